@@ -76,6 +76,22 @@ ArchiveState &State()
     return state;
 }
 
+LtData Word(LtNat32 type, LtNat32 value)
+{
+    LtData d{};
+    d.type = type;
+    d.value.n32 = value;
+    return d;
+}
+
+LtData Pointer(void *value)
+{
+    LtData d{};
+    d.type = LtTypeGenericPtr;
+    d.value.ptr = value;
+    return d;
+}
+
 void Notify(LtNat32 kind, LtNat32 number, const std::string &text)
 {
     RlSessionNotify(kind, number, {RlDataText(text.c_str())});
@@ -428,7 +444,7 @@ LtStatus ResolveRing(LtEntity session, LtReference *ring)
 LtStatus HandOver(LtEntity session, LtNat32 flags, void *list)
 {
     RlSessionArchiveDeclarePaths();
-    LtData arguments[3] = {RlDataNat32(flags, LtTypeNat32), RlDataNat32(0, LtTypeNat32), RlDataPointer(list)};
+    LtData arguments[3] = {Word(LtTypeNat32, flags), Word(LtTypeNat32, 0), Pointer(list)};
     return LiEntityAction(session, kSetPrimitives, arguments);
 }
 
@@ -608,7 +624,7 @@ LtStatus LiSessionSaveToLGA(LtEntity session, const char *fileName)
     if (LtStatus status = LiControlGet(kVersionControl, &version); status != 0)
         return status;
     const LtNat32 v = version.value.n32;
-    const LtData wanted = RlDataNat32(v > kLastStreamVersion ? 3 : 2, LtTypeEnum);
+    const LtData wanted = Word(LtTypeEnum, v > kLastStreamVersion ? 3 : 2);
     LtStatus status = LiControlSet(kModeControl, &wanted);
     if (status != 0 || v <= kLastRefusedVersion) {
         LiControlSet(kModeControl, &mode);
@@ -633,7 +649,7 @@ LtEntity LiSessionCreateFromLGA(const char *fileName)
     LtData mode{};
     if (LiControlGet(kModeControl, &mode) != 0)
         return nullptr;
-    const LtData automatic = RlDataNat32(1, LtTypeEnum);
+    const LtData automatic = Word(LtTypeEnum, 1);
     if (LiControlSet(kModeControl, &automatic) != 0)
         return nullptr;
     FILE *file = RlStdioOpen(fileName, 1);
@@ -648,7 +664,7 @@ LtEntity LiSessionCreateFromLGA(const char *fileName)
         LtData pointer{};
         const bool remembered = LiControlGet(kCallerPointer, &pointer) == 0;
         std::string name = fileName;
-        const LtData copy = RlDataPointer(name.data());
+        const LtData copy = Pointer(name.data());
         LiControlSet(kCallerPointer, &copy);
         RlEntityReadScope scope(1);
         const LtStatus opened = LiObjectOpen(file, 1);
@@ -658,7 +674,7 @@ LtEntity LiSessionCreateFromLGA(const char *fileName)
             // The objects around the tree are read from the back end that
             // opened the file only: a failed read is not offered to the
             // other one, which would answer for it.
-            const LtData opener = RlDataNat32(RlArchiveFindDataSource(file) ? 3 : 2, LtTypeEnum);
+            const LtData opener = Word(LtTypeEnum, RlArchiveFindDataSource(file) ? 3 : 2);
             LiControlSet(kModeControl, &opener);
             LtNat32 kind = 0;
             if (!(LiObjectGetNextObjectType(file, &kind) & 2))

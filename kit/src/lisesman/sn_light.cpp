@@ -79,6 +79,22 @@ struct ClassData
 };
 ClassData *g_light = nullptr;
 
+LtData Word(LtNat32 type, LtNat32 value)
+{
+    LtData d{};
+    d.type = type;
+    d.value.n32 = value;
+    return d;
+}
+
+LtData Real(LtNat32 type, double value)
+{
+    LtData d{};
+    d.type = type;
+    d.value.d = value;
+    return d;
+}
+
 LtData Triple(LtNat32 type, const double *v)
 {
     LtData d{};
@@ -267,23 +283,23 @@ LtStatus Mirror(LtEntity entity, RlLightStudioRecord *r)
         LtNat32 argument;
         LtData value;
     } rows[] = {
-        {1555, RlDataNat32(o.firstKind, LtTypeEnum)},
-        {1556, RlDataNat32(o.secondKind, LtTypeEnum)},
-        {1551, RlDataNat32(r->shadowResolution, LtTypeNat32)},
-        {1549, RlDataReal(r->intensityScale, LtTypeDouble)},
-        {1563, RlDataNat32(r->usage, LtTypeBitfield)},
+        {1555, Word(LtTypeEnum, o.firstKind)},
+        {1556, Word(LtTypeEnum, o.secondKind)},
+        {1551, Word(LtTypeNat32, r->shadowResolution)},
+        {1549, Real(LtTypeDouble, r->intensityScale)},
+        {1563, Word(LtTypeBitfield, r->usage)},
         {1557, Triple(43, o.scale)},
         {1558, Triple(43, o.rotation)},
         {1559, Triple(43, o.translation)},
-        {1546, RlDataNat32(f & 0x3, LtTypeEnum)},
-        {1547, RlDataNat32(f & 0xC0, LtTypeEnum)},
-        {1553, RlDataNat32(f & 0x40020, LtTypeEnum)},
-        {1550, RlDataNat32((f & 0x4) != 0, LtTypeBoolean)},
-        {1548, RlDataNat32((f & kRlStudioNormalise) ? 1 : 0, LtTypeEnum)},
-        {1554, RlDataNat32((f & 0x8) != 0, LtTypeBoolean)},
-        {1560, RlDataNat32((f & kRlStudioOpenGLMaps) != 0, LtTypeBoolean)},
-        {1552, RlDataNat32((f & kRlStudioBaked) != 0, LtTypeBoolean)},
-        {1562, RlDataNat32((f & kRlStudioUsage) != 0, LtTypeBoolean)},
+        {1546, Word(LtTypeEnum, f & 0x3)},
+        {1547, Word(LtTypeEnum, f & 0xC0)},
+        {1553, Word(LtTypeEnum, f & 0x40020)},
+        {1550, Word(LtTypeBoolean, (f & 0x4) != 0)},
+        {1548, Word(LtTypeEnum, (f & kRlStudioNormalise) ? 1 : 0)},
+        {1554, Word(LtTypeBoolean, (f & 0x8) != 0)},
+        {1560, Word(LtTypeBoolean, (f & kRlStudioOpenGLMaps) != 0)},
+        {1552, Word(LtTypeBoolean, (f & kRlStudioBaked) != 0)},
+        {1562, Word(LtTypeBoolean, (f & kRlStudioUsage) != 0)},
     };
     LtStatus status = 0;
     for (const auto &row : rows)
@@ -735,8 +751,7 @@ LtStatus LookThrough(LtEntity light, RlLightRecord *r, const LtData *arguments)
         LiViewDestroy(view);
     if (status & 2)
         return status;
-    const LtData flags =
-        RlDataNat32(angle.value.d != 0 ? kOwnFieldOfView : kNoOwnFieldOfView, LtTypeBitfield);
+    const LtData flags = Word(LtTypeBitfield, angle.value.d != 0 ? kOwnFieldOfView : kNoOwnFieldOfView);
     status = RlEntitySetVariable(viewEntity, kViewFlags, &flags);
     if (!(status & 2) && arguments[2].value.n32) {
         LtData render = arguments[2];
@@ -780,7 +795,7 @@ LtStatus PlaceAtView(LtEntity light, RlLightRecord *r, const LtData *arguments)
     if (target && !(status & 2))
         status |= WriteArgument(light, r, target, t);
     if (index == kSpotLight && !(status & 2))
-        status |= WriteArgument(light, r, kSpotFieldOfView, RlDataReal(fieldOfView, LtTypeFloat));
+        status |= WriteArgument(light, r, kSpotFieldOfView, Real(LtTypeFloat, fieldOfView));
     return status;
 }
 
@@ -896,7 +911,7 @@ LtStatus LightSet(LtEntity entity, void *data, LtNat32 code, const LtData *value
             return BadType(value, LtTypeBitfield, code);
         const LtNat32 flags = value->value.n32;
         if ((flags ^ r->flags) & kRlLightOff) {
-            LtData on = RlDataNat32((flags & kRlLightOff) ? 0 : 1, LtTypeBitfield);
+            LtData on = Word(LtTypeBitfield, (flags & kRlLightOff) ? 0 : 1);
             LightAction(entity, r, 0x8010, &on);
         }
         r->flags = flags;
@@ -948,7 +963,7 @@ LtStatus LightGet(LtEntity entity, void *data, LtNat32 code, LtData *out)
             return 0;
         if (!r->description || !RlShaderDescGetClass)
             return kRefused;
-        *out = RlDataNat32(RlShaderDescGetClass(r->description), LtTypeBitfield);
+        *out = Word(LtTypeBitfield, RlShaderDescGetClass(r->description));
         return 0;
     case 0x708003:
         if (ask)
@@ -962,16 +977,15 @@ LtStatus LightGet(LtEntity entity, void *data, LtNat32 code, LtData *out)
     case 0x708004:
         if (ask)
             return 0;
-        *out = RlDataNat32(
-            r->description && RlShaderDescGetIndex ? RlShaderDescGetIndex(r->description) & 0xFFFF : 0,
-            LtTypeNat32);
+        *out =
+            Word(LtTypeNat32,
+                 r->description && RlShaderDescGetIndex ? RlShaderDescGetIndex(r->description) & 0xFFFF : 0);
         return 0;
     case 0x708005:
         if (ask)
             return 0;
-        *out =
-            RlDataNat32(r->description && RlShaderDescEditState ? RlShaderDescEditState(r->description) : 0,
-                        LtTypeBitfield);
+        *out = Word(LtTypeBitfield,
+                    r->description && RlShaderDescEditState ? RlShaderDescEditState(r->description) : 0);
         return 0;
     case 0x708006:
         if (ask)
@@ -982,11 +996,11 @@ LtStatus LightGet(LtEntity entity, void *data, LtNat32 code, LtData *out)
         return 0;
     case 0x70C001:
         if (!ask)
-            *out = RlDataNat32(r->flags, LtTypeBitfield);
+            *out = Word(LtTypeBitfield, r->flags);
         return 0;
     case 0x70C00C:
         if (!ask)
-            *out = RlDataNat32(r->usage, LtTypeBitfield);
+            *out = Word(LtTypeBitfield, r->usage);
         return 0;
     default:
         return kUnknown;
@@ -1264,13 +1278,13 @@ LtStatus StudioGet(LtEntity entity, void *data, LtNat32 code, LtData *out)
         if (needsDescription() || !RlShaderDescGetClass)
             return kRefused;
         if (!ask)
-            *out = RlDataNat32(RlShaderDescGetClass(r->description), LtTypeBitfield);
+            *out = Word(LtTypeBitfield, RlShaderDescGetClass(r->description));
         return 0;
     case 0x600021:
         if (needsDescription())
             return kRefused;
         if (!ask)
-            *out = RlDataNat32(kStudioInterface, LtTypeBitfield);
+            *out = Word(LtTypeBitfield, kStudioInterface);
         return 0;
     case 0x8040:
         if (!ask) {
@@ -1282,13 +1296,13 @@ LtStatus StudioGet(LtEntity entity, void *data, LtNat32 code, LtData *out)
         if (needsDescription() || !RlShaderDescGetIndex)
             return kRefused;
         if (!ask)
-            *out = RlDataNat32(RlShaderDescGetIndex(r->description) & 0xFFFF, LtTypeNat32);
+            *out = Word(LtTypeNat32, RlShaderDescGetIndex(r->description) & 0xFFFF);
         return 0;
     case 0x608020:
         if (needsDescription() || !RlShaderDescEditState)
             return kRefused;
         if (!ask)
-            *out = RlDataNat32(RlShaderDescEditState(r->description), LtTypeBitfield);
+            *out = Word(LtTypeBitfield, RlShaderDescEditState(r->description));
         return 0;
     case 0x600002:
         return ask ? 0 : RlLightStudioRenderList(entity, r, out);
@@ -1298,19 +1312,19 @@ LtStatus StudioGet(LtEntity entity, void *data, LtNat32 code, LtData *out)
         return ask ? 0 : RlLightStudioGroupList(entity, r, out);
     case 0x608004:
         if (!ask)
-            *out = RlDataNat32(r->shadowResolution, LtTypeNat32);
+            *out = Word(LtTypeNat32, r->shadowResolution);
         return 0;
     case 0x608005:
         if (!ask)
-            *out = RlDataReal(r->intensityScale, LtTypeDouble);
+            *out = Real(LtTypeDouble, r->intensityScale);
         return 0;
     case 0x60800A:
         if (!ask)
-            *out = RlDataNat32(o.firstKind, LtTypeEnum);
+            *out = Word(LtTypeEnum, o.firstKind);
         return 0;
     case 0x60800B:
         if (!ask)
-            *out = RlDataNat32(o.secondKind, LtTypeEnum);
+            *out = Word(LtTypeEnum, o.secondKind);
         return 0;
     case 0x60800C:
         if (!ask)
@@ -1337,11 +1351,11 @@ LtStatus StudioGet(LtEntity entity, void *data, LtNat32 code, LtData *out)
         return 0;
     case 0x60C001:
         if (!ask)
-            *out = RlDataNat32(r->flags, LtTypeBitfield);
+            *out = Word(LtTypeBitfield, r->flags);
         return 0;
     case 0x60C007:
         if (!ask)
-            *out = RlDataNat32(r->usage, LtTypeBitfield);
+            *out = Word(LtTypeBitfield, r->usage);
         return 0;
     default:
         return kUnknown;
@@ -1745,9 +1759,8 @@ LtStatus StudioTagWrite(LcWriter *writer, void *value, LcTagAttributes *attribut
     auto *r = RecordOfWritten<RlLightStudioRecord>(value);
     if (!r)
         return kRefused;
-    LtData flags = RlDataNat32(r->flags, LtTypeBitfield), usage = RlDataNat32(r->usage, LtTypeBitfield),
-           resolution = RlDataNat32(r->shadowResolution, LtTypeNat32),
-           scale = RlDataReal(r->intensityScale, LtTypeFloat);
+    LtData flags = Word(LtTypeBitfield, r->flags), usage = Word(LtTypeBitfield, r->usage),
+           resolution = Word(LtTypeNat32, r->shadowResolution), scale = Real(LtTypeFloat, r->intensityScale);
     LtStatus status = RlArchiveAttributeSet(attributes, 1, &flags, 0);
     status |= RlArchiveAttributeSet(attributes, 4, &usage, 0);
     status |= RlArchiveAttributeSet(attributes, 2, &resolution, 0);
@@ -1870,7 +1883,7 @@ LtStatus LightTagWrite(LcWriter *writer, void *value, LcTagAttributes *attribute
     LtNat32 stored = r->flags & ~(kRlLightStoredTransform | kRlLightStoredDescription);
     if (t && LiTransformGetMatrix)
         stored |= kRlLightStoredTransform;
-    LtData flags = RlDataNat32(stored, LtTypeBitfield), usage = RlDataNat32(r->usage, LtTypeBitfield);
+    LtData flags = Word(LtTypeBitfield, stored), usage = Word(LtTypeBitfield, r->usage);
     LtStatus status = RlArchiveAttributeSet(attributes, 1, &flags, 0);
     status |= RlArchiveAttributeSet(attributes, 2, &usage, 0);
     status |= RlArchiveWriterBeginElement(writer, kLightTag, attributes);

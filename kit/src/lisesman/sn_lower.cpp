@@ -45,6 +45,14 @@ bool Linked()
            LiShaderGetFlags;
 }
 
+LtData Real(double d)
+{
+    LtData v{};
+    v.type = LtTypeFloat;
+    v.value.d = d;
+    return v;
+}
+
 LtData Triple(LtNat32 type, double x, double y, double z)
 {
     LtData v{};
@@ -229,7 +237,7 @@ LtStatus LiRLAMaterialToLower(LtEntity entity, LtNat32 mode, LtImage *imageOut, 
     w.view = LiViewCreate();
     w.material = LiMaterialCreate();
     w.clouds = MakeShader(kBackgroundClass, "clouds",
-                          {{"scale", RlDataReal(2.5, LtTypeFloat)},
+                          {{"scale", Real(2.5)},
                            {"background colour", Triple(LtTypeColour, 0.38, 0.67, 1.0)},
                            {"detail", RlDataNat32(2, LtTypeInt32)}});
     bool render = w.geometry && w.view && w.material && w.clouds;
@@ -268,7 +276,7 @@ LtStatus LiRLAMaterialToLower(LtEntity entity, LtNat32 mode, LtImage *imageOut, 
             aspectRatio = savedAspect.value.d;
             scale = savedScale.value.d;
             if (Differs(aspectRatio) || Differs(scale)) {
-                const LtData one = RlDataReal(1.0, LtTypeFloat);
+                const LtData one = Real(1.0);
                 wrapped = true;
                 LiShaderSetArg(colour, "aspect ratio", &one);
                 LiShaderSetArg(colour, "scale", &one);
@@ -378,9 +386,9 @@ LtStatus LiRLAMaterialToLower(LtEntity entity, LtNat32 mode, LtImage *imageOut, 
 
     // Step 6: the one light.
     if (render) {
-        w.light = MakeShader(kLightClass, "distant",
-                             {{"location", Triple(LtTypePoint, 0.3536, 0.6124, 0.7071)},
-                              {"intensity", RlDataReal(1.08, LtTypeFloat)}});
+        w.light = MakeShader(
+            kLightClass, "distant",
+            {{"location", Triple(LtTypePoint, 0.3536, 0.6124, 0.7071)}, {"intensity", Real(1.08)}});
         w.lights = w.light ? LiShaderReferenceAppend(nullptr, LiShaderReferenceCreate(w.light)) : nullptr;
         if (!w.lights) {
             status |= kCannotMake;

@@ -76,6 +76,22 @@ const char *SlotName(int slot)
     return g_classes && g_classes->slotNames[slot] ? g_classes->slotNames[slot] : nullptr;
 }
 
+LtData Pointer(void *p)
+{
+    LtData d{};
+    d.type = LtTypeGenericPtr;
+    d.value.ptr = p;
+    return d;
+}
+
+LtData Word(LtNat32 type, LtNat32 word)
+{
+    LtData d{};
+    d.type = type;
+    d.value.n32 = word;
+    return d;
+}
+
 // The shader of class c in a kit material (the texture space for slot 4).
 LtShader MaterialShader(LtMaterial material, LtNat32 c)
 {
@@ -275,7 +291,7 @@ LtStatus StandAlone(LtEntity e)
 {
     const LtStatus status = RlEntityAssign(e, nullptr, 0);
     if (!(status & 2)) {
-        LtData arguments[2] = {RlDataPointer(nullptr), RlDataNat32(0, LtTypeNat32)};
+        LtData arguments[2] = {Pointer(nullptr), Word(LtTypeNat32, 0)};
         RlEntityAction(e, 0x800C, arguments);
     }
     return status;
@@ -305,7 +321,7 @@ void InheritSlot(LtEntity entity, RlMaterialEntityData *d, int slot, LtEntity re
     }
     d->flags |= Inherit(slot);
     if (replace) {
-        LtData arguments[2] = {RlDataPointer(nullptr), RlDataNat32(1, LtTypeNat32)};
+        LtData arguments[2] = {Pointer(nullptr), Word(LtTypeNat32, 1)};
         RlEntityAction(replace, 0x800C, arguments);
     }
 }
@@ -518,18 +534,17 @@ LtStatus MaterialGetVariable(LtEntity, void *data, LtNat32 code, LtData *out)
     const LtNat32 id = code & ~LtNat32(0xF0000);
     LtData answer{};
     if (id == 0x42 || id == 0x300001)
-        answer = RlDataPointer(d->material);
+        answer = Pointer(d->material);
     else if (id == 0x8040)
-        answer = RlDataPointer(d->image);
+        answer = Pointer(d->image);
     else if (id >= 0x300004 && id <= 0x300008)
-        answer = RlDataPointer(d->slot[id - 0x300004]);
+        answer = Pointer(d->slot[id - 0x300004]);
     else if (id == 0x308002) {
         answer.type = LtTypeDouble;
         answer.value.d = d->scale;
     } else if (id == 0x308003)
-        answer = RlDataNat32(((d->flags & kRlMatWrapped) ? 0x10000u : 0u) |
-                                 ((d->flags & kRlMatScaling) ? 0x20000u : 0u),
-                             LtTypeBitfield);
+        answer = Word(LtTypeBitfield, ((d->flags & kRlMatWrapped) ? 0x10000u : 0u) |
+                                          ((d->flags & kRlMatScaling) ? 0x20000u : 0u));
     else
         return 2;
     if (code & kAskOnly)
@@ -782,7 +797,7 @@ LtNat32 WriteVersion()
 template <typename F>
 LtStatus WithSharedShaders(F write)
 {
-    LtData before{}, on = RlDataNat32(1, LtTypeBoolean);
+    LtData before{}, on = Word(LtTypeBoolean, 1);
     const bool saved = LiControlGet(0x700008, &before) == 0 && LiControlSet(0x700008, &on) == 0;
     LtStatus status = write();
     if (saved)
@@ -923,7 +938,7 @@ LtStatus MaterialTagWrite(LcWriter *writer, void *value, LcTagAttributes *attrib
     LtMaterial folded = nullptr;
     LtStatus status = FoldSlots(d, &folded);
     LtMaterial material = folded ? folded : d->material;
-    LtData flags = RlDataNat32(d->flags & ~LtNat32(kRlMatUpdating | kRlMatInternal), LtTypeBitfield);
+    LtData flags = Word(LtTypeBitfield, d->flags & ~LtNat32(kRlMatUpdating | kRlMatInternal));
     LtData scale{};
     scale.type = LtTypeFloat;
     scale.value.d = d->scale;
@@ -1106,15 +1121,13 @@ LtStatus ShaderGetVariable(LtEntity, void *data, LtNat32 code, LtData *out)
         answer.type = 52;
         answer.value.ptr = d->prepared;
     } else if (id == 0x47 || id == 0x400003)
-        answer = RlDataNat32(RlShaderDescGetClass ? RlShaderDescGetClass(d->description) : 0, LtTypeBitfield);
+        answer = Word(LtTypeBitfield, RlShaderDescGetClass ? RlShaderDescGetClass(d->description) : 0);
     else if (id == 0x8040)
-        answer = RlDataPointer(d->image);
+        answer = Pointer(d->image);
     else if (id == 0x8045 || id == 0x408002)
-        answer = RlDataNat32(RlShaderDescGetIndex ? RlShaderDescGetIndex(d->description) & 0xFFFF : 0,
-                             LtTypeNat32);
+        answer = Word(LtTypeNat32, RlShaderDescGetIndex ? RlShaderDescGetIndex(d->description) & 0xFFFF : 0);
     else if (id == 0x8046 || id == 0x408004)
-        answer =
-            RlDataNat32(RlShaderDescEditState ? RlShaderDescEditState(d->description) : 0, LtTypeBitfield);
+        answer = Word(LtTypeBitfield, RlShaderDescEditState ? RlShaderDescEditState(d->description) : 0);
     else
         return 2;
     if (code & kAskOnly)
@@ -1386,7 +1399,7 @@ _LtEntityClass *MakeClass(const char *name, LtNat32 number, const LtNat32 *slots
     for (int i = 0; i < count; ++i)
         RlEntityClassSetCallBack(c, slots[i], functions[i]);
     RlEntityClassSetArchiveTag(c, static_cast<int32_t>(tag));
-    LtData d = RlDataPointer(list);
+    LtData d = Pointer(list);
     RlEntityClassSetAttribute(c, 32, &d);
     return c;
 }
@@ -1448,12 +1461,12 @@ LtStatus RlMaterialClassInitialise(RlMaterialClassData *data)
         return kNoMemory;
     }
     const LtNat32 flags[kRlMaterialSlots] = {192, 193, 194, 195, kRlTextureSpaceClass};
-    LtData mask = RlDataPointer(RlEntityMaskApply(kRlMaskNone, kRlMaskUnion, kRlMaterialSlots, flags));
+    LtData mask = Pointer(RlEntityMaskApply(kRlMaskNone, kRlMaskUnion, kRlMaterialSlots, flags));
     RlEntityClassSetAttribute(data->materialClass, 2, &mask);
     const LtNat32 shaderFlag = kRlShaderClass;
-    mask = RlDataPointer(RlEntityMaskApply(kRlMaskNone, kRlMaskUnion, 1, &shaderFlag));
+    mask = Pointer(RlEntityMaskApply(kRlMaskNone, kRlMaskUnion, 1, &shaderFlag));
     RlEntityClassSetAttribute(data->shaderClass, 2, &mask);
-    LtData classFlags = RlDataNat32(0x40000002, LtTypeBitfield);
+    LtData classFlags = Word(LtTypeBitfield, 0x40000002);
     RlEntityClassSetAttribute(data->materialClass, 3, &classFlags);
     std::memcpy(data->maskFlags, flags, sizeof flags);
     g_classes = data;

@@ -88,6 +88,14 @@ char *CopyText(const char *text)
     return copy;
 }
 
+LtData Word(LtNat32 value, LtNat32 type = LtTypeNat32)
+{
+    LtData d{};
+    d.type = type;
+    d.value.n32 = value;
+    return d;
+}
+
 // A class code as stored: values below 32 name classes of the shader
 // database's own module.
 LtNat32 ClassCode(LtNat32 value)
@@ -326,7 +334,7 @@ RlShaderIndexEntry *EntryFromStored(const StoredEntry &s)
         e->style = static_cast<uint8_t>((s.levelStyleOrder >> 8) & 0xFF);
         e->order = static_cast<uint8_t>(s.levelStyleOrder & 0xFF);
         if (type == kRlShidxEnumArg || type == kRlShidxBitfieldArg)
-            e->data = RlDataNat32(s.value);
+            e->data = Word(s.value);
         break;
     }
     return e;
@@ -540,28 +548,28 @@ LtStatus EntryTagWrite(LcWriter *writer, void *value, LcTagAttributes *attribute
     name.type = LtTypeString;
     name.value.str = w.name;
     LtStatus status = RlArchiveAttributeSet(attributes, 1, &name, 0);
-    status |= SetAttribute(attributes, 2, RlDataNat32(w.pidId));
-    status |= SetAttribute(attributes, 3, RlDataNat32(w.typeFlags));
-    status |= SetAttribute(attributes, 4, RlDataNat32(w.firstNext));
+    status |= SetAttribute(attributes, 2, Word(w.pidId));
+    status |= SetAttribute(attributes, 3, Word(w.typeFlags));
+    status |= SetAttribute(attributes, 4, Word(w.firstNext));
     switch (e->type) {
     case kRlShidxShader:
-        status |= SetAttribute(attributes, 7, RlDataNat32(w.product, LtTypeNat8));
+        status |= SetAttribute(attributes, 7, Word(w.product, LtTypeNat8));
         break;
     case kRlShidxClass:
-        status |= SetAttribute(attributes, 5, RlDataNat32(w.classCode));
+        status |= SetAttribute(attributes, 5, Word(w.classCode));
         break;
     case kRlShidxEnumValue:
-        status |= SetAttribute(attributes, 6, RlDataNat32(w.value));
+        status |= SetAttribute(attributes, 6, Word(w.value));
         break;
     case 0:
     case kRlShidxEnumDef:
     case kRlShidxNamedValue:
         break;
     default:
-        status |= SetAttribute(attributes, 8, RlDataNat32(w.linkGroup));
-        status |= SetAttribute(attributes, 9, RlDataNat32(w.levelStyleOrder));
+        status |= SetAttribute(attributes, 8, Word(w.linkGroup));
+        status |= SetAttribute(attributes, 9, Word(w.levelStyleOrder));
         if (HasValueWord(e->type))
-            status |= SetAttribute(attributes, 6, RlDataNat32(w.value));
+            status |= SetAttribute(attributes, 6, Word(w.value));
         break;
     }
     status |= RlArchiveWriterBeginElement(writer, kEntryTag, attributes);
@@ -576,10 +584,10 @@ LtStatus TableTagWrite(LcWriter *writer, void *value, LcTagAttributes *attribute
     title.type = LtTypeString;
     title.value.str = g_index.title ? g_index.title : "unknown";
     LtStatus status = RlArchiveAttributeSet(attributes, 1, &title, 0);
-    status |= SetAttribute(attributes, 2, RlDataNat32(g_index.version));
-    status |= SetAttribute(attributes, 3, RlDataNat32(g_index.size));
-    status |= SetAttribute(attributes, 4, RlDataNat32(g_index.count));
-    status |= SetAttribute(attributes, 5, RlDataNat32(g_index.classRoot << 16 | g_index.enumRoot));
+    status |= SetAttribute(attributes, 2, Word(g_index.version));
+    status |= SetAttribute(attributes, 3, Word(g_index.size));
+    status |= SetAttribute(attributes, 4, Word(g_index.count));
+    status |= SetAttribute(attributes, 5, Word(g_index.classRoot << 16 | g_index.enumRoot));
     status |= RlArchiveWriterBeginElement(writer, kTableTag, attributes);
     for (LtNat32 n = 1; n < g_index.size && !(status & 2); ++n)
         if (g_index.table[n])
@@ -796,7 +804,7 @@ void CheckLoadedVersion()
 
 void RlShaderIndexAnnounce()
 {
-    LtData version = RlDataNat32(g_index.version, LtTypeEnum);
+    LtData version = Word(g_index.version, LtTypeEnum);
     LiControlSet(0x9B0002, &version);
     char count[16];
     std::snprintf(count, sizeof count, "%u", g_index.count);
@@ -900,7 +908,7 @@ LtStatus RlShaderIndexApplyVersion(LtNat32 version)
 {
     if (version == 1)
         return 0;
-    LtData d = RlDataNat32(version ? version : g_index.version, LtTypeEnum);
+    LtData d = Word(version ? version : g_index.version, LtTypeEnum);
     LiControlSet(0x9B0002, &d);
     return 0;
 }

@@ -445,6 +445,22 @@ void StringFree(void *memory)
 constexpr LtNat32 kEntityTag = 0x17000A, kHeaderTag = 0x17000B, kItemTag = 0x17000C;
 constexpr LtNat32 kTagShared = 0x1000000;
 
+LtData TextValue(const char *text)
+{
+    LtData d{};
+    d.type = LtTypeString;
+    d.value.str = text;
+    return d;
+}
+
+LtData WordValue(LtNat32 type, LtNat32 value)
+{
+    LtData d{};
+    d.type = type;
+    d.value.n32 = value;
+    return d;
+}
+
 // Writes an "Entity" element: the name, then the body as a shared
 // "EntityItem" (a link's body met again is written as a reference).
 LtStatus EntityElementWrite(RlEntityNode *n, LcWriter *writer, LcTagAttributes *attributes, bool headerOnly)
@@ -466,7 +482,7 @@ LtStatus EntityElementWrite(RlEntityNode *n, LcWriter *writer, LcTagAttributes *
         b->flags |= kRlFlagHeaderOnly;
     st.current = n;
     ++st.writeDepth;
-    LtData name = RlDataText(n->name);
+    LtData name = TextValue(n->name);
     LtStatus status = RlArchiveAttributeSet(attributes, 1, &name, 0);
     status |= RlArchiveWriterBeginElement(writer, kEntityTag, attributes);
     if (!(status & 2))
@@ -496,10 +512,10 @@ LtStatus ItemTagWrite(LcWriter *writer, void *value, LcTagAttributes *attributes
     RlEntityNode *n = st.current;
     if (!b || !n || !b->entityClass)
         return kRefused;
-    LtData className = RlDataText(b->entityClass->name);
-    LtData id = RlDataNat32(b->id, LtTypeNat32);
-    LtData flags = RlDataNat32(b->flags & ~(kFlagModified | kFlagMark | kFlagChildChanged), LtTypeBitfield);
-    LtData owner = RlDataNat32((st.writeFlags & 1) ? kOwnerOfEveryone : b->owner, LtTypeNat32);
+    LtData className = TextValue(b->entityClass->name);
+    LtData id = WordValue(LtTypeNat32, b->id);
+    LtData flags = WordValue(LtTypeBitfield, b->flags & ~(kFlagModified | kFlagMark | kFlagChildChanged));
+    LtData owner = WordValue(LtTypeNat32, (st.writeFlags & 1) ? kOwnerOfEveryone : b->owner);
     LtStatus status = RlArchiveAttributeSet(attributes, 1, &className, 0);
     status |= RlArchiveAttributeSet(attributes, 3, &id, 0);
     status |= RlArchiveAttributeSet(attributes, 2, &flags, 0);

@@ -94,14 +94,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     const LtFunc before = LiCallBackGet(0x950001);
     const Counts counts = Now();
-    // Whatever was read is followed (loading its archive) and read
-    // back through its variables without harm.
-    FuzzReadTree(data, size, [](LtEntity child) {
-        LtData out{};
-        LiEntityGetVariable(child, 0x6, &out);
-        LiEntityGetVariable(child, kRlArchiveName, &out);
-        LiEntityGetVariable(child, kRlArchivePath, &out);
-    });
+    FuzzInput in{data, size, 0};
+    if (LtEntity e = LiEntityRead(&in, FuzzInputRead, 0)) {
+        // Whatever was read is followed (loading its archive) and read
+        // back through its variables without harm.
+        LtEntityRef list = nullptr;
+        LiEntityGetChildren(e, nullptr, 0, &list);
+        for (LtEntityRef c = list; c; c = c->next) {
+            LtData out{};
+            LiEntityGetVariable(c->entity, 0x6, &out);
+            LiEntityGetVariable(c->entity, kRlArchiveName, &out);
+            LiEntityGetVariable(c->entity, kRlArchivePath, &out);
+        }
+        LiEntityRefDestroy(list);
+        LiEntityDestroy(e);
+    }
     const Counts after = Now();
     if (LiCallBackGet(0x950001) != before || after != counts) {
         std::fprintf(stderr, "left behind: entities %u -> %u, records %u -> %u, folder entries %d -> %d\n",

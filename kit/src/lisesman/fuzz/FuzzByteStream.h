@@ -5,8 +5,6 @@
 
 #include "lisesman.h"
 #include "lisystem.h"
-#include "sn_api.h"
-#include "sn_store.h"
 
 #include <cstdint>
 #include <cstring>
@@ -47,21 +45,4 @@ inline void FuzzSetWriteVersion(LtNat32 version)
     d.type = LtTypeEnum;
     d.value.n32 = version;
     LiControlSet(0x950002, &d);
-}
-
-// Reads one input as a stored tree and, when a tree comes back, lets visit
-// see each child of its top entity before the tree is destroyed.
-template <typename Visit>
-void FuzzReadTree(const uint8_t *data, size_t size, Visit visit)
-{
-    FuzzInput in{data, size, 0};
-    LtEntity e = LiEntityRead(&in, FuzzInputRead, 0);
-    if (!e)
-        return;
-    LtEntityRef list = nullptr;
-    LiEntityGetChildren(e, nullptr, 0, &list);
-    for (LtEntityRef c = list; c; c = c->next)
-        visit(c->entity);
-    LiEntityRefDestroy(list);
-    LiEntityDestroy(e);
 }

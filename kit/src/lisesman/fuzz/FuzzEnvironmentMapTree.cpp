@@ -173,13 +173,20 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const Counts counts = Now();
-    FuzzReadTree(data, size, [](LtEntity child) {
-        LiEntityUpdate(child, 0);
-        LtData ring{};
-        if (LiEntityIsType(child, 14) == 1 && LiEntityGetVariable(child, 0xE0000F, &ring) == 0 &&
-            ring.value.ptr)
-            LiPrimitiveReferenceDestroy(static_cast<LtReference *>(ring.value.ptr), 0);
-    });
+    FuzzInput in{data, size, 0};
+    if (LtEntity e = LiEntityRead(&in, FuzzInputRead, 0)) {
+        LtEntityRef list = nullptr;
+        LiEntityGetChildren(e, nullptr, 0, &list);
+        for (LtEntityRef c = list; c; c = c->next) {
+            LiEntityUpdate(c->entity, 0);
+            LtData ring{};
+            if (LiEntityIsType(c->entity, 14) == 1 && LiEntityGetVariable(c->entity, 0xE0000F, &ring) == 0 &&
+                ring.value.ptr)
+                LiPrimitiveReferenceDestroy(static_cast<LtReference *>(ring.value.ptr), 0);
+        }
+        LiEntityRefDestroy(list);
+        LiEntityDestroy(e);
+    }
     FakeSessionViews().calls.clear();
     if (Now() != counts)
         std::abort();

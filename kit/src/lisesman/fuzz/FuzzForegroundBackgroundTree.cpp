@@ -115,8 +115,16 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const Counts counts = Now();
-    // Whatever was read updates without harm.
-    FuzzReadTree(data, size, [](LtEntity child) { LiEntityUpdate(child, 0); });
+    FuzzInput in{data, size, 0};
+    if (LtEntity e = LiEntityRead(&in, FuzzInputRead, 0)) {
+        // Whatever was read updates without harm.
+        LtEntityRef list = nullptr;
+        LiEntityGetChildren(e, nullptr, 0, &list);
+        for (LtEntityRef c = list; c; c = c->next)
+            LiEntityUpdate(c->entity, 0);
+        LiEntityRefDestroy(list);
+        LiEntityDestroy(e);
+    }
     FakeSessionViews().calls.clear();
     if (Now() != counts)
         std::abort();

@@ -131,12 +131,19 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const Counts counts = Now();
-    // Whatever was read resolves and updates without harm.
-    FuzzReadTree(data, size, [](LtEntity child) {
-        LtData out{};
-        LiEntityGetVariable(child, 0x1700008, &out);
-        LiEntityUpdate(child, 0);
-    });
+    FuzzInput in{data, size, 0};
+    if (LtEntity e = LiEntityRead(&in, FuzzInputRead, 0)) {
+        // Whatever was read resolves and updates without harm.
+        LtEntityRef list = nullptr;
+        LiEntityGetChildren(e, nullptr, 0, &list);
+        for (LtEntityRef c = list; c; c = c->next) {
+            LtData out{};
+            LiEntityGetVariable(c->entity, 0x1700008, &out);
+            LiEntityUpdate(c->entity, 0);
+        }
+        LiEntityRefDestroy(list);
+        LiEntityDestroy(e);
+    }
     FakeSessionViews().calls.clear();
     if (Now() != counts)
         std::abort();

@@ -169,37 +169,52 @@ void LcOgEntityMesh::DeleteEntity(int i)
     --m_num_entities;
 }
 
-int LcOgEntityMesh::FindWhichVertex(int entity, int point) const
-{
-    const int *c = GetECorners(entity);
-    if (!c)
-        return -1;
-    for (int k = 0; k < m_dimension; ++k) {
-        const int *p = GetVIndex(c[k]);
-        if (p && *p == point)
-            return k;
-    }
-    return -1;
-}
-
+// The arrays are read directly (with the same range tests as the element
+// accessors) since this runs on every fragment of every split.
 LcLBox3f LcOgEntityMesh::CalcBox() const
 {
-    LcLBox3f box;
-    box.MakeEmpty();
     const EAList *l = GetEAList();
-    int n = m_ealist.GetSize();
+    const int *corners = GetECorners();
+    const int *vindex = GetVIndex();
+    const LcLPos3f *points = GetPoint3f();
+    const int numEnt = m_ealist.GetSize();
+    const int numCorners = m_ecorners.GetSize();
+    const unsigned numVert = static_cast<unsigned>(m_vindex.GetSize());
+    const unsigned numPoint = static_cast<unsigned>(m_point3f.GetSize());
+    bool any = false;
+    LcLPos3f lo, hi;
     int steps = 0;
-    for (int e = m_active_head; e >= 0 && e < n && steps < n; e = l[e].next, ++steps) {
-        const int *c = GetECorners(e);
-        if (!c)
+    for (int e = m_active_head; e >= 0 && e < numEnt && steps < numEnt; e = l[e].next, ++steps) {
+        if (e >= numCorners)
             continue;
+        const int *c = corners + static_cast<long>(e) * m_dimension;
         for (int k = 0; k < m_dimension; ++k) {
-            const int *p = GetVIndex(c[k]);
-            const LcLPos3f *pos = p ? GetPoint3f(*p) : nullptr;
-            if (pos)
-                box.ExtendBy(*pos);
+            const unsigned v = static_cast<unsigned>(c[k]);
+            if (v >= numVert)
+                continue;
+            const unsigned p = static_cast<unsigned>(vindex[v]);
+            if (p >= numPoint)
+                continue;
+            const LcLPos3f &pos = points[p];
+            if (!any) {
+                lo = pos;
+                hi = pos;
+                any = true;
+                continue;
+            }
+            for (int i = 0; i < 3; ++i) {
+                if (pos[i] < lo[i])
+                    lo[i] = pos[i];
+                else if (pos[i] > hi[i])
+                    hi[i] = pos[i];
+            }
         }
     }
+    LcLBox3f box;
+    if (any)
+        box.SetValue(lo, hi);
+    else
+        box.MakeEmpty();
     return box;
 }
 
@@ -257,33 +272,75 @@ int LcOgEntityMesh::SplitMesh(SplitMeshCB cb, void *user)
         return 0;
     for (int f = 0; f < numFrag; ++f)
         heads[f] = -1;
-    while (m_active_head >= 0) {
-        int e = m_active_head;
-        RemoveList(e, &m_active_head);
-        AddList(e, &heads[frag[e]]);
-    }
+    // Takes the head entity off one list and pushes it on another; the links
+    // were checked above, so this is RemoveList then AddList without the
+    // range tests.
+    auto move = [](EAList *l, int *from, int *to) {
+        int e = *from;
+        int next = l[e].next;
+        if (next >= 0)
+            l[next].prev = -1;
+        *from = next;
+        l[e].prev = -1;
+        l[e].next = *to;
+        if (*to >= 0)
+            l[*to].prev = e;
+        *to = e;
+    };
+    while (m_active_head >= 0)
+        move(l, &m_active_head, &heads[frag[m_active_head]]);
 
+    // The maps from source vertices and points to fragment indices. Below 0
+    // is "not in the fragment being made": -1 when cleared, -2 - f where the
+    // counting pass has seen the element in fragment f.
     LcOgEntityMeshSubData *sub = new LcOgEntityMeshSubData;
+    sub->m_vertex_remap = static_cast<int *>(std::malloc(sizeof(int) * static_cast<size_t>(numVert + 1)));
+    sub->m_point_remap = static_cast<int *>(std::malloc(sizeof(int) * static_cast<size_t>(numPoint + 1)));
+    int ok = sub->m_vertex_remap && sub->m_point_remap;
+    for (int v = 0; ok && v < numVert; ++v)
+        sub->m_vertex_remap[v] = -1;
+    for (int p = 0; ok && p < numPoint; ++p)
+        sub->m_point_remap[p] = -1;
+    // Clears the maps over the entities of one fragment list.
+    auto clearMaps = [&](int head) {
+        for (int e = head; e >= 0; e = l[e].next)
+            for (int k = 0; k < m_dimension; ++k) {
+                int v = corners[e * m_dimension + k];
+                sub->m_vertex_remap[v] = -1;
+                sub->m_point_remap[vindex[v]] = -1;
+            }
+    };
+    // The work arrays need room for the largest fragment only.
+    int maxEnt = 0, maxVert = 0, maxPoint = 0;
+    for (int f = 0; ok && f < numFrag; ++f) {
+        const int mark = -2 - f;
+        int e1 = 0, v1 = 0, p1 = 0;
+        for (int e = heads[f]; e >= 0; e = l[e].next, ++e1)
+            for (int k = 0; k < m_dimension; ++k) {
+                int v = corners[e * m_dimension + k];
+                if (sub->m_vertex_remap[v] != mark) {
+                    sub->m_vertex_remap[v] = mark;
+                    ++v1;
+                }
+                if (sub->m_point_remap[vindex[v]] != mark) {
+                    sub->m_point_remap[vindex[v]] = mark;
+                    ++p1;
+                }
+            }
+        maxEnt = e1 > maxEnt ? e1 : maxEnt;
+        maxVert = v1 > maxVert ? v1 : maxVert;
+        maxPoint = p1 > maxPoint ? p1 : maxPoint;
+    }
     sub->m_ecorners.Init(m_ecorners.GetFlags(), m_ecorners.GetStride(), nullptr);
     sub->m_vindex.Init(m_vindex.GetFlags(), m_vindex.GetStride(), nullptr);
     sub->m_point3f.Init(m_point3f.GetFlags(), m_point3f.GetStride(), m_point3f.GetEqualFunc());
-    int ok = sub->m_ecorners.SetData(numEnt, nullptr, 0, 0) &&
-             sub->m_vindex.SetData(numVert, nullptr, 0, 0) && sub->m_point3f.SetData(numPoint, nullptr, 0, 0);
+    ok = ok && sub->m_ecorners.SetData(maxEnt, nullptr, 0, 0) &&
+         sub->m_vindex.SetData(maxVert, nullptr, 0, 0) && sub->m_point3f.SetData(maxPoint, nullptr, 0, 0);
     sub->m_callback = cb;
     sub->m_user = user;
     sub->m_source = this;
     sub->m_num_v_equal_id = m_num_v_equal_id;
     sub->m_entity_capacity = numEnt;
-    sub->m_vertex_stamp = static_cast<int *>(std::malloc(sizeof(int) * static_cast<size_t>(numVert + 1)));
-    sub->m_vertex_remap = static_cast<int *>(std::malloc(sizeof(int) * static_cast<size_t>(numVert + 1)));
-    sub->m_point_stamp = static_cast<int *>(std::malloc(sizeof(int) * static_cast<size_t>(numPoint + 1)));
-    sub->m_point_remap = static_cast<int *>(std::malloc(sizeof(int) * static_cast<size_t>(numPoint + 1)));
-    if (!sub->m_vertex_stamp || !sub->m_vertex_remap || !sub->m_point_stamp || !sub->m_point_remap)
-        ok = 0;
-    for (int v = 0; ok && v < numVert; ++v)
-        sub->m_vertex_stamp[v] = -1;
-    for (int p = 0; ok && p < numPoint; ++p)
-        sub->m_point_stamp[p] = -1;
     for (int i = 0; ok && i < eNUM_ARRAYS; ++i) {
         const LcOgEntityMeshArray &a = m_arrays[i];
         if (!a.IsValid())
@@ -309,13 +366,9 @@ int LcOgEntityMesh::SplitMesh(SplitMeshCB cb, void *user)
         sub->m_arrays[i].Init(flags & ~(LcOgEntityMeshArray::eREADONLY | LcOgEntityMeshArray::eEXTERNAL |
                                         LcOgEntityMeshArray::eWRITABLE_SHARED),
                               a.GetStride(), a.GetEqualFunc());
-        // Room for every element of the kind, even when the caller's array
-        // is shorter than the mesh: fragment indices run up to the mesh's counts.
-        int size = a.GetSize();
-        int kindSize =
-            list == sub->m_entity_props ? numEnt : (list == sub->m_vertex_props ? numVert : numPoint);
-        if (size < kindSize)
-            size = kindSize;
+        // Room for the largest fragment's elements of the kind, also when the
+        // caller's array is shorter than the mesh.
+        int size = list == sub->m_entity_props ? maxEnt : (list == sub->m_vertex_props ? maxVert : maxPoint);
         if (!sub->m_arrays[i].SetData(size, nullptr, 0, 0)) {
             ok = 0;
             break;
@@ -330,17 +383,19 @@ int LcOgEntityMesh::SplitMesh(SplitMeshCB cb, void *user)
             sub->m_first_entity = heads[f];
             sub->m_fragment = f;
             DoSplitMeshCB(sub);
+            clearMaps(heads[f]);
         }
-        while (heads[f] >= 0) {
-            int e = heads[f];
-            RemoveList(e, &heads[f]);
-            AddList(e, &m_active_head);
+        // The links are asked for again: a callback may have copied this mesh.
+        EAList *links = EditEAList();
+        if (!links) {
+            ok = 0;
+            break;
         }
+        while (heads[f] >= 0)
+            move(links, &heads[f], &m_active_head);
     }
 
-    std::free(sub->m_vertex_stamp);
     std::free(sub->m_vertex_remap);
-    std::free(sub->m_point_stamp);
     std::free(sub->m_point_remap);
     delete sub;
     std::free(heads);
@@ -350,7 +405,6 @@ int LcOgEntityMesh::SplitMesh(SplitMeshCB cb, void *user)
 void LcOgEntityMesh::Init(LcOgEntityMeshSubData *sub)
 {
     const LcOgEntityMesh *src = sub->m_source;
-    int f = sub->m_fragment;
     int dim = src->m_dimension;
     const int *srcCorners = src->GetECorners();
     const int *srcVIndex = src->GetVIndex();
@@ -380,9 +434,9 @@ void LcOgEntityMesh::Init(LcOgEntityMeshSubData *sub)
              e = srcList[e].next, ++steps) {
             for (int k = 0; k < dim; ++k) {
                 int v = srcCorners[e * dim + k];
-                if (sub->m_vertex_stamp[v] != f) {
+                if (sub->m_vertex_remap[v] < 0) {
                     int p = srcVIndex[v];
-                    if (sub->m_point_stamp[p] != f) {
+                    if (sub->m_point_remap[p] < 0) {
                         points[numP] = srcPoints[p];
                         for (int j = 0; j < sub->m_num_point_props; ++j) {
                             int i = sub->m_point_props[j];
@@ -391,7 +445,6 @@ void LcOgEntityMesh::Init(LcOgEntityMeshSubData *sub)
                             if (props[i] && from)
                                 std::memcpy(props[i] + static_cast<size_t>(numP) * s, from, s);
                         }
-                        sub->m_point_stamp[p] = f;
                         sub->m_point_remap[p] = numP++;
                     }
                     vindex[numV] = sub->m_point_remap[p];
@@ -402,7 +455,6 @@ void LcOgEntityMesh::Init(LcOgEntityMeshSubData *sub)
                         if (props[i] && from)
                             std::memcpy(props[i] + static_cast<size_t>(numV) * s, from, s);
                     }
-                    sub->m_vertex_stamp[v] = f;
                     sub->m_vertex_remap[v] = numV++;
                 }
                 corners[numE * dim + k] = sub->m_vertex_remap[v];

@@ -152,8 +152,23 @@ public:
     void EndWriteColor4b() {}
 
     // The first corner (0 .. dimension-1) of `entity` whose vertex refers to
-    // `point`, else -1 (also for an entity out of range).
-    int FindWhichVertex(int entity, int point) const;
+    // `point`, else -1 (also for an entity out of range); a corner naming a
+    // vertex outside the array matches nothing. Inline, because the point
+    // lists are walked with it at every step.
+    int FindWhichVertex(int entity, int point) const
+    {
+        const int *c = GetECorners(entity);
+        if (!c)
+            return -1;
+        const int *vindex = GetVIndex();
+        const unsigned numVertices = static_cast<unsigned>(m_vindex.GetSize());
+        for (int k = 0; k < m_dimension; ++k) {
+            const unsigned v = static_cast<unsigned>(c[k]);
+            if (v < numVertices && vindex[v] == point)
+                return k;
+        }
+        return -1;
+    }
 
     // Box of the points of every corner of every active entity; the empty box
     // when there is none. Corners that refer outside the arrays are skipped.

@@ -46,7 +46,14 @@ public:
 
     // A writable pointer after making the buffer private, or null (read-only
     // array or no memory). EndWrite does nothing.
-    void *BeginWrite() { return Update(0) ? m_data : nullptr; }
+    void *BeginWrite()
+    {
+        // A private, writable buffer needs no work: the common case of the
+        // list edits, which ask for their links at every step.
+        if (m_data && !(m_flags & eREADONLY) && *m_counter < 2)
+            return m_data;
+        return Update(0) ? m_data : nullptr;
+    }
     void EndWrite() {}
 
     // Copies one element in after making the buffer private. Returns 1, or 0

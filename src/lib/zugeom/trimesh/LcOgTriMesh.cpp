@@ -230,19 +230,6 @@ int LcOgTriMesh::RemoveList(int tri, int corner)
     return 0;
 }
 
-int LcOgTriMesh::FirstTriForPt(int point) const
-{
-    return IsPointInRange(point) ? GetPTList()[point] : -1;
-}
-
-int LcOgTriMesh::NextTriForPt(int tri, int point) const
-{
-    if (!IsTriInRange(tri))
-        return -1;
-    int c = FindWhichVertex(tri, point);
-    return c < 0 ? -1 : GetTPList()[tri][c];
-}
-
 // A triangle that is not on its points' lists (a freed or never linked one)
 // is left alone: moving it between the entity lists would corrupt them.
 void LcOgTriMesh::DeleteTri(int tri)

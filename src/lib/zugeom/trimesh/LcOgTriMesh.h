@@ -143,8 +143,14 @@ public:
     int BeginWriteLists();
     // One checked step of a point's list: the first triangle of the list,
     // and the triangle after tri (-1 at the end or for bad indices).
-    int FirstTriForPt(int point) const;
-    int NextTriForPt(int tri, int point) const;
+    int FirstTriForPt(int point) const { return IsPointInRange(point) ? GetPTList()[point] : -1; }
+    int NextTriForPt(int tri, int point) const
+    {
+        if (!IsTriInRange(tri))
+            return -1;
+        const int c = FindWhichVertex(tri, point);
+        return c < 0 ? -1 : GetTPList()[tri][c];
+    }
 
     // Point and triangle range checks used by the iterators.
     bool IsTriInRange(int tri) const

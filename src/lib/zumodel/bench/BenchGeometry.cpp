@@ -1,18 +1,24 @@
-// The geometry store's throughput: triangles per second for a mesh of a
-// million triangles taken through the whole output path (duplicate removal,
+// The geometry store's throughput: triangles per second for meshes of a
+// quarter, a half and a whole million triangles taken through the whole output path (duplicate removal,
 // manifold ids and normals, splitting, strips, merging), polygons per second
 // through the tessellator, and spheres per second.
 //
 // Peers run in the same iteration on the same input and are timed apart:
 // meshoptimizer's de-duplication, vertex-cache ordering and stripifier for
 // the mesh (when it is installed), and the GLU tessellator alone for the
-// polygons; "ratio" is our time over theirs. The store does more than either
+// polygons; "ratio" is our time over theirs. "peak_B/tri" is the store's
+// working memory: the most heap in use above what was in use when the store
+// began, per triangle, counted by the allocation functions below. The store does more than either
 // peer (normals, manifold and spatial splitting, results), so the ratio is a
 // measure of overhead, not a like-for-like race.
 #include <benchmark/benchmark.h>
 
 #include <GL/glu.h>
 
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <vector>
@@ -25,13 +31,88 @@
 #include <meshoptimizer.h>
 #endif
 
+// Heap in use and its high-water mark, kept by replacing the allocation
+// functions of the program with counting wrappers around the C library's.
+// Sanitiser builds bring their own allocator and are left alone.
+#if !defined(__SANITIZE_ADDRESS__)
+#define TK_COUNT_HEAP 1
+extern "C" {
+void *__libc_malloc(size_t);
+void *__libc_calloc(size_t, size_t);
+void *__libc_realloc(void *, size_t);
+void *__libc_memalign(size_t, size_t);
+void __libc_free(void *);
+}
+
+namespace
+{
+std::atomic<long> s_heap_in_use{0};
+std::atomic<long> s_heap_peak{0};
+
+void *Counted(void *p)
+{
+    if (p) {
+        const long now = s_heap_in_use += (long)malloc_usable_size(p);
+        long peak = s_heap_peak.load(std::memory_order_relaxed);
+        while (now > peak && !s_heap_peak.compare_exchange_weak(peak, now)) {
+        }
+    }
+    return p;
+}
+void Uncount(void *p)
+{
+    if (p)
+        s_heap_in_use -= (long)malloc_usable_size(p);
+}
+} // namespace
+
+extern "C" {
+void *malloc(size_t n)
+{
+    return Counted(__libc_malloc(n));
+}
+void *calloc(size_t n, size_t s)
+{
+    return Counted(__libc_calloc(n, s));
+}
+void *realloc(void *p, size_t n)
+{
+    Uncount(p);
+    void *q = __libc_realloc(p, n);
+    if (!q && p && n)
+        return Counted(p); // the old block stays
+    return Counted(q);
+}
+void *memalign(size_t a, size_t n)
+{
+    return Counted(__libc_memalign(a, n));
+}
+void *aligned_alloc(size_t a, size_t n)
+{
+    return Counted(__libc_memalign(a, n));
+}
+int posix_memalign(void **out, size_t a, size_t n)
+{
+    void *p = Counted(__libc_memalign(a, n));
+    if (!p)
+        return 12; // ENOMEM
+    *out = p;
+    return 0;
+}
+void free(void *p)
+{
+    Uncount(p);
+    __libc_free(p);
+}
+}
+#endif
+
 namespace
 {
 
 using Clock = std::chrono::steady_clock;
 
-const int kColumns = 1000; // 1000 × 500 cells, two triangles each
-const int kRows = 500;
+const int kColumns = 1000; // 1000 × rows cells, two triangles each
 const int kPolygonSides = 24;
 const int kPolygonsPerIteration = 1000;
 const int kSpheresPerIteration = 100;
@@ -73,13 +154,13 @@ struct Grid
 {
     std::vector<float> m_points;
     std::vector<unsigned> m_indices;
-    Grid()
+    explicit Grid(int rows)
     {
-        for (int j = 0; j <= kRows; ++j)
+        for (int j = 0; j <= rows; ++j)
             for (int i = 0; i <= kColumns; ++i)
                 m_points.insert(m_points.end(), {(float)i, (float)j, (float)(0.01 * std::sin(0.01 * i * j))});
         auto id = [](int i, int j) { return (unsigned)(j * (kColumns + 1) + i); };
-        for (int j = 0; j < kRows; ++j)
+        for (int j = 0; j < rows; ++j)
             for (int i = 0; i < kColumns; ++i)
                 m_indices.insert(m_indices.end(), {id(i, j), id(i + 1, j), id(i, j + 1), id(i + 1, j),
                                                    id(i + 1, j + 1), id(i, j + 1)});
@@ -89,11 +170,16 @@ struct Grid
 void BM_StoreMesh(benchmark::State &state)
 {
     Start();
-    static const Grid grid;
+    const Grid grid((int)state.range(0));
     const int64_t tris = (int64_t)grid.m_indices.size() / 3;
     double ours = 0.0, theirs = 0.0;
     int64_t results = 0;
+    long peak = 0;
     for (auto _ : state) {
+#ifdef TK_COUNT_HEAP
+        const long before = s_heap_in_use.load();
+        s_heap_peak = before;
+#endif
         Clock::time_point t0 = Clock::now();
         LcOaGeometryImpl store;
         store.Begin();
@@ -106,6 +192,9 @@ void BM_StoreMesh(benchmark::State &state)
         results = store.GetResult().Size();
         Clock::time_point t1 = Clock::now();
         ours += Seconds(t0, t1);
+#ifdef TK_COUNT_HEAP
+        peak = std::max(peak, s_heap_peak.load() - before);
+#endif
 #ifdef TK_HAVE_MESHOPTIMIZER
         const size_t nv = grid.m_points.size() / 3;
         std::vector<unsigned> remap(nv);
@@ -127,13 +216,18 @@ void BM_StoreMesh(benchmark::State &state)
     const double n = (double)state.iterations() * tris;
     state.SetItemsProcessed(state.iterations() * tris);
     state.counters["results"] = (double)results;
+    state.counters["tris"] = (double)tris;
+#ifdef TK_COUNT_HEAP
+    state.counters["peak_B/tri"] = (double)peak / (double)tris;
+#endif
     state.counters["ours_tri/s"] = ours > 0 ? n / ours : 0.0;
     if (theirs > 0) {
         state.counters["meshopt_tri/s"] = n / theirs;
         state.counters["ratio"] = ours / theirs;
     }
 }
-BENCHMARK(BM_StoreMesh)->UseManualTime()->Unit(benchmark::kMillisecond);
+// 250k, 500k and 1M triangles.
+BENCHMARK(BM_StoreMesh)->Arg(125)->Arg(250)->Arg(500)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A star-shaped polygon with a square hole.
 struct Polygon

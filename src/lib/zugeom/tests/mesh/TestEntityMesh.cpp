@@ -92,6 +92,26 @@ TEST_F(EntityMeshTest, SplitReportsFragmentsInOrderWithTheirOwnPointsAndVertices
     EXPECT_EQ(mesh.GetNumLines(), 5);
 }
 
+TEST_F(EntityMeshTest, AVertexSharedByTwoFragmentsIsCopiedIntoEach)
+{
+    ZugLineMesh mesh;
+    MakeFragments(&mesh, {2, 0, 0, 3, 2}, 4);
+    // Line 1 (fragment 0) starts on the vertex that ends line 0 (fragment 2).
+    ZugLineMesh::LEnds *ends = mesh.BeginWriteLEnds();
+    ends[1].v[0] = ends[0].v[1];
+    mesh.Init();
+    std::vector<Fragment> got;
+    ASSERT_EQ(mesh.SplitMesh(Collect, &got), 1);
+    ASSERT_EQ(got.size(), 3u);
+    // Each fragment has the vertex (colour 11) once, in its order of first use.
+    EXPECT_EQ(got[0].colours, std::vector<unsigned>({11, 13, 14, 15}));
+    EXPECT_EQ(got[1].colours, std::vector<unsigned>({10, 11, 18, 19}));
+    EXPECT_EQ(got[2].colours, std::vector<unsigned>({16, 17}));
+    EXPECT_EQ(got[0].points, 3);
+    EXPECT_EQ(got[1].points, 3);
+    EXPECT_EQ(ActiveLines(mesh).size(), 5u);
+}
+
 TEST_F(EntityMeshTest, SplitWithBadFragmentIdsCallsNothingAndKeepsTheMesh)
 {
     const std::vector<std::vector<int>> bad = {{0, 0, 4, 0, 0}, {0, -1, 0, 0, 0}, {0, 0, 0, 0, 1000000}};
