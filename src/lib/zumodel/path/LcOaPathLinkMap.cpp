@@ -1,6 +1,7 @@
 #include "path/LcOaPathLinkMap.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "path/LcOaImplicitPathMatcher.h"
 #include "path/LcOaPathLink.h"
@@ -51,6 +52,82 @@ void LcOaPathLinkMap::SetRoot(const LcOaPathLink *root)
     m_root = root;
 }
 
+void LcOaPathLinkMap::IdTable::clear()
+{
+    // A table that grew for a large write keeps its room for the next.
+    if (m_size)
+        std::fill(m_keys.begin(), m_keys.end(), nullptr);
+    m_size = 0;
+}
+
+void LcOaPathLinkMap::IdTable::reserve(size_t count)
+{
+    // Kept at most half full, so that probe runs stay short.
+    size_t wanted = 16;
+    while (wanted < count * 2)
+        wanted *= 2;
+    if (wanted > m_keys.size())
+        Grow(wanted);
+}
+
+size_t LcOaPathLinkMap::IdTable::Slot(const LcOaPathLink *link) const
+{
+    // Links are heap objects: the low bits say little, the multiply spreads
+    // the rest over the table.
+    unsigned long long bits = (unsigned long long)(uintptr_t)link >> 4;
+    return (size_t)((bits * 0x9E3779B97F4A7C15ull) >> 32) & (m_keys.size() - 1);
+}
+
+void LcOaPathLinkMap::IdTable::Grow(size_t capacity)
+{
+    std::vector<const LcOaPathLink *> keys(capacity, nullptr);
+    std::vector<unsigned> values(capacity, 0u);
+    keys.swap(m_keys);
+    values.swap(m_values);
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (keys[i]) {
+            size_t slot = Slot(keys[i]);
+            while (m_keys[slot])
+                slot = (slot + 1) & (m_keys.size() - 1);
+            m_keys[slot] = keys[i];
+            m_values[slot] = values[i];
+        }
+}
+
+std::pair<unsigned *, bool> LcOaPathLinkMap::IdTable::emplace(const LcOaPathLink *link)
+{
+    // An empty slot holds null, so null is never entered.
+    if (!link) {
+        m_null_value = kNullId;
+        return {&m_null_value, false};
+    }
+    if ((m_size + 1) * 2 > m_keys.size())
+        Grow(m_keys.empty() ? 16 : m_keys.size() * 2);
+    size_t slot = Slot(link);
+    while (m_keys[slot]) {
+        if (m_keys[slot] == link)
+            return {&m_values[slot], false};
+        slot = (slot + 1) & (m_keys.size() - 1);
+    }
+    m_keys[slot] = link;
+    m_values[slot] = 0;
+    ++m_size;
+    return {&m_values[slot], true};
+}
+
+const unsigned *LcOaPathLinkMap::IdTable::find(const LcOaPathLink *link) const
+{
+    if (m_keys.empty() || !link)
+        return nullptr;
+    size_t slot = Slot(link);
+    while (m_keys[slot]) {
+        if (m_keys[slot] == link)
+            return &m_values[slot];
+        slot = (slot + 1) & (m_keys.size() - 1);
+    }
+    return nullptr;
+}
+
 void LcOaPathLinkMap::Clear()
 {
     m_ids.clear();
@@ -89,7 +166,7 @@ void LcOaPathLinkMap::AddPathLink(const LcOaPathLink *link)
     if (!m_root)
         m_root = link->GetHeadLink();
     for (; link; link = link->GetParent()) {
-        if (!m_ids.emplace(link, 0u).second)
+        if (!m_ids.emplace(link).second)
             break;
         if (link == m_root)
             break;
@@ -316,8 +393,8 @@ unsigned LcOaPathLinkMap::GetWriteId(const LcOaPathLink *link) const
 {
     if (!link)
         return kNullId;
-    auto found = m_ids.find(link);
-    return found == m_ids.end() ? kNullId : found->second;
+    const unsigned *found = m_ids.find(link);
+    return found ? *found : kNullId;
 }
 
 void LcOaPathLinkMap::WritePathLink(LcUWriteStream *stream, const LcOaPathLink *link) const

@@ -7,7 +7,9 @@
 // sure it is of each number.
 #pragma once
 
+#include <cstddef>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "container/LcUConstPtrVector.h"
@@ -75,12 +77,39 @@ public:
     int GetNumReadLinks() const { return (int)m_read_links.size(); }
 
 private:
+    // The write numbers: link to number in one open-addressed table, so that
+    // entering the thousands of links of a large selection costs no
+    // allocation per link. Nothing iterates it.
+    class IdTable
+    {
+    public:
+        void clear();
+        void reserve(size_t count);
+        size_t size() const { return m_size; }
+        int empty() const { return m_size == 0; }
+        // The number of link, entered as 0 when it was not there; the bool
+        // says whether it was entered now.
+        std::pair<unsigned *, bool> emplace(const LcOaPathLink *link);
+        unsigned &operator[](const LcOaPathLink *link) { return *emplace(link).first; }
+        const unsigned *find(const LcOaPathLink *link) const;
+        int count(const LcOaPathLink *link) const { return find(link) ? 1 : 0; }
+
+    private:
+        size_t Slot(const LcOaPathLink *link) const;
+        void Grow(size_t capacity);
+
+        std::vector<const LcOaPathLink *> m_keys;
+        std::vector<unsigned> m_values;
+        size_t m_size = 0;
+        unsigned m_null_value = kNullId;
+    };
+
     // Gives id to link when that pairing scores better than what either had.
     void AssignId(unsigned id, const LcOaPathLink *link, double score, ImplicitMatch match);
 
     const LcOaPathLink *m_root;
     int m_exact = 0;
-    std::unordered_map<const LcOaPathLink *, unsigned> m_ids;
+    IdTable m_ids;
     std::vector<const LcOaPathLink *> m_read_links;
     std::vector<ImplicitMatch> m_read_matches;
     std::vector<double> m_read_scores;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -317,4 +318,140 @@ TEST_F(SelectBoxPlant, UndoAndRedoOfBoxSelectionsGiveBackEachSelection)
         ASSERT_EQ(m_kernel->Redo(), 1);
         EXPECT_EQ(Selected(), selections[i]);
     }
+}
+
+namespace
+{
+
+// A plant of a few hundred parts: 12 row groups of 20 boxes, and one group
+// of 8 boxes placed in 6 holder groups, so that 48 of the items are paths
+// through the instances of one group. Large enough that the undo record's
+// link numbering holds hundreds of links.
+class SelectBoxLargerPlant : public KernelViewerFixture<LcOpOffscreenKernelToolViewer, tooltest::ToolKernel>
+{
+protected:
+    SelectBoxLargerPlant() : KernelViewerFixture(kSize) {}
+
+    void StartKernelClasses() override
+    {
+        LcOpKernelTool::Initialise();
+        LcOpSelectTool::Initialise();
+    }
+    void EndKernelClasses() override
+    {
+        LcOpSelectTool::Terminate();
+        LcOpKernelTool::Terminate();
+    }
+
+    void SetUp() override
+    {
+        KernelViewerFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        const LcLVec3f grey(0.6, 0.6, 0.6);
+        LcOpModel *model =
+            modeltest::MakeBoxModel(u"larger plant", LcLPos3f(-1, -1, 0), LcLPos3f(-0.2f, -0.2f, 0.8f), grey);
+        LcOaPartition *partition = model->GetPartition();
+        for (int g = 0; g < 12; ++g) {
+            auto *row = new LcOaGroup;
+            for (int i = 0; i < 20; ++i) {
+                float x = (float)i, y = (float)g;
+                row->AddChild(
+                    new modeltest::BoxGeometry(LcLPos3f(x, y, 0), LcLPos3f(x + 0.8f, y + 0.8f, 0.8f), grey));
+            }
+            partition->AddChild(row);
+        }
+        m_instanced = new LcOaGroup;
+        for (int i = 0; i < 8; ++i)
+            m_instanced->AddChild(new modeltest::BoxGeometry(
+                LcLPos3f((float)i * 2.5f, 13, 0), LcLPos3f((float)i * 2.5f + 0.8f, 13.8f, 0.8f), grey));
+        for (int h = 0; h < 6; ++h) {
+            auto *holder = new LcOaGroup;
+            holder->AddChild(m_instanced);
+            partition->AddChild(holder);
+        }
+        m_kernel->Show({model});
+        LcNvNavigator *navigator = m_viewer->GetNavigator();
+        navigator->PreEdit();
+        navigator->SetBoundingBox(m_kernel->GetPartition()->GetBoundingBox());
+        navigator->ViewAll();
+        navigator->PostEdit(0);
+        m_viewer->DrawPending(50);
+    }
+
+    std::vector<const LcOaPathLink *> Selected() const
+    {
+        std::vector<const LcOaPathLink *> out;
+        const LcOpSelection *s = m_kernel->GetSelection();
+        for (int i = 0; s && i < s->GetNumPaths(); ++i)
+            out.push_back(s->GetPath(i));
+        return out;
+    }
+
+    // The selected paths that pass through the instanced group.
+    int ThroughInstances(const std::vector<const LcOaPathLink *> &links) const
+    {
+        int n = 0;
+        for (const LcOaPathLink *link : links) {
+            int through = 0;
+            for (const LcOaPathLink *up = link; up && !through; up = up->GetParent())
+                through = up->GetNode() == m_instanced;
+            n += through;
+        }
+        return n;
+    }
+
+    LcOaGroup *m_instanced = nullptr;
+};
+
+} // namespace
+
+TEST_F(SelectBoxLargerPlant, UndoAndRedoGiveBackTheSameSetOfPaths)
+{
+    // The group's instances are six distinct paths.
+    int instances = 0;
+    for (const LcOaPathLink *link = m_instanced->GetFirstInstance(); link; link = link->GetNextInstance())
+        ++instances;
+    ASSERT_EQ(instances, 6);
+
+    const struct
+    {
+        float x0, y0, x1, y1;
+        unsigned modifiers;
+    } steps[] = {
+        {0.0f, 0.0f, 1.0f, 1.0f, 0},      {0.1f, 0.1f, 0.9f, 0.9f, 0},     {0.0f, 0.0f, 0.5f, 1.0f, kShift},
+        {0.0f, 0.5f, 1.0f, 1.0f, kShift}, {0.25f, 0.25f, 0.75f, 0.75f, 0},
+    };
+    m_kernel->ClearUndo();
+    std::vector<std::vector<const LcOaPathLink *>> selections{Selected()};
+    for (const auto &s : steps) {
+        LcLBox2f box(LcLPos2f(s.x0, s.y0), LcLPos2f(s.x1, s.y1));
+        ASSERT_EQ(LcOpSelectTool::DoSelectBox(m_kernel.get(), box, s.modifiers, Props::eGEOMETRY), 1);
+        selections.push_back(Selected());
+    }
+    // The whole window folds to the model's root; the other boxes keep
+    // hundreds of items, some of them through the instances.
+    const size_t paths[] = {0, 1, 240, 145, 12, 81};
+    const int through[] = {0, 0, 36, 24, 0, 0};
+    ASSERT_EQ(selections.size(), std::size(paths));
+    for (size_t i = 0; i < selections.size(); ++i) {
+        EXPECT_EQ(selections[i].size(), paths[i]) << "step " << i;
+        EXPECT_EQ(ThroughInstances(selections[i]), through[i]) << "step " << i;
+    }
+
+    using Set = std::set<const LcOaPathLink *>;
+    auto asSet = [](const std::vector<const LcOaPathLink *> &v) { return Set(v.begin(), v.end()); };
+    for (size_t i = selections.size() - 1; i > 0; --i) {
+        SCOPED_TRACE("undo to step " + std::to_string(i - 1));
+        ASSERT_EQ(m_kernel->Undo(), 1);
+        EXPECT_EQ(asSet(Selected()), asSet(selections[i - 1]));
+        EXPECT_EQ(Selected(), selections[i - 1]);
+    }
+    for (size_t i = 1; i < selections.size(); ++i) {
+        SCOPED_TRACE("redo to step " + std::to_string(i));
+        ASSERT_EQ(m_kernel->Redo(), 1);
+        EXPECT_EQ(asSet(Selected()), asSet(selections[i]));
+        EXPECT_EQ(Selected(), selections[i]);
+    }
+    EXPECT_EQ(m_kernel->Redo(), 0);
 }
