@@ -20,7 +20,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "../viewer/KernelViewerFixture.h"
+#include "SelectToolFixture.h"
 #include "ToolTestKernel.h"
 #include "box/LcLBox2f.h"
 #include "container/LcUPtrVector.h"
@@ -106,21 +106,10 @@ std::vector<const LcOaPathLink *> AsVector(const Links &links)
     return std::vector<const LcOaPathLink *>(links.Begin(), links.End());
 }
 
-class SelectBoxPlant : public KernelViewerFixture<LcOpOffscreenKernelToolViewer, tooltest::ToolKernel>
+class SelectBoxPlant : public SelectToolFixture<tooltest::ToolKernel>
 {
 protected:
-    SelectBoxPlant() : KernelViewerFixture(kSize) {}
-
-    void StartKernelClasses() override
-    {
-        LcOpKernelTool::Initialise();
-        LcOpSelectTool::Initialise();
-    }
-    void EndKernelClasses() override
-    {
-        LcOpSelectTool::Terminate();
-        LcOpKernelTool::Terminate();
-    }
+    SelectBoxPlant() : SelectToolFixture(kSize) {}
 
     void SetUp() override
     {
@@ -327,21 +316,10 @@ namespace
 // of 8 boxes placed in 6 holder groups, so that 48 of the items are paths
 // through the instances of one group. Large enough that the undo record's
 // link numbering holds hundreds of links.
-class SelectBoxLargerPlant : public KernelViewerFixture<LcOpOffscreenKernelToolViewer, tooltest::ToolKernel>
+class SelectBoxLargerPlant : public SelectToolFixture<tooltest::ToolKernel>
 {
 protected:
-    SelectBoxLargerPlant() : KernelViewerFixture(kSize) {}
-
-    void StartKernelClasses() override
-    {
-        LcOpKernelTool::Initialise();
-        LcOpSelectTool::Initialise();
-    }
-    void EndKernelClasses() override
-    {
-        LcOpSelectTool::Terminate();
-        LcOpKernelTool::Terminate();
-    }
+    SelectBoxLargerPlant() : SelectToolFixture(kSize) {}
 
     void SetUp() override
     {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "../viewer/KernelViewerFixture.h"
+#include "SelectToolFixture.h"
 #include "ToolTestKernel.h"
 #include "box/LcLBox2f.h"
 #include "fragment/LcOaFragment.h"
@@ -83,21 +83,10 @@ LcOaGroup *AddGroup(LcOaGroup *parent, const char *name, std::map<const LcOaNode
     return group;
 }
 
-class SelectTool : public KernelViewerFixture<LcOpOffscreenKernelToolViewer, SelectKernel>
+class SelectTool : public SelectToolFixture<SelectKernel>
 {
 protected:
-    SelectTool() : KernelViewerFixture(kSize) {}
-
-    void StartKernelClasses() override
-    {
-        LcOpKernelTool::Initialise();
-        LcOpSelectTool::Initialise();
-    }
-    void EndKernelClasses() override
-    {
-        LcOpSelectTool::Terminate();
-        LcOpKernelTool::Terminate();
-    }
+    SelectTool() : SelectToolFixture(kSize) {}
 
     void SetUp() override
     {
