@@ -22,7 +22,6 @@ LI_EXPORT LtEntity RlSessionSceneCreate(const char *scene, const char *studio, c
 namespace
 {
 
-constexpr LtNat32 kDirectoryClass = 1;
 constexpr LtNat32 kMaterialClass = 3;
 constexpr LtNat32 kSceneClass = 8;
 constexpr LtNat32 kQuietDestroy = 0x40000000u;
@@ -63,10 +62,7 @@ bool Populate(RlSessionRecord *r, LtEntity materials, LtEntity scene)
         RlSessionRecord *r;
         ~Built() { r->flags &= ~kRlSessionBuilding; }
     } built{r};
-    // A directory when the directory class is there, else a plain node.
-    r->current = RlDirectoryEntityCreate
-                     ? RlDirectoryEntityCreate("Current", kRlEveryClass)
-                     : RlEntityCreateWithModes("Current", RlEntityClassFind(kDirectoryClass), nullptr, 0);
+    r->current = RlSessionCurrentDirectoryCreate();
     if (!r->current)
         return false;
     if (RlEntitySetParent(r->current, r->entity) != 0) {

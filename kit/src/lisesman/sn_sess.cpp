@@ -897,6 +897,13 @@ LtEntity Restore(const char *fileName, std::string *from)
 
 } // namespace
 
+LtEntity RlSessionCurrentDirectoryCreate()
+{
+    // A directory when the directory class is there, else a plain node.
+    return RlDirectoryEntityCreate ? RlDirectoryEntityCreate("Current", kRlEveryClass)
+                                   : RlEntityCreateWithModes("Current", RlEntityClassFind(1), nullptr, 0);
+}
+
 LtEntity RlSessionCreate(const char *sessionName, const char *fileName)
 {
     Sessions *s = g_sessions;
@@ -959,10 +966,7 @@ LtEntity RlSessionCreate(const char *sessionName, const char *fileName)
     // "Current": the directory of default containers, which nobody but the
     // session may write into directly.
     r->flags |= kRlSessionBuilding;
-    // A directory when the directory class is there, else a plain node.
-    r->current = RlDirectoryEntityCreate
-                     ? RlDirectoryEntityCreate("Current", reinterpret_cast<_LtEntityMask *>(5))
-                     : RlEntityCreateWithModes("Current", RlEntityClassFind(1), nullptr, 0);
+    r->current = RlSessionCurrentDirectoryCreate();
     if (!r->current) {
         RlEntityDestroy(entity, kQuietDestroy | 1);
         return nullptr;

@@ -93,6 +93,8 @@ LtEntity RlSessionCurrentEntity();
 // Makes a session current (none: no session), swapping the kit controls
 // and callbacks sessions override; the OR of the failures met on the way.
 LtStatus RlSessionSetCurrent(LtEntity entity);
+// A new session's "Current": the directory of its default containers.
+LtEntity RlSessionCurrentDirectoryCreate();
 LtEntity RlSessionCreate(const char *sessionName, const char *fileName);
 LtStatus RlSessionAction(LtEntity session, LtNat32 action, LtData *arguments);
 LtStatus RlSessionGetVariable(LtEntity session, LtNat32 code, LtData *out);
