@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -53,9 +54,13 @@ std::vector<LtPrimitive> PrimitivesOf(const LtReference *ring)
     return out;
 }
 
-bool Holds(const std::vector<LtPrimitive> &primitives, LtPrimitive p)
+// The primitives of a list, to ask whether it holds one in constant time:
+// lists grow with the model.
+using PrimitiveSet = std::unordered_set<LtPrimitive>;
+
+PrimitiveSet SetOf(const std::vector<LtPrimitive> &primitives)
 {
-    return std::find(primitives.begin(), primitives.end(), p) != primitives.end();
+    return PrimitiveSet(primitives.begin(), primitives.end());
 }
 
 // Gives a list up: it stops being the kit's current primitive list; with
@@ -72,13 +77,11 @@ void Release(LtReference *list, bool references, bool primitives, const LtRefere
         return;
     if (primitives) {
         RlPrimitiveRingNotify(list, kRingDestroyed);
-        const std::vector<LtPrimitive> keep = PrimitivesOf(kept);
-        std::vector<LtPrimitive> gone;
+        const PrimitiveSet keep = SetOf(PrimitivesOf(kept));
+        PrimitiveSet gone;
         for (LtPrimitive p : PrimitivesOf(list))
-            if (p && !Holds(keep, p) && !Holds(gone, p)) {
-                gone.push_back(p);
+            if (p && !keep.count(p) && gone.insert(p).second)
                 LiPrimitiveDestroy(p);
-            }
     }
     LiPrimitiveReferenceDestroy(list, 0);
 }
@@ -156,11 +159,13 @@ LtStatus SlotSet(const Slot &slot, LtNat32 mode, Given &given, bool *changed)
         return 0;
     }
     const std::vector<LtPrimitive> held = PrimitivesOf(old), asked = PrimitivesOf(given.list);
+    const PrimitiveSet heldSet = SetOf(held), askedSet = SetOf(asked);
     LtStatus status = 0;
     if (op == kAdd) {
         std::vector<LtPrimitive> fresh;
+        PrimitiveSet taken;
         for (LtPrimitive p : asked)
-            if (!Holds(held, p) && !Holds(fresh, p))
+            if (!heldSet.count(p) && taken.insert(p).second)
                 fresh.push_back(p);
         // Copies made for the slot would have nobody to free them.
         if (given.copiedPrimitives && !(mode & kOwn)) {
@@ -187,7 +192,7 @@ LtStatus SlotSet(const Slot &slot, LtNat32 mode, Given &given, bool *changed)
     } else {
         std::vector<LtPrimitive> kept, removed;
         for (LtPrimitive p : held)
-            (Holds(asked, p) ? removed : kept).push_back(p);
+            (askedSet.count(p) ? removed : kept).push_back(p);
         if (!removed.empty()) {
             bool ok = true;
             LtReference *ring = NewRing(kept, &ok);
@@ -197,12 +202,10 @@ LtStatus SlotSet(const Slot &slot, LtNat32 mode, Given &given, bool *changed)
                 if (slot.OwnReferences())
                     LiPrimitiveReferenceDestroy(old, 0);
                 if (mode & kOwn) {
-                    std::vector<LtPrimitive> gone;
+                    PrimitiveSet gone;
                     for (LtPrimitive p : removed)
-                        if (p && !Holds(gone, p)) {
-                            gone.push_back(p);
+                        if (p && gone.insert(p).second)
                             LiPrimitiveDestroy(p);
-                        }
                 }
                 *slot.list = ring;
                 *slot.references = ring != nullptr;
