@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,6 +59,7 @@ int TkTestDisplay::Start()
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0)
         return 0;
+    const pid_t parent = getpid();
     pid_t child = fork();
     if (child < 0) {
         close(pipe_fds[0]);
@@ -65,6 +67,12 @@ int TkTestDisplay::Start()
         return 0;
     }
     if (child == 0) {
+        // The server ends with the test process, however that ends: a test
+        // program that exits without its tear-down, or is killed, would
+        // otherwise leave a server behind holding a display.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(0);
         // The display number comes back on descriptor 3.
         dup2(pipe_fds[1], 3);
         int null_fd = open("/dev/null", O_WRONLY);
