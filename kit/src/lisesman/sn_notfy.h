@@ -45,39 +45,6 @@ int RlSessionNotify(LtNat32 kind, LtNat32 number, std::initializer_list<LtData> 
 // same answer take the same arguments.
 std::string RlFormatConversions(const char *format);
 
-// Message arguments.
-inline LtData RlDataText(const char *text)
-{
-    LtData d{};
-    d.type = LtTypeString;
-    d.value.str = text;
-    return d;
-}
-
-inline LtData RlDataPointer(const void *pointer)
-{
-    LtData d{};
-    d.type = LtTypeGenericPtr;
-    d.value.ptr = const_cast<void *>(pointer);
-    return d;
-}
-
-inline LtData RlDataNat32(LtNat32 value, LtNat32 type = LtTypeNat32)
-{
-    LtData d{};
-    d.type = type;
-    d.value.n32 = value;
-    return d;
-}
-
-inline LtData RlDataReal(double value, LtNat32 type = LtTypeDouble)
-{
-    LtData d{};
-    d.type = type;
-    d.value.d = value;
-    return d;
-}
-
 int RlConsoleMessageHandler(void *session, LtNat32 kind, LtNat32 number, const char *text, LtData *response,
                             const LtData *arguments, LtNat32 count);
 LtStatus RlDebugPrintDataValue(void *context, const LtData *value);

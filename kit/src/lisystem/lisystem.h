@@ -72,6 +72,39 @@ struct LtData
     } value;
 };
 
+// Typed values, as messages, actions and variables take them.
+inline LtData RlDataText(const char *text)
+{
+    LtData d{};
+    d.type = LtTypeString;
+    d.value.str = text;
+    return d;
+}
+
+inline LtData RlDataPointer(const void *pointer)
+{
+    LtData d{};
+    d.type = LtTypeGenericPtr;
+    d.value.ptr = const_cast<void *>(pointer);
+    return d;
+}
+
+inline LtData RlDataNat32(LtNat32 value, LtNat32 type = LtTypeNat32)
+{
+    LtData d{};
+    d.type = type;
+    d.value.n32 = value;
+    return d;
+}
+
+inline LtData RlDataReal(double value, LtNat32 type = LtTypeDouble)
+{
+    LtData d{};
+    d.type = type;
+    d.value.d = value;
+    return d;
+}
+
 typedef LtStatus (*LtEntryFunc)(LtNat32 query, LtData *answer);
 typedef LtStatus (*LtControlSetFunc)(LtNat32 code, const LtData *value);
 typedef LtStatus (*LtControlGetFunc)(LtNat32 code, LtData *value);

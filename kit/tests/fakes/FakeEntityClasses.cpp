@@ -270,14 +270,6 @@ struct UserDatum
     LtData value;
 };
 
-LtData Word(LtNat32 type, LtNat32 n)
-{
-    LtData d{};
-    d.type = type;
-    d.value.n32 = n;
-    return d;
-}
-
 LtStatus UserDatumWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
 {
     auto *d = static_cast<UserDatum *>(value);
@@ -286,8 +278,8 @@ LtStatus UserDatumWrite(LcWriter *writer, void *value, LcTagAttributes *attribut
     LtData key{};
     key.type = LtTypeString;
     key.value.str = d->key.c_str();
-    const LtData flags = Word(LtTypeNat32, d->flags), type = Word(LtTypeNat32, d->value.type),
-                 low = Word(LtTypeNat32, words[0]), high = Word(LtTypeNat32, words[1]);
+    const LtData flags = RlDataNat32(d->flags, LtTypeNat32), type = RlDataNat32(d->value.type, LtTypeNat32),
+                 low = RlDataNat32(words[0], LtTypeNat32), high = RlDataNat32(words[1], LtTypeNat32);
     LtStatus status =
         RlArchiveAttributeSet(attributes, 1, &key, 0) | RlArchiveAttributeSet(attributes, 2, &flags, 0) |
         RlArchiveAttributeSet(attributes, 3, &type, 0) | RlArchiveAttributeSet(attributes, 4, &low, 0) |

@@ -39,14 +39,6 @@
 namespace
 {
 
-LtData Word(LtNat32 type, LtNat32 value)
-{
-    LtData d{};
-    d.type = type;
-    d.value.n32 = value;
-    return d;
-}
-
 std::string Bytes(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -99,7 +91,7 @@ protected:
     }
     static void SetVersion(LtNat32 version)
     {
-        const LtData d = Word(LtTypeEnum, version);
+        const LtData d = RlDataNat32(version, LtTypeEnum);
         ASSERT_EQ(LiControlSet(0x950002, &d), 0u);
     }
     static LtNat32 Mode()
@@ -138,7 +130,7 @@ protected:
         LtReference *ring = nullptr;
         for (LtPrimitive p : primitives)
             ring = LiPrimitiveReferenceAppend(ring, LiPrimitiveReferenceCreate(p));
-        LtData arguments[3] = {Word(LtTypeNat32, 0x24), Word(LtTypeNat32, 0), {}};
+        LtData arguments[3] = {RlDataNat32(0x24, LtTypeNat32), RlDataNat32(0, LtTypeNat32), {}};
         arguments[2].value.ptr = ring;
         ASSERT_EQ(RlSessionAction(session, 0xC08007, arguments), 0u);
     }
@@ -262,7 +254,7 @@ TEST_F(SessionArchive, TheFirstTwoObjectsAreTheLevelAndWhetherPrimitivesFollow)
         ASSERT_EQ(LiSessionSaveToLGA(c.session, path.c_str()), 0u);
         FILE *f = std::fopen(path.c_str(), "rb");
         ASSERT_NE(f, nullptr);
-        const LtData automatic = Word(LtTypeEnum, 1);
+        const LtData automatic = RlDataNat32(1, LtTypeEnum);
         ASSERT_EQ(LiControlSet(0x950001, &automatic), 0u);
         ASSERT_EQ(LiObjectOpen(f, 1), 0u);
         LtObject first{}, second{};

@@ -927,22 +927,6 @@ TEST_F(ObjectModule, InlineKindsRoundTripInBothBackEnds)
 
 // --- Shader and material codecs -----------------------------------------------
 
-LtData Value(LtNat32 type, LtNat32 word)
-{
-    LtData d{};
-    d.type = type;
-    d.value.n32 = word;
-    return d;
-}
-
-LtData Text(const char *text)
-{
-    LtData d{};
-    d.type = LtTypeString;
-    d.value.str = text;
-    return d;
-}
-
 class ShaderCodec : public ObjectModule
 {
 protected:
@@ -950,15 +934,15 @@ protected:
     {
         ObjectModule::SetUp();
         plain = FakeShaderDbAdd(0x50001, "plain", 0x07040000,
-                                {{"count", LtTypeNat32, Value(LtTypeNat32, 1)},
-                                 {"path", LtTypeString, Text("")},
-                                 {"hidden", LtTypeNat32, Value(LtTypeNat32, 0), 4}},
+                                {{"count", LtTypeNat32, RlDataNat32(1, LtTypeNat32)},
+                                 {"path", LtTypeString, RlDataText("")},
+                                 {"hidden", LtTypeNat32, RlDataNat32(0, LtTypeNat32), 4}},
                                 {0x07000000, 0x07040000});
-        FakeShaderDbAdd(0x50002, "matte", 0x07040000, {{"count", LtTypeNat32, Value(LtTypeNat32, 1)}});
+        FakeShaderDbAdd(0x50002, "matte", 0x07040000, {{"count", LtTypeNat32, RlDataNat32(1, LtTypeNat32)}});
         FakeShaderDbAdd(0x50003, "none", 0x07040000, {});
         FakeShaderDbAdd(0x50004, "none", 0x07040000, {});
         FakeShaderDbAdd(0x50001, "goniometric", 0x07040000,
-                        {{"data", LtTypeGenericPtr, Value(LtTypeGenericPtr, 0)}});
+                        {{"data", LtTypeGenericPtr, RlDataNat32(0, LtTypeGenericPtr)}});
     }
     void TearDown() override
     {
@@ -1010,7 +994,8 @@ TEST_F(ShaderCodec, ShaderWithDefaultArgumentsStoresCountZeroAndArgumentsRoundTr
 {
     LtShader shader = LiShaderCreate(0x50001, "plain");
     EXPECT_EQ(ArgumentCount(shader), 0u);
-    LtData count = Value(LtTypeNat32, 5), path = Text("C:\\maps\\wood.jpg"), hidden = Value(LtTypeNat32, 9);
+    LtData count = RlDataNat32(5, LtTypeNat32), path = RlDataText("C:\\maps\\wood.jpg"),
+           hidden = RlDataNat32(9, LtTypeNat32);
     ASSERT_EQ(LiShaderSetArg(shader, "count", &count), 0u);
     ASSERT_EQ(LiShaderSetArg(shader, "path", &path), 0u);
     ASSERT_EQ(LiShaderSetArg(shader, "hidden", &hidden), 0u);
@@ -1034,7 +1019,7 @@ TEST_F(ShaderCodec, ShaderWithDefaultArgumentsStoresCountZeroAndArgumentsRoundTr
 TEST_F(ShaderCodec, ShaderSharedByTwoMaterialsIsStoredOnce)
 {
     LtShader shader = LiShaderCreate(0x50001, "plain");
-    LtData count = Value(LtTypeNat32, 3);
+    LtData count = RlDataNat32(3, LtTypeNat32);
     LiShaderSetArg(shader, "count", &count);
     LtMaterial a = LiMaterialCreate(), b = LiMaterialCreate();
     ASSERT_EQ(LiMaterialSetShader(a, shader), 0u);
@@ -1068,14 +1053,14 @@ TEST_F(ShaderCodec, ShaderSharedByTwoMaterialsIsStoredOnce)
 
 TEST_F(ShaderCodec, UnknownPrototypeReadsAsPlaceholderAndWritesBackByteForByte)
 {
-    _LtShaderPrototype *rare =
-        FakeShaderDbAdd(0x50002, "rare", 0x07040000,
-                        {{"gloss", LtTypeFloat, Value(LtTypeFloat, 0)}, {"tag", LtTypeString, Text("")}});
+    _LtShaderPrototype *rare = FakeShaderDbAdd(
+        0x50002, "rare", 0x07040000,
+        {{"gloss", LtTypeFloat, RlDataNat32(0, LtTypeFloat)}, {"tag", LtTypeString, RlDataText("")}});
     LtShader shader = LiShaderCreate(0x50002, "rare");
     LtData gloss{};
     gloss.type = LtTypeFloat;
     gloss.value.d = 0.75;
-    LtData tag = Text("brushed");
+    LtData tag = RlDataText("brushed");
     LiShaderSetArg(shader, "gloss", &gloss);
     LiShaderSetArg(shader, "tag", &tag);
     Written first(
@@ -1108,7 +1093,7 @@ TEST_F(ShaderCodec, UnknownPrototypeReadsAsPlaceholderAndWritesBackByteForByte)
 TEST_F(ShaderCodec, PrototypeVersionNewerThanKnownReadsAsPlaceholder)
 {
     LtShader shader = LiShaderCreate(0x50002, "matte");
-    LtData count = Value(LtTypeNat32, 4);
+    LtData count = RlDataNat32(4, LtTypeNat32);
     LiShaderSetArg(shader, "count", &count);
     _LtShaderPrototype *matte = shader->prototype;
     matte->version = 0x07040301;
@@ -1197,7 +1182,7 @@ TEST_F(ShaderCodec, GoniometricDataArgumentCarriesItsEmissionSet)
 TEST_F(ShaderCodec, EmbeddedObjectStreamOfAShaderReadsAsTheShaderTag)
 {
     LtShader shader = LiShaderCreate(0x50001, "plain");
-    LtData count = Value(LtTypeNat32, 7);
+    LtData count = RlDataNat32(7, LtTypeNat32);
     LiShaderSetArg(shader, "count", &count);
     RlArchiveEmbeddedObject record{30, 0, shader};
     auto *out = new LcDataSourceMemory;
@@ -1238,7 +1223,7 @@ TEST_F(ShaderCodec, EmbeddedObjectStreamOfAShaderReadsAsTheShaderTag)
 TEST_F(ShaderCodec, RecordsRoundTripInBothBackEnds)
 {
     LtShader shader = LiShaderCreate(0x50001, "plain");
-    LtData count = Value(LtTypeNat32, 11);
+    LtData count = RlDataNat32(11, LtTypeNat32);
     LiShaderSetArg(shader, "count", &count);
     LtMaterial material = LiMaterialCreate();
     LiMaterialSetShader(material, shader);
@@ -1312,7 +1297,7 @@ TEST_F(ShaderCodec, ShaderListKeepsItsShadersInOrder)
     LtShaderReference *list = nullptr;
     for (LtNat32 n : {3u, 1u, 2u}) {
         LtShader shader = LiShaderCreate(0x50001, "plain");
-        LtData count = Value(LtTypeNat32, n);
+        LtData count = RlDataNat32(n, LtTypeNat32);
         LiShaderSetArg(shader, "count", &count);
         list = LiShaderReferenceAppend(list, LiShaderReferenceCreate(shader));
     }
@@ -1347,7 +1332,7 @@ TEST_F(ShaderCodec, ShaderListKeepsItsShadersInOrder)
 TEST_F(ShaderCodec, ShaderByValueReadsAsTheShaderItself)
 {
     LtShader shader = LiShaderCreate(0x50001, "plain");
-    LtData count = Value(LtTypeNat32, 6);
+    LtData count = RlDataNat32(6, LtTypeNat32);
     LiShaderSetArg(shader, "count", &count);
     Written w([&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(30, shader, s), 0u); });
     LtNat32 code = 0;
@@ -1382,10 +1367,10 @@ LtStatus WriteMaskForm(LtNat32, LtNat32, void *, RlObjectStream *s)
 TEST_F(ShaderCodec, MaskFormOfLaterWritersIsRead)
 {
     FakeShaderDbAdd(0x50001, "mixed", 0x07040000,
-                    {{"count", LtTypeNat32, Value(LtTypeNat32, 1)},
-                     {"path", LtTypeString, Text("default")},
-                     {"hidden", LtTypeNat32, Value(LtTypeNat32, 0), 4},
-                     {"gloss", LtTypeFloat, Value(LtTypeFloat, 0)}});
+                    {{"count", LtTypeNat32, RlDataNat32(1, LtTypeNat32)},
+                     {"path", LtTypeString, RlDataText("default")},
+                     {"hidden", LtTypeNat32, RlDataNat32(0, LtTypeNat32), 4},
+                     {"gloss", LtTypeFloat, RlDataNat32(0, LtTypeFloat)}});
     LtShader shader = LiShaderCreate(0x50001, "mixed");
     ASSERT_EQ(LiObjectSetVersion(30, 3), 0u);
     ASSERT_EQ(RlObjectTypeSetWriteFunc(30, WriteMaskForm, nullptr), 0u);
@@ -1407,7 +1392,7 @@ TEST_F(ShaderCodec, MaskFormOfLaterWritersIsRead)
 TEST_F(ShaderCodec, DamagedArgumentCountIsRefused)
 {
     LtShader shader = LiShaderCreate(0x50001, "plain");
-    LtData count = Value(LtTypeNat32, 5);
+    LtData count = RlDataNat32(5, LtTypeNat32);
     LiShaderSetArg(shader, "count", &count);
     Written w([&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(30 | kObjectPointer, &shader, s), 0u); });
     size_t at = FirstObject() + 12 + 8 + 8 + 8 + 4 + 6 + 4;

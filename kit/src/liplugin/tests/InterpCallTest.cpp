@@ -11,30 +11,6 @@ namespace
 
 constexpr LtStatus kBad = 0x20000012;
 
-LtData Ptr(const void *p)
-{
-    LtData d{};
-    d.type = LtTypeGenericPtr;
-    d.value.ptr = const_cast<void *>(p);
-    return d;
-}
-
-LtData Num(LtNat32 n)
-{
-    LtData d{};
-    d.type = LtTypeNat32;
-    d.value.n32 = n;
-    return d;
-}
-
-LtData Real(double v)
-{
-    LtData d{};
-    d.type = LtTypeDouble;
-    d.value.d = v;
-    return d;
-}
-
 class InterpCallTest : public PlugInTest
 {
 protected:
@@ -56,9 +32,9 @@ protected:
     _LtShaderPrototype *Prototype()
     {
         _LtShaderPrototype *p = FakeShaderDbAdd(0x50001, "interp", 1,
-                                                {{"base colour", LtTypeDouble, Real(0.25)},
-                                                 {"hidden one", LtTypeDouble, Real(0.5), 0x9},
-                                                 {"absent", LtTypeDouble, Real(0.75)}});
+                                                {{"base colour", LtTypeDouble, RlDataReal(0.25)},
+                                                 {"hidden one", LtTypeDouble, RlDataReal(0.5), 0x9},
+                                                 {"absent", LtTypeDouble, RlDataReal(0.75)}});
         FakeShaderDbAddUniforms(p, {"base colour", "gloss"});
         return p;
     }
@@ -66,22 +42,22 @@ protected:
     // Creates the instance for data through kind 1 and stores it there.
     void Create(FakeShaderData &data, _LtShaderPrototype *prototype)
     {
-        LtData args[4] = {Ptr(prototype)};
+        LtData args[4] = {RlDataPointer(prototype)};
         LtData out[2] = {};
         ASSERT_EQ(LiRunTimeInterpCallFunction(&m_code, 1, args, out), 0u);
         data.instance[0] = out[0];
         data.instance[2] = out[1];
-        data.arguments.assign(3, Real(0));
-        data.uniforms.assign(2, Real(0));
+        data.arguments.assign(3, RlDataReal(0));
+        data.uniforms.assign(2, RlDataReal(0));
     }
     void End(FakeShaderData &data)
     {
-        LtData args[4] = {Ptr(&data)};
+        LtData args[4] = {RlDataPointer(&data)};
         EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 4, args, nullptr), 0u);
     }
     LtStatus Call(LtNat32 kind, FakeShaderData &data)
     {
-        LtData args[4] = {Ptr(&data)};
+        LtData args[4] = {RlDataPointer(&data)};
         return LiRunTimeInterpCallFunction(&m_code, kind, args, nullptr);
     }
 
@@ -128,8 +104,8 @@ TEST_F(InterpCallTest, FailedInitialiseGivesNullOutputsAndLeavesNoInstance)
     for (const Case &c : cases) {
         m_code.broken = c.broken;
         m_code.answer = c.answer;
-        LtData args[4] = {Ptr(prototype)};
-        LtData out[2] = {Num(7), Num(7)};
+        LtData args[4] = {RlDataPointer(prototype)};
+        LtData out[2] = {RlDataNat32(7), RlDataNat32(7)};
         EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 1, args, out), c.expected);
         EXPECT_EQ(out[0].type, LtTypeGenericPtr);
         EXPECT_EQ(out[0].value.ptr, nullptr);
@@ -153,7 +129,8 @@ TEST_F(InterpCallTest, EvaluateRunsFunctionOneOnlyForStateWordZero)
         data.state = c.state;
         FakeVmLog().clear();
         int globals = 0, vertex = 0;
-        LtData args[4] = {Num(0), Ptr(&globals), Ptr(&data), Ptr(&vertex)};
+        LtData args[4] = {RlDataNat32(0), RlDataPointer(&globals), RlDataPointer(&data),
+                          RlDataPointer(&vertex)};
         EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 0, args, nullptr), 0u);
         EXPECT_EQ(FakeVmLog(), std::vector<std::string>{c.called}) << c.state << c.hasOne;
         void *vm = data.instance[0].value.ptr;
@@ -168,7 +145,7 @@ TEST_F(InterpCallTest, EvaluateWithoutVertexLeavesItUnset)
     FakeShaderData data;
     Create(data, Prototype());
     int globals = 0;
-    LtData args[4] = {Num(0), Ptr(&globals), Ptr(&data), LtData{}};
+    LtData args[4] = {RlDataNat32(0), RlDataPointer(&globals), RlDataPointer(&data), LtData{}};
     EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 0, args, nullptr), 0u);
     EXPECT_EQ(FakeVmGlobal(data.instance[0].value.ptr, "$vertex").type, LtTypeNull);
     End(data);
@@ -194,18 +171,19 @@ TEST_F(InterpCallTest, FlagWordsSetAndReadAndWordEightIsRefused)
 {
     FakeShaderData data;
     LtNat32 value = 0x77;
-    LtData set[4] = {Ptr(&data), Num(1), Num(3), Ptr(&value)};
+    LtData set[4] = {RlDataPointer(&data), RlDataNat32(1), RlDataNat32(3), RlDataPointer(&value)};
     EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 5, set, nullptr), 0u);
     EXPECT_EQ(data.flags[3], 0x77u);
     data.flags[7] = 0x1234;
-    LtData get[4] = {Ptr(&data), Num(0), Num(7), Ptr(&value)};
+    LtData get[4] = {RlDataPointer(&data), RlDataNat32(0), RlDataNat32(7), RlDataPointer(&value)};
     EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 5, get, nullptr), 0u);
     EXPECT_EQ(value, 0x1234u);
 
     for (LtNat32 flag : {0u, 1u}) {
-        LtData bad[4] = {Ptr(&data), Num(flag), Num(8), Ptr(&value)};
+        LtData bad[4] = {RlDataPointer(&data), RlDataNat32(flag), RlDataNat32(8), RlDataPointer(&value)};
         EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 5, bad, nullptr), kBad);
-        LtData huge[4] = {Ptr(&data), Num(flag), Num(0xFFFFFFFF), Ptr(&value)};
+        LtData huge[4] = {RlDataPointer(&data), RlDataNat32(flag), RlDataNat32(0xFFFFFFFF),
+                          RlDataPointer(&value)};
         EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 5, huge, nullptr), kBad);
     }
     EXPECT_EQ(value, 0x1234u);
@@ -222,7 +200,7 @@ TEST_F(InterpCallTest, FlagsKindSharesTheFlagWordsThenRunsFunctionTwo)
     void *handle = nullptr;
     auto byName = reinterpret_cast<LtVmGlobalByNameFunc>(LiCallBackGet(0x9A000A));
     ASSERT_EQ(byName(vm, "$flags", &handle), 0u);
-    *static_cast<LtData *>(handle) = Ptr(program);
+    *static_cast<LtData *>(handle) = RlDataPointer(program);
     FakeVmLog().clear();
     EXPECT_EQ(Call(2, data), 0u);
     EXPECT_EQ(std::vector<LtNat32>(data.flags, data.flags + 8), std::vector<LtNat32>(program, program + 8));
@@ -274,8 +252,8 @@ TEST_F(InterpCallTest, CopyUniformsRunsFunctionThreeAndCopiesBoundUniformsOnly)
     void *handle = nullptr;
     auto byNumber = reinterpret_cast<LtVmGlobalByNumberFunc>(LiCallBackGet(0x9A000C));
     ASSERT_EQ(byNumber(vm, 1, &handle), 0u);
-    *static_cast<LtData *>(handle) = Real(0.875);
-    data.uniforms[1] = Real(-1);
+    *static_cast<LtData *>(handle) = RlDataReal(0.875);
+    data.uniforms[1] = RlDataReal(-1);
     FakeVmLog().clear();
     EXPECT_EQ(Call(6, data), 0u);
     EXPECT_EQ(FakeVmLog(), std::vector<std::string>{"3"});
@@ -291,7 +269,7 @@ TEST_F(InterpCallTest, CopyUniformsStopsWhenFunctionThreeFails)
     void *handle = nullptr;
     auto byNumber = reinterpret_cast<LtVmGlobalByNumberFunc>(LiCallBackGet(0x9A000C));
     ASSERT_EQ(byNumber(data.instance[0].value.ptr, 1, &handle), 0u);
-    *static_cast<LtData *>(handle) = Real(0.875);
+    *static_cast<LtData *>(handle) = RlDataReal(0.875);
     m_code.answer = 0x10000004;
     EXPECT_EQ(Call(6, data), 0x10000004u);
     EXPECT_EQ(data.uniforms[0].value.d, 0.0);
@@ -304,26 +282,26 @@ TEST_F(InterpCallTest, ArgumentsSetAndReadAndOnlyBoundParametersReachGlobals)
     FakeShaderData data;
     Create(data, Prototype());
     void *vm = data.instance[0].value.ptr;
-    LtData value = Real(0.125);
-    LtData bound[4] = {Ptr(&data), Num(0), Ptr(&value)};
+    LtData value = RlDataReal(0.125);
+    LtData bound[4] = {RlDataPointer(&data), RlDataNat32(0), RlDataPointer(&value)};
     EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 8, bound, nullptr), 0u);
     EXPECT_EQ(data.arguments[0].value.d, 0.125);
     EXPECT_EQ(FakeVmGlobal(vm, "base_colour").value.d, 0.125);
 
-    LtData other = Real(0.625);
-    LtData unbound[4] = {Ptr(&data), Num(1), Ptr(&other)};
+    LtData other = RlDataReal(0.625);
+    LtData unbound[4] = {RlDataPointer(&data), RlDataNat32(1), RlDataPointer(&other)};
     EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 8, unbound, nullptr), 0u);
     EXPECT_EQ(data.arguments[1].value.d, 0.625);
     EXPECT_EQ(FakeVmGlobal(vm, "hidden_one").type, LtTypeNull);
 
     LtData out{};
-    LtData read[4] = {Ptr(&data), Num(1), Ptr(&out)};
+    LtData read[4] = {RlDataPointer(&data), RlDataNat32(1), RlDataPointer(&out)};
     EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 7, read, nullptr), 0u);
     EXPECT_EQ(out.value.d, 0.625);
 
     // Argument numbers past the data's arguments change nothing.
     for (LtNat32 kind : {7u, 8u}) {
-        LtData past[4] = {Ptr(&data), Num(3), Ptr(&value)};
+        LtData past[4] = {RlDataPointer(&data), RlDataNat32(3), RlDataPointer(&value)};
         EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, kind, past, nullptr), 18u);
     }
     EXPECT_EQ(data.arguments.size(), 3u);
@@ -334,10 +312,10 @@ TEST_F(InterpCallTest, ArgumentsSetAndReadAndOnlyBoundParametersReachGlobals)
 TEST_F(InterpCallTest, BadCallsAreRefusedBeforeAnythingRuns)
 {
     FakeShaderData data;
-    LtData args[4] = {Ptr(&data)};
+    LtData args[4] = {RlDataPointer(&data)};
     LtData out[2] = {};
     LtData noData[4] = {};
-    LtData noPrototype[4] = {Ptr(nullptr)};
+    LtData noPrototype[4] = {RlDataPointer(nullptr)};
     EXPECT_EQ(LiRunTimeInterpCallFunction(nullptr, 3, args, nullptr), kBad);
     EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 13, args, nullptr), kBad);
     EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 0xFFFFFFFF, args, nullptr), kBad);
@@ -362,18 +340,18 @@ TEST_F(InterpAbsentTest, OnlyDataKindsWorkWithoutTheInterpreter)
 {
     FakeVmCode code;
     FakeShaderData data;
-    data.arguments.assign(1, Real(0));
-    LtData args[4] = {Ptr(&data)};
+    data.arguments.assign(1, RlDataReal(0));
+    LtData args[4] = {RlDataPointer(&data)};
     for (LtNat32 kind : {0u, 2u, 3u, 4u, 6u, 9u, 10u, 11u, 12u})
         EXPECT_EQ(LiRunTimeInterpCallFunction(&code, kind, args, nullptr), kBad) << kind;
     LtData out[2] = {};
     EXPECT_EQ(LiRunTimeInterpCallFunction(&code, 1, args, out), kBad);
     LtNat32 value = 5;
-    LtData set[4] = {Ptr(&data), Num(1), Num(2), Ptr(&value)};
+    LtData set[4] = {RlDataPointer(&data), RlDataNat32(1), RlDataNat32(2), RlDataPointer(&value)};
     EXPECT_EQ(LiRunTimeInterpCallFunction(&code, 5, set, nullptr), 0u);
     EXPECT_EQ(data.flags[2], 5u);
-    LtData arg = Real(2.5);
-    LtData setArg[4] = {Ptr(&data), Num(0), Ptr(&arg)};
+    LtData arg = RlDataReal(2.5);
+    LtData setArg[4] = {RlDataPointer(&data), RlDataNat32(0), RlDataPointer(&arg)};
     EXPECT_EQ(LiRunTimeInterpCallFunction(&code, 8, setArg, nullptr), 0u);
     EXPECT_EQ(data.arguments[0].value.d, 2.5);
     EXPECT_EQ(FakeVmLive(), 0);

@@ -18,14 +18,6 @@ protected:
     }
 };
 
-LtData Record(LtNat32 type, LtNat32 word)
-{
-    LtData d{};
-    d.type = type;
-    d.value.n32 = word;
-    return d;
-}
-
 } // namespace
 
 TEST_F(PlugInStubTest, StartRegistersEveryNameOnce)
@@ -73,7 +65,7 @@ TEST_F(PlugInStubTest, ProgramSetsAndReadsNumericArgumentsOnly)
     ASSERT_GE(key, kRlVmFirstKey);
 
     const LtNat32 className = program.PutText("RLD:class");
-    const LtNat32 value = program.Put(Record(LtTypeEnum, 9));
+    const LtNat32 value = program.Put(RlDataNat32(9, LtTypeEnum));
     EXPECT_EQ(
         program.Call("LiPlugInSetArg", {VmWord(key), VmWord(className), VmWord(0), VmWord(value)}, &result),
         0u);
@@ -119,12 +111,12 @@ TEST_F(PlugInStubTest, HandlerLeftBehindLeavesTheTree)
         program.Call("LiPlugInHandlerCreate", {}, &result);
         const LtNat32 key = result.value.n32;
         ASSERT_GE(key, kRlVmFirstKey);
-        const LtNat32 classAt = program.Put(Record(LtTypeEnum, 255));
+        const LtNat32 classAt = program.Put(RlDataNat32(255, LtTypeEnum));
         const LtNat32 className = program.PutText("RLD:class");
         EXPECT_EQ(
             program.Call("LiPlugInHandlerSetArg", {VmWord(key), VmWord(className), VmWord(classAt)}, &result),
             0u);
-        const LtNat32 level = program.Put(Record(LtTypeBitfield, 1));
+        const LtNat32 level = program.Put(RlDataNat32(1, LtTypeBitfield));
         const LtNat32 levelName = program.PutText("RLD:RLA enabled level");
         program.Call("LiPlugInHandlerSetArg", {VmWord(key), VmWord(levelName), VmWord(level)}, &result);
         const LtNat32 initName = program.PutText("RLD:initialise function");

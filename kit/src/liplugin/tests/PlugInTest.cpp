@@ -8,14 +8,6 @@
 namespace
 {
 
-LtData Value(LtNat32 type, LtNat32 word)
-{
-    LtData d{};
-    d.type = type;
-    d.value.n32 = word;
-    return d;
-}
-
 std::vector<std::string> TextsOf(const RecordedDiagnostic &d)
 {
     std::vector<std::string> texts;
@@ -101,7 +93,7 @@ TEST_F(PlugInTest, ArgumentsFollowTheTable)
 {
     RlPlugIn *p = LiPlugInCreate();
     ASSERT_NE(p, nullptr);
-    LtData v = Value(LtTypeNat32, 7);
+    LtData v = RlDataNat32(7, LtTypeNat32);
     ASSERT_EQ(LiPlugInSetArg(p, "RLD:class", nullptr, &v), 0u);
     LtData out{};
     ASSERT_EQ(LiPlugInGetArg(p, "RLD:class", nullptr, &out), 0u);
@@ -187,11 +179,11 @@ TEST_F(PlugInTest, HandlersAreCheckedBeforeTheyAreSet)
 {
     auto make = [](LtNat32 cls, LtNat32 level, LtNat32 required) {
         RlPlugInHandler *h = LiPlugInHandlerCreate();
-        LtData v = Value(LtTypeEnum, cls);
+        LtData v = RlDataNat32(cls, LtTypeEnum);
         LiPlugInHandlerSetArg(h, "RLD:class", &v);
-        v = Value(LtTypeBitfield, level);
+        v = RlDataNat32(level, LtTypeBitfield);
         LiPlugInHandlerSetArg(h, "RLD:RLA enabled level", &v);
-        v = Value(LtTypeEnum, required);
+        v = RlDataNat32(required, LtTypeEnum);
         LiPlugInHandlerSetArg(h, "RLD:required version", &v);
         return h;
     };
@@ -365,12 +357,12 @@ TEST_F(PlugInTest, PlugInsOffLoadsNothing)
 {
     Place("lib6_v1", "a.so");
     UseFolder();
-    LtData off = Value(LtTypeBoolean, 0);
+    LtData off = RlDataNat32(0, LtTypeBoolean);
     ASSERT_EQ(LiControlSet(0x940001, &off), 0u);
     EXPECT_EQ(LiPlugInsFind(), nullptr);
     EXPECT_EQ(LiPlugInsLoad(), 0u);
     RlPlugIn *p = LiPlugInCreate();
-    LtData cls = Value(LtTypeEnum, 6);
+    LtData cls = RlDataNat32(6, LtTypeEnum);
     LiPlugInSetArg(p, "RLD:class", nullptr, &cls);
     EXPECT_EQ(LiPlugInInitialise(p, nullptr, nullptr), 0u);
     EXPECT_EQ(RlPlugInLoadedList(), nullptr);
@@ -432,9 +424,9 @@ TEST_F(PlugInTest, DisabledHandlerKeepsThePlugInUninitialised)
 
     // A handler of the caller's replaces the kit's one for its class.
     RlPlugInHandler *h = LiPlugInHandlerCreate();
-    LtData v = Value(LtTypeEnum, 6);
+    LtData v = RlDataNat32(6, LtTypeEnum);
     LiPlugInHandlerSetArg(h, "RLD:class", &v);
-    v = Value(LtTypeBitfield, 1);
+    v = RlDataNat32(1, LtTypeBitfield);
     LiPlugInHandlerSetArg(h, "RLD:RLA enabled level", &v);
     LtData f{};
     f.type = LtTypeFunc;

@@ -126,22 +126,6 @@ struct Reading
     }
 };
 
-LtData Word(LtNat32 type, LtNat32 word)
-{
-    LtData d{};
-    d.type = type;
-    d.value.n32 = word;
-    return d;
-}
-
-LtData Real(LtNat32 type, double v)
-{
-    LtData d{};
-    d.type = type;
-    d.value.d = v;
-    return d;
-}
-
 TEST_F(ObjectTags, TimeAndDateRoundTripWithSignedYearAndZone)
 {
     struct Case
@@ -178,12 +162,12 @@ TEST_F(ObjectTags, TimeAndDateNeedsEveryNumber)
     // Attribute 2 is no minute: with 2 and without 3 the element fails.
     Reading r(68);
     for (LtNat32 n : {1u, 2u, 4u, 5u, 6u})
-        r.Set(n, Word(LtTypeNat32, 1));
-    r.Set(7, Word(LtTypeInt32, 2005));
-    r.Set(8, Word(LtTypeInt32, 0));
+        r.Set(n, RlDataNat32(1, LtTypeNat32));
+    r.Set(7, RlDataNat32(2005, LtTypeInt32));
+    r.Set(8, RlDataNat32(0, LtTypeInt32));
     EXPECT_EQ(r.End(), 2u);
     EXPECT_FALSE(r.HandedUp());
-    r.Set(3, Word(LtTypeNat32, 1));
+    r.Set(3, RlDataNat32(1, LtTypeNat32));
     EXPECT_EQ(r.End(), 0u);
     EXPECT_TRUE(r.HandedUp());
 }
@@ -203,12 +187,12 @@ TEST_F(ObjectTags, SkyTypeMapsAttributesToItsArguments)
     LiSkyTypeDestroy(sky);
 
     Reading r(69);
-    r.Set(2, Real(3, 1.0));
-    r.Set(1, Real(3, 0.5));
-    r.Set(3, Real(3, 0.5));
+    r.Set(2, RlDataReal(1.0, 3));
+    r.Set(1, RlDataReal(0.5, 3));
+    r.Set(3, RlDataReal(0.5, 3));
     EXPECT_EQ(r.End(), 2u);
     EXPECT_FALSE(r.HandedUp());
-    r.Set(4, Real(3, 0.5));
+    r.Set(4, RlDataReal(0.5, 3));
     EXPECT_EQ(r.End(), 0u);
     ASSERT_TRUE(r.HandedUp());
     EXPECT_EQ(static_cast<LtSkyType>(r.parent.values->Head()->record.value)->arguments[4], 1.0);
@@ -254,7 +238,7 @@ TEST_F(ObjectTags, EmissionSetElementsAreChecked)
         r.Set(1, array(thetas, 2));
         r.Set(2, array(phis, 2));
         r.Set(3, array(values, 4));
-        r.Set(4, Word(39, 0x10001));
+        r.Set(4, RlDataNat32(0x10001, 39));
         EXPECT_EQ(r.End(), 0u);
         ASSERT_TRUE(r.HandedUp());
         EXPECT_EQ(static_cast<FakeEmissionSet *>(r.parent.values->Head()->record.value)->extras, 1u);

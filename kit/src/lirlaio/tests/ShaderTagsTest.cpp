@@ -26,22 +26,6 @@
 namespace
 {
 
-LtData Value(LtNat32 type, LtNat32 word)
-{
-    LtData d{};
-    d.type = type;
-    d.value.n32 = word;
-    return d;
-}
-
-LtData Text(const char *text)
-{
-    LtData d{};
-    d.type = LtTypeString;
-    d.value.str = text;
-    return d;
-}
-
 class ShaderTags : public ::testing::Test
 {
 protected:
@@ -55,12 +39,12 @@ protected:
         ASSERT_EQ(LiSystemStart(), 0u);
         ASSERT_NE(RlArchiveTagManagerGet(), nullptr);
         plain = FakeShaderDbAdd(0x50001, "plain", 0x07040000,
-                                {{"count", LtTypeNat32, Value(LtTypeNat32, 1)},
-                                 {"label", LtTypeString, Text("")},
-                                 {"path", LtTypeString, Text("")},
-                                 {"stamp", LtTypeNat32, Value(LtTypeNat32, 0), 0x40},
-                                 {"hidden", LtTypeNat32, Value(LtTypeNat32, 0), 4}});
-        FakeShaderDbAdd(0x50002, "matte", 0x07040000, {{"count", LtTypeNat32, Value(LtTypeNat32, 1)}});
+                                {{"count", LtTypeNat32, RlDataNat32(1, LtTypeNat32)},
+                                 {"label", LtTypeString, RlDataText("")},
+                                 {"path", LtTypeString, RlDataText("")},
+                                 {"stamp", LtTypeNat32, RlDataNat32(0, LtTypeNat32), 0x40},
+                                 {"hidden", LtTypeNat32, RlDataNat32(0, LtTypeNat32), 4}});
+        FakeShaderDbAdd(0x50002, "matte", 0x07040000, {{"count", LtTypeNat32, RlDataNat32(1, LtTypeNat32)}});
         FakeShaderDbAdd(0x50003, "none", 0x07040000, {});
         FakeShaderDbAdd(0x50004, "none", 0x07040000, {});
     }
@@ -165,12 +149,12 @@ TEST_F(ShaderTags, OnlyArgumentsThatDifferFromTheirDefaultsAreWritten)
 {
     LtShader shader = LiShaderCreate(0x50001, "plain");
     // "stamp" is always written; "hidden" never, whatever it holds.
-    ASSERT_EQ(LiShaderSetArg(shader, "hidden", &(const LtData &)Value(LtTypeNat32, 9)), 0u);
+    ASSERT_EQ(LiShaderSetArg(shader, "hidden", &(const LtData &)RlDataNat32(9, LtTypeNat32)), 0u);
     EXPECT_EQ(Written(shader, 64), std::vector<std::string>({"64", "67 0"}));
-    const LtData five = Value(LtTypeNat32, 5);
+    const LtData five = RlDataNat32(5, LtTypeNat32);
     ASSERT_EQ(LiShaderSetArg(shader, "count", &five), 0u);
     // A value equal to the default is not written either.
-    const LtData empty = Text("");
+    const LtData empty = RlDataText("");
     ASSERT_EQ(LiShaderSetArg(shader, "label", &empty), 0u);
     // Parameters are listed by name: count, hidden, label, path, stamp.
     EXPECT_EQ(Written(shader, 64), std::vector<std::string>({"64", "67 5", "67 0"}));
@@ -180,7 +164,8 @@ TEST_F(ShaderTags, OnlyArgumentsThatDifferFromTheirDefaultsAreWritten)
 TEST_F(ShaderTags, ShaderRoundTripsWithPathsInSlashesAndTheVersionPutBack)
 {
     LtShader shader = LiShaderCreate(0x50001, "plain");
-    const LtData five = Value(LtTypeNat32, 5), label = Text("brick"), path = Text("C:\\maps\\brick.png");
+    const LtData five = RlDataNat32(5, LtTypeNat32), label = RlDataText("brick"),
+                 path = RlDataText("C:\\maps\\brick.png");
     ASSERT_EQ(LiShaderSetArg(shader, "count", &five), 0u);
     ASSERT_EQ(LiShaderSetArg(shader, "label", &label), 0u);
     ASSERT_EQ(LiShaderSetArg(shader, "path", &path), 0u);
@@ -218,15 +203,15 @@ struct Reading
         element.tag = RlArchiveTagFind(64);
         element.attributes = new LcTagAttributes;
         if (version) {
-            LtData v = Value(LtTypeEnum, *version);
+            LtData v = RlDataNat32(*version, LtTypeEnum);
             EXPECT_EQ(RlArchiveAttributeSet(element.attributes, 1, &v, 0), 0u);
         }
         if (shaderClass) {
-            LtData c = Value(LtTypeEnum, shaderClass);
+            LtData c = RlDataNat32(shaderClass, LtTypeEnum);
             EXPECT_EQ(RlArchiveAttributeSet(element.attributes, 2, &c, 0), 0u);
         }
         if (name) {
-            LtData n = Text(name);
+            LtData n = RlDataText(name);
             EXPECT_EQ(RlArchiveAttributeSet(element.attributes, 3, &n, 0), 0u);
         }
     }
@@ -297,7 +282,7 @@ TEST_F(ShaderTags, ShaderWithoutClassOrNameFails)
 TEST_F(ShaderTags, PlaceholderKeepsItsArgumentsAndWritesBackTheSameBytes)
 {
     LtShader placeholder = RlShaderUnknownCreate(0x50002, 0x07050000, "velvet", nullptr, 2);
-    const LtData sheen = Value(LtTypeNat32, 12), pile = Text("deep");
+    const LtData sheen = RlDataNat32(12, LtTypeNat32), pile = RlDataText("deep");
     ASSERT_EQ(RlShaderUnknownSetArg(placeholder, "sheen", &sheen), 0u);
     ASSERT_EQ(RlShaderUnknownSetArg(placeholder, "pile", &pile), 0u);
     const Bytes first = Archive(placeholder, 64);
@@ -327,12 +312,12 @@ TEST_F(ShaderTags, ArgChildValuesWithAGroupIdArePassedOver)
     arg.parent = &shader.element;
     arg.tag = RlArchiveTagFind(67);
     arg.attributes = new LcTagAttributes;
-    LtData name = Text("count");
+    LtData name = RlDataText("count");
     ASSERT_EQ(RlArchiveAttributeSet(arg.attributes, 1, &name, 0), 0u);
     arg.values = new LcValueRing;
     for (LtNat32 word : {7u, 8u}) {
         LtData *d = LiDataCreate();
-        *d = Value(LtTypeNat32, word);
+        *d = RlDataNat32(word, LtTypeNat32);
         RlArchiveValue record;
         record.code = 2;
         record.value = d;
@@ -358,7 +343,7 @@ TEST_F(ShaderTags, MaterialWritesItsShadersOtherThanNone)
 {
     LtMaterial material = LiMaterialCreate();
     LtShader colour = LiShaderCreate(0x50001, "plain");
-    const LtData three = Value(LtTypeNat32, 3);
+    const LtData three = RlDataNat32(3, LtTypeNat32);
     ASSERT_EQ(LiShaderSetArg(colour, "count", &three), 0u);
     LtShader clear = LiShaderCreate(0x50003, "none");
     ASSERT_EQ(LiMaterialSetShader(material, colour), 0u);

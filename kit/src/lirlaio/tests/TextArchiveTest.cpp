@@ -69,14 +69,6 @@ void *ShareRec(RlArchiveValue *record)
     return copy;
 }
 
-LtData Word(LtNat32 type, LtNat32 n)
-{
-    LtData d{};
-    d.type = type;
-    d.value.n32 = n;
-    return d;
-}
-
 LtData Real(LtNat32 type, std::initializer_list<double> reals)
 {
     LtData d{};
@@ -257,11 +249,11 @@ TEST(TextValue, FormsArePinnedAndReadBack)
         LtData value;
         const char *text;
     } cases[] = {
-        {Word(1, static_cast<LtNat32>(-2147483647 - 1)), "-2147483648"},
-        {Word(2, 4294967295u), "4294967295"},
-        {Word(39, 7), "7"},
-        {Word(6, 1), "true"},
-        {Word(6, 0), "false"},
+        {RlDataNat32(static_cast<LtNat32>(-2147483647 - 1), 1), "-2147483648"},
+        {RlDataNat32(4294967295u, 2), "4294967295"},
+        {RlDataNat32(7, 39), "7"},
+        {RlDataNat32(1, 6), "true"},
+        {RlDataNat32(0, 6), "false"},
         {Real(4, {0.1}), "0.1"},
         {Real(4, {1e-300}), "1e-300"},
         {Real(4, {DBL_MAX}), "1.7976931348623157e+308"},
@@ -272,7 +264,7 @@ TEST(TextValue, FormsArePinnedAndReadBack)
         {Array(23, ints), "1 2 3 "},
         {Array(24, nats), "0 4294967295 "},
         {Array(26, reals), "0.1 -2.5 "},
-        {Word(45, 255), "255"},
+        {RlDataNat32(255, 45), "255"},
     };
     for (const auto &c : cases) {
         std::string text;
@@ -347,7 +339,7 @@ TEST(TextValue, ReadingRulesOfBooleansTextsAndSpaces)
 TEST_F(TextArchive, ElementLinesAreWrittenByteForByte)
 {
     Rec rec;
-    LtData flags = Word(39, 7);
+    LtData flags = RlDataNat32(7, 39);
     ASSERT_EQ(RlArchiveAttributeSet(&rec, 1, &flags, 0), 0u);
     std::string text = Write({&rec});
     EXPECT_EQ(text, "<?xml version='1.0'?>\n\n"
@@ -373,10 +365,10 @@ TEST_F(TextArchive, EveryValueReadsBackThroughTheParser)
     const std::string nasty = "q\"uote <lt> &amp; \ttab\nline\r\x01mark_ref=\"9\"";
     const std::string contentText = "content with <b> & \x02";
     Rec rec;
-    const LtData values[] = {Word(39, 7),
-                             Word(1, static_cast<LtNat32>(-5)),
-                             Word(2, 4000000000u),
-                             Word(6, 1),
+    const LtData values[] = {RlDataNat32(7, 39),
+                             RlDataNat32(static_cast<LtNat32>(-5), 1),
+                             RlDataNat32(4000000000u, 2),
+                             RlDataNat32(1, 6),
                              Real(4, {0.1 + 0.2}),
                              Real(8, {1.5, -2.25, 1e20}),
                              Real(31, {0.1, 0.2, 0.3, 0.4}),
@@ -388,7 +380,7 @@ TEST_F(TextArchive, EveryValueReadsBackThroughTheParser)
                              Array(32, texts),
                              Array(47, bytes),
                              Real(4, {2.718281828459045}),
-                             Word(45, 200),
+                             RlDataNat32(200, 45),
                              Real(3, {0.30000001192092896})};
     for (LtNat32 i = 0; i < std::size(values); ++i) {
         ASSERT_EQ(RlArchiveAttributeSet(&rec, i + 1, &values[i], 0), 0u);
@@ -418,7 +410,7 @@ TEST_F(TextArchive, EveryValueReadsBackThroughTheParser)
 TEST_F(TextArchive, SecondReferenceIsAnEmptyTagReadBackAsReference)
 {
     Rec rec;
-    LtData flags = Word(39, 3);
+    LtData flags = RlDataNat32(3, 39);
     ASSERT_EQ(RlArchiveAttributeSet(&rec, 1, &flags, 0), 0u);
     std::string text = Write({&rec, &rec}, true);
     EXPECT_NE(text.find("   <RenderStyleEntity\n   _group_id=\"0\" _ref=\"2\"\n      style_flags=\"3\">\n"),
@@ -439,7 +431,7 @@ TEST_F(TextArchive, SecondReferenceIsAnEmptyTagReadBackAsReference)
 TEST_F(TextArchive, CopyBinaryToTextAndBackKeepsEveryElement)
 {
     Rec a, b;
-    LtData one = Word(39, 11), real = Real(4, {0.1}), s = Str("x<y");
+    LtData one = RlDataNat32(11, 39), real = Real(4, {0.1}), s = Str("x<y");
     ASSERT_EQ(RlArchiveAttributeSet(&a, 1, &one, 0), 0u);
     ASSERT_EQ(RlArchiveAttributeSet(&b, 5, &real, 0), 0u);
     ASSERT_EQ(RlArchiveAttributeSet(&b, 9, &s, 0), 0u);
@@ -462,7 +454,7 @@ TEST_F(TextArchive, CopyBinaryToTextAndBackKeepsEveryElement)
 TEST_F(TextArchive, BinaryToTextToBinaryGivesAnEqualElementDump)
 {
     Rec a, b;
-    LtData one = Word(39, 5), reals = Real(8, {0.1, 0.2, 0.3}), s = Str("t\x01\"x");
+    LtData one = RlDataNat32(5, 39), reals = Real(8, {0.1, 0.2, 0.3}), s = Str("t\x01\"x");
     ASSERT_EQ(RlArchiveAttributeSet(&a, 1, &one, 0), 0u);
     ASSERT_EQ(RlArchiveAttributeSet(&b, 6, &reals, 0), 0u);
     ASSERT_EQ(RlArchiveAttributeSet(&b, 9, &s, 0), 0u);
@@ -515,7 +507,7 @@ TEST_F(TextArchive, WithoutAParserNothingReads)
 TEST_F(TextArchive, DamagedTextsAreRefused)
 {
     Rec rec;
-    LtData flags = Word(39, 7), n = Word(2, 9);
+    LtData flags = RlDataNat32(7, 39), n = RlDataNat32(9, 2);
     ASSERT_EQ(RlArchiveAttributeSet(&rec, 1, &flags, 0), 0u);
     ASSERT_EQ(RlArchiveAttributeSet(&rec, 3, &n, 0), 0u);
     const std::string good = Write({&rec});

@@ -44,30 +44,6 @@ void FixedSeeds(LtNat32, LtNat32 *seeds)
         seeds[i] = 0xDECA0000u + i * 0x9E3779B9u;
 }
 
-LtData Pointer(void *p)
-{
-    LtData d{};
-    d.type = LtTypeGenericPtr;
-    d.value.ptr = p;
-    return d;
-}
-
-LtData Word(LtNat32 type, LtNat32 v)
-{
-    LtData d{};
-    d.type = type;
-    d.value.n32 = v;
-    return d;
-}
-
-LtData Real(double v)
-{
-    LtData d{};
-    d.type = LtTypeFloat;
-    d.value.d = v;
-    return d;
-}
-
 class Decals : public ::testing::Test
 {
 protected:
@@ -83,15 +59,15 @@ protected:
              {"base colour", "base reflectance", "base transparency", "base displacement", "decal colour",
               "decal transparency", "decal displacement", "selector", "decal texture space"})
             decal.push_back({name, LtTypeShader, none});
-        decal.push_back({"decal reflectance", LtTypeGenericPtr, Pointer(nullptr)});
+        decal.push_back({"decal reflectance", LtTypeGenericPtr, RlDataPointer(nullptr)});
         FakeShaderDbAdd(0x50002, "decal", 1, decal);
         FakeShaderDbAdd(0x50002, "constant", 1, {});
         FakeShaderDbAdd(0x50003, "wrapped square", 1,
-                        {{"s fuzz", LtTypeFloat, Real(0.1)},
-                         {"t fuzz", LtTypeFloat, Real(0.1)},
-                         {"t max", LtTypeFloat, Real(1)},
-                         {"t min", LtTypeFloat, Real(0)}});
-        FakeShaderDbAdd(0x50005, "planar", 1, {{"size", LtTypeFloat, Real(1)}});
+                        {{"s fuzz", LtTypeFloat, RlDataReal(0.1, LtTypeFloat)},
+                         {"t fuzz", LtTypeFloat, RlDataReal(0.1, LtTypeFloat)},
+                         {"t max", LtTypeFloat, RlDataReal(1, LtTypeFloat)},
+                         {"t min", LtTypeFloat, RlDataReal(0, LtTypeFloat)}});
+        FakeShaderDbAdd(0x50005, "planar", 1, {{"size", LtTypeFloat, RlDataReal(1, LtTypeFloat)}});
         FakeShaderIndex()[kPlanarIndex] = {0x50005, "planar"};
         FakeShaderIndex()[kAutoAxisIndex] = {0x50005, "auto axis"};
         FakeShaderIndex()[1209] = {0x50005, "st layout"};
@@ -138,7 +114,7 @@ protected:
         LiShaderDestroy(planar);
         EXPECT_NE(e, nullptr);
         if (e && index != kPlanarIndex) {
-            EXPECT_EQ(Set(e, 0xD08001, Word(LtTypeNat32, index)), 0u);
+            EXPECT_EQ(Set(e, 0xD08001, RlDataNat32(index, LtTypeNat32)), 0u);
         }
         return e;
     }
@@ -248,10 +224,10 @@ TEST_F(Decals, ALinkedEntityGoesToTheFieldOfItsKind)
         LtEntity base = nullptr;
         if (c.start[0]) {
             base = Material("base");
-            ASSERT_EQ(Set(d, 0xF08003, Pointer(base)), 0u);
+            ASSERT_EQ(Set(d, 0xF08003, RlDataPointer(base)), 0u);
         }
         if (c.start[0] && c.start[1]) {
-            ASSERT_EQ(Set(d, 0xF08004, Pointer(Material("decal"))), 0u);
+            ASSERT_EQ(Set(d, 0xF08004, RlDataPointer(Material("decal"))), 0u);
         }
         const std::string kind = c.link;
         LtEntity e = kind == "mat"     ? Material("new")
@@ -259,7 +235,7 @@ TEST_F(Decals, ALinkedEntityGoesToTheFieldOfItsKind)
                      : kind == "space" ? Space("new")
                                        : LiEntityCreateDirectory("new", nullptr);
         const LtStatus status =
-            c.variable ? Set(d, c.variable, Pointer(e)) : LiEntitySetEntity(d, e, nullptr, 0x20000);
+            c.variable ? Set(d, c.variable, RlDataPointer(e)) : LiEntitySetEntity(d, e, nullptr, 0x20000);
         EXPECT_EQ(status, c.status) << c.start << " " << c.link;
         EXPECT_EQ(Parts(d), c.parts) << c.start << " " << c.link;
         if (std::string(c.start) == "bd" && !c.variable) {
@@ -275,10 +251,10 @@ TEST_F(Decals, ANullPartDestroysTheEntityInThatField)
 {
     LtEntity sel = Selector("sel");
     LtEntity d = Keep(LiEntityCreateDecal("d", Material("glass"), nullptr, sel, nullptr));
-    EXPECT_EQ(Set(d, 0xF08005, Pointer(nullptr)), 0u);
+    EXPECT_EQ(Set(d, 0xF08005, RlDataPointer(nullptr)), 0u);
     EXPECT_TRUE(RlEntityIsDestroyed(sel));
     EXPECT_EQ(Parts(d), "glass - - -");
-    EXPECT_EQ(Set(d, 0xF08006, Pointer(nullptr)), 0u) << "an empty field stays empty";
+    EXPECT_EQ(Set(d, 0xF08006, RlDataPointer(nullptr)), 0u) << "an empty field stays empty";
 }
 
 TEST_F(Decals, VariablesCheckTheirTypeAndAProbeChangesNothing)
@@ -290,16 +266,19 @@ TEST_F(Decals, VariablesCheckTheirTypeAndAProbeChangesNothing)
         LtData value;
         LtStatus status;
     } cases[] = {
-        {0xF0C007, Word(LtTypeNat32, 1), kRefused},  {0xF08003, Word(LtTypeBitfield, 1), kRefused},
-        {0x8040, Word(LtTypeBitfield, 1), kRefused}, {0xF00002, Pointer(nullptr), kRefused},
-        {0xF00001, Pointer(nullptr), kRefused},      {0xF08009, Pointer(nullptr), 2},
-        {0xF1C007, Word(LtTypeNat32, 1), 0},
+        {0xF0C007, RlDataNat32(1, LtTypeNat32), kRefused},
+        {0xF08003, RlDataNat32(1, LtTypeBitfield), kRefused},
+        {0x8040, RlDataNat32(1, LtTypeBitfield), kRefused},
+        {0xF00002, RlDataPointer(nullptr), kRefused},
+        {0xF00001, RlDataPointer(nullptr), kRefused},
+        {0xF08009, RlDataPointer(nullptr), 2},
+        {0xF1C007, RlDataNat32(1, LtTypeNat32), 0},
     };
     for (const auto &c : cases)
         EXPECT_EQ(Set(d, c.code, c.value), c.status) << std::hex << c.code;
     EXPECT_EQ(Of(d)->flags, 0u) << "the probe stored nothing";
     // The class's own bits are neither taken nor shown.
-    EXPECT_EQ(Set(d, 0xF0C007, Word(LtTypeBitfield, 0x30005)), 0u);
+    EXPECT_EQ(Set(d, 0xF0C007, RlDataNat32(0x30005, LtTypeBitfield)), 0u);
     EXPECT_EQ(Of(d)->flags, 0x5u);
     LtData got{};
     EXPECT_EQ(LiEntityGetVariable(d, 0xF0C007, &got), 0u);
@@ -315,7 +294,7 @@ protected:
     {
         LtEntity d = Keep(LiEntityCreateDecal("label", Material("glass"), Material("paper"), Selector("sel"),
                                               Space("space", spaceIndex)));
-        EXPECT_EQ(Set(d, 0xF0C007, Word(LtTypeBitfield, flags)), 0u);
+        EXPECT_EQ(Set(d, 0xF0C007, RlDataNat32(flags, LtTypeBitfield)), 0u);
         LiEntityUpdate(d, 0);
         return d;
     }
@@ -356,7 +335,7 @@ TEST_F(DecalUpdate, TwoLayersNestTheInnerDecalShaderWithASquareSelector)
     EXPECT_DOUBLE_EQ(RealArg(square, "t fuzz"), 0.0);
     // The next update builds both shaders anew and gives the old ones back.
     const int live = FakeShadersLive();
-    ASSERT_EQ(Set(d, 0xF0C007, Word(LtTypeBitfield, 0x100)), 0u);
+    ASSERT_EQ(Set(d, 0xF0C007, RlDataNat32(0x100, LtTypeBitfield)), 0u);
     LiEntityUpdate(d, 0);
     EXPECT_NE(Reflectance(d), nullptr);
     EXPECT_EQ(FakeShadersLive(), live);
@@ -378,13 +357,13 @@ TEST_F(DecalUpdate, ASingleLayerDecalHasOneDecalShaderAsItsReflectance)
     // which the single shader only names.
     const int live = FakeShadersLive();
     LtShader kept = Shader(paper, 0x50002);
-    ASSERT_EQ(Set(d, 0xF0C007, Word(LtTypeBitfield, 0x1)), 0u);
+    ASSERT_EQ(Set(d, 0xF0C007, RlDataNat32(0x1, LtTypeBitfield)), 0u);
     LiEntityUpdate(d, 0);
     EXPECT_EQ(Shader(MaterialOf(r->decal), 0x50002), kept);
     EXPECT_EQ(Arg(Reflectance(d), "decal reflectance"), kept);
     EXPECT_EQ(FakeShadersLive(), live);
     // Back to two layers: the old single shader is not taken for an inner one.
-    ASSERT_EQ(Set(d, 0xF0C007, Word(LtTypeBitfield, 0)), 0u);
+    ASSERT_EQ(Set(d, 0xF0C007, RlDataNat32(0, LtTypeBitfield)), 0u);
     LiEntityUpdate(d, 0);
     EXPECT_NE(Arg(Reflectance(d), "decal reflectance"), kept);
     EXPECT_EQ(Shader(MaterialOf(r->decal), 0x50002), kept);
@@ -426,9 +405,9 @@ TEST_F(DecalUpdate, ADecalMaterialChainWithoutBasesLendsItsSelectorAndSpace)
     LtEntity sel = Selector("sel");
     LtEntity space = Space("space");
     LtEntity bottom = LiEntityCreateDecal("bottom", nullptr, nullptr, nullptr, nullptr);
-    ASSERT_EQ(Set(bottom, 0xF08004, Pointer(Material("paper"))), 0u);
+    ASSERT_EQ(Set(bottom, 0xF08004, RlDataPointer(Material("paper"))), 0u);
     LtEntity middle = LiEntityCreateDecal("middle", nullptr, nullptr, sel, space);
-    ASSERT_EQ(Set(middle, 0xF08004, Pointer(bottom)), 0u);
+    ASSERT_EQ(Set(middle, 0xF08004, RlDataPointer(bottom)), 0u);
     LtEntity top = Keep(LiEntityCreateDecal("top", Material("wall"), middle, nullptr, nullptr));
     EXPECT_EQ(Parts(middle), "- bottom sel space");
     LiEntityUpdate(top, 0);
@@ -479,15 +458,15 @@ TEST_F(Decals, ALinkThatClosesACycleIsRefused)
     LtEntity toSelf = Keep(LiEntityCreateReference("self", upper));
     LtEntity toUpper = Keep(LiEntityCreateReference("up", upper));
     LtEntity toLower = Keep(LiEntityCreateReference("down", lower));
-    EXPECT_EQ(Set(upper, 0xF08004, Pointer(toSelf)), kRefused);
+    EXPECT_EQ(Set(upper, 0xF08004, RlDataPointer(toSelf)), kRefused);
     EXPECT_EQ(LiEntitySetEntity(lower, toUpper, nullptr, 0x20000), kRefused);
-    EXPECT_EQ(Set(lower, 0xF08003, Pointer(toUpper)), kRefused);
+    EXPECT_EQ(Set(lower, 0xF08003, RlDataPointer(toUpper)), kRefused);
     EXPECT_EQ(Parts(upper), "wall lower - -");
     EXPECT_EQ(Parts(lower), "- - - -");
     // A reference to a decal outside the chain is a part like any other.
     LtEntity other = Keep(LiEntityCreateDecal("other", Material("glass"), nullptr, nullptr, nullptr));
     LtEntity toOther = LiEntityCreateReference("other", other);
-    EXPECT_EQ(Set(lower, 0xF08004, Pointer(toOther)), 0u);
+    EXPECT_EQ(Set(lower, 0xF08004, RlDataPointer(toOther)), 0u);
     EXPECT_EQ(Parts(lower), "- other - -");
     (void)toLower;
 }
@@ -542,7 +521,7 @@ class DecalStorage : public DecalUpdate, public ::testing::WithParamInterface<Lt
 protected:
     static void SetVersion(LtNat32 version)
     {
-        LtData d = Word(LtTypeEnum, version);
+        LtData d = RlDataNat32(version, LtTypeEnum);
         ASSERT_EQ(LiControlSet(0x950002, &d), 0u);
     }
     // A directory holding a chain: an upper decal on a lower one with a
@@ -552,7 +531,7 @@ protected:
         LtEntity top = Keep(LiEntityCreateDirectory("top", nullptr));
         LtEntity lower = LiEntityCreateDecal("lower", Material("glass"), nullptr, nullptr, Space("space"));
         LtEntity upper = LiEntityCreateDecal("upper", lower, Material("paper"), Selector("sel"), nullptr);
-        EXPECT_EQ(Set(upper, 0xF0C007, Word(LtTypeBitfield, 0x40)), 0u);
+        EXPECT_EQ(Set(upper, 0xF0C007, RlDataNat32(0x40, LtTypeBitfield)), 0u);
         EXPECT_EQ(LiEntitySetEntity(top, upper, nullptr, 0x20000), 0u);
         LiEntityUpdate(upper, 0);
         return top;

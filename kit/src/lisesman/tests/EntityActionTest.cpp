@@ -55,38 +55,6 @@ ActingLog &Log()
 
 LtNat32 g_actingClass = 0;
 
-LtData Word(LtNat32 type, LtNat32 value)
-{
-    LtData d{};
-    d.type = type;
-    d.value.n32 = value;
-    return d;
-}
-
-LtData Pointer(const void *p)
-{
-    LtData d{};
-    d.type = LtTypeGenericPtr;
-    d.value.ptr = const_cast<void *>(p);
-    return d;
-}
-
-LtData Real(double v)
-{
-    LtData d{};
-    d.type = LtTypeDouble;
-    d.value.d = v;
-    return d;
-}
-
-LtData TextArg(const char *text)
-{
-    LtData d{};
-    d.type = LtTypeString;
-    d.value.str = text;
-    return d;
-}
-
 void DropIcon(Acting *a)
 {
     auto it = a->variables.find(0x8040);
@@ -150,7 +118,7 @@ LtStatus ActingAction(LtEntity, void *, LtNat32 code, LtData *arguments)
             return Log().contentAnswer;
         auto child = static_cast<LtEntity>(arguments[0].value.ptr);
         Log().givenContent.push_back(child);
-        LtData own[2] = {Pointer(nullptr), Word(LtTypeNat32, 0)};
+        LtData own[2] = {RlDataPointer(nullptr), RlDataNat32(0, LtTypeNat32)};
         return RlEntityAction(child, 0x800C, own);
     }
     return 0;
@@ -189,9 +157,9 @@ protected:
         journalPath = folder + "/journal.txt";
         journal = std::fopen(journalPath.c_str(), "w+");
         ASSERT_NE(journal, nullptr);
-        LtData file = Pointer(journal);
+        LtData file = RlDataPointer(journal);
         ASSERT_EQ(LiControlSet(0x10005, &file), 0u);
-        LtData on = Word(LtTypeBitfield, 1);
+        LtData on = RlDataNat32(1, LtTypeBitfield);
         ASSERT_EQ(LiControlSet(0x10006, &on), 0u);
         // The header is on its way; statements are read from here on.
         seen = JournalText().size();
@@ -199,7 +167,7 @@ protected:
     }
     void TearDown() override
     {
-        LtData off = Word(LtTypeBitfield, 0);
+        LtData off = RlDataNat32(0, LtTypeBitfield);
         LiControlSet(0x10006, &off);
         for (auto it = made.rbegin(); it != made.rend(); ++it)
             RlEntityDestroy(*it, 0x80000000);
@@ -301,13 +269,17 @@ TEST_F(EntityActions, GenericActionsJournalTheirArgumentsAndEndTheStatement)
         std::vector<LtData> arguments;
         std::string entries;
     } cases[] = {
-        {0x8003, {Word(LtTypeNat32, kIntVariable), Word(LtTypeInt32, LtNat32(-7))}, "32833 -7 "},
-        {0x8004, {Word(LtTypeNat32, kDoubleVariable), Real(0.25)}, "32834 0.25 "},
-        {0x8005, {Word(LtTypeNat32, kPointerVariable), Pointer(&marker)}, "32835 " + Var(&marker)},
-        {6, {Word(LtTypeNat32, kIntVariable), Pointer(&integer)}, "32833 "},
-        {7, {Word(LtTypeNat32, kDoubleVariable), Pointer(&real)}, "32834 "},
-        {8, {Word(LtTypeNat32, kPointerVariable), Pointer(&pointer)}, "32835 " + Var(&pointer)},
-        {0x8002, {TextArg("icon.png"), Pointer(open)}, Var(open)},
+        {0x8003,
+         {RlDataNat32(kIntVariable, LtTypeNat32), RlDataNat32(LtNat32(-7), LtTypeInt32)},
+         "32833 -7 "},
+        {0x8004, {RlDataNat32(kDoubleVariable, LtTypeNat32), RlDataReal(0.25)}, "32834 0.25 "},
+        {0x8005,
+         {RlDataNat32(kPointerVariable, LtTypeNat32), RlDataPointer(&marker)},
+         "32835 " + Var(&marker)},
+        {6, {RlDataNat32(kIntVariable, LtTypeNat32), RlDataPointer(&integer)}, "32833 "},
+        {7, {RlDataNat32(kDoubleVariable, LtTypeNat32), RlDataPointer(&real)}, "32834 "},
+        {8, {RlDataNat32(kPointerVariable, LtTypeNat32), RlDataPointer(&pointer)}, "32835 " + Var(&pointer)},
+        {0x8002, {RlDataText("icon.png"), RlDataPointer(open)}, Var(open)},
     };
     for (bool journalled : {true, false})
         for (const auto &c : cases) {
@@ -335,7 +307,7 @@ TEST_F(EntityActions, GenericActionsJournalTheirArgumentsAndEndTheStatement)
     std::fclose(open);
     // A refused call still ends its statement, so that the next one starts
     // on a line of its own.
-    LtData noPointer[2] = {Word(LtTypeNat32, kIntVariable), Pointer(nullptr)};
+    LtData noPointer[2] = {RlDataNat32(kIntVariable, LtTypeNat32), RlDataPointer(nullptr)};
     EXPECT_EQ(Journalled(e, 6 | kJournalled, noPointer), 0x20000012u);
     EXPECT_EQ(NewLines(), std::vector<std::string>{Head(e, 6 | kJournalled) + "32833 \n"});
     EndStatement();
@@ -348,18 +320,18 @@ TEST_F(EntityActions, AClassSeesTheJournalBitOfWhatItCarriesOut)
 {
     LtEntity e = Make("e");
     const LtNat32 own = (g_actingClass << 20) | 0x8001;
-    LtData word[1] = {Word(LtTypeNat32, 77)};
+    LtData word[1] = {RlDataNat32(77, LtTypeNat32)};
     ASSERT_EQ(Journalled(e, own | kJournalled, word), 0u);
     EXPECT_EQ(NewLines(), std::vector<std::string>{Head(e, own | kJournalled) + "77 \n"});
     EndStatement();
     ASSERT_EQ(Journalled(e, own, word), 0u);
     EndStatement();
     EXPECT_EQ(NewLines(), std::vector<std::string>{Head(e, own) + "\n"});
-    LtData activity[1] = {Word(LtTypeBitfield, 1)};
+    LtData activity[1] = {RlDataNat32(1, LtTypeBitfield)};
     ASSERT_EQ(Journalled(e, 0x8010 | kJournalled, activity), 0u);
     EndStatement();
     Log().iconAnswer = 0x20000012;
-    LtData icon[2] = {TextArg("none.png"), Pointer(nullptr)};
+    LtData icon[2] = {RlDataText("none.png"), RlDataPointer(nullptr)};
     EXPECT_EQ(Journalled(e, 0x8002 | kJournalled, icon), 0x20000012u);
     EndStatement();
     EXPECT_EQ(Log().codes,
@@ -373,12 +345,12 @@ TEST_F(EntityActions, AChangeToSharedContentIsMadeToOwnContentFirst)
 {
     LtEntity parent = Make("parent");
     LtEntity child = Make("child", parent);
-    LtData borrow[2] = {Pointer(nullptr), Word(LtTypeNat32, 1)};
+    LtData borrow[2] = {RlDataPointer(nullptr), RlDataNat32(1, LtTypeNat32)};
     ASSERT_EQ(RlEntityAction(child, 0x800C, borrow), 0u);
-    LtData set[2] = {Word(LtTypeNat32, kIntVariable), Word(LtTypeInt32, 4)};
+    LtData set[2] = {RlDataNat32(kIntVariable, LtTypeNat32), RlDataNat32(4, LtTypeInt32)};
     // Reading does not ask for content of its own.
     int32_t read = 0;
-    LtData get[2] = {Word(LtTypeNat32, kIntVariable), Pointer(&read)};
+    LtData get[2] = {RlDataNat32(kIntVariable, LtTypeNat32), RlDataPointer(&read)};
     EXPECT_EQ(RlEntityAction(child, 6, get), 2u) << "nothing set yet";
     EXPECT_TRUE(Log().givenContent.empty());
     ASSERT_EQ(RlEntityAction(child, 0x8003, set), 0u);
@@ -398,14 +370,14 @@ TEST_F(EntityActions, AChangeToSharedContentIsMadeToOwnContentFirst)
     // A parentless link: the change goes to a copy, not to its target.
     _LtEntityClass *link = FakeLinkClassRegister();
     LtEntity target = Make("target");
-    LtData three[2] = {Word(LtTypeNat32, kIntVariable), Word(LtTypeInt32, 3)};
+    LtData three[2] = {RlDataNat32(kIntVariable, LtTypeNat32), RlDataNat32(3, LtTypeInt32)};
     ASSERT_EQ(RlEntityAction(target, 0x8003, three), 0u);
     FakeEntityData *leads = FakeData(0);
     leads->target = target;
     LtEntity follower = RlEntityCreate("follower", link, leads);
     made.push_back(follower);
     ASSERT_EQ(RlEntityAction(follower, 0x800C, borrow), 0u);
-    LtData nine[2] = {Word(LtTypeNat32, kIntVariable), Word(LtTypeInt32, 9)};
+    LtData nine[2] = {RlDataNat32(kIntVariable, LtTypeNat32), RlDataNat32(9, LtTypeInt32)};
     ASSERT_EQ(RlEntityAction(follower, 0x8003, nine), 0u);
     LtData value{};
     ASSERT_EQ(RlEntityGetVariable(follower, kIntVariable, &value), 0u);
@@ -428,7 +400,7 @@ TEST_F(EntityActions, AnIconIsSetFromAnImageFile)
 {
     LtEntity e = Make("e");
     const std::string png = WritePng("icon.png", 3, 2);
-    LtData byName[2] = {TextArg(png.c_str()), Pointer(nullptr)};
+    LtData byName[2] = {RlDataText(png.c_str()), RlDataPointer(nullptr)};
     ASSERT_EQ(LiEntityAction(e, 0x8002, byName), 0u);
     LtImage first = Icon(e);
     ASSERT_NE(first, nullptr);
@@ -439,7 +411,7 @@ TEST_F(EntityActions, AnIconIsSetFromAnImageFile)
     const std::string other = WritePng("other.png", 1, 4);
     FILE *open = std::fopen(other.c_str(), "rb");
     ASSERT_NE(open, nullptr);
-    LtData fromFile[2] = {TextArg("ignored.png"), Pointer(open)};
+    LtData fromFile[2] = {RlDataText("ignored.png"), RlDataPointer(open)};
     ASSERT_EQ(LiEntityAction(e, 0x8002, fromFile), 0u);
     std::fclose(open);
     ASSERT_NE(Icon(e), nullptr);
@@ -447,13 +419,13 @@ TEST_F(EntityActions, AnIconIsSetFromAnImageFile)
     EXPECT_EQ(Icon(e)->height, 4u);
 
     const std::string missing = folder + "/missing.png";
-    LtData absent[2] = {TextArg(missing.c_str()), Pointer(nullptr)};
+    LtData absent[2] = {RlDataText(missing.c_str()), RlDataPointer(nullptr)};
     EXPECT_EQ(LiEntityAction(e, 0x8002, absent), 2u);
     EXPECT_EQ(Icon(e), nullptr);
 
     const std::string text = folder + "/not-an-image.png";
     std::ofstream(text) << "not an image\n";
-    LtData broken[2] = {TextArg(text.c_str()), Pointer(nullptr)};
+    LtData broken[2] = {RlDataText(text.c_str()), RlDataPointer(nullptr)};
     ASSERT_EQ(LiEntityAction(e, 0x8002, byName), 0u);
     EXPECT_EQ(LiEntityAction(e, 0x8002, broken), 0x20000012u);
     EXPECT_EQ(Icon(e), nullptr);

@@ -147,45 +147,29 @@ TEST_F(EntityUpdates, DestroyedEntitiesAnswerZeroAndPurgeReachesTheClass)
 namespace
 {
 
-LtData Arg(LtNat32 n)
-{
-    LtData d{};
-    d.type = LtTypeNat32;
-    d.value.n32 = n;
-    return d;
-}
-
-LtData PointerArg(void *p)
-{
-    LtData d{};
-    d.type = LtTypeGenericPtr;
-    d.value.ptr = p;
-    return d;
-}
-
 TEST_F(EntityUpdates, ActionsSetFlagsVariablesAndActivity)
 {
     const int classCalls = FakeClassCalls().calls[11];
-    LtData borrow[2] = {PointerArg(nullptr), Arg(1)};
+    LtData borrow[2] = {RlDataPointer(nullptr), RlDataNat32(1)};
     ASSERT_EQ(RlEntityAction(a, 0x800C, borrow), 0u);
     EXPECT_EQ(RlEntityTestFlags(a, 0x80000), 0x80000u);
     EXPECT_EQ(FakeClassCalls().calls[11], classCalls);
 
-    LtData set[2] = {Arg(0x800C), Arg(9)};
+    LtData set[2] = {RlDataNat32(0x800C), RlDataNat32(9)};
     ASSERT_EQ(RlEntityAction(b, 0x8003, set), 0u);
     LtNat32 id = 0;
-    LtData read[2] = {Arg(0xC), PointerArg(&id)};
+    LtData read[2] = {RlDataNat32(0xC), RlDataPointer(&id)};
     ASSERT_EQ(RlEntityAction(b, 6, read), 0u);
     EXPECT_EQ(id, 9u);
-    LtData noPointer[2] = {Arg(0xC), PointerArg(nullptr)};
+    LtData noPointer[2] = {RlDataNat32(0xC), RlDataPointer(nullptr)};
     EXPECT_EQ(RlEntityAction(b, 6, noPointer), 0x20000012u);
 
     // Activity: the class is asked, then the inactive flag follows.
-    LtData inactive[1] = {Arg(0)};
+    LtData inactive[1] = {RlDataNat32(0)};
     ASSERT_EQ(RlEntityAction(deep, 0x8010, inactive), 0u);
     EXPECT_EQ(RlEntityTestFlags(deep, 0x100000), 0x100000u);
     EXPECT_EQ(FakeClassCalls().calls[11], classCalls + 1);
-    LtData active[1] = {Arg(1)};
+    LtData active[1] = {RlDataNat32(1)};
     ASSERT_EQ(RlEntityAction(deep, 0x8010, active), 0u);
     EXPECT_EQ(RlEntityTestFlags(deep, 0x100000), 0u);
 

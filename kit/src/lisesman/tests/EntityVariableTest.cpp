@@ -47,22 +47,6 @@ LtStatus ReferenceFree(LtEntity, void *data, LtNat32)
     return 0;
 }
 
-LtData Value(LtNat32 type, LtNat32 n)
-{
-    LtData d{};
-    d.type = type;
-    d.value.n32 = n;
-    return d;
-}
-
-LtData TextValue(const char *text)
-{
-    LtData d{};
-    d.type = LtTypeString;
-    d.value.str = text;
-    return d;
-}
-
 class EntityVariables : public SessionManagerTest
 {
 protected:
@@ -97,19 +81,19 @@ TEST_F(EntityVariables, FlagsFollowTheOwnerRightAndTheMarkIsSilent)
     LtEntity e = Make("e");
     const LtNat32 before = RlEntityTestFlags(e, 0xFFFFFFFF);
     RlSessionSetCurrentUser((1u << 22) | 7);
-    const LtData mark = Value(39, 0x40001000);
+    const LtData mark = RlDataNat32(0x40001000, 39);
     ASSERT_EQ(LiEntitySetVariable(e, 0x8009, &mark), 0u);
     EXPECT_EQ(RlEntityTestFlags(e, 0xFFFFFFFF), before | 0x1000);
     EXPECT_TRUE(Notified().empty());
 
-    const LtData hide = Value(39, 0x40000800);
+    const LtData hide = RlDataNat32(0x40000800, 39);
     EXPECT_EQ(LiEntitySetVariable(e, 0x8009, &hide), 0x20000402u);
     EXPECT_EQ(RlEntityTestFlags(e, 0x800), 0u);
     EXPECT_EQ(Rights(), std::vector<LtNat32>{16});
 
     // The owner clears h and keeps every other bit.
     RlSessionSetCurrentUser(0);
-    const LtData show = Value(39, 0x80000800);
+    const LtData show = RlDataNat32(0x80000800, 39);
     ASSERT_EQ(LiEntitySetVariable(e, 0x8009, &hide), 0u);
     ASSERT_EQ(RlEntityTestFlags(e, 0x800), 0x800u);
     Notified().clear();
@@ -124,12 +108,12 @@ TEST_F(EntityVariables, GenericSetsCheckTheirValues)
     LtEntity box = RlEntityCreate("box", test, FakeData(0));
     made.push_back(box);
     LtEntity e = Make("Red");
-    const LtData same = TextValue("Red");
+    const LtData same = RlDataText("Red");
     ASSERT_EQ(LiEntitySetVariable(e, 0x8001, &same), 0u);
     EXPECT_TRUE(Notified().empty());
 
-    const LtData word = Value(LtTypeNat32, 5);
-    const LtData blue = TextValue("Blue"), empty = TextValue("");
+    const LtData word = RlDataNat32(5, LtTypeNat32);
+    const LtData blue = RlDataText("Blue"), empty = RlDataText("");
     const struct
     {
         const char *what;
@@ -189,7 +173,7 @@ TEST_F(EntityVariables, ClassVariablesGoToTheClassAfterTheRightChecks)
 {
     LtEntity e = Make("e");
     const LtNat32 own = LiEntityClassGetType(test) << 20;
-    const LtData word = Value(LtTypeNat32, 1);
+    const LtData word = RlDataNat32(1, LtTypeNat32);
     ASSERT_EQ(LiEntitySetVariable(e, own | 0x8005, &word), 0u);
     EXPECT_EQ(FakeClassCalls().calls[7], 1);
     EXPECT_EQ(Notified(), std::vector<LtNat32>{114});
@@ -217,7 +201,7 @@ TEST_F(EntityVariables, InheritableUserDataIsFoundOnAnAncestor)
     LtEntity grandparent = Make("grandparent"), parent = Make("parent"), child = Make("child");
     ASSERT_EQ(RlEntitySetParent(parent, grandparent), 0u);
     ASSERT_EQ(RlEntitySetParent(child, parent), 0u);
-    const LtData shared = Value(LtTypeNat32, 41), own = Value(LtTypeNat32, 42);
+    const LtData shared = RlDataNat32(41, LtTypeNat32), own = RlDataNat32(42, LtTypeNat32);
     ASSERT_EQ(LiEntitySetUserData(grandparent, "shared", 1, &shared), 0u);
     ASSERT_EQ(LiEntitySetUserData(grandparent, "private", 0, &own), 0u);
     LtData got{};
@@ -409,7 +393,8 @@ TEST_F(EntityVariablesOfShapes, NamesByMessageIdAreReadAndSet)
         EXPECT_EQ(got.type, LtTypeNat32) << r.what;
         EXPECT_EQ(got.value.n32, r.id) << r.what;
     }
-    const LtData word = Value(LtTypeNat32, 3103), zero = Value(LtTypeNat32, 0), text = TextValue("x");
+    const LtData word = RlDataNat32(3103, LtTypeNat32), zero = RlDataNat32(0, LtTypeNat32),
+                 text = RlDataText("x");
     const struct
     {
         const char *what;
@@ -492,7 +477,7 @@ TEST_F(EntityVariablesOfShapes, ThePositionIsTheCentreOfTheBoundsAndMovesThem)
     EXPECT_EQ(data->low[0], 4.0);
     EXPECT_TRUE(Notified().empty());
 
-    const LtData word = Value(LtTypeNat32, 5);
+    const LtData word = RlDataNat32(5, LtTypeNat32);
     _LtEntityClass *bare = LiEntityClassCreate("bare");
     ASSERT_NE(bare, nullptr);
     LtEntity plain = RlEntityCreate("plain", bare, nullptr);

@@ -52,30 +52,6 @@ namespace
 // Reals from geometry compare within this.
 constexpr double kTolerance = 1e-12;
 
-LtData Word(LtNat32 type, LtNat32 v)
-{
-    LtData d{};
-    d.type = type;
-    d.value.n32 = v;
-    return d;
-}
-
-LtData Text(const char *s)
-{
-    LtData d{};
-    d.type = LtTypeString;
-    d.value.str = s;
-    return d;
-}
-
-LtData Pointer(void *p)
-{
-    LtData d{};
-    d.type = LtTypeGenericPtr;
-    d.value.ptr = p;
-    return d;
-}
-
 LtData Point(double x, double y, double z)
 {
     LtData d{};
@@ -83,14 +59,6 @@ LtData Point(double x, double y, double z)
     d.value.v[0] = x;
     d.value.v[1] = y;
     d.value.v[2] = z;
-    return d;
-}
-
-LtData Real(double v)
-{
-    LtData d{};
-    d.type = LtTypeDouble;
-    d.value.d = v;
     return d;
 }
 
@@ -235,7 +203,8 @@ TEST_F(Environments, AnEnvironmentAnswersItsClassesAndIndex)
     EXPECT_EQ(Of(e)->flags, kRlEnvironmentDisplayStale);
     // A shader of another interface class is no environment, and stays
     // the caller's.
-    FakeShaderDbAdd(0x8C0001, "style", 1, {{"interface class", LtTypeNat32, Word(LtTypeNat32, 0x8C0001)}});
+    FakeShaderDbAdd(0x8C0001, "style", 1,
+                    {{"interface class", LtTypeNat32, RlDataNat32(0x8C0001, LtTypeNat32)}});
     LtShader style = LiInterfaceCreate(0x8C0001, "style");
     ASSERT_NE(style, nullptr);
     EXPECT_EQ(LiEntityCreateEnvironment("x", style), nullptr);
@@ -259,11 +228,11 @@ TEST_F(Environments, FaceVariablesFollowTheFaceOrder)
     for (const auto &c : cases) {
         LtImage image = Image();
         Of(e)->flags = 0;
-        ASSERT_EQ(Set(e, c.variable, Pointer(image)), 0u) << std::hex << c.variable;
+        ASSERT_EQ(Set(e, c.variable, RlDataPointer(image)), 0u) << std::hex << c.variable;
         EXPECT_EQ(Arg(ShaderOf(e), c.image).value.ptr, image) << c.image;
         EXPECT_EQ(Of(e)->flags, kRlEnvironmentDisplayStale) << "the display is out of date";
         EXPECT_EQ(Get(e, c.variable).value.ptr, image);
-        ASSERT_EQ(Set(e, c.variable, Text("sky.png")), 0u);
+        ASSERT_EQ(Set(e, c.variable, RlDataText("sky.png")), 0u);
         EXPECT_STREQ(Arg(ShaderOf(e), c.file).value.str, "sky.png") << c.file;
     }
     // The description was asked by the argument numbers.
@@ -282,25 +251,25 @@ TEST_F(Environments, VariablesCheckFacesTypesSettingsAndShaders)
         LtData value;
         LtStatus status;
     } cases[] = {
-        {e, 0xE08000, Text("a"), 2}, // no face 0
-        {e, 0xE08007, Text("a"), 2}, // no face 7
-        {e, 0xE08001, Word(LtTypeNat32, 1), 0x20000012},
-        {e, 0xE08001 | 0x10000, Text("a"), 0},     // ask only
-        {hidden, 0xE08001, Text("a"), 0x20000012}, // not a cube map
+        {e, 0xE08000, RlDataText("a"), 2}, // no face 0
+        {e, 0xE08007, RlDataText("a"), 2}, // no face 7
+        {e, 0xE08001, RlDataNat32(1, LtTypeNat32), 0x20000012},
+        {e, 0xE08001 | 0x10000, RlDataText("a"), 0},     // ask only
+        {hidden, 0xE08001, RlDataText("a"), 0x20000012}, // not a cube map
         {hidden, 0xE0800A, Point(1, 2, 3), 0x20000012},
-        {e, 0xE0800A, Real(1), 0x20000012},
-        {e, 0xE0800B, Real(4), 0},
-        {e, 0xE08008, Word(LtTypeEnum, 6), 0x20000012},
-        {e, 0xE08009, Word(LtTypeEnum, 5), 0},
-        {e, 0xE08008, Word(LtTypeEnum, 0), 0},
-        {e, 0xE08099, Word(LtTypeEnum, 0), 2},
+        {e, 0xE0800A, RlDataReal(1), 0x20000012},
+        {e, 0xE0800B, RlDataReal(4), 0},
+        {e, 0xE08008, RlDataNat32(6, LtTypeEnum), 0x20000012},
+        {e, 0xE08009, RlDataNat32(5, LtTypeEnum), 0},
+        {e, 0xE08008, RlDataNat32(0, LtTypeEnum), 0},
+        {e, 0xE08099, RlDataNat32(0, LtTypeEnum), 2},
     };
     // The class answers a setting that is already in place with 0x8000000
     // and leaves the flags.
     auto set = reinterpret_cast<LtStatus (*)(LtEntity, void *, LtNat32, const LtData *)>(
         RlEntityClassCallback(RlEntityClassFind(14), RlClassSetVariable));
     Of(e)->flags = 0;
-    const LtData four = Word(LtTypeEnum, 4);
+    const LtData four = RlDataNat32(4, LtTypeEnum);
     EXPECT_EQ(set(e, Of(e), 0xE08008, &four), 0x8000000u);
     EXPECT_EQ(Of(e)->flags, 0u);
     for (const auto &c : cases)
@@ -318,9 +287,9 @@ TEST_F(Environments, AFixedCubeMapSpansItsCentreAndSize)
 {
     LtEntity e = Make("fixed cube map");
     ASSERT_EQ(Set(e, 0xE0800A, Point(1, 2, 3)), 0u);
-    ASSERT_EQ(Set(e, 0xE0800B, Real(10)), 0u);
+    ASSERT_EQ(Set(e, 0xE0800B, RlDataReal(10)), 0u);
     LtImage image = Image();
-    ASSERT_EQ(Set(e, 0xE08003, Pointer(image)), 0u);
+    ASSERT_EQ(Set(e, 0xE08003, RlDataPointer(image)), 0u);
     auto *ring = static_cast<LtReference *>(Get(e, 0xE0000F).value.ptr);
     ASSERT_NE(ring, nullptr);
     const std::vector<LtPrimitive> faces = Faces(ring);
@@ -412,7 +381,7 @@ TEST_F(Environments, AnUpdateFillsTheEnvironmentObject)
         released.push_back(object);
         return 0;
     };
-    ASSERT_EQ(Set(e, 0xE08001, Text("a.png")), 0u);
+    ASSERT_EQ(Set(e, 0xE08001, RlDataText("a.png")), 0u);
     LiEntityUpdate(e, 0);
     EXPECT_EQ(released, std::vector<void *>{environment});
     EXPECT_EQ(Of(e)->environment, environment);
@@ -484,7 +453,7 @@ TEST_F(EnvironmentFiles, FaceFilesAreFoundInTheTextureFolders)
         {0xE08006, "missing.png", "file name 5", ""},
     };
     for (const auto &c : cases)
-        ASSERT_EQ(Set(e, c.variable, Text(c.given)), 0u) << c.given;
+        ASSERT_EQ(Set(e, c.variable, RlDataText(c.given)), 0u) << c.given;
     LiEntityUpdate(e, 0);
     ASSERT_NE(Of(e)->environment, nullptr);
     for (const auto &c : cases) {
@@ -508,8 +477,8 @@ TEST_F(EnvironmentFiles, FaceFilesAreFoundInTheTextureFolders)
 TEST_F(Environments, ACopyKeepsTheSettingsAndIsOutOfDate)
 {
     LtEntity e = Make("fixed cube map");
-    ASSERT_EQ(Set(e, 0xE08008, Word(LtTypeEnum, 2)), 0u);
-    ASSERT_EQ(Set(e, 0xE0800B, Real(3)), 0u);
+    ASSERT_EQ(Set(e, 0xE08008, RlDataNat32(2, LtTypeEnum)), 0u);
+    ASSERT_EQ(Set(e, 0xE0800B, RlDataReal(3)), 0u);
     LiEntityUpdate(e, 0);
     LtEntity copy = LiEntityCopy(e, "copy");
     ASSERT_NE(copy, nullptr);
@@ -526,7 +495,7 @@ class EnvironmentStorage : public Environments, public ::testing::WithParamInter
 protected:
     static void SetVersion(LtNat32 version)
     {
-        LtData d = Word(LtTypeEnum, version);
+        LtData d = RlDataNat32(version, LtTypeEnum);
         ASSERT_EQ(LiControlSet(0x950002, &d), 0u);
     }
     LtEntity Tree(bool withImage)
@@ -539,14 +508,14 @@ protected:
         EXPECT_EQ(LiEntitySetEntity(top, fixed, nullptr, 0x20000), 0u);
         EXPECT_EQ(LiEntitySetEntity(top, infinite, nullptr, 0x20000), 0u);
         EXPECT_EQ(Set(fixed, 0xE0800A, Point(1, 2, 3)), 0u);
-        EXPECT_EQ(Set(fixed, 0xE0800B, Real(10)), 0u);
-        EXPECT_EQ(Set(fixed, 0xE08001, Text("right.png")), 0u);
-        EXPECT_EQ(Set(fixed, 0xE08006, Text("down.png")), 0u);
-        EXPECT_EQ(Set(fixed, 0xE08008, Word(LtTypeEnum, 2)), 0u);
-        EXPECT_EQ(Set(fixed, 0xE08009, Word(LtTypeEnum, 5)), 0u);
-        EXPECT_EQ(Set(infinite, 0xE08002, Text("left.png")), 0u);
+        EXPECT_EQ(Set(fixed, 0xE0800B, RlDataReal(10)), 0u);
+        EXPECT_EQ(Set(fixed, 0xE08001, RlDataText("right.png")), 0u);
+        EXPECT_EQ(Set(fixed, 0xE08006, RlDataText("down.png")), 0u);
+        EXPECT_EQ(Set(fixed, 0xE08008, RlDataNat32(2, LtTypeEnum)), 0u);
+        EXPECT_EQ(Set(fixed, 0xE08009, RlDataNat32(5, LtTypeEnum)), 0u);
+        EXPECT_EQ(Set(infinite, 0xE08002, RlDataText("left.png")), 0u);
         if (withImage) {
-            EXPECT_EQ(Set(infinite, 0xE08003, Pointer(Image(3))), 0u);
+            EXPECT_EQ(Set(infinite, 0xE08003, RlDataPointer(Image(3))), 0u);
         }
         return top;
     }
@@ -644,7 +613,7 @@ TEST_F(EnvironmentStorage, StreamImagesBelongToTheRecordAndItsCopies)
     ASSERT_EQ(LiEntityDestroy(back), 0u);
     EXPECT_EQ(static_cast<LtImage>(Get(copy, 0xE08003).value.ptr)->width, 3u);
     // Another image in its place lets the kept one go.
-    ASSERT_EQ(Set(copy, 0xE08003, Pointer(Image())), 0u);
+    ASSERT_EQ(Set(copy, 0xE08003, RlDataPointer(Image())), 0u);
     EXPECT_EQ(Of(copy)->images[3], nullptr);
 }
 
@@ -654,7 +623,7 @@ TEST_F(EnvironmentStorage, ALegacySizeOfZeroReadsAsAnInfiniteCubeMap)
 {
     SetVersion(0x07000300);
     LtEntity top = Tree(false);
-    ASSERT_EQ(Set(RlEntityFindByPath(top, "fixed"), 0xE0800B, Real(0)), 0u);
+    ASSERT_EQ(Set(RlEntityFindByPath(top, "fixed"), 0xE0800B, RlDataReal(0)), 0u);
     CallerStore store = Write(top);
     LtEntity back = Read(store);
     ASSERT_NE(back, nullptr);
@@ -725,7 +694,7 @@ TEST_F(Environments, TheElementEndReadTakesTheFirstDescription)
             ASSERT_NE(end.frame.tag, nullptr);
             ASSERT_EQ(end.frame.tag->ReadBegin(&end.frame), 0u);
             // Settings A and B in bits 16 to 31; the low bits are not used.
-            end.Attribute(1, Word(LtTypeBitfield, 0x05020077));
+            end.Attribute(1, RlDataNat32(0x05020077, LtTypeBitfield));
             for (int i = 0; i < c.descriptions; ++i) {
                 if (!c.null)
                     given.push_back(RlShaderDescCreate(LiInterfaceCreate(0x8C000A, "fixed cube map"), 1514));

@@ -38,14 +38,6 @@ namespace
 
 constexpr LtNat32 kSpot = 122, kPoint = 107, kDistant = 93, kAmbient = 1000, kEye = 1001;
 
-LtData Real(LtNat32 type, double v)
-{
-    LtData d{};
-    d.type = type;
-    d.value.d = v;
-    return d;
-}
-
 LtData Triple(LtNat32 type, double x, double y, double z)
 {
     LtData d{};
@@ -53,14 +45,6 @@ LtData Triple(LtNat32 type, double x, double y, double z)
     d.value.v[0] = x;
     d.value.v[1] = y;
     d.value.v[2] = z;
-    return d;
-}
-
-LtData Word(LtNat32 type, LtNat32 v)
-{
-    LtData d{};
-    d.type = type;
-    d.value.n32 = v;
     return d;
 }
 
@@ -75,27 +59,28 @@ class LightStudio : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const std::vector<FakeParameter> spot = {{"location", LtTypePoint, Triple(LtTypePoint, 0, 0, 0)},
-                                                 {"to", LtTypePoint, Triple(LtTypePoint, 0, 0, -1)},
-                                                 {"axis", LtTypeVector, Triple(LtTypeVector, 0, 0, 1)},
-                                                 {"cone angle", LtTypeFloat, Real(LtTypeFloat, 30)},
-                                                 {"intensity", LtTypeFloat, Real(LtTypeFloat, 1)},
-                                                 {"shadows", LtTypeBoolean, Word(LtTypeBoolean, 0)},
-                                                 {"shadow type", LtTypeEnum, Word(LtTypeEnum, 1)},
-                                                 {"shadow resolution", LtTypeInt32, Word(LtTypeInt32, 128)},
-                                                 {"colour", LtTypeColour, Triple(LtTypeColour, 1, 1, 1)}};
+        const std::vector<FakeParameter> spot = {
+            {"location", LtTypePoint, Triple(LtTypePoint, 0, 0, 0)},
+            {"to", LtTypePoint, Triple(LtTypePoint, 0, 0, -1)},
+            {"axis", LtTypeVector, Triple(LtTypeVector, 0, 0, 1)},
+            {"cone angle", LtTypeFloat, RlDataReal(30, LtTypeFloat)},
+            {"intensity", LtTypeFloat, RlDataReal(1, LtTypeFloat)},
+            {"shadows", LtTypeBoolean, RlDataNat32(0, LtTypeBoolean)},
+            {"shadow type", LtTypeEnum, RlDataNat32(1, LtTypeEnum)},
+            {"shadow resolution", LtTypeInt32, RlDataNat32(128, LtTypeInt32)},
+            {"colour", LtTypeColour, Triple(LtTypeColour, 1, 1, 1)}};
         FakeShaderDbAdd(0x50008, "spot", 1, spot);
         FakeShaderDbAdd(0x50008, "point", 1,
                         {{"location", LtTypePoint, Triple(LtTypePoint, 0, 0, 0)},
-                         {"intensity", LtTypeFloat, Real(LtTypeFloat, 1)},
-                         {"shadows", LtTypeBoolean, Word(LtTypeBoolean, 1)},
-                         {"shadow resolution", LtTypeInt32, Word(LtTypeInt32, 128)}});
+                         {"intensity", LtTypeFloat, RlDataReal(1, LtTypeFloat)},
+                         {"shadows", LtTypeBoolean, RlDataNat32(1, LtTypeBoolean)},
+                         {"shadow resolution", LtTypeInt32, RlDataNat32(128, LtTypeInt32)}});
         FakeShaderDbAdd(0x50008, "distant", 1,
                         {{"from", LtTypePoint, Triple(LtTypePoint, 0, 0, 1)},
                          {"to", LtTypePoint, Triple(LtTypePoint, 0, 0, 0)},
-                         {"intensity", LtTypeFloat, Real(LtTypeFloat, 1)}});
+                         {"intensity", LtTypeFloat, RlDataReal(1, LtTypeFloat)}});
         FakeShaderDbAdd(0x50008, "ambient", 1, {{"colour", LtTypeColour, Triple(LtTypeColour, 1, 1, 1)}});
-        FakeShaderDbAdd(0x50008, "eye", 1, {{"intensity", LtTypeFloat, Real(LtTypeFloat, 1)}});
+        FakeShaderDbAdd(0x50008, "eye", 1, {{"intensity", LtTypeFloat, RlDataReal(1, LtTypeFloat)}});
         FakeShaderIndex() = {{kSpot, {0x50008, "spot"}},
                              {kPoint, {0x50008, "point"}},
                              {kDistant, {0x50008, "distant"}},
@@ -143,7 +128,7 @@ protected:
     }
     static void SetVersion(LtNat32 version)
     {
-        LtData d = Word(LtTypeEnum, version);
+        LtData d = RlDataNat32(version, LtTypeEnum);
         ASSERT_EQ(LiControlSet(0x950002, &d), 0u);
     }
     LtEntity Light(const char *name, const char *prototype, LtEntity studio = nullptr)
@@ -179,7 +164,7 @@ protected:
     }
     static void SetFlags(LtEntity e, LtNat32 code, LtNat32 value)
     {
-        LtData d = Word(LtTypeBitfield, value);
+        LtData d = RlDataNat32(value, LtTypeBitfield);
         ASSERT_EQ(LiEntitySetVariable(e, code, &d), 0u);
     }
     static LtNat32 Get(LtEntity e, LtNat32 code)
@@ -236,7 +221,7 @@ TEST_F(LightStudio, SettingsKeepTheirRules)
         double set, stored;
     } scales[] = {{0.005, 0.0}, {0.01, 0.01}, {2.0, 2.0}, {std::numeric_limits<double>::quiet_NaN(), 0.0}};
     for (const auto &c : scales) {
-        LtData d = Real(LtTypeDouble, c.set);
+        LtData d = RlDataReal(c.set, LtTypeDouble);
         ASSERT_EQ(LiEntitySetVariable(studio, 0x608005, &d), 0u);
         LtData back{};
         ASSERT_EQ(LiEntityGetVariable(studio, 0x608005, &back), 0u);
@@ -252,7 +237,7 @@ TEST_F(LightStudio, SettingsKeepTheirRules)
         EXPECT_EQ(Get(studio, 0x60C001), c.stored) << std::hex << c.set;
     }
     // A value of the wrong type is refused and changes nothing.
-    LtData wrong = Word(LtTypeNat32, 5);
+    LtData wrong = RlDataNat32(5, LtTypeNat32);
     EXPECT_EQ(LiEntitySetVariable(studio, 0x608005, &wrong), 0x20000012u);
     LtData back{};
     ASSERT_EQ(LiEntityGetVariable(studio, 0x608005, &back), 0u);
@@ -272,7 +257,7 @@ TEST_F(LightStudio, SettingsKeepTheirRules)
     ASSERT_EQ(LiEntityGetVariable(studio, 0x608014, &back), 0u);
     EXPECT_EQ(back.type, 44u);
     EXPECT_EQ(back.value.v[5], 2.5);
-    LtData none = Word(LtTypeNat32, 0);
+    LtData none = RlDataNat32(0, LtTypeNat32);
     ASSERT_EQ(LiEntitySetVariable(studio, 0x608014, &none), 0u);
     ASSERT_EQ(LiEntityGetVariable(studio, 0x608014, &back), 0u);
     EXPECT_EQ(back.type, 14u);
@@ -370,7 +355,7 @@ TEST_F(LightStudio, GeometryOfALight)
     // Switching off through the flags runs the switch action.
     SetFlags(spot, 0x70C001, 0x1);
     EXPECT_EQ(Get(spot, 0x70C001), 0x1u);
-    LtData on = Word(LtTypeBitfield, 1);
+    LtData on = RlDataNat32(1, LtTypeBitfield);
     ASSERT_EQ(LiEntityAction(spot, 0x8010, &on), 0u);
     EXPECT_EQ(Get(spot, 0x70C001), 0u);
     LiEntityDestroy(spot);
@@ -383,9 +368,9 @@ TEST_F(LightStudio, ScalableLightsAreScaledAndNormalised)
     LtEntity one = Light("one", "spot", studio);
     LtEntity three = Light("three", "spot", studio);
     Light("ambient", "ambient", studio);
-    SetArg(ShaderOf(one), "intensity", Real(LtTypeFloat, 1));
-    SetArg(ShaderOf(three), "intensity", Real(LtTypeFloat, 3));
-    LtData scale = Real(LtTypeDouble, 2);
+    SetArg(ShaderOf(one), "intensity", RlDataReal(1, LtTypeFloat));
+    SetArg(ShaderOf(three), "intensity", RlDataReal(3, LtTypeFloat));
+    LtData scale = RlDataReal(2, LtTypeDouble);
     ASSERT_EQ(LiEntitySetVariable(studio, 0x608005, &scale), 0u);
 
     // Normalised: the sum becomes the scale. The light without "intensity"
@@ -402,7 +387,7 @@ TEST_F(LightStudio, ScalableLightsAreScaledAndNormalised)
     LtEntity nested = LiEntityCreateLightStudio("nested");
     ASSERT_EQ(LiEntitySetEntity(studio, nested, nullptr, 0x20008), 0u);
     LtEntity inner = Light("inner", "spot", nested);
-    SetArg(ShaderOf(inner), "intensity", Real(LtTypeFloat, 5));
+    SetArg(ShaderOf(inner), "intensity", RlDataReal(5, LtTypeFloat));
     SetFlags(three, 0x70C001, 0x8);
     list = RenderList(studio);
     EXPECT_EQ(Intensities(list), (std::vector<double>{10.0, 2.0, -1.0, 3.0}));
@@ -630,7 +615,7 @@ TEST_F(LightViews, LookingThroughALightPinsItsCamera)
     EXPECT_EQ(Get(view, 0xB0800B) & 0xC, 0u) << "the spot's cone is the field of view";
 
     // A cone of 0 leaves the default field of view.
-    SetArg(ShaderOf(spot), "cone angle", Real(LtTypeFloat, 0));
+    SetArg(ShaderOf(spot), "cone angle", RlDataReal(0, LtTypeFloat));
     ASSERT_EQ(LookThrough(spot, geometry, view), 0u);
     EXPECT_EQ(CameraOf(view).fieldOfView, 60.0);
     EXPECT_EQ(Get(view, 0xB0800B) & 0xC, 0xCu);
@@ -787,11 +772,11 @@ TEST_F(LightViews, ActionsJournalTheirArgumentsBeforeTheyRun)
     FILE *file = std::tmpfile();
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(LiCallBackSet(0x10001, reinterpret_cast<LtFunc>(SeeJournalLine)), 0u);
-    LtData d = Word(LtTypeBitfield, 0);
+    LtData d = RlDataNat32(0, LtTypeBitfield);
     d.type = LtTypeGenericPtr;
     d.value.ptr = file;
     ASSERT_EQ(LiControlSet(0x10005, &d), 0u);
-    d = Word(LtTypeBitfield, 1);
+    d = RlDataNat32(1, LtTypeBitfield);
     ASSERT_EQ(LiControlSet(0x10006, &d), 0u);
     char digits[24];
     std::snprintf(digits, sizeof digits, "%016llX",
@@ -803,7 +788,7 @@ TEST_F(LightViews, ActionsJournalTheirArgumentsBeforeTheyRun)
     out.type = LtTypeGenericPtr;
     out.value.ptr = &marker;
     auto args = [](std::initializer_list<LtData> list) { return std::vector<LtData>(list); };
-    const LtData none = Word(LtTypeGenericPtr, 0), viewArg = [&] {
+    const LtData none = RlDataNat32(0, LtTypeGenericPtr), viewArg = [&] {
         LtData a{};
         a.type = LtTypeGenericPtr;
         a.value.ptr = view;
@@ -818,20 +803,23 @@ TEST_F(LightViews, ActionsJournalTheirArgumentsBeforeTheyRun)
         std::vector<LtData> arguments;
         std::vector<JournalSeen> seen;
     } cases[] = {
-        {0x8010 | 0x40000, args({Word(LtTypeBitfield, 0)}), {{"LiEntityAction 0 \n", 1}}},
+        {0x8010 | 0x40000, args({RlDataNat32(0, LtTypeBitfield)}), {{"LiEntityAction 0 \n", 1}}},
         {0x708002 | 0x40000, args({none, viewArg}), {{"LiEntityAction NULL " + viewVar + "\n", 5}}},
         {0x700001 | 0x40000,
-         args({none, viewArg, Word(LtTypeBitfield, 0)}),
+         args({none, viewArg, RlDataNat32(0, LtTypeBitfield)}),
          {{"LiEntityAction NULL " + viewVar + "0 \n", 5}}},
         {0x708009 | 0x40000,
-         args({Word(LtTypeNat32, 125), Word(LtTypeBitfield, 0), none, Triple(LtTypePoint, 7, 8, 9)}),
+         args({RlDataNat32(125, LtTypeNat32), RlDataNat32(0, LtTypeBitfield), none,
+               Triple(LtTypePoint, 7, 8, 9)}),
          {{"LiDataSetPoint ADV [ 7 8 9 ] \n", 5}, {"LiEntityAction 125 0 NULL ADV \n", 7}}},
         {0x70000A | 0x40000,
-         args({Word(LtTypeNat32, 125), Word(LtTypeNat32, 0), Word(LtTypeBitfield, 0), none, outArg}),
+         args({RlDataNat32(125, LtTypeNat32), RlDataNat32(0, LtTypeNat32), RlDataNat32(0, LtTypeBitfield),
+               none, outArg}),
          {{"LiEntityAction 125 0 0 NULL ADV \n", 7},
           {"# WARNING - Cannot journal LiControlGet of non-pointer variable. \n", 7}}},
         {0x708009,
-         args({Word(LtTypeNat32, 125), Word(LtTypeBitfield, 0), none, Triple(LtTypePoint, 1, 2, 3)}),
+         args({RlDataNat32(125, LtTypeNat32), RlDataNat32(0, LtTypeBitfield), none,
+               Triple(LtTypePoint, 1, 2, 3)}),
          {{"LiEntityAction \n", 1}}},
     };
     for (const auto &c : cases) {
@@ -850,7 +838,7 @@ TEST_F(LightViews, ActionsJournalTheirArgumentsBeforeTheyRun)
     }
     EXPECT_EQ(out.type, LtTypePoint);
     EXPECT_EQ(out.value.v[0], 7.0);
-    d = Word(LtTypeBitfield, 0);
+    d = RlDataNat32(0, LtTypeBitfield);
     ASSERT_EQ(LiControlSet(0x10006, &d), 0u);
     ASSERT_EQ(LiCallBackSet(0x10001, nullptr), 0u);
     std::fclose(file);
@@ -900,15 +888,15 @@ protected:
         LtEntity studio = LiEntityCreateLightStudio("studio");
         LtData v = Triple(43, 10, 20, 30);
         EXPECT_EQ(LiEntitySetVariable(studio, 0x60800D, &v), 0u);
-        LtData scale = Real(LtTypeDouble, 0.75);
+        LtData scale = RlDataReal(0.75, LtTypeDouble);
         EXPECT_EQ(LiEntitySetVariable(studio, 0x608005, &scale), 0u);
-        LtData res = Word(LtTypeNat32, 1024);
+        LtData res = RlDataNat32(1024, LtTypeNat32);
         EXPECT_EQ(LiEntitySetVariable(studio, 0x608004, &res), 0u);
         SetFlags(studio, 0x60C007, 5);
         SetFlags(studio, 0x60C001, 0x20012);
         LtEntity key = Light("key", "spot", studio);
         SetArg(ShaderOf(key), "location", Triple(LtTypePoint, 1, 2, 3));
-        SetArg(ShaderOf(key), "intensity", Real(LtTypeFloat, 0.25));
+        SetArg(ShaderOf(key), "intensity", RlDataReal(0.25, LtTypeFloat));
         SetFlags(key, 0x70C00C, 3);
         LtEntity nested = LiEntityCreateLightStudio("nested");
         EXPECT_EQ(LiEntitySetEntity(studio, nested, nullptr, 0x20008), 0u);

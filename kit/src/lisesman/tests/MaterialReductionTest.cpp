@@ -35,27 +35,11 @@ std::string Magick(const std::string &command)
     return RunOracle(command + " < %s", {});
 }
 
-LtData Real(double d)
-{
-    LtData v{};
-    v.type = LtTypeFloat;
-    v.value.d = d;
-    return v;
-}
-
 LtData Colour(double r, double g, double b)
 {
     LtData v{};
     v.type = LtTypeColour;
     v.value.v[0] = r, v.value.v[1] = g, v.value.v[2] = b;
-    return v;
-}
-
-LtData Text(const char *text)
-{
-    LtData v{};
-    v.type = LtTypeString;
-    v.value.str = text;
     return v;
 }
 
@@ -160,7 +144,8 @@ protected:
     void SetUp() override
     {
         FakeShaderDbAddDefaults();
-        const LtData zero = Real(0), one = Real(1), none = Text("");
+        const LtData zero = RlDataReal(0, LtTypeFloat), one = RlDataReal(1, LtTypeFloat),
+                     none = RlDataText("");
         LtData nothing{};
         nothing.type = LtTypeGenericPtr;
         FakeShaderDbAdd(0x50007, "clouds", 1,
@@ -339,7 +324,7 @@ TEST_F(MaterialReduction, WrappedTexturesSizeTheImage)
     };
     for (const Case &c : cases) {
         const std::string texture = Texture(c.w, c.h);
-        LtEntity e = Entity("wrapped image", {{"file name", Text(texture.c_str())}});
+        LtEntity e = Entity("wrapped image", {{"file name", RlDataText(texture.c_str())}});
         const std::string path = Bake(e, 0, 0);
         ASSERT_FALSE(path.empty()) << c.w << "x" << c.h;
         EXPECT_EQ(Magick("identify -format '%w %h' " + path), c.size);
@@ -364,7 +349,7 @@ TEST_F(MaterialReduction, TexturesOverTheLimitAndUnreadableOnesAreHandled)
 {
     // Larger than 8192 on a side: refused, nothing rendered, no image.
     const std::string huge = Texture(8200, 2);
-    LtEntity e = Entity("wrapped image", {{"file name", Text(huge.c_str())}});
+    LtEntity e = Entity("wrapped image", {{"file name", RlDataText(huge.c_str())}});
     LtImage image = nullptr;
     double u = 0, v = 0;
     EXPECT_EQ(LiRLAMaterialToLower(e, 0, &image, &u, &v), 0x20000012u);
@@ -377,7 +362,7 @@ TEST_F(MaterialReduction, TexturesOverTheLimitAndUnreadableOnesAreHandled)
     ASSERT_NE(f, nullptr);
     std::fputs("\x89PNG\r\n\x1a\n truncated", f);
     std::fclose(f);
-    LtEntity damaged = Entity("wrapped image", {{"file name", Text(broken.c_str())}});
+    LtEntity damaged = Entity("wrapped image", {{"file name", RlDataText(broken.c_str())}});
     EXPECT_EQ(Magick("identify -format '%w %h' " + Bake(damaged, 0, 0)), "128 128");
 }
 
@@ -461,9 +446,9 @@ TEST_F(MaterialReduction, ScaleAndAspectAreOneDuringTheRenderAndMultiplyTheScale
         const std::string texture = Texture(16, 16);
         LtMaterial m = nullptr;
         LtEntity e = Entity("wrapped image",
-                            {{"file name", Text(texture.c_str())},
-                             {"scale", Real(c.scale)},
-                             {"aspect ratio", Real(c.aspect)}},
+                            {{"file name", RlDataText(texture.c_str())},
+                             {"scale", RlDataReal(c.scale, LtTypeFloat)},
+                             {"aspect ratio", RlDataReal(c.aspect, LtTypeFloat)}},
                             &m);
         m->shaders[0]->wrapFlags = c.flags;
         LtShader space = LiShaderCreate(0x50005, "halving");

@@ -55,14 +55,6 @@ protected:
     TestCatalogue catalogue;
 };
 
-LtData Text(const char *t)
-{
-    LtData d{};
-    d.type = LtTypeString;
-    d.value.str = t;
-    return d;
-}
-
 std::vector<LtNat32> Numbers()
 {
     std::vector<LtNat32> out;
@@ -73,7 +65,7 @@ std::vector<LtNat32> Numbers()
 
 TEST_F(Notifications, CatalogueTextsAreUsedOnlyWithTheShippedConversions)
 {
-    const LtData name = Text("lamp");
+    const LtData name = RlDataText("lamp");
     const struct
     {
         const char *catalogue;
@@ -97,7 +89,7 @@ TEST_F(Notifications, CatalogueTextsAreUsedOnlyWithTheShippedConversions)
 
 TEST_F(Notifications, MessageTwoShowsItsTextAsItIs)
 {
-    const LtData arguments[] = {Text("100%s done %n %d"), Text("extra")};
+    const LtData arguments[] = {RlDataText("100%s done %n %d"), RlDataText("extra")};
     LiSessionNotify(nullptr, 0, 2, nullptr, 2, arguments);
     ASSERT_EQ(Log().size(), 1u);
     EXPECT_EQ(Log()[0].text, "100%s done %n %d");
@@ -252,7 +244,7 @@ TEST_F(Notifications, AssertionsAndDebugValuesReachTheirOutputs)
     values[2] = Nat(1, LtTypeBoolean);
     values[3].type = LtTypeColour;
     values[3].value.v[0] = 1, values[3].value.v[1] = 0.25, values[3].value.v[2] = 0;
-    values[4] = Text("name");
+    values[4] = RlDataText("name");
     values[5] = Nat(0x2A, LtTypeBitfield);
     values[6] = Nat(0, 45);
     values[7] = Nat(3, LtTypeEnum);

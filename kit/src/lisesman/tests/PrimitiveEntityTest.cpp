@@ -52,14 +52,6 @@ LtStatus RecordChange(LtPrimitive primitive, LtNat32 bits)
     return 0;
 }
 
-LtData Word(LtNat32 type, LtNat32 value)
-{
-    LtData d{};
-    d.type = type;
-    d.value.n32 = value;
-    return d;
-}
-
 _LtEntityMask *Mask(std::vector<LtNat32> classes)
 {
     return RlEntityMaskApply(kRlMaskNone, kRlMaskUnion, static_cast<LtNat32>(classes.size()), classes.data());
@@ -254,7 +246,7 @@ TEST_F(Primitives, GeometryIdsAreCheckedAgainstTheKind)
         {group, 0, 0, 0},
     };
     for (const Case &c : cases) {
-        const LtData id = Word(LtTypeNat32, c.id);
+        const LtData id = RlDataNat32(c.id, LtTypeNat32);
         EXPECT_EQ(LiEntitySetVariable(c.entity, 0xA08005, &id), c.status) << c.id;
         LtData out{};
         EXPECT_EQ(LiEntityGetVariable(c.entity, 0xA08005, &out), 0u);
@@ -269,7 +261,7 @@ TEST_F(Primitives, GeometryIdsAreCheckedAgainstTheKind)
     for (uintptr_t bad : {uintptr_t(0), uintptr_t(253), uintptr_t(300)})
         EXPECT_EQ(LiEntityCreatePrimitive("bad", 1, MarkerData(bad)), nullptr) << bad;
     // Marker 3 expands to one instance of the four-sided mesh.
-    const LtData three = Word(LtTypeNat32, 3);
+    const LtData three = RlDataNat32(3, LtTypeNat32);
     ASSERT_EQ(LiEntitySetVariable(marker, 0xA08005, &three), 0u);
     LtReference *expanded = FakePrimitiveExpand(KitPrimitive(marker));
     std::vector<LtPrimitive> members = Members(expanded);
@@ -302,7 +294,7 @@ TEST_F(Primitives, AGroupExpandsToItsVisibleChildrenAndUnitesTheirBounds)
     EXPECT_EQ(chained, (std::vector<LtEntity>{bottom, top, wide}));
     ExpectBounds(Bounds(group), {-1, -1, -0.5, 1, 1, 0.5}, "all three");
     // Switched off by its flags: action 0x8010 runs first.
-    const LtData off = Word(LtTypeBitfield, 0x1);
+    const LtData off = RlDataNat32(0x1, LtTypeBitfield);
     ASSERT_EQ(LiEntitySetVariable(wide, 0xA0C001, &off), 0u);
     ExpectBounds(Bounds(group), {-0.5, -0.5, -0.5, 0.5, 0.5, 0.5}, "two visible");
     LtReference *expanded = FakePrimitiveExpand(KitPrimitive(group));
@@ -310,7 +302,7 @@ TEST_F(Primitives, AGroupExpandsToItsVisibleChildrenAndUnitesTheirBounds)
     EXPECT_EQ(members, (std::vector<LtPrimitive>{KitPrimitive(bottom), KitPrimitive(top)}));
     DropExpansion(expanded);
     // Switched off too, the group has no visible bounds.
-    LtData down = Word(LtTypeBitfield, 0);
+    LtData down = RlDataNat32(0, LtTypeBitfield);
     ASSERT_EQ(LiEntityAction(bottom, 0x8010, &down), 0u);
     ASSERT_EQ(LiEntityAction(top, 0x8010, &down), 0u);
     LtData out{};
@@ -466,7 +458,7 @@ TEST_F(Primitives, AStoredTextureSpaceBindingHoldsItsPathAndResolvesOnFirstLooku
     ASSERT_EQ(LiCallBackSet(0x960002, reinterpret_cast<LtFunc>(StoreRead)), 0u);
     ASSERT_EQ(LiCallBackSet(0x960001, reinterpret_cast<LtFunc>(StoreWrite)), 0u);
     ASSERT_EQ(LiCallBackSet(0x960003, reinterpret_cast<LtFunc>(StoreSeek)), 0u);
-    LtData archiveOnly = Word(LtTypeEnum, 3);
+    LtData archiveOnly = RlDataNat32(3, LtTypeEnum);
     ASSERT_EQ(LiControlSet(0x950001, &archiveOnly), 0u);
     auto write = reinterpret_cast<LtStatus (*)(LtPrimitive, void *)>(FakePropertyCallBack(330, 32));
     auto read = reinterpret_cast<LtStatus (*)(LtPrimitive, void *)>(FakePropertyCallBack(330, 28));
@@ -520,7 +512,7 @@ TEST_F(Primitives, RolesOfAnEntityPrimitiveAreItsChildren)
     LtEntity first = Material("first"), second = Material("second");
     // Without flag 0x2 a plain material is not taken directly.
     EXPECT_EQ(LiEntitySetEntity(e, first, nullptr, 0x20001), 0x20000012u);
-    const LtData direct = Word(LtTypeBitfield, 0x2);
+    const LtData direct = RlDataNat32(0x2, LtTypeBitfield);
     ASSERT_EQ(LiEntitySetVariable(e, 0xA0C001, &direct), 0u);
     EXPECT_EQ(LiEntitySetEntity(e, first, nullptr, 0x20001), 0u);
     LtPrimitive p = KitPrimitive(e);
@@ -573,7 +565,7 @@ protected:
         LtEntity top = LiEntityCreateDirectory("top", nullptr);
         LtEntity bottom = LiEntityCreatePrimitive("bottom", 1, MarkerData(2));
         LtEntity lid = LiEntityCreatePrimitive("lid", 1, MarkerData(4));
-        const LtData off = Word(LtTypeBitfield, 0x3);
+        const LtData off = RlDataNat32(0x3, LtTypeBitfield);
         EXPECT_EQ(LiEntitySetVariable(bottom, 0xA0C001, &off), 0u);
         EXPECT_EQ(LiEntitySetEntity(top, bottom, nullptr, 0x20000), 0u);
         EXPECT_EQ(LiEntitySetEntity(top, lid, nullptr, 0x20000), 0u);

@@ -35,14 +35,6 @@ LtShader AsArgument(uintptr_t value)
     return reinterpret_cast<LtShader>(value);
 }
 
-LtData Real(double v)
-{
-    LtData d{};
-    d.type = LtTypeFloat;
-    d.value.d = v;
-    return d;
-}
-
 class PublicApi : public SessionManagerTest
 {
 protected:
@@ -56,10 +48,14 @@ protected:
     void BeforeStart() override
     {
         const std::vector<FakeParameter> reals = {
-            {"ambient factor", LtTypeFloat, Real(0)},  {"diffuse factor", LtTypeFloat, Real(0)},
-            {"specular factor", LtTypeFloat, Real(0)}, {"mirror factor", LtTypeFloat, Real(0)},
-            {"roughness", LtTypeFloat, Real(0)},       {"coverage", LtTypeFloat, Real(0)},
-            {"colour", LtTypeColour, LtData{}},        {"specular colour", LtTypeColour, LtData{}}};
+            {"ambient factor", LtTypeFloat, RlDataReal(0, LtTypeFloat)},
+            {"diffuse factor", LtTypeFloat, RlDataReal(0, LtTypeFloat)},
+            {"specular factor", LtTypeFloat, RlDataReal(0, LtTypeFloat)},
+            {"mirror factor", LtTypeFloat, RlDataReal(0, LtTypeFloat)},
+            {"roughness", LtTypeFloat, RlDataReal(0, LtTypeFloat)},
+            {"coverage", LtTypeFloat, RlDataReal(0, LtTypeFloat)},
+            {"colour", LtTypeColour, LtData{}},
+            {"specular colour", LtTypeColour, LtData{}}};
         FakeShaderDbAdd(0x50001, "plain", 1, reals);
         FakeShaderDbAdd(0x50001, "wood", 1, reals);
         FakeShaderDbAdd(0x50002, "matte", 1, reals);

@@ -44,22 +44,6 @@ void FixedSeeds(LtNat32, LtNat32 *seeds)
         seeds[i] = 0x5EED0000u + i * 0x9E3779B9u;
 }
 
-LtData Real(double v)
-{
-    LtData d{};
-    d.type = LtTypeDouble;
-    d.value.d = v;
-    return d;
-}
-
-LtData Pointer(void *p)
-{
-    LtData d{};
-    d.type = LtTypeGenericPtr;
-    d.value.ptr = p;
-    return d;
-}
-
 std::vector<std::string> &Traced()
 {
     static std::vector<std::string> lines;
@@ -75,7 +59,7 @@ protected:
         FakeShaderDbAdd(0x8C0001, "toon", 1,
                         {{"interface class", LtTypeNat32, Nat(0x8C0001)},
                          {"capabilities", LtTypeNat32, Nat(5)},
-                         {"edge width", LtTypeDouble, Real(1.0)}});
+                         {"edge width", LtTypeDouble, RlDataReal(1.0)}});
         FakeShaderDbAdd(
             0x8C0001, "sketch", 1,
             {{"interface class", LtTypeNat32, Nat(0x8C0001)}, {"capabilities", LtTypeNat32, Nat(9)}});
@@ -166,13 +150,13 @@ protected:
     LtEntity FullStyle()
     {
         LtEntity e = Style("full");
-        LtData flags = Nat(0x19, LtTypeBitfield), edit = Nat(0x6, LtTypeBitfield), width = Real(2.5);
+        LtData flags = Nat(0x19, LtTypeBitfield), edit = Nat(0x6, LtTypeBitfield), width = RlDataReal(2.5);
         EXPECT_EQ(LiEntitySetVariable(e, 0x1108005, &flags), 0u);
         EXPECT_EQ(LiEntitySetVariable(e, 0x8046, &edit), 0u);
         EXPECT_EQ(LiShaderSetArg(RlShaderDescGetShader(Of(e)->description), "edge width", &width), 0u);
         LtImage preview = FakeImageCreate(3, 2, 24);
         preview->pixels[0] = 0xAB;
-        LtData image = Pointer(preview);
+        LtData image = RlDataPointer(preview);
         EXPECT_EQ(LiEntitySetVariable(e, 0x8040, &image), 0u);
         return e;
     }
@@ -327,15 +311,15 @@ TEST_F(RenderStyle, ThePreviewVariableTakesOverTheImage)
 {
     LtEntity e = Style();
     LtImage first = FakeImageCreate(2, 2, 24), second = FakeImageCreate(4, 4, 24);
-    LtData d = Pointer(first);
+    LtData d = RlDataPointer(first);
     EXPECT_EQ(LiEntitySetVariable(e, 0x8040, &d), 0u);
     EXPECT_EQ(LiEntitySetVariable(e, 0x8040, &d), 0u) << "the same image again is kept";
-    d = Pointer(second);
+    d = RlDataPointer(second);
     EXPECT_EQ(LiEntitySetVariable(e, 0x8040, &d), 0u);
     LtData out{};
     EXPECT_EQ(LiEntityGetVariable(e, 0x8040, &out), 0u);
     EXPECT_EQ(out.value.ptr, second);
-    d = Pointer(nullptr);
+    d = RlDataPointer(nullptr);
     EXPECT_EQ(LiEntitySetVariable(e, 0x8040, &d), 0u);
     EXPECT_EQ(Of(e)->preview, nullptr);
     LiEntityDestroy(e);
@@ -393,7 +377,7 @@ TEST_F(RenderStyle, TheThumbnailActionRendersUnlessReadOnlyOrAsked)
 TEST_F(RenderStyle, OtherActionsReachTheDescription)
 {
     LtEntity e = Style();
-    LtData width = Real(3.5);
+    LtData width = RlDataReal(3.5);
     RlShaderDescArgBlock block{2000, 0, &width};
     EXPECT_EQ(LiEntityAction(e, 0x8009, reinterpret_cast<LtData *>(&block)), 0u);
     LtData back{};
@@ -450,7 +434,7 @@ TEST_P(RenderStyleForms, AWrittenStyleReadsBackTheSame)
               std::string::npos)
         << Describe(back);
     // A style without a thumbnail stores none.
-    LtData none = Pointer(nullptr);
+    LtData none = RlDataPointer(nullptr);
     EXPECT_EQ(LiEntitySetVariable(back, 0x8040, &none), 0u);
     CallerStore second = Write(back);
     LtEntity again = Read(second);

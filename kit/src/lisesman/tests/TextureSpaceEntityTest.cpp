@@ -61,22 +61,6 @@ void FixedSeeds(LtNat32, LtNat32 *seeds)
         seeds[i] = 0x5EED0000u + i * 0x9E3779B9u;
 }
 
-LtData Real(double v)
-{
-    LtData d{};
-    d.type = LtTypeFloat;
-    d.value.d = v;
-    return d;
-}
-
-LtData Word(LtNat32 type, LtNat32 v)
-{
-    LtData d{};
-    d.type = type;
-    d.value.n32 = v;
-    return d;
-}
-
 class TextureSpaces : public ::testing::Test
 {
 protected:
@@ -88,16 +72,17 @@ protected:
             ASSERT_EQ(LiInstallModule(entry), 0u);
         std::vector<FakeParameter> layout;
         for (const auto &a : kLayoutArguments) {
-            LtData fallback = a.type == LtTypeFloat ? Real(a.fallback) : Word(a.type, 0);
+            LtData fallback =
+                a.type == LtTypeFloat ? RlDataReal(a.fallback, LtTypeFloat) : RlDataNat32(0, a.type);
             layout.push_back({a.name, a.type, fallback});
             FakeShaderIndexArguments()[kRlStLayoutIndex].push_back({a.index, a.name, 0});
             FakeSessionViews().argumentNames[a.index] = a.name;
         }
         LtData none{};
         none.type = LtTypeShader;
-        FakeShaderDbAdd(0x50005, "auto axis", 1, {{"axis", LtTypeEnum, Word(LtTypeEnum, 0)}});
-        FakeShaderDbAdd(0x50005, "planar", 1, {{"size", LtTypeFloat, Real(1)}});
-        FakeShaderDbAdd(0x50005, "cylindrical", 1, {{"size", LtTypeFloat, Real(1)}});
+        FakeShaderDbAdd(0x50005, "auto axis", 1, {{"axis", LtTypeEnum, RlDataNat32(0, LtTypeEnum)}});
+        FakeShaderDbAdd(0x50005, "planar", 1, {{"size", LtTypeFloat, RlDataReal(1, LtTypeFloat)}});
+        FakeShaderDbAdd(0x50005, "cylindrical", 1, {{"size", LtTypeFloat, RlDataReal(1, LtTypeFloat)}});
         FakeShaderDbAdd(0x50005, "st layout", 1, layout);
         FakeShaderDbAdd(0x50005, "concatenate", 1,
                         {{"3D to 2D", LtTypeShader, none}, {"2D to 2D", LtTypeShader, none}});
@@ -214,8 +199,8 @@ TEST_F(TextureSpaces, ALayoutValueMakesTheConcatenateAndItsDefaultUndoesIt)
     Update(e);
     LtShader render = Render(e);
     // Values that are their defaults make nothing.
-    ASSERT_EQ(Set(e, 0xD0800C, Real(0.0)), 0u);
-    ASSERT_EQ(Set(e, 0xD0800A, Real(0.00005)), 0u);
+    ASSERT_EQ(Set(e, 0xD0800C, RlDataReal(0.0, LtTypeFloat)), 0u);
+    ASSERT_EQ(Set(e, 0xD0800A, RlDataReal(0.00005, LtTypeFloat)), 0u);
     EXPECT_EQ(Shape(e), "planar");
     EXPECT_EQ(Get(e, 0xD0800C).value.d, 1.0) << "a scale of 0 is taken for 1";
     EXPECT_EQ(Get(e, 0xD0800D).value.d, 1.0);
@@ -223,14 +208,14 @@ TEST_F(TextureSpaces, ALayoutValueMakesTheConcatenateAndItsDefaultUndoesIt)
     EXPECT_EQ(Get(e, 0xD0800F).type, LtNat32(LtTypeEnum));
     EXPECT_EQ(Get(e, 0xD0800F).value.n32, 0u);
 
-    ASSERT_EQ(Set(e, 0xD0800C, Real(2.0)), 0u);
+    ASSERT_EQ(Set(e, 0xD0800C, RlDataReal(2.0, LtTypeFloat)), 0u);
     EXPECT_EQ(Shape(e), "concatenate(planar, st layout)");
     EXPECT_EQ(Render(e), render) << "the render shader keeps its identity";
     EXPECT_EQ(Get(e, 0xD0800C).value.d, 2.0);
     EXPECT_EQ(RealArg(Inner(render, "2D to 2D"), "u scale"), 2.0);
     EXPECT_EQ(Of(e)->flags, 0x4000000u);
     // Scale 1 within the tolerance is the default again: the plain shader.
-    ASSERT_EQ(Set(e, 0xD0800C, Real(1.00002)), 0u);
+    ASSERT_EQ(Set(e, 0xD0800C, RlDataReal(1.00002, LtTypeFloat)), 0u);
     EXPECT_EQ(Shape(e), "planar");
     EXPECT_EQ(Render(e), render);
     EXPECT_EQ(Of(e)->flags, 0u);
@@ -248,15 +233,16 @@ TEST_F(TextureSpaces, TheCacheBringsBackTheLastLayoutUnlessAnotherTookIt)
         LtEntity a = Make("a"), b = Make("b");
         Update(a);
         Update(b);
-        ASSERT_EQ(Set(a, 0xD0800C, Real(2.0)), 0u);
-        ASSERT_EQ(Set(a, 0xD0800A, Real(0.00005)), 0u) << "the default, kept by the active layout";
-        ASSERT_EQ(Set(a, 0xD0800C, Real(1.0)), 0u);
+        ASSERT_EQ(Set(a, 0xD0800C, RlDataReal(2.0, LtTypeFloat)), 0u);
+        ASSERT_EQ(Set(a, 0xD0800A, RlDataReal(0.00005, LtTypeFloat)), 0u)
+            << "the default, kept by the active layout";
+        ASSERT_EQ(Set(a, 0xD0800C, RlDataReal(1.0, LtTypeFloat)), 0u);
         EXPECT_EQ(Shape(a), "planar");
         if (taken) {
-            ASSERT_EQ(Set(b, 0xD0800B, Real(0.25)), 0u);
+            ASSERT_EQ(Set(b, 0xD0800B, RlDataReal(0.25, LtTypeFloat)), 0u);
             EXPECT_EQ(Shape(b), "concatenate(planar, st layout)");
         }
-        ASSERT_EQ(Set(a, 0xD0800E, Real(30)), 0u);
+        ASSERT_EQ(Set(a, 0xD0800E, RlDataReal(30, LtTypeFloat)), 0u);
         EXPECT_EQ(Shape(a), "concatenate(planar, st layout)");
         EXPECT_EQ(Get(a, 0xD0800A).value.d, taken ? 0.0 : 0.00005) << taken;
         EXPECT_EQ(Get(a, 0xD0800E).value.d, 30.0);
@@ -269,11 +255,11 @@ TEST_F(TextureSpaces, TheCacheBringsBackTheLastLayoutUnlessAnotherTookIt)
 TEST_F(TextureSpaces, AnStLayoutTextureSpaceKeepsItsValuesItself)
 {
     LtEntity e = Make();
-    ASSERT_EQ(Set(e, 0x8045, Word(LtTypeNat32, kRlStLayoutIndex)), 0u);
+    ASSERT_EQ(Set(e, 0x8045, RlDataNat32(kRlStLayoutIndex, LtTypeNat32)), 0u);
     Update(e);
     EXPECT_EQ(Shape(e), "st layout");
-    ASSERT_EQ(Set(e, 0xD0800C, Real(2.0)), 0u);
-    ASSERT_EQ(Set(e, 0xD0C003, Word(LtTypeBitfield, 0x1)), 0u);
+    ASSERT_EQ(Set(e, 0xD0800C, RlDataReal(2.0, LtTypeFloat)), 0u);
+    ASSERT_EQ(Set(e, 0xD0C003, RlDataNat32(0x1, LtTypeBitfield)), 0u);
     EXPECT_EQ(Get(e, 0xD0800C).value.d, 2.0);
     EXPECT_EQ(RealArg(RlShaderDescGetShader(Of(e)->description), "u scale"), 2.0);
     LtData flip{};
@@ -288,7 +274,7 @@ TEST_F(TextureSpaces, FlagsSetTheBooleanLayoutArguments)
 {
     LtEntity e = Make();
     Update(e);
-    ASSERT_EQ(Set(e, 0xD0C003, Word(LtTypeBitfield, 0x103)), 0u);
+    ASSERT_EQ(Set(e, 0xD0C003, RlDataNat32(0x103, LtTypeBitfield)), 0u);
     EXPECT_EQ(Get(e, 0xD0C003).value.n32, 0x103u);
     EXPECT_EQ(Shape(e), "concatenate(planar, st layout)");
     LtShader layout = Inner(Render(e), "2D to 2D");
@@ -296,10 +282,10 @@ TEST_F(TextureSpaces, FlagsSetTheBooleanLayoutArguments)
     ASSERT_EQ(LiShaderGetArg(layout, "v flip", &v), 0u);
     EXPECT_EQ(v.value.n32, 1u);
     // Cleared through the flag-variable rule: one left, then none.
-    ASSERT_EQ(Set(e, 0xD0C003, Word(LtTypeBitfield, 0x80000001u)), 0u);
+    ASSERT_EQ(Set(e, 0xD0C003, RlDataNat32(0x80000001u, LtTypeBitfield)), 0u);
     EXPECT_EQ(Get(e, 0xD0C003).value.n32, 0x102u);
     EXPECT_EQ(Shape(e), "concatenate(planar, st layout)");
-    ASSERT_EQ(Set(e, 0xD0C003, Word(LtTypeBitfield, 0x100)), 0u);
+    ASSERT_EQ(Set(e, 0xD0C003, RlDataNat32(0x100, LtTypeBitfield)), 0u);
     EXPECT_EQ(Shape(e), "planar");
     EXPECT_EQ(Get(e, 0xD0C003).value.n32, 0x100u) << "other bits are kept as given";
 }
@@ -313,20 +299,20 @@ TEST_F(TextureSpaces, VariablesCheckTypesAndAskOnlyChangesNothing)
         LtData value;
         LtStatus status;
     } cases[] = {
-        {0xD0800C, Word(LtTypeNat32, 2), 0x20000012},
-        {0xD0800F, Real(1), 0x20000012},
-        {0xD0C003, Word(LtTypeNat32, 1), 0x20000012},
-        {0x8040, Word(LtTypeNat32, 1), 0x20000012},
-        {0xD08009, Word(LtTypeNat32, 1), 2},
-        {0xD0800C | 0x10000, Real(2), 0},
-        {0xD0C003 | 0x10000, Word(LtTypeBitfield, 1), 0},
+        {0xD0800C, RlDataNat32(2, LtTypeNat32), 0x20000012},
+        {0xD0800F, RlDataReal(1, LtTypeFloat), 0x20000012},
+        {0xD0C003, RlDataNat32(1, LtTypeNat32), 0x20000012},
+        {0x8040, RlDataNat32(1, LtTypeNat32), 0x20000012},
+        {0xD08009, RlDataNat32(1, LtTypeNat32), 2},
+        {0xD0800C | 0x10000, RlDataReal(2, LtTypeFloat), 0},
+        {0xD0C003 | 0x10000, RlDataNat32(1, LtTypeBitfield), 0},
     };
     for (const auto &c : cases)
         EXPECT_EQ(Set(e, c.code, c.value), c.status) << std::hex << c.code;
     EXPECT_EQ(Of(e)->flags, 0u) << "nothing changed";
     LtData out{};
     EXPECT_EQ(LiEntityGetVariable(e, 0xD00009, &out), 2u);
-    ASSERT_EQ(Set(e, 0x8046, Word(LtTypeBitfield, 0x5)), 0u);
+    ASSERT_EQ(Set(e, 0x8046, RlDataNat32(0x5, LtTypeBitfield)), 0u);
     EXPECT_EQ(Get(e, 0xD08002).value.n32, RlShaderDescEditState(Of(e)->description));
     // The preview image is taken over; a new one replaces it.
     LtImage first = FakeImageCreate(2, 2, 24), second = FakeImageCreate(2, 2, 24);
@@ -338,15 +324,15 @@ TEST_F(TextureSpaces, VariablesCheckTypesAndAskOnlyChangesNothing)
 TEST_F(TextureSpaces, UpdatePreparesTheInnerShaderOfALayout)
 {
     LtEntity e = Make();
-    ASSERT_EQ(Set(e, 0xD0800B, Real(0.5)), 0u);
+    ASSERT_EQ(Set(e, 0xD0800B, RlDataReal(0.5, LtTypeFloat)), 0u);
     EXPECT_EQ(Shape(e), "concatenate(<none>, st layout)") << "a layout before the first update";
     Update(e);
     EXPECT_EQ(Shape(e), "concatenate(planar, st layout)");
-    ASSERT_EQ(Set(e, 0x8045, Word(LtTypeNat32, kCylindricalIndex)), 0u);
+    ASSERT_EQ(Set(e, 0x8045, RlDataNat32(kCylindricalIndex, LtTypeNat32)), 0u);
     Update(e);
     EXPECT_EQ(Shape(e), "concatenate(cylindrical, st layout)");
     EXPECT_EQ(Get(e, 0xD0800B).value.d, 0.5);
-    ASSERT_EQ(Set(e, 0xD0800B, Real(0)), 0u);
+    ASSERT_EQ(Set(e, 0xD0800B, RlDataReal(0, LtTypeFloat)), 0u);
     EXPECT_EQ(Shape(e), "cylindrical");
 }
 
@@ -354,7 +340,7 @@ TEST_F(TextureSpaces, ACopyOwnsItsLayout)
 {
     LtEntity e = Make();
     Update(e);
-    ASSERT_EQ(Set(e, 0xD0800C, Real(2.0)), 0u);
+    ASSERT_EQ(Set(e, 0xD0800C, RlDataReal(2.0, LtTypeFloat)), 0u);
     LtEntity copy = LiEntityCopy(e, "copy");
     ASSERT_NE(copy, nullptr);
     made.push_back(copy);
@@ -373,7 +359,7 @@ class TextureSpaceStorage : public TextureSpaces, public ::testing::WithParamInt
 protected:
     static void SetVersion(LtNat32 version)
     {
-        LtData d = Word(LtTypeEnum, version);
+        LtData d = RlDataNat32(version, LtTypeEnum);
         ASSERT_EQ(LiControlSet(0x950002, &d), 0u);
     }
     LtEntity Tree()
@@ -385,9 +371,9 @@ protected:
         EXPECT_EQ(LiEntitySetEntity(top, plain, nullptr, 0x20000), 0u);
         EXPECT_EQ(LiEntitySetEntity(top, laid, nullptr, 0x20000), 0u);
         Update(laid);
-        EXPECT_EQ(Set(laid, 0xD0800C, Real(2.0)), 0u);
-        EXPECT_EQ(Set(laid, 0xD0800B, Real(0.25)), 0u);
-        EXPECT_EQ(Set(laid, 0xD0C003, Word(LtTypeBitfield, 0x1)), 0u);
+        EXPECT_EQ(Set(laid, 0xD0800C, RlDataReal(2.0, LtTypeFloat)), 0u);
+        EXPECT_EQ(Set(laid, 0xD0800B, RlDataReal(0.25, LtTypeFloat)), 0u);
+        EXPECT_EQ(Set(laid, 0xD0C003, RlDataNat32(0x1, LtTypeBitfield)), 0u);
         return top;
     }
     CallerStore Write(LtEntity e)

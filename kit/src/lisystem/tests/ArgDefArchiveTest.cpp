@@ -151,14 +151,6 @@ LtData Pointer(void *p, LtNat32 type = LtTypeGenericPtr)
     return d;
 }
 
-LtData Text(const char *text)
-{
-    LtData d{};
-    d.type = LtTypeString;
-    d.value.str = text;
-    return d;
-}
-
 LtData Array(LtNat32 type, LtNat32 count, void *elements)
 {
     LtData d{};
@@ -304,7 +296,7 @@ TEST_F(ArgDefArchive, EveryConstraintTagRoundTripsToTheSameBytes)
          [] {
              return ListOf(LtTypeBitfield, 4, {1, 6});
          }},
-        {"string", LtTypeString, Text("low"),
+        {"string", LtTypeString, RlDataText("low"),
          [] {
              return TextsOf({"low", "high", "l\xC3\xA9"});
          },
@@ -328,8 +320,8 @@ TEST_F(ArgDefArchive, EveryConstraintTagRoundTripsToTheSameBytes)
             LtData held = Pointer(make());
             ASSERT_EQ(LiParameterOverride(p, slot, &held), 0u);
         }
-        LtData eng = Text("enu"), fra = Text("fra"), shown = Text("shown name"),
-               montre = Text("nom montr\xC3\xA9");
+        LtData eng = RlDataText("enu"), fra = RlDataText("fra"), shown = RlDataText("shown name"),
+               montre = RlDataText("nom montr\xC3\xA9");
         ASSERT_EQ(LiParameterSetArg(p, "RLD:locale name", &eng, &shown), 0u);
         ASSERT_EQ(LiParameterSetArg(p, "RLD:locale name", &fra, &montre), 0u);
         const char *names[] = {"one", "two"};
@@ -358,10 +350,10 @@ TEST_F(ArgDefArchive, EveryConstraintTagRoundTripsToTheSameBytes)
         EXPECT_EQ(equal, 1) << "default";
         EXPECT_EQ(ConstraintText(back, 4), ConstraintText(p, 4));
         EXPECT_EQ(ConstraintText(back, 3), ConstraintText(p, 3));
-        LtData locale = Text("fra");
+        LtData locale = RlDataText("fra");
         ASSERT_EQ(LiParameterEnquire(back, 8, &locale), 0u);
         EXPECT_STREQ(locale.value.str, "nom montr\xC3\xA9");
-        locale = Text("fra");
+        locale = RlDataText("fra");
         ASSERT_EQ(LiParameterEnquire(back, 10, &locale), 0u);
         ASSERT_EQ(locale.value.arr.count, 2u);
         EXPECT_STREQ(static_cast<char **>(locale.value.arr.elements)[1], "two");
@@ -394,7 +386,7 @@ TEST_F(ArgDefArchive, ADefinitionWithoutSavedPartsKeepsItsSixAttributes)
     RlParameter *p = nullptr;
     LtData seven = Nat(7, LtTypeInt32);
     ASSERT_EQ(LiParameterCreate(0x4, LtTypeInt32, 0, "plain", &seven, 0x07020300, 5, &p), 0u);
-    LtData eng = Text("enu"), shown = Text("shown");
+    LtData eng = RlDataText("enu"), shown = RlDataText("shown");
     ASSERT_EQ(LiParameterSetArg(p, "RLD:locale name", &eng, &shown), 0u);
     RlParameter *back = ReadParameter(Write(0x10001, p));
     ASSERT_NE(back, nullptr);
@@ -409,7 +401,7 @@ TEST_F(ArgDefArchive, ADefinitionWithoutSavedPartsKeepsItsSixAttributes)
 
 TEST_F(ArgDefArchive, AbsentVersionAndTypeBitsTakeTheirDefaults)
 {
-    Element e{0x10001, {{1, Nat(LtTypeInt32, LtTypeEnum)}, {2, Text("bare")}}, {}};
+    Element e{0x10001, {{1, Nat(LtTypeInt32, LtTypeEnum)}, {2, RlDataText("bare")}}, {}};
     RlParameter *p = ReadParameter(Write(0x170070, &e));
     ASSERT_NE(p, nullptr);
     LtData out{};
@@ -423,7 +415,7 @@ TEST_F(ArgDefArchive, AbsentVersionAndTypeBitsTakeTheirDefaults)
 TEST_F(ArgDefArchive, MisplacedAndMiscountedChildrenAreRefused)
 {
     // A locale text outside a definition: refused, both texts freed.
-    Element outside{0x10010, {{2, Text("shown")}, {1, Text("enu")}}, {}};
+    Element outside{0x10010, {{2, RlDataText("shown")}, {1, RlDataText("enu")}}, {}};
     RlArchiveValue out;
     EXPECT_EQ(Read(Write(0x170070, &outside), out), 0u);
     EXPECT_EQ(out.code, -1) << "nothing is handed back";
@@ -431,10 +423,11 @@ TEST_F(ArgDefArchive, MisplacedAndMiscountedChildrenAreRefused)
 
     // A colour range of 11 values instead of 12.
     std::vector<double> eleven(11, 0.5);
-    Element colour{0x10001,
-                   {{1, Nat(LtTypeColour, LtTypeEnum)}, {2, Text("tint")}, {11, Nat(1, LtTypeBitfield)}},
-                   {{0x10007, {{0, Array(25, 11, eleven.data())}}, {}},
-                    {0x10010, {{2, Text("teinte")}, {1, Text("fra")}}, {}}}};
+    Element colour{
+        0x10001,
+        {{1, Nat(LtTypeColour, LtTypeEnum)}, {2, RlDataText("tint")}, {11, Nat(1, LtTypeBitfield)}},
+        {{0x10007, {{0, Array(25, 11, eleven.data())}}, {}},
+         {0x10010, {{2, RlDataText("teinte")}, {1, RlDataText("fra")}}, {}}}};
     EXPECT_EQ(ReadParameter(Write(0x170070, &colour)), nullptr);
     std::vector<double> twelve(12, 0.5);
     colour.children[0].attributes[0].second = Array(25, 12, twelve.data());
@@ -445,7 +438,7 @@ TEST_F(ArgDefArchive, MisplacedAndMiscountedChildrenAreRefused)
 
     // A constraint's slot other than 3 or 4, and an array of another type.
     Element slot{0x10001,
-                 {{1, Nat(LtTypeEnum, LtTypeEnum)}, {2, Text("mode")}},
+                 {{1, Nat(LtTypeEnum, LtTypeEnum)}, {2, RlDataText("mode")}},
                  {{0x1000C, {{1, Nat(9, LtTypeEnum)}, {0, Array(27, 1, twelve.data())}}, {}}}};
     EXPECT_EQ(ReadParameter(Write(0x170070, &slot)), nullptr);
 }
@@ -467,16 +460,16 @@ TEST_F(ArgDefArchive, DamagedDefinitionsEndWithTheirStatus)
     std::vector<double> eleven(11, 0.5), four(4, 1.0);
     std::vector<int32_t> ints(5, 1);
     const Element colour{0x10001,
-                         {{1, Nat(LtTypeColour, LtTypeEnum)}, {2, Text("tint")}},
+                         {{1, Nat(LtTypeColour, LtTypeEnum)}, {2, RlDataText("tint")}},
                          {{0x10007, {{0, Array(25, 11, eleven.data())}}, {}}}};
     const Element int32{0x10001,
-                        {{1, Nat(LtTypeInt32, LtTypeEnum)}, {2, Text("level")}},
+                        {{1, Nat(LtTypeInt32, LtTypeEnum)}, {2, RlDataText("level")}},
                         {{0x10002, {{0, Array(23, 5, ints.data())}}, {}}}};
-    const Element localeOutside{0x10010, {{2, Text("shown")}, {1, Text("enu")}}, {}};
-    const Element namesOutside{0x10011, {{1, Text("enu")}}, {}};
+    const Element localeOutside{0x10010, {{2, RlDataText("shown")}, {1, RlDataText("enu")}}, {}};
+    const Element namesOutside{0x10011, {{1, RlDataText("enu")}}, {}};
     const Element constraintOutside{0x10005, {{0, Array(25, 4, four.data())}}, {}};
     const Element noName{0x10001, {{1, Nat(LtTypeInt32, LtTypeEnum)}}, {}};
-    const Element good{0x10001, {{1, Nat(LtTypeInt32, LtTypeEnum)}, {2, Text("fine")}}, {}};
+    const Element good{0x10001, {{1, Nat(LtTypeInt32, LtTypeEnum)}, {2, RlDataText("fine")}}, {}};
     const struct
     {
         const char *what;
@@ -534,13 +527,13 @@ TEST_F(ArgDefArchive, DISABLED_WriteFuzzSeeds)
     ASSERT_EQ(LiParameterCreate(0x1, LtTypeColour, 0, "tint", &half, 0x07020300, 3, &p), 0u);
     LtData held = Pointer(RangeOf(LtTypeColour, 3, KitArray<double>({0, 1, 0, 1, 0, 1}), {1, 1, 1, 1, 1, 1}));
     ASSERT_EQ(LiParameterOverride(p, 4, &held), 0u);
-    LtData fra = Text("fra"), shown = Text("teinte");
+    LtData fra = RlDataText("fra"), shown = RlDataText("teinte");
     ASSERT_EQ(LiParameterSetArg(p, "RLD:locale name", &fra, &shown), 0u);
     const char *names[] = {"un", "deux"};
     LtData list = Array(32, 2, names);
     ASSERT_EQ(LiParameterSetArg(p, "RLD:enum names", &fra, &list), 0u);
     RlParameter *s = nullptr;
-    LtData low = Text("low");
+    LtData low = RlDataText("low");
     ASSERT_EQ(LiParameterCreate(0x1, LtTypeString, 0, "level", &low, 0x07020300, 4, &s), 0u);
     held = Pointer(TextsOf({"low", "high"}));
     ASSERT_EQ(LiParameterOverride(s, 3, &held), 0u);

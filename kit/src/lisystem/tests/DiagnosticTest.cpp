@@ -18,14 +18,6 @@ LtData Int(int32_t v)
     return d;
 }
 
-LtData Text(const char *s)
-{
-    LtData d{};
-    d.type = LtTypeString;
-    d.value.str = s;
-    return d;
-}
-
 // Formats into an exactly sized heap buffer, so ASan sees any overrun.
 std::pair<LtStatus, std::string> Format(LtStatus status, LtNat32 message, std::vector<LtData> args,
                                         size_t size = 512)
@@ -77,7 +69,7 @@ TEST_F(DiagnosticTest, GenericFormWithoutMessageFile)
          {Int(6), Int(0x10009), Int(2)},
          "WARNING:  Module 1, diagnostic code 444 [ 6 65545 2 ]\n"},
         {2, 204, {}, "<UNKNOWN>:  Module 1, diagnostic code 204\n"},
-        {0x40000006, 12, {Text("ab")}, "ERROR:  Module 1, diagnostic code 12 [ \"ab\" ]\n"},
+        {0x40000006, 12, {RlDataText("ab")}, "ERROR:  Module 1, diagnostic code 12 [ \"ab\" ]\n"},
         {0x08000000, 547, {Nat(7)}, "INFO:  Module 1, diagnostic code 547 [ 7 ]\n"},
         {0x10000000, 203, {}, "DEBUG:  Module 1, diagnostic code 203\n"},
     };
@@ -91,12 +83,12 @@ TEST_F(DiagnosticTest, GenericFormWithoutMessageFile)
 TEST_F(DiagnosticTest, LongStringIsCutBeforeTheClosingBracket)
 {
     std::string long1000(1000, 'x');
-    auto [status, text] = Format(0x20000000, 891, {Text(long1000.c_str())});
+    auto [status, text] = Format(0x20000000, 891, {RlDataText(long1000.c_str())});
     EXPECT_EQ(status, 2u);
     EXPECT_EQ(text, "WARNING:  Module 1, diagnostic code 891 [\n");
     // 400 characters fit as one quoted piece.
     std::string long400(400, 'y');
-    auto [ok, whole] = Format(0x20000000, 891, {Text(long400.c_str())});
+    auto [ok, whole] = Format(0x20000000, 891, {RlDataText(long400.c_str())});
     EXPECT_EQ(ok, 0u);
     EXPECT_EQ(whole, "WARNING:  Module 1, diagnostic code 891 [ \"" + long400 + "\" ]\n");
 }
@@ -111,14 +103,14 @@ TEST_F(DiagnosticTest, TemplatesExpandTheirArguments)
         std::vector<LtData> args;
         const char *text;
     } cases[] = {
-        {234, {Text("lisystem"), Int(1)}, "0234: lisystem 1\n"},
+        {234, {RlDataText("lisystem"), Int(1)}, "0234: lisystem 1\n"},
         {10, {Int(42)}, "0010: [   42]\n"},
         {11, {Int(42)}, "0011: [00042]\n"},
         {12, {Int(42)}, "0012: [42 ?]\n"},
         {13, {Nat(255), Nat(7), Int(3)}, "0013: [ff 7 ?]\n"},
         {14, {}, "0014: a\tb\n"},
         {15, {Int(1)}, "0015: [d]\n"},
-        {16, {Text(nullptr)}, "0016: [<null string>]\n"},
+        {16, {RlDataText(nullptr)}, "0016: [<null string>]\n"},
     };
     for (const Case &c : cases) {
         auto [status, text] = Format(0x10000000, c.message, c.args);
@@ -138,7 +130,7 @@ TEST_F(DiagnosticTest, TemplateNumberEndsAtANonDigit)
 TEST_F(DiagnosticTest, FileWithoutRequiredTemplatesIsNotUsed)
 {
     UseTemplates("0234 %s %d\n", false);
-    auto [status, text] = Format(0x10000000, 234, {Text("x"), Int(1)});
+    auto [status, text] = Format(0x10000000, 234, {RlDataText("x"), Int(1)});
     EXPECT_EQ(text, "DEBUG:  Module 1, diagnostic code 234 [ \"x\" 1 ]\n");
 }
 

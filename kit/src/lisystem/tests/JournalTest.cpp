@@ -33,22 +33,6 @@ LtStatus Capture(const char *line)
     return 0;
 }
 
-LtData Pointer(void *p)
-{
-    LtData d{};
-    d.type = LtTypeGenericPtr;
-    d.value.ptr = p;
-    return d;
-}
-
-LtData Bits(LtNat32 v)
-{
-    LtData d{};
-    d.type = LtTypeBitfield;
-    d.value.n32 = v;
-    return d;
-}
-
 // The pointer variable of p with no prefix: P and its 16 hexadecimal
 // digits, least significant first.
 std::string Var(const void *p)
@@ -126,9 +110,9 @@ protected:
     void On()
     {
         ASSERT_EQ(LiCallBackSet(0x10001, reinterpret_cast<LtFunc>(Capture)), 0u);
-        LtData f = Pointer(file);
+        LtData f = RlDataPointer(file);
         ASSERT_EQ(LiControlSet(0x10005, &f), 0u);
-        LtData on = Bits(1);
+        LtData on = RlDataNat32(1, LtTypeBitfield);
         ASSERT_EQ(LiControlSet(0x10006, &on), 0u);
         Lines().clear();
     }
@@ -287,10 +271,10 @@ TEST_F(Journal, CommentNames)
 TEST_F(Journal, HeaderOncePerFile)
 {
     ASSERT_EQ(LiCallBackSet(0x10001, reinterpret_cast<LtFunc>(Capture)), 0u);
-    LtData f = Pointer(file);
+    LtData f = RlDataPointer(file);
     ASSERT_EQ(LiControlSet(0x10005, &f), 0u);
     EXPECT_TRUE(Lines().empty());
-    LtData on = Bits(1);
+    LtData on = RlDataNat32(1, LtTypeBitfield);
     ASSERT_EQ(LiControlSet(0x10006, &on), 0u);
     ASSERT_EQ(Lines().size(), 1u);
     const std::string &header = Lines()[0];
@@ -302,7 +286,7 @@ TEST_F(Journal, HeaderOncePerFile)
     ASSERT_EQ(LiControlSet(0x10006, &on), 0u);
     EXPECT_EQ(Lines().size(), 1u);
     FILE *second = std::tmpfile();
-    LtData g = Pointer(second);
+    LtData g = RlDataPointer(second);
     ASSERT_EQ(LiControlSet(0x10005, &g), 0u);
     EXPECT_EQ(Lines().size(), 2u);
     ASSERT_EQ(LiControlSet(0x10005, &f), 0u);
@@ -311,8 +295,8 @@ TEST_F(Journal, HeaderOncePerFile)
 
 TEST_F(Journal, DefaultOutputWritesTheFile)
 {
-    LtData f = Pointer(file);
-    LtData on = Bits(1);
+    LtData f = RlDataPointer(file);
+    LtData on = RlDataNat32(1, LtTypeBitfield);
     ASSERT_EQ(LiControlSet(0x10005, &f), 0u);
     ASSERT_EQ(LiControlSet(0x10006, &on), 0u);
     LiJournalLock();
@@ -338,7 +322,7 @@ TEST_F(Journal, DefaultOutputWritesTheFile)
 TEST_F(Journal, RemoteCallLockRestoresTheFlags)
 {
     for (LtNat32 before : {0u, 1u}) {
-        LtData flags = Bits(before);
+        LtData flags = RlDataNat32(before, LtTypeBitfield);
         ASSERT_EQ(LiControlSet(0x10006, &flags), 0u);
         LiRemoteProcedureCallLock();
         LiRemoteProcedureCallLock();
@@ -411,7 +395,7 @@ TEST_F(Journal, TypedData)
     EXPECT_EQ(Lines()[0], "N NULL 1 \n");
 
     int object;
-    LtData out = Pointer(&object);
+    LtData out = RlDataPointer(&object);
     statement(&out, true);
     ASSERT_EQ(Lines().size(), 2u);
     EXPECT_EQ(Lines()[0], "N ADV \n");
@@ -424,7 +408,7 @@ TEST_F(Journal, PropertyData)
 {
     On();
     double values[] = {1, 2.5, 3};
-    LtData record = Pointer(values);
+    LtData record = RlDataPointer(values);
     LiJournalLock();
     LiJournalFunction("N", nullptr);
     LiJournalPropertyData(900, &record);
@@ -452,7 +436,7 @@ TEST_F(Journal, PropertyValues)
 {
     On();
     double reals[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    LtData record = Pointer(reals);
+    LtData record = RlDataPointer(reals);
     struct Case
     {
         LtNat32 property;
@@ -476,7 +460,7 @@ TEST_F(Journal, PropertyValues)
     }
     // Without values nothing is read: each entry is null.
     Lines().clear();
-    LtData none = Pointer(nullptr);
+    LtData none = RlDataPointer(nullptr);
     LtNat32 properties[] = {1031, 1028};
     LtData records[] = {record, none};
     LiJournalLock();
@@ -663,7 +647,7 @@ TEST_F(Journal, ThreadsNeverInterleaveStatements)
 TEST_F(Journal, OffWritesNothing)
 {
     ASSERT_EQ(LiCallBackSet(0x10001, reinterpret_cast<LtFunc>(Capture)), 0u);
-    LtData f = Pointer(file);
+    LtData f = RlDataPointer(file);
     ASSERT_EQ(LiControlSet(0x10005, &f), 0u);
     EXPECT_EQ(LiJournalLock(), 0);
     LiJournalFunction("N", nullptr);

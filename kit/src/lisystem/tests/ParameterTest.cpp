@@ -23,14 +23,6 @@ protected:
     }
 };
 
-LtData Text(const char *text)
-{
-    LtData d{};
-    d.type = LtTypeString;
-    d.value.str = text;
-    return d;
-}
-
 LtData Real(double v, LtNat32 type = LtTypeFloat)
 {
     LtData d{};
@@ -167,7 +159,7 @@ TEST_F(Parameters, DefaultsAreKeptInTheTransferType)
 TEST_F(Parameters, EnquiriesAnswerTheirFields)
 {
     RlParameter *p = nullptr;
-    LtData text = Text("shown");
+    LtData text = RlDataText("shown");
     ASSERT_EQ(LiParameterCreate(0x9, LtTypeString, 7, "colour name", &text, 0x07040300, 42, &p), 0u);
     text.value.str = "other";
     const struct
@@ -189,14 +181,14 @@ TEST_F(Parameters, EnquiriesAnswerTheirFields)
     LtData out{};
     ASSERT_EQ(LiParameterEnquire(p, 5, &out), 0u);
     EXPECT_STREQ(out.value.str, "shown") << "the default is the parameter's own copy";
-    out = Text(nullptr);
+    out = RlDataText(nullptr);
     ASSERT_EQ(LiParameterEnquire(p, 8, &out), 0u);
     EXPECT_STREQ(out.value.str, "colour name");
-    out = Text("fra");
+    out = RlDataText("fra");
     EXPECT_EQ(LiParameterEnquire(p, 8, &out), 0x20000012u);
     EXPECT_EQ(LiParameterEnquire(p, 2, nullptr), 0x20000012u);
     // A string default is replaced, a number over a text refused.
-    LtData next = Text("next");
+    LtData next = RlDataText("next");
     EXPECT_EQ(LiParameterOverride(p, 5, &next), 0u);
     ASSERT_EQ(LiParameterEnquire(p, 5, &out), 0u);
     EXPECT_STREQ(out.value.str, "next");
@@ -214,7 +206,7 @@ TEST_F(Parameters, EnquiriesAnswerTheirFields)
 TEST_F(Parameters, LocaleTextsShareOneRecordPerLocale)
 {
     RlParameter *p = Make(LtTypeEnum, "mode");
-    LtData fra = Text("fra"), first = Text("premier"), second = Text("second mot");
+    LtData fra = RlDataText("fra"), first = RlDataText("premier"), second = RlDataText("second mot");
     EXPECT_EQ(LiParameterSetArg(p, "RLD:locale name", &fra, &first), 0u);
     EXPECT_EQ(LiParameterSetArg(p, "RLD:locale name", &fra, &second), 0u);
     const char *names[] = {"un", "deux"};
@@ -230,13 +222,13 @@ TEST_F(Parameters, LocaleTextsShareOneRecordPerLocale)
         n = n->next;
     } while (n != p->locales);
     EXPECT_EQ(records, 1);
-    LtData out = Text("fra");
+    LtData out = RlDataText("fra");
     ASSERT_EQ(LiParameterEnquire(p, 8, &out), 0u);
     EXPECT_STREQ(out.value.str, "second mot");
     ASSERT_EQ(LiParameterGetArg(p, "RLD:locale name", &fra, &out), 0u);
     EXPECT_STREQ(out.value.str, "Second Mot");
     for (LtNat32 code : {10u, 12u}) {
-        out = Text("fra");
+        out = RlDataText("fra");
         ASSERT_EQ(LiParameterEnquire(p, code, &out), 0u);
         EXPECT_EQ(out.type, 32u);
         ASSERT_EQ(out.value.arr.count, 2u);
@@ -245,13 +237,13 @@ TEST_F(Parameters, LocaleTextsShareOneRecordPerLocale)
     ASSERT_EQ(LiParameterGetArg(p, "RLD:bitfield names", &fra, &out), 0u);
     EXPECT_EQ(out.value.arr.count, 2u);
     // Refusals leave the texts in place.
-    LtData none = Text(nullptr), number = Nat(3);
+    LtData none = RlDataText(nullptr), number = Nat(3);
     EXPECT_EQ(LiParameterSetArg(p, "RLD:locale name", &fra, &none), 0x20000006u);
     EXPECT_EQ(LiParameterSetArg(p, "RLD:locale name", nullptr, &first), 0x20000006u);
     EXPECT_EQ(LiParameterSetArg(p, "RLD:locale name", &fra, &number), 0x20000012u);
     EXPECT_EQ(LiParameterSetArg(p, "RLD:other", &fra, &first), 0x20000012u);
     EXPECT_EQ(LiParameterGetArg(p, "RLD:other", &fra, &out), 0x20000012u);
-    out = Text("fra");
+    out = RlDataText("fra");
     ASSERT_EQ(LiParameterEnquire(p, 8, &out), 0u);
     EXPECT_STREQ(out.value.str, "second mot");
     LiParameterDestroy(p, 0);
@@ -388,7 +380,7 @@ TEST_F(Parameters, EnumerationBitfieldAndStringListChecks)
         LtData k = Nat(static_cast<LtNat32>(texts.size())), t = Pointer(KitTexts(texts));
         const LtData *args[] = {&k, &t, nullptr};
         ASSERT_EQ(LiParamConstraintModify(s, args), 0u);
-        LtData low = Text("low");
+        LtData low = RlDataText("low");
         const LtStatus expected = texts.size() < 2 ? 0x20000012u : 0u;
         EXPECT_EQ(LiParamConstraintCheckValue(s, &low, &valid), expected);
         EXPECT_EQ(valid, texts.size() < 2 ? 0 : 1);
