@@ -25,10 +25,28 @@
 //     table of the benchmark inputs, with their ratios. All times are
 //     wall times: llvmpipe rasterises on threads of its own.
 //
+//   tk_plant_published readers N DOC [--timeout SECONDS]
+//     the scale-out mode: starts one nginx on loopback serving DOC, then N
+//     `tkrender --first-picture` processes at once (LP_NUM_THREADS=1 each,
+//     llvmpipe on one thread), each reading the document under a name of
+//     its own so that nginx's access log tells their bytes apart, and each
+//     ending at its first picture. It waits for all of them (a reader still
+//     running after the timeout, default 300 s, is ended and reported) and
+//     prints the median and maximum time from a reader's start to its first
+//     picture, how many came within 2 s, the body bytes nginx sent per
+//     reader (median and maximum, and as a share of the document) and the
+//     readers' peak RSS and processor time. nginx is stopped and its folder removed however
+//     the run ends.
+//
 // Each view runs in a process of its own, so that its peak RSS is the
 // viewer's alone; run-with-peer.sh runs the three steps.
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +55,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -444,10 +463,242 @@ int View(const std::string &doc, bool http, int frames, const std::string &out)
     return result;
 }
 
+// Set by SIGINT and SIGTERM: the readers' run ends, cleaning up.
+volatile std::sig_atomic_t s_interrupted = 0;
+
+void OnInterrupt(int)
+{
+    s_interrupted = 1;
+}
+
+// tkrender beside this program.
+std::string TkRenderPath()
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return "tkrender";
+    self[n] = 0;
+    std::string path(self);
+    return path.substr(0, path.rfind('/') + 1) + "tkrender";
+}
+
+struct Reader
+{
+    pid_t m_pid = 0;
+    std::string m_log;
+    int m_status = -1; // the exit status; -1 while running or when ended by a signal
+    bool m_timed_out = false;
+    double m_first_picture_s = -1.0;
+    double m_peak_rss_mb = 0.0;
+    double m_cpu_s = 0.0; // user and system time of the whole run
+};
+
+// The time from the reader's start to its first picture, from its output;
+// negative when it printed none.
+double FirstPictureFromLog(const std::string &text)
+{
+    const char key[] = "tkrender: first picture ";
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        double s = 0.0;
+        char rest[32] = {};
+        if (std::sscanf(text.c_str() + at + sizeof key - 1, "%lf s after the process %31s", &s, rest) == 2 &&
+            !std::strcmp(rest, "started"))
+            return s;
+    }
+    return -1.0;
+}
+
+int Readers(int count, const std::string &doc, double timeout_s)
+{
+    struct stat st;
+    if (stat(doc.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fprintf(stderr, "%s: no such file\n", doc.c_str());
+        return 1;
+    }
+    const unsigned long long file_bytes = (unsigned long long)st.st_size;
+    if (!TkdNginxServer::IsInstalled()) {
+        std::fprintf(stderr, "readers: nginx is not installed\n");
+        return 1;
+    }
+    const std::string tkrender = TkRenderPath();
+    if (access(tkrender.c_str(), X_OK) != 0) {
+        std::fprintf(stderr, "readers: %s is not there\n", tkrender.c_str());
+        return 1;
+    }
+    char pattern[] = "/tmp/plant-readers-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        std::fprintf(stderr, "no temporary folder for nginx\n");
+        return 1;
+    }
+    const std::string folder = pattern;
+    std::vector<Reader> readers(count);
+    // Whatever happens below, the readers still running are ended, nginx
+    // is stopped and the folder goes.
+    struct Cleanup
+    {
+        std::vector<Reader> *m_readers;
+        std::unique_ptr<TkdNginxServer> m_nginx;
+        std::string m_folder;
+        ~Cleanup()
+        {
+            for (Reader &r : *m_readers)
+                if (r.m_pid > 0) {
+                    kill(r.m_pid, SIGKILL);
+                    waitpid(r.m_pid, nullptr, 0);
+                    r.m_pid = 0;
+                }
+            m_nginx.reset();
+            LcUSysFilePosix::RemoveTree(m_folder);
+        }
+    } cleanup{&readers, nullptr, folder};
+    struct sigaction action = {};
+    action.sa_handler = OnInterrupt;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    // Each reader takes a few connections at most; nginx's listening socket
+    // and the probe take one each.
+    cleanup.m_nginx = std::make_unique<TkdNginxServer>(folder, 4 * count + 16);
+    TkdNginxServer *nginx = cleanup.m_nginx.get();
+    std::string reason;
+    char *absolute = realpath(doc.c_str(), nullptr);
+    const bool started = absolute && nginx->Start(&reason);
+    std::vector<std::string> paths;
+    bool linked = started;
+    for (int i = 0; i < count && linked; ++i) {
+        paths.push_back("/reader-" + std::to_string(i) + ".tkd");
+        linked = symlink(absolute, (nginx->WwwFolder() + paths.back()).c_str()) == 0;
+    }
+    std::free(absolute);
+    if (!linked) {
+        std::fprintf(stderr, "nginx could not serve the document: %s\n",
+                     reason.empty() ? std::strerror(errno) : reason.c_str());
+        return 1;
+    }
+
+    // The readers' environment: this one, llvmpipe on one thread.
+    std::vector<std::string> env_text;
+    for (char **e = environ; *e; ++e)
+        if (std::strncmp(*e, "LP_NUM_THREADS=", 15))
+            env_text.push_back(*e);
+    env_text.push_back("LP_NUM_THREADS=1");
+    std::vector<char *> env;
+    for (std::string &e : env_text)
+        env.push_back(e.data());
+    env.push_back(nullptr);
+
+    // All readers at once: their command lines are made first.
+    std::vector<std::vector<std::string>> args(count);
+    for (int i = 0; i < count; ++i) {
+        readers[i].m_log = folder + "/reader-" + std::to_string(i) + ".log";
+        args[i] = {tkrender, "--first-picture", nginx->Url(paths[i])};
+    }
+    const double t0 = Now();
+    for (int i = 0; i < count; ++i) {
+        std::vector<char *> argv;
+        for (std::string &a : args[i])
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, readers[i].m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, tkrender.c_str(), &actions, nullptr, argv.data(), env.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            std::fprintf(stderr, "reader %d could not be started: %s\n", i, std::strerror(spawned));
+            return 1;
+        }
+        readers[i].m_pid = pid;
+    }
+    const double spawned_s = Now() - t0;
+
+    int running = count;
+    while (running > 0) {
+        const bool late = Now() - t0 > timeout_s || s_interrupted;
+        for (Reader &r : readers) {
+            if (r.m_pid <= 0)
+                continue;
+            if (late) {
+                kill(r.m_pid, SIGKILL);
+                r.m_timed_out = !s_interrupted;
+            }
+            int status = 0;
+            struct rusage usage = {};
+            const pid_t done = wait4(r.m_pid, &status, late ? 0 : WNOHANG, &usage);
+            if (done != r.m_pid)
+                continue;
+            r.m_pid = 0;
+            --running;
+            r.m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            r.m_peak_rss_mb = usage.ru_maxrss / 1024.0;
+            r.m_cpu_s = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                        1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+        }
+        if (running > 0)
+            usleep(5000);
+    }
+    const double all_s = Now() - t0;
+    if (s_interrupted) {
+        std::fprintf(stderr, "readers: interrupted\n");
+        return 1;
+    }
+
+    nginx->Probe();
+    const std::vector<std::uint64_t> bytes = TkdNginxServer::BytesByPath(nginx->Requests(), paths);
+    std::vector<double> times, fetched, rss, cpu;
+    int within = 0, failed = 0;
+    for (int i = 0; i < count; ++i) {
+        Reader &r = readers[i];
+        r.m_first_picture_s = FirstPictureFromLog(TkdNginxServer::ReadFile(r.m_log));
+        if (r.m_status != 0 || r.m_first_picture_s < 0.0) {
+            ++failed;
+            const std::string log = TkdNginxServer::ReadFile(r.m_log);
+            std::fprintf(stderr, "reader %d %s (status %d):\n%s", i,
+                         r.m_timed_out ? "did not finish in time and was ended" : "failed", r.m_status,
+                         log.c_str());
+            continue;
+        }
+        times.push_back(r.m_first_picture_s);
+        within += r.m_first_picture_s <= 2.0;
+        fetched.push_back(double(bytes[i]));
+        rss.push_back(r.m_peak_rss_mb);
+        cpu.push_back(r.m_cpu_s);
+    }
+    auto max = [](const std::vector<double> &v) {
+        return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
+    };
+    const double doc_mb = double(file_bytes) / 1048576.0;
+    std::printf(
+        "%d readers of %s (%.1f MB) from one nginx on loopback, started in %.3f s, all ended after %.2f s; "
+        "%d failed\n",
+        count, doc.c_str(), doc_mb, spawned_s, all_s, failed);
+    std::printf("first picture after the reader's start: median %.3f s, max %.3f s; %d of %d within 2 s\n",
+                Median(times), max(times), within, count);
+    std::printf("fetched per reader: median %.2f MB (%.1f %%), max %.2f MB (%.1f %%)\n",
+                Median(fetched) / 1048576.0, 100.0 * Median(fetched) / double(file_bytes),
+                max(fetched) / 1048576.0, 100.0 * max(fetched) / double(file_bytes));
+    std::printf("peak RSS per reader: median %.0f MB, max %.0f MB; processor time per reader (its whole run, "
+                "the end after the picture too): median %.2f s, max %.2f s\n",
+                Median(rss), max(rss), Median(cpu), max(cpu));
+    std::printf("summary: readers=%d failed=%d first_picture_median_s=%.3f first_picture_max_s=%.3f "
+                "within_2s=%d fetched_median_pct=%.2f fetched_max_pct=%.2f peak_rss_median_mb=%.0f "
+                "peak_rss_max_mb=%.0f file_bytes=%llu\n",
+                count, failed, Median(times), max(times), within,
+                100.0 * Median(fetched) / double(file_bytes), 100.0 * max(fetched) / double(file_bytes),
+                Median(rss), max(rss), file_bytes);
+    return failed ? 1 : 0;
+}
+
 int Usage()
 {
     std::fprintf(stderr, "usage: tk_plant_published publish OBJ OUT.tkd [--workers N]\n"
-                         "       tk_plant_published view DOC [--http] [--frames N] [--out DIR]\n");
+                         "       tk_plant_published view DOC [--http] [--frames N] [--out DIR]\n"
+                         "       tk_plant_published readers N DOC [--timeout SECONDS]\n");
     return 2;
 }
 
@@ -480,6 +731,12 @@ int main(int argc, char **argv)
         Start();
         result = View(argv[2], http, frames, out);
         Stop();
+    } else if (mode == "readers" && (argc == 4 || (argc == 6 && !std::strcmp(argv[4], "--timeout")))) {
+        const int count = std::atoi(argv[2]);
+        const double timeout = argc == 6 ? std::atof(argv[5]) : 300.0;
+        if (count < 1 || count > 1000 || !(timeout > 0.0))
+            return Usage();
+        result = Readers(count, argv[3], timeout);
     } else
         return Usage();
     return result;

@@ -16,6 +16,10 @@
 #   TK_PLANT_FRAMES budgeted frames of our orbit (default 20)
 #   TK_PEER_FRAMES  frames of the peer's orbit (default 60)
 #   TK_SHARED_BENCH folder of plant.py and osgbench.cpp (default ../shared/bench)
+#   TK_PLANT_READERS reader counts of the scale-out mode, e.g. "1 10 50 100":
+#                   that many tkrender processes at once read the published
+#                   plant from one nginx, each up to its first picture
+#                   (tk_plant_published readers); none by default
 #
 # Too slow for CI (the 10M peer alone takes minutes); CI only builds the
 # benchmark. The peer's packages are installed when missing; they are not
@@ -30,6 +34,10 @@ if [ ${#counts[@]} -eq 0 ]; then
 fi
 for n in "${counts[@]}"; do
   [[ "$n" =~ ^[0-9]+$ ]] || { echo "run-with-peer: not a triangle count: $n" >&2; exit 2; }
+done
+read -r -a readers <<<"${TK_PLANT_READERS:-}"
+for r in "${readers[@]}"; do
+  [[ "$r" =~ ^[0-9]+$ ]] || { echo "run-with-peer: not a reader count: $r" >&2; exit 2; }
 done
 out=${TK_PLANT_OUT:-$root/build/plant-bench}
 frames=${TK_PLANT_FRAMES:-20}
@@ -63,7 +71,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTK_BUILD_TESTS=OFF -DTK_BUILD_BENCH=ON >/dev/null
 fi
-cmake --build "$build" -j"$jobs" --target tk_plant_frames tk_plant_published
+cmake --build "$build" -j"$jobs" --target tk_plant_frames tk_plant_published tkrender
 ours="$build/bin/tk_plant_frames"
 published="$build/bin/tk_plant_published"
 g++ -O2 "$shared/osgbench.cpp" -losg -losgDB -losgViewer -losgUtil -lGL -o "$tmp/osgbench"
@@ -98,6 +106,12 @@ for n in "${counts[@]}"; do
     [ "$how" = disk ] || args=(--http)
     "$published" view "$doc" "${args[@]}" --frames "$frames" --out "$dir/published-$how" \
       >"$dir/published-$how.log" 2>&1
+  done
+  for r in "${readers[@]}"; do
+    echo "scale-out: $r readers (load $(cut -d' ' -f1 /proc/loadavg))"
+    "$published" readers "$r" "$doc" >"$dir/readers-$r.log" 2>&1 ||
+      echo "run-with-peer: some of the $r readers failed, see $dir/readers-$r.log" >&2
+    grep -E '^[0-9]+ readers |^first picture |^fetched |^peak RSS ' "$dir/readers-$r.log" || true
   done
   rm -f "$doc"
   t0=$(now)

@@ -16,10 +16,15 @@ public:
     // negative value while none was shown.
     double GetFirstShown() const { return m_first_shown; }
     void Forget() { m_first_shown = -1.0; }
+    // With on, the frame that shows the first developing picture stops
+    // there, as a frame the user cuts short: the picture stays on show
+    // and the frame draws no more.
+    void SetStopAtFirstPicture(bool on) { m_stop_at_first_picture = on; }
 
     void SwapBuffers() override;
 
 private:
     double (*m_clock)();
     double m_first_shown = -1.0;
+    bool m_stop_at_first_picture = false;
 };

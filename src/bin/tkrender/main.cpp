@@ -10,7 +10,14 @@
 // are averaged in the off-screen context's floating-point accumulation
 // buffer: the picture written has smooth edges.
 //
-// Usage: tkrender [--size WxH] [--budget SECONDS] [--passes N] INPUT OUTPUT.png
+// With --first-picture the run ends as soon as the first picture is on show
+// (the developing picture, or the frame itself when it is complete within
+// the budget): it prints the time from the process's start to that
+// picture, writes it when OUTPUT is given and exits 0. The output is
+// optional then: many renderers started at once to measure a server only
+// need the time.
+//
+// Usage: tkrender [--size WxH] [--budget SECONDS] [--passes N] [--first-picture] INPUT [OUTPUT.png]
 //
 // Exit status: 0 written; 1 the document or picture failed (the reason on
 // standard error), also when items of the model could not be drawn because
@@ -18,6 +25,7 @@
 // command line is wrong.
 
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,6 +34,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -79,9 +89,37 @@ double Now()
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: tkrender [--size WxH] [--budget SECONDS] [--passes N] INPUT OUTPUT.png\n"
-                         "  INPUT: a document (.tkd, .tkf, .tkc), or an http:// or https:// URL of one\n");
+    std::fprintf(stderr,
+                 "usage: tkrender [--size WxH] [--budget SECONDS] [--passes N] INPUT OUTPUT.png\n"
+                 "       tkrender [--size WxH] [--budget SECONDS] --first-picture INPUT [OUTPUT.png]\n"
+                 "  INPUT: a document (.tkd, .tkf, .tkc), or an http:// or https:// URL of one\n");
     return 2;
+}
+
+// Seconds since this process started, on the boot-time clock that the
+// kernel dates processes by (/proc/self/stat's start time, in clock ticks,
+// so the figure may be up to a tick long); a negative value when the start
+// cannot be read.
+double SecondsSinceProcessStart()
+{
+    std::ifstream file("/proc/self/stat");
+    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // The command name in parentheses may hold spaces: the fields are
+    // counted from its closing one. The start time is field 22, the 20th
+    // after the name.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return -1.0;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string field;
+    for (int i = 0; i < 19 && (fields >> field); ++i) {
+    }
+    unsigned long long ticks = 0;
+    timespec now;
+    const long hz = sysconf(_SC_CLK_TCK);
+    if (!(fields >> ticks) || hz <= 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0)
+        return -1.0;
+    return double(now.tv_sec) + now.tv_nsec * 1e-9 - double(ticks) / double(hz);
 }
 
 // "WxH" with both sides from 1 to kMaxSide.
@@ -232,6 +270,7 @@ struct Options
     int m_height = kDefaultHeight;
     double m_budget = kDefaultBudget;
     int m_passes = 1;
+    bool m_first_picture = false;
     std::string m_input;
     std::string m_output;
 };
@@ -266,6 +305,35 @@ bool CheckInput(const std::string &input, std::string *error)
         return false;
     }
     return true;
+}
+
+// Ends a --first-picture run with the picture on show: the time from the
+// process's start to it (taken now, less the time since it was shown), and
+// the picture written when an output is given.
+int FirstPicture(TkRenderViewer *viewer, const Options &options, double shown_since_open)
+{
+    const double since_start = SecondsSinceProcessStart();
+    const double since_shown = Now() - viewer->GetFirstShown();
+    if (since_start >= 0.0)
+        std::printf("tkrender: first picture %.3f s after the process started (%s)\n",
+                    viewer->GetFirstShown() >= 0.0 ? since_start - since_shown : since_start,
+                    viewer->GetFirstShown() >= 0.0 ? "developing" : "complete within the budget");
+    std::printf("tkrender: first picture after %.3f s from the open\n", shown_since_open);
+    if (options.m_output.empty())
+        return 0;
+    ZuglImage image;
+    std::string error;
+    if (!viewer->ReadPicture(&image)) {
+        std::fprintf(stderr, "tkrender: the picture could not be read back\n");
+        return 1;
+    }
+    if (!WritePicture(&image, options.m_output, &error)) {
+        std::fprintf(stderr, "tkrender: %s: %s\n", options.m_output.c_str(), error.c_str());
+        return 1;
+    }
+    std::printf("tkrender: wrote %s (%dx%d)\n", options.m_output.c_str(), image.GetWidth(),
+                image.GetHeight());
+    return 0;
 }
 
 int Render(const Options &options)
@@ -328,9 +396,13 @@ int Render(const Options &options)
     // full quality, showing its developing picture once the budget is
     // spent, then continued until it is complete.
     viewer.Forget();
+    viewer.SetStopAtFirstPicture(options.m_first_picture);
     viewer.AddRedrawBits(LcOaViewer::eREDRAW_VIEWER);
     viewer.GLRender(1);
     const double first_frame = Now() - t0;
+    if (options.m_first_picture)
+        return FirstPicture(&viewer, options,
+                            viewer.GetFirstShown() >= 0.0 ? viewer.GetFirstShown() - t0 : first_frame);
     int frames = 1 + viewer.DrawPending(kMaxFrames - 1);
     const double complete = Now() - t0;
     if (viewer.GetFirstShown() >= 0.0)
@@ -400,6 +472,8 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "tkrender: --passes needs a whole number from 1 to %d\n", kMaxPasses);
                 return 2;
             }
+        } else if (!std::strcmp(arg, "--first-picture")) {
+            options.m_first_picture = true;
         } else if (arg[0] == '-' && arg[1] == '-') {
             std::fprintf(stderr, "tkrender: unknown option %s\n", arg);
             return Usage();
@@ -412,8 +486,14 @@ int main(int argc, char **argv)
         } else
             return Usage();
     }
-    if (positional != 2 || options.m_input.empty() || options.m_output.empty())
+    if (options.m_input.empty() || (positional == 2 && options.m_output.empty()) ||
+        (positional != 2 && !(positional == 1 && options.m_first_picture)))
         return Usage();
+    if (options.m_first_picture && options.m_passes > 1) {
+        std::fprintf(stderr,
+                     "tkrender: --passes draws the complete picture; --first-picture stops before it\n");
+        return 2;
+    }
 
     TkStartViewing();
 

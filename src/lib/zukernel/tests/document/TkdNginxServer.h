@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 class TkdNginxServer
@@ -41,7 +42,11 @@ public:
     };
 
     // folder: made by the test, empty but for what the test puts in "www".
-    explicit TkdNginxServer(std::string folder) : m_dir(std::move(folder)) {}
+    // connections: how many connections nginx holds at once, its listening
+    // socket among them.
+    explicit TkdNginxServer(std::string folder, int connections = 64)
+        : m_dir(std::move(folder)), m_connections(connections)
+    {}
     ~TkdNginxServer() { Stop(); }
     TkdNginxServer(const TkdNginxServer &) = delete;
     TkdNginxServer &operator=(const TkdNginxServer &) = delete;
@@ -63,7 +68,7 @@ public:
             std::ofstream conf(m_dir + "/nginx.conf");
             conf << "daemon off;\nmaster_process off;\nworker_processes 1;\n"
                  << "error_log " << m_dir << "/error.log;\npid " << m_dir << "/nginx.pid;\n"
-                 << "events { worker_connections 64; }\n"
+                 << "events { worker_connections " << m_connections << "; }\n"
                  << "http {\n"
                  << "  log_format ranges '$status $body_bytes_sent \"$request\" \"$http_range\"';\n"
                  << "  access_log " << m_dir << "/access.log ranges;\n"
@@ -158,10 +163,14 @@ public:
     }
 
     // The requests logged so far (see Probe).
-    std::vector<Request> Requests() const
+    std::vector<Request> Requests() const { return ParseLog(ReadFile(m_dir + "/access.log")); }
+
+    // The requests of an access log's text; a line without the four quotes
+    // of the request and the Range header (one cut short) is left out.
+    static std::vector<Request> ParseLog(const std::string &text)
     {
         std::vector<Request> requests;
-        std::istringstream log(ReadFile(m_dir + "/access.log"));
+        std::istringstream log(text);
         std::string line;
         while (std::getline(log, line)) {
             Request r;
@@ -178,6 +187,28 @@ public:
             requests.push_back(r);
         }
         return requests;
+    }
+
+    // The body bytes sent for each of paths ("/doc.tkd"), in their order:
+    // the sum over the requests whose target is exactly that path, whatever
+    // their method and status.
+    static std::vector<std::uint64_t> BytesByPath(const std::vector<Request> &requests,
+                                                  const std::vector<std::string> &paths)
+    {
+        std::unordered_map<std::string, size_t> index;
+        for (size_t i = 0; i < paths.size(); ++i)
+            index.emplace(paths[i], i);
+        std::vector<std::uint64_t> bytes(paths.size(), 0);
+        for (const Request &r : requests) {
+            const size_t a = r.m_line.find(' ');
+            const size_t b = a == std::string::npos ? a : r.m_line.find(' ', a + 1);
+            if (b == std::string::npos)
+                continue;
+            const auto found = index.find(r.m_line.substr(a + 1, b - a - 1));
+            if (found != index.end())
+                bytes[found->second] += r.m_bytes;
+        }
+        return bytes;
     }
 
     static std::string ReadFile(const std::string &path)
@@ -220,6 +251,7 @@ private:
     }
 
     std::string m_dir;
+    int m_connections;
     int m_port = 0;
     pid_t m_pid = 0;
 };
