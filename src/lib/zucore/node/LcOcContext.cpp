@@ -66,6 +66,11 @@ double LcOcContext::EndRender()
     return 1.0;
 }
 
+double LcOcContext::MarkDrawProgress(double)
+{
+    return -1.0;
+}
+
 int LcOcContext::IsAutoInteractive()
 {
     return 0;

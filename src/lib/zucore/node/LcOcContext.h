@@ -40,6 +40,12 @@ public:
     // Finishes the frame: 1.0 all drawn, (0, 1) the fraction drawn, negative
     // when the frame was dropped.
     virtual double EndRender();
+    // Marks how far the renderer has got with what was drawn so far, at
+    // elapsed seconds into the frame, and returns the seconds of drawing it
+    // still has queued; negative when the context cannot tell (the default),
+    // and the traversal then counts its own time alone. The render
+    // traversal calls it at the budget checks of budgeted frames.
+    virtual double MarkDrawProgress(double elapsed);
     virtual int IsAutoInteractive();
     virtual int IsInteractionPending();
     virtual void PostRedrawRequest(RedrawType type);

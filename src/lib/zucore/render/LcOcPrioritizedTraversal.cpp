@@ -1,5 +1,6 @@
 #include "render/LcOcPrioritizedTraversal.h"
 
+#include <cmath>
 #include <new>
 
 #include "cull/LcOcRenderTravCull.h"
@@ -27,6 +28,10 @@ unsigned ToMicroseconds(double seconds)
         return 4294967295u;
     return static_cast<unsigned>(us);
 }
+
+// Marks of the renderer's progress a budgeted frame places in its high band
+// time, when its context can tell the progress.
+constexpr double kMarksPerBudget = 20.0;
 
 // The rendering side of the best-first walk.
 class RenderWalker
@@ -127,7 +132,7 @@ LcOcPrioritizedTraversal::LcOcPrioritizedTraversal(LcOcContext *context)
     : LcOcRenderTraversal(context), m_frame_shown(0), m_transform_arena(sizeof(LcOcTravTransform), 8),
       m_frustum_arena(sizeof(LcOcTravFrustum), 8), m_cull_arena(sizeof(LcOcRenderTravCull), 8),
       m_state_arena(sizeof(LcOcTravState), 8), m_frame_clipped(0), m_diving(0), m_end_render_clipped(0),
-      m_current_state(nullptr)
+      m_mark_interval(0.0), m_next_mark(0.0), m_current_state(nullptr)
 {}
 
 LcOcPrioritizedTraversal::~LcOcPrioritizedTraversal() = default;
@@ -135,7 +140,13 @@ LcOcPrioritizedTraversal::~LcOcPrioritizedTraversal() = default;
 void LcOcPrioritizedTraversal::StartRender(LcOcTraversable *root)
 {
     const double high = GetHighBandTime();
-    m_frame_timeout.SetTimeOut(ToMicroseconds(high), ToMicroseconds(high * 0.1));
+    m_mark_interval = high / kMarksPerBudget;
+    m_next_mark = GetElapsedTime() + m_mark_interval;
+    // A frame that marks its progress checks its budget at every mark too:
+    // the drawing queued in the renderer may spend the budget long before
+    // the frame's own time does.
+    const double first = IsMarkingProgress() ? std::fmin(high, m_mark_interval) : high;
+    m_frame_timeout.SetTimeOut(ToMicroseconds(first), ToMicroseconds(first * 0.1));
     m_frame_shown = 0;
     m_frame_clipped = 0;
     m_end_render_clipped = 0;
@@ -259,7 +270,15 @@ void LcOcPrioritizedTraversal::RealCheckFrameExpired()
         m_frame_clipped = GetContextOrDefault()->IsInteractionPending() ? 1 : 0;
         return;
     }
-    const double t = GetElapsedTime();
+    const double now = GetElapsedTime();
+    double t = now;
+    if (IsMarkingProgress()) {
+        if (now >= m_next_mark) {
+            t = MarkProgress();
+            m_next_mark = now + m_mark_interval;
+        } else
+            t = now + GetQueuedTime();
+    }
     const unsigned tris = GetTrisRendered();
     Sample(t, tris);
     if (IsInteractive()) {
@@ -270,6 +289,14 @@ void LcOcPrioritizedTraversal::RealCheckFrameExpired()
             m_frame_clipped = 1;
         else
             LowTarget(t, tris);
+        if (!m_frame_clipped && IsMarkingProgress()) {
+            // Check again at the next mark, or when the projected time
+            // reaches the high band if that comes first.
+            double next = std::fmin(m_next_mark - now, GetHighBandTime() - t);
+            if (next < 0.0)
+                next = 0.0;
+            m_frame_timeout.SetTimeOut(ToMicroseconds(next), ToMicroseconds(next * 0.1));
+        }
         return;
     }
     if (t > GetHighBandTime()) {

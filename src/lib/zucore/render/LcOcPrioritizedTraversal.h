@@ -84,5 +84,9 @@ private:
     int m_end_render_clipped;
     LcOcTimeOut m_frame_timeout;
     LcOcTimeOut m_end_render_timeout;
+    // Seconds between marks of the renderer's progress, and the time into
+    // the frame at which the next is due.
+    double m_mark_interval;
+    double m_next_mark;
     LcOcTravState *m_current_state;
 };

@@ -17,6 +17,8 @@ namespace
 {
 
 const unsigned kNoLimit = 4294967295u;
+// The smallest traversal factor a full-quality frame's tail seeds.
+const double kMinSeedFactor = 0.25;
 
 // A triangle count from a computed value: truncated toward zero and kept in
 // the range of an unsigned 32-bit count, so that an extrapolation that runs
@@ -83,7 +85,8 @@ LcOcRenderTraversal::LcOcRenderTraversal(LcOcContext *context)
       m_tris_rendered(0), m_view_frustum(1.0, 1.0, 1.0, 1000.0), m_cull_area(1.0), m_cull_extent(1.0),
       m_cull_distance(DBL_MAX), m_primitive_bits(15), m_use_layers(0), m_current_layers(0), m_last_layers(0),
       m_highlight_color(0), m_policy(ePOLICY_NEVER), m_target_frame_time(0.1), m_last_frame_time(0.0),
-      m_traversal_budget(0.0), m_traversal_factor(1.0), m_frame_type(eFRAME_ORDINARY), m_overhead_time(0.0),
+      m_traversal_budget(0.0), m_traversal_factor(1.0), m_frame_type(eFRAME_ORDINARY), m_seed_tail(-1.0),
+      m_marking(0), m_queued_time(0.0), m_overhead_time(0.0),
       m_last_frame_to_frame_time(0.0), m_factor_history{1.0, 1.0, 1.0, 1.0}, m_factor_index(0),
       m_interactive_count(0), m_interactive(0), m_load(0.0), m_develop_frame(0), m_frame_dropped(0),
       m_triangle_target(kNoLimit), m_triangle_limit(kNoLimit), m_expected_tris(0), m_low_band(1.0),
@@ -233,6 +236,17 @@ LcOcContext *LcOcRenderTraversal::GetContextOrDefault() const
 double LcOcRenderTraversal::GetElapsedTime() const
 {
     return LcOcClock::GetTimeOfDay() - m_start_time;
+}
+
+double LcOcRenderTraversal::MarkProgress()
+{
+    const double t = GetElapsedTime();
+    if (!m_marking)
+        return t;
+    const double queued = GetContextOrDefault()->MarkDrawProgress(t);
+    if (queued >= 0.0)
+        m_queued_time = queued;
+    return t + m_queued_time;
 }
 
 double LcOcRenderTraversal::GetRenderCost() const
@@ -390,6 +404,24 @@ void LcOcRenderTraversal::InitTraversal()
         break;
     default:
         break;
+    }
+
+    m_marking = 0;
+    m_queued_time = 0.0;
+    if (m_interactive && !prev_interactive && m_seed_tail >= 0.0) {
+        // The first budgeted frame after a full-quality one: its walk leaves
+        // the high band room for the drawing that the full-quality frame
+        // still had to finish after its walk, and the running average of the
+        // factor starts from there instead of from a whole frame.
+        const double room = (m_target_frame_time - m_overhead_time) * m_high_band;
+        double f = room > 0.0 ? 1.0 - m_seed_tail / room : 1.0;
+        if (!(f >= kMinSeedFactor))
+            f = kMinSeedFactor;
+        if (f > 1.0)
+            f = 1.0;
+        m_traversal_factor = f;
+        for (double &h : m_factor_history)
+            h = f;
     }
 
     m_frame_dropped = 0;
@@ -569,7 +601,12 @@ void LcOcRenderTraversal::StartTraversal(LcOcTraversable *root)
     if (m_frame_type != eFRAME_SAME_ID)
         ++m_frame_id;
     InitTraversal();
-    GetContextOrDefault()->StartRender();
+    LcOcContext *context = GetContextOrDefault();
+    context->StartRender();
+    // The first mark, at the frame's start, says whether the context can
+    // tell the renderer's progress at all.
+    if (m_interactive && context->MarkDrawProgress(GetElapsedTime()) >= 0.0)
+        m_marking = 1;
     root->SetHysteresisId(m_frame_id);
     StartRender(root);
 }
@@ -579,7 +616,9 @@ void LcOcRenderTraversal::EndTraversal()
     LcOcContext *context = GetContextOrDefault();
     context->CompletedRenderTraversal();
     const int completed = EndRender();
-    const double t1 = GetElapsedTime();
+    // With marks, the walk's time includes the drawing still queued when it
+    // ended; the tail is then only what that estimate missed.
+    const double t1 = MarkProgress();
     Sample(t1, m_tris_rendered);
     if (m_interactive) {
         if (m_tris_rendered < m_triangle_target) {
@@ -593,6 +632,8 @@ void LcOcRenderTraversal::EndTraversal()
     const double e = context->EndRender();
     const double t2 = GetElapsedTime();
     m_last_frame_time = t2;
+    if (!m_interactive && e >= 0.0)
+        m_seed_tail = t2 > t1 ? t2 - t1 : 0.0;
 
     if (e >= 0.0) {
         // The share of the next frame the walk may use, from how this one
@@ -601,10 +642,13 @@ void LcOcRenderTraversal::EndTraversal()
         // full-quality frame runs as long as its picture takes, and a 2 s
         // frame would leave the next budgeted frame a few milliseconds.
         if (m_interactive) {
+            // A projected walk time past the frame's end overestimated the
+            // queued drawing: the walk had the whole frame.
+            const double walk = std::fmin(t1, t2);
             double f = 1.0;
             int direct = 0;
             if (t2 > 0.0) {
-                const double tail = t2 - t1;
+                const double tail = t2 - walk;
                 const double room = m_target_frame_time - m_overhead_time;
                 if (t2 > room && m_shapes_rendered > 1) {
                     direct = 1;
@@ -620,7 +664,7 @@ void LcOcRenderTraversal::EndTraversal()
                         f = m_high_band * m_traversal_factor * room / t2;
                 } else if (e == 1.0) {
                     if (room * m_low_band > t2) {
-                        f = t1 / t2;
+                        f = walk / t2;
                         if (f < m_traversal_factor)
                             f = m_traversal_factor;
                         if (f > 1.03125 * m_traversal_factor)
@@ -628,7 +672,7 @@ void LcOcRenderTraversal::EndTraversal()
                     } else
                         f = m_traversal_factor;
                 } else if (tail > 0.0 && e > 0.0) {
-                    f = t1 / (t1 + tail / e);
+                    f = walk / (walk + tail / e);
                     if (f < 0.5 * m_traversal_factor)
                         f = 0.5 * m_traversal_factor;
                 } else if (e < 1.0)

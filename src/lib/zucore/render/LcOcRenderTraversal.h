@@ -110,6 +110,18 @@ public:
     void SetTraversalFactor(double f);
     FrameType GetFrameType() const { return m_frame_type; }
     void SetFrameType(FrameType v) { m_frame_type = v; }
+    // The time the last full-quality frame spent finishing its drawing after
+    // its walk (the context's EndRender), negative before there was one. The
+    // first budgeted frame after a full-quality frame has learned nothing
+    // of its own yet: it takes its traversal factor from this time.
+    double GetSeedTail() const { return m_seed_tail; }
+    // Whether this frame marks the renderer's progress through the context
+    // (a budgeted frame whose context can tell how much drawing is still
+    // queued), and the queued seconds last estimated. Such a frame counts
+    // the queued drawing against its budget: its checks compare the
+    // projected time, elapsed plus queued, with the bands.
+    int IsMarkingProgress() const { return m_marking; }
+    double GetQueuedTime() const { return m_queued_time; }
 
     // Interaction.
     int IsDevelopFrame() const { return m_develop_frame; }
@@ -244,6 +256,9 @@ protected:
     // Non-zero when the frame was completed, 0 when it was cut short.
     virtual int EndRender() = 0;
 
+    // A new mark of the renderer's progress at the current time: the
+    // projected time afterwards. Only while IsMarkingProgress.
+    double MarkProgress();
     void DecTrisRendered(unsigned n) { m_tris_rendered -= n; }
     void DecShapesRendered(unsigned n) { m_shapes_rendered -= n; }
     void ResetStats();
@@ -290,6 +305,9 @@ private:
     double m_traversal_budget;
     double m_traversal_factor;
     FrameType m_frame_type;
+    double m_seed_tail;
+    int m_marking;
+    double m_queued_time;
     double m_overhead_time;
     double m_last_frame_to_frame_time;
     double m_factor_history[4];

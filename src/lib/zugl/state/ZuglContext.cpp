@@ -289,6 +289,18 @@ void ZuglContext::ProbeExtensions()
             m_get_query_objectuiv = getuiv;
         }
     }
+
+    if (ZuglExtensions::HasExtension(extensions, "GL_ARB_sync")) {
+        auto fence = reinterpret_cast<FenceSyncProc>(ZuglExtensions::GetProcAddress("glFenceSync"));
+        auto wait = reinterpret_cast<ClientWaitSyncProc>(ZuglExtensions::GetProcAddress("glClientWaitSync"));
+        auto del = reinterpret_cast<DeleteSyncProc>(ZuglExtensions::GetProcAddress("glDeleteSync"));
+        // All three or none.
+        if (fence && wait && del) {
+            m_fence_sync = fence;
+            m_client_wait_sync = wait;
+            m_delete_sync = del;
+        }
+    }
 }
 
 void ZuglContext::SendCullFace(CullFace face)
@@ -810,4 +822,19 @@ unsigned ZuglContext::GetQueryResultARB(unsigned query) const
     GLuint result = 0;
     m_get_query_objectuiv(query, GL_QUERY_RESULT_ARB, &result);
     return result;
+}
+
+void *ZuglContext::FenceSyncARB()
+{
+    return m_fence_sync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
+
+int ZuglContext::IsFenceSignaledARB(void *fence)
+{
+    return m_client_wait_sync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 0) != GL_TIMEOUT_EXPIRED;
+}
+
+void ZuglContext::DeleteFenceARB(void *fence)
+{
+    m_delete_sync(fence);
 }

@@ -239,6 +239,18 @@ public:
     int IsQueryResultAvailableARB(unsigned query) const;
     unsigned GetQueryResultARB(unsigned query) const;
 
+    // Fences (GL_ARB_sync): a fence is signalled once the renderer has done
+    // everything submitted before it. HasFencesARB is 0 without the
+    // extension; the other three may be called only when it is not.
+    // FenceSyncARB returns null when no fence could be made;
+    // IsFenceSignaledARB never waits (it flushes, so that the renderer
+    // starts on what was submitted) and counts a fence it cannot wait for
+    // as signalled.
+    int HasFencesARB() const { return m_fence_sync != nullptr; }
+    void *FenceSyncARB();
+    int IsFenceSignaledARB(void *fence);
+    void DeleteFenceARB(void *fence);
+
 private:
     void FreeScratchIndices();
 
@@ -252,6 +264,9 @@ private:
     typedef void (*EndQueryProc)(unsigned target);
     typedef void (*GetQueryivProc)(unsigned target, unsigned pname, int *params);
     typedef void (*GetQueryObjectuivProc)(unsigned id, unsigned pname, unsigned *params);
+    typedef void *(*FenceSyncProc)(unsigned condition, unsigned flags);
+    typedef unsigned (*ClientWaitSyncProc)(void *sync, unsigned flags, unsigned long long timeout);
+    typedef void (*DeleteSyncProc)(void *sync);
     typedef void (*MultiDrawArraysProc)(unsigned mode, const int *firsts, const int *counts, int n);
     typedef void (*MultiDrawElementsProc)(unsigned mode, const int *counts, unsigned type,
                                           const void *const *indices, int n);
@@ -323,6 +338,9 @@ private:
     EndQueryProc m_end_query = nullptr;
     GetQueryivProc m_get_queryiv = nullptr;
     GetQueryObjectuivProc m_get_query_objectuiv = nullptr;
+    FenceSyncProc m_fence_sync = nullptr;
+    ClientWaitSyncProc m_client_wait_sync = nullptr;
+    DeleteSyncProc m_delete_sync = nullptr;
     MultiDrawArraysProc m_multi_draw_arrays = nullptr;
     MultiDrawElementsProc m_multi_draw_elements = nullptr;
     int m_buffer_objects_disabled = 0;

@@ -12,6 +12,7 @@
 
 #include "appearance/ZuglAppearance.h"
 #include "box/LcLBox3f.h"
+#include "clock/LcOcClock.h"
 #include "cull/LcOcRenderTravCull.h"
 #include "cull/LcOcTravState.h"
 #include "driver/LcNvNavigator.h"
@@ -153,6 +154,8 @@ LcOaGLContext::~LcOaGLContext()
 
 void LcOaGLContext::SetZuglContext(ZuglContext *zugl)
 {
+    // Marks are cleared at the end of every frame, so none is left for the
+    // old drawing layer context.
     m_zugl = zugl;
     m_software_renderer = -1;
     m_renderer_of = nullptr;
@@ -227,6 +230,9 @@ void LcOaGLContext::StartRender()
     m_min_tris_a_query = m_software_renderer == 1 ? kMinQueryTrisSoftware : kMinQueryTris;
     m_traversal->SetOcclusionCulling(m_queries_on);
 
+    // A frame cut short elsewhere may have left marks behind; they go
+    // through the drawing layer context that made them.
+    m_progress.Clear();
     m_busy_wait_seconds = 0.0;
     m_geometry_waits = 0;
     m_tris_culled_by_queries = 0;
@@ -689,6 +695,7 @@ double LcOaGLContext::EndRender()
     m_queries_on = 0;
     m_end_render_phase = 1;
     const double progress = FinishRender();
+    m_progress.Clear();
     m_end_render_phase = 0;
     CancelQueries();
     m_traversal->SetOcclusionCulling(0);
@@ -855,6 +862,36 @@ int LcOaGLContext::IsAutoInteractive()
         m_overlay_timeout.SetTimeOut(kOverlayRefreshMicroseconds, kOverlayRefreshAccuracy);
     }
     return 0;
+}
+
+// Fences tell how far the renderer is in real time; against a clock a test
+// or a replay installed they would tell nothing, so there the frame counts
+// its own time alone.
+double LcOaGLContext::MarkDrawProgress(double elapsed)
+{
+    if (!m_viewer || !m_traversal || !m_zugl || !m_zugl->HasFencesARB() || LcOcClock::HasSource())
+        return -1.0;
+    m_fences.m_zugl = m_zugl;
+    return m_progress.Mark(elapsed);
+}
+
+void *LcOaGLContext::Fences::Insert()
+{
+    void *fence = m_zugl->FenceSyncARB();
+    if (fence)
+        ++m_made;
+    return fence;
+}
+
+int LcOaGLContext::Fences::IsSignaled(void *fence)
+{
+    return m_zugl->IsFenceSignaledARB(fence);
+}
+
+void LcOaGLContext::Fences::Delete(void *fence)
+{
+    m_zugl->DeleteFenceARB(fence);
+    ++m_deleted;
 }
 
 void LcOaGLContext::PostRedrawRequest(RedrawType type)

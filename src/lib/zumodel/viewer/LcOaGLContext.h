@@ -18,6 +18,13 @@
 // queries save, so no queries are issued when the OpenGL renderer is a
 // software rasteriser (unless a test forces them on).
 //
+// In a budgeted frame the context marks the renderer's progress with fences
+// (GL_ARB_sync) when the traversal asks at its budget checks: the drawing
+// still queued in the renderer then counts against the budget, and each
+// fence makes the renderer start on what was submitted before it. The
+// fences are deleted by the end of the frame. Without the extension, or
+// under a clock a test installed, the frame counts its own time alone.
+//
 // A context made without a viewer (from a drawing layer context alone)
 // draws every fragment the moment it arrives: tools and tests that set up
 // the view themselves use it that way.
@@ -28,6 +35,7 @@
 #include "container/LcUPtrVector.h"
 #include "memory/LcUFastArena.h"
 #include "node/LcOcContext.h"
+#include "render/LcOcDrawProgress.h"
 #include "time/LcUTimeOut.h"
 #include "vector/LcLVec3f.h"
 
@@ -119,6 +127,10 @@ public:
     // Whether the renderer of the current drawing layer context was found
     // to be a software rasteriser (known once a frame has started).
     int IsSoftwareRenderer() const { return m_software_renderer == 1; }
+    // Fences made to mark the renderer's progress since the context was
+    // made, and how many of them are still alive (none between frames).
+    int GetFencesMade() const { return m_fences.m_made; }
+    int GetFencesAlive() const { return m_fences.m_made - m_fences.m_deleted; }
 
     // The entry for shapes during the render traversal.
     void AddFragment(LcOaFragment *fragment);
@@ -160,6 +172,7 @@ public:
     double EndRender() override;
     int IsInteractionPending() override;
     int IsAutoInteractive() override;
+    double MarkDrawProgress(double elapsed) override;
     void PostRedrawRequest(RedrawType type) override;
 
     // The fragment queue's process method (data is the context).
@@ -193,6 +206,19 @@ private:
     int QueueAdd(LcOaFragment *fragment, int wait);
     int QueueSize() const;
     void DetectRenderer();
+
+    // The OpenGL sync objects of the progress marks.
+    class Fences : public LcOcDrawProgress::Fences
+    {
+    public:
+        void *Insert() override;
+        int IsSignaled(void *fence) override;
+        void Delete(void *fence) override;
+
+        ZuglContext *m_zugl = nullptr;
+        int m_made = 0;
+        int m_deleted = 0;
+    };
 
     static LcUComponent m_component;
     static SoftwareQueries s_software_queries;
@@ -257,4 +283,6 @@ private:
     // -1 not known yet, 0 a hardware renderer, 1 a software rasteriser.
     int m_software_renderer = -1;
     const ZuglContext *m_renderer_of = nullptr;
+    Fences m_fences;
+    LcOcDrawProgress m_progress{&m_fences};
 };

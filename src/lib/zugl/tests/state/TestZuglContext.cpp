@@ -16,6 +16,7 @@
 #include "../ZuglTestMemory.h"
 #include "appearance/ZuglAppearance.h"
 #include "appearance/ZuglMaterial.h"
+#include "context/ZuglExtensions.h"
 #include "context/ZuglImage.h"
 #include "context/ZuglOffscreenContext.h"
 #include "registry/LcUSysRegistry.h"
@@ -630,6 +631,28 @@ TEST_F(ZuglContextTest, OcclusionQueriesCountSamples)
     m_context->End();
 }
 
+// A fence is passed once the drawing before it is done, never before a
+// finish makes it wait; a deleted fence is no sync object any more.
+TEST_F(ZuglContextTest, FencesArePassedOnceTheDrawingBeforeThemIsDone)
+{
+    m_context->Begin(1);
+    if (!m_context->HasFencesARB())
+        GTEST_SKIP() << "the driver has no fences";
+    auto is_sync = reinterpret_cast<GLboolean (*)(GLsync)>(ZuglExtensions::GetProcAddress("glIsSync"));
+    ASSERT_NE(is_sync, nullptr);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glRectf(-1, -1, 1, 1);
+    void *fence = m_context->FenceSyncARB();
+    ASSERT_NE(fence, nullptr);
+    EXPECT_EQ(is_sync(static_cast<GLsync>(fence)), GL_TRUE);
+    glFinish();
+    EXPECT_EQ(m_context->IsFenceSignaledARB(fence), 1);
+    m_context->DeleteFenceARB(fence);
+    EXPECT_EQ(is_sync(static_cast<GLsync>(fence)), GL_FALSE);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    m_context->End();
+}
+
 TEST_F(ZuglContextTest, RegistrySwitchesTurnExtensionsOff)
 {
     struct Case
@@ -638,11 +661,12 @@ TEST_F(ZuglContextTest, RegistrySwitchesTurnExtensionsOff)
         int value;
         int queries; // counter bits expected non-zero
         int multitexture;
+        int fences;
     } cases[] = {
-        {"Disable Extensions", 1, 0, 0},
-        {"Disable Extensions", 2, 1, 1},
-        {"Disable Occlusion Query", 2, 0, 1},
-        {"Disable Occlusion Query", 0, 1, 1},
+        {"Disable Extensions", 1, 0, 0, 0},
+        {"Disable Extensions", 2, 1, 1, 1},
+        {"Disable Occlusion Query", 2, 0, 1, 1},
+        {"Disable Occlusion Query", 0, 1, 1, 1},
     };
     for (const Case &c : cases) {
         ScopedSwitch on(c.name, c.value);
@@ -650,6 +674,7 @@ TEST_F(ZuglContextTest, RegistrySwitchesTurnExtensionsOff)
         context->Begin(1);
         EXPECT_EQ(context->GetQueryCounterBitsARB() != 0, c.queries != 0) << c.name << " " << c.value;
         EXPECT_EQ(context->GetMaxTextureUnitsARB() > 1, c.multitexture != 0) << c.name << " " << c.value;
+        EXPECT_EQ(context->HasFencesARB(), c.fences) << c.name << " " << c.value;
         // Unbound entry points are never called: these do nothing.
         context->LockArraysEXT(0, 4);
         context->UnlockArraysEXT();
