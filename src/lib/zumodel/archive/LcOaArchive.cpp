@@ -122,6 +122,8 @@ LcOaArchive::LcOaArchive(LcUStreamSink *sink, ProgressFunction progress, void *d
     SetFormat(format);
     LcOaBase::SetBaseStreamContext(this, &m_base_context);
     LcOaBase::SetBaseStreamContext(&m_read_stream, &m_base_context);
+    // IdToObject answers only for objects this archive read.
+    m_base_context.SetNoteReadObjects(1);
     ZuglDB::SetStreamContext(this, &m_gl_context);
     ZuglDB::SetStreamContext(&m_read_stream, &m_gl_context);
     if (format)

@@ -76,7 +76,16 @@ public:
 
     // Scene objects whose contents were read through a stream of this
     // context, so that an object number can be told to be one of them.
-    void NoteReadObject(const LcOaBase *object) { m_read_objects.Enter(object, nullptr); }
+    // Only a reader that asks (the archive's object numbers) keeps them:
+    // a document read would otherwise enter every node, attribute and
+    // transform it reads into a table nobody looks at. Off by default.
+    void SetNoteReadObjects(int note) { m_note_read_objects = note ? 1 : 0; }
+    int IsNotingReadObjects() const { return m_note_read_objects; }
+    void NoteReadObject(const LcOaBase *object)
+    {
+        if (m_note_read_objects)
+            m_read_objects.Enter(object, nullptr);
+    }
     int WasReadObject(const void *object) const { return m_read_objects.Find(object, nullptr); }
     void ForgetReadObjects() { m_read_objects.RemoveAll(); }
 
@@ -102,6 +111,7 @@ private:
     LcUVoidPtrDict m_dead_run_paths;
     std::vector<LcOaRunPath *> m_compatibility_run_paths;
     int m_could_have_transform_override = 1;
+    int m_note_read_objects = 0;
     LcUVoidPtrDict m_read_objects;
     std::vector<std::pair<void *, void (*)(void *)>> m_kept_read_objects;
 };

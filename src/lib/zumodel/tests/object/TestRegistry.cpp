@@ -1,5 +1,6 @@
 // The class registry: the fixed identifier table, identifiers of new names,
-// version words, proxies and the reference vector's stream form.
+// version words, proxies, the reference vector's stream form and the
+// stream context's record of the objects it read.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -309,6 +310,45 @@ TEST(LcOaBaseRegistry, WriteProxyRunsOncePerObjectAndOnlyForOlderVersions)
     }
     LcOaBase::UnregisterSubClass(&TkProxyLeaf::s_type);
     TkProxyLeaf::s_type = 0;
+}
+
+// The context records the objects a stream reads only when its owner asks
+// for it (the archive, whose object numbers answer only for those): a
+// document read leaves the table empty.
+TEST(LcOaBaseStreamContext, NotesReadObjectsOnlyWhenAsked)
+{
+    TkTestLeaf *leaf = new TkTestLeaf;
+    leaf->Ref();
+    leaf->m_value = 5;
+    LcUStreamBuffer buffer;
+    {
+        LcUWriteStream out(&buffer);
+        out.SetFormat(LcOaBase::GetStreamFormat());
+        ASSERT_TRUE(out.Begin(0, 0));
+        EXPECT_EQ(LcOaBase::Write(&out, leaf), 1);
+        ASSERT_TRUE(out.End());
+    }
+    for (int note : {0, 1}) {
+        LcOaBaseStreamContext context;
+        EXPECT_EQ(context.IsNotingReadObjects(), 0);
+        context.SetNoteReadObjects(note);
+        EXPECT_EQ(context.IsNotingReadObjects(), note);
+        LcUReadStream in(&buffer);
+        in.SetFormat(LcOaBase::GetStreamFormat());
+        LcOaBase::SetBaseStreamContext(&in, &context);
+        ASSERT_TRUE(in.Begin(0, 0));
+        LcOaBase *read = LcOaBase::Read(&in);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(static_cast<TkTestLeaf *>(read)->m_value, 5);
+        EXPECT_EQ(context.WasReadObject(read), note) << note;
+        EXPECT_EQ(context.WasReadObject(leaf), 0) << note;
+        context.ForgetReadObjects();
+        EXPECT_EQ(context.WasReadObject(read), 0) << note;
+        in.End(1);
+        LcOaBase::TakeAndRelease(read);
+        context.Clear();
+    }
+    leaf->Unref();
 }
 
 TEST(LcOaBaseVector, LargeCountsReadAllElementsAndLiesAreBounded)
