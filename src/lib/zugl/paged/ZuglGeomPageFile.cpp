@@ -24,6 +24,11 @@ int ZuglGeomPageFile::ReadStoredForm(unsigned, std::vector<unsigned char> *form)
     return 0;
 }
 
+std::uint64_t ZuglGeomPageFile::GetStoredFormLength(unsigned)
+{
+    return 0;
+}
+
 ZuglGeometry *ZuglGeomPageFile::ReadGeom(unsigned id, Type type, Status *status, LcUPage::Action action,
                                          LcUPageOutProgress *progress)
 {

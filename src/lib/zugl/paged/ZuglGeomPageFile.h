@@ -4,6 +4,7 @@
 // references to one page share, holding one count on each cached geometry.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "paging/LcUPageFile.h"
@@ -30,6 +31,10 @@ public:
     // hold equal geometry. 0 when the file keeps no such form for id or it
     // cannot be read (form is then empty).
     virtual int ReadStoredForm(unsigned id, std::vector<unsigned char> *form);
+    // The length ReadStoredForm would give page id, found without reading
+    // it; 0 when not known. Equal forms have equal lengths, so two known
+    // lengths that differ spare reading either form.
+    virtual std::uint64_t GetStoredFormLength(unsigned id);
 
     // The geometry of page id: from the cache, or read (after a page-out to
     // make room unless action is 6). Null with *status 1 while a

@@ -48,6 +48,13 @@ void AppendValue(std::vector<unsigned char> *out, T value)
     out->insert(out->end(), bytes, bytes + sizeof(T));
 }
 
+// The bytes of the key that begins a stored form: read version,
+// compression flags, the three precisions, the coordinate precision and
+// the sub-stream's size.
+constexpr std::uint64_t kStoredFormKeyBytes = sizeof(std::int32_t) + sizeof(std::uint32_t) +
+                                              3 * sizeof(std::uint8_t) + sizeof(float) +
+                                              sizeof(std::uint64_t);
+
 void AppendBytes(const unsigned char *bytes, long size, void *context)
 {
     auto *out = static_cast<std::vector<unsigned char> *>(context);
@@ -142,6 +149,15 @@ void LcOpTkdGeomPageFile::GeometryEdited(ZuglGeomRef *ref)
     ref->SetPageFile(nullptr);
 }
 
+std::uint64_t LcOpTkdGeomPageFile::GetStoredFormLength(unsigned id)
+{
+    if (id == 0 || GetNumEntries() < 2 || id > GetNumEntries())
+        return 0;
+    LcOpTkdGeometryReadChunk *chunk = GetChunk();
+    const std::uint64_t size = chunk ? chunk->GetStreamSize((int)id - 1) : 0;
+    return size == 0 ? 0 : kStoredFormKeyBytes + size;
+}
+
 int LcOpTkdGeomPageFile::ReadStoredForm(unsigned id, std::vector<unsigned char> *form)
 {
     form->clear();
@@ -150,6 +166,7 @@ int LcOpTkdGeomPageFile::ReadStoredForm(unsigned id, std::vector<unsigned char> 
     LcOpTkdGeometryReadChunk *chunk = GetChunk();
     if (!chunk || !chunk->BeginRead(nullptr))
         return 0;
+    ++m_stored_form_reads;
     LcOpTkdReadStream *document = m_document->GetStream();
     int ok = 0;
     {

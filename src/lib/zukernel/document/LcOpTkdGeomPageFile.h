@@ -54,6 +54,11 @@ public:
     // as they are decoded (inflated, however the document compressed them).
     // A single geometry stream keeps no page alone: none there.
     int ReadStoredForm(unsigned id, std::vector<unsigned char> *form) override;
+    // The key's bytes and the sub-stream's size from the chunk's table; 0
+    // for an empty sub-stream, or where ReadStoredForm finds none.
+    std::uint64_t GetStoredFormLength(unsigned id) override;
+    // How many stored forms were read.
+    unsigned GetStoredFormReads() const { return m_stored_form_reads; }
 
     // How many times a single geometry stream was walked from its start.
     unsigned GetSingleStreamWalks() const { return m_single_walks; }
@@ -71,4 +76,5 @@ private:
     LcOpTkdFileRef *m_document = nullptr;
     int m_chunk_index;
     unsigned m_single_walks = 0;
+    unsigned m_stored_form_reads = 0;
 };

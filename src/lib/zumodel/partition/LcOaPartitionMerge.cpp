@@ -16,10 +16,14 @@
 // Materials: a walk over the graph finds equal stored materials by value
 // and makes every node hold the first of them.
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "attribute/LcOaExMaterial.h"
@@ -51,6 +55,8 @@ constexpr int kMaxAliasPasses = 50;
 constexpr int kQueueLimit = 500;
 // The queue pages geometry in with no page action of its own.
 constexpr LcUPage::Action kNoPageAction = 0;
+// Bytes of stored forms of the table's references kept at most.
+constexpr std::size_t kKeptFormBudget = 64u << 20;
 
 const LcUComponent *PartitionComponent()
 {
@@ -127,6 +133,7 @@ public:
             std::vector<LcOaFragment *> taken;
             taken.swap(m_aliases);
             m_table.clear();
+            DropKeptForms();
             // A pair broken by an unreadable geometry may leave one
             // fragment pending; the new pass starts with none.
             UnlockPending();
@@ -173,22 +180,115 @@ public:
 
 private:
     // Whether both references are paged out and their pages' stored forms
-    // are equal. The form of the reference already in the table is kept
-    // for the next pair, which often compares against it again.
+    // are equal. Each page's form is read at most once per merge: what is
+    // learnt of it (its length from the file's table, whether it has a
+    // form, a digest of the form) is kept, and pages whose lengths or
+    // digests differ are told apart without reading again. Pages whose keys
+    // match are compared byte for byte. The forms of references in the
+    // table are kept while they fit the budget: a reference is often met
+    // again by later equal ones, between which others are compared.
     int SameStoredForm(ZuglGeomRef *ref, ZuglGeomRef *stored)
     {
         if (!IsPagedOut(ref) || !IsPagedOut(stored))
             return 0;
-        if (m_stored_ref != stored || m_stored_page_file != stored->GetPageFile() ||
-            m_stored_page_id != stored->GetPageId()) {
-            m_stored_ref = nullptr;
-            if (!stored->GetPageFile()->ReadStoredForm(stored->GetPageId(), &m_stored_form))
-                return 0;
-            m_stored_ref = stored;
-            m_stored_page_file = stored->GetPageFile();
-            m_stored_page_id = stored->GetPageId();
+        const Page mine{ref->GetPageFile(), ref->GetPageId()};
+        const Page theirs{stored->GetPageFile(), stored->GetPageId()};
+        FormKey &mine_key = KeyOf(mine);
+        FormKey &theirs_key = KeyOf(theirs);
+        if (mine_key.length != 0 && theirs_key.length != 0 && mine_key.length != theirs_key.length)
+            return 0;
+        if (mine_key.state == FormKey::eNONE || theirs_key.state == FormKey::eNONE)
+            return 0;
+        if (mine_key.state == FormKey::eREAD && theirs_key.state == FormKey::eREAD &&
+            mine_key.digest != theirs_key.digest)
+            return 0;
+        const std::vector<unsigned char> *theirs_form = KeptForm(theirs, &theirs_key);
+        if (!theirs_form)
+            return 0;
+        // Its digest is known now.
+        if (mine_key.state == FormKey::eREAD && theirs_key.digest != mine_key.digest)
+            return 0;
+        return ReadForm(mine, &mine_key, &m_form) && m_form == *theirs_form;
+    }
+
+    // A page of a page file.
+    struct Page
+    {
+        ZuglGeomPageFile *file;
+        unsigned id;
+        bool operator==(const Page &other) const { return file == other.file && id == other.id; }
+    };
+    struct PageHash
+    {
+        std::size_t operator()(const Page &page) const
+        {
+            return std::hash<const void *>()(page.file) ^ ((std::size_t)page.id * 0x9E3779B97F4A7C15ull);
         }
-        return ref->GetPageFile()->ReadStoredForm(ref->GetPageId(), &m_form) && m_form == m_stored_form;
+    };
+    // What is known of a page's stored form.
+    struct FormKey
+    {
+        enum State
+        {
+            eUNREAD,
+            eREAD,
+            eNONE // the file keeps no form for the page, or it could not be read
+        };
+        State state = eUNREAD;
+        std::uint64_t length = 0; // from the file's table; 0 when not known
+        std::size_t digest = 0;   // of the form, once read
+    };
+
+    FormKey &KeyOf(const Page &page)
+    {
+        auto slot = m_keys.try_emplace(page);
+        if (slot.second)
+            slot.first->second.length = page.file->GetStoredFormLength(page.id);
+        return slot.first->second;
+    }
+
+    // Reads the page's form into form and notes its key; 0 when it has none.
+    static int ReadForm(const Page &page, FormKey *key, std::vector<unsigned char> *form)
+    {
+        if (!page.file->ReadStoredForm(page.id, form)) {
+            key->state = FormKey::eNONE;
+            return 0;
+        }
+        key->state = FormKey::eREAD;
+        key->digest = std::hash<std::string_view>()(
+            std::string_view(reinterpret_cast<const char *>(form->data()), form->size()));
+        return 1;
+    }
+
+    // The form of a page in the table: kept, or read (and kept while the
+    // budget allows, else held until another page's form is wanted); null
+    // when it has none.
+    const std::vector<unsigned char> *KeptForm(const Page &page, FormKey *key)
+    {
+        auto kept = m_kept_forms.find(page);
+        if (kept != m_kept_forms.end())
+            return &kept->second;
+        if (m_scratch_valid && m_scratch_page == page)
+            return &m_scratch_form;
+        m_scratch_valid = 0;
+        if (!ReadForm(page, key, &m_scratch_form))
+            return nullptr;
+        if (m_kept_bytes + m_scratch_form.size() <= kKeptFormBudget) {
+            m_kept_bytes += m_scratch_form.size();
+            return &m_kept_forms.emplace(page, std::move(m_scratch_form)).first->second;
+        }
+        m_scratch_page = page;
+        m_scratch_valid = 1;
+        return &m_scratch_form;
+    }
+
+    // Drops the kept forms (their references leave the table); the keys
+    // stay.
+    void DropKeptForms()
+    {
+        m_kept_forms.clear();
+        m_kept_bytes = 0;
+        m_scratch_valid = 0;
     }
 
     static int IsPagedOut(const ZuglGeomRef *ref)
@@ -262,12 +362,16 @@ private:
     LcOaFragment *m_pending = nullptr;
     const ZuglGeometry *m_pending_locked = nullptr;
     std::vector<LcOaFragment *> m_aliases;
-    // The stored form last read of a reference in the table, and where it
-    // came from; the form of the reference compared with it.
-    const ZuglGeomRef *m_stored_ref = nullptr;
-    const ZuglGeomPageFile *m_stored_page_file = nullptr;
-    unsigned m_stored_page_id = 0;
-    std::vector<unsigned char> m_stored_form;
+    // What is known of every page whose form was asked for.
+    std::unordered_map<Page, FormKey, PageHash> m_keys;
+    // Forms of pages of the table's references, and their bytes.
+    std::unordered_map<Page, std::vector<unsigned char>, PageHash> m_kept_forms;
+    std::size_t m_kept_bytes = 0;
+    // The form of a table reference's page beyond the budget.
+    Page m_scratch_page{nullptr, 0};
+    int m_scratch_valid = 0;
+    std::vector<unsigned char> m_scratch_form;
+    // The form of the reference compared with one in the table.
     std::vector<unsigned char> m_form;
 };
 

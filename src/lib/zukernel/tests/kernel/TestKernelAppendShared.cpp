@@ -8,13 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "../document/TkdTestBoxes.h"
 #include "KernelDocumentTest.h"
+#include "attribute/LcOaExMaterial.h"
 #include "attribute/LcOaExTransform.h"
 #include "document/LcOpTkdDocument.h"
+#include "document/LcOpTkdGeomPageFile.h"
 #include "document/LcOpTkdWriter.h"
 #include "fragment/LcOaFragment.h"
 #include "geometry/ZuglGeometry.h"
@@ -86,13 +89,22 @@ protected:
     std::u16string Publish(const std::string &name, const std::vector<unsigned> &seeds,
                            const Framing &framing, unsigned raise_seed = 0, int raised = -1)
     {
+        std::vector<LcOaExGeometry *> meshes;
+        for (unsigned seed : seeds)
+            meshes.push_back(TkdStoredMesh(seed, kSide, seed == raise_seed ? raised : -1));
+        return Publish(name, meshes, framing);
+    }
+    // The same of meshes made by the caller, one to a group.
+    std::u16string Publish(const std::string &name, const std::vector<LcOaExGeometry *> &meshes,
+                           const Framing &framing)
+    {
         LcOpTkdDocument doc;
         LcOaPartition *root = new LcOaPartition;
-        for (size_t m = 0; m < seeds.size(); ++m) {
+        for (size_t m = 0; m < meshes.size(); ++m) {
             LcOaExGroup *group = new LcOaExGroup;
             group->AddAttribute(new LcOaExTransform(
                 LcLAffine3f(LcLMatrix3f(1, 0, 0, 0, 1, 0, 0, 0, 1), LcLVec3f(10.0 * (double)m, 0, 0)), 0));
-            group->AddChild(TkdStoredMesh(seeds[m], kSide, seeds[m] == raise_seed ? raised : -1));
+            group->AddChild(meshes[m]);
             root->AddChild(group);
         }
         doc.SetPartition(root);
@@ -270,4 +282,199 @@ TEST_F(KernelAppendShared, GeometryThatDiffersDeepInsideNeverMergesUnderOneCheck
     const ZuglGeometry *b = changed->GetGeometry(0);
     ASSERT_TRUE(a && b);
     EXPECT_FALSE(a->Equals(b));
+}
+
+namespace
+{
+
+// The field of TkdStoredMesh(seed, side) with its triangles listed last to
+// first: the same vertices in another order.
+LcOaExGeometry *ReorderedMesh(unsigned seed, int side)
+{
+    std::vector<float> heights((size_t)(side * side));
+    unsigned state = seed * 2654435761u + 1u;
+    for (float &h : heights) {
+        state = state * 1664525u + 1013904223u;
+        h = (float)(state >> 8) / (float)(1u << 24);
+    }
+    auto at = [&](int i, int j) { return LcLPos3f(i, j, heights[(size_t)(i * side + j)]); };
+    std::vector<LcLPos3f> corners;
+    for (int i = 0; i + 1 < side; ++i)
+        for (int j = 0; j + 1 < side; ++j)
+            for (const LcLPos3f &p :
+                 {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i, j + 1)})
+                corners.push_back(p);
+    LcOaGeometryImpl store;
+    store.Begin();
+    store.BeginMesh(0, side * side);
+    for (size_t t = corners.size() / 3; t-- > 0;)
+        for (size_t k = 0; k < 3; ++k)
+            store.TriangleVertex(corners[3 * t + k]);
+    store.End();
+    LcOaExGeometry *node = new LcOaExGeometry;
+    node->AddGeometry(&store);
+    return node;
+}
+
+LcOaExGeometry *MeshWithMaterial(unsigned seed, int side)
+{
+    LcOaExGeometry *node = TkdStoredMesh(seed, side);
+    LcOaExMaterial *material = new LcOaExMaterial;
+    material->SetDiffuseColor(LcLVec3f(0.9, 0.2, 0.1));
+    node->AddAttribute(material);
+    return node;
+}
+
+LcOpTkdGeomPageFile *PageFileOf(const LcOaFragment *fragment)
+{
+    return dynamic_cast<LcOpTkdGeomPageFile *>(fragment->GetGeomRef()->GetPageFile());
+}
+
+} // namespace
+
+TEST_F(KernelAppendShared, NearDuplicatesUnderOneChecksumStayApartAndEqualOnesShare)
+{
+    // The loaded model holds the fields of seeds 1 and 2; the appended one
+    // a variant of field 1 and the field of seed 3. After the append the
+    // variant is given field 1's checksum and field 3 field 2's, as
+    // collisions would give, and the review is merged again: once paged out, so that stored forms decide where they can,
+    // and once in a second review of the same files paged in, so that every
+    // pair is compared in full. Both reviews end alike and save documents
+    // that read back alike.
+    const int middle = kSide * kSide / 2;
+    struct Case
+    {
+        const char *what;
+        LcOaExGeometry *(*make)(int middle);
+        int shares;      // whether the variant ends sharing field 1's geometry
+        int same_length; // whether their stored forms are as long
+        unsigned variant_triangles;
+        unsigned form_reads; // while merged again paged out
+    };
+    constexpr unsigned kField = 2u * (kSide - 1) * (kSide - 1);
+    const Case cases[] = {
+        {"equal", [](int) { return TkdStoredMesh(1, kSide); }, 1, 1, kField, 0},
+        {"one height lifted", [](int m) { return TkdStoredMesh(1, kSide, m); }, 0, 0, kField, 0},
+        {"the same vertices in another order", [](int) { return ReorderedMesh(1, kSide); }, 0, 1, kField, 2},
+        // Materials are the item's, not its geometry's.
+        {"a material of its own", [](int) { return MeshWithMaterial(1, kSide); }, 1, 1, kField, 0},
+        {"a larger field", [](int) { return TkdStoredMesh(1, kSide + 1); }, 0, 0, 2u * kSide * kSide, 0},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string tag = std::to_string(n++);
+        const std::u16string loaded = Publish("near-loaded" + tag + ".tkd", {1, 2});
+        const std::u16string appended =
+            Publish("near-appended" + tag + ".tkd",
+                    std::vector<LcOaExGeometry *>{c.make(middle), TkdStoredMesh(3, kSide)}, Framing());
+        std::u16string saved[2];
+        for (int paged_in = 0; paged_in < 2; ++paged_in) {
+            SCOPED_TRACE(paged_in ? "compared in full" : "paged out");
+            LcOpKernel kernel;
+            ASSERT_EQ(kernel.LoadFile(W(loaded), nullptr), 0);
+            ASSERT_EQ(kernel.AppendFile(LcUWideString(W(appended)), nullptr), 1);
+            LcOaPartition *root = const_cast<LcOaPartition *>(kernel.GetPartition());
+            std::vector<LcOaFragment *> fragments = Fragments(root);
+            ASSERT_EQ(fragments.size(), 4u);
+            EXPECT_EQ(root->GetNumTris(), 3u * kField + c.variant_triangles);
+            // Fragments go by place: field 1 and the variant, then fields 2
+            // and 3.
+            ZuglGeomRef *field1 = fragments[0]->GetGeomRef();
+            ZuglGeomRef *variant = fragments[1]->GetGeomRef();
+            EXPECT_EQ(Loaded(fragments), 0);
+            EXPECT_EQ(variant->IsSameGeometry(field1) != 0, c.shares != 0);
+            EXPECT_EQ(DistinctGeometries(fragments), c.shares ? 3 : 4);
+            if (paged_in) {
+                // The lengths known from the tables are those of the forms.
+                for (LcOaFragment *fragment : fragments) {
+                    ZuglGeomRef *ref = fragment->GetGeomRef();
+                    std::vector<unsigned char> form;
+                    ASSERT_EQ(ref->GetPageFile()->ReadStoredForm(ref->GetPageId(), &form), 1);
+                    EXPECT_EQ(ref->GetPageFile()->GetStoredFormLength(ref->GetPageId()), form.size());
+                }
+                EXPECT_EQ(field1->GetPageFile()->GetStoredFormLength(field1->GetPageId()) ==
+                              variant->GetPageFile()->GetStoredFormLength(variant->GetPageId()),
+                          c.same_length != 0);
+                for (LcOaFragment *fragment : fragments)
+                    ASSERT_NE(fragment->GetGeomRef()->GetGeometry(0), nullptr);
+            }
+
+            LcOpTkdGeomPageFile *loaded_pages = PageFileOf(fragments[2]);
+            LcOpTkdGeomPageFile *appended_pages = PageFileOf(fragments[3]);
+            ASSERT_TRUE(loaded_pages && appended_pages);
+            ASSERT_NE(loaded_pages, appended_pages);
+            const unsigned reads_before =
+                loaded_pages->GetStoredFormReads() + appended_pages->GetStoredFormReads();
+            variant->SetUserChecksum(field1->GetUserChecksum());
+            fragments[3]->GetGeomRef()->SetUserChecksum(fragments[2]->GetGeomRef()->GetUserChecksum());
+            root->SetMergedDuplicateGeometry(0);
+            root->MergeDuplicateGeometry(nullptr);
+            // Paged out, forms are read only where the lengths agree and the
+            // pair does not share yet.
+            EXPECT_EQ(loaded_pages->GetStoredFormReads() + appended_pages->GetStoredFormReads() -
+                          reads_before,
+                      paged_in ? 0u : c.form_reads);
+            EXPECT_TRUE(root->HasMergedDuplicateGeometry());
+            EXPECT_EQ(DistinctGeometries(fragments), c.shares ? 3 : 4);
+            EXPECT_EQ(variant->IsSameGeometry(field1) != 0, c.shares != 0);
+            EXPECT_EQ(root->GetNumTris(), 3u * kField + c.variant_triangles);
+
+            // Saved alike: with every geometry paged in.
+            for (LcOaFragment *fragment : fragments)
+                ASSERT_NE(fragment->GetGeomRef()->GetGeometry(0), nullptr);
+            const std::string path = Path("near-saved" + tag + "-" + std::to_string(paged_in) + ".tkd");
+            const std::u16string wide(path.begin(), path.end());
+            ASSERT_EQ(kernel.SaveFile(W(wide), nullptr), 1);
+            saved[paged_in] = wide;
+        }
+        // Read back, both saved reviews hold the same items sharing alike.
+        LcOpKernel first, second;
+        ASSERT_EQ(first.LoadFile(W(saved[0]), nullptr), 0);
+        ASSERT_EQ(second.LoadFile(W(saved[1]), nullptr), 0);
+        std::vector<LcOaFragment *> a = Fragments(first.GetPartition());
+        std::vector<LcOaFragment *> b = Fragments(second.GetPartition());
+        ASSERT_EQ(a.size(), 4u);
+        ASSERT_EQ(b.size(), 4u);
+        EXPECT_EQ(first.GetPartition()->GetNumTris(), 3u * kField + c.variant_triangles);
+        EXPECT_EQ(second.GetPartition()->GetNumTris(), 3u * kField + c.variant_triangles);
+        EXPECT_EQ(DistinctGeometries(a), c.shares ? 3 : 4);
+        EXPECT_EQ(DistinctGeometries(b), c.shares ? 3 : 4);
+        for (size_t i = 0; i < a.size(); ++i) {
+            const ZuglGeometry *ga = a[i]->GetGeomRef()->GetGeometry(0);
+            const ZuglGeometry *gb = b[i]->GetGeomRef()->GetGeometry(0);
+            ASSERT_TRUE(ga && gb) << i;
+            EXPECT_TRUE(ga->Equals(gb)) << i;
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_EQ(a[i]->GetGeomRef()->IsSameGeometry(a[j]->GetGeomRef()) != 0,
+                          b[i]->GetGeomRef()->IsSameGeometry(b[j]->GetGeomRef()) != 0)
+                    << i << " " << j;
+        }
+    }
+}
+
+TEST_F(KernelAppendShared, EachStoredFormIsReadAtMostOncePerMerge)
+{
+    // The appended model holds fields 1 and 2 twice each, in turns, and a
+    // field of its own: every copy is compared with the loaded field of its
+    // seed, which is read once however many copies come between.
+    const std::u16string loaded = Publish("once-loaded.tkd", {1, 2});
+    const std::u16string appended = Publish("once-appended.tkd", {1, 2, 1, 2, 4});
+    LcOpKernel kernel;
+    ASSERT_EQ(kernel.LoadFile(W(loaded), nullptr), 0);
+    LcOpTkdGeomPageFile *loaded_pages = PageFileOf(Fragments(kernel.GetPartition())[0]);
+    ASSERT_NE(loaded_pages, nullptr);
+    const unsigned loaded_reads = loaded_pages->GetStoredFormReads();
+    ASSERT_EQ(kernel.AppendFile(LcUWideString(W(appended)), nullptr), 1);
+    std::vector<LcOaFragment *> fragments = Fragments(kernel.GetPartition());
+    ASSERT_EQ(fragments.size(), 7u);
+    EXPECT_EQ(DistinctGeometries(fragments), 3);
+    EXPECT_EQ(Loaded(fragments), 0);
+    LcOpTkdGeomPageFile *appended_pages = nullptr;
+    for (LcOaFragment *fragment : fragments)
+        if (PageFileOf(fragment) != loaded_pages)
+            appended_pages = PageFileOf(fragment);
+    ASSERT_NE(appended_pages, nullptr);
+    EXPECT_EQ(loaded_pages->GetStoredFormReads() - loaded_reads, 2u);
+    EXPECT_EQ(appended_pages->GetStoredFormReads(), 4u);
 }
