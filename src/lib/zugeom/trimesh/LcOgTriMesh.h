@@ -133,6 +133,16 @@ public:
     // An edge iterator on the first triangle of p1's list that holds p2.
     LcOgTriEdgeIt GetFirstTriForEdge(int p1, int p2) const;
 
+    // Drops the point lists (this holder's share of them), for a mesh that
+    // is only split after this: splitting reads the entity lists, corners,
+    // vertices, points and properties, and each fragment builds its own
+    // point lists. Afterwards the walks by point, edge and fan find nothing.
+    void ReleasePointLists()
+    {
+        m_tplist.Release();
+        m_ptlist.Release();
+    }
+
     // Every edge of every active triangle has exactly one other triangle.
     int IsSolid() const;
     double CalcSurfaceArea() const;

@@ -328,6 +328,9 @@ void LcOaGeometryImpl::OutputMeshManifoldSplit(LcOgTriMesh *mesh, int manifolds,
     }
     const int closed = manifolds >= 0 ? manifolds : LcOgTriMeshAlg(mesh).GenerateManifoldEFragId(0);
     if (mesh->GetNumEFragId() > 1) {
+        // The mesh is not walked again once it is split: its point lists
+        // need not stay beside its fragments.
+        mesh->ReleasePointLists();
         SplitEach(mesh, [&](LcOgTriMesh *part, int id) {
             OutputMeshSpatialSplit(part, id < closed, part->CalcBox(), offset);
         });
@@ -350,6 +353,7 @@ void LcOaGeometryImpl::OutputMeshSpatialSplit(LcOgTriMesh *mesh, int solid, cons
         for (int axis : axes) {
             const int k = LcOgTriMeshAlg(mesh).GenerateSpatialEFragId(AxisPlane(axis, box.GetCenter()));
             if (c / 10 < k && k < c - c / 10) {
+                mesh->ReleasePointLists();
                 SplitEach(mesh, [&](LcOgTriMesh *part, int) {
                     OutputMeshManifoldSplit(part, 0, part->CalcBox(), offset);
                 });

@@ -266,4 +266,66 @@ TEST_F(TriMeshTest, SplitHandsOutOneMeshPerFragment)
     EXPECT_EQ(seen.solid, (std::vector<int>{1, 1}));
 }
 
+// A mesh that is only split after dropping its point lists gives the same
+// fragments as one that kept them, and each fragment walks its own lists.
+TEST_F(TriMeshTest, SplitAfterDroppingThePointListsGivesTheSameFragments)
+{
+    struct Seen
+    {
+        std::vector<int> fragments;
+        std::vector<int> tris;
+        std::vector<int> solid;
+        std::vector<double> coords;
+        std::vector<double> normals;
+    };
+    auto split = [](bool dropLists) {
+        LcOgTriMesh mesh;
+        std::vector<Tri> tris = geomtest::BoxTris(1.0, 1);
+        for (Tri t : geomtest::BoxTris(2.0, 1)) {
+            t.a[0] += 5, t.b[0] += 5, t.c[0] += 5;
+            tris.push_back(t);
+        }
+        BuildMesh(&mesh, tris);
+        LcOgTriMeshAlg alg(&mesh);
+        EXPECT_EQ(alg.GenerateManifoldEFragId(1), 2);
+        alg.GenerateNormal3f(0.5);
+        if (dropLists) {
+            mesh.ReleasePointLists();
+            EXPECT_EQ(mesh.FirstTriForPt(0), -1);
+            EXPECT_FALSE(mesh.GetFirstTriForEdge(0, 1).IsValid());
+        }
+        Seen seen;
+        EXPECT_EQ(mesh.SplitMesh(
+                      [](LcOgEntityMesh *m, int fragment, void *user) {
+                          auto *s = static_cast<Seen *>(user);
+                          auto *tm = static_cast<LcOgTriMesh *>(m);
+                          s->fragments.push_back(fragment);
+                          s->tris.push_back(tm->GetNumTris());
+                          s->solid.push_back(tm->IsSolid());
+                          const LcLUnitVec3f *n = tm->GetNormal3f();
+                          for (LcOgTriIt it = tm->GetFirstTri(); it.IsValid(); it.Next())
+                              for (int c = 0; c < 3; ++c) {
+                                  const LcLPos3f p = it.GetPoint(c);
+                                  s->coords.insert(s->coords.end(), {p[0], p[1], p[2]});
+                                  const LcLUnitVec3f &v = n[tm->GetTCorners(it.GetTriIndex())[c]];
+                                  s->normals.insert(s->normals.end(), {v[0], v[1], v[2]});
+                              }
+                      },
+                      &seen),
+                  1);
+        return seen;
+    };
+    const Seen kept = split(false);
+    const Seen dropped = split(true);
+    EXPECT_EQ(kept.fragments, (std::vector<int>{0, 1}));
+    EXPECT_EQ(kept.tris, (std::vector<int>{12, 12}));
+    EXPECT_EQ(kept.solid, (std::vector<int>{1, 1}));
+    ASSERT_EQ(kept.coords.size(), 2u * 12u * 9u);
+    EXPECT_EQ(dropped.fragments, kept.fragments);
+    EXPECT_EQ(dropped.tris, kept.tris);
+    EXPECT_EQ(dropped.solid, kept.solid);
+    EXPECT_EQ(dropped.coords, kept.coords);
+    EXPECT_EQ(dropped.normals, kept.normals);
+}
+
 } // namespace
