@@ -414,58 +414,71 @@ void LcOgEntityMesh::Init(LcOgEntityMeshSubData *sub)
     int *corners = static_cast<int *>(sub->m_ecorners.BeginWrite());
     int *vindex = static_cast<int *>(sub->m_vindex.BeginWrite());
     LcLPos3f *points = static_cast<LcLPos3f *>(sub->m_point3f.BeginWrite());
-    char *props[eNUM_ARRAYS] = {};
-    auto writable = [&](int i) -> char * {
-        if (!props[i])
-            props[i] = static_cast<char *>(sub->m_arrays[i].BeginWrite());
-        return props[i];
+    // One property copy: the source values with their element count, and the
+    // fragment's writable values. The copy loops below run for every element
+    // of every fragment, so each property is looked up once here; an element
+    // past the end of a shorter source array is left as it is, as an element
+    // read through the checked accessor would be.
+    struct PropCopy
+    {
+        const char *m_from = nullptr;
+        int m_size = 0;
+        size_t m_stride = 0;
+        char *m_to = nullptr;
+        void One(int fromIndex, int toIndex) const
+        {
+            if (m_to && m_from && fromIndex >= 0 && fromIndex < m_size)
+                std::memcpy(m_to + static_cast<size_t>(toIndex) * m_stride,
+                            m_from + static_cast<size_t>(fromIndex) * m_stride, m_stride);
+        }
     };
-    for (int j = 0; j < sub->m_num_vertex_props; ++j)
-        writable(sub->m_vertex_props[j]);
-    for (int j = 0; j < sub->m_num_point_props; ++j)
-        writable(sub->m_point_props[j]);
-    for (int j = 0; j < sub->m_num_entity_props; ++j)
-        writable(sub->m_entity_props[j]);
+    char *props[eNUM_ARRAYS] = {};
+    auto copies = [&](const int *list, int count, PropCopy *out) {
+        for (int j = 0; j < count; ++j) {
+            const int i = list[j];
+            if (!props[i])
+                props[i] = static_cast<char *>(sub->m_arrays[i].BeginWrite());
+            const LcOgEntityMeshArray &from = src->m_arrays[i];
+            out[j].m_from = static_cast<const char *>(from.GetValues());
+            out[j].m_size = from.GetSize();
+            out[j].m_stride = static_cast<size_t>(from.GetStride());
+            out[j].m_to = props[i];
+        }
+    };
+    PropCopy vertexCopies[eNUM_ARRAYS], pointCopies[eNUM_ARRAYS], entityCopies[eNUM_ARRAYS];
+    const int numVertexProps = sub->m_num_vertex_props;
+    const int numPointProps = sub->m_num_point_props;
+    const int numEntityProps = sub->m_num_entity_props;
+    copies(sub->m_vertex_props, numVertexProps, vertexCopies);
+    copies(sub->m_point_props, numPointProps, pointCopies);
+    copies(sub->m_entity_props, numEntityProps, entityCopies);
 
     int numE = 0, numV = 0, numP = 0;
     if (corners && vindex && points) {
         int capacity = sub->m_entity_capacity;
+        int *vertexRemap = sub->m_vertex_remap;
+        int *pointRemap = sub->m_point_remap;
         for (int e = sub->m_first_entity, steps = 0; e >= 0 && steps < capacity;
              e = srcList[e].next, ++steps) {
             for (int k = 0; k < dim; ++k) {
                 int v = srcCorners[e * dim + k];
-                if (sub->m_vertex_remap[v] < 0) {
+                if (vertexRemap[v] < 0) {
                     int p = srcVIndex[v];
-                    if (sub->m_point_remap[p] < 0) {
+                    if (pointRemap[p] < 0) {
                         points[numP] = srcPoints[p];
-                        for (int j = 0; j < sub->m_num_point_props; ++j) {
-                            int i = sub->m_point_props[j];
-                            int s = src->m_arrays[i].GetStride();
-                            const void *from = src->m_arrays[i].Get(p);
-                            if (props[i] && from)
-                                std::memcpy(props[i] + static_cast<size_t>(numP) * s, from, s);
-                        }
-                        sub->m_point_remap[p] = numP++;
+                        for (int j = 0; j < numPointProps; ++j)
+                            pointCopies[j].One(p, numP);
+                        pointRemap[p] = numP++;
                     }
-                    vindex[numV] = sub->m_point_remap[p];
-                    for (int j = 0; j < sub->m_num_vertex_props; ++j) {
-                        int i = sub->m_vertex_props[j];
-                        int s = src->m_arrays[i].GetStride();
-                        const void *from = src->m_arrays[i].Get(v);
-                        if (props[i] && from)
-                            std::memcpy(props[i] + static_cast<size_t>(numV) * s, from, s);
-                    }
-                    sub->m_vertex_remap[v] = numV++;
+                    vindex[numV] = pointRemap[p];
+                    for (int j = 0; j < numVertexProps; ++j)
+                        vertexCopies[j].One(v, numV);
+                    vertexRemap[v] = numV++;
                 }
-                corners[numE * dim + k] = sub->m_vertex_remap[v];
+                corners[numE * dim + k] = vertexRemap[v];
             }
-            for (int j = 0; j < sub->m_num_entity_props; ++j) {
-                int i = sub->m_entity_props[j];
-                int s = src->m_arrays[i].GetStride();
-                const void *from = src->m_arrays[i].Get(e);
-                if (props[i] && from)
-                    std::memcpy(props[i] + static_cast<size_t>(numE) * s, from, s);
-            }
+            for (int j = 0; j < numEntityProps; ++j)
+                entityCopies[j].One(e, numE);
             ++numE;
         }
     }

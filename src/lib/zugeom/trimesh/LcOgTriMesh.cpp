@@ -154,6 +154,19 @@ void LcOgTriMesh::Init()
     const TCorners *corners = GetTCorners();
     const int *vindex = GetVIndex();
     const LcLPos3f *points = GetPoint3f();
+    // The links were made for every triangle just above; they are written
+    // directly here, pushing each triangle on the front of its list as
+    // AddList does.
+    EAList *links = EditEAList();
+    if (numTris > 0 && !links)
+        return;
+    auto push = [links](int t, int *head) {
+        links[t].prev = -1;
+        links[t].next = *head;
+        if (*head >= 0)
+            links[*head].prev = t;
+        *head = t;
+    };
     int illegal = 0;
     int active = numTris;
     for (int t = 0; t < numTris; ++t) {
@@ -169,7 +182,7 @@ void LcOgTriMesh::Init()
             legal = pt[c] >= 0 && pt[c] < numPoints;
         }
         if (!legal) {
-            LcOgEntityMesh::AddList(t, EditDeletedHead());
+            push(t, EditDeletedHead());
             --active;
             ++illegal;
             continue;
@@ -182,11 +195,11 @@ void LcOgTriMesh::Init()
                           (b[0] == c[0] && b[1] == c[1] && b[2] == c[2]) ||
                           (c[0] == a[0] && c[1] == a[1] && c[2] == a[2]);
         if (degenerate) {
-            LcOgEntityMesh::AddList(t, EditDeletedHead());
+            push(t, EditDeletedHead());
             --active;
             continue;
         }
-        LcOgEntityMesh::AddList(t, EditActiveHead());
+        push(t, EditActiveHead());
         for (int k = 0; k < 3; ++k) {
             tplist[t][k] = ptlist[pt[k]];
             ptlist[pt[k]] = t;

@@ -235,6 +235,12 @@ void LcOgTriMeshAlg::EliminateDuplicates(int sameOrientation)
 // unassigned neighbour, moving its triangles from the active list to *list
 // and numbering them frag. With orient, neighbours that run a shared edge the
 // same way as the triangle they are reached from are reversed.
+//
+// Each edge's triangles are walked once: the same walk counts the neighbours
+// already in the fragment and finds the unassigned ones, as between the two
+// uses only the triangle itself changes its number (and it is never its own
+// neighbour), and reversing a neighbour keeps it on its points' lists in the
+// same place.
 int LcOgTriMeshAlg::FindManifoldFragment(int seed, int *fragIds, int frag, int orient, int matchValues,
                                          int *list)
 {
@@ -248,27 +254,20 @@ int LcOgTriMeshAlg::FindManifoldFragment(int seed, int *fragIds, int frag, int o
         if (fragIds[t] == frag)
             continue;
         int count[3];
+        int candidate[3];
+        int candidates[3];
         bool nonManifold = false;
-        for (int e = 0; e < 3; ++e) {
+        for (int e = 0; e < 3 && !nonManifold; ++e) {
             int p1 = mesh->GetCornerPoint(t, e);
             int p2 = mesh->GetCornerPoint(t, LcOgTriMesh::NextVertex(e));
             count[e] = 0;
-            ForEachOnEdge(mesh, p1, p2, [&](int u) { count[e] += fragIds[u] == frag; });
-            nonManifold = nonManifold || count[e] >= 2;
-        }
-        if (nonManifold)
-            continue;
-        mesh->RemoveFromActiveList(t);
-        mesh->LcOgEntityMesh::AddList(t, list);
-        fragIds[t] = frag;
-        for (int e = 0; e < 3; ++e) {
-            if (count[e] != 0)
-                continue;
-            int p1 = mesh->GetCornerPoint(t, e);
-            int p2 = mesh->GetCornerPoint(t, LcOgTriMesh::NextVertex(e));
-            int candidate = -1;
-            int candidates = 0;
+            candidate[e] = -1;
+            candidates[e] = 0;
             ForEachOnEdge(mesh, p1, p2, [&](int u) {
+                if (fragIds[u] == frag) {
+                    ++count[e];
+                    return;
+                }
                 if (u == t || fragIds[u] >= 0)
                     return;
                 if (matchValues) {
@@ -278,18 +277,28 @@ int LcOgTriMeshAlg::FindManifoldFragment(int seed, int *fragIds, int frag, int o
                         !EqualVertexValues(tc[LcOgTriMesh::NextVertex(e)], uc[mesh->FindWhichVertex(u, p2)]))
                         return;
                 }
-                candidate = u;
-                ++candidates;
+                candidate[e] = u;
+                ++candidates[e];
             });
-            if (candidates != 1)
+            nonManifold = count[e] >= 2;
+        }
+        if (nonManifold)
+            continue;
+        mesh->RemoveFromActiveList(t);
+        mesh->LcOgEntityMesh::AddList(t, list);
+        fragIds[t] = frag;
+        for (int e = 0; e < 3; ++e) {
+            if (count[e] != 0 || candidates[e] != 1)
                 continue;
             if (orient) {
-                int start = mesh->FindWhichVertex(candidate, p1);
-                int end = mesh->FindWhichVertex(candidate, p2);
+                int p1 = mesh->GetCornerPoint(t, e);
+                int p2 = mesh->GetCornerPoint(t, LcOgTriMesh::NextVertex(e));
+                int start = mesh->FindWhichVertex(candidate[e], p1);
+                int end = mesh->FindWhichVertex(candidate[e], p2);
                 if (end == (start + 1) % 3)
-                    mesh->ReverseTri(candidate);
+                    mesh->ReverseTri(candidate[e]);
             }
-            stack.push_back(candidate);
+            stack.push_back(candidate[e]);
         }
     }
     return 1;
