@@ -11,12 +11,14 @@
 #include "element/LcOpElementList.h"
 #include "partition/LcOaPartition.h"
 #include "path/LcOaPathLinkMap.h"
+#include "path/LcOaTempPath.h"
 #include "state/LcOpState.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
 #include "stream/LcUZFilter.h"
 #include "undo/LcOpUndoBlockSink.h"
 #include "undo/LcOpUndoReadToken.h"
+#include "undo/LcOpUndoRoute.h"
 #include "undo/LcOpUndoWriteToken.h"
 
 namespace
@@ -29,6 +31,40 @@ constexpr unsigned kDataSize = LcOpUndoBlock::eDATA_SIZE;
 constexpr unsigned kUndoPathBits = 64;
 constexpr unsigned kKeyClassMask = 0xFFFF;
 constexpr int kKeyLockShift = 16;
+
+// The root that stored routes start from: the state's root partition, else
+// the token's.
+LcOaNode *RouteRoot(LcOpUndoReadToken *token)
+{
+    const LcOaPartition *root = token->GetState() ? token->GetState()->GetPartition() : nullptr;
+    if (!root)
+        root = token->GetPartition();
+    return const_cast<LcOaPartition *>(root);
+}
+
+// The node or fragment of a record whose key was just read: by the child
+// indices of its stored route where they all name children, else by the
+// path search over the record read again from its start (start to end),
+// past its key.
+void *ReadRecordTarget(LcOpUndoReadToken *token, unsigned type, LcOpUndoPos start, LcOpUndoPos end)
+{
+    LcUReadStream *stream = token->GetReadStream();
+    LcOaTempPath route;
+    if (LcOpUndoRoute::ReadIndexRoute(stream, RouteRoot(token), &route)) {
+        if (type == LcOpPluginEnum::eLOCK_FRAGMENT)
+            return LcOpUndoRoute::FragmentAt(stream, route);
+        return route.GetNode(route.Size() - 1);
+    }
+    stream->End(0);
+    token->GetSink()->SetReadRange(start, end);
+    stream->SetError(LcUStream::eNO_ERROR);
+    if (!stream->Begin(0, 0))
+        return nullptr;
+    stream->ReadNat32();
+    if (type == LcOpPluginEnum::eLOCK_FRAGMENT)
+        return token->ReadFragImplicit();
+    return token->ReadNodeImplicit();
+}
 
 } // namespace
 
@@ -420,19 +456,12 @@ const LcOpElementClass *LcOpUndoBlockList::ReadElementHdr(LcOpUndoReadToken *tok
         switch (type) {
         case LcOpPluginEnum::eLOCK_PARTS:
             break;
-        case LcOpPluginEnum::eLOCK_NODE: {
-            void *node = token->ReadNodeImplicit();
-            if (target)
-                *target = node;
-            if (!node)
-                c = nullptr;
-            break;
-        }
+        case LcOpPluginEnum::eLOCK_NODE:
         case LcOpPluginEnum::eLOCK_FRAGMENT: {
-            void *fragment = token->ReadFragImplicit();
+            void *object = ReadRecordTarget(token, type, start, m_head);
             if (target)
-                *target = fragment;
-            if (!fragment)
+                *target = object;
+            if (!object)
                 c = nullptr;
             break;
         }
