@@ -47,6 +47,7 @@ LcUReadStream &LcUReadStream::operator=(const LcUReadStream &other)
     m_available_filters = other.m_available_filters;
     m_object_table = other.m_object_table;
     m_entry_map = other.m_entry_map;
+    m_entry_map_built = other.m_entry_map_built;
     m_next_object_id = other.m_next_object_id;
     // A private extended format is copied, never shared.
     if (other.m_owns_read_format && other.m_private_format) {
@@ -175,7 +176,8 @@ int LcUReadStream::Begin(int readConfig, int readExtensions)
     m_object_table.clear();
     m_read_format = m_format;
     m_next_object_id = 100;
-    BuildEntryMap();
+    m_entry_map.clear();
+    m_entry_map_built = 0;
     m_begun = 1;
     if (readConfig && readExtensions && m_read_format && m_read_format->IsExtendable())
         ReadExtensionTable();
@@ -208,6 +210,7 @@ int LcUReadStream::End(int check)
     ClearChain(0, 1);
     m_object_table.clear();
     m_entry_map.clear();
+    m_entry_map_built = 0;
     m_begun = 0;
     return !IsError();
 }

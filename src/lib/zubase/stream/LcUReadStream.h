@@ -157,6 +157,14 @@ private:
     void ReadExtensionTable();
     void ApplyExtension(int index, const char *name, int parent);
     void BuildEntryMap();
+    // The entry map is built at the first object or extension a read meets,
+    // from the read format, which no read edits before: a read of plain
+    // values, begun for every small record of a list, never builds it.
+    void RequireEntryMap()
+    {
+        if (!m_entry_map_built)
+            BuildEntryMap();
+    }
     LcUStreamFormat *MakePrivateFormat();
     void FreePrivateFormat();
     int CopyDebugData(LcUWriteStream *out, int untilObjectEnd);
@@ -175,6 +183,7 @@ private:
     std::vector<LcUStreamFilter *> m_available_filters;
     std::vector<std::pair<void *, int>> m_object_table;
     std::vector<int> m_entry_map;
+    int m_entry_map_built = 0;
     unsigned m_next_object_id = 100;
     int m_last_was_reference = 0;
     int m_owns_read_format = 0;

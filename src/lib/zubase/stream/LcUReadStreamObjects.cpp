@@ -23,6 +23,7 @@ using namespace LcUReadStreamInternal;
 
 void LcUReadStream::BuildEntryMap()
 {
+    m_entry_map_built = 1;
     m_entry_map.clear();
     if (!m_read_format)
         return;
@@ -61,6 +62,7 @@ void LcUReadStream::ReadExtensionTable()
 
 void LcUReadStream::ApplyExtension(int index, const char *name, int parent)
 {
+    RequireEntryMap();
     const int kMaxIndex = 16384;
     if (index < 0 || index > kMaxIndex || parent < 0 || parent >= index || !name || !*name ||
         !m_read_format) {
@@ -235,6 +237,7 @@ void *LcUReadStream::ReadObjectExt(int *entry, LcUStreamExtData **ext)
     }
     int readerEntry = written;
     if (!m_ascii) {
+        RequireEntryMap();
         if (written < 0 || (size_t)written >= m_entry_map.size() || m_entry_map[(size_t)written] < 0) {
             ReportParseError("Entry!", std::to_string(written).c_str());
             return nullptr;

@@ -206,4 +206,62 @@ TEST_F(StreamObjects, MalformedExtensionRecordsAreRejected)
     }
 }
 
+TEST_F(StreamObjects, EachBeginMapsTheEntriesOfTheFormatItBeganWith)
+{
+    // Records read one after another through one stream, each begun anew,
+    // as the undo list reads its records: a record of plain values reads no
+    // object, and the next record's objects are still read through the
+    // entries of the format that record began with.
+    LcUStreamFormat one("graph:1", 0);
+    one.SetNumEntries(1);
+    one.SetEntry(0, WriteNode, CreateNode, ReadNode, "Node", -1);
+    LcUStreamFormat two("graph:2", 0);
+    two.SetNumEntries(2);
+    two.SetEntry(0, WriteNode, CreateNode, ReadNode, "Node", -1);
+    two.SetEntry(1, WriteDerived, CreateNode, ReadDerived, "Derived", -1);
+    Node derived;
+    derived.value = 5;
+    derived.extra = 9;
+    LcUStreamBuffer buffer;
+    LcUWriteStream w(&buffer);
+    w.SetFormat(&two);
+    ASSERT_TRUE(w.Begin(0, 0));
+    w.WriteInt32(42);
+    EXPECT_EQ(w.WriteObject(&derived, 1), 100u);
+    ASSERT_TRUE(w.End());
+
+    struct Case
+    {
+        const LcUStreamFormat *format;
+        // 0: the plain value only; 1: the object too, which the format
+        // knows; -1: the object, which it does not know.
+        int object;
+    };
+    const Case cases[] = {{&one, 0}, {&two, 1}, {&one, -1}, {&two, 0}, {&one, 0}, {&two, 1}};
+    LcUReadStream r(&buffer);
+    for (const Case &c : cases) {
+        r.SetFormat(c.format);
+        ASSERT_TRUE(r.Begin(0, 0));
+        EXPECT_EQ(r.ReadInt32(), 42);
+        if (c.object == 0) {
+            r.End(0);
+            continue;
+        }
+        int entry = -5;
+        Node *read = static_cast<Node *>(r.ReadObject(&entry));
+        if (c.object > 0) {
+            ASSERT_NE(read, nullptr);
+            EXPECT_EQ(entry, 1);
+            EXPECT_EQ(read->value, 5);
+            EXPECT_EQ(read->extra, 9);
+            EXPECT_TRUE(r.End(1));
+            delete read;
+        } else {
+            EXPECT_EQ(read, nullptr);
+            EXPECT_EQ(r.GetError(), LcUStream::ePARSE_ERROR);
+            r.End(0);
+        }
+    }
+}
+
 } // namespace
