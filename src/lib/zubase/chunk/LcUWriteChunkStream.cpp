@@ -83,6 +83,15 @@ int LcUWriteChunkStream::WriteChunk(LcUWriteChunk *chunk, LcUProgress *progress)
         cipher.InitKey(chunk->GetEncryptKeyLength(), chunk->GetEncryptKey().GetString());
         stream->AddActiveFilter(&cipher);
     }
+    // A filter alone may work beside a plain chunk. A cipher takes every
+    // block as one thread writes it, and a multi-chunk may measure its
+    // sub-streams by the file while they are written, where the thread's
+    // bytes would arrive later.
+    LcUStreamFilter *threaded = nullptr;
+    if (m_write_threads && !enciphered && !chunk->IsMultiChunk() && stream->GetNumActiveFilters() == 1) {
+        threaded = stream->GetActiveFilter(0);
+        threaded->SetWriteThread(1);
+    }
     LcUStreamFilter *first = nullptr;
     if (progress) {
         if (stream->GetNumActiveFilters() > 0) {
@@ -111,6 +120,8 @@ int LcUWriteChunkStream::WriteChunk(LcUWriteChunk *chunk, LcUProgress *progress)
     }
     if (enciphered)
         stream->PopActiveFilter();
+    if (threaded)
+        threaded->SetWriteThread(0);
 
     if (progress && m_progress_filter.IsCancelled()) {
         SetError(eCANCELLED);

@@ -29,6 +29,11 @@ public:
     int IsWriteExtensions() const { return m_write_extensions; }
     void SetWriteExtensions(int on) { m_write_extensions = on ? 1 : 0; }
     LcUWriteChunk *GetChunk(int i) const;
+    // Whether a plain chunk written through one filter (no cipher after it)
+    // may have the filter work on a thread of its own while the chunk is
+    // written (LcUStreamFilter::SetWriteThread); the file is the same.
+    void SetWriteThreads(int on) { m_write_threads = on ? 1 : 0; }
+    int GetWriteThreads() const { return m_write_threads; }
 
     // Writes header, directory, table and every chunk; progress may be null.
     // 1 on success; 0 with GetError (and, for error 5, GetErrorChunk).
@@ -50,5 +55,6 @@ private:
     LcUWriteStream m_stream;
     const LcUWriteChunk *m_error_chunk = nullptr;
     int m_write_extensions = 1;
+    int m_write_threads = 0;
     LcUChunkProgressFilter m_progress_filter;
 };

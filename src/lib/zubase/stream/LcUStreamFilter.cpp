@@ -14,3 +14,5 @@ std::shared_ptr<const LcUStreamFilter::SegmentEncoder> LcUStreamFilter::MakeSegm
 {
     return nullptr;
 }
+
+void LcUStreamFilter::SetWriteThread(int) {}

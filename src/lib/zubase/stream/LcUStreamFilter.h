@@ -50,6 +50,14 @@ public:
     // than the run's bytes, such as how the writer cut them into blocks.
     virtual std::shared_ptr<const SegmentEncoder> MakeSegmentEncoder() const;
 
+    // Whether the filter may transform what is written from now on on a
+    // thread of its own while the writer goes on, handing its output to the
+    // next sink from the writing thread in the calls it would make anyway,
+    // so that the next sink gets the same bytes at every flush. Only for a
+    // filter whose next sink is the end of the chain: a sink that must see
+    // each block as it is written wants it off. Filters that cannot ignore it.
+    virtual void SetWriteThread(int on);
+
 private:
     LcUStreamSink *m_sink = nullptr;
 };

@@ -15,6 +15,13 @@
 // (the document saved with compression off) into a file that is then
 // synced: the rates are in megabytes of that uncompressed input a second,
 // so the ratios are ratios of wall time.
+//
+// A plant of many small named items (boxes in groups of 100, at three
+// doubling sizes) spends much of its save on the chunks besides the
+// geometry: the fragment records, the hierarchies and the properties. Its
+// save with workers stands beside the same save with those chunks deflated
+// on the writing thread (as before they were deflated beside their
+// writing), and beside the save on one thread.
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +33,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +42,7 @@
 #include "BenchRatioReporter.h"
 #include "document/LcOpTkdDocument.h"
 #include "document/LcOpTkdFormat.h"
+#include "document/LcOpTkdWriteStream.h"
 #include "document/LcOpTkdWriter.h"
 
 extern char **environ;
@@ -244,6 +253,108 @@ void BM_PlainWriteAndSync(benchmark::State &state)
 }
 BENCHMARK(BM_PlainWriteAndSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
+struct Plant
+{
+    std::string path;
+    std::u16string name;
+    LcOpTkdDocument *doc = nullptr;
+};
+
+Plant &ThePlant(int items)
+{
+    static std::map<int, Plant> plants;
+    Plant &p = plants[items];
+    if (p.doc)
+        return p;
+    Review &r = TheReview();
+    p.path = r.folder + "/plant" + std::to_string(items) + ".tkd";
+    p.name.assign(p.path.begin(), p.path.end());
+    p.doc = new LcOpTkdDocument;
+    LcOaPartition *root = new LcOaPartition;
+    LcOaExGroup *group = nullptr;
+    for (int i = 0; i < items; ++i) {
+        if (i % 100 == 0) {
+            group = new LcOaExGroup;
+            root->AddChild(group);
+        }
+        LcOaExGeometry *box = TkdStoredBox(i * 0.25);
+        std::u16string label = u"item" + std::u16string(1, char16_t(u'A' + i % 26));
+        for (char c : std::to_string(i))
+            label.push_back(char16_t(c));
+        box->AddAttribute(new LcOaExNameAttribute(reinterpret_cast<const unsigned short *>(label.c_str())));
+        group->AddChild(box);
+    }
+    p.doc->SetPartition(root);
+    if (root->Update() != 1)
+        std::abort();
+    return p;
+}
+
+// The writer as it was before the chunks' deflate went beside their
+// writing: every chunk but the geometry deflated on the writing thread.
+class ChunksOnOneThreadWriter : public LcOpTkdWriter
+{
+protected:
+    void AddLeadingChunks(LcOpTkdWriteStream *stream, LcOpTkdDocument *) override
+    {
+        stream->SetWriteThreads(0);
+    }
+};
+
+void SavePlant(benchmark::State &state, int workers, int chunkThreads)
+{
+    Plant &p = ThePlant((int)state.range(0));
+    for (auto _ : state) {
+        ChunksOnOneThreadWriter before;
+        LcOpTkdWriter now;
+        LcOpTkdWriter &writer = chunkThreads ? now : before;
+        writer.SetReadSettings(0);
+        writer.EditSettings().m_save_workers = workers;
+        if (writer.Save(reinterpret_cast<const unsigned short *>(p.name.c_str()), p.doc, nullptr) !=
+            LcOpTkdWriter::eSAVED)
+            std::abort();
+    }
+    struct stat st
+    {};
+    stat(p.path.c_str(), &st);
+    state.counters["file_MB"] = (double)st.st_size / 1e6;
+    state.counters["items"] = (double)state.range(0);
+}
+
+void BM_SavePlantWorkers(benchmark::State &state)
+{
+    SavePlant(state, 0, 1);
+}
+void BM_SavePlantChunksOnOneThread(benchmark::State &state)
+{
+    SavePlant(state, 0, 0);
+}
+void BM_SavePlantOneThread(benchmark::State &state)
+{
+    SavePlant(state, 1, 1);
+}
+BENCHMARK(BM_SavePlantWorkers)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK(BM_SavePlantChunksOnOneThread)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK(BM_SavePlantOneThread)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -255,11 +366,25 @@ int main(int argc, char **argv)
         {{"BM_SaveReview/iterations:5/real_time", "BM_PlainWriteAndSync/iterations:5/real_time"},
          {"BM_SaveReviewWorkers/iterations:5/real_time", "BM_PigzSameInput/iterations:5/real_time"},
          {"BM_SaveReviewOneThread/iterations:5/real_time", "BM_SaveReviewWorkers/iterations:5/real_time"},
-         {"BM_SaveReviewVersion19/iterations:5/real_time", "BM_SaveReview/iterations:5/real_time"}},
+         {"BM_SaveReviewVersion19/iterations:5/real_time", "BM_SaveReview/iterations:5/real_time"},
+         {"BM_SavePlantWorkers/20000/iterations:5/real_time",
+          "BM_SavePlantChunksOnOneThread/20000/iterations:5/real_time"},
+         {"BM_SavePlantWorkers/40000/iterations:5/real_time",
+          "BM_SavePlantChunksOnOneThread/40000/iterations:5/real_time"},
+         {"BM_SavePlantWorkers/80000/iterations:5/real_time",
+          "BM_SavePlantChunksOnOneThread/80000/iterations:5/real_time"},
+         {"BM_SavePlantOneThread/20000/iterations:5/real_time",
+          "BM_SavePlantWorkers/20000/iterations:5/real_time"},
+         {"BM_SavePlantOneThread/40000/iterations:5/real_time",
+          "BM_SavePlantWorkers/40000/iterations:5/real_time"},
+         {"BM_SavePlantOneThread/80000/iterations:5/real_time",
+          "BM_SavePlantWorkers/80000/iterations:5/real_time"}},
         layout);
     Review &r = TheReview();
     unlink(r.path.c_str());
     unlink((r.folder + "/uncompressed.tkd").c_str());
+    for (int items : {20000, 40000, 80000})
+        unlink((r.folder + "/plant" + std::to_string(items) + ".tkd").c_str());
     rmdir(r.folder.c_str());
     return result;
 }

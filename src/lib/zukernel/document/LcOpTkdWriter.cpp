@@ -50,6 +50,8 @@ void LcOpTkdWriter::Configure(LcOpTkdWriteStream *stream, int version, int paged
     // properties into chunks of their own; else all inside the partition.
     stream->GetArchive()->SetPaged(paged);
     stream->SetCompressed(m_settings.m_zlib_compression);
+    // The chunks' deflate beside their writing, on the save's worker count.
+    stream->SetWriteThreads(m_settings.GetSaveWorkers() > 1);
 }
 
 int LcOpTkdWriter::CollectGeometry(LcOpTkdDocument *document)

@@ -4,6 +4,13 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "error/LcUComponent.h"
@@ -82,6 +89,83 @@ struct LcUZFilter::State
     int inflating = 0;
 };
 
+// The thread that deflates a zlib stream's blocks while the writer fills
+// the next ones. Between a flush and the next block it waits, so the
+// writing thread may then use the deflater itself; the deflated bytes wait
+// here until the writing thread hands them on.
+struct LcUZFilter::Background
+{
+    // Blocks the writer may fill besides the filter's own buffer: enough
+    // that it never waits while the thread has work.
+    static constexpr int kExtraBlocks = 3;
+
+    z_stream *z = nullptr;
+    int block_size = 0;
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable settled;
+    // Under the mutex: blocks to deflate in order, blocks free for the
+    // writer, what came out, and whether a block is being deflated.
+    std::deque<std::pair<unsigned char *, int>> queue;
+    std::vector<unsigned char *> free;
+    std::vector<unsigned char> deflated;
+    int busy = 0;
+    int stop = 0;
+    int failed = 0;
+    // The writing thread's own: the extra blocks, and the bytes it is
+    // handing on.
+    std::vector<unsigned char *> extra;
+    std::vector<unsigned char> handing;
+
+    void Run()
+    {
+        std::vector<unsigned char> out;
+        for (;;) {
+            std::pair<unsigned char *, int> block;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                wake.wait(lock, [this] { return stop || !queue.empty(); });
+                if (stop)
+                    return;
+                block = queue.front();
+                queue.pop_front();
+                busy = 1;
+            }
+            const int ok = DeflateBlock(block.first, block.second, &out);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                deflated.insert(deflated.end(), out.begin(), out.end());
+                free.push_back(block.first);
+                busy = 0;
+                if (!ok)
+                    failed = 1;
+            }
+            settled.notify_all();
+        }
+    }
+
+    // What the writing thread's deflate of the block gives, without a flush.
+    int DeflateBlock(unsigned char *in, int count, std::vector<unsigned char> *out)
+    {
+        out->clear();
+        z->next_in = in;
+        z->avail_in = (uInt)count;
+        for (;;) {
+            const std::size_t used = out->size();
+            out->resize(used + (std::size_t)block_size);
+            z->next_out = out->data() + used;
+            z->avail_out = (uInt)block_size;
+            const int result = deflate(z, Z_NO_FLUSH);
+            out->resize(out->size() - z->avail_out);
+            if (result == Z_STREAM_ERROR)
+                return 0;
+            if (z->avail_in == 0 && z->avail_out > 0)
+                return 1;
+        }
+    }
+};
+
 LcUZFilter::LcUZFilter(int bufferSize, int level)
     : m_block_size(bufferSize < 64 ? 64 : (bufferSize > (1 << 24) ? (1 << 24) : (bufferSize + 7) & ~7)),
       m_level(level < -1 || level > 9 ? -1 : level)
@@ -143,6 +227,8 @@ int LcUZFilter::Fail(int zlibResult)
 
 void LcUZFilter::Release()
 {
+    StopBackground();
+    m_blocks = 0;
     if (m_state) {
         if (m_state->deflating)
             deflateEnd(&m_state->deflater);
@@ -214,9 +300,112 @@ int LcUZFilter::WriteLock(unsigned char **block, int *size)
 {
     if (!m_buffer || !m_state || !m_state->deflating)
         return 0;
-    *block = m_buffer;
+    if (m_background && !m_locked) {
+        // The next free block; deflated bytes are handed on while waiting
+        // for one.
+        Background &bg = *m_background;
+        for (;;) {
+            if (!HandOnDeflated(0))
+                return 0;
+            std::unique_lock<std::mutex> lock(bg.mutex);
+            if (bg.failed)
+                return 0;
+            if (!bg.free.empty()) {
+                m_locked = bg.free.back();
+                bg.free.pop_back();
+                break;
+            }
+            bg.settled.wait(lock, [&bg] { return bg.failed || !bg.free.empty(); });
+        }
+    }
+    *block = m_background ? m_locked : m_buffer;
     *size = m_block_size;
     return 1;
+}
+
+int LcUZFilter::StartBackground()
+{
+    // Without the blocks or the thread, the stream is deflated here.
+    auto *bg = new Background;
+    bg->z = &m_state->deflater;
+    bg->block_size = m_block_size;
+    for (int i = 0; i < Background::kExtraBlocks; ++i) {
+        unsigned char *block = AllocBlock(m_block_size);
+        if (!block)
+            break;
+        bg->extra.push_back(block);
+        bg->free.push_back(block);
+    }
+    if ((int)bg->extra.size() == Background::kExtraBlocks) {
+        try {
+            bg->thread = std::thread([bg] { bg->Run(); });
+        } catch (const std::system_error &) {
+        }
+    }
+    if (!bg->thread.joinable()) {
+        for (unsigned char *block : bg->extra)
+            DeallocBlock(block, m_block_size);
+        delete bg;
+        return 0;
+    }
+    m_background = bg;
+    m_locked = nullptr;
+    return 1;
+}
+
+void LcUZFilter::StopBackground()
+{
+    if (!m_background)
+        return;
+    Background *bg = m_background;
+    m_background = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(bg->mutex);
+        bg->stop = 1;
+    }
+    bg->wake.notify_all();
+    bg->thread.join();
+    for (unsigned char *block : bg->extra)
+        DeallocBlock(block, m_block_size);
+    delete bg;
+    m_locked = nullptr;
+}
+
+int LcUZFilter::HandOnDeflated(int wait)
+{
+    Background &bg = *m_background;
+    {
+        std::unique_lock<std::mutex> lock(bg.mutex);
+        if (wait)
+            bg.settled.wait(lock, [&bg] { return bg.failed || (bg.queue.empty() && !bg.busy); });
+        if (bg.failed)
+            return 0;
+        bg.handing.swap(bg.deflated);
+    }
+    // Into the next sink's blocks as deflate would have put them: each one
+    // passed on once full, the last one held for more.
+    LcUStreamSink *next = GetSink();
+    const std::size_t size = bg.handing.size();
+    std::size_t at = 0;
+    int ok = next != nullptr || size == 0;
+    while (ok && at < size) {
+        if (!m_out) {
+            if (!next->WriteLock(&m_out, &m_out_size) || !m_out || m_out_size <= 0) {
+                m_out = nullptr;
+                ok = 0;
+                break;
+            }
+            m_out_used = 0;
+        }
+        const std::size_t n = std::min(size - at, (std::size_t)(m_out_size - m_out_used));
+        std::memcpy(m_out + m_out_used, bg.handing.data() + at, n);
+        m_out_used += (int)n;
+        at += n;
+        if (m_out_used == m_out_size && !PushOutput())
+            ok = 0;
+    }
+    bg.handing.clear();
+    return ok;
 }
 
 int LcUZFilter::PushOutput()
@@ -267,8 +456,27 @@ int LcUZFilter::WriteProcess(int count)
         return 0;
     if (count == 0)
         return 1;
+    // A zlib stream's first block is deflated here, so that a short stream
+    // starts no thread; the thread takes the blocks after it, and stays for
+    // the later zlib streams until writing ends. Without a thread, here.
+    if (!m_background && m_write_thread && m_level != 0 && m_blocks == 1)
+        StartBackground();
     if (!m_pending && !StartMember())
         return 0;
+    ++m_blocks;
+    if (m_background) {
+        // The thread has deflated every block before a flush, so it is
+        // waiting while StartMember above changes the deflater.
+        Background &bg = *m_background;
+        {
+            std::lock_guard<std::mutex> lock(bg.mutex);
+            bg.queue.emplace_back(m_locked ? m_locked : m_buffer, count);
+        }
+        m_locked = nullptr;
+        m_pending = 1;
+        bg.wake.notify_one();
+        return HandOnDeflated(0);
+    }
     z_stream &z = m_state->deflater;
     z.next_in = m_buffer;
     z.avail_in = (uInt)count;
@@ -280,6 +488,11 @@ int LcUZFilter::WriteFlush()
 {
     if (!m_state || !m_state->deflating)
         return 0;
+    // Every block handed to the thread is deflated and its bytes are in
+    // the next sink's blocks; the thread waits, and the stream ends here.
+    if (m_background && !HandOnDeflated(1))
+        return 0;
+    m_blocks = 0;
     if (m_pending) {
         z_stream &z = m_state->deflater;
         z.next_in = m_buffer;

@@ -19,7 +19,13 @@
 // A deflate strategy and a preset dictionary may be set: each zlib stream
 // takes the settings in force where it begins (when writing begins, or at
 // the flush that ended the previous one), even when its bytes reach zlib
-// later, so a caller can set them around one part of a larger write. A reader holding a
+// later, so a caller can set them around one part of a larger write.
+//
+// With SetWriteThread on (and a level above 0), a zlib stream of more than
+// one block is deflated on a thread of the filter's own while the writer
+// fills the next blocks; the deflated bytes reach the next sink from the
+// writing thread, in full blocks as it hands them out and the rest at the
+// flush, as they would without the thread. A reader holding a
 // dictionary offers it to every zlib stream that asks for one; data that asks
 // for another dictionary (its Adler-32 differs) fails the read.
 #pragma once
@@ -84,6 +90,13 @@ public:
     // null at level 0, whose stored blocks end where the writer's buffers do.
     std::shared_ptr<const SegmentEncoder> MakeSegmentEncoder() const override;
 
+    // Takes effect from the next block written; the thread ends with the
+    // stream's end.
+    void SetWriteThread(int on) override { m_write_thread = on ? 1 : 0; }
+    int GetWriteThread() const { return m_write_thread; }
+    // Whether the zlib stream being written is deflated on the thread.
+    int IsDeflatingOnThread() const { return m_background != nullptr; }
+
     int WriteBegin(const LcUWriteStream *stream) override;
     int WriteLock(unsigned char **block, int *size) override;
     int WriteProcess(int count) override;
@@ -100,6 +113,7 @@ public:
 
 private:
     struct State;
+    struct Background;
 
     // Where a zlib stream begins: it keeps the settings of now.
     void TakeMemberSettings();
@@ -110,6 +124,13 @@ private:
     int Deflate(int flush);
     // Hands the next sink what is held of its locked block.
     int PushOutput();
+    // Deflating on the thread: starts it, handing it the blocks written
+    // from now on; copies deflated bytes into the next sink's blocks,
+    // passing on every full one (all of them when wait is set, once the
+    // thread has deflated every block given to it); stops it.
+    int StartBackground();
+    int HandOnDeflated(int wait);
+    void StopBackground();
     // Inflates until the buffer is full or the data ends.
     int Fill();
     void Release();
@@ -141,4 +162,10 @@ private:
     std::vector<unsigned char> m_member_dictionary;
     long long m_read_limit = 0;
     long long m_inflated = 0;
+    int m_write_thread = 0;
+    // Blocks given to deflate since writing began.
+    long long m_blocks = 0;
+    // The block the writer holds (its WriteLock), when deflating on the thread.
+    unsigned char *m_locked = nullptr;
+    Background *m_background = nullptr;
 };

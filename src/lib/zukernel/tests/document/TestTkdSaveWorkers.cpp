@@ -1,8 +1,9 @@
-// Saving with several threads compressing the geometry: the document holds
-// the same bytes for any number of them, whatever the model and the
-// compression settings; it reads back; and a write that fails half way (a
-// full disk) leaves the old file as it was and reports what one thread
-// reports.
+// Saving with several threads compressing the geometry and deflating the
+// other chunks beside their writing: the document holds the same bytes for
+// any number of them, whatever the model, the compression settings and
+// whether the document is paged or enciphered; it reads back; and a write
+// that fails half way (a full disk) leaves the old file as it was and
+// reports what one thread reports.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,8 @@
 
 #include "TkTestChildProcess.h"
 #include "TkdTestBoxes.h"
+#include "attribute/LcOaExPublishAttribute.h"
+#include "document/LcOpTkdFormat.h"
 #include "document/LcOpTkdDocument.h"
 #include "document/LcOpTkdFormatSettings.h"
 #include "document/LcOpTkdReader.h"
@@ -100,6 +103,43 @@ int FillUnits(LcOpTkdDocument *doc)
     return root->Update() == 1;
 }
 
+// count boxes, each named by a string that hardly compresses: the names
+// alone fill several property sub-streams, each closed by its deflated size,
+// and the fragment records many blocks of the filter.
+int FillNamedBoxes(LcOpTkdDocument *doc, int count)
+{
+    LcOaPartition *root = new LcOaPartition;
+    LcOaExGroup *group = new LcOaExGroup;
+    unsigned state = 12345;
+    for (int n = 0; n < count; ++n) {
+        LcOaExGeometry *box = TkdStoredBox(n * 0.5);
+        std::u16string name = u"line ";
+        for (int k = 0; k < 64; ++k) {
+            state = state * 1103515245u + 12345u;
+            name.push_back(char16_t(0x4e00 + (state >> 16) % 4096));
+        }
+        box->AddAttribute(new LcOaExNameAttribute(W(name)));
+        group->AddChild(box);
+    }
+    root->AddChild(group);
+    doc->SetPartition(root);
+    return root->Update() == 1;
+}
+
+// Boxes whose published document is password protected: the partition
+// chunk is enciphered.
+int FillProtected(LcOpTkdDocument *doc)
+{
+    if (!TkdFillBoxes(doc, 200, 3))
+        return 0;
+    LcOaExPublishAttribute *publish = new LcOaExPublishAttribute;
+    publish->SetTitle(W(u"Compressor house"));
+    publish->SetPassword(W(u"bearing"));
+    publish->SetFlags(LcOpTkdFormat::ePASSWORD_PROTECTED | LcOpTkdFormat::eMAY_RESAVE);
+    doc->GetPartition()->AddAttribute(publish);
+    return 1;
+}
+
 struct Plant
 {
     const char *name;
@@ -107,8 +147,9 @@ struct Plant
 };
 
 // A document whose geometry fits one segment, one of a few segments with
-// many small geometries, and one of dozens of segments (more than the
-// workers hold in flight at once).
+// many small geometries, one of dozens of segments (more than the workers
+// hold in flight at once), one whose property and fragment chunks run to
+// many blocks, and one enciphered.
 const std::vector<Plant> &Plants()
 {
     static const std::vector<Plant> plants = {
@@ -116,6 +157,8 @@ const std::vector<Plant> &Plants()
         {"300 boxes in 2 groups", [](LcOpTkdDocument *doc) { return TkdFillBoxes(doc, 300, 2); }},
         {"5 height fields", [](LcOpTkdDocument *doc) { return FillMeshes(doc, 5, 56); }},
         {"boxes in metres and in millimetres", FillUnits},
+        {"3000 boxes with long names", [](LcOpTkdDocument *doc) { return FillNamedBoxes(doc, 3000); }},
+        {"password protected boxes", FillProtected},
     };
     return plants;
 }
@@ -127,6 +170,8 @@ struct Tuning
     int dictionary;
     int single;
     float precision;
+    // The whole model in the partition chunk, enciphered with a password.
+    int unpaged = 0;
 };
 
 const Tuning kTunings[] = {
@@ -135,6 +180,7 @@ const Tuning kTunings[] = {
     {"zero dictionary", 0, 1, 0, 0.0f},
     {"single geometry stream", 0, 0, 1, 0.0f},
     {"coordinates to 2 mm", 0, 0, 0, 0.002f},
+    {"not paged", 0, 0, 0, 0.0f, 1},
 };
 
 class TkdSaveWorkers : public ::testing::Test
@@ -167,6 +213,7 @@ protected:
         writer.EditSettings().m_geom_dict = tuning.dictionary;
         writer.EditSettings().m_single_geom_stream = tuning.single;
         writer.EditSettings().m_compress.SetCoordinatePrecision(tuning.precision);
+        writer.EditSettings().m_pageable = !tuning.unpaged;
         std::string path = Path(file);
         std::u16string name(path.begin(), path.end());
         return writer.Save(W(name), doc, nullptr);
