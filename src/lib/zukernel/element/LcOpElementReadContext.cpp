@@ -6,6 +6,8 @@
 #include "object/LcOaBaseStreamContext.h"
 #include "partition/LcOaPartition.h"
 #include "path/LcOaFragPath.h"
+#include "path/LcOaImplicitChildNames.h"
+#include "path/LcOaImplicitPathMatcher.h"
 #include "path/LcOaPathLinkMap.h"
 #include "path/LcOaTempPath.h"
 #include "scene/LcOaNode.h"
@@ -14,7 +16,8 @@
 
 LcOpElementReadContext::LcOpElementReadContext(LcUReadStream *stream, Action action, LcOpState *state,
                                                LcOaPartition *partition, const LcOpSceneProps *props)
-    : LcOpElementStreamContextT(stream, action, state, partition, props)
+    : LcOpElementStreamContextT(stream, action, state, partition, props),
+      m_child_names(std::make_shared<LcOaImplicitChildNames>())
 {}
 
 LcOpElementReadContext::~LcOpElementReadContext() = default;
@@ -60,12 +63,27 @@ LcOaNode *ImplicitRoot(const LcOpElementReadContext *context)
 
 } // namespace
 
+LcOaBasePath::ImplicitMatch LcOpElementReadContext::ReadPathImplicit(LcOaNode *root, LcOaTempPath *out,
+                                                                     std::int64_t *probes)
+{
+    LcUReadStream *stream = GetStream();
+    out->Clear();
+    if (probes)
+        *probes = 0;
+    if (!stream)
+        return LcOaBasePath::ImplicitNone;
+    int count = stream->ReadInt32();
+    if (stream->IsError())
+        return LcOaBasePath::ImplicitNone;
+    return LcOaImplicitPathMatcher::ReadPath(root, stream, 0, count, out, probes, m_child_names.get());
+}
+
 LcOaNode *LcOpElementReadContext::ReadNodeImplicit()
 {
     if (!GetStream())
         return nullptr;
     LcOaTempPath path;
-    LcOaBasePath::ImplicitMatch match = path.ReadContentsImplicit(ImplicitRoot(this), GetStream(), 0);
+    LcOaBasePath::ImplicitMatch match = ReadPathImplicit(ImplicitRoot(this), &path);
     if (match == LcOaBasePath::ImplicitNone || match == LcOaBasePath::ImplicitNull || path.Size() == 0)
         return nullptr;
     return path.GetNode(path.Size() - 1);
@@ -76,7 +94,7 @@ LcOaFragment *LcOpElementReadContext::ReadFragImplicit()
     if (!GetStream())
         return nullptr;
     LcOaTempPath path;
-    LcOaBasePath::ImplicitMatch match = path.ReadContentsImplicit(ImplicitRoot(this), GetStream(), 0);
+    LcOaBasePath::ImplicitMatch match = ReadPathImplicit(ImplicitRoot(this), &path);
     int position = GetStream()->ReadInt32();
     if (match == LcOaBasePath::ImplicitNone || match == LcOaBasePath::ImplicitNull || path.Size() == 0 ||
         GetStream()->IsError())

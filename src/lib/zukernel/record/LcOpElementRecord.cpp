@@ -300,7 +300,8 @@ int LcOpElementRecord::ReadPacked(LcUReadStream *stream, int index)
     LcOpElementReadContext *outer = LcOpElementReadContext::GetStreamContext(stream);
     LcOaPartition *root = outer ? outer->GetPartition() : nullptr;
     LcOaTempPath path;
-    LcOaBasePath::ImplicitMatch match = path.ReadContentsImplicit(root, stream, 0);
+    LcOaBasePath::ImplicitMatch match =
+        outer ? outer->ReadPathImplicit(root, &path) : path.ReadContentsImplicit(root, stream, 0);
     LcOpBlockChain chain;
     int listed = chain.Read(stream);
     if (!listed || stream->IsError() || match == LcOaBasePath::ImplicitNone ||
@@ -333,6 +334,9 @@ int LcOpElementRecord::ReadPacked(LcUReadStream *stream, int index)
         {
             LcOpElementReadContext context(&packed, LcOpElementRWContext::eACTION_TKF, nullptr, partition,
                                            nullptr);
+            // The paths of the copy are paths of this read.
+            if (outer)
+                context.ShareImplicitChildNames(*outer);
             copy->ReadContents(&context);
         }
         ok = !packed.IsError();
@@ -416,6 +420,9 @@ int LcOpElementRecordList::ReadContentsImplicit(LcUReadStream *stream)
         return 0;
     }
     Reserve(count < kMaxReserve ? count : kMaxReserve);
+    // One context for the whole list (the stream's, else one made here), so
+    // the paths of every record share its list of child names.
+    ReadContextOf context(stream);
     int all = 1;
     for (int i = 0; i < count && !stream->IsError(); ++i) {
         LcOpElementRecord *record = LcOpElementRecord::ReadImplicit(stream);

@@ -498,7 +498,9 @@ int LcOpUndoBlockList::ReadElement(LcOpUndoReadToken *token, LcOpElementList *li
         if (LcOaPathLinkMap *map = token->GetPathLinkMap()) {
             map->Clear();
             map->SetRoot(token->GetPartition() ? token->GetPartition()->GetFirstInstance() : nullptr);
-            map->ReadContentsImplicit(stream, 0);
+            // The maps of all the elements of one undo read share its list of
+            // child names.
+            map->ReadContentsImplicit(stream, 0, token->GetImplicitChildNames());
         }
         element->ReadContents(token, target);
     }

@@ -22,9 +22,9 @@ void LcOaImplicitChildNames::Find(const LcOaGroup *group, const unsigned short *
                                   const Entry **last)
 {
     Listing &listing = m_groups[group];
-    int n = group->GetNumChildren();
-    if (listing.m_count != n) {
-        listing.m_count = n;
+    if (listing.m_stamp != group->GetChildrenStamp()) {
+        int n = group->GetNumChildren();
+        listing.m_stamp = group->GetChildrenStamp();
         listing.m_entries.clear();
         listing.m_entries.reserve((size_t)n);
         LcUWideStringBuffer childName;

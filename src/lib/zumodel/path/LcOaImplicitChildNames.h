@@ -10,11 +10,14 @@
 //
 // One list serves one read: the groups are listed the first time a search
 // needs them and kept, so the stored paths of a read, read one by one or as a
-// tree, share the work. The scene must not change while the list is in use;
-// a group whose number of children changed is listed again.
+// tree, share the work. A group is listed again once its children stamp
+// changed (children added, removed or reordered), so a list shared by a long
+// read never offers the children of an older state of a group, nor those of
+// a group that went and left its address to another.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -38,7 +41,9 @@ public:
 private:
     struct Listing
     {
-        int m_count = -1;
+        // The group's children stamp when listed; 0 before (no group has
+        // stamp 0).
+        std::uint64_t m_stamp = 0;
         // (hash of the user name, child index), sorted.
         std::vector<Entry> m_entries;
     };

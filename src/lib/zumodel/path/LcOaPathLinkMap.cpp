@@ -311,7 +311,8 @@ void LcOaPathLinkMap::AssignId(unsigned id, const LcOaPathLink *link, double sco
     m_read_ids[link] = id;
 }
 
-void LcOaPathLinkMap::ReadContentsImplicit(LcUReadStream *stream, unsigned readFlags)
+void LcOaPathLinkMap::ReadContentsImplicit(LcUReadStream *stream, unsigned readFlags,
+                                           LcOaImplicitChildNames *names)
 {
     m_exact = 0;
     m_read_links.clear();
@@ -334,6 +335,7 @@ void LcOaPathLinkMap::ReadContentsImplicit(LcUReadStream *stream, unsigned readF
     if (kind == 2) {
         LcOaImplicitPathMatcher matcher(m_root, readFlags | LcOaBasePath::ImplicitReadPartial,
                                         stream->GetCurrentReadVersion(), 32);
+        matcher.ShareChildNames(names);
         matcher.ReadPathHeader(stream);
         // Gives the records of a found path the links on its way up; 0 when
         // it stands for no link.

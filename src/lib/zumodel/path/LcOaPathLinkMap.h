@@ -15,6 +15,7 @@
 #include "container/LcUConstPtrVector.h"
 #include "path/LcOaBasePath.h"
 
+class LcOaImplicitChildNames;
 class LcOaNode;
 class LcOaPathLink;
 class LcUVoidPtrDict;
@@ -58,8 +59,11 @@ public:
 
     // The entered links in the implicit tree form; they get their numbers.
     void WriteContentsImplicit(LcUWriteStream *stream, unsigned flags);
-    // Reads the implicit tree form and finds every stored link again.
-    void ReadContentsImplicit(LcUReadStream *stream, unsigned readFlags);
+    // Reads the implicit tree form and finds every stored link again; the
+    // search uses names, the list of child names of the read it belongs to,
+    // when given (none: one of its own).
+    void ReadContentsImplicit(LcUReadStream *stream, unsigned readFlags,
+                              LcOaImplicitChildNames *names = nullptr);
 
     unsigned GetWriteId(const LcOaPathLink *link) const;
     // A link the map does not hold sets the stream's parse error.

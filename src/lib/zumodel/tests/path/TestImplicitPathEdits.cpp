@@ -17,6 +17,7 @@
 #include "partition/LcOaPartition.h"
 #include "path/LcOaImplicitChildNames.h"
 #include "path/LcOaImplicitPathMatcher.h"
+#include "path/LcOaPathLinkMap.h"
 #include "path/LcOaTempPath.h"
 #include "path/TkPathStreams.h"
 #include "scene/LcOaGroup.h"
@@ -146,6 +147,42 @@ protected:
         return answers;
     }
 
+    // The edits the ways of reading are compared on; the renamed leaf and
+    // the leaf moved into another group through the pointers.
+    void EditForComparison(TkGeometryNode **renamed, TkGeometryNode **moved)
+    {
+        // A group before all others; one unnamed leaf before the others of group
+        // 0 and three of group 6, so the two groups shift by different amounts;
+        // leaf 1.50 renamed; leaf 2.10 moved to the end of its group; leaf 3.20
+        // moved into group 4; leaf 8.60 moved to the front of its group; in
+        // group 7 a twin of leaf 7.30, named alike but in
+        // another box, ahead of it.
+        m_p->InsertChild(0, new LcOaGroup);
+        m_groups[0]->InsertChild(0, new TkGeometryNode(TkBox(-5, -5, -5, -4, -4, -4)));
+        for (int k = 0; k < 3; ++k)
+            m_groups[6]->InsertChild(0, new TkGeometryNode(TkBox(-5, -5, -5, -4, -4, -4)));
+        *renamed = m_leaves[1 * kLeaves + 50];
+        SetName(*renamed, "renamed");
+        TkGeometryNode *reordered = m_leaves[2 * kLeaves + 10];
+        reordered->Ref();
+        m_groups[2]->RemoveChild(m_groups[2]->FindChild(reordered));
+        m_groups[2]->AddChild(reordered);
+        reordered->Unref();
+        *moved = m_leaves[3 * kLeaves + 20];
+        (*moved)->Ref();
+        m_groups[3]->RemoveChild(m_groups[3]->FindChild(*moved));
+        m_groups[4]->AddChild(*moved);
+        (*moved)->Unref();
+        TkGeometryNode *front = m_leaves[8 * kLeaves + 60];
+        front->Ref();
+        m_groups[8]->RemoveChild(m_groups[8]->FindChild(front));
+        m_groups[8]->InsertChild(0, front);
+        front->Unref();
+        TkGeometryNode *twin = new TkGeometryNode(TkBox(70, 30, 0, 71, 31, 2));
+        SetName(twin, "leaf 7.30");
+        m_groups[7]->InsertChild(5, twin);
+    }
+
     LcOaPartition *m_p = nullptr;
     std::vector<LcOaGroup *> m_groups;
     std::vector<TkGeometryNode *> m_leaves;
@@ -218,36 +255,9 @@ TEST_F(ImplicitEditTest, PathsSurviveInsertsRenamesAndMoves)
 TEST_F(ImplicitEditTest, PathsReadAloneTogetherOrPlainFindTheSameItems)
 {
     std::vector<unsigned char> bytes = WriteAll(kFeatures);
-    // A group before all others; one unnamed leaf before the others of group
-    // 0 and three of group 6, so the two groups shift by different amounts;
-    // leaf 1.50 renamed; leaf 2.10 moved to the end of its group; leaf 3.20
-    // moved into group 4; leaf 8.60 moved to the front of its group; in
-    // group 7 a twin of leaf 7.30, named alike but in
-    // another box, ahead of it.
-    m_p->InsertChild(0, new LcOaGroup);
-    m_groups[0]->InsertChild(0, new TkGeometryNode(TkBox(-5, -5, -5, -4, -4, -4)));
-    for (int k = 0; k < 3; ++k)
-        m_groups[6]->InsertChild(0, new TkGeometryNode(TkBox(-5, -5, -5, -4, -4, -4)));
-    TkGeometryNode *renamed = m_leaves[1 * kLeaves + 50];
-    SetName(renamed, "renamed");
-    TkGeometryNode *reordered = m_leaves[2 * kLeaves + 10];
-    reordered->Ref();
-    m_groups[2]->RemoveChild(m_groups[2]->FindChild(reordered));
-    m_groups[2]->AddChild(reordered);
-    reordered->Unref();
-    TkGeometryNode *moved = m_leaves[3 * kLeaves + 20];
-    moved->Ref();
-    m_groups[3]->RemoveChild(m_groups[3]->FindChild(moved));
-    m_groups[4]->AddChild(moved);
-    moved->Unref();
-    TkGeometryNode *front = m_leaves[8 * kLeaves + 60];
-    front->Ref();
-    m_groups[8]->RemoveChild(m_groups[8]->FindChild(front));
-    m_groups[8]->InsertChild(0, front);
-    front->Unref();
-    TkGeometryNode *twin = new TkGeometryNode(TkBox(70, 30, 0, 71, 31, 2));
-    SetName(twin, "leaf 7.30");
-    m_groups[7]->InsertChild(5, twin);
+    TkGeometryNode *renamed = nullptr;
+    TkGeometryNode *moved = nullptr;
+    EditForComparison(&renamed, &moved);
 
     std::vector<Answer> alone = ReadWay(bytes, Alone);
     std::vector<Answer> together = ReadWay(bytes, Together);
@@ -279,6 +289,72 @@ TEST_F(ImplicitEditTest, PathsReadAloneTogetherOrPlainFindTheSameItems)
     // Leaf 8.60: group 8 the ninth of (8, 1, ..., 7, 9), the leaf at the
     // front the last of (60, 1, ..., 59, 61, ..., 99, 0).
     EXPECT_EQ(plain[(size_t)(8 * kLeaves + 60)].m_probes, 9 + 100);
+}
+
+TEST_F(ImplicitEditTest, ALinkMapReadAloneSharedOrPlainFindsTheSameItems)
+{
+    // Every path as one path link map in the tree form, read on the edited
+    // model with the matcher's own list of child names, with a list that
+    // single paths of the same read filled before, and comparing every
+    // child: the same leaves, verdicts and probes each way.
+    LcOaPathLinkMap map;
+    for (const LcOaTempPath &path : m_paths)
+        map.AddPathLink(path.FindLink());
+    std::vector<unsigned char> tree = TkWriteDocument(
+        kVersion, [&](LcUWriteStream *stream) { map.WriteContentsImplicit(stream, kFeatures); });
+    std::vector<unsigned char> singles = WriteAll(kFeatures);
+    TkGeometryNode *renamed = nullptr;
+    TkGeometryNode *moved = nullptr;
+    EditForComparison(&renamed, &moved);
+    m_p->BuildRunPaths();
+    std::vector<Answer> answers[3];
+    for (Way way : {Alone, Together, Plain}) {
+        LcOaImplicitChildNames names;
+        if (way == Together) {
+            ASSERT_TRUE(TkReadDocument(singles, [&](LcUReadStream *stream) {
+                for (size_t i = 0; i < m_paths.size(); ++i) {
+                    LcOaTempPath path;
+                    int count = stream->ReadInt32();
+                    LcOaImplicitPathMatcher::ReadPath(m_p, stream, 0, count, &path, nullptr, &names);
+                }
+            }));
+            ASSERT_GT(names.GetNumGroups(), 0u);
+        }
+        ASSERT_TRUE(TkReadDocument(tree, [&](LcUReadStream *stream) {
+            ASSERT_EQ(stream->ReadEnum(), 2u);
+            LcOaImplicitPathMatcher matcher(m_p->GetRootLink(), LcOaBasePath::ImplicitReadPartial, kVersion,
+                                            4);
+            matcher.SetChildNameFilter(way != Plain);
+            if (way == Together)
+                matcher.ShareChildNames(&names);
+            matcher.ReadPathHeader(stream);
+            EXPECT_EQ(
+                matcher.ReadTree(stream,
+                                 [&](int depth, const LcOaTempPath &best, Match match) {
+                                     EXPECT_EQ(depth, 2);
+                                     answers[way].push_back(Answer{match, best, matcher.GetLastProbes()});
+                                 }),
+                1);
+        }));
+    }
+    const std::vector<Answer> &plain = answers[Plain];
+    ASSERT_EQ(plain.size(), m_paths.size());
+    for (size_t i = 0; i < m_paths.size(); ++i) {
+        const LcOaNode *leaf = m_paths[i].GetTail();
+        if (leaf == renamed || leaf == moved) {
+            // Partial: the stored group alone.
+            EXPECT_EQ(plain[i].m_path.GetLength(), 2) << i;
+        } else {
+            EXPECT_EQ(plain[i].m_match, LcOaBasePath::ImplicitExact) << i;
+            EXPECT_EQ(plain[i].m_path, m_paths[i]) << i;
+        }
+        for (Way way : {Alone, Together}) {
+            ASSERT_EQ(answers[way].size(), m_paths.size());
+            EXPECT_EQ(answers[way][i].m_match, plain[i].m_match) << way << " " << i;
+            EXPECT_EQ(answers[way][i].m_path, plain[i].m_path) << way << " " << i;
+            EXPECT_EQ(answers[way][i].m_probes, plain[i].m_probes) << way << " " << i;
+        }
+    }
 }
 
 TEST_F(ImplicitEditTest, ProbeBudgetEndsTheSameWayWhenChildrenAreSteppedOver)
@@ -427,6 +503,80 @@ TEST_F(ImplicitEditTest, ExtremeStoredIndicesAreSearchedLikeAnyOther)
             EXPECT_EQ(match, LcOaBasePath::ImplicitExact) << i;
         }
     }));
+}
+
+TEST_F(ImplicitEditTest, ASharedListFollowsChildrenChangedDuringTheRead)
+{
+    // Paths of group 2 read together, the group's children changed between
+    // two of them with their number kept (a leaf moved to the front, two
+    // leaves trading places): the list made before a change must not hide a
+    // child from the next search. Each answer is the one the path gets read
+    // alone and by the plain comparison, with the same probes.
+    const int order[] = {0, 50, 70, 20};
+    std::vector<std::vector<unsigned char>> stored;
+    for (int i : order)
+        stored.push_back(TkWriteDocument(kVersion, [&](LcUWriteStream *stream) {
+            m_paths[(size_t)(2 * kLeaves + i)].WriteContentsImplicit(stream, kFeatures);
+        }));
+    LcOaGroup *group = m_groups[2];
+    // A leaf before the others, so that the first path lists the group.
+    group->InsertChild(0, new TkGeometryNode(TkBox(-5, -5, -5, -4, -4, -4)));
+    auto leaf = [&](int i) { return m_leaves[(size_t)(2 * kLeaves + i)]; };
+    auto moveToFront = [&](int i) {
+        leaf(i)->Ref();
+        group->RemoveChild(group->FindChild(leaf(i)));
+        group->InsertChild(0, leaf(i));
+        leaf(i)->Unref();
+    };
+    auto swapWithLast = [&](int i) {
+        int at = group->FindChild(leaf(i));
+        int last = group->GetNumChildren() - 1;
+        LcOaNode *end = group->GetChild(last);
+        leaf(i)->Ref();
+        end->Ref();
+        group->ReplaceChild(last, leaf(i));
+        group->ReplaceChild(at, end);
+        leaf(i)->Unref();
+        end->Unref();
+    };
+    LcOaImplicitChildNames names;
+    for (size_t k = 0; k < std::size(order); ++k) {
+        int children = group->GetNumChildren();
+        if (k == 1)
+            moveToFront(50);
+        if (k == 2)
+            swapWithLast(70);
+        if (k == 3)
+            moveToFront(20);
+        ASSERT_EQ(group->GetNumChildren(), children);
+        m_p->BuildRunPaths();
+        Answer answers[3];
+        for (int way = 0; way < 3; ++way)
+            ASSERT_TRUE(TkReadDocument(stored[k], [&](LcUReadStream *stream) {
+                int count = stream->ReadInt32();
+                LcOaImplicitPathMatcher matcher(m_p->GetRootLink(), 0, kVersion, count);
+                matcher.SetChildNameFilter(way != Plain);
+                if (way == Together)
+                    matcher.ShareChildNames(&names);
+                matcher.ReadPathHeader(stream);
+                matcher.ReadPathFeatures(stream);
+                for (int r = 1; r < count; ++r)
+                    matcher.ReadNodeRecord(stream);
+                Match match = LcOaBasePath::ImplicitNone;
+                LcOaTempPath best = matcher.FindBestPath(&match);
+                answers[way] = Answer{match, best, matcher.GetLastProbes()};
+            }));
+        const Answer &plain = answers[Plain];
+        EXPECT_EQ(plain.m_match, LcOaBasePath::ImplicitExact) << k;
+        EXPECT_EQ(plain.m_path, m_paths[(size_t)(2 * kLeaves + order[k])]) << k;
+        for (int way : {Alone, Together}) {
+            EXPECT_EQ(answers[way].m_match, plain.m_match) << k << " " << way;
+            EXPECT_EQ(answers[way].m_path, plain.m_path) << k << " " << way;
+            EXPECT_EQ(answers[way].m_probes, plain.m_probes) << k << " " << way;
+        }
+    }
+    // One group listed: the shared list follows the group's changes.
+    EXPECT_EQ(names.GetNumGroups(), 1u);
 }
 
 TEST(ImplicitBudgetTest, AlikeSiblingsStopAtTheProbeBudget)
