@@ -1,19 +1,32 @@
 #include "path/LcOaImplicitChildNames.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "scene/LcOaGroup.h"
 #include "scene/LcOaNode.h"
-#include "string/LcUWideString.h"
 #include "string/LcUWideStringBuffer.h"
 
 namespace
 {
 
-// Null names hash apart from every named child, empty ones included.
+// Null names hash apart from every named child, empty ones included. The
+// hash mixes every unit of the name, so that names differing in a few
+// digits (numbered siblings) rarely share a key and each name offers
+// little more than the children that bear it.
 unsigned NameKey(const unsigned short *name)
 {
-    return name ? LcUWideString::Hash(name) * 2u + 1u : 0u;
+    if (!name)
+        return 0u;
+    std::uint32_t h = 2166136261u;
+    for (; *name; ++name) {
+        h ^= *name;
+        h *= 16777619u;
+    }
+    h ^= h >> 15;
+    h *= 0x2c1b3c6du;
+    h ^= h >> 12;
+    return h * 2u + 1u;
 }
 
 } // namespace

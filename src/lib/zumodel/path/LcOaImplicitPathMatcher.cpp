@@ -78,6 +78,37 @@ double LcOaImplicitPathMatcher::BoxOverlap(const LcLBox3f &a, const LcLBox3f &b)
     return 1.0;
 }
 
+void LcOaImplicitPathMatcher::IndexSet::Set(size_t index, int in)
+{
+    if (index >= m_in.size()) {
+        m_in.resize(std::max({index + 1, m_in.size() * 2, (size_t)64}), 0);
+        m_tree.assign(m_in.size() + 1, 0);
+        for (size_t i = 0; i < m_in.size(); ++i)
+            if (m_in[i])
+                Add(i, 1);
+    }
+    if (m_in[index] != (in != 0)) {
+        m_in[index] = in != 0;
+        Add(index, in ? 1 : -1);
+    }
+}
+
+void LcOaImplicitPathMatcher::IndexSet::Add(size_t index, int change)
+{
+    for (size_t i = index + 1; i < m_tree.size(); i += i & (~i + 1))
+        m_tree[i] += change;
+}
+
+long long LcOaImplicitPathMatcher::IndexSet::Below(long long end) const
+{
+    long long sum = 0;
+    if (end <= 0 || m_tree.empty())
+        return 0;
+    for (size_t i = (size_t)std::min(end, (long long)m_in.size()); i > 0; i -= i & (~i + 1))
+        sum += m_tree[i];
+    return sum;
+}
+
 // ---------------------------------------------------------------------------
 // Reading
 
@@ -345,15 +376,51 @@ void LcOaImplicitPathMatcher::LearnIndices()
 {
     for (int i = 1 + m_level_offset; i < m_best_length && (size_t)i < m_record_count; ++i) {
         const Record &record = m_records[(size_t)i];
-        std::vector<std::pair<int, int>> &history = m_records[(size_t)i - 1].m_history;
-        auto found = std::find_if(history.begin(), history.end(), [&](const std::pair<int, int> &p) {
-            return p.first == record.m_child_index;
-        });
-        if (found == history.end())
+        Record *parent = &m_records[(size_t)i - 1];
+        std::vector<std::pair<int, int>> &history = parent->m_history;
+        auto found = parent->m_history_at.find(record.m_child_index);
+        if (found == parent->m_history_at.end()) {
+            parent->m_history_at.emplace(record.m_child_index, history.size());
             history.emplace_back(record.m_child_index, record.m_best_index);
-        else if (found->second != record.m_best_index &&
-                 (m_result == LcOaBasePath::ImplicitExact || m_result == LcOaBasePath::ImplicitUnique))
-            found->second = record.m_best_index;
+            IndexFound(parent, history.size() - 1, -1, record.m_best_index);
+        } else if (history[found->second].second != record.m_best_index &&
+                   (m_result == LcOaBasePath::ImplicitExact || m_result == LcOaBasePath::ImplicitUnique)) {
+            IndexFound(parent, found->second, history[found->second].second, record.m_best_index);
+            history[found->second].second = record.m_best_index;
+        }
+    }
+}
+
+void LcOaImplicitPathMatcher::IndexFound(Record *parent, size_t at, int from, int to)
+{
+    std::vector<std::vector<int>> &lists = parent->m_found_at;
+    if (from >= 0 && (size_t)from < lists.size()) {
+        std::vector<int> &list = lists[(size_t)from];
+        auto it = std::lower_bound(list.begin(), list.end(), (int)at);
+        if (it != list.end() && *it == (int)at) {
+            int wasFirst = it == list.begin();
+            list.erase(it);
+            if (wasFirst) {
+                parent->m_first_found.Set(at, 0);
+                if (!list.empty())
+                    parent->m_first_found.Set((size_t)list[0], 1);
+            }
+            if (list.empty())
+                parent->m_found_any.Set((size_t)from, 0);
+        }
+    }
+    if (to >= 0) {
+        if ((size_t)to >= lists.size())
+            lists.resize((size_t)to + 1);
+        std::vector<int> &list = lists[(size_t)to];
+        auto it = std::lower_bound(list.begin(), list.end(), (int)at);
+        int first = it == list.begin();
+        if (first && !list.empty())
+            parent->m_first_found.Set((size_t)list[0], 0);
+        list.insert(it, (int)at);
+        if (first)
+            parent->m_first_found.Set(at, 1);
+        parent->m_found_any.Set((size_t)to, 1);
     }
 }
 
@@ -469,10 +536,13 @@ int LcOaImplicitPathMatcher::NextIndex(Level *level)
                 (record.m_flags & LcOaBasePath::ImplicitUserName) ? record.m_user_name.GetString() : nullptr;
             m_names->Find(group, name, &level->m_offered_first, &level->m_offered_last);
             level->m_filtered = 1;
-            if (m_records[(size_t)level->m_level - 1].m_history.empty()) {
+            if (m_records[(size_t)level->m_level - 1].m_history.empty() ||
+                !(m_path_flags & LcOaBasePath::ImplicitChildIndex)) {
                 PlaceOffered(level, &record);
                 return NextOffered(level);
             }
+            if (PlaceOfferedByHistory(level, &record))
+                return NextOffered(level);
         }
         BuildOrder(&record, n);
     }
@@ -521,6 +591,148 @@ void LcOaImplicitPathMatcher::PlaceOffered(Level *level, Record *record)
     level->m_sparse = 1;
     level->m_cursor = 0;
     level->m_position = level->m_next;
+}
+
+int LcOaImplicitPathMatcher::PlaceOfferedByHistory(Level *level, Record *record)
+{
+    // BuildOrder places the indices tried so far, the neighbours'
+    // predictions, the ascending scan between the neighbours' found indices
+    // and the stored index at the front; the found indices of the history
+    // from the back; the rest ascending after the front. The offered
+    // children's positions are worked out from the indexed history (which
+    // pairs found each index, which indices were found, counted in trees)
+    // without walking the history or building the order.
+    if ((size_t)(level->m_offered_last - level->m_offered_first) > kOfferedByHistory)
+        return 0;
+    const Record &parent = record[-1];
+    const std::vector<std::pair<int, int>> &history = parent.m_history;
+    const std::vector<std::vector<int>> &lists = parent.m_found_at;
+    const std::vector<int> &tried = record->m_order;
+    int n = level->m_count;
+    int s = record->m_child_index;
+    auto atStored = parent.m_history_at.find(s);
+    long long storedFound = atStored != parent.m_history_at.end() ? history[atStored->second].second : -1;
+    auto isTried = [&](long long index) {
+        return std::find(tried.begin(), tried.end(), index) != tried.end();
+    };
+    auto found = [&](long long index) {
+        return index >= 0 && (size_t)index < lists.size() ? (long long)lists[(size_t)index].size() : 0LL;
+    };
+    // Whether BuildOrder places index from the back: a pair other than the
+    // stored index's found it, and it was not tried.
+    auto fromBack = [&](long long index) {
+        return index >= 0 && index < n && !isTried(index) &&
+               found(index) - (storedFound == index ? 1 : 0) > 0;
+    };
+    // The indices in [a, b) placed from the back, for 0 <= a <= b <= n: those
+    // any pair found, less the tried ones and one only the stored index's
+    // pair found.
+    auto fromBackIn = [&](long long a, long long b) {
+        if (b <= a)
+            return 0LL;
+        long long count = parent.m_found_any.Below(b) - parent.m_found_any.Below(a);
+        for (int index : tried)
+            count -= index >= a && index < b && found(index) > 0;
+        if (storedFound >= a && storedFound < b && !isTried(storedFound) && found(storedFound) == 1)
+            --count;
+        return count;
+    };
+    m_front.assign(tried.begin(), tried.end());
+    auto inFront = [&](long long index) {
+        return std::find(m_front.begin(), m_front.end(), index) != m_front.end();
+    };
+    auto placeFront = [&](long long index) {
+        if (index >= 0 && index < n && !fromBack(index) && !inFront(index))
+            m_front.push_back((int)index);
+    };
+    long long lo = 0;
+    long long hi = 0;
+    auto next = parent.m_history_at.upper_bound(s);
+    const std::pair<int, int> *above = next != parent.m_history_at.end() ? &history[next->second] : nullptr;
+    const std::pair<int, int> *below =
+        next != parent.m_history_at.begin() ? &history[std::prev(next)->second] : nullptr;
+    if (below && below->first == s) {
+        placeFront(below->second);
+    } else {
+        long long belowFound = 0;
+        long long aboveFound = n;
+        if (below) {
+            placeFront((long long)s - below->first + below->second);
+            belowFound = below->second;
+        }
+        if (above) {
+            placeFront((long long)s - above->first + above->second);
+            aboveFound = above->second;
+        }
+        lo = std::max(belowFound + 1, 0LL);
+        hi = std::max(std::min(aboveFound, (long long)n), lo);
+    }
+    auto frontIn = [&](long long a, long long b) {
+        long long count = 0;
+        for (int index : m_front)
+            count += index >= a && index < b;
+        return count;
+    };
+    // The children the scan places in [lo, end).
+    auto scanned = [&](long long end) {
+        end = std::min(end, hi);
+        return end > lo ? (end - lo) - fromBackIn(lo, end) - frontIn(lo, end) : 0LL;
+    };
+    // The back is placed walking the history: a found index takes the next
+    // place from the back at its first pair other than the stored index's,
+    // unless tried or out of range. Its rank there counts the indices whose
+    // first such pair comes before; -1 when too many found indices lie out
+    // of range to count them one by one.
+    long long storedAt = atStored != parent.m_history_at.end() ? (long long)atStored->second : -1;
+    auto backRank = [&](int c) {
+        const std::vector<int> &list = lists[(size_t)c];
+        long long at = list[0] == storedAt ? list[1] : list[0];
+        if (lists.size() > (size_t)n + kOutOfRangeCounted)
+            return -1LL;
+        long long rank = parent.m_first_found.Below(at);
+        for (int index : tried)
+            rank -=
+                (size_t)index < lists.size() && !lists[(size_t)index].empty() && lists[(size_t)index][0] < at;
+        for (size_t index = (size_t)n; index < lists.size(); ++index)
+            rank -= !lists[index].empty() && lists[index][0] < at;
+        if (storedAt >= 0 && storedAt < at && storedFound >= 0 && storedFound < n && !isTried(storedFound)) {
+            const std::vector<int> &stored = lists[(size_t)storedFound];
+            if (stored[0] == storedAt && (stored.size() < 2 || stored[1] >= at))
+                --rank;
+        }
+        return rank;
+    };
+    long long front = (long long)m_front.size();
+    long long scan = scanned(hi);
+    int storedLast = s >= 0 && s < n && !fromBack(s) && !inFront(s) && !(s >= lo && s < hi);
+    record->m_offered.clear();
+    for (const LcOaImplicitChildNames::Entry *e = level->m_offered_first; e != level->m_offered_last; ++e) {
+        int c = e->second;
+        if (isTried(c))
+            continue;
+        long long position = 0;
+        auto at = std::find(m_front.begin(), m_front.end(), c);
+        if (at != m_front.end())
+            position = at - m_front.begin();
+        else if (fromBack(c)) {
+            long long rank = backRank(c);
+            if (rank < 0)
+                return 0;
+            position = n - 1 - rank;
+        } else if (c >= lo && c < hi)
+            position = front + scanned(c);
+        else if (storedLast && c == s)
+            position = front + scan;
+        else
+            position = front + scan + storedLast +
+                       (c - fromBackIn(0, c) - frontIn(0, c) - scanned(c) - (storedLast && s < c ? 1 : 0));
+        record->m_offered.emplace_back((int)position, c);
+    }
+    std::sort(record->m_offered.begin(), record->m_offered.end());
+    level->m_sparse = 1;
+    level->m_cursor = 0;
+    level->m_position = level->m_next;
+    return 1;
 }
 
 int LcOaImplicitPathMatcher::NextOffered(Level *level)

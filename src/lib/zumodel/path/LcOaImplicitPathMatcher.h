@@ -33,6 +33,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <unordered_set>
 #include <vector>
 
@@ -137,6 +138,11 @@ public:
     // Groups with fewer children are compared child by child: listing them
     // would cost as much as comparing.
     static constexpr int kListedChildren = 16;
+    // Offered children up to which their positions in a learned order are
+    // worked out without building it.
+    static constexpr size_t kOfferedByHistory = 8;
+    // Found indices beyond a group's children counted one by one, at most.
+    static constexpr size_t kOutOfRangeCounted = 64;
 
     // How much of two boxes agree: the smaller sum of extents over the sum
     // of extents of their union; 1 for equal point boxes.
@@ -148,6 +154,19 @@ public:
     void VisitShape(LcOcShape *shape) override;
 
 private:
+    // A set of small non-negative integers that counts its members below a
+    // bound in logarithmic time (a binary indexed tree over membership).
+    struct IndexSet
+    {
+        void Set(size_t index, int in);
+        long long Below(long long end) const;
+
+    private:
+        void Add(size_t index, int change);
+        std::vector<unsigned char> m_in;
+        std::vector<int> m_tree;
+    };
+
     struct Record
     {
         unsigned m_flags = 0;
@@ -164,6 +183,14 @@ private:
         // Pairs (stored child index, found child index) learned for the
         // children of this record's node.
         std::vector<std::pair<int, int>> m_history;
+        // The history indexed: each stored index's pair, by stored index;
+        // the pairs that found each child index, by their place in the
+        // history; the child indices any pair found, and the places that are
+        // the first to find their child index.
+        std::map<int, size_t> m_history_at;
+        std::vector<std::vector<int>> m_found_at;
+        IndexSet m_found_any;
+        IndexSet m_first_found;
         // The order of the level this record is searched at: the indices
         // placed so far, and whether every index has been placed.
         std::vector<int> m_order;
@@ -204,6 +231,10 @@ private:
     // The children offered by name placed by their positions in the order
     // BuildOrder gives when the record above has no history; the next one.
     void PlaceOffered(Level *level, Record *record);
+    // The same once the record above has learned shifts, worked out from
+    // the record's indexed history: 0 when too many children are offered or
+    // too many found indices lie out of range, the order then being built.
+    int PlaceOfferedByHistory(Level *level, Record *record);
     int NextOffered(Level *level);
     // Whether child index of the level's group agrees with the level's
     // record (the child and its features; not its position or geometry).
@@ -213,6 +244,9 @@ private:
     double ScoreCandidate(int last) const;
     void TakeCandidate(int length);
     void LearnIndices();
+    // Keeps parent's indexed history up to date when the pair at place at
+    // of its history, which found from (-1: a new pair), now finds to.
+    static void IndexFound(Record *parent, size_t at, int from, int to);
     // The level the search starts at: 2 for a path stored through a group
     // that wrapped a partition, read into a merged partition; else 1.
     int StartLevel();
@@ -259,6 +293,8 @@ private:
     int m_restricted = 0;
     int m_next_record_id = 1;
     std::vector<unsigned char> m_marks;
+    // The front of a learned order, placed without building it.
+    std::vector<int> m_front;
     std::vector<Level> m_levels;
     std::int64_t m_probe_budget = kDefaultProbeBudget;
     std::int64_t m_last_probes = 0;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -577,6 +578,118 @@ TEST_F(ImplicitEditTest, ASharedListFollowsChildrenChangedDuringTheRead)
     }
     // One group listed: the shared list follows the group's changes.
     EXPECT_EQ(names.GetNumGroups(), 1u);
+}
+
+TEST(ImplicitTreeOrderTest, LearnedOrdersTryChildrenInTheOrderTheyAreBuiltIn)
+{
+    // Tree forms read on models edited at random (leaves inserted, removed,
+    // moved and renamed; groups of different sizes; names shared by several
+    // leaves or missing), so that the shifts learned under one group are
+    // wrong under the next in every way: stepping over children by name,
+    // with the positions of the offered ones worked out from the learned
+    // history, gives the answers and probes of comparing every child of the
+    // built order, with the default budget and budgets that end inside it.
+    LcOcShape::Initialise();
+    LcOaTransform::Initialise();
+    LcOaPartition::Initialise();
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        std::mt19937 random(seed);
+        auto below = [&](unsigned bound) { return (int)(random() % bound); };
+        auto name = [&](LcOaNode *node) {
+            // One leaf in eight unnamed; the rest share a dozen names.
+            if (below(8))
+                SetName(node, "leaf " + std::to_string(below(12)));
+        };
+        LcOaPartition *p = new LcOaPartition;
+        p->Ref();
+        std::vector<LcOaGroup *> groups;
+        std::vector<LcOaTempPath> paths;
+        int box = 0;
+        auto leaf = [&]() {
+            ++box;
+            TkGeometryNode *node = new TkGeometryNode(TkBox(box, 0, 0, box + 1, 1, 1));
+            name(node);
+            return node;
+        };
+        for (int g = 0; g < 4; ++g) {
+            LcOaGroup *group = new LcOaGroup;
+            SetName(group, "group " + std::to_string(g));
+            p->AddChild(group);
+            groups.push_back(group);
+            int leaves = 16 + below(48);
+            for (int i = 0; i < leaves; ++i)
+                group->AddChild(leaf());
+        }
+        ASSERT_EQ(p->BuildRunPaths(), 1);
+        LcOaPathLinkMap map;
+        for (LcOaGroup *group : groups)
+            for (int i = 0; i < group->GetNumChildren(); ++i) {
+                LcOaTempPath path;
+                path.Push(p);
+                path.Push(group);
+                path.Push(group->GetChild(i));
+                map.AddPathLink(path.FindLink());
+                paths.push_back(path);
+            }
+        std::vector<unsigned char> tree = TkWriteDocument(
+            kVersion, [&](LcUWriteStream *stream) { map.WriteContentsImplicit(stream, kFeatures); });
+        for (LcOaGroup *group : groups) {
+            for (int edit = below(12); edit > 0; --edit) {
+                int n = group->GetNumChildren();
+                switch (below(4)) {
+                case 0:
+                    group->InsertChild(below((unsigned)n + 1), leaf());
+                    break;
+                case 1:
+                    if (n > 16)
+                        group->RemoveChild(below((unsigned)n));
+                    break;
+                case 2: {
+                    LcOaNode *moved = group->GetChild(below((unsigned)n));
+                    moved->Ref();
+                    group->RemoveChild(group->FindChild(moved));
+                    group->InsertChild(below((unsigned)n), moved);
+                    moved->Unref();
+                    break;
+                }
+                default:
+                    name(group->GetChild(below((unsigned)n)));
+                    break;
+                }
+            }
+        }
+        ASSERT_EQ(p->BuildRunPaths(), 1);
+        for (std::int64_t budget :
+             {LcOaImplicitPathMatcher::kDefaultProbeBudget, std::int64_t(9), std::int64_t(40)}) {
+            std::vector<std::int64_t> probes[2];
+            std::vector<Match> matches[2];
+            std::vector<LcOaTempPath> found[2];
+            for (int filter : {0, 1})
+                ASSERT_TRUE(TkReadDocument(tree, [&](LcUReadStream *stream) {
+                    ASSERT_EQ(stream->ReadEnum(), 2u);
+                    LcOaImplicitPathMatcher matcher(p->GetRootLink(), LcOaBasePath::ImplicitReadPartial,
+                                                    kVersion, 4);
+                    matcher.SetChildNameFilter(filter);
+                    matcher.SetProbeBudget(budget);
+                    matcher.ReadPathHeader(stream);
+                    EXPECT_EQ(matcher.ReadTree(stream,
+                                               [&](int, const LcOaTempPath &best, Match match) {
+                                                   probes[filter].push_back(matcher.GetLastProbes());
+                                                   matches[filter].push_back(match);
+                                                   found[filter].push_back(best);
+                                               }),
+                              1);
+                }));
+            ASSERT_EQ(matches[0].size(), paths.size()) << seed;
+            EXPECT_EQ(probes[1], probes[0]) << seed << " " << budget;
+            EXPECT_EQ(matches[1], matches[0]) << seed << " " << budget;
+            EXPECT_EQ(found[1], found[0]) << seed << " " << budget;
+        }
+        p->Unref();
+    }
+    LcOaPartition::Terminate();
+    LcOaTransform::Terminate();
+    LcOcShape::Terminate();
 }
 
 TEST(ImplicitBudgetTest, AlikeSiblingsStopAtTheProbeBudget)
