@@ -36,10 +36,14 @@ private:
 
 } // namespace
 
-LcOcPrioritizedVisitor::LcOcPrioritizedVisitor()
+LcOcPrioritizedVisitorPools::LcOcPrioritizedVisitorPools()
+    : m_transform(sizeof(LcOcTravTransform), 8), m_frustum(sizeof(LcOcTravFrustum), 8),
+      m_cull(sizeof(LcOcRenderTravCull), 8), m_state(sizeof(LcOcTravState), 8)
+{}
+
+LcOcPrioritizedVisitor::LcOcPrioritizedVisitor(LcOcPrioritizedVisitorPools *pools)
     : m_initial_cull_bits(7), m_traversal(nullptr), m_pruned(0), m_current_state(nullptr),
-      m_transform_arena(sizeof(LcOcTravTransform), 8), m_frustum_arena(sizeof(LcOcTravFrustum), 8),
-      m_cull_arena(sizeof(LcOcRenderTravCull), 8), m_state_arena(sizeof(LcOcTravState), 8)
+      m_pools(pools ? pools : &m_own_pools)
 {
     m_traversal = new LcOcPrioritizedTraversal(this);
     m_traversal->SetPolicy(LcOcRenderTraversal::ePOLICY_INTERRUPT);
@@ -73,10 +77,10 @@ void LcOcPrioritizedVisitor::StartTraverse(LcOcTraversable *root)
     m_traversal->InitTraversal();
     if (root->GetBoundingBox().IsEmpty())
         return;
-    void *fb = m_frustum_arena.Alloc();
-    void *tb = m_transform_arena.Alloc();
-    void *cb = m_cull_arena.Alloc();
-    void *sb = m_state_arena.Alloc();
+    void *fb = m_pools->m_frustum.Alloc();
+    void *tb = m_pools->m_transform.Alloc();
+    void *cb = m_pools->m_cull.Alloc();
+    void *sb = m_pools->m_state.Alloc();
     if (!fb || !tb || !cb || !sb)
         return;
     LcLAffine3f identity;
@@ -104,10 +108,10 @@ void LcOcPrioritizedVisitor::StartTraverse(LcOcTraversable *root)
 void LcOcPrioritizedVisitor::EndTraverse()
 {
     m_current_state = nullptr;
-    m_state_arena.DeallocAll();
-    m_cull_arena.DeallocAll();
-    m_transform_arena.DeallocAll();
-    m_frustum_arena.DeallocAll();
+    m_pools->m_state.DeallocAll();
+    m_pools->m_cull.DeallocAll();
+    m_pools->m_transform.DeallocAll();
+    m_pools->m_frustum.DeallocAll();
 }
 
 int LcOcPrioritizedVisitor::FirstTraverse(LcOcTravState *s)
@@ -126,7 +130,7 @@ int LcOcPrioritizedVisitor::FirstTraverse(LcOcTravState *s)
             break;
         s->m_traversable = only->m_traversable;
         s->m_children = nullptr;
-        m_state_arena.Dealloc(only);
+        m_pools->m_state.Dealloc(only);
     }
     const int parent_bits = s->m_cull_data.m_bits;
     LcOcTravFrustum *parent_frustum = s->m_cull->GetTravFrustum();
@@ -137,6 +141,6 @@ int LcOcPrioritizedVisitor::FirstTraverse(LcOcTravState *s)
                 x->m_cull->GetTravFrustum() == parent_frustum ? parent_bits : m_initial_cull_bits;
             return CalcCullPriority(x->m_cull, x->m_traversable, bits, &x->m_cull_data);
         },
-        [&](LcOcTravState *x) { m_state_arena.Dealloc(x); });
+        [&](LcOcTravState *x) { m_pools->m_state.Dealloc(x); });
     return survivors ? 0 : 1;
 }

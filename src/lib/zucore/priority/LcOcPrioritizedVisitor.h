@@ -19,10 +19,30 @@ class LcOcTraversable;
 class LcOcTravState;
 class LcUComponent;
 
+// The four block pools of a walk: transforms, frusta, culls and states. A
+// visitor has its own; a caller that makes a fresh visitor for every walk
+// can keep one set and lend it to each, so that the chunks are taken once
+// and reused instead of being taken, filled and given back every walk.
+// Every walk leaves the pools with no block in use.
+class LcOcPrioritizedVisitorPools
+{
+public:
+    LcOcPrioritizedVisitorPools();
+    LcOcPrioritizedVisitorPools(const LcOcPrioritizedVisitorPools &) = delete;
+    LcOcPrioritizedVisitorPools &operator=(const LcOcPrioritizedVisitorPools &) = delete;
+
+    LcUFastArena m_transform;
+    LcUFastArena m_frustum;
+    LcUFastArena m_cull;
+    LcUFastArena m_state;
+};
+
 class LcOcPrioritizedVisitor : public LcOcVisitor, public LcOcContext
 {
 public:
-    LcOcPrioritizedVisitor();
+    // Walks with its own pools, or with pools (when not null), which must
+    // outlive the visitor and serve no other walk at the same time.
+    explicit LcOcPrioritizedVisitor(LcOcPrioritizedVisitorPools *pools = nullptr);
     ~LcOcPrioritizedVisitor() override;
     LcOcPrioritizedVisitor(const LcOcPrioritizedVisitor &) = delete;
     LcOcPrioritizedVisitor &operator=(const LcOcPrioritizedVisitor &) = delete;
@@ -42,10 +62,10 @@ public:
     void SetInitialCullBits(int bits) { m_initial_cull_bits = bits; }
     int GetInitialCullBits() const { return m_initial_cull_bits; }
 
-    LcUFastArena *GetTransformArena() { return &m_transform_arena; }
-    LcUFastArena *GetFrustumArena() { return &m_frustum_arena; }
-    LcUFastArena *GetCullArena() { return &m_cull_arena; }
-    LcUFastArena *GetStateArena() { return &m_state_arena; }
+    LcUFastArena *GetTransformArena() { return &m_pools->m_transform; }
+    LcUFastArena *GetFrustumArena() { return &m_pools->m_frustum; }
+    LcUFastArena *GetCullArena() { return &m_pools->m_cull; }
+    LcUFastArena *GetStateArena() { return &m_pools->m_state; }
 
 private:
     friend class LcOcPrioritizedWalk;
@@ -57,8 +77,6 @@ private:
     LcOcPrioritizedTraversal *m_traversal;
     int m_pruned;
     LcOcTravState *m_current_state;
-    LcUFastArena m_transform_arena;
-    LcUFastArena m_frustum_arena;
-    LcUFastArena m_cull_arena;
-    LcUFastArena m_state_arena;
+    LcOcPrioritizedVisitorPools m_own_pools;
+    LcOcPrioritizedVisitorPools *m_pools;
 };

@@ -7,7 +7,8 @@
 #include "node/LcOcShape.h"
 #include "node/LcOcTraversable.h"
 
-LcOaClipDistanceVisitor::LcOaClipDistanceVisitor()
+LcOaClipDistanceVisitor::LcOaClipDistanceVisitor(LcOcPrioritizedVisitorPools *pools)
+    : LcOcPrioritizedVisitor(pools)
 {
     SetInitialCullBits(kAllPlanes);
     m_best_box.MakeEmpty();

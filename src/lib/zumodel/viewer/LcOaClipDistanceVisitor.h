@@ -22,7 +22,8 @@ public:
     // All six frustum planes.
     static constexpr int kAllPlanes = 63;
 
-    LcOaClipDistanceVisitor();
+    // Walks with its own block pools, or with pools lent by the caller.
+    explicit LcOaClipDistanceVisitor(LcOcPrioritizedVisitorPools *pools = nullptr);
     ~LcOaClipDistanceVisitor() override;
 
     Action BeginVisit(LcOcTraversable *node) override;

@@ -27,6 +27,7 @@
 #include "navigation/LcNvNavBase.h"
 #include "pick/LcOcPickFrustumTraversal.h"
 #include "plot/ZuglTimePlot.h"
+#include "priority/LcOcPrioritizedVisitor.h"
 #include "render/LcOcPrioritizedTraversal.h"
 #include "state/ZuglContext.h"
 #include "time/LcUTime.h"
@@ -361,6 +362,8 @@ private:
     LcOaPartition *m_partition = nullptr;
     LcOcPrioritizedTraversal m_render_traversal;
     LcOcPickFrustumTraversal m_pick_traversal;
+    // The block pools lent to each clip-plane fit's visitor.
+    LcOcPrioritizedVisitorPools m_clip_pools;
     LcOaViewCorrect *m_view_correct = nullptr;
     LcOaAvatarSet *m_avatar_set = nullptr;
     ZuglTimePlot m_frame_time_plot;

@@ -170,7 +170,9 @@ void LcOaViewer::AdjustClipPlanesCallback(const LcNvNavBase *nav, LcNvViewPoint 
         if (const LcOaClipPlane *plane = viewer->m_clip_plane_set.Get(i))
             if (plane->m_enabled)
                 planes[count++] = plane->m_plane;
-    LcOaClipDistanceVisitor visitor;
+    // A fresh visitor, so that no state of an earlier fit carries over; only
+    // its block pools are the viewer's, whose chunks stay taken between fits.
+    LcOaClipDistanceVisitor visitor(&viewer->m_clip_pools);
     visitor.ConfigureTraversal()->SetClipPlanes(planes, count);
 
     LcNvCamera render = vp->GetRenderCamera();

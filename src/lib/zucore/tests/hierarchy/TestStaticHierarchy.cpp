@@ -79,6 +79,8 @@ LcOcStaticGroup *Group(std::vector<LcOcTraversable *> children)
 class ShapeOrderVisitor : public LcOcPrioritizedVisitor
 {
 public:
+    explicit ShapeOrderVisitor(LcOcPrioritizedVisitorPools *pools = nullptr) : LcOcPrioritizedVisitor(pools)
+    {}
     void VisitShape(LcOcShape *shape) override
     {
         m_shapes.push_back(static_cast<NamedShape *>(shape)->m_name);
@@ -363,6 +365,60 @@ TEST(LcOcStaticHierarchy, PrioritizedVisitVisitsVisibleShapesAndPrunes)
     pruning.Apply(root);
     EXPECT_EQ(pruning.m_shapes, (std::vector<std::string>{"a"}));
     EXPECT_EQ(pruning.m_begun, pruning.m_ended + 1);
+    delete root;
+}
+
+TEST(LcOcStaticHierarchy, VisitorsLentOnePoolSetVisitAsWithTheirOwnAndReuseItsChunks)
+{
+    // Shapes left and right of the axis at several depths, each in its own
+    // leaf in nested groups, so that a walk takes states at several levels
+    // and the view decides which leaves are entered.
+    auto shape = [](const char *name, double x0, double z0) {
+        return Leaf({new NamedShape(name, TestBox(x0, -1, z0, x0 + 2, 1, z0 + 1))});
+    };
+    LcOcStaticGroup *root =
+        Group({shape("l1", -3, -6), shape("r2", 1, -12),
+               Group({shape("c3", -1, -20), Group({shape("l4", -9, -31), shape("r5", 7, -41)})})});
+    root->Update();
+    struct View
+    {
+        double x0, x1, y0, y1;
+        std::vector<std::string> shapes;
+    };
+    const View views[] = {
+        {0.0, 1.0, 0.0, 1.0, {"l1", "r2", "c3", "l4", "r5"}},
+        {0.0, 0.5, 0.0, 1.0, {"l1", "c3", "l4"}},
+        {0.5, 1.0, 0.0, 1.0, {"r2", "c3", "r5"}},
+        {0.45, 0.55, 0.45, 0.55, {"c3"}},
+    };
+    LcOcPrioritizedVisitorPools pools;
+    // Twice over the views, so that the lent chunks hold what other walks
+    // left in them.
+    for (int round = 0; round < 2; ++round)
+        for (const View &v : views) {
+            SCOPED_TRACE(testing::Message() << "round " << round << " view " << v.x0 << ".." << v.x1);
+            LcLFrustum3f frustum;
+            frustum.MakePerspective(1.0, 1.0, 1.0, 1000.0);
+            frustum.Narrow(v.x0, v.x1, v.y0, v.y1);
+            ShapeOrderVisitor own;
+            own.ConfigureTraversal()->SetViewFrustum(frustum);
+            own.SetInitialCullBits(63);
+            own.Apply(root);
+            ShapeOrderVisitor lent(&pools);
+            lent.ConfigureTraversal()->SetViewFrustum(frustum);
+            lent.SetInitialCullBits(63);
+            lent.Apply(root);
+            EXPECT_EQ(own.m_shapes, v.shapes);
+            EXPECT_EQ(lent.m_shapes, v.shapes);
+            EXPECT_EQ(lent.m_begun, own.m_begun);
+            // Each walk gives back every block, and after the first walk no
+            // chunk is taken again: the pools hold one chunk each.
+            LcUFastArena *arenas[4] = {&pools.m_transform, &pools.m_frustum, &pools.m_cull, &pools.m_state};
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_EQ(arenas[i]->GetBlocksAllocated(), 0u);
+                EXPECT_EQ(arenas[i]->GetCommittedPages(), 1u);
+            }
+        }
     delete root;
 }
 

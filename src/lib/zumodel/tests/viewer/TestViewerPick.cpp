@@ -190,6 +190,44 @@ TEST_F(ViewerClipDistanceTest, NearAndFarEncloseTheGeometryInViewThatTheClipPlan
     EXPECT_GT(out.GetCamera().GetFar(), out.GetCamera().GetNear());
 }
 
+TEST_F(ViewerClipDistanceTest, EachFitFindsTheSamePlanesWhateverFitsCameBefore)
+{
+    if (!StartViewer(kWidth, kHeight, kEye))
+        GTEST_SKIP() << "no off-screen OpenGL: " << m_viewer->GetErrorText();
+    ASSERT_EQ(m_partition->Update(), 1);
+    const LcNvViewPoint vp = m_viewer->GetNavigator()->GetViewPoint();
+    // Views whose walks go different ways through the model: face on, in
+    // front of the tall box, turned towards it, and looking away.
+    const LcLPos3f positions[] = {LcLPos3f(0, 0, 5), LcLPos3f(51, 0, 10), LcLPos3f(20, 0, 30),
+                                  LcLPos3f(200, 0, 5)};
+    constexpr int kViews = 4;
+    double nears[kViews], fars[kViews];
+    for (int i = 0; i < kViews; ++i) {
+        LcNvViewPoint v = vp;
+        v.EditCamera()->SetPosition(positions[i]);
+        const LcNvViewPoint out = Adjusted(v);
+        nears[i] = out.GetCamera().GetNear();
+        fars[i] = out.GetCamera().GetFar();
+    }
+    EXPECT_NEAR(nears[0], 4.0 * 0.999, 1e-9);
+    EXPECT_NEAR(fars[0], 7.0 * 1.001, 1e-9);
+    EXPECT_NEAR(nears[1], 5.1 * 0.999, 1e-5);
+    EXPECT_NEAR(fars[1], 50.0 * 1.001, 1e-5);
+    // Again in the other order and then each twice running: the viewer's
+    // fits share their working memory, and what one leaves in it must not
+    // move the planes of the next by a single bit.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int k = 0; k < 2 * kViews; ++k) {
+            const int i = pass == 0 ? kViews - 1 - k % kViews : k / 2;
+            SCOPED_TRACE(testing::Message() << "pass " << pass << " view " << i);
+            LcNvViewPoint v = vp;
+            v.EditCamera()->SetPosition(positions[i]);
+            const LcNvViewPoint out = Adjusted(v);
+            EXPECT_EQ(out.GetCamera().GetNear(), nears[i]);
+            EXPECT_EQ(out.GetCamera().GetFar(), fars[i]);
+        }
+}
+
 TEST_F(ViewerClipDistanceTest, AnOrthographicViewFromOutsideMovesUpToTheGeometryInView)
 {
     if (!StartViewer(kWidth, kHeight, kEye))
