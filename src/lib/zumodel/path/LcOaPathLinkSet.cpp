@@ -1,10 +1,84 @@
 #include "path/LcOaPathLinkSet.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
 #include "path/LcOaPathLink.h"
+
+namespace
+{
+
+// Links numbered 0, 1, 2, ... in the order entered, in one open-addressed
+// table kept at most half full.
+class LinkIndex
+{
+public:
+    static constexpr size_t kNone = (size_t)-1;
+
+    explicit LinkIndex(size_t expected)
+    {
+        size_t capacity = 16;
+        while (capacity < expected * 2)
+            capacity *= 2;
+        m_keys.assign(capacity, nullptr);
+        m_numbers.assign(capacity, 0);
+    }
+    // Enters link (not null) with the next number; 0 when it was there.
+    int Enter(const LcOaPathLink *link)
+    {
+        if ((m_links.size() + 1) * 2 > m_keys.size())
+            Grow();
+        size_t slot = Slot(link);
+        for (; m_keys[slot]; slot = (slot + 1) & (m_keys.size() - 1))
+            if (m_keys[slot] == link)
+                return 0;
+        m_keys[slot] = link;
+        m_numbers[slot] = m_links.size();
+        m_links.push_back(link);
+        return 1;
+    }
+    // The number of link, or kNone when it was not entered.
+    size_t Find(const LcOaPathLink *link) const
+    {
+        if (!link)
+            return kNone;
+        for (size_t slot = Slot(link); m_keys[slot]; slot = (slot + 1) & (m_keys.size() - 1))
+            if (m_keys[slot] == link)
+                return m_numbers[slot];
+        return kNone;
+    }
+    size_t size() const { return m_links.size(); }
+    const LcOaPathLink *operator[](size_t number) const { return m_links[number]; }
+
+private:
+    size_t Slot(const LcOaPathLink *link) const
+    {
+        // Links are heap objects: the low bits say little, the multiply
+        // spreads the rest over the table.
+        unsigned long long bits = (unsigned long long)(uintptr_t)link >> 4;
+        return (size_t)((bits * 0x9E3779B97F4A7C15ull) >> 32) & (m_keys.size() - 1);
+    }
+    void Grow()
+    {
+        m_keys.assign(m_keys.size() * 2, nullptr);
+        m_numbers.assign(m_keys.size(), 0);
+        for (size_t number = 0; number < m_links.size(); ++number) {
+            size_t slot = Slot(m_links[number]);
+            while (m_keys[slot])
+                slot = (slot + 1) & (m_keys.size() - 1);
+            m_keys[slot] = m_links[number];
+            m_numbers[slot] = number;
+        }
+    }
+
+    std::vector<const LcOaPathLink *> m_keys;
+    std::vector<size_t> m_numbers;
+    std::vector<const LcOaPathLink *> m_links;
+};
+
+} // namespace
 
 int LcOaPathLinkSet::Contains(const LcOaPathLink *link) const
 {
@@ -128,21 +202,18 @@ void LcOaPathLinkSet::MakeDisjoint(LcUConstPtrVector<LcOaPathLink> *links)
 void LcOaPathLinkSet::Minimize(LcUConstPtrVector<LcOaPathLink> *links)
 {
     // Every link that can take part, the given ones and all their
-    // ancestors, sorted once: each question below is a binary search and
-    // each answer a slot of a flat array, where hashed sets and maps paid an
-    // allocation for every entry (a box selection minimises thousands).
-    std::vector<const LcOaPathLink *> known;
-    known.reserve((size_t)links->Size() * 2);
+    // ancestors, numbered in one open-addressed table: each question below
+    // is a probe and each answer a slot of a flat array, where hashed sets
+    // and maps paid an allocation for every entry (a box selection
+    // minimises thousands) and a sorted list a sort and a search.
+    LinkIndex known((size_t)links->Size() * 2);
     for (int i = 0; i < links->Size(); ++i)
         for (const LcOaPathLink *link = (*links)[i]; link; link = link->GetParent())
-            known.push_back(link);
-    std::sort(known.begin(), known.end());
-    known.erase(std::unique(known.begin(), known.end()), known.end());
-    constexpr size_t kNone = (size_t)-1;
-    auto find = [&known](const LcOaPathLink *link) {
-        auto it = std::lower_bound(known.begin(), known.end(), link);
-        return it != known.end() && *it == link ? (size_t)(it - known.begin()) : kNone;
-    };
+            // A link entered before came with all its ancestors.
+            if (!known.Enter(link))
+                break;
+    constexpr size_t kNone = LinkIndex::kNone;
+    auto find = [&known](const LcOaPathLink *link) { return known.Find(link); };
 
     // The first occurrence of each link, then only those with no ancestor
     // among them.
@@ -151,7 +222,7 @@ void LcOaPathLinkSet::Minimize(LcUConstPtrVector<LcOaPathLink> *links)
     order.reserve((size_t)links->Size());
     for (int i = 0; i < links->Size(); ++i) {
         size_t k = find((*links)[i]);
-        if (!member[k]) {
+        if (k != kNone && !member[k]) {
             member[k] = 1;
             order.push_back(k);
         }
