@@ -1,7 +1,6 @@
 #include "tool/LcOpSelectTool.h"
 
-#include <algorithm>
-#include <utility>
+#include <cstdint>
 #include <vector>
 
 #include "box/LcLBox2f.h"
@@ -286,30 +285,37 @@ int LcOpSelectTool::DoSelectBox(LcOpState *state, const LcLBox2f &box, unsigned 
     viewer->PickBoxIntersecting(&fragments, box, contained, 0);
 
     // The picked fragments of each geometry path, in the order first met:
-    // the fragments sorted by path (then by where they were met) give each
-    // path's count as one run, with no allocation per path.
-    std::vector<std::pair<const LcOaFragPath *, int>> met;
-    met.reserve((size_t)fragments.Size());
-    for (int i = 0; i < fragments.Size(); ++i)
-        if (const LcOaFragPath *path = fragments[i] ? fragments[i]->GetFragPath() : nullptr)
-            met.emplace_back(path, i);
-    std::sort(met.begin(), met.end());
-    // (first met, path, count) of each path, then back in the order met.
+    // each path's run is found through one open-addressed table of the
+    // paths met, with no allocation per path and no sort.
     struct Run
     {
-        int first;
         const LcOaFragPath *path;
         int count;
     };
     std::vector<Run> runs;
-    for (size_t i = 0; i < met.size();) {
-        size_t j = i;
-        while (j < met.size() && met[j].first == met[i].first)
-            ++j;
-        runs.push_back({met[i].second, met[i].first, (int)(j - i)});
-        i = j;
+    runs.reserve((size_t)fragments.Size());
+    // Slots hold a run's index plus one; kept at most half full.
+    size_t capacity = 16;
+    while (capacity < (size_t)fragments.Size() * 2)
+        capacity *= 2;
+    std::vector<unsigned> slots(capacity, 0u);
+    for (int i = 0; i < fragments.Size(); ++i) {
+        const LcOaFragPath *path = fragments[i] ? fragments[i]->GetFragPath() : nullptr;
+        if (!path)
+            continue;
+        // Paths are heap objects: the low bits say little, the multiply
+        // spreads the rest over the table.
+        const unsigned long long bits = (unsigned long long)(uintptr_t)path >> 4;
+        size_t slot = (size_t)((bits * 0x9E3779B97F4A7C15ull) >> 32) & (capacity - 1);
+        while (slots[slot] && runs[slots[slot] - 1].path != path)
+            slot = (slot + 1) & (capacity - 1);
+        if (slots[slot]) {
+            ++runs[slots[slot] - 1].count;
+        } else {
+            runs.push_back({path, 1});
+            slots[slot] = (unsigned)runs.size();
+        }
     }
-    std::sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) { return a.first < b.first; });
     LcUConstPtrVector<LcOaPathLink> links;
     for (const Run &run : runs) {
         // In contained mode the pick lists only fragments wholly inside the
