@@ -24,6 +24,7 @@ public:
             capacity *= 2;
         m_keys.assign(capacity, nullptr);
         m_numbers.assign(capacity, 0);
+        m_links.reserve(expected);
     }
     // Enters link (not null) with the next number; 0 when it was there.
     int Enter(const LcOaPathLink *link)
@@ -35,7 +36,7 @@ public:
             if (m_keys[slot] == link)
                 return 0;
         m_keys[slot] = link;
-        m_numbers[slot] = m_links.size();
+        m_numbers[slot] = (unsigned)m_links.size();
         m_links.push_back(link);
         return 1;
     }
@@ -69,12 +70,12 @@ private:
             while (m_keys[slot])
                 slot = (slot + 1) & (m_keys.size() - 1);
             m_keys[slot] = m_links[number];
-            m_numbers[slot] = number;
+            m_numbers[slot] = (unsigned)number;
         }
     }
 
     std::vector<const LcOaPathLink *> m_keys;
-    std::vector<size_t> m_numbers;
+    std::vector<unsigned> m_numbers;
     std::vector<const LcOaPathLink *> m_links;
 };
 
@@ -206,7 +207,9 @@ void LcOaPathLinkSet::Minimize(LcUConstPtrVector<LcOaPathLink> *links)
     // is a probe and each answer a slot of a flat array, where hashed sets
     // and maps paid an allocation for every entry (a box selection
     // minimises thousands) and a sorted list a sort and a search.
-    LinkIndex known((size_t)links->Size() * 2);
+    // Sized for the given links: a box selection's items share the few
+    // ancestors of their groups, and the table grows if there are more.
+    LinkIndex known((size_t)links->Size());
     for (int i = 0; i < links->Size(); ++i)
         for (const LcOaPathLink *link = (*links)[i]; link; link = link->GetParent())
             // A link entered before came with all its ancestors.
