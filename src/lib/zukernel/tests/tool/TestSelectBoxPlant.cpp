@@ -8,7 +8,9 @@
 //
 // The plant: a model of 6 groups of 3 × 4 boxes (each a whole row band), and
 // a group holding a nested group of two boxes, with one box shared by two
-// groups, so that completed families fold up one and two levels.
+// groups, so that completed families fold up one and two levels; and one
+// item whose two boxes apart are two fragments, which a contained box takes
+// only when it holds both.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,7 @@
 #include "container/LcUPtrVector.h"
 #include "driver/LcNvNavigator.h"
 #include "fragment/LcOaFragment.h"
+#include "geomnode/LcOaGeometry.h"
 #include "path/LcOaFragPath.h"
 #include "path/LcOaPathLink.h"
 #include "path/LcOaPathLinkSet.h"
@@ -106,6 +109,40 @@ std::vector<const LcOaPathLink *> AsVector(const Links &links)
     return std::vector<const LcOaPathLink *>(links.Begin(), links.End());
 }
 
+// Two boxes apart in one geometry, as two meshes: one item of two fragments,
+// which a box takes in contained mode only when it holds both.
+class PairGeometry : public LcOaGeometry
+{
+public:
+    PairGeometry(const LcLPos3f &a, const LcLPos3f &b, float size) : m_a(a), m_b(b), m_size(size) {}
+
+    void Generate() override
+    {
+        static const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                        {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        for (const LcLPos3f *lo : {&m_a, &m_b}) {
+            auto corner = [&](int i) {
+                return LcLPos3f((*lo)[0] + ((i & 1) ? m_size : 0.0f), (*lo)[1] + ((i & 2) ? m_size : 0.0f),
+                                (*lo)[2] + ((i & 4) ? m_size : 0.0f));
+            };
+            // The second mesh is coloured: meshes of different vertex
+            // properties are stored as fragments of their own.
+            const int coloured = lo == &m_b;
+            Begin(coloured ? 3 : 1, 36);
+            for (const auto &q : quads)
+                for (int k : {0, 1, 2, 0, 2, 3}) {
+                    if (coloured)
+                        Color(0.3, 0.5, 0.7, 1.0);
+                    TriangleVertex(corner(q[k]));
+                }
+            End();
+        }
+    }
+
+    LcLPos3f m_a, m_b;
+    float m_size;
+};
+
 class SelectBoxPlant : public SelectToolFixture<tooltest::ToolKernel>
 {
 protected:
@@ -142,6 +179,9 @@ protected:
         inner->AddChild(shared);
         outer->AddChild(inner);
         partition->AddChild(outer);
+        // The item of two fragments, one at each end of a row above the rest.
+        m_pair = new PairGeometry(LcLPos3f(0, 19, 0), LcLPos3f(3, 19, 0), 0.8f);
+        partition->AddChild(m_pair);
         m_kernel->Show({model});
         LcNvNavigator *navigator = m_viewer->GetNavigator();
         navigator->PreEdit();
@@ -183,6 +223,8 @@ protected:
             out.push_back(s->GetPath(i));
         return out;
     }
+
+    PairGeometry *m_pair = nullptr;
 };
 
 } // namespace
@@ -201,7 +243,11 @@ TEST_F(SelectBoxPlant, TheToolSelectsWhatThePlainWaySelects)
     };
     const Props::BehaviourType behaviours[] = {Props::eGEOMETRY, Props::eBY_MODEL, Props::eLAST_COMPOSITE,
                                                Props::eUNIQUE_EQUIVALENT_GEOMETRY, Props::eFIRST_OBJECT};
-    int selectedSomething = 0, folded = 0;
+    // The pair is one item of two fragments.
+    const LcOaFragPath *pair = static_cast<const LcOaFragPath *>(m_pair->GetFirstInstance());
+    ASSERT_NE(pair, nullptr);
+    ASSERT_EQ(pair->GetNumFragments(), 2);
+    int selectedSomething = 0, folded = 0, pairTaken = 0, pairLeft = 0;
     for (const auto &b : boxes)
         for (Props::BehaviourType behaviour : behaviours)
             for (unsigned modifiers : {0u, kShift}) {
@@ -214,10 +260,28 @@ TEST_F(SelectBoxPlant, TheToolSelectsWhatThePlainWaySelects)
                 selectedSomething += !expected.empty();
                 for (const LcOaPathLink *link : expected)
                     folded += !link->IsFragPath();
+                // A contained box over one of the pair's boxes leaves it.
+                if (behaviour == Props::eGEOMETRY && !modifiers) {
+                    LcUPtrVector<LcOaFragment> picked;
+                    m_viewer->PickBoxIntersecting(&picked, box, 1, 0);
+                    int inside = 0;
+                    for (int i = 0; i < picked.Size(); ++i)
+                        inside += picked[i]->GetFragPath() == pair;
+                    // Taken itself or within a folded family.
+                    int taken = 0;
+                    for (const LcOaPathLink *link : expected)
+                        for (const LcOaPathLink *up = pair; up && !taken; up = up->GetParent())
+                            taken = up == link;
+                    EXPECT_EQ(taken, inside == 2);
+                    pairTaken += taken;
+                    pairLeft += inside == 1;
+                }
             }
     // The table reaches both kinds of result: items, and folded families.
     EXPECT_GT(selectedSomething, 20);
     EXPECT_GT(folded, 0);
+    EXPECT_GT(pairTaken, 0);
+    EXPECT_GT(pairLeft, 0);
 }
 
 TEST_F(SelectBoxPlant, ReductionAgreesWithThePlainWayOnRandomSets)
