@@ -307,6 +307,23 @@ bool CheckInput(const std::string &input, std::string *error)
     return true;
 }
 
+// Reads the viewer's picture back and writes it to output; the exit status.
+int SavePicture(TkRenderViewer *viewer, const std::string &output)
+{
+    ZuglImage image;
+    std::string error;
+    if (!viewer->ReadPicture(&image)) {
+        std::fprintf(stderr, "tkrender: the picture could not be read back\n");
+        return 1;
+    }
+    if (!WritePicture(&image, output, &error)) {
+        std::fprintf(stderr, "tkrender: %s: %s\n", output.c_str(), error.c_str());
+        return 1;
+    }
+    std::printf("tkrender: wrote %s (%dx%d)\n", output.c_str(), image.GetWidth(), image.GetHeight());
+    return 0;
+}
+
 // Ends a --first-picture run with the picture on show: the time from the
 // process's start to it (taken now, less the time since it was shown), and
 // the picture written when an output is given.
@@ -321,19 +338,7 @@ int FirstPicture(TkRenderViewer *viewer, const Options &options, double shown_si
     std::printf("tkrender: first picture after %.3f s from the open\n", shown_since_open);
     if (options.m_output.empty())
         return 0;
-    ZuglImage image;
-    std::string error;
-    if (!viewer->ReadPicture(&image)) {
-        std::fprintf(stderr, "tkrender: the picture could not be read back\n");
-        return 1;
-    }
-    if (!WritePicture(&image, options.m_output, &error)) {
-        std::fprintf(stderr, "tkrender: %s: %s\n", options.m_output.c_str(), error.c_str());
-        return 1;
-    }
-    std::printf("tkrender: wrote %s (%dx%d)\n", options.m_output.c_str(), image.GetWidth(),
-                image.GetHeight());
-    return 0;
+    return SavePicture(viewer, options.m_output);
 }
 
 int Render(const Options &options)
@@ -434,18 +439,7 @@ int Render(const Options &options)
         return 1;
     }
 
-    ZuglImage image;
-    if (!viewer.ReadPicture(&image)) {
-        std::fprintf(stderr, "tkrender: the picture could not be read back\n");
-        return 1;
-    }
-    if (!WritePicture(&image, options.m_output, &error)) {
-        std::fprintf(stderr, "tkrender: %s: %s\n", options.m_output.c_str(), error.c_str());
-        return 1;
-    }
-    std::printf("tkrender: wrote %s (%dx%d)\n", options.m_output.c_str(), image.GetWidth(),
-                image.GetHeight());
-    return 0;
+    return SavePicture(&viewer, options.m_output);
 }
 
 } // namespace

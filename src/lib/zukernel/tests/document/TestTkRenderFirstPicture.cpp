@@ -20,67 +20,15 @@
 #include <string>
 #include <vector>
 
-#include "../kernel/KernelDocumentTest.h"
-#include "TkPlantBuilder.h"
-#include "document/LcOpTkdWriter.h"
-#include "partition/LcOaPartition.h"
+#include "TkRenderTest.h"
 
 namespace
 {
 
-class TkRenderFirstPicture : public KernelDocumentTest
+class TkRenderFirstPicture : public TkRenderTest
 {
 protected:
-    TkRenderFirstPicture() : KernelDocumentTest("tk-render-first") {}
-
-    std::string PublishPlant()
-    {
-        TkPlantBuilder builder;
-        LcOaPartition *root = builder.Build(20000);
-        LcOpTkdDocument doc;
-        doc.SetPartition(root);
-        root->Unref();
-        EXPECT_EQ(root->Update(), 1);
-        const std::string path = Path("plant.tkd");
-        const std::u16string wide(path.begin(), path.end());
-        LcOpTkdWriter writer;
-        writer.SetReadSettings(0);
-        EXPECT_EQ(writer.Save(reinterpret_cast<const unsigned short *>(wide.c_str()), &doc, nullptr),
-                  LcOpTkdWriter::eSAVED);
-        return path;
-    }
-
-    // Runs the built tkrender with args, its standard output in *out; its
-    // exit status.
-    int RunTkRender(std::vector<std::string> args, std::string *out = nullptr)
-    {
-        const std::string program = std::string(TK_BINARY_DIR) + "/bin/tkrender";
-        const std::string log = Path("tkrender.log");
-        args.insert(args.begin(), program);
-        std::vector<char *> argv;
-        for (std::string &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0)
-            return -1;
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        std::ifstream in(log);
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (out)
-            *out = text.str();
-        unlink(log.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    TkRenderFirstPicture() : TkRenderTest("tk-render-first") {}
 
     // The names in the test's folder.
     std::vector<std::string> Files() const
@@ -101,20 +49,6 @@ protected:
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();
-    }
-
-    // What ImageMagick prints for a picture (the paths are the test's own).
-    static std::string Magick(const std::string &command)
-    {
-        std::string out;
-        if (FILE *pipe = popen(command.c_str(), "r")) {
-            char buffer[256];
-            size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-                out.append(buffer, n);
-            pclose(pipe);
-        }
-        return out;
     }
 };
 
