@@ -3,28 +3,18 @@
 #include "fragment/LcOaFragment.h"
 #include "path/LcOaBasePath.h"
 #include "path/LcOaFragPath.h"
+#include "path/LcOaImplicitPathMatcher.h"
 #include "path/LcOaPathLink.h"
 #include "path/LcOaTempPath.h"
 #include "scene/LcOaGroup.h"
 #include "scene/LcOaNode.h"
 #include "stream/LcUReadStream.h"
-#include "vector/LcLVec.h"
 
 namespace
 {
 
 // The routes read here hold few nodes; longer ones still read whole.
 constexpr int kRouteReserve = 16;
-
-// The search scores a complete route without stored boxes or checksums as
-// 1 plus its bonus for a tail without checksums, and calls it exact when
-// that passes its exact threshold; with a resolution that would not let it
-// pass, the search's own verdict is needed.
-int UnboxedRouteIsExact()
-{
-    const double score = 1.0 + 0.001;
-    return score > 1.001 - LcLVec::GetResop();
-}
 
 } // namespace
 
@@ -39,7 +29,7 @@ int LcOpUndoRoute::ReadIndexRoute(LcUReadStream *stream, LcOaNode *root, LcOaTem
     if (stream->IsError() || flags != LcOaBasePath::ImplicitChildIndex)
         return 0;
     LcOaPathLink *rootLink = root ? root->GetFirstInstance() : nullptr;
-    if (!rootLink || !UnboxedRouteIsExact())
+    if (!rootLink || !LcOaImplicitPathMatcher::UnboxedRouteIsExact())
         return 0;
     LcOaNode *node = rootLink->GetNode();
     route->Reserve(count < kRouteReserve ? count : kRouteReserve);

@@ -20,6 +20,13 @@
 namespace
 {
 
+// A candidate scores its box overlap (1 without stored boxes) plus a small
+// bonus when its tail carries no geometry checksums; it is good above 1 and
+// exact above 1.001, each less the resolution.
+constexpr double kGoodScore = 1.0;
+constexpr double kExactScore = 1.001;
+constexpr double kNoChecksumBonus = 0.001;
+
 LcLBox3f ReadBox(LcUReadStream *stream)
 {
     double min[3] = {0, 0, 0};
@@ -62,8 +69,13 @@ LcOaImplicitPathMatcher::LcOaImplicitPathMatcher(const LcOaPathLink *rootLink, u
     m_stored_tail_box.MakeEmpty();
     m_query_box.MakeEmpty();
     double eps = LcLVec::GetResop();
-    m_exact_threshold = 1.001 - eps;
-    m_good_threshold = 1.0 - eps;
+    m_exact_threshold = kExactScore - eps;
+    m_good_threshold = kGoodScore - eps;
+}
+
+bool LcOaImplicitPathMatcher::UnboxedRouteIsExact()
+{
+    return kGoodScore + kNoChecksumBonus > kExactScore - LcLVec::GetResop();
 }
 
 double LcOaImplicitPathMatcher::BoxOverlap(const LcLBox3f &a, const LcLBox3f &b)
@@ -862,12 +874,12 @@ double LcOaImplicitPathMatcher::ScoreCandidate(int last) const
 {
     double bonus = 0.0;
     if (m_restricted || !(m_records[(size_t)last].m_flags & LcOaBasePath::ImplicitGeometryChecksums))
-        bonus = 0.001;
+        bonus = kNoChecksumBonus;
     if (m_path_flags & LcOaBasePath::ImplicitPathBox)
         return BoxOverlap(m_candidate.PathBoxForVersion(m_version), m_stored_path_box) + bonus;
     if (m_path_flags & LcOaBasePath::ImplicitTailBox)
         return BoxOverlap(m_candidate.GetTail()->BoundingBox(0, 1), m_stored_tail_box) + bonus;
-    return 1.0 + bonus;
+    return kGoodScore + bonus;
 }
 
 int LcOaImplicitPathMatcher::ConsiderCandidate(int length)

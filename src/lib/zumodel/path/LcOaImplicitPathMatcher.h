@@ -59,6 +59,11 @@ public:
     static constexpr std::int64_t kDefaultProbeBudget = 1 << 20;
     // The deepest stored node a tree form may hold, as deep as a single path.
     static constexpr int kMaxTreeDepth = LcOaBasePath::kMaxStoredNodes;
+    // Whether a complete route stored without boxes or checksums, which
+    // scores 1 plus the bonus for a tail without checksums, passes as exact
+    // at the present resolution; readers that resolve such routes directly
+    // give the search's answer only then.
+    static bool UnboxedRouteIsExact();
 
     LcOaImplicitPathMatcher(const LcOaPathLink *rootLink, unsigned readFlags, int version, int reserve);
     // It points into itself (its own list of child names): never copied.
