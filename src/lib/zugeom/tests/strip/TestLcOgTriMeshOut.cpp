@@ -985,4 +985,260 @@ TEST_F(TriMeshOutTest, ActiveListsThatOnlyLookBuiltInOrderGiveThePlainRulesStrip
     }
 }
 
+
+// Small meshes whose strips depend on the order of the triangles and on how
+// edges are shared, with their strips recorded: the number of strips and of
+// vertices, the hash of the whole output (as above) and the first two strips
+// written out. Grids and the sphere are built from positions, each triangle
+// with vertices of its own, and cleaned as an importer's mesh is; the others
+// are given by point indices, so triangles share vertices.
+struct PinnedMesh
+{
+    std::vector<LcLPos3f> points;
+    std::vector<int> corners;
+    // Built from positions (three own vertices per triangle) and cleaned.
+    bool fromPositions = false;
+    // Triangles whose corner 1 then takes corner 0's vertex.
+    std::vector<int> collapse;
+};
+
+// A grid of columns × rows cells cut along one diagonal, point (k, r) at
+// r * (columns + 1) + k, with the cell (k, r) at `offset` points on.
+void AddGridCells(PinnedMesh &m, int columns, int rows, int offset)
+{
+    for (int r = 0; r < rows; ++r) {
+        for (int k = 0; k < columns; ++k) {
+            int p = offset + r * (columns + 1) + k, q = p + 1, u = p + columns + 1, s = u + 1;
+            m.corners.insert(m.corners.end(), {p, q, u, q, s, u});
+        }
+    }
+}
+
+void AddGridPoints(PinnedMesh &m, int columns, int rows, float x0)
+{
+    for (int r = 0; r <= rows; ++r)
+        for (int k = 0; k <= columns; ++k)
+            m.points.push_back(LcLPos3f(x0 + k, r, (k * r) % 3 == 1 ? 0.25f : 0.0f));
+}
+
+PinnedMesh PinnedGrid(int columns, int rows)
+{
+    PinnedMesh m;
+    m.fromPositions = true;
+    AddGridPoints(m, columns, rows, 0);
+    AddGridCells(m, columns, rows, 0);
+    return m;
+}
+
+// Rings of `segments` points between two poles, the triangles made ring by
+// ring from the top pole down.
+PinnedMesh PinnedSphere(int segments, int rings)
+{
+    PinnedMesh m;
+    m.fromPositions = true;
+    const double pi = std::acos(-1.0);
+    m.points.push_back(LcLPos3f(0, 0, 1));
+    for (int r = 1; r < rings; ++r) {
+        double theta = pi * r / rings;
+        for (int k = 0; k < segments; ++k) {
+            double phi = 2 * pi * k / segments;
+            m.points.push_back(
+                LcLPos3f(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)));
+        }
+    }
+    m.points.push_back(LcLPos3f(0, 0, -1));
+    int bottom = static_cast<int>(m.points.size()) - 1;
+    auto at = [&](int r, int k) {
+        return r == 0 ? 0 : (r == rings ? bottom : 1 + (r - 1) * segments + k % segments);
+    };
+    for (int r = 0; r < rings; ++r) {
+        for (int k = 0; k < segments; ++k) {
+            int a = at(r, k), b = at(r + 1, k), c = at(r + 1, k + 1), d = at(r, k + 1);
+            if (r > 0)
+                m.corners.insert(m.corners.end(), {a, b, d});
+            if (r < rings - 1)
+                m.corners.insert(m.corners.end(), {b, c, d});
+        }
+    }
+    return m;
+}
+
+// Pages of two triangles around the spine 0-1, turned alternately: the
+// first page's triangle runs 0->1, the second's 1->0, the third's 0->1
+// again, so three pages put three triangles on one edge, two of them running
+// it the same way, and four pages four.
+PinnedMesh PinnedBook(int pages)
+{
+    PinnedMesh m;
+    m.points = {{0, 0, 0}, {0, 0, 1}};
+    for (int k = 0; k < pages; ++k) {
+        double angle = 2.0 * k + 0.5;
+        m.points.push_back(LcLPos3f(std::cos(angle), std::sin(angle), 0));
+        m.points.push_back(LcLPos3f(std::cos(angle), std::sin(angle), 1));
+        int a = 2 + 2 * k, b = a + 1;
+        if (k % 2 == 0)
+            m.corners.insert(m.corners.end(), {0, 1, b, 0, b, a});
+        else
+            m.corners.insert(m.corners.end(), {1, 0, a, 1, a, b});
+    }
+    return m;
+}
+
+// A 5 × 4 grid with one cell's triangles each given twice, one given again
+// turned over, and two triangles that repeat a point.
+PinnedMesh PinnedRepeats()
+{
+    PinnedMesh m;
+    AddGridPoints(m, 5, 4, 0);
+    AddGridCells(m, 5, 4, 0);
+    std::vector<int> extra;
+    for (int t : {7, 8, 15})
+        extra.insert(extra.end(), m.corners.begin() + 3 * t, m.corners.begin() + 3 * t + 3);
+    extra.insert(extra.end(), {m.corners[3 * 22 + 2], m.corners[3 * 22 + 1], m.corners[3 * 22]});
+    m.corners.insert(m.corners.begin() + 3 * 12, extra.begin(), extra.end());
+    m.collapse = {3, 30};
+    return m;
+}
+
+// Two grids apart, a lone triangle between them and a closed tetrahedron,
+// given part after part.
+PinnedMesh PinnedParts()
+{
+    PinnedMesh m;
+    AddGridPoints(m, 4, 3, 0);
+    AddGridCells(m, 4, 3, 0);
+    int second = static_cast<int>(m.points.size());
+    AddGridPoints(m, 3, 5, 10);
+    AddGridCells(m, 3, 5, second);
+    int lone = static_cast<int>(m.points.size());
+    m.points.insert(m.points.end(), {{20, 0, 0}, {21, 0, 0}, {20, 1, 0}});
+    m.corners.insert(m.corners.end(), {lone, lone + 1, lone + 2});
+    int tet = static_cast<int>(m.points.size());
+    m.points.insert(m.points.end(), {{30, 0, 0}, {31, 0, 0}, {30, 1, 0}, {30, 0, 1}});
+    m.corners.insert(m.corners.end(), {tet, tet + 2, tet + 1, tet, tet + 1, tet + 3, tet + 1, tet + 2,
+                                       tet + 3, tet, tet + 3, tet + 2});
+    return m;
+}
+
+// An 8 × 6 grid whose triangles come in an order shuffled by a fixed
+// generator (written out here, so the order is the same everywhere).
+PinnedMesh PinnedShuffled()
+{
+    PinnedMesh m = PinnedGrid(8, 6);
+    size_t n = m.corners.size() / 3;
+    uint32_t state = 12345;
+    for (size_t i = n - 1; i > 0; --i) {
+        state = state * 1664525u + 1013904223u;
+        size_t j = (state >> 8) % (i + 1);
+        for (int c = 0; c < 3; ++c)
+            std::swap(m.corners[3 * i + static_cast<size_t>(c)], m.corners[3 * j + static_cast<size_t>(c)]);
+    }
+    return m;
+}
+
+void BuildPinned(LcOgTriMesh *mesh, const PinnedMesh &m)
+{
+    if (m.fromPositions) {
+        LcOgTriMeshBuilder builder(0.0);
+        builder.Begin(mesh, 0);
+        for (size_t i = 0; i + 2 < m.corners.size(); i += 3)
+            builder.AddTriangle(m.points[static_cast<size_t>(m.corners[i])],
+                                m.points[static_cast<size_t>(m.corners[i + 1])],
+                                m.points[static_cast<size_t>(m.corners[i + 2])]);
+        builder.End(0);
+        LcOgTriMeshAlg(mesh).EliminateDuplicates(0);
+    } else {
+        BuildIndexed(mesh, m.points, m.corners);
+    }
+    if (!m.collapse.empty()) {
+        LcOgTriMesh::TCorners *corners = mesh->BeginWriteTCorners();
+        for (int t : m.collapse)
+            corners[t][1] = corners[t][0];
+    }
+    LcOgTriMeshAlg(mesh).GenerateVEqualId();
+}
+
+TEST_F(TriMeshOutTest, OrderSensitiveMeshesKeepTheirStrips)
+{
+    struct Case
+    {
+        const char *name;
+        PinnedMesh mesh;
+        int triangles;
+        size_t strips;
+        size_t vertices;
+        uint64_t hash;
+        std::vector<int> first, second;
+    };
+    const Case cases[] = {
+        {"grid",
+         PinnedGrid(6, 4),
+         48,
+         6,
+         60,
+         0x0bd8203699a19635ull,
+         {0, 1, 2, 4, 38, 40, 74, 76, 110, 112},
+         {6, 7, 8, 10, 44, 46, 80, 82, 116, 118}},
+        {"sphere",
+         PinnedSphere(8, 5),
+         64,
+         11,
+         86,
+         0xcf3238eabcbe7ffbull,
+         {1, 2, 0, 21, 67, 63, 109, 105, 151, 147, 181, 177, 174, 137, 132, 89, 84, 41, 36, 8, 3},
+         {32, 30, 31, 27, 73, 117, 163, 159, 187, 183}},
+        {"book of three pages", PinnedBook(3), 6, 3, 12, 0x524610c21e537296ull, {1, 2, 0, 5}, {11, 9, 10, 7}},
+        {"book of four pages", PinnedBook(4), 8, 4, 16, 0x5879e1104b664d45ull, {5, 3, 4, 1}, {7, 8, 6, 11}},
+        {"repeats", PinnedRepeats(), 44, 13, 70, 0x16acf86c1b054e80ull, {43, 44, 42}, {46, 47, 45}},
+        {"parts",
+         PinnedParts(),
+         59,
+         9,
+         77,
+         0x8e041951aa454737ull,
+         {163, 164, 162},
+         {0, 1, 2, 4, 26, 28, 50, 52}},
+        {"shuffled",
+         PinnedShuffled(),
+         96,
+         8,
+         112,
+         0x0d8c40160b9eaac9ull,
+         {211, 212, 210, 60, 81, 3, 252, 33, 165, 123, 114, 6, 264, 72},
+         {193, 194, 192, 30, 108, 249, 135, 285, 48, 39, 87, 234, 153, 90}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LcOgTriMesh mesh;
+        BuildPinned(&mesh, c.mesh);
+        ASSERT_EQ(mesh.GetNumTris(), c.triangles);
+        PlainStrips plain = StripPlainly(mesh);
+        for (bool wide : {false, true}) {
+            SCOPED_TRACE(wide ? "wide" : "narrow");
+            StripperSettings settings(wide, 0);
+            std::vector<int> vertices, lengths;
+            LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh &>(mesh), vertices, lengths);
+            EXPECT_EQ(lengths.size(), c.strips);
+            EXPECT_EQ(vertices.size(), c.vertices);
+            EXPECT_EQ(HashStrips(vertices, lengths), c.hash);
+            ASSERT_GE(lengths.size(), 2u);
+            auto begin = vertices.begin();
+            EXPECT_EQ(std::vector<int>(begin, begin + lengths[0]), c.first);
+            EXPECT_EQ(std::vector<int>(begin + lengths[0], begin + lengths[0] + lengths[1]), c.second);
+            EXPECT_EQ(vertices, plain.vertices);
+            EXPECT_EQ(lengths, plain.lengths);
+        }
+        // In place the same strips come out, and the active list is rebuilt
+        // in the reverse of the emission order.
+        std::vector<int> vertices, lengths;
+        LcOgTriMeshOut::GenerateTriStrips(&mesh, vertices, lengths);
+        EXPECT_EQ(HashStrips(vertices, lengths), c.hash);
+        std::vector<int> active;
+        for (int t = mesh.GetFirstTriIndex(); t >= 0 && active.size() <= plain.activeAfter.size();
+             t = mesh.GetEAList()[t].next)
+            active.push_back(t);
+        EXPECT_EQ(active, plain.activeAfter);
+    }
+}
+
 } // namespace
