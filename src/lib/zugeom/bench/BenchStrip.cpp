@@ -40,7 +40,15 @@ enum Shape
 {
     eGrid,
     eSphere,
-    eSoup
+    eSoup,
+    // The grid and the sphere with a half and a quarter of their rows or
+    // rings, so that the strip figures can be set side by side at three
+    // doubling sizes.
+    eGridHalf,
+    eGridQuarter,
+    eSphereHalf,
+    eSphereQuarter,
+    eNumShapes
 };
 
 const int kGridColumns = 1000; // 1000 × 500 cells, two triangles each
@@ -49,43 +57,64 @@ const int kSphereSegments = 1000; // 500 rings of 1000 segments: 998,000 triangl
 const int kSphereRings = 500;
 const int kSoupGrid = 700; // 700 × 700 cells, two triangles each, plus repeats
 
+bool IsGrid(Shape shape)
+{
+    return shape == eGrid || shape == eGridHalf || shape == eGridQuarter;
+}
+
+bool IsSphere(Shape shape)
+{
+    return shape == eSphere || shape == eSphereHalf || shape == eSphereQuarter;
+}
+
+// The rows of a grid or the rings of a sphere.
+int RowsOf(Shape shape)
+{
+    if (shape == eGridHalf || shape == eGridQuarter)
+        return kGridRows / (shape == eGridHalf ? 2 : 4);
+    if (shape == eSphereHalf || shape == eSphereQuarter)
+        return kSphereRings / (shape == eSphereHalf ? 2 : 4);
+    return shape == eGrid ? kGridRows : kSphereRings;
+}
+
 // Three positions per triangle.
 std::vector<LcLPos3f> MakeCorners(Shape shape)
 {
+    const int rows = RowsOf(shape);
     std::vector<LcLPos3f> s;
     auto add = [&s](const LcLPos3f &a, const LcLPos3f &b, const LcLPos3f &c) {
         s.push_back(a);
         s.push_back(b);
         s.push_back(c);
     };
-    if (shape == eGrid) {
-        s.reserve(static_cast<size_t>(kGridColumns) * kGridRows * 6);
-        for (int j = 0; j < kGridRows; ++j) {
+    if (IsGrid(shape)) {
+        s.reserve(static_cast<size_t>(kGridColumns) * rows * 6);
+        for (int j = 0; j < rows; ++j) {
             for (int i = 0; i < kGridColumns; ++i) {
                 LcLPos3f a(i, j, 0), b(i + 1, j, 0), c(i + 1, j + 1, 0), d(i, j + 1, 0);
                 add(a, b, d);
                 add(b, c, d);
             }
         }
-    } else if (shape == eSphere) {
+    } else if (IsSphere(shape)) {
         const double pi = std::acos(-1.0);
         auto at = [&](int r, int k) {
             if (r == 0)
                 return LcLPos3f(0, 0, 1);
-            if (r == kSphereRings)
+            if (r == rows)
                 return LcLPos3f(0, 0, -1);
-            double theta = pi * r / kSphereRings;
+            double theta = pi * r / rows;
             double phi = 2 * pi * (k % kSphereSegments) / kSphereSegments;
             return LcLPos3f(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
                             std::cos(theta));
         };
-        s.reserve(static_cast<size_t>(kSphereSegments) * kSphereRings * 6);
-        for (int r = 0; r < kSphereRings; ++r) {
+        s.reserve(static_cast<size_t>(kSphereSegments) * rows * 6);
+        for (int r = 0; r < rows; ++r) {
             for (int k = 0; k < kSphereSegments; ++k) {
                 LcLPos3f a = at(r, k), b = at(r + 1, k), c = at(r + 1, k + 1), d = at(r, k + 1);
                 if (r > 0)
                     add(a, b, d);
-                if (r < kSphereRings - 1)
+                if (r < rows - 1)
                     add(b, c, d);
             }
         }
@@ -109,7 +138,12 @@ std::vector<LcLPos3f> MakeCorners(Shape shape)
 
 const std::vector<LcLPos3f> &GetCorners(Shape shape)
 {
-    static std::vector<LcLPos3f> corners[3] = {MakeCorners(eGrid), MakeCorners(eSphere), MakeCorners(eSoup)};
+    static std::vector<LcLPos3f> corners[eNumShapes];
+    static bool made[eNumShapes] = {};
+    if (!made[shape]) {
+        corners[shape] = MakeCorners(shape);
+        made[shape] = true;
+    }
     return corners[shape];
 }
 
@@ -132,8 +166,8 @@ void Build(LcOgTriMesh *mesh, Shape shape)
 // benchmarks strip it through the const form, which leaves it unchanged.
 const LcOgTriMesh &GetCleanMesh(Shape shape)
 {
-    static LcOgTriMesh meshes[3];
-    static bool built[3] = {false, false, false};
+    static LcOgTriMesh meshes[eNumShapes];
+    static bool built[eNumShapes] = {};
     if (!built[shape]) {
         Build(&meshes[shape], shape);
         LcOgTriMeshAlg alg(&meshes[shape]);
@@ -322,6 +356,30 @@ BENCHMARK_CAPTURE(BM_StripVsMeshopt, grid_one_thread, eGrid, 1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StripVsMeshopt, sphere_one_thread, eSphere, 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+// The grid and the sphere at a quarter and a half of their size, on the
+// default threads and on one.
+BENCHMARK_CAPTURE(BM_StripVsMeshopt, grid_quarter, eGridQuarter, 0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StripVsMeshopt, grid_half, eGridHalf, 0)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StripVsMeshopt, sphere_quarter, eSphereQuarter, 0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StripVsMeshopt, sphere_half, eSphereHalf, 0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StripVsMeshopt, grid_quarter_one_thread, eGridQuarter, 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StripVsMeshopt, grid_half_one_thread, eGridHalf, 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StripVsMeshopt, sphere_quarter_one_thread, eSphereQuarter, 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StripVsMeshopt, sphere_half_one_thread, eSphereHalf, 1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 #endif

@@ -205,8 +205,8 @@ private:
     bool RunParts(std::vector<Part> &parts, F work);
     void Check(Part &part, bool count);
     void LinkPart(Part *parts, int k, int numParts, std::barrier<> *sync);
-    template <class F>
-    void ForEachEdge(const Part &part, int k, int numParts, F f) const;
+    template <bool kAll, class F>
+    void ForEachEdge(const Part &part, int k, F f) const;
     void PairPoints(Part &part);
     void PairSorted(Part &part, EdgeUse *away, size_t numAway, EdgeUse *towards, size_t numTowards);
     void Pair(Part &part, const EdgeUse &away, const EdgeUse &towards);
@@ -247,7 +247,7 @@ private:
     // running towards it.
     static size_t ListOf(int from, int to)
     {
-        return from < to ? 2 * static_cast<size_t>(from) : 2 * static_cast<size_t>(to) + 1;
+        return 2 * static_cast<size_t>(std::min(from, to)) + static_cast<size_t>(from >= to);
     }
 
     LcOgTriMesh *m_mesh;
@@ -261,6 +261,8 @@ private:
     const LcOgTriMesh::TPList *m_tplist = nullptr;
     const LcOgTriMesh::PTList *m_ptlist = nullptr;
     int m_capacity = 0;
+    // Triangles below this one are in the point lists' range.
+    int m_tri_limit = 0;
     int m_num_vertices = 0;
     size_t m_num_points = 0;
     // Set when the point lists were counted as the triangles were checked.
@@ -355,6 +357,11 @@ bool Stripper<W>::Gather(bool mayAssume)
         if (m_mesh->IsPointInRange(numPoints + step - 1))
             numPoints += step;
     m_num_points = static_cast<size_t>(numPoints > 0 ? numPoints : 0);
+    int triLimit = 0;
+    for (int step = 1 << 30; step > 0; step >>= 1)
+        if (triLimit + step <= m_capacity && m_mesh->IsTriInRange(triLimit + step - 1))
+            triLimit += step;
+    m_tri_limit = triLimit;
     size_t words = (static_cast<size_t>(m_capacity) + 63) / 64;
     m_gathered = m_scratch.m_bits.Get<uint64_t>(3 * words);
     m_linkable = m_gathered + words;
@@ -449,30 +456,45 @@ void Stripper<W>::Check(Part &part, bool count)
         for (size_t i = part.m_order_begin; i < part.m_order_end; ++i)
             m_order[i] = m_capacity - 1 - static_cast<int>(i);
     }
-    int numPoints = static_cast<int>(m_num_points);
-    W *lists = m_first + 1;
+    // Everything the loop reads is held in locals: its stores to the
+    // degrees (bytes, which may alias anything) would otherwise make the
+    // compiler read each member again for every triangle.
+    const unsigned numPoints = static_cast<unsigned>(m_num_points);
+    const unsigned numVertices = static_cast<unsigned>(m_num_vertices);
+    const int triLimit = m_tri_limit;
+    const LcOgTriMesh::TCorners *const corners = m_corners;
+    const int *const vindex = m_vindex;
+    const uint64_t *const gathered = m_gathered;
+    uint64_t *const linkableBits = m_linkable;
+    W *const links = m_links;
+    signed char *const degree = m_degree;
+    unsigned char *const masks = m_masks;
+    const W none = m_none;
+    W *const lists = m_first + 1;
+    bool own = part.m_own_vertices;
+    size_t numLinkable = part.m_num_linkable;
     for (size_t w = part.m_word_begin; w < part.m_word_end; ++w) {
         uint64_t linkable = 0;
-        for (uint64_t bits = m_gathered[w]; bits; bits &= bits - 1) {
+        for (uint64_t bits = gathered[w]; bits; bits &= bits - 1) {
             int bit = __builtin_ctzll(bits);
             int u = static_cast<int>(w * 64) + bit;
-            W *l = &LinkOf(u, 0);
-            l[0] = l[1] = l[2] = m_none;
-            m_degree[u] = 0;
-            const LcOgTriMesh::TCorners &c = m_corners[u];
+            W *l = links + 3 * static_cast<size_t>(u);
+            l[0] = l[1] = l[2] = none;
+            degree[u] = 0;
+            const LcOgTriMesh::TCorners &c = corners[u];
+            int c0 = c[0], c1 = c[1], c2 = c[2];
             int64_t v = 3 * static_cast<int64_t>(u);
-            part.m_own_vertices = part.m_own_vertices && c[0] == v && c[1] == v + 1 && c[2] == v + 2;
-            if (c[0] < 0 || c[0] >= m_num_vertices || c[1] < 0 || c[1] >= m_num_vertices || c[2] < 0 ||
-                c[2] >= m_num_vertices || !m_mesh->IsTriInRange(u))
+            own &= ((c0 ^ v) | (c1 ^ (v + 1)) | (c2 ^ (v + 2))) == 0;
+            if ((static_cast<unsigned>(c0) >= numVertices) | (static_cast<unsigned>(c1) >= numVertices) |
+                (static_cast<unsigned>(c2) >= numVertices) | (u >= triLimit))
                 continue;
-            int p0 = m_vindex[c[0]], p1 = m_vindex[c[1]], p2 = m_vindex[c[2]];
-            if (static_cast<unsigned>(p0) >= static_cast<unsigned>(numPoints) ||
-                static_cast<unsigned>(p1) >= static_cast<unsigned>(numPoints) ||
-                static_cast<unsigned>(p2) >= static_cast<unsigned>(numPoints))
+            int p0 = vindex[c0], p1 = vindex[c1], p2 = vindex[c2];
+            if ((static_cast<unsigned>(p0) >= numPoints) | (static_cast<unsigned>(p1) >= numPoints) |
+                (static_cast<unsigned>(p2) >= numPoints))
                 continue;
             linkable |= uint64_t(1) << bit;
-            ++part.m_num_linkable;
-            if (m_masks) {
+            ++numLinkable;
+            if (masks) {
                 auto owner = [this](int from, int to) {
                     size_t p = static_cast<size_t>(std::min(from, to));
                     int k = 0;
@@ -480,7 +502,7 @@ void Stripper<W>::Check(Part &part, bool count)
                         k += p >= start;
                     return 1u << k;
                 };
-                m_masks[u] = static_cast<unsigned char>(owner(p0, p1) | owner(p1, p2) | owner(p2, p0));
+                masks[u] = static_cast<unsigned char>(owner(p0, p1) | owner(p1, p2) | owner(p2, p0));
             }
             if (count) {
                 ++lists[ListOf(p0, p1)];
@@ -488,37 +510,46 @@ void Stripper<W>::Check(Part &part, bool count)
                 ++lists[ListOf(p2, p0)];
             }
         }
-        m_linkable[w] = linkable;
+        linkableBits[w] = linkable;
     }
+    part.m_own_vertices = own;
+    part.m_num_linkable = numLinkable;
 }
 
 // Calls f(edge word, from point, to point) for every edge of the linkable
-// triangles, in triangle order, whose smaller point is in part k's range.
+// triangles, in triangle order, whose smaller point is in part k's range;
+// with kAll, part k takes every point.
 template <class W>
-template <class F>
-inline void Stripper<W>::ForEachEdge(const Part &part, int k, int numParts, F f) const
+template <bool kAll, class F>
+inline void Stripper<W>::ForEachEdge(const Part &part, int k, F f) const
 {
-    size_t words = (static_cast<size_t>(m_capacity) + 63) / 64;
-    size_t begin = part.m_point_begin;
-    size_t range = part.m_point_end - begin;
-    auto inPart = [&](int from, int to) { return static_cast<size_t>(std::min(from, to)) - begin < range; };
-    const unsigned char *masks = numParts > 1 ? m_masks : nullptr;
+    const size_t words = (static_cast<size_t>(m_capacity) + 63) / 64;
+    const size_t begin = part.m_point_begin;
+    const size_t range = part.m_point_end - begin;
+    auto inPart = [&](int from, int to) {
+        return kAll || static_cast<size_t>(std::min(from, to)) - begin < range;
+    };
+    const unsigned char *const masks = kAll ? nullptr : m_masks;
+    const uint64_t *const linkable = m_linkable;
+    const int *const vindex = m_vindex;
+    const LcOgTriMesh::TCorners *const corners = m_corners;
+    const bool own = m_own_vertices;
     for (size_t w = 0; w < words; ++w) {
-        for (uint64_t bits = m_linkable[w]; bits; bits &= bits - 1) {
+        for (uint64_t bits = linkable[w]; bits; bits &= bits - 1) {
             int t = static_cast<int>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
-            if (masks && !((masks[t] >> k) & 1))
+            if (!kAll && masks && !((masks[t] >> k) & 1))
                 continue;
             int p0, p1, p2;
-            if (m_own_vertices) {
-                const int *pt = m_vindex + 3 * static_cast<size_t>(t);
+            if (own) {
+                const int *pt = vindex + 3 * static_cast<size_t>(t);
                 p0 = pt[0];
                 p1 = pt[1];
                 p2 = pt[2];
             } else {
-                const LcOgTriMesh::TCorners &c = m_corners[t];
-                p0 = m_vindex[c[0]];
-                p1 = m_vindex[c[1]];
-                p2 = m_vindex[c[2]];
+                const LcOgTriMesh::TCorners &c = corners[t];
+                p0 = vindex[c[0]];
+                p1 = vindex[c[1]];
+                p2 = vindex[c[2]];
             }
             W edge = Word(t, 0);
             if (inPart(p0, p1))
@@ -546,9 +577,16 @@ void Stripper<W>::LinkPart(Part *parts, int k, int numParts, std::barrier<> *syn
     Part &part = parts[k];
     W *count = m_first + 1;
     size_t firstList = 2 * part.m_point_begin, endList = 2 * part.m_point_end;
+    // Every point is this part's when it is the only one.
+    auto forEachEdge = [&](auto f) {
+        if (numParts == 1)
+            ForEachEdge<true>(part, k, f);
+        else
+            ForEachEdge<false>(part, k, f);
+    };
     if (!m_lists_counted) {
         std::fill(count + firstList, count + endList, W(0));
-        ForEachEdge(part, k, numParts, [&](W, int from, int to) { ++count[ListOf(from, to)]; });
+        forEachEdge([&](W, int from, int to) { ++count[ListOf(from, to)]; });
     }
     if (m_own_classes) {
         for (size_t w = part.m_word_begin; w < part.m_word_end; ++w) {
@@ -577,8 +615,9 @@ void Stripper<W>::LinkPart(Part *parts, int k, int numParts, std::barrier<> *syn
         base += parts[j].m_total;
     for (size_t list = firstList; list < endList; ++list)
         count[list] += base;
-    ForEachEdge(part, k, numParts, [&](W edge, int from, int to) {
-        m_uses[count[ListOf(from, to)]++] = EdgeUse{edge, from < to ? to : from};
+    EdgeUse *const uses = m_uses;
+    forEachEdge([&](W edge, int from, int to) {
+        uses[count[ListOf(from, to)]++] = EdgeUse{edge, std::max(from, to)};
     });
     sync->arrive_and_wait();
 
@@ -706,17 +745,72 @@ void Stripper<W>::PairSorted(Part &part, EdgeUse *away, size_t numAway, EdgeUse 
 template <class W>
 void Stripper<W>::PairPoints(Part &part)
 {
+    // Pair, on locals: the stores to the degrees (bytes, which may alias
+    // anything) would otherwise make every member be read again.
+    EdgeUse *const uses = m_uses;
+    const W *const first = m_first;
+    const int *const classes = m_classes;
+    W *const links = m_links;
+    signed char *const degree = m_pair_counts ? m_degree : nullptr;
+    auto pair = [this, &part, classes, links, degree](const EdgeUse &away, const EdgeUse &towards) {
+        int a = Tri(away.m_edge), e = Edge(away.m_edge);
+        int b = Tri(towards.m_edge), f = Edge(towards.m_edge);
+        if (a == b) {
+            Pair(part, away, towards);
+            return;
+        }
+        const int *ka = classes + 3 * static_cast<size_t>(a);
+        const int *kb = classes + 3 * static_cast<size_t>(b);
+        if (ka[e] == kb[Next3(f)] && ka[Next3(e)] == kb[f]) {
+            links[3 * static_cast<size_t>(a) + static_cast<size_t>(e)] = towards.m_edge;
+            links[3 * static_cast<size_t>(b) + static_cast<size_t>(f)] = away.m_edge;
+            if (degree) {
+                ++degree[a];
+                ++degree[b];
+            }
+        }
+    };
     for (size_t p = part.m_point_begin; p < part.m_point_end; ++p) {
-        EdgeUse *away = m_uses + m_first[2 * p];
-        EdgeUse *towards = m_uses + m_first[2 * p + 1];
+        EdgeUse *away = uses + first[2 * p];
+        EdgeUse *towards = uses + first[2 * p + 1];
         int numAway = static_cast<int>(towards - away);
-        int numTowards = static_cast<int>(m_first[2 * p + 2] - m_first[2 * p + 1]);
+        int numTowards = static_cast<int>(first[2 * p + 2] - first[2 * p + 1]);
         if (numAway + numTowards > kSortedPairing) {
             PairSorted(part, away, static_cast<size_t>(numAway), towards, static_cast<size_t>(numTowards));
             continue;
         }
         // Usually no edge is listed twice the same way: then each edge
         // away from p has at most one reverse, and the first found is it.
+        // One bit per other point, taken modulo 64, shows that at once for
+        // most points; only a clash of bits needs the edges compared.
+        uint64_t awayBits = 0, towardsBits = 0;
+        bool clash = false;
+        for (int i = 0; i < numAway; ++i) {
+            uint64_t bit = uint64_t(1) << (away[i].m_other & 63);
+            clash |= (awayBits & bit) != 0;
+            awayBits |= bit;
+        }
+        for (int j = 0; j < numTowards; ++j) {
+            uint64_t bit = uint64_t(1) << (towards[j].m_other & 63);
+            clash |= (towardsBits & bit) != 0;
+            towardsBits |= bit;
+        }
+        if (!clash) {
+            if (!(awayBits & towardsBits))
+                continue;
+            for (int i = 0; i < numAway; ++i) {
+                int q = away[i].m_other;
+                if (!((towardsBits >> (q & 63)) & 1))
+                    continue;
+                for (int j = 0; j < numTowards; ++j) {
+                    if (towards[j].m_other == q) {
+                        pair(away[i], towards[j]);
+                        break;
+                    }
+                }
+            }
+            continue;
+        }
         bool repeated = false;
         for (int i = 1; i < numAway; ++i)
             for (int j = 0; j < i; ++j)
@@ -729,7 +823,7 @@ void Stripper<W>::PairPoints(Part &part)
                 int q = away[i].m_other;
                 for (int j = 0; j < numTowards; ++j) {
                     if (towards[j].m_other == q) {
-                        Pair(part, away[i], towards[j]);
+                        pair(away[i], towards[j]);
                         break;
                     }
                 }
@@ -750,7 +844,7 @@ void Stripper<W>::PairPoints(Part &part)
             for (int j = 0; j < numAway; ++j)
                 same += away[j].m_other == q;
             if (same == 1 && opposite == 1) {
-                Pair(part, away[i], towards[twin]);
+                pair(away[i], towards[twin]);
                 continue;
             }
             // Crowded: every triangle on the edge waits for the list walk.
@@ -879,10 +973,13 @@ int Stripper<W>::ChooseStart(int *exit)
         int kept[kMaxTries];
         int numKept = 0;
         size_t i = m_bucket_size[d];
-        while (i > 0 && tries < kMaxTries && bestLength < kGoodWalk && numKept < kMaxTries) {
+        const signed char *const degree = m_degree;
+        while (tries < kMaxTries && bestLength < kGoodWalk && numKept < kMaxTries) {
+            while (i > 0 && degree[bucket[i - 1]] != d)
+                --i;
+            if (i == 0)
+                break;
             int t = bucket[--i];
-            if (m_degree[t] != d)
-                continue;
             kept[numKept++] = t;
             for (int e = 2; e >= 0 && tries < kMaxTries && bestLength < kGoodWalk; --e) {
                 if (!IsLive(LinkOf(t, e)))
