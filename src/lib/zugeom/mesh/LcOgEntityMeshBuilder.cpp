@@ -223,13 +223,19 @@ void LcOgEntityMeshBuilder::End(int exact)
     delete m_dict;
     m_dict = nullptr;
     if (exact) {
-        m_mesh->GetECornersArray()->Resize(m_num_entities);
-        m_mesh->GetVIndexArray()->Resize(m_next_vertex);
-        m_mesh->GetPoint3fArray()->Resize(numPoints);
+        // An array that cannot be reallocated to its size keeps its room
+        // but still ends at its last element.
+        auto fit = [](LcOgEntityMeshArray *a, int n) {
+            if (!a->Resize(n))
+                a->Truncate(n);
+        };
+        fit(m_mesh->GetECornersArray(), m_num_entities);
+        fit(m_mesh->GetVIndexArray(), m_next_vertex);
+        fit(m_mesh->GetPoint3fArray(), numPoints);
         for (int index : kVertexAttributes) {
             LcOgEntityMeshArray *a = m_mesh->GetArray(index);
             if (a->IsValid())
-                a->Resize(m_next_vertex);
+                fit(a, m_next_vertex);
         }
     } else {
         m_mesh->GetECornersArray()->Truncate(m_num_entities);

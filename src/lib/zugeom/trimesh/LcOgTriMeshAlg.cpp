@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "error/LcUComponent.h"
@@ -74,6 +75,15 @@ void ForEachOnEdge(const LcOgTriMesh *mesh, int p1, int p2, F f)
     }
 }
 
+// The unit normal of triangle t (the zero vector for one of no area).
+inline LcLUnitVec3f TriNormal(const LcOgTriMesh *mesh, const LcLPos3f *points, int t)
+{
+    const LcLPos3f &a = points[mesh->GetCornerPoint(t, 0)];
+    const LcLPos3f &b = points[mesh->GetCornerPoint(t, 1)];
+    const LcLPos3f &c = points[mesh->GetCornerPoint(t, 2)];
+    return LcLUnitVec3f((b - a).Cross(c - a));
+}
+
 } // namespace
 
 // The point lists are walked on the mesh's arrays directly (the corner that
@@ -131,17 +141,69 @@ void LcOgTriMeshAlg::GenerateTNormal()
     if (!normals)
         return;
     const LcLPos3f *points = mesh->GetPoint3f();
-    for (int t = mesh->GetFirstTriIndex(); t >= 0; t = NextInList(mesh, t)) {
-        const LcLPos3f &a = points[mesh->GetCornerPoint(t, 0)];
-        const LcLPos3f &b = points[mesh->GetCornerPoint(t, 1)];
-        const LcLPos3f &c = points[mesh->GetCornerPoint(t, 2)];
-        normals[t].SetValue((b - a).Cross(c - a));
+    for (int t = mesh->GetFirstTriIndex(); t >= 0; t = NextInList(mesh, t))
+        normals[t] = TriNormal(mesh, points, t);
+}
+
+namespace
+{
+
+// Walks the normal groups of a mesh: around every point, in the order of the
+// point lists, the vertices of neighbouring triangles whose normals differ
+// from their fan neighbour's by less than the crease angle. `visited(v)` and
+// `visit(v)` keep the vertices already placed; `group(members, sum)` gets
+// each group with the mean of its triangle normals, the sum taken in fan
+// order, so that every caller sees the same groups and the same means.
+//
+// `normalOf(t)` gives triangle t's normal: read from the triangle normals,
+// or computed again from the points as GenerateTNormal computes it.
+template <class NormalOf, class Visited, class Visit, class Group>
+void ForEachNormalGroup(LcOgTriMesh *mesh, NormalOf normalOf, double cosCrease, Visited visited, Visit visit,
+                        Group group)
+{
+    std::vector<int> members;
+    int numPoints = mesh->GetPointCapacity();
+    for (int p = 0; p < numPoints; ++p) {
+        for (int t = mesh->FirstTriForPt(p); t >= 0; t = mesh->NextTriForPt(t, p)) {
+            int v = mesh->GetTCorners(t)[mesh->FindWhichVertex(t, p)];
+            if (visited(v))
+                continue;
+            visit(v);
+            members.assign(1, v);
+            const LcLUnitVec3f start = normalOf(t);
+            LcLVec3f sum = start.Vec();
+            for (int dir = 0; dir < 2; ++dir) {
+                LcOgTriFanIt fan(mesh, t, p);
+                LcLUnitVec3f before = start;
+                for (;;) {
+                    if (dir == 0)
+                        fan.Next();
+                    else
+                        fan.Prev();
+                    int u = fan.GetTriIndex();
+                    if (u < 0)
+                        break;
+                    const LcLUnitVec3f normal = normalOf(u);
+                    if (normal.Dot(before.Vec()) <= cosCrease)
+                        break;
+                    int w = mesh->GetTCorners(u)[mesh->FindWhichVertex(u, p)];
+                    if (visited(w))
+                        break;
+                    visit(w);
+                    members.push_back(w);
+                    sum += normal.Vec();
+                    before = normal;
+                }
+            }
+            sum /= static_cast<double>(members.size());
+            group(members, sum);
+        }
     }
 }
 
-// Smoothed vertex normals: around every point, the vertices of neighbouring
-// triangles whose normals differ from their fan neighbour's by less than the
-// crease angle share the mean of their triangle normals.
+} // namespace
+
+// Smoothed vertex normals: every vertex of a group gets the group's mean.
 void LcOgTriMeshAlg::GenerateNormal3f(double creaseAngle)
 {
     LcOgTriMesh *mesh = GetMesh();
@@ -156,46 +218,178 @@ void LcOgTriMeshAlg::GenerateNormal3f(double creaseAngle)
     int numVertices = mesh->GetVertexCapacity();
     LcLUnitVec3f *normals = SizeArray<LcLUnitVec3f>(mesh, LcOgEntityMesh::eNORMAL3F, numVertices);
     if (tnormal && normals) {
-        double cosCrease = std::cos(creaseAngle);
         std::vector<char> visited(static_cast<size_t>(numVertices), 0);
-        std::vector<int> group;
-        int numPoints = mesh->GetPointCapacity();
-        for (int p = 0; p < numPoints; ++p) {
-            for (int t = mesh->FirstTriForPt(p); t >= 0; t = mesh->NextTriForPt(t, p)) {
-                int v = mesh->GetTCorners(t)[mesh->FindWhichVertex(t, p)];
-                if (visited[v])
-                    continue;
-                visited[v] = 1;
-                group.assign(1, v);
-                LcLVec3f sum = tnormal[t].Vec();
-                for (int dir = 0; dir < 2; ++dir) {
-                    LcOgTriFanIt fan(mesh, t, p);
-                    int before = t;
-                    for (;;) {
-                        if (dir == 0)
-                            fan.Next();
-                        else
-                            fan.Prev();
-                        int u = fan.GetTriIndex();
-                        if (u < 0 || tnormal[u].Dot(tnormal[before].Vec()) <= cosCrease)
-                            break;
-                        int w = mesh->GetTCorners(u)[mesh->FindWhichVertex(u, p)];
-                        if (visited[w])
-                            break;
-                        visited[w] = 1;
-                        group.push_back(w);
-                        sum += tnormal[u].Vec();
-                        before = u;
-                    }
-                }
-                sum /= static_cast<double>(group.size());
-                for (int w : group)
-                    normals[w].SetUnitValue(sum);
-            }
-        }
+        ForEachNormalGroup(
+            mesh, [tnormal](int t) { return tnormal[t]; }, std::cos(creaseAngle),
+            [&](int v) { return visited[v] != 0; }, [&](int v) { visited[v] = 1; },
+            [&](const std::vector<int> &members, const LcLVec3f &mean) {
+                for (int w : members)
+                    normals[w].SetUnitValue(mean);
+            });
     }
     if (ownNormals)
         mesh->GetArray(LcOgEntityMesh::eTNORMAL)->Release();
+}
+
+namespace
+{
+
+// The per-vertex arrays of a mesh other than the one given, when each holds
+// an element for every vertex and may be written; false otherwise.
+bool OtherVertexArrays(LcOgTriMesh *mesh, int except, std::vector<LcOgEntityMeshArray *> *out)
+{
+    for (int i = 0; i < LcOgEntityMesh::eNUM_ARRAYS; ++i) {
+        LcOgEntityMeshArray *a = mesh->GetArray(i);
+        if (i == except || !a->IsValid() || !(a->GetFlags() & LcOgEntityMeshArray::ePER_VERTEX))
+            continue;
+        if (a->GetSize() < mesh->GetVertexCapacity() || a->IsReadOnly())
+            return false;
+        out->push_back(a);
+    }
+    return true;
+}
+
+// Replaces an array by the elements of the given old indices, in order.
+// False when memory runs out (the array is then left as it was).
+bool GatherArray(LcOgEntityMeshArray *a, const std::vector<int> &from)
+{
+    LcOgEntityMeshArray gathered;
+    gathered.Init(a->GetFlags() & ~(LcOgEntityMeshArray::eREADONLY | LcOgEntityMeshArray::eEXTERNAL |
+                                    LcOgEntityMeshArray::eWRITABLE_SHARED),
+                  a->GetStride(), a->GetEqualFunc());
+    const int n = static_cast<int>(from.size());
+    if (!gathered.SetData(n, nullptr, 0, 0))
+        return false;
+    char *to = static_cast<char *>(gathered.BeginWrite());
+    const char *values = static_cast<const char *>(a->GetValues());
+    const size_t stride = static_cast<size_t>(a->GetStride());
+    if (n > 0 && !to)
+        return false;
+    for (int j = 0; j < n; ++j)
+        std::memcpy(to + static_cast<size_t>(j) * stride, values + static_cast<size_t>(from[j]) * stride,
+                    stride);
+    gathered.SetFlags(a->GetFlags() &
+                      ~(LcOgEntityMeshArray::eEXTERNAL | LcOgEntityMeshArray::eWRITABLE_SHARED));
+    *a = gathered;
+    return true;
+}
+
+} // namespace
+
+// The groups of GenerateNormal3f, each made one vertex where its members
+// also agree on every other per-vertex value. A vertex whose normal is not a
+// number stays on its own, since it equals no other vertex (not even one of
+// the same values) when vertices are compared. Members are compared with the
+// last few vertices of their group only, so a crowded point costs linear time;
+// a member left unshared is still a vertex of the same values.
+void LcOgTriMeshAlg::GenerateSharedNormal3f(double creaseAngle)
+{
+    LcOgTriMesh *mesh = GetMesh();
+    if (!mesh || mesh->GetNumTris() == 0)
+        return;
+    std::vector<LcOgEntityMeshArray *> others;
+    int numVertices = mesh->GetVertexCapacity();
+    int numTris = mesh->GetTriCapacity();
+    if (!OtherVertexArrays(mesh, LcOgEntityMesh::eNORMAL3F, &others) || !mesh->BeginWriteTCorners() ||
+        mesh->GetVIndexArray()->GetSize() < numVertices || mesh->GetVIndexArray()->IsReadOnly()) {
+        GenerateNormal3f(creaseAngle);
+        return;
+    }
+    // Triangle normals the mesh holds for every triangle are read; otherwise
+    // each is computed again where the walk needs it, instead of holding 24
+    // bytes a triangle for the walk.
+    const LcLUnitVec3f *tnormal = mesh->GetTNormal();
+    if (mesh->GetArray(LcOgEntityMesh::eTNORMAL)->GetSize() < numTris)
+        tnormal = nullptr;
+    const LcLPos3f *points = mesh->GetPoint3f();
+    LcOgEntityMeshArray *normalArray = mesh->GetArray(LcOgEntityMesh::eNORMAL3F);
+    normalArray->Release();
+    // Room for about one vertex a point to begin with, as a smooth surface
+    // needs, grown by half when a point has several groups.
+    int capacity = mesh->GetPointCapacity() > 0 ? mesh->GetPointCapacity() : 1;
+    LcLUnitVec3f *normals = SizeArray<LcLUnitVec3f>(mesh, LcOgEntityMesh::eNORMAL3F, capacity);
+    if (!normals || !points)
+        return;
+    // Each old vertex's new one; -2 while its group is being walked.
+    std::vector<int> shared(static_cast<size_t>(numVertices), -1);
+    // Each new vertex's first old one, whose values it takes.
+    std::vector<int> from;
+    from.reserve(static_cast<size_t>(capacity));
+    bool ok = true;
+    const int kCompared = 8;
+    auto sameValues = [&](int v, int w) {
+        for (const LcOgEntityMeshArray *a : others)
+            if (std::memcmp(a->Get(v), a->Get(w), static_cast<size_t>(a->GetStride())) != 0 ||
+                (a->GetEqualFunc() && !a->GetEqualFunc()(a->Get(v), a->Get(w))))
+                return false;
+        return true;
+    };
+    auto add = [&](int v, const LcLUnitVec3f &n) {
+        int id = static_cast<int>(from.size());
+        if (id == capacity) {
+            capacity += capacity / 2 + 1;
+            normals = static_cast<LcLUnitVec3f *>(normalArray->Resize(capacity) ? normalArray->BeginWrite()
+                                                                                : nullptr);
+            if (!normals) {
+                ok = false;
+                return id;
+            }
+        }
+        normals[id] = n;
+        from.push_back(v);
+        return id;
+    };
+    ForEachNormalGroup(
+        mesh, [&](int t) { return tnormal ? tnormal[t] : TriNormal(mesh, points, t); }, std::cos(creaseAngle),
+        [&](int v) { return shared[v] != -1; }, [&](int v) { shared[v] = -2; },
+        [&](const std::vector<int> &members, const LcLVec3f &mean) {
+            if (!ok)
+                return;
+            LcLUnitVec3f n;
+            n.SetUnitValue(mean);
+            const bool number = n[0] == n[0] && n[1] == n[1] && n[2] == n[2];
+            const int first = static_cast<int>(from.size());
+            for (int w : members) {
+                int id = -1;
+                const int last = static_cast<int>(from.size());
+                for (int j = last - 1; number && j >= first && j >= last - kCompared && id < 0; --j)
+                    if (sameValues(from[j], w))
+                        id = j;
+                shared[w] = id >= 0 ? id : add(w, n);
+            }
+        });
+    // Vertices of triangles off the point lists (freed ones) keep their own
+    // vertex, with a zero normal as nothing was computed for them.
+    LcOgTriMesh::TCorners *corners = mesh->BeginWriteTCorners();
+    for (int t = 0; ok && t < numTris; ++t)
+        for (int c = 0; c < 3 && ok; ++c) {
+            int v = corners[t][c];
+            if (v >= 0 && v < numVertices && shared[v] < 0)
+                shared[v] = add(v, LcLUnitVec3f(0.0, 0.0, 0.0));
+        }
+    if (!ok || !normalArray->Resize(static_cast<int>(from.size()))) {
+        normalArray->Release();
+        return;
+    }
+    // The vertex arrays are gathered apart and only then put in place, so a
+    // shortage of memory leaves the vertices as they were (without normals).
+    others.push_back(mesh->GetVIndexArray());
+    std::vector<LcOgEntityMeshArray> gathered(others.size());
+    for (size_t i = 0; i < others.size(); ++i) {
+        gathered[i] = *others[i];
+        if (!GatherArray(&gathered[i], from)) {
+            normalArray->Release();
+            return;
+        }
+    }
+    for (size_t i = 0; i < others.size(); ++i)
+        *others[i] = gathered[i];
+    for (int t = 0; t < numTris; ++t)
+        for (int c = 0; c < 3; ++c) {
+            int v = corners[t][c];
+            if (v >= 0 && v < numVertices)
+                corners[t][c] = shared[v];
+        }
 }
 
 void LcOgTriMeshAlg::EliminateDuplicates(int sameOrientation)

@@ -33,6 +33,17 @@ public:
     // Smoothed vertex normals (Normal3f) that stop at creases sharper than
     // the angle in radians.
     void GenerateNormal3f(double creaseAngle);
+    // The same normals on shared vertices: the members of each group of
+    // corners that GenerateNormal3f gives one mean become one vertex where
+    // they agree on every other per-vertex value, so a smooth surface keeps
+    // about one vertex a point. Corners are renumbered; points, triangles
+    // and every vertex's values stay as GenerateNormal3f leaves them, so
+    // drawing the mesh gives the same picture. Triangle normals are read
+    // from the mesh when it holds one for every triangle, else computed from
+    // the points as the walk needs them (the mesh's own are left as they
+    // are). A mesh with a per-vertex array shorter than its vertices, or one
+    // that cannot be written, gets GenerateNormal3f instead.
+    void GenerateSharedNormal3f(double creaseAngle);
     // Deletes duplicate triangles; with sameOrientation zero a triangle and
     // its reverse count as duplicates.
     void EliminateDuplicates(int sameOrientation);

@@ -387,7 +387,9 @@ void LcOaGeometryImpl::EndTriBuilder()
 {
     if (!m_tri_builder)
         return;
-    m_tri_builder->End(0);
+    // The arrays are cut to their size: the mesh is held through every
+    // stage of its output, so the room left from growing would be too.
+    m_tri_builder->End(1);
     delete m_tri_builder;
     m_tri_builder = nullptr;
     if (m_tri_mesh) {

@@ -279,7 +279,9 @@ void LcOaGeometryImpl::OutputTriMesh()
     m_unusable_normals = 0;
     if (!(m_vertex_props & eNORMALS) || unusable) {
         manifolds = alg.GenerateManifoldEFragId(m_correct_orientation);
-        alg.GenerateNormal3f(m_crease_angle);
+        // Shared vertices: a smooth surface keeps one vertex (and normal) a
+        // point instead of one a corner, through every split below.
+        alg.GenerateSharedNormal3f(m_crease_angle);
         if (m_shape_flags & eREVERSE_NORMALS_FLAG)
             alg.ReverseNormals();
     }

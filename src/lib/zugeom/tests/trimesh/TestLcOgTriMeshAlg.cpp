@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "trimesh/TriMeshTestSupport.h"
 
@@ -234,6 +235,102 @@ TEST_F(TriMeshAlgTest, ShortTriangleNormalsAreComputedAgain)
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(mesh.GetNormal3f()[it.GetVertex(c)].Dot(mesh.GetTNormal()[it.GetTriIndex()].Vec()),
                         1.0, 1e-12);
+}
+
+// Shared normals against per-corner normals on the same input: every corner
+// of every triangle keeps its point, the bits of its normal and colour and
+// its vertex class (the classes drawing uses to share vertices), while the
+// vertex count falls to the pinned figure.
+TEST_F(TriMeshAlgTest, SharedNormalsKeepEveryCornersValuesAndClasses)
+{
+    const double nan = std::nan("");
+    const double pi = 3.141592653589793;
+    struct Case
+    {
+        const char *name;
+        std::vector<Tri> tris;
+        // Colours per corner, when given (three per triangle).
+        std::vector<unsigned> colors;
+        double crease;
+        int vertices;
+    };
+    std::vector<Tri> sheet;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            LcLPos3f a(i, j, 0.1 * i * j), b(i + 1, j, 0.1 * (i + 1) * j),
+                c(i + 1, j + 1, 0.1 * (i + 1) * (j + 1)), d(i, j + 1, 0.1 * i * (j + 1));
+            sheet.push_back(Tri{a, b, c});
+            sheet.push_back(Tri{a, c, d});
+        }
+    const std::vector<Tri> fold = {Tri{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+                                   Tri{{1, 0, 0}, {0, 0, 0}, {0, 0, 1}}};
+    // Three triangles on one edge: the fan stops there, so the third
+    // triangle's corners on the edge are groups of their own.
+    const std::vector<Tri> fin = {Tri{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+                                  Tri{{1, 0, 0}, {0, 0, 0}, {0, -1, 0.1}},
+                                  Tri{{1, 0, 0}, {0, 0, 0}, {0, 0.5, 1}}};
+    // Two triangles meeting at a corner whose position is not a number:
+    // their normals are not numbers either, and such a vertex equals none.
+    const std::vector<Tri> undefined = {Tri{{0, 0, nan}, {1, 0, 0}, {0, 1, 0}},
+                                        Tri{{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}};
+    std::vector<unsigned> colors(3 * 2, 7u);
+    colors[4] = 9u; // corner 1 of triangle 1 at (1, 1, 0) alone; corner 2 at (0, 1, 0) differs below
+    colors[5] = 8u;
+    const Case cases[] = {
+        {"smooth sheet", sheet, {}, pi / 3, 16},
+        {"cube, sharp", geomtest::BoxTris(1.0, 1), {}, 0.1, 24},
+        {"cube, smooth", geomtest::BoxTris(1.0, 1), {}, pi, 8},
+        {"fold below the crease angle", fold, {}, pi / 3, 6},
+        {"fold above the crease angle", fold, {}, 5 * pi / 9, 4},
+        {"three triangles on an edge", fin, {}, pi, 9},
+        {"corner not a number", undefined, {}, pi, 6},
+        {"colours differ at a shared corner",
+         {Tri{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, Tri{{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}},
+         colors,
+         pi,
+         5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LcOgTriMesh each, shared;
+        for (LcOgTriMesh *mesh : {&each, &shared}) {
+            LcOgTriMeshBuilder builder;
+            builder.Begin(mesh, 0);
+            for (size_t t = 0; t < c.tris.size(); ++t) {
+                builder.AddTriangle(c.tris[t].a, c.tris[t].b, c.tris[t].c);
+                if (!c.colors.empty())
+                    builder.SetColors(c.colors[3 * t], c.colors[3 * t + 1], c.colors[3 * t + 2]);
+            }
+            builder.End(0);
+        }
+        ASSERT_EQ(each.GetVertexCapacity(), 3 * (int)c.tris.size());
+        LcOgTriMeshAlg(&each).GenerateNormal3f(c.crease);
+        LcOgTriMeshAlg(&shared).GenerateSharedNormal3f(c.crease);
+        EXPECT_EQ(shared.GetVertexCapacity(), c.vertices);
+        ASSERT_EQ(shared.GetArray(LcOgEntityMesh::eNORMAL3F)->GetSize(), c.vertices);
+        EXPECT_EQ(shared.GetTNormal(), nullptr);
+        LcOgTriMeshAlg(&each).GenerateVEqualId();
+        LcOgTriMeshAlg(&shared).GenerateVEqualId();
+        EXPECT_EQ(shared.GetNumVEqualId(), each.GetNumVEqualId());
+        int t = each.GetFirstTriIndex();
+        ASSERT_EQ(shared.GetFirstTriIndex(), t);
+        int corners = 0;
+        for (; t >= 0; t = each.GetEAList()[t].next)
+            for (int k = 0; k < 3; ++k, ++corners) {
+                const int v = each.GetTCorners(t)[k], w = shared.GetTCorners(t)[k];
+                ASSERT_TRUE(w >= 0 && w < c.vertices);
+                EXPECT_EQ(shared.GetVIndex()[w], each.GetVIndex()[v]);
+                EXPECT_EQ(std::memcmp(&shared.GetNormal3f()[w], &each.GetNormal3f()[v], sizeof(LcLUnitVec3f)),
+                          0)
+                    << "triangle " << t << " corner " << k;
+                EXPECT_EQ(shared.GetVEqualId()[w], each.GetVEqualId()[v])
+                    << "triangle " << t << " corner " << k;
+                if (!c.colors.empty()) {
+                    EXPECT_EQ(shared.GetColor4b()[w], each.GetColor4b()[v]);
+                }
+            }
+        EXPECT_EQ(corners, 3 * each.GetNumTris());
+    }
 }
 
 TEST_F(TriMeshAlgTest, VertexClassesFollowValues)

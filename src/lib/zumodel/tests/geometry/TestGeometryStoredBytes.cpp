@@ -225,6 +225,40 @@ void GivenAttributes(LcOaGeometryImpl &store)
         }
 }
 
+// A gently domed fan of 30 triangles round one point, whose corners there
+// take three colours in turn, so that the corners sharing a normal there do
+// not all share their values; then three triangles on one edge and a sheet
+// folded along y = 0 whose two halves meet the fold at 100 degrees.
+void FansAndFins(LcOaGeometryImpl &store)
+{
+    store.BeginMesh(LcOaGeometryImpl::eCOLORS, 0);
+    const int n = 30;
+    for (int k = 0; k < n; ++k) {
+        const double a0 = 2.0 * M_PI * k / n, a1 = 2.0 * M_PI * (k + 1) / n;
+        store.Color(k % 3 == 0 ? 0xFF0000FFu : (k % 3 == 1 ? 0x00FF00FFu : 0x0000FFFFu));
+        store.TriangleVertex(LcLPos3f(0, 0, 0.2));
+        store.Color(0x808080FFu);
+        store.TriangleVertex(LcLPos3f(std::cos(a0), std::sin(a0), 0));
+        store.Color(0x808080FFu);
+        store.TriangleVertex(LcLPos3f(std::cos(a1), std::sin(a1), 0));
+    }
+    store.BeginMesh(0, 0);
+    for (const LcLPos3f &apex : {LcLPos3f(4, 1, 0), LcLPos3f(4, -1, 0.1), LcLPos3f(4, 0.5, 1)}) {
+        store.TriangleVertex(LcLPos3f(3, 0, 0));
+        store.TriangleVertex(LcLPos3f(5, 0, 0));
+        store.TriangleVertex(apex);
+    }
+    const double rise = std::tan(M_PI * 80.0 / 180.0);
+    for (int i = 0; i < 4; ++i)
+        for (int side = 0; side < 2; ++side) {
+            const double y = side ? -1.0 : 1.0, z = side ? rise : 0.0;
+            const LcLPos3f a(8 + i, 0, 0), b(9 + i, 0, 0), c(9 + i, y, z), d(8 + i, y, z);
+            for (const LcLPos3f &q :
+                 side ? std::vector<LcLPos3f>{a, c, b, a, d, c} : std::vector<LcLPos3f>{a, b, c, a, c, d})
+                store.TriangleVertex(q);
+        }
+}
+
 } // namespace
 
 TEST_F(GeometryStoredBytes, EachMeshGivesTheBytesRecordedBefore)
@@ -252,6 +286,13 @@ TEST_F(GeometryStoredBytes, EachMeshGivesTheBytesRecordedBefore)
          GivenAttributes,
          false,
          {49748u, 0xeb8ffde4846e6d7aull, 4u}},
+        {"creases, third-version output", Creases, true, {4600u, 0x8c955014d621dc8eull, 1u}},
+        {"given normals, colours and texture coordinates, third-version output",
+         GivenAttributes,
+         true,
+         {79532u, 0xbdba8d58f7ad56d4ull, 4u}},
+        {"fans and fins", FansAndFins, false, {2844u, 0x74f1c4b4ee201a14ull, 2u}},
+        {"fans and fins, third-version output", FansAndFins, true, {4648u, 0xfb97327930ad50e3ull, 2u}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.m_name);
