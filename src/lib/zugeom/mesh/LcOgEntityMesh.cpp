@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "container/LcUVector.h"
 #include "error/LcUComponent.h"
@@ -232,6 +234,36 @@ void LcOgEntityMesh::DoSplitMeshCB(LcOgEntityMeshSubData *) {}
 
 int LcOgEntityMesh::SplitMesh(SplitMeshCB cb, void *user)
 {
+    return Split(cb, user, false);
+}
+
+int LcOgEntityMesh::SplitMeshReleasing(SplitMeshCB cb, void *user)
+{
+    // The fragments are all held at once, each a mesh of some twenty arrays:
+    // where they are many and small, those would outweigh the memory let go.
+    const int kFewestEntitiesPerFragment = 256;
+    const bool large = static_cast<long>(m_num_e_frag_id) * kFewestEntitiesPerFragment <= m_num_entities;
+    std::unique_ptr<LcOgEntityMesh> probe(large ? NewFragment() : nullptr);
+    return Split(cb, user, probe != nullptr);
+}
+
+void LcOgEntityMesh::ReleaseArrays()
+{
+    m_ecorners.Release();
+    m_vindex.Release();
+    m_point3f.Release();
+    m_ealist.Release();
+    for (LcOgEntityMeshArray &a : m_arrays)
+        a.Release();
+    m_active_head = -1;
+    m_deleted_head = -1;
+    m_num_entities = 0;
+    m_num_v_equal_id = 0;
+    m_num_e_frag_id = 0;
+}
+
+int LcOgEntityMesh::Split(SplitMeshCB cb, void *user, bool release)
+{
     int numFrag = m_num_e_frag_id;
     if (numFrag <= 0)
         return 1;
@@ -310,8 +342,12 @@ int LcOgEntityMesh::SplitMesh(SplitMeshCB cb, void *user)
                 sub->m_point_remap[vindex[v]] = -1;
             }
     };
-    // The work arrays need room for the largest fragment only.
+    // The work arrays need room for the largest fragment only; fragments
+    // made all at once get arrays of their own counts.
     int maxEnt = 0, maxVert = 0, maxPoint = 0;
+    std::vector<int> counts;
+    if (ok && release)
+        counts.resize(3 * static_cast<size_t>(numFrag));
     for (int f = 0; ok && f < numFrag; ++f) {
         const int mark = -2 - f;
         int e1 = 0, v1 = 0, p1 = 0;
@@ -327,6 +363,11 @@ int LcOgEntityMesh::SplitMesh(SplitMeshCB cb, void *user)
                     ++p1;
                 }
             }
+        if (release) {
+            counts[3 * static_cast<size_t>(f)] = e1;
+            counts[3 * static_cast<size_t>(f) + 1] = v1;
+            counts[3 * static_cast<size_t>(f) + 2] = p1;
+        }
         maxEnt = e1 > maxEnt ? e1 : maxEnt;
         maxVert = v1 > maxVert ? v1 : maxVert;
         maxPoint = p1 > maxPoint ? p1 : maxPoint;
@@ -334,8 +375,6 @@ int LcOgEntityMesh::SplitMesh(SplitMeshCB cb, void *user)
     sub->m_ecorners.Init(m_ecorners.GetFlags(), m_ecorners.GetStride(), nullptr);
     sub->m_vindex.Init(m_vindex.GetFlags(), m_vindex.GetStride(), nullptr);
     sub->m_point3f.Init(m_point3f.GetFlags(), m_point3f.GetStride(), m_point3f.GetEqualFunc());
-    ok = ok && sub->m_ecorners.SetData(maxEnt, nullptr, 0, 0) &&
-         sub->m_vindex.SetData(maxVert, nullptr, 0, 0) && sub->m_point3f.SetData(maxPoint, nullptr, 0, 0);
     sub->m_callback = cb;
     sub->m_user = user;
     sub->m_source = this;
@@ -366,20 +405,72 @@ int LcOgEntityMesh::SplitMesh(SplitMeshCB cb, void *user)
         sub->m_arrays[i].Init(flags & ~(LcOgEntityMeshArray::eREADONLY | LcOgEntityMeshArray::eEXTERNAL |
                                         LcOgEntityMeshArray::eWRITABLE_SHARED),
                               a.GetStride(), a.GetEqualFunc());
-        // Room for the largest fragment's elements of the kind, also when the
-        // caller's array is shorter than the mesh.
-        int size = list == sub->m_entity_props ? maxEnt : (list == sub->m_vertex_props ? maxVert : maxPoint);
-        if (!sub->m_arrays[i].SetData(size, nullptr, 0, 0)) {
-            ok = 0;
-            break;
-        }
         list[(*count)++] = i;
+    }
+    // Room for a fragment of the given counts in every work array, also
+    // where the caller's property array is shorter than the mesh.
+    auto size = [sub](int e, int v, int p) {
+        if (!sub->m_ecorners.SetData(e, nullptr, 0, 0) || !sub->m_vindex.SetData(v, nullptr, 0, 0) ||
+            !sub->m_point3f.SetData(p, nullptr, 0, 0))
+            return false;
+        auto sizeProps = [sub](const int *list, int count, int n) {
+            for (int j = 0; j < count; ++j)
+                if (!sub->m_arrays[list[j]].SetData(n, nullptr, 0, 0))
+                    return false;
+            return true;
+        };
+        return sizeProps(sub->m_entity_props, sub->m_num_entity_props, e) &&
+               sizeProps(sub->m_vertex_props, sub->m_num_vertex_props, v) &&
+               sizeProps(sub->m_point_props, sub->m_num_point_props, p);
+    };
+    ok = ok && (release || size(maxEnt, maxVert, maxPoint));
+
+    // Every fragment made first, then this mesh released and the fragments
+    // reported one by one, each freed after its callback: while they are
+    // processed, only the fragments not reported yet are held beside them.
+    if (release) {
+        std::vector<std::unique_ptr<LcOgEntityMesh>> fragments;
+        if (ok)
+            fragments.resize(static_cast<size_t>(numFrag));
+        for (int f = 0; ok && f < numFrag; ++f) {
+            if (heads[f] < 0)
+                continue;
+            const int *c = &counts[3 * static_cast<size_t>(f)];
+            fragments[f].reset(NewFragment());
+            if (!fragments[f] || !size(c[0], c[1], c[2])) {
+                ok = 0;
+                break;
+            }
+            sub->m_first_entity = heads[f];
+            sub->m_fragment = f;
+            fragments[f]->Init(sub);
+            clearMaps(heads[f]);
+        }
+        if (ok) {
+            std::free(sub->m_vertex_remap);
+            std::free(sub->m_point_remap);
+            delete sub;
+            std::free(heads);
+            ReleaseArrays();
+            for (int f = 0; f < numFrag; ++f) {
+                if (!fragments[f])
+                    continue;
+                fragments[f]->FinishFragment();
+                if (cb)
+                    cb(fragments[f].get(), f, user);
+                fragments[f].reset();
+            }
+            return 1;
+        }
+        // Out of memory: the fragments made so far go, and the lists are
+        // put back below as after a split.
+        fragments.clear();
     }
 
     for (int f = 0; f < numFrag; ++f) {
         if (heads[f] < 0)
             continue;
-        if (ok) {
+        if (ok && !release) {
             sub->m_first_entity = heads[f];
             sub->m_fragment = f;
             DoSplitMeshCB(sub);

@@ -59,7 +59,7 @@ public:
         Copy(other);
         return *this;
     }
-    ~LcOgEntityMesh() = default;
+    virtual ~LcOgEntityMesh() = default;
 
     // Component "LcOgEntityMesh"; also starts the vector component.
     static int Initialise();
@@ -183,6 +183,17 @@ public:
     // 0 .. NumEFragId-1 or refers to a vertex or point outside the arrays, or
     // when memory runs out.
     int SplitMesh(SplitMeshCB cb, void *user);
+    // SplitMesh for a mesh not needed afterwards: every fragment is made
+    // first, then this mesh's arrays are released (it is left empty, with no
+    // entities), and the fragments are reported as SplitMesh reports them,
+    // each finished just before its callback and freed after it, so the
+    // mesh is not held beside its fragments while they are processed. The
+    // fragments have the same contents as SplitMesh's. When it fails, the
+    // mesh is left as SplitMesh leaves it and nothing is reported. A mesh kind
+    // without fragments of its own (NewFragment), and a mesh of fewer than
+    // 256 active entities a fragment, whose many small fragment meshes
+    // would outweigh it, are split by SplitMesh and kept.
+    int SplitMeshReleasing(SplitMeshCB cb, void *user);
 
     // Fills this mesh with the current fragment of the work area (called by
     // the mesh kinds inside DoSplitMeshCB on a new mesh of their kind).
@@ -204,6 +215,14 @@ protected:
     void DeleteEntity(int i);
 
     virtual void DoSplitMeshCB(LcOgEntityMeshSubData *sub);
+    // For SplitMeshReleasing: a new, empty mesh of this kind to fill with a
+    // fragment (null: the kind has none), and the work that DoSplitMeshCB
+    // does on a filled fragment before its callback.
+    virtual LcOgEntityMesh *NewFragment() const { return nullptr; }
+    virtual void FinishFragment() {}
+    // Releases every array and empties the lists and counts; the mesh kinds
+    // release their own arrays too.
+    virtual void ReleaseArrays();
 
     int *BeginWriteECorners() { return static_cast<int *>(m_ecorners.BeginWrite()); }
     int *BeginWriteVIndex() { return static_cast<int *>(m_vindex.BeginWrite()); }
@@ -223,6 +242,8 @@ protected:
     void SetNumEntities(int n) { m_num_entities = n; }
 
 private:
+    int Split(SplitMeshCB cb, void *user, bool release);
+
     template <class T>
     const T *Values(int i) const
     {

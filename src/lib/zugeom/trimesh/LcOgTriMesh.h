@@ -179,6 +179,14 @@ public:
 
 protected:
     void DoSplitMeshCB(LcOgEntityMeshSubData *data) override;
+    LcOgEntityMesh *NewFragment() const override { return new LcOgTriMesh; }
+    // Builds the fragment's lists, as DoSplitMeshCB does.
+    void FinishFragment() override { Init(); }
+    void ReleaseArrays() override
+    {
+        LcOgEntityMesh::ReleaseArrays();
+        ReleasePointLists();
+    }
 
 private:
     void Construct();

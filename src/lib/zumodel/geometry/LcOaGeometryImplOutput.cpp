@@ -235,6 +235,15 @@ void SplitEach(MeshT *mesh, Fn fn)
     mesh->SplitMesh(&SplitSink<MeshT, Fn>::CB, &sink);
 }
 
+// SplitEach for a mesh that is not read again: it is emptied once its
+// fragments are made, so it is not held while they are output.
+template <class MeshT, class Fn>
+void SplitEachReleasing(MeshT *mesh, Fn fn)
+{
+    SplitSink<MeshT, Fn> sink{fn};
+    mesh->SplitMeshReleasing(&SplitSink<MeshT, Fn>::CB, &sink);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -331,9 +340,10 @@ void LcOaGeometryImpl::OutputMeshManifoldSplit(LcOgTriMesh *mesh, int manifolds,
     const int closed = manifolds >= 0 ? manifolds : LcOgTriMeshAlg(mesh).GenerateManifoldEFragId(0);
     if (mesh->GetNumEFragId() > 1) {
         // The mesh is not walked again once it is split: its point lists
-        // need not stay beside its fragments.
+        // need not stay beside its fragments, nor the rest of it once they
+        // are made.
         mesh->ReleasePointLists();
-        SplitEach(mesh, [&](LcOgTriMesh *part, int id) {
+        SplitEachReleasing(mesh, [&](LcOgTriMesh *part, int id) {
             OutputMeshSpatialSplit(part, id < closed, part->CalcBox(), offset);
         });
         m_was_split = 1;
@@ -356,7 +366,7 @@ void LcOaGeometryImpl::OutputMeshSpatialSplit(LcOgTriMesh *mesh, int solid, cons
             const int k = LcOgTriMeshAlg(mesh).GenerateSpatialEFragId(AxisPlane(axis, box.GetCenter()));
             if (c / 10 < k && k < c - c / 10) {
                 mesh->ReleasePointLists();
-                SplitEach(mesh, [&](LcOgTriMesh *part, int) {
+                SplitEachReleasing(mesh, [&](LcOgTriMesh *part, int) {
                     OutputMeshManifoldSplit(part, 0, part->CalcBox(), offset);
                 });
                 m_was_split = 1;

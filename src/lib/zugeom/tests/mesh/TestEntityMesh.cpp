@@ -92,6 +92,28 @@ TEST_F(EntityMeshTest, SplitReportsFragmentsInOrderWithTheirOwnPointsAndVertices
     EXPECT_EQ(mesh.GetNumLines(), 5);
 }
 
+// Line meshes make no fragments of their own ahead: releasing splits are
+// plain splits, which report the same fragments and keep the mesh.
+TEST_F(EntityMeshTest, SplitReleasingALineMeshSplitsItAsSplitMesh)
+{
+    ZugLineMesh plain, released;
+    MakeFragments(&plain, {2, 0, 0, 3, 2}, 4);
+    MakeFragments(&released, {2, 0, 0, 3, 2}, 4);
+    std::vector<Fragment> a, b;
+    ASSERT_EQ(plain.SplitMesh(Collect, &a), 1);
+    ASSERT_EQ(released.SplitMeshReleasing(Collect, &b), 1);
+    ASSERT_EQ(b.size(), 3u);
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(b[i].number, a[i].number);
+        EXPECT_EQ(b[i].lines, a[i].lines);
+        EXPECT_EQ(b[i].points, a[i].points);
+        for (size_t p = 0; p < a[i].positions.size() && p < b[i].positions.size(); ++p)
+            EXPECT_EQ((b[i].positions[p] - a[i].positions[p]).Length2(), 0.0);
+        EXPECT_EQ(b[i].colours, a[i].colours);
+    }
+    EXPECT_EQ(ActiveLines(released).size(), 5u);
+}
+
 TEST_F(EntityMeshTest, AVertexSharedByTwoFragmentsIsCopiedIntoEach)
 {
     ZugLineMesh mesh;

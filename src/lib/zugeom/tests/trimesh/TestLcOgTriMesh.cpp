@@ -329,3 +329,165 @@ TEST_F(TriMeshTest, SplitAfterDroppingThePointListsGivesTheSameFragments)
 }
 
 } // namespace
+
+// A fragment as reported: its number, its arrays as they stand, its active
+// list and its point lists, and what the split mesh held at the callback.
+struct Reported
+{
+    int fragment = -1;
+    std::vector<int> corners;
+    std::vector<int> vindex;
+    std::vector<double> coords;
+    std::vector<double> normals;
+    std::vector<int> active;
+    std::vector<int> pointLists;
+    int ownersOfCorners = 0;
+    // Whether the corner array has room for 588 triangles (the largest
+    // fragment of the test below).
+    int roomForLargest = 0;
+    int sourceTris = -1;
+    bool sourceHasCorners = false;
+    bool operator==(const Reported &o) const
+    {
+        return fragment == o.fragment && corners == o.corners && vindex == o.vindex && coords == o.coords &&
+               normals == o.normals && active == o.active && pointLists == o.pointLists;
+    }
+};
+
+struct SplitRecord
+{
+    const LcOgTriMesh *source = nullptr;
+    std::vector<Reported> fragments;
+};
+
+void Record(LcOgEntityMesh *m, int fragment, void *user)
+{
+    auto *record = static_cast<SplitRecord *>(user);
+    auto *tm = static_cast<LcOgTriMesh *>(m);
+    Reported r;
+    r.fragment = fragment;
+    const int *c = tm->GetECorners();
+    r.corners.assign(c, c + 3 * tm->GetTriCapacity());
+    r.vindex.assign(tm->GetVIndex(), tm->GetVIndex() + tm->GetVertexCapacity());
+    for (int p = 0; p < tm->GetPointCapacity(); ++p) {
+        const LcLPos3f &q = tm->GetPoint3f()[p];
+        r.coords.insert(r.coords.end(), {q[0], q[1], q[2]});
+        for (int t = tm->FirstTriForPt(p); t >= 0; t = tm->NextTriForPt(t, p))
+            r.pointLists.push_back(t);
+        r.pointLists.push_back(-1);
+    }
+    for (int v = 0; tm->GetNormal3f() && v < tm->GetVertexCapacity(); ++v) {
+        const LcLUnitVec3f &n = tm->GetNormal3f()[v];
+        r.normals.insert(r.normals.end(), {n[0], n[1], n[2]});
+    }
+    r.active = ActiveList(*tm);
+    r.ownersOfCorners = tm->GetECornersArray()->GetShareCount();
+    r.sourceTris = record->source->GetNumTris();
+    r.sourceHasCorners = record->source->GetECornersArray()->IsValid();
+    r.roomForLargest = tm->GetECornersArray()->Truncate(588);
+    record->fragments.push_back(r);
+}
+
+// Splitting a mesh that is let go gives the fragments SplitMesh gives, in
+// the same order with the same arrays and lists, while the mesh itself is
+// already empty at the first callback; the larger fragment does not make
+// the smaller ones hold arrays of its size.
+TEST_F(TriMeshTest, SplitReleasingGivesTheSameFragmentsAfterEmptyingTheMesh)
+{
+    auto make = [](LcOgTriMesh *mesh) {
+        std::vector<Tri> tris = geomtest::BoxTris(1.0, 7);
+        for (Tri t : geomtest::BoxTris(2.0, 6)) {
+            t.a[0] += 5, t.b[0] += 5, t.c[0] += 5;
+            tris.push_back(t);
+        }
+        tris.push_back(Tri{{10, 0, 0}, {11, 0, 0}, {10, 1, 0}});
+        BuildMesh(mesh, tris);
+        LcOgTriMeshAlg alg(mesh);
+        EXPECT_EQ(alg.GenerateManifoldEFragId(1), 2);
+        alg.GenerateSharedNormal3f(0.5);
+        mesh->ReleasePointLists();
+    };
+    LcOgTriMesh kept, released;
+    make(&kept);
+    make(&released);
+    SplitRecord byCopy{&kept, {}}, byRelease{&released, {}};
+    ASSERT_EQ(kept.SplitMesh(Record, &byCopy), 1);
+    ASSERT_EQ(released.SplitMeshReleasing(Record, &byRelease), 1);
+    ASSERT_EQ(byCopy.fragments.size(), 3u);
+    ASSERT_EQ(byRelease.fragments.size(), 3u);
+    // The closed pieces first, the later-built one leading the list.
+    const int sizes[3] = {432, 588, 1};
+    for (int f = 0; f < 3; ++f) {
+        SCOPED_TRACE(f);
+        const Reported &a = byCopy.fragments[f], &b = byRelease.fragments[f];
+        EXPECT_EQ(a.fragment, f);
+        EXPECT_EQ((int)b.active.size(), sizes[f]);
+        EXPECT_TRUE(b == a);
+        // The split mesh keeps its triangles for SplitMesh only.
+        EXPECT_EQ(a.sourceTris, 1021);
+        EXPECT_TRUE(a.sourceHasCorners);
+        EXPECT_EQ(b.sourceTris, 0);
+        EXPECT_FALSE(b.sourceHasCorners);
+        // Each fragment alone holds corners of its own size, where SplitMesh
+        // lends every fragment the room of the largest.
+        EXPECT_EQ(b.ownersOfCorners, 1);
+        EXPECT_EQ(b.corners.size(), 3u * sizes[f]);
+        EXPECT_EQ(a.roomForLargest, 1);
+        EXPECT_EQ(b.roomForLargest, sizes[f] == 588 ? 1 : 0);
+    }
+    EXPECT_EQ(ActiveList(kept).size(), 1021u);
+    EXPECT_TRUE(ActiveList(released).empty());
+    EXPECT_FALSE(released.GetVIndexArray()->IsValid());
+    EXPECT_FALSE(released.GetArray(LcOgEntityMesh::eNORMAL3F)->IsValid());
+}
+
+// A fragment id out of range stops the split before anything is made or
+// released: nothing is reported and the mesh keeps every triangle. Small
+// fragments are made one at a time, as SplitMesh makes them, and the mesh
+// is kept.
+TEST_F(TriMeshTest, SplitReleasingKeepsAMeshWithABadFragmentIdOrSmallFragments)
+{
+    std::vector<Tri> boxes = geomtest::BoxTris(1.0, 7);
+    for (Tri t : geomtest::BoxTris(1.0, 7)) {
+        t.a[0] += 5, t.b[0] += 5, t.c[0] += 5;
+        boxes.push_back(t);
+    }
+    struct Case
+    {
+        const char *name;
+        int badId;     // written over the last triangle's id, unless -1
+        int fragments; // fragment count given to the mesh
+        int result;
+        size_t reported;
+    };
+    const Case cases[] = {
+        {"fragment id out of range", 2, 2, 0, 0u},
+        {"fragment id negative", -5, 2, 0, 0u},
+        {"fewer than 256 triangles a fragment", -1, 5, 1, 2u},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LcOgTriMesh mesh;
+        BuildMesh(&mesh, boxes);
+        ASSERT_EQ(LcOgTriMeshAlg(&mesh).GenerateManifoldEFragId(0), 2);
+        if (c.badId != -1)
+            mesh.GetArray(LcOgEntityMesh::eEFRAGID)->Set(0, &c.badId);
+        mesh.SetNumEFragId(c.fragments);
+        const std::vector<int> before = ActiveList(mesh);
+        SplitRecord record{&mesh, {}};
+        PostRecorder posts(LcOgEntityMesh::GetComponent());
+        EXPECT_EQ(mesh.SplitMeshReleasing(Record, &record), c.result);
+        ASSERT_EQ(record.fragments.size(), c.reported);
+        EXPECT_EQ(posts.Posts().size(), c.result ? 0u : 1u);
+        for (const Reported &r : record.fragments) {
+            EXPECT_EQ(r.sourceTris, 1176);
+            EXPECT_EQ(r.active.size(), 588u);
+        }
+        EXPECT_EQ(ActiveList(mesh).size(), 1176u);
+        EXPECT_TRUE(mesh.GetECornersArray()->IsValid());
+        EXPECT_GE(mesh.FirstTriForPt(0), 0);
+        if (c.result == 0) {
+            EXPECT_EQ(ActiveList(mesh), before);
+        }
+    }
+}
