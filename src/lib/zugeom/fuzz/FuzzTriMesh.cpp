@@ -103,7 +103,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     LcOgTriMeshAlg alg(&mesh);
     alg.EliminateDuplicates((flags >> 3) & 1);
-    alg.GenerateNormal3f(0.7);
+    if ((flags >> 5) & 1) {
+        // Shared vertices: every corner of every triangle still names a
+        // vertex, and every vertex has a normal.
+        alg.GenerateSharedNormal3f(0.7);
+        const LcOgEntityMeshArray *normals = mesh.GetArray(LcOgEntityMesh::eNORMAL3F);
+        for (LcOgTriIt it = mesh.GetFirstTri(); it.IsValid(); it.Next())
+            for (int c = 0; c < 3; ++c) {
+                const int v = mesh.GetTCorners(it.GetTriIndex())[c];
+                Check(v >= 0 && v < mesh.GetVertexCapacity());
+                Check(!normals->IsValid() || v < normals->GetSize());
+            }
+    } else {
+        alg.GenerateNormal3f(0.7);
+    }
     int closed = alg.GenerateManifoldEFragId((flags >> 4) & 1);
     Check(closed >= 0 && closed <= mesh.GetNumEFragId());
     int tris = 0;
@@ -117,6 +130,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Check(strips.triangles == mesh.GetNumTris());
 
     alg.GenerateSpatialEFragId(LcLPlane3f(LcLUnitVec3f(0, 0, 1), 0.5));
-    mesh.SplitMesh([](LcOgEntityMesh *, int, void *) {}, nullptr);
+    const int before = mesh.GetNumTris();
+    int reported = 0;
+    auto count = [](LcOgEntityMesh *m, int, void *user) {
+        *static_cast<int *>(user) += static_cast<LcOgTriMesh *>(m)->GetNumTris();
+    };
+    if ((flags >> 6) & 1) {
+        if (mesh.SplitMeshReleasing(count, &reported))
+            Check(reported == before);
+    } else if (mesh.SplitMesh(count, &reported)) {
+        Check(reported == before && mesh.GetNumTris() == before);
+    }
     return 0;
 }
