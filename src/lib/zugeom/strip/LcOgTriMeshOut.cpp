@@ -782,18 +782,23 @@ void Stripper<W>::PairPoints(Part &part)
         // Usually no edge is listed twice the same way: then each edge
         // away from p has at most one reverse, and the first found is it.
         // One bit per other point, taken modulo 64, shows that at once for
-        // most points; only a clash of bits needs the edges compared.
+        // most points; only a clash of bits needs the edges compared. Without
+        // a clash, the bit of an edge away from p names the one edge towards
+        // p that may be its reverse.
         uint64_t awayBits = 0, towardsBits = 0;
         bool clash = false;
+        unsigned char towardsAt[64];
+        for (int j = 0; j < numTowards; ++j) {
+            int bitIndex = towards[j].m_other & 63;
+            uint64_t bit = uint64_t(1) << bitIndex;
+            clash |= (towardsBits & bit) != 0;
+            towardsBits |= bit;
+            towardsAt[bitIndex] = static_cast<unsigned char>(j);
+        }
         for (int i = 0; i < numAway; ++i) {
             uint64_t bit = uint64_t(1) << (away[i].m_other & 63);
             clash |= (awayBits & bit) != 0;
             awayBits |= bit;
-        }
-        for (int j = 0; j < numTowards; ++j) {
-            uint64_t bit = uint64_t(1) << (towards[j].m_other & 63);
-            clash |= (towardsBits & bit) != 0;
-            towardsBits |= bit;
         }
         if (!clash) {
             if (!(awayBits & towardsBits))
@@ -802,12 +807,9 @@ void Stripper<W>::PairPoints(Part &part)
                 int q = away[i].m_other;
                 if (!((towardsBits >> (q & 63)) & 1))
                     continue;
-                for (int j = 0; j < numTowards; ++j) {
-                    if (towards[j].m_other == q) {
-                        pair(away[i], towards[j]);
-                        break;
-                    }
-                }
+                const EdgeUse &reverse = towards[towardsAt[q & 63]];
+                if (reverse.m_other == q)
+                    pair(away[i], reverse);
             }
             continue;
         }
@@ -1015,6 +1017,7 @@ void Stripper<W>::EmitStrips()
     const bool own = m_own_vertices;
     const LcOgTriMesh::TCorners *const corners = m_corners;
     LcOgEntityMesh::EAList *const lists = m_lists;
+    const uint64_t capacity = static_cast<uint64_t>(m_capacity);
     int head = m_active_head;
     auto vertex = [&](int t, int c) { return own ? 3 * t + c : corners[t][c]; };
     auto remove = [&](int t, int *bucket[4], size_t size[4], int skip) {
@@ -1074,7 +1077,7 @@ void Stripper<W>::EmitStrips()
                 // at that stride, so that they are in the cache when the walk
                 // comes to them (a wrong guess costs only the fetch).
                 int64_t ahead = b + 6 * (static_cast<int64_t>(b) - before);
-                if (ahead >= 0 && ahead < m_capacity)
+                if (static_cast<uint64_t>(ahead) < capacity)
                     __builtin_prefetch(links + 3 * ahead);
                 before = a;
                 int n = Edge(w);

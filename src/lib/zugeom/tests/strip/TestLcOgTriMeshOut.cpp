@@ -1241,4 +1241,60 @@ TEST_F(TriMeshOutTest, OrderSensitiveMeshesKeepTheirStrips)
     }
 }
 
+// Grids with holes and some triangles turned over, given by point indices
+// numbered in a shuffled order, so that the points met from one point often
+// have numbers 64 apart or a multiple of that, on edges listed the same way
+// or opposite ways at that point; half of them with one class for every
+// vertex. Every mesh gives exactly the plain rule's strips.
+TEST_F(TriMeshOutTest, ShuffledPointNumbersGiveThePlainRulesStrips)
+{
+    std::mt19937 rng(99);
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        int columns = 4 + static_cast<int>(rng() % 30), rows = 4 + static_cast<int>(rng() % 30);
+        int numPoints = (columns + 1) * (rows + 1);
+        std::vector<int> number(static_cast<size_t>(numPoints));
+        for (int i = 0; i < numPoints; ++i)
+            number[static_cast<size_t>(i)] = i;
+        std::shuffle(number.begin(), number.end(), rng);
+        std::vector<LcLPos3f> points(static_cast<size_t>(numPoints));
+        for (int r = 0; r <= rows; ++r)
+            for (int k = 0; k <= columns; ++k)
+                points[static_cast<size_t>(number[static_cast<size_t>(r * (columns + 1) + k)])] =
+                    LcLPos3f(k, r, (k * r) % 3);
+        std::vector<int> corners;
+        for (int r = 0; r < rows; ++r) {
+            for (int k = 0; k < columns; ++k) {
+                if (rng() % 7 == 0)
+                    continue;
+                auto at = [&](int rr, int kk) {
+                    return number[static_cast<size_t>(rr * (columns + 1) + kk)];
+                };
+                int p = at(r, k), q = at(r, k + 1), u = at(r + 1, k), v = at(r + 1, k + 1);
+                std::array<int, 3> tris[2] = {{p, q, u}, {q, v, u}};
+                for (std::array<int, 3> &t : tris) {
+                    if (rng() % 10 == 0)
+                        std::swap(t[0], t[1]);
+                    corners.insert(corners.end(), t.begin(), t.end());
+                }
+            }
+        }
+        LcOgTriMesh mesh;
+        BuildIndexed(&mesh, points, corners);
+        LcOgTriMeshAlg(&mesh).GenerateVEqualId();
+        if (round % 2) {
+            // One class for every vertex: only where the edges run decides
+            // the links, so an edge is never taken for another one.
+            int *cls = mesh.BeginWriteVEqualId();
+            ASSERT_NE(cls, nullptr);
+            std::fill(cls, cls + mesh.GetVertexCapacity(), 0);
+        }
+        PlainStrips plain = StripPlainly(mesh);
+        std::vector<int> vertices, lengths;
+        LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh &>(mesh), vertices, lengths);
+        ASSERT_EQ(lengths, plain.lengths);
+        ASSERT_EQ(vertices, plain.vertices);
+    }
+}
+
 } // namespace
