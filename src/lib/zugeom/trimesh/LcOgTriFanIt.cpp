@@ -20,15 +20,12 @@ void LcOgTriFanIt::Step(int cornerOffset)
     int other = m_mesh->GetCornerPoint(m_tri, (c + cornerOffset) % 3);
     int found = -1;
     int count = 0;
-    for (int u = LcOgBaseTriEdgeIt::GetFirstTri(m_mesh, m_point, other); u >= 0;) {
+    m_mesh->ForEachTriOnEdge(m_point, other, [&](int u) {
         if (u != m_tri) {
             found = u;
             ++count;
         }
-        LcOgTriEdgeIt it(m_mesh, u, m_point, other);
-        it.Next();
-        u = it.GetTriIndex();
-    }
+    });
     m_tri = count == 1 ? found : -1;
 }
 

@@ -162,6 +162,40 @@ public:
         return c < 0 ? -1 : GetTPList()[tri][c];
     }
 
+    // Calls f(u) for every triangle u of p1's list that also holds p2, in
+    // list order: the edge search of GetFirstTriForEdge and its iterator's
+    // Next, with the same range checks, reading each triangle's corners
+    // once for both points. f must not change the lists.
+    template <class F>
+    void ForEachTriOnEdge(int p1, int p2, F f) const
+    {
+        const TCorners *corners = GetTCorners();
+        const int *vindex = GetVIndex();
+        const TPList *tplist = GetTPList();
+        const unsigned numCorners = static_cast<unsigned>(GetEntityCapacity());
+        const unsigned numLinks = static_cast<unsigned>(m_tplist.GetSize());
+        const unsigned numVertices = static_cast<unsigned>(GetVertexCapacity());
+        for (int u = FirstTriForPt(p1); u >= 0;) {
+            int c1 = -1;
+            bool holds2 = false;
+            if (static_cast<unsigned>(u) < numCorners) {
+                for (int k = 0; k < 3; ++k) {
+                    const unsigned v = static_cast<unsigned>(corners[u][k]);
+                    if (v >= numVertices)
+                        continue;
+                    const int p = vindex[v];
+                    if (p == p1 && c1 < 0)
+                        c1 = k;
+                    holds2 = holds2 || p == p2;
+                }
+            }
+            const int next = c1 >= 0 && static_cast<unsigned>(u) < numLinks ? tplist[u][c1] : -1;
+            if (holds2)
+                f(u);
+            u = next;
+        }
+    }
+
     // Point and triangle range checks used by the iterators.
     bool IsTriInRange(int tri) const
     {

@@ -69,10 +69,7 @@ T *SizeArray(LcOgTriMesh *mesh, int index, int n)
 template <class F>
 void ForEachOnEdge(const LcOgTriMesh *mesh, int p1, int p2, F f)
 {
-    for (int u = mesh->FirstTriForPt(p1); u >= 0; u = mesh->NextTriForPt(u, p1)) {
-        if (mesh->FindWhichVertex(u, p2) >= 0)
-            f(u);
-    }
+    mesh->ForEachTriOnEdge(p1, p2, f);
 }
 
 // The unit normal of triangle t (the zero vector for one of no area).
