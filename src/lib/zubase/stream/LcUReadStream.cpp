@@ -436,25 +436,19 @@ void LcUReadStream::ReadValues(Kind kind, T *values, long count)
         std::memset(static_cast<void *>(values + done), 0, (size_t)(count - done) * sizeof(T));
 }
 
-signed char LcUReadStream::ReadInt8()
-{
-    return (signed char)ReadNat8();
-}
+// The general reads of single values and arrays: what the inline reads of
+// the header fall back on when a value is not wholly in the current block of
+// a binary stream, or tokens, text or an error are in the way.
 
-unsigned char LcUReadStream::ReadNat8()
+unsigned char LcUReadStream::ReadNat8Slow()
 {
-    // The common binary case takes the byte straight from the block.
-    if (!m_debug && !m_ascii && !IsError() && m_block_begin && m_cursor < m_block_end) {
-        m_align_state = 1;
-        return *m_cursor++;
-    }
     unsigned char v = 0;
     CheckToken(LcUWriteStream::eTOKEN_NAT8);
     ReadValues(eK_NAT8, &v, 1);
     return v;
 }
 
-short LcUReadStream::ReadInt16()
+short LcUReadStream::ReadInt16Slow()
 {
     short v = 0;
     CheckToken(LcUWriteStream::eTOKEN_INT16);
@@ -462,7 +456,7 @@ short LcUReadStream::ReadInt16()
     return v;
 }
 
-unsigned short LcUReadStream::ReadNat16()
+unsigned short LcUReadStream::ReadNat16Slow()
 {
     unsigned short v = 0;
     CheckToken(LcUWriteStream::eTOKEN_NAT16);
@@ -470,7 +464,7 @@ unsigned short LcUReadStream::ReadNat16()
     return v;
 }
 
-int LcUReadStream::ReadInt32()
+int LcUReadStream::ReadInt32Slow()
 {
     int v = 0;
     CheckToken(LcUWriteStream::eTOKEN_INT32);
@@ -478,7 +472,7 @@ int LcUReadStream::ReadInt32()
     return v;
 }
 
-unsigned LcUReadStream::ReadNat32()
+unsigned LcUReadStream::ReadNat32Slow()
 {
     unsigned v = 0;
     CheckToken(LcUWriteStream::eTOKEN_NAT32);
@@ -486,7 +480,7 @@ unsigned LcUReadStream::ReadNat32()
     return v;
 }
 
-std::uint64_t LcUReadStream::ReadNat64()
+std::uint64_t LcUReadStream::ReadNat64Slow()
 {
     std::uint64_t v = 0;
     CheckToken(LcUWriteStream::eTOKEN_NAT64);
@@ -494,7 +488,7 @@ std::uint64_t LcUReadStream::ReadNat64()
     return v;
 }
 
-float LcUReadStream::ReadSingle()
+float LcUReadStream::ReadSingleSlow()
 {
     float v = 0;
     CheckToken(LcUWriteStream::eTOKEN_SINGLE);
@@ -502,7 +496,7 @@ float LcUReadStream::ReadSingle()
     return IsError() ? 0.0f : v;
 }
 
-double LcUReadStream::ReadDouble()
+double LcUReadStream::ReadDoubleSlow()
 {
     double v = 0;
     CheckToken(LcUWriteStream::eTOKEN_DOUBLE);
@@ -510,7 +504,7 @@ double LcUReadStream::ReadDouble()
     return v;
 }
 
-double LcUReadStream::ReadFloat()
+double LcUReadStream::ReadFloatSlow()
 {
     CheckToken(LcUWriteStream::eTOKEN_FLOAT);
     if (m_double) {
@@ -523,7 +517,7 @@ double LcUReadStream::ReadFloat()
     return (double)v;
 }
 
-int LcUReadStream::ReadBoolean()
+int LcUReadStream::ReadBooleanSlow()
 {
     unsigned v = 0;
     CheckToken(LcUWriteStream::eTOKEN_BOOLEAN);
@@ -531,7 +525,7 @@ int LcUReadStream::ReadBoolean()
     return (int)v;
 }
 
-unsigned LcUReadStream::ReadEnum()
+unsigned LcUReadStream::ReadEnumSlow()
 {
     unsigned v = 0;
     CheckToken(LcUWriteStream::eTOKEN_ENUM);
@@ -539,7 +533,7 @@ unsigned LcUReadStream::ReadEnum()
     return v;
 }
 
-unsigned LcUReadStream::ReadBitfield()
+unsigned LcUReadStream::ReadBitfieldSlow()
 {
     unsigned v = 0;
     CheckToken(LcUWriteStream::eTOKEN_BITFIELD);
@@ -660,12 +654,7 @@ int LcUReadStream::ReadWideString(LcUWideStringBuffer *out)
 // ---------------------------------------------------------------------------
 // Arrays
 
-int LcUReadStream::ReadInt8Array(signed char *values, long count)
-{
-    return ReadNat8Array(reinterpret_cast<unsigned char *>(values), count);
-}
-
-int LcUReadStream::ReadNat8Array(unsigned char *values, long count)
+int LcUReadStream::ReadNat8ArraySlow(unsigned char *values, long count)
 {
     CheckArrayToken(LcUWriteStream::eTOKEN_NAT8_ARRAY, count);
     ReadValues(eK_NAT8, values, count);
@@ -725,56 +714,56 @@ int LcUReadStream::ReadNat8ArrayInPlace(long count, ConsumeBytes consume, void *
     return !IsError();
 }
 
-int LcUReadStream::ReadInt16Array(short *values, long count)
+int LcUReadStream::ReadInt16ArraySlow(short *values, long count)
 {
     CheckArrayToken(LcUWriteStream::eTOKEN_INT16_ARRAY, count);
     ReadValues(eK_INT16, values, count);
     return !IsError();
 }
 
-int LcUReadStream::ReadNat16Array(unsigned short *values, long count)
+int LcUReadStream::ReadNat16ArraySlow(unsigned short *values, long count)
 {
     CheckArrayToken(LcUWriteStream::eTOKEN_NAT16_ARRAY, count);
     ReadValues(eK_NAT16, values, count);
     return !IsError();
 }
 
-int LcUReadStream::ReadInt32Array(int *values, long count)
+int LcUReadStream::ReadInt32ArraySlow(int *values, long count)
 {
     CheckArrayToken(LcUWriteStream::eTOKEN_INT32_ARRAY, count);
     ReadValues(eK_INT32, values, count);
     return !IsError();
 }
 
-int LcUReadStream::ReadNat32Array(unsigned *values, long count)
+int LcUReadStream::ReadNat32ArraySlow(unsigned *values, long count)
 {
     CheckArrayToken(LcUWriteStream::eTOKEN_NAT32_ARRAY, count);
     ReadValues(eK_NAT32, values, count);
     return !IsError();
 }
 
-int LcUReadStream::ReadNat64Array(std::uint64_t *values, long count)
+int LcUReadStream::ReadNat64ArraySlow(std::uint64_t *values, long count)
 {
     CheckArrayToken(LcUWriteStream::eTOKEN_NAT64_ARRAY, count);
     ReadValues(eK_NAT64, values, count);
     return !IsError();
 }
 
-int LcUReadStream::ReadSingleArray(float *values, long count)
+int LcUReadStream::ReadSingleArraySlow(float *values, long count)
 {
     CheckArrayToken(LcUWriteStream::eTOKEN_SINGLE_ARRAY, count);
     ReadValues(eK_SINGLE, values, count);
     return !IsError();
 }
 
-int LcUReadStream::ReadDoubleArray(double *values, long count)
+int LcUReadStream::ReadDoubleArraySlow(double *values, long count)
 {
     CheckArrayToken(LcUWriteStream::eTOKEN_DOUBLE_ARRAY, count);
     ReadValues(eK_DOUBLE, values, count);
     return !IsError();
 }
 
-int LcUReadStream::ReadFloatArray(double *values, long count)
+int LcUReadStream::ReadFloatArraySlow(double *values, long count)
 {
     CheckArrayToken(LcUWriteStream::eTOKEN_FLOAT_ARRAY, count);
     if (m_double) {

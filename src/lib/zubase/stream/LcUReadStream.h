@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "stream/LcUStream.h"
+#include "stream/LcUStreamByteOrder.h"
 #include "string/LcUStringBuffer.h"
 
 class LcUStreamFormat;
@@ -50,35 +51,127 @@ public:
     int GetCurrentReadVersion() const { return m_read_version; }
     void SetCurrentReadVersion(int version) { m_read_version = version; }
 
-    signed char ReadInt8();
-    unsigned char ReadNat8();
-    short ReadInt16();
-    unsigned short ReadNat16();
-    int ReadInt32();
-    unsigned ReadNat32();
-    std::uint64_t ReadNat64();
-    float ReadSingle();
-    double ReadDouble();
-    double ReadFloat();
-    int ReadBoolean();
-    unsigned ReadEnum();
-    unsigned ReadBitfield();
+    // A fixed-width value that lies wholly in the current block of a binary
+    // stream without debug tokens or error is taken here, inline; everything
+    // else (a block's end, text, tokens, errors) takes the general path,
+    // which gives the same value, bytes consumed and error.
+    signed char ReadInt8() { return (signed char)ReadNat8(); }
+    unsigned char ReadNat8()
+    {
+        unsigned char v;
+        return TakeInBlock(&v, 1) ? v : ReadNat8Slow();
+    }
+    short ReadInt16()
+    {
+        short v;
+        return TakeInBlock(&v, 1) ? v : ReadInt16Slow();
+    }
+    unsigned short ReadNat16()
+    {
+        unsigned short v;
+        return TakeInBlock(&v, 1) ? v : ReadNat16Slow();
+    }
+    int ReadInt32()
+    {
+        int v;
+        return TakeInBlock(&v, 1) ? v : ReadInt32Slow();
+    }
+    unsigned ReadNat32()
+    {
+        unsigned v;
+        return TakeInBlock(&v, 1) ? v : ReadNat32Slow();
+    }
+    std::uint64_t ReadNat64()
+    {
+        std::uint64_t v;
+        return TakeInBlock(&v, 1) ? v : ReadNat64Slow();
+    }
+    float ReadSingle()
+    {
+        float v;
+        return TakeInBlock(&v, 1) ? v : ReadSingleSlow();
+    }
+    double ReadDouble()
+    {
+        double v;
+        return TakeInBlock(&v, 1) ? v : ReadDoubleSlow();
+    }
+    double ReadFloat()
+    {
+        if (m_double) {
+            double v;
+            if (TakeInBlock(&v, 1))
+                return v;
+        } else {
+            float v;
+            if (TakeInBlock(&v, 1))
+                return (double)v;
+        }
+        return ReadFloatSlow();
+    }
+    int ReadBoolean()
+    {
+        unsigned v;
+        return TakeInBlock(&v, 1) ? (int)v : ReadBooleanSlow();
+    }
+    unsigned ReadEnum()
+    {
+        unsigned v;
+        return TakeInBlock(&v, 1) ? v : ReadEnumSlow();
+    }
+    unsigned ReadBitfield()
+    {
+        unsigned v;
+        return TakeInBlock(&v, 1) ? v : ReadBitfieldSlow();
+    }
     // 1 when a string (or null string) was read; 0 on error (out is null).
     int ReadString(LcUStringBuffer *out);
     int ReadWideString(LcUWideStringBuffer *out);
     long ReadTime();
 
     // Each fills count values; on error the rest is zeros. 1 when no error.
-    int ReadInt8Array(signed char *values, long count);
-    int ReadNat8Array(unsigned char *values, long count);
-    int ReadInt16Array(short *values, long count);
-    int ReadNat16Array(unsigned short *values, long count);
-    int ReadInt32Array(int *values, long count);
-    int ReadNat32Array(unsigned *values, long count);
-    int ReadNat64Array(std::uint64_t *values, long count);
-    int ReadSingleArray(float *values, long count);
-    int ReadDoubleArray(double *values, long count);
-    int ReadFloatArray(double *values, long count);
+    // An array that lies wholly in the current block is taken inline, as a
+    // single value is.
+    int ReadInt8Array(signed char *values, long count)
+    {
+        return ReadNat8Array(reinterpret_cast<unsigned char *>(values), count);
+    }
+    int ReadNat8Array(unsigned char *values, long count)
+    {
+        return TakeInBlock(values, count) || ReadNat8ArraySlow(values, count);
+    }
+    int ReadInt16Array(short *values, long count)
+    {
+        return TakeInBlock(values, count) || ReadInt16ArraySlow(values, count);
+    }
+    int ReadNat16Array(unsigned short *values, long count)
+    {
+        return TakeInBlock(values, count) || ReadNat16ArraySlow(values, count);
+    }
+    int ReadInt32Array(int *values, long count)
+    {
+        return TakeInBlock(values, count) || ReadInt32ArraySlow(values, count);
+    }
+    int ReadNat32Array(unsigned *values, long count)
+    {
+        return TakeInBlock(values, count) || ReadNat32ArraySlow(values, count);
+    }
+    int ReadNat64Array(std::uint64_t *values, long count)
+    {
+        return TakeInBlock(values, count) || ReadNat64ArraySlow(values, count);
+    }
+    int ReadSingleArray(float *values, long count)
+    {
+        return TakeInBlock(values, count) || ReadSingleArraySlow(values, count);
+    }
+    int ReadDoubleArray(double *values, long count)
+    {
+        return TakeInBlock(values, count) || ReadDoubleArraySlow(values, count);
+    }
+    int ReadFloatArray(double *values, long count)
+    {
+        return (m_double && TakeInBlock(values, count)) || ReadFloatArraySlow(values, count);
+    }
     // Reads a Nat8 array of count bytes, as ReadNat8Array does, without
     // copying it into memory of the caller's: consume receives the bytes run
     // by run as they lie in the stream's blocks (the text form converts them
@@ -129,6 +222,44 @@ private:
         eK_SINGLE,
         eK_DOUBLE
     };
+
+    // Takes count (at least 1) values of T when the stream is binary, without
+    // debug tokens or error, and they lie wholly in the current block on a
+    // boundary of their width: exactly what the general path would do with
+    // them then. 0, with nothing read, otherwise.
+    template <typename T>
+    int TakeInBlock(T *values, long count)
+    {
+        constexpr long width = (long)sizeof(T);
+        if (((int)m_error | m_ascii | m_debug) != 0 || m_align_state < (int)width || count <= 0 ||
+            (unsigned long)count > (unsigned long)(m_block_end - m_cursor) / (unsigned long)width)
+            return 0;
+        LcUStreamByteOrder::Get(values, m_cursor, count);
+        m_cursor += count * width;
+        m_align_state = (int)width;
+        return 1;
+    }
+    unsigned char ReadNat8Slow();
+    short ReadInt16Slow();
+    unsigned short ReadNat16Slow();
+    int ReadInt32Slow();
+    unsigned ReadNat32Slow();
+    std::uint64_t ReadNat64Slow();
+    float ReadSingleSlow();
+    double ReadDoubleSlow();
+    double ReadFloatSlow();
+    int ReadBooleanSlow();
+    unsigned ReadEnumSlow();
+    unsigned ReadBitfieldSlow();
+    int ReadNat8ArraySlow(unsigned char *values, long count);
+    int ReadInt16ArraySlow(short *values, long count);
+    int ReadNat16ArraySlow(unsigned short *values, long count);
+    int ReadInt32ArraySlow(int *values, long count);
+    int ReadNat32ArraySlow(unsigned *values, long count);
+    int ReadNat64ArraySlow(std::uint64_t *values, long count);
+    int ReadSingleArraySlow(float *values, long count);
+    int ReadDoubleArraySlow(double *values, long count);
+    int ReadFloatArraySlow(double *values, long count);
 
     int FetchBlock();
     int Align(int width);

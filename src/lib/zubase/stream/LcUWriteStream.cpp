@@ -396,12 +396,11 @@ void LcUWriteStream::WriteValues(Kind kind, const T *values, long count)
 // ---------------------------------------------------------------------------
 // Values
 
-void LcUWriteStream::WriteInt8(signed char value)
-{
-    WriteNat8((unsigned char)value);
-}
+// The general writes of single values and arrays: what the inline writes of
+// the header fall back on when a value does not fit in the current block of
+// a binary stream, or tokens, text or an error are in the way.
 
-void LcUWriteStream::WriteNat8(unsigned char value)
+void LcUWriteStream::WriteNat8Slow(unsigned char value)
 {
     if (IsError())
         return;
@@ -410,7 +409,7 @@ void LcUWriteStream::WriteNat8(unsigned char value)
     WriteValues(eK_NAT8, &value, 1);
 }
 
-void LcUWriteStream::WriteInt16(short value)
+void LcUWriteStream::WriteInt16Slow(short value)
 {
     if (IsError())
         return;
@@ -419,7 +418,7 @@ void LcUWriteStream::WriteInt16(short value)
     WriteValues(eK_INT16, &value, 1);
 }
 
-void LcUWriteStream::WriteNat16(unsigned short value)
+void LcUWriteStream::WriteNat16Slow(unsigned short value)
 {
     if (IsError())
         return;
@@ -428,7 +427,7 @@ void LcUWriteStream::WriteNat16(unsigned short value)
     WriteValues(eK_NAT16, &value, 1);
 }
 
-void LcUWriteStream::WriteInt32(int value)
+void LcUWriteStream::WriteInt32Slow(int value)
 {
     if (IsError())
         return;
@@ -437,7 +436,7 @@ void LcUWriteStream::WriteInt32(int value)
     WriteValues(eK_INT32, &value, 1);
 }
 
-void LcUWriteStream::WriteNat32(unsigned value)
+void LcUWriteStream::WriteNat32Slow(unsigned value)
 {
     if (IsError())
         return;
@@ -446,7 +445,7 @@ void LcUWriteStream::WriteNat32(unsigned value)
     WriteValues(eK_NAT32, &value, 1);
 }
 
-void LcUWriteStream::WriteNat64(std::uint64_t value)
+void LcUWriteStream::WriteNat64Slow(std::uint64_t value)
 {
     if (IsError())
         return;
@@ -455,7 +454,7 @@ void LcUWriteStream::WriteNat64(std::uint64_t value)
     WriteValues(eK_NAT64, &value, 1);
 }
 
-void LcUWriteStream::WriteSingle(float value)
+void LcUWriteStream::WriteSingleSlow(float value)
 {
     if (IsError())
         return;
@@ -464,7 +463,7 @@ void LcUWriteStream::WriteSingle(float value)
     WriteValues(eK_SINGLE, &value, 1);
 }
 
-void LcUWriteStream::WriteDouble(double value)
+void LcUWriteStream::WriteDoubleSlow(double value)
 {
     if (IsError())
         return;
@@ -473,7 +472,7 @@ void LcUWriteStream::WriteDouble(double value)
     WriteValues(eK_DOUBLE, &value, 1);
 }
 
-void LcUWriteStream::WriteFloat(double value)
+void LcUWriteStream::WriteFloatSlow(double value)
 {
     if (IsError())
         return;
@@ -487,7 +486,7 @@ void LcUWriteStream::WriteFloat(double value)
     }
 }
 
-void LcUWriteStream::WriteBoolean(int value)
+void LcUWriteStream::WriteBooleanSlow(int value)
 {
     if (IsError())
         return;
@@ -497,7 +496,7 @@ void LcUWriteStream::WriteBoolean(int value)
     WriteValues(eK_NAT32, &bits, 1);
 }
 
-void LcUWriteStream::WriteEnum(unsigned value)
+void LcUWriteStream::WriteEnumSlow(unsigned value)
 {
     if (IsError())
         return;
@@ -506,7 +505,7 @@ void LcUWriteStream::WriteEnum(unsigned value)
     WriteValues(eK_NAT32, &value, 1);
 }
 
-void LcUWriteStream::WriteBitfield(unsigned value)
+void LcUWriteStream::WriteBitfieldSlow(unsigned value)
 {
     if (IsError())
         return;
@@ -580,12 +579,7 @@ void LcUWriteStream::WriteWideString(const unsigned short *value)
 // ---------------------------------------------------------------------------
 // Arrays
 
-void LcUWriteStream::WriteInt8Array(const signed char *values, long count)
-{
-    WriteNat8Array(reinterpret_cast<const unsigned char *>(values), count);
-}
-
-void LcUWriteStream::WriteNat8Array(const unsigned char *values, long count)
+void LcUWriteStream::WriteNat8ArraySlow(const unsigned char *values, long count)
 {
     if (IsError())
         return;
@@ -594,7 +588,7 @@ void LcUWriteStream::WriteNat8Array(const unsigned char *values, long count)
     WriteValues(eK_NAT8, values, count);
 }
 
-void LcUWriteStream::WriteInt16Array(const short *values, long count)
+void LcUWriteStream::WriteInt16ArraySlow(const short *values, long count)
 {
     if (IsError())
         return;
@@ -603,7 +597,7 @@ void LcUWriteStream::WriteInt16Array(const short *values, long count)
     WriteValues(eK_INT16, values, count);
 }
 
-void LcUWriteStream::WriteNat16Array(const unsigned short *values, long count)
+void LcUWriteStream::WriteNat16ArraySlow(const unsigned short *values, long count)
 {
     if (IsError())
         return;
@@ -612,7 +606,7 @@ void LcUWriteStream::WriteNat16Array(const unsigned short *values, long count)
     WriteValues(eK_NAT16, values, count);
 }
 
-void LcUWriteStream::WriteInt32Array(const int *values, long count)
+void LcUWriteStream::WriteInt32ArraySlow(const int *values, long count)
 {
     if (IsError())
         return;
@@ -621,7 +615,7 @@ void LcUWriteStream::WriteInt32Array(const int *values, long count)
     WriteValues(eK_INT32, values, count);
 }
 
-void LcUWriteStream::WriteNat32Array(const unsigned *values, long count)
+void LcUWriteStream::WriteNat32ArraySlow(const unsigned *values, long count)
 {
     if (IsError())
         return;
@@ -630,7 +624,7 @@ void LcUWriteStream::WriteNat32Array(const unsigned *values, long count)
     WriteValues(eK_NAT32, values, count);
 }
 
-void LcUWriteStream::WriteNat64Array(const std::uint64_t *values, long count)
+void LcUWriteStream::WriteNat64ArraySlow(const std::uint64_t *values, long count)
 {
     if (IsError())
         return;
@@ -639,7 +633,7 @@ void LcUWriteStream::WriteNat64Array(const std::uint64_t *values, long count)
     WriteValues(eK_NAT64, values, count);
 }
 
-void LcUWriteStream::WriteSingleArray(const float *values, long count)
+void LcUWriteStream::WriteSingleArraySlow(const float *values, long count)
 {
     if (IsError())
         return;
@@ -648,7 +642,7 @@ void LcUWriteStream::WriteSingleArray(const float *values, long count)
     WriteValues(eK_SINGLE, values, count);
 }
 
-void LcUWriteStream::WriteDoubleArray(const double *values, long count)
+void LcUWriteStream::WriteDoubleArraySlow(const double *values, long count)
 {
     if (IsError())
         return;
@@ -657,7 +651,7 @@ void LcUWriteStream::WriteDoubleArray(const double *values, long count)
     WriteValues(eK_DOUBLE, values, count);
 }
 
-void LcUWriteStream::WriteFloatArray(const double *values, long count)
+void LcUWriteStream::WriteFloatArraySlow(const double *values, long count)
 {
     if (IsError())
         return;

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "stream/LcUStream.h"
+#include "stream/LcUStreamByteOrder.h"
 #include "string/LcUStringBuffer.h"
 
 class LcUStreamExtData;
@@ -33,36 +34,137 @@ public:
     // Synchronises and tears the chain down; 1 when no error.
     int End();
 
-    void WriteInt8(signed char value);
-    void WriteNat8(unsigned char value);
-    void WriteInt16(short value);
-    void WriteNat16(unsigned short value);
-    void WriteInt32(int value);
-    void WriteNat32(unsigned value);
-    void WriteNat64(std::uint64_t value);
-    void WriteSingle(float value);
-    void WriteDouble(double value);
+    // A fixed-width value that fits in the current block of a binary stream
+    // without debug tokens or error is stored here, inline; everything else
+    // (a full block, text, tokens, errors) takes the general path, which
+    // writes the same bytes and gives the same error.
+    void WriteInt8(signed char value) { WriteNat8((unsigned char)value); }
+    void WriteNat8(unsigned char value)
+    {
+        if (!PutInBlock(&value, 1))
+            WriteNat8Slow(value);
+    }
+    void WriteInt16(short value)
+    {
+        if (!PutInBlock(&value, 1))
+            WriteInt16Slow(value);
+    }
+    void WriteNat16(unsigned short value)
+    {
+        if (!PutInBlock(&value, 1))
+            WriteNat16Slow(value);
+    }
+    void WriteInt32(int value)
+    {
+        if (!PutInBlock(&value, 1))
+            WriteInt32Slow(value);
+    }
+    void WriteNat32(unsigned value)
+    {
+        if (!PutInBlock(&value, 1))
+            WriteNat32Slow(value);
+    }
+    void WriteNat64(std::uint64_t value)
+    {
+        if (!PutInBlock(&value, 1))
+            WriteNat64Slow(value);
+    }
+    void WriteSingle(float value)
+    {
+        if (!PutInBlock(&value, 1))
+            WriteSingleSlow(value);
+    }
+    void WriteDouble(double value)
+    {
+        if (!PutInBlock(&value, 1))
+            WriteDoubleSlow(value);
+    }
     // A double when the stream is double, else a single.
-    void WriteFloat(double value);
-    void WriteBoolean(int value);
-    void WriteEnum(unsigned value);
-    void WriteBitfield(unsigned value);
+    void WriteFloat(double value)
+    {
+        if (m_double) {
+            if (PutInBlock(&value, 1))
+                return;
+        } else {
+            float single = (float)value;
+            if (PutInBlock(&single, 1))
+                return;
+        }
+        WriteFloatSlow(value);
+    }
+    void WriteBoolean(int value)
+    {
+        unsigned bits = (unsigned)value;
+        if (!PutInBlock(&bits, 1))
+            WriteBooleanSlow(value);
+    }
+    void WriteEnum(unsigned value)
+    {
+        if (!PutInBlock(&value, 1))
+            WriteEnumSlow(value);
+    }
+    void WriteBitfield(unsigned value)
+    {
+        if (!PutInBlock(&value, 1))
+            WriteBitfieldSlow(value);
+    }
     // A null string is kept apart from an empty one.
     void WriteString(const char *value);
     void WriteWideString(const unsigned short *value);
     // The 32-bit time, sign-extended, as a Nat64.
     void WriteTime(long value);
 
-    void WriteInt8Array(const signed char *values, long count);
-    void WriteNat8Array(const unsigned char *values, long count);
-    void WriteInt16Array(const short *values, long count);
-    void WriteNat16Array(const unsigned short *values, long count);
-    void WriteInt32Array(const int *values, long count);
-    void WriteNat32Array(const unsigned *values, long count);
-    void WriteNat64Array(const std::uint64_t *values, long count);
-    void WriteSingleArray(const float *values, long count);
-    void WriteDoubleArray(const double *values, long count);
-    void WriteFloatArray(const double *values, long count);
+    // An array that fits in the current block is stored inline, as a single
+    // value is.
+    void WriteInt8Array(const signed char *values, long count)
+    {
+        WriteNat8Array(reinterpret_cast<const unsigned char *>(values), count);
+    }
+    void WriteNat8Array(const unsigned char *values, long count)
+    {
+        if (!PutInBlock(values, count))
+            WriteNat8ArraySlow(values, count);
+    }
+    void WriteInt16Array(const short *values, long count)
+    {
+        if (!PutInBlock(values, count))
+            WriteInt16ArraySlow(values, count);
+    }
+    void WriteNat16Array(const unsigned short *values, long count)
+    {
+        if (!PutInBlock(values, count))
+            WriteNat16ArraySlow(values, count);
+    }
+    void WriteInt32Array(const int *values, long count)
+    {
+        if (!PutInBlock(values, count))
+            WriteInt32ArraySlow(values, count);
+    }
+    void WriteNat32Array(const unsigned *values, long count)
+    {
+        if (!PutInBlock(values, count))
+            WriteNat32ArraySlow(values, count);
+    }
+    void WriteNat64Array(const std::uint64_t *values, long count)
+    {
+        if (!PutInBlock(values, count))
+            WriteNat64ArraySlow(values, count);
+    }
+    void WriteSingleArray(const float *values, long count)
+    {
+        if (!PutInBlock(values, count))
+            WriteSingleArraySlow(values, count);
+    }
+    void WriteDoubleArray(const double *values, long count)
+    {
+        if (!PutInBlock(values, count))
+            WriteDoubleArraySlow(values, count);
+    }
+    void WriteFloatArray(const double *values, long count)
+    {
+        if (!(m_double && PutInBlock(values, count)))
+            WriteFloatArraySlow(values, count);
+    }
 
     // Bit packing into 32-bit words, most significant bits first.
     int BeginBits();
@@ -141,6 +243,44 @@ private:
         eK_SINGLE,
         eK_DOUBLE
     };
+
+    // Stores count (at least 1) values of T when the stream is binary,
+    // without debug tokens or error, the cursor is on a boundary of their
+    // width and they fit in the current block: exactly what the general path
+    // would do with them then. 0, with nothing written, otherwise.
+    template <typename T>
+    int PutInBlock(const T *values, long count)
+    {
+        constexpr long width = (long)sizeof(T);
+        if (((int)m_error | m_ascii | m_debug) != 0 || m_align_state < (int)width || count <= 0 ||
+            (unsigned long)count > (unsigned long)(m_block_end - m_cursor) / (unsigned long)width)
+            return 0;
+        LcUStreamByteOrder::Put(m_cursor, values, count);
+        m_cursor += count * width;
+        m_align_state = (int)width;
+        return 1;
+    }
+    void WriteNat8Slow(unsigned char value);
+    void WriteInt16Slow(short value);
+    void WriteNat16Slow(unsigned short value);
+    void WriteInt32Slow(int value);
+    void WriteNat32Slow(unsigned value);
+    void WriteNat64Slow(std::uint64_t value);
+    void WriteSingleSlow(float value);
+    void WriteDoubleSlow(double value);
+    void WriteFloatSlow(double value);
+    void WriteBooleanSlow(int value);
+    void WriteEnumSlow(unsigned value);
+    void WriteBitfieldSlow(unsigned value);
+    void WriteNat8ArraySlow(const unsigned char *values, long count);
+    void WriteInt16ArraySlow(const short *values, long count);
+    void WriteNat16ArraySlow(const unsigned short *values, long count);
+    void WriteInt32ArraySlow(const int *values, long count);
+    void WriteNat32ArraySlow(const unsigned *values, long count);
+    void WriteNat64ArraySlow(const std::uint64_t *values, long count);
+    void WriteSingleArraySlow(const float *values, long count);
+    void WriteDoubleArraySlow(const double *values, long count);
+    void WriteFloatArraySlow(const double *values, long count);
 
     int Align(int width);
     int SendBlock();
