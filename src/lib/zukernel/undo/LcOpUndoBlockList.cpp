@@ -49,7 +49,7 @@ LcOaNode *RouteRoot(LcOpUndoReadToken *token)
 void *ReadRecordTarget(LcOpUndoReadToken *token, unsigned type, LcOpUndoPos start, LcOpUndoPos end)
 {
     LcUReadStream *stream = token->GetReadStream();
-    LcOaTempPath route;
+    LcOaTempPath &route = *token->GetRoute();
     if (LcOpUndoRoute::ReadIndexRoute(stream, RouteRoot(token), &route)) {
         if (type == LcOpPluginEnum::eLOCK_FRAGMENT)
             return LcOpUndoRoute::FragmentAt(stream, route);

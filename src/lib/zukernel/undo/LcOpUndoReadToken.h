@@ -9,6 +9,7 @@
 #include "compress/ZuglStreamContext.h"
 #include "element/LcOpElementReadContext.h"
 #include "object/LcOaBaseStreamContext.h"
+#include "path/LcOaTempPath.h"
 #include "stream/LcUReadStream.h"
 #include "undo/LcOpUndoBlockSink.h"
 
@@ -28,6 +29,9 @@ public:
     LcUReadStream *GetReadStream() { return &m_stream; }
     LcOpUndoBlockSink *GetSink() { return &m_sink; }
     LcOaBaseStreamContext *GetBaseContext() { return &m_base_context; }
+    // The stored route of the record being read: one path for the whole
+    // read, so that its memory is taken once rather than for every record.
+    LcOaTempPath *GetRoute() { return &m_route; }
 
     // Reads the object table; on a stream error the table is emptied.
     void ReadObjects();
@@ -47,4 +51,5 @@ private:
     ZuglStreamContext m_gl_context;
     LcUReadStream m_stream;
     std::vector<Object> m_objects;
+    LcOaTempPath m_route;
 };
