@@ -577,6 +577,7 @@ int LcOgTriMeshAlg::GenerateManifoldEFragId(int orient)
     };
     bool first = true;
     bool foundClosed = false;
+    int closed = -1;
     while (mesh->GetFirstTriIndex() >= 0 && (first || foundClosed)) {
         first = false;
         foundClosed = false;
@@ -587,6 +588,22 @@ int LcOgTriMeshAlg::GenerateManifoldEFragId(int orient)
             FindManifoldFragment(seed, ids, frag, orient, 0, &list);
             if (IsManifoldFragmentSolid(list, frag, ids)) {
                 foundClosed = true;
+                ++frag;
+                if (orient)
+                    OrientFragment(list);
+                chain(list, seed);
+            } else if (side < 0 && mesh->GetFirstTriIndex() < 0) {
+                // The only open fragment of this round holds every triangle
+                // left. Each later growth (a further round, then the last
+                // loop) would start again from this seed, with the same
+                // number and every other triangle numbered as now, and so
+                // repeat each step: which triangles are counted and taken
+                // does not depend on windings, the seed is never turned, and
+                // a neighbour's winding after it is pushed depends only on
+                // the pusher's, so every triangle is walked with the winding
+                // it had here and ends with the one it has now. The fragment
+                // is finished here as the last loop would finish it.
+                closed = frag;
                 ++frag;
                 if (orient)
                     OrientFragment(list);
@@ -604,7 +621,8 @@ int LcOgTriMeshAlg::GenerateManifoldEFragId(int orient)
             ids[t] = -1;
         mesh->SetActiveList(side);
     }
-    int closed = frag;
+    if (closed < 0)
+        closed = frag;
     while (mesh->GetFirstTriIndex() >= 0) {
         int seed = mesh->GetFirstTriIndex();
         int list = -1;

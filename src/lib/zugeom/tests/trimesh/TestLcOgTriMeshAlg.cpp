@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "trimesh/TriMeshTestSupport.h"
 
@@ -187,6 +189,147 @@ TEST_F(TriMeshAlgTest, ATriangleReachedOnAnEdgeWithTwoMembersStartsItsOwnFragmen
     }
     EXPECT_EQ(order, (std::vector<int>{1, 3, 0, 4, 2}));
     EXPECT_EQ(ids, (std::vector<int>{1, 0, 0, 0, 0}));
+}
+
+// An nx × ny sheet of squares at the given offset, two triangles each, as
+// point indices after those already in points; triangles whose number in the
+// sheet is a multiple of reverseEvery (when it is not zero) are wound the
+// other way.
+void AddSheet(std::vector<LcLPos3f> *points, std::vector<int> *corners, int nx, int ny, double x0,
+              int reverseEvery)
+{
+    const int base = static_cast<int>(points->size());
+    for (int j = 0; j <= ny; ++j)
+        for (int i = 0; i <= nx; ++i)
+            points->push_back(LcLPos3f(x0 + i, j, 0.1 * ((i * 3 + j) % 4)));
+    auto id = [&](int i, int j) { return base + j * (nx + 1) + i; };
+    int n = 0;
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i)
+            for (std::vector<int> t : {std::vector<int>{id(i, j), id(i + 1, j), id(i, j + 1)},
+                                       std::vector<int>{id(i + 1, j), id(i + 1, j + 1), id(i, j + 1)}}) {
+                if (reverseEvery && n % reverseEvery == 0)
+                    std::swap(t[0], t[2]);
+                corners->insert(corners->end(), t.begin(), t.end());
+                ++n;
+            }
+}
+
+// A band of n squares round the z axis given a half twist: its last square
+// joins the first with top and bottom exchanged, so no winding of it agrees
+// along every edge.
+void AddTwistedBand(std::vector<LcLPos3f> *points, std::vector<int> *corners, int n, bool mixed = false)
+{
+    const int base = static_cast<int>(points->size());
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * M_PI * i / n, h = 0.5 * a;
+        const LcLPos3f centre(3.0 * std::cos(a), 3.0 * std::sin(a), 0.0);
+        const LcLVec3f across(std::cos(h) * std::cos(a), std::cos(h) * std::sin(a), std::sin(h));
+        points->push_back(centre + across);
+        points->push_back(centre - across);
+    }
+    for (int i = 0; i < n; ++i) {
+        const int t0 = base + 2 * i, b0 = t0 + 1;
+        const bool last = i == n - 1;
+        const int t1 = last ? base + 1 : t0 + 2, b1 = last ? base : t0 + 3;
+        if (mixed && i % 2)
+            corners->insert(corners->end(), {t1, b0, t0, b0, b1, t1});
+        else
+            corners->insert(corners->end(), {t0, b0, t1, b0, b1, t1});
+    }
+}
+
+// The mesh's triangles in list order, each as "index:fragment:corners", after
+// the number of closed fragments and of all fragments.
+std::string ManifoldLayout(const LcOgTriMesh &mesh, int closed)
+{
+    std::string out = std::to_string(closed) + "/" + std::to_string(mesh.GetNumEFragId());
+    const int *frag = mesh.GetEFragId();
+    for (LcOgTriIt it = mesh.GetFirstTri(); it.IsValid(); it.Next()) {
+        const int t = it.GetTriIndex();
+        const LcOgTriMesh::TCorners &c = mesh.GetTCorners(t);
+        out += " " + std::to_string(t) + ":" + std::to_string(frag ? frag[t] : -9) + ":" +
+               std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]);
+    }
+    return out;
+}
+
+// Fragment numbers, list order and windings for meshes that end in one open
+// fragment (grown once or again), in several, or in one that cannot be given
+// one winding.
+TEST_F(TriMeshAlgTest, ManifoldFragmentsKeepTheirNumbersOrderAndWindings)
+{
+    struct Case
+    {
+        const char *name;
+        int orient;
+        void (*make)(std::vector<LcLPos3f> *, std::vector<int> *);
+        const char *expected;
+    };
+    auto sheet = [](std::vector<LcLPos3f> *p, std::vector<int> *c) { AddSheet(p, c, 3, 2, 0.0, 0); };
+    auto mixed = [](std::vector<LcLPos3f> *p, std::vector<int> *c) { AddSheet(p, c, 3, 2, 0.0, 3); };
+    auto band = [](std::vector<LcLPos3f> *p, std::vector<int> *c) { AddTwistedBand(p, c, 5); };
+    auto mixedBand = [](std::vector<LcLPos3f> *p, std::vector<int> *c) { AddTwistedBand(p, c, 7, true); };
+    auto cubeThenSheet = [](std::vector<LcLPos3f> *p, std::vector<int> *c) {
+        AddSheet(p, c, 2, 1, 5.0, 2);
+        for (const Tri &t : geomtest::BoxTris(1.0, 1)) {
+            for (const LcLPos3f &q : {t.a, t.b, t.c}) {
+                // Corners at one place share one point, so the cube is closed.
+                int k = 0;
+                while (k < static_cast<int>(p->size()) && ((*p)[k] - q).Length() != 0.0)
+                    ++k;
+                if (k == static_cast<int>(p->size()))
+                    p->push_back(q);
+                c->push_back(k);
+            }
+        }
+    };
+    auto twoSheets = [](std::vector<LcLPos3f> *p, std::vector<int> *c) {
+        AddSheet(p, c, 2, 1, 0.0, 0);
+        AddSheet(p, c, 2, 2, 10.0, 3);
+    };
+    const Case cases[] = {
+        {"one winding, turned", 1, sheet,
+         "0/1 5:0:15,16,17 4:0:12,13,14 3:0:9,10,11 2:0:6,7,8 0:0:0,1,2 1:0:3,4,5 6:0:18,19,20 7:0:21,22,23 "
+         "8:0:24,25,26 9:0:27,28,29 10:0:30,31,32 11:0:33,34,35"},
+        {"one winding, as given", 0, sheet,
+         "0/1 5:0:15,16,17 4:0:12,13,14 3:0:9,10,11 2:0:6,7,8 0:0:0,1,2 1:0:3,4,5 6:0:18,19,20 7:0:21,22,23 "
+         "8:0:24,25,26 9:0:27,28,29 10:0:30,31,32 11:0:33,34,35"},
+        {"mixed windings, turned", 1, mixed,
+         "0/1 5:0:15,16,17 4:0:12,13,14 3:0:11,10,9 2:0:6,7,8 0:0:2,1,0 1:0:3,4,5 6:0:20,19,18 7:0:21,22,23 "
+         "8:0:24,25,26 9:0:29,28,27 10:0:30,31,32 11:0:33,34,35"},
+        {"mixed windings, as given", 0, mixed,
+         "0/1 5:0:15,16,17 4:0:12,13,14 3:0:9,10,11 2:0:6,7,8 0:0:0,1,2 1:0:3,4,5 6:0:18,19,20 7:0:21,22,23 "
+         "8:0:24,25,26 9:0:27,28,29 10:0:30,31,32 11:0:33,34,35"},
+        {"twisted band, turned", 1, band,
+         "0/1 0:0:0,1,2 1:0:3,4,5 2:0:6,7,8 3:0:9,10,11 4:0:12,13,14 5:0:15,16,17 6:0:18,19,20 7:0:21,22,23 "
+         "8:0:24,25,26 9:0:27,28,29"},
+        {"twisted band, as given", 0, band,
+         "0/1 0:0:0,1,2 1:0:3,4,5 2:0:6,7,8 3:0:9,10,11 4:0:12,13,14 5:0:15,16,17 6:0:18,19,20 7:0:21,22,23 "
+         "8:0:24,25,26 9:0:27,28,29"},
+        {"twisted band of mixed windings, turned", 1, mixedBand,
+         "0/1 0:0:0,1,2 1:0:3,4,5 2:0:8,7,6 3:0:9,10,11 4:0:12,13,14 5:0:15,16,17 6:0:20,19,18 7:0:21,22,23 "
+         "8:0:24,25,26 9:0:27,28,29 10:0:32,31,30 11:0:33,34,35 12:0:36,37,38 13:0:39,40,41"},
+        {"open sheet and closed cube", 1, cubeThenSheet,
+         "1/2 0:1:2,1,0 1:1:3,4,5 2:1:8,7,6 3:1:9,10,11 10:0:30,31,32 11:0:33,34,35 6:0:18,19,20 "
+         "7:0:21,22,23 14:0:42,43,44 8:0:24,25,26 9:0:27,28,29 12:0:36,37,38 13:0:39,40,41 4:0:12,13,14 "
+         "5:0:15,16,17 15:0:45,46,47"},
+        {"two sheets apart", 1, twoSheets,
+         "0/2 7:1:21,22,23 6:1:20,19,18 4:1:12,13,14 5:1:17,16,15 8:1:26,25,24 9:1:29,28,27 10:1:30,31,32 "
+         "11:1:35,34,33 0:0:0,1,2 1:0:3,4,5 2:0:6,7,8 3:0:9,10,11"},
+        {"two sheets apart, as given", 0, twoSheets,
+         "0/2 7:1:21,22,23 6:1:18,19,20 4:1:12,13,14 5:1:15,16,17 8:1:24,25,26 9:1:27,28,29 10:1:30,31,32 "
+         "11:1:33,34,35 0:0:0,1,2 1:0:3,4,5 2:0:6,7,8 3:0:9,10,11"},
+    };
+    for (const Case &c : cases) {
+        std::vector<LcLPos3f> points;
+        std::vector<int> corners;
+        c.make(&points, &corners);
+        LcOgTriMesh mesh;
+        geomtest::BuildIndexed(&mesh, points, corners);
+        const int closed = LcOgTriMeshAlg(&mesh).GenerateManifoldEFragId(c.orient);
+        EXPECT_EQ(ManifoldLayout(mesh, closed), c.expected) << c.name;
+    }
 }
 
 TEST_F(TriMeshAlgTest, CreaseAngleDecidesWhetherNormalsAreShared)

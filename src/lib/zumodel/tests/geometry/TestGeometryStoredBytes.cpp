@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "geometry/LcOaGeometryImpl.h"
@@ -259,6 +260,48 @@ void FansAndFins(LcOaGeometryImpl &store)
         }
 }
 
+// A wavy sheet with every third triangle wound the other way, then (as a
+// mesh of its own) a band given a half twist whose every other square is
+// wound the other way: the store turns the windings to agree where it can.
+void MixedWindings(LcOaGeometryImpl &store)
+{
+    const int n = 20;
+    store.BeginMesh(0, 0);
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            store.IndexedVertex(LcLPos3f(i, j, 0.4 * std::sin(0.3 * i + 0.2 * j)));
+    auto id = [n](int i, int j) { return j * (n + 1) + i; };
+    int k = 0;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+            for (std::vector<int> t : {std::vector<int>{id(i, j), id(i + 1, j), id(i, j + 1)},
+                                       std::vector<int>{id(i + 1, j), id(i + 1, j + 1), id(i, j + 1)}}) {
+                if (k++ % 3 == 0)
+                    std::swap(t[0], t[2]);
+                for (int c : t)
+                    store.TriangleIndex(c);
+            }
+    const int m = 24;
+    store.BeginMesh(0, 0);
+    const int base = store.IndexedVertex(LcLPos3f(30 + 5 + 1, 0, 0));
+    store.IndexedVertex(LcLPos3f(30 + 5 - 1, 0, 0));
+    for (int i = 1; i < m; ++i) {
+        const double a = 2.0 * M_PI * i / m, h = 0.5 * a;
+        const LcLVec3f across(std::cos(h) * std::cos(a), std::cos(h) * std::sin(a), std::sin(h));
+        const LcLPos3f centre(30 + 5 * std::cos(a), 5 * std::sin(a), 0.0);
+        store.IndexedVertex(centre + across);
+        store.IndexedVertex(centre - across);
+    }
+    for (int i = 0; i < m; ++i) {
+        const int t0 = base + 2 * i, b0 = t0 + 1;
+        const bool last = i == m - 1;
+        const int t1 = last ? base + 1 : t0 + 2, b1 = last ? base : t0 + 3;
+        for (int c :
+             i % 2 ? std::vector<int>{t1, b0, t0, b0, b1, t1} : std::vector<int>{t0, b0, t1, b0, b1, t1})
+            store.TriangleIndex(c);
+    }
+}
+
 } // namespace
 
 TEST_F(GeometryStoredBytes, EachMeshGivesTheBytesRecordedBefore)
@@ -293,6 +336,7 @@ TEST_F(GeometryStoredBytes, EachMeshGivesTheBytesRecordedBefore)
          {79532u, 0xbdba8d58f7ad56d4ull, 4u}},
         {"fans and fins", FansAndFins, false, {2844u, 0x74f1c4b4ee201a14ull, 2u}},
         {"fans and fins, third-version output", FansAndFins, true, {4648u, 0xfb97327930ad50e3ull, 2u}},
+        {"mixed windings", MixedWindings, false, {15388u, 0xf454911630fbc704ull, 2u}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.m_name);
