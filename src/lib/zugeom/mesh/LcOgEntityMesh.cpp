@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "container/LcUVector.h"
@@ -185,33 +186,43 @@ LcLBox3f LcOgEntityMesh::CalcBox() const
     const unsigned numPoint = static_cast<unsigned>(m_point3f.GetSize());
     bool any = false;
     LcLPos3f lo, hi;
-    int steps = 0;
-    for (int e = m_active_head; e >= 0 && e < numEnt && steps < numEnt; e = l[e].next, ++steps) {
-        if (e >= numCorners)
-            continue;
-        const int *c = corners + static_cast<long>(e) * m_dimension;
-        for (int k = 0; k < m_dimension; ++k) {
-            const unsigned v = static_cast<unsigned>(c[k]);
-            if (v >= numVert)
+    // The corners in list order; dim is a constant for triangles, so their
+    // corner loop is unrolled. The first corner found starts the box and each
+    // later one widens it by the same comparisons, so coordinates of -0 and
+    // not-a-number give the same box whichever form runs.
+    auto walk = [&](auto dim) {
+        int steps = 0;
+        for (int e = m_active_head; e >= 0 && e < numEnt && steps < numEnt; e = l[e].next, ++steps) {
+            if (e >= numCorners)
                 continue;
-            const unsigned p = static_cast<unsigned>(vindex[v]);
-            if (p >= numPoint)
-                continue;
-            const LcLPos3f &pos = points[p];
-            if (!any) {
-                lo = pos;
-                hi = pos;
-                any = true;
-                continue;
-            }
-            for (int i = 0; i < 3; ++i) {
-                if (pos[i] < lo[i])
-                    lo[i] = pos[i];
-                else if (pos[i] > hi[i])
-                    hi[i] = pos[i];
+            const int *c = corners + static_cast<long>(e) * dim;
+            for (int k = 0; k < dim; ++k) {
+                const unsigned v = static_cast<unsigned>(c[k]);
+                if (v >= numVert)
+                    continue;
+                const unsigned p = static_cast<unsigned>(vindex[v]);
+                if (p >= numPoint)
+                    continue;
+                const LcLPos3f &pos = points[p];
+                if (!any) {
+                    lo = pos;
+                    hi = pos;
+                    any = true;
+                    continue;
+                }
+                for (int i = 0; i < 3; ++i) {
+                    if (pos[i] < lo[i])
+                        lo[i] = pos[i];
+                    else if (pos[i] > hi[i])
+                        hi[i] = pos[i];
+                }
             }
         }
-    }
+    };
+    if (m_dimension == 3)
+        walk(std::integral_constant<int, 3>());
+    else
+        walk(m_dimension);
     LcLBox3f box;
     if (any)
         box.SetValue(lo, hi);

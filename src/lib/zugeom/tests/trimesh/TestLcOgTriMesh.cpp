@@ -1,6 +1,10 @@
 // Triangle mesh lists, iterators and queries.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "trimesh/TriMeshTestSupport.h"
 
 using geomtest::BuildIndexed;
@@ -489,5 +493,58 @@ TEST_F(TriMeshTest, SplitReleasingKeepsAMeshWithABadFragmentIdOrSmallFragments)
         if (c.result == 0) {
             EXPECT_EQ(ActiveList(mesh), before);
         }
+    }
+}
+
+namespace
+{
+
+// A coordinate as text, telling -0 from 0 and writing every not-a-number as
+// "nan".
+std::string Coordinate(double x)
+{
+    if (std::isnan(x))
+        return "nan";
+    if (x == 0.0)
+        return std::signbit(x) ? "-0" : "0";
+    return std::to_string(static_cast<int>(x));
+}
+
+std::string BoxText(const LcLBox3f &box)
+{
+    std::string out;
+    for (const LcLPos3f *p : {&box.GetMin(), &box.GetMax()})
+        for (int i = 0; i < 3; ++i)
+            out += Coordinate((*p)[i]) + (i < 2 ? " " : (p == &box.GetMin() ? " / " : ""));
+    return out;
+}
+
+} // namespace
+
+// The box keeps the first corner it meets (in list order, the last triangle
+// first) and widens only by a strictly smaller or larger coordinate: of -0
+// and 0 the first met stays, and a not-a-number stays where it came first
+// and is passed over elsewhere.
+TEST_F(TriMeshTest, BoxKeepsTheFirstOfEqualZerosAndPassesOverNotANumber)
+{
+    const double nan = std::nan("");
+    const LcLPos3f a(-0.0, 0.0, nan), b(0.0, -0.0, 1.0), c(2.0, 3.0, -0.0), d(-0.0, 5.0, nan);
+    struct Case
+    {
+        std::vector<LcLPos3f> points;
+        std::vector<int> corners;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {{a, b, c}, {0, 1, 2}, "-0 0 nan / 2 3 nan"},
+        {{a, b, c}, {1, 2, 0}, "0 -0 -0 / 2 3 1"},
+        {{a, b, c}, {2, 0, 1}, "-0 0 -0 / 2 3 1"},
+        {{a, b, c, d}, {0, 1, 2, 3, 2, 1}, "-0 -0 nan / 2 5 nan"},
+        {{a, b, c, d}, {3, 2, 1, 0, 1, 2}, "-0 0 nan / 2 5 nan"},
+    };
+    for (const Case &k : cases) {
+        LcOgTriMesh mesh;
+        BuildIndexed(&mesh, k.points, k.corners);
+        EXPECT_EQ(BoxText(mesh.CalcBox()), k.expected);
     }
 }
