@@ -690,11 +690,16 @@ int LcOgTriMeshAlg::GenerateSpatialEFragId(const LcLPlane3f &plane)
     int *ids = SizeArray<int>(mesh, LcOgEntityMesh::eEFRAGID, mesh->GetTriCapacity());
     int count = 0;
     if (ids) {
+        // The arrays are read once for the whole walk: only the ids are
+        // written in it.
         const LcLPos3f *points = mesh->GetPoint3f();
-        for (int t = mesh->GetFirstTriIndex(); t >= 0; t = NextInList(mesh, t)) {
+        const LcOgTriMesh::TCorners *corners = mesh->GetTCorners();
+        const int *vindex = mesh->GetVIndex();
+        const LcOgEntityMesh::EAList *links = mesh->GetEAList();
+        for (int t = mesh->GetFirstTriIndex(); t >= 0; t = links[t].next) {
             LcLPos3f corner[3];
             for (int c = 0; c < 3; ++c)
-                corner[c] = points[mesh->GetCornerPoint(t, c)];
+                corner[c] = points[vindex[corners[t][c]]];
             ids[t] = SideOfTriangle(plane, corner);
             count += ids[t] == 0;
         }
