@@ -132,6 +132,26 @@ int LcUWriteStream::End()
     return !IsError();
 }
 
+int LcUWriteStream::Commit()
+{
+    if (!m_begun || IsError())
+        return 0;
+    if (!m_block_begin)
+        return 1;
+    if (!m_ascii)
+        Align(8);
+    int count = (int)(m_cursor - m_block_begin);
+    if (!m_chain_head->WriteProcess(count)) {
+        Fail(eWRITE_PROCESS_FAILED, this, "Write Failed");
+        return 0;
+    }
+    m_block_begin = m_cursor;
+    if (!m_object_map.empty())
+        m_object_map.clear();
+    m_next_object_id = 100;
+    return 1;
+}
+
 void LcUWriteStream::WriteConfigLine()
 {
     LcUString line = GetConfig();

@@ -33,6 +33,13 @@ public:
     int Begin(int writeConfig, int writeExtensions);
     // Synchronises and tears the chain down; 1 when no error.
     int End();
+    // Pads a binary stream to 8 bytes, as End does, and hands what was
+    // written since the block was locked to the chain head, keeping the rest
+    // of the block for the values that follow and forgetting the objects
+    // written, so that each part reads on its own. For a sink whose
+    // WriteProcess takes a locked block in parts; no debug token is
+    // written. 1 when no error.
+    int Commit();
 
     // A fixed-width value that fits in the current block of a binary stream
     // without debug tokens or error is stored here, inline; everything else

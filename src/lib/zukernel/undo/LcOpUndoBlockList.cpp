@@ -350,8 +350,8 @@ int LcOpUndoBlockList::PushElement(LcOpUndoWriteToken *token, const LcOpElementC
         type = kLockAbsent;
     }
     LcUWriteStream *stream = token->GetWriteStream();
-    stream->SetError(LcUStream::eNO_ERROR);
-    if (!stream->Begin(0, 0))
+    LcOpUndoBlockSink *sink = token->GetSink();
+    if (!sink->BeginStreamRecord(stream))
         return 0;
     stream->WriteNat32((type << kKeyLockShift) | ((unsigned)elementClass->GetIndex() & kKeyClassMask));
     if (type == LcOpPluginEnum::eLOCK_NODE)
@@ -385,12 +385,11 @@ int LcOpUndoBlockList::PushElement(LcOpUndoWriteToken *token, const LcOpElementC
             element->WriteContents(token, target);
         }
     }
-    int ended = stream->End();
-    if (!ended || stream->IsError()) {
-        token->GetSink()->AbortRecord();
+    if (stream->IsError()) {
+        sink->AbortStreamRecord(stream);
         return 0;
     }
-    return token->GetSink()->EndRecord(0);
+    return sink->EndStreamRecord(stream, 0);
 }
 
 int LcOpUndoBlockList::EndWrite(LcOpUndoWriteToken *token)
@@ -398,16 +397,18 @@ int LcOpUndoBlockList::EndWrite(LcOpUndoWriteToken *token)
     if (!token)
         return 0;
     LcUWriteStream *stream = token->GetWriteStream();
-    stream->SetError(LcUStream::eNO_ERROR);
-    int ok = stream->Begin(0, 0);
+    LcOpUndoBlockSink *sink = token->GetSink();
+    int ok = sink->BeginStreamRecord(stream);
     if (ok) {
         token->WriteObjects();
-        ok = stream->End() && !stream->IsError();
-        if (ok)
-            ok = token->GetSink()->EndRecord(0);
-        else
-            token->GetSink()->AbortRecord();
+        if (stream->IsError()) {
+            sink->AbortStreamRecord(stream);
+            ok = 0;
+        } else {
+            ok = sink->EndStreamRecord(stream, 0);
+        }
     }
+    sink->CloseStream(stream);
     delete token;
     return ok;
 }

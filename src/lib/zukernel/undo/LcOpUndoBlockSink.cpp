@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "stream/LcUWriteStream.h"
 #include "undo/LcOpUndoBlockList.h"
 
 namespace
@@ -39,6 +40,7 @@ int LcOpUndoBlockSink::WriteBegin(const LcUWriteStream *)
     m_record_start = m_list->m_head;
     m_block_changes = 0;
     m_span_left = 0;
+    m_writing = 1;
     // Plain bytes carry no record ends the list could note.
     if (m_raw)
         m_list->ForgetRecordEnds();
@@ -93,6 +95,65 @@ int LcOpUndoBlockSink::WriteProcess(int count)
     m_list->m_head.m_offset += count;
     m_span_left -= count;
     return 1;
+}
+
+int LcOpUndoBlockSink::WriteEnd()
+{
+    m_writing = 0;
+    return 1;
+}
+
+int LcOpUndoBlockSink::BeginStreamRecord(LcUWriteStream *stream)
+{
+    if (!m_writing) {
+        stream->SetError(LcUStream::eNO_ERROR);
+        return stream->Begin(0, 0);
+    }
+    m_record_start = m_list->m_head;
+    m_block_changes = 0;
+    return 1;
+}
+
+int LcOpUndoBlockSink::EndStreamRecord(LcUWriteStream *stream, unsigned tag)
+{
+    if (!m_writing)
+        return 0;
+    if (!stream->Commit()) {
+        AbortStreamRecord(stream);
+        return 0;
+    }
+    // The data ends on 8 bytes: the trailer follows it straight away while
+    // it ends by 4064; else the stream takes a new block, which writes the
+    // pad word at 4064, and the trailer opens it.
+    unsigned dataLength = LengthTo(m_list->m_head.m_offset);
+    stream->WriteNat64(0);
+    if (!stream->Commit()) {
+        AbortStreamRecord(stream);
+        return 0;
+    }
+    LcOpUndoPos &head = m_list->m_head;
+    unsigned length = LengthTo(head.m_offset);
+    unsigned char *trailer = head.m_block->At(head.m_offset - kTrailerSize);
+    unsigned short tag16 = (unsigned short)tag;
+    unsigned short offsetSize = (unsigned short)(length - dataLength);
+    std::memcpy(trailer, &tag16, 2);
+    std::memcpy(trailer + 2, &offsetSize, 2);
+    std::memcpy(trailer + 4, &length, 4);
+    m_list->NoteRecordEnd();
+    return 1;
+}
+
+void LcOpUndoBlockSink::AbortStreamRecord(LcUWriteStream *stream)
+{
+    CloseStream(stream);
+    AbortRecord();
+}
+
+void LcOpUndoBlockSink::CloseStream(LcUWriteStream *stream)
+{
+    if (m_writing)
+        stream->End();
+    m_writing = 0;
 }
 
 unsigned LcOpUndoBlockSink::LengthTo(int offset) const

@@ -35,6 +35,7 @@ public:
     int WriteBegin(const LcUWriteStream *stream) override;
     int WriteLock(unsigned char **block, int *size) override;
     int WriteProcess(int count) override;
+    int WriteEnd() override;
     int ReadBegin(const LcUReadStream *stream) override;
     int ReadLock(const unsigned char **block, int *size) override;
     int ReadProcess(int count) override;
@@ -44,6 +45,21 @@ public:
     int EndRecord(unsigned tag);
     // Takes the record being written back out of the list.
     void AbortRecord();
+
+    // Records written one after another through one stream, which stays
+    // begun from one record to the next and keeps the rest of its block, so
+    // that a record's first value goes straight into it. BeginStreamRecord
+    // begins the stream for the first record. EndStreamRecord pads the data
+    // to 8 bytes, as End does, and writes the trailer through the stream at
+    // the same place EndRecord puts it (here, or at offset 8 of a new block
+    // when the data ends at 4064), giving the same bytes; 0 when the record
+    // could not be ended (it is then taken back out and the stream ended).
+    // AbortStreamRecord ends the stream and takes the record back out;
+    // CloseStream ends the stream after the last record.
+    int BeginStreamRecord(LcUWriteStream *stream);
+    int EndStreamRecord(LcUWriteStream *stream, unsigned tag);
+    void AbortStreamRecord(LcUWriteStream *stream);
+    void CloseStream(LcUWriteStream *stream);
     // Reading again from another range.
     void SetReadRange(LcOpUndoPos from, LcOpUndoPos to);
 
@@ -68,6 +84,8 @@ private:
     LcOpUndoPos m_record_start;
     int m_block_changes = 0;
     int m_span_left = 0;
+    // A stream has begun writing and not yet ended.
+    int m_writing = 0;
     // Reading: the blocks from the first to the last, and where we are.
     std::vector<LcOpUndoBlock *> m_blocks;
     size_t m_read_block = 0;

@@ -48,6 +48,8 @@ LcOpUndoWriteToken::LcOpUndoWriteToken(LcOpUndoBlockList *list, LcOpState *state
 
 LcOpUndoWriteToken::~LcOpUndoWriteToken()
 {
+    // The stream stays begun between records.
+    m_sink.CloseStream(&m_stream);
     SetStream(nullptr);
     // References of objects registered but never written.
     for (Object &o : m_objects) {

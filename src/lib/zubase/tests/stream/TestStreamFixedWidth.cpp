@@ -569,4 +569,74 @@ TEST_F(StreamFixedWidth, ArraysAcrossSmallBlocksKeepTheirBytes)
     }
 }
 
+// A sink of one block of 32 bytes that takes what is written in parts: each
+// WriteProcess counts on from where the last one stopped, and the next lock
+// hands out what is left.
+class PartsSink : public LcUStreamSink
+{
+public:
+    PartsSink() : m_words(4, 0xeeeeeeeeeeeeeeeeull) {}
+
+    int WriteLock(unsigned char **block, int *size) override
+    {
+        ++m_locks;
+        *block = Bytes() + m_used;
+        *size = 32 - m_used;
+        return m_used < 32;
+    }
+    int WriteProcess(int count) override
+    {
+        if (count < 0 || m_used + count > 32)
+            return 0;
+        m_used += count;
+        m_parts.push_back(count);
+        return 1;
+    }
+    int ReadLock(const unsigned char **block, int *size) override
+    {
+        *block = nullptr;
+        *size = 0;
+        return 1;
+    }
+    int ReadProcess(int) override { return 1; }
+
+    unsigned char *Bytes() { return reinterpret_cast<unsigned char *>(m_words.data()); }
+    std::vector<unsigned long long> m_words;
+    int m_used = 0;
+    int m_locks = 0;
+    std::vector<int> m_parts;
+};
+
+TEST_F(StreamFixedWidth, CommitHandsOverEachPartPaddedAndKeepsTheBlock)
+{
+    PartsSink sink;
+    LcUWriteStream writer(&sink);
+    EXPECT_EQ(writer.Commit(), 0) << "a stream not begun";
+    ASSERT_TRUE(writer.Begin(0, 0));
+    writer.WriteNat8(0x11);
+    ASSERT_EQ(writer.Commit(), 1);
+    writer.WriteNat16(0x2233);
+    writer.WriteNat32(0x44556677u);
+    ASSERT_EQ(writer.Commit(), 1);
+    ASSERT_EQ(writer.Commit(), 1) << "nothing new: an empty part";
+    writer.WriteNat64(0x8899aabbccddeeffull);
+    ASSERT_EQ(writer.End(), 1);
+    // Each part on 8 bytes with zero padding; one lock for all of them.
+    EXPECT_EQ(sink.m_parts, (std::vector<int>{8, 8, 0, 8}));
+    EXPECT_EQ(sink.m_locks, 1);
+    const unsigned char expected[24] = {0x11, 0,    0,    0,    0,    0,    0,    0,
+                                        0x33, 0x22, 0,    0,    0x77, 0x66, 0x55, 0x44,
+                                        0xff, 0xee, 0xdd, 0xcc, 0xbb, 0xaa, 0x99, 0x88};
+    EXPECT_EQ(std::memcmp(sink.Bytes(), expected, sizeof expected), 0);
+
+    // A full block: the next value takes a new lock, which this sink refuses.
+    ASSERT_TRUE(writer.Begin(0, 0));
+    writer.WriteNat32(1);
+    EXPECT_EQ(writer.Commit(), 1);
+    writer.WriteNat32(2);
+    EXPECT_EQ(writer.GetError(), LcUStream::eWRITE_LOCK_FAILED);
+    EXPECT_EQ(writer.Commit(), 0) << "after an error";
+    EXPECT_EQ(writer.End(), 0);
+}
+
 } // namespace

@@ -99,6 +99,100 @@ TEST(UndoBlockList, TrailersNeverEndPastTheLastDataWord)
     }
 }
 
+// One record of a step written through a stream kept begun from record to
+// record, as the element records are: n bytes from seed, or, with fail set,
+// a record that breaks off with a stream error and is taken back.
+struct StepRecord
+{
+    int m_size;
+    unsigned m_seed;
+    int m_fail;
+};
+
+int PushStep(LcOpUndoBlockList *list, const std::vector<StepRecord> &records)
+{
+    LcOpUndoBlockSink sink(list, 0);
+    LcUWriteStream writer(&sink);
+    for (const StepRecord &r : records) {
+        if (!sink.BeginStreamRecord(&writer))
+            return 0;
+        std::vector<unsigned char> bytes((size_t)r.m_size);
+        for (int i = 0; i < r.m_size; ++i)
+            bytes[(size_t)i] = (unsigned char)(r.m_seed * 31 + (unsigned)i);
+        writer.WriteNat8Array(bytes.data(), r.m_size);
+        if (r.m_fail) {
+            writer.SetError(LcUStream::ePARSE_ERROR);
+            sink.AbortStreamRecord(&writer);
+        } else if (!sink.EndStreamRecord(&writer, r.m_seed & 0xFF)) {
+            return 0;
+        }
+    }
+    sink.CloseStream(&writer);
+    return 1;
+}
+
+// Every record's trailer and data, newest first, popping the list empty.
+std::vector<std::vector<unsigned char>> PopAll(LcOpUndoBlockList *list)
+{
+    std::vector<std::vector<unsigned char>> out;
+    while (!list->IsEmpty()) {
+        std::vector<unsigned char> data;
+        list->CopyLastRecordData(&data);
+        LcOpUndoPos head = list->GetHead();
+        const unsigned char *trailer = head.m_block->At(head.m_offset - 8);
+        data.insert(data.end(), trailer, trailer + 8);
+        out.push_back(data);
+        list->Pop();
+    }
+    return out;
+}
+
+TEST(UndoBlockList, AStepThroughOneStreamHasTheLayoutOfRecordsWrittenOneByOne)
+{
+    // Steps whose records end on every offset around a block's end: data
+    // that ends at 4064 (the trailer opens a new block), trailers that end
+    // at 4064, records longer than a block, and records broken off.
+    for (int first = 4000; first <= 4080; ++first) {
+        std::vector<StepRecord> step = {{first, 1, 0},      {5, 2, 0},        {9000, 3, 0}, {4048 - 16, 4, 0},
+                                        {12, 5, 1},         {4056 - 8, 6, 0}, {1, 7, 0},    {4064 - 16, 8, 0},
+                                        {first - 40, 9, 0}, {3, 10, 0}};
+        LcOpUndoBlockList oneByOne;
+        for (const StepRecord &r : step) {
+            if (!r.m_fail) {
+                ASSERT_TRUE(PushBytes(&oneByOne, r.m_size, r.m_seed, r.m_seed & 0xFF));
+            }
+        }
+        LcOpUndoBlockList streamed;
+        ASSERT_TRUE(PushStep(&streamed, step));
+        EXPECT_EQ(Payload(streamed), Payload(oneByOne)) << first;
+        EXPECT_EQ(streamed.GetHead().m_offset, oneByOne.GetHead().m_offset) << first;
+        EXPECT_EQ(streamed.GetNumBlocks(), oneByOne.GetNumBlocks()) << first;
+        EXPECT_EQ(streamed.GetNumRecords(), 9) << first;
+        // The record ends noted as the records were ended trim alike.
+        unsigned half = oneByOne.GetSize() / 2;
+        EXPECT_EQ(streamed.LimitSize(half), oneByOne.LimitSize(half)) << first;
+        EXPECT_EQ(streamed.GetTail().m_offset, oneByOne.GetTail().m_offset) << first;
+        EXPECT_EQ(PopAll(&streamed), PopAll(&oneByOne)) << first;
+    }
+}
+
+TEST(UndoBlockList, AStepOverSeveralBlocksKeepsItsBytes)
+{
+    // Records of a step over five blocks, one broken off: the payload, as
+    // records written one by one lay it out, is pinned.
+    std::vector<StepRecord> step;
+    for (unsigned i = 0; i < 40; ++i)
+        step.push_back(StepRecord{100 + (int)(i * 53 % 700), i, i == 17});
+    LcOpUndoBlockList list;
+    ASSERT_TRUE(PushStep(&list, step));
+    std::vector<unsigned char> payload = Payload(list);
+    EXPECT_EQ(list.GetNumBlocks(), 5);
+    EXPECT_EQ(list.GetNumRecords(), 39);
+    EXPECT_EQ(payload.size(), 18184u);
+    EXPECT_EQ(list.GetHead().m_offset, 1968);
+    EXPECT_EQ(crc32(0, payload.data(), (uInt)payload.size()), 166205161u);
+}
+
 TEST(UndoBlockList, LimitSizeKeepsTheNewestRecords)
 {
     LcOpUndoBlockList list;
