@@ -120,6 +120,48 @@ int LcUMultiReadChunk::IsSegmentConverted(int k) const
            const_cast<LcUSegmentReadFile *>(m_segment_reader)->Converted().GetBit(k) != 0;
 }
 
+int LcUMultiReadChunk::GetRawPlace(int index, RawPlace *place) const
+{
+    // Text files spell one value in more than one way.
+    if (!m_ok || !m_segment_reader || index < 0 || index >= m_num_streams || GetContainer()->IsRawAscii())
+        return 0;
+    int first = 0, last = -1;
+    if (!SegmentRange(index, &first, &last) || last >= m_segment_reader->GetNumSegments())
+        return 0;
+    place->first = first;
+    place->last = last;
+    place->ends_chunk = last == m_segment_reader->GetNumSegments() - 1;
+    place->skip = m_starts[(size_t)index] - (std::uint64_t)first * m_segment_size;
+    return 1;
+}
+
+int LcUMultiReadChunk::GetSegmentExtent(int k, std::uint64_t *start, std::uint64_t *end) const
+{
+    if (!m_segment_reader || k < 0 || k >= m_segment_reader->GetNumSegments())
+        return 0;
+    *start = m_segment_reader->GetSegmentStart(k);
+    *end = m_segment_reader->GetSegmentEnd(k);
+    return 1;
+}
+
+const std::vector<LcUStreamFilter *> *LcUMultiReadChunk::GetSegmentFilters() const
+{
+    return m_segment_reader ? &m_segment_reader->GetFilters() : nullptr;
+}
+
+int LcUMultiReadChunk::ReadRawBytes(std::uint64_t pos, unsigned char *out, std::uint32_t size)
+{
+    LcUReadChunkStream *container = GetContainer();
+    LcUChunkFile *file = container ? container->GetFile() : nullptr;
+    if (!file || pos < GetStartFilePtr() || pos > ChunkEnd() || size > ChunkEnd() - pos)
+        return 0;
+    const std::uint64_t saved = file->GetFilePtr();
+    int ok = file->SetFilePtr(pos) && file->Read(out, size) == size;
+    if (!file->SetFilePtr(saved))
+        ok = 0;
+    return ok;
+}
+
 int LcUMultiReadChunk::IBeginRead(int readConfig, int needFormat)
 {
     m_read_config = readConfig;

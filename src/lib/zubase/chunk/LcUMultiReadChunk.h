@@ -22,6 +22,7 @@ class LcUProgress;
 class LcUReadChunkStream;
 class LcUReadStream;
 class LcUSegmentReadFile;
+class LcUStreamFilter;
 class LcUWideStringBuffer;
 class LcUChunkFile;
 
@@ -76,6 +77,34 @@ public:
     int GetNumSegments() const;
     // 1 when segment k was decoded into the segment file.
     int IsSegmentConverted(int k) const;
+    // The archive version sub-streams are read at; 0 when not known.
+    int GetStreamVersion() const { return m_stream_version; }
+
+    // Where the bytes of a sub-stream of a segmented chunk come from before
+    // they are decoded: segments [first, last], each decoded alone from its
+    // own bytes in the file through the chunk's filters, the sub-stream
+    // starting skip bytes into the first one's decoded bytes.
+    struct RawPlace
+    {
+        int first = 0;
+        int last = -1;
+        // Whether last is the chunk's last segment, which alone may decode
+        // to fewer than a segment's bytes.
+        int ends_chunk = 0;
+        std::uint64_t skip = 0;
+    };
+    // 1 with place set; 0 for an empty sub-stream, an unsegmented chunk, a
+    // sub-stream beyond the segments or outside the table, or a text file.
+    int GetRawPlace(int index, RawPlace *place) const;
+    // Where segment k lies in the file: [start, end); 0 without segment k.
+    int GetSegmentExtent(int k, std::uint64_t *start, std::uint64_t *end) const;
+    // The filters each segment is decoded through, in their order; null
+    // for an unsegmented chunk.
+    const std::vector<LcUStreamFilter *> *GetSegmentFilters() const;
+    // Reads size bytes of the file at pos as they lie there, not decoded;
+    // only within the chunk. 1 when all of them were read. The file's
+    // position is left as it was.
+    int ReadRawBytes(std::uint64_t pos, unsigned char *out, std::uint32_t size);
 
     void SummaryHeader(LcUWideStringBuffer *buffer) override;
 

@@ -31,6 +31,11 @@ void LcUReadChunk::DropDecipherFilter()
     m_decipher = nullptr;
 }
 
+const LcUStreamFilter *LcUReadChunk::GetDecipherFilter() const
+{
+    return m_decipher;
+}
+
 void LcUReadChunk::SummaryHeader(LcUWideStringBuffer *out)
 {
     if (!out)

@@ -15,6 +15,7 @@
 class LcUReadChunkStream;
 class LcUBlowfishFilter;
 class LcUProgress;
+class LcUStreamFilter;
 class LcUWideStringBuffer;
 
 class LcUReadChunk : public LcUChunk
@@ -39,6 +40,9 @@ public:
     void SetSyncNeeded(int sync) { m_sync_needed = sync ? 1 : 0; }
     // Contents size, from the chunk table.
     std::uint64_t GetSize() const { return m_size; }
+    // The filter that deciphers the chunk with its key while it is read;
+    // null when it is not enciphered or not being read.
+    const LcUStreamFilter *GetDecipherFilter() const;
 
     // Reads the chunk (progress may be null); 1 on success or when already
     // loaded, 0 with the container's error set otherwise.

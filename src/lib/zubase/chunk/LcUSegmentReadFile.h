@@ -32,6 +32,9 @@ public:
     std::uint64_t GetSegmentStart(int k) const { return m_table[k]; }
     std::uint64_t GetSegmentEnd(int k) const { return m_table[k + 1]; }
 
+    // The filters segments are decoded through, in their order.
+    const std::vector<LcUStreamFilter *> &GetFilters() const { return m_filters; }
+
     LcUBitArray &Converted() { return m_converted; }
     LcUBitArray &Requested() { return m_requested; }
 

@@ -29,6 +29,11 @@ std::uint64_t ZuglGeomPageFile::GetStoredFormLength(unsigned)
     return 0;
 }
 
+int ZuglGeomPageFile::IsSameRawStoredForm(unsigned, ZuglGeomPageFile *, unsigned)
+{
+    return 0;
+}
+
 ZuglGeometry *ZuglGeomPageFile::ReadGeom(unsigned id, Type type, Status *status, LcUPage::Action action,
                                          LcUPageOutProgress *progress)
 {

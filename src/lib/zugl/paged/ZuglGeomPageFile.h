@@ -35,6 +35,10 @@ public:
     // it; 0 when not known. Equal forms have equal lengths, so two known
     // lengths that differ spare reading either form.
     virtual std::uint64_t GetStoredFormLength(unsigned id);
+    // 1 when page id here and page otherId of other are decoded from equal
+    // bytes of their files in the same way, so that their stored forms are
+    // equal; found without decoding either. 0 says nothing of their forms.
+    virtual int IsSameRawStoredForm(unsigned id, ZuglGeomPageFile *other, unsigned otherId);
 
     // The geometry of page id: from the cache, or read (after a page-out to
     // make room unless action is 6). Null with *status 1 while a

@@ -1,5 +1,6 @@
 #include "document/LcOpTkdGeomPageFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -54,6 +55,23 @@ void AppendValue(std::vector<unsigned char> *out, T value)
 constexpr std::uint64_t kStoredFormKeyBytes = sizeof(std::int32_t) + sizeof(std::uint32_t) +
                                               3 * sizeof(std::uint8_t) + sizeof(float) +
                                               sizeof(std::uint64_t);
+
+// The key of a form read at version, under the document's compression
+// record, of a sub-stream of size bytes.
+void AppendFormKey(std::vector<unsigned char> *form, int version, const ZuglCompress &compress,
+                   std::uint64_t size)
+{
+    AppendValue<std::int32_t>(form, version);
+    AppendValue<std::uint32_t>(form, compress.GetFlags());
+    AppendValue<std::uint8_t>(form, compress.GetNormalPrecision());
+    AppendValue<std::uint8_t>(form, compress.GetColourPrecision());
+    AppendValue<std::uint8_t>(form, compress.GetTextureCoordinatePrecision());
+    AppendValue<float>(form, compress.GetCoordinatePrecision());
+    AppendValue<std::uint64_t>(form, size);
+}
+
+// Raw bytes are compared in pieces of this size.
+constexpr std::uint32_t kRawPiece = 65536;
 
 void AppendBytes(const unsigned char *bytes, long size, void *context)
 {
@@ -175,14 +193,8 @@ int LcOpTkdGeomPageFile::ReadStoredForm(unsigned id, std::vector<unsigned char> 
         LcUReadStream *stream = chunk->OpenStream((int)id - 1, 1, nullptr);
         // Text streams spell one value in more than one way: no form.
         if (stream && !stream->IsAscii() && size <= (std::uint64_t)form->max_size() / 2) {
-            const ZuglCompress &compress = document->GetGeometryContext()->GetCompress();
-            AppendValue<std::int32_t>(form, stream->GetCurrentReadVersion());
-            AppendValue<std::uint32_t>(form, compress.GetFlags());
-            AppendValue<std::uint8_t>(form, compress.GetNormalPrecision());
-            AppendValue<std::uint8_t>(form, compress.GetColourPrecision());
-            AppendValue<std::uint8_t>(form, compress.GetTextureCoordinatePrecision());
-            AppendValue<float>(form, compress.GetCoordinatePrecision());
-            AppendValue<std::uint64_t>(form, size);
+            AppendFormKey(form, stream->GetCurrentReadVersion(),
+                          document->GetGeometryContext()->GetCompress(), size);
             // Grown as the bytes arrive: a damaged table may claim more.
             ok = stream->ReadNat8ArrayInPlace((long)size, &AppendBytes, form);
         }
@@ -193,6 +205,110 @@ int LcOpTkdGeomPageFile::ReadStoredForm(unsigned id, std::vector<unsigned char> 
     if (!ok)
         form->clear();
     return ok;
+}
+
+struct LcOpTkdGeomPageFile::RawSource
+{
+    LcOpTkdGeometryReadChunk *chunk = nullptr;
+    LcUMultiReadChunk::RawPlace place;
+    // The key its form begins with.
+    std::vector<unsigned char> key;
+};
+
+int LcOpTkdGeomPageFile::GetRawSource(unsigned id, RawSource *source)
+{
+    if (id == 0 || GetNumEntries() < 2 || id > GetNumEntries())
+        return 0;
+    LcOpTkdGeometryReadChunk *chunk = GetChunk();
+    if (!chunk || chunk->IsError() || !chunk->GetRawPlace((int)id - 1, &source->place))
+        return 0;
+    // Text streams keep no form; the version read at must be known.
+    if (chunk->GetStream()->IsAscii() || chunk->GetStreamVersion() <= 0)
+        return 0;
+    source->chunk = chunk;
+    source->key.clear();
+    AppendFormKey(&source->key, chunk->GetStreamVersion(),
+                  m_document->GetStream()->GetGeometryContext()->GetCompress(),
+                  chunk->GetStreamSize((int)id - 1));
+    return 1;
+}
+
+namespace
+{
+
+// Whether segments of the two chunks decode alike from equal bytes: the same
+// cipher key, and the same filters in the same order, each of a kind whose
+// decoding depends on nothing but what is compared here. Geometry is always
+// read with the same preset dictionary offered to the document's filter.
+int SameDecoding(const LcUReadChunk *a, LcUZFilter *a_zlib, const std::vector<LcUStreamFilter *> &a_filters,
+                 const LcUReadChunk *b, LcUZFilter *b_zlib, const std::vector<LcUStreamFilter *> &b_filters)
+{
+    const int a_enciphered = (a->GetFlags() & LcUChunk::eENCRYPTED) != 0;
+    if (a_enciphered != ((b->GetFlags() & LcUChunk::eENCRYPTED) != 0))
+        return 0;
+    if (a_enciphered) {
+        const int length = a->GetEncryptKeyLength();
+        if (length <= 0 || length != b->GetEncryptKeyLength() ||
+            a->GetEncryptVersion() != b->GetEncryptVersion() ||
+            std::memcmp(a->GetEncryptKey().GetString(), b->GetEncryptKey().GetString(), (size_t)length) != 0)
+            return 0;
+    }
+    if (a_filters.size() != b_filters.size())
+        return 0;
+    for (size_t i = 0; i < a_filters.size(); ++i) {
+        const LcUStreamFilter *fa = a_filters[i];
+        const LcUStreamFilter *fb = b_filters[i];
+        if (!fa || !fb)
+            return 0;
+        if (fa == a->GetDecipherFilter() && fb == b->GetDecipherFilter())
+            continue;
+        if (fa == a_zlib && fb == b_zlib && a_zlib->GetReadLimit() == b_zlib->GetReadLimit() &&
+            a_zlib->GetDictionary() == b_zlib->GetDictionary())
+            continue;
+        return 0;
+    }
+    return 1;
+}
+
+} // namespace
+
+int LcOpTkdGeomPageFile::IsSameRawStoredForm(unsigned id, ZuglGeomPageFile *other, unsigned otherId)
+{
+    auto *theirs = dynamic_cast<LcOpTkdGeomPageFile *>(other);
+    RawSource mine, their;
+    if (!theirs || !GetRawSource(id, &mine) || !theirs->GetRawSource(otherId, &their))
+        return 0;
+    LcOpTkdGeometryReadChunk *a = mine.chunk;
+    LcOpTkdGeometryReadChunk *b = their.chunk;
+    if (mine.key != their.key || a->GetSegmentSize() != b->GetSegmentSize() ||
+        mine.place.skip != their.place.skip ||
+        mine.place.last - mine.place.first != their.place.last - their.place.first ||
+        mine.place.ends_chunk != their.place.ends_chunk)
+        return 0;
+    const std::vector<LcUStreamFilter *> *a_filters = a->GetSegmentFilters();
+    const std::vector<LcUStreamFilter *> *b_filters = b->GetSegmentFilters();
+    if (!a_filters || !b_filters ||
+        !SameDecoding(a, m_document->GetStream()->GetZFilter(), *a_filters, b,
+                      theirs->m_document->GetStream()->GetZFilter(), *b_filters))
+        return 0;
+    std::vector<unsigned char> a_piece(kRawPiece), b_piece(kRawPiece);
+    for (int k = 0; k <= mine.place.last - mine.place.first; ++k) {
+        std::uint64_t a_start = 0, a_end = 0, b_start = 0, b_end = 0;
+        if (!a->GetSegmentExtent(mine.place.first + k, &a_start, &a_end) ||
+            !b->GetSegmentExtent(their.place.first + k, &b_start, &b_end) ||
+            a_end - a_start != b_end - b_start)
+            return 0;
+        if (a == b && a_start == b_start)
+            continue;
+        for (std::uint64_t at = 0; at < a_end - a_start; at += kRawPiece) {
+            const std::uint32_t n = (std::uint32_t)std::min<std::uint64_t>(kRawPiece, a_end - a_start - at);
+            if (!a->ReadRawBytes(a_start + at, a_piece.data(), n) ||
+                !b->ReadRawBytes(b_start + at, b_piece.data(), n) ||
+                std::memcmp(a_piece.data(), b_piece.data(), n) != 0)
+                return 0;
+        }
+    }
+    return 1;
 }
 
 ZuglNode *LcOpTkdGeomPageFile::ReadOwnStream(LcOpTkdGeometryReadChunk *chunk, unsigned id, int wait,

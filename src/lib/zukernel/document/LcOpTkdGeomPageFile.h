@@ -57,6 +57,13 @@ public:
     // The key's bytes and the sub-stream's size from the chunk's table; 0
     // for an empty sub-stream, or where ReadStoredForm finds none.
     std::uint64_t GetStoredFormLength(unsigned id) override;
+    // Equal when both pages lie in documents' geometry chunks of segments
+    // alike: the same key, the same place in their segments, equal bytes
+    // of those segments in the files and the same decoding of them (the
+    // same filters, the same cipher key, the same dictionary). Segments
+    // decode alone from their bytes, so equal segments decode alike and the
+    // forms are equal; the bytes are compared piece by piece, none decoded.
+    int IsSameRawStoredForm(unsigned id, ZuglGeomPageFile *other, unsigned otherId) override;
     // How many stored forms were read.
     unsigned GetStoredFormReads() const { return m_stored_form_reads; }
 
@@ -67,7 +74,12 @@ protected:
     void *IRead(unsigned id, Type type, Status *status) override;
 
 private:
+    // Where a page's form comes from, before decoding.
+    struct RawSource;
+
     LcOpTkdGeometryReadChunk *GetChunk() const;
+    // 0 when page id has no form or its chunk is not segmented.
+    int GetRawSource(unsigned id, RawSource *source);
     // The geometry of id from its own sub-stream, or from the single stream;
     // the node read holds one reference for the caller.
     ZuglNode *ReadOwnStream(LcOpTkdGeometryReadChunk *chunk, unsigned id, int wait, int *wouldBlock);

@@ -6,7 +6,8 @@
 // geometry and page. Two paged-out references whose pages' stored forms
 // are equal (the bytes their geometry is decoded from, under the same
 // decoding settings) hold equal geometry: they share the page without
-// either being paged in. Any other pair is compared in full, paged in
+// either being paged in. Pages decoded alike from equal bytes of their
+// files have equal forms without decoding either. Any other pair is compared in full, paged in
 // through a fragment queue; so is a pair whose forms differ, since equal
 // geometry may be stored in more than one way.
 // Fragments whose checksum matched a different geometry (aliases) are
@@ -202,6 +203,11 @@ private:
         if (mine_key.state == FormKey::eREAD && theirs_key.state == FormKey::eREAD &&
             mine_key.digest != theirs_key.digest)
             return 0;
+        // Pages decoded alike from equal bytes of their files hold equal
+        // forms: neither needs decoding.
+        if (ref->GetPageFile()->IsSameRawStoredForm(ref->GetPageId(), stored->GetPageFile(),
+                                                    stored->GetPageId()))
+            return 1;
         const std::vector<unsigned char> *theirs_form = KeptForm(theirs, &theirs_key);
         if (!theirs_form)
             return 0;

@@ -341,3 +341,106 @@ TEST_F(MultiChunkTest, SegmentFilesArePrivateAndLeaveNothingBehind)
     }
     EXPECT_EQ(SegmentFiles(), before);
 }
+
+TEST_F(MultiChunkTest, RawPlacesAndBytesOfSegmentsComeFromTheFileUndecoded)
+{
+    MultiSpec spec;
+    spec.segment = 256;
+    spec.filtered = 1;
+    spec.key = "segments";
+    spec.streams = MakeStreams(40, 100);
+    LcUChunkFileBuffer file;
+    ASSERT_TRUE(WriteMultiDoc(&file, spec));
+    const std::string bytes((const char *)file.GetSink(), (size_t)file.GetSize());
+    TestMultiDocReader reader(&file, spec);
+    ASSERT_TRUE(reader.ReadContents());
+    TestMultiReader *multi = reader.Multi();
+    ASSERT_TRUE(multi->ReadMultiChunkContents());
+    const int segments = multi->GetNumSegments();
+    ASSERT_GT(segments, 10);
+
+    // Each sub-stream's place follows from the sizes of those before it;
+    // an empty one has none.
+    std::uint64_t logical = 0;
+    for (int i = 0; i < multi->GetNumStreams(); ++i) {
+        SCOPED_TRACE(i);
+        const std::uint64_t size = multi->GetStreamSize(i);
+        LcUMultiReadChunk::RawPlace place;
+        if (size == 0) {
+            EXPECT_EQ(multi->GetRawPlace(i, &place), 0);
+            continue;
+        }
+        ASSERT_EQ(multi->GetRawPlace(i, &place), 1);
+        EXPECT_EQ(place.first, (int)(logical / 256));
+        EXPECT_EQ(place.skip, logical % 256);
+        EXPECT_EQ(place.last, (int)((logical + size - 1) / 256));
+        EXPECT_EQ(place.ends_chunk, place.last == segments - 1 ? 1 : 0);
+        logical += size;
+    }
+    LcUMultiReadChunk::RawPlace place;
+    EXPECT_EQ(multi->GetRawPlace(-1, &place), 0);
+    EXPECT_EQ(multi->GetRawPlace(multi->GetNumStreams(), &place), 0);
+
+    // Segments lie one after the other inside the chunk; their bytes read
+    // as they are in the file, and the file's position stays.
+    const std::uint64_t chunk_start = multi->GetStartFilePtr();
+    const std::uint64_t chunk_end = chunk_start + multi->GetSize();
+    std::uint64_t previous_end = 0;
+    for (int k = 0; k < segments; ++k) {
+        SCOPED_TRACE(k);
+        std::uint64_t start = 0, end = 0;
+        ASSERT_EQ(multi->GetSegmentExtent(k, &start, &end), 1);
+        EXPECT_TRUE(k == 0 || start == previous_end);
+        ASSERT_GT(end, start);
+        ASSERT_GE(start, chunk_start);
+        ASSERT_LE(end, chunk_end);
+        previous_end = end;
+        file.SetFilePtr(7);
+        std::string raw((size_t)(end - start), '\0');
+        ASSERT_EQ(multi->ReadRawBytes(start, (unsigned char *)raw.data(), (std::uint32_t)raw.size()), 1);
+        EXPECT_EQ(raw, bytes.substr((size_t)start, raw.size()));
+        EXPECT_EQ(file.GetFilePtr(), 7u);
+    }
+    std::uint64_t start = 0, end = 0;
+    EXPECT_EQ(multi->GetSegmentExtent(segments, &start, &end), 0);
+    // Only the chunk's bytes are handed out.
+    unsigned char two[2];
+    EXPECT_EQ(multi->ReadRawBytes(chunk_start - 1, two, 2), 0);
+    EXPECT_EQ(multi->ReadRawBytes(chunk_end - 1, two, 2), 0);
+    EXPECT_EQ(multi->ReadRawBytes(chunk_end - 2, two, 2), 1);
+
+    // Segments decode through the test filter and then the chunk's own
+    // decipher filter, in the order the reader gives them.
+    const std::vector<LcUStreamFilter *> *filters = multi->GetSegmentFilters();
+    ASSERT_NE(filters, nullptr);
+    ASSERT_EQ(filters->size(), 2u);
+    EXPECT_STREQ((*filters)[0]->GetName(), "litestxor");
+    EXPECT_EQ((*filters)[1], multi->GetDecipherFilter());
+
+    // A file cut short inside the last segment: its bytes are not there.
+    ASSERT_EQ(multi->GetSegmentExtent(segments - 1, &start, &end), 1);
+    ASSERT_EQ(file.Assign((const std::uint8_t *)bytes.data(), (std::uint32_t)(start + 3)), 1);
+    std::string raw((size_t)(end - start), '\0');
+    EXPECT_EQ(multi->ReadRawBytes(start, (unsigned char *)raw.data(), (std::uint32_t)raw.size()), 0);
+    EXPECT_EQ(multi->ReadRawBytes(start, (unsigned char *)raw.data(), 3), 1);
+}
+
+TEST_F(MultiChunkTest, AnUnsegmentedChunkGivesNoRawPlaces)
+{
+    MultiSpec spec;
+    spec.filtered = 1;
+    spec.streams = MakeStreams(6, 100);
+    LcUChunkFileBuffer file;
+    ASSERT_TRUE(WriteMultiDoc(&file, spec));
+    TestMultiDocReader reader(&file, spec);
+    ASSERT_TRUE(reader.ReadContents());
+    TestMultiReader *multi = reader.Multi();
+    ASSERT_TRUE(multi->ReadMultiChunkContents());
+    ASSERT_EQ(multi->GetNumStreams(), 6);
+    LcUMultiReadChunk::RawPlace place;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(multi->GetRawPlace(i, &place), 0) << i;
+    EXPECT_EQ(multi->GetSegmentFilters(), nullptr);
+    std::uint64_t start = 0, end = 0;
+    EXPECT_EQ(multi->GetSegmentExtent(0, &start, &end), 0);
+}

@@ -9,15 +9,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../document/TkdTestBoxes.h"
 #include "KernelDocumentTest.h"
 #include "attribute/LcOaExMaterial.h"
 #include "attribute/LcOaExTransform.h"
+#include "compress/ZuglCompress.h"
 #include "document/LcOpTkdDocument.h"
+#include "document/LcOpTkdFileRef.h"
+#include "document/LcOpTkdFormat.h"
 #include "document/LcOpTkdGeomPageFile.h"
+#include "document/LcOpTkdGeometryReadChunk.h"
+#include "document/LcOpTkdReadStream.h"
 #include "document/LcOpTkdWriter.h"
 #include "fragment/LcOaFragment.h"
 #include "geometry/ZuglGeometry.h"
@@ -477,4 +484,234 @@ TEST_F(KernelAppendShared, EachStoredFormIsReadAtMostOncePerMerge)
     ASSERT_NE(appended_pages, nullptr);
     EXPECT_EQ(loaded_pages->GetStoredFormReads() - loaded_reads, 2u);
     EXPECT_EQ(appended_pages->GetStoredFormReads(), 4u);
+}
+
+namespace
+{
+
+std::vector<unsigned char> FileBytes(const std::string &path)
+{
+    std::vector<unsigned char> bytes;
+    if (FILE *file = std::fopen(path.c_str(), "rb")) {
+        unsigned char piece[4096];
+        for (size_t n; (n = std::fread(piece, 1, sizeof piece, file)) > 0;)
+            bytes.insert(bytes.end(), piece, piece + n);
+        std::fclose(file);
+    }
+    return bytes;
+}
+
+bool WriteBytes(const std::string &path, const std::vector<unsigned char> &bytes)
+{
+    FILE *file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+std::string Narrow(const std::u16string &s)
+{
+    return std::string(s.begin(), s.end());
+}
+
+LcOpTkdGeometryReadChunk *GeometryChunkOf(LcOpTkdGeomPageFile *pages)
+{
+    LcOpTkdReadStream *stream = pages->GetDocument()->GetStream();
+    for (int i = 0; i < stream->GetNumChunks(); ++i) {
+        LcUReadChunk *chunk = stream->GetChunk(i);
+        if (chunk && chunk->IsMultiChunk() && chunk->GetName().Equal(LcOpTkdFormat::kGeometry))
+            return static_cast<LcOpTkdGeometryReadChunk *>(chunk);
+    }
+    return nullptr;
+}
+
+// Appends without merging; the merge runs when the test asks for it.
+class MergeHeldBack
+{
+public:
+    MergeHeldBack() { LcOaPartition::SetDisableMergeDuplicateGeometry(1); }
+    ~MergeHeldBack() { LcOaPartition::SetDisableMergeDuplicateGeometry(0); }
+};
+
+// The loaded model's and the appended model's page files.
+struct TwoPageFiles
+{
+    LcOpTkdGeomPageFile *loaded = nullptr;
+    LcOpTkdGeomPageFile *appended = nullptr;
+    unsigned Reads() const { return loaded->GetStoredFormReads() + appended->GetStoredFormReads(); }
+};
+
+TwoPageFiles PageFilesOf(const std::vector<LcOaFragment *> &fragments)
+{
+    TwoPageFiles files;
+    files.loaded = PageFileOf(fragments.front());
+    for (LcOaFragment *fragment : fragments)
+        if (PageFileOf(fragment) != files.loaded)
+            files.appended = PageFileOf(fragment);
+    return files;
+}
+
+} // namespace
+
+TEST_F(KernelAppendShared, PagesDecodedAlikeFromEqualBytesShareWithoutDecodingEither)
+{
+    // The appended model is a copy of the loaded one's file, so that every
+    // page lies at the same place in segments of equal bytes: such pages
+    // share without a form being decoded, unless something their decoding
+    // depends on differs. Then the forms are read and decide as they did.
+    struct Case
+    {
+        const char *what;
+        void (*change)(LcOpTkdGeomPageFile *loaded, LcOpTkdGeomPageFile *appended);
+        int copy;            // the appended file is a copy; else written Huffman-only
+        int distinct;        // geometries after the merge
+        unsigned form_reads; // by the merge
+        int paged_in;        // fragments whose geometry the merge paged in
+    };
+    const Case cases[] = {
+        {"equal bytes decoded alike", [](LcOpTkdGeomPageFile *, LcOpTkdGeomPageFile *) {}, 1, 3, 0, 0},
+        // Other bytes of equal forms: the forms decide.
+        {"written Huffman-only", [](LcOpTkdGeomPageFile *, LcOpTkdGeomPageFile *) {}, 0, 3, 6, 0},
+        {"another compression record",
+         [](LcOpTkdGeomPageFile *, LcOpTkdGeomPageFile *appended) {
+             ZuglCompress &compress =
+                 appended->GetDocument()->GetStream()->GetGeometryContext()->EditCompress();
+             compress.SetColourPrecision((unsigned char)(compress.GetColourPrecision() + 1));
+         },
+         1, 3, 6, 6},
+        {"enciphered under other keys",
+         [](LcOpTkdGeomPageFile *loaded, LcOpTkdGeomPageFile *appended) {
+             GeometryChunkOf(loaded)->AddFlags(LcUChunk::eENCRYPTED);
+             GeometryChunkOf(loaded)->SetEncryptKey("bearing");
+             GeometryChunkOf(appended)->AddFlags(LcUChunk::eENCRYPTED);
+             GeometryChunkOf(appended)->SetEncryptKey("bearings");
+         },
+         1, 3, 6, 0},
+        {"enciphered under one key",
+         [](LcOpTkdGeomPageFile *loaded, LcOpTkdGeomPageFile *appended) {
+             GeometryChunkOf(loaded)->AddFlags(LcUChunk::eENCRYPTED);
+             GeometryChunkOf(loaded)->SetEncryptKey("bearing");
+             GeometryChunkOf(appended)->AddFlags(LcUChunk::eENCRYPTED);
+             GeometryChunkOf(appended)->SetEncryptKey("bearing");
+         },
+         1, 3, 0, 0},
+        {"one enciphered",
+         [](LcOpTkdGeomPageFile *, LcOpTkdGeomPageFile *appended) {
+             GeometryChunkOf(appended)->AddFlags(LcUChunk::eENCRYPTED);
+             GeometryChunkOf(appended)->SetEncryptKey("bearing");
+         },
+         1, 3, 6, 0},
+        {"inflated under another limit",
+         [](LcOpTkdGeomPageFile *, LcOpTkdGeomPageFile *appended) {
+             appended->GetDocument()->GetStream()->GetZFilter()->SetReadLimit(1ll << 40);
+         },
+         1, 3, 6, 0},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string tag = std::to_string(n++);
+        const std::u16string loaded = Publish("raw-loaded" + tag + ".tkd", {1, 2, 3});
+        std::u16string appended;
+        if (c.copy) {
+            const std::string path = Path("raw-appended" + tag + ".tkd");
+            ASSERT_TRUE(WriteBytes(path, FileBytes(Narrow(loaded))));
+            appended = std::u16string(path.begin(), path.end());
+        } else {
+            Framing huffman;
+            huffman.huffman_only = 1;
+            appended = Publish("raw-appended" + tag + ".tkd", {1, 2, 3}, huffman);
+        }
+        LcOpKernel kernel;
+        ASSERT_EQ(kernel.LoadFile(W(loaded), nullptr), 0);
+        {
+            MergeHeldBack held;
+            ASSERT_EQ(kernel.AppendFile(LcUWideString(W(appended)), nullptr), 1);
+        }
+        LcOaPartition *root = const_cast<LcOaPartition *>(kernel.GetPartition());
+        std::vector<LcOaFragment *> fragments = Fragments(root);
+        ASSERT_EQ(fragments.size(), 6u);
+        ASSERT_EQ(DistinctGeometries(fragments), 6);
+        const TwoPageFiles files = PageFilesOf(fragments);
+        ASSERT_TRUE(files.loaded && files.appended);
+        std::vector<std::pair<ZuglGeomRef *, ZuglGeomRef *>> copies;
+        for (LcOaFragment *mine : fragments)
+            for (LcOaFragment *copy : fragments)
+                if (PageFileOf(mine) == files.loaded && PageFileOf(copy) == files.appended &&
+                    mine->GetGeomRef()->GetPageId() == copy->GetGeomRef()->GetPageId())
+                    copies.emplace_back(mine->GetGeomRef(), copy->GetGeomRef());
+        ASSERT_EQ(copies.size(), 3u);
+        c.change(files.loaded, files.appended);
+        const unsigned reads_before = files.Reads();
+        root->SetMergedDuplicateGeometry(0);
+        root->MergeDuplicateGeometry(nullptr);
+        EXPECT_TRUE(root->HasMergedDuplicateGeometry());
+        EXPECT_EQ(files.Reads() - reads_before, c.form_reads);
+        EXPECT_EQ(DistinctGeometries(fragments), c.distinct);
+        EXPECT_EQ(Loaded(fragments), c.paged_in);
+        // Each loaded field shares with its copy, the page of its number.
+        for (const auto &pair : copies)
+            EXPECT_TRUE(pair.first->IsSameGeometry(pair.second));
+    }
+}
+
+TEST_F(KernelAppendShared, ACopyDamagedInItsGeometryBytesIsNotTakenAsEqual)
+{
+    // The appended file is a copy of the loaded one with a byte of its
+    // geometry segment damaged: the bytes differ, so the forms decide, as
+    // they would for any other pair.
+    const std::u16string loaded = Publish("damage-loaded.tkd", {1, 2, 3});
+    const std::vector<unsigned char> bytes = FileBytes(Narrow(loaded));
+    std::uint64_t start = 0, end = 0;
+    {
+        LcOpKernel probe;
+        ASSERT_EQ(probe.LoadFile(W(loaded), nullptr), 0);
+        LcOpTkdGeometryReadChunk *chunk = GeometryChunkOf(PageFileOf(Fragments(probe.GetPartition())[0]));
+        ASSERT_NE(chunk, nullptr);
+        ASSERT_EQ(chunk->GetNumSegments(), 1);
+        ASSERT_EQ(chunk->GetSegmentExtent(0, &start, &end), 1);
+        ASSERT_LT(end, (std::uint64_t)bytes.size());
+        ASSERT_GT(end - start, 16u);
+    }
+    struct Case
+    {
+        const char *what;
+        std::uint64_t at; // from the segment's start
+        unsigned char flip;
+    };
+    const Case cases[] = {
+        {"a byte in the middle", (end - start) / 2, 0x5a},
+        {"the first byte", 0, 0x01},
+        {"the last byte", end - start - 1, 0x80},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> damaged = bytes;
+        damaged[(size_t)(start + c.at)] ^= c.flip;
+        const std::string path = Path("damage-appended" + std::to_string(n++) + ".tkd");
+        ASSERT_TRUE(WriteBytes(path, damaged));
+        const std::u16string appended(path.begin(), path.end());
+        LcOpKernel kernel;
+        ASSERT_EQ(kernel.LoadFile(W(loaded), nullptr), 0);
+        {
+            MergeHeldBack held;
+            ASSERT_EQ(kernel.AppendFile(LcUWideString(W(appended)), nullptr), 1);
+        }
+        LcOaPartition *root = const_cast<LcOaPartition *>(kernel.GetPartition());
+        std::vector<LcOaFragment *> fragments = Fragments(root);
+        ASSERT_EQ(fragments.size(), 6u);
+        const TwoPageFiles files = PageFilesOf(fragments);
+        const unsigned reads_before = files.Reads();
+        root->SetMergedDuplicateGeometry(0);
+        root->MergeDuplicateGeometry(nullptr);
+        // As before: every form is read, the damaged copy's fail, nothing
+        // shares, and the merge is left to be tried again.
+        EXPECT_EQ(files.Reads() - reads_before, 6u);
+        EXPECT_EQ(DistinctGeometries(fragments), 6);
+        EXPECT_FALSE(root->HasMergedDuplicateGeometry());
+        // The loaded model's fields were paged in to be compared in full.
+        EXPECT_EQ(Loaded(fragments), 3);
+    }
 }
