@@ -6,6 +6,10 @@
 // in the same iteration; only the append itself, and only the load itself,
 // are timed. The half and double sizes, with as many shared fields in
 // proportion, show how the append grows with the model.
+//
+// Appending a copy of the open model's file, beside opening the copy alone:
+// every geometry of the copy equals one already loaded and lies at the same
+// place in equal bytes of the file.
 
 #include <benchmark/benchmark.h>
 
@@ -30,7 +34,31 @@ struct Files
     std::u16string first;
     std::u16string second;
     unsigned second_triangles = 0;
+    // A model of as many fields as the second and a byte copy of its file.
+    std::u16string whole;
+    std::u16string copy;
+    unsigned whole_triangles = 0;
 };
+
+std::string Narrow(const std::u16string &s)
+{
+    return std::string(s.begin(), s.end());
+}
+
+void CopyFile(const std::u16string &from, const std::u16string &to)
+{
+    FILE *in = std::fopen(Narrow(from).c_str(), "rb");
+    FILE *out = std::fopen(Narrow(to).c_str(), "wb");
+    if (!in || !out)
+        std::abort();
+    char piece[65536];
+    for (size_t n; (n = std::fread(piece, 1, sizeof piece, in)) > 0;)
+        if (std::fwrite(piece, 1, n, out) != n)
+            std::abort();
+    std::fclose(in);
+    if (std::fclose(out) != 0)
+        std::abort();
+}
 
 std::map<int, Files> &AllFiles()
 {
@@ -52,6 +80,10 @@ const Files &TheFiles(int meshes)
     f.folder = folder;
     f.first = BenchWriteFieldModel(f.folder + "/first.tkd", 1, meshes / 5, 10);
     f.second = BenchWriteFieldModel(f.folder + "/second.tkd", 1, meshes, 10, &f.second_triangles);
+    f.whole = BenchWriteFieldModel(f.folder + "/whole.tkd", 101, meshes, 10, &f.whole_triangles);
+    const std::string copy = f.folder + "/copy.tkd";
+    f.copy = std::u16string(copy.begin(), copy.end());
+    CopyFile(f.whole, f.copy);
     return AllFiles().emplace(meshes, f).first->second;
 }
 
@@ -104,6 +136,45 @@ BENCHMARK(BM_AppendSecondModelBesideLoadingItAlone)
     ->Iterations(5)
     ->UseRealTime();
 
+void BM_AppendCopyOfTheOpenModelBesideLoadingItAlone(benchmark::State &state)
+{
+    const Files &f = TheFiles((int)state.range(0));
+    double append = 0.0, alone = 0.0;
+    for (auto _ : state) {
+        {
+            LcOpKernel kernel;
+            if (kernel.LoadFile(W(f.whole), nullptr) != 0)
+                std::abort();
+            auto start = std::chrono::steady_clock::now();
+            if (kernel.AppendFile(LcUWideString(W(f.copy)), nullptr) != 1 || kernel.GetFileCount() != 2)
+                std::abort();
+            append += Seconds(start);
+            benchmark::DoNotOptimize(kernel.GetPartition());
+        }
+        {
+            LcOpKernel kernel;
+            auto start = std::chrono::steady_clock::now();
+            if (kernel.LoadFile(W(f.copy), nullptr) != 0 ||
+                kernel.GetPartition()->GetNumTris() != f.whole_triangles)
+                std::abort();
+            alone += Seconds(start);
+            benchmark::DoNotOptimize(kernel.GetPartition());
+        }
+    }
+    double n = (double)state.iterations();
+    state.counters["append_ms"] = 1000.0 * append / n;
+    state.counters["load_alone_ms"] = 1000.0 * alone / n;
+    state.counters["append_over_load"] = alone > 0.0 ? append / alone : 0.0;
+    state.counters["triangles"] = (double)f.whole_triangles;
+}
+BENCHMARK(BM_AppendCopyOfTheOpenModelBesideLoadingItAlone)
+    ->Arg(50)
+    ->Arg(25)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -113,9 +184,8 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     for (const auto &entry : AllFiles()) {
         const Files &f = entry.second;
-        std::string first(f.first.begin(), f.first.end()), second(f.second.begin(), f.second.end());
-        unlink(first.c_str());
-        unlink(second.c_str());
+        for (const std::u16string *name : {&f.first, &f.second, &f.whole, &f.copy})
+            unlink(Narrow(*name).c_str());
         rmdir(f.folder.c_str());
     }
     return 0;

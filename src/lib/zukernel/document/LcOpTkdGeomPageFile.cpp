@@ -1,6 +1,7 @@
 #include "document/LcOpTkdGeomPageFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -72,6 +73,10 @@ void AppendFormKey(std::vector<unsigned char> *form, int version, const ZuglComp
 
 // Raw bytes are compared in pieces of this size.
 constexpr std::uint32_t kRawPiece = 65536;
+// Segment comparisons kept per file at most.
+constexpr std::size_t kKeptSegmentPairs = 1u << 16;
+
+std::atomic<std::uint64_t> s_next_serial{1};
 
 void AppendBytes(const unsigned char *bytes, long size, void *context)
 {
@@ -100,6 +105,8 @@ void LcOpTkdGeomPageFile::SetDocument(LcOpTkdFileRef *document, int chunkIndex)
         m_document->Unref();
     m_document = document;
     m_chunk_index = chunkIndex;
+    m_serial = s_next_serial.fetch_add(1);
+    m_segment_pairs.clear();
 }
 
 LcOpTkdGeometryReadChunk *LcOpTkdGeomPageFile::GetChunk() const
@@ -291,24 +298,44 @@ int LcOpTkdGeomPageFile::IsSameRawStoredForm(unsigned id, ZuglGeomPageFile *othe
         !SameDecoding(a, m_document->GetStream()->GetZFilter(), *a_filters, b,
                       theirs->m_document->GetStream()->GetZFilter(), *b_filters))
         return 0;
-    std::vector<unsigned char> a_piece(kRawPiece), b_piece(kRawPiece);
+    std::vector<unsigned char> a_piece, b_piece;
     for (int k = 0; k <= mine.place.last - mine.place.first; ++k) {
-        std::uint64_t a_start = 0, a_end = 0, b_start = 0, b_end = 0;
-        if (!a->GetSegmentExtent(mine.place.first + k, &a_start, &a_end) ||
-            !b->GetSegmentExtent(their.place.first + k, &b_start, &b_end) ||
-            a_end - a_start != b_end - b_start)
+        if (!SameRawSegment(a, mine.place.first + k, theirs, b, their.place.first + k, &a_piece, &b_piece))
             return 0;
-        if (a == b && a_start == b_start)
-            continue;
-        for (std::uint64_t at = 0; at < a_end - a_start; at += kRawPiece) {
-            const std::uint32_t n = (std::uint32_t)std::min<std::uint64_t>(kRawPiece, a_end - a_start - at);
-            if (!a->ReadRawBytes(a_start + at, a_piece.data(), n) ||
-                !b->ReadRawBytes(b_start + at, b_piece.data(), n) ||
-                std::memcmp(a_piece.data(), b_piece.data(), n) != 0)
-                return 0;
-        }
     }
     return 1;
+}
+
+int LcOpTkdGeomPageFile::SameRawSegment(LcOpTkdGeometryReadChunk *chunk, int mine, LcOpTkdGeomPageFile *other,
+                                        LcOpTkdGeometryReadChunk *otherChunk, int theirs,
+                                        std::vector<unsigned char> *a, std::vector<unsigned char> *b)
+{
+    std::uint64_t a_start = 0, a_end = 0, b_start = 0, b_end = 0;
+    if (!chunk->GetSegmentExtent(mine, &a_start, &a_end) ||
+        !otherChunk->GetSegmentExtent(theirs, &b_start, &b_end))
+        return 0;
+    if (chunk == otherChunk && a_start == b_start)
+        return 1;
+    if (a_end - a_start != b_end - b_start)
+        return 0;
+    const SegmentPair pair{other->m_serial, mine, theirs};
+    auto known = m_segment_pairs.find(pair);
+    if (known != m_segment_pairs.end())
+        return known->second;
+    a->resize(kRawPiece);
+    b->resize(kRawPiece);
+    int same = 1;
+    for (std::uint64_t at = 0; same && at < a_end - a_start; at += kRawPiece) {
+        const std::uint32_t n = (std::uint32_t)std::min<std::uint64_t>(kRawPiece, a_end - a_start - at);
+        if (!chunk->ReadRawBytes(a_start + at, a->data(), n) ||
+            !otherChunk->ReadRawBytes(b_start + at, b->data(), n))
+            return 0; // not kept: the bytes may come yet
+        same = std::memcmp(a->data(), b->data(), n) == 0;
+    }
+    if (m_segment_pairs.size() >= kKeptSegmentPairs)
+        m_segment_pairs.clear();
+    m_segment_pairs.emplace(pair, same);
+    return same;
 }
 
 ZuglNode *LcOpTkdGeomPageFile::ReadOwnStream(LcOpTkdGeometryReadChunk *chunk, unsigned id, int wait,

@@ -18,6 +18,10 @@
 // it has no entries and every read fails.
 #pragma once
 
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
 #include "paged/ZuglGeomPageFile.h"
 
 class LcOpTkdFileRef;
@@ -80,6 +84,12 @@ private:
     LcOpTkdGeometryReadChunk *GetChunk() const;
     // 0 when page id has no form or its chunk is not segmented.
     int GetRawSource(unsigned id, RawSource *source);
+    // Whether segment mine of this file's chunk holds the same bytes as
+    // segment theirs of otherChunk, other's. Known answers are kept: pages
+    // next to each other share segments, and a merge asks about every page.
+    int SameRawSegment(LcOpTkdGeometryReadChunk *chunk, int mine, LcOpTkdGeomPageFile *other,
+                       LcOpTkdGeometryReadChunk *otherChunk, int theirs, std::vector<unsigned char> *a,
+                       std::vector<unsigned char> *b);
     // The geometry of id from its own sub-stream, or from the single stream;
     // the node read holds one reference for the caller.
     ZuglNode *ReadOwnStream(LcOpTkdGeometryReadChunk *chunk, unsigned id, int wait, int *wouldBlock);
@@ -89,4 +99,28 @@ private:
     int m_chunk_index;
     unsigned m_single_walks = 0;
     unsigned m_stored_form_reads = 0;
+    // Tells this file bound to one document from every other one, now and
+    // later: renewed whenever the document changes.
+    std::uint64_t m_serial = 0;
+    // Segment comparisons with other files: the other's serial and the two
+    // segments, to whether their bytes are equal.
+    struct SegmentPair
+    {
+        std::uint64_t serial;
+        int mine;
+        int theirs;
+        bool operator==(const SegmentPair &other) const
+        {
+            return serial == other.serial && mine == other.mine && theirs == other.theirs;
+        }
+    };
+    struct SegmentPairHash
+    {
+        std::size_t operator()(const SegmentPair &pair) const
+        {
+            return (std::size_t)(pair.serial * 0x9E3779B97F4A7C15ull) ^ ((std::size_t)pair.mine << 20) ^
+                   (std::size_t)pair.theirs;
+        }
+    };
+    std::unordered_map<SegmentPair, int, SegmentPairHash> m_segment_pairs;
 };

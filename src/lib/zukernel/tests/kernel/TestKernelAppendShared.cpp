@@ -715,3 +715,55 @@ TEST_F(KernelAppendShared, ACopyDamagedInItsGeometryBytesIsNotTakenAsEqual)
         EXPECT_EQ(Loaded(fragments), 3);
     }
 }
+
+TEST_F(KernelAppendShared, RawComparisonsFollowAPageFileToItsNewDocument)
+{
+    // Three documents of the same fields: the loaded one, a copy of its
+    // file and a copy with a byte of its geometry damaged. A page file's
+    // answers about another follow that file when it is bound to another
+    // document: they are never those of the document it held before.
+    const std::u16string loaded = Publish("follow-loaded.tkd", {1, 2, 3});
+    std::vector<unsigned char> bytes = FileBytes(Narrow(loaded));
+    const std::string copy = Path("follow-copy.tkd");
+    ASSERT_TRUE(WriteBytes(copy, bytes));
+    LcOpKernel first, second, third;
+    ASSERT_EQ(first.LoadFile(W(loaded), nullptr), 0);
+    ASSERT_EQ(second.LoadFile(W(std::u16string(copy.begin(), copy.end())), nullptr), 0);
+    LcOpTkdGeomPageFile *mine = PageFileOf(Fragments(first.GetPartition())[0]);
+    LcOpTkdGeomPageFile *theirs = PageFileOf(Fragments(second.GetPartition())[0]);
+    ASSERT_TRUE(mine && theirs);
+    std::uint64_t start = 0, end = 0;
+    ASSERT_EQ(GeometryChunkOf(mine)->GetSegmentExtent(0, &start, &end), 1);
+    bytes[(size_t)((start + end) / 2)] ^= 0x5a;
+    const std::string damaged = Path("follow-damaged.tkd");
+    ASSERT_TRUE(WriteBytes(damaged, bytes));
+    ASSERT_EQ(third.LoadFile(W(std::u16string(damaged.begin(), damaged.end())), nullptr), 0);
+    LcOpTkdGeomPageFile *other = PageFileOf(Fragments(third.GetPartition())[0]);
+    ASSERT_NE(other, nullptr);
+    // The geometry chunk's place in the documents, alike in all three.
+    int index = -1;
+    LcOpTkdReadStream *stream = theirs->GetDocument()->GetStream();
+    for (int i = 0; i < stream->GetNumChunks(); ++i)
+        if (stream->GetChunk(i) == GeometryChunkOf(theirs))
+            index = i;
+    ASSERT_GE(index, 0);
+
+    LcOpTkdFileRef *copied = theirs->GetDocument();
+    copied->Ref();
+    for (unsigned id = 1; id <= 3; ++id) {
+        EXPECT_EQ(mine->IsSameRawStoredForm(id, theirs, id), 1) << id;
+        EXPECT_EQ(mine->IsSameRawStoredForm(id, other, id), 0) << id;
+    }
+    // Another page at another place is never equal.
+    EXPECT_EQ(mine->IsSameRawStoredForm(1, theirs, 2), 0);
+    EXPECT_EQ(mine->IsSameRawStoredForm(1, theirs, 0), 0);
+    EXPECT_EQ(mine->IsSameRawStoredForm(1, theirs, 4), 0);
+
+    theirs->SetDocument(other->GetDocument(), index);
+    for (unsigned id = 1; id <= 3; ++id)
+        EXPECT_EQ(mine->IsSameRawStoredForm(id, theirs, id), 0) << id;
+    theirs->SetDocument(copied, index);
+    for (unsigned id = 1; id <= 3; ++id)
+        EXPECT_EQ(mine->IsSameRawStoredForm(id, theirs, id), 1) << id;
+    copied->Unref();
+}
