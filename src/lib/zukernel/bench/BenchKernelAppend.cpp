@@ -97,17 +97,19 @@ double Seconds(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_AppendSecondModelBesideLoadingItAlone(benchmark::State &state)
+// Appends the file appended to a kernel holding base, and opens appended
+// alone in a kernel of its own, timing both.
+void AppendBesideLoadingAlone(benchmark::State &state, const std::u16string &base,
+                              const std::u16string &appended, unsigned triangles)
 {
-    const Files &f = TheFiles((int)state.range(0));
     double append = 0.0, alone = 0.0;
     for (auto _ : state) {
         {
             LcOpKernel kernel;
-            if (kernel.LoadFile(W(f.first), nullptr) != 0)
+            if (kernel.LoadFile(W(base), nullptr) != 0)
                 std::abort();
             auto start = std::chrono::steady_clock::now();
-            if (kernel.AppendFile(LcUWideString(W(f.second)), nullptr) != 1 || kernel.GetFileCount() != 2)
+            if (kernel.AppendFile(LcUWideString(W(appended)), nullptr) != 1 || kernel.GetFileCount() != 2)
                 std::abort();
             append += Seconds(start);
             benchmark::DoNotOptimize(kernel.GetPartition());
@@ -115,8 +117,8 @@ void BM_AppendSecondModelBesideLoadingItAlone(benchmark::State &state)
         {
             LcOpKernel kernel;
             auto start = std::chrono::steady_clock::now();
-            if (kernel.LoadFile(W(f.second), nullptr) != 0 ||
-                kernel.GetPartition()->GetNumTris() != f.second_triangles)
+            if (kernel.LoadFile(W(appended), nullptr) != 0 ||
+                kernel.GetPartition()->GetNumTris() != triangles)
                 std::abort();
             alone += Seconds(start);
             benchmark::DoNotOptimize(kernel.GetPartition());
@@ -126,7 +128,13 @@ void BM_AppendSecondModelBesideLoadingItAlone(benchmark::State &state)
     state.counters["append_ms"] = 1000.0 * append / n;
     state.counters["load_alone_ms"] = 1000.0 * alone / n;
     state.counters["append_over_load"] = alone > 0.0 ? append / alone : 0.0;
-    state.counters["triangles"] = (double)f.second_triangles;
+    state.counters["triangles"] = (double)triangles;
+}
+
+void BM_AppendSecondModelBesideLoadingItAlone(benchmark::State &state)
+{
+    const Files &f = TheFiles((int)state.range(0));
+    AppendBesideLoadingAlone(state, f.first, f.second, f.second_triangles);
 }
 BENCHMARK(BM_AppendSecondModelBesideLoadingItAlone)
     ->Arg(50)
@@ -139,33 +147,7 @@ BENCHMARK(BM_AppendSecondModelBesideLoadingItAlone)
 void BM_AppendCopyOfTheOpenModelBesideLoadingItAlone(benchmark::State &state)
 {
     const Files &f = TheFiles((int)state.range(0));
-    double append = 0.0, alone = 0.0;
-    for (auto _ : state) {
-        {
-            LcOpKernel kernel;
-            if (kernel.LoadFile(W(f.whole), nullptr) != 0)
-                std::abort();
-            auto start = std::chrono::steady_clock::now();
-            if (kernel.AppendFile(LcUWideString(W(f.copy)), nullptr) != 1 || kernel.GetFileCount() != 2)
-                std::abort();
-            append += Seconds(start);
-            benchmark::DoNotOptimize(kernel.GetPartition());
-        }
-        {
-            LcOpKernel kernel;
-            auto start = std::chrono::steady_clock::now();
-            if (kernel.LoadFile(W(f.copy), nullptr) != 0 ||
-                kernel.GetPartition()->GetNumTris() != f.whole_triangles)
-                std::abort();
-            alone += Seconds(start);
-            benchmark::DoNotOptimize(kernel.GetPartition());
-        }
-    }
-    double n = (double)state.iterations();
-    state.counters["append_ms"] = 1000.0 * append / n;
-    state.counters["load_alone_ms"] = 1000.0 * alone / n;
-    state.counters["append_over_load"] = alone > 0.0 ? append / alone : 0.0;
-    state.counters["triangles"] = (double)f.whole_triangles;
+    AppendBesideLoadingAlone(state, f.whole, f.copy, f.whole_triangles);
 }
 BENCHMARK(BM_AppendCopyOfTheOpenModelBesideLoadingItAlone)
     ->Arg(50)
