@@ -334,6 +334,12 @@ unsigned LcOaBasePath::RedundantBitsForVersion(const LcUWriteStream *stream)
 unsigned LcOaBasePath::NodeFlags(const LcOaNode *node, unsigned pathFlags)
 {
     unsigned flags = pathFlags;
+    // Only these features depend on the node; a path written without them
+    // (as undo writes its links) asks the node nothing.
+    constexpr unsigned kNodeDependent = ImplicitStableId | ImplicitNameAttribute | ImplicitUserName |
+                                        ImplicitClassUserName | ImplicitGeometryChecksums;
+    if (!(flags & kNodeDependent))
+        return flags;
     if ((flags & ImplicitStableId) && !FindStableId(node, nullptr))
         flags &= ~unsigned(ImplicitStableId);
     if ((flags & ImplicitNameAttribute) && !FindNameAttributeText(node, nullptr))

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 
 #include "path/LcOaImplicitPathMatcher.h"
 #include "path/LcOaPathLink.h"
@@ -42,6 +43,230 @@ std::vector<const LcOaPathLink *> PreOrder(const LcOaPathLink *root, int reverse
     return out;
 }
 
+// Pointers numbered in one open-addressed table kept at most half full.
+class PointerNumbers
+{
+public:
+    static constexpr unsigned kNone = 0xFFFFFFFFu;
+
+    explicit PointerNumbers(size_t expected = 0) { Reserve(expected); }
+    void Reserve(size_t expected)
+    {
+        size_t capacity = 16;
+        while (capacity < expected * 2)
+            capacity *= 2;
+        if (capacity > m_keys.size())
+            Rehash(capacity);
+    }
+    // The number of key (not null), entered as number when it was not there.
+    unsigned Enter(const void *key, unsigned number)
+    {
+        if ((m_size + 1) * 2 > m_keys.size())
+            Rehash(m_keys.size() * 2);
+        size_t slot = Slot(key);
+        for (; m_keys[slot]; slot = (slot + 1) & (m_keys.size() - 1))
+            if (m_keys[slot] == key)
+                return m_numbers[slot];
+        m_keys[slot] = key;
+        m_numbers[slot] = number;
+        ++m_size;
+        return number;
+    }
+    unsigned Find(const void *key) const
+    {
+        for (size_t slot = Slot(key); m_keys[slot]; slot = (slot + 1) & (m_keys.size() - 1))
+            if (m_keys[slot] == key)
+                return m_numbers[slot];
+        return kNone;
+    }
+    size_t Size() const { return m_size; }
+
+private:
+    size_t Slot(const void *key) const
+    {
+        // Heap objects: the low bits say little, the multiply spreads the
+        // rest over the table.
+        unsigned long long bits = (unsigned long long)(uintptr_t)key >> 4;
+        return (size_t)((bits * 0x9E3779B97F4A7C15ull) >> 32) & (m_keys.size() - 1);
+    }
+    void Rehash(size_t capacity)
+    {
+        std::vector<const void *> keys(capacity, nullptr);
+        std::vector<unsigned> numbers(capacity, 0u);
+        keys.swap(m_keys);
+        numbers.swap(m_numbers);
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (keys[i]) {
+                size_t slot = Slot(keys[i]);
+                while (m_keys[slot])
+                    slot = (slot + 1) & (m_keys.size() - 1);
+                m_keys[slot] = keys[i];
+                m_numbers[slot] = numbers[i];
+            }
+    }
+
+    std::vector<const void *> m_keys;
+    std::vector<unsigned> m_numbers;
+    size_t m_size = 0;
+};
+
+// A group with at least this many children has its entered children placed
+// through an index of its children.
+constexpr int kIndexedChildren = 32;
+// The most groups indexed at once on one thread; more start afresh.
+constexpr size_t kMaxIndexedGroups = 64;
+
+// The position of each child of a group, made at one children stamp, and
+// whether every child is held once.
+struct ChildPositions
+{
+    std::uint64_t m_stamp = 0;
+    int m_made = 0;
+    int m_distinct = 0;
+    PointerNumbers m_positions;
+};
+
+// The positions of group's children, kept for this thread while the group's
+// children stamp stays (a stamp is never that of another group or state, so
+// a group made at a freed group's address is indexed afresh).
+const ChildPositions &PositionsOf(const LcOaGroup *group)
+{
+    thread_local std::unordered_map<const LcOaGroup *, ChildPositions> indexes;
+    auto it = indexes.find(group);
+    if (it == indexes.end()) {
+        if (indexes.size() >= kMaxIndexedGroups)
+            indexes.clear();
+        it = indexes.emplace(group, ChildPositions()).first;
+    }
+    ChildPositions &index = it->second;
+    if (!index.m_made || index.m_stamp != group->GetChildrenStamp()) {
+        const std::vector<LcOaNode *> &children = group->GetChildren();
+        index.m_positions = PointerNumbers(children.size());
+        for (size_t i = 0; i < children.size(); ++i)
+            index.m_positions.Enter(children[i], (unsigned)i);
+        index.m_distinct = index.m_positions.Size() == children.size();
+        index.m_stamp = group->GetChildrenStamp();
+        index.m_made = 1;
+    }
+    return index;
+}
+
+// One entered child of a written link, the child index of its record and
+// the place of its number in the map.
+struct WrittenChild
+{
+    const LcOaPathLink *m_link;
+    int m_index;
+    unsigned *m_id;
+};
+
+// An entered link and the place of its number.
+struct EnteredLink
+{
+    const LcOaPathLink *m_link;
+    unsigned *m_id;
+};
+
+// The entered children of parent in sibling order, each with its child
+// index: searched among the parent node's children from the position after
+// the previous one's (from 0 for the first), -1 when not found or when the
+// parent is no group. entered gives an entered link's number place, null
+// for a link not entered.
+template <class Entered>
+void WalkSiblings(const LcOaPathLink *parent, Entered entered, std::vector<WrittenChild> *out)
+{
+    out->clear();
+    const LcOaNode *node = parent->GetNode();
+    const LcOaGroup *group = node && node->IsGroup() ? static_cast<const LcOaGroup *>(node) : nullptr;
+    int searchFrom = 0;
+    for (const LcOaPathLink *child = parent->GetFirstChild(); child; child = child->GetNextSibling()) {
+        unsigned *id = entered(child);
+        if (!id)
+            continue;
+        int index = -1;
+        if (group)
+            for (int i = searchFrom; i < group->GetNumChildren(); ++i)
+                if (group->GetChild(i) == child->GetNode()) {
+                    index = i;
+                    break;
+                }
+        if (index >= 0)
+            searchFrom = index + 1;
+        out->push_back({child, index, id});
+    }
+}
+
+// As WalkSiblings for the count entered children at given, in any order,
+// when the parent's node is a wide group whose children are each held once
+// and the parent's links follow those children one for one: each child's
+// position comes from the group's index, so no sibling is probed for being
+// entered, and the position is the child index the search finds. 0 when the
+// links or the group are not so (out is then to be filled by WalkSiblings).
+int PlaceByPositions(const LcOaPathLink *parent, const EnteredLink *given, size_t count,
+                     std::vector<WrittenChild> *out)
+{
+    out->clear();
+    const LcOaNode *node = parent->GetNode();
+    if (!node || !node->IsGroup())
+        return 0;
+    const LcOaGroup *group = static_cast<const LcOaGroup *>(node);
+    const size_t width = (size_t)group->GetNumChildren();
+    if (width < (size_t)kIndexedChildren)
+        return 0;
+    const ChildPositions &index = PositionsOf(group);
+    if (!index.m_distinct)
+        return 0;
+    // The entered child at each position: kept empty between calls, so
+    // that only the places taken are cleared again.
+    thread_local std::vector<const EnteredLink *> kept;
+    // One look-up of the thread's copy, not one per use.
+    std::vector<const EnteredLink *> &at = kept;
+    if (at.size() < width)
+        at.resize(width, nullptr);
+    std::vector<unsigned> taken;
+    taken.reserve(count);
+    auto clear = [&]() {
+        for (unsigned position : taken)
+            at[position] = nullptr;
+    };
+    for (size_t i = 0; i < count; ++i) {
+        unsigned position = index.m_positions.Find(given[i].m_link->GetNode());
+        if (position == PointerNumbers::kNone || at[position]) {
+            clear();
+            return 0;
+        }
+        at[position] = &given[i];
+        taken.push_back(position);
+    }
+    // The links must stand in the children's order, one for one (a link
+    // tree waiting for added children, or built before a change, does
+    // not): checked link by link, a pointer comparison each, through plain
+    // pointers so that nothing is reloaded per link.
+    LcOaNode *const *children = group->GetChildren().data();
+    const EnteredLink *const *slots = at.data();
+    out->resize(count);
+    WrittenChild *written = out->data();
+    size_t found = 0;
+    size_t position = 0;
+    int follows = 1;
+    for (const LcOaPathLink *child = parent->GetFirstChild(); child;
+         child = child->GetNextSibling(), ++position) {
+        if (position >= width || child->GetNode() != children[position]) {
+            follows = 0;
+            break;
+        }
+        if (const EnteredLink *entered = slots[position]) {
+            if (entered->m_link != child) {
+                follows = 0;
+                break;
+            }
+            written[found++] = {child, (int)position, entered->m_id};
+        }
+    }
+    out->resize(found);
+    clear();
+    return follows && found == count;
+}
 } // namespace
 
 void LcOaPathLinkMap::SetRoot(const LcOaPathLink *root)
@@ -223,55 +448,96 @@ void LcOaPathLinkMap::WriteContentsImplicit(LcUWriteStream *stream, unsigned fla
     }
     stream->WriteEnum(2);
     stream->WriteBitfield(flags);
-    auto entered = [&](const LcOaPathLink *link) { return m_ids.count(link) != 0; };
-    auto firstEntered = [&](const LcOaPathLink *link) {
-        while (link && !entered(link))
-            link = link->GetNextSibling();
-        return link;
-    };
     m_ids[m_root] = 0;
-    if (!firstEntered(m_root->GetFirstChild())) {
+
+    // The entered links by parent: each parent numbered once, its children
+    // in one run of members. The walk below visits only what it reaches from
+    // the root.
+    std::vector<EnteredLink> entered;
+    entered.reserve(m_ids.size());
+    m_ids.ForEachEntry([&entered](const LcOaPathLink *link, unsigned *id) { entered.push_back({link, id}); });
+    PointerNumbers parents;
+    std::vector<unsigned> parentOf(entered.size(), PointerNumbers::kNone);
+    std::vector<unsigned> runStart;
+    const LcOaPathLink *lastParent = nullptr;
+    unsigned lastNumber = PointerNumbers::kNone;
+    for (size_t i = 0; i < entered.size(); ++i) {
+        const LcOaPathLink *parent = entered[i].m_link == m_root ? nullptr : entered[i].m_link->GetParent();
+        if (!parent)
+            continue;
+        // Most entered links share their parent with the one before.
+        if (parent != lastParent) {
+            lastNumber = parents.Enter(parent, (unsigned)runStart.size());
+            if (lastNumber == runStart.size())
+                runStart.push_back(0);
+            lastParent = parent;
+        }
+        parentOf[i] = lastNumber;
+        ++runStart[lastNumber];
+    }
+    unsigned total = 0;
+    for (unsigned &start : runStart) {
+        unsigned count = start;
+        start = total;
+        total += count;
+    }
+    runStart.push_back(total);
+    std::vector<EnteredLink> members(total);
+    {
+        std::vector<unsigned> fill(runStart.begin(), runStart.end() - 1);
+        for (size_t i = 0; i < entered.size(); ++i)
+            if (parentOf[i] != PointerNumbers::kNone)
+                members[fill[parentOf[i]]++] = entered[i];
+    }
+
+    // The entered children of link in sibling order with their child
+    // indices.
+    auto childrenOf = [&](const LcOaPathLink *link, std::vector<WrittenChild> *out) {
+        out->clear();
+        unsigned number = parents.Find(link);
+        if (number == PointerNumbers::kNone)
+            return;
+        const EnteredLink *given = members.data() + runStart[number];
+        if (!PlaceByPositions(link, given, runStart[number + 1] - runStart[number], out))
+            WalkSiblings(
+                link, [this](const LcOaPathLink *child) { return m_ids.find(child); }, out);
+    };
+
+    // One entry per open level: its children in order and the next to
+    // visit.
+    struct Level
+    {
+        std::vector<WrittenChild> m_children;
+        size_t m_next;
+        int m_depth;
+    };
+    std::vector<Level> levels(1);
+    childrenOf(m_root, &levels[0].m_children);
+    levels[0].m_next = 0;
+    levels[0].m_depth = 1;
+    if (levels[0].m_children.empty()) {
         stream->SetError(LcUStream::ePARSE_ERROR);
         return;
     }
-    // One entry per open level: the next child to visit and where the
-    // search for the next child's position among the group's children
-    // starts, so that repeated instances get their own positions.
-    struct Level
-    {
-        const LcOaPathLink *m_next;
-        int m_depth;
-        int m_search_from;
-    };
-    std::vector<Level> levels{{firstEntered(m_root->GetFirstChild()), 1, 0}};
+    size_t open = 1;
+    std::vector<WrittenChild> below;
     unsigned nextId = 1;
     int rootDepth = m_root->GetLength() - 1;
-    while (!levels.empty()) {
-        Level &level = levels.back();
-        const LcOaPathLink *link = level.m_next;
-        if (!link) {
-            levels.pop_back();
+    while (open) {
+        Level &level = levels[open - 1];
+        if (level.m_next >= level.m_children.size()) {
+            --open;
             continue;
         }
-        level.m_next = firstEntered(link->GetNextSibling());
-        m_ids[link] = nextId++;
-        const LcOaPathLink *child = firstEntered(link->GetFirstChild());
-        stream->WriteInt32(child ? level.m_depth : -level.m_depth);
-        int index = -1;
-        const LcOaNode *parent = link->GetParent()->GetNode();
-        if (parent->IsGroup()) {
-            const LcOaGroup *group = static_cast<const LcOaGroup *>(parent);
-            for (int i = std::max(level.m_search_from, 0); i < group->GetNumChildren(); ++i)
-                if (group->GetChild(i) == link->GetNode()) {
-                    index = i;
-                    break;
-                }
-        }
-        if (index >= 0)
-            level.m_search_from = index + 1;
-        LcOaBasePath::WriteNodeRecord(stream, link->GetNode(), index, flags);
-        int depth = level.m_depth;
-        if (!child) {
+        const WrittenChild visit = level.m_children[level.m_next++];
+        const LcOaPathLink *link = visit.m_link;
+        const int depth = level.m_depth;
+        // No link is entered during the walk, so the places hold.
+        *visit.m_id = nextId++;
+        childrenOf(link, &below);
+        stream->WriteInt32(below.empty() ? -depth : depth);
+        LcOaBasePath::WriteNodeRecord(stream, link->GetNode(), visit.m_index, flags);
+        if (below.empty()) {
             // Only the boxes of a path are features of the whole route: a
             // map written without them builds no route per path.
             if (flags & (LcOaBasePath::ImplicitPathBox | LcOaBasePath::ImplicitTailBox)) {
@@ -282,7 +548,13 @@ void LcOaPathLinkMap::WriteContentsImplicit(LcUWriteStream *stream, unsigned fla
             }
             continue;
         }
-        levels.push_back(Level{child, depth + 1, 0});
+        // Levels are kept for reuse: their lists keep their room.
+        if (open == levels.size())
+            levels.emplace_back();
+        Level &next = levels[open++];
+        next.m_children.swap(below);
+        next.m_next = 0;
+        next.m_depth = depth + 1;
     }
     stream->WriteInt32(0);
 }

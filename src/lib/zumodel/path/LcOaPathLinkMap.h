@@ -96,7 +96,20 @@ private:
         std::pair<unsigned *, bool> emplace(const LcOaPathLink *link);
         unsigned &operator[](const LcOaPathLink *link) { return *emplace(link).first; }
         const unsigned *find(const LcOaPathLink *link) const;
+        unsigned *find(const LcOaPathLink *link)
+        {
+            return const_cast<unsigned *>(static_cast<const IdTable *>(this)->find(link));
+        }
         int count(const LcOaPathLink *link) const { return find(link) ? 1 : 0; }
+        // Calls visit with every entered link and its number's place, in no
+        // particular order; the places hold until the next link is entered.
+        template <class F>
+        void ForEachEntry(F visit)
+        {
+            for (size_t i = 0; i < m_keys.size(); ++i)
+                if (m_keys[i])
+                    visit(m_keys[i], &m_values[i]);
+        }
 
     private:
         size_t Slot(const LcOaPathLink *link) const;

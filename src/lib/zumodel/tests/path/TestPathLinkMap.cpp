@@ -329,3 +329,119 @@ TEST_F(PathLinkMapTest, DictionaryKeysEnterTheMap)
         EXPECT_EQ(stream->GetError(), LcUStream::ePARSE_ERROR);
     });
 }
+
+namespace
+{
+
+// A wide group of 40 leaves, the 21st a group of two leaves, under a
+// partition; a few of its links entered in no particular order. The stored
+// tree form lists the entered children in sibling order, each with the child
+// index searched from the position after the previous one's, whatever the
+// group's children and links are like.
+TEST_F(PathLinkMapTest, WideGroupsStoreTheirFewEnteredChildrenInSiblingOrder)
+{
+    constexpr int kWide = 40;
+    constexpr int kTwice = 30;
+    struct Record
+    {
+        int depth;
+        int index;
+    };
+    struct Case
+    {
+        const char *name;
+        // Position kTwice holds the same leaf as position 5.
+        int twice;
+        // A leaf inserted at the front after the links were made: the links
+        // no longer follow the children one for one.
+        int insertAfterLinks;
+        // Sibling positions of the entered children of the wide group; -1
+        // is the first leaf of the nested group.
+        std::vector<int> entered;
+        std::vector<Record> records;
+        // The number of each entered link: the records' in walk order, the
+        // wide group's 1.
+        std::vector<unsigned> ids;
+    } cases[] = {
+        {"distinct children",
+         0,
+         0,
+         {39, 3, -1, 17},
+         {{1, 0}, {-2, 3}, {-2, 17}, {2, 20}, {-3, 0}, {-2, 39}},
+         {6, 2, 5, 3}},
+        // The second instance alone takes the first's position: the search
+        // starts after the previous entered sibling.
+        {"a child held twice", 1, 0, {30, 2}, {{1, 0}, {-2, 2}, {-2, 5}}, {3, 2}},
+        {"a child held twice, both entered",
+         1,
+         0,
+         {30, 5, 2},
+         {{1, 0}, {-2, 2}, {-2, 5}, {-2, 30}},
+         {4, 3, 2}},
+        {"links made before a child was added", 0, 1, {39, 3}, {{1, 0}, {-2, 4}, {-2, 40}}, {3, 2}},
+    };
+    for (const Case &c : cases) {
+        LcOaPartition *p = new LcOaPartition;
+        p->Ref();
+        LcOaGroup *wide = new LcOaGroup;
+        std::vector<LcOaNode *> leaves;
+        for (int i = 0; i < kWide; ++i) {
+            LcOaNode *child = nullptr;
+            if (i == 20) {
+                LcOaGroup *nested = new LcOaGroup;
+                nested->AddChild(new TkPathFuzzLeaf(TkBox(i, 0, 0, i + 1, 1, 1)));
+                nested->AddChild(new TkPathFuzzLeaf(TkBox(i, 1, 0, i + 1, 2, 1)));
+                child = nested;
+            } else if (c.twice && i == kTwice) {
+                child = leaves[5];
+            } else {
+                child = new TkPathFuzzLeaf(TkBox(i, 0, 0, i + 1, 1, 1));
+            }
+            leaves.push_back(child);
+            wide->AddChild(child);
+        }
+        p->AddChild(wide);
+        ASSERT_EQ(p->BuildRunPaths(), 1) << c.name;
+        if (c.insertAfterLinks)
+            wide->InsertChild(0, new TkPathFuzzLeaf(TkBox(-1, 0, 0, 0, 1, 1)));
+        const LcOaPathLink *root = p->GetRootLink();
+        const LcOaPathLink *wideLink = Child(root, 0);
+        Links entered;
+        for (int position : c.entered)
+            entered.PushBack(position < 0 ? Child(Child(wideLink, 20), 0) : Child(wideLink, position));
+        LcOaPathLinkMap map;
+        map.AddPathLinks(entered);
+        std::vector<unsigned char> bytes = TkWriteDocument(72, [&](LcUWriteStream *stream) {
+            map.WriteContentsImplicit(stream, LcOaBasePath::ImplicitChildIndex);
+            map.WritePathLinks(stream, entered);
+            EXPECT_FALSE(stream->IsError()) << c.name;
+        });
+        // The records in walk order, numbered 1, 2, ... as visited.
+        std::vector<unsigned char> expected = TkWriteDocument(72, [&](LcUWriteStream *stream) {
+            stream->WriteEnum(2);
+            stream->WriteBitfield(LcOaBasePath::ImplicitChildIndex);
+            for (const Record &record : c.records) {
+                stream->WriteInt32(record.depth);
+                stream->WriteInt32(record.index);
+            }
+            stream->WriteInt32(0);
+            stream->WriteInt32((int)c.ids.size());
+            for (unsigned id : c.ids)
+                stream->WriteNat32(id);
+        });
+        EXPECT_EQ(bytes, expected) << c.name;
+
+        if (!c.twice && !c.insertAfterLinks) {
+            ASSERT_TRUE(TkReadDocument(bytes, [&](LcUReadStream *stream) {
+                LcOaPathLinkMap read(root);
+                read.ReadContentsImplicit(stream, 0);
+                Links back;
+                EXPECT_EQ(read.ReadPathLinks(stream, &back, 0), LcOaBasePath::ImplicitExact);
+                EXPECT_EQ(Vec(back), Vec(entered)) << c.name;
+            }));
+        }
+        p->Unref();
+    }
+}
+
+} // namespace
