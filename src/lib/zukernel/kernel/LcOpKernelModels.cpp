@@ -52,8 +52,11 @@ LcOpModel *LcOpKernel::GetModel(int i) const
 {
     if (i < 0 || i >= GetFileCount())
         return nullptr;
-    // The kernel's scene set only ever holds models.
-    return dynamic_cast<LcOpModel *>(m_scene_set.EditSceneRefs().Edit(i));
+    // The kernel's scene set holds models; a bare reference (as a document's
+    // list of models reads them) answers none. Asked for every path a box
+    // selection takes, so no dynamic cast.
+    LcOpSceneRef *ref = m_scene_set.EditSceneRefs().Edit(i);
+    return ref ? ref->AsModel() : nullptr;
 }
 
 LcOpTarnwickScene *LcOpKernel::GetQelScene(int i) const

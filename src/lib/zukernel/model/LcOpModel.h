@@ -20,6 +20,8 @@ public:
     LcOpModel(const LcOpModel &) = delete;
     LcOpModel &operator=(const LcOpModel &) = delete;
 
+    LcOpModel *AsModel() override { return this; }
+
     // The scene is a native one (its document is in the system's format).
     int IsNative() const { return m_native; }
     void SetNative(int on) { m_native = on ? 1 : 0; }

@@ -13,6 +13,8 @@
 #include "vector/LcLUnitVec3f.h"
 #include "vector/LcLVec3f.h"
 
+class LcOpModel;
+
 class LcOpSceneRef
 {
 public:
@@ -20,6 +22,10 @@ public:
     LcOpSceneRef(const LcOpSceneRef &other) = default;
     LcOpSceneRef &operator=(const LcOpSceneRef &other) = default;
     virtual ~LcOpSceneRef() = default;
+
+    // The model this reference is, or null for a bare reference: what a
+    // dynamic cast to the model would answer, for the price of one call.
+    virtual LcOpModel *AsModel() { return nullptr; }
 
     const LcUWideString &GetName() const { return m_name; }
     void SetName(const unsigned short *name) { m_name = name; }

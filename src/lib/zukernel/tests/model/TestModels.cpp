@@ -10,6 +10,7 @@
 
 #include "ModelTestSupport.h"
 #include "light/LcOaDistantLight.h"
+#include "path/LcOaFragPath.h"
 #include "path/LcOaPathLink.h"
 #include "scene/LcOaGroup.h"
 #include "scene/LcOpTarnwickScene.h"
@@ -17,6 +18,7 @@
 #include "selection/LcOpSelection.h"
 #include "shadow/LcOpShadowElements.h"
 #include "standard/LcOpStandardElements.h"
+#include "tool/LcOpSelectTool.h"
 #include "viewer/LcOaViewer.h"
 
 namespace
@@ -108,6 +110,66 @@ TEST_F(ModelTest, ModelsAreFoundByIndexAndByPath)
     kernel.DeleteKernelContents();
     EXPECT_EQ(kernel.GetFileCount(), 0);
     EXPECT_EQ(kernel.GetPartition(), nullptr);
+}
+
+// Every kind of path a review holds finds its model, and the select tool's
+// geometry pick keeps exactly the paths of a model: tops and boxes of two
+// gathered models and of a single one, the root, none, another review's,
+// and a bare reference in the list of models, which is no model.
+TEST_F(ModelTest, EveryKindOfPathFindsItsModel)
+{
+    ModelKernel pair;
+    LcOpModel *a = MakeBoxModel(u"a", LcLPos3f(-1, -1, -1), LcLPos3f(0, 0, 0), LcLVec3f(1, 0, 0));
+    LcOpModel *b = MakeBoxModel(u"b", LcLPos3f(0, 0, 0), LcLPos3f(1, 1, 1), LcLVec3f(0, 1, 0));
+    pair.Show({a, b});
+    ModelKernel single;
+    LcOpModel *c = MakeBoxModel(u"c", LcLPos3f(0, 0, 0), LcLPos3f(1, 1, 1), LcLVec3f(0, 0, 1));
+    single.Show({c});
+    // A reference read with a document's list of models, never loaded.
+    LcOpSceneRef *bare = new LcOpSceneRef;
+    const_cast<LcOpSceneSet *>(pair.GetSceneSet())->EditSceneRefs().Append(bare);
+    ASSERT_EQ(pair.GetFileCount(), 3);
+    EXPECT_EQ(pair.GetModel(0), a);
+    EXPECT_EQ(pair.GetModel(1), b);
+    EXPECT_EQ(pair.GetModel(2), nullptr) << "a bare reference is no model";
+    EXPECT_EQ(pair.FileToPath(2), nullptr);
+    EXPECT_EQ(bare->AsModel(), nullptr);
+    EXPECT_EQ(static_cast<LcOpSceneRef *>(a)->AsModel(), a);
+
+    const LcOaPathLink *topA = pair.FileToPath(0);
+    const LcOaPathLink *topB = pair.FileToPath(1);
+    const LcOaPathLink *topC = single.FileToPath(0);
+    ASSERT_TRUE(topA && topB && topC);
+    ASSERT_TRUE(topA->GetFirstChild() && topB->GetFirstChild() && topC->GetFirstChild());
+    ASSERT_TRUE(topA->GetFirstChild()->IsFragPath() && topC->GetFirstChild()->IsFragPath());
+    struct Case
+    {
+        const char *name;
+        ModelKernel *kernel;
+        const LcOaPathLink *path;
+        int file;
+    } cases[] = {
+        {"first model's top", &pair, topA, 0},
+        {"first model's box", &pair, topA->GetFirstChild(), 0},
+        {"second model's top", &pair, topB, 1},
+        {"second model's box", &pair, topB->GetFirstChild(), 1},
+        {"the gathering root", &pair, pair.GetPartition()->GetRootLink(), -1},
+        {"no path", &pair, nullptr, -1},
+        {"another review's box", &pair, topC->GetFirstChild(), -1},
+        {"single model's top", &single, topC, 0},
+        {"single model's box", &single, topC->GetFirstChild(), 0},
+        {"another review's top", &single, topA, -1},
+        {"another review's box, single", &single, topA->GetFirstChild(), -1},
+    };
+    for (const Case &k : cases) {
+        EXPECT_EQ(k.kernel->PathToFile(k.path), k.file) << k.name;
+        if (!k.path || !k.path->IsFragPath())
+            continue;
+        // The geometry behaviour keeps a model's picked path whole.
+        const LcOaPathLink *selected = LcOpSelectTool::GetSelPath(
+            k.kernel, static_cast<const LcOaFragPath *>(k.path), LcOpSelectProps::eGEOMETRY);
+        EXPECT_EQ(selected, k.file >= 0 ? k.path : nullptr) << k.name;
+    }
 }
 
 TEST_F(ModelTest, TheRootGathersLightsOnceAndTheBrightestAmbient)
