@@ -403,8 +403,18 @@ void LcOaPathLinkMap::AddPathLinks(const LcUConstPtrVector<LcOaPathLink> &links)
     // Each link enters at most itself and the parents not entered yet; most
     // share their parents.
     m_ids.reserve(m_ids.size() + (size_t)links.Size() + 1);
-    for (int i = 0; i < links.Size(); ++i)
-        AddPathLink(links[i]);
+    // The parent of the last link entered is entered too: a sibling of that
+    // link enters only itself.
+    const LcOaPathLink *enteredParent = nullptr;
+    for (int i = 0; i < links.Size(); ++i) {
+        const LcOaPathLink *link = links[i];
+        if (link && enteredParent && link->GetParent() == enteredParent && m_root && link != m_root) {
+            m_ids.emplace(link);
+            continue;
+        }
+        AddPathLink(link);
+        enteredParent = link && link != m_root ? link->GetParent() : nullptr;
+    }
 }
 
 void LcOaPathLinkMap::AddPathLinks(const LcUVoidPtrDict &links)
