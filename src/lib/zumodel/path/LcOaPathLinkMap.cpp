@@ -198,10 +198,10 @@ void WalkSiblings(const LcOaPathLink *parent, Entered entered, std::vector<Writt
 
 // As WalkSiblings for the count entered children at given, in any order,
 // when the parent's node is a wide group whose children are each held once
-// and the parent's links follow those children one for one: each child's
-// position comes from the group's index, so no sibling is probed for being
-// entered, and the position is the child index the search finds. 0 when the
-// links or the group are not so (out is then to be filled by WalkSiblings).
+// and each entered child's link stands where its node stands among the
+// children: each child's position comes from the group's index, so no
+// sibling is probed for being entered. 0 when the links or the group are
+// not so (out is then to be filled by WalkSiblings).
 int PlaceByPositions(const LcOaPathLink *parent, const EnteredLink *given, size_t count,
                      std::vector<WrittenChild> *out)
 {
@@ -238,23 +238,21 @@ int PlaceByPositions(const LcOaPathLink *parent, const EnteredLink *given, size_
         at[position] = &given[i];
         taken.push_back(position);
     }
-    // The links must stand in the children's order, one for one (a link
-    // tree waiting for added children, or built before a change, does
-    // not): checked link by link, a pointer comparison each, through plain
-    // pointers so that nothing is reloaded per link.
-    LcOaNode *const *children = group->GetChildren().data();
+    // Each entered child must stand at the place among its siblings that
+    // its position names (a link tree waiting for added children, or built
+    // before a change, need not): then the positions give the sibling order,
+    // and each is the child index the search finds, the children being
+    // distinct. Checked by counting the siblings, through plain pointers so
+    // that nothing is reloaded per link.
     const EnteredLink *const *slots = at.data();
     out->resize(count);
     WrittenChild *written = out->data();
     size_t found = 0;
     size_t position = 0;
     int follows = 1;
-    for (const LcOaPathLink *child = parent->GetFirstChild(); child;
-         child = child->GetNextSibling(), ++position) {
-        if (position >= width || child->GetNode() != children[position]) {
-            follows = 0;
-            break;
-        }
+    // The walk ends at the last entered child.
+    for (const LcOaPathLink *child = parent->GetFirstChild(); child && position < width && found < count;
+         child = child->GetNextSibling(), ++position)
         if (const EnteredLink *entered = slots[position]) {
             if (entered->m_link != child) {
                 follows = 0;
@@ -262,7 +260,6 @@ int PlaceByPositions(const LcOaPathLink *parent, const EnteredLink *given, size_
             }
             written[found++] = {child, (int)position, entered->m_id};
         }
-    }
     out->resize(found);
     clear();
     return follows && found == count;

@@ -379,6 +379,8 @@ TEST_F(PathLinkMapTest, WideGroupsStoreTheirFewEnteredChildrenInSiblingOrder)
          {{1, 0}, {-2, 2}, {-2, 5}, {-2, 30}},
          {4, 3, 2}},
         {"links made before a child was added", 0, 1, {39, 3}, {{1, 0}, {-2, 4}, {-2, 40}}, {3, 2}},
+        // The nested group's link stands where a leaf now is.
+        {"links made before a child was added, below a group", 0, 1, {-1}, {{1, 0}, {2, 21}, {-3, 0}}, {3}},
     };
     for (const Case &c : cases) {
         LcOaPartition *p = new LcOaPartition;
