@@ -209,12 +209,22 @@ void LcOaPathLinkSet::Minimize(LcUConstPtrVector<LcOaPathLink> *links)
     // minimises thousands) and a sorted list a sort and a search.
     // Sized for the given links: a box selection's items share the few
     // ancestors of their groups, and the table grows if there are more.
+    // Siblings mostly follow each other: the ancestors of the previous
+    // link's parent need no second look.
     LinkIndex known((size_t)links->Size());
-    for (int i = 0; i < links->Size(); ++i)
-        for (const LcOaPathLink *link = (*links)[i]; link; link = link->GetParent())
+    const LcOaPathLink *enteredParent = nullptr;
+    for (int i = 0; i < links->Size(); ++i) {
+        const LcOaPathLink *given = (*links)[i];
+        if (given && enteredParent && given->GetParent() == enteredParent) {
+            known.Enter(given);
+            continue;
+        }
+        for (const LcOaPathLink *link = given; link; link = link->GetParent())
             // A link entered before came with all its ancestors.
             if (!known.Enter(link))
                 break;
+        enteredParent = given ? given->GetParent() : nullptr;
+    }
     constexpr size_t kNone = LinkIndex::kNone;
     auto find = [&known](const LcOaPathLink *link) { return known.Find(link); };
 
@@ -235,11 +245,19 @@ void LcOaPathLinkSet::Minimize(LcUConstPtrVector<LcOaPathLink> *links)
     std::vector<const LcOaPathLink *> slots;
     slots.reserve(order.size());
     std::vector<size_t> position(known.size(), kNone);
+    // Whether a parent or one of its ancestors is a member, for the parent
+    // asked about last.
+    const LcOaPathLink *askedParent = nullptr;
+    int askedCovered = 0;
     for (size_t k : order) {
-        int covered = 0;
-        for (const LcOaPathLink *up = known[k]->GetParent(); up && !covered; up = up->GetParent())
-            covered = member[find(up)];
-        if (covered)
+        const LcOaPathLink *parent = known[k]->GetParent();
+        if (!parent || parent != askedParent) {
+            askedCovered = 0;
+            for (const LcOaPathLink *up = parent; up && !askedCovered; up = up->GetParent())
+                askedCovered = member[find(up)];
+            askedParent = parent;
+        }
+        if (askedCovered)
             continue;
         position[k] = slots.size();
         slots.push_back(known[k]);
@@ -247,8 +265,13 @@ void LcOaPathLinkSet::Minimize(LcUConstPtrVector<LcOaPathLink> *links)
     // Parents in the order first met, each once a round.
     std::vector<char> seen(known.size(), 0);
     std::vector<size_t> candidates;
+    const LcOaPathLink *metParent = nullptr;
     for (const LcOaPathLink *link : slots)
         if (const LcOaPathLink *parent = link->GetParent()) {
+            // The parent met last is a candidate already.
+            if (parent == metParent)
+                continue;
+            metParent = parent;
             size_t p = find(parent);
             if (!seen[p]) {
                 seen[p] = 1;
