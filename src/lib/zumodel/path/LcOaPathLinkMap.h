@@ -83,7 +83,8 @@ public:
 private:
     // The write numbers: link to number in one open-addressed table, so that
     // entering the thousands of links of a large selection costs no
-    // allocation per link. Nothing iterates it.
+    // allocation per link. Only writing the tree form walks it, once, to
+    // gather the entered links by parent.
     class IdTable
     {
     public:
