@@ -43,6 +43,34 @@ std::vector<const LcOaPathLink *> PreOrder(const LcOaPathLink *root, int reverse
     return out;
 }
 
+// The first slot of key in an open-addressed table of size slots (a power
+// of two). Heap objects: the low bits say little, the multiply spreads the
+// rest over the table.
+size_t PointerSlot(const void *key, size_t size)
+{
+    unsigned long long bits = (unsigned long long)(uintptr_t)key >> 4;
+    return (size_t)((bits * 0x9E3779B97F4A7C15ull) >> 32) & (size - 1);
+}
+
+// Moves the entries of an open-addressed table of keys and their values
+// into one of capacity slots (a power of two).
+template <class Key>
+void RehashPointers(std::vector<Key> *keys, std::vector<unsigned> *values, size_t capacity)
+{
+    std::vector<Key> oldKeys(capacity, nullptr);
+    std::vector<unsigned> oldValues(capacity, 0u);
+    oldKeys.swap(*keys);
+    oldValues.swap(*values);
+    for (size_t i = 0; i < oldKeys.size(); ++i)
+        if (oldKeys[i]) {
+            size_t slot = PointerSlot(oldKeys[i], capacity);
+            while ((*keys)[slot])
+                slot = (slot + 1) & (capacity - 1);
+            (*keys)[slot] = oldKeys[i];
+            (*values)[slot] = oldValues[i];
+        }
+}
+
 // Pointers numbered in one open-addressed table kept at most half full.
 class PointerNumbers
 {
@@ -82,28 +110,8 @@ public:
     size_t Size() const { return m_size; }
 
 private:
-    size_t Slot(const void *key) const
-    {
-        // Heap objects: the low bits say little, the multiply spreads the
-        // rest over the table.
-        unsigned long long bits = (unsigned long long)(uintptr_t)key >> 4;
-        return (size_t)((bits * 0x9E3779B97F4A7C15ull) >> 32) & (m_keys.size() - 1);
-    }
-    void Rehash(size_t capacity)
-    {
-        std::vector<const void *> keys(capacity, nullptr);
-        std::vector<unsigned> numbers(capacity, 0u);
-        keys.swap(m_keys);
-        numbers.swap(m_numbers);
-        for (size_t i = 0; i < keys.size(); ++i)
-            if (keys[i]) {
-                size_t slot = Slot(keys[i]);
-                while (m_keys[slot])
-                    slot = (slot + 1) & (m_keys.size() - 1);
-                m_keys[slot] = keys[i];
-                m_numbers[slot] = numbers[i];
-            }
-    }
+    size_t Slot(const void *key) const { return PointerSlot(key, m_keys.size()); }
+    void Rehash(size_t capacity) { RehashPointers(&m_keys, &m_numbers, capacity); }
 
     std::vector<const void *> m_keys;
     std::vector<unsigned> m_numbers;
@@ -294,26 +302,12 @@ void LcOaPathLinkMap::IdTable::reserve(size_t count)
 
 size_t LcOaPathLinkMap::IdTable::Slot(const LcOaPathLink *link) const
 {
-    // Links are heap objects: the low bits say little, the multiply spreads
-    // the rest over the table.
-    unsigned long long bits = (unsigned long long)(uintptr_t)link >> 4;
-    return (size_t)((bits * 0x9E3779B97F4A7C15ull) >> 32) & (m_keys.size() - 1);
+    return PointerSlot(link, m_keys.size());
 }
 
 void LcOaPathLinkMap::IdTable::Grow(size_t capacity)
 {
-    std::vector<const LcOaPathLink *> keys(capacity, nullptr);
-    std::vector<unsigned> values(capacity, 0u);
-    keys.swap(m_keys);
-    values.swap(m_values);
-    for (size_t i = 0; i < keys.size(); ++i)
-        if (keys[i]) {
-            size_t slot = Slot(keys[i]);
-            while (m_keys[slot])
-                slot = (slot + 1) & (m_keys.size() - 1);
-            m_keys[slot] = keys[i];
-            m_values[slot] = values[i];
-        }
+    RehashPointers(&m_keys, &m_values, capacity);
 }
 
 std::pair<unsigned *, bool> LcOaPathLinkMap::IdTable::emplace(const LcOaPathLink *link)
