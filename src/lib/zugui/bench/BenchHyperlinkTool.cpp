@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchGLSurface.h"
 #include "BenchRatioReporter.h"
 #include "TkViewingStart.h"
 #include "hyperlink/LcOaExURLAttribute.h"
@@ -46,67 +47,6 @@ const unsigned short *W(const char16_t *text)
 {
     return reinterpret_cast<const unsigned short *>(text);
 }
-
-// A surfaceless EGL context drawing into a framebuffer object.
-class Surface
-{
-public:
-    int Create()
-    {
-        auto getDisplay =
-            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        if (!getDisplay)
-            return 0;
-        m_display = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        if (m_display == EGL_NO_DISPLAY || !eglInitialize(m_display, nullptr, nullptr) ||
-            !eglBindAPI(EGL_OPENGL_API))
-            return 0;
-        m_context = eglCreateContext(m_display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, nullptr);
-        if (m_context == EGL_NO_CONTEXT ||
-            !eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context))
-            return 0;
-        auto genFramebuffers =
-            reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(eglGetProcAddress("glGenFramebuffers"));
-        auto bindFramebuffer =
-            reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(eglGetProcAddress("glBindFramebuffer"));
-        auto genRenderbuffers =
-            reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(eglGetProcAddress("glGenRenderbuffers"));
-        auto bindRenderbuffer =
-            reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(eglGetProcAddress("glBindRenderbuffer"));
-        auto storage =
-            reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(eglGetProcAddress("glRenderbufferStorage"));
-        auto attach = reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(
-            eglGetProcAddress("glFramebufferRenderbuffer"));
-        if (!genFramebuffers || !bindFramebuffer || !genRenderbuffers || !bindRenderbuffer || !storage ||
-            !attach)
-            return 0;
-        GLuint framebuffer = 0, buffers[2];
-        genFramebuffers(1, &framebuffer);
-        bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        genRenderbuffers(2, buffers);
-        bindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
-        storage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
-        attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
-        bindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
-        storage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
-        attach(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
-        glDrawBuffer(GL_COLOR_ATTACHMENT0);
-        glViewport(0, 0, kWidth, kHeight);
-        glEnable(GL_DEPTH_TEST);
-        return glGetError() == GL_NO_ERROR;
-    }
-    ~Surface()
-    {
-        if (m_context != EGL_NO_CONTEXT) {
-            eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-            eglDestroyContext(m_display, m_context);
-        }
-    }
-
-private:
-    EGLDisplay m_display = EGL_NO_DISPLAY;
-    EGLContext m_context = EGL_NO_CONTEXT;
-};
 
 LcNvCamera Camera()
 {
@@ -163,9 +103,14 @@ struct Started
     {
         TkStartViewing();
         LcOmWin32KernelEx::Initialise();
-        ok = surface.Create();
+        ok = surface.Create(kWidth, kHeight);
+        if (ok) {
+            glViewport(0, 0, kWidth, kHeight);
+            glEnable(GL_DEPTH_TEST);
+            ok = glGetError() == GL_NO_ERROR;
+        }
     }
-    Surface surface;
+    BenchGLSurface surface;
     int ok = 0;
 };
 

@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchGLSurface.h"
 #include "TkViewingStart.h"
 #include "kernel/LcOmWin32KernelEx.h"
 #include "kernel/LcOpKernelWriteScope.h"
@@ -133,41 +134,8 @@ class BareProgram
 public:
     int Create()
     {
-        auto getDisplay =
-            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        if (!getDisplay)
+        if (!m_surface.Create(kWidth, kHeight))
             return 0;
-        m_display = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        if (m_display == EGL_NO_DISPLAY || !eglInitialize(m_display, nullptr, nullptr) ||
-            !eglBindAPI(EGL_OPENGL_API))
-            return 0;
-        m_context = eglCreateContext(m_display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, nullptr);
-        if (m_context == EGL_NO_CONTEXT ||
-            !eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context))
-            return 0;
-        auto genFramebuffers =
-            reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(eglGetProcAddress("glGenFramebuffers"));
-        auto bindFramebuffer =
-            reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(eglGetProcAddress("glBindFramebuffer"));
-        auto genRenderbuffers =
-            reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(eglGetProcAddress("glGenRenderbuffers"));
-        auto bindRenderbuffer =
-            reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(eglGetProcAddress("glBindRenderbuffer"));
-        auto storage =
-            reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(eglGetProcAddress("glRenderbufferStorage"));
-        auto attach = reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(
-            eglGetProcAddress("glFramebufferRenderbuffer"));
-        GLuint buffers[2];
-        genFramebuffers(1, &m_framebuffer);
-        bindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-        genRenderbuffers(2, buffers);
-        bindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
-        storage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
-        attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
-        bindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
-        storage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
-        attach(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
-        glDrawBuffer(GL_COLOR_ATTACHMENT0);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
         m_list = glGenLists(1);
         glNewList(m_list, GL_COMPILE);
@@ -181,13 +149,6 @@ public:
         glEnd();
         glEndList();
         return glGetError() == GL_NO_ERROR;
-    }
-    ~BareProgram()
-    {
-        if (m_context != EGL_NO_CONTEXT) {
-            eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-            eglDestroyContext(m_display, m_context);
-        }
     }
 
     // One picture of passes jittered passes into bits (bitmap rows).
@@ -273,9 +234,7 @@ private:
         glTranslated(-ex, -ey, -ez);
     }
 
-    EGLDisplay m_display = EGL_NO_DISPLAY;
-    EGLContext m_context = EGL_NO_CONTEXT;
-    GLuint m_framebuffer = 0;
+    BenchGLSurface m_surface;
     GLuint m_list = 0;
     std::vector<float> m_sum, m_pass;
 };

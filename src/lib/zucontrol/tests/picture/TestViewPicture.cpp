@@ -12,6 +12,7 @@
 #include <string>
 
 #include "../state/StateTestKit.h"
+#include "TkTestCommandOutput.h"
 #include "imageformat/LcOpImage.h"
 #include "offscreen/LcOmDIBViewer.h"
 #include "picture/tkPicture.h"
@@ -46,18 +47,6 @@ LcAuVariant Missing()
 LcAuVariant Text(const char *s)
 {
     return LcAuVariant::Str(s);
-}
-
-std::string Output(const std::string &command)
-{
-    std::string out;
-    if (FILE *p = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, p))
-            out += buffer;
-        pclose(p);
-    }
-    return out;
 }
 
 class ViewPictureTest : public StateFixture
@@ -219,7 +208,8 @@ TEST_F(ViewPictureTest, SaveAsFileWritesThePictureAsPng)
     fputs("not a picture", old);
     fclose(old);
     ASSERT_EQ(InvokeName(picture.Get(), "SaveAsFile", DISPATCH_METHOD, {Text(path.c_str())}).hr, S_OK);
-    EXPECT_EQ(Output("file -b '" + path + "'").substr(0, 33), "PNG image data, 400 x 300, 8-bit/");
+    EXPECT_EQ(TkTestCommandOutput("file -b '" + path + "'").substr(0, 33),
+              "PNG image data, 400 x 300, 8-bit/");
     QImage back(QString::fromStdString(path));
     ASSERT_FALSE(back.isNull());
     EXPECT_EQ(back.convertToFormat(QImage::Format_RGB888), *tkPicture::ImageOf(r.value.punkVal));
@@ -240,7 +230,7 @@ TEST_F(ViewPictureTest, LuaTakesAndSavesAPicture)
         assert(code_of(function() state:CreatePicture(state.CurrentView, 1, 0, 5000) end) ==
                "<<Tarnwick Error - Invalid argument>>")
     )");
-    EXPECT_EQ(Output("file -b '" + path + "'").substr(0, 26), "PNG image data, 200 x 150,");
+    EXPECT_EQ(TkTestCommandOutput("file -b '" + path + "'").substr(0, 26), "PNG image data, 200 x 150,");
 }
 
 TEST_F(ViewPictureTest, AParsedScriptSavesAPictureOnlyWhenTheHostAllowsSaving)
@@ -261,7 +251,7 @@ TEST_F(ViewPictureTest, AParsedScriptSavesAPictureOnlyWhenTheHostAllowsSaving)
     EXPECT_FALSE(std::filesystem::exists(path));
     parser->SetScriptSaving(true);
     EXPECT_EQ(parser->LoadScript(scripttest::Text(script)), S_OK);
-    EXPECT_EQ(Output("file -b '" + path + "'").substr(0, 24), "PNG image data, 32 x 24,");
+    EXPECT_EQ(TkTestCommandOutput("file -b '" + path + "'").substr(0, 24), "PNG image data, 32 x 24,");
     parser->Stop();
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "TkTestCommandOutput.h"
 #include "TkViewingStart.h"
 #include "context/ZuglImage.h"
 #include "imageformat/LcOpImageHeader.h"
@@ -159,21 +160,6 @@ inline int WritePPM(const LcOmDIBViewer &viewer, const std::string &path)
             std::fwrite(rgb.data(), 1, 3, file);
         }
     return std::fclose(file) == 0;
-}
-
-// What a command prints on its standard output (the command is built by
-// the test from its own paths).
-inline std::string RunCommand(const std::string &command)
-{
-    std::string out;
-    if (FILE *pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
 }
 
 // Keeps a copy of the picture when TK_OFFSCREEN_PNG_DIR names a folder.

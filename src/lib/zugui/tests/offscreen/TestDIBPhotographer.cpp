@@ -94,9 +94,9 @@ TEST_F(Photographer, EmptyNamesBecomeNumberedJpegFilesInThePathGiven)
         const std::string expected = m_pictures + (n == 1 ? "/pic0001.jpg" : "/pic0002.jpg");
         m_pictures_made.push_back(expected);
         EXPECT_EQ(Narrow(name), expected);
-        EXPECT_NE(offscreentest::RunCommand("file -b '" + expected + "'").find("JPEG image data"),
+        EXPECT_NE(TkTestCommandOutput("file -b '" + expected + "'").find("JPEG image data"),
                   std::string::npos);
-        EXPECT_EQ(offscreentest::RunCommand("identify -format '%m %wx%h' '" + expected + "'"), "JPEG 64x48");
+        EXPECT_EQ(TkTestCommandOutput("identify -format '%m %wx%h' '" + expected + "'"), "JPEG 64x48");
     }
     EXPECT_EQ(photographer.GetCounter(), 2);
     // Kept for looking at when TK_OFFSCREEN_PNG_DIR names a folder.
@@ -137,7 +137,7 @@ TEST_F(Photographer, GivenNamesAreWrittenAsTheyAreAndFailedWritesSaySo)
     LcUWideString name = Wide(path);
     ASSERT_EQ(photographer.Photograph(m_view, &name, nullptr), 1);
     EXPECT_EQ(Narrow(name), path);
-    EXPECT_EQ(offscreentest::RunCommand("identify -format '%m %wx%h' '" + path + "'"), "JPEG 32x32");
+    EXPECT_EQ(TkTestCommandOutput("identify -format '%m %wx%h' '" + path + "'"), "JPEG 32x32");
     EXPECT_EQ(photographer.GetCounter(), 1);
 
     LcUWideString nowhere = Wide(m_pictures + "/missing/folder.jpg");

@@ -106,16 +106,15 @@ TEST_F(DIBViewer, DrawsTheCubeOverTheBackgroundIntoAPictureOutsideToolsRead)
     ZuglImage image;
     offscreentest::ToImage(*viewer, &image);
     ASSERT_EQ(image.WritePNG(png.c_str()), 1);
-    EXPECT_EQ(offscreentest::RunCommand("identify -format '%wx%h' '" + ppm + "'"), "64x64");
-    EXPECT_EQ(offscreentest::RunCommand("identify -format '%wx%h' '" + png + "'"), "64x64");
+    EXPECT_EQ(TkTestCommandOutput("identify -format '%wx%h' '" + ppm + "'"), "64x64");
+    EXPECT_EQ(TkTestCommandOutput("identify -format '%wx%h' '" + png + "'"), "64x64");
     // ImageMagick's own reading of the centre and a corner (top-left in its
     // rows, the last row of the bitmap).
     const Rgb centre = Pixel(*viewer, 32, 32);
-    EXPECT_EQ(
-        offscreentest::RunCommand("convert '" + ppm +
+    EXPECT_EQ(TkTestCommandOutput("convert '" + ppm +
                                   "' -format '%[fx:int(255*p{32,32}.r)],%[fx:int(255*p{32,32}.g)]' info:"),
-        std::to_string(centre[0]) + "," + std::to_string(centre[1]));
-    EXPECT_EQ(offscreentest::RunCommand("convert '" + png + "' -format '%[fx:int(255*p{0,0}.b+0.5)]' info:"),
+              std::to_string(centre[0]) + "," + std::to_string(centre[1]));
+    EXPECT_EQ(TkTestCommandOutput("convert '" + png + "' -format '%[fx:int(255*p{0,0}.b+0.5)]' info:"),
               "153");
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "TkTestCommandOutput.h"
 #include "imageformat/LcOpImage.h"
 #include "jpeg/LcOmJpegFile.h"
 
@@ -60,19 +61,6 @@ void WriteBytes(const std::string &path, const Bytes &bytes)
 {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-std::string RunCommand(const std::string &command)
-{
-    std::string out;
-    if (FILE *pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
 }
 
 // A smooth picture: blue grows to the right, green downwards, red fixed;
@@ -137,14 +125,14 @@ TEST_F(JpegFile, ImagesComeBackAsWrittenWithinTheLossOfJpeg)
         EXPECT_LE(worst, 20) << c.m_width << "x" << c.m_height;
         // Outside tools agree on the kind and size; the bottom-up rows of
         // the bitmap became JPEG's top-down ones (blue grows to the right).
-        EXPECT_NE(RunCommand("file -b '" + path + "'").find("JPEG image data"), std::string::npos);
-        EXPECT_EQ(RunCommand("identify -format '%m %wx%h' '" + path + "'"),
+        EXPECT_NE(TkTestCommandOutput("file -b '" + path + "'").find("JPEG image data"), std::string::npos);
+        EXPECT_EQ(TkTestCommandOutput("identify -format '%m %wx%h' '" + path + "'"),
                   "JPEG " + std::to_string(c.m_width) + "x" + std::to_string(c.m_height));
     }
     // ImageMagick's reading of the 64 × 48 ramp: the top-left pixel is the
     // bitmap's last row, green 200, blue 40.
     const std::string ramp = m_dir + "/ramp-64x48.jpg";
-    const std::string rgb = RunCommand(
+    const std::string rgb = TkTestCommandOutput(
         "convert '" + ramp +
         "' -format '%[fx:int(255*p{0,0}.r+0.5)],%[fx:int(255*p{0,0}.g+0.5)],%[fx:int(255*p{0,0}.b+0.5)]' "
         "info:");
@@ -159,8 +147,8 @@ TEST_F(JpegFile, ReadsWhatImageMagickWrites)
 {
     const std::string path = Path("magick.jpg");
     const std::string grey = Path("magick-grey.jpg");
-    RunCommand("convert -size 12x5 xc:'rgb(250,20,10)' -quality 100 '" + path + "'");
-    RunCommand("convert -size 6x4 xc:'gray(50%)' -colorspace Gray -quality 100 '" + grey + "'");
+    TkTestCommandOutput("convert -size 12x5 xc:'rgb(250,20,10)' -quality 100 '" + path + "'");
+    TkTestCommandOutput("convert -size 6x4 xc:'gray(50%)' -colorspace Gray -quality 100 '" + grey + "'");
     LcOpImage image;
     std::string error;
     ASSERT_EQ(LcOmJpegFile::Read(path.c_str(), &image, &error), 1) << error;
@@ -298,5 +286,5 @@ TEST_F(JpegFile, WritesRefuseWhatTheyCannotWriteAndKeepTheOldFile)
     EXPECT_EQ(error, "the file cannot be written: No such file or directory");
     EXPECT_EQ(ReadBytes(path), before);
     // Nothing was left beside it.
-    EXPECT_EQ(RunCommand("ls -A '" + m_dir + "' | wc -l"), "1\n");
+    EXPECT_EQ(TkTestCommandOutput("ls -A '" + m_dir + "' | wc -l"), "1\n");
 }

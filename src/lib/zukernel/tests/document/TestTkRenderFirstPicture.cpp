@@ -90,8 +90,8 @@ TEST_F(TkRenderFirstPicture, StopsAtTheFirstPictureAndWritesIt)
     const std::string picture = ReadFile(first);
     ASSERT_FALSE(picture.empty());
     EXPECT_TRUE(picture == ReadFile(whole));
-    EXPECT_EQ(Magick("identify -format '%wx%h' '" + first + "'"), "160x120");
-    EXPECT_GT(std::atoi(Magick("convert '" + first + "' -format '%k' info:").c_str()), 10)
+    EXPECT_EQ(TkTestCommandOutput("identify -format '%wx%h' '" + first + "'"), "160x120");
+    EXPECT_GT(std::atoi(TkTestCommandOutput("convert '" + first + "' -format '%k' info:").c_str()), 10)
         << "the plant is drawn";
 }
 

@@ -35,19 +35,20 @@ TEST_F(TkRenderPasses, EightPassesBlendTheEdgesOfTheOnePassPicture)
     const std::string one = Path("one.png"), eight = Path("eight.png");
     ASSERT_EQ(RunTkRender({"--size", "160x120", plant, one}), 0);
     ASSERT_EQ(RunTkRender({"--size", "160x120", "--passes", "8", plant, eight}), 0);
-    EXPECT_EQ(Magick("identify -format '%wx%h' '" + eight + "'"), "160x120");
-    const int coloursOne = std::atoi(Magick("convert '" + one + "' -format '%k' info:").c_str());
-    const int coloursEight = std::atoi(Magick("convert '" + eight + "' -format '%k' info:").c_str());
+    EXPECT_EQ(TkTestCommandOutput("identify -format '%wx%h' '" + eight + "'"), "160x120");
+    const int coloursOne = std::atoi(TkTestCommandOutput("convert '" + one + "' -format '%k' info:").c_str());
+    const int coloursEight =
+        std::atoi(TkTestCommandOutput("convert '" + eight + "' -format '%k' info:").c_str());
     ASSERT_GT(coloursOne, 10) << "the plant is drawn";
     // Blended edges bring colours that no single pass has.
     EXPECT_GT(coloursEight, 2 * coloursOne);
     // The same picture: the background in the corners of both.
-    EXPECT_EQ(Magick("convert '" + one + "' -format '%[pixel:p{0,0}]' info:"),
-              Magick("convert '" + eight + "' -format '%[pixel:p{0,0}]' info:"));
+    EXPECT_EQ(TkTestCommandOutput("convert '" + one + "' -format '%[pixel:p{0,0}]' info:"),
+              TkTestCommandOutput("convert '" + eight + "' -format '%[pixel:p{0,0}]' info:"));
     // One pass asked for is the plain picture.
     const std::string plain = Path("plain.png");
     ASSERT_EQ(RunTkRender({"--size", "160x120", "--passes", "1", plant, plain}), 0);
-    EXPECT_EQ(Magick("compare -metric AE '" + one + "' '" + plain + "' null: 2>&1"), "0");
+    EXPECT_EQ(TkTestCommandOutput("compare -metric AE '" + one + "' '" + plain + "' null: 2>&1"), "0");
 }
 
 TEST_F(TkRenderPasses, PassCountsOutsideTheTablesAreRefused)

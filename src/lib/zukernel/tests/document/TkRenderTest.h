@@ -20,6 +20,7 @@
 
 #include "../kernel/KernelDocumentTest.h"
 #include "TkPlantBuilder.h"
+#include "TkTestCommandOutput.h"
 #include "document/LcOpTkdWriter.h"
 #include "partition/LcOaPartition.h"
 
@@ -77,19 +78,5 @@ protected:
             unlink(log.c_str());
         }
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    // What ImageMagick prints for a picture (the paths are the test's own).
-    static std::string Magick(const std::string &command)
-    {
-        std::string out;
-        if (FILE *pipe = popen(command.c_str(), "r")) {
-            char buffer[256];
-            size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-                out.append(buffer, n);
-            pclose(pipe);
-        }
-        return out;
     }
 };
