@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "TkTestRunProgram.h"
+
 extern char **environ;
 
 namespace
@@ -38,46 +40,6 @@ std::string Folder()
         return mkdtemp(pattern.data()) ? pattern : std::string();
     }();
     return folder;
-}
-
-// Runs argv to its end; its exit status and standard output.
-int Run(const std::vector<std::string> &argv, std::string *out, const std::vector<std::string> &extraEnv = {})
-{
-    std::vector<std::string> env;
-    for (char **e = environ; *e; ++e)
-        env.push_back(*e);
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<char *> a, e;
-    for (const std::string &s : argv)
-        a.push_back(const_cast<char *>(s.c_str()));
-    a.push_back(nullptr);
-    for (std::string &s : env)
-        e.push_back(s.data());
-    e.push_back(nullptr);
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    pid_t pid = 0;
-    const int r = posix_spawnp(&pid, a[0], &actions, nullptr, a.data(), e.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while (r == 0 && (n = read(fds[0], buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<std::size_t>(n));
-    close(fds[0]);
-    if (r != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (out)
-        *out = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string Program(const char *name)
@@ -96,7 +58,7 @@ std::string Plant()
     static std::string path = [] {
         const std::string p = Folder() + "/plant.tkd";
         std::string out;
-        return Run({Program("tkplant"), "--triangles", std::to_string(kTriangles), p}, &out) == 0
+        return TkTestRunProgram({Program("tkplant"), "--triangles", std::to_string(kTriangles), p}, &out) == 0
                    ? p
                    : std::string();
     }();
@@ -146,14 +108,14 @@ void BM_ViewerStartToFirstFrame(benchmark::State &state)
         bool finished = false;
         while (!finished && kill(pid, 0) == 0 && Seconds(start) < kGuardSeconds) {
             if (window.empty()) {
-                Run({"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name",
-                     "plant.tkd - Tarnwick Amberly SR"},
-                    &window);
+                TkTestRunProgram({"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid),
+                                  "--name", "plant.tkd - Tarnwick Amberly SR"},
+                                 &window);
                 window = window.substr(0, window.find('\n'));
                 continue;
             }
-            Run({"import", "-window", window, shot}, nullptr);
-            Run({"identify", "-format", "%k %#", shot}, &signature);
+            TkTestRunProgram({"import", "-window", window, shot}, nullptr);
+            TkTestRunProgram({"identify", "-format", "%k %#", shot}, &signature);
             finished = signature == previous && std::atoi(signature.c_str()) > 50;
             previous = signature;
         }
@@ -179,7 +141,8 @@ void BM_RendererFirstFrame(benchmark::State &state)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         std::string out;
-        if (Run({Program("tkrender"), "--size", "1024x640", Plant(), Folder() + "/render.png"}, &out) != 0) {
+        if (TkTestRunProgram({Program("tkrender"), "--size", "1024x640", Plant(), Folder() + "/render.png"},
+                             &out) != 0) {
             state.SkipWithError("the renderer failed");
             return;
         }

@@ -34,6 +34,7 @@
 #include "TestQtApplication.h"
 #include "TkPlantBuilder.h"
 #include "TkTestDisplay.h"
+#include "TkTestRunProgram.h"
 #include "camera/LcNvCamera.h"
 #include "document/LcOpTkdDocument.h"
 #include "document/LcOpTkdWriter.h"
@@ -222,60 +223,13 @@ inline bool WaitFor(const std::function<bool()> &condition, int guardSeconds = 1
     return true;
 }
 
-// Runs a program to its end; its exit status (-1 when it could not run) and
-// standard output.
-inline int Run(const std::vector<std::string> &argv, std::string *out = nullptr,
-               const std::map<std::string, std::string> &env = {})
-{
-    std::vector<std::string> envStrings;
-    for (char **e = environ; *e; ++e) {
-        std::string s(*e);
-        const std::string key = s.substr(0, s.find('='));
-        if (!env.count(key))
-            envStrings.push_back(s);
-    }
-    for (const auto &[k, v] : env)
-        envStrings.push_back(k + "=" + v);
-    std::vector<char *> args, envp;
-    for (const std::string &a : argv)
-        args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
-    for (std::string &e : envStrings)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while (spawned == 0 && (n = read(fds[0], buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<std::size_t>(n));
-    close(fds[0]);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (out)
-        *out = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // xdotool's answer, trailing line end removed.
 inline std::string Xdo(const std::vector<std::string> &args)
 {
     std::vector<std::string> argv{"xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());
     std::string out;
-    Run(argv, &out);
+    TkTestRunProgram(argv, &out);
     while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
         out.pop_back();
     return out;
@@ -284,7 +238,7 @@ inline std::string Xdo(const std::vector<std::string> &args)
 // The screen as an image (import -window root).
 inline QImage Screenshot(const std::string &path)
 {
-    if (Run({"import", "-window", "root", path}) != 0)
+    if (TkTestRunProgram({"import", "-window", "root", path}) != 0)
         return QImage();
     return QImage(QString::fromStdString(path));
 }
@@ -426,7 +380,7 @@ private:
 inline QRect WindowGeometry(const std::string &id)
 {
     std::string out;
-    Run({"xdotool", "getwindowgeometry", "--shell", id}, &out);
+    TkTestRunProgram({"xdotool", "getwindowgeometry", "--shell", id}, &out);
     std::map<std::string, int> v;
     std::istringstream lines(out);
     std::string line;

@@ -15,10 +15,10 @@ TEST(DesktopEntry, InstallsAValidEntryAndTheDocumentTypes)
 {
     amberlytest::Scratch data;
     std::string out;
-    ASSERT_EQ(amberlytest::Run({"bash", kScript, AMBERLY_PROGRAM}, &out, {{"XDG_DATA_HOME", data.Path()}}), 0)
+    ASSERT_EQ(TkTestRunProgram({"bash", kScript, AMBERLY_PROGRAM}, &out, {{"XDG_DATA_HOME", data.Path()}}), 0)
         << out;
     const std::string entry = data / "applications/tarnwick-amberly.desktop";
-    EXPECT_EQ(amberlytest::Run({"desktop-file-validate", entry}, &out), 0) << out;
+    EXPECT_EQ(TkTestRunProgram({"desktop-file-validate", entry}, &out), 0) << out;
     const std::string text = amberlytest::ReadFile(entry);
     EXPECT_NE(text.find("Exec=\"" + std::string(AMBERLY_PROGRAM) + "\" %U\n"), std::string::npos) << text;
     EXPECT_NE(text.find("MimeType=application/x-tarnwick-review;"), std::string::npos);
@@ -32,7 +32,7 @@ TEST(DesktopEntry, InstallsAValidEntryAndTheDocumentTypes)
     // A file whose content says nothing: its name decides.
     const std::string document = data / "model.tkd";
     std::ofstream(document) << "not a model\n";
-    EXPECT_EQ(amberlytest::Run({"xdg-mime", "query", "filetype", document}, &out,
+    EXPECT_EQ(TkTestRunProgram({"xdg-mime", "query", "filetype", document}, &out,
                                {{"XDG_DATA_HOME", data.Path()}, {"XDG_CURRENT_DESKTOP", "GNOME"}}),
               0);
     EXPECT_EQ(out, "application/x-tarnwick-review\n");
@@ -43,7 +43,7 @@ TEST(DesktopEntry, APathTheEntryCannotCarryIsRefused)
     amberlytest::Scratch data;
     for (const char *program : {"/opt/a\"b/amberly", "/opt/$HOME/amberly", "/opt/a`id`/amberly"}) {
         std::string out;
-        EXPECT_EQ(amberlytest::Run({"bash", kScript, program}, &out, {{"XDG_DATA_HOME", data.Path()}}), 1)
+        EXPECT_EQ(TkTestRunProgram({"bash", kScript, program}, &out, {{"XDG_DATA_HOME", data.Path()}}), 1)
             << program;
         EXPECT_FALSE(std::filesystem::exists(data / "applications/tarnwick-amberly.desktop")) << program;
     }

@@ -379,7 +379,7 @@ TEST_F(ViewOnControl, PrintingDrawsTheModelIntoAPdf)
         painter.end();
     }
     // The page, read back by poppler: the plant's colours, not a blank page.
-    ASSERT_EQ(amberlytest::Run({"pdftoppm", "-png", "-r", "40", "-singlefile", pdf, m_folder / "page"}), 0);
+    ASSERT_EQ(TkTestRunProgram({"pdftoppm", "-png", "-r", "40", "-singlefile", pdf, m_folder / "page"}), 0);
     const QImage page(QString::fromStdString(m_folder / "page.png"));
     ASSERT_FALSE(page.isNull());
     EXPECT_GT(amberlytest::Colours(page, page.rect()), 50);

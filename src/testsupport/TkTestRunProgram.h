@@ -1,0 +1,65 @@
+// TkTestRunProgram: runs a program to its end and keeps what it printed.
+// Tests and benchmarks use it to drive the project's own programs and
+// outside tools (xdotool, ImageMagick) with arguments they built
+// themselves; nothing goes through a shell.
+#pragma once
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+// argv[0] is searched in PATH when it has no "/". The program gets this
+// process's environment with env's variables set or replaced. Returns its
+// exit status, or -1 when it could not be started or did not exit; out,
+// when given, receives its standard output.
+inline int TkTestRunProgram(const std::vector<std::string> &argv, std::string *out = nullptr,
+                            const std::map<std::string, std::string> &env = {})
+{
+    std::vector<std::string> envStrings;
+    for (char **e = environ; *e; ++e) {
+        std::string s(*e);
+        const std::string key = s.substr(0, s.find('='));
+        if (!env.count(key))
+            envStrings.push_back(s);
+    }
+    for (const auto &[k, v] : env)
+        envStrings.push_back(k + "=" + v);
+    std::vector<char *> args, envp;
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    for (std::string &e : envStrings)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while (spawned == 0 && (n = read(fds[0], buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(fds[0]);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (out)
+        *out = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
