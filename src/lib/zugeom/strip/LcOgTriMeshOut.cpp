@@ -204,6 +204,8 @@ private:
     template <class F>
     bool RunParts(std::vector<Part> &parts, F work);
     void Check(Part &part, bool count);
+    template <bool kMasks, bool kCount>
+    void CheckTriangles(Part &part);
     void LinkPart(Part *parts, int k, int numParts, std::barrier<> *sync);
     template <bool kAll, class F>
     void ForEachEdge(const Part &part, int k, F f) const;
@@ -216,6 +218,8 @@ private:
     void Connect(int a, int e, int b, int f);
     void FillBuckets();
     void EmitStrips();
+    template <bool kInPlace, bool kOwn>
+    void EmitStripsAs();
     int WalkLength(int s, int exit) const;
     int ChooseStart(int *exit);
 
@@ -247,7 +251,7 @@ private:
     // running towards it.
     static size_t ListOf(int from, int to)
     {
-        return 2 * static_cast<size_t>(std::min(from, to)) + static_cast<size_t>(from >= to);
+        return from < to ? 2 * static_cast<size_t>(from) : 2 * static_cast<size_t>(to) + 1;
     }
 
     LcOgTriMesh *m_mesh;
@@ -445,19 +449,32 @@ bool Stripper<W>::RunParts(std::vector<Part> &parts, F work)
 template <class W>
 void Stripper<W>::Check(Part &part, bool count)
 {
+    // The loop is made for each case, so that it tests neither per
+    // triangle.
+    if (m_masks)
+        count ? CheckTriangles<true, true>(part) : CheckTriangles<true, false>(part);
+    else
+        count ? CheckTriangles<false, true>(part) : CheckTriangles<false, false>(part);
+}
+
+template <class W>
+template <bool kMasks, bool kCount>
+void Stripper<W>::CheckTriangles(Part &part)
+{
     if (m_assumed_down) {
         const LcOgEntityMesh::EAList *lists = m_read_lists;
         int begin = static_cast<int>(std::max<size_t>(part.m_word_begin * 64, 1));
         int end = static_cast<int>(std::min<size_t>(part.m_word_end * 64, static_cast<size_t>(m_capacity)));
-        bool down = true;
+        // Nonzero once a link is met that does not run down by one.
+        unsigned off = 0;
         for (int u = begin; u < end; ++u)
-            down &= lists[u].next == u - 1;
-        part.m_list_down = down;
+            off |= static_cast<unsigned>(lists[u].next ^ (u - 1));
+        part.m_list_down = off == 0;
         for (size_t i = part.m_order_begin; i < part.m_order_end; ++i)
             m_order[i] = m_capacity - 1 - static_cast<int>(i);
     }
     // Everything the loop reads is held in locals: its stores to the
-    // degrees (bytes, which may alias anything) would otherwise make the
+    // masks (bytes, which may alias anything) would otherwise make the
     // compiler read each member again for every triangle.
     const unsigned numPoints = static_cast<unsigned>(m_num_points);
     const unsigned numVertices = static_cast<unsigned>(m_num_vertices);
@@ -473,28 +490,39 @@ void Stripper<W>::Check(Part &part, bool count)
     W *const lists = m_first + 1;
     bool own = part.m_own_vertices;
     size_t numLinkable = part.m_num_linkable;
+    // Every triangle of the part starts without links, in two runs of
+    // stores instead of four stores per triangle.
+    {
+        size_t begin = std::min(part.m_word_begin * 64, static_cast<size_t>(m_capacity));
+        size_t end = std::min(part.m_word_end * 64, static_cast<size_t>(m_capacity));
+        std::fill(links + 3 * begin, links + 3 * end, none);
+        std::fill(degree + begin, degree + end, static_cast<signed char>(0));
+    }
+    // Nonzero once a triangle is met that does not have the vertices 3t,
+    // 3t + 1, 3t + 2.
+    int64_t apart = 0;
+    // Unsigned, a negative number is out of range too; the largest of three
+    // is in range exactly when all are.
+    auto largest = [](int a, int b, int c) {
+        return std::max(std::max(static_cast<unsigned>(a), static_cast<unsigned>(b)),
+                        static_cast<unsigned>(c));
+    };
     for (size_t w = part.m_word_begin; w < part.m_word_end; ++w) {
         uint64_t linkable = 0;
         for (uint64_t bits = gathered[w]; bits; bits &= bits - 1) {
             int bit = __builtin_ctzll(bits);
             int u = static_cast<int>(w * 64) + bit;
-            W *l = links + 3 * static_cast<size_t>(u);
-            l[0] = l[1] = l[2] = none;
-            degree[u] = 0;
             const LcOgTriMesh::TCorners &c = corners[u];
             int c0 = c[0], c1 = c[1], c2 = c[2];
             int64_t v = 3 * static_cast<int64_t>(u);
-            own &= ((c0 ^ v) | (c1 ^ (v + 1)) | (c2 ^ (v + 2))) == 0;
-            if ((static_cast<unsigned>(c0) >= numVertices) | (static_cast<unsigned>(c1) >= numVertices) |
-                (static_cast<unsigned>(c2) >= numVertices) | (u >= triLimit))
+            apart |= (c0 ^ v) | (c1 ^ (v + 1)) | (c2 ^ (v + 2));
+            if ((largest(c0, c1, c2) >= numVertices) | (u >= triLimit))
                 continue;
             int p0 = vindex[c0], p1 = vindex[c1], p2 = vindex[c2];
-            if ((static_cast<unsigned>(p0) >= numPoints) | (static_cast<unsigned>(p1) >= numPoints) |
-                (static_cast<unsigned>(p2) >= numPoints))
+            if (largest(p0, p1, p2) >= numPoints)
                 continue;
             linkable |= uint64_t(1) << bit;
-            ++numLinkable;
-            if (masks) {
+            if (kMasks) {
                 auto owner = [this](int from, int to) {
                     size_t p = static_cast<size_t>(std::min(from, to));
                     int k = 0;
@@ -504,15 +532,16 @@ void Stripper<W>::Check(Part &part, bool count)
                 };
                 masks[u] = static_cast<unsigned char>(owner(p0, p1) | owner(p1, p2) | owner(p2, p0));
             }
-            if (count) {
+            if (kCount) {
                 ++lists[ListOf(p0, p1)];
                 ++lists[ListOf(p1, p2)];
                 ++lists[ListOf(p2, p0)];
             }
         }
         linkableBits[w] = linkable;
+        numLinkable += static_cast<size_t>(__builtin_popcountll(linkable));
     }
-    part.m_own_vertices = own;
+    part.m_own_vertices = own && apart == 0;
     part.m_num_linkable = numLinkable;
 }
 
@@ -753,20 +782,23 @@ void Stripper<W>::PairPoints(Part &part)
     W *const links = m_links;
     signed char *const degree = m_pair_counts ? m_degree : nullptr;
     auto pair = [this, &part, classes, links, degree](const EdgeUse &away, const EdgeUse &towards) {
-        int a = Tri(away.m_edge), e = Edge(away.m_edge);
-        int b = Tri(towards.m_edge), f = Edge(towards.m_edge);
-        if (a == b) {
+        W u = away.m_edge, v = towards.m_edge;
+        if ((u >> 2) == (v >> 2)) {
             Pair(part, away, towards);
             return;
         }
-        const int *ka = classes + 3 * static_cast<size_t>(a);
-        const int *kb = classes + 3 * static_cast<size_t>(b);
-        if (ka[e] == kb[Next3(f)] && ka[Next3(e)] == kb[f]) {
-            links[3 * static_cast<size_t>(a) + static_cast<size_t>(e)] = towards.m_edge;
-            links[3 * static_cast<size_t>(b) + static_cast<size_t>(f)] = away.m_edge;
+        // Edge e of triangle t (the word 4t + e) has its link and its first
+        // corner's class at 3t + e, and its second corner's at the next
+        // place, or at 3t for edge 2.
+        static const signed char kToNext[4] = {1, 1, -2, 0};
+        size_t iu = static_cast<size_t>(u - (u >> 2)), iv = static_cast<size_t>(v - (v >> 2));
+        size_t nu = iu + static_cast<size_t>(kToNext[u & 3]), nv = iv + static_cast<size_t>(kToNext[v & 3]);
+        if (classes[iu] == classes[nv] && classes[nu] == classes[iv]) {
+            links[iu] = v;
+            links[iv] = u;
             if (degree) {
-                ++degree[a];
-                ++degree[b];
+                ++degree[Tri(u)];
+                ++degree[Tri(v)];
             }
         }
     };
@@ -786,18 +818,19 @@ void Stripper<W>::PairPoints(Part &part)
         // a clash, the bit of an edge away from p names the one edge towards
         // p that may be its reverse.
         uint64_t awayBits = 0, towardsBits = 0;
-        bool clash = false;
+        // The bits met twice.
+        uint64_t clash = 0;
         unsigned char towardsAt[64];
         for (int j = 0; j < numTowards; ++j) {
             int bitIndex = towards[j].m_other & 63;
             uint64_t bit = uint64_t(1) << bitIndex;
-            clash |= (towardsBits & bit) != 0;
+            clash |= towardsBits & bit;
             towardsBits |= bit;
             towardsAt[bitIndex] = static_cast<unsigned char>(j);
         }
         for (int i = 0; i < numAway; ++i) {
             uint64_t bit = uint64_t(1) << (away[i].m_other & 63);
-            clash |= (awayBits & bit) != 0;
+            clash |= awayBits & bit;
             awayBits |= bit;
         }
         if (!clash) {
@@ -1010,18 +1043,30 @@ int Stripper<W>::ChooseStart(int *exit)
 template <class W>
 void Stripper<W>::EmitStrips()
 {
+    // The walk is made for each case, so that it tests neither per
+    // triangle.
+    if (m_lists)
+        m_own_vertices ? EmitStripsAs<true, true>() : EmitStripsAs<true, false>();
+    else
+        m_own_vertices ? EmitStripsAs<false, true>() : EmitStripsAs<false, false>();
+}
+
+template <class W>
+template <bool kInPlace, bool kOwn>
+void Stripper<W>::EmitStripsAs()
+{
     // The walk's state is kept in locals, which stores to the degrees (bytes,
     // which may alias anything) cannot touch.
     const W *const links = m_links;
     signed char *const degree = m_degree;
-    const bool own = m_own_vertices;
+    const bool own = kOwn;
     const LcOgTriMesh::TCorners *const corners = m_corners;
     LcOgEntityMesh::EAList *const lists = m_lists;
     const uint64_t capacity = static_cast<uint64_t>(m_capacity);
     int head = m_active_head;
     auto vertex = [&](int t, int c) { return own ? 3 * t + c : corners[t][c]; };
     auto remove = [&](int t, int *bucket[4], size_t size[4], int skip) {
-        if (lists) {
+        if (kInPlace) {
             lists[t].next = head;
             lists[t].prev = -1;
             if (head >= 0)
@@ -1065,6 +1110,11 @@ void Stripper<W>::EmitStrips()
         out += 3;
         int a = start;
         if (exit >= 0) {
+            // The corner before each corner, and the edge a strip leaves a
+            // triangle by after entering it across edge n: the edge before n
+            // on even steps, the edge after it on odd ones.
+            static const signed char kPrev[4] = {2, 0, 1, 0};
+            static const signed char kTurn[2][4] = {{2, 0, 1, 0}, {1, 2, 0, 0}};
             int x = exit;
             int before = start;
             for (int k = 0;; ++k) {
@@ -1081,9 +1131,9 @@ void Stripper<W>::EmitStrips()
                     __builtin_prefetch(links + 3 * ahead);
                 before = a;
                 int n = Edge(w);
-                *out++ = vertex(b, Prev3(n));
+                *out++ = vertex(b, kPrev[n]);
                 remove(a, bucket, size, x);
-                x = (k % 2 == 0) ? Prev3(n) : Next3(n);
+                x = kTurn[k & 1][n];
                 a = b;
             }
         }

@@ -1297,4 +1297,65 @@ TEST_F(TriMeshOutTest, ShuffledPointNumbersGiveThePlainRulesStrips)
     }
 }
 
+// Triangles with a corner that names no vertex (negative or past the last)
+// or a vertex whose point is out of range are never linked: each comes out
+// alone, as a single triangle does, with the corners as stored, and the rest
+// keep their strips. Grids with vertices of their own and with shared ones.
+TEST_F(TriMeshOutTest, TrianglesWithCornersOrPointsOutOfRangeComeOutAlone)
+{
+    struct Case
+    {
+        const char *name;
+        bool share;
+        size_t strips;
+        size_t vertices;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {"own vertices", false, 10, 44, 0x7940b063dbfd85cbull},
+        {"shared vertices", true, 16, 56, 0xa013ecd120bf2f72ull},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PinnedMesh pinned;
+        AddGridPoints(pinned, 4, 3, 0);
+        AddGridCells(pinned, 4, 3, 0);
+        LcOgTriMesh mesh;
+        BuildPinned(&mesh, pinned);
+        ASSERT_EQ(mesh.GetNumTris(), 24);
+        if (c.share)
+            ShareVertices(&mesh);
+        LcOgTriMesh::TCorners *corners = mesh.BeginWriteTCorners();
+        ASSERT_NE(corners, nullptr);
+        corners[3][1] = -1;
+        corners[8][2] = mesh.GetVertexCapacity();
+        int *vindex = static_cast<int *>(mesh.GetVIndexArray()->BeginWrite());
+        ASSERT_NE(vindex, nullptr);
+        vindex[corners[13][0]] = -3;
+        vindex[corners[17][2]] = mesh.GetPointCapacity() + 4;
+        std::vector<std::array<int, 3>> alone;
+        for (int t : {3, 8, 13, 17})
+            alone.push_back({corners[t][1], corners[t][2], corners[t][0]});
+
+        for (bool wide : {false, true}) {
+            SCOPED_TRACE(wide ? "wide" : "narrow");
+            StripperSettings settings(wide, 0);
+            std::vector<int> vertices, lengths;
+            LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh &>(mesh), vertices, lengths);
+            EXPECT_EQ(lengths.size(), c.strips);
+            EXPECT_EQ(vertices.size(), c.vertices);
+            EXPECT_EQ(HashStrips(vertices, lengths), c.hash);
+            std::vector<std::array<int, 3>> single;
+            size_t i = 0;
+            for (int n : lengths) {
+                if (n == 3)
+                    single.push_back({vertices[i], vertices[i + 1], vertices[i + 2]});
+                i += static_cast<size_t>(n);
+            }
+            for (const std::array<int, 3> &t : alone)
+                EXPECT_NE(std::find(single.begin(), single.end(), t), single.end());
+        }
+    }
+}
+
 } // namespace
