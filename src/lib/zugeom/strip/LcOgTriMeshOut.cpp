@@ -210,6 +210,8 @@ private:
     template <bool kAll, class F>
     void ForEachEdge(const Part &part, int k, F f) const;
     void PairPoints(Part &part);
+    template <bool kCounts>
+    void PairPointsAs(Part &part);
     void PairSorted(Part &part, EdgeUse *away, size_t numAway, EdgeUse *towards, size_t numTowards);
     void Pair(Part &part, const EdgeUse &away, const EdgeUse &towards);
     void MarkCrowded(Part &part, const EdgeUse &use);
@@ -642,8 +644,9 @@ void Stripper<W>::LinkPart(Part *parts, int k, int numParts, std::barrier<> *syn
     W base = 0;
     for (int j = 0; j < k; ++j)
         base += parts[j].m_total;
-    for (size_t list = firstList; list < endList; ++list)
-        count[list] += base;
+    if (base > 0)
+        for (size_t list = firstList; list < endList; ++list)
+            count[list] += base;
     EdgeUse *const uses = m_uses;
     forEachEdge([&](W edge, int from, int to) {
         uses[count[ListOf(from, to)]++] = EdgeUse{edge, std::max(from, to)};
@@ -774,13 +777,23 @@ void Stripper<W>::PairSorted(Part &part, EdgeUse *away, size_t numAway, EdgeUse 
 template <class W>
 void Stripper<W>::PairPoints(Part &part)
 {
+    if (m_pair_counts)
+        PairPointsAs<true>(part);
+    else
+        PairPointsAs<false>(part);
+}
+
+template <class W>
+template <bool kCounts>
+void Stripper<W>::PairPointsAs(Part &part)
+{
     // Pair, on locals: the stores to the degrees (bytes, which may alias
     // anything) would otherwise make every member be read again.
     EdgeUse *const uses = m_uses;
     const W *const first = m_first;
     const int *const classes = m_classes;
     W *const links = m_links;
-    signed char *const degree = m_pair_counts ? m_degree : nullptr;
+    signed char *const degree = m_degree;
     auto pair = [this, &part, classes, links, degree](const EdgeUse &away, const EdgeUse &towards) {
         W u = away.m_edge, v = towards.m_edge;
         if ((u >> 2) == (v >> 2)) {
@@ -796,7 +809,7 @@ void Stripper<W>::PairPoints(Part &part)
         if (classes[iu] == classes[nv] && classes[nu] == classes[iv]) {
             links[iu] = v;
             links[iv] = u;
-            if (degree) {
+            if (kCounts) {
                 ++degree[Tri(u)];
                 ++degree[Tri(v)];
             }
