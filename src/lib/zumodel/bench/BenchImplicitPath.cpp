@@ -4,7 +4,10 @@
 // renamed, one in a hundred moved to the end of its group): time per path
 // and probes per path (the positions passed) beside the children compared.
 // Single paths read together share one list of child names, so a group is
-// listed once for all its stored children; the tree form of a path link map
+// listed once for all its stored children; single paths read alone share the
+// lists kept for the thread, dropped before each round so that a round lists
+// every group it searches (the bytes they hold at the end are printed); the
+// tree form of a path link map
 // also carries the shifts learned on one stored path to its siblings. Each
 // is measured at 25, 50 and 100 groups, with the ratio of the edited read to
 // the unedited one in the same run and a count of answers that differ from
@@ -98,13 +101,15 @@ double Seconds(std::chrono::steady_clock::time_point start)
 }
 
 // Reads the stored single paths of bytes one by one, as a document reads
-// them, sharing one list of child names when together is set; the answers
-// into found, the probes and the children compared through the pointers.
+// them, sharing one list of child names when together is set, else alone
+// with the thread's kept lists, dropped first; the answers into found, the
+// probes and the children compared through the pointers.
 double ReadSingles(const Model &model, const std::vector<unsigned char> &bytes, int together, Found *found,
                    std::int64_t *probes, std::int64_t *compared)
 {
     found->clear();
     *probes = *compared = 0;
+    LcOaImplicitChildNames::GetKept()->Release();
     auto start = std::chrono::steady_clock::now();
     LcOaImplicitChildNames names;
     TkReadDocument(bytes, [&](LcUReadStream *stream) {
@@ -189,8 +194,10 @@ void BM_ReadStoredPaths(benchmark::State &state)
     std::int64_t compared = 0;
     double seconds = 0.0;
     int rounds = 0;
+    size_t keptBytes = 0;
     for (auto _ : state) {
         seconds += ReadSingles(edited, bytes, together, &found, &probes, &compared);
+        keptBytes = LcOaImplicitChildNames::GetKept()->GetBytes();
         ++rounds;
     }
     Found peer;
@@ -208,6 +215,8 @@ void BM_ReadStoredPaths(benchmark::State &state)
     state.counters["unedited_ms"] = peerSeconds * 1000.0;
     state.counters["ratio_edited_to_unedited"] = rounds ? seconds / rounds / peerSeconds : 0.0;
     state.counters["paths_per_s"] = benchmark::Counter(paths, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["kept_kib"] = (double)keptBytes / 1024.0;
+    LcOaImplicitChildNames::GetKept()->Release();
     edited.m_p->Unref();
     unedited.m_p->Unref();
     LcOaPartition::Terminate();
@@ -293,12 +302,14 @@ void BM_ReadStoredLinkMap(benchmark::State &state)
 }
 BENCHMARK(BM_ReadStoredLinkMap)->Arg(25)->Arg(50)->Arg(100)->ArgName("groups")->Unit(benchmark::kMillisecond);
 
-// Reads every stored path of bytes against the model; the time taken, and
-// the probes and paths found through the pointers.
+// Reads every stored path of bytes against the model, alone, with the
+// thread's kept lists dropped first; the time taken, and the probes and
+// paths found through the pointers.
 double ReadAll(const Model &model, const std::vector<unsigned char> &bytes, std::int64_t *probes,
                std::int64_t *found, std::int64_t *byGeometry)
 {
     *probes = *found = *byGeometry = 0;
+    LcOaImplicitChildNames::GetKept()->Release();
     auto start = std::chrono::steady_clock::now();
     TkReadDocument(bytes, [&](LcUReadStream *stream) {
         for (size_t i = 0; i < model.m_paths.size(); ++i) {

@@ -2,6 +2,8 @@
 // the object's own contents from version 22 on.
 #include "object/LcOaSceneBase.h"
 
+#include <atomic>
+
 #include "name/LcOaName.h"
 #include "object/LcOaExplicitDict.h"
 #include "stream/LcUReadStream.h"
@@ -10,6 +12,25 @@
 #include "string/LcUWideStringBuffer.h"
 
 int LcOaSceneBase::m_class_type = 0;
+
+namespace
+{
+
+// The user names stamp; shared by every scene object on every thread.
+std::atomic<std::uint64_t> s_user_names_stamp{1};
+
+} // namespace
+
+std::uint64_t LcOaSceneBase::GetUserNamesStamp()
+{
+    return s_user_names_stamp.load(std::memory_order_relaxed);
+}
+
+void LcOaSceneBase::SetUserName(const unsigned short *name)
+{
+    m_user_name = name;
+    s_user_names_stamp.fetch_add(1, std::memory_order_relaxed);
+}
 
 LcOaSceneBase::~LcOaSceneBase()
 {
@@ -106,7 +127,7 @@ void LcOaSceneBase::ReadNames(LcUReadStream *stream, int withUserName)
         LcUWideStringBuffer user;
         if (!stream->ReadWideString(&user))
             return;
-        m_user_name = user.GetString();
+        SetUserName(user.GetString());
     }
     LcOaName *name = LcOaName::Read(stream);
     if (!stream->IsError())

@@ -6,6 +6,8 @@
 // classes use the "IfOldVersion" helpers where their old layout had them.
 #pragma once
 
+#include <cstdint>
+
 #include "object/LcOaBase.h"
 #include "string/LcUWideString.h"
 
@@ -54,9 +56,13 @@ public:
     // Change the class-name object itself, in place.
     void UpdateClassNameInternal(const char *internalName);
     void UpdateClassUserNameInternal(const unsigned short *userName);
-    void SetUserName(const unsigned short *name) { m_user_name = name; }
-    void SetUserNameEx(const unsigned short *name) { m_user_name = name; }
+    void SetUserName(const unsigned short *name);
+    void SetUserNameEx(const unsigned short *name) { SetUserName(name); }
     const unsigned short *GetUserNameEx() const { return m_user_name.GetString(); }
+    // A number that changes whenever the user name of any scene object is
+    // set or read, on any thread: what was worked out from user names at
+    // one stamp holds while the stamp stays.
+    static std::uint64_t GetUserNamesStamp();
 
     // Below version 22: the user name and class name (or the class name
     // alone, "Anon") where an old layout kept them; nothing from 22 on.

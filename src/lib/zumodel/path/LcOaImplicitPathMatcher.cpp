@@ -941,7 +941,9 @@ LcOaImplicitPathMatcher::ReadPath(LcOaNode *root, LcUReadStream *stream, unsigne
     }
     LcOaImplicitPathMatcher matcher(root ? root->GetFirstInstance() : nullptr, readFlags,
                                     stream->GetCurrentReadVersion(), count);
-    matcher.ShareChildNames(names);
+    // A path read alone searches with the lists kept for its thread, so
+    // that paths read one by one list a group once between its changes.
+    matcher.ShareChildNames(names ? names : LcOaImplicitChildNames::KeptForRead());
     matcher.ReadPathHeader(stream);
     matcher.ReadPathFeatures(stream);
     for (int i = 1; i < count && !stream->IsError(); ++i)

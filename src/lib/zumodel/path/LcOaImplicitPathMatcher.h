@@ -28,7 +28,8 @@
 // (LcOaImplicitChildNames) and compares only the rest; the order and the
 // probe budget still count every child stepped over, so the answer is the one
 // the plain comparison of every child gives. Single paths read together share
-// one list of names.
+// one list of names; single paths read alone share the lists kept for their
+// thread.
 #pragma once
 
 #include <cstdint>
@@ -135,7 +136,9 @@ public:
     // The shared reader of a single path after its count: fills out and
     // gives the verdict; the probes spent through probes when given.
     // Paths of one read given the same names share the groups listed by
-    // one another; the children compared through compared when given.
+    // one another; without names, the lists kept for the thread serve
+    // (LcOaImplicitChildNames::KeptForRead). The children compared through
+    // compared when given.
     static ImplicitMatch ReadPath(LcOaNode *root, LcUReadStream *stream, unsigned readFlags, int count,
                                   LcOaBasePath *out, std::int64_t *probes,
                                   LcOaImplicitChildNames *names = nullptr, std::int64_t *compared = nullptr);

@@ -2,17 +2,20 @@
 // from one model are read back after siblings were inserted, one item was
 // renamed and others moved; every path finds its item or reports it gone, as
 // its stored features allow, and an unchanged model costs one probe per
-// level. Paths read alone, read together (sharing the children listed by
-// name) and read by comparing every child give the same answers, probes and
-// budget stops. Alike siblings whose boxes never agree stop at the probe
+// level. Paths read alone (the lists kept for the thread), read together
+// (sharing the children listed by name) and read by comparing every child
+// give the same answers, probes and budget stops, also when the model is
+// edited between reads. Alike siblings whose boxes never agree stop at the probe
 // budget.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "partition/LcOaPartition.h"
@@ -142,6 +145,40 @@ protected:
                 Match match = LcOaBasePath::ImplicitNone;
                 LcOaTempPath best = matcher.FindBestPath(&match);
                 answers.push_back(Answer{match, best, matcher.GetLastProbes()});
+            }
+            EXPECT_FALSE(stream->IsError());
+        }));
+        return answers;
+    }
+
+    // Reads the first count stored paths of bytes through the shared reader
+    // of single paths: alone, with the thread's kept lists, or together,
+    // sharing names; or by the plain comparison of every child.
+    std::vector<Answer> ReadSingles(const std::vector<unsigned char> &bytes, size_t count, Way way,
+                                    LcOaImplicitChildNames *names = nullptr)
+    {
+        m_p->BuildRunPaths();
+        std::vector<Answer> answers;
+        EXPECT_TRUE(TkReadDocument(bytes, [&](LcUReadStream *stream) {
+            for (size_t i = 0; i < count; ++i) {
+                int records = stream->ReadInt32();
+                if (way == Plain) {
+                    LcOaImplicitPathMatcher matcher(m_p->GetRootLink(), 0, kVersion, records);
+                    matcher.SetChildNameFilter(0);
+                    matcher.ReadPathHeader(stream);
+                    matcher.ReadPathFeatures(stream);
+                    for (int k = 1; k < records; ++k)
+                        matcher.ReadNodeRecord(stream);
+                    Match match = LcOaBasePath::ImplicitNone;
+                    LcOaTempPath best = matcher.FindBestPath(&match);
+                    answers.push_back(Answer{match, best, matcher.GetLastProbes()});
+                    continue;
+                }
+                LcOaTempPath path;
+                std::int64_t spent = 0;
+                Match match = LcOaImplicitPathMatcher::ReadPath(m_p, stream, 0, records, &path, &spent,
+                                                                way == Together ? names : nullptr);
+                answers.push_back(Answer{match, path, spent});
             }
             EXPECT_FALSE(stream->IsError());
         }));
@@ -578,6 +615,172 @@ TEST_F(ImplicitEditTest, ASharedListFollowsChildrenChangedDuringTheRead)
     }
     // One group listed: the shared list follows the group's changes.
     EXPECT_EQ(names.GetNumGroups(), 1u);
+}
+
+TEST_F(ImplicitEditTest, PathsReadAloneOrTogetherFollowEditsBetweenReads)
+{
+    // The stored paths of group 2 read alone (through the thread's kept
+    // lists) and together (through one list kept for the whole test) after
+    // each edit of the table, every edit made once the group was listed:
+    // a list made before an edit would hide the edited leaf from the next
+    // read. Each answer is the plain comparison's, with the same probes.
+    std::vector<unsigned char> bytes = TkWriteDocument(kVersion, [&](LcUWriteStream *stream) {
+        for (int i = 0; i < kLeaves; ++i)
+            m_paths[(size_t)(2 * kLeaves + i)].WriteContentsImplicit(stream, kFeatures);
+    });
+    LcOaGroup *group = m_groups[2];
+    auto leaf = [&](int i) { return m_leaves[(size_t)(2 * kLeaves + i)]; };
+    // A leaf before the others, so that every read lists the group, and
+    // leaf 2.10 renamed.
+    group->InsertChild(0, new TkGeometryNode(TkBox(-5, -5, -5, -4, -4, -4)));
+    SetName(leaf(10), "renamed");
+    LcOaImplicitChildNames::GetKept()->Release();
+    LcOaImplicitChildNames shared;
+    struct Case
+    {
+        const char *m_edit;
+        std::function<void()> m_apply;
+        // The leaf the edit moved or renamed, its verdict and its child
+        // index after the edit (-1: not found).
+        int m_leaf;
+        Match m_match;
+        int m_at;
+    };
+    const Case cases[] = {
+        {"none", [] {}, 10, LcOaBasePath::ImplicitNone, -1},
+        {"insert", [&] { group->InsertChild(0, new TkGeometryNode(TkBox(-5, -5, -5, -4, -4, -4))); }, 5,
+         LcOaBasePath::ImplicitExact, 7},
+        {"remove", [&] { group->RemoveChild(group->FindChild(leaf(20))); }, 50, LcOaBasePath::ImplicitExact,
+         51},
+        {"reorder",
+         [&] {
+             leaf(30)->Ref();
+             group->RemoveChild(group->FindChild(leaf(30)));
+             group->AddChild(leaf(30));
+             leaf(30)->Unref();
+         },
+         30, LcOaBasePath::ImplicitExact, 100},
+        {"rename", [&] { SetName(leaf(10), "leaf 2.10"); }, 10, LcOaBasePath::ImplicitExact, 12},
+    };
+    for (const Case &c : cases) {
+        c.m_apply();
+        std::vector<Answer> plain = ReadSingles(bytes, kLeaves, Plain);
+        std::vector<Answer> alone = ReadSingles(bytes, kLeaves, Alone);
+        std::vector<Answer> together = ReadSingles(bytes, kLeaves, Together, &shared);
+        ASSERT_EQ(plain.size(), (size_t)kLeaves);
+        const Answer &edited = plain[(size_t)c.m_leaf];
+        EXPECT_EQ(edited.m_match, c.m_match) << c.m_edit;
+        if (c.m_at < 0) {
+            EXPECT_TRUE(edited.m_path.IsEmpty()) << c.m_edit;
+        } else {
+            EXPECT_EQ(edited.m_path, m_paths[(size_t)(2 * kLeaves + c.m_leaf)]) << c.m_edit;
+            EXPECT_EQ(group->GetChild(c.m_at), leaf(c.m_leaf)) << c.m_edit;
+        }
+        for (int i = 0; i < kLeaves; ++i)
+            for (const std::vector<Answer> *way : {&alone, &together}) {
+                ASSERT_EQ(way->size(), (size_t)kLeaves);
+                EXPECT_EQ((*way)[(size_t)i].m_match, plain[(size_t)i].m_match) << c.m_edit << " " << i;
+                EXPECT_EQ((*way)[(size_t)i].m_path, plain[(size_t)i].m_path) << c.m_edit << " " << i;
+                EXPECT_EQ((*way)[(size_t)i].m_probes, plain[(size_t)i].m_probes) << c.m_edit << " " << i;
+            }
+    }
+    // Group 2 alone is listed (the partition's ten groups are compared one
+    // by one), and kept from read to read.
+    EXPECT_EQ(LcOaImplicitChildNames::GetKept()->GetNumGroups(), 1u);
+    EXPECT_EQ(LcOaImplicitChildNames::GetKept()->GetNumEntries(), (size_t)group->GetNumChildren());
+    EXPECT_EQ(shared.GetNumGroups(), 1u);
+    LcOaImplicitChildNames::GetKept()->Release();
+}
+
+TEST_F(ImplicitEditTest, KeptListsAreDroppedBeyondTheirBound)
+{
+    // Paths read alone through the public reader, with room kept for 150
+    // children: a group of 101 listed and kept; a second listed beside it;
+    // the next read finds more than the bound kept and lists its group
+    // afresh. Every path is found all the same.
+    struct Bound
+    {
+        size_t m_previous = LcOaImplicitChildNames::SetKeptBound(150);
+        ~Bound() { LcOaImplicitChildNames::SetKeptBound(m_previous); }
+    } bound;
+    const struct
+    {
+        int m_group;
+        int m_leaf;
+        size_t m_groups_kept;
+        size_t m_entries_kept;
+    } reads[] = {{2, 5, 1, 101}, {3, 5, 2, 202}, {3, 6, 1, 101}, {2, 7, 2, 202}};
+    std::vector<std::vector<unsigned char>> written;
+    for (const auto &read : reads)
+        written.push_back(TkWriteDocument(kVersion, [&](LcUWriteStream *stream) {
+            m_paths[(size_t)(read.m_group * kLeaves + read.m_leaf)].WriteContentsImplicit(stream, kFeatures);
+        }));
+    m_groups[2]->InsertChild(0, new TkGeometryNode(TkBox(-5, -5, -5, -4, -4, -4)));
+    m_groups[3]->InsertChild(0, new TkGeometryNode(TkBox(-5, -5, -5, -4, -4, -4)));
+    m_p->BuildRunPaths();
+    LcOaImplicitChildNames::GetKept()->Release();
+    for (size_t r = 0; r < std::size(reads); ++r) {
+        const auto &read = reads[r];
+        const LcOaTempPath &stored = m_paths[(size_t)(read.m_group * kLeaves + read.m_leaf)];
+        const std::vector<unsigned char> &bytes = written[r];
+        LcOaTempPath path;
+        ASSERT_TRUE(TkReadDocument(bytes, [&](LcUReadStream *stream) {
+            EXPECT_EQ(path.ReadContentsImplicit(m_p, stream, 0), LcOaBasePath::ImplicitExact) << read.m_leaf;
+        }));
+        EXPECT_EQ(path, stored) << read.m_group << "." << read.m_leaf;
+        EXPECT_EQ(LcOaImplicitChildNames::GetKept()->GetNumGroups(), read.m_groups_kept)
+            << read.m_group << "." << read.m_leaf;
+        EXPECT_EQ(LcOaImplicitChildNames::GetKept()->GetNumEntries(), read.m_entries_kept)
+            << read.m_group << "." << read.m_leaf;
+    }
+    LcOaImplicitChildNames::GetKept()->Release();
+}
+
+TEST_F(ImplicitEditTest, ThreadsReadingAloneKeepListsOfTheirOwn)
+{
+    // Three threads read every stored path alone at once on the edited
+    // model: each lists the groups it searches in lists of its own, leaves
+    // this thread's untouched and gets the plain comparison's answers.
+    std::vector<unsigned char> bytes = WriteAll(kFeatures);
+    TkGeometryNode *renamed = nullptr;
+    TkGeometryNode *moved = nullptr;
+    EditForComparison(&renamed, &moved);
+    std::vector<Answer> plain = ReadSingles(bytes, m_paths.size(), Plain);
+    LcOaImplicitChildNames::GetKept()->Release();
+    constexpr int kThreads = 3;
+    std::vector<Answer> answers[kThreads];
+    size_t listed[kThreads] = {};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            TkReadDocument(bytes, [&](LcUReadStream *stream) {
+                for (size_t i = 0; i < m_paths.size(); ++i) {
+                    LcOaTempPath path;
+                    std::int64_t spent = 0;
+                    int records = stream->ReadInt32();
+                    Match match = LcOaImplicitPathMatcher::ReadPath(m_p, stream, 0, records, &path, &spent);
+                    answers[t].push_back(Answer{match, path, spent});
+                }
+            });
+            listed[t] = LcOaImplicitChildNames::GetKept()->GetNumGroups();
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(LcOaImplicitChildNames::GetKept()->GetNumGroups(), 0u);
+    // The same read on this thread lists the same groups.
+    ReadSingles(bytes, m_paths.size(), Alone);
+    size_t here = LcOaImplicitChildNames::GetKept()->GetNumGroups();
+    EXPECT_GT(here, 0u);
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(listed[t], here) << t;
+        ASSERT_EQ(answers[t].size(), plain.size()) << t;
+        for (size_t i = 0; i < plain.size(); ++i) {
+            EXPECT_EQ(answers[t][i].m_match, plain[i].m_match) << t << " " << i;
+            EXPECT_EQ(answers[t][i].m_path, plain[i].m_path) << t << " " << i;
+            EXPECT_EQ(answers[t][i].m_probes, plain[i].m_probes) << t << " " << i;
+        }
+    }
+    LcOaImplicitChildNames::GetKept()->Release();
 }
 
 TEST(ImplicitTreeOrderTest, LearnedOrdersTryChildrenInTheOrderTheyAreBuiltIn)
