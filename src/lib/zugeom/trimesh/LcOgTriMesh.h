@@ -196,6 +196,41 @@ public:
         }
     }
 
+    // ForEachTriOnEdge for the two edges from p1 to p2 and to p3 in one walk
+    // of p1's list: calls f(u, holds2, holds3) for every triangle u of the
+    // list that holds p2 or p3, saying which it holds.
+    template <class F>
+    void ForEachTriOnEdges(int p1, int p2, int p3, F f) const
+    {
+        const TCorners *corners = GetTCorners();
+        const int *vindex = GetVIndex();
+        const TPList *tplist = GetTPList();
+        const unsigned numCorners = static_cast<unsigned>(GetEntityCapacity());
+        const unsigned numLinks = static_cast<unsigned>(m_tplist.GetSize());
+        const unsigned numVertices = static_cast<unsigned>(GetVertexCapacity());
+        for (int u = FirstTriForPt(p1); u >= 0;) {
+            int c1 = -1;
+            bool holds2 = false;
+            bool holds3 = false;
+            if (static_cast<unsigned>(u) < numCorners) {
+                for (int k = 0; k < 3; ++k) {
+                    const unsigned v = static_cast<unsigned>(corners[u][k]);
+                    if (v >= numVertices)
+                        continue;
+                    const int p = vindex[v];
+                    if (p == p1 && c1 < 0)
+                        c1 = k;
+                    holds2 = holds2 || p == p2;
+                    holds3 = holds3 || p == p3;
+                }
+            }
+            const int next = c1 >= 0 && static_cast<unsigned>(u) < numLinks ? tplist[u][c1] : -1;
+            if (holds2 || holds3)
+                f(u, holds2, holds3);
+            u = next;
+        }
+    }
+
     // Point and triangle range checks used by the iterators.
     bool IsTriInRange(int tri) const
     {

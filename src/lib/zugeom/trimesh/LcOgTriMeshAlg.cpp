@@ -154,15 +154,68 @@ namespace
 //
 // `normalOf(t)` gives triangle t's normal: read from the triangle normals,
 // or computed again from the points as GenerateTNormal computes it.
+//
+// A point's list is read once into `around` (each triangle with the corner
+// holding the point, that corner's vertex and the points of its three
+// corners), and every fan step around the point searches that copy: a step
+// across the edge from the centre to another point finds, in list order, the
+// triangles of the list that hold the other point, as the fan iterator's edge
+// search does on the mesh, and moves on when exactly one of them is not the
+// current triangle. Nothing changes the lists or corners during the walk.
 template <class NormalOf, class Visited, class Visit, class Group>
 void ForEachNormalGroup(LcOgTriMesh *mesh, NormalOf normalOf, double cosCrease, Visited visited, Visit visit,
                         Group group)
 {
+    struct Around
+    {
+        int m_tri;
+        int m_corner;
+        int m_vertex;
+        int m_points[3];
+    };
     std::vector<int> members;
+    std::vector<Around> around;
+    const LcOgTriMesh::TCorners *corners = mesh->GetTCorners();
+    const int *vindex = mesh->GetVIndex();
+    const unsigned numVertices = static_cast<unsigned>(mesh->GetVertexCapacity());
     int numPoints = mesh->GetPointCapacity();
+    // The entry of the only triangle other than the current one across the
+    // edge from the centre to the corner at `offset` from the centre's
+    // corner, or -1 when there is none or several.
+    auto step = [&around](int at, int offset) {
+        const Around &from = around[static_cast<size_t>(at)];
+        const int other = from.m_points[(from.m_corner + offset) % 3];
+        int found = -1;
+        int count = 0;
+        for (size_t j = 0; j < around.size(); ++j) {
+            const Around &a = around[j];
+            if ((a.m_points[0] == other || a.m_points[1] == other || a.m_points[2] == other) &&
+                a.m_tri != from.m_tri) {
+                found = static_cast<int>(j);
+                ++count;
+            }
+        }
+        return count == 1 ? found : -1;
+    };
     for (int p = 0; p < numPoints; ++p) {
+        around.clear();
         for (int t = mesh->FirstTriForPt(p); t >= 0; t = mesh->NextTriForPt(t, p)) {
-            int v = mesh->GetTCorners(t)[mesh->FindWhichVertex(t, p)];
+            const int c = mesh->FindWhichVertex(t, p);
+            if (c < 0)
+                break;
+            Around a;
+            a.m_tri = t;
+            a.m_corner = c;
+            a.m_vertex = corners[t][c];
+            for (int k = 0; k < 3; ++k) {
+                const unsigned v = static_cast<unsigned>(corners[t][k]);
+                a.m_points[k] = v < numVertices ? vindex[v] : INT_MIN;
+            }
+            around.push_back(a);
+        }
+        for (int i = 0; i < static_cast<int>(around.size()); ++i) {
+            const int t = around[static_cast<size_t>(i)].m_tri;
+            const int v = around[static_cast<size_t>(i)].m_vertex;
             if (visited(v))
                 continue;
             visit(v);
@@ -170,20 +223,20 @@ void ForEachNormalGroup(LcOgTriMesh *mesh, NormalOf normalOf, double cosCrease, 
             const LcLUnitVec3f start = normalOf(t);
             LcLVec3f sum = start.Vec();
             for (int dir = 0; dir < 2; ++dir) {
-                LcOgTriFanIt fan(mesh, t, p);
+                // Forward crosses the edge to the corner before the centre's,
+                // backward the edge to the corner after it.
+                const int offset = dir == 0 ? 2 : 1;
+                int at = i;
                 LcLUnitVec3f before = start;
                 for (;;) {
-                    if (dir == 0)
-                        fan.Next();
-                    else
-                        fan.Prev();
-                    int u = fan.GetTriIndex();
-                    if (u < 0)
+                    at = step(at, offset);
+                    if (at < 0)
                         break;
-                    const LcLUnitVec3f normal = normalOf(u);
+                    const Around &a = around[static_cast<size_t>(at)];
+                    const LcLUnitVec3f normal = normalOf(a.m_tri);
                     if (normal.Dot(before.Vec()) <= cosCrease)
                         break;
-                    int w = mesh->GetTCorners(u)[mesh->FindWhichVertex(u, p)];
+                    const int w = a.m_vertex;
                     if (visited(w))
                         break;
                     visit(w);
@@ -444,36 +497,46 @@ int LcOgTriMeshAlg::FindManifoldFragment(int seed, int *fragIds, int frag, int o
         stack.pop_back();
         if (fragIds[t] == frag)
             continue;
-        int count[3];
-        int candidate[3];
-        int candidates[3];
-        bool nonManifold = false;
-        for (int e = 0; e < 3 && !nonManifold; ++e) {
-            int p1 = mesh->GetCornerPoint(t, e);
-            int p2 = mesh->GetCornerPoint(t, LcOgTriMesh::NextVertex(e));
-            count[e] = 0;
-            candidate[e] = -1;
-            candidates[e] = 0;
-            ForEachOnEdge(mesh, p1, p2, [&](int u) {
-                if (fragIds[u] == frag) {
-                    ++count[e];
+        int count[3] = {0, 0, 0};
+        int candidate[3] = {-1, -1, -1};
+        int candidates[3] = {0, 0, 0};
+        int pt[3];
+        for (int k = 0; k < 3; ++k)
+            pt[k] = mesh->GetCornerPoint(t, k);
+        // Neighbour u across edge e (from corner e to corner e + 1).
+        auto across = [&](int e, int u) {
+            if (fragIds[u] == frag) {
+                ++count[e];
+                return;
+            }
+            if (u == t || fragIds[u] >= 0)
+                return;
+            if (matchValues) {
+                const LcOgTriMesh::TCorners &tc = mesh->GetTCorners(t);
+                const LcOgTriMesh::TCorners &uc = mesh->GetTCorners(u);
+                if (!EqualVertexValues(tc[e], uc[mesh->FindWhichVertex(u, pt[e])]) ||
+                    !EqualVertexValues(tc[LcOgTriMesh::NextVertex(e)],
+                                       uc[mesh->FindWhichVertex(u, pt[LcOgTriMesh::NextVertex(e)])]))
                     return;
-                }
-                if (u == t || fragIds[u] >= 0)
-                    return;
-                if (matchValues) {
-                    const LcOgTriMesh::TCorners &tc = mesh->GetTCorners(t);
-                    const LcOgTriMesh::TCorners &uc = mesh->GetTCorners(u);
-                    if (!EqualVertexValues(tc[e], uc[mesh->FindWhichVertex(u, p1)]) ||
-                        !EqualVertexValues(tc[LcOgTriMesh::NextVertex(e)], uc[mesh->FindWhichVertex(u, p2)]))
-                        return;
-                }
-                candidate[e] = u;
-                ++candidates[e];
-            });
-            nonManifold = count[e] >= 2;
-        }
-        if (nonManifold)
+            }
+            candidate[e] = u;
+            ++candidates[e];
+        };
+        // The triangles on an edge are those of either end's list that hold
+        // the other end, each once, so corner 0's list gives edges 0 and 2
+        // and corner 1's list edge 1: two walks instead of three. The counts
+        // do not depend on the order the neighbours come in, and a candidate
+        // is only taken when it is the only one.
+        mesh->ForEachTriOnEdges(pt[0], pt[1], pt[2], [&](int u, bool holds1, bool holds2) {
+            if (holds1)
+                across(0, u);
+            if (holds2)
+                across(2, u);
+        });
+        if (count[0] >= 2 || count[2] >= 2)
+            continue;
+        ForEachOnEdge(mesh, pt[1], pt[2], [&](int u) { across(1, u); });
+        if (count[1] >= 2)
             continue;
         mesh->RemoveFromActiveList(t);
         mesh->LcOgEntityMesh::AddList(t, list);
@@ -482,10 +545,8 @@ int LcOgTriMeshAlg::FindManifoldFragment(int seed, int *fragIds, int frag, int o
             if (count[e] != 0 || candidates[e] != 1)
                 continue;
             if (orient) {
-                int p1 = mesh->GetCornerPoint(t, e);
-                int p2 = mesh->GetCornerPoint(t, LcOgTriMesh::NextVertex(e));
-                int start = mesh->FindWhichVertex(candidate[e], p1);
-                int end = mesh->FindWhichVertex(candidate[e], p2);
+                int start = mesh->FindWhichVertex(candidate[e], pt[e]);
+                int end = mesh->FindWhichVertex(candidate[e], pt[LcOgTriMesh::NextVertex(e)]);
                 if (end == (start + 1) % 3)
                     mesh->ReverseTri(candidate[e]);
             }

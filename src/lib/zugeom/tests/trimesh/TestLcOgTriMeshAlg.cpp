@@ -172,23 +172,28 @@ TEST_F(TriMeshAlgTest, OpenPiecesAreNumberedAfterClosedOnes)
 // Three triangles on the edge AB, joined around it through C, D and E: the
 // growth reaches the third one only after the other two are in the fragment,
 // so it is refused there (its edge would have three sides) and stays alone.
-// Here the refused one is the page through D.
+// Here the refused one is the page through D, with AB as each of its three
+// edges in turn, as its neighbours are searched edge by edge.
 TEST_F(TriMeshAlgTest, ATriangleReachedOnAnEdgeWithTwoMembersStartsItsOwnFragment)
 {
     const LcLPos3f a(0, 0, 0), b(1, 0, 0), c(0.5, 1, 0), d(0.5, -1, 0), e(0.5, 0, 1);
-    LcOgTriMesh mesh;
-    BuildMesh(&mesh, {Tri{a, b, c}, Tri{b, a, d}, Tri{a, b, e}, Tri{c, b, d}, Tri{e, a, c}});
-    EXPECT_EQ(LcOgTriMeshAlg(&mesh).GenerateManifoldEFragId(0), 0);
-    ASSERT_EQ(mesh.GetNumEFragId(), 2);
-    const int *frag = mesh.GetEFragId();
-    ASSERT_NE(frag, nullptr);
-    std::vector<int> order, ids;
-    for (LcOgTriIt it = mesh.GetFirstTri(); it.IsValid(); it.Next()) {
-        order.push_back(it.GetTriIndex());
-        ids.push_back(frag[it.GetTriIndex()]);
+    const Tri throughD[3] = {Tri{b, a, d}, Tri{d, b, a}, Tri{a, d, b}};
+    for (int edge = 0; edge < 3; ++edge) {
+        SCOPED_TRACE(edge);
+        LcOgTriMesh mesh;
+        BuildMesh(&mesh, {Tri{a, b, c}, throughD[edge], Tri{a, b, e}, Tri{c, b, d}, Tri{e, a, c}});
+        EXPECT_EQ(LcOgTriMeshAlg(&mesh).GenerateManifoldEFragId(0), 0);
+        ASSERT_EQ(mesh.GetNumEFragId(), 2);
+        const int *frag = mesh.GetEFragId();
+        ASSERT_NE(frag, nullptr);
+        std::vector<int> order, ids;
+        for (LcOgTriIt it = mesh.GetFirstTri(); it.IsValid(); it.Next()) {
+            order.push_back(it.GetTriIndex());
+            ids.push_back(frag[it.GetTriIndex()]);
+        }
+        EXPECT_EQ(order, (std::vector<int>{1, 3, 0, 4, 2}));
+        EXPECT_EQ(ids, (std::vector<int>{1, 0, 0, 0, 0}));
     }
-    EXPECT_EQ(order, (std::vector<int>{1, 3, 0, 4, 2}));
-    EXPECT_EQ(ids, (std::vector<int>{1, 0, 0, 0, 0}));
 }
 
 // An nx × ny sheet of squares at the given offset, two triangles each, as
