@@ -273,7 +273,17 @@ void LcOgEntityMesh::ReleaseArrays()
     m_num_e_frag_id = 0;
 }
 
+// The corner count is a constant for triangles, so their corner loops are
+// unrolled; any other kind gives its own count.
 int LcOgEntityMesh::Split(SplitMeshCB cb, void *user, bool release)
+{
+    if (m_dimension == 3)
+        return SplitAs(std::integral_constant<int, 3>(), cb, user, release);
+    return SplitAs(m_dimension, cb, user, release);
+}
+
+template <class Dim>
+int LcOgEntityMesh::SplitAs(Dim dim, SplitMeshCB cb, void *user, bool release)
 {
     int numFrag = m_num_e_frag_id;
     if (numFrag <= 0)
@@ -296,8 +306,8 @@ int LcOgEntityMesh::Split(SplitMeshCB cb, void *user, bool release)
             bad = 1;
             break;
         }
-        for (int k = 0; k < m_dimension; ++k) {
-            int v = corners[e * m_dimension + k];
+        for (int k = 0; k < dim; ++k) {
+            int v = corners[e * dim + k];
             if (v < 0 || v >= numVert || vindex[v] < 0 || vindex[v] >= numPoint) {
                 bad = 1;
                 break;
@@ -347,8 +357,8 @@ int LcOgEntityMesh::Split(SplitMeshCB cb, void *user, bool release)
     // Clears the maps over the entities of one fragment list.
     auto clearMaps = [&](int head) {
         for (int e = head; e >= 0; e = l[e].next)
-            for (int k = 0; k < m_dimension; ++k) {
-                int v = corners[e * m_dimension + k];
+            for (int k = 0; k < dim; ++k) {
+                int v = corners[e * dim + k];
                 sub->m_vertex_remap[v] = -1;
                 sub->m_point_remap[vindex[v]] = -1;
             }
@@ -363,8 +373,8 @@ int LcOgEntityMesh::Split(SplitMeshCB cb, void *user, bool release)
         const int mark = -2 - f;
         int e1 = 0, v1 = 0, p1 = 0;
         for (int e = heads[f]; e >= 0; e = l[e].next, ++e1)
-            for (int k = 0; k < m_dimension; ++k) {
-                int v = corners[e * m_dimension + k];
+            for (int k = 0; k < dim; ++k) {
+                int v = corners[e * dim + k];
                 if (sub->m_vertex_remap[v] != mark) {
                     sub->m_vertex_remap[v] = mark;
                     ++v1;
@@ -507,7 +517,16 @@ int LcOgEntityMesh::Split(SplitMeshCB cb, void *user, bool release)
 void LcOgEntityMesh::Init(LcOgEntityMeshSubData *sub)
 {
     const LcOgEntityMesh *src = sub->m_source;
-    int dim = src->m_dimension;
+    if (src->m_dimension == 3)
+        InitAs(std::integral_constant<int, 3>(), sub);
+    else
+        InitAs(src->m_dimension, sub);
+}
+
+template <class Dim>
+void LcOgEntityMesh::InitAs(Dim dim, LcOgEntityMeshSubData *sub)
+{
+    const LcOgEntityMesh *src = sub->m_source;
     const int *srcCorners = src->GetECorners();
     const int *srcVIndex = src->GetVIndex();
     const LcLPos3f *srcPoints = src->GetPoint3f();

@@ -243,6 +243,12 @@ protected:
 
 private:
     int Split(SplitMeshCB cb, void *user, bool release);
+    // Split and Init(sub) for a corner count given as a number or, for
+    // triangles, as a constant.
+    template <class Dim>
+    int SplitAs(Dim dim, SplitMeshCB cb, void *user, bool release);
+    template <class Dim>
+    void InitAs(Dim dim, LcOgEntityMeshSubData *sub);
 
     template <class T>
     const T *Values(int i) const

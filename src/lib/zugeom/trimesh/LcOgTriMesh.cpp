@@ -3,6 +3,7 @@
 #include "trimesh/LcOgTriMesh.h"
 
 #include <cmath>
+#include <vector>
 
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
@@ -53,6 +54,7 @@ LcOgTriMesh &LcOgTriMesh::operator=(const LcOgTriMesh &other)
         Copy(other);
         m_tplist = other.m_tplist;
         m_ptlist = other.m_ptlist;
+        m_fragment_point_lists = other.m_fragment_point_lists;
     }
     return *this;
 }
@@ -133,6 +135,14 @@ int LcOgTriMesh::BeginWriteLists()
 // the same position) go to the free list silently.
 void LcOgTriMesh::Init()
 {
+    Build(true);
+}
+
+// Init, with or without the point lists.
+void LcOgTriMesh::Build(bool pointLists)
+{
+    if (!pointLists)
+        ReleasePointLists();
     if (!LcOgEntityMesh::Init(0))
         return;
     // The entity links were just made afresh, so heads left from an earlier
@@ -142,14 +152,18 @@ void LcOgTriMesh::Init()
     int numTris = GetEntityCapacity();
     int numPoints = GetPointCapacity();
     int numVertices = GetVertexCapacity();
-    if (!m_ptlist.Resize(numPoints) || !m_tplist.Resize(numTris))
-        return;
-    PTList *ptlist = BeginWritePTList();
-    TPList *tplist = BeginWriteTPList();
-    if ((numPoints > 0 && !ptlist) || (numTris > 0 && !tplist))
-        return;
-    for (int p = 0; p < numPoints; ++p)
-        ptlist[p] = -1;
+    PTList *ptlist = nullptr;
+    TPList *tplist = nullptr;
+    if (pointLists) {
+        if (!m_ptlist.Resize(numPoints) || !m_tplist.Resize(numTris))
+            return;
+        ptlist = BeginWritePTList();
+        tplist = BeginWriteTPList();
+        if ((numPoints > 0 && !ptlist) || (numTris > 0 && !tplist))
+            return;
+        for (int p = 0; p < numPoints; ++p)
+            ptlist[p] = -1;
+    }
 
     const TCorners *corners = GetTCorners();
     const int *vindex = GetVIndex();
@@ -200,6 +214,8 @@ void LcOgTriMesh::Init()
             continue;
         }
         push(t, EditActiveHead());
+        if (!pointLists)
+            continue;
         for (int k = 0; k < 3; ++k) {
             tplist[t][k] = ptlist[pt[k]];
             ptlist[pt[k]] = t;
@@ -208,6 +224,54 @@ void LcOgTriMesh::Init()
     SetNumEntities(active);
     if (illegal)
         LcUError::Post(LcUError::eWARNING, GetComponent(), "Removed %d illegal triangles", illegal);
+}
+
+// The lists Init builds for the triangles it leaves active: every active
+// triangle in increasing index order pushed on the front of its points'
+// lists. For a fragment finished without lists, whose arrays and entity
+// lists are as Init left them, these are the lists Init would have built.
+int LcOgTriMesh::BuildPointLists()
+{
+    const int numTris = GetEntityCapacity();
+    const int numPoints = GetPointCapacity();
+    if (m_tplist.GetSize() == numTris && m_ptlist.GetSize() == numPoints)
+        return 1;
+    std::vector<char> active(static_cast<size_t>(numTris), 0);
+    const EAList *links = GetEAList();
+    for (int t = GetFirstTriIndex(), steps = 0; links && t >= 0 && t < numTris && steps < numTris;
+         t = links[t].next, ++steps)
+        active[static_cast<size_t>(t)] = 1;
+    if (!m_ptlist.Resize(numPoints) || !m_tplist.Resize(numTris))
+        return 0;
+    PTList *ptlist = BeginWritePTList();
+    TPList *tplist = BeginWriteTPList();
+    if ((numPoints > 0 && !ptlist) || (numTris > 0 && !tplist))
+        return 0;
+    for (int p = 0; p < numPoints; ++p)
+        ptlist[p] = -1;
+    const TCorners *corners = GetTCorners();
+    const int *vindex = GetVIndex();
+    const unsigned numVertices = static_cast<unsigned>(GetVertexCapacity());
+    for (int t = 0; t < numTris; ++t) {
+        if (!active[static_cast<size_t>(t)])
+            continue;
+        // An active triangle refers to real vertices and points unless its
+        // corners were written since: such a one is left off the lists.
+        int pt[3];
+        bool legal = true;
+        for (int k = 0; k < 3 && legal; ++k) {
+            const unsigned v = static_cast<unsigned>(corners[t][k]);
+            pt[k] = v < numVertices ? vindex[v] : -1;
+            legal = pt[k] >= 0 && pt[k] < numPoints;
+        }
+        if (!legal)
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            tplist[t][k] = ptlist[pt[k]];
+            ptlist[pt[k]] = t;
+        }
+    }
+    return 1;
 }
 
 void LcOgTriMesh::AddList(int tri, int corner)

@@ -91,7 +91,22 @@ public:
     TCorners *BeginWriteTCorners();
     void EndWriteTCorners() {}
     using LcOgEntityMesh::AddList;
-    using LcOgEntityMesh::FindWhichVertex;
+    // The entity mesh's FindWhichVertex with the corner count fixed at three,
+    // as the point lists are walked with it at every step.
+    int FindWhichVertex(int tri, int point) const
+    {
+        const int *c = GetECorners(tri);
+        if (!c)
+            return -1;
+        const int *vindex = GetVIndex();
+        const unsigned numVertices = static_cast<unsigned>(GetVertexCapacity());
+        for (int k = 0; k < 3; ++k) {
+            const unsigned v = static_cast<unsigned>(c[k]);
+            if (v < numVertices && vindex[v] == point)
+                return k;
+        }
+        return -1;
+    }
     using LcOgEntityMesh::RemoveList;
 
     const TPList *GetTPList() const { return static_cast<const TPList *>(m_tplist.GetValues()); }
@@ -142,6 +157,18 @@ public:
         m_tplist.Release();
         m_ptlist.Release();
     }
+
+    // Whether the fragments SplitMeshReleasing makes of this mesh get their
+    // point lists when they are finished (the default), or are left without
+    // them, for fragments that may be split again before they are walked.
+    // Fragments pass the setting on to theirs. BuildPointLists makes the
+    // lists of a fragment left without them, the lists Init would have made.
+    void SetFragmentPointLists(bool made) { m_fragment_point_lists = made; }
+    // Makes the point lists of a mesh that has none (after ReleasePointLists
+    // or for a fragment left without them): the active triangles, in index
+    // order, on the lists of their points. Nothing for a mesh that has them.
+    // Returns 0 when memory runs out.
+    int BuildPointLists();
 
     // Every edge of every active triangle has exactly one other triangle.
     int IsSolid() const;
@@ -248,9 +275,15 @@ public:
 
 protected:
     void DoSplitMeshCB(LcOgEntityMeshSubData *data) override;
-    LcOgEntityMesh *NewFragment() const override { return new LcOgTriMesh; }
-    // Builds the fragment's lists, as DoSplitMeshCB does.
-    void FinishFragment() override { Init(); }
+    LcOgEntityMesh *NewFragment() const override
+    {
+        LcOgTriMesh *fragment = new LcOgTriMesh;
+        fragment->m_fragment_point_lists = m_fragment_point_lists;
+        return fragment;
+    }
+    // Builds the fragment's lists, as DoSplitMeshCB does (the point lists
+    // unless its mesh said otherwise).
+    void FinishFragment() override { Build(m_fragment_point_lists); }
     void ReleaseArrays() override
     {
         LcOgEntityMesh::ReleaseArrays();
@@ -259,6 +292,7 @@ protected:
 
 private:
     void Construct();
+    void Build(bool pointLists);
     void AddList(int tri, int corner);
     // 0 (after posting an error) when tri is not on the list.
     int RemoveList(int tri, int corner);
@@ -267,6 +301,7 @@ private:
 
     LcOgEntityMeshArray m_tplist;
     LcOgEntityMeshArray m_ptlist;
+    bool m_fragment_point_lists = true;
 
     static LcUComponent m_component;
 };

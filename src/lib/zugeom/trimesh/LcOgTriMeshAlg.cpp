@@ -453,14 +453,31 @@ void LcOgTriMeshAlg::EliminateDuplicates(int sameOrientation)
         int a = mesh->GetCornerPoint(t, 0);
         int b = mesh->GetCornerPoint(t, 1);
         int c = mesh->GetCornerPoint(t, 2);
+        // Deleting a triangle changes neither corners nor vertices.
+        const int *corners = mesh->GetECorners();
+        const int *vindex = mesh->GetVIndex();
+        const int numCorners = mesh->GetEntityCapacity();
+        const unsigned numVertices = static_cast<unsigned>(mesh->GetVertexCapacity());
         for (int u = mesh->FirstTriForPt(a); u >= 0;) {
             int cur = u;
-            u = mesh->NextTriForPt(u, a);
+            // The first corners of cur holding a, b and c (FindWhichVertex
+            // for each), read in one pass over its corners; the next
+            // triangle of a's list follows the corner holding a.
+            int ca = -1, cb = -1, cc = -1;
+            if (cur < numCorners) {
+                for (int k = 0; k < 3; ++k) {
+                    const unsigned v = static_cast<unsigned>(corners[3 * cur + k]);
+                    if (v >= numVertices)
+                        continue;
+                    const int p = vindex[v];
+                    ca = ca < 0 && p == a ? k : ca;
+                    cb = cb < 0 && p == b ? k : cb;
+                    cc = cc < 0 && p == c ? k : cc;
+                }
+            }
+            u = mesh->IsTriInRange(cur) && ca >= 0 ? mesh->GetTPList()[cur][ca] : -1;
             if (cur == t || !EqualEntityValues(t, cur))
                 continue;
-            int ca = mesh->FindWhichVertex(cur, a);
-            int cb = mesh->FindWhichVertex(cur, b);
-            int cc = mesh->FindWhichVertex(cur, c);
             if (cb < 0 || cc < 0)
                 continue;
             if (sameOrientation && (cb != (ca + 1) % 3 || cc != (ca + 2) % 3))
@@ -703,12 +720,12 @@ namespace
 
 // 0 when the triangle's larger part lies on the positive side of the plane
 // (or on it), 1 otherwise.
-int SideOfTriangle(const LcLPlane3f &plane, const LcLPos3f *corner)
+int SideOfTriangle(const LcLPlane3f &plane, const LcLPos3f *const corner[3])
 {
     double d[3];
     int positive = 0;
     for (int k = 0; k < 3; ++k) {
-        d[k] = plane.DistanceFromPlane(corner[k]);
+        d[k] = plane.DistanceFromPlane(*corner[k]);
         positive += d[k] >= 0.0;
     }
     if (positive == 3)
@@ -721,9 +738,9 @@ int SideOfTriangle(const LcLPlane3f &plane, const LcLPos3f *corner)
         if ((d[k] >= 0.0) == (positive == 1))
             lone = k;
     }
-    const LcLPos3f &l = corner[lone];
-    const LcLPos3f &before = corner[(lone + 2) % 3];
-    const LcLPos3f &after = corner[(lone + 1) % 3];
+    const LcLPos3f &l = *corner[lone];
+    const LcLPos3f &before = *corner[(lone + 2) % 3];
+    const LcLPos3f &after = *corner[(lone + 1) % 3];
     // Where the line from the lone corner does not cross the plane, the other
     // corner itself stands in for the crossing.
     auto crossing = [&](const LcLPos3f &other) {
@@ -758,9 +775,9 @@ int LcOgTriMeshAlg::GenerateSpatialEFragId(const LcLPlane3f &plane)
         const int *vindex = mesh->GetVIndex();
         const LcOgEntityMesh::EAList *links = mesh->GetEAList();
         for (int t = mesh->GetFirstTriIndex(); t >= 0; t = links[t].next) {
-            LcLPos3f corner[3];
+            const LcLPos3f *corner[3];
             for (int c = 0; c < 3; ++c)
-                corner[c] = points[vindex[corners[t][c]]];
+                corner[c] = &points[vindex[corners[t][c]]];
             ids[t] = SideOfTriangle(plane, corner);
             count += ids[t] == 0;
         }

@@ -298,6 +298,10 @@ void LcOaGeometryImpl::OutputTriMesh()
     if (box.IsEmpty())
         return;
     const LcLVec3f offset = RecenterMesh(mesh, &box);
+    // Fragments are first split in space where they are large, which does
+    // not walk the point lists: each fragment makes its lists only where it
+    // is walked (below the thresholds, or when no plane divides it).
+    mesh->SetFragmentPointLists(false);
     OutputMeshManifoldSplit(mesh, manifolds, box, offset);
 }
 
@@ -334,9 +338,12 @@ void LcOaGeometryImpl::OutputMeshManifoldSplit(LcOgTriMesh *mesh, int manifolds,
 {
     const int threshold = m_split_threshold;
     if (threshold == 0 || mesh->GetNumTris() < threshold) {
+        mesh->BuildPointLists();
         OutputMeshSpatialSplit(mesh, mesh->IsSolid(), box, offset);
         return;
     }
+    if (manifolds < 0)
+        mesh->BuildPointLists();
     const int closed = manifolds >= 0 ? manifolds : LcOgTriMeshAlg(mesh).GenerateManifoldEFragId(0);
     if (mesh->GetNumEFragId() > 1) {
         // The mesh is not walked again once it is split: its point lists
@@ -464,6 +471,7 @@ void LcOaGeometryImpl::OutputMeshNoSplit(LcOgTriMesh *mesh, int solid, const LcL
 {
     if (box.IsEmpty() || mesh->GetNumTris() == 0)
         return;
+    mesh->BuildPointLists();
     StripBuild build(mesh);
     if (!m_tk3_output) {
         LcOgTriMeshAlg(mesh).GenerateVEqualId();

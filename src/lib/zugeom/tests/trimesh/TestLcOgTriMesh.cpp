@@ -445,6 +445,102 @@ TEST_F(TriMeshTest, SplitReleasingGivesTheSameFragmentsAfterEmptyingTheMesh)
     EXPECT_FALSE(released.GetArray(LcOgEntityMesh::eNORMAL3F)->IsValid());
 }
 
+// Fragments left without point lists walk nothing until BuildPointLists
+// makes them, and then hold the lists, arrays and active list of fragments
+// finished with them; fragments of such fragments are left without them too.
+// A mesh whose lists were let go after triangles were deleted and turned
+// gets back the lists it had.
+TEST_F(TriMeshTest, PointListsBuiltLaterAreTheListsInitMakes)
+{
+    auto make = [](LcOgTriMesh *mesh) {
+        std::vector<Tri> tris = geomtest::BoxTris(1.0, 7);
+        for (Tri t : geomtest::BoxTris(2.0, 7)) {
+            t.a[0] += 5, t.b[0] += 5, t.c[0] += 5;
+            tris.push_back(t);
+        }
+        BuildMesh(mesh, tris);
+        LcOgTriMeshAlg alg(mesh);
+        EXPECT_EQ(alg.GenerateManifoldEFragId(1), 2);
+        alg.GenerateSharedNormal3f(0.5);
+        mesh->ReleasePointLists();
+    };
+    LcOgTriMesh kept, deferred;
+    make(&kept);
+    make(&deferred);
+    deferred.SetFragmentPointLists(false);
+    SplitRecord withLists{&kept, {}}, later{&deferred, {}};
+    ASSERT_EQ(kept.SplitMeshReleasing(Record, &withLists), 1);
+    struct Later
+    {
+        SplitRecord *record;
+        std::vector<int> walkedBefore;
+        std::vector<int> inherited;
+    } sink{&later, {}, {}};
+    ASSERT_EQ(deferred.SplitMeshReleasing(
+                  [](LcOgEntityMesh *m, int fragment, void *user) {
+                      auto *s = static_cast<Later *>(user);
+                      auto *tm = static_cast<LcOgTriMesh *>(m);
+                      s->walkedBefore.push_back(tm->FirstTriForPt(0));
+                      // A split of the fragment in two by its id parity.
+                      LcOgTriMesh copy(*tm);
+                      int *ids = copy.BeginWriteEFragId();
+                      if (copy.GetArray(LcOgEntityMesh::eEFRAGID)->Resize(copy.GetTriCapacity()))
+                          ids = copy.BeginWriteEFragId();
+                      for (int t = 0; ids && t < copy.GetTriCapacity(); ++t)
+                          ids[t] = t % 2;
+                      copy.SetNumEFragId(2);
+                      copy.SplitMeshReleasing(
+                          [](LcOgEntityMesh *part, int, void *u) {
+                              static_cast<std::vector<int> *>(u)->push_back(
+                                  static_cast<LcOgTriMesh *>(part)->FirstTriForPt(0));
+                          },
+                          &s->inherited);
+                      EXPECT_EQ(tm->BuildPointLists(), 1);
+                      Record(m, fragment, s->record);
+                  },
+                  &sink),
+              1);
+    ASSERT_EQ(withLists.fragments.size(), 2u);
+    ASSERT_EQ(later.fragments.size(), 2u);
+    EXPECT_EQ(sink.walkedBefore, (std::vector<int>{-1, -1}));
+    EXPECT_EQ(sink.inherited, (std::vector<int>{-1, -1, -1, -1}));
+    for (int f = 0; f < 2; ++f) {
+        SCOPED_TRACE(f);
+        EXPECT_FALSE(withLists.fragments[f].pointLists.empty());
+        EXPECT_TRUE(later.fragments[f] == withLists.fragments[f]);
+    }
+
+    // Each point's list, then each active triangle's links.
+    auto lists = [](const LcOgTriMesh &m) {
+        std::vector<int> out;
+        for (int p = 0; p < m.GetPointCapacity(); ++p) {
+            for (int t = m.FirstTriForPt(p); t >= 0; t = m.NextTriForPt(t, p))
+                out.push_back(t);
+            out.push_back(-1);
+        }
+        for (int t : ActiveList(m))
+            for (int k = 0; k < 3; ++k)
+                out.push_back(m.GetTPList(t)[k]);
+        return out;
+    };
+    LcOgTriMesh mesh;
+    BuildMesh(&mesh, geomtest::BoxTris(1.0, 3));
+    mesh.DeleteTri(5);
+    mesh.DeleteTri(17);
+    mesh.ReverseTri(8);
+    const std::vector<int> before = lists(mesh);
+    const std::vector<int> active = ActiveList(mesh);
+    ASSERT_EQ(active.size(), 106u);
+    mesh.ReleasePointLists();
+    EXPECT_EQ(mesh.FirstTriForPt(0), -1);
+    EXPECT_EQ(mesh.BuildPointLists(), 1);
+    EXPECT_EQ(lists(mesh), before);
+    EXPECT_EQ(ActiveList(mesh), active);
+    // A mesh that has its lists keeps them.
+    EXPECT_EQ(mesh.BuildPointLists(), 1);
+    EXPECT_EQ(lists(mesh), before);
+}
+
 // A fragment id out of range stops the split before anything is made or
 // released: nothing is reported and the mesh keeps every triangle. Small
 // fragments are made one at a time, as SplitMesh makes them, and the mesh

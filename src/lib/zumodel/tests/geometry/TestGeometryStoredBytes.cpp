@@ -302,6 +302,32 @@ void MixedWindings(LcOaGeometryImpl &store)
     }
 }
 
+// Boxes apart from one another, 16 by 10 of them, with the split by
+// connectivity turned off: planes between the boxes divide the mesh in space
+// into parts that each hold whole boxes, so every part is found closed.
+void SolidPartsInSpace(LcOaGeometryImpl &store)
+{
+    store.SplitThreshold(0);
+    store.BeginMesh(0, 0);
+    static const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                                     {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    for (int j = 0; j < 10; ++j)
+        for (int i = 0; i < 16; ++i) {
+            const double x = 3.0 * i, y = 3.0 * j, h = 1.0 + 0.1 * ((i + j) % 3);
+            const int base = store.IndexedVertex(LcLPos3f(x, y, 0));
+            store.IndexedVertex(LcLPos3f(x + 1, y, 0));
+            store.IndexedVertex(LcLPos3f(x + 1, y + 1, 0));
+            store.IndexedVertex(LcLPos3f(x, y + 1, 0));
+            store.IndexedVertex(LcLPos3f(x, y, h));
+            store.IndexedVertex(LcLPos3f(x + 1, y, h));
+            store.IndexedVertex(LcLPos3f(x + 1, y + 1, h));
+            store.IndexedVertex(LcLPos3f(x, y + 1, h));
+            for (const int *f : faces)
+                for (int k = 0; k < 3; ++k)
+                    store.TriangleIndex(base + f[k]);
+        }
+}
+
 } // namespace
 
 TEST_F(GeometryStoredBytes, EachMeshGivesTheBytesRecordedBefore)
@@ -337,6 +363,7 @@ TEST_F(GeometryStoredBytes, EachMeshGivesTheBytesRecordedBefore)
         {"fans and fins", FansAndFins, false, {2844u, 0x74f1c4b4ee201a14ull, 2u}},
         {"fans and fins, third-version output", FansAndFins, true, {4648u, 0xfb97327930ad50e3ull, 2u}},
         {"mixed windings", MixedWindings, false, {15388u, 0xf454911630fbc704ull, 2u}},
+        {"closed parts of a split in space", SolidPartsInSpace, false, {96160u, 0x43c105a33126b352ull, 2u}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.m_name);
