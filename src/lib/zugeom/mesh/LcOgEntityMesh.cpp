@@ -301,14 +301,19 @@ int LcOgEntityMesh::SplitAs(Dim dim, SplitMeshCB cb, void *user, bool release)
     int bad = 0;
     if (!frag || !l || m_arrays[eEFRAGID].GetSize() < numEnt || m_ecorners.GetSize() < numEnt)
         bad = 1;
+    // The sizes are not negative, so each range test is one unsigned
+    // comparison.
+    const unsigned vertLimit = static_cast<unsigned>(numVert);
+    const unsigned pointLimit = static_cast<unsigned>(numPoint);
     for (int e = m_active_head, steps = 0; !bad && e >= 0; e = l[e].next, ++steps) {
-        if (e >= numEnt || steps >= numEnt || frag[e] < 0 || frag[e] >= numFrag) {
+        if (e >= numEnt || steps >= numEnt ||
+            static_cast<unsigned>(frag[e]) >= static_cast<unsigned>(numFrag)) {
             bad = 1;
             break;
         }
         for (int k = 0; k < dim; ++k) {
-            int v = corners[e * dim + k];
-            if (v < 0 || v >= numVert || vindex[v] < 0 || vindex[v] >= numPoint) {
+            const unsigned v = static_cast<unsigned>(corners[e * dim + k]);
+            if (v >= vertLimit || static_cast<unsigned>(vindex[v]) >= pointLimit) {
                 bad = 1;
                 break;
             }

@@ -187,13 +187,14 @@ void LcOgTriMesh::Build(bool pointLists)
         int pt[3];
         bool legal = true;
         for (int c = 0; c < 3 && legal; ++c) {
-            int v = corners[t][c];
-            if (v < 0 || v >= numVertices) {
+            // The sizes are not negative: one unsigned comparison each.
+            const unsigned v = static_cast<unsigned>(corners[t][c]);
+            if (v >= static_cast<unsigned>(numVertices)) {
                 legal = false;
                 break;
             }
             pt[c] = vindex[v];
-            legal = pt[c] >= 0 && pt[c] < numPoints;
+            legal = static_cast<unsigned>(pt[c]) < static_cast<unsigned>(numPoints);
         }
         if (!legal) {
             push(t, EditDeletedHead());

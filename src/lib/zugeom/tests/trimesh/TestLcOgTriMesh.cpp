@@ -541,6 +541,48 @@ TEST_F(TriMeshTest, PointListsBuiltLaterAreTheListsInitMakes)
     EXPECT_EQ(lists(mesh), before);
 }
 
+// A corner naming no vertex, or a vertex naming no point, written after the
+// mesh was built, stops the split before anything is reported or moved.
+TEST_F(TriMeshTest, SplitRefusesACornerOrVertexOutOfRange)
+{
+    struct Case
+    {
+        const char *name;
+        bool point; // the value is written as the vertex's point, else as the corner
+        int value;
+        int result;
+    };
+    const Case cases[] = {
+        {"corner negative", false, -1, 0},         {"corner equal to the vertex count", false, 12, 0},
+        {"point negative", true, -1, 0},           {"point equal to the point count", true, 4, 0},
+        {"corner and point in range", true, 3, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LcOgTriMesh mesh;
+        BuildIndexed(&mesh, kTetPoints, kTet);
+        ASSERT_EQ(mesh.GetVertexCapacity(), 12);
+        ASSERT_EQ(mesh.GetPointCapacity(), 4);
+        ASSERT_EQ(LcOgTriMeshAlg(&mesh).GenerateManifoldEFragId(0), 1);
+        const std::vector<int> before = ActiveList(mesh);
+        if (c.point)
+            ASSERT_TRUE(mesh.GetVIndexArray()->Set(mesh.GetTCorners(2)[1], &c.value));
+        else
+            mesh.BeginWriteTCorners()[2][1] = c.value;
+        PostRecorder posts(LcOgEntityMesh::GetComponent());
+        SplitRecord record{&mesh, {}};
+        EXPECT_EQ(mesh.SplitMesh(Record, &record), c.result);
+        EXPECT_EQ(record.fragments.size(), c.result ? 1u : 0u);
+        if (c.result == 0) {
+            ASSERT_EQ(posts.Posts().size(), 1u);
+            EXPECT_EQ(posts.Posts()[0], "SplitMesh: an entity has no valid fragment id, vertex or point");
+        } else {
+            EXPECT_TRUE(posts.Posts().empty());
+        }
+        EXPECT_EQ(ActiveList(mesh), before);
+    }
+}
+
 // A fragment id out of range stops the split before anything is made or
 // released: nothing is reported and the mesh keeps every triangle. Small
 // fragments are made one at a time, as SplitMesh makes them, and the mesh
