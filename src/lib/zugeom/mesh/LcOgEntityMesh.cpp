@@ -553,9 +553,18 @@ void LcOgEntityMesh::InitAs(Dim dim, LcOgEntityMeshSubData *sub)
         char *m_to = nullptr;
         void One(int fromIndex, int toIndex) const
         {
-            if (m_to && m_from && fromIndex >= 0 && fromIndex < m_size)
-                std::memcpy(m_to + static_cast<size_t>(toIndex) * m_stride,
-                            m_from + static_cast<size_t>(fromIndex) * m_stride, m_stride);
+            if (!m_to || !m_from || fromIndex < 0 || fromIndex >= m_size)
+                return;
+            char *to = m_to + static_cast<size_t>(toIndex) * m_stride;
+            const char *from = m_from + static_cast<size_t>(fromIndex) * m_stride;
+            // The common element sizes (an index or colour, a vector of
+            // three doubles) are copied inline.
+            if (m_stride == 4)
+                std::memcpy(to, from, 4);
+            else if (m_stride == 24)
+                std::memcpy(to, from, 24);
+            else
+                std::memcpy(to, from, m_stride);
         }
     };
     char *props[eNUM_ARRAYS] = {};

@@ -118,7 +118,9 @@ void LcOgTriMeshAlg::GenerateVEqualId()
                     if (k < 0)
                         break;
                     int w = cu[k];
-                    if (u != t && (!compare || EqualVertexValues(v, w)))
+                    // A corner on v itself (a vertex shared by the point's
+                    // triangles) already has the class: it is not compared.
+                    if (u != t && w != v && (!compare || EqualVertexValues(v, w)))
                         ids[w] = n;
                     u = tplist[u][k];
                 }
