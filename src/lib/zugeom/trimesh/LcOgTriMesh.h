@@ -205,17 +205,8 @@ public:
         for (int u = FirstTriForPt(p1); u >= 0;) {
             int c1 = -1;
             bool holds2 = false;
-            if (static_cast<unsigned>(u) < numCorners) {
-                for (int k = 0; k < 3; ++k) {
-                    const unsigned v = static_cast<unsigned>(corners[u][k]);
-                    if (v >= numVertices)
-                        continue;
-                    const int p = vindex[v];
-                    if (p == p1 && c1 < 0)
-                        c1 = k;
-                    holds2 = holds2 || p == p2;
-                }
-            }
+            if (static_cast<unsigned>(u) < numCorners)
+                FindPoints(corners[u], vindex, numVertices, p1, p2, p2, &c1, &holds2, &holds2);
             const int next = c1 >= 0 && static_cast<unsigned>(u) < numLinks ? tplist[u][c1] : -1;
             if (holds2)
                 f(u);
@@ -239,22 +230,42 @@ public:
             int c1 = -1;
             bool holds2 = false;
             bool holds3 = false;
-            if (static_cast<unsigned>(u) < numCorners) {
-                for (int k = 0; k < 3; ++k) {
-                    const unsigned v = static_cast<unsigned>(corners[u][k]);
-                    if (v >= numVertices)
-                        continue;
-                    const int p = vindex[v];
-                    if (p == p1 && c1 < 0)
-                        c1 = k;
-                    holds2 = holds2 || p == p2;
-                    holds3 = holds3 || p == p3;
-                }
-            }
+            if (static_cast<unsigned>(u) < numCorners)
+                FindPoints(corners[u], vindex, numVertices, p1, p2, p3, &c1, &holds2, &holds3);
             const int next = c1 >= 0 && static_cast<unsigned>(u) < numLinks ? tplist[u][c1] : -1;
             if (holds2 || holds3)
                 f(u, holds2, holds3);
             u = next;
+        }
+    }
+
+    // For the edge walks: the first corner of a triangle whose point is p1
+    // (-1 for none), and whether a corner's point is p2 and p3; a corner
+    // naming a vertex outside the array matches nothing. The three vertices
+    // are checked at once, as they are all in range in every listed
+    // triangle, and one by one otherwise.
+    static void FindPoints(const TCorners &c, const int *vindex, unsigned numVertices, int p1, int p2, int p3,
+                           int *c1, bool *holds2, bool *holds3)
+    {
+        const unsigned v0 = static_cast<unsigned>(c[0]);
+        const unsigned v1 = static_cast<unsigned>(c[1]);
+        const unsigned v2 = static_cast<unsigned>(c[2]);
+        if (v0 < numVertices && v1 < numVertices && v2 < numVertices) {
+            const int q0 = vindex[v0], q1 = vindex[v1], q2 = vindex[v2];
+            *c1 = q0 == p1 ? 0 : (q1 == p1 ? 1 : (q2 == p1 ? 2 : -1));
+            *holds2 = *holds2 || q0 == p2 || q1 == p2 || q2 == p2;
+            *holds3 = *holds3 || q0 == p3 || q1 == p3 || q2 == p3;
+            return;
+        }
+        for (int k = 0; k < 3; ++k) {
+            const unsigned v = static_cast<unsigned>(c[k]);
+            if (v >= numVertices)
+                continue;
+            const int p = vindex[v];
+            if (p == p1 && *c1 < 0)
+                *c1 = k;
+            *holds2 = *holds2 || p == p2;
+            *holds3 = *holds3 || p == p3;
         }
     }
 

@@ -98,6 +98,42 @@ TEST_F(TriMeshTest, ListsRunFromTheHighestIndexDown)
     EXPECT_EQ(it.GetTriIndex(), 1);
 }
 
+// A corner written after the lists were built to name no vertex matches no
+// point in the edge walks: the walk goes on through the corner that still
+// holds the list's point, and ends at a triangle whose corner on that point
+// is the one written.
+TEST_F(TriMeshTest, EdgeWalksSkipACornerNamingNoVertex)
+{
+    struct Case
+    {
+        const char *name;
+        int corner; // of triangle 1 (points 0, 1, 3), written as vertex 99
+        std::vector<int> onEdges;
+        std::vector<int> onEdge;
+    };
+    // Each triangle met on the edges from point 0 to points 1 and 3, with
+    // whether it holds 1 and 3; then those met on the edge from 0 to 3.
+    const Case cases[] = {
+        {"nothing written", -1, {3, 0, 1, 1, 1, 1, 0, 1, 0}, {3, 1}},
+        {"the corner on point 3", 2, {3, 0, 1, 1, 1, 0, 0, 1, 0}, {3}},
+        {"the corner on point 0", 0, {3, 0, 1, 1, 1, 1}, {3, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LcOgTriMesh mesh;
+        BuildIndexed(&mesh, kTetPoints, kTet);
+        if (c.corner >= 0)
+            mesh.BeginWriteTCorners()[1][c.corner] = 99;
+        std::vector<int> onEdges, onEdge;
+        mesh.ForEachTriOnEdges(0, 1, 3, [&](int u, bool holds1, bool holds3) {
+            onEdges.insert(onEdges.end(), {u, holds1 ? 1 : 0, holds3 ? 1 : 0});
+        });
+        mesh.ForEachTriOnEdge(0, 3, [&](int u) { onEdge.push_back(u); });
+        EXPECT_EQ(onEdges, c.onEdges);
+        EXPECT_EQ(onEdge, c.onEdge);
+    }
+}
+
 TEST_F(TriMeshTest, ReverseTwiceRestoresCornersAndLists)
 {
     LcOgTriMesh mesh;
