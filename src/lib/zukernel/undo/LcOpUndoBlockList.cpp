@@ -528,7 +528,14 @@ int LcOpUndoBlockList::PushCompressed(LcOpState *, const LcOpUndoBlockList *sour
     if (!reader.Begin(0, 0))
         return 0;
     LcOpUndoBlockSink writeSink(this, 0);
-    LcUZFilter filter(kZFilterBufferSize, kZLevel);
+    // One deflater for every record this list takes: a step is compressed
+    // while the user waits, and setting up a deflate state and its block
+    // for each one costs as much as deflating a small step.
+    if (!m_compressor) {
+        m_compressor = std::make_unique<LcUZFilter>(kZFilterBufferSize, kZLevel);
+        m_compressor->SetKeepWriteState(1);
+    }
+    LcUZFilter &filter = *m_compressor;
     LcUWriteStream writer(&writeSink);
     writer.AddActiveFilter(&filter);
     if (!writer.Begin(0, 0)) {

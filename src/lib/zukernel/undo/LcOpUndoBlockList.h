@@ -20,6 +20,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,6 +35,7 @@ class LcOpElementList;
 class LcOpState;
 class LcOpUndoReadToken;
 class LcOpUndoWriteToken;
+class LcUZFilter;
 
 class LcOpUndoBlockList
 {
@@ -140,4 +142,7 @@ private:
     int m_record_ends_known = 1;
     std::unordered_map<std::string, unsigned> m_name_dict;
     std::vector<std::string> m_names;
+    // The deflater of PushCompressed, made at its first record and kept,
+    // with its block and reset deflate state, for the next ones.
+    std::unique_ptr<LcUZFilter> m_compressor;
 };

@@ -259,8 +259,23 @@ std::shared_ptr<const LcUStreamFilter::SegmentEncoder> LcUZFilter::MakeSegmentEn
     return std::make_shared<ZSegmentEncoder>(m_level, m_strategy, m_dictionary);
 }
 
+int LcUZFilter::IsHoldingWriteState() const
+{
+    return m_buffer && m_state && m_state->deflating && !m_state->inflating && !m_background && !m_pending &&
+           !m_out;
+}
+
 int LcUZFilter::WriteBegin(const LcUWriteStream *)
 {
+    if (m_keep_write_state && IsHoldingWriteState()) {
+        // The last stream's deflater was reset at the flush that ended its
+        // last zlib stream, or never took a byte: it goes on at the level
+        // it has and the strategy it was last set to.
+        m_blocks = 0;
+        m_locked = nullptr;
+        TakeMemberSettings();
+        return 1;
+    }
     Release();
     m_buffer = AllocBlock(m_block_size);
     m_state = new State;
@@ -510,6 +525,12 @@ int LcUZFilter::WriteFlush()
 int LcUZFilter::WriteEnd()
 {
     int lost = m_pending || m_out;
+    if (!lost && m_keep_write_state && m_state && m_state->deflating) {
+        // Held for the next stream; a thread ends with this one.
+        StopBackground();
+        m_blocks = 0;
+        return 1;
+    }
     Release();
     return !lost;
 }

@@ -90,6 +90,19 @@ public:
     // null at level 0, whose stored blocks end where the writer's buffers do.
     std::shared_ptr<const SegmentEncoder> MakeSegmentEncoder() const override;
 
+    // With KeepWriteState on, a stream written in full (no bytes after its
+    // last flush, nothing failed) leaves the filter its block and its deflate
+    // state, reset at that flush, for the next WriteBegin, so that a filter
+    // that writes many short streams sets them up once. A reset deflate
+    // state writes the bytes a fresh one writes at the same level, strategy
+    // and dictionary. Reading, or a stream that did not end cleanly, frees
+    // them as before.
+    void SetKeepWriteState(int on) { m_keep_write_state = on ? 1 : 0; }
+    int GetKeepWriteState() const { return m_keep_write_state; }
+    // Whether the block and deflate state of the last stream are held for
+    // the next one.
+    int IsHoldingWriteState() const;
+
     // Takes effect from the next block written; the thread ends with the
     // stream's end.
     void SetWriteThread(int on) override { m_write_thread = on ? 1 : 0; }
@@ -163,6 +176,7 @@ private:
     long long m_read_limit = 0;
     long long m_inflated = 0;
     int m_write_thread = 0;
+    int m_keep_write_state = 0;
     // Blocks given to deflate since writing began.
     long long m_blocks = 0;
     // The block the writer holds (its WriteLock), when deflating on the thread.

@@ -360,6 +360,40 @@ TEST(UndoBlockList, CompressedCopiesComeBackWithTheSameLayout)
     }
 }
 
+TEST(UndoBlockList, EveryStepOfAStackIsCompressedAsAloneInAFreshStack)
+{
+    // One stack takes steps of many sizes (one over several of the
+    // deflater's buffers, one of a single record) and the same step twice:
+    // each record holds the bytes the step gives pushed into a fresh stack,
+    // and every step reads back, newest first.
+    const int sizes[][3] = {{4, 3000, 2}, {1, 40, 0}, {12, 6000, 9}, {4, 3000, 2}, {30, 5000, 1}, {2, 8, 1}};
+    LcOpUndoBlockList stack;
+    std::vector<std::vector<unsigned char>> payloads;
+    for (const auto &size : sizes) {
+        std::mt19937 random((unsigned)(size[0] * 1000 + size[2]));
+        LcOpUndoBlockList context;
+        for (int i = 0; i < size[0]; ++i)
+            ASSERT_TRUE(PushBytes(&context, 1 + (int)(random() % (unsigned)size[1]), random()));
+        ASSERT_TRUE(stack.PushCompressed(nullptr, &context, "Edit"));
+        LcOpUndoBlockList alone;
+        ASSERT_TRUE(alone.PushCompressed(nullptr, &context, "Edit"));
+        std::vector<unsigned char> ours, theirs;
+        ASSERT_TRUE(stack.CopyLastRecordData(&ours));
+        ASSERT_TRUE(alone.CopyLastRecordData(&theirs));
+        EXPECT_EQ(ours, theirs) << payloads.size();
+        payloads.push_back(Payload(context));
+    }
+    ASSERT_GT(payloads[4].size(), (size_t)LcOpUndoBlockList::kZFilterBufferSize);
+    EXPECT_EQ(stack.GetNumRecords(), (int)std::size(sizes));
+    for (size_t i = payloads.size(); i-- > 0;) {
+        LcOpUndoBlockList copy;
+        ASSERT_TRUE(stack.ReadCompressed(nullptr, &copy)) << i;
+        EXPECT_EQ(Payload(copy), payloads[i]) << i;
+        stack.Pop();
+    }
+    EXPECT_TRUE(stack.IsEmpty());
+}
+
 TEST(UndoBlockList, DamagedCompressedRecordsFailWithoutHarm)
 {
     LcOpUndoBlockList context;
