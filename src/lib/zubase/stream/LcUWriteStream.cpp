@@ -113,7 +113,7 @@ int LcUWriteStream::Begin(int writeConfig, int writeExtensions)
         m_align_state = 0;
         return 0;
     }
-    m_object_map.clear();
+    m_object_map.Clear();
     m_next_object_id = 100;
     m_begun = 1;
     return 1;
@@ -127,7 +127,7 @@ int LcUWriteStream::End()
     ClearChain(1, 1);
     m_block_begin = m_block_end = m_cursor = nullptr;
     m_align_state = 0;
-    m_object_map.clear();
+    m_object_map.Clear();
     m_begun = 0;
     return !IsError();
 }
@@ -146,8 +146,7 @@ int LcUWriteStream::Commit()
         return 0;
     }
     m_block_begin = m_cursor;
-    if (!m_object_map.empty())
-        m_object_map.clear();
+    m_object_map.Clear();
     m_next_object_id = 100;
     return 1;
 }
@@ -845,13 +844,12 @@ unsigned LcUWriteStream::WriteObjectExt(const void *object, int entry, LcUStream
         m_error = eNO_ENTRY;
         return 0;
     }
-    auto known = m_object_map.find(object);
-    if (known != m_object_map.end()) {
-        WriteObjectHeader(1, known->second, 0, nullptr);
-        return known->second;
+    if (unsigned known = m_object_map.Find(object)) {
+        WriteObjectHeader(1, known, 0, nullptr);
+        return known;
     }
     unsigned id = m_next_object_id++;
-    m_object_map[object] = id;
+    m_object_map.Enter(object, id);
     WriteObjectHeader(2, id, header, m_format->GetEntry(header).m_name.GetString());
     int savedDebug = m_debug;
     if (header != entry || m_format->GetEntry(entry).m_parent != LcUStreamFormatEntry::ePARENT_BASE)
@@ -901,21 +899,19 @@ unsigned LcUWriteStream::AddObject(const void *object, int entry)
         m_error = eNO_ENTRY;
         return 0;
     }
-    auto known = m_object_map.find(object);
-    if (known != m_object_map.end())
-        return known->second;
+    if (unsigned known = m_object_map.Find(object))
+        return known;
     unsigned id = m_next_object_id++;
-    m_object_map[object] = id;
+    m_object_map.Enter(object, id);
     return id;
 }
 
 int LcUWriteStream::RemoveObject(const void *object)
 {
-    return m_object_map.erase(object) ? 1 : 0;
+    return m_object_map.Remove(object);
 }
 
 unsigned LcUWriteStream::GetObjectId(const void *object) const
 {
-    auto known = m_object_map.find(object);
-    return known != m_object_map.end() ? known->second : 0;
+    return m_object_map.Find(object);
 }

@@ -9,8 +9,8 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 
+#include "container/LcUPtrIdTable.h"
 #include "stream/LcUStream.h"
 #include "stream/LcUStreamByteOrder.h"
 #include "string/LcUStringBuffer.h"
@@ -315,7 +315,7 @@ private:
     void AppendExtData(LcUStreamExtData *ext);
     void WriteRawString(const char *value, long length);
 
-    std::unordered_map<const void *, unsigned> m_object_map;
+    LcUPtrIdTable m_object_map;
     unsigned m_next_object_id = 100;
     int m_begun = 0;
     int m_align_state = 0;
