@@ -47,24 +47,36 @@ int LcUChunkProgressFilter::WriteLock(unsigned char **block, int *size)
     return target && target->WriteLock(block, size);
 }
 
-int LcUChunkProgressFilter::WriteProcess(int count)
+int LcUChunkProgressFilter::Report()
 {
     if (m_cancelled)
         return 0;
-    if (m_progress) {
-        double fraction;
-        if (m_total > 0.0) {
-            fraction = m_written / m_total;
-            if (fraction > 1.0)
-                fraction = 1.0;
-        } else {
-            fraction = m_written > 0.0 ? 1.0 : 0.0;
-        }
-        if (!m_progress->Progress(fraction)) {
-            m_cancelled = 1;
-            return 0;
-        }
+    if (!m_progress)
+        return 1;
+    double fraction;
+    if (m_total > 0.0) {
+        fraction = m_written / m_total;
+        if (fraction > 1.0)
+            fraction = 1.0;
+    } else {
+        fraction = m_written > 0.0 ? 1.0 : 0.0;
     }
+    if (!m_progress->Progress(fraction)) {
+        m_cancelled = 1;
+        return 0;
+    }
+    return 1;
+}
+
+int LcUChunkProgressFilter::Poll()
+{
+    return Report();
+}
+
+int LcUChunkProgressFilter::WriteProcess(int count)
+{
+    if (!Report())
+        return 0;
     m_written += count;
     LcUStreamSink *target = Target();
     return target && target->WriteProcess(count);

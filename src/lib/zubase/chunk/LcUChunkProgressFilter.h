@@ -21,6 +21,10 @@ public:
     void Start(LcUProgress *progress, double total);
     LcUProgress *GetProgress() const { return m_progress; }
     int IsCancelled() const { return m_cancelled; }
+    // Asks the progress whether to go on at the fraction reached, with no
+    // bytes written, as while waiting for bytes written elsewhere; 0 when
+    // cancelled (IsCancelled from then on).
+    int Poll();
     double GetWritten() const { return m_written; }
 
     // The element passed to; a wrapped filter's onward link follows this
@@ -41,6 +45,8 @@ public:
 
 private:
     LcUStreamSink *Target();
+    // Reports the fraction reached; 0 when cancelled.
+    int Report();
 
     LcUProgress *m_progress = nullptr;
     double m_written = 0.0;

@@ -26,6 +26,14 @@ int LcUMultiWriteChunk::BeginWrite(int writeConfig, int writeExtensions)
 
 int LcUMultiWriteChunk::EndWrite()
 {
+    // A write that stopped before End leaves the segments' chain begun: it
+    // is ended now, while the container and file it was begun on are still
+    // the ones the chunk writes through.
+    if (m_segment_writer) {
+        EndSegmentWriter();
+        delete m_segment_writer;
+        m_segment_writer = nullptr;
+    }
     return m_ok;
 }
 

@@ -29,7 +29,7 @@ public:
 
     // Only keeps its arguments for Begin; 1.
     int BeginWrite(int writeConfig, int writeExtensions) override;
-    // The ok flag.
+    // Ends the segments of a write that stopped before End; the ok flag.
     int EndWrite() override;
 
     // Logical bytes per segment; 0 (default) writes no segments. Set before Begin.

@@ -14,6 +14,12 @@ LcUWriteChunk::LcUWriteChunk(LcUWriteChunkStream *container, const char *name)
 
 LcUWriteChunk::~LcUWriteChunk() = default;
 
+void LcUWriteChunk::BindContainer(LcUWriteChunkStream *container)
+{
+    m_container = container;
+    m_stream.SetSink(container);
+}
+
 int LcUWriteChunk::BeginWrite(int writeConfig, int writeExtensions)
 {
     return m_stream.Begin(writeConfig, writeExtensions);

@@ -31,8 +31,19 @@ public:
     virtual int EndWrite();
     // The expected byte count, used only for progress.
     virtual std::uint64_t EstimateSize();
+    // Whether the chunk may be written on a thread of its own while the
+    // chunks after it are written (LcUWriteChunkStream::SetWriteThreads):
+    // it shares nothing those chunks change or read while it is written.
+    // Default: no.
+    virtual int CanWriteBeside() const { return 0; }
 
 private:
+    friend class LcUWriteChunkStream;
+
+    // Writes through another container (the same file, from another
+    // thread) until bound back.
+    void BindContainer(LcUWriteChunkStream *container);
+
     LcUWriteChunkStream *m_container;
     LcUWriteStream m_stream;
 };

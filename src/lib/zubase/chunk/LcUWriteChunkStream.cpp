@@ -2,11 +2,63 @@
 // checksum, then every chunk's contents; the table is filled in last.
 #include "chunk/LcUWriteChunkStream.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "chunk/LcUChunkFile.h"
+#include "chunk/LcUChunkFileHandle.h"
 #include "stream/LcUBlowfishFilter.h"
 #include "stream/LcUStreamSink.h"
+
+namespace
+{
+
+// The file as a chunk written on another thread reaches it: every call goes
+// through until Stop, after which writes and seeks fail, so that the chunk
+// gives up soon once the others have failed.
+class StoppableFile : public LcUChunkFile
+{
+public:
+    explicit StoppableFile(LcUChunkFile *file) : m_file(file) {}
+
+    void Stop() { m_stopped.store(1); }
+    // Whether a write or seek was refused after Stop.
+    int Refused() const { return m_refused.load(); }
+
+    std::uint64_t GetFilePtr() override { return m_file->GetFilePtr(); }
+    int SetFilePtr(std::uint64_t pos) override { return Allowed() && m_file->SetFilePtr(pos); }
+    int Write(const std::uint8_t *data, std::uint32_t len) override
+    {
+        return Allowed() && m_file->Write(data, len);
+    }
+    std::uint32_t Read(std::uint8_t *data, std::uint32_t len) override { return m_file->Read(data, len); }
+    LcUFileURL *GetFileURL(LcUFileURLHandle **out) override { return m_file->GetFileURL(out); }
+
+private:
+    int Allowed()
+    {
+        if (!m_stopped.load())
+            return 1;
+        m_refused.store(1);
+        return 0;
+    }
+
+    LcUChunkFile *m_file;
+    std::atomic<int> m_stopped{0};
+    std::atomic<int> m_refused{0};
+};
+
+// Bytes copied from the temporary file at a time.
+constexpr std::uint32_t kCopyBlock = 1u << 20;
+// How often the progress is asked while the chunk written beside is still
+// being written once the later chunks are done.
+constexpr std::chrono::milliseconds kPollInterval{20};
+
+} // namespace
 
 LcUWriteChunkStream::LcUWriteChunkStream(LcUChunkFile *file) : LcUChunkStream(file), m_stream(this) {}
 
@@ -73,7 +125,6 @@ int LcUWriteChunkStream::WriteChunk(LcUWriteChunk *chunk, LcUProgress *progress)
     if (!FitsFilePtr(start))
         return 0;
     chunk->SetStartFilePtr(start);
-    AddFilePtrToChecksum(start);
 
     LcUWriteStream *stream = chunk->ConfigStream();
     std::uint32_t flags = chunk->GetFlags();
@@ -131,6 +182,93 @@ int LcUWriteChunkStream::WriteChunk(LcUWriteChunk *chunk, LcUProgress *progress)
         SetError(eCHUNK_ERROR);
         m_error_chunk = chunk;
         return 0;
+    }
+    return 1;
+}
+
+int LcUWriteChunkStream::WriteBeside(int first, LcUProgress *progress)
+{
+    FILE *spill = std::tmpfile();
+    if (!spill)
+        return -1;
+    struct Close
+    {
+        FILE *file;
+        ~Close() { std::fclose(file); }
+    } close{spill};
+    LcUChunkFileHandle later(spill);
+    LcUChunkFile *file = GetFile();
+    // The chunk writes through a container of its own on the same file; the
+    // file's position is its own until the thread ends.
+    StoppableFile own(file);
+    LcUWriteChunkStream beside(&own);
+    beside.SetVersion(GetVersion());
+    beside.SetRawAscii(IsRawAscii());
+    beside.SetWriteExtensions(IsWriteExtensions());
+    LcUWriteChunk *chunk = GetChunk(first);
+    chunk->BindContainer(&beside);
+    int besideOk = 0;
+    std::atomic<int> finished{0};
+    std::thread thread;
+    try {
+        thread = std::thread([&beside, chunk, &besideOk, &finished] {
+            besideOk = beside.WriteChunk(chunk, nullptr);
+            finished.store(1);
+        });
+    } catch (const std::system_error &) {
+        chunk->BindContainer(this);
+        return -1;
+    }
+
+    // The later chunks, here, into the temporary file: they store no
+    // position in the file, so their bytes do not depend on where they go.
+    SetFile(&later);
+    int ok = 1;
+    const int count = GetNumChunks();
+    for (int i = first + 1; ok && i < count; ++i)
+        ok = WriteChunk(GetChunk(i), progress);
+    SetFile(file);
+    // The save may still be cancelled while the chunk is written.
+    while (ok && progress && !finished.load()) {
+        if (!m_progress_filter.Poll()) {
+            SetError(eCANCELLED);
+            ok = 0;
+            break;
+        }
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    if (!ok)
+        own.Stop();
+    thread.join();
+    chunk->BindContainer(this);
+    // A chunk that failed by itself comes first in the file: its error is
+    // the one reported, unless the save was cancelled.
+    if (!besideOk && !own.Refused() && GetError() != eCANCELLED) {
+        SetError(beside.GetError());
+        m_error_chunk = beside.GetErrorChunk();
+        return 0;
+    }
+    if (!ok)
+        return 0;
+
+    const std::uint64_t base = file->GetFilePtr();
+    const std::uint64_t size = later.GetFilePtr();
+    if (!later.SetFilePtr(0)) {
+        SetError(eFILE_ERROR);
+        return 0;
+    }
+    std::vector<std::uint8_t> block((std::size_t)(size < kCopyBlock ? size : kCopyBlock));
+    for (std::uint64_t done = 0; done < size;) {
+        std::uint32_t n = (std::uint32_t)(size - done < kCopyBlock ? size - done : kCopyBlock);
+        if (later.Read(block.data(), n) != n || !file->Write(block.data(), n)) {
+            SetError(eFILE_ERROR);
+            return 0;
+        }
+        done += n;
+    }
+    for (int i = first + 1; i < count; ++i) {
+        LcUWriteChunk *moved = GetChunk(i);
+        moved->SetStartFilePtr(moved->GetStartFilePtr() + base);
     }
     return 1;
 }
@@ -200,13 +338,24 @@ int LcUWriteChunkStream::Write(LcUProgress *progress)
     if (!WriteRawFilePtr(0))
         return 0;
 
-    for (int i = 0; i < count; ++i)
-        if (!WriteChunk(GetChunk(i), progress))
+    for (int i = 0; i < count; ++i) {
+        LcUWriteChunk *chunk = GetChunk(i);
+        if (m_write_threads && i + 1 < count && GetVersion() >= eVERSION_6 && chunk->CanWriteBeside()) {
+            int written = WriteBeside(i, progress);
+            if (written == 0)
+                return 0;
+            if (written > 0)
+                break;
+        }
+        if (!WriteChunk(chunk, progress))
             return 0;
+    }
 
     std::uint64_t end = file->GetFilePtr();
     if (!FitsFilePtr(end))
         return 0;
+    for (int i = 0; i < count; ++i)
+        AddFilePtrToChecksum(GetChunk(i)->GetStartFilePtr());
     AddFilePtrToChecksum(end);
     unsigned c = m_checksum.End();
 

@@ -31,7 +31,12 @@ public:
     LcUWriteChunk *GetChunk(int i) const;
     // Whether a plain chunk written through one filter (no cipher after it)
     // may have the filter work on a thread of its own while the chunk is
-    // written (LcUStreamFilter::SetWriteThread); the file is the same.
+    // written (LcUStreamFilter::SetWriteThread), and whether a chunk that
+    // may be written beside the later ones (LcUWriteChunk::CanWriteBeside)
+    // is: it goes into the file on a thread of its own while the chunks
+    // after it are written into a temporary file, appended once both are
+    // done. The latter needs container version 6 or later, where no chunk
+    // stores a position in the file. The file is the same.
     void SetWriteThreads(int on) { m_write_threads = on ? 1 : 0; }
     int GetWriteThreads() const { return m_write_threads; }
 
@@ -48,6 +53,11 @@ private:
     // The flag bits of one chunk as the directory records them.
     void SettleFlags(LcUWriteChunk *chunk);
     int WriteChunk(LcUWriteChunk *chunk, LcUProgress *progress);
+    // Chunk first on a thread of its own, the chunks after it here into a
+    // temporary file then appended: 1 when all were written, 0 on failure
+    // (error set), -1 when the temporary file or the thread could not be
+    // had (nothing written).
+    int WriteBeside(int first, LcUProgress *progress);
     int FitsFilePtr(std::uint64_t pos);
     // A failed seek sets error 2.
     int Seek(std::uint64_t pos);

@@ -19,9 +19,10 @@
 // A plant of many small named items (boxes in groups of 100, at three
 // doubling sizes) spends much of its save on the chunks besides the
 // geometry: the fragment records, the hierarchies and the properties. Its
-// save with workers stands beside the same save with those chunks deflated
-// on the writing thread (as before they were deflated beside their
-// writing), and beside the save on one thread.
+// save with workers stands beside the same save with every chunk on the
+// writing thread (those chunks deflated there, and the geometry chunk
+// written before them instead of beside them, as before), and beside the
+// save on one thread.
 
 #include <benchmark/benchmark.h>
 
@@ -291,7 +292,8 @@ Plant &ThePlant(int items)
 }
 
 // The writer as it was before the chunks' deflate went beside their
-// writing: every chunk but the geometry deflated on the writing thread.
+// writing and the geometry chunk beside the later chunks: every chunk
+// written, and all but the geometry deflated, on the writing thread.
 class ChunksOnOneThreadWriter : public LcOpTkdWriter
 {
 protected:

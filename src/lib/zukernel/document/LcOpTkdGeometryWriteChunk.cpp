@@ -72,6 +72,10 @@ struct CodeJob : LcUWorkerPool::Task
 
 } // namespace
 
+LcOpTkdGeometryOwnFilter::LcOpTkdGeometryOwnFilter() = default;
+
+LcOpTkdGeometryOwnFilter::~LcOpTkdGeometryOwnFilter() = default;
+
 LcOpTkdGeometryWriteChunk::LcOpTkdGeometryWriteChunk(LcUWriteChunkStream *container,
                                                      const std::vector<ZuglGeometry *> &geometry,
                                                      int singleStream)
@@ -99,6 +103,35 @@ LcOpTkdGeometryWriteChunk::~LcOpTkdGeometryWriteChunk()
         if (source.file)
             source.file->Unref();
     }
+}
+
+void LcOpTkdGeometryWriteChunk::SetCompression(LcUZFilter *filter, int huffmanOnly, int dictionary)
+{
+    m_huffman_only = huffmanOnly;
+    m_dictionary = dictionary;
+    m_filter = nullptr;
+    m_own_filter.reset();
+    if (!filter)
+        return;
+    LcUWriteStream *stream = ConfigStream();
+    for (int i = 0; i < stream->GetNumActiveFilters(); ++i) {
+        if (stream->GetActiveFilter(i) != filter)
+            continue;
+        if (!m_own_filter)
+            m_own_filter = std::make_unique<LcUZFilter>(filter->GetBufferSize(), filter->GetLevel());
+        stream->SetActiveFilter(i, m_own_filter.get());
+    }
+    m_filter = m_own_filter.get();
+}
+
+int LcOpTkdGeometryWriteChunk::CanWriteBeside() const
+{
+    if (m_single || GetWorkers() < 2)
+        return 0;
+    for (const Source &source : m_sources)
+        if (!source.geometry)
+            return 0;
+    return 1;
 }
 
 int LcOpTkdGeometryWriteChunk::WriteContents(LcUWriteStream *)

@@ -9,6 +9,7 @@
 // workers too (LcUSegmentWriteFile): the chunk holds the same bytes.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "chunk/LcUMultiWriteChunk.h"
@@ -19,7 +20,17 @@ class LcUZFilter;
 class ZuglGeomPageFile;
 class ZuglGeometry;
 
-class LcOpTkdGeometryWriteChunk : public LcUMultiWriteChunk
+// The geometry chunk's own zlib filter, held in a base ahead of the
+// multi-chunk so that it outlives the multi-chunk's teardown, which may
+// still end the segments of a failed write through it.
+struct LcOpTkdGeometryOwnFilter
+{
+    LcOpTkdGeometryOwnFilter();
+    ~LcOpTkdGeometryOwnFilter();
+    std::unique_ptr<LcUZFilter> m_own_filter;
+};
+
+class LcOpTkdGeometryWriteChunk : private LcOpTkdGeometryOwnFilter, public LcUMultiWriteChunk
 {
 public:
     // How many stored geometries ahead of the one being written are asked
@@ -51,17 +62,19 @@ public:
     void SetFragments(const std::vector<LcOaFragment *> &fragments) { m_fragments = fragments; }
     // The document's zlib filter (null when uncompressed) and how the
     // geometry sub-streams use it: the Huffman-only strategy and the preset
-    // dictionary of 8 zero bytes. Both are taken back after the geometry.
-    void SetCompression(LcUZFilter *filter, int huffmanOnly, int dictionary)
-    {
-        m_filter = filter;
-        m_huffman_only = huffmanOnly;
-        m_dictionary = dictionary;
-    }
+    // dictionary of 8 zero bytes. The chunk compresses through a filter of
+    // its own with the document filter's block size and level, so that the
+    // settings it takes stay its own and the later chunks may be compressed
+    // while it is written.
+    void SetCompression(LcUZFilter *filter, int huffmanOnly, int dictionary);
 
     int WriteContents(LcUWriteStream *stream) override;
     // Geometry is paged in later: nothing of it counts for progress.
     std::uint64_t EstimateSize() override { return 0; }
+    // With workers, separate sub-streams and every geometry in memory: the
+    // chunk then reads no page file, which a later chunk may be reading
+    // (properties not loaded), and changes nothing a later chunk reads.
+    int CanWriteBeside() const override;
 
 private:
     // The sub-streams, taking back the read-ahead when they fail; End is
