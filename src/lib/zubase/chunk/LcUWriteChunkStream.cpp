@@ -11,6 +11,7 @@
 
 #include "chunk/LcUChunkFile.h"
 #include "chunk/LcUChunkFileHandle.h"
+#include "file/LcUSysFile.h"
 #include "stream/LcUBlowfishFilter.h"
 #include "stream/LcUStreamSink.h"
 
@@ -188,7 +189,9 @@ int LcUWriteChunkStream::WriteChunk(LcUWriteChunk *chunk, LcUProgress *progress)
 
 int LcUWriteChunkStream::WriteBeside(int first, LcUProgress *progress)
 {
-    FILE *spill = std::tmpfile();
+    // The later chunks go to a nameless scratch file in $TMPDIR; where none
+    // can be made, the chunks are written one after the other instead.
+    FILE *spill = LcUSysFile::fopenScratchFile();
     if (!spill)
         return -1;
     struct Close

@@ -10,13 +10,17 @@
 // ones are done cancels the write.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "MultiChunkTestUtil.h"
+#include "ScopedEnv.h"
 #include "chunk/LcUChunkFileBuffer.h"
 #include "chunk/LcUProgress.h"
 
@@ -192,19 +196,32 @@ TEST(ChunkWriteThreads, AChunkWrittenBesideTheLaterOnesLeavesTheBytesOfOneThread
         int version;
         int threads;
         int beside_thread;
+        // The scratch folder the later chunks go to; null keeps $TMPDIR.
+        const char *tmpdir;
     };
+    const std::string missing = "/nonexistent-" + std::to_string(getpid()) + "/scratch";
     const Case cases[] = {
-        {"version 6 with threads", 6, 1, 1},
-        {"version 6, writer not told to", 6, 0, 0},
+        {"version 6 with threads", 6, 1, 1, nullptr},
+        {"version 6, writer not told to", 6, 0, 0, nullptr},
         // Version 5 stores where the later multi-chunk's tables are.
-        {"version 5 with threads", 5, 1, 0},
+        {"version 5 with threads", 5, 1, 0, nullptr},
+        // No scratch file can be made: the chunks are written one after
+        // the other, as by one thread.
+        {"version 6 with threads, no scratch folder", 6, 1, 0, missing.c_str()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         LcUChunkFileBuffer one;
         ASSERT_EQ(WriteBesideDoc(&one, c.version, 0, 0, 0).ok, 1);
         LcUChunkFileBuffer many;
-        const BesideResult result = WriteBesideDoc(&many, c.version, c.threads, 0, 0);
+        BesideResult result;
+        {
+            // Only the write: the reader below needs a scratch file too.
+            std::optional<ScopedEnv> tmpdir;
+            if (c.tmpdir)
+                tmpdir.emplace("TMPDIR", c.tmpdir);
+            result = WriteBesideDoc(&many, c.version, c.threads, 0, 0);
+        }
         ASSERT_EQ(result.ok, 1);
         EXPECT_EQ(result.beside_thread, c.beside_thread);
         ASSERT_EQ(many.GetFilePtr(), one.GetFilePtr());
