@@ -311,7 +311,8 @@ private:
     // Per triangle: the number of links to triangles not emitted yet, -1
     // once emitted; one more entry, always -1, stands for "no link". Kept
     // apart from the links, it stays in the cache while the buckets are
-    // scanned and strips are walked.
+    // scanned and strips are walked. The three entries before the first
+    // hold 1, 2 and 3 at -1, -2 and -3: the marks below the buckets.
     signed char *m_degree = nullptr;
     // The vertex classes of the linkable triangles' corners, at
     // 3 * triangle + corner: the mesh's own when the triangles own their
@@ -328,7 +329,10 @@ private:
     // a bucket stays in its stack until a scan meets it; since degrees only
     // fall, a triangle enters each bucket once, so an entry is current
     // exactly when the triangle's degree is the bucket's. The current
-    // entries, read from the back, are the bucket in list order.
+    // entries, read from the back, are the bucket in list order. Below the
+    // bottom of bucket d (1 to 3), in the spare place of the stack before,
+    // which no stack reaches, lies the mark -d, whose degree is d: a scan
+    // for a current entry stops there without counting the entries left.
     int *m_bucket[4] = {};
     size_t m_bucket_size[4] = {};
     // In place: the mesh's entity links, on which the emitted triangles are
@@ -1023,7 +1027,8 @@ int Stripper<W>::ChooseStart(int *exit)
         size_t i = m_bucket_size[d];
         const signed char *const degree = m_degree;
         while (tries < kMaxTries && bestLength < kGoodWalk && numKept < kMaxTries) {
-            while (i > 0 && degree[bucket[i - 1]] != d)
+            // The mark below the bucket ends the scan at i == 0.
+            while (degree[bucket[i - 1]] != d)
                 --i;
             if (i == 0)
                 break;
@@ -1200,8 +1205,10 @@ void Stripper<W>::Run(bool inPlace)
         m_none = Word(m_capacity, 0);
         m_crowded_word = Word(m_capacity, 1);
         m_links = m_scratch.m_links.Get<W>(3 * static_cast<size_t>(m_capacity));
-        m_degree = m_scratch.m_degree.Get<signed char>(static_cast<size_t>(m_capacity) + 1);
+        m_degree = m_scratch.m_degree.Get<signed char>(static_cast<size_t>(m_capacity) + 4) + 3;
         m_degree[m_capacity] = -1;
+        for (int d = 1; d <= 3; ++d)
+            m_degree[-d] = static_cast<signed char>(d);
         m_first = m_scratch.m_first.Get<W>(2 * m_num_points + 1);
         m_first[0] = 0;
         // One part counts the lists as it checks the triangles; several count
@@ -1263,6 +1270,9 @@ void Stripper<W>::Run(bool inPlace)
             for (int d = 0; d < 4; ++d)
                 m_bucket_size[d] += part.m_bucket_count[d];
     }
+
+    for (int d = 1; d <= 3; ++d)
+        m_bucket[d][-1] = -d;
 
     if (inPlace) {
         m_lists = static_cast<LcOgEntityMesh::EAList *>(m_mesh->GetEAListArray()->BeginWrite());
