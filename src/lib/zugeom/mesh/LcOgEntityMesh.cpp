@@ -2,6 +2,7 @@
 
 #include "mesh/LcOgEntityMesh.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -61,6 +62,7 @@ void LcOgEntityMesh::Construct(int dimension)
     m_num_entities = 0;
     m_num_v_equal_id = 0;
     m_num_e_frag_id = 0;
+    m_fill_box_known = false;
     m_ecorners.Init(A::ePER_ENTITY, 4 * dimension, nullptr);
     m_vindex.Init(A::ePER_VERTEX, 4, nullptr);
     m_point3f.Init(A::ePER_POINT | A::eVALUE, 24, A::EqualDouble3);
@@ -85,6 +87,7 @@ void LcOgEntityMesh::Copy(const LcOgEntityMesh &other)
     m_num_entities = other.m_num_entities;
     m_num_v_equal_id = other.m_num_v_equal_id;
     m_num_e_frag_id = other.m_num_e_frag_id;
+    m_fill_box_known = false;
     m_ecorners = other.m_ecorners;
     m_vindex = other.m_vindex;
     m_point3f = other.m_point3f;
@@ -231,6 +234,16 @@ LcLBox3f LcOgEntityMesh::CalcBox() const
     return box;
 }
 
+LcLBox3f LcOgEntityMesh::CalcFragmentBox() const
+{
+    if (!m_fill_box_known || m_num_entities != m_fill_entities || m_ecorners.GetSize() != m_fill_entities ||
+        m_point3f.GetSize() != m_fill_points)
+        return CalcBox();
+    LcLBox3f box;
+    box.SetValue(m_fill_lo, m_fill_hi);
+    return box;
+}
+
 LcOgEntIt LcOgEntityMesh::GetFirstEntity()
 {
     return LcOgEntIt(this, m_active_head);
@@ -271,6 +284,7 @@ void LcOgEntityMesh::ReleaseArrays()
     m_num_entities = 0;
     m_num_v_equal_id = 0;
     m_num_e_frag_id = 0;
+    m_fill_box_known = false;
 }
 
 // The corner count is a constant for triangles, so their corner loops are
@@ -589,6 +603,10 @@ void LcOgEntityMesh::InitAs(Dim dim, LcOgEntityMeshSubData *sub)
     copies(sub->m_entity_props, numEntityProps, entityCopies);
 
     int numE = 0, numV = 0, numP = 0;
+    // The box of the points copied; the sum of their coordinates is
+    // not-a-number where one of them is.
+    LcLPos3f lo, hi;
+    double sum = 0.0;
     if (corners && vindex && points) {
         int capacity = sub->m_entity_capacity;
         int *vertexRemap = sub->m_vertex_remap;
@@ -600,7 +618,17 @@ void LcOgEntityMesh::InitAs(Dim dim, LcOgEntityMeshSubData *sub)
                 if (vertexRemap[v] < 0) {
                     int p = srcVIndex[v];
                     if (pointRemap[p] < 0) {
-                        points[numP] = srcPoints[p];
+                        const LcLPos3f &pos = srcPoints[p];
+                        points[numP] = pos;
+                        if (numP == 0) {
+                            lo = pos;
+                            hi = pos;
+                        }
+                        for (int i = 0; i < 3; ++i) {
+                            lo[i] = pos[i] < lo[i] ? pos[i] : lo[i];
+                            hi[i] = pos[i] > hi[i] ? pos[i] : hi[i];
+                            sum += pos[i];
+                        }
                         for (int j = 0; j < numPointProps; ++j)
                             pointCopies[j].One(p, numP);
                         pointRemap[p] = numP++;
@@ -620,6 +648,24 @@ void LcOgEntityMesh::InitAs(Dim dim, LcOgEntityMeshSubData *sub)
 
     m_num_v_equal_id = sub->m_num_v_equal_id;
     m_num_e_frag_id = 0;
+    // Without not-a-number, two coordinates are equal only when they are the
+    // same bits or -0 and 0: a side of the box is the same value whichever
+    // order the points are met in, unless it lies at zero on an axis that
+    // has zeros of both signs.
+    m_fill_box_known = numP > 0 && sum == sum;
+    for (int i = 0; i < 3 && m_fill_box_known; ++i) {
+        if (lo[i] != 0.0 && hi[i] != 0.0)
+            continue;
+        bool positive = false, negative = false;
+        for (int p = 0; p < numP; ++p)
+            if (points[p][i] == 0.0)
+                (std::signbit(points[p][i]) ? negative : positive) = true;
+        m_fill_box_known = !(positive && negative);
+    }
+    m_fill_entities = numE;
+    m_fill_points = numP;
+    m_fill_lo = lo;
+    m_fill_hi = hi;
     m_ecorners = sub->m_ecorners;
     m_ecorners.Truncate(numE);
     m_vindex = sub->m_vindex;

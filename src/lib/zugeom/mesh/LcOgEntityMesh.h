@@ -173,6 +173,15 @@ public:
     // Box of the points of every corner of every active entity; the empty box
     // when there is none. Corners that refer outside the arrays are skipped.
     LcLBox3f CalcBox() const;
+    // CalcBox of a fragment in the split's callback, before the callback
+    // changes it. The fragment's points were boxed as it was filled; that box
+    // is given where it is certain to be CalcBox's: every entity stayed
+    // active, so every point is a corner's, no coordinate is not-a-number,
+    // and no side of the box lies at zero on an axis with zeros of both
+    // signs, so the order in which the points were met cannot choose between
+    // -0 and 0. Otherwise, and for a mesh that is not such a fragment, this
+    // is CalcBox.
+    LcLBox3f CalcFragmentBox() const;
 
     LcOgEntIt GetFirstEntity();
     LcOgEntIt GetEntity(int i);
@@ -272,6 +281,12 @@ private:
     int m_num_v_equal_id = 0;
     int m_num_e_frag_id = 0;
     LcOgEntityMeshArray m_arrays[eNUM_ARRAYS];
+    // The box of the points as Init(sub) copied them, and the entity and
+    // point counts it made; set only where CalcFragmentBox may give it.
+    bool m_fill_box_known = false;
+    int m_fill_entities = 0;
+    int m_fill_points = 0;
+    LcLPos3f m_fill_lo, m_fill_hi;
 };
 
 #include "mesh/LcOgEntIt.h"

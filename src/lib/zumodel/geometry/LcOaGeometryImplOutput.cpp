@@ -351,7 +351,7 @@ void LcOaGeometryImpl::OutputMeshManifoldSplit(LcOgTriMesh *mesh, int manifolds,
         // are made.
         mesh->ReleasePointLists();
         SplitEachReleasing(mesh, [&](LcOgTriMesh *part, int id) {
-            OutputMeshSpatialSplit(part, id < closed, part->CalcBox(), offset);
+            OutputMeshSpatialSplit(part, id < closed, part->CalcFragmentBox(), offset);
         });
         m_was_split = 1;
         return;
@@ -374,7 +374,7 @@ void LcOaGeometryImpl::OutputMeshSpatialSplit(LcOgTriMesh *mesh, int solid, cons
             if (c / 10 < k && k < c - c / 10) {
                 mesh->ReleasePointLists();
                 SplitEachReleasing(mesh, [&](LcOgTriMesh *part, int) {
-                    OutputMeshManifoldSplit(part, 0, part->CalcBox(), offset);
+                    OutputMeshManifoldSplit(part, 0, part->CalcFragmentBox(), offset);
                 });
                 m_was_split = 1;
                 return;

@@ -1,6 +1,7 @@
 // Triangle mesh lists, iterators and queries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -720,5 +721,97 @@ TEST_F(TriMeshTest, BoxKeepsTheFirstOfEqualZerosAndPassesOverNotANumber)
         LcOgTriMesh mesh;
         BuildIndexed(&mesh, k.points, k.corners);
         EXPECT_EQ(BoxText(mesh.CalcBox()), k.expected);
+    }
+}
+
+// A fragment's box in the split's callback is CalcBox's, bit for bit, both
+// where it is read from the points as the fragment is filled (a fill meets
+// the points first triangle first, CalcBox last triangle first) and where it
+// is not: zeros of both signs on a side, a not-a-number, a triangle the
+// fragment drops, a triangle deleted in the callback.
+TEST_F(TriMeshTest, FragmentBoxIsCalcBoxOfEachFragment)
+{
+    const double nan = std::nan("");
+    struct Case
+    {
+        const char *name;
+        std::vector<LcLPos3f> points;
+        std::vector<int> corners;
+        std::vector<int> ids; // fragment of each triangle
+        int flattened;        // point moved onto point 0 after the build, unless -1
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {"ordinary values, two fragments",
+         {{1, 1, 1}, {2, 1, 1}, {2, 3, 1}, {1, 3, 2}, {7, 8, 9}, {8, 8, 9}, {7, 9, 9}},
+         {0, 1, 2, 0, 2, 3, 4, 5, 6},
+         {0, 0, 1},
+         -1,
+         {"1 1 1 / 2 3 2", "7 8 9 / 8 9 9"}},
+        {"zeros of one sign on the low side",
+         {{0, 1, -0.0}, {2, 1, -0.0}, {2, 3, 1}, {0, 3, 1}},
+         {0, 1, 2, 3, 2, 1},
+         {0, 0},
+         -1,
+         {"0 1 -0 / 2 3 1"}},
+        {"zeros of both signs: the last triangle's stays",
+         {{-0.0, 1, 1}, {2, 1, 1}, {2, 3, -0.0}, {0, 3, 0}},
+         {0, 1, 2, 3, 2, 1},
+         {0, 0},
+         -1,
+         {"0 1 0 / 2 3 1"}},
+        {"zeros of both signs on the high side",
+         {{-3, 1, 0}, {-1, 1, 0}, {-1, 3, 1}, {-3, 3, -0.0}},
+         {0, 1, 2, 3, 2, 1},
+         {0, 0},
+         -1,
+         {"-3 1 -0 / -1 3 1"}},
+        {"a not-a-number met first by CalcBox",
+         {{1, 1, 1}, {2, 1, 1}, {2, 3, 1}, {nan, 3, 1}},
+         {0, 1, 2, 3, 2, 1},
+         {0, 0},
+         -1,
+         {"nan 1 1 / nan 3 1"}},
+        {"a triangle flattened after the build, dropped by the fragment",
+         {{1, 1, 1}, {2, 1, 1}, {2, 3, 1}, {9, 9, 9}},
+         {0, 1, 2, 3, 0, 1},
+         {0, 0},
+         3,
+         {"1 1 1 / 2 3 1"}},
+    };
+    struct Seen
+    {
+        std::vector<std::string> fragmentBoxes, calcBoxes, afterDelete, afterDeleteCalc;
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        LcOgTriMesh mesh;
+        BuildIndexed(&mesh, k.points, k.corners);
+        ASSERT_EQ(mesh.GetNumTris(), static_cast<int>(k.ids.size()));
+        ASSERT_EQ(BoxText(mesh.CalcFragmentBox()), BoxText(mesh.CalcBox()));
+        if (k.flattened >= 0) {
+            ASSERT_TRUE(mesh.GetPoint3fArray()->Set(k.flattened, &k.points[0]));
+        }
+        ASSERT_TRUE(mesh.GetArray(LcOgEntityMesh::eEFRAGID)
+                        ->SetData(static_cast<int>(k.ids.size()), const_cast<int *>(k.ids.data()), 0, 0));
+        mesh.SetNumEFragId(*std::max_element(k.ids.begin(), k.ids.end()) + 1);
+        Seen seen;
+        ASSERT_EQ(mesh.SplitMesh(
+                      [](LcOgEntityMesh *m, int, void *user) {
+                          auto *s = static_cast<Seen *>(user);
+                          auto *tm = static_cast<LcOgTriMesh *>(m);
+                          s->fragmentBoxes.push_back(BoxText(tm->CalcFragmentBox()));
+                          s->calcBoxes.push_back(BoxText(tm->CalcBox()));
+                          // Deleting the triangle CalcBox meets first leaves
+                          // the box of the rest.
+                          tm->DeleteTri(tm->GetFirstTriIndex());
+                          s->afterDelete.push_back(BoxText(tm->CalcFragmentBox()));
+                          s->afterDeleteCalc.push_back(BoxText(tm->CalcBox()));
+                      },
+                      &seen),
+                  1);
+        EXPECT_EQ(seen.fragmentBoxes, k.boxes);
+        EXPECT_EQ(seen.calcBoxes, k.boxes);
+        EXPECT_EQ(seen.afterDelete, seen.afterDeleteCalc);
     }
 }
