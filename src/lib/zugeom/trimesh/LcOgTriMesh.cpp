@@ -55,6 +55,9 @@ LcOgTriMesh &LcOgTriMesh::operator=(const LcOgTriMesh &other)
         m_tplist = other.m_tplist;
         m_ptlist = other.m_ptlist;
         m_fragment_point_lists = other.m_fragment_point_lists;
+        m_fragments_kept = other.m_fragments_kept;
+        m_made_as_fragment = false;
+        m_source_tested = false;
     }
     return *this;
 }
@@ -93,6 +96,7 @@ const LcOgTriMesh::TCorners *LcOgTriMesh::GetTCorners() const
 
 LcOgTriMesh::TCorners *LcOgTriMesh::BeginWriteTCorners()
 {
+    m_made_as_fragment = false;
     return reinterpret_cast<TCorners *>(BeginWriteECorners());
 }
 
@@ -135,11 +139,11 @@ int LcOgTriMesh::BeginWriteLists()
 // the same position) go to the free list silently.
 void LcOgTriMesh::Init()
 {
-    Build(true);
+    m_made_as_fragment = false;
+    Build(true, false);
 }
 
-// Init, with or without the point lists.
-void LcOgTriMesh::Build(bool pointLists)
+void LcOgTriMesh::Build(bool pointLists, bool tested)
 {
     if (!pointLists)
         ReleasePointLists();
@@ -174,6 +178,24 @@ void LcOgTriMesh::Build(bool pointLists)
     EAList *links = EditEAList();
     if (numTris > 0 && !links)
         return;
+    if (tested) {
+        // The lists the loop below makes when every triangle passes: each
+        // pushed on the front of the active list in index order.
+        for (int t = 0; t < numTris; ++t) {
+            links[t].next = t - 1;
+            links[t].prev = t + 1 < numTris ? t + 1 : -1;
+        }
+        *EditActiveHead() = numTris - 1;
+        if (pointLists)
+            for (int t = 0; t < numTris; ++t)
+                for (int k = 0; k < 3; ++k) {
+                    const int p = vindex[corners[t][k]];
+                    tplist[t][k] = ptlist[p];
+                    ptlist[p] = t;
+                }
+        SetNumEntities(numTris);
+        return;
+    }
     auto push = [links](int t, int *head) {
         links[t].prev = -1;
         links[t].next = *head;
@@ -408,8 +430,9 @@ double LcOgTriMesh::CalcSurfaceArea() const
 void LcOgTriMesh::DoSplitMeshCB(LcOgEntityMeshSubData *data)
 {
     LcOgTriMesh fragment;
+    PassOn(&fragment);
     fragment.LcOgEntityMesh::Init(data);
-    fragment.Init();
+    fragment.BuildFragment(true);
     if (data->m_callback)
         data->m_callback(&fragment, data->m_fragment, data->m_user);
 }

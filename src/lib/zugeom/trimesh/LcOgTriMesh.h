@@ -164,6 +164,15 @@ public:
     // Fragments pass the setting on to theirs. BuildPointLists makes the
     // lists of a fragment left without them, the lists Init would have made.
     void SetFragmentPointLists(bool made) { m_fragment_point_lists = made; }
+    // Whether the caller leaves the triangles of every fragment as they were
+    // made until it splits that fragment again: its corners, vertices, points
+    // and active list unwritten, except by reversing or deleting triangles,
+    // making fragment ids or point lists. The fragments of such a fragment
+    // then take its active triangles as its own making found them, legal and
+    // not degenerate, instead of testing each again (a fragment copies its
+    // source's points and tells its points apart as the source does). The
+    // fragments of this mesh itself are tested. Fragments pass the setting on.
+    void SetFragmentsKeptAsMade(bool kept) { m_fragments_kept = kept; }
     // Makes the point lists of a mesh that has none (after ReleasePointLists
     // or for a fragment left without them): the active triangles, in index
     // order, on the lists of their points. Nothing for a mesh that has them.
@@ -289,12 +298,12 @@ protected:
     LcOgEntityMesh *NewFragment() const override
     {
         LcOgTriMesh *fragment = new LcOgTriMesh;
-        fragment->m_fragment_point_lists = m_fragment_point_lists;
+        PassOn(fragment);
         return fragment;
     }
     // Builds the fragment's lists, as DoSplitMeshCB does (the point lists
     // unless its mesh said otherwise).
-    void FinishFragment() override { Build(m_fragment_point_lists); }
+    void FinishFragment() override { BuildFragment(m_fragment_point_lists); }
     void ReleaseArrays() override
     {
         LcOgEntityMesh::ReleaseArrays();
@@ -303,7 +312,22 @@ protected:
 
 private:
     void Construct();
-    void Build(bool pointLists);
+    // Init, with or without the point lists. With `tested`, every triangle
+    // is taken as legal and not degenerate and made active.
+    void Build(bool pointLists, bool tested);
+    // The settings a fragment takes from this mesh.
+    void PassOn(LcOgTriMesh *fragment) const
+    {
+        fragment->m_fragment_point_lists = m_fragment_point_lists;
+        fragment->m_fragments_kept = m_fragments_kept;
+        fragment->m_source_tested = m_fragments_kept && m_made_as_fragment;
+    }
+    // Build for a fragment just filled.
+    void BuildFragment(bool pointLists)
+    {
+        Build(pointLists, m_source_tested);
+        m_made_as_fragment = true;
+    }
     void AddList(int tri, int corner);
     // 0 (after posting an error) when tri is not on the list.
     int RemoveList(int tri, int corner);
@@ -313,6 +337,11 @@ private:
     LcOgEntityMeshArray m_tplist;
     LcOgEntityMeshArray m_ptlist;
     bool m_fragment_point_lists = true;
+    bool m_fragments_kept = false;
+    // Made by a split, its triangles tested (or its source's) as it was
+    // built; and whether its source's were.
+    bool m_made_as_fragment = false;
+    bool m_source_tested = false;
 
     static LcUComponent m_component;
 };

@@ -302,6 +302,10 @@ void LcOaGeometryImpl::OutputTriMesh()
     // not walk the point lists: each fragment makes its lists only where it
     // is walked (below the thresholds, or when no plane divides it).
     mesh->SetFragmentPointLists(false);
+    // Between a fragment's making and its own split, the splits below only
+    // box it, make its fragment ids and point lists and test it for
+    // closure: its fragments need not test its triangles again.
+    mesh->SetFragmentsKeptAsMade(true);
     OutputMeshManifoldSplit(mesh, manifolds, box, offset);
 }
 

@@ -381,6 +381,7 @@ struct Reported
     std::vector<double> coords;
     std::vector<double> normals;
     std::vector<int> active;
+    std::vector<int> links; // next and prev of every triangle
     std::vector<int> pointLists;
     int ownersOfCorners = 0;
     // Whether the corner array has room for 588 triangles (the largest
@@ -391,7 +392,7 @@ struct Reported
     bool operator==(const Reported &o) const
     {
         return fragment == o.fragment && corners == o.corners && vindex == o.vindex && coords == o.coords &&
-               normals == o.normals && active == o.active && pointLists == o.pointLists;
+               normals == o.normals && active == o.active && links == o.links && pointLists == o.pointLists;
     }
 };
 
@@ -422,6 +423,8 @@ void Record(LcOgEntityMesh *m, int fragment, void *user)
         r.normals.insert(r.normals.end(), {n[0], n[1], n[2]});
     }
     r.active = ActiveList(*tm);
+    for (int t = 0; t < tm->GetTriCapacity(); ++t)
+        r.links.insert(r.links.end(), {tm->GetEAList()[t].next, tm->GetEAList()[t].prev});
     r.ownersOfCorners = tm->GetECornersArray()->GetShareCount();
     r.sourceTris = record->source->GetNumTris();
     r.sourceHasCorners = record->source->GetECornersArray()->IsValid();
@@ -814,4 +817,76 @@ TEST_F(TriMeshTest, FragmentBoxIsCalcBoxOfEachFragment)
         EXPECT_EQ(seen.calcBoxes, k.boxes);
         EXPECT_EQ(seen.afterDelete, seen.afterDeleteCalc);
     }
+}
+
+// The fragments of a fragment kept as it was made take its triangles as
+// tested: they are the fragments, active lists and point lists that testing
+// each triangle again gives, made one by one or all at once. A triangle
+// flattened in the mesh after its build, or in a fragment through its
+// corners, is still tested and dropped.
+TEST_F(TriMeshTest, FragmentsOfKeptFragmentsAreThoseOfTestedOnes)
+{
+    enum Flatten
+    {
+        eNONE,
+        eIN_MESH,
+        eIN_FRAGMENT
+    };
+    struct Level
+    {
+        bool releasing;
+        bool pointLists;
+        Flatten flatten;
+        SplitRecord record;
+        int tris = 0;
+    };
+    auto split = [](bool kept, Level *level) {
+        LcOgTriMesh mesh;
+        BuildMesh(&mesh, geomtest::BoxTris(10.0, 10));
+        ASSERT_EQ(mesh.GetNumTris(), 1200);
+        if (level->flatten == eIN_MESH) {
+            // The first triangle's second point onto its first: it and its
+            // neighbour on that edge are flat.
+            const int t = mesh.GetFirstTriIndex();
+            const LcLPos3f first = mesh.GetPoint3f()[mesh.GetCornerPoint(t, 0)];
+            ASSERT_TRUE(mesh.GetPoint3fArray()->Set(mesh.GetCornerPoint(t, 1), &first));
+        }
+        LcOgTriMeshAlg(&mesh).GenerateSpatialEFragId(LcLPlane3f(LcLUnitVec3f(1, 0, 0), 5.0));
+        mesh.SetFragmentsKeptAsMade(kept);
+        mesh.SetFragmentPointLists(level->pointLists);
+        level->record.fragments.clear();
+        level->tris = 0;
+        auto fragment = [](LcOgEntityMesh *m, int, void *user) {
+            auto *l = static_cast<Level *>(user);
+            auto *tm = static_cast<LcOgTriMesh *>(m);
+            if (l->flatten == eIN_FRAGMENT) {
+                const int t = tm->GetFirstTriIndex();
+                LcOgTriMesh::TCorners *corners = tm->BeginWriteTCorners();
+                corners[t][1] = corners[t][0];
+            }
+            LcOgTriMeshAlg(tm).GenerateSpatialEFragId(LcLPlane3f(LcLUnitVec3f(0, 1, 0), 5.0));
+            tm->ReleasePointLists();
+            l->record.source = tm;
+            const size_t before = l->record.fragments.size();
+            ASSERT_EQ(l->releasing ? tm->SplitMeshReleasing(Record, &l->record)
+                                   : tm->SplitMesh(Record, &l->record),
+                      1);
+            for (size_t i = before; i < l->record.fragments.size(); ++i)
+                l->tris += static_cast<int>(l->record.fragments[i].active.size());
+        };
+        ASSERT_EQ(mesh.SplitMeshReleasing(fragment, level), 1);
+    };
+    for (Flatten flatten : {eNONE, eIN_MESH, eIN_FRAGMENT})
+        for (bool releasing : {false, true})
+            for (bool pointLists : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "flatten " << flatten << ", releasing " << releasing
+                                                << ", point lists " << pointLists);
+                Level tested{releasing, pointLists, flatten, {}}, kept{releasing, pointLists, flatten, {}};
+                split(false, &tested);
+                split(true, &kept);
+                ASSERT_EQ(kept.record.fragments.size(), 4u);
+                EXPECT_EQ(kept.record.fragments, tested.record.fragments);
+                // Two flat in the mesh, or one in each of the two fragments.
+                EXPECT_EQ(kept.tris, flatten == eNONE ? 1200 : 1198);
+            }
 }
