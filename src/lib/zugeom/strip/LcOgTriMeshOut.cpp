@@ -1106,7 +1106,10 @@ void Stripper<W>::EmitStripsAs()
     };
 
     // A strip of n triangles has n + 2 vertices, and no strip has more
-    // triangles than are left: the room is checked once per strip.
+    // triangles than are left: the room is checked once per strip. Long
+    // strips need little more than a vertex per triangle, so the room grows
+    // by an eighth at a time, which writes fewer places that are then only
+    // written again.
     size_t left = m_count;
     size_t used = 0;
     m_vertices.resize(m_count + 2);
@@ -1116,7 +1119,7 @@ void Stripper<W>::EmitStripsAs()
         if (start < 0)
             break;
         if (m_vertices.size() < used + left + 2)
-            m_vertices.resize(std::max(used + left + 2, 2 * m_vertices.size()));
+            m_vertices.resize(std::max(used + left + 2, m_vertices.size() + m_vertices.size() / 8));
         int *bucket[4] = {m_bucket[0], m_bucket[1], m_bucket[2], m_bucket[3]};
         size_t size[4] = {m_bucket_size[0], m_bucket_size[1], m_bucket_size[2], m_bucket_size[3]};
         int *const first = m_vertices.data() + used;
