@@ -75,6 +75,14 @@ const int kSortedPairing = 16;
 // starting a thread costs more than it saves.
 const size_t kTrisPerThread = size_t(1) << 17;
 const int kDefaultThreads = 4;
+
+// The processors the machine offers, asked once: each ask reads the
+// system's list of processors again, and strips are made mesh by mesh.
+int HardwareThreads()
+{
+    static const int count = static_cast<int>(std::thread::hardware_concurrency());
+    return count;
+}
 // No more threads than this share the work, whatever is asked.
 const int kMaxParts = 8;
 // Working arrays of more than this many bytes in all (about what a mesh of
@@ -1200,7 +1208,7 @@ void Stripper<W>::Run(bool inPlace)
         // Part of the work goes to other threads when the mesh is large enough.
         int threads = g_max_threads.load(std::memory_order_relaxed);
         if (threads <= 0)
-            threads = std::min<int>(kDefaultThreads, static_cast<int>(std::thread::hardware_concurrency()));
+            threads = std::min<int>(kDefaultThreads, HardwareThreads());
         threads = static_cast<int>(std::min<size_t>(static_cast<size_t>(std::clamp(threads, 1, kMaxParts)),
                                                     1 + m_count / kTrisPerThread));
         parts = PlanParts(threads);
