@@ -4,6 +4,7 @@
 #include "chunk/LcUMultiReadChunk.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "chunk/LcUChunkCopyFile.h"
 #include "chunk/LcUProgress.h"
@@ -11,7 +12,9 @@
 #include "chunk/LcUSegmentReadFile.h"
 #include "fileurl/LcUFileURL.h"
 #include "memory/LcUMemory.h"
+#include "platform/LcUWorkerPool.h"
 #include "stream/LcUReadStream.h"
+#include "stream/LcUStreamFilter.h"
 #include "string/LcUWideLiteral.h"
 #include "string/LcUWideStringBuffer.h"
 
@@ -160,6 +163,100 @@ int LcUMultiReadChunk::ReadRawBytes(std::uint64_t pos, unsigned char *out, std::
     if (!file->SetFilePtr(saved))
         ok = 0;
     return ok;
+}
+
+namespace
+{
+
+// A segment decoded on a worker: its bytes in (a part of the bytes read for
+// a run of segments), its decoded bytes out.
+struct DecodeJob : LcUWorkerPool::Task
+{
+    std::shared_ptr<const LcUStreamFilter::SegmentDecoder> decoder;
+    std::uint32_t segment_size = 0;
+    std::shared_ptr<const std::vector<unsigned char>> run;
+    std::size_t offset = 0;
+    std::size_t size = 0;
+    // The chunk's last segment may decode short.
+    int last = 0;
+    // Whether a thread of the pool took it.
+    int queued = 0;
+    std::vector<unsigned char> out;
+
+    void Run() override
+    {
+        if (!run || !decoder->Decode(run->data() + offset, size, segment_size, &out) ||
+            (!last && out.size() != segment_size))
+            out.clear();
+        run.reset();
+    }
+};
+
+// Bytes of neighbouring segments read at once at most: each read of the
+// file is a request of its own.
+constexpr std::uint64_t kDecodeReadRun = 1u << 20;
+
+} // namespace
+
+int LcUMultiReadChunk::DecodeSegments(const std::vector<int> &segments, LcUWorkerPool *pool,
+                                      std::vector<std::vector<unsigned char>> *decoded)
+{
+    decoded->assign(segments.size(), std::vector<unsigned char>());
+    if (!m_ok || !m_segment_reader || m_segment_size == 0 || GetContainer()->IsRawAscii())
+        return 0;
+    const std::vector<LcUStreamFilter *> &filters = m_segment_reader->GetFilters();
+    std::shared_ptr<const LcUStreamFilter::SegmentDecoder> decoder =
+        filters.size() == 1 && filters[0] ? filters[0]->MakeSegmentDecoder() : nullptr;
+    if (!decoder)
+        return 0;
+    const int count = m_segment_reader->GetNumSegments();
+    std::vector<std::shared_ptr<DecodeJob>> jobs(segments.size());
+    // Runs of segments that follow one another in the list and in the file
+    // are read at once; their segments go to the threads as soon as read.
+    for (size_t i = 0; i < segments.size();) {
+        const int k = segments[i];
+        if (k < 0 || k >= count) {
+            ++i;
+            continue;
+        }
+        const std::uint64_t start = m_segment_reader->GetSegmentStart(k);
+        size_t n = 1;
+        while (i + n < segments.size() && segments[i + n] == k + (int)n && k + (int)n < count &&
+               m_segment_reader->GetSegmentEnd(k + (int)n) - start <= kDecodeReadRun)
+            ++n;
+        const std::uint64_t end = m_segment_reader->GetSegmentEnd(k + (int)n - 1);
+        auto run = std::make_shared<std::vector<unsigned char>>();
+        if (end > start && end - start <= 0xffffffffu) {
+            run->resize((size_t)(end - start));
+            if (!ReadRawBytes(start, run->data(), (std::uint32_t)(end - start)))
+                run->clear();
+        }
+        for (size_t j = 0; j < n; ++j) {
+            const int segment = k + (int)j;
+            auto job = std::make_shared<DecodeJob>();
+            job->decoder = decoder;
+            job->segment_size = m_segment_size;
+            job->last = segment == count - 1;
+            job->offset = (size_t)(m_segment_reader->GetSegmentStart(segment) - start);
+            job->size = (size_t)(m_segment_reader->GetSegmentEnd(segment) -
+                                 m_segment_reader->GetSegmentStart(segment));
+            if (!run->empty() && job->size > 0)
+                job->run = run;
+            jobs[i + j] = job;
+            job->queued = pool && pool->Add(job);
+        }
+        i += n;
+    }
+    for (size_t i = 0; i < segments.size(); ++i) {
+        if (!jobs[i])
+            continue;
+        if (jobs[i]->queued)
+            pool->Wait(*jobs[i]);
+        else
+            jobs[i]->Run();
+        (*decoded)[i] = std::move(jobs[i]->out);
+    }
+    return 1;
 }
 
 int LcUMultiReadChunk::IBeginRead(int readConfig, int needFormat)

@@ -24,6 +24,7 @@ class LcUReadStream;
 class LcUSegmentReadFile;
 class LcUStreamFilter;
 class LcUWideStringBuffer;
+class LcUWorkerPool;
 class LcUChunkFile;
 
 class LcUMultiReadChunk : public LcUReadChunk
@@ -105,6 +106,17 @@ public:
     // only within the chunk. 1 when all of them were read. The file's
     // position is left as it was.
     int ReadRawBytes(std::uint64_t pos, unsigned char *out, std::uint32_t size);
+    // Decodes segments of a segmented chunk into memory, each alone from
+    // its bytes in the file, to what the segment file would hold of it:
+    // decoded[i] gets segment segments[i]'s bytes, S of them for every
+    // segment but the chunk's last. The bytes are read here and decoded on
+    // the pool's threads (here without a pool, or when it starts none). A
+    // segment that does not decode soundly so (its bytes unread, damaged,
+    // decoding to other than S bytes) is left empty: decoding it into the
+    // segment file tells what it holds. 0, all left empty, when the chunk's
+    // filters cannot decode segments alone (a cipher among them, say).
+    int DecodeSegments(const std::vector<int> &segments, LcUWorkerPool *pool,
+                       std::vector<std::vector<unsigned char>> *decoded);
 
     void SummaryHeader(LcUWideStringBuffer *buffer) override;
 

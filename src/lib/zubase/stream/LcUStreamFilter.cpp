@@ -15,4 +15,11 @@ std::shared_ptr<const LcUStreamFilter::SegmentEncoder> LcUStreamFilter::MakeSegm
     return nullptr;
 }
 
+LcUStreamFilter::SegmentDecoder::~SegmentDecoder() = default;
+
+std::shared_ptr<const LcUStreamFilter::SegmentDecoder> LcUStreamFilter::MakeSegmentDecoder() const
+{
+    return nullptr;
+}
+
 void LcUStreamFilter::SetWriteThread(int) {}

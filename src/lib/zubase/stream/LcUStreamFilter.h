@@ -50,6 +50,25 @@ public:
     // than the run's bytes, such as how the writer cut them into blocks.
     virtual std::shared_ptr<const SegmentEncoder> MakeSegmentEncoder() const;
 
+    // Decodes one segment's bytes alone, from their first byte to their
+    // last, as the filter reading them from their start would, but holding
+    // its own copy of the settings, so that it may run on any thread while
+    // the filter and other decoders are used elsewhere. Stricter than the
+    // filter: every byte must read back soundly, where the filter stops as
+    // soon as its reader has what it asked for.
+    class SegmentDecoder
+    {
+    public:
+        virtual ~SegmentDecoder();
+        // Replaces *out with the decoded bytes of data; 1 when all of data
+        // decoded soundly to at most most bytes, else 0 (out is then empty).
+        virtual int Decode(const unsigned char *data, std::size_t size, std::size_t most,
+                           std::vector<unsigned char> *out) const = 0;
+    };
+    // A decoder with the settings in force now; null (the default) when the
+    // filter's reading depends on more than the bytes decoded.
+    virtual std::shared_ptr<const SegmentDecoder> MakeSegmentDecoder() const;
+
     // Whether the filter may transform what is written from now on on a
     // thread of its own while the writer goes on, handing its output to the
     // next sink from the writing thread in the calls it would make anyway,

@@ -34,6 +34,8 @@ int ZuglGeomPageFile::IsSameRawStoredForm(unsigned, ZuglGeomPageFile *, unsigned
     return 0;
 }
 
+void ZuglGeomPageFile::ExpectStoredFormReads(const std::vector<unsigned> &) {}
+
 ZuglGeometry *ZuglGeomPageFile::ReadGeom(unsigned id, Type type, Status *status, LcUPage::Action action,
                                          LcUPageOutProgress *progress)
 {

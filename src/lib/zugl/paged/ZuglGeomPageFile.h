@@ -39,6 +39,11 @@ public:
     // bytes of their files in the same way, so that their stored forms are
     // equal; found without decoding either. 0 says nothing of their forms.
     virtual int IsSameRawStoredForm(unsigned id, ZuglGeomPageFile *other, unsigned otherId);
+    // The pages whose stored forms are about to be read, in the order they
+    // will be, so that the file may decode them ahead, on other threads;
+    // ReadStoredForm gives what it would without it. An empty list ends
+    // that and frees what was decoded ahead. Nothing here.
+    virtual void ExpectStoredFormReads(const std::vector<unsigned> &ids);
 
     // The geometry of page id: from the cache, or read (after a page-out to
     // make room unless action is 6). Null with *status 1 while a

@@ -7,6 +7,9 @@
 // are timed. The half and double sizes, with as many shared fields in
 // proportion, show how the append grows with the model.
 //
+// Besides the wall clock, the processor time of every thread of the
+// process over the same spans: work handed to other threads shows there.
+//
 // Appending a copy of the open model's file, beside opening the copy alone:
 // every geometry of the copy equals one already loaded and lies at the same
 // place in equal bytes of the file.
@@ -16,6 +19,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -97,30 +101,42 @@ double Seconds(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Processor seconds of all the process's threads.
+double ProcessSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return (double)now.tv_sec + 1e-9 * (double)now.tv_nsec;
+}
+
 // Appends the file appended to a kernel holding base, and opens appended
 // alone in a kernel of its own, timing both.
 void AppendBesideLoadingAlone(benchmark::State &state, const std::u16string &base,
                               const std::u16string &appended, unsigned triangles)
 {
-    double append = 0.0, alone = 0.0;
+    double append = 0.0, alone = 0.0, append_cpu = 0.0, alone_cpu = 0.0;
     for (auto _ : state) {
         {
             LcOpKernel kernel;
             if (kernel.LoadFile(W(base), nullptr) != 0)
                 std::abort();
             auto start = std::chrono::steady_clock::now();
+            const double cpu = ProcessSeconds();
             if (kernel.AppendFile(LcUWideString(W(appended)), nullptr) != 1 || kernel.GetFileCount() != 2)
                 std::abort();
             append += Seconds(start);
+            append_cpu += ProcessSeconds() - cpu;
             benchmark::DoNotOptimize(kernel.GetPartition());
         }
         {
             LcOpKernel kernel;
             auto start = std::chrono::steady_clock::now();
+            const double cpu = ProcessSeconds();
             if (kernel.LoadFile(W(appended), nullptr) != 0 ||
                 kernel.GetPartition()->GetNumTris() != triangles)
                 std::abort();
             alone += Seconds(start);
+            alone_cpu += ProcessSeconds() - cpu;
             benchmark::DoNotOptimize(kernel.GetPartition());
         }
     }
@@ -128,6 +144,9 @@ void AppendBesideLoadingAlone(benchmark::State &state, const std::u16string &bas
     state.counters["append_ms"] = 1000.0 * append / n;
     state.counters["load_alone_ms"] = 1000.0 * alone / n;
     state.counters["append_over_load"] = alone > 0.0 ? append / alone : 0.0;
+    state.counters["append_cpu_ms"] = 1000.0 * append_cpu / n;
+    state.counters["load_alone_cpu_ms"] = 1000.0 * alone_cpu / n;
+    state.counters["cpu_append_over_load"] = alone_cpu > 0.0 ? append_cpu / alone_cpu : 0.0;
     state.counters["triangles"] = (double)triangles;
 }
 

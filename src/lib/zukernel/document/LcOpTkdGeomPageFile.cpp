@@ -4,6 +4,9 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <thread>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "document/LcOpTkdFileRef.h"
@@ -14,6 +17,7 @@
 #include "fileurl/LcUFileURL.h"
 #include "geometry/ZuglGeometry.h"
 #include "paged/ZuglGeomRef.h"
+#include "platform/LcUWorkerPool.h"
 #include "stream/LcUZFilter.h"
 
 namespace
@@ -73,6 +77,8 @@ void AppendFormKey(std::vector<unsigned char> *form, int version, const ZuglComp
 
 // Raw bytes are compared in pieces of this size.
 constexpr std::uint32_t kRawPiece = 65536;
+// Threads decoding ahead at most: a window decodes in a few milliseconds.
+constexpr unsigned kMaxDecodeWorkers = 8;
 // Segment comparisons kept per file at most.
 constexpr std::size_t kKeptSegmentPairs = 1u << 16;
 
@@ -93,6 +99,7 @@ LcOpTkdGeomPageFile::LcOpTkdGeomPageFile(LcOpTkdFileRef *document, int chunkInde
 
 LcOpTkdGeomPageFile::~LcOpTkdGeomPageFile()
 {
+    DropExpected();
     if (m_document)
         m_document->Unref();
 }
@@ -107,6 +114,8 @@ void LcOpTkdGeomPageFile::SetDocument(LcOpTkdFileRef *document, int chunkIndex)
     m_chunk_index = chunkIndex;
     m_serial = s_next_serial.fetch_add(1);
     m_segment_pairs.clear();
+    // Segments decoded ahead are the old document's.
+    m_decoded.clear();
 }
 
 LcOpTkdGeometryReadChunk *LcOpTkdGeomPageFile::GetChunk() const
@@ -192,6 +201,12 @@ int LcOpTkdGeomPageFile::ReadStoredForm(unsigned id, std::vector<unsigned char> 
     if (!chunk || !chunk->BeginRead(nullptr))
         return 0;
     ++m_stored_form_reads;
+    if (ReadDecodedForm(chunk, id, form)) {
+        ++m_forms_decoded_ahead;
+        chunk->EndRead();
+        return 1;
+    }
+    form->clear();
     LcOpTkdReadStream *document = m_document->GetStream();
     int ok = 0;
     {
@@ -238,6 +253,124 @@ int LcOpTkdGeomPageFile::GetRawSource(unsigned id, RawSource *source)
                   m_document->GetStream()->GetGeometryContext()->GetCompress(),
                   chunk->GetStreamSize((int)id - 1));
     return 1;
+}
+
+void LcOpTkdGeomPageFile::ExpectStoredFormReads(const std::vector<unsigned> &ids)
+{
+    DropExpected();
+    if (ids.empty())
+        return;
+    m_expected = ids;
+    m_expected_at.reserve(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        m_expected_at.try_emplace(ids[i], i);
+    const unsigned processors = std::thread::hardware_concurrency();
+    m_pool = std::make_unique<LcUWorkerPool>((int)std::clamp(processors, 1u, kMaxDecodeWorkers));
+}
+
+void LcOpTkdGeomPageFile::DropExpected()
+{
+    if (m_pool)
+        m_pool->Stop();
+    m_pool.reset();
+    m_expected.clear();
+    m_expected_at.clear();
+    m_decoded.clear();
+}
+
+int LcOpTkdGeomPageFile::ReadDecodedForm(LcOpTkdGeometryReadChunk *chunk, unsigned id,
+                                         std::vector<unsigned char> *form)
+{
+    RawSource source;
+    if (m_expected.empty() || !GetRawSource(id, &source))
+        return 0;
+    const LcUMultiReadChunk::RawPlace &place = source.place;
+    auto decoded = [&] {
+        for (int k = place.first; k <= place.last; ++k)
+            if (m_decoded.find(k) == m_decoded.end())
+                return 0;
+        return 1;
+    };
+    if (!decoded()) {
+        auto at = m_expected_at.find(id);
+        if (at == m_expected_at.end())
+            return 0;
+        DecodeAhead(chunk, at->second);
+        if (!decoded())
+            return 0;
+    }
+    const std::uint64_t size = chunk->GetStreamSize((int)id - 1);
+    if (size > (std::uint64_t)form->max_size() / 2)
+        return 0;
+    form->assign(source.key.begin(), source.key.end());
+    std::uint64_t skip = place.skip;
+    std::uint64_t left = size;
+    for (int k = place.first; k <= place.last && left > 0; ++k) {
+        const std::vector<unsigned char> &bytes = m_decoded.find(k)->second;
+        if (skip > bytes.size())
+            break;
+        const std::uint64_t n = std::min<std::uint64_t>(left, bytes.size() - skip);
+        form->insert(form->end(), bytes.begin() + (std::ptrdiff_t)skip,
+                     bytes.begin() + (std::ptrdiff_t)(skip + n));
+        left -= n;
+        skip = 0;
+    }
+    // The chunk's last segment decoded short of the sub-stream's end: read
+    // as always, which tells why.
+    return left == 0;
+}
+
+void LcOpTkdGeomPageFile::DecodeAhead(LcOpTkdGeometryReadChunk *chunk, std::size_t at)
+{
+    const std::uint32_t segment = chunk->GetSegmentSize();
+    if (segment == 0)
+        return;
+    const std::size_t most = std::max<std::size_t>(1, m_window_bytes / segment);
+    std::unordered_map<int, std::vector<unsigned char>> kept;
+    kept.swap(m_decoded);
+    std::vector<int> wanted;
+    std::unordered_set<int> window;
+    for (std::size_t i = at; i < m_expected.size() && window.size() < most; ++i) {
+        LcUMultiReadChunk::RawPlace place;
+        if (!chunk->GetRawPlace((int)m_expected[i] - 1, &place))
+            continue;
+        std::size_t more = 0;
+        for (int k = place.first; k <= place.last; ++k)
+            more += window.find(k) == window.end() ? 1 : 0;
+        if (window.size() + more > most) {
+            // A page larger than the window is read as always.
+            if (window.empty())
+                continue;
+            break;
+        }
+        for (int k = place.first; k <= place.last; ++k) {
+            if (window.find(k) != window.end())
+                continue;
+            auto old = kept.find(k);
+            window.insert(k);
+            if (old != kept.end())
+                m_decoded.emplace(k, std::move(old->second));
+            else
+                wanted.push_back(k);
+        }
+    }
+    kept.clear();
+    if (wanted.empty())
+        return;
+    // In the file's order, so that neighbours are read at once.
+    std::sort(wanted.begin(), wanted.end());
+    std::vector<std::vector<unsigned char>> bytes;
+    {
+        // Decoders take the dictionary offered now.
+        GeometryDictionary dictionary(m_document->GetStream()->GetZFilter());
+        chunk->DecodeSegments(wanted, m_pool.get(), &bytes);
+    }
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        // A short last segment may be empty and sound; others are empty
+        // only when they did not decode.
+        if (!bytes[i].empty())
+            m_decoded.emplace(wanted[i], std::move(bytes[i]));
+    }
 }
 
 namespace

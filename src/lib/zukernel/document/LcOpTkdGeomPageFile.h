@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -26,6 +27,7 @@
 
 class LcOpTkdFileRef;
 class LcOpTkdGeometryReadChunk;
+class LcUWorkerPool;
 class ZuglNode;
 
 class LcOpTkdGeomPageFile : public ZuglGeomPageFile
@@ -68,8 +70,19 @@ public:
     // decode alone from their bytes, so equal segments decode alike and the
     // forms are equal; the bytes are compared piece by piece, none decoded.
     int IsSameRawStoredForm(unsigned id, ZuglGeomPageFile *other, unsigned otherId) override;
+    // Decodes the segments the expected pages lie in on worker threads,
+    // into memory, a window of them at a time in the order of the list:
+    // a form read then is put together from the segments decoded, where
+    // they decoded soundly. A segment that did not is decoded as it
+    // always is, and fails as it always does.
+    void ExpectStoredFormReads(const std::vector<unsigned> &ids) override;
+    // The bytes of decoded segments the window holds at most (8 MiB unless
+    // set); at least one segment.
+    void SetDecodeWindowBytes(std::size_t bytes) { m_window_bytes = bytes; }
     // How many stored forms were read.
     unsigned GetStoredFormReads() const { return m_stored_form_reads; }
+    // How many of them were put together from segments decoded ahead.
+    unsigned GetStoredFormsDecodedAhead() const { return m_forms_decoded_ahead; }
 
     // How many times a single geometry stream was walked from its start.
     unsigned GetSingleStreamWalks() const { return m_single_walks; }
@@ -90,6 +103,14 @@ private:
     int SameRawSegment(LcOpTkdGeometryReadChunk *chunk, int mine, LcOpTkdGeomPageFile *other,
                        LcOpTkdGeometryReadChunk *otherChunk, int theirs, std::vector<unsigned char> *a,
                        std::vector<unsigned char> *b);
+    // The form of page id from segments decoded ahead, decoding the next
+    // window of expected pages when its segments are not; 0 when it cannot
+    // be had so.
+    int ReadDecodedForm(LcOpTkdGeometryReadChunk *chunk, unsigned id, std::vector<unsigned char> *form);
+    // Decodes the segments of the expected pages from position at on, as
+    // many as the window holds, keeping those decoded already.
+    void DecodeAhead(LcOpTkdGeometryReadChunk *chunk, std::size_t at);
+    void DropExpected();
     // The geometry of id from its own sub-stream, or from the single stream;
     // the node read holds one reference for the caller.
     ZuglNode *ReadOwnStream(LcOpTkdGeometryReadChunk *chunk, unsigned id, int wait, int *wouldBlock);
@@ -99,6 +120,15 @@ private:
     int m_chunk_index;
     unsigned m_single_walks = 0;
     unsigned m_stored_form_reads = 0;
+    unsigned m_forms_decoded_ahead = 0;
+    // The pages expected to be read and where each is in their list.
+    std::vector<unsigned> m_expected;
+    std::unordered_map<unsigned, std::size_t> m_expected_at;
+    // The window: segments decoded ahead, each of the bytes the segment
+    // file would hold of it.
+    std::unordered_map<int, std::vector<unsigned char>> m_decoded;
+    std::unique_ptr<LcUWorkerPool> m_pool;
+    std::size_t m_window_bytes = std::size_t(8) << 20;
     // Tells this file bound to one document from every other one, now and
     // later: renewed whenever the document changes.
     std::uint64_t m_serial = 0;

@@ -9,7 +9,9 @@
 // either being paged in. Pages decoded alike from equal bytes of their
 // files have equal forms without decoding either. Any other pair is compared in full, paged in
 // through a fragment queue; so is a pair whose forms differ, since equal
-// geometry may be stored in more than one way.
+// geometry may be stored in more than one way. Before the first pass the
+// page files are told which forms it will read, in its order, so that they
+// may decode them ahead on other threads.
 // Fragments whose checksum matched a different geometry (aliases) are
 // compared among themselves again, pass by pass, until none is left or 50
 // passes are spent.
@@ -72,7 +74,52 @@ public:
         : m_progress(progress), m_regenerate(regenerate),
           m_queue(kNoPageAction, &CompareCallback, this, kQueueLimit)
     {}
-    ~GeometryMerger() { Stop(); }
+    ~GeometryMerger()
+    {
+        Stop();
+        EndExpectedReads();
+    }
+
+    // Tells every page file which stored forms the first pass is about to
+    // read, in the order it reads them, so that it may decode them ahead:
+    // the pages of each pair under one checksum whose forms may be equal.
+    // A guide only: a form reads the same whether it was expected or not.
+    void ExpectFormReads(const std::vector<LcOaFragment *> &fragments)
+    {
+        // Checksums made afresh are known only as the pass goes.
+        if (m_regenerate)
+            return;
+        std::unordered_map<unsigned, ZuglGeomRef *> first;
+        std::unordered_set<Page, PageHash> listed;
+        for (LcOaFragment *fragment : fragments) {
+            ZuglGeomRef *ref = fragment->GetGeomRef();
+            if (!ref)
+                continue;
+            auto slot = first.try_emplace(ref->GetUserChecksum(), ref);
+            if (slot.second)
+                continue;
+            ZuglGeomRef *stored = slot.first->second;
+            if (ref->IsSameGeometry(stored) || !IsPagedOut(ref) || !IsPagedOut(stored))
+                continue;
+            const Page mine{ref->GetPageFile(), ref->GetPageId()};
+            const Page theirs{stored->GetPageFile(), stored->GetPageId()};
+            const std::uint64_t mine_length = KeyOf(mine).length;
+            const std::uint64_t theirs_length = KeyOf(theirs).length;
+            if (mine_length != 0 && theirs_length != 0 && mine_length != theirs_length)
+                continue;
+            // Pages decoded alike from equal bytes are not read (the
+            // answer is kept for the pass).
+            if (mine.file->IsSameRawStoredForm(mine.id, theirs.file, theirs.id))
+                continue;
+            // The table's form is read first.
+            for (const Page &page : {theirs, mine}) {
+                if (listed.insert(page).second)
+                    ExpectedOf(page.file).push_back(page.id);
+            }
+        }
+        for (auto &entry : m_expected)
+            entry.first->ExpectStoredFormReads(entry.second);
+    }
 
     // Enters one fragment's reference under its checksum; queues it with the
     // fragment already there when their geometry may be equal. 0 when the
@@ -215,6 +262,28 @@ private:
         if (mine_key.state == FormKey::eREAD && theirs_key.digest != mine_key.digest)
             return 0;
         return ReadForm(mine, &mine_key, &m_form) && m_form == *theirs_form;
+    }
+
+    // The list of pages of file expected to be read; the file is held
+    // until the merge ends.
+    std::vector<unsigned> &ExpectedOf(ZuglGeomPageFile *file)
+    {
+        for (auto &entry : m_expected) {
+            if (entry.first == file)
+                return entry.second;
+        }
+        file->Ref();
+        m_expected.emplace_back(file, std::vector<unsigned>());
+        return m_expected.back().second;
+    }
+
+    void EndExpectedReads()
+    {
+        for (auto &entry : m_expected) {
+            entry.first->ExpectStoredFormReads({});
+            entry.first->Unref();
+        }
+        m_expected.clear();
     }
 
     // A page of a page file.
@@ -379,6 +448,8 @@ private:
     std::vector<unsigned char> m_scratch_form;
     // The form of the reference compared with one in the table.
     std::vector<unsigned char> m_form;
+    // The page files told which forms to expect, and the lists told.
+    std::vector<std::pair<ZuglGeomPageFile *, std::vector<unsigned>>> m_expected;
 };
 
 // Doubles in a total order: numbers by value (0 and -0 alike), every NaN
@@ -634,6 +705,7 @@ void LcOaPartition::MergeDuplicateGeometry(LcUProgress *progress)
     const double total = (double)distinct.size();
 
     GeometryMerger merger(progress, regenerate);
+    merger.ExpectFormReads(distinct);
     double handed = 0.0;
     for (LcOaFragment *fragment : distinct) {
         if (!merger.Check(fragment, handed / total))

@@ -79,6 +79,87 @@ private:
     std::vector<unsigned char> m_dictionary;
 };
 
+// What reading inflates from one segment's bytes, alone: a fresh inflate
+// state per zlib stream, the dictionary and read limit of when it was made.
+class ZSegmentDecoder : public LcUStreamFilter::SegmentDecoder
+{
+public:
+    ZSegmentDecoder(std::vector<unsigned char> dictionary, long long limit)
+        : m_dictionary(std::move(dictionary)), m_limit(limit)
+    {}
+
+    int Decode(const unsigned char *data, std::size_t size, std::size_t most,
+               std::vector<unsigned char> *out) const override
+    {
+        out->clear();
+        if (m_limit > 0 && (unsigned long long)m_limit < most)
+            most = (std::size_t)m_limit;
+        z_stream z{};
+        if (inflateInit(&z) != Z_OK)
+            return 0;
+        out->resize(most);
+        std::size_t at = 0;     // input consumed
+        std::size_t filled = 0; // output produced
+        int open = 0;           // inside a zlib stream
+        int ok = 1;
+        while (ok) {
+            if (at == size || (!open && data[at] == 0))
+                break; // the data end; sound only between zlib streams
+            open = 1;
+            const std::size_t in = std::min<std::size_t>(size - at, 0x40000000u);
+            // One byte of room beyond most tells output past it.
+            unsigned char spare = 0;
+            const int room = filled < most;
+            z.next_in = const_cast<unsigned char *>(data + at);
+            z.avail_in = (uInt)in;
+            z.next_out = room ? out->data() + filled : &spare;
+            z.avail_out = room ? (uInt)std::min<std::size_t>(most - filled, 0x40000000u) : 1u;
+            int result = inflate(&z, Z_NO_FLUSH);
+            if (result == Z_NEED_DICT) {
+                if (m_dictionary.empty() ||
+                    inflateSetDictionary(&z, m_dictionary.data(), (uInt)m_dictionary.size()) != Z_OK) {
+                    ok = 0;
+                    break;
+                }
+                result = Z_OK;
+            }
+            const std::size_t consumed = in - z.avail_in;
+            const std::size_t produced =
+                room ? (std::size_t)std::min<std::size_t>(most - filled, 0x40000000u) - z.avail_out
+                     : 1u - z.avail_out;
+            if (!room && produced > 0) {
+                ok = 0; // more than most
+                break;
+            }
+            if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
+                ok = 0;
+                break;
+            }
+            if (consumed == 0 && produced == 0 && result != Z_STREAM_END) {
+                ok = 0;
+                break;
+            }
+            at += consumed;
+            filled += produced;
+            if (result == Z_STREAM_END) {
+                inflateReset(&z);
+                open = 0;
+            }
+        }
+        inflateEnd(&z);
+        if (!ok || open) {
+            out->clear();
+            return 0;
+        }
+        out->resize(filled);
+        return 1;
+    }
+
+private:
+    std::vector<unsigned char> m_dictionary;
+    long long m_limit;
+};
+
 } // namespace
 
 struct LcUZFilter::State
@@ -263,6 +344,11 @@ int LcUZFilter::IsHoldingWriteState() const
 {
     return m_buffer && m_state && m_state->deflating && !m_state->inflating && !m_background && !m_pending &&
            !m_out;
+}
+
+std::shared_ptr<const LcUStreamFilter::SegmentDecoder> LcUZFilter::MakeSegmentDecoder() const
+{
+    return std::make_shared<ZSegmentDecoder>(m_dictionary, m_read_limit);
 }
 
 int LcUZFilter::WriteBegin(const LcUWriteStream *)

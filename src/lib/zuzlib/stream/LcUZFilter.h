@@ -89,6 +89,11 @@ public:
     // One zlib stream per run, with the strategy and dictionary set now;
     // null at level 0, whose stored blocks end where the writer's buffers do.
     std::shared_ptr<const SegmentEncoder> MakeSegmentEncoder() const override;
+    // Inflates zlib streams one after another, as reading does, until the
+    // bytes end or a zero byte begins where a stream would; offers the
+    // dictionary set now and keeps to the read limit set now. Sound only
+    // when the bytes end between zlib streams.
+    std::shared_ptr<const SegmentDecoder> MakeSegmentDecoder() const override;
 
     // With KeepWriteState on, a stream written in full (no bytes after its
     // last flush, nothing failed) leaves the filter its block and its deflate

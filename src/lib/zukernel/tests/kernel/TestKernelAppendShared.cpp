@@ -4,10 +4,12 @@
 // own, and the shared geometry still pages in from the documents. Equal
 // geometry kept in pages of its own is found equal from the stored bytes,
 // however the documents compressed them, without paging either in; geometry
-// that differs deep inside never merges, even under one checksum.
+// that differs deep inside never merges, even under one checksum. Forms
+// put together from segments decoded ahead are those read one by one.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -766,4 +768,161 @@ TEST_F(KernelAppendShared, RawComparisonsFollowAPageFileToItsNewDocument)
     for (unsigned id = 1; id <= 3; ++id)
         EXPECT_EQ(mine->IsSameRawStoredForm(id, theirs, id), 1) << id;
     copied->Unref();
+}
+
+namespace
+{
+
+// Every page's stored form and whether it was read.
+struct Forms
+{
+    std::vector<int> read;
+    std::vector<std::vector<unsigned char>> bytes;
+};
+
+Forms ReadForms(LcOpTkdGeomPageFile *pages, unsigned count)
+{
+    Forms forms;
+    for (unsigned id = 1; id <= count; ++id) {
+        std::vector<unsigned char> form;
+        forms.read.push_back(pages->ReadStoredForm(id, &form));
+        forms.bytes.push_back(form);
+    }
+    return forms;
+}
+
+} // namespace
+
+TEST_F(KernelAppendShared, FormsDecodedAheadAreTheFormsReadAsAlways)
+{
+    // A document whose geometry spans several segments, read whole or with
+    // one of them damaged: the forms of expected pages, put together from
+    // segments decoded ahead, equal those read through the segment file,
+    // read or not alike, and pages of a segment that does not decode
+    // soundly are read as always. A window of two segments decodes ahead
+    // in turns; of one, a page that spans two segments is read as always.
+    std::vector<LcOaExGeometry *> meshes;
+    for (unsigned seed = 1; seed <= 12; ++seed)
+        meshes.push_back(TkdStoredMesh(seed, 40));
+    const std::u16string sound = Publish("ahead.tkd", meshes, Framing());
+    const std::vector<unsigned char> bytes = FileBytes(Narrow(sound));
+    // The segments, and where each page lies in them.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> extents;
+    std::vector<LcUMultiReadChunk::RawPlace> places;
+    {
+        LcOpKernel probe;
+        ASSERT_EQ(probe.LoadFile(W(sound), nullptr), 0);
+        LcOpTkdGeometryReadChunk *chunk = GeometryChunkOf(PageFileOf(Fragments(probe.GetPartition())[0]));
+        ASSERT_NE(chunk, nullptr);
+        ASSERT_EQ(chunk->GetNumStreams(), 48);
+        ASSERT_EQ(chunk->GetNumSegments(), 14);
+        for (int k = 0; k < chunk->GetNumSegments(); ++k) {
+            std::uint64_t start = 0, end = 0;
+            ASSERT_EQ(chunk->GetSegmentExtent(k, &start, &end), 1);
+            extents.emplace_back(start, end);
+        }
+        for (int i = 0; i < chunk->GetNumStreams(); ++i) {
+            places.emplace_back();
+            ASSERT_EQ(chunk->GetRawPlace(i, &places.back()), 1);
+        }
+    }
+    const unsigned count = (unsigned)places.size();
+    int spanning = 0;
+    for (const auto &place : places)
+        spanning += place.last > place.first ? 1 : 0;
+    ASSERT_EQ(spanning, 13);
+
+    using Damage = void (*)(std::vector<unsigned char> * bytes, std::uint64_t start, std::uint64_t end);
+    struct Case
+    {
+        const char *what;
+        int segment; // damaged, -1 for none
+        Damage damage;
+        unsigned unread; // forms not read, as always
+    };
+    const Case cases[] = {
+        {"sound", -1, [](std::vector<unsigned char> *, std::uint64_t, std::uint64_t) {}, 0},
+        {"a byte in the middle of a segment", 2,
+         [](std::vector<unsigned char> *b, std::uint64_t s, std::uint64_t e) {
+             (*b)[(size_t)((s + e) / 2)] ^= 0x5a;
+         },
+         4},
+        {"a segment's check damaged", 1,
+         [](std::vector<unsigned char> *b, std::uint64_t, std::uint64_t e) { (*b)[(size_t)e - 1] ^= 0x01; },
+         5},
+        {"the second half of a segment zeroed", 3,
+         [](std::vector<unsigned char> *b, std::uint64_t s, std::uint64_t e) {
+             std::fill(b->begin() + (long)((s + e) / 2), b->begin() + (long)e, 0);
+         },
+         0},
+        {"a segment of padding only", 0,
+         [](std::vector<unsigned char> *b, std::uint64_t s, std::uint64_t e) {
+             std::fill(b->begin() + (long)s, b->begin() + (long)e, 0);
+         },
+         4},
+        {"the last segment cut short", 13,
+         [](std::vector<unsigned char> *b, std::uint64_t s, std::uint64_t e) {
+             std::fill(b->begin() + (long)(s + 8), b->begin() + (long)e, 0);
+         },
+         1},
+    };
+    constexpr std::size_t kSegment = 65536;
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> damaged = bytes;
+        if (c.segment >= 0)
+            c.damage(&damaged, extents[(size_t)c.segment].first, extents[(size_t)c.segment].second);
+        const std::string path = Path("ahead-damaged" + std::to_string(n++) + ".tkd");
+        ASSERT_TRUE(WriteBytes(path, damaged));
+        const std::u16string file(path.begin(), path.end());
+        LcOpKernel always;
+        ASSERT_EQ(always.LoadFile(W(file), nullptr), 0);
+        const Forms expected = ReadForms(PageFileOf(Fragments(always.GetPartition())[0]), count);
+        unsigned unread = 0;
+        for (int read : expected.read)
+            unread += read ? 0 : 1;
+        EXPECT_EQ(unread, c.unread);
+        // The segments of pages that lie in the damaged one.
+        std::vector<int> touched(extents.size(), 0);
+        for (const auto &place : places)
+            if (place.first <= c.segment && c.segment <= place.last)
+                for (int k = place.first; k <= place.last; ++k)
+                    touched[(size_t)k] = 1;
+        for (std::size_t window : {std::size_t(8) << 20, 2 * kSegment, kSegment}) {
+            SCOPED_TRACE(testing::Message() << "window " << window);
+            LcOpKernel kernel;
+            ASSERT_EQ(kernel.LoadFile(W(file), nullptr), 0);
+            LcOpTkdGeomPageFile *pages = PageFileOf(Fragments(kernel.GetPartition())[0]);
+            LcOpTkdGeometryReadChunk *chunk = GeometryChunkOf(pages);
+            pages->SetDecodeWindowBytes(window);
+            std::vector<unsigned> ids;
+            for (unsigned id = 1; id <= count; ++id)
+                ids.push_back(id);
+            pages->ExpectStoredFormReads(ids);
+            const Forms forms = ReadForms(pages, count);
+            EXPECT_EQ(forms.read, expected.read);
+            for (unsigned id = 1; id <= count; ++id)
+                EXPECT_EQ(forms.bytes[id - 1], expected.bytes[id - 1]) << id;
+            EXPECT_EQ(pages->GetStoredFormReads(), count);
+            // Pages of the damaged segment, and with a window of one
+            // segment those that span two, are read as always.
+            unsigned ahead = 0;
+            for (const auto &place : places)
+                ahead += !(place.first <= c.segment && c.segment <= place.last) &&
+                                 !(window == kSegment && place.last > place.first)
+                             ? 1
+                             : 0;
+            EXPECT_EQ(pages->GetStoredFormsDecodedAhead(), ahead);
+            // Only their segments went through the segment file.
+            for (int k = 0; window != kSegment && k < chunk->GetNumSegments(); ++k)
+                EXPECT_TRUE(touched[(size_t)k] || !chunk->IsSegmentConverted(k)) << k;
+            pages->ExpectStoredFormReads({});
+            // Read again without the list: as always.
+            const Forms again = ReadForms(pages, count);
+            EXPECT_EQ(again.read, expected.read);
+            EXPECT_EQ(again.bytes, expected.bytes);
+            EXPECT_EQ(pages->GetStoredFormsDecodedAhead(), ahead);
+        }
+    }
 }
