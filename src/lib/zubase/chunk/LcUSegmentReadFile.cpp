@@ -147,7 +147,22 @@ int LcUSegmentReadFile::Convert(int k, int wait)
         moved += n;
     }
     // A segment never holds more than S logical bytes: the rest of the data
-    // belongs to no sub-stream.
+    // belongs to no sub-stream. It is decoded to its end all the same, so
+    // that the filters check what they hold (a deflate stream's checksum
+    // comes last): damage after the bytes taken would otherwise pass for
+    // sound bytes.
+    while (result == 0) {
+        const unsigned char *block = nullptr;
+        int size = 0;
+        if (!m_head->ReadLock(&block, &size) || size < 0) {
+            result = 2;
+            break;
+        }
+        if (!block || size == 0)
+            break;
+        if (!m_head->ReadProcess(size))
+            result = 2;
+    }
     m_container->SetProgress(m_progress, m_progress_start, m_progress_scale);
     if (!m_file->SetFilePtr(m_pos))
         result = 2;

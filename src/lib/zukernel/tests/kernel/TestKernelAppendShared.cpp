@@ -850,11 +850,13 @@ TEST_F(KernelAppendShared, FormsDecodedAheadAreTheFormsReadAsAlways)
         {"a segment's check damaged", 1,
          [](std::vector<unsigned char> *b, std::uint64_t, std::uint64_t e) { (*b)[(size_t)e - 1] ^= 0x01; },
          5},
+        // Its bytes decode past the bytes taken without error; only the
+        // checksum at their end tells the damage.
         {"the second half of a segment zeroed", 3,
          [](std::vector<unsigned char> *b, std::uint64_t s, std::uint64_t e) {
              std::fill(b->begin() + (long)((s + e) / 2), b->begin() + (long)e, 0);
          },
-         0},
+         5},
         {"a segment of padding only", 0,
          [](std::vector<unsigned char> *b, std::uint64_t s, std::uint64_t e) {
              std::fill(b->begin() + (long)s, b->begin() + (long)e, 0);
@@ -867,6 +869,12 @@ TEST_F(KernelAppendShared, FormsDecodedAheadAreTheFormsReadAsAlways)
          1},
     };
     constexpr std::size_t kSegment = 65536;
+    Forms whole;
+    {
+        LcOpKernel kernel;
+        ASSERT_EQ(kernel.LoadFile(W(sound), nullptr), 0);
+        whole = ReadForms(PageFileOf(Fragments(kernel.GetPartition())[0]), count);
+    }
     int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -883,6 +891,12 @@ TEST_F(KernelAppendShared, FormsDecodedAheadAreTheFormsReadAsAlways)
         for (int read : expected.read)
             unread += read ? 0 : 1;
         EXPECT_EQ(unread, c.unread);
+        // Whatever is read of a damaged file is what the sound one holds.
+        for (unsigned id = 1; id <= count; ++id) {
+            if (expected.read[id - 1]) {
+                EXPECT_EQ(expected.bytes[id - 1], whole.bytes[id - 1]) << id;
+            }
+        }
         // The segments of pages that lie in the damaged one.
         std::vector<int> touched(extents.size(), 0);
         for (const auto &place : places)

@@ -104,26 +104,41 @@ TEST(ZFilterSegmentDecoder, DecodesWhatTheFilterReadsAndRefusesWhatItRefuses)
     {
         const char *what;
         Bytes bytes;
-        Bytes dictionary;     // the filter's when the decoder is made
-        long long limit;      // the filter's read limit
-        size_t most;          // the decoder's room
-        int filter_reads;     // the filter reads it soundly
-        int decoded;          // the decoder's answer
-        Bytes expected;       // what the filter reads, and the decoder gives when it decodes
+        Bytes dictionary; // the filter's when the decoder is made
+        long long limit;  // the filter's read limit
+        size_t most;      // the decoder's room
+        int filter_reads; // the filter reads it soundly
+        int decoded;      // the decoder's answer
+        Bytes expected;   // what the filter reads, and the decoder gives when it decodes
     };
     const size_t room = payload.size() + other.size();
     const std::vector<Case> cases = {
         {"one zlib stream", whole, {}, 0, room, 1, 1, payload},
-        {"two one after the other", Joined(whole, Deflated(other)), {}, 0, room, 1, 1, Joined(payload, other)},
+        {"two one after the other",
+         Joined(whole, Deflated(other)),
+         {},
+         0,
+         room,
+         1,
+         1,
+         Joined(payload, other)},
         {"zero padding after them", Joined(whole, Bytes(100, 0)), {}, 0, room, 1, 1, payload},
         {"nothing at all", {}, {}, 0, room, 1, 1, {}},
         {"only padding", Bytes(8, 0), {}, 0, room, 1, 1, {}},
-        {"cut inside the data", Bytes(whole.begin(), whole.begin() + (long)whole.size() / 2), {}, 0, room, 0, 0, {}},
+        {"cut inside the data",
+         Bytes(whole.begin(), whole.begin() + (long)whole.size() / 2),
+         {},
+         0,
+         room,
+         0,
+         0,
+         {}},
         {"cut inside the trailer", Bytes(whole.begin(), whole.end() - 1), {}, 0, room, 0, 0, {}},
         {"a byte of the data damaged", flipped, {}, 0, room, 0, 0, {}},
         {"a byte of the trailer damaged", trailer_flipped, {}, 0, room, 0, 0, {}},
         {"a stream that is no zlib stream after one", Joined(whole, Bytes(16, 0x41)), {}, 0, room, 0, 0, {}},
-        {"deflated against the dictionary held", Deflated(payload, dictionary), dictionary, 0, room, 1, 1, payload},
+        {"deflated against the dictionary held", Deflated(payload, dictionary), dictionary, 0, room, 1, 1,
+         payload},
         {"asking for a dictionary not held", Deflated(payload, dictionary), {}, 0, room, 0, 0, {}},
         {"asking for another dictionary", Deflated(payload, Bytes(4096, 1)), dictionary, 0, room, 0, 0, {}},
         {"inflating to just the limit", whole, {}, (long long)payload.size(), room, 1, 1, payload},
