@@ -215,6 +215,30 @@ int LcUReadStream::End(int check)
     return !IsError();
 }
 
+int LcUReadStream::Restart()
+{
+    if (!m_begun || m_chain_head != m_sink || !m_active_filters.empty()) {
+        Fail(eREAD_BEGIN_FAILED, m_sink, "Restart of a stream not read straight from its sink");
+        return 0;
+    }
+    m_error = eNO_ERROR;
+    m_block_begin = m_block_end = m_cursor = nullptr;
+    m_align_state = 0;
+    m_eof = 0;
+    m_line = 1;
+    if (m_owns_read_format)
+        FreePrivateFormat();
+    m_read_format = m_format;
+    m_read_version = m_format ? m_format->GetVersion() : 0;
+    m_object_table.clear();
+    m_next_object_id = 100;
+    m_entry_map.clear();
+    m_entry_map_built = 0;
+    // An empty part ends the data here, as its first read would find.
+    FetchBlock();
+    return !IsError();
+}
+
 // ---------------------------------------------------------------------------
 // Block machinery
 

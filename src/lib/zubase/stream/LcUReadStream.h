@@ -36,6 +36,15 @@ public:
     int Begin(int readConfig, int readExtensions);
     // With check: the data must end here (text: only blanks may remain).
     int End(int check);
+    // Reads the sink's data afresh, as End(0) and Begin(0, 0) would, for a
+    // stream kept begun over a sink that hands out parts one after another
+    // (the sink has been set to its next part): what the stream held of the
+    // last part is dropped without being handed back, the error, the end of
+    // data, the alignment and the objects read are cleared, the chain stays,
+    // and the first block of the part is taken at once. Only for a stream
+    // read straight from its sink: with an active filter, or not begun, the
+    // stream fails with eREAD_BEGIN_FAILED. 1 when no error.
+    int Restart();
 
     void AddAvailableFormat(const LcUStreamFormat *format) { m_available_formats.push_back(format); }
     int GetNumAvailableFormats() const { return (int)m_available_formats.size(); }

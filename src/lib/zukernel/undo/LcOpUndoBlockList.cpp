@@ -55,10 +55,7 @@ void *ReadRecordTarget(LcOpUndoReadToken *token, unsigned type, LcOpUndoPos star
             return LcOpUndoRoute::FragmentAt(stream, route);
         return route.GetNode(route.Size() - 1);
     }
-    stream->End(0);
-    token->GetSink()->SetReadRange(start, end);
-    stream->SetError(LcUStream::eNO_ERROR);
-    if (!stream->Begin(0, 0))
+    if (!token->GetSink()->ReadStreamRecord(stream, start, end))
         return nullptr;
     stream->ReadNat32();
     if (type == LcOpPluginEnum::eLOCK_FRAGMENT)
@@ -233,8 +230,12 @@ void LcOpUndoBlockList::TruncateTo(LcOpUndoPos pos)
 void LcOpUndoBlockList::DropLastRecord()
 {
     LcOpUndoPos start;
-    if (!FindLastRecord(&start))
-        return;
+    if (FindLastRecord(&start))
+        DropLastRecordAt(start);
+}
+
+void LcOpUndoBlockList::DropLastRecordAt(LcOpUndoPos start)
+{
     if (start.m_offset == kStart && start.m_block->m_older && start != m_tail)
         start = LcOpUndoPos{start.m_block->m_older, kLimit};
     if (!m_record_ends.empty())
@@ -361,8 +362,7 @@ int LcOpUndoBlockList::PushElement(LcOpUndoWriteToken *token, const LcOpElementC
     if (element) {
         LcOaPathLinkMap *map = token->GetPathLinkMap();
         if (map) {
-            map->Clear();
-            map->SetRoot(token->GetPartition() ? token->GetPartition()->GetFirstInstance() : nullptr);
+            map->Reset(token->GetPartition() ? token->GetPartition()->GetFirstInstance() : nullptr);
         }
         LcOpModelAction prepare(map, token, target);
         unsigned copyFlags = LcOpPluginEnum::eELEMENT_SHADOW | LcOpPluginEnum::eELEMENT_COPY;
@@ -419,13 +419,10 @@ LcOpUndoReadToken *LcOpUndoBlockList::BeginRead(LcOpState *state, LcOpElementRWC
     if (!FindLastRecord(&start))
         return nullptr;
     LcOpUndoReadToken *token = new LcOpUndoReadToken(this, state, action);
-    token->GetSink()->SetReadRange(start, m_head);
-    LcUReadStream *stream = token->GetReadStream();
-    if (stream->Begin(0, 0)) {
+    // The stream begun here reads every record of the context.
+    if (token->GetSink()->ReadStreamRecord(token->GetReadStream(), start, m_head))
         token->ReadObjects();
-        stream->End(0);
-    }
-    DropLastRecord();
+    DropLastRecordAt(start);
     return token;
 }
 
@@ -438,12 +435,13 @@ const LcOpElementClass *LcOpUndoBlockList::ReadElementHdr(LcOpUndoReadToken *tok
                                                           LcOpPluginEnum::LockType *lockType)
 {
     LcOpUndoPos start;
-    if (!token || !FindLastRecord(&start))
+    if (!token)
         return nullptr;
-    token->GetSink()->SetReadRange(start, m_head);
+    token->CloseRecord();
+    if (!FindLastRecord(&start))
+        return nullptr;
     LcUReadStream *stream = token->GetReadStream();
-    stream->SetError(LcUStream::eNO_ERROR);
-    if (!stream->Begin(0, 0))
+    if (!token->GetSink()->ReadStreamRecord(stream, start, m_head))
         return nullptr;
     unsigned key = stream->ReadNat32();
     unsigned number = key & kKeyClassMask;
@@ -476,8 +474,9 @@ const LcOpElementClass *LcOpUndoBlockList::ReadElementHdr(LcOpUndoReadToken *tok
             break;
         }
     }
-    if (!c)
-        stream->End(0);
+    // The contents are read from where the header ends.
+    if (c)
+        token->SetRecord(start, m_head);
     return c;
 }
 
@@ -485,30 +484,29 @@ int LcOpUndoBlockList::ReadElement(LcOpUndoReadToken *token, LcOpElementList *li
                                    const LcOpElementClass *elementClass, void *target,
                                    LcOpPluginEnum::LockType lockType)
 {
-    if (!token || !list || !elementClass)
+    LcOpUndoPos start;
+    // Only the record whose header was just read.
+    if (!token || !list || !elementClass || !token->GetRecordStart(m_head, &start))
         return 0;
+    token->CloseRecord();
     LcUReadStream *stream = token->GetReadStream();
     if ((unsigned)lockType == kLockAbsent) {
         list->DeleteElement(elementClass->GetIndex());
     } else {
         LcOpElement *element = list->RequireElement(elementClass->GetIndex());
-        if (!element) {
-            stream->End(0);
+        if (!element)
             return 0;
-        }
         if (LcOaPathLinkMap *map = token->GetPathLinkMap()) {
-            map->Clear();
-            map->SetRoot(token->GetPartition() ? token->GetPartition()->GetFirstInstance() : nullptr);
+            map->Reset(token->GetPartition() ? token->GetPartition()->GetFirstInstance() : nullptr);
             // The maps of all the elements of one undo read share its list of
             // child names.
             map->ReadContentsImplicit(stream, 0, token->GetImplicitChildNames());
         }
         element->ReadContents(token, target);
     }
-    int ok = stream->End(0) && !stream->IsError();
-    if (!ok)
+    if (stream->IsError())
         return 0;
-    DropLastRecord();
+    DropLastRecordAt(start);
     return 1;
 }
 

@@ -126,6 +126,8 @@ private:
     // The end of the last record's data: the head less its offset size.
     int FindLastRecordData(LcOpUndoPos *dataEnd) const;
     void DropLastRecord();
+    // The same for a last record known to start at start.
+    void DropLastRecordAt(LcOpUndoPos start);
     // Moves the head back to pos, freeing every block newer than pos's.
     void TruncateTo(LcOpUndoPos pos);
     // The record ends, oldest first, that trimming walks from the tail: noted

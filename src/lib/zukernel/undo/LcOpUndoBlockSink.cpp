@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
 #include "undo/LcOpUndoBlockList.h"
 
@@ -200,22 +201,46 @@ void LcOpUndoBlockSink::AbortRecord()
 void LcOpUndoBlockSink::SetReadRange(LcOpUndoPos from, LcOpUndoPos to)
 {
     m_blocks.clear();
-    for (LcOpUndoBlock *b = to.m_block; b; b = b->m_older) {
-        m_blocks.push_back(b);
-        if (b == from.m_block)
-            break;
+    if (to.m_block && from.m_block == to.m_block) {
+        // Most records lie in one block.
+        m_blocks.push_back(to.m_block);
+    } else {
+        for (LcOpUndoBlock *b = to.m_block; b; b = b->m_older) {
+            m_blocks.push_back(b);
+            if (b == from.m_block)
+                break;
+        }
+        if (m_blocks.empty() || m_blocks.back() != from.m_block) {
+            // The start is not in the chain: nothing to read.
+            m_blocks.clear();
+        }
+        std::reverse(m_blocks.begin(), m_blocks.end());
     }
-    if (m_blocks.empty() || m_blocks.back() != from.m_block) {
-        // The start is not in the chain: nothing to read.
-        m_blocks.clear();
-    }
-    std::reverse(m_blocks.begin(), m_blocks.end());
     m_read_block = 0;
     // A record begins on 8 bytes: the range starts there. Reads that stop
     // within a block go on from exactly where they stopped.
     m_read_offset = from.m_offset < kBegin ? kBegin : (from.m_offset + 7) & ~7;
     m_read_end = to;
     m_read_size = 0;
+}
+
+int LcOpUndoBlockSink::ReadStreamRecord(LcUReadStream *stream, LcOpUndoPos from, LcOpUndoPos to)
+{
+    SetReadRange(from, to);
+    if (m_reading)
+        return stream->Restart();
+    stream->SetError(LcUStream::eNO_ERROR);
+    if (!stream->Begin(0, 0))
+        return 0;
+    m_reading = 1;
+    return 1;
+}
+
+void LcOpUndoBlockSink::CloseReadStream(LcUReadStream *stream)
+{
+    if (m_reading)
+        stream->End(0);
+    m_reading = 0;
 }
 
 int LcOpUndoBlockSink::ReadBegin(const LcUReadStream *)

@@ -62,6 +62,14 @@ public:
     void CloseStream(LcUWriteStream *stream);
     // Reading again from another range.
     void SetReadRange(LcOpUndoPos from, LcOpUndoPos to);
+    // Records read one after another through one stream, which stays begun
+    // from one record to the next: ReadStreamRecord sets the range from
+    // `from` to `to` and begins the stream on it for the first record,
+    // restarts it there for the next (the stream then reads as a newly begun
+    // one would, its first block taken); 1 when no error. CloseReadStream
+    // ends the stream after the last record.
+    int ReadStreamRecord(LcUReadStream *stream, LcOpUndoPos from, LcOpUndoPos to);
+    void CloseReadStream(LcUReadStream *stream);
 
     // The bytes a read from `from` to `to` hands out; 0 when `from` does not
     // lie in the chain of `to`.
@@ -92,4 +100,6 @@ private:
     int m_read_offset = 0;
     LcOpUndoPos m_read_end;
     int m_read_size = 0;
+    // A stream has begun reading records and not yet ended.
+    int m_reading = 0;
 };

@@ -1,7 +1,8 @@
 // LcOpUndoReadToken: the element read context of one undo context being
-// replayed: a read sink and stream over the record being read, the
-// scene-model stream context with the root partition, and the objects read
-// from the object-table record, which element records name by number.
+// replayed: a read sink and stream over the record being read (the stream
+// stays begun from record to record), the scene-model stream context with
+// the root partition, and the objects read from the object-table record,
+// which element records name by number.
 #pragma once
 
 #include <vector>
@@ -33,6 +34,25 @@ public:
     // read, so that its memory is taken once rather than for every record.
     LcOaTempPath *GetRoute() { return &m_route; }
 
+    // The record whose header was read and whose contents are still to be
+    // read: its start, found once for both, and the list's head when it was
+    // found (the record ends there). 0 when the header of the record that
+    // ends at head was not read or was refused.
+    void SetRecord(LcOpUndoPos start, LcOpUndoPos head)
+    {
+        m_record_start = start;
+        m_record_head = head;
+        m_record_open = 1;
+    }
+    void CloseRecord() { m_record_open = 0; }
+    int GetRecordStart(LcOpUndoPos head, LcOpUndoPos *start) const
+    {
+        if (!m_record_open || head != m_record_head)
+            return 0;
+        *start = m_record_start;
+        return 1;
+    }
+
     // Reads the object table; on a stream error the table is emptied.
     void ReadObjects();
     int GetNumObjects() const { return (int)m_objects.size(); }
@@ -52,4 +72,7 @@ private:
     LcUReadStream m_stream;
     std::vector<Object> m_objects;
     LcOaTempPath m_route;
+    LcOpUndoPos m_record_start;
+    LcOpUndoPos m_record_head;
+    int m_record_open = 0;
 };

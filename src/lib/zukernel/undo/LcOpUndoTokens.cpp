@@ -121,6 +121,8 @@ LcOpUndoReadToken::LcOpUndoReadToken(LcOpUndoBlockList *list, LcOpState *state, 
 
 LcOpUndoReadToken::~LcOpUndoReadToken()
 {
+    // The stream stays begun between records.
+    m_sink.CloseReadStream(&m_stream);
     SetStream(nullptr);
     ReleaseObjects();
     m_gl_context.Clear();

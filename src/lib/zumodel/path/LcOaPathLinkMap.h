@@ -38,6 +38,13 @@ public:
     void SetRoot(const LcOaPathLink *root);
     // Forgets every number and the root; the exact flag stays.
     void Clear();
+    // Clear, then the root: a map started afresh at root, which Clear and
+    // SetRoot give at the cost of clearing twice.
+    void Reset(const LcOaPathLink *root)
+    {
+        Clear();
+        m_root = root;
+    }
     int IsExact() const { return m_exact; }
 
     // Numbers the root's whole subtree for writing or for reading, in the

@@ -9,9 +9,11 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "stream/LcUReadStream.h"
+#include "stream/LcUStreamFilter.h"
 #include "stream/LcUStreamSink.h"
 #include "stream/LcUWriteStream.h"
 
@@ -637,6 +639,117 @@ TEST_F(StreamFixedWidth, CommitHandsOverEachPartPaddedAndKeepsTheBlock)
     EXPECT_EQ(writer.GetError(), LcUStream::eWRITE_LOCK_FAILED);
     EXPECT_EQ(writer.Commit(), 0) << "after an error";
     EXPECT_EQ(writer.End(), 0);
+}
+
+// A sink that reads one of several parts, each in one 8-aligned block: the
+// part is chosen from outside, as a record sink sets its next range.
+class PartsReadSink : public LcUStreamSink
+{
+public:
+    explicit PartsReadSink(std::vector<std::vector<unsigned char>> parts) : m_parts(std::move(parts))
+    {
+        for (const std::vector<unsigned char> &part : m_parts)
+            m_words.emplace_back((part.size() + 7) / 8 + 1, 0);
+        for (size_t i = 0; i < m_parts.size(); ++i)
+            if (!m_parts[i].empty())
+                std::memcpy(m_words[i].data(), m_parts[i].data(), m_parts[i].size());
+    }
+
+    void SetPart(size_t part)
+    {
+        m_part = part;
+        m_used = 0;
+    }
+    int WriteLock(unsigned char **, int *) override { return 0; }
+    int WriteProcess(int) override { return 0; }
+    int ReadLock(const unsigned char **block, int *size) override
+    {
+        ++m_locks;
+        *block = reinterpret_cast<const unsigned char *>(m_words[m_part].data()) + m_used;
+        *size = (int)m_parts[m_part].size() - m_used;
+        return 1;
+    }
+    int ReadProcess(int count) override
+    {
+        if (count < 0 || m_used + count > (int)m_parts[m_part].size())
+            return 0;
+        m_used += count;
+        return 1;
+    }
+
+    std::vector<std::vector<unsigned char>> m_parts;
+    std::vector<std::vector<unsigned long long>> m_words;
+    size_t m_part = 0;
+    int m_used = 0;
+    int m_locks = 0;
+};
+
+class PassFilter : public LcUStreamFilter
+{
+public:
+    const char *GetName() const override { return "pass"; }
+    int WriteLock(unsigned char **block, int *size) override { return GetSink()->WriteLock(block, size); }
+    int WriteProcess(int count) override { return GetSink()->WriteProcess(count); }
+    int ReadLock(const unsigned char **block, int *size) override { return GetSink()->ReadLock(block, size); }
+    int ReadProcess(int count) override { return GetSink()->ReadProcess(count); }
+};
+
+TEST_F(StreamFixedWidth, RestartReadsTheNextPartAsANewlyBegunStreamWould)
+{
+    // Part 0: a byte, then a word on its 4-byte boundary; part 1: a 64-bit
+    // value; part 2: a word cut short; part 3: nothing; part 4: a word
+    // behind non-zero padding.
+    PartsReadSink sink({{0x11, 0, 0, 0, 0x77, 0x66, 0x55, 0x44},
+                        {0xff, 0xee, 0xdd, 0xcc, 0xbb, 0xaa, 0x99, 0x88},
+                        {1, 2},
+                        {},
+                        {0x22, 9, 9, 9, 1, 0, 0, 0}});
+    LcUReadStream reader(&sink);
+    EXPECT_EQ(reader.Restart(), 0) << "a stream not begun";
+    EXPECT_EQ(reader.GetError(), LcUStream::eREAD_BEGIN_FAILED);
+    ASSERT_TRUE(reader.Begin(0, 0));
+    EXPECT_EQ(reader.ReadNat8(), 0x11);
+    EXPECT_EQ(reader.ReadNat32(), 0x44556677u);
+    EXPECT_EQ(sink.m_locks, 1);
+
+    sink.SetPart(1);
+    ASSERT_EQ(reader.Restart(), 1);
+    EXPECT_EQ(sink.m_locks, 2) << "the part's first block is taken at once";
+    EXPECT_EQ(reader.ReadNat64(), 0x8899aabbccddeeffull);
+    EXPECT_EQ(sink.m_used, 0) << "what was read of a part is never handed back";
+    reader.ReadNat8();
+    EXPECT_EQ(reader.GetError(), LcUStream::eEND_OF_DATA);
+
+    // Each part's failure is its own; the next part reads as if none came
+    // before it.
+    sink.SetPart(2);
+    ASSERT_EQ(reader.Restart(), 1);
+    EXPECT_EQ(reader.ReadNat32(), 0u);
+    EXPECT_EQ(reader.GetError(), LcUStream::eEND_OF_DATA);
+    sink.SetPart(3);
+    ASSERT_EQ(reader.Restart(), 1) << "an empty part is no error until it is read";
+    EXPECT_EQ(reader.ReadInt16(), 0);
+    EXPECT_EQ(reader.GetError(), LcUStream::eEND_OF_DATA);
+    sink.SetPart(4);
+    ASSERT_EQ(reader.Restart(), 1);
+    EXPECT_EQ(reader.ReadNat8(), 0x22);
+    EXPECT_EQ(reader.ReadNat32(), 0u);
+    EXPECT_EQ(reader.GetError(), LcUStream::eMALFORMED_DATA);
+    sink.SetPart(0);
+    ASSERT_EQ(reader.Restart(), 1);
+    EXPECT_EQ(reader.ReadNat8(), 0x11);
+    EXPECT_EQ(reader.ReadNat32(), 0x44556677u);
+    EXPECT_EQ(reader.End(1), 1) << "the part ends on its 8-byte boundary";
+
+    // A filter's state cannot be restarted: the stream refuses.
+    PassFilter filter;
+    reader.AddActiveFilter(&filter);
+    sink.SetPart(1);
+    ASSERT_TRUE(reader.Begin(0, 0));
+    EXPECT_EQ(reader.Restart(), 0);
+    EXPECT_EQ(reader.GetError(), LcUStream::eREAD_BEGIN_FAILED);
+    reader.End(0);
+    reader.ClearActiveFilters();
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -570,6 +572,100 @@ TEST(UndoBlockList, HeadersOutOfRangeAreRefused)
         LcOpState::LockType type;
         EXPECT_EQ(ordered.ReadElementHdr(reader, &target, &type), nullptr) << std::hex << key;
         ordered.EndRead(reader);
+    }
+}
+
+// A context of three view-element records ("first", "second", "third",
+// newest last) whose middle record is damaged in place, read back through
+// one token: the newest record reads whole, the damaged one fails with the
+// status of the read that met the damage, and reading it again gives the
+// same failure, as its read begins afresh each time.
+TEST(UndoBlockList, ADamagedRecordAmongOthersFailsWithTheStatusOfItsRead)
+{
+    // The text's length that reaches one byte past the record's trailer.
+    constexpr unsigned kPastTheRecord = 0xFFFFFFFFu;
+    struct Case
+    {
+        const char *name;
+        // Where the damage goes: the key, or the text's length word.
+        int at_key;
+        unsigned word;
+        // The header read, the contents read and the stream's status then.
+        int header;
+        int contents;
+        LcUStream::ErrorId status;
+    } cases[] = {
+        {"intact", 0, 6, 1, 1, LcUStream::eNO_ERROR},
+        {"a text longer than the record", 0, 1000, 1, 0, LcUStream::eEND_OF_DATA},
+        {"a text one byte past the record", 0, kPastTheRecord, 1, 0, LcUStream::eEND_OF_DATA},
+        {"a negative text length", 0, 0xFFFFFFF0u, 1, 0, LcUStream::ePARSE_ERROR},
+        {"a key of no class", 1, 0xFFFFu, 0, 0, LcUStream::eNO_ERROR},
+        {"a key of an unknown lock type", 1, (7u << 16) | (unsigned)TestViewElement::GetClassIndex(), 0, 0,
+         LcUStream::eNO_ERROR},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KernelTestState state;
+        TestViewElement *view = TestViewElement::Require(state.Elements());
+        LcOpUndoBlockList context;
+        LcOpUndoWriteToken *token = context.BeginWrite(&state, LcOpElementRWContext::eACTION_DO);
+        std::vector<LcOpUndoPos> ends;
+        for (const char *text : {"first", "second", "third"}) {
+            view->m_text = text;
+            view->m_value = (double)ends.size() + 0.5;
+            ASSERT_TRUE(context.PushElement(token, TestViewElement::GetClass(), view, LcOpState::eLOCK_PARTS,
+                                            nullptr));
+            ends.push_back(context.GetHead());
+        }
+        ASSERT_TRUE(context.EndWrite(token));
+        ASSERT_EQ(ends[0].m_block, ends[1].m_block);
+        // The middle record starts where the first ends (on 8 bytes).
+        unsigned char *record = ends[0].m_block->At(ends[0].m_offset);
+        unsigned char *end = ends[1].m_block->At(ends[1].m_offset);
+        unsigned char *text = std::search(record, end, std::begin("second"), std::end("second") - 1);
+        ASSERT_NE(text, end);
+        unsigned char *damaged = c.at_key ? record : text - 4;
+        unsigned length = 0;
+        std::memcpy(&length, text - 4, 4);
+        ASSERT_EQ(length, 6u) << "the text's length word";
+        unsigned word = c.word == kPastTheRecord ? (unsigned)(end - text) + 1 : c.word;
+        std::memcpy(damaged, &word, 4);
+
+        view->m_text = "now";
+        LcOpUndoReadToken *reader = context.BeginRead(&state, LcOpElementRWContext::eACTION_UNDO);
+        ASSERT_NE(reader, nullptr);
+        void *target = nullptr;
+        LcOpState::LockType type = LcOpState::eLOCK_PARTS;
+        const LcOpElementClass *newest = context.ReadElementHdr(reader, &target, &type);
+        ASSERT_EQ(newest, TestViewElement::GetClass());
+        ASSERT_TRUE(context.ReadElement(reader, &state.Elements(), newest, target, type));
+        EXPECT_EQ(view->m_text, "third");
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            const LcOpElementClass *middle = context.ReadElementHdr(reader, &target, &type);
+            EXPECT_EQ(middle != nullptr, c.header);
+            if (middle) {
+                EXPECT_EQ(context.ReadElement(reader, &state.Elements(), middle, target, type), c.contents);
+            }
+            EXPECT_EQ(reader->GetReadStream()->GetError(), c.status);
+            if (c.contents)
+                break;
+            EXPECT_EQ(context.GetNumRecords(), 2) << "a record that fails stays";
+        }
+        if (c.contents) {
+            EXPECT_EQ(view->m_text, "second");
+            const LcOpElementClass *oldest = context.ReadElementHdr(reader, &target, &type);
+            ASSERT_EQ(oldest, TestViewElement::GetClass());
+            ASSERT_TRUE(context.ReadElement(reader, &state.Elements(), oldest, target, type));
+            EXPECT_EQ(view->m_text, "first");
+            EXPECT_EQ(view->m_value, 0.5);
+            EXPECT_FALSE(context.CanRead(reader));
+        }
+        // Contents are read only after their record's header.
+        EXPECT_EQ(context.ReadElement(reader, &state.Elements(), TestViewElement::GetClass(), nullptr,
+                                      LcOpState::eLOCK_PARTS),
+                  0);
+        context.EndRead(reader);
     }
 }
 

@@ -225,6 +225,44 @@ TEST_F(PathLinkMapTest, SparseMapsFindTheirLinksInAnEditedModel)
     }));
 }
 
+TEST_F(PathLinkMapTest, ResetStartsTheMapAfreshAtTheRootAsClearAndSetRootDo)
+{
+    // A map that numbered links for one record, reset for the next: it
+    // writes what a new map holding only the next record's link writes.
+    const LcOaPathLink *g0 = Child(m_root, 0);
+    const LcOaPathLink *leaf = Child(Child(m_root, 2), 1);
+    auto write = [](LcOaPathLinkMap *map, const LcOaPathLink *link) {
+        return TkWriteDocument(72, [&](LcUWriteStream *stream) {
+            map->WriteContentsImplicit(stream, 0xDF);
+            map->WritePathLink(stream, link);
+            EXPECT_FALSE(stream->IsError());
+        });
+    };
+    LcOaPathLinkMap fresh(m_root);
+    fresh.AddPathLink(leaf);
+    const std::vector<unsigned char> expected = write(&fresh, leaf);
+    for (int reset = 0; reset < 2; ++reset) {
+        SCOPED_TRACE(reset ? "Reset" : "Clear and SetRoot");
+        LcOaPathLinkMap map(m_root);
+        map.AddPathLink(Child(g0, 1));
+        map.AddPathLink(Child(g0, 2));
+        write(&map, Child(g0, 1));
+        if (reset) {
+            map.Reset(m_root);
+        } else {
+            map.Clear();
+            map.SetRoot(m_root);
+        }
+        EXPECT_EQ(map.GetRoot(), m_root);
+        map.AddPathLink(leaf);
+        EXPECT_EQ(write(&map, leaf), expected);
+    }
+    LcOaPathLinkMap map(m_root);
+    map.AddPathLink(leaf);
+    map.Reset(nullptr);
+    EXPECT_EQ(map.GetRoot(), nullptr);
+}
+
 TEST_F(PathLinkMapTest, UnresolvedReferencesComeBackEmpty)
 {
     LcOaPathLinkMap map(m_root);
