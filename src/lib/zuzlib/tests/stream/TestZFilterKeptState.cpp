@@ -11,52 +11,20 @@
 #include <vector>
 
 #include "stream/LcUStreamSink.h"
+#include "ZFilterTestSupport.h"
 #include "stream/LcUZFilter.h"
 
 namespace
 {
 
-using Bytes = std::vector<unsigned char>;
+using zfiltertest::Bytes;
 
 Bytes Payload(size_t n, unsigned seed)
 {
-    std::mt19937 rng(seed);
-    Bytes data(n);
-    for (size_t i = 0; i < n; ++i)
-        data[i] = (rng() % 3 == 0) ? (unsigned char)rng() : (unsigned char)("valve 12 on rack B "[i % 19]);
-    return data;
+    return zfiltertest::Payload(n, seed, "valve 12 on rack B ");
 }
 
-// A sink keeping every byte; it refuses a process once more than failAfter
-// bytes reached it (never when negative).
-class KeepingSink : public LcUStreamSink
-{
-public:
-    explicit KeepingSink(int failAfter = -1) : m_block(1000), m_fail_after(failAfter) {}
-
-    int WriteBegin(const LcUWriteStream *) override { return 1; }
-    int WriteLock(unsigned char **block, int *size) override
-    {
-        *block = m_block.data();
-        *size = (int)m_block.size();
-        return 1;
-    }
-    int WriteProcess(int count) override
-    {
-        m_bytes.insert(m_bytes.end(), m_block.begin(), m_block.begin() + count);
-        return m_fail_after < 0 || (int)m_bytes.size() <= m_fail_after;
-    }
-    int WriteFlush() override { return 1; }
-    int WriteEnd() override { return 1; }
-    int ReadLock(const unsigned char **, int *) override { return 0; }
-    int ReadProcess(int) override { return 0; }
-
-    Bytes m_bytes;
-
-private:
-    Bytes m_block;
-    int m_fail_after;
-};
+using zfiltertest::LoggingSink;
 
 // One stream through filter: each member written in blocks of the
 // filter's size and flushed (the last one left unflushed when unflushed is
@@ -70,7 +38,7 @@ struct Written
 Written WriteStream(LcUZFilter *filter, const std::vector<Bytes> &members, int failAfter = -1,
                     int unflushed = 0)
 {
-    KeepingSink sink(failAfter);
+    LoggingSink sink(1000, failAfter);
     Written out;
     out.ok = filter->WriteBegin(nullptr);
     filter->SetSink(&sink);

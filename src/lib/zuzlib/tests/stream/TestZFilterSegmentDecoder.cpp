@@ -13,20 +13,17 @@
 
 #include "stream/LcUReadStream.h"
 #include "stream/LcUStreamBuffer.h"
+#include "ZFilterTestSupport.h"
 #include "stream/LcUZFilter.h"
 
 namespace
 {
 
-using Bytes = std::vector<unsigned char>;
+using zfiltertest::Bytes;
 
 Bytes Payload(size_t n, unsigned seed)
 {
-    std::mt19937 rng(seed);
-    Bytes data(n);
-    for (size_t i = 0; i < n; ++i)
-        data[i] = (rng() % 3 == 0) ? (unsigned char)rng() : (unsigned char)("slab and column "[i % 16]);
-    return data;
+    return zfiltertest::Payload(n, seed, "slab and column ");
 }
 
 // One zlib stream of data, deflated against dictionary when it is given.

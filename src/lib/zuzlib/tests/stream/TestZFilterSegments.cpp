@@ -11,20 +11,17 @@
 
 #include "stream/LcUStreamBuffer.h"
 #include "stream/LcUWriteStream.h"
+#include "ZFilterTestSupport.h"
 #include "stream/LcUZFilter.h"
 
 namespace
 {
 
-using Bytes = std::vector<unsigned char>;
+using zfiltertest::Bytes;
 
 Bytes Payload(size_t n, unsigned seed)
 {
-    std::mt19937 rng(seed);
-    Bytes data(n);
-    for (size_t i = 0; i < n; ++i)
-        data[i] = (rng() % 3 == 0) ? (unsigned char)rng() : (unsigned char)("pipe rack storey 4 "[i % 19]);
-    return data;
+    return zfiltertest::Payload(n, seed, "pipe rack storey 4 ");
 }
 
 // What the filter writes for data between the stream's begin and its one flush.

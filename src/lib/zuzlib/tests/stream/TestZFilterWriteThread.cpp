@@ -11,60 +11,20 @@
 #include "stream/LcUReadStream.h"
 #include "stream/LcUStreamBuffer.h"
 #include "stream/LcUWriteStream.h"
+#include "ZFilterTestSupport.h"
 #include "stream/LcUZFilter.h"
 
 namespace
 {
 
-using Bytes = std::vector<unsigned char>;
+using zfiltertest::Bytes;
 
 Bytes Payload(size_t n, unsigned seed)
 {
-    std::mt19937 rng(seed);
-    Bytes data(n);
-    for (size_t i = 0; i < n; ++i)
-        data[i] = (rng() % 3 == 0) ? (unsigned char)rng() : (unsigned char)("cable tray bay 7 "[i % 17]);
-    return data;
+    return zfiltertest::Payload(n, seed, "cable tray bay 7 ");
 }
 
-// A sink handing out blocks of an odd size, keeping every byte and a log of
-// the calls it takes: the block size of each lock, the count of each
-// process and each flush.
-class LoggingSink : public LcUStreamSink
-{
-public:
-    explicit LoggingSink(int blockSize, int failAfter = -1) : m_block(blockSize), m_fail_after(failAfter) {}
-
-    int WriteBegin(const LcUWriteStream *) override { return 1; }
-    int WriteLock(unsigned char **block, int *size) override
-    {
-        *block = m_block.data();
-        *size = (int)m_block.size();
-        m_log += "L" + std::to_string(m_block.size());
-        return 1;
-    }
-    int WriteProcess(int count) override
-    {
-        m_log += "P" + std::to_string(count);
-        m_bytes.insert(m_bytes.end(), m_block.begin(), m_block.begin() + count);
-        return m_fail_after < 0 || (int)m_bytes.size() <= m_fail_after;
-    }
-    int WriteFlush() override
-    {
-        m_log += "F";
-        return 1;
-    }
-    int WriteEnd() override { return 1; }
-    int ReadLock(const unsigned char **, int *) override { return 0; }
-    int ReadProcess(int) override { return 0; }
-
-    Bytes m_bytes;
-    std::string m_log;
-
-private:
-    std::vector<unsigned char> m_block;
-    int m_fail_after;
-};
+using zfiltertest::LoggingSink;
 
 struct Written
 {
