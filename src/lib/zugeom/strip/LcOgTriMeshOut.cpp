@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <barrier>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -1035,8 +1036,9 @@ int Stripper<W>::ChooseStart(int *exit)
         size_t i = m_bucket_size[d];
         const signed char *const degree = m_degree;
         while (tries < kMaxTries && bestLength < kGoodWalk && numKept < kMaxTries) {
-            // The mark below the bucket ends the scan at i == 0.
-            while (degree[bucket[i - 1]] != d)
+            // The mark below the bucket ends the scan at i == 0; it is read
+            // through a signed index, bucket[-1].
+            while (degree[bucket[static_cast<std::ptrdiff_t>(i) - 1]] != d)
                 --i;
             if (i == 0)
                 break;
