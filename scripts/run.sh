@@ -2,8 +2,8 @@
 # Installs what is missing, builds the project and runs the main program:
 # it writes the sample plant as a published document, draws its first frame
 # off screen into a PNG, installs the viewer's desktop entry for the user,
-# and opens the plant in the Amberly window (under a private X server when
-# there is no display), saving a picture of the window.
+# and opens the plant in the Amberly window on a private X server, saving a
+# picture of the window.
 #
 # TK_RELEASE_TESTS=ON also builds the tests in build/release, and
 # TK_WERROR=ON makes compiler warnings errors; test.sh sets both.
