@@ -3,7 +3,7 @@
 // OutputLogBuffer hands them out, dump output, and a scratch folder that the
 // parent test and its re-executed death-test child agree on.
 
-#include <dirent.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -84,17 +84,12 @@ public:
     std::string File(const std::string &name) const { return m_path + "/" + name; }
 
 private:
+    // Everything in the folder goes, sub-folders too: a folder left behind
+    // would be found again by a later test process given the same pid.
     void Remove()
     {
-        if (DIR *dir = opendir(m_path.c_str())) {
-            while (struct dirent *entry = readdir(dir)) {
-                std::string name = entry->d_name;
-                if (name != "." && name != "..")
-                    unlink((m_path + "/" + name).c_str());
-            }
-            closedir(dir);
-        }
-        rmdir(m_path.c_str());
+        std::error_code error;
+        std::filesystem::remove_all(m_path, error);
     }
     std::string m_path;
 };
