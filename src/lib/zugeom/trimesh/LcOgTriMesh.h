@@ -205,22 +205,8 @@ public:
     template <class F>
     void ForEachTriOnEdge(int p1, int p2, F f) const
     {
-        const TCorners *corners = GetTCorners();
-        const int *vindex = GetVIndex();
-        const TPList *tplist = GetTPList();
-        const unsigned numCorners = static_cast<unsigned>(GetEntityCapacity());
-        const unsigned numLinks = static_cast<unsigned>(m_tplist.GetSize());
-        const unsigned numVertices = static_cast<unsigned>(GetVertexCapacity());
-        for (int u = FirstTriForPt(p1); u >= 0;) {
-            int c1 = -1;
-            bool holds2 = false;
-            if (static_cast<unsigned>(u) < numCorners)
-                FindPoints(corners[u], vindex, numVertices, p1, p2, p2, &c1, &holds2, &holds2);
-            const int next = c1 >= 0 && static_cast<unsigned>(u) < numLinks ? tplist[u][c1] : -1;
-            if (holds2)
-                f(u);
-            u = next;
-        }
+        // With p3 = p2 both answers are whether the triangle holds p2.
+        ForEachTriOnEdges(p1, p2, p2, [&f](int u, bool, bool) { f(u); });
     }
 
     // ForEachTriOnEdge for the two edges from p1 to p2 and to p3 in one walk
