@@ -73,9 +73,10 @@ TEST_F(TkRenderFirstPicture, StopsAtTheFirstPictureAndWritesIt)
     const std::string plant = PublishPlant();
     const std::string whole = Path("whole.png"), first = Path("first.png");
     // A budget the frame completes within: its first picture is the frame.
-    ASSERT_EQ(RunTkRender({"--size", "160x120", "--budget", "60", plant, whole}), 0);
+    ASSERT_EQ(RunTkRender({"--size", "160x120", "--budget", "60", plant, whole}), 0) << LastRun();
     std::string out;
-    ASSERT_EQ(RunTkRender({"--size", "160x120", "--budget", "60", "--first-picture", plant, first}, &out), 0);
+    ASSERT_EQ(RunTkRender({"--size", "160x120", "--budget", "60", "--first-picture", plant, first}, &out), 0)
+        << LastRun();
     const double seconds = StartToFirstPicture(out);
     EXPECT_GT(seconds, 0.0) << out;
     EXPECT_LT(seconds, 3600.0) << out;
@@ -99,7 +100,7 @@ TEST_F(TkRenderFirstPicture, WithoutAnOutputOnlyTheTimeIsGiven)
 {
     const std::string plant = PublishPlant();
     std::string out;
-    ASSERT_EQ(RunTkRender({"--size", "160x120", "--first-picture", plant}, &out), 0);
+    ASSERT_EQ(RunTkRender({"--size", "160x120", "--first-picture", plant}, &out), 0) << LastRun();
     EXPECT_GT(StartToFirstPicture(out), 0.0) << out;
     EXPECT_EQ(out.find("tkrender: wrote"), std::string::npos) << out;
     EXPECT_EQ(Files(), std::vector<std::string>{"plant.tkd"});
@@ -124,7 +125,7 @@ TEST_F(TkRenderFirstPicture, CommandLinesThatDoNotFitAreRefused)
         std::string joined;
         for (const std::string &a : c.args)
             joined += a + " ";
-        EXPECT_EQ(RunTkRender(c.args), c.status) << joined;
+        EXPECT_EQ(RunTkRender(c.args), c.status) << joined << LastRun();
     }
     EXPECT_EQ(Files(), std::vector<std::string>{"plant.tkd"});
 }

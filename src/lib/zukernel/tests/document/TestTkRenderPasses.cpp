@@ -33,8 +33,8 @@ TEST_F(TkRenderPasses, EightPassesBlendTheEdgesOfTheOnePassPicture)
 {
     const std::string plant = PublishPlant();
     const std::string one = Path("one.png"), eight = Path("eight.png");
-    ASSERT_EQ(RunTkRender({"--size", "160x120", plant, one}), 0);
-    ASSERT_EQ(RunTkRender({"--size", "160x120", "--passes", "8", plant, eight}), 0);
+    ASSERT_EQ(RunTkRender({"--size", "160x120", plant, one}), 0) << LastRun();
+    ASSERT_EQ(RunTkRender({"--size", "160x120", "--passes", "8", plant, eight}), 0) << LastRun();
     EXPECT_EQ(TkTestCommandOutput("identify -format '%wx%h' '" + eight + "'"), "160x120");
     const int coloursOne = std::atoi(TkTestCommandOutput("convert '" + one + "' -format '%k' info:").c_str());
     const int coloursEight =
@@ -47,7 +47,7 @@ TEST_F(TkRenderPasses, EightPassesBlendTheEdgesOfTheOnePassPicture)
               TkTestCommandOutput("convert '" + eight + "' -format '%[pixel:p{0,0}]' info:"));
     // One pass asked for is the plain picture.
     const std::string plain = Path("plain.png");
-    ASSERT_EQ(RunTkRender({"--size", "160x120", "--passes", "1", plant, plain}), 0);
+    ASSERT_EQ(RunTkRender({"--size", "160x120", "--passes", "1", plant, plain}), 0) << LastRun();
     EXPECT_EQ(TkTestCommandOutput("compare -metric AE '" + one + "' '" + plain + "' null: 2>&1"), "0");
 }
 
@@ -55,7 +55,7 @@ TEST_F(TkRenderPasses, PassCountsOutsideTheTablesAreRefused)
 {
     const std::string picture = Path("never.png");
     for (const char *passes : {"0", "67", "-3", "4x", "", "99999999999"})
-        EXPECT_EQ(RunTkRender({"--passes", passes, "/nonexistent.tkd", picture}), 2) << passes;
-    EXPECT_EQ(RunTkRender({"/nonexistent.tkd", picture, "--passes"}), 2);
+        EXPECT_EQ(RunTkRender({"--passes", passes, "/nonexistent.tkd", picture}), 2) << passes << LastRun();
+    EXPECT_EQ(RunTkRender({"/nonexistent.tkd", picture, "--passes"}), 2) << LastRun();
     EXPECT_NE(access(picture.c_str(), F_OK), 0);
 }

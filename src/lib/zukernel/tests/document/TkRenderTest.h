@@ -48,11 +48,12 @@ protected:
     }
 
     // Runs the built tkrender with args, its standard output in *out when
-    // asked; its exit status.
+    // asked; its exit status. What the run printed on both outputs stays in
+    // LastRun() for the message of a failed check.
     int RunTkRender(std::vector<std::string> args, std::string *out = nullptr)
     {
         const std::string program = std::string(TK_BINARY_DIR) + "/bin/tkrender";
-        const std::string log = out ? Path("tkrender.log") : std::string("/dev/null");
+        const std::string log = Path("tkrender.log"), errors = Path("tkrender.err");
         args.insert(args.begin(), program);
         std::vector<char *> argv;
         for (std::string &a : args)
@@ -61,22 +62,38 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         pid_t pid = 0;
         const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0)
+        if (spawned != 0) {
+            m_lastRun = "tkrender could not be started";
             return -1;
+        }
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
-        if (out) {
-            std::ifstream in(log);
-            std::ostringstream text;
-            text << in.rdbuf();
-            *out = text.str();
-            unlink(log.c_str());
-        }
+        const std::string printed = TakeFile(log), complained = TakeFile(errors);
+        if (out)
+            *out = printed;
+        m_lastRun = "tkrender ended with status " + std::to_string(status) + "; its output:\n" + printed +
+                    "its errors:\n" + complained;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+
+    // The statuses and both outputs of the last RunTkRender.
+    const std::string &LastRun() const { return m_lastRun; }
+
+private:
+    // A file's whole text; the file is removed.
+    static std::string TakeFile(const std::string &path)
+    {
+        std::ifstream in(path);
+        std::ostringstream text;
+        text << in.rdbuf();
+        unlink(path.c_str());
+        return text.str();
+    }
+
+    std::string m_lastRun;
 };
