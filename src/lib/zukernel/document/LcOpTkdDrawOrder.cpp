@@ -1,9 +1,8 @@
 // The drawing order of a partition's fragments from a document's first view.
 #include "document/LcOpTkdDrawOrder.h"
 
-#include <unordered_set>
-
 #include "camera/LcNvCamera.h"
+#include "container/LcUPtrIdTable.h"
 #include "fragment/LcOaFragment.h"
 #include "node/LcOcShape.h"
 #include "node/LcOcTraversable.h"
@@ -46,8 +45,24 @@ void LcOpTkdDrawOrder::Collect(LcOaPartition *partition, const LcNvViewPoint &vi
         return;
     std::vector<LcOaFragment *> fragments;
     partition->GetFragments(&fragments);
-    std::unordered_set<const LcOcShape *> own(fragments.begin(), fragments.end());
-    std::unordered_set<const LcOcShape *> taken;
+    // Each fragment's place in the partition's list (from 1) by the address
+    // the traversal gives, and whether it was listed: one probe and one flag
+    // per shape met, rather than two sets of a node per fragment. A fragment
+    // the list holds twice is listed at its first place.
+    LcUPtrIdTable place;
+    std::vector<unsigned char> taken(fragments.size(), 0);
+    int null_met = 0;
+    for (size_t i = 0; i < fragments.size(); ++i) {
+        const LcOcShape *shape = fragments[i];
+        if (!shape) {
+            taken[i] = (unsigned char)null_met;
+            null_met = 1;
+        } else if (place.Find(shape)) {
+            taken[i] = 1;
+        } else {
+            place.Enter(shape, (unsigned)(i + 1));
+        }
+    }
     out->reserve(fragments.size());
     if (LcOcTraversable *root = partition->GetTravRoot()) {
         LcOpTkdDrawOrder visitor;
@@ -62,14 +77,16 @@ void LcOpTkdDrawOrder::Collect(LcOaPartition *partition, const LcNvViewPoint &vi
         visitor.Apply(root);
         for (LcOcShape *shape : visitor.m_visited) {
             // Only the partition's own fragments, each once.
-            if (!own.count(shape) || !taken.insert(shape).second)
+            const unsigned at = place.Find(shape);
+            if (!at || taken[at - 1])
                 continue;
-            out->push_back(static_cast<LcOaFragment *>(shape));
+            taken[at - 1] = 1;
+            out->push_back(fragments[at - 1]);
         }
     }
-    for (LcOaFragment *fragment : fragments)
-        if (taken.insert(fragment).second)
-            out->push_back(fragment);
+    for (size_t i = 0; i < fragments.size(); ++i)
+        if (!taken[i])
+            out->push_back(fragments[i]);
 }
 
 void LcOpTkdDrawOrder::VisitShape(LcOcShape *shape)

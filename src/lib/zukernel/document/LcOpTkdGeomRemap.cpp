@@ -21,9 +21,9 @@ int LcOpTkdGeomRemap::AddPaged(const LcUPageFile *file, unsigned id)
 
 int LcOpTkdGeomRemap::AddMemory(const void *geometry)
 {
-    if (!geometry || !m_memory.emplace(geometry, m_next).second)
+    if (!geometry || m_memory.Find(geometry))
         return 0;
-    ++m_next;
+    m_memory.Enter(geometry, m_next++);
     return 1;
 }
 
@@ -38,8 +38,7 @@ unsigned LcOpTkdGeomRemap::LookupPaged(const LcUPageFile *file, unsigned id) con
 
 unsigned LcOpTkdGeomRemap::LookupMemory(const void *geometry) const
 {
-    auto found = m_memory.find(geometry);
-    return found == m_memory.end() ? 0 : found->second;
+    return geometry ? m_memory.Find(geometry) : 0;
 }
 
 void LcOpTkdGeomRemap::BuildReverse()

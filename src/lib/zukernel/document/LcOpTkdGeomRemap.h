@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "container/LcUPtrIdTable.h"
+
 class LcUPageFile;
 
 class LcOpTkdGeomRemap
@@ -53,7 +55,8 @@ private:
     std::unordered_map<const LcUPageFile *, unsigned> m_file_ordinals;
     std::vector<const LcUPageFile *> m_files;
     std::map<Key, unsigned> m_paged;
-    std::unordered_map<const void *, unsigned> m_memory;
+    // Geometry held in memory by its address: one probe per reference.
+    LcUPtrIdTable m_memory;
     unsigned m_next = 1;
     // New id - 1 → key, or no key (ordinal 0) for memory geometry.
     std::vector<Key> m_reverse;

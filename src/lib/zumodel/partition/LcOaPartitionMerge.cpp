@@ -18,6 +18,7 @@
 //
 // Materials: a walk over the graph finds equal stored materials by value
 // and makes every node hold the first of them.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +32,7 @@
 
 #include "attribute/LcOaExMaterial.h"
 #include "chunk/LcUProgress.h"
+#include "container/LcUPtrIdTable.h"
 #include "error/LcUError.h"
 #include "fragment/LcOaFragment.h"
 #include "geometry/LcOaGeometryResult.h"
@@ -88,6 +90,13 @@ public:
     {
         // Checksums made afresh are known only as the pass goes.
         if (m_regenerate)
+            return;
+        // Only pairs of paged-out references are read: geometry held in
+        // memory alone has nothing to expect.
+        if (std::none_of(fragments.begin(), fragments.end(), [](const LcOaFragment *fragment) {
+                const ZuglGeomRef *ref = fragment->GetGeomRef();
+                return ref && IsPagedOut(ref);
+            }))
             return;
         std::unordered_map<unsigned, ZuglGeomRef *> first;
         std::unordered_set<Page, PageHash> listed;
@@ -600,8 +609,9 @@ public:
         while (!stack.empty()) {
             LcOaNode *node = stack.back();
             stack.pop_back();
-            if (!node || !m_visited.insert(node).second)
+            if (!node || m_visited.Find(node))
                 continue;
+            m_visited.Enter(node, 1);
             MergeIn(node);
             if (LcOaGroup *group = dynamic_cast<LcOaGroup *>(node)) {
                 // Children in order: pushed last to first.
@@ -640,7 +650,7 @@ private:
 
     MaterialSet m_set;
     std::unordered_map<LcOaExMaterial *, LcOaExMaterial *> m_replacement;
-    std::unordered_set<LcOaNode *> m_visited;
+    LcUPtrIdTable m_visited;
 };
 
 } // namespace
@@ -696,11 +706,13 @@ void LcOaPartition::MergeDuplicateGeometry(LcUProgress *progress)
     std::vector<LcOaFragment *> fragments;
     CollectFragments(&fragments);
     std::vector<LcOaFragment *> distinct;
-    std::unordered_set<const ZuglGeomRef *> seen;
+    LcUPtrIdTable seen;
     for (LcOaFragment *fragment : fragments) {
         const ZuglGeomRef *ref = fragment->GetGeomRef();
-        if (ref && seen.insert(ref).second)
+        if (ref && !seen.Find(ref)) {
+            seen.Enter(ref, 1);
             distinct.push_back(fragment);
+        }
     }
     const double total = (double)distinct.size();
 
