@@ -53,6 +53,47 @@ private:
     std::atomic<int> m_refused{0};
 };
 
+// The temporary file of the chunks written after the one beside: it keeps
+// its position itself instead of asking the stream, which costs a system
+// call each time, and a multi-chunk asks after every record that may end
+// one of its sub-streams.
+class ScratchFile : public LcUChunkFile
+{
+public:
+    explicit ScratchFile(FILE *file) : m_handle(file), m_pos(m_handle.GetFilePtr()) {}
+
+    std::uint64_t GetFilePtr() override { return m_known ? m_pos : m_handle.GetFilePtr(); }
+    int SetFilePtr(std::uint64_t pos) override
+    {
+        m_known = m_handle.SetFilePtr(pos);
+        m_pos = pos;
+        return m_known;
+    }
+    int Write(const std::uint8_t *data, std::uint32_t len) override
+    {
+        // After a short write the stream alone knows where it stands.
+        const int ok = m_handle.Write(data, len);
+        if (ok)
+            m_pos += len;
+        else
+            m_known = 0;
+        return ok;
+    }
+    std::uint32_t Read(std::uint8_t *data, std::uint32_t len) override
+    {
+        const std::uint32_t n = m_handle.Read(data, len);
+        m_pos += n;
+        if (n != len)
+            m_known = 0;
+        return n;
+    }
+
+private:
+    LcUChunkFileHandle m_handle;
+    std::uint64_t m_pos;
+    int m_known = 1;
+};
+
 // Bytes copied from the temporary file at a time.
 constexpr std::uint32_t kCopyBlock = 1u << 20;
 // How often the progress is asked while the chunk written beside is still
@@ -199,7 +240,7 @@ int LcUWriteChunkStream::WriteBeside(int first, LcUProgress *progress)
         FILE *file;
         ~Close() { std::fclose(file); }
     } close{spill};
-    LcUChunkFileHandle later(spill);
+    ScratchFile later(spill);
     LcUChunkFile *file = GetFile();
     // The chunk writes through a container of its own on the same file; the
     // file's position is its own until the thread ends.
