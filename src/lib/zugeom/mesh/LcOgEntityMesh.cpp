@@ -2,6 +2,8 @@
 
 #include "mesh/LcOgEntityMesh.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -319,12 +321,17 @@ int LcOgEntityMesh::SplitAs(Dim dim, SplitMeshCB cb, void *user, bool release)
     // comparison.
     const unsigned vertLimit = static_cast<unsigned>(numVert);
     const unsigned pointLimit = static_cast<unsigned>(numPoint);
+    // Corners a split made, left as they were made, name real vertices and
+    // points: only the lists and fragment ids are tested then.
+    const bool cornersInRange = CornersMadeInRange();
     for (int e = m_active_head, steps = 0; !bad && e >= 0; e = l[e].next, ++steps) {
         if (e >= numEnt || steps >= numEnt ||
             static_cast<unsigned>(frag[e]) >= static_cast<unsigned>(numFrag)) {
             bad = 1;
             break;
         }
+        if (cornersInRange)
+            continue;
         for (int k = 0; k < dim; ++k) {
             const unsigned v = static_cast<unsigned>(corners[e * dim + k]);
             if (v >= vertLimit || static_cast<unsigned>(vindex[v]) >= pointLimit) {
@@ -363,8 +370,11 @@ int LcOgEntityMesh::SplitAs(Dim dim, SplitMeshCB cb, void *user, bool release)
         move(l, &m_active_head, &heads[frag[m_active_head]]);
 
     // The maps from source vertices and points to fragment indices. Below 0
-    // is "not in the fragment being made": -1 when cleared, -2 - f where the
-    // counting pass has seen the element in fragment f.
+    // is "not in any fragment made yet": -1 at first, -2 - f where the
+    // counting pass has seen the element in fragment f. Fragment f writes
+    // its indices plus the counts of the fragments before it, so that every
+    // value an earlier fragment wrote lies below f's base and the maps need
+    // no clearing between fragments.
     LcOgEntityMeshSubData *sub = new LcOgEntityMeshSubData;
     sub->m_vertex_remap = static_cast<int *>(std::malloc(sizeof(int) * static_cast<size_t>(numVert + 1)));
     sub->m_point_remap = static_cast<int *>(std::malloc(sizeof(int) * static_cast<size_t>(numPoint + 1)));
@@ -373,7 +383,8 @@ int LcOgEntityMesh::SplitAs(Dim dim, SplitMeshCB cb, void *user, bool release)
         sub->m_vertex_remap[v] = -1;
     for (int p = 0; ok && p < numPoint; ++p)
         sub->m_point_remap[p] = -1;
-    // Clears the maps over the entities of one fragment list.
+    // Clears the maps over the entities of one fragment list, where the
+    // bases would not fit an index and every fragment starts from 0.
     auto clearMaps = [&](int head) {
         for (int e = head; e >= 0; e = l[e].next)
             for (int k = 0; k < dim; ++k) {
@@ -384,25 +395,38 @@ int LcOgEntityMesh::SplitAs(Dim dim, SplitMeshCB cb, void *user, bool release)
     };
     // The work arrays need room for the largest fragment only; fragments
     // made all at once get arrays of their own counts.
+    int *vertexRemap = sub->m_vertex_remap;
+    int *pointRemap = sub->m_point_remap;
     int maxEnt = 0, maxVert = 0, maxPoint = 0;
     std::vector<int> counts;
     if (ok && release)
         counts.resize(3 * static_cast<size_t>(numFrag));
+    // Each fragment's vertex and point bases.
+    std::vector<int> bases;
+    if (ok)
+        bases.resize(2 * static_cast<size_t>(numFrag));
+    long long vertexBase = 0, pointBase = 0;
     for (int f = 0; ok && f < numFrag; ++f) {
         const int mark = -2 - f;
         int e1 = 0, v1 = 0, p1 = 0;
         for (int e = heads[f]; e >= 0; e = l[e].next, ++e1)
             for (int k = 0; k < dim; ++k) {
                 int v = corners[e * dim + k];
-                if (sub->m_vertex_remap[v] != mark) {
-                    sub->m_vertex_remap[v] = mark;
+                // A vertex seen before in this fragment had its point seen
+                // with it.
+                if (vertexRemap[v] != mark) {
+                    vertexRemap[v] = mark;
                     ++v1;
-                }
-                if (sub->m_point_remap[vindex[v]] != mark) {
-                    sub->m_point_remap[vindex[v]] = mark;
-                    ++p1;
+                    if (pointRemap[vindex[v]] != mark) {
+                        pointRemap[vindex[v]] = mark;
+                        ++p1;
+                    }
                 }
             }
+        bases[2 * static_cast<size_t>(f)] = static_cast<int>(vertexBase);
+        bases[2 * static_cast<size_t>(f) + 1] = static_cast<int>(pointBase);
+        vertexBase = std::min<long long>(vertexBase + v1, INT_MAX);
+        pointBase = std::min<long long>(pointBase + p1, INT_MAX);
         if (release) {
             counts[3 * static_cast<size_t>(f)] = e1;
             counts[3 * static_cast<size_t>(f) + 1] = v1;
@@ -412,6 +436,17 @@ int LcOgEntityMesh::SplitAs(Dim dim, SplitMeshCB cb, void *user, bool release)
         maxVert = v1 > maxVert ? v1 : maxVert;
         maxPoint = p1 > maxPoint ? p1 : maxPoint;
     }
+    // A base plus an index of its fragment must stay an int; otherwise the
+    // maps are cleared after each fragment instead.
+    const bool clearing = vertexBase >= INT_MAX || pointBase >= INT_MAX;
+    if (clearing)
+        std::fill(bases.begin(), bases.end(), 0);
+    auto start = [&](int f) {
+        sub->m_first_entity = heads[f];
+        sub->m_fragment = f;
+        sub->m_vertex_base = bases[2 * static_cast<size_t>(f)];
+        sub->m_point_base = bases[2 * static_cast<size_t>(f) + 1];
+    };
     sub->m_ecorners.Init(m_ecorners.GetFlags(), m_ecorners.GetStride(), nullptr);
     sub->m_vindex.Init(m_vindex.GetFlags(), m_vindex.GetStride(), nullptr);
     sub->m_point3f.Init(m_point3f.GetFlags(), m_point3f.GetStride(), m_point3f.GetEqualFunc());
@@ -481,10 +516,10 @@ int LcOgEntityMesh::SplitAs(Dim dim, SplitMeshCB cb, void *user, bool release)
                 ok = 0;
                 break;
             }
-            sub->m_first_entity = heads[f];
-            sub->m_fragment = f;
+            start(f);
             fragments[f]->Init(sub);
-            clearMaps(heads[f]);
+            if (clearing)
+                clearMaps(heads[f]);
         }
         if (ok) {
             std::free(sub->m_vertex_remap);
@@ -511,10 +546,10 @@ int LcOgEntityMesh::SplitAs(Dim dim, SplitMeshCB cb, void *user, bool release)
         if (heads[f] < 0)
             continue;
         if (ok && !release) {
-            sub->m_first_entity = heads[f];
-            sub->m_fragment = f;
+            start(f);
             DoSplitMeshCB(sub);
-            clearMaps(heads[f]);
+            if (clearing)
+                clearMaps(heads[f]);
         }
         // The links are asked for again: a callback may have copied this mesh.
         EAList *links = EditEAList();
@@ -611,38 +646,55 @@ void LcOgEntityMesh::InitAs(Dim dim, LcOgEntityMeshSubData *sub)
         int capacity = sub->m_entity_capacity;
         int *vertexRemap = sub->m_vertex_remap;
         int *pointRemap = sub->m_point_remap;
+        const int vertexBase = sub->m_vertex_base;
+        const int pointBase = sub->m_point_base;
+        // The corners first, numbering the vertices in the order they are
+        // met; each new vertex's source index is kept in its place in the
+        // vertex array until the vertices are copied below. Most corners name
+        // a vertex met before, so this loop holds only what every corner
+        // needs.
         for (int e = sub->m_first_entity, steps = 0; e >= 0 && steps < capacity;
              e = srcList[e].next, ++steps) {
+            const int *from = srcCorners + static_cast<long>(e) * dim;
+            int *to = corners + static_cast<long>(numE) * dim;
             for (int k = 0; k < dim; ++k) {
-                int v = srcCorners[e * dim + k];
-                if (vertexRemap[v] < 0) {
-                    int p = srcVIndex[v];
-                    if (pointRemap[p] < 0) {
-                        const LcLPos3f &pos = srcPoints[p];
-                        points[numP] = pos;
-                        if (numP == 0) {
-                            lo = pos;
-                            hi = pos;
-                        }
-                        for (int i = 0; i < 3; ++i) {
-                            lo[i] = pos[i] < lo[i] ? pos[i] : lo[i];
-                            hi[i] = pos[i] > hi[i] ? pos[i] : hi[i];
-                            sum += pos[i];
-                        }
-                        for (int j = 0; j < numPointProps; ++j)
-                            pointCopies[j].One(p, numP);
-                        pointRemap[p] = numP++;
-                    }
-                    vindex[numV] = pointRemap[p];
-                    for (int j = 0; j < numVertexProps; ++j)
-                        vertexCopies[j].One(v, numV);
-                    vertexRemap[v] = numV++;
+                const int v = from[k];
+                int r = vertexRemap[v];
+                if (r < vertexBase) {
+                    r = vertexBase + numV;
+                    vertexRemap[v] = r;
+                    vindex[numV++] = v;
                 }
-                corners[numE * dim + k] = vertexRemap[v];
+                to[k] = r - vertexBase;
             }
             for (int j = 0; j < numEntityProps; ++j)
                 entityCopies[j].One(e, numE);
             ++numE;
+        }
+        // Then the vertices in their order, and each point with the first
+        // vertex that names it: the order the corners met them in.
+        for (int w = 0; w < numV; ++w) {
+            const int v = vindex[w];
+            const int p = srcVIndex[v];
+            if (pointRemap[p] < pointBase) {
+                const LcLPos3f &pos = srcPoints[p];
+                points[numP] = pos;
+                if (numP == 0) {
+                    lo = pos;
+                    hi = pos;
+                }
+                for (int i = 0; i < 3; ++i) {
+                    lo[i] = pos[i] < lo[i] ? pos[i] : lo[i];
+                    hi[i] = pos[i] > hi[i] ? pos[i] : hi[i];
+                    sum += pos[i];
+                }
+                for (int j = 0; j < numPointProps; ++j)
+                    pointCopies[j].One(p, numP);
+                pointRemap[p] = pointBase + numP++;
+            }
+            vindex[w] = pointRemap[p] - pointBase;
+            for (int j = 0; j < numVertexProps; ++j)
+                vertexCopies[j].One(v, w);
         }
     }
 

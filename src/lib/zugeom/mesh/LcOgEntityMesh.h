@@ -229,6 +229,11 @@ protected:
     // does on a filled fragment before its callback.
     virtual LcOgEntityMesh *NewFragment() const { return nullptr; }
     virtual void FinishFragment() {}
+    // Whether every active entity's corners are certain to name vertices and
+    // points of the arrays, as a split made them, so that splitting need not
+    // test them. The mesh kinds say so under their callers' promise to leave
+    // such fragments as they were made.
+    virtual bool CornersMadeInRange() const { return false; }
     // Releases every array and empties the lists and counts; the mesh kinds
     // release their own arrays too.
     virtual void ReleaseArrays();

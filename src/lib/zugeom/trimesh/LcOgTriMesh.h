@@ -170,8 +170,10 @@ public:
     // making fragment ids or point lists. The fragments of such a fragment
     // then take its active triangles as its own making found them, legal and
     // not degenerate, instead of testing each again (a fragment copies its
-    // source's points and tells its points apart as the source does). The
-    // fragments of this mesh itself are tested. Fragments pass the setting on.
+    // source's points and tells its points apart as the source does), and
+    // splitting such a fragment does not test that its corners name real
+    // vertices and points, as its making wrote them so. The fragments of
+    // this mesh itself are tested. Fragments pass the setting on.
     void SetFragmentsKeptAsMade(bool kept) { m_fragments_kept = kept; }
     // Makes the point lists of a mesh that has none (after ReleasePointLists
     // or for a fragment left without them): the active triangles, in index
@@ -290,6 +292,8 @@ protected:
     // Builds the fragment's lists, as DoSplitMeshCB does (the point lists
     // unless its mesh said otherwise).
     void FinishFragment() override { BuildFragment(m_fragment_point_lists); }
+    // A fragment kept as it was made (SetFragmentsKeptAsMade).
+    bool CornersMadeInRange() const override { return m_fragments_kept && m_made_as_fragment; }
     void ReleaseArrays() override
     {
         LcOgEntityMesh::ReleaseArrays();

@@ -721,15 +721,12 @@ namespace
 {
 
 // 0 when the triangle's larger part lies on the positive side of the plane
-// (or on it), 1 otherwise.
-int SideOfTriangle(const LcLPlane3f &plane, const LcLPos3f *const corner[3])
+// (or on it), 1 otherwise; d holds the corners' distances from the plane.
+int SideOfTriangle(const LcLPlane3f &plane, const LcLPos3f *const corner[3], const double d[3])
 {
-    double d[3];
     int positive = 0;
-    for (int k = 0; k < 3; ++k) {
-        d[k] = plane.DistanceFromPlane(*corner[k]);
+    for (int k = 0; k < 3; ++k)
         positive += d[k] >= 0.0;
-    }
     if (positive == 3)
         return 0;
     if (positive == 0)
@@ -776,11 +773,21 @@ int LcOgTriMeshAlg::GenerateSpatialEFragId(const LcLPlane3f &plane)
         const LcOgTriMesh::TCorners *corners = mesh->GetTCorners();
         const int *vindex = mesh->GetVIndex();
         const LcOgEntityMesh::EAList *links = mesh->GetEAList();
+        // Each point's distance from the plane, computed once for all the
+        // triangles that share the point: the same value each would compute.
+        const int numPoints = mesh->GetPointCapacity();
+        std::vector<double> distance(static_cast<size_t>(numPoints > 0 ? numPoints : 0));
+        for (int p = 0; p < numPoints; ++p)
+            distance[static_cast<size_t>(p)] = plane.DistanceFromPlane(points[p]);
         for (int t = mesh->GetFirstTriIndex(); t >= 0; t = links[t].next) {
             const LcLPos3f *corner[3];
-            for (int c = 0; c < 3; ++c)
-                corner[c] = &points[vindex[corners[t][c]]];
-            ids[t] = SideOfTriangle(plane, corner);
+            double d[3];
+            for (int c = 0; c < 3; ++c) {
+                const int p = vindex[corners[t][c]];
+                corner[c] = &points[p];
+                d[c] = distance[static_cast<size_t>(p)];
+            }
+            ids[t] = SideOfTriangle(plane, corner, d);
             count += ids[t] == 0;
         }
     }

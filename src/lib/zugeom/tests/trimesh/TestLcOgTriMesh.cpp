@@ -385,8 +385,11 @@ struct Reported
     std::vector<int> pointLists;
     int ownersOfCorners = 0;
     // Whether the corner array has room for 588 triangles (the largest
-    // fragment of the test below).
+    // fragment of the test below), and the vertex and point arrays for one
+    // more element than the fragment holds.
     int roomForLargest = 0;
+    int roomForMoreVertices = 0;
+    int roomForMorePoints = 0;
     int sourceTris = -1;
     bool sourceHasCorners = false;
     bool operator==(const Reported &o) const
@@ -429,6 +432,8 @@ void Record(LcOgEntityMesh *m, int fragment, void *user)
     r.sourceTris = record->source->GetNumTris();
     r.sourceHasCorners = record->source->GetECornersArray()->IsValid();
     r.roomForLargest = tm->GetECornersArray()->Truncate(588);
+    r.roomForMoreVertices = tm->GetVIndexArray()->Truncate(tm->GetVertexCapacity() + 1);
+    r.roomForMorePoints = tm->GetPoint3fArray()->Truncate(tm->GetPointCapacity() + 1);
     record->fragments.push_back(r);
 }
 
@@ -478,6 +483,9 @@ TEST_F(TriMeshTest, SplitReleasingGivesTheSameFragmentsAfterEmptyingTheMesh)
         EXPECT_EQ(b.corners.size(), 3u * sizes[f]);
         EXPECT_EQ(a.roomForLargest, 1);
         EXPECT_EQ(b.roomForLargest, sizes[f] == 588 ? 1 : 0);
+        // Its vertices and points fill their arrays exactly.
+        EXPECT_EQ(b.roomForMoreVertices, 0);
+        EXPECT_EQ(b.roomForMorePoints, 0);
     }
     EXPECT_EQ(ActiveList(kept).size(), 1021u);
     EXPECT_TRUE(ActiveList(released).empty());
@@ -889,4 +897,124 @@ TEST_F(TriMeshTest, FragmentsOfKeptFragmentsAreThoseOfTestedOnes)
                 // Two flat in the mesh, or one in each of the two fragments.
                 EXPECT_EQ(kept.tris, flatten == eNONE ? 1200 : 1198);
             }
+}
+
+// A fragment numbers its vertices and points in the order its triangles'
+// corners first meet them, its triangles taken in the order the split lists
+// them (each pushed on its fragment's list from the mesh's list, which runs
+// last first). A vertex two fragments share is copied into each, numbered
+// afresh there.
+TEST_F(TriMeshTest, FragmentsNumberVerticesAndPointsAsTheirCornersMeetThem)
+{
+    // Four triangles round point 4, alternately in fragments 0 and 1: each
+    // fragment has the centre and every corner point of the square.
+    const std::vector<LcLPos3f> points = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {1, 1, 0}};
+    LcOgTriMesh mesh;
+    BuildIndexed(&mesh, points, {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4});
+    ASSERT_EQ(mesh.GetNumTris(), 4);
+    // A flat fan: one vertex a point, shared by the point's triangles.
+    LcOgTriMeshAlg(&mesh).GenerateSharedNormal3f(0.5);
+    ASSERT_EQ(mesh.GetVertexCapacity(), 5);
+    ASSERT_TRUE(mesh.GetArray(LcOgEntityMesh::eEFRAGID)->Resize(4));
+    int *ids = mesh.BeginWriteEFragId();
+    ASSERT_NE(ids, nullptr);
+    for (int t = 0; t < 4; ++t)
+        ids[t] = t % 2;
+    mesh.SetNumEFragId(2);
+    SplitRecord record{&mesh, {}};
+    ASSERT_EQ(mesh.SplitMesh(Record, &record), 1);
+    ASSERT_EQ(record.fragments.size(), 2u);
+    struct Expected
+    {
+        std::vector<int> corners;
+        std::vector<int> vindex;
+        std::vector<double> x, y;
+    };
+    // Fragment 0 lists triangle 0 (points 0 1 4) before triangle 2 (2 3 4);
+    // fragment 1 triangle 1 (1 2 4) before triangle 3 (3 0 4).
+    const Expected expected[2] = {
+        {{0, 1, 2, 3, 4, 2}, {0, 1, 2, 3, 4}, {0, 2, 1, 2, 0}, {0, 0, 1, 2, 2}},
+        {{0, 1, 2, 3, 4, 2}, {0, 1, 2, 3, 4}, {2, 2, 1, 0, 0}, {0, 2, 1, 2, 0}},
+    };
+    for (int f = 0; f < 2; ++f) {
+        SCOPED_TRACE(f);
+        const Reported &r = record.fragments[f];
+        EXPECT_EQ(r.corners, expected[f].corners);
+        EXPECT_EQ(r.vindex, expected[f].vindex);
+        std::vector<double> x, y;
+        for (size_t p = 0; p < r.coords.size(); p += 3) {
+            x.push_back(r.coords[p]);
+            y.push_back(r.coords[p + 1]);
+        }
+        EXPECT_EQ(x, expected[f].x);
+        EXPECT_EQ(y, expected[f].y);
+        EXPECT_EQ(r.normals, std::vector<double>({0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1}));
+    }
+}
+
+// Splitting a fragment kept as it was made does not test its corners, as
+// its making wrote them in range; a corner written afterwards through the
+// corner array is tested again and stops the split of that fragment.
+TEST_F(TriMeshTest, SplitOfAKeptFragmentTestsACornerWrittenAfterItsMaking)
+{
+    struct Case
+    {
+        const char *name;
+        bool write;
+        int value; // the fragment's vertex count when -2
+        int result;
+        size_t reported;
+    };
+    const Case cases[] = {
+        {"left as made", false, 0, 1, 2u},
+        {"corner negative", true, -1, 0, 0u},
+        {"corner equal to the vertex count", true, -2, 0, 0u},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LcOgTriMesh mesh;
+        BuildMesh(&mesh, geomtest::BoxTris(10.0, 10));
+        ASSERT_EQ(mesh.GetNumTris(), 1200);
+        LcOgTriMeshAlg(&mesh).GenerateSpatialEFragId(LcLPlane3f(LcLUnitVec3f(1, 0, 0), 5.0));
+        mesh.SetFragmentsKeptAsMade(true);
+        struct Seen
+        {
+            const Case *c;
+            std::vector<int> results;
+            std::vector<size_t> reported;
+            std::vector<std::vector<std::string>> posts;
+        } seen{&c, {}, {}, {}};
+        ASSERT_EQ(
+            mesh.SplitMeshReleasing(
+                [](LcOgEntityMesh *m, int, void *user) {
+                    auto *s = static_cast<Seen *>(user);
+                    auto *tm = static_cast<LcOgTriMesh *>(m);
+                    LcOgTriMeshAlg(tm).GenerateSpatialEFragId(LcLPlane3f(LcLUnitVec3f(0, 1, 0), 5.0));
+                    if (s->c->write) {
+                        const int vertices = tm->GetVertexCapacity();
+                        LcOgTriMesh::TCorners *corners = tm->BeginWriteTCorners();
+                        corners[tm->GetFirstTriIndex()][1] = s->c->value == -2 ? vertices : s->c->value;
+                    }
+                    PostRecorder posts(LcOgEntityMesh::GetComponent());
+                    size_t reported = 0;
+                    s->results.push_back(tm->SplitMesh(
+                        [](LcOgEntityMesh *, int, void *n) { ++*static_cast<size_t *>(n); }, &reported));
+                    s->reported.push_back(reported);
+                    s->posts.push_back(posts.Posts());
+                },
+                &seen),
+            1);
+        ASSERT_EQ(seen.results.size(), 2u);
+        for (size_t f = 0; f < 2; ++f) {
+            SCOPED_TRACE(f);
+            EXPECT_EQ(seen.results[f], c.result);
+            EXPECT_EQ(seen.reported[f], c.reported);
+            if (c.result == 0) {
+                ASSERT_EQ(seen.posts[f].size(), 1u);
+                EXPECT_EQ(seen.posts[f][0], "SplitMesh: an entity has no valid fragment id, vertex or point");
+            } else {
+                EXPECT_TRUE(seen.posts[f].empty());
+            }
+        }
+    }
 }
