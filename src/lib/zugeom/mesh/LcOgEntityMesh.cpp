@@ -597,12 +597,14 @@ void LcOgEntityMesh::InitAs(Dim dim, LcOgEntityMeshSubData *sub)
     struct PropCopy
     {
         const char *m_from = nullptr;
-        int m_size = 0;
+        // The source elements that can be copied: its element count, 0 when
+        // either side has no values.
+        unsigned m_limit = 0;
         size_t m_stride = 0;
         char *m_to = nullptr;
         void One(int fromIndex, int toIndex) const
         {
-            if (!m_to || !m_from || fromIndex < 0 || fromIndex >= m_size)
+            if (static_cast<unsigned>(fromIndex) >= m_limit)
                 return;
             char *to = m_to + static_cast<size_t>(toIndex) * m_stride;
             const char *from = m_from + static_cast<size_t>(fromIndex) * m_stride;
@@ -624,7 +626,7 @@ void LcOgEntityMesh::InitAs(Dim dim, LcOgEntityMeshSubData *sub)
                 props[i] = static_cast<char *>(sub->m_arrays[i].BeginWrite());
             const LcOgEntityMeshArray &from = src->m_arrays[i];
             out[j].m_from = static_cast<const char *>(from.GetValues());
-            out[j].m_size = from.GetSize();
+            out[j].m_limit = out[j].m_from && props[i] ? static_cast<unsigned>(from.GetSize()) : 0;
             out[j].m_stride = static_cast<size_t>(from.GetStride());
             out[j].m_to = props[i];
         }

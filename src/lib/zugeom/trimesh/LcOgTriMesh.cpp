@@ -89,11 +89,6 @@ LcOgTriIt LcOgTriMesh::GetFirstTri() const
     return LcOgTriIt(this, GetFirstTriIndex());
 }
 
-const LcOgTriMesh::TCorners *LcOgTriMesh::GetTCorners() const
-{
-    return reinterpret_cast<const TCorners *>(GetECorners());
-}
-
 LcOgTriMesh::TCorners *LcOgTriMesh::BeginWriteTCorners()
 {
     m_made_as_fragment = false;

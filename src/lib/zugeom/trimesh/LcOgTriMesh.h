@@ -86,7 +86,8 @@ public:
     int GetFirstTriIndex() const { return GetFirstEntityIndex(); }
     LcOgTriIt GetTri(int tri) const;
     LcOgTriIt GetFirstTri() const;
-    const TCorners *GetTCorners() const;
+    // Inline, as the walks read it for every triangle they visit.
+    const TCorners *GetTCorners() const { return reinterpret_cast<const TCorners *>(GetECorners()); }
     const TCorners &GetTCorners(int tri) const { return GetTCorners()[tri]; }
     TCorners *BeginWriteTCorners();
     void EndWriteTCorners() {}

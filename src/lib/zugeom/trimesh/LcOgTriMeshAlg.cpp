@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "error/LcUComponent.h"
@@ -775,8 +776,9 @@ int LcOgTriMeshAlg::GenerateSpatialEFragId(const LcLPlane3f &plane)
         const LcOgEntityMesh::EAList *links = mesh->GetEAList();
         // Each point's distance from the plane, computed once for all the
         // triangles that share the point: the same value each would compute.
+        // Every element is written before it is read: it is not cleared.
         const int numPoints = mesh->GetPointCapacity();
-        std::vector<double> distance(static_cast<size_t>(numPoints > 0 ? numPoints : 0));
+        std::unique_ptr<double[]> distance(new double[static_cast<size_t>(numPoints > 0 ? numPoints : 0)]);
         for (int p = 0; p < numPoints; ++p)
             distance[static_cast<size_t>(p)] = plane.DistanceFromPlane(points[p]);
         for (int t = mesh->GetFirstTriIndex(); t >= 0; t = links[t].next) {
