@@ -28,6 +28,10 @@
 #include <memory>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "error/LcUComponent.h"
 #include "trimesh/LcOgTriMesh.h"
 #include "trimesh/LcOgTriMeshAlg.h"
@@ -222,6 +226,46 @@ private:
     template <bool kCounts>
     void PairPointsAs(Part &part);
     void PairSorted(Part &part, EdgeUse *away, size_t numAway, EdgeUse *towards, size_t numTowards);
+    // Links an edge that exactly one triangle runs each way when the
+    // classes agree (Pair), on values held in the object: the stores to the
+    // degrees (bytes, which may alias anything) would otherwise make every
+    // member be read again.
+    template <bool kCounts>
+    struct UniquePair
+    {
+        Stripper *m_stripper;
+        Part *m_part;
+        const int *m_classes;
+        W *m_links;
+        signed char *m_degree;
+        void operator()(const EdgeUse &away, const EdgeUse &towards) const
+        {
+            W u = away.m_edge, v = towards.m_edge;
+            if ((u >> 2) == (v >> 2)) {
+                m_stripper->Pair(*m_part, away, towards);
+                return;
+            }
+            // Edge e of triangle t (the word 4t + e) has its link and its
+            // first corner's class at 3t + e, and its second corner's at the
+            // next place, or at 3t for edge 2.
+            static const signed char kToNext[4] = {1, 1, -2, 0};
+            size_t iu = static_cast<size_t>(u - (u >> 2)), iv = static_cast<size_t>(v - (v >> 2));
+            size_t nu = iu + static_cast<size_t>(kToNext[u & 3]),
+                   nv = iv + static_cast<size_t>(kToNext[v & 3]);
+            if (m_classes[iu] == m_classes[nv] && m_classes[nu] == m_classes[iv]) {
+                m_links[iu] = v;
+                m_links[iv] = u;
+                if (kCounts) {
+                    ++m_degree[Tri(u)];
+                    ++m_degree[Tri(v)];
+                }
+            }
+        }
+    };
+    template <class F>
+    static bool PairFew(const EdgeUse *away, int numAway, const EdgeUse *towards, int numTowards, F pair);
+    template <class F>
+    void PairPoint(Part &part, EdgeUse *away, int numAway, EdgeUse *towards, int numTowards, F pair);
     void Pair(Part &part, const EdgeUse &away, const EdgeUse &towards);
     void MarkCrowded(Part &part, const EdgeUse &use);
     void LinkCrowded();
@@ -522,7 +566,59 @@ void Stripper<W>::CheckTriangles(Part &part)
         return std::max(std::max(static_cast<unsigned>(a), static_cast<unsigned>(b)),
                         static_cast<unsigned>(c));
     };
+    // The triangles of a word taken at once: all 64 on the active list,
+    // with the vertices 3t, 3t + 1, 3t + 2 and points in range; then only
+    // the lists are counted one triangle at a time. A word that is not so
+    // is checked triangle by triangle, and once a triangle without its own
+    // vertices is met no word is tried again.
+    static_assert(sizeof(LcOgTriMesh::TCorners) == 3 * sizeof(int));
+    const int *const flatCorners = reinterpret_cast<const int *>(corners);
+    const unsigned lastPoint = numPoints - 1;
+    auto wholeWord = [&](size_t w) {
+        size_t u0 = 64 * w;
+        if (gathered[w] != ~uint64_t(0) || u0 + 64 > static_cast<size_t>(std::max(triLimit, 0)) ||
+            3 * (u0 + 64) > numVertices)
+            return false;
+        const int *c = flatCorners + 3 * u0;
+        const int *p = vindex + 3 * u0;
+        const int v0 = static_cast<int>(3 * u0);
+        // Zero when every corner is its own vertex; with the top bit set
+        // when a point is negative or past the last.
+        int off = 0;
+        unsigned outside = 0;
+        for (int i = 0; i < 192; ++i) {
+            off |= c[i] ^ (v0 + i);
+            unsigned q = static_cast<unsigned>(p[i]);
+            outside |= q | (lastPoint - q);
+        }
+        return off == 0 && (outside >> 31) == 0;
+    };
     for (size_t w = part.m_word_begin; w < part.m_word_end; ++w) {
+        if (apart == 0 && own && wholeWord(w)) {
+            const int *p = vindex + 3 * 64 * w;
+            for (int bit = 0; bit < 64; ++bit, p += 3) {
+                int p0 = p[0], p1 = p[1], p2 = p[2];
+                if (kMasks) {
+                    auto owner = [this](int from, int to) {
+                        size_t q = static_cast<size_t>(std::min(from, to));
+                        int k = 0;
+                        for (size_t start : m_part_start)
+                            k += q >= start;
+                        return 1u << k;
+                    };
+                    masks[64 * w + static_cast<size_t>(bit)] =
+                        static_cast<unsigned char>(owner(p0, p1) | owner(p1, p2) | owner(p2, p0));
+                }
+                if (kCount) {
+                    ++lists[ListOf(p0, p1)];
+                    ++lists[ListOf(p1, p2)];
+                    ++lists[ListOf(p2, p0)];
+                }
+            }
+            linkableBits[w] = ~uint64_t(0);
+            numLinkable += 64;
+            continue;
+        }
         uint64_t linkable = 0;
         for (uint64_t bits = gathered[w]; bits; bits &= bits - 1) {
             int bit = __builtin_ctzll(bits);
@@ -578,7 +674,25 @@ inline void Stripper<W>::ForEachEdge(const Part &part, int k, F f) const
     const int *const vindex = m_vindex;
     const LcOgTriMesh::TCorners *const corners = m_corners;
     const bool own = m_own_vertices;
+    auto edges = [&](int t, int p0, int p1, int p2) {
+        W edge = Word(t, 0);
+        if (inPart(p0, p1))
+            f(edge, p0, p1);
+        if (inPart(p1, p2))
+            f(edge + 1, p1, p2);
+        if (inPart(p2, p0))
+            f(edge + 2, p2, p0);
+    };
     for (size_t w = 0; w < words; ++w) {
+        // A word of 64 linkable triangles with their own vertices: their
+        // points follow each other.
+        if (own && linkable[w] == ~uint64_t(0)) {
+            const int *pt = vindex + 3 * 64 * w;
+            for (int t = static_cast<int>(64 * w), end = t + 64; t < end; ++t, pt += 3)
+                if (kAll || !masks || ((masks[t] >> k) & 1))
+                    edges(t, pt[0], pt[1], pt[2]);
+            continue;
+        }
         for (uint64_t bits = linkable[w]; bits; bits &= bits - 1) {
             int t = static_cast<int>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
             if (!kAll && masks && !((masks[t] >> k) & 1))
@@ -595,13 +709,7 @@ inline void Stripper<W>::ForEachEdge(const Part &part, int k, F f) const
                 p1 = vindex[c[1]];
                 p2 = vindex[c[2]];
             }
-            W edge = Word(t, 0);
-            if (inPart(p0, p1))
-                f(edge, p0, p1);
-            if (inPart(p1, p2))
-                f(edge + 1, p1, p2);
-            if (inPart(p2, p0))
-                f(edge + 2, p2, p0);
+            edges(t, p0, p1, p2);
         }
     }
 }
@@ -778,6 +886,66 @@ void Stripper<W>::PairSorted(Part &part, EdgeUse *away, size_t numAway, EdgeUse 
     }
 }
 
+#if defined(__SSE2__)
+// Pairs the edges of a point with at most four edges each way, all compared
+// at once: each edge away from the point against every edge towards it and
+// every other edge away from it. Calls pair(away, towards) for each edge
+// that exactly one triangle runs each way, and returns true; returns false,
+// with nothing done, when an edge is crowded, for the caller to settle the
+// point one edge at a time. The lists lie in the table of edges, which has
+// room for four entries past its last, so four entries are read from each.
+template <class W>
+template <class F>
+inline bool Stripper<W>::PairFew(const EdgeUse *away, int numAway, const EdgeUse *towards, int numTowards,
+                                 F pair)
+{
+    // Per count, the places past it.
+    alignas(16) static const int32_t kPast[5][4] = {
+        {-1, -1, -1, -1}, {0, -1, -1, -1}, {0, 0, -1, -1}, {0, 0, 0, -1}, {0, 0, 0, 0}};
+    auto others = [](const EdgeUse *uses) {
+        __m128 low = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(uses)));
+        __m128 high = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(uses + 2)));
+        return _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
+    };
+    // Points are never negative: the places past the edges away hold -1,
+    // those past the edges towards -2, so neither matches anything.
+    __m128i pastAway = _mm_load_si128(reinterpret_cast<const __m128i *>(kPast[numAway]));
+    __m128i pastTowards = _mm_load_si128(reinterpret_cast<const __m128i *>(kPast[numTowards]));
+    __m128i a = _mm_or_si128(others(away), pastAway);
+    __m128i t = _mm_add_epi32(_mm_or_si128(others(towards), pastTowards), pastTowards);
+    // Place i against place i + r of the other list (r = 0 to 3): minus the
+    // number of equal others, and which r matched.
+    __m128i t1 = _mm_shuffle_epi32(t, _MM_SHUFFLE(0, 3, 2, 1));
+    __m128i t2 = _mm_shuffle_epi32(t, _MM_SHUFFLE(1, 0, 3, 2));
+    __m128i t3 = _mm_shuffle_epi32(t, _MM_SHUFFLE(2, 1, 0, 3));
+    __m128i e0 = _mm_cmpeq_epi32(a, t), e1 = _mm_cmpeq_epi32(a, t1);
+    __m128i e2 = _mm_cmpeq_epi32(a, t2), e3 = _mm_cmpeq_epi32(a, t3);
+    __m128i opposite = _mm_add_epi32(_mm_add_epi32(e0, e1), _mm_add_epi32(e2, e3));
+    __m128i same = _mm_add_epi32(_mm_cmpeq_epi32(a, _mm_shuffle_epi32(a, _MM_SHUFFLE(0, 3, 2, 1))),
+                                 _mm_cmpeq_epi32(a, _mm_shuffle_epi32(a, _MM_SHUFFLE(1, 0, 3, 2))));
+    same = _mm_add_epi32(same, _mm_cmpeq_epi32(a, _mm_shuffle_epi32(a, _MM_SHUFFLE(2, 1, 0, 3))));
+    __m128i zero = _mm_setzero_si128();
+    __m128i single =
+        _mm_and_si128(_mm_cmpeq_epi32(opposite, _mm_set1_epi32(-1)), _mm_cmpeq_epi32(same, zero));
+    __m128i met = _mm_andnot_si128(_mm_cmpeq_epi32(opposite, zero), _mm_set1_epi32(-1));
+    if (_mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(single, met))))
+        return false;
+    int pairs = _mm_movemask_ps(_mm_castsi128_ps(single));
+    if (!pairs)
+        return true;
+    __m128i step = _mm_or_si128(
+        _mm_and_si128(e1, _mm_set1_epi32(1)),
+        _mm_or_si128(_mm_and_si128(e2, _mm_set1_epi32(2)), _mm_and_si128(e3, _mm_set1_epi32(3))));
+    alignas(16) int32_t steps[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(steps), step);
+    for (; pairs; pairs &= pairs - 1) {
+        int i = __builtin_ctz(static_cast<unsigned>(pairs));
+        pair(away[i], towards[(i + steps[i]) & 3]);
+    }
+    return true;
+}
+#endif
+
 // Links the edges that exactly one triangle runs each way and marks the
 // others that triangles run both ways as crowded.
 //
@@ -800,122 +968,117 @@ template <class W>
 template <bool kCounts>
 void Stripper<W>::PairPointsAs(Part &part)
 {
-    // Pair, on locals: the stores to the degrees (bytes, which may alias
-    // anything) would otherwise make every member be read again.
     EdgeUse *const uses = m_uses;
     const W *const first = m_first;
-    const int *const classes = m_classes;
-    W *const links = m_links;
-    signed char *const degree = m_degree;
-    auto pair = [this, &part, classes, links, degree](const EdgeUse &away, const EdgeUse &towards) {
-        W u = away.m_edge, v = towards.m_edge;
-        if ((u >> 2) == (v >> 2)) {
-            Pair(part, away, towards);
-            return;
-        }
-        // Edge e of triangle t (the word 4t + e) has its link and its first
-        // corner's class at 3t + e, and its second corner's at the next
-        // place, or at 3t for edge 2.
-        static const signed char kToNext[4] = {1, 1, -2, 0};
-        size_t iu = static_cast<size_t>(u - (u >> 2)), iv = static_cast<size_t>(v - (v >> 2));
-        size_t nu = iu + static_cast<size_t>(kToNext[u & 3]), nv = iv + static_cast<size_t>(kToNext[v & 3]);
-        if (classes[iu] == classes[nv] && classes[nu] == classes[iv]) {
-            links[iu] = v;
-            links[iv] = u;
-            if (kCounts) {
-                ++degree[Tri(u)];
-                ++degree[Tri(v)];
-            }
-        }
-    };
+    const UniquePair<kCounts> pair{this, &part, m_classes, m_links, m_degree};
     for (size_t p = part.m_point_begin; p < part.m_point_end; ++p) {
         EdgeUse *away = uses + first[2 * p];
         EdgeUse *towards = uses + first[2 * p + 1];
         int numAway = static_cast<int>(towards - away);
         int numTowards = static_cast<int>(first[2 * p + 2] - first[2 * p + 1]);
-        if (numAway + numTowards > kSortedPairing) {
-            PairSorted(part, away, static_cast<size_t>(numAway), towards, static_cast<size_t>(numTowards));
+        // Nothing to link without an edge each way.
+        if (numAway == 0 || numTowards == 0)
             continue;
-        }
-        // Usually no edge is listed twice the same way: then each edge
-        // away from p has at most one reverse, and the first found is it.
-        // One bit per other point, taken modulo 64, shows that at once for
-        // most points; only a clash of bits needs the edges compared. Without
-        // a clash, the bit of an edge away from p names the one edge towards
-        // p that may be its reverse.
-        uint64_t awayBits = 0, towardsBits = 0;
-        // The bits met twice.
-        uint64_t clash = 0;
-        unsigned char towardsAt[64];
-        for (int j = 0; j < numTowards; ++j) {
-            int bitIndex = towards[j].m_other & 63;
-            uint64_t bit = uint64_t(1) << bitIndex;
-            clash |= towardsBits & bit;
-            towardsBits |= bit;
-            towardsAt[bitIndex] = static_cast<unsigned char>(j);
-        }
-        for (int i = 0; i < numAway; ++i) {
-            uint64_t bit = uint64_t(1) << (away[i].m_other & 63);
-            clash |= awayBits & bit;
-            awayBits |= bit;
-        }
-        if (!clash) {
-            if (!(awayBits & towardsBits))
+#if defined(__SSE2__)
+        if constexpr (sizeof(EdgeUse) == 8) {
+            if (numAway <= 4 && numTowards <= 4 && PairFew(away, numAway, towards, numTowards, pair))
                 continue;
-            for (int i = 0; i < numAway; ++i) {
-                int q = away[i].m_other;
-                if (!((towardsBits >> (q & 63)) & 1))
-                    continue;
-                const EdgeUse &reverse = towards[towardsAt[q & 63]];
-                if (reverse.m_other == q)
-                    pair(away[i], reverse);
-            }
-            continue;
         }
-        bool repeated = false;
-        for (int i = 1; i < numAway; ++i)
-            for (int j = 0; j < i; ++j)
-                repeated |= away[i].m_other == away[j].m_other;
-        for (int i = 1; i < numTowards; ++i)
-            for (int j = 0; j < i; ++j)
-                repeated |= towards[i].m_other == towards[j].m_other;
-        if (!repeated) {
-            for (int i = 0; i < numAway; ++i) {
-                int q = away[i].m_other;
-                for (int j = 0; j < numTowards; ++j) {
-                    if (towards[j].m_other == q) {
-                        pair(away[i], towards[j]);
-                        break;
-                    }
-                }
-            }
-            continue;
-        }
+#endif
+        PairPoint(part, away, numAway, towards, numTowards, pair);
+    }
+}
+
+// Pairs the edges at one point one edge at a time; kept out of the loop
+// over the points, which most points leave at PairFew, so that the loop
+// keeps its values in registers.
+template <class W>
+template <class F>
+[[gnu::noinline]] void Stripper<W>::PairPoint(Part &part, EdgeUse *away, int numAway, EdgeUse *towards,
+                                              int numTowards, F pair)
+{
+    if (numAway + numTowards > kSortedPairing) {
+        PairSorted(part, away, static_cast<size_t>(numAway), towards, static_cast<size_t>(numTowards));
+        return;
+    }
+    // Usually no edge is listed twice the same way: then each edge
+    // away from p has at most one reverse, and the first found is it.
+    // One bit per other point, taken modulo 64, shows that at once for
+    // most points; only a clash of bits needs the edges compared. Without
+    // a clash, the bit of an edge away from p names the one edge towards
+    // p that may be its reverse.
+    uint64_t awayBits = 0, towardsBits = 0;
+    // The bits met twice.
+    uint64_t clash = 0;
+    unsigned char towardsAt[64];
+    for (int j = 0; j < numTowards; ++j) {
+        int bitIndex = towards[j].m_other & 63;
+        uint64_t bit = uint64_t(1) << bitIndex;
+        clash |= towardsBits & bit;
+        towardsBits |= bit;
+        towardsAt[bitIndex] = static_cast<unsigned char>(j);
+    }
+    for (int i = 0; i < numAway; ++i) {
+        uint64_t bit = uint64_t(1) << (away[i].m_other & 63);
+        clash |= awayBits & bit;
+        awayBits |= bit;
+    }
+    if (!clash) {
+        if (!(awayBits & towardsBits))
+            return;
         for (int i = 0; i < numAway; ++i) {
             int q = away[i].m_other;
-            int opposite = 0, twin = 0;
-            for (int j = 0; j < numTowards; ++j) {
-                bool hit = towards[j].m_other == q;
-                opposite += hit;
-                twin = hit ? j : twin;
-            }
-            if (opposite == 0)
+            if (!((towardsBits >> (q & 63)) & 1))
                 continue;
-            int same = 0;
-            for (int j = 0; j < numAway; ++j)
-                same += away[j].m_other == q;
-            if (same == 1 && opposite == 1) {
-                pair(away[i], towards[twin]);
-                continue;
-            }
-            // Crowded: every triangle on the edge waits for the list walk.
-            for (int j = 0; j < numAway; ++j)
-                if (away[j].m_other == q)
-                    MarkCrowded(part, away[j]);
-            for (int j = 0; j < numTowards; ++j)
-                if (towards[j].m_other == q)
-                    MarkCrowded(part, towards[j]);
+            const EdgeUse &reverse = towards[towardsAt[q & 63]];
+            if (reverse.m_other == q)
+                pair(away[i], reverse);
         }
+        return;
+    }
+    bool repeated = false;
+    for (int i = 1; i < numAway; ++i)
+        for (int j = 0; j < i; ++j)
+            repeated |= away[i].m_other == away[j].m_other;
+    for (int i = 1; i < numTowards; ++i)
+        for (int j = 0; j < i; ++j)
+            repeated |= towards[i].m_other == towards[j].m_other;
+    if (!repeated) {
+        for (int i = 0; i < numAway; ++i) {
+            int q = away[i].m_other;
+            for (int j = 0; j < numTowards; ++j) {
+                if (towards[j].m_other == q) {
+                    pair(away[i], towards[j]);
+                    break;
+                }
+            }
+        }
+        return;
+    }
+    for (int i = 0; i < numAway; ++i) {
+        int q = away[i].m_other;
+        int opposite = 0, twin = 0;
+        for (int j = 0; j < numTowards; ++j) {
+            bool hit = towards[j].m_other == q;
+            opposite += hit;
+            twin = hit ? j : twin;
+        }
+        if (opposite == 0)
+            continue;
+        int same = 0;
+        for (int j = 0; j < numAway; ++j)
+            same += away[j].m_other == q;
+        if (same == 1 && opposite == 1) {
+            pair(away[i], towards[twin]);
+            continue;
+        }
+        // Crowded: every triangle on the edge waits for the list walk.
+        for (int j = 0; j < numAway; ++j)
+            if (away[j].m_other == q)
+                MarkCrowded(part, away[j]);
+        for (int j = 0; j < numTowards; ++j)
+            if (towards[j].m_other == q)
+                MarkCrowded(part, towards[j]);
     }
 }
 
@@ -1253,12 +1416,14 @@ void Stripper<W>::Run(bool inPlace)
         m_own_vertices = m_own_vertices && part.m_own_vertices;
     }
 
-    // The table of edges, and afterwards the buckets, with one spare place
-    // per stack.
+    // The table of edges, with room for four entries past the last that
+    // the pairing reads without using, and afterwards the buckets, with one
+    // spare place per stack.
     size_t room = m_count + 1;
-    size_t uses = std::max<size_t>(3 * m_num_linkable,
+    size_t uses = std::max<size_t>(3 * m_num_linkable + 4,
                                    (4 * room * sizeof(int) + sizeof(EdgeUse) - 1) / sizeof(EdgeUse));
     m_uses = m_scratch.m_uses.Get<EdgeUse>(uses);
+    std::fill(m_uses + 3 * m_num_linkable, m_uses + 3 * m_num_linkable + 4, EdgeUse{0, 0});
     for (int d = 0; d < 4; ++d)
         m_bucket[d] = reinterpret_cast<int *>(m_uses) + static_cast<size_t>(d) * room;
     m_own_classes =

@@ -1358,4 +1358,107 @@ TEST_F(TriMeshOutTest, TrianglesWithCornersOrPointsOutOfRangeComeOutAlone)
     }
 }
 
+
+// Words of 64 triangles that all have their own vertices are checked
+// together: one triangle in such a word with a corner or point out of range
+// still comes out alone, one whose corners start at another of its vertices
+// (the mesh then no longer has every triangle on its own vertices in order)
+// still gets the plain rule's strips, and the rest keep theirs. A grid of 168
+// triangles: two whole words and part of a third.
+TEST_F(TriMeshOutTest, WholeWordsWithOneOddTriangleKeepTheirStrips)
+{
+    enum Change
+    {
+        eNone,
+        eCornerPastTheVertices,
+        eNegativeCorner,
+        eNegativePoint,
+        ePointPastTheLast,
+        eCornersTurned
+    };
+    struct Case
+    {
+        const char *name;
+        Change change;
+        int triangle;
+        size_t strips;
+        size_t vertices;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {"intact", eNone, 0, 12, 192, 0xdac792636825e52aull},
+        {"corner past the vertices", eCornerPastTheVertices, 70, 14, 196, 0x025af39721cc0f40ull},
+        {"negative corner", eNegativeCorner, 5, 14, 196, 0x3dc512769bc69fcfull},
+        {"negative point", eNegativePoint, 100, 14, 196, 0x01ec7757b4ad5d0bull},
+        {"point past the last", ePointPastTheLast, 63, 21, 210, 0x5f66fe8442f8bad6ull},
+        {"corners turned", eCornersTurned, 90, 12, 192, 0xdac792636825e52aull},
+        {"corners turned in the last word", eCornersTurned, 140, 12, 192, 0xdac792636825e52aull},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PinnedMesh pinned;
+        AddGridPoints(pinned, 12, 7, 0);
+        AddGridCells(pinned, 12, 7, 0);
+        LcOgTriMesh mesh;
+        BuildPinned(&mesh, pinned);
+        ASSERT_EQ(mesh.GetNumTris(), 168);
+        LcOgTriMesh::TCorners *corners = mesh.BeginWriteTCorners();
+        ASSERT_NE(corners, nullptr);
+        for (int t = 0; t < 168; ++t)
+            for (int k = 0; k < 3; ++k)
+                ASSERT_EQ(corners[t][k], 3 * t + k);
+        int *vindex = static_cast<int *>(mesh.GetVIndexArray()->BeginWrite());
+        ASSERT_NE(vindex, nullptr);
+        const int t = c.triangle;
+        std::array<int, 3> alone = {corners[t][1], corners[t][2], corners[t][0]};
+        switch (c.change) {
+        case eNone:
+            break;
+        case eCornerPastTheVertices:
+            corners[t][2] = mesh.GetVertexCapacity();
+            alone[1] = corners[t][2];
+            break;
+        case eNegativeCorner:
+            corners[t][1] = -1;
+            alone[0] = -1;
+            break;
+        case eNegativePoint:
+            vindex[corners[t][0]] = -3;
+            break;
+        case ePointPastTheLast:
+            vindex[corners[t][2]] = mesh.GetPointCapacity() + 4;
+            break;
+        case eCornersTurned:
+            corners[t] = LcOgTriMesh::TCorners{{corners[t][1], corners[t][2], corners[t][0]}};
+            break;
+        }
+        bool damaged = c.change != eNone && c.change != eCornersTurned;
+        PlainStrips plain;
+        if (!damaged)
+            plain = StripPlainly(mesh);
+        for (bool wide : {false, true}) {
+            SCOPED_TRACE(wide ? "wide" : "narrow");
+            StripperSettings settings(wide, 0);
+            std::vector<int> vertices, lengths;
+            LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh &>(mesh), vertices, lengths);
+            EXPECT_EQ(lengths.size(), c.strips);
+            EXPECT_EQ(vertices.size(), c.vertices);
+            EXPECT_EQ(HashStrips(vertices, lengths), c.hash);
+            if (!damaged) {
+                EXPECT_EQ(lengths, plain.lengths);
+                EXPECT_EQ(vertices, plain.vertices);
+                continue;
+            }
+            bool found = false;
+            size_t i = 0;
+            for (int n : lengths) {
+                found = found || (n == 3 &&
+                                  std::array<int, 3>{vertices[i], vertices[i + 1], vertices[i + 2]} == alone);
+                i += static_cast<size_t>(n);
+            }
+            EXPECT_TRUE(found);
+        }
+    }
+}
+
 } // namespace
