@@ -316,17 +316,41 @@ int LcOpSelectTool::DoSelectBox(LcOpState *state, const LcLBox2f &box, unsigned 
             slots[slot] = (unsigned)runs.size();
         }
     }
+    const int geometry = behaviour == LcOpSelectProps::eGEOMETRY;
+    // The geometry behaviour keeps a path whole when it reaches below its
+    // file's model. A path's file is that of the model on its way up, which
+    // children of one link other than the head share, and with one file it
+    // is decided by the head alone; siblings have one length too. So the
+    // answer for the first child of such a link holds for its siblings.
+    const int oneFile = state->GetFileCount() == 1;
+    const LcOaPathLink *askedParent = nullptr;
+    int askedKeeps = 0;
     LcUConstPtrVector<LcOaPathLink> links;
     for (const Run &run : runs) {
         // In contained mode the pick lists only fragments wholly inside the
         // box; an item counts only when every one of its fragments is listed.
         if (contained && run.count != run.path->GetNumFragments())
             continue;
-        if (const LcOaPathLink *link = GetSelPath(state, run.path, behaviour))
+        const LcOaPathLink *parent = run.path->GetParent();
+        if (geometry && parent && parent == askedParent) {
+            if (askedKeeps)
+                links.PushBack(run.path);
+            continue;
+        }
+        const LcOaPathLink *link = GetSelPath(state, run.path, behaviour);
+        if (geometry) {
+            askedParent = parent && (oneFile || parent->GetParent()) ? parent : nullptr;
+            askedKeeps = link == run.path;
+        }
+        if (link)
             links.PushBack(link);
     }
-    // The fewest links that cover the same items, each once.
-    LcOaPathLinkSet::Minimize(&links);
+    // The fewest links that cover the same items, each once. The geometry
+    // behaviour gives each picked path itself, so its links are distinct.
+    if (geometry)
+        LcOaPathLinkSet::MinimizeDistinct(&links);
+    else
+        LcOaPathLinkSet::Minimize(&links);
     LcOpSelection chosen;
     chosen.AddPathsKnownUnique(links);
     EditSelection(state, 0, [&chosen, modifiers](LcOpSelection *selection) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -323,4 +324,54 @@ void LcOaPathLinkSet::Minimize(LcUConstPtrVector<LcOaPathLink> *links)
     for (const LcOaPathLink *link : slots)
         if (link)
             links->PushBack(link);
+}
+
+void LcOaPathLinkSet::MinimizeDistinct(LcUConstPtrVector<LcOaPathLink> *links)
+{
+    // The links below each parent, in runs as met: siblings mostly follow
+    // each other.
+    struct Run
+    {
+        const LcOaPathLink *m_parent;
+        size_t m_count;
+    };
+    std::vector<Run> runs;
+    for (int i = 0; i < links->Size(); ++i) {
+        const LcOaPathLink *link = (*links)[i];
+        // A link with children may hold others below it, and Minimize drops
+        // a null link.
+        if (!link || link->GetFirstChild()) {
+            Minimize(links);
+            return;
+        }
+        // A head link alone folds into nothing.
+        const LcOaPathLink *parent = link->GetParent();
+        if (!parent)
+            continue;
+        if (!runs.empty() && runs.back().m_parent == parent)
+            ++runs.back().m_count;
+        else
+            runs.push_back({parent, 1});
+    }
+    // No link is an ancestor of another, so none is dropped as covered,
+    // and a parent is complete exactly when it has no more children than
+    // the distinct links below it. Without a complete parent nothing takes
+    // a member's place, so no round folds further up either.
+    std::sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) {
+        return std::less<const LcOaPathLink *>()(a.m_parent, b.m_parent);
+    });
+    for (size_t i = 0; i < runs.size();) {
+        const LcOaPathLink *parent = runs[i].m_parent;
+        size_t below = 0;
+        for (; i < runs.size() && runs[i].m_parent == parent; ++i)
+            below += runs[i].m_count;
+        size_t children = 0;
+        for (const LcOaPathLink *child = parent->GetFirstChild(); child && children <= below;
+             child = child->GetNextSibling())
+            ++children;
+        if (children <= below) {
+            Minimize(links);
+            return;
+        }
+    }
 }

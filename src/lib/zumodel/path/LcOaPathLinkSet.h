@@ -41,6 +41,12 @@ public:
     // Replaces complete families by their parents, round after round, each
     // parent taking the place of its last child in sibling order.
     static void Minimize(LcUConstPtrVector<LcOaPathLink> *links);
+    // As Minimize for links that hold each link once. When none of them has
+    // children and no parent has all its children among them, nothing folds
+    // and the links stay as they are: found by counting each parent's
+    // children only as far as one more than the links below it, with no
+    // table of the links. Otherwise Minimize.
+    static void MinimizeDistinct(LcUConstPtrVector<LcOaPathLink> *links);
 
 private:
     int m_disjoint;

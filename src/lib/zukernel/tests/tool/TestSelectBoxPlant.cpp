@@ -316,6 +316,11 @@ TEST_F(SelectBoxPlant, ReductionAgreesWithThePlainWayOnRandomSets)
         Links fast = links;
         LcOaPathLinkSet::Minimize(&fast);
         EXPECT_EQ(AsVector(fast), AsVector(PlainMinimize(links)));
+        // The same links each once, as the geometry behaviour gives them.
+        Links distinct = links;
+        LcOaPathLinkSet::MakeUnique(&distinct);
+        LcOaPathLinkSet::MinimizeDistinct(&distinct);
+        EXPECT_EQ(AsVector(distinct), AsVector(PlainMinimize(links)));
     }
     // All the leaves give the root.
     Links leaves;

@@ -120,6 +120,53 @@ TEST_F(PathLinkMapTest, MinimizeFoldsCompleteFamilies)
     EXPECT_TRUE(set.IsDisjoint());
 }
 
+TEST_F(PathLinkMapTest, MinimizeDistinctGivesWhatMinimizeGives)
+{
+    const LcOaPathLink *g0 = Child(m_root, 0);
+    const LcOaPathLink *g1 = Child(m_root, 1);
+    // Group 0's fifth child is the shared group, with one leaf.
+    const LcOaPathLink *shared = Child(g0, 4);
+    ASSERT_NE(shared, nullptr);
+    ASSERT_NE(shared->GetFirstChild(), nullptr);
+    ASSERT_EQ(shared->GetFirstChild()->GetNextSibling(), nullptr);
+    using V = std::vector<const LcOaPathLink *>;
+    const struct
+    {
+        const char *name;
+        V given;
+        V expected;
+    } cases[] = {
+        {"nothing", {}, {}},
+        {"leaves of two groups, none complete",
+         {Child(g1, 3), Child(g1, 1), Child(g0, 0)},
+         {Child(g1, 3), Child(g1, 1), Child(g0, 0)}},
+        {"a complete family",
+         {Child(g0, 0), Child(g1, 3), Child(g1, 1), Child(g1, 0), Child(g1, 2)},
+         {Child(g0, 0), g1}},
+        // Group 1's children come in three runs; only all of them together
+        // complete it.
+        {"a family completed across runs",
+         {Child(g1, 0), Child(g0, 0), Child(g1, 1), Child(g1, 2), Child(g0, 1), Child(g1, 3)},
+         {Child(g0, 0), Child(g0, 1), g1}},
+        {"a group's only child", {Child(g1, 2), shared->GetFirstChild()}, {Child(g1, 2), shared}},
+        // Group 0's child is below group 0, whose family stays incomplete.
+        {"a link with a child of its own", {g0, Child(g1, 0), Child(g0, 1)}, {g0, Child(g1, 0)}},
+        {"a null link", {nullptr, Child(g1, 0), Child(g0, 2)}, {Child(g1, 0), Child(g0, 2)}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Links given;
+        for (const LcOaPathLink *link : c.given)
+            given.PushBack(link);
+        Links distinct = given;
+        LcOaPathLinkSet::MinimizeDistinct(&distinct);
+        Links plain = given;
+        LcOaPathLinkSet::Minimize(&plain);
+        EXPECT_EQ(Vec(distinct), c.expected);
+        EXPECT_EQ(Vec(distinct), Vec(plain));
+    }
+}
+
 TEST_F(PathLinkMapTest, ExactMapsNumberEachVersionsOrder)
 {
     // Every link of the model, in the partition's own walk.
