@@ -597,6 +597,18 @@ void LcOpSelection::AddPathToSet(const LcOaPathLink *path, int knownUnique)
 
 void LcOpSelection::AddPathsToSet(const LcUConstPtrVector<LcOaPathLink> &paths, int knownUnique)
 {
+    if (knownUnique) {
+        // Appended in one pass into room taken once, nulls left out.
+        const int start = m_paths.Size();
+        if (m_paths.SetSize(start + paths.Size())) {
+            const LcOaPathLink **out = m_paths.Begin() + start;
+            for (int i = 0; i < paths.Size(); ++i)
+                if (paths[i])
+                    *out++ = paths[i];
+            m_paths.SetSize((int)(out - m_paths.Begin()));
+            return;
+        }
+    }
     if (knownUnique || paths.Size() < kHashedAddMin) {
         for (int i = 0; i < paths.Size(); ++i)
             AddPathToSet(paths[i], knownUnique);

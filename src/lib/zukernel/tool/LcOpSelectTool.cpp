@@ -325,7 +325,11 @@ int LcOpSelectTool::DoSelectBox(LcOpState *state, const LcLBox2f &box, unsigned 
     const int oneFile = state->GetFileCount() == 1;
     const LcOaPathLink *askedParent = nullptr;
     int askedKeeps = 0;
+    // At most one link a run, written into room taken once.
     LcUConstPtrVector<LcOaPathLink> links;
+    if (!links.SetSize((int)runs.size()))
+        return 0;
+    const LcOaPathLink **out = links.Begin();
     for (const Run &run : runs) {
         // In contained mode the pick lists only fragments wholly inside the
         // box; an item counts only when every one of its fragments is listed.
@@ -334,7 +338,7 @@ int LcOpSelectTool::DoSelectBox(LcOpState *state, const LcLBox2f &box, unsigned 
         const LcOaPathLink *parent = run.path->GetParent();
         if (geometry && parent && parent == askedParent) {
             if (askedKeeps)
-                links.PushBack(run.path);
+                *out++ = run.path;
             continue;
         }
         const LcOaPathLink *link = GetSelPath(state, run.path, behaviour);
@@ -343,8 +347,9 @@ int LcOpSelectTool::DoSelectBox(LcOpState *state, const LcLBox2f &box, unsigned 
             askedKeeps = link == run.path;
         }
         if (link)
-            links.PushBack(link);
+            *out++ = link;
     }
+    links.SetSize((int)(out - links.Begin()));
     // The fewest links that cover the same items, each once. The geometry
     // behaviour gives each picked path itself, so its links are distinct.
     if (geometry)

@@ -300,7 +300,7 @@ void LcOaPathLinkMap::IdTable::reserve(size_t count)
         Grow(wanted);
 }
 
-size_t LcOaPathLinkMap::IdTable::Slot(const LcOaPathLink *link) const
+inline size_t LcOaPathLinkMap::IdTable::Slot(const LcOaPathLink *link) const
 {
     return PointerSlot(link, m_keys.size());
 }
@@ -310,7 +310,7 @@ void LcOaPathLinkMap::IdTable::Grow(size_t capacity)
     RehashPointers(&m_keys, &m_values, capacity);
 }
 
-std::pair<unsigned *, bool> LcOaPathLinkMap::IdTable::emplace(const LcOaPathLink *link)
+inline std::pair<unsigned *, bool> LcOaPathLinkMap::IdTable::emplace(const LcOaPathLink *link)
 {
     // An empty slot holds null, so null is never entered.
     if (!link) {
@@ -331,7 +331,7 @@ std::pair<unsigned *, bool> LcOaPathLinkMap::IdTable::emplace(const LcOaPathLink
     return {&m_values[slot], true};
 }
 
-const unsigned *LcOaPathLinkMap::IdTable::find(const LcOaPathLink *link) const
+inline const unsigned *LcOaPathLinkMap::IdTable::find(const LcOaPathLink *link) const
 {
     if (m_keys.empty() || !link)
         return nullptr;
@@ -495,6 +495,10 @@ void LcOaPathLinkMap::WriteContentsImplicit(LcUWriteStream *stream, unsigned fla
     // indices.
     auto childrenOf = [&](const LcOaPathLink *link, std::vector<WrittenChild> *out) {
         out->clear();
+        // A link with no child links has no entered children: the leaves of
+        // a large selection are not looked up as parents.
+        if (!link->GetFirstChild())
+            return;
         unsigned number = parents.Find(link);
         if (number == PointerNumbers::kNone)
             return;
@@ -678,7 +682,8 @@ void LcOaPathLinkMap::WritePathLink(LcUWriteStream *stream, const LcOaPathLink *
         stream->WriteNat32(kNullId);
         return;
     }
-    unsigned id = GetWriteId(link);
+    const unsigned *found = m_ids.find(link);
+    const unsigned id = found ? *found : kNullId;
     if (id == kNullId) {
         // Writing another number would make the document name another item.
         stream->SetError(LcUStream::ePARSE_ERROR);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -215,4 +216,30 @@ TEST(SelectionContents, SubtractingOneOfTwoInstancesInAGroupKeepsTheOther)
         EXPECT_TRUE(s == expected) << s.GetNumPaths();
     }
     partition->Unref();
+}
+
+TEST(SelectionContents, PathsKnownUniqueAreAppendedInOrderWithoutNulls)
+{
+    Model m;
+    const struct
+    {
+        std::vector<std::string> held;
+        std::vector<const char *> added;
+        const char *result;
+    } cases[] = {
+        {{}, {}, ""},
+        {{}, {"G", "X", "H"}, "G,X,H"},
+        {{"L"}, {nullptr, "H", nullptr, "X"}, "L,H,X"},
+        {{"L", "W"}, {nullptr}, "L,W"},
+    };
+    for (const auto &c : cases) {
+        LcOpSelection s = m.Make(c.held);
+        LcUConstPtrVector<LcOaPathLink> added;
+        for (const char *name : c.added)
+            added.PushBack(name ? m.links.at(name) : nullptr);
+        s.AddPathsKnownUnique(added);
+        EXPECT_EQ(m.Show(s), c.result);
+        EXPECT_EQ(s.GetNumPaths(), (int)c.held.size() + (int)std::count_if(c.added.begin(), c.added.end(),
+                                                                           [](const char *n) { return n; }));
+    }
 }
