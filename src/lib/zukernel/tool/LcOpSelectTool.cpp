@@ -281,9 +281,6 @@ int LcOpSelectTool::DoSelectBox(LcOpState *state, const LcLBox2f &box, unsigned 
     if (behaviour == LcOpSelectProps::eNO_SELECTION_CHANGE || !viewer)
         return 0;
     const int contained = (modifiers & kShift) ? 0 : 1;
-    LcUPtrVector<LcOaFragment> fragments;
-    viewer->PickBoxIntersecting(&fragments, box, contained, 0);
-
     // The picked fragments of each geometry path, in the order first met:
     // each path's run is found through one open-addressed table of the
     // paths met, with no allocation per path and no sort.
@@ -291,14 +288,32 @@ int LcOpSelectTool::DoSelectBox(LcOpState *state, const LcLBox2f &box, unsigned 
     {
         const LcOaFragPath *path;
         int count;
+        size_t slot;
     };
-    std::vector<Run> runs;
+    // The pick's list, the runs and their table are kept for the thread
+    // from call to call, so that a large box takes no room anew; the table
+    // is left empty after each call. None of them is used past the links
+    // below, so a selection change that boxes again finds them free.
+    thread_local LcUPtrVector<LcOaFragment> keptFragments;
+    thread_local std::vector<Run> keptRuns;
+    thread_local std::vector<unsigned> keptSlots;
+    // One look-up of each thread's copy, not one per use.
+    LcUPtrVector<LcOaFragment> &fragments = keptFragments;
+    std::vector<Run> &runs = keptRuns;
+    std::vector<unsigned> &slots = keptSlots;
+    // The pick leaves the list as it was when the viewer has no scene.
+    fragments.Clear();
+    viewer->PickBoxIntersecting(&fragments, box, contained, 0);
+    runs.clear();
     runs.reserve((size_t)fragments.Size());
     // Slots hold a run's index plus one; kept at most half full.
     size_t capacity = 16;
     while (capacity < (size_t)fragments.Size() * 2)
         capacity *= 2;
-    std::vector<unsigned> slots(capacity, 0u);
+    if (slots.size() < capacity)
+        slots.assign(capacity, 0u);
+    else
+        capacity = slots.size();
     for (int i = 0; i < fragments.Size(); ++i) {
         const LcOaFragPath *path = fragments[i] ? fragments[i]->GetFragPath() : nullptr;
         if (!path)
@@ -312,10 +327,12 @@ int LcOpSelectTool::DoSelectBox(LcOpState *state, const LcLBox2f &box, unsigned 
         if (slots[slot]) {
             ++runs[slots[slot] - 1].count;
         } else {
-            runs.push_back({path, 1});
+            runs.push_back({path, 1, slot});
             slots[slot] = (unsigned)runs.size();
         }
     }
+    for (const Run &run : runs)
+        slots[run.slot] = 0u;
     const int geometry = behaviour == LcOpSelectProps::eGEOMETRY;
     // The geometry behaviour keeps a path whole when it reaches below its
     // file's model. A path's file is that of the model on its way up, which

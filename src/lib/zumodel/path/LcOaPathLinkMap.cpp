@@ -258,8 +258,10 @@ int PlaceByPositions(const LcOaPathLink *parent, const EnteredLink *given, size_
     size_t found = 0;
     size_t position = 0;
     int follows = 1;
-    // The walk ends at the last entered child.
-    for (const LcOaPathLink *child = parent->GetFirstChild(); child && position < width && found < count;
+    // The walk ends at the last entered child. Every entered child before
+    // the position was found, so while some are still to find one stands
+    // at or after it, below the width.
+    for (const LcOaPathLink *child = parent->GetFirstChild(); child && found < count;
          child = child->GetNextSibling(), ++position)
         if (const EnteredLink *entered = slots[position]) {
             if (entered->m_link != child) {
@@ -676,7 +678,7 @@ unsigned LcOaPathLinkMap::GetWriteId(const LcOaPathLink *link) const
     return found ? *found : kNullId;
 }
 
-void LcOaPathLinkMap::WritePathLink(LcUWriteStream *stream, const LcOaPathLink *link) const
+inline void LcOaPathLinkMap::WriteLinkId(LcUWriteStream *stream, const LcOaPathLink *link) const
 {
     if (!link) {
         stream->WriteNat32(kNullId);
@@ -692,12 +694,17 @@ void LcOaPathLinkMap::WritePathLink(LcUWriteStream *stream, const LcOaPathLink *
     stream->WriteNat32(id);
 }
 
+void LcOaPathLinkMap::WritePathLink(LcUWriteStream *stream, const LcOaPathLink *link) const
+{
+    WriteLinkId(stream, link);
+}
+
 void LcOaPathLinkMap::WritePathLinks(LcUWriteStream *stream,
                                      const LcUConstPtrVector<LcOaPathLink> &links) const
 {
     stream->WriteInt32(links.Size());
     for (int i = 0; i < links.Size(); ++i)
-        WritePathLink(stream, links[i]);
+        WriteLinkId(stream, links[i]);
 }
 
 void LcOaPathLinkMap::WritePathContents(LcUWriteStream *stream, const LcOaBasePath &path) const

@@ -129,6 +129,8 @@ private:
         unsigned m_null_value = kNullId;
     };
 
+    // WritePathLink's body, inline for the loop of WritePathLinks.
+    void WriteLinkId(LcUWriteStream *stream, const LcOaPathLink *link) const;
     // Gives id to link when that pairing scores better than what either had.
     void AssignId(unsigned id, const LcOaPathLink *link, double score, ImplicitMatch match);
 

@@ -284,6 +284,24 @@ TEST_F(SelectBoxPlant, TheToolSelectsWhatThePlainWaySelects)
     EXPECT_GT(pairLeft, 0);
 }
 
+TEST_F(SelectBoxPlant, AViewerWithoutASceneSelectsNothingAfterABoxThatSelected)
+{
+    // The pick leaves its list alone when the viewer shows nothing: what
+    // the box before picked must not be selected again.
+    const LcLBox2f whole(LcLPos2f(0, 0), LcLPos2f(1, 1));
+    ASSERT_EQ(LcOpSelectTool::DoSelectBox(m_kernel.get(), whole, 0, Props::eGEOMETRY), 1);
+    ASSERT_FALSE(Selected().empty());
+    LcOaPartition *shown = m_viewer->GetPartition();
+    ASSERT_NE(shown, nullptr);
+    // Held here while the viewer lets it go.
+    shown->Ref();
+    m_viewer->SetPartition(nullptr);
+    EXPECT_EQ(LcOpSelectTool::DoSelectBox(m_kernel.get(), whole, 0, Props::eGEOMETRY), 1);
+    EXPECT_TRUE(Selected().empty());
+    m_viewer->SetPartition(shown);
+    shown->Unref();
+}
+
 TEST_F(SelectBoxPlant, ReductionAgreesWithThePlainWayOnRandomSets)
 {
     // Every link of the plant, then random picks of them (with repeats,
