@@ -287,9 +287,10 @@ void LcOaPathLinkMap::SetRoot(const LcOaPathLink *root)
 void LcOaPathLinkMap::IdTable::clear()
 {
     // A table that grew for a large write keeps its room for the next.
-    if (m_size)
-        std::fill(m_keys.begin(), m_keys.end(), nullptr);
-    m_size = 0;
+    if (!m_links.empty())
+        std::fill(m_slots.begin(), m_slots.end(), 0u);
+    m_links.clear();
+    m_values.clear();
 }
 
 void LcOaPathLinkMap::IdTable::reserve(size_t count)
@@ -298,50 +299,58 @@ void LcOaPathLinkMap::IdTable::reserve(size_t count)
     size_t wanted = 16;
     while (wanted < count * 2)
         wanted *= 2;
-    if (wanted > m_keys.size())
+    if (wanted > m_slots.size())
         Grow(wanted);
+    m_links.reserve(count);
+    m_values.reserve(count);
 }
 
 inline size_t LcOaPathLinkMap::IdTable::Slot(const LcOaPathLink *link) const
 {
-    return PointerSlot(link, m_keys.size());
+    return PointerSlot(link, m_slots.size());
 }
 
 void LcOaPathLinkMap::IdTable::Grow(size_t capacity)
 {
-    RehashPointers(&m_keys, &m_values, capacity);
+    m_slots.assign(capacity, 0u);
+    for (size_t i = 0; i < m_links.size(); ++i) {
+        size_t slot = Slot(m_links[i]);
+        while (m_slots[slot])
+            slot = (slot + 1) & (capacity - 1);
+        m_slots[slot] = (unsigned)i + 1;
+    }
 }
 
 inline std::pair<unsigned *, bool> LcOaPathLinkMap::IdTable::emplace(const LcOaPathLink *link)
 {
-    // An empty slot holds null, so null is never entered.
+    // Null is never entered: it stands for no link.
     if (!link) {
         m_null_value = kNullId;
         return {&m_null_value, false};
     }
-    if ((m_size + 1) * 2 > m_keys.size())
-        Grow(m_keys.empty() ? 16 : m_keys.size() * 2);
+    if ((m_links.size() + 1) * 2 > m_slots.size())
+        Grow(m_slots.empty() ? 16 : m_slots.size() * 2);
     size_t slot = Slot(link);
-    while (m_keys[slot]) {
-        if (m_keys[slot] == link)
-            return {&m_values[slot], false};
-        slot = (slot + 1) & (m_keys.size() - 1);
+    while (unsigned place = m_slots[slot]) {
+        if (m_links[place - 1] == link)
+            return {&m_values[place - 1], false};
+        slot = (slot + 1) & (m_slots.size() - 1);
     }
-    m_keys[slot] = link;
-    m_values[slot] = 0;
-    ++m_size;
-    return {&m_values[slot], true};
+    m_links.push_back(link);
+    m_values.push_back(0u);
+    m_slots[slot] = (unsigned)m_links.size();
+    return {&m_values.back(), true};
 }
 
 inline const unsigned *LcOaPathLinkMap::IdTable::find(const LcOaPathLink *link) const
 {
-    if (m_keys.empty() || !link)
+    if (m_slots.empty() || !link)
         return nullptr;
     size_t slot = Slot(link);
-    while (m_keys[slot]) {
-        if (m_keys[slot] == link)
-            return &m_values[slot];
-        slot = (slot + 1) & (m_keys.size() - 1);
+    while (unsigned place = m_slots[slot]) {
+        if (m_links[place - 1] == link)
+            return &m_values[place - 1];
+        slot = (slot + 1) & (m_slots.size() - 1);
     }
     return nullptr;
 }

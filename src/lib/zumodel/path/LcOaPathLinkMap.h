@@ -88,17 +88,18 @@ public:
     int GetNumReadLinks() const { return (int)m_read_links.size(); }
 
 private:
-    // The write numbers: link to number in one open-addressed table, so that
-    // entering the thousands of links of a large selection costs no
-    // allocation per link. Only writing the tree form walks it, once, to
-    // gather the entered links by parent.
+    // The write numbers: the entered links and their numbers in the order
+    // entered, found through one open-addressed table of their places, so
+    // that entering the thousands of links of a large selection costs no
+    // allocation per link and gathering them walks the links alone. Only
+    // writing the tree form gathers them, once, by parent.
     class IdTable
     {
     public:
         void clear();
         void reserve(size_t count);
-        size_t size() const { return m_size; }
-        int empty() const { return m_size == 0; }
+        size_t size() const { return m_links.size(); }
+        int empty() const { return m_links.empty(); }
         // The number of link, entered as 0 when it was not there; the bool
         // says whether it was entered now.
         std::pair<unsigned *, bool> emplace(const LcOaPathLink *link);
@@ -109,23 +110,24 @@ private:
             return const_cast<unsigned *>(static_cast<const IdTable *>(this)->find(link));
         }
         int count(const LcOaPathLink *link) const { return find(link) ? 1 : 0; }
-        // Calls visit with every entered link and its number's place, in no
-        // particular order; the places hold until the next link is entered.
+        // Calls visit with every entered link and its number's place, in the
+        // order entered; the places hold until the next link is entered.
         template <class F>
         void ForEachEntry(F visit)
         {
-            for (size_t i = 0; i < m_keys.size(); ++i)
-                if (m_keys[i])
-                    visit(m_keys[i], &m_values[i]);
+            for (size_t i = 0; i < m_links.size(); ++i)
+                visit(m_links[i], &m_values[i]);
         }
 
     private:
         size_t Slot(const LcOaPathLink *link) const;
         void Grow(size_t capacity);
 
-        std::vector<const LcOaPathLink *> m_keys;
+        // Each slot holds an entered link's place plus one, 0 when empty;
+        // kept at most half full.
+        std::vector<unsigned> m_slots;
+        std::vector<const LcOaPathLink *> m_links;
         std::vector<unsigned> m_values;
-        size_t m_size = 0;
         unsigned m_null_value = kNullId;
     };
 
