@@ -158,6 +158,12 @@ int LcUMultiReadChunk::ReadRawBytes(std::uint64_t pos, unsigned char *out, std::
     LcUChunkFile *file = container ? container->GetFile() : nullptr;
     if (!file || pos < GetStartFilePtr() || pos > ChunkEnd() || size > ChunkEnd() - pos)
         return 0;
+    // A local file as it was opened is read at once, leaving the blocks
+    // queued for the chunk's own reads in place.
+    LcUFileURLHandle *handle = nullptr;
+    LcUFileURL *url = file->GetFileURL(&handle);
+    if (url && handle && size > 0 && url->ReadLocal(handle, pos, out, size))
+        return 1;
     const std::uint64_t saved = file->GetFilePtr();
     int ok = file->SetFilePtr(pos) && file->Read(out, size) == size;
     if (!file->SetFilePtr(saved))

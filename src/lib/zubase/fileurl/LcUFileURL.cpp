@@ -225,6 +225,10 @@ LcUFileURL::EStatus LcUFileURL::Read(LcUFileURLHandle *h, EType type, uint64_t p
 {
     return m_manager->Read(h, type, pos, data, len);
 }
+int LcUFileURL::ReadLocal(LcUFileURLHandle *h, uint64_t pos, void *data, uint32_t len)
+{
+    return m_manager->ReadLocal(h, pos, data, len);
+}
 LcUFileURL::EStatus LcUFileURL::Write(LcUFileURLHandle *h, EType type, uint64_t pos, const void *data,
                                       uint32_t len, LcUProgress *)
 {

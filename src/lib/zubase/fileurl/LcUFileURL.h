@@ -111,6 +111,13 @@ public:
     EStatus TestWrite(LcUFileURLHandle *handle, uint64_t pos, uint32_t len);
     EStatus Read(LcUFileURLHandle *handle, EType type, uint64_t pos, void *data, uint32_t len,
                  LcUProgress *progress = nullptr);
+    // Reads len bytes at pos with one positioned read of the file itself,
+    // past the block cache and its queues, when the handle is a local file
+    // opened read-only, found by fstat as it was when opened (same size
+    // and modification time). 1 when all len bytes came so; 0 for any
+    // other file, or when the read failed or came short: Read then gives
+    // the answer it always gave.
+    int ReadLocal(LcUFileURLHandle *handle, uint64_t pos, void *data, uint32_t len);
     EStatus Write(LcUFileURLHandle *handle, EType type, uint64_t pos, const void *data, uint32_t len,
                   LcUProgress *progress = nullptr);
     void EndAppend(LcUFileURLHandle *handle);

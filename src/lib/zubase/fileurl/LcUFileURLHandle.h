@@ -70,6 +70,9 @@ private:
     int m_test_log_index = -1;
     Remote *m_remote = nullptr;
     int m_fd = -1;
+    // The modification time fstat told of a local file when it was opened
+    // (-1 when unknown): a file changed since is read through the blocks.
+    int64_t m_opened_mtime_ns = -1;
     int m_delete_on_close = 0;
     // The temporary's name was removed once it was open.
     int m_name_removed = 0;

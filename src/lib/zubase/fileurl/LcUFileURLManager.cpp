@@ -5,6 +5,7 @@
 #include "fileurl/LcUFileURLManager.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -166,6 +167,10 @@ LcUFileURLHandle *LcUFileURLManager::OpenURL(const unsigned short *name, int fla
         h->m_writable = !(flags & LcUFileURL::eOPEN_READ_ONLY) && !readOnly;
         h->m_delete_on_close = (flags & LcUFileURL::eOPEN_TEMPORARY) != 0;
         h->m_fd = open(local.c_str(), (h->m_writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+        struct stat st;
+        if (h->m_fd >= 0 && fstat(h->m_fd, &st) == 0 && uint64_t(st.st_size) == size) {
+            h->m_opened_mtime_ns = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        }
         LcUSysFilePosix::FromNative(local.c_str(), &h->m_local_path);
     } else {
         std::string cachePath;

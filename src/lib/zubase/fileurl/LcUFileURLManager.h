@@ -56,6 +56,7 @@ public:
     LcUFileURL::EStatus TestWrite(LcUFileURLHandle *handle, uint64_t pos, uint32_t len);
     LcUFileURL::EStatus Read(LcUFileURLHandle *handle, LcUFileURL::EType type, uint64_t pos, void *data,
                              uint32_t len);
+    int ReadLocal(LcUFileURLHandle *handle, uint64_t pos, void *data, uint32_t len);
     LcUFileURL::EStatus Write(LcUFileURLHandle *handle, LcUFileURL::EType type, uint64_t pos,
                               const void *data, uint32_t len);
     void EndAppend(LcUFileURLHandle *handle);

@@ -4,7 +4,11 @@
 // empty.
 #include "fileurl/LcUFileURLManager.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "error/LcUError.h"
@@ -134,6 +138,43 @@ LcUFileURL::EStatus LcUFileURLManager::Read(LcUFileURLHandle *handle, LcUFileURL
     }
     ThrottledUpdateStatus(LcUFileURL::eUPDATE_NORMAL, 0);
     return LcUFileURL::eDONE;
+}
+
+int LcUFileURLManager::ReadLocal(LcUFileURLHandle *handle, uint64_t pos, void *data, uint32_t len)
+{
+    if (!handle || !data || len == 0)
+        return 0;
+    int fd = -1;
+    {
+        Hold hold(this);
+        // A remote file's cache file fills as blocks arrive, and a file
+        // written through this handle holds in the cache what its bytes on
+        // disk do not yet.
+        if (handle->m_remote || handle->m_writable || handle->m_has_blank || handle->m_append ||
+            handle->m_opened_mtime_ns < 0 || pos > handle->m_size || handle->m_size - pos < len)
+            return 0;
+        fd = handle->m_fd;
+    }
+    // A file changed in place since it was opened is read as before: the
+    // cache may still hold its old bytes, and a block cut short reads as
+    // its bytes and zeros.
+    struct stat st;
+    if (fstat(fd, &st) != 0 || uint64_t(st.st_size) != handle->m_size ||
+        int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec != handle->m_opened_mtime_ns)
+        return 0;
+    unsigned char *out = static_cast<unsigned char *>(data);
+    uint32_t done = 0;
+    while (done < len) {
+        ssize_t n = pread(fd, out + done, len - done, off_t(pos + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return 0;
+        done += uint32_t(n);
+    }
+    Hold hold(this);
+    handle->m_read_total += len;
+    return 1;
 }
 
 void LcUFileURLManager::StartAppendBlock(LcUFileURLHandle *handle, uint64_t block)

@@ -5,15 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include <sys/stat.h>
 
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "AsciiWide.h"
 #include "MultiChunkTestUtil.h"
 #include "chunk/LcUChunkFileBuffer.h"
+#include "chunk/LcUChunkFileURLHandle.h"
 #include "file/LcUSysFile.h"
+#include "fileurl/LcUFileURL.h"
+#include "platform/LcUSysFilePosix.h"
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideString.h"
 #include "string/LcUWideStringBuffer.h"
@@ -423,6 +430,115 @@ TEST_F(MultiChunkTest, RawPlacesAndBytesOfSegmentsComeFromTheFileUndecoded)
     std::string raw((size_t)(end - start), '\0');
     EXPECT_EQ(multi->ReadRawBytes(start, (unsigned char *)raw.data(), (std::uint32_t)raw.size()), 0);
     EXPECT_EQ(multi->ReadRawBytes(start, (unsigned char *)raw.data(), 3), 1);
+}
+
+// This process's descriptors open on path.
+std::vector<int> DescriptorsOf(const std::string &path)
+{
+    std::vector<int> fds;
+    if (DIR *d = opendir("/proc/self/fd")) {
+        while (dirent *e = readdir(d)) {
+            char target[4096];
+            const std::string link = std::string("/proc/self/fd/") + e->d_name;
+            const ssize_t n = readlink(link.c_str(), target, sizeof(target) - 1);
+            if (n > 0 && std::string(target, (size_t)n) == path)
+                fds.push_back(std::atoi(e->d_name));
+        }
+        closedir(d);
+    }
+    return fds;
+}
+
+TEST_F(MultiChunkTest, RawBytesOfALocalFileCutShortOrUnreadableAreWhatItsBlocksGive)
+{
+    LcUFileURL::Initialise();
+    char dir[] = "/tmp/multirawXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/doc.tkc";
+    MultiSpec spec;
+    spec.segment = 16384;
+    spec.filtered = 1;
+    spec.key = "segments";
+    spec.streams = MakeStreams(40, 9000);
+    LcUChunkFileBuffer buffer;
+    ASSERT_TRUE(WriteMultiDoc(&buffer, spec));
+    const std::string bytes((const char *)buffer.GetSink(), (size_t)buffer.GetSize());
+    ASSERT_GT(bytes.size(), 5u * 65536);
+
+    // Where the file is cut after it was opened (its whole size: not cut),
+    // or -1: its descriptors then name a folder, so that every read of the
+    // file itself fails; and how many of the 19 segments then do not read.
+    // A block cut short reads as its bytes and zeros, and blocks the reading
+    // of the contents left in the cache read as they were.
+    struct Case
+    {
+        std::int64_t cut;
+        int failed;
+    };
+    const Case cases[] = {
+        {(std::int64_t)bytes.size(), 0}, {2 * 65536, 9}, {2 * 65536 + 100, 5}, {4 * 65536 + 7, 0}, {-1, 13},
+    };
+    for (const Case &c : cases) {
+        const std::int64_t cut = c.cut;
+        SCOPED_TRACE(cut);
+        std::ofstream(path, std::ios::binary).write(bytes.data(), (std::streamsize)bytes.size());
+        // One handle read as the chunk reads raw bytes, its twin as they
+        // were read before, each after the same reading of the contents.
+        LcUFileURL url;
+        LcUFileURLHandle *handles[2] = {
+            url.OpenURL(basetest::Widen(path).c_str(), LcUFileURL::eOPEN_READ_ONLY),
+            url.OpenURL(basetest::Widen(path).c_str(), LcUFileURL::eOPEN_READ_ONLY)};
+        ASSERT_TRUE(handles[0] && handles[1]);
+        std::unique_ptr<LcUChunkFileURLHandle> files[2];
+        std::unique_ptr<TestMultiDocReader> readers[2];
+        for (int i = 0; i < 2; ++i) {
+            files[i] = std::make_unique<LcUChunkFileURLHandle>(&url, handles[i]);
+            readers[i] = std::make_unique<TestMultiDocReader>(files[i].get(), spec);
+            ASSERT_TRUE(readers[i]->ReadContents());
+            ASSERT_TRUE(readers[i]->Multi()->ReadMultiChunkContents());
+        }
+        if (cut >= 0) {
+            ASSERT_EQ(truncate(path.c_str(), (off_t)cut), 0);
+        } else {
+            const int folder = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(folder, 0);
+            const std::vector<int> fds = DescriptorsOf(path);
+            ASSERT_EQ(fds.size(), 2u);
+            for (int fd : fds)
+                ASSERT_EQ(dup2(folder, fd), fd);
+            close(folder);
+        }
+        TestMultiReader *multi = readers[0]->Multi();
+        int failed = 0;
+        for (int k = 0; k < multi->GetNumSegments(); ++k) {
+            SCOPED_TRACE(k);
+            std::uint64_t start = 0, end = 0;
+            ASSERT_EQ(multi->GetSegmentExtent(k, &start, &end), 1);
+            const std::uint32_t size = (std::uint32_t)(end - start);
+            std::string raw(size, '\0'), before(size, '\0');
+            const int ok = multi->ReadRawBytes(start, (unsigned char *)raw.data(), size);
+            ASSERT_EQ(files[1]->SetFilePtr(start), 1);
+            const int was = files[1]->Read((std::uint8_t *)before.data(), size) == size;
+            EXPECT_EQ(ok, was);
+            if (ok && was) {
+                EXPECT_EQ(raw, before);
+            }
+            if (cut >= 0 && end <= (std::uint64_t)cut) {
+                EXPECT_EQ(ok, 1);
+                EXPECT_EQ(raw, bytes.substr((size_t)start, size));
+            }
+            failed += ok ? 0 : 1;
+        }
+        EXPECT_EQ(multi->GetNumSegments(), 19);
+        EXPECT_EQ(failed, c.failed);
+        for (int i = 0; i < 2; ++i) {
+            readers[i].reset();
+            files[i].reset();
+            url.CloseURL(handles[i]);
+        }
+    }
+    LcUSysFilePosix::RemoveTree(dir);
+    LcUFileURL::Terminate();
 }
 
 TEST_F(MultiChunkTest, AnUnsegmentedChunkGivesNoRawPlaces)

@@ -204,6 +204,113 @@ TEST_F(FileURLCache, LocalReadsInAnnouncedOrderMatchTheFile)
     url.CloseURL(h);
 }
 
+TEST_F(FileURLCache, ReadLocalReadsAnUnchangedFileStraightAndLeavesOtherFilesQueuedBlocks)
+{
+    const std::string a = Pattern(4 * 65536), b = Pattern(5 * 65536 + 123);
+    const std::string pa = WriteFile("a.tkd", a), pb = WriteFile("b.tkd", b);
+    LcUFileURL url;
+    LcUFileURLHandle *ha = url.OpenURL(Widen(pa).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+    LcUFileURLHandle *hb = url.OpenURL(Widen(pb).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+    ASSERT_TRUE(ha && hb);
+    LcUFileURLManager *manager = url.GetManager();
+    url.PrepareRead(ha, 0, uint32_t(a.size()));
+    const int queued = manager->GetRequestCount() + manager->GetBufferCount();
+    ASSERT_EQ(queued, 4);
+    struct Case
+    {
+        uint64_t pos;
+        uint32_t len;
+        int ok;
+    };
+    const Case cases[] = {
+        {0, 100, 1},
+        {65530, 70000, 1},
+        {0, uint32_t(b.size()), 1},
+        {b.size() - 1, 1, 1},
+        // Past the end, or nothing: left to Read, which fails the first.
+        {b.size() - 4, 16, 0},
+        {b.size() + 1, 1, 0},
+        {100, 0, 0},
+    };
+    uint64_t total = hb->GetReadTotal();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pos);
+        std::string got(c.len + 1, '#');
+        ASSERT_EQ(url.ReadLocal(hb, c.pos, got.data(), c.len), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(got.substr(0, c.len), b.substr(size_t(c.pos), c.len));
+            EXPECT_EQ(got.back(), '#');
+            total += c.len;
+        }
+        EXPECT_EQ(hb->GetReadTotal(), total);
+    }
+    // The other file's blocks are all still queued, and read in their order.
+    EXPECT_EQ(manager->GetRequestCount() + manager->GetBufferCount(), queued);
+    std::string got(a.size(), '\0');
+    ASSERT_EQ(url.Read(ha, LcUFileURL::eWAIT, 0, got.data(), 65536), LcUFileURL::eDONE);
+    EXPECT_EQ(got.substr(0, 65536), a.substr(0, 65536));
+    // A read of the other file through the blocks drops them.
+    char c = 0;
+    ASSERT_EQ(url.Read(hb, LcUFileURL::eWAIT, 7, &c, 1), LcUFileURL::eDONE);
+    EXPECT_EQ(c, b[7]);
+    EXPECT_EQ(manager->GetRequestCount() + manager->GetBufferCount(), 0);
+    url.CloseURL(ha);
+    url.CloseURL(hb);
+}
+
+TEST_F(FileURLCache, ReadLocalLeavesToReadAFileWrittenRemoteOrChangedSinceItsOpen)
+{
+    const std::string data = Pattern(3 * 65536 + 10);
+    const std::string other = Pattern(3 * 65536 + 11).substr(1);
+    Server server(data);
+    ASSERT_TRUE(server.m_started);
+    enum Kind
+    {
+        eWRITABLE,
+        eREMOTE,
+        eCUT_SHORT,
+        eREWRITTEN,
+        eTOUCHED
+    };
+    const Kind kinds[] = {eWRITABLE, eREMOTE, eCUT_SHORT, eREWRITTEN, eTOUCHED};
+    for (Kind kind : kinds) {
+        SCOPED_TRACE(kind);
+        const std::string path = WriteFile("changed.tkd", data);
+        LcUFileURL url;
+        LcUFileURLHandle *h = nullptr;
+        if (kind == eREMOTE)
+            h = url.OpenURL(Widen(server.Url("/doc.tkd")).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+        else
+            h = url.OpenURL(Widen(path).c_str(), kind == eWRITABLE ? 0 : LcUFileURL::eOPEN_READ_ONLY);
+        ASSERT_NE(h, nullptr);
+        // The first block in the cache, as a reader would leave it.
+        std::string got(100, '\0');
+        ASSERT_EQ(url.Read(h, LcUFileURL::eWAIT, 0, got.data(), 100), LcUFileURL::eDONE);
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        if (kind == eCUT_SHORT) {
+            ASSERT_EQ(truncate(path.c_str(), off_t(65536 + 50)), 0);
+        }
+        if (kind == eREWRITTEN)
+            WriteFile("changed.tkd", other);
+        if (kind == eREWRITTEN || kind == eTOUCHED) {
+            // A later time than the open's, however coarse the clock.
+            struct timespec times[2] = {st.st_atim, st.st_mtim};
+            times[1].tv_sec += 10;
+            ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        }
+        // Within the file as it is now, too.
+        got.assign(100, '\0');
+        EXPECT_EQ(url.ReadLocal(h, 10, got.data(), 100), 0);
+        EXPECT_EQ(url.ReadLocal(h, 65536, got.data(), 40), 0);
+        if (kind != eREWRITTEN) {
+            ASSERT_EQ(url.Read(h, LcUFileURL::eWAIT, 65536, got.data(), 40), LcUFileURL::eDONE);
+            EXPECT_EQ(got.substr(0, 40), data.substr(65536, 40));
+        }
+        url.CloseURL(h);
+    }
+}
+
 TEST_F(FileURLCache, WrittenBlocksReachTheFileOnClose)
 {
     std::string data = Pattern(3 * 65536 + 10);
