@@ -454,6 +454,16 @@ TEST_F(MultiChunkTest, RawBytesOfALocalFileCutShortOrUnreadableAreWhatItsBlocksG
     LcUFileURL::Initialise();
     char dir[] = "/tmp/multirawXXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
+    // The folder goes however the test ends.
+    struct Remove
+    {
+        const char *dir;
+        ~Remove()
+        {
+            LcUSysFilePosix::RemoveTree(dir);
+            LcUFileURL::Terminate();
+        }
+    } remove{dir};
     const std::string path = std::string(dir) + "/doc.tkc";
     MultiSpec spec;
     spec.segment = 16384;
@@ -537,8 +547,6 @@ TEST_F(MultiChunkTest, RawBytesOfALocalFileCutShortOrUnreadableAreWhatItsBlocksG
             url.CloseURL(handles[i]);
         }
     }
-    LcUSysFilePosix::RemoveTree(dir);
-    LcUFileURL::Terminate();
 }
 
 TEST_F(MultiChunkTest, AnUnsegmentedChunkGivesNoRawPlaces)
