@@ -32,28 +32,13 @@ bool IsListingTests()
     return line.find("--gtest_list_tests") != std::string::npos;
 }
 
-// Whether a local X server listens for display name (its socket exists).
-bool DisplayAnswers(const char *name)
-{
-    if (!name || name[0] != ':')
-        return name && *name; // remote or unusual forms: trust the caller
-    std::string socket = "/tmp/.X11-unix/X" + std::string(name + 1);
-    size_t dot = socket.find('.', 16);
-    if (dot != std::string::npos)
-        socket.resize(dot);
-    return access(socket.c_str(), F_OK) == 0;
-}
-
 } // namespace
 
 int TkTestDisplay::Start()
 {
     setenv("QT_XCB_GL_INTEGRATION", "xcb_egl", 0);
-    const char *current = std::getenv("DISPLAY");
-    if (current && DisplayAnswers(current)) {
-        g_name = current;
+    if (g_server > 0)
         return 1;
-    }
     if (IsListingTests())
         return 0;
     int pipe_fds[2];

@@ -199,10 +199,8 @@ inline std::string WriteReview(const std::string &path, std::uint64_t triangles,
 inline bool StartDisplay()
 {
     static bool started = [] {
-        // Always a private display: the tests place windows, press keys and
-        // photograph the whole screen, which must not meet a user's desktop
-        // or another test process.
-        unsetenv("DISPLAY");
+        // A private display (TkTestDisplay never uses the caller's): the
+        // tests place windows, press keys and photograph the whole screen.
         if (!TkTestDisplay::Start())
             return false;
         TestQtApplication();

@@ -1,5 +1,5 @@
-// The window layer's tests run against a real X server: the caller's
-// display, or a private Xvfb for this test process.
+// The window layer's tests run against a real X server: a private Xvfb for
+// this test process.
 #include "TkTestDisplay.h"
 #include "TkTestSetup.h"
 
