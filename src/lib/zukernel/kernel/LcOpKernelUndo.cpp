@@ -125,7 +125,8 @@ int LcOpKernel::RecordUndo(LcOpLock *lock, const LcOpElementClass *elementClass,
             m_context_classes.Set(index, 1);
         }
     }
-    m_context.PushElement(m_token, elementClass, element, type, object);
+    m_context.PushElement(m_token, elementClass, element, type, object,
+                          m_replay_token ? m_replay_token->GetRoute() : nullptr);
     return 1;
 }
 
@@ -254,6 +255,7 @@ int LcOpKernel::RestoreUndoData(LcOpUndoBlockList *list, UndoStatus status)
     BeginEdit(name.c_str());
     LcOpUndoReadToken *token = scratch.BeginRead(this, action);
     ok = token != nullptr;
+    m_replay_token = token;
     while (ok && scratch.CanRead(token)) {
         void *object = nullptr;
         LockType recorded = eLOCK_PARTS;
@@ -273,6 +275,7 @@ int LcOpKernel::RestoreUndoData(LcOpUndoBlockList *list, UndoStatus status)
             Update(lock, c->GetShadowedPart());
         Unlock(lock);
     }
+    m_replay_token = nullptr;
     if (token)
         scratch.EndRead(token);
     EndEdit();

@@ -49,10 +49,15 @@ LcOaNode *RouteRoot(LcOpUndoReadToken *token)
 void *ReadRecordTarget(LcOpUndoReadToken *token, unsigned type, LcOpUndoPos start, LcOpUndoPos end)
 {
     LcUReadStream *stream = token->GetReadStream();
-    LcOaTempPath &route = *token->GetRoute();
-    if (LcOpUndoRoute::ReadIndexRoute(stream, RouteRoot(token), &route)) {
-        if (type == LcOpPluginEnum::eLOCK_FRAGMENT)
-            return LcOpUndoRoute::FragmentAt(stream, route);
+    LcOpUndoRoute::Stored &stored = *token->GetRoute();
+    LcOaTempPath &route = stored.m_nodes;
+    stored.m_target = nullptr;
+    if (LcOpUndoRoute::ReadIndexRoute(stream, RouteRoot(token), &route, &stored.m_indices)) {
+        if (type == LcOpPluginEnum::eLOCK_FRAGMENT) {
+            LcOaFragment *fragment = LcOpUndoRoute::FragmentAt(stream, route);
+            stored.m_target = fragment;
+            return fragment;
+        }
         return route.GetNode(route.Size() - 1);
     }
     if (!token->GetSink()->ReadStreamRecord(stream, start, end))
@@ -340,7 +345,7 @@ LcOpUndoWriteToken *LcOpUndoBlockList::BeginWrite(LcOpState *state, LcOpElementR
 
 int LcOpUndoBlockList::PushElement(LcOpUndoWriteToken *token, const LcOpElementClass *elementClass,
                                    const LcOpElement *element, LcOpPluginEnum::LockType lockType,
-                                   void *target)
+                                   void *target, const LcOpUndoRoute::Stored *known)
 {
     if (!token || !elementClass || elementClass->GetIndex() < 0)
         return 0;
@@ -357,8 +362,12 @@ int LcOpUndoBlockList::PushElement(LcOpUndoWriteToken *token, const LcOpElementC
     stream->WriteNat32((type << kKeyLockShift) | ((unsigned)elementClass->GetIndex() & kKeyClassMask));
     if (type == LcOpPluginEnum::eLOCK_NODE)
         token->WriteNodeImplicit(static_cast<LcOaNode *>(target));
-    else if (type == LcOpPluginEnum::eLOCK_FRAGMENT)
-        token->WriteFragImplicit(static_cast<LcOaFragment *>(target));
+    else if (type == LcOpPluginEnum::eLOCK_FRAGMENT) {
+        auto *fragment = static_cast<LcOaFragment *>(target);
+        if (!known || !fragment || known->m_target != fragment ||
+            !LcOpUndoRoute::WriteFragRoute(stream, fragment, *known))
+            token->WriteFragImplicit(fragment);
+    }
     if (element) {
         LcOaPathLinkMap *map = token->GetPathLinkMap();
         if (map) {
@@ -438,6 +447,7 @@ const LcOpElementClass *LcOpUndoBlockList::ReadElementHdr(LcOpUndoReadToken *tok
     if (!token)
         return nullptr;
     token->CloseRecord();
+    token->GetRoute()->m_target = nullptr;
     if (!FindLastRecord(&start))
         return nullptr;
     LcUReadStream *stream = token->GetReadStream();

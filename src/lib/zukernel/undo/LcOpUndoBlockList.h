@@ -28,6 +28,7 @@
 #include "element/LcOpElementRWContext.h"
 #include "state/LcOpPluginEnum.h"
 #include "undo/LcOpUndoBlock.h"
+#include "undo/LcOpUndoRoute.h"
 
 class LcOpElement;
 class LcOpElementClass;
@@ -68,9 +69,13 @@ public:
     void Pop();
 
     LcOpUndoWriteToken *BeginWrite(LcOpState *state, LcOpElementRWContext::Action action);
-    // One element record; 1, or 0 on failure (nothing is then added).
+    // One element record; 1, or 0 on failure (nothing is then added). A
+    // known route is the route a replay just read for the item it restores:
+    // the record of a fragment it names is written with the same bytes from
+    // it where it can be copied (LcOpUndoRoute::WriteFragRoute).
     int PushElement(LcOpUndoWriteToken *token, const LcOpElementClass *elementClass,
-                    const LcOpElement *element, LcOpPluginEnum::LockType lockType, void *target);
+                    const LcOpElement *element, LcOpPluginEnum::LockType lockType, void *target,
+                    const LcOpUndoRoute::Stored *known = nullptr);
     // The object-table record; deletes the token.
     int EndWrite(LcOpUndoWriteToken *token);
 

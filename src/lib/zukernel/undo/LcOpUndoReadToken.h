@@ -10,9 +10,9 @@
 #include "compress/ZuglStreamContext.h"
 #include "element/LcOpElementReadContext.h"
 #include "object/LcOaBaseStreamContext.h"
-#include "path/LcOaTempPath.h"
 #include "stream/LcUReadStream.h"
 #include "undo/LcOpUndoBlockSink.h"
+#include "undo/LcOpUndoRoute.h"
 
 class LcOpUndoBlockList;
 
@@ -32,7 +32,10 @@ public:
     LcOaBaseStreamContext *GetBaseContext() { return &m_base_context; }
     // The stored route of the record being read: one path for the whole
     // read, so that its memory is taken once rather than for every record.
-    LcOaTempPath *GetRoute() { return &m_route; }
+    // Its target is the item of the record whose header was read last when
+    // that item's route was read by its child indices, else none.
+    LcOpUndoRoute::Stored *GetRoute() { return &m_route; }
+    const LcOpUndoRoute::Stored *GetRoute() const { return &m_route; }
 
     // The record whose header was read and whose contents are still to be
     // read: its start, found once for both, and the list's head when it was
@@ -71,7 +74,7 @@ private:
     ZuglStreamContext m_gl_context;
     LcUReadStream m_stream;
     std::vector<Object> m_objects;
-    LcOaTempPath m_route;
+    LcOpUndoRoute::Stored m_route;
     LcOpUndoPos m_record_start;
     LcOpUndoPos m_record_head;
     int m_record_open = 0;

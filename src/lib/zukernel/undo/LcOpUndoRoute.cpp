@@ -9,6 +9,7 @@
 #include "scene/LcOaGroup.h"
 #include "scene/LcOaNode.h"
 #include "stream/LcUReadStream.h"
+#include "stream/LcUWriteStream.h"
 
 namespace
 {
@@ -18,9 +19,12 @@ constexpr int kRouteReserve = 16;
 
 } // namespace
 
-int LcOpUndoRoute::ReadIndexRoute(LcUReadStream *stream, LcOaNode *root, LcOaTempPath *route)
+int LcOpUndoRoute::ReadIndexRoute(LcUReadStream *stream, LcOaNode *root, LcOaTempPath *route,
+                                  std::vector<int> *indices)
 {
     route->Clear();
+    if (indices)
+        indices->clear();
     int count = stream->ReadInt32();
     if (stream->IsError() || count < 2 || count > LcOaBasePath::kMaxStoredNodes)
         return 0;
@@ -43,6 +47,8 @@ int LcOpUndoRoute::ReadIndexRoute(LcUReadStream *stream, LcOaNode *root, LcOaTem
             return 0;
         node = group->GetChild(index);
         route->Push(node);
+        if (indices)
+            indices->push_back(index);
     }
     return 1;
 }
@@ -56,4 +62,46 @@ LcOaFragment *LcOpUndoRoute::FragmentAt(LcUReadStream *stream, const LcOaTempPat
     if (!link || position < 0 || position >= link->GetNumFragments())
         return nullptr;
     return static_cast<LcOaFragment *>(link->GetFragment(position));
+}
+
+int LcOpUndoRoute::WriteFragRoute(LcUWriteStream *stream, const LcOaFragment *fragment, const Stored &route)
+{
+    const LcOaFragPath *link = fragment ? fragment->GetFragPath() : nullptr;
+    const int count = route.m_nodes.Size();
+    if (!link || count < 2 || route.m_indices.size() != (size_t)(count - 1))
+        return 0;
+    // The link's own route, from its head: the nodes the search's path holds.
+    const LcOaPathLink *up = link;
+    for (int i = count; i-- > 0; up = up->GetParent())
+        if (!up || up->GetNode() != route.m_nodes.GetNode(i))
+            return 0;
+    if (up)
+        return 0;
+    // The search writes the first place each child stands in its group.
+    for (int i = 1; i < count; ++i) {
+        const LcOaNode *parent = route.m_nodes.GetNode(i - 1);
+        const LcOaNode *child = route.m_nodes.GetNode(i);
+        int index = route.m_indices[(size_t)i - 1];
+        if (!parent->IsGroup())
+            return 0;
+        const LcOaGroup *group = static_cast<const LcOaGroup *>(parent);
+        if (index < 0 || index >= group->GetNumChildren() || group->GetChild(index) != child)
+            return 0;
+        if (!group->HoldsEachChildOnce() && group->FindChild(child) != index)
+            return 0;
+    }
+    // The implicit form with child indices alone: the count, the flags, no
+    // path features and no per-node flags, one index a node after the root.
+    stream->WriteInt32(count);
+    stream->WriteBitfield(LcOaBasePath::ImplicitChildIndex);
+    for (int index : route.m_indices)
+        stream->WriteInt32(index);
+    int position = -1;
+    for (int i = 0; i < link->GetNumFragments(); ++i)
+        if (link->GetFragment(i) == fragment) {
+            position = i;
+            break;
+        }
+    stream->WriteInt32(position);
+    return 1;
 }

@@ -8,27 +8,59 @@
 // since the record was written) need the search, which then goes on through
 // the other children. Reading an undo step of many items thus costs a walk
 // down the stored indices per item instead of a search per item.
+//
+// A replay writes, for each item it restores, the item's route again into
+// the record of the opposite direction. Where the route was just read by its
+// indices and each index is the first place its child stands in its group
+// (always so in a group that holds each child once), the search would write
+// the very indices read: they are copied, and only routes into groups that
+// hold a child twice, or items that moved, are searched again.
 #pragma once
+
+#include <vector>
+
+#include "path/LcOaTempPath.h"
 
 class LcOaFragment;
 class LcOaNode;
-class LcOaTempPath;
 class LcUReadStream;
+class LcUWriteStream;
 
 class LcOpUndoRoute
 {
 public:
+    // A route read by its child indices, kept from the reading of a record
+    // to the writing of the record that replaces it: the nodes from root,
+    // the index read before each node after the first, and the item the
+    // record names (none when its route was searched).
+    struct Stored
+    {
+        LcOaTempPath m_nodes;
+        std::vector<int> m_indices;
+        const void *m_target = nullptr;
+    };
+
     // Reads a stored implicit path that holds child indices only, from
     // root; 1 with route filled and the stream just past the path when every
     // index names a child of a group. 0 for a path of any other form, a
     // route that leaves the tree or a stream error: the stream then stands
     // somewhere within the path, which must be read again from its start by
-    // the path search.
-    static int ReadIndexRoute(LcUReadStream *stream, LcOaNode *root, LcOaTempPath *route);
+    // the path search. With indices, they are the indices read, one a node
+    // after the first.
+    static int ReadIndexRoute(LcUReadStream *stream, LcOaNode *root, LcOaTempPath *route,
+                              std::vector<int> *indices = nullptr);
 
     // After a route: reads the fragment's position in its geometry link and
     // answers the fragment there, as the element read context does; none for
     // a stream error, a tail that is no geometry link or a position out of
     // range.
     static LcOaFragment *FragmentAt(LcUReadStream *stream, const LcOaTempPath &route);
+
+    // Writes what the element write context's WriteFragImplicit writes for
+    // fragment (its route by child indices alone and its position in its
+    // link) from a stored route, when that route is the fragment's link's
+    // own from its head and each stored index is the first place its child
+    // stands; 1 then. 0, with nothing written, when the route cannot be
+    // copied so: the caller writes the path the usual way.
+    static int WriteFragRoute(LcUWriteStream *stream, const LcOaFragment *fragment, const Stored &route);
 };

@@ -1,7 +1,9 @@
 // Groups: children, the cycle test, boxes and the stream form.
 #include "scene/LcOaGroup.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
@@ -121,6 +123,36 @@ int LcOaGroup::FindChild(const LcOaNode *node) const
         if (m_children[i] == node)
             return (int)i;
     return -1;
+}
+
+int LcOaGroup::HoldsEachChildOnce() const
+{
+    std::uint64_t answer = m_once_answer.load(std::memory_order_relaxed);
+    if (answer >> 1 == m_children_stamp)
+        return (int)(answer & 1);
+    // An open-addressed table of the children at most half full, kept for
+    // the thread: one probe sequence a child, no allocation once grown.
+    thread_local std::vector<const LcOaNode *> table;
+    size_t size = 16;
+    while (size < 2 * m_children.size())
+        size *= 2;
+    if (table.size() < size)
+        table.resize(size);
+    std::fill(table.begin(), table.begin() + (std::ptrdiff_t)size, nullptr);
+    const size_t mask = size - 1;
+    int once = 1;
+    for (const LcOaNode *child : m_children) {
+        size_t slot = (size_t)((std::uintptr_t)child * 0x9E3779B97F4A7C15ull >> 32) & mask;
+        while (table[slot] && table[slot] != child)
+            slot = (slot + 1) & mask;
+        if (table[slot]) {
+            once = 0;
+            break;
+        }
+        table[slot] = child;
+    }
+    m_once_answer.store(m_children_stamp << 1 | (std::uint64_t)once, std::memory_order_relaxed);
+    return once;
 }
 
 int LcOaGroup::IsSelfOrAncestorOfThis(const LcOaNode *node) const

@@ -8,6 +8,7 @@
 // lists, so a deep graph costs time, never stack.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -52,6 +53,11 @@ public:
     // same for two groups or two states of one group: an index of the
     // children made at one stamp holds while the stamp stays.
     std::uint64_t GetChildrenStamp() const { return m_children_stamp; }
+    // Whether no child stands twice among the children: then the place
+    // where a child stands is the first place it stands. Found in one pass
+    // over the children the first time it is asked after a change, and kept
+    // under the children stamp.
+    int HoldsEachChildOnce() const;
 
     // Each of these answers 1 when done, 0 when refused and nothing changed:
     // a null node, an index out of range, or a node that is this group or
@@ -81,4 +87,8 @@ private:
 
     std::vector<LcOaNode *> m_children;
     std::uint64_t m_children_stamp = 0;
+    // The children stamp at which HoldsEachChildOnce was last answered,
+    // shifted up by one, with the answer in the low bit; 0 before any. One
+    // word, so that readers on several threads each see a whole answer.
+    mutable std::atomic<std::uint64_t> m_once_answer{0};
 };

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "element/LcOpElementWriteContext.h"
 #include "fragment/LcOaFragment.h"
 #include "partition/LcOaPartition.h"
+#include "path/LcOaFragPath.h"
 #include "path/LcOaPathLink.h"
 #include "path/LcOaTempPath.h"
 #include "scene/LcOaExGroup.h"
@@ -354,4 +356,193 @@ TEST_F(UndoOfColouringTest, PathsOfOtherFormsOrCutShortAreLeftToTheFullSearch)
         }
         reader.End(0);
     }
+}
+
+namespace
+{
+
+// What one change of the model does between the reading of a stored route
+// and the writing of the same fragment's route again.
+struct CopyCase
+{
+    const char *name;
+    // Applied before the routes are stored: the model the routes are read in.
+    void (*shape)(LcOaGroup *root);
+    // Applied after the routes were read, before they are written again.
+    void (*edit)(LcOaGroup *root);
+    // Routes written from the stored indices, and routes left to the search.
+    int copied;
+    int refused;
+};
+
+// Group 1 holds its first box a second time, at its end.
+void Group1HoldsItsFirstBoxTwice(LcOaGroup *root)
+{
+    auto *group = static_cast<LcOaGroup *>(root->GetChild(1));
+    group->AddChild(group->GetChild(0));
+}
+void Group0Reversed(LcOaGroup *root)
+{
+    auto *group = static_cast<LcOaGroup *>(root->GetChild(0));
+    std::vector<LcOaNode *> children(group->GetChildren().rbegin(), group->GetChildren().rend());
+    for (LcOaNode *child : children)
+        child->Ref();
+    group->RemoveAllChildren();
+    for (LcOaNode *child : children) {
+        group->AddChild(child);
+        child->Unref();
+    }
+}
+void BoxAtTheFrontOfGroup2(LcOaGroup *root)
+{
+    static_cast<LcOaGroup *>(root->GetChild(2))->InsertChild(0, new shadowtest::BoxGeometry(0.0, -6.0, 0.0));
+}
+
+const CopyCase kCopyCases[] = {
+    {"Unchanged", NoEdit, NoEdit, 300, 0},
+    // The second place of the box held twice is no first place: the search
+    // writes the first, and so must the copy.
+    {"ChildHeldTwice", Group1HoldsItsFirstBoxTwice, NoEdit, 300, 1},
+    {"ChildHeldTwiceAfterTheRead", NoEdit, Group1HoldsItsFirstBoxTwice, 300, 0},
+    {"GroupReversedAfterTheRead", NoEdit, Group0Reversed, 200, 100},
+    {"BoxInsertedAfterTheRead", NoEdit, BoxAtTheFrontOfGroup2, 200, 100},
+};
+
+class StoredRouteCopyTest : public UndoOfColouringTest, public ::testing::WithParamInterface<CopyCase>
+{};
+
+// A fragment's route as the element write context writes it.
+std::vector<unsigned char> WrittenRoute(const std::function<void(LcUWriteStream *)> &write)
+{
+    LcUStreamBlockBuffer buffer;
+    LcUWriteStream writer(&buffer);
+    EXPECT_TRUE(writer.Begin(0, 0));
+    write(&writer);
+    EXPECT_TRUE(writer.End());
+    std::vector<unsigned char> out;
+    LcUReadStream reader(&buffer);
+    EXPECT_TRUE(reader.Begin(0, 0));
+    for (unsigned char byte = reader.ReadNat8(); !reader.IsError(); byte = reader.ReadNat8())
+        out.push_back(byte);
+    reader.End(0);
+    return out;
+}
+
+} // namespace
+
+TEST_P(StoredRouteCopyTest, CopiedRoutesAreTheBytesTheSearchWritesAndTheRestAreLeftToIt)
+{
+    const CopyCase &c = GetParam();
+    ShowColoured(3);
+    auto *root = static_cast<LcOaGroup *>(Root()->GetNode());
+    c.shape(root);
+    Partition()->Update();
+    // Every fragment's route as its stored indices would hold it, and for the
+    // box held twice also the route through its second place.
+    std::vector<std::vector<int>> routes;
+    for (int g = 0; g < root->GetNumChildren(); ++g) {
+        auto *group = static_cast<LcOaGroup *>(root->GetChild(g));
+        for (int b = 0; b < group->GetNumChildren(); ++b)
+            routes.push_back({3, LcOaBasePath::ImplicitChildIndex, g, b, 0});
+    }
+    ASSERT_EQ(routes.size(), c.shape == NoEdit ? 300u : 301u);
+    std::vector<LcOpUndoRoute::Stored> stored(routes.size());
+    for (size_t i = 0; i < routes.size(); ++i) {
+        LcUStreamBlockBuffer buffer;
+        LcUWriteStream writer(&buffer);
+        ASSERT_TRUE(writer.Begin(0, 0));
+        writer.WriteInt32(routes[i][0]);
+        writer.WriteBitfield((unsigned)routes[i][1]);
+        for (size_t k = 2; k < routes[i].size(); ++k)
+            writer.WriteInt32(routes[i][k]);
+        ASSERT_TRUE(writer.End());
+        LcUReadStream reader(&buffer);
+        ASSERT_TRUE(reader.Begin(0, 0));
+        ASSERT_EQ(
+            LcOpUndoRoute::ReadIndexRoute(&reader, Partition(), &stored[i].m_nodes, &stored[i].m_indices), 1)
+            << i;
+        stored[i].m_target = LcOpUndoRoute::FragmentAt(&reader, stored[i].m_nodes);
+        ASSERT_NE(stored[i].m_target, nullptr) << i;
+        reader.End(0);
+    }
+    c.edit(root);
+    Partition()->Update();
+    int copied = 0;
+    int refused = 0;
+    for (size_t i = 0; i < stored.size(); ++i) {
+        // The fragment of the stored nodes as the model holds them now: the
+        // edit may have made the links and fragments anew.
+        const LcOaFragPath *link = stored[i].m_nodes.FindFragPath();
+        ASSERT_NE(link, nullptr) << i;
+        auto *fragment = static_cast<LcOaFragment *>(link->GetFragment(0));
+        int written = -1;
+        const std::vector<unsigned char> copy = WrittenRoute([&](LcUWriteStream *writer) {
+            written = LcOpUndoRoute::WriteFragRoute(writer, fragment, stored[i]);
+        });
+        const std::vector<unsigned char> searched = WrittenRoute([&](LcUWriteStream *writer) {
+            LcOpElementWriteContext context(writer, LcOpElementRWContext::eACTION_UNDO, m_kernel.get(),
+                                            Partition(), nullptr);
+            context.WriteFragImplicit(fragment);
+        });
+        if (written == 1) {
+            ++copied;
+            EXPECT_EQ(copy, searched) << i;
+        } else {
+            ++refused;
+            EXPECT_EQ(written, 0) << i;
+            EXPECT_TRUE(copy.empty()) << "a route refused writes nothing: " << i;
+        }
+    }
+    EXPECT_EQ(copied, c.copied);
+    EXPECT_EQ(refused, c.refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, StoredRouteCopyTest, ::testing::ValuesIn(kCopyCases),
+                         [](const ::testing::TestParamInfo<CopyCase> &info) { return info.param.name; });
+
+// A route names each child by the first place it stands in its group, so
+// the records of the fragment at the second place of a child held twice land
+// on the fragment at its first place: that fragment is restored, the other
+// keeps the edit's colours. Every other item gets its own colours back, and
+// the undo writes the redo step the full path search writes.
+TEST_F(UndoOfColouringTest, UndoRedoUndoWithAGroupHoldingAChildTwiceWritesTheSearchedRedoStep)
+{
+    ShowColoured(3);
+    Group1HoldsItsFirstBoxTwice(static_cast<LcOaGroup *>(Root()->GetNode()));
+    Partition()->Update();
+    const std::vector<LcOaFragment *> fragments = Fragments();
+    ASSERT_EQ(fragments.size(), 301u);
+    const LcOaNode *twice = Group(1)->GetChild(0);
+    const std::vector<float> before = Colours();
+    ASSERT_EQ(before.size(), 6u * fragments.size());
+    // The colours of every fragment but those of the box held twice.
+    auto others = [&](const std::vector<float> &colours) {
+        std::vector<float> out;
+        for (size_t i = 0; i < fragments.size(); ++i)
+            if (fragments[i]->GetFragPath()->GetNode() != twice)
+                out.insert(out.end(), colours.begin() + 6 * (std::ptrdiff_t)i,
+                           colours.begin() + 6 * (std::ptrdiff_t)(i + 1));
+        return out;
+    };
+    ASSERT_EQ(others(before).size(), 6u * 299u);
+    LcOpSelection all = All();
+    m_kernel->OverrideColour(&all, ZuglVec3f(0, 1, 0));
+    const std::vector<float> after = Colours();
+    ASSERT_NE(after, before);
+
+    ASSERT_EQ(m_kernel->Undo(), 1);
+    const std::vector<float> undone = Colours();
+    EXPECT_EQ(others(undone), others(before)) << "every other item has its own colours back";
+    // The colours, and the redo step, as the undo left and wrote them when
+    // each stored route was found by the full path search.
+    EXPECT_EQ(Fnv1a(undone), 0x6b3168394a848e33ull);
+    const std::vector<unsigned char> redo = RedoBytes();
+    EXPECT_EQ(redo.size(), 36136u);
+    EXPECT_EQ(Fnv1a(redo.data(), redo.size()), 0x0b6bd33257790ba1ull);
+
+    ASSERT_EQ(m_kernel->Redo(), 1);
+    EXPECT_EQ(others(Colours()), others(after));
+    ASSERT_EQ(m_kernel->Undo(), 1);
+    EXPECT_EQ(Colours(), undone);
+    EXPECT_TRUE(RedoBytes() == redo) << "the second undo writes the same redo step";
 }

@@ -380,6 +380,57 @@ TEST_F(SceneGraphTest, GroupsThatWouldContainThemselvesAreRefused)
     outside->Unref();
 }
 
+TEST_F(SceneGraphTest, AGroupTellsWhetherItHoldsEachChildOnceAfterEveryChange)
+{
+    // A wide group, so that its children fill more than the first table.
+    LcOaGroup *wide = new LcOaGroup;
+    wide->Ref();
+    std::vector<LcOaNode *> nodes;
+    for (int i = 0; i < 40; ++i) {
+        nodes.push_back(new LcOaGroup);
+        nodes.back()->Ref();
+    }
+    struct Step
+    {
+        const char *m_what;
+        void (*m_change)(LcOaGroup *wide, const std::vector<LcOaNode *> &nodes);
+        int m_once;
+    };
+    const Step steps[] = {
+        {"empty", [](LcOaGroup *, const std::vector<LcOaNode *> &) {}, 1},
+        {"forty distinct children",
+         [](LcOaGroup *g, const std::vector<LcOaNode *> &n) {
+             for (LcOaNode *node : n)
+                 g->AddChild(node);
+         },
+         1},
+        {"the last child again at the front",
+         [](LcOaGroup *g, const std::vector<LcOaNode *> &n) { g->InsertChild(0, n.back()); }, 0},
+        {"its last place replaced by another",
+         [](LcOaGroup *g, const std::vector<LcOaNode *> &) {
+             g->ReplaceChild(g->GetNumChildren() - 1, new LcOaGroup);
+         },
+         1},
+        {"the front child appended again",
+         [](LcOaGroup *g, const std::vector<LcOaNode *> &) { g->AddChild(g->GetChild(0)); }, 0},
+        {"the appended child removed",
+         [](LcOaGroup *g, const std::vector<LcOaNode *> &) { g->RemoveChild(g->GetNumChildren() - 1); }, 1},
+        {"all removed", [](LcOaGroup *g, const std::vector<LcOaNode *> &) { g->RemoveAllChildren(); }, 1},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.m_what);
+        step.m_change(wide, nodes);
+        EXPECT_EQ(wide->HoldsEachChildOnce(), step.m_once);
+        EXPECT_EQ(wide->HoldsEachChildOnce(), step.m_once) << "asked again at the same stamp";
+    }
+    // G stands twice in A; P holds A, B and C once each.
+    EXPECT_EQ(m_a->HoldsEachChildOnce(), 0);
+    EXPECT_EQ(m_p->HoldsEachChildOnce(), 1);
+    for (LcOaNode *node : nodes)
+        node->Unref();
+    wide->Unref();
+}
+
 TEST_F(SceneGraphTest, MemoryIsCountedOncePerSharedObject)
 {
     // Six nodes (A shared, G held four times over), three transforms, seven
