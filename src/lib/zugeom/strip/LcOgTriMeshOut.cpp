@@ -238,27 +238,55 @@ private:
         const int *m_classes;
         W *m_links;
         signed char *m_degree;
-        void operator()(const EdgeUse &away, const EdgeUse &towards) const
+        // The edge has no link. The word is read where it is needed, as
+        // edges are seldom left without one; held in the object, it would
+        // take a register the pairing needs.
+        void Unlink(const EdgeUse &use) const
+        {
+            W u = use.m_edge;
+            m_links[static_cast<size_t>(u - (u >> 2))] = m_stripper->m_none;
+        }
+        // Edge e of triangle t (the word 4t + e) has its link and its first
+        // corner's class at 3t + e, and its second corner's at the next
+        // place, or at 3t for edge 2.
+        static size_t At(W u) { return static_cast<size_t>(u - (u >> 2)); }
+        bool Agree(W u, W v) const
+        {
+            static const signed char kToNext[4] = {1, 1, -2, 0};
+            size_t iu = At(u), iv = At(v);
+            size_t nu = iu + static_cast<size_t>(kToNext[u & 3]),
+                   nv = iv + static_cast<size_t>(kToNext[v & 3]);
+            return m_classes[iu] == m_classes[nv] && m_classes[nu] == m_classes[iv];
+        }
+        // Links the two edges, or leaves them for the caller to unlink
+        // (returning true) when their classes differ; the link of every
+        // edge is written once, whichever way it goes, with no store the
+        // usual case does not need.
+        bool operator()(const EdgeUse &away, const EdgeUse &towards) const
         {
             W u = away.m_edge, v = towards.m_edge;
             if ((u >> 2) == (v >> 2)) {
                 m_stripper->Pair(*m_part, away, towards);
-                return;
+                return false;
             }
-            // Edge e of triangle t (the word 4t + e) has its link and its
-            // first corner's class at 3t + e, and its second corner's at the
-            // next place, or at 3t for edge 2.
-            static const signed char kToNext[4] = {1, 1, -2, 0};
-            size_t iu = static_cast<size_t>(u - (u >> 2)), iv = static_cast<size_t>(v - (v >> 2));
-            size_t nu = iu + static_cast<size_t>(kToNext[u & 3]),
-                   nv = iv + static_cast<size_t>(kToNext[v & 3]);
-            if (m_classes[iu] == m_classes[nv] && m_classes[nu] == m_classes[iv]) {
-                m_links[iu] = v;
-                m_links[iv] = u;
-                if (kCounts) {
-                    ++m_degree[Tri(u)];
-                    ++m_degree[Tri(v)];
-                }
+            if (!Agree(u, v))
+                return true;
+            m_links[At(u)] = v;
+            m_links[At(v)] = u;
+            if (kCounts) {
+                ++m_degree[Tri(u)];
+                ++m_degree[Tri(v)];
+            }
+            return false;
+        }
+        // After operator() returned true for some pair at a point: unlinks
+        // the pair when its classes differ.
+        void UnlinkApart(const EdgeUse &away, const EdgeUse &towards) const
+        {
+            W u = away.m_edge, v = towards.m_edge;
+            if ((u >> 2) != (v >> 2) && !Agree(u, v)) {
+                Unlink(away);
+                Unlink(towards);
             }
         }
     };
@@ -267,6 +295,7 @@ private:
     template <class F>
     void PairPoint(Part &part, EdgeUse *away, int numAway, EdgeUse *towards, int numTowards, F pair);
     void Pair(Part &part, const EdgeUse &away, const EdgeUse &towards);
+    void Unlink(const EdgeUse *begin, const EdgeUse *end);
     void MarkCrowded(Part &part, const EdgeUse &use);
     void LinkCrowded();
     void LinkByListWalk(int a, int e);
@@ -276,6 +305,10 @@ private:
     template <bool kInPlace, bool kOwn>
     void EmitStripsAs();
     int WalkLength(int s, int exit) const;
+    // Calls f(t) for the triangles of the active list's entries [begin,
+    // end), in order.
+    template <class F>
+    void ForEachInOrder(size_t begin, size_t end, F f) const;
     int ChooseStart(int *exit);
 
     bool IsLinkable(int t) const { return t >= 0 && t < m_capacity && TestBit(m_linkable, t); }
@@ -338,8 +371,9 @@ private:
     // triangle, until Check has confirmed it.
     bool m_assumed_down = false;
     const LcOgEntityMesh::EAList *m_read_lists = nullptr;
-    // The active list as gathered: m_order[0 .. m_count - 1]; and how many
-    // of them are linkable.
+    // The active list as gathered: m_order[0 .. m_count - 1], unless it runs
+    // down by one from the last triangle, when entry i is m_capacity - 1 - i
+    // and nothing is stored; and how many of them are linkable.
     int *m_order = nullptr;
     size_t m_count = 0;
     size_t m_num_linkable = 0;
@@ -430,7 +464,6 @@ bool Stripper<W>::Gather(bool mayAssume)
     m_linkable = m_gathered + words;
     m_crowded = m_linkable + words;
     std::fill(m_gathered, m_gathered + 3 * words, uint64_t(0));
-    m_order = m_scratch.m_order.Get<int>(static_cast<size_t>(m_capacity));
     // The mesh builder links its triangles from the last down to the first:
     // such a list is taken as it looks, and Check confirms it link by link,
     // sharing the work out, before anything depends on it.
@@ -443,6 +476,7 @@ bool Stripper<W>::Gather(bool mayAssume)
             m_gathered[words - 1] = (uint64_t(1) << (m_count % 64)) - 1;
         return true;
     }
+    m_order = m_scratch.m_order.Get<int>(static_cast<size_t>(m_capacity));
     // A damaged list that comes back to a triangle ends there.
     for (int u = m_mesh->GetFirstTriIndex(); u >= 0 && u < m_capacity && !TestBit(m_gathered, u);) {
         // The list usually runs down by one (as the mesh builds it). Taking
@@ -502,9 +536,10 @@ bool Stripper<W>::RunParts(std::vector<Part> &parts, F work)
     return true;
 }
 
-// Clears the links of the part's triangles and marks those whose vertices
-// and points are all in range as linkable; with `count`, also counts the
-// entries of every point list (when one part takes every point).
+// Clears the degrees of the part's triangles and marks those whose vertices
+// and points are all in range as linkable, giving the others no links; with
+// `count`, also counts the entries of every point list (when one part takes
+// every point).
 template <class W>
 void Stripper<W>::Check(Part &part, bool count)
 {
@@ -529,8 +564,6 @@ void Stripper<W>::CheckTriangles(Part &part)
         for (int u = begin; u < end; ++u)
             off |= static_cast<unsigned>(lists[u].next ^ (u - 1));
         part.m_list_down = off == 0;
-        for (size_t i = part.m_order_begin; i < part.m_order_end; ++i)
-            m_order[i] = m_capacity - 1 - static_cast<int>(i);
     }
     // Everything the loop reads is held in locals: its stores to the
     // masks (bytes, which may alias anything) would otherwise make the
@@ -549,14 +582,15 @@ void Stripper<W>::CheckTriangles(Part &part)
     W *const lists = m_first + 1;
     bool own = part.m_own_vertices;
     size_t numLinkable = part.m_num_linkable;
-    // Every triangle of the part starts without links, in two runs of
-    // stores instead of four stores per triangle.
+    // Every triangle of the part starts with no links counted. The links
+    // of a linkable triangle are written as its edges are paired; those of
+    // a gathered triangle that is not linkable are none.
     {
         size_t begin = std::min(part.m_word_begin * 64, static_cast<size_t>(m_capacity));
         size_t end = std::min(part.m_word_end * 64, static_cast<size_t>(m_capacity));
-        std::fill(links + 3 * begin, links + 3 * end, none);
         std::fill(degree + begin, degree + end, static_cast<signed char>(0));
     }
+    auto unlinkable = [links, none](int u) { std::fill_n(links + 3 * static_cast<size_t>(u), 3, none); };
     // Nonzero once a triangle is met that does not have the vertices 3t,
     // 3t + 1, 3t + 2.
     int64_t apart = 0;
@@ -627,11 +661,15 @@ void Stripper<W>::CheckTriangles(Part &part)
             int c0 = c[0], c1 = c[1], c2 = c[2];
             int64_t v = 3 * static_cast<int64_t>(u);
             apart |= (c0 ^ v) | (c1 ^ (v + 1)) | (c2 ^ (v + 2));
-            if ((largest(c0, c1, c2) >= numVertices) | (u >= triLimit))
+            if ((largest(c0, c1, c2) >= numVertices) | (u >= triLimit)) {
+                unlinkable(u);
                 continue;
+            }
             int p0 = vindex[c0], p1 = vindex[c1], p2 = vindex[c2];
-            if (largest(p0, p1, p2) >= numPoints)
+            if (largest(p0, p1, p2) >= numPoints) {
+                unlinkable(u);
                 continue;
+            }
             linkable |= uint64_t(1) << bit;
             if (kMasks) {
                 auto owner = [this](int from, int to) {
@@ -798,18 +836,17 @@ void Stripper<W>::LinkPart(Part *parts, int k, int numParts, std::barrier<> *syn
     // counts its stretch, then writes it after the stretches before it.
     size_t next[4] = {};
     if (numParts > 1) {
-        for (size_t i = part.m_order_begin; i < part.m_order_end; ++i)
-            ++part.m_bucket_count[m_degree[m_order[i]]];
+        ForEachInOrder(part.m_order_begin, part.m_order_end,
+                       [&](int t) { ++part.m_bucket_count[m_degree[t]]; });
         sync->arrive_and_wait();
         for (int j = 0; j < k; ++j)
             for (int d = 0; d < 4; ++d)
                 next[d] += parts[j].m_bucket_count[d];
     }
-    for (size_t i = part.m_order_begin; i < part.m_order_end; ++i) {
-        int t = m_order[i];
+    ForEachInOrder(part.m_order_begin, part.m_order_end, [&](int t) {
         int d = m_degree[t];
         m_bucket[d][next[d]++] = t;
-    }
+    });
     if (numParts == 1)
         for (int d = 0; d < 4; ++d)
             part.m_bucket_count[d] = next[d];
@@ -840,6 +877,16 @@ inline void Stripper<W>::Pair(Part &part, const EdgeUse &away, const EdgeUse &to
             ++m_degree[b];
         }
     }
+}
+
+// The links of the edges listed at a point are written only as the point's
+// edges are paired: first none for every edge, where the pairing of the
+// point may not reach each one. Kept out of the loop over the points.
+template <class W>
+[[gnu::noinline]] void Stripper<W>::Unlink(const EdgeUse *begin, const EdgeUse *end)
+{
+    for (const EdgeUse *use = begin; use != end; ++use)
+        m_links[static_cast<size_t>(use->m_edge - (use->m_edge >> 2))] = m_none;
 }
 
 template <class W>
@@ -890,9 +937,10 @@ void Stripper<W>::PairSorted(Part &part, EdgeUse *away, size_t numAway, EdgeUse 
 // Pairs the edges of a point with at most four edges each way, all compared
 // at once: each edge away from the point against every edge towards it and
 // every other edge away from it. Calls pair(away, towards) for each edge
-// that exactly one triangle runs each way, and returns true; returns false,
-// with nothing done, when an edge is crowded, for the caller to settle the
-// point one edge at a time. The lists lie in the table of edges, which has
+// that exactly one triangle runs each way and pair.Unlink(use) for each
+// edge that no triangle runs the other way, and returns true; returns
+// false, with nothing done, when an edge is crowded, for the caller to
+// settle the point one edge at a time. The lists lie in the table of edges, which has
 // room for four entries past its last, so four entries are read from each.
 template <class W>
 template <class F>
@@ -931,6 +979,16 @@ inline bool Stripper<W>::PairFew(const EdgeUse *away, int numAway, const EdgeUse
     if (_mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(single, met))))
         return false;
     int pairs = _mm_movemask_ps(_mm_castsi128_ps(single));
+    // Every edge listed here has its link written: each pair links one edge
+    // each way, and when an edge is left over, every edge is first given
+    // none, which the pairs then overwrite.
+    static const signed char kTwiceBits[16] = {0, 2, 2, 4, 2, 4, 4, 6, 2, 4, 4, 6, 4, 6, 6, 8};
+    if (kTwiceBits[pairs] != numAway + numTowards) [[unlikely]] {
+        for (int i = 0; i < numAway; ++i)
+            pair.Unlink(away[i]);
+        for (int j = 0; j < numTowards; ++j)
+            pair.Unlink(towards[j]);
+    }
     if (!pairs)
         return true;
     __m128i step = _mm_or_si128(
@@ -938,9 +996,16 @@ inline bool Stripper<W>::PairFew(const EdgeUse *away, int numAway, const EdgeUse
         _mm_or_si128(_mm_and_si128(e2, _mm_set1_epi32(2)), _mm_and_si128(e3, _mm_set1_epi32(3))));
     alignas(16) int32_t steps[4];
     _mm_store_si128(reinterpret_cast<__m128i *>(steps), step);
-    for (; pairs; pairs &= pairs - 1) {
-        int i = __builtin_ctz(static_cast<unsigned>(pairs));
-        pair(away[i], towards[(i + steps[i]) & 3]);
+    bool apart = false;
+    for (int rest = pairs; rest; rest &= rest - 1) {
+        int i = __builtin_ctz(static_cast<unsigned>(rest));
+        apart |= pair(away[i], towards[(i + steps[i]) & 3]);
+    }
+    if (apart) [[unlikely]] {
+        for (; pairs; pairs &= pairs - 1) {
+            int i = __builtin_ctz(static_cast<unsigned>(pairs));
+            pair.UnlinkApart(away[i], towards[(i + steps[i]) & 3]);
+        }
     }
     return true;
 }
@@ -977,14 +1042,17 @@ void Stripper<W>::PairPointsAs(Part &part)
         int numAway = static_cast<int>(towards - away);
         int numTowards = static_cast<int>(first[2 * p + 2] - first[2 * p + 1]);
         // Nothing to link without an edge each way.
-        if (numAway == 0 || numTowards == 0)
+        if (numAway == 0 || numTowards == 0) {
+            Unlink(away, towards + numTowards);
             continue;
+        }
 #if defined(__SSE2__)
         if constexpr (sizeof(EdgeUse) == 8) {
             if (numAway <= 4 && numTowards <= 4 && PairFew(away, numAway, towards, numTowards, pair))
                 continue;
         }
 #endif
+        Unlink(away, towards + numTowards);
         PairPoint(part, away, numAway, towards, numTowards, pair);
     }
 }
@@ -1099,14 +1167,13 @@ void Stripper<W>::Connect(int a, int e, int b, int f)
 template <class W>
 void Stripper<W>::LinkCrowded()
 {
-    for (size_t i = 0; i < m_count; ++i) {
-        int a = m_order[i];
+    ForEachInOrder(0, m_count, [this](int a) {
         if (!TestBit(m_linkable, a) || !TestBit(m_crowded, a))
-            continue;
+            return;
         for (int e = 0; e < 3; ++e)
             if (LinkOf(a, e) == m_crowded_word)
                 LinkByListWalk(a, e);
-    }
+    });
 }
 
 // Edge e of a linked to the first triangle in the list of the edge's start
@@ -1141,11 +1208,24 @@ void Stripper<W>::FillBuckets()
 {
     for (int d = 0; d < 4; ++d)
         m_bucket_size[d] = 0;
-    for (size_t i = 0; i < m_count; ++i) {
-        int t = m_order[i];
+    ForEachInOrder(0, m_count, [this](int t) {
         int d = m_degree[t];
         m_bucket[d][m_bucket_size[d]++] = t;
+    });
+}
+
+template <class W>
+template <class F>
+inline void Stripper<W>::ForEachInOrder(size_t begin, size_t end, F f) const
+{
+    if (m_assumed_down) {
+        for (int t = m_capacity - 1 - static_cast<int>(begin), last = m_capacity - 1 - static_cast<int>(end);
+             t > last; --t)
+            f(t);
+        return;
     }
+    for (size_t i = begin; i < end; ++i)
+        f(m_order[i]);
 }
 
 // The number of triangles a strip from s leaving through exit would have
