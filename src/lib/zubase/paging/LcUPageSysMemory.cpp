@@ -1,5 +1,6 @@
 #include "paging/LcUPageSysMemory.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -236,16 +237,23 @@ int LcUPageSysMemory::ParseAddressSpace(const char *text, size_t length, uint64_
     if (!text || !usage)
         return 0;
     *usage = AddressSpace();
-    // Files that have an executable mapping are images; others are data.
+    // The regions are parsed once; files that have an executable mapping
+    // are images, others are data, looked up in the sorted list of images.
+    std::vector<Region> regions;
     std::vector<FileId> images;
-    ForEachRegion(text, length, top, [&](const Region &r) {
+    int any = ForEachRegion(text, length, top, [&](const Region &r) {
+        regions.push_back(r);
         if (r.m_inode != 0 && r.m_perms[2] == 'x')
             images.push_back(FileId{r.m_device, r.m_inode});
     });
+    auto less = [](const FileId &a, const FileId &b) {
+        return a.m_device != b.m_device ? a.m_device < b.m_device : a.m_inode < b.m_inode;
+    };
+    std::sort(images.begin(), images.end(), less);
     uint64_t used = 0;
     uint64_t previous_end = 0;
     uint64_t max_gap = 0;
-    int any = ForEachRegion(text, length, top, [&](const Region &r) {
+    for (const Region &r : regions) {
         uint64_t size = r.m_end - r.m_start;
         used += size;
         if (r.m_start > previous_end && r.m_start - previous_end > max_gap)
@@ -255,16 +263,14 @@ int LcUPageSysMemory::ParseAddressSpace(const char *text, size_t length, uint64_
         if (r.m_perms[0] == '-' && r.m_perms[1] == '-' && r.m_perms[2] == '-')
             usage->m_reserved += size;
         else if (r.m_inode != 0) {
-            int image = 0;
-            for (const FileId &id : images)
-                if (id.m_device == r.m_device && id.m_inode == r.m_inode)
-                    image = 1;
+            const int image =
+                std::binary_search(images.begin(), images.end(), FileId{r.m_device, r.m_inode}, less);
             (image ? usage->m_image : usage->m_mapped) += size;
         } else if (r.m_perms[3] == 's')
             usage->m_mapped += size;
         else
             usage->m_private += size;
-    });
+    }
     if (top > previous_end && top - previous_end > max_gap)
         max_gap = top - previous_end;
     usage->m_free = limit > used ? limit - used : 0;

@@ -114,18 +114,21 @@ TEST(PageSysMemory, AddressSpaceByKindOfRegion)
         "20000000-30000000 ---p 00000000 00:00 0\n"                     // reserved (256 MB)
         "30000000-30100000 rw-s 00000000 00:01 0 /dev/zero (deleted)\n" // shared anonymous: mapped (1 MB)
         "not a line at all\n"
-        "40000000-3fffffff rw-p 00000000 00:00 0\n"                  // end before start: skipped
+        "40000000-3fffffff rw-p 00000000 00:00 0\n"                    // end before start: skipped
+        "50000000-50100000 r--p 00000000 08:01 300 /usr/lib/libx.so\n" // image: its code comes after (1 MB)
+        "50100000-50200000 r-xp 00100000 08:01 300 /usr/lib/libx.so\n" // image (1 MB)
+        "60000000-60100000 r--p 00000000 08:02 100 /other/prog\n" // mapped: the image's inode, another device (1 MB)
         "7fff00000000-7fff00100000 rw-p 00000000 00:00 0 [stack]\n"; // private (1 MB)
     LcUPageSysMemory::AddressSpace usage;
     const uint64_t limit = 4ull << 30;
     ASSERT_TRUE(LcUPageSysMemory::ParseAddressSpace(maps.data(), maps.size(), limit, 1ull << 47, &usage));
     const uint64_t mb = 1 << 20;
-    EXPECT_EQ(usage.m_image, 2 * mb);
+    EXPECT_EQ(usage.m_image, 4 * mb);
     EXPECT_EQ(usage.m_private, 5 * mb);
-    EXPECT_EQ(usage.m_mapped, 9 * mb);
+    EXPECT_EQ(usage.m_mapped, 10 * mb);
     EXPECT_EQ(usage.m_reserved, 256 * mb);
     EXPECT_EQ(usage.Total(), limit);
-    EXPECT_EQ(usage.m_free, limit - 272 * mb);
+    EXPECT_EQ(usage.m_free, limit - 275 * mb);
     EXPECT_LE(usage.m_max_free, usage.m_free);
 
     // Regions above the top of the user address space do not count.
