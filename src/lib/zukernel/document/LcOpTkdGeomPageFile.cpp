@@ -1,9 +1,12 @@
 #include "document/LcOpTkdGeomPageFile.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <unordered_set>
 #include <utility>
@@ -77,12 +80,61 @@ void AppendFormKey(std::vector<unsigned char> *form, int version, const ZuglComp
 
 // Raw bytes are compared in pieces of this size.
 constexpr std::uint32_t kRawPiece = 65536;
-// Threads decoding ahead at most: a window decodes in a few milliseconds.
-constexpr unsigned kMaxDecodeWorkers = 8;
+// Threads decoding ahead at most, for every page file together: a window
+// decodes in a few milliseconds.
+constexpr unsigned kMaxDecodeWorkers = 16;
 // Segment comparisons kept per file at most.
 constexpr std::size_t kKeptSegmentPairs = 1u << 16;
 
 std::atomic<std::uint64_t> s_next_serial{1};
+
+// The threads that decode ahead for every page file, started on first need
+// and kept for the process: a merge then starts and ends no threads of its
+// own. Null when no thread could start: segments then decode on the
+// caller's thread. A child process made by fork has none of its parent's
+// threads: it starts its own when it needs them.
+std::mutex s_pool_mutex;
+LcUWorkerPool *s_pool = nullptr;
+
+void LockPool()
+{
+    s_pool_mutex.lock();
+}
+
+void UnlockPool()
+{
+    s_pool_mutex.unlock();
+}
+
+void ForgetPoolInChild()
+{
+    // The parent's pool stays behind unused: its threads are not here.
+    s_pool = nullptr;
+    s_pool_mutex.unlock();
+}
+
+LcUWorkerPool *DecodePool()
+{
+    struct Start : LcUWorkerPool::Task
+    {
+        void Run() override {}
+    };
+    static const int registered = pthread_atfork(&LockPool, &UnlockPool, &ForgetPoolInChild) == 0;
+    (void)registered;
+    std::lock_guard<std::mutex> lock(s_pool_mutex);
+    if (!s_pool) {
+        const unsigned processors = std::thread::hardware_concurrency();
+        auto made = std::make_unique<LcUWorkerPool>((int)std::clamp(processors, 1u, kMaxDecodeWorkers));
+        // Its threads start here, under the lock, so that every later
+        // caller only adds tasks and waits for them.
+        auto start = std::make_shared<Start>();
+        if (!made->Add(start))
+            return nullptr;
+        made->Wait(*start);
+        s_pool = made.release();
+    }
+    return s_pool;
+}
 
 void AppendBytes(const unsigned char *bytes, long size, void *context)
 {
@@ -264,15 +316,12 @@ void LcOpTkdGeomPageFile::ExpectStoredFormReads(const std::vector<unsigned> &ids
     m_expected_at.reserve(ids.size());
     for (std::size_t i = 0; i < ids.size(); ++i)
         m_expected_at.try_emplace(ids[i], i);
-    const unsigned processors = std::thread::hardware_concurrency();
-    m_pool = std::make_unique<LcUWorkerPool>((int)std::clamp(processors, 1u, kMaxDecodeWorkers));
 }
 
 void LcOpTkdGeomPageFile::DropExpected()
 {
-    if (m_pool)
-        m_pool->Stop();
-    m_pool.reset();
+    // Nothing of this file is left with the decoding threads: a window is
+    // decoded whole before it is read.
     m_expected.clear();
     m_expected_at.clear();
     m_decoded.clear();
@@ -363,7 +412,7 @@ void LcOpTkdGeomPageFile::DecodeAhead(LcOpTkdGeometryReadChunk *chunk, std::size
     {
         // Decoders take the dictionary offered now.
         GeometryDictionary dictionary(m_document->GetStream()->GetZFilter());
-        chunk->DecodeSegments(wanted, m_pool.get(), &bytes);
+        chunk->DecodeSegments(wanted, DecodePool(), &bytes);
     }
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         // A short last segment may be empty and sound; others are empty

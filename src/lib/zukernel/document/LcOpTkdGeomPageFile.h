@@ -127,7 +127,6 @@ private:
     // The window: segments decoded ahead, each of the bytes the segment
     // file would hold of it.
     std::unordered_map<int, std::vector<unsigned char>> m_decoded;
-    std::unique_ptr<LcUWorkerPool> m_pool;
     std::size_t m_window_bytes = std::size_t(8) << 20;
     // Tells this file bound to one document from every other one, now and
     // later: renewed whenever the document changes.

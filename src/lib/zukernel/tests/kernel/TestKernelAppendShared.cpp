@@ -16,6 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "../document/TkdTestBoxes.h"
 #include "KernelDocumentTest.h"
 #include "attribute/LcOaExMaterial.h"
@@ -939,4 +942,52 @@ TEST_F(KernelAppendShared, FormsDecodedAheadAreTheFormsReadAsAlways)
             EXPECT_EQ(pages->GetStoredFormsDecodedAhead(), ahead);
         }
     }
+}
+
+TEST_F(KernelAppendShared, AForkedChildDecodesAheadOnThreadsOfItsOwn)
+{
+    // The threads that decode ahead are kept for the process once started.
+    // A child made by fork has none of its parent's threads: it starts its
+    // own, and reads the forms as its parent did.
+    std::vector<LcOaExGeometry *> meshes;
+    for (unsigned seed = 1; seed <= 12; ++seed)
+        meshes.push_back(TkdStoredMesh(seed, 40));
+    const std::u16string file = Publish("ahead-fork.tkd", meshes, Framing());
+    struct Read
+    {
+        Forms forms;
+        unsigned ahead = 0;
+    };
+    auto readAhead = [&file](Read *read) {
+        LcOpKernel kernel;
+        if (kernel.LoadFile(W(file), nullptr) != 0)
+            return 0;
+        LcOpTkdGeomPageFile *pages = PageFileOf(Fragments(kernel.GetPartition())[0]);
+        if (!pages)
+            return 0;
+        const unsigned count = pages->GetNumEntries();
+        std::vector<unsigned> ids;
+        for (unsigned id = 1; id <= count; ++id)
+            ids.push_back(id);
+        pages->ExpectStoredFormReads(ids);
+        read->forms = ReadForms(pages, count);
+        read->ahead = pages->GetStoredFormsDecodedAhead();
+        pages->ExpectStoredFormReads({});
+        return 1;
+    };
+    Read parent;
+    ASSERT_EQ(readAhead(&parent), 1);
+    ASSERT_EQ(parent.ahead, 48u);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Read read;
+        const int same = readAhead(&read) && read.ahead == parent.ahead &&
+                         read.forms.read == parent.forms.read && read.forms.bytes == parent.forms.bytes;
+        _exit(same ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
