@@ -339,9 +339,31 @@ private:
             return 0;
         }
         key->state = FormKey::eREAD;
-        key->digest = std::hash<std::string_view>()(
-            std::string_view(reinterpret_cast<const char *>(form->data()), form->size()));
+        key->digest = Digest(*form);
         return 1;
+    }
+
+    // What tells two forms apart without their bytes: their sizes and
+    // kDigestPieces pieces of kDigestPiece bytes spread evenly over them.
+    // Equal forms have equal digests; forms of equal digests are compared
+    // in full, so that a digest need not cover every byte, and costs the
+    // same for a form of any size.
+    static constexpr std::size_t kDigestPieces = 16;
+    static constexpr std::size_t kDigestPiece = 64;
+    static std::size_t Digest(const std::vector<unsigned char> &form)
+    {
+        const char *bytes = reinterpret_cast<const char *>(form.data());
+        const std::size_t size = form.size();
+        if (size <= kDigestPieces * kDigestPiece)
+            return std::hash<std::string_view>()(std::string_view(bytes, size));
+        std::size_t digest = std::hash<std::size_t>()(size);
+        const std::size_t step = (size - kDigestPiece) / (kDigestPieces - 1);
+        for (std::size_t i = 0; i < kDigestPieces; ++i) {
+            const std::size_t piece =
+                std::hash<std::string_view>()(std::string_view(bytes + i * step, kDigestPiece));
+            digest ^= piece + 0x9E3779B97F4A7C15ull + (digest << 6) + (digest >> 2);
+        }
+        return digest;
     }
 
     // The form of a page in the table: kept, or read (and kept while the
