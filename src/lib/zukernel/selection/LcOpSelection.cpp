@@ -1,5 +1,6 @@
 #include "selection/LcOpSelection.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -620,6 +621,16 @@ void LcOpSelection::AddPathsToSet(const LcUConstPtrVector<LcOaPathLink> &paths, 
     for (int i = 0; i < paths.Size(); ++i)
         if (paths[i] && present.insert(paths[i]).second)
             m_paths.PushBack(paths[i]);
+}
+
+void LcOpSelection::TakePathsKnownUnique(LcUConstPtrVector<LcOaPathLink> *paths)
+{
+    if (m_paths.Empty() && std::find(paths->Begin(), paths->End(), nullptr) == paths->End()) {
+        m_paths.Swap(*paths);
+        paths->Clear();
+        return;
+    }
+    AddPathsToSet(*paths, 1);
 }
 
 void LcOpSelection::RemovePathFromSet(const LcOaPathLink *path)

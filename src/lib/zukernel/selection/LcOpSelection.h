@@ -89,6 +89,9 @@ public:
     void AddPathKnownUnique(const LcOaBasePath *path);
     void AddPathKnownUnique(std::nullptr_t) {}
     void AddPathsKnownUnique(const LcUConstPtrVector<LcOaPathLink> &paths) { AddPathsToSet(paths, 1); }
+    // As AddPathsKnownUnique, but an empty selection takes the room of paths
+    // holding no null, leaving paths empty, instead of copying them.
+    void TakePathsKnownUnique(LcUConstPtrVector<LcOaPathLink> *paths);
     void RemovePath(const LcOaPathLink *path) { RemovePathFromSet(path); }
     void RemovePath(const LcOaBasePath *path);
     void RemovePath(std::nullptr_t) {}

@@ -122,6 +122,35 @@ int CutLength(const LcOaBasePath &path, int model, int behaviour)
     }
 }
 
+// The picked fragments of each geometry path of a box, in the order first
+// met: each path's run is found through one open-addressed table of the
+// paths met, with no allocation per path and no sort.
+struct BoxRun
+{
+    const LcOaFragPath *path;
+    int count;
+    size_t slot;
+};
+
+// The pick's list, the runs and their table are kept for the thread from
+// box to box, so that a large box takes no room anew; the table is left
+// empty after each box. None of them is used past a box's links, so a
+// selection change that boxes again finds them free.
+struct BoxScratch
+{
+    LcUPtrVector<LcOaFragment> fragments;
+    std::vector<BoxRun> runs;
+    std::vector<unsigned> slots;
+};
+
+// Out of line, so that a box's loops hold the thread's copy where it was
+// found rather than look it up through the thread's storage at each use.
+__attribute__((noinline)) BoxScratch &ThreadBoxScratch()
+{
+    thread_local BoxScratch scratch;
+    return scratch;
+}
+
 } // namespace
 
 LcOpSelectTool::LcOpSelectTool(LcOpKernelTool *kernel) : m_kernel(kernel)
@@ -281,26 +310,10 @@ int LcOpSelectTool::DoSelectBox(LcOpState *state, const LcLBox2f &box, unsigned 
     if (behaviour == LcOpSelectProps::eNO_SELECTION_CHANGE || !viewer)
         return 0;
     const int contained = (modifiers & kShift) ? 0 : 1;
-    // The picked fragments of each geometry path, in the order first met:
-    // each path's run is found through one open-addressed table of the
-    // paths met, with no allocation per path and no sort.
-    struct Run
-    {
-        const LcOaFragPath *path;
-        int count;
-        size_t slot;
-    };
-    // The pick's list, the runs and their table are kept for the thread
-    // from call to call, so that a large box takes no room anew; the table
-    // is left empty after each call. None of them is used past the links
-    // below, so a selection change that boxes again finds them free.
-    thread_local LcUPtrVector<LcOaFragment> keptFragments;
-    thread_local std::vector<Run> keptRuns;
-    thread_local std::vector<unsigned> keptSlots;
-    // One look-up of each thread's copy, not one per use.
-    LcUPtrVector<LcOaFragment> &fragments = keptFragments;
-    std::vector<Run> &runs = keptRuns;
-    std::vector<unsigned> &slots = keptSlots;
+    BoxScratch &scratch = ThreadBoxScratch();
+    LcUPtrVector<LcOaFragment> &fragments = scratch.fragments;
+    std::vector<BoxRun> &runs = scratch.runs;
+    std::vector<unsigned> &slots = scratch.slots;
     // The pick leaves the list as it was when the viewer has no scene.
     fragments.Clear();
     viewer->PickBoxIntersecting(&fragments, box, contained, 0);
@@ -331,7 +344,7 @@ int LcOpSelectTool::DoSelectBox(LcOpState *state, const LcLBox2f &box, unsigned 
             slots[slot] = (unsigned)runs.size();
         }
     }
-    for (const Run &run : runs)
+    for (const BoxRun &run : runs)
         slots[run.slot] = 0u;
     const int geometry = behaviour == LcOpSelectProps::eGEOMETRY;
     // The geometry behaviour keeps a path whole when it reaches below its
@@ -347,7 +360,7 @@ int LcOpSelectTool::DoSelectBox(LcOpState *state, const LcLBox2f &box, unsigned 
     if (!links.SetSize((int)runs.size()))
         return 0;
     const LcOaPathLink **out = links.Begin();
-    for (const Run &run : runs) {
+    for (const BoxRun &run : runs) {
         // In contained mode the pick lists only fragments wholly inside the
         // box; an item counts only when every one of its fragments is listed.
         if (contained && run.count != run.path->GetNumFragments())
@@ -374,7 +387,7 @@ int LcOpSelectTool::DoSelectBox(LcOpState *state, const LcLBox2f &box, unsigned 
     else
         LcOaPathLinkSet::Minimize(&links);
     LcOpSelection chosen;
-    chosen.AddPathsKnownUnique(links);
+    chosen.TakePathsKnownUnique(&links);
     EditSelection(state, 0, [&chosen, modifiers](LcOpSelection *selection) {
         if (modifiers & kControl)
             selection->UniteContents(chosen);

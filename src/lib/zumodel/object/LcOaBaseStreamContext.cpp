@@ -12,8 +12,11 @@ LcOaBaseStreamContext::LcOaBaseStreamContext() : m_proxy_write_version(LcOaBase:
 
 LcOaBaseStreamContext::~LcOaBaseStreamContext()
 {
-    Clear();
+    // The map goes first: emptying the numbers of a large write only to free
+    // them would touch all their room once more.
     delete m_path_link_map;
+    m_path_link_map = nullptr;
+    Clear();
 }
 
 void LcOaBaseStreamContext::SetRootPartition(LcOaPartition *partition)

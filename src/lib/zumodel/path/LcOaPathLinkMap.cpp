@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 
 #include "path/LcOaImplicitPathMatcher.h"
@@ -160,9 +161,14 @@ const ChildPositions &PositionsOf(const LcOaGroup *group)
 }
 
 // One entered child of a written link, the child index of its record and
-// the place of its number in the map.
+// the place of its number in the map. Made without values: a list grown to
+// be filled in place takes no time setting them.
 struct WrittenChild
 {
+    WrittenChild() {}
+    WrittenChild(const LcOaPathLink *link, int index, unsigned *id) : m_link(link), m_index(index), m_id(id)
+    {}
+
     const LcOaPathLink *m_link;
     int m_index;
     unsigned *m_id;
@@ -204,18 +210,29 @@ void WalkSiblings(const LcOaPathLink *parent, Entered entered, std::vector<Writt
     }
 }
 
+// The entered child at each position of a wide group, kept for the thread
+// and empty between calls, so that only the places taken are cleared again.
+// Out of line, so that the loops below hold the thread's copy where it was
+// found rather than look it up through the thread's storage at each use.
+__attribute__((noinline)) std::vector<const EnteredLink *> &KeptPlaces()
+{
+    thread_local std::vector<const EnteredLink *> kept;
+    return kept;
+}
+
 // As WalkSiblings for the count entered children at given, in any order,
 // when the parent's node is a wide group whose children are each held once
-// and each entered child's link stands where its node stands among the
-// children: each child's position comes from the group's index, so no
-// sibling is probed for being entered. 0 when the links or the group are
-// not so (out is then to be filled by WalkSiblings).
+// and the entered children's links stand in the order of their nodes among
+// the children, each where its node stands relative to the first: each
+// child's position comes from the group's index, so no sibling is probed
+// for being entered. 0 when the links or the group are not so (out is then
+// to be filled by WalkSiblings).
 int PlaceByPositions(const LcOaPathLink *parent, const EnteredLink *given, size_t count,
                      std::vector<WrittenChild> *out)
 {
     out->clear();
     const LcOaNode *node = parent->GetNode();
-    if (!node || !node->IsGroup())
+    if (!node || !node->IsGroup() || !count)
         return 0;
     const LcOaGroup *group = static_cast<const LcOaGroup *>(node);
     const size_t width = (size_t)group->GetNumChildren();
@@ -224,55 +241,65 @@ int PlaceByPositions(const LcOaPathLink *parent, const EnteredLink *given, size_
     const ChildPositions &index = PositionsOf(group);
     if (!index.m_distinct)
         return 0;
-    // The entered child at each position: kept empty between calls, so
-    // that only the places taken are cleared again.
-    thread_local std::vector<const EnteredLink *> kept;
-    // One look-up of the thread's copy, not one per use.
-    std::vector<const EnteredLink *> &at = kept;
+    std::vector<const EnteredLink *> &at = KeptPlaces();
     if (at.size() < width)
         at.resize(width, nullptr);
-    std::vector<unsigned> taken;
-    taken.reserve(count);
-    auto clear = [&]() {
-        for (unsigned position : taken)
-            at[position] = nullptr;
+    const EnteredLink **slots = at.data();
+    // Empties the places of the first n given links, found again: only a
+    // refusal needs it, a placing empties those it wrote.
+    auto clearGiven = [&](size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            slots[index.m_positions.Find(given[i].m_link->GetNode())] = nullptr;
     };
+    size_t first = width;
+    size_t last = 0;
     for (size_t i = 0; i < count; ++i) {
         unsigned position = index.m_positions.Find(given[i].m_link->GetNode());
-        if (position == PointerNumbers::kNone || at[position]) {
-            clear();
+        if (position == PointerNumbers::kNone || slots[position]) {
+            clearGiven(i);
             return 0;
         }
-        at[position] = &given[i];
-        taken.push_back(position);
+        slots[position] = &given[i];
+        first = position < first ? position : first;
+        last = position > last ? position : last;
     }
-    // Each entered child must stand at the place among its siblings that
-    // its position names (a link tree waiting for added children, or built
-    // before a change, need not): then the positions give the sibling order,
-    // and each is the child index the search finds, the children being
-    // distinct. Checked by counting the siblings, through plain pointers so
-    // that nothing is reloaded per link.
-    const EnteredLink *const *slots = at.data();
+    // From the entered child of the first position on, each link must stand
+    // at the place among its siblings that its position names, up to the
+    // last entered one (a link tree waiting for added children, or built
+    // before a change, need not): then the positions give the sibling
+    // order, and each is the child index the search finds, the children
+    // being distinct. The links before the first are no entered children,
+    // every one being met on the way. Checked by counting the siblings,
+    // through plain pointers so that nothing is reloaded per link.
     out->resize(count);
     WrittenChild *written = out->data();
     size_t found = 0;
-    size_t position = 0;
     int follows = 1;
-    // The walk ends at the last entered child. Every entered child before
-    // the position was found, so while some are still to find one stands
-    // at or after it, below the width.
-    for (const LcOaPathLink *child = parent->GetFirstChild(); child && found < count;
-         child = child->GetNextSibling(), ++position)
+    const LcOaPathLink *child = slots[first]->m_link;
+    for (size_t position = first;; ++position) {
         if (const EnteredLink *entered = slots[position]) {
             if (entered->m_link != child) {
                 follows = 0;
                 break;
             }
-            written[found++] = {child, (int)position, entered->m_id};
+            written[found++] = WrittenChild(child, (int)position, entered->m_id);
         }
+        if (position == last)
+            break;
+        child = child->GetNextSibling();
+        if (!child) {
+            follows = 0;
+            break;
+        }
+    }
     out->resize(found);
-    clear();
-    return follows && found == count;
+    if (!follows || found != count) {
+        clearGiven(count);
+        return 0;
+    }
+    for (const WrittenChild &placed : *out)
+        slots[placed.m_index] = nullptr;
+    return 1;
 }
 } // namespace
 
@@ -353,6 +380,19 @@ inline const unsigned *LcOaPathLinkMap::IdTable::find(const LcOaPathLink *link) 
         slot = (slot + 1) & (m_slots.size() - 1);
     }
     return nullptr;
+}
+
+inline const unsigned *LcOaPathLinkMap::IdTable::find(const LcOaPathLink *link, size_t *hint) const
+{
+    const size_t place = *hint;
+    if (place < m_links.size() && m_links[place] == link && link) {
+        *hint = place + 1;
+        return &m_values[place];
+    }
+    const unsigned *found = find(link);
+    if (found)
+        *hint = (size_t)(found - m_values.data()) + 1;
+    return found;
 }
 
 void LcOaPathLinkMap::Clear()
@@ -463,29 +503,31 @@ void LcOaPathLinkMap::WriteContentsImplicit(LcUWriteStream *stream, unsigned fla
     m_ids[m_root] = 0;
 
     // The entered links by parent: each parent numbered once, its children
-    // in one run of members. The walk below visits only what it reaches from
-    // the root.
+    // in one run of members, in the order entered. One pass lists the
+    // entered links that have a parent and counts each parent's children;
+    // when there are several parents a second places them in their runs.
+    // Most entered links share their parent with the one before. The walk
+    // below visits only what it reaches from the root.
+    PointerNumbers parents;
+    std::vector<unsigned> runStart;
     std::vector<EnteredLink> entered;
     entered.reserve(m_ids.size());
-    m_ids.ForEachEntry([&entered](const LcOaPathLink *link, unsigned *id) { entered.push_back({link, id}); });
-    PointerNumbers parents;
-    std::vector<unsigned> parentOf(entered.size(), PointerNumbers::kNone);
-    std::vector<unsigned> runStart;
-    const LcOaPathLink *lastParent = nullptr;
-    unsigned lastNumber = PointerNumbers::kNone;
-    for (size_t i = 0; i < entered.size(); ++i) {
-        const LcOaPathLink *parent = entered[i].m_link == m_root ? nullptr : entered[i].m_link->GetParent();
-        if (!parent)
-            continue;
-        // Most entered links share their parent with the one before.
-        if (parent != lastParent) {
-            lastNumber = parents.Enter(parent, (unsigned)runStart.size());
-            if (lastNumber == runStart.size())
-                runStart.push_back(0);
-            lastParent = parent;
-        }
-        parentOf[i] = lastNumber;
-        ++runStart[lastNumber];
+    {
+        const LcOaPathLink *lastParent = nullptr;
+        unsigned lastNumber = PointerNumbers::kNone;
+        m_ids.ForEachEntry([&](const LcOaPathLink *link, unsigned *id) {
+            const LcOaPathLink *parent = link == m_root ? nullptr : link->GetParent();
+            if (!parent)
+                return;
+            if (parent != lastParent) {
+                lastNumber = parents.Enter(parent, (unsigned)runStart.size());
+                if (lastNumber == runStart.size())
+                    runStart.push_back(0);
+                lastParent = parent;
+            }
+            ++runStart[lastNumber];
+            entered.push_back({link, id});
+        });
     }
     unsigned total = 0;
     for (unsigned &start : runStart) {
@@ -494,29 +536,49 @@ void LcOaPathLinkMap::WriteContentsImplicit(LcUWriteStream *stream, unsigned fla
         total += count;
     }
     runStart.push_back(total);
-    std::vector<EnteredLink> members(total);
-    {
+    // With one parent the list is its run; every member is placed before it
+    // is read.
+    std::unique_ptr<EnteredLink[]> placed;
+    const EnteredLink *members = entered.data();
+    if (runStart.size() > 2) {
+        placed.reset(new EnteredLink[total]);
         std::vector<unsigned> fill(runStart.begin(), runStart.end() - 1);
-        for (size_t i = 0; i < entered.size(); ++i)
-            if (parentOf[i] != PointerNumbers::kNone)
-                members[fill[parentOf[i]]++] = entered[i];
+        const LcOaPathLink *lastParent = nullptr;
+        unsigned *lastFill = nullptr;
+        for (const EnteredLink &link : entered) {
+            const LcOaPathLink *parent = link.m_link->GetParent();
+            if (parent != lastParent) {
+                lastFill = &fill[parents.Find(parent)];
+                lastParent = parent;
+            }
+            placed[(*lastFill)++] = link;
+        }
+        members = placed.get();
     }
 
     // The entered children of link in sibling order with their child
     // indices.
     auto childrenOf = [&](const LcOaPathLink *link, std::vector<WrittenChild> *out) {
         out->clear();
-        // A link with no child links has no entered children: the leaves of
-        // a large selection are not looked up as parents.
-        if (!link->GetFirstChild())
-            return;
         unsigned number = parents.Find(link);
         if (number == PointerNumbers::kNone)
             return;
-        const EnteredLink *given = members.data() + runStart[number];
+        const EnteredLink *given = members + runStart[number];
         if (!PlaceByPositions(link, given, runStart[number + 1] - runStart[number], out))
             WalkSiblings(
                 link, [this](const LcOaPathLink *child) { return m_ids.find(child); }, out);
+    };
+    // A node record asks the node nothing when it holds the child index
+    // alone, as undo writes its links.
+    const int indexOnly =
+        !(flags & (LcOaBasePath::ImplicitClassEntry | LcOaBasePath::ImplicitOptionalFeatures));
+    const int withIndex = (flags & LcOaBasePath::ImplicitChildIndex) != 0;
+    const int withBoxes = (flags & (LcOaBasePath::ImplicitPathBox | LcOaBasePath::ImplicitTailBox)) != 0;
+    auto writeRecord = [&](const WrittenChild &visit) {
+        if (!indexOnly)
+            LcOaBasePath::WriteNodeRecord(stream, visit.m_link->GetNode(), visit.m_index, flags);
+        else if (withIndex)
+            stream->WriteInt32(visit.m_index);
     };
 
     // One entry per open level: its children in order and the next to
@@ -528,7 +590,10 @@ void LcOaPathLinkMap::WriteContentsImplicit(LcUWriteStream *stream, unsigned fla
         int m_depth;
     };
     std::vector<Level> levels(1);
-    childrenOf(m_root, &levels[0].m_children);
+    // A link with no child links has no entered children: the leaves of a
+    // large selection are not looked up as parents.
+    if (m_root->GetFirstChild())
+        childrenOf(m_root, &levels[0].m_children);
     levels[0].m_next = 0;
     levels[0].m_depth = 1;
     if (levels[0].m_children.empty()) {
@@ -541,36 +606,47 @@ void LcOaPathLinkMap::WriteContentsImplicit(LcUWriteStream *stream, unsigned fla
     int rootDepth = m_root->GetLength() - 1;
     while (open) {
         Level &level = levels[open - 1];
-        if (level.m_next >= level.m_children.size()) {
-            --open;
-            continue;
-        }
-        const WrittenChild visit = level.m_children[level.m_next++];
-        const LcOaPathLink *link = visit.m_link;
         const int depth = level.m_depth;
-        // No link is entered during the walk, so the places hold.
-        *visit.m_id = nextId++;
-        childrenOf(link, &below);
-        stream->WriteInt32(below.empty() ? -depth : depth);
-        LcOaBasePath::WriteNodeRecord(stream, link->GetNode(), visit.m_index, flags);
-        if (below.empty()) {
+        const WrittenChild *children = level.m_children.data();
+        const size_t size = level.m_children.size();
+        size_t next = level.m_next;
+        // The leaves of a level are written in a row; a child with entered
+        // children of its own opens the level below. No link is entered
+        // during the walk, so the places hold.
+        below.clear();
+        for (; next < size; ++next) {
+            const WrittenChild &visit = children[next];
+            *visit.m_id = nextId++;
+            if (visit.m_link->GetFirstChild()) {
+                childrenOf(visit.m_link, &below);
+                if (!below.empty())
+                    break;
+            }
+            stream->WriteInt32(-depth);
+            writeRecord(visit);
             // Only the boxes of a path are features of the whole route: a
             // map written without them builds no route per path.
-            if (flags & (LcOaBasePath::ImplicitPathBox | LcOaBasePath::ImplicitTailBox)) {
-                LcOaTempPath full(link);
+            if (withBoxes) {
+                LcOaTempPath full(visit.m_link);
                 LcOaTempPath route;
                 full.Copy(&route, rootDepth, 0);
                 route.WritePathFeatures(stream, flags, stream->GetFormatVersion());
             }
+        }
+        if (next >= size) {
+            --open;
             continue;
         }
+        level.m_next = next + 1;
+        stream->WriteInt32(depth);
+        writeRecord(children[next]);
         // Levels are kept for reuse: their lists keep their room.
         if (open == levels.size())
             levels.emplace_back();
-        Level &next = levels[open++];
-        next.m_children.swap(below);
-        next.m_next = 0;
-        next.m_depth = depth + 1;
+        Level &deeper = levels[open++];
+        deeper.m_children.swap(below);
+        deeper.m_next = 0;
+        deeper.m_depth = depth + 1;
     }
     stream->WriteInt32(0);
 }
@@ -712,8 +788,24 @@ void LcOaPathLinkMap::WritePathLinks(LcUWriteStream *stream,
                                      const LcUConstPtrVector<LcOaPathLink> &links) const
 {
     stream->WriteInt32(links.Size());
-    for (int i = 0; i < links.Size(); ++i)
-        WriteLinkId(stream, links[i]);
+    // Links written as they were entered (a selection's, entered before it
+    // is written) each stand at or after the place after the one before.
+    size_t hint = 0;
+    for (int i = 0; i < links.Size(); ++i) {
+        const LcOaPathLink *link = links[i];
+        if (!link) {
+            stream->WriteNat32(kNullId);
+            continue;
+        }
+        const unsigned *found = m_ids.find(link, &hint);
+        const unsigned id = found ? *found : kNullId;
+        if (id == kNullId) {
+            // Writing another number would make the document name another item.
+            stream->SetError(LcUStream::ePARSE_ERROR);
+            continue;
+        }
+        stream->WriteNat32(id);
+    }
 }
 
 void LcOaPathLinkMap::WritePathContents(LcUWriteStream *stream, const LcOaBasePath &path) const

@@ -109,6 +109,10 @@ private:
         {
             return const_cast<unsigned *>(static_cast<const IdTable *>(this)->find(link));
         }
+        // As find, looking first at the place hint names in the order
+        // entered, then setting it to the place after the one found: links
+        // looked up in the order entered are found without probing.
+        const unsigned *find(const LcOaPathLink *link, size_t *hint) const;
         int count(const LcOaPathLink *link) const { return find(link) ? 1 : 0; }
         // Calls visit with every entered link and its number's place, in the
         // order entered; the places hold until the next link is entered.

@@ -437,8 +437,8 @@ TEST_F(PathLinkMapTest, WideGroupsStoreTheirFewEnteredChildrenInSiblingOrder)
         const char *name;
         // Position kTwice holds the same leaf as position 5.
         int twice;
-        // A leaf inserted at the front after the links were made: the links
-        // no longer follow the children one for one.
+        // Where a leaf is inserted after the links were made (-1: none): the
+        // links no longer follow the children one for one.
         int insertAfterLinks;
         // Sibling positions of the entered children of the wide group; -1
         // is the first leaf of the nested group.
@@ -450,22 +450,30 @@ TEST_F(PathLinkMapTest, WideGroupsStoreTheirFewEnteredChildrenInSiblingOrder)
     } cases[] = {
         {"distinct children",
          0,
-         0,
+         -1,
          {39, 3, -1, 17},
          {{1, 0}, {-2, 3}, {-2, 17}, {2, 20}, {-3, 0}, {-2, 39}},
          {6, 2, 5, 3}},
         // The second instance alone takes the first's position: the search
         // starts after the previous entered sibling.
-        {"a child held twice", 1, 0, {30, 2}, {{1, 0}, {-2, 2}, {-2, 5}}, {3, 2}},
+        {"a child held twice", 1, -1, {30, 2}, {{1, 0}, {-2, 2}, {-2, 5}}, {3, 2}},
         {"a child held twice, both entered",
          1,
-         0,
+         -1,
          {30, 5, 2},
          {{1, 0}, {-2, 2}, {-2, 5}, {-2, 30}},
          {4, 3, 2}},
-        {"links made before a child was added", 0, 1, {39, 3}, {{1, 0}, {-2, 4}, {-2, 40}}, {3, 2}},
+        {"links made before a child was added", 0, 0, {39, 3}, {{1, 0}, {-2, 4}, {-2, 40}}, {3, 2}},
+        // Past the added leaf the links stand one place before their nodes:
+        // the nested group's link is not the link at its node's place.
+        {"links made before a child was added between entered ones",
+         0,
+         10,
+         {30, 3, -1},
+         {{1, 0}, {-2, 3}, {2, 21}, {-3, 0}, {-2, 31}},
+         {5, 2, 4}},
         // The nested group's link stands where a leaf now is.
-        {"links made before a child was added, below a group", 0, 1, {-1}, {{1, 0}, {2, 21}, {-3, 0}}, {3}},
+        {"links made before a child was added, below a group", 0, 0, {-1}, {{1, 0}, {2, 21}, {-3, 0}}, {3}},
     };
     for (const Case &c : cases) {
         LcOaPartition *p = new LcOaPartition;
@@ -489,8 +497,8 @@ TEST_F(PathLinkMapTest, WideGroupsStoreTheirFewEnteredChildrenInSiblingOrder)
         }
         p->AddChild(wide);
         ASSERT_EQ(p->BuildRunPaths(), 1) << c.name;
-        if (c.insertAfterLinks)
-            wide->InsertChild(0, new TkPathFuzzLeaf(TkBox(-1, 0, 0, 0, 1, 1)));
+        if (c.insertAfterLinks >= 0)
+            wide->InsertChild(c.insertAfterLinks, new TkPathFuzzLeaf(TkBox(-1, 0, 0, 0, 1, 1)));
         const LcOaPathLink *root = p->GetRootLink();
         const LcOaPathLink *wideLink = Child(root, 0);
         Links entered;
@@ -518,7 +526,7 @@ TEST_F(PathLinkMapTest, WideGroupsStoreTheirFewEnteredChildrenInSiblingOrder)
         });
         EXPECT_EQ(bytes, expected) << c.name;
 
-        if (!c.twice && !c.insertAfterLinks) {
+        if (!c.twice && c.insertAfterLinks < 0) {
             ASSERT_TRUE(TkReadDocument(bytes, [&](LcUReadStream *stream) {
                 LcOaPathLinkMap read(root);
                 read.ReadContentsImplicit(stream, 0);
