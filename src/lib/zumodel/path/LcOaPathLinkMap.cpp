@@ -369,6 +369,27 @@ inline std::pair<unsigned *, bool> LcOaPathLinkMap::IdTable::emplace(const LcOaP
     return {&m_values.back(), true};
 }
 
+void LcOaPathLinkMap::IdTable::EnterSiblings(const LcOaPathLink *const *links, size_t count)
+{
+    if ((m_links.size() + count) * 2 > m_slots.size())
+        reserve(m_links.size() + count);
+    // The table does not grow below, so its slots are reached directly.
+    unsigned *slots = m_slots.data();
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = 0; i < count; ++i) {
+        const LcOaPathLink *link = links[i];
+        size_t slot = PointerSlot(link, mask + 1);
+        unsigned place;
+        while ((place = slots[slot]) != 0 && m_links[place - 1] != link)
+            slot = (slot + 1) & mask;
+        if (place)
+            continue;
+        m_links.push_back(link);
+        m_values.push_back(0u);
+        slots[slot] = (unsigned)m_links.size();
+    }
+}
+
 inline const unsigned *LcOaPathLinkMap::IdTable::find(const LcOaPathLink *link) const
 {
     if (m_slots.empty() || !link)
@@ -448,14 +469,22 @@ void LcOaPathLinkMap::AddPathLinks(const LcUConstPtrVector<LcOaPathLink> &links)
     // The parent of the last link entered is entered too: a sibling of that
     // link enters only itself.
     const LcOaPathLink *enteredParent = nullptr;
-    for (int i = 0; i < links.Size(); ++i) {
+    const int size = links.Size();
+    for (int i = 0; i < size;) {
         const LcOaPathLink *link = links[i];
         if (link && enteredParent && link->GetParent() == enteredParent && m_root && link != m_root) {
-            m_ids.emplace(link);
+            // The siblings that follow it enter in one run.
+            int end = i + 1;
+            while (end < size && links[end] && links[end]->GetParent() == enteredParent &&
+                   links[end] != m_root)
+                ++end;
+            m_ids.EnterSiblings(links.Begin() + i, (size_t)(end - i));
+            i = end;
             continue;
         }
         AddPathLink(link);
         enteredParent = link && link != m_root ? link->GetParent() : nullptr;
+        ++i;
     }
 }
 

@@ -104,6 +104,9 @@ private:
         // says whether it was entered now.
         std::pair<unsigned *, bool> emplace(const LcOaPathLink *link);
         unsigned &operator[](const LcOaPathLink *link) { return *emplace(link).first; }
+        // Enters each of count links (none null) as emplace does, in order,
+        // growing the table once for all of them.
+        void EnterSiblings(const LcOaPathLink *const *links, size_t count);
         const unsigned *find(const LcOaPathLink *link) const;
         unsigned *find(const LcOaPathLink *link)
         {

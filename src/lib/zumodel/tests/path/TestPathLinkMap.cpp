@@ -463,6 +463,8 @@ TEST_F(PathLinkMapTest, WideGroupsStoreTheirFewEnteredChildrenInSiblingOrder)
          {30, 5, 2},
          {{1, 0}, {-2, 2}, {-2, 5}, {-2, 30}},
          {4, 3, 2}},
+        // The second naming of a link enters nothing: it keeps the first's number.
+        {"a link entered twice", 0, -1, {3, 39, 3}, {{1, 0}, {-2, 3}, {-2, 39}}, {2, 3, 2}},
         {"links made before a child was added", 0, 0, {39, 3}, {{1, 0}, {-2, 4}, {-2, 40}}, {3, 2}},
         // Past the added leaf the links stand one place before their nodes:
         // the nested group's link is not the link at its node's place.
