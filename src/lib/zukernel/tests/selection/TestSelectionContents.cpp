@@ -229,17 +229,29 @@ TEST(SelectionContents, PathsKnownUniqueAreAppendedInOrderWithoutNulls)
     } cases[] = {
         {{}, {}, ""},
         {{}, {"G", "X", "H"}, "G,X,H"},
+        {{}, {"G", nullptr, "X"}, "G,X"},
         {{"L"}, {nullptr, "H", nullptr, "X"}, "L,H,X"},
         {{"L", "W"}, {nullptr}, "L,W"},
     };
     for (const auto &c : cases) {
-        LcOpSelection s = m.Make(c.held);
         LcUConstPtrVector<LcOaPathLink> added;
         for (const char *name : c.added)
             added.PushBack(name ? m.links.at(name) : nullptr);
+        const int count = (int)std::count_if(c.added.begin(), c.added.end(), [](const char *n) { return n; });
+        LcOpSelection s = m.Make(c.held);
         s.AddPathsKnownUnique(added);
         EXPECT_EQ(m.Show(s), c.result);
-        EXPECT_EQ(s.GetNumPaths(), (int)c.held.size() + (int)std::count_if(c.added.begin(), c.added.end(),
-                                                                           [](const char *n) { return n; }));
+        EXPECT_EQ(s.GetNumPaths(), (int)c.held.size() + count);
+
+        // Taking gives the same selection; the given list is left empty when
+        // the selection took its room, and as it was when its paths were
+        // copied.
+        LcOpSelection taken = m.Make(c.held);
+        LcUConstPtrVector<LcOaPathLink> given = added;
+        taken.TakePathsKnownUnique(&given);
+        EXPECT_EQ(m.Show(taken), c.result);
+        EXPECT_TRUE(taken == s);
+        const int swapped = c.held.empty() && count == (int)c.added.size();
+        EXPECT_EQ(given.Size(), swapped ? 0 : added.Size()) << c.result;
     }
 }
