@@ -238,55 +238,27 @@ private:
         const int *m_classes;
         W *m_links;
         signed char *m_degree;
-        // The edge has no link. The word is read where it is needed, as
-        // edges are seldom left without one; held in the object, it would
-        // take a register the pairing needs.
-        void Unlink(const EdgeUse &use) const
-        {
-            W u = use.m_edge;
-            m_links[static_cast<size_t>(u - (u >> 2))] = m_stripper->m_none;
-        }
-        // Edge e of triangle t (the word 4t + e) has its link and its first
-        // corner's class at 3t + e, and its second corner's at the next
-        // place, or at 3t for edge 2.
-        static size_t At(W u) { return static_cast<size_t>(u - (u >> 2)); }
-        bool Agree(W u, W v) const
-        {
-            static const signed char kToNext[4] = {1, 1, -2, 0};
-            size_t iu = At(u), iv = At(v);
-            size_t nu = iu + static_cast<size_t>(kToNext[u & 3]),
-                   nv = iv + static_cast<size_t>(kToNext[v & 3]);
-            return m_classes[iu] == m_classes[nv] && m_classes[nu] == m_classes[iv];
-        }
-        // Links the two edges, or leaves them for the caller to unlink
-        // (returning true) when their classes differ; the link of every
-        // edge is written once, whichever way it goes, with no store the
-        // usual case does not need.
-        bool operator()(const EdgeUse &away, const EdgeUse &towards) const
+        void operator()(const EdgeUse &away, const EdgeUse &towards) const
         {
             W u = away.m_edge, v = towards.m_edge;
             if ((u >> 2) == (v >> 2)) {
                 m_stripper->Pair(*m_part, away, towards);
-                return false;
+                return;
             }
-            if (!Agree(u, v))
-                return true;
-            m_links[At(u)] = v;
-            m_links[At(v)] = u;
-            if (kCounts) {
-                ++m_degree[Tri(u)];
-                ++m_degree[Tri(v)];
-            }
-            return false;
-        }
-        // After operator() returned true for some pair at a point: unlinks
-        // the pair when its classes differ.
-        void UnlinkApart(const EdgeUse &away, const EdgeUse &towards) const
-        {
-            W u = away.m_edge, v = towards.m_edge;
-            if ((u >> 2) != (v >> 2) && !Agree(u, v)) {
-                Unlink(away);
-                Unlink(towards);
+            // Edge e of triangle t (the word 4t + e) has its link and its
+            // first corner's class at 3t + e, and its second corner's at the
+            // next place, or at 3t for edge 2.
+            static const signed char kToNext[4] = {1, 1, -2, 0};
+            size_t iu = static_cast<size_t>(u - (u >> 2)), iv = static_cast<size_t>(v - (v >> 2));
+            size_t nu = iu + static_cast<size_t>(kToNext[u & 3]),
+                   nv = iv + static_cast<size_t>(kToNext[v & 3]);
+            if (m_classes[iu] == m_classes[nv] && m_classes[nu] == m_classes[iv]) {
+                m_links[iu] = v;
+                m_links[iv] = u;
+                if (kCounts) {
+                    ++m_degree[Tri(u)];
+                    ++m_degree[Tri(v)];
+                }
             }
         }
     };
@@ -295,7 +267,6 @@ private:
     template <class F>
     void PairPoint(Part &part, EdgeUse *away, int numAway, EdgeUse *towards, int numTowards, F pair);
     void Pair(Part &part, const EdgeUse &away, const EdgeUse &towards);
-    void Unlink(const EdgeUse *begin, const EdgeUse *end);
     void MarkCrowded(Part &part, const EdgeUse &use);
     void LinkCrowded();
     void LinkByListWalk(int a, int e);
@@ -536,10 +507,9 @@ bool Stripper<W>::RunParts(std::vector<Part> &parts, F work)
     return true;
 }
 
-// Clears the degrees of the part's triangles and marks those whose vertices
-// and points are all in range as linkable, giving the others no links; with
-// `count`, also counts the entries of every point list (when one part takes
-// every point).
+// Clears the links of the part's triangles and marks those whose vertices
+// and points are all in range as linkable; with `count`, also counts the
+// entries of every point list (when one part takes every point).
 template <class W>
 void Stripper<W>::Check(Part &part, bool count)
 {
@@ -582,15 +552,14 @@ void Stripper<W>::CheckTriangles(Part &part)
     W *const lists = m_first + 1;
     bool own = part.m_own_vertices;
     size_t numLinkable = part.m_num_linkable;
-    // Every triangle of the part starts with no links counted. The links
-    // of a linkable triangle are written as its edges are paired; those of
-    // a gathered triangle that is not linkable are none.
+    // Every triangle of the part starts without links, in two runs of
+    // stores instead of four stores per triangle.
     {
         size_t begin = std::min(part.m_word_begin * 64, static_cast<size_t>(m_capacity));
         size_t end = std::min(part.m_word_end * 64, static_cast<size_t>(m_capacity));
+        std::fill(links + 3 * begin, links + 3 * end, none);
         std::fill(degree + begin, degree + end, static_cast<signed char>(0));
     }
-    auto unlinkable = [links, none](int u) { std::fill_n(links + 3 * static_cast<size_t>(u), 3, none); };
     // Nonzero once a triangle is met that does not have the vertices 3t,
     // 3t + 1, 3t + 2.
     int64_t apart = 0;
@@ -661,15 +630,11 @@ void Stripper<W>::CheckTriangles(Part &part)
             int c0 = c[0], c1 = c[1], c2 = c[2];
             int64_t v = 3 * static_cast<int64_t>(u);
             apart |= (c0 ^ v) | (c1 ^ (v + 1)) | (c2 ^ (v + 2));
-            if ((largest(c0, c1, c2) >= numVertices) | (u >= triLimit)) {
-                unlinkable(u);
+            if ((largest(c0, c1, c2) >= numVertices) | (u >= triLimit))
                 continue;
-            }
             int p0 = vindex[c0], p1 = vindex[c1], p2 = vindex[c2];
-            if (largest(p0, p1, p2) >= numPoints) {
-                unlinkable(u);
+            if (largest(p0, p1, p2) >= numPoints)
                 continue;
-            }
             linkable |= uint64_t(1) << bit;
             if (kMasks) {
                 auto owner = [this](int from, int to) {
@@ -879,16 +844,6 @@ inline void Stripper<W>::Pair(Part &part, const EdgeUse &away, const EdgeUse &to
     }
 }
 
-// The links of the edges listed at a point are written only as the point's
-// edges are paired: first none for every edge, where the pairing of the
-// point may not reach each one. Kept out of the loop over the points.
-template <class W>
-[[gnu::noinline]] void Stripper<W>::Unlink(const EdgeUse *begin, const EdgeUse *end)
-{
-    for (const EdgeUse *use = begin; use != end; ++use)
-        m_links[static_cast<size_t>(use->m_edge - (use->m_edge >> 2))] = m_none;
-}
-
 template <class W>
 void Stripper<W>::MarkCrowded(Part &part, const EdgeUse &use)
 {
@@ -937,10 +892,9 @@ void Stripper<W>::PairSorted(Part &part, EdgeUse *away, size_t numAway, EdgeUse 
 // Pairs the edges of a point with at most four edges each way, all compared
 // at once: each edge away from the point against every edge towards it and
 // every other edge away from it. Calls pair(away, towards) for each edge
-// that exactly one triangle runs each way and pair.Unlink(use) for each
-// edge that no triangle runs the other way, and returns true; returns
-// false, with nothing done, when an edge is crowded, for the caller to
-// settle the point one edge at a time. The lists lie in the table of edges, which has
+// that exactly one triangle runs each way, and returns true; returns false,
+// with nothing done, when an edge is crowded, for the caller to settle the
+// point one edge at a time. The lists lie in the table of edges, which has
 // room for four entries past its last, so four entries are read from each.
 template <class W>
 template <class F>
@@ -979,16 +933,6 @@ inline bool Stripper<W>::PairFew(const EdgeUse *away, int numAway, const EdgeUse
     if (_mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(single, met))))
         return false;
     int pairs = _mm_movemask_ps(_mm_castsi128_ps(single));
-    // Every edge listed here has its link written: each pair links one edge
-    // each way, and when an edge is left over, every edge is first given
-    // none, which the pairs then overwrite.
-    static const signed char kTwiceBits[16] = {0, 2, 2, 4, 2, 4, 4, 6, 2, 4, 4, 6, 4, 6, 6, 8};
-    if (kTwiceBits[pairs] != numAway + numTowards) [[unlikely]] {
-        for (int i = 0; i < numAway; ++i)
-            pair.Unlink(away[i]);
-        for (int j = 0; j < numTowards; ++j)
-            pair.Unlink(towards[j]);
-    }
     if (!pairs)
         return true;
     __m128i step = _mm_or_si128(
@@ -996,16 +940,9 @@ inline bool Stripper<W>::PairFew(const EdgeUse *away, int numAway, const EdgeUse
         _mm_or_si128(_mm_and_si128(e2, _mm_set1_epi32(2)), _mm_and_si128(e3, _mm_set1_epi32(3))));
     alignas(16) int32_t steps[4];
     _mm_store_si128(reinterpret_cast<__m128i *>(steps), step);
-    bool apart = false;
-    for (int rest = pairs; rest; rest &= rest - 1) {
-        int i = __builtin_ctz(static_cast<unsigned>(rest));
-        apart |= pair(away[i], towards[(i + steps[i]) & 3]);
-    }
-    if (apart) [[unlikely]] {
-        for (; pairs; pairs &= pairs - 1) {
-            int i = __builtin_ctz(static_cast<unsigned>(pairs));
-            pair.UnlinkApart(away[i], towards[(i + steps[i]) & 3]);
-        }
+    for (; pairs; pairs &= pairs - 1) {
+        int i = __builtin_ctz(static_cast<unsigned>(pairs));
+        pair(away[i], towards[(i + steps[i]) & 3]);
     }
     return true;
 }
@@ -1042,17 +979,14 @@ void Stripper<W>::PairPointsAs(Part &part)
         int numAway = static_cast<int>(towards - away);
         int numTowards = static_cast<int>(first[2 * p + 2] - first[2 * p + 1]);
         // Nothing to link without an edge each way.
-        if (numAway == 0 || numTowards == 0) {
-            Unlink(away, towards + numTowards);
+        if (numAway == 0 || numTowards == 0)
             continue;
-        }
 #if defined(__SSE2__)
         if constexpr (sizeof(EdgeUse) == 8) {
             if (numAway <= 4 && numTowards <= 4 && PairFew(away, numAway, towards, numTowards, pair))
                 continue;
         }
 #endif
-        Unlink(away, towards + numTowards);
         PairPoint(part, away, numAway, towards, numTowards, pair);
     }
 }
