@@ -66,6 +66,10 @@ namespace
 // no more than kMaxTries walks are measured per strip.
 const int kGoodWalk = 4;
 const int kMaxTries = 3;
+// A strip's walk fetches the links and the degree of the triangle this many
+// pairs of steps ahead: far enough that they come from memory in time on a
+// machine whose other work has pushed them out of the caches.
+const int kWalkAhead = 12;
 // A link is one word per triangle edge: the neighbour times four plus the
 // neighbour's edge back. Meshes of up to kMaxNarrowTris triangles use 32-bit
 // words (the largest word, for "no link" on a mesh of that size, still
@@ -1331,12 +1335,19 @@ void Stripper<W>::EmitStripsAs()
                 if (degree[b] < 0)
                     break;
                 // Strips over regular meshes advance by the same number of
-                // triangles every two steps: fetch the links a dozen steps on
-                // at that stride, so that they are in the cache when the walk
-                // comes to them (a wrong guess costs only the fetch).
-                int64_t ahead = b + 6 * (static_cast<int64_t>(b) - before);
-                if (static_cast<uint64_t>(ahead) < capacity)
-                    __builtin_prefetch(links + 3 * ahead);
+                // triangles every two steps: fetch what the walk will read
+                // kWalkAhead such pairs of steps on, the links of the
+                // triangle there and of the one after it (which may end on
+                // the next line) and its degree, so that they are in the
+                // cache when the walk comes to them (a wrong guess costs only
+                // the fetches).
+                int64_t ahead = b + kWalkAhead * (static_cast<int64_t>(b) - before);
+                if (static_cast<uint64_t>(ahead) + 1 < capacity) {
+                    const W *l = links + 3 * ahead;
+                    __builtin_prefetch(l);
+                    __builtin_prefetch(l + 5);
+                    __builtin_prefetch(degree + ahead);
+                }
                 before = a;
                 int n = Edge(w);
                 *out++ = vertex(b, kPrev[n]);
