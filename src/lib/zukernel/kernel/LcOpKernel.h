@@ -55,7 +55,6 @@ class LcUChunkFile;
 struct LcOpKernelFileData;
 class LcOpProgress;
 class LcOpTarnwickScene;
-class LcOpUndoReadToken;
 class LcOpUndoWriteToken;
 class LcUWideStringBuffer;
 
@@ -510,9 +509,6 @@ private:
     LcOpUndoBlockList m_redo;
     LcOpUndoBlockList m_context;
     LcOpUndoWriteToken *m_token = nullptr;
-    // The read of the step a replay restores, whose routes the records it
-    // writes for the opposite direction may copy; none outside a replay.
-    const LcOpUndoReadToken *m_replay_token = nullptr;
     LcOpElementBitmask m_context_classes;
     std::string m_context_name;
     int m_interactive_depth = 0;

@@ -125,8 +125,7 @@ int LcOpKernel::RecordUndo(LcOpLock *lock, const LcOpElementClass *elementClass,
             m_context_classes.Set(index, 1);
         }
     }
-    m_context.PushElement(m_token, elementClass, element, type, object,
-                          m_replay_token ? m_replay_token->GetRoute() : nullptr);
+    m_context.PushElement(m_token, elementClass, element, type, object);
     return 1;
 }
 
@@ -255,7 +254,8 @@ int LcOpKernel::RestoreUndoData(LcOpUndoBlockList *list, UndoStatus status)
     BeginEdit(name.c_str());
     LcOpUndoReadToken *token = scratch.BeginRead(this, action);
     ok = token != nullptr;
-    m_replay_token = token;
+    // The records this replay writes may copy the routes it reads.
+    m_context.SetKnownRoute(token ? token->GetRoute() : nullptr);
     while (ok && scratch.CanRead(token)) {
         void *object = nullptr;
         LockType recorded = eLOCK_PARTS;
@@ -275,7 +275,7 @@ int LcOpKernel::RestoreUndoData(LcOpUndoBlockList *list, UndoStatus status)
             Update(lock, c->GetShadowedPart());
         Unlock(lock);
     }
-    m_replay_token = nullptr;
+    m_context.SetKnownRoute(nullptr);
     if (token)
         scratch.EndRead(token);
     EndEdit();

@@ -345,7 +345,7 @@ LcOpUndoWriteToken *LcOpUndoBlockList::BeginWrite(LcOpState *state, LcOpElementR
 
 int LcOpUndoBlockList::PushElement(LcOpUndoWriteToken *token, const LcOpElementClass *elementClass,
                                    const LcOpElement *element, LcOpPluginEnum::LockType lockType,
-                                   void *target, const LcOpUndoRoute::Stored *known)
+                                   void *target)
 {
     if (!token || !elementClass || elementClass->GetIndex() < 0)
         return 0;
@@ -364,6 +364,7 @@ int LcOpUndoBlockList::PushElement(LcOpUndoWriteToken *token, const LcOpElementC
         token->WriteNodeImplicit(static_cast<LcOaNode *>(target));
     else if (type == LcOpPluginEnum::eLOCK_FRAGMENT) {
         auto *fragment = static_cast<LcOaFragment *>(target);
+        const LcOpUndoRoute::Stored *known = m_known_route;
         if (!known || !fragment || known->m_target != fragment ||
             !LcOpUndoRoute::WriteFragRoute(stream, fragment, *known))
             token->WriteFragImplicit(fragment);

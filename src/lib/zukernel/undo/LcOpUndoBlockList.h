@@ -69,13 +69,14 @@ public:
     void Pop();
 
     LcOpUndoWriteToken *BeginWrite(LcOpState *state, LcOpElementRWContext::Action action);
-    // One element record; 1, or 0 on failure (nothing is then added). A
-    // known route is the route a replay just read for the item it restores:
-    // the record of a fragment it names is written with the same bytes from
-    // it where it can be copied (LcOpUndoRoute::WriteFragRoute).
+    // One element record; 1, or 0 on failure (nothing is then added).
     int PushElement(LcOpUndoWriteToken *token, const LcOpElementClass *elementClass,
-                    const LcOpElement *element, LcOpPluginEnum::LockType lockType, void *target,
-                    const LcOpUndoRoute::Stored *known = nullptr);
+                    const LcOpElement *element, LcOpPluginEnum::LockType lockType, void *target);
+    // The route a replay just read for the item it restores, kept by the
+    // replay's read (none outside a replay): a fragment record of the item
+    // it names is written from it, with the same bytes, where it can be
+    // copied (LcOpUndoRoute::WriteFragRoute).
+    void SetKnownRoute(const LcOpUndoRoute::Stored *route) { m_known_route = route; }
     // The object-table record; deletes the token.
     int EndWrite(LcOpUndoWriteToken *token);
 
@@ -152,4 +153,5 @@ private:
     // The deflater of PushCompressed, made at its first record and kept,
     // with its block and reset deflate state, for the next ones.
     std::unique_ptr<LcUZFilter> m_compressor;
+    const LcOpUndoRoute::Stored *m_known_route = nullptr;
 };

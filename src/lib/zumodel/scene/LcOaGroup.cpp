@@ -125,11 +125,8 @@ int LcOaGroup::FindChild(const LcOaNode *node) const
     return -1;
 }
 
-int LcOaGroup::HoldsEachChildOnce() const
+int LcOaGroup::FindWhetherEachChildOnce() const
 {
-    std::uint64_t answer = m_once_answer.load(std::memory_order_relaxed);
-    if (answer >> 1 == m_children_stamp)
-        return (int)(answer & 1);
     // An open-addressed table of the children at most half full, kept for
     // the thread: one probe sequence a child, no allocation once grown.
     thread_local std::vector<const LcOaNode *> table;

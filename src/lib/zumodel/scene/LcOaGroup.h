@@ -57,7 +57,11 @@ public:
     // where a child stands is the first place it stands. Found in one pass
     // over the children the first time it is asked after a change, and kept
     // under the children stamp.
-    int HoldsEachChildOnce() const;
+    int HoldsEachChildOnce() const
+    {
+        std::uint64_t answer = m_once_answer.load(std::memory_order_relaxed);
+        return answer >> 1 == m_children_stamp ? (int)(answer & 1) : FindWhetherEachChildOnce();
+    }
 
     // Each of these answers 1 when done, 0 when refused and nothing changed:
     // a null node, an index out of range, or a node that is this group or
@@ -84,6 +88,8 @@ private:
 
     // A fresh stamp after every change of the children.
     void TouchChildren();
+    // Walks the children for HoldsEachChildOnce and keeps the answer.
+    int FindWhetherEachChildOnce() const;
 
     std::vector<LcOaNode *> m_children;
     std::uint64_t m_children_stamp = 0;
