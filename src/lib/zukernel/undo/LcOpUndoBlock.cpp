@@ -1,6 +1,5 @@
 #include "undo/LcOpUndoBlock.h"
 
-#include <cstring>
 #include <new>
 
 #include "memory/LcUMemory.h"
@@ -22,16 +21,4 @@ void LcOpUndoBlock::Destroy(LcOpUndoBlock *block)
 {
     if (block)
         LcUMemory::Dealloc(block, sizeof(LcOpUndoBlock), alignof(LcOpUndoBlock));
-}
-
-unsigned LcOpUndoBlock::ReadWord(int offset) const
-{
-    unsigned value;
-    std::memcpy(&value, m_bytes + offset, sizeof value);
-    return value;
-}
-
-void LcOpUndoBlock::WriteWord(int offset, unsigned value)
-{
-    std::memcpy(m_bytes + offset, &value, sizeof value);
 }

@@ -8,6 +8,8 @@
 // block's place in its chain.
 #pragma once
 
+#include <cstring>
+
 class LcOpUndoBlock
 {
 public:
@@ -34,8 +36,14 @@ public:
 
     unsigned char *At(int offset) { return m_bytes + offset; }
     const unsigned char *At(int offset) const { return m_bytes + offset; }
-    unsigned ReadWord(int offset) const;
-    void WriteWord(int offset, unsigned value);
+    // Inline: every record read or written finds its length here.
+    unsigned ReadWord(int offset) const
+    {
+        unsigned value;
+        std::memcpy(&value, m_bytes + offset, sizeof value);
+        return value;
+    }
+    void WriteWord(int offset, unsigned value) { std::memcpy(m_bytes + offset, &value, sizeof value); }
 };
 
 // A position in a list: a block and an offset within its byte image.

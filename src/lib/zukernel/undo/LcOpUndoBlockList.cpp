@@ -457,9 +457,8 @@ const LcOpElementClass *LcOpUndoBlockList::ReadElementHdr(LcOpUndoReadToken *tok
     unsigned key = stream->ReadNat32();
     unsigned number = key & kKeyClassMask;
     unsigned type = key >> kKeyLockShift;
-    const LcOpElementClass *c = nullptr;
-    if (!stream->IsError() && (int)number < LcOpElement::GetNumElements())
-        c = LcOpElement::GetClass((int)number);
+    // A number past the registered classes has no class.
+    const LcOpElementClass *c = stream->IsError() ? nullptr : LcOpElement::GetClass((int)number);
     if (c) {
         if (lockType)
             *lockType = (LcOpPluginEnum::LockType)type;

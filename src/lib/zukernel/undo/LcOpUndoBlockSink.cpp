@@ -200,11 +200,14 @@ void LcOpUndoBlockSink::AbortRecord()
 
 void LcOpUndoBlockSink::SetReadRange(LcOpUndoPos from, LcOpUndoPos to)
 {
-    m_blocks.clear();
     if (to.m_block && from.m_block == to.m_block) {
-        // Most records lie in one block.
-        m_blocks.push_back(to.m_block);
+        // Most records lie in one block: the list of one keeps its place.
+        if (m_blocks.size() == 1)
+            m_blocks[0] = to.m_block;
+        else
+            m_blocks.assign(1, to.m_block);
     } else {
+        m_blocks.clear();
         for (LcOpUndoBlock *b = to.m_block; b; b = b->m_older) {
             m_blocks.push_back(b);
             if (b == from.m_block)
