@@ -507,7 +507,10 @@ int LcOpUndoBlockList::ReadElement(LcOpUndoReadToken *token, LcOpElementList *li
         if (!element)
             return 0;
         if (LcOaPathLinkMap *map = token->GetPathLinkMap()) {
-            map->Reset(token->GetPartition() ? token->GetPartition()->GetFirstInstance() : nullptr);
+            // Reading the map's contents starts every read number afresh, and
+            // reading never looks at the numbers entered for writing: only the
+            // root is set here.
+            map->SetRoot(token->GetPartition() ? token->GetPartition()->GetFirstInstance() : nullptr);
             // The maps of all the elements of one undo read share its list of
             // child names.
             map->ReadContentsImplicit(stream, 0, token->GetImplicitChildNames());
