@@ -58,18 +58,8 @@ LcOaFragment *LcOpUndoRoute::FragmentAt(LcUReadStream *stream, const LcOaTempPat
     int position = stream->ReadInt32();
     if (stream->IsError() || route.Size() == 0)
         return nullptr;
-    // The route's link, as FindFragPath finds it: a tail of one instance
-    // (the usual case) has that one when it lies on the route.
-    const LcOaNode *tail = route.GetNode(route.Size() - 1);
-    if (!tail->IsGeometry())
-        return nullptr;
-    const LcOaPathLink *first = tail->GetFirstInstance();
-    const LcOaPathLink *found =
-        first && !first->GetNextInstance() ? route.FindContainingLink(first) : route.FindLink();
-    if (!found || !found->IsFragPath())
-        return nullptr;
-    const LcOaFragPath *link = static_cast<const LcOaFragPath *>(found);
-    if (position < 0 || position >= link->GetNumFragments())
+    const LcOaFragPath *link = route.FindFragPath();
+    if (!link || position < 0 || position >= link->GetNumFragments())
         return nullptr;
     return static_cast<LcOaFragment *>(link->GetFragment(position));
 }

@@ -198,7 +198,11 @@ const LcOaFragPath *LcOaBasePath::FindFragPath() const
 {
     if (m_nodes.empty() || !m_nodes.back()->IsGeometry())
         return nullptr;
-    const LcOaPathLink *link = FindLink();
+    // A geometry node seldom stands at more than one place: its one link,
+    // when it lies on this path, answered here without FindLink's call,
+    // since undo and selections ask this once a record.
+    const LcOaPathLink *first = m_nodes.back()->GetFirstInstance();
+    const LcOaPathLink *link = first && !first->GetNextInstance() ? FindContainingLink(first) : FindLink();
     return link && link->IsFragPath() ? static_cast<const LcOaFragPath *>(link) : nullptr;
 }
 
