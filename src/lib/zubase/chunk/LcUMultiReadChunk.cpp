@@ -152,18 +152,27 @@ const std::vector<LcUStreamFilter *> *LcUMultiReadChunk::GetSegmentFilters() con
     return m_segment_reader ? &m_segment_reader->GetFilters() : nullptr;
 }
 
+int LcUMultiReadChunk::ReadRawBytesAtOnce(std::uint64_t pos, unsigned char *out, std::uint32_t size)
+{
+    LcUReadChunkStream *container = GetContainer();
+    LcUChunkFile *file = container ? container->GetFile() : nullptr;
+    if (!file || size == 0 || pos < GetStartFilePtr() || pos > ChunkEnd() || size > ChunkEnd() - pos)
+        return 0;
+    LcUFileURLHandle *handle = nullptr;
+    LcUFileURL *url = file->GetFileURL(&handle);
+    return url && handle && url->ReadLocal(handle, pos, out, size);
+}
+
 int LcUMultiReadChunk::ReadRawBytes(std::uint64_t pos, unsigned char *out, std::uint32_t size)
 {
+    // A local file as it was opened is read at once, leaving the blocks
+    // queued for the chunk's own reads in place.
+    if (ReadRawBytesAtOnce(pos, out, size))
+        return 1;
     LcUReadChunkStream *container = GetContainer();
     LcUChunkFile *file = container ? container->GetFile() : nullptr;
     if (!file || pos < GetStartFilePtr() || pos > ChunkEnd() || size > ChunkEnd() - pos)
         return 0;
-    // A local file as it was opened is read at once, leaving the blocks
-    // queued for the chunk's own reads in place.
-    LcUFileURLHandle *handle = nullptr;
-    LcUFileURL *url = file->GetFileURL(&handle);
-    if (url && handle && size > 0 && url->ReadLocal(handle, pos, out, size))
-        return 1;
     const std::uint64_t saved = file->GetFilePtr();
     int ok = file->SetFilePtr(pos) && file->Read(out, size) == size;
     if (!file->SetFilePtr(saved))

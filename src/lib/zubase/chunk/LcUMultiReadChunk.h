@@ -106,6 +106,11 @@ public:
     // only within the chunk. 1 when all of them were read. The file's
     // position is left as it was.
     int ReadRawBytes(std::uint64_t pos, unsigned char *out, std::uint32_t size);
+    // ReadRawBytes where no read of the chunk's own is needed: a local file
+    // as it was opened, read at once. Threads may call it side by side
+    // while the chunk is neither read nor changed. 0, with nothing read,
+    // where the bytes can only come through the chunk's file.
+    int ReadRawBytesAtOnce(std::uint64_t pos, unsigned char *out, std::uint32_t size);
     // Decodes segments of a segmented chunk into memory, each alone from
     // its bytes in the file, to what the segment file would hold of it:
     // decoded[i] gets segment segments[i]'s bytes, S of them for every

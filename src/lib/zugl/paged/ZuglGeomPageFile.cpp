@@ -34,6 +34,14 @@ int ZuglGeomPageFile::IsSameRawStoredForm(unsigned, ZuglGeomPageFile *, unsigned
     return 0;
 }
 
+void ZuglGeomPageFile::AreSameRawStoredForms(const std::vector<PagePair> &pairs,
+                                             std::vector<unsigned char> *same)
+{
+    same->resize(pairs.size());
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        (*same)[i] = (unsigned char)IsSameRawStoredForm(pairs[i].id, pairs[i].other, pairs[i].other_id);
+}
+
 void ZuglGeomPageFile::ExpectStoredFormReads(const std::vector<unsigned> &) {}
 
 ZuglGeometry *ZuglGeomPageFile::ReadGeom(unsigned id, Type type, Status *status, LcUPage::Action action,

@@ -39,6 +39,17 @@ public:
     // bytes of their files in the same way, so that their stored forms are
     // equal; found without decoding either. 0 says nothing of their forms.
     virtual int IsSameRawStoredForm(unsigned id, ZuglGeomPageFile *other, unsigned otherId);
+    // Page id here and page other_id of other.
+    struct PagePair
+    {
+        unsigned id;
+        ZuglGeomPageFile *other;
+        unsigned other_id;
+    };
+    // What IsSameRawStoredForm tells of every pair, asked all at once so
+    // that the file may compare their bytes side by side: (*same)[i] for
+    // pairs[i]. Here one pair after the other.
+    virtual void AreSameRawStoredForms(const std::vector<PagePair> &pairs, std::vector<unsigned char> *same);
     // The pages whose stored forms are about to be read, in the order they
     // will be, so that the file may decode them ahead, on other threads;
     // ReadStoredForm gives what it would without it. An empty list ends

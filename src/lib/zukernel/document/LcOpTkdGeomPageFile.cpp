@@ -3,9 +3,12 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <mutex>
 #include <thread>
 #include <unordered_set>
@@ -49,33 +52,41 @@ private:
     LcUZFilter *m_filter;
 };
 
-template <typename T>
-void AppendValue(std::vector<unsigned char> *out, T value)
-{
-    unsigned char bytes[sizeof(T)];
-    std::memcpy(bytes, &value, sizeof(T));
-    out->insert(out->end(), bytes, bytes + sizeof(T));
-}
-
 // The bytes of the key that begins a stored form: read version,
 // compression flags, the three precisions, the coordinate precision and
 // the sub-stream's size.
-constexpr std::uint64_t kStoredFormKeyBytes = sizeof(std::int32_t) + sizeof(std::uint32_t) +
-                                              3 * sizeof(std::uint8_t) + sizeof(float) +
-                                              sizeof(std::uint64_t);
+constexpr std::size_t kStoredFormKeyBytes = sizeof(std::int32_t) + sizeof(std::uint32_t) +
+                                            3 * sizeof(std::uint8_t) + sizeof(float) + sizeof(std::uint64_t);
+using FormKeyBytes = std::array<unsigned char, kStoredFormKeyBytes>;
+
+template <typename T>
+unsigned char *PutValue(unsigned char *at, T value)
+{
+    std::memcpy(at, &value, sizeof(T));
+    return at + sizeof(T);
+}
 
 // The key of a form read at version, under the document's compression
 // record, of a sub-stream of size bytes.
+FormKeyBytes FormKey(int version, const ZuglCompress &compress, std::uint64_t size)
+{
+    FormKeyBytes key;
+    unsigned char *at = key.data();
+    at = PutValue<std::int32_t>(at, version);
+    at = PutValue<std::uint32_t>(at, compress.GetFlags());
+    at = PutValue<std::uint8_t>(at, compress.GetNormalPrecision());
+    at = PutValue<std::uint8_t>(at, compress.GetColourPrecision());
+    at = PutValue<std::uint8_t>(at, compress.GetTextureCoordinatePrecision());
+    at = PutValue<float>(at, compress.GetCoordinatePrecision());
+    PutValue<std::uint64_t>(at, size);
+    return key;
+}
+
 void AppendFormKey(std::vector<unsigned char> *form, int version, const ZuglCompress &compress,
                    std::uint64_t size)
 {
-    AppendValue<std::int32_t>(form, version);
-    AppendValue<std::uint32_t>(form, compress.GetFlags());
-    AppendValue<std::uint8_t>(form, compress.GetNormalPrecision());
-    AppendValue<std::uint8_t>(form, compress.GetColourPrecision());
-    AppendValue<std::uint8_t>(form, compress.GetTextureCoordinatePrecision());
-    AppendValue<float>(form, compress.GetCoordinatePrecision());
-    AppendValue<std::uint64_t>(form, size);
+    const FormKeyBytes key = FormKey(version, compress, size);
+    form->insert(form->end(), key.begin(), key.end());
 }
 
 // Raw bytes are compared in pieces of this size.
@@ -83,6 +94,9 @@ constexpr std::uint32_t kRawPiece = 65536;
 // Threads decoding ahead at most, for every page file together: a window
 // decodes in a few milliseconds.
 constexpr unsigned kMaxDecodeWorkers = 16;
+// Raw bytes read at once from each file at most when comparing segments:
+// a run of segments is one read and one task.
+constexpr std::uint64_t kRawRun = 1u << 18;
 // Segment comparisons kept per file at most.
 constexpr std::size_t kKeptSegmentPairs = 1u << 16;
 
@@ -237,10 +251,10 @@ void LcOpTkdGeomPageFile::GeometryEdited(ZuglGeomRef *ref)
 
 std::uint64_t LcOpTkdGeomPageFile::GetStoredFormLength(unsigned id)
 {
-    if (id == 0 || GetNumEntries() < 2 || id > GetNumEntries())
+    LcOpTkdGeometryReadChunk *chunk = id ? GetChunk() : nullptr;
+    if (!chunk || chunk->GetNumStreams() < 2 || id > (unsigned)chunk->GetNumStreams())
         return 0;
-    LcOpTkdGeometryReadChunk *chunk = GetChunk();
-    const std::uint64_t size = chunk ? chunk->GetStreamSize((int)id - 1) : 0;
+    const std::uint64_t size = chunk->GetStreamSize((int)id - 1);
     return size == 0 ? 0 : kStoredFormKeyBytes + size;
 }
 
@@ -286,24 +300,22 @@ struct LcOpTkdGeomPageFile::RawSource
     LcOpTkdGeometryReadChunk *chunk = nullptr;
     LcUMultiReadChunk::RawPlace place;
     // The key its form begins with.
-    std::vector<unsigned char> key;
+    FormKeyBytes key{};
 };
 
 int LcOpTkdGeomPageFile::GetRawSource(unsigned id, RawSource *source)
 {
-    if (id == 0 || GetNumEntries() < 2 || id > GetNumEntries())
-        return 0;
-    LcOpTkdGeometryReadChunk *chunk = GetChunk();
-    if (!chunk || chunk->IsError() || !chunk->GetRawPlace((int)id - 1, &source->place))
+    LcOpTkdGeometryReadChunk *chunk = id ? GetChunk() : nullptr;
+    if (!chunk || chunk->GetNumStreams() < 2 || id > (unsigned)chunk->GetNumStreams() || chunk->IsError() ||
+        !chunk->GetRawPlace((int)id - 1, &source->place))
         return 0;
     // Text streams keep no form; the version read at must be known.
     if (chunk->GetStream()->IsAscii() || chunk->GetStreamVersion() <= 0)
         return 0;
     source->chunk = chunk;
-    source->key.clear();
-    AppendFormKey(&source->key, chunk->GetStreamVersion(),
-                  m_document->GetStream()->GetGeometryContext()->GetCompress(),
-                  chunk->GetStreamSize((int)id - 1));
+    source->key =
+        FormKey(chunk->GetStreamVersion(), m_document->GetStream()->GetGeometryContext()->GetCompress(),
+                chunk->GetStreamSize((int)id - 1));
     return 1;
 }
 
@@ -461,36 +473,170 @@ int SameDecoding(const LcUReadChunk *a, LcUZFilter *a_zlib, const std::vector<Lc
 
 } // namespace
 
+int LcOpTkdGeomPageFile::RawSourcesAlike(unsigned id, LcOpTkdGeomPageFile *theirs, unsigned otherId,
+                                         RawSource *mine, RawSource *their)
+{
+    if (!theirs || !GetRawSource(id, mine) || !theirs->GetRawSource(otherId, their))
+        return 0;
+    LcOpTkdGeometryReadChunk *a = mine->chunk;
+    LcOpTkdGeometryReadChunk *b = their->chunk;
+    if (mine->key != their->key || a->GetSegmentSize() != b->GetSegmentSize() ||
+        mine->place.skip != their->place.skip ||
+        mine->place.last - mine->place.first != their->place.last - their->place.first ||
+        mine->place.ends_chunk != their->place.ends_chunk)
+        return 0;
+    const std::vector<LcUStreamFilter *> *a_filters = a->GetSegmentFilters();
+    const std::vector<LcUStreamFilter *> *b_filters = b->GetSegmentFilters();
+    return a_filters && b_filters &&
+           SameDecoding(a, m_document->GetStream()->GetZFilter(), *a_filters, b,
+                        theirs->m_document->GetStream()->GetZFilter(), *b_filters);
+}
+
 int LcOpTkdGeomPageFile::IsSameRawStoredForm(unsigned id, ZuglGeomPageFile *other, unsigned otherId)
 {
     auto *theirs = dynamic_cast<LcOpTkdGeomPageFile *>(other);
     RawSource mine, their;
-    if (!theirs || !GetRawSource(id, &mine) || !theirs->GetRawSource(otherId, &their))
+    if (!RawSourcesAlike(id, theirs, otherId, &mine, &their))
         return 0;
-    LcOpTkdGeometryReadChunk *a = mine.chunk;
-    LcOpTkdGeometryReadChunk *b = their.chunk;
-    if (mine.key != their.key || a->GetSegmentSize() != b->GetSegmentSize() ||
-        mine.place.skip != their.place.skip ||
-        mine.place.last - mine.place.first != their.place.last - their.place.first ||
-        mine.place.ends_chunk != their.place.ends_chunk)
-        return 0;
-    const std::vector<LcUStreamFilter *> *a_filters = a->GetSegmentFilters();
-    const std::vector<LcUStreamFilter *> *b_filters = b->GetSegmentFilters();
-    if (!a_filters || !b_filters ||
-        !SameDecoding(a, m_document->GetStream()->GetZFilter(), *a_filters, b,
-                      theirs->m_document->GetStream()->GetZFilter(), *b_filters))
-        return 0;
-    std::vector<unsigned char> a_piece, b_piece;
     for (int k = 0; k <= mine.place.last - mine.place.first; ++k) {
-        if (!SameRawSegment(a, mine.place.first + k, theirs, b, their.place.first + k, &a_piece, &b_piece))
+        if (!SameRawSegment(mine.chunk, mine.place.first + k, theirs, their.chunk, their.place.first + k))
             return 0;
     }
     return 1;
 }
 
+namespace
+{
+
+// Segments of one chunk compared with segments of another by their raw
+// bytes on a decoding thread, a piece of each at a time. Both chunks'
+// files are local files read as they were opened, or nothing is read.
+struct RawCompareJob : LcUWorkerPool::Task
+{
+    LcUMultiReadChunk *a = nullptr;
+    LcUMultiReadChunk *b = nullptr;
+    // Of each pair: where each segment starts in its file and their size,
+    // the same for both.
+    struct Segments
+    {
+        std::uint64_t a_start;
+        std::uint64_t b_start;
+        std::uint64_t size;
+    };
+    std::vector<Segments> segments;
+    // Of each pair: 1 equal, 0 not, -1 not read.
+    std::vector<int> same;
+    int queued = 0;
+
+    void Run() override
+    {
+        same.assign(segments.size(), -1);
+        // Not zeroed: every byte compared is read first.
+        std::unique_ptr<unsigned char[]> x(new (std::nothrow) unsigned char[kRawPiece]);
+        std::unique_ptr<unsigned char[]> y(new (std::nothrow) unsigned char[kRawPiece]);
+        if (!x || !y)
+            return;
+        for (std::size_t i = 0; i < segments.size(); ++i) {
+            const Segments &pair = segments[i];
+            int equal = 1;
+            for (std::uint64_t at = 0; equal > 0 && at < pair.size; at += kRawPiece) {
+                const std::uint32_t n = (std::uint32_t)std::min<std::uint64_t>(kRawPiece, pair.size - at);
+                if (!a->ReadRawBytesAtOnce(pair.a_start + at, x.get(), n) ||
+                    !b->ReadRawBytesAtOnce(pair.b_start + at, y.get(), n))
+                    equal = -1;
+                else
+                    equal = std::memcmp(x.get(), y.get(), n) == 0;
+            }
+            same[i] = equal;
+        }
+    }
+};
+
+} // namespace
+
+void LcOpTkdGeomPageFile::AreSameRawStoredForms(const std::vector<PagePair> &pairs,
+                                                std::vector<unsigned char> *same)
+{
+    // The segment pairs whose bytes are not known to be equal or not yet,
+    // each once.
+    struct Wanted
+    {
+        LcOpTkdGeomPageFile *other;
+        LcOpTkdGeometryReadChunk *b;
+        int mine;
+        int theirs;
+        std::uint64_t a_start;
+        std::uint64_t b_start;
+        std::uint64_t size;
+    };
+    std::vector<Wanted> wanted;
+    std::unordered_set<SegmentPair, SegmentPairHash> listed;
+    LcOpTkdGeometryReadChunk *chunk = nullptr;
+    for (const PagePair &pair : pairs) {
+        auto *theirs = dynamic_cast<LcOpTkdGeomPageFile *>(pair.other);
+        RawSource mine, their;
+        if (!RawSourcesAlike(pair.id, theirs, pair.other_id, &mine, &their))
+            continue;
+        chunk = mine.chunk;
+        for (int k = 0; k <= mine.place.last - mine.place.first; ++k) {
+            const int a_k = mine.place.first + k;
+            const int b_k = their.place.first + k;
+            std::uint64_t a_start = 0, a_end = 0, b_start = 0, b_end = 0;
+            if (!mine.chunk->GetSegmentExtent(a_k, &a_start, &a_end) ||
+                !their.chunk->GetSegmentExtent(b_k, &b_start, &b_end))
+                break;
+            // Told apart without their bytes, as SameRawSegment does.
+            if ((mine.chunk == their.chunk && a_start == b_start) || a_end - a_start != b_end - b_start)
+                continue;
+            const SegmentPair key{theirs->m_serial, a_k, b_k};
+            if (m_segment_pairs.find(key) == m_segment_pairs.end() && listed.insert(key).second)
+                wanted.push_back({theirs, their.chunk, a_k, b_k, a_start, b_start, a_end - a_start});
+        }
+    }
+    // Tasks of about kRawRun bytes of each file, each of one other file.
+    std::vector<std::shared_ptr<RawCompareJob>> jobs;
+    std::vector<std::size_t> first_of_job;
+    LcUWorkerPool *pool = wanted.size() > 1 ? DecodePool() : nullptr;
+    for (std::size_t i = 0; i < wanted.size();) {
+        auto job = std::make_shared<RawCompareJob>();
+        job->a = chunk;
+        job->b = wanted[i].b;
+        std::uint64_t bytes = 0;
+        std::size_t n = 0;
+        for (; i + n < wanted.size() && wanted[i + n].b == job->b && (n == 0 || bytes < kRawRun); ++n) {
+            const Wanted &w = wanted[i + n];
+            job->segments.push_back({w.a_start, w.b_start, w.size});
+            bytes += w.size;
+        }
+        job->queued = pool && pool->Add(job);
+        jobs.push_back(job);
+        first_of_job.push_back(i);
+        i += n;
+    }
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        RawCompareJob &job = *jobs[j];
+        if (job.queued)
+            pool->Wait(job);
+        else
+            job.Run();
+        // Segments not read here are read, or not, as SameRawSegment reads
+        // them.
+        for (std::size_t k = 0; k < job.segments.size(); ++k) {
+            if (job.same[k] < 0)
+                continue;
+            const Wanted &w = wanted[first_of_job[j] + k];
+            if (m_segment_pairs.size() >= kKeptSegmentPairs)
+                m_segment_pairs.clear();
+            m_segment_pairs.emplace(SegmentPair{w.other->m_serial, w.mine, w.theirs}, job.same[k]);
+        }
+    }
+    same->resize(pairs.size());
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        (*same)[i] = (unsigned char)IsSameRawStoredForm(pairs[i].id, pairs[i].other, pairs[i].other_id);
+}
+
 int LcOpTkdGeomPageFile::SameRawSegment(LcOpTkdGeometryReadChunk *chunk, int mine, LcOpTkdGeomPageFile *other,
-                                        LcOpTkdGeometryReadChunk *otherChunk, int theirs,
-                                        std::vector<unsigned char> *a, std::vector<unsigned char> *b)
+                                        LcOpTkdGeometryReadChunk *otherChunk, int theirs)
 {
     std::uint64_t a_start = 0, a_end = 0, b_start = 0, b_end = 0;
     if (!chunk->GetSegmentExtent(mine, &a_start, &a_end) ||
@@ -504,8 +650,12 @@ int LcOpTkdGeomPageFile::SameRawSegment(LcOpTkdGeometryReadChunk *chunk, int min
     auto known = m_segment_pairs.find(pair);
     if (known != m_segment_pairs.end())
         return known->second;
-    a->resize(kRawPiece);
-    b->resize(kRawPiece);
+    std::vector<unsigned char> *a = &m_raw_mine;
+    std::vector<unsigned char> *b = &m_raw_theirs;
+    if (a->size() < kRawPiece) {
+        a->resize(kRawPiece);
+        b->resize(kRawPiece);
+    }
     int same = 1;
     for (std::uint64_t at = 0; same && at < a_end - a_start; at += kRawPiece) {
         const std::uint32_t n = (std::uint32_t)std::min<std::uint64_t>(kRawPiece, a_end - a_start - at);

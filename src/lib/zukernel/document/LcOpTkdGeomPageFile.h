@@ -70,6 +70,11 @@ public:
     // decode alone from their bytes, so equal segments decode alike and the
     // forms are equal; the bytes are compared piece by piece, none decoded.
     int IsSameRawStoredForm(unsigned id, ZuglGeomPageFile *other, unsigned otherId) override;
+    // The same answers, the segments of every pair in the list compared
+    // first, side by side on the decoding threads, where both files are
+    // local files read as they were opened; a segment not compared so is
+    // compared as IsSameRawStoredForm compares it.
+    void AreSameRawStoredForms(const std::vector<PagePair> &pairs, std::vector<unsigned char> *same) override;
     // Decodes the segments the expected pages lie in on worker threads,
     // into memory, a window of them at a time in the order of the list:
     // a form read then is put together from the segments decoded, where
@@ -97,12 +102,16 @@ private:
     LcOpTkdGeometryReadChunk *GetChunk() const;
     // 0 when page id has no form or its chunk is not segmented.
     int GetRawSource(unsigned id, RawSource *source);
+    // 1 when page id here and page otherId of theirs have raw sources that
+    // decode alike: the same key, the same place in as many segments, the
+    // same decoding. Their forms are equal when those segments' bytes are.
+    int RawSourcesAlike(unsigned id, LcOpTkdGeomPageFile *theirs, unsigned otherId, RawSource *mine,
+                        RawSource *their);
     // Whether segment mine of this file's chunk holds the same bytes as
     // segment theirs of otherChunk, other's. Known answers are kept: pages
     // next to each other share segments, and a merge asks about every page.
     int SameRawSegment(LcOpTkdGeometryReadChunk *chunk, int mine, LcOpTkdGeomPageFile *other,
-                       LcOpTkdGeometryReadChunk *otherChunk, int theirs, std::vector<unsigned char> *a,
-                       std::vector<unsigned char> *b);
+                       LcOpTkdGeometryReadChunk *otherChunk, int theirs);
     // The form of page id from segments decoded ahead, decoding the next
     // window of expected pages when its segments are not; 0 when it cannot
     // be had so.
@@ -152,4 +161,8 @@ private:
         }
     };
     std::unordered_map<SegmentPair, int, SegmentPairHash> m_segment_pairs;
+    // The pieces of raw bytes compared, kept from one comparison to the
+    // next.
+    std::vector<unsigned char> m_raw_mine;
+    std::vector<unsigned char> m_raw_theirs;
 };

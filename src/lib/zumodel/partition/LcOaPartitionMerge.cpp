@@ -9,9 +9,11 @@
 // either being paged in. Pages decoded alike from equal bytes of their
 // files have equal forms without decoding either. Any other pair is compared in full, paged in
 // through a fragment queue; so is a pair whose forms differ, since equal
-// geometry may be stored in more than one way. Before the first pass the
-// page files are told which forms it will read, in its order, so that they
-// may decode them ahead on other threads.
+// geometry may be stored in more than one way. Before the first pass each
+// page file is asked at once which of its pairs are decoded alike from
+// equal bytes, so that it may compare their bytes side by side, and told
+// which forms the pass will read, in its order, so that it may decode them
+// ahead on other threads.
 // Fragments whose checksum matched a different geometry (aliases) are
 // compared among themselves again, pass by pass, until none is left or 50
 // passes are spent.
@@ -99,7 +101,8 @@ public:
             }))
             return;
         std::unordered_map<unsigned, ZuglGeomRef *> first;
-        std::unordered_set<Page, PageHash> listed;
+        // The pairs whose forms may be equal: this page, the table's page.
+        std::vector<std::pair<Page, Page>> pairs;
         for (LcOaFragment *fragment : fragments) {
             ZuglGeomRef *ref = fragment->GetGeomRef();
             if (!ref)
@@ -116,12 +119,17 @@ public:
             const std::uint64_t theirs_length = KeyOf(theirs).length;
             if (mine_length != 0 && theirs_length != 0 && mine_length != theirs_length)
                 continue;
-            // Pages decoded alike from equal bytes are not read (the
-            // answer is kept for the pass).
-            if (mine.file->IsSameRawStoredForm(mine.id, theirs.file, theirs.id))
+            pairs.emplace_back(mine, theirs);
+        }
+        // Pages decoded alike from equal bytes are not read (the answer is
+        // kept for the pass).
+        const std::vector<unsigned char> same = SameRawForms(pairs);
+        std::unordered_set<Page, PageHash> listed;
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            if (same[i])
                 continue;
             // The table's form is read first.
-            for (const Page &page : {theirs, mine}) {
+            for (const Page &page : {pairs[i].second, pairs[i].first}) {
                 if (listed.insert(page).second)
                     ExpectedOf(page.file).push_back(page.id);
             }
@@ -329,6 +337,33 @@ private:
         if (slot.second)
             slot.first->second.length = page.file->GetStoredFormLength(page.id);
         return slot.first->second;
+    }
+
+    // Whether each pair's pages are decoded alike from equal bytes, each
+    // file asked of all its pairs at once.
+    static std::vector<unsigned char> SameRawForms(const std::vector<std::pair<Page, Page>> &pairs)
+    {
+        std::vector<unsigned char> same(pairs.size(), 0);
+        // In the order the files are met.
+        std::vector<std::pair<ZuglGeomPageFile *, std::vector<std::size_t>>> of_file;
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            auto entry = std::find_if(of_file.begin(), of_file.end(),
+                                      [&](const auto &e) { return e.first == pairs[i].first.file; });
+            if (entry == of_file.end())
+                entry = of_file.insert(of_file.end(), {pairs[i].first.file, {}});
+            entry->second.push_back(i);
+        }
+        std::vector<ZuglGeomPageFile::PagePair> asked;
+        std::vector<unsigned char> answers;
+        for (const auto &entry : of_file) {
+            asked.clear();
+            for (std::size_t i : entry.second)
+                asked.push_back({pairs[i].first.id, pairs[i].second.file, pairs[i].second.id});
+            entry.first->AreSameRawStoredForms(asked, &answers);
+            for (std::size_t k = 0; k < entry.second.size(); ++k)
+                same[entry.second[k]] = answers[k];
+        }
+        return same;
     }
 
     // Reads the page's form into form and notes its key; 0 when it has none.

@@ -773,6 +773,109 @@ TEST_F(KernelAppendShared, RawComparisonsFollowAPageFileToItsNewDocument)
     copied->Unref();
 }
 
+TEST_F(KernelAppendShared, RawComparisonsAskedAllAtOnceAnswerAsEachAskedAlone)
+{
+    // A document whose geometry spans many segments, a copy of its file and
+    // a copy with a byte of one segment damaged. Asked of every page pair
+    // at once (with both copies in one list, and pairs that are never
+    // equal), a page file answers as it answers each pair asked alone in
+    // files that were asked nothing before: equal for the copy, unequal
+    // for every page that lies in the damaged segment.
+    std::vector<LcOaExGeometry *> meshes;
+    for (unsigned seed = 1; seed <= 12; ++seed)
+        meshes.push_back(TkdStoredMesh(seed, 40));
+    const std::u16string loaded = Publish("batch-loaded.tkd", meshes, Framing());
+    std::vector<unsigned char> bytes = FileBytes(Narrow(loaded));
+    const std::string copy = Path("batch-copy.tkd");
+    ASSERT_TRUE(WriteBytes(copy, bytes));
+    constexpr int kDamaged = 5;
+    std::vector<LcUMultiReadChunk::RawPlace> places;
+    {
+        LcOpKernel probe;
+        ASSERT_EQ(probe.LoadFile(W(loaded), nullptr), 0);
+        LcOpTkdGeometryReadChunk *chunk = GeometryChunkOf(PageFileOf(Fragments(probe.GetPartition())[0]));
+        ASSERT_NE(chunk, nullptr);
+        ASSERT_EQ(chunk->GetNumSegments(), 14);
+        std::uint64_t start = 0, end = 0;
+        ASSERT_EQ(chunk->GetSegmentExtent(kDamaged, &start, &end), 1);
+        bytes[(size_t)((start + end) / 2)] ^= 0x5a;
+        for (int i = 0; i < chunk->GetNumStreams(); ++i) {
+            places.emplace_back();
+            ASSERT_EQ(chunk->GetRawPlace(i, &places.back()), 1);
+        }
+    }
+    const std::string damaged = Path("batch-damaged.tkd");
+    ASSERT_TRUE(WriteBytes(damaged, bytes));
+    const unsigned count = (unsigned)places.size();
+    unsigned in_damaged = 0;
+    for (const auto &place : places)
+        in_damaged += place.first <= kDamaged && kDamaged <= place.last ? 1 : 0;
+    ASSERT_GT(in_damaged, 0u);
+    ASSERT_LT(in_damaged, count);
+
+    // Three documents, each loaded in a kernel of its own.
+    struct Three
+    {
+        LcOpKernel kernels[3];
+        LcOpTkdGeomPageFile *pages[3] = {};
+    };
+    auto load = [&](Three *three) {
+        const std::string names[3] = {Narrow(loaded), copy, damaged};
+        for (int i = 0; i < 3; ++i) {
+            const std::u16string name(names[i].begin(), names[i].end());
+            ASSERT_EQ(three->kernels[i].LoadFile(W(name), nullptr), 0);
+            three->pages[i] = PageFileOf(Fragments(three->kernels[i].GetPartition())[0]);
+            ASSERT_NE(three->pages[i], nullptr);
+        }
+    };
+    Three batch, alone;
+    load(&batch);
+    load(&alone);
+    if (HasFatalFailure())
+        return;
+    struct Asked
+    {
+        unsigned id;
+        int other; // 1 the copy, 2 the damaged copy
+        unsigned other_id;
+    };
+    std::vector<Asked> asked;
+    std::vector<unsigned char> expected;
+    for (unsigned id = 1; id <= count; ++id) {
+        const auto &place = places[id - 1];
+        asked.push_back({id, 2, id});
+        expected.push_back(place.first <= kDamaged && kDamaged <= place.last ? 0 : 1);
+        asked.push_back({id, 1, id});
+        expected.push_back(1);
+    }
+    for (const Asked &never : {Asked{1, 1, 2}, Asked{1, 1, 0}, Asked{1, 1, count + 1}, Asked{0, 1, 1},
+                               Asked{count, 2, count - 1}}) {
+        asked.push_back(never);
+        expected.push_back(0);
+    }
+    std::vector<ZuglGeomPageFile::PagePair> pairs;
+    for (const Asked &a : asked)
+        pairs.push_back({a.id, batch.pages[a.other], a.other_id});
+    std::vector<unsigned char> same;
+    batch.pages[0]->AreSameRawStoredForms(pairs, &same);
+    ASSERT_EQ(same.size(), asked.size());
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "page " << asked[i].id << " of file " << asked[i].other << " page "
+                                        << asked[i].other_id);
+        EXPECT_EQ(same[i], expected[i]);
+        EXPECT_EQ(
+            alone.pages[0]->IsSameRawStoredForm(asked[i].id, alone.pages[asked[i].other], asked[i].other_id),
+            expected[i]);
+        // Asked again alone, from what the list left known.
+        EXPECT_EQ(
+            batch.pages[0]->IsSameRawStoredForm(asked[i].id, batch.pages[asked[i].other], asked[i].other_id),
+            expected[i]);
+    }
+    // Nothing was decoded to tell.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(batch.pages[i]->GetStoredFormReads(), 0u);
+}
+
 namespace
 {
 
