@@ -184,8 +184,9 @@ namespace
 {
 
 // A segment decoded on a worker: its bytes in (a part of the bytes read for
-// a run of segments), its decoded bytes out.
-struct DecodeJob : LcUWorkerPool::Task
+// a run of segments), its decoded bytes out. It refers to nothing of the
+// chunk, so that it may be left to run after the chunk went.
+struct DecodeJob : LcUWorkerPool::Task, LcUMultiReadChunk::SegmentDecode
 {
     std::shared_ptr<const LcUStreamFilter::SegmentDecoder> decoder;
     std::uint32_t segment_size = 0;
@@ -194,8 +195,9 @@ struct DecodeJob : LcUWorkerPool::Task
     std::size_t size = 0;
     // The chunk's last segment may decode short.
     int last = 0;
-    // Whether a thread of the pool took it.
-    int queued = 0;
+    // The pool that took it, if one did.
+    LcUWorkerPool *pool = nullptr;
+    int taken = 0;
     std::vector<unsigned char> out;
 
     void Run() override
@@ -205,6 +207,18 @@ struct DecodeJob : LcUWorkerPool::Task
             out.clear();
         run.reset();
     }
+
+    std::vector<unsigned char> Take() override
+    {
+        if (taken)
+            return {};
+        taken = 1;
+        if (pool)
+            pool->Wait(*this);
+        else
+            Run();
+        return std::move(out);
+    }
 };
 
 // Bytes of neighbouring segments read at once at most: each read of the
@@ -213,10 +227,12 @@ constexpr std::uint64_t kDecodeReadRun = 1u << 20;
 
 } // namespace
 
-int LcUMultiReadChunk::DecodeSegments(const std::vector<int> &segments, LcUWorkerPool *pool,
-                                      std::vector<std::vector<unsigned char>> *decoded)
+LcUMultiReadChunk::SegmentDecode::~SegmentDecode() = default;
+
+int LcUMultiReadChunk::StartDecodeSegments(const std::vector<int> &segments, LcUWorkerPool *pool,
+                                           std::vector<std::shared_ptr<SegmentDecode>> *decodes)
 {
-    decoded->assign(segments.size(), std::vector<unsigned char>());
+    decodes->assign(segments.size(), nullptr);
     if (!m_ok || !m_segment_reader || m_segment_size == 0 || GetContainer()->IsRawAscii())
         return 0;
     const std::vector<LcUStreamFilter *> &filters = m_segment_reader->GetFilters();
@@ -225,7 +241,6 @@ int LcUMultiReadChunk::DecodeSegments(const std::vector<int> &segments, LcUWorke
     if (!decoder)
         return 0;
     const int count = m_segment_reader->GetNumSegments();
-    std::vector<std::shared_ptr<DecodeJob>> jobs(segments.size());
     // Runs of segments that follow one another in the list and in the file
     // are read at once; their segments go to the threads as soon as read.
     for (size_t i = 0; i < segments.size();) {
@@ -257,21 +272,26 @@ int LcUMultiReadChunk::DecodeSegments(const std::vector<int> &segments, LcUWorke
                                  m_segment_reader->GetSegmentStart(segment));
             if (!run->empty() && job->size > 0)
                 job->run = run;
-            jobs[i + j] = job;
-            job->queued = pool && pool->Add(job);
+            (*decodes)[i + j] = job;
+            if (pool && pool->Add(job))
+                job->pool = pool;
         }
         i += n;
     }
-    for (size_t i = 0; i < segments.size(); ++i) {
-        if (!jobs[i])
-            continue;
-        if (jobs[i]->queued)
-            pool->Wait(*jobs[i]);
-        else
-            jobs[i]->Run();
-        (*decoded)[i] = std::move(jobs[i]->out);
-    }
     return 1;
+}
+
+int LcUMultiReadChunk::DecodeSegments(const std::vector<int> &segments, LcUWorkerPool *pool,
+                                      std::vector<std::vector<unsigned char>> *decoded)
+{
+    std::vector<std::shared_ptr<SegmentDecode>> decodes;
+    const int ok = StartDecodeSegments(segments, pool, &decodes);
+    decoded->assign(segments.size(), std::vector<unsigned char>());
+    for (size_t i = 0; i < segments.size(); ++i) {
+        if (decodes[i])
+            (*decoded)[i] = decodes[i]->Take();
+    }
+    return ok;
 }
 
 int LcUMultiReadChunk::IBeginRead(int readConfig, int needFormat)

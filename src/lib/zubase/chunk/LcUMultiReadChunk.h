@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "chunk/LcUReadChunk.h"
@@ -122,6 +123,24 @@ public:
     // filters cannot decode segments alone (a cipher among them, say).
     int DecodeSegments(const std::vector<int> &segments, LcUWorkerPool *pool,
                        std::vector<std::vector<unsigned char>> *decoded);
+    // A segment handed out to be decoded, taken when it is wanted. It holds
+    // nothing of the chunk: one never taken is let go, and runs to its end
+    // on its thread (if a thread took it) with no one waiting.
+    class SegmentDecode
+    {
+    public:
+        virtual ~SegmentDecode();
+        // Waits until it is decoded (decodes it here when no thread took
+        // it): the bytes DecodeSegments gives the segment. Empty when taken
+        // before.
+        virtual std::vector<unsigned char> Take() = 0;
+    };
+    // DecodeSegments without waiting: the bytes are read here, and
+    // decodes[i] decodes segment segments[i] (null for a segment the chunk
+    // does not have, all null when the filters cannot decode segments
+    // alone, and then 0).
+    int StartDecodeSegments(const std::vector<int> &segments, LcUWorkerPool *pool,
+                            std::vector<std::shared_ptr<SegmentDecode>> *decodes);
 
     void SummaryHeader(LcUWideStringBuffer *buffer) override;
 

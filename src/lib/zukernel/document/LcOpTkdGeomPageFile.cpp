@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <mutex>
@@ -120,10 +121,15 @@ void UnlockPool()
     s_pool_mutex.unlock();
 }
 
+// Renewed in a child made by fork, whose segments handed to the parent's
+// threads never decode.
+std::atomic<unsigned> s_pool_generation{0};
+
 void ForgetPoolInChild()
 {
     // The parent's pool stays behind unused: its threads are not here.
     s_pool = nullptr;
+    s_pool_generation.fetch_add(1);
     s_pool_mutex.unlock();
 }
 
@@ -328,12 +334,18 @@ void LcOpTkdGeomPageFile::ExpectStoredFormReads(const std::vector<unsigned> &ids
     m_expected_at.reserve(ids.size());
     for (std::size_t i = 0; i < ids.size(); ++i)
         m_expected_at.try_emplace(ids[i], i);
+    // The first window decodes from now on, while the reader does what it
+    // does before its first read.
+    LcOpTkdGeometryReadChunk *chunk = GetNumEntries() >= 2 ? GetChunk() : nullptr;
+    if (chunk && !chunk->IsError() && chunk->GetSegmentSize() != 0 && chunk->BeginRead(nullptr)) {
+        DecodeAhead(chunk, 0);
+        chunk->EndRead();
+    }
 }
 
 void LcOpTkdGeomPageFile::DropExpected()
 {
-    // Nothing of this file is left with the decoding threads: a window is
-    // decoded whole before it is read.
+    // Segments still decoding are let go: they hold nothing of this file.
     m_expected.clear();
     m_expected_at.clear();
     m_decoded.clear();
@@ -345,20 +357,41 @@ int LcOpTkdGeomPageFile::ReadDecodedForm(LcOpTkdGeometryReadChunk *chunk, unsign
     RawSource source;
     if (m_expected.empty() || !GetRawSource(id, &source))
         return 0;
+    if (m_decoded_generation != s_pool_generation.load()) {
+        // Made by fork: the threads decoding are the parent's, and never
+        // finish here.
+        for (auto it = m_decoded.begin(); it != m_decoded.end();)
+            it = it->second.pending ? m_decoded.erase(it) : std::next(it);
+        m_decoded_generation = s_pool_generation.load();
+    }
     const LcUMultiReadChunk::RawPlace &place = source.place;
-    auto decoded = [&] {
+    auto in_window = [&] {
         for (int k = place.first; k <= place.last; ++k)
             if (m_decoded.find(k) == m_decoded.end())
                 return 0;
         return 1;
     };
-    if (!decoded()) {
+    if (!in_window()) {
         auto at = m_expected_at.find(id);
         if (at == m_expected_at.end())
             return 0;
         DecodeAhead(chunk, at->second);
-        if (!decoded())
+        if (!in_window())
             return 0;
+    }
+    // Its segments, as soon as they are decoded.
+    for (int k = place.first; k <= place.last; ++k) {
+        auto entry = m_decoded.find(k);
+        if (entry->second.pending) {
+            entry->second.bytes = entry->second.pending->Take();
+            entry->second.pending.reset();
+        }
+        // A short last segment may be empty and sound; others are empty
+        // only when they did not decode. Either is read as always.
+        if (entry->second.bytes.empty()) {
+            m_decoded.erase(entry);
+            return 0;
+        }
     }
     const std::uint64_t size = chunk->GetStreamSize((int)id - 1);
     if (size > (std::uint64_t)form->max_size() / 2)
@@ -367,7 +400,7 @@ int LcOpTkdGeomPageFile::ReadDecodedForm(LcOpTkdGeometryReadChunk *chunk, unsign
     std::uint64_t skip = place.skip;
     std::uint64_t left = size;
     for (int k = place.first; k <= place.last && left > 0; ++k) {
-        const std::vector<unsigned char> &bytes = m_decoded.find(k)->second;
+        const std::vector<unsigned char> &bytes = m_decoded.find(k)->second.bytes;
         if (skip > bytes.size())
             break;
         const std::uint64_t n = std::min<std::uint64_t>(left, bytes.size() - skip);
@@ -387,7 +420,7 @@ void LcOpTkdGeomPageFile::DecodeAhead(LcOpTkdGeometryReadChunk *chunk, std::size
     if (segment == 0)
         return;
     const std::size_t most = std::max<std::size_t>(1, m_window_bytes / segment);
-    std::unordered_map<int, std::vector<unsigned char>> kept;
+    std::unordered_map<int, DecodedSegment> kept;
     kept.swap(m_decoded);
     std::vector<int> wanted;
     std::unordered_set<int> window;
@@ -420,17 +453,16 @@ void LcOpTkdGeomPageFile::DecodeAhead(LcOpTkdGeometryReadChunk *chunk, std::size
         return;
     // In the file's order, so that neighbours are read at once.
     std::sort(wanted.begin(), wanted.end());
-    std::vector<std::vector<unsigned char>> bytes;
+    std::vector<std::shared_ptr<LcUMultiReadChunk::SegmentDecode>> decodes;
     {
         // Decoders take the dictionary offered now.
         GeometryDictionary dictionary(m_document->GetStream()->GetZFilter());
-        chunk->DecodeSegments(wanted, DecodePool(), &bytes);
+        chunk->StartDecodeSegments(wanted, DecodePool(), &decodes);
     }
+    m_decoded_generation = s_pool_generation.load();
     for (std::size_t i = 0; i < wanted.size(); ++i) {
-        // A short last segment may be empty and sound; others are empty
-        // only when they did not decode.
-        if (!bytes[i].empty())
-            m_decoded.emplace(wanted[i], std::move(bytes[i]));
+        if (decodes[i])
+            m_decoded[wanted[i]].pending = std::move(decodes[i]);
     }
 }
 

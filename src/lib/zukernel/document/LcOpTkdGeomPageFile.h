@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "chunk/LcUMultiReadChunk.h"
 #include "paged/ZuglGeomPageFile.h"
 
 class LcOpTkdFileRef;
@@ -76,10 +77,11 @@ public:
     // compared as IsSameRawStoredForm compares it.
     void AreSameRawStoredForms(const std::vector<PagePair> &pairs, std::vector<unsigned char> *same) override;
     // Decodes the segments the expected pages lie in on worker threads,
-    // into memory, a window of them at a time in the order of the list:
-    // a form read then is put together from the segments decoded, where
-    // they decoded soundly. A segment that did not is decoded as it
-    // always is, and fails as it always does.
+    // into memory, a window of them at a time in the order of the list,
+    // the first from the call on: a form read then is put together from
+    // the segments decoded, waiting only for its own, where they decoded
+    // soundly. A segment that did not is decoded as it always is, and
+    // fails as it always does.
     void ExpectStoredFormReads(const std::vector<unsigned> &ids) override;
     // The bytes of decoded segments the window holds at most (8 MiB unless
     // set); at least one segment.
@@ -133,9 +135,17 @@ private:
     // The pages expected to be read and where each is in their list.
     std::vector<unsigned> m_expected;
     std::unordered_map<unsigned, std::size_t> m_expected_at;
-    // The window: segments decoded ahead, each of the bytes the segment
-    // file would hold of it.
-    std::unordered_map<int, std::vector<unsigned char>> m_decoded;
+    // A segment of the window: decoding on the pool's threads until it is
+    // taken, then the bytes the segment file would hold of it.
+    struct DecodedSegment
+    {
+        std::shared_ptr<LcUMultiReadChunk::SegmentDecode> pending;
+        std::vector<unsigned char> bytes;
+    };
+    // The window: segments decoded ahead, or decoding.
+    std::unordered_map<int, DecodedSegment> m_decoded;
+    // The process's fork generation the segments decoding were handed out in.
+    unsigned m_decoded_generation = 0;
     std::size_t m_window_bytes = std::size_t(8) << 20;
     // Tells this file bound to one document from every other one, now and
     // later: renewed whenever the document changes.

@@ -1094,3 +1094,115 @@ TEST_F(KernelAppendShared, AForkedChildDecodesAheadOnThreadsOfItsOwn)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+
+TEST_F(KernelAppendShared, DecodingLeftBeforeItsFormsAreReadChangesNothing)
+{
+    // Expecting the forms starts their segments decoding at once. Whatever
+    // happens to the file before the forms are read leaves them as they
+    // are read without the list: the list dropped, the file bound to
+    // another document (a damaged one, or back), the kernel gone, a child
+    // made by fork reading them. Nothing hangs, nothing is left.
+    std::vector<LcOaExGeometry *> meshes;
+    for (unsigned seed = 1; seed <= 12; ++seed)
+        meshes.push_back(TkdStoredMesh(seed, 40));
+    const std::u16string sound = Publish("left.tkd", meshes, Framing());
+    std::vector<unsigned char> bytes = FileBytes(Narrow(sound));
+    {
+        LcOpKernel probe;
+        ASSERT_EQ(probe.LoadFile(W(sound), nullptr), 0);
+        std::uint64_t start = 0, end = 0;
+        ASSERT_EQ(GeometryChunkOf(PageFileOf(Fragments(probe.GetPartition())[0]))
+                      ->GetSegmentExtent(2, &start, &end),
+                  1);
+        bytes[(size_t)((start + end) / 2)] ^= 0x5a;
+    }
+    const std::string path = Path("left-damaged.tkd");
+    ASSERT_TRUE(WriteBytes(path, bytes));
+    const std::u16string damaged(path.begin(), path.end());
+    constexpr unsigned kPages = 48;
+    std::vector<unsigned> ids;
+    for (unsigned id = 1; id <= kPages; ++id)
+        ids.push_back(id);
+    Forms whole, broken;
+    {
+        LcOpKernel a, b;
+        ASSERT_EQ(a.LoadFile(W(sound), nullptr), 0);
+        ASSERT_EQ(b.LoadFile(W(damaged), nullptr), 0);
+        whole = ReadForms(PageFileOf(Fragments(a.GetPartition())[0]), kPages);
+        broken = ReadForms(PageFileOf(Fragments(b.GetPartition())[0]), kPages);
+    }
+    ASSERT_NE(whole.read, broken.read);
+
+    {
+        SCOPED_TRACE("the list dropped");
+        LcOpKernel kernel;
+        ASSERT_EQ(kernel.LoadFile(W(sound), nullptr), 0);
+        LcOpTkdGeomPageFile *pages = PageFileOf(Fragments(kernel.GetPartition())[0]);
+        pages->ExpectStoredFormReads(ids);
+        pages->ExpectStoredFormReads({});
+        const Forms forms = ReadForms(pages, kPages);
+        EXPECT_EQ(forms.read, whole.read);
+        EXPECT_EQ(forms.bytes, whole.bytes);
+        EXPECT_EQ(pages->GetStoredFormsDecodedAhead(), 0u);
+    }
+    {
+        SCOPED_TRACE("bound to a damaged document and back");
+        LcOpKernel kernel, other;
+        ASSERT_EQ(kernel.LoadFile(W(sound), nullptr), 0);
+        ASSERT_EQ(other.LoadFile(W(damaged), nullptr), 0);
+        LcOpTkdGeomPageFile *pages = PageFileOf(Fragments(kernel.GetPartition())[0]);
+        LcOpTkdGeomPageFile *theirs = PageFileOf(Fragments(other.GetPartition())[0]);
+        int index = -1;
+        LcOpTkdReadStream *stream = pages->GetDocument()->GetStream();
+        for (int i = 0; i < stream->GetNumChunks(); ++i)
+            if (stream->GetChunk(i) == GeometryChunkOf(pages))
+                index = i;
+        ASSERT_GE(index, 0);
+        LcOpTkdFileRef *own = pages->GetDocument();
+        own->Ref();
+        pages->ExpectStoredFormReads(ids);
+        pages->SetDocument(theirs->GetDocument(), index);
+        Forms forms = ReadForms(pages, kPages);
+        EXPECT_EQ(forms.read, broken.read);
+        EXPECT_EQ(forms.bytes, broken.bytes);
+        pages->ExpectStoredFormReads(ids);
+        pages->SetDocument(own, index);
+        own->Unref();
+        forms = ReadForms(pages, kPages);
+        EXPECT_EQ(forms.read, whole.read);
+        EXPECT_EQ(forms.bytes, whole.bytes);
+        // The damaged document's forms that read were put together ahead.
+        const unsigned sound_in_broken = (unsigned)std::count(broken.read.begin(), broken.read.end(), 1);
+        EXPECT_EQ(pages->GetStoredFormsDecodedAhead(), sound_in_broken + kPages);
+    }
+    for (const std::u16string *file : {&sound, &damaged}) {
+        SCOPED_TRACE("the kernel gone");
+        LcOpKernel kernel;
+        ASSERT_EQ(kernel.LoadFile(W(*file), nullptr), 0);
+        PageFileOf(Fragments(kernel.GetPartition())[0])->ExpectStoredFormReads(ids);
+    }
+    {
+        SCOPED_TRACE("read in a child made by fork");
+        LcOpKernel kernel;
+        ASSERT_EQ(kernel.LoadFile(W(sound), nullptr), 0);
+        LcOpTkdGeomPageFile *pages = PageFileOf(Fragments(kernel.GetPartition())[0]);
+        pages->ExpectStoredFormReads(ids);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const Forms forms = ReadForms(pages, kPages);
+            _exit(forms.read == whole.read && forms.bytes == whole.bytes &&
+                          pages->GetStoredFormsDecodedAhead() == kPages
+                      ? 0
+                      : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        // The parent reads its own.
+        const Forms forms = ReadForms(pages, kPages);
+        EXPECT_EQ(forms.bytes, whole.bytes);
+        EXPECT_EQ(pages->GetStoredFormsDecodedAhead(), kPages);
+    }
+}
