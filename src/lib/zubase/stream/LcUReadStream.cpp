@@ -215,7 +215,27 @@ int LcUReadStream::End(int check)
     return !IsError();
 }
 
-int LcUReadStream::Restart()
+inline int LcUReadStream::TakeBlock(const unsigned char *block, int size)
+{
+    if (size < 0) {
+        Fail(eREAD_LOCK_FAILED, this, "Read Failed");
+        return 0;
+    }
+    if (!block || size == 0) {
+        m_eof = 1;
+        return 0;
+    }
+    if (!m_ascii && (reinterpret_cast<std::uintptr_t>(block) & 7)) {
+        Fail(eNOT_ALIGNED, this, "Block does not have 8 byte alignment");
+        return 0;
+    }
+    m_block_begin = m_cursor = block;
+    m_block_end = block + size;
+    m_align_state = m_ascii ? 1 : 8;
+    return 1;
+}
+
+inline int LcUReadStream::ClearForRestart()
 {
     if (!m_begun || m_chain_head != m_sink || !m_active_filters.empty()) {
         Fail(eREAD_BEGIN_FAILED, m_sink, "Restart of a stream not read straight from its sink");
@@ -234,8 +254,23 @@ int LcUReadStream::Restart()
     m_next_object_id = 100;
     m_entry_map.clear();
     m_entry_map_built = 0;
+    return 1;
+}
+
+int LcUReadStream::Restart()
+{
+    if (!ClearForRestart())
+        return 0;
     // An empty part ends the data here, as its first read would find.
     FetchBlock();
+    return !IsError();
+}
+
+int LcUReadStream::RestartOn(const unsigned char *block, int size)
+{
+    if (!ClearForRestart())
+        return 0;
+    TakeBlock(block, size);
     return !IsError();
 }
 
@@ -270,22 +305,11 @@ int LcUReadStream::FetchBlock()
         return 0;
     const unsigned char *block = nullptr;
     int size = 0;
-    if (!m_chain_head || !m_chain_head->ReadLock(&block, &size) || size < 0) {
+    if (!m_chain_head || !m_chain_head->ReadLock(&block, &size)) {
         Fail(eREAD_LOCK_FAILED, this, "Read Failed");
         return 0;
     }
-    if (!block || size == 0) {
-        m_eof = 1;
-        return 0;
-    }
-    if (!m_ascii && (reinterpret_cast<std::uintptr_t>(block) & 7)) {
-        Fail(eNOT_ALIGNED, this, "Block does not have 8 byte alignment");
-        return 0;
-    }
-    m_block_begin = m_cursor = block;
-    m_block_end = block + size;
-    m_align_state = m_ascii ? 1 : 8;
-    return 1;
+    return TakeBlock(block, size);
 }
 
 int LcUReadStream::Align(int width)

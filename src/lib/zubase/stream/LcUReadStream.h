@@ -45,6 +45,12 @@ public:
     // read straight from its sink: with an active filter, or not begun, the
     // stream fails with eREAD_BEGIN_FAILED. 1 when no error.
     int Restart();
+    // Restart when the sink has handed out the part's first block already
+    // (what its ReadLock answers, block and size): the stream takes that
+    // block as the part's first without asking the sink again, and hands
+    // back what it reads of it through the sink's ReadProcess as it would
+    // for a block it took itself. The same checks and errors as Restart.
+    int RestartOn(const unsigned char *block, int size);
 
     void AddAvailableFormat(const LcUStreamFormat *format) { m_available_formats.push_back(format); }
     int GetNumAvailableFormats() const { return (int)m_available_formats.size(); }
@@ -271,6 +277,13 @@ private:
     int ReadFloatArraySlow(double *values, long count);
 
     int FetchBlock();
+    // Clears what Restart clears; 0, with the stream failed, when it cannot
+    // be restarted. Inline, with the stream's source, for the restarts.
+    inline int ClearForRestart();
+    // Takes block (size bytes from the sink's ReadLock) as the stream's
+    // block: the end of data for an empty one; 1 when taken. Inline, with
+    // the stream's source, for FetchBlock and RestartOn.
+    inline int TakeBlock(const unsigned char *block, int size);
     int Align(int width);
     void ReleaseBlock();
     template <typename T>

@@ -50,15 +50,14 @@ void *ReadRecordTarget(LcOpUndoReadToken *token, unsigned type, LcOpUndoPos star
 {
     LcUReadStream *stream = token->GetReadStream();
     LcOpUndoRoute::Stored &stored = *token->GetRoute();
-    LcOaTempPath &route = stored.m_nodes;
-    stored.m_target = nullptr;
-    if (LcOpUndoRoute::ReadIndexRoute(stream, RouteRoot(token), &route, &stored.m_indices)) {
-        if (type == LcOpPluginEnum::eLOCK_FRAGMENT) {
-            LcOaFragment *fragment = LcOpUndoRoute::FragmentAt(stream, route);
-            stored.m_target = fragment;
-            return fragment;
-        }
-        return route.GetNode(route.Size() - 1);
+    if (type == LcOpPluginEnum::eLOCK_FRAGMENT) {
+        if (LcOpUndoRoute::ReadFragRoute(stream, RouteRoot(token), &stored))
+            return const_cast<void *>(stored.m_target);
+    } else {
+        LcOaTempPath &route = stored.m_nodes;
+        stored.m_target = nullptr;
+        if (LcOpUndoRoute::ReadIndexRoute(stream, RouteRoot(token), &route, &stored.m_indices))
+            return route.GetNode(route.Size() - 1);
     }
     if (!token->GetSink()->ReadStreamRecord(stream, start, end))
         return nullptr;
@@ -143,7 +142,7 @@ int LcOpUndoBlockList::GetNumRecords() const
     return n;
 }
 
-int LcOpUndoBlockList::FindRecordStart(LcOpUndoPos end, LcOpUndoPos *start)
+inline int LcOpUndoBlockList::FindRecordStart(LcOpUndoPos end, LcOpUndoPos *start)
 {
     if (!end.m_block || end.m_offset < LcOpUndoBlock::eDATA_BEGIN)
         return 0;
@@ -165,7 +164,7 @@ int LcOpUndoBlockList::FindRecordStart(LcOpUndoPos end, LcOpUndoPos *start)
     return 1;
 }
 
-int LcOpUndoBlockList::FindLastRecord(LcOpUndoPos *start) const
+inline int LcOpUndoBlockList::FindLastRecord(LcOpUndoPos *start) const
 {
     if (!m_current || m_head == m_tail)
         return 0;
@@ -239,7 +238,7 @@ void LcOpUndoBlockList::DropLastRecord()
         DropLastRecordAt(start);
 }
 
-void LcOpUndoBlockList::DropLastRecordAt(LcOpUndoPos start)
+inline void LcOpUndoBlockList::DropLastRecordAt(LcOpUndoPos start)
 {
     if (start.m_offset == kStart && start.m_block->m_older && start != m_tail)
         start = LcOpUndoPos{start.m_block->m_older, kLimit};

@@ -125,15 +125,17 @@ private:
     // Frees a block and every older one.
     static void DeleteBlocks(LcOpUndoBlock *block);
     // The start of the record that ends at end (the word before end is its
-    // length); 0 when the chain runs out.
-    static int FindRecordStart(LcOpUndoPos end, LcOpUndoPos *start);
-    int FindLastRecord(LcOpUndoPos *start) const;
+    // length); 0 when the chain runs out. Inline, with the list's source, as
+    // a replay asks it for every record, and so are FindLastRecord and
+    // DropLastRecordAt.
+    static inline int FindRecordStart(LcOpUndoPos end, LcOpUndoPos *start);
+    inline int FindLastRecord(LcOpUndoPos *start) const;
     Trailer ReadTrailer(LcOpUndoPos end) const;
     // The end of the last record's data: the head less its offset size.
     int FindLastRecordData(LcOpUndoPos *dataEnd) const;
     void DropLastRecord();
     // The same for a last record known to start at start.
-    void DropLastRecordAt(LcOpUndoPos start);
+    inline void DropLastRecordAt(LcOpUndoPos start);
     // Moves the head back to pos, freeing every block newer than pos's.
     void TruncateTo(LcOpUndoPos pos);
     // The record ends, oldest first, that trimming walks from the tail: noted

@@ -198,7 +198,7 @@ void LcOpUndoBlockSink::AbortRecord()
         m_list->TruncateTo(m_record_start);
 }
 
-void LcOpUndoBlockSink::SetReadRange(LcOpUndoPos from, LcOpUndoPos to)
+inline void LcOpUndoBlockSink::SetReadRange(LcOpUndoPos from, LcOpUndoPos to)
 {
     if (to.m_block && from.m_block == to.m_block) {
         // Most records lie in one block: the list of one keeps its place.
@@ -230,8 +230,15 @@ void LcOpUndoBlockSink::SetReadRange(LcOpUndoPos from, LcOpUndoPos to)
 int LcOpUndoBlockSink::ReadStreamRecord(LcUReadStream *stream, LcOpUndoPos from, LcOpUndoPos to)
 {
     SetReadRange(from, to);
-    if (m_reading)
+    if (m_reading) {
+        // A range within one block is handed out whole by the first lock:
+        // the stream takes it at once rather than asking for it.
+        if (m_blocks.size() == 1 && m_read_offset < to.m_offset) {
+            m_read_size = to.m_offset - m_read_offset;
+            return stream->RestartOn(to.m_block->At(m_read_offset), m_read_size);
+        }
         return stream->Restart();
+    }
     stream->SetError(LcUStream::eNO_ERROR);
     if (!stream->Begin(0, 0))
         return 0;

@@ -60,8 +60,9 @@ public:
     int EndStreamRecord(LcUWriteStream *stream, unsigned tag);
     void AbortStreamRecord(LcUWriteStream *stream);
     void CloseStream(LcUWriteStream *stream);
-    // Reading again from another range.
-    void SetReadRange(LcOpUndoPos from, LcOpUndoPos to);
+    // Reading again from another range. Inline, with the sink's source, for
+    // the reading of each record.
+    inline void SetReadRange(LcOpUndoPos from, LcOpUndoPos to);
     // Records read one after another through one stream, which stays begun
     // from one record to the next: ReadStreamRecord sets the range from
     // `from` to `to` and begins the stream on it for the first record,

@@ -40,9 +40,6 @@ thread_local int s_explicit_depth = 0;
 // A count read from a damaged document reserves no more than this.
 constexpr int kMaxReserveChildren = 100000;
 
-// The next children stamp; shared by every group on every thread.
-std::atomic<std::uint64_t> s_next_children_stamp{1};
-
 } // namespace
 
 LcOaGroup::LcOaGroup()

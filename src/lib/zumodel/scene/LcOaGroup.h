@@ -53,6 +53,12 @@ public:
     // same for two groups or two states of one group: an index of the
     // children made at one stamp holds while the stamp stays.
     std::uint64_t GetChildrenStamp() const { return m_children_stamp; }
+    // The stamp the next change of any group's children takes (a group made
+    // takes one too): while it stays, no group anywhere changed its children.
+    static std::uint64_t GetNextChildrenStamp()
+    {
+        return s_next_children_stamp.load(std::memory_order_relaxed);
+    }
     // Whether no child stands twice among the children: then the place
     // where a child stands is the first place it stands. Found in one pass
     // over the children the first time it is asked after a change, and kept
@@ -90,6 +96,9 @@ private:
     void TouchChildren();
     // Walks the children for HoldsEachChildOnce and keeps the answer.
     int FindWhetherEachChildOnce() const;
+
+    // The next children stamp; shared by every group on every thread.
+    static inline std::atomic<std::uint64_t> s_next_children_stamp{1};
 
     std::vector<LcOaNode *> m_children;
     std::uint64_t m_children_stamp = 0;

@@ -752,4 +752,89 @@ TEST_F(StreamFixedWidth, RestartReadsTheNextPartAsANewlyBegunStreamWould)
     reader.ClearActiveFilters();
 }
 
+// RestartOn with the block the sink's lock answers reads each part as
+// Restart does, without asking the sink again, and hands back what it read
+// of the block as for a block it took itself.
+TEST_F(StreamFixedWidth, RestartOnTakesTheBlockHandedOutAsThePartsFirst)
+{
+    PartsReadSink sink({{0x11, 0, 0, 0, 0x77, 0x66, 0x55, 0x44},
+                        {0xff, 0xee, 0xdd, 0xcc, 0xbb, 0xaa, 0x99, 0x88},
+                        {1, 2},
+                        {},
+                        {0x22, 9, 9, 9, 1, 0, 0, 0}});
+    LcUReadStream reader(&sink);
+    const unsigned char *block = nullptr;
+    int size = 0;
+    sink.ReadLock(&block, &size);
+    EXPECT_EQ(reader.RestartOn(block, size), 0) << "a stream not begun";
+    EXPECT_EQ(reader.GetError(), LcUStream::eREAD_BEGIN_FAILED);
+    ASSERT_TRUE(reader.Begin(0, 0));
+    EXPECT_EQ(reader.ReadNat8(), 0x11);
+
+    // Each part: the value read first, the error it ends with.
+    struct Step
+    {
+        size_t m_part;
+        int m_nat8_first;
+        unsigned m_nat32;
+        LcUStream::ErrorId m_error;
+    };
+    const Step steps[] = {
+        {1, 0, 0u, LcUStream::eEND_OF_DATA},       {2, 0, 0u, LcUStream::eEND_OF_DATA},
+        {3, 0, 0u, LcUStream::eEND_OF_DATA},       {4, 1, 0u, LcUStream::eMALFORMED_DATA},
+        {0, 1, 0x44556677u, LcUStream::eNO_ERROR},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.m_part);
+        sink.SetPart(step.m_part);
+        const unsigned char *first = nullptr;
+        int firstSize = 0;
+        sink.ReadLock(&first, &firstSize);
+        const int asked = sink.m_locks;
+        ASSERT_EQ(reader.RestartOn(first, firstSize), 1) << "an empty part is no error until it is read";
+        EXPECT_EQ(sink.m_locks, asked) << "the block given is not asked for again";
+        if (step.m_part == 1) {
+            EXPECT_EQ(reader.ReadNat64(), 0x8899aabbccddeeffull);
+            reader.ReadNat8();
+        } else {
+            if (step.m_nat8_first) {
+                EXPECT_EQ(reader.ReadNat8(), step.m_part == 4 ? 0x22 : 0x11);
+            }
+            EXPECT_EQ(reader.ReadNat32(), step.m_nat32);
+        }
+        EXPECT_EQ(reader.GetError(), step.m_error);
+    }
+    EXPECT_EQ(reader.End(1), 1) << "the part ends on its 8-byte boundary";
+
+    // What the stream read of a given block goes back through ReadProcess
+    // when it moves on: here past the part's end, which the sink refuses.
+    ASSERT_TRUE(reader.Begin(0, 0));
+    sink.SetPart(1);
+    sink.ReadLock(&block, &size);
+    ASSERT_EQ(reader.RestartOn(block, size), 1);
+    EXPECT_EQ(reader.ReadNat64(), 0x8899aabbccddeeffull);
+    EXPECT_EQ(sink.m_used, 0);
+    reader.ReadNat8();
+    EXPECT_EQ(sink.m_used, 8) << "the block read through is handed back";
+    EXPECT_EQ(reader.GetError(), LcUStream::eEND_OF_DATA);
+
+    // A block off its 8-byte alignment, and a lock that failed.
+    sink.SetPart(0);
+    sink.ReadLock(&block, &size);
+    EXPECT_EQ(reader.RestartOn(block + 4, 4), 0);
+    EXPECT_EQ(reader.GetError(), LcUStream::eNOT_ALIGNED);
+    EXPECT_EQ(reader.RestartOn(block, -1), 0);
+    EXPECT_EQ(reader.GetError(), LcUStream::eREAD_LOCK_FAILED);
+    reader.End(0);
+
+    // A filter's state cannot be restarted: the stream refuses.
+    PassFilter filter;
+    reader.AddActiveFilter(&filter);
+    ASSERT_TRUE(reader.Begin(0, 0));
+    EXPECT_EQ(reader.RestartOn(block, size), 0);
+    EXPECT_EQ(reader.GetError(), LcUStream::eREAD_BEGIN_FAILED);
+    reader.End(0);
+    reader.ClearActiveFilters();
+}
+
 } // namespace

@@ -355,6 +355,16 @@ TEST_F(UndoOfColouringTest, PathsOfOtherFormsOrCutShortAreLeftToTheFullSearch)
             EXPECT_EQ(LcOpUndoRoute::FragmentAt(&reader, route), fragment);
         }
         reader.End(0);
+        // The same answers for a stored route read with its fragment, a
+        // target left from an earlier read notwithstanding.
+        LcUReadStream again(&buffer);
+        ASSERT_TRUE(again.Begin(0, 0));
+        LcOpUndoRoute::Stored stored;
+        stored.m_target = Fragments().back();
+        EXPECT_EQ(LcOpUndoRoute::ReadFragRoute(&again, Partition(), &stored), c.taken);
+        EXPECT_EQ(stored.m_target, c.taken ? fragment : nullptr);
+        EXPECT_EQ(stored.m_link, c.taken ? fragment->GetFragPath() : nullptr);
+        again.End(0);
     }
 }
 
@@ -373,6 +383,8 @@ struct CopyCase
     // Routes written from the stored indices, and routes left to the search.
     int copied;
     int refused;
+    // Routes the reading found to be their link's own with first places only.
+    int linked;
 };
 
 // Group 1 holds its first box a second time, at its end.
@@ -399,13 +411,15 @@ void BoxAtTheFrontOfGroup2(LcOaGroup *root)
 }
 
 const CopyCase kCopyCases[] = {
-    {"Unchanged", NoEdit, NoEdit, 300, 0},
+    {"Unchanged", NoEdit, NoEdit, 300, 0, 300},
     // The second place of the box held twice is no first place: the search
     // writes the first, and so must the copy.
-    {"ChildHeldTwice", Group1HoldsItsFirstBoxTwice, NoEdit, 300, 1},
-    {"ChildHeldTwiceAfterTheRead", NoEdit, Group1HoldsItsFirstBoxTwice, 300, 0},
-    {"GroupReversedAfterTheRead", NoEdit, Group0Reversed, 200, 100},
-    {"BoxInsertedAfterTheRead", NoEdit, BoxAtTheFrontOfGroup2, 200, 100},
+    // Group 1 holds a child twice: its 101 routes are checked when written.
+    {"ChildHeldTwice", Group1HoldsItsFirstBoxTwice, NoEdit, 300, 1, 200},
+    // Changed after the reading: what it found is checked again.
+    {"ChildHeldTwiceAfterTheRead", NoEdit, Group1HoldsItsFirstBoxTwice, 300, 0, 300},
+    {"GroupReversedAfterTheRead", NoEdit, Group0Reversed, 200, 100, 300},
+    {"BoxInsertedAfterTheRead", NoEdit, BoxAtTheFrontOfGroup2, 200, 100, 300},
 };
 
 class StoredRouteCopyTest : public UndoOfColouringTest, public ::testing::WithParamInterface<CopyCase>
@@ -447,6 +461,7 @@ TEST_P(StoredRouteCopyTest, CopiedRoutesAreTheBytesTheSearchWritesAndTheRestAreL
     }
     ASSERT_EQ(routes.size(), c.shape == NoEdit ? 300u : 301u);
     std::vector<LcOpUndoRoute::Stored> stored(routes.size());
+    int linked = 0;
     for (size_t i = 0; i < routes.size(); ++i) {
         LcUStreamBlockBuffer buffer;
         LcUWriteStream writer(&buffer);
@@ -458,13 +473,16 @@ TEST_P(StoredRouteCopyTest, CopiedRoutesAreTheBytesTheSearchWritesAndTheRestAreL
         ASSERT_TRUE(writer.End());
         LcUReadStream reader(&buffer);
         ASSERT_TRUE(reader.Begin(0, 0));
-        ASSERT_EQ(
-            LcOpUndoRoute::ReadIndexRoute(&reader, Partition(), &stored[i].m_nodes, &stored[i].m_indices), 1)
-            << i;
-        stored[i].m_target = LcOpUndoRoute::FragmentAt(&reader, stored[i].m_nodes);
-        ASSERT_NE(stored[i].m_target, nullptr) << i;
+        ASSERT_EQ(LcOpUndoRoute::ReadFragRoute(&reader, Partition(), &stored[i]), 1) << i;
+        auto *fragment = static_cast<const LcOaFragment *>(stored[i].m_target);
+        ASSERT_NE(fragment, nullptr) << i;
+        linked += stored[i].m_link != nullptr;
+        if (stored[i].m_link) {
+            EXPECT_EQ(stored[i].m_link, fragment->GetFragPath()) << i;
+        }
         reader.End(0);
     }
+    EXPECT_EQ(linked, c.linked);
     c.edit(root);
     Partition()->Update();
     int copied = 0;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "attribute/LcOaExTransform.h"
@@ -419,9 +421,18 @@ TEST_F(SceneGraphTest, AGroupTellsWhetherItHoldsEachChildOnceAfterEveryChange)
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.m_what);
+        const std::uint64_t before = LcOaGroup::GetNextChildrenStamp();
         step.m_change(wide, nodes);
+        const std::uint64_t after = LcOaGroup::GetNextChildrenStamp();
+        if (std::string(step.m_what) == "empty") {
+            EXPECT_EQ(after, before) << "no change, no stamp taken";
+        } else {
+            EXPECT_GT(after, before) << "every change takes a stamp";
+        }
         EXPECT_EQ(wide->HoldsEachChildOnce(), step.m_once);
         EXPECT_EQ(wide->HoldsEachChildOnce(), step.m_once) << "asked again at the same stamp";
+        EXPECT_EQ(LcOaGroup::GetNextChildrenStamp(), after) << "asking takes no stamp";
+        EXPECT_LT(wide->GetChildrenStamp(), after);
     }
     // G stands twice in A; P holds A, B and C once each.
     EXPECT_EQ(m_a->HoldsEachChildOnce(), 0);
