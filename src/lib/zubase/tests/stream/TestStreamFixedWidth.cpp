@@ -684,6 +684,18 @@ public:
     int m_locks = 0;
 };
 
+// Part 0: a byte, then a word on its 4-byte boundary; part 1: a 64-bit
+// value; part 2: a word cut short; part 3: nothing; part 4: a word behind
+// non-zero padding.
+std::vector<std::vector<unsigned char>> FiveParts()
+{
+    return {{0x11, 0, 0, 0, 0x77, 0x66, 0x55, 0x44},
+            {0xff, 0xee, 0xdd, 0xcc, 0xbb, 0xaa, 0x99, 0x88},
+            {1, 2},
+            {},
+            {0x22, 9, 9, 9, 1, 0, 0, 0}};
+}
+
 class PassFilter : public LcUStreamFilter
 {
 public:
@@ -696,14 +708,7 @@ public:
 
 TEST_F(StreamFixedWidth, RestartReadsTheNextPartAsANewlyBegunStreamWould)
 {
-    // Part 0: a byte, then a word on its 4-byte boundary; part 1: a 64-bit
-    // value; part 2: a word cut short; part 3: nothing; part 4: a word
-    // behind non-zero padding.
-    PartsReadSink sink({{0x11, 0, 0, 0, 0x77, 0x66, 0x55, 0x44},
-                        {0xff, 0xee, 0xdd, 0xcc, 0xbb, 0xaa, 0x99, 0x88},
-                        {1, 2},
-                        {},
-                        {0x22, 9, 9, 9, 1, 0, 0, 0}});
+    PartsReadSink sink(FiveParts());
     LcUReadStream reader(&sink);
     EXPECT_EQ(reader.Restart(), 0) << "a stream not begun";
     EXPECT_EQ(reader.GetError(), LcUStream::eREAD_BEGIN_FAILED);
@@ -757,11 +762,7 @@ TEST_F(StreamFixedWidth, RestartReadsTheNextPartAsANewlyBegunStreamWould)
 // of the block as for a block it took itself.
 TEST_F(StreamFixedWidth, RestartOnTakesTheBlockHandedOutAsThePartsFirst)
 {
-    PartsReadSink sink({{0x11, 0, 0, 0, 0x77, 0x66, 0x55, 0x44},
-                        {0xff, 0xee, 0xdd, 0xcc, 0xbb, 0xaa, 0x99, 0x88},
-                        {1, 2},
-                        {},
-                        {0x22, 9, 9, 9, 1, 0, 0, 0}});
+    PartsReadSink sink(FiveParts());
     LcUReadStream reader(&sink);
     const unsigned char *block = nullptr;
     int size = 0;
