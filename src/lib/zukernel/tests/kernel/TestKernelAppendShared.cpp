@@ -19,6 +19,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TK_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TK_ASAN 1
+#endif
+#endif
+
 #include "../document/TkdTestBoxes.h"
 #include "KernelDocumentTest.h"
 #include "attribute/LcOaExMaterial.h"
@@ -1187,6 +1195,11 @@ TEST_F(KernelAppendShared, DecodingLeftBeforeItsFormsAreReadChangesNothing)
         ASSERT_EQ(kernel.LoadFile(W(sound), nullptr), 0);
         LcOpTkdGeomPageFile *pages = PageFileOf(Fragments(kernel.GetPartition())[0]);
         pages->ExpectStoredFormReads(ids);
+#if !defined(TK_ASAN)
+        // The address sanitizer's allocator does not take its locks across
+        // fork: a child forked while a decoding thread allocates would wait
+        // for ever on a lock no thread of its own holds. The C library's
+        // allocator does, so the child is made only without the sanitizer.
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -1200,6 +1213,7 @@ TEST_F(KernelAppendShared, DecodingLeftBeforeItsFormsAreReadChangesNothing)
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
         // The parent reads its own.
         const Forms forms = ReadForms(pages, kPages);
         EXPECT_EQ(forms.bytes, whole.bytes);
