@@ -11,14 +11,8 @@
 
 #include "error/LcUError.h"
 #include "error/LcUFaultSignals.h"
+#include "platform/LcUSanitizers.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TK_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TK_ASAN 1
-#endif
-#endif
 #if defined(TK_ASAN)
 #include <sanitizer/asan_interface.h>
 #endif

@@ -19,14 +19,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TK_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TK_ASAN 1
-#endif
-#endif
-
 #include "../document/TkdTestBoxes.h"
 #include "KernelDocumentTest.h"
 #include "attribute/LcOaExMaterial.h"
@@ -45,6 +37,7 @@
 #include "node/LcOcVisitor.h"
 #include "paged/ZuglGeomRef.h"
 #include "partition/LcOaPartition.h"
+#include "platform/LcUSanitizers.h"
 #include "progress/LcOpDummyProgress.h"
 
 namespace

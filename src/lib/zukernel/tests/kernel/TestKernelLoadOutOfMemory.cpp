@@ -30,16 +30,9 @@
 #include "kernel/LcOpKernel.h"
 #include "paged/ZuglGeomRef.h"
 #include "partition/LcOaPartition.h"
+#include "platform/LcUSanitizers.h"
 #include "progress/LcOpDummyProgress.h"
 #include "status/LcOpFileStatus.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define TK_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define TK_TEST_SANITIZED 1
-#endif
-#endif
 
 namespace
 {
@@ -158,7 +151,7 @@ protected:
 
 TEST_F(LoadOutOfMemory, EveryLimitEndsInALoadOrTheOutOfMemoryStatusNeverASignal)
 {
-#if defined(TK_TEST_SANITIZED)
+#if defined(TK_ASAN) || defined(TK_TSAN) || defined(TK_MSAN)
     GTEST_SKIP() << "a sanitizer reserves more address space than any limit here leaves; "
                     "the optimised build without sanitizers runs this test";
 #endif
