@@ -3,8 +3,13 @@
 // where that is asked for.
 #include "chunk/LcUMultiReadChunk.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <memory>
+#include <new>
 
 #include "chunk/LcUChunkCopyFile.h"
 #include "chunk/LcUProgress.h"
@@ -163,6 +168,17 @@ int LcUMultiReadChunk::ReadRawBytesAtOnce(std::uint64_t pos, unsigned char *out,
     return url && handle && url->ReadLocal(handle, pos, out, size);
 }
 
+int LcUMultiReadChunk::OpenRawReader(std::uint64_t pos, std::uint64_t size)
+{
+    LcUReadChunkStream *container = GetContainer();
+    LcUChunkFile *file = container ? container->GetFile() : nullptr;
+    if (!file || size == 0 || pos < GetStartFilePtr() || pos > ChunkEnd() || size > ChunkEnd() - pos)
+        return -1;
+    LcUFileURLHandle *handle = nullptr;
+    LcUFileURL *url = file->GetFileURL(&handle);
+    return url && handle ? url->OpenLocalReader(handle, pos, size) : -1;
+}
+
 int LcUMultiReadChunk::ReadRawBytes(std::uint64_t pos, unsigned char *out, std::uint32_t size)
 {
     // A local file as it was opened is read at once, leaving the blocks
@@ -183,8 +199,33 @@ int LcUMultiReadChunk::ReadRawBytes(std::uint64_t pos, unsigned char *out, std::
 namespace
 {
 
+// A descriptor of the file of the decoding threads' own, closed when the
+// last segment read through it is done.
+struct RawReader
+{
+    explicit RawReader(int descriptor) : fd(descriptor) {}
+    ~RawReader() { close(fd); }
+    RawReader(const RawReader &) = delete;
+    RawReader &operator=(const RawReader &) = delete;
+    // All size bytes at pos, or 0.
+    int Read(std::uint64_t pos, unsigned char *out, std::size_t size) const
+    {
+        for (std::size_t done = 0; done < size;) {
+            const ssize_t n = pread(fd, out + done, size - done, (off_t)(pos + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return 0;
+            done += (std::size_t)n;
+        }
+        return 1;
+    }
+    const int fd;
+};
+
 // A segment decoded on a worker: its bytes in (a part of the bytes read for
-// a run of segments), its decoded bytes out. It refers to nothing of the
+// a run of segments, or read by the worker itself through a descriptor of
+// the jobs' own), its decoded bytes out. It refers to nothing of the
 // chunk, so that it may be left to run after the chunk went.
 struct DecodeJob : LcUWorkerPool::Task, LcUMultiReadChunk::SegmentDecode
 {
@@ -193,6 +234,9 @@ struct DecodeJob : LcUWorkerPool::Task, LcUMultiReadChunk::SegmentDecode
     std::shared_ptr<const std::vector<unsigned char>> run;
     std::size_t offset = 0;
     std::size_t size = 0;
+    // Where the segment's bytes lie in the file, read here when set.
+    std::shared_ptr<const RawReader> reader;
+    std::uint64_t pos = 0;
     // The chunk's last segment may decode short.
     int last = 0;
     // The pool that took it, if one did.
@@ -202,8 +246,15 @@ struct DecodeJob : LcUWorkerPool::Task, LcUMultiReadChunk::SegmentDecode
 
     void Run() override
     {
-        if (!run || !decoder->Decode(run->data() + offset, size, segment_size, &out) ||
-            (!last && out.size() != segment_size))
+        const unsigned char *in = run ? run->data() + offset : nullptr;
+        std::unique_ptr<unsigned char[]> own;
+        if (reader) {
+            own.reset(new (std::nothrow) unsigned char[size]);
+            if (own && reader->Read(pos, own.get(), size))
+                in = own.get();
+            reader.reset();
+        }
+        if (!in || !decoder->Decode(in, size, segment_size, &out) || (!last && out.size() != segment_size))
             out.clear();
         run.reset();
     }
@@ -241,8 +292,44 @@ int LcUMultiReadChunk::StartDecodeSegments(const std::vector<int> &segments, LcU
     if (!decoder)
         return 0;
     const int count = m_segment_reader->GetNumSegments();
-    // Runs of segments that follow one another in the list and in the file
-    // are read at once; their segments go to the threads as soon as read.
+    // A local file as it was opened is read by the decoding threads
+    // themselves, through a descriptor of their own, so that this thread
+    // only hands the segments out.
+    std::shared_ptr<const RawReader> reader;
+    if (pool) {
+        std::uint64_t first = UINT64_MAX, end = 0;
+        for (const int k : segments) {
+            if (k < 0 || k >= count)
+                continue;
+            first = std::min(first, m_segment_reader->GetSegmentStart(k));
+            end = std::max(end, m_segment_reader->GetSegmentEnd(k));
+        }
+        const int fd = end > first ? OpenRawReader(first, end - first) : -1;
+        if (fd >= 0)
+            reader = std::make_shared<const RawReader>(fd);
+    }
+    if (reader) {
+        for (size_t i = 0; i < segments.size(); ++i) {
+            const int k = segments[i];
+            if (k < 0 || k >= count)
+                continue;
+            auto job = std::make_shared<DecodeJob>();
+            job->decoder = decoder;
+            job->segment_size = m_segment_size;
+            job->last = k == count - 1;
+            job->pos = m_segment_reader->GetSegmentStart(k);
+            job->size = (size_t)(m_segment_reader->GetSegmentEnd(k) - job->pos);
+            if (job->size > 0)
+                job->reader = reader;
+            (*decodes)[i] = job;
+            if (pool->Add(job))
+                job->pool = pool;
+        }
+        return 1;
+    }
+    // Otherwise runs of segments that follow one another in the list and in
+    // the file are read at once; their segments go to the threads as soon
+    // as read.
     for (size_t i = 0; i < segments.size();) {
         const int k = segments[i];
         if (k < 0 || k >= count) {

@@ -112,11 +112,18 @@ public:
     // while the chunk is neither read nor changed. 0, with nothing read,
     // where the bytes can only come through the chunk's file.
     int ReadRawBytesAtOnce(std::uint64_t pos, unsigned char *out, std::uint32_t size);
+    // Where ReadRawBytesAtOnce would read the size bytes at pos: a
+    // descriptor of the file of the caller's own, which other threads may
+    // read through after the chunk and its file went; the caller closes
+    // it. -1 otherwise.
+    int OpenRawReader(std::uint64_t pos, std::uint64_t size);
     // Decodes segments of a segmented chunk into memory, each alone from
     // its bytes in the file, to what the segment file would hold of it:
     // decoded[i] gets segment segments[i]'s bytes, S of them for every
-    // segment but the chunk's last. The bytes are read here and decoded on
-    // the pool's threads (here without a pool, or when it starts none). A
+    // segment but the chunk's last. The bytes are decoded on the pool's
+    // threads (here without a pool, or when it starts none); they are read
+    // there too, through a descriptor of the threads' own, from a local
+    // file as it was opened (OpenRawReader), and read here otherwise. A
     // segment that does not decode soundly so (its bytes unread, damaged,
     // decoding to other than S bytes) is left empty: decoding it into the
     // segment file tells what it holds. 0, all left empty, when the chunk's
@@ -135,10 +142,10 @@ public:
         // before.
         virtual std::vector<unsigned char> Take() = 0;
     };
-    // DecodeSegments without waiting: the bytes are read here, and
-    // decodes[i] decodes segment segments[i] (null for a segment the chunk
-    // does not have, all null when the filters cannot decode segments
-    // alone, and then 0).
+    // DecodeSegments without waiting: decodes[i] decodes segment
+    // segments[i], its bytes read as DecodeSegments reads them (null for a
+    // segment the chunk does not have, all null when the filters cannot
+    // decode segments alone, and then 0).
     int StartDecodeSegments(const std::vector<int> &segments, LcUWorkerPool *pool,
                             std::vector<std::shared_ptr<SegmentDecode>> *decodes);
 

@@ -229,6 +229,10 @@ int LcUFileURL::ReadLocal(LcUFileURLHandle *h, uint64_t pos, void *data, uint32_
 {
     return m_manager->ReadLocal(h, pos, data, len);
 }
+int LcUFileURL::OpenLocalReader(LcUFileURLHandle *h, uint64_t pos, uint64_t len)
+{
+    return m_manager->OpenLocalReader(h, pos, len);
+}
 LcUFileURL::EStatus LcUFileURL::Write(LcUFileURLHandle *h, EType type, uint64_t pos, const void *data,
                                       uint32_t len, LcUProgress *)
 {

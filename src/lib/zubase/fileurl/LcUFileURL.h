@@ -118,6 +118,11 @@ public:
     // other file, or when the read failed or came short: Read then gives
     // the answer it always gave.
     int ReadLocal(LcUFileURLHandle *handle, uint64_t pos, void *data, uint32_t len);
+    // A descriptor of the file of its own, opened close-on-exec, where
+    // ReadLocal would read the len bytes at pos: for reads on other threads
+    // that may outlive the handle. The caller closes it. -1 for any other
+    // file.
+    int OpenLocalReader(LcUFileURLHandle *handle, uint64_t pos, uint64_t len);
     EStatus Write(LcUFileURLHandle *handle, EType type, uint64_t pos, const void *data, uint32_t len,
                   LcUProgress *progress = nullptr);
     void EndAppend(LcUFileURLHandle *handle);

@@ -57,6 +57,7 @@ public:
     LcUFileURL::EStatus Read(LcUFileURLHandle *handle, LcUFileURL::EType type, uint64_t pos, void *data,
                              uint32_t len);
     int ReadLocal(LcUFileURLHandle *handle, uint64_t pos, void *data, uint32_t len);
+    int OpenLocalReader(LcUFileURLHandle *handle, uint64_t pos, uint64_t len);
     LcUFileURL::EStatus Write(LcUFileURLHandle *handle, LcUFileURL::EType type, uint64_t pos,
                               const void *data, uint32_t len);
     void EndAppend(LcUFileURLHandle *handle);
@@ -98,6 +99,10 @@ public:
     void TransferDone(LcUFileURLTransfer *transfer);
 
 private:
+    // The handle's own descriptor where ReadLocal may read [pos, pos + len)
+    // of it: a local file opened read-only and as it was when opened; -1
+    // otherwise.
+    int LocalDescriptor(LcUFileURLHandle *handle, uint64_t pos, uint64_t len);
     // Holds the cache lock for a scope.
     class Hold
     {

@@ -4,6 +4,7 @@
 // empty.
 #include "fileurl/LcUFileURLManager.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,10 +141,10 @@ LcUFileURL::EStatus LcUFileURLManager::Read(LcUFileURLHandle *handle, LcUFileURL
     return LcUFileURL::eDONE;
 }
 
-int LcUFileURLManager::ReadLocal(LcUFileURLHandle *handle, uint64_t pos, void *data, uint32_t len)
+int LcUFileURLManager::LocalDescriptor(LcUFileURLHandle *handle, uint64_t pos, uint64_t len)
 {
-    if (!handle || !data || len == 0)
-        return 0;
+    if (!handle || len == 0)
+        return -1;
     int fd = -1;
     {
         Hold hold(this);
@@ -152,7 +153,7 @@ int LcUFileURLManager::ReadLocal(LcUFileURLHandle *handle, uint64_t pos, void *d
         // disk do not yet.
         if (handle->m_remote || handle->m_writable || handle->m_has_blank || handle->m_append ||
             handle->m_opened_mtime_ns < 0 || pos > handle->m_size || handle->m_size - pos < len)
-            return 0;
+            return -1;
         fd = handle->m_fd;
     }
     // A file changed in place since it was opened is read as before: the
@@ -161,6 +162,22 @@ int LcUFileURLManager::ReadLocal(LcUFileURLHandle *handle, uint64_t pos, void *d
     struct stat st;
     if (fstat(fd, &st) != 0 || uint64_t(st.st_size) != handle->m_size ||
         int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec != handle->m_opened_mtime_ns)
+        return -1;
+    return fd;
+}
+
+int LcUFileURLManager::OpenLocalReader(LcUFileURLHandle *handle, uint64_t pos, uint64_t len)
+{
+    const int fd = LocalDescriptor(handle, pos, len);
+    return fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 0);
+}
+
+int LcUFileURLManager::ReadLocal(LcUFileURLHandle *handle, uint64_t pos, void *data, uint32_t len)
+{
+    if (!data)
+        return 0;
+    const int fd = LocalDescriptor(handle, pos, len);
+    if (fd < 0)
         return 0;
     unsigned char *out = static_cast<unsigned char *>(data);
     uint32_t done = 0;

@@ -233,6 +233,9 @@ TEST_F(FileURLCache, ReadLocalReadsAnUnchangedFileStraightAndLeavesOtherFilesQue
         {100, 0, 0},
     };
     uint64_t total = hb->GetReadTotal();
+    // Descriptors of the file's own where ReadLocal reads: each reads the
+    // same bytes, after the handle is closed too, and is closed on exec.
+    std::vector<std::pair<int, const Case *>> readers;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pos);
         std::string got(c.len + 1, '#');
@@ -241,6 +244,13 @@ TEST_F(FileURLCache, ReadLocalReadsAnUnchangedFileStraightAndLeavesOtherFilesQue
             EXPECT_EQ(got.substr(0, c.len), b.substr(size_t(c.pos), c.len));
             EXPECT_EQ(got.back(), '#');
             total += c.len;
+        }
+        EXPECT_EQ(hb->GetReadTotal(), total);
+        const int fd = url.OpenLocalReader(hb, c.pos, c.len);
+        EXPECT_EQ(fd >= 0, c.ok != 0);
+        if (fd >= 0) {
+            EXPECT_EQ(fcntl(fd, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+            readers.emplace_back(fd, &c);
         }
         EXPECT_EQ(hb->GetReadTotal(), total);
     }
@@ -256,6 +266,14 @@ TEST_F(FileURLCache, ReadLocalReadsAnUnchangedFileStraightAndLeavesOtherFilesQue
     EXPECT_EQ(manager->GetRequestCount() + manager->GetBufferCount(), 0);
     url.CloseURL(ha);
     url.CloseURL(hb);
+    ASSERT_EQ(readers.size(), 4u);
+    for (const auto &reader : readers) {
+        const Case &c = *reader.second;
+        std::string got(c.len, '#');
+        EXPECT_EQ(pread(reader.first, got.data(), c.len, off_t(c.pos)), ssize_t(c.len));
+        EXPECT_EQ(got, b.substr(size_t(c.pos), c.len));
+        EXPECT_EQ(close(reader.first), 0);
+    }
 }
 
 TEST_F(FileURLCache, ReadLocalLeavesToReadAFileWrittenRemoteOrChangedSinceItsOpen)
@@ -303,6 +321,7 @@ TEST_F(FileURLCache, ReadLocalLeavesToReadAFileWrittenRemoteOrChangedSinceItsOpe
         got.assign(100, '\0');
         EXPECT_EQ(url.ReadLocal(h, 10, got.data(), 100), 0);
         EXPECT_EQ(url.ReadLocal(h, 65536, got.data(), 40), 0);
+        EXPECT_EQ(url.OpenLocalReader(h, 10, 100), -1);
         if (kind != eREWRITTEN) {
             ASSERT_EQ(url.Read(h, LcUFileURL::eWAIT, 65536, got.data(), 40), LcUFileURL::eDONE);
             EXPECT_EQ(got.substr(0, 40), data.substr(65536, 40));

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1211,5 +1212,59 @@ TEST_F(KernelAppendShared, DecodingLeftBeforeItsFormsAreReadChangesNothing)
         const Forms forms = ReadForms(pages, kPages);
         EXPECT_EQ(forms.bytes, whole.bytes);
         EXPECT_EQ(pages->GetStoredFormsDecodedAhead(), kPages);
+    }
+}
+
+namespace
+{
+
+int OpenDescriptors()
+{
+    int n = 0;
+    if (DIR *dir = opendir("/proc/self/fd")) {
+        while (readdir(dir))
+            ++n;
+        closedir(dir);
+    }
+    return n;
+}
+
+} // namespace
+
+TEST_F(KernelAppendShared, SegmentsDecodedAheadAreReadByTheDecodingThreads)
+{
+    // The decoding threads read the segments of a local file themselves,
+    // through a descriptor of their own that the last of them closes, so
+    // that forms read afterwards are the forms read as always, however
+    // the list is told, and nothing is left open.
+    std::vector<LcOaExGeometry *> meshes;
+    for (unsigned seed = 1; seed <= 12; ++seed)
+        meshes.push_back(TkdStoredMesh(seed, 40));
+    const std::u16string file = Publish("threads.tkd", meshes, Framing());
+    constexpr unsigned kPages = 48;
+    Forms whole;
+    {
+        LcOpKernel kernel;
+        ASSERT_EQ(kernel.LoadFile(W(file), nullptr), 0);
+        whole = ReadForms(PageFileOf(Fragments(kernel.GetPartition())[0]), kPages);
+    }
+    std::vector<unsigned> ids;
+    for (unsigned id = 1; id <= kPages; ++id)
+        ids.push_back(id);
+    for (std::size_t window : {std::size_t(8) << 20, std::size_t(2) * 65536}) {
+        SCOPED_TRACE(window);
+        LcOpKernel kernel;
+        ASSERT_EQ(kernel.LoadFile(W(file), nullptr), 0);
+        LcOpTkdGeomPageFile *pages = PageFileOf(Fragments(kernel.GetPartition())[0]);
+        pages->SetDecodeWindowBytes(window);
+        const int open = OpenDescriptors();
+        pages->ExpectStoredFormReads(ids);
+        const Forms forms = ReadForms(pages, kPages);
+        EXPECT_EQ(forms.read, whole.read);
+        EXPECT_EQ(forms.bytes, whole.bytes);
+        EXPECT_EQ(pages->GetStoredFormsDecodedAhead(), kPages);
+        // Every segment handed out was taken, so each reader is closed.
+        EXPECT_EQ(OpenDescriptors(), open);
+        pages->ExpectStoredFormReads({});
     }
 }
