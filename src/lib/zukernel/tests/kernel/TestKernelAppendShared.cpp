@@ -108,6 +108,15 @@ protected:
             meshes.push_back(TkdStoredMesh(seed, kSide, seed == raise_seed ? raised : -1));
         return Publish(name, meshes, framing);
     }
+    // Twelve fields of 40 by 40 heights, whose geometry spans 14 segments
+    // of 48 pages.
+    std::u16string PublishSegmented(const std::string &name)
+    {
+        std::vector<LcOaExGeometry *> meshes;
+        for (unsigned seed = 1; seed <= 12; ++seed)
+            meshes.push_back(TkdStoredMesh(seed, 40));
+        return Publish(name, meshes, Framing());
+    }
     // The same of meshes made by the caller, one to a group.
     std::u16string Publish(const std::string &name, const std::vector<LcOaExGeometry *> &meshes,
                            const Framing &framing)
@@ -783,10 +792,7 @@ TEST_F(KernelAppendShared, RawComparisonsAskedAllAtOnceAnswerAsEachAskedAlone)
     // equal), a page file answers as it answers each pair asked alone in
     // files that were asked nothing before: equal for the copy, unequal
     // for every page that lies in the damaged segment.
-    std::vector<LcOaExGeometry *> meshes;
-    for (unsigned seed = 1; seed <= 12; ++seed)
-        meshes.push_back(TkdStoredMesh(seed, 40));
-    const std::u16string loaded = Publish("batch-loaded.tkd", meshes, Framing());
+    const std::u16string loaded = PublishSegmented("batch-loaded.tkd");
     std::vector<unsigned char> bytes = FileBytes(Narrow(loaded));
     const std::string copy = Path("batch-copy.tkd");
     ASSERT_TRUE(WriteBytes(copy, bytes));
@@ -909,10 +915,7 @@ TEST_F(KernelAppendShared, FormsDecodedAheadAreTheFormsReadAsAlways)
     // read or not alike, and pages of a segment that does not decode
     // soundly are read as always. A window of two segments decodes ahead
     // in turns; of one, a page that spans two segments is read as always.
-    std::vector<LcOaExGeometry *> meshes;
-    for (unsigned seed = 1; seed <= 12; ++seed)
-        meshes.push_back(TkdStoredMesh(seed, 40));
-    const std::u16string sound = Publish("ahead.tkd", meshes, Framing());
+    const std::u16string sound = PublishSegmented("ahead.tkd");
     const std::vector<unsigned char> bytes = FileBytes(Narrow(sound));
     // The segments, and where each page lies in them.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> extents;
@@ -1054,10 +1057,7 @@ TEST_F(KernelAppendShared, AForkedChildDecodesAheadOnThreadsOfItsOwn)
     // The threads that decode ahead are kept for the process once started.
     // A child made by fork has none of its parent's threads: it starts its
     // own, and reads the forms as its parent did.
-    std::vector<LcOaExGeometry *> meshes;
-    for (unsigned seed = 1; seed <= 12; ++seed)
-        meshes.push_back(TkdStoredMesh(seed, 40));
-    const std::u16string file = Publish("ahead-fork.tkd", meshes, Framing());
+    const std::u16string file = PublishSegmented("ahead-fork.tkd");
     struct Read
     {
         Forms forms;
@@ -1104,10 +1104,7 @@ TEST_F(KernelAppendShared, DecodingLeftBeforeItsFormsAreReadChangesNothing)
     // are read without the list: the list dropped, the file bound to
     // another document (a damaged one, or back), the kernel gone, a child
     // made by fork reading them. Nothing hangs, nothing is left.
-    std::vector<LcOaExGeometry *> meshes;
-    for (unsigned seed = 1; seed <= 12; ++seed)
-        meshes.push_back(TkdStoredMesh(seed, 40));
-    const std::u16string sound = Publish("left.tkd", meshes, Framing());
+    const std::u16string sound = PublishSegmented("left.tkd");
     std::vector<unsigned char> bytes = FileBytes(Narrow(sound));
     {
         LcOpKernel probe;
@@ -1237,10 +1234,7 @@ TEST_F(KernelAppendShared, SegmentsDecodedAheadAreReadByTheDecodingThreads)
     // through a descriptor of their own that the last of them closes, so
     // that forms read afterwards are the forms read as always, however
     // the list is told, and nothing is left open.
-    std::vector<LcOaExGeometry *> meshes;
-    for (unsigned seed = 1; seed <= 12; ++seed)
-        meshes.push_back(TkdStoredMesh(seed, 40));
-    const std::u16string file = Publish("threads.tkd", meshes, Framing());
+    const std::u16string file = PublishSegmented("threads.tkd");
     constexpr unsigned kPages = 48;
     Forms whole;
     {
