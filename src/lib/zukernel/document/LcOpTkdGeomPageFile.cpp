@@ -327,6 +327,13 @@ int LcOpTkdGeomPageFile::GetRawSource(unsigned id, RawSource *source)
 
 void LcOpTkdGeomPageFile::ExpectStoredFormReads(const std::vector<unsigned> &ids)
 {
+    // Segments decoded or decoding for a list told before stay where the
+    // new list's first window holds them, so that a reader may tell the
+    // file early and again when it reads; those of a parent process's
+    // threads never finish here.
+    std::unordered_map<int, DecodedSegment> kept;
+    if (!ids.empty() && m_decoded_generation == s_pool_generation.load())
+        kept.swap(m_decoded);
     DropExpected();
     if (ids.empty())
         return;
@@ -338,6 +345,7 @@ void LcOpTkdGeomPageFile::ExpectStoredFormReads(const std::vector<unsigned> &ids
     // does before its first read.
     LcOpTkdGeometryReadChunk *chunk = GetNumEntries() >= 2 ? GetChunk() : nullptr;
     if (chunk && !chunk->IsError() && chunk->GetSegmentSize() != 0 && chunk->BeginRead(nullptr)) {
+        m_decoded.swap(kept);
         DecodeAhead(chunk, 0);
         chunk->EndRead();
     }
@@ -461,8 +469,10 @@ void LcOpTkdGeomPageFile::DecodeAhead(LcOpTkdGeometryReadChunk *chunk, std::size
     }
     m_decoded_generation = s_pool_generation.load();
     for (std::size_t i = 0; i < wanted.size(); ++i) {
-        if (decodes[i])
+        if (decodes[i]) {
             m_decoded[wanted[i]].pending = std::move(decodes[i]);
+            ++m_segment_decodes_started;
+        }
     }
 }
 

@@ -90,6 +90,8 @@ public:
     unsigned GetStoredFormReads() const { return m_stored_form_reads; }
     // How many of them were put together from segments decoded ahead.
     unsigned GetStoredFormsDecodedAhead() const { return m_forms_decoded_ahead; }
+    // How many segments were handed to the decoding threads.
+    unsigned GetSegmentDecodesStarted() const { return m_segment_decodes_started; }
 
     // How many times a single geometry stream was walked from its start.
     unsigned GetSingleStreamWalks() const { return m_single_walks; }
@@ -132,6 +134,7 @@ private:
     unsigned m_single_walks = 0;
     unsigned m_stored_form_reads = 0;
     unsigned m_forms_decoded_ahead = 0;
+    unsigned m_segment_decodes_started = 0;
     // The pages expected to be read and where each is in their list.
     std::vector<unsigned> m_expected;
     std::unordered_map<unsigned, std::size_t> m_expected_at;

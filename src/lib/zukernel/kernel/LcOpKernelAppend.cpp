@@ -236,6 +236,19 @@ int LcOpKernel::DoAppendOrMergeFiles(int merge, int count, const LcUWideString *
         }
         AddModelPartition(start, after, m_root, &m_scene_set, 1);
         const int mergeDuplicates = MergeDuplicatesOnAppend();
+        // The stored forms the merge compares decode on other threads from
+        // now on, while the root partition is brought up to date, and stay
+        // expected until the merge has run. The root holds the compacted
+        // fragments of models added before, each model added now its own.
+        std::unique_ptr<LcOaPartition::MergeReadAhead> mergeReads;
+        if (mergeDuplicates) {
+            std::vector<const LcOaPartition *> partitions{m_root};
+            for (int i = 0; i < after; ++i)
+                if (LcOpModel *model = GetModel(i))
+                    if (model->GetPartition() && model->GetPartition() != m_root)
+                        partitions.push_back(model->GetPartition());
+            mergeReads = LcOaPartition::ExpectMergeDuplicateGeometry(partitions);
+        }
         if (mergeDuplicates && progress)
             progress->BeginSubOp(kRootShare, nullptr);
         UpdateRootPartition(LcOaPartition::eUPDATE_IF_NEEDED, kKeyUpdateRoot, progress);

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,24 @@ public:
     // left clear when progress cancels it or a geometry could not be read.
     // progress may be null.
     void MergeDuplicateGeometry(class LcUProgress *progress);
+    // Tells the page files now which stored forms a MergeDuplicateGeometry
+    // call soon after would read, so that they decode them on other
+    // threads while the caller does other work first, such as updating
+    // the partition; the files expect them while the object returned
+    // lives, which the caller keeps until the merge has run. A guide only:
+    // the merge finds and reads the same with it or without it. Null when
+    // merges are off, the checksums are made afresh or the partitions hold
+    // no fragment.
+    class MergeReadAhead
+    {
+    public:
+        virtual ~MergeReadAhead();
+    };
+    // The partitions' fragments are taken in the order given, each one's
+    // run-path fragments before its compact ones, as the merge of a
+    // partition holding them all would meet them once it is updated.
+    static std::unique_ptr<MergeReadAhead>
+    ExpectMergeDuplicateGeometry(const std::vector<const LcOaPartition *> &partitions);
     // Makes equal materials of the graph below one attribute each.
     void MergeMaterials();
     // When set, no partition merges (0 at start).

@@ -749,28 +749,87 @@ void LcOaPartition::MergeMaterials()
     merger.Walk(this);
 }
 
-void LcOaPartition::MergeDuplicateGeometry(LcUProgress *progress)
+namespace
 {
-    if (s_disable_merge || m_merged_duplicate_geometry || !m_trav_root)
-        return;
-    LcUSysRegistry::Initialise();
-    const int regenerate =
-        LcUSysRegistry::GetBoolean(kMergeSection, "Regenerate Checksums", 0, kRegistryMode);
-    const int materials = LcUSysRegistry::GetBoolean(kMergeSection, "Merge Materials", 1, kRegistryMode);
-    LcUSysRegistry::Terminate();
 
-    // One fragment per distinct geometry reference, in the order met.
-    std::vector<LcOaFragment *> fragments;
-    CollectFragments(&fragments);
+// The merge's settings.
+struct MergeSettings
+{
+    int regenerate = 0;
+    int materials = 1;
+};
+
+MergeSettings ReadMergeSettings()
+{
+    MergeSettings settings;
+    LcUSysRegistry::Initialise();
+    settings.regenerate = LcUSysRegistry::GetBoolean(kMergeSection, "Regenerate Checksums", 0, kRegistryMode);
+    settings.materials = LcUSysRegistry::GetBoolean(kMergeSection, "Merge Materials", 1, kRegistryMode);
+    LcUSysRegistry::Terminate();
+    return settings;
+}
+
+// One fragment per distinct geometry reference, in the order met.
+std::vector<LcOaFragment *> DistinctFragments(const std::vector<LcOaFragment *> &fragments)
+{
     std::vector<LcOaFragment *> distinct;
     LcUPtrIdTable seen;
     for (LcOaFragment *fragment : fragments) {
-        const ZuglGeomRef *ref = fragment->GetGeomRef();
+        const ZuglGeomRef *ref = fragment ? fragment->GetGeomRef() : nullptr;
         if (ref && !seen.Find(ref)) {
             seen.Enter(ref, 1);
             distinct.push_back(fragment);
         }
     }
+    return distinct;
+}
+
+// A merger that has told the page files what its first pass would read,
+// and holds them to it until it goes.
+class MergeReadAheadOf : public LcOaPartition::MergeReadAhead
+{
+public:
+    explicit MergeReadAheadOf(const std::vector<LcOaFragment *> &fragments) : m_merger(nullptr, 0)
+    {
+        m_merger.ExpectFormReads(fragments);
+    }
+
+private:
+    GeometryMerger m_merger;
+};
+
+} // namespace
+
+LcOaPartition::MergeReadAhead::~MergeReadAhead() = default;
+
+std::unique_ptr<LcOaPartition::MergeReadAhead>
+LcOaPartition::ExpectMergeDuplicateGeometry(const std::vector<const LcOaPartition *> &partitions)
+{
+    if (s_disable_merge || ReadMergeSettings().regenerate)
+        return nullptr;
+    std::vector<LcOaFragment *> fragments;
+    for (const LcOaPartition *partition : partitions) {
+        partition->CollectFragments(&fragments);
+        for (int i = 0; i < partition->GetNumCompactFrags(); ++i)
+            fragments.push_back(partition->GetCompactFrag(i));
+    }
+    const std::vector<LcOaFragment *> distinct = DistinctFragments(fragments);
+    if (distinct.empty())
+        return nullptr;
+    return std::make_unique<MergeReadAheadOf>(distinct);
+}
+
+void LcOaPartition::MergeDuplicateGeometry(LcUProgress *progress)
+{
+    if (s_disable_merge || m_merged_duplicate_geometry || !m_trav_root)
+        return;
+    const MergeSettings settings = ReadMergeSettings();
+    const int regenerate = settings.regenerate;
+    const int materials = settings.materials;
+
+    std::vector<LcOaFragment *> fragments;
+    CollectFragments(&fragments);
+    const std::vector<LcOaFragment *> distinct = DistinctFragments(fragments);
     const double total = (double)distinct.size();
 
     GeometryMerger merger(progress, regenerate);

@@ -1262,3 +1262,163 @@ TEST_F(KernelAppendShared, SegmentsDecodedAheadAreReadByTheDecodingThreads)
         pages->ExpectStoredFormReads({});
     }
 }
+
+TEST_F(KernelAppendShared, TellingTheListAgainKeepsTheSegmentsDecodedForIt)
+{
+    // A reader may tell a file early and again when it reads: segments
+    // decoding or decoded for the list told before are kept where the new
+    // list's first window holds them, and only the others start decoding.
+    // Dropping the list lets them go. The forms read are the forms read as
+    // always, all of them put together ahead.
+    const std::u16string file = PublishSegmented("again.tkd");
+    constexpr unsigned kPages = 48;
+    constexpr unsigned kSegments = 14;
+    constexpr std::size_t kSegment = 65536;
+    Forms whole;
+    {
+        LcOpKernel kernel;
+        ASSERT_EQ(kernel.LoadFile(W(file), nullptr), 0);
+        whole = ReadForms(PageFileOf(Fragments(kernel.GetPartition())[0]), kPages);
+    }
+    std::vector<unsigned> all, second_half;
+    for (unsigned id = 1; id <= kPages; ++id) {
+        all.push_back(id);
+        if (id > kPages / 2)
+            second_half.push_back(id);
+    }
+    struct Step
+    {
+        const std::vector<unsigned> *list;
+        unsigned started; // segment decodes started since the file was opened
+    };
+    struct Case
+    {
+        const char *what;
+        std::size_t window;
+        std::vector<Step> steps;
+    };
+    const std::vector<unsigned> none;
+    const Case cases[] = {
+        {"the whole list told twice", std::size_t(8) << 20, {{&all, kSegments}, {&all, kSegments}}},
+        {"then part of it", std::size_t(8) << 20, {{&all, kSegments}, {&second_half, kSegments}}},
+        {"dropped between",
+         std::size_t(8) << 20,
+         {{&all, kSegments}, {&none, kSegments}, {&all, 2 * kSegments}}},
+        {"a window of two segments", 2 * kSegment, {{&all, 2}, {&all, 2}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LcOpKernel kernel;
+        ASSERT_EQ(kernel.LoadFile(W(file), nullptr), 0);
+        LcOpTkdGeomPageFile *pages = PageFileOf(Fragments(kernel.GetPartition())[0]);
+        pages->SetDecodeWindowBytes(c.window);
+        for (const Step &step : c.steps) {
+            pages->ExpectStoredFormReads(*step.list);
+            EXPECT_EQ(pages->GetSegmentDecodesStarted(), step.started);
+        }
+        const Forms forms = ReadForms(pages, kPages);
+        EXPECT_EQ(forms.read, whole.read);
+        EXPECT_EQ(forms.bytes, whole.bytes);
+        // Forms lying wholly in the segments of the last list's pages are
+        // put together ahead, listed or not.
+        LcOpTkdGeometryReadChunk *chunk = GeometryChunkOf(pages);
+        std::vector<int> in_list(kSegments, 0);
+        for (unsigned id : *c.steps.back().list) {
+            LcUMultiReadChunk::RawPlace place;
+            ASSERT_EQ(chunk->GetRawPlace((int)id - 1, &place), 1);
+            for (int k = place.first; k <= place.last; ++k)
+                in_list[(size_t)k] = 1;
+        }
+        unsigned covered = 0;
+        for (unsigned id = 1; id <= kPages; ++id) {
+            LcUMultiReadChunk::RawPlace place;
+            ASSERT_EQ(chunk->GetRawPlace((int)id - 1, &place), 1);
+            int all_in = 1;
+            for (int k = place.first; k <= place.last; ++k)
+                all_in &= in_list[(size_t)k];
+            covered += all_in ? 1 : 0;
+        }
+        EXPECT_EQ(pages->GetStoredFormsDecodedAhead(), covered);
+    }
+}
+
+TEST_F(KernelAppendShared, AnAppendDecodesTheFormsItComparesBeforeItsRootIsUpdated)
+{
+    // The appended model holds fields 1 and 2 of the loaded one, written
+    // Huffman-only so that their forms must be decoded to be compared,
+    // and a field of its own. Told from the two models' own partitions,
+    // before any root holds both, the files start decoding the segments
+    // of the forms a merge compares; when the object told goes, they stop
+    // expecting them. An append tells them so before it updates its root:
+    // its merge, telling them again, starts nothing anew, reads every form
+    // from segments decoded ahead and merges as always.
+    const std::u16string loaded = Publish("early-loaded.tkd", {1, 2});
+    Framing huffman;
+    huffman.huffman_only = 1;
+    const std::u16string appended = Publish("early-appended.tkd", {1, 2, 5}, huffman);
+    unsigned loaded_started = 0, appended_started = 0;
+    {
+        LcOpKernel a, b;
+        ASSERT_EQ(a.LoadFile(W(loaded), nullptr), 0);
+        ASSERT_EQ(b.LoadFile(W(appended), nullptr), 0);
+        LcOpTkdGeomPageFile *a_pages = PageFileOf(Fragments(a.GetPartition())[0]);
+        LcOpTkdGeomPageFile *b_pages = PageFileOf(Fragments(b.GetPartition())[0]);
+        {
+            MergeHeldBack held;
+            EXPECT_EQ(LcOaPartition::ExpectMergeDuplicateGeometry({a.GetPartition(), b.GetPartition()}),
+                      nullptr);
+        }
+        EXPECT_EQ(LcOaPartition::ExpectMergeDuplicateGeometry({}), nullptr);
+        std::unique_ptr<LcOaPartition::MergeReadAhead> ahead =
+            LcOaPartition::ExpectMergeDuplicateGeometry({a.GetPartition(), b.GetPartition()});
+        ASSERT_NE(ahead, nullptr);
+        loaded_started = a_pages->GetSegmentDecodesStarted();
+        appended_started = b_pages->GetSegmentDecodesStarted();
+        EXPECT_GT(loaded_started, 0u);
+        EXPECT_GT(appended_started, 0u);
+        // Only the field of its own is not compared.
+        std::vector<unsigned char> form;
+        ASSERT_EQ(b_pages->ReadStoredForm(1, &form), 1);
+        EXPECT_EQ(b_pages->GetStoredFormsDecodedAhead(), 1u);
+        ahead.reset();
+        ASSERT_EQ(b_pages->ReadStoredForm(2, &form), 1);
+        EXPECT_EQ(b_pages->GetStoredFormsDecodedAhead(), 1u);
+    }
+    // Notes how many of the loaded file's segments were handed to decoding
+    // as each step of the append began; the root's update is the step of
+    // half the rest, begun without a message.
+    struct Steps : LcOpDummyProgress
+    {
+        LcOpTkdGeomPageFile *pages = nullptr;
+        std::vector<std::pair<double, unsigned>> begun;
+        int BeginSubOp(double fraction, const unsigned short *message) override
+        {
+            if (!message)
+                begun.emplace_back(fraction, pages->GetSegmentDecodesStarted());
+            return 1;
+        }
+    } steps;
+    LcOpKernel kernel;
+    ASSERT_EQ(kernel.LoadFile(W(loaded), nullptr), 0);
+    steps.pages = PageFileOf(Fragments(kernel.GetPartition())[0]);
+    ASSERT_EQ(steps.pages->GetSegmentDecodesStarted(), 0u);
+    ASSERT_EQ(kernel.AppendFile(LcUWideString(W(appended)), &steps), 1);
+    // Loading the file decodes nothing ahead; the root's update begins
+    // with the loaded file's segments decoding.
+    const auto root = std::find_if(steps.begun.begin(), steps.begun.end(),
+                                   [](const std::pair<double, unsigned> &step) { return step.first == 0.5; });
+    ASSERT_NE(root, steps.begun.end());
+    EXPECT_EQ(steps.begun.front().second, 0u);
+    EXPECT_EQ(root->second, loaded_started);
+    std::vector<LcOaFragment *> fragments = Fragments(kernel.GetPartition());
+    ASSERT_EQ(fragments.size(), 5u);
+    EXPECT_EQ(DistinctGeometries(fragments), 3);
+    EXPECT_EQ(Loaded(fragments), 0);
+    const TwoPageFiles files = PageFilesOf(fragments);
+    ASSERT_TRUE(files.loaded && files.appended);
+    EXPECT_EQ(files.loaded->GetSegmentDecodesStarted(), loaded_started);
+    EXPECT_EQ(files.appended->GetSegmentDecodesStarted(), appended_started);
+    EXPECT_EQ(files.appended->GetStoredFormReads(), 2u);
+    EXPECT_EQ(files.appended->GetStoredFormsDecodedAhead(), 2u);
+    EXPECT_EQ(files.loaded->GetStoredFormsDecodedAhead(), 2u);
+}
