@@ -264,7 +264,7 @@ int LcOpKernel::DoAppendOrMergeFiles(int merge, int count, const LcUWideString *
             if (progress)
                 progress->BeginSubOp(1.0, LcUResource::FindString("zupqel_merge_duplicates", kEmpty));
             m_root->SetMergedDuplicateGeometry(0);
-            m_root->MergeDuplicateGeometry(progress);
+            m_root->MergeDuplicateGeometry(progress, mergeReads.get());
             if (progress)
                 progress->EndSubOp(1);
             if (progress && progress->WasCanceled())

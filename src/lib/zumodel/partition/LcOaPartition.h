@@ -209,16 +209,19 @@ public:
     // (unless the "Merge Materials" setting is off). Runs once per
     // partition: the merged flag is set when the merge completes, and is
     // left clear when progress cancels it or a geometry could not be read.
-    // progress may be null.
-    void MergeDuplicateGeometry(class LcUProgress *progress);
+    // progress may be null. ahead, when given, is what
+    // ExpectMergeDuplicateGeometry returned: the merge goes on from what
+    // it told and learnt.
+    class MergeReadAhead;
+    void MergeDuplicateGeometry(class LcUProgress *progress, MergeReadAhead *ahead = nullptr);
     // Tells the page files now which stored forms a MergeDuplicateGeometry
     // call soon after would read, so that they decode them on other
     // threads while the caller does other work first, such as updating
     // the partition; the files expect them while the object returned
-    // lives, which the caller keeps until the merge has run. A guide only:
-    // the merge finds and reads the same with it or without it. Null when
-    // merges are off, the checksums are made afresh or the partitions hold
-    // no fragment.
+    // lives, which the caller keeps until the merge has run and hands to
+    // it. A guide only: the merge finds and reads the same with it or
+    // without it. Null when merges are off, the checksums are made afresh
+    // or the partitions hold no fragment.
     class MergeReadAhead
     {
     public:

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -83,6 +84,9 @@ public:
         Stop();
         EndExpectedReads();
     }
+
+    void SetProgress(LcUProgress *progress) { m_progress = progress; }
+    int IsRegenerating() const { return m_regenerate; }
 
     // Tells every page file which stored forms the first pass is about to
     // read, in the order it reads them, so that it may decode them ahead:
@@ -793,9 +797,20 @@ public:
     {
         m_merger.ExpectFormReads(fragments);
     }
+    // Taken by the merge, at most once: what it learnt of the pages (their
+    // lengths, which pairs are decoded alike from equal bytes) holds for
+    // the merge, so that the merge need not ask again.
+    GeometryMerger *Take()
+    {
+        if (m_taken)
+            return nullptr;
+        m_taken = 1;
+        return &m_merger;
+    }
 
 private:
     GeometryMerger m_merger;
+    int m_taken = 0;
 };
 
 } // namespace
@@ -819,7 +834,7 @@ LcOaPartition::ExpectMergeDuplicateGeometry(const std::vector<const LcOaPartitio
     return std::make_unique<MergeReadAheadOf>(distinct);
 }
 
-void LcOaPartition::MergeDuplicateGeometry(LcUProgress *progress)
+void LcOaPartition::MergeDuplicateGeometry(LcUProgress *progress, MergeReadAhead *ahead)
 {
     if (s_disable_merge || m_merged_duplicate_geometry || !m_trav_root)
         return;
@@ -832,8 +847,33 @@ void LcOaPartition::MergeDuplicateGeometry(LcUProgress *progress)
     const std::vector<LcOaFragment *> distinct = DistinctFragments(fragments);
     const double total = (double)distinct.size();
 
-    GeometryMerger merger(progress, regenerate);
-    merger.ExpectFormReads(distinct);
+    // The merger that told the files ahead goes on, the files told already;
+    // otherwise one of the merge's own tells them now.
+    auto *told = dynamic_cast<MergeReadAheadOf *>(ahead);
+    GeometryMerger *taken = told ? told->Take() : nullptr;
+    if (taken && taken->IsRegenerating() != regenerate)
+        taken = nullptr;
+    std::optional<GeometryMerger> own;
+    if (!taken) {
+        own.emplace(progress, regenerate);
+        own->ExpectFormReads(distinct);
+    }
+    GeometryMerger &merger = taken ? *taken : *own;
+    merger.SetProgress(progress);
+    // However the merge ends, its queue and locks are given back now, as
+    // its own merger's end gives them back; the files stay told until the
+    // caller lets the read-ahead go.
+    struct Finish
+    {
+        GeometryMerger *merger;
+        ~Finish()
+        {
+            if (merger) {
+                merger->Stop();
+                merger->SetProgress(nullptr);
+            }
+        }
+    } finish{taken};
     double handed = 0.0;
     for (LcOaFragment *fragment : distinct) {
         if (!merger.Check(fragment, handed / total))

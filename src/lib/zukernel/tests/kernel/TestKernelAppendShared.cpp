@@ -1422,3 +1422,80 @@ TEST_F(KernelAppendShared, AnAppendDecodesTheFormsItComparesBeforeItsRootIsUpdat
     EXPECT_EQ(files.appended->GetStoredFormsDecodedAhead(), 2u);
     EXPECT_EQ(files.loaded->GetStoredFormsDecodedAhead(), 2u);
 }
+
+TEST_F(KernelAppendShared, AMergeHandedItsReadAheadGoesOnFromIt)
+{
+    // A merge handed the read-ahead goes on from what it told and learnt:
+    // it tells the files nothing anew, reads every compared form from
+    // segments decoded ahead, and merges as a merge without it. A
+    // read-ahead already taken, or none, leaves the merge to tell the
+    // files itself.
+    const std::u16string loaded = Publish("handed-loaded.tkd", {1, 2});
+    Framing huffman;
+    huffman.huffman_only = 1;
+    const std::u16string appended = Publish("handed-appended.tkd", {1, 2, 5}, huffman);
+    struct Case
+    {
+        const char *what;
+        int ahead;            // a read-ahead is made
+        int taken;            // and a merge took it before
+        unsigned ahead_reads; // compared forms put together ahead
+    };
+    const Case cases[] = {
+        {"none", 0, 0, 4},
+        {"handed", 1, 0, 4},
+        {"taken before", 1, 1, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LcOpKernel kernel;
+        ASSERT_EQ(kernel.LoadFile(W(loaded), nullptr), 0);
+        {
+            MergeHeldBack held;
+            ASSERT_EQ(kernel.AppendFile(LcUWideString(W(appended)), nullptr), 1);
+        }
+        LcOaPartition *root = const_cast<LcOaPartition *>(kernel.GetPartition());
+        std::vector<LcOaFragment *> fragments = Fragments(root);
+        ASSERT_EQ(fragments.size(), 5u);
+        const TwoPageFiles files = PageFilesOf(fragments);
+        ASSERT_TRUE(files.loaded && files.appended);
+        std::unique_ptr<LcOaPartition::MergeReadAhead> ahead;
+        if (c.ahead) {
+            ahead = LcOaPartition::ExpectMergeDuplicateGeometry({root});
+            ASSERT_NE(ahead, nullptr);
+        }
+        // Another model's merge that took the read-ahead first: nothing of
+        // it may reach this merge.
+        LcOpKernel other;
+        std::vector<LcOaFragment *> others;
+        if (c.taken) {
+            ASSERT_EQ(other.LoadFile(W(loaded), nullptr), 0);
+            LcOaPartition *theirs = const_cast<LcOaPartition *>(other.GetPartition());
+            theirs->SetMergedDuplicateGeometry(0);
+            theirs->MergeDuplicateGeometry(nullptr, ahead.get());
+            EXPECT_TRUE(theirs->HasMergedDuplicateGeometry());
+            others = Fragments(theirs);
+            ASSERT_EQ(others.size(), 2u);
+        }
+        const unsigned started =
+            files.loaded->GetSegmentDecodesStarted() + files.appended->GetSegmentDecodesStarted();
+        EXPECT_EQ(started == 0, c.ahead == 0);
+        root->SetMergedDuplicateGeometry(0);
+        root->MergeDuplicateGeometry(nullptr, ahead.get());
+        EXPECT_TRUE(root->HasMergedDuplicateGeometry());
+        EXPECT_EQ(DistinctGeometries(fragments), 3);
+        EXPECT_EQ(Loaded(fragments), 0);
+        EXPECT_EQ(files.Reads(), 4u);
+        EXPECT_EQ(files.loaded->GetStoredFormsDecodedAhead() + files.appended->GetStoredFormsDecodedAhead(),
+                  c.ahead_reads);
+        for (LcOaFragment *mine : fragments)
+            for (LcOaFragment *theirs : others)
+                EXPECT_FALSE(mine->GetGeomRef()->IsSameGeometry(theirs->GetGeomRef()));
+        // Handed a read-ahead it may go on from, the merge started no
+        // decode of its own.
+        if (c.ahead && !c.taken) {
+            EXPECT_EQ(files.loaded->GetSegmentDecodesStarted() + files.appended->GetSegmentDecodesStarted(),
+                      started);
+        }
+    }
+}
