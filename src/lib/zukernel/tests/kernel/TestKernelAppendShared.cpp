@@ -550,6 +550,19 @@ public:
     ~MergeHeldBack() { LcOaPartition::SetDisableMergeDuplicateGeometry(0); }
 };
 
+// Loads loaded into kernel and appends appended without merging; the
+// root then, null when either failed.
+LcOaPartition *LoadAndAppendUnmerged(LcOpKernel *kernel, const std::u16string &loaded,
+                                     const std::u16string &appended)
+{
+    if (kernel->LoadFile(W(loaded), nullptr) != 0)
+        return nullptr;
+    MergeHeldBack held;
+    if (kernel->AppendFile(LcUWideString(W(appended)), nullptr) != 1)
+        return nullptr;
+    return const_cast<LcOaPartition *>(kernel->GetPartition());
+}
+
 // The loaded model's and the appended model's page files.
 struct TwoPageFiles
 {
@@ -640,12 +653,8 @@ TEST_F(KernelAppendShared, PagesDecodedAlikeFromEqualBytesShareWithoutDecodingEi
             appended = Publish("raw-appended" + tag + ".tkd", {1, 2, 3}, huffman);
         }
         LcOpKernel kernel;
-        ASSERT_EQ(kernel.LoadFile(W(loaded), nullptr), 0);
-        {
-            MergeHeldBack held;
-            ASSERT_EQ(kernel.AppendFile(LcUWideString(W(appended)), nullptr), 1);
-        }
-        LcOaPartition *root = const_cast<LcOaPartition *>(kernel.GetPartition());
+        LcOaPartition *root = LoadAndAppendUnmerged(&kernel, loaded, appended);
+        ASSERT_NE(root, nullptr);
         std::vector<LcOaFragment *> fragments = Fragments(root);
         ASSERT_EQ(fragments.size(), 6u);
         ASSERT_EQ(DistinctGeometries(fragments), 6);
@@ -710,12 +719,8 @@ TEST_F(KernelAppendShared, ACopyDamagedInItsGeometryBytesIsNotTakenAsEqual)
         ASSERT_TRUE(WriteBytes(path, damaged));
         const std::u16string appended(path.begin(), path.end());
         LcOpKernel kernel;
-        ASSERT_EQ(kernel.LoadFile(W(loaded), nullptr), 0);
-        {
-            MergeHeldBack held;
-            ASSERT_EQ(kernel.AppendFile(LcUWideString(W(appended)), nullptr), 1);
-        }
-        LcOaPartition *root = const_cast<LcOaPartition *>(kernel.GetPartition());
+        LcOaPartition *root = LoadAndAppendUnmerged(&kernel, loaded, appended);
+        ASSERT_NE(root, nullptr);
         std::vector<LcOaFragment *> fragments = Fragments(root);
         ASSERT_EQ(fragments.size(), 6u);
         const TwoPageFiles files = PageFilesOf(fragments);
@@ -1449,12 +1454,8 @@ TEST_F(KernelAppendShared, AMergeHandedItsReadAheadGoesOnFromIt)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         LcOpKernel kernel;
-        ASSERT_EQ(kernel.LoadFile(W(loaded), nullptr), 0);
-        {
-            MergeHeldBack held;
-            ASSERT_EQ(kernel.AppendFile(LcUWideString(W(appended)), nullptr), 1);
-        }
-        LcOaPartition *root = const_cast<LcOaPartition *>(kernel.GetPartition());
+        LcOaPartition *root = LoadAndAppendUnmerged(&kernel, loaded, appended);
+        ASSERT_NE(root, nullptr);
         std::vector<LcOaFragment *> fragments = Fragments(root);
         ASSERT_EQ(fragments.size(), 5u);
         const TwoPageFiles files = PageFilesOf(fragments);
