@@ -179,6 +179,38 @@ int LcUMultiReadChunk::OpenRawReader(std::uint64_t pos, std::uint64_t size)
     return url && handle ? url->OpenLocalReader(handle, pos, size) : -1;
 }
 
+LcUMultiReadChunk::RawReader::~RawReader()
+{
+    close(m_fd);
+}
+
+int LcUMultiReadChunk::RawReader::Read(std::uint64_t pos, unsigned char *out, std::size_t size) const
+{
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = pread(m_fd, out + done, size - done, (off_t)(pos + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return 0;
+        done += (std::size_t)n;
+    }
+    return 1;
+}
+
+std::shared_ptr<const LcUMultiReadChunk::RawReader> LcUMultiReadChunk::OpenSharedRawReader(std::uint64_t pos,
+                                                                                           std::uint64_t size)
+{
+    const int fd = OpenRawReader(pos, size);
+    if (fd < 0)
+        return nullptr;
+    try {
+        return std::make_shared<const RawReader>(fd);
+    } catch (...) {
+        close(fd);
+        throw;
+    }
+}
+
 int LcUMultiReadChunk::ReadRawBytes(std::uint64_t pos, unsigned char *out, std::uint32_t size)
 {
     // A local file as it was opened is read at once, leaving the blocks
@@ -199,29 +231,7 @@ int LcUMultiReadChunk::ReadRawBytes(std::uint64_t pos, unsigned char *out, std::
 namespace
 {
 
-// A descriptor of the file of the decoding threads' own, closed when the
-// last segment read through it is done.
-struct RawReader
-{
-    explicit RawReader(int descriptor) : fd(descriptor) {}
-    ~RawReader() { close(fd); }
-    RawReader(const RawReader &) = delete;
-    RawReader &operator=(const RawReader &) = delete;
-    // All size bytes at pos, or 0.
-    int Read(std::uint64_t pos, unsigned char *out, std::size_t size) const
-    {
-        for (std::size_t done = 0; done < size;) {
-            const ssize_t n = pread(fd, out + done, size - done, (off_t)(pos + done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return 0;
-            done += (std::size_t)n;
-        }
-        return 1;
-    }
-    const int fd;
-};
+using RawReader = LcUMultiReadChunk::RawReader;
 
 // A segment decoded on a worker: its bytes in (a part of the bytes read for
 // a run of segments, or read by the worker itself through a descriptor of
@@ -304,9 +314,8 @@ int LcUMultiReadChunk::StartDecodeSegments(const std::vector<int> &segments, LcU
             first = std::min(first, m_segment_reader->GetSegmentStart(k));
             end = std::max(end, m_segment_reader->GetSegmentEnd(k));
         }
-        const int fd = end > first ? OpenRawReader(first, end - first) : -1;
-        if (fd >= 0)
-            reader = std::make_shared<const RawReader>(fd);
+        if (end > first)
+            reader = OpenSharedRawReader(first, end - first);
     }
     if (reader) {
         for (size_t i = 0; i < segments.size(); ++i) {

@@ -12,6 +12,7 @@
 // the bytes the chunk holds before anything is allocated or read by them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -117,6 +118,23 @@ public:
     // read through after the chunk and its file went; the caller closes
     // it. -1 otherwise.
     int OpenRawReader(std::uint64_t pos, std::uint64_t size);
+    // A descriptor OpenRawReader gave, held by the threads that read
+    // through it and closed as the last of them lets it go.
+    class RawReader
+    {
+    public:
+        explicit RawReader(int descriptor) : m_fd(descriptor) {}
+        ~RawReader();
+        RawReader(const RawReader &) = delete;
+        RawReader &operator=(const RawReader &) = delete;
+        // All size bytes at pos, or 0.
+        int Read(std::uint64_t pos, unsigned char *out, std::size_t size) const;
+
+    private:
+        const int m_fd;
+    };
+    // OpenRawReader's descriptor held so; null where it gives none.
+    std::shared_ptr<const RawReader> OpenSharedRawReader(std::uint64_t pos, std::uint64_t size);
     // Decodes segments of a segmented chunk into memory, each alone from
     // its bytes in the file, to what the segment file would hold of it:
     // decoded[i] gets segment segments[i]'s bytes, S of them for every

@@ -42,6 +42,12 @@ void ZuglGeomPageFile::AreSameRawStoredForms(const std::vector<PagePair> &pairs,
         (*same)[i] = (unsigned char)IsSameRawStoredForm(pairs[i].id, pairs[i].other, pairs[i].other_id);
 }
 
+void ZuglGeomPageFile::StartSameRawStoredForms(const std::vector<PagePair> &pairs,
+                                               std::vector<unsigned char> *known)
+{
+    AreSameRawStoredForms(pairs, known);
+}
+
 void ZuglGeomPageFile::ExpectStoredFormReads(const std::vector<unsigned> &) {}
 
 ZuglGeometry *ZuglGeomPageFile::ReadGeom(unsigned id, Type type, Status *status, LcUPage::Action action,

@@ -50,6 +50,11 @@ public:
     // that the file may compare their bytes side by side: (*same)[i] for
     // pairs[i]. Here one pair after the other.
     virtual void AreSameRawStoredForms(const std::vector<PagePair> &pairs, std::vector<unsigned char> *same);
+    // Starts what AreSameRawStoredForms asks, for the file to answer as
+    // the pairs are asked about later: (*known)[i] is 2 for a pair not
+    // answered yet, else AreSameRawStoredForms's answer. Here every pair is
+    // answered at once.
+    virtual void StartSameRawStoredForms(const std::vector<PagePair> &pairs, std::vector<unsigned char> *known);
     // The pages whose stored forms are about to be read, in the order they
     // will be, so that the file may decode them ahead, on other threads;
     // ReadStoredForm gives what it would without it. An empty list ends

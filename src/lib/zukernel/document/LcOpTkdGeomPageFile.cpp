@@ -186,6 +186,8 @@ void LcOpTkdGeomPageFile::SetDocument(LcOpTkdFileRef *document, int chunkIndex)
     m_chunk_index = chunkIndex;
     m_serial = s_next_serial.fetch_add(1);
     m_segment_pairs.clear();
+    // Comparisons of the old document's bytes are let go.
+    m_raw_compares.clear();
     // Segments decoded ahead are the old document's.
     m_decoded.clear();
 }
@@ -536,6 +538,12 @@ int LcOpTkdGeomPageFile::RawSourcesAlike(unsigned id, LcOpTkdGeomPageFile *their
 
 int LcOpTkdGeomPageFile::IsSameRawStoredForm(unsigned id, ZuglGeomPageFile *other, unsigned otherId)
 {
+    KeepRawCompares();
+    return SameRawStoredForm(id, other, otherId);
+}
+
+int LcOpTkdGeomPageFile::SameRawStoredForm(unsigned id, ZuglGeomPageFile *other, unsigned otherId)
+{
     auto *theirs = dynamic_cast<LcOpTkdGeomPageFile *>(other);
     RawSource mine, their;
     if (!RawSourcesAlike(id, theirs, otherId, &mine, &their))
@@ -547,28 +555,30 @@ int LcOpTkdGeomPageFile::IsSameRawStoredForm(unsigned id, ZuglGeomPageFile *othe
     return 1;
 }
 
-namespace
-{
-
 // Segments of one chunk compared with segments of another by their raw
-// bytes on a decoding thread, a piece of each at a time. Both chunks'
-// files are local files read as they were opened, or nothing is read.
-struct RawCompareJob : LcUWorkerPool::Task
+// bytes on a decoding thread, a piece of each at a time, read through
+// descriptors of the comparison's own: it refers to nothing of either chunk
+// or file, so that one left running after they went still reads soundly.
+struct LcOpTkdGeomPageFile::RawCompare : LcUWorkerPool::Task
 {
-    LcUMultiReadChunk *a = nullptr;
-    LcUMultiReadChunk *b = nullptr;
+    std::shared_ptr<const LcUMultiReadChunk::RawReader> a;
+    std::shared_ptr<const LcUMultiReadChunk::RawReader> b;
     // Of each pair: where each segment starts in its file and their size,
-    // the same for both.
+    // the same for both, and what the answer is kept as.
     struct Segments
     {
         std::uint64_t a_start;
         std::uint64_t b_start;
         std::uint64_t size;
+        SegmentPair key;
     };
     std::vector<Segments> segments;
     // Of each pair: 1 equal, 0 not, -1 not read.
     std::vector<int> same;
-    int queued = 0;
+    // The pool that took it, if one did, in the process's fork generation
+    // it was handed out in.
+    LcUWorkerPool *pool = nullptr;
+    unsigned generation = 0;
 
     void Run() override
     {
@@ -576,50 +586,47 @@ struct RawCompareJob : LcUWorkerPool::Task
         // Not zeroed: every byte compared is read first.
         std::unique_ptr<unsigned char[]> x(new (std::nothrow) unsigned char[kRawPiece]);
         std::unique_ptr<unsigned char[]> y(new (std::nothrow) unsigned char[kRawPiece]);
-        if (!x || !y)
-            return;
-        for (std::size_t i = 0; i < segments.size(); ++i) {
-            const Segments &pair = segments[i];
-            int equal = 1;
-            for (std::uint64_t at = 0; equal > 0 && at < pair.size; at += kRawPiece) {
-                const std::uint32_t n = (std::uint32_t)std::min<std::uint64_t>(kRawPiece, pair.size - at);
-                if (!a->ReadRawBytesAtOnce(pair.a_start + at, x.get(), n) ||
-                    !b->ReadRawBytesAtOnce(pair.b_start + at, y.get(), n))
-                    equal = -1;
-                else
-                    equal = std::memcmp(x.get(), y.get(), n) == 0;
+        if (x && y) {
+            for (std::size_t i = 0; i < segments.size(); ++i) {
+                const Segments &pair = segments[i];
+                int equal = 1;
+                for (std::uint64_t at = 0; equal > 0 && at < pair.size; at += kRawPiece) {
+                    const std::uint32_t n = (std::uint32_t)std::min<std::uint64_t>(kRawPiece, pair.size - at);
+                    if (!a->Read(pair.a_start + at, x.get(), n) || !b->Read(pair.b_start + at, y.get(), n))
+                        equal = -1;
+                    else
+                        equal = std::memcmp(x.get(), y.get(), n) == 0;
+                }
+                same[i] = equal;
             }
-            same[i] = equal;
         }
+        a.reset();
+        b.reset();
     }
 };
 
-} // namespace
-
-void LcOpTkdGeomPageFile::AreSameRawStoredForms(const std::vector<PagePair> &pairs,
-                                                std::vector<unsigned char> *same)
+std::vector<unsigned char> LcOpTkdGeomPageFile::StartRawCompares(const std::vector<PagePair> &pairs)
 {
+    // What was being compared is kept first, so that nothing is compared
+    // twice.
+    KeepRawCompares();
+    std::vector<unsigned char> unknown(pairs.size(), 0);
     // The segment pairs whose bytes are not known to be equal or not yet,
-    // each once.
+    // each once, with their chunks.
     struct Wanted
     {
-        LcOpTkdGeomPageFile *other;
+        LcOpTkdGeometryReadChunk *a;
         LcOpTkdGeometryReadChunk *b;
-        int mine;
-        int theirs;
-        std::uint64_t a_start;
-        std::uint64_t b_start;
-        std::uint64_t size;
+        RawCompare::Segments segments;
     };
     std::vector<Wanted> wanted;
     std::unordered_set<SegmentPair, SegmentPairHash> listed;
-    LcOpTkdGeometryReadChunk *chunk = nullptr;
-    for (const PagePair &pair : pairs) {
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const PagePair &pair = pairs[i];
         auto *theirs = dynamic_cast<LcOpTkdGeomPageFile *>(pair.other);
         RawSource mine, their;
         if (!RawSourcesAlike(pair.id, theirs, pair.other_id, &mine, &their))
             continue;
-        chunk = mine.chunk;
         for (int k = 0; k <= mine.place.last - mine.place.first; ++k) {
             const int a_k = mine.place.first + k;
             const int b_k = their.place.first + k;
@@ -631,50 +638,98 @@ void LcOpTkdGeomPageFile::AreSameRawStoredForms(const std::vector<PagePair> &pai
             if ((mine.chunk == their.chunk && a_start == b_start) || a_end - a_start != b_end - b_start)
                 continue;
             const SegmentPair key{theirs->m_serial, a_k, b_k};
-            if (m_segment_pairs.find(key) == m_segment_pairs.end() && listed.insert(key).second)
-                wanted.push_back({theirs, their.chunk, a_k, b_k, a_start, b_start, a_end - a_start});
+            if (m_segment_pairs.find(key) != m_segment_pairs.end())
+                continue;
+            unknown[i] = 1;
+            if (listed.insert(key).second)
+                wanted.push_back({mine.chunk, their.chunk, {a_start, b_start, a_end - a_start, key}});
         }
     }
+    // Each chunk is read through one descriptor over the segments wanted of
+    // it; a chunk that gives none has its segments compared as
+    // SameRawSegment compares them.
+    std::vector<std::pair<LcOpTkdGeometryReadChunk *, std::shared_ptr<const LcUMultiReadChunk::RawReader>>> readers;
+    auto reader_of = [&](LcOpTkdGeometryReadChunk *chunk, int side) {
+        for (const auto &entry : readers)
+            if (entry.first == chunk)
+                return entry.second;
+        std::uint64_t first = UINT64_MAX, end = 0;
+        for (const Wanted &w : wanted) {
+            if ((side == 0 ? w.a : w.b) != chunk)
+                continue;
+            const std::uint64_t start = side == 0 ? w.segments.a_start : w.segments.b_start;
+            first = std::min(first, start);
+            end = std::max(end, start + w.segments.size);
+        }
+        readers.emplace_back(chunk, end > first ? chunk->OpenSharedRawReader(first, end - first) : nullptr);
+        return readers.back().second;
+    };
     // Tasks of about kRawRun bytes of each file, each of one other file.
-    std::vector<std::shared_ptr<RawCompareJob>> jobs;
-    std::vector<std::size_t> first_of_job;
     LcUWorkerPool *pool = wanted.size() > 1 ? DecodePool() : nullptr;
     for (std::size_t i = 0; i < wanted.size();) {
-        auto job = std::make_shared<RawCompareJob>();
-        job->a = chunk;
-        job->b = wanted[i].b;
-        std::uint64_t bytes = 0;
-        std::size_t n = 0;
-        for (; i + n < wanted.size() && wanted[i + n].b == job->b && (n == 0 || bytes < kRawRun); ++n) {
-            const Wanted &w = wanted[i + n];
-            job->segments.push_back({w.a_start, w.b_start, w.size});
-            bytes += w.size;
+        std::size_t n = 1;
+        std::uint64_t bytes = wanted[i].segments.size;
+        while (i + n < wanted.size() && wanted[i + n].b == wanted[i].b && bytes < kRawRun)
+            bytes += wanted[i + n++].segments.size;
+        auto job = std::make_shared<RawCompare>();
+        job->a = reader_of(wanted[i].a, 0);
+        job->b = reader_of(wanted[i].b, 1);
+        if (job->a && job->b) {
+            for (std::size_t k = i; k < i + n; ++k)
+                job->segments.push_back(wanted[k].segments);
+            job->generation = s_pool_generation.load();
+            if (pool && pool->Add(job))
+                job->pool = pool;
+            else
+                job->Run();
+            m_raw_compares.push_back(std::move(job));
         }
-        job->queued = pool && pool->Add(job);
-        jobs.push_back(job);
-        first_of_job.push_back(i);
         i += n;
     }
-    for (std::size_t j = 0; j < jobs.size(); ++j) {
-        RawCompareJob &job = *jobs[j];
-        if (job.queued)
-            pool->Wait(job);
-        else
-            job.Run();
+    return unknown;
+}
+
+void LcOpTkdGeomPageFile::KeepRawCompares()
+{
+    std::vector<std::shared_ptr<RawCompare>> compares;
+    compares.swap(m_raw_compares);
+    for (const std::shared_ptr<RawCompare> &job : compares) {
+        // Handed to a parent process's threads, it never runs here.
+        if (job->pool) {
+            if (job->generation != s_pool_generation.load())
+                continue;
+            job->pool->Wait(*job);
+        }
         // Segments not read here are read, or not, as SameRawSegment reads
         // them.
-        for (std::size_t k = 0; k < job.segments.size(); ++k) {
-            if (job.same[k] < 0)
+        for (std::size_t k = 0; k < job->segments.size(); ++k) {
+            if (job->same[k] < 0)
                 continue;
-            const Wanted &w = wanted[first_of_job[j] + k];
             if (m_segment_pairs.size() >= kKeptSegmentPairs)
                 m_segment_pairs.clear();
-            m_segment_pairs.emplace(SegmentPair{w.other->m_serial, w.mine, w.theirs}, job.same[k]);
+            m_segment_pairs.emplace(job->segments[k].key, job->same[k]);
         }
     }
+}
+
+void LcOpTkdGeomPageFile::AreSameRawStoredForms(const std::vector<PagePair> &pairs,
+                                                std::vector<unsigned char> *same)
+{
+    StartRawCompares(pairs);
+    KeepRawCompares();
     same->resize(pairs.size());
     for (std::size_t i = 0; i < pairs.size(); ++i)
-        (*same)[i] = (unsigned char)IsSameRawStoredForm(pairs[i].id, pairs[i].other, pairs[i].other_id);
+        (*same)[i] = (unsigned char)SameRawStoredForm(pairs[i].id, pairs[i].other, pairs[i].other_id);
+}
+
+void LcOpTkdGeomPageFile::StartSameRawStoredForms(const std::vector<PagePair> &pairs,
+                                                  std::vector<unsigned char> *known)
+{
+    const std::vector<unsigned char> unknown = StartRawCompares(pairs);
+    known->resize(pairs.size());
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        (*known)[i] = unknown[i] ? (unsigned char)2
+                                 : (unsigned char)SameRawStoredForm(pairs[i].id, pairs[i].other, pairs[i].other_id);
 }
 
 int LcOpTkdGeomPageFile::SameRawSegment(LcOpTkdGeometryReadChunk *chunk, int mine, LcOpTkdGeomPageFile *other,

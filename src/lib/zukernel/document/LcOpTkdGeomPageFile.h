@@ -76,6 +76,11 @@ public:
     // local files read as they were opened; a segment not compared so is
     // compared as IsSameRawStoredForm compares it.
     void AreSameRawStoredForms(const std::vector<PagePair> &pairs, std::vector<unsigned char> *same) override;
+    // The same comparisons started on the decoding threads and left to
+    // run: (*known)[i] is 2 for a pair whose segments are being compared or
+    // are still to be, else its answer. The next question about raw forms
+    // waits for them.
+    void StartSameRawStoredForms(const std::vector<PagePair> &pairs, std::vector<unsigned char> *known) override;
     // Decodes the segments the expected pages lie in on worker threads,
     // into memory, a window of them at a time in the order of the list,
     // the first from the call on: a form read then is put together from
@@ -116,6 +121,16 @@ private:
     // next to each other share segments, and a merge asks about every page.
     int SameRawSegment(LcOpTkdGeometryReadChunk *chunk, int mine, LcOpTkdGeomPageFile *other,
                        LcOpTkdGeometryReadChunk *otherChunk, int theirs);
+    // IsSameRawStoredForm from the comparisons kept, without waiting for
+    // those still running.
+    int SameRawStoredForm(unsigned id, ZuglGeomPageFile *other, unsigned otherId);
+    // Starts comparing the segments of the pairs whose bytes are not known
+    // yet, on the decoding threads where both files are local files read
+    // as they were opened (else here, or not at all: SameRawSegment then
+    // reads them); per pair, 1 when it has such a segment.
+    std::vector<unsigned char> StartRawCompares(const std::vector<PagePair> &pairs);
+    // Waits for the comparisons started and keeps their answers.
+    void KeepRawCompares();
     // The form of page id from segments decoded ahead, decoding the next
     // window of expected pages when its segments are not; 0 when it cannot
     // be had so.
@@ -174,6 +189,9 @@ private:
         }
     };
     std::unordered_map<SegmentPair, int, SegmentPairHash> m_segment_pairs;
+    // Segment comparisons started and not kept yet.
+    struct RawCompare;
+    std::vector<std::shared_ptr<RawCompare>> m_raw_compares;
     // The pieces of raw bytes compared, kept from one comparison to the
     // next.
     std::vector<unsigned char> m_raw_mine;

@@ -126,20 +126,39 @@ public:
             pairs.emplace_back(mine, theirs);
         }
         // Pages decoded alike from equal bytes are not read (the answer is
-        // kept for the pass).
-        const std::vector<unsigned char> same = SameRawForms(pairs);
-        std::unordered_set<Page, PageHash> listed;
+        // kept for the pass). Their bytes are compared on other threads:
+        // the pairs known to differ decode from now on, those still being
+        // compared wait for SettleFormReads.
+        const std::vector<unsigned char> known = StartSameRawForms(pairs);
         for (std::size_t i = 0; i < pairs.size(); ++i) {
-            if (same[i])
-                continue;
-            // The table's form is read first.
-            for (const Page &page : {pairs[i].second, pairs[i].first}) {
-                if (listed.insert(page).second)
-                    ExpectedOf(page.file).push_back(page.id);
-            }
+            if (known[i] == 0)
+                ListExpected(pairs[i]);
+            else if (known[i] == 2)
+                m_unsettled.push_back(pairs[i]);
         }
         for (auto &entry : m_expected)
             entry.first->ExpectStoredFormReads(entry.second);
+    }
+
+    // Waits for the raw comparisons ExpectFormReads left running and tells
+    // the files also the pages of the pairs that turned out to differ.
+    void SettleFormReads()
+    {
+        if (m_unsettled.empty())
+            return;
+        std::vector<std::pair<Page, Page>> pairs;
+        pairs.swap(m_unsettled);
+        const std::vector<unsigned char> same = SameRawForms(pairs);
+        std::vector<ZuglGeomPageFile *> grown;
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            if (same[i])
+                continue;
+            for (ZuglGeomPageFile *file : ListExpected(pairs[i]))
+                if (std::find(grown.begin(), grown.end(), file) == grown.end())
+                    grown.push_back(file);
+        }
+        for (ZuglGeomPageFile *file : grown)
+            file->ExpectStoredFormReads(ExpectedOf(file));
     }
 
     // Enters one fragment's reference under its checksum; queues it with the
@@ -305,6 +324,8 @@ private:
             entry.first->Unref();
         }
         m_expected.clear();
+        m_listed.clear();
+        m_unsettled.clear();
     }
 
     // A page of a page file.
@@ -321,6 +342,20 @@ private:
             return std::hash<const void *>()(page.file) ^ ((std::size_t)page.id * 0x9E3779B97F4A7C15ull);
         }
     };
+    // Lists both pages of a pair as expected, the table's first, each page
+    // once; the files whose lists grew.
+    std::vector<ZuglGeomPageFile *> ListExpected(const std::pair<Page, Page> &pair)
+    {
+        std::vector<ZuglGeomPageFile *> grown;
+        for (const Page &page : {pair.second, pair.first}) {
+            if (m_listed.insert(page).second) {
+                ExpectedOf(page.file).push_back(page.id);
+                grown.push_back(page.file);
+            }
+        }
+        return grown;
+    }
+
     // What is known of a page's stored form.
     struct FormKey
     {
@@ -347,6 +382,21 @@ private:
     // file asked of all its pairs at once.
     static std::vector<unsigned char> SameRawForms(const std::vector<std::pair<Page, Page>> &pairs)
     {
+        return AskRawForms(pairs, &ZuglGeomPageFile::AreSameRawStoredForms);
+    }
+
+    // The same comparisons started and left to run: 0 or 1 for the pairs
+    // answered at once, 2 for the others.
+    static std::vector<unsigned char> StartSameRawForms(const std::vector<std::pair<Page, Page>> &pairs)
+    {
+        return AskRawForms(pairs, &ZuglGeomPageFile::StartSameRawStoredForms);
+    }
+
+    using RawFormsQuestion = void (ZuglGeomPageFile::*)(const std::vector<ZuglGeomPageFile::PagePair> &,
+                                                        std::vector<unsigned char> *);
+    static std::vector<unsigned char> AskRawForms(const std::vector<std::pair<Page, Page>> &pairs,
+                                                  RawFormsQuestion ask)
+    {
         std::vector<unsigned char> same(pairs.size(), 0);
         // In the order the files are met.
         std::vector<std::pair<ZuglGeomPageFile *, std::vector<std::size_t>>> of_file;
@@ -363,7 +413,7 @@ private:
             asked.clear();
             for (std::size_t i : entry.second)
                 asked.push_back({pairs[i].first.id, pairs[i].second.file, pairs[i].second.id});
-            entry.first->AreSameRawStoredForms(asked, &answers);
+            (entry.first->*ask)(asked, &answers);
             for (std::size_t k = 0; k < entry.second.size(); ++k)
                 same[entry.second[k]] = answers[k];
         }
@@ -520,6 +570,11 @@ private:
     std::vector<unsigned char> m_form;
     // The page files told which forms to expect, and the lists told.
     std::vector<std::pair<ZuglGeomPageFile *, std::vector<unsigned>>> m_expected;
+    // The pages listed in them.
+    std::unordered_set<Page, PageHash> m_listed;
+    // The pairs whose raw bytes were still being compared when the files
+    // were told.
+    std::vector<std::pair<Page, Page>> m_unsettled;
 };
 
 // Doubles in a total order: numbers by value (0 and -0 alike), every NaN
@@ -859,6 +914,8 @@ void LcOaPartition::MergeDuplicateGeometry(LcUProgress *progress, MergeReadAhead
         own->ExpectFormReads(distinct);
     }
     GeometryMerger &merger = taken ? *taken : *own;
+    // Pairs found to differ since the files were told decode from now on.
+    merger.SettleFormReads();
     merger.SetProgress(progress);
     // However the merge ends, its queue and locks are given back now, as
     // its own merger's end gives them back; the files stay told until the

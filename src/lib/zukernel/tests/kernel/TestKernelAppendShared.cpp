@@ -789,6 +789,22 @@ TEST_F(KernelAppendShared, RawComparisonsFollowAPageFileToItsNewDocument)
     copied->Unref();
 }
 
+namespace
+{
+
+int OpenDescriptors()
+{
+    int n = 0;
+    if (DIR *dir = opendir("/proc/self/fd")) {
+        while (readdir(dir))
+            ++n;
+        closedir(dir);
+    }
+    return n;
+}
+
+} // namespace
+
 TEST_F(KernelAppendShared, RawComparisonsAskedAllAtOnceAnswerAsEachAskedAlone)
 {
     // A document whose geometry spans many segments, a copy of its file and
@@ -796,7 +812,12 @@ TEST_F(KernelAppendShared, RawComparisonsAskedAllAtOnceAnswerAsEachAskedAlone)
     // at once (with both copies in one list, and pairs that are never
     // equal), a page file answers as it answers each pair asked alone in
     // files that were asked nothing before: equal for the copy, unequal
-    // for every page that lies in the damaged segment.
+    // for every page that lies in the damaged segment. Started and left
+    // to run, the comparisons leave every pair with segments to compare
+    // unanswered and answer the others at once; the next question waits
+    // for them and gets the same answers, with every descriptor they read
+    // through closed. Files let go while their comparisons run are let go
+    // soundly.
     const std::u16string loaded = PublishSegmented("batch-loaded.tkd");
     std::vector<unsigned char> bytes = FileBytes(Narrow(loaded));
     const std::string copy = Path("batch-copy.tkd");
@@ -841,9 +862,10 @@ TEST_F(KernelAppendShared, RawComparisonsAskedAllAtOnceAnswerAsEachAskedAlone)
             ASSERT_NE(three->pages[i], nullptr);
         }
     };
-    Three batch, alone;
+    Three batch, alone, started;
     load(&batch);
     load(&alone);
+    load(&started);
     if (HasFatalFailure())
         return;
     struct Asked
@@ -872,6 +894,15 @@ TEST_F(KernelAppendShared, RawComparisonsAskedAllAtOnceAnswerAsEachAskedAlone)
     std::vector<unsigned char> same;
     batch.pages[0]->AreSameRawStoredForms(pairs, &same);
     ASSERT_EQ(same.size(), asked.size());
+    std::vector<ZuglGeomPageFile::PagePair> started_pairs;
+    for (const Asked &a : asked)
+        started_pairs.push_back({a.id, started.pages[a.other], a.other_id});
+    const int open = OpenDescriptors();
+    std::vector<unsigned char> known;
+    started.pages[0]->StartSameRawStoredForms(started_pairs, &known);
+    ASSERT_EQ(known.size(), asked.size());
+    for (std::size_t i = 0; i < asked.size(); ++i)
+        EXPECT_EQ(known[i], i < 2 * count ? 2 : expected[i]) << i;
     for (std::size_t i = 0; i < asked.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "page " << asked[i].id << " of file " << asked[i].other << " page "
                                         << asked[i].other_id);
@@ -883,10 +914,24 @@ TEST_F(KernelAppendShared, RawComparisonsAskedAllAtOnceAnswerAsEachAskedAlone)
         EXPECT_EQ(
             batch.pages[0]->IsSameRawStoredForm(asked[i].id, batch.pages[asked[i].other], asked[i].other_id),
             expected[i]);
+        EXPECT_EQ(started.pages[0]->IsSameRawStoredForm(asked[i].id, started.pages[asked[i].other],
+                                                        asked[i].other_id),
+                  expected[i]);
     }
+    EXPECT_EQ(OpenDescriptors(), open);
     // Nothing was decoded to tell.
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(batch.pages[i]->GetStoredFormReads(), 0u);
+        EXPECT_EQ(started.pages[i]->GetStoredFormReads(), 0u);
+    }
+    {
+        Three left;
+        load(&left);
+        std::vector<ZuglGeomPageFile::PagePair> left_pairs;
+        for (const Asked &a : asked)
+            left_pairs.push_back({a.id, left.pages[a.other], a.other_id});
+        left.pages[0]->StartSameRawStoredForms(left_pairs, &known);
+    }
 }
 
 namespace
@@ -1217,22 +1262,6 @@ TEST_F(KernelAppendShared, DecodingLeftBeforeItsFormsAreReadChangesNothing)
     }
 }
 
-namespace
-{
-
-int OpenDescriptors()
-{
-    int n = 0;
-    if (DIR *dir = opendir("/proc/self/fd")) {
-        while (readdir(dir))
-            ++n;
-        closedir(dir);
-    }
-    return n;
-}
-
-} // namespace
-
 TEST_F(KernelAppendShared, SegmentsDecodedAheadAreReadByTheDecodingThreads)
 {
     // The decoding threads read the segments of a local file themselves,
@@ -1426,6 +1455,61 @@ TEST_F(KernelAppendShared, AnAppendDecodesTheFormsItComparesBeforeItsRootIsUpdat
     EXPECT_EQ(files.appended->GetStoredFormReads(), 2u);
     EXPECT_EQ(files.appended->GetStoredFormsDecodedAhead(), 2u);
     EXPECT_EQ(files.loaded->GetStoredFormsDecodedAhead(), 2u);
+}
+
+TEST_F(KernelAppendShared, PairsTheirBytesTellApartDecodeAheadOfTheMerge)
+{
+    // A copy of the loaded file with a byte of one segment damaged is
+    // appended. Every page pair lies alike in segments of equal sizes, so
+    // which pairs differ is known only once their bytes are compared, on
+    // other threads while the root is updated. The merge then has the
+    // files decode the pages of the damaged segment ahead before it reads
+    // them (the damaged file's fail as always, and those pairs stay apart);
+    // every other pair shares unread.
+    const std::u16string loaded = PublishSegmented("apart-loaded.tkd");
+    std::vector<unsigned char> bytes = FileBytes(Narrow(loaded));
+    constexpr int kDamaged = 5;
+    std::vector<int> segments;
+    unsigned count = 0, in_damaged = 0;
+    {
+        LcOpKernel probe;
+        ASSERT_EQ(probe.LoadFile(W(loaded), nullptr), 0);
+        LcOpTkdGeometryReadChunk *chunk = GeometryChunkOf(PageFileOf(Fragments(probe.GetPartition())[0]));
+        ASSERT_NE(chunk, nullptr);
+        ASSERT_EQ(chunk->GetNumSegments(), 14);
+        std::uint64_t start = 0, end = 0;
+        ASSERT_EQ(chunk->GetSegmentExtent(kDamaged, &start, &end), 1);
+        bytes[(size_t)((start + end) / 2)] ^= 0x5a;
+        count = (unsigned)chunk->GetNumStreams();
+        for (int i = 0; i < chunk->GetNumStreams(); ++i) {
+            LcUMultiReadChunk::RawPlace place;
+            ASSERT_EQ(chunk->GetRawPlace(i, &place), 1);
+            if (place.first > kDamaged || kDamaged > place.last)
+                continue;
+            ++in_damaged;
+            for (int k = place.first; k <= place.last; ++k)
+                if (std::find(segments.begin(), segments.end(), k) == segments.end())
+                    segments.push_back(k);
+        }
+    }
+    ASSERT_GT(in_damaged, 0u);
+    const std::string damaged = Path("apart-damaged.tkd");
+    ASSERT_TRUE(WriteBytes(damaged, bytes));
+    LcOpKernel kernel;
+    ASSERT_EQ(kernel.LoadFile(W(loaded), nullptr), 0);
+    ASSERT_EQ(kernel.AppendFile(LcUWideString(W(std::u16string(damaged.begin(), damaged.end()))), nullptr), 1);
+    const std::vector<LcOaFragment *> fragments = Fragments(kernel.GetPartition());
+    ASSERT_EQ(fragments.size(), 2u * count);
+    EXPECT_EQ(DistinctGeometries(fragments), (int)(count + in_damaged));
+    const TwoPageFiles files = PageFilesOf(fragments);
+    ASSERT_TRUE(files.loaded && files.appended);
+    EXPECT_EQ(files.loaded->GetSegmentDecodesStarted(), segments.size());
+    // A segment that does not decode is handed out again for the next page
+    // that wants it.
+    EXPECT_GE(files.appended->GetSegmentDecodesStarted(), segments.size());
+    EXPECT_EQ(files.loaded->GetStoredFormReads(), in_damaged);
+    EXPECT_EQ(files.loaded->GetStoredFormsDecodedAhead(), in_damaged);
+    EXPECT_EQ(files.appended->GetStoredFormsDecodedAhead(), 0u);
 }
 
 TEST_F(KernelAppendShared, AMergeHandedItsReadAheadGoesOnFromIt)
