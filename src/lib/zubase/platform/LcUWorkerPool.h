@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+#include <vector>
 
 class LcUWorkerPool
 {
@@ -36,6 +37,11 @@ public:
     // 0 when no thread could be started (the caller then runs the task
     // itself); the pool keeps a reference to the task until it has run.
     int Add(const std::shared_ptr<Task> &task);
+    // Adds the tasks together, in their order, waking one thread; each
+    // thread that takes a task with more waiting wakes others, so that the
+    // caller does not pay for every thread's wake. 0, with none added, when
+    // no thread could be started.
+    int Add(const std::vector<std::shared_ptr<Task>> &tasks);
     bool IsDone(const Task &task);
     // Waits until the task has run; it must have been added.
     void Wait(const Task &task);
@@ -44,6 +50,8 @@ public:
     void Stop();
 
 private:
+    // Starts the threads unless they run; 0 when none could start.
+    int StartThreads();
     void Work();
 
     int m_wanted;

@@ -664,8 +664,11 @@ std::vector<unsigned char> LcOpTkdGeomPageFile::StartRawCompares(const std::vect
         readers.emplace_back(chunk, end > first ? chunk->OpenSharedRawReader(first, end - first) : nullptr);
         return readers.back().second;
     };
-    // Tasks of about kRawRun bytes of each file, each of one other file.
+    // Tasks of about kRawRun bytes of each file, each of one other file,
+    // handed out together.
     LcUWorkerPool *pool = wanted.size() > 1 ? DecodePool() : nullptr;
+    std::vector<std::shared_ptr<LcUWorkerPool::Task>> tasks;
+    const std::size_t first_job = m_raw_compares.size();
     for (std::size_t i = 0; i < wanted.size();) {
         std::size_t n = 1;
         std::uint64_t bytes = wanted[i].segments.size;
@@ -678,13 +681,17 @@ std::vector<unsigned char> LcOpTkdGeomPageFile::StartRawCompares(const std::vect
             for (std::size_t k = i; k < i + n; ++k)
                 job->segments.push_back(wanted[k].segments);
             job->generation = s_pool_generation.load();
-            if (pool && pool->Add(job))
-                job->pool = pool;
-            else
-                job->Run();
+            job->pool = pool;
+            tasks.push_back(job);
             m_raw_compares.push_back(std::move(job));
         }
         i += n;
+    }
+    if (!pool || !pool->Add(tasks)) {
+        for (std::size_t j = first_job; j < m_raw_compares.size(); ++j) {
+            m_raw_compares[j]->pool = nullptr;
+            m_raw_compares[j]->Run();
+        }
     }
     return unknown;
 }

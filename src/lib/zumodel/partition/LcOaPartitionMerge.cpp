@@ -148,12 +148,13 @@ public:
             return;
         std::vector<std::pair<Page, Page>> pairs;
         pairs.swap(m_unsettled);
-        const std::vector<unsigned char> same = SameRawForms(pairs);
+        // Each asked alone: the files answer from the comparisons they
+        // started, waiting for them on the first question.
         std::vector<ZuglGeomPageFile *> grown;
-        for (std::size_t i = 0; i < pairs.size(); ++i) {
-            if (same[i])
+        for (const std::pair<Page, Page> &pair : pairs) {
+            if (pair.first.file->IsSameRawStoredForm(pair.first.id, pair.second.file, pair.second.id))
                 continue;
-            for (ZuglGeomPageFile *file : ListExpected(pairs[i]))
+            for (ZuglGeomPageFile *file : ListExpected(pair))
                 if (std::find(grown.begin(), grown.end(), file) == grown.end())
                     grown.push_back(file);
         }

@@ -1,7 +1,8 @@
 // The worker pool: every task added runs once, on a thread of the pool,
 // and what it wrote is seen once Wait returned; the threads start with the
-// first task; Stop waits for the task running and the pool starts again
-// when given more.
+// first task; tasks added together run in their order and wake every
+// thread they need; Stop waits for the task running and the pool starts
+// again when given more.
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -104,6 +105,60 @@ TEST(WorkerPool, StopLetsTheRunningTaskFinishAndThePoolStartsAgain)
     ASSERT_EQ(pool.Add(again), 1);
     pool.Wait(*again);
     EXPECT_EQ(again->out, 81);
+}
+
+TEST(WorkerPool, TasksAddedTogetherRunInOrderOnEveryThread)
+{
+    // Four gates added first in one batch hold all four threads at once,
+    // so each thread was woken though the batch woke one; the tasks behind
+    // them run once the gates open. Added to a single thread, the batch
+    // runs in its order.
+    constexpr int kWorkers = 4;
+    LcUWorkerPool pool(kWorkers);
+    std::vector<std::shared_ptr<Gate>> gates;
+    std::vector<std::shared_ptr<Square>> squares;
+    std::vector<std::shared_ptr<LcUWorkerPool::Task>> batch;
+    for (int i = 0; i < kWorkers; ++i) {
+        gates.push_back(std::make_shared<Gate>());
+        batch.push_back(gates.back());
+    }
+    for (int n = 0; n < 100; ++n) {
+        squares.push_back(std::make_shared<Square>(n));
+        batch.push_back(squares.back());
+    }
+    ASSERT_EQ(pool.Add(batch), 1);
+    for (const auto &gate : gates)
+        gate->WaitStarted();
+    for (const auto &gate : gates)
+        EXPECT_FALSE(pool.IsDone(*gate));
+    for (const auto &gate : gates)
+        gate->Open();
+    for (int n = 0; n < 100; ++n) {
+        pool.Wait(*squares[(size_t)n]);
+        EXPECT_EQ(squares[(size_t)n]->out, n * n);
+        EXPECT_EQ(squares[(size_t)n]->runs, 1);
+    }
+    EXPECT_EQ(pool.Add(std::vector<std::shared_ptr<LcUWorkerPool::Task>>()), 1);
+
+    // One thread takes them in the order given.
+    struct Note : LcUWorkerPool::Task
+    {
+        Note(std::vector<int> *order, int n) : order(order), n(n) {}
+        void Run() override { order->push_back(n); }
+        std::vector<int> *order;
+        int n;
+    };
+    LcUWorkerPool single(1);
+    std::vector<int> order;
+    std::vector<std::shared_ptr<LcUWorkerPool::Task>> notes;
+    for (int n = 0; n < 20; ++n)
+        notes.push_back(std::make_shared<Note>(&order, n));
+    ASSERT_EQ(single.Add(notes), 1);
+    single.Wait(*notes.back());
+    std::vector<int> expected;
+    for (int n = 0; n < 20; ++n)
+        expected.push_back(n);
+    EXPECT_EQ(order, expected);
 }
 
 } // namespace
