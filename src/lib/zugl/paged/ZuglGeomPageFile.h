@@ -54,7 +54,8 @@ public:
     // the pairs are asked about later: (*known)[i] is 2 for a pair not
     // answered yet, else AreSameRawStoredForms's answer. Here every pair is
     // answered at once.
-    virtual void StartSameRawStoredForms(const std::vector<PagePair> &pairs, std::vector<unsigned char> *known);
+    virtual void StartSameRawStoredForms(const std::vector<PagePair> &pairs,
+                                         std::vector<unsigned char> *known);
     // The pages whose stored forms are about to be read, in the order they
     // will be, so that the file may decode them ahead, on other threads;
     // ReadStoredForm gives what it would without it. An empty list ends

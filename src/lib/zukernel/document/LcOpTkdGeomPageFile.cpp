@@ -648,7 +648,8 @@ std::vector<unsigned char> LcOpTkdGeomPageFile::StartRawCompares(const std::vect
     // Each chunk is read through one descriptor over the segments wanted of
     // it; a chunk that gives none has its segments compared as
     // SameRawSegment compares them.
-    std::vector<std::pair<LcOpTkdGeometryReadChunk *, std::shared_ptr<const LcUMultiReadChunk::RawReader>>> readers;
+    std::vector<std::pair<LcOpTkdGeometryReadChunk *, std::shared_ptr<const LcUMultiReadChunk::RawReader>>>
+        readers;
     auto reader_of = [&](LcOpTkdGeometryReadChunk *chunk, int side) {
         for (const auto &entry : readers)
             if (entry.first == chunk)
@@ -735,8 +736,9 @@ void LcOpTkdGeomPageFile::StartSameRawStoredForms(const std::vector<PagePair> &p
     const std::vector<unsigned char> unknown = StartRawCompares(pairs);
     known->resize(pairs.size());
     for (std::size_t i = 0; i < pairs.size(); ++i)
-        (*known)[i] = unknown[i] ? (unsigned char)2
-                                 : (unsigned char)SameRawStoredForm(pairs[i].id, pairs[i].other, pairs[i].other_id);
+        (*known)[i] = unknown[i]
+                          ? (unsigned char)2
+                          : (unsigned char)SameRawStoredForm(pairs[i].id, pairs[i].other, pairs[i].other_id);
 }
 
 int LcOpTkdGeomPageFile::SameRawSegment(LcOpTkdGeometryReadChunk *chunk, int mine, LcOpTkdGeomPageFile *other,

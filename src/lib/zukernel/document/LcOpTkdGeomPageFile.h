@@ -80,7 +80,8 @@ public:
     // run: (*known)[i] is 2 for a pair whose segments are being compared or
     // are still to be, else its answer. The next question about raw forms
     // waits for them.
-    void StartSameRawStoredForms(const std::vector<PagePair> &pairs, std::vector<unsigned char> *known) override;
+    void StartSameRawStoredForms(const std::vector<PagePair> &pairs,
+                                 std::vector<unsigned char> *known) override;
     // Decodes the segments the expected pages lie in on worker threads,
     // into memory, a window of them at a time in the order of the list,
     // the first from the call on: a form read then is put together from

@@ -1497,7 +1497,8 @@ TEST_F(KernelAppendShared, PairsTheirBytesTellApartDecodeAheadOfTheMerge)
     ASSERT_TRUE(WriteBytes(damaged, bytes));
     LcOpKernel kernel;
     ASSERT_EQ(kernel.LoadFile(W(loaded), nullptr), 0);
-    ASSERT_EQ(kernel.AppendFile(LcUWideString(W(std::u16string(damaged.begin(), damaged.end()))), nullptr), 1);
+    ASSERT_EQ(kernel.AppendFile(LcUWideString(W(std::u16string(damaged.begin(), damaged.end()))), nullptr),
+              1);
     const std::vector<LcOaFragment *> fragments = Fragments(kernel.GetPartition());
     ASSERT_EQ(fragments.size(), 2u * count);
     EXPECT_EQ(DistinctGeometries(fragments), (int)(count + in_damaged));
