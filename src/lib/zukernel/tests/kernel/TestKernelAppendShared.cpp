@@ -792,6 +792,28 @@ TEST_F(KernelAppendShared, RawComparisonsFollowAPageFileToItsNewDocument)
 namespace
 {
 
+// The bytes of a published document of 14 segments with a byte in the
+// middle of one segment changed, and where each of its pages lies in the
+// segments.
+void DamageSegment(const std::u16string &file, int segment, std::vector<unsigned char> *bytes,
+                   std::vector<LcUMultiReadChunk::RawPlace> *places)
+{
+    *bytes = FileBytes(Narrow(file));
+    places->clear();
+    LcOpKernel probe;
+    ASSERT_EQ(probe.LoadFile(W(file), nullptr), 0);
+    LcOpTkdGeometryReadChunk *chunk = GeometryChunkOf(PageFileOf(Fragments(probe.GetPartition())[0]));
+    ASSERT_NE(chunk, nullptr);
+    ASSERT_EQ(chunk->GetNumSegments(), 14);
+    std::uint64_t start = 0, end = 0;
+    ASSERT_EQ(chunk->GetSegmentExtent(segment, &start, &end), 1);
+    (*bytes)[(size_t)((start + end) / 2)] ^= 0x5a;
+    for (int i = 0; i < chunk->GetNumStreams(); ++i) {
+        places->emplace_back();
+        ASSERT_EQ(chunk->GetRawPlace(i, &places->back()), 1);
+    }
+}
+
 int OpenDescriptors()
 {
     int n = 0;
@@ -819,25 +841,14 @@ TEST_F(KernelAppendShared, RawComparisonsAskedAllAtOnceAnswerAsEachAskedAlone)
     // through closed. Files let go while their comparisons run are let go
     // soundly.
     const std::u16string loaded = PublishSegmented("batch-loaded.tkd");
-    std::vector<unsigned char> bytes = FileBytes(Narrow(loaded));
     const std::string copy = Path("batch-copy.tkd");
-    ASSERT_TRUE(WriteBytes(copy, bytes));
+    ASSERT_TRUE(WriteBytes(copy, FileBytes(Narrow(loaded))));
     constexpr int kDamaged = 5;
+    std::vector<unsigned char> bytes;
     std::vector<LcUMultiReadChunk::RawPlace> places;
-    {
-        LcOpKernel probe;
-        ASSERT_EQ(probe.LoadFile(W(loaded), nullptr), 0);
-        LcOpTkdGeometryReadChunk *chunk = GeometryChunkOf(PageFileOf(Fragments(probe.GetPartition())[0]));
-        ASSERT_NE(chunk, nullptr);
-        ASSERT_EQ(chunk->GetNumSegments(), 14);
-        std::uint64_t start = 0, end = 0;
-        ASSERT_EQ(chunk->GetSegmentExtent(kDamaged, &start, &end), 1);
-        bytes[(size_t)((start + end) / 2)] ^= 0x5a;
-        for (int i = 0; i < chunk->GetNumStreams(); ++i) {
-            places.emplace_back();
-            ASSERT_EQ(chunk->GetRawPlace(i, &places.back()), 1);
-        }
-    }
+    DamageSegment(loaded, kDamaged, &bytes, &places);
+    if (HasFatalFailure())
+        return;
     const std::string damaged = Path("batch-damaged.tkd");
     ASSERT_TRUE(WriteBytes(damaged, bytes));
     const unsigned count = (unsigned)places.size();
@@ -1467,30 +1478,23 @@ TEST_F(KernelAppendShared, PairsTheirBytesTellApartDecodeAheadOfTheMerge)
     // them (the damaged file's fail as always, and those pairs stay apart);
     // every other pair shares unread.
     const std::u16string loaded = PublishSegmented("apart-loaded.tkd");
-    std::vector<unsigned char> bytes = FileBytes(Narrow(loaded));
     constexpr int kDamaged = 5;
+    std::vector<unsigned char> bytes;
+    std::vector<LcUMultiReadChunk::RawPlace> places;
+    DamageSegment(loaded, kDamaged, &bytes, &places);
+    if (HasFatalFailure())
+        return;
+    const unsigned count = (unsigned)places.size();
+    // The pages of the damaged segment, and the segments they lie in.
     std::vector<int> segments;
-    unsigned count = 0, in_damaged = 0;
-    {
-        LcOpKernel probe;
-        ASSERT_EQ(probe.LoadFile(W(loaded), nullptr), 0);
-        LcOpTkdGeometryReadChunk *chunk = GeometryChunkOf(PageFileOf(Fragments(probe.GetPartition())[0]));
-        ASSERT_NE(chunk, nullptr);
-        ASSERT_EQ(chunk->GetNumSegments(), 14);
-        std::uint64_t start = 0, end = 0;
-        ASSERT_EQ(chunk->GetSegmentExtent(kDamaged, &start, &end), 1);
-        bytes[(size_t)((start + end) / 2)] ^= 0x5a;
-        count = (unsigned)chunk->GetNumStreams();
-        for (int i = 0; i < chunk->GetNumStreams(); ++i) {
-            LcUMultiReadChunk::RawPlace place;
-            ASSERT_EQ(chunk->GetRawPlace(i, &place), 1);
-            if (place.first > kDamaged || kDamaged > place.last)
-                continue;
-            ++in_damaged;
-            for (int k = place.first; k <= place.last; ++k)
-                if (std::find(segments.begin(), segments.end(), k) == segments.end())
-                    segments.push_back(k);
-        }
+    unsigned in_damaged = 0;
+    for (const LcUMultiReadChunk::RawPlace &place : places) {
+        if (place.first > kDamaged || kDamaged > place.last)
+            continue;
+        ++in_damaged;
+        for (int k = place.first; k <= place.last; ++k)
+            if (std::find(segments.begin(), segments.end(), k) == segments.end())
+                segments.push_back(k);
     }
     ASSERT_GT(in_damaged, 0u);
     const std::string damaged = Path("apart-damaged.tkd");
