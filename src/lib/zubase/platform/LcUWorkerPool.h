@@ -12,7 +12,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-#include <vector>
 
 class LcUWorkerPool
 {

@@ -669,7 +669,6 @@ std::vector<unsigned char> LcOpTkdGeomPageFile::StartRawCompares(const std::vect
     // handed out together.
     LcUWorkerPool *pool = wanted.size() > 1 ? DecodePool() : nullptr;
     std::vector<std::shared_ptr<LcUWorkerPool::Task>> tasks;
-    const std::size_t first_job = m_raw_compares.size();
     for (std::size_t i = 0; i < wanted.size();) {
         std::size_t n = 1;
         std::uint64_t bytes = wanted[i].segments.size;
@@ -688,10 +687,12 @@ std::vector<unsigned char> LcOpTkdGeomPageFile::StartRawCompares(const std::vect
         }
         i += n;
     }
+    // Nothing was left running before (kept above): every comparison here
+    // is one of these.
     if (!pool || !pool->Add(tasks)) {
-        for (std::size_t j = first_job; j < m_raw_compares.size(); ++j) {
-            m_raw_compares[j]->pool = nullptr;
-            m_raw_compares[j]->Run();
+        for (const std::shared_ptr<RawCompare> &job : m_raw_compares) {
+            job->pool = nullptr;
+            job->Run();
         }
     }
     return unknown;

@@ -380,25 +380,11 @@ private:
     }
 
     // Whether each pair's pages are decoded alike from equal bytes, each
-    // file asked of all its pairs at once.
-    static std::vector<unsigned char> SameRawForms(const std::vector<std::pair<Page, Page>> &pairs)
-    {
-        return AskRawForms(pairs, &ZuglGeomPageFile::AreSameRawStoredForms);
-    }
-
-    // The same comparisons started and left to run: 0 or 1 for the pairs
-    // answered at once, 2 for the others.
+    // file asked of all its pairs at once, the comparisons started and left
+    // to run: 0 or 1 for the pairs answered at once, 2 for the others.
     static std::vector<unsigned char> StartSameRawForms(const std::vector<std::pair<Page, Page>> &pairs)
     {
-        return AskRawForms(pairs, &ZuglGeomPageFile::StartSameRawStoredForms);
-    }
-
-    using RawFormsQuestion = void (ZuglGeomPageFile::*)(const std::vector<ZuglGeomPageFile::PagePair> &,
-                                                        std::vector<unsigned char> *);
-    static std::vector<unsigned char> AskRawForms(const std::vector<std::pair<Page, Page>> &pairs,
-                                                  RawFormsQuestion ask)
-    {
-        std::vector<unsigned char> same(pairs.size(), 0);
+        std::vector<unsigned char> known(pairs.size(), 0);
         // In the order the files are met.
         std::vector<std::pair<ZuglGeomPageFile *, std::vector<std::size_t>>> of_file;
         for (std::size_t i = 0; i < pairs.size(); ++i) {
@@ -414,11 +400,11 @@ private:
             asked.clear();
             for (std::size_t i : entry.second)
                 asked.push_back({pairs[i].first.id, pairs[i].second.file, pairs[i].second.id});
-            (entry.first->*ask)(asked, &answers);
+            entry.first->StartSameRawStoredForms(asked, &answers);
             for (std::size_t k = 0; k < entry.second.size(); ++k)
-                same[entry.second[k]] = answers[k];
+                known[entry.second[k]] = answers[k];
         }
-        return same;
+        return known;
     }
 
     // Reads the page's form into form and notes its key; 0 when it has none.
