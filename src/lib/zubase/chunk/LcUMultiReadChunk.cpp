@@ -252,6 +252,8 @@ struct DecodeJob : LcUWorkerPool::Task, LcUMultiReadChunk::SegmentDecode
     // The pool that took it, if one did.
     LcUWorkerPool *pool = nullptr;
     int taken = 0;
+    // Run here, without a pool.
+    int ran = 0;
     std::vector<unsigned char> out;
 
     void Run() override
@@ -273,13 +275,23 @@ struct DecodeJob : LcUWorkerPool::Task, LcUMultiReadChunk::SegmentDecode
     {
         if (taken)
             return {};
+        Bytes();
         taken = 1;
-        if (pool)
-            pool->Wait(*this);
-        else
-            Run();
         return std::move(out);
     }
+
+    const std::vector<unsigned char> &Bytes() override
+    {
+        if (pool) {
+            pool->Wait(*this);
+        } else if (!ran) {
+            ran = 1;
+            Run();
+        }
+        return out;
+    }
+
+    bool IsHandedTo(const LcUWorkerPool *p) const override { return pool && pool == p; }
 };
 
 // Bytes of neighbouring segments read at once at most: each read of the

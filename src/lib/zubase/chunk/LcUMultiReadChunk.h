@@ -159,6 +159,13 @@ public:
         // it): the bytes DecodeSegments gives the segment. Empty when taken
         // before.
         virtual std::vector<unsigned char> Take() = 0;
+        // Waits as Take does and gives the bytes without taking them: they
+        // stay in it, the same for every caller, until Take. Threads other
+        // than the one that handed it out may ask only when a pool's
+        // thread decodes it (IsHandedTo): they then wait as the pool waits.
+        virtual const std::vector<unsigned char> &Bytes() = 0;
+        // Whether a thread of pool took it to decode.
+        virtual bool IsHandedTo(const LcUWorkerPool *pool) const = 0;
     };
     // DecodeSegments without waiting: decodes[i] decodes segment
     // segments[i], its bytes read as DecodeSegments reads them (null for a

@@ -48,6 +48,13 @@ void ZuglGeomPageFile::StartSameRawStoredForms(const std::vector<PagePair> &pair
     AreSameRawStoredForms(pairs, known);
 }
 
+void ZuglGeomPageFile::StartStoredFormCompares(const std::vector<PagePair> &) {}
+
+int ZuglGeomPageFile::ComparedStoredForms(unsigned, ZuglGeomPageFile *, unsigned)
+{
+    return -1;
+}
+
 void ZuglGeomPageFile::ExpectStoredFormReads(const std::vector<unsigned> &) {}
 
 ZuglGeometry *ZuglGeomPageFile::ReadGeom(unsigned id, Type type, Status *status, LcUPage::Action action,

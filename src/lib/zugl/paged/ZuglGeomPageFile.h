@@ -56,6 +56,17 @@ public:
     // answered at once.
     virtual void StartSameRawStoredForms(const std::vector<PagePair> &pairs,
                                          std::vector<unsigned char> *known);
+    // Starts comparing the stored forms of the pairs, where the file can do
+    // it on other threads from what it decodes ahead (ExpectStoredFormReads
+    // told it, and told other, of both pages), for ComparedStoredForms to
+    // answer. Nothing here.
+    virtual void StartStoredFormCompares(const std::vector<PagePair> &pairs);
+    // Whether the stored forms of page id here and page otherId of other
+    // are equal, as a comparison StartStoredFormCompares started found (it
+    // is waited for): 1 or 0; -1 when none was started for the pair or it
+    // could not read both forms, which are then read to be compared. Here
+    // always -1.
+    virtual int ComparedStoredForms(unsigned id, ZuglGeomPageFile *other, unsigned otherId);
     // The pages whose stored forms are about to be read, in the order they
     // will be, so that the file may decode them ahead, on other threads;
     // ReadStoredForm gives what it would without it. An empty list ends

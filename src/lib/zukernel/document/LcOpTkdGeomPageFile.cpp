@@ -190,6 +190,7 @@ void LcOpTkdGeomPageFile::SetDocument(LcOpTkdFileRef *document, int chunkIndex)
     m_raw_compares.clear();
     // Segments decoded ahead are the old document's.
     m_decoded.clear();
+    m_form_compares.clear();
 }
 
 LcOpTkdGeometryReadChunk *LcOpTkdGeomPageFile::GetChunk() const
@@ -337,8 +338,11 @@ void LcOpTkdGeomPageFile::ExpectStoredFormReads(const std::vector<unsigned> &ids
     if (!ids.empty() && m_decoded_generation == s_pool_generation.load())
         kept.swap(m_decoded);
     DropExpected();
-    if (ids.empty())
+    if (ids.empty()) {
+        // Comparisons still running are let go: they hold nothing of this file.
+        m_form_compares.clear();
         return;
+    }
     m_expected = ids;
     m_expected_at.reserve(ids.size());
     for (std::size_t i = 0; i < ids.size(); ++i)
@@ -371,7 +375,7 @@ int LcOpTkdGeomPageFile::ReadDecodedForm(LcOpTkdGeometryReadChunk *chunk, unsign
         // Made by fork: the threads decoding are the parent's, and never
         // finish here.
         for (auto it = m_decoded.begin(); it != m_decoded.end();)
-            it = it->second.pending ? m_decoded.erase(it) : std::next(it);
+            it = it->second.bytes ? std::next(it) : m_decoded.erase(it);
         m_decoded_generation = s_pool_generation.load();
     }
     const LcUMultiReadChunk::RawPlace &place = source.place;
@@ -389,16 +393,15 @@ int LcOpTkdGeomPageFile::ReadDecodedForm(LcOpTkdGeometryReadChunk *chunk, unsign
         if (!in_window())
             return 0;
     }
-    // Its segments, as soon as they are decoded.
+    // Its segments, as soon as they are decoded; their bytes stay with the
+    // decodes, which comparisons on other threads may read as well.
     for (int k = place.first; k <= place.last; ++k) {
         auto entry = m_decoded.find(k);
-        if (entry->second.pending) {
-            entry->second.bytes = entry->second.pending->Take();
-            entry->second.pending.reset();
-        }
+        if (!entry->second.bytes)
+            entry->second.bytes = &entry->second.decode->Bytes();
         // A short last segment may be empty and sound; others are empty
         // only when they did not decode. Either is read as always.
-        if (entry->second.bytes.empty()) {
+        if (entry->second.bytes->empty()) {
             m_decoded.erase(entry);
             return 0;
         }
@@ -410,7 +413,7 @@ int LcOpTkdGeomPageFile::ReadDecodedForm(LcOpTkdGeometryReadChunk *chunk, unsign
     std::uint64_t skip = place.skip;
     std::uint64_t left = size;
     for (int k = place.first; k <= place.last && left > 0; ++k) {
-        const std::vector<unsigned char> &bytes = m_decoded.find(k)->second.bytes;
+        const std::vector<unsigned char> &bytes = *m_decoded.find(k)->second.bytes;
         if (skip > bytes.size())
             break;
         const std::uint64_t n = std::min<std::uint64_t>(left, bytes.size() - skip);
@@ -472,10 +475,170 @@ void LcOpTkdGeomPageFile::DecodeAhead(LcOpTkdGeometryReadChunk *chunk, std::size
     m_decoded_generation = s_pool_generation.load();
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         if (decodes[i]) {
-            m_decoded[wanted[i]].pending = std::move(decodes[i]);
+            m_decoded[wanted[i]].decode = std::move(decodes[i]);
             ++m_segment_decodes_started;
         }
     }
+}
+
+// The stored forms of two pages compared on a decoding thread from the
+// decodes of their segments, waiting for them there: it holds those and
+// nothing of either file, so that one left running after the files went
+// compares soundly.
+struct LcOpTkdGeomPageFile::FormCompare : LcUWorkerPool::Task
+{
+    // A form's bytes after its key: from skip on in the first segment,
+    // on through the others.
+    struct Side
+    {
+        std::vector<std::shared_ptr<LcUMultiReadChunk::SegmentDecode>> decodes;
+        std::uint64_t skip = 0;
+    };
+    Side a;
+    Side b;
+    // Bytes of each form after the key, equal for both.
+    std::uint64_t size = 0;
+    // 1 equal, 0 not, -1 not decoded soundly.
+    int same = -1;
+    // The pool that took it, if one did, in the process's fork generation
+    // it was handed out in.
+    LcUWorkerPool *pool = nullptr;
+    unsigned generation = 0;
+
+    void Run() override
+    {
+        same = Compare();
+        a.decodes.clear();
+        b.decodes.clear();
+    }
+
+    // The pieces of one side's form, as ReadDecodedForm puts them together;
+    // 0 when a segment did not decode soundly or they fall short.
+    int Pieces(const Side &side, std::vector<std::pair<const unsigned char *, std::size_t>> *pieces) const
+    {
+        for (const auto &decode : side.decodes) {
+            if (decode->Bytes().empty())
+                return 0;
+        }
+        std::uint64_t skip = side.skip;
+        std::uint64_t left = size;
+        for (std::size_t k = 0; k < side.decodes.size() && left > 0; ++k) {
+            const std::vector<unsigned char> &bytes = side.decodes[k]->Bytes();
+            if (skip > bytes.size())
+                return 0;
+            const std::uint64_t n = std::min<std::uint64_t>(left, bytes.size() - skip);
+            pieces->emplace_back(bytes.data() + skip, (std::size_t)n);
+            left -= n;
+            skip = 0;
+        }
+        return left == 0;
+    }
+
+    int Compare() const
+    {
+        std::vector<std::pair<const unsigned char *, std::size_t>> x, y;
+        if (!Pieces(a, &x) || !Pieces(b, &y))
+            return -1;
+        std::size_t i = 0, j = 0, at_x = 0, at_y = 0;
+        while (i < x.size() && j < y.size()) {
+            const std::size_t n = std::min(x[i].second - at_x, y[j].second - at_y);
+            if (std::memcmp(x[i].first + at_x, y[j].first + at_y, n) != 0)
+                return 0;
+            at_x += n;
+            at_y += n;
+            if (at_x == x[i].second) {
+                ++i;
+                at_x = 0;
+            }
+            if (at_y == y[j].second) {
+                ++j;
+                at_y = 0;
+            }
+        }
+        return 1;
+    }
+};
+
+int LcOpTkdGeomPageFile::WindowDecodes(
+    const RawSource &source, const LcUWorkerPool *pool,
+    std::vector<std::shared_ptr<LcUMultiReadChunk::SegmentDecode>> *decodes) const
+{
+    if (m_expected.empty() || m_decoded_generation != s_pool_generation.load())
+        return 0;
+    for (int k = source.place.first; k <= source.place.last; ++k) {
+        auto entry = m_decoded.find(k);
+        if (entry == m_decoded.end() || !entry->second.decode || !entry->second.decode->IsHandedTo(pool) ||
+            (entry->second.bytes && entry->second.bytes->empty()))
+            return 0;
+        decodes->push_back(entry->second.decode);
+    }
+    return 1;
+}
+
+void LcOpTkdGeomPageFile::StartStoredFormCompares(const std::vector<PagePair> &pairs)
+{
+    if (m_expected.empty() || pairs.empty())
+        return;
+    LcUWorkerPool *pool = DecodePool();
+    if (!pool)
+        return;
+    std::vector<std::shared_ptr<LcUWorkerPool::Task>> tasks;
+    for (const PagePair &pair : pairs) {
+        auto *theirs = dynamic_cast<LcOpTkdGeomPageFile *>(pair.other);
+        if (!theirs)
+            continue;
+        const FormPair key{pair.id, theirs->m_serial, pair.other_id};
+        if (m_form_compares.find(key) != m_form_compares.end())
+            continue;
+        RawSource mine, their;
+        if (!GetRawSource(pair.id, &mine) || !theirs->GetRawSource(pair.other_id, &their))
+            continue;
+        auto job = std::make_shared<FormCompare>();
+        // A form begins with its key, which holds the size of the rest.
+        if (mine.key != their.key) {
+            job->same = 0;
+            m_form_compares.emplace(key, std::move(job));
+            continue;
+        }
+        if (!WindowDecodes(mine, pool, &job->a.decodes) ||
+            !theirs->WindowDecodes(their, pool, &job->b.decodes))
+            continue;
+        job->a.skip = mine.place.skip;
+        job->b.skip = their.place.skip;
+        job->size = mine.chunk->GetStreamSize((int)pair.id - 1);
+        job->pool = pool;
+        job->generation = s_pool_generation.load();
+        tasks.push_back(job);
+        m_form_compares.emplace(key, std::move(job));
+    }
+    // Added after the decodes they wait for, in the same pool: a thread
+    // that takes one finds its decodes taken by threads before it.
+    if (!tasks.empty() && !pool->Add(tasks)) {
+        for (const std::shared_ptr<LcUWorkerPool::Task> &task : tasks) {
+            auto *job = static_cast<FormCompare *>(task.get());
+            job->pool = nullptr;
+            job->Run();
+        }
+    }
+}
+
+int LcOpTkdGeomPageFile::ComparedStoredForms(unsigned id, ZuglGeomPageFile *other, unsigned otherId)
+{
+    auto *theirs = dynamic_cast<LcOpTkdGeomPageFile *>(other);
+    auto found =
+        theirs ? m_form_compares.find(FormPair{id, theirs->m_serial, otherId}) : m_form_compares.end();
+    if (found == m_form_compares.end())
+        return -1;
+    FormCompare &job = *found->second;
+    if (job.pool) {
+        // Handed to a parent process's threads, it never runs here.
+        if (job.generation != s_pool_generation.load())
+            return -1;
+        job.pool->Wait(job);
+    }
+    if (job.same >= 0)
+        ++m_forms_compared_ahead;
+    return job.same;
 }
 
 namespace

@@ -82,6 +82,12 @@ public:
     // waits for them.
     void StartSameRawStoredForms(const std::vector<PagePair> &pairs,
                                  std::vector<unsigned char> *known) override;
+    // Compares the forms of pairs whose pages both lie in segments being
+    // decoded ahead, each on a decoding thread once its segments are
+    // decoded; pairs of other keys are answered unequal at once. The
+    // answers are kept until the expected reads end.
+    void StartStoredFormCompares(const std::vector<PagePair> &pairs) override;
+    int ComparedStoredForms(unsigned id, ZuglGeomPageFile *other, unsigned otherId) override;
     // Decodes the segments the expected pages lie in on worker threads,
     // into memory, a window of them at a time in the order of the list,
     // the first from the call on: a form read then is put together from
@@ -96,6 +102,9 @@ public:
     unsigned GetStoredFormReads() const { return m_stored_form_reads; }
     // How many of them were put together from segments decoded ahead.
     unsigned GetStoredFormsDecodedAhead() const { return m_forms_decoded_ahead; }
+    // How many pairs of forms ComparedStoredForms answered from comparisons
+    // on the decoding threads.
+    unsigned GetStoredFormsComparedAhead() const { return m_forms_compared_ahead; }
     // How many segments were handed to the decoding threads.
     unsigned GetSegmentDecodesStarted() const { return m_segment_decodes_started; }
 
@@ -136,6 +145,10 @@ private:
     // window of expected pages when its segments are not; 0 when it cannot
     // be had so.
     int ReadDecodedForm(LcOpTkdGeometryReadChunk *chunk, unsigned id, std::vector<unsigned char> *form);
+    // The decodes of the window that hold the form of the source, all
+    // handed to pool's threads; 0 when some segment is not so.
+    int WindowDecodes(const RawSource &source, const LcUWorkerPool *pool,
+                      std::vector<std::shared_ptr<LcUMultiReadChunk::SegmentDecode>> *decodes) const;
     // Decodes the segments of the expected pages from position at on, as
     // many as the window holds, keeping those decoded already.
     void DecodeAhead(LcOpTkdGeometryReadChunk *chunk, std::size_t at);
@@ -151,15 +164,17 @@ private:
     unsigned m_stored_form_reads = 0;
     unsigned m_forms_decoded_ahead = 0;
     unsigned m_segment_decodes_started = 0;
+    unsigned m_forms_compared_ahead = 0;
     // The pages expected to be read and where each is in their list.
     std::vector<unsigned> m_expected;
     std::unordered_map<unsigned, std::size_t> m_expected_at;
-    // A segment of the window: decoding on the pool's threads until it is
-    // taken, then the bytes the segment file would hold of it.
+    // A segment of the window, decoding on the pool's threads, and once
+    // this thread has waited for it, the bytes the segment file would hold
+    // of it (kept in the decode).
     struct DecodedSegment
     {
-        std::shared_ptr<LcUMultiReadChunk::SegmentDecode> pending;
-        std::vector<unsigned char> bytes;
+        std::shared_ptr<LcUMultiReadChunk::SegmentDecode> decode;
+        const std::vector<unsigned char> *bytes = nullptr;
     };
     // The window: segments decoded ahead, or decoding.
     std::unordered_map<int, DecodedSegment> m_decoded;
@@ -193,6 +208,28 @@ private:
     // Segment comparisons started and not kept yet.
     struct RawCompare;
     std::vector<std::shared_ptr<RawCompare>> m_raw_compares;
+    // Form comparisons started with pages of other files: page here, the
+    // other's serial and its page.
+    struct FormPair
+    {
+        unsigned id;
+        std::uint64_t serial;
+        unsigned other_id;
+        bool operator==(const FormPair &other) const
+        {
+            return id == other.id && serial == other.serial && other_id == other.other_id;
+        }
+    };
+    struct FormPairHash
+    {
+        std::size_t operator()(const FormPair &pair) const
+        {
+            return (std::size_t)(pair.serial * 0x9E3779B97F4A7C15ull) ^ ((std::size_t)pair.id << 24) ^
+                   (std::size_t)pair.other_id;
+        }
+    };
+    struct FormCompare;
+    std::unordered_map<FormPair, std::shared_ptr<FormCompare>, FormPairHash> m_form_compares;
     // The pieces of raw bytes compared, kept from one comparison to the
     // next.
     std::vector<unsigned char> m_raw_mine;

@@ -13,7 +13,8 @@
 // page file is asked at once which of its pairs are decoded alike from
 // equal bytes, so that it may compare their bytes side by side, and told
 // which forms the pass will read, in its order, so that it may decode them
-// ahead on other threads.
+// ahead on other threads, where it also compares the forms of the pairs
+// whose bytes differ as soon as they are decoded.
 // Fragments whose checksum matched a different geometry (aliases) are
 // compared among themselves again, pass by pass, until none is left or 50
 // passes are spent.
@@ -130,14 +131,18 @@ public:
         // the pairs known to differ decode from now on, those still being
         // compared wait for SettleFormReads.
         const std::vector<unsigned char> known = StartSameRawForms(pairs);
+        std::vector<std::pair<Page, Page>> differ;
         for (std::size_t i = 0; i < pairs.size(); ++i) {
-            if (known[i] == 0)
+            if (known[i] == 0) {
                 ListExpected(pairs[i]);
-            else if (known[i] == 2)
+                differ.push_back(pairs[i]);
+            } else if (known[i] == 2) {
                 m_unsettled.push_back(pairs[i]);
+            }
         }
         for (auto &entry : m_expected)
             entry.first->ExpectStoredFormReads(entry.second);
+        StartFormCompares(differ);
     }
 
     // Waits for the raw comparisons ExpectFormReads left running and tells
@@ -151,15 +156,18 @@ public:
         // Each asked alone: the files answer from the comparisons they
         // started, waiting for them on the first question.
         std::vector<ZuglGeomPageFile *> grown;
+        std::vector<std::pair<Page, Page>> differ;
         for (const std::pair<Page, Page> &pair : pairs) {
             if (pair.first.file->IsSameRawStoredForm(pair.first.id, pair.second.file, pair.second.id))
                 continue;
+            differ.push_back(pair);
             for (ZuglGeomPageFile *file : ListExpected(pair))
                 if (std::find(grown.begin(), grown.end(), file) == grown.end())
                     grown.push_back(file);
         }
         for (ZuglGeomPageFile *file : grown)
             file->ExpectStoredFormReads(ExpectedOf(file));
+        StartFormCompares(differ);
     }
 
     // Enters one fragment's reference under its checksum; queues it with the
@@ -269,9 +277,10 @@ public:
 
 private:
     // Whether both references are paged out and their pages' stored forms
-    // are equal. Each page's form is read at most once per merge: what is
-    // learnt of it (its length from the file's table, whether it has a
-    // form, a digest of the form) is kept, and pages whose lengths or
+    // are equal. A pair the files compared on other threads takes their
+    // answer. Otherwise each page's form is read at most once per merge:
+    // what is learnt of it (its length from the file's table, whether it
+    // has a form, a digest of the form) is kept, and pages whose lengths or
     // digests differ are told apart without reading again. Pages whose keys
     // match are compared byte for byte. The forms of references in the
     // table are kept while they fit the budget: a reference is often met
@@ -296,6 +305,12 @@ private:
         if (ref->GetPageFile()->IsSameRawStoredForm(ref->GetPageId(), stored->GetPageFile(),
                                                     stored->GetPageId()))
             return 1;
+        // Compared already, on another thread, from the segments decoded
+        // ahead.
+        const int compared = ref->GetPageFile()->ComparedStoredForms(ref->GetPageId(), stored->GetPageFile(),
+                                                                     stored->GetPageId());
+        if (compared >= 0)
+            return compared;
         const std::vector<unsigned char> *theirs_form = KeptForm(theirs, &theirs_key);
         if (!theirs_form)
             return 0;
@@ -379,13 +394,25 @@ private:
         return slot.first->second;
     }
 
-    // Whether each pair's pages are decoded alike from equal bytes, each
-    // file asked of all its pairs at once, the comparisons started and left
-    // to run: 0 or 1 for the pairs answered at once, 2 for the others.
-    static std::vector<unsigned char> StartSameRawForms(const std::vector<std::pair<Page, Page>> &pairs)
+    // Has the forms of the pairs, whose pages the files were told to expect,
+    // compared by the files of their first pages, each asked of all its
+    // pairs at once, as their segments decode.
+    static void StartFormCompares(const std::vector<std::pair<Page, Page>> &pairs)
     {
-        std::vector<unsigned char> known(pairs.size(), 0);
-        // In the order the files are met.
+        std::vector<ZuglGeomPageFile::PagePair> asked;
+        for (const auto &entry : ByFirstFile(pairs)) {
+            asked.clear();
+            for (std::size_t i : entry.second)
+                asked.push_back({pairs[i].first.id, pairs[i].second.file, pairs[i].second.id});
+            entry.first->StartStoredFormCompares(asked);
+        }
+    }
+
+    // The places in pairs of each file's pairs, the files in the order they
+    // are met as the first pages' files.
+    static std::vector<std::pair<ZuglGeomPageFile *, std::vector<std::size_t>>>
+    ByFirstFile(const std::vector<std::pair<Page, Page>> &pairs)
+    {
         std::vector<std::pair<ZuglGeomPageFile *, std::vector<std::size_t>>> of_file;
         for (std::size_t i = 0; i < pairs.size(); ++i) {
             auto entry = std::find_if(of_file.begin(), of_file.end(),
@@ -394,9 +421,18 @@ private:
                 entry = of_file.insert(of_file.end(), {pairs[i].first.file, {}});
             entry->second.push_back(i);
         }
+        return of_file;
+    }
+
+    // Whether each pair's pages are decoded alike from equal bytes, each
+    // file asked of all its pairs at once, the comparisons started and left
+    // to run: 0 or 1 for the pairs answered at once, 2 for the others.
+    static std::vector<unsigned char> StartSameRawForms(const std::vector<std::pair<Page, Page>> &pairs)
+    {
+        std::vector<unsigned char> known(pairs.size(), 0);
         std::vector<ZuglGeomPageFile::PagePair> asked;
         std::vector<unsigned char> answers;
-        for (const auto &entry : of_file) {
+        for (const auto &entry : ByFirstFile(pairs)) {
             asked.clear();
             for (std::size_t i : entry.second)
                 asked.push_back({pairs[i].first.id, pairs[i].second.file, pairs[i].second.id});

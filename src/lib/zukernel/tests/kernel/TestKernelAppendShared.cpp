@@ -353,6 +353,17 @@ LcOpTkdGeomPageFile *PageFileOf(const LcOaFragment *fragment)
     return dynamic_cast<LcOpTkdGeomPageFile *>(fragment->GetGeomRef()->GetPageFile());
 }
 
+LcOpTkdGeometryReadChunk *GeometryChunkOf(LcOpTkdGeomPageFile *pages)
+{
+    LcOpTkdReadStream *stream = pages->GetDocument()->GetStream();
+    for (int i = 0; i < stream->GetNumChunks(); ++i) {
+        LcUReadChunk *chunk = stream->GetChunk(i);
+        if (chunk && chunk->IsMultiChunk() && chunk->GetName().Equal(LcOpTkdFormat::kGeometry))
+            return static_cast<LcOpTkdGeometryReadChunk *>(chunk);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 TEST_F(KernelAppendShared, NearDuplicatesUnderOneChecksumStayApartAndEqualOnesShare)
@@ -372,13 +383,13 @@ TEST_F(KernelAppendShared, NearDuplicatesUnderOneChecksumStayApartAndEqualOnesSh
         int shares;      // whether the variant ends sharing field 1's geometry
         int same_length; // whether their stored forms are as long
         unsigned variant_triangles;
-        unsigned form_reads; // while merged again paged out
+        unsigned compared; // pairs of forms compared while merged again paged out
     };
     constexpr unsigned kField = 2u * (kSide - 1) * (kSide - 1);
     const Case cases[] = {
         {"equal", [](int) { return TkdStoredMesh(1, kSide); }, 1, 1, kField, 0},
         {"one height lifted", [](int m) { return TkdStoredMesh(1, kSide, m); }, 0, 0, kField, 0},
-        {"the same vertices in another order", [](int) { return ReorderedMesh(1, kSide); }, 0, 1, kField, 2},
+        {"the same vertices in another order", [](int) { return ReorderedMesh(1, kSide); }, 0, 1, kField, 1},
         // Materials are the item's, not its geometry's.
         {"a material of its own", [](int) { return MeshWithMaterial(1, kSide); }, 1, 1, kField, 0},
         {"a larger field", [](int) { return TkdStoredMesh(1, kSide + 1); }, 0, 0, 2u * kSide * kSide, 0},
@@ -429,15 +440,17 @@ TEST_F(KernelAppendShared, NearDuplicatesUnderOneChecksumStayApartAndEqualOnesSh
             ASSERT_NE(loaded_pages, appended_pages);
             const unsigned reads_before =
                 loaded_pages->GetStoredFormReads() + appended_pages->GetStoredFormReads();
+            const unsigned compared_before = appended_pages->GetStoredFormsComparedAhead();
             variant->SetUserChecksum(field1->GetUserChecksum());
             fragments[3]->GetGeomRef()->SetUserChecksum(fragments[2]->GetGeomRef()->GetUserChecksum());
             root->SetMergedDuplicateGeometry(0);
             root->MergeDuplicateGeometry(nullptr);
-            // Paged out, forms are read only where the lengths agree and the
-            // pair does not share yet.
-            EXPECT_EQ(loaded_pages->GetStoredFormReads() + appended_pages->GetStoredFormReads() -
-                          reads_before,
-                      paged_in ? 0u : c.form_reads);
+            // Paged out, forms are compared only where the lengths agree and
+            // the pair does not share yet, from the segments decoded ahead.
+            EXPECT_EQ(loaded_pages->GetStoredFormReads() + appended_pages->GetStoredFormReads(),
+                      reads_before);
+            EXPECT_EQ(appended_pages->GetStoredFormsComparedAhead() - compared_before,
+                      paged_in ? 0u : c.compared);
             EXPECT_TRUE(root->HasMergedDuplicateGeometry());
             EXPECT_EQ(DistinctGeometries(fragments), c.shares ? 3 : 4);
             EXPECT_EQ(variant->IsSameGeometry(field1) != 0, c.shares != 0);
@@ -476,11 +489,12 @@ TEST_F(KernelAppendShared, NearDuplicatesUnderOneChecksumStayApartAndEqualOnesSh
     }
 }
 
-TEST_F(KernelAppendShared, EachStoredFormIsReadAtMostOncePerMerge)
+TEST_F(KernelAppendShared, EachStoredFormIsDecodedOncePerMerge)
 {
     // The appended model holds fields 1 and 2 twice each, in turns, and a
     // field of its own: every copy is compared with the loaded field of its
-    // seed, which is read once however many copies come between.
+    // seed, whose segments decode once however many copies come between;
+    // the pairs are compared from them, no form read.
     const std::u16string loaded = Publish("once-loaded.tkd", {1, 2});
     const std::u16string appended = Publish("once-appended.tkd", {1, 2, 1, 2, 4});
     LcOpKernel kernel;
@@ -498,8 +512,13 @@ TEST_F(KernelAppendShared, EachStoredFormIsReadAtMostOncePerMerge)
         if (PageFileOf(fragment) != loaded_pages)
             appended_pages = PageFileOf(fragment);
     ASSERT_NE(appended_pages, nullptr);
-    EXPECT_EQ(loaded_pages->GetStoredFormReads() - loaded_reads, 2u);
-    EXPECT_EQ(appended_pages->GetStoredFormReads(), 4u);
+    EXPECT_EQ(loaded_pages->GetStoredFormReads(), loaded_reads);
+    EXPECT_EQ(appended_pages->GetStoredFormReads(), 0u);
+    EXPECT_EQ(appended_pages->GetStoredFormsComparedAhead(), 4u);
+    EXPECT_EQ(loaded_pages->GetSegmentDecodesStarted(),
+              (unsigned)GeometryChunkOf(loaded_pages)->GetNumSegments());
+    EXPECT_EQ(appended_pages->GetSegmentDecodesStarted(),
+              (unsigned)GeometryChunkOf(appended_pages)->GetNumSegments());
 }
 
 namespace
@@ -531,17 +550,6 @@ std::string Narrow(const std::u16string &s)
     return std::string(s.begin(), s.end());
 }
 
-LcOpTkdGeometryReadChunk *GeometryChunkOf(LcOpTkdGeomPageFile *pages)
-{
-    LcOpTkdReadStream *stream = pages->GetDocument()->GetStream();
-    for (int i = 0; i < stream->GetNumChunks(); ++i) {
-        LcUReadChunk *chunk = stream->GetChunk(i);
-        if (chunk && chunk->IsMultiChunk() && chunk->GetName().Equal(LcOpTkdFormat::kGeometry))
-            return static_cast<LcOpTkdGeometryReadChunk *>(chunk);
-    }
-    return nullptr;
-}
-
 // Appends without merging; the merge runs when the test asks for it.
 class MergeHeldBack
 {
@@ -569,6 +577,10 @@ struct TwoPageFiles
     LcOpTkdGeomPageFile *loaded = nullptr;
     LcOpTkdGeomPageFile *appended = nullptr;
     unsigned Reads() const { return loaded->GetStoredFormReads() + appended->GetStoredFormReads(); }
+    unsigned Compared() const
+    {
+        return loaded->GetStoredFormsComparedAhead() + appended->GetStoredFormsComparedAhead();
+    }
 };
 
 TwoPageFiles PageFilesOf(const std::vector<LcOaFragment *> &fragments)
@@ -588,27 +600,28 @@ TEST_F(KernelAppendShared, PagesDecodedAlikeFromEqualBytesShareWithoutDecodingEi
     // The appended model is a copy of the loaded one's file, so that every
     // page lies at the same place in segments of equal bytes: such pages
     // share without a form being decoded, unless something their decoding
-    // depends on differs. Then the forms are read and decide as they did.
+    // depends on differs. Then the forms decide as they did, compared from
+    // the segments decoded ahead.
     struct Case
     {
         const char *what;
         void (*change)(LcOpTkdGeomPageFile *loaded, LcOpTkdGeomPageFile *appended);
-        int copy;            // the appended file is a copy; else written Huffman-only
-        int distinct;        // geometries after the merge
-        unsigned form_reads; // by the merge
-        int paged_in;        // fragments whose geometry the merge paged in
+        int copy;          // the appended file is a copy; else written Huffman-only
+        int distinct;      // geometries after the merge
+        unsigned compared; // pairs of forms compared by the merge
+        int paged_in;      // fragments whose geometry the merge paged in
     };
     const Case cases[] = {
         {"equal bytes decoded alike", [](LcOpTkdGeomPageFile *, LcOpTkdGeomPageFile *) {}, 1, 3, 0, 0},
         // Other bytes of equal forms: the forms decide.
-        {"written Huffman-only", [](LcOpTkdGeomPageFile *, LcOpTkdGeomPageFile *) {}, 0, 3, 6, 0},
+        {"written Huffman-only", [](LcOpTkdGeomPageFile *, LcOpTkdGeomPageFile *) {}, 0, 3, 3, 0},
         {"another compression record",
          [](LcOpTkdGeomPageFile *, LcOpTkdGeomPageFile *appended) {
              ZuglCompress &compress =
                  appended->GetDocument()->GetStream()->GetGeometryContext()->EditCompress();
              compress.SetColourPrecision((unsigned char)(compress.GetColourPrecision() + 1));
          },
-         1, 3, 6, 6},
+         1, 3, 3, 6},
         {"enciphered under other keys",
          [](LcOpTkdGeomPageFile *loaded, LcOpTkdGeomPageFile *appended) {
              GeometryChunkOf(loaded)->AddFlags(LcUChunk::eENCRYPTED);
@@ -616,7 +629,7 @@ TEST_F(KernelAppendShared, PagesDecodedAlikeFromEqualBytesShareWithoutDecodingEi
              GeometryChunkOf(appended)->AddFlags(LcUChunk::eENCRYPTED);
              GeometryChunkOf(appended)->SetEncryptKey("bearings");
          },
-         1, 3, 6, 0},
+         1, 3, 3, 0},
         {"enciphered under one key",
          [](LcOpTkdGeomPageFile *loaded, LcOpTkdGeomPageFile *appended) {
              GeometryChunkOf(loaded)->AddFlags(LcUChunk::eENCRYPTED);
@@ -630,12 +643,12 @@ TEST_F(KernelAppendShared, PagesDecodedAlikeFromEqualBytesShareWithoutDecodingEi
              GeometryChunkOf(appended)->AddFlags(LcUChunk::eENCRYPTED);
              GeometryChunkOf(appended)->SetEncryptKey("bearing");
          },
-         1, 3, 6, 0},
+         1, 3, 3, 0},
         {"inflated under another limit",
          [](LcOpTkdGeomPageFile *, LcOpTkdGeomPageFile *appended) {
              appended->GetDocument()->GetStream()->GetZFilter()->SetReadLimit(1ll << 40);
          },
-         1, 3, 6, 0},
+         1, 3, 3, 0},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -669,10 +682,13 @@ TEST_F(KernelAppendShared, PagesDecodedAlikeFromEqualBytesShareWithoutDecodingEi
         ASSERT_EQ(copies.size(), 3u);
         c.change(files.loaded, files.appended);
         const unsigned reads_before = files.Reads();
+        const unsigned compared_before = files.Compared();
         root->SetMergedDuplicateGeometry(0);
         root->MergeDuplicateGeometry(nullptr);
         EXPECT_TRUE(root->HasMergedDuplicateGeometry());
-        EXPECT_EQ(files.Reads() - reads_before, c.form_reads);
+        // Forms are compared from the segments decoded ahead, none read.
+        EXPECT_EQ(files.Reads(), reads_before);
+        EXPECT_EQ(files.Compared() - compared_before, c.compared);
         EXPECT_EQ(DistinctGeometries(fragments), c.distinct);
         EXPECT_EQ(Loaded(fragments), c.paged_in);
         // Each loaded field shares with its copy, the page of its number.
@@ -1113,6 +1129,131 @@ TEST_F(KernelAppendShared, FormsDecodedAheadAreTheFormsReadAsAlways)
     }
 }
 
+TEST_F(KernelAppendShared, FormsComparedOnTheDecodingThreadsAnswerAsTheFormsRead)
+{
+    // Three documents of the same twelve fields over many segments: one
+    // written as always, one Huffman-only with the last field first (equal
+    // forms in other bytes, lying at other places in their segments) and a
+    // copy of the first with a byte of one segment damaged. Told to expect every page, the first file
+    // compares its pages' forms with the others' on the decoding threads:
+    // each answer is what the forms read alone give, -1 where one of them
+    // does not decode, and for pairs it was never asked to start, or whose
+    // pages it does not expect. Files let go while their comparisons run
+    // are let go soundly.
+    const std::u16string loaded = PublishSegmented("compare-loaded.tkd");
+    std::vector<LcOaExGeometry *> meshes{TkdStoredMesh(12, 40)};
+    for (unsigned seed = 1; seed <= 11; ++seed)
+        meshes.push_back(TkdStoredMesh(seed, 40));
+    Framing huffman;
+    huffman.huffman_only = 1;
+    const std::u16string other = Publish("compare-huffman.tkd", meshes, huffman);
+    constexpr int kDamaged = 5;
+    std::vector<unsigned char> bytes;
+    std::vector<LcUMultiReadChunk::RawPlace> places;
+    DamageSegment(loaded, kDamaged, &bytes, &places);
+    if (HasFatalFailure())
+        return;
+    const std::string damaged = Path("compare-damaged.tkd");
+    ASSERT_TRUE(WriteBytes(damaged, bytes));
+    const unsigned count = (unsigned)places.size();
+    const std::u16string names[3] = {loaded, other, std::u16string(damaged.begin(), damaged.end())};
+    struct Three
+    {
+        LcOpKernel kernels[3];
+        LcOpTkdGeomPageFile *pages[3] = {};
+    };
+    auto load = [&](Three *three) {
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(three->kernels[i].LoadFile(W(names[i]), nullptr), 0);
+            three->pages[i] = PageFileOf(Fragments(three->kernels[i].GetPartition())[0]);
+            ASSERT_NE(three->pages[i], nullptr);
+        }
+    };
+    Three alone, ahead;
+    load(&alone);
+    load(&ahead);
+    if (HasFatalFailure())
+        return;
+    Forms forms[3];
+    for (int i = 0; i < 3; ++i)
+        forms[i] = ReadForms(alone.pages[i], count);
+    struct Asked
+    {
+        unsigned id;
+        int other; // 1 Huffman-only, 2 damaged
+        unsigned other_id;
+    };
+    std::vector<Asked> asked;
+    std::vector<int> expected;
+    // Every page with every page of the Huffman-only document, and with
+    // itself in the damaged one.
+    for (unsigned id = 1; id <= count; ++id) {
+        for (unsigned other_id = 1; other_id <= count; ++other_id)
+            asked.push_back({id, 1, other_id});
+        asked.push_back({id, 2, id});
+    }
+    // Equal forms at other pages, which lie elsewhere in their segments.
+    unsigned moved = 0;
+    for (const Asked &a : asked) {
+        const unsigned i = a.id - 1, j = a.other_id - 1;
+        expected.push_back(!forms[0].read[i] || !forms[a.other].read[j]
+                               ? -1
+                               : (int)(forms[0].bytes[i] == forms[a.other].bytes[j]));
+        moved += expected.back() == 1 && a.other == 1 && i != j ? 1 : 0;
+    }
+    ASSERT_GT(moved, count / 2);
+    ASSERT_NE(std::count(expected.begin(), expected.end(), 1), 0);
+    ASSERT_NE(std::count(expected.begin(), expected.end(), 0), 0);
+    ASSERT_NE(std::count(expected.begin(), expected.end(), -1), 0);
+    std::vector<unsigned> ids;
+    for (unsigned id = 1; id <= count; ++id)
+        ids.push_back(id);
+    auto expect_all = [&](Three *three) {
+        for (int i = 0; i < 3; ++i)
+            three->pages[i]->ExpectStoredFormReads(ids);
+    };
+    expect_all(&ahead);
+    std::vector<ZuglGeomPageFile::PagePair> pairs;
+    for (const Asked &a : asked)
+        pairs.push_back({a.id, ahead.pages[a.other], a.other_id});
+    // Never started: pages that are not there.
+    pairs.push_back({count + 1, ahead.pages[1], 1});
+    pairs.push_back({1, ahead.pages[1], count + 1});
+    ahead.pages[0]->StartStoredFormCompares(pairs);
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "page " << asked[i].id << " of file " << asked[i].other << " page "
+                                        << asked[i].other_id);
+        EXPECT_EQ(
+            ahead.pages[0]->ComparedStoredForms(asked[i].id, ahead.pages[asked[i].other], asked[i].other_id),
+            expected[i]);
+    }
+    EXPECT_EQ(ahead.pages[0]->ComparedStoredForms(count + 1, ahead.pages[1], 1), -1);
+    EXPECT_EQ(ahead.pages[0]->ComparedStoredForms(1, ahead.pages[1], count + 1), -1);
+    EXPECT_EQ(ahead.pages[0]->ComparedStoredForms(1, ahead.pages[2], 2), -1);
+    EXPECT_EQ(ahead.pages[0]->ComparedStoredForms(1, ahead.pages[0], 1), -1);
+    EXPECT_EQ(ahead.pages[1]->ComparedStoredForms(1, ahead.pages[0], 1), -1);
+    // Every answer of a comparison counts once.
+    EXPECT_EQ(ahead.pages[0]->GetStoredFormsComparedAhead(),
+              (unsigned)(asked.size() - (std::size_t)std::count(expected.begin(), expected.end(), -1)));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ahead.pages[i]->GetStoredFormReads(), 0u);
+    // The expected reads ended, the answers go with them.
+    ahead.pages[0]->ExpectStoredFormReads({});
+    EXPECT_EQ(ahead.pages[0]->ComparedStoredForms(1, ahead.pages[1], 1), -1);
+    // Without an expected page, nothing is started.
+    ahead.pages[0]->StartStoredFormCompares(pairs);
+    EXPECT_EQ(ahead.pages[0]->ComparedStoredForms(1, ahead.pages[1], 1), -1);
+    {
+        Three left;
+        load(&left);
+        expect_all(&left);
+        std::vector<ZuglGeomPageFile::PagePair> left_pairs;
+        for (const Asked &a : asked)
+            left_pairs.push_back({a.id, left.pages[a.other], a.other_id});
+        left.pages[0]->StartStoredFormCompares(left_pairs);
+    }
+}
+
 TEST_F(KernelAppendShared, AForkedChildDecodesAheadOnThreadsOfItsOwn)
 {
     // The threads that decode ahead are kept for the process once started.
@@ -1395,8 +1536,8 @@ TEST_F(KernelAppendShared, AnAppendDecodesTheFormsItComparesBeforeItsRootIsUpdat
     // before any root holds both, the files start decoding the segments
     // of the forms a merge compares; when the object told goes, they stop
     // expecting them. An append tells them so before it updates its root:
-    // its merge, telling them again, starts nothing anew, reads every form
-    // from segments decoded ahead and merges as always.
+    // its merge, telling them again, starts nothing anew, compares every
+    // pair from segments decoded ahead and merges as always.
     const std::u16string loaded = Publish("early-loaded.tkd", {1, 2});
     Framing huffman;
     huffman.huffman_only = 1;
@@ -1463,9 +1604,8 @@ TEST_F(KernelAppendShared, AnAppendDecodesTheFormsItComparesBeforeItsRootIsUpdat
     ASSERT_TRUE(files.loaded && files.appended);
     EXPECT_EQ(files.loaded->GetSegmentDecodesStarted(), loaded_started);
     EXPECT_EQ(files.appended->GetSegmentDecodesStarted(), appended_started);
-    EXPECT_EQ(files.appended->GetStoredFormReads(), 2u);
-    EXPECT_EQ(files.appended->GetStoredFormsDecodedAhead(), 2u);
-    EXPECT_EQ(files.loaded->GetStoredFormsDecodedAhead(), 2u);
+    EXPECT_EQ(files.Reads(), 0u);
+    EXPECT_EQ(files.appended->GetStoredFormsComparedAhead(), 2u);
 }
 
 TEST_F(KernelAppendShared, PairsTheirBytesTellApartDecodeAheadOfTheMerge)
@@ -1520,8 +1660,8 @@ TEST_F(KernelAppendShared, PairsTheirBytesTellApartDecodeAheadOfTheMerge)
 TEST_F(KernelAppendShared, AMergeHandedItsReadAheadGoesOnFromIt)
 {
     // A merge handed the read-ahead goes on from what it told and learnt:
-    // it tells the files nothing anew, reads every compared form from
-    // segments decoded ahead, and merges as a merge without it. A
+    // it tells the files nothing anew, compares every pair from segments
+    // decoded ahead, and merges as a merge without it. A
     // read-ahead already taken, or none, leaves the merge to tell the
     // files itself.
     const std::u16string loaded = Publish("handed-loaded.tkd", {1, 2});
@@ -1531,14 +1671,13 @@ TEST_F(KernelAppendShared, AMergeHandedItsReadAheadGoesOnFromIt)
     struct Case
     {
         const char *what;
-        int ahead;            // a read-ahead is made
-        int taken;            // and a merge took it before
-        unsigned ahead_reads; // compared forms put together ahead
+        int ahead; // a read-ahead is made
+        int taken; // and a merge took it before
     };
     const Case cases[] = {
-        {"none", 0, 0, 4},
-        {"handed", 1, 0, 4},
-        {"taken before", 1, 1, 4},
+        {"none", 0, 0},
+        {"handed", 1, 0},
+        {"taken before", 1, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -1575,9 +1714,8 @@ TEST_F(KernelAppendShared, AMergeHandedItsReadAheadGoesOnFromIt)
         EXPECT_TRUE(root->HasMergedDuplicateGeometry());
         EXPECT_EQ(DistinctGeometries(fragments), 3);
         EXPECT_EQ(Loaded(fragments), 0);
-        EXPECT_EQ(files.Reads(), 4u);
-        EXPECT_EQ(files.loaded->GetStoredFormsDecodedAhead() + files.appended->GetStoredFormsDecodedAhead(),
-                  c.ahead_reads);
+        EXPECT_EQ(files.Reads(), 0u);
+        EXPECT_EQ(files.Compared(), 2u);
         for (LcOaFragment *mine : fragments)
             for (LcOaFragment *theirs : others)
                 EXPECT_FALSE(mine->GetGeomRef()->IsSameGeometry(theirs->GetGeomRef()));
