@@ -587,7 +587,7 @@ void LcOpTkdGeomPageFile::StartStoredFormCompares(const std::vector<PagePair> &p
         auto *theirs = dynamic_cast<LcOpTkdGeomPageFile *>(pair.other);
         if (!theirs)
             continue;
-        const FormPair key{pair.id, theirs->m_serial, pair.other_id};
+        const PlacePair key{theirs->m_serial, (int)pair.id, (int)pair.other_id};
         if (m_form_compares.find(key) != m_form_compares.end())
             continue;
         RawSource mine, their;
@@ -625,8 +625,8 @@ void LcOpTkdGeomPageFile::StartStoredFormCompares(const std::vector<PagePair> &p
 int LcOpTkdGeomPageFile::ComparedStoredForms(unsigned id, ZuglGeomPageFile *other, unsigned otherId)
 {
     auto *theirs = dynamic_cast<LcOpTkdGeomPageFile *>(other);
-    auto found =
-        theirs ? m_form_compares.find(FormPair{id, theirs->m_serial, otherId}) : m_form_compares.end();
+    auto found = theirs ? m_form_compares.find(PlacePair{theirs->m_serial, (int)id, (int)otherId})
+                        : m_form_compares.end();
     if (found == m_form_compares.end())
         return -1;
     FormCompare &job = *found->second;
@@ -733,7 +733,7 @@ struct LcOpTkdGeomPageFile::RawCompare : LcUWorkerPool::Task
         std::uint64_t a_start;
         std::uint64_t b_start;
         std::uint64_t size;
-        SegmentPair key;
+        PlacePair key;
     };
     std::vector<Segments> segments;
     // Of each pair: 1 equal, 0 not, -1 not read.
@@ -783,7 +783,7 @@ std::vector<unsigned char> LcOpTkdGeomPageFile::StartRawCompares(const std::vect
         RawCompare::Segments segments;
     };
     std::vector<Wanted> wanted;
-    std::unordered_set<SegmentPair, SegmentPairHash> listed;
+    std::unordered_set<PlacePair, PlacePairHash> listed;
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         const PagePair &pair = pairs[i];
         auto *theirs = dynamic_cast<LcOpTkdGeomPageFile *>(pair.other);
@@ -800,7 +800,7 @@ std::vector<unsigned char> LcOpTkdGeomPageFile::StartRawCompares(const std::vect
             // Told apart without their bytes, as SameRawSegment does.
             if ((mine.chunk == their.chunk && a_start == b_start) || a_end - a_start != b_end - b_start)
                 continue;
-            const SegmentPair key{theirs->m_serial, a_k, b_k};
+            const PlacePair key{theirs->m_serial, a_k, b_k};
             if (m_segment_pairs.find(key) != m_segment_pairs.end())
                 continue;
             unknown[i] = 1;
@@ -916,7 +916,7 @@ int LcOpTkdGeomPageFile::SameRawSegment(LcOpTkdGeometryReadChunk *chunk, int min
         return 1;
     if (a_end - a_start != b_end - b_start)
         return 0;
-    const SegmentPair pair{other->m_serial, mine, theirs};
+    const PlacePair pair{other->m_serial, mine, theirs};
     auto known = m_segment_pairs.find(pair);
     if (known != m_segment_pairs.end())
         return known->second;

@@ -184,52 +184,36 @@ private:
     // Tells this file bound to one document from every other one, now and
     // later: renewed whenever the document changes.
     std::uint64_t m_serial = 0;
-    // Segment comparisons with other files: the other's serial and the two
-    // segments, to whether their bytes are equal.
-    struct SegmentPair
+    // A place here and one of another file (two segments, or two pages),
+    // with the other's serial.
+    struct PlacePair
     {
         std::uint64_t serial;
         int mine;
         int theirs;
-        bool operator==(const SegmentPair &other) const
+        bool operator==(const PlacePair &other) const
         {
             return serial == other.serial && mine == other.mine && theirs == other.theirs;
         }
     };
-    struct SegmentPairHash
+    struct PlacePairHash
     {
-        std::size_t operator()(const SegmentPair &pair) const
+        std::size_t operator()(const PlacePair &pair) const
         {
             return (std::size_t)(pair.serial * 0x9E3779B97F4A7C15ull) ^ ((std::size_t)pair.mine << 20) ^
                    (std::size_t)pair.theirs;
         }
     };
-    std::unordered_map<SegmentPair, int, SegmentPairHash> m_segment_pairs;
+    // Segment comparisons with other files, to whether their bytes are
+    // equal.
+    std::unordered_map<PlacePair, int, PlacePairHash> m_segment_pairs;
     // Segment comparisons started and not kept yet.
     struct RawCompare;
     std::vector<std::shared_ptr<RawCompare>> m_raw_compares;
-    // Form comparisons started with pages of other files: page here, the
-    // other's serial and its page.
-    struct FormPair
-    {
-        unsigned id;
-        std::uint64_t serial;
-        unsigned other_id;
-        bool operator==(const FormPair &other) const
-        {
-            return id == other.id && serial == other.serial && other_id == other.other_id;
-        }
-    };
-    struct FormPairHash
-    {
-        std::size_t operator()(const FormPair &pair) const
-        {
-            return (std::size_t)(pair.serial * 0x9E3779B97F4A7C15ull) ^ ((std::size_t)pair.id << 24) ^
-                   (std::size_t)pair.other_id;
-        }
-    };
+    // Form comparisons started with pages of other files: the other's
+    // serial, the page here and its page.
     struct FormCompare;
-    std::unordered_map<FormPair, std::shared_ptr<FormCompare>, FormPairHash> m_form_compares;
+    std::unordered_map<PlacePair, std::shared_ptr<FormCompare>, PlacePairHash> m_form_compares;
     // The pieces of raw bytes compared, kept from one comparison to the
     // next.
     std::vector<unsigned char> m_raw_mine;

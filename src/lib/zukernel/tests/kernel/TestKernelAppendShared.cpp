@@ -808,13 +808,13 @@ TEST_F(KernelAppendShared, RawComparisonsFollowAPageFileToItsNewDocument)
 namespace
 {
 
-// The bytes of a published document of 14 segments with a byte in the
-// middle of one segment changed, and where each of its pages lies in the
-// segments.
-void DamageSegment(const std::u16string &file, int segment, std::vector<unsigned char> *bytes,
+// Writes to path the bytes of a published document of 14 segments with a
+// byte in the middle of one segment changed; where each of its pages lies
+// in the segments.
+void DamageSegment(const std::u16string &file, int segment, const std::string &path,
                    std::vector<LcUMultiReadChunk::RawPlace> *places)
 {
-    *bytes = FileBytes(Narrow(file));
+    std::vector<unsigned char> bytes = FileBytes(Narrow(file));
     places->clear();
     LcOpKernel probe;
     ASSERT_EQ(probe.LoadFile(W(file), nullptr), 0);
@@ -823,10 +823,28 @@ void DamageSegment(const std::u16string &file, int segment, std::vector<unsigned
     ASSERT_EQ(chunk->GetNumSegments(), 14);
     std::uint64_t start = 0, end = 0;
     ASSERT_EQ(chunk->GetSegmentExtent(segment, &start, &end), 1);
-    (*bytes)[(size_t)((start + end) / 2)] ^= 0x5a;
+    bytes[(size_t)((start + end) / 2)] ^= 0x5a;
     for (int i = 0; i < chunk->GetNumStreams(); ++i) {
         places->emplace_back();
         ASSERT_EQ(chunk->GetRawPlace(i, &places->back()), 1);
+    }
+    ASSERT_TRUE(WriteBytes(path, bytes));
+}
+
+// Three documents, each loaded in a kernel of its own, and their page
+// files.
+struct ThreeFiles
+{
+    LcOpKernel kernels[3];
+    LcOpTkdGeomPageFile *pages[3] = {};
+};
+
+void LoadThree(const std::u16string (&names)[3], ThreeFiles *three)
+{
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(three->kernels[i].LoadFile(W(names[i]), nullptr), 0);
+        three->pages[i] = PageFileOf(Fragments(three->kernels[i].GetPartition())[0]);
+        ASSERT_NE(three->pages[i], nullptr);
     }
 }
 
@@ -860,13 +878,11 @@ TEST_F(KernelAppendShared, RawComparisonsAskedAllAtOnceAnswerAsEachAskedAlone)
     const std::string copy = Path("batch-copy.tkd");
     ASSERT_TRUE(WriteBytes(copy, FileBytes(Narrow(loaded))));
     constexpr int kDamaged = 5;
-    std::vector<unsigned char> bytes;
+    const std::string damaged = Path("batch-damaged.tkd");
     std::vector<LcUMultiReadChunk::RawPlace> places;
-    DamageSegment(loaded, kDamaged, &bytes, &places);
+    DamageSegment(loaded, kDamaged, damaged, &places);
     if (HasFatalFailure())
         return;
-    const std::string damaged = Path("batch-damaged.tkd");
-    ASSERT_TRUE(WriteBytes(damaged, bytes));
     const unsigned count = (unsigned)places.size();
     unsigned in_damaged = 0;
     for (const auto &place : places)
@@ -874,22 +890,10 @@ TEST_F(KernelAppendShared, RawComparisonsAskedAllAtOnceAnswerAsEachAskedAlone)
     ASSERT_GT(in_damaged, 0u);
     ASSERT_LT(in_damaged, count);
 
-    // Three documents, each loaded in a kernel of its own.
-    struct Three
-    {
-        LcOpKernel kernels[3];
-        LcOpTkdGeomPageFile *pages[3] = {};
-    };
-    auto load = [&](Three *three) {
-        const std::string names[3] = {Narrow(loaded), copy, damaged};
-        for (int i = 0; i < 3; ++i) {
-            const std::u16string name(names[i].begin(), names[i].end());
-            ASSERT_EQ(three->kernels[i].LoadFile(W(name), nullptr), 0);
-            three->pages[i] = PageFileOf(Fragments(three->kernels[i].GetPartition())[0]);
-            ASSERT_NE(three->pages[i], nullptr);
-        }
-    };
-    Three batch, alone, started;
+    const std::u16string names[3] = {loaded, std::u16string(copy.begin(), copy.end()),
+                                     std::u16string(damaged.begin(), damaged.end())};
+    auto load = [&](ThreeFiles *three) { LoadThree(names, three); };
+    ThreeFiles batch, alone, started;
     load(&batch);
     load(&alone);
     load(&started);
@@ -952,7 +956,7 @@ TEST_F(KernelAppendShared, RawComparisonsAskedAllAtOnceAnswerAsEachAskedAlone)
         EXPECT_EQ(started.pages[i]->GetStoredFormReads(), 0u);
     }
     {
-        Three left;
+        ThreeFiles left;
         load(&left);
         std::vector<ZuglGeomPageFile::PagePair> left_pairs;
         for (const Asked &a : asked)
@@ -1148,28 +1152,15 @@ TEST_F(KernelAppendShared, FormsComparedOnTheDecodingThreadsAnswerAsTheFormsRead
     huffman.huffman_only = 1;
     const std::u16string other = Publish("compare-huffman.tkd", meshes, huffman);
     constexpr int kDamaged = 5;
-    std::vector<unsigned char> bytes;
+    const std::string damaged = Path("compare-damaged.tkd");
     std::vector<LcUMultiReadChunk::RawPlace> places;
-    DamageSegment(loaded, kDamaged, &bytes, &places);
+    DamageSegment(loaded, kDamaged, damaged, &places);
     if (HasFatalFailure())
         return;
-    const std::string damaged = Path("compare-damaged.tkd");
-    ASSERT_TRUE(WriteBytes(damaged, bytes));
     const unsigned count = (unsigned)places.size();
     const std::u16string names[3] = {loaded, other, std::u16string(damaged.begin(), damaged.end())};
-    struct Three
-    {
-        LcOpKernel kernels[3];
-        LcOpTkdGeomPageFile *pages[3] = {};
-    };
-    auto load = [&](Three *three) {
-        for (int i = 0; i < 3; ++i) {
-            ASSERT_EQ(three->kernels[i].LoadFile(W(names[i]), nullptr), 0);
-            three->pages[i] = PageFileOf(Fragments(three->kernels[i].GetPartition())[0]);
-            ASSERT_NE(three->pages[i], nullptr);
-        }
-    };
-    Three alone, ahead;
+    auto load = [&](ThreeFiles *three) { LoadThree(names, three); };
+    ThreeFiles alone, ahead;
     load(&alone);
     load(&ahead);
     if (HasFatalFailure())
@@ -1208,7 +1199,7 @@ TEST_F(KernelAppendShared, FormsComparedOnTheDecodingThreadsAnswerAsTheFormsRead
     std::vector<unsigned> ids;
     for (unsigned id = 1; id <= count; ++id)
         ids.push_back(id);
-    auto expect_all = [&](Three *three) {
+    auto expect_all = [&](ThreeFiles *three) {
         for (int i = 0; i < 3; ++i)
             three->pages[i]->ExpectStoredFormReads(ids);
     };
@@ -1244,7 +1235,7 @@ TEST_F(KernelAppendShared, FormsComparedOnTheDecodingThreadsAnswerAsTheFormsRead
     ahead.pages[0]->StartStoredFormCompares(pairs);
     EXPECT_EQ(ahead.pages[0]->ComparedStoredForms(1, ahead.pages[1], 1), -1);
     {
-        Three left;
+        ThreeFiles left;
         load(&left);
         expect_all(&left);
         std::vector<ZuglGeomPageFile::PagePair> left_pairs;
@@ -1619,9 +1610,9 @@ TEST_F(KernelAppendShared, PairsTheirBytesTellApartDecodeAheadOfTheMerge)
     // every other pair shares unread.
     const std::u16string loaded = PublishSegmented("apart-loaded.tkd");
     constexpr int kDamaged = 5;
-    std::vector<unsigned char> bytes;
+    const std::string damaged = Path("apart-damaged.tkd");
     std::vector<LcUMultiReadChunk::RawPlace> places;
-    DamageSegment(loaded, kDamaged, &bytes, &places);
+    DamageSegment(loaded, kDamaged, damaged, &places);
     if (HasFatalFailure())
         return;
     const unsigned count = (unsigned)places.size();
@@ -1637,8 +1628,6 @@ TEST_F(KernelAppendShared, PairsTheirBytesTellApartDecodeAheadOfTheMerge)
                 segments.push_back(k);
     }
     ASSERT_GT(in_damaged, 0u);
-    const std::string damaged = Path("apart-damaged.tkd");
-    ASSERT_TRUE(WriteBytes(damaged, bytes));
     LcOpKernel kernel;
     ASSERT_EQ(kernel.LoadFile(W(loaded), nullptr), 0);
     ASSERT_EQ(kernel.AppendFile(LcUWideString(W(std::u16string(damaged.begin(), damaged.end()))), nullptr),
