@@ -1296,7 +1296,9 @@ TEST_F(KernelAppendShared, DecodingLeftBeforeItsFormsAreReadChangesNothing)
     // happens to the file before the forms are read leaves them as they
     // are read without the list: the list dropped, the file bound to
     // another document (a damaged one, or back), the kernel gone, a child
-    // made by fork reading them. Nothing hangs, nothing is left.
+    // made by fork reading them, or asking for comparisons of them its
+    // parent started (left to threads the child does not have, none is
+    // answered there). Nothing hangs, nothing is left.
     const std::u16string sound = PublishSegmented("left.tkd");
     std::vector<unsigned char> bytes = FileBytes(Narrow(sound));
     {
@@ -1402,6 +1404,38 @@ TEST_F(KernelAppendShared, DecodingLeftBeforeItsFormsAreReadChangesNothing)
         const Forms forms = ReadForms(pages, kPages);
         EXPECT_EQ(forms.bytes, whole.bytes);
         EXPECT_EQ(pages->GetStoredFormsDecodedAhead(), kPages);
+    }
+    {
+        SCOPED_TRACE("compared in a child made by fork");
+        LcOpKernel kernel, other;
+        ASSERT_EQ(kernel.LoadFile(W(sound), nullptr), 0);
+        ASSERT_EQ(other.LoadFile(W(sound), nullptr), 0);
+        LcOpTkdGeomPageFile *pages = PageFileOf(Fragments(kernel.GetPartition())[0]);
+        LcOpTkdGeomPageFile *theirs = PageFileOf(Fragments(other.GetPartition())[0]);
+        pages->ExpectStoredFormReads(ids);
+        theirs->ExpectStoredFormReads(ids);
+        std::vector<ZuglGeomPageFile::PagePair> pairs;
+        for (unsigned id : ids)
+            pairs.push_back({id, theirs, id});
+        pages->StartStoredFormCompares(pairs);
+#if !defined(TK_ASAN)
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int unanswered = 1;
+            for (unsigned id : ids)
+                unanswered = unanswered && pages->ComparedStoredForms(id, theirs, id) == -1;
+            const Forms forms = ReadForms(pages, kPages);
+            _exit(unanswered && forms.bytes == whole.bytes ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
+        // The parent has every pair compared, and equal.
+        for (unsigned id : ids)
+            EXPECT_EQ(pages->ComparedStoredForms(id, theirs, id), 1) << id;
     }
 }
 
