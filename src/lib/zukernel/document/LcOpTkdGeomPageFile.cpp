@@ -162,6 +162,27 @@ void AppendBytes(const unsigned char *bytes, long size, void *context)
     out->insert(out->end(), bytes, bytes + size);
 }
 
+using Piece = std::pair<const unsigned char *, std::size_t>;
+
+// The pieces of a form's bytes after its key: size of them from skip on in
+// the first of the decoded segments it lies in, on through the others; 0
+// when the segments fall short (the chunk's last decoded short).
+int FormPieces(const std::vector<const std::vector<unsigned char> *> &segments, std::uint64_t skip,
+               std::uint64_t size, std::vector<Piece> *pieces)
+{
+    std::uint64_t left = size;
+    for (std::size_t k = 0; k < segments.size() && left > 0; ++k) {
+        const std::vector<unsigned char> &bytes = *segments[k];
+        if (skip > bytes.size())
+            return 0;
+        const std::uint64_t n = std::min<std::uint64_t>(left, bytes.size() - skip);
+        pieces->emplace_back(bytes.data() + skip, (std::size_t)n);
+        left -= n;
+        skip = 0;
+    }
+    return left == 0;
+}
+
 } // namespace
 
 LcOpTkdGeomPageFile::LcOpTkdGeomPageFile(LcOpTkdFileRef *document, int chunkIndex) : m_chunk_index(chunkIndex)
@@ -395,6 +416,7 @@ int LcOpTkdGeomPageFile::ReadDecodedForm(LcOpTkdGeometryReadChunk *chunk, unsign
     }
     // Its segments, as soon as they are decoded; their bytes stay with the
     // decodes, which comparisons on other threads may read as well.
+    std::vector<const std::vector<unsigned char> *> segments;
     for (int k = place.first; k <= place.last; ++k) {
         auto entry = m_decoded.find(k);
         if (!entry->second.bytes)
@@ -405,26 +427,20 @@ int LcOpTkdGeomPageFile::ReadDecodedForm(LcOpTkdGeometryReadChunk *chunk, unsign
             m_decoded.erase(entry);
             return 0;
         }
+        segments.push_back(entry->second.bytes);
     }
     const std::uint64_t size = chunk->GetStreamSize((int)id - 1);
     if (size > (std::uint64_t)form->max_size() / 2)
         return 0;
-    form->assign(source.key.begin(), source.key.end());
-    std::uint64_t skip = place.skip;
-    std::uint64_t left = size;
-    for (int k = place.first; k <= place.last && left > 0; ++k) {
-        const std::vector<unsigned char> &bytes = *m_decoded.find(k)->second.bytes;
-        if (skip > bytes.size())
-            break;
-        const std::uint64_t n = std::min<std::uint64_t>(left, bytes.size() - skip);
-        form->insert(form->end(), bytes.begin() + (std::ptrdiff_t)skip,
-                     bytes.begin() + (std::ptrdiff_t)(skip + n));
-        left -= n;
-        skip = 0;
-    }
     // The chunk's last segment decoded short of the sub-stream's end: read
     // as always, which tells why.
-    return left == 0;
+    std::vector<Piece> pieces;
+    if (!FormPieces(segments, place.skip, size, &pieces))
+        return 0;
+    form->assign(source.key.begin(), source.key.end());
+    for (const Piece &piece : pieces)
+        form->insert(form->end(), piece.first, piece.first + piece.second);
+    return 1;
 }
 
 void LcOpTkdGeomPageFile::DecodeAhead(LcOpTkdGeometryReadChunk *chunk, std::size_t at)
@@ -512,31 +528,23 @@ struct LcOpTkdGeomPageFile::FormCompare : LcUWorkerPool::Task
         b.decodes.clear();
     }
 
-    // The pieces of one side's form, as ReadDecodedForm puts them together;
-    // 0 when a segment did not decode soundly or they fall short.
-    int Pieces(const Side &side, std::vector<std::pair<const unsigned char *, std::size_t>> *pieces) const
+    // The pieces of one side's form, as ReadDecodedForm puts them together,
+    // each segment waited for; 0 when one did not decode soundly or they
+    // fall short.
+    int Pieces(const Side &side, std::vector<Piece> *pieces) const
     {
+        std::vector<const std::vector<unsigned char> *> segments;
         for (const auto &decode : side.decodes) {
-            if (decode->Bytes().empty())
+            segments.push_back(&decode->Bytes());
+            if (segments.back()->empty())
                 return 0;
         }
-        std::uint64_t skip = side.skip;
-        std::uint64_t left = size;
-        for (std::size_t k = 0; k < side.decodes.size() && left > 0; ++k) {
-            const std::vector<unsigned char> &bytes = side.decodes[k]->Bytes();
-            if (skip > bytes.size())
-                return 0;
-            const std::uint64_t n = std::min<std::uint64_t>(left, bytes.size() - skip);
-            pieces->emplace_back(bytes.data() + skip, (std::size_t)n);
-            left -= n;
-            skip = 0;
-        }
-        return left == 0;
+        return FormPieces(segments, side.skip, size, pieces);
     }
 
     int Compare() const
     {
-        std::vector<std::pair<const unsigned char *, std::size_t>> x, y;
+        std::vector<Piece> x, y;
         if (!Pieces(a, &x) || !Pieces(b, &y))
             return -1;
         std::size_t i = 0, j = 0, at_x = 0, at_y = 0;

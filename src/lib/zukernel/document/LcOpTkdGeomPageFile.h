@@ -102,8 +102,8 @@ public:
     unsigned GetStoredFormReads() const { return m_stored_form_reads; }
     // How many of them were put together from segments decoded ahead.
     unsigned GetStoredFormsDecodedAhead() const { return m_forms_decoded_ahead; }
-    // How many pairs of forms ComparedStoredForms answered from comparisons
-    // on the decoding threads.
+    // How many pairs of forms ComparedStoredForms answered: compared on the
+    // decoding threads, or told apart by their keys.
     unsigned GetStoredFormsComparedAhead() const { return m_forms_compared_ahead; }
     // How many segments were handed to the decoding threads.
     unsigned GetSegmentDecodesStarted() const { return m_segment_decodes_started; }

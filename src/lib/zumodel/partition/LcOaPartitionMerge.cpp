@@ -399,27 +399,30 @@ private:
     // pairs at once, as their segments decode.
     static void StartFormCompares(const std::vector<std::pair<Page, Page>> &pairs)
     {
-        std::vector<ZuglGeomPageFile::PagePair> asked;
-        for (const auto &entry : ByFirstFile(pairs)) {
-            asked.clear();
-            for (std::size_t i : entry.second)
-                asked.push_back({pairs[i].first.id, pairs[i].second.file, pairs[i].second.id});
-            entry.first->StartStoredFormCompares(asked);
-        }
+        for (const FilePairs &entry : ByFirstFile(pairs))
+            entry.file->StartStoredFormCompares(entry.asked);
     }
 
-    // The places in pairs of each file's pairs, the files in the order they
-    // are met as the first pages' files.
-    static std::vector<std::pair<ZuglGeomPageFile *, std::vector<std::size_t>>>
-    ByFirstFile(const std::vector<std::pair<Page, Page>> &pairs)
+    // The pairs of one file's pages: their places in the list, and each as
+    // the file is asked of it.
+    struct FilePairs
     {
-        std::vector<std::pair<ZuglGeomPageFile *, std::vector<std::size_t>>> of_file;
+        ZuglGeomPageFile *file;
+        std::vector<std::size_t> at;
+        std::vector<ZuglGeomPageFile::PagePair> asked;
+    };
+    // The pairs by the file of their first pages, the files in the order
+    // they are met.
+    static std::vector<FilePairs> ByFirstFile(const std::vector<std::pair<Page, Page>> &pairs)
+    {
+        std::vector<FilePairs> of_file;
         for (std::size_t i = 0; i < pairs.size(); ++i) {
             auto entry = std::find_if(of_file.begin(), of_file.end(),
-                                      [&](const auto &e) { return e.first == pairs[i].first.file; });
+                                      [&](const FilePairs &e) { return e.file == pairs[i].first.file; });
             if (entry == of_file.end())
-                entry = of_file.insert(of_file.end(), {pairs[i].first.file, {}});
-            entry->second.push_back(i);
+                entry = of_file.insert(of_file.end(), FilePairs{pairs[i].first.file, {}, {}});
+            entry->at.push_back(i);
+            entry->asked.push_back({pairs[i].first.id, pairs[i].second.file, pairs[i].second.id});
         }
         return of_file;
     }
@@ -430,15 +433,11 @@ private:
     static std::vector<unsigned char> StartSameRawForms(const std::vector<std::pair<Page, Page>> &pairs)
     {
         std::vector<unsigned char> known(pairs.size(), 0);
-        std::vector<ZuglGeomPageFile::PagePair> asked;
         std::vector<unsigned char> answers;
-        for (const auto &entry : ByFirstFile(pairs)) {
-            asked.clear();
-            for (std::size_t i : entry.second)
-                asked.push_back({pairs[i].first.id, pairs[i].second.file, pairs[i].second.id});
-            entry.first->StartSameRawStoredForms(asked, &answers);
-            for (std::size_t k = 0; k < entry.second.size(); ++k)
-                known[entry.second[k]] = answers[k];
+        for (const FilePairs &entry : ByFirstFile(pairs)) {
+            entry.file->StartSameRawStoredForms(entry.asked, &answers);
+            for (std::size_t k = 0; k < entry.at.size(); ++k)
+                known[entry.at[k]] = answers[k];
         }
         return known;
     }

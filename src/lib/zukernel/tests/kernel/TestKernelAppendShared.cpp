@@ -839,6 +839,15 @@ struct ThreeFiles
     LcOpTkdGeomPageFile *pages[3] = {};
 };
 
+// A pair asked of the first of three files: its page id and page other_id
+// of the file numbered other.
+struct Asked
+{
+    unsigned id;
+    int other;
+    unsigned other_id;
+};
+
 void LoadThree(const std::u16string (&names)[3], ThreeFiles *three)
 {
     for (int i = 0; i < 3; ++i) {
@@ -899,12 +908,7 @@ TEST_F(KernelAppendShared, RawComparisonsAskedAllAtOnceAnswerAsEachAskedAlone)
     load(&started);
     if (HasFatalFailure())
         return;
-    struct Asked
-    {
-        unsigned id;
-        int other; // 1 the copy, 2 the damaged copy
-        unsigned other_id;
-    };
+    // Of the other files, 1 is the copy, 2 the damaged copy.
     std::vector<Asked> asked;
     std::vector<unsigned char> expected;
     for (unsigned id = 1; id <= count; ++id) {
@@ -1138,8 +1142,9 @@ TEST_F(KernelAppendShared, FormsComparedOnTheDecodingThreadsAnswerAsTheFormsRead
     // Three documents of the same twelve fields over many segments: one
     // written as always, one Huffman-only with the last field first (equal
     // forms in other bytes, lying at other places in their segments) and a
-    // copy of the first with a byte of one segment damaged. Told to expect every page, the first file
-    // compares its pages' forms with the others' on the decoding threads:
+    // copy of the first with a byte of one segment damaged. Told to expect
+    // every page, the first file compares its pages' forms with the
+    // others' on the decoding threads:
     // each answer is what the forms read alone give, -1 where one of them
     // does not decode, and for pairs it was never asked to start, or whose
     // pages it does not expect. Files let go while their comparisons run
@@ -1168,12 +1173,7 @@ TEST_F(KernelAppendShared, FormsComparedOnTheDecodingThreadsAnswerAsTheFormsRead
     Forms forms[3];
     for (int i = 0; i < 3; ++i)
         forms[i] = ReadForms(alone.pages[i], count);
-    struct Asked
-    {
-        unsigned id;
-        int other; // 1 Huffman-only, 2 damaged
-        unsigned other_id;
-    };
+    // Of the other files, 1 is Huffman-only, 2 damaged.
     std::vector<Asked> asked;
     std::vector<int> expected;
     // Every page with every page of the Huffman-only document, and with
