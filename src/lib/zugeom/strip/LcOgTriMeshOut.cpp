@@ -27,6 +27,7 @@
 #include <iterator>
 #include <memory>
 #include <thread>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -107,6 +108,25 @@ inline int Next3(int i)
 inline int Prev3(int i)
 {
     return i == 0 ? 2 : i - 1;
+}
+
+// Sets n words to value, sixteen bytes at a time (the compiler does not
+// vectorise a fill with a value other than a repeated byte).
+template <class W>
+void FillWords(W *words, size_t n, W value)
+{
+#if defined(__SSE2__)
+    __m128i v = sizeof(W) == 4 ? _mm_set1_epi32(static_cast<int>(value))
+                               : _mm_set1_epi64x(static_cast<long long>(value));
+    const size_t perStore = 16 / sizeof(W);
+    size_t i = 0;
+    for (; i + perStore <= n; i += perStore)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(words + i), v);
+    for (; i < n; ++i)
+        words[i] = value;
+#else
+    std::fill(words, words + n, value);
+#endif
 }
 
 // Storage that keeps its pages between calls and does not initialise them;
@@ -561,7 +581,7 @@ void Stripper<W>::CheckTriangles(Part &part)
     {
         size_t begin = std::min(part.m_word_begin * 64, static_cast<size_t>(m_capacity));
         size_t end = std::min(part.m_word_end * 64, static_cast<size_t>(m_capacity));
-        std::fill(links + 3 * begin, links + 3 * end, none);
+        FillWords(links + 3 * begin, 3 * (end - begin), none);
         std::fill(degree + begin, degree + end, static_cast<signed char>(0));
     }
     // Nonzero once a triangle is met that does not have the vertices 3t,
@@ -1274,7 +1294,9 @@ void Stripper<W>::EmitStripsAs()
     const uint64_t capacity = static_cast<uint64_t>(m_capacity);
     int head = m_active_head;
     auto vertex = [&](int t, int c) { return own ? 3 * t + c : corners[t][c]; };
-    auto remove = [&](int t, int *bucket[4], size_t size[4], int skip) {
+    // An emitted triangle goes onto the new active list (in place) and its
+    // degree becomes -1.
+    auto emit = [&](int t) {
         if (kInPlace) {
             lists[t].next = head;
             lists[t].prev = -1;
@@ -1283,17 +1305,24 @@ void Stripper<W>::EmitStripsAs()
             head = t;
         }
         degree[t] = -1;
-        const W *l = links + 3 * static_cast<size_t>(t);
-        for (int e = 0; e < 3; ++e) {
-            if (e == skip)
-                continue;
-            int u = Tri(l[e]);
-            int d = degree[u];
-            if (d < 0)
-                continue;
-            degree[u] = static_cast<signed char>(--d);
-            bucket[d][size[d]++] = u;
-        }
+    };
+    // The neighbour across edge e of an emitted triangle, when it is not
+    // emitted yet, moves to the bucket one degree lower.
+    auto lower = [&](int t, int e, int *bucket[4], size_t size[4]) {
+        int u = Tri(links[3 * static_cast<size_t>(t) + static_cast<size_t>(e)]);
+        int d = degree[u];
+        if (d < 0)
+            return;
+        degree[u] = static_cast<signed char>(--d);
+        bucket[d][size[d]++] = u;
+    };
+    // Emits t and lowers its neighbours but the one across edge skip (-1:
+    // none).
+    auto remove = [&](int t, int *bucket[4], size_t size[4], int skip) {
+        emit(t);
+        for (int e = 0; e < 3; ++e)
+            if (e != skip)
+                lower(t, e, bucket, size);
     };
 
     // A strip of n triangles has n + 2 vertices, and no strip has more
@@ -1321,19 +1350,23 @@ void Stripper<W>::EmitStripsAs()
         out[2] = vertex(start, Prev3(c0));
         out += 3;
         int a = start;
+        // The edge by which the strip entered a; -1 at its start.
+        int entry = -1;
         if (exit >= 0) {
-            // The corner before each corner, and the edge a strip leaves a
-            // triangle by after entering it across edge n: the edge before n
-            // on even steps, the edge after it on odd ones.
+            // The strip enters each triangle b across its edge n, whose link
+            // lies at 3b + n, and leaves it by the edge before n on even
+            // steps, the edge after it on odd ones; the two steps are written
+            // out so that the place of the next link follows from the link
+            // word by arithmetic alone. The vertex a step adds is the corner
+            // before n.
             static const signed char kPrev[4] = {2, 0, 1, 0};
-            static const signed char kTurn[2][4] = {{2, 0, 1, 0}, {1, 2, 0, 0}};
-            int x = exit;
+            size_t at = 3 * static_cast<size_t>(a) + static_cast<size_t>(exit);
             int before = start;
-            for (int k = 0;; ++k) {
-                W w = links[3 * static_cast<size_t>(a) + static_cast<size_t>(x)];
+            auto step = [&](auto odd) {
+                W w = links[at];
                 int b = Tri(w);
                 if (degree[b] < 0)
-                    break;
+                    return false;
                 // Strips over regular meshes advance by the same number of
                 // triangles every two steps: fetch what the walk will read
                 // kWalkAhead such pairs of steps on, the links of the
@@ -1350,13 +1383,28 @@ void Stripper<W>::EmitStripsAs()
                 }
                 before = a;
                 int n = Edge(w);
-                *out++ = vertex(b, kPrev[n]);
-                remove(a, bucket, size, x);
-                x = kTurn[k & 1][n];
+                size_t back = static_cast<size_t>(w - (w >> 2));
+                size_t previous = n == 0 ? back + 2 : back - 1;
+                *out++ = own ? static_cast<int>(previous) : corners[b][kPrev[n]];
+                // Past the start, the neighbour a was entered from has been
+                // emitted and b is emitted next: only the third neighbour is
+                // lowered.
+                int x = static_cast<int>(at - 3 * static_cast<size_t>(a));
+                if (entry >= 0) {
+                    emit(a);
+                    lower(a, 3 - entry - x, bucket, size);
+                } else {
+                    remove(a, bucket, size, x);
+                }
+                entry = n;
+                at = decltype(odd)::value ? (n == 2 ? back - 2 : back + 1) : previous;
                 a = b;
+                return true;
+            };
+            while (step(std::false_type()) && step(std::true_type())) {
             }
         }
-        remove(a, bucket, size, -1);
+        remove(a, bucket, size, entry);
         for (int d = 0; d < 4; ++d)
             m_bucket_size[d] = size[d];
         size_t length = static_cast<size_t>(out - first);
