@@ -1368,18 +1368,21 @@ void Stripper<W>::EmitStripsAs()
                 if (degree[b] < 0)
                     return false;
                 // Strips over regular meshes advance by the same number of
-                // triangles every two steps: fetch what the walk will read
-                // kWalkAhead such pairs of steps on, the links of the
-                // triangle there and of the one after it (which may end on
-                // the next line) and its degree, so that they are in the
-                // cache when the walk comes to them (a wrong guess costs only
-                // the fetches).
-                int64_t ahead = b + kWalkAhead * (static_cast<int64_t>(b) - before);
-                if (static_cast<uint64_t>(ahead) + 1 < capacity) {
-                    const W *l = links + 3 * ahead;
-                    __builtin_prefetch(l);
-                    __builtin_prefetch(l + 5);
-                    __builtin_prefetch(degree + ahead);
+                // triangles every two steps: on even steps, fetch what the
+                // walk will read kWalkAhead such pairs of steps on, the links
+                // of the triangle there and of the one after it (which may
+                // end on the next line), the two triangles of that pair of
+                // steps, and its degree, so that they are in the cache when
+                // the walk comes to them (a wrong guess costs only the
+                // fetches).
+                if (!decltype(odd)::value) {
+                    int64_t ahead = b + kWalkAhead * (static_cast<int64_t>(b) - before);
+                    if (static_cast<uint64_t>(ahead) + 1 < capacity) {
+                        const W *l = links + 3 * ahead;
+                        __builtin_prefetch(l);
+                        __builtin_prefetch(l + 5);
+                        __builtin_prefetch(degree + ahead);
+                    }
                 }
                 before = a;
                 int n = Edge(w);
