@@ -247,21 +247,15 @@ private:
     template <bool kAll, class F>
     void ForEachEdge(const Part &part, int k, F f) const;
     void PairPoints(Part &part);
-    template <bool kCounts>
-    void PairPointsAs(Part &part);
     void PairSorted(Part &part, EdgeUse *away, size_t numAway, EdgeUse *towards, size_t numTowards);
     // Links an edge that exactly one triangle runs each way when the
-    // classes agree (Pair), on values held in the object: the stores to the
-    // degrees (bytes, which may alias anything) would otherwise make every
-    // member be read again.
-    template <bool kCounts>
+    // classes agree (Pair), on values held in the object.
     struct UniquePair
     {
         Stripper *m_stripper;
         Part *m_part;
         const int *m_classes;
         W *m_links;
-        signed char *m_degree;
         void operator()(const EdgeUse &away, const EdgeUse &towards) const
         {
             W u = away.m_edge, v = towards.m_edge;
@@ -279,10 +273,6 @@ private:
             if (m_classes[iu] == m_classes[nv] && m_classes[nu] == m_classes[iv]) {
                 m_links[iu] = v;
                 m_links[iv] = u;
-                if (kCounts) {
-                    ++m_degree[Tri(u)];
-                    ++m_degree[Tri(v)];
-                }
             }
         }
     };
@@ -388,8 +378,6 @@ private:
     W *m_links = nullptr;
     W m_none = 0;
     W m_crowded_word = 0;
-    // Set while one thread makes every link: it counts the degrees as well.
-    bool m_pair_counts = false;
     // Per triangle: the number of links to triangles not emitted yet, -1
     // once emitted; one more entry, always -1, stands for "no link". Kept
     // apart from the links, it stays in the cache while the buckets are
@@ -801,24 +789,32 @@ void Stripper<W>::LinkPart(Part *parts, int k, int numParts, std::barrier<> *syn
     });
     sync->arrive_and_wait();
 
-    // One part counts the degrees as it makes the links; with several, a
-    // triangle's edges may be linked by different threads, so they are
-    // counted afterwards.
     PairPoints(part);
     sync->arrive_and_wait();
 
-    if (numParts > 1) {
+    // A triangle's degree is counted from its links once every link is made
+    // (a triangle's edges may be linked by different threads): with one
+    // part, as the buckets are filled; with several, or when crowded edges
+    // are left to link, in a pass of its own.
+    const W none = m_none;
+    const W *const links = m_links;
+    auto degreeOf = [links, none](size_t t) {
+        const W *l = links + 3 * t;
+        return static_cast<signed char>((l[0] < none) + (l[1] < none) + (l[2] < none));
+    };
+    bool crowded = false;
+    for (int j = 0; j < numParts; ++j)
+        crowded = crowded || parts[j].m_any_crowded;
+    if (numParts > 1 || crowded) {
         for (size_t w = part.m_word_begin; w < part.m_word_end; ++w) {
             for (uint64_t bits = m_gathered[w]; bits; bits &= bits - 1) {
                 size_t t = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
-                const W *l = m_links + 3 * t;
-                m_degree[t] = static_cast<signed char>((l[0] < m_none) + (l[1] < m_none) + (l[2] < m_none));
+                m_degree[t] = degreeOf(t);
             }
         }
     }
-    for (int j = 0; j < numParts; ++j)
-        if (parts[j].m_any_crowded)
-            return;
+    if (crowded)
+        return;
     sync->arrive_and_wait();
 
     // The buckets hold the active list in order: with several parts, each
@@ -832,13 +828,22 @@ void Stripper<W>::LinkPart(Part *parts, int k, int numParts, std::barrier<> *syn
             for (int d = 0; d < 4; ++d)
                 next[d] += parts[j].m_bucket_count[d];
     }
-    ForEachInOrder(part.m_order_begin, part.m_order_end, [&](int t) {
-        int d = m_degree[t];
-        m_bucket[d][next[d]++] = t;
-    });
-    if (numParts == 1)
+    if (numParts > 1) {
+        ForEachInOrder(part.m_order_begin, part.m_order_end, [&](int t) {
+            int d = m_degree[t];
+            m_bucket[d][next[d]++] = t;
+        });
+    } else {
+        signed char *const degree = m_degree;
+        int *const bucket[4] = {m_bucket[0], m_bucket[1], m_bucket[2], m_bucket[3]};
+        ForEachInOrder(part.m_order_begin, part.m_order_end, [&](int t) {
+            signed char d = degreeOf(static_cast<size_t>(t));
+            degree[t] = d;
+            bucket[d][next[d]++] = t;
+        });
         for (int d = 0; d < 4; ++d)
             part.m_bucket_count[d] = next[d];
+    }
 }
 
 // Settles an edge that exactly one triangle runs each way: linked exactly
@@ -861,10 +866,6 @@ inline void Stripper<W>::Pair(Part &part, const EdgeUse &away, const EdgeUse &to
         // smaller point.
         LinkOf(a, e) = towards.m_edge;
         LinkOf(b, f) = away.m_edge;
-        if (m_pair_counts) {
-            ++m_degree[a];
-            ++m_degree[b];
-        }
     }
 }
 
@@ -984,19 +985,9 @@ inline bool Stripper<W>::PairFew(const EdgeUse *away, int numAway, const EdgeUse
 template <class W>
 void Stripper<W>::PairPoints(Part &part)
 {
-    if (m_pair_counts)
-        PairPointsAs<true>(part);
-    else
-        PairPointsAs<false>(part);
-}
-
-template <class W>
-template <bool kCounts>
-void Stripper<W>::PairPointsAs(Part &part)
-{
     EdgeUse *const uses = m_uses;
     const W *const first = m_first;
-    const UniquePair<kCounts> pair{this, &part, m_classes, m_links, m_degree};
+    const UniquePair pair{this, &part, m_classes, m_links};
     for (size_t p = part.m_point_begin; p < part.m_point_end; ++p) {
         EdgeUse *away = uses + first[2 * p];
         EdgeUse *towards = uses + first[2 * p + 1];
@@ -1508,10 +1499,8 @@ void Stripper<W>::Run(bool inPlace)
     auto link = [this, &parts](int k, int numParts, std::barrier<> *sync) {
         LinkPart(parts.data(), k, numParts, sync);
     };
-    m_pair_counts = parts.size() == 1;
     if (!RunParts(parts, link)) {
         parts = PlanParts(1);
-        m_pair_counts = true;
         RunParts(parts, link);
     }
     for (const Part &part : parts)
