@@ -24,6 +24,7 @@
 #include <barrier>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <thread>
@@ -219,6 +220,17 @@ private:
         W m_edge;
         int m_other;
     };
+    // Writes an entry of the table of edges; with 32-bit words, as one
+    // 64-bit store instead of two.
+    static void Place(EdgeUse *at, W edge, int other)
+    {
+        if constexpr (sizeof(EdgeUse) == 8) {
+            uint64_t both = static_cast<uint64_t>(edge) | (static_cast<uint64_t>(static_cast<uint32_t>(other)) << 32);
+            std::memcpy(at, &both, sizeof both);
+        } else {
+            *at = EdgeUse{edge, other};
+        }
+    }
     // The share of the work one thread does: the triangles of the words
     // [m_word_begin, m_word_end) of the triangle bits, the points
     // [m_point_begin, m_point_end) and the entries [m_order_begin,
@@ -785,7 +797,7 @@ void Stripper<W>::LinkPart(Part *parts, int k, int numParts, std::barrier<> *syn
             count[list] += base;
     EdgeUse *const uses = m_uses;
     forEachEdge([&](W edge, int from, int to) {
-        uses[count[ListOf(from, to)]++] = EdgeUse{edge, std::max(from, to)};
+        Place(uses + count[ListOf(from, to)]++, edge, std::max(from, to));
     });
     sync->arrive_and_wait();
 
