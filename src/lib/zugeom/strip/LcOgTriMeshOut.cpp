@@ -225,7 +225,8 @@ private:
     static void Place(EdgeUse *at, W edge, int other)
     {
         if constexpr (sizeof(EdgeUse) == 8) {
-            uint64_t both = static_cast<uint64_t>(edge) | (static_cast<uint64_t>(static_cast<uint32_t>(other)) << 32);
+            uint64_t both =
+                static_cast<uint64_t>(edge) | (static_cast<uint64_t>(static_cast<uint32_t>(other)) << 32);
             std::memcpy(at, &both, sizeof both);
         } else {
             *at = EdgeUse{edge, other};
@@ -268,11 +269,10 @@ private:
         Part *m_part;
         const int *m_classes;
         W *m_links;
-        void operator()(const EdgeUse &away, const EdgeUse &towards) const
+        void operator()(W u, W v) const
         {
-            W u = away.m_edge, v = towards.m_edge;
             if ((u >> 2) == (v >> 2)) {
-                m_stripper->Pair(*m_part, away, towards);
+                m_stripper->Pair(*m_part, u, v);
                 return;
             }
             // Edge e of triangle t (the word 4t + e) has its link and its
@@ -292,8 +292,8 @@ private:
     static bool PairFew(const EdgeUse *away, int numAway, const EdgeUse *towards, int numTowards, F pair);
     template <class F>
     void PairPoint(Part &part, EdgeUse *away, int numAway, EdgeUse *towards, int numTowards, F pair);
-    void Pair(Part &part, const EdgeUse &away, const EdgeUse &towards);
-    void MarkCrowded(Part &part, const EdgeUse &use);
+    void Pair(Part &part, W away, W towards);
+    void MarkCrowded(Part &part, W edge);
     void LinkCrowded();
     void LinkByListWalk(int a, int e);
     void Connect(int a, int e, int b, int f);
@@ -796,9 +796,8 @@ void Stripper<W>::LinkPart(Part *parts, int k, int numParts, std::barrier<> *syn
         for (size_t list = firstList; list < endList; ++list)
             count[list] += base;
     EdgeUse *const uses = m_uses;
-    forEachEdge([&](W edge, int from, int to) {
-        Place(uses + count[ListOf(from, to)]++, edge, std::max(from, to));
-    });
+    forEachEdge(
+        [&](W edge, int from, int to) { Place(uses + count[ListOf(from, to)]++, edge, std::max(from, to)); });
     sync->arrive_and_wait();
 
     PairPoints(part);
@@ -862,10 +861,10 @@ void Stripper<W>::LinkPart(Part *parts, int k, int numParts, std::barrier<> *syn
 // when the classes agree. A triangle that runs an edge both ways repeats a
 // point; the list walk passes it over as the rule has it.
 template <class W>
-inline void Stripper<W>::Pair(Part &part, const EdgeUse &away, const EdgeUse &towards)
+inline void Stripper<W>::Pair(Part &part, W away, W towards)
 {
-    int a = Tri(away.m_edge), e = Edge(away.m_edge);
-    int b = Tri(towards.m_edge), f = Edge(towards.m_edge);
+    int a = Tri(away), e = Edge(away);
+    int b = Tri(towards), f = Edge(towards);
     if (a == b) {
         MarkCrowded(part, away);
         MarkCrowded(part, towards);
@@ -876,17 +875,17 @@ inline void Stripper<W>::Pair(Part &part, const EdgeUse &away, const EdgeUse &to
     if (ka[e] == kb[Next3(f)] && ka[Next3(e)] == kb[f]) {
         // Each edge word is written by the one thread that owns the edge's
         // smaller point.
-        LinkOf(a, e) = towards.m_edge;
-        LinkOf(b, f) = away.m_edge;
+        LinkOf(a, e) = towards;
+        LinkOf(b, f) = away;
     }
 }
 
 template <class W>
-void Stripper<W>::MarkCrowded(Part &part, const EdgeUse &use)
+void Stripper<W>::MarkCrowded(Part &part, W edge)
 {
     part.m_any_crowded = true;
-    int t = Tri(use.m_edge);
-    LinkOf(t, Edge(use.m_edge)) = m_crowded_word;
+    int t = Tri(edge);
+    LinkOf(t, Edge(edge)) = m_crowded_word;
     // Other threads may mark other triangles of the same word.
     __atomic_fetch_or(&m_crowded[static_cast<size_t>(t) >> 6], uint64_t(1) << (t & 63), __ATOMIC_RELAXED);
 }
@@ -913,12 +912,12 @@ void Stripper<W>::PairSorted(Part &part, EdgeUse *away, size_t numAway, EdgeUse 
         while (j1 < numTowards && towards[j1].m_other == q)
             ++j1;
         if (j1 == j + 1 && i1 == i + 1) {
-            Pair(part, away[i], towards[j]);
+            Pair(part, away[i].m_edge, towards[j].m_edge);
         } else if (j1 > j) {
             for (size_t u = i; u < i1; ++u)
-                MarkCrowded(part, away[u]);
+                MarkCrowded(part, away[u].m_edge);
             for (size_t u = j; u < j1; ++u)
-                MarkCrowded(part, towards[u]);
+                MarkCrowded(part, towards[u].m_edge);
         }
         i = i1;
         j = j1;
@@ -941,6 +940,9 @@ inline bool Stripper<W>::PairFew(const EdgeUse *away, int numAway, const EdgeUse
     // Per count, the places past it.
     alignas(16) static const int32_t kPast[5][4] = {
         {-1, -1, -1, -1}, {0, -1, -1, -1}, {0, 0, -1, -1}, {0, 0, 0, -1}, {0, 0, 0, 0}};
+    // The four entries' others, and their edge words.
+    __m128 towardsLow = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(towards)));
+    __m128 towardsHigh = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(towards + 2)));
     auto others = [](const EdgeUse *uses) {
         __m128 low = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(uses)));
         __m128 high = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(uses + 2)));
@@ -951,7 +953,10 @@ inline bool Stripper<W>::PairFew(const EdgeUse *away, int numAway, const EdgeUse
     __m128i pastAway = _mm_load_si128(reinterpret_cast<const __m128i *>(kPast[numAway]));
     __m128i pastTowards = _mm_load_si128(reinterpret_cast<const __m128i *>(kPast[numTowards]));
     __m128i a = _mm_or_si128(others(away), pastAway);
-    __m128i t = _mm_add_epi32(_mm_or_si128(others(towards), pastTowards), pastTowards);
+    __m128i t = _mm_add_epi32(
+        _mm_or_si128(_mm_castps_si128(_mm_shuffle_ps(towardsLow, towardsHigh, _MM_SHUFFLE(3, 1, 3, 1))),
+                     pastTowards),
+        pastTowards);
     // Place i against place i + r of the other list (r = 0 to 3): minus the
     // number of equal others, and which r matched.
     __m128i t1 = _mm_shuffle_epi32(t, _MM_SHUFFLE(0, 3, 2, 1));
@@ -972,14 +977,20 @@ inline bool Stripper<W>::PairFew(const EdgeUse *away, int numAway, const EdgeUse
     int pairs = _mm_movemask_ps(_mm_castsi128_ps(single));
     if (!pairs)
         return true;
-    __m128i step = _mm_or_si128(
-        _mm_and_si128(e1, _mm_set1_epi32(1)),
-        _mm_or_si128(_mm_and_si128(e2, _mm_set1_epi32(2)), _mm_and_si128(e3, _mm_set1_epi32(3))));
-    alignas(16) int32_t steps[4];
-    _mm_store_si128(reinterpret_cast<__m128i *>(steps), step);
+    // The word of the edge towards the point that each edge away from it
+    // met, taken from the shift that matched, so that each pair's two words
+    // lie at places known before any is read.
+    __m128i te = _mm_castps_si128(_mm_shuffle_ps(towardsLow, towardsHigh, _MM_SHUFFLE(2, 0, 2, 0)));
+    __m128i matched =
+        _mm_or_si128(_mm_or_si128(_mm_and_si128(e0, te),
+                                  _mm_and_si128(e1, _mm_shuffle_epi32(te, _MM_SHUFFLE(0, 3, 2, 1)))),
+                     _mm_or_si128(_mm_and_si128(e2, _mm_shuffle_epi32(te, _MM_SHUFFLE(1, 0, 3, 2))),
+                                  _mm_and_si128(e3, _mm_shuffle_epi32(te, _MM_SHUFFLE(2, 1, 0, 3)))));
+    alignas(16) uint32_t reverse[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(reverse), matched);
     for (; pairs; pairs &= pairs - 1) {
         int i = __builtin_ctz(static_cast<unsigned>(pairs));
-        pair(away[i], towards[(i + steps[i]) & 3]);
+        pair(away[i].m_edge, static_cast<W>(reverse[i]));
     }
     return true;
 }
@@ -1061,7 +1072,7 @@ template <class F>
                 continue;
             const EdgeUse &reverse = towards[towardsAt[q & 63]];
             if (reverse.m_other == q)
-                pair(away[i], reverse);
+                pair(away[i].m_edge, reverse.m_edge);
         }
         return;
     }
@@ -1077,7 +1088,7 @@ template <class F>
             int q = away[i].m_other;
             for (int j = 0; j < numTowards; ++j) {
                 if (towards[j].m_other == q) {
-                    pair(away[i], towards[j]);
+                    pair(away[i].m_edge, towards[j].m_edge);
                     break;
                 }
             }
@@ -1098,16 +1109,16 @@ template <class F>
         for (int j = 0; j < numAway; ++j)
             same += away[j].m_other == q;
         if (same == 1 && opposite == 1) {
-            pair(away[i], towards[twin]);
+            pair(away[i].m_edge, towards[twin].m_edge);
             continue;
         }
         // Crowded: every triangle on the edge waits for the list walk.
         for (int j = 0; j < numAway; ++j)
             if (away[j].m_other == q)
-                MarkCrowded(part, away[j]);
+                MarkCrowded(part, away[j].m_edge);
         for (int j = 0; j < numTowards; ++j)
             if (towards[j].m_other == q)
-                MarkCrowded(part, towards[j]);
+                MarkCrowded(part, towards[j].m_edge);
     }
 }
 
