@@ -927,11 +927,12 @@ void Stripper<W>::PairSorted(Part &part, EdgeUse *away, size_t numAway, EdgeUse 
 #if defined(__SSE2__)
 // Pairs the edges of a point with at most four edges each way, all compared
 // at once: each edge away from the point against every edge towards it and
-// every other edge away from it. Calls pair(away, towards) for each edge
-// that exactly one triangle runs each way, and returns true; returns false,
-// with nothing done, when an edge is crowded, for the caller to settle the
-// point one edge at a time. The lists lie in the table of edges, which has
-// room for four entries past its last, so four entries are read from each.
+// every other edge away from it. Calls pair(away, towards) with the two
+// edge words for each edge that exactly one triangle runs each way, and
+// returns true; returns false, with nothing done, when an edge is crowded,
+// for the caller to settle the point one edge at a time. The lists lie in
+// the table of edges, which has room for four entries past its last, so
+// four entries are read from each.
 template <class W>
 template <class F>
 inline bool Stripper<W>::PairFew(const EdgeUse *away, int numAway, const EdgeUse *towards, int numTowards,
@@ -940,7 +941,8 @@ inline bool Stripper<W>::PairFew(const EdgeUse *away, int numAway, const EdgeUse
     // Per count, the places past it.
     alignas(16) static const int32_t kPast[5][4] = {
         {-1, -1, -1, -1}, {0, -1, -1, -1}, {0, 0, -1, -1}, {0, 0, 0, -1}, {0, 0, 0, 0}};
-    // The four entries' others, and their edge words.
+    // The edges towards the point, whose others and edge words are both
+    // taken apart below.
     __m128 towardsLow = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(towards)));
     __m128 towardsHigh = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(towards + 2)));
     auto others = [](const EdgeUse *uses) {
