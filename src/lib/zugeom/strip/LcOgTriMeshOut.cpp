@@ -21,14 +21,21 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <barrier>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <thread>
 #include <type_traits>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -86,6 +93,11 @@ const int kSortedPairing = 16;
 // starting a thread costs more than it saves.
 const size_t kTrisPerThread = size_t(1) << 17;
 const int kDefaultThreads = 4;
+// One thread alone lists and pairs the edges of a large mesh a band of
+// points at a time, each band's table of edges about this size and in the
+// same place, so that the table is still in the cache when its edges are
+// paired instead of going out to memory and being read back.
+const size_t kBandBytes = size_t(1) << 20;
 
 // The processors the machine offers, asked once: each ask reads the
 // system's list of processors again, and strips are made mesh by mesh.
@@ -130,6 +142,13 @@ void FillWords(W *words, size_t n, W value)
 #endif
 }
 
+// Arrays of at least this many bytes are aligned to it and, where the
+// system gives huge pages only on request, asked for them: the strip maker
+// reaches all over arrays of tens of megabytes, and with small pages most
+// such reaches would also miss the processor's cache of address
+// translations.
+const size_t kHugePage = size_t(2) << 20;
+
 // Storage that keeps its pages between calls and does not initialise them;
 // aligned for any of the word types used here.
 class ScratchArray
@@ -141,12 +160,29 @@ public:
         size_t words = (n * sizeof(T) + sizeof(uint64_t) - 1) / sizeof(uint64_t);
         if (words > m_words) {
             Release();
-            m_data.reset(new uint64_t[words]);
-            m_words = words;
+            size_t bytes = words * sizeof(uint64_t);
+            void *data;
+            if (bytes >= kHugePage) {
+                bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+                data = std::aligned_alloc(kHugePage, bytes);
+#if defined(MADV_HUGEPAGE)
+                if (data)
+                    madvise(data, bytes, MADV_HUGEPAGE);
+#endif
+            } else {
+                data = std::malloc(bytes);
+            }
+            if (!data)
+                throw std::bad_alloc();
+            m_data.reset(static_cast<uint64_t *>(data));
+            m_words = bytes / sizeof(uint64_t);
         }
         return reinterpret_cast<T *>(m_data.get());
     }
-    size_t Bytes() const { return m_words * sizeof(uint64_t); }
+    size_t Bytes() const
+    {
+        return m_words * sizeof(uint64_t);
+    }
     void Release()
     {
         m_data.reset();
@@ -154,7 +190,11 @@ public:
     }
 
 private:
-    std::unique_ptr<uint64_t[]> m_data;
+    struct Free
+    {
+        void operator()(uint64_t *data) const { std::free(data); }
+    };
+    std::unique_ptr<uint64_t, Free> m_data;
     size_t m_words = 0;
 };
 
@@ -168,13 +208,14 @@ struct Scratch
     ScratchArray m_order;
     ScratchArray m_masks;
     ScratchArray m_first;
+    ScratchArray m_spans;
     // The table of edges while links are made, then the buckets.
     ScratchArray m_uses;
 
     size_t Bytes() const
     {
         return m_bits.Bytes() + m_links.Bytes() + m_degree.Bytes() + m_classes.Bytes() + m_order.Bytes() +
-               m_masks.Bytes() + m_first.Bytes() + m_uses.Bytes();
+               m_masks.Bytes() + m_first.Bytes() + m_spans.Bytes() + m_uses.Bytes();
     }
     void Trim()
     {
@@ -190,6 +231,7 @@ struct Scratch
         m_order.Release();
         m_masks.Release();
         m_first.Release();
+        m_spans.Release();
         m_uses.Release();
     }
 };
@@ -254,11 +296,15 @@ private:
     template <class F>
     bool RunParts(std::vector<Part> &parts, F work);
     void Check(Part &part, bool count);
-    template <bool kMasks, bool kCount>
+    template <bool kMasks, bool kCount, bool kSpans>
     void CheckTriangles(Part &part);
+    void PlanBands();
+    void LinkInBands(Part &part);
     void LinkPart(Part *parts, int k, int numParts, std::barrier<> *sync);
     template <bool kAll, class F>
     void ForEachEdge(const Part &part, int k, F f) const;
+    template <class F>
+    void ForEachEdgeBetween(size_t begin, size_t end, size_t firstWord, size_t endWord, F f) const;
     void PairPoints(Part &part);
     void PairSorted(Part &part, EdgeUse *away, size_t numAway, EdgeUse *towards, size_t numTowards);
     // Links an edge that exactly one triangle runs each way when the
@@ -362,6 +408,15 @@ private:
     // thread lists its own edges without reading every triangle's points.
     size_t m_part_start[kMaxParts - 1] = {};
     unsigned char *m_masks = nullptr;
+    // With one part on a large mesh: per word of the triangle bits, the
+    // smallest and the largest point of its linkable triangles (INT_MAX and
+    // -1 when it has none); the number of bands of points the edges are
+    // listed and paired in (1: all at once); and per band k, the words
+    // [m_band_words[2k], m_band_words[2k + 1]) hold every triangle that
+    // reaches into it.
+    int *m_spans = nullptr;
+    size_t m_num_bands = 1;
+    std::vector<size_t> m_band_words;
     // Every gathered triangle t has the vertices 3t, 3t + 1, 3t + 2.
     bool m_own_vertices = true;
     // Set while the active list is taken to run down by one from the last
@@ -540,13 +595,15 @@ void Stripper<W>::Check(Part &part, bool count)
     // The loop is made for each case, so that it tests neither per
     // triangle.
     if (m_masks)
-        count ? CheckTriangles<true, true>(part) : CheckTriangles<true, false>(part);
+        count ? CheckTriangles<true, true, false>(part) : CheckTriangles<true, false, false>(part);
+    else if (m_spans)
+        CheckTriangles<false, true, true>(part);
     else
-        count ? CheckTriangles<false, true>(part) : CheckTriangles<false, false>(part);
+        count ? CheckTriangles<false, true, false>(part) : CheckTriangles<false, false, false>(part);
 }
 
 template <class W>
-template <bool kMasks, bool kCount>
+template <bool kMasks, bool kCount, bool kSpans>
 void Stripper<W>::CheckTriangles(Part &part)
 {
     if (m_assumed_down) {
@@ -574,6 +631,7 @@ void Stripper<W>::CheckTriangles(Part &part)
     unsigned char *const masks = m_masks;
     const W none = m_none;
     W *const lists = m_first + 1;
+    int *const spans = m_spans;
     bool own = part.m_own_vertices;
     size_t numLinkable = part.m_num_linkable;
     // Every triangle of the part starts without links, in two runs of
@@ -581,7 +639,8 @@ void Stripper<W>::CheckTriangles(Part &part)
     {
         size_t begin = std::min(part.m_word_begin * 64, static_cast<size_t>(m_capacity));
         size_t end = std::min(part.m_word_end * 64, static_cast<size_t>(m_capacity));
-        FillWords(links + 3 * begin, 3 * (end - begin), none);
+        if (!kSpans)
+            FillWords(links + 3 * begin, 3 * (end - begin), none);
         std::fill(degree + begin, degree + end, static_cast<signed char>(0));
     }
     // Nonzero once a triangle is met that does not have the vertices 3t,
@@ -601,6 +660,8 @@ void Stripper<W>::CheckTriangles(Part &part)
     static_assert(sizeof(LcOgTriMesh::TCorners) == 3 * sizeof(int));
     const int *const flatCorners = reinterpret_cast<const int *>(corners);
     const unsigned lastPoint = numPoints - 1;
+    // The smallest and largest point of a whole word, found as it is checked.
+    int wordLow = 0, wordHigh = 0;
     auto wholeWord = [&](size_t w) {
         size_t u0 = 64 * w;
         if (gathered[w] != ~uint64_t(0) || u0 + 64 > static_cast<size_t>(std::max(triLimit, 0)) ||
@@ -613,11 +674,18 @@ void Stripper<W>::CheckTriangles(Part &part)
         // when a point is negative or past the last.
         int off = 0;
         unsigned outside = 0;
+        int low = INT_MAX, high = -1;
         for (int i = 0; i < 192; ++i) {
             off |= c[i] ^ (v0 + i);
             unsigned q = static_cast<unsigned>(p[i]);
             outside |= q | (lastPoint - q);
+            if (kSpans) {
+                low = std::min(low, p[i]);
+                high = std::max(high, p[i]);
+            }
         }
+        wordLow = low;
+        wordHigh = high;
         return off == 0 && (outside >> 31) == 0;
     };
     for (size_t w = part.m_word_begin; w < part.m_word_end; ++w) {
@@ -644,9 +712,14 @@ void Stripper<W>::CheckTriangles(Part &part)
             }
             linkableBits[w] = ~uint64_t(0);
             numLinkable += 64;
+            if (kSpans) {
+                spans[2 * w] = wordLow;
+                spans[2 * w + 1] = wordHigh;
+            }
             continue;
         }
         uint64_t linkable = 0;
+        int low = INT_MAX, high = -1;
         for (uint64_t bits = gathered[w]; bits; bits &= bits - 1) {
             int bit = __builtin_ctzll(bits);
             int u = static_cast<int>(w * 64) + bit;
@@ -660,6 +733,10 @@ void Stripper<W>::CheckTriangles(Part &part)
             if (largest(p0, p1, p2) >= numPoints)
                 continue;
             linkable |= uint64_t(1) << bit;
+            if (kSpans) {
+                low = std::min(low, std::min(std::min(p0, p1), p2));
+                high = std::max(high, std::max(std::max(p0, p1), p2));
+            }
             if (kMasks) {
                 auto owner = [this](int from, int to) {
                     size_t p = static_cast<size_t>(std::min(from, to));
@@ -678,6 +755,10 @@ void Stripper<W>::CheckTriangles(Part &part)
         }
         linkableBits[w] = linkable;
         numLinkable += static_cast<size_t>(__builtin_popcountll(linkable));
+        if (kSpans) {
+            spans[2 * w] = low;
+            spans[2 * w + 1] = high;
+        }
     }
     part.m_own_vertices = own && apart == 0;
     part.m_num_linkable = numLinkable;
@@ -741,11 +822,182 @@ inline void Stripper<W>::ForEachEdge(const Part &part, int k, F f) const
     }
 }
 
+// Calls f(edge word, from point, to point) for every edge of the linkable
+// triangles of the words [firstWord, endWord), in triangle order, whose
+// smaller point is in [begin, end). Words whose points all lie outside are
+// passed over, and those whose points all lie inside are taken without a
+// test per edge.
+template <class W>
+template <class F>
+inline void Stripper<W>::ForEachEdgeBetween(size_t begin, size_t end, size_t firstWord, size_t endWord,
+                                            F f) const
+{
+    const size_t range = end - begin;
+    const int64_t low = static_cast<int64_t>(begin), high = static_cast<int64_t>(end);
+    const uint64_t *const linkable = m_linkable;
+    const int *const vindex = m_vindex;
+    const int *const spans = m_spans;
+    const LcOgTriMesh::TCorners *const corners = m_corners;
+    const bool own = m_own_vertices;
+    auto every = [&](int t, int p0, int p1, int p2) {
+        W edge = Word(t, 0);
+        f(edge, p0, p1);
+        f(edge + 1, p1, p2);
+        f(edge + 2, p2, p0);
+    };
+    auto some = [&](int t, int p0, int p1, int p2) {
+        auto in = [&](int from, int to) { return static_cast<size_t>(std::min(from, to)) - begin < range; };
+        W edge = Word(t, 0);
+        if (in(p0, p1))
+            f(edge, p0, p1);
+        if (in(p1, p2))
+            f(edge + 1, p1, p2);
+        if (in(p2, p0))
+            f(edge + 2, p2, p0);
+    };
+    for (size_t w = firstWord; w < endWord; ++w) {
+        int64_t first = spans[2 * w], last = spans[2 * w + 1];
+        if (last < low || first >= high)
+            continue;
+        bool inside = first >= low && last < high;
+        if (own && linkable[w] == ~uint64_t(0)) {
+            const int *pt = vindex + 3 * 64 * w;
+            int t = static_cast<int>(64 * w);
+            if (inside) {
+                for (int stop = t + 64; t < stop; ++t, pt += 3)
+                    every(t, pt[0], pt[1], pt[2]);
+            } else {
+                for (int stop = t + 64; t < stop; ++t, pt += 3)
+                    some(t, pt[0], pt[1], pt[2]);
+            }
+            continue;
+        }
+        for (uint64_t bits = linkable[w]; bits; bits &= bits - 1) {
+            int t = static_cast<int>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
+            int p0, p1, p2;
+            if (own) {
+                const int *pt = vindex + 3 * static_cast<size_t>(t);
+                p0 = pt[0];
+                p1 = pt[1];
+                p2 = pt[2];
+            } else {
+                const LcOgTriMesh::TCorners &c = corners[t];
+                p0 = vindex[c[0]];
+                p1 = vindex[c[1]];
+                p2 = vindex[c[2]];
+            }
+            if (inside)
+                every(t, p0, p1, p2);
+            else
+                some(t, p0, p1, p2);
+        }
+    }
+}
+
+// Plans the bands of points in which one thread lists and pairs the edges:
+// K bands, enough for each band's table to be about kBandBytes, band k
+// taking the points [P k / K, P (k + 1) / K) of P. A word of triangles is
+// read once for every band its points reach into; when that would come to
+// more than a quarter more reads than words, and one more per band, the
+// edges are listed all at once (one band) rather than read the triangles
+// that often. Meshes whose nearby triangles have nearby points, as meshes
+// are made, reach into few.
+template <class W>
+void Stripper<W>::PlanBands()
+{
+    m_num_bands = 1;
+    const size_t points = m_num_points;
+    size_t bands = (3 * m_num_linkable * sizeof(EdgeUse) + kBandBytes - 1) / kBandBytes;
+    bands = std::min(bands, points);
+    if (bands < 2)
+        return;
+    auto bandOf = [points, bands](int q) {
+        size_t p = static_cast<size_t>(q);
+        size_t k = p * bands / points;
+        while (k + 1 < bands && points * (k + 1) / bands <= p)
+            ++k;
+        while (k > 0 && points * k / bands > p)
+            --k;
+        return k;
+    };
+    const size_t words = (static_cast<size_t>(m_capacity) + 63) / 64;
+    m_band_words.assign(2 * bands, 0);
+    for (size_t k = 0; k < bands; ++k)
+        m_band_words[2 * k] = words;
+    size_t used = 0, reads = 0;
+    for (size_t w = 0; w < words; ++w) {
+        if (m_spans[2 * w + 1] < 0)
+            continue;
+        size_t first = bandOf(m_spans[2 * w]), last = bandOf(m_spans[2 * w + 1]);
+        ++used;
+        reads += last - first + 1;
+        if (reads > used + used / 4 + bands)
+            return;
+        for (size_t k = first; k <= last; ++k) {
+            m_band_words[2 * k] = std::min(m_band_words[2 * k], w);
+            m_band_words[2 * k + 1] = w + 1;
+        }
+    }
+    m_num_bands = bands;
+}
+
+// Lists and pairs the edges of the one part band by band of points, each
+// band's lists starting the table again. A word's links are cleared as the
+// first band its points reach into begins, so that they are still in the
+// cache when that band and the next link them.
+template <class W>
+void Stripper<W>::LinkInBands(Part &part)
+{
+    W *const count = m_first + 1;
+    EdgeUse *const uses = m_uses;
+    const size_t bands = m_num_bands, points = m_num_points;
+    const size_t capacity = static_cast<size_t>(m_capacity);
+    const size_t words = (capacity + 63) / 64;
+    const int *const spans = m_spans;
+    const W none = m_none;
+    W *const links = m_links;
+    // A word without linkable triangles is cleared at once.
+    auto clear = [&](size_t w) {
+        size_t t = 64 * w;
+        FillWords(links + 3 * t, 3 * (std::min(t + 64, capacity) - t), none);
+    };
+    for (size_t w = 0; w < words; ++w)
+        if (spans[2 * w + 1] < 0)
+            clear(w);
+    for (size_t k = 0; k < bands; ++k) {
+        size_t begin = points * k / bands, end = points * (k + 1) / bands;
+        size_t firstWord = m_band_words[2 * k], endWord = m_band_words[2 * k + 1];
+        auto inBand = [&](int q) { return static_cast<size_t>(q) - begin < end - begin; };
+        for (size_t w = firstWord; w < endWord; ++w)
+            if (inBand(spans[2 * w]))
+                clear(w);
+        // The start of the band's first list; it held the end of the
+        // last list before, which the band before has paired.
+        if (begin > 0)
+            count[2 * begin - 1] = 0;
+        W sum = 0;
+        for (size_t list = 2 * begin; list < 2 * end; ++list) {
+            W n = count[list];
+            count[list] = sum;
+            sum += n;
+        }
+        ForEachEdgeBetween(begin, end, firstWord, endWord, [&](W edge, int from, int to) {
+            Place(uses + count[ListOf(from, to)]++, edge, std::max(from, to));
+        });
+        Part band = part;
+        band.m_point_begin = begin;
+        band.m_point_end = end;
+        PairPoints(band);
+        part.m_any_crowded = band.m_any_crowded;
+    }
+}
+
 // One thread's share of linking and of filling the buckets. It lists the
 // edges whose smaller point is in its range by a counting sort (every
 // thread reads every triangle and keeps its own edges), pairs them, counts
 // the degrees of its triangles once every thread has made its links, and
-// puts its stretch of the active list on the buckets. The threads meet at
+// puts its stretch of the active list on the buckets; one thread alone on a
+// large mesh lists and pairs the edges band by band. The threads meet at
 // `sync` between the steps; with one part the steps simply follow each
 // other. Nothing made depends on how the work is shared out. When crowded
 // edges are found the buckets are left to the calling thread, which links
@@ -778,30 +1030,35 @@ void Stripper<W>::LinkPart(Part *parts, int k, int numParts, std::barrier<> *syn
             }
         }
     }
-    W sum = 0;
-    for (size_t list = firstList; list < endList; ++list) {
-        W n = count[list];
-        count[list] = sum;
-        sum += n;
+    if (m_num_bands > 1) {
+        LinkInBands(part);
+    } else {
+        W sum = 0;
+        for (size_t list = firstList; list < endList; ++list) {
+            W n = count[list];
+            count[list] = sum;
+            sum += n;
+        }
+        part.m_total = sum;
+        sync->arrive_and_wait();
+
+        // count[list] runs as the next free place of the list; it ends as
+        // the end of the list, which is where the next list begins.
+        W base = 0;
+        for (int j = 0; j < k; ++j)
+            base += parts[j].m_total;
+        if (base > 0)
+            for (size_t list = firstList; list < endList; ++list)
+                count[list] += base;
+        EdgeUse *const uses = m_uses;
+        forEachEdge([&](W edge, int from, int to) {
+            Place(uses + count[ListOf(from, to)]++, edge, std::max(from, to));
+        });
+        sync->arrive_and_wait();
+
+        PairPoints(part);
+        sync->arrive_and_wait();
     }
-    part.m_total = sum;
-    sync->arrive_and_wait();
-
-    // count[list] runs as the next free place of the list; it ends as the
-    // end of the list, which is where the next list begins.
-    W base = 0;
-    for (int j = 0; j < k; ++j)
-        base += parts[j].m_total;
-    if (base > 0)
-        for (size_t list = firstList; list < endList; ++list)
-            count[list] += base;
-    EdgeUse *const uses = m_uses;
-    forEachEdge(
-        [&](W edge, int from, int to) { Place(uses + count[ListOf(from, to)]++, edge, std::max(from, to)); });
-    sync->arrive_and_wait();
-
-    PairPoints(part);
-    sync->arrive_and_wait();
 
     // A triangle's degree is counted from its links once every link is made
     // (a triangle's edges may be linked by different threads): with one
@@ -1485,6 +1742,11 @@ void Stripper<W>::Run(bool inPlace)
             m_part_start[j] = j + 1 < parts.size() ? parts[j + 1].m_point_begin : SIZE_MAX;
         m_masks = parts.size() > 1 ? m_scratch.m_masks.Get<unsigned char>(static_cast<size_t>(m_capacity))
                                    : nullptr;
+        // One part on a mesh whose table of edges would fill several bands
+        // notes the span of each word's points as it checks them.
+        m_spans = parts.size() == 1 && 3 * m_count * sizeof(EdgeUse) >= 2 * kBandBytes
+                      ? m_scratch.m_spans.Get<int>(2 * ((static_cast<size_t>(m_capacity) + 63) / 64))
+                      : nullptr;
         auto check = [this, &parts](int k, int, std::barrier<> *) {
             Check(parts[static_cast<size_t>(k)], m_lists_counted);
         };
@@ -1507,6 +1769,11 @@ void Stripper<W>::Run(bool inPlace)
         m_num_linkable += part.m_num_linkable;
         m_own_vertices = m_own_vertices && part.m_own_vertices;
     }
+    if (m_spans)
+        PlanBands();
+    // Check leaves clearing the links to the bands when it notes the spans.
+    if (m_spans && m_num_bands == 1)
+        FillWords(m_links, 3 * static_cast<size_t>(m_capacity), m_none);
 
     // The table of edges, with room for four entries past the last that
     // the pairing reads without using, and afterwards the buckets, with one

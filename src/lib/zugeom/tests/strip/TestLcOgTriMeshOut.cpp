@@ -780,6 +780,65 @@ TEST_F(TriMeshOutTest, LargeMeshesGiveThePlainRulesStripsWhateverTheThreadsAndWo
     EXPECT_TRUE(active == plain.activeAfter);
 }
 
+// A grid large enough for one thread to list and pair its edges a band of
+// points at a time, with holes and turned-over triangles (so crowded
+// edges), numbered three ways: row by row, where most words of triangles
+// lie within one band; row by row with one point in 8,000 swapped with a
+// point anywhere, so that some words reach into every band; and at random,
+// where nearly every word does and the edges are listed all at once. Every
+// numbering gives the plain rule's strips, with 32- and 64-bit words.
+TEST_F(TriMeshOutTest, LargeGridsNumberedInOrderOrScatteredGiveThePlainRulesStrips)
+{
+    const int columns = 300, rows = 300;
+    const int numPoints = (columns + 1) * (rows + 1);
+    std::mt19937 rng(7);
+    for (int numbering = 0; numbering < 3; ++numbering) {
+        SCOPED_TRACE(numbering);
+        std::vector<int> number(static_cast<size_t>(numPoints));
+        for (int i = 0; i < numPoints; ++i)
+            number[static_cast<size_t>(i)] = i;
+        if (numbering == 1) {
+            for (int i = 0; i < numPoints; i += 8000)
+                std::swap(number[static_cast<size_t>(i)], number[rng() % static_cast<size_t>(numPoints)]);
+        } else if (numbering == 2) {
+            std::shuffle(number.begin(), number.end(), rng);
+        }
+        std::vector<LcLPos3f> points(static_cast<size_t>(numPoints));
+        for (int r = 0; r <= rows; ++r)
+            for (int k = 0; k <= columns; ++k)
+                points[static_cast<size_t>(number[static_cast<size_t>(r * (columns + 1) + k)])] =
+                    LcLPos3f(k, r, (k * r) % 3);
+        auto at = [&](int r, int k) { return number[static_cast<size_t>(r * (columns + 1) + k)]; };
+        std::vector<int> corners;
+        for (int r = 0; r < rows; ++r) {
+            for (int k = 0; k < columns; ++k) {
+                if (rng() % 23 == 0)
+                    continue;
+                int p = at(r, k), q = at(r, k + 1), u = at(r + 1, k), v = at(r + 1, k + 1);
+                std::array<int, 3> tris[2] = {{p, q, u}, {q, v, u}};
+                for (std::array<int, 3> &t : tris) {
+                    if (rng() % 40 == 0)
+                        std::swap(t[0], t[1]);
+                    corners.insert(corners.end(), t.begin(), t.end());
+                }
+            }
+        }
+        LcOgTriMesh mesh;
+        BuildIndexed(&mesh, points, corners);
+        LcOgTriMeshAlg(&mesh).GenerateVEqualId();
+        ASSERT_GT(mesh.GetNumTris(), 170000);
+        PlainStrips plain = StripPlainly(mesh);
+        for (bool wide : {false, true}) {
+            SCOPED_TRACE(wide);
+            StripperSettings settings(wide, 1);
+            std::vector<int> vertices, lengths;
+            LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh &>(mesh), vertices, lengths);
+            EXPECT_EQ(lengths, plain.lengths);
+            EXPECT_TRUE(vertices == plain.vertices);
+        }
+    }
+}
+
 // The million-triangle grid and sphere of the strip benchmark keep exactly
 // the strips they have always had: FNV-1a over the vertices and then the
 // lengths, as 32-bit little-endian words.
