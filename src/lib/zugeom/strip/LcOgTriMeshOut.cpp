@@ -78,7 +78,7 @@ const int kMaxTries = 3;
 // A strip's walk fetches the links and the degree of the triangle this many
 // pairs of steps ahead: far enough that they come from memory in time on a
 // machine whose other work has pushed them out of the caches.
-const int kWalkAhead = 12;
+const int kWalkAhead = 20;
 // A link is one word per triangle edge: the neighbour times four plus the
 // neighbour's edge back. Meshes of up to kMaxNarrowTris triangles use 32-bit
 // words (the largest word, for "no link" on a mesh of that size, still
