@@ -20,6 +20,7 @@
 #include "strip/LcOgTriMeshOut.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <climits>
 #include <barrier>
@@ -376,6 +377,18 @@ private:
     // strip step reads nothing but the next triangle's links.
     int Vertex(int t, int c) const { return m_own_vertices ? 3 * t + c : m_corners[t][c]; }
     int Point(int t, int c) const { return m_vindex[m_corners[t][c]]; }
+    // The points at the corners of triangle t, read straight from the
+    // points of its vertices when every triangle has its own.
+    static std::array<int, 3> PointsOf(const int *vindex, const LcOgTriMesh::TCorners *corners, bool own,
+                                       int t)
+    {
+        if (own) {
+            const int *pt = vindex + 3 * static_cast<size_t>(t);
+            return {pt[0], pt[1], pt[2]};
+        }
+        const LcOgTriMesh::TCorners &c = corners[t];
+        return {vindex[c[0]], vindex[c[1]], vindex[c[2]]};
+    }
     int Class(int t, int c) const { return m_veq[m_corners[t][c]]; }
     // The list of an edge from one point to another: at the smaller point,
     // the first half for edges running away from it, the second for edges
@@ -805,18 +818,7 @@ inline void Stripper<W>::ForEachEdge(const Part &part, int k, F f) const
             int t = static_cast<int>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
             if (!kAll && masks && !((masks[t] >> k) & 1))
                 continue;
-            int p0, p1, p2;
-            if (own) {
-                const int *pt = vindex + 3 * static_cast<size_t>(t);
-                p0 = pt[0];
-                p1 = pt[1];
-                p2 = pt[2];
-            } else {
-                const LcOgTriMesh::TCorners &c = corners[t];
-                p0 = vindex[c[0]];
-                p1 = vindex[c[1]];
-                p2 = vindex[c[2]];
-            }
+            auto [p0, p1, p2] = PointsOf(vindex, corners, own, t);
             edges(t, p0, p1, p2);
         }
     }
@@ -874,18 +876,7 @@ inline void Stripper<W>::ForEachEdgeBetween(size_t begin, size_t end, size_t fir
         }
         for (uint64_t bits = linkable[w]; bits; bits &= bits - 1) {
             int t = static_cast<int>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
-            int p0, p1, p2;
-            if (own) {
-                const int *pt = vindex + 3 * static_cast<size_t>(t);
-                p0 = pt[0];
-                p1 = pt[1];
-                p2 = pt[2];
-            } else {
-                const LcOgTriMesh::TCorners &c = corners[t];
-                p0 = vindex[c[0]];
-                p1 = vindex[c[1]];
-                p2 = vindex[c[2]];
-            }
+            auto [p0, p1, p2] = PointsOf(vindex, corners, own, t);
             if (inside)
                 every(t, p0, p1, p2);
             else

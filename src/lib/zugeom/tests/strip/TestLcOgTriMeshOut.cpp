@@ -780,6 +780,41 @@ TEST_F(TriMeshOutTest, LargeMeshesGiveThePlainRulesStripsWhateverTheThreadsAndWo
     EXPECT_TRUE(active == plain.activeAfter);
 }
 
+// A grid of columns × rows cells whose point at row r, column k is
+// number[r * (columns + 1) + k], two triangles a cell, given by point
+// indices: one cell in `holes` left out and one triangle in `flips` turned
+// over, both drawn from rng.
+struct NumberedGrid
+{
+    std::vector<LcLPos3f> points;
+    std::vector<int> corners;
+};
+
+NumberedGrid MakeNumberedGrid(int columns, int rows, const std::vector<int> &number, std::mt19937 &rng,
+                              unsigned holes, unsigned flips)
+{
+    NumberedGrid grid;
+    grid.points.resize(number.size());
+    auto at = [&](int r, int k) { return number[static_cast<size_t>(r * (columns + 1) + k)]; };
+    for (int r = 0; r <= rows; ++r)
+        for (int k = 0; k <= columns; ++k)
+            grid.points[static_cast<size_t>(at(r, k))] = LcLPos3f(k, r, (k * r) % 3);
+    for (int r = 0; r < rows; ++r) {
+        for (int k = 0; k < columns; ++k) {
+            if (rng() % holes == 0)
+                continue;
+            int p = at(r, k), q = at(r, k + 1), u = at(r + 1, k), v = at(r + 1, k + 1);
+            std::array<int, 3> tris[2] = {{p, q, u}, {q, v, u}};
+            for (std::array<int, 3> &t : tris) {
+                if (rng() % flips == 0)
+                    std::swap(t[0], t[1]);
+                grid.corners.insert(grid.corners.end(), t.begin(), t.end());
+            }
+        }
+    }
+    return grid;
+}
+
 // A grid large enough for one thread to list and pair its edges a band of
 // points at a time, with holes and turned-over triangles (so crowded
 // edges), numbered three ways: row by row, where most words of triangles
@@ -803,28 +838,9 @@ TEST_F(TriMeshOutTest, LargeGridsNumberedInOrderOrScatteredGiveThePlainRulesStri
         } else if (numbering == 2) {
             std::shuffle(number.begin(), number.end(), rng);
         }
-        std::vector<LcLPos3f> points(static_cast<size_t>(numPoints));
-        for (int r = 0; r <= rows; ++r)
-            for (int k = 0; k <= columns; ++k)
-                points[static_cast<size_t>(number[static_cast<size_t>(r * (columns + 1) + k)])] =
-                    LcLPos3f(k, r, (k * r) % 3);
-        auto at = [&](int r, int k) { return number[static_cast<size_t>(r * (columns + 1) + k)]; };
-        std::vector<int> corners;
-        for (int r = 0; r < rows; ++r) {
-            for (int k = 0; k < columns; ++k) {
-                if (rng() % 23 == 0)
-                    continue;
-                int p = at(r, k), q = at(r, k + 1), u = at(r + 1, k), v = at(r + 1, k + 1);
-                std::array<int, 3> tris[2] = {{p, q, u}, {q, v, u}};
-                for (std::array<int, 3> &t : tris) {
-                    if (rng() % 40 == 0)
-                        std::swap(t[0], t[1]);
-                    corners.insert(corners.end(), t.begin(), t.end());
-                }
-            }
-        }
+        NumberedGrid grid = MakeNumberedGrid(columns, rows, number, rng, 23, 40);
         LcOgTriMesh mesh;
-        BuildIndexed(&mesh, points, corners);
+        BuildIndexed(&mesh, grid.points, grid.corners);
         LcOgTriMeshAlg(&mesh).GenerateVEqualId();
         ASSERT_GT(mesh.GetNumTris(), 170000);
         PlainStrips plain = StripPlainly(mesh);
@@ -1316,30 +1332,9 @@ TEST_F(TriMeshOutTest, ShuffledPointNumbersGiveThePlainRulesStrips)
         for (int i = 0; i < numPoints; ++i)
             number[static_cast<size_t>(i)] = i;
         std::shuffle(number.begin(), number.end(), rng);
-        std::vector<LcLPos3f> points(static_cast<size_t>(numPoints));
-        for (int r = 0; r <= rows; ++r)
-            for (int k = 0; k <= columns; ++k)
-                points[static_cast<size_t>(number[static_cast<size_t>(r * (columns + 1) + k)])] =
-                    LcLPos3f(k, r, (k * r) % 3);
-        std::vector<int> corners;
-        for (int r = 0; r < rows; ++r) {
-            for (int k = 0; k < columns; ++k) {
-                if (rng() % 7 == 0)
-                    continue;
-                auto at = [&](int rr, int kk) {
-                    return number[static_cast<size_t>(rr * (columns + 1) + kk)];
-                };
-                int p = at(r, k), q = at(r, k + 1), u = at(r + 1, k), v = at(r + 1, k + 1);
-                std::array<int, 3> tris[2] = {{p, q, u}, {q, v, u}};
-                for (std::array<int, 3> &t : tris) {
-                    if (rng() % 10 == 0)
-                        std::swap(t[0], t[1]);
-                    corners.insert(corners.end(), t.begin(), t.end());
-                }
-            }
-        }
+        NumberedGrid grid = MakeNumberedGrid(columns, rows, number, rng, 7, 10);
         LcOgTriMesh mesh;
-        BuildIndexed(&mesh, points, corners);
+        BuildIndexed(&mesh, grid.points, grid.corners);
         LcOgTriMeshAlg(&mesh).GenerateVEqualId();
         if (round % 2) {
             // One class for every vertex: only where the edges run decides
