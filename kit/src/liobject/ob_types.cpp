@@ -855,6 +855,20 @@ LtStatus LiDataObjectRead(LtNat32 code, void *target, RlObjectStream *s)
     return status & ~kObjectSkipped;
 }
 
+namespace
+{
+
+// Frees an object read whole that the reader drops: an array's block of
+// elements goes with the array.
+void DropObject(RlObjectType *t, LtNat32 code, void *object)
+{
+    if (code & kObjectArray)
+        LiDataObjectDeallocateArray(static_cast<RlObjectArray *>(object));
+    t->deallocator(object);
+}
+
+} // namespace
+
 LtStatus LiDataObjectReadAny(LtNat32 *code, void **object, RlObjectStream *s)
 {
     if (!s || s->writing || !code || !object)
@@ -881,6 +895,10 @@ LtStatus LiDataObjectReadAny(LtNat32 *code, void **object, RlObjectStream *s)
     // geometry) are read into the out place itself, as shared ones are.
     if (!SharedCode(*code) && !ReaderMade(t) && t->declaredSize && t->allocator) {
         memory = t->allocator(t->declaredSize);
+        // An array starts empty, so that one whose read fails before its
+        // elements has no block to give back.
+        if (memory && (*code & kObjectArray))
+            std::memset(memory, 0, t->declaredSize);
         if (memory)
             *object = memory;
     }
@@ -889,7 +907,7 @@ LtStatus LiDataObjectReadAny(LtNat32 *code, void **object, RlObjectStream *s)
         s->endSeen = true;
     if ((status & 2) && memory) {
         if (t->deallocator)
-            t->deallocator(memory);
+            DropObject(t, *code, memory);
         *object = nullptr;
     }
     s->readStatus |= status;
@@ -1035,7 +1053,7 @@ LtStatus RlObjectStreamSkipToEnd(RlObjectStream *s)
                              ? t && !t->lastKnown && t->declaredSize && !ReaderMade(t) && !t->reference
                              : t && (t->declaredSize || t->code == 6 || t->code == 7);
         if (object && t && own && t->deallocator)
-            t->deallocator(object);
+            DropObject(t, code, object);
     }
     s->skipping = false;
     for (auto &[t, object] : made)

@@ -226,10 +226,8 @@ TEST_F(DataObject, DeferredChainStaysShallow)
     RlObjectStreamClose(r, false);
 }
 
-// Shared strings have no size of their own: one that only a skip to the
-// end met is the skip's to free, once, however often the stream names it;
-// one the caller read before is the caller's.
-int &LiveTexts()
+// Blocks of the types whose allocator a test counts, still held.
+int &LiveBlocks()
 {
     static int live = 0;
     return live;
@@ -237,15 +235,19 @@ int &LiveTexts()
 
 void *CountedAllocate(LtNat32 size)
 {
-    ++LiveTexts();
+    ++LiveBlocks();
     return std::malloc(size);
 }
 
 void CountedFree(void *memory)
 {
-    --LiveTexts();
+    --LiveBlocks();
     std::free(memory);
 }
+
+// Shared strings have no size of their own: one that only a skip to the
+// end met is the skip's to free, once, however often the stream names it;
+// one the caller read before is the caller's.
 
 TEST_F(DataObject, SharedTextsMetOnlyBySkippingAreFreedOnce)
 {
@@ -259,10 +261,10 @@ TEST_F(DataObject, SharedTextsMetOnlyBySkippingAreFreedOnce)
             ASSERT_EQ(LiDataObjectWrite(7 | kObjectPointer, &wide, s), 0u);
         }
     });
-    LiveTexts() = 0;
+    LiveBlocks() = 0;
     RlObjectStream *r = ReadStream(bytes);
     EXPECT_EQ(RlObjectStreamSkipToEnd(r), 0u);
-    EXPECT_EQ(LiveTexts(), 0) << "the skip frees what it made";
+    EXPECT_EQ(LiveBlocks(), 0) << "the skip frees what it made";
     RlObjectStreamClose(r, false);
 
     r = ReadStream(bytes);
@@ -271,10 +273,57 @@ TEST_F(DataObject, SharedTextsMetOnlyBySkippingAreFreedOnce)
     ASSERT_NE(first, nullptr);
     EXPECT_STREQ(first, text);
     EXPECT_EQ(RlObjectStreamSkipToEnd(r), 0u);
-    EXPECT_EQ(LiveTexts(), 1) << "the text read before is left to its reader";
+    EXPECT_EQ(LiveBlocks(), 1) << "the text read before is left to its reader";
     RlObjectStreamClose(r, false);
     CountedFree(first);
-    EXPECT_EQ(LiveTexts(), 0);
+    EXPECT_EQ(LiveBlocks(), 0);
+}
+
+// An array read whole and dropped goes with its block of elements: when a
+// skip to the end meets it, and when its read fails on a damaged checksum
+// after the elements are in.
+TEST_F(DataObject, DroppedArraysGiveBackTheirElements)
+{
+    ASSERT_EQ(RlObjectTypeSetAllocator(kObjectArray, CountedAllocate, CountedFree), 0u);
+    LtNat32 words[3] = {7, 8, 9};
+    RlObjectArray array{3, 2, words};
+    size_t endAt = 0;
+    ByteVector bytes = WriteStream([&](RlObjectStream *s) {
+        ASSERT_EQ(LiDataObjectWrite(kObjectArray, &array, s), 0u);
+        endAt = RlObjectStreamLength(s);
+    });
+
+    LiveBlocks() = 0;
+    RlObjectStream *r = ReadStream(bytes);
+    EXPECT_EQ(RlObjectStreamSkipToEnd(r), 0u);
+    EXPECT_EQ(LiveBlocks(), 0);
+    RlObjectStreamClose(r, false);
+
+    // The array's last byte, in its last element.
+    ByteVector damaged = bytes;
+    damaged[endAt - 1] ^= 1;
+    r = ReadStream(damaged);
+    LtNat32 code = 0;
+    void *object = nullptr;
+    EXPECT_EQ(LiDataObjectReadAny(&code, &object, r), 2u);
+    EXPECT_EQ(code, kObjectArray);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(LiveBlocks(), 0);
+    RlObjectStreamClose(r, false);
+
+    // Read by the caller, the array and its block are the caller's.
+    r = ReadStream(bytes);
+    ASSERT_EQ(LiDataObjectReadAny(&code, &object, r), 0u);
+    ASSERT_NE(object, nullptr);
+    auto *back = static_cast<RlObjectArray *>(object);
+    ASSERT_EQ(back->count, 3u);
+    EXPECT_EQ(static_cast<LtNat32 *>(back->data)[2], 9u);
+    EXPECT_EQ(LiveBlocks(), 2);
+    EXPECT_EQ(LiDataObjectDeallocateArray(back), 0u);
+    CountedFree(back);
+    EXPECT_EQ(LiveBlocks(), 0);
+    EXPECT_EQ(RlObjectStreamSkipToEnd(r), 0u);
+    RlObjectStreamClose(r, false);
 }
 
 TEST_F(DataObject, CompressedObjectReadsBackEqual)
