@@ -299,6 +299,18 @@ private:
     void Check(Part &part, bool count);
     template <bool kMasks, bool kCount, bool kSpans>
     void CheckTriangles(Part &part);
+    // Turns the counts of the lists [firstList, endList) into where each
+    // starts, the first at 0, and returns their total.
+    static W StartLists(W *count, size_t firstList, size_t endList)
+    {
+        W sum = 0;
+        for (size_t list = firstList; list < endList; ++list) {
+            W n = count[list];
+            count[list] = sum;
+            sum += n;
+        }
+        return sum;
+    }
     void PlanBands();
     void LinkInBands(Part &part);
     void LinkPart(Part *parts, int k, int numParts, std::barrier<> *sync);
@@ -966,12 +978,7 @@ void Stripper<W>::LinkInBands(Part &part)
         // last list before, which the band before has paired.
         if (begin > 0)
             count[2 * begin - 1] = 0;
-        W sum = 0;
-        for (size_t list = 2 * begin; list < 2 * end; ++list) {
-            W n = count[list];
-            count[list] = sum;
-            sum += n;
-        }
+        StartLists(count, 2 * begin, 2 * end);
         ForEachEdgeBetween(begin, end, firstWord, endWord, [&](W edge, int from, int to) {
             Place(uses + count[ListOf(from, to)]++, edge, std::max(from, to));
         });
@@ -1024,13 +1031,7 @@ void Stripper<W>::LinkPart(Part *parts, int k, int numParts, std::barrier<> *syn
     if (m_num_bands > 1) {
         LinkInBands(part);
     } else {
-        W sum = 0;
-        for (size_t list = firstList; list < endList; ++list) {
-            W n = count[list];
-            count[list] = sum;
-            sum += n;
-        }
-        part.m_total = sum;
+        part.m_total = StartLists(count, firstList, endList);
         sync->arrive_and_wait();
 
         // count[list] runs as the next free place of the list; it ends as
