@@ -1262,11 +1262,17 @@ void Stripper<W>::PairPoints(Part &part)
     EdgeUse *const uses = m_uses;
     const W *const first = m_first;
     const UniquePair pair{this, &part, m_classes, m_links};
-    for (size_t p = part.m_point_begin; p < part.m_point_end; ++p) {
-        EdgeUse *away = uses + first[2 * p];
-        EdgeUse *towards = uses + first[2 * p + 1];
-        int numAway = static_cast<int>(towards - away);
-        int numTowards = static_cast<int>(first[2 * p + 2] - first[2 * p + 1]);
+    // The lists' bounds are held in locals: the links stored between may
+    // alias them for all the compiler knows.
+    const size_t endPoint = part.m_point_end;
+    W next = first[2 * part.m_point_begin];
+    for (size_t p = part.m_point_begin; p < endPoint; ++p) {
+        W from = next, middle = first[2 * p + 1];
+        next = first[2 * p + 2];
+        EdgeUse *away = uses + from;
+        EdgeUse *towards = uses + middle;
+        int numAway = static_cast<int>(middle - from);
+        int numTowards = static_cast<int>(next - middle);
         // Nothing to link without an edge each way.
         if (numAway == 0 || numTowards == 0)
             continue;
@@ -1597,7 +1603,10 @@ void Stripper<W>::EmitStripsAs()
     // written again.
     size_t left = m_count;
     size_t used = 0;
-    m_vertices.resize(m_count + 2);
+    // The caller's vector is written over rather than filled with zeros
+    // first; it is cut to what was written at the end.
+    if (m_vertices.size() < m_count + 2)
+        m_vertices.resize(m_count + 2);
     for (;;) {
         int exit = -1;
         int start = ChooseStart(&exit);
@@ -1903,25 +1912,28 @@ size_t LcOgTriMeshOut::GetRetainedBytes()
 void LcOgTriMeshOut::GenerateTriStrips(LcOgTriMesh *mesh, std::vector<int> &vertices,
                                        std::vector<int> &lengths)
 {
-    vertices.clear();
     lengths.clear();
     // The active list is rebuilt at the end, so its links must be writable.
-    if (!mesh || !mesh->GetECornersArray()->IsValid() || !mesh->GetEAListArray()->BeginWrite())
-        return;
-    WithClasses(mesh, [&] { Strip(mesh, vertices, lengths, true); });
+    if (mesh && mesh->GetECornersArray()->IsValid() && mesh->GetEAListArray()->BeginWrite())
+        WithClasses(mesh, [&] { Strip(mesh, vertices, lengths, true); });
+    // The strips are written over what the vertices held; without any,
+    // nothing was.
+    if (lengths.empty())
+        vertices.clear();
 }
 
 void LcOgTriMeshOut::GenerateTriStrips(const LcOgTriMesh &mesh, std::vector<int> &vertices,
                                        std::vector<int> &lengths)
 {
-    vertices.clear();
     lengths.clear();
-    if (!mesh.GetECornersArray()->IsValid())
-        return;
-    // The copy shares every array; it is only read, unless it has to make
-    // its own vertex classes.
-    LcOgTriMesh copy(mesh);
-    WithClasses(&copy, [&] { Strip(&copy, vertices, lengths, false); });
+    if (mesh.GetECornersArray()->IsValid()) {
+        // The copy shares every array; it is only read, unless it has to
+        // make its own vertex classes.
+        LcOgTriMesh copy(mesh);
+        WithClasses(&copy, [&] { Strip(&copy, vertices, lengths, false); });
+    }
+    if (lengths.empty())
+        vertices.clear();
 }
 
 void LcOgTriMeshOut::GenerateTriStrips(LcOgTriMesh *mesh, VertexCB vertexCB, EndStripCB endCB, void *data)

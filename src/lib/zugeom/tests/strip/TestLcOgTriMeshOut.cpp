@@ -665,6 +665,45 @@ TEST_F(TriMeshOutTest, ClassesAreMadeForTheCallOnlyAndEmptyMeshesGiveNothing)
     LcOgTriMeshOut::GenerateTriStrips(static_cast<LcOgTriMesh *>(nullptr), &Strips::Vertex, &Strips::End, &s);
 }
 
+// Vectors that a caller keeps from one call to the next are written over:
+// each call leaves exactly its own strips in them, whether they held more
+// or fewer values before, and a mesh with nothing to strip empties them.
+TEST_F(TriMeshOutTest, VectorsKeptFromCallToCallHoldOnlyTheLastStrips)
+{
+    LcOgTriMesh large, small, empty;
+    geomtest::BuildMesh(&large, geomtest::BoxTris(1.0, 6));
+    geomtest::BuildMesh(&small, geomtest::BoxTris(1.0, 2));
+    auto fresh = [](LcOgTriMesh &mesh) {
+        std::vector<int> vertices, lengths;
+        LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh &>(mesh), vertices, lengths);
+        return std::make_pair(vertices, lengths);
+    };
+    auto [largeVertices, largeLengths] = fresh(large);
+    auto [smallVertices, smallLengths] = fresh(small);
+    ASSERT_GT(largeVertices.size(), smallVertices.size());
+
+    std::vector<int> vertices(3 * largeVertices.size(), -7), lengths(5, -7);
+    LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh &>(small), vertices, lengths);
+    EXPECT_EQ(vertices, smallVertices);
+    EXPECT_EQ(lengths, smallLengths);
+    LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh &>(large), vertices, lengths);
+    EXPECT_EQ(vertices, largeVertices);
+    EXPECT_EQ(lengths, largeLengths);
+    LcOgTriMeshOut::GenerateTriStrips(&large, vertices, lengths);
+    EXPECT_EQ(vertices, largeVertices);
+    EXPECT_EQ(lengths, largeLengths);
+    LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh &>(empty), vertices, lengths);
+    EXPECT_TRUE(vertices.empty());
+    EXPECT_TRUE(lengths.empty());
+    vertices.assign(4, 1);
+    LcOgTriMeshOut::GenerateTriStrips(&empty, vertices, lengths);
+    EXPECT_TRUE(vertices.empty());
+    vertices.assign(4, 1);
+    LcOgTriMeshOut::GenerateTriStrips(static_cast<LcOgTriMesh *>(nullptr), vertices, lengths);
+    EXPECT_TRUE(vertices.empty());
+    EXPECT_TRUE(lengths.empty());
+}
+
 // Restores the default word size and thread count when a test ends.
 struct StripperSettings
 {
