@@ -10,7 +10,8 @@
 // fault in fresh pages each time.
 //
 // The neighbour across an edge P->Q is a triangle that runs Q->P. The edges
-// are listed at their smaller points by a counting sort, so the two
+// are listed at their smaller points, by a counting sort or, one band of
+// points at a time, in a few places that each point has, so the two
 // triangles that run an edge opposite ways meet in a few adjacent entries.
 // When one triangle runs each way, each is the other's only candidate and
 // the order in which the mesh's point lists would offer candidates cannot
@@ -99,6 +100,10 @@ const int kDefaultThreads = 4;
 // same place, so that the table is still in the cache when its edges are
 // paired instead of going out to memory and being read back.
 const size_t kBandBytes = size_t(1) << 20;
+// In a band, each point has room for this many edges each way, at a place
+// fixed by the point, so that no list needs counting first; the edges of a
+// point with more wait beside the table.
+const size_t kSlots = 4;
 
 // The processors the machine offers, asked once: each ask reads the
 // system's list of processors again, and strips are made mesh by mesh.
@@ -312,6 +317,13 @@ private:
         return sum;
     }
     void PlanBands();
+    // The most points a band takes.
+    size_t BandPoints() const { return (m_num_points + m_num_bands - 1) / m_num_bands; }
+    void PairBand(Part &band, size_t begin, size_t end, const unsigned char *count);
+    [[gnu::noinline, gnu::cold]] void PutBeside(size_t list, W edge, int other)
+    {
+        m_overflow.push_back({static_cast<uint32_t>(list), EdgeUse{edge, other}});
+    }
     void LinkInBands(Part &part);
     void LinkPart(Part *parts, int k, int numParts, std::barrier<> *sync);
     template <bool kAll, class F>
@@ -350,7 +362,7 @@ private:
         // The same for the pairs of 32-bit words in the lanes of u and v
         // that `lanes` names (bit i for lane i), the places of all four
         // pairs worked out at once.
-        void operator()(__m128i u, __m128i v, int lanes) const
+        [[gnu::always_inline]] void operator()(__m128i u, __m128i v, int lanes) const
         {
             alignas(16) uint32_t wu[4], wv[4];
             _mm_store_si128(reinterpret_cast<__m128i *>(wu), u);
@@ -388,7 +400,8 @@ private:
 #endif
     };
     template <class F>
-    static bool PairFew(const EdgeUse *away, int numAway, const EdgeUse *towards, int numTowards, F pair);
+    [[gnu::always_inline]] static bool PairFew(const EdgeUse *away, int numAway, const EdgeUse *towards,
+                                               int numTowards, F pair);
     template <class F>
     void PairPoint(Part &part, EdgeUse *away, int numAway, EdgeUse *towards, int numTowards, F pair);
     void Pair(Part &part, W away, W towards);
@@ -512,6 +525,10 @@ private:
     int *m_spans = nullptr;
     size_t m_num_bands = 1;
     std::vector<size_t> m_band_words;
+    // A band's edges past the kSlots a point has for each way, with the
+    // list they belong to (twice the point's place in the band, plus one
+    // for edges towards it).
+    std::vector<std::pair<uint32_t, EdgeUse>> m_overflow;
     // Every gathered triangle t has the vertices 3t, 3t + 1, 3t + 2.
     bool m_own_vertices = true;
     // Set while the active list is taken to run down by one from the last
@@ -683,7 +700,8 @@ bool Stripper<W>::RunParts(std::vector<Part> &parts, F work)
 
 // Clears the links of the part's triangles and marks those whose vertices
 // and points are all in range as linkable; with `count`, also counts the
-// entries of every point list (when one part takes every point).
+// entries of every point list (when one part takes every point and lists
+// them all at once).
 template <class W>
 void Stripper<W>::Check(Part &part, bool count)
 {
@@ -692,7 +710,7 @@ void Stripper<W>::Check(Part &part, bool count)
     if (m_masks)
         count ? CheckTriangles<true, true, false>(part) : CheckTriangles<true, false, false>(part);
     else if (m_spans)
-        CheckTriangles<false, true, true>(part);
+        CheckTriangles<false, false, true>(part);
     else
         count ? CheckTriangles<false, true, false>(part) : CheckTriangles<false, false, false>(part);
 }
@@ -980,7 +998,7 @@ void Stripper<W>::PlanBands()
 {
     m_num_bands = 1;
     const size_t points = m_num_points;
-    size_t bands = (3 * m_num_linkable * sizeof(EdgeUse) + kBandBytes - 1) / kBandBytes;
+    size_t bands = (points * 2 * kSlots * sizeof(EdgeUse) + kBandBytes - 1) / kBandBytes;
     bands = std::min(bands, points);
     if (bands < 2)
         return;
@@ -1015,14 +1033,16 @@ void Stripper<W>::PlanBands()
 }
 
 // Lists and pairs the edges of the one part band by band of points, each
-// band's lists starting the table again. A word's links are cleared as the
-// first band its points reach into begins, so that they are still in the
-// cache when that band and the next link them.
+// point of a band having kSlots places each way in the table, which starts
+// again for every band; no list is counted first. A word's links are
+// cleared as the first band its points reach into begins, so that they are
+// still in the cache when that band and the next link them.
 template <class W>
 void Stripper<W>::LinkInBands(Part &part)
 {
-    W *const count = m_first + 1;
-    EdgeUse *const uses = m_uses;
+    // Per list of the band, the edges placed (kSlots + 1 once more came).
+    unsigned char *const count = reinterpret_cast<unsigned char *>(m_first);
+    EdgeUse *const slots = m_uses;
     const size_t bands = m_num_bands, points = m_num_points;
     const size_t capacity = static_cast<size_t>(m_capacity);
     const size_t words = (capacity + 63) / 64;
@@ -1044,19 +1064,69 @@ void Stripper<W>::LinkInBands(Part &part)
         for (size_t w = firstWord; w < endWord; ++w)
             if (inBand(spans[2 * w]))
                 clear(w);
-        // The start of the band's first list; it held the end of the
-        // last list before, which the band before has paired.
-        if (begin > 0)
-            count[2 * begin - 1] = 0;
-        StartLists(count, 2 * begin, 2 * end);
+        std::fill(count, count + 2 * (end - begin), static_cast<unsigned char>(0));
+        m_overflow.clear();
         ForEachEdgeBetween(begin, end, firstWord, endWord, [&](W edge, int from, int to) {
-            Place(uses + count[ListOf(from, to)]++, edge, std::max(from, to));
+            size_t list = ListOf(from, to) - 2 * begin;
+            unsigned n = count[list];
+            if (n < kSlots) {
+                Place(slots + kSlots * list + n, edge, std::max(from, to));
+                count[list] = static_cast<unsigned char>(n + 1);
+            } else {
+                count[list] = kSlots + 1;
+                PutBeside(list, edge, std::max(from, to));
+            }
         });
         Part band = part;
-        band.m_point_begin = begin;
-        band.m_point_end = end;
-        PairPoints(band);
+        PairBand(band, begin, end, count);
         part.m_any_crowded = band.m_any_crowded;
+    }
+}
+
+// Pairs the edges of the band [begin, end) of points, listed in the table
+// of places kSlots to a list (and, past those, beside it).
+template <class W>
+void Stripper<W>::PairBand(Part &band, size_t begin, size_t end, const unsigned char *count)
+{
+    const EdgeUse *const slots = m_uses;
+    const UniquePair pair{this, &band, m_classes, m_links};
+    const size_t numPoints = end - begin;
+    bool overflow = false;
+    for (size_t i = 0; i < numPoints; ++i) {
+        int numAway = count[2 * i], numTowards = count[2 * i + 1];
+        if (numAway == 0 || numTowards == 0)
+            continue;
+        if (numAway > static_cast<int>(kSlots) || numTowards > static_cast<int>(kSlots)) {
+            overflow = true;
+            continue;
+        }
+        EdgeUse *away = m_uses + 2 * kSlots * i;
+        EdgeUse *towards = away + kSlots;
+#if defined(__SSE2__)
+        if constexpr (sizeof(EdgeUse) == 8 && kSlots == 4) {
+            if (PairFew(away, numAway, towards, numTowards, pair))
+                continue;
+        }
+#endif
+        PairPoint(band, away, numAway, towards, numTowards, pair);
+    }
+    if (!overflow)
+        return;
+    // The points with more edges than places: each point's edges gathered
+    // from its places and from beside the table, list by list.
+    std::sort(m_overflow.begin(), m_overflow.end(),
+              [](const auto &x, const auto &y) { return x.first < y.first; });
+    std::vector<EdgeUse> away, towards;
+    for (size_t at = 0; at < m_overflow.size();) {
+        size_t i = m_overflow[at].first / 2;
+        away.assign(slots + 2 * kSlots * i, slots + 2 * kSlots * i + std::min<size_t>(count[2 * i], kSlots));
+        towards.assign(slots + (2 * kSlots * i + kSlots),
+                       slots + (2 * kSlots * i + kSlots) + std::min<size_t>(count[2 * i + 1], kSlots));
+        for (; at < m_overflow.size() && m_overflow[at].first / 2 == i; ++at)
+            (m_overflow[at].first % 2 ? towards : away).push_back(m_overflow[at].second);
+        if (!away.empty() && !towards.empty())
+            PairPoint(band, away.data(), static_cast<int>(away.size()), towards.data(),
+                      static_cast<int>(towards.size()), pair);
     }
 }
 
@@ -1083,7 +1153,8 @@ void Stripper<W>::LinkPart(Part *parts, int k, int numParts, std::barrier<> *syn
         else
             ForEachEdge<false>(part, k, f);
     };
-    if (!m_lists_counted) {
+    // Bands place their edges without counting them first.
+    if (!m_lists_counted && m_num_bands == 1) {
         std::fill(count + firstList, count + endList, W(0));
         forEachEdge([&](W, int from, int to) { ++count[ListOf(from, to)]; });
     }
@@ -1809,15 +1880,17 @@ void Stripper<W>::Run(bool inPlace)
             m_part_start[j] = j + 1 < parts.size() ? parts[j + 1].m_point_begin : SIZE_MAX;
         m_masks = parts.size() > 1 ? m_scratch.m_masks.Get<unsigned char>(static_cast<size_t>(m_capacity))
                                    : nullptr;
-        // One part on a mesh whose table of edges would fill several bands
-        // notes the span of each word's points as it checks them.
-        m_spans = parts.size() == 1 && 3 * m_count * sizeof(EdgeUse) >= 2 * kBandBytes
+        // One part on a mesh whose edges and points would fill several bands
+        // notes the span of each word's points as it checks them, and
+        // leaves the lists uncounted.
+        m_spans = parts.size() == 1 && 3 * m_count * sizeof(EdgeUse) >= 2 * kBandBytes &&
+                          m_num_points * 2 * kSlots * sizeof(EdgeUse) >= 2 * kBandBytes
                       ? m_scratch.m_spans.Get<int>(2 * ((static_cast<size_t>(m_capacity) + 63) / 64))
                       : nullptr;
         auto check = [this, &parts](int k, int, std::barrier<> *) {
             Check(parts[static_cast<size_t>(k)], m_lists_counted);
         };
-        m_lists_counted = parts.size() == 1;
+        m_lists_counted = parts.size() == 1 && !m_spans;
         if (m_lists_counted)
             std::fill(m_first + 1, m_first + 2 * m_num_points + 1, W(0));
         if (!RunParts(parts, check)) {
@@ -1843,13 +1916,17 @@ void Stripper<W>::Run(bool inPlace)
         FillWords(m_links, 3 * static_cast<size_t>(m_capacity), m_none);
 
     // The table of edges, with room for four entries past the last that
-    // the pairing reads without using, and afterwards the buckets, with one
-    // spare place per stack.
+    // the pairing reads without using (in bands, the places of a band's
+    // points, set once so that the places a point leaves unused hold
+    // values), and afterwards the buckets, with one spare place per stack.
     size_t room = m_count + 1;
-    size_t uses = std::max<size_t>(3 * m_num_linkable + 4,
-                                   (4 * room * sizeof(int) + sizeof(EdgeUse) - 1) / sizeof(EdgeUse));
+    size_t table = m_num_bands > 1 ? kSlots * 2 * BandPoints() : 3 * m_num_linkable + 4;
+    size_t uses = std::max<size_t>(table, (4 * room * sizeof(int) + sizeof(EdgeUse) - 1) / sizeof(EdgeUse));
     m_uses = m_scratch.m_uses.Get<EdgeUse>(uses);
-    std::fill(m_uses + 3 * m_num_linkable, m_uses + 3 * m_num_linkable + 4, EdgeUse{0, 0});
+    if (m_num_bands > 1)
+        std::fill(m_uses, m_uses + table, EdgeUse{0, 0});
+    else
+        std::fill(m_uses + 3 * m_num_linkable, m_uses + 3 * m_num_linkable + 4, EdgeUse{0, 0});
     for (int d = 0; d < 4; ++d)
         m_bucket[d] = reinterpret_cast<int *>(m_uses) + static_cast<size_t>(d) * room;
     m_own_classes =
