@@ -1716,21 +1716,21 @@ void Stripper<W>::EmitStripsAs()
     };
     // The neighbour across edge e of an emitted triangle, when it is not
     // emitted yet, moves to the bucket one degree lower.
-    auto lower = [&](int t, int e, int *bucket[4], size_t size[4]) {
+    auto lower = [&](int t, int e, int *top[4]) {
         int u = Tri(links[3 * static_cast<size_t>(t) + static_cast<size_t>(e)]);
         int d = degree[u];
         if (d < 0)
             return;
         degree[u] = static_cast<signed char>(--d);
-        bucket[d][size[d]++] = u;
+        *top[d]++ = u;
     };
     // Emits t and lowers its neighbours but the one across edge skip (-1:
     // none).
-    auto remove = [&](int t, int *bucket[4], size_t size[4], int skip) {
+    auto remove = [&](int t, int *top[4], int skip) {
         emit(t);
         for (int e = 0; e < 3; ++e)
             if (e != skip)
-                lower(t, e, bucket, size);
+                lower(t, e, top);
     };
 
     // A strip of n triangles has n + 2 vertices, and no strip has more
@@ -1751,8 +1751,10 @@ void Stripper<W>::EmitStripsAs()
             break;
         if (m_vertices.size() < used + left + 2)
             m_vertices.resize(std::max(used + left + 2, m_vertices.size() + m_vertices.size() / 8));
-        int *bucket[4] = {m_bucket[0], m_bucket[1], m_bucket[2], m_bucket[3]};
-        size_t size[4] = {m_bucket_size[0], m_bucket_size[1], m_bucket_size[2], m_bucket_size[3]};
+        // The next free place of each bucket's stack.
+        int *top[4];
+        for (int d = 0; d < 4; ++d)
+            top[d] = m_bucket[d] + m_bucket_size[d];
         int *const first = m_vertices.data() + used;
         int *out = first;
         int c0 = exit == 0 ? 2 : (exit == 1 ? 0 : 1);
@@ -1806,9 +1808,9 @@ void Stripper<W>::EmitStripsAs()
                 int x = static_cast<int>(at - 3 * static_cast<size_t>(a));
                 if (entry >= 0) {
                     emit(a);
-                    lower(a, 3 - entry - x, bucket, size);
+                    lower(a, 3 - entry - x, top);
                 } else {
-                    remove(a, bucket, size, x);
+                    remove(a, top, x);
                 }
                 entry = n;
                 at = decltype(odd)::value ? (n == 2 ? back - 2 : back + 1) : previous;
@@ -1818,9 +1820,9 @@ void Stripper<W>::EmitStripsAs()
             while (step(std::false_type()) && step(std::true_type())) {
             }
         }
-        remove(a, bucket, size, entry);
+        remove(a, top, entry);
         for (int d = 0; d < 4; ++d)
-            m_bucket_size[d] = size[d];
+            m_bucket_size[d] = static_cast<size_t>(top[d] - m_bucket[d]);
         size_t length = static_cast<size_t>(out - first);
         left -= length - 2;
         used += length;
