@@ -81,6 +81,12 @@ const int kMaxTries = 3;
 // pairs of steps ahead: far enough that they come from memory in time on a
 // machine whose other work has pushed them out of the caches.
 const int kWalkAhead = 20;
+// Arrays read from one end to the other are fetched this many bytes ahead:
+// the processor's own look-ahead keeps too few lines on their way from
+// memory to read it at full speed on one thread.
+const int kStreamAhead = 8192;
+// The corners (or the points) of a word of 64 triangles take this many bytes.
+const int kWordBytes = 3 * 64 * sizeof(int);
 // A link is one word per triangle edge: the neighbour times four plus the
 // neighbour's edge back. Meshes of up to kMaxNarrowTris triangles use 32-bit
 // words (the largest word, for "no link" on a mesh of that size, still
@@ -725,8 +731,12 @@ void Stripper<W>::CheckTriangles(Part &part)
         int end = static_cast<int>(std::min<size_t>(part.m_word_end * 64, static_cast<size_t>(m_capacity)));
         // Nonzero once a link is met that does not run down by one.
         unsigned off = 0;
-        for (int u = begin; u < end; ++u)
+        const int ahead = kStreamAhead / static_cast<int>(sizeof(*lists));
+        for (int u = begin; u < end; ++u) {
+            if (u % 8 == 0 && u + ahead < end)
+                __builtin_prefetch(lists + u + ahead);
             off |= static_cast<unsigned>(lists[u].next ^ (u - 1));
+        }
         part.m_list_down = off == 0;
     }
     // Everything the loop reads is held in locals: its stores to the
@@ -802,6 +812,16 @@ void Stripper<W>::CheckTriangles(Part &part)
         return off == 0 && (outside >> 31) == 0;
     };
     for (size_t w = part.m_word_begin; w < part.m_word_end; ++w) {
+        // The corners and the points of a whole word of triangles ahead,
+        // fetched where both lie within their arrays.
+        size_t ahead = 3 * 64 * (w + kStreamAhead / kWordBytes);
+        if (ahead + 3 * 64 <= 3 * static_cast<size_t>(std::max(triLimit, 0)) &&
+            ahead + 3 * 64 <= numVertices) {
+            for (size_t i = 0; i < 3 * 64; i += 64 / sizeof(int)) {
+                __builtin_prefetch(flatCorners + ahead + i);
+                __builtin_prefetch(vindex + ahead + i);
+            }
+        }
         if (apart == 0 && own && wholeWord(w)) {
             const int *p = vindex + 3 * 64 * w;
             for (int bit = 0; bit < 64; ++bit, p += 3) {
