@@ -731,12 +731,18 @@ void Stripper<W>::CheckTriangles(Part &part)
         int end = static_cast<int>(std::min<size_t>(part.m_word_end * 64, static_cast<size_t>(m_capacity)));
         // Nonzero once a link is met that does not run down by one.
         unsigned off = 0;
+        // A line of links at a time, the line some pages on fetched first.
         const int ahead = kStreamAhead / static_cast<int>(sizeof(*lists));
-        for (int u = begin; u < end; ++u) {
-            if (u % 8 == 0 && u + ahead < end)
+        const int perLine = 64 / static_cast<int>(sizeof(*lists));
+        int u = begin;
+        for (; u + perLine <= end; u += perLine) {
+            if (u + ahead < end)
                 __builtin_prefetch(lists + u + ahead);
-            off |= static_cast<unsigned>(lists[u].next ^ (u - 1));
+            for (int i = 0; i < perLine; ++i)
+                off |= static_cast<unsigned>(lists[u + i].next ^ (u + i - 1));
         }
+        for (; u < end; ++u)
+            off |= static_cast<unsigned>(lists[u].next ^ (u - 1));
         part.m_list_down = off == 0;
     }
     // Everything the loop reads is held in locals: its stores to the
@@ -1108,19 +1114,20 @@ void Stripper<W>::LinkInBands(Part &part)
 template <class W>
 void Stripper<W>::PairBand(Part &band, size_t begin, size_t end, const unsigned char *count)
 {
-    const EdgeUse *const slots = m_uses;
+    EdgeUse *const slots = m_uses;
     const UniquePair pair{this, &band, m_classes, m_links};
     const size_t numPoints = end - begin;
     bool overflow = false;
     for (size_t i = 0; i < numPoints; ++i) {
         int numAway = count[2 * i], numTowards = count[2 * i + 1];
-        if (numAway == 0 || numTowards == 0)
-            continue;
-        if (numAway > static_cast<int>(kSlots) || numTowards > static_cast<int>(kSlots)) {
-            overflow = true;
+        // Both counts are 1 to kSlots exactly when both, less one, are
+        // below kSlots.
+        if (static_cast<unsigned>(std::max(numAway - 1, numTowards - 1)) >= kSlots) {
+            overflow = overflow || (numAway > static_cast<int>(kSlots) && numTowards > 0) ||
+                       (numTowards > static_cast<int>(kSlots) && numAway > 0);
             continue;
         }
-        EdgeUse *away = m_uses + 2 * kSlots * i;
+        EdgeUse *away = slots + 2 * kSlots * i;
         EdgeUse *towards = away + kSlots;
 #if defined(__SSE2__)
         if constexpr (sizeof(EdgeUse) == 8 && kSlots == 4) {
