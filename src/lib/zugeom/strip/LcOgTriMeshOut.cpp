@@ -364,50 +364,15 @@ private:
                 m_links[iv] = u;
             }
         }
-#if defined(__SSE2__)
         // The same for the pairs of 32-bit words in the lanes of u and v
         // that `lanes` names (bit i for lane i), the places of all four
-        // pairs worked out at once.
-        [[gnu::always_inline]] void operator()(__m128i u, __m128i v, int lanes) const
-        {
-            alignas(16) uint32_t wu[4], wv[4];
-            _mm_store_si128(reinterpret_cast<__m128i *>(wu), u);
-            _mm_store_si128(reinterpret_cast<__m128i *>(wv), v);
-            __m128i tu = _mm_srli_epi32(u, 2), tv = _mm_srli_epi32(v, 2);
-            if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(tu, tv))) & lanes) {
-                for (; lanes; lanes &= lanes - 1) {
-                    int i = __builtin_ctz(static_cast<unsigned>(lanes));
-                    (*this)(static_cast<W>(wu[i]), static_cast<W>(wv[i]));
-                }
-                return;
-            }
-            const __m128i three = _mm_set1_epi32(3), two = _mm_set1_epi32(2), one = _mm_set1_epi32(1);
-            // 3t + e, and the next place: one on, or two back for edge 2.
-            auto places = [&](__m128i w, __m128i t, __m128i *next) {
-                __m128i at = _mm_sub_epi32(w, t);
-                __m128i last = _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(w, three), two), three);
-                *next = _mm_sub_epi32(_mm_add_epi32(at, one), last);
-                return at;
-            };
-            __m128i nu, nv;
-            alignas(16) uint32_t iu[4], iv[4], ju[4], jv[4];
-            _mm_store_si128(reinterpret_cast<__m128i *>(iu), places(u, tu, &nu));
-            _mm_store_si128(reinterpret_cast<__m128i *>(iv), places(v, tv, &nv));
-            _mm_store_si128(reinterpret_cast<__m128i *>(ju), nu);
-            _mm_store_si128(reinterpret_cast<__m128i *>(jv), nv);
-            for (; lanes; lanes &= lanes - 1) {
-                int i = __builtin_ctz(static_cast<unsigned>(lanes));
-                if (m_classes[iu[i]] == m_classes[jv[i]] && m_classes[ju[i]] == m_classes[iv[i]]) {
-                    m_links[iu[i]] = static_cast<W>(wv[i]);
-                    m_links[iv[i]] = static_cast<W>(wu[i]);
-                }
-            }
-        }
-#endif
+        // pairs worked out at once; V holds four words.
+        template <class V>
+        __attribute__((always_inline)) inline void operator()(V u, V v, int lanes) const;
     };
     template <class F>
-    [[gnu::always_inline]] static bool PairFew(const EdgeUse *away, int numAway, const EdgeUse *towards,
-                                               int numTowards, F pair);
+    __attribute__((always_inline)) static bool PairFew(const EdgeUse *away, int numAway,
+                                                       const EdgeUse *towards, int numTowards, F pair);
     template <class F>
     void PairPoint(Part &part, EdgeUse *away, int numAway, EdgeUse *towards, int numTowards, F pair);
     void Pair(Part &part, W away, W towards);
@@ -426,10 +391,7 @@ private:
     void ForEachInOrder(size_t begin, size_t end, F f) const;
     int ChooseStart(int *exit);
 
-    bool IsLinkable(int t) const
-    {
-        return t >= 0 && t < m_capacity && TestBit(m_linkable, t);
-    }
+    bool IsLinkable(int t) const { return t >= 0 && t < m_capacity && TestBit(m_linkable, t); }
     static bool TestBit(const uint64_t *bits, int t)
     {
         return (bits[static_cast<size_t>(t) >> 6] >> (t & 63)) & 1;
@@ -438,43 +400,19 @@ private:
     {
         bits[static_cast<size_t>(t) >> 6] |= uint64_t(1) << (t & 63);
     }
-    static W Word(int t, int e)
-    {
-        return (static_cast<W>(t) << 2) | static_cast<W>(e);
-    }
-    static int Tri(W w)
-    {
-        return static_cast<int>(w >> 2);
-    }
-    static int Edge(W w)
-    {
-        return static_cast<int>(w & 3);
-    }
-    W &LinkOf(int t, int e)
-    {
-        return m_links[3 * static_cast<size_t>(t) + static_cast<size_t>(e)];
-    }
-    W LinkOf(int t, int e) const
-    {
-        return m_links[3 * static_cast<size_t>(t) + static_cast<size_t>(e)];
-    }
+    static W Word(int t, int e) { return (static_cast<W>(t) << 2) | static_cast<W>(e); }
+    static int Tri(W w) { return static_cast<int>(w >> 2); }
+    static int Edge(W w) { return static_cast<int>(w & 3); }
+    W &LinkOf(int t, int e) { return m_links[3 * static_cast<size_t>(t) + static_cast<size_t>(e)]; }
+    W LinkOf(int t, int e) const { return m_links[3 * static_cast<size_t>(t) + static_cast<size_t>(e)]; }
     // A link to a triangle not emitted yet ("no link" is a link to the
     // triangle past the last, which counts as emitted).
-    bool IsLive(W w) const
-    {
-        return m_degree[Tri(w)] >= 0;
-    }
+    bool IsLive(W w) const { return m_degree[Tri(w)] >= 0; }
     // The vertex at a corner; without a look-up when every triangle has its
     // own three vertices in order, as the mesh builder makes them, so a
     // strip step reads nothing but the next triangle's links.
-    int Vertex(int t, int c) const
-    {
-        return m_own_vertices ? 3 * t + c : m_corners[t][c];
-    }
-    int Point(int t, int c) const
-    {
-        return m_vindex[m_corners[t][c]];
-    }
+    int Vertex(int t, int c) const { return m_own_vertices ? 3 * t + c : m_corners[t][c]; }
+    int Point(int t, int c) const { return m_vindex[m_corners[t][c]]; }
     // The points at the corners of triangle t, read straight from the
     // points of its vertices when every triangle has its own.
     static std::array<int, 3> PointsOf(const int *vindex, const LcOgTriMesh::TCorners *corners, bool own,
@@ -487,10 +425,7 @@ private:
         const LcOgTriMesh::TCorners &c = corners[t];
         return {vindex[c[0]], vindex[c[1]], vindex[c[2]]};
     }
-    int Class(int t, int c) const
-    {
-        return m_veq[m_corners[t][c]];
-    }
+    int Class(int t, int c) const { return m_veq[m_corners[t][c]]; }
     // The list of an edge from one point to another: at the smaller point,
     // the first half for edges running away from it, the second for edges
     // running towards it.
@@ -1342,15 +1277,56 @@ void Stripper<W>::PairSorted(Part &part, EdgeUse *away, size_t numAway, EdgeUse 
 }
 
 #if defined(__SSE2__)
+template <class W>
+template <class V>
+inline void Stripper<W>::UniquePair::operator()(V u, V v, int lanes) const
+{
+    alignas(16) uint32_t wu[4], wv[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(wu), u);
+    _mm_store_si128(reinterpret_cast<__m128i *>(wv), v);
+    __m128i tu = _mm_srli_epi32(u, 2), tv = _mm_srli_epi32(v, 2);
+    if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(tu, tv))) & lanes) {
+        for (; lanes; lanes &= lanes - 1) {
+            int i = __builtin_ctz(static_cast<unsigned>(lanes));
+            (*this)(static_cast<W>(wu[i]), static_cast<W>(wv[i]));
+        }
+        return;
+    }
+    const __m128i three = _mm_set1_epi32(3), two = _mm_set1_epi32(2), one = _mm_set1_epi32(1);
+    // 3t + e, and the next place: one on, or two back for edge 2.
+    auto places = [&](__m128i w, __m128i t, __m128i *next) {
+        __m128i at = _mm_sub_epi32(w, t);
+        __m128i last = _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(w, three), two), three);
+        *next = _mm_sub_epi32(_mm_add_epi32(at, one), last);
+        return at;
+    };
+    __m128i nu, nv;
+    alignas(16) uint32_t iu[4], iv[4], ju[4], jv[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(iu), places(u, tu, &nu));
+    _mm_store_si128(reinterpret_cast<__m128i *>(iv), places(v, tv, &nv));
+    _mm_store_si128(reinterpret_cast<__m128i *>(ju), nu);
+    _mm_store_si128(reinterpret_cast<__m128i *>(jv), nv);
+    for (; lanes; lanes &= lanes - 1) {
+        int i = __builtin_ctz(static_cast<unsigned>(lanes));
+        if (m_classes[iu[i]] == m_classes[jv[i]] && m_classes[ju[i]] == m_classes[iv[i]]) {
+            m_links[iu[i]] = static_cast<W>(wv[i]);
+            m_links[iv[i]] = static_cast<W>(wu[i]);
+        }
+    }
+}
+#endif
+
+#if defined(__SSE2__)
 // Pairs the edges of a point with at most four edges each way, all compared
 // at once: each edge away from the point against every edge towards it and
 // every other edge away from it. Calls pair(away, towards, lanes) once, with
 // the words of the edges away from the point, those of the edges towards it
 // that they met, and a bit per place for each edge that exactly one
-// triangle runs each way, and returns true; returns false, with nothing done, when an edge is crowded,
-// for the caller to settle the point one edge at a time. The lists lie in
-// the table of edges, which has room for four entries past its last, so
-// four entries are read from each.
+// triangle runs each way, and returns true; returns false, with nothing
+// done, when an edge is crowded, for the caller to settle the point one
+// edge at a time. The lists lie in the table of edges, which has room for
+// four entries past its last, or in a point's four places each way, so four
+// entries are read from each.
 template <class W>
 template <class F>
 inline bool Stripper<W>::PairFew(const EdgeUse *away, int numAway, const EdgeUse *towards, int numTowards,
