@@ -325,17 +325,32 @@ private:
     void PlanBands();
     // The most points a band takes.
     size_t BandPoints() const { return (m_num_points + m_num_bands - 1) / m_num_bands; }
-    void PairBand(Part &band, size_t begin, size_t end, const unsigned char *count);
+    void PairBand(Part &part, size_t numPoints, const unsigned char *count);
     [[gnu::noinline, gnu::cold]] void PutBeside(size_t list, W edge, int other)
     {
         m_overflow.push_back({static_cast<uint32_t>(list), EdgeUse{edge, other}});
+    }
+    // Places an edge in its list of a band, or beside the table once the
+    // list's places are taken.
+    __attribute__((always_inline)) void PlaceInBand(unsigned char *count, EdgeUse *slots, size_t list, W edge,
+                                                    int other)
+    {
+        unsigned n = count[list];
+        if (n < kSlots) {
+            Place(slots + kSlots * list + n, edge, other);
+            count[list] = static_cast<unsigned char>(n + 1);
+        } else {
+            count[list] = kSlots + 1;
+            PutBeside(list, edge, other);
+        }
     }
     void LinkInBands(Part &part);
     void LinkPart(Part *parts, int k, int numParts, std::barrier<> *sync);
     template <bool kAll, class F>
     void ForEachEdge(const Part &part, int k, F f) const;
-    template <class F>
-    void ForEachEdgeBetween(size_t begin, size_t end, size_t firstWord, size_t endWord, F f) const;
+    template <class F, class G>
+    void ForEachEdgeBetween(size_t begin, size_t end, size_t firstWord, size_t endWord, F f, G whole) const;
+    void PlaceWord(int t, const int *pt, size_t begin, unsigned char *count, EdgeUse *slots);
     void PairPoints(Part &part);
     void PairSorted(Part &part, EdgeUse *away, size_t numAway, EdgeUse *towards, size_t numTowards);
     // Links an edge that exactly one triangle runs each way when the
@@ -375,6 +390,9 @@ private:
                                                        const EdgeUse *towards, int numTowards, F pair);
     template <class F>
     void PairPoint(Part &part, EdgeUse *away, int numAway, EdgeUse *towards, int numTowards, F pair);
+    template <bool kFew, class F>
+    __attribute__((always_inline)) void PairLists(Part &part, EdgeUse *away, int numAway, EdgeUse *towards,
+                                                  int numTowards, F pair);
     void Pair(Part &part, W away, W towards);
     void MarkCrowded(Part &part, W edge);
     void LinkCrowded();
@@ -457,9 +475,9 @@ private:
     // thread lists its own edges without reading every triangle's points.
     size_t m_part_start[kMaxParts - 1] = {};
     unsigned char *m_masks = nullptr;
-    // With one part on a large mesh: per word of the triangle bits, the
-    // smallest and the largest point of its linkable triangles (INT_MAX and
-    // -1 when it has none); the number of bands of points the edges are
+    // With one part on a large mesh: per word of the triangle bits, a span
+    // that holds every point of its linkable triangles, at or just outside
+    // the smallest and the largest (INT_MAX and -1 when it has none); the number of bands of points the edges are
     // listed and paired in (1: all at once); and per band k, the words
     // [m_band_words[2k], m_band_words[2k + 1]) hold every triangle that
     // reaches into it.
@@ -520,9 +538,11 @@ private:
     // fall, a triangle enters each bucket once, so an entry is current
     // exactly when the triangle's degree is the bucket's. The current
     // entries, read from the back, are the bucket in list order. Below the
-    // bottom of bucket d (1 to 3), in the spare place of the stack before,
-    // which no stack reaches, lies the mark -d, whose degree is d: a scan
-    // for a current entry stops there without counting the entries left.
+    // bottom of bucket d (1 to 3), in the last of the two spare places of
+    // the stack before, which no stack reaches, lies the mark -d, whose
+    // degree is d: a scan for a current entry stops there without counting
+    // the entries left. No stack holds more than every triangle, so the
+    // place at a stack's top is always free to write.
     int *m_bucket[4] = {};
     size_t m_bucket_size[4] = {};
     // In place: the mesh's entity links, on which the emitted triangles are
@@ -670,6 +690,27 @@ void Stripper<W>::CheckTriangles(Part &part)
         const int ahead = kStreamAhead / static_cast<int>(sizeof(*lists));
         const int perLine = 64 / static_cast<int>(sizeof(*lists));
         int u = begin;
+#if defined(__SSE2__)
+        // Two links at a time: their next fields against u - 1 and u, the
+        // prev fields masked out.
+        static_assert(sizeof(*lists) == 2 * sizeof(int) && offsetof(LcOgEntityMesh::EAList, next) == 0);
+        {
+            const __m128i nextOnly = _mm_set_epi32(0, -1, 0, -1), two = _mm_set1_epi32(2);
+            __m128i want = _mm_set_epi32(0, u, 0, u - 1), any = _mm_setzero_si128();
+            for (; u + perLine <= end; u += perLine) {
+                if (u + ahead < end)
+                    __builtin_prefetch(lists + u + ahead);
+                const __m128i *line = reinterpret_cast<const __m128i *>(lists + u);
+                for (int i = 0; i < perLine / 2; ++i) {
+                    any = _mm_or_si128(any, _mm_xor_si128(_mm_loadu_si128(line + i), want));
+                    want = _mm_add_epi32(want, two);
+                }
+            }
+            off |= static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, nextOnly), _mm_setzero_si128())) ^
+                0xffff);
+        }
+#endif
         for (; u + perLine <= end; u += perLine) {
             if (u + ahead < end)
                 __builtin_prefetch(lists + u + ahead);
@@ -726,6 +767,17 @@ void Stripper<W>::CheckTriangles(Part &part)
     const unsigned lastPoint = numPoints - 1;
     // The smallest and largest point of a whole word, found as it is checked.
     int wordLow = 0, wordHigh = 0;
+#if defined(__SSE2__)
+    // A whole word's span is found sixteen bits at a time, on its points
+    // shifted right until the last point fits below the largest 16-bit
+    // value: each end comes out rounded outwards to a multiple of
+    // 2^spanShift, which only widens the span.
+    const unsigned topPoint = numPoints > 0 ? numPoints - 1 : 0;
+    int spanShift = 0;
+    while ((topPoint >> spanShift) >= 32767u)
+        ++spanShift;
+    const __m128i spanShiftBy = _mm_cvtsi32_si128(spanShift);
+#endif
     auto wholeWord = [&](size_t w) {
         size_t u0 = 64 * w;
         if (gathered[w] != ~uint64_t(0) || u0 + 64 > static_cast<size_t>(std::max(triLimit, 0)) ||
@@ -734,6 +786,60 @@ void Stripper<W>::CheckTriangles(Part &part)
         const int *c = flatCorners + 3 * u0;
         const int *p = vindex + 3 * u0;
         const int v0 = static_cast<int>(3 * u0);
+#if defined(__SSE2__)
+        if constexpr (kSpans) {
+            auto load = [](const int *at) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(at)); };
+            // Nonzero where a corner is not its own vertex.
+            __m128i apartv = _mm_setzero_si128();
+            __m128i vertex = _mm_setr_epi32(v0, v0 + 1, v0 + 2, v0 + 3);
+            const __m128i four = _mm_set1_epi32(4);
+            __m128i lowv = _mm_set1_epi16(INT16_MAX), highv = _mm_set1_epi16(INT16_MIN);
+            for (int i = 0; i < 192; i += 8) {
+                apartv = _mm_or_si128(apartv, _mm_xor_si128(load(c + i), vertex));
+                vertex = _mm_add_epi32(vertex, four);
+                apartv = _mm_or_si128(apartv, _mm_xor_si128(load(c + i + 4), vertex));
+                vertex = _mm_add_epi32(vertex, four);
+                // A negative point stays negative and one too large for
+                // 16 bits becomes the largest, past the last point.
+                __m128i q = _mm_packs_epi32(_mm_sra_epi32(load(p + i), spanShiftBy),
+                                            _mm_sra_epi32(load(p + i + 4), spanShiftBy));
+                lowv = _mm_min_epi16(lowv, q);
+                highv = _mm_max_epi16(highv, q);
+            }
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(apartv, _mm_setzero_si128())) != 0xffff)
+                return false;
+            auto fold = [](__m128i v, auto pick) {
+                v = pick(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+                v = pick(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+                v = pick(v, _mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)));
+                return static_cast<int16_t>(_mm_cvtsi128_si32(v));
+            };
+            int64_t low = int64_t(fold(lowv, [](__m128i x, __m128i y) { return _mm_min_epi16(x, y); }))
+                          << spanShift;
+            int64_t high = (int64_t(fold(highv, [](__m128i x, __m128i y) { return _mm_max_epi16(x, y); }))
+                            << spanShift) |
+                           ((int64_t(1) << spanShift) - 1);
+            // Near either end of the points' range, or past it, the points
+            // are checked one by one, which also gives the exact span.
+            if (low < 0 || high > static_cast<int64_t>(numPoints) - 1) {
+                unsigned outside = 0;
+                int exactLow = INT_MAX, exactHigh = -1;
+                for (int i = 0; i < 192; ++i) {
+                    unsigned q = static_cast<unsigned>(p[i]);
+                    outside |= q | (lastPoint - q);
+                    exactLow = std::min(exactLow, p[i]);
+                    exactHigh = std::max(exactHigh, p[i]);
+                }
+                if (outside >> 31)
+                    return false;
+                low = exactLow;
+                high = exactHigh;
+            }
+            wordLow = static_cast<int>(low);
+            wordHigh = static_cast<int>(high);
+            return true;
+        }
+#endif
         // Zero when every corner is its own vertex; with the top bit set
         // when a point is negative or past the last.
         int off = 0;
@@ -741,15 +847,19 @@ void Stripper<W>::CheckTriangles(Part &part)
         int low = INT_MAX, high = -1;
         for (int i = 0; i < 192; ++i) {
             off |= c[i] ^ (v0 + i);
-            unsigned q = static_cast<unsigned>(p[i]);
-            outside |= q | (lastPoint - q);
             if (kSpans) {
                 low = std::min(low, p[i]);
                 high = std::max(high, p[i]);
+            } else {
+                unsigned q = static_cast<unsigned>(p[i]);
+                outside |= q | (lastPoint - q);
             }
         }
         wordLow = low;
         wordHigh = high;
+        // With the span, the points are in range exactly when its ends are.
+        if (kSpans)
+            outside = static_cast<unsigned>(low) | (lastPoint - static_cast<unsigned>(high));
         return off == 0 && (outside >> 31) == 0;
     };
     for (size_t w = part.m_word_begin; w < part.m_word_end; ++w) {
@@ -889,11 +999,13 @@ inline void Stripper<W>::ForEachEdge(const Part &part, int k, F f) const
 // triangles of the words [firstWord, endWord), in triangle order, whose
 // smaller point is in [begin, end). Words whose points all lie outside are
 // passed over, and those whose points all lie inside are taken without a
-// test per edge.
+// test per edge: a word of 64 linkable triangles with their own vertices
+// that lies inside goes to whole(first triangle, its points) instead, which
+// takes its edges in the same order.
 template <class W>
-template <class F>
-inline void Stripper<W>::ForEachEdgeBetween(size_t begin, size_t end, size_t firstWord, size_t endWord,
-                                            F f) const
+template <class F, class G>
+inline void Stripper<W>::ForEachEdgeBetween(size_t begin, size_t end, size_t firstWord, size_t endWord, F f,
+                                            G whole) const
 {
     const size_t range = end - begin;
     const int64_t low = static_cast<int64_t>(begin), high = static_cast<int64_t>(end);
@@ -927,8 +1039,7 @@ inline void Stripper<W>::ForEachEdgeBetween(size_t begin, size_t end, size_t fir
             const int *pt = vindex + 3 * 64 * w;
             int t = static_cast<int>(64 * w);
             if (inside) {
-                for (int stop = t + 64; t < stop; ++t, pt += 3)
-                    every(t, pt[0], pt[1], pt[2]);
+                whole(t, pt);
             } else {
                 for (int stop = t + 64; t < stop; ++t, pt += 3)
                     some(t, pt[0], pt[1], pt[2]);
@@ -1027,52 +1138,100 @@ void Stripper<W>::LinkInBands(Part &part)
                 clear(w);
         std::fill(count, count + 2 * (end - begin), static_cast<unsigned char>(0));
         m_overflow.clear();
-        ForEachEdgeBetween(begin, end, firstWord, endWord, [&](W edge, int from, int to) {
-            size_t list = ListOf(from, to) - 2 * begin;
-            unsigned n = count[list];
-            if (n < kSlots) {
-                Place(slots + kSlots * list + n, edge, std::max(from, to));
-                count[list] = static_cast<unsigned char>(n + 1);
-            } else {
-                count[list] = kSlots + 1;
-                PutBeside(list, edge, std::max(from, to));
+        auto place = [&](W edge, int from, int to) {
+            PlaceInBand(count, slots, ListOf(from, to) - 2 * begin, edge, std::max(from, to));
+        };
+        auto whole = [&](int t, const int *pt) {
+#if defined(__SSE2__)
+            if constexpr (sizeof(EdgeUse) == 8) {
+                PlaceWord(t, pt, begin, count, slots);
+                return;
             }
-        });
-        Part band = part;
-        PairBand(band, begin, end, count);
-        part.m_any_crowded = band.m_any_crowded;
+#endif
+            for (int stop = t + 64; t < stop; ++t, pt += 3) {
+                W edge = Word(t, 0);
+                place(edge, pt[0], pt[1]);
+                place(edge + 1, pt[1], pt[2]);
+                place(edge + 2, pt[2], pt[0]);
+            }
+        };
+        ForEachEdgeBetween(begin, end, firstWord, endWord, place, whole);
+        PairBand(part, end - begin, count);
     }
 }
 
-// Pairs the edges of the band [begin, end) of points, listed in the table
-// of places kSlots to a list (and, past those, beside it).
+#if defined(__SSE2__)
+// Places the edges of the 64 linkable triangles from t on, which have their
+// own vertices (their points from pt on) and the smaller points of all
+// their edges in the band from `begin`, four triangles at a time: the lists
+// and the entries of their twelve edges are worked out at once, then placed
+// one by one in triangle order.
 template <class W>
-void Stripper<W>::PairBand(Part &band, size_t begin, size_t end, const unsigned char *count)
+void Stripper<W>::PlaceWord(int t, const int *pt, size_t begin, unsigned char *count, EdgeUse *slots)
 {
+    static_assert(sizeof(EdgeUse) == 8, "an entry is an edge word and a point in 64 bits");
+    // Lists are counted from the band's first in 32 bits: the differences
+    // come out right even where twice a point wraps around.
+    const __m128i twoBegin = _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(2 * begin)));
+    const __m128i one = _mm_set1_epi32(1), step = _mm_set1_epi32(16);
+    __m128i words = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(Word(t, 0))), _mm_setr_epi32(0, 4, 8, 12));
+    alignas(16) uint32_t lists[3][4];
+    alignas(16) uint64_t entries[3][4];
+    // The list of each edge from `from` to `to` (twice the smaller point, one
+    // more when the edge runs towards it) and its entry: the edge word and
+    // the larger point.
+    auto edges = [&](__m128i from, __m128i to, __m128i word, int e) {
+        __m128i down = _mm_cmpgt_epi32(from, to);
+        __m128i swap = _mm_and_si128(_mm_xor_si128(from, to), down);
+        __m128i low = _mm_xor_si128(from, swap), high = _mm_xor_si128(to, swap);
+        _mm_store_si128(reinterpret_cast<__m128i *>(lists[e]),
+                        _mm_sub_epi32(_mm_sub_epi32(_mm_add_epi32(low, low), down), twoBegin));
+        _mm_store_si128(reinterpret_cast<__m128i *>(entries[e]), _mm_unpacklo_epi32(word, high));
+        _mm_store_si128(reinterpret_cast<__m128i *>(entries[e] + 2), _mm_unpackhi_epi32(word, high));
+    };
+    for (int group = 0; group < 16; ++group, pt += 12) {
+        // The points of four triangles, a0 a1 a2 | b0 b1 b2 | ..., taken
+        // apart into their first, second and third corners.
+        __m128 x = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pt)));
+        __m128 y = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pt + 4)));
+        __m128 z = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pt + 8)));
+        __m128 yz = _mm_shuffle_ps(y, z, _MM_SHUFFLE(2, 1, 3, 2));
+        __m128 xy = _mm_shuffle_ps(x, y, _MM_SHUFFLE(1, 0, 2, 1));
+        __m128i p0 = _mm_castps_si128(_mm_shuffle_ps(x, yz, _MM_SHUFFLE(2, 0, 3, 0)));
+        __m128i p1 = _mm_castps_si128(_mm_shuffle_ps(xy, yz, _MM_SHUFFLE(3, 1, 2, 0)));
+        __m128i p2 = _mm_castps_si128(_mm_shuffle_ps(xy, z, _MM_SHUFFLE(3, 0, 3, 1)));
+        edges(p0, p1, words, 0);
+        edges(p1, p2, _mm_add_epi32(words, one), 1);
+        edges(p2, p0, _mm_add_epi32(words, _mm_add_epi32(one, one)), 2);
+        words = _mm_add_epi32(words, step);
+#pragma GCC unroll 12
+        for (int i = 0; i < 12; ++i) {
+            int k = i / 3, e = i % 3;
+            uint64_t entry = entries[e][k];
+            PlaceInBand(count, slots, lists[e][k], static_cast<W>(entry), static_cast<int>(entry >> 32));
+        }
+    }
+}
+#endif
+
+// Pairs the numPoints points of a band, listed in the table of places
+// kSlots to a list (and, past those, beside it).
+template <class W>
+void Stripper<W>::PairBand(Part &part, size_t numPoints, const unsigned char *count)
+{
+    static_assert(kSlots == 4, "a point's places are compared four at once");
     EdgeUse *const slots = m_uses;
-    const UniquePair pair{this, &band, m_classes, m_links};
-    const size_t numPoints = end - begin;
-    bool overflow = false;
+    const UniquePair pair{this, &part, m_classes, m_links};
     for (size_t i = 0; i < numPoints; ++i) {
         int numAway = count[2 * i], numTowards = count[2 * i + 1];
         // Both counts are 1 to kSlots exactly when both, less one, are
         // below kSlots.
-        if (static_cast<unsigned>(std::max(numAway - 1, numTowards - 1)) >= kSlots) {
-            overflow = overflow || (numAway > static_cast<int>(kSlots) && numTowards > 0) ||
-                       (numTowards > static_cast<int>(kSlots) && numAway > 0);
+        if (static_cast<unsigned>(std::max(numAway - 1, numTowards - 1)) >= kSlots)
             continue;
-        }
         EdgeUse *away = slots + 2 * kSlots * i;
-        EdgeUse *towards = away + kSlots;
-#if defined(__SSE2__)
-        if constexpr (sizeof(EdgeUse) == 8 && kSlots == 4) {
-            if (PairFew(away, numAway, towards, numTowards, pair))
-                continue;
-        }
-#endif
-        PairPoint(band, away, numAway, towards, numTowards, pair);
+        PairLists<true>(part, away, numAway, away + kSlots, numTowards, pair);
     }
-    if (!overflow)
+    if (m_overflow.empty())
         return;
     // The points with more edges than places: each point's edges gathered
     // from its places and from beside the table, list by list.
@@ -1087,7 +1246,7 @@ void Stripper<W>::PairBand(Part &band, size_t begin, size_t end, const unsigned 
         for (; at < m_overflow.size() && m_overflow[at].first / 2 == i; ++at)
             (m_overflow[at].first % 2 ? towards : away).push_back(m_overflow[at].second);
         if (!away.empty() && !towards.empty())
-            PairPoint(band, away.data(), static_cast<int>(away.size()), towards.data(),
+            PairPoint(part, away.data(), static_cast<int>(away.size()), towards.data(),
                       static_cast<int>(towards.size()), pair);
     }
 }
@@ -1281,11 +1440,11 @@ template <class W>
 template <class V>
 inline void Stripper<W>::UniquePair::operator()(V u, V v, int lanes) const
 {
-    alignas(16) uint32_t wu[4], wv[4];
-    _mm_store_si128(reinterpret_cast<__m128i *>(wu), u);
-    _mm_store_si128(reinterpret_cast<__m128i *>(wv), v);
     __m128i tu = _mm_srli_epi32(u, 2), tv = _mm_srli_epi32(v, 2);
     if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(tu, tv))) & lanes) {
+        alignas(16) uint32_t wu[4], wv[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(wu), u);
+        _mm_store_si128(reinterpret_cast<__m128i *>(wv), v);
         for (; lanes; lanes &= lanes - 1) {
             int i = __builtin_ctz(static_cast<unsigned>(lanes));
             (*this)(static_cast<W>(wu[i]), static_cast<W>(wv[i]));
@@ -1301,25 +1460,47 @@ inline void Stripper<W>::UniquePair::operator()(V u, V v, int lanes) const
         return at;
     };
     __m128i nu, nv;
-    alignas(16) uint32_t iu[4], iv[4], ju[4], jv[4];
-    _mm_store_si128(reinterpret_cast<__m128i *>(iu), places(u, tu, &nu));
-    _mm_store_si128(reinterpret_cast<__m128i *>(iv), places(v, tv, &nv));
-    _mm_store_si128(reinterpret_cast<__m128i *>(ju), nu);
-    _mm_store_si128(reinterpret_cast<__m128i *>(jv), nv);
-    for (; lanes; lanes &= lanes - 1) {
-        int i = __builtin_ctz(static_cast<unsigned>(lanes));
-        if (m_classes[iu[i]] == m_classes[jv[i]] && m_classes[ju[i]] == m_classes[iv[i]]) {
-            m_links[iu[i]] = static_cast<W>(wv[i]);
-            m_links[iv[i]] = static_cast<W>(wu[i]);
+    __m128i iu = places(u, tu, &nu), iv = places(v, tv, &nv);
+    // The lanes are taken out of the registers two at a time rather than
+    // stored and read back: a place read back waits for its store to be
+    // passed on, and the reads of the classes wait for the place.
+    auto halves = [](__m128i x, uint64_t *low, uint64_t *high) {
+        *low = static_cast<uint64_t>(_mm_cvtsi128_si64(x));
+        *high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(x, x)));
+    };
+    uint64_t iu01, iu23, iv01, iv23, ju01, ju23, jv01, jv23, wu01, wu23, wv01, wv23;
+    halves(iu, &iu01, &iu23);
+    halves(iv, &iv01, &iv23);
+    halves(nu, &ju01, &ju23);
+    halves(nv, &jv01, &jv23);
+    halves(u, &wu01, &wu23);
+    halves(v, &wv01, &wv23);
+    const int *const classes = m_classes;
+    W *const links = m_links;
+    auto link = [&](int shift, uint64_t iu2, uint64_t jv2, uint64_t ju2, uint64_t iv2, uint64_t wu2,
+                    uint64_t wv2) {
+        uint32_t a = static_cast<uint32_t>(iu2 >> shift), b = static_cast<uint32_t>(jv2 >> shift);
+        uint32_t c = static_cast<uint32_t>(ju2 >> shift), d = static_cast<uint32_t>(iv2 >> shift);
+        if (classes[a] == classes[b] && classes[c] == classes[d]) {
+            links[a] = static_cast<W>(static_cast<uint32_t>(wv2 >> shift));
+            links[d] = static_cast<W>(static_cast<uint32_t>(wu2 >> shift));
         }
-    }
+    };
+    if (lanes & 1)
+        link(0, iu01, jv01, ju01, iv01, wu01, wv01);
+    if (lanes & 2)
+        link(32, iu01, jv01, ju01, iv01, wu01, wv01);
+    if (lanes & 4)
+        link(0, iu23, jv23, ju23, iv23, wu23, wv23);
+    if (lanes & 8)
+        link(32, iu23, jv23, ju23, iv23, wu23, wv23);
 }
 #endif
 
 #if defined(__SSE2__)
 // Pairs the edges of a point with at most four edges each way, all compared
-// at once: each edge away from the point against every edge towards it and
-// every other edge away from it. Calls pair(away, towards, lanes) once, with
+// at once: each edge away from the point against every edge towards it,
+// counted for both. Calls pair(away, towards, lanes) once, with
 // the words of the edges away from the point, those of the edges towards it
 // that they met, and a bit per place for each edge that exactly one
 // triangle runs each way, and returns true; returns false, with nothing
@@ -1361,16 +1542,22 @@ inline bool Stripper<W>::PairFew(const EdgeUse *away, int numAway, const EdgeUse
     __m128i e0 = _mm_cmpeq_epi32(a, t), e1 = _mm_cmpeq_epi32(a, t1);
     __m128i e2 = _mm_cmpeq_epi32(a, t2), e3 = _mm_cmpeq_epi32(a, t3);
     __m128i opposite = _mm_add_epi32(_mm_add_epi32(e0, e1), _mm_add_epi32(e2, e3));
-    __m128i same = _mm_add_epi32(_mm_cmpeq_epi32(a, _mm_shuffle_epi32(a, _MM_SHUFFLE(0, 3, 2, 1))),
-                                 _mm_cmpeq_epi32(a, _mm_shuffle_epi32(a, _MM_SHUFFLE(1, 0, 3, 2))));
-    same = _mm_add_epi32(same, _mm_cmpeq_epi32(a, _mm_shuffle_epi32(a, _MM_SHUFFLE(2, 1, 0, 3))));
-    __m128i zero = _mm_setzero_si128();
-    __m128i single =
-        _mm_and_si128(_mm_cmpeq_epi32(opposite, _mm_set1_epi32(-1)), _mm_cmpeq_epi32(same, zero));
-    __m128i met = _mm_andnot_si128(_mm_cmpeq_epi32(opposite, zero), _mm_set1_epi32(-1));
-    if (_mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(single, met))))
+    // Per place of the list towards the point, minus the number of edges
+    // away from it that met it: the same comparisons turned back.
+    __m128i metBy = _mm_add_epi32(_mm_add_epi32(e0, _mm_shuffle_epi32(e1, _MM_SHUFFLE(2, 1, 0, 3))),
+                                  _mm_add_epi32(_mm_shuffle_epi32(e2, _MM_SHUFFLE(1, 0, 3, 2)),
+                                                _mm_shuffle_epi32(e3, _MM_SHUFFLE(0, 3, 2, 1))));
+    // An edge is crowded exactly when an edge one way meets two the other
+    // way: two edges away from the point with the same other both meet the
+    // edges towards it that have that other, and the other way round. Edges
+    // one way that meet nothing the other way are neither linked nor
+    // crowded.
+    const __m128i minusOne = _mm_set1_epi32(-1);
+    if (_mm_movemask_ps(_mm_castsi128_ps(
+            _mm_or_si128(_mm_cmplt_epi32(opposite, minusOne), _mm_cmplt_epi32(metBy, minusOne)))))
         return false;
-    int pairs = _mm_movemask_ps(_mm_castsi128_ps(single));
+    // Now each edge away from the point meets at most one edge towards it.
+    int pairs = _mm_movemask_ps(_mm_castsi128_ps(opposite));
     if (!pairs)
         return true;
     // The word of the edge towards the point that each edge away from it
@@ -1416,14 +1603,25 @@ void Stripper<W>::PairPoints(Part &part)
         // Nothing to link without an edge each way.
         if (numAway == 0 || numTowards == 0)
             continue;
-#if defined(__SSE2__)
-        if constexpr (sizeof(EdgeUse) == 8) {
-            if (numAway <= 4 && numTowards <= 4 && PairFew(away, numAway, towards, numTowards, pair))
-                continue;
-        }
-#endif
-        PairPoint(part, away, numAway, towards, numTowards, pair);
+        PairLists<false>(part, away, numAway, towards, numTowards, pair);
     }
+}
+
+// Pairs the edges at one point: four at once when both lists have at most
+// four (always so when kFew), else, or when an edge is crowded, one at a
+// time.
+template <class W>
+template <bool kFew, class F>
+inline void Stripper<W>::PairLists(Part &part, EdgeUse *away, int numAway, EdgeUse *towards, int numTowards,
+                                   F pair)
+{
+#if defined(__SSE2__)
+    if constexpr (sizeof(EdgeUse) == 8) {
+        if ((kFew || (numAway <= 4 && numTowards <= 4)) && PairFew(away, numAway, towards, numTowards, pair))
+            return;
+    }
+#endif
+    PairPoint(part, away, numAway, towards, numTowards, pair);
 }
 
 // Pairs the edges at one point one edge at a time; kept out of the loop
@@ -1702,7 +1900,6 @@ void Stripper<W>::EmitStripsAs()
     const bool own = kOwn;
     const LcOgTriMesh::TCorners *const corners = m_corners;
     LcOgEntityMesh::EAList *const lists = m_lists;
-    const uint64_t capacity = static_cast<uint64_t>(m_capacity);
     int head = m_active_head;
     auto vertex = [&](int t, int c) { return own ? 3 * t + c : corners[t][c]; };
     // An emitted triangle goes onto the new active list (in place) and its
@@ -1717,23 +1914,34 @@ void Stripper<W>::EmitStripsAs()
         }
         degree[t] = -1;
     };
+    // The next free place of the stacks of degree 0 to 2, the only ones a
+    // triangle is lowered to.
+    int *top0, *top1, *top2;
     // The neighbour across edge e of an emitted triangle, when it is not
-    // emitted yet, moves to the bucket one degree lower.
-    auto lower = [&](int t, int e, int *top[4]) {
+    // emitted yet, moves to the bucket one degree lower. It is written at
+    // the top of all three stacks, and only its own stack's top moves on,
+    // so that the tops stay in registers instead of each push waiting for
+    // the one before to store its top.
+    auto lower = [&](int t, int e) {
         int u = Tri(links[3 * static_cast<size_t>(t) + static_cast<size_t>(e)]);
         int d = degree[u];
         if (d < 0)
             return;
         degree[u] = static_cast<signed char>(--d);
-        *top[d]++ = u;
+        *top0 = u;
+        *top1 = u;
+        *top2 = u;
+        top0 += d == 0;
+        top1 += d == 1;
+        top2 += d == 2;
     };
     // Emits t and lowers its neighbours but the one across edge skip (-1:
     // none).
-    auto remove = [&](int t, int *top[4], int skip) {
+    auto remove = [&](int t, int skip) {
         emit(t);
         for (int e = 0; e < 3; ++e)
             if (e != skip)
-                lower(t, e, top);
+                lower(t, e);
     };
 
     // A strip of n triangles has n + 2 vertices, and no strip has more
@@ -1754,10 +1962,9 @@ void Stripper<W>::EmitStripsAs()
             break;
         if (m_vertices.size() < used + left + 2)
             m_vertices.resize(std::max(used + left + 2, m_vertices.size() + m_vertices.size() / 8));
-        // The next free place of each bucket's stack.
-        int *top[4];
-        for (int d = 0; d < 4; ++d)
-            top[d] = m_bucket[d] + m_bucket_size[d];
+        top0 = m_bucket[0] + m_bucket_size[0];
+        top1 = m_bucket[1] + m_bucket_size[1];
+        top2 = m_bucket[2] + m_bucket_size[2];
         int *const first = m_vertices.data() + used;
         int *out = first;
         int c0 = exit == 0 ? 2 : (exit == 1 ? 0 : 1);
@@ -1792,13 +1999,15 @@ void Stripper<W>::EmitStripsAs()
                 // the walk comes to them (a wrong guess costs only the
                 // fetches).
                 if (!decltype(odd)::value) {
+                    // A fetch ahead never faults, so a guess past either
+                    // end of the arrays needs no test.
                     int64_t ahead = b + kWalkAhead * (static_cast<int64_t>(b) - before);
-                    if (static_cast<uint64_t>(ahead) + 1 < capacity) {
-                        const W *l = links + 3 * ahead;
-                        __builtin_prefetch(l);
-                        __builtin_prefetch(l + 5);
-                        __builtin_prefetch(degree + ahead);
-                    }
+                    uintptr_t l =
+                        reinterpret_cast<uintptr_t>(links) + 3 * sizeof(W) * static_cast<uintptr_t>(ahead);
+                    __builtin_prefetch(reinterpret_cast<const void *>(l));
+                    __builtin_prefetch(reinterpret_cast<const void *>(l + 5 * sizeof(W)));
+                    __builtin_prefetch(reinterpret_cast<const void *>(reinterpret_cast<uintptr_t>(degree) +
+                                                                      static_cast<uintptr_t>(ahead)));
                 }
                 before = a;
                 int n = Edge(w);
@@ -1811,9 +2020,9 @@ void Stripper<W>::EmitStripsAs()
                 int x = static_cast<int>(at - 3 * static_cast<size_t>(a));
                 if (entry >= 0) {
                     emit(a);
-                    lower(a, 3 - entry - x, top);
+                    lower(a, 3 - entry - x);
                 } else {
-                    remove(a, top, x);
+                    remove(a, x);
                 }
                 entry = n;
                 at = decltype(odd)::value ? (n == 2 ? back - 2 : back + 1) : previous;
@@ -1823,9 +2032,10 @@ void Stripper<W>::EmitStripsAs()
             while (step(std::false_type()) && step(std::true_type())) {
             }
         }
-        remove(a, top, entry);
-        for (int d = 0; d < 4; ++d)
-            m_bucket_size[d] = static_cast<size_t>(top[d] - m_bucket[d]);
+        remove(a, entry);
+        m_bucket_size[0] = static_cast<size_t>(top0 - m_bucket[0]);
+        m_bucket_size[1] = static_cast<size_t>(top1 - m_bucket[1]);
+        m_bucket_size[2] = static_cast<size_t>(top2 - m_bucket[2]);
         size_t length = static_cast<size_t>(out - first);
         left -= length - 2;
         used += length;
@@ -1923,8 +2133,8 @@ void Stripper<W>::Run(bool inPlace)
     // The table of edges, with room for four entries past the last that
     // the pairing reads without using (in bands, the places of a band's
     // points, set once so that the places a point leaves unused hold
-    // values), and afterwards the buckets, with one spare place per stack.
-    size_t room = m_count + 1;
+    // values), and afterwards the buckets, with two spare places per stack.
+    size_t room = m_count + 2;
     size_t table = m_num_bands > 1 ? kSlots * 2 * BandPoints() : 3 * m_num_linkable + 4;
     size_t uses = std::max<size_t>(table, (4 * room * sizeof(int) + sizeof(EdgeUse) - 1) / sizeof(EdgeUse));
     m_uses = m_scratch.m_uses.Get<EdgeUse>(uses);

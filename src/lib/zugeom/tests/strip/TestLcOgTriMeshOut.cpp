@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -1452,6 +1453,20 @@ TEST_F(TriMeshOutTest, TrianglesWithCornersOrPointsOutOfRangeComeOutAlone)
 }
 
 
+// Whether one of the strips is the triangle alone: its three vertices in
+// that order.
+bool HasStripOfOne(const std::vector<int> &vertices, const std::vector<int> &lengths,
+                   const std::array<int, 3> &triangle)
+{
+    size_t i = 0;
+    for (int n : lengths) {
+        if (n == 3 && std::array<int, 3>{vertices[i], vertices[i + 1], vertices[i + 2]} == triangle)
+            return true;
+        i += static_cast<size_t>(n);
+    }
+    return false;
+}
+
 // Words of 64 triangles that all have their own vertices are checked
 // together: one triangle in such a word with a corner or point out of range
 // still comes out alone, one whose corners start at another of its vertices
@@ -1542,14 +1557,69 @@ TEST_F(TriMeshOutTest, WholeWordsWithOneOddTriangleKeepTheirStrips)
                 EXPECT_EQ(vertices, plain.vertices);
                 continue;
             }
-            bool found = false;
-            size_t i = 0;
-            for (int n : lengths) {
-                found = found || (n == 3 &&
-                                  std::array<int, 3>{vertices[i], vertices[i + 1], vertices[i + 2]} == alone);
-                i += static_cast<size_t>(n);
-            }
-            EXPECT_TRUE(found);
+            EXPECT_TRUE(HasStripOfOne(vertices, lengths, alone));
+        }
+    }
+}
+
+// The spans of the points of whole words, which a mesh large enough to be
+// linked band by band notes as it is checked, are found roughly first and
+// exactly near the ends of the points' range: a point moved to the last
+// place or to 0 in a word in the middle of an 88,000-triangle grid still
+// gives the plain rule's strips, and a triangle with a point out of range
+// there comes out alone, with the same strips as two threads give, which
+// list the edges without bands.
+TEST_F(TriMeshOutTest, PointsAtOrPastTheEndsOfTheirRangeInBandsKeepTheirStrips)
+{
+    struct Case
+    {
+        const char *name;
+        // The new point of the triangle's corner, counted back from the
+        // point capacity when `fromTop`.
+        int point;
+        bool fromTop;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"last point", 1, true, false},        {"first point", 0, false, false},
+        {"negative point", -3, false, true},   {"point past the last", -4, true, true},
+        {"largest int", INT_MAX, false, true},
+    };
+    const int columns = 200, rows = 220;
+    // A triangle in word 1,000 of 1,375.
+    const int t = 64 * 1000 + 17;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PinnedMesh pinned;
+        AddGridPoints(pinned, columns, rows, 0);
+        AddGridCells(pinned, columns, rows, 0);
+        LcOgTriMesh mesh;
+        BuildPinned(&mesh, pinned);
+        ASSERT_EQ(mesh.GetNumTris(), 2 * columns * rows);
+        LcOgTriMesh::TCorners *corners = mesh.BeginWriteTCorners();
+        ASSERT_NE(corners, nullptr);
+        ASSERT_EQ(corners[t][1], 3 * t + 1);
+        int *vindex = static_cast<int *>(mesh.GetVIndexArray()->BeginWrite());
+        ASSERT_NE(vindex, nullptr);
+        vindex[corners[t][1]] = c.fromTop ? mesh.GetPointCapacity() - c.point : c.point;
+        const std::array<int, 3> alone = {corners[t][1], corners[t][2], corners[t][0]};
+
+        PlainStrips expected;
+        if (c.damaged) {
+            StripperSettings settings(false, 2);
+            LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh &>(mesh), expected.vertices,
+                                              expected.lengths);
+        } else {
+            expected = StripPlainly(mesh);
+        }
+        for (bool wide : {false, true}) {
+            SCOPED_TRACE(wide ? "wide" : "narrow");
+            StripperSettings settings(wide, 1);
+            std::vector<int> vertices, lengths;
+            LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh &>(mesh), vertices, lengths);
+            EXPECT_EQ(lengths, expected.lengths);
+            EXPECT_TRUE(vertices == expected.vertices);
+            EXPECT_TRUE(!c.damaged || HasStripOfOne(vertices, lengths, alone));
         }
     }
 }
