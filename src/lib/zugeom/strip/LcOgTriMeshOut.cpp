@@ -477,10 +477,10 @@ private:
     unsigned char *m_masks = nullptr;
     // With one part on a large mesh: per word of the triangle bits, a span
     // that holds every point of its linkable triangles, at or just outside
-    // the smallest and the largest (INT_MAX and -1 when it has none); the number of bands of points the edges are
-    // listed and paired in (1: all at once); and per band k, the words
-    // [m_band_words[2k], m_band_words[2k + 1]) hold every triangle that
-    // reaches into it.
+    // the smallest and the largest (INT_MAX and -1 when it has none); the
+    // number of bands of points the edges are listed and paired in (1: all
+    // at once); and per band k, the words [m_band_words[2k],
+    // m_band_words[2k + 1]) hold every triangle that reaches into it.
     int *m_spans = nullptr;
     size_t m_num_bands = 1;
     std::vector<size_t> m_band_words;
