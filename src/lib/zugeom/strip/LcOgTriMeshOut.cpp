@@ -1171,21 +1171,22 @@ void Stripper<W>::PlaceWord(int t, const int *pt, size_t begin, unsigned char *c
 {
     static_assert(sizeof(EdgeUse) == 8, "an entry is an edge word and a point in 64 bits");
     // Lists are counted from the band's first in 32 bits: the differences
-    // come out right even where twice a point wraps around.
-    const __m128i twoBegin = _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(2 * begin)));
+    // come out right even where twice a point wraps around. An edge's list
+    // is 2 low + 1 - 2 begin, less one when it runs up from low.
+    const __m128i oneLessTwoBegin = _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(1 - 2 * begin)));
     const __m128i one = _mm_set1_epi32(1), step = _mm_set1_epi32(16);
     __m128i words = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(Word(t, 0))), _mm_setr_epi32(0, 4, 8, 12));
     alignas(16) uint32_t lists[3][4];
     alignas(16) uint64_t entries[3][4];
-    // The list of each edge from `from` to `to` (twice the smaller point, one
-    // more when the edge runs towards it) and its entry: the edge word and
-    // the larger point.
+    // The list of each edge from `from` to `to`, as ListOf has it (twice the
+    // smaller point, one more when the edge runs towards it or from a point
+    // to itself), and its entry: the edge word and the larger point.
     auto edges = [&](__m128i from, __m128i to, __m128i word, int e) {
-        __m128i down = _mm_cmpgt_epi32(from, to);
+        __m128i down = _mm_cmpgt_epi32(from, to), up = _mm_cmpgt_epi32(to, from);
         __m128i swap = _mm_and_si128(_mm_xor_si128(from, to), down);
         __m128i low = _mm_xor_si128(from, swap), high = _mm_xor_si128(to, swap);
         _mm_store_si128(reinterpret_cast<__m128i *>(lists[e]),
-                        _mm_sub_epi32(_mm_sub_epi32(_mm_add_epi32(low, low), down), twoBegin));
+                        _mm_add_epi32(_mm_add_epi32(_mm_add_epi32(low, low), up), oneLessTwoBegin));
         _mm_store_si128(reinterpret_cast<__m128i *>(entries[e]), _mm_unpacklo_epi32(word, high));
         _mm_store_si128(reinterpret_cast<__m128i *>(entries[e] + 2), _mm_unpackhi_epi32(word, high));
     };

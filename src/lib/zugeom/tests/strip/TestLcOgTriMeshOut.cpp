@@ -1565,10 +1565,10 @@ TEST_F(TriMeshOutTest, WholeWordsWithOneOddTriangleKeepTheirStrips)
 // The spans of the points of whole words, which a mesh large enough to be
 // linked band by band notes as it is checked, are found roughly first and
 // exactly near the ends of the points' range: a point moved to the last
-// place or to 0 in a word in the middle of an 88,000-triangle grid still
+// place or to 0 in a word in the middle of a 132,000-triangle grid still
 // gives the plain rule's strips, and a triangle with a point out of range
 // there comes out alone, with the same strips as two threads give, which
-// list the edges without bands.
+// list the edges without bands (the grid is large enough for two parts).
 TEST_F(TriMeshOutTest, PointsAtOrPastTheEndsOfTheirRangeInBandsKeepTheirStrips)
 {
     struct Case
@@ -1585,8 +1585,8 @@ TEST_F(TriMeshOutTest, PointsAtOrPastTheEndsOfTheirRangeInBandsKeepTheirStrips)
         {"negative point", -3, false, true},   {"point past the last", -4, true, true},
         {"largest int", INT_MAX, false, true},
     };
-    const int columns = 200, rows = 220;
-    // A triangle in word 1,000 of 1,375.
+    const int columns = 300, rows = 220;
+    // A triangle in word 1,000 of 2,063.
     const int t = 64 * 1000 + 17;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1621,6 +1621,52 @@ TEST_F(TriMeshOutTest, PointsAtOrPastTheEndsOfTheirRangeInBandsKeepTheirStrips)
             EXPECT_TRUE(vertices == expected.vertices);
             EXPECT_TRUE(!c.damaged || HasStripOfOne(vertices, lengths, alone));
         }
+    }
+}
+
+
+// An edge from a point to itself is listed towards the point however the
+// edges of its word are taken. Two triangles that repeat a point lie side by
+// side across the end of a word in a 132,000-triangle grid: one in a word
+// whose edges one thread lists all at once, band by band, the other in a
+// word that is not taken so (it also holds a triangle with a point out of
+// range). One thread gives the same strips as two, which list every edge
+// one at a time.
+TEST_F(TriMeshOutTest, EdgesFromAPointToItselfAreListedAlikeInWholeWords)
+{
+    const int columns = 300, rows = 220;
+    // The last triangle of word 1,000 and the first of the next, in one row
+    // of cells: (q, s, u) and (q, q + 1, s).
+    const int first = 64 * 1000 + 63, second = first + 1, outOfRange = second + 40;
+    PinnedMesh pinned;
+    AddGridPoints(pinned, columns, rows, 0);
+    AddGridCells(pinned, columns, rows, 0);
+    LcOgTriMesh mesh;
+    BuildPinned(&mesh, pinned);
+    const LcOgTriMesh::TCorners *corners = mesh.GetTCorners();
+    int *vindex = static_cast<int *>(mesh.GetVIndexArray()->BeginWrite());
+    ASSERT_NE(vindex, nullptr);
+    ASSERT_EQ(corners[second][0], 3 * second);
+    ASSERT_EQ(vindex[corners[second][0]], vindex[corners[first][0]]);
+    ASSERT_EQ(vindex[corners[second][2]], vindex[corners[first][1]]);
+    // (q, q, u) and (q, q + 1, q): each runs an edge from q to q.
+    vindex[corners[first][1]] = vindex[corners[first][0]];
+    vindex[corners[second][2]] = vindex[corners[second][0]];
+    vindex[corners[outOfRange][0]] = -3;
+
+    PlainStrips expected;
+    {
+        StripperSettings settings(false, 2);
+        LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh &>(mesh), expected.vertices,
+                                          expected.lengths);
+    }
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "wide" : "narrow");
+        StripperSettings settings(wide, 1);
+        std::vector<int> vertices, lengths;
+        LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh &>(mesh), vertices, lengths);
+        EXPECT_EQ(lengths, expected.lengths);
+        EXPECT_TRUE(vertices == expected.vertices);
     }
 }
 
