@@ -11,7 +11,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPainter>
+#include <QIcon>
+#include <QPixmap>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -45,47 +46,29 @@ struct Fallback
 {
     int id;
     const char *text;
-    const char *glyph;
 };
 
-// Texts shown when the resource texts lack a command's, and the letters of
-// its toolbar picture.
+// Texts shown when the resource texts lack a command's.
 constexpr Fallback kFallbacks[] = {
-    {57601, "Open", "Op"},         {33006, "Open URL", "Ur"},    {57665, "Exit", "Ex"},
-    {59392, "Toolbar", "Tb"},      {59393, "Status Bar", "Sb"},  {57664, "About", "?"},
-    {32782, "Walk", "Wk"},         {32774, "Look around", "Lk"}, {32775, "Zoom", "Zm"},
-    {32778, "Zoom box", "Zb"},     {32779, "Pan", "Pn"},         {32785, "Orbit", "Ob"},
-    {32780, "Examine", "Ex"},      {32783, "Fly", "Fl"},         {32784, "Turntable", "Tt"},
-    {32790, "View all", "All"},    {32791, "Perspective", "Pe"}, {32792, "Orthographic", "Or"},
-    {33002, "Collision", "Co"},    {33003, "Gravity", "Gr"},     {33004, "Auto-crouch", "Cr"},
-    {33005, "Third person", "3p"}, {33000, "Hyperlinks", "Hl"},  {32999, "Stop", "St"},
-    {33001, "Pause", "Pa"},        {32998, "Play", "Pl"},        {32786, "Saved viewpoints", "Sv"},
+    {57601, "Open"},         {33006, "Open URL"},    {57665, "Exit"},
+    {59392, "Toolbar"},      {59393, "Status Bar"},  {57664, "About"},
+    {32782, "Walk"},         {32774, "Look around"}, {32775, "Zoom"},
+    {32778, "Zoom box"},     {32779, "Pan"},         {32785, "Orbit"},
+    {32780, "Examine"},      {32783, "Fly"},         {32784, "Turntable"},
+    {32790, "View all"},     {32791, "Perspective"}, {32792, "Orthographic"},
+    {33002, "Collision"},    {33003, "Gravity"},     {33004, "Auto-crouch"},
+    {33005, "Third person"}, {33000, "Hyperlinks"},  {32999, "Stop"},
+    {33001, "Pause"},        {32998, "Play"},        {32786, "Saved viewpoints"},
 };
 
-const Fallback *FallbackOf(int id)
+// The toolbar picture of a command: "amberly_toolbar_<id>.png" beside the
+// program, as its texts are; none (the button shows its text) without one.
+QIcon ToolbarIcon(int id)
 {
-    for (const Fallback &f : kFallbacks)
-        if (f.id == id)
-            return &f;
-    return nullptr;
-}
-
-QIcon GlyphIcon(const char *glyph)
-{
-    QPixmap pixmap(24, 24);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(52, 96, 148));
-    p.setPen(Qt::NoPen);
-    p.drawRoundedRect(QRectF(1, 1, 22, 22), 4, 4);
-    p.setPen(Qt::white);
-    QFont f = p.font();
-    f.setPixelSize(10);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, QString::fromLatin1(glyph));
-    return QIcon(pixmap);
+    const QString path =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/amberly_toolbar_%1.png").arg(id);
+    QPixmap pixmap;
+    return pixmap.load(path, "PNG") ? QIcon(pixmap) : QIcon();
 }
 
 // The saved-viewpoints button: its arrow asks for the drop-down, the
@@ -146,8 +129,7 @@ QAction *LcAmMainFrame::AddCommand(int id, const QString &fallback)
     if (prompt.isEmpty())
         prompt = LoadAppText("Amberly_res_READY", 0, true);
     action->setStatusTip(prompt);
-    if (const Fallback *f = FallbackOf(id))
-        action->setIcon(GlyphIcon(f->glyph));
+    action->setIcon(ToolbarIcon(id));
     connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
     m_actions[id] = action;
     return action;

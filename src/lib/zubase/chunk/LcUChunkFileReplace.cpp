@@ -1,6 +1,6 @@
 // Chunk file replacement: temporary file beside the target, renamed over it
 // once the whole document is on disk; leftovers of killed writers are
-// removed the next time the same target is written.
+// removed the next time a document in their folder is written or opened.
 #include "chunk/LcUChunkFileReplace.h"
 
 #include <dirent.h>
@@ -106,21 +106,32 @@ int ResolveTarget(const std::string &path, std::string *out, bool *exists)
     return ELOOP;
 }
 
-// Removes the temporaries that killed writers left for the target named
-// base in folder: regular files of ours, named exactly as Open names them,
-// that no live writer holds locked. Every test is made on the entry itself
-// (never through a link) and repeated on the open file before it goes.
-void RemoveLeftovers(const std::string &folder, const std::string &base)
+// 1 when name is a temporary's: ".<target name>.partial-" and the random
+// letters (a shortened name has the same shape).
+bool IsTempName(const char *name)
+{
+    const std::size_t infix = std::strlen(LcUChunkFileReplace::kTempInfix);
+    const std::size_t length = std::strlen(name);
+    if (name[0] != '.' || length < 1 + 1 + infix + kRandomLength)
+        return false;
+    const char *random = name + length - kRandomLength;
+    return std::strncmp(random - infix, LcUChunkFileReplace::kTempInfix, infix) == 0 && IsRandomPart(random);
+}
+
+// Removes the temporaries that killed writers left in folder: regular files
+// of ours, named exactly as Open names them, that no live writer holds
+// locked. Every test is made on the entry itself (never through a link) and
+// repeated on the open file before it goes.
+void RemoveLeftovers(const std::string &folder)
 {
     DIR *dir = opendir(folder.c_str());
     if (!dir)
         return;
     int dirFd = dirfd(dir);
-    std::string prefix = LcUChunkFileReplace::TempPrefix(base);
     uid_t user = geteuid();
     while (dirent *entry = readdir(dir)) {
         const char *name = entry->d_name;
-        if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0 || !IsRandomPart(name + prefix.size()))
+        if (!IsTempName(name))
             continue;
         struct stat before;
         if (fstatat(dirFd, name, &before, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(before.st_mode) ||
@@ -168,6 +179,16 @@ int LcUChunkFileReplace::IsReadOnly(const char *path)
     return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path, W_OK) != 0;
 }
 
+void LcUChunkFileReplace::RemoveLeftoversBeside(const char *path)
+{
+    std::string target;
+    bool exists = false;
+    if (!path || !*path || ResolveTarget(path, &target, &exists) != 0)
+        return;
+    std::string dir = FolderOf(target);
+    RemoveLeftovers(dir.empty() ? std::string(".") : dir);
+}
+
 std::string LcUChunkFileReplace::TempPrefix(const std::string &base)
 {
     if (1 + base.size() + std::strlen(kTempInfix) + kRandomLength <= NAME_MAX)
@@ -203,7 +224,7 @@ int LcUChunkFileReplace::Open(const char *path)
         return 0;
     }
     m_folder = dir.empty() ? std::string(".") : dir;
-    RemoveLeftovers(m_folder, base);
+    RemoveLeftovers(m_folder);
     // mkostemp creates the file exclusively, so it never opens or replaces
     // an existing file or follows a planted link.
     std::string pattern = dir + TempPrefix(base) + std::string(kRandomLength, 'X');

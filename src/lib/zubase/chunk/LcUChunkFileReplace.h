@@ -20,8 +20,9 @@
 // (flock) while its writer lives. When that would pass the longest name a
 // folder entry may have, the target's name is cut and a hash of the whole
 // name added: ".<start of name>~<hash>.partial-XXXXXX". A writer that was
-// killed leaves the temporary behind unlocked; the next Open for the same
-// target removes such leftovers: only regular files of the current user
+// killed leaves the temporary behind unlocked; the next Open in the same
+// folder, and RemoveLeftoversBeside (which the kernel calls when it opens a
+// document), remove such leftovers: only regular files of the current user
 // that match the pattern exactly, never through a symbolic link, and never
 // one that a live writer still locks.
 #pragma once
@@ -74,6 +75,9 @@ public:
     // target named base: ".<base>.partial-", or the shortened form when that
     // would make the name too long.
     static std::string TempPrefix(const std::string &base);
+    // Removes the temporaries that killed writers left in the folder of the
+    // file path names (of the file its symbolic links finally name).
+    static void RemoveLeftoversBeside(const char *path);
 
     // The fixed part of a temporary's name after ".<target name>"; six
     // letters or digits follow it.

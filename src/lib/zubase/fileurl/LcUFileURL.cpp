@@ -10,7 +10,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <random>
 
 #include "action/LcUActionQueue.h"
 #include "chunk/LcUProgress.h"
@@ -111,24 +110,6 @@ std::string Normalise(const unsigned short *name)
     if (s.empty() || s[0] != '/')
         s = "/" + s;
     return s;
-}
-
-// Makes a new empty file beside target for a download, exclusively.
-int CreatePartFile(const std::string &target, std::string *path)
-{
-    std::random_device seed;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name =
-            target + "." + std::to_string(getpid()) + "x" + std::to_string(seed() & 0xFFFFFF) + ".part";
-        int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            *path = name;
-            return fd;
-        }
-        if (errno != EEXIST)
-            return -1;
-    }
-    return -1;
 }
 
 } // namespace
@@ -409,7 +390,7 @@ LcUResolvedURL *LcUFileURL::ResolveURL(const unsigned short *name, int useCache,
         if (useCache) {
             if (!LcUFileURLCacheFile::CachePath(url, &target))
                 return nullptr;
-            fd = CreatePartFile(target, &part);
+            fd = LcUFileURLCacheFile::CreatePartFile(target, &part);
         } else
             fd = LcUFileURLCacheFile::CreateTemp(url, 0, &part);
         if (fd < 0)

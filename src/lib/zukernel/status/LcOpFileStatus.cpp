@@ -1,8 +1,11 @@
 #include "status/LcOpFileStatus.h"
 
+#include "chunk/LcUChunkFileReplace.h"
 #include "fileurl/LcUFileURL.h"
+#include "fileurl/LcUResolvedURL.h"
 #include "kernel/LcOpKernelPlugins.h"
 #include "paging/LcUPage.h"
+#include "platform/LcUSysFilePosix.h"
 #include "progress/LcOpProgress.h"
 #include "string/LcUWideStringBuffer.h"
 
@@ -38,8 +41,18 @@ void LcOpFileStatus::ClearLoadStatus()
 int LcOpFileStatus::CheckFileCanOpen(const unsigned short *name, LcOpProgress *progress)
 {
     int can = LcUFileURL::CheckURLCanOpen(name, progress);
-    if (!can)
+    if (!can) {
         ReportFileError(eCANNOT_OPEN, kKeyCannotOpen, name, progress);
+        return can;
+    }
+    // What saves that were killed left beside a local document goes when
+    // the document is opened, not only when the same name is saved again.
+    if (LcUFileURL::CrackURL(name) == LcUFileURL::eLOCAL) {
+        if (LcUResolvedURL *local = LcUFileURL::ResolveURL(name, 0)) {
+            LcUChunkFileReplace::RemoveLeftoversBeside(LcUSysFilePosix::ToNative(local->GetPath()).c_str());
+            LcUFileURL::CloseResolvedURL(local, 0);
+        }
+    }
     return can;
 }
 

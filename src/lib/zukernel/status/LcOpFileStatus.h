@@ -80,6 +80,8 @@ public:
 
     // Nonzero when the local file or URL can be opened for reading;
     // otherwise the failure is reported (code 64, key 3) and 0 answered.
+    // Before a local document is opened, the temporaries of killed saves in
+    // its folder are removed (LcUChunkFileReplace::RemoveLeftoversBeside).
     int CheckFileCanOpen(const unsigned short *name, LcOpProgress *progress);
     // 1 when status holds no failure; else 0 after reporting the failure
     // (at most once for out of memory). The warning bits are gathered either

@@ -1,7 +1,8 @@
 // Writing a document over an existing one: a failed or cancelled write
 // leaves the old document and no temporary file behind; the rename is made
 // durable by syncing the folder; temporaries of killed writers are removed
-// on the next write of the same target, and nothing else is; only a
+// on the next write in their folder (or when a document there is opened),
+// and nothing else is; only a
 // writable regular file is replaced, links are written through, and names
 // of any allowed length can be written.
 #include <gtest/gtest.h>
@@ -207,7 +208,7 @@ TEST(ChunkFileReplace, CommitSyncsTheFileThenTheFolderAfterTheRename)
     EXPECT_EQ(dir->m_watched, temp);
 }
 
-TEST(ChunkFileReplace, LeftoversOfKilledWritersGoOnTheNextWriteOfTheirTarget)
+TEST(ChunkFileReplace, LeftoversOfKilledWritersGoOnTheNextWriteInTheirFolder)
 {
     ScratchFolder folder;
     ASSERT_FALSE(folder.Path().empty());
@@ -265,8 +266,14 @@ TEST(ChunkFileReplace, LeftoversOfKilledWritersGoOnTheNextWriteOfTheirTarget)
         {prefix + "abc1234", Planted::eFILE, false},
         {prefix + "ab_123", Planted::eFILE, false},
         {std::string("doc.tk") + LcUChunkFileReplace::kTempInfix + "abc123", Planted::eFILE, false},
-        {std::string(".doc.tkx") + LcUChunkFileReplace::kTempInfix + "abc123", Planted::eFILE, false},
-        {std::string(".other.tk") + LcUChunkFileReplace::kTempInfix + "abc123", Planted::eFILE, false},
+        // Another document's in the same folder, a shortened name's, and
+        // names of no temporary.
+        {std::string(".doc.tkx") + LcUChunkFileReplace::kTempInfix + "abc123", Planted::eFILE, true},
+        {std::string(".other.tk") + LcUChunkFileReplace::kTempInfix + "abc123", Planted::eFILE, true},
+        {LcUChunkFileReplace::TempPrefix(std::string(300, 'n')) + "abc123", Planted::eFILE, true},
+        {std::string(".") + LcUChunkFileReplace::kTempInfix + "abc123", Planted::eFILE, false},
+        {std::string(".other.tk") + LcUChunkFileReplace::kTempInfix + "abc123.tk", Planted::eFILE, false},
+        {std::string(".other.tk.partial_abc123"), Planted::eFILE, false},
     };
     for (const Planted &p : planted) {
         std::string at = folder / p.m_name;

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -27,6 +28,7 @@
 #include "../document/TkdTestBoxes.h"
 #include "../document/TkdTestFiles.h"
 #include "attribute/LcOaExMaterial.h"
+#include "chunk/LcUChunkFileReplace.h"
 #include "attribute/LcOaExPublishAttribute.h"
 #include "attribute/LcOaExTextAttribute.h"
 #include "document/LcOpTkdFormat.h"
@@ -648,3 +650,42 @@ TEST_F(KernelSave, CanSaveAllAnswersWhetherTheFileKeepsEveryChange)
 }
 
 } // namespace
+
+// A save that was killed leaves its temporary beside the document; the next
+// open or save of any document in that folder removes it, but never the
+// temporary of a save still at work.
+TEST_F(KernelSave, TemporariesOfKilledSavesGoWhenADocumentInTheirFolderOpensOrSaves)
+{
+    enum What
+    {
+        eOPEN,
+        eSAVE
+    };
+    for (What what : {eOPEN, eSAVE}) {
+        SCOPED_TRACE(what == eOPEN ? "open" : "save");
+        const std::string single = Publish("single.tkd", 2, 1);
+        // Left by killed saves of other documents: nobody holds them.
+        const std::vector<std::string> killed = {
+            Path(std::string(".plant.tkd") + LcUChunkFileReplace::kTempInfix + "Ab12Cd"),
+            Path(std::string(".review.tkf") + LcUChunkFileReplace::kTempInfix + "x9y8z7")};
+        for (const std::string &path : killed)
+            std::ofstream(path) << "half a document";
+        // A save of another document at work.
+        LcUChunkFileReplace live;
+        ASSERT_EQ(live.Open(Path("busy.tkd").c_str()), 1);
+
+        LcOpKernel kernel;
+        if (what == eOPEN)
+            ASSERT_EQ(kernel.LoadFile(W(Wide(single)), nullptr), 0);
+        else {
+            LoadOneModel(&kernel);
+            for (const std::string &path : killed)
+                std::ofstream(path) << "half a document";
+            ASSERT_EQ(kernel.SaveFile(W(Wide(Path("saved.tkd"))), nullptr), 1);
+        }
+        for (const std::string &path : killed)
+            EXPECT_EQ(access(path.c_str(), F_OK), -1) << path;
+        EXPECT_EQ(access(live.GetTempPath().c_str(), F_OK), 0);
+        live.Abandon();
+    }
+}

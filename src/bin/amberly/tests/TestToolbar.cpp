@@ -1,0 +1,63 @@
+// The toolbar's pictures: every button shows a picture of its own, read
+// from the program's folder.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QImage>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <set>
+
+#include "AmberlyTestKit.h"
+#include "LcAmMainFrame.h"
+
+namespace
+{
+
+// The picture an action shows at the toolbar's size, as bytes.
+QByteArray Picture(const QAction *action)
+{
+    const QImage image =
+        action->icon().pixmap(QSize(24, 24)).toImage().convertToFormat(QImage::Format_ARGB32);
+    return QByteArray(reinterpret_cast<const char *>(image.constBits()), int(image.sizeInBytes()));
+}
+
+// How many pixels of an action's picture are not transparent.
+int Covered(const QAction *action)
+{
+    const QImage image =
+        action->icon().pixmap(QSize(24, 24)).toImage().convertToFormat(QImage::Format_ARGB32);
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += qAlpha(image.pixel(x, y)) > 0;
+    return n;
+}
+
+} // namespace
+
+TEST(Toolbar, EveryButtonShowsAPictureOfItsOwn)
+{
+    ASSERT_TRUE(amberlytest::StartDisplay());
+    LcAmMainFrame frame(nullptr);
+    ASSERT_TRUE(frame.Create());
+    std::set<QByteArray> pictures;
+    int buttons = 0;
+    for (QAction *action : frame.GetToolBar()->actions()) {
+        if (action->isSeparator())
+            continue;
+        // The saved-viewpoints button is a widget of its own with the
+        // command as its action.
+        const QToolButton *widget =
+            qobject_cast<const QToolButton *>(frame.GetToolBar()->widgetForAction(action));
+        const QAction *command = widget && widget->defaultAction() ? widget->defaultAction() : action;
+        SCOPED_TRACE(command->data().toInt());
+        ++buttons;
+        ASSERT_FALSE(command->icon().isNull());
+        EXPECT_GT(Covered(command), 40) << "a picture, not an empty square";
+        EXPECT_LT(Covered(command), 24 * 24) << "a figure, not a filled square";
+        EXPECT_TRUE(pictures.insert(Picture(command)).second) << "the same picture as another button";
+    }
+    EXPECT_EQ(buttons, 23);
+}
