@@ -340,6 +340,7 @@ bool tkScriptParser::Execute(int args, int results)
     int status;
     {
         tkScriptActivity::Scope active;
+        LcAuLua::MemoryLimitScope counts(m_lua.get(), true);
         status = lua_pcall(L, args, results, base);
     }
     --m_running;
@@ -587,7 +588,11 @@ bool tkScriptParser::CallFunction(int args, int results, std::string *error)
     if (m_running == 0)
         m_lua->ResetInstructionCount();
     ++m_running;
-    const int status = lua_pcall(L, args, results, 0);
+    int status;
+    {
+        LcAuLua::MemoryLimitScope counts(m_lua.get(), true);
+        status = lua_pcall(L, args, results, 0);
+    }
     --m_running;
     if (status == LUA_OK)
         return true;
