@@ -288,8 +288,11 @@ HRESULT LcAuMemberTable::Invoke(IDispatch *self, DISPID id, std::uint16_t flags,
         if (given && src.vt == VT_ERROR && src.scode == DISP_E_PARAMNOTFOUND)
             given = false;
         if (!given) {
-            if (!(p.flags & kLcAuOptional))
+            if (!(p.flags & kLcAuOptional)) {
+                if (i < n && argErr)
+                    *argErr = position;
                 return i < n ? DISP_E_PARAMNOTOPTIONAL : DISP_E_BADPARAMCOUNT;
+            }
             dst.vt = VT_ERROR;
             dst.scode = DISP_E_PARAMNOTFOUND;
             continue;

@@ -14,17 +14,12 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "dispatch/LcAuEnumVariant.h"
 #include "dispatch/LcAuMemberTable.h"
 #include "errorinfo/LcAuErrorInfo.h"
 #include "variant/LcAuBstr.h"
 #include "variant/LcAuSafeArray.h"
 #include "variant/LcAuVariant.h"
-
-void LcAuLuaUnlimited(lua_State *L, bool on)
-{
-    LcAuLua *self = *static_cast<LcAuLua **>(lua_getextraspace(L));
-    self->m_unlimited += on ? 1 : -1;
-}
 
 bool LcAuLuaRefused(lua_State *L, const char *name, std::size_t length)
 {
@@ -36,6 +31,11 @@ namespace
 {
 constexpr const char *kObjectMeta = "LcAuObject";
 constexpr const char *kErrorMeta = "LcAuError";
+constexpr const char *kIndexedMeta = "LcAuIndexed";
+constexpr const char *kEnumMeta = "LcAuEnum";
+// Most bytes of a script's name that an error message repeats: a script
+// may index an object with a string of any length.
+constexpr std::size_t kMaxNameShown = 64;
 // Instructions between two looks at the limit.
 constexpr int kHookStep = 1000;
 // Deepest nesting of tables turned into arrays (and arrays into tables).
@@ -94,6 +94,7 @@ int ErrorText(lua_State *L)
 }
 
 bool ArrayToTable(lua_State *L, SAFEARRAY *a, int depth);
+void PushEnumerator(lua_State *L, IEnumVARIANT *items);
 
 bool PushValue(lua_State *L, const VARIANT &v, int depth)
 {
@@ -177,8 +178,14 @@ bool PushValue(lua_State *L, const VARIANT &v, int depth)
             lua_pushnil(L);
             return true;
         }
-        if (FAILED(v.punkVal->QueryInterface(IID_IDispatch, &p)))
-            return false;
+        if (FAILED(v.punkVal->QueryInterface(IID_IDispatch, &p))) {
+            // An enumerator becomes the function that walks it.
+            if (FAILED(v.punkVal->QueryInterface(IID_IEnumVARIANT, &p)))
+                return false;
+            PushEnumerator(L, static_cast<IEnumVARIANT *>(p));
+            static_cast<IEnumVARIANT *>(p)->Release();
+            return true;
+        }
         LcAuLua::PushObject(L, static_cast<IDispatch *>(p));
         static_cast<IDispatch *>(p)->Release();
         return true;
@@ -293,22 +300,101 @@ struct CallOutcome
     std::string description;
     std::string source;
     HRESULT code = 0;
-    bool converted = true;
+    const char *member = "?";
 };
 
+// The name the member table gives identifier `id`, for messages.
+const char *MemberName(const LcAuMemberTable *table, DISPID id)
+{
+    for (unsigned i = 0; table && i < table->GetCount(); ++i)
+        if (table->GetMember(i).id == id)
+            return table->GetMember(i).name;
+    return id == DISPID_VALUE ? "default member" : "?";
+}
+
+// How many indexes a property takes before its value: those of its put
+// when that takes more than the value, else the arguments its get cannot
+// do without. 0 for a plain property or a method.
+int IndexCount(const LcAuMemberTable *table, DISPID id)
+{
+    const LcAuMember *put = table ? table->Find(id, DISPATCH_PROPERTYPUT) : nullptr;
+    if (put && put->paramCount > 1)
+        return static_cast<int>(put->paramCount) - 1;
+    const LcAuMember *get = table ? table->Find(id, DISPATCH_PROPERTYGET) : nullptr;
+    int required = 0;
+    for (unsigned i = 0; get && i < get->paramCount; ++i)
+        if (!(get->params[i].flags & (kLcAuOptional | kLcAuOut)))
+            ++required;
+    return required;
+}
+
+// "argument 2 of 'Scale'", "index 1 of 'PluginOption'" or "the value
+// given to 'Name'": argument `argument` (from 0) of `given`.
+std::string ArgumentText(const char *name, std::uint16_t flags, int argument, int given)
+{
+    const std::string quoted = std::string("'") + name + "'";
+    if (!(flags & DISPATCH_PROPERTYPUT))
+        return "argument " + std::to_string(argument + 1) + " of " + quoted;
+    if (argument == given - 1)
+        return "the value given to " + quoted;
+    return "index " + std::to_string(argument + 1) + " of " + quoted;
+}
+
+// The description of a failure that Invoke answered without an error
+// report of the member's own. `argument` is the argument (from 0) of the
+// `passed` that Invoke named, or -1; `given` how many the script gave.
+std::string FailureText(HRESULT hr, const char *name, std::uint16_t flags, int argument, int passed,
+                        int given, const LcAuMember *member)
+{
+    const std::string quoted = std::string("'") + name + "'";
+    const bool put = (flags & DISPATCH_PROPERTYPUT) != 0;
+    const std::string which = argument >= 0 ? ArgumentText(name, flags, argument, passed) : std::string();
+    switch (hr) {
+    case DISP_E_TYPEMISMATCH:
+        return which.empty() ? "an argument of " + quoted + " has the wrong type"
+                             : which + " has the wrong type";
+    case DISP_E_PARAMNOTOPTIONAL:
+        return which.empty() ? quoted + " misses an argument it needs" : which + " may not be left out";
+    case DISP_E_OVERFLOW:
+        return which.empty() ? "an argument of " + quoted + " is out of range" : which + " is out of range";
+    case DISP_E_BADPARAMCOUNT: {
+        if (!member)
+            return quoted + " takes another number of arguments";
+        unsigned least = 0;
+        for (unsigned i = 0; i < member->paramCount; ++i)
+            if (!(member->params[i].flags & (kLcAuOptional | kLcAuOut)))
+                least = i + 1;
+        std::string takes = least == member->paramCount
+                                ? std::to_string(least)
+                                : std::to_string(least) + " to " + std::to_string(member->paramCount);
+        return quoted + " takes " + takes + (member->paramCount == 1 ? " argument, " : " arguments, ") +
+               std::to_string(given) + " given";
+    }
+    case DISP_E_MEMBERNOTFOUND:
+        return quoted + (put                         ? " cannot be set"
+                         : (flags & DISPATCH_METHOD) ? " cannot be called"
+                                                     : " cannot be read");
+    default:
+        return "the call of " + quoted + " failed";
+    }
+}
+
 // Calls member `id` of `object` with the Lua values at first..last; fills
-// `outcome` with the result and the out arguments. Raises nothing.
+// `outcome` with the result and the out arguments. Raises nothing and
+// allocates nothing in Lua: whatever the member sets off (an event whose
+// handler runs script code) runs under the script's limits.
 void CallMember(lua_State *L, IDispatch *object, DISPID id, std::uint16_t flags, int first, int last,
                 CallOutcome *outcome)
 {
     const LcAuMemberTable *table = object->GetTypeInfo();
     const LcAuMember *member = table ? table->Find(id, flags) : nullptr;
+    outcome->member = member ? member->name : MemberName(table, id);
     int n = last - first + 1;
     if (n < 0)
         n = 0;
     if (n > kMaxArgs) {
         outcome->hr = DISP_E_BADPARAMCOUNT;
-        outcome->description = "too many arguments";
+        outcome->description = std::string("too many arguments for '") + outcome->member + "'";
         return;
     }
     VARIANT given[kMaxArgs];      // the values, first argument first
@@ -329,7 +415,7 @@ void CallMember(lua_State *L, IDispatch *object, DISPID id, std::uint16_t flags,
             given[i].scode = DISP_E_PARAMNOTFOUND;
         } else if (i < n && !ToValue(L, first + i, &given[i], 0)) {
             ok = false;
-            outcome->description = "argument " + std::to_string(i + 1) + " has no automation form";
+            outcome->description = ArgumentText(outcome->member, flags, i, count) + " has no automation form";
             outcome->hr = DISP_E_TYPEMISMATCH;
         }
         VARIANT &p = passed[count - 1 - i];
@@ -349,10 +435,13 @@ void CallMember(lua_State *L, IDispatch *object, DISPID id, std::uint16_t flags,
         VariantInit(&result);
         EXCEPINFO info;
         std::memset(&info, 0, sizeof info);
-        unsigned argErr = 0;
+        constexpr unsigned kNoArgument = ~0u;
+        unsigned argErr = kNoArgument;
         HRESULT hr = object->Invoke(id, flags, &dp, &result, &info, &argErr);
         if (hr == DISP_E_EXCEPTION) {
             outcome->description = LcAuNarrowBstr(info.bstrDescription);
+            if (outcome->description.empty())
+                outcome->description = std::string("the call of '") + outcome->member + "' failed";
             outcome->source = LcAuNarrowBstr(info.bstrSource);
             outcome->code = info.scode;
             outcome->hr = hr;
@@ -361,7 +450,10 @@ void CallMember(lua_State *L, IDispatch *object, DISPID id, std::uint16_t flags,
         } else if (FAILED(hr)) {
             outcome->hr = hr;
             outcome->code = hr;
-            outcome->description = "automation call failed";
+            // Invoke names an argument by its place in what it was passed,
+            // last argument first.
+            const int argument = argErr < unsigned(count) ? count - 1 - int(argErr) : -1;
+            outcome->description = FailureText(hr, outcome->member, flags, argument, count, n, member);
         } else {
             if (member && member->result != VT_EMPTY)
                 outcome->values[outcome->count++] = result;
@@ -378,31 +470,61 @@ void CallMember(lua_State *L, IDispatch *object, DISPID id, std::uint16_t flags,
         VariantClear(&v);
 }
 
+// Run protected: pushes the values of the outcome (argument 1), or its
+// error value.
+int PushOutcomeValues(lua_State *L)
+{
+    const CallOutcome *outcome = static_cast<const CallOutcome *>(lua_touserdata(L, 1));
+    if (FAILED(outcome->hr)) {
+        PushAutomationError(L, outcome->description, outcome->code ? outcome->code : outcome->hr,
+                            outcome->source);
+        return 1;
+    }
+    luaL_checkstack(L, outcome->count + 1, nullptr);
+    for (int i = 0; i < outcome->count; ++i)
+        if (!PushValue(L, outcome->values[i], 0))
+            return luaL_error(L, "a result of '%s' has no Lua form", outcome->member);
+    return outcome->count;
+}
+
+// Pushes the outcome's values, or its error value, and frees the outcome.
+// Answers how many values it pushed, or -1 with the error value on top for
+// the caller to raise. Raises nothing itself.
+int PushOutcome(lua_State *L, CallOutcome *outcome)
+{
+    const int top = lua_gettop(L);
+    int status;
+    {
+        // Off while the binding copies the results, so that the copies
+        // cannot fail half-way; the scope lives in a function Lua cannot
+        // leave by an error, so the limit always comes back.
+        LcAuLua::MemoryLimitScope off(*static_cast<LcAuLua **>(lua_getextraspace(L)), false);
+        lua_pushcfunction(L, PushOutcomeValues);
+        lua_pushlightuserdata(L, outcome);
+        status = lua_pcall(L, 1, LUA_MULTRET, 0);
+    }
+    const bool failed = status != LUA_OK || FAILED(outcome->hr);
+    for (int i = 0; i < outcome->count; ++i)
+        VariantClear(&outcome->values[i]);
+    delete outcome;
+    return failed ? -1 : lua_gettop(L) - top;
+}
+
 // Pushes the outcome's values (freeing them) or raises its error.
 int Finish(lua_State *L, CallOutcome *outcome)
 {
-    if (FAILED(outcome->hr)) {
-        for (int i = 0; i < outcome->count; ++i)
-            VariantClear(&outcome->values[i]);
-        PushAutomationError(L, outcome->description, outcome->code ? outcome->code : outcome->hr,
-                            outcome->source);
-        delete outcome;
+    const int pushed = PushOutcome(L, outcome);
+    if (pushed < 0)
         return lua_error(L);
-    }
-    int pushed = 0;
-    bool ok = lua_checkstack(L, outcome->count + 1);
-    for (int i = 0; i < outcome->count; ++i) {
-        if (ok && PushValue(L, outcome->values[i], 0))
-            ++pushed;
-        else
-            ok = false;
-        VariantClear(&outcome->values[i]);
-    }
-    delete outcome;
-    LcAuLuaUnlimited(L, false);
-    if (!ok)
-        return luaL_error(L, "a result has no Lua form");
     return pushed;
+}
+
+// Calls a member and pushes its values or raises its error.
+int Call(lua_State *L, IDispatch *object, DISPID id, std::uint16_t flags, int first, int last)
+{
+    CallOutcome *outcome = new CallOutcome;
+    CallMember(L, object, id, flags, first, last, outcome);
+    return Finish(L, outcome);
 }
 
 // The bound method closure: upvalue 1 the object, upvalue 2 the id, 3 flags.
@@ -417,10 +539,7 @@ int CallBound(lua_State *L)
         first = 2;
     if (!object)
         return luaL_error(L, "object released");
-    LcAuLuaUnlimited(L, true);
-    CallOutcome *outcome = new CallOutcome;
-    CallMember(L, object, id, flags, first, lua_gettop(L), outcome);
-    return Finish(L, outcome);
+    return Call(L, object, id, flags, first, lua_gettop(L));
 }
 
 DISPID LookUp(lua_State *L, IDispatch *object, int keyIndex)
@@ -433,6 +552,26 @@ DISPID LookUp(lua_State *L, IDispatch *object, int keyIndex)
     return table ? table->IdOfName(name, n) : DISPID_UNKNOWN;
 }
 
+// Raises "no member 'X'", repeating at most kMaxNameShown bytes of a long
+// name (a script may index with a string of any length).
+int RaiseNoMember(lua_State *L, int keyIndex)
+{
+    const int type = lua_type(L, keyIndex);
+    if (type != LUA_TSTRING && type != LUA_TNUMBER)
+        return luaL_error(L, "no member named by a %s", luaL_typename(L, keyIndex));
+    std::size_t n = 0;
+    const char *name = lua_tolstring(L, keyIndex, &n);
+    if (n <= kMaxNameShown)
+        return luaL_error(L, "no member '%s'", name);
+    // Cut at the start of a UTF-8 sequence.
+    std::size_t shown = kMaxNameShown;
+    while (shown > 0 && (static_cast<unsigned char>(name[shown]) & 0xC0) == 0x80)
+        --shown;
+    lua_pushlstring(L, name, shown);
+    return luaL_error(L, "no member '%s...' (a name of %I bytes)", lua_tostring(L, -1),
+                      static_cast<lua_Integer>(n));
+}
+
 // Raises the refusal of a member the host keeps from scripts.
 int CheckRefused(lua_State *L, int keyIndex)
 {
@@ -443,27 +582,135 @@ int CheckRefused(lua_State *L, int keyIndex)
     return 0;
 }
 
+// An indexed property as a value: obj.Prop[i] reads it, obj.Prop[i] = v
+// writes it, obj.Prop[i][j] for two indexes, and obj:Prop(i) still reads
+// it. User value 1 is the object, 2 onwards the indexes given so far.
+struct Indexed
+{
+    DISPID id;
+    int bound;
+    int indexes;
+};
+
+// Pushes a new property value of the object at `objectIndex`, no index
+// given yet.
+void PushIndexed(lua_State *L, int objectIndex, DISPID id, int indexes)
+{
+    objectIndex = lua_absindex(L, objectIndex);
+    Indexed *p = static_cast<Indexed *>(lua_newuserdatauv(L, sizeof(Indexed), 1 + indexes));
+    p->id = id;
+    p->bound = 0;
+    p->indexes = indexes;
+    luaL_setmetatable(L, kIndexedMeta);
+    lua_pushvalue(L, objectIndex);
+    lua_setiuservalue(L, -2, 1);
+}
+
+// Pushes the property value at 1 with the value at `keyIndex` as one more
+// index.
+void PushExtended(lua_State *L, int keyIndex)
+{
+    const Indexed *from = static_cast<const Indexed *>(lua_touserdata(L, 1));
+    Indexed *p = static_cast<Indexed *>(lua_newuserdatauv(L, sizeof(Indexed), 1 + from->indexes));
+    *p = *from;
+    p->bound = from->bound + 1;
+    luaL_setmetatable(L, kIndexedMeta);
+    for (int i = 1; i <= from->bound + 1; ++i) {
+        lua_getiuservalue(L, 1, i);
+        lua_setiuservalue(L, -2, i);
+    }
+    lua_pushvalue(L, keyIndex);
+    lua_setiuservalue(L, -2, 1 + p->bound);
+}
+
+// Calls the property of the value at 1 with its indexes, then the values
+// at first..last.
+int CallIndexed(lua_State *L, std::uint16_t flags, int first, int last)
+{
+    const Indexed *p = static_cast<const Indexed *>(luaL_checkudata(L, 1, kIndexedMeta));
+    const int given = last >= first ? last - first + 1 : 0;
+    if (!lua_checkstack(L, p->bound + given + 2))
+        return luaL_error(L, "too many arguments");
+    lua_getiuservalue(L, 1, 1);
+    IDispatch *object = ToObject(L, -1);
+    if (!object)
+        return luaL_error(L, "object released");
+    const int base = lua_gettop(L) + 1;
+    for (int i = 1; i <= p->bound; ++i)
+        lua_getiuservalue(L, 1, 1 + i);
+    for (int i = first; i <= last; ++i)
+        lua_pushvalue(L, i);
+    return Call(L, object, p->id, flags, base, lua_gettop(L));
+}
+
+const char *IndexedName(lua_State *L, const Indexed *p)
+{
+    lua_getiuservalue(L, 1, 1);
+    IDispatch *object = ToObject(L, -1);
+    lua_pop(L, 1);
+    return MemberName(object ? object->GetTypeInfo() : nullptr, p->id);
+}
+
+int IndexedIndex(lua_State *L)
+{
+    const Indexed *p = static_cast<const Indexed *>(luaL_checkudata(L, 1, kIndexedMeta));
+    if (p->bound + 1 < p->indexes) {
+        PushExtended(L, 2);
+        return 1;
+    }
+    return CallIndexed(L, DISPATCH_PROPERTYGET, 2, 2);
+}
+
+int IndexedNewIndex(lua_State *L)
+{
+    const Indexed *p = static_cast<const Indexed *>(luaL_checkudata(L, 1, kIndexedMeta));
+    if (p->bound + 1 != p->indexes)
+        return luaL_error(L, "'%s' takes %d %s before its value", IndexedName(L, p), p->indexes,
+                          p->indexes == 1 ? "index" : "indexes");
+    CallIndexed(L, DISPATCH_PROPERTYPUT, 2, 3);
+    return 0;
+}
+
+// prop(…) and obj:Prop(…) read the property with the indexes given.
+int IndexedCall(lua_State *L)
+{
+    const Indexed *p = static_cast<const Indexed *>(luaL_checkudata(L, 1, kIndexedMeta));
+    int first = 2;
+    lua_getiuservalue(L, 1, 1);
+    if (p->bound == 0 && lua_gettop(L) > 2 && lua_rawequal(L, 2, -1))
+        first = 3;
+    IDispatch *object = ToObject(L, -1);
+    lua_pop(L, 1);
+    const LcAuMemberTable *table = object ? object->GetTypeInfo() : nullptr;
+    const std::uint16_t flags =
+        table && table->Find(p->id, DISPATCH_PROPERTYGET) ? DISPATCH_PROPERTYGET : DISPATCH_METHOD;
+    return CallIndexed(L, flags, first, lua_gettop(L));
+}
+
+int IndexedToString(lua_State *L)
+{
+    const Indexed *p = static_cast<const Indexed *>(luaL_checkudata(L, 1, kIndexedMeta));
+    lua_pushfstring(L, "indexed property '%s'", IndexedName(L, p));
+    return 1;
+}
+
 int ObjectIndex(lua_State *L)
 {
     IDispatch *object = ToObject(L, 1);
     DISPID id = object ? LookUp(L, object, 2) : DISPID_UNKNOWN;
     if (id == DISPID_UNKNOWN)
-        return luaL_error(L, "no member '%s'", lua_tostring(L, 2) ? lua_tostring(L, 2) : "?");
+        return RaiseNoMember(L, 2);
     CheckRefused(L, 2);
     const LcAuMemberTable *table = object->GetTypeInfo();
     const LcAuMember *get = table->Find(id, DISPATCH_PROPERTYGET);
-    bool needsArgs = false;
-    if (get)
-        for (unsigned i = 0; i < get->paramCount; ++i)
-            if (!(get->params[i].flags & (kLcAuOptional | kLcAuOut)))
-                needsArgs = true;
-    if (get && !needsArgs) {
-        LcAuLuaUnlimited(L, true);
-        CallOutcome *outcome = new CallOutcome;
-        CallMember(L, object, id, DISPATCH_PROPERTYGET, 1, 0, outcome);
-        return Finish(L, outcome);
+    const int indexes = IndexCount(table, id);
+    if (get && indexes == 0)
+        return Call(L, object, id, DISPATCH_PROPERTYGET, 1, 0);
+    if (indexes > 0 && indexes < kMaxArgs) {
+        PushIndexed(L, 1, id, indexes);
+        return 1;
     }
-    // A method, or a property that takes arguments: a function to call.
+    // A method: a function to call.
     lua_pushvalue(L, 1);
     lua_pushinteger(L, id);
     lua_pushinteger(L, get ? DISPATCH_PROPERTYGET : DISPATCH_METHOD);
@@ -476,12 +723,21 @@ int ObjectNewIndex(lua_State *L)
     IDispatch *object = ToObject(L, 1);
     DISPID id = object ? LookUp(L, object, 2) : DISPID_UNKNOWN;
     if (id == DISPID_UNKNOWN)
-        return luaL_error(L, "no member '%s'", lua_tostring(L, 2) ? lua_tostring(L, 2) : "?");
+        return RaiseNoMember(L, 2);
     CheckRefused(L, 2);
-    LcAuLuaUnlimited(L, true);
-    CallOutcome *outcome = new CallOutcome;
-    CallMember(L, object, id, DISPATCH_PROPERTYPUT, 3, 3, outcome);
-    Finish(L, outcome);
+    const LcAuMemberTable *table = object->GetTypeInfo();
+    const LcAuMember *put = table ? table->Find(id, DISPATCH_PROPERTYPUT) : nullptr;
+    if (put && put->paramCount > 1) {
+        luaL_Buffer form;
+        luaL_buffinit(L, &form);
+        for (unsigned i = 1; i < put->paramCount; ++i)
+            luaL_addstring(&form, "[index]");
+        luaL_pushresult(&form);
+        return luaL_error(L, "'%s' takes %d %s before its value: write obj.%s%s = value", put->name,
+                          int(put->paramCount) - 1, put->paramCount == 2 ? "index" : "indexes", put->name,
+                          lua_tostring(L, -1));
+    }
+    Call(L, object, id, DISPATCH_PROPERTYPUT, 3, 3);
     return 0;
 }
 
@@ -493,10 +749,124 @@ int ObjectCall(lua_State *L)
     const LcAuMemberTable *table = object->GetTypeInfo();
     std::uint16_t flags =
         table && table->Find(DISPID_VALUE, DISPATCH_METHOD) ? DISPATCH_METHOD : DISPATCH_PROPERTYGET;
-    LcAuLuaUnlimited(L, true);
+    return Call(L, object, DISPID_VALUE, flags, 2, lua_gettop(L));
+}
+
+// The identifier of a collection's Count, or DISPID_UNKNOWN for an object
+// that is no collection (a Count get without arguments and an Item get,
+// the default member, with one).
+DISPID CountOf(IDispatch *object)
+{
+    const LcAuMemberTable *table = object ? object->GetTypeInfo() : nullptr;
+    const DISPID count = table ? table->IdOfName("Count", 5) : DISPID_UNKNOWN;
+    const LcAuMember *get = count != DISPID_UNKNOWN ? table->Find(count, DISPATCH_PROPERTYGET) : nullptr;
+    const LcAuMember *item = table ? table->Find(DISPID_VALUE, DISPATCH_PROPERTYGET) : nullptr;
+    if (!get || get->paramCount != 0 || !item || item->paramCount != 1)
+        return DISPID_UNKNOWN;
+    return count;
+}
+
+// #coll: the collection's Count.
+int ObjectLen(lua_State *L)
+{
+    IDispatch *object = ToObject(L, 1);
+    const DISPID count = CountOf(object);
+    if (count == DISPID_UNKNOWN)
+        return luaL_error(L, "%s has no length (it is no collection)", luaL_tolstring(L, 1, nullptr));
+    return Call(L, object, count, DISPATCH_PROPERTYGET, 1, 0);
+}
+
+// The iterator of pairs(coll): the position after argument 2 and its item,
+// nothing past the end. The count is read at each step, so that removing
+// items while walking ends the walk early rather than failing.
+int PairsNext(lua_State *L)
+{
+    IDispatch *object = ToObject(L, 1);
+    const DISPID countId = CountOf(object);
+    if (countId == DISPID_UNKNOWN)
+        return luaL_error(L, "object released");
+    const lua_Integer position = luaL_checkinteger(L, 2) + 1;
+    CallOutcome *count = new CallOutcome;
+    CallMember(L, object, countId, DISPATCH_PROPERTYGET, 1, 0, count);
+    if (FAILED(count->hr))
+        return Finish(L, count);
+    const lua_Integer n = count->count > 0 && count->values[0].vt == VT_I4 ? count->values[0].lVal : 0;
+    VariantClear(&count->values[0]);
+    delete count;
+    if (position > n || position > INT32_MAX)
+        return 0;
+    lua_pushinteger(L, position);
+    const int pushed = Call(L, object, DISPID_VALUE, DISPATCH_PROPERTYGET, lua_gettop(L), lua_gettop(L));
+    return pushed + 1;
+}
+
+// pairs(coll): its positions from 1 and their items.
+int ObjectPairs(lua_State *L)
+{
+    if (CountOf(ToObject(L, 1)) == DISPID_UNKNOWN)
+        return luaL_error(L, "%s has no items (it is no collection)", luaL_tolstring(L, 1, nullptr));
+    lua_pushcfunction(L, PairsNext);
+    lua_pushvalue(L, 1);
+    lua_pushinteger(L, 0);
+    return 3;
+}
+
+// An enumerator (what _NewEnum answers) in Lua: a function that gives the
+// next item on each call and nil at the end, as `for item in coll._NewEnum
+// do … end` wants. Upvalue 1 holds the enumerator.
+struct EnumBox
+{
+    IEnumVARIANT *items;
+};
+
+int EnumNext(lua_State *L)
+{
+    EnumBox *box = static_cast<EnumBox *>(luaL_checkudata(L, lua_upvalueindex(1), kEnumMeta));
+    if (!box->items) {
+        lua_pushnil(L);
+        return 1;
+    }
     CallOutcome *outcome = new CallOutcome;
-    CallMember(L, object, DISPID_VALUE, flags, 2, lua_gettop(L), outcome);
+    outcome->member = "_NewEnum";
+    VariantInit(&outcome->values[0]);
+    std::uint32_t fetched = 0;
+    const HRESULT hr = box->items->Next(1, &outcome->values[0], &fetched);
+    if (FAILED(hr)) {
+        outcome->hr = hr;
+        outcome->description = "the enumerator failed";
+    } else if (fetched == 1) {
+        outcome->count = 1;
+    } else {
+        // The end, for good: let go of the enumerator at once.
+        VariantClear(&outcome->values[0]);
+        delete outcome;
+        box->items->Release();
+        box->items = nullptr;
+        lua_pushnil(L);
+        return 1;
+    }
     return Finish(L, outcome);
+}
+
+int EnumGc(lua_State *L)
+{
+    EnumBox *box = static_cast<EnumBox *>(luaL_checkudata(L, 1, kEnumMeta));
+    if (box->items) {
+        box->items->Release();
+        box->items = nullptr;
+    }
+    return 0;
+}
+
+// Pushes the iterator over `items` (adding a reference).
+void PushEnumerator(lua_State *L, IEnumVARIANT *items)
+{
+    EnumBox *box = static_cast<EnumBox *>(lua_newuserdatauv(L, sizeof(EnumBox), 0));
+    box->items = nullptr;
+    luaL_setmetatable(L, kEnumMeta);
+    items->AddRef();
+    box->items = items;
+    lua_pushcclosure(L, EnumNext, 1);
 }
 
 int ObjectGc(lua_State *L)
@@ -594,7 +964,7 @@ void *LcAuLua::Allocate(void *ud, void *block, std::size_t oldSize, std::size_t 
         self->m_memory_used -= old;
         return nullptr;
     }
-    if (self->m_memory_limit && !self->m_unlimited && newSize > old &&
+    if (self->m_memory_limit && self->m_memory_counts && newSize > old &&
         self->m_memory_used - old + newSize > self->m_memory_limit)
         return nullptr;
     void *p = std::realloc(block, newSize);
@@ -638,9 +1008,26 @@ LcAuLua::LcAuLua()
     luaL_newmetatable(L, kObjectMeta);
     static const luaL_Reg objectMeta[] = {{"__index", ObjectIndex},       {"__newindex", ObjectNewIndex},
                                           {"__call", ObjectCall},         {"__gc", ObjectGc},
-                                          {"__tostring", ObjectToString}, {nullptr, nullptr}};
+                                          {"__tostring", ObjectToString}, {"__len", ObjectLen},
+                                          {"__pairs", ObjectPairs},       {nullptr, nullptr}};
     luaL_setfuncs(L, objectMeta, 0);
     lua_pushliteral(L, "automation object");
+    lua_setfield(L, -2, "__metatable");
+    lua_pop(L, 1);
+    luaL_newmetatable(L, kIndexedMeta);
+    static const luaL_Reg indexedMeta[] = {{"__index", IndexedIndex},
+                                           {"__newindex", IndexedNewIndex},
+                                           {"__call", IndexedCall},
+                                           {"__tostring", IndexedToString},
+                                           {nullptr, nullptr}};
+    luaL_setfuncs(L, indexedMeta, 0);
+    lua_pushliteral(L, "indexed property");
+    lua_setfield(L, -2, "__metatable");
+    lua_pop(L, 1);
+    luaL_newmetatable(L, kEnumMeta);
+    lua_pushcfunction(L, EnumGc);
+    lua_setfield(L, -2, "__gc");
+    lua_pushliteral(L, "enumerator");
     lua_setfield(L, -2, "__metatable");
     lua_pop(L, 1);
     luaL_newmetatable(L, kErrorMeta);
@@ -651,6 +1038,17 @@ LcAuLua::LcAuLua()
     lua_pop(L, 1);
 
     *static_cast<LcAuLua **>(lua_getextraspace(L)) = this;
+}
+
+LcAuLua::MemoryLimitScope::MemoryLimitScope(LcAuLua *lua, bool counts)
+    : m_lua(lua), m_saved(lua->m_memory_counts)
+{
+    lua->m_memory_counts = counts;
+}
+
+LcAuLua::MemoryLimitScope::~MemoryLimitScope()
+{
+    m_lua->m_memory_counts = m_saved;
 }
 
 LcAuLua::~LcAuLua()
@@ -669,7 +1067,10 @@ void LcAuLua::CountHook(lua_State *L, lua_Debug *)
         // From here on every instruction fails, so that a script cannot
         // catch the error with pcall and go on.
         lua_sethook(L, &LcAuLua::CountHook, LUA_MASKCOUNT, 1);
-        luaL_error(L, "instruction limit reached");
+        const lua_Integer limit = self->m_limit > std::uint64_t(LUA_MAXINTEGER)
+                                      ? LUA_MAXINTEGER
+                                      : static_cast<lua_Integer>(self->m_limit);
+        luaL_error(L, "instruction limit reached: the script ran more than %I instructions", limit);
     }
 }
 
@@ -729,8 +1130,10 @@ bool LcAuLua::Run(const char *script, std::size_t length, const char *chunkName)
     }
     lua_State *L = m_state;
     int status = luaL_loadbufferx(L, script, length, chunkName, "t");
-    if (status == LUA_OK)
+    if (status == LUA_OK) {
+        MemoryLimitScope counts(this, true);
         status = lua_pcall(L, 0, 0, 0);
+    }
     if (status == LUA_OK)
         return true;
     // Only an error of the binding carries a code.

@@ -7,10 +7,24 @@
 //     local r, out = obj:Scale(2)   -- method; out arguments follow the result
 //     obj(...)                -- the object's default member (DISPID_VALUE)
 //
+// A property that takes indexes is a value of its own that is indexed in
+// turn, one index at a time:
+//
+//     obj.SelectionHidden[sel] = true      -- put with an index
+//     local h = obj.SelectionHidden[sel]   -- get with an index
+//     obj.PluginOption[name][option] = 2   -- two indexes
+//     local h2 = obj:SelectionHidden(sel)  -- a get may still be called
+//
+// A collection (an object with a Count and a one-argument Item) answers
+// #coll (its Count) and pairs(coll) (its positions from 1 with their
+// items), and the enumerator its _NewEnum hands out is a function giving
+// the next item at each call: `for item in coll._NewEnum do … end`.
+//
 // An argument given as nil is left out (the member sees
 // DISP_E_PARAMNOTFOUND). A member's failure is a Lua error whose value is a
 // table with `description`, `code` and `source` (its tostring is
-// "description (0x80040000)").
+// "description (0x80040000)"); a failure Invoke answers itself names the
+// member and the argument at fault.
 //
 // Scripts are outside input: the state has no io, os, package or debug
 // library, no loadfile/dofile, and loads text only (bytecode is refused,
@@ -35,15 +49,42 @@ public:
     LcAuLua &operator=(const LcAuLua &) = delete;
 
     lua_State *GetState() const { return m_state; }
-    // 0 for none; else a script that runs more VM instructions fails.
+    // 0 for none; else a script that runs more VM instructions fails, and
+    // keeps failing at every later instruction until the count starts
+    // afresh, so pcall cannot catch the limit and go on.
     void SetInstructionLimit(std::uint64_t count);
+    std::uint64_t GetInstructionLimit() const { return m_limit; }
+    // Whether the running script (or the last one) went past the limit.
+    bool IsLimitReached() const { return m_limit && m_used > m_limit; }
     // Starts the count of the limit afresh (Run does; a host that runs
     // functions of its own calls it before each).
     void ResetInstructionCount();
     // 0 for none; else the most bytes the script's own values may take (a
-    // script that asks for more gets a memory error). The binding's own
-    // short-lived copies while it calls a member are not counted.
+    // script that asks for more gets a memory error). The limit counts
+    // while script code runs: within Run, and within a host's call into
+    // script code made under a MemoryLimitScope that turns it on. It does
+    // not count while the host puts values of its own into the state
+    // outside any protected call (an event's arguments, a global), where a
+    // memory error would have nothing to catch it, nor while the binding
+    // copies a member's results; it counts again for any script code that
+    // a member sets off (an event handler).
     void SetMemoryLimit(std::size_t bytes) { m_memory_limit = bytes; }
+    // Whether the memory limit counts, for the life of the scope; scopes
+    // nest, and the outer setting comes back at the end. Lua raises errors
+    // with longjmp, which skips destructors: a scope belongs only in a
+    // function that no Lua error can leave, around a protected call.
+    class MemoryLimitScope
+    {
+    public:
+        MemoryLimitScope(LcAuLua *lua, bool counts);
+        ~MemoryLimitScope();
+        MemoryLimitScope(const MemoryLimitScope &) = delete;
+        MemoryLimitScope &operator=(const MemoryLimitScope &) = delete;
+
+    private:
+        LcAuLua *m_lua;
+        bool m_saved;
+    };
     // Stops the running script at its next VM instruction with the error
     // "script stopped"; may be called from any thread. The stop holds for
     // every later instruction until ClearInterrupt, so a script cannot
@@ -91,10 +132,9 @@ private:
 
     std::size_t m_memory_limit = 0;
     std::size_t m_memory_used = 0;
-    int m_unlimited = 0;
+    bool m_memory_counts = false;
 
     static void CountHook(lua_State *L, struct lua_Debug *ar);
     static void *Allocate(void *self, void *block, std::size_t oldSize, std::size_t newSize);
-    friend void LcAuLuaUnlimited(lua_State *L, bool on);
     friend bool LcAuLuaRefused(lua_State *L, const char *name, std::size_t length);
 };

@@ -6,20 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "dispatch/LcAuEnumVariant.h"
 #include "dispatch/LcAuUnknown.h"
 #include "variant/LcAuVariant.h"
-
-// {00020404-0000-0000-C000-000000000046}: the enumerator of VARIANTs.
-constexpr IID IID_IEnumVARIANT = {0x00020404, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-
-struct IEnumVARIANT : IUnknown
-{
-    // Copies up to `count` items into `items`; S_FALSE when fewer remained.
-    virtual HRESULT Next(std::uint32_t count, VARIANT *items, std::uint32_t *fetched) = 0;
-    virtual HRESULT Skip(std::uint32_t count) = 0;
-    virtual HRESULT Reset() = 0;
-    virtual HRESULT Clone(IEnumVARIANT **out) = 0;
-};
 
 class tkCollEnum : public IEnumVARIANT, protected LcAuRefCounted
 {

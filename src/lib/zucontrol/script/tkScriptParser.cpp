@@ -14,6 +14,7 @@ extern "C" {
 }
 
 #include "lua/LcAuLua.h"
+#include "registry/LcUSysRegistry.h"
 #include "script/LcOcomScriptPatterns.h"
 #include "script/tkScriptActivity.h"
 #include "script/tkScriptGlobals.h"
@@ -127,6 +128,16 @@ bool SameMember(const char *name, std::size_t length, const char *member)
     return true;
 }
 
+// The instruction limit the settings store gives, else the default.
+std::uint64_t ConfiguredInstructionLimit()
+{
+    if (!LcUSysRegistry::IsInitialised())
+        return tkScriptParser::kDefaultInstructionLimit;
+    const int stored = LcUSysRegistry::GetInt32(
+        tkScriptParser::kSettingsSection, tkScriptParser::kInstructionLimitName, -1, LcUSysRegistry::eUser);
+    return stored < 0 ? tkScriptParser::kDefaultInstructionLimit : static_cast<std::uint64_t>(stored);
+}
+
 BSTR NewBstr(const std::string &s)
 {
     BSTR b = nullptr;
@@ -210,6 +221,11 @@ tkScriptParser::~tkScriptParser()
         m_object->Release();
 }
 
+std::uint64_t tkScriptParser::GetInstructionLimit() const
+{
+    return m_lua ? m_lua->GetInstructionLimit() : 0;
+}
+
 lua_State *tkScriptParser::GetLuaState() const
 {
     return m_lua ? m_lua->GetState() : nullptr;
@@ -284,6 +300,7 @@ HRESULT tkScriptParser::CreateEngine(BSTR)
     }
     LcOcomScriptPatterns::Install(L);
     lua->SetMemoryLimit(kMemoryLimit);
+    lua->SetInstructionLimit(ConfiguredInstructionLimit());
     lua->SetMemberFilter(&tkScriptParser::RefuseMember, this);
     lua_newtable(L);
     m_queue = luaL_ref(L, LUA_REGISTRYINDEX);
@@ -340,6 +357,7 @@ bool tkScriptParser::Execute(int args, int results)
     int status;
     {
         tkScriptActivity::Scope active;
+        LcAuLua::MemoryLimitScope counts(m_lua.get(), true);
         status = lua_pcall(L, args, results, base);
     }
     --m_running;
@@ -357,6 +375,11 @@ bool tkScriptParser::Execute(int args, int results)
     if (lua_pcall(L, 1, 1, 0) == LUA_OK && lua_type(L, -1) == LUA_TSTRING)
         message = lua_tostring(L, -1);
     lua_pop(L, 1);
+    // Say where the limit comes from, so that whoever runs the script
+    // knows what to raise.
+    if (m_lua->IsLimitReached())
+        message += std::string(" (the limit is the setting ") + kSettingsSection + "\\" +
+                   kInstructionLimitName + ")";
     ReportError(kRuntimeSource, message, m_error_line, m_error_chunk);
     return false;
 }
@@ -442,9 +465,11 @@ HRESULT tkScriptParser::Run()
         Execute(0);
     }
     lua_pop(L, 1);
+    // A kill while the blocks ran: the host learns it from the answer, as
+    // from LoadScript's.
     if (m_killed.load()) {
         TakeBackKill();
-        return S_OK;
+        return kScriptKilled;
     }
     Connect();
     return S_OK;
@@ -587,7 +612,11 @@ bool tkScriptParser::CallFunction(int args, int results, std::string *error)
     if (m_running == 0)
         m_lua->ResetInstructionCount();
     ++m_running;
-    const int status = lua_pcall(L, args, results, 0);
+    int status;
+    {
+        LcAuLua::MemoryLimitScope counts(m_lua.get(), true);
+        status = lua_pcall(L, args, results, 0);
+    }
     --m_running;
     if (status == LUA_OK)
         return true;

@@ -9,13 +9,15 @@
 // to the host object's state events, which calls the script's global
 // functions m_state_<Event> (m_state_OnCurrentSelectionChanged, ...); Stop
 // disconnects it. ThreadSafeKill may come from any thread: it stops the
-// running script at its next instruction and disconnects the sink; the next
-// LoadScript or Run starts afresh.
+// running script at its next instruction and disconnects the sink; the
+// LoadScript or Run whose script it stopped answers kScriptKilled, and the
+// next one starts afresh.
 //
 // Scripts are outside input. They get only the base, string, table and math
 // libraries (no io, os, package, debug, coroutine, dofile, loadfile,
 // require), load text only (string.dump is gone and bytecode is refused),
-// run under a memory limit, and cannot reach the members that write files
+// run under a memory limit and an instruction limit (a script past it is
+// stopped with an OnScriptError; pcall cannot catch it), and cannot reach the members that write files
 // or load code (SaveFile, SaveFile_As, CreatePlugin, a picture's
 // SaveAsFile) unless the host turned script saving on. Lua patterns are bounded (see LcOcomScriptPatterns.h).
 // While a script runs - from Run until Stop or a kill, and during every
@@ -60,12 +62,24 @@ public:
     // SaveFile_As, CreatePlugin and SaveAsFile. Off by default.
     void SetScriptSaving(bool on) { m_script_saving = on; }
     bool GetScriptSaving() const { return m_script_saving; }
+    // The most VM instructions one call into the script may run (LoadScript,
+    // a block Run starts, an event handler, a function the host calls)
+    // unless the settings store says otherwise: about three seconds of
+    // plain Lua, far beyond what a script over a model needs, so that a
+    // script that never ends is stopped with an error.
+    static constexpr std::uint64_t kDefaultInstructionLimit = 1000000000;
+    // Where the settings store keeps the limit (a 32-bit integer in the
+    // user copy, else the machine copy; 0 for no limit, a negative value
+    // for the default). Read when the engine is made.
+    static constexpr const char *kSettingsSection = "Script";
+    static constexpr const char *kInstructionLimitName = "InstructionLimit";
+
     // Host side, after CreateEngine: the most VM instructions one call into
-    // the script may run (LoadScript, a block Run starts, an event handler;
-    // 0: no limit, the default; ThreadSafeKill ends a script that runs too
-    // long) and the most bytes their values may take
-    // (kMemoryLimit by default). False without an engine.
+    // the script may run (0: no limit) and the most bytes their values may
+    // take (kMemoryLimit by default). False without an engine.
     bool SetLimits(std::uint64_t instructions, std::size_t memoryBytes);
+    // The instruction limit in force; 0 without an engine.
+    std::uint64_t GetInstructionLimit() const;
     // The Lua state, for tests and benchmarks; null before CreateEngine.
     lua_State *GetLuaState() const;
 

@@ -79,7 +79,9 @@ TEST(Invoke, OptionalArgumentLeftOutReachesTheMemberAsParamNotFound)
     EXPECT_EQ(missing.boolVal, VARIANT_FALSE);
     // A required argument left out.
     EXPECT_EQ(c.Call(2, DISPATCH_METHOD, {}, &r), DISP_E_BADPARAMCOUNT);
-    EXPECT_EQ(c.Call(2, DISPATCH_METHOD, {skip}, &r), DISP_E_PARAMNOTOPTIONAL);
+    unsigned argErr = 99;
+    EXPECT_EQ(c.Call(2, DISPATCH_METHOD, {skip}, &r, nullptr, &argErr), DISP_E_PARAMNOTOPTIONAL);
+    EXPECT_EQ(argErr, 0u); // the one argument, left out
     EXPECT_EQ(c.Call(2, DISPATCH_METHOD, {two, four, four}, &r), DISP_E_BADPARAMCOUNT);
 }
 

@@ -59,7 +59,7 @@ TEST(LuaBinding, MemberErrorArrivesAsLuaErrorWithDescriptionAndCode)
     EXPECT_EQ(s.lua.GetError(), "uncaught (0x80040000)");
 }
 
-TEST(LuaBinding, BadCallsAreLuaErrors)
+TEST(LuaBinding, BadCallsNameTheMemberAndTheArgumentAtFault)
 {
     Script s;
     struct Case
@@ -69,17 +69,70 @@ TEST(LuaBinding, BadCallsAreLuaErrors)
     } cases[] = {
         {"calc.Nope = 1", "no member 'Nope'"},
         {"return calc.Nope", "no member 'Nope'"},
-        {"calc:Scale('x')", "0x80020005"},     // type mismatch
-        {"calc:Scale()", "0x8002000E"},        // bad parameter count
-        {"calc:Scale(1, 2, 3)", "0x8002000E"}, // too many
-        {"calc.Value = {}", "0x80020005"},     // a table is no number
-        {"calc.Name = '\\xC3'", "no automation form"},
-        {"calc.LastTimesMissing = true", "0x80020003"},
+        {"return calc[2]", "no member '2'"},
+        {"return calc[{}]", "no member named by a table"},
+        {"calc:Scale('x')", "argument 1 of 'Scale' has the wrong type (0x80020005)"},
+        {"calc:Scale(2, 'x')", "argument 2 of 'Scale' has the wrong type (0x80020005)"},
+        {"calc:Split(nil)", "argument 1 of 'Split' may not be left out (0x8002000F)"},
+        {"calc:Scale()", "'Scale' takes 1 to 2 arguments, 0 given (0x8002000E)"},
+        {"calc:Scale(1, 2, 3)", "'Scale' takes 1 to 2 arguments, 3 given (0x8002000E)"},
+        {"calc:Fail()", "'Fail' takes 1 argument, 0 given (0x8002000E)"},
+        {"calc.Value = {}", "the value given to 'Value' has the wrong type (0x80020005)"},
+        {"calc.Name = '\\xC3'", "the value given to 'Name' has no automation form (0x80020005)"},
+        {"calc:Scale('\\xC3')", "argument 1 of 'Scale' has no automation form (0x80020005)"},
+        {"calc.LastTimesMissing = true", "'LastTimesMissing' cannot be set (0x80020003)"},
+        {"calc:FailQuietly()", "the call of 'FailQuietly' failed (0x80004005)"},
     };
     for (const Case &c : cases) {
         EXPECT_FALSE(s.Run(c.script)) << c.script;
         EXPECT_NE(s.lua.GetError().find(c.message), std::string::npos)
             << c.script << ": " << s.lua.GetError();
+    }
+}
+
+TEST(LuaBinding, ANoMemberErrorRepeatsOnlyTheStartOfALongName)
+{
+    Script s;
+    for (const char *script : {"calc[string.rep('x', 1 << 20)] = 1", "return calc[string.rep('x', 1 << 20)]",
+                               "return calc[string.rep('\\u{E9}', 1 << 19)]"}) {
+        EXPECT_FALSE(s.Run(script)) << script;
+        const std::string &e = s.lua.GetError();
+        EXPECT_LT(e.size(), 200u) << script;
+        EXPECT_NE(e.find("(a name of 1048576 bytes)"), std::string::npos) << e;
+        // Cut where a character starts: whole characters only.
+        const std::size_t open = e.find("no member '");
+        ASSERT_NE(open, std::string::npos) << e;
+        const std::size_t dots = e.find("...'", open);
+        ASSERT_NE(dots, std::string::npos) << e;
+        const std::string shown = e.substr(open + 11, dots - open - 11);
+        EXPECT_GE(shown.size(), 63u) << e;
+        EXPECT_LE(shown.size(), 64u) << e;
+        EXPECT_TRUE(shown == std::string(64, 'x') || shown.size() % 2 == 0) << e;
+    }
+}
+
+// The memory limit holds whatever the calls before ended with: a member
+// that failed, one Invoke refused, a result Lua could not take, or success.
+TEST(LuaBinding, TheMemoryLimitHoldsAfterEveryKindOfCall)
+{
+    const struct
+    {
+        const char *calls;
+    } cases[] = {
+        {"pcall(calc.Fail, calc, 'no') pcall(calc.Fail, calc, 'again')"},
+        {"pcall(function() calc:Scale('x') end)"},
+        {"pcall(function() calc.LastTimesMissing = true end)"},
+        {"pcall(function() return calc.Nope end)"},
+        {"calc.Value = 2 assert(calc:Scale(2) == 4)"},
+    };
+    for (const auto &c : cases) {
+        Script s;
+        s.lua.SetMemoryLimit(std::size_t(16) << 20);
+        ASSERT_TRUE(s.Run(std::string(c.calls) + "\n"
+                                                 "local ok, e = pcall(string.rep, 'x', 64 << 20)\n"
+                                                 "assert(not ok, 'a 64 MB string was allowed')\n"
+                                                 "assert(e == 'not enough memory', tostring(e))\n"))
+            << c.calls << ": " << s.lua.GetError();
     }
 }
 
