@@ -159,10 +159,13 @@ bool LcAmApp::InitInstance(const std::vector<std::string> &parameters, int *exit
         m_frame->GetActiveView()->OnInitialUpdate();
         const QString name = QString::fromStdString(info.m_file);
         // An address goes to the control as Open URL sends it; anything
-        // else is a file, opened as File Open opens it.
-        if (IsAddress(name))
+        // else is a file, opened as File Open opens it. An address may take
+        // long to download: the window shows first, and repaints and
+        // answers Escape (cancel) while the control waits for it.
+        if (IsAddress(name)) {
+            m_frame->show();
             m_frame->GetActiveView()->OpenURL(name);
-        else if (!OpenDocumentFile(name))
+        } else if (!OpenDocumentFile(name))
             return false;
     } else {
         OnFileNew();

@@ -168,6 +168,13 @@ std::int32_t LcAmControl::AnimationCommand(std::int32_t command) const
     return i.lVal;
 }
 
+QString LcAmControl::GetFileErrorText() const
+{
+    if (!m_control || !m_control->GetFileErrorText().GetString())
+        return QString();
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(m_control->GetFileErrorText().GetString()));
+}
+
 void LcAmControl::Draw(QPainter *painter, const QRect &bounds) const
 {
     if (m_control)

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QRect>
+#include <QString>
 #include <QSize>
 
 #include <cstdint>
@@ -57,6 +58,9 @@ public:
     bool SetSelectionBehaviour(std::int32_t behaviour) const;
     // The flags the command answers; 0 when the call fails.
     std::int32_t AnimationCommand(std::int32_t command) const;
+    // The control's text of the file error it last reported after an open
+    // (geometry the document could not bring in); empty for the others.
+    QString GetFileErrorText() const;
 
     // Hosting.
     void Draw(QPainter *painter, const QRect &bounds) const;

@@ -4,6 +4,7 @@
 #include <QLayout>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QStatusBar>
 
 #include "LcAmApp.h"
 #include "LcAmDoc.h"
@@ -366,6 +367,11 @@ const char *LcAmView::FileErrorKey(int code)
 
 void LcAmView::OnFileOpen()
 {
+    if (m_doc) {
+        m_shown = true;
+        m_shown_path = m_doc->GetPathName();
+        m_shown_title = m_doc->GetTitle();
+    }
     m_control.SetSelectionBehaviour(kSelectionNoChange);
     if (GetParadigm() == kParadigmApplication)
         SetParadigm(kParadigmExamine);
@@ -373,8 +379,27 @@ void LcAmView::OnFileOpen()
 
 void LcAmView::OnFileError(int code)
 {
-    if (LcAmApp::Instance())
-        LcAmApp::Instance()->MessageBox(LoadAppText(FileErrorKey(code), 0, false));
+    LcAmApp *app = LcAmApp::Instance();
+    LcAmMainFrame *frame = app ? app->GetMainFrame() : nullptr;
+    const QString reported = m_control.GetFileErrorText();
+    if (!reported.isEmpty()) {
+        if (frame)
+            frame->statusBar()->showMessage(reported);
+        if (app)
+            app->MessageBox(reported);
+        return;
+    }
+    // The control kept the document it showed: so does the title.
+    if (m_doc) {
+        if (m_shown)
+            m_doc->SetPathName(m_shown_path, m_shown_title);
+        else
+            m_doc->OnNewDocument();
+        if (frame)
+            frame->UpdateTitle();
+    }
+    if (app)
+        app->MessageBox(LoadAppText(FileErrorKey(code), 0, false));
 }
 
 void LcAmView::resizeEvent(QResizeEvent *event)

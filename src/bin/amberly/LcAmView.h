@@ -96,10 +96,18 @@ private:
     LcAmDispatch CurrentViewpoint() const;
     LcAmDispatch CurrentWalkSettings() const;
     void OnFileOpen();
+    // A failed open shows its message and puts the document's path and
+    // title back to those of the document still shown; geometry the shown
+    // document could not bring in shows the control's text in the status
+    // bar and in the message box (the control reports it once per document).
     void OnFileError(int code);
     // Toggles a Boolean of object; answers the value it had.
     static bool Toggle(const LcAmDispatch &object, const char *name, bool *was);
 
     LcAmDoc *m_doc;
     LcAmControl m_control;
+    // The document the control shows: its path and title when it opened.
+    bool m_shown = false;
+    QString m_shown_path;
+    QString m_shown_title;
 };

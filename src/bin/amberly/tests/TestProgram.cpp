@@ -398,7 +398,8 @@ TEST_F(Program, ADamagedDocumentIsReportedAndTheWindowStays)
         << viewer.Errors();
     Xdo({"windowfocus", "--sync", box});
     Xdo({"key", "Return"});
-    EXPECT_FALSE(viewer.MainWindow("damaged.tkd - Tarnwick Amberly SR").empty()) << viewer.Errors();
+    // The window keeps the title of what it shows: no document yet.
+    EXPECT_FALSE(viewer.MainWindow("^Amberly - Tarnwick Amberly SR$").empty()) << viewer.Errors();
     EXPECT_TRUE(viewer.Running());
 }
 

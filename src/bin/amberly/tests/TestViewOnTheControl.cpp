@@ -65,6 +65,7 @@ protected:
             m_on_open();
             viewsOwn();
         };
+        m_views_own_error = m_view->GetControl().m_on_file_error;
         m_view->GetControl().m_on_file_error = [this](int code) { m_errors.push_back(code); };
     }
     void TearDown() override
@@ -88,6 +89,9 @@ protected:
     int m_opened = 0;
     std::function<void()> m_on_open = [] {};
     std::vector<int> m_errors;
+    // The view's own handling of the file-error event, which tests take
+    // over.
+    std::function<void(int)> m_views_own_error;
     amberlytest::Scratch m_folder;
 };
 
@@ -360,6 +364,35 @@ TEST_F(ViewOnControl, ADamagedDocumentReportsAFileErrorAndKeepsTheViewUsable)
     // The view still opens a sound document afterwards.
     Open(good);
     EXPECT_EQ(m_opened, 1);
+}
+
+// A document that fails to open leaves the one shown, and the document's
+// path and title go back to it; before any document was shown they go back
+// to those of a new document.
+TEST_F(ViewOnControl, AFailedOpenKeepsThePathAndTitleOfTheDocumentShown)
+{
+    // The view's own handling of the error runs after the test's count.
+    m_view->GetControl().m_on_file_error = [this](int code) {
+        m_errors.push_back(code);
+        m_views_own_error(code);
+    };
+    const std::string missing = m_folder / "missing.tkd";
+    const QString untitled = m_doc->GetTitle();
+    m_view->OpenURL(QString::fromStdString(missing));
+    ASSERT_EQ(m_errors.size(), 1u);
+    EXPECT_TRUE(m_doc->GetPathName().isEmpty());
+    EXPECT_EQ(m_doc->GetTitle(), untitled);
+
+    const std::string good = m_folder / "good.tkd";
+    ASSERT_EQ(amberlytest::WriteReview(good, 1000), "");
+    m_doc->SetPathName(QString::fromStdString(good), QStringLiteral("good.tkd"));
+    m_view->OnUpdate();
+    ASSERT_EQ(m_opened, 1);
+    m_errors.clear();
+    m_view->OpenURL(QString::fromStdString(missing));
+    ASSERT_EQ(m_errors.size(), 1u);
+    EXPECT_EQ(m_doc->GetPathName().toStdString(), good);
+    EXPECT_EQ(m_doc->GetTitle(), QStringLiteral("good.tkd"));
 }
 
 TEST_F(ViewOnControl, PrintingDrawsTheModelIntoAPdf)

@@ -154,7 +154,10 @@ public:
     // (optional) is set for a local file without write permission.
     static int GetURLSize(const unsigned short *name, uint64_t *size, int *readOnly = nullptr);
     static int CheckURLCanOpen(const unsigned short *name, LcUProgress *progress = nullptr);
-    // A new resolution naming a local file with the contents, or null.
+    // A new resolution naming a local file with the contents, or null. A
+    // remote file is downloaded whole (LcUFileURLHttp::DownloadFile): with
+    // the deadlines of range reads, progress reported to progress, and
+    // cancelled when progress answers 0.
     static LcUResolvedURL *ResolveURL(const unsigned short *name, int useCache,
                                       LcUProgress *progress = nullptr);
     static int ResolveURLName(const unsigned short *name, LcUWideStringBuffer *out,

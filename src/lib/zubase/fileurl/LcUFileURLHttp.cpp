@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -215,13 +216,25 @@ int OnProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return check->m_generation->load() != check->m_expected;
 }
 
+std::atomic<LcUFileURLHttp::Clock> s_clock{nullptr};
+thread_local LcUFileURLHttp::WaitHook t_wait_hook = nullptr;
+thread_local void *t_wait_data = nullptr;
+
+// What a whole-file download's transfer thread and the thread waiting for
+// it share: counts and flags only, so the waiting thread alone touches
+// progress objects.
 struct FileSink
 {
     int m_fd;
     Headers *m_headers;
-    LcUProgress *m_progress;
-    uint64_t m_written = 0;
+    std::atomic<uint64_t> m_written{0};
+    std::atomic<uint64_t> m_announced{0};
     int m_failed = 0;
+    // Set by the waiting thread when its progress answered 0.
+    std::atomic<int> m_cancel{0};
+    // Set by the transfer when it passed its deadline.
+    std::atomic<int> m_late{0};
+    uint64_t m_start_ms = 0;
 };
 
 size_t OnFileData(char *data, size_t size, size_t count, void *user)
@@ -232,6 +245,8 @@ size_t OnFileData(char *data, size_t size, size_t count, void *user)
         sink->m_failed = 1;
         return 0;
     }
+    if (sink->m_headers->m_length_ok)
+        sink->m_announced = sink->m_headers->m_length;
     size_t done = 0;
     while (done < n) {
         ssize_t w = write(sink->m_fd, data + done, n - done);
@@ -244,11 +259,33 @@ size_t OnFileData(char *data, size_t size, size_t count, void *user)
         done += size_t(w);
     }
     sink->m_written += n;
-    if (sink->m_progress) {
-        uint64_t total = sink->m_headers->m_length_ok ? sink->m_headers->m_length : 0;
-        sink->m_progress->Progress(total ? double(sink->m_written) / double(total) : 0.0);
-    }
     return n;
+}
+
+// Ends a whole-file transfer that was cancelled or has passed its deadline:
+// the deadline of a range of the announced size, or, while the server
+// announced none, of the bytes received so far.
+int OnFileProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    FileSink *sink = static_cast<FileSink *>(user);
+    if (sink->m_cancel)
+        return 1;
+    const uint64_t announced = sink->m_announced;
+    const uint64_t length = announced ? announced : sink->m_written.load();
+    if (LcUFileURLHttp::NowMs() - sink->m_start_ms > LcUFileURLHttp::RangeDeadlineMs(length)) {
+        sink->m_late = 1;
+        return 1;
+    }
+    return 0;
+}
+
+// The fraction of a download done, 0 while its size is unknown.
+double Fraction(const FileSink &sink)
+{
+    const uint64_t total = sink.m_announced;
+    if (!total)
+        return 0.0;
+    return std::min(1.0, double(sink.m_written.load()) / double(total));
 }
 
 } // namespace
@@ -542,14 +579,59 @@ int LcUFileURLHttp::DownloadFileOnce(const char *url, int fd, LcUProgress *progr
         return 0;
     Headers headers;
     CommonOptions(curl, url, &headers);
-    FileSink sink{fd, &headers, progress};
+    FileSink sink{fd, &headers};
+    sink.m_start_ms = NowMs();
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnFileData);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    if (progress)
-        progress->Progress(0.0);
-    CURLcode rc = curl_easy_perform(curl);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnFileProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &sink);
+    int go_on = !progress || progress->Progress(0.0);
+    if (!go_on) {
+        // Cancelled before it began: nothing is asked of the server.
+        curl_easy_cleanup(curl);
+        *error = int(CURLE_ABORTED_BY_CALLBACK);
+        return 0;
+    }
+
+    // The transfer on a thread of its own; this thread waits, reports and
+    // runs its wait hook until it ends.
+    std::mutex lock;
+    std::condition_variable ended;
+    bool finished = false;
+    CURLcode rc = CURLE_OK;
+    std::thread transfer([&] {
+        const CURLcode result = curl_easy_perform(curl);
+        std::lock_guard<std::mutex> guard(lock);
+        rc = result;
+        finished = true;
+        ended.notify_all();
+    });
+    double reported = 0.0;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            if (ended.wait_for(guard, std::chrono::milliseconds(kWaitSliceMs), [&] { return finished; }))
+                break;
+        }
+        const double fraction = Fraction(sink);
+        if (progress && go_on && fraction > reported) {
+            reported = fraction;
+            go_on = progress->Progress(fraction);
+            if (!go_on)
+                sink.m_cancel = 1;
+        }
+        if (t_wait_hook)
+            t_wait_hook(t_wait_data);
+    }
+    transfer.join();
     curl_easy_cleanup(curl);
-    if (headers.m_complete && headers.m_status != 200)
+
+    if (sink.m_cancel)
+        *error = int(CURLE_ABORTED_BY_CALLBACK);
+    else if (sink.m_late)
+        *error = int(CURLE_OPERATION_TIMEDOUT);
+    else if (headers.m_complete && headers.m_status != 200)
         *error = headers.m_status;
     else if (sink.m_failed)
         *error = -1; // the local file refused the bytes: asking again would not help
@@ -566,23 +648,52 @@ int LcUFileURLHttp::DownloadFileOnce(const char *url, int fd, LcUProgress *progr
     return 0;
 }
 
-int LcUFileURLHttp::DownloadFile(const char *url, int fd, LcUProgress *progress)
+int LcUFileURLHttp::DownloadFile(const char *url, int fd, LcUProgress *progress, int *errorOut)
 {
+    int error = -1;
+    if (errorOut)
+        *errorOut = error;
     if (!url || fd < 0)
         return 0;
-    int error = 0;
     const int attempts = GetRetryAttempts();
     for (int attempt = 0; attempt < attempts; ++attempt) {
         if (attempt > 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(GetRetryDelayMs(attempt)));
             // The next attempt writes the file from its start.
             if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0)
-                return 0;
+                break;
         }
-        if (DownloadFileOnce(url, fd, progress, &error))
+        const int ok = DownloadFileOnce(url, fd, progress, &error);
+        if (errorOut)
+            *errorOut = error;
+        if (ok)
             return 1;
         if (!IsRetryable(error))
             break;
     }
     return 0;
+}
+
+LcUFileURLHttp::WaitHook LcUFileURLHttp::SetWaitHook(WaitHook hook, void *data, void **oldData)
+{
+    WaitHook old = t_wait_hook;
+    if (oldData)
+        *oldData = t_wait_data;
+    t_wait_hook = hook;
+    t_wait_data = hook ? data : nullptr;
+    return old;
+}
+
+void LcUFileURLHttp::SetClock(Clock clock)
+{
+    s_clock = clock;
+}
+
+uint64_t LcUFileURLHttp::NowMs()
+{
+    if (Clock clock = s_clock.load())
+        return clock();
+    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
 }

@@ -98,10 +98,36 @@ public:
 
     // Downloads the whole file into the open descriptor fd. 1 only for a 200
     // answer whose body was complete (as long as its Content-Length says).
-    // progress receives 0 at the start, done / total as data arrive and 1 at the
-    // end; its answers are ignored. Retried as the retry policy says, each
-    // attempt writing fd from its start.
-    static int DownloadFile(const char *url, int fd, LcUProgress *progress);
+    // The transfer runs on a thread of its own while the calling thread
+    // waits for it in slices of kWaitSliceMs; after each slice the calling
+    // thread reports progress (0 at the start, done / total as data arrive,
+    // 1 at the end) and runs its wait hook (SetWaitHook), so progress
+    // objects and windows are only ever touched by the thread that asked.
+    // A progress answer of 0 cancels the download (a cancel error).
+    // The download has the deadlines of a range download: it has stalled
+    // (a stall error) once it has run longer than RangeDeadlineMs of the
+    // size the server announced (of the bytes received so far when it
+    // announced none), or received nothing for the stall limit. Retried as
+    // the retry policy says, each attempt writing fd from its start; a
+    // cancel or a stall is not retried. *error (optional) receives the last
+    // attempt's curl or HTTP code (0 on success).
+    static int DownloadFile(const char *url, int fd, LcUProgress *progress, int *error = nullptr);
+
+    // How long a thread waiting for a whole-file download sleeps before it
+    // looks again: short enough for a window to repaint smoothly and a
+    // cancel to be felt at once, long enough to cost nothing.
+    static constexpr unsigned kWaitSliceMs = 40;
+    // What a waiting thread runs after each slice, for that thread only (a
+    // user-interface thread pumps its events there); none to remove it.
+    // Answers the hook it replaces, with its data in *oldData.
+    using WaitHook = void (*)(void *data);
+    static WaitHook SetWaitHook(WaitHook hook, void *data, void **oldData = nullptr);
+
+    // The clock of the whole-file deadlines, in milliseconds (none: the
+    // monotonic clock); tests move time by hand.
+    using Clock = uint64_t (*)();
+    static void SetClock(Clock clock);
+    static uint64_t NowMs();
 
 private:
     // One attempt each; *error receives a curl or HTTP code for IsRetryable

@@ -167,6 +167,12 @@ public:
     ControlView *GetView() const { return m_view.get(); }
     ControlProgress *GetProgress() const { return m_progress.get(); }
     int GetLastFileError() const { return m_last_file_error; }
+    // The kernel's text of the last file error reported after an open
+    // (geometry the document could not bring in, CheckGeometryPageIns);
+    // empty after any other error and from each open request on.
+    const LcUWideString &GetFileErrorText() const { return m_file_error_text; }
+    // A load is running (waiting for a download while the window answers).
+    bool IsLoading() const { return m_loading; }
     int IsLastOpenSucceeded() const { return m_last_open_succeeded; }
     int IsOpenPending() const { return m_pending_open; }
     const LcUWideString &GetOpenName() const { return m_open_name; }
@@ -220,6 +226,14 @@ public:
     HRESULT OpenSourceFile(const unsigned short *name, int append);
     void RunPendingOpen();
     void UpdateProgressBar(double fraction);
+    // Geometry of the open document that could not be paged in (a damaged
+    // file, a server that failed after the open): the first time the kernel
+    // counts any for a document, the control keeps its text and fires
+    // OnFileError (9 for a damaged file, else 4). 1 when it reported now.
+    // The idle step asks.
+    int CheckGeometryPageIns();
+    // One pending request, run to its event.
+    void RunOneOpen(ControlKernel *kernel);
     // The external-reference callback the process start-up registers.
     static LcOpPlugin::XrefStatus ResolveXRef(const unsigned short *documentName,
                                               const LcUWideString &baseName, LcUWideString *reference,
@@ -409,6 +423,9 @@ private:
     bool m_auto_focus = false;
     bool m_absolute_src = false;
     bool m_pending_open = false;
+    bool m_loading = false;
+    bool m_geometry_reported = false;
+    LcUWideString m_file_error_text;
     bool m_append = false;
     int m_file_type = eFILE_AUTOMATIC;
     int m_last_open_succeeded = 0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "control/ControlKernel.h"
+#include "control/ControlLoadPump.h"
 #include "control/ControlProgress.h"
 #include "control/ControlProgressStrip.h"
 #include "control/ControlView.h"
@@ -191,47 +192,73 @@ HRESULT tkControl::OpenSourceFile(const unsigned short *name, int append)
 void tkControl::RunPendingOpen()
 {
     ControlKernel *kernel = GetKernel();
-    if (!kernel || !m_pending_open)
+    // A request made while a load waits for a download (by a host's event
+    // handler or a message the waiting window answered) stays pending and
+    // runs once that load has ended.
+    if (!kernel || m_loading)
         return;
+    while (m_pending_open)
+        RunOneOpen(kernel);
+}
+
+void tkControl::RunOneOpen(ControlKernel *kernel)
+{
     m_pending_open = false;
+    // What this request opens, kept apart from the members a request made
+    // during the load replaces.
+    const LcUWideString name = m_open_name;
+    const bool append = m_append;
+    const int type = m_file_type;
+    m_file_error_text = LcUWideString();
     kernel->SetControlProgress(m_progress.get());
+    m_progress->ClearCanceled();
     Fire_OnFileDownload();
     int ok = 0;
     int status = kStatusPreset;
-    if (!m_append) {
-        kernel->DeleteKernelContents();
-        std::lock_guard<std::recursive_mutex> lock(tkControlModule::GetOpenLock());
-        g_xref = XRefContext{this, false, false};
-        ++m_view->m_documents_opened;
-        LcOpProgress *progress = kernel->BeginProgress(LcOpState::ePROGRESS_END_FINISH, nullptr);
-        switch (m_file_type) {
-        case eFILE_AUTOMATIC:
-            status = kernel->LoadFile(m_open_name.GetString(), progress);
-            break;
-        case eFILE_TKD:
-            status = kernel->LoadTKD(nullptr, progress, m_open_name.GetString());
-            break;
-        case eFILE_TKF:
-            status = kernel->LoadTKF(nullptr, progress, m_open_name.GetString());
-            break;
-        default:
-            break;
+    {
+        struct Loading
+        {
+            bool *m_flag;
+            ~Loading() { *m_flag = false; }
+        } loading{&m_loading};
+        m_loading = true;
+        ControlLoadPump pump(m_progress.get());
+        if (!append) {
+            // The review shown stays until the new document is in hand: a
+            // document that cannot be opened leaves it as it was.
+            kernel->SetKeepReviewOnFailedLoad(1);
+            std::lock_guard<std::recursive_mutex> lock(tkControlModule::GetOpenLock());
+            g_xref = XRefContext{this, false, false};
+            ++m_view->m_documents_opened;
+            LcOpProgress *progress = kernel->BeginProgress(LcOpState::ePROGRESS_END_FINISH, nullptr);
+            switch (type) {
+            case eFILE_AUTOMATIC:
+                status = kernel->LoadFile(name.GetString(), progress);
+                break;
+            case eFILE_TKD:
+                status = kernel->LoadTKD(nullptr, progress, name.GetString());
+                break;
+            case eFILE_TKF:
+                status = kernel->LoadTKF(nullptr, progress, name.GetString());
+                break;
+            default:
+                break;
+            }
+            kernel->EndProgress();
+            g_xref.control = nullptr;
+            ok = (status & LcOpFileStatus::kFailureMask) == 0;
+        } else if (type != eFILE_AUTOMATIC) {
+            status = kAppendFailed;
+        } else {
+            LcOpProgress *progress = kernel->BeginProgress(LcOpState::ePROGRESS_END_FINISH, nullptr);
+            ok = kernel->AppendFiles(1, &name, progress);
+            kernel->EndProgress();
+            status = ok ? 0 : kAppendFailed;
         }
-        kernel->EndProgress();
-        g_xref.control = nullptr;
-        ok = (status & LcOpFileStatus::kFailureMask) == 0;
-        // A failed open leaves the kernel empty.
-        if (!ok && !kernel->IsEmpty())
-            kernel->DeleteKernelContents();
-    } else if (m_file_type != eFILE_AUTOMATIC) {
-        status = kAppendFailed;
-    } else {
-        LcOpProgress *progress = kernel->BeginProgress(LcOpState::ePROGRESS_END_FINISH, nullptr);
-        ok = kernel->AppendFiles(1, &m_open_name, progress);
-        kernel->EndProgress();
-        status = ok ? 0 : kAppendFailed;
     }
-    if (ok && !m_append) {
+    if (ok && !append) {
+        // A new document: geometry it cannot bring in is reported afresh.
+        m_geometry_reported = false;
         // A document that brings the application mode leaves the mouse to
         // the select tool.
         RefreshSavedViewPoint(LcNvViewPoint::ePARADIGM | LcNvViewPoint::eLIGHTING |
@@ -247,6 +274,23 @@ void tkControl::RunPendingOpen()
     }
     m_progress->ResetLastFraction();
     UpdateProgressBar(-1.0);
+}
+
+int tkControl::CheckGeometryPageIns()
+{
+    ControlKernel *kernel = GetKernel();
+    if (m_geometry_reported || m_loading || !kernel || kernel->IsEmpty())
+        return 0;
+    LcUWideStringBuffer text;
+    int key = 0;
+    if (kernel->CheckGeometryPageIns(&text, &key) <= 0)
+        return 0;
+    m_geometry_reported = true;
+    m_file_error_text = LcUWideString(text.GetString());
+    // A damaged file is the corrupt document of a failed open; a remote
+    // file the connection or the server failed is a failed load.
+    Fire_OnFileError(key == LcOpFileStatus::kKeyGeometryDamaged ? eFILE_CORRUPT : eFILE_LOAD_FAILED);
+    return 1;
 }
 
 HRESULT tkControl::SyncResult()

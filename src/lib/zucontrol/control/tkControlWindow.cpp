@@ -76,6 +76,10 @@ void tkControl::OnPaint(const LcOmUpdateRegion &region)
         if (!viewer || !GetKernel())
             return;
         RunPendingOpen();
+        // While a load waits for a download the review shown before it is
+        // drawn; once the load has emptied it, nothing is until it ends.
+        if (m_loading && GetKernel()->IsEmpty())
+            return;
         viewer->PrePaintCheck(region);
         if (viewer->PrePaint())
             viewer->OnPaint(1);
@@ -93,6 +97,17 @@ void tkControl::OnSize(unsigned type, int cx, int cy)
 void tkControl::OnTimer(unsigned id)
 {
     Safely([&] {
+        if (m_loading) {
+            // A load waits for a download: the review it replaces goes on
+            // being shown, and the idle step waits for the load's end.
+            ControlKernel *kernel = GetKernel();
+            if (ControlViewer *viewer = GetViewer())
+                if (kernel && !kernel->IsEmpty() && id != kIdleTimerId && id != kAnimationTimerId)
+                    viewer->OnTimer(id);
+            if (id == kIdleTimerId && m_window && m_view->m_idle_timer)
+                m_window->SetTimer(kIdleTimerId, kIdleTimerMs);
+            return;
+        }
         if (ControlViewer *viewer = GetViewer())
             viewer->OnTimer(id);
         if (id == kAnimationTimerId)
@@ -101,6 +116,7 @@ void tkControl::OnTimer(unsigned id)
         if (id == kIdleTimerId && m_window && m_view->m_idle_timer) {
             if (ControlKernel *kernel = GetKernel())
                 kernel->OnIdle(0);
+            CheckGeometryPageIns();
             m_window->SetTimer(kIdleTimerId, kIdleTimerMs);
         }
         if (LcUPage::IsOutOfMemory()) {
@@ -333,7 +349,7 @@ void tkControl::Draw(QPainter *painter, const QRect &bounds)
     Safely([&] {
         RunPendingOpen();
         ControlKernel *kernel = GetKernel();
-        const LcOaPartition *root = kernel ? kernel->GetPartition() : nullptr;
+        const LcOaPartition *root = kernel && !m_loading ? kernel->GetPartition() : nullptr;
         if (!root) {
             // Nothing to show (no model, or no window and so no kernel):
             // the placeholder.

@@ -68,9 +68,12 @@ int LcOpTkfReader::Begin(const LcUWideString &name, LcOpSceneSet *set, LcUChunkF
         if (progress)
             progress->BeginSubOp(kResolveShare, name.GetString());
         LcUWideStringBuffer local;
-        int resolved = name.GetString() && LcUFileURL::ResolveURLName(name.GetString(), &local);
+        int resolved = name.GetString() && LcUFileURL::ResolveURLName(name.GetString(), &local, progress);
         if (progress)
             progress->EndSubOp(1);
+        // A download the user stopped through the progress is a cancel.
+        if (!resolved && progress && progress->WasCanceled())
+            return LcOpFileStatus::eCANCELLED;
         if (!resolved || !local.GetString())
             return LcOpFileStatus::eCANNOT_OPEN;
         LcUStringBuffer path;

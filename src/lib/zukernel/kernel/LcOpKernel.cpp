@@ -578,10 +578,15 @@ void LcOpKernel::AddDefaultSceneProps()
 
 void LcOpKernel::DeleteKernelContents()
 {
-    ClearUndo();
     // Reads asked for ahead belong to the documents being dropped.
     if (GetFileURL())
         GetFileURL()->CancelAllPreparedRequests();
+    EmptyReview();
+}
+
+void LcOpKernel::EmptyReview()
+{
+    ClearUndo();
     {
         LcOpKernelWriteScope scope(this, ePART_LOAD_ALL, 1);
         int units = m_root ? m_root->GetLinearUnits() : 0;

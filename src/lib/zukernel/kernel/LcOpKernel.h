@@ -176,6 +176,13 @@ public:
     // progress: eCANNOT_OPEN when the file cannot be opened, eNO_LOADER
     // when no plug-in loads it.
     virtual int LoadFile(const unsigned short *name, LcOpProgress *progress);
+    // With keep set, a load first reads the document beside the review (a
+    // model file or published document whole, a file set's list) and
+    // empties the review only once that succeeded, so a document that
+    // cannot be opened or read leaves the review as it was; without it (the
+    // default) every load starts by emptying the review.
+    void SetKeepReviewOnFailedLoad(int keep) { m_keep_review_on_failed_load = keep; }
+    int IsKeepReviewOnFailedLoad() const { return m_keep_review_on_failed_load; }
     // A published document or file set from a chunk file the caller holds
     // (name only names it in messages), or from name when there is no file;
     // eCANNOT_OPEN with neither.
@@ -409,6 +416,15 @@ private:
 
     // The current load's failed page-ins were reported.
     int m_page_in_failures_reported = 0;
+    int m_keep_review_on_failed_load = 0;
+
+    // A file set whose list was read (its plug-in's LoadBegin) before the
+    // review was emptied, waiting for its models to be loaded.
+    struct BegunSceneSet
+    {
+        LcOpSceneSet m_read;
+        void *m_context = nullptr;
+    };
 
     // The kernel's replaying and event-raising hand: it never gives a lock
     // up and is told of nothing.
@@ -456,8 +472,15 @@ private:
     // undo, the load-file event; the load status's warnings.
     int FinishLoad(LcOpScenePropsPlugin *plugin);
     int LoadScene(LcOpScenePlugin *plugin, LcOpKernelFileData *data, LcOpModel *model);
+    // With begun, the set's list was read already (BeginSceneSet).
     int LoadSceneSet(LcOpSceneSetPlugin *plugin, LcOpKernelFileData *data, LcOpSceneSet *set,
-                     LcOaPartition **root, int invalidate);
+                     LcOaPartition **root, int invalidate, BegunSceneSet *begun = nullptr);
+    // Reads a file set's list into begun through its plug-in; 0 after
+    // reporting the failure.
+    int BeginSceneSet(LcOpSceneSetPlugin *plugin, LcOpKernelFileData *data, BegunSceneSet *begun);
+    // DeleteKernelContents without cancelling the reads asked for ahead:
+    // they belong to the document just read beside the review.
+    void EmptyReview();
     // Reads name's cache (name itself when isCacheFile) into model; the
     // read's load status, kept in data too. Without isCacheFile nothing is
     // read while reading caches is switched off.

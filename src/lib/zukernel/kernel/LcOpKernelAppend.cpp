@@ -447,7 +447,11 @@ LcOpKernel::FastMergeStatus LcOpKernel::TryFastMergeTkf(LcOpFilePlugin *plugin, 
 
     LcOpSceneSet read;
     void *context = nullptr;
-    int status = setPlugin->LoadBegin(LcUWideString(file), &read, &context, nullptr);
+    // The set's own download (a remote set) reports to the progress, which
+    // can cancel it.
+    LcOpProgress *setProgress =
+        (setPlugin->GetCapBits() & LcOpPlugin::eCAP_LOAD_PROGRESS) ? progress : nullptr;
+    int status = setPlugin->LoadBegin(LcUWideString(file), &read, &context, setProgress);
     // A set whose header cannot be read fails here for good: its callers
     // take the failure as reported, so it is reported like every other.
     if (!CheckLoadStatus(status, display, progress))

@@ -9,6 +9,7 @@
 //
 // Every failure is reported once through the progress object (see
 // LcOpFileStatus) before the load returns it.
+#include <memory>
 #include <new>
 
 #include "attribute/LcOaExPublishAttribute.h"
@@ -225,20 +226,42 @@ int LcOpKernel::LoadCommon(LcOpScenePropsPlugin *plugin, LcOpKernelFileData *dat
             return FinishLoad(plugin);
         }
     }
+    // A review kept on failure is emptied only once the document is in
+    // hand: a model whole, a file set's list (its models, loaded after, are
+    // each reported and skipped when they fail, as always).
+    const int keep = m_keep_review_on_failed_load;
+    std::unique_ptr<LcOpModel> aside;
+    BegunSceneSet begun;
+    if (keep) {
+        ClearLoadStatus();
+        if (LcOpScenePlugin::IsA(plugin)) {
+            aside = std::make_unique<LcOpModel>();
+            if (!LoadScene(static_cast<LcOpScenePlugin *>(plugin), data, aside.get()))
+                return GetLoadStatus();
+        } else if (LcOpSceneSetPlugin::IsA(plugin)) {
+            if (!BeginSceneSet(static_cast<LcOpSceneSetPlugin *>(plugin), data, &begun))
+                return GetLoadStatus();
+        }
+    }
     if (progress)
         progress->BeginSubOp(kClearShare, nullptr);
-    DeleteKernelContents();
+    if (keep)
+        EmptyReview();
+    else
+        DeleteKernelContents();
     if (progress)
         progress->EndSubOp(1);
 
     {
         LcOpKernelWriteScope scope(this, ePART_LOAD_ALL, 1);
-        ClearLoadStatus();
+        // The status of a document read beside the review stays.
+        if (!keep)
+            ClearLoadStatus();
         m_page_in_failures_reported = 0;
         int loaded = 0;
         if (LcOpScenePlugin::IsA(plugin)) {
-            auto *model = new LcOpModel;
-            if (LoadScene(static_cast<LcOpScenePlugin *>(plugin), data, model)) {
+            LcOpModel *model = aside ? aside.release() : new LcOpModel;
+            if (keep || LoadScene(static_cast<LcOpScenePlugin *>(plugin), data, model)) {
                 AppendModel(model);
                 LcOpScene *scene = model->GetScene();
                 m_scene_set.EditElements().Swap(scene->EditProps().EditElements());
@@ -259,7 +282,8 @@ int LcOpKernel::LoadCommon(LcOpScenePropsPlugin *plugin, LcOpKernelFileData *dat
             }
         } else if (LcOpSceneSetPlugin::IsA(plugin)) {
             m_scene_set.EditElements().Clear();
-            loaded = LoadSceneSet(static_cast<LcOpSceneSetPlugin *>(plugin), data, &m_scene_set, &m_root, 1);
+            loaded = LoadSceneSet(static_cast<LcOpSceneSetPlugin *>(plugin), data, &m_scene_set, &m_root, 1,
+                                  keep ? &begun : nullptr);
         }
         if (m_root && m_root->GetLinearUnits())
             ModelUnitsChanged(0, m_root->GetLinearUnits());
@@ -496,29 +520,42 @@ int LcOpKernel::LoadScene(LcOpScenePlugin *plugin, LcOpKernelFileData *data, LcO
     return 1;
 }
 
-int LcOpKernel::LoadSceneSet(LcOpSceneSetPlugin *plugin, LcOpKernelFileData *data, LcOpSceneSet *set,
-                             LcOaPartition **root, int invalidate)
+int LcOpKernel::BeginSceneSet(LcOpSceneSetPlugin *plugin, LcOpKernelFileData *data, BegunSceneSet *begun)
 {
     LcOpProgress *progress = data->m_progress;
     if (data->m_file_name && !CheckFileCanOpen(data->m_file_name, progress))
         return 0;
     const unsigned short *setName = data->m_display_name ? data->m_display_name : kEmpty;
     LcOpProgress *setProgress = (plugin->GetCapBits() & LcOpPlugin::eCAP_LOAD_PROGRESS) ? progress : nullptr;
-
-    LcOpSceneSet read;
-    void *context = nullptr;
     int status;
     if (progress)
         progress->BeginSubOp(kSetHeaderShare, nullptr);
     {
         WorkingName working(progress, setName);
-        status = plugin->LoadBegin(LcUWideString(data->m_file_name ? data->m_file_name : setName), &read,
-                                   &context, setProgress);
+        status = plugin->LoadBegin(LcUWideString(data->m_file_name ? data->m_file_name : setName),
+                                   &begun->m_read, &begun->m_context, setProgress);
     }
     if (progress)
         progress->EndSubOp(1);
-    if (!CheckLoadStatus(status, setName, progress))
-        return 0;
+    return CheckLoadStatus(status, setName, progress);
+}
+
+int LcOpKernel::LoadSceneSet(LcOpSceneSetPlugin *plugin, LcOpKernelFileData *data, LcOpSceneSet *set,
+                             LcOaPartition **root, int invalidate, BegunSceneSet *begun)
+{
+    LcOpProgress *progress = data->m_progress;
+    const unsigned short *setName = data->m_display_name ? data->m_display_name : kEmpty;
+    LcOpProgress *setProgress = (plugin->GetCapBits() & LcOpPlugin::eCAP_LOAD_PROGRESS) ? progress : nullptr;
+
+    BegunSceneSet here;
+    if (!begun) {
+        begun = &here;
+        if (!BeginSceneSet(plugin, data, begun))
+            return 0;
+    }
+    LcOpSceneSet &read = begun->m_read;
+    void *context = begun->m_context;
+    int status;
     const int listed = read.GetSceneRefs().GetSize();
     if (listed == 0) {
         // Nothing to load: the load is abandoned, which still lets the open
@@ -556,7 +593,7 @@ int LcOpKernel::LoadSceneSet(LcOpSceneSetPlugin *plugin, LcOpKernelFileData *dat
             if (progress)
                 progress->BeginSubOp(kResolveShare, nullptr);
             LcUWideStringBuffer local;
-            usable = LcUFileURL::ResolveURLName(resolved.GetString(), &local);
+            usable = LcUFileURL::ResolveURLName(resolved.GetString(), &local, progress);
             if (progress)
                 progress->EndSubOp(1);
             if (usable)

@@ -45,6 +45,9 @@ public:
     int IsStarted() const { return m_innermost != nullptr; }
     int IsCanceled() const { return m_canceled; }
     void SetCanceled() { m_canceled = 1; }
+    // A progress object kept from one operation to the next starts the
+    // next one not cancelled.
+    void ClearCanceled() { m_canceled = 0; }
 
     // For tests and subclasses: the position of the whole operation.
     double GetOverallFraction() const { return m_overall; }

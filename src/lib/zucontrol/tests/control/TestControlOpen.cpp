@@ -42,6 +42,15 @@ std::string ReadAll(const std::string &path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A wide text of the kernel's as UTF-8; "" for none.
+std::string Utf8(const unsigned short *text)
+{
+    LcUStringBuffer out;
+    if (text)
+        LcUWideString::ExtractUTF8String(text, &out);
+    return out.GetString() ? out.GetString() : "";
+}
+
 void WriteAll(const std::string &path, const std::string &bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -169,7 +178,11 @@ TEST_F(ControlOpen, BadSourceNamesReportCodeThreeAndLeaveTheKernel)
     EXPECT_EQ(m_sink->m_events, (Events{"OnFileError(3)"}));
 }
 
-TEST_F(ControlOpen, DamagedDocumentsReportTheirCodesAndLeaveTheKernelEmpty)
+// A document that cannot be opened or read (a damaged published document,
+// a damaged file set, a missing file) reports its code, and the control
+// keeps the document it showed: the same models, the same root and the
+// same current file name. The next good document then opens as usual.
+TEST_F(ControlOpen, AFailedOpenKeepsTheDocumentShownBeforeIt)
 {
     MakeWindow();
     std::string plant = Plant();
@@ -184,23 +197,39 @@ TEST_F(ControlOpen, DamagedDocumentsReportTheirCodesAndLeaveTheKernelEmpty)
     };
     std::vector<Case> cases = {
         {"truncated", bytes.substr(0, bytes.size() / 2), "cut.tkd", 9},
+        {"damaged file set", "not a file set at all", "bad.tkf", 11},
         {"missing", "", "", 4},
     };
+    ASSERT_EQ(m_itf->put_SRC(Bstr(plant)), S_OK);
+    ASSERT_EQ(m_sink->Named("OnFileOpen").size(), 1u);
+    ControlKernel *kernel = m_control->GetKernel();
+    const LcOaPartition *root = kernel->GetPartition();
+    ASSERT_NE(root, nullptr);
+    const int models = kernel->GetFileCount();
+    const std::string current = Utf8(kernel->GetCurrentFilename());
+    ASSERT_EQ(current, plant);
     for (const Case &c : cases) {
         std::string path = m_folder.Path() + "/" + (c.name.empty() ? "absent.tkd" : c.name);
         if (!c.name.empty())
             WriteAll(path, c.content);
-        m_sink->m_events.clear();
-        ASSERT_EQ(m_itf->put_SRC(Bstr(plant)), S_OK);
         m_sink->m_events.clear();
         EXPECT_EQ(m_itf->put_SRC(Bstr(path)), S_OK) << c.what;
         ASSERT_FALSE(m_sink->m_events.empty()) << c.what;
         EXPECT_EQ(m_sink->m_events.front(), "OnFileDownload()") << c.what;
         EXPECT_EQ(m_sink->Named("OnFileError"), (Events{"OnFileError(" + std::to_string(c.code) + ")"}))
             << c.what;
-        EXPECT_TRUE(m_control->GetKernel()->IsEmpty()) << c.what;
+        EXPECT_EQ(m_control->GetLastFileError(), c.code) << c.what;
         EXPECT_TRUE(m_sink->Named("OnFileOpen").empty()) << c.what;
+        EXPECT_EQ(kernel->GetPartition(), root) << c.what;
+        EXPECT_EQ(kernel->GetFileCount(), models) << c.what;
+        EXPECT_EQ(Utf8(kernel->GetCurrentFilename()), current) << c.what;
     }
+    std::string other = Plant("other.tkd", 500);
+    m_sink->m_events.clear();
+    ASSERT_EQ(m_itf->put_SRC(Bstr(other)), S_OK);
+    EXPECT_EQ(m_sink->m_events, (Events{"OnFileDownload()", "OnFileOpen()"}));
+    EXPECT_NE(kernel->GetPartition(), nullptr);
+    EXPECT_EQ(Utf8(kernel->GetCurrentFilename()), other);
 }
 
 TEST_F(ControlOpen, SourceSetBeforeTheWindowOpensAtTheFirstPaint)

@@ -1,0 +1,70 @@
+// The GUI thread's events while the control's open waits for a download.
+#include "control/ControlLoadPump.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
+
+#include "progress/LcOpProgress.h"
+
+ControlLoadPump::ControlLoadPump(LcOpProgress *progress) : m_progress(progress)
+{
+    m_old_hook = LcUFileURLHttp::SetWaitHook(&ControlLoadPump::Pump, this, &m_old_data);
+}
+
+ControlLoadPump::~ControlLoadPump()
+{
+    LcUFileURLHttp::SetWaitHook(m_old_hook, m_old_data);
+}
+
+bool ControlLoadPump::IsHeldBack(const QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::TabletMove:
+    case QEvent::ContextMenu:
+    case QEvent::Close:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ControlLoadPump::eventFilter(QObject *, QEvent *event)
+{
+    if (!IsHeldBack(event))
+        return false;
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
+        m_progress)
+        m_progress->Cancel();
+    if (event->type() == QEvent::Close)
+        event->ignore();
+    return true;
+}
+
+void ControlLoadPump::Pump(void *self)
+{
+    auto *pump = static_cast<ControlLoadPump *>(self);
+    QCoreApplication *app = QCoreApplication::instance();
+    // A download started by an event that runs here waits without pumping.
+    if (!app || pump->m_pumping)
+        return;
+    pump->m_pumping = true;
+    app->installEventFilter(pump);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    app->removeEventFilter(pump);
+    pump->m_pumping = false;
+}
