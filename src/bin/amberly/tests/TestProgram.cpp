@@ -214,6 +214,39 @@ TEST_F(Program, ThePlacementOfTheLastRunIsWhereTheNextRunOpens)
     }
 }
 
+TEST_F(Program, TheRecentFilesOfEveryRunAreKeptForTheNext)
+{
+    const std::string first = Document("first.tkd", {}, 2000), second = Document("second.tkd", {}, 2000);
+    const std::string config = m_folder / "config-recent";
+    // One run: the document given (none: a new one), then Ctrl+Q.
+    auto run = [&](const std::string &doc, const std::string &title) {
+        Viewer viewer(m_folder, {{"XDG_CONFIG_HOME", config}});
+        ASSERT_TRUE(viewer.Start(doc.empty() ? std::vector<std::string>{} : std::vector<std::string>{doc}));
+        const std::string window = viewer.MainWindow(title);
+        ASSERT_FALSE(window.empty()) << viewer.Errors();
+        Xdo({"windowfocus", "--sync", window});
+        Xdo({"key", "--clearmodifiers", "ctrl+q"});
+        EXPECT_EQ(viewer.Wait(), 0) << viewer.Errors();
+    };
+    auto recent = [&] { return ReadSettings(config)["Tarnwick Amberly SR\\Recent File List"]; };
+    const std::map<std::string, std::string> both{
+        {"File1", second}, {"File2", first}, {"File3", ""}, {"File4", ""}};
+
+    run(first, "first.tkd - Tarnwick Amberly SR");
+    EXPECT_EQ(recent()["File1"], first);
+    run(second, "second.tkd - Tarnwick Amberly SR");
+    EXPECT_EQ(recent(), both);
+    // Runs that open nothing keep the list as it was.
+    for (int i = 0; i < 2; ++i) {
+        run("", "^Amberly - Tarnwick Amberly SR$");
+        EXPECT_EQ(recent(), both) << "run " << i + 3;
+    }
+    // Opening the older one again puts it first.
+    run(first, "first.tkd - Tarnwick Amberly SR");
+    EXPECT_EQ(recent(), (std::map<std::string, std::string>{
+                            {"File1", first}, {"File2", second}, {"File3", ""}, {"File4", ""}}));
+}
+
 TEST_F(Program, ADamagedPlacementIsIgnoredAsAWhole)
 {
     const std::string doc = Document("centred.tkd", {}, 2000);
