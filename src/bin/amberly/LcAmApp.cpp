@@ -229,10 +229,9 @@ void LcAmApp::OnFileNew()
 {
     if (!m_doc)
         return;
+    // Only the document is new: nothing goes to the control, which keeps
+    // showing the last model until another document is opened.
     m_doc->OnNewDocument();
-    // The view shows the new, empty document, not the last model.
-    if (LcAmView *view = GetActiveView())
-        view->GetControl().EmptyScene();
     UpdateTitle();
 }
 

@@ -3,7 +3,6 @@
 #include <QWidget>
 
 #include "classes/LcAuClassTable.h"
-#include "control/ControlKernel.h"
 #include "control/tkControl.h"
 #include "control/tkControlModule.h"
 #include "variant/LcAuBstr.h"
@@ -178,13 +177,4 @@ void LcAmControl::ResizeWindow(const QSize &size) const
 {
     if (m_control && m_control->GetWindow() && !size.isEmpty())
         m_control->GetWindow()->resize(size);
-}
-
-void LcAmControl::EmptyScene() const
-{
-    if (!m_control || !m_control->GetKernel())
-        return;
-    m_control->GetKernel()->DeleteKernelContents();
-    if (m_control->GetWindow())
-        m_control->GetWindow()->InvalidateRect();
 }

@@ -6,8 +6,8 @@
 // OnFileOpen, OnFileError and OnProgressError and nothing else.
 //
 // Hosting is the one place where the viewer meets the control as an
-// object rather than through automation: its window goes into the view,
-// its drawing serves printing and its scene is emptied for a new document.
+// object rather than through automation: its window goes into the view
+// and its drawing serves printing.
 #pragma once
 
 #include <QRect>
@@ -62,8 +62,6 @@ public:
     void Draw(QPainter *painter, const QRect &bounds) const;
     // Gives the control's OpenGL window a size at once, also while hidden.
     void ResizeWindow(const QSize &size) const;
-    // Empties the control's scene and redraws it.
-    void EmptyScene() const;
 
     // What the view does on the events.
     std::function<void()> m_on_file_open;

@@ -311,7 +311,7 @@ TEST_F(Program, OnTheBusTheDocumentOpensSetsAndReadsTheViewpointAndShowsTheWindo
     QDBusConnection client =
         QDBusConnection::connectToBus(QString::fromStdString(bus.Address()), "amberly-test");
     ASSERT_TRUE(client.isConnected());
-    const std::string doc = Document("bus.tkd", {}, 2000);
+    const std::string doc = Document("bus.tkd");
     Viewer viewer(m_folder, {{"DBUS_SESSION_BUS_ADDRESS", bus.Address()}});
     ASSERT_TRUE(viewer.Start({"-Automation"}));
     const QString service = LcAmDBusServer::ServiceName(viewer.Pid());
@@ -395,8 +395,13 @@ TEST_F(Program, OnTheBusTheDocumentOpensSetsAndReadsTheViewpointAndShowsTheWindo
 
     reply = call(iface, "ShowViewer", {});
     ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage);
-    // The failed open left a new, empty document.
-    EXPECT_FALSE(viewer.MainWindow("^Amberly - Tarnwick Amberly SR$").empty());
+    // The failed open left a new document; its first step, File New, sent
+    // nothing to the control, so the view shows the copy opened before.
+    const std::string window = viewer.MainWindow("^Amberly - Tarnwick Amberly SR$");
+    ASSERT_FALSE(window.empty());
+    const QRect frame = amberlytest::WindowGeometry(window);
+    const QRect region(frame.x() + 150, frame.y() + 120, frame.width() - 300, frame.height() - 240);
+    EXPECT_GT(amberlytest::Colours(StableShot(region, "bus.png"), region), 50);
     EXPECT_TRUE(viewer.Running());
 }
 
@@ -435,7 +440,7 @@ TEST_F(Program, ADamagedDocumentIsReportedAndTheWindowStays)
     EXPECT_TRUE(viewer.Running());
 }
 
-TEST_F(Program, CtrlNEmptiesTheViewAsWellAsTheDocument)
+TEST_F(Program, CtrlNGivesANewDocumentAndTheViewKeepsTheLastModel)
 {
     const std::string doc = Document("shown.tkd");
     const std::string config = m_folder / "config-new";
@@ -445,15 +450,16 @@ TEST_F(Program, CtrlNEmptiesTheViewAsWellAsTheDocument)
     const std::string window = viewer.MainWindow("shown.tkd - Tarnwick Amberly SR");
     ASSERT_FALSE(window.empty()) << viewer.Errors();
     const QRect region(150, 120, 700, 480);
-    ASSERT_GT(amberlytest::Colours(StableShot(region, "model.png"), region), 50);
+    const QImage model = StableShot(region, "model.png");
+    ASSERT_GT(amberlytest::Colours(model, region), 50);
     Xdo({"windowfocus", "--sync", window});
     Xdo({"key", "--clearmodifiers", "ctrl+n"});
-    // The title of a new document, and an empty view.
+    // The title of a new document; nothing went to the control, so the
+    // view still shows the model as it was.
     EXPECT_FALSE(viewer.MainWindow("^Amberly - Tarnwick Amberly SR$").empty());
-    ASSERT_TRUE(WaitFor([&] {
-        const QImage shot = amberlytest::Screenshot(m_folder / "empty.png");
-        return !shot.isNull() && amberlytest::Colours(shot, region) <= 2;
-    }));
+    const QImage after = StableShot(region, "after-new.png");
+    EXPECT_GT(amberlytest::Colours(after, region), 50);
+    EXPECT_LT(amberlytest::DifferentPixels(model, after, region), region.width() * region.height() / 100);
 }
 
 TEST_F(Program, AnAddressOnTheCommandLineOpensFromAServer)
