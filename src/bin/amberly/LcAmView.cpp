@@ -141,13 +141,19 @@ void LcAmView::SetProjection(int projection) const
 }
 
 void LcAmView::SetCurrentViewpoint(double x, double y, double z, double aspect, double ax, double ay,
-                                   double az, double angle, std::int32_t projection, double height) const
+                                   double az, double angle, std::int32_t projection, double height)
 {
+    m_host_viewpoint_set = false;
     LcAmDispatch state = m_control.GetState();
     if (!state)
         return;
-    LcAmDispatch camera = state.GetObject("CurrentView").GetObject("ViewPoint").GetObject("Camera");
-    if (!camera)
+    // Each write goes to the camera of the current view as it is then: the
+    // control's viewer writes its view back after every change.
+    auto camera = [&] { return state.GetObject("CurrentView").GetObject("ViewPoint").GetObject("Camera"); };
+    // The projection first: changing it converts the height field and may
+    // move the camera, which must not undo the values that follow.
+    LcAmDispatch first = camera();
+    if (!first || !first.PutInt("Projection", projection))
         return;
     LcAmDispatch rotation = state.CallObject("ObjectFactory", {LcAuVariant::I4(kObjectRotation)});
     LcAmDispatch axis = state.CallObject("ObjectFactory", {LcAuVariant::I4(kObjectUnitVector)});
@@ -155,34 +161,59 @@ void LcAmView::SetCurrentViewpoint(double x, double y, double z, double aspect, 
         return;
     if (!axis.Call("SetValue", {LcAuVariant::R8(ax), LcAuVariant::R8(ay), LcAuVariant::R8(az)}) ||
         !rotation.Call("SetValue", {LcAmObjectVariant(axis.Get()), LcAuVariant::R8(angle)}) ||
-        !camera.PutObject("Rotation", rotation.Get()))
+        !camera().PutObject("Rotation", rotation.Get()))
         return;
-    LcAmDispatch position = camera.GetObject("Position");
+    LcAmDispatch position = camera().GetObject("Position");
     if (!position || !position.Call("SetValue", {LcAuVariant::R8(x), LcAuVariant::R8(y), LcAuVariant::R8(z)}))
         return;
-    if (!camera.PutDouble("AspectRatio", aspect) || !camera.PutInt("Projection", projection))
+    if (!camera().PutDouble("AspectRatio", aspect) || !camera().PutDouble("HeightField", height))
         return;
-    camera.PutDouble("HeightField", height);
+    // The axis as the control keeps it: a unit vector.
+    Viewpoint set{x, y, z, aspect, ax, ay, az, angle, projection, height};
+    LcAmDispatch kept = rotation.CallObject("GetAxis");
+    if (!kept || !kept.GetDouble("data1", &set.ax) || !kept.GetDouble("data2", &set.ay) ||
+        !kept.GetDouble("data3", &set.az) || !rotation.GetDouble("angle", &set.angle))
+        return;
+    if (!ReadViewpoint(&m_shown_viewpoint))
+        return;
+    m_host_viewpoint = set;
+    m_host_viewpoint_set = true;
+}
+
+bool LcAmView::ReadViewpoint(Viewpoint *out) const
+{
+    LcAmDispatch state = m_control.GetState();
+    if (!state)
+        return false;
+    LcAmDispatch camera = state.GetObject("CurrentView").GetObject("ViewPoint").GetObject("Camera");
+    LcAmDispatch position = camera.GetObject("Position");
+    if (!position || !position.GetDouble("data1", &out->x) || !position.GetDouble("data2", &out->y) ||
+        !position.GetDouble("data3", &out->z) || !camera.GetDouble("AspectRatio", &out->aspect))
+        return false;
+    LcAmDispatch rotation = camera.GetObject("Rotation");
+    LcAmDispatch axis = rotation.CallObject("GetAxis");
+    return axis && axis.GetDouble("data1", &out->ax) && axis.GetDouble("data2", &out->ay) &&
+           axis.GetDouble("data3", &out->az) && rotation.GetDouble("angle", &out->angle) &&
+           camera.GetInt("Projection", &out->projection) && camera.GetDouble("HeightField", &out->height);
 }
 
 void LcAmView::GetCurrentViewpoint(double *x, double *y, double *z, double *aspect, double *ax, double *ay,
                                    double *az, double *angle, std::int32_t *projection, double *height) const
 {
-    LcAmDispatch state = m_control.GetState();
-    if (!state)
+    Viewpoint now;
+    if (!ReadViewpoint(&now))
         return;
-    LcAmDispatch camera = state.GetObject("CurrentView").GetObject("ViewPoint").GetObject("Camera");
-    LcAmDispatch position = camera.GetObject("Position");
-    if (!position || !position.GetDouble("data1", x) || !position.GetDouble("data2", y) ||
-        !position.GetDouble("data3", z) || !camera.GetDouble("AspectRatio", aspect))
-        return;
-    LcAmDispatch rotation = camera.GetObject("Rotation");
-    LcAmDispatch axis = rotation.CallObject("GetAxis");
-    if (!axis || !axis.GetDouble("data1", ax) || !axis.GetDouble("data2", ay) ||
-        !axis.GetDouble("data3", az) || !rotation.GetDouble("angle", angle) ||
-        !camera.GetInt("Projection", projection))
-        return;
-    camera.GetDouble("HeightField", height);
+    const Viewpoint &v = m_host_viewpoint_set && now == m_shown_viewpoint ? m_host_viewpoint : now;
+    *x = v.x;
+    *y = v.y;
+    *z = v.z;
+    *aspect = v.aspect;
+    *ax = v.ax;
+    *ay = v.ay;
+    *az = v.az;
+    *angle = v.angle;
+    *projection = v.projection;
+    *height = v.height;
 }
 
 bool LcAmView::Toggle(const LcAmDispatch &object, const char *name, bool *was)

@@ -346,26 +346,37 @@ TEST_F(Program, OnTheBusTheDocumentOpensSetsAndReadsTheViewpointAndShowsTheWindo
     reply = get("SRCAutoDelete");
     EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.NotSupported"));
 
-    // The viewpoint set is the viewpoint read, the axis as a unit vector.
-    // The control keeps the aspect ratio of its window, so the one set is
-    // the window's.
+    // The viewpoint set is the viewpoint read, the axis as a unit vector,
+    // in either projection and with an aspect ratio other than the
+    // window's, which the control draws with.
     reply = call(iface, "GetCurrentViewpoint", {});
     ASSERT_EQ(reply.arguments().size(), 10) << reply.errorMessage().toStdString();
-    const double aspect = reply.arguments()[3].toDouble();
-    EXPECT_GT(aspect, 1.0);
-    reply =
-        call(iface, "SetCurrentViewpoint",
-             {10.5, -20.25, 30.0, aspect, 0.0, 0.0, 2.0, 0.75, int(LcAmView::kProjectionPerspective), 0.5});
-    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-    reply = call(iface, "GetCurrentViewpoint", {});
-    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-    const QVariantList values = reply.arguments();
-    ASSERT_EQ(values.size(), 10);
-    const double expected[] = {10.5, -20.25, 30.0, aspect, 0.0, 0.0, 1.0, 0.75};
-    for (int i = 0; i < 8; ++i)
-        EXPECT_NEAR(values[i].toDouble(), expected[i], 1e-5) << i;
-    EXPECT_EQ(values[8].toInt(), LcAmView::kProjectionPerspective);
-    EXPECT_NEAR(values[9].toDouble(), 0.5, 1e-6);
+    const double windowAspect = reply.arguments()[3].toDouble();
+    EXPECT_GT(windowAspect, 1.0);
+    struct Case
+    {
+        int projection;
+        double z, aspect, height;
+    } cases[] = {
+        {LcAmView::kProjectionPerspective, 30.0, windowAspect * 0.8, 0.5},
+        {LcAmView::kProjectionOrthographic, 400.0, windowAspect * 0.8, 0.8},
+        {LcAmView::kProjectionOrthographic, 35.0, windowAspect * 1.25, 12.0},
+        {LcAmView::kProjectionPerspective, 400.0, windowAspect * 1.25, 0.3},
+    };
+    for (const Case &c : cases) {
+        reply = call(iface, "SetCurrentViewpoint",
+                     {10.5, -20.25, c.z, c.aspect, 0.0, 0.0, 2.0, 0.75, c.projection, c.height});
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        reply = call(iface, "GetCurrentViewpoint", {});
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        const QVariantList values = reply.arguments();
+        ASSERT_EQ(values.size(), 10);
+        const double expected[] = {10.5, -20.25, c.z, c.aspect, 0.0, 0.0, 1.0, 0.75};
+        for (int i = 0; i < 8; ++i)
+            EXPECT_NEAR(values[i].toDouble(), expected[i], 1e-5) << i << " projection " << c.projection;
+        EXPECT_EQ(values[8].toInt(), c.projection);
+        EXPECT_NEAR(values[9].toDouble(), c.height, 1e-6) << "projection " << c.projection;
+    }
 
     // Arguments of the wrong type or number are refused before the member runs.
     reply = call(iface, "SetCurrentViewpoint", {QString("x"), 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 0, 1.0});
