@@ -144,6 +144,12 @@ bool LcAmControl::SetSRC(const std::string &name) const
     return m_dispatch.InvokeId(kDispSRC, DISPATCH_PROPERTYPUT, {LcAuVariant::Str(name.c_str())}, nullptr);
 }
 
+bool LcAmControl::SetLocalisationCode(const std::string &code) const
+{
+    return m_dispatch.InvokeId(kDispLocalisationCode, DISPATCH_PROPERTYPUT, {LcAuVariant::Str(code.c_str())},
+                               nullptr);
+}
+
 LcAmDispatch LcAmControl::GetState() const
 {
     LcAuVariant v;

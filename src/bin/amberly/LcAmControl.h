@@ -29,6 +29,7 @@ public:
     // The control's class identifier.
     static const CLSID kClsid;
     // Dispatch ids of the members the viewer calls.
+    static constexpr DISPID kDispLocalisationCode = 3;
     static constexpr DISPID kDispSRC = 5;
     static constexpr DISPID kDispState = 0x6002000B;
     static constexpr DISPID kDispSelectionBehaviour = 0x60020010;
@@ -52,6 +53,10 @@ public:
 
     // Members.
     bool SetSRC(const std::string &name) const;
+    // The language of the control's menu and messages: a three-letter code
+    // ("enu", "deu", ...); the control then takes its texts from its
+    // localisation set.
+    bool SetLocalisationCode(const std::string &code) const;
     // The state object, or an empty object when the control has none.
     LcAmDispatch GetState() const;
     bool SetSelectionBehaviour(std::int32_t behaviour) const;

@@ -12,6 +12,8 @@
 #include "LcAmText.h"
 #include "LcAmWindowPlacement.h"
 #include "fileurl/LcUFileURL.h"
+#include "resource/LcUResource.h"
+#include "string/LcUStringBuffer.h"
 #include "string/LcUWideStringBuffer.h"
 
 namespace
@@ -57,6 +59,12 @@ bool LcAmView::Create()
     if (!m_control.Create(this, width() > 0 ? width() : 640, height() > 0 ? height() : 480))
         return false;
     m_control.GetWidget()->setGeometry(rect());
+    // The control's context menu and messages in the user's language; with
+    // no code the control shows its stored placeholder texts.
+    LcUStringBuffer primary, secondary;
+    LcUResource::GetCurrentLocaleCodes(&primary, &secondary);
+    const std::string code = primary.GetString() && *primary.GetString() ? primary.GetString() : "enu";
+    m_control.SetLocalisationCode(code);
     return true;
 }
 
@@ -71,8 +79,10 @@ void LcAmView::OnInitialUpdate()
 
 void LcAmView::OnUpdate()
 {
-    if (m_doc && !m_doc->GetPathName().isEmpty() && m_control.GetWidget())
-        m_control.SetSRC(m_doc->GetPathName().toStdString());
+    if (m_doc && !m_doc->GetPathName().isEmpty() && m_control.GetWidget()) {
+        m_opening = m_doc->GetPathName();
+        m_control.SetSRC(m_opening.toStdString());
+    }
 }
 
 void LcAmView::OpenURL(const QString &address)
@@ -89,6 +99,7 @@ void LcAmView::OpenURL(const QString &address)
         m_doc->SetPathName(address, title.isEmpty() ? address : title);
     if (LcAmApp::Instance() && LcAmApp::Instance()->GetMainFrame())
         LcAmApp::Instance()->GetMainFrame()->UpdateTitle();
+    m_opening = address;
     m_control.SetSRC(address.toStdString());
 }
 
@@ -402,10 +413,20 @@ void LcAmView::OnFileOpen()
         SetParadigm(kParadigmExamine);
 }
 
+QString LcAmView::FileErrorMessage(int code, const QString &name)
+{
+    const QString text = LoadAppText(FileErrorKey(code), 0, false);
+    if (text.contains(QLatin1String("%s")))
+        return LcAmFormatOneText(text, name);
+    if (name.isEmpty() || text.isEmpty())
+        return name.isEmpty() ? text : name;
+    return name + QLatin1Char('\n') + text;
+}
+
 void LcAmView::OnFileError(int code)
 {
     if (LcAmApp::Instance())
-        LcAmApp::Instance()->MessageBox(LoadAppText(FileErrorKey(code), 0, false));
+        LcAmApp::Instance()->MessageBox(FileErrorMessage(code, m_opening));
 }
 
 void LcAmView::resizeEvent(QResizeEvent *event)

@@ -104,6 +104,12 @@ public:
 
     // What the file-error event shows (for the message box and tests).
     static const char *FileErrorKey(int code);
+    // The message of a failed open of name: the text of the code's key, its
+    // "%s" taking the name; a text without one gets the name on a line
+    // before it (a missing text leaves the name alone).
+    static QString FileErrorMessage(int code, const QString &name);
+    // The path or address last handed to the control.
+    const QString &GetOpeningName() const { return m_opening; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -121,6 +127,7 @@ private:
 
     LcAmDoc *m_doc;
     LcAmControl m_control;
+    QString m_opening;
     // The viewpoint a host set last and the control's viewpoint right
     // after it; none until a host sets one.
     bool m_host_viewpoint_set = false;

@@ -442,8 +442,9 @@ TEST_F(Program, ADamagedDocumentIsReportedAndTheWindowStays)
     // shows: the message first, then the window.
     const std::string box = viewer.MainWindow("^Tarnwick Amberly SR$");
     ASSERT_FALSE(box.empty()) << viewer.Errors();
-    EXPECT_NE(viewer.Errors().find("amberly: The document is damaged and cannot be opened.\n"),
-              std::string::npos)
+    EXPECT_NE(
+        viewer.Errors().find("amberly: " + damaged + "\nThe document is damaged and cannot be opened.\n"),
+        std::string::npos)
         << viewer.Errors();
     Xdo({"windowfocus", "--sync", box});
     Xdo({"key", "Return"});

@@ -15,6 +15,9 @@
 #include "LcAmDoc.h"
 #include "LcAmSavedViewsMenu.h"
 #include "LcAmView.h"
+#include "control/tkControl.h"
+#include "variant/LcAuBstr.h"
+#include "window/LcOmWindow.h"
 #include "LoopbackHttpServer.h"
 
 namespace
@@ -385,6 +388,58 @@ TEST_F(ViewOnControl, BothProjectionsReadBackAsSetWhateverTheWindowsAspect)
     EXPECT_NEAR(v[2], live("data3"), 1e-9);
 }
 
+// Every text of a menu and its sub-menus, depth first.
+void MenuTexts(const QMenu *menu, std::vector<QString> *out)
+{
+    out->push_back(menu->title());
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        if (a->menu())
+            MenuTexts(a->menu(), out);
+        else
+            out->push_back(a->text());
+    }
+}
+
+TEST_F(ViewOnControl, TheControlsMenuShowsTheTextsOfItsLocalisationSet)
+{
+    const std::string path = m_folder / "menu.tkd";
+    ASSERT_EQ(amberlytest::WriteReview(path, 1000), "");
+    Open(path);
+    // The view gave the control the user's language.
+    LcAuVariant code;
+    ASSERT_TRUE(LcAmDispatch(m_view->GetControl().GetDispatch())
+                    .Invoke("LocalisationCode", DISPATCH_PROPERTYGET, {}, &code));
+    ASSERT_EQ(code.vt, VT_BSTR);
+    EXPECT_EQ(LcAuNarrowBstr(code.bstrVal).size(), 3u);
+
+    void *p = nullptr;
+    ASSERT_EQ(m_view->GetControl().GetDispatch()->QueryInterface(IID_ItkControl, &p), S_OK);
+    auto *control = static_cast<tkControl *>(static_cast<ItkControl5 *>(p));
+    std::vector<QString> texts;
+    std::map<int, QString> byId;
+    control->SetMenuRunner([&](QMenu *menu, const QPoint &) -> QAction * {
+        MenuTexts(menu, &texts);
+        for (int id : {250, 262, 268, 282, 291, 293})
+            if (QAction *a = control->FindMenuAction(id))
+                byId[id] = a->text();
+        return nullptr;
+    });
+    control->ShowContextMenu(control->GetWindow()->ClientToScreen(QPoint(5, 5)));
+    control->SetMenuRunner(nullptr);
+    control->Release();
+    ASSERT_GT(texts.size(), 20u);
+    for (const QString &t : texts)
+        EXPECT_FALSE(t.contains("<<") || t.contains(">>") || t.isEmpty()) << t.toStdString();
+    EXPECT_EQ(byId[268], "View &All\tCtrl+Home");
+    EXPECT_EQ(byId[282], "&Hardware Acceleration");
+    EXPECT_EQ(byId[291], "&Perspective Camera");
+    EXPECT_EQ(byId[293], "&Culling Options...");
+    EXPECT_EQ(byId[250], "&Full");
+    EXPECT_EQ(byId[262], "Zoom &Box\tCtrl+5");
+}
+
 TEST_F(ViewOnControl, AnAddressOpensFromALoopbackServerAndTitlesTheDocument)
 {
     const std::string path = m_folder / "served.tkd";
@@ -436,8 +491,10 @@ TEST_F(ViewOnControl, ADamagedDocumentReportsAFileErrorAndKeepsTheViewUsable)
         m_errors.clear();
         Open(path);
         ASSERT_EQ(m_errors.size(), 1u) << c.name;
-        // Each is a corrupt document (code 9), not a cancelled open.
+        // Each is a corrupt document (code 9), not a cancelled open, and
+        // the message names it.
         EXPECT_EQ(m_errors[0], 9) << c.name;
+        EXPECT_EQ(m_view->GetOpeningName().toStdString(), path);
     }
     // The view still opens a sound document afterwards.
     Open(good);
