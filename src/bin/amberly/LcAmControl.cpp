@@ -114,6 +114,10 @@ bool LcAmControl::Create(QWidget *parent, int width, int height)
     m_control->Release();
     m_sink = new Sink(this);
     m_control->Advise(static_cast<IDispatch *>(m_sink), &m_cookie);
+    m_control->SetProgressListener([this](int percent, const QString &message) {
+        if (m_on_progress)
+            m_on_progress(percent, message);
+    });
     m_widget = m_control->CreateControlWindow(parent, width, height);
     if (!m_widget) {
         Destroy();
@@ -125,6 +129,7 @@ bool LcAmControl::Create(QWidget *parent, int width, int height)
 void LcAmControl::Destroy()
 {
     if (m_control) {
+        m_control->SetProgressListener(nullptr);
         if (m_sink)
             m_control->Unadvise(m_cookie);
         m_control->DestroyControlWindow();

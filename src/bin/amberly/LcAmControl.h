@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QRect>
+#include <QString>
 #include <QSize>
 
 #include <cstdint>
@@ -71,6 +72,9 @@ public:
     // What the view does on the events.
     std::function<void()> m_on_file_open;
     std::function<void(int)> m_on_file_error;
+    // Told the percentage of a long open or save and the control's message
+    // of the work (-1 and no message when it ends).
+    std::function<void(int, const QString &)> m_on_progress;
 
 private:
     class Sink;
