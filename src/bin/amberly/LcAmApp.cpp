@@ -110,6 +110,9 @@ bool LcAmApp::InitInstance(const std::vector<std::string> &parameters, int *exit
     LcUError::SetHandler(LcOpSecurity::BasicGUIErrorHandler, -1, nullptr, -1);
     LcUString::Initialise();
     LcUResource::Initialise();
+    // The settings store, before the recent-file list is read from it: the
+    // control starts the store too, but only once the frame is made.
+    LcUSysRegistry::Initialise();
     m_base_started = true;
 
     // The texts beside the program.
@@ -191,6 +194,7 @@ int LcAmApp::ExitInstance()
     }
     LcAuClassTable::RemoveClass(CLSID_LcAmDoc);
     if (m_base_started) {
+        LcUSysRegistry::Terminate();
         LcUResource::Terminate();
         LcUString::Terminate();
         LcUError::Terminate();
@@ -228,10 +232,9 @@ void LcAmApp::OnFileNew()
 {
     if (!m_doc)
         return;
+    // Only the document is new: nothing goes to the control, which keeps
+    // showing the last model until another document is opened.
     m_doc->OnNewDocument();
-    // The view shows the new, empty document, not the last model.
-    if (LcAmView *view = GetActiveView())
-        view->GetControl().EmptyScene();
     UpdateTitle();
 }
 

@@ -3,7 +3,6 @@
 #include <QWidget>
 
 #include "classes/LcAuClassTable.h"
-#include "control/ControlKernel.h"
 #include "control/tkControl.h"
 #include "control/tkControlModule.h"
 #include "variant/LcAuBstr.h"
@@ -115,6 +114,10 @@ bool LcAmControl::Create(QWidget *parent, int width, int height)
     m_control->Release();
     m_sink = new Sink(this);
     m_control->Advise(static_cast<IDispatch *>(m_sink), &m_cookie);
+    m_control->SetProgressListener([this](int percent, const QString &message) {
+        if (m_on_progress)
+            m_on_progress(percent, message);
+    });
     m_widget = m_control->CreateControlWindow(parent, width, height);
     if (!m_widget) {
         Destroy();
@@ -126,6 +129,7 @@ bool LcAmControl::Create(QWidget *parent, int width, int height)
 void LcAmControl::Destroy()
 {
     if (m_control) {
+        m_control->SetProgressListener(nullptr);
         if (m_sink)
             m_control->Unadvise(m_cookie);
         m_control->DestroyControlWindow();
@@ -143,6 +147,12 @@ void LcAmControl::Destroy()
 bool LcAmControl::SetSRC(const std::string &name) const
 {
     return m_dispatch.InvokeId(kDispSRC, DISPATCH_PROPERTYPUT, {LcAuVariant::Str(name.c_str())}, nullptr);
+}
+
+bool LcAmControl::SetLocalisationCode(const std::string &code) const
+{
+    return m_dispatch.InvokeId(kDispLocalisationCode, DISPATCH_PROPERTYPUT, {LcAuVariant::Str(code.c_str())},
+                               nullptr);
 }
 
 LcAmDispatch LcAmControl::GetState() const
@@ -185,13 +195,4 @@ void LcAmControl::ResizeWindow(const QSize &size) const
 {
     if (m_control && m_control->GetWindow() && !size.isEmpty())
         m_control->GetWindow()->resize(size);
-}
-
-void LcAmControl::EmptyScene() const
-{
-    if (!m_control || !m_control->GetKernel())
-        return;
-    m_control->GetKernel()->DeleteKernelContents();
-    if (m_control->GetWindow())
-        m_control->GetWindow()->InvalidateRect();
 }

@@ -6,8 +6,8 @@
 // OnFileOpen, OnFileError and OnProgressError and nothing else.
 //
 // Hosting is the one place where the viewer meets the control as an
-// object rather than through automation: its window goes into the view,
-// its drawing serves printing and its scene is emptied for a new document.
+// object rather than through automation: its window goes into the view
+// and its drawing serves printing.
 #pragma once
 
 #include <QRect>
@@ -30,6 +30,7 @@ public:
     // The control's class identifier.
     static const CLSID kClsid;
     // Dispatch ids of the members the viewer calls.
+    static constexpr DISPID kDispLocalisationCode = 3;
     static constexpr DISPID kDispSRC = 5;
     static constexpr DISPID kDispState = 0x6002000B;
     static constexpr DISPID kDispSelectionBehaviour = 0x60020010;
@@ -53,6 +54,10 @@ public:
 
     // Members.
     bool SetSRC(const std::string &name) const;
+    // The language of the control's menu and messages: a three-letter code
+    // ("enu", "deu", ...); the control then takes its texts from its
+    // localisation set.
+    bool SetLocalisationCode(const std::string &code) const;
     // The state object, or an empty object when the control has none.
     LcAmDispatch GetState() const;
     bool SetSelectionBehaviour(std::int32_t behaviour) const;
@@ -66,12 +71,13 @@ public:
     void Draw(QPainter *painter, const QRect &bounds) const;
     // Gives the control's OpenGL window a size at once, also while hidden.
     void ResizeWindow(const QSize &size) const;
-    // Empties the control's scene and redraws it.
-    void EmptyScene() const;
 
     // What the view does on the events.
     std::function<void()> m_on_file_open;
     std::function<void(int)> m_on_file_error;
+    // Told the percentage of a long open or save and the control's message
+    // of the work (-1 and no message when it ends).
+    std::function<void(int, const QString &)> m_on_progress;
 
 private:
     class Sink;

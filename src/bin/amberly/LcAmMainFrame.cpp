@@ -135,6 +135,15 @@ QAction *LcAmMainFrame::AddCommand(int id, const QString &fallback)
     return action;
 }
 
+void LcAmMainFrame::ShowProgress(int percent, const QString &message)
+{
+    if (percent < 0)
+        statusBar()->showMessage(LoadAppText("Amberly_res_READY", 0, true));
+    else
+        statusBar()->showMessage(QStringLiteral("%1 (%2%)").arg(message).arg(percent));
+    statusBar()->repaint();
+}
+
 QAction *LcAmMainFrame::GetAction(int id) const
 {
     auto it = m_actions.find(id);
@@ -224,6 +233,9 @@ bool LcAmMainFrame::Create()
         layout()->activate();
     if (!m_view->Create())
         return false;
+    m_view->GetControl().m_on_progress = [this](int percent, const QString &message) {
+        ShowProgress(percent, message);
+    };
 
     LcAmSplashWnd::ShowSplash(this);
     qApp->installEventFilter(this);

@@ -53,6 +53,10 @@ public:
     void UpdateCommandUI();
     void UpdateTitle();
     void UpdateRecentFiles();
+    // The progress of a long open in the message pane, drawn at once (the
+    // open holds the event loop): the control's message and the percentage;
+    // a negative percentage puts the idle text back.
+    void ShowProgress(int percent, const QString &message);
 
     // How a drop-down menu is shown (QMenu::exec below the button unless a
     // test gives another).

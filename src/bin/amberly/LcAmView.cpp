@@ -13,6 +13,8 @@
 #include "LcAmText.h"
 #include "LcAmWindowPlacement.h"
 #include "fileurl/LcUFileURL.h"
+#include "resource/LcUResource.h"
+#include "string/LcUStringBuffer.h"
 #include "string/LcUWideStringBuffer.h"
 
 namespace
@@ -58,6 +60,12 @@ bool LcAmView::Create()
     if (!m_control.Create(this, width() > 0 ? width() : 640, height() > 0 ? height() : 480))
         return false;
     m_control.GetWidget()->setGeometry(rect());
+    // The control's context menu and messages in the user's language; with
+    // no code the control shows its stored placeholder texts.
+    LcUStringBuffer primary, secondary;
+    LcUResource::GetCurrentLocaleCodes(&primary, &secondary);
+    const std::string code = primary.GetString() && *primary.GetString() ? primary.GetString() : "enu";
+    m_control.SetLocalisationCode(code);
     return true;
 }
 
@@ -72,8 +80,10 @@ void LcAmView::OnInitialUpdate()
 
 void LcAmView::OnUpdate()
 {
-    if (m_doc && !m_doc->GetPathName().isEmpty() && m_control.GetWidget())
-        m_control.SetSRC(m_doc->GetPathName().toStdString());
+    if (m_doc && !m_doc->GetPathName().isEmpty() && m_control.GetWidget()) {
+        m_opening = m_doc->GetPathName();
+        m_control.SetSRC(m_opening.toStdString());
+    }
 }
 
 void LcAmView::OpenURL(const QString &address)
@@ -90,6 +100,7 @@ void LcAmView::OpenURL(const QString &address)
         m_doc->SetPathName(address, title.isEmpty() ? address : title);
     if (LcAmApp::Instance() && LcAmApp::Instance()->GetMainFrame())
         LcAmApp::Instance()->GetMainFrame()->UpdateTitle();
+    m_opening = address;
     m_control.SetSRC(address.toStdString());
 }
 
@@ -142,13 +153,19 @@ void LcAmView::SetProjection(int projection) const
 }
 
 void LcAmView::SetCurrentViewpoint(double x, double y, double z, double aspect, double ax, double ay,
-                                   double az, double angle, std::int32_t projection, double height) const
+                                   double az, double angle, std::int32_t projection, double height)
 {
+    m_host_viewpoint_set = false;
     LcAmDispatch state = m_control.GetState();
     if (!state)
         return;
-    LcAmDispatch camera = state.GetObject("CurrentView").GetObject("ViewPoint").GetObject("Camera");
-    if (!camera)
+    // Each write goes to the camera of the current view as it is then: the
+    // control's viewer writes its view back after every change.
+    auto camera = [&] { return state.GetObject("CurrentView").GetObject("ViewPoint").GetObject("Camera"); };
+    // The projection first: changing it converts the height field and may
+    // move the camera, which must not undo the values that follow.
+    LcAmDispatch first = camera();
+    if (!first || !first.PutInt("Projection", projection))
         return;
     LcAmDispatch rotation = state.CallObject("ObjectFactory", {LcAuVariant::I4(kObjectRotation)});
     LcAmDispatch axis = state.CallObject("ObjectFactory", {LcAuVariant::I4(kObjectUnitVector)});
@@ -156,34 +173,59 @@ void LcAmView::SetCurrentViewpoint(double x, double y, double z, double aspect, 
         return;
     if (!axis.Call("SetValue", {LcAuVariant::R8(ax), LcAuVariant::R8(ay), LcAuVariant::R8(az)}) ||
         !rotation.Call("SetValue", {LcAmObjectVariant(axis.Get()), LcAuVariant::R8(angle)}) ||
-        !camera.PutObject("Rotation", rotation.Get()))
+        !camera().PutObject("Rotation", rotation.Get()))
         return;
-    LcAmDispatch position = camera.GetObject("Position");
+    LcAmDispatch position = camera().GetObject("Position");
     if (!position || !position.Call("SetValue", {LcAuVariant::R8(x), LcAuVariant::R8(y), LcAuVariant::R8(z)}))
         return;
-    if (!camera.PutDouble("AspectRatio", aspect) || !camera.PutInt("Projection", projection))
+    if (!camera().PutDouble("AspectRatio", aspect) || !camera().PutDouble("HeightField", height))
         return;
-    camera.PutDouble("HeightField", height);
+    // The axis as the control keeps it: a unit vector.
+    Viewpoint set{x, y, z, aspect, ax, ay, az, angle, projection, height};
+    LcAmDispatch kept = rotation.CallObject("GetAxis");
+    if (!kept || !kept.GetDouble("data1", &set.ax) || !kept.GetDouble("data2", &set.ay) ||
+        !kept.GetDouble("data3", &set.az) || !rotation.GetDouble("angle", &set.angle))
+        return;
+    if (!ReadViewpoint(&m_shown_viewpoint))
+        return;
+    m_host_viewpoint = set;
+    m_host_viewpoint_set = true;
+}
+
+bool LcAmView::ReadViewpoint(Viewpoint *out) const
+{
+    LcAmDispatch state = m_control.GetState();
+    if (!state)
+        return false;
+    LcAmDispatch camera = state.GetObject("CurrentView").GetObject("ViewPoint").GetObject("Camera");
+    LcAmDispatch position = camera.GetObject("Position");
+    if (!position || !position.GetDouble("data1", &out->x) || !position.GetDouble("data2", &out->y) ||
+        !position.GetDouble("data3", &out->z) || !camera.GetDouble("AspectRatio", &out->aspect))
+        return false;
+    LcAmDispatch rotation = camera.GetObject("Rotation");
+    LcAmDispatch axis = rotation.CallObject("GetAxis");
+    return axis && axis.GetDouble("data1", &out->ax) && axis.GetDouble("data2", &out->ay) &&
+           axis.GetDouble("data3", &out->az) && rotation.GetDouble("angle", &out->angle) &&
+           camera.GetInt("Projection", &out->projection) && camera.GetDouble("HeightField", &out->height);
 }
 
 void LcAmView::GetCurrentViewpoint(double *x, double *y, double *z, double *aspect, double *ax, double *ay,
                                    double *az, double *angle, std::int32_t *projection, double *height) const
 {
-    LcAmDispatch state = m_control.GetState();
-    if (!state)
+    Viewpoint now;
+    if (!ReadViewpoint(&now))
         return;
-    LcAmDispatch camera = state.GetObject("CurrentView").GetObject("ViewPoint").GetObject("Camera");
-    LcAmDispatch position = camera.GetObject("Position");
-    if (!position || !position.GetDouble("data1", x) || !position.GetDouble("data2", y) ||
-        !position.GetDouble("data3", z) || !camera.GetDouble("AspectRatio", aspect))
-        return;
-    LcAmDispatch rotation = camera.GetObject("Rotation");
-    LcAmDispatch axis = rotation.CallObject("GetAxis");
-    if (!axis || !axis.GetDouble("data1", ax) || !axis.GetDouble("data2", ay) ||
-        !axis.GetDouble("data3", az) || !rotation.GetDouble("angle", angle) ||
-        !camera.GetInt("Projection", projection))
-        return;
-    camera.GetDouble("HeightField", height);
+    const Viewpoint &v = m_host_viewpoint_set && now == m_shown_viewpoint ? m_host_viewpoint : now;
+    *x = v.x;
+    *y = v.y;
+    *z = v.z;
+    *aspect = v.aspect;
+    *ax = v.ax;
+    *ay = v.ay;
+    *az = v.az;
+    *angle = v.angle;
+    *projection = v.projection;
+    *height = v.height;
 }
 
 bool LcAmView::Toggle(const LcAmDispatch &object, const char *name, bool *was)
@@ -377,6 +419,16 @@ void LcAmView::OnFileOpen()
         SetParadigm(kParadigmExamine);
 }
 
+QString LcAmView::FileErrorMessage(int code, const QString &name)
+{
+    const QString text = LoadAppText(FileErrorKey(code), 0, false);
+    if (text.contains(QLatin1String("%s")))
+        return LcAmFormatOneText(text, name);
+    if (name.isEmpty() || text.isEmpty())
+        return name.isEmpty() ? text : name;
+    return name + QLatin1Char('\n') + text;
+}
+
 void LcAmView::OnFileError(int code)
 {
     LcAmApp *app = LcAmApp::Instance();
@@ -399,7 +451,7 @@ void LcAmView::OnFileError(int code)
             frame->UpdateTitle();
     }
     if (app)
-        app->MessageBox(LoadAppText(FileErrorKey(code), 0, false));
+        app->MessageBox(FileErrorMessage(code, m_opening));
 }
 
 void LcAmView::resizeEvent(QResizeEvent *event)

@@ -69,8 +69,24 @@ public:
     void SetParadigm(int mode) const;
     int GetProjection() const;
     void SetProjection(int projection) const;
+    // The ten values of the document's viewpoint methods, in their order.
+    struct Viewpoint
+    {
+        double x = 0, y = 0, z = 0, aspect = 0, ax = 0, ay = 0, az = 0, angle = 0;
+        std::int32_t projection = kProjectionNone;
+        double height = 0;
+        bool operator==(const Viewpoint &) const = default;
+    };
+    // The host's viewpoint becomes the current one. The control keeps the
+    // camera as it draws it: the aspect ratio of its window, and an
+    // orthographic camera moved along its view up to the model (the
+    // picture is the same). So that a host reads back what it set, the
+    // values set are answered for as long as the control still shows the
+    // view made from them; once the view changes, the control's own.
     void SetCurrentViewpoint(double x, double y, double z, double aspect, double ax, double ay, double az,
-                             double angle, std::int32_t projection, double height) const;
+                             double angle, std::int32_t projection, double height);
+    // Writes nothing when the control has no state or a value cannot be
+    // read.
     void GetCurrentViewpoint(double *x, double *y, double *z, double *aspect, double *ax, double *ay,
                              double *az, double *angle, std::int32_t *projection, double *height) const;
 
@@ -88,12 +104,21 @@ public:
 
     // What the file-error event shows (for the message box and tests).
     static const char *FileErrorKey(int code);
+    // The message of a failed open of name: the text of the code's key, its
+    // "%s" taking the name; a text without one gets the name on a line
+    // before it (a missing text leaves the name alone).
+    static QString FileErrorMessage(int code, const QString &name);
+    // The path or address last handed to the control.
+    const QString &GetOpeningName() const { return m_opening; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     LcAmDispatch CurrentViewpoint() const;
+    // The current viewpoint as the control holds it; false when a part of
+    // it cannot be read.
+    bool ReadViewpoint(Viewpoint *out) const;
     LcAmDispatch CurrentWalkSettings() const;
     void OnFileOpen();
     // A failed open shows its message and puts the document's path and
@@ -110,4 +135,10 @@ private:
     bool m_shown = false;
     QString m_shown_path;
     QString m_shown_title;
+    QString m_opening;
+    // The viewpoint a host set last and the control's viewpoint right
+    // after it; none until a host sets one.
+    bool m_host_viewpoint_set = false;
+    Viewpoint m_host_viewpoint;
+    Viewpoint m_shown_viewpoint;
 };

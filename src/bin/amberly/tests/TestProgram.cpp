@@ -214,6 +214,39 @@ TEST_F(Program, ThePlacementOfTheLastRunIsWhereTheNextRunOpens)
     }
 }
 
+TEST_F(Program, TheRecentFilesOfEveryRunAreKeptForTheNext)
+{
+    const std::string first = Document("first.tkd", {}, 2000), second = Document("second.tkd", {}, 2000);
+    const std::string config = m_folder / "config-recent";
+    // One run: the document given (none: a new one), then Ctrl+Q.
+    auto run = [&](const std::string &doc, const std::string &title) {
+        Viewer viewer(m_folder, {{"XDG_CONFIG_HOME", config}});
+        ASSERT_TRUE(viewer.Start(doc.empty() ? std::vector<std::string>{} : std::vector<std::string>{doc}));
+        const std::string window = viewer.MainWindow(title);
+        ASSERT_FALSE(window.empty()) << viewer.Errors();
+        Xdo({"windowfocus", "--sync", window});
+        Xdo({"key", "--clearmodifiers", "ctrl+q"});
+        EXPECT_EQ(viewer.Wait(), 0) << viewer.Errors();
+    };
+    auto recent = [&] { return ReadSettings(config)["Tarnwick Amberly SR\\Recent File List"]; };
+    const std::map<std::string, std::string> both{
+        {"File1", second}, {"File2", first}, {"File3", ""}, {"File4", ""}};
+
+    run(first, "first.tkd - Tarnwick Amberly SR");
+    EXPECT_EQ(recent()["File1"], first);
+    run(second, "second.tkd - Tarnwick Amberly SR");
+    EXPECT_EQ(recent(), both);
+    // Runs that open nothing keep the list as it was.
+    for (int i = 0; i < 2; ++i) {
+        run("", "^Amberly - Tarnwick Amberly SR$");
+        EXPECT_EQ(recent(), both) << "run " << i + 3;
+    }
+    // Opening the older one again puts it first.
+    run(first, "first.tkd - Tarnwick Amberly SR");
+    EXPECT_EQ(recent(), (std::map<std::string, std::string>{
+                            {"File1", first}, {"File2", second}, {"File3", ""}, {"File4", ""}}));
+}
+
 TEST_F(Program, ADamagedPlacementIsIgnoredAsAWhole)
 {
     const std::string doc = Document("centred.tkd", {}, 2000);
@@ -278,7 +311,7 @@ TEST_F(Program, OnTheBusTheDocumentOpensSetsAndReadsTheViewpointAndShowsTheWindo
     QDBusConnection client =
         QDBusConnection::connectToBus(QString::fromStdString(bus.Address()), "amberly-test");
     ASSERT_TRUE(client.isConnected());
-    const std::string doc = Document("bus.tkd", {}, 2000);
+    const std::string doc = Document("bus.tkd");
     Viewer viewer(m_folder, {{"DBUS_SESSION_BUS_ADDRESS", bus.Address()}});
     ASSERT_TRUE(viewer.Start({"-Automation"}));
     const QString service = LcAmDBusServer::ServiceName(viewer.Pid());
@@ -313,26 +346,37 @@ TEST_F(Program, OnTheBusTheDocumentOpensSetsAndReadsTheViewpointAndShowsTheWindo
     reply = get("SRCAutoDelete");
     EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.NotSupported"));
 
-    // The viewpoint set is the viewpoint read, the axis as a unit vector.
-    // The control keeps the aspect ratio of its window, so the one set is
-    // the window's.
+    // The viewpoint set is the viewpoint read, the axis as a unit vector,
+    // in either projection and with an aspect ratio other than the
+    // window's, which the control draws with.
     reply = call(iface, "GetCurrentViewpoint", {});
     ASSERT_EQ(reply.arguments().size(), 10) << reply.errorMessage().toStdString();
-    const double aspect = reply.arguments()[3].toDouble();
-    EXPECT_GT(aspect, 1.0);
-    reply =
-        call(iface, "SetCurrentViewpoint",
-             {10.5, -20.25, 30.0, aspect, 0.0, 0.0, 2.0, 0.75, int(LcAmView::kProjectionPerspective), 0.5});
-    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-    reply = call(iface, "GetCurrentViewpoint", {});
-    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-    const QVariantList values = reply.arguments();
-    ASSERT_EQ(values.size(), 10);
-    const double expected[] = {10.5, -20.25, 30.0, aspect, 0.0, 0.0, 1.0, 0.75};
-    for (int i = 0; i < 8; ++i)
-        EXPECT_NEAR(values[i].toDouble(), expected[i], 1e-5) << i;
-    EXPECT_EQ(values[8].toInt(), LcAmView::kProjectionPerspective);
-    EXPECT_NEAR(values[9].toDouble(), 0.5, 1e-6);
+    const double windowAspect = reply.arguments()[3].toDouble();
+    EXPECT_GT(windowAspect, 1.0);
+    struct Case
+    {
+        int projection;
+        double z, aspect, height;
+    } cases[] = {
+        {LcAmView::kProjectionPerspective, 30.0, windowAspect * 0.8, 0.5},
+        {LcAmView::kProjectionOrthographic, 400.0, windowAspect * 0.8, 0.8},
+        {LcAmView::kProjectionOrthographic, 35.0, windowAspect * 1.25, 12.0},
+        {LcAmView::kProjectionPerspective, 400.0, windowAspect * 1.25, 0.3},
+    };
+    for (const Case &c : cases) {
+        reply = call(iface, "SetCurrentViewpoint",
+                     {10.5, -20.25, c.z, c.aspect, 0.0, 0.0, 2.0, 0.75, c.projection, c.height});
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        reply = call(iface, "GetCurrentViewpoint", {});
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        const QVariantList values = reply.arguments();
+        ASSERT_EQ(values.size(), 10);
+        const double expected[] = {10.5, -20.25, c.z, c.aspect, 0.0, 0.0, 1.0, 0.75};
+        for (int i = 0; i < 8; ++i)
+            EXPECT_NEAR(values[i].toDouble(), expected[i], 1e-5) << i << " projection " << c.projection;
+        EXPECT_EQ(values[8].toInt(), c.projection);
+        EXPECT_NEAR(values[9].toDouble(), c.height, 1e-6) << "projection " << c.projection;
+    }
 
     // Arguments of the wrong type or number are refused before the member runs.
     reply = call(iface, "SetCurrentViewpoint", {QString("x"), 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 0, 1.0});
@@ -362,8 +406,13 @@ TEST_F(Program, OnTheBusTheDocumentOpensSetsAndReadsTheViewpointAndShowsTheWindo
 
     reply = call(iface, "ShowViewer", {});
     ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage);
-    // The failed open left a new, empty document.
-    EXPECT_FALSE(viewer.MainWindow("^Amberly - Tarnwick Amberly SR$").empty());
+    // The failed open left a new document; its first step, File New, sent
+    // nothing to the control, so the view shows the copy opened before.
+    const std::string window = viewer.MainWindow("^Amberly - Tarnwick Amberly SR$");
+    ASSERT_FALSE(window.empty());
+    const QRect frame = amberlytest::WindowGeometry(window);
+    const QRect region(frame.x() + 150, frame.y() + 120, frame.width() - 300, frame.height() - 240);
+    EXPECT_GT(amberlytest::Colours(StableShot(region, "bus.png"), region), 50);
     EXPECT_TRUE(viewer.Running());
 }
 
@@ -393,8 +442,9 @@ TEST_F(Program, ADamagedDocumentIsReportedAndTheWindowStays)
     // shows: the message first, then the window.
     const std::string box = viewer.MainWindow("^Tarnwick Amberly SR$");
     ASSERT_FALSE(box.empty()) << viewer.Errors();
-    EXPECT_NE(viewer.Errors().find("amberly: The document is damaged and cannot be opened.\n"),
-              std::string::npos)
+    EXPECT_NE(
+        viewer.Errors().find("amberly: " + damaged + "\nThe document is damaged and cannot be opened.\n"),
+        std::string::npos)
         << viewer.Errors();
     Xdo({"windowfocus", "--sync", box});
     Xdo({"key", "Return"});
@@ -403,7 +453,7 @@ TEST_F(Program, ADamagedDocumentIsReportedAndTheWindowStays)
     EXPECT_TRUE(viewer.Running());
 }
 
-TEST_F(Program, CtrlNEmptiesTheViewAsWellAsTheDocument)
+TEST_F(Program, CtrlNGivesANewDocumentAndTheViewKeepsTheLastModel)
 {
     const std::string doc = Document("shown.tkd");
     const std::string config = m_folder / "config-new";
@@ -413,15 +463,16 @@ TEST_F(Program, CtrlNEmptiesTheViewAsWellAsTheDocument)
     const std::string window = viewer.MainWindow("shown.tkd - Tarnwick Amberly SR");
     ASSERT_FALSE(window.empty()) << viewer.Errors();
     const QRect region(150, 120, 700, 480);
-    ASSERT_GT(amberlytest::Colours(StableShot(region, "model.png"), region), 50);
+    const QImage model = StableShot(region, "model.png");
+    ASSERT_GT(amberlytest::Colours(model, region), 50);
     Xdo({"windowfocus", "--sync", window});
     Xdo({"key", "--clearmodifiers", "ctrl+n"});
-    // The title of a new document, and an empty view.
+    // The title of a new document; nothing went to the control, so the
+    // view still shows the model as it was.
     EXPECT_FALSE(viewer.MainWindow("^Amberly - Tarnwick Amberly SR$").empty());
-    ASSERT_TRUE(WaitFor([&] {
-        const QImage shot = amberlytest::Screenshot(m_folder / "empty.png");
-        return !shot.isNull() && amberlytest::Colours(shot, region) <= 2;
-    }));
+    const QImage after = StableShot(region, "after-new.png");
+    EXPECT_GT(amberlytest::Colours(after, region), 50);
+    EXPECT_LT(amberlytest::DifferentPixels(model, after, region), region.width() * region.height() / 100);
 }
 
 TEST_F(Program, AnAddressOnTheCommandLineOpensFromAServer)

@@ -124,6 +124,35 @@ TEST(FileErrors, EachCodeShowsItsText)
         EXPECT_STREQ(LcAmView::FileErrorKey(c.code), c.key) << c.code;
 }
 
+TEST(FileErrors, TheMessageNamesTheDocument)
+{
+    const QString name = QStringLiteral("/plant/unit 7.tkd");
+    LcUResource::AddString("Amberly_res_FAILED_CORRUPT",
+                           reinterpret_cast<const unsigned short *>(u"%s\nis damaged."));
+    LcUResource::AddString("Amberly_res_FAILED_CANCELED",
+                           reinterpret_cast<const unsigned short *>(u"Opening was cancelled."));
+    LcUResource::AddString("Amberly_res_FAILED_FILE_OPEN",
+                           reinterpret_cast<const unsigned short *>(u"%s could not be opened (100%%)."));
+    struct Case
+    {
+        int code;
+        const char *message;
+    } cases[] = {
+        {9, "/plant/unit 7.tkd\nis damaged."},
+        // A text that does not take the name gets it on a line before it.
+        {13, "/plant/unit 7.tkd\nOpening was cancelled."},
+        {4, "/plant/unit 7.tkd could not be opened (100%)."},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LcAmView::FileErrorMessage(c.code, name).toStdString(), c.message) << c.code;
+    // A name with a format's marks is shown as it is.
+    EXPECT_EQ(LcAmView::FileErrorMessage(9, QStringLiteral("100%s.tkd")).toStdString(),
+              "100%s.tkd\nis damaged.");
+    for (const char *key :
+         {"Amberly_res_FAILED_CORRUPT", "Amberly_res_FAILED_CANCELED", "Amberly_res_FAILED_FILE_OPEN"})
+        LcUResource::RemoveString(key);
+}
+
 TEST(AboutBox, BothKindsOfLineEndShowAsLineBreaks)
 {
     EXPECT_EQ(LcAmAboutDlg::NormaliseLineEnds(QStringLiteral("a\r\nb\nc")), QStringLiteral("a\nb\nc"));

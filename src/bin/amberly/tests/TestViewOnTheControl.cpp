@@ -15,6 +15,9 @@
 #include "LcAmDoc.h"
 #include "LcAmSavedViewsMenu.h"
 #include "LcAmView.h"
+#include "control/tkControl.h"
+#include "variant/LcAuBstr.h"
+#include "window/LcOmWindow.h"
 #include "LoopbackHttpServer.h"
 
 namespace
@@ -307,6 +310,140 @@ TEST_F(ViewOnControl, TheViewpointSetIsTheViewpointRead)
     EXPECT_NEAR(height, 0.5, 1e-6);
 }
 
+TEST_F(ViewOnControl, BothProjectionsReadBackAsSetWhateverTheWindowsAspect)
+{
+    const std::string path = m_folder / "vp-ortho.tkd";
+    ASSERT_EQ(amberlytest::WriteReview(path, 1000), "");
+    Open(path);
+    // The camera of the control's current view, read straight from it.
+    auto live = [&](const char *name) {
+        LcAmDispatch camera = m_view->GetControl()
+                                  .GetState()
+                                  .GetObject("CurrentView")
+                                  .GetObject("ViewPoint")
+                                  .GetObject("Camera");
+        double value = -1;
+        if (std::string(name) == "Projection") {
+            std::int32_t p = -1;
+            camera.GetInt(name, &p);
+            return double(p);
+        }
+        if (name[0] == 'd')
+            camera.GetObject("Position").GetDouble(name, &value);
+        else
+            camera.GetDouble(name, &value);
+        return value;
+    };
+    auto read = [&](double v[10]) {
+        std::int32_t projection = -1;
+        m_view->GetCurrentViewpoint(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &projection,
+                                    &v[9]);
+        v[8] = projection;
+    };
+    // The window is 480 by 320 (1.5); the aspects set are other ones.
+    struct Case
+    {
+        std::int32_t projection;
+        double z, aspect, height;
+    } cases[] = {
+        {LcAmView::kProjectionOrthographic, 400.0, 1.25, 0.8},
+        {LcAmView::kProjectionPerspective, 400.0, 1.25, 0.8},
+        {LcAmView::kProjectionOrthographic, -30.0, 2.0, 55.0},
+        {LcAmView::kProjectionPerspective, 30.0, 1.0, 0.5},
+        {LcAmView::kProjectionOrthographic, 120.0, 1.6, 3.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE("projection " + std::to_string(c.projection) + " z " + std::to_string(c.z));
+        m_view->SetCurrentViewpoint(10.5, -20.25, c.z, c.aspect, 1.0, 0.0, 0.0, 0.75, c.projection, c.height);
+        // The window draws the new view before the values are read, as it
+        // does between two calls over the bus.
+        for (int i = 0; i < 3; ++i) {
+            m_view->GetControl().GetWidget()->repaint();
+            ProcessEvents();
+        }
+        // The control shows that projection and height field, its window's
+        // aspect, and the camera on the line through the place set along
+        // its view (an orthographic camera may have moved along it).
+        EXPECT_EQ(live("Projection"), c.projection);
+        EXPECT_NEAR(live("HeightField"), c.height, 1e-6);
+        EXPECT_NEAR(live("AspectRatio"), 1.5, 1e-6);
+        const double dy = live("data2") + 20.25, dz = live("data3") - c.z;
+        EXPECT_NEAR(live("data1"), 10.5, 1e-4);
+        // The view direction (0, sin 0.75, -cos 0.75).
+        EXPECT_NEAR(dy * std::cos(0.75) + dz * std::sin(0.75), 0.0, 1e-3) << dy << " " << dz;
+        if (c.projection == LcAmView::kProjectionPerspective) {
+            EXPECT_NEAR(dz, 0.0, 1e-4);
+        }
+        // The values read are those set, the axis as a unit vector.
+        double v[10] = {};
+        read(v);
+        const double expected[10] = {
+            10.5, -20.25, c.z, c.aspect, 1.0, 0.0, 0.0, 0.75, double(c.projection), c.height};
+        for (int i = 0; i < 10; ++i)
+            EXPECT_NEAR(v[i], expected[i], 1e-5) << i;
+    }
+    // Once the view changes, the control's own values are read.
+    ASSERT_TRUE(m_view->OnCommand(32790));
+    ProcessEvents();
+    double v[10] = {};
+    read(v);
+    EXPECT_NEAR(v[3], 1.5, 1e-6);
+    EXPECT_NEAR(v[9], live("HeightField"), 1e-9);
+    EXPECT_NEAR(v[2], live("data3"), 1e-9);
+}
+
+// Every text of a menu and its sub-menus, depth first.
+void MenuTexts(const QMenu *menu, std::vector<QString> *out)
+{
+    out->push_back(menu->title());
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        if (a->menu())
+            MenuTexts(a->menu(), out);
+        else
+            out->push_back(a->text());
+    }
+}
+
+TEST_F(ViewOnControl, TheControlsMenuShowsTheTextsOfItsLocalisationSet)
+{
+    const std::string path = m_folder / "menu.tkd";
+    ASSERT_EQ(amberlytest::WriteReview(path, 1000), "");
+    Open(path);
+    // The view gave the control the user's language.
+    LcAuVariant code;
+    ASSERT_TRUE(LcAmDispatch(m_view->GetControl().GetDispatch())
+                    .Invoke("LocalisationCode", DISPATCH_PROPERTYGET, {}, &code));
+    ASSERT_EQ(code.vt, VT_BSTR);
+    EXPECT_EQ(LcAuNarrowBstr(code.bstrVal).size(), 3u);
+
+    void *p = nullptr;
+    ASSERT_EQ(m_view->GetControl().GetDispatch()->QueryInterface(IID_ItkControl, &p), S_OK);
+    auto *control = static_cast<tkControl *>(static_cast<ItkControl5 *>(p));
+    std::vector<QString> texts;
+    std::map<int, QString> byId;
+    control->SetMenuRunner([&](QMenu *menu, const QPoint &) -> QAction * {
+        MenuTexts(menu, &texts);
+        for (int id : {250, 262, 268, 282, 291, 293})
+            if (QAction *a = control->FindMenuAction(id))
+                byId[id] = a->text();
+        return nullptr;
+    });
+    control->ShowContextMenu(control->GetWindow()->ClientToScreen(QPoint(5, 5)));
+    control->SetMenuRunner(nullptr);
+    control->Release();
+    ASSERT_GT(texts.size(), 20u);
+    for (const QString &t : texts)
+        EXPECT_FALSE(t.contains("<<") || t.contains(">>") || t.isEmpty()) << t.toStdString();
+    EXPECT_EQ(byId[268], "View &All\tCtrl+Home");
+    EXPECT_EQ(byId[282], "&Hardware Acceleration");
+    EXPECT_EQ(byId[291], "&Perspective Camera");
+    EXPECT_EQ(byId[293], "&Culling Options...");
+    EXPECT_EQ(byId[250], "&Full");
+    EXPECT_EQ(byId[262], "Zoom &Box\tCtrl+5");
+}
+
 TEST_F(ViewOnControl, AnAddressOpensFromALoopbackServerAndTitlesTheDocument)
 {
     const std::string path = m_folder / "served.tkd";
@@ -358,8 +495,10 @@ TEST_F(ViewOnControl, ADamagedDocumentReportsAFileErrorAndKeepsTheViewUsable)
         m_errors.clear();
         Open(path);
         ASSERT_EQ(m_errors.size(), 1u) << c.name;
-        // Each is a corrupt document (code 9), not a cancelled open.
+        // Each is a corrupt document (code 9), not a cancelled open, and
+        // the message names it.
         EXPECT_EQ(m_errors[0], 9) << c.name;
+        EXPECT_EQ(m_view->GetOpeningName().toStdString(), path);
     }
     // The view still opens a sound document afterwards.
     Open(good);

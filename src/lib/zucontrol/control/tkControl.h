@@ -182,6 +182,13 @@ public:
     int GetProgressPercent() const { return m_progress_percent; }
     int GetStripShowCount() const { return m_strip_shows; }
     ControlProgressStrip *GetProgressStrip() const { return m_strip; }
+    // Hosting: told each time the strip's percentage changes, with the
+    // kernel's message of the work in progress (which names the file it is
+    // on; the name being opened when the kernel gave none), and with -1 and
+    // no message when the strip goes; a host shows it in a status bar of
+    // its own.
+    using ProgressListener = std::function<void(int percent, const QString &message)>;
+    void SetProgressListener(ProgressListener listener) { m_progress_listener = std::move(listener); }
 
     // Members of ItkControl5.
     HRESULT get_ShowProgress(VARIANT_BOOL *result) override;
@@ -432,6 +439,7 @@ private:
     int m_last_file_error = -1;
     int m_progress_percent = -1;
     int m_strip_shows = 0;
+    ProgressListener m_progress_listener;
     bool m_gl_failure_reported = false;
     bool m_stop_asking = false;
     bool m_dirty = false;

@@ -437,6 +437,14 @@ void tkControl::UpdateProgressBar(double fraction)
     }
     if (m_progress_percent >= 0)
         ++m_strip_shows;
+    if (m_progress_listener) {
+        LcUWideStringBuffer message;
+        if (m_progress_percent >= 0)
+            CurrentFileName(&message);
+        const unsigned short *text = message.GetString();
+        m_progress_listener(m_progress_percent,
+                            text ? QString::fromUtf16(reinterpret_cast<const char16_t *>(text)) : QString());
+    }
     if (m_strip)
         m_strip->ShowPercent(QString::fromUtf16(reinterpret_cast<const char16_t *>(Text(m_progress_msg))),
                              m_progress_percent, m_window->GetClientWidth(), m_window->GetClientHeight());

@@ -425,6 +425,47 @@ TEST_F(ControlOpen, SavedDocumentsReadBackThroughTheKernel)
     EXPECT_EQ(m_sink->m_events, (Events{"OnFileError(8)"}));
 }
 
+TEST_F(ControlOpen, AHostHearsTheProgressOfALongOpenWithTheFileItIsOn)
+{
+    MakeWindow();
+    std::string plant = Plant("long plant.tkd", 20000);
+    // Every reading of the clock is a delay later: each progress report
+    // after the first comes past the delay, however fast the load is.
+    struct Stepping
+    {
+        static std::int64_t Now(void *data)
+        {
+            return *static_cast<std::int64_t *>(data) += ControlKernel::kProgressDelayMs;
+        }
+    };
+    std::int64_t now = 100000;
+    LcOmViewer::SetTickClock(Stepping::Now, &now);
+    std::vector<std::pair<int, std::string>> heard;
+    m_control->SetProgressListener(
+        [&](int percent, const QString &message) { heard.emplace_back(percent, message.toStdString()); });
+    ASSERT_EQ(m_itf->put_SRC(Bstr(plant)), S_OK);
+    m_control->SetProgressListener(nullptr);
+    ASSERT_EQ(m_sink->Named("OnFileOpen").size(), 1u);
+    // The percentages the strip showed, each with the message of the work
+    // it belongs to (the document's name when the kernel gave none), then
+    // the end.
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_EQ(heard.back(), (std::pair<int, std::string>{-1, ""}));
+    int shown = 0;
+    for (std::size_t i = 0; i + 1 < heard.size(); ++i) {
+        const auto &[percent, message] = heard[i];
+        if (percent < 0)
+            continue;
+        ++shown;
+        EXPECT_GT(percent, 0) << i;
+        EXPECT_LE(percent, 100) << i;
+        EXPECT_NE(message.find("long plant.tkd"), std::string::npos) << i << " " << message;
+    }
+    EXPECT_GT(shown, 0);
+    EXPECT_EQ(shown, m_control->GetStripShowCount());
+    EXPECT_EQ(m_control->GetProgressPercent(), -1);
+}
+
 TEST_F(ControlOpen, AProgressThatEndsWithinTheDelayNeverShowsTheStrip)
 {
     MakeWindow();

@@ -22,6 +22,7 @@
 #include "control/ControlView.h"
 #include "driver/LcNvNavDriver.h"
 #include "selection/LcOpSelection.h"
+#include "string/LcUWideStringBuffer.h"
 #include "window/LcOmWindow.h"
 
 using namespace controltest;
@@ -347,13 +348,6 @@ TEST_F(ControlWindow, ALocalisationCodeGivesTheMenuAndTheOpenGLMessageTheSetsTex
     ASSERT_EQ(m_itf->get_LocalisationCode(&code), S_OK);
     EXPECT_EQ(Narrow(code), "");
     SysFreeString(code);
-    std::u16string focus = u"Auf Teil zeigen", select = u"Ausw\u00e4hlen", failure = u"OpenGL versagt";
-    LcUResource::AddString("zucontrols_localise_res_26",
-                           reinterpret_cast<const unsigned short *>(focus.c_str()));
-    LcUResource::AddString("zucontrols_localise_res_58",
-                           reinterpret_cast<const unsigned short *>(select.c_str()));
-    LcUResource::AddString("zucontrols_localise_res_19",
-                           reinterpret_cast<const unsigned short *>(failure.c_str()));
     QString focusText, selectText, viewAllText;
     m_control->SetMenuRunner([&](QMenu *, const QPoint &) -> QAction * {
         focusText = m_control->FindMenuAction(294)->text();
@@ -368,12 +362,27 @@ TEST_F(ControlWindow, ALocalisationCodeGivesTheMenuAndTheOpenGLMessageTheSetsTex
     ASSERT_EQ(m_itf->get_LocalisationCode(&code), S_OK);
     EXPECT_EQ(Narrow(code), "deu");
     SysFreeString(code);
+    // Texts of a German set, after the code loaded the tables of its
+    // language; the shipped set has an entry for every item, and one taken
+    // out shows what an entry the set lacks gives.
+    std::u16string focus = u"Auf Teil zeigen", select = u"Ausw\u00e4hlen", failure = u"OpenGL versagt";
+    LcUResource::AddString("zucontrols_localise_res_26",
+                           reinterpret_cast<const unsigned short *>(focus.c_str()));
+    LcUResource::AddString("zucontrols_localise_res_58",
+                           reinterpret_cast<const unsigned short *>(select.c_str()));
+    LcUResource::AddString("zucontrols_localise_res_19",
+                           reinterpret_cast<const unsigned short *>(failure.c_str()));
+    LcUWideStringBuffer shippedViewAll;
+    LcUResource::FindString("zucontrols_localise_res_69", &shippedViewAll);
+    LcUResource::RemoveString("zucontrols_localise_res_69");
     m_control->ShowContextMenu(m_control->GetWindow()->ClientToScreen(QPoint(5, 5)));
     EXPECT_EQ(focusText, QString::fromStdU16String(focus));
     EXPECT_EQ(selectText, QString::fromStdU16String(select));
     // An entry the set lacks keeps its placeholder.
     EXPECT_EQ(viewAllText, "<<View &All  Ctrl+HOME>>");
     EXPECT_EQ(tkControlModule::GetOpenGLFailureText(), "OpenGL versagt");
+    if (shippedViewAll.GetString())
+        LcUResource::AddString("zucontrols_localise_res_69", shippedViewAll.GetString());
 }
 
 TEST_F(ControlWindow, ARightPressAToolTakesShowsNoMenu)
