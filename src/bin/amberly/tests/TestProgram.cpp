@@ -110,11 +110,15 @@ TEST_F(Program, RegistrationWritesTheClassKeysInAnySpellingAndUnregistrationKeep
             << spelling;
         EXPECT_EQ(settings["Classes\\TarnwickAmberly.Document"]["CurVer"], "TarnwickAmberly.Document.4")
             << spelling;
-        EXPECT_EQ(settings["Classes\\TarnwickAmberly.Document.4"]["CLSID"],
+        // The automation layer's keys of the class: CLSID and ProgID keys
+        // whose default values name each other.
+        EXPECT_EQ(settings["Classes\\TarnwickAmberly.Document.4\\CLSID"]["Default"],
                   "{56FC2CD6-B3CA-45AE-A20E-541526ACADB2}")
             << spelling;
+        EXPECT_EQ(settings["Classes\\CLSID\\{56FC2CD6-B3CA-45AE-A20E-541526ACADB2}\\ProgID"]["Default"],
+                  "TarnwickAmberly.Document.4")
+            << spelling;
         const auto &cls = settings["Classes\\CLSID\\{56FC2CD6-B3CA-45AE-A20E-541526ACADB2}"];
-        EXPECT_EQ(cls.count("ProgID") ? cls.at("ProgID") : "", "TarnwickAmberly.Document.4");
         EXPECT_EQ(cls.count("LocalServer32") ? cls.at("LocalServer32") : "",
                   std::string(AMBERLY_PROGRAM) + " -Automation");
         // A registration run writes no window placement or recent files.
@@ -127,6 +131,7 @@ TEST_F(Program, RegistrationWritesTheClassKeysInAnySpellingAndUnregistrationKeep
         settings = ReadSettings(config.Path());
         EXPECT_EQ(settings["Classes\\TarnwickAmberly.Document"]["CurVer"], "TarnwickAmberly.Document.4");
         EXPECT_EQ(settings.count("Classes\\TarnwickAmberly.Document.4"), 0u);
+        EXPECT_EQ(settings.count("Classes\\TarnwickAmberly.Document.4\\CLSID"), 0u);
     }
 }
 
