@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "LcAmDoc.h"
 #include "LcAmMainFrame.h"
 #include "LcAmOpenURLDlg.h"
+#include "LcAmScript.h"
 #include "LcAmSplashWnd.h"
 #include "LcAmText.h"
 #include "LcAmView.h"
@@ -131,6 +133,10 @@ bool LcAmApp::InitInstance(const std::vector<std::string> &parameters, int *exit
 
     LcAmCommandLineInfo info;
     info.Parse(parameters);
+    if (info.m_script_missing) {
+        std::fprintf(stderr, "amberly: -Script needs the path of a Lua script\n");
+        return false;
+    }
     if (info.m_automation) {
         m_doc = new LcAmDoc(this);
         m_frame = new LcAmMainFrame(m_doc);
@@ -176,6 +182,9 @@ bool LcAmApp::InitInstance(const std::vector<std::string> &parameters, int *exit
     }
     m_frame->show();
     m_frame->setAcceptDrops(true);
+    // A script runs once the window shows the document.
+    if (!info.m_script.empty())
+        QTimer::singleShot(0, m_frame, [this, script = info.m_script] { LcAmRunScript(this, script); });
     *exitCode = 0;
     return true;
 }

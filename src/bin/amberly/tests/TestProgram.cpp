@@ -110,11 +110,15 @@ TEST_F(Program, RegistrationWritesTheClassKeysInAnySpellingAndUnregistrationKeep
             << spelling;
         EXPECT_EQ(settings["Classes\\TarnwickAmberly.Document"]["CurVer"], "TarnwickAmberly.Document.4")
             << spelling;
-        EXPECT_EQ(settings["Classes\\TarnwickAmberly.Document.4"]["CLSID"],
+        // The automation layer's keys of the class: CLSID and ProgID keys
+        // whose default values name each other.
+        EXPECT_EQ(settings["Classes\\TarnwickAmberly.Document.4\\CLSID"]["Default"],
                   "{56FC2CD6-B3CA-45AE-A20E-541526ACADB2}")
             << spelling;
+        EXPECT_EQ(settings["Classes\\CLSID\\{56FC2CD6-B3CA-45AE-A20E-541526ACADB2}\\ProgID"]["Default"],
+                  "TarnwickAmberly.Document.4")
+            << spelling;
         const auto &cls = settings["Classes\\CLSID\\{56FC2CD6-B3CA-45AE-A20E-541526ACADB2}"];
-        EXPECT_EQ(cls.count("ProgID") ? cls.at("ProgID") : "", "TarnwickAmberly.Document.4");
         EXPECT_EQ(cls.count("LocalServer32") ? cls.at("LocalServer32") : "",
                   std::string(AMBERLY_PROGRAM) + " -Automation");
         // A registration run writes no window placement or recent files.
@@ -127,6 +131,7 @@ TEST_F(Program, RegistrationWritesTheClassKeysInAnySpellingAndUnregistrationKeep
         settings = ReadSettings(config.Path());
         EXPECT_EQ(settings["Classes\\TarnwickAmberly.Document"]["CurVer"], "TarnwickAmberly.Document.4");
         EXPECT_EQ(settings.count("Classes\\TarnwickAmberly.Document.4"), 0u);
+        EXPECT_EQ(settings.count("Classes\\TarnwickAmberly.Document.4\\CLSID"), 0u);
     }
 }
 
@@ -534,3 +539,71 @@ TEST_F(Program, TheArrowListsTheSavedViewsAndTheChosenOneIsApplied)
 }
 
 } // namespace
+
+namespace
+{
+// Pixels of region that are pure red, as a red background draws.
+int RedPixels(const QImage &shot, const QRect &region)
+{
+    int n = 0;
+    for (int y = region.top(); y <= region.bottom() && y < shot.height(); ++y)
+        for (int x = region.left(); x <= region.right() && x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            n += c.red() > 240 && c.green() < 16 && c.blue() < 16;
+        }
+    return n;
+}
+} // namespace
+
+// "-Script" runs a Lua script against the document once the window shows
+// it: what it prints goes to standard output, and what it changes in the
+// review shows in the window.
+TEST_F(Program, AScriptOnTheCommandLineRunsAgainstTheOpenDocument)
+{
+    const std::string document = Document("scripted.tkd");
+    const std::string script = m_folder / "review.lua";
+    std::ofstream(script) << "print('triangles ' .. m_state.NumTriangles)\n"
+                             "local red = m_state:ObjectFactory(3)\n"
+                             "red:SetValue(1, 0, 0)\n"
+                             "m_state.BackgroundColor = red\n";
+    const std::string config = m_folder / "config-script";
+    WritePlacement(config, "0,1,-1,-1,-1,-1,0,0,1024,720");
+    const QRect region(150, 120, 700, 480);
+    Viewer viewer(m_folder, {{"XDG_CONFIG_HOME", config}});
+    ASSERT_TRUE(viewer.Start({document, "-Script", script}));
+    ASSERT_FALSE(viewer.MainWindow("scripted.tkd - Tarnwick Amberly SR").empty()) << viewer.Errors();
+    EXPECT_TRUE(WaitFor([&] {
+        return amberlytest::ReadFile(m_folder / "viewer.out").find("triangles ") != std::string::npos;
+    })) << viewer.Errors();
+    QImage shot;
+    EXPECT_TRUE(WaitFor([&] {
+        shot = amberlytest::Screenshot(m_folder / "scripted.png");
+        return !shot.isNull() && RedPixels(shot, region) > region.width() * region.height() / 4;
+    })) << viewer.Errors();
+    EXPECT_TRUE(viewer.Running());
+    EXPECT_EQ(viewer.Errors().find("amberly:"), std::string::npos) << viewer.Errors();
+}
+
+// A script that fails says why, naming its line, and the window stays with
+// the document; -Script without a path ends the program at once.
+TEST_F(Program, AFailingScriptIsReportedAndTheWindowStays)
+{
+    const std::string document = Document("failing.tkd");
+    const std::string script = m_folder / "failing.lua";
+    std::ofstream(script) << "local n = m_state.NumTriangles\nerror('review refused')\n";
+    {
+        Viewer viewer(m_folder);
+        ASSERT_TRUE(viewer.Start({document, "-Script", script}));
+        ASSERT_FALSE(viewer.MainWindow("failing.tkd - Tarnwick Amberly SR").empty()) << viewer.Errors();
+        EXPECT_TRUE(WaitFor([&] {
+            return viewer.Errors().find("amberly: " + script + "\nscript:2: review refused") !=
+                   std::string::npos;
+        })) << viewer.Errors();
+        EXPECT_TRUE(viewer.Running());
+    }
+    Viewer viewer(m_folder);
+    ASSERT_TRUE(viewer.Start({document, "-Script"}));
+    EXPECT_EQ(viewer.Wait(), 1);
+    EXPECT_NE(viewer.Errors().find("amberly: -Script needs the path of a Lua script"), std::string::npos)
+        << viewer.Errors();
+}

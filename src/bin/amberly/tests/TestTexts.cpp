@@ -107,6 +107,35 @@ TEST(CommandLine, SwitchesInAnyCaseWithEitherPrefixAndPathsOtherwise)
     }
 }
 
+// "-Script PATH" takes the parameter after it as the script, whatever it
+// looks like, in any letter case and with either prefix; the document is
+// the other name.
+TEST(CommandLine, ScriptTakesTheNextParameterAsItsPath)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        const char *script;
+        const char *file;
+        bool missing;
+    } cases[] = {
+        {{"-Script", "review.lua", "plant.tkd"}, "review.lua", "plant.tkd", false},
+        {{"plant.tkd", "/script", "/tmp/review.lua"}, "/tmp/review.lua", "plant.tkd", false},
+        {{"-SCRIPT", "-regserver"}, "-regserver", "", false},
+        {{"plant.tkd", "-Script"}, "", "plant.tkd", true},
+        {{"plant.tkd", "script", "review.lua"}, "", "plant.tkd", false},
+        {{"-Script", "a.lua", "-Script", "b.lua"}, "b.lua", "", false},
+    };
+    for (const Case &c : cases) {
+        LcAmCommandLineInfo info;
+        info.Parse(c.args);
+        EXPECT_EQ(info.m_script, c.script) << c.args[0] << " " << c.args.size();
+        EXPECT_EQ(info.m_file, c.file) << c.args[0] << " " << c.args.size();
+        EXPECT_EQ(info.m_script_missing, c.missing) << c.args[0] << " " << c.args.size();
+        EXPECT_FALSE(info.m_reg_server) << c.args[0];
+    }
+}
+
 TEST(FileErrors, EachCodeShowsItsText)
 {
     struct Case

@@ -13,11 +13,18 @@ namespace
 // Longest programmatic identifier.
 constexpr std::size_t kMaxProgId = 39;
 constexpr const char *kClassesSection = "Classes";
+// The value that stands for a key's default value.
+constexpr const char *kDefaultValue = "Default";
+// The value of "Classes\\<progid>" that earlier builds wrote the class
+// identifier into (and "ProgID" of the class key); still read.
+constexpr const char *kOldClsidValue = "CLSID";
+constexpr const char *kOldProgIdValue = "ProgID";
 
 struct Entry
 {
     CLSID clsid;
     std::string progId;
+    std::string independentProgId; // empty for none
     LcAuClassTable::Factory factory;
 };
 
@@ -62,6 +69,47 @@ std::string ClsidSection(const CLSID &clsid)
 std::string ProgIdSection(const std::string &progId)
 {
     return std::string(kClassesSection) + "\\" + progId;
+}
+
+bool SetDefault(const std::string &section, const std::string &value)
+{
+    return LcUSysRegistry::SetString(section.c_str(), kDefaultValue, value.c_str(), LcUSysRegistry::eUser) !=
+           0;
+}
+
+// The class identifier as the default value of `section`; a value there
+// that names the same class already, in whatever letter case a module's
+// own registration wrote it, is kept as it is.
+bool SetIdentifier(const std::string &section, const CLSID &clsid)
+{
+    LcUStringBuffer text;
+    LcUSysRegistry::GetString(section.c_str(), kDefaultValue, nullptr, &text, LcUSysRegistry::eUser);
+    CLSID stored;
+    if (text.GetString() && LcAuClassTable::StringToGuid(text.GetString(), &stored) && stored == clsid)
+        return true;
+    return SetDefault(section, LcAuClassTable::GuidToString(clsid));
+}
+
+// The default value of key `sub` of `parent`, else the value `oldName` (may
+// be null) of `parent` that earlier builds wrote; empty when neither is
+// there.
+std::string ReadKey(const std::string &parent, const char *sub, const char *oldName)
+{
+    LcUStringBuffer text;
+    LcUSysRegistry::GetString((parent + "\\" + sub).c_str(), kDefaultValue, nullptr, &text,
+                              LcUSysRegistry::eUser);
+    if (text.GetString() && *text.GetString())
+        return text.GetString();
+    if (!oldName)
+        return std::string();
+    LcUSysRegistry::GetString(parent.c_str(), oldName, nullptr, &text, LcUSysRegistry::eUser);
+    return text.GetString() ? text.GetString() : std::string();
+}
+
+bool Named(const Entry &e, const char *progId)
+{
+    return SameProgId(e.progId, progId) ||
+           (!e.independentProgId.empty() && SameProgId(e.independentProgId, progId));
 }
 
 int Hex(char c)
@@ -113,21 +161,25 @@ bool LcAuClassTable::StringToGuid(const char *text, GUID *out)
     return true;
 }
 
-bool LcAuClassTable::AddClass(REFCLSID clsid, const char *progId, Factory factory)
+bool LcAuClassTable::AddClass(REFCLSID clsid, const char *progId, Factory factory,
+                              const char *independentProgId)
 {
-    if (!factory || !PlainName(progId))
+    if (!factory || !PlainName(progId) || (independentProgId && !PlainName(independentProgId)) ||
+        (independentProgId && SameProgId(progId, independentProgId)))
         return false;
+    const std::string independent = independentProgId ? independentProgId : "";
     std::lock_guard<std::mutex> lock(TableLock());
     for (Entry &e : Table()) {
-        bool sameClass = e.clsid == clsid, sameName = SameProgId(e.progId, progId);
-        if (sameClass && sameName) {
+        const bool sameNames =
+            SameProgId(e.progId, progId) && SameProgId(e.independentProgId, independent.c_str());
+        if (e.clsid == clsid && sameNames) {
             e.factory = factory;
             return true;
         }
-        if (sameClass || sameName)
+        if (e.clsid == clsid || Named(e, progId) || (independentProgId && Named(e, independentProgId)))
             return false;
     }
-    Table().push_back({clsid, progId, factory});
+    Table().push_back({clsid, progId, independent, factory});
     return true;
 }
 
@@ -144,31 +196,43 @@ void LcAuClassTable::RemoveClass(REFCLSID clsid)
 
 bool LcAuClassTable::RegisterServer(REFCLSID clsid)
 {
-    std::string progId;
+    std::string progId, independent;
     {
         std::lock_guard<std::mutex> lock(TableLock());
         for (const Entry &e : Table())
-            if (e.clsid == clsid)
+            if (e.clsid == clsid) {
                 progId = e.progId;
+                independent = e.independentProgId;
+            }
     }
     if (progId.empty())
         return false;
-    const LcUSysRegistry::Mode mode = LcUSysRegistry::eUser;
-    return LcUSysRegistry::SetString(ClsidSection(clsid).c_str(), "ProgID", progId.c_str(), mode) &&
-           LcUSysRegistry::SetString(ProgIdSection(progId).c_str(), "CLSID", GuidToString(clsid).c_str(),
-                                     mode);
+    LcUSysRegistry::Scope store;
+    const std::string classKey = ClsidSection(clsid);
+    bool ok =
+        SetIdentifier(ProgIdSection(progId) + "\\CLSID", clsid) && SetDefault(classKey + "\\ProgID", progId);
+    if (ok && !independent.empty())
+        ok = SetIdentifier(ProgIdSection(independent) + "\\CLSID", clsid) &&
+             SetDefault(ProgIdSection(independent) + "\\CurVer", progId) &&
+             SetDefault(classKey + "\\VersionIndependentProgID", independent);
+    return ok;
 }
 
 bool LcAuClassTable::UnregisterServer(REFCLSID clsid)
 {
+    LcUSysRegistry::Scope store;
     std::string progId;
     if (!ProgIDFromCLSID(clsid, &progId))
         return false;
+    const std::string classKey = ClsidSection(clsid);
+    const std::string independent = ReadKey(classKey, "VersionIndependentProgID", nullptr);
     // Mode 9 names the user copy for key deletion.
     const LcUSysRegistry::Mode userTree = LcUSysRegistry::eUser | LcUSysRegistry::eWriteDefault;
     std::string root = LcUSysRegistry::GetUserRoot();
-    int a = LcUSysRegistry::RegZapKey(userTree, (root + "\\" + ClsidSection(clsid)).c_str());
+    int a = LcUSysRegistry::RegZapKey(userTree, (root + "\\" + classKey).c_str());
     int b = LcUSysRegistry::RegZapKey(userTree, (root + "\\" + ProgIdSection(progId)).c_str());
+    if (PlainName(independent.c_str()))
+        LcUSysRegistry::RegZapKey(userTree, (root + "\\" + ProgIdSection(independent)).c_str());
     return a && b;
 }
 
@@ -179,16 +243,14 @@ bool LcAuClassTable::CLSIDFromProgID(const char *progId, CLSID *out)
     {
         std::lock_guard<std::mutex> lock(TableLock());
         for (const Entry &e : Table())
-            if (SameProgId(e.progId, progId)) {
+            if (Named(e, progId)) {
                 *out = e.clsid;
                 return true;
             }
     }
-    if (!LcUSysRegistry::IsInitialised())
-        return false;
-    LcUStringBuffer text;
-    LcUSysRegistry::GetString(ProgIdSection(progId).c_str(), "CLSID", nullptr, &text, LcUSysRegistry::eUser);
-    return text.GetString() && StringToGuid(text.GetString(), out);
+    LcUSysRegistry::Scope store;
+    const std::string text = ReadKey(ProgIdSection(progId), "CLSID", kOldClsidValue);
+    return !text.empty() && StringToGuid(text.c_str(), out);
 }
 
 bool LcAuClassTable::ProgIDFromCLSID(REFCLSID clsid, std::string *out)
@@ -201,13 +263,11 @@ bool LcAuClassTable::ProgIDFromCLSID(REFCLSID clsid, std::string *out)
                 return true;
             }
     }
-    if (!LcUSysRegistry::IsInitialised())
+    LcUSysRegistry::Scope store;
+    const std::string text = ReadKey(ClsidSection(clsid), "ProgID", kOldProgIdValue);
+    if (!PlainName(text.c_str()))
         return false;
-    LcUStringBuffer text;
-    LcUSysRegistry::GetString(ClsidSection(clsid).c_str(), "ProgID", nullptr, &text, LcUSysRegistry::eUser);
-    if (!text.GetString() || !PlainName(text.GetString()))
-        return false;
-    *out = text.GetString();
+    *out = text;
     return true;
 }
 

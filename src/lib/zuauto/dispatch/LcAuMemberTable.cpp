@@ -205,6 +205,15 @@ bool LcAuMemberTable::HasId(DISPID id) const
     return false;
 }
 
+std::uint8_t LcAuMemberTable::EffectsOf(DISPID id) const
+{
+    std::uint8_t effects = 0;
+    for (unsigned i = 0; i < m_count; ++i)
+        if (m_members[i].id == id)
+            effects |= m_members[i].effects;
+    return effects;
+}
+
 DISPID LcAuMemberTable::IdOfName(const OLECHAR *name) const
 {
     if (!name)

@@ -16,6 +16,12 @@
 
 #include "dispatch/LcAuDispatch.h"
 
+// What a member does beyond the object's own state, for hosts that keep
+// some members from untrusted callers (a script): it writes a file (where
+// its caller says, or in a folder of the user's), or it loads code.
+constexpr std::uint8_t kLcAuWritesFile = 1;
+constexpr std::uint8_t kLcAuLoadsCode = 2;
+
 // Argument flags.
 constexpr std::uint8_t kLcAuIn = 1;
 constexpr std::uint8_t kLcAuOut = 2;
@@ -62,6 +68,7 @@ struct LcAuMember
     const LcAuParam *params;
     unsigned paramCount;
     LcAuThunk call;
+    std::uint8_t effects = 0; // kLcAuWritesFile, kLcAuLoadsCode
 };
 
 class LcAuMemberTable
@@ -85,6 +92,8 @@ public:
     DISPID IdOfName(const char *name, std::size_t length) const;
     // Whether any row has the identifier.
     bool HasId(DISPID id) const;
+    // The effects of every row with the identifier (get, put and method).
+    std::uint8_t EffectsOf(DISPID id) const;
 
     HRESULT GetIDsOfNames(const OLECHAR *const *names, unsigned count, DISPID *ids) const;
     HRESULT Invoke(IDispatch *self, DISPID id, std::uint16_t flags, DISPPARAMS *params, VARIANT *result,

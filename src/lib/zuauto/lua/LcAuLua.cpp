@@ -21,10 +21,10 @@ extern "C" {
 #include "variant/LcAuSafeArray.h"
 #include "variant/LcAuVariant.h"
 
-bool LcAuLuaRefused(lua_State *L, const char *name, std::size_t length)
+bool LcAuLuaRefused(lua_State *L, const LcAuMemberTable &table, DISPID id)
 {
     LcAuLua *self = *static_cast<LcAuLua **>(lua_getextraspace(L));
-    return self->m_filter && self->m_filter(self->m_filter_context, name, length);
+    return self->m_filter && self->m_filter(self->m_filter_context, table, id);
 }
 
 namespace
@@ -572,12 +572,12 @@ int RaiseNoMember(lua_State *L, int keyIndex)
                       static_cast<lua_Integer>(n));
 }
 
-// Raises the refusal of a member the host keeps from scripts.
-int CheckRefused(lua_State *L, int keyIndex)
+// Raises the refusal of a member the host keeps from scripts; `name` is
+// the name the script used.
+int CheckRefused(lua_State *L, IDispatch *object, DISPID id, const char *name)
 {
-    std::size_t n = 0;
-    const char *name = lua_tolstring(L, keyIndex, &n);
-    if (name && LcAuLuaRefused(L, name, n))
+    const LcAuMemberTable *table = object->GetTypeInfo();
+    if (table && LcAuLuaRefused(L, *table, id))
         return luaL_error(L, "member '%s' is refused to scripts", name);
     return 0;
 }
@@ -700,7 +700,7 @@ int ObjectIndex(lua_State *L)
     DISPID id = object ? LookUp(L, object, 2) : DISPID_UNKNOWN;
     if (id == DISPID_UNKNOWN)
         return RaiseNoMember(L, 2);
-    CheckRefused(L, 2);
+    CheckRefused(L, object, id, lua_tostring(L, 2));
     const LcAuMemberTable *table = object->GetTypeInfo();
     const LcAuMember *get = table->Find(id, DISPATCH_PROPERTYGET);
     const int indexes = IndexCount(table, id);
@@ -724,7 +724,7 @@ int ObjectNewIndex(lua_State *L)
     DISPID id = object ? LookUp(L, object, 2) : DISPID_UNKNOWN;
     if (id == DISPID_UNKNOWN)
         return RaiseNoMember(L, 2);
-    CheckRefused(L, 2);
+    CheckRefused(L, object, id, lua_tostring(L, 2));
     const LcAuMemberTable *table = object->GetTypeInfo();
     const LcAuMember *put = table ? table->Find(id, DISPATCH_PROPERTYPUT) : nullptr;
     if (put && put->paramCount > 1) {
@@ -746,6 +746,7 @@ int ObjectCall(lua_State *L)
     IDispatch *object = ToObject(L, 1);
     if (!object)
         return luaL_error(L, "object released");
+    CheckRefused(L, object, DISPID_VALUE, "(default)");
     const LcAuMemberTable *table = object->GetTypeInfo();
     std::uint16_t flags =
         table && table->Find(DISPID_VALUE, DISPATCH_METHOD) ? DISPATCH_METHOD : DISPATCH_PROPERTYGET;

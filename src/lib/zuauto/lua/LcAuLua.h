@@ -39,6 +39,7 @@
 #include "dispatch/LcAuDispatch.h"
 
 struct lua_State;
+class LcAuMemberTable;
 
 class LcAuLua
 {
@@ -94,9 +95,11 @@ public:
     // Takes the stop back (on the script's thread, while no script runs).
     void ClearInterrupt();
     // A member a script may not reach: `refuse` answers true for a member
-    // name it refuses, and indexing it raises "member 'X' is refused to
-    // scripts". Null refuses nothing.
-    using MemberFilter = bool (*)(void *context, const char *name, std::size_t length);
+    // (its object's table and its identifier) it refuses, and indexing or
+    // calling it raises "member 'X' is refused to scripts". Hosts judge a
+    // member by what it does (LcAuMember::effects), never by its name.
+    // Null refuses nothing.
+    using MemberFilter = bool (*)(void *context, const LcAuMemberTable &table, DISPID id);
     void SetMemberFilter(MemberFilter refuse, void *context)
     {
         m_filter = refuse;
@@ -136,5 +139,5 @@ private:
 
     static void CountHook(lua_State *L, struct lua_Debug *ar);
     static void *Allocate(void *self, void *block, std::size_t oldSize, std::size_t newSize);
-    friend bool LcAuLuaRefused(lua_State *L, const char *name, std::size_t length);
+    friend bool LcAuLuaRefused(lua_State *L, const LcAuMemberTable &table, DISPID id);
 };

@@ -13,6 +13,12 @@ The member list, one line each ('#' starts a comment):
     method  Scale 2 (R8 factor, [optional] I4 times) -> R8
     method  Split 3 (BSTR text, [out] BSTR head) -> I4
 
+A line may open with what the member does beyond the object's own state,
+which hosts that keep members from untrusted callers read:
+
+    [writes_file] method  SaveFile 7 (BSTR file_name)
+    [loads_code]  method  CreatePlugin 8 (BSTR progid) -> I4
+
 Dispatch identifiers follow the type library's order. Types: I2, I4, R4,
 R8, BOOL, DATE, BSTR, VARIANT, DISPATCH, UNKNOWN. An optional argument
 arrives as a VARIANT (VT_ERROR with DISP_E_PARAMNOTFOUND when left out),
@@ -37,7 +43,8 @@ TYPES = {
     'UNKNOWN': ('VT_UNKNOWN', 'IUnknown *', 'punkVal'),
 }
 KINDS = {'propget': 'DISPATCH_PROPERTYGET', 'propput': 'DISPATCH_PROPERTYPUT', 'method': 'DISPATCH_METHOD'}
-LINE = re.compile(r'^(propget|propput|method)\s+(\w+)\s+(-?\d+)\s*(?:\((.*)\))?\s*(?:->\s*(\w+))?\s*$')
+EFFECTS = {'writes_file': 'kLcAuWritesFile', 'loads_code': 'kLcAuLoadsCode'}
+LINE = re.compile(r'^((?:\[\w+\]\s*)*)(propget|propput|method)\s+(\w+)\s+(-?\d+)\s*(?:\((.*)\))?\s*(?:->\s*(\w+))?\s*$')
 GUID = re.compile(r'^\{([0-9A-Fa-f]{8})-([0-9A-Fa-f]{4})-([0-9A-Fa-f]{4})-([0-9A-Fa-f]{4})-([0-9A-Fa-f]{12})\}$')
 
 
@@ -70,7 +77,11 @@ def parse(path):
         m = LINE.match(line)
         if not m:
             fail(where, 'cannot read: ' + line)
-        kind, member, dispid, args, result = m.groups()
+        effects, kind, member, dispid, args, result = m.groups()
+        effects = re.findall(r'\[(\w+)\]', effects)
+        for effect in effects:
+            if effect not in EFFECTS:
+                fail(where, 'unknown effect [%s]' % effect)
         params = []
         for arg in filter(None, (a.strip() for a in (args or '').split(','))):
             am = re.match(r'^((?:\[(?:out|optional|in)\]\s*)*)(\w+)\s+(\w+)$', arg)
@@ -82,7 +93,7 @@ def parse(path):
             fail(where, 'bad result type: ' + result)
         if kind == 'propput' and (result or len(params) < 1):
             fail(where, 'a put takes its value as its last argument and has no result')
-        members.append((kind, member, int(dispid), params, result))
+        members.append((kind, member, int(dispid), params, result, effects))
     if not name:
         fail(path, 'no interface line')
     return name, iid, members
@@ -120,14 +131,14 @@ def main():
     w('')
     w('struct %s : IDispatch' % name)
     w('{')
-    for kind, member, dispid, params, result in members:
+    for kind, member, dispid, params, result, effects in members:
         args = [cpp_param(t, f, n) for n, t, f in params]
         if result:
             args.append(cpp_param(result, {'out'}, 'result'))
         w('    virtual HRESULT %s(%s) = 0;' % (method_name(kind, member), ', '.join(args)))
     w('};')
     w('')
-    for index, (kind, member, dispid, params, result) in enumerate(members):
+    for index, (kind, member, dispid, params, result, effects) in enumerate(members):
         if params:
             rows = []
             for n, t, f in params:
@@ -137,7 +148,7 @@ def main():
             w('inline const LcAuParam k%sParams%d[] = {%s};' % (name, index, ', '.join(rows)))
     w('')
     w('inline const LcAuMember k%sMembers[] = {' % name)
-    for index, (kind, member, dispid, params, result) in enumerate(members):
+    for index, (kind, member, dispid, params, result, effects) in enumerate(members):
         args = [arg_expr(i, t, f) for i, (n, t, f) in enumerate(params)]
         if result:
             field = TYPES[result][2]
@@ -146,8 +157,9 @@ def main():
                                            'k%sParams%d' % (name, index) if params else 'nullptr', len(params)))
         # A member with neither arguments nor result leaves the argument list
         # unnamed (no unused parameter).
-        w('     [](IDispatch *o, LcAuArgs &%s) { return static_cast<%s *>(o)->%s(%s); }},' %
-          ('a' if args else '', name, method_name(kind, member), ', '.join(args)))
+        w('     [](IDispatch *o, LcAuArgs &%s) { return static_cast<%s *>(o)->%s(%s); }%s},' %
+          ('a' if args else '', name, method_name(kind, member), ', '.join(args),
+           ', ' + ' | '.join(EFFECTS[e] for e in effects) if effects else ''))
     w('};')
     w('')
     w('inline const LcAuMemberTable k%sTable("%s", IID_%s, k%sMembers);' % (name, name, name, name))

@@ -43,6 +43,25 @@ public:
     static int Initialise();
     static int Terminate();
     static int IsInitialised();
+    // The store started for the life of the scope when the caller has not
+    // started it (and stopped again then); a started store is left alone.
+    // For a service that reads or writes the store on a host's behalf before
+    // the host has started it.
+    class Scope
+    {
+    public:
+        Scope() : m_started(!IsInitialised() && Initialise()) {}
+        ~Scope()
+        {
+            if (m_started)
+                Terminate();
+        }
+        Scope(const Scope &) = delete;
+        Scope &operator=(const Scope &) = delete;
+
+    private:
+        bool m_started;
+    };
 
     // Typed reads: the stored value, else the default. With eWriteDefault the
     // default is written back, but only to copies that hold no value of that

@@ -409,7 +409,7 @@ void tkControl::NotifyChanged(DISPID id)
 
 std::uint32_t tkControl::GetInterfaceSafetyOptions() const
 {
-    return m_safety | (tkScriptActivity::IsActive() ? kSafeForUntrustedCaller : 0u);
+    return m_safety | (tkScriptActivity::IsActiveFor(GetState()) ? kSafeForUntrustedCaller : 0u);
 }
 
 HRESULT tkControl::SetInterfaceSafetyOptions(std::uint32_t mask, std::uint32_t enabled)

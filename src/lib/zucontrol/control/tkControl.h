@@ -143,7 +143,7 @@ public:
     void SetContainerName(const unsigned short *displayName);
     HRESULT SetInterfaceSafetyOptions(std::uint32_t mask, std::uint32_t enabled);
     // The options set, and the untrusted-caller option besides while a
-    // script runs in the process (tkScriptActivity).
+    // script runs against this control's state (tkScriptActivity).
     std::uint32_t GetInterfaceSafetyOptions() const;
 
     // The property-change connection: sinks asked before SRC, ShowProgress

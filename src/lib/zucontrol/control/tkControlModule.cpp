@@ -193,7 +193,7 @@ constexpr LcAuClassTable::Factory kRowFactories[] = {CreateRow<0>, CreateRow<1>,
 // it by either identifier.
 const bool kRowsAdded = [] {
     for (std::size_t i = 0; i < Rows().size(); ++i)
-        LcAuClassTable::AddClass(Rows()[i].clsid, Rows()[i].progId, kRowFactories[i]);
+        LcAuClassTable::AddClass(Rows()[i].clsid, Rows()[i].progId, kRowFactories[i], Rows()[i].indepProgId);
     return true;
 }();
 
@@ -369,6 +369,8 @@ HRESULT tkControlModule::GetClassObject(REFCLSID clsid, REFIID iid, void **out)
 HRESULT tkControlModule::RegisterServer()
 {
     Attach();
+    // A host may register before it has started the settings store.
+    LcUSysRegistry::Scope store;
     for (const Row &row : Rows()) {
         bool ok = false;
         switch (row.registration) {
@@ -387,8 +389,8 @@ HRESULT tkControlModule::RegisterServer()
             ok = WriteModuleEntries(row);
             break;
         }
-        // The automation layer finds a class by the values it keeps beside
-        // the scripts' keys.
+        // The automation layer's keys of the class, which the look-up by
+        // either programmatic identifier reads.
         ok = ok && LcAuClassTable::RegisterServer(row.clsid);
         if (!ok)
             return kRegistryWriteFailed;
@@ -401,6 +403,7 @@ HRESULT tkControlModule::RegisterServer()
 HRESULT tkControlModule::UnregisterServer()
 {
     Attach();
+    LcUSysRegistry::Scope store;
     for (const Row &row : Rows())
         RemoveScript(row);
     return S_OK;

@@ -19,6 +19,7 @@
 #include "lock/LcOcomLock.h"
 #include "lock/LcOcomLockSet.h"
 #include "scene/LcOcomAttributeRef.h"
+#include "script/tkScriptActivity.h"
 #include "resource/LcUResource.h"
 #include "status/LcOpFileStatus.h"
 #include "string/LcUWideStringBuffer.h"
@@ -37,6 +38,10 @@ constexpr int kApplicationParadigm = 6;
 constexpr int kToolSelect = 1;
 // The dispatch identifier of SRC, for the property-change sinks.
 constexpr DISPID kDispSRC = 5;
+// The description of a save refused because a script runs against the
+// control.
+constexpr char16_t kSaveRefusedToScripts[] =
+    u"Saving is refused while a script runs against this control; stop the script, then save.";
 // The failure of an append.
 constexpr int kAppendFailed = LcOpFileStatus::eCANNOT_OPEN;
 
@@ -376,9 +381,11 @@ HRESULT tkControl::SaveFile_As(BSTR file_name, std::int32_t file_type)
 
 // A save runs only for a host that did not mark the control safe for
 // untrusted callers or data: a page that embeds the control must not write
-// the user's files, whichever of the two options it set. Every save goes
-// through an exclusive temporary file renamed over the target, so a failed
-// save leaves the old document in place.
+// the user's files, whichever of the two options it set. While a script
+// runs against the control, a save may come from that script and is
+// refused too, with a description that says so: the host stops its script
+// first. Every save goes through an exclusive temporary file renamed over
+// the target, so a failed save leaves the old document in place.
 HRESULT tkControl::DoSave(const unsigned short *name, int type)
 {
     ControlKernel *kernel = GetKernel();
@@ -388,9 +395,12 @@ HRESULT tkControl::DoSave(const unsigned short *name, int type)
     set->GetWritable().Check(LcOcomLock::eCHECK_VALID);
     kernel->SetControlProgress(m_progress.get());
     m_file_type = type;
-    if (GetInterfaceSafetyOptions() & (kSafeForUntrustedCaller | kSafeForUntrustedData)) {
+    const bool scripted = tkScriptActivity::IsActiveFor(GetState());
+    if ((m_safety & (kSafeForUntrustedCaller | kSafeForUntrustedData)) || scripted) {
         ReportFileError(eFILE_SAVE_REFUSED);
         ReportFileError(eFILE_SAVE_FAILED);
+        if (scripted)
+            throw LcOcomErr(reinterpret_cast<const unsigned short *>(kSaveRefusedToScripts), 0);
         throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
     }
     int ok = 0;

@@ -1,5 +1,6 @@
 #include "fragment/tkOaFragment.h"
 
+#include "convert/LcOcomFinite.h"
 #include <cstring>
 
 #include "appearance/ZuglAppearance.h"
@@ -309,6 +310,7 @@ HRESULT tkOaFragment::SetLocalToWorldMatrix(IDispatch *matrix, VARIANT_BOOL reve
         const LcLTransform3f *transform = tkLTransform3f::Unwrap(matrix, true);
         if (!transform)
             throw LcOcomErr(LcOcomErr::eINVALID_OBJECT, 0);
+        LcOcomCheckFinite(*transform);
         fragment->SetLocalToWorldMatrix(*transform, reverses == VARIANT_TRUE ? 1 : 0,
                                         dynamic == VARIANT_TRUE ? 1 : 0);
         return S_OK;

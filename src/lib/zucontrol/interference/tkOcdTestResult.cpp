@@ -1,5 +1,6 @@
 #include "interference/tkOcdTestResult.h"
 
+#include "convert/LcOcomFinite.h"
 #include <ctime>
 
 #include "convert/LcOcomValueConvert.h"
@@ -286,6 +287,7 @@ HRESULT tkOcdTestResult::put_ViewPoint(IDispatch *value)
         const LcNvViewPoint *viewpoint = tkNvViewPoint::Unwrap(value, true);
         if (!viewpoint || !viewpoint->HasPart(LcNvViewPoint::eCAMERA))
             throw LcOcomErr(LcOcomErr::eINVALID_OBJECT, 0);
+        LcOcomCheckFinite(*viewpoint);
         r->m_viewpoint = *viewpoint;
         return S_OK;
     });

@@ -13,6 +13,7 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "dispatch/LcAuMemberTable.h"
 #include "lua/LcAuLua.h"
 #include "registry/LcUSysRegistry.h"
 #include "script/LcOcomScriptPatterns.h"
@@ -27,9 +28,8 @@ namespace
 // The source texts of OnScriptError.
 constexpr const char *kCompileSource = "Lua compilation error";
 constexpr const char *kRuntimeSource = "Lua runtime error";
-// The members that write files or load code (a picture's SaveAsFile writes
-// wherever it is told).
-constexpr const char *kSavingMembers[] = {"SaveFile", "SaveFile_As", "CreatePlugin", "SaveAsFile"};
+// What a member may not do from a script unless the host allows it.
+constexpr std::uint8_t kRefusedEffects = kLcAuWritesFile | kLcAuLoadsCode;
 // The state events a script may handle, by dispatch id.
 constexpr const char *kStateEvents[] = {nullptr,
                                         "OnSavedViewsChanged",
@@ -108,24 +108,6 @@ int ToText(lua_State *L)
 {
     luaL_tolstring(L, 1, nullptr);
     return 1;
-}
-
-// Whether `name` equals `member` with ASCII letters compared without case,
-// as the member tables look names up.
-bool SameMember(const char *name, std::size_t length, const char *member)
-{
-    if (std::strlen(member) != length)
-        return false;
-    for (std::size_t i = 0; i < length; ++i) {
-        char a = name[i], b = member[i];
-        if (a >= 'A' && a <= 'Z')
-            a = char(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z')
-            b = char(b - 'A' + 'a');
-        if (a != b)
-            return false;
-    }
-    return true;
 }
 
 // The instruction limit the settings store gives, else the default.
@@ -274,14 +256,11 @@ HRESULT tkScriptParser::Container::FindConnectionPoint(REFIID iid, IConnectionPo
     return S_OK;
 }
 
-bool tkScriptParser::RefuseMember(void *self, const char *name, std::size_t length)
+bool tkScriptParser::RefuseMember(void *self, const LcAuMemberTable &table, DISPID id)
 {
     if (static_cast<tkScriptParser *>(self)->m_script_saving)
         return false;
-    for (const char *member : kSavingMembers)
-        if (SameMember(name, length, member))
-            return true;
-    return false;
+    return (table.EffectsOf(id) & kRefusedEffects) != 0;
 }
 
 HRESULT tkScriptParser::CreateEngine(BSTR)
@@ -356,7 +335,7 @@ bool tkScriptParser::Execute(int args, int results)
     ++m_running;
     int status;
     {
-        tkScriptActivity::Scope active;
+        tkScriptActivity::Scope active(Owner());
         LcAuLua::MemoryLimitScope counts(m_lua.get(), true);
         status = lua_pcall(L, args, results, base);
     }
@@ -515,8 +494,7 @@ HRESULT tkScriptParser::ThreadSafeKill()
     m_lua->Interrupt();
     // A killed script's handlers no longer run; what still unwinds counts
     // for as long as it runs (Execute).
-    if (m_counted_active.exchange(false))
-        tkScriptActivity::Leave();
+    CountActive(false);
     return S_OK;
 }
 
@@ -535,13 +513,35 @@ void tkScriptParser::SetState(State state)
 {
     // Connected, the script's handlers may run at any time: it counts as
     // running until it is stopped or killed.
-    if (state == State::Connected) {
-        if (!m_counted_active.exchange(true))
-            tkScriptActivity::Enter();
-    } else if (m_counted_active.exchange(false)) {
-        tkScriptActivity::Leave();
-    }
+    CountActive(state == State::Connected);
     m_state = state;
+}
+
+void tkScriptParser::CountActive(bool active)
+{
+    // Under the lock: a kill from another thread may count the parser out
+    // while this thread counts it in.
+    const LcOpState *owner = active ? Owner() : nullptr;
+    std::lock_guard<std::mutex> lock(m_count_lock);
+    if (active == m_counted_active)
+        return;
+    if (active) {
+        m_counted_owner = owner;
+        tkScriptActivity::Enter(owner);
+    } else {
+        tkScriptActivity::Leave(m_counted_owner);
+    }
+    m_counted_active = active;
+}
+
+const LcOpState *tkScriptParser::Owner() const
+{
+    if (!m_object)
+        return nullptr;
+    LcAuPtr<IDispatch> d;
+    if (FAILED(m_object->QueryInterface(IID_IDispatch, reinterpret_cast<void **>(d.Out()))))
+        return nullptr;
+    return tkOpState::Unwrap(d.Get(), false);
 }
 
 void tkScriptParser::Connect()

@@ -17,17 +17,20 @@
 // libraries (no io, os, package, debug, coroutine, dofile, loadfile,
 // require), load text only (string.dump is gone and bytecode is refused),
 // run under a memory limit and an instruction limit (a script past it is
-// stopped with an OnScriptError; pcall cannot catch it), and cannot reach the members that write files
-// or load code (SaveFile, SaveFile_As, CreatePlugin, a picture's
-// SaveAsFile) unless the host turned script saving on. Lua patterns are bounded (see LcOcomScriptPatterns.h).
+// stopped with an OnScriptError; pcall cannot catch it), and cannot reach
+// the members that write files or load code - those their member tables
+// mark so (kLcAuWritesFile, kLcAuLoadsCode), whatever their names - unless
+// the host turned script saving on. Lua patterns are bounded (see
+// LcOcomScriptPatterns.h).
 // While a script runs - from Run until Stop or a kill, and during every
-// call into its code - the control treats its callers as untrusted
-// (tkScriptActivity).
+// call into its code - the control of the state it runs against treats its
+// callers as untrusted (tkScriptActivity).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,7 @@
 #include "events/LcAuConnectionPointContainer.h"
 
 class LcAuLua;
+class LcOpState;
 struct lua_State;
 
 // {4523CB78-C638-4188-8643-5EFEEDA3AA39}
@@ -58,8 +62,8 @@ public:
     // The most bytes a script's values may take.
     static constexpr std::size_t kMemoryLimit = std::size_t(256) << 20;
 
-    // Host side only (no script reaches it): lets scripts call SaveFile,
-    // SaveFile_As, CreatePlugin and SaveAsFile. Off by default.
+    // Host side only (no script reaches it): lets scripts call the members
+    // that write files or load code. Off by default.
     void SetScriptSaving(bool on) { m_script_saving = on; }
     bool GetScriptSaving() const { return m_script_saving; }
     // The most VM instructions one call into the script may run (LoadScript,
@@ -142,9 +146,14 @@ private:
     // Every change of m_state goes through here, which keeps the process's
     // count of running scripts.
     void SetState(State state);
+    // Counts the parser in or out of tkScriptActivity as connected.
+    void CountActive(bool active);
+    // The review state behind the named object, which the script runs
+    // against; null when it is none of this module's states.
+    const LcOpState *Owner() const;
     void Connect();
     void Disconnect();
-    static bool RefuseMember(void *self, const char *name, std::size_t length);
+    static bool RefuseMember(void *self, const LcAuMemberTable &table, DISPID id);
     static int MessageHandler(lua_State *L);
 
     LcAuConnectionPointObject m_events;
@@ -153,9 +162,11 @@ private:
     std::atomic<bool> m_has_engine{false};
     std::atomic<bool> m_killed{false};
     State m_state = State::Initialised;
-    // Whether this parser counts in tkScriptActivity as connected; a kill
-    // from another thread takes it back.
-    std::atomic<bool> m_counted_active{false};
+    // Whether this parser counts in tkScriptActivity as connected, and for
+    // which state; a kill from another thread takes it back.
+    std::mutex m_count_lock;
+    bool m_counted_active = false;
+    const LcOpState *m_counted_owner = nullptr;
     IUnknown *m_object = nullptr; // the named object, one reference
     bool m_named = false;
     bool m_script_saving = false;

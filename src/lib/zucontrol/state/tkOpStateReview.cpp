@@ -7,6 +7,7 @@
 // (the reset members as every item).
 #include <new>
 
+#include "convert/LcOcomFinite.h"
 #include "find/tkOpSelection.h"
 #include "kernelex/LcOpKernelEx.h"
 #include "partition/LcOaPartition.h"
@@ -220,6 +221,7 @@ HRESULT tkOpState::OverrideTransform(IDispatch *sel, IDispatch *transform)
     return Write([&] {
         const LcOpSelection &selection = RequiredSelection(sel);
         const LcLTransform3f &t = Required<tkLTransform3f>(transform);
+        LcOcomCheckFinite(t);
         GetKernelEx()->OverrideTransform(selection, t);
         return S_OK;
     });

@@ -268,9 +268,9 @@ HRESULT tkOpState::get_TwoSided(VARIANT_BOOL *result)
 
 HRESULT tkOpState::put_TwoSided(VARIANT_BOOL)
 {
-    // Two-sided lighting cannot be switched: a write that would change
-    // nothing is not reported as done.
-    return Write([&]() -> HRESULT { throw LcOcomErr(LcOcomErr::eNOT_IMPLEMENTED, 0); });
+    // Lighting is always one-sided: the value is taken and ignored, so a
+    // host that sets it goes on. The write prologue still applies.
+    return Write([&] { return S_OK; });
 }
 
 HRESULT tkOpState::DeleteSelectedFiles()

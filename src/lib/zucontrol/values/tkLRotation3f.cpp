@@ -1,5 +1,6 @@
 #include "values/tkLRotation3f.h"
 
+#include "convert/LcOcomFinite.h"
 #include "values/tkLTransform3f.h"
 #include "values/tkLVec3f.h"
 
@@ -45,6 +46,8 @@ HRESULT tkLRotation3f::SetValue(IDispatch *axis, double angle)
         const LcLUnitVec3f *a = tkLUnitVec3f::Unwrap(axis, true);
         if (!a)
             throw LcOcomErr(LcOcomErr::eINVALID_OBJECT, 0);
+        LcOcomCheckFinite3(*a);
+        LcOcomCheckFinite(angle);
         r->SetValue(*a, angle);
         return S_OK;
     });

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "convert/LcOcomValueConvert.h"
+#include "convert/LcOcomFinite.h"
 #include "matrix/LcLMatrix4f.h"
 #include "vector/LcLVec.h"
 
@@ -15,6 +16,7 @@ LcLVec3f *UnwrapVector(IDispatch *object)
     LcLVec3f *v = tkLVec3f::Unwrap(object, true);
     if (!v)
         throw LcOcomErr(LcOcomErr::eINVALID_OBJECT, 0);
+    LcOcomCheckFinite3(*v);
     return v;
 }
 } // namespace
@@ -30,6 +32,7 @@ LcLRotation3f *tkLTransform3f::UnwrapRotation(IDispatch *rot)
     LcLRotation3f *r = unwrap ? unwrap(rot, true) : nullptr;
     if (!r)
         throw LcOcomErr(LcOcomErr::eINVALID_OBJECT, 0);
+    LcOcomCheckFinite(*r);
     return r;
 }
 
@@ -51,6 +54,7 @@ HRESULT tkLTransform3f::SetMatrix(VARIANT Matrix)
         LcLMatrix4f m;
         if (!VariantToMatrix(&Matrix, &m))
             throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
+        LcOcomCheckFinite(m);
         t->SetValue(m);
         t->Evaluate(LcLVec::GetResop());
         return S_OK;
@@ -114,7 +118,10 @@ HRESULT tkLTransform3f::MakeScale(IDispatch *scale)
 
 HRESULT tkLTransform3f::MakeUniformScale(double scale)
 {
-    return Write([&](LcLTransform3f &t) { t.MakeUniformScale(scale); });
+    return Write([&](LcLTransform3f &t) {
+        LcOcomCheckFinite(scale);
+        t.MakeUniformScale(scale);
+    });
 }
 
 HRESULT tkLTransform3f::MakeTranslation(IDispatch *trans)

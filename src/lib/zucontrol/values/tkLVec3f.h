@@ -4,12 +4,13 @@
 // standalone value owns its triple under the state's permanent lock.
 // Positions and vectors behave alike but never stand in for each other; a
 // unit vector normalises in SetValue and refuses component writes (506).
-// Comparisons are exact.
+// Components must be finite (508 otherwise). Comparisons are exact.
 #pragma once
 
 #include "ItkLPos3f.h"
 #include "ItkLUnitVec3f.h"
 #include "ItkLVec3f.h"
+#include "convert/LcOcomFinite.h"
 #include "vector/LcLPos3f.h"
 #include "vector/LcLUnitVec3f.h"
 #include "vector/LcLVec3f.h"
@@ -40,6 +41,9 @@ public:
         return this->Guard([&] {
             LcOcomScopedLockRef write(this->GetLockRef());
             Kernel *k = this->WriteKernel(write);
+            LcOcomCheckFinite(d1);
+            LcOcomCheckFinite(d2);
+            LcOcomCheckFinite(d3);
             if constexpr (Unit)
                 k->SetAndNormalize(d1, d2, d3);
             else
@@ -92,6 +96,7 @@ private:
                 (void)value;
                 throw LcOcomErr(LcOcomErr::eNOT_IMPLEMENTED, 0);
             } else {
+                LcOcomCheckFinite(value);
                 k->Set(i, value);
                 Written();
             }

@@ -1,9 +1,24 @@
 #include "view/tkNvCamera.h"
 
+#include "convert/LcOcomFinite.h"
 #include "driver/LcNvNavigator.h"
 #include "state/LcOpState.h"
 #include "view/tkViewPart.h"
 #include "viewer/LcOaViewer.h"
+
+namespace
+{
+// Puts `before` back and raises 508 when `camera` is no longer finite.
+void KeepFinite(LcNvCamera *camera, const LcNvCamera &before)
+{
+    try {
+        LcOcomCheckFinite(*camera);
+    } catch (const LcOcomErr &) {
+        *camera = before;
+        throw;
+    }
+}
+} // namespace
 
 HRESULT tkNvCamera::CreateStandalone(const LcOcomLockRef &permanent, tkNvCamera **out)
 {
@@ -63,6 +78,7 @@ HRESULT tkNvCamera::put_Position(IDispatch *value)
         const LcLPos3f *pos = tkLPos3f::Unwrap(value, true);
         if (!pos)
             throw LcOcomErr(LcOcomErr::eINVALID_OBJECT, 0);
+        LcOcomCheckFinite3(*pos);
         camera->EditPosition()->SetValue((*pos)[0], (*pos)[1], (*pos)[2]);
         return S_OK;
     });
@@ -82,6 +98,7 @@ HRESULT tkNvCamera::put_Rotation(IDispatch *value)
         const LcLRotation3f *rotation = tkLRotation3f::Unwrap(value, true);
         if (!rotation)
             throw LcOcomErr(LcOcomErr::eINVALID_OBJECT, 0);
+        LcOcomCheckFinite(*rotation);
         // The four components as they are: no normalisation.
         const double *q = rotation->GetValue();
         camera->EditRotation()->SetValue(q[0], q[1], q[2], q[3]);
@@ -99,6 +116,7 @@ HRESULT tkNvCamera::put_AspectRatio(double value)
 {
     return Guard([&] {
         LcOcomScopedLockRef write(GetLockRef());
+        LcOcomCheckFinite(value);
         WriteKernel(write)->SetAspectRatio(value);
         return S_OK;
     });
@@ -116,6 +134,7 @@ HRESULT tkNvCamera::put_HeightField(double value)
 {
     return Guard([&] {
         LcOcomScopedLockRef write(GetLockRef());
+        LcOcomCheckFinite(value);
         WriteKernel(write)->SetHeightField(value);
         return S_OK;
     });
@@ -163,7 +182,12 @@ HRESULT tkNvCamera::PointAt(IDispatch *pos)
         const LcLPos3f *target = tkLPos3f::Unwrap(pos, true);
         if (!target)
             throw LcOcomErr(LcOcomErr::eINVALID_OBJECT, 0);
+        LcOcomCheckFinite3(*target);
+        // Far-apart points may still turn the camera into numbers it cannot
+        // hold: it is then left as it was.
+        const LcNvCamera before = *camera;
         camera->PointAt(*target);
+        KeepFinite(camera, before);
         return S_OK;
     });
 }
@@ -176,7 +200,10 @@ HRESULT tkNvCamera::AlignUp(IDispatch *vec)
         const LcLVec3f *up = tkLVec3f::Unwrap(vec, true);
         if (!up)
             throw LcOcomErr(LcOcomErr::eINVALID_OBJECT, 0);
+        LcOcomCheckFinite3(*up);
+        const LcNvCamera before = *camera;
         camera->AlignUp(*up);
+        KeepFinite(camera, before);
         return S_OK;
     });
 }

@@ -1,5 +1,6 @@
 #include "view/tkNvViewPoint.h"
 
+#include "convert/LcOcomFinite.h"
 #include "view/tkNvViewer.h"
 #include "view/tkViewPart.h"
 
@@ -112,6 +113,7 @@ HRESULT tkNvViewPoint::put_Camera(IDispatch *value)
         const LcNvCamera *camera = tkNvCamera::Unwrap(value, true);
         if (!camera)
             throw LcOcomErr(LcOcomErr::eINVALID_OBJECT, 0);
+        LcOcomCheckFinite(*camera);
         vp->SetCamera(*camera);
     });
 }
@@ -126,7 +128,10 @@ HRESULT tkNvViewPoint::get_Camera(IDispatch **result)
 
 HRESULT tkNvViewPoint::put_LinearSpeed(double value)
 {
-    return Put([&](LcNvViewPoint *vp) { vp->SetLinearSpeed(value); });
+    return Put([&](LcNvViewPoint *vp) {
+        LcOcomCheckFinite(value);
+        vp->SetLinearSpeed(value);
+    });
 }
 
 HRESULT tkNvViewPoint::get_LinearSpeed(double *result)
@@ -136,7 +141,10 @@ HRESULT tkNvViewPoint::get_LinearSpeed(double *result)
 
 HRESULT tkNvViewPoint::put_AngularSpeed(double value)
 {
-    return Put([&](LcNvViewPoint *vp) { vp->SetAngularSpeed(value); });
+    return Put([&](LcNvViewPoint *vp) {
+        LcOcomCheckFinite(value);
+        vp->SetAngularSpeed(value);
+    });
 }
 
 HRESULT tkNvViewPoint::get_AngularSpeed(double *result)
@@ -150,6 +158,7 @@ HRESULT tkNvViewPoint::put_WorldUpVector(IDispatch *value)
         const LcLUnitVec3f *up = tkLUnitVec3f::Unwrap(value, true);
         if (!up)
             throw LcOcomErr(LcOcomErr::eINVALID_OBJECT, 0);
+        LcOcomCheckFinite3(*up);
         vp->SetWorldUpVector(*up);
     });
 }
@@ -164,7 +173,10 @@ HRESULT tkNvViewPoint::get_WorldUpVector(IDispatch **result)
 
 HRESULT tkNvViewPoint::put_FocalDistance(double value)
 {
-    return Put([&](LcNvViewPoint *vp) { vp->SetFocalDistance(value); });
+    return Put([&](LcNvViewPoint *vp) {
+        LcOcomCheckFinite(value);
+        vp->SetFocalDistance(value);
+    });
 }
 
 HRESULT tkNvViewPoint::get_FocalDistance(double *result)

@@ -1,5 +1,6 @@
 #include "view/tkOpAnonView.h"
 
+#include "convert/LcOcomFinite.h"
 #include "light/tkClippingPlaneColl.h"
 #include "view/tkContainerWatch.h"
 #include "view/tkViewPart.h"
@@ -75,6 +76,7 @@ HRESULT tkOpAnonView::put_ViewPoint(IDispatch *value)
         const LcNvViewPoint *vp = tkNvViewPoint::Unwrap(value, true);
         if (!vp)
             throw LcOcomErr(LcOcomErr::eINVALID_OBJECT, 0);
+        LcOcomCheckFinite(*vp);
         // Exactly the parts present in the argument, with its values.
         *view->EditViewPoint() = *vp;
         return S_OK;

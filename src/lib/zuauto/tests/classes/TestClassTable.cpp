@@ -63,40 +63,83 @@ protected:
 
 TEST_F(ClassTable, CreatesByEitherIdentifierAndRegistersOneSetOfKeys)
 {
-    ASSERT_TRUE(LcAuClassTable::AddClass(CLSID_TestCalc, "Tarnwick.TestCalc.1", &MakeCalc));
-    // Another class may not take either identifier.
+    ASSERT_TRUE(
+        LcAuClassTable::AddClass(CLSID_TestCalc, "Tarnwick.TestCalc.1", &MakeCalc, "Tarnwick.TestCalc"));
+    // Another class may not take any of the identifiers.
     GUID other = CLSID_TestCalc;
     other.Data1 ^= 1;
     EXPECT_FALSE(LcAuClassTable::AddClass(other, "tarnwick.testcalc.1", &MakeCalc));
+    EXPECT_FALSE(LcAuClassTable::AddClass(other, "Tarnwick.Other.1", &MakeCalc, "TARNWICK.TESTCALC"));
+    EXPECT_FALSE(LcAuClassTable::AddClass(other, "tarnwick.testcalc", &MakeCalc));
     EXPECT_FALSE(LcAuClassTable::AddClass(other, "bad name", &MakeCalc));
+    EXPECT_FALSE(LcAuClassTable::AddClass(other, "Tarnwick.Other.1", &MakeCalc, "bad name"));
 
-    LcAuPtr<IDispatch> d;
-    ASSERT_EQ(LcAuClassTable::CreateInstance("Tarnwick.TestCalc.1", IID_IDispatch,
-                                             reinterpret_cast<void **>(d.Out())),
-              S_OK);
-    EXPECT_STREQ(d->GetTypeInfo()->GetName(), "ITestCalc");
+    for (const char *name : {"Tarnwick.TestCalc.1", "Tarnwick.TestCalc", "tarnwick.testcalc"}) {
+        LcAuPtr<IDispatch> d;
+        ASSERT_EQ(LcAuClassTable::CreateInstance(name, IID_IDispatch, reinterpret_cast<void **>(d.Out())),
+                  S_OK)
+            << name;
+        EXPECT_STREQ(d->GetTypeInfo()->GetName(), "ITestCalc");
+    }
     void *none = nullptr;
     EXPECT_EQ(LcAuClassTable::CreateInstance(other, IID_IDispatch, &none), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(LcAuClassTable::CreateInstance("Tarnwick.TestCalc.2", IID_IDispatch, &none),
+              REGDB_E_CLASSNOTREG);
 
     ASSERT_TRUE(LcAuClassTable::RegisterServer(CLSID_TestCalc));
     ASSERT_TRUE(LcAuClassTable::RegisterServer(CLSID_TestCalc));
     std::string store = StoreText();
     const std::string clsid = LcAuClassTable::GuidToString(CLSID_TestCalc);
     EXPECT_EQ(clsid, "{5B1C0E2A-6D44-4E7B-9A51-2C3D4E5F6072}");
-    EXPECT_EQ(Count(store, clsid), 2) << store; // the class's key and the name's value
-    EXPECT_EQ(Count(store, "Tarnwick.TestCalc.1"), 2) << store;
+    // Once each: the two names' CLSID values and the class's ProgID and
+    // VersionIndependentProgID keys.
+    EXPECT_EQ(Count(store, clsid), 4) << store;
+    // The versioned name's key, the class's ProgID and the CurVer value.
+    EXPECT_EQ(Count(store, "Tarnwick.TestCalc.1"), 3) << store;
 
-    // A host in another process knows the class from the store alone.
+    // A host in another process knows the class from the store alone, by
+    // either name, whether or not it has started the store.
     LcAuClassTable::RemoveClass(CLSID_TestCalc);
+    for (bool started : {true, false}) {
+        if (!started)
+            LcUSysRegistry::Terminate();
+        for (const char *name : {"Tarnwick.TestCalc.1", "Tarnwick.TestCalc"}) {
+            CLSID found = GUID_NULL;
+            ASSERT_TRUE(LcAuClassTable::CLSIDFromProgID(name, &found)) << name << started;
+            EXPECT_TRUE(found == CLSID_TestCalc) << name;
+        }
+        std::string progId;
+        ASSERT_TRUE(LcAuClassTable::ProgIDFromCLSID(CLSID_TestCalc, &progId)) << started;
+        EXPECT_EQ(progId, "Tarnwick.TestCalc.1");
+        EXPECT_EQ(LcUSysRegistry::IsInitialised(), started ? 1 : 0);
+    }
+    ASSERT_TRUE(LcUSysRegistry::Initialise());
+    ASSERT_TRUE(LcAuClassTable::UnregisterServer(CLSID_TestCalc));
+    CLSID found = GUID_NULL;
+    EXPECT_FALSE(LcAuClassTable::CLSIDFromProgID("Tarnwick.TestCalc.1", &found));
+    EXPECT_FALSE(LcAuClassTable::CLSIDFromProgID("Tarnwick.TestCalc", &found));
+    EXPECT_EQ(Count(StoreText(), clsid), 0);
+}
+
+// Stores written by earlier builds kept the identifiers as values of the
+// keys themselves; they are still read.
+TEST_F(ClassTable, TheEarlierLayoutOfTheKeysIsStillRead)
+{
+    const std::string clsid = LcAuClassTable::GuidToString(CLSID_TestCalc);
+    ASSERT_TRUE(LcUSysRegistry::SetString("Classes\\Tarnwick.TestCalc.1", "CLSID", clsid.c_str(),
+                                          LcUSysRegistry::eUser));
+    ASSERT_TRUE(LcUSysRegistry::SetString(("Classes\\CLSID\\" + clsid).c_str(), "ProgID",
+                                          "Tarnwick.TestCalc.1", LcUSysRegistry::eUser));
     CLSID found = GUID_NULL;
     ASSERT_TRUE(LcAuClassTable::CLSIDFromProgID("Tarnwick.TestCalc.1", &found));
     EXPECT_TRUE(found == CLSID_TestCalc);
     std::string progId;
     ASSERT_TRUE(LcAuClassTable::ProgIDFromCLSID(CLSID_TestCalc, &progId));
     EXPECT_EQ(progId, "Tarnwick.TestCalc.1");
-    ASSERT_TRUE(LcAuClassTable::UnregisterServer(CLSID_TestCalc));
-    EXPECT_FALSE(LcAuClassTable::CLSIDFromProgID("Tarnwick.TestCalc.1", &found));
-    EXPECT_EQ(Count(StoreText(), clsid), 0);
+    // A damaged identifier is no class.
+    ASSERT_TRUE(LcUSysRegistry::SetString("Classes\\Tarnwick.Broken\\CLSID", "Default", "{not-a-guid}",
+                                          LcUSysRegistry::eUser));
+    EXPECT_FALSE(LcAuClassTable::CLSIDFromProgID("Tarnwick.Broken", &found));
 }
 
 TEST(Guid, TextFormRoundTripsAndRefusesAnythingElse)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ControlTestKit.h"
+#include "ItkScriptParser.h"
 #include "TkTestSetup.h"
 #include "control/ControlStartup.h"
 #include "error/LcUError.h"
@@ -97,6 +98,44 @@ TEST(ControlModule, RegistrationTwiceLeavesOneSetOfKeysAndUnregistrationRemovesT
     EXPECT_EQ(Read("Classes\\CLSID", "Keep"), "1");
     // Unregistering again ignores that nothing is there.
     EXPECT_EQ(DllUnregisterServer(), S_OK);
+}
+
+// After registration a host creates every class of the table by either
+// programmatic identifier, the version-independent one as well as the
+// versioned one.
+TEST(ControlModule, HostsCreateTheClassesByEitherProgrammaticIdentifier)
+{
+    ASSERT_EQ(DllRegisterServer(), S_OK);
+    struct Case
+    {
+        const char *name;
+        CLSID clsid;
+    } cases[] = {
+        {"TarnwickFullCtrlAPI.tkControl", CLSID_tkControl},
+        {"TarnwickFullCtrlAPI.tkControl.4", CLSID_tkControl},
+        {"TarnwickFullCtrlAPI.tkControlProp", CLSID_tkControlProp},
+        {"TarnwickFullCtrlAPI.tkOpState", CLSID_tkOpState},
+        {"TarnwickFullCtrlAPI.tkScriptParser", CLSID_tkScriptParser},
+        {"TarnwickFullCtrlAPI.tkScriptParser.4", CLSID_tkScriptParser},
+        {"TarnwickFullCtrlAPI.tkUtilityObject", CLSID_tkUtilityObject},
+    };
+    for (const Case &c : cases) {
+        CLSID found = GUID_NULL;
+        ASSERT_TRUE(LcAuClassTable::CLSIDFromProgID(c.name, &found)) << c.name;
+        EXPECT_TRUE(found == c.clsid) << c.name;
+    }
+    void *p = nullptr;
+    ASSERT_EQ(LcAuClassTable::CreateInstance("TarnwickFullCtrlAPI.tkScriptParser", IID_ItkScriptParser, &p),
+              S_OK);
+    static_cast<IUnknown *>(p)->Release();
+    ASSERT_TRUE(StartDisplay());
+    ASSERT_EQ(LcAuClassTable::CreateInstance("TarnwickFullCtrlAPI.tkControl", IID_ItkControl5, &p), S_OK);
+    static_cast<IUnknown *>(p)->Release();
+    // The version-independent key names the current version.
+    EXPECT_EQ(
+        Read(tkControlModule::ProgIdSection("TarnwickFullCtrlAPI.tkScriptParser") + "\\CLSID", "Default"),
+        "{775F9DA4-D7BE-4D67-96BC-DEE06B53F903}");
+    ASSERT_EQ(DllUnregisterServer(), S_OK);
 }
 
 TEST(ControlModule, OpenGLFailureReportTurnsAccelerationOffAndOtherReportsPassOn)

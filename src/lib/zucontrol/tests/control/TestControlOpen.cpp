@@ -28,6 +28,7 @@
 #include "error/LcOcomErr.h"
 #include "errorinfo/LcAuErrorInfo.h"
 #include "kernel/LcOpKernel.h"
+#include "state/tkOpState.h"
 #include "variant/LcAuVariant.h"
 
 using namespace controltest;
@@ -71,6 +72,18 @@ int LastErrorCode()
         if (LcOcomModuleErrorString(code) && text == LcOcomModuleErrorString(code))
             return code;
     return -1;
+}
+
+// The description of the error a member reported, as a host reads it.
+std::string LastErrorDescription()
+{
+    LcAuErrorInfo e;
+    if (!LcAuGetErrorInfo(&e))
+        return "<none>";
+    std::string text;
+    for (OLECHAR c : e.description)
+        text += char(c);
+    return text;
 }
 
 // The message boxes the control asks for, answered as the test says.
@@ -373,6 +386,9 @@ TEST_F(ControlOpen, SavingIsRefusedWhileAScriptRuns)
     EXPECT_EQ(m_itf->SaveFile(Bstr(target)), LcOcomErr::kResultBase);
     EXPECT_EQ(m_sink->m_events, (Events{"OnFileError(7)", "OnFileError(8)"}));
     EXPECT_EQ(ReadAll(target), "the user's own document");
+    // The refusal says why.
+    EXPECT_EQ(LastErrorDescription(),
+              "Saving is refused while a script runs against this control; stop the script, then save.");
 
     ASSERT_EQ(parser->Stop(), S_OK);
     EXPECT_EQ(m_control->GetInterfaceSafetyOptions(), 0u);
@@ -387,6 +403,39 @@ TEST_F(ControlOpen, SavingIsRefusedWhileAScriptRuns)
               tkControl::kSafeForUntrustedCaller | tkControl::kSafeForUntrustedData);
     parser->Release();
     EXPECT_EQ(m_control->GetInterfaceSafetyOptions(), tkControl::kSafeForUntrustedData);
+}
+
+// Scripts count per control: one that runs against the state of another
+// review leaves this control's saving alone, while one whose object is no
+// review state (so what it reaches is not known) counts for every control.
+TEST_F(ControlOpen, AScriptAgainstAnotherReviewLeavesSavingAlone)
+{
+    MakeWindow();
+    ASSERT_EQ(m_itf->put_SRC(Bstr(Plant())), S_OK);
+    std::string target = m_folder.Path() + "/elsewhere.tkd";
+    ControlKernel other;
+    tkOpState *otherState = nullptr;
+    ASSERT_EQ(tkOpState::CreateInstance(&otherState), S_OK);
+    otherState->Init(&other);
+    LcAuPtr<tkOpState> keepOther = LcAuPtr<tkOpState>::Adopt(otherState);
+    struct Case
+    {
+        IDispatch *object;
+        bool refused;
+    } cases[] = {{static_cast<IDispatch *>(otherState), false}, {static_cast<IDispatch *>(m_sink), true}};
+    for (const Case &c : cases) {
+        ItkScriptParser *parser = nullptr;
+        ASSERT_EQ(LcAuClassTable::CreateInstance("TarnwickFullCtrlAPI.tkScriptParser", IID_ItkScriptParser,
+                                                 reinterpret_cast<void **>(&parser)),
+                  S_OK);
+        ASSERT_EQ(parser->CreateEngine(Bstr("lua")), S_OK);
+        ASSERT_EQ(parser->AddObject(Bstr("m_state"), c.object), S_OK);
+        ASSERT_EQ(parser->Run(), S_OK);
+        std::filesystem::remove(target);
+        EXPECT_EQ(m_itf->SaveFile(Bstr(target)), c.refused ? LcOcomErr::kResultBase : S_OK) << c.refused;
+        EXPECT_EQ(std::filesystem::exists(target), !c.refused);
+        parser->Release();
+    }
 }
 
 TEST_F(ControlOpen, SavedDocumentsReadBackThroughTheKernel)

@@ -4,6 +4,7 @@
 // plug-in options, through Invoke by id and by name and through Lua.
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -340,6 +341,37 @@ TEST_F(StatePlugins, ScriptsCreatePluginsOnlyWhenTheHostAllows)
     EXPECT_EQ(LcOpDB::GetNumPlugins(), before + 1);
     EXPECT_NE(LcOpDB::GetPluginByName(kAlpha), nullptr);
     EXPECT_EQ(AdvisedSites(), 1);
+    static_cast<IDispatch *>(parser)->Release();
+}
+
+// DriveIOPlugin writes wherever its caller says through an export plug-in:
+// a script may drive one only when its host turned script saving on.
+TEST_F(StatePlugins, ScriptsDriveExportPluginsOnlyWhenTheHostAllows)
+{
+    ASSERT_EQ(Create("TkTest.Export").hr, S_OK);
+    tkScriptParser *parser = nullptr;
+    ASSERT_EQ(tkScriptParser::CreateInstance(&parser), S_OK);
+    scripttest::ErrorSink errors;
+    std::uint32_t cookie = 0;
+    ASSERT_EQ(parser->CreateEngine(scripttest::Text("Lua")), S_OK);
+    ASSERT_EQ(scripttest::PointOf(parser)->Advise(&errors, &cookie), S_OK);
+    ASSERT_EQ(parser->AddObject(scripttest::Text("m_state"), State()), S_OK);
+    ASSERT_EQ(parser->Run(), S_OK);
+    const std::string file = m_folder.Path() + "/scripted.alpha";
+    const std::string drive = "local options = m_state:GetIOPluginOptions('" + std::string(kAlpha) +
+                              "')\nreturn m_state:DriveIOPlugin('" + kAlpha + "', '" + file + "', options)";
+    EXPECT_EQ(parser->LoadScript(scripttest::Text(drive)), SCRIPT_E_REPORTED);
+    ASSERT_EQ(errors.m_got.size(), 1u);
+    EXPECT_NE(errors.m_got[0].description.find("member 'DriveIOPlugin' is refused to scripts"),
+              std::string::npos)
+        << errors.m_got[0].description;
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    parser->SetScriptSaving(true);
+    errors.m_got.clear();
+    EXPECT_EQ(parser->LoadScript(scripttest::Text(drive)), S_OK);
+    EXPECT_TRUE(errors.m_got.empty()) << errors.m_got[0].description;
+    EXPECT_EQ(ReadFile(file), "exported to " + file + " reason 2 state given");
     static_cast<IDispatch *>(parser)->Release();
 }
 

@@ -12,7 +12,13 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "IPictureDisp.h"
+#include "ItkControl5.h"
+#include "ItkOpState6.h"
+#include "ItkOpUserSelectionTreePlugin.h"
+#include "ItkOpUserSelectionTreeSpec.h"
 #include "ScriptTestKit.h"
+#include "lua/LcAuLua.h"
 #include "dispatch/LcAuDispatchImpl.h"
 #include "script/LcOcomScriptPatterns.h"
 #include "script/tkScriptActivity.h"
@@ -285,18 +291,26 @@ TEST_F(ScriptParser, GetScriptDispatchCallsTheScriptsFunctions)
     EXPECT_EQ(globals->Invoke(99, DISPATCH_METHOD, &none, &result, nullptr, nullptr), DISP_E_MEMBERNOTFOUND);
 }
 
-// A host object with the members a script may not reach by default.
+// A host object whose members say what they do: the parser refuses those
+// that write a file or load code, whatever their names, and lets a member
+// named like a saver through when it does neither.
 struct ISaver : IDispatch
 {
     virtual HRESULT SaveFile(BSTR name) = 0;
 };
 constexpr IID IID_ISaver = {0x1F0E3D2C, 0x4B5A, 0x4968, {0x87, 0x76, 0x65, 0x54, 0x43, 0x32, 0x21, 0x10}};
 inline const LcAuParam kSaverParams[] = {{"name", VT_BSTR, kLcAuIn}};
+HRESULT SaverCall(IDispatch *o, LcAuArgs &a)
+{
+    return static_cast<ISaver *>(o)->SaveFile(a[0].bstrVal);
+}
 inline const LcAuMember kSaverMembers[] = {
-    {"SaveFile", 1, DISPATCH_METHOD, VT_EMPTY, kSaverParams, 1,
-     [](IDispatch *o, LcAuArgs &a) { return static_cast<ISaver *>(o)->SaveFile(a[0].bstrVal); }},
-    {"CreatePlugin", 2, DISPATCH_METHOD, VT_EMPTY, kSaverParams, 1,
-     [](IDispatch *o, LcAuArgs &a) { return static_cast<ISaver *>(o)->SaveFile(a[0].bstrVal); }}};
+    {"SaveFile", 1, DISPATCH_METHOD, VT_EMPTY, kSaverParams, 1, SaverCall, kLcAuWritesFile},
+    {"CreatePlugin", 2, DISPATCH_METHOD, VT_EMPTY, kSaverParams, 1, SaverCall, kLcAuLoadsCode},
+    {"Export", 3, DISPATCH_METHOD, VT_EMPTY, kSaverParams, 1, SaverCall, kLcAuWritesFile},
+    {"Target", 4, DISPATCH_PROPERTYPUT, VT_EMPTY, kSaverParams, 1, SaverCall, kLcAuWritesFile},
+    {"SaveFileName", 5, DISPATCH_METHOD, VT_EMPTY, kSaverParams, 1, SaverCall},
+    {"Value", DISPID_VALUE, DISPATCH_METHOD, VT_EMPTY, kSaverParams, 1, SaverCall, kLcAuWritesFile}};
 inline const LcAuMemberTable kSaverTable("ISaver", IID_ISaver, kSaverMembers);
 
 class Saver : public LcAuDispatchImpl<ISaver>
@@ -311,29 +325,113 @@ public:
     std::vector<std::string> saved;
 };
 
-TEST_F(ScriptParser, SavingFromAScriptIsRefusedUntilTheHostAllowsIt)
+TEST_F(ScriptParser, MembersThatWriteFilesOrLoadCodeAreRefusedUntilTheHostAllowsThem)
 {
     Saver *saver = new Saver;
     ASSERT_EQ(m_parser->AddObject(Text("m_state"), saver), S_OK);
     ASSERT_EQ(m_parser->Run(), S_OK);
-    struct Case
-    {
-        const char *script;
-    } cases[] = {{"m_state.SaveFile('/tmp/x.tkd')"},
-                 {"m_state.savefile('/tmp/x.tkd')"},
-                 {"m_state:CreatePlugin('evil')"}};
-    for (const Case &c : cases) {
+    const char *refused[] = {"m_state.SaveFile('/tmp/x.tkd')", "m_state.savefile('/tmp/x.tkd')",
+                             "m_state:CreatePlugin('evil')",   "m_state:Export('/tmp/x.tkd')",
+                             "m_state.Target = '/tmp/x.tkd'",  "m_state('/tmp/x.tkd')"};
+    for (const char *script : refused) {
         m_sink.m_got.clear();
-        EXPECT_EQ(Load(c.script), SCRIPT_E_REPORTED) << c.script;
-        ASSERT_EQ(m_sink.m_got.size(), 1u);
+        EXPECT_EQ(Load(script), SCRIPT_E_REPORTED) << script;
+        ASSERT_EQ(m_sink.m_got.size(), 1u) << script;
         EXPECT_NE(m_sink.m_got[0].description.find("refused to scripts"), std::string::npos)
             << m_sink.m_got[0].description;
     }
     EXPECT_TRUE(saver->saved.empty());
+    // A member that only looks like a saver is the script's to call.
+    EXPECT_EQ(Load("m_state:SaveFileName('a name')"), S_OK);
+    EXPECT_EQ(saver->saved, std::vector<std::string>{"a name"});
     m_parser->SetScriptSaving(true);
     EXPECT_EQ(Load("m_state.SaveFile('kept.tkd')"), S_OK);
-    EXPECT_EQ(saver->saved, std::vector<std::string>{"kept.tkd"});
+    EXPECT_EQ(Load("m_state:Export('exported.tkd')"), S_OK);
+    EXPECT_EQ(saver->saved, (std::vector<std::string>{"a name", "kept.tkd", "exported.tkd"}));
     saver->Release();
+}
+
+// An object that answers a real interface's member table and records the
+// calls that reach it, so that a script's refusals are seen against the
+// tables the module serves without running what they would do.
+class TableStub : public IDispatch
+{
+public:
+    explicit TableStub(const LcAuMemberTable &table) : m_table(table) {}
+    HRESULT QueryInterface(REFIID iid, void **out) override
+    {
+        *out = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IDispatch)
+            return E_NOINTERFACE;
+        *out = static_cast<IDispatch *>(this);
+        AddRef();
+        return S_OK;
+    }
+    std::uint32_t AddRef() override { return ++m_refs; }
+    std::uint32_t Release() override { return --m_refs; }
+    HRESULT GetIDsOfNames(const OLECHAR *const *names, unsigned count, DISPID *ids) override
+    {
+        return m_table.GetIDsOfNames(names, count, ids);
+    }
+    HRESULT Invoke(DISPID, std::uint16_t, DISPPARAMS *, VARIANT *, EXCEPINFO *, unsigned *) override
+    {
+        ++m_calls;
+        return S_OK;
+    }
+    const LcAuMemberTable *GetTypeInfo() const override { return &m_table; }
+
+    int m_calls = 0;
+    std::uint32_t m_refs = 1;
+
+private:
+    const LcAuMemberTable &m_table;
+};
+
+// Every member of the module's interfaces that writes a file (where the
+// caller says, or into the user's folders) or loads code is marked so in
+// its table, and a script is refused each of them.
+TEST_F(ScriptParser, EveryMemberThatWritesAFileOrLoadsCodeIsRefusedToScripts)
+{
+    struct Case
+    {
+        const LcAuMemberTable &table;
+        std::vector<std::string> members; // the marked members, in table order
+        const char *harmless;             // a property that writes nothing
+    } cases[] = {
+        {kItkControl5Table, {"SaveFile", "SaveFile_As"}, "ShowProgress"},
+        {kIPictureDispTable, {"SaveAsFile"}, "Type"},
+        {kItkOpState6Table, {"CreatePlugin", "DriveIOPlugin"}, "tkReadOnly"},
+        {kItkOpUserSelectionTreeSpecTable, {"SaveToFile"}, "tkReadOnly"},
+        {kItkOpUserSelectionTreePluginTable, {"SaveFileToAppSpecDir"}, "tkReadOnly"},
+    };
+    ASSERT_EQ(m_parser->Run(), S_OK);
+    lua_State *L = m_parser->GetLuaState();
+    for (const Case &c : cases) {
+        std::vector<std::string> marked;
+        for (unsigned i = 0; i < c.table.GetCount(); ++i)
+            if (c.table.GetMember(i).effects & (kLcAuWritesFile | kLcAuLoadsCode))
+                marked.push_back(c.table.GetMember(i).name);
+        EXPECT_EQ(marked, c.members) << c.table.GetName();
+        TableStub stub(c.table);
+        LcAuLua::PushObject(L, &stub);
+        lua_setglobal(L, "object");
+        for (const std::string &member : c.members) {
+            m_sink.m_got.clear();
+            EXPECT_EQ(Load("object:" + member + "('" + member + ".out')"), SCRIPT_E_REPORTED) << member;
+            ASSERT_EQ(m_sink.m_got.size(), 1u) << member;
+            EXPECT_NE(m_sink.m_got[0].description.find("member '" + member + "' is refused to scripts"),
+                      std::string::npos)
+                << m_sink.m_got[0].description;
+        }
+        EXPECT_EQ(stub.m_calls, 0) << c.table.GetName();
+        // A member that writes nothing still reaches the object.
+        EXPECT_EQ(Load(std::string("local v = object.") + c.harmless), S_OK) << c.table.GetName();
+        EXPECT_EQ(stub.m_calls, 1) << c.table.GetName();
+        lua_pushnil(L);
+        lua_setglobal(L, "object");
+        lua_gc(L, LUA_GCCOLLECT);
+        EXPECT_EQ(stub.m_refs, 1u) << c.table.GetName();
+    }
 }
 
 TEST_F(ScriptParser, PatternsThatCouldRunForeverAreRefused)

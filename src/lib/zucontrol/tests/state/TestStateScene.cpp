@@ -317,11 +317,18 @@ TEST_F(StateScene, AFrameTimeThatGivesNoRateIsRefused)
     }
 }
 
-TEST_F(StateScene, TwoSidedCannotBeSwitched)
+// Lighting stays one-sided: a put of either value succeeds and changes
+// nothing.
+TEST_F(StateScene, TwoSidedPutSucceedsAndChangesNothing)
 {
     EXPECT_EQ(InvokeId(State(), kS1 + 60, DISPATCH_PROPERTYGET).value.boolVal, VARIANT_FALSE);
-    EXPECT_EQ(InvokeName(State(), "TwoSided", DISPATCH_PROPERTYPUT, {LcAuVariant::Bool(true)}).code, 506);
-    EXPECT_EQ(InvokeName(State(), "TwoSided", DISPATCH_PROPERTYGET).value.boolVal, VARIANT_FALSE);
+    for (bool value : {true, false, true}) {
+        CallResult put = InvokeName(State(), "TwoSided", DISPATCH_PROPERTYPUT, {LcAuVariant::Bool(value)});
+        EXPECT_EQ(put.hr, S_OK) << value;
+        EXPECT_EQ(put.code, 0) << value;
+        EXPECT_EQ(InvokeName(State(), "TwoSided", DISPATCH_PROPERTYGET).value.boolVal, VARIANT_FALSE)
+            << value;
+    }
 }
 
 TEST_F(StateScene, ToolSwitchesReachTheKernelsTools)
@@ -536,7 +543,8 @@ TEST_F(StateScene, LuaDrivesTheSceneMembers)
         state.HeadlightIntensity = 0.75
         assert(state.HeadlightIntensity == 0.75)
         assert(state.TwoSided == false)
-        assert(code_of(function() state.TwoSided = true end) == "<<Tarnwick Error - Not implemented>>")
+        state.TwoSided = true
+        assert(state.TwoSided == false)
         assert(state.NumTriangles > 0)
         local box = state:GetBoundingBox()
         assert(box.ObjectName == "tkLBox3f")

@@ -33,8 +33,9 @@ std::uint64_t Bits(double d)
 TEST(VectorValues, ComponentsReadBackBitForBitByIdAndByName)
 {
     ValueState s;
-    const double cases[] = {-0.0,     0.0, 1e308, -1e308, 5e-324, std::numeric_limits<double>::infinity(),
-                            0.1 + 0.2};
+    // Every finite value; a NaN or an infinity is refused (see the camera's
+    // tests).
+    const double cases[] = {-0.0, 0.0, 1e308, -1e308, 5e-324, std::numeric_limits<double>::max(), 0.1 + 0.2};
     for (auto make : {+[](ValueState &st) { return st.Own<tkLPos3f>(LcLPos3f(0, 0, 0)); },
                       +[](ValueState &st) { return st.Own<tkLVec3f>(LcLVec3f(0, 0, 0)); }}) {
         LcAuPtr<IDispatch> v = make(s);

@@ -7,7 +7,10 @@
 #include <thread>
 
 #include "ViewTestKit.h"
+#include "convert/LcOcomValueConvert.h"
+#include "values/tkLTransform3f.h"
 #include "view/tkNvCamera.h"
+#include "view/tkNvViewPoint.h"
 
 #ifdef TK_HAVE_EIGEN
 #include <Eigen/Geometry>
@@ -374,5 +377,120 @@ TEST_F(CameraTest, AScriptMovesAndTurnsTheCamera)
     LcLVec3f view = k->ViewDir();
     for (int i = 0; i < 3; ++i) {
         EXPECT_NEAR(view[i], want[i], 1e-12);
+    }
+}
+
+// A NaN or an infinity set from outside into a camera, a viewpoint, a
+// transform or a value object is refused with 508 and changes nothing: a
+// document that stored one would draw nothing.
+TEST_F(CameraTest, NonFiniteValuesAreRefusedAndChangeNothing)
+{
+    const std::uint16_t put = DISPATCH_PROPERTYPUT, method = DISPATCH_METHOD;
+    for (double v : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        LcAuPtr<IDispatch> cam = Standalone();
+        LcAuPtr<IDispatch> live = ObjectOf(InvokeName(cam.Get(), "Position", DISPATCH_PROPERTYGET));
+        tkNvViewPoint *rawViewPoint = nullptr;
+        ASSERT_EQ(tkNvViewPoint::CreateStandalone(s.Permanent(), &rawViewPoint), S_OK);
+        LcAuPtr<IDispatch> vp = LcAuPtr<IDispatch>::Adopt(static_cast<ItkNvViewPoint2 *>(rawViewPoint));
+        LcAuPtr<IDispatch> pos = Pos(1, 2, 3), vec = Vec(1, 2, 3);
+        LcAuPtr<IDispatch> unit = s.Own<tkLUnitVec3f>(LcLUnitVec3f(0, 0, 1));
+        LcAuPtr<IDispatch> rotation = Rotation(LcLRotation3f());
+        LcAuPtr<IDispatch> transform = s.Own<tkLTransform3f>(LcLTransform3f());
+        // Values that hold a bad number already (as a damaged document may
+        // give them), handed to the members that take a whole value.
+        LcAuPtr<IDispatch> badPos = s.Own<tkLPos3f>(LcLPos3f(0, v, 0));
+        LcAuPtr<IDispatch> badVec = s.Own<tkLVec3f>(LcLVec3f(v, 0, 1));
+        LcAuPtr<IDispatch> badUnit = s.Own<tkLUnitVec3f>(LcLUnitVec3f(0, v, 0));
+        LcAuPtr<IDispatch> badRotation = Rotation(LcLRotation3f(0, 0, v, 1));
+        LcAuPtr<IDispatch> badCamera = Standalone();
+        ASSERT_EQ(InvokeName(badCamera.Get(), "AspectRatio", put, {LcAuVariant::R8(1.5)}).hr, S_OK);
+        LcNvCamera *inside = const_cast<LcNvCamera *>(tkNvCamera::Unwrap(badCamera.Get(), true));
+        inside->SetAspectRatio(v);
+        std::vector<double> matrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        matrix[13] = v;
+        LcAuVariant matrixArg;
+        ASSERT_TRUE(DoublesToSafeArray(matrix.data(), int(matrix.size()), &matrixArg));
+        struct Case
+        {
+            const char *what;
+            IDispatch *object;
+            const char *member;
+            std::uint16_t flags;
+            std::vector<LcAuVariant> args;
+        } cases[] = {
+            {"camera AspectRatio", cam.Get(), "AspectRatio", put, {LcAuVariant::R8(v)}},
+            {"camera HeightField", cam.Get(), "HeightField", put, {LcAuVariant::R8(v)}},
+            {"camera Position", cam.Get(), "Position", put, {Dispatch(badPos.Get())}},
+            {"camera Rotation", cam.Get(), "Rotation", put, {Dispatch(badRotation.Get())}},
+            {"camera PointAt", cam.Get(), "PointAt", method, {Dispatch(badPos.Get())}},
+            {"camera AlignUp", cam.Get(), "AlignUp", method, {Dispatch(badVec.Get())}},
+            {"live position data2", live.Get(), "data2", put, {LcAuVariant::R8(v)}},
+            {"live position SetValue",
+             live.Get(),
+             "SetValue",
+             method,
+             {LcAuVariant::R8(1), LcAuVariant::R8(v), LcAuVariant::R8(3)}},
+            {"position data1", pos.Get(), "data1", put, {LcAuVariant::R8(v)}},
+            {"vector SetValue",
+             vec.Get(),
+             "SetValue",
+             method,
+             {LcAuVariant::R8(v), LcAuVariant::R8(0), LcAuVariant::R8(0)}},
+            {"unit vector SetValue",
+             unit.Get(),
+             "SetValue",
+             method,
+             {LcAuVariant::R8(0), LcAuVariant::R8(0), LcAuVariant::R8(v)}},
+            {"rotation SetValue angle",
+             rotation.Get(),
+             "SetValue",
+             method,
+             {Dispatch(unit.Get()), LcAuVariant::R8(v)}},
+            {"rotation SetValue axis",
+             rotation.Get(),
+             "SetValue",
+             method,
+             {Dispatch(badUnit.Get()), LcAuVariant::R8(1)}},
+            {"transform SetMatrix", transform.Get(), "SetMatrix", method, {matrixArg}},
+            {"transform MakeUniformScale", transform.Get(), "MakeUniformScale", method, {LcAuVariant::R8(v)}},
+            {"transform MakeTranslation",
+             transform.Get(),
+             "MakeTranslation",
+             method,
+             {Dispatch(badVec.Get())}},
+            {"transform MakeRotation",
+             transform.Get(),
+             "MakeRotation",
+             method,
+             {Dispatch(badRotation.Get())}},
+            {"viewpoint Camera", vp.Get(), "Camera", put, {Dispatch(badCamera.Get())}},
+            {"viewpoint LinearSpeed", vp.Get(), "LinearSpeed", put, {LcAuVariant::R8(v)}},
+            {"viewpoint AngularSpeed", vp.Get(), "AngularSpeed", put, {LcAuVariant::R8(v)}},
+            {"viewpoint FocalDistance", vp.Get(), "FocalDistance", put, {LcAuVariant::R8(v)}},
+            {"viewpoint WorldUpVector", vp.Get(), "WorldUpVector", put, {Dispatch(badUnit.Get())}},
+        };
+        const unsigned partsBefore = tkNvViewPoint::Unwrap(vp.Get(), true)->GetParts();
+        const std::vector<double> positionBefore = Triple(live.Get());
+        for (Case &c : cases)
+            EXPECT_EQ(InvokeName(c.object, c.member, c.flags, c.args).code, 508) << c.what << " " << v;
+
+        // Nothing changed.
+        const LcNvCamera *camera = tkNvCamera::Unwrap(cam.Get(), true);
+        EXPECT_EQ(camera->GetAspectRatio(), 1.0);
+        EXPECT_NEAR(camera->GetHeightField(), 0.785398, 1e-6);
+        EXPECT_EQ(Triple(live.Get()), positionBefore);
+        EXPECT_EQ(Triple(ObjectOf(InvokeName(cam.Get(), "GetViewDir", method)).Get()),
+                  (std::vector<double>{0, 0, -1}));
+        EXPECT_EQ(Triple(pos.Get()), (std::vector<double>{1, 2, 3}));
+        EXPECT_EQ(Triple(vec.Get()), (std::vector<double>{1, 2, 3}));
+        EXPECT_EQ(Triple(unit.Get()), (std::vector<double>{0, 0, 1}));
+        EXPECT_EQ(InvokeName(rotation.Get(), "angle", DISPATCH_PROPERTYGET).value.dblVal, 0.0);
+        EXPECT_TRUE(tkLTransform3f::Unwrap(transform.Get(), true)->GetMatrix() ==
+                    LcLTransform3f().GetMatrix());
+        const LcNvViewPoint *viewpoint = tkNvViewPoint::Unwrap(vp.Get(), true);
+        EXPECT_EQ(viewpoint->GetParts(), partsBefore) << v;
+        // Finite values still go in.
+        EXPECT_EQ(InvokeName(cam.Get(), "AspectRatio", put, {LcAuVariant::R8(2.0)}).hr, S_OK);
+        EXPECT_EQ(InvokeName(vp.Get(), "LinearSpeed", put, {LcAuVariant::R8(3.0)}).hr, S_OK);
     }
 }

@@ -1,0 +1,162 @@
+// tkscript, the program that runs a user's script against a document, run
+// as a user runs it: a real plant on disk, the program's output and exit
+// status, a saved document read back by a second run.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "TkPlantBuilder.h"
+#include "partition/LcOaPartition.h"
+#include "viewer/ViewerTestSupport.h"
+
+namespace
+{
+struct Outcome
+{
+    int status = -1;
+    std::string out, err;
+};
+
+std::string ReadAll(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class ScriptProgram : public ::testing::Test
+{
+protected:
+    // Runs tkscript with `arguments` (paths of the scratch folder, which
+    // hold no quotes).
+    Outcome Run(const std::string &arguments)
+    {
+        const std::string err = m_folder.Path() + "/stderr.txt";
+        const std::string command =
+            std::string("'") + TK_BINARY_DIR + "/bin/tkscript' " + arguments + " 2>'" + err + "'";
+        Outcome o;
+        FILE *p = popen(command.c_str(), "r");
+        if (!p)
+            return o;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;)
+            o.out.append(buffer, n);
+        const int raw = pclose(p);
+        o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        o.err = ReadAll(err);
+        return o;
+    }
+    std::string Script(const std::string &name, const std::string &text)
+    {
+        const std::string path = m_folder.Path() + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    std::string Plant()
+    {
+        const std::string path = m_folder.Path() + "/plant.tkd";
+        EXPECT_EQ(viewertest::WritePlant(path, kTriangles), "");
+        return path;
+    }
+
+    static constexpr std::uint64_t kTriangles = 2000;
+    viewertest::ScratchFolder m_folder;
+};
+} // namespace
+
+TEST_F(ScriptProgram, AScriptReadsTheDocumentAndPrintsWhatItFound)
+{
+    TkPlantBuilder builder;
+    LcOaPartition *root = builder.Build(kTriangles);
+    ASSERT_EQ(root->Update(), 1);
+    const unsigned expected = root->GetNumTris();
+    root->Unref();
+    const std::string plant = Plant();
+    const std::string script =
+        Script("read.lua", "print('triangles ' .. m_state.NumTriangles)\n"
+                           "local bg = m_state.BackgroundColor\n"
+                           "print(string.format('background %.2f %.2f %.2f', bg.data1, "
+                           "bg.data2, bg.data3))\n");
+    Outcome o = Run("'" + plant + "' '" + script + "'");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "triangles " + std::to_string(expected) + "\nbackground 0.10 0.12 0.16\n");
+    EXPECT_EQ(o.err, "");
+}
+
+TEST_F(ScriptProgram, SaveWritesTheDocumentAsTheScriptLeftIt)
+{
+    const std::string plant = Plant();
+    const std::string before = ReadAll(plant);
+    const std::string output = m_folder.Path() + "/reviewed.tkd";
+    const std::string change = Script("change.lua", "local c = m_state:ObjectFactory(3)\n"
+                                                    "c:SetValue(0.25, 0.5, 0.75)\n"
+                                                    "m_state.BackgroundColor = c\n");
+    Outcome saved = Run("'" + plant + "' '" + change + "' --save '" + output + "'");
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    EXPECT_EQ(saved.out, "tkscript: wrote " + output + "\n");
+    // The document the script was run on is left as it was.
+    EXPECT_EQ(ReadAll(plant), before);
+
+    const std::string read = Script("read.lua", "local bg = m_state.BackgroundColor\n"
+                                                "print(bg.data1, bg.data2, bg.data3)\n");
+    Outcome back = Run("'" + output + "' '" + read + "'");
+    EXPECT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(back.out, "0.25\t0.5\t0.75\n");
+}
+
+// A script that fails, or asks for what a page's script may not do, ends
+// the run with the script's error and writes nothing.
+TEST_F(ScriptProgram, AFailingOrRefusedScriptWritesNothing)
+{
+    const std::string plant = Plant();
+    const std::string output = m_folder.Path() + "/never.tkd";
+    struct Case
+    {
+        const char *name;
+        const char *text;
+        const char *error;
+    } cases[] = {
+        {"syntax.lua", "x = = 1\n", "syntax.lua: script:1:"},
+        {"runtime.lua", "local n = m_state.NumTriangles\nerror('stopped at ' .. n)\n",
+         "script:2: stopped at"},
+        {"export.lua", "return m_state:DriveIOPlugin('any', '" __FILE__ "', nil)\n",
+         "member 'DriveIOPlugin' is refused to scripts"},
+        {"files.lua", "io.open('/tmp/x', 'w')\n", "script:1:"},
+    };
+    for (const Case &c : cases) {
+        Outcome o = Run("'" + plant + "' '" + Script(c.name, c.text) + "' --save '" + output + "'");
+        EXPECT_EQ(o.status, 1) << c.name;
+        EXPECT_NE(o.err.find(c.error), std::string::npos) << c.name << ": " << o.err;
+        EXPECT_EQ(ReadAll(output), "") << c.name;
+    }
+}
+
+TEST_F(ScriptProgram, ACommandLineItCannotUseIsRefused)
+{
+    const std::string plant = Plant();
+    const std::string script = Script("ok.lua", "x = 1\n");
+    struct Case
+    {
+        std::string arguments;
+        int status;
+        const char *error;
+    } cases[] = {
+        {"", 2, "usage: tkscript DOCUMENT SCRIPT.lua [--save OUTPUT]"},
+        {"'" + plant + "'", 2, "usage:"},
+        {"'" + plant + "' '" + script + "' --save", 2, "usage:"},
+        {"'" + plant + "' '" + script + "' --frobnicate", 2, "usage:"},
+        {"'" + plant + "' '" + m_folder.Path() + "/missing.lua'", 1, "missing.lua cannot be opened"},
+        {"'" + plant + "' '" + m_folder.Path() + "'", 1, "is not a file"},
+        {"'" + m_folder.Path() + "/missing.tkd' '" + script + "'", 1, "missing.tkd"},
+        {"'" + script + "' '" + script + "'", 1, "tkscript:"},
+    };
+    for (const Case &c : cases) {
+        Outcome o = Run(c.arguments);
+        EXPECT_EQ(o.status, c.status) << c.arguments;
+        EXPECT_NE(o.err.find(c.error), std::string::npos) << c.arguments << ": " << o.err;
+    }
+}
