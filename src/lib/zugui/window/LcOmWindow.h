@@ -14,11 +14,14 @@
 //    is still armed re-arms that same timer, so there is never more than one
 //    tick of an id in flight;
 //  - mouse capture, cursor, client size, visible and minimised state;
-//  - the process-wide "user event pending" flag: set when an input event
-//    (a button, a key, the wheel, a move with a button held; not a plain
-//    hover) reaches any of these windows, or by PostUserEvent; cleared when
-//    a paint starts. A frame in progress reads it (IsUserEventPending, a relaxed
-//    atomic load) to end early when the user has done something.
+//  - the process-wide "user event pending" state that a frame in progress
+//    asks about to end early when the user has done something
+//    (IsUserEventPending): a flag set when an input event (a button, a key,
+//    the wheel, a move with a button held; not a plain hover) reaches any of
+//    these windows, or by PostUserEvent; and the input that has arrived at
+//    the X server's connection meanwhile (LcOmInputWatch), which Qt hands to
+//    no window while a frame holds the event loop. Both are cleared when a
+//    paint starts.
 //
 // Programs set the window system's OpenGL binding before they make their
 // application object: PrepareApplication.
@@ -118,9 +121,12 @@ public:
     // handler as OnSysKeyDown(0, 0, 0).
     void PostUserEvent();
 
-    static int IsUserEventPending() { return s_user_event_pending.load(std::memory_order_relaxed); }
+    // 1 when the flag is set or input has arrived for the program since the
+    // last clearing; reads the input watch's connection without waiting.
+    static int IsUserEventPending();
     static void SetUserEventPending() { s_user_event_pending.store(1, std::memory_order_relaxed); }
-    static void ClearUserEventPending() { s_user_event_pending.store(0, std::memory_order_relaxed); }
+    // Clears the flag and drops the input that has arrived so far.
+    static void ClearUserEventPending();
 
 protected:
     bool event(QEvent *event) override;

@@ -16,6 +16,7 @@
 
 #include <cfenv>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "../TestQtApplication.h"
@@ -23,6 +24,7 @@
 #include "clock/LcOcClock.h"
 #include "driver/LcNvNavigator.h"
 #include "window/LcOmGLWnd.h"
+#include "window/LcOmInputWatch.h"
 
 namespace
 {
@@ -45,6 +47,38 @@ double CreepingClock(void *data)
     *now += 1e-6;
     return *now;
 }
+
+// A clock that moves a millisecond a reading: a full-quality frame soon
+// passes its budget and asks at every fragment whether to stop.
+double SteppingClock(void *data)
+{
+    double *now = static_cast<double *>(data);
+    *now += 1e-3;
+    return *now;
+}
+
+// The viewer's tick clock, standing still: it counts the readings, and at
+// the reading given does what the user would do meanwhile. The user-event
+// test reads it last, after it found no input waiting.
+struct ActingTicks
+{
+    static std::int64_t Now(void *data)
+    {
+        ActingTicks *t = static_cast<ActingTicks *>(data);
+        if (++t->m_readings == t->m_act_at && t->m_act)
+            t->m_acted = t->m_act();
+        return t->m_now;
+    }
+    void Install() { LcOmViewer::SetTickClock(Now, this); }
+    // Readings after the one that acted.
+    int ReadingsAfterActing() const { return m_acted ? m_readings - m_act_at : -1; }
+
+    std::int64_t m_now = 100000;
+    int m_readings = 0;
+    int m_act_at = 0;
+    std::function<bool()> m_act;
+    bool m_acted = false;
+};
 
 int Differs(QRgb a, const int b[3])
 {
@@ -79,11 +113,16 @@ protected:
 
     // Handles events until no redraw, paint or timer is pending; 0 when
     // that did not happen within a bound of rounds (a hang, not a time).
+    // While one of the viewer's timers is armed a round waits for the next
+    // event, so that however fast the rounds run the timer is not missed.
     int PumpUntilIdle()
     {
         for (int round = 0; round < 20000; ++round) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             const LcOmNavWnd &nav = m_host->m_viewer->GetNavWnd();
+            if (nav.IsDelayedRedrawArmed() || nav.IsTimeEventArmed())
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            else
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             if (m_host->m_window->IsWindowVisible() && m_host->m_paints > 0 &&
                 m_host->m_viewer->GetRedrawBits() == 0 && m_host->m_window->GetUpdateRegion().IsEmpty() &&
                 !nav.IsDelayedRedrawArmed() && !nav.IsTimeEventArmed())
@@ -287,4 +326,58 @@ TEST_F(ViewerWindow, CreationReadsTheGraphicsSettingsAndResolvesTheAutomaticNear
     EXPECT_EQ(m_host->m_viewer->GetTargetFrameTime(), LcOmViewer::kTargetFrameTime);
 }
 
+// While a frame of the plant draws, the user turns the wheel, presses a key
+// or only hovers (xdotool, run to its end inside the frame, so the X server
+// has sent the event before the frame asks again). Qt hands nothing to the
+// window until the frame ends; the frame must still see the input at its
+// very next check and end there, and a hover must not end it.
+TEST_F(ViewerWindow, InputQueuedWhileAFrameDrawsEndsItAtTheNextCheck)
+{
+    ASSERT_TRUE(LcOmInputWatch::IsRunning());
+    const QPoint inside = ClientOnScreen().center();
+    ASSERT_EQ(RunProgram(
+                  {"xdotool", "mousemove", "--sync", std::to_string(inside.x()), std::to_string(inside.y())}),
+              0);
+    ASSERT_TRUE(PumpUntilIdle());
+    struct Case
+    {
+        const char *what;
+        std::vector<std::string> action;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"a wheel step", {"click", "4"}, true},
+        {"a key", {"key", "shift"}, true},
+        {"a hover", {"mousemove_relative", "--sync", "4", "3"}, false},
+    };
+    for (const Case &c : cases) {
+        m_host->m_viewer->GetNavigator()->KillAnimation();
+        ASSERT_TRUE(PumpUntilIdle()) << c.what;
+        ActingTicks ticks;
+        // The paint reads once and the frame's start once; the third
+        // reading is a check in the middle of the frame.
+        ticks.m_act_at = 3;
+        ticks.m_act = [&c] {
+            std::vector<std::string> argv{"xdotool"};
+            argv.insert(argv.end(), c.action.begin(), c.action.end());
+            return RunProgram(argv) == 0;
+        };
+        ticks.Install();
+        double clock = 1.0;
+        LcOcClock::SetSource(SteppingClock, &clock);
+        m_host->m_viewer->RequestRedraw(LcOaViewer::eREDRAW_VIEWER);
+        m_host->m_window->UpdateWindow();
+        LcOcClock::SetSource(CreepingClock, &m_clock);
+        viewertest::ManualTicks::Remove();
+        ASSERT_TRUE(ticks.m_acted) << c.what << ": the frame made no third check";
+        if (c.stops) {
+            EXPECT_EQ(ticks.ReadingsAfterActing(), 0) << c.what << " did not end the frame at the next check";
+            EXPECT_TRUE(m_host->m_viewer->GetRedrawBits() & LcOaViewer::eREDRAW_CONTINUE) << c.what;
+        } else {
+            EXPECT_GT(ticks.ReadingsAfterActing(), 0) << c.what << " ended the frame";
+            EXPECT_EQ(m_host->m_viewer->GetRedrawBits() & LcOaViewer::eREDRAW_CONTINUE, 0u) << c.what;
+        }
+        ASSERT_TRUE(PumpUntilIdle()) << c.what;
+    }
+}
 } // namespace
