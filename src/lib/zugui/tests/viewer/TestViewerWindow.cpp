@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QTest>
 
 #include <cfenv>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "ViewerTestHost.h"
 #include "clock/LcOcClock.h"
 #include "driver/LcNvNavigator.h"
+#include "render/LcOcRenderTraversal.h"
 #include "window/LcOmGLWnd.h"
 #include "window/LcOmInputWatch.h"
 
@@ -379,5 +381,104 @@ TEST_F(ViewerWindow, InputQueuedWhileAFrameDrawsEndsItAtTheNextCheck)
         }
         ASSERT_TRUE(PumpUntilIdle()) << c.what;
     }
+}
+
+// A window of another program over the viewer, then gone: the window system
+// reports the uncovered part as damage. The picture is whole in the front
+// buffer still, so the viewer puts it back without drawing a frame.
+TEST_F(ViewerWindow, AWindowUncoveredShowsItsPictureAgainWithoutDrawingAFrame)
+{
+    const QRect client = ClientOnScreen();
+    const QImage before = Screenshot("uncover-before.png");
+    ASSERT_FALSE(before.isNull());
+    const unsigned frame = LcOcRenderTraversal::GetFrameId();
+    const int paints = m_host->m_paints;
+    {
+        QWindow cover;
+        cover.setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        cover.setGeometry(client.x() + 40, client.y() + 30, 200, 120);
+        cover.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+        ASSERT_TRUE(PumpUntilIdle());
+    }
+    for (int round = 0; round < 20000 && m_host->m_paints == paints; ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_GT(m_host->m_paints, paints) << "no damage was reported";
+    ASSERT_TRUE(PumpUntilIdle());
+    EXPECT_EQ(LcOcRenderTraversal::GetFrameId(), frame) << "the picture was drawn anew";
+    const QImage after = Screenshot("uncover-after.png");
+    ASSERT_FALSE(after.isNull());
+    int changed = 0;
+    for (int y = client.top(); y <= client.bottom(); ++y)
+        for (int x = client.left(); x <= client.right(); ++x) {
+            const QRgb p = before.pixel(x, y);
+            const int rgb[3] = {qRed(p), qGreen(p), qBlue(p)};
+            changed += Differs(after.pixel(x, y), rgb);
+        }
+    EXPECT_LT(changed, kWidth * kHeight / 200) << "the uncovered part does not show the picture";
+}
+
+// The same while the picture develops: a frame cut short by the user's
+// input leaves its continuation waiting (here while the application is
+// inactive); the window is covered and uncovered meanwhile. The part shown
+// so far comes back at once, and the continuation then finishes the same
+// frame instead of starting the picture over.
+TEST_F(ViewerWindow, ADevelopingPictureUncoveredGoesOnWhereItWas)
+{
+    m_host->m_viewer->SetInactiveDetail(0);
+    ActingTicks ticks;
+    ticks.m_act_at = 3;
+    ticks.m_act = [] {
+        LcOmWindow::SetUserEventPending();
+        return true;
+    };
+    ticks.Install();
+    double clock = 1.0;
+    LcOcClock::SetSource(SteppingClock, &clock);
+    m_host->m_viewer->RequestRedraw(LcOaViewer::eREDRAW_VIEWER);
+    m_host->m_window->UpdateWindow();
+    LcOcClock::SetSource(CreepingClock, &m_clock);
+    viewertest::ManualTicks::Remove();
+    ASSERT_TRUE(ticks.m_acted);
+    ASSERT_TRUE(m_host->m_viewer->GetRedrawBits() & LcOaViewer::eREDRAW_CONTINUE);
+    const unsigned frame = LcOcRenderTraversal::GetFrameId();
+    LcOmViewer::SetActiveApp(0);
+    for (int round = 0; round < 20; ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(m_host->m_viewer->GetRedrawBits() & LcOaViewer::eREDRAW_CONTINUE);
+    const QRect client = ClientOnScreen();
+    const QImage before = Screenshot("developing-before.png");
+    ASSERT_FALSE(before.isNull());
+    const int paints = m_host->m_paints;
+    {
+        QWindow cover;
+        cover.setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        cover.setGeometry(client.x() + 40, client.y() + 30, 200, 120);
+        cover.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+        for (int round = 0; round < 20; ++round)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    for (int round = 0; round < 20000 && !m_host->m_viewer->IsRepairPending() && m_host->m_paints == paints;
+         ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    for (int round = 0; round < 20; ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(m_host->m_viewer->IsRepairPending(), 0);
+    // Still waiting to go on, and the part drawn so far is back.
+    EXPECT_TRUE(m_host->m_viewer->GetRedrawBits() & LcOaViewer::eREDRAW_CONTINUE);
+    const QImage repaired = Screenshot("developing-repaired.png");
+    ASSERT_FALSE(repaired.isNull());
+    int changed = 0;
+    for (int y = client.top(); y <= client.bottom(); ++y)
+        for (int x = client.left(); x <= client.right(); ++x) {
+            const QRgb p = before.pixel(x, y);
+            const int rgb[3] = {qRed(p), qGreen(p), qBlue(p)};
+            changed += Differs(repaired.pixel(x, y), rgb);
+        }
+    EXPECT_LT(changed, kWidth * kHeight / 200) << "the uncovered part does not show the picture so far";
+    LcOmViewer::SetActiveApp(1);
+    ASSERT_TRUE(PumpUntilIdle());
+    EXPECT_EQ(LcOcRenderTraversal::GetFrameId(), frame) << "the picture was started over";
 }
 } // namespace
