@@ -27,6 +27,8 @@
 // application object: PrepareApplication.
 
 #include <QCursor>
+#include <QOpenGLContext>
+#include <QPointer>
 #include <QRect>
 #include <QWindow>
 
@@ -117,6 +119,12 @@ public:
     int GetPixelFormatIndex() const { return m_pixel_format; }
     void SetPixelFormatIndex(int index) { m_pixel_format = index; }
 
+    // The OpenGL context that draws the window's picture (set by the
+    // LcOmGLWnd bound to it), for drawing over the picture outside the
+    // viewer's frames; null when none is bound.
+    QOpenGLContext *GetGLContext() const { return m_gl_context.data(); }
+    void SetGLContext(QOpenGLContext *context) { m_gl_context = context; }
+
     // Marks a user event as pending and posts a wake-up that reaches the
     // handler as OnSysKeyDown(0, 0, 0).
     void PostUserEvent();
@@ -155,6 +163,7 @@ private:
     int m_capture = 0;
     QCursor m_cursor;
     int m_pixel_format = 0;
+    QPointer<QOpenGLContext> m_gl_context;
 
     static std::atomic<int> s_user_event_pending;
 };

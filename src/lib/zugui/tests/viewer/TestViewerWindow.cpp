@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 
 #include <cfenv>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include "clock/LcOcClock.h"
 #include "driver/LcNvNavigator.h"
 #include "render/LcOcRenderTraversal.h"
+#include "tool/LcOmWin32RectTracker.h"
 #include "window/LcOmGLWnd.h"
 #include "window/LcOmInputWatch.h"
 
@@ -480,5 +482,65 @@ TEST_F(ViewerWindow, ADevelopingPictureUncoveredGoesOnWhereItWas)
     LcOmViewer::SetActiveApp(1);
     ASSERT_TRUE(PumpUntilIdle());
     EXPECT_EQ(LcOcRenderTraversal::GetFrameId(), frame) << "the picture was started over";
+}
+
+// The rubber band of the zoom box and the redline shapes: while the left
+// button drags, the frame shows on the picture (its pixels inverted in a
+// checkerboard), and it is gone once the button is released.
+TEST_F(ViewerWindow, ARubberBandShowsOnThePictureWhileDraggedAndGoesWithTheRelease)
+{
+    const QRect client = ClientOnScreen();
+    const QImage before = Screenshot("band-before.png");
+    ASSERT_FALSE(before.isNull());
+    const QPoint start(60, 50), end(220, 170);
+    const QRect band = QRect(start, end).normalized();
+    // The tracker alone takes the drag: the viewer hears nothing of it.
+    m_host->m_window->SetHandler(nullptr);
+    const QPoint from = m_host->m_window->ClientToScreen(start), to = m_host->m_window->ClientToScreen(end);
+    ASSERT_EQ(RunProgram({"xdotool", "mousemove", "--sync", std::to_string(from.x()),
+                          std::to_string(from.y()), "mousedown", "1"}),
+              0);
+    LcOmWin32RectTracker tracker;
+    QImage during;
+    int step = 0;
+    QTimer driver;
+    driver.setInterval(5);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (step == 0) {
+            RunProgram({"xdotool", "mousemove", "--sync", std::to_string(to.x()), std::to_string(to.y())});
+            step = 1;
+        } else if (step == 1 && tracker.GetRect() == band) {
+            during = Screenshot("band-during.png");
+            RunProgram({"xdotool", "mouseup", "1"});
+            step = 2;
+        }
+    });
+    driver.start();
+    const QPoint got = tracker.DoTrack(m_host->m_window.get(), start);
+    driver.stop();
+    m_host->m_window->SetHandler(m_host.get());
+    EXPECT_EQ(got, end);
+    ASSERT_FALSE(during.isNull()) << "the drag never reached its end point";
+    const QImage after = Screenshot("band-after.png");
+    ASSERT_FALSE(after.isNull());
+    auto changedIn = [&](const QImage &image, const QRegion &region) {
+        int changed = 0, all = 0;
+        for (const QRect &r : region)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    const QPoint at = client.topLeft() + QPoint(x, y);
+                    const QRgb p = before.pixel(at);
+                    const int rgb[3] = {qRed(p), qGreen(p), qBlue(p)};
+                    changed += Differs(image.pixel(at), rgb);
+                    ++all;
+                }
+        return double(changed) / all;
+    };
+    const QRegion frame = LcOmWin32RectTracker::FrameRegion(band);
+    const QRegion inside(band.adjusted(3, 3, -3, -3));
+    // Every other pixel of the frame is inverted.
+    EXPECT_GT(changedIn(during, frame), 0.4);
+    EXPECT_LT(changedIn(during, inside), 0.01);
+    EXPECT_LT(changedIn(after, frame), 0.02);
 }
 } // namespace
