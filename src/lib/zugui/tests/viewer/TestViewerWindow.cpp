@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <cfenv>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -543,4 +544,68 @@ TEST_F(ViewerWindow, ARubberBandShowsOnThePictureWhileDraggedAndGoesWithTheRelea
     EXPECT_LT(changedIn(during, inside), 0.01);
     EXPECT_LT(changedIn(after, frame), 0.02);
 }
+
+// Walking through the plant: the document says the plant stands on z, so
+// the navigator's world up is z, choosing walk keeps the camera upright on
+// it, a second of the forward key moves by the walking speed (the model's
+// diagonal over 30 per second) along the level view direction, and a second
+// of the left key turns the view by a quarter of pi about z, to the left.
+TEST_F(ViewerWindow, WalkingThroughThePlantKeepsItUprightAndStepsByTheSpeeds)
+{
+    LcNvNavigator *nav = m_host->m_viewer->GetNavigator();
+    const LcLUnitVec3f up = nav->GetDefaultWorldUpVector();
+    EXPECT_NEAR(up[0], 0.0, 1e-6);
+    EXPECT_NEAR(up[1], 0.0, 1e-6);
+    EXPECT_NEAR(up[2], 1.0, 1e-6);
+    // The opening view of the plant program: from above one corner, upright.
+    const LcLBox3f box = m_host->m_kernel->EditRootPartition()->GetBoundingBox();
+    const LcLVec3f size = box.GetSize();
+    const LcLPos3f centre = box.GetCenter();
+    const double radius = 0.5 * size.Length();
+    LcNvViewPoint vp = nav->GetViewPoint();
+    LcNvCamera camera = vp.GetCamera();
+    camera.SetPosition(centre + LcLVec3f(-0.62, -0.78, 0.55) * (1.7 * radius));
+    camera.PointAt(centre);
+    camera.AlignUp(LcLVec3f(0, 0, 1));
+    vp.SetCamera(camera);
+    nav->SetViewPoint(vp);
+    nav->SetParadigm(LcNvViewPoint::eWALK);
+    ASSERT_EQ(nav->GetParadigm(), LcNvViewPoint::eWALK);
+    LcLVec3f cameraUp = nav->GetViewPoint().GetCamera().UpVector();
+    cameraUp.Normalize();
+    const LcLVec3f view0 = nav->GetViewPoint().GetCamera().ViewDir();
+    EXPECT_NEAR(cameraUp.Dot(LcLVec3f(0, 0, 1)), LcLVec3f(view0[0], view0[1], 0).Length() / view0.Length(),
+                1e-4)
+        << "the camera was turned off the plant's up";
+
+    struct Clock
+    {
+        static LcUTime Now(void *data) { return *static_cast<LcUTime *>(data); }
+    };
+    LcUTime now = LcUTime::GetTimeOfDay();
+    nav->SetClock(Clock::Now, &now);
+    const double speed = size.Length() / 30.0;
+    auto hold = [&](unsigned vk) {
+        m_host->m_viewer->OnKeyDown(vk, 1, 0);
+        now = now + 1.0;
+        m_host->m_viewer->OnKeyUp(vk, 1, LcOmWindowHandler::eKF_UP | LcOmWindowHandler::eKF_REPEAT);
+    };
+    const LcLPos3f p0 = nav->GetViewPoint().GetCamera().GetPosition();
+    hold(38);
+    const LcLPos3f p1 = nav->GetViewPoint().GetCamera().GetPosition();
+    const LcLVec3f level = LcLVec3f(view0[0], view0[1], 0) * (1.0 / LcLVec3f(view0[0], view0[1], 0).Length());
+    const LcLVec3f moved = p1 - p0;
+    EXPECT_NEAR(moved[2], 0.0, 1e-3 * speed) << "walking changed the height";
+    EXPECT_NEAR(moved.Length(), speed, 1e-3 * speed);
+    EXPECT_NEAR(moved.Dot(level), speed, 1e-3 * speed) << "walking went elsewhere than forward";
+
+    hold(37);
+    const LcLVec3f view1 = nav->GetViewPoint().GetCamera().ViewDir();
+    const LcLVec3f a(view0[0], view0[1], 0), b(view1[0], view1[1], 0);
+    const double turned = std::atan2(a.Cross(b)[2], a.Dot(b));
+    EXPECT_NEAR(turned, M_PI / 4, 1e-3) << "the left key turned by another angle or the other way";
+    EXPECT_NEAR(view1[2] / view1.Length(), view0[2] / view0.Length(), 1e-4) << "turning tilted the view";
+    nav->SetClock(nullptr, nullptr);
+}
+
 } // namespace
