@@ -30,9 +30,25 @@
 #include "LcAmText.h"
 #include "LcAmView.h"
 #include "LcAmWindowPlacement.h"
+#include "window/LcOmWindow.h"
 
 namespace
 {
+
+// Gives the keyboard to the view's drawing window inside frame, as a click
+// in the view does, so that the navigation keys act at once after a
+// toolbar command rather than after a click.
+void GiveViewTheKeys(QWidget *frame)
+{
+    const QWindow *top = frame->windowHandle();
+    if (!top)
+        return;
+    for (QWindow *w : QGuiApplication::allWindows())
+        if (qobject_cast<LcOmWindow *>(w) && w->isVisible() && top->isAncestorOf(w)) {
+            w->requestActivate();
+            return;
+        }
+}
 
 // How often the toolbar's states and the lock panes are read afresh.
 constexpr int kRefreshMs = 250;
@@ -212,6 +228,8 @@ bool LcAmMainFrame::Create()
         } else
             m_toolbar->addAction(GetAction(id));
     }
+    connect(m_toolbar, &QToolBar::actionTriggered, this, [this] { GiveViewTheKeys(this); });
+    connect(m_saved_button, &QToolButton::triggered, this, [this] { GiveViewTheKeys(this); });
     GetAction(kIdToolbar)->setChecked(true);
     GetAction(kIdStatusBar)->setChecked(true);
 

@@ -77,6 +77,10 @@ LcOaPartition *TkPlantBuilder::Build(std::uint64_t triangles)
 
     LcOaPartition *root = new LcOaPartition;
     root->Ref();
+    // The plant stands on the z axis. A document that says nothing of its
+    // up direction is taken to stand on y, and walking through it, which
+    // keeps the world's up upright, would lay it on its side.
+    root->SetUpVector(LcLVec3f(0.0, 0.0, 1.0));
     LcOaExGroup *storey = nullptr;
     for (int cell = 0; m_triangles < triangles || cell == 0; ++cell) {
         const int level = cell / (side * side);

@@ -32,7 +32,8 @@ public:
     explicit TkPlantBuilder(std::uint64_t seed = 42) : m_state(seed) {}
 
     // A new root partition (one reference, the caller's) holding the plant
-    // of at least triangles triangles; not yet updated.
+    // of at least triangles triangles, standing on the z axis (its up
+    // vector); not yet updated.
     LcOaPartition *Build(std::uint64_t triangles);
 
     std::uint64_t GetTriangles() const { return m_triangles; }

@@ -1,17 +1,37 @@
 // The splash: shown only when allowed, gone at the first key or button
-// press (which it swallows) or when its 1100 ms timer fires.
+// press (which it swallows) or when its 1100 ms timer fires; and hiding it
+// over a finished picture draws no frame.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "AmberlyTestKit.h"
+#include "LcAmDoc.h"
 #include "LcAmSplashWnd.h"
+#include "LcAmView.h"
+#include "render/LcOcRenderTraversal.h"
 
 namespace
 {
+
+// Handles events until the widget's window is on the screen; false when
+// that did not happen within a guard of rounds.
+bool WaitExposed(QWidget *widget)
+{
+    for (int round = 0; round < 2000; ++round) {
+        if (widget->windowHandle() && widget->windowHandle()->isExposed())
+            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return false;
+}
 
 TEST(Splash, AKeyOrAButtonHidesItAndIsSwallowed)
 {
@@ -63,6 +83,60 @@ TEST(Splash, NoneWhenNotAllowed)
     LcAmSplashWnd::SetSplashEnabled(false);
     LcAmSplashWnd::ShowSplash(&frame);
     EXPECT_EQ(LcAmSplashWnd::Current(), nullptr);
+}
+
+// Handles events until no frame has been drawn for a while of rounds (a
+// picture that is finished); false when frames went on past the guard.
+bool Settle()
+{
+    unsigned frame = LcOcRenderTraversal::GetFrameId();
+    int quiet = 0;
+    for (int round = 0; round < 20000; ++round) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (LcOcRenderTraversal::GetFrameId() != frame) {
+            frame = LcOcRenderTraversal::GetFrameId();
+            quiet = 0;
+        } else if (++quiet == 60) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The splash over the view of a plant whose picture is finished: when it
+// goes, the view shows the picture again without drawing it anew.
+TEST(Splash, HidingItOverAFinishedPictureDrawsNoFrame)
+{
+    ASSERT_TRUE(amberlytest::StartDisplay());
+    amberlytest::Scratch folder;
+    const std::string plant = folder / "plant.tkd";
+    ASSERT_EQ(amberlytest::WriteReview(plant, 20000), "");
+    LcAmDoc *doc = new LcAmDoc(nullptr);
+    {
+        LcAmView view(doc, nullptr);
+        view.resize(720, 480);
+        ASSERT_TRUE(view.Create());
+        // Where the splash shows: the middle of the screen.
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            view.move(screen->geometry().center() - QPoint(360, 240));
+        view.show();
+        ASSERT_TRUE(WaitExposed(&view));
+        doc->SetPathName(QString::fromStdString(plant), QString());
+        view.OnUpdate();
+        ASSERT_TRUE(Settle());
+
+        LcAmSplashWnd::SetSplashEnabled(true);
+        LcAmSplashWnd::ShowSplash(&view);
+        ASSERT_NE(LcAmSplashWnd::Current(), nullptr);
+        ASSERT_TRUE(WaitExposed(LcAmSplashWnd::Current()));
+        ASSERT_TRUE(Settle());
+        const unsigned frame = LcOcRenderTraversal::GetFrameId();
+        LcAmSplashWnd::HideSplash();
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(LcOcRenderTraversal::GetFrameId(), frame) << "hiding the splash started the picture over";
+        LcAmSplashWnd::SetSplashEnabled(false);
+    }
+    doc->Release();
 }
 
 } // namespace

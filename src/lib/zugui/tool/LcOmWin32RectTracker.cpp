@@ -1,6 +1,9 @@
 #include "tool/LcOmWin32RectTracker.h"
 
+#include <GL/gl.h>
+
 #include <QEventLoop>
+#include <QOpenGLContext>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -53,6 +56,67 @@ void LcOmWin32RectTracker::DrawDragRect(QImage *image, const QRect &rect, const 
         invert(rect);
 }
 
+void LcOmWin32RectTracker::InvertOnWindow(const QRect &rect)
+{
+    QOpenGLContext *gl = m_window ? m_window->GetGLContext() : nullptr;
+    if (!gl || rect.isEmpty())
+        return;
+    QOpenGLContext *previous = QOpenGLContext::currentContext();
+    QSurface *previousSurface = previous ? previous->surface() : nullptr;
+    if (!gl->makeCurrent(m_window))
+        return;
+    const int w = m_window->GetClientWidth(), h = m_window->GetClientHeight();
+    // The checkerboard as a polygon stipple: 32 rows of 4 bytes.
+    GLubyte stipple[32 * 4];
+    for (int row = 0; row < 32; ++row)
+        for (int b = 0; b < 4; ++b)
+            stipple[row * 4 + b] = (row & 1) ? 0x55 : 0xAA;
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, double(w), 0.0, double(h), -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glViewport(0, 0, w, h);
+    const GLenum off[] = {GL_ALPHA_TEST, GL_BLEND,      GL_COLOR_MATERIAL, GL_CULL_FACE,    GL_DEPTH_TEST,
+                          GL_DITHER,     GL_FOG,        GL_LIGHTING,       GL_SCISSOR_TEST, GL_STENCIL_TEST,
+                          GL_TEXTURE_1D, GL_TEXTURE_2D, GL_CLIP_PLANE0};
+    for (GLenum cap : off)
+        glDisable(cap);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    // The front buffer is what the window shows; inverting twice restores it.
+    glDrawBuffer(GL_FRONT);
+    glEnable(GL_COLOR_LOGIC_OP);
+    glLogicOp(GL_INVERT);
+    glEnable(GL_POLYGON_STIPPLE);
+    glPolygonStipple(stipple);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    for (const QRect &part : FrameRegion(rect)) {
+        const QRect r = part.intersected(QRect(0, 0, w, h));
+        if (!r.isEmpty())
+            glRecti(r.left(), h - 1 - r.bottom(), r.right() + 1, h - r.top());
+    }
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopClientAttrib();
+    glPopAttrib();
+    glFlush();
+    if (previous && previousSurface)
+        previous->makeCurrent(previousSurface);
+    else
+        gl->doneCurrent();
+}
+
 void LcOmWin32RectTracker::MoveTo(const QPoint &p)
 {
     QRect next = QRect(m_start, p).normalized();
@@ -65,8 +129,8 @@ void LcOmWin32RectTracker::MoveTo(const QPoint &p)
     m_rect = next;
     if (!m_frame.isNull())
         DrawDragRect(&m_frame, m_rect, &old);
-    if (m_window)
-        m_window->requestUpdate();
+    InvertOnWindow(old);
+    InvertOnWindow(m_rect);
 }
 
 void LcOmWin32RectTracker::Finish(const QPoint &end)
@@ -74,6 +138,7 @@ void LcOmWin32RectTracker::Finish(const QPoint &end)
     // Erase the frame.
     if (!m_frame.isNull() && !m_rect.isEmpty())
         DrawDragRect(&m_frame, QRect(), &m_rect);
+    InvertOnWindow(m_rect);
     m_end = end;
     if (m_loop)
         m_loop->quit();

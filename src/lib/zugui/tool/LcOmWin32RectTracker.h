@@ -7,7 +7,9 @@
 // inverted 1-pixel frame in a checkerboard halftone; a left release ends
 // the drag at its point, Escape or a right press ends it at the start point,
 // and losing the mouse grab ends it at the last point tracked. Other keys
-// are swallowed.
+// are swallowed. The frame shows on the window's picture itself: it is
+// inverted in the front buffer of the window's OpenGL context, so that
+// inverting it again at the next move or at the end takes it off.
 
 #include <QImage>
 #include <QObject>
@@ -40,14 +42,18 @@ public:
 
     // The rectangle tracked so far (normalised); empty before the first move.
     const QRect &GetRect() const { return m_rect; }
-    // What the frame looks like over the window, for the window to blend
-    // over its picture while tracking.
+    // The frames drawn so far, inverted on a black image of the window's
+    // size: what the tracker has put over the picture.
     const QImage &GetFrameImage() const { return m_frame; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Inverts the frame of rect (client pixels, top-left origin) with the
+    // halftone pattern on the window; nothing when the window has no
+    // OpenGL context or rect is empty.
+    void InvertOnWindow(const QRect &rect);
     void Finish(const QPoint &end);
     void MoveTo(const QPoint &p);
 

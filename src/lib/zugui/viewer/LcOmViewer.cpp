@@ -260,6 +260,8 @@ int LcOmViewer::OnCreate()
 
 void LcOmViewer::OnDestroy()
 {
+    m_picture_drawn = 0;
+    m_repair_pending = 0;
     if (m_nav_wnd.GetRC() && m_nav_wnd.StartFrame()) {
         LcOaViewer::OnDestroy();
         m_nav_wnd.EndFrame();
@@ -328,9 +330,36 @@ void LcOmViewer::PrePaintCheck(const LcOmUpdateRegion &region)
         m_paint_region = QRegion(client);
         return;
     }
+    // Damage over a picture the window has drawn is repaired from that
+    // picture by the paint, without drawing it anew (RepairPicture).
+    if (region.IsDamaged() && m_picture_drawn) {
+        m_repair_pending = 1;
+        m_paint_region = QRegion(client);
+        return;
+    }
     AddRedrawBits(eREDRAW_WINDOW);
     if (GetRedrawBits() & eREDRAW_VIEWER)
         m_paint_region = QRegion(client);
+}
+
+void LcOmViewer::RepairPicture()
+{
+    // With an overlay the back buffer holds the picture without it, and the
+    // overlay redraw puts both on the window.
+    if (IsOverlayMode()) {
+        AddRedrawBits(eREDRAW_OVERLAY);
+        return;
+    }
+    if (!StartFrame()) {
+        AddRedrawBits(eREDRAW_WINDOW);
+        return;
+    }
+    // The drawing layer keeps the front buffer apart from the window's
+    // pixels, so a covered part of the window loses nothing of it: passing
+    // it through the back buffer puts it on the window again.
+    m_nav_wnd.CopyFrontToBack();
+    m_nav_wnd.CopyBackToFront();
+    EndFrame();
 }
 
 int LcOmViewer::PrePaint()
@@ -356,6 +385,17 @@ void LcOmViewer::OnPaint(int measure)
             return;
         }
         m_moving = 0;
+    }
+
+    if (m_repair_pending) {
+        m_repair_pending = 0;
+        // A frame that draws the whole window anyway repairs it as well.
+        if (!(GetRedrawBits() & (eREDRAW_WINDOW | eREDRAW_VIEWER | eREDRAW_RESIZED)))
+            RepairPicture();
+        if (GetRedrawBits() == 0) {
+            EndPainting();
+            return;
+        }
     }
 
     LcOaPartition *partition = GetPartition();
@@ -385,6 +425,7 @@ void LcOmViewer::OnPaint(int measure)
     GLRender(measure);
     s_deferred_count = 0;
     s_pending_viewer = IsPureContinuation(GetRedrawBits()) ? this : nullptr;
+    m_picture_drawn = m_nav_wnd.GetRC() != nullptr;
     EndPainting();
 }
 
@@ -517,6 +558,9 @@ void LcOmViewer::SetupFrameBuffer(double r, double g, double b)
 void LcOmViewer::OnSize(unsigned type, int cx, int cy)
 {
     LcOmWin32KernelViewerEx::OnSize(type, cx, cy);
+    // The buffers of another size hold no picture yet.
+    m_picture_drawn = 0;
+    m_repair_pending = 0;
     AddRedrawBits(eREDRAW_RESIZED);
     ForceNextFrameInteractive();
     m_nav_wnd.OnSize(type, cx, cy, 0);

@@ -89,14 +89,23 @@ public:
 
     // The paint check, before painting: region is what the window asks to
     // have redrawn. The redraw marker alone widens the paint to the whole
-    // client area; any other region (damage, or none) adds redraw bit 1
-    // and widens the paint only when a full-quality frame (bit 2) is
-    // wanted. GetPaintRegion answers the region the paint covers.
+    // client area. Damage reported by the window system over a picture the
+    // viewer has drawn at the window's size asks the paint to repair it from
+    // that picture (IsRepairPending), so that a window that was covered and
+    // uncovered does not start its picture over. Any other region (damage
+    // before a picture, or none) adds redraw bit 1 and widens the paint
+    // only when a full-quality frame (bit 2) is wanted. GetPaintRegion
+    // answers the region the paint covers.
     void PrePaintCheck(const LcOmUpdateRegion &region);
     const QRegion &GetPaintRegion() const { return m_paint_region; }
+    int IsRepairPending() const { return m_repair_pending; }
+    // A frame has been drawn since the window got its size.
+    int HasPictureDrawn() const { return m_picture_drawn; }
     // The navigation window's PrePaint: 0 when the window is not shown.
     int PrePaint();
-    // Draws unless the deferral rules defer the paint; ends painting.
+    // Repairs the picture when the paint check asked for it; then draws
+    // what the redraw bits ask for unless the deferral rules defer the
+    // paint; ends painting.
     void OnPaint(int measure);
 
     // Messages the host forwards (client positions, top-left origin).
@@ -186,6 +195,9 @@ private:
     // The navigator's viewpoint viewer changes of the walk keys; 1 when
     // the key was one of them and is taken.
     int WalkKey(unsigned vk, int down);
+    // Puts the picture of the last frame on the window again, or asks for
+    // the redraw that does.
+    void RepairPicture();
     void EndPainting() { m_nav_wnd.PostPaint(); }
 
     static int s_active_app;
@@ -206,6 +218,8 @@ private:
     std::int64_t m_last_paint_time = 0;
     int m_window_disabled = 0;
     QRegion m_paint_region;
+    int m_picture_drawn = 0;
+    int m_repair_pending = 0;
     QOpenGLContext *m_released_context = nullptr;
     QSurface *m_released_surface = nullptr;
 };

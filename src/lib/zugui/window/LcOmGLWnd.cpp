@@ -339,6 +339,8 @@ int LcOmGLWnd::Init(LcOmWindow *window, int format, int depthWanted)
     m_depth_bits = pfd.m_depth_bits;
     m_color_bits = pfd.m_color_bits;
     m_window = window;
+    if (m_rc)
+        window->SetGLContext(m_rc);
     if (!m_keeps_dc)
         m_dc = nullptr;
     return 1;
@@ -551,6 +553,8 @@ int LcOmGLWnd::ShareDisplayLists(LcOmGLWnd *other)
         m_rc->doneCurrent();
     delete m_rc;
     m_rc = shared;
+    if (m_window)
+        m_window->SetGLContext(m_rc);
     return 1;
 }
 

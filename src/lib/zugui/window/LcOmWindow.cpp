@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "window/LcOmInputWatch.h"
 #include "window/LcOmVirtualKey.h"
 #include "window/LcOmWindowHandler.h"
 
@@ -86,6 +87,24 @@ void LcOmWindow::PrepareApplication()
 LcOmWindow::LcOmWindow(QWindow *parent) : QWindow(parent)
 {
     setSurfaceType(QSurface::OpenGLSurface);
+    LcOmInputWatch::Start();
+}
+
+int LcOmWindow::IsUserEventPending()
+{
+    if (s_user_event_pending.load(std::memory_order_relaxed))
+        return 1;
+    if (!LcOmInputWatch::Poll())
+        return 0;
+    // Kept until the next paint: the frame that asked may ask again.
+    SetUserEventPending();
+    return 1;
+}
+
+void LcOmWindow::ClearUserEventPending()
+{
+    s_user_event_pending.store(0, std::memory_order_relaxed);
+    LcOmInputWatch::Discard();
 }
 
 LcOmWindow::~LcOmWindow()

@@ -14,16 +14,21 @@
 //    is still armed re-arms that same timer, so there is never more than one
 //    tick of an id in flight;
 //  - mouse capture, cursor, client size, visible and minimised state;
-//  - the process-wide "user event pending" flag: set when an input event
-//    (a button, a key, the wheel, a move with a button held; not a plain
-//    hover) reaches any of these windows, or by PostUserEvent; cleared when
-//    a paint starts. A frame in progress reads it (IsUserEventPending, a relaxed
-//    atomic load) to end early when the user has done something.
+//  - the process-wide "user event pending" state that a frame in progress
+//    asks about to end early when the user has done something
+//    (IsUserEventPending): a flag set when an input event (a button, a key,
+//    the wheel, a move with a button held; not a plain hover) reaches any of
+//    these windows, or by PostUserEvent; and the input that has arrived at
+//    the X server's connection meanwhile (LcOmInputWatch), which Qt hands to
+//    no window while a frame holds the event loop. Both are cleared when a
+//    paint starts.
 //
 // Programs set the window system's OpenGL binding before they make their
 // application object: PrepareApplication.
 
 #include <QCursor>
+#include <QOpenGLContext>
+#include <QPointer>
 #include <QRect>
 #include <QWindow>
 
@@ -114,13 +119,22 @@ public:
     int GetPixelFormatIndex() const { return m_pixel_format; }
     void SetPixelFormatIndex(int index) { m_pixel_format = index; }
 
+    // The OpenGL context that draws the window's picture (set by the
+    // LcOmGLWnd bound to it), for drawing over the picture outside the
+    // viewer's frames; null when none is bound.
+    QOpenGLContext *GetGLContext() const { return m_gl_context.data(); }
+    void SetGLContext(QOpenGLContext *context) { m_gl_context = context; }
+
     // Marks a user event as pending and posts a wake-up that reaches the
     // handler as OnSysKeyDown(0, 0, 0).
     void PostUserEvent();
 
-    static int IsUserEventPending() { return s_user_event_pending.load(std::memory_order_relaxed); }
+    // 1 when the flag is set or input has arrived for the program since the
+    // last clearing; reads the input watch's connection without waiting.
+    static int IsUserEventPending();
     static void SetUserEventPending() { s_user_event_pending.store(1, std::memory_order_relaxed); }
-    static void ClearUserEventPending() { s_user_event_pending.store(0, std::memory_order_relaxed); }
+    // Clears the flag and drops the input that has arrived so far.
+    static void ClearUserEventPending();
 
 protected:
     bool event(QEvent *event) override;
@@ -149,6 +163,7 @@ private:
     int m_capture = 0;
     QCursor m_cursor;
     int m_pixel_format = 0;
+    QPointer<QOpenGLContext> m_gl_context;
 
     static std::atomic<int> s_user_event_pending;
 };

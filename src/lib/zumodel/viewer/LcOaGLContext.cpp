@@ -85,6 +85,15 @@ int QueueProcess(LcOaFragmentQueue::ProcessType type, LcOaFragment *fragment, vo
     return LcOaGLContext::ProcessFragment(type, fragment, data);
 }
 
+// A frame is wanted interactive, or the navigator is driving the view.
+int IsDrivePending(int forceInteractive, LcOaViewer *viewer)
+{
+    if (forceInteractive != 0)
+        return 1;
+    return viewer && viewer->GetNavigator() &&
+           viewer->GetNavigator()->GetDriverState() != LcNvNavDriver::eIDLE;
+}
+
 } // namespace
 
 int LcOaGLContext::Initialise()
@@ -843,15 +852,19 @@ double LcOaGLContext::RenderHiddenLinePasses()
 
 int LcOaGLContext::IsInteractionPending()
 {
-    if (m_force_interactive != 0)
+    if (IsDrivePending(m_force_interactive, m_viewer))
         return 1;
-    return m_viewer && m_viewer->GetNavigator() &&
-           m_viewer->GetNavigator()->GetDriverState() != LcNvNavDriver::eIDLE;
+    // A viewer that develops its picture over several frames also ends one
+    // for the user's input waiting, so that its window answers while the
+    // picture develops. Viewers that draw to completion or to a progress of
+    // their own (snapshots, pictures for files) take other policies.
+    return m_viewer && m_traversal && m_traversal->GetPolicy() == LcOcRenderTraversal::ePOLICY_ADAPTIVE &&
+           m_viewer->IsUserEventPending();
 }
 
 int LcOaGLContext::IsAutoInteractive()
 {
-    if (IsInteractionPending())
+    if (IsDrivePending(m_force_interactive, m_viewer))
         return 1;
     if (!m_viewer)
         return 0;

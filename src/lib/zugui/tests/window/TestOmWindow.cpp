@@ -7,6 +7,8 @@
 #include <QWheelEvent>
 
 #include "GLWindowFixture.h"
+#include "TkTestRunProgram.h"
+#include "window/LcOmInputWatch.h"
 #include "window/LcOmVirtualKey.h"
 #include "window/LcOmWindowHandler.h"
 
@@ -267,6 +269,49 @@ TEST_F(OmWindow, InputMarksAUserEventPendingUntilThePaint)
     ASSERT_FALSE(m_recorder.calls.empty());
     EXPECT_EQ("SysKeyDown", m_recorder.calls.back().what);
     EXPECT_EQ(0u, m_recorder.calls.back().a);
+}
+
+// The user's input while the program handles no event (as while a frame
+// draws): xdotool's events reach the X server and wait in Qt's queue; the
+// window's test sees them all the same, and a hover still counts for
+// nothing. The program runs to its end, so the X server has handled its
+// requests before the test asks.
+TEST_F(OmWindow, InputThatArrivesWhileNoEventIsHandledIsPending)
+{
+    ASSERT_TRUE(LcOmInputWatch::IsRunning()) << "the window's input watch did not start";
+    const QPoint centre = m_window->ClientToScreen(QPoint(40, 30));
+    ASSERT_EQ(TkTestRunProgram(
+                  {"xdotool", "mousemove", "--sync", std::to_string(centre.x()), std::to_string(centre.y())}),
+              0);
+    Drain();
+    struct Case
+    {
+        const char *what;
+        std::vector<std::string> action;
+        bool pending;
+    };
+    const Case cases[] = {
+        {"a hover", {"mousemove_relative", "--sync", "3", "2"}, false},
+        {"a wheel step", {"click", "5"}, true},
+        {"a key", {"key", "shift"}, true},
+        {"a button pressed and released", {"click", "1"}, true},
+    };
+    for (const Case &c : cases) {
+        LcOmWindow::ClearUserEventPending();
+        std::vector<std::string> argv{"xdotool"};
+        argv.insert(argv.end(), c.action.begin(), c.action.end());
+        ASSERT_EQ(TkTestRunProgram(argv), 0) << c.what;
+        EXPECT_EQ(LcOmWindow::IsUserEventPending(), c.pending ? 1 : 0) << c.what;
+        // Until the next paint.
+        EXPECT_EQ(LcOmWindow::IsUserEventPending(), c.pending ? 1 : 0) << c.what;
+        Drain();
+    }
+    // Clearing drops what has arrived.
+    ASSERT_EQ(TkTestRunProgram({"xdotool", "click", "5"}), 0);
+    LcOmWindow::ClearUserEventPending();
+    EXPECT_EQ(LcOmWindow::IsUserEventPending(), 0);
+    EXPECT_EQ(LcOmInputWatch::GetButtonsHeld(), 0u);
+    Drain();
 }
 
 TEST_F(OmWindow, ATimerSetAgainWhileArmedFiresOnce)

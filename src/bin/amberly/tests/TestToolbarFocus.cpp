@@ -1,0 +1,88 @@
+// The toolbar and the keyboard: after a command from the toolbar the keys
+// go to the view, as after a click in it, so that the navigation keys act
+// at once. The main frame is real, with its view and control; the click and
+// the key come from xdotool.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWindow>
+
+#include "AmberlyTestKit.h"
+#include "LcAmMainFrame.h"
+#include "window/LcOmWindow.h"
+
+namespace
+{
+
+// Handles events until the widget's window is on the screen; false when
+// that did not happen within a guard of rounds.
+bool WaitExposed(QWidget *widget)
+{
+    for (int round = 0; round < 2000; ++round) {
+        if (widget->windowHandle() && widget->windowHandle()->isExposed())
+            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return false;
+}
+
+// Counts the key presses a window receives.
+class KeyCounter : public QObject
+{
+public:
+    int m_presses = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            ++m_presses;
+        return false;
+    }
+};
+
+void ProcessUntil(const std::function<bool()> &condition)
+{
+    // A guard against a hang, not a measure of speed.
+    for (int round = 0; round < 2000 && !condition(); ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+TEST(MainFrame, AToolbarCommandLeavesTheKeysWithTheView)
+{
+    ASSERT_TRUE(amberlytest::StartDisplay());
+    LcAmMainFrame frame(nullptr);
+    ASSERT_TRUE(frame.Create());
+    frame.show();
+    ASSERT_TRUE(WaitExposed(&frame));
+    LcOmWindow *view = nullptr;
+    for (QWindow *w : QGuiApplication::allWindows())
+        if (auto *om = qobject_cast<LcOmWindow *>(w); om && frame.windowHandle()->isAncestorOf(om))
+            view = om;
+    ASSERT_NE(view, nullptr) << "the frame has no drawing window";
+    KeyCounter keys;
+    view->installEventFilter(&keys);
+
+    // The walk command's button, clicked as a user clicks it.
+    auto *toolbar = frame.findChild<QToolBar *>("toolbar");
+    ASSERT_NE(toolbar, nullptr);
+    QWidget *walk = toolbar->widgetForAction(frame.GetAction(32782));
+    ASSERT_NE(walk, nullptr);
+    const QPoint at = walk->mapToGlobal(walk->rect().center());
+    ASSERT_EQ(amberlytest::Xdo({"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y())}), "");
+    ASSERT_EQ(amberlytest::Xdo({"click", "1"}), "");
+    ProcessUntil(
+        [&] { return frame.GetAction(32782)->isChecked() && QGuiApplication::focusWindow() == view; });
+    EXPECT_TRUE(frame.GetAction(32782)->isChecked()) << "the click did not reach the walk command";
+    EXPECT_EQ(QGuiApplication::focusWindow(), view) << "the keyboard stayed away from the view";
+
+    ASSERT_EQ(amberlytest::Xdo({"key", "Up"}), "");
+    ProcessUntil([&] { return keys.m_presses > 0; });
+    EXPECT_GT(keys.m_presses, 0) << "the key did not reach the view";
+    view->removeEventFilter(&keys);
+}
+
+} // namespace
