@@ -341,3 +341,30 @@ int LcUPageSysMemory::ReadAddressSpace(uint64_t limit, AddressSpace *usage)
     return ReadWholeFile("/proc/self/maps", &text) &&
            ParseAddressSpace(text.data(), text.size(), limit, UserAddressSpaceTop(), usage);
 }
+
+int LcUPageSysMemory::ReadAddressSpaceSize(uint64_t *bytes)
+{
+    std::string text;
+    return ReadWholeFile("/proc/self/status", &text) &&
+           ParseSizeField(text.data(), text.size(), "VmSize:", bytes);
+}
+
+int LcUPageSysMemory::ReadAvailableMemory(uint64_t *bytes)
+{
+    std::string text;
+    uint64_t available;
+    if (!ReadWholeFile("/proc/meminfo", &text) ||
+        !ParseSizeField(text.data(), text.size(), "MemAvailable:", &available))
+        return 0;
+    uint64_t limit, current;
+    if (ReadWholeFile("/sys/fs/cgroup/memory.max", &text) &&
+        ParseMemoryLimit(text.data(), text.size(), &limit) &&
+        ReadWholeFile("/sys/fs/cgroup/memory.current", &text) &&
+        ParseMemoryLimit(text.data(), text.size(), &current)) {
+        const uint64_t left = limit > current ? limit - current : 0;
+        if (left < available)
+            available = left;
+    }
+    *bytes = available;
+    return 1;
+}

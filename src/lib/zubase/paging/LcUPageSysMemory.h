@@ -47,6 +47,13 @@ public:
     static int ReadAddressSpaceLimit(uint64_t *bytes);
     static int ReadProcessPrivate(uint64_t *bytes);
     static int ReadAddressSpace(uint64_t limit, AddressSpace *usage);
+    // The address space this process maps now (VmSize of /proc/self/status):
+    // cheaper than ReadAddressSpace, for callers that ask often.
+    static int ReadAddressSpaceSize(uint64_t *bytes);
+    // Memory the system can still give without swapping: /proc/meminfo's
+    // MemAvailable, or less when the control group's limit leaves less
+    // (its limit less its current use).
+    static int ReadAvailableMemory(uint64_t *bytes);
 
     // The top of the user address space.
     static uint64_t UserAddressSpaceTop();

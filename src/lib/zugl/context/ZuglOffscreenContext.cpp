@@ -8,11 +8,13 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 
 #include "context/ZuglAccumBuffer.h"
 #include "context/ZuglExtensions.h"
 #include "context/ZuglImage.h"
+#include "context/ZuglRendererMemory.h"
 #include "error/LcUError.h"
 
 namespace
@@ -24,6 +26,12 @@ LcUComponent s_component;
 std::mutex s_display_lock;
 EGLDisplay s_display = EGL_NO_DISPLAY;
 const char *s_display_error = nullptr;
+
+int IsDisplayOpen()
+{
+    std::lock_guard<std::mutex> lock(s_display_lock);
+    return s_display != EGL_NO_DISPLAY;
+}
 
 EGLDisplay OpenDisplay(const char **reason)
 {
@@ -106,12 +114,24 @@ ZuglOffscreenContext::~ZuglOffscreenContext()
     Destroy();
 }
 
+int ZuglOffscreenContext::FailForMemory(const std::string &reason)
+{
+    Fail("");
+    m_error_text = reason;
+    m_error = m_error_text.c_str();
+    m_out_of_memory = 1;
+    LcUError::Post(LcUError::eWARNING, &s_component, "Off-screen OpenGL context: %s", m_error);
+    return 0;
+}
+
 int ZuglOffscreenContext::Fail(const char *reason)
 {
-    m_error = reason;
-    LcUError::Post(LcUError::eWARNING, &s_component, "Off-screen OpenGL context: %s", reason);
+    m_out_of_memory = 0;
     Destroy();
     m_error = reason;
+    if (!*reason)
+        return 0;
+    LcUError::Post(LcUError::eWARNING, &s_component, "Off-screen OpenGL context: %s", reason);
     return 0;
 }
 
@@ -122,6 +142,11 @@ int ZuglOffscreenContext::Create(int width, int height, ZuglOffscreenContext *sh
         return Fail("the size of the buffers is not positive");
     if (share && !share->IsCreated())
         return Fail("the context to share with was not made");
+    // The driver is mapped when the display is first opened.
+    std::string short_of;
+    if (!IsDisplayOpen() &&
+        !ZuglRendererMemory::Check(ZuglRendererMemory::kDisplayBytes, 0, "the OpenGL driver", &short_of))
+        return FailForMemory(short_of);
     const char *reason = nullptr;
     EGLDisplay display = OpenDisplay(&reason);
     if (display == EGL_NO_DISPLAY)
@@ -157,6 +182,25 @@ int ZuglOffscreenContext::CreateOn(void *displayHandle, int width, int height, v
         if (!eglChooseConfig(display, attribs, &config, 1, &count) || count < 1)
             return Fail("no EGL configuration renders desktop OpenGL");
     }
+    // The driver faults when a context's threads or buffers find no memory,
+    // so what they need is asked for first, with room to draw.
+    const char *driver = nullptr;
+    if (ZuglExtensions::HasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_MESA_query_driver")) {
+        typedef const char *(*DriverNameProc)(EGLDisplay);
+        if (auto name =
+                reinterpret_cast<DriverNameProc>(ZuglExtensions::GetProcAddress("eglGetDisplayDriverName")))
+            driver = name(display);
+    }
+    const int threads = ZuglRendererMemory::GetRasterThreads(driver);
+    std::string short_of;
+    const std::string what = "an OpenGL context of " + std::to_string(width) + "x" + std::to_string(height) +
+                             " pixels with " + std::to_string(threads) +
+                             " renderer threads (LP_NUM_THREADS sets fewer)";
+    if (!ZuglRendererMemory::Check(ZuglRendererMemory::GetContextNeed(width, height, threads) +
+                                       ZuglRendererMemory::kDrawReserveBytes,
+                                   ZuglRendererMemory::GetContextMemoryNeed(width, height), what.c_str(),
+                                   &short_of))
+        return FailForMemory(short_of);
     // No profile is asked for: desktop OpenGL without a core-profile request
     // is the compatibility profile, with immediate mode and display lists.
     const EGLint contextAttribs[] = {EGL_NONE};
@@ -210,8 +254,14 @@ int ZuglOffscreenContext::CreateOn(void *displayHandle, int width, int height, v
         return Fail(kTooLargeText);
     m_width = width;
     m_height = height;
-    if (!MakeBuffers())
+    const int made = MakeBuffers();
+    if (made < 0)
+        return FailForMemory(std::string(ZuglRendererMemory::kNoMemoryText) + " for framebuffers of " +
+                             std::to_string(width) + "x" + std::to_string(height) + " pixels");
+    if (!made)
         return Fail("OpenGL refused framebuffers of this size");
+    ZuglRendererMemory::AddRenderer();
+    m_counted = 1;
     m_error = "";
     return 1;
 }
@@ -235,11 +285,14 @@ int ZuglOffscreenContext::MakeBuffers()
             ok = 0;
     }
     f.bindRenderbuffer(GL_RENDERBUFFER, 0);
-    while (glGetError() != GL_NO_ERROR)
+    int noMemory = 0;
+    for (GLenum error; (error = glGetError()) != GL_NO_ERROR;) {
         ok = 0;
+        noMemory |= error == GL_OUT_OF_MEMORY;
+    }
     if (!ok) {
         FreeBuffers();
-        return 0;
+        return noMemory ? -1 : 0;
     }
     m_back = 0;
     BindBuffer(eBACK);
@@ -278,6 +331,9 @@ void ZuglOffscreenContext::Destroy()
         eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(display, context);
     }
+    if (m_counted)
+        ZuglRendererMemory::RemoveRenderer();
+    m_counted = 0;
     // Freed with the context when it could not be made current.
     delete m_accum;
     m_accum = nullptr;
@@ -291,6 +347,7 @@ void ZuglOffscreenContext::Destroy()
     for (int i = 0; i < 2; ++i)
         m_framebuffer[i] = m_colour[i] = m_depth[i] = 0;
     m_error = "";
+    m_out_of_memory = 0;
 }
 
 int ZuglOffscreenContext::MakeCurrent()
@@ -325,11 +382,27 @@ int ZuglOffscreenContext::Resize(int width, int height)
     if (width == m_width && height == m_height)
         return 1;
     int oldWidth = m_width, oldHeight = m_height;
+    // Larger buffers are asked for before the driver is given the chance
+    // to fault on them.
+    const std::uint64_t pixels = (std::uint64_t)width * (std::uint64_t)height,
+                        oldPixels = (std::uint64_t)oldWidth * (std::uint64_t)oldHeight;
+    m_out_of_memory = 0;
+    if (pixels > oldPixels) {
+        const std::uint64_t more = (pixels - oldPixels) * ZuglRendererMemory::kFramebufferBytesPerPixel;
+        if (!ZuglRendererMemory::Check(more + ZuglRendererMemory::kDrawReserveBytes, more,
+                                       "framebuffers of this size", &m_error_text)) {
+            m_error = m_error_text.c_str();
+            m_out_of_memory = 1;
+            return 0;
+        }
+    }
     FreeBuffers();
     m_width = width;
     m_height = height;
-    if (MakeBuffers())
+    const int made = MakeBuffers();
+    if (made > 0)
         return 1;
+    m_out_of_memory = made < 0;
     // Keep a usable pair of the old size.
     m_width = oldWidth;
     m_height = oldHeight;

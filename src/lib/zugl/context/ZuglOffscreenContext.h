@@ -14,6 +14,8 @@
 //
 // Component "ZuglOffscreenContext" (it owns the process-wide display).
 
+#include <string>
+
 #include "error/LcUComponent.h"
 
 class ZuglAccumBuffer;
@@ -58,7 +60,12 @@ public:
     // EGL display, no compatibility-profile context or no framebuffer can be
     // made, or when a side is larger than the context's framebuffers can be
     // (GetMaxSize; refused before anything of that size is allocated), with
-    // the reason in GetErrorText (also posted as a warning).
+    // the reason in GetErrorText (also posted as a warning). Before the
+    // display is opened and before the context is made, what the driver
+    // needs (ZuglRendererMemory) is compared with the memory and address
+    // space the process has: short of it, the context is refused with
+    // IsOutOfMemory set and a reason that begins "not enough memory", where
+    // the driver would otherwise fault.
     int Create(int width, int height, ZuglOffscreenContext *share = nullptr);
     // The same, sharing display lists and textures with a context made
     // elsewhere on EGL (an on-screen window's): shareDisplay and
@@ -70,6 +77,9 @@ public:
     void Destroy();
     int IsCreated() const { return m_context != nullptr; }
     const char *GetErrorText() const { return m_error; }
+    // 1 when the last Create, CreateShared or Resize failed for want of
+    // memory (GetErrorText then begins "not enough memory").
+    int IsOutOfMemory() const { return m_out_of_memory; }
 
     // Makes the context current on the calling thread with the back buffer
     // bound for drawing; 1 on success.
@@ -126,7 +136,10 @@ public:
 
 private:
     int Fail(const char *reason);
+    // Fail with a reason of ZuglRendererMemory's, kept in m_error_text.
+    int FailForMemory(const std::string &reason);
     int CreateOn(void *display, int width, int height, void *shareContext);
+    // 1 made; 0 refused; -1 refused for want of memory.
     int MakeBuffers();
     void FreeBuffers();
 
@@ -140,6 +153,9 @@ private:
     unsigned m_depth[2] = {0, 0};
     int m_max_size = 0;
     const char *m_error = "";
+    std::string m_error_text;
+    int m_out_of_memory = 0;
+    int m_counted = 0; // counted as a renderer (ZuglRendererMemory)
     ZuglAccumBuffer *m_accum = nullptr;
 
     // Framebuffer entry points, bound when the context is made.

@@ -3,6 +3,7 @@
 #include "paged/ZuglGeomRef.h"
 
 #include "compress/ZuglStreamContext.h"
+#include "context/ZuglRendererMemory.h"
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
 #include "geometry/ZuglGeometry.h"
@@ -167,10 +168,27 @@ int ZuglGeomRef::RequestGeometry(LcUPage::Action action, RequestType type, LcUPa
     }
     if (type == eREQUEST_CACHE_ONLY)
         return 0;
+    // The renderer faults where an allocation of its own finds no memory:
+    // a page is not read into the room it needs to draw. The pager is
+    // asked to make room first; when it cannot, the page is not read, for
+    // want of memory.
+    if (!ZuglRendererMemory::HasRoomForPageIn()) {
+        if (action != LcUPage::eACTION_NO_PAGE_OUT)
+            LcUPage::PageOut(0, action, progress);
+        ZuglRendererMemory::Forget();
+        if (!ZuglRendererMemory::HasRoomForPageIn()) {
+            // Counted as an allocation that failed, so that the pager, and
+            // a load waiting for the page, know memory ran out.
+            LcUMemory::ReportExternalAllocFailure();
+            ReportPageInFailed(kFailedForMemory);
+            return 1;
+        }
+    }
     LcUPageFile::Status status = 0;
     // The read may page out others; the page file stays ours meanwhile.
     ZuglGeomPageFile *file = m_page_file;
     file->Ref();
+    const std::uint64_t failedBefore = LcUMemory::GetFailedAllocations();
     ZuglGeometry *result =
         file->ReadGeom(m_page_id, type == eREQUEST_NO_WAIT ? 1 : 0, &status, action, progress);
     if (!result && status == 1) {
@@ -185,12 +203,23 @@ int ZuglGeomRef::RequestGeometry(LcUPage::Action action, RequestType type, LcUPa
         return 1;
     }
     file->Unref();
-    if (!m_page_in_failed) {
-        m_page_in_failed = 1;
-        LcUPage::SetPageFileCorrupt(kCorruptName);
-        PostError(LcUError::eWARNING, "Failed to page in geometry id %d", (int)m_page_id);
-    }
+    // An allocation that found no memory during the read failed it, not
+    // the page.
+    ReportPageInFailed(LcUMemory::GetFailedAllocations() != failedBefore ? kFailedForMemory : kFailedToRead);
     return 1;
+}
+
+void ZuglGeomRef::ReportPageInFailed(int why)
+{
+    if (m_page_in_failed == why)
+        return;
+    m_page_in_failed = why;
+    if (why == kFailedForMemory) {
+        PostError(LcUError::eWARNING, "Not enough memory to page in geometry id %d", (int)m_page_id);
+        return;
+    }
+    LcUPage::SetPageFileCorrupt(kCorruptName);
+    PostError(LcUError::eWARNING, "Failed to page in geometry id %d", (int)m_page_id);
 }
 
 void ZuglGeomRef::PrepareGeometry()
@@ -199,7 +228,9 @@ void ZuglGeomRef::PrepareGeometry()
         return;
     if (ZuglGeometry *cached = m_page_file->GetCache(m_page_id))
         SetGeometry(cached);
-    else
+    else if (ZuglRendererMemory::HasRoomForPageIn())
+        // A read ahead takes memory as a read does; without room it waits
+        // for the read itself, which asks the pager first.
         m_page_file->PrepareRead(m_page_id);
 }
 

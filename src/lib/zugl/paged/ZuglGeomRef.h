@@ -112,9 +112,18 @@ public:
     // Hands the reference to the scratch page file, when one is set.
     void AddToScratchPageFile();
 
-    // 1 while the last read of the page failed (reported once until a read
-    // succeeds again).
+    // Non-zero while the last read of the page failed (reported once until
+    // a read succeeds again): kFailedToRead when the page could not be
+    // read, kFailedForMemory when there was not enough memory for it (the
+    // read was refused to keep room for drawing, or an allocation of the
+    // read found none).
+    enum
+    {
+        kFailedToRead = 1,
+        kFailedForMemory = 2
+    };
     int IsPageInFailed() const { return m_page_in_failed; }
+    int IsPageInFailedForMemory() const { return m_page_in_failed == kFailedForMemory; }
 
     unsigned InternalSizeOf() const override;
     std::uint64_t ExternalSizeOf(LcUVoidPtrDict *visited, int type, Location location) const override;
@@ -133,6 +142,8 @@ protected:
 
 private:
     int ReleaseGeom();
+    // Records why the page was not read in, reporting it once.
+    void ReportPageInFailed(int why);
     void WriteUserContents(LcUWriteStream *stream) const;
     void ReadUserContents(LcUReadStream *stream);
 

@@ -11,6 +11,7 @@
 #include "appearance/ZuglAppearance.h"
 #include "appearance/ZuglMaterial.h"
 #include "context/ZuglExtensions.h"
+#include "context/ZuglRendererMemory.h"
 #include "error/LcUError.h"
 #include "memory/LcUMemory.h"
 #include "registry/LcUSysRegistry.h"
@@ -97,6 +98,8 @@ void ZuglContext::operator delete(void *block, size_t size)
 // still works: it then leaves those parts to OpenGL's own defaults.
 ZuglContext::ZuglContext()
 {
+    // While the context lives, page-ins leave the driver room to draw.
+    ZuglRendererMemory::AddRenderer();
     m_default_appearance = new ZuglAppearance;
     if (m_default_appearance) {
         m_default_appearance->Ref();
@@ -121,6 +124,7 @@ ZuglContext::ZuglContext()
 
 ZuglContext::~ZuglContext()
 {
+    ZuglRendererMemory::RemoveRenderer();
     // A render left open still owns its scratch colours.
     if (m_scratch_colors)
         LcUMemory::Dealloc(m_scratch_colors, unsigned(m_scratch_capacity) * sizeof(ZuglVec4f), 4);

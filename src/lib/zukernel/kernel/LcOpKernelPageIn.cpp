@@ -2,9 +2,10 @@
 // whose page fails to read draws nothing, and a frame with holes looks
 // complete: the failure only reaches a log. The kernel counts the review's
 // items whose geometry failed, and reports the first such count of a load
-// once, as an error naming why: a damaged file, or for a remote document
-// the failure its file layer recorded (no connection or an error answer, a
-// server too slow, a file changed on the server since it was opened).
+// once, as an error naming why: not enough memory, a damaged file, or for a
+// remote document the failure its file layer recorded (no connection or an
+// error answer, a server too slow, a file changed on the server since it
+// was opened).
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ namespace
 // Why the geometry of ref could not be read, as a text key.
 int KeyForFailedRef(const ZuglGeomRef *ref)
 {
+    if (ref->IsPageInFailedForMemory())
+        return LcOpFileStatus::kKeyGeometryNoMemory;
     const auto *pages = dynamic_cast<const LcOpTkdGeomPageFile *>(ref->GetPageFile());
     LcOpTkdFileRef *document = pages ? pages->GetDocument() : nullptr;
     LcOpTkdReadStream *stream = document ? document->GetStream() : nullptr;
@@ -67,8 +70,10 @@ int LcOpKernel::CheckGeometryPageIns(LcUWideStringBuffer *report, int *reason)
         const ZuglGeomRef *ref = fragment->GetGeomRef();
         if (!ref || !ref->IsPageInFailed())
             continue;
-        // The reason of the first failed item stands for all: they share the file.
-        if (failed++ == 0)
+        // The reason of the first failed item stands for all: they share the
+        // file. Memory that ran out for any of them is the reason, though:
+        // it fails reads whatever the file.
+        if (failed++ == 0 || ref->IsPageInFailedForMemory())
             key = KeyForFailedRef(ref);
     }
     if (failed == 0)

@@ -65,7 +65,8 @@ public:
         kKeyGeometryDamaged = 49,
         kKeyGeometryNetwork = 50,
         kKeyGeometryStalled = 51,
-        kKeyGeometryChanged = 52
+        kKeyGeometryChanged = 52,
+        kKeyGeometryNoMemory = 53
     };
     static constexpr const char *kResourceModule = "lcopkernel";
 

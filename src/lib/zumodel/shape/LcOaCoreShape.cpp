@@ -380,8 +380,11 @@ void LcOaCoreShape::GLDraw(LcOaGLContext *context)
     }
     zugl->SendEnableNormalize(normalize);
     zugl->SendFrontFace(IsGeometryReversed() != IsTransformReverses() ? GL_CW : GL_CCW);
-    if (ZuglAppearance *appearance = ChooseAppearance(context))
-        zugl->SetCurrentAppearance(appearance);
+    // A shape without an appearance of its own is drawn with the context's
+    // default one: leaving the current appearance as it is would draw it in
+    // the look of whichever shape came before (a coloured item would colour
+    // every bare item drawn after it).
+    zugl->SetCurrentAppearance(ChooseAppearance(context));
     SendShapeFlags(zugl);
     m_geom_ref->GLRender(zugl);
     glPopMatrix();

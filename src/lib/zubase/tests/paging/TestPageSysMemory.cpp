@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <cstring>
 #include <string>
 
@@ -172,3 +174,26 @@ TEST(PageSysMemory, SaturatesAboveFourGigabytes)
 }
 
 } // namespace
+
+// The live readers: the process's size follows a mapping made and let go,
+// and the available memory is some of the machine's.
+TEST(PageSysMemory, TheProcessSizeFollowsItsMappings)
+{
+    constexpr size_t kMapped = 64u << 20;
+    uint64_t before = 0, during = 0, after = 0;
+    ASSERT_EQ(LcUPageSysMemory::ReadAddressSpaceSize(&before), 1);
+    void *block = mmap(nullptr, kMapped, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(block, MAP_FAILED);
+    ASSERT_EQ(LcUPageSysMemory::ReadAddressSpaceSize(&during), 1);
+    munmap(block, kMapped);
+    ASSERT_EQ(LcUPageSysMemory::ReadAddressSpaceSize(&after), 1);
+    // Threads of earlier tests may map too: at least the block comes and goes.
+    EXPECT_GE(during, before + kMapped);
+    EXPECT_LE(after + kMapped, during);
+
+    uint64_t available = 0, physical = 0;
+    ASSERT_EQ(LcUPageSysMemory::ReadAvailableMemory(&available), 1);
+    ASSERT_EQ(LcUPageSysMemory::ReadPhysicalMemory(&physical), 1);
+    EXPECT_GT(available, 0u);
+    EXPECT_LE(available, physical);
+}
