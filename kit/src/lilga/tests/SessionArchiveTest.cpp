@@ -323,6 +323,47 @@ TEST_P(SessionArchiveForms, CutAndDamagedFilesGiveNoSession)
     EXPECT_EQ(LiSessionCreateFromLGA(File("missing.lga").c_str()), nullptr);
 }
 
+// A session holding a light studio with its lights is saved and restored
+// as a program does it: the studio's own elements, its orientation among
+// them, need nothing registered beyond what the kit registers itself.
+TEST_P(SessionArchiveForms, LightStudioWithItsLightsComesBack)
+{
+    SetVersion(GetParam());
+    LtEntity s = MakeSession("lit");
+    LtEntity lib = RlEntityFindByPath(s, "lib");
+    ASSERT_NE(lib, nullptr);
+    LtEntity studio = LiEntityCreateLightStudio("studio");
+    ASSERT_NE(studio, nullptr);
+    const double rotation[3] = {0, 90, 0}, translation[3] = {1, 2, 3};
+    LtData d{};
+    d.type = 43;
+    std::memcpy(d.value.v, rotation, sizeof rotation);
+    ASSERT_EQ(LiEntitySetVariable(studio, 0x60800D, &d), 0u);
+    std::memcpy(d.value.v, translation, sizeof translation);
+    ASSERT_EQ(LiEntitySetVariable(studio, 0x60800E, &d), 0u);
+    for (const char *shader : {"sun", "goniometric"}) {
+        LtEntity light = LiEntityCreateLight(shader, LiShaderCreate(0x50008, shader));
+        ASSERT_NE(light, nullptr) << shader;
+        ASSERT_EQ(LiEntitySetEntity(studio, light, nullptr, 0x20008), 0u) << shader;
+    }
+    ASSERT_EQ(LiEntitySetEntity(lib, studio, nullptr, 0x30000), 0u);
+    const std::string path = File("lit.lga");
+    ASSERT_EQ(LiSessionSaveToLGA(s, path.c_str()), 0u);
+    LtEntity back = Restore(path);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Dump(back), Dump(s));
+    EXPECT_NE(Dump(back).find("studio 6\n          sun 7\n          goniometric 7\n"), std::string::npos)
+        << Dump(back);
+    LtEntity restored = RlEntityFindByPath(back, "studio");
+    ASSERT_NE(restored, nullptr);
+    for (const auto &[code, expected] : {std::pair{0x60800Du, rotation}, std::pair{0x60800Eu, translation}}) {
+        LtData v{};
+        ASSERT_EQ(LiEntityGetVariable(restored, code, &v), 0u);
+        EXPECT_EQ(std::vector<double>(v.value.v, v.value.v + 3), std::vector<double>(expected, expected + 3))
+            << std::hex << code;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothForms, SessionArchiveForms, ::testing::Values(0x07040300u, 0x070302FFu));
 
 TEST_F(SessionArchive, OnlySessionsAreSaved)
