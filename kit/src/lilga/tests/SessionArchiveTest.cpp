@@ -10,6 +10,7 @@
 #include "FakeSessionViews.h"
 #include "FakeShaderDb.h"
 #include "LcArchiveOptions.h"
+#include "TkXmlTextParser.h"
 #include "licrypto.h"
 #include "liiomgr.h"
 #include "liobject.h"
@@ -365,6 +366,31 @@ TEST_P(SessionArchiveForms, LightStudioWithItsLightsComesBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, SessionArchiveForms, ::testing::Values(0x07040300u, 0x070302FFu));
+
+// With the archive's text form chosen a session is saved as XML, and the
+// restore, which reads in the IO manager's automatic mode, reads it back
+// whole, model primitives included.
+TEST_F(SessionArchive, TextFormSessionComesBack)
+{
+    ASSERT_EQ(TkXmlParserInstall(), 0u);
+    SetVersion(0x07040300);
+    LtData form{};
+    ASSERT_EQ(LiControlGet(0x960401, &form), 0u);
+    const LtData text = RlDataNat32(1, LtTypeEnum);
+    ASSERT_EQ(LiControlSet(0x960401, &text), 0u);
+    LtEntity s = MakeSession("text");
+    GiveModel(s, {Primitive(1, "text/lib/red", nullptr), Primitive(2, nullptr, nullptr)});
+    const std::string path = File("text.lga");
+    ASSERT_EQ(LiSessionSaveToLGA(s, path.c_str()), 0u);
+    EXPECT_EQ(Bytes(path).substr(0, 5), "<?xml");
+    const LtNat32 mode = Mode();
+    LtEntity back = Restore(path);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Dump(back), Dump(s));
+    EXPECT_EQ(Describe(Model(back)), Describe(Model(s)));
+    EXPECT_EQ(Mode(), mode);
+    ASSERT_EQ(LiControlSet(0x960401, &form), 0u);
+}
 
 TEST_F(SessionArchive, OnlySessionsAreSaved)
 {
