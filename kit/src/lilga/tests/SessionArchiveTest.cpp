@@ -309,16 +309,26 @@ TEST_P(SessionArchiveForms, CutAndDamagedFilesGiveNoSession)
         if (LtEntity now = LiSessionGet(); now != before)
             m_sessions.push_back(now);
     }
+    // A damaged byte gives no session, or, where it falls on what the
+    // reader does not need (the binary form's stored element layouts that
+    // the reader's own match), the saved session whole: never another one.
+    const std::string tree = Dump(s), model = Describe(Model(s));
     for (size_t at = 0; at < whole.size(); at += step) {
         std::string bad = whole;
         bad[at] = static_cast<char>(bad[at] ^ 0x5A);
         Put(damaged, bad);
         LtEntity before = LiSessionGet();
         LtEntity back = LiSessionCreateFromLGA(damaged.c_str());
-        if (back)
+        if (back) {
             m_sessions.push_back(back);
-        else if (LtEntity now = LiSessionGet(); now != before)
+            EXPECT_EQ(Dump(back), tree) << at;
+            EXPECT_EQ(Describe(Model(back)), model) << at;
+            EXPECT_EQ(LiSessionGet(), back) << at;
+        } else if (LtEntity now = LiSessionGet(); now != before) {
+            // As with a cut file, a session read before the primitives
+            // failed stays current.
             m_sessions.push_back(now);
+        }
         EXPECT_EQ(Mode(), mode) << at;
     }
     EXPECT_EQ(LiSessionCreateFromLGA(File("missing.lga").c_str()), nullptr);
