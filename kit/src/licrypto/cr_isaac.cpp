@@ -105,8 +105,10 @@ RlIsaac *RlIsaacCreate()
     RlIsaac *g = Allocate();
     if (!g)
         return nullptr;
-    // Seeded from getrandom: not from the clock, and without touching the
-    // kit's global generator, whose sequences callers rely on.
+    // The key store's generator makes keys: it is seeded from getrandom,
+    // not from the clock through the kit's global generator, which would
+    // give keys made in the same second alike and reset a sequence
+    // callers rely on.
     size_t got = 0;
     auto *seed = reinterpret_cast<unsigned char *>(g->state.results);
     while (got < sizeof g->state.results) {

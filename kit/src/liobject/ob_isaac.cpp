@@ -4,9 +4,9 @@
 // the published initialisation of the seeds and the published output order.
 #include "ob_vars.h"
 
+#include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <sys/random.h>
+#include <ctime>
 
 void RlObjectPermutationBuild(const LtNat32 *seeds, unsigned char *forward, unsigned char *inverse)
 {
@@ -24,29 +24,14 @@ void RlObjectPermutationBuild(const LtNat32 *seeds, unsigned char *forward, unsi
     }
 }
 
-// The seed words once came from the C library's generator re-seeded with
-// the time, which reset the process's rand sequence from library code and
-// gave streams written in the same second the same permutation. The module
-// keeps its own generator, seeded once from the operating system.
+// The seed words come from the C library's generator seeded with the
+// current second, through a state of the stream's own (rand_r), so the
+// process's rand sequence is left alone. They guard nothing: the header
+// stores them for every reader, and two streams written in the same
+// second share them and so their permutation.
 void RlObjectSeedWords(LtNat32 *seeds)
 {
-    static std::mutex guard;
-    static RlIsaacState generator;
-    static bool seeded = false;
-    std::lock_guard<std::mutex> lock(guard);
-    if (!seeded) {
-        LtNat32 words[256] = {};
-        size_t got = 0;
-        auto *bytes = reinterpret_cast<unsigned char *>(words);
-        while (got < sizeof words) {
-            ssize_t n = getrandom(bytes + got, sizeof words - got, 0);
-            if (n <= 0)
-                break;
-            got += static_cast<size_t>(n);
-        }
-        RlIsaacStateSeed(&generator, words);
-        seeded = true;
-    }
+    auto state = static_cast<unsigned>(std::time(nullptr));
     for (int i = 0; i < 256; ++i)
-        seeds[i] = RlIsaacStateNext(&generator);
+        seeds[i] = static_cast<LtNat32>(rand_r(&state));
 }

@@ -10,6 +10,9 @@ namespace
 constexpr LtNat32 kObjectBuckets = 1999;
 // A text read from a binary source is refused beyond this length.
 constexpr LtNat32 kMaxTextLength = 0x1000000;
+// Blank bytes a text archive may open with before its first markup; the
+// writer puts none there, so a long run of blanks is not taken for one.
+constexpr LtNat32 kMaxLeadingBlanks = 4096;
 
 } // namespace
 
@@ -80,6 +83,16 @@ int LcDataSource::InputKindTest()
     }
     m_tested = true;
     return accepted;
+}
+
+int LcDataSource::TextInputTest()
+{
+    Reset();
+    unsigned char c = ' ';
+    for (LtNat32 blanks = 0; c == ' ' || c == '\t' || c == '\r' || c == '\n'; ++blanks)
+        if (blanks > kMaxLeadingBlanks || Read(&c, 1) != 0)
+            return 0;
+    return c == '<' && Reset() == 0;
 }
 
 LtStatus LcDataSource::Read(void *, LtNat32)

@@ -43,6 +43,10 @@ public:
     virtual LtNat32 NotePosition();
     // 1 when the input is a binary archive (or begins with "A"), else 0.
     virtual int InputKindTest();
+    // 1 when the input is a text archive: its first byte after any blanks
+    // opens markup ("<"). The source is rewound for the text reader; 0
+    // when the input is not text or cannot be rewound.
+    int TextInputTest();
     virtual LtStatus Read(void *bytes, LtNat32 length);
     virtual LtStatus Write(const void *bytes, LtNat32 length);
     virtual LtStatus Seek(uint64_t offset);
@@ -60,6 +64,9 @@ public:
     void Release();
 
     int TextForm() const { return m_text; }
+    // Reads the source in the other form from now on; for a reading open
+    // that found its form in the input.
+    void SetTextForm(int textForm) { m_text = textForm; }
     LcPager *Pager() const { return m_pager; }
     LtNat32 LayoutFlags() const { return m_layoutFlags; }
     void SetLayoutFlags(LtNat32 flags) { m_layoutFlags = flags; }

@@ -3,6 +3,7 @@
 #include "licrypto.h"
 
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <string_view>
 #include <cstring>
@@ -13,11 +14,44 @@ namespace
 
 constexpr LtNat32 kMaxElements = 0x4000000;
 
+// A not-a-number is written with its bits, "nan(0x7ff8000000000123)", so
+// its sign and payload come back; every other real as the shortest text
+// that reads back the same double.
+constexpr std::string_view kNanBits = "nan(0x";
+constexpr int kNanDigits = 16;
+
 void PutReal(std::string &out, double d)
 {
     char buffer[32];
+    if (std::isnan(d)) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &d, sizeof bits);
+        out += kNanBits;
+        auto r = std::to_chars(buffer, buffer + sizeof buffer, bits, 16);
+        out.append(size_t(kNanDigits - (r.ptr - buffer)), '0');
+        out.append(buffer, r.ptr);
+        out += ')';
+        return;
+    }
     auto r = std::to_chars(buffer, buffer + sizeof buffer, d);
     out.append(buffer, r.ptr);
+}
+
+// A text that spaces around it, or nothing at all, would not survive (the
+// reader takes spaces around a value as layout and no content as no
+// text) opens with U+E000, a mark no C text can hold otherwise (the
+// writer's marks for C0 controls start at U+E001): what follows it is
+// the text exactly.
+constexpr std::string_view kVerbatim = "\xEE\x80\x80";
+
+bool Space(char c);
+
+void PutText(std::string &out, const char *text)
+{
+    const std::string_view t(text);
+    if (t.empty() || Space(t.front()) || Space(t.back()) || t.substr(0, kVerbatim.size()) == kVerbatim)
+        out += kVerbatim;
+    out += t;
 }
 
 template <typename T>
@@ -51,8 +85,24 @@ bool ScanWord(const char *&at, const char *end, T &out)
     return true;
 }
 
+bool ScanNanBits(const char *&at, const char *end, double &out)
+{
+    const char *p = at + kNanBits.size();
+    uint64_t bits = 0;
+    auto r = std::from_chars(p, end, bits, 16);
+    if (r.ec != std::errc() || r.ptr - p != kNanDigits || r.ptr == end || *r.ptr != ')')
+        return false;
+    std::memcpy(&out, &bits, sizeof out);
+    if (!std::isnan(out))
+        return false;
+    at = r.ptr + 1;
+    return true;
+}
+
 bool ScanReal(const char *&at, const char *end, double &out)
 {
+    if (std::string_view(at, size_t(end - at)).substr(0, kNanBits.size()) == kNanBits)
+        return ScanNanBits(at, end, out);
     const char *p = at;
     if (p < end && *p == '+')
         ++p;
@@ -153,7 +203,7 @@ LtStatus LcTxtValue::Format(const LtData &value, std::string &out)
         return 0;
     case 10:
         if (value.value.str)
-            out += value.value.str;
+            PutText(out, value.value.str);
         return 0;
     case 45:
         PutWord(out, unsigned(value.value.n8));
@@ -211,6 +261,10 @@ LtStatus LcTxtValue::Scan(LtNat32 type, const char *text, LtData &value)
     if (!text)
         return 2;
     const char *at = text, *end = text + std::strlen(text);
+    if (type == 10 && std::string_view(at, size_t(end - at)).substr(0, kVerbatim.size()) == kVerbatim) {
+        value.value.str = Copy(at + kVerbatim.size(), size_t(end - at) - kVerbatim.size());
+        return value.value.str ? 0 : 0x20000006;
+    }
     while (at < end && Space(*at))
         ++at;
     while (end > at && Space(end[-1]))

@@ -1,7 +1,9 @@
 // The text forms of kit data records shared by the text writer and
 // reader. Numbers use the C locale whatever the process locale is (reals
-// are written as the shortest text that reads back the same double);
-// signed and unsigned words must fit 32 bits; byte arrays are Base64.
+// are written as the shortest text that reads back the same double, a
+// not-a-number as its bits); signed and unsigned words must fit 32 bits;
+// byte arrays are Base64; a text that is empty or has spaces around it
+// opens with the mark U+E000 and is read back exactly.
 #pragma once
 
 #include "lisystem.h"

@@ -29,6 +29,7 @@ namespace rlaio
 {
 
 constexpr LtNat32 kModule = 150;
+constexpr LtNat32 kIoModeControl = 0x950001, kIoModeAutomatic = 1;
 // The three built-in codecs and room for callers' own.
 constexpr LtNat32 kMaxCodecs = 16;
 
@@ -198,11 +199,52 @@ void CloseStream(Stream *s)
     LiDeallocate(s);
 }
 
+LtStatus Track(Record *r, void *handle, LcDataSource *source, bool reading);
+
+// Opens a stream for reading in the form its first bytes show: a binary
+// archive by its opening letters, a text archive by its opening markup.
+// The source is made as the binary form makes it (over the caller's read
+// functions when they are set), which the text reader reads as well.
+LtStatus OpenToRecognise(Record *r, void *handle)
+{
+    LcDataSource *source = nullptr;
+    if (r->read)
+        source = new LcDataSourceUser(
+            reinterpret_cast<LtArchiveReadFunc>(r->read), reinterpret_cast<LtArchiveWriteFunc>(r->write),
+            reinterpret_cast<LtArchiveSeekFunc>(r->seek), reinterpret_cast<LtArchiveOpenFunc>(r->open),
+            reinterpret_cast<LtArchiveCloseFunc>(r->close), handle, nullptr);
+    else
+        source = new LcDataSourceFile(static_cast<FILE *>(handle), 1, 0);
+    if (!source || !source->Valid()) {
+        if (source)
+            source->Release();
+        return 0x20000006;
+    }
+    if (!source->InputKindTest()) {
+        if (!source->TextInputTest()) {
+            source->Release();
+            return 2;
+        }
+        source->SetTextForm(1);
+    }
+    return Track(r, handle, source, true);
+}
+
+// Whether the IO manager reads in its automatic mode, where the input
+// rather than the form control tells the text form from the binary one.
+bool ReadingAutomatically()
+{
+    LtData mode{};
+    return LiControlGet(kIoModeControl, &mode) == 0 && mode.value.n32 == kIoModeAutomatic;
+}
+
 LtStatus Open(void *handle, LtNat32 kind)
 {
     Record *r = Current();
     if (!handle || !r)
         return 0x20000012;
+    if ((kind & 1) && ReadingAutomatically())
+        return OpenToRecognise(r, handle);
     // A caller source frees the word its open function gets; the IO
     // manager's caller pointer stays the caller's, so the source gets none
     // and works on the stream handle it is given.
@@ -231,6 +273,13 @@ LtStatus Open(void *handle, LtNat32 kind)
         source->Release();
         return 2;
     }
+    return Track(r, handle, source, reading);
+}
+
+// Keeps the opened source as the handle's stream, replacing an earlier
+// one, and starts reading it.
+LtStatus Track(Record *r, void *handle, LcDataSource *source, bool reading)
+{
     auto *s = static_cast<Stream *>(LiAllocate(sizeof(Stream)));
     if (!s) {
         source->Release();

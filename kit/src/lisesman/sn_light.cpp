@@ -188,7 +188,10 @@ void StudioRelease(RlLightStudioRecord *r)
     if (r->preview && LiImageDestroy)
         LiImageDestroy(r->preview);
     ReleaseKept(r->archiveObject);
-    LiFreeListDeallocate(g_light->studios, r);
+    // Sessions end after the class: by then the class's free list has gone
+    // with the class record, and the record's block with it.
+    if (g_light)
+        LiFreeListDeallocate(g_light->studios, r);
 }
 
 LtStatus StudioFree(LtEntity, void *data, LtNat32 flags)
@@ -249,7 +252,8 @@ LtStatus LightFree(LtEntity, void *data, LtNat32 flags)
     ReleaseKept(r->archiveObject);
     if (status & 2)
         return status;
-    LiFreeListDeallocate(g_light->lights, r);
+    if (g_light)
+        LiFreeListDeallocate(g_light->lights, r);
     return status;
 }
 
@@ -1968,6 +1972,78 @@ LtStatus LightExchange(RlArchiveValue *record, int store, LcUnknownElement **io)
     return r ? ExchangeKept(r->archiveObject, store, io) : 0;
 }
 
+// The "Orientation" element inside a "LightStudioEntity" element: the
+// studio's scale, rotation and translation vectors, its bounds box, the
+// given bits and the two kind numbers, all as attributes.
+constexpr LtNat32 kOrientationVectors = 3, kOrientationBoundsAttribute = 4, kOrientationWords = 3;
+
+LtStatus OrientationTagWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
+{
+    auto *o = static_cast<const RlOrientation *>(value);
+    if (!o)
+        return kRefused;
+    const double *vectors[kOrientationVectors] = {o->scale, o->rotation, o->translation};
+    LtStatus status = 0;
+    for (LtNat32 i = 0; i < kOrientationVectors; ++i) {
+        LtData d = Triple(43, vectors[i]);
+        status |= RlArchiveAttributeSet(attributes, i + 1, &d, 0);
+    }
+    LtData bounds{};
+    bounds.type = 44;
+    std::memcpy(bounds.value.v, o->bounds, sizeof o->bounds);
+    status |= RlArchiveAttributeSet(attributes, kOrientationBoundsAttribute, &bounds, 0);
+    const LtNat32 words[kOrientationWords] = {o->given, o->firstKind, o->secondKind};
+    for (LtNat32 i = 0; i < kOrientationWords; ++i) {
+        LtData d = Word(LtTypeNat32, words[i]);
+        status |= RlArchiveAttributeSet(attributes, kOrientationBoundsAttribute + 1 + i, &d, 0);
+    }
+    status |= RlArchiveWriterBeginElement(writer, kOrientationTag, attributes);
+    return status | RlArchiveWriterEndElement(writer, kOrientationTag);
+}
+
+// Reads into the record of the studio element around it; anywhere else
+// the element is refused.
+LtStatus OrientationTagEnd(LcElementFrame *element, LtStatus status)
+{
+    if (status & 2)
+        return status;
+    LcElementFrame *parent = RlArchiveElementGetParent(element);
+    if (!parent || RlArchiveElementGetTagCode(parent) != static_cast<int32_t>(kStudioTag))
+        return kUnknown;
+    auto *r = reinterpret_cast<RlLightStudioRecord *>(RlArchiveElementGetUserData(parent));
+    if (!r)
+        return kUnknown;
+    RlOrientation &o = r->orientation;
+    double *vectors[kOrientationVectors] = {o.scale, o.rotation, o.translation};
+    for (LtNat32 i = 0; i < kOrientationVectors; ++i)
+        if (LtData *d = RlArchiveElementGetAttribute(element, i + 1, 1))
+            std::memcpy(vectors[i], d->value.v, 3 * sizeof(double));
+    if (LtData *d = RlArchiveElementGetAttribute(element, kOrientationBoundsAttribute, 1))
+        std::memcpy(o.bounds, d->value.v, sizeof o.bounds);
+    LtNat32 *words[kOrientationWords] = {&o.given, &o.firstKind, &o.secondKind};
+    for (LtNat32 i = 0; i < kOrientationWords; ++i)
+        if (LtData *d = RlArchiveElementGetAttribute(element, kOrientationBoundsAttribute + 1 + i, 1))
+            *words[i] = d->value.n32;
+    return 0;
+}
+
+LtStatus OrientationTagRegister()
+{
+    LcTagIntBase *tag = RlArchiveUserTagRegister(kOrientationTag, "Orientation", nullptr, OrientationTagEnd,
+                                                 OrientationTagWrite, nullptr, nullptr, nullptr, nullptr);
+    if (!tag)
+        return kNoMemory;
+    static const char *const kNames[] = {"scale", "rotation",   "translation", "bounds",
+                                         "given", "first_kind", "second_kind"};
+    static const LtNat32 kTypes[] = {43, 43, 43, 44, LtTypeNat32, LtTypeNat32, LtTypeNat32};
+    LtStatus status = 0;
+    for (LtNat32 i = 0; i < sizeof kTypes / sizeof kTypes[0]; ++i)
+        status |= RlArchiveUserTagAddArg(tag, i + 1, kNames[i], kTypes[i]);
+    return status;
+}
+
+// The studio writer's elements are registered with it: the studio, the
+// light and the orientation that every studio element holds.
 LtStatus TagsRegister()
 {
     if (LiModuleIsInitialised(150, 0) != 0 || RlArchiveTagFind(kStudioTag))
@@ -1986,6 +2062,8 @@ LtStatus TagsRegister()
     status |= RlArchiveUserTagAddArg(studio, 3, "intensity_scale", LtTypeFloat);
     status |= RlArchiveUserTagAddArg(light, 1, "light_flags", LtTypeBitfield);
     status |= RlArchiveUserTagAddArg(light, 2, "light_usage", LtTypeBitfield);
+    if (!RlArchiveTagFind(kOrientationTag))
+        status |= OrientationTagRegister();
     return status;
 }
 

@@ -17,6 +17,14 @@ namespace
 
 // Every block ends in one link word; records are rounded to this too.
 constexpr LtNat32 kLinkBytes = 8;
+// Lists without a block capacity take every record that fits a block of
+// the system size beside a 4-byte link, rounded to 4 bytes, as stored
+// layouts of 32-bit builds were sized for (1012 bytes of a 1016-byte
+// block); one that our wider link leaves no room for gets blocks of its
+// own, a record each.
+constexpr LtNat32 kNarrowLinkBytes = 4;
+// Larger records would wrap when rounded.
+constexpr LtNat32 kMaxRecordSize = 0x7FFFFFF0;
 constexpr LtNat32 kDefaultBlockSize = 1016;
 constexpr LtNat32 kDefaultChunkSize = 0x1FFF8;
 constexpr LtNat32 kDefaultCollectFactor = 64;
@@ -561,12 +569,16 @@ LtStatus DestroyTopLevel(RlFreeList *list)
 RlFreeList *RlFreeListMake(LtNat32 classCode, LtNat32 recordSize, LtNat32 recordsPerBlock)
 {
     RlFreeListState *fs = State();
-    if (!fs || recordSize == 0)
+    if (!fs || recordSize == 0 || recordSize > kMaxRecordSize)
         return nullptr;
     LtNat32 size = (recordSize + kLinkBytes - 1) / kLinkBytes * kLinkBytes;
     LtNat32 payload = fs->blockSize - kLinkBytes;
-    if (size > payload && recordsPerBlock == 0)
-        return nullptr;
+    if (size > payload && recordsPerBlock == 0) {
+        const LtNat32 narrow = (recordSize + kNarrowLinkBytes - 1) / kNarrowLinkBytes * kNarrowLinkBytes;
+        if (narrow > fs->blockSize - kNarrowLinkBytes)
+            return nullptr;
+        recordsPerBlock = 1;
+    }
     auto *list = new (std::nothrow) RlFreeList{};
     if (!list)
         return nullptr;

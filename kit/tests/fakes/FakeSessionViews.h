@@ -86,10 +86,6 @@ void FakeRenderContextReset();
 int &FakeLightPrimitivesLive();
 // The matrix an orientation gives (row-major, acting on column vectors).
 void FakeOrientationMatrix(const RlOrientation &o, double m[16]);
-// Registers the "Orientation" archive tag (attributes 1 to 3 the vectors,
-// 4 the bounds, 5 to 7 the given bits and the kinds), which reads into the
-// studio of the "LightStudioEntity" element around it.
-LtStatus FakeOrientationTagRegister();
 
 // The render queue, render-method slots and mouse state of session views.
 // The queue records every request handed to it (the view's record and the

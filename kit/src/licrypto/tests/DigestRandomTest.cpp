@@ -131,7 +131,10 @@ TEST_F(DigestRandom, IsaacStateSeededFromWordsEqualsPerl)
     }
 }
 
-// A generator made by chance leaves the kit's own random sequence alone.
+// A generator made by chance becomes the key store's, whose words make
+// page and session keys: it is seeded from the operating system, not from
+// the clock through the kit's own generator, so keys made in the same
+// second differ and the kit's random sequence is left alone.
 TEST_F(DigestRandom, IsaacCreateLeavesLiRandomAlone)
 {
     LiRandomInitialise(77);

@@ -10,6 +10,7 @@
 #include "FakeSessionViews.h"
 #include "FakeShaderDb.h"
 #include "LcArchiveOptions.h"
+#include "TkXmlTextParser.h"
 #include "licrypto.h"
 #include "liiomgr.h"
 #include "liobject.h"
@@ -308,22 +309,98 @@ TEST_P(SessionArchiveForms, CutAndDamagedFilesGiveNoSession)
         if (LtEntity now = LiSessionGet(); now != before)
             m_sessions.push_back(now);
     }
+    // A damaged byte gives no session, or, where it falls on what the
+    // reader does not need (the binary form's stored element layouts that
+    // the reader's own match), the saved session whole: never another one.
+    const std::string tree = Dump(s), model = Describe(Model(s));
     for (size_t at = 0; at < whole.size(); at += step) {
         std::string bad = whole;
         bad[at] = static_cast<char>(bad[at] ^ 0x5A);
         Put(damaged, bad);
         LtEntity before = LiSessionGet();
         LtEntity back = LiSessionCreateFromLGA(damaged.c_str());
-        if (back)
+        if (back) {
             m_sessions.push_back(back);
-        else if (LtEntity now = LiSessionGet(); now != before)
+            EXPECT_EQ(Dump(back), tree) << at;
+            EXPECT_EQ(Describe(Model(back)), model) << at;
+            EXPECT_EQ(LiSessionGet(), back) << at;
+        } else if (LtEntity now = LiSessionGet(); now != before) {
+            // As with a cut file, a session read before the primitives
+            // failed stays current.
             m_sessions.push_back(now);
+        }
         EXPECT_EQ(Mode(), mode) << at;
     }
     EXPECT_EQ(LiSessionCreateFromLGA(File("missing.lga").c_str()), nullptr);
 }
 
+// A session holding a light studio with its lights is saved and restored
+// as a program does it: the studio's own elements, its orientation among
+// them, need nothing registered beyond what the kit registers itself.
+TEST_P(SessionArchiveForms, LightStudioWithItsLightsComesBack)
+{
+    SetVersion(GetParam());
+    LtEntity s = MakeSession("lit");
+    LtEntity lib = RlEntityFindByPath(s, "lib");
+    ASSERT_NE(lib, nullptr);
+    LtEntity studio = LiEntityCreateLightStudio("studio");
+    ASSERT_NE(studio, nullptr);
+    const double rotation[3] = {0, 90, 0}, translation[3] = {1, 2, 3};
+    LtData d{};
+    d.type = 43;
+    std::memcpy(d.value.v, rotation, sizeof rotation);
+    ASSERT_EQ(LiEntitySetVariable(studio, 0x60800D, &d), 0u);
+    std::memcpy(d.value.v, translation, sizeof translation);
+    ASSERT_EQ(LiEntitySetVariable(studio, 0x60800E, &d), 0u);
+    for (const char *shader : {"sun", "goniometric"}) {
+        LtEntity light = LiEntityCreateLight(shader, LiShaderCreate(0x50008, shader));
+        ASSERT_NE(light, nullptr) << shader;
+        ASSERT_EQ(LiEntitySetEntity(studio, light, nullptr, 0x20008), 0u) << shader;
+    }
+    ASSERT_EQ(LiEntitySetEntity(lib, studio, nullptr, 0x30000), 0u);
+    const std::string path = File("lit.lga");
+    ASSERT_EQ(LiSessionSaveToLGA(s, path.c_str()), 0u);
+    LtEntity back = Restore(path);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Dump(back), Dump(s));
+    EXPECT_NE(Dump(back).find("studio 6\n          sun 7\n          goniometric 7\n"), std::string::npos)
+        << Dump(back);
+    LtEntity restored = RlEntityFindByPath(back, "studio");
+    ASSERT_NE(restored, nullptr);
+    for (const auto &[code, expected] : {std::pair{0x60800Du, rotation}, std::pair{0x60800Eu, translation}}) {
+        LtData v{};
+        ASSERT_EQ(LiEntityGetVariable(restored, code, &v), 0u);
+        EXPECT_EQ(std::vector<double>(v.value.v, v.value.v + 3), std::vector<double>(expected, expected + 3))
+            << std::hex << code;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothForms, SessionArchiveForms, ::testing::Values(0x07040300u, 0x070302FFu));
+
+// With the archive's text form chosen a session is saved as XML, and the
+// restore, which reads in the IO manager's automatic mode, reads it back
+// whole, model primitives included.
+TEST_F(SessionArchive, TextFormSessionComesBack)
+{
+    ASSERT_EQ(TkXmlParserInstall(), 0u);
+    SetVersion(0x07040300);
+    LtData form{};
+    ASSERT_EQ(LiControlGet(0x960401, &form), 0u);
+    const LtData text = RlDataNat32(1, LtTypeEnum);
+    ASSERT_EQ(LiControlSet(0x960401, &text), 0u);
+    LtEntity s = MakeSession("text");
+    GiveModel(s, {Primitive(1, "text/lib/red", nullptr), Primitive(2, nullptr, nullptr)});
+    const std::string path = File("text.lga");
+    ASSERT_EQ(LiSessionSaveToLGA(s, path.c_str()), 0u);
+    EXPECT_EQ(Bytes(path).substr(0, 5), "<?xml");
+    const LtNat32 mode = Mode();
+    LtEntity back = Restore(path);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Dump(back), Dump(s));
+    EXPECT_EQ(Describe(Model(back)), Describe(Model(s)));
+    EXPECT_EQ(Mode(), mode);
+    ASSERT_EQ(LiControlSet(0x960401, &form), 0u);
+}
 
 TEST_F(SessionArchive, OnlySessionsAreSaved)
 {

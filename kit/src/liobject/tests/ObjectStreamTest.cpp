@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -297,15 +298,36 @@ TEST_F(ObjectStream, PeekingTwiceReturnsTheSameCode)
     RlObjectStreamClose(r, false);
 }
 
-TEST_F(ObjectStream, SeedsDifferWithoutTheHookButDecodeAlike)
+// Without the hook the seed words are the C library's generator seeded
+// with the second the stream is written in, drawn from a state of the
+// stream's own: the process's rand sequence goes on undisturbed, and each
+// stream decodes by the words it stores.
+TEST_F(ObjectStream, SeedsComeFromTheSecondOfWritingAndDecodeAlike)
 {
     RlObjectCallBackSet(0x700003, nullptr);
     LtNat32 word = 0xCAFEF00D;
     auto write = [&](RlObjectStream *s) { ASSERT_EQ(LiDataObjectWrite(3, &word, s), 0u); };
+    std::srand(5);
+    const int firstRand = std::rand();
+    std::srand(5);
+    const std::time_t before = std::time(nullptr);
     ByteVector a = WriteStream(write), b = WriteStream(write);
-    ASSERT_EQ(a.size(), b.size());
-    EXPECT_NE(ByteVector(a.begin() + 16, a.begin() + 1040), ByteVector(b.begin() + 16, b.begin() + 1040));
+    const std::time_t after = std::time(nullptr);
+    EXPECT_EQ(std::rand(), firstRand);
     for (ByteVector *bytes : {&a, &b}) {
+        std::vector<LtNat32> stored;
+        for (size_t at = 16; at < 16 + 256 * 4; at += 4)
+            stored.push_back(LtNat32{(*bytes)[at]} << 24 | LtNat32{(*bytes)[at + 1]} << 16 |
+                             LtNat32{(*bytes)[at + 2]} << 8 | (*bytes)[at + 3]);
+        bool fromASecond = false;
+        for (std::time_t second = before; second <= after && !fromASecond; ++second) {
+            auto state = static_cast<unsigned>(second);
+            std::vector<LtNat32> expected;
+            for (int i = 0; i < 256; ++i)
+                expected.push_back(static_cast<LtNat32>(rand_r(&state)));
+            fromASecond = stored == expected;
+        }
+        EXPECT_TRUE(fromASecond);
         RlObjectStream *r = ReadStream(*bytes);
         ASSERT_EQ(RlObjectStreamHeader(r), 0u);
         LtNat32 back = 0;

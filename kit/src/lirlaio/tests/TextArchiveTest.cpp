@@ -99,6 +99,13 @@ LtData Array(LtNat32 type, std::vector<T> &items)
 }
 
 // A value's text, for comparing values of any type exactly.
+double NanBits(uint64_t bits)
+{
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
 std::string Show(const LtData &value)
 {
     std::string out = std::to_string(value.type) + ":";
@@ -265,6 +272,14 @@ TEST(TextValue, FormsArePinnedAndReadBack)
         {Array(24, nats), "0 4294967295 "},
         {Array(26, reals), "0.1 -2.5 "},
         {RlDataNat32(255, 45), "255"},
+        // A not-a-number keeps its bits; a text that spaces around it or
+        // nothing at all would lose opens with the U+E000 mark.
+        {Real(4, {NanBits(0x7FF8000000000123ull)}), "nan(0x7ff8000000000123)"},
+        {Real(8, {1, NanBits(0xFFF0000000000001ull), 2}), "1 nan(0xfff0000000000001) 2"},
+        {RlDataText("a b"), "a b"},
+        {RlDataText(""), "\xEE\x80\x80"},
+        {RlDataText(" a\n"), "\xEE\x80\x80 a\n"},
+        {RlDataText("\xEE\x80\x80x"), "\xEE\x80\x80\xEE\x80\x80x"},
     };
     for (const auto &c : cases) {
         std::string text;
@@ -285,12 +300,28 @@ TEST(TextValue, BadTextsAnswerTheirStatus)
         const char *text;
         LtStatus status;
     } cases[] = {
-        {1, "2147483648", 2},  {1, "-2147483649", 2}, {2, "4294967296", 2},
-        {2, "-1", 2},          {2, "12abc", 2},       {1, "", 2},
-        {1, "   ", 2},         {4, "1.5x", 2},        {4, "nonsense", 2},
-        {8, "1 2", 2},         {8, "1 2 3 4", 2},     {31, "1 2 3", 2},
-        {45, "256", 2},        {23, "1 x 3", 2},      {24, "1 -2", 2},
-        {11, "1", 0x20000012}, {44, "1 2 3 4 5", 2},  {3, "1e999", 2},
+        {1, "2147483648", 2},
+        {1, "-2147483649", 2},
+        {2, "4294967296", 2},
+        {2, "-1", 2},
+        {2, "12abc", 2},
+        {1, "", 2},
+        {1, "   ", 2},
+        {4, "1.5x", 2},
+        {4, "nonsense", 2},
+        {8, "1 2", 2},
+        {8, "1 2 3 4", 2},
+        {31, "1 2 3", 2},
+        {45, "256", 2},
+        {23, "1 x 3", 2},
+        {24, "1 -2", 2},
+        {11, "1", 0x20000012},
+        {44, "1 2 3 4 5", 2},
+        {3, "1e999", 2},
+        // Bits of a not-a-number: sixteen digits, closed, and a NaN's.
+        {4, "nan(0x7ff8)", 2},
+        {4, "nan(0x7ff8000000000123", 2},
+        {4, "nan(0x0000000000000001)", 2},
     };
     for (const auto &c : cases) {
         LtData value;
@@ -311,6 +342,13 @@ TEST(TextValue, ReadingRulesOfBooleansTextsAndSpaces)
         EXPECT_EQ(v.value.n32, b.value) << b.text;
     }
     LtData v;
+    // Texts written before the mark read as they always did: a plain NaN,
+    // a text with the spaces around it taken as layout.
+    ASSERT_EQ(LcTxtValue::Scan(4, "nan", v), 0u);
+    EXPECT_TRUE(std::isnan(v.value.d));
+    ASSERT_EQ(LcTxtValue::Scan(10, "  old text \n", v), 0u);
+    EXPECT_STREQ(v.value.str, "old text");
+    LcTagAttrValue::FreeData(v);
     ASSERT_EQ(LcTxtValue::Scan(2, "  +42\t\n", v), 0u);
     EXPECT_EQ(v.value.n32, 42u);
     ASSERT_EQ(LcTxtValue::Scan(23, "1\t2\r\n3", v), 0u);

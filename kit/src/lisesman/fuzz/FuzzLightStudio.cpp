@@ -149,7 +149,7 @@ bool Start()
     if (LiSystemStart() != 0)
         return false;
     FakeShaderIndexInstall();
-    if (FakeShaderDescTagRegister() != 0 || FakeOrientationTagRegister() != 0)
+    if (FakeShaderDescTagRegister() != 0)
         return false;
     // Uncompressed pages, so that damaged bytes reach the elements.
     RlArchiveBinaryOptions options;

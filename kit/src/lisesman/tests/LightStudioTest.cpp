@@ -108,7 +108,6 @@ protected:
         options.pageFlags = 2;
         ASSERT_EQ(RlArchiveSetBinaryOptions(&options), 0u);
         ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
-        ASSERT_EQ(FakeOrientationTagRegister(), 0u);
         m_entities = RlEntityLiveCount();
     }
     void TearDown() override

@@ -22,7 +22,16 @@ TEST_F(KitTest, BlockCapacityFollowsRecordSize)
     {
         LtNat32 size, perBlock, records, blockBytes;
     } cases[] = {
-        {24, 0, 42, 1016}, {5, 0, 126, 1016}, {2000, 2, 2, 4008}, {23, 44, 44, 1064}, {24, 42, 42, 1016},
+        {24, 0, 42, 1016},
+        {5, 0, 126, 1016},
+        {2000, 2, 2, 4008},
+        {23, 44, 44, 1064},
+        {24, 42, 42, 1016},
+        // Up to the system block less a 4-byte link, rounded to 4: what our
+        // 8-byte link leaves no room for gets blocks of one record.
+        {1008, 0, 1, 1016},
+        {1009, 0, 1, 1024},
+        {1012, 0, 1, 1024},
     };
     for (const Case &c : cases) {
         RlFreeList *l = c.perBlock ? LiFreeListCreateVariable(0x10100, c.size, c.perBlock)
@@ -33,8 +42,27 @@ TEST_F(KitTest, BlockCapacityFollowsRecordSize)
         EXPECT_EQ(LiFreeListThreadSafetyGet(l), 0);
         EXPECT_EQ(LiFreeListDestroy(l), 0u);
     }
-    EXPECT_EQ(LiFreeListCreate(0x10100, 2000), nullptr);
-    EXPECT_EQ(LiFreeListCreate(0x10100, 0), nullptr);
+    for (LtNat32 refused : {1013u, 2000u, 0u, 0xFFFFFFFCu})
+        EXPECT_EQ(LiFreeListCreate(0x10100, refused), nullptr) << refused;
+    EXPECT_EQ(LiFreeListCreateVariable(0x10100, 0xFFFFFFFCu, 1), nullptr);
+
+    // Records of the largest size are whole: each holds its bytes apart
+    // from the others and from the block links.
+    RlFreeList *l = LiFreeListCreate(0x10100, 1012);
+    ASSERT_NE(l, nullptr);
+    std::vector<unsigned char *> records;
+    for (int i = 0; i < 3; ++i) {
+        auto *r = static_cast<unsigned char *>(LiFreeListAllocate(l));
+        ASSERT_NE(r, nullptr);
+        std::memset(r, 0xA0 + i, 1012);
+        records.push_back(r);
+    }
+    for (int i = 0; i < 3; ++i)
+        for (int at : {0, 1011})
+            EXPECT_EQ(records[i][at], 0xA0 + i) << i;
+    for (unsigned char *r : records)
+        EXPECT_EQ(LiFreeListDeallocate(l, r), 0u);
+    EXPECT_EQ(LiFreeListDestroy(l), 0u);
 }
 
 TEST_F(KitTest, FortyThirdRecordTakesASecondBlock)
