@@ -1,0 +1,124 @@
+#include "doc/LcOmDoc.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMainWindow>
+
+#include "app/LcOmApp.h"
+#include "app/LcOmMessageBox.h"
+#include "doc/LcOmDocHyperlinkTool.h"
+#include "error/LcUError.h"
+#include "fileurl/LcUFileURL.h"
+#include "selection/LcOpSelection.h"
+#include "string/LcUWideStringBuffer.h"
+#include "text/LcOmBasicString.h"
+#include "text/LcOmImageList.h"
+#include "text/LcOmWin32BasicString.h"
+#include "tool/LcOmWin32RedlineTool.h"
+#include "window/LcOmWindow.h"
+
+namespace
+{
+
+// The document's redline tool: its windows are owned by the window of the
+// application's main window.
+class LcOmDocRedlineTool : public LcOmWin32RedlineTool
+{
+public:
+    explicit LcOmDocRedlineTool(LcOmWin32Kernel *kernel) : LcOmWin32RedlineTool(kernel) {}
+
+    LcOmWindow *GetWin32MainWnd() override
+    {
+        QMainWindow *main = LcOmApp::GetMainWnd();
+        return main ? main->findChild<LcOmWindow *>() : nullptr;
+    }
+};
+
+} // namespace
+
+LcOmDoc::LcOmDoc() : LcOmWin32KernelEx(nullptr)
+{
+    CreateTools();
+}
+
+LcOmDoc::~LcOmDoc()
+{
+    DestroyTools();
+    DeleteKernelContents();
+    m_comment_image_lists.clear();
+}
+
+void LcOmDoc::BeginWaitCursor()
+{
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void LcOmDoc::EndWaitCursor()
+{
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()) && QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+LcOpHyperlinkTool *LcOmDoc::CreateHyperlinkTool()
+{
+    return new LcOmDocHyperlinkTool(this);
+}
+
+LcOpRedlineTool *LcOmDoc::CreateRedlineTool()
+{
+    return new LcOmDocRedlineTool(this);
+}
+
+void LcOmDoc::DeleteContents()
+{
+    BeginWaitCursor();
+    DeleteKernelContents();
+    EndWaitCursor();
+}
+
+void LcOmDoc::OnCloseDocument()
+{
+    DeleteContents();
+    if (LcUFileURL *url = GetFileURL())
+        url->SetStatusCB(nullptr);
+    LcOmDocument::OnCloseDocument();
+}
+
+int LcOmDoc::CanCloseFrame(QMainWindow *frame)
+{
+    if (LcOmApp::IsInPumpMessages())
+        return 0;
+    return LcOmDocument::CanCloseFrame(frame);
+}
+
+void LcOmDoc::AddCommentImageList(const char *name, const LcOmImageList &list)
+{
+    auto copy = std::make_unique<LcOmImageList>(kCommentIconWidth, kCommentIconHeight);
+    for (int i = 0; i < list.GetImageCount(); ++i)
+        copy->Add(list.GetIcon(i).copy());
+    m_comment_image_lists[name ? name : ""] = std::move(copy);
+}
+
+const LcOmImageList *LcOmDoc::GetCommentImageList(const char *name) const
+{
+    auto found = m_comment_image_lists.find(name ? name : "");
+    return found == m_comment_image_lists.end() ? nullptr : found->second.get();
+}
+
+bool LcOmDoc::AllInstancesOk(const LcOpSelection *selection)
+{
+    if (selection && selection->IsPathTailsSelected())
+        return true;
+    LcUWideStringBuffer text;
+    LcOmWin32BasicString::LoadResString(kAllInstancesString, &text);
+    int answer =
+        LcOmMessageBox::Show(LcOmBasicString::CStringFromWideString(text.GetString()),
+                             LcUError::eMB_OKCANCEL | LcUError::eMB_ICONQUESTION, LcOmApp::GetMainWnd());
+    return answer == LcUError::eID_OK;
+}
+
+bool LcOmDoc::AllInstancesOk(LcOpState *state)
+{
+    return AllInstancesOk(state ? state->GetSelection() : nullptr);
+}

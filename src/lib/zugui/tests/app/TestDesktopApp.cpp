@@ -1,0 +1,323 @@
+// The desktop layer's start-up and application services: dialog metrics
+// read from the host's resource set, the components' start order, the
+// automation status, the error box (on the GUI thread, Abort ending the
+// process with status 1) and the message pump with a pending close.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QThread>
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "TestQtApplication.h"
+#include "TkViewingStart.h"
+#include "kernel/LcOmWin32KernelEx.h"
+#include "app/LcOmApp.h"
+#include "app/LcOmMessageBox.h"
+#include "desktop/DesktopTestHost.h"
+#include "error/LcUError.h"
+#include "errorinfo/LcAuComError.h"
+#include "text/LcOmBasicString.h"
+#include "text/LcOmString.h"
+
+namespace
+{
+
+using desktoptest::ResourceSet;
+
+struct MetricsCase
+{
+    const char *name;
+    std::map<unsigned, std::string> strings;
+    bool font;
+    int editHeight, textHeight, toggleHeight, spacing;
+};
+
+class DesktopApp : public ::testing::Test
+{
+protected:
+    void SetUp() override { TestQtApplication(); }
+    void TearDown() override { LcOmMessageBox::SetScript(nullptr); }
+};
+
+// Tests that make the document start what a viewing program starts.
+class DesktopAppWithDocument : public DesktopApp
+{
+protected:
+    void SetUp() override
+    {
+        DesktopApp::SetUp();
+        TkStartViewing();
+        LcOmWin32KernelEx::Initialise();
+    }
+    void TearDown() override
+    {
+        LcOmWin32KernelEx::Terminate();
+        TkEndViewing();
+        DesktopApp::TearDown();
+    }
+};
+
+TEST_F(DesktopApp, DialogMetricsComeFromTheResourceSet)
+{
+    const std::map<unsigned, std::string> all = {
+        {13016, "DejaVu Sans"}, {13017, "90"}, {13018, "26"}, {13019, "17"}, {13020, "9"}};
+    auto without = [&](unsigned id) {
+        auto s = all;
+        s.erase(id);
+        return s;
+    };
+    auto with = [&](unsigned id, const char *text) {
+        auto s = all;
+        s[id] = text;
+        return s;
+    };
+    const MetricsCase cases[] = {
+        {"all five", all, true, 26, 26 - 12, 17, 9},
+        {"no size: no font, nothing read", without(13017), false, 0, 0, 0, 0},
+        {"size not a number", with(13017, "nine"), false, 0, 0, 0, 0},
+        {"two numbers for the size", with(13017, "90 10"), false, 0, 0, 0, 0},
+        {"no face", without(13016), false, 0, 0, 0, 0},
+        {"no toggle height: the border stays 0", without(13019), true, 26, 26, 0, 0},
+        {"spacing malformed", with(13020, "9px"), true, 26, 26, 17, 0},
+    };
+    for (const MetricsCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each start reads into fresh statics: run it in a child process.
+        pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            LcOmBasicString::Initialise(); // the resource tables
+            ResourceSet resources(c.strings);
+            LcOmApp::Initialise();
+            bool ok = (LcOmApp::GetDialogFont() != nullptr) == c.font &&
+                      LcOmApp::GetDialogEditHeight(nullptr) == c.editHeight &&
+                      LcOmApp::GetDialogTextHeight(nullptr) == c.textHeight &&
+                      LcOmApp::GetDialogToggleHeight(nullptr) == c.toggleHeight &&
+                      LcOmApp::GetDialogVerticalSpacing(nullptr) == c.spacing &&
+                      (!c.font || LcOmApp::GetDialogFont()->pointSizeF() == 9.0);
+            if (!ok)
+                std::fprintf(stderr, "font %d edit %d text %d toggle %d spacing %d\n",
+                             LcOmApp::GetDialogFont() != nullptr, LcOmApp::GetDialogEditHeight(nullptr),
+                             LcOmApp::GetDialogTextHeight(nullptr), LcOmApp::GetDialogToggleHeight(nullptr),
+                             LcOmApp::GetDialogVerticalSpacing(nullptr));
+            _exit(ok ? 0 : 3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+}
+
+void AppendLog(const char *text, void *data)
+{
+    static_cast<std::string *>(data)->append(text);
+}
+
+TEST_F(DesktopApp, ComponentsLogTheirStartInTheTablesOrder)
+{
+    ASSERT_EQ(LcOmString::IsInitialised(), 0);
+    ASSERT_EQ(LcOmBasicString::IsInitialised(), 0);
+    std::string before;
+    LcUError::OutputLogBuffer(AppendLog, &before);
+    ASSERT_EQ(LcOmString::Initialise(), 1);
+    std::string log;
+    LcUError::OutputLogBuffer(AppendLog, &log);
+    ASSERT_GE(log.size(), before.size());
+    std::string added = log.substr(before.size());
+    size_t outer = added.find("Init: LcOmString (src/lib/zugui/LcOmString)");
+    size_t inner = added.find("Init: LcOmBasicString (src/lib/zugui/LcOmBasicString)");
+    ASSERT_NE(outer, std::string::npos) << added;
+    ASSERT_NE(inner, std::string::npos) << added;
+    EXPECT_LT(outer, inner);
+    EXPECT_EQ(LcOmBasicString::IsInitialised(), 1);
+    // A second start is only counted.
+    EXPECT_EQ(LcOmString::Initialise(), 0);
+    EXPECT_EQ(LcOmString::Terminate(), 0);
+    EXPECT_EQ(LcOmString::Terminate(), 1);
+    EXPECT_EQ(LcOmBasicString::IsInitialised(), 0);
+}
+
+TEST_F(DesktopApp, AutomationStatus)
+{
+    QString text = "x";
+    int code = 0;
+    EXPECT_FALSE(LcOmApp::IsAutoError(text, code));
+    EXPECT_EQ(text, QString());
+    EXPECT_EQ(code, -1);
+
+    LcOmApp::SetAutoError("disk full", 5);
+    EXPECT_TRUE(LcOmApp::IsAutoError(text, code));
+    EXPECT_EQ(text, QString("disk full"));
+    EXPECT_EQ(code, 5);
+    LcOmApp::SetAutomated(true);
+    EXPECT_TRUE(LcOmApp::IsAutomated());
+    EXPECT_FALSE(LcOmApp::IsAutoError(text, code));
+    EXPECT_EQ(code, -1);
+
+    LcOmApp::SetAutomatedAction(true);
+    LcOmApp::SetAutoError("bad view", 7);
+    try {
+        LcOmApp::ThrowAutoError("bad view", 7);
+        ADD_FAILURE() << "ThrowAutoError returned";
+    } catch (const LcAuComError &error) {
+        EXPECT_EQ(error.Error(), DISP_E_EXCEPTION);
+        EXPECT_EQ(
+            QString::fromStdU16String(std::u16string(error.Description().begin(), error.Description().end())),
+            QString("bad view"));
+    }
+    EXPECT_FALSE(LcOmApp::IsAutomatedAction());
+    EXPECT_FALSE(LcOmApp::IsAutoError(text, code));
+    LcOmApp::SetAutomated(false);
+}
+
+TEST_F(DesktopApp, ErrorBoxAbortEndsTheProcessWithStatusOne)
+{
+    pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        LcOmApp::Initialise();
+        LcOmMessageBox::SetScript([](const QString &, unsigned style) {
+            return (style & LcUError::eMB_BUTTONMASK) == LcUError::eMB_ABORTRETRYIGNORE
+                       ? int(LcUError::eID_ABORT)
+                       : int(LcUError::eID_OK);
+        });
+        LcUError::Post(LcUError::eERROR, nullptr, "the model is gone");
+        _exit(0); // only when Abort did not end the process
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+TEST_F(DesktopApp, ErrorBoxTextsBySeverity)
+{
+    LcOmApp::Initialise();
+    std::vector<QString> shown;
+    LcOmMessageBox::SetScript([&](const QString &text, unsigned) {
+        shown.push_back(text);
+        return int(LcUError::eID_IGNORE);
+    });
+    struct Case
+    {
+        int severity;
+        const char *begins; // null: no box
+    } cases[] = {{LcUError::eWARNING, nullptr},    {LcUError::eDEBUG, nullptr},
+                 {LcUError::eERROR, "eERROR: "},   {LcUError::ePRECONDITION, "ePRECONDITION: "},
+                 {LcUError::eASSERT, "eASSERT: "}, {7, "UKNOWN: "}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.severity);
+        shown.clear();
+        LcUError::Post(c.severity, nullptr, "%s", "text with %n and %d inside");
+        if (!c.begins) {
+            EXPECT_TRUE(shown.empty());
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(shown[0].startsWith(c.begins)) << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].endsWith("\"text with %n and %d inside\"")) << shown[0].toStdString();
+    }
+    EXPECT_EQ(LcOmApp::FormatError(0, "LcOmFrame", 12, reinterpret_cast<const void *>(0xbeef), "no bar"),
+              QString("eERROR: LcOmFrame id(12), data(beef), \"no bar\""));
+    LcOmApp::Terminate();
+}
+
+TEST_F(DesktopApp, WorkerThreadErrorOpensTheBoxOnTheGuiThread)
+{
+    LcOmApp::Initialise();
+    QApplication *app = TestQtApplication();
+    std::atomic<int> boxes{0};
+    std::atomic<bool> onGuiThread{false};
+    std::atomic<bool> workerWaited{false};
+    std::atomic<bool> done{false};
+    std::atomic<bool> answered{false};
+    LcOmMessageBox::SetScript([&](const QString &, unsigned) {
+        ++boxes;
+        onGuiThread = QThread::currentThread() == app->thread();
+        answered = true;
+        return int(LcUError::eID_RETRY);
+    });
+    std::thread worker([&] {
+        LcUError::Post(LcUError::eERROR, nullptr, "from a worker");
+        // The post returns only once the box was answered.
+        workerWaited = answered.load();
+        done = true;
+        QMetaObject::invokeMethod(
+            app, [] {}, Qt::QueuedConnection);
+    });
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    worker.join();
+    EXPECT_EQ(boxes.load(), 1);
+    EXPECT_TRUE(onGuiThread.load());
+    EXPECT_TRUE(workerWaited.load());
+    LcOmApp::Terminate();
+}
+
+TEST_F(DesktopApp, PumpWithACloseRequestPendingAnswersZeroAndKeepsIt)
+{
+    int ran = 0;
+    QMetaObject::invokeMethod(
+        TestQtApplication(), [&] { ++ran; }, Qt::QueuedConnection);
+    LcOmApp::RequestClose();
+    EXPECT_EQ(LcOmApp::PumpMessages(), 0);
+    EXPECT_EQ(LcOmApp::IsInPumpMessages(), 0);
+    EXPECT_EQ(LcOmApp::IsCloseRequested(), 1);
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(LcOmApp::TakeCloseRequest(), 1);
+    EXPECT_EQ(LcOmApp::PumpMessages(), 1);
+    EXPECT_EQ(ran, 1);
+}
+
+TEST_F(DesktopAppWithDocument, WindowCloseDuringThePumpIsHeldAndRepeatable)
+{
+    LcOmDoc document;
+    desktoptest::MainWindow window(&document);
+    window.show();
+    int inPump = -1;
+    QMetaObject::invokeMethod(
+        &window,
+        [&] {
+            inPump = LcOmApp::IsInPumpMessages();
+            window.close();
+        },
+        Qt::QueuedConnection);
+    EXPECT_EQ(LcOmApp::PumpMessages(), 0);
+    EXPECT_EQ(inPump, 1);
+    EXPECT_TRUE(window.isVisible());
+    // The host takes the request and repeats the close.
+    ASSERT_EQ(LcOmApp::TakeCloseRequest(), 1);
+    EXPECT_TRUE(window.close());
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(DesktopAppWithDocument, EnableAllButLeavesOnlyTheWindowAndItsAncestorsUsable)
+{
+    LcOmDoc document;
+    desktoptest::MainWindow window(&document);
+    QMenu *file = window.menuBar()->addMenu("File");
+    QWidget *panel = new QWidget(window.GetView());
+    QWidget *keep = new QWidget(panel);
+    QWidget *sibling = new QWidget(panel);
+    QWidget *uncle = new QWidget(window.GetView());
+    LcOmApp::EnableAllBut(keep, 0);
+    EXPECT_TRUE(keep->isEnabled());
+    EXPECT_TRUE(panel->isEnabled());
+    EXPECT_FALSE(sibling->isEnabled());
+    EXPECT_FALSE(uncle->isEnabled());
+    EXPECT_FALSE(file->menuAction()->isEnabled());
+    LcOmApp::EnableAllBut(keep, 1);
+    EXPECT_TRUE(sibling->isEnabled());
+    EXPECT_TRUE(uncle->isEnabled());
+    EXPECT_TRUE(file->menuAction()->isEnabled());
+}
+
+} // namespace
