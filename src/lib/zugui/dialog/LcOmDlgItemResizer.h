@@ -71,8 +71,8 @@ struct LcOmDlgDivider
     int m_moved = 0;                      // set by a drag or a load, not yet accepted as the reference
     LcOmDlgItemInfo *m_control = nullptr; // owned by the resizer
     LcOmDlgRect m_current;
-    LcOmDlgRect m_reference; // the divider's rules apply to this rectangle
-    QSize m_referenceSize;   // the client size when m_reference was taken
+    LcOmDlgRect m_reference;     // the divider's rules apply to this rectangle
+    QSize m_referenceSize{0, 0}; // the client size when m_reference was taken
     int m_hover = 0;
     int m_dragging = 0;
     // Where the user asked the divider to be while a clamp held it elsewhere.
@@ -158,7 +158,7 @@ private:
     int OnMouseMoveDivider(LcOmDlgDivider *divider, int vertical, QWidget *parent, const QPoint &point);
 
     std::vector<LcOmDlgItemInfo *> m_items;
-    QSize m_initial;
+    QSize m_initial{0, 0};
     LcOmDlgDivider m_hDivider;
     LcOmDlgDivider m_vDivider;
     QPoint m_dragStart;

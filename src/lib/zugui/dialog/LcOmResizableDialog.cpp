@@ -128,6 +128,12 @@ QRect LcOmResizableDialog::SizeGripRect() const
 
 void LcOmResizableDialog::resizeEvent(QResizeEvent *event)
 {
+    // The minimum holds even where no window manager applies the size hints:
+    // a smaller size is put back before anything is laid out.
+    if (m_initialised && (unsigned(width()) < m_minWidth || unsigned(height()) < m_minHeight)) {
+        resize(std::max(width(), int(m_minWidth)), std::max(height(), int(m_minHeight)));
+        return;
+    }
     QDialog::resizeEvent(event);
     m_pageRect = rect();
     if (!m_sizeGrip.isEmpty())
