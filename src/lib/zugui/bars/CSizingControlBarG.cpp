@@ -29,7 +29,11 @@ protected:
         if (m_bar->HasGripper())
             m_bar->NcPaintGripper(painter, rect());
     }
-    QPoint ToClient(const QPointF &p) const { return m_bar->GetClient()->mapFrom(this, p.toPoint()); }
+    // The strip and the client are siblings: through the screen.
+    QPoint ToClient(const QPointF &p) const
+    {
+        return m_bar->GetClient()->mapFromGlobal(mapToGlobal(p.toPoint()));
+    }
     void mousePressEvent(QMouseEvent *event) override
     {
         if (event->button() == Qt::LeftButton &&
