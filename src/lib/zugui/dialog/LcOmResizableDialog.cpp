@@ -183,12 +183,9 @@ void LcOmResizableDialog::mouseReleaseEvent(QMouseEvent *event)
     QDialog::mouseReleaseEvent(event);
 }
 
-void LcOmResizableDialog::RestorePlacement()
+QRect LcOmResizableDialog::ReadPlacement(const char *name, const QRect &present, const QSize &screen)
 {
-    if (!m_hasName)
-        return;
-    std::string section = m_name.toStdString() + "\\Dialog";
-    QRect present = geometry();
+    std::string section = std::string(name ? name : "") + "\\Dialog";
     LcOmDlgRect p = LcOmDlgRect::FromQRect(present);
     LcOmDlgRect stored;
     stored.top = LcUSysRegistry::GetInt32(section.c_str(), "Top", p.top, kPlacementMode);
@@ -200,22 +197,32 @@ void LcOmResizableDialog::RestorePlacement()
     QRect wanted = stored.ToQRect();
     if (!IsValidRect(wanted))
         wanted = present;
-    QRect placed = PullOnScreen(wanted, ScreenSize(this));
-    setGeometry(placed);
-    m_placement = geometry();
-    raise();
+    return PullOnScreen(wanted, screen);
 }
 
-void LcOmResizableDialog::SavePlacement()
+void LcOmResizableDialog::WritePlacement(const char *name, const QRect &placement)
 {
-    if (!m_hasName || !m_initialised)
-        return;
-    std::string section = m_name.toStdString() + "\\Dialog";
-    LcOmDlgRect p = LcOmDlgRect::FromQRect(m_placement);
+    std::string section = std::string(name ? name : "") + "\\Dialog";
+    LcOmDlgRect p = LcOmDlgRect::FromQRect(placement);
     LcUSysRegistry::WriteBatch batch;
     batch.SetInt32(section.c_str(), "Top", p.top);
     batch.SetInt32(section.c_str(), "Left", p.left);
     batch.SetInt32(section.c_str(), "Bottom", p.bottom);
     batch.SetInt32(section.c_str(), "Right", p.right);
     batch.Commit(kPlacementMode);
+}
+
+void LcOmResizableDialog::RestorePlacement()
+{
+    if (!m_hasName)
+        return;
+    setGeometry(ReadPlacement(m_name.constData(), geometry(), ScreenSize(this)));
+    m_placement = geometry();
+    raise();
+}
+
+void LcOmResizableDialog::SavePlacement()
+{
+    if (m_hasName && m_initialised)
+        WritePlacement(m_name.constData(), m_placement);
 }

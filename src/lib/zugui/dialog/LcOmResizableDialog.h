@@ -44,6 +44,12 @@ public:
     // where it fits, clipped where it does not.
     static QRect PullOnScreen(const QRect &stored, const QSize &screen);
 
+    // The placement stored under "<name>\\Dialog", checked and pulled onto a
+    // screen of the given size; present when nothing usable is stored.
+    static QRect ReadPlacement(const char *name, const QRect &present, const QSize &screen);
+    // Stores a placement there as one batch.
+    static void WritePlacement(const char *name, const QRect &placement);
+
     void setVisible(bool visible) override;
 
 protected:
