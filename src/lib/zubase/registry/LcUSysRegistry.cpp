@@ -3,6 +3,9 @@
 
 #include "registry/LcUSysRegistry.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -546,4 +549,73 @@ int LcUSysRegistry::RegCopyKey(Mode fromMode, const char *fromKey, Mode toMode, 
                }) == 1
                ? 1
                : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Write batches
+
+namespace
+{
+std::atomic<int> s_fault_after_writes{0};
+} // namespace
+
+int LcUSysRegistry::WriteBatch::SetInt32(const char *section, const char *name, int value)
+{
+    if (!name || !*name)
+        return 0;
+    m_writes.push_back({section ? section : "", MakeNumber(name, value)});
+    return 1;
+}
+
+int LcUSysRegistry::WriteBatch::SetString(const char *section, const char *name, const char *value)
+{
+    if (!name || !*name || !value)
+        return 0;
+    Value text = MakeText(name, value);
+    if (text.DataSize() > kTextLimit)
+        return 0;
+    m_writes.push_back({section ? section : "", text});
+    return 1;
+}
+
+void LcUSysRegistry::WriteBatch::SetFaultAfterWrites(int n)
+{
+    s_fault_after_writes = n > 0 ? n : 0;
+}
+
+int LcUSysRegistry::WriteBatch::Commit(Mode mode)
+{
+    std::vector<Write> writes;
+    writes.swap(m_writes);
+    if (writes.empty())
+        return 1;
+    auto commitTo = [&](Tree tree, const char *root) {
+        // Key paths first: a batch with a path too long for the store writes nothing.
+        std::vector<std::string> keys;
+        for (const Write &write : writes) {
+            keys.push_back(KeyPath(root, write.m_section.c_str()));
+            if (keys.back().empty())
+                return 0;
+        }
+        int fault = s_fault_after_writes;
+        return LcUSysRegistryPosix::Edit(tree, [&](LcUSysRegistryStore &store) {
+            for (size_t i = 0; i < writes.size(); ++i) {
+                store.SetValue(keys[i], writes[i].m_value);
+                if (fault > 0 && size_t(fault) == i + 1)
+                    _exit(kFaultExitStatus);
+            }
+            return 1;
+        });
+    };
+    int ok = 1;
+    int any = 0;
+    if (mode & eUser) {
+        ok &= commitTo(LcUSysRegistryPosix::eUserTree, s_user_root);
+        any = 1;
+    }
+    if ((mode & eInstall) && s_install_rights) {
+        ok &= commitTo(LcUSysRegistryPosix::eMachineTree, s_install_root);
+        any = 1;
+    }
+    return ok && any ? 1 : 0;
 }

@@ -15,7 +15,11 @@
 // file anew and every write replaces it atomically, so other processes see
 // each change at once. Values are never written to the log, only their keys.
 
+#include <string>
+#include <vector>
+
 #include "error/LcUComponent.h"
+#include "registry/LcUSysRegistryStore.h"
 
 class LcUStringBuffer;
 class LcUWideStringBuffer;
@@ -84,6 +88,42 @@ public:
     static int SetFloat(const char *section, const char *name, double value, Mode mode);
     static int SetString(const char *section, const char *name, const char *value, Mode mode);
     static int SetWideString(const char *section, const char *name, const unsigned short *value, Mode mode);
+
+    // A set of writes stored together: Commit changes each copy in one locked
+    // edit, so a reader (or a program started after this one died mid-save)
+    // sees either none of the batch or all of it. For layouts saved as many
+    // values (bars, placements, toolbar buttons) whose parts must agree.
+    class WriteBatch
+    {
+    public:
+        // Exit status of a process ended by the fault seam.
+        static constexpr int kFaultExitStatus = 86;
+
+        // Queued writes; 0 (nothing queued) for a null or empty name or a
+        // text longer than the typed writes accept.
+        int SetInt32(const char *section, const char *name, int value);
+        int SetString(const char *section, const char *name, const char *value);
+        size_t GetCount() const { return m_writes.size(); }
+        void Clear() { m_writes.clear(); }
+        // Writes every queued value to the copies mode names (eUser, and
+        // eInstall given install rights), one locked edit per copy, and empties
+        // the batch. 1 when every copy named was written (an empty batch
+        // writes nothing and gives 1), 0 otherwise.
+        int Commit(Mode mode);
+
+        // Test seam: with n > 0 the process ends with kFaultExitStatus right
+        // after the n-th value a commit puts into a copy, as a program killed
+        // in the middle of a save would. 0 turns it off.
+        static void SetFaultAfterWrites(int n);
+
+    private:
+        struct Write
+        {
+            std::string m_section;
+            LcUSysRegistryStore::Value m_value;
+        };
+        std::vector<Write> m_writes;
+    };
 
     // out = section, "\\", sub.
     static void MakeSubSection(LcUStringBuffer *out, const char *section, const char *sub);

@@ -837,3 +837,96 @@ TEST_F(RegistryTest, FifoInPlaceOfAFileIsNotRead)
     EXPECT_EQ(LcUSysRegistry::SetInt32("S", "X", 4, 1), 1);
     EXPECT_EQ(LcUSysRegistry::GetInt32("S", "X", 3, 9), 4);
 }
+
+namespace
+{
+
+// A layout of four values that must agree: every one is old or every one new.
+void QueueLayout(LcUSysRegistry::WriteBatch *batch, int base)
+{
+    const char *names[] = {"Top", "Left", "Bottom", "Right"};
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(batch->SetInt32("Host\\Layout", names[i], base + i), 1);
+}
+
+int ReadLayoutBase()
+{
+    const char *names[] = {"Top", "Left", "Bottom", "Right"};
+    int base = LcUSysRegistry::GetInt32("Host\\Layout", names[0], -1, 1);
+    for (int i = 1; i < 4; ++i) {
+        int value = LcUSysRegistry::GetInt32("Host\\Layout", names[i], -1, 1);
+        if (base == -1 ? value != -1 : value != base + i)
+            return -2; // a mixed layout
+    }
+    return base;
+}
+
+} // namespace
+
+TEST_F(RegistryTest, WriteBatchIsStoredByOneCommitAndReadBack)
+{
+    LcUSysRegistry::WriteBatch batch;
+    QueueLayout(&batch, 10);
+    ASSERT_EQ(batch.SetString("Host\\Layout", "Name", "left pane"), 1);
+    EXPECT_EQ(batch.SetInt32("Host\\Layout", "", 1), 0);
+    EXPECT_EQ(batch.SetString("Host\\Layout", "Null", nullptr), 0);
+    EXPECT_EQ(batch.SetString("Host\\Layout", "Long", std::string(2000, 'x').c_str()), 0);
+    EXPECT_EQ(batch.GetCount(), 5u);
+    // Nothing reaches the store before the commit.
+    EXPECT_EQ(ReadLayoutBase(), -1);
+    ASSERT_EQ(batch.Commit(9), 1);
+    EXPECT_EQ(batch.GetCount(), 0u);
+    EXPECT_EQ(ReadLayoutBase(), 10);
+    LcUStringBuffer name;
+    LcUSysRegistry::GetString("Host\\Layout", "Name", "", &name, 1);
+    EXPECT_STREQ(name.GetString(), "left pane");
+    // An empty batch writes nothing and succeeds.
+    EXPECT_EQ(batch.Commit(9), 1);
+    // A key path too long for the store refuses the whole batch.
+    QueueLayout(&batch, 50);
+    ASSERT_EQ(batch.SetInt32(std::string(600, 'k').c_str(), "Top", 1), 1);
+    EXPECT_EQ(batch.Commit(9), 0);
+    EXPECT_EQ(ReadLayoutBase(), 10);
+}
+
+// A program killed after any write of a save starts again with the old
+// layout whole; one that finishes leaves the new layout whole. Value by
+// value writes, the peer, leave a mixed layout behind.
+TEST_F(RegistryTest, SaveKilledAfterAnyWriteLeavesTheOldLayoutOrTheNew)
+{
+    LcUSysRegistry::WriteBatch old;
+    QueueLayout(&old, 100);
+    ASSERT_EQ(old.Commit(9), 1);
+    for (int n = 1; n <= 5; ++n) {
+        pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            LcUSysRegistry::WriteBatch::SetFaultAfterWrites(n);
+            LcUSysRegistry::WriteBatch batch;
+            QueueLayout(&batch, 200 + n);
+            int ok = batch.Commit(9);
+            _exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (n <= 4) {
+            EXPECT_EQ(WEXITSTATUS(status), LcUSysRegistry::WriteBatch::kFaultExitStatus) << n;
+            EXPECT_EQ(ReadLayoutBase(), 100) << "killed after write " << n;
+        } else {
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_EQ(ReadLayoutBase(), 205);
+        }
+    }
+    // The same layout written value by value and killed after the second write.
+    pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        LcUSysRegistry::SetInt32("Host\\Layout", "Top", 300, 9);
+        LcUSysRegistry::SetInt32("Host\\Layout", "Left", 301, 9);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(ReadLayoutBase(), -2);
+}
