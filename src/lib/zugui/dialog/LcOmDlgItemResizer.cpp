@@ -1,6 +1,7 @@
 // Child control layout by edge rules, and the two draggable dividers.
 
 #include "dialog/LcOmDlgItemResizer.h"
+#include "text/LcOmUtils.h"
 
 #include <QCursor>
 #include <QWidget>
@@ -61,15 +62,20 @@ LcOmDlgItemResizer::~LcOmDlgItemResizer()
 
 void LcOmDlgItemResizer::SetControlId(QWidget *control, int id)
 {
-    if (control)
-        control->setObjectName(QStringLiteral("id%1").arg(id));
+    LcOmUtils::SetDlgCtrlID(control, id);
 }
 
 QWidget *LcOmDlgItemResizer::FindControl(QWidget *parent, int id)
 {
     if (!parent)
         return nullptr;
-    return parent->findChild<QWidget *>(QStringLiteral("id%1").arg(id), Qt::FindDirectChildrenOnly);
+    // Only the parent's own controls: the resizer places children of one window.
+    for (QWidget *child : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        const QVariant stored = child->property(LcOmUtils::kControlIdProperty);
+        if (stored.isValid() && stored.toInt() == id)
+            return child;
+    }
+    return nullptr;
 }
 
 LcOmDlgItemInfo *LcOmDlgItemResizer::AddImpl(QWidget *control, RType left, RType right, RType top,

@@ -97,9 +97,9 @@ public:
 
     // Registers a control with rules for its left, right, top and bottom
     // edges; the first registration fixes the reference size unless
-    // SetInitialSize did. The id form takes the parent's child whose object
-    // name is "id<number>" (LcOmDlgItemResizer::SetControlId); a missing
-    // control is not registered (0).
+    // SetInitialSize did. The id form takes the parent's own child that
+    // carries that control id (LcOmUtils::SetDlgCtrlID); a missing control is
+    // not registered (0).
     int Add(QWidget *control, RType left, RType right, RType top, RType bottom, unsigned flags);
     int Add(QWidget *parent, int controlId, RType left, RType right, RType top, RType bottom, unsigned flags);
     // Registers the divider dragged up and down (horizontal) or left and right
