@@ -453,9 +453,13 @@ LcOpKernel::FastMergeStatus LcOpKernel::TryFastMergeTkf(LcOpFilePlugin *plugin, 
         (setPlugin->GetCapBits() & LcOpPlugin::eCAP_LOAD_PROGRESS) ? progress : nullptr;
     int status = setPlugin->LoadBegin(LcUWideString(file), &read, &context, setProgress);
     // A set whose header cannot be read fails here for good: its callers
-    // take the failure as reported, so it is reported like every other.
-    if (!CheckLoadStatus(status, display, progress))
+    // take the failure as reported, so it is reported like every other. A
+    // read that began (a cancel seen after its header) is ended first.
+    if (!CheckLoadStatus(status, display, progress)) {
+        if (context)
+            setPlugin->LoadEnd(context, nullptr, nullptr, nullptr);
         return eFAST_MERGE_FAILED;
+    }
 
     int match = read.GetSceneRefs().GetSize() == GetFileCount();
     for (int i = 0; match && i < GetFileCount(); ++i) {

@@ -100,7 +100,7 @@ TEST(ZuglRendererMemory, AContextNeedsItsBaseEachThreadAndItsFramebuffers)
 // the child ends by itself; a page-in is refused too.
 TEST(ZuglRendererMemory, AContextIsRefusedForWantOfMemoryWhereTheDriverWouldFault)
 {
-#if defined(TK_ASAN) || defined(TK_TSAN) || defined(TK_MSAN)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "a sanitizer reserves more address space than the limit here leaves";
 #endif
     enum

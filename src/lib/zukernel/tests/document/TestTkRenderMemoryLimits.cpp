@@ -145,7 +145,7 @@ protected:
 
 TEST_F(TkRenderMemoryLimits, EveryLimitGivesAPictureOrNotEnoughMemoryNeverASignal)
 {
-#if defined(TK_ASAN) || defined(TK_TSAN) || defined(TK_MSAN)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "a sanitizer reserves more address space than any limit here leaves; "
                     "the optimised build without sanitizers runs this test";
 #endif
