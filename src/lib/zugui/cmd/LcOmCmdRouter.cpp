@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QCoreApplication>
+#include <QPointer>
 #include <chrono>
 
 LcOmCmdRouter::LcOmCmdRouter(QObject *parent) : QObject(parent)
@@ -20,13 +21,23 @@ void LcOmCmdRouter::AddAction(unsigned id, QAction *action)
 {
     if (!action)
         return;
+    // An action stands for one command: a new id replaces its binding.
+    RemoveAction(action);
     action->setData(id);
     m_actions.emplace(id, action);
     connect(action, &QAction::triggered, this, [this, id] { Route(id); });
-    connect(action, &QObject::destroyed, this, [this, action] { RemoveAction(action); });
+    connect(action, &QObject::destroyed, this, [this, action] { Forget(action); });
 }
 
 void LcOmCmdRouter::RemoveAction(QAction *action)
+{
+    if (!action)
+        return;
+    Forget(action);
+    disconnect(action, nullptr, this, nullptr);
+}
+
+void LcOmCmdRouter::Forget(QAction *action)
 {
     for (auto it = m_actions.begin(); it != m_actions.end();) {
         if (it->second == action)
@@ -61,21 +72,28 @@ void LcOmCmdRouter::UpdateAll()
         return;
     m_updating = true;
     std::vector<LcOmCmdHandler *> chain = m_chain;
-    for (auto it = m_actions.begin(); it != m_actions.end();) {
-        unsigned id = it->first;
+    // The ids first: an update handler may remove actions (a bar dropping
+    // its buttons), and applying a state to an action may run slots that do.
+    std::vector<unsigned> ids;
+    for (auto it = m_actions.begin(); it != m_actions.end(); it = m_actions.upper_bound(it->first))
+        ids.push_back(it->first);
+    for (unsigned id : ids) {
         LcOmCmdUI ui(id);
         for (LcOmCmdHandler *handler : chain)
             if (handler && handler->OnUpdateCmdUI(&ui))
                 break;
-        for (; it != m_actions.end() && it->first == id; ++it) {
-            QAction *action = it->second;
-            if (ui.m_enable_set)
+        std::vector<QPointer<QAction>> actions;
+        auto [first, last] = m_actions.equal_range(id);
+        for (auto it = first; it != last; ++it)
+            actions.emplace_back(it->second);
+        for (const QPointer<QAction> &action : actions) {
+            if (action && ui.m_enable_set)
                 action->setEnabled(ui.m_enabled);
-            if (ui.m_check_set) {
+            if (action && ui.m_check_set) {
                 action->setCheckable(true);
                 action->setChecked(ui.m_checked != 0);
             }
-            if (ui.m_text_set)
+            if (action && ui.m_text_set)
                 action->setText(ui.m_text);
         }
     }

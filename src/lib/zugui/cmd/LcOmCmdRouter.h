@@ -67,8 +67,10 @@ public:
     void SetChain(std::vector<LcOmCmdHandler *> chain) { m_chain = std::move(chain); }
     const std::vector<LcOmCmdHandler *> &GetChain() const { return m_chain; }
 
-    // Binds the action to the command: triggering it routes the id.
+    // Binds the action to the command: triggering it routes the id. An
+    // action already bound is bound to the new id instead.
     void AddAction(unsigned id, QAction *action);
+    // Unbinds the action: triggering it routes nothing any more.
     void RemoveAction(QAction *action);
     std::vector<QAction *> GetActions(unsigned id) const;
 
@@ -86,6 +88,9 @@ public:
     void ConnectIdle();
 
 private:
+    // Drops the action from the table (it is being destroyed, or unbound).
+    void Forget(QAction *action);
+
     std::vector<LcOmCmdHandler *> m_chain;
     std::multimap<unsigned, QAction *> m_actions;
     std::function<int64_t()> m_clock;

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <locale.h>
@@ -43,14 +44,27 @@ locale_t UserNumericLocale()
     return loc;
 }
 
+// The user's numeric locale on this thread while the scope lives: numbers
+// shown to the user or typed by them follow the user's locale whatever the
+// process locale (or a caller's C-locale scope) is.
+class UserLocaleScope
+{
+public:
+    UserLocaleScope() : m_previous(uselocale(UserNumericLocale())) {}
+    ~UserLocaleScope() { uselocale(m_previous); }
+    UserLocaleScope(const UserLocaleScope &) = delete;
+    UserLocaleScope &operator=(const UserLocaleScope &) = delete;
+
+private:
+    locale_t m_previous;
+};
+
 // Runs work with the user's numeric locale on this thread.
 template <typename Work>
 auto InUserLocale(Work work)
 {
-    locale_t previous = uselocale(UserNumericLocale());
-    auto result = work();
-    uselocale(previous);
-    return result;
+    UserLocaleScope scope;
+    return work();
 }
 
 int SetText(QWidget *window, const QString &text)
@@ -188,6 +202,7 @@ void LcOmString::PrintLocalisedNumber(QString *out, double value, LcOaUnit::Line
 {
     const LcOaUnitProps &units = props.m_unit_props;
     LcUWideStringBuffer text;
+    UserLocaleScope scope;
     LcOaUnit::PrettyPrint(LcOaUnit::Convert(value, unit, units.m_linear_unit), units.m_linear_unit, units,
                           &text, precision);
     LcOmBasicString::SetCString(out, text.GetString());
@@ -198,6 +213,7 @@ void LcOmString::PrintLocalisedNumber(QString *out, double value, LcOaUnit::Angu
 {
     const LcOaUnitProps &units = props.m_unit_props;
     LcUWideStringBuffer text;
+    UserLocaleScope scope;
     LcOaUnit::PrettyPrint(LcOaUnit::Convert(value, unit, units.m_angular_unit), units.m_angular_unit, units,
                           &text, precision);
     LcOmBasicString::SetCString(out, text.GetString());
@@ -212,6 +228,7 @@ double ParseWithoutSeparators(const char *text)
     QByteArray bytes = plain.toUtf8();
     LcUWideStringBuffer wide;
     LcOmWin32BasicString::SetFromTCHAR(&wide, bytes.constData());
+    UserLocaleScope scope;
     return LcOaUnit::ParseInput(wide.GetString());
 }
 } // namespace
@@ -234,6 +251,7 @@ void LcOmString::PrettyPrint(const LcOaData &data, LcUWideStringBuffer *out, LcO
                              LcOaUnit::Linear linearUnit, const LcOaGlobalProps &props, int precision)
 {
     const LcOaUnitProps &units = props.m_unit_props;
+    UserLocaleScope scope;
     if (data.GetType() == LcOaData::eTYPE_ANGULAR_FLOAT) {
         LcOaData converted;
         converted.SetAngularFloat(LcOaUnit::Convert(data.GetFloat(), angularUnit, units.m_angular_unit));
@@ -251,6 +269,7 @@ void LcOmString::FromLocalisedString(LcOaData *data, const unsigned short *text,
 {
     if (!data)
         return;
+    UserLocaleScope scope;
     switch (type) {
     case LcOaData::eTYPE_FLOAT:
         data->SetFloat(LcOaUnit::ParseInput(text));
@@ -274,6 +293,7 @@ void LcOmString::FromPrettyPrint(LcOaData *data, const unsigned short *text, int
     if (!data)
         return;
     const LcOaUnitProps &units = props.m_unit_props;
+    UserLocaleScope scope;
     switch (type) {
     case LcOaData::eTYPE_FLOAT:
         data->SetFloat(LcOaUnit::ParseInput(text));
@@ -384,7 +404,9 @@ int LcOmString::ReadLocaleValue(double *value, const QString *text)
     QByteArray bytes = text->toUtf8();
     double read = 0;
     int count = InUserLocale([&] { return std::sscanf(bytes.constData(), "%lg", &read); });
-    if (count != 1)
+    // "inf", "nan" and values beyond the double range scan as numbers, but no
+    // field of a dialog means them: they would reach the model as NaN.
+    if (count != 1 || !std::isfinite(read))
         return 0;
     *value = read;
     return 1;

@@ -1,7 +1,9 @@
 #pragma once
 // LcOmString: the desktop layer's window, menu, tree and message-box calls
 // with UTF-16 texts, and numbers printed, read and labelled in the user's
-// units and the user's number format.
+// units and the user's number format. Numbers are printed and read in the
+// user's locale as the environment names it (LC_ALL, LC_NUMERIC, LANG),
+// never in the process locale nor a caller's C-locale scope.
 //
 // A window's text is its title for a top-level window and its "text"
 // property (labels, buttons, edit boxes) otherwise; a dialog's control is
@@ -90,7 +92,8 @@ public:
     // on a UTF-8 character boundary.
     static int Utf8Prefix(const char *text, int length, int maxBytes);
 
-    // "%lg" in the user's locale (never the process locale).
+    // "%lg" in the user's locale (never the process locale). A read answers
+    // 1 for one finite number; infinities and NaN are refused.
     static void WriteLocaleValue(double value, QString *out);
     static int ReadLocaleValue(double *value, const QString *text);
     static void WriteLocaleValue(double value, QWidget *window);

@@ -20,9 +20,12 @@
 #include "kernel/LcOmWin32KernelEx.h"
 #include "app/LcOmApp.h"
 #include "app/LcOmMessageBox.h"
+#include "app/LcOmMessageFilter.h"
 #include "desktop/DesktopTestHost.h"
 #include "error/LcUError.h"
 #include "errorinfo/LcAuComError.h"
+#include "registry/LcUSysRegistry.h"
+#include "string/LcUStringBuffer.h"
 #include "text/LcOmBasicString.h"
 #include "text/LcOmString.h"
 
@@ -176,6 +179,64 @@ TEST_F(DesktopApp, AutomationStatus)
     EXPECT_FALSE(LcOmApp::IsAutomatedAction());
     EXPECT_FALSE(LcOmApp::IsAutoError(text, code));
     LcOmApp::SetAutomated(false);
+}
+
+// Deletes the filter's section from the user and the machine copy.
+void ZapFilterSection()
+{
+    LcUStringBuffer base;
+    LcUSysRegistry::GetBaseKey(&base);
+    LcUSysRegistry::RegZapKey(
+        9, (std::string("Software\\") + base.GetString() + "\\CustomMessageFilter").c_str());
+    LcUSysRegistry::RegZapKey(
+        4, (std::string("SOFTWARE\\") + base.GetString() + "\\CustomMessageFilter").c_str());
+}
+
+TEST_F(DesktopApp, MessageFilterReadsItsTwoSettings)
+{
+    LcUSysRegistry::Scope store;
+    ASSERT_EQ(LcUSysRegistry::HasInstallRights(), 1); // the tests' own machine folder
+    constexpr LcUSysRegistry::Mode kUserCopy = 1, kMachineCopy = 4;
+    struct Value
+    {
+        const char *name;
+        int value;
+    };
+    struct Case
+    {
+        const char *name;
+        std::vector<Value> user, machine;
+        int busy, notResponding;
+    } cases[] = {
+        {"nothing stored: both on", {}, {}, 1, 1},
+        {"user turns the busy dialog off", {{"EnableBusyDialog", 0}}, {}, 0, 1},
+        {"machine turns the other off", {}, {{"EnableNotRespondingDialog", 0}}, 1, 0},
+        {"the user's value wins", {{"EnableBusyDialog", 1}}, {{"EnableBusyDialog", 0}}, 1, 1},
+        {"both off", {{"EnableBusyDialog", 0}, {"EnableNotRespondingDialog", 0}}, {}, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ZapFilterSection();
+        for (const Value &v : c.user)
+            ASSERT_EQ(LcUSysRegistry::SetBoolean("CustomMessageFilter", v.name, v.value, kUserCopy), 1);
+        for (const Value &v : c.machine)
+            ASSERT_EQ(LcUSysRegistry::SetBoolean("CustomMessageFilter", v.name, v.value, kMachineCopy), 1);
+        LcOmApp::RegisterCustomMessageFilter();
+        const LcOmMessageFilter *filter = LcOmApp::GetMessageFilter();
+        ASSERT_NE(filter, nullptr);
+        EXPECT_EQ(filter->IsBusyDialogEnabled(), c.busy);
+        EXPECT_EQ(filter->IsNotRespondingDialogEnabled(), c.notResponding);
+        // A value found nowhere is written back as its default.
+        EXPECT_EQ(LcUSysRegistry::GetBoolean("CustomMessageFilter", "EnableBusyDialog", -1, kUserCopy),
+                  c.busy);
+        EXPECT_EQ(
+            LcUSysRegistry::GetBoolean("CustomMessageFilter", "EnableNotRespondingDialog", -1, kUserCopy),
+            c.notResponding);
+        // Revoking keeps the filter object.
+        LcOmApp::RevokeCustomMessageFilter();
+        EXPECT_EQ(LcOmApp::GetMessageFilter(), filter);
+    }
+    ZapFilterSection();
 }
 
 TEST_F(DesktopApp, ErrorBoxAbortEndsTheProcessWithStatusOne)

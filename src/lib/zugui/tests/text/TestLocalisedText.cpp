@@ -78,12 +78,8 @@ TEST(LocalisedText, NumbersBetweenUnits)
 {
     LcOaGlobalProps::Initialise();
     EXPECT_DOUBLE_EQ(LcOmString::ReadLocalisedNumber("1000", LcOaUnit::eMETRES, LcOaUnit::eMILLIMETRES), 1.0);
-    LcOaGlobalProps metres;
-    metres.m_unit_props.m_linear_unit = LcOaUnit::eMETRES;
-    metres.m_unit_props.m_decimal_places = 1;
-    QString printed;
-    LcOmString::PrintLocalisedNumber(&printed, 2500.0, LcOaUnit::eMILLIMETRES, metres, 0);
-    EXPECT_TRUE(printed.startsWith("2.5") || printed.startsWith("2,5")) << printed.toStdString();
+    // Printed numbers depend on the user's locale: TestLocalisedNumbers.cpp
+    // pins them per locale.
     LcOaGlobalProps::Terminate();
 }
 

@@ -1,0 +1,253 @@
+// The desktop document: the comment icon lists it keeps for the bars, what
+// closing it clears, the question before a change to shared items, and the
+// frame that may not close while the message pump runs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QColor>
+#include <QImage>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "TestQtApplication.h"
+#include "TkViewingStart.h"
+#include "app/LcOmApp.h"
+#include "app/LcOmMessageBox.h"
+#include "desktop/DesktopTestHost.h"
+#include "doc/LcOmDoc.h"
+#include "error/LcUError.h"
+#include "fileurl/LcUFileURL.h"
+#include "fileurl/LcUFileURLStatusCB.h"
+#include "kernel/LcOmWin32KernelEx.h"
+#include "partition/LcOaPartition.h"
+#include "path/LcOaPathLink.h"
+#include "scene/LcOaGroup.h"
+#include "selection/LcOpSelection.h"
+#include "text/LcOmBasicString.h"
+#include "text/LcOmImageList.h"
+
+namespace
+{
+
+class DesktopDocument : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TestQtApplication();
+        TkStartViewing();
+        LcOmWin32KernelEx::Initialise();
+        LcOmBasicString::Initialise();
+    }
+    void TearDown() override
+    {
+        LcOmMessageBox::SetScript(nullptr);
+        LcOmBasicString::Terminate();
+        LcOmWin32KernelEx::Terminate();
+        TkEndViewing();
+    }
+};
+
+QImage Solid(int width, int height, QRgb colour)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
+TEST_F(DesktopDocument, CommentImageListIsACopyOf16By15Icons)
+{
+    LcOmDoc document;
+    const QRgb colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF808000, 0xFF008080};
+    LcOmImageList source(32, 30);
+    for (QRgb c : colours)
+        ASSERT_GE(source.Add(Solid(32, 30, c)), 0);
+
+    document.AddCommentImageList("redline", source);
+    // Later changes to the source do not reach the copy.
+    source.Add(Solid(32, 30, 0xFFFFFFFF));
+
+    const LcOmImageList *copy = document.GetCommentImageList("redline");
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, &source);
+    int width = 0, height = 0;
+    ASSERT_EQ(copy->GetIconSize(&width, &height), 1);
+    EXPECT_EQ(width, 16);
+    EXPECT_EQ(height, 15);
+    ASSERT_EQ(copy->GetImageCount(), 5);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        QImage icon = copy->GetIcon(i);
+        EXPECT_EQ(icon.size(), QSize(16, 15));
+        EXPECT_EQ(icon.pixel(8, 7), colours[i]); // in the source's order
+    }
+    EXPECT_EQ(document.GetCommentImageList("viewpoints"), nullptr);
+
+    // A list entered again under the same name replaces the first.
+    LcOmImageList two(16, 15);
+    two.Add(Solid(16, 15, 0xFF000000));
+    two.Add(Solid(16, 15, 0xFF000000));
+    document.AddCommentImageList("redline", two);
+    ASSERT_NE(document.GetCommentImageList("redline"), nullptr);
+    EXPECT_EQ(document.GetCommentImageList("redline")->GetImageCount(), 2);
+}
+
+class CountingStatus : public LcUFileURLStatusCB
+{
+public:
+    void UpdateStatus(LcUFileURL::EUpdateType, const LcUFileURLStatusData *) override { ++m_calls; }
+    int m_calls = 0;
+};
+
+TEST_F(DesktopDocument, ClosingClearsTheFileStatusCallbackWithNoFileOpen)
+{
+    LcOmDoc document;
+    CountingStatus status;
+    LcUFileURL *url = document.GetFileURL();
+    ASSERT_NE(url, nullptr);
+    url->SetStatusCB(&status);
+    status.m_calls = 0;
+    url->ThrottledUpdateStatus(LcUFileURL::eUPDATE_NORMAL, 1);
+    ASSERT_EQ(status.m_calls, 1); // the callback is in place
+
+    document.LcOmDocument::SetModifiedFlag();
+    document.OnCloseDocument();
+    status.m_calls = 0;
+    ASSERT_EQ(document.GetFileURL(), url);
+    url->ThrottledUpdateStatus(LcUFileURL::eUPDATE_NORMAL, 1);
+    EXPECT_EQ(status.m_calls, 0);
+    EXPECT_EQ(document.LcOmDocument::IsModified(), 0);
+}
+
+// A partition with a group G holding L, and S shared by A and B.
+struct SharedModel
+{
+    SharedModel() : partition(new LcOaPartition)
+    {
+        partition->Ref();
+        LcOaGroup *g = Add(partition);
+        Add(g);
+        LcOaGroup *a = Add(partition);
+        LcOaGroup *b = Add(partition);
+        LcOaGroup *shared = new LcOaGroup;
+        a->AddChild(shared);
+        b->AddChild(shared);
+        partition->BuildRunPaths();
+        const LcOaPathLink *gLink = partition->GetRootLink()->GetFirstChild();
+        whole = gLink->GetFirstChild();
+        sharedPath = gLink->GetNextSibling()->GetFirstChild();
+    }
+    ~SharedModel() { partition->Unref(); }
+    SharedModel(const SharedModel &) = delete;
+    SharedModel &operator=(const SharedModel &) = delete;
+
+    static LcOaGroup *Add(LcOaGroup *parent)
+    {
+        LcOaGroup *group = new LcOaGroup;
+        parent->AddChild(group);
+        return group;
+    }
+
+    LcOaPartition *partition;
+    const LcOaPathLink *whole = nullptr;      // G/L
+    const LcOaPathLink *sharedPath = nullptr; // A/S
+};
+
+TEST_F(DesktopDocument, AllInstancesOkAsksOnlyForSharedItems)
+{
+    // The question is shown as it is: never a format.
+    const std::string question = "Change all %d instances (%s%n)?";
+    desktoptest::ResourceSet resources({{LcOmDoc::kAllInstancesString, question}});
+    SharedModel model;
+    ASSERT_NE(model.whole, nullptr);
+    ASSERT_NE(model.sharedPath, nullptr);
+
+    std::vector<QString> asked;
+    std::vector<unsigned> styles;
+    int answer = LcUError::eID_OK;
+    LcOmMessageBox::SetScript([&](const QString &text, unsigned style) {
+        asked.push_back(text);
+        styles.push_back(style);
+        return answer;
+    });
+
+    struct Case
+    {
+        const char *name;
+        std::vector<const LcOaPathLink *> paths;
+        int answer;
+        bool ok;
+        bool asks;
+    } cases[] = {
+        {"whole instance", {model.whole}, LcUError::eID_CANCEL, true, false},
+        {"nothing selected", {}, LcUError::eID_CANCEL, true, false},
+        {"shared, OK", {model.sharedPath}, LcUError::eID_OK, true, true},
+        {"shared, Cancel", {model.sharedPath}, LcUError::eID_CANCEL, false, true},
+        {"one of two shared", {model.whole, model.sharedPath}, LcUError::eID_CANCEL, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LcOpSelection selection;
+        for (const LcOaPathLink *p : c.paths)
+            selection.AddPathKnownUnique(p);
+        asked.clear();
+        styles.clear();
+        answer = c.answer;
+        EXPECT_EQ(LcOmDoc::AllInstancesOk(&selection), c.ok);
+        ASSERT_EQ(asked.size(), c.asks ? 1u : 0u);
+        if (c.asks) {
+            EXPECT_EQ(asked[0].toStdString(), question);
+            EXPECT_EQ(styles[0] & LcUError::eMB_BUTTONMASK, unsigned(LcUError::eMB_OKCANCEL));
+        }
+    }
+
+    // The state's own selection: an empty document selects nothing shared.
+    LcOmDoc document;
+    asked.clear();
+    EXPECT_TRUE(LcOmDoc::AllInstancesOk(document.GetState()));
+    EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(DesktopDocument, FrameMayNotCloseWhileTheMessagePumpRuns)
+{
+    LcOmDoc document;
+    desktoptest::MainWindow window(&document);
+    int asked = 0;
+    int answer = LcUError::eID_CANCEL;
+    LcOmMessageBox::SetScript([&](const QString &, unsigned) {
+        ++asked;
+        return answer;
+    });
+
+    struct Case
+    {
+        const char *name;
+        int modified;
+        int answer;
+        int outside; // CanCloseFrame outside the pump
+        int asksOutside;
+    } cases[] = {
+        {"unmodified", 0, LcUError::eID_CANCEL, 1, 0},
+        {"modified, changes dropped", 1, LcUError::eID_YES, 1, 1},
+        {"modified, cancelled", 1, LcUError::eID_CANCEL, 0, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        document.LcOmDocument::SetModifiedFlag(c.modified);
+        answer = c.answer;
+        // Inside the pump: refused, without a question.
+        int inside = -1;
+        asked = 0;
+        QMetaObject::invokeMethod(
+            &window, [&] { inside = document.CanCloseFrame(&window); }, Qt::QueuedConnection);
+        EXPECT_EQ(LcOmApp::PumpMessages(), 1);
+        EXPECT_EQ(inside, 0);
+        EXPECT_EQ(asked, 0);
+        // Afterwards the platform's answer.
+        EXPECT_EQ(document.CanCloseFrame(&window), c.outside);
+        EXPECT_EQ(asked, c.asksOutside);
+    }
+}
+
+} // namespace
