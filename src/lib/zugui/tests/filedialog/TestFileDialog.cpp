@@ -20,8 +20,10 @@
 #include "filedialog/LcOmExportDlg.h"
 #include "filedialog/LcOmFileDialog.h"
 #include "filedialog/LcOmFileDialogFilter.h"
+#include "offscreen/LcOmDIBViewer.h"
 #include "registry/LcUSysRegistry.h"
 #include "resource/LcUResource.h"
+#include "state/LcOpState.h"
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideStringBuffer.h"
 #include "text/LcOmDesktopResourceModule.h"
@@ -392,4 +394,52 @@ TEST_F(ExportDialog, BadProfileValuesAreBroughtIntoRange)
     EXPECT_EQ(dialog.GetAANum(), 1);
     EXPECT_EQ(Combo(&dialog, LcOmExportDlg::eSizeCombo)->currentIndex(), 0);
     EXPECT_EQ(Edit(&dialog, LcOmExportDlg::eHeightEdit)->text(), QStringLiteral("2000"));
+}
+
+namespace
+{
+
+// A review state whose present view is an image of 400 x 200 pixels.
+class WideViewState : public LcOpState
+{
+public:
+    const LcOaViewer *GetViewer() const override { return &m_viewer; }
+
+private:
+    LcOmDIBViewer m_viewer{400, 200, nullptr, nullptr};
+};
+
+} // namespace
+
+TEST_F(ExportDialog, KeepingTheViewsAspectLetsTheHeightGiveTheWidth)
+{
+    WideViewState state;
+    LcOmExportDlg dialog(&state, 13400, QStringLiteral("JPEG (*.jpeg)|*.jpeg|"), QStringLiteral("view"),
+                         nullptr, m_module.get());
+    dialog.OnInitDialog();
+    QLineEdit *width = Edit(&dialog, LcOmExportDlg::eWidthEdit);
+    QLineEdit *height = Edit(&dialog, LcOmExportDlg::eHeightEdit);
+    // Free size starts at the view's.
+    EXPECT_EQ(width->text(), QStringLiteral("400"));
+    EXPECT_EQ(height->text(), QStringLiteral("200"));
+    QComboBox *size = Combo(&dialog, LcOmExportDlg::eSizeCombo);
+    size->setCurrentIndex(1);
+    emit size->activated(1);
+    EXPECT_FALSE(width->isEnabled());
+    EXPECT_TRUE(height->isEnabled());
+    height->clear();
+    QTest::keyClicks(height, QStringLiteral("3000"));
+    EXPECT_EQ(height->text(), QStringLiteral("1000"));
+    EXPECT_EQ(width->text(), QStringLiteral("2000"));
+    // The view's own size fixes both.
+    size->setCurrentIndex(2);
+    emit size->activated(2);
+    EXPECT_EQ(width->text(), QStringLiteral("400"));
+    EXPECT_EQ(height->text(), QStringLiteral("200"));
+    EXPECT_FALSE(width->isEnabled());
+    EXPECT_FALSE(height->isEnabled());
+    dialog.OnOK();
+    EXPECT_EQ(dialog.GetWidth(), 400);
+    EXPECT_EQ(dialog.GetHeight(), 200);
+    EXPECT_EQ(LcUSysRegistry::GetInt32("jpeg Settings", "size selection", -1, LcUSysRegistry::eUser), 2);
 }

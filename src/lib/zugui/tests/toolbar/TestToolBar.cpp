@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QImage>
 #include <QMainWindow>
+#include <QTest>
 
 #include <cstdlib>
 #include <filesystem>
@@ -144,6 +145,18 @@ TEST_F(ToolBars, CreateShowsTheResourcesButtons)
     EXPECT_FALSE(actions[0]->icon().isNull());
     EXPECT_TRUE(actions[2]->isSeparator());
     EXPECT_EQ(bar->GetTemplateState().GetMaxBitmap(), 2);
+
+    // On screen the buttons show the strip's pictures.
+    m_frame->resize(400, 200);
+    m_frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame));
+    const QImage shown = bar->grab().toImage();
+    int blue = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            blue += shown.pixel(x, y) == QColor(Qt::darkBlue).rgb();
+    // Three pictures of 16 x 15 pixels.
+    EXPECT_EQ(blue, 3 * 16 * 15);
 
     LcOmToolBar missing(m_module.get());
     EXPECT_EQ(missing.Create(m_frame, 129, kControl + 1, kTitle), 0);
