@@ -2,6 +2,8 @@
 // files, its bitmap strips and its dialog templates.
 #include "text/LcOmDesktopResourceModule.h"
 
+#include <QMenu>
+#include <QMenuBar>
 #include <QWidget>
 
 #include <cstdio>
@@ -483,4 +485,40 @@ QWidget *LcOmDesktopResourceModule::FindControl(const QWidget *dialog, int id)
         if (ControlId(child) == id)
             return child;
     return nullptr;
+}
+
+void LcOmDesktopResourceModule::BuildMenuBar(const Menu &menu, QMenuBar *bar)
+{
+    if (!bar)
+        return;
+    for (const MenuItem &item : menu.items) {
+        if (item.popup) {
+            BuildMenu(item.items, bar->addMenu(item.text));
+        } else if (item.separator) {
+            bar->addSeparator();
+        } else {
+            QAction *action = bar->addAction(item.text);
+            action->setData(item.command);
+        }
+    }
+}
+
+void LcOmDesktopResourceModule::BuildMenu(const std::vector<MenuItem> &items, QMenu *menu)
+{
+    if (!menu)
+        return;
+    for (const MenuItem &item : items) {
+        if (item.popup) {
+            BuildMenu(item.items, menu->addMenu(item.text));
+        } else if (item.separator) {
+            menu->addSeparator();
+        } else {
+            // A tab parts the text from its shortcut's label.
+            const qsizetype tab = item.text.indexOf(u'\t');
+            QAction *action = menu->addAction(tab >= 0 ? item.text.left(tab) : item.text);
+            if (tab >= 0)
+                action->setShortcut(QKeySequence(item.text.mid(tab + 1)));
+            action->setData(item.command);
+        }
+    }
 }

@@ -38,6 +38,8 @@
 #include "text/LcOmResourceModule.h"
 
 class LcUComponent;
+class QMenu;
+class QMenuBar;
 class QWidget;
 
 class LcOmDesktopResourceModule : public LcOmResourceModule
@@ -114,6 +116,13 @@ public:
     static Error ParseMenu(const char *text, size_t size, unsigned number, Menu *out, std::string *reason);
     static Error ParseToolBar(const char *text, size_t size, unsigned number, ToolBar *out,
                               std::string *reason);
+
+    // Fills a menu bar (or a menu) with a menu resource's entries: popups
+    // become sub-menus, items actions carrying their command id as data, in
+    // the resource's order, after what the menu holds already. Later changes
+    // insert and remove entries by position, as on any Qt menu.
+    static void BuildMenuBar(const Menu &menu, QMenuBar *bar);
+    static void BuildMenu(const std::vector<MenuItem> &items, QMenu *menu);
 
     // The reason the last load failed (eERR_NONE after a success).
     Error GetLastError() const { return m_lastError; }

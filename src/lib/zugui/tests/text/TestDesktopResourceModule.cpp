@@ -5,6 +5,8 @@
 
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QWidget>
 
 #include <cstdlib>
@@ -93,6 +95,24 @@ TEST_F(DesktopResources, ReadsMenusToolbarsAndStringTables)
     ASSERT_EQ(file.items[2].items.size(), 1u);
     EXPECT_EQ(file.items[2].items[0].command, 57616u);
     EXPECT_EQ(menu.items[1].command, 57664u);
+
+    TestQtApplication();
+    QMenuBar shown;
+    Module::BuildMenuBar(menu, &shown);
+    const QList<QAction *> top = shown.actions();
+    ASSERT_EQ(top.size(), 2);
+    QMenu *fileMenu = top[0]->menu();
+    ASSERT_NE(fileMenu, nullptr);
+    EXPECT_EQ(fileMenu->title(), QStringLiteral("&File"));
+    const QList<QAction *> entries = fileMenu->actions();
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0]->text(), QStringLiteral("&New"));
+    EXPECT_EQ(entries[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+    EXPECT_EQ(entries[0]->data().toUInt(), 57600u);
+    EXPECT_TRUE(entries[1]->isSeparator());
+    ASSERT_NE(entries[2]->menu(), nullptr);
+    EXPECT_EQ(entries[2]->menu()->actions().value(0)->data().toUInt(), 57616u);
+    EXPECT_EQ(top[1]->data().toUInt(), 57664u);
 
     Write("toolbar", 128, "toolbar 128 16 15 4\nbutton 57600\nseparator\nbutton 57601\nbutton 57603\nend\n");
     Module::ToolBar bar;
