@@ -358,7 +358,7 @@ LcOmDesktopResourceModule::Error LcOmDesktopResourceModule::ParseToolBar(const c
     return error;
 }
 
-int LcOmDesktopResourceModule::ReadFile(const char *kind, unsigned number, std::string *text)
+int LcOmDesktopResourceModule::ReadFile(const char *kind, unsigned number, std::string *text) const
 {
     std::string path;
     if (!FindFile(kind, number, "txt", &path))
@@ -379,7 +379,7 @@ int LcOmDesktopResourceModule::ReadFile(const char *kind, unsigned number, std::
 }
 
 int LcOmDesktopResourceModule::Refuse(const char *kind, unsigned number, Error error,
-                                      const std::string &reason)
+                                      const std::string &reason) const
 {
     m_lastError = error;
     LcUError::Post(LcUError::eWARNING, &s_component, int(error), nullptr, "%s %u of module %s: %s", kind,
@@ -387,7 +387,7 @@ int LcOmDesktopResourceModule::Refuse(const char *kind, unsigned number, Error e
     return 0;
 }
 
-int LcOmDesktopResourceModule::LoadStringTable(unsigned number)
+int LcOmDesktopResourceModule::LoadStringTable(unsigned number) const
 {
     std::string text;
     if (!ReadFile("strings", number, &text))
@@ -405,7 +405,7 @@ int LcOmDesktopResourceModule::LoadStringTable(unsigned number)
     return 1;
 }
 
-int LcOmDesktopResourceModule::LoadMenu(unsigned number, Menu *out)
+int LcOmDesktopResourceModule::LoadMenu(unsigned number, Menu *out) const
 {
     std::string text;
     if (!ReadFile("menu", number, &text))
@@ -418,7 +418,7 @@ int LcOmDesktopResourceModule::LoadMenu(unsigned number, Menu *out)
     return 1;
 }
 
-int LcOmDesktopResourceModule::LoadToolBar(unsigned number, ToolBar *out)
+int LcOmDesktopResourceModule::LoadToolBar(unsigned number, ToolBar *out) const
 {
     std::string text;
     if (!ReadFile("toolbar", number, &text))

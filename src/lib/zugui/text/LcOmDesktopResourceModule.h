@@ -99,10 +99,10 @@ public:
 
     // Reads string table n and adds its texts to the process's string tables,
     // where FindString finds them. 1 on success; 0 adds nothing.
-    int LoadStringTable(unsigned number);
+    int LoadStringTable(unsigned number) const;
     // Reads menu or toolbar n into out; 0 leaves out unchanged.
-    int LoadMenu(unsigned number, Menu *out);
-    int LoadToolBar(unsigned number, ToolBar *out);
+    int LoadMenu(unsigned number, Menu *out) const;
+    int LoadToolBar(unsigned number, ToolBar *out) const;
     // Bitmap strip n cut into images width pixels wide (the whole strip when
     // width is 0 or larger); 0 when the module has no such PNG.
     int LoadBitmapStrip(unsigned number, int width, std::vector<QImage> *out) const;
@@ -139,9 +139,10 @@ public:
     static QWidget *FindControl(const QWidget *dialog, int id);
 
 private:
-    int ReadFile(const char *kind, unsigned number, std::string *text);
-    int Refuse(const char *kind, unsigned number, Error error, const std::string &reason);
+    int ReadFile(const char *kind, unsigned number, std::string *text) const;
+    int Refuse(const char *kind, unsigned number, Error error, const std::string &reason) const;
 
-    Error m_lastError = eERR_NONE;
+    // Kept by the loaders, which change nothing else of the module.
+    mutable Error m_lastError = eERR_NONE;
     std::map<unsigned, DialogTemplate> m_templates;
 };

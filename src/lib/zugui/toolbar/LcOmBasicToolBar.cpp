@@ -16,8 +16,8 @@ int LcOmBasicToolBar::LoadToolBar(unsigned resourceId)
     if (!m_module)
         return 0;
     LcOmDesktopResourceModule::ToolBar bar;
-    // The readers log their refusal; loading leaves the module's last error.
-    if (!const_cast<LcOmDesktopResourceModule *>(m_module)->LoadToolBar(resourceId, &bar))
+    // The module logs a refusal and keeps its reason.
+    if (!m_module->LoadToolBar(resourceId, &bar))
         return 0;
     std::vector<QImage> pictures;
     m_module->LoadBitmapStrip(resourceId, bar.buttonWidth, &pictures);
