@@ -19,6 +19,7 @@
 
 class LcOmControlBarInfo;
 class QMainWindow;
+class QMenu;
 
 class LcOmToolBar : public LcOmBasicToolBar
 {
@@ -47,6 +48,15 @@ public:
     void Validate();
     void RemoveButton(unsigned commandId);
 
+    // The user's arrangement: once Init made the toolbar adjustable, its
+    // context menu lists the template's commands to show or hide and a reset
+    // to the default layout. A hidden command comes back after the nearest
+    // command before it in the template that the toolbar shows. After each
+    // change the hook set with SetCustomizeHook runs (the frame validates).
+    QMenu *CreateCustomizeMenu(QWidget *parent);
+    void ToggleButton(unsigned commandId);
+    void SetCustomizeHook(std::function<void(LcOmToolBar *)> hook) { m_customized = std::move(hook); }
+
     // 1 when every value was written (or the section deleted).
     int Save(const QString &prefix, const char *name, std::vector<LcOmControlBarInfo *> *barInformation);
     // Nonzero when the docking record was found.
@@ -55,10 +65,15 @@ public:
     const LcOmToolBarState &GetTemplateState() const { return m_template; }
     const LcOmToolBarState &GetDefaultState() const { return m_default; }
 
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
 private:
+    void Customized();
     static std::string Section(const QString &prefix, const char *name);
 
     LcOmToolBarState m_template;
     LcOmToolBarState m_default;
     unsigned long m_controlStyle = 0;
+    std::function<void(LcOmToolBar *)> m_customized;
 };

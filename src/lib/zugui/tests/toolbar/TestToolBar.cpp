@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QMainWindow>
+#include <QMenu>
 #include <QTest>
 
 #include <cstdlib>
@@ -314,4 +317,57 @@ TEST_F(ToolBars, TheIdlePassLeavesEmbeddedToolbarsAlone)
     for (LcOmBasicToolBar *bar : bars)
         EXPECT_EQ(bar->OnIdleUpdateCmdUI(1, 0), 0);
     EXPECT_EQ(updates, 1);
+}
+
+TEST_F(ToolBars, TheUserHidesAndShowsCommandsFromTheContextMenu)
+{
+    auto bar = Make(m_frame);
+    int customized = 0;
+    bar->SetCustomizeHook([&](LcOmToolBar *changed) {
+        EXPECT_EQ(changed, bar.get());
+        changed->Validate();
+        ++customized;
+    });
+    std::unique_ptr<QMenu> menu(bar->CreateCustomizeMenu(nullptr));
+    const QList<QAction *> entries = menu->actions();
+    ASSERT_EQ(entries.size(), 5); // three commands, a separator, reset
+    EXPECT_EQ(entries[0]->text(), QStringLiteral("Open"));
+    EXPECT_EQ(entries[1]->data().toUInt(), 101u);
+    EXPECT_TRUE(entries[1]->isChecked());
+
+    entries[1]->trigger(); // hide 101
+    entries[0]->trigger(); // hide 100
+    EXPECT_EQ(Buttons(*bar), (std::vector<Saved>{{0, 0, true}, {2, 102, false}}));
+    entries[1]->trigger(); // 101 comes back first: nothing before it shows
+    EXPECT_EQ(Buttons(*bar), (std::vector<Saved>{{1, 101, false}, {0, 0, true}, {2, 102, false}}));
+    entries[0]->trigger(); // 100 before it
+    EXPECT_EQ(Buttons(*bar), kDefault);
+    entries[2]->trigger();
+    ASSERT_EQ(bar->Save(m_prefix, "Standard", nullptr), 1);
+    EXPECT_EQ(SavedCount(), 3);
+    entries[4]->trigger(); // reset
+    EXPECT_EQ(Buttons(*bar), kDefault);
+    EXPECT_EQ(customized, 6);
+}
+
+TEST_F(ToolBars, ARightClickOpensTheCustomizeMenuOnceAdjustable)
+{
+    m_frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame));
+    auto bar = std::make_unique<LcOmToolBar>(m_module.get());
+    ASSERT_EQ(bar->Create(m_frame, kToolBar, kControl, kTitle), 1);
+    bar->show();
+    const QPoint at(bar->width() - 2, bar->height() / 2);
+    const auto popupAfterRightClick = [&] {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
+        QApplication::sendEvent(bar.get(), &event);
+        auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        const bool customize = popup && popup->parent() == bar.get();
+        if (popup)
+            popup->close();
+        return customize;
+    };
+    EXPECT_FALSE(popupAfterRightClick());
+    bar->Init();
+    EXPECT_TRUE(popupAfterRightClick());
 }
