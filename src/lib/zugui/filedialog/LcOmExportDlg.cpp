@@ -12,11 +12,13 @@
 #include <cmath>
 
 #include "error/LcUError.h"
+#include "file/LcUSysFile.h"
 #include "filedialog/LcOmFileDialog.h"
 #include "filedialog/LcOmFileDialogFilter.h"
 #include "registry/LcUSysRegistry.h"
 #include "state/LcOpState.h"
 #include "string/LcUStringBuffer.h"
+#include "string/LcUWideStringBuffer.h"
 #include "text/LcOmDesktopResourceModule.h"
 #include "viewer/LcOaViewer.h"
 
@@ -297,7 +299,16 @@ void LcOmExportDlg::OnBrowse()
     QString text;
     filter.GetFilter(&text, 1);
     auto *edit = ControlOf<QLineEdit>(this, eFileNameEdit);
-    const QString typed = edit ? edit->text() : m_fileName;
+    QString typed = edit ? edit->text() : m_fileName;
+    // A name the file system cannot hold starts the dialog with its
+    // characters replaced.
+    QString folder;
+    QString name;
+    SplitPath(typed, &folder, &name);
+    LcUWideStringBuffer valid;
+    if (LcUSysFile::MakeValidFilenameW(reinterpret_cast<const unsigned short *>(name.utf16()), &valid) &&
+        valid.GetString())
+        typed = JoinPath(folder, QString::fromUtf16(reinterpret_cast<const char16_t *>(valid.GetString())));
     LcOmFileDialog dialog(0, ExtensionOfFilter(m_filter), typed, LcOmFileDialog::kHideReadOnly, text, this);
     if (dialog.DoModal() == 1 && edit)
         edit->setText(dialog.GetPathName());

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QLineEdit>
 #include <QTest>
 
@@ -442,4 +445,28 @@ TEST_F(ExportDialog, KeepingTheViewsAspectLetsTheHeightGiveTheWidth)
     EXPECT_EQ(dialog.GetWidth(), 400);
     EXPECT_EQ(dialog.GetHeight(), 200);
     EXPECT_EQ(LcUSysRegistry::GetInt32("jpeg Settings", "size selection", -1, LcUSysRegistry::eUser), 2);
+}
+
+TEST_F(ExportDialog, BrowsePicksTheFileInASaveDialogStartedFromTheTypedName)
+{
+    std::filesystem::create_directory((m_folder + QStringLiteral("/sub")).toStdString());
+    LcOmExportDlg dialog(nullptr, 13400, QStringLiteral("JPEG (*.jpeg)|*.jpeg|"), QStringLiteral("view"),
+                         nullptr, m_module.get());
+    dialog.OnInitDialog();
+    Edit(&dialog, LcOmExportDlg::eFileNameEdit)->setText(m_folder + QStringLiteral("/sub/shot:1.jpeg"));
+    QString started;
+    QString filters;
+    QTimer::singleShot(0, [&] {
+        auto *picker = dynamic_cast<LcOmFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(picker, nullptr);
+        started = picker->GetTypedFileName();
+        filters = picker->nameFilters().join(u'|');
+        picker->accept();
+    });
+    qobject_cast<QPushButton *>(LcOmDesktopResourceModule::FindControl(&dialog, LcOmExportDlg::eBrowseButton))
+        ->click();
+    EXPECT_EQ(started, QStringLiteral("shot_1.jpeg"));
+    EXPECT_EQ(filters, QStringLiteral("JPEG (*.jpeg)"));
+    EXPECT_EQ(Edit(&dialog, LcOmExportDlg::eFileNameEdit)->text(),
+              m_folder + QStringLiteral("/sub/shot_1.jpeg"));
 }
