@@ -16,6 +16,7 @@
 #include "sn_strng.h"
 #include "sn_utils.h"
 #include "sn_vars.h"
+#include "ss_state.h"
 
 #include "LcElementFrame.h"
 #include "LcTagManager.h"
@@ -953,8 +954,13 @@ LtEntity RlEntityOfElementValue(LtNat32 code, void *value)
     return n ? n->handle : nullptr;
 }
 
+// Storing and reading trees stay on the application thread: for their
+// length they replace kit-wide callbacks, object-type functions and the
+// archive version, which every other thread's calls would see.
 LtStatus RlEntityWriteArchive(LtEntity entity, void *destination, LtEntitySinkFunc sink, LtNat32 flags)
 {
+    if (LtStatus refused = RlApplicationThreadOnly(0x170211, false))
+        return refused;
     StoreState &st = State();
     RlEntityNode *n = RlEntityNodeOf(entity);
     if (!n || !n->body || n->applicationWord == kRlDestroyedWord)
@@ -1114,6 +1120,8 @@ void DiscardUnheld(ReadContext *r, const std::vector<RlEntityNode *> &tops)
 
 LtEntity ReadTree(void *handle, LtEntitySourceFunc source, LtNat32 flags, bool headersOnly)
 {
+    if (RlApplicationThreadOnly(0x170213, false))
+        return nullptr;
     if (DeclareAll() & 2)
         return nullptr;
     StoreState &st = State();

@@ -160,12 +160,23 @@ LI_EXPORT LtStatus LiContextRegister(LtNat32 index, void *record, LtContextCopyF
                                      LtContextFreeFunc free, LtFunc further);
 LI_EXPORT LtStatus LiContextUnregister(LtNat32 index);
 LI_EXPORT void *LiContext(LtNat32 index);
+// Gives the calling thread copies of every module's context, which it reads
+// while the kit runs multithreaded; a worker makes them while the
+// application thread waits for it, since they are copied from the records
+// the application thread changes.
 LI_EXPORT LtStatus LiContextCopy(void);
 LI_EXPORT LtStatus LiContextDestroy(void);
 extern "C" __attribute__((visibility("default"))) void *LiContextThreadSpecificData;
 
 // Thread services (single-threaded: a created thread runs when joined).
 typedef void *(*LtThreadFunc)(void *argument);
+// Threads of the application's own that call the kit: the application
+// thread calls LiThreadBegin before it starts them and LiThreadEnd after it
+// has joined them; meanwhile the kit runs multithreaded (free lists and
+// diagnostics lock, contexts are per thread), and the lifecycle calls and
+// the storing and reading of entity trees answer 0x20000022 from any other
+// thread, the lifecycle calls also on the application thread. Either call
+// made on another thread answers 0x20000022.
 LI_EXPORT LtStatus LiThreadBegin(void);
 LI_EXPORT LtStatus LiThreadEnd(void);
 LI_EXPORT LtNat32 LiThreadCreate(void *first, void *argument, LtThreadFunc function);

@@ -219,7 +219,10 @@ struct RlFreeListState
     LtNat32 blockLink = kDefaultBlockSize - kLinkBytes;
     LtNat32 chunkSize = kDefaultChunkSize;
     LtNat32 collectFactor = kDefaultCollectFactor;
-    std::mutex lock;
+    // Guards what every list shares (the chain of lists, the kept blocks and
+    // chunks, the recycled pools, the count of blocks taken) while the kit
+    // runs multithreaded; taken after a list's own lock, never before it.
+    std::recursive_mutex lock;
 };
 
 namespace
@@ -229,6 +232,27 @@ RlFreeListState *State()
 {
     return g_rlState ? g_rlState->freeLists : nullptr;
 }
+
+// Holds the shared state's lock while the kit runs multithreaded.
+class SharedLock
+{
+public:
+    explicit SharedLock(RlFreeListState *fs) : m_lock(fs && RlKitMultithreaded() ? &fs->lock : nullptr)
+    {
+        if (m_lock)
+            m_lock->lock();
+    }
+    ~SharedLock()
+    {
+        if (m_lock)
+            m_lock->unlock();
+    }
+    SharedLock(const SharedLock &) = delete;
+    SharedLock &operator=(const SharedLock &) = delete;
+
+private:
+    std::recursive_mutex *m_lock;
+};
 
 void FreeChunk(ChunkHeader *c)
 {
@@ -251,10 +275,13 @@ void *RlChunkPoolCreate(RlFreeList *, LtNat32 bytes)
     RlFreeListState *fs = State();
     if (!fs || fs->chunkSize < bytes + sizeof(ChunkHeader))
         return nullptr;
-    RlChunkPool *p = fs->recycled;
-    if (p)
-        fs->recycled = p->nextRecycled;
-    else if (!(p = new (std::nothrow) RlChunkPool))
+    RlChunkPool *p = nullptr;
+    {
+        SharedLock shared(fs);
+        if ((p = fs->recycled))
+            fs->recycled = p->nextRecycled;
+    }
+    if (!p && !(p = new (std::nothrow) RlChunkPool))
         return nullptr;
     p->chunkSize = std::max<LtNat32>(fs->chunkSize, bytes + sizeof(ChunkHeader));
     p->blockBytes = bytes;
@@ -273,13 +300,16 @@ void *RlChunkBlockAllocate(LtNat32, void *pool)
     std::lock_guard<std::mutex> hold(p->lock);
     if (!p->freeBlocks) {
         ChunkHeader *c = nullptr;
-        if (fs && fs->spareChunks && p->chunkSize == fs->chunkSize) {
-            c = fs->spareChunks;
-            fs->spareChunks = c->next;
-            --fs->spareChunkCount;
-        } else if (!(c = static_cast<ChunkHeader *>(std::malloc(p->chunkSize)))) {
-            return nullptr;
+        if (fs) {
+            SharedLock shared(fs);
+            if (fs->spareChunks && p->chunkSize == fs->chunkSize) {
+                c = fs->spareChunks;
+                fs->spareChunks = c->next;
+                --fs->spareChunkCount;
+            }
         }
+        if (!c && !(c = static_cast<ChunkHeader *>(std::malloc(p->chunkSize))))
+            return nullptr;
         c->size = p->chunkSize;
         c->next = p->chunks;
         p->chunks = c;
@@ -313,6 +343,7 @@ LtStatus RlChunkPoolDestroy(void *pool)
     RlFreeListState *fs = State();
     if (!p)
         return 0;
+    SharedLock shared(fs);
     while (ChunkHeader *c = p->chunks) {
         p->chunks = c->next;
         if (fs && c->size == fs->chunkSize) {
@@ -458,6 +489,7 @@ private:
 void PushSystemList(RlFreeList *list)
 {
     RlFreeListState *fs = State();
+    SharedLock shared(fs);
     list->previous = nullptr;
     list->next = fs->first;
     if (fs->first)
@@ -468,6 +500,7 @@ void PushSystemList(RlFreeList *list)
 void UnlinkSystemList(RlFreeList *list)
 {
     RlFreeListState *fs = State();
+    SharedLock shared(fs);
     (list->previous ? list->previous->next : fs->first) = list->next;
     if (list->next)
         list->next->previous = list->previous;
@@ -482,6 +515,7 @@ void ReleaseBlock(RlFreeList *list, void *block)
 {
     RlFreeListState *fs = State();
     if (!fs->releaseNow && list->systemSize && list->ops == kHeapOps && list->blockBytes == fs->blockSize) {
+        SharedLock shared(fs);
         HeapUnlink(HeaderOf(block));
         HeapLink(&fs->sparePool, HeaderOf(block));
         *static_cast<void **>(block) = fs->spareBlocks;
@@ -492,6 +526,7 @@ void ReleaseBlock(RlFreeList *list, void *block)
     }
     ListLock hold(list);
     list->ops.free(list->pool, block);
+    SharedLock shared(fs);
     if (fs->blocksTaken)
         --fs->blocksTaken;
 }
@@ -546,11 +581,17 @@ void DestroyChild(RlFreeList *list)
 LtStatus DestroyTopLevel(RlFreeList *list)
 {
     // Children still alive would point at the pool and lock that go now.
-    for (RlFreeList *l = State()->first; l;) {
-        RlFreeList *next = l->next;
-        if (l->parent == list)
-            DestroyChild(l);
-        l = next;
+    for (;;) {
+        RlFreeList *child = nullptr;
+        {
+            SharedLock shared(State());
+            for (RlFreeList *l = State()->first; l && !child; l = l->next)
+                if (l->parent == list)
+                    child = l;
+        }
+        if (!child)
+            break;
+        DestroyChild(child);
     }
     LtStatus status = 0;
     // Spare-eligible blocks are kept before the pool goes; others go with it.
@@ -631,6 +672,7 @@ static void *RlFreeListAllocateDefault(RlFreeList *list)
     ListLock hold(list);
     if (!list->freeChain) {
         void *block = nullptr;
+        SharedLock shared(fs);
         if (list->systemSize && fs->spareBlocks && list->ops == kHeapOps &&
             fs->spareBlockBytes == list->blockBytes) {
             block = fs->spareBlocks;
@@ -961,6 +1003,7 @@ LtStatus LiFreeListGarbageCollect(RlFreeList *list)
         if (e.freeCount == c) {
             *blockLink = Link(b, list->linkOffset);
             list->ops.free(list->pool, b);
+            SharedLock shared(fs);
             if (fs->blocksTaken)
                 --fs->blocksTaken;
             --list->blocksHeld;

@@ -126,6 +126,8 @@ LtStatus LiSystemInitialise(void)
 
 LtStatus LiInstallModule(LtEntryFunc entry)
 {
+    if (LtStatus refused = RlApplicationThreadOnly(0x104D1, true))
+        return refused;
     RlModuleRegistry *reg = g_rlRegistry;
     if (!reg)
         return 0x20000082;
@@ -199,6 +201,8 @@ LtStatus LiInstallModule(LtEntryFunc entry)
 
 LtStatus LiSystemStart(void)
 {
+    if (LtStatus refused = RlApplicationThreadOnly(0x104D6, true))
+        return refused;
     RlModuleRegistry *reg = g_rlRegistry;
     if (!reg)
         return 0x20000082;
@@ -236,6 +240,8 @@ LtStatus LiSystemStart(void)
 
 LtStatus LiSystemUpdate(void)
 {
+    if (LtStatus refused = RlApplicationThreadOnly(0x104D2, true))
+        return refused;
     LtStatus status = 0;
     if (!g_rlRegistry)
         return 0;
@@ -247,6 +253,8 @@ LtStatus LiSystemUpdate(void)
 
 LtStatus LiSystemPurge(void)
 {
+    if (LtStatus refused = RlApplicationThreadOnly(0x104D4, true))
+        return refused;
     if (!g_rlRegistry)
         return 0;
     LtStatus status = RlFreeListPurgeAll();
@@ -258,6 +266,8 @@ LtStatus LiSystemPurge(void)
 
 LtStatus LiSystemGarbageCollect(void)
 {
+    if (LtStatus refused = RlApplicationThreadOnly(0x104D3, true))
+        return refused;
     return g_rlRegistry ? RlFreeListCollectAll() : 0;
 }
 
@@ -275,6 +285,8 @@ int LiSystemSetStarting(int value)
 
 LtStatus LiSystemTerminate(void)
 {
+    if (LtStatus refused = RlApplicationThreadOnly(0x104D5, true))
+        return refused;
     RlModuleRegistry *reg = g_rlRegistry;
     if (!reg)
         return 0x20000082;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <locale.h>
 #include <mutex>
+#include <thread>
 
 // Status words used throughout the core runtime.
 constexpr LtStatus kStFailed = 0x2;
@@ -114,6 +115,11 @@ struct RlSystemState
     RlContextState *contexts = nullptr;
     struct RlThreadTable *threadTable = nullptr;
     LtNat32 liveThreads = 0;
+    // Threads of the application's own that call the kit, announced by
+    // LiThreadBegin on the application thread (the one that initialised the
+    // kit) before they start and ended by LiThreadEnd after they are joined.
+    LtNat32 threadsBegun = 0;
+    std::thread::id applicationThread = std::this_thread::get_id();
     std::atomic<bool> multithreaded{false};
     bool fileActive = false;
     void *fileContext = nullptr;
@@ -161,6 +167,18 @@ inline bool RlKitMultithreaded()
 {
     return g_rlState && g_rlState->multithreaded.load(std::memory_order_relaxed);
 }
+
+// Nonzero on the thread that initialised the kit.
+inline bool RlOnApplicationThread()
+{
+    return g_rlState && std::this_thread::get_id() == g_rlState->applicationThread;
+}
+
+// The status of a call that only the application thread may make, or that
+// only it may make while no other thread uses the kit: 0 when it may go on.
+// A refusal reports diagnostic 893 with the function's code.
+constexpr LtNat32 kApplicationThreadMessage = 893;
+LtStatus RlApplicationThreadOnly(LtNat32 code, bool alone);
 
 // Registry helpers.
 RlModuleRecord *RlModuleFind(LtNat32 number);

@@ -70,13 +70,41 @@ LtStatus RlThreadTableTerminate()
     return 0;
 }
 
+// The kit runs multithreaded from the application's first LiThreadBegin to
+// its last LiThreadEnd: free lists, diagnostics and contexts take their
+// locks and per-thread copies meanwhile. The flag changes on the
+// application thread only, before its workers start and after they are
+// joined, so no worker sees it change under a call it is making.
 LtStatus LiThreadBegin(void)
 {
+    RlSystemState *st = g_rlState;
+    if (!st)
+        return 0;
+    if (LtStatus refused = RlApplicationThreadOnly(0x1043D, false))
+        return refused;
+    ++st->threadsBegun;
+    st->multithreaded = true;
     return 0;
 }
 LtStatus LiThreadEnd(void)
 {
+    RlSystemState *st = g_rlState;
+    if (!st)
+        return 0;
+    if (LtStatus refused = RlApplicationThreadOnly(0x1043C, false))
+        return refused;
+    if (st->threadsBegun && --st->threadsBegun == 0 && st->liveThreads == 0)
+        st->multithreaded = false;
     return 0;
+}
+
+LtStatus RlApplicationThreadOnly(LtNat32 code, bool alone)
+{
+    RlSystemState *st = g_rlState;
+    if (!st || (RlOnApplicationThread() && !(alone && st->threadsBegun)))
+        return 0;
+    RlDiagnose(0x20000022, kApplicationThreadMessage, {static_cast<int32_t>(code)});
+    return 0x20000022;
 }
 void LiThreadExit(void *) {}
 LtNat32 LiThreadSelf(void)
@@ -144,7 +172,7 @@ LtStatus LiThreadJoin(LtNat32 handle, void **result)
     if (r->function)
         r->function(r->argument);
     std::free(r);
-    if (--st->liveThreads == 0)
+    if (--st->liveThreads == 0 && st->threadsBegun == 0)
         st->multithreaded = false;
     return 0;
 }

@@ -129,3 +129,99 @@ TEST_F(KitTest, TwoThreadsDispatchReportAndPrintAtOnce)
     EXPECT_EQ(lines, 2 * kRounds);
     std::fclose(out);
 }
+
+// From the application's LiThreadBegin to its LiThreadEnd the kit runs
+// multithreaded: a list shared by two threads hands no record out twice, a
+// worker reads the copies of the contexts it made, and the calls that only
+// the application thread makes while no other thread uses the kit answer
+// 0x20000022 with diagnostic 893 naming them.
+TEST_F(KitTest, TheApplicationsOwnThreadsRunTheKitMultithreaded)
+{
+    RecordDiagnostics();
+    static int main = 1, copy = 2;
+    ASSERT_EQ(LiContextRegister(
+                  60, &main,
+                  [](void *, void **out) -> LtStatus {
+                      *out = &copy;
+                      return 0;
+                  },
+                  [](void *) -> LtStatus { return 0; }, nullptr),
+              0u);
+    RlFreeList *shared = LiFreeListCreate(0x10100, 16);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_FALSE(RlKitMultithreaded());
+    ASSERT_EQ(LiThreadBegin(), 0u);
+    ASSERT_EQ(LiThreadBegin(), 0u);
+    EXPECT_TRUE(RlKitMultithreaded());
+    struct Refused
+    {
+        const char *name;
+        LtNat32 code;
+        LtStatus (*call)();
+    };
+    const Refused lifecycle[] = {
+        {"LiSystemStart", 0x104D6, LiSystemStart},
+        {"LiSystemUpdate", 0x104D2, LiSystemUpdate},
+        {"LiSystemPurge", 0x104D4, LiSystemPurge},
+        {"LiSystemGarbageCollect", 0x104D3, LiSystemGarbageCollect},
+        {"LiInstallModule", 0x104D1, [] { return LiInstallModule(LiEntryMemory); }},
+        {"LiSystemTerminate", 0x104D5, LiSystemTerminate},
+    };
+    for (const Refused &r : lifecycle) {
+        Recorded().clear();
+        EXPECT_EQ(r.call(), 0x20000022u) << r.name;
+        auto told = RecordedWith(kApplicationThreadMessage);
+        ASSERT_EQ(told.size(), 1u) << r.name;
+        EXPECT_EQ(told[0].status, 0x20000022u);
+        EXPECT_EQ(static_cast<LtNat32>(told[0].arguments[0].value.i32), r.code) << r.name;
+    }
+    ASSERT_NE(g_rlRegistry, nullptr);
+    constexpr int kRecords = 64, kRounds = 2000;
+    std::atomic<int> twice{0};
+    LtStatus workerBegin = 0, workerEnd = 0, workerPurge = 0, workerCopy = 1;
+    void *workerContext = nullptr;
+    auto work = [&](LtNat32 id) {
+        for (int round = 0; round < kRounds; ++round) {
+            LtNat32 *records[kRecords];
+            for (LtNat32 *&r : records) {
+                r = static_cast<LtNat32 *>(LiFreeListAllocate(shared));
+                r[1] = id;
+            }
+            for (LtNat32 *r : records) {
+                twice += r[1] != id;
+                LiFreeListDeallocate(shared, r);
+            }
+        }
+    };
+    std::thread worker([&] {
+        workerCopy = LiContextCopy();
+        workerContext = LiContext(60);
+        workerBegin = LiThreadBegin();
+        workerEnd = LiThreadEnd();
+        workerPurge = LiSystemPurge();
+        work(2);
+        LiContextDestroy();
+    });
+    work(1);
+    worker.join();
+    EXPECT_EQ(twice.load(), 0);
+    EXPECT_EQ(RlFreeListRecordsInUse(shared), 0u);
+    EXPECT_EQ(workerCopy, 0u);
+    EXPECT_EQ(workerContext, &copy);
+    EXPECT_EQ(LiContext(60), &main);
+    EXPECT_EQ(workerBegin, 0x20000022u);
+    EXPECT_EQ(workerEnd, 0x20000022u);
+    EXPECT_EQ(workerPurge, 0x20000022u);
+    EXPECT_EQ(LiThreadEnd(), 0u);
+    EXPECT_TRUE(RlKitMultithreaded());
+    EXPECT_EQ(LiThreadEnd(), 0u);
+    EXPECT_FALSE(RlKitMultithreaded());
+    // One end too many changes nothing.
+    EXPECT_EQ(LiThreadEnd(), 0u);
+    EXPECT_FALSE(RlKitMultithreaded());
+    Recorded().clear();
+    EXPECT_EQ(LiSystemPurge(), 0u);
+    EXPECT_TRUE(RecordedWith(kApplicationThreadMessage).empty());
+    EXPECT_EQ(LiFreeListDestroy(shared), 0u);
+    EXPECT_EQ(LiContextUnregister(60), 0u);
+}
