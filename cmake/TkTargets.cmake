@@ -32,8 +32,11 @@ endfunction()
 # Builds lib<name>.so from every .cpp below src/lib/<name> except tests/, bench/ and fuzz/.
 function(tk_library name)
   cmake_parse_arguments(ARG "" "" "LINKS;SYSTEM_LINKS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "/(tests|bench|fuzz)/")
+  # Folders are told apart below the library's own folder, so a checkout
+  # under a folder named tests, bench or fuzz still builds.
+  file(GLOB_RECURSE sources RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "(^|/)(tests|bench|fuzz)/")
+  list(TRANSFORM sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
   if(NOT sources)
     message(STATUS "${name}: no sources yet")
     return()

@@ -953,6 +953,21 @@ RlMessageTable *RlMessageTableCreate(int leafBits, int middleBits, int topBits, 
     return t;
 }
 
+LtStatus RlMessageTableDestroy(RlMessageTable *table)
+{
+    MessagesModule *m = g_msgs;
+    if (!m || !table || table == m->defaultTable)
+        return kBadArgument;
+    RlMessageTable **link = &m->head;
+    while (*link && *link != table)
+        link = &(*link)->next;
+    if (!*link)
+        return kBadArgument;
+    *link = table->next;
+    DestroyTable(table);
+    return 0;
+}
+
 LtStatus RlMessageTableLoad(RlMessageTable *table, const char *directory)
 {
     // A table read from an English catalogue folder holds the kit's own

@@ -58,6 +58,11 @@ LtStatus RlMessagesTerminate();
 // record is free.
 RlMessageTable *RlMessageTableCreate(int leafBits, int middleBits, int topBits, const char *name,
                                      LtNat32 flags);
+// Unlinks a table made by RlMessageTableCreate and frees it with its open
+// files, so that a name's table can be made and read afresh; 0x20000012
+// for none, the default table or a table not in the list. Not while
+// another thread looks messages up.
+LtStatus RlMessageTableDestroy(RlMessageTable *table);
 // Reads the table's file from the directory (a folder name searched
 // through the session's search paths, or none); notifies 53 or 56.
 LtStatus RlMessageTableLoad(RlMessageTable *table, const char *directory);

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -75,6 +76,15 @@ std::vector<std::unique_ptr<_LtContents>> &AllContents()
     return all;
 }
 
+// The contents made so far by their property ids. As in the kit, asking
+// twice for the same properties gives the same contents: a reader that asks
+// for contents per primitive then leaves nothing behind per input.
+std::map<std::vector<LtNat32>, std::vector<_LtContents *>> &ContentsByIds()
+{
+    static std::map<std::vector<LtNat32>, std::vector<_LtContents *>> index;
+    return index;
+}
+
 LtContents Make(std::vector<LtNat32> ids)
 {
     std::sort(ids.begin(), ids.end());
@@ -90,6 +100,12 @@ LtContents Make(std::vector<LtNat32> ids)
         size += (it->second.size + 7) & ~size_t{7};
         c->ids.push_back(id);
     }
+    // The same layout again (a property's size may have changed since).
+    std::vector<_LtContents *> &same = ContentsByIds()[c->ids];
+    for (_LtContents *known : same)
+        if (known->offsets == c->offsets && known->recordSize == c->recordSize)
+            return known;
+    same.push_back(c.get());
     AllContents().push_back(std::move(c));
     return AllContents().back().get();
 }
@@ -213,6 +229,7 @@ void FakePropertyRemove(LtNat32 id)
 void FakePrimitivesReset()
 {
     Table().clear();
+    ContentsByIds().clear();
     AllContents().clear();
 }
 

@@ -2,10 +2,12 @@
 // (and as the file it may include) in a folder of the session's search
 // paths, loaded into a table and looked up by the numbers it may define;
 // every input ends in a loaded or failed table, never a crash or a leak.
-// The kit starts and ends around each input, so every table and file of
-// one input is closed before the next.
+// The kit starts once for the run; each input's table is destroyed after
+// its lookups, so every table and file of one input is closed before the
+// next and no input sees another's texts.
 #include "../bench/BenchSessionKit.h"
 #include "sn_msgs.h"
+#include "sn_strng.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -35,6 +37,13 @@ void RemoveFolder()
     rmdir(folder.c_str());
 }
 
+// The session's text encoding when the kit had started.
+int &StartEncoding()
+{
+    static int encoding = 0;
+    return encoding;
+}
+
 std::string Folder()
 {
     if (FolderName().empty()) {
@@ -60,29 +69,47 @@ void Write(const std::string &path, const uint8_t *data, size_t size)
 
 } // namespace
 
+// The kit lives for the whole run, started before the first input, with
+// the inputs' folder first on its search paths.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    static const std::string folder = Folder();
+    if (LiSystemInitialise() != 0)
+        std::abort();
+    for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
+                              benchkit::ViewEntry, benchkit::JpegEntry, LiEntrySessionManager})
+        if (LiInstallModule(entry) != 0)
+            std::abort();
+    if (LiSystemStart() != 0)
+        std::abort();
+    LtData directory{};
+    directory.type = LtTypeString;
+    directory.value.str = folder.c_str();
+    if (LiControlSet(0x170007, &directory) != 0)
+        std::abort();
+    StartEncoding() = RlSessionGetTextEncoding();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::string folder = Folder();
     Write(folder + "/english_us/fuzz", data, size);
     // The second half again, as a file the first may include.
     Write(folder + "/english_us/part", data + size / 2, size - size / 2);
-    LiSystemInitialise();
-    for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                              benchkit::ViewEntry, benchkit::JpegEntry, LiEntrySessionManager})
-        LiInstallModule(entry);
-    LiSystemStart();
-    LtData directory{};
-    directory.type = LtTypeString;
-    directory.value.str = folder.c_str();
-    LiControlSet(0x170007, &directory);
     RlMessageTable *t = RlMessageTableCreate(9, 4, 0, "fuzz", kRlMessagesGivenDirectoryFirst);
-    if (t)
-        RlMessageTableLoad(t, "english_us");
+    if (!t)
+        std::abort();
+    RlMessageTableLoad(t, "english_us");
     char out[64];
     for (LtNat32 number : {0u, 1u, 2u, 7u, 12u, 100u, 4012u, 8191u, 8192u}) {
         RlMessageLookup("fuzz", number, nullptr, 0);
         RlMessageLookup("fuzz", number, out, sizeof out);
     }
-    LiSystemTerminate();
+    if (RlMessageTableDestroy(t) != 0)
+        std::abort();
+    // A "string-type" line switches the session's encoding; the next input
+    // starts from the kit's own again.
+    RlSessionSetTextEncoding(StartEncoding());
     return 0;
 }

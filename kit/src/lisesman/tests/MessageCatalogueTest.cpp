@@ -221,6 +221,32 @@ TEST_F(MessageCatalogues, SyntaxErrorsAreToldAndReadingGoesOn)
     EXPECT_EQ(Lookup("bad", 12), "<none>");
 }
 
+// A destroyed table leaves the list: its name's next table is made and
+// read afresh, with nothing of the old file's texts; the default table
+// and tables not in the list are refused.
+TEST_F(MessageCatalogues, ADestroyedTableIsReadAfreshUnderItsName)
+{
+    Open();
+    Write(Path("cat/again"), "21 first file\n23 only here\n");
+    RlMessageTable *t = RlMessageTableCreate(-1, -1, -1, "again", kRlMessagesGivenDirectoryFirst);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(RlMessageTableLoad(t, "cat"), 0u);
+    EXPECT_EQ(Lookup("again", 23), "only here\n");
+    EXPECT_EQ(RlMessageTableDestroy(t), 0u);
+    EXPECT_EQ(RlMessageTableDestroy(t), 0x20000012u) << "no longer in the list";
+    EXPECT_EQ(RlMessageTableDestroy(nullptr), 0x20000012u);
+    ASSERT_NE(RlMessagesDefaultTable(), nullptr);
+    EXPECT_EQ(RlMessageTableDestroy(RlMessagesDefaultTable()), 0x20000012u);
+
+    Write(Path("cat/again"), "21 second file\n");
+    t = RlMessageTableCreate(-1, -1, -1, "again", kRlMessagesGivenDirectoryFirst);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(RlMessageTableLoad(t, "cat"), 0u);
+    EXPECT_EQ(Lookup("again", 21), "second file\n");
+    EXPECT_EQ(Lookup("again", 23), "<none>");
+    EXPECT_EQ(RlMessageTableDestroy(t), 0u);
+}
+
 TEST_F(MessageCatalogues, MessageReferenceNamesRoundTrip)
 {
     Open();

@@ -1,6 +1,7 @@
 #include "time/LcUTime.h"
 
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <langinfo.h>
@@ -167,10 +168,12 @@ double LcUTime::operator-(const LcUTime &other) const
     return static_cast<double>(static_cast<int64_t>(m_cycles - other.m_cycles)) * s_cycle_time;
 }
 
-// Moves the time by whole units, the fraction truncated toward zero.
+// Moves the time by the nearest whole number of units. Seconds that are a sum
+// of steps (fifty steps of 0.01 s come to 0.49999999999999994) would lose a
+// whole unit if the fraction were dropped, 100 ns on the monotonic clock.
 void LcUTime::Inc(double seconds)
 {
-    double units = seconds / s_cycle_time;
+    double units = std::round(seconds / s_cycle_time);
     // Out-of-range values are clamped: converting them would be undefined.
     const double limit = 9.2e18;
     if (!(units == units))

@@ -13,6 +13,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include "registry/LcUSysRegistry.h"
+#include "string/LcUStringBuffer.h"
+
 extern char **environ;
 
 namespace
@@ -128,8 +131,10 @@ LcOmLinkTarget::Result ResolveLocal(const std::string &path, const std::string &
     struct stat st;
     if (stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return LcOmLinkTarget::eNO_FILE;
-    if ((st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 || LcOmLinkTarget::IsLauncherSuffix(real))
+    if ((st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0)
         return LcOmLinkTarget::eEXECUTABLE;
+    if (!LcOmLinkTarget::IsOpenedType(real, LcOmLinkTarget::OpenedTypes()))
+        return LcOmLinkTarget::eTYPE_REFUSED;
     *argument = real;
     return LcOmLinkTarget::eOPENED;
 }
@@ -186,20 +191,46 @@ LcOmLinkTarget::Result LcOmLinkTarget::Resolve(const std::string &target, const 
     return ResolveLocal(target, modelFolder, argument);
 }
 
-int LcOmLinkTarget::IsLauncherSuffix(const std::string &path)
+// Documents and images: what a reader of a model's notes opens, none of
+// which a desktop runs as a program.
+const char *const LcOmLinkTarget::kDefaultTypes =
+    ".pdf;.txt;.rtf;.htm;.html;.odt;.ods;.odp;.odg;.doc;.docx;.xls;.xlsx;.ppt;.pptx;.csv;"
+    ".png;.jpg;.jpeg;.gif;.bmp;.tif;.tiff;.webp";
+
+std::string LcOmLinkTarget::Suffix(const std::string &path)
 {
-    static const char *const kSuffixes[] = {
-        ".sh",  ".bash",     ".zsh", ".csh", ".ksh", ".desktop", ".py",  ".pl",  ".rb",  ".run",
-        ".bin", ".appimage", ".exe", ".bat", ".cmd", ".com",     ".jar", ".js",  ".so",  ".deb",
-        ".rpm", ".msi",      ".elf", ".out", ".php", ".lua",     ".tcl", ".vbs", ".ps1", ".command"};
     size_t slash = path.rfind('/');
-    std::string name = Lower(slash == std::string::npos ? path : path.substr(slash + 1));
-    for (const char *suffix : kSuffixes) {
-        std::string s(suffix);
-        if (name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0)
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == name.size())
+        return std::string();
+    return Lower(name.substr(dot));
+}
+
+int LcOmLinkTarget::IsOpenedType(const std::string &path, const std::string &types)
+{
+    const std::string suffix = Suffix(path);
+    if (suffix.empty())
+        return 0;
+    size_t begin = 0;
+    while (begin <= types.size()) {
+        size_t end = types.find(';', begin);
+        if (end == std::string::npos)
+            end = types.size();
+        if (Lower(Trim(types.substr(begin, end - begin))) == suffix)
             return 1;
+        begin = end + 1;
     }
     return 0;
+}
+
+std::string LcOmLinkTarget::OpenedTypes()
+{
+    LcUStringBuffer types;
+    LcUSysRegistry::GetString(kTypesSection, kTypesName, kDefaultTypes, &types,
+                              LcUSysRegistry::eUser | LcUSysRegistry::eInherit |
+                                  LcUSysRegistry::eWriteDefault);
+    return types.GetString() ? std::string(types.GetString()) : std::string();
 }
 
 LcOmLinkTarget::Result LcOmLinkTarget::Open(const std::string &argument)

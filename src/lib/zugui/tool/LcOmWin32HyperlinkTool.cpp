@@ -18,6 +18,7 @@
 
 #include "error/LcUComponent.h"
 #include "comment/LcOpCommentList.h"
+#include "dialog/LcOmWin32LocaleText.h"
 #include "error/LcUError.h"
 #include "file/LcUSysFile.h"
 #include "kernel/LcOmWin32Kernel.h"
@@ -896,6 +897,17 @@ int LcOmWin32HyperlinkTool::Shell_Execute(const unsigned short *text, LcOpState 
     message.Append(line.GetString());
     if (text)
         message.Append(text);
+    if (result == LcOmLinkTarget::eTYPE_REFUSED) {
+        // Say why, and where the user can widen the list.
+        static const char16_t kShipped[] = u"\"%s\" is not opened: links open only the file types listed "
+                                           u"under \"Opened File Types\" in the Hyperlinks settings.";
+        LcUWideStringBuffer name, reason;
+        name.SetFromUTF8String(target.c_str());
+        LcOmWin32LocaleText::Format(&reason, "IDS_WIN32_LINK_TYPE_REFUSED",
+                                    reinterpret_cast<const unsigned short *>(kShipped), name.GetString());
+        message.Append(line.GetString());
+        message.Append(reason.GetString());
+    }
     LcUError::MessageBoxA(message.GetString(), 2, 3, 0);
     return 0;
 }

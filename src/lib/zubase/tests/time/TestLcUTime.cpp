@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -248,6 +249,45 @@ TEST_F(LcUTimeTest, MovingATimeChangesItsDifferenceBySoMuch)
         }
         EXPECT_EQ((t + 0.0).GetInternalCycles(), t.GetInternalCycles());
         StopTime();
+    }
+}
+
+// Seconds made of many steps come out a hair short of the decimal value
+// (twelve steps of 0.01 s sum to 0.11999999999999998); the time they move by
+// is the nearest whole number of units, not one unit less.
+TEST_F(LcUTimeTest, MovingByASumOfStepsTakesTheNearestUnit)
+{
+    StartTime({0, 1, 0}); // the monotonic clock: 100 ns units
+    ASSERT_EQ(LcUTime::GetCycleTime(), 1e-07);
+    double twelve_hundredths = 0.0;
+    for (int i = 0; i < 12; ++i)
+        twelve_hundredths += 0.01;
+    ASSERT_LT(twelve_hundredths, 0.12);
+    double forty_seven_tenths = 0.0;
+    for (int i = 0; i < 47; ++i)
+        forty_seven_tenths += 0.1;
+    ASSERT_LT(forty_seven_tenths, 4.7);
+    struct Case
+    {
+        double seconds;
+        std::int64_t units;
+    };
+    const Case cases[] = {
+        {twelve_hundredths, 1200000},
+        {-twelve_hundredths, -1200000},
+        {forty_seven_tenths, 47000000},
+        {0.4e-7, 0},
+        {0.6e-7, 1},
+        {-0.6e-7, -1},
+    };
+    const LcUTime t = LcUTime::GetTimeOfDay();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(static_cast<std::int64_t>((t + c.seconds).GetInternalCycles() - t.GetInternalCycles()),
+                  c.units);
+        LcUTime moved = t;
+        moved -= -c.seconds;
+        EXPECT_EQ(static_cast<std::int64_t>(moved.GetInternalCycles() - t.GetInternalCycles()), c.units);
     }
 }
 

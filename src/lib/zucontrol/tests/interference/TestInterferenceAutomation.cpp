@@ -6,7 +6,12 @@
 // a review saved and opened again.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <string>
+
 #include "InterferenceTestKit.h"
+#include "TkTestRunProgram.h"
 #include "convert/LcOcomValueConvert.h"
 #include "scene/tkOaPath.h"
 #include "path/LcOaBasePath.h"
@@ -431,11 +436,33 @@ TEST_F(InterferenceAutomation, TestsAndResultsSurviveSaveAndReopen)
     EXPECT_EQ(reopened->m_results[1]->m_path1, m_items[0]);
 }
 
+// The factory makes interference tests only in a process outside the
+// control, and a test that starts the control puts the whole process in
+// control mode for good. So the factory's check runs in a fresh run of this
+// program that runs nothing else, whatever ran here before.
 TEST_F(InterferenceAutomation, TheFactoryMakesTestsOutsideTheControl)
 {
-    if (LcOpDB::GetActiveXMode())
-        GTEST_SKIP() << "an earlier test put this process in control mode; ctest runs this test on its own";
-    LcAuPtr<IDispatch> test = NewTest();
+    char self[4096] = {0};
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(length, 0);
+    std::string out;
+    const int status = TkTestRunProgram({std::string(self, std::size_t(length)),
+                                         "--gtest_filter=InterferenceAutomation.DISABLED_"
+                                         "TheFactoryMakesTestsInAProcessOutsideTheControl",
+                                         "--gtest_also_run_disabled_tests"},
+                                        &out);
+    EXPECT_EQ(status, 0) << out;
+    // One test ran, and passed: a filter that matched nothing would exit 0 too.
+    EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
+    EXPECT_EQ(out.find("FAILED"), std::string::npos) << out;
+}
+
+// Run only by the test above, in its own process.
+TEST_F(InterferenceAutomation, DISABLED_TheFactoryMakesTestsInAProcessOutsideTheControl)
+{
+    ASSERT_FALSE(LcOpDB::GetActiveXMode());
+    LcAuPtr<IDispatch> test =
+        scenetest::ObjectOf(InvokeName(State(), "ObjectFactory", DISPATCH_METHOD, {LcAuVariant::I4(19)}));
     ASSERT_TRUE(test);
     EXPECT_EQ(Str(InvokeName(test.Get(), "ObjectName", DISPATCH_PROPERTYGET)), "tkOcdCollidorTest");
     CallResult own = InvokeName(test.Get(), "tkOwn", DISPATCH_PROPERTYGET);

@@ -290,9 +290,31 @@ TEST_F(StateReview, SceneLightsAndThePartition)
     void *itf = nullptr;
     ASSERT_EQ(lights.value.pdispVal->QueryInterface(IID_ItkLightsColl, &itf), S_OK);
     static_cast<IUnknown *>(itf)->Release();
+    // The kernel lights a plant that brings no lights with a key and a fill
+    // light, both distant; one added through the collection is counted and
+    // lands in the partition.
+    ASSERT_EQ(m_kernel->GetPartition()->GetNumLights(), 2);
     CallResult count = InvokeName(lights.value.pdispVal, "Count", DISPATCH_PROPERTYGET);
     ASSERT_EQ(count.hr, S_OK);
-    EXPECT_GE(count.value.lVal, 0);
+    ASSERT_EQ(count.value.vt, VT_I4);
+    EXPECT_EQ(count.value.lVal, 2);
+    for (std::int32_t i : {1, 2}) {
+        CallResult item =
+            InvokeName(lights.value.pdispVal, "Item", DISPATCH_PROPERTYGET, {LcAuVariant::I4(i)});
+        ASSERT_EQ(item.hr, S_OK) << i;
+        EXPECT_EQ(
+            LcAuNarrowBstr(
+                InvokeName(AsDispatch(item.value).Get(), "ObjectName", DISPATCH_PROPERTYGET).value.bstrVal),
+            "tkOaDistantLight")
+            << i;
+    }
+    CallResult type =
+        InvokeName(State(), "GetEnum", DISPATCH_METHOD, {LcAuVariant::Str("eObjectType_tkOaPointLight")});
+    ASSERT_EQ(type.hr, S_OK);
+    LcAuPtr<IDispatch> point = Factory(type.value.lVal);
+    ASSERT_EQ(InvokeName(lights.value.pdispVal, "Add", DISPATCH_METHOD, {Dispatch(point.Get())}).hr, S_OK);
+    EXPECT_EQ(InvokeName(lights.value.pdispVal, "Count", DISPATCH_PROPERTYGET).value.lVal, 3);
+    EXPECT_EQ(m_kernel->GetPartition()->GetNumLights(), 3);
 
     CallResult partition = InvokeId(State(), kS1 + 20, DISPATCH_PROPERTYGET);
     ASSERT_EQ(partition.hr, S_OK);
@@ -351,7 +373,7 @@ TEST_F(StateReview, LuaDrivesTheReviewMembers)
         state:ZoomInCurViewOnSel(all)
         state:OverrideReset(all)
         assert(state.CurrentPartition.ObjectName == "tkOaPartition")
-        assert(state.SceneLights.Count >= 0)
+        assert(state.SceneLights.Count == 2)
     )");
 }
 

@@ -42,6 +42,7 @@ const char *const kKeys[] = {"IDC_WIN32_IDOK",
                              "IDC_WIN32_PUBDLG_DISPLAY",
                              "IDS_WIN32_PUBDLG_INVALID_EXPIRY_DATE",
                              "IDS_WIN32_REDLINE_TAG_VIEW_FMT",
+                             "IDS_WIN32_LINK_TYPE_REFUSED",
                              "IDS_WIN32_REDLINE_TEXT_ENTER",
                              "IDS_WIN32_REDLINE_TEXT_EDIT",
                              "IDS_WIN32_PUBDLG_NO_DATE",
@@ -94,7 +95,8 @@ TEST(ShippedTexts, TheTableNamesEveryTextAndItsFormatsFitTheirArguments)
         const char16_t *format;
     } formats[] = {{"IDD_WIN32_CULLING_DLG_INVALID_FLOAT", u"\"%s\" is not a number."},
                    {"IDS_WIN32_PUBDLG_INVALID_EXPIRY_DATE", u"between %d and %d"},
-                   {"IDS_WIN32_REDLINE_TAG_VIEW_FMT", u"view %llu"}};
+                   {"IDS_WIN32_REDLINE_TAG_VIEW_FMT", u"view %llu"},
+                   {"IDS_WIN32_LINK_TYPE_REFUSED", u"\"%s\" is not opened"}};
     for (const auto &f : formats) {
         const unsigned short *text = LcOmWin32LocaleText::Find(f.key);
         ASSERT_NE(text, nullptr) << f.key;

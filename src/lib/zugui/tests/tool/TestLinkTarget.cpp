@@ -1,7 +1,7 @@
 // What a document's link may open: the target is split from its
 // parameters (which are dropped), web addresses pass, local files must lie
-// inside the model's folder and must not be runnable, and xdg-open gets
-// exactly one argument. A recording xdg-open first on PATH shows what it
+// inside the model's folder, must not be runnable and must be of a type on
+// the list of opened types, and xdg-open gets exactly one argument. A recording xdg-open first on PATH shows what it
 // received.
 
 #include <gtest/gtest.h>
@@ -14,8 +14,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../viewer/ViewerTestSupport.h"
+#include "error/LcUError.h"
+#include "registry/LcUSysRegistry.h"
 #include "tool/LcOmLinkTarget.h"
 #include "tool/LcOmWin32HyperlinkTool.h"
 
@@ -132,7 +135,7 @@ TEST_F(LinkTargetTest, OnlyWebAddressesAndHarmlessFilesInsideTheModelFolderResol
         {"file://" + m_root + "/secret.txt", LcOmLinkTarget::eOUTSIDE, ""},
         {"file://otherhost/etc/passwd", LcOmLinkTarget::eREFUSED, ""},
         {"file://" + m_model + "/docs/spec%2", LcOmLinkTarget::eREFUSED, ""},
-        {"run.sh", LcOmLinkTarget::eEXECUTABLE, ""},
+        {"run.sh", LcOmLinkTarget::eTYPE_REFUSED, ""},
         {"tool", LcOmLinkTarget::eEXECUTABLE, ""},
         {"docs", LcOmLinkTarget::eNO_FILE, ""},
         {"missing.pdf", LcOmLinkTarget::eNO_FILE, ""},
@@ -145,6 +148,100 @@ TEST_F(LinkTargetTest, OnlyWebAddressesAndHarmlessFilesInsideTheModelFolderResol
     std::string argument;
     EXPECT_EQ(LcOmLinkTarget::Resolve("docs/spec.pdf", "", &argument), LcOmLinkTarget::eOUTSIDE)
         << "a local target needs a model folder";
+}
+
+// The list of opened types lets documents and images through and nothing a
+// desktop might start, whatever its suffix; names are matched by their last
+// suffix in any case, and the real file's name counts, not a link's.
+TEST_F(LinkTargetTest, LocalFilesOpenOnlyWhenTheirTypeIsOnTheList)
+{
+    const struct
+    {
+        const char *name;
+        LcOmLinkTarget::Result result;
+    } cases[] = {
+        {"notes.pdf", LcOmLinkTarget::eOPENED},
+        {"PLAN.PDF", LcOmLinkTarget::eOPENED},
+        {"photo.jpeg", LcOmLinkTarget::eOPENED},
+        {"photo.Png", LcOmLinkTarget::eOPENED},
+        {"readme.txt", LcOmLinkTarget::eOPENED},
+        {"report.docx", LcOmLinkTarget::eOPENED},
+        {"sheet.ods", LcOmLinkTarget::eOPENED},
+        {"page.html", LcOmLinkTarget::eOPENED},
+        {"drawing.tiff", LcOmLinkTarget::eOPENED},
+        {"start.jnlp", LcOmLinkTarget::eTYPE_REFUSED},
+        {"old.kdelnk", LcOmLinkTarget::eTYPE_REFUSED},
+        {"app.flatpakref", LcOmLinkTarget::eTYPE_REFUSED},
+        {"tool.pyz", LcOmLinkTarget::eTYPE_REFUSED},
+        {"module.mjs", LcOmLinkTarget::eTYPE_REFUSED},
+        {"game.x86_64", LcOmLinkTarget::eTYPE_REFUSED},
+        {"launch.desktop", LcOmLinkTarget::eTYPE_REFUSED},
+        {"setup.sh", LcOmLinkTarget::eTYPE_REFUSED},
+        {"notes.pdf.jnlp", LcOmLinkTarget::eTYPE_REFUSED},
+        {"archive.tar.gz", LcOmLinkTarget::eTYPE_REFUSED},
+        {"README", LcOmLinkTarget::eTYPE_REFUSED},
+        {".pdf", LcOmLinkTarget::eTYPE_REFUSED},
+        {"trailing.", LcOmLinkTarget::eTYPE_REFUSED},
+    };
+    for (const auto &c : cases) {
+        Write(m_model + "/" + c.name, "x");
+        std::string argument;
+        EXPECT_EQ(LcOmLinkTarget::Resolve(c.name, m_model, &argument), c.result) << c.name;
+        EXPECT_EQ(argument, c.result == LcOmLinkTarget::eOPENED ? m_model + "/" + c.name : "") << c.name;
+    }
+    // A link named like a document to a file of another type is judged by
+    // the file it reaches.
+    fs::create_symlink(m_model + "/start.jnlp", m_model + "/start.pdf");
+    std::string argument;
+    EXPECT_EQ(LcOmLinkTarget::Resolve("start.pdf", m_model, &argument), LcOmLinkTarget::eTYPE_REFUSED);
+    // The default is written back, for the user to find and edit.
+    LcUStringBuffer stored;
+    LcUSysRegistry::GetString(LcOmLinkTarget::kTypesSection, LcOmLinkTarget::kTypesName, nullptr, &stored,
+                              LcUSysRegistry::eUser);
+    ASSERT_NE(stored.GetString(), nullptr);
+    EXPECT_EQ(std::string(stored.GetString()), LcOmLinkTarget::kDefaultTypes);
+}
+
+// The user's list replaces the default: entries are trimmed and matched in
+// any case, and an empty list opens no local file.
+TEST_F(LinkTargetTest, TheUsersListOfTypesReplacesTheDefault)
+{
+    Write(m_model + "/notes.pdf", "x");
+    Write(m_model + "/start.jnlp", "x");
+    Write(m_model + "/part.STEP", "x");
+    const struct
+    {
+        const char *types;
+        LcOmLinkTarget::Result pdf, jnlp, step;
+    } cases[] = {
+        {".jnlp", LcOmLinkTarget::eTYPE_REFUSED, LcOmLinkTarget::eOPENED, LcOmLinkTarget::eTYPE_REFUSED},
+        {" .PDF ; .step", LcOmLinkTarget::eOPENED, LcOmLinkTarget::eTYPE_REFUSED, LcOmLinkTarget::eOPENED},
+        {"pdf;jnlp", LcOmLinkTarget::eTYPE_REFUSED, LcOmLinkTarget::eTYPE_REFUSED,
+         LcOmLinkTarget::eTYPE_REFUSED},
+        {"", LcOmLinkTarget::eTYPE_REFUSED, LcOmLinkTarget::eTYPE_REFUSED, LcOmLinkTarget::eTYPE_REFUSED},
+    };
+    const LcUSysRegistry::Mode user = LcUSysRegistry::eUser;
+    // The default comes back for the tests that follow, whatever happens here.
+    struct Restore
+    {
+        ~Restore()
+        {
+            LcUSysRegistry::SetString(LcOmLinkTarget::kTypesSection, LcOmLinkTarget::kTypesName,
+                                      LcOmLinkTarget::kDefaultTypes, LcUSysRegistry::eUser);
+        }
+    } restore;
+    for (const auto &c : cases) {
+        ASSERT_TRUE(LcUSysRegistry::SetString(LcOmLinkTarget::kTypesSection, LcOmLinkTarget::kTypesName,
+                                              c.types, user));
+        std::string argument;
+        EXPECT_EQ(LcOmLinkTarget::Resolve("notes.pdf", m_model, &argument), c.pdf) << c.types;
+        EXPECT_EQ(LcOmLinkTarget::Resolve("start.jnlp", m_model, &argument), c.jnlp) << c.types;
+        EXPECT_EQ(LcOmLinkTarget::Resolve("part.STEP", m_model, &argument), c.step) << c.types;
+    }
+    // Web addresses do not depend on the list.
+    std::string argument;
+    EXPECT_EQ(LcOmLinkTarget::Resolve("https://a.example/start.jnlp", m_model, &argument),
+              LcOmLinkTarget::eOPENED);
 }
 
 TEST_F(LinkTargetTest, ShellExecuteHandsXdgOpenOneArgumentAndNeverTheRefusedTargets)
@@ -195,6 +292,48 @@ TEST_F(LinkTargetTest, ARelativeTargetOnALoadedModelOpensInsideTheModelsFolderOn
              {u"../secret.txt", u"run.sh", u"tool", u"link.txt", u"docs/../../secret.txt"})
             EXPECT_EQ(LcOmWin32HyperlinkTool::Shell_Execute(text(bad), &kernel, item), 0);
         EXPECT_EQ(Read(m_record), "1\n" + std::string(real) + "/docs/spec.pdf\n");
+    }
+    LcOmWin32KernelEx::Terminate();
+    TkEndViewing();
+}
+
+std::vector<std::u16string> &Messages()
+{
+    static std::vector<std::u16string> messages;
+    return messages;
+}
+
+int RecordMessage(const unsigned short *text, int, int, int)
+{
+    Messages().push_back(text ? std::u16string(reinterpret_cast<const char16_t *>(text)) : std::u16string());
+    return 1;
+}
+
+TEST_F(LinkTargetTest, ALinkToAFileOfAnotherTypeIsRefusedWithTheReason)
+{
+    TkStartViewing();
+    LcOmWin32KernelEx::Initialise();
+    {
+        const std::string file = m_model + "/plant.tkd";
+        ASSERT_EQ(viewertest::WritePlant(file, 200), "");
+        Write(m_model + "/start.jnlp", "<jnlp/>");
+        LcOmWin32KernelEx kernel;
+        std::u16string name(file.begin(), file.end());
+        ASSERT_EQ(kernel.LoadFile(reinterpret_cast<const unsigned short *>(name.c_str()), nullptr), 0);
+        const LcOaPathLink *item = kernel.FileToPath(0);
+        ASSERT_NE(item, nullptr);
+        Messages().clear();
+        LcUError::SetMessageBoxFuncWcs(RecordMessage);
+        const std::u16string link = u"start.jnlp";
+        EXPECT_EQ(LcOmWin32HyperlinkTool::Shell_Execute(
+                      reinterpret_cast<const unsigned short *>(link.c_str()), &kernel, item),
+                  0);
+        LcUError::SetMessageBoxFuncWcs(nullptr);
+        ASSERT_EQ(Messages().size(), 1u);
+        EXPECT_NE(Messages()[0].find(u"\"start.jnlp\" is not opened: links open only the file types listed "
+                                     u"under \"Opened File Types\" in the Hyperlinks settings."),
+                  std::u16string::npos);
+        EXPECT_EQ(Read(m_record), "") << "xdg-open is not started";
     }
     LcOmWin32KernelEx::Terminate();
     TkEndViewing();

@@ -15,8 +15,9 @@ namespace
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kTol = 1e-9;
-// Times pass through LcUTime, which keeps whole units of its clock (100 ns at
-// the coarsest): timed motion agrees to that.
+// Times pass through LcUTime, which keeps the nearest whole unit of its clock
+// (100 ns at the coarsest, a cycle of the counter at the finest): timed
+// motion agrees to that on either clock.
 constexpr double kClockTol = 1e-6;
 
 } // namespace
