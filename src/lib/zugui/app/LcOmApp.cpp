@@ -217,14 +217,16 @@ void LcOmApp::EnableAllBut(QWidget *window, int enable)
 
 int LcOmApp::PumpMessages()
 {
-    m_in_pump_messages = 1;
+    // A count, not a flag: an event run by the pump may pump again, and the
+    // outer pump still runs once the inner one returns.
+    ++m_in_pump_messages;
     if (!m_close_requested && QCoreApplication::instance()) {
         CloseHold hold;
         QCoreApplication::instance()->installEventFilter(&hold);
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QCoreApplication::instance()->removeEventFilter(&hold);
     }
-    m_in_pump_messages = 0;
+    --m_in_pump_messages;
     return m_close_requested ? 0 : 1;
 }
 

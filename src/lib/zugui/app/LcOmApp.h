@@ -63,7 +63,8 @@ public:
     // (it stays pending), else 1. A window close asked for while pumping is
     // not carried out: it becomes the pending close request.
     static int PumpMessages();
-    static int IsInPumpMessages() { return m_in_pump_messages; }
+    // 1 while a PumpMessages runs, nested ones included.
+    static int IsInPumpMessages() { return m_in_pump_messages > 0 ? 1 : 0; }
     // The pending close request: the host repeats the close it stands for
     // once the long operation has ended.
     static void RequestClose() { m_close_requested = 1; }
@@ -118,7 +119,7 @@ private:
     static int m_i_auto_error;
     static QString m_auto_file_save_name;
     static bool m_b_auto_close;
-    static int m_in_pump_messages;
+    static int m_in_pump_messages; // depth of the running pumps
     static int m_close_requested;
     static LcOmMessageFilter *m_mf;
 };

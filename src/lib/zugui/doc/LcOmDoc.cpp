@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QImage>
 #include <QMainWindow>
+#include <QPainter>
 
 #include "app/LcOmApp.h"
 #include "app/LcOmMessageBox.h"
@@ -15,23 +17,18 @@
 #include "text/LcOmImageList.h"
 #include "text/LcOmWin32BasicString.h"
 #include "tool/LcOmWin32RedlineTool.h"
-#include "window/LcOmWindow.h"
 
 namespace
 {
 
-// The document's redline tool: its windows are owned by the window of the
-// application's main window.
+// The document's redline tool: its windows are owned by the application's
+// main window.
 class LcOmDocRedlineTool : public LcOmWin32RedlineTool
 {
 public:
     explicit LcOmDocRedlineTool(LcOmWin32Kernel *kernel) : LcOmWin32RedlineTool(kernel) {}
 
-    LcOmWindow *GetWin32MainWnd() override
-    {
-        QMainWindow *main = LcOmApp::GetMainWnd();
-        return main ? main->findChild<LcOmWindow *>() : nullptr;
-    }
+    QWidget *GetWin32MainWnd() override { return LcOmApp::GetMainWnd(); }
 };
 
 } // namespace
@@ -94,9 +91,21 @@ int LcOmDoc::CanCloseFrame(QMainWindow *frame)
 
 void LcOmDoc::AddCommentImageList(const char *name, const LcOmImageList &list)
 {
+    // The copy's icons stand on a white background: what the source leaves
+    // transparent shows white wherever the list is drawn.
     auto copy = std::make_unique<LcOmImageList>(kCommentIconWidth, kCommentIconHeight);
-    for (int i = 0; i < list.GetImageCount(); ++i)
-        copy->Add(list.GetIcon(i).copy());
+    for (int i = 0; i < list.GetImageCount(); ++i) {
+        QImage icon = list.GetIcon(i).convertToFormat(QImage::Format_ARGB32);
+        if (icon.size() != QSize(kCommentIconWidth, kCommentIconHeight))
+            icon = icon.scaled(kCommentIconWidth, kCommentIconHeight, Qt::IgnoreAspectRatio,
+                               Qt::SmoothTransformation);
+        QImage onWhite(icon.size(), QImage::Format_ARGB32);
+        onWhite.fill(Qt::white);
+        QPainter painter(&onWhite);
+        painter.drawImage(0, 0, icon);
+        painter.end();
+        copy->Add(onWhite);
+    }
     m_comment_image_lists[name ? name : ""] = std::move(copy);
 }
 

@@ -34,6 +34,10 @@ public:
     LcOmDoc();
     ~LcOmDoc() override;
 
+    // The modified flag is the document's own (the platform's): a host sets
+    // it when the review changes and clears it when saved or closed.
+    using LcOmDocument::IsModified;
+
     LcOpState *GetState() const { return const_cast<LcOmDoc *>(this); }
     LcOpAnimationStatus *GetAnimationStatus() { return &m_animation_status; }
 

@@ -146,8 +146,8 @@ void LcOmWin32RedlineTool::SetEnabled(int enabled)
     if (enabled == m_enabled)
         return;
     m_enabled = enabled;
-    if (LcOmWindow *window = GetWin32MainWnd())
-        window->InvalidateRect();
+    if (QWidget *window = GetWin32MainWnd())
+        window->update();
 }
 
 const LcOpRedlineElement *LcOmWin32RedlineTool::GetElement() const

@@ -28,6 +28,7 @@ class LcOaClipPlaneSet;
 class LcOpSavedView;
 class LcOmWindow;
 class QMenu;
+class QWidget;
 
 class LcOmWin32RedlineTool : public LcOpRedlineTool, public LcOmWin32Handler, public LcOpStateWatcher
 {
@@ -51,8 +52,9 @@ public:
     void InitialiseState();
     int GetEnabled() const { return m_enabled; }
     void SetEnabled(int enabled);
-    // The host's main window; none in this class.
-    virtual LcOmWindow *GetWin32MainWnd() { return nullptr; }
+    // The host's main window, the owner of the windows the tool opens; none
+    // in this class.
+    virtual QWidget *GetWin32MainWnd() { return nullptr; }
     // Hands a command to the host's main window and returns once the host
     // handled it (kCommandAddComment: the host adds the new tag's comment).
     // Nothing without a main window; a host form overrides it.

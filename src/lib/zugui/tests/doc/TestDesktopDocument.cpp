@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <QWidget>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@
 #include "selection/LcOpSelection.h"
 #include "text/LcOmBasicString.h"
 #include "text/LcOmImageList.h"
+#include "tool/LcOmWin32RedlineTool.h"
+#include "window/LcOmWindow.h"
 
 namespace
 {
@@ -56,13 +59,19 @@ QImage Solid(int width, int height, QRgb colour)
     return image;
 }
 
-TEST_F(DesktopDocument, CommentImageListIsACopyOf16By15Icons)
+TEST_F(DesktopDocument, CommentImageListIsACopyOf16By15IconsOnWhite)
 {
     LcOmDoc document;
     const QRgb colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF808000, 0xFF008080};
     LcOmImageList source(32, 30);
-    for (QRgb c : colours)
-        ASSERT_GE(source.Add(Solid(32, 30, c)), 0);
+    for (QRgb c : colours) {
+        // The left quarter of each icon is transparent.
+        QImage icon = Solid(32, 30, c);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 8; ++x)
+                icon.setPixel(x, y, 0x00000000);
+        ASSERT_GE(source.Add(icon), 0);
+    }
 
     document.AddCommentImageList("redline", source);
     // Later changes to the source do not reach the copy.
@@ -81,6 +90,8 @@ TEST_F(DesktopDocument, CommentImageListIsACopyOf16By15Icons)
         QImage icon = copy->GetIcon(i);
         EXPECT_EQ(icon.size(), QSize(16, 15));
         EXPECT_EQ(icon.pixel(8, 7), colours[i]); // in the source's order
+        // What the source left transparent is white in the copy.
+        EXPECT_EQ(icon.pixel(1, 7), 0xFFFFFFFFu);
     }
     EXPECT_EQ(document.GetCommentImageList("viewpoints"), nullptr);
 
@@ -111,13 +122,16 @@ TEST_F(DesktopDocument, ClosingClearsTheFileStatusCallbackWithNoFileOpen)
     url->ThrottledUpdateStatus(LcUFileURL::eUPDATE_NORMAL, 1);
     ASSERT_EQ(status.m_calls, 1); // the callback is in place
 
-    document.LcOmDocument::SetModifiedFlag();
+    // The document's modified flag is its own, not the kernel's: an empty
+    // kernel has nothing changed.
+    document.SetModifiedFlag();
+    EXPECT_EQ(document.IsModified(), 1);
     document.OnCloseDocument();
     status.m_calls = 0;
     ASSERT_EQ(document.GetFileURL(), url);
     url->ThrottledUpdateStatus(LcUFileURL::eUPDATE_NORMAL, 1);
     EXPECT_EQ(status.m_calls, 0);
-    EXPECT_EQ(document.LcOmDocument::IsModified(), 0);
+    EXPECT_EQ(document.IsModified(), 0);
 }
 
 // A partition with a group G holding L, and S shared by A and B.
@@ -234,7 +248,7 @@ TEST_F(DesktopDocument, FrameMayNotCloseWhileTheMessagePumpRuns)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        document.LcOmDocument::SetModifiedFlag(c.modified);
+        document.SetModifiedFlag(c.modified);
         answer = c.answer;
         // Inside the pump: refused, without a question.
         int inside = -1;
@@ -248,6 +262,43 @@ TEST_F(DesktopDocument, FrameMayNotCloseWhileTheMessagePumpRuns)
         EXPECT_EQ(document.CanCloseFrame(&window), c.outside);
         EXPECT_EQ(asked, c.asksOutside);
     }
+}
+
+TEST_F(DesktopDocument, FrameStaysRefusedWhileAnOuterPumpRuns)
+{
+    LcOmDoc document;
+    desktoptest::MainWindow window(&document);
+    // An event the pump runs pumps again; once the inner pump has returned
+    // the outer one still runs.
+    int inner = -1, pumpingAfterInner = -1, closeAfterInner = -1;
+    QMetaObject::invokeMethod(
+        &window,
+        [&] {
+            inner = LcOmApp::PumpMessages();
+            pumpingAfterInner = LcOmApp::IsInPumpMessages();
+            closeAfterInner = document.CanCloseFrame(&window);
+        },
+        Qt::QueuedConnection);
+    EXPECT_EQ(LcOmApp::PumpMessages(), 1);
+    EXPECT_EQ(inner, 1);
+    EXPECT_EQ(pumpingAfterInner, 1);
+    EXPECT_EQ(closeAfterInner, 0);
+    EXPECT_EQ(LcOmApp::IsInPumpMessages(), 0);
+    EXPECT_EQ(document.CanCloseFrame(&window), 1);
+}
+
+TEST_F(DesktopDocument, RedlineToolOwnsItsWindowsByTheMainWindow)
+{
+    LcOmDoc document;
+    auto *tool = dynamic_cast<LcOmWin32RedlineTool *>(document.EditRedlineTool());
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->GetWin32MainWnd(), nullptr); // no main window yet
+    desktoptest::MainWindow window(&document);
+    // The main window holds a viewer's window: the tool's owner is still the
+    // main window itself.
+    auto *viewerWindow = new LcOmWindow;
+    window.setCentralWidget(QWidget::createWindowContainer(viewerWindow, &window));
+    EXPECT_EQ(tool->GetWin32MainWnd(), &window);
 }
 
 } // namespace
