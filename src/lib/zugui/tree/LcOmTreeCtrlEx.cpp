@@ -28,6 +28,26 @@ LcOmTreeCtrlEx::LcOmTreeCtrlEx(QWidget *parent) : QTreeWidget(parent)
 
 LcOmTreeCtrlEx::~LcOmTreeCtrlEx() = default;
 
+QPersistentModelIndex LcOmTreeCtrlEx::Persistent(QTreeWidgetItem *item) const
+{
+    return item ? QPersistentModelIndex(indexFromItem(item)) : QPersistentModelIndex();
+}
+
+QTreeWidgetItem *LcOmTreeCtrlEx::GetAnchorItem() const
+{
+    return m_anchor.isValid() ? itemFromIndex(m_anchor) : nullptr;
+}
+
+QTreeWidgetItem *LcOmTreeCtrlEx::ClickedItem() const
+{
+    return m_clickedItem.isValid() ? itemFromIndex(m_clickedItem) : nullptr;
+}
+
+void LcOmTreeCtrlEx::SetAnchor(QTreeWidgetItem *item)
+{
+    m_anchor = Persistent(item);
+}
+
 int LcOmTreeCtrlEx::Create(unsigned style, unsigned extendedStyle, const QRect &rect, QWidget *parent,
                            unsigned id)
 {
@@ -189,7 +209,7 @@ int LcOmTreeCtrlEx::SelectItemEx(QTreeWidgetItem *item, bool select)
         return 1;
     }
     SetCaret(item, TVC_UNKNOWN);
-    m_anchor = item;
+    SetAnchor(item);
     if (caret)
         caret->setSelected(true);
     return 1;
@@ -197,6 +217,12 @@ int LcOmTreeCtrlEx::SelectItemEx(QTreeWidgetItem *item, bool select)
 
 int LcOmTreeCtrlEx::SelectItems(QTreeWidgetItem *from, QTreeWidgetItem *to)
 {
+    // Without a far end (no anchor and no caret yet) the range is the one
+    // item; a null end would otherwise run the range to the tree's end.
+    if (!from)
+        from = to;
+    if (!to)
+        to = from;
     QTreeWidgetItem *first = nullptr;
     QTreeWidgetItem *last = nullptr;
     for (QTreeWidgetItem *it = GetFirstVisibleItem(); it; it = GetNextVisibleItem(it)) {
@@ -241,9 +267,9 @@ void LcOmTreeCtrlEx::SelectMultiple(QTreeWidgetItem *item, unsigned keyFlags)
     const LcOmTreeCtrlExItem old = Describe(oldCaret);
     m_selectionComplete = 0;
     if (keyFlags & MK_SHIFT) {
-        if (!m_anchor)
-            m_anchor = oldCaret;
-        SelectItems(m_anchor, item);
+        if (!GetAnchorItem())
+            SetAnchor(oldCaret);
+        SelectItems(GetAnchorItem(), item);
     } else if (keyFlags & MK_CONTROL) {
         const bool itemSelected = item->isSelected();
         const bool oldSelected = oldCaret && oldCaret->isSelected();
@@ -251,21 +277,21 @@ void LcOmTreeCtrlEx::SelectMultiple(QTreeWidgetItem *item, unsigned keyFlags)
         if (oldSelected)
             oldCaret->setSelected(true);
         item->setSelected(!itemSelected);
-        if (!m_anchor)
-            m_anchor = item;
+        if (!GetAnchorItem())
+            SetAnchor(item);
     } else {
         ClearSelection(false);
         SetCaret(item, TVC_UNKNOWN);
         item->setSelected(true);
-        m_anchor = item;
+        SetAnchor(item);
     }
     m_selectionComplete = 1;
-    if (m_clickedItem) {
+    if (ClickedItem()) {
         LcOmTreeCtrlExNotify notify;
         notify.code = LcOmTreeCtrlExNotify::eSelChanged;
         notify.action = TVC_BYMOUSE;
         notify.itemOld = old;
-        notify.itemNew = Describe(m_clickedItem);
+        notify.itemNew = Describe(ClickedItem());
         emit Notify(notify);
     }
 }
@@ -318,7 +344,7 @@ void LcOmTreeCtrlEx::mousePressEvent(QMouseEvent *event)
     }
     if (onItem) {
         setFocus(Qt::MouseFocusReason);
-        m_clickedItem = item;
+        m_clickedItem = Persistent(item);
         m_pressPoint = point;
         if (item->isSelected()) {
             m_pendingClick = 1;
@@ -344,26 +370,26 @@ void LcOmTreeCtrlEx::mouseReleaseEvent(QMouseEvent *event)
         QTreeWidget::mouseReleaseEvent(event);
         return;
     }
-    if (m_pendingClick && m_clickedItem)
-        SelectMultiple(m_clickedItem, KeyFlags(event->modifiers()));
+    if (m_pendingClick && ClickedItem())
+        SelectMultiple(ClickedItem(), KeyFlags(event->modifiers()));
     m_pendingClick = 0;
-    m_clickedItem = nullptr;
+    m_clickedItem = QPersistentModelIndex();
     event->accept();
 }
 
 void LcOmTreeCtrlEx::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint point = event->position().toPoint();
-    if (m_clickedItem) {
+    if (ClickedItem()) {
         const int distance = QApplication::startDragDistance();
         if (std::abs(point.x() - m_pressPoint.x()) > distance ||
             std::abs(point.y() - m_pressPoint.y()) > distance) {
             m_pendingClick = 0;
             LcOmTreeCtrlExNotify notify;
             notify.code = LcOmTreeCtrlExNotify::eBeginDrag;
-            notify.itemNew = Describe(m_clickedItem);
+            notify.itemNew = Describe(ClickedItem());
             notify.ptDrag = point;
-            m_clickedItem = nullptr;
+            m_clickedItem = QPersistentModelIndex();
             emit Notify(notify);
         }
     }

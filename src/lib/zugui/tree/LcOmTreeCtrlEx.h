@@ -25,6 +25,7 @@
 //
 // GUI thread only.
 
+#include <QPersistentModelIndex>
 #include <QPoint>
 #include <QRect>
 #include <QTreeWidget>
@@ -140,7 +141,8 @@ public:
     // data; null when none.
     QTreeWidgetItem *ItemFromData(std::uintptr_t data, QTreeWidgetItem *start = nullptr) const;
 
-    QTreeWidgetItem *GetAnchorItem() const { return m_anchor; }
+    // The fixed end of a shift range, or null.
+    QTreeWidgetItem *GetAnchorItem() const;
 
 signals:
     void Notify(const LcOmTreeCtrlExNotify &notify);
@@ -163,13 +165,19 @@ private:
     void ReflectSelChanged(const LcOmTreeCtrlExNotify &notify);
     // Clears the selected bit of every descendant of a collapsing item.
     void OnItemCollapsing(QTreeWidgetItem *item);
+    QPersistentModelIndex Persistent(QTreeWidgetItem *item) const;
+    QTreeWidgetItem *ClickedItem() const;
+    void SetAnchor(QTreeWidgetItem *item);
     static LcOmTreeCtrlExItem Describe(QTreeWidgetItem *item);
     static unsigned KeyFlags(Qt::KeyboardModifiers modifiers);
 
     int m_pendingClick = 0;
     QPoint m_pressPoint;
-    QTreeWidgetItem *m_clickedItem = nullptr;
-    QTreeWidgetItem *m_anchor = nullptr;
+    // The clicked item and the anchor are held as persistent indices, so
+    // that deleting either item forgets it instead of leaving a dangling
+    // pointer.
+    QPersistentModelIndex m_clickedItem;
+    QPersistentModelIndex m_anchor;
     int m_selectionComplete = 1;
     unsigned m_style = 0;
     unsigned m_id = 0;

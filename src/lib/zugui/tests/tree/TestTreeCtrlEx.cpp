@@ -38,6 +38,7 @@ struct Step
         eKey,        // key press (Qt key)
         eCurrent,    // the caret set directly, as a program would
         eMark,       // the notifications are counted from here
+        eDelete,     // the item deleted
     };
     Kind kind;
     std::string item;
@@ -82,6 +83,10 @@ Step Key(int key, Qt::KeyboardModifiers m = Qt::NoModifier)
 Step Current(const std::string &item)
 {
     return {Step::eCurrent, item};
+}
+Step Delete(const std::string &item)
+{
+    return {Step::eDelete, item};
 }
 Step Mark()
 {
@@ -191,6 +196,10 @@ protected:
         case Step::eMark:
             m_heard.clear();
             break;
+        case Step::eDelete:
+            delete m_items.at(s.item);
+            m_items.erase(s.item);
+            break;
         }
     }
     std::string Selected() const
@@ -287,6 +296,21 @@ TEST_F(TreeExTest, MouseAndKeySelectionCases)
          {Click("a2"), Click("d", kShift), Click("a", kShift)},
          "a a1 a2",
          "a",
+         {}},
+        {"shift-click with neither anchor nor caret selects the one item",
+         {Click("b", kShift)},
+         "b",
+         "b",
+         {}},
+        {"a deleted anchor is forgotten: the caret becomes the anchor",
+         {Click("a1"), Click("c", kCtrl), Delete("a1"), Click("d", kShift)},
+         "c d",
+         "d",
+         {}},
+        {"a deleted pressed item cancels the pending click; the caret falls on the row above",
+         {Click("a1"), Click("c", kCtrl), Press("c"), Delete("c"), Release()},
+         "a1",
+         "b",
          {}},
         {"shift with control acts as shift",
          {Click("b"), Click("d", kCtrl), Mark(), Click("a2", kShift | kCtrl)},
