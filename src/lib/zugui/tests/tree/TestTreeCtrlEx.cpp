@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
@@ -501,4 +502,19 @@ TEST_F(TreeExTest, ASecondClickOnTheFocusedCaretEditsItsLabel)
     Run(Click("b"));
     EXPECT_EQ(m_tree->findChild<QLineEdit *>(), nullptr);
     EXPECT_EQ(Selected(), "b");
+}
+
+TEST_F(TreeExTest, EverySelectedRowIsDrawnHighlighted)
+{
+    Run(Click("a1"));
+    Run(Click("c", kCtrl));
+    const QImage image = m_tree->viewport()->grab().toImage();
+    auto rowColour = [&](const std::string &name) {
+        const QRect r = m_tree->visualItemRect(m_items.at(name));
+        return image.pixelColor(r.right() - 5, r.center().y());
+    };
+    const QColor selected = rowColour("a1");
+    EXPECT_EQ(rowColour("c"), selected);
+    for (const char *plain : {"a", "a2", "b", "d"})
+        EXPECT_NE(rowColour(plain), selected) << plain;
 }
