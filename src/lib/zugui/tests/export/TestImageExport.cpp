@@ -1,6 +1,6 @@
 // The image export: the size tool, its settings and options, the bitmap
 // writer, and exports of the cube drawn off screen through the bitmap
-// module.
+// format.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -29,8 +29,6 @@
 
 namespace
 {
-
-const std::string kModule = std::string(TK_BINARY_DIR) + "/plugins/libzupvbmp.so";
 
 LcUWideString Wide(const std::string &text)
 {
@@ -295,8 +293,8 @@ TEST_F(BmpFiles, ImagesItCannotTakeAndPlacesItCannotWriteLeaveTheOldFile)
 namespace
 {
 
-// The bitmap module in a plug-in folder of the test's own, loaded, and the
-// image export beside it in the plug-in database.
+// The bitmap format and the image export in the plug-in database, as the
+// control's start-up puts them there.
 class ImageExport : public offscreentest::OffscreenFixture
 {
 protected:
@@ -305,23 +303,9 @@ protected:
         OffscreenFixture::SetUp();
         if (HasFatalFailure())
             return;
-        m_plugins = m_dir + "/plugins";
-        ASSERT_EQ(mkdir(m_plugins.c_str(), 0700), 0);
-        {
-            std::ifstream in(kModule, std::ios::binary);
-            ASSERT_TRUE(in.good()) << kModule;
-            std::ofstream(m_plugins + "/libzupvbmp.so", std::ios::binary) << in.rdbuf();
-        }
-        chmod((m_plugins + "/libzupvbmp.so").c_str(), 0755);
-        LcOpDB::LoadPlugins(Wide(m_plugins).GetString(), 1);
+        ASSERT_EQ(LcOpDB::LoadPlugin(new LcOmBmpFormatPlugin, LcOpDB::eLOAD_DEFAULT), 1);
         m_export = new LcOmImageExportPlugin;
         ASSERT_EQ(LcOpDB::LoadPlugin(m_export, LcOpDB::eLOAD_DEFAULT), 1);
-    }
-    void TearDown() override
-    {
-        unlink((m_plugins + "/libzupvbmp.so").c_str());
-        rmdir(m_plugins.c_str());
-        OffscreenFixture::TearDown();
     }
 
     LcOpPluginEnum::ExportStatus Export(const std::string &path, const LcOaPropertyVector &options)
@@ -331,7 +315,6 @@ protected:
                                 &options);
     }
 
-    std::string m_plugins;
     LcOmImageExportPlugin *m_export = nullptr;
 };
 
