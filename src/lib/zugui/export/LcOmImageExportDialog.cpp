@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <algorithm>
 #include <functional>
 
 #include "export/LcOmImageExportPlugin.h"
@@ -224,16 +223,17 @@ void LcOmImageExportDialog::OnAASelect()
     m_anti_alias = index >= 0 ? index : 0;
 }
 
+// The size tool corrects what was typed (below 1: 1) and says when it did.
 void LcOmImageExportDialog::OnWidthDone()
 {
-    int width = std::max(1, EditValue(this, eWidthEdit));
+    int width = EditValue(this, eWidthEdit);
     if (m_size.SetWidth(&width))
         ShowSize();
 }
 
 void LcOmImageExportDialog::OnHeightDone()
 {
-    int height = std::max(1, EditValue(this, eHeightEdit));
+    int height = EditValue(this, eHeightEdit);
     if (m_size.SetHeight(&height))
         ShowSize();
 }

@@ -6,14 +6,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
 
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
+#include "TestQtApplication.h"
 #include "offscreen/OffscreenTestSupport.h"
+#include "export/LcOmImageExportDialog.h"
+#include "text/LcOmDesktopResourceModule.h"
 #include "export/LcOmBmpFile.h"
 #include "export/LcOmImageExportPlugin.h"
 #include "export/LcOmImageExportSettings.h"
@@ -395,4 +400,47 @@ TEST_F(ImageExport, TheFormatNamesItsSuffixAndTheOptionsAreTheSettings)
     // The plug-in's settings are the store's.
     EXPECT_EQ(LcUSysRegistry::GetInt32(LcOmImageExportPlugin::kSection, "Width", -1, LcUSysRegistry::eUser),
               320);
+}
+
+TEST_F(ImageExport, TheDialogListsImageFormatsLimitsTheSidesAndHandsItsChoicesToTheSettings)
+{
+    TestQtApplication();
+    LcOaPropertyVector options = Options(300, 200, 4, "zupvbmp");
+    m_export->EditSettings().SetFromPropertyVector(&options);
+    LcOmImageExportDialog dialog(m_kernel.get(), m_export);
+    dialog.OnInitDialog();
+    auto control = [&](int id) { return LcOmDesktopResourceModule::FindControl(&dialog, id); };
+    auto *format = qobject_cast<QComboBox *>(control(LcOmImageExportDialog::eFormatCombo));
+    auto *size = qobject_cast<QComboBox *>(control(LcOmImageExportDialog::eSizeCombo));
+    auto *antiAlias = qobject_cast<QComboBox *>(control(LcOmImageExportDialog::eAntiAliasCombo));
+    auto *width = qobject_cast<QLineEdit *>(control(LcOmImageExportDialog::eWidthEdit));
+    auto *height = qobject_cast<QLineEdit *>(control(LcOmImageExportDialog::eHeightEdit));
+    ASSERT_TRUE(format && size && antiAlias && width && height);
+    // Only image formats are offered; the export itself is none.
+    EXPECT_EQ(format->currentText(), QStringLiteral("zupvbmp"));
+    EXPECT_EQ(format->findText(QStringLiteral("zupimage")), -1);
+    EXPECT_FALSE(control(LcOmImageExportDialog::eOptionsButton)->isEnabled());
+    EXPECT_EQ(antiAlias->currentIndex(), 2);
+    EXPECT_EQ(size->count(), 3);
+    EXPECT_EQ(width->text(), QStringLiteral("300"));
+    EXPECT_EQ(height->text(), QStringLiteral("200"));
+    EXPECT_TRUE(width->isEnabled());
+
+    // A side past the renderer's largest is shown cut back when its edit is done.
+    width->setText(QStringLiteral("5000"));
+    dialog.OnWidthDone();
+    EXPECT_EQ(width->text(), QStringLiteral("2048"));
+    height->setText(QStringLiteral("0"));
+    dialog.OnHeightDone();
+    EXPECT_EQ(height->text(), QStringLiteral("1"));
+    antiAlias->setCurrentIndex(5);
+    dialog.OnAASelect();
+    dialog.OnOK();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(m_export->GetSettings().GetWidth(), 2048);
+    EXPECT_EQ(m_export->GetSettings().GetHeight(), 1);
+    EXPECT_EQ(m_export->GetSettings().GetAntiAliasPasses(), 32);
+    EXPECT_STREQ(m_export->GetSettings().GetFormatPlugin(), "zupvbmp");
+    EXPECT_EQ(LcUSysRegistry::GetInt32(LcOmImageExportPlugin::kSection, "Size", -1, LcUSysRegistry::eUser),
+              0);
 }
