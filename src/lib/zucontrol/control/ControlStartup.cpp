@@ -14,6 +14,8 @@
 #include "error/LcUError.h"
 #include "kernel/LcOmWin32KernelEx.h"
 #include "kernel/LcOpReviewComponents.h"
+#include "export/LcOmBmpFile.h"
+#include "export/LcOmImageExportPlugin.h"
 #include "offscreen/LcOmOpenGLRendererFactory.h"
 #include "plugin/LcOpPlugin.h"
 #include "plugindb/LcOpDB.h"
@@ -80,6 +82,10 @@ void StartComponents()
     LcOpCurrentAnimSequenceFactory::LoadPlugin();
     LcOpUserSelectionTreePlugin::LoadSpecDirPlugins();
     LcOpDB::LoadPlugin(new LcOmOpenGLRendererFactory, LcOpDB::eLOAD_DEFAULT);
+    // The image export ("zupimage") and its default format, bitmaps
+    // ("zupvbmp"); scripts run it by name.
+    LcOpDB::LoadPlugin(new LcOmBmpFormatPlugin, LcOpDB::eLOAD_DEFAULT);
+    LcOpDB::LoadPlugin(new LcOmImageExportPlugin, LcOpDB::eLOAD_DEFAULT);
 
     LcOpPlugin::SetResolveXRefCB(tkControl::ResolveXRef, LcOpPlugin::eRESOLVE_DEFAULT_FIRST, nullptr);
 

@@ -12,6 +12,9 @@
 #include "TkTestSetup.h"
 #include "control/ControlStartup.h"
 #include "error/LcUError.h"
+#include "export/LcOpExportPlugin.h"
+#include "imageformat/LcOpImageFormatPlugin.h"
+#include "plugindb/LcOpDB.h"
 #include "registry/LcUSysRegistry.h"
 #include "string/LcUStringBuffer.h"
 
@@ -169,6 +172,9 @@ TEST(ControlObject, SecondControlIsRefusedAndCountsStayRight)
     EXPECT_EQ(tkControl::GetInstanceCount(), 1);
     EXPECT_EQ(tkControl::GetLiveCount(), 1);
     EXPECT_TRUE(IsControlModuleStarted());
+    // The start-up offers the image export and its bitmap format to scripts.
+    EXPECT_TRUE(LcOpExportPlugin::IsA(LcOpDB::GetPluginByName("zupimage")));
+    EXPECT_TRUE(LcOpImageFormatPlugin::IsA(LcOpDB::GetPluginByName("zupvbmp")));
     void *second = reinterpret_cast<void *>(1);
     EXPECT_EQ(LcAuClassTable::CreateInstance(CLSID_tkControl, IID_IDispatch, &second), E_FAIL);
     EXPECT_EQ(second, nullptr);

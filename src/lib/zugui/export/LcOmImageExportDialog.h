@@ -1,0 +1,65 @@
+#pragma once
+// LcOmImageExportDialog: the modal dialog of the image export's settings:
+// the image format (with its options button when the format has options),
+// the size selection (free, the view's aspect kept, the view's size), width,
+// height and the anti-aliasing level.
+//
+// Width and height pass through an LcOmImageSizeTool limited to the
+// renderer factory's largest picture, so a typed side that the aspect or the
+// limit changes is shown corrected when its edit loses the focus. The size
+// selection is stored ("Size") as soon as it is chosen; OK hands the format,
+// size and anti-aliasing index to the export's settings.
+
+#include <QDialog>
+
+#include "export/LcOmImageSizeTool.h"
+
+class LcOmImageExportPlugin;
+class LcOpImageFormatPlugin;
+class LcOpState;
+
+class LcOmImageExportDialog : public QDialog
+{
+public:
+    enum Control
+    {
+        eIDOK = 1,
+        eIDCANCEL = 2,
+        eOptionsButton = 13443,
+        eFormatCombo = 13450,
+        eSizeCombo = 13451,
+        eAntiAliasCombo = 13452,
+        eWidthEdit = 13453,
+        eHeightEdit = 13454
+    };
+    static constexpr unsigned kTemplate = 13162;
+    static constexpr unsigned kSizeStrings[3] = {13341, 13342, 13343};
+    static constexpr unsigned kAntiAliasStrings[7] = {13283, 13277, 13278, 13279, 13280, 13281, 13282};
+
+    LcOmImageExportDialog(LcOpState *state, LcOmImageExportPlugin *plugin, QWidget *parent = nullptr);
+
+    // 1 (OK) or 2 (cancel).
+    int DoModal();
+
+    void OnInitDialog();
+    void OnFormatSelect();
+    void OnOptions();
+    void OnSizeSelect();
+    void OnAASelect();
+    void OnWidthDone();
+    void OnHeightDone();
+    void OnOK();
+
+    const LcOmImageSizeTool &GetSizeTool() const { return m_size; }
+
+private:
+    LcOpImageFormatPlugin *SelectedFormat() const;
+    void ShowSize();
+    void ViewSize(int *width, int *height) const;
+
+    LcOpState *m_state;
+    LcOmImageExportPlugin *m_plugin;
+    LcOmImageSizeTool m_size;
+    int m_anti_alias = 0;
+    bool m_initialised = false;
+};
