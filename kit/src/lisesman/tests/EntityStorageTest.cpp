@@ -90,6 +90,10 @@ constexpr LtNat32 kConverted = 999;
 // A box of value 998 reads its last child and keeps it nowhere, as a class
 // reading a damaged body may leave an entity it met there.
 constexpr LtNat32 kDropsLast = 998;
+// A box of value 997 fails after reading its children, which it holds (so
+// freeing its data destroys them); one of value 996 fails after reading
+// them and keeps them nowhere: a body damaged after its last child.
+constexpr LtNat32 kFailsHolding = 997, kFailsDropping = 996;
 
 LtStatus BoxWrite(LtEntity, void *data, void *stream)
 {
@@ -127,7 +131,9 @@ LtStatus BoxRead(LtEntity entity, void *stream, void **data)
     }
     if (b->value == kDropsLast && !b->children.empty())
         b->children.pop_back();
-    return 0;
+    if (b->value == kFailsDropping)
+        b->children.clear();
+    return b->value == kFailsHolding || b->value == kFailsDropping ? 2 : 0;
 }
 
 
@@ -166,6 +172,12 @@ LtStatus BoxTagEnd(LcElementFrame *element, LtStatus status)
                 b->children.push_back(c);
                 v->record = RlArchiveValue{};
             }
+    if (b->value == kFailsHolding || b->value == kFailsDropping) {
+        if (b->value == kFailsDropping)
+            b->children.clear();
+        BoxFree(nullptr, b, 0);
+        return 2;
+    }
     if (RlArchiveElementReturnValue(element, b) != 0) {
         delete b;
         return 2;
@@ -625,6 +637,39 @@ TEST_F(EntityStorage, AnEntityNoChildListTookIsNotLeftBehindByTheRead)
     EXPECT_EQ(RlEntityLiveCount(), live + 2) << "the top and the child its box kept";
     LiEntityDestroy(back);
     EXPECT_EQ(RlEntityLiveCount(), live);
+}
+
+// A subtree whose container fails after its children were read, in both
+// forms, with the container holding them or keeping them nowhere: the read
+// gives nothing, reports no unreadable entity (the class failed its own
+// body, which the session trace records), and every node it made is
+// freed children first, so none outlives its parent (under ASan a child
+// left with a freed parent shows as a use after free).
+TEST_P(EntityStorageForms, ASubtreeThatFailsAfterItsChildrenLeavesNoNodeBehind)
+{
+    SetVersion(GetParam());
+    for (LtNat32 failing : {kFailsHolding, kFailsDropping}) {
+        LtEntity top = Make("top", 1);
+        Child(top, "kept", 2);
+        LtEntity mid = Child(top, "mid", 3);
+        LtEntity leaf = Child(mid, "leaf", 4);
+        Child(leaf, "inner", 5);
+        Child(mid, "last", 6);
+        Of(mid)->value = failing;
+        CallerStore store = Write(top);
+        LiEntityDestroy(top);
+        const LtNat32 live = RlEntityLiveCount();
+        Heard().clear();
+        EXPECT_EQ(Read(store), nullptr) << failing;
+        EXPECT_EQ(RlEntityLiveCount(), live) << failing;
+        EXPECT_EQ(std::count(Heard().begin(), Heard().end(), 107u), 0) << failing;
+        // The kit's entity records are whole afterwards: a new tree builds
+        // and goes.
+        LtEntity again = Make("again", 7);
+        Child(again, "child", 8);
+        LiEntityDestroy(again);
+        EXPECT_EQ(RlEntityLiveCount(), live) << failing;
+    }
 }
 
 // A tagged archive on file whose first page index is damaged to a huge

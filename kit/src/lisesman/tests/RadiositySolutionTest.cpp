@@ -143,6 +143,64 @@ TEST_F(RadiosityKit, NonCurrentStatesGoThroughTheirFilesAndLeaveTheCurrentOne)
 // A session asking for its solution to be stored (flag 0x100) carries it
 // in both forms; reading the session gives a state that is not current
 // and brings the solution into the module once it is made current.
+// A parked solution file cut short or damaged: restoring it answers the
+// radiosity module's failure (2) and leaves the module's solution alone;
+// making its state current then drops the solution (phase -1, file
+// closed, nothing in the module) and answers 0. The intact file restores.
+TEST_F(RadiosityKit, ACutOrDamagedSolutionFileFailsCleanly)
+{
+    LtEntity a = Session("a"), b = Session("b");
+    RlRadiosityState *sa = StateOf(a), *sb = StateOf(b);
+    Solve(sa, 5);
+    ASSERT_EQ(RlRadiosityStateMakeCurrent(sb), 0u);
+    ASSERT_NE(sa->file, nullptr);
+    const std::vector<unsigned char> intact = FakeRadiosityFileBytes(sa->file);
+    ASSERT_EQ(intact.size(), 32u);
+    auto cut = [&](size_t n) { return std::vector<unsigned char>(intact.begin(), intact.begin() + n); };
+    std::vector<unsigned char> magic = intact, word = intact;
+    magic[0] ^= 0x20;
+    word[3] = '2';
+    const struct
+    {
+        const char *what;
+        std::vector<unsigned char> bytes;
+    } cases[] = {{"empty", {}},
+                 {"one byte", cut(1)},
+                 {"first block only", cut(8)},
+                 {"one byte short", cut(31)},
+                 {"wrong magic", magic},
+                 {"other format word", word}};
+    for (const auto &c : cases) {
+        Solve(sb, 5);
+        const LtNat32 live = FakeRadiosity().id;
+        Solve(sa, 5);
+        ASSERT_EQ(RlRadiosityStateMakeCurrent(sb), 0u) << c.what;
+        ASSERT_NE(sa->file, nullptr) << c.what;
+        ASSERT_EQ(ftruncate(fileno(sa->file), 0), 0);
+        std::rewind(sa->file);
+        if (!c.bytes.empty()) {
+            ASSERT_EQ(std::fwrite(c.bytes.data(), 1, c.bytes.size(), sa->file), c.bytes.size());
+        }
+        ASSERT_EQ(std::fflush(sa->file), 0);
+        EXPECT_EQ(RlRadiosityStateRestore(sa, nullptr), 2u) << c.what;
+        EXPECT_EQ(FakeRadiosity().id, live) << c.what << ": the module keeps b's solution";
+        EXPECT_EQ(RlRadiosityStateMakeCurrent(sa), 0u) << c.what;
+        EXPECT_EQ(RlRadiosityCurrentState(), sa) << c.what;
+        EXPECT_EQ(sa->phase, -1) << c.what;
+        EXPECT_EQ(sa->file, nullptr) << c.what;
+        EXPECT_FALSE(FakeRadiosity().hasSolution) << c.what;
+        EXPECT_EQ(sa->flags & ~kRlRadJustCurrent, 0u) << c.what;
+    }
+    ASSERT_EQ(RlRadiosityStateMakeCurrent(sb), 0u);
+    Solve(sa, 5);
+    const LtNat32 id = FakeRadiosity().id;
+    ASSERT_EQ(RlRadiosityStateMakeCurrent(sb), 0u);
+    EXPECT_EQ(FakeRadiosityFileBytes(sa->file).size(), 32u);
+    ASSERT_EQ(RlRadiosityStateMakeCurrent(sa), 0u);
+    EXPECT_EQ(sa->phase, 5);
+    EXPECT_EQ(FakeRadiosity().id, id);
+}
+
 TEST_F(RadiosityKit, ASessionIsStoredWithItsSolution)
 {
     for (LtNat32 version : {0x07040300u, 0x07000300u}) {
