@@ -578,6 +578,17 @@ int LcUSysRegistry::WriteBatch::SetString(const char *section, const char *name,
     return 1;
 }
 
+int LcUSysRegistry::WriteBatch::RemoveSection(const char *section)
+{
+    if (!section || !*section)
+        return 0;
+    Write removal;
+    removal.m_section = section;
+    removal.m_remove = true;
+    m_writes.push_back(std::move(removal));
+    return 1;
+}
+
 void LcUSysRegistry::WriteBatch::SetFaultAfterWrites(int n)
 {
     s_fault_after_writes = n > 0 ? n : 0;
@@ -600,7 +611,10 @@ int LcUSysRegistry::WriteBatch::Commit(Mode mode)
         int fault = s_fault_after_writes;
         return LcUSysRegistryPosix::Edit(tree, [&](LcUSysRegistryStore &store) {
             for (size_t i = 0; i < writes.size(); ++i) {
-                store.SetValue(keys[i], writes[i].m_value);
+                if (writes[i].m_remove)
+                    store.RemoveTree(keys[i]);
+                else
+                    store.SetValue(keys[i], writes[i].m_value);
                 if (fault > 0 && size_t(fault) == i + 1)
                     _exit(kFaultExitStatus);
             }

@@ -103,6 +103,9 @@ public:
         // text longer than the typed writes accept.
         int SetInt32(const char *section, const char *name, int value);
         int SetString(const char *section, const char *name, const char *value);
+        // Queues the removal of section with its sub-sections, in order with
+        // the writes; 0 for a null or empty section.
+        int RemoveSection(const char *section);
         size_t GetCount() const { return m_writes.size(); }
         void Clear() { m_writes.clear(); }
         // Writes every queued value to the copies mode names (eUser, and
@@ -112,7 +115,7 @@ public:
         int Commit(Mode mode);
 
         // Test seam: with n > 0 the process ends with kFaultExitStatus right
-        // after the n-th value a commit puts into a copy, as a program killed
+        // after the n-th value (or removal) a commit puts into a copy, as a program killed
         // in the middle of a save would. 0 turns it off.
         static void SetFaultAfterWrites(int n);
 
@@ -121,6 +124,7 @@ public:
         {
             std::string m_section;
             LcUSysRegistryStore::Value m_value;
+            bool m_remove = false;
         };
         std::vector<Write> m_writes;
     };

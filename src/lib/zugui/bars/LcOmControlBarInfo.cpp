@@ -1,66 +1,103 @@
-// A bar's dock state in the application profile.
+// The docking record of a dock bar or toolbar in the application profile.
 
 #include "bars/LcOmControlBarInfo.h"
 
+#include <QDockWidget>
 #include <QMainWindow>
+#include <QToolBar>
 #include <string>
 
 #include "bars/CSizingControlBarG.h"
 #include "profile/LcOmAppProfile.h"
+#include "text/LcOmDesktopResourceModule.h"
 
 namespace
 {
-std::string Section(const char *name)
+
+std::string Section(const char *name, int index)
 {
-    return std::string(name ? name : "") + "-Bar0";
+    return std::string(name ? name : "") + "-Bar" + std::to_string(index);
 }
 
-bool IsDockArea(int area)
+// Dock widget and toolbar areas share the values 1, 2, 4 and 8.
+bool IsArea(int area)
 {
     return area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea ||
            area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea;
 }
+
+QMainWindow *FrameOf(const QWidget *bar)
+{
+    if (auto *sizing = dynamic_cast<const CSizingControlBarG *>(bar))
+        if (sizing->GetFrame())
+            return sizing->GetFrame();
+    return qobject_cast<QMainWindow *>(bar->parentWidget());
+}
+
 } // namespace
 
-LcOmControlBarInfo LcOmControlBarInfo::FromBar(CSizingControlBarG *bar)
+void LcOmControlBarInfo::Capture(const QWidget *bar)
+{
+    m_pBar = const_cast<QWidget *>(bar);
+    if (!bar)
+        return;
+    QMainWindow *frame = FrameOf(bar);
+    auto *sizing = dynamic_cast<const CSizingControlBarG *>(bar);
+    m_nBarID = sizing ? int(sizing->GetId()) : LcOmDesktopResourceModule::ControlId(bar);
+    // A bar of a frame not yet shown counts as visible unless hidden itself.
+    m_bVisible = (frame ? !bar->isHidden() : bar->isVisible()) ? 1 : 0;
+    if (auto *dock = qobject_cast<const QDockWidget *>(bar)) {
+        m_bFloating = dock->isFloating() ? 1 : 0;
+        if (frame && !dock->isFloating())
+            m_nDockArea = int(frame->dockWidgetArea(const_cast<QDockWidget *>(dock)));
+        m_pointPos = dock->geometry().topLeft();
+    } else if (auto *toolBar = qobject_cast<const QToolBar *>(bar)) {
+        m_bFloating = toolBar->isFloating() ? 1 : 0;
+        m_nDockArea =
+            frame ? int(frame->toolBarArea(const_cast<QToolBar *>(toolBar))) : int(Qt::TopToolBarArea);
+        m_pointPos = toolBar->pos();
+    }
+}
+
+LcOmControlBarInfo LcOmControlBarInfo::FromBar(const QWidget *bar)
 {
     LcOmControlBarInfo info;
-    info.m_pBar = bar;
-    info.m_bVisible = bar->isVisible() || (bar->GetFrame() && !bar->isHidden()) ? 1 : 0;
-    info.m_bFloating = bar->isFloating() ? 1 : 0;
-    if (bar->GetFrame() && !bar->isFloating())
-        info.m_nDockArea = int(bar->GetFrame()->dockWidgetArea(bar));
-    info.m_pointPos = bar->geometry().topLeft();
+    info.Capture(bar);
     return info;
 }
 
-int LcOmControlBarInfo::SaveState(const char *name) const
+int LcOmControlBarInfo::SaveState(const char *name, int index) const
 {
-    LcOmAppProfileSave save;
-    std::string section = Section(name);
-    int ok = LcOmAppProfile::WriteProfileInt(section.c_str(), "Visible", m_bVisible);
-    ok &= LcOmAppProfile::WriteProfileInt(section.c_str(), "Floating", m_bFloating);
-    ok &= LcOmAppProfile::WriteProfileInt(section.c_str(), "DockArea", m_nDockArea);
-    ok &= LcOmAppProfile::WriteProfileInt(section.c_str(), "XPos", m_pointPos.x());
-    ok &= LcOmAppProfile::WriteProfileInt(section.c_str(), "YPos", m_pointPos.y());
+    LcOmAppProfile::BeginSave();
+    const std::string section = Section(name, index);
+    const char *s = section.c_str();
+    int ok = LcOmAppProfile::WriteProfileInt(s, "BarID", m_nBarID);
+    ok &= LcOmAppProfile::WriteProfileInt(s, "Visible", m_bVisible ? 1 : 0);
+    ok &= LcOmAppProfile::WriteProfileInt(s, "Floating", m_bFloating ? 1 : 0);
+    ok &= LcOmAppProfile::WriteProfileInt(s, "DockArea", m_nDockArea);
+    ok &= LcOmAppProfile::WriteProfileInt(s, "XPos", m_pointPos.x());
+    ok &= LcOmAppProfile::WriteProfileInt(s, "YPos", m_pointPos.y());
+    ok &= LcOmAppProfile::EndSave();
     return ok;
 }
 
-int LcOmControlBarInfo::LoadState(const char *name)
+int LcOmControlBarInfo::LoadState(const char *name, int index)
 {
-    std::string section = Section(name);
+    const std::string section = Section(name, index);
+    const char *s = section.c_str();
     const int kAbsent = -1;
-    int floating = LcOmAppProfile::GetProfileInt(section.c_str(), "Floating", kAbsent);
+    const int floating = LcOmAppProfile::GetProfileInt(s, "Floating", kAbsent);
     if (floating == kAbsent)
         return 0;
     m_bFloating = floating ? 1 : 0;
-    m_bVisible = LcOmAppProfile::GetProfileInt(section.c_str(), "Visible", m_bVisible) ? 1 : 0;
-    int area = LcOmAppProfile::GetProfileInt(section.c_str(), "DockArea", m_nDockArea);
+    m_nBarID = LcOmAppProfile::GetProfileInt(s, "BarID", m_nBarID);
+    m_bVisible = LcOmAppProfile::GetProfileInt(s, "Visible", m_bVisible) ? 1 : 0;
     // A damaged area docks where the bar was.
-    if (IsDockArea(area))
+    const int area = LcOmAppProfile::GetProfileInt(s, "DockArea", m_nDockArea);
+    if (IsArea(area))
         m_nDockArea = area;
-    m_pointPos.setX(LcOmAppProfile::GetProfileInt(section.c_str(), "XPos", m_pointPos.x()));
-    m_pointPos.setY(LcOmAppProfile::GetProfileInt(section.c_str(), "YPos", m_pointPos.y()));
+    m_pointPos = QPoint(LcOmAppProfile::GetProfileInt(s, "XPos", m_pointPos.x()),
+                        LcOmAppProfile::GetProfileInt(s, "YPos", m_pointPos.y()));
     return 1;
 }
 
@@ -68,13 +105,20 @@ void LcOmControlBarInfo::Apply(QMainWindow *frame) const
 {
     if (!m_pBar || !frame)
         return;
-    if (m_bFloating) {
-        m_pBar->setFloating(true);
-        m_pBar->move(m_pointPos);
-    } else {
-        frame->addDockWidget(Qt::DockWidgetArea(m_nDockArea), m_pBar);
-        m_pBar->setFloating(false);
+    if (auto *dock = qobject_cast<QDockWidget *>(m_pBar)) {
+        if (m_bFloating) {
+            dock->setFloating(true);
+            dock->move(m_pointPos);
+        } else {
+            frame->addDockWidget(
+                Qt::DockWidgetArea(IsArea(m_nDockArea) ? m_nDockArea : Qt::LeftDockWidgetArea), dock);
+            dock->setFloating(false);
+        }
+        dock->setVisible(m_bVisible != 0);
+        if (auto *sizing = dynamic_cast<CSizingControlBarG *>(dock))
+            sizing->ApplyStateSize();
+    } else if (auto *toolBar = qobject_cast<QToolBar *>(m_pBar)) {
+        frame->addToolBar(Qt::ToolBarArea(IsArea(m_nDockArea) ? m_nDockArea : Qt::TopToolBarArea), toolBar);
+        toolBar->setVisible(m_bVisible != 0);
     }
-    m_pBar->setVisible(m_bVisible != 0);
-    m_pBar->ApplyStateSize();
 }

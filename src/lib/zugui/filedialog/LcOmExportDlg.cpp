@@ -328,13 +328,15 @@ void LcOmExportDlg::OnOK()
     }
     const std::string section = SectionName(ExtensionOfFilter(m_filter)).toStdString();
     const char *s = section.c_str();
-    const LcUSysRegistry::Mode mode = LcUSysRegistry::eUser;
     QString folder;
     SplitPath(m_fileName, &folder, nullptr);
-    LcUSysRegistry::SetString(s, "path", folder.toUtf8().constData(), mode);
-    LcUSysRegistry::SetInt32(s, "width", m_width, mode);
-    LcUSysRegistry::SetInt32(s, "height", m_height, mode);
-    LcUSysRegistry::SetInt32(s, "size selection", m_sizeSelection, mode);
-    LcUSysRegistry::SetInt32(s, "anti-alias", m_antiAlias, mode);
+    // One batch: the next dialog finds the whole of this choice or the whole of the last.
+    LcUSysRegistry::WriteBatch batch;
+    batch.SetString(s, "path", folder.toUtf8().constData());
+    batch.SetInt32(s, "width", m_width);
+    batch.SetInt32(s, "height", m_height);
+    batch.SetInt32(s, "size selection", m_sizeSelection);
+    batch.SetInt32(s, "anti-alias", m_antiAlias);
+    batch.Commit(LcUSysRegistry::eUser);
     accept();
 }

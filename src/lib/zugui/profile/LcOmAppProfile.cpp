@@ -59,6 +59,30 @@ int LcOmAppProfile::WriteProfileInt(const char *section, const char *entry, int 
     return LcUSysRegistry::SetInt32(Section(section).c_str(), entry, value, LcUSysRegistry::eUser);
 }
 
+void LcOmAppProfile::GetProfileString(const char *section, const char *entry, const char *defaultValue,
+                                      LcUStringBuffer *out)
+{
+    LcUSysRegistry::GetString(Section(section).c_str(), entry, defaultValue, out, LcUSysRegistry::eUser);
+}
+
+int LcOmAppProfile::WriteProfileString(const char *section, const char *entry, const char *value)
+{
+    if (Save().m_depth > 0)
+        return Save().m_batch.SetString(Section(section).c_str(), entry, value);
+    return LcUSysRegistry::SetString(Section(section).c_str(), entry, value, LcUSysRegistry::eUser);
+}
+
+int LcOmAppProfile::DeleteSection(const char *section)
+{
+    if (!section || !*section)
+        return 0;
+    if (Save().m_depth > 0)
+        return Save().m_batch.RemoveSection(Section(section).c_str());
+    const std::string key = std::string(LcUSysRegistry::GetUserRoot()) + "\\" + Section(section);
+    LcUSysRegistry::RegZapKey(9, key.c_str());
+    return 1;
+}
+
 void LcOmAppProfile::BeginSave()
 {
     ++Save().m_depth;

@@ -21,6 +21,14 @@ public:
     static int GetProfileInt(const char *section, const char *entry, int defaultValue);
     // 1 when stored (or queued while a save is open).
     static int WriteProfileInt(const char *section, const char *entry, int value);
+    // out receives the stored text, else the default (a null default leaves
+    // out null).
+    static void GetProfileString(const char *section, const char *entry, const char *defaultValue,
+                                 LcUStringBuffer *out);
+    static int WriteProfileString(const char *section, const char *entry, const char *value);
+    // Deletes the section with its sub-sections (queued in order with the
+    // writes while a save is open); 1 when done or queued.
+    static int DeleteSection(const char *section);
 
     static void BeginSave();
     // 1 when the save's values were stored.

@@ -110,6 +110,15 @@ const LcOaGlobalProps *PropsOf(LcOpState *state)
     return state ? state->GetGlobalProps() : nullptr;
 }
 
+// The abbreviation of a linear or angular unit in its display format.
+template <class Unit, class Format>
+void SetUnitAbbreviation(QString *out, Unit unit, Format format)
+{
+    LcUWideStringBuffer text;
+    LcOaUnit::GetUnitAbbreviation(unit, format, &text);
+    LcOmBasicString::SetCString(out, text.GetString());
+}
+
 } // namespace
 
 QString LcOmString::GetWindowText(const QWidget *window)
@@ -333,30 +342,20 @@ void LcOmString::PrintLocalisedWorldAngular(QString *out, double value, LcOpStat
 
 void LcOmString::GetUserLinearUnitAbbreviation(QString *out, const LcOaGlobalProps *props)
 {
-    if (!out)
-        return;
-    if (!props) {
+    if (out && props)
+        SetUnitAbbreviation(out, props->m_unit_props.m_linear_unit,
+                            props->m_unit_props.m_linear_display_format);
+    else if (out)
         out->clear();
-        return;
-    }
-    LcUWideStringBuffer text;
-    LcOaUnit::GetUnitAbbreviation(props->m_unit_props.m_linear_unit,
-                                  props->m_unit_props.m_linear_display_format, &text);
-    LcOmBasicString::SetCString(out, text.GetString());
 }
 
 void LcOmString::GetUserAngularUnitAbbreviation(QString *out, const LcOaGlobalProps *props)
 {
-    if (!out)
-        return;
-    if (!props) {
+    if (out && props)
+        SetUnitAbbreviation(out, props->m_unit_props.m_angular_unit,
+                            props->m_unit_props.m_angular_display_format);
+    else if (out)
         out->clear();
-        return;
-    }
-    LcUWideStringBuffer text;
-    LcOaUnit::GetUnitAbbreviation(props->m_unit_props.m_angular_unit,
-                                  props->m_unit_props.m_angular_display_format, &text);
-    LcOmBasicString::SetCString(out, text.GetString());
 }
 
 QString LcOmString::MakeLabel(const QString &format, const char *argument)

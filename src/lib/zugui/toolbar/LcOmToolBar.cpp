@@ -7,9 +7,8 @@
 
 #include "dialog/LcOmWin32LocaleText.h"
 
-#include "registry/LcUSysRegistry.h"
+#include "profile/LcOmAppProfile.h"
 #include "text/LcOmDesktopResourceModule.h"
-#include "toolbar/LcOmControlBarInfo.h"
 
 LcOmToolBar::LcOmToolBar(const LcOmDesktopResourceModule *module, QWidget *parent)
     : LcOmBasicToolBar(module, parent)
@@ -67,30 +66,23 @@ std::string LcOmToolBar::Section(const QString &prefix, const char *name)
     return prefix.toStdString() + " " + (name ? name : "");
 }
 
-int LcOmToolBar::Save(const QString &prefix, const char *name,
-                      std::vector<LcOmControlBarInfo *> *barInformation)
+int LcOmToolBar::Save(const QString &prefix, const char *name, LcOmControlBarInfoList *barInformation)
 {
     const std::string section = Section(prefix, name);
     LcOmToolBarState present(this);
-    if (present == m_default) {
-        std::string key = std::string(LcUSysRegistry::GetUserRoot()) + "\\" + section;
-        LcUSysRegistry::RegZapKey(9, key.c_str());
-        return 1;
-    }
+    if (present == m_default)
+        return LcOmAppProfile::DeleteSection(section.c_str());
     return present.Write(section.c_str(), this, barInformation);
 }
 
-int LcOmToolBar::Load(const QString &prefix, const char *name,
-                      std::vector<LcOmControlBarInfo *> *barInformation)
+int LcOmToolBar::Load(const QString &prefix, const char *name, LcOmControlBarInfoList *barInformation)
 {
     const std::string section = Section(prefix, name);
     int found = 0;
     if (barInformation) {
-        auto *info = new LcOmControlBarInfo;
-        info->Capture(this);
+        auto info = std::make_unique<LcOmControlBarInfo>(LcOmControlBarInfo::FromBar(this));
         found = info->LoadState(section.c_str(), 0);
-        info->m_bar = this;
-        barInformation->push_back(info);
+        barInformation->push_back(std::move(info));
     }
     LcOmToolBarState state(this);
     state.Read(section.c_str());

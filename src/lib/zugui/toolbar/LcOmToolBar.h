@@ -3,7 +3,8 @@
 // resource of the host's module, remembers the layout it was made with (the
 // template) and the one that counts as unchanged (the default), and keeps
 // the user's arrangement and its docking record in the application profile,
-// in the section "<prefix> <name>".
+// in the sections "<prefix> <name>" and "<prefix> <name>-Bar0", each save one
+// batch of the profile.
 //
 // Load gives a saved layout the pictures of the present resource: a saved
 // command the resource no longer has disappears, and a command whose picture
@@ -17,7 +18,6 @@
 #include "toolbar/LcOmBasicToolBar.h"
 #include "toolbar/LcOmToolBarState.h"
 
-class LcOmControlBarInfo;
 class QMainWindow;
 class QMenu;
 
@@ -58,9 +58,9 @@ public:
     void SetCustomizeHook(std::function<void(LcOmToolBar *)> hook) { m_customized = std::move(hook); }
 
     // 1 when every value was written (or the section deleted).
-    int Save(const QString &prefix, const char *name, std::vector<LcOmControlBarInfo *> *barInformation);
+    int Save(const QString &prefix, const char *name, LcOmControlBarInfoList *barInformation);
     // Nonzero when the docking record was found.
-    int Load(const QString &prefix, const char *name, std::vector<LcOmControlBarInfo *> *barInformation);
+    int Load(const QString &prefix, const char *name, LcOmControlBarInfoList *barInformation);
 
     const LcOmToolBarState &GetTemplateState() const { return m_template; }
     const LcOmToolBarState &GetDefaultState() const { return m_default; }

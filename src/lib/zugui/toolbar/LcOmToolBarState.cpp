@@ -5,10 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "registry/LcUSysRegistry.h"
+#include "profile/LcOmAppProfile.h"
 #include "string/LcUStringBuffer.h"
 #include "toolbar/LcOmBasicToolBar.h"
-#include "toolbar/LcOmControlBarInfo.h"
 
 namespace
 {
@@ -66,23 +65,19 @@ void LcOmToolBarState::RestoreState(LcOmBasicToolBar *bar) const
 }
 
 int LcOmToolBarState::Write(const char *section, const LcOmBasicToolBar *bar,
-                            std::vector<LcOmControlBarInfo *> *barInformation)
+                            LcOmControlBarInfoList *barInformation)
 {
+    LcOmAppProfile::BeginSave();
     int ok = 1;
     if (barInformation && bar) {
-        LcOmControlBarInfo info;
-        info.Capture(bar);
-        ok &= info.SaveState(section, 0);
-        for (auto it = barInformation->begin(); it != barInformation->end();) {
-            if ((*it)->m_bar == bar) {
-                delete *it;
-                it = barInformation->erase(it);
-            } else {
-                ++it;
-            }
-        }
+        ok &= LcOmControlBarInfo::FromBar(bar).SaveState(section, 0);
+        barInformation->erase(std::remove_if(barInformation->begin(), barInformation->end(),
+                                             [bar](const std::unique_ptr<LcOmControlBarInfo> &info) {
+                                                 return info && info->m_pBar == bar;
+                                             }),
+                              barInformation->end());
     }
-    ok &= LcUSysRegistry::SetInt32(section, "NumButtons", GetNumButtons(), LcUSysRegistry::eUser);
+    ok &= LcOmAppProfile::WriteProfileInt(section, "NumButtons", GetNumButtons());
     for (int i = 0; i < GetNumButtons(); ++i) {
         const LcOmToolBarButton &b = m_buttons[size_t(i)];
         char name[32];
@@ -90,14 +85,15 @@ int LcOmToolBarState::Write(const char *section, const LcOmBasicToolBar *bar,
         std::snprintf(name, sizeof name, "Button%d", i);
         std::snprintf(value, sizeof value, "%d,%d,%d,%d", b.iBitmap, b.idCommand, int(b.fsState),
                       b.IsSeparator() ? 1 : 0);
-        ok &= LcUSysRegistry::SetString(section, name, value, LcUSysRegistry::eUser);
+        ok &= LcOmAppProfile::WriteProfileString(section, name, value);
     }
+    ok &= LcOmAppProfile::EndSave();
     return ok;
 }
 
 void LcOmToolBarState::Read(const char *section)
 {
-    const int count = LcUSysRegistry::GetInt32(section, "NumButtons", 0, LcUSysRegistry::eUser);
+    const int count = LcOmAppProfile::GetProfileInt(section, "NumButtons", 0);
     if (count <= 0 || count > kMaxSavedButtons)
         return;
     std::vector<LcOmToolBarButton> buttons;
@@ -106,7 +102,7 @@ void LcOmToolBarState::Read(const char *section)
         char name[32];
         std::snprintf(name, sizeof name, "Button%d", i);
         LcUStringBuffer text;
-        LcUSysRegistry::GetString(section, name, nullptr, &text, LcUSysRegistry::eUser);
+        LcOmAppProfile::GetProfileString(section, name, nullptr, &text);
         int values[4];
         if (text.IsNull() || !ParseButton(text.GetString(), values))
             return;

@@ -4,7 +4,7 @@
 // created with and the one that counts as unchanged) and take one to save or
 // restore the user's arrangement in the application profile.
 //
-// In the profile a layout is the section's "NumButtons" and one
+// In the application profile a layout is the section's "NumButtons" and one
 // "Button<i>" per button, "bitmap,command,state,separator". Read takes a
 // saved layout only whole: a missing or malformed entry leaves the state as
 // it was. Two states are equal when they hold the same buttons with the
@@ -12,10 +12,10 @@
 
 #include <vector>
 
+#include "bars/LcOmControlBarInfo.h"
 #include "toolbar/LcOmToolBarButton.h"
 
 class LcOmBasicToolBar;
-class LcOmControlBarInfo;
 
 class LcOmToolBarState
 {
@@ -29,10 +29,10 @@ public:
     void RestoreState(LcOmBasicToolBar *bar) const;
 
     // Saves the bar's docking record under section (index 0) when the list is
-    // given, dropping the list's records of this bar; then the layout. 1 when
-    // every value was written.
-    int Write(const char *section, const LcOmBasicToolBar *bar,
-              std::vector<LcOmControlBarInfo *> *barInformation);
+    // given, dropping the list's records of this bar; then the layout. One
+    // save of the application profile (a batch, unless a larger save is open).
+    // 1 when every value was written.
+    int Write(const char *section, const LcOmBasicToolBar *bar, LcOmControlBarInfoList *barInformation);
     // Reads a saved layout; see above.
     void Read(const char *section);
 

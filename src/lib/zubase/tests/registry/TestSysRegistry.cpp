@@ -889,6 +889,29 @@ TEST_F(RegistryTest, WriteBatchIsStoredByOneCommitAndReadBack)
     EXPECT_EQ(ReadLayoutBase(), 10);
 }
 
+// A removal is queued in order with the writes: a section removed and
+// written again in one batch holds only what came after the removal, and one
+// removed last is gone with its sub-sections.
+TEST_F(RegistryTest, WriteBatchRemovesSectionsInOrderWithItsWrites)
+{
+    ASSERT_EQ(LcUSysRegistry::SetInt32("Host\\Layout", "Stale", 1, 9), 1);
+    ASSERT_EQ(LcUSysRegistry::SetInt32("Host\\Old\\Sub", "Value", 2, 9), 1);
+    LcUSysRegistry::WriteBatch batch;
+    EXPECT_EQ(batch.RemoveSection(nullptr), 0);
+    EXPECT_EQ(batch.RemoveSection(""), 0);
+    ASSERT_EQ(batch.RemoveSection("Host\\Layout"), 1);
+    QueueLayout(&batch, 20);
+    ASSERT_EQ(batch.SetInt32("Host\\Old\\Sub", "Value", 3), 1);
+    ASSERT_EQ(batch.RemoveSection("Host\\Old"), 1);
+    EXPECT_EQ(batch.GetCount(), 7u);
+    // Nothing is removed before the commit.
+    EXPECT_EQ(LcUSysRegistry::GetInt32("Host\\Layout", "Stale", -1, 1), 1);
+    ASSERT_EQ(batch.Commit(9), 1);
+    EXPECT_EQ(LcUSysRegistry::GetInt32("Host\\Layout", "Stale", -1, 1), -1);
+    EXPECT_EQ(ReadLayoutBase(), 20);
+    EXPECT_EQ(LcUSysRegistry::GetInt32("Host\\Old\\Sub", "Value", -1, 1), -1);
+}
+
 // A program killed after any write of a save starts again with the old
 // layout whole; one that finishes leaves the new layout whole. Value by
 // value writes, the peer, leave a mixed layout behind.

@@ -6,7 +6,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdlib>
@@ -137,4 +140,20 @@ T *ControlOf(QWidget *dialog, int id)
     T *control = dialog->findChild<T *>(QString::number(id));
     EXPECT_NE(control, nullptr) << "control " << id;
     return control;
+}
+
+// Clicks the push button of a number in a dialog.
+inline void Click(QWidget *dialog, int id)
+{
+    if (QPushButton *button = ControlOf<QPushButton>(dialog, id))
+        QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Types text into the edit of a number in a dialog, replacing what it held.
+inline void Type(QWidget *dialog, int id, const QString &text)
+{
+    if (QLineEdit *edit = ControlOf<QLineEdit>(dialog, id)) {
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
 }

@@ -38,14 +38,6 @@ protected:
     DialogMessages m_messages;
 };
 
-void Type(QWidget *dialog, int id, const QString &text)
-{
-    if (QLineEdit *edit = ControlOf<QLineEdit>(dialog, id)) {
-        edit->clear();
-        QTest::keyClicks(edit, text);
-    }
-}
-
 } // namespace
 
 TEST_F(CullingOptions, OKWritesTheElementAndCancelLeavesIt)

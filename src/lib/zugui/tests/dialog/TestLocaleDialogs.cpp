@@ -41,21 +41,6 @@ std::u16string U16(const unsigned short *text)
     return text ? std::u16string(reinterpret_cast<const char16_t *>(text)) : std::u16string();
 }
 
-void Click(QWidget *dialog, int id)
-{
-    if (QPushButton *button = ControlOf<QPushButton>(dialog, id))
-        QTest::mouseClick(button, Qt::LeftButton);
-}
-
-void Type(QWidget *dialog, int id, const QString &text)
-{
-    QLineEdit *edit = ControlOf<QLineEdit>(dialog, id);
-    if (!edit)
-        return;
-    edit->clear();
-    QTest::keyClicks(edit, text);
-}
-
 class LocaleDialogs : public ::testing::Test
 {
 protected:

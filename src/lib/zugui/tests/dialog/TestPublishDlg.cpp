@@ -43,22 +43,6 @@ std::string StoredString(const char *name)
     return value.GetString() ? value.GetString() : "";
 }
 
-void Click(QWidget *dialog, int id)
-{
-    QPushButton *button = ControlOf<QPushButton>(dialog, id);
-    if (button)
-        QTest::mouseClick(button, Qt::LeftButton);
-}
-
-void Type(QWidget *dialog, int id, const QString &text)
-{
-    QLineEdit *edit = ControlOf<QLineEdit>(dialog, id);
-    if (!edit)
-        return;
-    edit->clear();
-    QTest::keyClicks(edit, text);
-}
-
 class PublishDialog : public ::testing::Test
 {
 protected:

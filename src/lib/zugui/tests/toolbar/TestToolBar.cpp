@@ -12,18 +12,23 @@
 #include <QMenu>
 #include <QTest>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
 
 #include "../QStringPrint.h"
 #include "../TestQtApplication.h"
+#include "bars/LcOmControlBarInfo.h"
+#include "profile/LcOmAppProfile.h"
 #include "registry/LcUSysRegistry.h"
 #include "resource/LcUResource.h"
 #include "text/LcOmDesktopResourceModule.h"
-#include "toolbar/LcOmControlBarInfo.h"
 #include "toolbar/LcOmEmbeddedToolBar.h"
 #include "toolbar/LcOmToolBar.h"
 
@@ -84,14 +89,15 @@ protected:
         LcUResource::AddString("tkbar_res_13500", reinterpret_cast<const unsigned short *>(u"Standard"));
         LcUResource::AddString("tkbar_res_100",
                                reinterpret_cast<const unsigned short *>(u"Open a file\nOpen"));
+        LcOmAppProfile::SetRegistryKey("ToolBarHost");
         m_prefix = QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
         m_section = m_prefix.toStdString() + " Standard";
     }
     void TearDown() override
     {
-        LcUSysRegistry::RegZapKey(9, (std::string(LcUSysRegistry::GetUserRoot()) + "\\" + m_section).c_str());
-        LcUSysRegistry::RegZapKey(
-            9, (std::string(LcUSysRegistry::GetUserRoot()) + "\\" + m_section + "-Bar0").c_str());
+        LcOmAppProfile::DeleteSection(m_section.c_str());
+        LcOmAppProfile::DeleteSection((m_section + "-Bar0").c_str());
+        LcOmAppProfile::SetRegistryKey(nullptr);
         m_module.reset();
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);
@@ -109,17 +115,14 @@ protected:
         bar->SetDefault();
         return bar;
     }
-    int SavedCount() const
-    {
-        return LcUSysRegistry::GetInt32(m_section.c_str(), "NumButtons", -1, LcUSysRegistry::eUser);
-    }
+    int SavedCount() const { return LcOmAppProfile::GetProfileInt(m_section.c_str(), "NumButtons", -1); }
     void SaveLayout(const std::vector<const char *> &buttons, int count)
     {
-        LcUSysRegistry::SetInt32(m_section.c_str(), "NumButtons", count, LcUSysRegistry::eUser);
+        LcOmAppProfile::WriteProfileInt(m_section.c_str(), "NumButtons", count);
         for (size_t i = 0; i < buttons.size(); ++i)
             if (buttons[i])
-                LcUSysRegistry::SetString(m_section.c_str(), ("Button" + std::to_string(i)).c_str(),
-                                          buttons[i], LcUSysRegistry::eUser);
+                LcOmAppProfile::WriteProfileString(m_section.c_str(), ("Button" + std::to_string(i)).c_str(),
+                                                   buttons[i]);
     }
 
     std::string m_folder;
@@ -221,14 +224,14 @@ TEST_F(ToolBars, ASavedLayoutWithAMissingOrMalformedEntryIsIgnoredWhole)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.buttons.size() > 1 && c.buttons[1] ? c.buttons[1] : "(missing)");
-        LcUSysRegistry::RegZapKey(9, (std::string(LcUSysRegistry::GetUserRoot()) + "\\" + m_section).c_str());
+        LcOmAppProfile::DeleteSection(m_section.c_str());
         SaveLayout(c.buttons, c.count);
         auto bar = Make(m_frame);
         bar->Load(m_prefix, "Standard", nullptr);
         EXPECT_EQ(Buttons(*bar), kDefault);
     }
     // The same layout whole is taken.
-    LcUSysRegistry::RegZapKey(9, (std::string(LcUSysRegistry::GetUserRoot()) + "\\" + m_section).c_str());
+    LcOmAppProfile::DeleteSection(m_section.c_str());
     SaveLayout({"2,102,4,0", "0,100,4,0"}, 2);
     auto bar = Make(m_frame);
     bar->Load(m_prefix, "Standard", nullptr);
@@ -272,28 +275,26 @@ TEST_F(ToolBars, TheDockingRecordIsSavedAndLoadedWithTheLayout)
     auto bar = Make(m_frame);
     m_frame->addToolBar(Qt::LeftToolBarArea, bar.get());
     bar->RemoveButton(100);
-    std::vector<LcOmControlBarInfo *> list;
-    auto *stale = new LcOmControlBarInfo;
-    stale->m_bar = bar.get();
-    auto *other = new LcOmControlBarInfo;
-    list = {stale, other};
+    LcOmControlBarInfoList list;
+    list.push_back(std::make_unique<LcOmControlBarInfo>());
+    list.back()->m_pBar = bar.get();
+    list.push_back(std::make_unique<LcOmControlBarInfo>());
+    const LcOmControlBarInfo *other = list.back().get();
     ASSERT_EQ(bar->Save(m_prefix, "Standard", &list), 1);
     // The list's records of this bar are gone; others stay.
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0], other);
-    delete other;
+    EXPECT_EQ(list[0].get(), other);
     list.clear();
 
     QMainWindow frame;
     auto loaded = Make(&frame);
     EXPECT_NE(loaded->Load(m_prefix, "Standard", &list), 0);
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0]->m_bar, loaded.get());
-    EXPECT_EQ(list[0]->m_barId, int(kControl));
-    EXPECT_EQ(list[0]->m_area, int(Qt::LeftToolBarArea));
+    EXPECT_EQ(list[0]->m_pBar, loaded.get());
+    EXPECT_EQ(list[0]->m_nBarID, int(kControl));
+    EXPECT_EQ(list[0]->m_nDockArea, int(Qt::LeftToolBarArea));
     list[0]->Apply(&frame);
     EXPECT_EQ(frame.toolBarArea(loaded.get()), Qt::LeftToolBarArea);
-    delete list[0];
     list.clear();
 
     // Without a saved record Load answers 0 but still hands a record over.
@@ -303,7 +304,85 @@ TEST_F(ToolBars, TheDockingRecordIsSavedAndLoadedWithTheLayout)
     fresh->SetDefault();
     EXPECT_EQ(fresh->Load(m_prefix, "Other", &list), 0);
     ASSERT_EQ(list.size(), 1u);
-    delete list[0];
+}
+
+// A toolbar's layout and docking record are one save of the application
+// profile under the host's key: a host killed after any value of the save
+// starts again with the old layout whole or the new one, never a mix. An
+// unchanged toolbar's removal of its section is part of an enclosing save.
+TEST_F(ToolBars, ALayoutSaveKilledAfterAnyWriteLeavesTheOldLayoutOrTheNew)
+{
+    const std::vector<Saved> kOld = {{1, 101, false}, {0, 0, true}, {2, 102, false}};
+    const std::vector<Saved> kNew = {{0, 100, false}, {0, 0, true}, {2, 102, false}};
+    auto old = Make(m_frame);
+    old->RemoveButton(100);
+    LcOmControlBarInfoList list;
+    ASSERT_EQ(old->Save(m_prefix, "Standard", &list), 1);
+    EXPECT_EQ(LcUSysRegistry::GetInt32(("ToolBarHost\\" + m_section).c_str(), "NumButtons", -1,
+                                       LcUSysRegistry::eUser),
+              3);
+    EXPECT_EQ(LcUSysRegistry::GetInt32(("ToolBarHost\\" + m_section + "-Bar0").c_str(), "DockArea", -1,
+                                       LcUSysRegistry::eUser),
+              int(Qt::TopToolBarArea));
+
+    auto changed = Make(m_frame);
+    changed->RemoveButton(101);
+    m_frame->addToolBar(Qt::LeftToolBarArea, changed.get());
+    auto unchanged = Make(m_frame);
+    // A save of the changed bar ends in its child process after the n-th value.
+    auto saveIn = [&](int n, const std::function<void()> &save) {
+        pid_t child = fork();
+        if (child == 0) {
+            LcUSysRegistry::WriteBatch::SetFaultAfterWrites(n);
+            save();
+            _exit(0);
+        }
+        int status = 0;
+        if (child == -1 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+            return -1;
+        return WEXITSTATUS(status);
+    };
+    // What a restart finds: the buttons and the recorded side.
+    auto stored = [&](std::vector<Saved> *buttons) {
+        QMainWindow frame;
+        auto probe = Make(&frame);
+        LcOmControlBarInfoList records;
+        probe->Load(m_prefix, "Standard", &records);
+        *buttons = Buttons(*probe);
+        return records.empty() ? -1 : records[0]->m_nDockArea;
+    };
+    // Six values of the record, the count and three buttons.
+    constexpr int kWrites = 10;
+    for (int n = 1; n <= kWrites + 1; ++n) {
+        SCOPED_TRACE("killed after write " + std::to_string(n));
+        const int status = saveIn(n, [&] {
+            LcOmControlBarInfoList records;
+            changed->Save(m_prefix, "Standard", &records);
+        });
+        std::vector<Saved> buttons;
+        const int area = stored(&buttons);
+        if (n <= kWrites) {
+            EXPECT_EQ(status, LcUSysRegistry::WriteBatch::kFaultExitStatus);
+            EXPECT_EQ(buttons, kOld);
+            EXPECT_EQ(area, int(Qt::TopToolBarArea));
+        } else {
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(buttons, kNew);
+            EXPECT_EQ(area, int(Qt::LeftToolBarArea));
+        }
+    }
+
+    // The unchanged bar's removal and a later value of the same save.
+    auto frameSave = [&] {
+        LcOmAppProfileSave save;
+        unchanged->Save(m_prefix, "Standard", nullptr);
+        LcOmAppProfile::WriteProfileInt(m_section.c_str(), "Later", 1);
+    };
+    EXPECT_EQ(saveIn(1, frameSave), LcUSysRegistry::WriteBatch::kFaultExitStatus);
+    EXPECT_EQ(SavedCount(), 3);
+    EXPECT_EQ(saveIn(0, frameSave), 0);
+    EXPECT_EQ(SavedCount(), -1);
+    EXPECT_EQ(LcOmAppProfile::GetProfileInt(m_section.c_str(), "Later", -1), 1);
 }
 
 TEST_F(ToolBars, TheIdlePassLeavesEmbeddedToolbarsAlone)
