@@ -138,8 +138,7 @@ QString ShowPage(const QFileInfo &page, unsigned command, unsigned long data)
 
 LcOmGUIPlugin::LcOmGUIPlugin(GUIType type, unsigned capabilityBits, const char *name, int version)
     : LcOpPlugin(ePLUGIN_GUI, capabilityBits, name, version), m_gui_type(type)
-{
-}
+{}
 
 LcOmGUIPlugin::~LcOmGUIPlugin() = default;
 
@@ -245,7 +244,8 @@ void LcOmGUIPlugin::InvokeHtmlHelp(const unsigned short *file, unsigned command,
         name.chop(given.suffix().size() + 1);
     LcUWideStringBuffer found;
     const LcUWideString base(reinterpret_cast<const unsigned short *>(name.utf16()));
-    if (name.isEmpty() || !LcUResource::FindResourceFile(base.GetString(), u".html", &found)) {
+    if (name.isEmpty() || !LcUResource::FindResourceFile(
+                              base.GetString(), reinterpret_cast<const unsigned short *>(u".html"), &found)) {
         ShowError("The help file has not been installed. Help is not available.");
         return;
     }
@@ -274,8 +274,8 @@ void LcOmGUIPlugin::InvokeHtmlHelp(const unsigned short *file, unsigned command,
         text = QString::asprintf("%s (%s,%d) : %s", qUtf8Printable(page.fileName()), kind,
                                  static_cast<int>(data & 0xFFFF), qUtf8Printable(failure));
     } else {
-        text = QString::asprintf("%s (%d,%d) : %s", qUtf8Printable(page.fileName()), static_cast<int>(command),
-                                 static_cast<int>(data), qUtf8Printable(failure));
+        text = QString::asprintf("%s (%d,%d) : %s", qUtf8Printable(page.fileName()),
+                                 static_cast<int>(command), static_cast<int>(data), qUtf8Printable(failure));
     }
     ShowError(text);
 }

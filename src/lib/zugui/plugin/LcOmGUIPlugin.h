@@ -91,8 +91,7 @@ class LcOmWatcherPlugin : public LcOmGUIPlugin
 public:
     LcOmWatcherPlugin(unsigned capabilityBits, const char *name, int version)
         : LcOmGUIPlugin(eGUI_WATCHER, capabilityBits, name, version)
-    {
-    }
+    {}
     ~LcOmWatcherPlugin() override;
 
     // Begins following the state.
@@ -109,8 +108,7 @@ class LcOmDockBarPlugin : public LcOmGUIPlugin
 public:
     LcOmDockBarPlugin(unsigned capabilityBits, const char *name, int version)
         : LcOmGUIPlugin(eGUI_DOCK_BAR, capabilityBits, name, version)
-    {
-    }
+    {}
     ~LcOmDockBarPlugin() override;
 
     // The bar's display title.

@@ -8,8 +8,7 @@
 
 LcOmPluginBar::LcOmPluginBar(LcOmResizableControlBar *bar, LcOmDockBarPlugin *plugin, unsigned id)
     : m_bar(bar), m_plugin(plugin), m_id(id)
-{
-}
+{}
 
 LcOmPluginBar::~LcOmPluginBar()
 {
