@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "ControlTestKit.h"
@@ -26,6 +27,9 @@ protected:
         const std::string dir = m_folder.Path() + "/plugins";
         std::filesystem::create_directory(dir);
         std::filesystem::copy_file(TK_TEST_GUI_PLUGIN, dir + "/libzupguitest.so");
+        // The control takes modules other than the automation one only when
+        // their configuration says so; this one loads at once.
+        std::ofstream(dir + "/libzupguitest0.cfg") << "DynamicActiveX: YES\nCapBits: eCAP_NO_DELAY\n";
         LcUWideStringBuffer wide;
         wide.SetFromUTF8String(dir.c_str());
         LcOpDB::LoadPlugins(wide.GetString(), 1);
