@@ -19,7 +19,7 @@
 #include "adaptor/LcOieAdaptor.h"
 #include "adaptor/LcOieCall.h"
 #include "adaptor/LcOieTearOff.h"
-#include "adaptor/LcOmDispPlugin.h"
+#include "plugin/LcOmDispPlugin.h"
 #include "convert/LcOcomValueConvert.h"
 #include "value/LcOaData.h"
 #include "lock/LcOcomLockSet.h"

@@ -51,6 +51,8 @@ public:
     bool m_interactive = false;
     bool m_idle_timer = false;
     bool m_plugins_told = false;
+    // The state the watcher plug-ins were given, while they follow it.
+    LcOpState *m_watched_state = nullptr;
     // The parts of the viewpoint the host or the menu chose (navigation
     // mode, lighting, render style), kept across the window's life.
     LcNvViewPoint m_saved_viewpoint;

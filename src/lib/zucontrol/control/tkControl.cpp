@@ -23,6 +23,7 @@
 #include "vector/LcLPos3f.h"
 #include "lock/LcOcomLock.h"
 #include "lock/LcOcomLockSet.h"
+#include "plugin/LcOmGUIPlugin.h"
 #include "plugin/LcOpPlugin.h"
 #include "options/LcOpSelectProps.h"
 #include "plugindb/LcOpDB.h"
@@ -301,6 +302,16 @@ void tkControl::ControlOnCreate()
         InstallLockSet(kernel);
         if (!m_view->m_plugins_told) {
             m_view->m_plugins_told = true;
+            // Every watcher plug-in follows this window's state, with a
+            // reference held until the window goes.
+            m_view->m_watched_state = kernel;
+            for (int i = 0; i < LcOpDB::GetNumPlugins(); ++i) {
+                LcOpPlugin *plugin = LcOpDB::GetPlugin(i);
+                if (LcOmGUIPlugin::IsType(plugin, LcOmGUIPlugin::eGUI_WATCHER)) {
+                    plugin->Ref();
+                    static_cast<LcOmWatcherPlugin *>(plugin)->StartWatcher(kernel);
+                }
+            }
             for (int i = 0; i < LcOpDB::GetNumPlugins(); ++i)
                 LcOpDB::GetPlugin(i)->AppInitialising();
         }
@@ -333,6 +344,16 @@ void tkControl::ControlOnDestroy()
         if (m_view->m_plugins_told) {
             for (int i = 0; i < LcOpDB::GetNumPlugins(); ++i)
                 LcOpDB::GetPlugin(i)->AppTerminating();
+            if (LcOpState *state = m_view->m_watched_state) {
+                for (int i = 0; i < LcOpDB::GetNumPlugins(); ++i) {
+                    LcOpPlugin *plugin = LcOpDB::GetPlugin(i);
+                    if (LcOmGUIPlugin::IsType(plugin, LcOmGUIPlugin::eGUI_WATCHER)) {
+                        static_cast<LcOmWatcherPlugin *>(plugin)->StopWatcher(state);
+                        plugin->Unref();
+                    }
+                }
+            }
+            m_view->m_watched_state = nullptr;
             m_view->m_plugins_told = false;
         }
         m_progress->SetKernel(nullptr);

@@ -2,7 +2,7 @@
 // kernel plug-in NotifyChange goes through.
 #include "plugin/tkPluginSite.h"
 
-#include "adaptor/LcOmDispPlugin.h"
+#include "plugin/LcOmDispPlugin.h"
 
 #include <string>
 
