@@ -18,6 +18,7 @@ public:
     LcOmResizableControlBar();
     ~LcOmResizableControlBar() override;
 
+    using CSizingControlBarG::Create;
     virtual int Create(const char *title, QMainWindow *parent, QSize defaultSize, int hasGripper,
                        int captioned, unsigned id, unsigned long style);
     // Places the bar on the frame's first layout; nothing here.

@@ -22,6 +22,7 @@ public:
     LcOmResizableDialogBar();
     ~LcOmResizableDialogBar() override;
 
+    using LcOmResizableControlBar::Create;
     // 1 on success; 0 without a parent or when the template builds nothing.
     int Create(QMainWindow *parent, const char *templateName, int hasGripper, int captioned, unsigned style,
                unsigned id);

@@ -19,6 +19,9 @@ public:
     // The corner a window of size gets on a screen of the given size.
     static QPoint KeepOnScreen(const QPoint &stored, const QSize &size, const QSize &screen);
 
+    // The dialog template the dialog was made from.
+    int GetTemplateId() const { return m_templateId; }
+
 protected:
     void moveEvent(QMoveEvent *event) override;
 
