@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "TkLoadReports.h"
 #include "TkProgramArgs.h"
 #include "TkRenderKernel.h"
 #include "TkRenderViewer.h"
@@ -157,26 +158,6 @@ bool ParseBudget(const char *text, double *seconds)
         return false;
     *seconds = v;
     return true;
-}
-
-// Why the reader's file status failed.
-std::string LoadError(int status)
-{
-    if (status & LcOpFileStatus::eCANNOT_OPEN)
-        return "cannot be opened (no such file, no permission, or the server did not answer)";
-    if (status & LcOpFileStatus::eCANNOT_READ)
-        return "is damaged or is not a published document";
-    if (status & LcOpFileStatus::eWRONG_FORMAT)
-        return "was written by a newer version";
-    if (status & LcOpFileStatus::eNO_LOADER)
-        return "is damaged or protected by a password: a part of it could not be read";
-    if (status & LcOpFileStatus::eCANCELLED)
-        return "was not opened: loading was cancelled, or its password was not given";
-    if (status & LcOpFileStatus::eNO_SEGMENT_STORE)
-        return "could not be read: the temporary store could not be written";
-    if (status & LcOpFileStatus::eNOTHING_USABLE)
-        return "holds no model";
-    return "could not be read (status " + std::to_string(status) + ")";
 }
 
 // Writes image opaque to path through the same replacement every document
@@ -373,11 +354,7 @@ int Render(const Options &options)
     const int status = kernel.Open(reinterpret_cast<const unsigned short *>(name.c_str()));
     const double opened = Now() - t0;
     if (LcOpFileStatus::IsFailure(status)) {
-        // The load's own reports when there are any, else why in short.
-        if (kernel.GetReports().empty())
-            std::fprintf(stderr, "tkrender: %s %s\n", options.m_input.c_str(), LoadError(status).c_str());
-        for (const std::string &report : kernel.GetReports())
-            std::fprintf(stderr, "tkrender: %s\n", report.c_str());
+        TkPrintLoadFailure("tkrender", options.m_input, status, kernel.GetReports());
         return 1;
     }
     // A document may hold a review without a model: it opens, but there is

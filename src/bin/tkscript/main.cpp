@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "TkLoadReports.h"
 #include "TkProgramArgs.h"
 #include "TkScriptKernel.h"
 #include "control/ControlStartup.h"
@@ -73,20 +74,6 @@ bool ParseOptions(int argc, char **argv, Options *options)
     return true;
 }
 
-// Why the kernel could not open the document.
-std::string LoadError(int status)
-{
-    if (status & LcOpFileStatus::eCANNOT_OPEN)
-        return "cannot be opened (no such file, no permission, or the server did not answer)";
-    if (status & LcOpFileStatus::eCANNOT_READ)
-        return "is damaged or is not a published document";
-    if (status & LcOpFileStatus::eWRONG_FORMAT)
-        return "was written by a newer version";
-    if (status & LcOpFileStatus::eCANCELLED)
-        return "was not opened: loading was cancelled, or its password was not given";
-    return "could not be read (status " + std::to_string(status) + ")";
-}
-
 int RunScript(const Options &options, const std::string &text)
 {
     std::u16string document, output;
@@ -101,10 +88,7 @@ int RunScript(const Options &options, const std::string &text)
     TkScriptKernel kernel;
     const int status = kernel.Open(reinterpret_cast<const unsigned short *>(document.c_str()));
     if (LcOpFileStatus::IsFailure(status)) {
-        if (kernel.GetReports().empty())
-            std::fprintf(stderr, "tkscript: %s %s\n", options.m_document.c_str(), LoadError(status).c_str());
-        for (const std::string &report : kernel.GetReports())
-            std::fprintf(stderr, "tkscript: %s\n", report.c_str());
+        TkPrintLoadFailure("tkscript", options.m_document, status, kernel.GetReports());
         return 1;
     }
     // The state object a control's State property answers, bound to this

@@ -4,22 +4,16 @@
 // the scene, the tables and the session's control values; older versions
 // without the library references.
 #include "../../lirlaio/tests/CallerStore.h"
-#include "FakeGeometry.h"
-#include "FakeKitModules.h"
 #include "FakeSkyView.h"
-#include "LcArchiveOptions.h"
 #include "LcElementFrame.h"
 #include "LcTagAttributes.h"
 #include "LcTagIntBase.h"
 #include "LcTagManager.h"
-#include "liiomgr.h"
-#include "liobject.h"
-#include "lirlaio.h"
+#include "SessionStoreFixture.h"
 #include "sn_class.h"
 #include "sn_entty.h"
 #include "sn_sess.h"
 #include "sn_store.h"
-#include "ss_state.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -29,33 +23,9 @@
 namespace
 {
 
-class SessionStorage : public ::testing::TestWithParam<LtNat32>
+class SessionStorage : public SessionStoreTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(LiSystemInitialise(), 0u);
-        for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-              FakeJpegDriverEntry, FakeGeometryEntry, LiEntrySessionManager})
-            ASSERT_EQ(LiInstallModule(entry), 0u);
-        ASSERT_EQ(LiSystemStart(), 0u);
-        RlArchiveBinaryOptions options;
-        options.pageFlags = 2;
-        ASSERT_EQ(RlArchiveSetBinaryOptions(&options), 0u);
-    }
-    void TearDown() override
-    {
-        if (g_rlRegistry)
-            LiSystemTerminate();
-    }
-    static void SetVersion(LtNat32 version)
-    {
-        LtData d{};
-        d.type = LtTypeEnum;
-        d.value.n32 = version;
-        ASSERT_EQ(LiControlSet(0x950002, &d), 0u);
-    }
     static LtStatus SetControl(LtEntity session, LtNat32 code, const LtData &value)
     {
         LtData arguments[2] = {};

@@ -3,16 +3,10 @@
 // own; under ThreadSanitizer the free lists, hash tables and contexts they
 // share raise no race.
 #include "../../lirlaio/tests/CallerStore.h"
-#include "FakeGeometry.h"
-#include "FakeKitModules.h"
-#include "LcArchiveOptions.h"
-#include "liiomgr.h"
-#include "liobject.h"
-#include "lirlaio.h"
+#include "SessionStoreFixture.h"
 #include "sn_entty.h"
 #include "sn_sess.h"
 #include "sn_store.h"
-#include "ss_state.h"
 
 #include <future>
 #include <gtest/gtest.h>
@@ -24,29 +18,15 @@ namespace
 
 constexpr int kWrites = 20;
 
-class SessionThreads : public ::testing::TestWithParam<LtNat32>
+class SessionThreads : public SessionStoreTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(LiSystemInitialise(), 0u);
-        for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-              FakeJpegDriverEntry, FakeGeometryEntry, LiEntrySessionManager})
-            ASSERT_EQ(LiInstallModule(entry), 0u);
-        ASSERT_EQ(LiSystemStart(), 0u);
-        RlArchiveBinaryOptions options;
-        options.pageFlags = 2;
-        ASSERT_EQ(RlArchiveSetBinaryOptions(&options), 0u);
-        LtData version{};
-        version.type = LtTypeEnum;
-        version.value.n32 = GetParam();
-        ASSERT_EQ(LiControlSet(0x950002, &version), 0u);
-    }
-    void TearDown() override
-    {
-        if (g_rlRegistry)
-            LiSystemTerminate();
+        SessionStoreTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        SetVersion(GetParam());
     }
     // A session with a few folders of its own below its tree.
     static LtEntity MakeSession(const char *name)

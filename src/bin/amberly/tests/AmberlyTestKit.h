@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QWidget>
+#include <QWindow>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -219,6 +222,18 @@ inline bool WaitFor(const std::function<bool()> &condition, int guardSeconds = 1
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return true;
+}
+
+// Handles events until the widget's window is on the screen; false when
+// that did not happen within a guard of rounds.
+inline bool WaitExposed(QWidget *widget)
+{
+    for (int round = 0; round < 2000; ++round) {
+        if (widget->windowHandle() && widget->windowHandle()->isExposed())
+            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return false;
 }
 
 // xdotool's answer, trailing line end removed.

@@ -21,18 +21,6 @@
 namespace
 {
 
-// Handles events until the widget's window is on the screen; false when
-// that did not happen within a guard of rounds.
-bool WaitExposed(QWidget *widget)
-{
-    for (int round = 0; round < 2000; ++round) {
-        if (widget->windowHandle() && widget->windowHandle()->isExposed())
-            return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return false;
-}
-
 TEST(Splash, AKeyOrAButtonHidesItAndIsSwallowed)
 {
     ASSERT_TRUE(amberlytest::StartDisplay());
@@ -120,7 +108,7 @@ TEST(Splash, HidingItOverAFinishedPictureDrawsNoFrame)
         if (QScreen *screen = QGuiApplication::primaryScreen())
             view.move(screen->geometry().center() - QPoint(360, 240));
         view.show();
-        ASSERT_TRUE(WaitExposed(&view));
+        ASSERT_TRUE(amberlytest::WaitExposed(&view));
         doc->SetPathName(QString::fromStdString(plant), QString());
         view.OnUpdate();
         ASSERT_TRUE(Settle());
@@ -128,7 +116,7 @@ TEST(Splash, HidingItOverAFinishedPictureDrawsNoFrame)
         LcAmSplashWnd::SetSplashEnabled(true);
         LcAmSplashWnd::ShowSplash(&view);
         ASSERT_NE(LcAmSplashWnd::Current(), nullptr);
-        ASSERT_TRUE(WaitExposed(LcAmSplashWnd::Current()));
+        ASSERT_TRUE(amberlytest::WaitExposed(LcAmSplashWnd::Current()));
         ASSERT_TRUE(Settle());
         const unsigned frame = LcOcRenderTraversal::GetFrameId();
         LcAmSplashWnd::HideSplash();

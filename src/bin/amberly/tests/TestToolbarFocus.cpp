@@ -17,18 +17,6 @@
 namespace
 {
 
-// Handles events until the widget's window is on the screen; false when
-// that did not happen within a guard of rounds.
-bool WaitExposed(QWidget *widget)
-{
-    for (int round = 0; round < 2000; ++round) {
-        if (widget->windowHandle() && widget->windowHandle()->isExposed())
-            return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return false;
-}
-
 // Counts the key presses a window receives.
 class KeyCounter : public QObject
 {
@@ -57,7 +45,7 @@ TEST(MainFrame, AToolbarCommandLeavesTheKeysWithTheView)
     LcAmMainFrame frame(nullptr);
     ASSERT_TRUE(frame.Create());
     frame.show();
-    ASSERT_TRUE(WaitExposed(&frame));
+    ASSERT_TRUE(amberlytest::WaitExposed(&frame));
     LcOmWindow *view = nullptr;
     for (QWindow *w : QGuiApplication::allWindows())
         if (auto *om = qobject_cast<LcOmWindow *>(w); om && frame.windowHandle()->isAncestorOf(om))

@@ -9,7 +9,9 @@
 namespace scripttest
 {
 
-class ScriptStateFixture : public statetest::StateFixture
+// A script parser with its engine over the state fixture's review, the
+// state object added as m_state; the parser is not running yet.
+class ScriptStateParserFixture : public statetest::StateFixture
 {
 protected:
     void SetUp() override
@@ -21,7 +23,6 @@ protected:
         ASSERT_EQ(m_parser->CreateEngine(Text("Lua")), S_OK);
         ASSERT_EQ(PointOf(m_parser)->Advise(&m_errors, &m_cookie), S_OK);
         ASSERT_EQ(m_parser->AddObject(Text("m_state"), State()), S_OK);
-        ASSERT_EQ(m_parser->Run(), S_OK);
     }
     void TearDown() override
     {
@@ -29,6 +30,23 @@ protected:
             static_cast<IDispatch *>(m_parser)->Release();
         m_parser = nullptr;
         StateFixture::TearDown();
+    }
+
+    ErrorSink m_errors;
+    tkScriptParser *m_parser = nullptr;
+    std::uint32_t m_cookie = 0;
+};
+
+// The same parser, running once set up.
+class ScriptStateFixture : public ScriptStateParserFixture
+{
+protected:
+    void SetUp() override
+    {
+        ScriptStateParserFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(m_parser->Run(), S_OK);
     }
     // Runs a block at once (the parser is running); the first error's
     // description when it failed, "" when it ran.
@@ -41,28 +59,12 @@ protected:
         return m_errors.m_got.empty() ? "failed without an event" : m_errors.m_got[0].description;
     }
     // The script's global `name`.
-    LcAuVariant Global(const char *name)
-    {
-        LcAuVariant v;
-        LcAuPtr<IDispatch> globals;
-        EXPECT_EQ(m_parser->GetScriptDispatch(nullptr, globals.Out()), S_OK);
-        std::u16string wide(name, name + std::strlen(name));
-        const OLECHAR *names[] = {reinterpret_cast<const OLECHAR *>(wide.c_str())};
-        DISPID id = DISPID_UNKNOWN;
-        EXPECT_EQ(globals->GetIDsOfNames(names, 1, &id), S_OK);
-        DISPPARAMS none = {nullptr, nullptr, 0, 0};
-        EXPECT_EQ(globals->Invoke(id, DISPATCH_PROPERTYGET, &none, &v, nullptr, nullptr), S_OK);
-        return v;
-    }
+    LcAuVariant Global(const char *name) { return ReadGlobal(m_parser, name); }
     std::string GlobalText(const char *name)
     {
         LcAuVariant v = Global(name);
         return v.vt == VT_BSTR ? LcAuNarrowBstr(v.bstrVal) : "<not a text>";
     }
-
-    ErrorSink m_errors;
-    tkScriptParser *m_parser = nullptr;
-    std::uint32_t m_cookie = 0;
 };
 
 } // namespace scripttest

@@ -83,6 +83,21 @@ private:
     BSTR m_b = nullptr;
 };
 
+// The script's global `name`, read through parser's GetScriptDispatch.
+inline LcAuVariant ReadGlobal(tkScriptParser *parser, const char *name)
+{
+    LcAuVariant v;
+    LcAuPtr<IDispatch> globals;
+    EXPECT_EQ(parser->GetScriptDispatch(nullptr, globals.Out()), S_OK);
+    std::u16string wide(name, name + std::strlen(name));
+    const OLECHAR *names[] = {reinterpret_cast<const OLECHAR *>(wide.c_str())};
+    DISPID id = DISPID_UNKNOWN;
+    EXPECT_EQ(globals->GetIDsOfNames(names, 1, &id), S_OK);
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    EXPECT_EQ(globals->Invoke(id, DISPATCH_PROPERTYGET, &none, &v, nullptr, nullptr), S_OK);
+    return v;
+}
+
 class ParserFixture : public ::testing::Test
 {
 protected:
@@ -101,19 +116,7 @@ protected:
     }
     HRESULT Load(const std::string &script) { return m_parser->LoadScript(Text(script)); }
     // A global read through GetScriptDispatch.
-    LcAuVariant Global(const char *name)
-    {
-        LcAuVariant v;
-        LcAuPtr<IDispatch> globals;
-        EXPECT_EQ(m_parser->GetScriptDispatch(nullptr, globals.Out()), S_OK);
-        std::u16string wide(name, name + std::strlen(name));
-        const OLECHAR *names[] = {reinterpret_cast<const OLECHAR *>(wide.c_str())};
-        DISPID id = DISPID_UNKNOWN;
-        EXPECT_EQ(globals->GetIDsOfNames(names, 1, &id), S_OK);
-        DISPPARAMS none = {nullptr, nullptr, 0, 0};
-        EXPECT_EQ(globals->Invoke(id, DISPATCH_PROPERTYGET, &none, &v, nullptr, nullptr), S_OK);
-        return v;
-    }
+    LcAuVariant Global(const char *name) { return ReadGlobal(m_parser, name); }
 
     ErrorSink m_sink; // outlives the parser, which holds it while connected
     tkScriptParser *m_parser = nullptr;

@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "ScriptTestKit.h"
+#include "ScriptStateKit.h"
 #include "standard/LcOpSavedViewsElement.h"
-#include "tests/state/StateTestKit.h"
 #include "views/LcOpGroupView.h"
 
 using namespace scripttest;
@@ -19,27 +18,9 @@ namespace
 // Object factory types of the saved views.
 constexpr int kFolder = 10, kView = 11, kAnimation = 6, kCut = 9;
 
-class ScriptSavedViews : public StateFixture
+class ScriptSavedViews : public ScriptStateParserFixture
 {
 protected:
-    void SetUp() override
-    {
-        StateFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_EQ(tkScriptParser::CreateInstance(&m_parser), S_OK);
-        ASSERT_EQ(m_parser->CreateEngine(Text("Lua")), S_OK);
-        ASSERT_EQ(PointOf(m_parser)->Advise(&m_errors, &m_cookie), S_OK);
-        ASSERT_EQ(m_parser->AddObject(Text("m_state"), State()), S_OK);
-    }
-    void TearDown() override
-    {
-        if (m_parser)
-            static_cast<IDispatch *>(m_parser)->Release();
-        m_parser = nullptr;
-        StateFixture::TearDown();
-    }
-
     // A new saved view of factory type `type` named `name`, added to the
     // collection `into`; the view.
     LcAuPtr<IDispatch> Add(IDispatch *into, int type, const char *name)
@@ -88,10 +69,6 @@ protected:
                 KernelWalk(*static_cast<const LcOpGroupView *>(view), depth + 1, out);
         }
     }
-
-    ErrorSink m_errors;
-    tkScriptParser *m_parser = nullptr;
-    std::uint32_t m_cookie = 0;
 };
 
 TEST_F(ScriptSavedViews, AScriptListsTheSameNamesInTheSameOrderAsTheHost)

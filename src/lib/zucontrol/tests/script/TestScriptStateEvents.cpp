@@ -1,9 +1,8 @@
 // Scripts against a real state object: the script's m_state_<Event>
 // handlers run for the state's events after Run and not after Stop, and a
 // handler's error reaches OnScriptError.
-#include "ScriptTestKit.h"
+#include "ScriptStateKit.h"
 #include "kernel/LcOpKernelWriteScope.h"
-#include "tests/state/StateTestKit.h"
 
 using namespace scripttest;
 using namespace statetest;
@@ -11,24 +10,9 @@ using namespace statetest;
 namespace
 {
 
-class ScriptStateEvents : public StateFixture
+class ScriptStateEvents : public ScriptStateParserFixture
 {
 protected:
-    void SetUp() override
-    {
-        StateFixture::SetUp();
-        ASSERT_EQ(tkScriptParser::CreateInstance(&m_parser), S_OK);
-        ASSERT_EQ(m_parser->CreateEngine(Text("Lua")), S_OK);
-        ASSERT_EQ(PointOf(m_parser)->Advise(&m_errors, &m_cookie), S_OK);
-        ASSERT_EQ(m_parser->AddObject(Text("m_state"), State()), S_OK);
-    }
-    void TearDown() override
-    {
-        if (m_parser)
-            static_cast<IDispatch *>(m_parser)->Release();
-        m_parser = nullptr;
-        StateFixture::TearDown();
-    }
     // What the kernel tells its watchers when the selection changes.
     void ChangeSelection()
     {
@@ -37,21 +21,9 @@ protected:
     }
     std::int32_t Count()
     {
-        LcAuPtr<IDispatch> globals;
-        EXPECT_EQ(m_parser->GetScriptDispatch(nullptr, globals.Out()), S_OK);
-        std::u16string name = u"count";
-        const OLECHAR *names[] = {reinterpret_cast<const OLECHAR *>(name.c_str())};
-        DISPID id = DISPID_UNKNOWN;
-        EXPECT_EQ(globals->GetIDsOfNames(names, 1, &id), S_OK);
-        DISPPARAMS none = {nullptr, nullptr, 0, 0};
-        LcAuVariant v;
-        EXPECT_EQ(globals->Invoke(id, DISPATCH_PROPERTYGET, &none, &v, nullptr, nullptr), S_OK);
+        LcAuVariant v = ReadGlobal(m_parser, "count");
         return v.vt == VT_I4 ? v.lVal : -1;
     }
-
-    ErrorSink m_errors;
-    tkScriptParser *m_parser = nullptr;
-    std::uint32_t m_cookie = 0;
 };
 
 TEST_F(ScriptStateEvents, SelectionHandlersRunAfterRunAndNotAfterStop)

@@ -13,43 +13,10 @@
 #include <cstring>
 #include <string>
 
+#include "../../../zubase/tests/ScopedEnv.h"
 #include "context/ZuglOffscreenContext.h"
 #include "context/ZuglRendererMemory.h"
 #include "paging/LcUPageSysMemory.h"
-
-namespace
-{
-
-// Sets or clears an environment variable for the life of the object.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, const char *value) : m_name(name)
-    {
-        if (const char *old = std::getenv(name)) {
-            m_had = true;
-            m_old = old;
-        }
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            setenv(m_name, m_old.c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had = false;
-    std::string m_old;
-};
-
-} // namespace
 
 TEST(ZuglRendererMemory, CountsTheSoftwareRasterisersThreadsAsTheDriverStartsThem)
 {

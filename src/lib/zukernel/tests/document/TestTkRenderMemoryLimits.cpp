@@ -28,11 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "../kernel/KernelDocumentTest.h"
-#include "TkPlantBuilder.h"
-#include "document/LcOpTkdDocument.h"
-#include "document/LcOpTkdWriter.h"
-#include "partition/LcOaPartition.h"
+#include "TkRenderTest.h"
 
 namespace
 {
@@ -54,36 +50,10 @@ enum End
     eNO_MEMORY
 };
 
-std::string TakeFile(const std::string &path)
-{
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    unlink(path.c_str());
-    return text.str();
-}
-
-class TkRenderMemoryLimits : public KernelDocumentTest
+class TkRenderMemoryLimits : public TkRenderTest
 {
 protected:
-    TkRenderMemoryLimits() : KernelDocumentTest("tk-render-memory") {}
-
-    std::string Publish()
-    {
-        TkPlantBuilder builder;
-        LcOaPartition *root = builder.Build(kTriangles);
-        LcOpTkdDocument doc;
-        doc.SetPartition(root);
-        root->Unref();
-        EXPECT_EQ(root->Update(), 1);
-        const std::string path = Path("plant.tkd");
-        const std::u16string wide(path.begin(), path.end());
-        LcOpTkdWriter writer;
-        writer.SetReadSettings(0);
-        EXPECT_EQ(writer.Save(reinterpret_cast<const unsigned short *>(wide.c_str()), &doc, nullptr),
-                  LcOpTkdWriter::eSAVED);
-        return path;
-    }
+    TkRenderMemoryLimits() : TkRenderTest("tk-render-memory") {}
 
     // Runs tkrender on input under limit bytes of address space with
     // threads renderer threads; how it ended, with a failure added for
@@ -149,7 +119,7 @@ TEST_F(TkRenderMemoryLimits, EveryLimitGivesAPictureOrNotEnoughMemoryNeverASigna
     GTEST_SKIP() << "a sanitizer reserves more address space than any limit here leaves; "
                     "the optimised build without sanitizers runs this test";
 #endif
-    const std::string input = Publish();
+    const std::string input = PublishPlant(kTriangles);
     // From below what the driver maps to enough for the whole run; the
     // limits where the driver used to fault (creating the context, or in a
     // draw call once geometry took the rest) lie between.

@@ -1,7 +1,7 @@
 // TkRenderTest: a test of the built tkrender program on a published plant.
-// It publishes a plant of 20,000 items into the test's own folder, runs
-// tkrender on it as a child process and reads what ImageMagick prints for
-// the pictures it writes.
+// It publishes a plant (of 20,000 triangles unless told) into the test's own
+// folder, runs tkrender on it as a child process and reads what ImageMagick
+// prints for the pictures it writes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -29,11 +30,12 @@ class TkRenderTest : public KernelDocumentTest
 protected:
     explicit TkRenderTest(const char *folderName) : KernelDocumentTest(folderName) {}
 
-    // The plant written as plant.tkd in the test's folder; its path.
-    std::string PublishPlant()
+    // The plant of triangles triangles written as plant.tkd in the test's
+    // folder; its path.
+    std::string PublishPlant(std::uint64_t triangles = 20000)
     {
         TkPlantBuilder builder;
-        LcOaPartition *root = builder.Build(20000);
+        LcOaPartition *root = builder.Build(triangles);
         LcOpTkdDocument doc;
         doc.SetPartition(root);
         root->Unref();
@@ -84,7 +86,6 @@ protected:
     // The statuses and both outputs of the last RunTkRender.
     const std::string &LastRun() const { return m_lastRun; }
 
-private:
     // A file's whole text; the file is removed.
     static std::string TakeFile(const std::string &path)
     {
@@ -95,5 +96,6 @@ private:
         return text.str();
     }
 
+private:
     std::string m_lastRun;
 };
