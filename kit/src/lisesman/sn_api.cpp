@@ -104,12 +104,20 @@ bool AddPresetShader(LtMaterial material, const PresetShader &s)
     return ok;
 }
 
-// The nested constructor step of LiEntityCreateShader: the constructor's own
-// lock, its class's shader rule and its body.
-// A body that keeps the shader (the light class wraps it in its entity)
-// owns one made here too; any other body leaves it to be destroyed here.
+// What a constructor's body does with the shader it is given (see the
+// ownership rule in sn_api.h).
+enum class Body
+{
+    Takes,  // the entity owns it; a failing body destroys it
+    Copies, // the body keeps a copy; the given shader stays with its owner
+};
+
+// The nested constructor step of LiEntityCreateShader and the constructors
+// over one shader argument: the constructor's own lock, its class's shader
+// rule and its body. A shader made here from an index number goes to a
+// taking body; after a copying body it is destroyed here.
 LtEntity CreateNested(LtNat32 code, const char *name, LtShader shader, LtNat32 shaderClass,
-                      LtNat32 interfaceClass, LtEntity (*body)(const char *, LtShader), bool bodyOwns = false)
+                      LtNat32 interfaceClass, LtEntity (*body)(const char *, LtShader), Body kind)
 {
     RlSessionFuncScope lock(code);
     if (!lock || !body)
@@ -119,16 +127,9 @@ LtEntity CreateNested(LtNat32 code, const char *name, LtShader shader, LtNat32 s
     if (!checked)
         return nullptr;
     LtEntity entity = body(name, checked);
-    if (made && !bodyOwns)
+    if (made && kind == Body::Copies)
         DestroyShader(checked);
     return entity;
-}
-
-// A constructor over one shader argument: lock, shader rule, body.
-LtEntity CreateWithShader(LtNat32 code, const char *name, LtShader shader, LtNat32 shaderClass,
-                          LtEntity (*body)(const char *, LtShader))
-{
-    return CreateNested(code, name, shader, shaderClass, 0, body);
 }
 
 } // namespace
@@ -232,40 +233,43 @@ LtEntity LiEntityCreateShader(const char *name, LtShader shader)
         return nullptr;
     bool made = false;
     if (LtShader material = RlSessionShaderFromArgument(shader, kRlShaderMaterialAny, 0, &made)) {
-        // The shader entity's description takes the shader it is given;
-        // one made here from an index number goes only when it was not taken.
-        LtEntity entity = RlShaderEntityCreate ? RlShaderEntityCreate(name, material) : nullptr;
-        if (made && !entity)
+        // The shader entity takes the shader it is given, on failure too.
+        if (RlShaderEntityCreate)
+            return RlShaderEntityCreate(name, material);
+        if (made)
             DestroyShader(material);
-        return entity;
+        return nullptr;
     }
     // Index numbers are accepted only for the four material classes.
     if (RlSessionShaderArgumentIsIndex(shader))
         return nullptr;
     switch (RlSessionShaderGetClass(shader, nullptr, nullptr)) {
     case kRlShaderBackground:
-        return CreateNested(0x170314, name, shader, kRlShaderBackground, 0, RlBackgroundEntityCreate);
+        return CreateNested(0x170314, name, shader, kRlShaderBackground, 0, RlBackgroundEntityCreate,
+                            Body::Copies);
     case kRlShaderForeground:
-        return CreateNested(0x170313, name, shader, kRlShaderForeground, 0, RlForegroundEntityCreate);
+        return CreateNested(0x170313, name, shader, kRlShaderForeground, 0, RlForegroundEntityCreate,
+                            Body::Copies);
     case kRlShaderLight:
-        return CreateNested(0x170305, name, shader, kRlShaderLight, 0, RlLightEntityCreate);
+        return CreateNested(0x170305, name, shader, kRlShaderLight, 0, RlLightEntityCreate, Body::Takes);
     case kRlShaderTextureSpace:
-        return CreateNested(0x17030C, name, shader, kRlShaderTextureSpace, 0, RlTextureSpaceEntityCreate);
+        return CreateNested(0x17030C, name, shader, kRlShaderTextureSpace, 0, RlTextureSpaceEntityCreate,
+                            Body::Copies);
     default:
         break;
     }
     LtNat32 interfaceClass = LiInterfaceGetClass(shader);
     if (interfaceClass == kRlInterfaceRenderStyle)
         return CreateNested(0x170312, name, shader, kRlShaderInterface, interfaceClass,
-                            RlRenderStyleEntityCreate);
+                            RlRenderStyleEntityCreate, Body::Copies);
     if (interfaceClass == kRlInterfaceRadiosityRef)
         return CreateNested(0x170311, name, shader, kRlShaderInterface, interfaceClass,
-                            RlRadiosityRefEntityCreate);
+                            RlRadiosityRefEntityCreate, Body::Takes);
     LtNat32 capabilities = 0;
     if (interfaceClass == kRlInterfaceRadiosityControl &&
         LiInterfaceGetCapabilities(shader, &capabilities) == 0 && (capabilities & 0x1))
         return CreateNested(0x170315, name, shader, kRlShaderInterface, interfaceClass,
-                            RlRadiosityControlEntityCreate);
+                            RlRadiosityControlEntityCreate, Body::Takes);
     return nullptr;
 }
 
@@ -295,17 +299,19 @@ LtEntity LiEntityCreateMaterial(const char *name, LtMaterial material)
 
 LtEntity LiEntityCreateLight(const char *name, LtShader shader)
 {
-    return CreateNested(0x170305, name, shader, kRlShaderLight, 0, RlLightEntityCreate, true);
+    return CreateNested(0x170305, name, shader, kRlShaderLight, 0, RlLightEntityCreate, Body::Takes);
 }
 
 LtEntity LiEntityCreateForeground(const char *name, LtShader shader)
 {
-    return CreateWithShader(0x170313, name, shader, kRlShaderForeground, RlForegroundEntityCreate);
+    return CreateNested(0x170313, name, shader, kRlShaderForeground, 0, RlForegroundEntityCreate,
+                        Body::Copies);
 }
 
 LtEntity LiEntityCreateBackground(const char *name, LtShader shader)
 {
-    return CreateWithShader(0x170314, name, shader, kRlShaderBackground, RlBackgroundEntityCreate);
+    return CreateNested(0x170314, name, shader, kRlShaderBackground, 0, RlBackgroundEntityCreate,
+                        Body::Copies);
 }
 
 LtEntity LiEntityCreateLightStudio(const char *name)
@@ -361,26 +367,25 @@ LtStatus LiEntityRefSetNext(LtEntityRef, LtEntityRef)
 LtEntity LiEntityCreateRenderStyle(const char *name, LtShader shader)
 {
     return CreateNested(0x170312, name, shader, kRlShaderInterface, kRlInterfaceRenderStyle,
-                        RlRenderStyleEntityCreate);
+                        RlRenderStyleEntityCreate, Body::Copies);
 }
 
 LtEntity LiEntityCreateEnvironment(const char *name, LtShader shader)
 {
-    // The environment takes over the shader.
     return CreateNested(0x17030F, name, shader, kRlShaderInterface, kRlInterfaceEnvironment,
-                        RlEnvironmentEntityCreate, true);
+                        RlEnvironmentEntityCreate, Body::Takes);
 }
 
 LtEntity LiEntityCreateRadiosityRef(const char *name, LtShader shader)
 {
     return CreateNested(0x170311, name, shader, kRlShaderInterface, kRlInterfaceRadiosityRef,
-                        RlRadiosityRefEntityCreate);
+                        RlRadiosityRefEntityCreate, Body::Takes);
 }
 
 LtEntity LiEntityCreateRadiosityControl(const char *name, LtShader shader)
 {
     return CreateNested(0x170315, name, shader, kRlShaderInterface, kRlInterfaceRadiosityControl,
-                        RlRadiosityControlEntityCreate);
+                        RlRadiosityControlEntityCreate, Body::Takes);
 }
 
 LtEntity LiEntityCreateRPCObject(void *first, LtShader shader)
@@ -388,6 +393,7 @@ LtEntity LiEntityCreateRPCObject(void *first, LtShader shader)
     RlSessionFuncScope lock(0x170317);
     if (!lock || !RlRpcObjectEntityCreate)
         return nullptr;
+    // The body copies the shader, so one made here is destroyed here.
     bool made = false;
     LtShader checked = RlSessionShaderFromArgument(shader, kRlShaderInterface, kRlInterfaceRPCObject, &made);
     if (!checked)
@@ -401,7 +407,8 @@ LtEntity LiEntityCreateRPCObject(void *first, LtShader shader)
 LtEntity LiEntityCreateTextureSpace(const char *name, LtShader shader)
 {
     if (shader)
-        return CreateWithShader(0x17030C, name, shader, kRlShaderTextureSpace, RlTextureSpaceEntityCreate);
+        return CreateNested(0x17030C, name, shader, kRlShaderTextureSpace, 0, RlTextureSpaceEntityCreate,
+                            Body::Copies);
     // Without a shader the entity takes a copy of the session's default
     // texture space.
     RlSessionFuncScope lock(0x17030C);

@@ -39,6 +39,21 @@ LtShader RlSessionShaderFromArgument(LtShader value, LtNat32 shaderClass, LtNat3
 LtMaterial RlSessionMaterialPreset(LtNat32 preset);
 
 // Entity constructors.
+//
+// Who owns a shader after a constructor returns. A shader argument is an
+// index number or a handle (RlSessionShaderFromArgument).
+// - A shader the constructor made from an index number is never the
+//   caller's: on success the entity holds it (or its own copy, the made one
+//   then destroyed), on failure it is destroyed.
+// - A shader handle the caller passes follows the entity's class:
+//   light, environment, radiosity ref, radiosity control and the material
+//   shader of LiEntityCreateShader are taken: the entity owns the handle on
+//   success and it is destroyed on failure, so the caller must not use or
+//   destroy it after the call either way.
+//   Foreground, background, texture space, render style and RPC object
+//   keep a copy: the handle stays the caller's on success and failure.
+// - A handle refused by the shader rule (wrong class or interface class)
+//   reaches no body and stays the caller's.
 LI_EXPORT LtEntity LiEntityCreateShader(const char *name, LtShader shader);
 LI_EXPORT LtEntity LiEntityCreateMaterial(const char *name, LtMaterial material);
 LI_EXPORT LtEntity LiEntityCreateLight(const char *name, LtShader shader);

@@ -2243,8 +2243,12 @@ LtEntity RlLightStudioEntityCreate(const char *name)
 
 LtEntity RlLightEntityCreate(const char *name, LtShader shader)
 {
-    if (!g_light || !shader || !RlShaderDescCreate)
+    if (!shader)
         return nullptr;
+    if (!g_light || !RlShaderDescCreate) {
+        LiShaderDestroy(shader);
+        return nullptr;
+    }
     LtShaderDesc d = RlShaderDescCreate(shader, RlShaderGetIndex ? RlShaderGetIndex(shader) : 0);
     if (!d) {
         LiShaderDestroy(shader);

@@ -97,7 +97,7 @@ Record *RlLightDataOf(LtEntity entity)
 
 // Constructors: the bodies of LiEntityCreateLightStudio and
 // LiEntityCreateLight (the light takes over the shader and destroys it
-// when it fails).
+// on every failure, as the ownership rule in sn_api.h says).
 LI_EXPORT LtEntity RlLightStudioEntityCreate(const char *name);
 LI_EXPORT LtEntity RlLightEntityCreate(const char *name, LtShader shader);
 RlOrientation *RlLightStudioGetData(RlLightStudioRecord *record);

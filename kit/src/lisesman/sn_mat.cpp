@@ -1564,11 +1564,16 @@ LtEntity RlMaterialEntityCreate(const char *name, LtMaterial material)
 
 LtEntity RlShaderEntityCreate(const char *name, LtShader shader)
 {
-    if (!g_classes || !g_classes->shaderClass || !shader || !RlShaderDescCreate)
+    if (!shader)
         return nullptr;
-    LtShaderDesc description = RlShaderDescCreate(shader, RlShaderGetIndex ? RlShaderGetIndex(shader) : 0);
-    if (!description)
+    LtShaderDesc description =
+        g_classes && g_classes->shaderClass && RlShaderDescCreate
+            ? RlShaderDescCreate(shader, RlShaderGetIndex ? RlShaderGetIndex(shader) : 0)
+            : nullptr;
+    if (!description) {
+        LiShaderDestroy(shader);
         return nullptr;
+    }
     RlShaderEntityData *d = NewShaderRecord(description, nullptr);
     LtEntity e = d ? RlEntityCreate(name, g_classes->shaderClass, d) : nullptr;
     if (!e) {

@@ -94,8 +94,8 @@ LtStatus RlMaterialClassesTerminate();
 // is given); the entity takes its own reference to a material it is
 // given.
 LI_EXPORT LtEntity RlMaterialEntityCreate(const char *name, LtMaterial material);
-// The entity of a shader, which it then owns; none leaves the shader to
-// the caller.
+// The entity of a shader, which it then owns; on failure the shader is
+// destroyed (the ownership rule in sn_api.h).
 LI_EXPORT LtEntity RlShaderEntityCreate(const char *name, LtShader shader);
 // The shader class of an entity (variable 71), 0 when unreadable.
 LtNat32 RlEntityGetShaderClass(LtEntity entity);

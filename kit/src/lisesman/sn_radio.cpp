@@ -352,8 +352,12 @@ LtStatus CopySlot(LtEntity, void *data, LtEntity, LtNat32 flags, void **out)
 template <typename Record>
 LtEntity CreateEntity(const char *name, LtShader shader, _LtEntityClass *entityClass)
 {
-    if (!shader || !RlRadiosityPresent() || !StillOurs<Record>() || !RlShaderDescCreate)
+    if (!shader)
         return nullptr;
+    if (!RlRadiosityPresent() || !StillOurs<Record>() || !RlShaderDescCreate) {
+        DestroyShader(shader);
+        return nullptr;
+    }
     LtShaderDesc description = RlShaderDescCreate(shader, 0);
     if (!description) {
         DestroyShader(shader);

@@ -158,6 +158,9 @@ bool RlRadiosityPresent();
 // The refinement a scene without a radiosity-ref entity stands for; none
 // without the module.
 LI_EXPORT void *RlRadiosityDefaultRefinement();
+// The bodies of LiEntityCreateRadiosityRef and
+// LiEntityCreateRadiosityControl: the entity's description takes over the
+// shader, which is destroyed on every failure (without the module too).
 LI_EXPORT LtEntity RlRadiosityRefEntityCreate(const char *name, LtShader shader);
 LI_EXPORT LtEntity RlRadiosityControlEntityCreate(const char *name, LtShader shader);
 LtStatus RlRadiosityRefSetQuality(LtEntity entity, LtShaderDesc description, LtNat32 packed);

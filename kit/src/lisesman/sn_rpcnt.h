@@ -23,7 +23,8 @@ struct RlRpcObjectRecord
     LcUnknownElement *element;
 };
 
-// Body of LiEntityCreateRPCObject: none without the module or on failure.
+// Body of LiEntityCreateRPCObject: an entity holding a duplicate of the
+// shader (the caller keeps its own); none without the module or on failure.
 LI_EXPORT LtEntity RlRpcObjectEntityCreate(const char *name, LtShader shader);
 // A new primitive from the module for the record (0x20000006 when the
 // module makes none).

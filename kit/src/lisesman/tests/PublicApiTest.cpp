@@ -77,7 +77,8 @@ protected:
             {20, {0x50001, "plain"}},   {25, {0x50001, "wood"}},    {27, {0x50002, "constant"}},
             {28, {0x50002, "matte"}},   {31, {0x50002, "shiny"}},   {41, {0x50002, "plastic"}},
             {381, {0x50002, "mirror"}}, {888, {0x50003, "filter"}}, {1209, {0x50005, "planar"}},
-            {3998, {0x50007, "sky"}},   {3999, {0x50008, "spot"}},  {600, {0x8C0001, "camera"}}};
+            {3998, {0x50007, "sky"}},   {3999, {0x50008, "spot"}},  {600, {0x8C0001, "camera"}},
+            {3997, {0x50006, "haze"}}};
     }
     void TearDown() override
     {
@@ -152,8 +153,33 @@ TEST_F(PublicApi, ShaderArgumentBelow4000IsAnIndexNumber)
     EXPECT_EQ(FakeShadersLive(), before);
 }
 
-// A shader entity made from an index number holds the shader made for it;
-// the wrapper destroys it only when no entity took it.
+// A foreground keeps a copy of its shader: one made from an index number
+// is destroyed by the constructor, a handle stays with the caller, who
+// destroys it; the copy goes with the entity.
+TEST_F(PublicApi, AForegroundKeepsACopyAndLeavesTheCallersShader)
+{
+    const int before = FakeShadersLive();
+    LtEntity byIndex = LiEntityCreateForeground("by index", AsArgument(3997));
+    ASSERT_NE(byIndex, nullptr);
+    EXPECT_EQ(FakeShadersLive(), before + 1) << "only the entity's copy is alive";
+    EXPECT_EQ(LiEntityIsType(byIndex, 18), 1);
+
+    LtShader haze = LiShaderCreate(0x50006, "haze");
+    LtEntity byHandle = LiEntityCreateForeground("by handle", haze);
+    ASSERT_NE(byHandle, nullptr);
+    EXPECT_EQ(FakeShadersLive(), before + 3) << "the caller's handle and the copy";
+    EXPECT_EQ(LiShaderDestroy(haze), 0u);
+    EXPECT_EQ(LiEntityDestroy(byHandle), 0u);
+    EXPECT_EQ(LiEntityDestroy(byIndex), 0u);
+    EXPECT_EQ(FakeShadersLive(), before);
+    // A refused handle stays the caller's too.
+    LtShader spot = LiShaderCreate(0x50008, "spot");
+    EXPECT_EQ(LiEntityCreateForeground("wrong class", spot), nullptr);
+    EXPECT_EQ(LiShaderDestroy(spot), 0u);
+    EXPECT_EQ(FakeShadersLive(), before);
+}
+
+// A shader entity made from an index number holds the shader made for it.
 TEST_F(PublicApi, AShaderEntityFromAnIndexKeepsTheShaderMadeForIt)
 {
     const int before = FakeShadersLive();

@@ -9,6 +9,7 @@
 
 #include "../../lirlaio/tests/CallerStore.h"
 #include "ElementEndFixture.h"
+#include "FakeEntityCreators.h"
 #include "LcElementFrame.h"
 #include "LcTagAttributes.h"
 #include "LcTagIntBase.h"
@@ -20,6 +21,7 @@
 #include "sn_sess.h"
 
 #include <cmath>
+#include <functional>
 
 using namespace radiosity_test;
 
@@ -350,11 +352,63 @@ TEST_F(RadiosityEntitiesAbsent, NothingIsMadeWithoutTheModule)
 {
     LtShader shader = LiInterfaceCreate(0x8C0002, "radiosity refinement");
     ASSERT_NE(shader, nullptr);
+    // The bodies take the shader even when they refuse it.
+    const int live = FakeShadersLive();
     EXPECT_EQ(RlRadiosityRefEntityCreate("ref", shader), nullptr);
-    LiShaderDestroy(shader);
+    EXPECT_EQ(FakeShadersLive(), live - 1);
     shader = LiShaderCreate(0x8C0001, "radiosity control");
     EXPECT_EQ(RlRadiosityControlEntityCreate("control", shader), nullptr);
-    LiShaderDestroy(shader);
+    EXPECT_EQ(FakeShadersLive(), live - 1);
+}
+
+// The public constructors over an index number of the shader index and
+// over a handle: the entity owns the shader in both cases, and it lives
+// exactly as long as the entity.
+class RadiosityConstructors : public RadiosityEntities
+{
+protected:
+    void SetUp() override
+    {
+        RadiosityEntities::SetUp();
+        // A refinement shader that names its interface class, as the
+        // shipped index's entries do.
+        FakeShaderDbAdd(0x8C0001, "indexed refinement", 1,
+                        {{"interface class", LtTypeNat32, Word(LtTypeNat32, 0x8C0002)}});
+        FakeShaderIndexClasses()[10] = 0x8C0001;
+        FakeShaderIndex() = {{700, {0x8C0001, "indexed refinement"}}};
+        FakeShaderIndexInstall();
+    }
+    void TearDown() override
+    {
+        RadiosityEntities::TearDown();
+        FakeShaderIndex().clear();
+        FakeShaderIndexClasses().erase(10);
+    }
+};
+
+TEST_F(RadiosityConstructors, TheEntityOwnsTheShaderFromAnIndexOrAHandle)
+{
+    const int live = FakeShadersLive();
+    struct Case
+    {
+        const char *what;
+        std::function<LtShader()> argument;
+    } cases[] = {
+        {"index number", [] { return reinterpret_cast<LtShader>(uintptr_t{700}); }},
+        {"handle", [] { return LiInterfaceCreate(0x8C0002, "indexed refinement"); }},
+    };
+    for (const Case &c : cases) {
+        LtEntity ref = LiEntityCreateRadiosityRef(c.what, c.argument());
+        ASSERT_NE(ref, nullptr) << c.what;
+        EXPECT_EQ(FakeShadersLive(), live + 1) << c.what << ": the entity's shader is alive";
+        EXPECT_EQ(LiEntityIsType(ref, 16), 1) << c.what;
+        RlEntityDestroy(ref, 0x40000000);
+        EXPECT_EQ(FakeShadersLive(), live) << c.what << ": and goes with the entity";
+    }
+    // An index whose shader is not of the wanted interface class gives none
+    // and leaves nothing behind.
+    EXPECT_EQ(LiEntityCreateRadiosityControl("control", reinterpret_cast<LtShader>(uintptr_t{700})), nullptr);
+    EXPECT_EQ(FakeShadersLive(), live);
 }
 
 } // namespace
