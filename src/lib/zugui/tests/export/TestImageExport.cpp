@@ -15,6 +15,7 @@
 #include <iterator>
 #include <vector>
 
+#include "ScratchFolder.h"
 #include "TestQtApplication.h"
 #include "offscreen/OffscreenTestSupport.h"
 #include "export/LcOmImageExportDialog.h"
@@ -206,28 +207,11 @@ TEST(ImageExportSettings, PersistentSettingsKeepTheirChangesAndOthersWriteNothin
 namespace
 {
 
-class BmpFiles : public ::testing::Test
+class BmpFiles : public ::testing::Test, protected ScratchFolder
 {
 protected:
-    void SetUp() override
-    {
-        const char *tmp = std::getenv("TMPDIR");
-        m_dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/tkbmp-XXXXXX";
-        ASSERT_NE(mkdtemp(m_dir.data()), nullptr);
-    }
-    void TearDown() override
-    {
-        for (const std::string &file : m_files)
-            unlink(file.c_str());
-        rmdir(m_dir.c_str());
-    }
-    std::string Path(const std::string &name)
-    {
-        m_files.push_back(m_dir + "/" + name);
-        return m_files.back();
-    }
-    std::string m_dir;
-    std::vector<std::string> m_files;
+    void SetUp() override { ASSERT_TRUE(MakeScratch("tkbmp")); }
+    void TearDown() override { RemoveScratch(); }
 };
 
 } // namespace

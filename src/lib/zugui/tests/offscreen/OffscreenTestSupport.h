@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ScratchFolder.h"
 #include "TkTestCommandOutput.h"
 #include "TkViewingStart.h"
 #include "context/ZuglImage.h"
@@ -65,7 +66,7 @@ public:
     }
 };
 
-class OffscreenFixture : public ::testing::Test
+class OffscreenFixture : public ::testing::Test, protected ScratchFolder
 {
 protected:
     void SetUp() override
@@ -83,9 +84,7 @@ protected:
         LcNvCamera *camera = m_view.EditViewPoint()->EditCamera();
         camera->SetPosition(LcLPos3f(3.0, 2.4, 5.5));
         camera->PointAt(LcLPos3f(0, 0, 0));
-        const char *tmp = std::getenv("TMPDIR");
-        m_dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/tkoffscreen-XXXXXX";
-        ASSERT_NE(mkdtemp(m_dir.data()), nullptr);
+        ASSERT_TRUE(MakeScratch("tkoffscreen"));
     }
     void TearDown() override
     {
@@ -93,17 +92,9 @@ protected:
         LcOmDIBViewer::Terminate();
         LcOmWin32KernelEx::Terminate();
         TkEndViewing();
-        for (const std::string &file : m_files)
-            unlink(file.c_str());
-        rmdir(m_dir.c_str());
+        RemoveScratch();
     }
 
-    // A path in the private folder, removed after the test.
-    std::string Path(const std::string &name)
-    {
-        m_files.push_back(m_dir + "/" + name);
-        return m_files.back();
-    }
 
     // A begun viewer of the cube kernel, width × height, passes passes.
     std::unique_ptr<LcOmDIBViewer> MakeViewer(int width, int height, int passes)
@@ -116,8 +107,6 @@ protected:
 
     std::unique_ptr<CubeKernel> m_kernel;
     LcOpAnonView m_view;
-    std::string m_dir;
-    std::vector<std::string> m_files;
 };
 
 // The pixel at column x, row y counted from the top, as red, green, blue.

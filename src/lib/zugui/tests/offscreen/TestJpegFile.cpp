@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ScratchFolder.h"
 #include "TkTestCommandOutput.h"
 #include "imageformat/LcOpImage.h"
 #include "jpeg/LcOmJpegFile.h"
@@ -26,29 +27,11 @@ namespace
 using Bytes = std::vector<unsigned char>;
 using Header = LcOpImageHeader;
 
-class JpegFile : public ::testing::Test
+class JpegFile : public ::testing::Test, protected ScratchFolder
 {
 protected:
-    void SetUp() override
-    {
-        const char *tmp = std::getenv("TMPDIR");
-        m_dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/tkjpeg-XXXXXX";
-        ASSERT_NE(mkdtemp(m_dir.data()), nullptr);
-    }
-    void TearDown() override
-    {
-        for (const std::string &file : m_files)
-            unlink(file.c_str());
-        rmdir(m_dir.c_str());
-    }
-    std::string Path(const std::string &name)
-    {
-        m_files.push_back(m_dir + "/" + name);
-        return m_files.back();
-    }
-
-    std::string m_dir;
-    std::vector<std::string> m_files;
+    void SetUp() override { ASSERT_TRUE(MakeScratch("tkjpeg")); }
+    void TearDown() override { RemoveScratch(); }
 };
 
 Bytes ReadBytes(const std::string &path)
