@@ -15,8 +15,8 @@ namespace
 
 constexpr LtNat32 kPlanPoolId = 0x20007;
 constexpr LtNat32 kFloat = 3, kBitfield = 39, kGenericPtr = 11;
-constexpr LtNat32 kWorld = 1, kNext = 2, kScreen = 3, kColour = 4, kCovert = 5, kNormal = 6, kChange = 8,
-                  kDerivs = 9, kTexture = 10, kFlags = 12;
+// Indices of the vertex properties the choice of interpolator looks at.
+constexpr LtNat32 kWorld = 1, kNext = 2, kScreen = 3, kCovert = 5, kNormal = 6, kTexture = 10, kFlags = 12;
 // A derivative direction shorter than this is left unnormalised.
 constexpr double kShortestDirection = 1e-10;
 
