@@ -403,6 +403,12 @@ LtStatus RlVertexPlansInitialise()
 
 void RlVertexPlansTerminate()
 {
+    // The calling thread's cross plan is a record of the pool that goes.
+    if (RlGeomContext *c = RlGeomContextGet()) {
+        RlVertexInterpolationPlanFree(c->crossPlan);
+        c->crossPlan = nullptr;
+        c->crossFrom = nullptr;
+    }
     std::lock_guard<std::mutex> hold(g_planLock);
     for (RlInterpolationPlan *p = g_plans; p;) {
         RlInterpolationPlan *next = p->next;
@@ -437,10 +443,12 @@ RlInterpolationPlan *RlVertexInterpolationPlanBuild(RlInterpolationPlan *plan, R
 
 void RlVertexInterpolationPlanFree(RlInterpolationPlan *plan)
 {
-    if (!plan || !g_planPool)
+    if (!plan)
         return;
     LiDeallocate(plan->entries);
-    LiFreeListDeallocate(g_planPool, plan);
+    plan->entries = nullptr;
+    if (g_planPool)
+        LiFreeListDeallocate(g_planPool, plan);
 }
 
 RlInterpolationPlan *RlVertexInterpolationPlanGet(RlLayout *layout, RlLayout *other)
@@ -526,14 +534,17 @@ LtStatus LiVertexInterpolate(LtPrimitive primitive, LtContents sourceContents, L
 {
     if (!sources || !weights || !dest || count < 1)
         return kRlGeomRefused;
-    RlLayout *layout = VertexLayout(primitive, sourceContents);
+    // The contents' own plan serves when the sources share the primitive's
+    // vertex layout; it is read without the plan list's lock.
+    LtContents own = primitive && LiPrimitiveGetContents ? LiPrimitiveGetContents(primitive) : sourceContents;
+    RlLayout *layout = RlContentsLayout(own, 3);
     RlLayout *from = RlContentsLayout(sourceContents, 3);
     if (!layout)
         return kRlGeomRefused;
     RlInterpolationPlan *plan = nullptr;
-    RlGeomContext *c = RlGeomContextGet();
     if (from && from != layout) {
         // One cross plan per thread is kept, for the last pair of layouts.
+        RlGeomContext *c = RlGeomContextGet();
         if (!c)
             return kRlGeomRefused;
         if (!c->crossPlan || c->crossPlan->layout != layout || c->crossFrom != from) {
@@ -543,10 +554,10 @@ LtStatus LiVertexInterpolate(LtPrimitive primitive, LtContents sourceContents, L
         }
         plan = c->crossPlan;
     } else {
-        plan = RlVertexInterpolationPlanGet(layout, nullptr);
+        plan = own->plan;
     }
     if (!plan)
-        return kRlGeomNoMemory;
+        return layout->recordSize ? kRlGeomNoMemory : 0;
     for (LtNat32 i = 0; i < plan->custom; ++i)
         RlPlanCustoms(plan)[i](primitive, count, sources, weights, dest);
     for (LtNat32 e = 0; e < plan->linear; ++e) {
