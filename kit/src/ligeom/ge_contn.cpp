@@ -581,11 +581,6 @@ LtStatus RlEntityGetProperty(RlLayout *layout, LtPrimitive primitive, void *reco
     return RlPropertyCallGet(kind - 1, index, primitive, record, value);
 }
 
-// The contents change of a primitive belongs to the primitive model, which
-// is another part of the kit; without it a missing property cannot be added.
-LI_EXPORT LtStatus RlPrimitiveContentsChange(LtPrimitive primitive, void *entity, LtContents contents,
-                                             void **moved) __attribute__((weak));
-
 LtStatus RlEntitySetProperty(RlLayout *layout, LtPrimitive primitive, void **record, LtNat32 id,
                              const LtData *value)
 {
