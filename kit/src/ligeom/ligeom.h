@@ -10,8 +10,8 @@
 // sets always give the same contents handle, so handles compare as sets.
 //
 // Records keep 32-bit sizes for pointer-typed properties: such a property
-// holds a 32-bit handle key of a stated kind (see RlGeomKeyAdd), never an
-// address, and 0 is none.
+// holds a 32-bit handle key of a stated kind from the module's key table,
+// never an address, and 0 is none.
 #pragma once
 
 #include "lisystem.h"
