@@ -1,0 +1,163 @@
+// The geometry module (module 2, "ligeom"): the unit table, the property
+// declarations of primitives, polygons, edges and vertices, and the
+// contents that lay those properties out in entity records.
+//
+// A property id is its entity class times 256 plus its index (0 to 127):
+// class 1 primitive, 2 polygon, 3 edge, 4 vertex. A contents is an
+// interned set of four layouts, one per class; a layout gives every
+// stored property a fixed offset in the class's record, doubles first,
+// then 4-byte and 2-byte values, each group in index order. Equal property
+// sets always give the same contents handle, so handles compare as sets.
+//
+// Records keep 32-bit sizes for pointer-typed properties: such a property
+// holds a 32-bit handle key of a stated kind from the module's key table,
+// never an address, and 0 is none.
+#pragma once
+
+#include "lisystem.h"
+
+struct _LtContents;
+typedef _LtContents *LtContents;
+struct _LtPrimitive;
+typedef _LtPrimitive *LtPrimitive;
+
+// The interpolate function of a vertex layout: writes into dest the
+// weighted combination of count source vertices, laid out by
+// sourceContents (none: by the primitive's own contents).
+typedef LtStatus (*LtVertexInterpolateFunc)(LtPrimitive primitive, LtContents sourceContents, LtNat32 count,
+                                            void *const *sources, const double *weights, void *dest);
+
+inline constexpr LtNat32 kLiGeometryModule = 2;
+
+// Property ids the module declares.
+enum : LtNat32
+{
+    LI_PROP_PRIM_CONTENTS = 257,
+    LI_PROP_PRIM_FLAGS = 258,
+    LI_PROP_PRIM_ID = 260,
+    LI_PROP_PRIM_NEXT = 261,
+    LI_PROP_PRIM_POLYS = 262,
+    LI_PROP_PRIM_PARENT = 263,
+    LI_PROP_PRIM_NPOLYS = 265,
+    LI_PROP_PRIM_VERTS = 266,
+    LI_PROP_PRIM_BOUNDS = 267,
+    LI_PROP_PRIM_EDGES = 268,
+    LI_PROP_PRIM_NVERTS = 269,
+    LI_PROP_PRIM_NEDGES = 270,
+    LI_PROP_PRIM_MATERIAL = 271,
+    LI_PROP_PRIM_TEXSPACE = 272,
+    LI_PROP_PRIM_TRANSFORM = 291,
+    LI_PROP_PRIM_PREFS = 292,
+    LI_PROP_PRIM_NPREFS = 293,
+    LI_PROP_PRIM_PROCCLASS = 295,
+    LI_PROP_PRIM_PROCDATA = 296,
+    LI_PROP_PRIM_RETAINED = 297,
+    LI_PROP_PRIM_LINE_WIDTH = 299,
+    LI_PROP_PRIM_ANCESTORS = 324,
+    LI_PROP_PRIM_TAG = 325,
+    LI_PROP_PRIM_INTERNAL_FLAGS = 335,
+
+    LI_PROP_POLY_PRIM = 513,
+    LI_PROP_POLY_VREFS = 514,
+    LI_PROP_POLY_VREFSCLIP = 515,
+    LI_PROP_POLY_NEXT = 516,
+    LI_PROP_POLY_NVERTS = 517,
+    LI_PROP_POLY_PLANE = 518,
+    LI_PROP_POLY_PLANEPTR = 519,
+    LI_PROP_POLY_PREV = 520,
+    LI_PROP_POLY_AREA = 521,
+    LI_PROP_POLY_CENTRE = 522,
+    LI_PROP_POLY_FLAGS = 523,
+    LI_PROP_POLY_EDGES = 529,
+    LI_PROP_POLY_SQRTAREA = 533,
+    LI_PROP_POLY_ANGLE = 534,
+
+    LI_PROP_EDGE_NEXT = 769,
+    LI_PROP_EDGE_FLAGS = 770,
+    LI_PROP_EDGE_VREFS = 771,
+    LI_PROP_EDGE_POLYS = 772,
+    LI_PROP_EDGE_LENGTH = 773,
+    LI_PROP_EDGE_CENTRE = 774,
+    LI_PROP_EDGE_EDGES = 775,
+    LI_PROP_EDGE_VREFSCLIP = 776,
+
+    LI_PROP_VERT_WORLD = 1025,
+    LI_PROP_VERT_NEXT = 1026,
+    LI_PROP_VERT_SCREEN = 1027,
+    LI_PROP_VERT_COLOUR = 1028,
+    LI_PROP_VERT_COVERT = 1029,
+    LI_PROP_VERT_NORMAL = 1030,
+    LI_PROP_VERT_PARAMETRICCOORDS = 1031,
+    LI_PROP_VERT_PARAMETRICCHANGE = 1032,
+    LI_PROP_VERT_PARAMETRICDERIVS = 1033,
+    LI_PROP_VERT_TEXCOORDS = 1034,
+    LI_PROP_VERT_TRANSPARENCY = 1035,
+    LI_PROP_VERT_FLAGS = 1036,
+    LI_PROP_VERT_PARAMETRICDERIVS2 = 1043,
+    LI_PROP_VERT_GAUSSIAN_CURVATURE = 1044,
+    LI_PROP_VERT_MEAN_CURVATURE = 1045,
+    LI_PROP_VERT_ABSOLUTE_CURVATURE = 1046,
+    LI_PROP_VERT_MINIMUM_CURVATURE = 1047,
+    LI_PROP_VERT_MAXIMUM_CURVATURE = 1048,
+};
+
+// ---- Units -----------------------------------------------------------------
+// Codes 0 inches, 1 feet, 2 yards, 3 miles, 4 millimetres, 5 centimetres,
+// 6 metres (the current unit), 7 kilometres, 33 application defined; 9
+// stands for the current unit in LiUnitsGetArg.
+LI_EXPORT LtFloat *LiUnitsLinearScale(LtFloat *value);
+LI_EXPORT LtFloat *LiUnitsInverseLinearScale(LtFloat *value);
+LI_EXPORT LtFloat *LiUnitsSquareScale(LtFloat *value);
+LI_EXPORT LtFloat *LiUnitsInverseSquareScale(LtFloat *value);
+// Sets out to an LtFloat holding the unit's length factor (which 0) or its
+// inverse (which 1); any other which leaves out as it was.
+LI_EXPORT LtStatus LiUnitsGetArg(LtNat32 unit, LtNat32 which, LtNat32 spare, LtData *out);
+
+// ---- Property declarations -------------------------------------------------
+// The name is "module:name:number"; the number, when given, is the index
+// (its low eight bits), else the kind's next automatic index is taken.
+// Answers the new id, or 0 when the declaration is refused (with a
+// diagnostic of module 2: 358 type, 359 count, 519 index or name, 520 in
+// use).
+LI_EXPORT LtNat32 LiPrimitiveDeclareProperty(const char *name, LtNat32 type, LtNat32 count);
+LI_EXPORT LtNat32 LiPolygonDeclareProperty(const char *name, LtNat32 type, LtNat32 count);
+LI_EXPORT LtNat32 LiEdgeDeclareProperty(const char *name, LtNat32 type, LtNat32 count);
+LI_EXPORT LtNat32 LiVertexDeclareProperty(const char *name, LtNat32 type, LtNat32 count);
+// Installs a callback of a declared property; 2 for an undeclared id.
+LI_EXPORT LtStatus LiPropertySetCallBack(LtNat32 id, LtNat32 code, LtFunc function);
+// The declaration's name, type, element count and byte size; 2 (and an
+// empty name, zeros) for an undeclared id.
+LI_EXPORT LtStatus LiPropertyEnquire(LtNat32 id, const char **name, LtNat32 *type, LtNat32 *count,
+                                     LtNat32 *size);
+
+// ---- Contents ----------------------------------------------------------------
+LI_EXPORT LtContents LiContentsMatch(LtNat32 count, const LtNat32 *ids);
+LI_EXPORT LtContents LiContentsUnion(LtContents contents, LtNat32 count, const LtNat32 *ids);
+LI_EXPORT LtContents LiContentsSubtract(LtContents contents, LtNat32 count, const LtNat32 *ids);
+LI_EXPORT LtContents LiContentsUnionContents(LtContents a, LtContents b, LtNat32 which);
+LI_EXPORT int LiContentsIsSubset(LtContents a, LtContents b, LtNat32 which);
+LI_EXPORT int32_t LiContentsFindOffset(LtContents contents, LtNat32 id);
+LI_EXPORT LtStatus LiContentsSetDefault(LtContents contents);
+LI_EXPORT LtContents LiContentsGetDefault(void);
+LI_EXPORT LtNat32 LiContentsGetEntitySize(LtContents contents, LtNat32 which);
+LI_EXPORT LtVertexInterpolateFunc LiContentsGetVertexInterpolateFunc(LtContents contents);
+LI_EXPORT LtNat32 LiContentsGetId(LtContents contents);
+// Lists the stored properties' ids class by class, by index within a
+// class, in a buffer of the calling thread's that stays valid until its
+// next call.
+LI_EXPORT LtStatus LiPropertiesMatch(LtContents contents, LtNat32 *count, const LtNat32 **ids);
+LI_EXPORT LtStatus LiContentsThreadMerge(LtContents *out, LtContents contents);
+LI_EXPORT LtStatus LiContentsDebug(LtContents contents);
+
+// ---- Vertex interpolation ------------------------------------------------------
+// The general interpolator: linear, nearest, normalised and custom
+// properties of the primitive's vertex layout.
+LI_EXPORT LtStatus LiVertexInterpolate(LtPrimitive primitive, LtContents sourceContents, LtNat32 count,
+                                       void *const *sources, const double *weights, void *dest);
+
+// The primitive model's services the module relies on; weak, since that
+// model is another part of the kit.
+#define GE_WEAK __attribute__((weak))
+LI_EXPORT LtContents LiPrimitiveGetContents(LtPrimitive primitive) GE_WEAK;
+LI_EXPORT LtNat32 LiPrimitiveGetFlags(LtPrimitive primitive) GE_WEAK;
+#undef GE_WEAK
