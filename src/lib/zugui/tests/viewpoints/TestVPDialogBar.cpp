@@ -27,6 +27,7 @@
 #include "../offscreen/OffscreenTestSupport.h"
 #include "doc/LcOmDoc.h"
 #include "driver/LcNvNavigator.h"
+#include "kernel/LcOpKernelWriteScope.h"
 #include "kernelex/LcOpViewWatcher.h"
 #include "standard/LcOpCurrentAnimationElement.h"
 #include "standard/LcOpSavedViewsElement.h"
@@ -45,6 +46,10 @@ namespace
 {
 
 using CubeDoc = offscreentest::CubeKernelOf<LcOmDoc>;
+
+// A role of the tests' own by which an item is known again: an item made
+// anew lacks it.
+constexpr int kMark = Qt::UserRole + 77;
 
 LcUInt32Vector P(std::initializer_list<int> entries)
 {
@@ -441,15 +446,17 @@ TEST_F(VPBarTest, EachEditOfTheElementReachesTheTreeItemByItem)
         MakeBar();
         m_doc->ClearUndo();
         // The item of o is untouched by every edit: it must stay the same
-        // item, which a rebuild would not leave.
-        QTreeWidgetItem *untouched = m_bar->GetItem(P({3}));
-        ASSERT_NE(untouched, nullptr);
+        // item (carrying a mark), which a rebuild would not leave.
+        ASSERT_NE(m_bar->GetItem(P({3})), nullptr);
+        m_bar->GetItem(P({3}))->setData(0, kMark, 1);
         m_bar->GetItem(P({2}))->setExpanded(true);
         c.edit(this);
         EXPECT_EQ(ElementShape(), c.shape);
         EXPECT_EQ(TreeShape(), c.shape);
-        EXPECT_EQ(m_bar->GetTree()->indexFromItem(untouched).isValid(), true);
-        EXPECT_EQ(untouched->text(0), "o");
+        const QList<QTreeWidgetItem *> o =
+            m_bar->GetTree()->findItems("o", Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(o.size(), 1);
+        EXPECT_EQ(o[0]->data(0, kMark).toInt(), 1);
     }
 }
 
@@ -457,15 +464,15 @@ TEST_F(VPBarTest, ARenamedCopyKeepsItsItemsAndWhetherTheyAreOpen)
 {
     Fill();
     MakeBar();
-    QTreeWidgetItem *animation = m_bar->GetItem(P({2}));
-    QTreeWidgetItem *frame = m_bar->GetItem(P({2, 1}));
-    animation->setExpanded(true);
+    m_bar->GetItem(P({2}))->setData(0, kMark, 1);
+    m_bar->GetItem(P({2, 1}))->setData(0, kMark, 2);
+    m_bar->GetItem(P({2}))->setExpanded(true);
     LcOpSavedView *copy = Renamed(P({2}), "walk");
     SetName(static_cast<LcOpGroupView *>(copy)->GetChild(1), "second");
     DoReplace(P({}), 2, copy);
-    EXPECT_EQ(m_bar->GetItem(P({2})), animation);
-    EXPECT_EQ(m_bar->GetItem(P({2, 1})), frame);
-    EXPECT_TRUE(animation->isExpanded());
+    EXPECT_EQ(m_bar->GetItem(P({2}))->data(0, kMark).toInt(), 1);
+    EXPECT_EQ(m_bar->GetItem(P({2, 1}))->data(0, kMark).toInt(), 2);
+    EXPECT_TRUE(m_bar->GetItem(P({2}))->isExpanded());
     EXPECT_EQ(TreeShape(), "a:0 f:4(f1:0,f2:0) walk:2(w1:0,second:0,c:3,w3:0) o:1 e:4");
 }
 
@@ -899,4 +906,58 @@ TEST_F(VPBarTest, ARecordedAnimationWithANameIsStoredOnceItIsNotASavedOne)
     // Another recording is.
     record("again");
     EXPECT_EQ(bar->m_adds, 2);
+}
+
+TEST_F(VPBarTest, TheTreeIsBuiltAnewWhenTheSceneOrTheWholeElementIsReplaced)
+{
+    Fill();
+    MakeBar();
+    m_bar->GetItem(P({0}))->setData(0, kMark, 1);
+    Click(LabelPoint(P({0})));
+    ASSERT_EQ(Current(), At(P({0})));
+
+    // The element written whole (not by a delta): the tree is made again.
+    {
+        LcOpAutoLock lock(LcOpSavedViewsElement::GetClass(), m_doc.get(), 0);
+        LcOpSavedViewsElement *element = LcOpSavedViewsElement::Edit(m_doc.get(), lock);
+        ASSERT_NE(element, nullptr);
+        element->Add(View("whole", 3.0));
+    }
+    EXPECT_EQ(TreeShape(), "a:0 f:4(f1:0,f2:0) w:2(w1:0,w2:0,c:3,w3:0) o:1 e:4 whole:0");
+    EXPECT_EQ(TreeShape(), ElementShape());
+    EXPECT_FALSE(m_bar->GetItem(P({0}))->data(0, kMark).isValid());
+    m_bar->GetItem(P({0}))->setData(0, kMark, 1);
+
+    // The scene replaced: new items, nothing selected, nothing current.
+    {
+        LcOpKernelWriteScope scene(m_doc.get(), LcOmVPDialogBar::kPartScene, 1);
+        ASSERT_TRUE(scene.IsLocked());
+    }
+    EXPECT_EQ(TreeShape(), ElementShape());
+    EXPECT_FALSE(m_bar->GetItem(P({0}))->data(0, kMark).isValid());
+    EXPECT_EQ(m_bar->GetTree()->GetCaretItem(), nullptr);
+    EXPECT_EQ(Current(), nullptr);
+}
+
+TEST_F(VPBarTest, TheNextAddedItemBecomesCurrentWhenAsked)
+{
+    Fill();
+    MakeBar();
+    // A plain view.
+    m_bar->SetSelectNextAdded(1);
+    Insert(P({}), 1, View("new", 3.0));
+    EXPECT_EQ(Current(), At(P({1})));
+    EXPECT_EQ(NavigatorEye(), EyeOf(At(P({1}))));
+    EXPECT_EQ(m_bar->GetTree()->GetCaretItem(), m_bar->GetItem(P({1})));
+    EXPECT_EQ(m_bar->GetSelectNextAdded(), 0);
+    // A folder hands the choice to the first item completed: its last
+    // view.
+    m_bar->SetSelectNextAdded(1);
+    Insert(P({}), 0, Holding<LcOpFolderView>("g", {View("g1", 2.0), View("g2", 2.5)}));
+    EXPECT_EQ(Current(), At(P({0, 1})));
+    EXPECT_EQ(m_bar->GetTree()->GetCaretItem(), m_bar->GetItem(P({0, 1})));
+    EXPECT_EQ(m_bar->GetSelectNextAdded(), 0);
+    // Without the flag an added view changes nothing.
+    Insert(P({}), 0, View("plain", 3.0));
+    EXPECT_EQ(Current(), At(P({1, 1})));
 }
