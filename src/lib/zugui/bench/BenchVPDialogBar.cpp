@@ -221,7 +221,8 @@ int main(int argc, char **argv)
     BenchRatioReporter reporter(BenchRatioReporter::Layout{28, 40, 12, 3, "ms"});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("BM_VPBarDeltas/5000", "BM_QtTreeWidgetEdits/5000");
-    reporter.PrintRatio("BM_VPBarDeltas/5000", "BM_VPBarResetPerDelta/5000/iterations:1");
+    // A rebuild per edit over following the deltas (how many times dearer).
+    reporter.PrintRatio("BM_VPBarResetPerDelta/5000/iterations:1", "BM_VPBarDeltas/5000");
     // Doubling the tree: how much more one batch of edits costs.
     reporter.PrintRatio("BM_VPBarDeltas/10000", "BM_VPBarDeltas/5000");
     reporter.PrintRatio("BM_VPBarDeltas/20000", "BM_VPBarDeltas/10000");
