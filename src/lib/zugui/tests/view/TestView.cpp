@@ -104,6 +104,65 @@ TEST_F(ReviewView, AFixedRenderWindowHasABlackOutlineOnGrey)
     EXPECT_EQ(image.pixelColor(500, 500), grey);
 }
 
+// The root window as the X server shows it; TK_KEEP_SCREENSHOTS names a
+// folder that keeps a copy to look at.
+QImage Screenshot(const std::string &folder, const char *name)
+{
+    const std::string path = folder + "/" + name;
+    if (viewertest::RunProgram({"import", "-window", "root", path}) != 0)
+        return QImage();
+    if (const char *keep = std::getenv("TK_KEEP_SCREENSHOTS"))
+        viewertest::RunProgram({"cp", path, std::string(keep) + "/" + name});
+    return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
+}
+
+// The plant's background, (0.10, 0.12, 0.16), as 8-bit channels.
+constexpr int kBackground[3] = {26, 31, 41};
+
+bool Close(QRgb a, const QColor &b)
+{
+    constexpr int kTolerance = 6;
+    return std::abs(qRed(a) - b.red()) <= kTolerance && std::abs(qGreen(a) - b.green()) <= kTolerance &&
+           std::abs(qBlue(a) - b.blue()) <= kTolerance;
+}
+
+TEST_F(ReviewView, TheScreenShowsTheModelInsideTheRenderWindowAndGreyRoundIt)
+{
+    OpenReview({}, 20000);
+    m_frame->move(0, 0);
+    View()->SetRenderWndMode(LcOmView::eRENDER_FIXED_SIZE, 400, 300);
+    View()->setFixedSize(600, 500);
+    View()->RequestRedraw(2);
+    // Until the picture is complete: a bound of rounds, not a time.
+    for (int round = 0; round < 20000; ++round) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (round > 20 && Viewer()->GetRedrawBits() == 0 &&
+            View()->GetRenderWnd()->GetWindow()->GetUpdateRegion().IsEmpty())
+            break;
+    }
+    ASSERT_EQ(Viewer()->GetRedrawBits(), 0u);
+    const QImage shot = Screenshot(m_folder.Path(), "view-fixed-size.png");
+    ASSERT_FALSE(shot.isNull()) << "import could not take a screenshot";
+    const QPoint origin = View()->mapToGlobal(QPoint(0, 0));
+    const QRect render = View()->GetRenderRect().translated(origin);
+    ASSERT_EQ(View()->GetRenderRect(), QRect(101, 101, 398, 298));
+    ASSERT_TRUE(shot.rect().contains(render.adjusted(-2, -2, 2, 2)));
+    // The middle of the render window shows the model, not the background.
+    const QColor background(kBackground[0], kBackground[1], kBackground[2]);
+    const QRect centre(render.center() - QPoint(40, 30), QSize(80, 60));
+    int model = 0;
+    for (int y = centre.top(); y <= centre.bottom(); ++y)
+        for (int x = centre.left(); x <= centre.right(); ++x)
+            model += !Close(shot.pixel(x, y), background);
+    EXPECT_GT(model, centre.width() * centre.height() / 10) << "the middle shows only the background";
+    // Round the render window: the grey of the view and the black outline.
+    const QColor grey = View()->palette().color(QPalette::Disabled, QPalette::WindowText);
+    EXPECT_TRUE(Close(shot.pixel(origin + QPoint(20, 20)), grey));
+    EXPECT_TRUE(Close(shot.pixel(origin + QPoint(300, 450)), grey));
+    EXPECT_TRUE(Close(shot.pixel(origin + QPoint(100, 250)), Qt::black));
+    EXPECT_TRUE(Close(shot.pixel(origin + QPoint(300, 399)), Qt::black));
+}
+
 TEST_F(ReviewView, AreaCullTogglesBetweenZeroAndOneForAreaAndExtent)
 {
     OpenReview({});
