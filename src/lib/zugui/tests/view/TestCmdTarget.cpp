@@ -749,3 +749,70 @@ TEST_F(CommandTarget, WithoutAStateTheSubMenusAreDisabled)
 }
 
 } // namespace
+
+namespace
+{
+
+// Runs xdotool with the arguments; its exit status.
+int Xdo(const std::vector<std::string> &args)
+{
+    std::vector<std::string> all = {"xdotool"};
+    all.insert(all.end(), args.begin(), args.end());
+    return viewertest::RunProgram(all);
+}
+
+// Lets Qt run until done() holds, within a bound of rounds (a hang, not a
+// time).
+bool ProcessUntil(const std::function<bool()> &done)
+{
+    for (int round = 0; round < 20000; ++round) {
+        if (done())
+            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return done();
+}
+
+TEST_F(CommandTarget, AlignByTheKeyboardShortcutAndByTheMenuAsAUserDoes)
+{
+    OpenReview({});
+    SetWorldUp(LcLVec3f(0, 0, 1));
+    m_frame->move(0, 0);
+    // The align command in the View menu with a shortcut, as the frame's
+    // menus carry it.
+    QMenu *viewMenu = m_frame->m_view_menu;
+    QAction *align = m_frame->Bind(viewMenu, LcOmCmdTarget::eID_ALIGN_X, "Align X");
+    align->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+X")));
+    align->setShortcutContext(Qt::ApplicationShortcut);
+    ASSERT_TRUE(ProcessUntil(
+        [&] { return m_frame->isVisible() && View()->GetRenderWnd()->GetWindow()->isExposed(); }));
+
+    // A click in the render window gives it the keyboard.
+    const QRect render = View()->GetRenderRect().translated(View()->mapToGlobal(QPoint(0, 0)));
+    ASSERT_EQ(Xdo({"mousemove", "--sync", std::to_string(render.center().x()),
+                   std::to_string(render.center().y()), "click", "1"}),
+              0);
+    ASSERT_TRUE(ProcessUntil([&] { return QGuiApplication::focusWindow() != nullptr; }));
+    Nav()->KillAnimation();
+    ASSERT_EQ(Xdo({"key", "--clearmodifiers", "ctrl+shift+x"}), 0);
+    EXPECT_TRUE(ProcessUntil([&] { return Near(Camera().ViewDir(), LcLVec3f(1, 0, 0), 1e-6); }))
+        << Text(Camera().ViewDir());
+
+    // The second press through the menu: open View, click the item.
+    QAction *viewItem = m_frame->menuBar()->actions().front();
+    const QPoint menuAt =
+        m_frame->menuBar()->mapToGlobal(m_frame->menuBar()->actionGeometry(viewItem).center());
+    ASSERT_EQ(
+        Xdo({"mousemove", "--sync", std::to_string(menuAt.x()), std::to_string(menuAt.y()), "click", "1"}),
+        0);
+    ASSERT_TRUE(ProcessUntil([&] { return viewMenu->isVisible(); }));
+    const QPoint itemAt = viewMenu->mapToGlobal(viewMenu->actionGeometry(align).center());
+    ASSERT_EQ(
+        Xdo({"mousemove", "--sync", std::to_string(itemAt.x()), std::to_string(itemAt.y()), "click", "1"}),
+        0);
+    EXPECT_TRUE(ProcessUntil([&] { return Near(Camera().ViewDir(), LcLVec3f(-1, 0, 0), 1e-6); }))
+        << Text(Camera().ViewDir());
+    EXPECT_TRUE(Near(Camera().UpVector(), LcLVec3f(0, 0, 1), 1e-6)) << Text(Camera().UpVector());
+}
+
+} // namespace

@@ -137,8 +137,8 @@ public:
         setCentralWidget(m_view);
         // The menus that hold the dynamic sub-menus, each behind one item
         // of its own command, as the frame's menus have them.
-        QMenu *viewMenu = menuBar()->addMenu(QStringLiteral("View"));
-        m_saved_views = viewMenu->addMenu(QStringLiteral("Viewpoints"));
+        m_view_menu = menuBar()->addMenu(QStringLiteral("View"));
+        m_saved_views = m_view_menu->addMenu(QStringLiteral("Viewpoints"));
         Bind(m_saved_views, LcOmCmdTarget::eID_VP_ADD, "Add viewpoint");
         QMenu *tools = menuBar()->addMenu(QStringLiteral("Tools"));
         m_hyperlinks = tools->addMenu(QStringLiteral("Hyperlinks"));
@@ -183,6 +183,7 @@ public:
         return items;
     }
 
+    QMenu *m_view_menu = nullptr;
     QMenu *m_saved_views = nullptr;
     QMenu *m_hyperlinks = nullptr;
     QMenu *m_sets = nullptr;
