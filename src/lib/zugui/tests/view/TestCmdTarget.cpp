@@ -816,3 +816,92 @@ TEST_F(CommandTarget, AlignByTheKeyboardShortcutAndByTheMenuAsAUserDoes)
 }
 
 } // namespace
+
+namespace
+{
+
+// A view that keeps the messages its render window hands on.
+class RecordingView : public LcOmView
+{
+public:
+    using LcOmView::LcOmView;
+    void RenderMsg(RenderMessage message, unsigned flags, int x, int y) override
+    {
+        m_messages.push_back({message, flags, QPoint(x, y)});
+    }
+    int Count(RenderMessage message) const
+    {
+        return int(std::count_if(m_messages.begin(), m_messages.end(),
+                                 [message](const Message &m) { return m.message == message; }));
+    }
+    struct Message
+    {
+        RenderMessage message;
+        unsigned flags;
+        QPoint at;
+    };
+    std::vector<Message> m_messages;
+};
+
+TEST_F(CommandTarget, AZoomBoxIsTrackedAsARubberBandAndEndsWhereTheButtonIsReleased)
+{
+    RecordingView *view = nullptr;
+    OpenReview({}, 2000, [&view](LcOmDoc *document) { return view = new RecordingView(document); });
+    ASSERT_EQ(View(), view);
+    m_frame->move(0, 0);
+    ASSERT_TRUE(ProcessUntil([&] { return View()->GetRenderWnd()->GetWindow()->isExposed(); }));
+    const QRect render = View()->GetRenderRect().translated(View()->mapToGlobal(QPoint(0, 0)));
+    const QPoint from = render.center() - QPoint(60, 40), to = render.center() + QPoint(60, 40);
+    auto drag = [&] {
+        return Xdo({"mousemove", "--sync", std::to_string(from.x()), std::to_string(from.y()), "mousedown",
+                    "1", "mousemove", "--sync", std::to_string(from.x() + 30), std::to_string(from.y() + 20),
+                    "mousemove", "--sync", std::to_string(to.x()), std::to_string(to.y()), "mouseup", "1"});
+    };
+
+    // Examining, the drag reaches the window as moves and a release.
+    ASSERT_EQ(Run(LcOmCmdTarget::eID_MODE_EXAMINE), 1);
+    ASSERT_EQ(drag(), 0);
+    ASSERT_TRUE(ProcessUntil([&] { return view->Count(LcOmView::eRM_LBUTTON_UP) == 1; }));
+    EXPECT_GE(view->Count(LcOmView::eRM_MOUSE_MOVE), 1);
+    Settle();
+    Nav()->KillAnimation();
+
+    // In the zoom-box mode the rubber band takes the drag: after the press
+    // no move and no release reach the window.
+    ASSERT_EQ(Run(LcOmCmdTarget::eID_MODE_ZOOMBOX), 1);
+    Settle();
+    const LcNvViewPoint before = Nav()->GetViewPoint();
+    view->m_messages.clear();
+    ASSERT_EQ(drag(), 0);
+    ASSERT_TRUE(ProcessUntil([&] { return !(Nav()->GetViewPoint() == before); }));
+    Settle();
+    Nav()->KillAnimation();
+    auto down = std::find_if(view->m_messages.begin(), view->m_messages.end(),
+                             [](const auto &m) { return m.message == LcOmView::eRM_LBUTTON_DOWN; });
+    ASSERT_NE(down, view->m_messages.end());
+    EXPECT_EQ(down->at, from - render.topLeft());
+    for (auto it = down + 1; it != view->m_messages.end(); ++it) {
+        EXPECT_NE(it->message, LcOmView::eRM_MOUSE_MOVE) << "a move at " << it->at.x() << ", " << it->at.y();
+        EXPECT_NE(it->message, LcOmView::eRM_LBUTTON_UP);
+    }
+    const LcNvCamera tracked = Camera();
+
+    // The viewer got the release at the far corner: the same press and
+    // release given to it directly give the same view.
+    Nav()->SetViewPoint(before);
+    const QPoint a = from - render.topLeft(), b = to - render.topLeft();
+    Viewer()->OnLButtonDown(LcOmWindowHandler::eMK_LBUTTON, a.x(), a.y());
+    Viewer()->OnLButtonUp(0, b.x(), b.y());
+    Settle();
+    Nav()->KillAnimation();
+    EXPECT_TRUE(
+        Near(Camera().GetPosition() - LcLPos3f(0, 0, 0), tracked.GetPosition() - LcLPos3f(0, 0, 0), 1e-6))
+        << Text(Camera().GetPosition() - LcLPos3f(0, 0, 0)) << " against "
+        << Text(tracked.GetPosition() - LcLPos3f(0, 0, 0));
+    EXPECT_TRUE(Near(Camera().ViewDir(), tracked.ViewDir(), 1e-6));
+    // And it zoomed: the camera came closer along its own direction.
+    const LcLVec3f moved = tracked.GetPosition() - before.GetPosition();
+    EXPECT_GT(moved.Dot(before.GetCamera().ViewDir()), 0.0) << Text(moved);
+}
+
+} // namespace

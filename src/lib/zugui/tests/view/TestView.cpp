@@ -8,6 +8,7 @@
 
 #include "ViewTestKit.h"
 #include "partition/LcOaPartition.h"
+#include "viewer/LcOaViewer.h"
 #include "view/LcOmRenderWnd.h"
 #include "window/LcOmWindow.h"
 
@@ -324,6 +325,26 @@ TEST_F(ReviewView, StatisticsReachTheFramesPanes)
     Viewer()->UpdateStats(0, 0);
     EXPECT_EQ(m_frame->m_progress.back().state, 0);
     EXPECT_EQ(m_frame->m_progress.back().fraction, 0.0);
+}
+
+TEST_F(ReviewView, ADevelopingPictureRefreshesTheProgressPaneWhenNoEventIsPending)
+{
+    OpenReview({});
+    LcOmWindow::ClearUserEventPending();
+    // A picture continued over several frames.
+    Viewer()->RequestDelayedRedraw(LcOaViewer::eREDRAW_CONTINUE);
+    ASSERT_NE(Viewer()->GetRedrawBits() & LcOaViewer::eREDRAW_CONTINUE, 0u);
+    m_frame->m_progress.clear();
+    EXPECT_EQ(Viewer()->IsUserEventPending(), 0);
+    ASSERT_EQ(m_frame->m_progress.size(), 1u);
+    EXPECT_EQ(m_frame->m_progress[0].state, 1);
+    EXPECT_EQ(m_frame->m_progress[0].fraction, Viewer()->GetRenderProgress());
+    EXPECT_EQ(m_frame->m_progress[0].immediate, 1);
+    // A pending user event is the answer; the pane is left alone.
+    LcOmWindow::SetUserEventPending();
+    EXPECT_EQ(Viewer()->IsUserEventPending(), 1);
+    EXPECT_EQ(m_frame->m_progress.size(), 1u);
+    LcOmWindow::ClearUserEventPending();
 }
 
 TEST_F(ReviewView, ViewerMessagesGoToTheMessagePane)

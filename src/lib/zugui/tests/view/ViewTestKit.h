@@ -131,9 +131,11 @@ public:
         int immediate;
     };
 
-    explicit TestFrame(LcOmDoc *document)
+    // view: the frame's view (taken over); none makes a plain one.
+    explicit TestFrame(LcOmDoc *document, LcOmView *view = nullptr)
     {
-        m_view = new LcOmView(document, this);
+        m_view = view ? view : new LcOmView(document);
+        m_view->setParent(this);
         setCentralWidget(m_view);
         // The menus that hold the dynamic sub-menus, each behind one item
         // of its own command, as the frame's menus have them.
@@ -223,14 +225,16 @@ protected:
 
     // A document with the review at path loaded ("" for an empty one), in a
     // frame of the size given, shown, with the view created and updated.
-    void Open(const std::string &path, int width = 800, int height = 600)
+    // make: makes the frame's view over the document; none makes a plain one.
+    using ViewMaker = std::function<LcOmView *(LcOmDoc *)>;
+    void Open(const std::string &path, int width = 800, int height = 600, const ViewMaker &make = nullptr)
     {
         m_document = std::make_unique<LcOmDoc>();
         if (!path.empty()) {
             const std::u16string name = U16(path);
             ASSERT_EQ(m_document->LoadFile(W(name), nullptr), 0) << path;
         }
-        m_frame = std::make_unique<TestFrame>(m_document.get());
+        m_frame = std::make_unique<TestFrame>(m_document.get(), make ? make(m_document.get()) : nullptr);
         m_frame->resize(width, height);
         m_frame->show();
         ASSERT_EQ(View()->OnCreate(), 0);
@@ -238,11 +242,12 @@ protected:
         Settle();
     }
     // A review of the plant with the views given, opened.
-    void OpenReview(const std::vector<SavedViewSpec> &views, std::uint64_t triangles = 2000)
+    void OpenReview(const std::vector<SavedViewSpec> &views, std::uint64_t triangles = 2000,
+                    const ViewMaker &make = nullptr)
     {
         const std::string path = m_folder.Path() + "/plant.tkd";
         ASSERT_EQ(WriteReview(path, triangles, views), "");
-        Open(path);
+        Open(path, 800, 600, make);
     }
     // Lets the window system and Qt deliver what is queued.
     static void Settle()
