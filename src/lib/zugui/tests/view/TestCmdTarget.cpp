@@ -732,6 +732,25 @@ TEST_F(CommandTarget, WithoutAModelUserLightingAndPrimitivesAreNotOffered)
     EXPECT_EQ(Nav()->GetLighting(), LcNvViewPoint::eLIGHTING_FULL);
 }
 
+TEST_F(CommandTarget, PlayUpdatesTheFramesCommandsAtOnce)
+{
+    OpenReview({});
+    // An item whose state is out of date: the plant has triangles, so the
+    // update pass enables it.
+    QAction *triangles =
+        m_frame->Bind(m_frame->m_view_menu, LcOmCmdTarget::eID_PRIMITIVE_TRIANGLES, "Triangles");
+    triangles->setEnabled(false);
+    // Without a current animation the play item is offered as disabled.
+    LcOmCmdUI play = Update(LcOmCmdTarget::eID_ANIM_PLAY);
+    EXPECT_TRUE(play.m_enable_set);
+    EXPECT_FALSE(play.m_enabled);
+    ASSERT_EQ(Run(LcOmCmdTarget::eID_ANIM_PLAY), 1);
+    EXPECT_TRUE(triangles->isEnabled());
+    // The helper plays on the document's status, shared with the other
+    // players of the document.
+    EXPECT_EQ(Target().GetAnimationHelper()->GetAnimStatus(), m_document->GetAnimationStatus());
+}
+
 TEST_F(CommandTarget, WithoutAStateTheSubMenusAreDisabled)
 {
     OpenReview({});

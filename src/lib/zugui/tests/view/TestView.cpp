@@ -347,6 +347,45 @@ TEST_F(ReviewView, ADevelopingPictureRefreshesTheProgressPaneWhenNoEventIsPendin
     LcOmWindow::ClearUserEventPending();
 }
 
+struct PaintCalls
+{
+    static int Answer(LcOmViewViewer *viewer, void *data)
+    {
+        auto *calls = static_cast<PaintCalls *>(data);
+        calls->m_viewers.push_back(viewer);
+        return calls->m_answer;
+    }
+    int m_answer = 1;
+    std::vector<LcOmViewViewer *> m_viewers;
+};
+
+TEST_F(ReviewView, WhileThePaintCallbackPaintsTheViewerDrawsNothing)
+{
+    OpenReview({});
+    for (int i = 0; i < 200 && Viewer()->GetRedrawBits() != 0; ++i)
+        QApplication::processEvents();
+    ASSERT_EQ(Viewer()->GetRedrawBits(), 0u);
+    PaintCalls calls;
+    View()->SetPaintCB(&PaintCalls::Answer, &calls);
+    View()->RequestRedraw(2);
+    for (int i = 0; i < 200 && calls.m_viewers.empty(); ++i)
+        QApplication::processEvents();
+    ASSERT_FALSE(calls.m_viewers.empty());
+    EXPECT_EQ(calls.m_viewers[0], Viewer());
+    Settle();
+    // The paint was taken: the redraw asked for is still to be done, and
+    // the window has nothing left to paint.
+    EXPECT_NE(Viewer()->GetRedrawBits() & 2u, 0u);
+    EXPECT_TRUE(View()->GetRenderWnd()->GetWindow()->GetUpdateRegion().IsEmpty());
+    // A callback that declines lets the viewer draw.
+    calls.m_answer = 0;
+    View()->RequestRedraw(2);
+    for (int i = 0; i < 400 && Viewer()->GetRedrawBits() != 0; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(Viewer()->GetRedrawBits(), 0u);
+    View()->SetPaintCB(nullptr, nullptr);
+}
+
 TEST_F(ReviewView, ViewerMessagesGoToTheMessagePane)
 {
     OpenReview({});
