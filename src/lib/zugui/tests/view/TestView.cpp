@@ -45,6 +45,24 @@ TEST_F(ReviewView, CreationMakesTheViewerAndTheFirstViewerBecomesTheKernels)
     EXPECT_EQ(m_document->GetViewer(), nullptr);
 }
 
+TEST_F(ReviewView, TheNavigatorTakesTheDefaultViewerOfTheGlobalProperties)
+{
+    LcOmDoc document;
+    LcNvViewer viewer;
+    viewer.SetHeight(3.25);
+    viewer.SetRadius(0.4);
+    viewer.SetAutoCrouch(1);
+    viewer.SetCameraMode(LcNvViewer::eTHIRD_PERSON);
+    static_cast<LcNvViewer &>(document.EditOmGlobalProps().m_default_viewer) = viewer;
+    TestFrame frame(&document);
+    frame.show();
+    ASSERT_EQ(frame.View()->OnCreate(), 0);
+    const LcNvViewer &taken = frame.View()->GetNavTarget().GetNavigator()->GetDefaultViewer();
+    EXPECT_TRUE(taken == viewer);
+    EXPECT_EQ(taken.GetHeight(), 3.25);
+    frame.View()->OnDestroy();
+}
+
 TEST_F(ReviewView, WithoutADocumentCreationFails)
 {
     TestFrame frame(nullptr);
