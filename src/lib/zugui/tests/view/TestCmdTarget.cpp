@@ -32,7 +32,7 @@
 namespace
 {
 
-using viewtest::SavedViewSpec;
+using viewtest::SavedViewEntry;
 using viewtest::TestFrame;
 
 constexpr double kTol = 1e-9;
@@ -379,15 +379,15 @@ TEST_F(CommandTarget, SetUpMakesTheCamerasUpTheWorldUp)
 
 // 25 top-level saved views, folders at 2, 9 and 15, and one name with an
 // ampersand.
-std::vector<SavedViewSpec> TwentyFiveViews()
+std::vector<SavedViewEntry> TwentyFiveViews()
 {
-    std::vector<SavedViewSpec> views;
+    std::vector<SavedViewEntry> views;
     for (int i = 0; i < 25; ++i) {
-        SavedViewSpec spec;
-        spec.name = "View " + std::to_string(i);
-        spec.folder = i == 2 || i == 9 || i == 15;
-        spec.bearing = 10.0 * i;
-        views.push_back(spec);
+        SavedViewEntry entry;
+        entry.name = "View " + std::to_string(i);
+        entry.folder = i == 2 || i == 9 || i == 15;
+        entry.bearing = 10.0 * i;
+        views.push_back(entry);
     }
     views[4].name = "A&B";
     return views;

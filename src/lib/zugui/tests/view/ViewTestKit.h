@@ -41,7 +41,7 @@ namespace viewtest
 
 // One saved view of the plant: a plain view looking from a compass bearing
 // (degrees about the up axis), or a folder.
-struct SavedViewSpec
+struct SavedViewEntry
 {
     std::string name;
     bool folder = false;
@@ -82,7 +82,7 @@ inline LcNvCamera FramingCamera(const LcLBox3f &box, double bearing)
 // Writes a published plant of about triangles triangles with the saved
 // views given to path; "" on success, else the reason.
 inline std::string WriteReview(const std::string &path, std::uint64_t triangles,
-                               const std::vector<SavedViewSpec> &views)
+                               const std::vector<SavedViewEntry> &views)
 {
     TkPlantBuilder builder;
     LcOaPartition *root = builder.Build(triangles);
@@ -98,17 +98,17 @@ inline std::string WriteReview(const std::string &path, std::uint64_t triangles,
     opening.EditViewPoint()->SetParadigm(LcNvViewPoint::eEXAMINE);
     props.SetCurrentView(opening);
     props.SetBackgroundColor(LcLVec3f(0.10, 0.12, 0.16));
-    for (const SavedViewSpec &spec : views) {
+    for (const SavedViewEntry &entry : views) {
         LcOpSavedView *made;
-        if (spec.folder) {
+        if (entry.folder) {
             made = new LcOpFolderView();
         } else {
             auto *view = new LcOpView();
-            view->EditViewPoint()->SetCamera(FramingCamera(box, spec.bearing));
+            view->EditViewPoint()->SetCamera(FramingCamera(box, entry.bearing));
             view->EditViewPoint()->SetParadigm(LcNvViewPoint::eEXAMINE);
             made = view;
         }
-        const std::u16string name = U16(spec.name);
+        const std::u16string name = U16(entry.name);
         made->SetName(W(name));
         props.EditSavedViews()->AddChild(made);
     }
@@ -242,7 +242,7 @@ protected:
         Settle();
     }
     // A review of the plant with the views given, opened.
-    void OpenReview(const std::vector<SavedViewSpec> &views, std::uint64_t triangles = 2000,
+    void OpenReview(const std::vector<SavedViewEntry> &views, std::uint64_t triangles = 2000,
                     const ViewMaker &make = nullptr)
     {
         const std::string path = m_folder.Path() + "/plant.tkd";
