@@ -451,6 +451,24 @@ TEST_F(CommandTarget, ASavedViewItemRecallsThatView)
     EXPECT_EQ(m_document->GetCurrentSavedView(), element->Get(0));
 }
 
+TEST_F(CommandTarget, WhileAContextMenuIsSetTheListGoesThere)
+{
+    OpenReview(TwentyFiveViews());
+    QMenu context;
+    QAction *add = context.addAction(QStringLiteral("Add viewpoint"));
+    add->setData(LcOmCmdTarget::eID_VP_ADD);
+    LcOmCmdTarget::SetContextMenu(&context);
+    m_frame->Router().UpdateAll();
+    LcOmCmdTarget::SetContextMenu(nullptr);
+    EXPECT_EQ(TestFrame::Items(&context, LcOmCmdTarget::eID_VP_ADD).size(), 17u);
+    EXPECT_TRUE(TestFrame::Items(m_frame->m_saved_views, LcOmCmdTarget::eID_VP_ADD).empty());
+    // The context menu's items are routed like the frame's.
+    QAction *item = context.actions().at(1);
+    ASSERT_EQ(item->data().toUInt(), LcOmCmdTarget::eID_VP_FIRST);
+    item->trigger();
+    EXPECT_EQ(m_document->GetCurrentSavedView(), LcOpSavedViewsElement::Get(m_document->GetState())->Get(0));
+}
+
 TEST_F(CommandTarget, ChangedSavedViewsDropTheListAndTheNextUpdateListsThemAnew)
 {
     OpenReview(TwentyFiveViews());
