@@ -431,6 +431,10 @@ LtStatus CheckedStore(LtShader shader, RlParameter *definition, LtNat32 position
     return 0;
 }
 
+// Resets a shader and, first, its shader-valued arguments; answers in *kt
+// the largest "reflectance kt" of those arguments. Each level takes the
+// largest of its own arguments only: a sibling's value handed down would
+// overwrite the next sibling's own before it is read.
 LtStatus ResetRecursive(LtShader shader, LtNat32 *first, LtNat32 *second, double *kt)
 {
     RlShaderDbState *s = RlShaderDb();
@@ -445,7 +449,8 @@ LtStatus ResetRecursive(LtShader shader, LtNat32 *first, LtNat32 *second, double
             if (value.type != LtTypeShader || !value.value.ptr)
                 continue;
             auto *inner = static_cast<LtShader>(value.value.ptr);
-            if (LtStatus status = ResetRecursive(inner, first, second, kt))
+            double innerKt = 0;
+            if (LtStatus status = ResetRecursive(inner, first, second, &innerKt))
                 return status;
             *first |= Data(inner)->flags[1];
             *second |= Data(inner)->flags[0];
