@@ -305,8 +305,14 @@ LtStatus LiShaderPrototypeDestroyInstance(LtShaderPrototype p)
         status |= LiCollectionDestroy(p->entryCodes, FreeEntryCodeRecord);
     LiDeallocate(p->globalUse);
     LiGenericReferenceDestroy(p->locales, FreeLocale);
-    if (p->histories)
+    if (p->histories) {
+        // Each history is a list of the prototype's own definitions that
+        // nothing else holds: it goes with the prototype (its definitions go
+        // with the parameters below).
+        for (LtNat32 i = Count(p->histories); i-- > 0;)
+            status |= LiHistoryDestroy(static_cast<RlCollection *>(At(p->histories, i)), nullptr);
         status |= LiCollectionDestroy(p->histories, nullptr);
+    }
     status |= DestroyInterfaces(s, p->interfaces);
     if (p->parameters)
         status |= LiCollectionDestroy(
