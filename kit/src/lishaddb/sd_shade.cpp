@@ -1020,6 +1020,7 @@ LtStatus LiShaderAutoSetupDestroy(RlShaderAutoSetup *record)
         return 0;
     if (s && s->currentSetup == record)
         s->currentSetup = nullptr;
+    RlShaderAutoSetupFreeBuffer(record);
     LiDeallocate(record);
     return 0;
 }

@@ -238,5 +238,7 @@ bool RlShaderParameterPosition(_LtShaderPrototype *prototype, RlParameter *defin
 LtStatus RlShaderPrototypeBuild(LtNat32 shaderClass, RlCollection *names, RlCollection *parameters,
                                 RlCollection *histories, RlCollection *uniforms);
 void RlShaderDictionaryTerminate(RlShaderDbState *state);
+// Destroys an automatic set-up record's screen buffer, when it has one.
+void RlShaderAutoSetupFreeBuffer(RlShaderAutoSetup *record);
 LtStatus RlShaderDbRegisterInterpreter();
 const struct RlVmTableRow *RlShaderDbInterpreterTable(size_t *count);
