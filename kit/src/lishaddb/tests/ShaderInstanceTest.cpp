@@ -546,3 +546,54 @@ TEST_F(ShaderInstanceTest, ChangeCounter)
 }
 
 } // namespace
+
+namespace
+{
+
+int g_upgrades = 0;
+
+LtStatus CountUpgrade(void *)
+{
+    ++g_upgrades;
+    return 0;
+}
+
+TEST_F(ShaderInstanceTest, ValuesAreCarriedToTheVersionInForce)
+{
+    // "k" changed its default at the second version: both definitions stay,
+    // one in each interface.
+    ASSERT_EQ(
+        FakeShaderConstruct({.shaderClass = 0x50002,
+                             .name = "aged",
+                             .versions = {0x06000000, 0x07040300},
+                             .arguments = {{"k", Real(1), 1, 0x06000000}, {"k", Real(2), 1, 0x07040300}},
+                             .histories = {{0, 1}}}),
+        0u);
+    LtData pair[2] = {{}, Nat(0x07040300, LtTypeEnum)};
+    pair[0].type = LtTypeFunc;
+    pair[0].value.func = reinterpret_cast<LtFunc>(CountUpgrade);
+    LtData upgrade{};
+    upgrade.type = LtTypeData;
+    upgrade.value.ptr = pair;
+    ASSERT_EQ(LiShaderSetEntry(16, &upgrade), 0u);
+    LtShader s = LiShaderCreate(0x50002, "aged");
+    LtData out{};
+    ASSERT_EQ(LiShaderGetArg(s, "k", &out), 0u);
+    EXPECT_DOUBLE_EQ(out.value.d, 2);
+    LtData five = Real(5);
+    ASSERT_EQ(LiShaderSetArg(s, "k", &five), 0u);
+    g_upgrades = 0;
+    ASSERT_EQ(Control(0x9B0002, Nat(0x06000000, LtTypeEnum)), 0u);
+    ASSERT_EQ(LiShaderGetArg(s, "k", &out), 0u);
+    EXPECT_DOUBLE_EQ(out.value.d, 5) << "the older definition took the value";
+    EXPECT_EQ(g_upgrades, 1);
+    // A fresh instance under the older version reads that version's
+    // default.
+    LtShader fresh = LiShaderCreate(0x50002, "aged");
+    ASSERT_EQ(LiShaderGetArg(fresh, "k", &out), 0u);
+    EXPECT_DOUBLE_EQ(out.value.d, 1);
+    LiShaderDestroy(fresh);
+    LiShaderDestroy(s);
+}
+
+} // namespace
