@@ -170,12 +170,56 @@ LtStatus DestroyDefinition(void *element, int)
 LtStatus FreeEntryCodeRecord(void *element, int)
 {
     auto *record = static_cast<RlEntryCodeRecord *>(element);
-    if (record->kind == 1)
+    if (record->kind == 1) {
         LiDeallocate(record->values[EntryCodeSlot(7)]);
-    else
-        LiDeallocate(record->values[EntryCodeSlot(17)]);
+    } else if (auto *gpu = static_cast<RlGpuProgram *>(record->values[EntryCodeSlot(17)])) {
+        for (LtNat32 i = 0; gpu->libraries && i < gpu->libraryCount; ++i)
+            LiDeallocate(gpu->libraries[i]);
+        LiDeallocate(gpu->libraries);
+        if (gpu->flags & 1) {
+            LiDeallocate(gpu->program);
+            LiDeallocate(record->values[EntryCodeSlot(2)]);
+            LiDeallocate(record->values[EntryCodeSlot(3)]);
+        }
+        LiDeallocate(gpu);
+    }
     LiDeallocate(record);
     return 0;
+}
+
+typedef LtStatus (*Trampoline3)(LtShaderPrototype prototype, void *globals, void *data);
+typedef LtStatus (*Trampoline4)(LtShaderPrototype prototype, void *globals, void *data, void *fourth);
+
+// The evaluation entries of an interpreted prototype: each runs the
+// interpreter function held for code 3 with the prototype, the shader
+// globals, the instance data and the fourth word.
+LtStatus Interpret(LtShaderPrototype prototype, void *globals, void *data, void *fourth)
+{
+    RlEntryCodeRecord *record = nullptr;
+    RlShaderPrototypeEntryCodeRecord(prototype, 1, &record);
+    void *function = RlEntryCodeValue(record, 3);
+    if (!function)
+        return 0;
+    LtData arguments[4] = {RlDataPointer(prototype), RlDataPointer(globals), RlDataPointer(data),
+                           RlDataPointer(fourth)};
+    LtData output[2] = {};
+    return LiRunTimeInterpCallFunction(function, 0, arguments, output);
+}
+
+LtStatus InterpretThree(LtShaderPrototype prototype, void *globals, void *data)
+{
+    return Interpret(prototype, globals, data, nullptr);
+}
+
+LtStatus InterpretFour(LtShaderPrototype prototype, void *globals, void *data, void *fourth)
+{
+    return Interpret(prototype, globals, data, fourth);
+}
+
+LtFunc TrampolineFor(const _LtShaderPrototype *p)
+{
+    return p->shaderClass == kRlVertexClass ? reinterpret_cast<LtFunc>(InterpretFour)
+                                            : reinterpret_cast<LtFunc>(InterpretThree);
 }
 
 void FreeLocale(void *data)
@@ -611,6 +655,12 @@ LtStatus LiShaderPrototypeSetEntryCode(LtShaderPrototype p, LtNat32 code, LtNat3
         }
     }
     record->values[slot] = value->value.ptr;
+    if (kind == 1 && (code == 2 || code == 3)) {
+        int other = EntryCodeSlot(code == 2 ? 3 : 2);
+        p->evaluation[code - 2] = TrampolineFor(p);
+        if (record->values[other] == value->value.ptr)
+            p->evaluation[code == 2 ? 1 : 0] = TrampolineFor(p);
+    }
     return 0;
 }
 
@@ -1116,4 +1166,76 @@ LtStatus LiShaderParameterEnquire(LtShader shader, const char *name, LtNat32 enq
     default:
         return LiParamConstraintEnquire(constraint, 0, out);
     }
+}
+
+namespace
+{
+
+RlEntryCodeRecord *KindRecord(LtShader shader, LtNat32 kind)
+{
+    RlEntryCodeRecord *record = nullptr;
+    if (shader && RlIsPrototype(shader->prototype))
+        RlShaderPrototypeEntryCodeRecord(shader->prototype, kind, &record);
+    return record;
+}
+
+} // namespace
+
+LtStatus RlShaderGetOpenGLEntry(LtShader shader, LtNat32 selector, LtData *out)
+{
+    if (!shader || !out)
+        return 18;
+    if (selector == 2 || selector == 3) {
+        *out = RlDataPointer(RlEntryCodeValue(KindRecord(shader, selector), 3));
+        return 0;
+    }
+    if (selector == 100 || selector == 101) {
+        auto *gpu = static_cast<RlGpuProgram *>(RlEntryCodeValue(KindRecord(shader, selector - 98), 17));
+        *out = RlDataPointer(gpu ? gpu->program : nullptr);
+        return 0;
+    }
+    return 18;
+}
+
+LtStatus RlShaderGetGPUProgramInfo(LtShader shader, LtNat32 kind, LtData *out)
+{
+    if (!shader || !out)
+        return 18;
+    auto *gpu = static_cast<RlGpuProgram *>(RlEntryCodeValue(KindRecord(shader, kind), 17));
+    *out = RlDataPointer(gpu ? gpu->libraries : nullptr);
+    return 0;
+}
+
+LtStatus RlShaderUniformsCollect(LtShader shader, LtNat32 mask, RlParameter ***array, LtNat32 *count)
+{
+    if (count)
+        *count = 0;
+    if (array)
+        *array = nullptr;
+    if (!shader || !array || !count)
+        return 18;
+    LtData uniforms{};
+    if (LtStatus status = LiShaderPrototypeGetArg(shader->prototype, "RLD:uniforms", nullptr, &uniforms))
+        return status;
+    auto *collection = static_cast<RlCollection *>(uniforms.value.ptr);
+    LtNat32 n = Count(collection);
+    if (n == 0)
+        return 0;
+    auto *list = static_cast<RlParameter **>(LiAllocate(n * sizeof(RlParameter *)));
+    if (!list)
+        return 0x20000006;
+    LtNat32 kept = 0;
+    for (LtNat32 i = 0; i < n; ++i) {
+        auto *definition = static_cast<RlParameter *>(At(collection, i));
+        if (mask == 0 || (definition->flags & mask))
+            list[kept++] = definition;
+    }
+    *array = list;
+    *count = kept;
+    return 0;
+}
+
+void RlUniformListFree(RlParameter **array)
+{
+    LiDeallocate(array);
 }

@@ -66,8 +66,18 @@ LtStatus FakeShaderConstruct(const FakeShaderDefinition &def)
             status |= LiCollectionAddElement(histories, history);
         }
     }
+    RlCollection *uniforms = nullptr;
+    if (!def.uniforms.empty()) {
+        uniforms = LiCollectionCreate("_uniforms");
+        for (const FakeShaderArg &a : def.uniforms) {
+            RlParameter *p = nullptr;
+            status |= LiParameterCreate(0, a.fallback.type, a.flags | 0x100, a.name, &a.fallback, a.version,
+                                        a.id, &p);
+            status |= LiCollectionAddElement(uniforms, p);
+        }
+    }
     if (status == 0)
-        status = LiShaderPrototypeCreate(def.shaderClass, names, parameters, histories, nullptr);
+        status = LiShaderPrototypeCreate(def.shaderClass, names, parameters, histories, uniforms);
     for (const char *global : def.globals)
         status |= LiShaderUseGlobal(global);
     if (status == 0) {

@@ -39,6 +39,8 @@ struct FakeShaderDefinition
     // Histories of changed arguments: the positions (in arguments) of the
     // successive definitions of each.
     std::vector<std::vector<size_t>> histories{};
+    // Uniforms, in a "_uniforms" collection (their flags carry 0x100).
+    std::vector<FakeShaderArg> uniforms{};
     std::vector<FakeShaderEntry> entries{};
     std::vector<const char *> globals{};
     LtNat32 defaultFlags[8] = {};

@@ -355,3 +355,83 @@ TEST_F(ShaderPrototypeTest, ArgFindFromNameNamesTheVersion)
 }
 
 } // namespace
+
+namespace
+{
+
+char *Text(const char *text)
+{
+    auto *copy = static_cast<char *>(LiAllocate(std::strlen(text) + 1));
+    std::strcpy(copy, text);
+    return copy;
+}
+
+TEST_F(ShaderPrototypeTest, InterpretedEvaluationEntriesAreTrampolines)
+{
+    ASSERT_EQ(FakeShaderPlain(), 0u);
+    LtShaderPrototype p = RlShaderPrototypeFind(0x50001, "plain");
+    LtShader s = LiShaderCreate(0x50001, "plain");
+    LtFunc *pair = RlShaderGetEvaluationPair(s);
+    EXPECT_EQ(pair[0], nullptr);
+    static int function = 0;
+    LtData code = RlDataPointer(&function), other = RlDataPointer(&pair);
+    ASSERT_EQ(LiShaderPrototypeSetEntryCode(p, 2, 1, &code), 0u);
+    EXPECT_NE(pair[0], nullptr);
+    EXPECT_EQ(pair[1], nullptr);
+    ASSERT_EQ(LiShaderPrototypeSetEntryCode(p, 3, 1, &other), 0u);
+    EXPECT_NE(pair[1], nullptr);
+    LtFunc three = pair[1];
+    // The same function for both codes shares one trampoline.
+    ASSERT_EQ(LiShaderPrototypeSetEntryCode(p, 3, 1, &code), 0u);
+    EXPECT_EQ(pair[0], pair[1]);
+    EXPECT_EQ(pair[1], three);
+    LiShaderDestroy(s);
+}
+
+TEST_F(ShaderPrototypeTest, GpuProgramsAndUniforms)
+{
+    ASSERT_EQ(FakeShaderConstruct({.shaderClass = 0x50001,
+                                   .name = "gpu",
+                                   .uniforms = {{"tint", RlDataReal(0.5, LtTypeFloat)},
+                                                {"scale", RlDataReal(2, LtTypeFloat), 0x1 | 0x20}}}),
+              0u);
+    LtShaderPrototype p = RlShaderPrototypeGetPending();
+    auto *gpu = static_cast<RlGpuProgram *>(LiAllocate(sizeof(RlGpuProgram)));
+    gpu->program = Text("program");
+    gpu->libraryCount = 1;
+    gpu->libraries = static_cast<char **>(LiAllocate(sizeof(char *)));
+    gpu->libraries[0] = Text("lighting");
+    gpu->flags = 1;
+    LtData record = RlDataPointer(gpu), text = RlDataPointer(Text("void main() {}"));
+    ASSERT_EQ(LiShaderPrototypeSetEntryCode(p, 17, 2, &record), 0u);
+    ASSERT_EQ(LiShaderPrototypeSetEntryCode(p, 3, 2, &text), 0u);
+    LtShader s = LiShaderCreate(0x50001, "gpu");
+    LtData out{};
+    ASSERT_EQ(RlShaderGetOpenGLEntry(s, 2, &out), 0u);
+    EXPECT_STREQ(static_cast<const char *>(out.value.ptr), "void main() {}");
+    ASSERT_EQ(RlShaderGetOpenGLEntry(s, 100, &out), 0u);
+    EXPECT_STREQ(static_cast<const char *>(out.value.ptr), "program");
+    ASSERT_EQ(RlShaderGetOpenGLEntry(s, 101, &out), 0u);
+    EXPECT_EQ(out.value.ptr, nullptr);
+    EXPECT_EQ(RlShaderGetOpenGLEntry(s, 4, &out), 18u);
+    ASSERT_EQ(RlShaderGetGPUProgramInfo(s, 2, &out), 0u);
+    EXPECT_STREQ(static_cast<char **>(out.value.ptr)[0], "lighting");
+    ASSERT_EQ(RlShaderUniformGetValue(s, 1, &out), 0u);
+    EXPECT_DOUBLE_EQ(out.value.d, 2);
+    EXPECT_EQ(RlShaderUniformGetValue(s, 2, &out), 18u);
+    struct Case
+    {
+        LtNat32 mask;
+        LtNat32 count;
+    } cases[] = {{0, 2}, {0x20, 1}, {0x100, 2}, {0x40, 0}};
+    for (const Case &c : cases) {
+        RlParameter **list = nullptr;
+        LtNat32 count = 9;
+        ASSERT_EQ(RlShaderUniformsCollect(s, c.mask, &list, &count), 0u);
+        EXPECT_EQ(count, c.count) << c.mask;
+        RlUniformListFree(list);
+    }
+    LiShaderDestroy(s);
+}
+
+} // namespace
