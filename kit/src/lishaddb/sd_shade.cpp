@@ -387,6 +387,10 @@ LtStatus CheckedStore(LtShader shader, RlParameter *definition, LtNat32 position
 {
     RlShaderDbState *s = RlShaderDb();
     _LtShaderPrototype *p = shader->prototype;
+    // An instance whose data block was freed (entry 8) has nowhere to
+    // store until entry 7 makes a new one.
+    if (!shader->data)
+        return 18;
     LtNat32 mode = s ? s->checkMode : 15;
     LtData copy = *value;
     LtNat32 t = definition->type;
@@ -560,6 +564,10 @@ LtShader LiShaderCopy(LtShader source)
         RlShaderPost(18, 246, {static_cast<void *>(nullptr)});
         return nullptr;
     }
+    if (!source->data) {
+        RlShaderPost(18, 246, {static_cast<void *>(source)});
+        return nullptr;
+    }
     _LtShaderPrototype *p = source->prototype;
     LtShader copy = NewRecord(s, p);
     if (!copy) {
@@ -652,6 +660,8 @@ LtStatus LiShaderCompare(LtShader a, LtShader b, LtNat32 *result, const char *co
     if (!a || !b || !result || !s)
         return 18;
     *result = 0;
+    if (!a->data || !b->data)
+        return 18;
     if (a->prototype != b->prototype) {
         if (list)
             return 18;
@@ -742,6 +752,8 @@ LtStatus LiShaderGetArg(LtShader shader, const char *name, LtData *out)
         return RlShaderPost(
             status, 257,
             {static_cast<int32_t>(status), name, shader->prototype->name ? shader->prototype->name : ""});
+    if (!shader->data)
+        return 18;
     *out = Data(shader)->arguments[position];
     return 0;
 }
@@ -785,6 +797,8 @@ LtStatus LiShaderGetArgById(LtShader shader, LtNat32 id, LtData *out)
         return RlShaderPost(
             status ? status : 18, 1244,
             {static_cast<int32_t>(status), RlShaderDiagArg(id, true), p->name ? p->name : ""});
+    if (!shader->data)
+        return 18;
     *out = Data(shader)->arguments[position];
     return 0;
 }
@@ -831,10 +845,13 @@ LtStatus LiShaderGetPredefinedArg(LtShader shader, const char *name, LtData *out
     void *element = nullptr;
     if (p->current && p->current->parameters)
         LiCollectionSearchBy(p->current->parameters, 2, &key, 0, &at, &element);
-    if (!element || !RlShaderParameterPosition(p, static_cast<RlParameter *>(element), &position)) {
+    if (!element || !shader->data ||
+        !RlShaderParameterPosition(p, static_cast<RlParameter *>(element), &position)) {
         out->type = LtTypeNull;
         return 0;
     }
+    if (!shader->data)
+        return 18;
     *out = Data(shader)->arguments[position];
     if (found)
         *found = 1;
@@ -868,7 +885,8 @@ LtStatus RlShaderHasArg(LtShader shader, const char *name, int *found)
 
 LtStatus RlShaderArgGetValueByIndex(LtShader shader, LtNat32 number, LtData *out)
 {
-    if (!shader || !out || !shader->prototype->current || number >= shader->prototype->current->visibleCount)
+    if (!shader || !out || !shader->data || !shader->prototype->current ||
+        number >= shader->prototype->current->visibleCount)
         return 18;
     *out = Data(shader)->arguments[shader->prototype->current->visiblePositions[number]];
     return 0;

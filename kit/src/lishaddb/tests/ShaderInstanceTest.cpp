@@ -597,3 +597,34 @@ TEST_F(ShaderInstanceTest, ValuesAreCarriedToTheVersionInForce)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ShaderInstanceTest, AnInstanceWithoutItsDataBlockRefusesArguments)
+{
+    ASSERT_EQ(FakeShaderMatte(), 0u);
+    LtShader s = LiShaderCreate(0x50002, "matte"), other = LiShaderCreate(0x50002, "matte");
+    ASSERT_EQ(LiShaderExecuteEntry(s, 8, nullptr), 0u);
+    EXPECT_EQ(LiShaderGetData(s), nullptr);
+    LtData value = Real(0.5), out{};
+    LtNat32 result = 0;
+    int found = 0;
+    EXPECT_EQ(LiShaderSetArg(s, "ambient", &value), 18u);
+    EXPECT_EQ(LiShaderGetArg(s, "ambient", &out), 18u);
+    EXPECT_EQ(LiShaderGetPredefinedArg(s, "reflectance kt", &out, &found), 0u);
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(RlShaderArgGetValueByIndex(s, 0, &out), 18u);
+    EXPECT_EQ(LiShaderCompare(s, other, &result, nullptr), 18u);
+    EXPECT_EQ(LiShaderCopy(s), nullptr);
+    EXPECT_EQ(LiShaderReset(s), 18u);
+    // Entry 7 makes a new block, without defaults.
+    ASSERT_EQ(LiShaderExecuteEntry(s, 7, nullptr), 0u);
+    ASSERT_EQ(LiShaderSetArg(s, "ambient", &value), 0u);
+    ASSERT_EQ(LiShaderGetArg(s, "ambient", &out), 0u);
+    EXPECT_DOUBLE_EQ(out.value.d, 0.5);
+    LiShaderDestroy(s);
+    LiShaderDestroy(other);
+}
+
+} // namespace
