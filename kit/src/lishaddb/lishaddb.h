@@ -186,17 +186,59 @@ struct RlShaderAccessor
     void *context;
 };
 typedef LtStatus (*RlShaderAccessorFunc)(void *context, void *result);
-#define RL_SHADER_CONTEXT_ACCESSORS(X)                                                                       \
-    X(Ci, 100)                                                                                               \
-    X(Co, 101)                                                                                               \
-    X(Cb, 102)                                                                                               \
-    X(Ti, 103) X(To, 104) X(Pw, 105) X(P, 106) X(E, 107) X(Ng, 108) X(N, 109) X(I, 110) X(s, 111) X(t, 112)  \
-        X(dPds, 113) X(dPdt, 114) X(xi, 115) X(yi, 116) X(xp, 117) X(yp, 118) X(unitI, 119) X(modI, 120)     \
-            X(reverse, 121) X(alpha, 122) X(u, 123) X(v, 124) X(dPdu, 125) X(dPdv, 126) X(du, 127)           \
-                X(dv, 128) X(ds, 129) X(dt, 130) X(phong_power, 131) X(specular_power, 132) X(kgauss, 133)   \
-                    X(kmean, 134) X(kabs, 135) X(kmin, 136) X(kmax, 137) X(xf, 138) X(yf, 139)               \
-                        X(Fwidth, 140) X(Fheight, 141) X(Bi, 142) X(Bo, 143) X(xs, 144) X(ys, 146)           \
-                            X(inside_solid, 147) X(inside_shadow, 148) X(glob_kt, 149) X(sample_type, 150)
+// clang-format off
+#define RL_SHADER_CONTEXT_ACCESSORS(X) \
+    X(Ci, 100) \
+    X(Co, 101) \
+    X(Cb, 102) \
+    X(Ti, 103) \
+    X(To, 104) \
+    X(Pw, 105) \
+    X(P, 106) \
+    X(E, 107) \
+    X(Ng, 108) \
+    X(N, 109) \
+    X(I, 110) \
+    X(s, 111) \
+    X(t, 112) \
+    X(dPds, 113) \
+    X(dPdt, 114) \
+    X(xi, 115) \
+    X(yi, 116) \
+    X(xp, 117) \
+    X(yp, 118) \
+    X(unitI, 119) \
+    X(modI, 120) \
+    X(reverse, 121) \
+    X(alpha, 122) \
+    X(u, 123) \
+    X(v, 124) \
+    X(dPdu, 125) \
+    X(dPdv, 126) \
+    X(du, 127) \
+    X(dv, 128) \
+    X(ds, 129) \
+    X(dt, 130) \
+    X(phong_power, 131) \
+    X(specular_power, 132) \
+    X(kgauss, 133) \
+    X(kmean, 134) \
+    X(kabs, 135) \
+    X(kmin, 136) \
+    X(kmax, 137) \
+    X(xf, 138) \
+    X(yf, 139) \
+    X(Fwidth, 140) \
+    X(Fheight, 141) \
+    X(Bi, 142) \
+    X(Bo, 143) \
+    X(xs, 144) \
+    X(ys, 146) \
+    X(inside_solid, 147) \
+    X(inside_shadow, 148) \
+    X(glob_kt, 149) \
+    X(sample_type, 150)
+// clang-format on
 #define RL_DECLARE_ACCESSOR(name, code)                                                                      \
     LI_EXPORT LtStatus LiShaderContextGet##name(RlShaderAccessor *record, void *result);
 RL_SHADER_CONTEXT_ACCESSORS(RL_DECLARE_ACCESSOR)
