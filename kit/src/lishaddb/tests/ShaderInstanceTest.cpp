@@ -628,3 +628,57 @@ TEST_F(ShaderInstanceTest, AnInstanceWithoutItsDataBlockRefusesArguments)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ShaderInstanceTest, ParameterEnquiriesReadBothConstraints)
+{
+    RlParameter *choice = nullptr;
+    ASSERT_EQ(FakeShaderConstruct({.shaderClass = 0x50002,
+                                   .name = "enquired",
+                                   .arguments = {{"choice", Nat(1, LtTypeEnum), 1, 0x07040300, 0, &choice},
+                                                 {"plain", Real(1)}}}),
+              0u);
+    Attach(choice, 4, OneOf({1, 2, 3}));
+    LtShader s = LiShaderCreate(0x50002, "enquired");
+    struct Case
+    {
+        const char *argument;
+        LtNat32 enquiry;
+        LtStatus status;
+        LtNat32 type;
+        LtNat32 value;
+        const char *text;
+    } cases[] = {
+        {"choice", 0x9B0000, 0, LtTypeEnum, LtTypeEnum, nullptr},
+        {"choice", 0x9B0001, 0, LtTypeEnum, 3, nullptr},
+        {"choice", 0x9B0003, 0, LtTypeNat32, 3, nullptr},
+        {"choice", 0x9B0006, 0, LtTypeEnum, 0, nullptr},
+        {"choice", 0x9B0008, 0, LtTypeNat32, 0, nullptr},
+        {"choice", 0x9B000B, 0, LtTypeString, 0, "{ 1, 2, 3 }"},
+        {"choice", 0x9B000C, 0, LtTypeString, 0, "None"},
+        {"plain", 0x9B0001, 0, LtTypeEnum, 0, nullptr},
+        {"plain", 0x9B0004, 0, 17, 0, nullptr},
+        {"plain", 0x9B0005, 0, LtTypeGenericPtr, 0, nullptr},
+        {"absent", 0x9B0002, 0x20000012, LtTypeEnum, 0, nullptr},
+        {"choice", 0x9B000D, 18, LtTypeNull, 0, nullptr},
+    };
+    for (const Case &c : cases) {
+        LtData out{};
+        EXPECT_EQ(LiShaderParameterEnquire(s, c.argument, c.enquiry, &out), c.status)
+            << c.argument << " " << std::hex << c.enquiry;
+        EXPECT_EQ(out.type, c.type) << c.argument << " " << std::hex << c.enquiry;
+        if (c.text) {
+            EXPECT_STREQ(out.value.str, c.text);
+        } else if (c.type != LtTypeGenericPtr && c.type != 17) {
+            EXPECT_EQ(out.value.n32, c.value) << c.argument << " " << std::hex << c.enquiry;
+        }
+    }
+    LtData out = Nat(7);
+    EXPECT_EQ(LiShaderParameterEnquire(nullptr, "choice", 0x9B0000, &out), 18u);
+    EXPECT_EQ(out.type, static_cast<LtNat32>(LtTypeNull));
+    LiShaderDestroy(s);
+}
+
+} // namespace
