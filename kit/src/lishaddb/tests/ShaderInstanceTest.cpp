@@ -682,3 +682,126 @@ TEST_F(ShaderInstanceTest, ParameterEnquiriesReadBothConstraints)
 }
 
 } // namespace
+
+namespace
+{
+
+std::vector<std::pair<int, void *>> g_calls;
+
+template <int Code>
+LtStatus Note(void *data)
+{
+    g_calls.emplace_back(Code, data);
+    return Code == 14 ? 0x20000000 : 0;
+}
+
+TEST_F(ShaderInstanceTest, EntryCallsHandTheirEntriesTheData)
+{
+    ASSERT_EQ(FakeShaderConstruct({.shaderClass = 0x50002,
+                                   .name = "entries",
+                                   .arguments = {{"ka", Real(0.5)}},
+                                   .entries = {{5, reinterpret_cast<LtFunc>(Note<5>)},
+                                               {6, reinterpret_cast<LtFunc>(Note<6>)},
+                                               {11, reinterpret_cast<LtFunc>(Note<11>)},
+                                               {13, reinterpret_cast<LtFunc>(Note<13>)},
+                                               {14, reinterpret_cast<LtFunc>(Note<14>)}}}),
+              0u);
+    g_calls.clear();
+    LtShader s = LiShaderCreate(0x50002, "entries");
+    void *data = LiShaderGetData(s);
+    int alias = 0;
+    EXPECT_EQ(LiShaderPrerender(s), 0u);
+    EXPECT_EQ(LiShaderPostrender(s), 0u);
+    EXPECT_EQ(LiShaderAliasPrerender(s, &alias), 0u);
+    EXPECT_EQ(LiShaderAliasPostrender(s, &alias), 0u);
+    EXPECT_EQ(LiShaderInverse(s), 0x20000000u);
+    std::vector<std::pair<int, void *>> expected = {{5, data},    {11, data},   {13, data},
+                                                    {11, &alias}, {13, &alias}, {14, data}};
+    EXPECT_EQ(g_calls, expected);
+    struct Missing
+    {
+        LtStatus (*call)(LtShader);
+        LtNat32 message;
+    } missing[] = {
+        {LiShaderPrerender, 662}, {LiShaderPostrender, 978}, {LiShaderInverse, 989}, {LiShaderReset, 251}};
+    for (const Missing &m : missing) {
+        RecordDiagnostics();
+        EXPECT_EQ(m.call(nullptr), 18u);
+        EXPECT_EQ(RecordedWith(m.message).size(), 1u) << m.message;
+    }
+    EXPECT_EQ(LiShaderAliasPrerender(s, nullptr), 18u);
+    // Flag words and visible values through the generic entry.
+    LtData block[3] = {Nat(1), Nat(3), Nat(0x55)};
+    ASSERT_EQ(LiShaderExecuteEntry(s, 12, block), 0u);
+    LtNat32 flags = 0;
+    LiShaderGetFlags(s, 3, &flags);
+    EXPECT_EQ(flags, 0x55u);
+    block[0] = Nat(0);
+    block[2] = Nat(0);
+    ASSERT_EQ(LiShaderExecuteEntry(s, 12, block), 0u);
+    EXPECT_EQ(block[2].type, static_cast<LtNat32>(LtTypeEnum));
+    EXPECT_EQ(block[2].value.n32, 0x55u);
+    LtData read[2] = {Nat(0), {}};
+    ASSERT_EQ(LiShaderExecuteEntry(s, 9, read), 0u);
+    EXPECT_DOUBLE_EQ(read[1].value.d, 0.5);
+    read[0] = Nat(1);
+    EXPECT_EQ(LiShaderExecuteEntry(s, 9, read), 18u);
+    g_calls.clear();
+    LiShaderDestroy(s);
+    EXPECT_EQ(g_calls, (std::vector<std::pair<int, void *>>{{6, data}}));
+}
+
+TEST_F(ShaderInstanceTest, DataItemsByKind)
+{
+    ASSERT_EQ(FakeShaderConstruct({.shaderClass = 0x50002,
+                                   .name = "items",
+                                   .arguments = {{"ka", Real(0.5)}},
+                                   .uniforms = {{"tint", Real(0.25)}}}),
+              0u);
+    LtShader s = LiShaderCreate(0x50002, "items");
+    void *data = LiShaderGetData(s);
+    struct Case
+    {
+        LtNat32 kind, number;
+        LtStatus status;
+        LtNat32 type;
+    } gets[] = {{0, 7, 0, LtTypeBitfield},
+                {0, 8, 18, 0},
+                {1, 0, 0, LtTypeFloat},
+                {1, 1, 18, 0},
+                {2, 0, 0, LtTypeFloat},
+                {3, 0, 18, 0},
+                {4, 0, 18, 0},
+                {5, 2, 0, LtTypeGenericPtr},
+                {6, 0, 0, LtTypeGenericPtr},
+                {7, 0, 0, LtTypeGenericPtr},
+                {9, 0, 0, LtTypeNull}};
+    for (const Case &c : gets) {
+        LtData out{};
+        EXPECT_EQ(RlShaderDataGetItem(data, c.kind, c.number, &out), c.status) << c.kind << " " << c.number;
+        EXPECT_EQ(out.type, c.type) << c.kind << " " << c.number;
+    }
+    LtData value = Real(0.75), out{};
+    struct Set
+    {
+        LtNat32 kind, number;
+        LtStatus status;
+    } sets[] = {{1, 0, 0}, {2, 0, 0}, {0, 2, 0}, {3, 0, 18}, {5, 0, 18}, {8, 0, 18}, {1, 1, 18}, {12, 0, 0}};
+    for (const Set &c : sets)
+        EXPECT_EQ(RlShaderDataSetItem(data, c.kind, c.number, &value), c.status) << c.kind;
+    ASSERT_EQ(LiShaderGetArg(s, "ka", &out), 0u);
+    EXPECT_DOUBLE_EQ(out.value.d, 0.75);
+    ASSERT_EQ(RlShaderUniformGetValue(s, 0, &out), 0u);
+    EXPECT_DOUBLE_EQ(out.value.d, 0.75);
+    // A duplicated record shares the data and is freed alone.
+    LtShader twin = RlShaderRecordDuplicate(s);
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(LiShaderGetData(twin), data);
+    RlShaderSetSlot(twin, 7);
+    EXPECT_EQ(RlShaderGetSlot(twin), 7u);
+    EXPECT_EQ(RlShaderGetSlot(s), 0u);
+    RlShaderRecordFree(twin);
+    LiShaderDestroy(s);
+}
+
+} // namespace
