@@ -139,8 +139,10 @@ LtStatus MakeData(_LtShaderPrototype *p, RlShaderData **out)
         LtStatus status = LiRunTimeInterpCallFunction(program, 1, &argument, output);
         d->instance[0] = RlDataPointer(output[0].value.ptr);
         d->instance[1] = RlDataPointer(p);
-        d->instance[2] = RlDataPointer(nullptr);
-        d->instance[2].value.n32 = output[1].value.n32;
+        // The second answer is kept whole: an interpreter may hand back a
+        // record there, which a 32-bit word would cut short.
+        d->instance[2] = output[1];
+        d->instance[2].type = LtTypeGenericPtr;
         d->instanceCount = 3;
         d->interpreted = 1;
         if (status & 2) {
