@@ -7,8 +7,8 @@
 // taken only when its type carries no host pointer (numbers, colours,
 // vectors, points, enumerations, bit fields); a typed value written back
 // to it has the value of any other type cleared, so that no host address
-// reaches the program. Left out (registered, answering 0x20000012), by
-// group:
+// reaches the program. Left out (registered, answering 0x20000012, and
+// outside the kit's allow-list of ss_vmstb.cpp), by group:
 // - the module entry (LiEntryShaderDatabase): it hands out the module's
 //   functions;
 // - class creation and prototype construction, registration and release
@@ -30,7 +30,11 @@
 //   LiShaderAutoSetupPostProcess, LiShaderAutoSetupResetBuffer,
 //   LiShaderAutoSetupSetBuffer).
 #include "sd_vars.h"
+#include "ss_state.h"
 #include "ss_vmstb.h"
+
+#include <array>
+#include <iterator>
 
 namespace
 {
@@ -282,9 +286,18 @@ static_assert(std::size(kStubs) == 66);
 
 } // namespace
 
+// Registers the table unless there is no interpreter or it already knows
+// "LiEntryShaderDatabase"; a name outside the kit's allow-list gets the
+// refusing stub whatever its row holds.
 LtStatus RlShaderDbRegisterInterpreter()
 {
-    return RlVmRegisterTable(kStubs);
+    static const auto rows = [] {
+        std::array<RlVmTableRow, std::size(kStubs)> gated{};
+        for (size_t i = 0; i < std::size(kStubs); ++i)
+            gated[i] = {kStubs[i].name, RlSystemInterpreterAllows(kStubs[i].name) ? kStubs[i].stub : nullptr};
+        return gated;
+    }();
+    return RlVmRegisterTable(rows.data(), rows.size());
 }
 
 const RlVmTableRow *RlShaderDbInterpreterTable(size_t *count)

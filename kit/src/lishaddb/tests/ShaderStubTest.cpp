@@ -4,6 +4,7 @@
 #include "ShaderDbFixture.h"
 #include "ss_vmstb.h"
 
+#include <algorithm>
 #include <cstring>
 
 const RlVmTableRow *RlShaderDbInterpreterTable(size_t *count);
@@ -150,6 +151,31 @@ TEST_F(ShaderNoInterpreterTest, StartWithoutAnInterpreterRegistersNothing)
     LiEntryShaderDatabase(10, &start);
     EXPECT_EQ(reinterpret_cast<LtStepFunc>(start.value.func)(), 0u);
     EXPECT_TRUE(FakeInterpreterNames().empty());
+}
+
+} // namespace
+
+bool RlSystemInterpreterAllows(const char *name);
+
+namespace
+{
+
+TEST_F(ShaderStubTest, AllowListAndTableAgree)
+{
+    size_t count = 0;
+    const RlVmTableRow *rows = RlShaderDbInterpreterTable(&count);
+    size_t allowed = 0;
+    for (size_t i = 0; i < count; ++i) {
+        bool allows = RlSystemInterpreterAllows(rows[i].name);
+        EXPECT_EQ(allows, rows[i].stub != nullptr) << rows[i].name;
+        allowed += allows;
+        auto registered = std::find_if(FakeInterpreterNames().begin(), FakeInterpreterNames().end(),
+                                       [&](const auto &entry) { return entry.first == rows[i].name; });
+        ASSERT_NE(registered, FakeInterpreterNames().end()) << rows[i].name;
+        EXPECT_EQ(registered->second, reinterpret_cast<LtFunc>(allows ? rows[i].stub : RlVmRefuse))
+            << rows[i].name;
+    }
+    EXPECT_EQ(allowed, 40u);
 }
 
 } // namespace
