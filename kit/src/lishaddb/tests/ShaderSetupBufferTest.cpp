@@ -1,0 +1,110 @@
+// The automatic set-up buffer over the current view and the screen
+// buffers.
+#include "FakeScreenBuffers.h"
+#include "ShaderDbFixture.h"
+
+// The views of the sky-and-view stand-in (its header declares the shader
+// database's functions in the archive's older forms).
+struct _LtView;
+typedef _LtView *LtView;
+LI_EXPORT LtView LiViewCreate();
+LI_EXPORT LtStatus LiViewDestroy(LtView view);
+LI_EXPORT LtStatus LiViewSet(LtView view);
+LI_EXPORT LtStatus LiViewGetResolution(LtView view, LtNat32 *width, LtNat32 *height, double *aspect);
+LI_EXPORT LtStatus LiViewSetResolution(LtView view, LtNat32 width, LtNat32 height, double aspect);
+
+namespace
+{
+
+class ShaderSetupBufferTest : public ShaderDbTest
+{
+protected:
+    void SetUp() override
+    {
+        ShaderDbTest::SetUp();
+        view = LiViewCreate();
+        ASSERT_EQ(LiViewSetResolution(view, 641, 481, 1.25), 0u);
+        ASSERT_EQ(LiViewSet(view), 0u);
+        record = LiShaderAutoSetupCreate();
+        LtData half = RlDataReal(0.5), quiet = RlDataNat32(0, LtTypeEnum);
+        ASSERT_EQ(LiShaderAutoSetupSetArg(record, 3, &half), 0u);
+        ASSERT_EQ(LiShaderAutoSetupSetArg(record, 2, &quiet), 0u);
+    }
+    void TearDown() override
+    {
+        LiShaderAutoSetupDestroy(record);
+        EXPECT_EQ(FakeScreenBuffersLive(), 0);
+        LiViewSet(nullptr);
+        LiViewDestroy(view);
+        ShaderDbTest::TearDown();
+    }
+    void ExpectViewUntouched()
+    {
+        LtNat32 width = 0, height = 0;
+        double aspect = 0;
+        ASSERT_EQ(LiViewGetResolution(view, &width, &height, &aspect), 0u);
+        EXPECT_EQ(width, 641u);
+        EXPECT_EQ(height, 481u);
+        EXPECT_DOUBLE_EQ(aspect, 1.25);
+    }
+    LtView view = nullptr;
+    RlShaderAutoSetup *record = nullptr;
+};
+
+TEST_F(ShaderSetupBufferTest, ScaledBufferOfTheCurrentView)
+{
+    ASSERT_EQ(LiShaderAutoSetupSetBuffer(record), 0u);
+    RlScreenBuffer *buffer = FakeScreenBufferCurrent();
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->width, 320u);
+    EXPECT_EQ(buffer->height, 240u);
+    EXPECT_EQ(buffer->planes, 5u);
+    ExpectViewUntouched();
+    LtData held{};
+    ASSERT_EQ(LiShaderAutoSetupGetArg(record, 1, &held), 0u);
+    EXPECT_EQ(held.value.ptr, buffer);
+    // A second call makes the same buffer current again.
+    ASSERT_EQ(LiScreenBufferSet(nullptr), 0u);
+    ASSERT_EQ(LiShaderAutoSetupSetBuffer(record), 0u);
+    EXPECT_EQ(FakeScreenBufferCurrent(), buffer);
+    EXPECT_EQ(FakeScreenBuffersLive(), 1);
+}
+
+TEST_F(ShaderSetupBufferTest, RenderingModeLeavesTheViewAsItWas)
+{
+    LtData render = RlDataNat32(1, LtTypeEnum);
+    ASSERT_EQ(LiShaderAutoSetupSetArg(record, 2, &render), 0u);
+    ASSERT_EQ(LiShaderAutoSetupSetBuffer(record), 0u);
+    ExpectViewUntouched();
+    EXPECT_EQ(FakeScreenBufferCurrent()->width, 320u);
+}
+
+TEST_F(ShaderSetupBufferTest, ResetKeepsTheBufferOnlyWhenAsked)
+{
+    ASSERT_EQ(LiShaderAutoSetupSetBuffer(record), 0u);
+    LtData keep = RlDataNat32(1, LtTypeBoolean);
+    ASSERT_EQ(LiShaderAutoSetupSetArg(record, 4, &keep), 0u);
+    EXPECT_EQ(LiShaderAutoSetupResetBuffer(record), 0u);
+    EXPECT_EQ(FakeScreenBufferCurrent(), nullptr);
+    EXPECT_EQ(FakeScreenBuffersLive(), 1);
+    keep.value.n32 = 0;
+    ASSERT_EQ(LiShaderAutoSetupSetArg(record, 4, &keep), 0u);
+    EXPECT_EQ(LiShaderAutoSetupResetBuffer(record), 0u);
+    EXPECT_EQ(FakeScreenBuffersLive(), 0);
+    LtData held{};
+    LiShaderAutoSetupGetArg(record, 1, &held);
+    EXPECT_EQ(held.value.ptr, nullptr);
+    EXPECT_EQ(LiShaderAutoSetupResetBuffer(nullptr), 0x20000012u);
+    EXPECT_EQ(LiShaderAutoSetupSetBuffer(nullptr), 0x40000012u);
+}
+
+TEST_F(ShaderSetupBufferTest, PostProcessNeedsItsHooks)
+{
+    ASSERT_EQ(FakeShaderPlain(), 0u);
+    LtShader shader = LiShaderCreate(0x50001, "plain");
+    EXPECT_EQ(LiShaderAutoSetupPostProcess(shader), 2u);
+    EXPECT_EQ(LiShaderAutoSetupPostProcess(nullptr), 0u);
+    LiShaderDestroy(shader);
+}
+
+} // namespace
