@@ -4,6 +4,7 @@
 // three doubling n: the ratio stays flat while a decal costs a fixed
 // amount however long its chain.
 #include "BenchRatio.h"
+#include "BenchSessionKit.h"
 #include "FakeKitModules.h"
 #include "FakeSessionViews.h"
 #include "FakeShaderDb.h"
@@ -23,17 +24,6 @@ namespace
 {
 
 constexpr int kSizes[] = {64, 128, 256};
-
-// Notifications the kit sent since the count was last cleared. An
-// application shows them in its own handler; the console handler would
-// time a write to the terminal for each.
-long g_notices = 0;
-
-int CountNotice(void *, LtNat32, LtNat32, const char *, LtData *, const LtData *, LtNat32)
-{
-    ++g_notices;
-    return 0;
-}
 
 // The kit with the session manager over stand-ins for the shader database
 // (with the decal class's shaders) and the shader descriptions, in place
@@ -64,9 +54,9 @@ struct Kit
                                   FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
             LiInstallModule(entry);
         LiSystemStart();
+        RlSessionSetMessageHandler(nullptr, reinterpret_cast<LtFunc>(benchkit::CountNotice));
         RlShaderIndexSetFileName(ZURTKIT_BENCH_DATA "/shaders.lob");
         m_opened = LiSessionManagerInitialise(0);
-        RlSessionSetMessageHandler(nullptr, reinterpret_cast<LtFunc>(CountNotice));
         FakeSessionViewsReset();
     }
     ~Kit()
@@ -94,12 +84,13 @@ void BM_KitDecalChainUpdate(benchmark::State &state)
                                   LiEntityCreateMaterial(("m" + std::to_string(i)).c_str(), nullptr), nullptr,
                                   nullptr);
     LiEntityUpdate(top, 0);
-    g_notices = 0;
+    benchkit::Notices() = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(LiEntityUpdate(top, 0x80000000));
     state.SetItemsProcessed(state.iterations() * n);
-    state.counters["notices_per_update"] =
-        state.iterations() ? static_cast<double>(g_notices) / static_cast<double>(state.iterations()) : 0.0;
+    state.counters["notices_per_update"] = state.iterations() ? static_cast<double>(benchkit::Notices()) /
+                                                                    static_cast<double>(state.iterations())
+                                                              : 0.0;
     LiEntityDestroy(top);
 }
 
