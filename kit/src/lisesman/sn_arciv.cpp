@@ -25,6 +25,7 @@
 #include "sn_vars.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -87,6 +88,11 @@ struct ClassState
     uint64_t serial = 0;
     // An index that could not take an entry: lookups walk the list.
     bool indexIncomplete = false;
+    // Listed records whose archive is protected. Every write access check
+    // looks for such an archive above the entity; while there is none it
+    // need not walk up to the top of the tree, which would make an update
+    // of a deep chain cost the square of its depth.
+    std::atomic<LtNat32> protectedCount{0};
 };
 
 // Never destroyed: archive entities may be freed by exit handlers that run
@@ -221,6 +227,8 @@ bool Link(RlArchiveRecord *r)
         st.first->previous = r;
     st.first = r;
     ++st.count;
+    if (r->flags & kRlArchiveProtected)
+        ++st.protectedCount;
     r->serial = ++st.serial;
     Index(r);
     return true;
@@ -241,6 +249,8 @@ void Unlink(RlArchiveRecord *r)
     Unindex(r);
     st.listed.erase(r);
     --st.count;
+    if (r->flags & kRlArchiveProtected)
+        --st.protectedCount;
 }
 
 // The root and the flags are read by other threads' access checks: they
@@ -251,16 +261,29 @@ void SetRoot(RlArchiveRecord *r, LtEntity root)
     r->root = root;
 }
 
-void SetFlags(RlArchiveRecord *r, LtNat32 bits)
+// Every change of a record's flags comes here, so that the count of
+// protected listed records follows it.
+void AssignFlags(RlArchiveRecord *r, LtNat32 flags)
 {
     std::lock_guard<std::recursive_mutex> guard(ListLock());
-    r->flags |= bits;
+    const bool was = r->flags & kRlArchiveProtected, is = flags & kRlArchiveProtected;
+    r->flags = flags;
+    if (was != is && Listed(r)) {
+        if (is)
+            ++State().protectedCount;
+        else
+            --State().protectedCount;
+    }
+}
+
+void SetFlags(RlArchiveRecord *r, LtNat32 bits)
+{
+    AssignFlags(r, r->flags | bits);
 }
 
 void ClearFlags(RlArchiveRecord *r, LtNat32 bits)
 {
-    std::lock_guard<std::recursive_mutex> guard(ListLock());
-    r->flags &= ~bits;
+    AssignFlags(r, r->flags & ~bits);
 }
 
 // A root destroyed elsewhere is no longer loaded.
@@ -740,8 +763,7 @@ LtStatus SetVariable(LtEntity, void *data, LtNat32 code, const LtData *value)
         return root ? RlEntitySetVariable(root, kRootText, value) : kBadArgument;
     }
     default: {
-        std::lock_guard<std::recursive_mutex> guard(ListLock());
-        r->flags = (r->flags & 0xFF000000u) | value->value.n32;
+        AssignFlags(r, (r->flags & 0xFF000000u) | value->value.n32);
         return 0;
     }
     }
@@ -1086,7 +1108,7 @@ LtStatus RlArchiveRecordRelease(RlArchiveRecord *r, LtNat32 flags)
         const LtNat32 saved = g_snState ? g_snState->accessOverride : 0;
         if (g_snState)
             g_snState->accessOverride = kTeardownAccess;
-        r->flags &= ~kRlArchiveProtected;
+        ClearFlags(r, kRlArchiveProtected);
         RlEntityDestroy(r->root, flags);
         if (g_snState)
             g_snState->accessOverride = saved;
@@ -1220,6 +1242,11 @@ LtNat32 RlArchiveRootGetFlags(LtEntity entity)
     return 0;
 }
 
+int RlArchiveAnyProtected()
+{
+    return State().protectedCount.load(std::memory_order_acquire) != 0;
+}
+
 LtStatus RlArchiveRootMarkModified(LtEntity entity)
 {
     if (!entity)
@@ -1227,7 +1254,7 @@ LtStatus RlArchiveRootMarkModified(LtEntity entity)
     std::lock_guard<std::recursive_mutex> guard(ListLock());
     for (RlArchiveRecord *r = State().first; r; r = r->next)
         if (r->root == entity) {
-            r->flags |= kRlArchiveModified;
+            SetFlags(r, kRlArchiveModified);
             return 0;
         }
     return kBadArgument;

@@ -72,6 +72,9 @@ LI_EXPORT LtEntity RlArchiveLookup(const char *name);
 LI_EXPORT int RlArchiveIsRoot(LtEntity entity);
 LI_EXPORT const char *RlArchiveRootGetName(LtEntity entity);
 LI_EXPORT LtNat32 RlArchiveRootGetFlags(LtEntity entity);
+// Whether any archive in the list is protected (flag 0x1): while none is,
+// no entity lies below a protected archive root.
+LI_EXPORT int RlArchiveAnyProtected();
 LI_EXPORT LtStatus RlArchiveRootMarkModified(LtEntity entity);
 
 // Loads a record's tree (0), or answers 2 when it cannot be had; a record

@@ -665,6 +665,14 @@ LtStatus LiSessionManagerInitialise(LtNat32 flags)
         // notifications, its start step runs with the manager open inside
         // a progress level of its own, the kit is no longer starting, and
         // the manager stays open.
+        // The message catalogue comes first, so that everything the
+        // opening tells (the shader index load among it) has its text; the
+        // start step finds it loaded. A failure to set it up fails the
+        // opening.
+        if (LtStatus messages = RlMessagesStart(); messages & 2) {
+            rl_sn_func_end(lock);
+            return messages;
+        }
         // The shader index is loaded (or, with flag 0x10, compiled) before
         // the classes start; a failed load fails the opening.
         LtStatus loaded = RlShaderIndexLoad(flags & 0x10);

@@ -19,6 +19,7 @@
 #include <vector>
 
 LI_EXPORT LtNat32 RlArchiveRootGetFlags(LtEntity entity) __attribute__((weak));
+LI_EXPORT int RlArchiveAnyProtected() __attribute__((weak));
 
 namespace
 {
@@ -104,7 +105,7 @@ void Changed(LtEntity entity, LtNat32 code)
 
 bool ReadOnlyArchiveAbove(const RlEntityNode *n)
 {
-    if (!RlArchiveRootGetFlags)
+    if (!RlArchiveRootGetFlags || (RlArchiveAnyProtected && !RlArchiveAnyProtected()))
         return false;
     for (; n; n = n->parent)
         if (RlArchiveRootGetFlags(n->handle) & 1)

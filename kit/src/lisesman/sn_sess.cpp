@@ -28,6 +28,7 @@
 
 // Services of neighbouring components, there when they are linked in.
 LI_EXPORT LtNat32 RlArchiveRootGetFlags(LtEntity entity) __attribute__((weak));
+LI_EXPORT int RlArchiveAnyProtected() __attribute__((weak));
 LI_EXPORT LtStatus RlArchiveRootMarkModified(LtEntity entity) __attribute__((weak));
 LI_EXPORT LtStatus RlReferencesPropagate(LtEntity entity) __attribute__((weak));
 LI_EXPORT LtNat32 RlEntityUpdate(LtEntity entity, LtNat32 flags) __attribute__((weak));
@@ -1424,7 +1425,10 @@ LtNat32 RlEntityCheckAccess(LtEntity entity, LtNat32 rights, LtNat32 flags)
     if (!n || !n->body || !rights)
         return 0;
     const LtNat32 override = g_snState ? g_snState->accessOverride : 0;
-    if ((rights & 0xA) && !(override & 0x200) && RlArchiveRootGetFlags) {
+    // Write rights are refused below a protected archive; the walk up the
+    // tree is needed only while some archive is protected.
+    if ((rights & 0xA) && !(override & 0x200) && RlArchiveRootGetFlags &&
+        (!RlArchiveAnyProtected || RlArchiveAnyProtected())) {
         for (RlEntityNode *a = n; a; a = a->parent) {
             if (RlArchiveRootGetFlags(a->handle) & 1) {
                 rights &= ~LtNat32(0xA);

@@ -4,6 +4,7 @@
 // (LiEntityWrite and LiEntityRead), both as tagged archives, with the
 // ratio printed.
 #include "BenchRatio.h"
+#include "../../lisesman/bench/BenchSessionKit.h"
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
@@ -60,6 +61,7 @@ void EnsureKit()
                               FakeViewEntry, FakeJpegDriverEntry, FakeGeometryEntry, LiEntrySessionManager})
         LiInstallModule(entry);
     LiSystemStart();
+    benchkit::CataloguedNotices();
     FakeShaderIndexInstall();
     FakeShaderDescTagRegister();
     FakePrimitiveStorageInstall();

@@ -4,6 +4,7 @@
 // three doubling n: the ratio stays flat while a decal costs a fixed
 // amount however long its chain.
 #include "BenchRatio.h"
+#include "BenchSessionKit.h"
 #include "FakeKitModules.h"
 #include "FakeSessionViews.h"
 #include "FakeShaderDb.h"
@@ -14,6 +15,7 @@
 #include "lisesman.h"
 #include "sn_api.h"
 #include "sn_mat.h"
+#include "sn_shidx.h"
 
 #include <string>
 #include <vector>
@@ -26,7 +28,8 @@ constexpr int kSizes[] = {64, 128, 256};
 // The kit with the session manager over stand-ins for the shader database
 // (with the decal class's shaders) and the shader descriptions, in place
 // of the bare kit the benchmark main starts (which it gets back
-// afterwards).
+// afterwards). The manager is opened as an application opens it, which
+// loads the message catalogues and starts the entity classes.
 struct Kit
 {
     Kit()
@@ -51,7 +54,9 @@ struct Kit
                                   FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
             LiInstallModule(entry);
         LiSystemStart();
-        RlMaterialClassesStart();
+        RlSessionSetMessageHandler(nullptr, reinterpret_cast<LtFunc>(benchkit::CountNotice));
+        RlShaderIndexSetFileName(ZURTKIT_BENCH_DATA "/shaders.lob");
+        m_opened = LiSessionManagerInitialise(0);
         FakeSessionViewsReset();
     }
     ~Kit()
@@ -62,11 +67,16 @@ struct Kit
         LiInstallModule(LiEntryMemory);
         LiSystemStart();
     }
+    LtStatus m_opened = 0;
 };
 
 void BM_KitDecalChainUpdate(benchmark::State &state)
 {
     Kit kit;
+    if (kit.m_opened != 0) {
+        state.SkipWithError("the session manager did not open");
+        return;
+    }
     const int n = static_cast<int>(state.range(0));
     LtEntity top = LiEntityCreateMaterial("base", nullptr);
     for (int i = 0; i < n; ++i)
@@ -74,9 +84,13 @@ void BM_KitDecalChainUpdate(benchmark::State &state)
                                   LiEntityCreateMaterial(("m" + std::to_string(i)).c_str(), nullptr), nullptr,
                                   nullptr);
     LiEntityUpdate(top, 0);
+    benchkit::Notices() = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(LiEntityUpdate(top, 0x80000000));
     state.SetItemsProcessed(state.iterations() * n);
+    state.counters["notices_per_update"] = state.iterations() ? static_cast<double>(benchkit::Notices()) /
+                                                                    static_cast<double>(state.iterations())
+                                                              : 0.0;
     LiEntityDestroy(top);
 }
 

@@ -29,6 +29,7 @@ namespace
 constexpr int kFolders = 100, kPerFolder = 99;
 constexpr int kEntities = 1 + kFolders * (kPerFolder + 1);
 constexpr LtNat32 kMaterialTag = 0x170091;
+constexpr const char *kClassName = "bench material";
 
 struct Material
 {
@@ -140,7 +141,10 @@ void EnsureKit()
     if (g_material)
         return;
     benchkit::StartSessionKit();
-    g_material = LiEntityClassCreate("material");
+    // A name of the benchmark's own: a stored entity names its class, and a
+    // reader finds the kit's built-in class of a name before one registered
+    // later, so "material" would read back as the kit's own materials.
+    g_material = LiEntityClassCreate(kClassName);
     LiEntityClassSetCallBack(g_material, RlClassFree, reinterpret_cast<LtFunc>(MaterialFree));
     LiEntityClassSetCallBack(g_material, RlClassChildOperation, reinterpret_cast<LtFunc>(MaterialOperation));
     LiEntityClassSetCallBack(g_material, RlClassWrite, reinterpret_cast<LtFunc>(MaterialWrite));
@@ -221,8 +225,10 @@ void BM_KitWriteTree(benchmark::State &state)
     for (auto _ : state) {
         Memory out;
         out.bytes.reserve(1 << 20);
-        if (LiEntityWrite(top, &out, MemoryWrite, 0) != 0)
+        if (LiEntityWrite(top, &out, MemoryWrite, 0) != 0) {
             state.SkipWithError("write failed");
+            break;
+        }
         size = out.bytes.size();
     }
     state.counters["bytes"] = static_cast<double>(size);
@@ -236,13 +242,20 @@ void BM_KitReadTree(benchmark::State &state)
     SetVersion(static_cast<LtNat32>(state.range(0)));
     LtEntity top = MakeTree();
     Memory stored;
-    LiEntityWrite(top, &stored, MemoryWrite, 0);
+    const LtStatus written = LiEntityWrite(top, &stored, MemoryWrite, 0);
     RlEntityDestroy(top, 0xC0000001);
+    if (written != 0) {
+        state.SkipWithError("write failed");
+        return;
+    }
     for (auto _ : state) {
         stored.at = 0;
         LtEntity back = LiEntityRead(&stored, MemoryRead, 0);
-        if (!back)
+        // Timing may not be paused once the run has an error.
+        if (!back) {
             state.SkipWithError("read failed");
+            break;
+        }
         state.PauseTiming();
         RlEntityDestroy(back, 0xC0000001);
         state.ResumeTiming();
@@ -257,7 +270,7 @@ void XmlMaterial(xmlTextWriterPtr w, const std::string &name, LtNat32 value, int
     xmlTextWriterStartElement(w, BAD_CAST "Entity");
     xmlTextWriterWriteAttribute(w, BAD_CAST "name", BAD_CAST name.c_str());
     xmlTextWriterStartElement(w, BAD_CAST "EntityItem");
-    xmlTextWriterWriteAttribute(w, BAD_CAST "class_name", BAD_CAST "material");
+    xmlTextWriterWriteAttribute(w, BAD_CAST "class_name", BAD_CAST kClassName);
     xmlTextWriterWriteFormatAttribute(w, BAD_CAST "flags", "%u", 0x2017Fu);
     xmlTextWriterWriteFormatAttribute(w, BAD_CAST "id", "%u", 0u);
     xmlTextWriterWriteFormatAttribute(w, BAD_CAST "user_spec", "%u", 0u);

@@ -4,6 +4,7 @@
 // 200 and 400 lights. The peer is the least a light list can cost: one
 // shader copy per light.
 #include "BenchRatio.h"
+#include "BenchSessionKit.h"
 #include "FakeEntityCreators.h"
 #include "FakeEntityClasses.h"
 #include "FakeKitModules.h"
@@ -55,6 +56,7 @@ struct Studio
                                   FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
             LiInstallModule(entry);
         LiSystemStart();
+        benchkit::CataloguedNotices();
         FakeShaderIndexInstall();
         studio = RlLightStudioEntityCreate("studio");
         LtData rotation = Value(43, 10, 20, 30);

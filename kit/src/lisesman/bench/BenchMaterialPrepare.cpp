@@ -3,6 +3,7 @@
 // that compares five change stamps each, at three doubling n: the ratio
 // stays flat while an unchanged material costs a fixed amount.
 #include "BenchRatio.h"
+#include "BenchSessionKit.h"
 #include "FakeKitModules.h"
 #include "FakeSessionViews.h"
 #include "FakeShaderDb.h"
@@ -13,6 +14,7 @@
 #include "lisesman.h"
 #include "sn_api.h"
 #include "sn_mat.h"
+#include "sn_shidx.h"
 
 #include <string>
 #include <vector>
@@ -24,7 +26,9 @@ constexpr int kSizes[] = {5000, 10000, 20000};
 
 // The kit with the session manager over stand-ins for the shader database
 // and the shader descriptions, in place of the bare kit the benchmark main
-// starts (which it gets back afterwards).
+// starts (which it gets back afterwards). The manager is opened as an
+// application opens it, which loads the message catalogues and starts the
+// entity classes.
 struct Kit
 {
     Kit()
@@ -36,7 +40,9 @@ struct Kit
                                   FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
             LiInstallModule(entry);
         LiSystemStart();
-        RlMaterialClassesStart();
+        RlSessionSetMessageHandler(nullptr, reinterpret_cast<LtFunc>(benchkit::CountNotice));
+        RlShaderIndexSetFileName(ZURTKIT_BENCH_DATA "/shaders.lob");
+        m_opened = LiSessionManagerInitialise(0);
         FakeSessionViewsReset();
     }
     ~Kit()
@@ -47,11 +53,16 @@ struct Kit
         LiInstallModule(LiEntryMemory);
         LiSystemStart();
     }
+    LtStatus m_opened = 0;
 };
 
 void BM_KitPrepareUnchangedMaterials(benchmark::State &state)
 {
     Kit kit;
+    if (kit.m_opened != 0) {
+        state.SkipWithError("the session manager did not open");
+        return;
+    }
     const int n = static_cast<int>(state.range(0));
     std::vector<LtEntity> materials;
     for (int i = 0; i < n; ++i) {
@@ -59,10 +70,15 @@ void BM_KitPrepareUnchangedMaterials(benchmark::State &state)
         LiEntityUpdate(m, 0);
         materials.push_back(m);
     }
+    benchkit::Notices() = 0;
     for (auto _ : state)
         for (LtEntity m : materials)
             benchmark::DoNotOptimize(LiEntityUpdate(m, 0));
     state.SetItemsProcessed(state.iterations() * n);
+    state.counters["notices_per_prepare"] =
+        state.iterations()
+            ? static_cast<double>(benchkit::Notices()) / (static_cast<double>(state.iterations()) * n)
+            : 0.0;
     for (LtEntity m : materials)
         LiEntityDestroy(m);
 }

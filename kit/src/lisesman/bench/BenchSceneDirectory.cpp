@@ -4,6 +4,7 @@
 // listing a directory's children beside copying a plain std::vector of the
 // same entities. Each at three doubling sizes.
 #include "BenchRatio.h"
+#include "BenchSessionKit.h"
 #include "licrypto.h"
 #include "liiomgr.h"
 #include "limeshio.h"
@@ -117,6 +118,7 @@ void EnsureKit()
                               ViewEntry, JpegEntry, LiEntrySessionManager})
         LiInstallModule(entry);
     LiSystemStart();
+    benchkit::CataloguedNotices();
     g_primitive = RlEntityClassCreate("primitive", 10);
     RlEntityClassSetCallBack(g_primitive, RlClassFree, reinterpret_cast<LtFunc>(PrimitiveFree));
     RlEntityClassSetCallBack(g_primitive, RlClassGetVariable, reinterpret_cast<LtFunc>(PrimitiveGet));

@@ -11,6 +11,8 @@
 #include "limemman.h"
 #include "lirlaio.h"
 #include "lisesman.h"
+#include "sn_msgs.h"
+#include "sn_notfy.h"
 #include "ss_entry.h"
 
 #include <initializer_list>
@@ -41,6 +43,31 @@ inline LtStatus ViewEntry(LtNat32 query, LtData *answer)
 inline LtStatus JpegEntry(LtNat32 query, LtData *answer)
 {
     return StandIn(79, "lidrvjpg", query, answer);
+}
+
+// Notifications since the count was last cleared. An application shows
+// them in a handler of its own; the console handler would time a write to
+// the terminal for each.
+inline long &Notices()
+{
+    static long count = 0;
+    return count;
+}
+
+inline int CountNotice(void *, LtNat32, LtNat32, const char *, LtData *, const LtData *, LtNat32)
+{
+    ++Notices();
+    return 0;
+}
+
+// For a kit whose session manager runs over stand-ins without being opened:
+// loads its message catalogue, as opening it does first, so that every
+// notification has its text, and hands notifications to the counting
+// handler.
+inline void CataloguedNotices()
+{
+    RlMessagesStart();
+    RlSessionSetMessageHandler(nullptr, reinterpret_cast<LtFunc>(CountNotice));
 }
 
 // True the first time, when the caller may set controls before opening

@@ -478,6 +478,54 @@ TEST_F(Archives, SavingWritesTheTreeThroughATemporaryFile)
     EXPECT_EQ(RlArchiveSave(Directory("stray"), nullptr), 0x20000012u) << "neither an archive nor a root";
 }
 
+// Write access below an archive root follows the archive's protection
+// through every way it changes, however deep the entity lies, and the
+// kit's answer to "is any archive protected" (which spares the access
+// checks their walk to the top while none is) follows it too.
+TEST_F(Archives, WritesBelowAnArchiveAreRefusedExactlyWhileItIsProtected)
+{
+    // The tree goes with the archive, so none of it is in `made`.
+    LtEntity root = LiEntityCreateDirectory("Library", nullptr);
+    LtEntity leaf = root;
+    for (int depth = 0; depth < 40; ++depth) {
+        LtEntity below = LiEntityCreateDirectory(("level " + std::to_string(depth)).c_str(), nullptr);
+        ASSERT_EQ(LiEntitySetEntity(leaf, below, nullptr, 0x20000), 0u);
+        leaf = below;
+    }
+    LtEntity elsewhere = Directory("Elsewhere");
+    LtEntity a = Archive("a", (folder + "/deep.rla").c_str(), root);
+    ASSERT_NE(a, nullptr);
+    const LtData protect = RlDataNat32(kRlArchiveProtected, LtTypeBitfield);
+    const LtData open = RlDataNat32(0, LtTypeBitfield);
+    struct Step
+    {
+        const char *what;
+        const LtData *flags; // none: the archive goes
+        int anyProtected;
+        LtNat32 leafWrite;
+    } steps[] = {
+        {"made unprotected", nullptr, 0, 2},     {"protected", &protect, 1, 0},
+        {"protected again", &protect, 1, 0},     {"opened", &open, 0, 2},
+        {"protected once more", &protect, 1, 0},
+    };
+    for (const Step &step : steps) {
+        if (step.flags) {
+            ASSERT_EQ(LiEntitySetVariable(a, kRlArchiveFlags, step.flags), 0u) << step.what;
+        }
+        EXPECT_EQ(RlArchiveAnyProtected(), step.anyProtected) << step.what;
+        EXPECT_EQ(RlEntityCheckAccess(leaf, 0x2, 0), step.leafWrite) << step.what;
+        EXPECT_EQ(RlEntityCheckAccess(root, 0x2, 0), step.leafWrite) << step.what;
+        EXPECT_EQ(RlEntityCheckAccess(leaf, 0x1, 0), 1u) << step.what << ": reading stays";
+        EXPECT_EQ(RlEntityCheckAccess(elsewhere, 0x2, 0), 2u) << step.what << ": outside the archive";
+    }
+    // A protected archive that goes takes its protection with it.
+    made.erase(std::remove(made.begin(), made.end(), a), made.end());
+    RlEntityDestroy(a, 0x40000001);
+    EXPECT_EQ(RlArchiveRecordCount(), 0u);
+    EXPECT_EQ(RlArchiveAnyProtected(), 0);
+    EXPECT_EQ(RlEntityCheckAccess(elsewhere, 0x2, 0), 2u);
+}
+
 // A document's archive entity takes the record of the archive it names: a
 // second read of the same document adds a count, no record.
 class ArchiveStorage : public Archives, public ::testing::WithParamInterface<LtNat32>

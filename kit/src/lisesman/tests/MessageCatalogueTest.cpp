@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -457,6 +459,41 @@ TEST_F(ShippedCatalogue, ReadsCleanlyAndAnswers)
     };
     for (const auto &c : cases)
         EXPECT_EQ(Text(LiMessageIdGetGString(c.number)), c.text) << c.number;
+}
+
+std::vector<std::pair<LtNat32, std::string>> &Shown()
+{
+    static std::vector<std::pair<LtNat32, std::string>> shown;
+    return shown;
+}
+
+int ShownRecorder(void *, LtNat32, LtNat32 number, const char *text, LtData *, const LtData *, LtNat32)
+{
+    Shown().emplace_back(number, text ? text : "");
+    return 0;
+}
+
+// Opening the manager loads the catalogue before the shader index, so the
+// notifications of the index load are shown in the catalogue's words, never
+// as unknown messages.
+TEST_F(ShippedCatalogue, AnOpeningTellsItsShaderIndexInTheCataloguesWords)
+{
+    Shown().clear();
+    ASSERT_EQ(RlSessionSetMessageHandler(nullptr, reinterpret_cast<LtFunc>(ShownRecorder)), 0u);
+    Open();
+    auto at = [](LtNat32 number) {
+        auto it =
+            std::find_if(Shown().begin(), Shown().end(), [&](const auto &s) { return s.first == number; });
+        return it == Shown().end() ? -1 : static_cast<int>(it - Shown().begin());
+    };
+    const int catalogue = at(53), index = at(51);
+    ASSERT_GE(catalogue, 0) << "the catalogue's load is told";
+    ASSERT_GE(index, 0) << "the shader index's load is told";
+    EXPECT_LT(catalogue, index);
+    EXPECT_EQ(Shown()[static_cast<size_t>(index)].second.rfind("Shader index \"", 0), 0u)
+        << Shown()[static_cast<size_t>(index)].second;
+    for (const auto &[number, text] : Shown())
+        EXPECT_EQ(text.find("Unknown message id"), std::string::npos) << number << ": " << text;
 }
 
 } // namespace

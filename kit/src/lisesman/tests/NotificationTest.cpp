@@ -203,9 +203,10 @@ TEST_F(Notifications, KitProgressBecomesSessionProgress)
 {
     UseShippedShaderIndex();
     ASSERT_EQ(LiSessionManagerInitialise(0), 0u);
-    // The index's load was announced (54 loading, 51 loaded), and that the
-    // test's folders hold no message catalogue (56).
-    EXPECT_EQ(Numbers(), (std::vector<LtNat32>{54, 51, 56}));
+    // The message catalogue is looked for first, and the test's folders
+    // hold none (56); then the index's load was announced (54 loading, 51
+    // loaded).
+    EXPECT_EQ(Numbers(), (std::vector<LtNat32>{56, 54, 51}));
     Log().clear();
     EXPECT_EQ(LiCallBackGet(0x1000C), reinterpret_cast<LtFunc>(RlKitProgressCallback));
     ASSERT_EQ(RlKitProgressCallback(0x200102, nullptr), 0u);

@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
@@ -42,6 +43,11 @@ std::vector<std::pair<std::string, std::string>> BenchPairs();
 
 int main(int argc, char **argv)
 {
+#ifdef ZURTKIT_BENCH_DATA
+    // The kit's message catalogues, unless the caller names other data: a
+    // notification whose text is missing is shown as an unknown message.
+    setenv("TK_MACHINE_DATA", ZURTKIT_BENCH_DATA, 0);
+#endif
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiSystemStart();

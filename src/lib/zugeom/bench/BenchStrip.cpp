@@ -17,7 +17,14 @@
 // is reported beside it as the rate and ratio "with classes". Our stripper
 // links large meshes on up to four threads by default; the "one_thread" runs
 // hold it to one, as meshoptimizer is. The calls of a run keep their working
-// arrays, as a model being stored would.
+// arrays, as a model being stored would. Beside ours, the same call
+// through the vertex and end-of-strip callbacks is timed as "callbacks".
+//
+// BM_ProductStripVsMeshopt times the path the model's geometry output
+// takes: the callback form on a mesh of its own, stripped in place, its
+// working arrays not kept from call to call, the callbacks storing each
+// vertex and each strip's length as the output does; meshoptimizer beside
+// it as above.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -186,6 +193,34 @@ struct StripStats
     static void End(void *data) { ++static_cast<StripStats *>(data)->strips; }
 };
 
+// Stores what the callbacks hand out, as the geometry output stores the
+// strips it is given: each vertex, and each strip's length. The arrays keep
+// their room from call to call.
+struct StripStore
+{
+    std::vector<int> vertices;
+    std::vector<int> lengths;
+    int open = 0;
+    void Clear()
+    {
+        vertices.clear();
+        lengths.clear();
+        open = 0;
+    }
+    static void Vertex(int v, void *data)
+    {
+        auto *s = static_cast<StripStore *>(data);
+        s->vertices.push_back(v);
+        ++s->open;
+    }
+    static void End(void *data)
+    {
+        auto *s = static_cast<StripStore *>(data);
+        s->lengths.push_back(s->open);
+        s->open = 0;
+    }
+};
+
 double MeanStrip(int64_t triangles, int64_t strips)
 {
     return strips ? static_cast<double>(triangles) / static_cast<double>(strips) : 0.0;
@@ -314,7 +349,8 @@ void BM_StripVsMeshopt(benchmark::State &state, Shape shape, int threads)
     LcOgTriMesh bare(mesh);
     bare.GetArray(LcOgEntityMesh::eVEQUALID)->Release();
     size_t size = 0;
-    double ours = 0, theirs = 0, withClasses = 0;
+    double ours = 0, theirs = 0, withClasses = 0, callbacks = 0;
+    StripStore store;
     // A run of calls, as storing a model makes: the working arrays are kept
     // from one call to the next.
     LcOgTriMeshOut::BeginKeepingWorkingArrays();
@@ -329,10 +365,15 @@ void BM_StripVsMeshopt(benchmark::State &state, Shape shape, int threads)
         LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh &>(bare), vertices, lengths);
         benchmark::DoNotOptimize(vertices.data());
         Clock::time_point t3 = Clock::now();
+        store.Clear();
+        LcOgTriMeshOut::GenerateTriStrips(mesh, &StripStore::Vertex, &StripStore::End, &store);
+        benchmark::DoNotOptimize(store.vertices.data());
+        Clock::time_point t4 = Clock::now();
         double a = std::chrono::duration<double>(t1 - t0).count();
         ours += a;
         theirs += std::chrono::duration<double>(t2 - t1).count();
         withClasses += std::chrono::duration<double>(t3 - t2).count();
+        callbacks += std::chrono::duration<double>(t4 - t3).count();
         state.SetIterationTime(a);
     }
     LcOgTriMeshOut::EndKeepingWorkingArrays();
@@ -345,10 +386,62 @@ void BM_StripVsMeshopt(benchmark::State &state, Shape shape, int threads)
     state.counters["ratio"] = theirs > 0 ? ours / theirs : 0.0;
     state.counters["ours_with_classes_tri/s"] = withClasses > 0 ? n / withClasses : 0.0;
     state.counters["ratio_with_classes"] = theirs > 0 ? withClasses / theirs : 0.0;
+    state.counters["ours_callbacks_tri/s"] = callbacks > 0 ? n / callbacks : 0.0;
+    state.counters["ratio_callbacks"] = theirs > 0 ? callbacks / theirs : 0.0;
     state.counters["ours_mean_strip"] = MeanStrip(mesh.GetNumTris(), static_cast<int64_t>(lengths.size()));
     state.counters["meshopt_mean_strip"] = MeanStrip(mesh.GetNumTris(), theirStrips);
     LcOgTriMeshOut::SetMaxThreads(0);
 }
+// The geometry output's path beside meshoptimizer: a fresh mesh of its own
+// for each call (copied and made writable outside the timing), stripped in
+// place through the callbacks, with no run of calls keeping the working
+// arrays. The iteration time reported is ours.
+void BM_ProductStripVsMeshopt(benchmark::State &state, Shape shape, int threads)
+{
+    using Clock = std::chrono::steady_clock;
+    LcOgTriMeshOut::SetMaxThreads(threads);
+    const LcOgTriMesh &mesh = GetCleanMesh(shape);
+    std::vector<unsigned> indices = PointIndices(mesh);
+    std::vector<unsigned> out(meshopt_stripifyBound(indices.size()));
+    const unsigned restart = ~0u;
+    StripStore store;
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        LcOgTriMesh own(mesh);
+        own.BeginWriteLists();
+        store.Clear();
+        Clock::time_point t0 = Clock::now();
+        LcOgTriMeshOut::GenerateTriStrips(&own, &StripStore::Vertex, &StripStore::End, &store);
+        benchmark::DoNotOptimize(store.vertices.data());
+        Clock::time_point t1 = Clock::now();
+        meshopt_stripify(out.data(), indices.data(), indices.size(), mesh.GetPointCapacity(), restart);
+        benchmark::DoNotOptimize(out.data());
+        Clock::time_point t2 = Clock::now();
+        double a = std::chrono::duration<double>(t1 - t0).count();
+        ours += a;
+        theirs += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(a);
+    }
+    double n = static_cast<double>(state.iterations()) * mesh.GetNumTris();
+    state.counters["ours_tri/s"] = ours > 0 ? n / ours : 0.0;
+    state.counters["meshopt_tri/s"] = theirs > 0 ? n / theirs : 0.0;
+    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0.0;
+    state.counters["ours_mean_strip"] =
+        MeanStrip(mesh.GetNumTris(), static_cast<int64_t>(store.lengths.size()));
+    LcOgTriMeshOut::SetMaxThreads(0);
+}
+BENCHMARK_CAPTURE(BM_ProductStripVsMeshopt, grid, eGrid, 0)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProductStripVsMeshopt, sphere, eSphere, 0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProductStripVsMeshopt, soup, eSoup, 0)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProductStripVsMeshopt, grid_one_thread, eGrid, 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProductStripVsMeshopt, sphere_one_thread, eSphere, 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK_CAPTURE(BM_StripVsMeshopt, grid, eGrid, 0)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StripVsMeshopt, sphere, eSphere, 0)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StripVsMeshopt, soup, eSoup, 0)->UseManualTime()->Unit(benchmark::kMillisecond);

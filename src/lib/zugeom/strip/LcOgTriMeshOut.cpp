@@ -2,12 +2,14 @@
 // edges, keep the unemitted triangles in buckets by their number of links,
 // and grow strips from cheap starts with a capped look-ahead.
 //
-// Nothing is allocated per triangle and nothing is called per vertex: one
-// small record per triangle holds its links, the buckets are stacks, and
-// strips are written to arrays that the callback forms replay. Small working
-// arrays stay with the calling thread for its next call, and large ones for
-// the rest of a run of calls that the caller marks, so such calls do not
-// fault in fresh pages each time.
+// Nothing is allocated per triangle: one small record per triangle holds its
+// links, and the buckets are stacks. Strips are written to the caller's
+// arrays, or, for the callback forms, each strip into a buffer kept with the
+// working arrays and handed to the callbacks as soon as it ends, so those
+// forms cost what the array forms do. Small working arrays stay with the
+// calling thread for its next call, and large ones for the rest of a run of
+// calls that the caller marks, so such calls do not fault in fresh pages
+// each time.
 //
 // The neighbour across an edge P->Q is a triangle that runs Q->P. The edges
 // are listed at their smaller points, by a counting sort or, one band of
@@ -223,11 +225,14 @@ struct Scratch
     ScratchArray m_spans;
     // The table of edges while links are made, then the buckets.
     ScratchArray m_uses;
+    // The strip being made, for the callback forms (only the pages of the
+    // longest strip are ever touched).
+    ScratchArray m_strip;
 
     size_t Bytes() const
     {
         return m_bits.Bytes() + m_links.Bytes() + m_degree.Bytes() + m_classes.Bytes() + m_order.Bytes() +
-               m_masks.Bytes() + m_first.Bytes() + m_spans.Bytes() + m_uses.Bytes();
+               m_masks.Bytes() + m_first.Bytes() + m_spans.Bytes() + m_uses.Bytes() + m_strip.Bytes();
     }
     void Trim()
     {
@@ -245,7 +250,20 @@ struct Scratch
         m_first.Release();
         m_spans.Release();
         m_uses.Release();
+        m_strip.Release();
     }
+};
+
+// Where the strips go: into two arrays (the vertices of every strip one
+// after the other, and each strip's length), or, when vertexCB is set, to
+// the callbacks strip by strip.
+struct StripOutput
+{
+    std::vector<int> *vertices = nullptr;
+    std::vector<int> *lengths = nullptr;
+    LcOgTriMeshOut::VertexCB vertexCB = nullptr;
+    LcOgTriMeshOut::EndStripCB endCB = nullptr;
+    void *data = nullptr;
 };
 
 std::atomic<bool> g_wide_links{false};
@@ -256,8 +274,8 @@ template <class W>
 class Stripper
 {
 public:
-    Stripper(LcOgTriMesh *mesh, Scratch &scratch, std::vector<int> &vertices, std::vector<int> &lengths)
-        : m_mesh(mesh), m_scratch(scratch), m_vertices(vertices), m_lengths(lengths)
+    Stripper(LcOgTriMesh *mesh, Scratch &scratch, const StripOutput &output)
+        : m_mesh(mesh), m_scratch(scratch), m_output(output)
     {}
 
     // Strips the active triangles. In place, the emitted triangles go back
@@ -454,8 +472,7 @@ private:
 
     LcOgTriMesh *m_mesh;
     Scratch &m_scratch;
-    std::vector<int> &m_vertices;
-    std::vector<int> &m_lengths;
+    const StripOutput &m_output;
 
     const LcOgTriMesh::TCorners *m_corners = nullptr;
     const int *m_vindex = nullptr;
@@ -1949,24 +1966,28 @@ void Stripper<W>::EmitStripsAs()
     // triangles than are left: the room is checked once per strip. Long
     // strips need little more than a vertex per triangle, so the room grows
     // by an eighth at a time, which writes fewer places that are then only
-    // written again.
+    // written again. Strips for the callbacks are each made at the start of
+    // one buffer with room for the longest there can be.
     size_t left = m_count;
     size_t used = 0;
+    const LcOgTriMeshOut::VertexCB vertexCB = m_output.vertexCB;
+    std::vector<int> *const vertices = vertexCB ? nullptr : m_output.vertices;
+    int *const strip = vertexCB ? m_scratch.m_strip.Get<int>(m_count + 2) : nullptr;
     // The caller's vector is written over rather than filled with zeros
     // first; it is cut to what was written at the end.
-    if (m_vertices.size() < m_count + 2)
-        m_vertices.resize(m_count + 2);
+    if (vertices && vertices->size() < m_count + 2)
+        vertices->resize(m_count + 2);
     for (;;) {
         int exit = -1;
         int start = ChooseStart(&exit);
         if (start < 0)
             break;
-        if (m_vertices.size() < used + left + 2)
-            m_vertices.resize(std::max(used + left + 2, m_vertices.size() + m_vertices.size() / 8));
+        if (vertices && vertices->size() < used + left + 2)
+            vertices->resize(std::max(used + left + 2, vertices->size() + vertices->size() / 8));
         top0 = m_bucket[0] + m_bucket_size[0];
         top1 = m_bucket[1] + m_bucket_size[1];
         top2 = m_bucket[2] + m_bucket_size[2];
-        int *const first = m_vertices.data() + used;
+        int *const first = vertices ? vertices->data() + used : strip;
         int *out = first;
         int c0 = exit == 0 ? 2 : (exit == 1 ? 0 : 1);
         out[0] = vertex(start, c0);
@@ -2039,10 +2060,18 @@ void Stripper<W>::EmitStripsAs()
         m_bucket_size[2] = static_cast<size_t>(top2 - m_bucket[2]);
         size_t length = static_cast<size_t>(out - first);
         left -= length - 2;
-        used += length;
-        m_lengths.push_back(static_cast<int>(length));
+        if (vertices) {
+            used += length;
+            m_output.lengths->push_back(static_cast<int>(length));
+        } else {
+            for (const int *v = first; v != out; ++v)
+                vertexCB(*v, m_output.data);
+            if (m_output.endCB)
+                m_output.endCB(m_output.data);
+        }
     }
-    m_vertices.resize(used);
+    if (vertices)
+        vertices->resize(used);
     m_active_head = head;
 }
 
@@ -2179,22 +2208,45 @@ void Stripper<W>::Run(bool inPlace)
         m_mesh->SetActiveList(m_active_head);
 }
 
-// The calling thread's working arrays, and how many runs of calls that keep
-// them whatever their size it is in.
+// The calling thread's working arrays, how many runs of calls that keep
+// them whatever their size it is in, and whether a call is using them.
 thread_local Scratch t_scratch;
 thread_local int t_keep_depth = 0;
+thread_local bool t_scratch_busy = false;
+
+// Marks the thread's working arrays in use for the length of a call.
+class ScratchUse
+{
+public:
+    ScratchUse() { t_scratch_busy = true; }
+    ~ScratchUse() { t_scratch_busy = false; }
+    ScratchUse(const ScratchUse &) = delete;
+    ScratchUse &operator=(const ScratchUse &) = delete;
+};
 
 // Strips with the calling thread's working arrays, keeping them for its next
-// call unless they have grown large outside a run that keeps them.
-void Strip(LcOgTriMesh *mesh, std::vector<int> &vertices, std::vector<int> &lengths, bool inPlace)
+// call unless they have grown large outside a run that keeps them. A call
+// made from a callback of another on the same thread gets working arrays of
+// its own, freed as it ends.
+void Strip(LcOgTriMesh *mesh, const StripOutput &output, bool inPlace)
 {
-    Scratch &scratch = t_scratch;
-    if (mesh->GetTriCapacity() <= kMaxNarrowTris && !g_wide_links.load(std::memory_order_relaxed))
-        Stripper<uint32_t>(mesh, scratch, vertices, lengths).Run(inPlace);
-    else
-        Stripper<uint64_t>(mesh, scratch, vertices, lengths).Run(inPlace);
+    auto run = [&](Scratch &scratch) {
+        if (mesh->GetTriCapacity() <= kMaxNarrowTris && !g_wide_links.load(std::memory_order_relaxed))
+            Stripper<uint32_t>(mesh, scratch, output).Run(inPlace);
+        else
+            Stripper<uint64_t>(mesh, scratch, output).Run(inPlace);
+    };
+    if (t_scratch_busy) {
+        Scratch own;
+        run(own);
+        return;
+    }
+    {
+        ScratchUse use;
+        run(t_scratch);
+    }
     if (t_keep_depth == 0)
-        scratch.Trim();
+        t_scratch.Trim();
 }
 
 // Makes the vertex classes the strips need when the mesh has none (or has
@@ -2219,19 +2271,6 @@ void WithClasses(LcOgTriMesh *mesh, F strip)
         else
             mesh->GetArray(LcOgEntityMesh::eVEQUALID)->Release();
         mesh->SetNumVEqualId(numClasses);
-    }
-}
-
-// Hands strips kept in arrays to the callbacks.
-void Replay(const std::vector<int> &vertices, const std::vector<int> &lengths,
-            LcOgTriMeshOut::VertexCB vertexCB, LcOgTriMeshOut::EndStripCB endCB, void *data)
-{
-    size_t i = 0;
-    for (int n : lengths) {
-        for (size_t end = i + static_cast<size_t>(n); i < end; ++i)
-            vertexCB(vertices[i], data);
-        if (endCB)
-            endCB(data);
     }
 }
 
@@ -2268,13 +2307,51 @@ size_t LcOgTriMeshOut::GetRetainedBytes()
     return t_scratch.Bytes();
 }
 
+namespace
+{
+
+// Strips the mesh in place; the active list is rebuilt at the end, so its
+// links must be writable.
+void StripInPlace(LcOgTriMesh *mesh, const StripOutput &output)
+{
+    if (mesh && mesh->GetECornersArray()->IsValid() && mesh->GetEAListArray()->BeginWrite())
+        WithClasses(mesh, [&] { Strip(mesh, output, true); });
+}
+
+// Strips a copy that shares every array; it is only read, unless it has to
+// make its own vertex classes.
+void StripCopy(const LcOgTriMesh &mesh, const StripOutput &output)
+{
+    if (mesh.GetECornersArray()->IsValid()) {
+        LcOgTriMesh copy(mesh);
+        WithClasses(&copy, [&] { Strip(&copy, output, false); });
+    }
+}
+
+StripOutput ToArrays(std::vector<int> &vertices, std::vector<int> &lengths)
+{
+    lengths.clear();
+    StripOutput output;
+    output.vertices = &vertices;
+    output.lengths = &lengths;
+    return output;
+}
+
+StripOutput ToCallbacks(LcOgTriMeshOut::VertexCB vertexCB, LcOgTriMeshOut::EndStripCB endCB, void *data)
+{
+    StripOutput output;
+    output.vertexCB = vertexCB;
+    output.endCB = endCB;
+    output.data = data;
+    return output;
+}
+
+} // namespace
+
 void LcOgTriMeshOut::GenerateTriStrips(LcOgTriMesh *mesh, std::vector<int> &vertices,
                                        std::vector<int> &lengths)
 {
-    lengths.clear();
-    // The active list is rebuilt at the end, so its links must be writable.
-    if (mesh && mesh->GetECornersArray()->IsValid() && mesh->GetEAListArray()->BeginWrite())
-        WithClasses(mesh, [&] { Strip(mesh, vertices, lengths, true); });
+    StripInPlace(mesh, ToArrays(vertices, lengths));
     // The strips are written over what the vertices held; without any,
     // nothing was.
     if (lengths.empty())
@@ -2284,34 +2361,20 @@ void LcOgTriMeshOut::GenerateTriStrips(LcOgTriMesh *mesh, std::vector<int> &vert
 void LcOgTriMeshOut::GenerateTriStrips(const LcOgTriMesh &mesh, std::vector<int> &vertices,
                                        std::vector<int> &lengths)
 {
-    lengths.clear();
-    if (mesh.GetECornersArray()->IsValid()) {
-        // The copy shares every array; it is only read, unless it has to
-        // make its own vertex classes.
-        LcOgTriMesh copy(mesh);
-        WithClasses(&copy, [&] { Strip(&copy, vertices, lengths, false); });
-    }
+    StripCopy(mesh, ToArrays(vertices, lengths));
     if (lengths.empty())
         vertices.clear();
 }
 
 void LcOgTriMeshOut::GenerateTriStrips(LcOgTriMesh *mesh, VertexCB vertexCB, EndStripCB endCB, void *data)
 {
-    if (!vertexCB)
-        return;
-    std::vector<int> vertices;
-    std::vector<int> lengths;
-    GenerateTriStrips(mesh, vertices, lengths);
-    Replay(vertices, lengths, vertexCB, endCB, data);
+    if (vertexCB)
+        StripInPlace(mesh, ToCallbacks(vertexCB, endCB, data));
 }
 
 void LcOgTriMeshOut::GenerateTriStrips(const LcOgTriMesh &mesh, VertexCB vertexCB, EndStripCB endCB,
                                        void *data)
 {
-    if (!vertexCB)
-        return;
-    std::vector<int> vertices;
-    std::vector<int> lengths;
-    GenerateTriStrips(mesh, vertices, lengths);
-    Replay(vertices, lengths, vertexCB, endCB, data);
+    if (vertexCB)
+        StripCopy(mesh, ToCallbacks(vertexCB, endCB, data));
 }

@@ -22,7 +22,10 @@ public:
     typedef void (*EndStripCB)(void *data);
 
     // Strips the mesh in place; afterwards its active list holds every
-    // triangle again (in the reverse of the emission order).
+    // triangle again (in the reverse of the emission order). Each strip is
+    // handed out as soon as it is made, so a callback may read the mesh's
+    // vertex data but must not change the mesh; its active list is whole
+    // again only once the call returns. A callback may strip another mesh.
     static void GenerateTriStrips(LcOgTriMesh *mesh, VertexCB vertexCB, EndStripCB endCB, void *data);
     // Strips a copy (shared arrays, copied on write): the mesh is unchanged.
     static void GenerateTriStrips(const LcOgTriMesh &mesh, VertexCB vertexCB, EndStripCB endCB, void *data);

@@ -6,6 +6,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <new>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <thread>
@@ -15,6 +18,38 @@
 
 using geomtest::BuildIndexed;
 using geomtest::Tri;
+
+// The bytes this thread has taken with operator new, for the test that the
+// callback forms copy no strips: every allocation of the test program goes
+// through here.
+thread_local size_t t_newBytes = 0;
+
+void *operator new(size_t size)
+{
+    t_newBytes += size;
+    if (void *p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+// GCC takes the replaced operator new for its own and would warn of a
+// mismatched free.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void operator delete(void *p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void *p, size_t) noexcept
+{
+    std::free(p);
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace
 {
@@ -1667,6 +1702,214 @@ TEST_F(TriMeshOutTest, EdgesFromAPointToItselfAreListedAlikeInWholeWords)
         LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh &>(mesh), vertices, lengths);
         EXPECT_EQ(lengths, expected.lengths);
         EXPECT_TRUE(vertices == expected.vertices);
+    }
+}
+
+// What the callback forms hand out, gathered into the two arrays of the
+// array forms: every vertex in order, and each strip's length as its end is
+// told. A strip stripped from inside a callback (another mesh, on the same
+// thread) goes to `nested` and must not disturb the outer strips.
+struct Gathered
+{
+    std::vector<int> vertices;
+    std::vector<int> lengths;
+    size_t open = 0;
+    const LcOgTriMesh *nested = nullptr;
+    size_t nestedVertices = 0;
+    static void Vertex(int v, void *data)
+    {
+        auto *g = static_cast<Gathered *>(data);
+        g->vertices.push_back(v);
+        ++g->open;
+        if (g->nested && g->vertices.size() == 2) {
+            std::vector<int> innerVertices, innerLengths;
+            LcOgTriMeshOut::GenerateTriStrips(*g->nested, innerVertices, innerLengths);
+            g->nestedVertices = innerVertices.size();
+        }
+    }
+    static void End(void *data)
+    {
+        auto *g = static_cast<Gathered *>(data);
+        g->lengths.push_back(static_cast<int>(g->open));
+        g->open = 0;
+    }
+};
+
+// The active list, first to last.
+std::vector<int> ActiveList(const LcOgTriMesh &mesh)
+{
+    std::vector<int> list;
+    for (int t = mesh.GetFirstTriIndex(); t >= 0 && list.size() <= static_cast<size_t>(mesh.GetTriCapacity());
+         t = mesh.GetEAList()[t].next)
+        list.push_back(t);
+    return list;
+}
+
+bool SameBytes(const std::vector<int> &a, const std::vector<int> &b)
+{
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(int)) == 0);
+}
+
+// The callback forms hand each strip out as it is made instead of keeping
+// all of them and replaying them; what they hand out is byte for byte what
+// the array forms give, read-only and in place (with the same active list
+// afterwards), on meshes small and large, regular and degenerate, with
+// narrow and wide links, without an end callback, and when a callback
+// strips another mesh meanwhile.
+TEST_F(TriMeshOutTest, CallbackFormsHandOutTheArrayFormsStripsByteForByte)
+{
+    enum Build
+    {
+        ePinned,
+        eGrid,
+        eEmpty,
+        eCollapsedAll,
+        eOutOfRange
+    };
+    struct Case
+    {
+        const char *name;
+        Build build;
+        PinnedMesh pinned;
+        int columns, rows; // grids
+        bool wide;
+    };
+    PinnedMesh collapsedGrid = PinnedGrid(4, 3);
+    for (int t = 0; t < 24; t += 3)
+        collapsedGrid.collapse.push_back(t);
+    const Case cases[] = {
+        {"pinned grid", ePinned, PinnedGrid(6, 4), 0, 0, false},
+        {"pinned sphere", ePinned, PinnedSphere(8, 5), 0, 0, false},
+        {"book of pages on one spine", ePinned, PinnedBook(9), 0, 0, false},
+        {"repeated and turned-over triangles", ePinned, PinnedRepeats(), 0, 0, false},
+        {"parts apart", ePinned, PinnedParts(), 0, 0, false},
+        {"shuffled grid", ePinned, PinnedShuffled(), 0, 0, false},
+        {"every third triangle collapsed", ePinned, collapsedGrid, 0, 0, false},
+        {"shuffled grid, wide links", ePinned, PinnedShuffled(), 0, 0, true},
+        {"single cell", eGrid, {}, 1, 1, false},
+        // Large enough to be linked on several threads and to have its
+        // working arrays freed after each call.
+        {"large grid", eGrid, {}, 300, 200, false},
+        {"large grid, wide links", eGrid, {}, 300, 200, true},
+        {"no triangles", eEmpty, {}, 0, 0, false},
+        {"every triangle collapsed to a line", eCollapsedAll, {}, 0, 0, false},
+        {"corners and points out of range", eOutOfRange, {}, 0, 0, false},
+    };
+    LcOgTriMesh other;
+    BuildPinned(&other, PinnedParts());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StripperSettings settings(c.wide, 0);
+        LcOgTriMesh mesh;
+        switch (c.build) {
+        case ePinned:
+            BuildPinned(&mesh, c.pinned);
+            break;
+        case eGrid:
+            BuildGrid(&mesh, c.columns, c.rows);
+            break;
+        case eEmpty:
+            BuildGrid(&mesh, 0, 0);
+            break;
+        case eCollapsedAll: {
+            PinnedMesh m = PinnedGrid(3, 2);
+            for (int t = 0; t < 12; ++t)
+                m.collapse.push_back(t);
+            BuildPinned(&mesh, m);
+            break;
+        }
+        case eOutOfRange: {
+            PinnedMesh m;
+            AddGridPoints(m, 4, 3, 0);
+            AddGridCells(m, 4, 3, 0);
+            BuildPinned(&mesh, m);
+            LcOgTriMesh::TCorners *corners = mesh.BeginWriteTCorners();
+            ASSERT_NE(corners, nullptr);
+            corners[3][1] = -1;
+            corners[8][2] = mesh.GetVertexCapacity();
+            break;
+        }
+        }
+
+        std::vector<int> vertices, lengths;
+        LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh &>(mesh), vertices, lengths);
+        EXPECT_EQ(lengths.empty(), c.build == eEmpty);
+
+        Gathered read;
+        LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh &>(mesh), &Gathered::Vertex,
+                                          &Gathered::End, &read);
+        EXPECT_TRUE(SameBytes(read.vertices, vertices));
+        EXPECT_TRUE(SameBytes(read.lengths, lengths));
+        EXPECT_EQ(read.open, 0u);
+
+        Gathered noEnds;
+        LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh &>(mesh), &Gathered::Vertex, nullptr,
+                                          &noEnds);
+        EXPECT_TRUE(SameBytes(noEnds.vertices, vertices));
+        EXPECT_TRUE(noEnds.lengths.empty());
+
+        Gathered nested;
+        nested.nested = &other;
+        LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh &>(mesh), &Gathered::Vertex,
+                                          &Gathered::End, &nested);
+        EXPECT_TRUE(SameBytes(nested.vertices, vertices));
+        EXPECT_TRUE(SameBytes(nested.lengths, lengths));
+        EXPECT_EQ(nested.nestedVertices > 0, vertices.size() >= 2);
+
+        // In place, on two copies with lists of their own: the same strips
+        // and the same active list afterwards.
+        LcOgTriMesh byArrays(mesh), byCallbacks(mesh);
+        byArrays.BeginWriteLists();
+        byCallbacks.BeginWriteLists();
+        std::vector<int> inPlaceVertices, inPlaceLengths;
+        LcOgTriMeshOut::GenerateTriStrips(&byArrays, inPlaceVertices, inPlaceLengths);
+        Gathered inPlace;
+        LcOgTriMeshOut::GenerateTriStrips(&byCallbacks, &Gathered::Vertex, &Gathered::End, &inPlace);
+        EXPECT_TRUE(SameBytes(inPlace.vertices, inPlaceVertices));
+        EXPECT_TRUE(SameBytes(inPlace.lengths, inPlaceLengths));
+        EXPECT_EQ(ActiveList(byCallbacks), ActiveList(byArrays));
+        EXPECT_EQ(byCallbacks.GetNumTris(), mesh.GetNumTris());
+    }
+}
+
+// Once a thread's working arrays are there, a callback form takes no memory
+// in proportion to the strips: each strip goes to the callbacks as it is
+// made, with no arrays of all the strips made for the call and copied out.
+TEST_F(TriMeshOutTest, CallbackFormsTakeNoMemoryForTheStrips)
+{
+    LcOgTriMesh mesh;
+    BuildGrid(&mesh, 60, 40);
+    const size_t triangles = static_cast<size_t>(mesh.GetNumTris());
+    ASSERT_EQ(triangles, 4800u);
+    struct Count
+    {
+        size_t vertices = 0, strips = 0;
+        static void Vertex(int, void *data) { ++static_cast<Count *>(data)->vertices; }
+        static void End(void *data) { ++static_cast<Count *>(data)->strips; }
+    };
+    LcOgTriMesh inPlace(mesh);
+    inPlace.BeginWriteLists();
+    for (bool read : {true, false}) {
+        SCOPED_TRACE(read ? "read-only" : "in place");
+        auto strip = [&](Count *count) {
+            if (read)
+                LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh &>(mesh), &Count::Vertex,
+                                                  &Count::End, count);
+            else
+                LcOgTriMeshOut::GenerateTriStrips(&inPlace, &Count::Vertex, &Count::End, count);
+        };
+        Count first;
+        strip(&first);
+        ASSERT_GE(first.vertices, triangles + 2);
+        const size_t before = t_newBytes;
+        Count second;
+        strip(&second);
+        const size_t taken = t_newBytes - before;
+        EXPECT_EQ(second.vertices, first.vertices);
+        EXPECT_EQ(second.strips, first.strips);
+        // Arrays of the strips would take four bytes a vertex at least.
+        EXPECT_LT(taken, first.vertices) << taken << " bytes for " << first.vertices << " vertices";
     }
 }
 
