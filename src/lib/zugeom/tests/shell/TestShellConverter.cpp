@@ -36,8 +36,6 @@
 namespace
 {
 
-const double kPi = 3.141592653589793;
-
 using brepshelltest::PolyShell;
 
 // A faceting run's pieces: point dictionary, builder, patch list.
