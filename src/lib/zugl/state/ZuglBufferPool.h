@@ -19,6 +19,11 @@
 //
 // The bytes of live blocks are reported to the memory manager as external
 // memory, from the upload until the geometry lets them go.
+//
+// A block is written through an unsynchronised mapping of its range when the
+// context maps ranges: the range is new, so nothing drawn reads it, and a
+// renderer that would otherwise finish every draw still reading the shared
+// buffer before the write (a software rasteriser does) goes on drawing.
 
 #include <atomic>
 #include <cstdint>
@@ -40,7 +45,12 @@ public:
                          const void *data) = nullptr;
         void (*get_sub_data)(unsigned target, std::intptr_t offset, std::intptr_t size, void *data) = nullptr;
         unsigned char (*is_buffer)(unsigned name) = nullptr;
+        // Optional (GL_ARB_map_buffer_range): both or neither.
+        void *(*map_range)(unsigned target, std::intptr_t offset, std::intptr_t size,
+                           unsigned access) = nullptr;
+        unsigned char (*unmap)(unsigned target) = nullptr;
         int IsComplete() const { return gen && del && bind && data && sub_data && get_sub_data && is_buffer; }
+        int CanMapRanges() const { return map_range && unmap; }
     };
 
     // A pool of the current context with its marker made; null when the
@@ -77,12 +87,21 @@ public:
         std::int64_t offset = 0;
         std::int64_t bytes = 0;
     };
-    // Places the pieces one after the other (each on a 16-byte boundary)
-    // into a buffer: the block with the offset of the first piece; offsets
-    // (n of them, may be null) get each piece's offset. No block (name 0,
-    // nothing changed) when OpenGL refuses the memory. The pool's context
-    // must be current.
-    Block Place(const Piece *pieces, int n, std::int64_t *offsets);
+    // Places the pieces one after the other (each on a 16-byte boundary,
+    // the first also on a multiple of firstAlign bytes, so that a vertex
+    // array's elements have whole indices from the buffer's start) into a
+    // buffer: the block with the offset of the first piece; offsets (n of
+    // them, may be null) get each piece's offset. No block (name 0, nothing
+    // changed) when OpenGL refuses the memory. The pool's context must be
+    // current.
+    Block Place(const Piece *pieces, int n, std::int64_t *offsets, std::int64_t firstAlign = 16);
+    // Place in two steps, for contents that depend on where they land:
+    // Reserve finds the block for pieces of these sizes (offsets gets each
+    // piece's offset, n at most kMaxPieces) without writing; Fill writes the
+    // pieces there. Nothing is reserved when Reserve gives no block.
+    static constexpr int kMaxPieces = 8;
+    Block Reserve(const std::int64_t *bytes, int n, std::int64_t *offsets, std::int64_t firstAlign = 16);
+    void Fill(const Block &block, const Piece *pieces, int n, const std::int64_t *offsets);
     // Lets a block go (any thread); a buffer left without blocks is queued
     // for the owner to delete, or forgotten when the pool is dead. The
     // block's bytes leave the external memory.
@@ -109,6 +128,9 @@ private:
     // A buffer of size bytes (contents undefined) bound nowhere: its name,
     // or 0.
     unsigned MakeBuffer(unsigned target, const void *data, std::int64_t size);
+    // Writes the pieces at their offsets into the bound array buffer, whose
+    // range [at, at + size) no draw uses yet.
+    void Write(const Piece *pieces, int n, const std::int64_t *at, std::int64_t start, std::int64_t size);
 
     Procs m_procs;
     std::atomic<int> m_refs{1};

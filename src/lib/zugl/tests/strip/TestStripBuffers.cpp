@@ -160,6 +160,23 @@ ZuglTriStripSet *ManyStrips(int n, int indexed)
     return set;
 }
 
+// The indices of the strips joined into one: strips of fewer than three
+// vertices left out, two repeated vertices between strips and one more
+// before a strip that would start at an odd position.
+int JoinedLength(const ZuglTriStripSet *set)
+{
+    int count = 0;
+    for (int k = 0; k < set->GetNumStrips(); ++k) {
+        const int n = set->StripLength().Get(k);
+        if (n < 3)
+            continue;
+        if (count > 0)
+            count += 2 + (count & 1);
+        count += n;
+    }
+    return count;
+}
+
 class StripBuffers : public ::testing::Test
 {
 protected:
@@ -182,10 +199,11 @@ protected:
             GTEST_SKIP() << "no off-screen OpenGL context: " << m_gl.GetErrorText();
     }
 
-    // A drawing context made while "Enable Buffer Objects" is buffers.
+    // A drawing context made with buffer objects (else with the switch
+    // "Disable Buffer Objects" on).
     static ZuglContext *NewContext(int buffers)
     {
-        ScopedSwitch on("Enable Buffer Objects", buffers);
+        ScopedSwitch off("Disable Buffer Objects", !buffers);
         return new ZuglContext;
     }
 
@@ -276,7 +294,7 @@ TEST_F(StripBuffers, BufferDrawsMatchClientArraysPixelForPixel)
         ASSERT_NE(made, nullptr);
         EXPECT_NE(made->m_name, 0u);
         EXPECT_EQ(made->m_count, static_cast<const ZuglCoordSet3f *>(set->GetCoordSet())->Coord().GetNum());
-        EXPECT_EQ(made->m_index_count, set->StripIndices().GetNum());
+        EXPECT_EQ(made->m_index_count, JoinedLength(set));
         Draw(buffered, {set}, 3, &again);
         EXPECT_EQ(set->GetGLBuffers(), made) << "uploaded again";
         EXPECT_GT(Lit(client), 100);
@@ -315,8 +333,10 @@ TEST_F(StripBuffers, PagedOutGeometryReleasesItsBuffer)
     ASSERT_NE(set->GetGLBuffers(), nullptr);
     const unsigned name = set->GetGLBuffers()->m_name;
     const std::int64_t bytes = set->GetGLBuffers()->m_bytes;
-    // Coordinates and normals of 24 vertices, 24 indices.
-    EXPECT_EQ(bytes, 24 * 12 + 24 * 12 + 24 * 4);
+    // Coordinates and normals of 24 vertices side by side, then the six
+    // strips of four joined into one of 4 + 5 * (2 + 4) = 34 indices, padded
+    // to 16 bytes.
+    EXPECT_EQ(bytes, 24 * 24 + 144);
     EXPECT_EQ(LcUMemory::GetExternalMemoryAllocated64(), start + (std::uint64_t)bytes);
     EXPECT_EQ(pool->GetBytes(), bytes);
     EXPECT_EQ(pool->GetNumBuffers(), 1);
@@ -365,8 +385,10 @@ TEST_F(StripBuffers, PagedOutGeometryReleasesItsBuffer)
     LcUPage::Terminate();
 }
 
-// Without buffer objects (the switch off, or every extension off) the set
-// draws from client arrays, and the picture is the same.
+// Without buffer objects (switched off, or every extension off) the set
+// draws from client arrays, and the picture is the same. Buffer objects are
+// on by default: the value an older version stored for them, off, does not
+// turn them off.
 TEST_F(StripBuffers, ContextWithoutBufferObjectsDrawsFromClientArrays)
 {
     ZuglTriStripSet *set = ManyStrips(80, 1);
@@ -382,19 +404,23 @@ TEST_F(StripBuffers, ContextWithoutBufferObjectsDrawsFromClientArrays)
     {
         const char *what;
         int enable;
+        int olderEnable; // "Enable Buffer Objects" as an older version stored it
         int disableAll;
         int buffers;
         int multiDraw;
     } cases[] = {
-        {"switch off", 0, 0, 0, 1},
-        {"switch on", 1, 0, 1, 1},
-        {"every extension off", 1, 1, 0, 0},
+        {"switched off", 0, 0, 0, 0, 1},
+        {"by default", 1, 0, 0, 1, 1},
+        {"older version's value off", 1, 0, 0, 1, 1},
+        {"older version's value on", 1, 1, 0, 1, 1},
+        {"every extension off", 1, 0, 1, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         // The buffers of a context that is gone are not drawn from again.
         set->ReleaseGLBuffers();
         ScopedSwitch all("Disable Extensions", c.disableAll);
+        ScopedSwitch older("Enable Buffer Objects", c.olderEnable);
         ZuglContext *ctx = NewContext(c.enable);
         ZuglImage image;
         Prepare(ctx, 3);
