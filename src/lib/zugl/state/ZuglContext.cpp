@@ -24,6 +24,7 @@ namespace
 {
 
 LcUComponent s_component;
+ZuglContext::BufferProcsHook s_buffer_procs_hook = nullptr;
 
 // User section, then the machine's, then older versions' sections; a missing
 // value is written back into the user section.
@@ -276,9 +277,13 @@ void ZuglContext::ProbeExtensions()
                 ZuglExtensions::GetProcAddress("glMapBufferRange"));
             procs.unmap =
                 reinterpret_cast<decltype(procs.unmap)>(ZuglExtensions::GetProcAddress("glUnmapBufferARB"));
-            if (!procs.CanMapRanges())
-                procs.map_range = nullptr, procs.unmap = nullptr;
+            if (!procs.CanMapRanges()) {
+                procs.map_range = nullptr;
+                procs.unmap = nullptr;
+            }
         }
+        if (s_buffer_procs_hook)
+            s_buffer_procs_hook(&procs);
         // All or none.
         if (procs.IsComplete())
             m_buffer_procs = procs;
@@ -805,6 +810,11 @@ int ZuglContext::SendArrayPointers(const ArrayPointers &pointers)
     m_pointers = pointers;
     m_pointers_known = 1;
     return 1;
+}
+
+void ZuglContext::SetBufferProcsHook(BufferProcsHook hook)
+{
+    s_buffer_procs_hook = hook;
 }
 
 void ZuglContext::BindBufferARB(unsigned target, unsigned name)

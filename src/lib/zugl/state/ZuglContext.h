@@ -201,6 +201,11 @@ public:
     ZuglBufferPool *GetBufferPool() const { return m_rendering ? m_buffer_pool : nullptr; }
     // Binds name (0: none) on target through the pool's entry points.
     void BindBufferARB(unsigned target, unsigned name);
+    // For tests: a hook that sees, and may replace, the buffer-object entry
+    // points a context binds when it probes its extensions (to make the
+    // driver refuse memory or lose a mapping). Null: none.
+    typedef void (*BufferProcsHook)(ZuglBufferPool::Procs *procs);
+    static void SetBufferProcsHook(BufferProcsHook hook);
 
     // Client-array switches, cached like the rest of the state: which is
     // eCLIENT_COLORS, eCLIENT_NORMALS, eCLIENT_COORDS or eCLIENT_TEXCOORDS
