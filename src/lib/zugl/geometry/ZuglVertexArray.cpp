@@ -421,13 +421,27 @@ const ZuglVertexBuffer *ZuglVertexArray::AcquireGLBuffers(ZuglContext *ctx,
         within[k] = stride;
         stride += parts.m_bytes[k];
     }
-    std::vector<unsigned char> vertices;
-    std::vector<unsigned> indices;
+    // Kept between uploads (a model uploads thousands at page-in), and let
+    // go when one was large.
+    static thread_local std::vector<unsigned char> vertices;
+    static thread_local std::vector<unsigned> indices;
+    struct Trim
+    {
+        ~Trim()
+        {
+            constexpr std::size_t kKeepBytes = 1 << 20;
+            if (vertices.capacity() > kKeepBytes)
+                std::vector<unsigned char>().swap(vertices);
+            if (indices.capacity() * sizeof(unsigned) > kKeepBytes)
+                std::vector<unsigned>().swap(indices);
+        }
+    } trim;
     try {
         vertices.resize(std::size_t(count) * std::size_t(stride));
     } catch (const std::bad_alloc &) {
         return nullptr;
     }
+    indices.clear();
     if (!build(this, arrays, &indices))
         return nullptr;
     const double moved[3] = {bake ? bake[0] : 0.0, bake ? bake[1] : 0.0, bake ? bake[2] : 0.0};
@@ -447,8 +461,29 @@ const ZuglVertexBuffer *ZuglVertexArray::AcquireGLBuffers(ZuglContext *ctx,
             }
             continue;
         }
-        for (int i = 0; i < count; ++i, to += stride, from += bytes)
-            std::memcpy(to, from, std::size_t(bytes));
+        // Copies of a size known to the compiler.
+        auto copy = [&](auto size) {
+            for (int i = 0; i < count; ++i, to += stride, from += size.value)
+                std::memcpy(to, from, size.value);
+        };
+        switch (bytes) {
+        case 4:
+            copy(std::integral_constant<std::size_t, 4>());
+            break;
+        case 8:
+            copy(std::integral_constant<std::size_t, 8>());
+            break;
+        case 12:
+            copy(std::integral_constant<std::size_t, 12>());
+            break;
+        case 16:
+            copy(std::integral_constant<std::size_t, 16>());
+            break;
+        default:
+            for (int i = 0; i < count; ++i, to += stride, from += bytes)
+                std::memcpy(to, from, std::size_t(bytes));
+            break;
+        }
     }
 
     const std::int64_t sizes[2] = {std::int64_t(vertices.size()), 4 * std::int64_t(indices.size())};

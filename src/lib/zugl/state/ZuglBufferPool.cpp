@@ -117,6 +117,34 @@ std::int64_t RoundUp(std::int64_t n, std::int64_t to)
 
 } // namespace
 
+unsigned ZuglBufferPool::MakeSharedBuffer(std::int64_t size, unsigned char **mapped)
+{
+    *mapped = nullptr;
+    if (!m_procs.storage || !m_procs.CanMapRanges())
+        return MakeBuffer(GL_ARRAY_BUFFER_ARB, nullptr, size);
+    unsigned name = 0;
+    m_procs.gen(1, &name);
+    if (!name)
+        return 0;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    const unsigned flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+    m_procs.bind(GL_ARRAY_BUFFER_ARB, name);
+    m_procs.storage(GL_ARRAY_BUFFER_ARB, (std::intptr_t)size, nullptr, flags);
+    void *at = glGetError() == GL_NO_ERROR
+                   ? m_procs.map_range(GL_ARRAY_BUFFER_ARB, 0, (std::intptr_t)size, flags)
+                   : nullptr;
+    const GLenum error = glGetError();
+    m_procs.bind(GL_ARRAY_BUFFER_ARB, 0);
+    if (at && error == GL_NO_ERROR) {
+        *mapped = static_cast<unsigned char *>(at);
+        return name;
+    }
+    // Not to be had this way (the memory, or the mapping): the plain way.
+    m_procs.del(1, &name);
+    return MakeBuffer(GL_ARRAY_BUFFER_ARB, nullptr, size);
+}
+
 ZuglBufferPool::Block ZuglBufferPool::Place(const Piece *pieces, int n, std::int64_t *offsets,
                                             std::int64_t firstAlign)
 {
@@ -155,13 +183,14 @@ ZuglBufferPool::Block ZuglBufferPool::Reserve(const std::int64_t *bytes, int n, 
     auto startIn = [&](const Buffer *b) { return RoundUp(b->used, align); };
     if (!into || into->size - startIn(into) < size) {
         const std::int64_t want = size > kBufferBytes ? size : kBufferBytes;
-        const unsigned name = MakeBuffer(GL_ARRAY_BUFFER_ARB, nullptr, want);
+        unsigned char *mapped = nullptr;
+        const unsigned name = MakeSharedBuffer(want, &mapped);
         if (!name)
             return block;
         try {
             // A block too large to share gets its buffer before the one
             // being filled, which stays the next to fill.
-            const Buffer made{name, want, 0, 0};
+            const Buffer made{name, want, 0, 0, mapped};
             if (into && size > kBufferBytes)
                 into = &*m_buffers.insert(m_buffers.end() - 1, made);
             else {
@@ -180,6 +209,7 @@ ZuglBufferPool::Block ZuglBufferPool::Reserve(const std::int64_t *bytes, int n, 
     block.name = into->name;
     block.offset = start;
     block.bytes = taken;
+    block.mapped = into->mapped;
     std::int64_t pos = start;
     for (int i = 0; i < n; ++i) {
         offsets[i] = pos;
@@ -196,6 +226,13 @@ void ZuglBufferPool::Fill(const Block &block, const Piece *pieces, int n, const 
 {
     if (!block.name || n <= 0)
         return;
+    if (block.mapped) {
+        // Coherent: the next draw sees it, and no draw reads it before.
+        for (int i = 0; i < n; ++i)
+            if (pieces[i].data && pieces[i].bytes > 0)
+                std::memcpy(block.mapped + offsets[i], pieces[i].data, (std::size_t)pieces[i].bytes);
+        return;
+    }
     const std::int64_t start = offsets[0];
     const std::int64_t size = offsets[n - 1] + RoundUp(pieces[n - 1].bytes, 16) - start;
     m_procs.bind(GL_ARRAY_BUFFER_ARB, block.name);

@@ -20,10 +20,12 @@
 // The bytes of live blocks are reported to the memory manager as external
 // memory, from the upload until the geometry lets them go.
 //
-// A block is written through an unsynchronised mapping of its range when the
-// context maps ranges: the range is new, so nothing drawn reads it, and a
-// renderer that would otherwise finish every draw still reading the shared
-// buffer before the write (a software rasteriser does) goes on drawing.
+// A block is written where nothing drawn reads it yet, so the write never
+// waits for drawing (a software rasteriser would otherwise finish every draw
+// still reading the shared buffer first): straight into the buffer when the
+// context keeps its buffers mapped (GL_ARB_buffer_storage: mapped once,
+// persistent and coherent, when made), else through an unsynchronised
+// mapping of the block's range, else as plain sub-data.
 
 #include <atomic>
 #include <cstdint>
@@ -49,6 +51,8 @@ public:
         void *(*map_range)(unsigned target, std::intptr_t offset, std::intptr_t size,
                            unsigned access) = nullptr;
         unsigned char (*unmap)(unsigned target) = nullptr;
+        // Optional (GL_ARB_buffer_storage), used with map_range.
+        void (*storage)(unsigned target, std::intptr_t size, const void *data, unsigned flags) = nullptr;
         int IsComplete() const { return gen && del && bind && data && sub_data && get_sub_data && is_buffer; }
         int CanMapRanges() const { return map_range && unmap; }
     };
@@ -86,6 +90,7 @@ public:
         unsigned name = 0; // the buffer, 0 when there is no block
         std::int64_t offset = 0;
         std::int64_t bytes = 0;
+        unsigned char *mapped = nullptr; // the buffer's start when mapped for good
     };
     // Places the pieces one after the other (each on a 16-byte boundary,
     // the first also on a multiple of firstAlign bytes, so that a vertex
@@ -119,8 +124,9 @@ private:
     {
         unsigned name;
         std::int64_t size;
-        std::int64_t used; // bytes handed out from the start
-        std::int64_t live; // bytes of blocks not released
+        std::int64_t used;     // bytes handed out from the start
+        std::int64_t live;     // bytes of blocks not released
+        unsigned char *mapped; // the whole buffer, mapped for good; or null
     };
 
     explicit ZuglBufferPool(const Procs &procs) : m_procs(procs) {}
@@ -128,6 +134,9 @@ private:
     // A buffer of size bytes (contents undefined) bound nowhere: its name,
     // or 0.
     unsigned MakeBuffer(unsigned target, const void *data, std::int64_t size);
+    // A shared buffer of size bytes: mapped for good into *mapped when the
+    // context keeps buffers mapped, else as MakeBuffer (*mapped null).
+    unsigned MakeSharedBuffer(std::int64_t size, unsigned char **mapped);
     // Writes the pieces at their offsets into the bound array buffer, whose
     // range [at, at + size) no draw uses yet.
     void Write(const Piece *pieces, int n, const std::int64_t *at, std::int64_t start, std::int64_t size);

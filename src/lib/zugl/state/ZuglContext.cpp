@@ -281,6 +281,9 @@ void ZuglContext::ProbeExtensions()
                 procs.map_range = nullptr;
                 procs.unmap = nullptr;
             }
+            if (procs.CanMapRanges() && ZuglExtensions::HasExtension(extensions, "GL_ARB_buffer_storage"))
+                procs.storage = reinterpret_cast<decltype(procs.storage)>(
+                    ZuglExtensions::GetProcAddress("glBufferStorage"));
         }
         if (s_buffer_procs_hook)
             s_buffer_procs_hook(&procs);

@@ -920,9 +920,10 @@ ZuglBufferPool::Procs s_real;
 int s_buffers_made = 0;
 enum Failure
 {
+    eNONE,          // buffers as the driver gives them
     eREFUSE_MEMORY, // every buffer after the pool's marker
     eNO_MAPPING,    // a range cannot be mapped
-    eLOST_MAPPING   // the mapping is lost before it is unmapped
+    eLOST_MAPPING   // a block's mapping is lost before it is unmapped
 };
 Failure s_failure = eREFUSE_MEMORY;
 
@@ -931,6 +932,11 @@ void RefusingData(unsigned target, std::intptr_t size, const void *data, unsigne
     // A negative size is an error OpenGL reports, as it reports memory it
     // cannot give.
     s_real.data(target, s_buffers_made++ == 0 ? size : -1, data, usage);
+}
+
+void RefusingStorage(unsigned target, std::intptr_t, const void *data, unsigned flags)
+{
+    s_real.storage(target, -1, data, flags);
 }
 
 void *NoMapping(unsigned, std::intptr_t, std::intptr_t, unsigned)
@@ -948,20 +954,28 @@ void FailingProcs(ZuglBufferPool::Procs *procs)
 {
     s_real = *procs;
     s_buffers_made = 0;
-    if (s_failure == eREFUSE_MEMORY)
+    if (s_failure == eREFUSE_MEMORY) {
         procs->data = RefusingData;
-    else if (s_failure == eNO_MAPPING)
+        if (procs->storage)
+            procs->storage = RefusingStorage;
+    } else if (s_failure == eNO_MAPPING)
         procs->map_range = NoMapping;
-    else if (procs->unmap)
+    else if (s_failure == eLOST_MAPPING && procs->unmap) {
+        // Buffers kept mapped for good are never unmapped: each block is
+        // mapped for its own write instead.
+        procs->storage = nullptr;
         procs->unmap = LosingUnmap;
+    }
 }
 
 } // namespace
 
-// A buffer the driver refuses leaves the items on client arrays (nothing
-// counted, the same picture as translating each one); a range that cannot
-// be mapped, or whose mapping is lost, is written another way and drawn
-// from the buffers, with the same picture.
+// Uploads are right however the driver lets buffers be written (kept
+// mapped, mapped a block at a time, or as sub-data): a buffer the driver
+// refuses leaves the items on client arrays (nothing counted, the same
+// picture as translating each one); a range that cannot be mapped, or whose
+// mapping is lost, is written another way and drawn from the buffers, with
+// the same picture.
 TEST_F(PlacedStrips, FailedUploadsFallBackWithTheSamePicture)
 {
     ZuglImage reference;
@@ -972,6 +986,7 @@ TEST_F(PlacedStrips, FailedUploadsFallBackWithTheSamePicture)
         Failure failure;
         int buffers;
     } cases[] = {
+        {"as the driver gives them", eNONE, 1},
         {"buffer memory refused", eREFUSE_MEMORY, 0},
         {"range not mapped", eNO_MAPPING, 1},
         {"mapping lost", eLOST_MAPPING, 1},
@@ -987,7 +1002,7 @@ TEST_F(PlacedStrips, FailedUploadsFallBackWithTheSamePicture)
         PrepareView(ctx);
         ZuglContext::SetBufferProcsHook(nullptr);
         ASSERT_NE(ctx->GetBufferPool(), nullptr) << "the pool's marker was refused";
-        if (c.failure != eREFUSE_MEMORY && !s_real.CanMapRanges()) {
+        if ((c.failure == eNO_MAPPING || c.failure == eLOST_MAPPING) && !s_real.CanMapRanges()) {
             ctx->End();
             delete ctx;
             continue; // a driver that maps no ranges cannot lose a mapping
