@@ -12,6 +12,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -650,7 +651,7 @@ protected:
         if (!m_gl.Create(kPictureWidth, kPictureHeight))
             GTEST_SKIP() << "no off-screen OpenGL context: " << m_gl.GetErrorText();
         // x from 5100 crosses 5120 and y from -2050 crosses -2048: multiples
-        // of the grid, so the rows fall in four anchors.
+        // of the placement grid, so the rows fall in several anchors.
         const LcLVec3f origin(5100.0, -2050.0, 300.0);
         for (int i = 0; i < 240; ++i) {
             Item item;
@@ -775,13 +776,21 @@ TEST_F(PlacedStrips, PlacedDrawsMatchTranslatedOnesUpToRounding)
     std::vector<std::size_t> order(m_items.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
+    const double grid = ZuglContext::kPlacementGrid;
     auto anchorOf = [&](std::size_t i) {
         const LcLVec3f &o = m_items[i].m_offset;
-        return std::make_pair(i % 5 == 4,
-                              std::make_pair(std::floor(o[0] / 1024.0), std::floor(o[1] / 1024.0)));
+        return std::make_pair(
+            i % 5 == 4,
+            std::array<double, 3>{std::floor(o[0] / grid), std::floor(o[1] / grid), std::floor(o[2] / grid)});
     };
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return anchorOf(a) < anchorOf(b); });
+    std::vector<std::array<double, 3>> anchors;
+    for (std::size_t k = 0; k < m_items.size(); ++k)
+        if (k % 5 != 4 && std::find(anchors.begin(), anchors.end(), anchorOf(k).second) == anchors.end())
+            anchors.push_back(anchorOf(k).second);
+    // The scene is made to cross the grid's lines.
+    EXPECT_GT(anchors.size(), 1u);
 
     ZuglContext *ctx = NewContext(1);
     GLint depth = 0, after = 0;
@@ -791,7 +800,7 @@ TEST_F(PlacedStrips, PlacedDrawsMatchTranslatedOnesUpToRounding)
     std::size_t i = 0;
     for (; i < order.size() && order[i] % 5 != 4; ++i)
         m_items[order[i]].m_ref->GLRenderAt(ctx, m_base, m_items[order[i]].m_offset);
-    EXPECT_EQ(ctx->GetPlacements() - before, 4u) << "one placement an anchor";
+    EXPECT_EQ(ctx->GetPlacements() - before, anchors.size()) << "one placement an anchor";
     EXPECT_TRUE(ctx->IsPlaced());
     for (; i < order.size(); ++i)
         m_items[order[i]].m_ref->GLRenderAt(ctx, m_base, m_items[order[i]].m_offset);
