@@ -403,7 +403,8 @@ const ZuglVertexBuffer *ZuglVertexArray::AcquireGLBuffers(ZuglContext *ctx,
         } else {
             int same = held->m_count == count &&
                        held->m_source[ZuglVertexBuffer::eINDICES] == tables.m_indices &&
-                       held->m_lengths == tables.m_lengths && held->m_num_strips == tables.m_num_strips;
+                       held->m_num_indices == tables.m_num_indices && held->m_lengths == tables.m_lengths &&
+                       held->m_num_strips == tables.m_num_strips;
             for (int k = 0; same && k < ZuglVertexBuffer::eINDICES; ++k)
                 same = held->m_source[k] == parts.m_data[k];
             if (same)
@@ -518,6 +519,7 @@ const ZuglVertexBuffer *ZuglVertexArray::AcquireGLBuffers(ZuglContext *ctx,
     made->m_first = first;
     made->m_count = count;
     made->m_index_count = int(indices.size());
+    made->m_num_indices = tables.m_num_indices;
     made->m_lengths = tables.m_lengths;
     made->m_num_strips = tables.m_num_strips;
     for (int k = 0; k < 3; ++k)

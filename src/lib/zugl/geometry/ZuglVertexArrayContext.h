@@ -53,11 +53,13 @@ struct ZuglVertexBuffer
     const void *m_source[kNumSlots] = {};
     // In the buffer: vertex 0's element of each array, the joined indices.
     std::int64_t m_offset[kNumSlots] = {};
-    int m_stride = 0;                // bytes a vertex
-    unsigned m_first = 0;            // the block's first vertex, counted from the buffer's start
-    int m_count = 0;                 // vertices uploaded
-    int m_index_count = 0;           // joined indices uploaded (eINDICES)
-    const void *m_lengths = nullptr; // the strip lengths the strip was joined from
+    int m_stride = 0;      // bytes a vertex
+    unsigned m_first = 0;  // the block's first vertex, counted from the buffer's start
+    int m_count = 0;       // vertices uploaded
+    int m_index_count = 0; // joined indices uploaded (eINDICES)
+    // The tables the strip was joined from (m_source[eINDICES] the indices).
+    int m_num_indices = 0;
+    const void *m_lengths = nullptr;
     int m_num_strips = 0;
     double m_baked[3] = {0.0, 0.0, 0.0};
 };

@@ -602,6 +602,46 @@ TEST_F(StripBuffers, OnlyFilledStripsAreJoined)
         a->Unref();
 }
 
+// The joined strip goes with the tables it was made from: a set whose strip
+// lengths or indices were changed in place (fewer strips; fewer indices, so
+// that drawing stops at the first strip beyond them) is uploaded anew, and
+// draws what drawing from client arrays draws.
+TEST_F(StripBuffers, ChangedStripTablesAreUploadedAnew)
+{
+    struct Case
+    {
+        const char *what;
+        int strips;        // strip lengths kept
+        int indexedStrips; // strips whose indices are kept
+    } cases[] = {
+        {"fewer strips", 90, 150},
+        {"fewer indices", 150, 60},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ZuglTriStripSet *set = ManyStrips(150, 1);
+        set->Ref();
+        ZuglContext *buffered = NewContext(1);
+        ZuglContext *plain = NewContext(0);
+        ZuglImage first, changed, client;
+        Draw(buffered, {set}, 3, &first);
+        ASSERT_NE(set->GetGLBuffers(), nullptr);
+        int kept = 0;
+        for (int k = 0; k < c.indexedStrips; ++k)
+            kept += set->StripLength().Get(k);
+        set->StripLength().SetNum(c.strips);
+        set->StripIndices().SetNum(kept);
+        Draw(buffered, {set}, 3, &changed);
+        ASSERT_NE(set->GetGLBuffers(), nullptr);
+        Draw(plain, {set}, 3, &client);
+        EXPECT_FALSE(SamePixels(first, changed)) << "the old strip was drawn";
+        EXPECT_TRUE(SamePixels(client, changed));
+        set->Unref();
+        delete buffered;
+        delete plain;
+    }
+}
+
 // The context's scratch indices: at least what was asked, kept while later
 // asks fit, grown for a larger one, refused (null) for a negative count or
 // one the allocator cannot count, and usable again after a refusal.
