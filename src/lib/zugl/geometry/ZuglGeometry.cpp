@@ -15,6 +15,7 @@
 #include "vertex/ZuglCoordSet.h"
 #include "vertex/ZuglNormalSet.h"
 #include "vertex/ZuglTexCoordSet.h"
+#include "vector/LcLVec3f.h"
 
 namespace
 {
@@ -424,6 +425,16 @@ unsigned ZuglGeometry::GetPrimitiveTypes() const
     CountSink sink;
     GenerateSimplePrimitives(&sink);
     return sink.m_kinds;
+}
+
+void ZuglGeometry::GLRenderAt(ZuglContext *ctx, const LcLVec3f &base, const LcLVec3f &offset)
+{
+    ctx->EndPlacement();
+    glPushMatrix();
+    const LcLVec3f t = base + offset;
+    glTranslated(t[0], t[1], t[2]);
+    GLRender(ctx);
+    glPopMatrix();
 }
 
 void ZuglGeometry::GLRender(ZuglContext *ctx)

@@ -15,6 +15,7 @@
 #include "value/ZuglBox3f.h"
 
 class LcLPickSweep;
+class LcLVec3f;
 class ZuglContext;
 class ZuglPickFrustumContext;
 class ZuglSimplePrimitives;
@@ -49,6 +50,12 @@ public:
     // immediate mode otherwise. Nothing when the geometry's primitive kinds
     // share no bit with the context's primitive bits.
     virtual void GLRender(ZuglContext *ctx);
+    // Draws as GLRender with the model-view translated by base + offset
+    // (summed in double precision). Here: ends the context's placement and
+    // translates around GLRender. Geometry that uploads its coordinates
+    // moved by its offset draws at one placement with the other geometry
+    // of a run (ZuglContext::PlaceAt) instead.
+    virtual void GLRenderAt(ZuglContext *ctx, const LcLVec3f &base, const LcLVec3f &offset);
     // Feeds the primitives to pick until it asks to stop.
     virtual void PickFrustum(ZuglPickFrustumContext *pick);
     // Sweeps the triangles.

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cstring>
 #include <new>
 #include <type_traits>
 
@@ -347,45 +348,50 @@ void ZuglVertexArray::ReleaseGLBuffers() const
 namespace
 {
 
-// The arrays of a draw in buffer order, with their element sizes.
-void GatherParts(const ZuglVertexArrayContext &arrays, const int *indices, int numIndices,
-                 ZuglBufferPool::Piece pieces[ZuglVertexBuffer::kNumSlots])
+// The arrays of a draw in buffer order, each with its element's bytes (0
+// when the draw lacks it).
+struct VertexParts
 {
-    const std::int64_t n = arrays.GetArraySize();
-    pieces[ZuglVertexBuffer::eCOORDS] = {arrays.GetCoord3f(), 12 * n};
-    pieces[ZuglVertexBuffer::eNORMALS] = {arrays.GetNormal3f(), 12 * n};
-    if (arrays.GetColor3f())
-        pieces[ZuglVertexBuffer::eCOLORS] = {arrays.GetColor3f(), 12 * n};
-    else if (arrays.GetColor4f())
-        pieces[ZuglVertexBuffer::eCOLORS] = {arrays.GetColor4f(), 16 * n};
-    else if (arrays.GetColor4ub())
-        pieces[ZuglVertexBuffer::eCOLORS] = {arrays.GetColor4ub(), 4 * n};
-    else
-        pieces[ZuglVertexBuffer::eCOLORS] = {nullptr, 0};
-    pieces[ZuglVertexBuffer::eTEXCOORDS] = {arrays.GetTexCoordf(0),
-                                            4 * arrays.GetTexCoordNumComponents(0) * n};
-    pieces[ZuglVertexBuffer::eINDICES] = {indices, 4 * (std::int64_t)numIndices};
-    for (int k = 0; k < ZuglVertexBuffer::kNumSlots; ++k)
-        if (!pieces[k].data)
-            pieces[k].bytes = 0;
+    const void *m_data[ZuglVertexBuffer::eINDICES] = {};
+    int m_bytes[ZuglVertexBuffer::eINDICES] = {};
+};
+
+void GatherParts(const ZuglVertexArrayContext &arrays, VertexParts *parts)
+{
+    parts->m_data[ZuglVertexBuffer::eCOORDS] = arrays.GetCoord3f();
+    parts->m_bytes[ZuglVertexBuffer::eCOORDS] = 12;
+    parts->m_data[ZuglVertexBuffer::eNORMALS] = arrays.GetNormal3f();
+    parts->m_bytes[ZuglVertexBuffer::eNORMALS] = 12;
+    if (arrays.GetColor3f()) {
+        parts->m_data[ZuglVertexBuffer::eCOLORS] = arrays.GetColor3f();
+        parts->m_bytes[ZuglVertexBuffer::eCOLORS] = 12;
+    } else if (arrays.GetColor4f()) {
+        parts->m_data[ZuglVertexBuffer::eCOLORS] = arrays.GetColor4f();
+        parts->m_bytes[ZuglVertexBuffer::eCOLORS] = 16;
+    } else if (arrays.GetColor4ub()) {
+        parts->m_data[ZuglVertexBuffer::eCOLORS] = arrays.GetColor4ub();
+        parts->m_bytes[ZuglVertexBuffer::eCOLORS] = 4;
+    }
+    parts->m_data[ZuglVertexBuffer::eTEXCOORDS] = arrays.GetTexCoordf(0);
+    parts->m_bytes[ZuglVertexBuffer::eTEXCOORDS] = 4 * arrays.GetTexCoordNumComponents(0);
+    for (int k = 0; k < ZuglVertexBuffer::eINDICES; ++k)
+        if (!parts->m_data[k])
+            parts->m_bytes[k] = 0;
 }
 
 } // namespace
 
 const ZuglVertexBuffer *ZuglVertexArray::AcquireGLBuffers(ZuglContext *ctx,
                                                           const ZuglVertexArrayContext &arrays,
-                                                          const int *indices, int numIndices) const
+                                                          const StripTables &tables, const double *bake,
+                                                          BuildIndices build) const
 {
     ZuglBufferPool *pool = ctx->GetBufferPool();
     const int count = arrays.GetArraySize();
     if (!pool || !(ctx->GetFeatureBits() & ZuglContext::eVERTEX_ARRAYS) || count <= 0 || !arrays.GetCoord3f())
         return nullptr;
-    if (!indices || numIndices <= 0) {
-        indices = nullptr;
-        numIndices = 0;
-    }
-    ZuglBufferPool::Piece pieces[ZuglVertexBuffer::kNumSlots];
-    GatherParts(arrays, indices, numIndices, pieces);
+    VertexParts parts;
+    GatherParts(arrays, &parts);
 
     if (ZuglVertexBuffer *held = m_gl_buffers) {
         if (held->m_pool != pool) {
@@ -395,32 +401,129 @@ const ZuglVertexBuffer *ZuglVertexArray::AcquireGLBuffers(ZuglContext *ctx,
                 return nullptr;
             ReleaseGLBuffers();
         } else {
-            int same = held->m_count == count && held->m_index_count == numIndices;
-            for (int k = 0; same && k < ZuglVertexBuffer::kNumSlots; ++k)
-                same = held->m_source[k] == pieces[k].data;
+            int same = held->m_count == count &&
+                       held->m_source[ZuglVertexBuffer::eINDICES] == tables.m_indices &&
+                       held->m_num_indices == tables.m_num_indices && held->m_lengths == tables.m_lengths &&
+                       held->m_num_strips == tables.m_num_strips;
+            for (int k = 0; same && k < ZuglVertexBuffer::eINDICES; ++k)
+                same = held->m_source[k] == parts.m_data[k];
             if (same)
                 return held;
             ReleaseGLBuffers();
         }
     }
 
-    ZuglVertexBuffer *made = new (std::nothrow) ZuglVertexBuffer;
-    if (!made)
-        return nullptr;
-    const ZuglBufferPool::Block block = pool->Place(pieces, ZuglVertexBuffer::kNumSlots, made->m_offset);
-    if (!block.name) {
-        delete made;
+    // The vertices interleaved, coordinates moved by bake in double
+    // precision, and the indices, built in client memory first: where the
+    // block lands decides the indices.
+    int stride = 0;
+    int within[ZuglVertexBuffer::eINDICES] = {};
+    for (int k = 0; k < ZuglVertexBuffer::eINDICES; ++k) {
+        within[k] = stride;
+        stride += parts.m_bytes[k];
+    }
+    // Kept between uploads (a model uploads thousands at page-in), and let
+    // go when one was large.
+    static thread_local std::vector<unsigned char> vertices;
+    static thread_local std::vector<unsigned> indices;
+    struct Trim
+    {
+        ~Trim()
+        {
+            constexpr std::size_t kKeepBytes = 1 << 20;
+            if (vertices.capacity() > kKeepBytes)
+                std::vector<unsigned char>().swap(vertices);
+            if (indices.capacity() * sizeof(unsigned) > kKeepBytes)
+                std::vector<unsigned>().swap(indices);
+        }
+    } trim;
+    try {
+        vertices.resize(std::size_t(count) * std::size_t(stride));
+    } catch (const std::bad_alloc &) {
         return nullptr;
     }
-    for (int k = 0; k < ZuglVertexBuffer::kNumSlots; ++k)
-        made->m_source[k] = pieces[k].data;
+    indices.clear();
+    if (!build(this, arrays, &indices))
+        return nullptr;
+    const double moved[3] = {bake ? bake[0] : 0.0, bake ? bake[1] : 0.0, bake ? bake[2] : 0.0};
+    const int baked = moved[0] != 0.0 || moved[1] != 0.0 || moved[2] != 0.0;
+    for (int k = 0; k < ZuglVertexBuffer::eINDICES; ++k) {
+        const unsigned char *from = static_cast<const unsigned char *>(parts.m_data[k]);
+        const int bytes = parts.m_bytes[k];
+        if (!from || bytes == 0)
+            continue;
+        unsigned char *to = vertices.data() + within[k];
+        if (k == ZuglVertexBuffer::eCOORDS && baked) {
+            const ZuglVec3f *c = static_cast<const ZuglVec3f *>(parts.m_data[k]);
+            for (int i = 0; i < count; ++i, to += stride) {
+                const float p[3] = {float(double(c[i][0]) + moved[0]), float(double(c[i][1]) + moved[1]),
+                                    float(double(c[i][2]) + moved[2])};
+                std::memcpy(to, p, sizeof p);
+            }
+            continue;
+        }
+        // Copies of a size known to the compiler.
+        auto copy = [&](auto size) {
+            for (int i = 0; i < count; ++i, to += stride, from += size.value)
+                std::memcpy(to, from, size.value);
+        };
+        switch (bytes) {
+        case 4:
+            copy(std::integral_constant<std::size_t, 4>());
+            break;
+        case 8:
+            copy(std::integral_constant<std::size_t, 8>());
+            break;
+        case 12:
+            copy(std::integral_constant<std::size_t, 12>());
+            break;
+        case 16:
+            copy(std::integral_constant<std::size_t, 16>());
+            break;
+        default:
+            for (int i = 0; i < count; ++i, to += stride, from += bytes)
+                std::memcpy(to, from, std::size_t(bytes));
+            break;
+        }
+    }
+
+    const std::int64_t sizes[2] = {std::int64_t(vertices.size()), 4 * std::int64_t(indices.size())};
+    std::int64_t at[2] = {0, 0};
+    const ZuglBufferPool::Block block = pool->Reserve(sizes, 2, at, stride);
+    if (!block.name)
+        return nullptr;
+    const unsigned first = unsigned(at[0] / stride);
+    if (first != 0)
+        for (unsigned &index : indices)
+            index += first;
+    const ZuglBufferPool::Piece pieces[2] = {{vertices.data(), sizes[0]}, {indices.data(), sizes[1]}};
+    pool->Fill(block, pieces, 2, at);
+
+    ZuglVertexBuffer *made = new (std::nothrow) ZuglVertexBuffer;
+    if (!made) {
+        pool->Release(block);
+        return nullptr;
+    }
+    for (int k = 0; k < ZuglVertexBuffer::eINDICES; ++k) {
+        made->m_source[k] = parts.m_data[k];
+        made->m_offset[k] = at[0] + within[k];
+    }
+    made->m_source[ZuglVertexBuffer::eINDICES] = tables.m_indices;
+    made->m_offset[ZuglVertexBuffer::eINDICES] = at[1];
     made->m_pool = pool;
     pool->Ref();
     made->m_name = block.name;
     made->m_block_offset = block.offset;
     made->m_bytes = block.bytes;
+    made->m_stride = stride;
+    made->m_first = first;
     made->m_count = count;
-    made->m_index_count = numIndices;
+    made->m_index_count = int(indices.size());
+    made->m_num_indices = tables.m_num_indices;
+    made->m_lengths = tables.m_lengths;
+    made->m_num_strips = tables.m_num_strips;
+    for (int k = 0; k < 3; ++k)
+        made->m_baked[k] = moved[k];
     m_gl_buffers = made;
     return made;
 }

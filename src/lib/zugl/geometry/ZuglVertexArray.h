@@ -8,6 +8,8 @@
 #include "geometry/ZuglGeometry.h"
 #include "value/ZuglArray.h"
 
+#include <vector>
+
 class ZuglColorSet;
 class ZuglCoordSet;
 class ZuglCoordSet3f;
@@ -105,15 +107,33 @@ protected:
         ZuglArray m_built[4];
         ZuglArray *m_target[4] = {};
     };
+    // What a block's indices were made from: the strip index table (may be
+    // null) and the strip lengths, with their counts. A block whose tables
+    // were replaced since is uploaded anew.
+    struct StripTables
+    {
+        const int *m_indices = nullptr;
+        int m_num_indices = 0;
+        const int *m_lengths = nullptr;
+        int m_num_strips = 0;
+    };
+    // Builds the indices to upload after the vertices (counted from vertex
+    // 0 of the block) for arrays; 0 when memory runs out.
+    typedef int (*BuildIndices)(const ZuglVertexArray *set, const ZuglVertexArrayContext &arrays,
+                                std::vector<unsigned> *indices);
     // The buffers holding this array's vertices (the arrays that arrays,
-    // set from this array, points at) and numIndices indices, in the pool of
-    // the context being rendered: uploaded on the first draw, and again when
-    // the arrays were replaced since. Null when the context has no buffer
-    // objects, draws from client arrays only, the buffers belong to another
-    // live context, or the upload failed: the caller then draws from client
-    // memory.
+    // set from this array, points at, interleaved, coordinates moved by
+    // bake, or not moved when bake is null) and the indices build makes, in
+    // the pool of the context being rendered: uploaded on the first draw,
+    // and again when the arrays or tables were replaced since (a block
+    // uploaded with another bake is kept: its draw translates by the
+    // difference). Null when the context has no buffer objects, draws from
+    // client arrays only, the buffers belong to another live context, or
+    // the upload failed (no buffer memory, no memory to build it): the
+    // caller then draws from client memory.
     const ZuglVertexBuffer *AcquireGLBuffers(ZuglContext *ctx, const ZuglVertexArrayContext &arrays,
-                                             const int *indices, int numIndices) const;
+                                             const StripTables &tables, const double *bake,
+                                             BuildIndices build) const;
 
     // Builds the coordinates with other's moved by offset appended, and the
     // attribute arrays joined with other's, into merged; 0 when memory fails.

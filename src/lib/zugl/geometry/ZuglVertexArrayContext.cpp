@@ -237,62 +237,96 @@ void ZuglVertexArrayContext::EndGL(const ZuglGeometry *, ZuglContext *ctx)
 
 void ZuglVertexArrayContext::SendGLArrays(ZuglContext *ctx) const
 {
-    // The array buffer bound while the pointers are set: an uploaded array
-    // is given as its offset in the buffer, any other as its address.
-    unsigned bound = 0;
-    auto at = [&](const void *data, int slot) -> const void * {
-        unsigned want = 0;
-        const void *pointer = data;
+    // Each array as the pointer call would give it: the array buffer bound
+    // (an uploaded array is given as its offset there, any other as its
+    // address), size, type and stride.
+    ZuglContext::ArrayPointers pointers;
+    auto describe = [&](int index, const void *data, int slot, int size, unsigned type, int bytes) {
+        std::uintptr_t buffer = 0;
+        std::uintptr_t pointer = reinterpret_cast<std::uintptr_t>(data);
+        int stride = bytes;
         if (m_buffers && slot >= 0 && data == m_buffers->m_source[slot]) {
-            want = m_buffers->m_name;
-            pointer = reinterpret_cast<const void *>(m_buffers->m_offset[slot]);
+            buffer = m_buffers->m_name;
+            std::int64_t at = m_buffers->m_offset[slot];
+            if (m_from_buffer_start)
+                at -= std::int64_t(m_buffers->m_first) * m_buffers->m_stride;
+            pointer = std::uintptr_t(at);
+            stride = m_buffers->m_stride;
         }
+        std::uintptr_t *w = &pointers.m_words[3 * index];
+        w[0] = buffer;
+        w[1] = pointer;
+        w[2] = (std::uintptr_t(size) << 48) | (std::uintptr_t(type) << 16) | std::uintptr_t(stride);
+    };
+    enum
+    {
+        kColours = 0,
+        kNormals = 1,
+        kCoords = 2,
+        kTex = 3
+    };
+    if (m_color3f)
+        describe(kColours, m_color3f, ZuglVertexBuffer::eCOLORS, 3, GL_FLOAT, 12);
+    else if (m_color4f)
+        describe(kColours, m_color4f, ZuglVertexBuffer::eCOLORS, 4, GL_FLOAT, 16);
+    else if (m_color4ub)
+        describe(kColours, m_color4ub, ZuglVertexBuffer::eCOLORS, 4, GL_UNSIGNED_BYTE, 4);
+    if (m_normal3f)
+        describe(kNormals, m_normal3f, ZuglVertexBuffer::eNORMALS, 3, GL_FLOAT, 12);
+    int units = ctx->GetMaxTextureUnitsARB();
+    if (units > kNumTextureUnits)
+        units = kNumTextureUnits;
+    for (int unit = 0; unit < units; ++unit)
+        if (m_tex[unit].m_data)
+            describe(kTex + unit, m_tex[unit].m_data, unit == 0 ? int(ZuglVertexBuffer::eTEXCOORDS) : -1,
+                     m_tex[unit].m_components, GL_FLOAT, 4 * m_tex[unit].m_components);
+    if (m_coord3f)
+        describe(kCoords, m_coord3f, ZuglVertexBuffer::eCOORDS, 3, GL_FLOAT, 12);
+
+    ctx->SendClientArray(ZuglContext::eCLIENT_COLORS, m_color3f || m_color4f || m_color4ub);
+    ctx->SendClientArray(ZuglContext::eCLIENT_NORMALS, m_normal3f != nullptr);
+    for (int unit = 0; unit < units; ++unit)
+        ctx->SendClientArray(ZuglContext::eCLIENT_TEXCOORDS + unit, m_tex[unit].m_data != nullptr);
+    ctx->SendClientArray(ZuglContext::eCLIENT_COORDS, m_coord3f != nullptr);
+    if (!ctx->SendArrayPointers(pointers))
+        return;
+
+    // The array buffer bound while the pointers are set; 0 again afterwards.
+    unsigned bound = 0;
+    auto at = [&](int index, int *stride) -> const void * {
+        const std::uintptr_t *w = &pointers.m_words[3 * index];
+        const unsigned want = unsigned(w[0]);
         if (want != bound) {
             ctx->BindBufferARB(GL_ARRAY_BUFFER_ARB, want);
             bound = want;
         }
-        return pointer;
+        *stride = int(w[2] & 0xFFFF);
+        return reinterpret_cast<const void *>(w[1]);
     };
-
-    if (m_color3f) {
-        ctx->SendClientArray(ZuglContext::eCLIENT_COLORS, 1);
-        glColorPointer(3, GL_FLOAT, 12, at(m_color3f, ZuglVertexBuffer::eCOLORS));
-    } else if (m_color4f) {
-        ctx->SendClientArray(ZuglContext::eCLIENT_COLORS, 1);
-        glColorPointer(4, GL_FLOAT, 16, at(m_color4f, ZuglVertexBuffer::eCOLORS));
-    } else if (m_color4ub) {
-        ctx->SendClientArray(ZuglContext::eCLIENT_COLORS, 1);
-        glColorPointer(4, GL_UNSIGNED_BYTE, 4, at(m_color4ub, ZuglVertexBuffer::eCOLORS));
-    } else {
-        ctx->SendClientArray(ZuglContext::eCLIENT_COLORS, 0);
+    int stride = 0;
+    if (m_color3f || m_color4f || m_color4ub) {
+        const void *p = at(kColours, &stride);
+        if (m_color3f)
+            glColorPointer(3, GL_FLOAT, stride, p);
+        else if (m_color4f)
+            glColorPointer(4, GL_FLOAT, stride, p);
+        else
+            glColorPointer(4, GL_UNSIGNED_BYTE, stride, p);
     }
-
     if (m_normal3f) {
-        ctx->SendClientArray(ZuglContext::eCLIENT_NORMALS, 1);
-        glNormalPointer(GL_FLOAT, 12, at(m_normal3f, ZuglVertexBuffer::eNORMALS));
-    } else {
-        ctx->SendClientArray(ZuglContext::eCLIENT_NORMALS, 0);
+        const void *p = at(kNormals, &stride);
+        glNormalPointer(GL_FLOAT, stride, p);
     }
-
-    int units = ctx->GetMaxTextureUnitsARB();
-    if (units > kNumTextureUnits)
-        units = kNumTextureUnits;
     for (int unit = 0; unit < units; ++unit) {
         if (m_tex[unit].m_data) {
-            ctx->SendClientArray(ZuglContext::eCLIENT_TEXCOORDS + unit, 1);
+            const void *p = at(kTex + unit, &stride);
             ctx->SendClientActiveTexture(unit);
-            glTexCoordPointer(m_tex[unit].m_components, GL_FLOAT, 4 * m_tex[unit].m_components,
-                              at(m_tex[unit].m_data, unit == 0 ? int(ZuglVertexBuffer::eTEXCOORDS) : -1));
-        } else {
-            ctx->SendClientArray(ZuglContext::eCLIENT_TEXCOORDS + unit, 0);
+            glTexCoordPointer(m_tex[unit].m_components, GL_FLOAT, stride, p);
         }
     }
-
     if (m_coord3f) {
-        ctx->SendClientArray(ZuglContext::eCLIENT_COORDS, 1);
-        glVertexPointer(3, GL_FLOAT, 12, at(m_coord3f, ZuglVertexBuffer::eCOORDS));
-    } else {
-        ctx->SendClientArray(ZuglContext::eCLIENT_COORDS, 0);
+        const void *p = at(kCoords, &stride);
+        glVertexPointer(3, GL_FLOAT, stride, p);
     }
     if (bound)
         ctx->BindBufferARB(GL_ARRAY_BUFFER_ARB, 0);

@@ -24,8 +24,14 @@ class ZuglVec3f;
 class ZuglVec4f;
 
 // Where a vertex array's own arrays lie in the buffer objects of one OpenGL
-// context: the vertices of every array and the strip indices (when the
-// geometry has them), one after the other in one block of a shared buffer.
+// context, in one block of a shared buffer: its vertices interleaved (every
+// array's element of a vertex side by side, m_stride bytes a vertex, the
+// block starting on a whole vertex of the buffer), then its strips joined
+// into one strip (see ZuglTriStripSet) as indices counted from the
+// buffer's first vertex, so that the draws of every block of a buffer with
+// the same arrays set the same pointers. The coordinates were uploaded
+// moved by m_baked (double precision, then rounded to float), so that
+// geometry placed at its own offset draws at one translation with others.
 // Which arrays were uploaded is kept by their addresses, so that a draw
 // whose arrays were replaced (generated texture coordinates, lit colours)
 // sends those from client memory.
@@ -37,7 +43,7 @@ struct ZuglVertexBuffer
         eNORMALS,
         eCOLORS,
         eTEXCOORDS, // texture unit 0
-        eINDICES,
+        eINDICES,   // the joined strip
         kNumSlots
     };
     ZuglBufferPool *m_pool = nullptr; // holds a count
@@ -45,9 +51,17 @@ struct ZuglVertexBuffer
     std::int64_t m_block_offset = 0;
     std::int64_t m_bytes = 0;
     const void *m_source[kNumSlots] = {};
-    std::int64_t m_offset[kNumSlots] = {}; // in the buffer
-    int m_count = 0;                       // vertices uploaded
-    int m_index_count = 0;                 // indices uploaded (eINDICES)
+    // In the buffer: vertex 0's element of each array, the joined indices.
+    std::int64_t m_offset[kNumSlots] = {};
+    int m_stride = 0;      // bytes a vertex
+    unsigned m_first = 0;  // the block's first vertex, counted from the buffer's start
+    int m_count = 0;       // vertices uploaded
+    int m_index_count = 0; // joined indices uploaded (eINDICES)
+    // The tables the strip was joined from (m_source[eINDICES] the indices).
+    int m_num_indices = 0;
+    const void *m_lengths = nullptr;
+    int m_num_strips = 0;
+    double m_baked[3] = {0.0, 0.0, 0.0};
 };
 
 class ZuglVertexArrayContext
@@ -137,6 +151,12 @@ public:
     // client memory. Not owned.
     void SetBuffers(const ZuglVertexBuffer *buffers) { m_buffers = buffers; }
     const ZuglVertexBuffer *GetBuffers() const { return m_buffers; }
+    // Whether the arrays sent from the buffers are pointed at from the
+    // buffer's first vertex (for indices counted from there, as the joined
+    // strip's are) rather than from the block's (for the geometry's own
+    // indices); 0 at first.
+    void SetFromBufferStart(int on) { m_from_buffer_start = on; }
+    int IsFromBufferStart() const { return m_from_buffer_start; }
 
     // Saves the arrays, then hides normals unless props has 1, all texture
     // units unless it has 4 and the colours unless it has 2. Owned arrays
@@ -194,4 +214,5 @@ private:
     unsigned char (*m_color4ub)[4] = nullptr;
     Saved m_orig;
     const ZuglVertexBuffer *m_buffers = nullptr;
+    int m_from_buffer_start = 0;
 };

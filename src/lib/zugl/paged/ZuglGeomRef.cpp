@@ -131,8 +131,10 @@ void ZuglGeomRef::SetGeometry(ZuglGeometry *geometry)
         return;
     ReleaseGeom();
     m_geometry = geometry;
-    if (geometry)
+    if (geometry) {
         geometry->Ref();
+        m_translucent_colors = geometry->HasTranslucentColors();
+    }
 }
 
 const ZuglGeometry *ZuglGeomRef::GetGeometry(LcUPage::Action action)
@@ -147,9 +149,12 @@ ZuglGeometry *ZuglGeomRef::EditGeometry(LcUPage::Action action)
     GetGeometry(action);
     if (m_page_file)
         m_page_file->GeometryEdited(this);
-    // What is uploaded for drawing would no longer match.
-    if (m_geometry)
+    // What is uploaded for drawing would no longer match, nor may the
+    // colours' translucency.
+    if (m_geometry) {
         m_geometry->ReleaseGLBuffers();
+        m_translucent_colors = -1;
+    }
     return m_geometry;
 }
 
@@ -240,7 +245,8 @@ int ZuglGeomRef::ReleaseGeom()
         return 0;
     ZuglGeometry *geometry = m_geometry;
     // Remembered for the time the geometry is paged out.
-    m_translucent_colors = geometry->HasTranslucentColors();
+    if (m_translucent_colors < 0)
+        m_translucent_colors = geometry->HasTranslucentColors();
     if (m_page_id != 0 && m_page_file && geometry->GetRefCount() == 2) {
         ZuglGeometry *cached = m_page_file->GetCache(m_page_id);
         if (cached == geometry) {
@@ -361,9 +367,16 @@ void ZuglGeomRef::GLRender(ZuglContext *ctx)
 
 int ZuglGeomRef::HasTranslucentColors() const
 {
-    if (m_geometry)
-        m_translucent_colors = m_geometry->HasTranslucentColors();
+    if (m_translucent_colors < 0)
+        m_translucent_colors = m_geometry ? m_geometry->HasTranslucentColors() : 0;
     return m_translucent_colors;
+}
+
+void ZuglGeomRef::GLRenderAt(ZuglContext *ctx, const LcLVec3f &base, const LcLVec3f &offset)
+{
+    GetGeometry(1);
+    if (m_geometry)
+        m_geometry->GLRenderAt(ctx, base, offset);
 }
 
 void ZuglGeomRef::AddToScratchPageFile()
@@ -470,7 +483,9 @@ void ZuglGeomRef::WriteContentsTK3(LcUWriteStream *stream) const
 void ZuglGeomRef::ReadContentsTK3(LcUReadStream *stream)
 {
     ReadUserContents(stream);
-    if (m_geometry)
+    if (m_geometry) {
         m_geometry->ReadContents(stream);
+        m_translucent_colors = m_geometry->HasTranslucentColors();
+    }
     AddToScratchPageFile();
 }

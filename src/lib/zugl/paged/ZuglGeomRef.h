@@ -104,10 +104,15 @@ public:
     void SharePage(ZuglGeomRef *other);
     // Draws the geometry, paging it in when needed.
     void GLRender(ZuglContext *ctx);
+    // The same with the model-view translated by base + offset (double
+    // precision); geometry uploaded moved by its offset shares the
+    // context's placement with the rest of a run (ZuglGeometry::GLRenderAt).
+    void GLRenderAt(ZuglContext *ctx, const LcLVec3f &base, const LcLVec3f &offset);
     // Whether the geometry's vertex colours let what is behind show through:
-    // asked of the loaded geometry, and remembered from it while it is
-    // paged out, so that asking never pages in (0 for a geometry not loaded
-    // yet).
+    // known from the geometry when it is set (loaded), again after an edit
+    // the first time it is asked, and remembered while it is paged out, so
+    // that asking neither pages in nor reaches into the geometry each frame
+    // (0 for a geometry not loaded yet).
     int HasTranslucentColors() const;
     // Hands the reference to the scratch page file, when one is set.
     void AddToScratchPageFile();
@@ -156,5 +161,6 @@ private:
     unsigned m_user_checksum = 0;
     ZuglCacheNode *m_user_cache = nullptr;
     int m_page_in_failed = 0;
+    // 0 or 1; -1 after an edit until asked.
     mutable int m_translucent_colors = 0;
 };

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <numeric>
 #include <new>
 
 #include "memory/LcUMemory.h"
@@ -106,25 +107,90 @@ unsigned ZuglBufferPool::MakeBuffer(unsigned target, const void *data, std::int6
     return name;
 }
 
-ZuglBufferPool::Block ZuglBufferPool::Place(const Piece *pieces, int n, std::int64_t *offsets)
+namespace
+{
+
+std::int64_t RoundUp(std::int64_t n, std::int64_t to)
+{
+    return (n + to - 1) / to * to;
+}
+
+} // namespace
+
+unsigned ZuglBufferPool::MakeSharedBuffer(std::int64_t size, unsigned char **mapped)
+{
+    *mapped = nullptr;
+    if (!m_procs.storage || !m_procs.CanMapRanges())
+        return MakeBuffer(GL_ARRAY_BUFFER_ARB, nullptr, size);
+    unsigned name = 0;
+    m_procs.gen(1, &name);
+    if (!name)
+        return 0;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    const unsigned flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+    m_procs.bind(GL_ARRAY_BUFFER_ARB, name);
+    m_procs.storage(GL_ARRAY_BUFFER_ARB, (std::intptr_t)size, nullptr, flags);
+    void *at = glGetError() == GL_NO_ERROR
+                   ? m_procs.map_range(GL_ARRAY_BUFFER_ARB, 0, (std::intptr_t)size, flags)
+                   : nullptr;
+    const GLenum error = glGetError();
+    m_procs.bind(GL_ARRAY_BUFFER_ARB, 0);
+    if (at && error == GL_NO_ERROR) {
+        *mapped = static_cast<unsigned char *>(at);
+        return name;
+    }
+    // Not to be had this way (the memory, or the mapping): the plain way.
+    m_procs.del(1, &name);
+    return MakeBuffer(GL_ARRAY_BUFFER_ARB, nullptr, size);
+}
+
+ZuglBufferPool::Block ZuglBufferPool::Place(const Piece *pieces, int n, std::int64_t *offsets,
+                                            std::int64_t firstAlign)
+{
+    std::int64_t bytes[kMaxPieces];
+    std::int64_t at[kMaxPieces];
+    if (n > kMaxPieces)
+        return Block();
+    for (int i = 0; i < n; ++i)
+        bytes[i] = pieces[i].bytes;
+    const Block block = Reserve(bytes, n, at, firstAlign);
+    if (!block.name)
+        return block;
+    Fill(block, pieces, n, at);
+    if (offsets)
+        for (int i = 0; i < n; ++i)
+            offsets[i] = at[i];
+    return block;
+}
+
+ZuglBufferPool::Block ZuglBufferPool::Reserve(const std::int64_t *bytes, int n, std::int64_t *offsets,
+                                              std::int64_t firstAlign)
 {
     Block block;
+    if (firstAlign < 1)
+        firstAlign = 1;
     std::int64_t size = 0;
     for (int i = 0; i < n; ++i)
-        size += (pieces[i].bytes + 15) / 16 * 16;
-    if (size <= 0 || !IsAlive())
+        size += RoundUp(bytes[i], 16);
+    if (n > kMaxPieces || size <= 0 || !IsAlive())
         return block;
     std::lock_guard<std::mutex> hold(m_lock);
     Buffer *into = m_buffers.empty() ? nullptr : &m_buffers.back();
-    if (!into || into->size - into->used < size) {
-        const std::int64_t bytes = size > kBufferBytes ? size : kBufferBytes;
-        const unsigned name = MakeBuffer(GL_ARRAY_BUFFER_ARB, nullptr, bytes);
+    // The first piece starts on a 16-byte boundary that is a multiple of
+    // firstAlign too.
+    const std::int64_t align = std::lcm(std::int64_t(16), firstAlign);
+    auto startIn = [&](const Buffer *b) { return RoundUp(b->used, align); };
+    if (!into || into->size - startIn(into) < size) {
+        const std::int64_t want = size > kBufferBytes ? size : kBufferBytes;
+        unsigned char *mapped = nullptr;
+        const unsigned name = MakeSharedBuffer(want, &mapped);
         if (!name)
             return block;
         try {
             // A block too large to share gets its buffer before the one
             // being filled, which stays the next to fill.
-            const Buffer made{name, bytes, 0, 0};
+            const Buffer made{name, want, 0, 0, mapped};
             if (into && size > kBufferBytes)
                 into = &*m_buffers.insert(m_buffers.end() - 1, made);
             else {
@@ -136,25 +202,68 @@ ZuglBufferPool::Block ZuglBufferPool::Place(const Piece *pieces, int n, std::int
             return block;
         }
     }
+    const std::int64_t start = startIn(into);
+    // The padding before the block counts with it, so that the buffer's
+    // live bytes reach 0 exactly when its last block goes.
+    const std::int64_t taken = start - into->used + size;
     block.name = into->name;
-    block.offset = into->used;
-    block.bytes = size;
-    m_procs.bind(GL_ARRAY_BUFFER_ARB, into->name);
-    std::int64_t at = into->used;
+    block.offset = start;
+    block.bytes = taken;
+    block.mapped = into->mapped;
+    std::int64_t pos = start;
     for (int i = 0; i < n; ++i) {
-        if (offsets)
-            offsets[i] = at;
-        if (pieces[i].data && pieces[i].bytes > 0)
-            m_procs.sub_data(GL_ARRAY_BUFFER_ARB, (std::intptr_t)at, (std::intptr_t)pieces[i].bytes,
-                             pieces[i].data);
-        at += (pieces[i].bytes + 15) / 16 * 16;
+        offsets[i] = pos;
+        pos += RoundUp(bytes[i], 16);
     }
-    m_procs.bind(GL_ARRAY_BUFFER_ARB, 0);
-    into->used += size;
-    into->live += size;
-    m_bytes.fetch_add(size, std::memory_order_relaxed);
-    ReportBytes(size, 1);
+    into->used = start + size;
+    into->live += taken;
+    m_bytes.fetch_add(taken, std::memory_order_relaxed);
+    ReportBytes(taken, 1);
     return block;
+}
+
+void ZuglBufferPool::Fill(const Block &block, const Piece *pieces, int n, const std::int64_t *offsets)
+{
+    if (!block.name || n <= 0)
+        return;
+    if (block.mapped) {
+        // Coherent: the next draw sees it, and no draw reads it before.
+        for (int i = 0; i < n; ++i)
+            if (pieces[i].data && pieces[i].bytes > 0)
+                std::memcpy(block.mapped + offsets[i], pieces[i].data, (std::size_t)pieces[i].bytes);
+        return;
+    }
+    const std::int64_t start = offsets[0];
+    const std::int64_t size = offsets[n - 1] + RoundUp(pieces[n - 1].bytes, 16) - start;
+    m_procs.bind(GL_ARRAY_BUFFER_ARB, block.name);
+    Write(pieces, n, offsets, start, size);
+    m_procs.bind(GL_ARRAY_BUFFER_ARB, 0);
+}
+
+void ZuglBufferPool::Write(const Piece *pieces, int n, const std::int64_t *at, std::int64_t start,
+                           std::int64_t size)
+{
+    if (m_procs.CanMapRanges()) {
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        void *mapped =
+            m_procs.map_range(GL_ARRAY_BUFFER_ARB, (std::intptr_t)start, (std::intptr_t)size,
+                              GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+        if (mapped && glGetError() == GL_NO_ERROR) {
+            unsigned char *base = static_cast<unsigned char *>(mapped);
+            for (int i = 0; i < n; ++i)
+                if (pieces[i].data && pieces[i].bytes > 0)
+                    std::memcpy(base + (at[i] - start), pieces[i].data, (std::size_t)pieces[i].bytes);
+            // A mapping lost while it was open (the driver's own matter)
+            // leaves the range undefined: it is written again below.
+            if (m_procs.unmap(GL_ARRAY_BUFFER_ARB))
+                return;
+        }
+    }
+    for (int i = 0; i < n; ++i)
+        if (pieces[i].data && pieces[i].bytes > 0)
+            m_procs.sub_data(GL_ARRAY_BUFFER_ARB, (std::intptr_t)at[i], (std::intptr_t)pieces[i].bytes,
+                             pieces[i].data);
 }
 
 void ZuglBufferPool::Release(const Block &block)

@@ -19,6 +19,13 @@
 //
 // The bytes of live blocks are reported to the memory manager as external
 // memory, from the upload until the geometry lets them go.
+//
+// A block is written where nothing drawn reads it yet, so the write never
+// waits for drawing (a software rasteriser would otherwise finish every draw
+// still reading the shared buffer first): straight into the buffer when the
+// context keeps its buffers mapped (GL_ARB_buffer_storage: mapped once,
+// persistent and coherent, when made), else through an unsynchronised
+// mapping of the block's range, else as plain sub-data.
 
 #include <atomic>
 #include <cstdint>
@@ -40,7 +47,14 @@ public:
                          const void *data) = nullptr;
         void (*get_sub_data)(unsigned target, std::intptr_t offset, std::intptr_t size, void *data) = nullptr;
         unsigned char (*is_buffer)(unsigned name) = nullptr;
+        // Optional (GL_ARB_map_buffer_range): both or neither.
+        void *(*map_range)(unsigned target, std::intptr_t offset, std::intptr_t size,
+                           unsigned access) = nullptr;
+        unsigned char (*unmap)(unsigned target) = nullptr;
+        // Optional (GL_ARB_buffer_storage), used with map_range.
+        void (*storage)(unsigned target, std::intptr_t size, const void *data, unsigned flags) = nullptr;
         int IsComplete() const { return gen && del && bind && data && sub_data && get_sub_data && is_buffer; }
+        int CanMapRanges() const { return map_range && unmap; }
     };
 
     // A pool of the current context with its marker made; null when the
@@ -76,13 +90,23 @@ public:
         unsigned name = 0; // the buffer, 0 when there is no block
         std::int64_t offset = 0;
         std::int64_t bytes = 0;
+        unsigned char *mapped = nullptr; // the buffer's start when mapped for good
     };
-    // Places the pieces one after the other (each on a 16-byte boundary)
-    // into a buffer: the block with the offset of the first piece; offsets
-    // (n of them, may be null) get each piece's offset. No block (name 0,
-    // nothing changed) when OpenGL refuses the memory. The pool's context
-    // must be current.
-    Block Place(const Piece *pieces, int n, std::int64_t *offsets);
+    // Places the pieces one after the other (each on a 16-byte boundary,
+    // the first also on a multiple of firstAlign bytes, so that a vertex
+    // array's elements have whole indices from the buffer's start) into a
+    // buffer: the block with the offset of the first piece; offsets (n of
+    // them, may be null) get each piece's offset. No block (name 0, nothing
+    // changed) when OpenGL refuses the memory. The pool's context must be
+    // current.
+    Block Place(const Piece *pieces, int n, std::int64_t *offsets, std::int64_t firstAlign = 16);
+    // Place in two steps, for contents that depend on where they land:
+    // Reserve finds the block for pieces of these sizes (offsets gets each
+    // piece's offset, n at most kMaxPieces) without writing; Fill writes the
+    // pieces there. Nothing is reserved when Reserve gives no block.
+    static constexpr int kMaxPieces = 8;
+    Block Reserve(const std::int64_t *bytes, int n, std::int64_t *offsets, std::int64_t firstAlign = 16);
+    void Fill(const Block &block, const Piece *pieces, int n, const std::int64_t *offsets);
     // Lets a block go (any thread); a buffer left without blocks is queued
     // for the owner to delete, or forgotten when the pool is dead. The
     // block's bytes leave the external memory.
@@ -100,8 +124,9 @@ private:
     {
         unsigned name;
         std::int64_t size;
-        std::int64_t used; // bytes handed out from the start
-        std::int64_t live; // bytes of blocks not released
+        std::int64_t used;     // bytes handed out from the start
+        std::int64_t live;     // bytes of blocks not released
+        unsigned char *mapped; // the whole buffer, mapped for good; or null
     };
 
     explicit ZuglBufferPool(const Procs &procs) : m_procs(procs) {}
@@ -109,6 +134,12 @@ private:
     // A buffer of size bytes (contents undefined) bound nowhere: its name,
     // or 0.
     unsigned MakeBuffer(unsigned target, const void *data, std::int64_t size);
+    // A shared buffer of size bytes: mapped for good into *mapped when the
+    // context keeps buffers mapped, else as MakeBuffer (*mapped null).
+    unsigned MakeSharedBuffer(std::int64_t size, unsigned char **mapped);
+    // Writes the pieces at their offsets into the bound array buffer, whose
+    // range [at, at + size) no draw uses yet.
+    void Write(const Piece *pieces, int n, const std::int64_t *at, std::int64_t start, std::int64_t size);
 
     Procs m_procs;
     std::atomic<int> m_refs{1};

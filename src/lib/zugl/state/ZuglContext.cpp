@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstring>
 
 #include "appearance/ZuglAppearance.h"
 #include "appearance/ZuglMaterial.h"
@@ -22,6 +24,7 @@ namespace
 {
 
 LcUComponent s_component;
+ZuglContext::BufferProcsHook s_buffer_procs_hook = nullptr;
 
 // User section, then the machine's, then older versions' sections; a missing
 // value is written back into the user section.
@@ -115,10 +118,7 @@ ZuglContext::ZuglContext()
         m_extension_state = 1;
     if (ReadSwitch("Disable LockArrays") == 1)
         m_lock_arrays_disabled = 1;
-    // Buffer objects are opt-in: on the software rasteriser, uploading a
-    // model's geometry while its first picture is drawn costs more than the
-    // copies it saves later.
-    if (ReadSwitch("Enable Buffer Objects") != 1)
+    if (ReadSwitch("Disable Buffer Objects") == 1)
         m_buffer_objects_disabled = 1;
 }
 
@@ -190,6 +190,8 @@ void ZuglContext::Begin(unsigned contextId)
     m_client_arrays = 0;
     m_client_arrays_known = (1u << eCLIENT_COLORS) | (1u << eCLIENT_NORMALS) | (1u << eCLIENT_COORDS);
     m_client_unit = -1;
+    m_pointers_known = 0;
+    m_placed = 0;
 
     m_geom_vertex_props = m_vertex_props;
     glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GLint(m_feature_bits & eLOCAL_VIEWER));
@@ -203,6 +205,7 @@ void ZuglContext::Begin(unsigned contextId)
 
 void ZuglContext::End()
 {
+    EndPlacement();
     if (m_buffer_pool && m_buffer_pool->IsAlive())
         m_buffer_pool->DeletePending();
     if (m_scratch_colors)
@@ -269,6 +272,21 @@ void ZuglContext::ProbeExtensions()
             ZuglExtensions::GetProcAddress("glGetBufferSubDataARB"));
         procs.is_buffer =
             reinterpret_cast<decltype(procs.is_buffer)>(ZuglExtensions::GetProcAddress("glIsBufferARB"));
+        if (ZuglExtensions::HasExtension(extensions, "GL_ARB_map_buffer_range")) {
+            procs.map_range = reinterpret_cast<decltype(procs.map_range)>(
+                ZuglExtensions::GetProcAddress("glMapBufferRange"));
+            procs.unmap =
+                reinterpret_cast<decltype(procs.unmap)>(ZuglExtensions::GetProcAddress("glUnmapBufferARB"));
+            if (!procs.CanMapRanges()) {
+                procs.map_range = nullptr;
+                procs.unmap = nullptr;
+            }
+            if (procs.CanMapRanges() && ZuglExtensions::HasExtension(extensions, "GL_ARB_buffer_storage"))
+                procs.storage = reinterpret_cast<decltype(procs.storage)>(
+                    ZuglExtensions::GetProcAddress("glBufferStorage"));
+        }
+        if (s_buffer_procs_hook)
+            s_buffer_procs_hook(&procs);
         // All or none.
         if (procs.IsComplete())
             m_buffer_procs = procs;
@@ -746,6 +764,60 @@ void ZuglContext::PrepareBufferPool()
         m_buffer_pool = ZuglBufferPool::Create(m_buffer_procs);
     if (m_buffer_pool)
         m_buffer_pool->DeletePending();
+}
+
+void ZuglContext::PlaceAt(const double origin[3])
+{
+    if (m_placed) {
+        if (origin[0] == m_place[0] && origin[1] == m_place[1] && origin[2] == m_place[2])
+            return;
+        glPopMatrix();
+    }
+    glPushMatrix();
+    glTranslated(origin[0], origin[1], origin[2]);
+    m_place[0] = origin[0];
+    m_place[1] = origin[1];
+    m_place[2] = origin[2];
+    m_placed = 1;
+    ++m_placements;
+}
+
+void ZuglContext::SplitPlacement(const double offset[3], double anchor[3], double rest[3])
+{
+    for (int k = 0; k < 3; ++k) {
+        const double a = std::floor(offset[k] / kPlacementGrid) * kPlacementGrid;
+        // An offset too large for the grid to matter (or not a number) is
+        // its own anchor.
+        if (!std::isfinite(a) || std::fabs(offset[k]) >= 0x1p52) {
+            anchor[k] = offset[k];
+            rest[k] = 0.0;
+            continue;
+        }
+        anchor[k] = a;
+        rest[k] = offset[k] - a;
+    }
+}
+
+void ZuglContext::EndPlacement()
+{
+    if (!m_placed)
+        return;
+    glPopMatrix();
+    m_placed = 0;
+}
+
+int ZuglContext::SendArrayPointers(const ArrayPointers &pointers)
+{
+    if (m_pointers_known && std::memcmp(&pointers, &m_pointers, sizeof pointers) == 0)
+        return 0;
+    m_pointers = pointers;
+    m_pointers_known = 1;
+    return 1;
+}
+
+void ZuglContext::SetBufferProcsHook(BufferProcsHook hook)
+{
+    s_buffer_procs_hook = hook;
 }
 
 void ZuglContext::BindBufferARB(unsigned target, unsigned name)

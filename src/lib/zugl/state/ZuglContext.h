@@ -194,13 +194,18 @@ public:
     void MultiDrawArraysEXT(unsigned mode, const int *firsts, const int *counts, int n);
     void MultiDrawElementsEXT(unsigned mode, const int *counts, const void *const *indices, int n);
 
-    // Buffer objects (GL_ARB_vertex_buffer_object, when the switch "Enable
-    // Buffer Objects" is 1 and "Disable Extensions" is not): the pool of the
+    // Buffer objects (GL_ARB_vertex_buffer_object, unless the switch
+    // "Disable Buffer Objects" or "Disable Extensions" is 1): the pool of the
     // context being rendered, null outside a render or without them.
     // Geometry uploads its vertices into it once and draws from there.
     ZuglBufferPool *GetBufferPool() const { return m_rendering ? m_buffer_pool : nullptr; }
     // Binds name (0: none) on target through the pool's entry points.
     void BindBufferARB(unsigned target, unsigned name);
+    // For tests: a hook that sees, and may replace, the buffer-object entry
+    // points a context binds when it probes its extensions (to make the
+    // driver refuse memory or lose a mapping). Null: none.
+    typedef void (*BufferProcsHook)(ZuglBufferPool::Procs *procs);
+    static void SetBufferProcsHook(BufferProcsHook hook);
 
     // Client-array switches, cached like the rest of the state: which is
     // eCLIENT_COLORS, eCLIENT_NORMALS, eCLIENT_COORDS or eCLIENT_TEXCOORDS
@@ -226,7 +231,45 @@ public:
     {
         m_client_arrays_known = 0;
         m_client_unit = -1;
+        m_pointers_known = 0;
     }
+
+    // The array pointers a draw sets (per array: the array buffer bound,
+    // the pointer or offset, and its size, type and stride), zero for an
+    // array not set. OpenGL reads client arrays when it draws, so pointers
+    // equal to the last ones sent need not be sent again; changing them is
+    // what costs a driver, which revalidates its vertex input each time.
+    struct ArrayPointers
+    {
+        static constexpr int kArrays = 8; // colours, normals, coordinates, texture units
+        std::uintptr_t m_words[3 * kArrays] = {};
+    };
+    // 1 when pointers differ from those last sent (the caller sends them
+    // now), 0 when they are the same. Begin and InvalidateClientArrays forget.
+    int SendArrayPointers(const ArrayPointers &pointers);
+
+    // Placement: geometry whose vertices were uploaded moved by an offset of
+    // their own is drawn at one translation for many draws, and changing the
+    // model-view matrix for every draw is what costs a driver most (it
+    // revalidates its transform each time). PlaceAt pushes the model-view
+    // matrix and translates it to origin, or, while placed already, moves
+    // the translation there (nothing when it is there); EndPlacement pops
+    // it. Whoever draws or changes the matrix otherwise ends the placement
+    // first; End ends it, Begin forgets it.
+    void PlaceAt(const double origin[3]);
+    // Splits an offset into its anchor, the nearest multiple of
+    // kPlacementGrid at or below it in each axis, and the rest (offset -
+    // anchor, exact in double precision): geometry is uploaded moved by the
+    // rest, which stays small enough for single precision to keep the
+    // vertices' own precision, and placed at the anchor, which neighbours
+    // share.
+    static constexpr double kPlacementGrid = 1024.0;
+    static void SplitPlacement(const double offset[3], double anchor[3], double rest[3]);
+    void EndPlacement();
+    int IsPlaced() const { return m_placed; }
+    // Translations PlaceAt made since the context was made (statistics and
+    // tests).
+    std::uint64_t GetPlacements() const { return m_placements; }
 
     // Occlusion queries. GetQueryCounterBitsARB is 0 when queries cannot be
     // used; the other six may be called only when it was not 0 in the same
@@ -349,6 +392,11 @@ private:
     unsigned m_client_arrays = 0;       // bits of the arrays switched on
     unsigned m_client_arrays_known = 0; // bits whose state is known
     int m_client_unit = -1;             // client texture unit, -1 unknown
+    ArrayPointers m_pointers;
+    int m_pointers_known = 0;
+    int m_placed = 0;
+    double m_place[3] = {0.0, 0.0, 0.0};
+    std::uint64_t m_placements = 0;
     int m_scratch_capacity = 0;
     ZuglVec4f *m_scratch_colors = nullptr;
     std::int64_t m_scratch_index_capacity = 0;

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "error/LcUComponent.h"
 #include "geometry/ZuglSimplePrimitives.h"
@@ -17,6 +19,7 @@
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
 #include "strip/ZuglStripWalk.h"
+#include "vector/LcLVec3f.h"
 #include "vertex/ZuglCoordSet3f.h"
 #include "vertex/ZuglStreamCompress.h"
 
@@ -107,18 +110,136 @@ unsigned ZuglTriStripSet::GetPrimitiveTypes() const
     return ZuglContext::eTRIANGLE_STRIPS;
 }
 
+namespace
+{
+
+// The strips joined into one (see GLRenderJoined) into joined, which holds
+// at least the strip positions plus 3 a strip: the count written.
+std::int64_t JoinStrips(const int *lengths, int numStrips, const int *indices, int numIndices, int arraySize,
+                        unsigned *joined)
+{
+    std::int64_t count = 0;
+    ZuglStripWalk::Strips(lengths, numStrips, indices, numIndices, arraySize, [&](int first, int n) {
+        if (n < 3)
+            return 0;
+        const unsigned head = unsigned(indices ? indices[first] : first);
+        if (count > 0) {
+            const unsigned tail = joined[count - 1];
+            if (count & 1)
+                joined[count++] = tail;
+            joined[count++] = tail;
+            joined[count++] = head;
+        }
+        if (indices) {
+            std::memcpy(joined + count, indices + first, sizeof(int) * std::size_t(n));
+            count += n;
+        } else {
+            for (int p = first; p < first + n; ++p)
+                joined[count++] = unsigned(p);
+        }
+        return 0;
+    });
+    return count;
+}
+
+// The joined strip as the indices uploaded after a set's vertices.
+int BuildJoined(const ZuglVertexArray *array, const ZuglVertexArrayContext &arrays,
+                std::vector<unsigned> *out)
+{
+    const ZuglTriStripSet *set = static_cast<const ZuglTriStripSet *>(array);
+    const int *indices = set->StripIndices().GetData();
+    const std::int64_t positions = indices ? set->StripIndices().GetNum() : arrays.GetArraySize();
+    try {
+        out->resize(std::size_t(positions + 3 * std::int64_t(set->GetNumStrips())));
+    } catch (const std::bad_alloc &) {
+        return 0;
+    }
+    const std::int64_t count = JoinStrips(set->StripLength().GetData(), set->GetNumStrips(), indices,
+                                          set->StripIndices().GetNum(), arrays.GetArraySize(), out->data());
+    out->resize(std::size_t(count));
+    return 1;
+}
+
+} // namespace
+
+const ZuglVertexBuffer *ZuglTriStripSet::AcquireBuffers(ZuglContext *ctx,
+                                                        const ZuglVertexArrayContext &arrays,
+                                                        const double *bake) const
+{
+    StripTables tables;
+    tables.m_indices = m_strip_indices.GetData();
+    tables.m_num_indices = m_strip_indices.GetNum();
+    tables.m_lengths = m_strip_length.GetData();
+    tables.m_num_strips = GetNumStrips();
+    return AcquireGLBuffers(ctx, arrays, tables, bake, &BuildJoined);
+}
+
+void ZuglTriStripSet::GLRenderBuffered(ZuglContext *ctx, ZuglVertexArrayContext &arrays,
+                                       const ZuglVertexBuffer *buffers) const
+{
+    arrays.SetBuffers(buffers);
+    // Filled strips are drawn as the uploaded joined strip, whose indices
+    // count from the buffer's first vertex; anything else draws strip by
+    // strip with the set's own indices, counted from the block's.
+    const int joined = buffers && buffers->m_index_count > 0;
+    arrays.SetFromBufferStart(joined);
+    arrays.BeginGL(this, ctx);
+    if (joined && !ctx->IsFillingPolygons()) {
+        arrays.SetFromBufferStart(0);
+        arrays.SendGLArrays(ctx);
+    }
+    GLRenderLoop(ctx, arrays);
+    arrays.EndGL(this, ctx);
+}
+
 void ZuglTriStripSet::GLRender(ZuglContext *ctx)
 {
     if (!(ctx->GetPrimitiveBits() & ZuglContext::eTRIANGLE_STRIPS) || !GetCoordSet() || GetNumStrips() == 0)
         return;
     ZuglVertexArrayContext arrays;
     arrays.SetVertexArray(this, 255);
-    // The vertices (and strip indices) live in buffer objects of the context
-    // from the first draw on, so a draw copies nothing.
-    arrays.SetBuffers(AcquireGLBuffers(ctx, arrays, m_strip_indices.GetData(), m_strip_indices.GetNum()));
-    arrays.BeginGL(this, ctx);
-    GLRenderLoop(ctx, arrays);
-    arrays.EndGL(this, ctx);
+    // The vertices (and the joined strip) live in buffer objects of the
+    // context from the first draw on, so a draw copies nothing.
+    const ZuglVertexBuffer *buffers = AcquireBuffers(ctx, arrays, nullptr);
+    const double *baked = buffers ? buffers->m_baked : nullptr;
+    if (baked && (baked[0] != 0.0 || baked[1] != 0.0 || baked[2] != 0.0)) {
+        // Uploaded for a placed draw: moved back here.
+        glPushMatrix();
+        glTranslated(-baked[0], -baked[1], -baked[2]);
+        GLRenderBuffered(ctx, arrays, buffers);
+        glPopMatrix();
+        return;
+    }
+    GLRenderBuffered(ctx, arrays, buffers);
+}
+
+void ZuglTriStripSet::GLRenderAt(ZuglContext *ctx, const LcLVec3f &base, const LcLVec3f &offset)
+{
+    if (!(ctx->GetPrimitiveBits() & ZuglContext::eTRIANGLE_STRIPS) || !GetCoordSet() || GetNumStrips() == 0)
+        return;
+    ZuglVertexArrayContext arrays;
+    arrays.SetVertexArray(this, 255);
+    double anchor[3], rest[3];
+    ZuglContext::SplitPlacement(offset.GetValue(), anchor, rest);
+    const ZuglVertexBuffer *buffers = AcquireBuffers(ctx, arrays, rest);
+    if (!buffers) {
+        // From client memory, at its own translation.
+        ctx->EndPlacement();
+        glPushMatrix();
+        const LcLVec3f t = base + offset;
+        glTranslated(t[0], t[1], t[2]);
+        GLRenderBuffered(ctx, arrays, nullptr);
+        glPopMatrix();
+        return;
+    }
+    // The coordinates were moved by the baked offset when uploaded: what
+    // remains is the same for every geometry of the run whose offset shares
+    // the anchor, exactly (base plus the anchor).
+    const double t[3] = {base[0] + (offset[0] - buffers->m_baked[0]),
+                         base[1] + (offset[1] - buffers->m_baked[1]),
+                         base[2] + (offset[2] - buffers->m_baked[2])};
+    ctx->PlaceAt(t);
+    GLRenderBuffered(ctx, arrays, buffers);
 }
 
 void ZuglTriStripSet::GLRenderArrayContext(ZuglContext *ctx, ZuglVertexArrayContext *arrays) const
@@ -130,12 +251,13 @@ void ZuglTriStripSet::GLRenderArrayContext(ZuglContext *ctx, ZuglVertexArrayCont
 // The strips the shared walk lets through, so drawing stops at the same
 // strip as picking and generation: the first one that would reach beyond
 // the arrays (a table filled wrongly in memory). From client arrays, filled
-// triangles go out as one joined strip (see GLRenderJoined); otherwise the
-// strips go out together, as many as kBatch a call where the driver draws
-// several at once (so it reads the vertices once, not once a strip), else
-// one call a strip; the strip indices come from the index buffer when the
-// arrays were sent from buffers. Without client arrays each strip is sent
-// vertex by vertex.
+// triangles go out as one joined strip (see GLRenderJoined): the uploaded
+// one when the arrays come from buffers pointed at from the buffer's start,
+// else one built now; otherwise the strips go out together, as many as
+// kBatch a call where the driver draws several at once (so it reads the
+// vertices once, not once a strip), else one call a strip, their indices
+// from client memory. Without client arrays each strip is sent vertex by
+// vertex.
 void ZuglTriStripSet::GLRenderLoop(ZuglContext *ctx, const ZuglVertexArrayContext &arrays) const
 {
     const int numStrips = GetNumStrips();
@@ -143,10 +265,18 @@ void ZuglTriStripSet::GLRenderLoop(ZuglContext *ctx, const ZuglVertexArrayContex
         return;
     const int *indices = m_strip_indices.GetData();
     const int clientArrays = ctx->GetFeatureBits() & ZuglContext::eVERTEX_ARRAYS;
-    if (clientArrays && ctx->IsFillingPolygons() && GLRenderJoined(ctx, arrays))
-        return;
-    const ZuglVertexBuffer *buffers = clientArrays ? arrays.GetBuffers() : nullptr;
-    const int fromBuffer = indices && buffers && buffers->m_source[ZuglVertexBuffer::eINDICES] == indices;
+    if (clientArrays && ctx->IsFillingPolygons()) {
+        const ZuglVertexBuffer *buffers = arrays.GetBuffers();
+        if (buffers && arrays.IsFromBufferStart() && buffers->m_index_count > 0) {
+            ctx->BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, buffers->m_name);
+            glDrawElements(GL_TRIANGLE_STRIP, GLsizei(buffers->m_index_count), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void *>(buffers->m_offset[ZuglVertexBuffer::eINDICES]));
+            ctx->BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+            return;
+        }
+        if (GLRenderJoined(ctx, arrays))
+            return;
+    }
     const int multi = clientArrays && ctx->HasMultiDraw();
     constexpr int kBatch = 64;
     int firsts[kBatch];
@@ -160,25 +290,17 @@ void ZuglTriStripSet::GLRenderLoop(ZuglContext *ctx, const ZuglVertexArrayContex
             ctx->MultiDrawArraysEXT(GL_TRIANGLE_STRIP, firsts, counts, batched);
         batched = 0;
     };
-    auto start = [&](int first) -> const void * {
-        if (fromBuffer)
-            return reinterpret_cast<const void *>(
-                std::intptr_t(buffers->m_offset[ZuglVertexBuffer::eINDICES] + std::int64_t(first) * 4));
-        return indices + first;
-    };
-    if (fromBuffer)
-        ctx->BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, buffers->m_name);
     ZuglStripWalk::Strips(m_strip_length.GetData(), numStrips, indices, m_strip_indices.GetNum(),
                           arrays.GetArraySize(), [&](int first, int n) {
                               if (multi) {
                                   firsts[batched] = first;
                                   counts[batched] = n;
-                                  starts[batched] = indices ? start(first) : nullptr;
+                                  starts[batched] = indices ? indices + first : nullptr;
                                   if (++batched == kBatch)
                                       flush();
                               } else if (clientArrays) {
                                   if (indices)
-                                      glDrawElements(GL_TRIANGLE_STRIP, n, GL_UNSIGNED_INT, start(first));
+                                      glDrawElements(GL_TRIANGLE_STRIP, n, GL_UNSIGNED_INT, indices + first);
                                   else
                                       glDrawArrays(GL_TRIANGLE_STRIP, first, n);
                               } else {
@@ -191,8 +313,6 @@ void ZuglTriStripSet::GLRenderLoop(ZuglContext *ctx, const ZuglVertexArrayContex
                           });
     if (batched)
         flush();
-    if (fromBuffer)
-        ctx->BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
 }
 
 // The strips joined into one: between two strips the last vertex of the
@@ -204,10 +324,10 @@ void ZuglTriStripSet::GLRenderLoop(ZuglContext *ctx, const ZuglVertexArrayContex
 // software rasteriser pays per draw and per strip in a draw rather than
 // per triangle, so one strip a geometry draws the same picture several
 // times faster than a multi-draw of short strips. Strips of fewer than
-// three vertices draw nothing and are left out. The joined indices are
-// built in the context's scratch array, client memory even when the
-// vertices come from buffers. Returns 0 (nothing drawn) only when that
-// array cannot be had.
+// three vertices draw nothing and are left out. Built here in the
+// context's scratch array (client memory) for arrays that do not come from
+// an uploaded block. Returns 0 (nothing drawn) only when that array cannot
+// be had.
 int ZuglTriStripSet::GLRenderJoined(ZuglContext *ctx, const ZuglVertexArrayContext &arrays) const
 {
     const int numStrips = GetNumStrips();
@@ -216,28 +336,8 @@ int ZuglTriStripSet::GLRenderJoined(ZuglContext *ctx, const ZuglVertexArrayConte
     unsigned *joined = ctx->ScratchIndexArray(positions + 3 * std::int64_t(numStrips));
     if (!joined)
         return 0;
-    std::int64_t count = 0;
-    ZuglStripWalk::Strips(m_strip_length.GetData(), numStrips, indices, m_strip_indices.GetNum(),
-                          arrays.GetArraySize(), [&](int first, int n) {
-                              if (n < 3)
-                                  return 0;
-                              const unsigned head = unsigned(indices ? indices[first] : first);
-                              if (count > 0) {
-                                  const unsigned tail = joined[count - 1];
-                                  if (count & 1)
-                                      joined[count++] = tail;
-                                  joined[count++] = tail;
-                                  joined[count++] = head;
-                              }
-                              if (indices) {
-                                  std::memcpy(joined + count, indices + first, sizeof(int) * std::size_t(n));
-                                  count += n;
-                              } else {
-                                  for (int p = first; p < first + n; ++p)
-                                      joined[count++] = unsigned(p);
-                              }
-                              return 0;
-                          });
+    const std::int64_t count = JoinStrips(m_strip_length.GetData(), numStrips, indices,
+                                          m_strip_indices.GetNum(), arrays.GetArraySize(), joined);
     // No element buffer is bound here, so the indices are read from the
     // scratch array.
     if (count > 0)

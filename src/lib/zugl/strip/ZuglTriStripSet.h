@@ -47,6 +47,10 @@ public:
     // Sum of (length - 2) over strips longer than 2.
     unsigned GetTris() const override;
     void GLRender(ZuglContext *ctx) override;
+    // From buffers whose coordinates were uploaded moved by the offset less
+    // its placement anchor, at the context's placement base plus the anchor;
+    // from client memory (no buffers) at its own translation.
+    void GLRenderAt(ZuglContext *ctx, const LcLVec3f &base, const LcLVec3f &offset) override;
     void GLRenderArrayContext(ZuglContext *ctx, ZuglVertexArrayContext *arrays) const override;
     void PickFrustum(ZuglPickFrustumContext *pick) override;
     void PickSweep(LcLPickSweep *sweep) override;
@@ -78,6 +82,14 @@ private:
     static void *ZuglCreateStubTK3(LcUReadStream *stream, int entry);
     void GLRenderLoop(ZuglContext *ctx, const ZuglVertexArrayContext &arrays) const;
     int GLRenderJoined(ZuglContext *ctx, const ZuglVertexArrayContext &arrays) const;
+    // The set's buffers for arrays (null: draw from client memory), their
+    // coordinates moved by bake (null: not moved) when uploaded now.
+    const ZuglVertexBuffer *AcquireBuffers(ZuglContext *ctx, const ZuglVertexArrayContext &arrays,
+                                           const double *bake) const;
+    // BeginGL, GLRenderLoop, EndGL with arrays sent from buffers (may be
+    // null).
+    void GLRenderBuffered(ZuglContext *ctx, ZuglVertexArrayContext &arrays,
+                          const ZuglVertexBuffer *buffers) const;
 
     ZuglArrayi m_strip_indices;
     ZuglArrayi m_strip_length;

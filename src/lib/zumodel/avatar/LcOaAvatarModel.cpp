@@ -128,6 +128,8 @@ void LcOaAvatarModel::Render(LcOaGLContext *context, const LcNvViewPoint &vp, Zu
     const LcLVec3f localOffset = model.GetTranslation() * linear.Inverse();
     const LcLMatrix4f gl(linear, LcLVec3f(0.0, 0.0, 0.0));
     const LcLVec3f savedOffset = context->GetRenderOffset();
+    // The shapes drawn before may have left the matrix placed.
+    context->EndPlacement();
     glPushMatrix();
     glMultMatrixd(&gl[0][0]);
     context->SetRenderOffset(localOffset);
@@ -152,5 +154,6 @@ void LcOaAvatarModel::Render(LcOaGLContext *context, const LcNvViewPoint &vp, Zu
     }
 
     context->SetRenderOffset(savedOffset);
+    context->EndPlacement();
     glPopMatrix();
 }

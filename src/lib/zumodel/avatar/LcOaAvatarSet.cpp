@@ -73,6 +73,8 @@ void LcOaAvatarSet::Render(LcOaGLContext *context, const LcOaViewCorrect *correc
     // is brought back to the restored value afterwards.
     ZuglContext *zugl = context->GetZuglContext();
     const int normalize = zugl ? zugl->GetEnableNormalize() : 0;
+    // The shapes drawn before may have left the matrix placed.
+    context->EndPlacement();
     glPushAttrib(GL_TRANSFORM_BIT);
     GLint planes = 0;
     glGetIntegerv(GL_MAX_CLIP_PLANES, &planes);

@@ -360,6 +360,7 @@ int LcOaCoreShape::HasTranslucentColors(const LcOaGLContext *context) const
 void LcOaCoreShape::GLDraw(LcOaGLContext *context)
 {
     if (LcOaCustomRender *custom = context->GetActiveCustomRender()) {
+        context->EndPlacement();
         custom->RenderFragment(this, ChooseAppearance(context), m_geom_ref);
         context->CountShapeDrawn();
         return;
@@ -367,16 +368,25 @@ void LcOaCoreShape::GLDraw(LcOaGLContext *context)
     ZuglContext *zugl = context->GetZuglContext();
     if (!zugl || !m_geom_ref)
         return;
-    glPushMatrix();
+    // A shape placed by a translation alone leaves it to the geometry, which
+    // draws a run of shapes at one placement where it can; the context
+    // keeps that placement only between its own fragments.
+    const int placed = !m_run_transform && context->IsPlacementAllowed();
     int normalize;
-    if (m_run_transform) {
-        normalize = m_run_transform->GLApply(context->GetRenderOffset()) || IsGeometryUnnormalized();
-    } else {
-        LcLVec3f t = context->GetRenderOffset();
-        if (IsOffsetTranslation())
-            t += m_geom_ref->GetUserOffset();
-        glTranslated(t[0], t[1], t[2]);
+    if (placed) {
         normalize = IsGeometryUnnormalized();
+    } else {
+        zugl->EndPlacement();
+        glPushMatrix();
+        if (m_run_transform) {
+            normalize = m_run_transform->GLApply(context->GetRenderOffset()) || IsGeometryUnnormalized();
+        } else {
+            LcLVec3f t = context->GetRenderOffset();
+            if (IsOffsetTranslation())
+                t += m_geom_ref->GetUserOffset();
+            glTranslated(t[0], t[1], t[2]);
+            normalize = IsGeometryUnnormalized();
+        }
     }
     zugl->SendEnableNormalize(normalize);
     zugl->SendFrontFace(IsGeometryReversed() != IsTransformReverses() ? GL_CW : GL_CCW);
@@ -386,8 +396,13 @@ void LcOaCoreShape::GLDraw(LcOaGLContext *context)
     // every bare item drawn after it).
     zugl->SetCurrentAppearance(ChooseAppearance(context));
     SendShapeFlags(zugl);
-    m_geom_ref->GLRender(zugl);
-    glPopMatrix();
+    if (placed) {
+        m_geom_ref->GLRenderAt(zugl, context->GetRenderOffset(),
+                               IsOffsetTranslation() ? m_geom_ref->GetUserOffset() : LcLVec3f(0, 0, 0));
+    } else {
+        m_geom_ref->GLRender(zugl);
+        glPopMatrix();
+    }
     context->CountShapeDrawn();
 }
 

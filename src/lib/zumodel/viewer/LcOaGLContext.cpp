@@ -421,8 +421,15 @@ void LcOaGLContext::QueueFragment(LcOaFragment *fragment, int wait)
     QueueAdd(fragment, wait);
 }
 
+void LcOaGLContext::EndPlacement()
+{
+    if (m_zugl)
+        m_zugl->EndPlacement();
+}
+
 void LcOaGLContext::IssueOcclusionQuery(unsigned id, const LcLBox3f &box)
 {
+    EndPlacement();
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glDepthMask(GL_FALSE);
     m_zugl->SendFrontFace(GL_CCW);
@@ -674,6 +681,7 @@ void LcOaGLContext::CancelQueries()
 
 void LcOaGLContext::ShowRender()
 {
+    EndPlacement();
     if (!m_viewer || m_continue_end_phase)
         return;
     if (m_render_bits & LcOaViewer::eRENDER_ANOTHER_PASS) {
@@ -694,10 +702,12 @@ void LcOaGLContext::CompletedRenderTraversal()
     if (!m_viewer || !m_traversal || m_continue_end_phase)
         return;
     FlushQueues(!HasShownFrame());
+    EndPlacement();
 }
 
 double LcOaGLContext::EndRender()
 {
+    EndPlacement();
     if (!m_viewer || !m_traversal || !m_zugl)
         return 1.0;
     DeleteQueries();
@@ -727,6 +737,7 @@ double LcOaGLContext::EndRender()
 
 double LcOaGLContext::FinishRender()
 {
+    EndPlacement();
     const int continued =
         !m_traversal->IsInteractive() && (m_traversal->IsFrameClipped() || m_traversal->IsFrameDropped());
     if (continued) {
@@ -813,6 +824,7 @@ double LcOaGLContext::RenderHiddenLinePasses()
     const unsigned start = m_shapes_rendered;
     int total = 0;
     while (bits & LcOaViewer::eRENDER_ANOTHER_PASS) {
+        EndPlacement();
         total += m_hidden_line_list.Size();
         if (IsClipped()) {
             for (int p = m_hidden_line_pass; m_viewer->SetupRender(p) & LcOaViewer::eRENDER_ANOTHER_PASS;
@@ -828,6 +840,7 @@ double LcOaGLContext::RenderHiddenLinePasses()
                 CheckBudget();
             }
             FlushQueues(!m_viewer->IsFrameShown());
+            EndPlacement();
             if (!IsClipped())
                 m_viewer->ShowRender();
         }
@@ -836,6 +849,7 @@ double LcOaGLContext::RenderHiddenLinePasses()
             CheckBudget();
         }
         FlushQueues(0);
+        EndPlacement();
         if (IsClipped())
             break;
         m_hidden_line_position = 0;

@@ -116,6 +116,13 @@ public:
         if (index > 0 && index <= kMaxAppearanceIndex)
             m_indexed[index] = appearance;
     }
+    // Whether shapes placed by a translation alone may leave the model-view
+    // matrix placed for the next one (ZuglContext::PlaceAt): while the
+    // viewer's traversal draws, without a custom render. Whatever else
+    // draws, or uses the matrix, in between ends the placement first
+    // (EndPlacement), as the context does at each of its own steps.
+    int IsPlacementAllowed() const { return m_viewer && m_traversal && m_zugl && !m_active_custom_render; }
+    void EndPlacement();
     LcOaCustomRender *GetActiveCustomRender() const { return m_active_custom_render; }
     void SetActiveCustomRender(LcOaCustomRender *custom) { m_active_custom_render = custom; }
     unsigned GetRenderBits() const { return m_render_bits; }

@@ -438,6 +438,8 @@ void LcOaViewer::GLRender(int measure)
         if (m_active_custom_render)
             m_active_custom_render->BeginFragments();
         Render(bits);
+        // What is drawn after the model finds the matrix as it set it.
+        m_gl_context->EndPlacement();
         if (m_active_custom_render)
             m_active_custom_render->EndFragments();
     }

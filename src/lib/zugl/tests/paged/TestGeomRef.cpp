@@ -19,6 +19,8 @@
 #include "paging/LcUPage.h"
 #include "paging/LcUPageOut.h"
 #include "paging/LcUPageOutProgress.h"
+#include "strip/ZuglTriStripSet.h"
+#include "vertex/ZuglColorSet4f.h"
 
 namespace
 {
@@ -462,5 +464,53 @@ TEST(ZuglGeomRef, FramesPageInAndOutUnderMemoryPressure)
         EXPECT_NE(ref->GetPageId(), 0u);
         ref->Unref();
     }
+    file->Unref();
+}
+
+// Whether the colours are translucent is known from the geometry when it is
+// set, not asked of it at every draw: a change that does not go through
+// EditGeometry is not seen; after EditGeometry it is asked again, and it is
+// remembered while the geometry is paged out.
+TEST(ZuglGeomRef, TranslucencyIsKnownWhenTheGeometryIsSet)
+{
+    PagingLayer layer;
+    auto colours = [](float alpha) {
+        ZuglColorSet4f *set = new ZuglColorSet4f;
+        set->Color().SetNum(24);
+        for (int i = 0; i < 24; ++i)
+            set->Color().Set(i, ZuglVec4f(0.5f, 0.5f, 0.5f, alpha));
+        return set;
+    };
+    TestPageFile *file = new TestPageFile;
+    file->Ref();
+    ZuglGeomRef *ref = new ZuglGeomRef;
+    ref->Ref();
+    ref->SetPageFile(file);
+    ZuglTriStripSet *cube = MakeCube();
+    cube->SetColorSet(colours(1.0f));
+    ref->SetGeometry(cube);
+    EXPECT_EQ(ref->HasTranslucentColors(), 0);
+    // Behind the reference's back: not seen.
+    cube->SetColorSet(colours(0.5f));
+    EXPECT_EQ(ref->HasTranslucentColors(), 0);
+    // Through an edit: seen.
+    ZuglTriStripSet *edited = static_cast<ZuglTriStripSet *>(ref->EditGeometry(0));
+    ASSERT_EQ(edited, cube);
+    edited->SetColorSet(colours(0.25f));
+    EXPECT_EQ(ref->HasTranslucentColors(), 1);
+    // Remembered while paged out, without paging in (the edit took the
+    // geometry off its page: it goes to a new one).
+    ref->SetPageFile(file);
+    EXPECT_EQ(ref->PageOut(), 1);
+    EXPECT_EQ(ref->LoadedGeometry(), nullptr);
+    const int reads = file->m_reads;
+    EXPECT_EQ(ref->HasTranslucentColors(), 1);
+    EXPECT_EQ(file->m_reads, reads);
+    // A geometry set anew tells its own.
+    ZuglTriStripSet *opaque = MakeCube();
+    opaque->SetColorSet(colours(1.0f));
+    ref->SetGeometry(opaque);
+    EXPECT_EQ(ref->HasTranslucentColors(), 0);
+    ref->Unref();
     file->Unref();
 }

@@ -12,6 +12,8 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -31,6 +33,7 @@
 #include "state/ZuglBufferPool.h"
 #include "state/ZuglContext.h"
 #include "strip/ZuglTriStripSet.h"
+#include "vector/LcLVec3f.h"
 #include "vertex/ZuglColorSet4f.h"
 
 namespace
@@ -160,6 +163,23 @@ ZuglTriStripSet *ManyStrips(int n, int indexed)
     return set;
 }
 
+// The indices of the strips joined into one: strips of fewer than three
+// vertices left out, two repeated vertices between strips and one more
+// before a strip that would start at an odd position.
+int JoinedLength(const ZuglTriStripSet *set)
+{
+    int count = 0;
+    for (int k = 0; k < set->GetNumStrips(); ++k) {
+        const int n = set->StripLength().Get(k);
+        if (n < 3)
+            continue;
+        if (count > 0)
+            count += 2 + (count & 1);
+        count += n;
+    }
+    return count;
+}
+
 class StripBuffers : public ::testing::Test
 {
 protected:
@@ -182,10 +202,11 @@ protected:
             GTEST_SKIP() << "no off-screen OpenGL context: " << m_gl.GetErrorText();
     }
 
-    // A drawing context made while "Enable Buffer Objects" is buffers.
+    // A drawing context made with buffer objects (else with the switch
+    // "Disable Buffer Objects" on).
     static ZuglContext *NewContext(int buffers)
     {
-        ScopedSwitch on("Enable Buffer Objects", buffers);
+        ScopedSwitch off("Disable Buffer Objects", !buffers);
         return new ZuglContext;
     }
 
@@ -276,7 +297,7 @@ TEST_F(StripBuffers, BufferDrawsMatchClientArraysPixelForPixel)
         ASSERT_NE(made, nullptr);
         EXPECT_NE(made->m_name, 0u);
         EXPECT_EQ(made->m_count, static_cast<const ZuglCoordSet3f *>(set->GetCoordSet())->Coord().GetNum());
-        EXPECT_EQ(made->m_index_count, set->StripIndices().GetNum());
+        EXPECT_EQ(made->m_index_count, JoinedLength(set));
         Draw(buffered, {set}, 3, &again);
         EXPECT_EQ(set->GetGLBuffers(), made) << "uploaded again";
         EXPECT_GT(Lit(client), 100);
@@ -315,8 +336,10 @@ TEST_F(StripBuffers, PagedOutGeometryReleasesItsBuffer)
     ASSERT_NE(set->GetGLBuffers(), nullptr);
     const unsigned name = set->GetGLBuffers()->m_name;
     const std::int64_t bytes = set->GetGLBuffers()->m_bytes;
-    // Coordinates and normals of 24 vertices, 24 indices.
-    EXPECT_EQ(bytes, 24 * 12 + 24 * 12 + 24 * 4);
+    // Coordinates and normals of 24 vertices side by side, then the six
+    // strips of four joined into one of 4 + 5 * (2 + 4) = 34 indices, padded
+    // to 16 bytes.
+    EXPECT_EQ(bytes, 24 * 24 + 144);
     EXPECT_EQ(LcUMemory::GetExternalMemoryAllocated64(), start + (std::uint64_t)bytes);
     EXPECT_EQ(pool->GetBytes(), bytes);
     EXPECT_EQ(pool->GetNumBuffers(), 1);
@@ -365,8 +388,10 @@ TEST_F(StripBuffers, PagedOutGeometryReleasesItsBuffer)
     LcUPage::Terminate();
 }
 
-// Without buffer objects (the switch off, or every extension off) the set
-// draws from client arrays, and the picture is the same.
+// Without buffer objects (switched off, or every extension off) the set
+// draws from client arrays, and the picture is the same. Buffer objects are
+// on by default: the value an older version stored for them, off, does not
+// turn them off.
 TEST_F(StripBuffers, ContextWithoutBufferObjectsDrawsFromClientArrays)
 {
     ZuglTriStripSet *set = ManyStrips(80, 1);
@@ -382,19 +407,23 @@ TEST_F(StripBuffers, ContextWithoutBufferObjectsDrawsFromClientArrays)
     {
         const char *what;
         int enable;
+        int olderEnable; // "Enable Buffer Objects" as an older version stored it
         int disableAll;
         int buffers;
         int multiDraw;
     } cases[] = {
-        {"switch off", 0, 0, 0, 1},
-        {"switch on", 1, 0, 1, 1},
-        {"every extension off", 1, 1, 0, 0},
+        {"switched off", 0, 0, 0, 0, 1},
+        {"by default", 1, 0, 0, 1, 1},
+        {"older version's value off", 1, 0, 0, 1, 1},
+        {"older version's value on", 1, 1, 0, 1, 1},
+        {"every extension off", 1, 0, 1, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         // The buffers of a context that is gone are not drawn from again.
         set->ReleaseGLBuffers();
         ScopedSwitch all("Disable Extensions", c.disableAll);
+        ScopedSwitch older("Enable Buffer Objects", c.olderEnable);
         ZuglContext *ctx = NewContext(c.enable);
         ZuglImage image;
         Prepare(ctx, 3);
@@ -573,6 +602,46 @@ TEST_F(StripBuffers, OnlyFilledStripsAreJoined)
         a->Unref();
 }
 
+// The joined strip goes with the tables it was made from: a set whose strip
+// lengths or indices were changed in place (fewer strips; fewer indices, so
+// that drawing stops at the first strip beyond them) is uploaded anew, and
+// draws what drawing from client arrays draws.
+TEST_F(StripBuffers, ChangedStripTablesAreUploadedAnew)
+{
+    struct Case
+    {
+        const char *what;
+        int strips;        // strip lengths kept
+        int indexedStrips; // strips whose indices are kept
+    } cases[] = {
+        {"fewer strips", 90, 150},
+        {"fewer indices", 150, 60},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ZuglTriStripSet *set = ManyStrips(150, 1);
+        set->Ref();
+        ZuglContext *buffered = NewContext(1);
+        ZuglContext *plain = NewContext(0);
+        ZuglImage first, changed, client;
+        Draw(buffered, {set}, 3, &first);
+        ASSERT_NE(set->GetGLBuffers(), nullptr);
+        int kept = 0;
+        for (int k = 0; k < c.indexedStrips; ++k)
+            kept += set->StripLength().Get(k);
+        set->StripLength().SetNum(c.strips);
+        set->StripIndices().SetNum(kept);
+        Draw(buffered, {set}, 3, &changed);
+        ASSERT_NE(set->GetGLBuffers(), nullptr);
+        Draw(plain, {set}, 3, &client);
+        EXPECT_FALSE(SamePixels(first, changed)) << "the old strip was drawn";
+        EXPECT_TRUE(SamePixels(client, changed));
+        set->Unref();
+        delete buffered;
+        delete plain;
+    }
+}
+
 // The context's scratch indices: at least what was asked, kept while later
 // asks fit, grown for a larger one, refused (null) for a negative count or
 // one the allocator cannot count, and usable again after a refusal.
@@ -595,4 +664,421 @@ TEST_F(StripBuffers, ScratchIndicesGrowAndRefuseImpossibleSizes)
     again[19] = 19;
     ctx->End();
     delete ctx;
+}
+
+namespace
+{
+
+// A plant-like scene: many small items, each with coordinates about its own
+// centre and placed by an offset far from the origin, in rows that cross
+// the placement grid's lines (so the items fall in several anchors), some
+// sharing one geometry at two offsets, seen from a camera whose position
+// the render offset takes away.
+class PlacedStrips : public StripBuffers
+{
+protected:
+    static constexpr int kPictureWidth = 320;
+    static constexpr int kPictureHeight = 200;
+
+    struct Item
+    {
+        ZuglGeomRef *m_ref = nullptr;
+        LcLVec3f m_offset;
+    };
+
+    void SetUp() override
+    {
+        if (!m_gl.Create(kPictureWidth, kPictureHeight))
+            GTEST_SKIP() << "no off-screen OpenGL context: " << m_gl.GetErrorText();
+        // x from 5100 crosses 5120 and y from -2050 crosses -2048: multiples
+        // of the placement grid, so the rows fall in several anchors.
+        const LcLVec3f origin(5100.0, -2050.0, 300.0);
+        for (int i = 0; i < 240; ++i) {
+            Item item;
+            item.m_offset = origin + LcLVec3f(3.1 * (i % 20), 2.7 * (i / 20), 0.9 * (i % 7) + 0.013 * i);
+            item.m_ref = new ZuglGeomRef;
+            item.m_ref->Ref();
+            // Every fifth item draws the geometry of the one before it.
+            if (i % 5 == 4)
+                item.m_ref->SetGeometry(m_items.back().m_ref->LoadedGeometry());
+            else
+                item.m_ref->SetGeometry(i % 3 ? MakeCube(0.45f + 0.1f * float(i % 9))
+                                              : ManyStrips(12, i % 2));
+            item.m_ref->SetUserOffset(item.m_offset);
+            m_items.push_back(item);
+        }
+        m_base = LcLVec3f(-5131.0, 2034.0, -303.0);
+    }
+    void TearDown() override
+    {
+        for (Item &item : m_items)
+            item.m_ref->Unref();
+        m_items.clear();
+    }
+
+    void PrepareView(ZuglContext *ctx)
+    {
+        ctx->Begin(1);
+        ctx->SetFeatureBits(3);
+        glViewport(0, 0, kPictureWidth, kPictureHeight);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-40, 40, -25, 25, -100, 100);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        const GLfloat direction[4] = {0.3f, 0.5f, 1, 0};
+        const GLfloat white[4] = {1, 1, 1, 1};
+        glLightfv(GL_LIGHT0, GL_POSITION, direction);
+        glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+        glEnable(GL_LIGHT0);
+        glRotatef(35, 1, 0, 0);
+        glRotatef(20, 0, 1, 0);
+    }
+
+    // Today's way, the reference: every item from client arrays at its own
+    // translation.
+    void DrawTranslated(ZuglImage *image)
+    {
+        ZuglContext *ctx = NewContext(0);
+        PrepareView(ctx);
+        for (const Item &item : m_items) {
+            glPushMatrix();
+            const LcLVec3f t = m_base + item.m_offset;
+            glTranslated(t[0], t[1], t[2]);
+            item.m_ref->GLRender(ctx);
+            glPopMatrix();
+        }
+        ctx->End();
+        ASSERT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+        ASSERT_EQ(m_gl.ReadPixels(ZuglOffscreenContext::eBACK, image), 1);
+        delete ctx;
+    }
+
+    static long Covered(const ZuglImage &image)
+    {
+        long n = 0;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x) {
+                const unsigned char *p = image.GetPixel(x, y);
+                n += p[0] || p[1] || p[2];
+            }
+        return n;
+    }
+
+    // Pixels whose colour differs anywhere, and the intersection over union
+    // of the two silhouettes (pixels not background).
+    static void Compare(const ZuglImage &a, const ZuglImage &b, double *differing, double *iou)
+    {
+        long differ = 0, both = 0, either = 0;
+        for (int y = 0; y < a.GetHeight(); ++y)
+            for (int x = 0; x < a.GetWidth(); ++x) {
+                const unsigned char *p = a.GetPixel(x, y);
+                const unsigned char *q = b.GetPixel(x, y);
+                differ += p[0] != q[0] || p[1] != q[1] || p[2] != q[2];
+                const int inA = p[0] || p[1] || p[2];
+                const int inB = q[0] || q[1] || q[2];
+                both += inA && inB;
+                either += inA || inB;
+            }
+        *differing = double(differ) / (double(a.GetWidth()) * a.GetHeight());
+        *iou = either ? double(both) / double(either) : 1.0;
+    }
+
+    std::vector<Item> m_items;
+    LcLVec3f m_base;
+};
+
+// Rounding alone may tell the two pictures apart: at most this share of the
+// pixels differs, and the silhouettes overlap at least this much.
+constexpr double kMaxDifferingPixels = 0.005;
+constexpr double kMinSilhouetteOverlap = 0.999;
+
+} // namespace
+
+// Drawn at their offsets through placement, from buffers whose coordinates
+// were uploaded moved by each item's offset less its anchor, the items make
+// the picture that translating each one gives, up to rounding; the items of
+// one anchor, drawn one after the other, share one placement, and the
+// model-view matrix is back as it was when the render ends. Items sharing a
+// geometry uploaded for another offset are drawn right too.
+TEST_F(PlacedStrips, PlacedDrawsMatchTranslatedOnesUpToRounding)
+{
+    ZuglImage reference;
+    DrawTranslated(&reference);
+    // A picture to compare: the items cover a good part of it.
+    EXPECT_GT(Covered(reference), kPictureWidth * kPictureHeight / 10);
+
+    // The order of drawing: anchor by anchor, the items with a geometry of
+    // their own first (the shared ones after, at their own placements).
+    std::vector<std::size_t> order(m_items.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const double grid = ZuglContext::kPlacementGrid;
+    auto anchorOf = [&](std::size_t i) {
+        const LcLVec3f &o = m_items[i].m_offset;
+        return std::make_pair(
+            i % 5 == 4,
+            std::array<double, 3>{std::floor(o[0] / grid), std::floor(o[1] / grid), std::floor(o[2] / grid)});
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return anchorOf(a) < anchorOf(b); });
+    std::vector<std::array<double, 3>> anchors;
+    for (std::size_t k = 0; k < m_items.size(); ++k)
+        if (k % 5 != 4 && std::find(anchors.begin(), anchors.end(), anchorOf(k).second) == anchors.end())
+            anchors.push_back(anchorOf(k).second);
+    // The scene is made to cross the grid's lines.
+    EXPECT_GT(anchors.size(), 1u);
+
+    ZuglContext *ctx = NewContext(1);
+    GLint depth = 0, after = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    PrepareView(ctx);
+    const std::uint64_t before = ctx->GetPlacements();
+    std::size_t i = 0;
+    for (; i < order.size() && order[i] % 5 != 4; ++i)
+        m_items[order[i]].m_ref->GLRenderAt(ctx, m_base, m_items[order[i]].m_offset);
+    EXPECT_EQ(ctx->GetPlacements() - before, anchors.size()) << "one placement an anchor";
+    EXPECT_TRUE(ctx->IsPlaced());
+    for (; i < order.size(); ++i)
+        m_items[order[i]].m_ref->GLRenderAt(ctx, m_base, m_items[order[i]].m_offset);
+    ctx->End();
+    EXPECT_FALSE(ctx->IsPlaced());
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &after);
+    EXPECT_EQ(after, depth);
+    ASSERT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    ZuglImage placed;
+    ASSERT_EQ(m_gl.ReadPixels(ZuglOffscreenContext::eBACK, &placed), 1);
+
+    for (const Item &item : m_items) {
+        const ZuglTriStripSet *set = static_cast<const ZuglTriStripSet *>(item.m_ref->LoadedGeometry());
+        ASSERT_NE(set->GetGLBuffers(), nullptr);
+        // Moved by the rest of an offset: within one grid step.
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_GE(set->GetGLBuffers()->m_baked[k], 0.0);
+            EXPECT_LT(set->GetGLBuffers()->m_baked[k], ZuglContext::kPlacementGrid);
+        }
+    }
+    double differing = 1.0, iou = 0.0;
+    Compare(reference, placed, &differing, &iou);
+    EXPECT_LE(differing, kMaxDifferingPixels);
+    EXPECT_GE(iou, kMinSilhouetteOverlap);
+
+    // Drawn the plain way, a geometry uploaded moved draws in its place too.
+    PrepareView(ctx);
+    for (const Item &item : m_items) {
+        glPushMatrix();
+        const LcLVec3f t = m_base + item.m_offset;
+        glTranslated(t[0], t[1], t[2]);
+        item.m_ref->GLRender(ctx);
+        glPopMatrix();
+    }
+    ctx->End();
+    ZuglImage plain;
+    ASSERT_EQ(m_gl.ReadPixels(ZuglOffscreenContext::eBACK, &plain), 1);
+    Compare(reference, plain, &differing, &iou);
+    EXPECT_LE(differing, kMaxDifferingPixels);
+    EXPECT_GE(iou, kMinSilhouetteOverlap);
+    delete ctx;
+}
+
+// Placement ends where other drawing needs the matrix as it was: a
+// geometry without buffers (another context's, here a context without
+// buffer objects) draws at its own translation and leaves the matrix alone.
+TEST_F(PlacedStrips, DrawsWithoutBuffersEndThePlacement)
+{
+    ZuglImage reference;
+    DrawTranslated(&reference);
+    ZuglContext *ctx = NewContext(0);
+    PrepareView(ctx);
+    for (const Item &item : m_items) {
+        item.m_ref->GLRenderAt(ctx, m_base, item.m_offset);
+        EXPECT_FALSE(ctx->IsPlaced());
+    }
+    EXPECT_EQ(ctx->GetPlacements(), 0u);
+    ctx->End();
+    ZuglImage image;
+    ASSERT_EQ(m_gl.ReadPixels(ZuglOffscreenContext::eBACK, &image), 1);
+    EXPECT_TRUE(SamePixels(reference, image));
+    delete ctx;
+}
+
+// Paging every item out gives every block back: the shared buffers are
+// emptied, the memory manager's external count returns to its figure
+// before the first draw, and the names are deleted when the context next
+// begins a render.
+TEST_F(PlacedStrips, PagingOutGivesEveryBufferBack)
+{
+    LcUPage::Initialise();
+    MemoryPageFile *file = new MemoryPageFile;
+    file->Ref();
+    for (Item &item : m_items)
+        item.m_ref->SetPageFile(file);
+    const std::uint64_t start = LcUMemory::GetExternalMemoryAllocated64();
+    ZuglContext *ctx = NewContext(1);
+    PrepareView(ctx);
+    for (const Item &item : m_items)
+        item.m_ref->GLRenderAt(ctx, m_base, item.m_offset);
+    ZuglBufferPool *pool = ctx->GetBufferPool();
+    ASSERT_NE(pool, nullptr);
+    std::vector<unsigned> names;
+    std::int64_t blocks = 0;
+    for (const Item &item : m_items) {
+        const ZuglVertexBuffer *b =
+            static_cast<const ZuglTriStripSet *>(item.m_ref->LoadedGeometry())->GetGLBuffers();
+        ASSERT_NE(b, nullptr);
+        if (std::find(names.begin(), names.end(), b->m_name) == names.end())
+            names.push_back(b->m_name);
+    }
+    // Each shared geometry counted once.
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+        if (i % 5 != 4)
+            blocks += static_cast<const ZuglTriStripSet *>(m_items[i].m_ref->LoadedGeometry())
+                          ->GetGLBuffers()
+                          ->m_bytes;
+    EXPECT_EQ(pool->GetBytes(), blocks);
+    EXPECT_EQ(LcUMemory::GetExternalMemoryAllocated64(), start + std::uint64_t(blocks));
+    EXPECT_EQ(pool->GetNumBuffers(), int(names.size()));
+    ctx->End();
+
+    for (Item &item : m_items)
+        item.m_ref->PageOut();
+    for (const Item &item : m_items)
+        EXPECT_EQ(item.m_ref->LoadedGeometry(), nullptr);
+    EXPECT_EQ(pool->GetBytes(), 0);
+    EXPECT_EQ(pool->GetNumBuffers(), 0);
+    EXPECT_EQ(LcUMemory::GetExternalMemoryAllocated64(), start);
+    PrepareView(ctx);
+    for (unsigned name : names)
+        EXPECT_EQ(glIsBuffer(name), GL_FALSE);
+    ctx->End();
+    delete ctx;
+    for (Item &item : m_items)
+        item.m_ref->SetPageFile(nullptr);
+    file->Unref();
+    LcUPage::Terminate();
+}
+
+namespace
+{
+
+// The driver's own entry points, and the ways the hook makes them fail.
+ZuglBufferPool::Procs s_real;
+int s_buffers_made = 0;
+enum Failure
+{
+    eNONE,          // buffers as the driver gives them
+    eREFUSE_MEMORY, // every buffer after the pool's marker
+    eNO_MAPPING,    // a range cannot be mapped
+    eLOST_MAPPING   // a block's mapping is lost before it is unmapped
+};
+Failure s_failure = eREFUSE_MEMORY;
+
+void RefusingData(unsigned target, std::intptr_t size, const void *data, unsigned usage)
+{
+    // A negative size is an error OpenGL reports, as it reports memory it
+    // cannot give.
+    s_real.data(target, s_buffers_made++ == 0 ? size : -1, data, usage);
+}
+
+void RefusingStorage(unsigned target, std::intptr_t, const void *data, unsigned flags)
+{
+    s_real.storage(target, -1, data, flags);
+}
+
+void *NoMapping(unsigned, std::intptr_t, std::intptr_t, unsigned)
+{
+    return nullptr;
+}
+
+unsigned char LosingUnmap(unsigned target)
+{
+    s_real.unmap(target);
+    return 0;
+}
+
+void FailingProcs(ZuglBufferPool::Procs *procs)
+{
+    s_real = *procs;
+    s_buffers_made = 0;
+    if (s_failure == eREFUSE_MEMORY) {
+        procs->data = RefusingData;
+        if (procs->storage)
+            procs->storage = RefusingStorage;
+    } else if (s_failure == eNO_MAPPING)
+        procs->map_range = NoMapping;
+    else if (s_failure == eLOST_MAPPING && procs->unmap) {
+        // Buffers kept mapped for good are never unmapped: each block is
+        // mapped for its own write instead.
+        procs->storage = nullptr;
+        procs->unmap = LosingUnmap;
+    }
+}
+
+} // namespace
+
+// Uploads are right however the driver lets buffers be written (kept
+// mapped, mapped a block at a time, or as sub-data): a buffer the driver
+// refuses leaves the items on client arrays (nothing counted, the same
+// picture as translating each one); a range that cannot be mapped, or whose
+// mapping is lost, is written another way and drawn from the buffers, with
+// the same picture.
+TEST_F(PlacedStrips, FailedUploadsFallBackWithTheSamePicture)
+{
+    ZuglImage reference;
+    DrawTranslated(&reference);
+    struct Case
+    {
+        const char *what;
+        Failure failure;
+        int buffers;
+    } cases[] = {
+        {"as the driver gives them", eNONE, 1},
+        {"buffer memory refused", eREFUSE_MEMORY, 0},
+        {"range not mapped", eNO_MAPPING, 1},
+        {"mapping lost", eLOST_MAPPING, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (Item &item : m_items)
+            item.m_ref->LoadedGeometry()->ReleaseGLBuffers();
+        s_failure = c.failure;
+        ZuglContext::SetBufferProcsHook(FailingProcs);
+        ZuglContext *ctx = NewContext(1);
+        const std::uint64_t start = LcUMemory::GetExternalMemoryAllocated64();
+        PrepareView(ctx);
+        ZuglContext::SetBufferProcsHook(nullptr);
+        ASSERT_NE(ctx->GetBufferPool(), nullptr) << "the pool's marker was refused";
+        if ((c.failure == eNO_MAPPING || c.failure == eLOST_MAPPING) && !s_real.CanMapRanges()) {
+            ctx->End();
+            delete ctx;
+            continue; // a driver that maps no ranges cannot lose a mapping
+        }
+        for (const Item &item : m_items)
+            item.m_ref->GLRenderAt(ctx, m_base, item.m_offset);
+        for (const Item &item : m_items)
+            EXPECT_EQ(static_cast<const ZuglTriStripSet *>(item.m_ref->LoadedGeometry())->GetGLBuffers() !=
+                          nullptr,
+                      c.buffers != 0);
+        if (!c.buffers) {
+            EXPECT_EQ(LcUMemory::GetExternalMemoryAllocated64(), start);
+            EXPECT_EQ(ctx->GetBufferPool()->GetNumBuffers(), 0);
+        }
+        ctx->End();
+        ASSERT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+        ZuglImage image;
+        ASSERT_EQ(m_gl.ReadPixels(ZuglOffscreenContext::eBACK, &image), 1);
+        double differing = 1.0, iou = 0.0;
+        Compare(reference, image, &differing, &iou);
+        EXPECT_LE(differing, kMaxDifferingPixels);
+        EXPECT_GE(iou, kMinSilhouetteOverlap);
+        if (!c.buffers) {
+            EXPECT_TRUE(SamePixels(reference, image)) << "client arrays at their own translation";
+        }
+        for (Item &item : m_items)
+            item.m_ref->LoadedGeometry()->ReleaseGLBuffers();
+        delete ctx;
+    }
 }
