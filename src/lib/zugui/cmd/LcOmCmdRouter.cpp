@@ -66,6 +66,17 @@ int LcOmCmdRouter::Route(unsigned id)
     return 0;
 }
 
+int LcOmCmdRouter::RouteUpdate(LcOmCmdUI *ui)
+{
+    if (!ui)
+        return 0;
+    std::vector<LcOmCmdHandler *> chain = m_chain;
+    for (LcOmCmdHandler *handler : chain)
+        if (handler && handler->OnUpdateCmdUI(ui))
+            return 1;
+    return 0;
+}
+
 void LcOmCmdRouter::UpdateAll()
 {
     if (m_updating)

@@ -26,6 +26,11 @@ class LcOmCmdUI
 {
 public:
     explicit LcOmCmdUI(unsigned id) : m_id(id) {}
+    // Polymorphic, so that a handler can tell a special update object (one
+    // that collects an answer) from a plain one.
+    virtual ~LcOmCmdUI() = default;
+    LcOmCmdUI(const LcOmCmdUI &) = default;
+    LcOmCmdUI &operator=(const LcOmCmdUI &) = default;
     unsigned GetID() const { return m_id; }
     void Enable(bool enable = true) { m_enabled = enable, m_enable_set = true; }
     void SetCheck(int check = 1) { m_checked = check, m_check_set = true; }
@@ -76,6 +81,10 @@ public:
 
     // 1 when a handler took the command.
     int Route(unsigned id);
+    // Offers one update object to the chain, in order, until a handler sets
+    // its state; 1 when one did. The object need not stand for a bound
+    // command (LcOmFindTargetCmdUI collects the active command target).
+    int RouteUpdate(LcOmCmdUI *ui);
     // Asks the chain for the state of every bound command.
     void UpdateAll();
     // The update pass as the idle hook runs it: only when kIdleInterval has

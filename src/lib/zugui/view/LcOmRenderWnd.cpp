@@ -1,0 +1,150 @@
+#include "view/LcOmRenderWnd.h"
+
+#include <QWidget>
+
+#include "view/LcOmView.h"
+#include "view/LcOmViewViewer.h"
+#include "viewer/LcOmViewer.h"
+#include "window/LcOmWindow.h"
+
+LcOmRenderWnd::LcOmRenderWnd(LcOmView *view) : m_view(view), m_window(new LcOmWindow())
+{
+    m_window->resize(1, 1);
+    m_window->SetHandler(this);
+    LcOmViewer::PreCreateWindow(m_window);
+    m_container = QWidget::createWindowContainer(m_window, view);
+    m_container->setObjectName(QStringLiteral("LcOmRenderWnd"));
+    m_container->setGeometry(0, 0, 1, 1);
+    // The container takes no focus of its own: the window inside it does.
+    m_container->setFocusPolicy(Qt::NoFocus);
+    m_container->show();
+}
+
+LcOmRenderWnd::~LcOmRenderWnd()
+{
+    Detach();
+    delete m_container;
+}
+
+void LcOmRenderWnd::Detach()
+{
+    m_attached = 0;
+    if (m_window)
+        m_window->SetHandler(nullptr);
+}
+
+void LcOmRenderWnd::OnPaint(const LcOmUpdateRegion &region)
+{
+    if (!m_attached)
+        return;
+    m_view->RenderMsg(LcOmView::eRM_PAINT, 0, 0, 0);
+    m_view->RenderPaint(region);
+}
+
+void LcOmRenderWnd::OnSetFocus()
+{
+    if (m_attached)
+        m_view->RenderMsg(LcOmView::eRM_SET_FOCUS, 0, 0, 0);
+}
+
+void LcOmRenderWnd::OnKeyDown(unsigned vk, unsigned repeat, unsigned flags)
+{
+    if (!m_attached)
+        return;
+    m_view->RenderMsg(LcOmView::eRM_KEY_DOWN, flags, int(vk), int(repeat));
+    if (LcOmViewViewer *viewer = m_view->GetViewer())
+        viewer->OnKeyDown(vk, repeat, flags);
+}
+
+void LcOmRenderWnd::OnKeyUp(unsigned vk, unsigned repeat, unsigned flags)
+{
+    if (!m_attached)
+        return;
+    m_view->RenderMsg(LcOmView::eRM_KEY_UP, flags, int(vk), int(repeat));
+    if (LcOmViewViewer *viewer = m_view->GetViewer())
+        viewer->OnKeyUp(vk, repeat, flags);
+}
+
+void LcOmRenderWnd::OnTimer(unsigned id)
+{
+    if (!m_attached)
+        return;
+    m_view->RenderMsg(LcOmView::eRM_TIMER, id, 0, 0);
+    m_view->RenderTimer(id);
+}
+
+void LcOmRenderWnd::OnMouseMove(unsigned flags, int x, int y)
+{
+    if (!m_attached)
+        return;
+    m_view->RenderMsg(LcOmView::eRM_MOUSE_MOVE, flags, x, y);
+    if (LcOmViewViewer *viewer = m_view->GetViewer())
+        viewer->OnMouseMove(flags, x, y);
+}
+
+void LcOmRenderWnd::OnLButtonDown(unsigned flags, int x, int y)
+{
+    if (!m_attached)
+        return;
+    m_view->RenderMsg(LcOmView::eRM_LBUTTON_DOWN, flags, x, y);
+    m_view->RenderLButtonDown(flags, x, y);
+}
+
+void LcOmRenderWnd::OnLButtonUp(unsigned flags, int x, int y)
+{
+    if (!m_attached)
+        return;
+    m_view->RenderMsg(LcOmView::eRM_LBUTTON_UP, flags, x, y);
+    if (LcOmViewViewer *viewer = m_view->GetViewer())
+        viewer->OnLButtonUp(flags, x, y);
+}
+
+void LcOmRenderWnd::OnMButtonDown(unsigned flags, int x, int y)
+{
+    if (!m_attached)
+        return;
+    m_view->RenderMsg(LcOmView::eRM_MBUTTON_DOWN, flags, x, y);
+    if (LcOmViewViewer *viewer = m_view->GetViewer())
+        viewer->OnMButtonDown(flags, x, y);
+}
+
+void LcOmRenderWnd::OnMButtonUp(unsigned flags, int x, int y)
+{
+    if (!m_attached)
+        return;
+    m_view->RenderMsg(LcOmView::eRM_MBUTTON_UP, flags, x, y);
+    if (LcOmViewViewer *viewer = m_view->GetViewer())
+        viewer->OnMButtonUp(flags, x, y);
+}
+
+void LcOmRenderWnd::OnRButtonDown(unsigned flags, int x, int y)
+{
+    if (!m_attached)
+        return;
+    m_view->RenderMsg(LcOmView::eRM_RBUTTON_DOWN, flags, x, y);
+    if (LcOmViewViewer *viewer = m_view->GetViewer())
+        viewer->OnRButtonDown(flags, x, y);
+}
+
+void LcOmRenderWnd::OnRButtonUp(unsigned flags, int x, int y)
+{
+    if (m_attached)
+        m_view->RenderMsg(LcOmView::eRM_RBUTTON_UP, flags, x, y);
+}
+
+void LcOmRenderWnd::OnMouseWheel(unsigned flags, short delta, int x, int y)
+{
+    if (!m_attached)
+        return;
+    m_view->RenderMsg(LcOmView::eRM_MOUSE_WHEEL, flags, x, y);
+    if (LcOmViewViewer *viewer = m_view->GetViewer())
+        viewer->OnMouseWheel(flags, delta, x, y);
+}
+
+void LcOmRenderWnd::OnContextMenu(int x, int y)
+{
+    if (!m_attached)
+        return;
+    if (LcOmViewViewer *viewer = m_view->GetViewer())
+        viewer->OnContextMenu(m_window, x, y);
+}
