@@ -42,7 +42,9 @@
 #include "tool/LcOpHyperlinkTool.h"
 #include "tool/LcOpTooltipTool.h"
 #include "toolbar/LcOmToolBar.h"
+#include "view/LcOmView.h"
 #include "viewer/LcOmViewer.h"
+#include "error/LcUComponent.h"
 
 const LcOmFrame::BarEntry LcOmFrame::kBars[eBAR_COUNT] = {
     {eBAR_STANDARD, 59392, "Standard Toolbar", 43118},
@@ -70,6 +72,12 @@ const LcOmFrame::BarEntry LcOmFrame::kBars[eBAR_COUNT] = {
 
 namespace
 {
+
+LcUComponent &FrameComponent()
+{
+    static LcUComponent component;
+    return component;
+}
 
 // The bars whose records the layout reads, in reading order; the plug-in
 // bars come after the attribute bar.
@@ -206,11 +214,48 @@ LcOmToolBar *LcOmFrame::GetToolBar(Bar bar) const
     return dynamic_cast<LcOmToolBar *>(m_bars[bar]);
 }
 
+int LcOmFrame::Initialise()
+{
+    if (FrameComponent().Initialise("LcOmFrame", "src/lib/zugui/LcOmFrame"))
+        LcOmViewer::Initialise();
+    return FrameComponent().IsInitialised();
+}
+
+int LcOmFrame::Terminate()
+{
+    if (FrameComponent().Terminate())
+        LcOmViewer::Terminate();
+    return FrameComponent().IsInitialised();
+}
+
+int LcOmFrame::IsInitialised()
+{
+    return FrameComponent().IsInitialised();
+}
+
+LcUComponent *LcOmFrame::GetComponent()
+{
+    return &FrameComponent();
+}
+
 QWidget *LcOmFrame::CreateView()
 {
-    auto *view = new QWidget(this);
-    view->setObjectName(QStringLiteral("view"));
+    auto *view = new LcOmView(m_document, this);
+    if (view->OnCreate() != 0) {
+        delete view;
+        return nullptr;
+    }
     return view;
+}
+
+LcOmView *LcOmFrame::GetActiveOmView() const
+{
+    return dynamic_cast<LcOmView *>(m_view);
+}
+
+QWidget *LcOmFrame::GetMenuRoot()
+{
+    return menuWidget();
 }
 
 void LcOmFrame::Warn(const char *text) const
@@ -249,11 +294,16 @@ int LcOmFrame::Create()
     // The view first, so the bars find the viewer.
     m_view = CreateView();
     if (!m_view) {
-        Warn("LcOmFrame::OnCreate NoView");
+        Warn("LcOmFrame::OnCreate BaseOnCreate Failed");
         return -1;
     }
     setCentralWidget(m_view);
-    LcOpState *state = GetState();
+    LcOmView *view = GetActiveOmView();
+    if (!view) {
+        Warn("LcOmFrame::OnCreate NoView");
+        return -1;
+    }
+    LcOpState *state = view->GetDocument() ? view->GetDocument()->GetState() : nullptr;
     if (!state) {
         Warn("LcOmFrame::OnCreate NoDocument");
         return -1;
@@ -737,17 +787,23 @@ void LcOmFrame::SetStatusPaneInfo(Pane pane)
         m_status_bar->SetOwnerDrawn(index, LcOmFrameStatusBar::kOwnerDrawnWidth);
 }
 
-void LcOmFrame::SetStatusPaneText(Pane pane, const QString &text)
+void LcOmFrame::SetStatusPaneText(int pane, const QString &text)
 {
-    const int index = PaneToId(pane);
+    const int index = PaneToId(Pane(pane));
     if (index >= 0 && m_status_bar)
         m_status_bar->SetPaneText(index, text);
 }
 
-QString LcOmFrame::GetStatusPaneText(Pane pane) const
+QString LcOmFrame::GetStatusPaneText(int pane) const
 {
-    const int index = PaneToId(pane);
+    const int index = PaneToId(Pane(pane));
     return index >= 0 && m_status_bar ? m_status_bar->GetPaneText(index) : QString();
+}
+
+void LcOmFrame::SetRenderProgress(int state, double fraction, int immediate)
+{
+    if (m_status_bar)
+        m_status_bar->SetRenderProgress(state, fraction, immediate);
 }
 
 void LcOmFrame::DrawPaneFps(double fps)

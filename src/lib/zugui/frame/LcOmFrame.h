@@ -36,6 +36,7 @@
 #include "frame/LcOmDockState.h"
 #include "frame/LcOmWindowPlacement.h"
 #include "plugin/LcOmPluginBar.h"
+#include "view/LcOmViewFrame.h"
 
 class LcOmDesktopResourceModule;
 class LcOmDoc;
@@ -43,10 +44,12 @@ class LcOmDockBarPlugin;
 class LcOmFrameStatusBar;
 class LcOmFrameURLStatusCB;
 class LcOmToolBar;
+class LcOmView;
 class LcOpState;
+class LcUComponent;
 class QMenu;
 
-class LcOmFrame : public QMainWindow, public LcOmCmdHandler
+class LcOmFrame : public QMainWindow, public LcOmCmdHandler, public LcOmViewFrame
 {
     Q_OBJECT
 public:
@@ -142,6 +145,12 @@ public:
     // Shortest time between two memory pane updates, in milliseconds.
     static constexpr unsigned kMemoryInterval = 1000;
 
+    // Component "LcOmFrame": starts the viewer, which the frame's bars need.
+    static int Initialise();
+    static int Terminate();
+    static int IsInitialised();
+    static LcUComponent *GetComponent();
+
     explicit LcOmFrame(LcOmDoc *document, const LcOmDesktopResourceModule *module, QWidget *parent = nullptr);
     ~LcOmFrame() override;
 
@@ -150,9 +159,12 @@ public:
     // warning that says which step failed.
     int Create();
 
-    // The view in the client area; a derived frame may make another.
+    // The view in the client area, created; null when it could not be. A
+    // derived frame may make another.
     virtual QWidget *CreateView();
     QWidget *GetView() const { return m_view; }
+    // The view when it is a review view, else null.
+    virtual LcOmView *GetActiveOmView() const;
     // A derived frame may show an option page; nothing here.
     virtual void ShowOptionPage(const char *) {}
     // The resource id of the standard toolbar, 0 for none (so here none).
@@ -209,12 +221,17 @@ public:
     QSize GetScreenSize() const;
 
     // Status bar.
-    void SetStatusPaneText(Pane pane, const QString &text);
-    QString GetStatusPaneText(Pane pane) const;
-    void DrawPaneFps(double fps);
-    void DrawPaneTime(double seconds);
-    void DrawPaneRate(double rate);
-    void DrawPaneMem(int force);
+    // A pane by its number in the pane table (Pane); nothing when the pane
+    // is switched off.
+    void SetStatusPaneText(int pane, const QString &text) override;
+    QString GetStatusPaneText(int pane) const;
+    void SetRenderProgress(int state, double fraction, int immediate) override;
+    void DrawPaneFps(double fps) override;
+    void DrawPaneTime(double seconds) override;
+    void DrawPaneRate(double rate) override;
+    void DrawPaneMem(int force) override;
+    QWidget *GetMenuRoot() override;
+    LcOmCmdRouter *GetCmdRouter() override { return &m_router; }
     void DisplayStatus(const QString &text);
     // The pane's index in the bar as created, -1 when it is not shown.
     int PaneToId(Pane pane) const;

@@ -23,6 +23,7 @@
 #include "registry/LcUSysRegistry.h"
 #include "text/LcOmBasicString.h"
 #include "text/LcOmDesktopResourceModule.h"
+#include "view/LcOmView.h"
 
 namespace frametest
 {
@@ -36,6 +37,8 @@ protected:
         TkStartViewing();
         LcOmWin32KernelEx::Initialise();
         LcOmBasicString::Initialise();
+        LcOmView::Initialise();
+        LcOmFrame::Initialise();
         const char *tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zugui-frame-XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -61,6 +64,8 @@ protected:
         LcUSysRegistry::RegZapKey(9, key.c_str());
         LcOmAppProfile::SetRegistryKey(nullptr);
         m_module.reset();
+        LcOmFrame::Terminate();
+        LcOmView::Terminate();
         LcOmBasicString::Terminate();
         LcOmWin32KernelEx::Terminate();
         TkEndViewing();

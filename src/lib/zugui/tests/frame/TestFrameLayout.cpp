@@ -143,7 +143,7 @@ TEST_F(FrameFixture, AMissingToolbarFailsTheCreationWithItsWarning)
     TkTestPostCapture posts(nullptr);
     LcOmFrame frame(nullptr, m_module.get());
     EXPECT_EQ(frame.Create(), -1);
-    EXPECT_EQ(posts.Texts(), (std::vector<std::string>{"LcOmFrame::OnCreate NoDocument"}));
+    EXPECT_EQ(posts.Texts(), (std::vector<std::string>{"LcOmFrame::OnCreate BaseOnCreate Failed"}));
 }
 
 TEST_F(FrameFixture, TheSavedPlacementIsAppliedHiddenAndKeepsItsShowCommand)
