@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
+#include <QTimer>
 #include <QToolBar>
 
 #include <chrono>
@@ -42,7 +43,9 @@
 #include "tool/LcOpHyperlinkTool.h"
 #include "tool/LcOpTooltipTool.h"
 #include "toolbar/LcOmToolBar.h"
+#include "view/LcOmRenderWnd.h"
 #include "view/LcOmView.h"
+#include "window/LcOmWindow.h"
 #include "viewer/LcOmViewer.h"
 #include "error/LcUComponent.h"
 
@@ -508,6 +511,15 @@ void LcOmFrame::ShowAsPlaced()
         show();
         break;
     }
+    // The render window's first pictures are taken while the frame's layout
+    // still settles and can be lost; once it has settled the view is drawn
+    // again.
+    QTimer::singleShot(kSettleMs, this, [this] {
+        if (LcOmView *view = GetActiveOmView())
+            if (LcOmRenderWnd *render = view->GetRenderWnd())
+                if (render->GetWindow())
+                    render->GetWindow()->InvalidateRect();
+    });
 }
 
 // --- Layout
@@ -700,12 +712,6 @@ void LcOmFrame::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void LcOmFrame::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::ActivationChange)
-        LcOmViewer::SetActiveApp(QGuiApplication::applicationState() == Qt::ApplicationActive ? 1 : 0);
-    QMainWindow::changeEvent(event);
-}
 
 void LcOmFrame::contextMenuEvent(QContextMenuEvent *event)
 {
