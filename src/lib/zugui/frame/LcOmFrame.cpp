@@ -362,11 +362,17 @@ int LcOmFrame::Create()
 
 void LcOmFrame::DockDefault()
 {
-    // Top: the standard toolbar (when there is one), then mode, style and
-    // control toolbars in a row; right: the navigator toolbar.
-    for (Bar bar : {eBAR_STANDARD, eBAR_MODE, eBAR_STYLE, eBAR_CONTROL})
+    // Top: the standard toolbar (when there is one), then the mode and style
+    // toolbars in a row; right: the navigator toolbar.
+    for (Bar bar : {eBAR_STANDARD, eBAR_MODE, eBAR_STYLE})
         if (auto *toolBar = qobject_cast<QToolBar *>(m_bars[bar]))
             addToolBar(Qt::TopToolBarArea, toolBar);
+    // The control toolbar opens a row of its own, where the section and
+    // collaboration bars join it.
+    if (auto *toolBar = qobject_cast<QToolBar *>(m_bars[eBAR_CONTROL])) {
+        addToolBarBreak(Qt::TopToolBarArea);
+        addToolBar(Qt::TopToolBarArea, toolBar);
+    }
     if (auto *toolBar = qobject_cast<QToolBar *>(m_bars[eBAR_NAVIGATOR]))
         addToolBar(Qt::RightToolBarArea, toolBar);
     // The dockable bars: left and right as their rows say; the viewpoints

@@ -56,13 +56,13 @@ void WriteRecord(const std::string &section, int id, int visible, int floating, 
     LcOmAppProfile::WriteProfileInt(s, "YPos", y);
 }
 
-// The toolbars in the order they stand in the top area, by id.
+// The toolbars in the order they stand in the top area, row by row, by id.
 std::vector<unsigned> TopToolBars(const LcOmFrame *frame)
 {
-    std::vector<std::pair<int, unsigned>> placed;
+    std::vector<std::pair<std::pair<int, int>, unsigned>> placed;
     for (QToolBar *bar : frame->findChildren<QToolBar *>())
         if (frame->toolBarArea(bar) == Qt::TopToolBarArea && !bar->isHidden())
-            placed.emplace_back(bar->x(), unsigned(LcOmDesktopResourceModule::ControlId(bar)));
+            placed.push_back({{bar->y(), bar->x()}, unsigned(LcOmDesktopResourceModule::ControlId(bar))});
     std::sort(placed.begin(), placed.end());
     std::vector<unsigned> ids;
     for (const auto &p : placed)
@@ -100,6 +100,7 @@ TEST_F(FrameFixture, TheToolbarsHaveTheirIdsButtonsAndDefaultPlaces)
     // Without a standard toolbar the mode toolbar is the first at the top.
     EXPECT_EQ(frame->GetBar(LcOmFrame::eBAR_STANDARD), nullptr);
     EXPECT_EQ(TopToolBars(frame), (std::vector<unsigned>{59402, 59403, 59395}));
+    EXPECT_GT(frame->GetToolBar(LcOmFrame::eBAR_CONTROL)->y(), frame->GetToolBar(LcOmFrame::eBAR_MODE)->y());
     ASSERT_NE(frame->GetStatusBar(), nullptr);
     EXPECT_EQ(frame->GetBarForId(59393), frame->GetBar(LcOmFrame::eBAR_STATUS));
     // Bars of later work are rows without a bar yet.
