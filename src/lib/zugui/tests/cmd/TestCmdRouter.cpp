@@ -160,6 +160,29 @@ TEST_F(CmdRouter, UpdatePassAppliesTheFirstAnswerToEveryActionOfACommand)
     EXPECT_FALSE(grid.isChecked());
 }
 
+TEST_F(CmdRouter, OneUpdateObjectGoesDownTheChainUntilOneAnswers)
+{
+    // The object stands for no bound action: the chain fills it and the
+    // caller reads the answer.
+    m_document.m_state[7] = [](LcOmCmdUI *ui) { ui->SetText("document"); };
+    LcOmCmdUI ui(7);
+    EXPECT_EQ(m_router.RouteUpdate(&ui), 1);
+    EXPECT_EQ(ui.m_text, QString("document"));
+    EXPECT_EQ(m_bar.m_updates[7], 1);
+    EXPECT_EQ(m_view.m_updates[7], 1);
+    // An earlier answer stops it.
+    m_view.m_state[7] = [](LcOmCmdUI *ui) { ui->SetText("view"); };
+    LcOmCmdUI again(7);
+    EXPECT_EQ(m_router.RouteUpdate(&again), 1);
+    EXPECT_EQ(again.m_text, QString("view"));
+    EXPECT_EQ(m_document.m_updates[7], 1);
+    // Nobody answers for 8.
+    LcOmCmdUI none(8);
+    EXPECT_EQ(m_router.RouteUpdate(&none), 0);
+    EXPECT_FALSE(none.m_text_set);
+    EXPECT_EQ(m_router.RouteUpdate(nullptr), 0);
+}
+
 TEST_F(CmdRouter, UpdateHandlerMayDropTheActionsItIsAskedAbout)
 {
     // A bar that removes its own buttons while the pass asks about them.

@@ -8,6 +8,7 @@
 
 #include "ViewTestKit.h"
 #include "partition/LcOaPartition.h"
+#include "viewer/LcOaViewer.h"
 #include "view/LcOmRenderWnd.h"
 #include "window/LcOmWindow.h"
 
@@ -42,6 +43,24 @@ TEST_F(ReviewView, CreationMakesTheViewerAndTheFirstViewerBecomesTheKernels)
     View()->OnDestroy();
     EXPECT_EQ(View()->GetViewer(), nullptr);
     EXPECT_EQ(m_document->GetViewer(), nullptr);
+}
+
+TEST_F(ReviewView, TheNavigatorTakesTheDefaultViewerOfTheGlobalProperties)
+{
+    LcOmDoc document;
+    LcNvViewer viewer;
+    viewer.SetHeight(3.25);
+    viewer.SetRadius(0.4);
+    viewer.SetAutoCrouch(1);
+    viewer.SetCameraMode(LcNvViewer::eTHIRD_PERSON);
+    static_cast<LcNvViewer &>(document.EditOmGlobalProps().m_default_viewer) = viewer;
+    TestFrame frame(&document);
+    frame.show();
+    ASSERT_EQ(frame.View()->OnCreate(), 0);
+    const LcNvViewer &taken = frame.View()->GetNavTarget().GetNavigator()->GetDefaultViewer();
+    EXPECT_TRUE(taken == viewer);
+    EXPECT_EQ(taken.GetHeight(), 3.25);
+    frame.View()->OnDestroy();
 }
 
 TEST_F(ReviewView, WithoutADocumentCreationFails)
@@ -102,6 +121,65 @@ TEST_F(ReviewView, AFixedRenderWindowHasABlackOutlineOnGrey)
         EXPECT_EQ(image.pixelColor(p), QColor(Qt::black)) << p.x() << ", " << p.y();
     EXPECT_EQ(image.pixelColor(650, 400), grey);
     EXPECT_EQ(image.pixelColor(500, 500), grey);
+}
+
+// The root window as the X server shows it; TK_KEEP_SCREENSHOTS names a
+// folder that keeps a copy to look at.
+QImage Screenshot(const std::string &folder, const char *name)
+{
+    const std::string path = folder + "/" + name;
+    if (viewertest::RunProgram({"import", "-window", "root", path}) != 0)
+        return QImage();
+    if (const char *keep = std::getenv("TK_KEEP_SCREENSHOTS"))
+        viewertest::RunProgram({"cp", path, std::string(keep) + "/" + name});
+    return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
+}
+
+// The plant's background, (0.10, 0.12, 0.16), as 8-bit channels.
+constexpr int kBackground[3] = {26, 31, 41};
+
+bool Close(QRgb a, const QColor &b)
+{
+    constexpr int kTolerance = 6;
+    return std::abs(qRed(a) - b.red()) <= kTolerance && std::abs(qGreen(a) - b.green()) <= kTolerance &&
+           std::abs(qBlue(a) - b.blue()) <= kTolerance;
+}
+
+TEST_F(ReviewView, TheScreenShowsTheModelInsideTheRenderWindowAndGreyRoundIt)
+{
+    OpenReview({}, 20000);
+    m_frame->move(0, 0);
+    View()->SetRenderWndMode(LcOmView::eRENDER_FIXED_SIZE, 400, 300);
+    View()->setFixedSize(600, 500);
+    View()->RequestRedraw(2);
+    // Until the picture is complete: a bound of rounds, not a time.
+    for (int round = 0; round < 20000; ++round) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (round > 20 && Viewer()->GetRedrawBits() == 0 &&
+            View()->GetRenderWnd()->GetWindow()->GetUpdateRegion().IsEmpty())
+            break;
+    }
+    ASSERT_EQ(Viewer()->GetRedrawBits(), 0u);
+    const QImage shot = Screenshot(m_folder.Path(), "view-fixed-size.png");
+    ASSERT_FALSE(shot.isNull()) << "import could not take a screenshot";
+    const QPoint origin = View()->mapToGlobal(QPoint(0, 0));
+    const QRect render = View()->GetRenderRect().translated(origin);
+    ASSERT_EQ(View()->GetRenderRect(), QRect(101, 101, 398, 298));
+    ASSERT_TRUE(shot.rect().contains(render.adjusted(-2, -2, 2, 2)));
+    // The middle of the render window shows the model, not the background.
+    const QColor background(kBackground[0], kBackground[1], kBackground[2]);
+    const QRect centre(render.center() - QPoint(40, 30), QSize(80, 60));
+    int model = 0;
+    for (int y = centre.top(); y <= centre.bottom(); ++y)
+        for (int x = centre.left(); x <= centre.right(); ++x)
+            model += !Close(shot.pixel(x, y), background);
+    EXPECT_GT(model, centre.width() * centre.height() / 10) << "the middle shows only the background";
+    // Round the render window: the grey of the view and the black outline.
+    const QColor grey = View()->palette().color(QPalette::Disabled, QPalette::WindowText);
+    EXPECT_TRUE(Close(shot.pixel(origin + QPoint(20, 20)), grey));
+    EXPECT_TRUE(Close(shot.pixel(origin + QPoint(300, 450)), grey));
+    EXPECT_TRUE(Close(shot.pixel(origin + QPoint(100, 250)), Qt::black));
+    EXPECT_TRUE(Close(shot.pixel(origin + QPoint(300, 399)), Qt::black));
 }
 
 TEST_F(ReviewView, AreaCullTogglesBetweenZeroAndOneForAreaAndExtent)
@@ -265,6 +343,65 @@ TEST_F(ReviewView, StatisticsReachTheFramesPanes)
     Viewer()->UpdateStats(0, 0);
     EXPECT_EQ(m_frame->m_progress.back().state, 0);
     EXPECT_EQ(m_frame->m_progress.back().fraction, 0.0);
+}
+
+TEST_F(ReviewView, ADevelopingPictureRefreshesTheProgressPaneWhenNoEventIsPending)
+{
+    OpenReview({});
+    LcOmWindow::ClearUserEventPending();
+    // A picture continued over several frames.
+    Viewer()->RequestDelayedRedraw(LcOaViewer::eREDRAW_CONTINUE);
+    ASSERT_NE(Viewer()->GetRedrawBits() & LcOaViewer::eREDRAW_CONTINUE, 0u);
+    m_frame->m_progress.clear();
+    EXPECT_EQ(Viewer()->IsUserEventPending(), 0);
+    ASSERT_EQ(m_frame->m_progress.size(), 1u);
+    EXPECT_EQ(m_frame->m_progress[0].state, 1);
+    EXPECT_EQ(m_frame->m_progress[0].fraction, Viewer()->GetRenderProgress());
+    EXPECT_EQ(m_frame->m_progress[0].immediate, 1);
+    // A pending user event is the answer; the pane is left alone.
+    LcOmWindow::SetUserEventPending();
+    EXPECT_EQ(Viewer()->IsUserEventPending(), 1);
+    EXPECT_EQ(m_frame->m_progress.size(), 1u);
+    LcOmWindow::ClearUserEventPending();
+}
+
+struct PaintCalls
+{
+    static int Answer(LcOmViewViewer *viewer, void *data)
+    {
+        auto *calls = static_cast<PaintCalls *>(data);
+        calls->m_viewers.push_back(viewer);
+        return calls->m_answer;
+    }
+    int m_answer = 1;
+    std::vector<LcOmViewViewer *> m_viewers;
+};
+
+TEST_F(ReviewView, WhileThePaintCallbackPaintsTheViewerDrawsNothing)
+{
+    OpenReview({});
+    for (int i = 0; i < 200 && Viewer()->GetRedrawBits() != 0; ++i)
+        QApplication::processEvents();
+    ASSERT_EQ(Viewer()->GetRedrawBits(), 0u);
+    PaintCalls calls;
+    View()->SetPaintCB(&PaintCalls::Answer, &calls);
+    View()->RequestRedraw(2);
+    for (int i = 0; i < 200 && calls.m_viewers.empty(); ++i)
+        QApplication::processEvents();
+    ASSERT_FALSE(calls.m_viewers.empty());
+    EXPECT_EQ(calls.m_viewers[0], Viewer());
+    Settle();
+    // The paint was taken: the redraw asked for is still to be done, and
+    // the window has nothing left to paint.
+    EXPECT_NE(Viewer()->GetRedrawBits() & 2u, 0u);
+    EXPECT_TRUE(View()->GetRenderWnd()->GetWindow()->GetUpdateRegion().IsEmpty());
+    // A callback that declines lets the viewer draw.
+    calls.m_answer = 0;
+    View()->RequestRedraw(2);
+    for (int i = 0; i < 400 && Viewer()->GetRedrawBits() != 0; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(Viewer()->GetRedrawBits(), 0u);
+    View()->SetPaintCB(nullptr, nullptr);
 }
 
 TEST_F(ReviewView, ViewerMessagesGoToTheMessagePane)

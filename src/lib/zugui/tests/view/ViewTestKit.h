@@ -41,7 +41,7 @@ namespace viewtest
 
 // One saved view of the plant: a plain view looking from a compass bearing
 // (degrees about the up axis), or a folder.
-struct SavedViewSpec
+struct SavedViewEntry
 {
     std::string name;
     bool folder = false;
@@ -82,7 +82,7 @@ inline LcNvCamera FramingCamera(const LcLBox3f &box, double bearing)
 // Writes a published plant of about triangles triangles with the saved
 // views given to path; "" on success, else the reason.
 inline std::string WriteReview(const std::string &path, std::uint64_t triangles,
-                               const std::vector<SavedViewSpec> &views)
+                               const std::vector<SavedViewEntry> &views)
 {
     TkPlantBuilder builder;
     LcOaPartition *root = builder.Build(triangles);
@@ -98,17 +98,17 @@ inline std::string WriteReview(const std::string &path, std::uint64_t triangles,
     opening.EditViewPoint()->SetParadigm(LcNvViewPoint::eEXAMINE);
     props.SetCurrentView(opening);
     props.SetBackgroundColor(LcLVec3f(0.10, 0.12, 0.16));
-    for (const SavedViewSpec &spec : views) {
+    for (const SavedViewEntry &entry : views) {
         LcOpSavedView *made;
-        if (spec.folder) {
+        if (entry.folder) {
             made = new LcOpFolderView();
         } else {
             auto *view = new LcOpView();
-            view->EditViewPoint()->SetCamera(FramingCamera(box, spec.bearing));
+            view->EditViewPoint()->SetCamera(FramingCamera(box, entry.bearing));
             view->EditViewPoint()->SetParadigm(LcNvViewPoint::eEXAMINE);
             made = view;
         }
-        const std::u16string name = U16(spec.name);
+        const std::u16string name = U16(entry.name);
         made->SetName(W(name));
         props.EditSavedViews()->AddChild(made);
     }
@@ -131,14 +131,16 @@ public:
         int immediate;
     };
 
-    explicit TestFrame(LcOmDoc *document)
+    // view: the frame's view (taken over); none makes a plain one.
+    explicit TestFrame(LcOmDoc *document, LcOmView *view = nullptr)
     {
-        m_view = new LcOmView(document, this);
+        m_view = view ? view : new LcOmView(document);
+        m_view->setParent(this);
         setCentralWidget(m_view);
         // The menus that hold the dynamic sub-menus, each behind one item
         // of its own command, as the frame's menus have them.
-        QMenu *viewMenu = menuBar()->addMenu(QStringLiteral("View"));
-        m_saved_views = viewMenu->addMenu(QStringLiteral("Viewpoints"));
+        m_view_menu = menuBar()->addMenu(QStringLiteral("View"));
+        m_saved_views = m_view_menu->addMenu(QStringLiteral("Viewpoints"));
         Bind(m_saved_views, LcOmCmdTarget::eID_VP_ADD, "Add viewpoint");
         QMenu *tools = menuBar()->addMenu(QStringLiteral("Tools"));
         m_hyperlinks = tools->addMenu(QStringLiteral("Hyperlinks"));
@@ -183,6 +185,7 @@ public:
         return items;
     }
 
+    QMenu *m_view_menu = nullptr;
     QMenu *m_saved_views = nullptr;
     QMenu *m_hyperlinks = nullptr;
     QMenu *m_sets = nullptr;
@@ -222,14 +225,16 @@ protected:
 
     // A document with the review at path loaded ("" for an empty one), in a
     // frame of the size given, shown, with the view created and updated.
-    void Open(const std::string &path, int width = 800, int height = 600)
+    // make: makes the frame's view over the document; none makes a plain one.
+    using ViewMaker = std::function<LcOmView *(LcOmDoc *)>;
+    void Open(const std::string &path, int width = 800, int height = 600, const ViewMaker &make = nullptr)
     {
         m_document = std::make_unique<LcOmDoc>();
         if (!path.empty()) {
             const std::u16string name = U16(path);
             ASSERT_EQ(m_document->LoadFile(W(name), nullptr), 0) << path;
         }
-        m_frame = std::make_unique<TestFrame>(m_document.get());
+        m_frame = std::make_unique<TestFrame>(m_document.get(), make ? make(m_document.get()) : nullptr);
         m_frame->resize(width, height);
         m_frame->show();
         ASSERT_EQ(View()->OnCreate(), 0);
@@ -237,11 +242,12 @@ protected:
         Settle();
     }
     // A review of the plant with the views given, opened.
-    void OpenReview(const std::vector<SavedViewSpec> &views, std::uint64_t triangles = 2000)
+    void OpenReview(const std::vector<SavedViewEntry> &views, std::uint64_t triangles = 2000,
+                    const ViewMaker &make = nullptr)
     {
         const std::string path = m_folder.Path() + "/plant.tkd";
         ASSERT_EQ(WriteReview(path, triangles, views), "");
-        Open(path);
+        Open(path, 800, 600, make);
     }
     // Lets the window system and Qt deliver what is queued.
     static void Settle()
