@@ -263,7 +263,7 @@ QWidget *LcOmFrame::GetMenuRoot()
 
 void LcOmFrame::Warn(const char *text) const
 {
-    LcUError::Post(1, nullptr, 0, nullptr, text);
+    LcUError::Post(1, nullptr, 0, nullptr, "%s", text);
 }
 
 int LcOmFrame::CreateToolBar(Bar bar, unsigned resourceId, unsigned titleId, const char *failure)
@@ -645,8 +645,27 @@ int LcOmFrame::LoadLayout()
     }
     LcOmControlBarInfoList infos;
     int found = 0;
-    for (const auto &[name, bar] : order)
-        if (bar && LoadBarRecord(name, bar, &infos))
+    for (Bar bar : kLoadOrder)
+        if (m_bars[bar] && LoadBarRecord(kBars[bar].profileName, m_bars[bar], &infos))
+            found = 1;
+    // The plug-in bars read theirs through their list; a record joins only
+    // when the profile held one.
+    LcOmControlBarInfoList plugins;
+    m_plugin_bars.LoadState(&plugins);
+    for (auto &info : plugins) {
+        for (int i = 0; i < m_plugin_bars.GetCount(); ++i) {
+            const LcOmPluginBar *record = m_plugin_bars.GetAt(i);
+            if (info && record->m_bar && info->m_pBar == record->m_bar &&
+                LcOmDockState::CheckRecord(BarRecordSection(record->m_plugin->GetName(), record->m_bar)) ==
+                    LcOmDockState::eERR_NONE) {
+                infos.push_back(std::move(info));
+                found = 1;
+                break;
+            }
+        }
+    }
+    for (Bar bar : kLoadOrderAfterPlugins)
+        if (m_bars[bar] && LoadBarRecord(kBars[bar].profileName, m_bars[bar], &infos))
             found = 1;
     // Toolbars with their default buttons keep their places in the dock
     // state alone, so a dock state with records counts as a saved layout.
@@ -695,9 +714,10 @@ void LcOmFrame::SaveLayout()
     for (const auto &[name, bar] : SaveOrder())
         if (bar)
             working.push_back(std::make_unique<LcOmControlBarInfo>(LcOmControlBarInfo::FromBar(bar)));
-    for (const auto &[name, bar] : SaveOrder())
-        if (bar)
-            SaveBarRecord(name, bar, &working);
+    for (Bar bar : kSaveOrder)
+        if (m_bars[bar])
+            SaveBarRecord(kBars[bar].profileName, m_bars[bar], &working);
+    m_plugin_bars.SaveState(&working);
     m_dock_state.m_arrBarInfo = std::move(working);
     m_dock_state.SaveState(kDockStateSection);
 }
@@ -827,7 +847,8 @@ void LcOmFrame::DrawPaneFps(double fps)
 void LcOmFrame::DrawPaneTime(double seconds)
 {
     if (m_timing_panes)
-        SetStatusPaneText(ePANE_TIME, QString::asprintf(seconds >= 1 ? "%.4g s" : "%.3g s", seconds));
+        SetStatusPaneText(ePANE_TIME, seconds >= 1 ? QString::asprintf("%.4g s", seconds)
+                                                   : QString::asprintf("%.3g s", seconds));
 }
 
 void LcOmFrame::DrawPaneRate(double rate)
