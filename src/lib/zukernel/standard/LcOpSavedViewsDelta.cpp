@@ -39,6 +39,12 @@ int ReadPath(LcUReadStream *stream, LcUInt32Vector *path)
 
 } // namespace
 
+void LcOpSavedViewsDelta::UpdateModel(LcOpModelAction *action)
+{
+    if (OwnsView(m_type) && m_view)
+        m_view->UpdateModel(action);
+}
+
 LcOpSavedViewsDelta::~LcOpSavedViewsDelta()
 {
     if (OwnsView(m_type))

@@ -43,6 +43,10 @@ public:
             m_view = view;
     }
 
+    // The view the delta carries (an insert's or a replace's) meets the
+    // action; a move's view belongs to the tree.
+    void UpdateModel(LcOpModelAction *action) override;
+
     // Enum type, Int32 path length and the path; an insert or a replace
     // then its view; a move the moved view's own path as it is now.
     void WriteContents(LcOpElementWriteContext *context) const override;

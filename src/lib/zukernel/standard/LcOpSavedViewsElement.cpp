@@ -1,5 +1,6 @@
 #include "standard/LcOpSavedViewsElement.h"
 
+#include "action/LcOpModelAction.h"
 #include "element/LcOpElementReadContext.h"
 #include "element/LcOpElementWriteContext.h"
 #include "standard/LcOpSavedViewsDelta.h"
@@ -99,6 +100,15 @@ void LcOpSavedViewsElement::MergeContents(LcOpElement *other, const unsigned sho
 }
 
 void LcOpSavedViewsElement::UpdateModel(LcOpModelAction *action)
+{
+    if (action && action->GetType() == LcOpModelAction::ePREWRITE && action->PrewritePathLinkContext()) {
+        LcOpDeltaElement::UpdateModel(action);
+        return;
+    }
+    m_root.UpdateModel(action);
+}
+
+void LcOpSavedViewsElement::UpdateValue(LcOpModelAction *action)
 {
     m_root.UpdateModel(action);
 }

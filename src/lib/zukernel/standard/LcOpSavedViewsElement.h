@@ -43,7 +43,12 @@ public:
     void CopyFrom(const LcOpElement *other) override;
     void AppendContents(LcOpElement *other, const unsigned short *name) override;
     void MergeContents(LcOpElement *other, const unsigned short *name) override;
+    // Every view of the tree meets the action, except when an undo record
+    // is being written: then only the views the record holds (those of the
+    // change, or the whole tree when it is written as a value) are
+    // prepared, so that one edit of a large tree costs what the edit is.
     void UpdateModel(LcOpModelAction *action) override;
+    void UpdateValue(LcOpModelAction *action) override;
     LcOpDelta *CreateDelta() override;
     // The root folder's children.
     void WriteValue(LcOpElementWriteContext *context, void *detail) const override;

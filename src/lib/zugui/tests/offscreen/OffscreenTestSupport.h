@@ -37,8 +37,10 @@ namespace offscreentest
 constexpr double kBackground[3] = {0.2, 0.4, 0.6};
 constexpr unsigned char kBackgroundBytes[3] = {51, 102, 153};
 
-// A desktop kernel that takes models as a load leaves them.
-class CubeKernel : public LcOmWin32KernelEx
+// A desktop kernel (of type Kernel) that takes models as a load leaves
+// them.
+template <class Kernel>
+class CubeKernelOf : public Kernel
 {
 public:
     void Show(LcOpModel *model)
@@ -46,25 +48,26 @@ public:
         const int view = LcOpElement::FindElement(LcOpCurrentViewElement::kClassName);
         {
             LcOpAutoLock lock(LcOpElement::GetClass(view), this, 0);
-            DeleteElement(view, lock);
+            this->DeleteElement(view, lock);
         }
         LcOpKernelWriteScope scope(this, LcOpPluginEnum::ePART_LOAD_ALL, 1);
         model->GetPartition()->Update();
-        AppendModel(model);
-        AddSceneInitialView(model);
-        SetRootPartition(model->GetPartition());
+        this->AppendModel(model);
+        this->AddSceneInitialView(model);
+        this->SetRootPartition(model->GetPartition());
         model->ApplyToPartition(model->GetPartition());
-        UpdateRootPartition(LcOaPartition::eUPDATE_IF_NEEDED, 21, nullptr);
-        AddDefaultSceneLights();
+        this->UpdateRootPartition(LcOaPartition::eUPDATE_IF_NEEDED, 21, nullptr);
+        this->AddDefaultSceneLights();
     }
     void SetBackground(double r, double g, double b)
     {
         const int index = LcOpElement::FindElement(LcOpBackgroundElement::kClassName);
         LcOpAutoLock lock(LcOpElement::GetClass(index), this, 0);
-        if (auto *background = static_cast<LcOpBackgroundElement *>(EditElement(index, lock)))
+        if (auto *background = static_cast<LcOpBackgroundElement *>(this->EditElement(index, lock)))
             background->SetColor(LcLVec3f(r, g, b));
     }
 };
+using CubeKernel = CubeKernelOf<LcOmWin32KernelEx>;
 
 class OffscreenFixture : public ::testing::Test, protected ScratchFolder
 {

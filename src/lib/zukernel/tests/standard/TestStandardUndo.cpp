@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../undo/UndoKernel.h"
+#include "action/LcOpModelAction.h"
 #include "standard/LcOpBackgroundElement.h"
 #include "standard/LcOpCullingElement.h"
 #include "standard/LcOpCurrentViewElement.h"
@@ -153,6 +154,61 @@ TEST(StandardUndoRoad, AThousandEditsOfTheStandardElementsUndoAndRedo)
         ASSERT_TRUE(kernel.Dump() == history[(size_t)redone]) << "redo " << redone;
     }
     EXPECT_EQ(redone, 1000);
+    EXPECT_TRUE(kernel.Dump() == end);
+    EXPECT_EQ(kernel.m_failures, 0);
+}
+
+namespace
+{
+
+// A plain view that counts how often an undo record's preparation visits
+// it.
+class CountedView : public LcOpView
+{
+public:
+    LcOpSavedView *Copy() const override { return new CountedView(*this); }
+    void UpdateModel(LcOpModelAction *action) override
+    {
+        if (action && action->GetType() == LcOpModelAction::ePREWRITE)
+            ++s_prepared;
+        LcOpView::UpdateModel(action);
+    }
+    static inline int s_prepared = 0;
+};
+
+} // namespace
+
+TEST(StandardUndoRoad, AnEditOfTheSavedViewsRecordsOnlyTheViewsItChanges)
+{
+    UndoKernel kernel(1u << 30);
+    // A tree of 40 counted views, written whole (not as a delta).
+    {
+        LcOpAutoLock lock(LcOpSavedViewsElement::GetClass(), &kernel, 0);
+        LcOpSavedViewsElement *e = LcOpSavedViewsElement::Edit(&kernel, lock);
+        ASSERT_NE(e, nullptr);
+        for (int i = 0; i < 40; ++i)
+            e->Add(new CountedView);
+    }
+    const std::vector<unsigned char> start = kernel.Dump();
+    const LcOpGroupView *root = &LcOpSavedViewsElement::Get(&kernel)->Get();
+    std::mt19937 random(7);
+    // Each edit's record holds the change, so no view of the tree is
+    // prepared for it; a view put in or taken out is the record's own.
+    CountedView::s_prepared = 0;
+    ASSERT_EQ(LcOpSavedViewsElement::InsertView(&kernel, root, 3, NewNode(&random)), 1);
+    ASSERT_EQ(LcOpSavedViewsElement::ReplaceView(&kernel, root, 10, NewNode(&random)), 1);
+    ASSERT_EQ(
+        LcOpSavedViewsElement::MoveView(&kernel, root, 0, const_cast<LcOpSavedView *>(root->GetChild(20))),
+        1);
+    ASSERT_EQ(LcOpSavedViewsElement::DeleteView(&kernel, root, 30), 1);
+    const std::vector<unsigned char> end = kernel.Dump();
+    EXPECT_LE(CountedView::s_prepared, 2) << "the replaced and the deleted view at most";
+    // The records still take the tree back and forth.
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(kernel.Undo()) << i;
+    EXPECT_TRUE(kernel.Dump() == start);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(kernel.Redo()) << i;
     EXPECT_TRUE(kernel.Dump() == end);
     EXPECT_EQ(kernel.m_failures, 0);
 }

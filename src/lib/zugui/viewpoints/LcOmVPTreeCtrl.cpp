@@ -1,0 +1,102 @@
+#include "viewpoints/LcOmVPTreeCtrl.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+#include "viewpoints/LcOmVPDialogBar.h"
+
+LcOmVPTreeCtrl::LcOmVPTreeCtrl(QWidget *parent) : LcOmTreeCtrlEx(parent) {}
+
+LcOmVPTreeCtrl::~LcOmVPTreeCtrl() = default;
+
+int LcOmVPTreeCtrl::IsEditingLabel() const
+{
+    // The delegate's edit box is a line edit inside the viewport while it is
+    // open; it is deleted (later) once editing ends, so look for a visible one.
+    for (const QLineEdit *edit : viewport()->findChildren<QLineEdit *>())
+        if (edit->isVisible())
+            return 1;
+    return 0;
+}
+
+void LcOmVPTreeCtrl::ClearSelection(bool multiOnly)
+{
+    LcOmTreeCtrlEx::ClearSelection(multiOnly);
+    if (!multiOnly && m_pOwnerBar && m_pOwnerBar->GetSyncCounter() == 0)
+        m_pOwnerBar->ClearCurrentSavedView();
+}
+
+int LcOmVPTreeCtrl::PreTranslateMessage(int key, Qt::KeyboardModifiers modifiers) const
+{
+    if (!IsEditingLabel())
+        return 0;
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_End:
+    case Qt::Key_Home:
+    case Qt::Key_Delete:
+        return 1;
+    default:
+        return (modifiers & Qt::ControlModifier) ? 1 : 0;
+    }
+}
+
+bool LcOmVPTreeCtrl::event(QEvent *event)
+{
+    // Qt offers a key to the shortcuts first and asks the focus widget and
+    // its parents whether they want it instead: the edit box lies inside
+    // this control, so the question reaches here when the box itself does
+    // not claim the key.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (PreTranslateMessage(key->key(), key->modifiers())) {
+            event->accept();
+            return true;
+        }
+    }
+    return LcOmTreeCtrlEx::event(event);
+}
+
+void LcOmVPTreeCtrl::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::LeftButton) {
+        HitArea area;
+        if (!HitTest(event->position().toPoint(), &area)) {
+            ClearSelection(false);
+            event->accept();
+            return;
+        }
+    }
+    LcOmTreeCtrlEx::mousePressEvent(event);
+}
+
+void LcOmVPTreeCtrl::focusInEvent(QFocusEvent *event)
+{
+    m_bFocusing = 1;
+    QTreeWidgetItem *caret = GetCaretItem();
+    LcOmTreeCtrlEx::focusInEvent(event);
+    if (GetCaretItem() != caret)
+        selectionModel()->setCurrentIndex(caret ? indexFromItem(caret) : QModelIndex(),
+                                          QItemSelectionModel::NoUpdate);
+    m_bFocusing = 0;
+}
+
+void LcOmVPTreeCtrl::SelectCaret(QTreeWidgetItem *item)
+{
+    if (!item) {
+        ClearSelection(false);
+        return;
+    }
+    for (QTreeWidgetItem *up = item->parent(); up; up = up->parent())
+        if (!up->isExpanded())
+            up->setExpanded(true);
+    SelectItems(item, item);
+}
