@@ -47,6 +47,7 @@
 #include "view/LcOmView.h"
 #include "window/LcOmWindow.h"
 #include "viewer/LcOmViewer.h"
+#include "viewpoints/LcOmVPDialogBar.h"
 #include "error/LcUComponent.h"
 
 const LcOmFrame::BarEntry LcOmFrame::kBars[eBAR_COUNT] = {
@@ -256,6 +257,12 @@ LcOmView *LcOmFrame::GetActiveOmView() const
     return dynamic_cast<LcOmView *>(m_view);
 }
 
+LcOmDoc *LcOmFrame::GetActiveDocument()
+{
+    LcOmView *view = GetActiveOmView();
+    return view ? view->GetDocument() : nullptr;
+}
+
 QWidget *LcOmFrame::GetMenuRoot()
 {
     return menuWidget();
@@ -332,6 +339,23 @@ int LcOmFrame::Create()
         !CreateToolBar(eBAR_NAVIGATOR, kNavToolBar, kNavTitle, "LcOmFrame::OnCreate NoNavToolBar") ||
         !CreateToolBar(eBAR_CONTROL, kCtrlToolBar, kCtrlTitle, "LcOmFrame::OnCreate NoCtrlToolBar"))
         return -1;
+
+    // The dockable bars: the saved viewpoints bar, sized, with a gripper
+    // and a caption, bound to the state.
+    auto *viewpoints = new LcOmVPDialogBar(this);
+    viewpoints->SetSite(this);
+    QString title = ModuleString(m_module, kViewpointsTitle);
+    if (title.isEmpty())
+        title = QStringLiteral("Viewpoints");
+    if (viewpoints->Create(title.toUtf8().constData(), this, QSize(kViewpointsWidth, kViewpointsHeight), 1, 1,
+                           kBars[eBAR_VIEWPOINTS].controlId, 0) &&
+        viewpoints->Init(state)) {
+        m_bars[eBAR_VIEWPOINTS] = viewpoints;
+    } else {
+        delete viewpoints;
+        Warn("LcOmFrame::OnCreate NoViewpointsBar");
+        return -1;
+    }
 
     if (!CreateStatusBar()) {
         Warn("LcOmFrame::OnCreate NoStatusBar");

@@ -37,6 +37,7 @@
 #include "frame/LcOmWindowPlacement.h"
 #include "plugin/LcOmPluginBar.h"
 #include "view/LcOmViewFrame.h"
+#include "viewpoints/LcOmVPBarSite.h"
 
 class LcOmDesktopResourceModule;
 class LcOmDoc;
@@ -49,7 +50,7 @@ class LcOpState;
 class LcUComponent;
 class QMenu;
 
-class LcOmFrame : public QMainWindow, public LcOmCmdHandler, public LcOmViewFrame
+class LcOmFrame : public QMainWindow, public LcOmCmdHandler, public LcOmViewFrame, public LcOmVPBarSite
 {
     Q_OBJECT
 public:
@@ -115,6 +116,9 @@ public:
     static constexpr unsigned kNavToolBar = 13001, kNavTitle = 13006;
     static constexpr unsigned kCtrlToolBar = 13128, kCtrlTitle = 13024;
     static constexpr unsigned kStandardTitle = 13005;
+    static constexpr unsigned kViewpointsTitle = 13095;
+    // The viewpoints bar's first size.
+    static constexpr int kViewpointsWidth = 177, kViewpointsHeight = 80;
     static constexpr unsigned kContextMenu = 13126;
     // Buttons the frame takes off its toolbars: the preview style, and the
     // straighten and set-up commands of the navigator toolbar.
@@ -235,6 +239,10 @@ public:
     void DrawPaneMem(int force) override;
     QWidget *GetMenuRoot() override;
     LcOmCmdRouter *GetCmdRouter() override { return &m_router; }
+    // What the saved viewpoints bar asks of the frame: the active view's
+    // document, and commands sent as a menu sends them.
+    LcOmDoc *GetActiveDocument() override;
+    void SendCommand(unsigned id) override { m_router.Route(id); }
     void DisplayStatus(const QString &text);
     // The pane's index in the bar as created, -1 when it is not shown.
     int PaneToId(Pane pane) const;

@@ -103,9 +103,13 @@ TEST_F(FrameFixture, TheToolbarsHaveTheirIdsButtonsAndDefaultPlaces)
     EXPECT_GT(frame->GetToolBar(LcOmFrame::eBAR_CONTROL)->y(), frame->GetToolBar(LcOmFrame::eBAR_MODE)->y());
     ASSERT_NE(frame->GetStatusBar(), nullptr);
     EXPECT_EQ(frame->GetBarForId(59393), frame->GetBar(LcOmFrame::eBAR_STATUS));
-    // Bars of later work are rows without a bar yet.
-    EXPECT_EQ(frame->GetBarForId(59408), nullptr);
+    // The saved viewpoints bar is docked on the right; bars of later work
+    // are rows without a bar yet.
+    auto *viewpoints = qobject_cast<QDockWidget *>(frame->GetBarForId(59408));
+    ASSERT_NE(viewpoints, nullptr);
+    EXPECT_EQ(frame->dockWidgetArea(viewpoints), Qt::RightDockWidgetArea);
     EXPECT_EQ(LcOmFrame::FindBarEntry(59408)->profileName, std::string("Viewpoints bar"));
+    EXPECT_EQ(frame->GetBarForId(59405), nullptr);
 
     StandardFrame *standard = MakeFrame<StandardFrame>();
     standard->show();
@@ -315,6 +319,34 @@ TEST_F(FrameFixture, TheSavedDockStateIsCheckedAndUnknownBarsAreDropped)
         EXPECT_NE(
             LcOmAppProfile::GetProfileInt(("Docking Frames-Bar" + std::to_string(i)).c_str(), "BarID", 0),
             4711);
+}
+
+TEST_F(FrameFixture, AFloatingBarSavedOffTheScreenComesBackOnIt)
+{
+    const struct
+    {
+        QPoint saved;
+        QPoint shown;
+    } cases[] = {
+        {QPoint(-500, 200), QPoint(0, 200)},
+        {QPoint(300, 5), QPoint(300, 10)},
+        {QPoint(1200, 300), QPoint(1180, 300)},
+        {QPoint(1180, 300), QPoint(1180, 300)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.saved.x() << "," << c.saved.y());
+        m_frame.reset();
+        // The dock state's record: the frame's own check, on a screen 1280
+        // wide, places it.
+        LcOmAppProfile::WriteProfileInt("Docking Frames", "Bars", 1);
+        WriteRecord("Docking Frames-Bar0", 59408, 1, 1, Qt::RightDockWidgetArea, c.saved.x(), c.saved.y());
+        LcOmFrame *frame = MakeFrame();
+        EXPECT_EQ(frame->GetLayoutError(), LcOmDockState::eERR_NONE);
+        auto *bar = qobject_cast<QDockWidget *>(frame->GetBar(LcOmFrame::eBAR_VIEWPOINTS));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(bar->isFloating());
+        EXPECT_EQ(bar->pos(), c.shown);
+    }
 }
 
 TEST_F(FrameFixture, ADamagedRecordIsRefusedWholeAndTheDefaultArrangementStays)
