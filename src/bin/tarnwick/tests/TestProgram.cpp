@@ -82,6 +82,8 @@ TEST_F(ReviewFolder, AWindowMovedAndResizedComesBackThereAndKeepsTenNumbers)
         const std::string stored = program.Settings();
         EXPECT_NE(stored.find("\"WindowPos\"=text:\"0,1,-1,-1,-1,-1,120,90,880,630\""), std::string::npos)
             << stored;
+        // The review opened is the first of the recent files.
+        EXPECT_NE(stored.find("\"File1\"=text:\"" + m_review + "\""), std::string::npos) << stored;
     }
     Program again(settings);
     ASSERT_TRUE(again.Start({m_review}));
