@@ -1,0 +1,208 @@
+#!/usr/bin/env bash
+# Draws Tarnwick's bitmap strips with ImageMagick and writes them beside
+# this script as tarnwick_bitmap_<n>.png (and the black-and-white masks of
+# the strips that take one). The PNGs are committed; the build copies them
+# and never runs this script. Run it again after changing a glyph:
+#
+#   bash src/bin/tarnwick/resources/make-icons.sh [OUTPUT-FOLDER]
+#
+# Every picture is drawn on a transparent ground from a few primitives with
+# one palette, so the glyphs read alike. Toolbar strips hold one 16 x 15
+# picture per button in the order of the toolbar file (separators take
+# none); the status bar strip holds 20 x 10 pictures.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+out=${1:-$here}
+command -v convert > /dev/null || { echo "make-icons: ImageMagick's convert is needed" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Palette.
+ink='#26303a'     # outlines
+blue='#3a6fc4'
+pale='#a8c8f0'
+deep='#24508f'
+green='#2f9a3f'
+red='#c83c3c'
+amber='#e0a020'
+grey='#8a9098'
+light='#d8dce0'
+white='#ffffff'
+
+
+# glyph FILE WIDTH HEIGHT DRAW-OPTIONS...: one picture, drawn without
+# antialiasing unless the options turn it on.
+glyph() {
+  local file=$1 w=$2 h=$3
+  shift 3
+  convert -size "${w}x${h}" xc:none +antialias "$@" -strip -define png:exclude-chunks=date,time "PNG32:$work/$file.png"
+}
+
+# strip NUMBER GLYPHS...: the glyphs side by side as bitmap NUMBER.
+strip() {
+  local number=$1
+  shift
+  local files=()
+  for g in "$@"; do files+=("$work/$g.png"); done
+  convert -background none "${files[@]}" +append -strip -define png:exclude-chunks=date,time \
+    "PNG32:$out/tarnwick_bitmap_$number.png"
+}
+
+# mask NUMBER STRIP: white where bitmap STRIP is transparent, black where it
+# is drawn.
+mask() {
+  convert "$out/tarnwick_bitmap_$2.png" -alpha extract -negate -threshold 50% -strip \
+    -define png:exclude-chunks=date,time "PNG8:$out/tarnwick_bitmap_$1.png"
+}
+
+# A cube seen from above and to the right: front face, top face, right face.
+front='rectangle 2,5 10,13'
+top='polygon 2,5 6,1 14,1 10,5'
+side='polygon 10,5 14,1 14,9 10,13'
+
+# --- Render styles (toolbar 13000) -------------------------------------
+glyph full 16 15 -antialias -fill "$light" -stroke none -draw 'ellipse 8,13 6,1.5 0,360' \
+  -fill "$deep" -draw 'circle 8,7 8,1' -fill "$blue" -draw 'circle 7,6 7,1.5' \
+  -fill '#6c98dc' -draw 'circle 6,5 6,2' -fill '#e4eefb' -draw 'circle 5,4 5,2.8'
+glyph preview 16 15 -stroke "$ink" -fill "$deep" -draw 'polygon 5,1 10,1 14,5 14,10 10,14 5,14 1,10 1,5' \
+  -stroke none -fill "$blue" -draw 'polygon 5,2 10,2 10,7 5,10 2,10 2,5' \
+  -fill "$pale" -draw 'polygon 5,2 8,2 8,5 5,7 2,7 2,5'
+glyph shaded 16 15 -stroke "$ink" -fill "$blue" -draw "$front" -fill "$pale" -draw "$top" \
+  -fill "$deep" -draw "$side"
+glyph wire 16 15 -stroke "$grey" -fill none -draw 'line 6,1 6,9' -draw 'line 6,9 14,9' -draw 'line 2,13 6,9' \
+  -stroke "$blue" -draw "$front" -draw "$top" -draw "$side"
+glyph hidden 16 15 -stroke "$ink" -fill "$white" -draw "$front" -draw "$top" -draw "$side"
+strip 13000 full preview shaded wire hidden
+
+# --- Viewing (toolbar 13001) -------------------------------------------
+# View all: a box inside the four corners of the window.
+glyph viewall 16 15 -stroke "$ink" -fill none \
+  -draw 'polyline 1,4 1,1 4,1' -draw 'polyline 11,1 14,1 14,4' \
+  -draw 'polyline 1,10 1,13 4,13' -draw 'polyline 11,13 14,13 14,10' \
+  -fill "$blue" -draw 'rectangle 4,6 9,10' -fill "$pale" -draw 'polygon 4,6 6,4 11,4 9,6' \
+  -fill "$deep" -draw 'polygon 9,6 11,4 11,8 9,10'
+# Align X, Y, Z: the axis letter in the axis colour and an arrow pointing
+# along the axis into the picture.
+# Align X, Y, Z: the axis letter in the axis colour over an arrow along
+# the axis.
+axis_arrow=(-stroke "$ink" -fill "$ink" -draw 'line 1,12 11,12' -draw 'polygon 11,10 14,12 11,14')
+glyph alignx 16 15 -stroke "$red" -strokewidth 2 -draw 'line 4,1 10,8' -draw 'line 10,1 4,8' \
+  -strokewidth 1 "${axis_arrow[@]}"
+glyph aligny 16 15 -stroke "$green" -strokewidth 2 -draw 'line 4,1 7,4' -draw 'line 10,1 7,4' \
+  -draw 'line 7,4 7,9' -strokewidth 1 "${axis_arrow[@]}"
+glyph alignz 16 15 -stroke "$blue" -strokewidth 2 -draw 'line 4,1 10,1' -draw 'line 10,1 4,8' \
+  -draw 'line 4,8 10,8' -strokewidth 1 "${axis_arrow[@]}"
+# Straighten: a spirit level with its bubble in the middle.
+glyph straighten 16 15 -stroke "$ink" -fill "$amber" -draw 'rectangle 0,5 15,10' \
+  -fill "$pale" -draw 'rectangle 4,6 11,9' -stroke none -fill "$white" -draw 'rectangle 6,7 9,8' \
+  -stroke "$ink" -draw 'line 5,6 5,9' -draw 'line 10,6 10,9'
+# Set up: an upward arrow standing on the ground.
+glyph setup 16 15 -stroke "$ink" -draw 'line 1,13 14,13' -stroke "$green" -strokewidth 2 -draw 'line 8,12 8,5' \
+  -strokewidth 1 -fill "$green" -draw 'polygon 8,1 12,6 4,6'
+strip 13001 viewall alignx aligny alignz straighten setup
+
+# --- Navigation modes (toolbar 13002) ----------------------------------
+# Examine: a ball with an arrow turning round it.
+glyph examine 16 15 -stroke "$ink" -fill "$blue" -draw 'circle 7,8 7,4' -fill none \
+  -stroke "$green" -draw 'arc 1,1 14,14 200,340' -fill "$green" -draw 'polygon 12,1 15,5 11,5'
+# Walk: two footprints, one ahead of the other.
+glyph walk 16 15 -stroke none -fill "$ink" -draw 'ellipse 4,8 2,2.5 0,360' -draw 'rectangle 3,12 5,14' \
+  -draw 'point 2,4' -draw 'point 4,4' -draw 'point 6,5' \
+  -draw 'ellipse 11,4 2,2.5 0,360' -draw 'rectangle 10,8 12,10' \
+  -draw 'point 9,0' -draw 'point 11,0' -draw 'point 13,1'
+# Fly: an aeroplane seen from above, nose up.
+glyph fly 16 15 -stroke "$ink" -fill "$pale" \
+  -draw 'polygon 7,0 8,0 9,4 15,8 15,9 9,8 9,11 11,13 11,14 4,14 4,13 6,11 6,8 0,9 0,8 6,4'
+# Turntable: a box on a disc with the turning arrow in front.
+glyph turntable 16 15 -stroke "$ink" -fill "$grey" -draw 'ellipse 8,10 7,3 0,360' \
+  -fill "$blue" -draw 'rectangle 5,2 10,9' -fill none -stroke "$green" -draw 'polyline 1,12 4,13 9,13 12,12' \
+  -fill "$green" -draw 'polygon 11,10 15,11 12,14'
+# Orbit: a centre with an orbit round it and a body on the orbit.
+glyph orbit 16 15 -antialias -stroke "$grey" -fill none -draw 'ellipse 8,8 7,4 0,360' \
+  -stroke "$ink" -fill "$amber" -draw 'circle 8,8 8,6' -fill "$blue" -draw 'circle 13,5 13,3'
+# Pan: arrows to the four sides.
+glyph pan 16 15 -stroke "$ink" -draw 'line 7,2 7,12' -draw 'line 2,7 12,7' -fill "$ink" \
+  -draw 'polygon 7,0 10,3 4,3' -draw 'polygon 7,14 10,11 4,11' -draw 'polygon 0,7 3,4 3,10' \
+  -draw 'polygon 14,7 11,4 11,10'
+# Zoom: a magnifying glass.
+magnifier=(-stroke "$ink" -strokewidth 3 -draw 'line 10,10 14,14' -strokewidth 1 -fill "$pale" -draw 'circle 6,6 6,1')
+glyph zoom 16 15 "${magnifier[@]}"
+# Zoom box: the glass over a dashed frame.
+glyph zoombox 16 15 -stroke "$ink" -fill none -strokewidth 1 -draw 'stroke-dasharray 2 2 rectangle 0,0 15,14' \
+  -stroke "$ink" -strokewidth 2 -draw 'line 9,9 13,13' -strokewidth 1 -fill "$pale" \
+  -draw 'circle 6,6 6,2'
+strip 13002 examine walk fly turntable orbit pan zoom zoombox
+
+# --- Links and tags (toolbar 13128) ------------------------------------
+chain=(-fill none -stroke "$blue" -strokewidth 2 -draw 'roundrectangle 1,5 9,10 2,2' -stroke "$deep"
+  -draw 'roundrectangle 6,5 14,10 2,2')
+glyph links 16 15 "${chain[@]}"
+# Smart tags: a luggage label with its hole.
+glyph tags 16 15 -stroke "$ink" -fill "$amber" -draw 'polygon 1,7 5,3 14,3 14,11 5,11' \
+  -fill "$white" -draw 'circle 5,7 5,6'
+glyph addlink 16 15 -fill none -stroke "$blue" -strokewidth 2 -draw 'roundrectangle 0,7 7,12 2,2' \
+  -stroke "$deep" -draw 'roundrectangle 5,7 12,12 2,2' -strokewidth 1 -stroke "$green" -fill "$green" \
+  -draw 'rectangle 11,1 12,6' -draw 'rectangle 9,3 14,4'
+strip 13128 links tags addlink
+
+# --- Status bar progress panes (bitmap 103, 20 x 10) -------------------
+# In threes: idle, running, cut short or remote; first the first download
+# channel (an arrow into a tray), then the rendering (a picture frame),
+# then the second download channel (the arrow with a second stroke).
+download() { # FILE COLOUR [SECOND]
+  local extra=()
+  [ -z "${3:-}" ] || extra=(-draw 'line 13,1 13,5')
+  glyph "$1" 20 10 -stroke "$ink" -draw 'polyline 4,5 4,8 14,8 14,5' -stroke "$2" -strokewidth 2 \
+    -draw 'line 9,0 9,4' -strokewidth 1 -fill "$2" -draw 'polygon 6,4 12,4 9,7' -stroke "$ink" "${extra[@]}"
+}
+render() { # FILE COLOUR
+  glyph "$1" 20 10 -stroke "$ink" -fill "$white" -draw 'rectangle 4,0 15,8' -stroke none -fill "$2" \
+    -draw 'polygon 5,7 9,2 12,5 14,3 14,7'
+}
+download dl1_idle "$grey"
+download dl1_run "$green"
+download dl1_far "$amber"
+render ren_idle "$grey"
+render ren_run "$green"
+render ren_cut "$amber"
+download dl2_idle "$grey" 2
+download dl2_run "$green" 2
+download dl2_far "$amber" 2
+strip 103 dl1_idle dl1_run dl1_far ren_idle ren_run ren_cut dl2_idle dl2_run dl2_far
+
+# --- Saved viewpoints (bitmaps 13050 and mask 13051) -------------------
+# Perspective view, orthographic view, animation, cut, folder.
+glyph vp_persp 16 15 -stroke "$ink" -fill "$blue" -draw 'rectangle 1,4 9,11' \
+  -fill "$pale" -draw 'polygon 9,7 14,3 14,12 9,8'
+glyph vp_ortho 16 15 -stroke "$ink" -fill "$green" -draw 'rectangle 1,4 9,11' \
+  -fill "$pale" -draw 'rectangle 10,5 14,10'
+glyph vp_anim 16 15 -stroke "$ink" -fill "$amber" -draw 'rectangle 2,0 13,14' -fill "$white" \
+  -draw 'rectangle 5,2 10,6' -draw 'rectangle 5,8 10,12' -stroke none -fill "$ink" \
+  -draw 'point 3,2' -draw 'point 3,5' -draw 'point 3,8' -draw 'point 3,11' \
+  -draw 'point 12,2' -draw 'point 12,5' -draw 'point 12,8' -draw 'point 12,11'
+glyph vp_cut 16 15 -stroke "$ink" -fill "$blue" -draw "$front" -fill "$pale" -draw "$top" -fill "$deep" \
+  -draw "$side" -stroke "$red" -strokewidth 2 -draw 'line 0,14 15,0'
+glyph vp_folder 16 15 -stroke '#7a5a14' -fill "$amber" -draw 'rectangle 1,2 6,4' -draw 'rectangle 1,4 14,12'
+strip 13050 vp_persp vp_ortho vp_anim vp_cut vp_folder
+mask 13051 13050
+
+# --- Drag images (bitmaps 13107 and mask 13108) ------------------------
+# One item, several items, the no-drop mark shown outside the list, and the
+# mark of a copy.
+glyph drag_one 16 15 -stroke "$ink" -fill "$pale" -draw 'rectangle 3,2 12,12'
+glyph drag_many 16 15 -stroke "$ink" -fill "$light" -draw 'rectangle 6,0 15,9' -fill "$pale" \
+  -draw 'rectangle 3,2 12,11' -fill "$blue" -draw 'rectangle 0,5 9,14'
+glyph drag_none 16 15 -antialias -stroke "$red" -strokewidth 2 -fill none -draw 'circle 7.5,7 7.5,1.5' \
+  -draw 'line 3.5,3 11.5,11'
+glyph drag_copy 16 15 -stroke "$ink" -fill "$white" -draw 'rectangle 2,1 13,13' -stroke "$green" -fill "$green" \
+  -draw 'rectangle 7,3 8,11' -draw 'rectangle 4,6 11,7'
+strip 13107 drag_one drag_many drag_none drag_copy
+mask 13108 13107
+
+# --- Hyperlink label icon (bitmaps 13116 and mask 13117, 16 x 16) ------
+glyph link_icon 16 16 -fill none -stroke "$blue" -strokewidth 2 -draw 'roundrectangle 1,5 9,10 2,2' \
+  -stroke "$deep" -draw 'roundrectangle 6,5 14,10 2,2'
+strip 13116 link_icon
+mask 13117 13116
+
+echo "make-icons: wrote the strips to $out"
