@@ -2,8 +2,8 @@
 # Installs what is missing, builds the project and runs the main program:
 # it writes the sample plant as a published document, draws its first frame
 # off screen into a PNG, installs the viewer's desktop entry for the user,
-# and opens the plant in the Amberly window on a private X server, saving a
-# picture of the window.
+# and opens the plant in the Amberly window and in the Tarnwick review
+# desktop on private X servers, saving a picture of each window.
 #
 # TK_RELEASE_TESTS=ON also builds the tests in build/release, and
 # TK_WERROR=ON makes compiler warnings errors; test.sh sets both.
@@ -21,3 +21,5 @@ echo "run: the sample plant's first frame is in $sample/plant.png"
 bash "$root/scripts/install-desktop.sh" "$root/build/release/bin/amberly"
 bash "$root/scripts/amberly-shot.sh" "$sample/plant.tkd" "$sample/amberly.png"
 echo "run: the sample plant in the Amberly window is in $sample/amberly.png"
+bash "$root/scripts/tarnwick-shot.sh" "$sample/plant.tkd" "$sample/tarnwick.png"
+echo "run: the sample plant in the Tarnwick review desktop is in $sample/tarnwick.png"

@@ -83,7 +83,7 @@ bool IsAddress(const QString &name)
 
 } // namespace
 
-LcAmApp::LcAmApp()
+LcAmApp::LcAmApp() : m_recent(kRecentSection, kRecentFiles)
 {
     g_app = this;
 }
@@ -339,8 +339,8 @@ bool LcAmApp::OnCommand(int id)
     default:
         if (id >= kIdRecentFirst && id < kIdRecentFirst + kRecentFiles) {
             const int index = id - kIdRecentFirst;
-            if (index < m_recent.size())
-                OpenDocumentFile(m_recent[index]);
+            if (index < m_recent.Get().size())
+                OpenDocumentFile(m_recent.Get()[index]);
             return true;
         }
         return false;
@@ -369,33 +369,19 @@ void LcAmApp::MessageBox(const QString &text) const
 
 void LcAmApp::AddToRecentFileList(const QString &path)
 {
-    m_recent.removeAll(path);
-    m_recent.prepend(path);
-    while (m_recent.size() > kRecentFiles)
-        m_recent.removeLast();
+    m_recent.Add(path);
     if (m_frame)
         m_frame->UpdateRecentFiles();
 }
 
 void LcAmApp::LoadRecentFiles()
 {
-    m_recent.clear();
-    for (int i = 1; i <= kRecentFiles; ++i) {
-        LcUStringBuffer text;
-        LcUSysRegistry::GetString(kRecentSection, ("File" + std::to_string(i)).c_str(), "", &text,
-                                  LcUSysRegistry::eUser);
-        if (text.GetString() && *text.GetString())
-            m_recent.push_back(QString::fromUtf8(text.GetString()));
-    }
+    m_recent.Load();
 }
 
 void LcAmApp::SaveRecentFiles() const
 {
-    for (int i = 1; i <= kRecentFiles; ++i) {
-        const QString path = i <= m_recent.size() ? m_recent[i - 1] : QString();
-        LcUSysRegistry::SetString(kRecentSection, ("File" + std::to_string(i)).c_str(),
-                                  path.toUtf8().constData(), LcUSysRegistry::eUser);
-    }
+    m_recent.Save();
 }
 
 void LcAmApp::UpdateTitle()

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "LcAmCommandLineInfo.h"
+#include "TkRecentFiles.h"
 
 class LcAmDBusServer;
 class LcAmDoc;
@@ -64,7 +65,7 @@ public:
     void OnFilePrint();
     bool OnCommand(int id);
 
-    const QStringList &GetRecentFiles() const { return m_recent; }
+    const QStringList &GetRecentFiles() const { return m_recent.Get(); }
 
     // Shows a message with an OK button; the text goes to standard error
     // too, and no modal box is left waiting while the window is hidden.
@@ -82,5 +83,5 @@ private:
     LcAmDoc *m_doc = nullptr;
     LcAmMainFrame *m_frame = nullptr;
     LcAmDBusServer *m_bus = nullptr;
-    QStringList m_recent;
+    TkRecentFiles m_recent;
 };

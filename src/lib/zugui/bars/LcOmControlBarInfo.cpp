@@ -48,13 +48,16 @@ void LcOmControlBarInfo::Capture(const QWidget *bar)
     m_bVisible = (frame ? !bar->isHidden() : bar->isVisible()) ? 1 : 0;
     if (auto *dock = qobject_cast<const QDockWidget *>(bar)) {
         m_bFloating = dock->isFloating() ? 1 : 0;
+        // A bar the frame holds on no side keeps the record's side, so the
+        // record stays one a reader takes.
         if (frame && !dock->isFloating())
-            m_nDockArea = int(frame->dockWidgetArea(const_cast<QDockWidget *>(dock)));
+            if (const int area = int(frame->dockWidgetArea(const_cast<QDockWidget *>(dock))); IsArea(area))
+                m_nDockArea = area;
         m_pointPos = dock->geometry().topLeft();
     } else if (auto *toolBar = qobject_cast<const QToolBar *>(bar)) {
         m_bFloating = toolBar->isFloating() ? 1 : 0;
-        m_nDockArea =
-            frame ? int(frame->toolBarArea(const_cast<QToolBar *>(toolBar))) : int(Qt::TopToolBarArea);
+        const int area = frame ? int(frame->toolBarArea(const_cast<QToolBar *>(toolBar))) : 0;
+        m_nDockArea = IsArea(area) ? area : int(Qt::TopToolBarArea);
         m_pointPos = toolBar->pos();
     }
 }

@@ -73,14 +73,15 @@ int LcOmPluginBarList::Create(QMainWindow *frame, LcOpState *state)
 void LcOmPluginBarList::InitLayout(QMainWindow *frame)
 {
     for (const auto &record : m_bars)
-        record->m_bar->InitLayout(frame);
+        if (record->m_bar)
+            record->m_bar->InitLayout(frame);
 }
 
 int LcOmPluginBarList::LoadState(LcOmControlBarInfoList *barInfos)
 {
     int all = 1;
     for (const auto &record : m_bars)
-        if (!record->m_bar->LoadState(record->m_plugin->GetName(), barInfos))
+        if (record->m_bar && !record->m_bar->LoadState(record->m_plugin->GetName(), barInfos))
             all = 0;
     return all;
 }
@@ -88,7 +89,8 @@ int LcOmPluginBarList::LoadState(LcOmControlBarInfoList *barInfos)
 void LcOmPluginBarList::SaveState(LcOmControlBarInfoList *barInfos)
 {
     for (const auto &record : m_bars)
-        record->m_bar->SaveState(record->m_plugin->GetName(), barInfos);
+        if (record->m_bar)
+            record->m_bar->SaveState(record->m_plugin->GetName(), barInfos);
 }
 
 int LcOmPluginBarList::OnCmdMsg(unsigned id)

@@ -54,7 +54,7 @@ public:
     // Has every plug-in create its bar; 1 when all were created (the others
     // are still made when one fails).
     int Create(QMainWindow *frame, LcOpState *state);
-    // The operations below expect every bar created.
+    // The operations below pass over a plug-in whose bar could not be made.
     void InitLayout(QMainWindow *frame);
     // Each bar's saved state under its plug-in's name; 1 when every bar
     // found one (or there are no bars).

@@ -14,6 +14,8 @@ namespace
 
 // Saved buttons a layout may hold; a larger count is a damaged profile.
 constexpr int kMaxSavedButtons = 1000;
+// Command ids are 16-bit.
+constexpr int kMaxCommandId = 0xFFFF;
 
 // Parses "%d,%d,%d,%d" and nothing more.
 bool ParseButton(const char *text, int values[4])
@@ -105,6 +107,16 @@ void LcOmToolBarState::Read(const char *section)
         LcOmAppProfile::GetProfileString(section, name, nullptr, &text);
         int values[4];
         if (text.IsNull() || !ParseButton(text.GetString(), values))
+            return;
+        // A button no toolbar can hold, or a command a second time: the
+        // layout is damaged, not the user's.
+        const bool separator = values[3] == 1;
+        if (values[0] < 0 || (values[3] != 0 && values[3] != 1) ||
+            (!separator && (values[1] <= 0 || values[1] > kMaxCommandId)))
+            return;
+        if (!separator && std::any_of(buttons.begin(), buttons.end(), [&](const LcOmToolBarButton &b) {
+                return !b.IsSeparator() && b.idCommand == values[1];
+            }))
             return;
         LcOmToolBarButton button;
         button.iBitmap = values[0];

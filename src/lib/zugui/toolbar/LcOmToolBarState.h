@@ -6,7 +6,8 @@
 //
 // In the application profile a layout is the section's "NumButtons" and one
 // "Button<i>" per button, "bitmap,command,state,separator". Read takes a
-// saved layout only whole: a missing or malformed entry leaves the state as
+// saved layout only whole: a missing or malformed entry, a negative picture,
+// a command outside 1 to 65535 or one that comes twice leaves the state as
 // it was. Two states are equal when they hold the same buttons with the
 // same pictures and separators; state bytes (pressed, enabled) do not count.
 

@@ -220,7 +220,12 @@ TEST_F(ToolBars, ASavedLayoutWithAMissingOrMalformedEntryIsIgnoredWhole)
         {{"2,102,4,0", "0,100,4,0,7"}, 2},        // five numbers
         {{"2,102,4,0", "a,b,c,d"}, 2},
         {{"2,102,4,0", "0,100,4,0x"}, 2},
-        {{"2,102,4,0"}, 2}, // fewer entries than NumButtons
+        {{"2,102,4,0"}, 2},               // fewer entries than NumButtons
+        {{"2,102,4,0", "0,102,4,0"}, 2},  // a command twice
+        {{"2,102,4,0", "-1,100,4,0"}, 2}, // a negative picture
+        {{"2,102,4,0", "0,0,4,0"}, 2},    // a button without a command
+        {{"2,102,4,0", "0,70000,4,0"}, 2},
+        {{"2,102,4,0", "0,100,4,2"}, 2}, // neither button nor separator
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.buttons.size() > 1 && c.buttons[1] ? c.buttons[1] : "(missing)");

@@ -1,0 +1,268 @@
+#include "LcTwApp.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "LcTwMainFrame.h"
+#include "TkLoadReports.h"
+#include "TkOpenURLDlg.h"
+#include "TkProgramArgs.h"
+#include "app/LcOmApp.h"
+#include "control/ControlStartup.h"
+#include "doc/LcOmDoc.h"
+#include "frame/LcOmFrame.h"
+#include "profile/LcOmAppProfile.h"
+#include "registry/LcUSysRegistry.h"
+#include "text/LcOmDesktopResourceModule.h"
+#include "text/LcOmWin32BasicString.h"
+#include "view/LcOmView.h"
+
+namespace
+{
+
+LcTwApp *g_app = nullptr;
+
+// The string table of the program's texts.
+constexpr unsigned kStringTable = 1;
+constexpr unsigned kOpenURLTitle = 13153;
+
+// The folder of the running program (with no last '/'), or "" when its
+// file name cannot be had.
+std::string GetModuleDirectory()
+{
+    char path[1024];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n <= 0)
+        return std::string();
+    path[n] = 0;
+    std::string s(path);
+    const std::size_t slash = s.rfind('/');
+    return slash == std::string::npos ? std::string() : s.substr(0, slash);
+}
+
+// Whether a name is an address rather than a file name.
+bool IsAddress(const QString &name)
+{
+    for (const char *scheme : {"http://", "https://", "file://"})
+        if (name.startsWith(QLatin1String(scheme), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// The name the title shows: a file's name, or the address.
+QString TitleName(const QString &name)
+{
+    return IsAddress(name) ? name : QFileInfo(name).fileName();
+}
+
+} // namespace
+
+LcTwApp::LcTwApp() : m_recent(kRecentSection, kRecentFiles)
+{
+    g_app = this;
+}
+
+LcTwApp::~LcTwApp()
+{
+    ExitInstance();
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+LcTwApp *LcTwApp::Instance()
+{
+    return g_app;
+}
+
+bool LcTwApp::InitInstance(const std::vector<std::string> &parameters, int *exitCode)
+{
+    *exitCode = 1;
+    // The first parameter that is no switch names the document.
+    std::string document;
+    for (const std::string &p : parameters)
+        if (!p.empty() && p[0] != '-') {
+            document = p;
+            break;
+        }
+    std::u16string wide;
+    if (!document.empty() && !TkArgumentToUtf16(document.c_str(), &wide)) {
+        std::fprintf(stderr, "tarnwick: the name of the document is not UTF-8\n");
+        return false;
+    }
+
+    // What a review needs, started as the embeddable viewer starts it: the
+    // kernel's components, the plug-ins beside the libraries, the renderer
+    // factory and the image export with its bitmap format.
+    LcUSysRegistry::Initialise();
+    InitialiseControlModule();
+    AddLiveControl();
+    m_started = true;
+    LcOmApp::Initialise();
+    LcOmView::Initialise();
+    LcOmFrame::Initialise();
+    LcOmAppProfile::SetRegistryKey(kProfileKey);
+
+    // The program's own resources lie beside it.
+    m_folder = GetModuleDirectory();
+    m_module = std::make_unique<LcOmDesktopResourceModule>("tarnwick", m_folder.c_str());
+    m_module->LoadStringTable(kStringTable);
+    LcOmWin32SetGResourceHandle(m_module.get());
+    m_recent.Load();
+
+    m_doc = std::make_unique<LcOmDoc>();
+    // The stored speed options go in before the view's viewer takes the
+    // document's properties.
+    m_doc->EditOmGlobalProps().m_speed.RestoreValues();
+    if (!document.empty()) {
+        std::vector<std::string> reports;
+        const QString name = QString::fromStdU16String(wide);
+        const int status = Load(name, &reports);
+        if (status != 0) {
+            TkPrintLoadFailure("tarnwick", document, status, reports);
+            return false;
+        }
+        if (!IsAddress(name))
+            m_recent.Add(QFileInfo(name).absoluteFilePath());
+    }
+
+    m_frame = std::make_unique<LcTwMainFrame>(this, m_doc.get(), m_module.get());
+    LcOmApp::SetMainWnd(m_frame.get());
+    if (m_frame->CreateFrame() != 0) {
+        std::fprintf(stderr, "tarnwick: the main window could not be created\n");
+        return false;
+    }
+    if (LcOmView *view = m_frame->GetActiveOmView())
+        view->OnInitialUpdate();
+    m_frame->UpdateTitle(document.empty() ? QString() : TitleName(QString::fromStdU16String(wide)));
+    m_frame->GetRouter()->ConnectIdle();
+    // The idle cycle: the views learn of it, and the kernel pages in what a
+    // published document left on disk, as often as the viewer control does.
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, m_frame.get(),
+                         [] { LcOmView::OnIdle(); });
+    auto *idle = new QTimer(m_frame.get());
+    QObject::connect(idle, &QTimer::timeout, m_frame.get(), [this] {
+        if (m_doc)
+            m_doc->OnIdle(0);
+    });
+    idle->start(kIdleMs);
+    m_frame->ShowAsPlaced();
+    *exitCode = 0;
+    return true;
+}
+
+int LcTwApp::ExitInstance()
+{
+    if (!m_started)
+        return 0;
+    m_recent.Save();
+    if (LcOmApp::GetMainWnd() == m_frame.get())
+        LcOmApp::SetMainWnd(nullptr);
+    m_frame.reset();
+    m_doc.reset();
+    LcOmWin32SetGResourceHandle(nullptr);
+    m_module.reset();
+    LcOmFrame::Terminate();
+    LcOmView::Terminate();
+    LcOmApp::Terminate();
+    TerminateControlModule();
+    LcUSysRegistry::Terminate();
+    m_started = false;
+    return 0;
+}
+
+int LcTwApp::Load(const QString &name, std::vector<std::string> *reports)
+{
+    TkReportingProgress progress(reports);
+    const std::u16string wide = name.toStdU16String();
+    return m_doc->LoadFile(reinterpret_cast<const unsigned short *>(wide.c_str()), &progress);
+}
+
+bool LcTwApp::OpenDocument(const QString &name)
+{
+    if (!m_doc || name.isEmpty())
+        return false;
+    std::vector<std::string> reports;
+    const int status = Load(name, &reports);
+    if (status != 0) {
+        QString text = QStringLiteral("%1 cannot be opened.").arg(name);
+        for (const std::string &report : reports)
+            text += QLatin1Char('\n') + QString::fromStdString(report);
+        if (reports.empty())
+            text += QLatin1Char('\n') + QString::fromStdString(TkLoadError(status));
+        Tell(text);
+        return false;
+    }
+    if (!IsAddress(name))
+        m_recent.Add(QFileInfo(name).absoluteFilePath());
+    if (m_frame) {
+        m_frame->UpdateTitle(TitleName(name));
+        m_frame->UpdateRecentFiles();
+        if (LcOmView *view = m_frame->GetActiveOmView()) {
+            view->OnInitialUpdate();
+            view->update();
+        }
+    }
+    return true;
+}
+
+void LcTwApp::OnFileOpen()
+{
+    const QString path = QFileDialog::getOpenFileName(m_frame.get(), QString(), QString(),
+                                                      QStringLiteral("Tarnwick (*.tkd *.tkf *.tkc)"));
+    if (!path.isEmpty())
+        OpenDocument(path);
+}
+
+void LcTwApp::OnOpenURL()
+{
+    const unsigned short *title = m_module ? m_module->FindString(kOpenURLTitle) : nullptr;
+    TkOpenURLDlg dialog(title ? QString::fromUtf16(reinterpret_cast<const char16_t *>(title)) : QString(),
+                        m_frame.get());
+    if (dialog.exec() == QDialog::Accepted && !dialog.m_url.isEmpty())
+        OpenDocument(dialog.m_url);
+}
+
+bool LcTwApp::OnCommand(unsigned id)
+{
+    switch (id) {
+    case kIdFileOpen:
+        OnFileOpen();
+        return true;
+    case kIdOpenURL:
+        OnOpenURL();
+        return true;
+    case kIdExit:
+        if (m_frame)
+            m_frame->close();
+        return true;
+    default:
+        if (id >= kIdRecentFirst && id < kIdRecentFirst + unsigned(kRecentFiles)) {
+            const int index = int(id - kIdRecentFirst);
+            if (index < m_recent.Get().size())
+                OpenDocument(m_recent.Get()[index]);
+            return true;
+        }
+        return false;
+    }
+}
+
+void LcTwApp::Tell(const QString &text) const
+{
+    std::fprintf(stderr, "tarnwick: %s\n", qPrintable(text));
+    if (!m_frame || !m_frame->isVisible())
+        return;
+    auto *box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Tarnwick"), text, QMessageBox::Ok,
+                                m_frame.get());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("message"));
+    box->open();
+}

@@ -1,0 +1,71 @@
+// LcTwApp: the review desktop. Start-up (the components and plug-ins a
+// review needs, as the embeddable viewer starts them, the desktop layer's
+// own, the program's resources beside it, the stored speed settings before
+// the first view), the command line (a document's path or address to
+// open), the document commands (open, open address, recent files) and the
+// exit, which ends what start-up began.
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TkRecentFiles.h"
+
+class LcOmDesktopResourceModule;
+class LcOmDoc;
+class LcTwMainFrame;
+
+class LcTwApp
+{
+public:
+    // Command ids the program handles.
+    static constexpr unsigned kIdFileOpen = 57601;
+    static constexpr unsigned kIdOpenURL = 33006;
+    static constexpr unsigned kIdRecentFirst = 57616;
+    static constexpr unsigned kIdExit = 57665;
+    static constexpr int kRecentFiles = 4;
+    // Period of the kernel's idle step, in milliseconds: the viewer
+    // control's.
+    static constexpr int kIdleMs = 500;
+    // The key of the program's profile and settings.
+    static constexpr const char *kProfileKey = "Tarnwick Review";
+    static constexpr const char *kRecentSection = "Tarnwick Review\\Recent File List";
+
+    LcTwApp();
+    ~LcTwApp();
+    static LcTwApp *Instance();
+
+    // Start-up; true when the program goes on to its event loop, else
+    // *exitCode is what it ends with (1 when the document named on the
+    // command line cannot be opened; its reasons are on standard error).
+    bool InitInstance(const std::vector<std::string> &parameters, int *exitCode);
+    int ExitInstance();
+
+    // Opens a path or an address; false, after telling the user, when the
+    // document cannot be opened (the one shown stays).
+    bool OpenDocument(const QString &name);
+    void OnFileOpen();
+    void OnOpenURL();
+    bool OnCommand(unsigned id);
+
+    LcOmDoc *GetDocument() const { return m_doc.get(); }
+    LcTwMainFrame *GetMainFrame() const { return m_frame.get(); }
+    const TkRecentFiles &GetRecentFiles() const { return m_recent; }
+    // The folder the program's resources are read from.
+    const std::string &GetResourceFolder() const { return m_folder; }
+
+private:
+    // Loads into the document; 0, or the load's status with its reports.
+    int Load(const QString &name, std::vector<std::string> *reports);
+    void Tell(const QString &text) const;
+
+    bool m_started = false;
+    std::string m_folder;
+    std::unique_ptr<LcOmDesktopResourceModule> m_module;
+    std::unique_ptr<LcOmDoc> m_doc;
+    std::unique_ptr<LcTwMainFrame> m_frame;
+    TkRecentFiles m_recent;
+};

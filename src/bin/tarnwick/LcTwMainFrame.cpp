@@ -1,0 +1,63 @@
+#include "LcTwMainFrame.h"
+
+#include <QAction>
+#include <QMenuBar>
+
+#include "LcTwApp.h"
+#include "text/LcOmDesktopResourceModule.h"
+
+LcTwMainFrame::LcTwMainFrame(LcTwApp *app, LcOmDoc *document, const LcOmDesktopResourceModule *module)
+    : LcOmFrame(document, module), m_app(app)
+{
+    setObjectName(QStringLiteral("LcTwMainFrame"));
+}
+
+int LcTwMainFrame::CreateFrame()
+{
+    LcOmDesktopResourceModule::Menu menu;
+    if (GetModule() && GetModule()->LoadMenu(kMainMenu, &menu)) {
+        auto *bar = new QMenuBar(this);
+        LcOmDesktopResourceModule::BuildMenuBar(menu, bar);
+        setMenuBar(bar);
+    }
+    if (Create() != 0)
+        return -1;
+    UpdateRecentFiles();
+    return 0;
+}
+
+void LcTwMainFrame::UpdateRecentFiles()
+{
+    const QStringList &files = m_app->GetRecentFiles().Get();
+    for (int i = 0; i < LcTwApp::kRecentFiles; ++i)
+        for (QAction *action : GetRouter()->GetActions(unsigned(LcTwApp::kIdRecentFirst + i))) {
+            const bool used = i < files.size();
+            action->setVisible(used);
+            if (used)
+                action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(files[i]));
+        }
+}
+
+void LcTwMainFrame::UpdateTitle(const QString &document)
+{
+    setWindowTitle(document.isEmpty() ? QStringLiteral("Tarnwick")
+                                      : document + QStringLiteral(" - Tarnwick"));
+}
+
+int LcTwMainFrame::OnCmdMsg(unsigned id)
+{
+    if (m_app->OnCommand(id))
+        return 1;
+    return LcOmFrame::OnCmdMsg(id);
+}
+
+int LcTwMainFrame::OnUpdateCmdUI(LcOmCmdUI *cmdUI)
+{
+    const unsigned id = cmdUI->GetID();
+    if (id == LcTwApp::kIdFileOpen || id == LcTwApp::kIdOpenURL || id == LcTwApp::kIdExit ||
+        (id >= LcTwApp::kIdRecentFirst && id < LcTwApp::kIdRecentFirst + LcTwApp::kRecentFiles)) {
+        cmdUI->Enable(true);
+        return 1;
+    }
+    return LcOmFrame::OnUpdateCmdUI(cmdUI);
+}

@@ -1,0 +1,254 @@
+// TarnwickTestKit: what the desktop program's tests share: a private folder
+// with a review (a published plant with saved views and the review file
+// over it, both written by the project's own writers), the program run as a
+// child on the test display with its own settings folder, and xdotool and
+// ImageMagick's import to drive and photograph it.
+//
+// Waiting is on conditions only: WaitFor polls until the condition holds;
+// its cap is a guard against a hung test, never a measure of speed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QRect>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TkTestDisplay.h"
+#include "TkTestRunProgram.h"
+#include "TkViewingStart.h"
+#include "kernel/LcOpKernel.h"
+#include "view/ViewTestKit.h"
+
+extern char **environ;
+
+namespace tarnwicktest
+{
+
+inline std::string ReadFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Polls condition until it holds; false only when the guard ran out.
+inline bool WaitFor(const std::function<bool()> &condition, int guardSeconds = 180)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(guardSeconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// xdotool's answer, trailing line end removed.
+inline std::string Xdo(const std::vector<std::string> &args)
+{
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string out;
+    TkTestRunProgram(argv, &out);
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
+// A window's geometry from xdotool: x, y, width, height.
+inline QRect WindowGeometry(const std::string &id)
+{
+    std::string out;
+    TkTestRunProgram({"xdotool", "getwindowgeometry", "--shell", id}, &out);
+    std::map<std::string, int> v;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto eq = line.find('=');
+        if (eq != std::string::npos)
+            v[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+    }
+    return QRect(v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]);
+}
+
+// The screen as an image (import -window root).
+inline QImage Screenshot(const std::string &path)
+{
+    if (TkTestRunProgram({"import", "-window", "root", path}) != 0)
+        return QImage();
+    return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
+}
+
+// The number of distinct colours of region (up to limit).
+inline int Colours(const QImage &image, const QRect &region, int limit = 1000)
+{
+    std::vector<QRgb> seen;
+    for (int y = region.top(); y <= region.bottom(); y += 2)
+        for (int x = region.left(); x <= region.right(); x += 2) {
+            const QRgb p = image.pixel(x, y);
+            if (std::find(seen.begin(), seen.end(), p) == seen.end()) {
+                seen.push_back(p);
+                if (int(seen.size()) >= limit)
+                    return limit;
+            }
+        }
+    return int(seen.size());
+}
+
+// A private folder with a review: "doc.tkd", the published plant with
+// saved views, and "review.tkf", the review file over it.
+class ReviewFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(TkTestDisplay::Start());
+        const char *tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarnwick-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_folder = pattern;
+        TkStartViewing();
+        m_document = m_folder + "/doc.tkd";
+        m_review = m_folder + "/review.tkf";
+        ASSERT_EQ(viewtest::WriteReview(
+                      m_document, 20000,
+                      {{"North"}, {"Folder", true}, {"East", false, 90.0}, {"South", false, 180}}),
+                  "");
+        LcOpKernel kernel;
+        const std::u16string from = viewtest::U16(m_document), to = viewtest::U16(m_review);
+        ASSERT_EQ(kernel.LoadFile(viewtest::W(from), nullptr), 0);
+        ASSERT_EQ(kernel.SaveFile(viewtest::W(to), nullptr), 1);
+    }
+    void TearDown() override
+    {
+        TkEndViewing();
+        std::error_code ignored;
+        if (!m_folder.empty())
+            std::filesystem::remove_all(m_folder, ignored);
+    }
+    std::string Path(const std::string &name) const { return m_folder + "/" + name; }
+
+    std::string m_folder;
+    std::string m_document;
+    std::string m_review;
+};
+
+// The program run as a child: its own settings folder, standard output and
+// error in files, ended with SIGTERM unless it ended itself.
+class Program
+{
+public:
+    explicit Program(const std::string &folder) : m_folder(folder)
+    {
+        m_env["XDG_CONFIG_HOME"] = m_folder + "/config";
+        m_env["XDG_RUNTIME_DIR"] = m_folder + "/runtime";
+        // The program's own exit is checked by its status; leaks of the
+        // system libraries at exit are not the program's to report.
+        m_env["ASAN_OPTIONS"] = "detect_leaks=0:allow_user_segv_handler=1:intercept_tls_get_addr=0";
+        std::filesystem::create_directories(m_folder + "/config");
+        std::filesystem::create_directories(m_folder + "/runtime");
+        std::filesystem::permissions(m_folder + "/runtime", std::filesystem::perms::owner_all);
+    }
+    ~Program() { Kill(); }
+    bool Start(const std::vector<std::string> &args)
+    {
+        std::vector<std::string> argv{TARNWICK_PROGRAM};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<std::string> envStrings;
+        for (char **e = environ; *e; ++e) {
+            std::string s(*e);
+            if (!m_env.count(s.substr(0, s.find('='))))
+                envStrings.push_back(s);
+        }
+        for (const auto &[k, v] : m_env)
+            envStrings.push_back(k + "=" + v);
+        std::vector<char *> a, e;
+        for (const std::string &s : argv)
+            a.push_back(const_cast<char *>(s.c_str()));
+        a.push_back(nullptr);
+        for (std::string &s : envStrings)
+            e.push_back(s.data());
+        e.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string out = m_folder + "/program.out", err = m_folder + "/program.err";
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int r = posix_spawn(&m_pid, a[0], &actions, nullptr, a.data(), e.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (r != 0)
+            m_pid = 0;
+        return r == 0;
+    }
+    // Whether the program is still running (reaps it when not).
+    bool Running()
+    {
+        if (!m_pid)
+            return false;
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            m_pid = 0;
+            return false;
+        }
+        return true;
+    }
+    int Wait()
+    {
+        WaitFor([&] { return !Running(); });
+        return m_status;
+    }
+    void Kill()
+    {
+        if (m_pid && Running()) {
+            kill(m_pid, SIGTERM);
+            Wait();
+        }
+    }
+    std::string Errors() const { return ReadFile(m_folder + "/program.err"); }
+    // The settings the program wrote.
+    std::string Settings() const { return ReadFile(m_folder + "/config/tarnwick/settings.ini"); }
+    // The id of the visible main window with that title part; "" when the
+    // program ended first.
+    std::string MainWindow(const std::string &title = " - Tarnwick$")
+    {
+        std::string id;
+        WaitFor([&] {
+            id = Xdo({"search", "--all", "--onlyvisible", "--pid", std::to_string(m_pid), "--name", title});
+            id = id.substr(0, id.find('\n'));
+            return !id.empty() || !Running();
+        });
+        return id;
+    }
+    // Ends the program as a user does, with the exit command's key.
+    int Quit(const std::string &window)
+    {
+        Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", "ctrl+q"});
+        return Wait();
+    }
+
+private:
+    std::string m_folder;
+    std::map<std::string, std::string> m_env;
+    pid_t m_pid = 0;
+    int m_status = -1;
+};
+
+} // namespace tarnwicktest

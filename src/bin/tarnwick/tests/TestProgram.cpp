@@ -1,0 +1,130 @@
+// The review desktop as a user runs it: a review opened by its path and by
+// an address of a loopback server shows its model in a first window of
+// 900 × 650; a missing file ends the program with status 1 and its file
+// error; a window moved, resized and closed comes back there, its place
+// kept as ten numbers; the render progress pane's blue fill is as long as
+// its level says.
+#include "LoopbackHttpServer.h"
+#include "TarnwickTestKit.h"
+#include "frame/LcOmFrameStatusBar.h"
+
+namespace
+{
+
+using tarnwicktest::Program;
+using tarnwicktest::ReviewFolder;
+
+// The view's part of a window at geometry: below the menu and toolbars,
+// above the status bar, left of the navigator toolbar.
+QRect ViewArea(const QRect &window)
+{
+    return QRect(window.x() + 10, window.y() + 80, window.width() - 120, window.height() - 130);
+}
+
+TEST_F(ReviewFolder, AReviewOpensByPathAndByAddressAndShowsItsModel)
+{
+    LoopbackHttpServer server(tarnwicktest::ReadFile(m_document));
+    ASSERT_TRUE(server.Start());
+    const struct
+    {
+        std::string name;
+        std::string title;
+    } cases[] = {
+        {m_review, "review.tkf - Tarnwick"},
+        {m_document, "doc.tkd - Tarnwick"},
+        {server.Url("/doc.tkd"), server.Url("/doc.tkd") + " - Tarnwick"},
+    };
+    int run = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each run starts without settings: its window is a first one.
+        Program program(Path("run" + std::to_string(run++)));
+        ASSERT_TRUE(program.Start({c.name}));
+        const std::string window = program.MainWindow();
+        ASSERT_FALSE(window.empty()) << program.Errors();
+        EXPECT_EQ(tarnwicktest::Xdo({"getwindowname", window}), c.title);
+        const QRect geometry = tarnwicktest::WindowGeometry(window);
+        EXPECT_EQ(geometry.size(), QSize(900, 650));
+        // The model is drawn: the view holds many colours, not the one of
+        // an empty background.
+        int colours = 0;
+        EXPECT_TRUE(tarnwicktest::WaitFor([&] {
+            colours = tarnwicktest::Colours(tarnwicktest::Screenshot(Path("screen.png")), ViewArea(geometry));
+            return colours > 100;
+        })) << colours;
+        EXPECT_EQ(program.Quit(window), 0) << program.Errors();
+    }
+}
+
+TEST_F(ReviewFolder, AMissingFileEndsTheProgramWithItsFileError)
+{
+    const std::string missing = Path("missing.tkf");
+    Program program(Path("run"));
+    ASSERT_TRUE(program.Start({missing}));
+    EXPECT_EQ(program.Wait(), 1);
+    EXPECT_EQ(program.Errors(), "tarnwick: The file \"missing.tkf\" cannot be opened.\n");
+}
+
+TEST_F(ReviewFolder, AWindowMovedAndResizedComesBackThereAndKeepsTenNumbers)
+{
+    const std::string settings = Path("run");
+    {
+        Program program(settings);
+        ASSERT_TRUE(program.Start({m_review}));
+        const std::string window = program.MainWindow();
+        ASSERT_FALSE(window.empty()) << program.Errors();
+        EXPECT_EQ(tarnwicktest::WindowGeometry(window), QRect(0, 0, 900, 650));
+        tarnwicktest::Xdo({"windowmove", "--sync", window, "120", "90"});
+        tarnwicktest::Xdo({"windowsize", "--sync", window, "760", "540"});
+        ASSERT_TRUE(tarnwicktest::WaitFor(
+            [&] { return tarnwicktest::WindowGeometry(window) == QRect(120, 90, 760, 540); }));
+        EXPECT_EQ(program.Quit(window), 0) << program.Errors();
+        const std::string stored = program.Settings();
+        EXPECT_NE(stored.find("\"WindowPos\"=text:\"0,1,-1,-1,-1,-1,120,90,880,630\""), std::string::npos)
+            << stored;
+        // The review opened is the first of the recent files.
+        EXPECT_NE(stored.find("\"File1\"=text:\"" + m_review + "\""), std::string::npos) << stored;
+    }
+    Program again(settings);
+    ASSERT_TRUE(again.Start({m_review}));
+    const std::string window = again.MainWindow();
+    ASSERT_FALSE(window.empty()) << again.Errors();
+    EXPECT_EQ(tarnwicktest::WindowGeometry(window), QRect(120, 90, 760, 540));
+    EXPECT_EQ(again.Quit(window), 0);
+}
+
+// The longest run of pure blue in the status bar's rows of a window.
+int LongestBlue(const QImage &screen, const QRect &window)
+{
+    int longest = 0;
+    for (int y = window.bottom() - 24; y <= window.bottom(); ++y) {
+        int run = 0;
+        for (int x = window.left(); x <= window.right(); ++x) {
+            run = screen.pixel(x, y) == qRgb(0, 0, 255) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    return longest;
+}
+
+TEST_F(ReviewFolder, TheRenderProgressPaneIsFilledAsFarAsItsLevel)
+{
+    Program program(Path("run"));
+    ASSERT_TRUE(program.Start({m_review}));
+    const std::string window = program.MainWindow();
+    ASSERT_FALSE(window.empty()) << program.Errors();
+    const QRect geometry = tarnwicktest::WindowGeometry(window);
+    // A finished picture is level 30 of 30: the pane's width less its two
+    // edge pixels.
+    const int full =
+        LcOmFrameStatusBar::FillLength(LcOmFrameStatusBar::kLevels, LcOmFrameStatusBar::kOwnerDrawnWidth);
+    ASSERT_EQ(full, 30);
+    int longest = 0;
+    EXPECT_TRUE(tarnwicktest::WaitFor([&] {
+        longest = LongestBlue(tarnwicktest::Screenshot(Path("screen.png")), geometry);
+        return longest == full;
+    })) << longest;
+    EXPECT_EQ(program.Quit(window), 0);
+}
+
+} // namespace
