@@ -1,6 +1,5 @@
 #include "sets/LcOmSelectionSetBar.h"
 
-#include <QAbstractTableModel>
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -8,6 +7,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,6 +21,7 @@
 #include "comment/LcOpCommentElement.h"
 #include "doc/LcOmDoc.h"
 #include "error/LcUComponent.h"
+#include "lists/LcOmListCtrl.h"
 #include "plugindb/LcOpDB.h"
 #include "resource/LcUResource.h"
 #include "selection/LcOpSelectionSetList.h"
@@ -144,61 +145,28 @@ int OwnsComments(const LcOpCommentElement *element)
 } // namespace
 
 // The list's rows as the bar's sets: asked for each shown cell.
-class LcOmSelectionSetListModel : public QAbstractTableModel
+class LcOmSelectionSetListData : public LcOmListOwnerData
 {
 public:
-    explicit LcOmSelectionSetListModel(LcOmSelectionSetBar *bar) : m_bar(bar) {}
+    explicit LcOmSelectionSetListData(LcOmSelectionSetBar *bar) : m_bar(bar) {}
 
-    int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : m_rows; }
-    int columnCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : 1; }
-    QVariant data(const QModelIndex &index, int role) const override
+    QString GetCellText(int row, int) override
     {
         const LcOpSelectionSetList *sets = m_bar->GetCurrentSetList();
-        if (!sets || index.row() < 0 || index.row() >= sets->Size())
-            return QVariant();
-        const LcOpSelectionSet *set = (*sets)[index.row()];
-        if (role == Qt::DisplayRole || role == Qt::EditRole)
-            return ToQString(set->m_name.GetString());
-        if (role == Qt::DecorationRole) {
-            const int image = set->m_content.IsImplicit() ? 1 : 0;
-            if (image < m_bar->GetSetIcons().GetImageCount())
-                return QPixmap::fromImage(m_bar->GetSetIcons().GetIcon(image));
-        }
-        return QVariant();
+        if (!sets || row < 0 || row >= sets->Size())
+            return QString();
+        return ToQString((*sets)[row]->m_name.GetString());
     }
-    Qt::ItemFlags flags(const QModelIndex &index) const override
+    int GetRowImage(int row) override
     {
-        return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable
-                               : Qt::NoItemFlags;
-    }
-    bool setData(const QModelIndex &index, const QVariant &value, int role) override
-    {
-        if (role != Qt::EditRole || !index.isValid())
-            return false;
-        const QString text = value.toString();
-        m_bar->EndLabelEdit(index.row(), ToWide(text));
-        return true;
-    }
-
-    // Follows the number of sets; the marks of the rows that stay are kept.
-    void SetRowCount(int rows)
-    {
-        if (rows > m_rows) {
-            beginInsertRows(QModelIndex(), m_rows, rows - 1);
-            m_rows = rows;
-            endInsertRows();
-        } else if (rows < m_rows) {
-            beginRemoveRows(QModelIndex(), rows, m_rows - 1);
-            m_rows = rows;
-            endRemoveRows();
-        }
-        if (m_rows > 0)
-            emit dataChanged(index(0, 0), index(m_rows - 1, 0));
+        const LcOpSelectionSetList *sets = m_bar->GetCurrentSetList();
+        if (!sets || row < 0 || row >= sets->Size())
+            return -1;
+        return (*sets)[row]->m_content.IsImplicit() ? 1 : 0;
     }
 
 private:
     LcOmSelectionSetBar *m_bar;
-    int m_rows = 0;
 };
 
 LcOmSelectionSetBar::LcOmSelectionSetBar(QWidget *)
@@ -208,8 +176,12 @@ LcOmSelectionSetBar::LcOmSelectionSetBar(QWidget *)
 
 LcOmSelectionSetBar::~LcOmSelectionSetBar()
 {
-    if (m_list)
+    if (m_list) {
         m_list->viewport()->removeEventFilter(this);
+        m_list->removeEventFilter(this);
+        m_list->SetOwnerData(nullptr);
+    }
+    delete m_data;
     delete m_dragOverlay;
     EndWatch();
     if (s_bar == this)
@@ -268,23 +240,21 @@ int LcOmSelectionSetBar::Init(LcOpState *state)
     if (!state)
         return 0;
     if (!m_list) {
-        m_list = new QTableView(GetClient());
+        m_list = new LcOmListCtrl(GetClient());
         m_list->setObjectName(QString::number(kListId));
-        m_model = new LcOmSelectionSetListModel(this);
-        m_list->setModel(m_model);
+        m_data = new LcOmSelectionSetListData(this);
+        m_list->SetOwnerData(m_data);
         m_list->setGeometry(GetClient()->rect());
+        // One column; its width follows the names, so it is never saved.
+        m_list->LoadColumn(kOwnerName, "Name Column", "");
         m_list->horizontalHeader()->hide();
         m_list->verticalHeader()->hide();
-        m_list->setShowGrid(false);
-        m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-        m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
         // A press on one of several marked sets keeps the marks, so that
         // they can be dragged; the view's own drag never starts (the bar
         // takes the moves while the button is down).
         m_list->setDragEnabled(true);
         m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
         m_list->setContextMenuPolicy(Qt::NoContextMenu);
-        m_list->setIconSize(QSize(kImageWidth, kImageHeight));
         m_list->viewport()->installEventFilter(this);
         m_list->installEventFilter(this);
         QObject::connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, m_list,
@@ -313,6 +283,7 @@ int LcOmSelectionSetBar::Init(LcOpState *state)
     LoadText(kStringTitle, "Selection Sets", &title);
     setWindowTitle(ToQString(title.GetString()));
     LoadImages();
+    m_list->SetImageList(&m_setIcons);
     if (auto *document = dynamic_cast<LcOmDoc *>(state))
         document->AddCommentImageList(kOwnerName, m_setIcons);
     RefreshList();
@@ -352,12 +323,23 @@ int LcOmSelectionSetBar::WriteSets(Edit edit)
 
 void LcOmSelectionSetBar::RefreshList()
 {
-    if (!m_model)
+    if (!m_list)
         return;
     const LcOpSelectionSetList *sets = GetCurrentSetList();
+    const int rows = sets ? sets->Size() : 0;
+    // The marks stay on the rows that remain, as an owner-data list keeps
+    // them by row.
+    std::vector<int> marked;
+    for (int row : GetMarkedItems())
+        if (row < rows)
+            marked.push_back(row);
     const int old = m_quietList;
     m_quietList = 1;
-    m_model->SetRowCount(sets ? sets->Size() : 0);
+    if (rows != m_list->GetItemCount()) {
+        m_list->SetItemCount(rows);
+        MarkItems(marked, 1);
+    }
+    m_list->RedrawItems(0, rows - 1);
     m_quietList = old;
     UpdateColumnWidth();
     m_list->viewport()->update();
@@ -399,12 +381,12 @@ void LcOmSelectionSetBar::MarkItems(const std::vector<int> &rows, int quiet)
         m_quietList = 1;
     QItemSelection selection;
     for (int row : rows)
-        if (row >= 0 && row < m_model->rowCount(QModelIndex()))
-            selection.select(m_model->index(row, 0), m_model->index(row, 0));
+        if (row >= 0 && row < m_list->GetItemCount())
+            selection.select(m_list->model()->index(row, 0), m_list->model()->index(row, 0));
     m_list->selectionModel()->select(selection,
                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     if (!rows.empty())
-        m_list->selectionModel()->setCurrentIndex(m_model->index(rows.back(), 0),
+        m_list->selectionModel()->setCurrentIndex(m_list->model()->index(rows.back(), 0),
                                                   QItemSelectionModel::NoUpdate);
     m_list->viewport()->update();
     m_quietList = old;
@@ -595,11 +577,7 @@ int LcOmSelectionSetBar::AddSelectionSet(int search)
         return 0;
     RefreshList();
     // The user can type the new set's name at once.
-    QTimer::singleShot(0, m_list, [this] {
-        const int last = m_model->rowCount(QModelIndex()) - 1;
-        if (last >= 0)
-            m_list->edit(m_model->index(last, 0));
-    });
+    QTimer::singleShot(0, m_list, [this] { EditLabel(m_list->GetItemCount() - 1); });
     return 1;
 }
 
@@ -717,7 +695,44 @@ void LcOmSelectionSetBar::RenameSelectionSet()
         return;
     m_list->setFocus();
     if (marked.size() == 1)
-        m_list->edit(m_model->index(marked.front(), 0));
+        EditLabel(marked.front());
+}
+
+void LcOmSelectionSetBar::EditLabel(int row)
+{
+    const LcOpSelectionSetList *sets = GetCurrentSetList();
+    if (!m_list || !sets || row < 0 || row >= sets->Size())
+        return;
+    EndLabelEditor(0);
+    m_list->EnsureVisible(row);
+    m_labelRow = row;
+    m_labelEditor = new QLineEdit(m_list->viewport());
+    m_labelEditor->setText(ToQString((*sets)[row]->m_name.GetString()));
+    QRect rect = m_list->visualRect(m_list->model()->index(row, 0));
+    rect.setLeft(rect.left() + kImageWidth + 4);
+    rect.setWidth(std::max(rect.width(), 120));
+    m_labelEditor->setGeometry(rect);
+    m_labelEditor->selectAll();
+    m_labelEditor->installEventFilter(this);
+    m_labelEditor->show();
+    m_labelEditor->setFocus();
+}
+
+void LcOmSelectionSetBar::EndLabelEditor(int commit)
+{
+    if (!m_labelEditor)
+        return;
+    QLineEdit *editor = m_labelEditor;
+    const int row = m_labelRow;
+    m_labelEditor = nullptr;
+    m_labelRow = -1;
+    editor->removeEventFilter(this);
+    const QString text = editor->text();
+    editor->hide();
+    editor->deleteLater();
+    if (m_list)
+        m_list->setFocus();
+    EndLabelEdit(row, commit ? ToWide(text) : nullptr);
 }
 
 void LcOmSelectionSetBar::EndLabelEdit(int row, const unsigned short *text)
@@ -798,7 +813,7 @@ int LcOmSelectionSetBar::DropTarget(const QPoint &point) const
         return -1;
     const int height = m_list->verticalHeader()->defaultSectionSize();
     const int row = m_list->rowAt(point.y() + height / 2);
-    return row < 0 ? m_model->rowCount(QModelIndex()) : row;
+    return row < 0 ? m_list->GetItemCount() : row;
 }
 
 void LcOmSelectionSetBar::BeginDrag(const QPoint &press)
@@ -850,9 +865,9 @@ void LcOmSelectionSetBar::DragMove(const QPoint &point, int leftDown)
     if (m_list->viewport()->rect().contains(point)) {
         const int row = m_list->rowAt(point.y());
         if (row >= 0) {
-            m_list->scrollTo(m_model->index(row, 0));
+            m_list->scrollTo(m_list->model()->index(row, 0));
             if (row > 0)
-                m_list->scrollTo(m_model->index(row - 1, 0));
+                m_list->scrollTo(m_list->model()->index(row - 1, 0));
         }
     }
 }
@@ -926,7 +941,7 @@ void LcOmSelectionSetBar::OnContextMenu(const QPoint &listPoint, const QPoint &g
     const int row = m_list->rowAt(listPoint.y());
     std::vector<int> remembered;
     int rememberedSet = -1, rememberedComment = -1;
-    const int countBefore = m_model->rowCount(QModelIndex());
+    const int countBefore = m_list->GetItemCount();
     if (row >= 0) {
         m_contextItem = row;
         const std::vector<int> marked = GetMarkedItems();
@@ -948,7 +963,7 @@ void LcOmSelectionSetBar::OnContextMenu(const QPoint &listPoint, const QPoint &g
     if (id && !OnCommand(id) && m_site)
         m_site->SendCommand(id);
     // The marks as they were, following a set deleted during the menu.
-    const int lost = m_model->rowCount(QModelIndex()) < countBefore;
+    const int lost = m_list->GetItemCount() < countBefore;
     for (int &index : remembered)
         if (lost && index > m_contextItem)
             --index;
@@ -960,6 +975,27 @@ void LcOmSelectionSetBar::OnContextMenu(const QPoint &listPoint, const QPoint &g
 
 bool LcOmSelectionSetBar::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_labelEditor && watched == m_labelEditor) {
+        // The editor takes every key, so that no accelerator of the program
+        // sees Enter, Escape, Home, End, Delete or a Control key.
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                EndLabelEditor(1);
+                return true;
+            }
+            if (key == Qt::Key_Escape) {
+                EndLabelEditor(0);
+                return true;
+            }
+        } else if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        } else if (event->type() == QEvent::FocusOut) {
+            EndLabelEditor(1);
+        }
+        return LcOmResizableControlBar::eventFilter(watched, event);
+    }
     if (!m_list)
         return LcOmResizableControlBar::eventFilter(watched, event);
     if (watched == m_list && event->type() == QEvent::KeyPress) {

@@ -34,10 +34,11 @@
 class LcOpSelectionSet;
 class LcOpSelectionSetList;
 class LcUWideStringBuffer;
+class LcOmListCtrl;
+class LcOmSelectionSetListData;
 class QLabel;
+class QLineEdit;
 class QMenu;
-class QTableView;
-class LcOmSelectionSetListModel;
 
 // What the bar needs of the window around it: the commands of its menu
 // that other parts of the program carry out (the comment commands).
@@ -106,7 +107,7 @@ public:
     // Not owned; may be null (then the comment commands go nowhere).
     void SetSite(LcOmSelectionSetBarSite *site) { m_site = site; }
 
-    QTableView *GetList() const { return m_list; }
+    LcOmListCtrl *GetList() const { return m_list; }
     const LcOmImageList &GetSetIcons() const { return m_setIcons; }
     const LcOmImageList &GetDragImages() const { return m_dragImages; }
 
@@ -152,6 +153,11 @@ public:
     void ShowSelectionSets();
     // Starts editing the name of the one marked set.
     void RenameSelectionSet();
+    // Opens the name editor over row; Enter or leaving it ends the edit
+    // with its text, Escape cancels.
+    void EditLabel(int row);
+    // The open name editor, or null.
+    QLineEdit *GetLabelEditor() const { return m_labelEditor; }
     // The end of a name edit of row: a non-empty text that differs from the
     // set's name becomes its name (names need not be unique).
     void EndLabelEdit(int row, const unsigned short *text);
@@ -207,8 +213,13 @@ private:
 
     static LcOmSelectionSetBar *s_bar;
 
-    QTableView *m_list = nullptr;
-    LcOmSelectionSetListModel *m_model = nullptr;
+    // Ends the open name edit; with commit its text is taken.
+    void EndLabelEditor(int commit);
+
+    LcOmListCtrl *m_list = nullptr;
+    LcOmSelectionSetListData *m_data = nullptr;
+    QLineEdit *m_labelEditor = nullptr;
+    int m_labelRow = -1;
     int m_contextItem = -1;
     LcOmImageList m_setIcons{kImageWidth, kImageHeight};
     LcOmImageList m_dragImages{kImageWidth, kImageHeight};

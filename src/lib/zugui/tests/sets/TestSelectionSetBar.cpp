@@ -36,6 +36,7 @@
 #include "resource/LcUResource.h"
 #include "scene/LcOaGroup.h"
 #include "selection/LcOpSelectionSetList.h"
+#include "lists/LcOmListCtrl.h"
 #include "sets/LcOmSelSetCommentPlugin.h"
 #include "sets/LcOmSelectionSetBar.h"
 #include "standard/LcOpFindSpecElement.h"
@@ -473,7 +474,7 @@ TEST_F(SetsBarTest, RenamingAllowsAnExistingNameAndAnEmptyTextKeepsTheOld)
     m_bar->GetList()->setFocus();
     QTest::keyClick(m_bar->GetList(), Qt::Key_F2);
     ASSERT_TRUE(m_bar->GetList()->isVisible());
-    auto *editor = m_bar->GetList()->findChild<QLineEdit *>();
+    QLineEdit *editor = m_bar->GetLabelEditor();
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(editor->text(), QString("A"));
@@ -481,6 +482,14 @@ TEST_F(SetsBarTest, RenamingAllowsAnExistingNameAndAnEmptyTextKeepsTheOld)
     QTest::keyClick(editor, Qt::Key_Return);
     // The editor hands its text over through a queued call.
     QApplication::processEvents();
+    EXPECT_EQ(SetNames(), std::vector<std::string>({"50% & %s", "Wall set"}));
+    EXPECT_EQ(m_bar->GetLabelEditor(), nullptr);
+    // Escape cancels the edit.
+    QTest::keyClick(m_bar->GetList(), Qt::Key_F2);
+    ASSERT_NE(m_bar->GetLabelEditor(), nullptr);
+    m_bar->GetLabelEditor()->setText("dropped");
+    QTest::keyClick(m_bar->GetLabelEditor(), Qt::Key_Escape);
+    EXPECT_EQ(m_bar->GetLabelEditor(), nullptr);
     EXPECT_EQ(SetNames(), std::vector<std::string>({"50% & %s", "Wall set"}));
 }
 
