@@ -54,7 +54,7 @@ class LcOmSelectionSetBar : public LcOmResizableControlBar, public LcOpStateWatc
 public:
     // Control id of the list; the bar's own id in the frame.
     static constexpr unsigned kListId = 13028;
-    static constexpr unsigned kBarId = 59406;
+    static constexpr unsigned kBarId = 59398;
     // Commands.
     static constexpr unsigned kCmdCopy = 43239;
     static constexpr unsigned kCmdAddSelection = 43235;
