@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <map>
 #include <memory>
@@ -639,6 +640,74 @@ TEST_F(SetsBarTest, AContextMenuOnOneOfSeveralMarkedSetsOffersNoSingleSetCommand
     EXPECT_EQ(one->actions()[0]->text(), QString("B"));
     std::unique_ptr<QMenu> empty(m_bar->MakeContextMenu(-1));
     EXPECT_EQ(ids(empty.get()), std::vector<unsigned>({0, 43235, 43399}));
+}
+
+// Runs the bar's context menu at row and, once the menu shows, chooses the
+// entry with the command (0: Escape).
+void RunContextMenu(LcOmSelectionSetBar *bar, const QRect &row, unsigned command)
+{
+    QTimer::singleShot(0, [command] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        if (!command) {
+            QTest::keyClick(menu, Qt::Key_Escape);
+            return;
+        }
+        for (QAction *action : menu->actions())
+            if (action->data().toUInt() == command) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        ADD_FAILURE() << "no entry " << command;
+        menu->close();
+    });
+    QWidget *viewport = bar->GetList()->viewport();
+    bar->OnContextMenu(row.center(), viewport->mapToGlobal(row.center()));
+}
+
+TEST_F(SetsBarTest, AContextCommandActsOnTheSetUnderThePointerAndTheMarksComeBack)
+{
+    PutSets({SelectionSet("A", {"Pump 1"}), SelectionSet("B", {"Pump 2"}), SelectionSet("C", {"Wall A"})});
+    ClickRow(0);
+    ASSERT_EQ(ReviewSelection(), "Pump 1");
+    EXPECT_EQ(m_bar->GetCommentSet(), 0);
+    // Update on B, which is not marked: B takes the review's selection,
+    // and A is marked again afterwards with its comments on show.
+    m_selector->Select(Select({"Pump 1", "Wall A"}));
+    // The selection from elsewhere took the set's comments off show too.
+    EXPECT_EQ(m_bar->GetCommentSet(), -1);
+    m_bar->MarkItems({0}, 1);
+    m_bar->SetComments(0, -1);
+    RunContextMenu(m_bar.get(), RowRect(1), LcOmSelectionSetBar::kCmdUpdate);
+    EXPECT_EQ(Show(SetAt(1)->m_content.GetExplicitSelection()), "Pump 1,Wall A");
+    EXPECT_EQ(m_bar->GetMarkedItems(), std::vector<int>({0}));
+    EXPECT_EQ(m_bar->GetContextItem(), -1);
+    EXPECT_EQ(m_bar->GetCommentSet(), 0);
+    // The comment commands go to the window around the bar.
+    RunContextMenu(m_bar.get(), RowRect(2), 43245);
+    EXPECT_EQ(m_commands, std::vector<unsigned>({43245}));
+    // Delete during the menu: the marks above the deleted set move up.
+    m_bar->MarkItems({2}, 1);
+    RunContextMenu(m_bar.get(), RowRect(0), LcOmSelectionSetBar::kCmdDelete);
+    EXPECT_EQ(SetNames(), std::vector<std::string>({"B", "C"}));
+    EXPECT_EQ(m_bar->GetMarkedItems(), std::vector<int>({1}));
+}
+
+TEST_F(SetsBarTest, AContextMenuOnOneOfSeveralMarkedSetsLeavesTheListUnmarked)
+{
+    PutSets({SelectionSet("A", {"Pump 1"}), SelectionSet("B", {"Pump 2"}), SelectionSet("C", {"Wall A"})});
+    ClickRow(0);
+    ClickRow(1, Qt::ControlModifier);
+    ASSERT_EQ(ReviewSelection(), "Pump 1,Pump 2");
+    RunContextMenu(m_bar.get(), RowRect(1), 0);
+    EXPECT_TRUE(m_bar->GetMarkedItems().empty());
+    // The review selection stays as the marks made it.
+    EXPECT_EQ(ReviewSelection(), "Pump 1,Pump 2");
+    // Copy from the menu copies the marked sets to the set under the pointer.
+    m_bar->MarkItems({0, 1}, 1);
+    RunContextMenu(m_bar.get(), RowRect(0), LcOmSelectionSetBar::kCmdCopy);
+    EXPECT_EQ(SetNames(), std::vector<std::string>({"A (1)", "B (1)", "A", "B", "C"}));
 }
 
 } // namespace
