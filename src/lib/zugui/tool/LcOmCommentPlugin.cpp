@@ -10,7 +10,7 @@ LcUComponent s_component;
 } // namespace
 
 LcOmCommentPlugin::LcOmCommentPlugin(unsigned flags, const char *name, int version)
-    : LcOpCommentPlugin(flags | 1u, name, version)
+    : LcOpCommentPlugin(flags | eCAP_COMMENT_IMAGELIST | kRequiredPlugin, name, version)
 {}
 
 LcOmCommentPlugin *LcOmCommentPlugin::FromPlugin(LcOpPlugin *plugin)

@@ -3,7 +3,8 @@
 // plug-in that also hands out the icons of its tags as an image list; its
 // tag iterators (LcOmCommentIt) say which of those icons each tag takes.
 //
-// The constructor adds capability bit 0 to the bits given.
+// The constructor adds the image-list bit (0x1) and the required-plug-in
+// bit (0x1000000) to the bits given.
 
 #include "comment/LcOpCommentIt.h"
 #include "comment/LcOpCommentPlugin.h"
@@ -20,11 +21,24 @@ public:
     virtual LcOmCommentIt *Clone() const = 0;
     // The tag's icon within the plug-in's image list; -1 when it has none.
     virtual int GetIconMapping() const { return -1; }
+    // Makes the current tag current where it is shown (its bar or the view)
+    // with its comment at index current (the last one when negative). A
+    // source that brings its tag forward through Prepare keeps the default.
+    virtual void MakeCurrent(int comment)
+    {
+        (void)comment;
+        Prepare(0);
+    }
+    // The tag's display name.
+    void GetName(LcUWideStringBuffer *name) const { GetText(name); }
 };
 
 class LcOmCommentPlugin : public LcOpCommentPlugin
 {
 public:
+    // Marks a plug-in the program cannot do without.
+    static constexpr unsigned kRequiredPlugin = 0x1000000u;
+
     LcOmCommentPlugin(unsigned flags, const char *name, int version);
 
     // The icons of the plug-in's tags; the plug-in keeps it (may be null).

@@ -60,6 +60,16 @@
 namespace
 {
 
+// A tag's iterator makes its tag current; an iterator of a kernel-only
+// source brings it forward through Prepare.
+void MakeTagCurrent(LcOpCommentIt *it)
+{
+    if (auto *desktop = dynamic_cast<LcOmCommentIt *>(it))
+        desktop->MakeCurrent(-1);
+    else
+        it->Prepare(0);
+}
+
 LcUComponent s_component;
 
 const char16_t *U(const unsigned short *text)
@@ -748,7 +758,7 @@ int LcOmWin32HyperlinkTool::MouseUp(LcOpKernelViewer *viewer, unsigned int, unsi
         return 1;
     }
     if (link->m_comment_it)
-        link->m_comment_it->Prepare(0);
+        MakeTagCurrent(link->m_comment_it);
     return 1;
 }
 
@@ -848,7 +858,7 @@ int LcOmWin32HyperlinkTool::OnCommand(int id)
         break;
     case eCMD_COMMENT_MAKE_CURRENT:
         if (link->m_comment_it)
-            link->m_comment_it->Prepare(0);
+            MakeTagCurrent(link->m_comment_it);
         break;
     default:
         break;
