@@ -21,8 +21,12 @@ using geomtest::Tri;
 
 // The bytes this thread has taken with operator new, for the test that the
 // callback forms copy no strips: every allocation of the test program goes
-// through here.
+// through here. AddressSanitizer keeps operator new for itself (it checks
+// that what new gave is freed by delete), so under it nothing is replaced
+// and the counting test is skipped.
 thread_local size_t t_newBytes = 0;
+
+#if !defined(__SANITIZE_ADDRESS__)
 
 void *operator new(size_t size)
 {
@@ -49,6 +53,7 @@ void operator delete(void *p, size_t) noexcept
 }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #endif
 
 namespace
@@ -1878,6 +1883,9 @@ TEST_F(TriMeshOutTest, CallbackFormsHandOutTheArrayFormsStripsByteForByte)
 // made, with no arrays of all the strips made for the call and copied out.
 TEST_F(TriMeshOutTest, CallbackFormsTakeNoMemoryForTheStrips)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "operator new is the sanitizer's own here";
+#endif
     LcOgTriMesh mesh;
     BuildGrid(&mesh, 60, 40);
     const size_t triangles = static_cast<size_t>(mesh.GetNumTris());
