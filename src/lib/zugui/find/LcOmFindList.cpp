@@ -796,14 +796,15 @@ int LcOmFindList::AddRowFromCondition(const LcOpFindCondition &condition)
 
     record->m_value_type = int(condition.GetValue().GetType());
     LcOmGridCombo *conditions = record->m_cells[kCondition]->GetCombo();
-    for (unsigned c : GetConditionsFor(record->m_value_type))
+    const std::vector<unsigned> offered = GetConditionsFor(record->m_value_type);
+    for (unsigned c : offered)
         conditions->addItem(ResourceText(GetConditionTextId(c)), QVariant::fromValue(quintptr(c)));
     const unsigned textId = GetConditionTextId(condition.GetCondition());
     const int found =
-        textId ? conditions->findText(ResourceText(textId), Qt::MatchFixedString | Qt::MatchCaseSensitive)
-               : -1;
-    if (found < 0 || !std::count(GetConditionsFor(record->m_value_type).begin(),
-                                 GetConditionsFor(record->m_value_type).end(), condition.GetCondition())) {
+        textId && std::count(offered.begin(), offered.end(), condition.GetCondition())
+            ? conditions->findText(ResourceText(textId), Qt::MatchFixedString | Qt::MatchCaseSensitive)
+            : -1;
+    if (found < 0) {
         --m_change_counter;
         DeleteRow(row);
         return 0;
