@@ -11,6 +11,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cstring>
 
 #include "find/LcOmFindListDate.h"
 #include "find/LcOmFindListOwner.h"
@@ -82,6 +83,10 @@ LcOmFindList::LcOmFindList(QWidget *parent) : LcOmListCtrl(parent), m_row_icons(
         m_row_icons.Add(RowIcon(i));
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::StrongFocus);
+    // A scroll by the user (not one the grid makes to show a cell) first
+    // commits an open value editor.
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int) { OnUserScroll(); });
+    connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this](int) { OnUserScroll(); });
 }
 
 LcOmFindList::~LcOmFindList()
@@ -492,8 +497,10 @@ LcOmFindListCell *LcOmFindList::EditCell(int row, int column, int full)
             FillAndSelect(combo, row, column, full);
     } else {
         if (record->m_value_type == LcOaData::eTYPE_TIME) {
-            if (!cell->GetDate())
+            if (!cell->GetDate()) {
+                ClearEntries(cell->GetCombo());
                 cell->SetDate(new LcOmFindListDate(this, row));
+            }
         } else {
             if (!cell->GetCombo())
                 cell->SetCombo(new LcOmGridCombo(this, row, column));
@@ -736,38 +743,42 @@ void LcOmFindList::UpdateRowIcons()
 int LcOmFindList::GetRowCondition(int row, LcOpFindCondition *out) const
 {
     const LcOmFindListRow *record = GetRow(row);
-    if (!record || !out || !m_row_complete[size_t(row)])
+    if (!record || !out)
         return 0;
+    for (int column = kCategory; column <= kCondition; ++column) {
+        LcOmGridCombo *combo = record->m_cells[size_t(column)]->GetCombo();
+        if (!combo || combo->currentIndex() < 0)
+            return 0;
+    }
     auto entry = [record](int column) -> quintptr {
         LcOmGridCombo *combo = record->m_cells[size_t(column)]->GetCombo();
-        return combo ? combo->GetEntryData(combo->currentIndex()) : 0;
+        return combo->GetEntryData(combo->currentIndex());
     };
     out->Clear();
-    out->SetAttrib(reinterpret_cast<LcOaName *>(entry(kCategory)));
+    // The item category stands for the item itself: no category.
+    auto *category = reinterpret_cast<LcOaName *>(entry(kCategory));
+    const char *node = LcOaName::StandardInternalName(LcOaName::eNODE);
+    if (category && category->GetInternalName() && std::strcmp(category->GetInternalName(), node) == 0)
+        category = nullptr;
+    out->SetAttrib(category);
     out->SetPropA(reinterpret_cast<LcOaName *>(entry(kProperty)));
     out->SetCondition(unsigned(entry(kCondition)));
     out->SetFlags(record->m_flags);
+    // The value: a chosen entry's own value while the cell still shows it,
+    // the date editor's time, else the cell's text read as the property's type.
     LcOaData value;
     const LcOmFindListCell *cell = record->m_cells[kValue].get();
-    if (TakesNoValue(out->GetCondition())) {
-        // no value
-    } else if (cell->GetDate()) {
+    const QString text = GetItemText(row, kValue);
+    LcOmGridCombo *combo = cell->GetCombo();
+    const quintptr chosen = combo ? combo->GetEntryData(combo->currentIndex()) : 0;
+    if (cell->GetDate()) {
         value.SetTime(cell->GetDate()->GetTime());
-    } else if (LcOmGridCombo *combo = cell->GetCombo()) {
-        const quintptr data = combo->GetEntryData(combo->currentIndex());
-        if (data && combo->currentText() == combo->itemText(combo->currentIndex())) {
-            value = *reinterpret_cast<const LcOaData *>(data);
-        } else {
-            const std::u16string typed = combo->currentText().toStdU16String();
-            const LcOaPartition *root = m_state ? m_state->GetPartition() : nullptr;
-            const LcOpGlobalProps defaults;
-            const LcOpGlobalProps *props =
-                m_state && m_state->GetGlobalProps() ? m_state->GetGlobalProps() : &defaults;
-            LcOmString::FromPrettyPrint(&value, reinterpret_cast<const unsigned short *>(typed.c_str()),
-                                        record->m_value_type,
-                                        LcOaUnit::Angular(root ? root->GetAngularUnits() : 0),
-                                        LcOaUnit::Linear(root ? root->GetLinearUnits() : 0), *props);
-        }
+    } else if (chosen && combo->itemText(combo->currentIndex()) == text) {
+        value = *reinterpret_cast<const LcOaData *>(chosen);
+    } else {
+        const std::u16string wide = text.toStdU16String();
+        LcOmString::FromLocalisedString(&value, reinterpret_cast<const unsigned short *>(wide.c_str()),
+                                        record->m_value_type);
     }
     out->SetValue(value);
     return 1;
@@ -1050,11 +1061,11 @@ void LcOmFindList::contextMenuEvent(QContextMenuEvent *event)
     event->accept();
 }
 
-void LcOmFindList::scrollContentsBy(int dx, int dy)
+void LcOmFindList::OnUserScroll()
 {
     if (m_open_editor && m_edit_column == kValue)
         m_open_editor->Commit();
-    LcOmListCtrl::scrollContentsBy(dx, dy);
+    setFocus(Qt::OtherFocusReason);
 }
 
 void LcOmFindList::paintEvent(QPaintEvent *event)

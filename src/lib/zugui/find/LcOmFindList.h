@@ -120,7 +120,10 @@ public:
     void SetRowFlags(int row, unsigned flags);
     int GetRowValueType(int row) const;
     LcOmFindListRow *GetRow(int row) const;
-    // The condition of a complete row: 1, or 0 for an incomplete row.
+    // The condition of a row whose category, property and condition are
+    // chosen: 1, else 0. The item category gives no category; the value is
+    // the chosen value entry while the cell shows it, the date editor's
+    // time, or else the cell's text read as the property's type.
     int GetRowCondition(int row, LcOpFindCondition *out) const;
     // The cell's text as the grid shows it.
     QString GetCellText(int row, int column) const { return GetItemText(row, column); }
@@ -160,10 +163,10 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
-    void scrollContentsBy(int dx, int dy) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void OnUserScroll();
     void FillCell(LcOmGridCombo *combo, int row, int column, int full);
     void ClearEntries(LcOmGridCombo *combo);
     void ClearCellsRightOf(int row, int column);

@@ -5,6 +5,7 @@
 // the context commands and row icons, the case summary, and rows loaded
 // from the review state's find specification.
 #include <QMenu>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -95,7 +96,8 @@ TEST_F(FindGridTest, CategoryPropertyAndHasThePropertyCompleteTheRowAndOpenTheNe
         EXPECT_EQ(Internal(condition.GetPropA()), "Name");
         EXPECT_EQ(condition.GetCondition(), unsigned(LcOpFindCondition::ePROP));
         EXPECT_EQ(condition.GetFlags(), c.flags);
-        EXPECT_TRUE(condition.GetValue().IsNone());
+        // The empty value cell read as the property's type.
+        EXPECT_TRUE(condition.GetValue().IsWideString());
         m_grid.reset();
     }
 }
@@ -481,4 +483,80 @@ TEST_F(FindGridTest, RowsLoadedFromTheStatesFindSpecificationGiveTheSameConditio
     EXPECT_EQ(m_grid->GetItemImage(0), 2); // 0x1A: options of its own
     EXPECT_EQ(m_grid->GetItemImage(1), 0);
     EXPECT_EQ(m_grid->GetItemImage(2), 1);
+}
+
+TEST_F(FindGridTest, AUserScrollCommitsAnOpenValueEditor)
+{
+    MakeGrid();
+    ChooseRow(0, "Equipment", "Name", LcOpFindCondition::eCONTAINS);
+    LcOmGridCombo *value = Combo(0, 3);
+    ASSERT_EQ(m_grid->GetOpenEditor(), Cell(0, 3));
+    value->setEditText("mp");
+    m_grid->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    Settle();
+    EXPECT_TRUE(m_grid->IsRowComplete(0));
+    EXPECT_EQ(m_grid->GetCellText(0, 3), QString("mp"));
+    ASSERT_EQ(m_owner.m_conditions.size(), 1u);
+    EXPECT_EQ(QString::fromUtf16(
+                  reinterpret_cast<const char16_t *>(m_owner.m_conditions[0].GetValue().GetWideString())),
+              QString("mp"));
+    // The grid's own scrolling to show a cell commits nothing.
+    ChooseRow(1, "Equipment", "Name", LcOpFindCondition::eCONTAINS);
+    Combo(1, 3)->setEditText("Pu");
+    m_grid->EnsureCellVisible(0, 0);
+    EXPECT_FALSE(m_grid->IsRowComplete(1));
+}
+
+TEST_F(FindGridTest, AChangedFindSpecificationReloadsTheRowsAtOnceOrWhenTheHiddenGridIsShown)
+{
+    MakeGrid();
+    ChooseRow(0, "Equipment", "Name", LcOpFindCondition::ePROP);
+    ASSERT_EQ(m_grid->GetNumRows(), 2);
+    auto write = [this](unsigned condition) {
+        LcOpAutoLock lock(LcOpFindSpecElement::GetClass(), m_kernel.get(), 0);
+        LcOpFindSpecElement *element = LcOpFindSpecElement::Edit(m_kernel.get(), lock);
+        ASSERT_NE(element, nullptr);
+        element->Edit()->ClearConditions();
+        LcOaData empty;
+        empty.SetWideString(W(u""));
+        element->Edit()->AddCondition(
+            LcOpFindCondition(Name("Material"), Name("Finish"), 0x0A, condition, empty));
+    };
+
+    m_grid->hide();
+    write(LcOpFindCondition::eNO_PROP);
+    EXPECT_TRUE(m_grid->IsRefreshPending());
+    EXPECT_EQ(m_grid->GetCellText(0, 0), QString("Equipment"));
+    m_grid->show();
+    m_grid->OnShow(1);
+    EXPECT_FALSE(m_grid->IsRefreshPending());
+    ASSERT_EQ(m_grid->GetNumRows(), 2);
+    EXPECT_EQ(m_grid->GetCellText(0, 0), QString("Material"));
+    EXPECT_EQ(m_grid->GetCellText(0, 2), T(13216));
+    EXPECT_EQ(m_grid->GetOpenEditor(), Cell(1, 0));
+
+    write(LcOpFindCondition::ePROP);
+    EXPECT_FALSE(m_grid->IsRefreshPending());
+    EXPECT_EQ(m_grid->GetCellText(0, 2), T(13215));
+
+    // The grid's own writes are not answered.
+    m_grid->SetSelfUpdate(1);
+    write(LcOpFindCondition::eNO_PROP);
+    m_grid->SetSelfUpdate(0);
+    EXPECT_EQ(m_grid->GetCellText(0, 2), T(13215));
+}
+
+TEST_F(FindGridTest, TheItemCategoryWithoutAPropertyGivesAConditionOnTheItemItself)
+{
+    MakeGrid();
+    Choose(Combo(0, 0), ItemCategoryName());
+    Choose(Combo(0, 1), T(13222));
+    // No property: only whether the category is there.
+    EXPECT_EQ(Entries(Combo(0, 2)), (QStringList{T(13215), T(13216)}));
+    Choose(Combo(0, 2), T(13216));
+    ASSERT_EQ(m_owner.m_conditions.size(), 1u);
+    EXPECT_EQ(m_owner.m_conditions[0].GetAttrib(), nullptr);
+    EXPECT_EQ(m_owner.m_conditions[0].GetPropA(), nullptr);
+    EXPECT_EQ(m_owner.m_conditions[0].GetCondition(), unsigned(LcOpFindCondition::eNO_ATTRIB));
+    EXPECT_EQ(m_grid->GetNumRows(), 2);
 }
