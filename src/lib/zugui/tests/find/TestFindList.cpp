@@ -560,3 +560,44 @@ TEST_F(FindGridTest, TheItemCategoryWithoutAPropertyGivesAConditionOnTheItemItse
     EXPECT_EQ(m_owner.m_conditions[0].GetCondition(), unsigned(LcOpFindCondition::eNO_ATTRIB));
     EXPECT_EQ(m_grid->GetNumRows(), 2);
 }
+
+TEST_F(FindGridTest, KeysInAListEditorMoveOnCancelOrStayAsTheColumnSays)
+{
+    MakeGrid();
+    LcOmGridCombo *category = Combo(0, 0);
+    // Tab does not leave a category, property or condition list.
+    QTest::keyClick(category, Qt::Key_Tab);
+    EXPECT_EQ(m_grid->GetOpenEditor(), Cell(0, 0));
+    EXPECT_TRUE(category->isVisible());
+    EXPECT_TRUE(category->hasFocus());
+    // Escape closes the list, keeping its choice as the cell's text.
+    category->setCurrentIndex(category->findText("Material"));
+    QTest::keyClick(category, Qt::Key_Escape);
+    EXPECT_FALSE(category->isVisible());
+    EXPECT_TRUE(category->IsCancelled());
+    EXPECT_EQ(m_grid->GetOpenEditor(), nullptr);
+    EXPECT_TRUE(m_grid->hasFocus());
+    EXPECT_EQ(m_grid->GetCellText(0, 0), QString("Material"));
+    EXPECT_FALSE(Combo(0, 1)->isVisible());
+
+    // Enter takes the choice and moves on.
+    ClickCell(*m_grid, 0, 0);
+    ASSERT_EQ(m_grid->GetOpenEditor(), Cell(0, 0));
+    EXPECT_EQ(category->currentText(), QString("Material")); // the noted choice is found again
+    category->setCurrentIndex(category->findText("Equipment"));
+    QTest::keyClick(category, Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(m_grid->GetCellText(0, 0), QString("Equipment"));
+    ASSERT_EQ(m_grid->GetOpenEditor(), Cell(0, 1));
+    Choose(Combo(0, 1), "Count");
+    Choose(Combo(0, 2), T(13207));
+    // Tab in the value column completes the row.
+    LcOmGridCombo *value = Combo(0, 3);
+    value->setCurrentIndex(value->findText("5"));
+    QTest::keyClick(value, Qt::Key_Tab);
+    Settle();
+    EXPECT_TRUE(m_grid->IsRowComplete(0));
+    ASSERT_EQ(m_owner.m_conditions.size(), 1u);
+    EXPECT_EQ(m_owner.m_conditions[0].GetValue().GetSafeInt32(), 5);
+    EXPECT_EQ(m_grid->GetOpenEditor(), Cell(1, 0));
+}
