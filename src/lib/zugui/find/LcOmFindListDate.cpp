@@ -12,7 +12,6 @@ LcOmFindListDate::LcOmFindListDate(LcOmFindList *grid, int row)
 {
     setObjectName("LcOmFindListDate");
     setCalendarPopup(true);
-    setTimeSpec(Qt::LocalTime);
     setDisplayFormat(QLocale().dateTimeFormat(QLocale::ShortFormat));
     setDateTime(QDateTime::currentDateTime());
     setGeometry(0, 0, 1, 1);
