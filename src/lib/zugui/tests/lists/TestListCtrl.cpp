@@ -17,8 +17,10 @@
 #include <string>
 
 #include "../TestQtApplication.h"
+#include "../desktop/DesktopTestHost.h"
 #include "lists/LcOmListCtrl.h"
 #include "registry/LcUSysRegistry.h"
+#include "text/LcOmWin32BasicString.h"
 
 namespace
 {
@@ -267,6 +269,25 @@ TEST_F(ListTest, OwnerRowsAreAskedForOnlyAsTheyAreShown)
     EXPECT_GT(*owner.m_rows.begin(), 99950);
     EXPECT_EQ(list->GetItemText(12345, 1), QString("r12345c1"));
     EXPECT_EQ(list->GetItemText(100000, 1), QString());
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(ListTest, ANumberedTitleComesFromTheResourceModule)
+{
+    // The host starts the string tables, as a program does at start-up.
+    ASSERT_TRUE(LcOmWin32BasicString::Initialise());
+    desktoptest::ResourceSet strings({{13218, "Category & more"}});
+    auto list = NewList(300);
+    list->LoadColumn(m_section.c_str(), "Titled", 13218u);
+    list->LoadColumn(m_section.c_str(), "Untitled", 13299u);
+    EXPECT_EQ(list->model()->headerData(0, Qt::Horizontal).toString(), QString("Category & more"));
+    EXPECT_EQ(list->model()->headerData(1, Qt::Horizontal).toString(), QString());
+    EXPECT_EQ(list->GetColumnCount(), 2);
+    LcOmWin32BasicString::Terminate();
 }
 
 } // namespace
