@@ -689,7 +689,7 @@ int LcOmSelectionTreeCtrl::OnMsgContextMenu(const QPoint &point)
     take->setData(kID_TAKE_REVIEW_SELECTION);
     QAction *give = menu.addAction(ResourceText(kID_GIVE_REVIEW_SELECTION, "Give Selection to Review"));
     give->setData(kID_GIVE_REVIEW_SELECTION);
-    QAction *chosen = menu.exec(mapToGlobal(point));
+    QAction *chosen = menu.exec(viewport()->mapToGlobal(point));
     if (chosen)
         RunContextCommand(chosen->data().toUInt());
     return 1;

@@ -134,7 +134,7 @@ public:
     void ISelChanged(int replace) override;
     void OnMsgLButtonDown(Qt::KeyboardModifiers modifiers, const QPoint &point) override;
     void OnMsgRButtonDown(Qt::KeyboardModifiers modifiers, const QPoint &point) override;
-    // point: in global (screen) coordinates.
+    // point: in the viewport's coordinates.
     int OnMsgContextMenu(const QPoint &point) override;
 
 protected:

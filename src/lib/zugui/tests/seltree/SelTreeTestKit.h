@@ -42,6 +42,8 @@ struct SiteGroup
 {
     std::string name;
     int boxes = 0;
+    bool direct = false;
+    bool composite = false;
 };
 
 inline LcOaExGeometry *SiteBox(const std::string &name, double x, double y)
@@ -80,6 +82,8 @@ inline std::string WriteSite(const std::string &path, const std::vector<SiteGrou
         auto *group = new LcOaExGroup;
         const std::u16string name = U16(groups[g].name);
         group->SetUserName(W(name));
+        group->SetDirect(groups[g].direct ? 1 : 0);
+        group->SetComposite(groups[g].composite ? 1 : 0);
         for (int b = 0; b < groups[g].boxes; ++b)
             group->AddChild(SiteBox(groups[g].name + "-" + std::to_string(b + 1), 2.0 * b, 2.0 * double(g)));
         root->AddChild(group);
