@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "../desktop/DesktopTestHost.h"
 #include "SelTreeTestKit.h"
 #include "export/LcOpExportPlugin.h"
 #include "kernel/LcOpKernel.h"
@@ -348,6 +349,20 @@ TEST_F(StateTree, TheContextMenuKeepsTheNodeCommandsThatFitTheSelectedNode)
         EXPECT_EQ(menu.defaultAction(), menu.actions().front());
         EXPECT_EQ(menu.actions().front()->text().toStdString(), "site.tkd");
     }
+}
+
+TEST_F(StateTree, TheMenuTitleShowsTheCurrentItemsCaptionLiterally)
+{
+    OpenSite({{"R&D %s %n", 1}});
+    desktoptest::ResourceSet strings({{Ctrl::kID_TITLE, "Selection: %s"}});
+    m_tree->SetCurrentItem(At({0, 0}));
+    QMenu menu;
+    Ctrl::FillContextMenu(&menu);
+    Ctrl::ContextAddSelectionTitle(State(), m_tree.get(), &menu, nullptr);
+    ASSERT_FALSE(menu.actions().isEmpty());
+    // A doubled '&' shows one '&' and makes no mnemonic.
+    EXPECT_EQ(menu.actions().front()->text().toStdString(), "Selection: R&&D %s %n");
+    EXPECT_EQ(menu.actions().front()->data().toUInt(), Ctrl::kID_TITLE);
 }
 
 TEST_F(StateTree, ExportItemsTakeIdsFrom32845InDatabaseOrderAndUserStringsOpenPopups)
