@@ -139,6 +139,11 @@ public:
     };
 
     RecordingTree() { m_items.push_back(Entry{}); }
+    // A tree that watches state for parts, as plug-in trees do.
+    RecordingTree(LcOpState *state, unsigned parts) : LcOpSelectionTreeInterface(state, parts)
+    {
+        m_items.push_back(Entry{});
+    }
 
     // A new item under parent (0: top level); its number.
     int Add(int parent, const std::string &name, std::vector<const LcOaPathLink *> paths = {})
