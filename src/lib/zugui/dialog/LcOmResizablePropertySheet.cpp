@@ -12,6 +12,8 @@
 #include <QStyle>
 #include <QStyleOptionSizeGrip>
 #include <QTabWidget>
+#include <QSignalBlocker>
+
 #include <algorithm>
 
 #include "dialog/LcOmResizableDialog.h"
@@ -150,7 +152,38 @@ int LcOmResizablePropertySheet::SetActivePage(int index)
     if (m_tabs->currentIndex() != index)
         m_tabs->setCurrentIndex(index);
     UpdateWizardButtons();
+    OnPageActivated(index);
     return 1;
+}
+
+QWidget *LcOmResizablePropertySheet::TakePage(int index)
+{
+    QWidget *page = GetPage(index);
+    if (!page)
+        return nullptr;
+    const bool wasActive = index == m_active;
+    m_pages.erase(m_pages.begin() + index);
+    page->hide();
+    page->setParent(nullptr);
+    {
+        // The tab's change of selection must not switch pages meanwhile.
+        const QSignalBlocker block(m_tabs);
+        QWidget *tab = m_tabs->widget(index);
+        m_tabs->removeTab(index);
+        delete tab;
+    }
+    if (m_active > index)
+        --m_active;
+    if (wasActive) {
+        m_active = -1;
+        if (!m_pages.empty())
+            SetActivePage(std::min(index, int(m_pages.size()) - 1));
+    } else if (m_active >= 0) {
+        const QSignalBlocker block(m_tabs);
+        m_tabs->setCurrentIndex(m_active);
+    }
+    UpdateWizardButtons();
+    return page;
 }
 
 void LcOmResizablePropertySheet::UpdateWizardButtons()

@@ -57,11 +57,16 @@ public:
     int GetActiveIndex() const { return m_active; }
     // Shows the page of that index (and its tab); 0 for an index outside.
     int SetActivePage(int index);
+    // Takes the page out of the sheet (not deleted) and answers it; the page
+    // after it (or before, at the end) comes to the front when it was there.
+    QWidget *TakePage(int index);
 
     void SetMinSize(unsigned width, unsigned height);
     void GetPageRect(QRect *out) const;
     static int IsValidRect(const QRect &rect);
     virtual int OnInitDialog();
+    // Called after a page came to the front.
+    virtual void OnPageActivated(int) {}
 
     QTabWidget *GetTabControl() const { return m_tabs; }
     LcOmDlgItemResizer &GetResizer() { return m_resizer; }

@@ -237,3 +237,45 @@ TEST(ResizablePropertySheet, ControlWithTabOrPageKeysSwitchesTheTabsFromAnyContr
     QCoreApplication::sendEvent(ok, &late);
     EXPECT_EQ(sheet.GetActiveIndex(), 0);
 }
+
+TEST(ResizablePropertySheet, ATakenPageLeavesTheOthersWithTheirTitlesAndTheFrontMovesOn)
+{
+    TestQtApplication();
+    DialogTestSettings settings;
+    LcUSysRegistry::Scope registry;
+    LcOmResizablePropertySheet sheet("Taking", 1);
+    std::vector<LcOmResizablePropertyPage *> pages;
+    for (const char *title : {"First", "Second", "Third", "Fourth"}) {
+        pages.push_back(new LcOmResizablePropertyPage(510));
+        sheet.AddPage(pages.back(), QString::fromUtf8(title));
+    }
+    sheet.show();
+    auto titles = [&]() {
+        std::vector<std::string> out;
+        for (int i = 0; i < sheet.GetTabControl()->count(); ++i)
+            out.push_back(sheet.GetTabControl()->tabText(i).toStdString());
+        return out;
+    };
+    ASSERT_EQ(sheet.SetActivePage(2), 1);
+    // A page before the front one: the same page stays in front.
+    QWidget *taken = sheet.TakePage(0);
+    EXPECT_EQ(taken, pages[0]);
+    EXPECT_EQ(taken->parent(), nullptr);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Second", "Third", "Fourth"}));
+    EXPECT_EQ(sheet.GetActiveIndex(), 1);
+    EXPECT_EQ(sheet.GetTabControl()->currentIndex(), 1);
+    EXPECT_TRUE(pages[2]->isVisible());
+    // The front page itself: the one after it comes to the front.
+    EXPECT_EQ(sheet.TakePage(1), pages[2]);
+    EXPECT_EQ(sheet.GetActiveIndex(), 1);
+    EXPECT_TRUE(pages[3]->isVisible());
+    EXPECT_FALSE(pages[2]->isVisible());
+    // The last front page: the one before it.
+    EXPECT_EQ(sheet.TakePage(1), pages[3]);
+    EXPECT_EQ(sheet.GetActiveIndex(), 0);
+    EXPECT_TRUE(pages[1]->isVisible());
+    EXPECT_EQ(sheet.TakePage(5), nullptr);
+    EXPECT_EQ(titles(), std::vector<std::string>{"Second"});
+    for (int i : {0, 2, 3})
+        delete pages[std::size_t(i)];
+}
