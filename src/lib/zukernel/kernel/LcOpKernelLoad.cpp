@@ -571,6 +571,10 @@ int LcOpKernel::LoadSceneSet(LcOpSceneSetPlugin *plugin, LcOpKernelFileData *dat
     LcUWideStringBuffer setDisplay;
     DisplayName(setName, &setDisplay);
 
+    // The models' names are stored as they were when the set was saved:
+    // they resolve from the name it was saved under to where it is now.
+    const unsigned short *savedName =
+        read.GetSavedFilename().IsEmpty() ? setName : read.GetSavedFilename().GetString();
     int result = 1;
     if (progress)
         progress->BeginSubOp(kSetModelsShare, nullptr);
@@ -578,7 +582,7 @@ int LcOpKernel::LoadSceneSet(LcOpSceneSetPlugin *plugin, LcOpKernelFileData *dat
         const LcOpSceneRef *ref = read.GetSceneRefs().Get(i);
         LcUWideString resolved = ref->GetFilename();
         // A reference that cannot be found is skipped without a report.
-        if (plugin->ResolveXRefNoDownload(setName, LcUWideString(setName), &resolved) !=
+        if (plugin->ResolveXRefNoDownload(savedName, LcUWideString(setName), &resolved) !=
             LcOpPlugin::eXREF_RESOLVED)
             continue;
         if (progress && progress->WasCanceled())

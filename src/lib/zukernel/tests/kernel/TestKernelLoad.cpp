@@ -650,4 +650,65 @@ TEST_F(KernelLoad, RemoteDocumentLoadsByRangesAndIsDrawn)
     }
 }
 
+TEST_F(KernelLoad, ReviewOpenedByAddressLoadsTheModelItNamesFromTheSameServer)
+{
+    // The review is saved here over a model of two boxes; the server holds
+    // the review and, beside it, a model of five. Opened by address, the
+    // review's model comes from the server: the five boxes show, and the
+    // local file the review names is never read.
+    const std::string local = Publish("doc.tkd", 2, 1);
+    const std::string review = Path("review.tkf");
+    {
+        LcOpKernel kernel;
+        ASSERT_EQ(kernel.LoadFile(W(Wide(local)), nullptr), 0);
+        ASSERT_EQ(kernel.SaveFile(W(Wide(review)), nullptr), 1);
+    }
+    const std::vector<unsigned char> reviewBytes = TkTestFileBytes(review);
+    const std::string served = Publish("served.tkd", 5, 1);
+    const std::vector<unsigned char> modelBytes = TkTestFileBytes(served);
+    LoopbackHttpServer server(std::string(modelBytes.begin(), modelBytes.end()));
+    const std::string reviewBody(reviewBytes.begin(), reviewBytes.end());
+    auto serveReview = [&](const httplib::Request &req, httplib::Response &res) {
+        unsigned long long a = 0, b = 0;
+        if (std::sscanf(req.get_header_value("Range").c_str(), "bytes=%llu-%llu", &a, &b) == 2 &&
+            a <= b && b < reviewBody.size()) {
+            res.status = 206;
+            res.set_header("Content-Range", "bytes " + std::to_string(a) + "-" + std::to_string(b) + "/" +
+                                                std::to_string(reviewBody.size()));
+            res.set_content(reviewBody.substr((size_t)a, (size_t)(b - a + 1)), "application/octet-stream");
+            return;
+        }
+        res.set_content(reviewBody, "application/octet-stream");
+    };
+    server.Raw().Get("/review.tkf", serveReview);
+    server.Raw().Get("/elsewhere/review.tkf", serveReview);
+    ASSERT_TRUE(server.Start());
+
+    const struct
+    {
+        const char *m_path;
+        int m_files;
+        unsigned m_triangles;
+    } cases[] = {
+        {"/review.tkf", 1, 5u * 12u},
+        // Here the model's place on the server is /elsewhere/doc.tkd, which
+        // the server does not have: no model, though the named local file
+        // is there.
+        {"/elsewhere/review.tkf", 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.m_path);
+        LcOpKernel kernel;
+        RecordingProgress progress;
+        const std::u16string url = Wide(server.Url(c.m_path));
+        EXPECT_EQ(kernel.LoadFile(W(url), &progress), 0);
+        EXPECT_TRUE(progress.m_reports.empty());
+        ASSERT_EQ(kernel.GetFileCount(), c.m_files);
+        if (c.m_files) {
+            EXPECT_EQ(kernel.GetPartition()->GetNumTris(), c.m_triangles);
+            EXPECT_EQ(U16(kernel.GetModel(0)->GetFilename().GetString()), Wide(server.Url("/doc.tkd")));
+        }
+    }
+}
+
 } // namespace
