@@ -1,6 +1,6 @@
-// The review desktop as a user runs it: a review opened by its path and by
-// an address of a loopback server shows its model in a first window of
-// 900 × 650; a missing file ends the program with status 1 and its file
+// The review desktop as a user runs it: a review and its document opened
+// by their paths and by addresses of a loopback server show the model in a
+// first window of 900 × 650; a missing file ends the program with status 1 and its file
 // error; a window moved, resized and closed comes back there, its place
 // kept as ten numbers; the render progress pane's blue fill is as long as
 // its level says.
@@ -24,6 +24,22 @@ QRect ViewArea(const QRect &window)
 TEST_F(ReviewFolder, AReviewOpensByPathAndByAddressAndShowsItsModel)
 {
     LoopbackHttpServer server(tarnwicktest::ReadFile(m_document));
+    // The review beside the document on the server; it names the document
+    // by the local path it was saved with, which the program must take
+    // relative to the review's address.
+    const std::string review = tarnwicktest::ReadFile(m_review);
+    server.Raw().Get("/review.tkf", [&review](const httplib::Request &req, httplib::Response &res) {
+        unsigned long long a = 0, b = 0;
+        if (std::sscanf(req.get_header_value("Range").c_str(), "bytes=%llu-%llu", &a, &b) == 2 && a <= b &&
+            b < review.size()) {
+            res.status = 206;
+            res.set_header("Content-Range", "bytes " + std::to_string(a) + "-" + std::to_string(b) + "/" +
+                                                std::to_string(review.size()));
+            res.set_content(review.substr(a, b - a + 1), "application/octet-stream");
+            return;
+        }
+        res.set_content(review, "application/octet-stream");
+    });
     ASSERT_TRUE(server.Start());
     const struct
     {
@@ -33,6 +49,7 @@ TEST_F(ReviewFolder, AReviewOpensByPathAndByAddressAndShowsItsModel)
         {m_review, "review.tkf - Tarnwick"},
         {m_document, "doc.tkd - Tarnwick"},
         {server.Url("/doc.tkd"), server.Url("/doc.tkd") + " - Tarnwick"},
+        {server.Url("/review.tkf"), server.Url("/review.tkf") + " - Tarnwick"},
     };
     int run = 0;
     for (const auto &c : cases) {
