@@ -1,9 +1,10 @@
 // The review desktop as a user runs it: a review and its document opened
 // by their paths and by addresses of a loopback server show the model in a
-// first window of 900 × 650; a missing file ends the program with status 1 and its file
-// error; a window moved, resized and closed comes back there, its place
-// kept as ten numbers; the render progress pane's blue fill is as long as
-// its level says.
+// first window of 900 × 650; a missing file ends the program with status 1
+// and its file error; a window moved, resized and closed comes back there,
+// its place kept as ten numbers; the render progress pane's blue fill is as
+// long as its level says; the first finished picture is on the screen as
+// soon as the pane says so.
 #include "LoopbackHttpServer.h"
 #include "TarnwickTestKit.h"
 #include "frame/LcOmFrameStatusBar.h"
@@ -142,6 +143,45 @@ TEST_F(ReviewFolder, TheRenderProgressPaneIsFilledAsFarAsItsLevel)
         return longest == full;
     })) << longest;
     EXPECT_EQ(program.Quit(window), 0);
+}
+
+// A part of a window at geometry that only the view covers, whatever the
+// window's size: left of the saved viewpoints bar, below the toolbars.
+QRect ModelArea(const QRect &window)
+{
+    return QRect(window.x() + 10, window.y() + 100, window.width() / 2 - 20, window.height() / 2 - 100);
+}
+
+TEST_F(ReviewFolder, TheFirstFinishedPictureAfterTheWindowShowsIsOnTheScreen)
+{
+    // The first screenshot in which the render progress pane says a picture
+    // is finished shows that picture in the view, for a first window and
+    // for one that comes back at a place and size of its own.
+    const std::string settings = Path("run");
+    const int full =
+        LcOmFrameStatusBar::FillLength(LcOmFrameStatusBar::kLevels, LcOmFrameStatusBar::kOwnerDrawnWidth);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        Program program(settings);
+        ASSERT_TRUE(program.Start({m_review}));
+        const std::string window = program.MainWindow();
+        ASSERT_FALSE(window.empty()) << program.Errors();
+        const QRect geometry = tarnwicktest::WindowGeometry(window);
+        QImage screen;
+        ASSERT_TRUE(tarnwicktest::WaitFor([&] {
+            screen = tarnwicktest::Screenshot(Path("screen.png"));
+            return !screen.isNull() && LongestBlue(screen, geometry) == full;
+        }));
+        // The shaded model gives many colours; a lost picture gives one.
+        EXPECT_GT(tarnwicktest::Colours(screen, ModelArea(geometry)), 100);
+        if (run == 0) {
+            tarnwicktest::Xdo({"windowmove", "--sync", window, "60", "40"});
+            tarnwicktest::Xdo({"windowsize", "--sync", window, "700", "500"});
+            ASSERT_TRUE(tarnwicktest::WaitFor(
+                [&] { return tarnwicktest::WindowGeometry(window) == QRect(60, 40, 700, 500); }));
+        }
+        EXPECT_EQ(program.Quit(window), 0) << program.Errors();
+    }
 }
 
 } // namespace

@@ -670,8 +670,8 @@ TEST_F(KernelLoad, ReviewOpenedByAddressLoadsTheModelItNamesFromTheSameServer)
     const std::string reviewBody(reviewBytes.begin(), reviewBytes.end());
     auto serveReview = [&](const httplib::Request &req, httplib::Response &res) {
         unsigned long long a = 0, b = 0;
-        if (std::sscanf(req.get_header_value("Range").c_str(), "bytes=%llu-%llu", &a, &b) == 2 &&
-            a <= b && b < reviewBody.size()) {
+        if (std::sscanf(req.get_header_value("Range").c_str(), "bytes=%llu-%llu", &a, &b) == 2 && a <= b &&
+            b < reviewBody.size()) {
             res.status = 206;
             res.set_header("Content-Range", "bytes " + std::to_string(a) + "-" + std::to_string(b) + "/" +
                                                 std::to_string(reviewBody.size()));

@@ -181,7 +181,8 @@ TEST_F(XrefResolverTest, RemoteDocumentTakesAnAbsoluteLocalNameRelativeToWhereIt
         {saved, m_root + "/site/docs/./sub/../plant.tkd", LcOpXrefResolver::eXREF_RESOLVED,
          "http://models.example:8080/site/docs/plant.tkd"},
         // Relative names are joined as before, whatever the saved name.
-        {saved, "plant.tkd", LcOpXrefResolver::eXREF_RESOLVED, "http://models.example:8080/site/docs/plant.tkd"},
+        {saved, "plant.tkd", LcOpXrefResolver::eXREF_RESOLVED,
+         "http://models.example:8080/site/docs/plant.tkd"},
         // Above the site's root on the server: refused.
         {saved, m_root + "/../../../../../../../secret.txt", LcOpXrefResolver::eXREF_FAILED, ""},
         {saved, "/etc/passwd", LcOpXrefResolver::eXREF_FAILED, ""},
