@@ -15,11 +15,35 @@ namespace
 using tarnwicktest::Program;
 using tarnwicktest::ReviewFolder;
 
+// Serves body at path of server (before it starts), whole or by ranges.
+void Serve(LoopbackHttpServer *server, const char *path, std::string body)
+{
+    server->Raw().Get(path, [body = std::move(body)](const httplib::Request &req, httplib::Response &res) {
+        unsigned long long a = 0, b = 0;
+        if (std::sscanf(req.get_header_value("Range").c_str(), "bytes=%llu-%llu", &a, &b) == 2 && a <= b &&
+            b < body.size()) {
+            res.status = 206;
+            res.set_header("Content-Range", "bytes " + std::to_string(a) + "-" + std::to_string(b) + "/" +
+                                                std::to_string(body.size()));
+            res.set_content(body.substr(a, b - a + 1), "application/octet-stream");
+            return;
+        }
+        res.set_content(body, "application/octet-stream");
+    });
+}
+
 // The view's part of a window at geometry: below the menu and toolbars,
 // above the status bar, left of the navigator toolbar.
 QRect ViewArea(const QRect &window)
 {
     return QRect(window.x() + 10, window.y() + 80, window.width() - 120, window.height() - 130);
+}
+
+// A part of a window at geometry that only the view covers, whatever the
+// window's size: left of the saved viewpoints bar, below the toolbars.
+QRect ModelArea(const QRect &window)
+{
+    return QRect(window.x() + 10, window.y() + 100, window.width() / 2 - 20, window.height() / 2 - 100);
 }
 
 TEST_F(ReviewFolder, AReviewOpensByPathAndByAddressAndShowsItsModel)
@@ -28,19 +52,7 @@ TEST_F(ReviewFolder, AReviewOpensByPathAndByAddressAndShowsItsModel)
     // The review beside the document on the server; it names the document
     // by the local path it was saved with, which the program must take
     // relative to the review's address.
-    const std::string review = tarnwicktest::ReadFile(m_review);
-    server.Raw().Get("/review.tkf", [&review](const httplib::Request &req, httplib::Response &res) {
-        unsigned long long a = 0, b = 0;
-        if (std::sscanf(req.get_header_value("Range").c_str(), "bytes=%llu-%llu", &a, &b) == 2 && a <= b &&
-            b < review.size()) {
-            res.status = 206;
-            res.set_header("Content-Range", "bytes " + std::to_string(a) + "-" + std::to_string(b) + "/" +
-                                                std::to_string(review.size()));
-            res.set_content(review.substr(a, b - a + 1), "application/octet-stream");
-            return;
-        }
-        res.set_content(review, "application/octet-stream");
-    });
+    Serve(&server, "/review.tkf", tarnwicktest::ReadFile(m_review));
     ASSERT_TRUE(server.Start());
     const struct
     {
@@ -72,6 +84,31 @@ TEST_F(ReviewFolder, AReviewOpensByPathAndByAddressAndShowsItsModel)
         })) << colours;
         EXPECT_EQ(program.Quit(window), 0) << program.Errors();
     }
+}
+
+TEST_F(ReviewFolder, AReviewByAddressThatNamesAModelOffItsServerSaysSoAndOpensWithoutIt)
+{
+    // Saved one folder below the document, the review names it as
+    // "../doc.tkd"; served at the server's top, that would lie above the
+    // server's root: the program says so and shows the review without it.
+    std::filesystem::create_directories(Path("below"));
+    {
+        LcOpKernel kernel;
+        const std::u16string from = viewtest::U16(m_document), to = viewtest::U16(Path("below/review.tkf"));
+        ASSERT_EQ(kernel.LoadFile(viewtest::W(from), nullptr), 0);
+        ASSERT_EQ(kernel.SaveFile(viewtest::W(to), nullptr), 1);
+    }
+    LoopbackHttpServer server(tarnwicktest::ReadFile(m_document));
+    Serve(&server, "/top.tkf", tarnwicktest::ReadFile(Path("below/review.tkf")));
+    ASSERT_TRUE(server.Start());
+    Program program(Path("run"));
+    ASSERT_TRUE(program.Start({server.Url("/top.tkf")}));
+    const std::string window = program.MainWindow();
+    ASSERT_FALSE(window.empty()) << program.Errors();
+    EXPECT_EQ(program.Errors(), "tarnwick: The file \"doc.tkd\" cannot be opened.\n");
+    // Nothing was asked of the server for the document either.
+    EXPECT_EQ(server.RangeRequests() + server.SizeProbes() + server.WholeFileRequests(), 0);
+    EXPECT_EQ(program.Quit(window), 0) << program.Errors();
 }
 
 TEST_F(ReviewFolder, AMissingFileEndsTheProgramWithItsFileError)
@@ -143,13 +180,6 @@ TEST_F(ReviewFolder, TheRenderProgressPaneIsFilledAsFarAsItsLevel)
         return longest == full;
     })) << longest;
     EXPECT_EQ(program.Quit(window), 0);
-}
-
-// A part of a window at geometry that only the view covers, whatever the
-// window's size: left of the saved viewpoints bar, below the toolbars.
-QRect ModelArea(const QRect &window)
-{
-    return QRect(window.x() + 10, window.y() + 100, window.width() / 2 - 20, window.height() / 2 - 100);
 }
 
 TEST_F(ReviewFolder, TheFirstFinishedPictureAfterTheWindowShowsIsOnTheScreen)

@@ -327,6 +327,18 @@ int LcOpXrefResolver::Resolve(const unsigned short *documentName, const unsigned
     return ResolveDefault(documentName, baseName, reference);
 }
 
+int LcOpXrefResolver::ConfineToOrigin(const unsigned short *savedName, const unsigned short *baseName,
+                                      LcUWideString *reference)
+{
+    if (!reference || reference->IsEmpty())
+        return eXREF_FAILED;
+    LcUWideString confined(reference->GetString());
+    if (ConfineRemote(savedName, baseName, &confined) != eXREF_RESOLVED)
+        return eXREF_FAILED;
+    *reference = confined;
+    return eXREF_RESOLVED;
+}
+
 void LcOpXrefResolver::SetHook(Hook hook)
 {
     s_hook = hook;

@@ -42,6 +42,13 @@ public:
     static int ResolveDefault(const unsigned short *documentName, const unsigned short *baseName,
                               LcUWideString *reference);
 
+    // The confinement alone, for a document opened from the web address
+    // baseName and saved at savedName: reference rewritten as an address of
+    // the document's origin (eXREF_RESOLVED), or refused (eXREF_FAILED,
+    // reference unchanged). Nothing is looked up, on disk or on the network.
+    static int ConfineToOrigin(const unsigned short *savedName, const unsigned short *baseName,
+                               LcUWideString *reference);
+
     static void SetHook(Hook hook);
     static Hook GetHook();
 
