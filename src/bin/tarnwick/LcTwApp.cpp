@@ -129,6 +129,10 @@ bool LcTwApp::InitInstance(const std::vector<std::string> &parameters, int *exit
             TkPrintLoadFailure("tarnwick", document, status, reports);
             return false;
         }
+        // What the load left out (a model a remote review may not name) is
+        // said, and the review opens without it.
+        for (const std::string &report : reports)
+            Tell(QString::fromStdString(report));
         if (!IsAddress(name))
             m_recent.Add(QFileInfo(name).absoluteFilePath());
     }
@@ -200,6 +204,12 @@ bool LcTwApp::OpenDocument(const QString &name)
             text += QLatin1Char('\n') + QString::fromStdString(TkLoadError(status));
         Tell(text);
         return false;
+    }
+    if (!reports.empty()) {
+        QString text;
+        for (const std::string &report : reports)
+            text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + QString::fromStdString(report);
+        Tell(text);
     }
     if (!IsAddress(name))
         m_recent.Add(QFileInfo(name).absoluteFilePath());

@@ -1,8 +1,9 @@
 // The viewer program itself, run as a child under the test display: its
 // registration in the settings store, its window and the model in it, the
 // saved-viewpoints button, its window placement from run to run, its
-// automation document on a private session bus, and what it says about a
-// missing or damaged document.
+// automation document on a private session bus, a document and a review
+// opened by a server's address, and what it says about a missing or
+// damaged document.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -19,6 +20,8 @@
 #include "LcAmMainFrame.h"
 #include "LcAmView.h"
 #include "LoopbackHttpServer.h"
+#include "TkViewingStart.h"
+#include "kernel/LcOpKernel.h"
 
 namespace
 {
@@ -482,19 +485,55 @@ TEST_F(Program, CtrlNGivesANewDocumentAndTheViewKeepsTheLastModel)
 
 TEST_F(Program, AnAddressOnTheCommandLineOpensFromAServer)
 {
-    const std::string doc = Document("served.tkd");
+    // The document, and a review saved beside it that names it by the
+    // local path it had: opened from the server, both show the model.
+    const std::string doc = Document("doc.tkd");
+    const std::string review = m_folder / "review.tkf";
+    TkStartViewing();
+    {
+        LcOpKernel kernel;
+        const std::u16string from(doc.begin(), doc.end()), to(review.begin(), review.end());
+        EXPECT_EQ(kernel.LoadFile(reinterpret_cast<const unsigned short *>(from.c_str()), nullptr), 0);
+        EXPECT_EQ(kernel.SaveFile(reinterpret_cast<const unsigned short *>(to.c_str()), nullptr), 1);
+    }
+    TkEndViewing();
     LoopbackHttpServer server(amberlytest::ReadFile(doc));
+    const std::string reviewBody = amberlytest::ReadFile(review);
+    ASSERT_FALSE(reviewBody.empty());
+    server.Raw().Get("/review.tkf", [&reviewBody](const httplib::Request &req, httplib::Response &res) {
+        unsigned long long a = 0, b = 0;
+        if (std::sscanf(req.get_header_value("Range").c_str(), "bytes=%llu-%llu", &a, &b) == 2 && a <= b &&
+            b < reviewBody.size()) {
+            res.status = 206;
+            res.set_header("Content-Range", "bytes " + std::to_string(a) + "-" + std::to_string(b) + "/" +
+                                                std::to_string(reviewBody.size()));
+            res.set_content(reviewBody.substr(a, b - a + 1), "application/octet-stream");
+            return;
+        }
+        res.set_content(reviewBody, "application/octet-stream");
+    });
     ASSERT_TRUE(server.Start());
-    const std::string config = m_folder / "config-url";
-    WritePlacement(config, "0,1,-1,-1,-1,-1,0,0,1024,720");
-    Viewer viewer(m_folder, {{"XDG_CONFIG_HOME", config}});
-    ASSERT_TRUE(viewer.Start({server.Url()}));
-    // The document is titled with the address's display name.
-    const std::string window = viewer.MainWindow("doc.tkd.* - Tarnwick Amberly SR$");
-    ASSERT_FALSE(window.empty()) << viewer.Errors();
-    const QRect region(150, 120, 700, 480);
-    EXPECT_GT(amberlytest::Colours(StableShot(region, "served.png"), region), 50);
-    EXPECT_EQ(viewer.Errors().find("amberly: "), std::string::npos) << viewer.Errors();
+    const struct
+    {
+        const char *path;
+        const char *title;
+    } cases[] = {
+        {"/doc.tkd", "doc.tkd.* - Tarnwick Amberly SR$"},
+        {"/review.tkf", "review.tkf.* - Tarnwick Amberly SR$"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string config = m_folder / (std::string("config") + (c.path + 1));
+        WritePlacement(config, "0,1,-1,-1,-1,-1,0,0,1024,720");
+        Viewer viewer(m_folder, {{"XDG_CONFIG_HOME", config}});
+        ASSERT_TRUE(viewer.Start({server.Url(c.path)}));
+        // The document is titled with the address's display name.
+        const std::string window = viewer.MainWindow(c.title);
+        ASSERT_FALSE(window.empty()) << viewer.Errors();
+        const QRect region(150, 120, 700, 480);
+        EXPECT_GT(amberlytest::Colours(StableShot(region, "served.png"), region), 50);
+        EXPECT_EQ(viewer.Errors().find("amberly: "), std::string::npos) << viewer.Errors();
+    }
 }
 
 TEST_F(Program, TheArrowListsTheSavedViewsAndTheChosenOneIsApplied)

@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
-#include <QTimer>
 #include <QToolBar>
 
 #include <chrono>
@@ -541,15 +540,6 @@ void LcOmFrame::ShowAsPlaced()
         show();
         break;
     }
-    // The render window's first pictures are taken while the frame's layout
-    // still settles and can be lost; once it has settled the view is drawn
-    // again.
-    QTimer::singleShot(kSettleMs, this, [this] {
-        if (LcOmView *view = GetActiveOmView())
-            if (LcOmRenderWnd *render = view->GetRenderWnd())
-                if (render->GetWindow())
-                    render->GetWindow()->InvalidateRect();
-    });
 }
 
 // --- Layout

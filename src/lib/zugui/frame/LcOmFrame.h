@@ -142,9 +142,6 @@ public:
     // Size of a first window, each side limited to the screen's.
     static constexpr int kInitialWidth = 900;
     static constexpr int kInitialHeight = 650;
-    // Time the shown frame's layout takes to settle before the view is
-    // drawn again, in milliseconds: a few frames of the window system.
-    static constexpr int kSettleMs = 100;
 
     // Settings of the status panes (registry, user section first).
     static constexpr const char *kSessionSection = "SessionOptions";

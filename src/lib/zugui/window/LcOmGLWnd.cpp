@@ -339,6 +339,7 @@ int LcOmGLWnd::Init(LcOmWindow *window, int format, int depthWanted)
     m_depth_bits = pfd.m_depth_bits;
     m_color_bits = pfd.m_color_bits;
     m_window = window;
+    m_frame_width = m_frame_height = -1;
     if (m_rc)
         window->SetGLContext(m_rc);
     if (!m_keeps_dc)
@@ -356,6 +357,7 @@ void LcOmGLWnd::OnDestroy()
     }
     m_dc = nullptr;
     m_window = nullptr;
+    m_frame_width = m_frame_height = -1;
 }
 
 void LcOmGLWnd::GetSize(long *width, long *height) const
@@ -434,6 +436,20 @@ int LcOmGLWnd::StartFrame()
                        int(eglGetError()));
         return 0;
     }
+    // Mesa's software window surfaces take their buffers' size from the
+    // window when the context first draws, and afterwards only once a
+    // picture has gone to the window (a swap, or drawing into the front
+    // buffer). A window that changed size after frames that put nothing on
+    // it (those of the viewer's creation, made while the window still had
+    // its first size) would have its next picture drawn into buffers of the
+    // old size, and that picture would never show. A swap first makes the
+    // surface take the window's size; the buffers it swaps hold no picture
+    // of the new size anyway.
+    const long width = GetWidth(), height = GetHeight();
+    if (m_double_buffered && m_frame_width >= 0 && (width != m_frame_width || height != m_frame_height))
+        m_rc->swapBuffers(m_dc);
+    m_frame_width = width;
+    m_frame_height = height;
     return 1;
 }
 
@@ -553,6 +569,7 @@ int LcOmGLWnd::ShareDisplayLists(LcOmGLWnd *other)
         m_rc->doneCurrent();
     delete m_rc;
     m_rc = shared;
+    m_frame_width = m_frame_height = -1;
     if (m_window)
         m_window->SetGLContext(m_rc);
     return 1;

@@ -134,6 +134,8 @@ public:
     int PrePaint();
     void PostPaint() { m_painting = 0; }
     // Holds the window and makes the context current; 0 when that fails.
+    // When the window's size differs from the last frame's, the surface is
+    // first made to take the new size, so the frame fills the window.
     int StartFrame();
     // Makes no context current; releases the window unless it is kept.
     void EndFrame();
@@ -182,4 +184,7 @@ private:
     const int m_keeps_dc;
     int m_depth_bits = 0;
     int m_color_bits = 0;
+    // The window's client size at the last frame started; -1 before one.
+    long m_frame_width = -1;
+    long m_frame_height = -1;
 };

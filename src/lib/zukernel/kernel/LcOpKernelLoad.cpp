@@ -40,6 +40,7 @@
 #include "resource/LcUResource.h"
 #include "scene/LcOpScene.h"
 #include "scene/LcOpTarnwickScene.h"
+#include "scene/LcOpXrefResolver.h"
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideLiteral.h"
 #include "string/LcUWideStringBuffer.h"
@@ -571,14 +572,30 @@ int LcOpKernel::LoadSceneSet(LcOpSceneSetPlugin *plugin, LcOpKernelFileData *dat
     LcUWideStringBuffer setDisplay;
     DisplayName(setName, &setDisplay);
 
+    // The models' names are stored as they were when the set was saved:
+    // they resolve from the name it was saved under to where it is now.
+    const unsigned short *savedName =
+        read.GetSavedFilename().IsEmpty() ? setName : read.GetSavedFilename().GetString();
     int result = 1;
     if (progress)
         progress->BeginSubOp(kSetModelsShare, nullptr);
     for (int i = 0; i < listed; ++i) {
         const LcOpSceneRef *ref = read.GetSceneRefs().Get(i);
         LcUWideString resolved = ref->GetFilename();
+        // A set opened from a web address that names a model off its own
+        // site (another site, a file address, a local path outside the
+        // folder the set was saved in) has that model refused, and says so.
+        if (LcOpXrefResolver::IsRemote(setName) && !resolved.IsEmpty()) {
+            LcUWideString confined = resolved;
+            if (LcOpXrefResolver::ConfineToOrigin(savedName, setName, &confined) !=
+                LcOpXrefResolver::eXREF_RESOLVED) {
+                ReportFileError(LcOpFileStatus::eCANNOT_OPEN, LcOpFileStatus::kKeyCannotOpen,
+                                resolved.GetString(), progress);
+                continue;
+            }
+        }
         // A reference that cannot be found is skipped without a report.
-        if (plugin->ResolveXRefNoDownload(setName, LcUWideString(setName), &resolved) !=
+        if (plugin->ResolveXRefNoDownload(savedName, LcUWideString(setName), &resolved) !=
             LcOpPlugin::eXREF_RESOLVED)
             continue;
         if (progress && progress->WasCanceled())

@@ -220,9 +220,31 @@ Text JoinURL(const Text &base, const Text &ref)
     return out;
 }
 
+// A reference that a document saved at the local path savedName stored as
+// an absolute local path, expressed relative to the folder the document was
+// saved in ("doc.tkd" for "/site/doc.tkd" saved with "/site/review.tkf");
+// empty when either name is no absolute local path. Nothing is looked up on
+// disk: the result is only a name to join to the document's address.
+Text RelativeToSaved(const unsigned short *savedName, const Text &ref)
+{
+    if (!savedName || LcUFileURL::CrackURL(savedName) != LcUFileURL::eLOCAL ||
+        !LcUSysFile::IsAbsoluteW(savedName) || ref.empty() || ref[0] != u'/')
+        return Text();
+    LcUWideStringBuffer folder, relative;
+    LcUSysFile::PopPathW(savedName, &folder);
+    if (!folder.GetString())
+        return Text();
+    LcUSysFile::MakeRelativeW(folder.GetString(), Raw(ref), &relative);
+    return relative.GetString() ? Str(relative.GetString()) : Text();
+}
+
 // The reference of a document opened from a web address, confined to the
-// document's origin: rewritten as an address there, or refused.
-int ConfineRemote(const unsigned short *baseName, LcUWideString *reference)
+// document's origin: rewritten as an address there, or refused. A relative
+// name is joined to the document's address; an absolute local path is
+// taken relative to where the document was saved (savedName) and joined
+// the same way, so that a review saved beside its models finds them beside
+// it on the server. No other local path is ever used.
+int ConfineRemote(const unsigned short *savedName, const unsigned short *baseName, LcUWideString *reference)
 {
     const unsigned short *ref = reference->GetString();
     std::string origin = Origin(baseName);
@@ -231,6 +253,11 @@ int ConfineRemote(const unsigned short *baseName, LcUWideString *reference)
     if (LcOpXrefResolver::IsRemote(ref))
         return Origin(ref) == origin ? LcOpXrefResolver::eXREF_RESOLVED : LcOpXrefResolver::eXREF_FAILED;
     Text r = Str(ref);
+    if (!r.empty() && r[0] == u'/') {
+        r = RelativeToSaved(savedName, r);
+        if (r.empty())
+            return LcOpXrefResolver::eXREF_FAILED;
+    }
     if (!IsPlainRelative(r))
         return LcOpXrefResolver::eXREF_FAILED;
     // Parent steps may climb the site's folders, never above its root.
@@ -251,7 +278,6 @@ int LcOpXrefResolver::IsRemote(const unsigned short *name)
 int LcOpXrefResolver::ResolveDefault(const unsigned short *documentName, const unsigned short *baseName,
                                      LcUWideString *reference)
 {
-    (void)documentName;
     if (!reference || reference->IsEmpty())
         return eXREF_NOT_FOUND;
     LcUFileURL::ECrackURLType kind = LcUFileURL::CrackURL(reference->GetString());
@@ -259,7 +285,7 @@ int LcOpXrefResolver::ResolveDefault(const unsigned short *documentName, const u
         return LcUFileURL::CheckURLCanOpen(reference->GetString()) ? eXREF_RESOLVED : eXREF_FAILED;
     if (IsRemote(baseName)) {
         LcUWideString confined(reference->GetString());
-        if (ConfineRemote(baseName, &confined) != eXREF_RESOLVED)
+        if (ConfineRemote(documentName, baseName, &confined) != eXREF_RESOLVED)
             return eXREF_FAILED;
         if (!LcUFileURL::CheckURLCanOpen(confined.GetString()))
             return eXREF_FAILED;
@@ -281,7 +307,7 @@ int LcOpXrefResolver::Resolve(const unsigned short *documentName, const unsigned
     if (IsRemote(baseName) || (!baseName && IsRemote(documentName))) {
         const unsigned short *origin = IsRemote(baseName) ? baseName : documentName;
         LcUWideString confined(reference->GetString());
-        if (ConfineRemote(origin, &confined) != eXREF_RESOLVED)
+        if (ConfineRemote(documentName, origin, &confined) != eXREF_RESOLVED)
             return eXREF_FAILED;
         if (s_hook) {
             int status = s_hook(documentName, baseName, &confined, noDownload);
@@ -299,6 +325,18 @@ int LcOpXrefResolver::Resolve(const unsigned short *documentName, const unsigned
     if (s_hook)
         return s_hook(documentName, baseName, reference, noDownload);
     return ResolveDefault(documentName, baseName, reference);
+}
+
+int LcOpXrefResolver::ConfineToOrigin(const unsigned short *savedName, const unsigned short *baseName,
+                                      LcUWideString *reference)
+{
+    if (!reference || reference->IsEmpty())
+        return eXREF_FAILED;
+    LcUWideString confined(reference->GetString());
+    if (ConfineRemote(savedName, baseName, &confined) != eXREF_RESOLVED)
+        return eXREF_FAILED;
+    *reference = confined;
+    return eXREF_RESOLVED;
 }
 
 void LcOpXrefResolver::SetHook(Hook hook)

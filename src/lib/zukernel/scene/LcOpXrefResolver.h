@@ -9,7 +9,10 @@
 // foreign data: its references resolve only as relative names inside the
 // document's own origin (same scheme and host, never above the site's root)
 // or as addresses of that origin, never to a local path, and no installed
-// resolve hook sees any other reference.
+// resolve hook sees any other reference. An absolute local path that such a
+// document stored counts as the name relative to the folder the document
+// was saved in, so a review saved beside its models finds them beside it on
+// the server; it is never opened on the local disk.
 #pragma once
 
 class LcUWideString;
@@ -38,6 +41,13 @@ public:
     // The search without the hook.
     static int ResolveDefault(const unsigned short *documentName, const unsigned short *baseName,
                               LcUWideString *reference);
+
+    // The confinement alone, for a document opened from the web address
+    // baseName and saved at savedName: reference rewritten as an address of
+    // the document's origin (eXREF_RESOLVED), or refused (eXREF_FAILED,
+    // reference unchanged). Nothing is looked up, on disk or on the network.
+    static int ConfineToOrigin(const unsigned short *savedName, const unsigned short *baseName,
+                               LcUWideString *reference);
 
     static void SetHook(Hook hook);
     static Hook GetHook();

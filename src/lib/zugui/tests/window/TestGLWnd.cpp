@@ -172,6 +172,61 @@ TEST_F(GLWnd, DrawsAFrameSwapsAndCopiesBetweenTheBuffers)
     gl.PostPaint();
 }
 
+TEST_F(GLWnd, AFrameAfterTheWindowChangedSizeFillsAndShowsTheWholeWindow)
+{
+    // The window's last frame ended without a swap (the context only used,
+    // or the picture put up by a copy), then the window changed size: the
+    // next frame is drawn at the new size and the X server shows it all.
+    struct Case
+    {
+        const char *name;
+        QSize before, after;
+        int copied; // the frame before ended with a copy to the front
+    };
+    const Case cases[] = {
+        {"first frame after the context was made", QSize(16, 12), QSize(90, 70), 0},
+        {"after a copied frame, grown", QSize(40, 30), QSize(100, 64), 1},
+        {"after a copied frame, shrunk", QSize(100, 64), QSize(36, 28), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = ShowWindow(c.before.width(), c.before.height());
+        LcOmGLWnd gl;
+        ASSERT_TRUE(Bind(&gl, window.get()));
+        ASSERT_TRUE(gl.PrePaint());
+        ASSERT_TRUE(gl.StartFrame());
+        if (c.copied) {
+            gl.SetupFrameBuffer(1.0, 0.0, 0.0);
+            gl.CopyBackToFront();
+        }
+        gl.EndFrame();
+        gl.PostPaint();
+
+        window->resize(c.after);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == c.after && window->isExposed(); }));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(gl.PrePaint());
+        ASSERT_TRUE(gl.StartFrame());
+        gl.SetupFrameBuffer(0.0, 1.0, 0.0);
+        glFinish();
+        const Rgb green{0, 255, 0};
+        const int right = c.after.width() - 1, top = c.after.height() - 1;
+        ExpectColour(green, ReadPixel(GL_BACK, right, top), "far corner of the back buffer");
+        gl.SwapBuffers();
+        gl.EndFrame();
+        gl.PostPaint();
+        QImage shown = window->screen()->grabWindow(window->winId()).toImage();
+        ASSERT_EQ(shown.size(), c.after);
+        for (const QPoint &p : {QPoint(0, 0), QPoint(right, 0), QPoint(0, top), QPoint(right, top),
+                                QPoint(right / 2, top / 2)}) {
+            const QColor colour = shown.pixelColor(p);
+            ExpectColour(green, Rgb{colour.red(), colour.green(), colour.blue()},
+                         (std::to_string(p.x()) + "," + std::to_string(p.y())).c_str());
+        }
+        gl.OnDestroy();
+    }
+}
+
 TEST_F(GLWnd, AWindowThatReleasesItsSurfaceHoldsItOnlyDuringFrames)
 {
     auto window = ShowWindow(16, 16);

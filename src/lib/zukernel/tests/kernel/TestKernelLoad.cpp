@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -647,6 +648,95 @@ TEST_F(KernelLoad, RemoteDocumentLoadsByRangesAndIsDrawn)
                 lit += p[0] + p[1] + p[2] > 30;
             }
         EXPECT_GT(lit, 64 * 64 / 10);
+    }
+}
+
+TEST_F(KernelLoad, ReviewOpenedByAddressLoadsTheModelItNamesFromTheSameServer)
+{
+    // Two reviews are saved here over a model of two boxes, one beside it
+    // and one in a folder below; the server holds the reviews and a model
+    // of five boxes at /doc.tkd. Opened by address, a review's model comes
+    // from the server (the five boxes show) and the local file it names is
+    // never read; a name that would lead above the server's root is refused
+    // with a report.
+    const std::string local = Publish("doc.tkd", 2, 1);
+    const std::string below = Path("below");
+    ASSERT_EQ(mkdir(below.c_str(), 0700), 0);
+    struct RemoveBelow
+    {
+        std::string m_folder;
+        ~RemoveBelow()
+        {
+            unlink((m_folder + "/review.tkf").c_str());
+            rmdir(m_folder.c_str());
+        }
+    } removeBelow{below};
+    auto saveReview = [&](const std::string &path) {
+        LcOpKernel kernel;
+        EXPECT_EQ(kernel.LoadFile(W(Wide(local)), nullptr), 0);
+        EXPECT_EQ(kernel.SaveFile(W(Wide(path)), nullptr), 1);
+        const std::vector<unsigned char> bytes = TkTestFileBytes(path);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const std::string beside = saveReview(Path("review.tkf"));
+    const std::string deeper = saveReview(below + "/review.tkf");
+    const std::string served = Publish("served.tkd", 5, 1);
+    const std::vector<unsigned char> modelBytes = TkTestFileBytes(served);
+    LoopbackHttpServer server(std::string(modelBytes.begin(), modelBytes.end()));
+    auto serve = [](const std::string &body) {
+        return [body](const httplib::Request &req, httplib::Response &res) {
+            unsigned long long a = 0, b = 0;
+            if (std::sscanf(req.get_header_value("Range").c_str(), "bytes=%llu-%llu", &a, &b) == 2 &&
+                a <= b && b < body.size()) {
+                res.status = 206;
+                res.set_header("Content-Range", "bytes " + std::to_string(a) + "-" + std::to_string(b) + "/" +
+                                                    std::to_string(body.size()));
+                res.set_content(body.substr((size_t)a, (size_t)(b - a + 1)), "application/octet-stream");
+                return;
+            }
+            res.set_content(body, "application/octet-stream");
+        };
+    };
+    server.Raw().Get("/review.tkf", serve(beside));
+    server.Raw().Get("/elsewhere/review.tkf", serve(beside));
+    server.Raw().Get("/below/review.tkf", serve(deeper));
+    server.Raw().Get("/top.tkf", serve(deeper));
+    ASSERT_TRUE(server.Start());
+
+    const std::u16string refused = KeyText(LcOpFileStatus::kKeyCannotOpen, u"doc.tkd");
+    const struct
+    {
+        const char *m_path;
+        int m_files;
+        std::vector<std::u16string> m_reports;
+    } cases[] = {
+        {"/review.tkf", 1, {}},
+        // The model's place on the server is /elsewhere/doc.tkd, which the
+        // server does not have: no model, though the named local file is
+        // there.
+        {"/elsewhere/review.tkf", 0, {}},
+        // Saved one folder below the model: "../doc.tkd" from the review.
+        {"/below/review.tkf", 1, {}},
+        // The same review at the server's top: the model would lie above it.
+        {"/top.tkf", 0, {refused}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.m_path);
+        LcOpKernel kernel;
+        RecordingProgress progress;
+        const std::u16string url = Wide(server.Url(c.m_path));
+        EXPECT_EQ(kernel.LoadFile(W(url), &progress), 0);
+        std::vector<std::u16string> reports;
+        for (const auto &report : progress.m_reports) {
+            EXPECT_EQ(report.m_code, LcOpFileStatus::eCANNOT_OPEN);
+            reports.push_back(report.m_message);
+        }
+        EXPECT_EQ(reports, c.m_reports);
+        ASSERT_EQ(kernel.GetFileCount(), c.m_files);
+        if (c.m_files) {
+            EXPECT_EQ(kernel.GetPartition()->GetNumTris(), 5u * 12u);
+            EXPECT_EQ(U16(kernel.GetModel(0)->GetFilename().GetString()), Wide(server.Url("/doc.tkd")));
+        }
     }
 }
 

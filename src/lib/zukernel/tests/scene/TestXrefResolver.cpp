@@ -152,6 +152,63 @@ TEST_F(XrefResolverTest, RemoteDocumentResolvesOnlyInsideItsOrigin)
     EXPECT_EQ(N(ref.GetString()), "pump.obj");
 }
 
+TEST_F(XrefResolverTest, RemoteDocumentTakesAnAbsoluteLocalNameRelativeToWhereItWasSaved)
+{
+    // A review saved at a local path names its models by the paths they had
+    // then; opened from a server it finds them at the same place relative to
+    // its address. The files exist on this disk, and are still not opened:
+    // every answer is an address of the document's origin.
+    static std::vector<std::string> seen;
+    LcOpXrefResolver::SetHook(
+        [](const unsigned short *, const unsigned short *, LcUWideString *reference, int) {
+            seen.push_back(N(reference->GetString()));
+            return (int)LcOpXrefResolver::eXREF_RESOLVED;
+        });
+    const std::string doc = "http://models.example:8080/site/docs/review.tkf";
+    const std::string saved = m_root + "/site/docs/review.tkf";
+    struct Case
+    {
+        std::string savedName;
+        std::string reference;
+        int status;
+        std::string url;
+    };
+    const std::vector<Case> cases = {
+        {saved, m_root + "/site/docs/plant.tkd", LcOpXrefResolver::eXREF_RESOLVED,
+         "http://models.example:8080/site/docs/plant.tkd"},
+        {saved, m_root + "/site/parts/pump.obj", LcOpXrefResolver::eXREF_RESOLVED,
+         "http://models.example:8080/site/parts/pump.obj"},
+        {saved, m_root + "/site/docs/./sub/../plant.tkd", LcOpXrefResolver::eXREF_RESOLVED,
+         "http://models.example:8080/site/docs/plant.tkd"},
+        // Relative names are joined as before, whatever the saved name.
+        {saved, "plant.tkd", LcOpXrefResolver::eXREF_RESOLVED,
+         "http://models.example:8080/site/docs/plant.tkd"},
+        // Above the site's root on the server: refused.
+        {saved, m_root + "/../../../../../../../secret.txt", LcOpXrefResolver::eXREF_FAILED, ""},
+        {saved, "/etc/passwd", LcOpXrefResolver::eXREF_FAILED, ""},
+        // Without a local saved name there is nothing to take it relative to.
+        {doc, m_root + "/site/docs/plant.tkd", LcOpXrefResolver::eXREF_FAILED, ""},
+        {"", m_root + "/site/docs/plant.tkd", LcOpXrefResolver::eXREF_FAILED, ""},
+        {"docs/review.tkf", m_root + "/site/docs/plant.tkd", LcOpXrefResolver::eXREF_FAILED, ""},
+        {"file://" + saved, m_root + "/site/docs/plant.tkd", LcOpXrefResolver::eXREF_FAILED, ""},
+        // A backslash path is no local path here.
+        {saved, "\\site\\docs\\plant.tkd", LcOpXrefResolver::eXREF_FAILED, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.savedName + " " + c.reference);
+        seen.clear();
+        LcUWideString ref(U(W(c.reference)));
+        EXPECT_EQ(LcOpXrefResolver::Resolve(U(W(c.savedName)), U(W(doc)), &ref, 0), c.status);
+        if (c.status == LcOpXrefResolver::eXREF_RESOLVED) {
+            EXPECT_EQ(N(ref.GetString()), c.url);
+            EXPECT_EQ(seen, std::vector<std::string>{c.url});
+        } else {
+            EXPECT_TRUE(seen.empty());
+            EXPECT_EQ(N(ref.GetString()), c.reference);
+        }
+    }
+}
+
 TEST_F(XrefResolverTest, SceneReferenceThatCannotBeFoundIsEmptied)
 {
     std::string doc = m_root + "/site/docs/plant.tkd";
