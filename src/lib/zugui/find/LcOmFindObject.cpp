@@ -97,6 +97,9 @@ LcOmFindObject::~LcOmFindObject()
     // must not reach the bar's handlers.
     QObject::disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     QObject::disconnect(QAbstractEventDispatcher::instance(), nullptr, this, nullptr);
+    if (m_header)
+        m_header->removeEventFilter(this);
+    m_header = nullptr;
     m_grid.SaveColumns();
     m_find.reset();
     EndWatch();
@@ -149,7 +152,8 @@ QSize LcOmFindObject::BuildTemplate(QWidget *client, const char *)
     QObject::connect(m_prune_below, &QCheckBox::clicked, this, [this] { OnPruneBelowChange(); });
     QObject::connect(m_search_mode, &QComboBox::activated, this, [this] { OnFindBelowChange(); });
     // The end of a divider drag is the release of the button on the header.
-    m_grid.horizontalHeader()->viewport()->installEventFilter(this);
+    m_header = m_grid.horizontalHeader()->viewport();
+    m_header->installEventFilter(this);
     // The find buttons follow the grid whenever the GUI thread goes idle.
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
@@ -167,7 +171,8 @@ int LcOmFindObject::Init(LcOpState *state)
     // The first size, each side no larger than the screen's.
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QSize available = screen ? screen->geometry().size() : QSize(kInitialWidth, kInitialHeight);
-    const QSize initial(std::min(kInitialWidth, available.width()), std::min(kInitialHeight, available.height()));
+    const QSize initial(std::min(kInitialWidth, available.width()),
+                        std::min(kInitialHeight, available.height()));
     m_szHorz = m_szVert = m_szFloat = initial.expandedTo(GetTemplateSize());
     GetClient()->resize(m_szFloat);
     setWindowTitle(ResourceText(kTitle));
@@ -215,7 +220,7 @@ void LcOmFindObject::LayOutSheet()
 
 bool LcOmFindObject::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_grid.horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonRelease)
+    if (event->type() == QEvent::MouseButtonRelease && m_header && watched == m_header)
         OnEnddragListCtrl();
     return LcOmResizableDialogBar::eventFilter(watched, event);
 }

@@ -190,4 +190,6 @@ private:
     QPointer<QCheckBox> m_prune_below;
     QPointer<QLabel> m_label;
     QPointer<QWidget> m_scope_place;
+    // The grid's header, whose button releases end divider drags.
+    QPointer<QWidget> m_header;
 };

@@ -16,7 +16,8 @@ int g_writing_scope = 0;
 
 } // namespace
 
-LcOmFindTreeSheet::LcOmFindTreeSheet(LcOmFindObject *owner) : LcOmSelectionTreePropertySheet(kName, 0), m_owner(owner)
+LcOmFindTreeSheet::LcOmFindTreeSheet(LcOmFindObject *owner)
+    : LcOmSelectionTreePropertySheet(kName, 0), m_owner(owner)
 {
     SetSelectionLocator(&m_locator);
 }

@@ -39,8 +39,8 @@ namespace
 {
 
 // Installed times of the fixture, in Berlin.
-constexpr long kMarch31Late = 1711920600;  // 2024-03-31 23:30 CEST
-constexpr long kApril1Early = 1711924200;  // 2024-04-01 00:30 CEST
+constexpr long kMarch31Late = 1711920600;   // 2024-03-31 23:30 CEST
+constexpr long kApril1Early = 1711924200;   // 2024-04-01 00:30 CEST
 constexpr long kOctober27Late = 1730068200; // 2024-10-27 23:30 CET
 constexpr long kOctober27Noon = 1730026800; // 2024-10-27 12:00 CET
 
@@ -194,8 +194,8 @@ protected:
         for (int i = 0; i < selection.GetNumPaths(); ++i) {
             LcUWideStringBuffer name;
             selection.GetPath(i)->GetNode()->GetUserNameA(&name);
-            names.push_back(QString::fromUtf16(reinterpret_cast<const char16_t *>(name.GetString()))
-                                .toStdString());
+            names.push_back(
+                QString::fromUtf16(reinterpret_cast<const char16_t *>(name.GetString())).toStdString());
         }
         return names;
     }
@@ -270,7 +270,12 @@ TEST_F(FindBarTest, FindAllSelectsExactlyTheItemsTheConditionsDescribe)
         {"Equipment", "Name", LcOpFindCondition::eCONTAINS, nullptr, "ump", {"Pump 1", "Pump 2", "Pump 3"}},
         {"Equipment", "Count", LcOpFindCondition::eLESS_EQUAL, nullptr, "3", {"Pump 1", "Valve 1"}},
         {"Material", nullptr, LcOpFindCondition::eATTRIB, nullptr, nullptr, {"Wall A"}},
-        {"Equipment", "Name", LcOpFindCondition::eNOT_EQUALS, "Valve", nullptr, {"Pump 1", "Pump 2", "Pump 3"}},
+        {"Equipment",
+         "Name",
+         LcOpFindCondition::eNOT_EQUALS,
+         "Valve",
+         nullptr,
+         {"Pump 1", "Pump 2", "Pump 3"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.category) + " " + (c.property ? c.property : "-") + " " +
@@ -417,7 +422,8 @@ TEST_F(FindBarTest, AWithinADayConditionFindsTheItemsOfThatLocalCalendarDay)
         EXPECT_EQ(AsSet(Selected()), c.expected);
         ASSERT_NE(Kept(), nullptr);
         ASSERT_EQ(Kept()->GetNumConditions(), 1);
-        EXPECT_EQ(Kept()->GetCondition(0)->GetValue().GetTime(), long(LcOmFindObject::EndOfLocalDay(c.chosen)));
+        EXPECT_EQ(Kept()->GetCondition(0)->GetValue().GetTime(),
+                  long(LcOmFindObject::EndOfLocalDay(c.chosen)));
     }
 }
 
@@ -627,8 +633,8 @@ TEST_F(FindBarTest, TheFindButtonsNeedCompleteRowsOrAnOpenValueEditor)
 TEST_F(FindBarTest, TheGridsColumnWidthsAreKeptInTheFindSection)
 {
     // Stored widths: two good ones, one of 0 and one of 1000 (ignored).
-    const std::pair<const char *, int> stored[] = {{"Category", 130}, {"Property", 0}, {"Condition", 1000},
-                                                   {"Value", 90}};
+    const std::pair<const char *, int> stored[] = {
+        {"Category", 130}, {"Property", 0}, {"Condition", 1000}, {"Value", 90}};
     for (const auto &[key, width] : stored)
         ASSERT_EQ(LcUSysRegistry::SetInt32("Find", key, width, LcOmListCtrl::kSettingsMode), 1);
     m_host = std::make_unique<QMainWindow>();
@@ -650,7 +656,8 @@ TEST_F(FindBarTest, TheGridsColumnWidthsAreKeptInTheFindSection)
     // without a drag's end is not.
     QHeaderView *header = grid.horizontalHeader();
     header->resizeSection(3, 150);
-    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(3) + 149, 5));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {},
+                        QPoint(header->sectionViewportPosition(3) + 149, 5));
     header->resizeSection(0, 60);
     m_bar.reset();
     EXPECT_EQ(LcUSysRegistry::GetInt32("Find", "Value", -1, 1), 150);
