@@ -664,3 +664,43 @@ TEST_F(FindBarTest, TheGridsColumnWidthsAreKeptInTheFindSection)
     EXPECT_EQ(LcUSysRegistry::GetInt32("Find", "Category", -1, 1), 130);
     EXPECT_EQ(LcUSysRegistry::GetInt32("Find", "Property", -1, 1), property);
 }
+
+TEST_F(FindBarTest, AScopeChosenInTheTreesIsKeptWithTheConditionsAsAnEditOfItsOwn)
+{
+    MakeBar();
+    LcOpSelection &scope = m_bar->GetScope();
+    LcOmFindTreeSheet &sheet = m_bar->GetSheet();
+    const LcOaPartition *root = m_kernel->GetPartition();
+    ASSERT_NE(root, nullptr);
+    // Without conditions a scope is the bar's alone.
+    scope.AddPath(root->GetRootLink());
+    sheet.PostUpdate();
+    EXPECT_TRUE(Kernel()->edits.empty());
+    EXPECT_EQ(Kept(), nullptr);
+
+    ChooseRow(0, "Equipment", "Name", LcOpFindCondition::ePROP);
+    ASSERT_NE(Kept(), nullptr);
+    // The bar's find took the scope already: a tree reporting the same
+    // scope writes nothing.
+    Kernel()->edits.clear();
+    sheet.PostUpdate();
+    EXPECT_TRUE(Kernel()->edits.empty());
+    EXPECT_EQ(Kept()->GetExplicitSelection(), scope);
+
+    // A scope of one item, as a tree writes it, is written in an edit
+    // named for the scope; the conditions stay.
+    LcOpSelection items;
+    LcOpFind all(m_kernel.get(), Kept());
+    ASSERT_EQ(all.FindAll(&items), LcOpFind::eFOUND);
+    ASSERT_EQ(Names(items)[0], "Pump 1");
+    scope.SelectNone();
+    scope.AddPath(items.GetPath(0));
+    sheet.PostUpdate();
+    EXPECT_EQ(Kernel()->edits, std::vector<std::string>{"Find Scope"});
+    EXPECT_EQ(Kept()->GetExplicitSelection(), scope);
+    EXPECT_TRUE(Kept()->GetSelection().GetLocator().IsEmpty());
+    EXPECT_EQ(Kept()->GetNumConditions(), 1);
+    // The grid kept its rows: the write was the bar's own.
+    EXPECT_EQ(m_bar->GetGrid().GetNumRows(), 2);
+    EXPECT_TRUE(m_bar->GetGrid().IsRowComplete(0));
+}
