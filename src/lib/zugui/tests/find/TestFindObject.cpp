@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 
+#include "../seltree/SelTreeTestKit.h"
 #include "FindGridTestKit.h"
 #include "app/LcOmMessageBox.h"
 #include "error/LcUError.h"
@@ -703,4 +704,34 @@ TEST_F(FindBarTest, AScopeChosenInTheTreesIsKeptWithTheConditionsAsAnEditOfItsOw
     // The grid kept its rows: the write was the bar's own.
     EXPECT_EQ(m_bar->GetGrid().GetNumRows(), 2);
     EXPECT_TRUE(m_bar->GetGrid().IsRowComplete(0));
+}
+
+TEST_F(FindBarTest, AClickOnAnItemInTheScopeTreeLimitsTheSearchToIt)
+{
+    MakeBar();
+    ChooseRow(0, "Equipment", "Name", LcOpFindCondition::ePROP);
+    LcOmSelectionTreeCtrl *tree = m_bar->GetSheet().GetActiveCtrl();
+    ASSERT_NE(tree, nullptr);
+    using Item = LcOmWin32TreeCtrl::Item;
+    Item *top = tree->GetFirstVisibleItem();
+    ASSERT_NE(top, nullptr);
+    ASSERT_EQ(tree->Expand(top, LcOmWin32TreeCtrl::eEXPAND), 1);
+    // The model's items in their order: Pump 1, Pump 2, ...
+    Item *second = tree->GetNextSiblingItem(tree->GetChildItem(top));
+    ASSERT_NE(second, nullptr);
+    Kernel()->edits.clear();
+    seltreetest::Click(tree, second);
+    Settle();
+    EXPECT_EQ(Names(m_bar->GetScope()), std::vector<std::string>{"Pump 2"});
+    // The click empties the tree's selection, then selects the item: each
+    // step is written as the scope.
+    ASSERT_FALSE(Kernel()->edits.empty());
+    for (const std::string &edit : Kernel()->edits)
+        EXPECT_EQ(edit, "Find Scope");
+    ASSERT_NE(Kept(), nullptr);
+    EXPECT_EQ(Kept()->GetExplicitSelection(), m_bar->GetScope());
+    // The review's own selection is not the scope's.
+    EXPECT_TRUE(Selected().empty());
+    m_bar->OnFindAll();
+    EXPECT_EQ(Selected(), std::vector<std::string>{"Pump 2"});
 }
