@@ -53,7 +53,12 @@ CSizingControlBarCF::CSizingControlBarCF()
             [this](QWidget *, QWidget *) { OnUpdateCmdUI(nullptr, 0); });
 }
 
-CSizingControlBarCF::~CSizingControlBarCF() = default;
+CSizingControlBarCF::~CSizingControlBarCF()
+{
+    // Deleting a child that has the focus moves the focus while the bar is
+    // half destroyed: the bar must not hear of it any more.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 int CSizingControlBarCF::GetCaptionOffset()
 {

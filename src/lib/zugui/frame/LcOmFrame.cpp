@@ -22,6 +22,7 @@
 #include "doc/LcOmEditHyperlinks.h"
 #include "error/LcUError.h"
 #include "export/LcOmImageExportPlugin.h"
+#include "find/LcOmFindObject.h"
 #include "fileurl/LcUFileURL.h"
 #include "frame/LcOmFrameStatusBar.h"
 #include "frame/LcOmFrameURLStatusCB.h"
@@ -354,6 +355,27 @@ int LcOmFrame::Create()
         delete viewpoints;
         Warn("LcOmFrame::OnCreate NoViewpointsBar");
         return -1;
+    }
+
+    // The find-items bar: hidden, floating near the top left of the screen
+    // until the user places it.
+    {
+        constexpr QPoint kFindObjectFloatAt(120, 120);
+        auto *findObject = new LcOmFindObject(this);
+        if (!findObject->Create(this, LcOmFindObject::kTemplate, 1, 1, 0,
+                                kBars[eBAR_FIND_OBJECT].controlId)) {
+            delete findObject;
+            Warn("LcOmFrame::OnCreate NoFindObjectBar");
+            return -1;
+        }
+        findObject->Init(state);
+        findObject->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea |
+                                    Qt::BottomDockWidgetArea);
+        addDockWidget(Qt::BottomDockWidgetArea, findObject);
+        findObject->setFloating(true);
+        findObject->move(kFindObjectFloatAt);
+        findObject->hide();
+        m_bars[eBAR_FIND_OBJECT] = findObject;
     }
 
     if (!CreateStatusBar()) {

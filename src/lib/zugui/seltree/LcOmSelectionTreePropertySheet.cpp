@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "dialog/LcOmDlgItemResizer.h"
+#include "find/LcOpFindSelection.h"
 #include "find/LcOpFindSelectionLocator.h"
 #include "kernel/LcOpKernel.h"
 #include "kernelex/LcOpKernelEx.h"
@@ -530,4 +531,59 @@ int LcOmSelectionTreePropertySheet::ReadSelectionImplicit(const LcOpFindSelectio
         }
     }
     return 0;
+}
+
+void LcOmSelectionTreePropertySheet::GetFindSelection(LcOpFindSelection *out) const
+{
+    if (!out)
+        return;
+    out->Clear();
+    if (m_locator && m_locator->GetNumPaths() > 0) {
+        out->SetLocator(*m_locator);
+        return;
+    }
+    if (!m_locator) {
+        LcOpFindSelectionLocator written;
+        LcOmSelectionTreeCtrl *front = GetActiveCtrl();
+        if (front && front->WriteSelectionImplicit(&written) && written.GetNumPaths() > 0) {
+            out->SetLocator(written);
+            return;
+        }
+    }
+    if (m_selection)
+        out->SetExplicitSelection(*m_selection);
+}
+
+int LcOmSelectionTreePropertySheet::SetFindSelection(const LcOpFindSelection *in)
+{
+    if (!in)
+        return 0;
+    const LcOpFindSelectionLocator &paths = in->GetLocator();
+    if (paths.GetNumPaths() > 0) {
+        if (m_locator)
+            m_locator->SetPaths(paths.GetPaths());
+        return ReadSelectionImplicit(&paths);
+    }
+    if (m_locator)
+        m_locator->Clear();
+    if (m_selection)
+        *m_selection = in->GetExplicitSelection();
+    SetSelection(m_selection);
+    LcOmSelectionTreeCtrl *front = GetActiveCtrl();
+    if (front && front->GetInterface() && !front->GetInterface()->IsSyncWithSelection())
+        SetActivePage(0);
+    return 1;
+}
+
+void LcOmSelectionTreePropertySheet::ResizeOver(const QWidget *window)
+{
+    QWidget *parent = parentWidget();
+    if (!window || !parent)
+        return;
+    const QPoint at = window->parentWidget() == parent ? window->pos() : window->mapTo(parent, QPoint(0, 0));
+    // A sheet without resizing of its own keeps its template's size as a
+    // fixed size; laid over a window it takes that window's.
+    setMinimumSize(1, 1);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setGeometry(QRect(at, window->size()));
 }

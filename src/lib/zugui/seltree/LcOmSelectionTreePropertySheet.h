@@ -27,6 +27,7 @@
 #include "watcher/LcOpStateWatcher.h"
 
 class LcOmSelectionTreePropertySheet;
+class LcOpFindSelection;
 
 // One page: one tree control filling it.
 class LcOmSelectionTreePage : public LcOmResizablePropertyPage, public LcOpSelectionTreeOwner
@@ -124,6 +125,22 @@ public:
     void Notify(unsigned parts, Access access) override;
     void NotifyEvent(const LcOpStateEvent *event, Access access) override;
     void RebuildSelectionTreesFromPlugins();
+
+    // The sheet's selection as a find takes it: without a locator of the
+    // sheet, the implicit form the page in front writes when it can, else
+    // the explicit selection; with an empty locator, the explicit
+    // selection; with a locator holding paths, those paths and no explicit
+    // selection.
+    void GetFindSelection(LcOpFindSelection *out) const;
+    // Shows a find's selection: without paths, its explicit selection
+    // becomes the sheet's (the locator is emptied), and a front tree that
+    // does not show the selection gives way to page 0; answers 1. With
+    // paths, they become the locator's and the trees read them (the answer
+    // of that reading).
+    int SetFindSelection(const LcOpFindSelection *in);
+    // Lays the sheet over window, a widget of the sheet's parent, without
+    // raising or activating it.
+    void ResizeOver(const QWidget *window);
 
 protected:
     void OnPageActivated(int index) override;

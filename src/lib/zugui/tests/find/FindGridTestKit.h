@@ -70,6 +70,22 @@ inline const std::map<unsigned, std::string> &Texts()
         {43417, "Ignore Case"},
         {43418, "Not"},
         {43427, "Or"},
+        // The find-items bar's texts.
+        {13141, "No item matches."},
+        {13176, "Find Items"},
+        {13203, "There is nothing to find."},
+        {13218, "Category"},
+        {13219, "Property"},
+        {13220, "Condition"},
+        {13221, "Value"},
+        {13225, "Find Items"},
+        {13247, "Match Case"},
+        {13248, "Prune Below"},
+        {13249, "Search Mode"},
+        {13250, "Find Scope"},
+        {13273, "Selected items"},
+        {13274, "Below the selected items"},
+        {13275, "All items"},
     };
     return texts;
 }
@@ -122,7 +138,7 @@ protected:
         LcOpFindCache::Initialise();
         LcOaPropertyAttribute::Initialise();
         m_strings = std::make_unique<desktoptest::ResourceSet>(Texts());
-        m_kernel = std::make_unique<modeltest::ModelKernel>(nullptr);
+        m_kernel = MakeKernel();
         m_kernel->Show({MakeModel()});
     }
     void TearDown() override
@@ -135,6 +151,13 @@ protected:
         LcOpFindCache::Terminate();
         TkEndViewing();
     }
+
+    virtual std::unique_ptr<modeltest::ModelKernel> MakeKernel()
+    {
+        return std::make_unique<modeltest::ModelKernel>(nullptr);
+    }
+    // The grid the helpers below work on.
+    virtual LcOmFindList *ActiveGrid() const { return m_grid.get(); }
 
     LcOaName *Name(const char *internal)
     {
@@ -162,7 +185,7 @@ protected:
     {
         return reinterpret_cast<const unsigned short *>(text.c_str());
     }
-    LcOpModel *MakeModel()
+    virtual LcOpModel *MakeModel()
     {
         auto *partition = new LcOaPartition;
         partition->SetLinearUnits(LcOaUnit::eMETRES);
@@ -215,7 +238,7 @@ protected:
 
     LcOmFindListCell *Cell(int row, int column) const
     {
-        LcOmFindListRow *record = m_grid->GetRow(row);
+        LcOmFindListRow *record = ActiveGrid()->GetRow(row);
         return record ? record->m_cells[size_t(column)].get() : nullptr;
     }
     LcOmGridCombo *Combo(int row, int column) const
@@ -223,7 +246,7 @@ protected:
         LcOmFindListCell *cell = Cell(row, column);
         return cell ? cell->GetCombo() : nullptr;
     }
-    static QStringList Entries(const LcOmGridCombo *combo)
+    static QStringList Entries(const QComboBox *combo)
     {
         QStringList out;
         for (int i = 0; combo && i < combo->count(); ++i)
@@ -237,7 +260,7 @@ protected:
             QApplication::processEvents();
     }
     // Drops the list of the open combo down and clicks the entry.
-    void Choose(LcOmGridCombo *combo, const QString &text)
+    void Choose(QComboBox *combo, const QString &text)
     {
         ASSERT_NE(combo, nullptr);
         ASSERT_TRUE(combo->isVisible()) << text.toStdString();
