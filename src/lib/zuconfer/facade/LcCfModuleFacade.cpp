@@ -53,7 +53,8 @@ int StartComponents()
 } // namespace
 
 LcCfModuleFacade::LcCfModuleFacade()
-    : m_context((StartComponents(), new QObject)), m_conference(this, kWriteVersion, OwnUserName())
+    : m_context((StartComponents(), new QObject)), m_user_name(OwnUserName()),
+      m_conference(this, kWriteVersion, m_user_name)
 {}
 
 LcCfModuleFacade::~LcCfModuleFacade()
@@ -134,9 +135,7 @@ void LcCfModuleFacade::SendHello(LcCfPeer peer)
     std::uint32_t v = std::uint32_t(kWriteVersion);
     for (int i = 0; i < 4; ++i)
         payload[std::size_t(i)] = std::uint8_t(v >> (8 * i));
-    std::string name;
-    name = OwnUserName();
-    payload.insert(payload.end(), name.begin(), name.end());
+    payload.insert(payload.end(), m_user_name.begin(), m_user_name.end());
     m_conference.Send(peer, LcCfFrame::eHello, payload.data(), payload.size());
 }
 

@@ -88,5 +88,7 @@ private:
     int m_pending_version = 0;
     int m_has_pending_version = 0;
     std::string m_pack_failure;
+    // This participant's name, as its introductions and hellos carry it.
+    std::string m_user_name;
     LcCfConference m_conference;
 };

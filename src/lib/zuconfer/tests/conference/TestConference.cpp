@@ -172,6 +172,29 @@ TEST(ConferConference, ParticipantsMeetInThePrivateFolderAndExchangeFrames)
     EXPECT_EQ(a.LastPeerError(), LcCfConference::eNone);
 }
 
+TEST(ConferConference, ASocketNobodyListensOnIsPassedOver)
+{
+    // What a participant that ended abruptly leaves behind.
+    ConferScratch scratch;
+    std::string folder;
+    ASSERT_EQ(LcCfFolder::Open(scratch.Path(), "review", &folder), LcCfFolder::eOk);
+    int stale = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, (folder + "/p1-gone").c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(stale, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    close(stale);
+    Recorder ra, rb;
+    LcCfConference a(&ra, 72, "alice"), b(&rb, 72, "bob");
+    ASSERT_EQ(a.Join(scratch.Path(), "review"), 1);
+    ConferRunUntil([&] { return a.EndedConnections() == 1; });
+    EXPECT_EQ(a.RefusedPeers(), 0);
+    EXPECT_EQ(a.LastPeerError(), LcCfConference::eNone);
+    ASSERT_EQ(b.Join(scratch.Path(), "review"), 1);
+    ConferRunUntil([&] { return a.Peers().size() == 1 && b.Peers().size() == 1; });
+    EXPECT_EQ(b.RefusedPeers(), 0);
+}
+
 TEST(ConferConference, AJoinIntoAFolderThatIsNotPrivateMakesNoSocket)
 {
     struct Case
