@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,40 @@ TEST_F(ConferFacade, MessagesWaitWhileTheCollaboratorIsInsideACallAndAreDroppedW
     ConferRunPending();
     EXPECT_EQ(m_b.Queued(), 0u);
     EXPECT_EQ(m_sb.got.size(), 1u);
+}
+
+TEST_F(ConferFacade, AFollowerThatEndsWhileChangesArriveEndsCleanly)
+{
+    m_a.SetCollaborator(&m_sa);
+    ASSERT_EQ(m_a.Join(), 1);
+    RecordingSink sink;
+    auto follower = std::make_unique<LcCfModuleFacade>();
+    follower->SetCollaborator(&sink);
+    ASSERT_EQ(follower->Join(), 1);
+    ConferRunUntil([&] { return m_a.Conference().Peers().size() == 1; });
+    const LcCfPeer gone = m_a.Conference().Peers()[0];
+    const Bytes view = Text("view");
+    // Changes stream out; the follower ends with some read, some queued and
+    // some still on the way.
+    for (int i = 0; i < 20; ++i) {
+        m_a.SendChange(0, 0, const_cast<Bytes *>(&view));
+        if (i == 10)
+            ConferRunUntil([&] { return !sink.got.empty(); });
+        if (i == 12)
+            follower.reset();
+    }
+    ConferRunUntil([&] { return !m_sa.got.empty(); });
+    ASSERT_EQ(m_sa.got.size(), 1u);
+    EXPECT_EQ(m_sa.got[0].what, 'g');
+    EXPECT_EQ(m_sa.got[0].peer, gone);
+    EXPECT_TRUE(m_a.Conference().Peers().empty());
+    EXPECT_EQ(m_a.Conference().RefusedPeers(), 0);
+    // What the follower heard before it ended were whole changes.
+    EXPECT_GE(sink.got.size(), 1u);
+    for (const auto &g : sink.got) {
+        EXPECT_EQ(g.what, 'c');
+        EXPECT_EQ(g.bytes, Concat({Le32(1), Le32(0), view}));
+    }
 }
 
 TEST_F(ConferFacade, TheConferenceIsTheOneTheSettingsNameBelowTheRuntimeFolder)
