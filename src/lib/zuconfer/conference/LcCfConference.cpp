@@ -25,6 +25,8 @@ struct LcCfConference::Connection
     QLocalSocket *m_socket = nullptr;
     int m_outgoing = 0;  // this participant connected to the other's socket
     int m_connected = 0; // the connection is up and checked
+    // Frames to everyone sent before the connection was up.
+    std::vector<std::vector<std::uint8_t>> m_waiting;
     LcCfFrameReader m_reader;
     // Set by the peer's introduction.
     LcCfPeer m_peer = 0;
@@ -223,6 +225,11 @@ void LcCfConference::OnConnected(std::uint64_t id)
         Drop(id, eNone);
         return;
     }
+    // Frames sent to everyone while the connection was being made.
+    std::vector<std::vector<std::uint8_t>> waiting = std::move(c->m_waiting);
+    for (const auto &w : waiting)
+        if (!SendTo(c, w))
+            return;
     // Bytes that came with the connection.
     if (c->m_socket->bytesAvailable() > 0)
         OnReadable(id);
@@ -376,14 +383,21 @@ int LcCfConference::Send(LcCfPeer peer, std::uint32_t type, const std::uint8_t *
             return 0;
         targets.push_back(c->m_id);
     } else {
+        // Also the connections whose peer has not introduced itself yet:
+        // this side's introduction went first on each, so the frame reaches
+        // the peer after it. A hello sent right after joining thus reaches
+        // everyone already there.
         for (const auto &entry : m_connections)
-            if (entry.second->m_peer)
-                targets.push_back(entry.first);
+            targets.push_back(entry.first);
     }
     int all = 1;
     for (std::uint64_t id : targets) {
         auto it = m_connections.find(id);
-        if (it == m_connections.end() || !SendTo(it->second.get(), frame))
+        if (it == m_connections.end())
+            all = 0;
+        else if (!it->second->m_connected)
+            it->second->m_waiting.push_back(frame);
+        else if (!SendTo(it->second.get(), frame))
             all = 0;
     }
     return all;

@@ -88,9 +88,10 @@ public:
     int Leave();
     int Joined() const { return m_server != nullptr; }
 
-    // Sends a frame to the peer, or to every introduced peer for 0. Nonzero
-    // when the frame was handed to the transport for every peer named (a
-    // peer that has gone, or a payload above the type's cap, gives 0).
+    // Sends a frame to the peer, or for 0 to every connection, also those
+    // whose peer is still to introduce itself. Nonzero when the frame was
+    // handed to the transport for every peer named (a peer that has gone,
+    // or a payload above the type's cap, gives 0).
     int Send(LcCfPeer peer, std::uint32_t type, const std::uint8_t *payload, std::size_t size);
 
     // The introduced peers, in the order of their keys.

@@ -211,6 +211,30 @@ TEST_F(ConferFacade, TheFourMessagesReachTheOtherCollaborator)
     EXPECT_EQ(m_a.SendStarterPack(0), 0);
 }
 
+TEST_F(ConferFacade, AHelloRightAfterJoiningReachesThoseAlreadyThere)
+{
+    // As a collaborator starts: join, register, hello to everyone, all
+    // before the event loop runs once.
+    m_a.SetCollaborator(&m_sa);
+    ASSERT_EQ(m_a.Join(), 1);
+    ASSERT_EQ(m_b.Join(), 1);
+    m_b.SetCollaborator(&m_sb);
+    m_b.SendHello(0);
+    // A change once both know each other marks the end of what B sent.
+    ConferRunUntil([&] { return m_b.Conference().Peers().size() == 1; });
+    const Bytes view = Text("marker");
+    m_b.SendChange(0, 0, const_cast<Bytes *>(&view));
+    ConferRunUntil([&] { return !m_sa.got.empty() && m_sa.got.back().what == 'c'; });
+    ASSERT_EQ(m_sa.got.size(), 2u);
+    EXPECT_EQ(m_sa.got[0].what, 'h');
+    EXPECT_EQ(m_sa.got[0].peer, m_a.Conference().Peers().at(0));
+    EXPECT_EQ(m_sa.got[0].bytes, Concat({Le32(72), Text(AccountName())}));
+    // The answer goes back to that peer.
+    EXPECT_EQ(m_a.SendStarterPack(m_sa.got[0].peer), 1);
+    ConferRunUntil([&] { return m_sb.got.size() == 1; });
+    EXPECT_EQ(m_sb.got[0].what, 'p');
+}
+
 TEST_F(ConferFacade, APackThatCannotBeFilledIsNotSent)
 {
     // Alone in the conference: the pack is still filled, once, at this
