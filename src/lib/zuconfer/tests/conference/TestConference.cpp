@@ -467,6 +467,54 @@ TEST(ConferConference, BrokenFramesFromSocatAreRefusedAndTheParticipantGoesOn)
     EXPECT_EQ(a.RefusedPeers(), refused);
 }
 
+TEST(ConferConference, TwoWhoReachedEachOtherTwiceKeepTheConnectionTheSmallerNameMade)
+{
+    // A participant played by the test: its socket stands in the folder
+    // when A joins (so A connects to it), and it connects to A as well.
+    for (const char *twin : {"p0-twin", "pz-twin"}) {
+        ConferScratch scratch;
+        std::string folder;
+        ASSERT_EQ(LcCfFolder::Open(scratch.Path(), "review", &folder), LcCfFolder::eOk);
+        int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, (folder + "/" + twin).c_str(), sizeof address.sun_path - 1);
+        ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        ASSERT_EQ(listen(listener, 4), 0);
+        Recorder ra;
+        LcCfConference a(&ra, 72, "alice");
+        ASSERT_EQ(a.Join(scratch.Path(), "review"), 1);
+        int madeByA = accept(listener, nullptr, nullptr);
+        ASSERT_GE(madeByA, 0);
+        int madeByTwin = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        std::strncpy(address.sun_path, a.SocketPath().c_str(), sizeof address.sun_path - 1);
+        ASSERT_EQ(connect(madeByTwin, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        const Bytes intro = Introduction(twin, "bob");
+        ASSERT_TRUE(TkTestWriteAll(madeByTwin, intro.data(), intro.size()));
+        ASSERT_TRUE(TkTestWriteAll(madeByA, intro.data(), intro.size()));
+        ConferRunUntil([&] { return a.EndedConnections() == 1; });
+        EXPECT_EQ(a.RefusedPeers(), 0) << twin;
+        ASSERT_EQ(a.Peers().size(), 1u) << twin;
+        // A change on each: only the kept connection's arrives.
+        const Bytes onTwins = Frame(LcCfFrame::eChange, Pattern(8, 1));
+        const Bytes onAs = Frame(LcCfFrame::eChange, Pattern(8, 2));
+        TkTestWriteAll(madeByTwin, onTwins.data(), onTwins.size());
+        TkTestWriteAll(madeByA, onAs.data(), onAs.size());
+        ConferRunUntil([&] { return !ra.frames.empty(); });
+        ConferRunPending();
+        ASSERT_EQ(ra.frames.size(), 1u) << twin;
+        // "p0-twin" sorts before A's name, "pz-twin" after it.
+        const bool twinsKept = std::string(twin) < a.SocketName();
+        EXPECT_EQ(twinsKept, std::string(twin) == "p0-twin");
+        EXPECT_EQ(ra.frames[0].payload, Pattern(8, twinsKept ? 1 : 2)) << twin;
+        EXPECT_EQ(ra.frames[0].peer, a.Peers()[0]) << twin;
+        EXPECT_TRUE(ra.left.empty()) << twin;
+        close(madeByA);
+        close(madeByTwin);
+        close(listener);
+    }
+}
+
 TEST(ConferConference, ASecondConnectionUnderOneSocketNameKeepsThePeersKey)
 {
     // Two participants that join at once reach each other twice; the
