@@ -1,7 +1,8 @@
-// Round trips of a view change between two facades in one process (filled,
-// framed, sent, read, queued and handed to the other collaborator, which
-// answers with a change of its own) beside the same bytes echoed over a
-// bare pair of local sockets on the same event loop.
+// View changes between two facades in one process (filled, framed, sent,
+// read, queued and handed to the other collaborator): round trips, the
+// follower answering each change with one of its own, and streams of
+// changes in a row; each beside the same bytes over a bare pair of local
+// sockets on the same event loop.
 
 #include <benchmark/benchmark.h>
 
@@ -42,7 +43,7 @@ void RunUntil(Done done)
 class EchoSink : public LcCfCollaboratorSink
 {
 public:
-    EchoSink(LcCfModuleFacade *facade, int echo) : m_facade(facade), m_echo(echo), m_view(kViewBytes, 0x3C) {}
+    EchoSink(LcCfModuleFacade *facade, int echo) : m_echo(echo), m_facade(facade), m_view(kViewBytes, 0x3C) {}
 
     int FillStarterPack(LcUChunkFileBuffer *, int, LcUWideStringBuffer *) override { return 0; }
     int FillChange(LcUChunkFileBuffer *buffer, int kind, void *, int) override
@@ -62,10 +63,10 @@ public:
     void OnStarterPack(LcCfPeer, LcUChunkFileBuffer *, unsigned) override {}
 
     long m_received = 0;
+    int m_echo;
 
 private:
     LcCfModuleFacade *m_facade;
-    int m_echo;
     std::vector<std::uint8_t> m_view;
 };
 
@@ -104,6 +105,28 @@ void BM_ConferRoundTrip(benchmark::State &state)
 }
 BENCHMARK(BM_ConferRoundTrip);
 
+// Changes a driver sends in a row before it looks for the followers' answer.
+constexpr int kStream = 64;
+
+void BM_ConferChangeStream(benchmark::State &state)
+{
+    Conference &conference = *g_conference;
+    if (!conference.m_ok) {
+        state.SkipWithError("the facades could not join");
+        return;
+    }
+    conference.m_followerSink.m_echo = 0;
+    for (auto _ : state) {
+        long target = conference.m_followerSink.m_received + kStream;
+        for (int i = 0; i < kStream; ++i)
+            conference.m_driver.SendChange(0, 0, nullptr);
+        RunUntil([&] { return conference.m_followerSink.m_received == target; });
+    }
+    conference.m_followerSink.m_echo = 1;
+    state.SetItemsProcessed(state.iterations() * kStream);
+}
+BENCHMARK(BM_ConferChangeStream);
+
 // The same frame's bytes, echoed by the other end of a bare local socket.
 struct BarePair
 {
@@ -124,8 +147,9 @@ struct BarePair
         QObject::connect(m_echo, &QLocalSocket::readyRead, [this] {
             QByteArray bytes = m_echo->readAll();
             m_pending += bytes.size();
+            m_arrived += bytes.size();
             // Answers each whole frame, as the follower does.
-            while (m_pending >= qint64(m_frame.size())) {
+            while (m_echoing && m_pending >= qint64(m_frame.size())) {
                 m_pending -= qint64(m_frame.size());
                 m_echo->write(reinterpret_cast<const char *>(m_frame.data()), qint64(m_frame.size()));
             }
@@ -139,6 +163,8 @@ struct BarePair
     std::vector<std::uint8_t> m_frame;
     qint64 m_pending = 0;
     qint64 m_back = 0;
+    qint64 m_arrived = 0;
+    bool m_echoing = true;
     bool m_ok = false;
 };
 
@@ -158,6 +184,27 @@ void BM_BareLocalSocketRoundTrip(benchmark::State &state)
     }
 }
 BENCHMARK(BM_BareLocalSocketRoundTrip);
+
+void BM_BareLocalSocketStream(benchmark::State &state)
+{
+    BarePair &pair = *g_pair;
+    if (!pair.m_ok) {
+        state.SkipWithError("no bare socket pair");
+        return;
+    }
+    pair.m_echoing = false;
+    for (auto _ : state) {
+        qint64 target = pair.m_arrived + kStream * qint64(pair.m_frame.size());
+        for (int i = 0; i < kStream; ++i)
+            pair.m_client.write(reinterpret_cast<const char *>(pair.m_frame.data()),
+                                qint64(pair.m_frame.size()));
+        RunUntil([&] { return pair.m_arrived >= target; });
+    }
+    pair.m_pending = 0;
+    pair.m_echoing = true;
+    state.SetItemsProcessed(state.iterations() * kStream);
+}
+BENCHMARK(BM_BareLocalSocketStream);
 
 } // namespace
 
@@ -180,8 +227,10 @@ int main(int argc, char **argv)
         BenchRatioReporter::Layout layout;
         layout.m_unit = "ns";
         layout.m_time_decimals = 0;
-        result = BenchRatioReporter::RunAndPrint(
-            argc, argv, {{"BM_ConferRoundTrip", "BM_BareLocalSocketRoundTrip"}}, layout);
+        result = BenchRatioReporter::RunAndPrint(argc, argv,
+                                                 {{"BM_ConferRoundTrip", "BM_BareLocalSocketRoundTrip"},
+                                                  {"BM_ConferChangeStream", "BM_BareLocalSocketStream"}},
+                                                 layout);
     }
     nftw(
         folder.c_str(),

@@ -233,19 +233,23 @@ void LcCfModuleFacade::Schedule()
         m_context,
         [this] {
             m_scheduled = 0;
-            DeliverOne();
+            DeliverQueued();
         },
         Qt::QueuedConnection);
 }
 
-void LcCfModuleFacade::DeliverOne()
+void LcCfModuleFacade::DeliverQueued()
 {
-    if (m_in_call || m_queue.empty() || !m_sink)
-        return;
-    Message message = std::move(m_queue.front());
-    m_queue.pop_front();
-    LcUChunkFileBuffer buffer;
-    if (buffer.Assign(message.m_payload.data(), std::uint32_t(message.m_payload.size()))) {
+    // What is queued now goes in this turn of the loop; what arrives during
+    // the calls waits for the next, so a stream of changes cannot hold the
+    // loop for ever.
+    std::size_t count = m_queue.size();
+    while (count-- > 0 && !m_in_call && m_sink && !m_queue.empty()) {
+        Message message = std::move(m_queue.front());
+        m_queue.pop_front();
+        LcUChunkFileBuffer buffer;
+        if (!buffer.Assign(message.m_payload.data(), std::uint32_t(message.m_payload.size())))
+            continue;
         m_in_call = 1;
         switch (message.m_type) {
         case LcCfFrame::eHello:

@@ -3,9 +3,9 @@
 // collaborator and the peers: a send asks the collaborator to fill a buffer
 // once for every archive write version among the receivers and hands the
 // bytes to the transport; frames that arrive wait in a queue and reach the
-// collaborator one at a time from Qt's event loop, never inside another of
-// its calls (a message box it shows runs the loop, and a message that came
-// meanwhile waits until the box is closed).
+// collaborator in order from Qt's event loop, one call at a time and never
+// inside another of its calls (a message box it shows runs the loop, and a
+// message that came meanwhile waits until the box is closed).
 //
 // A peer whose connection ends reaches the collaborator as a goodbye after
 // everything it sent before.
@@ -74,7 +74,7 @@ private:
     void OnPeerFrame(LcCfPeer peer, std::uint32_t type, std::vector<std::uint8_t> payload) override;
     void OnPeerLeft(LcCfPeer peer) override;
     void Schedule();
-    void DeliverOne();
+    void DeliverQueued();
     // Fills a starter pack (or a change of kind from data) for every write
     // version among the receivers and sends it; nonzero when every fill and
     // every hand-over succeeded.
