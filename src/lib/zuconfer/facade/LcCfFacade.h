@@ -46,7 +46,8 @@ public:
     virtual void SetPeerWriteVersion(int version) = 0;
     // Fills a starter pack through the collaborator and sends it to the peer
     // (0: every participant); nonzero when every pack could be filled and
-    // handed to the transport.
+    // handed to the transport. With nobody to receive it the pack is still
+    // filled once, so that one that cannot be written fails at once.
     virtual int SendStarterPack(LcCfPeer peer) = 0;
     // Sends a hello (this participant's archive write version and user name)
     // to the peer, or to every participant.
