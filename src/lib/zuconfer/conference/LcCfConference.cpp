@@ -353,7 +353,7 @@ int LcCfConference::SameUser(QLocalSocket *socket) const
 
 int LcCfConference::SendTo(Connection *c, const std::vector<std::uint8_t> &frame)
 {
-    if (c->m_socket->bytesToWrite() + std::int64_t(frame.size()) > kMaxBacklog) {
+    if (c->m_socket->bytesToWrite() + std::int64_t(frame.size()) > m_max_backlog) {
         Drop(c->m_id, eBacklog);
         return 0;
     }

@@ -104,6 +104,9 @@ public:
     // The user id every peer must have; this process's effective one unless
     // set otherwise (for a test of the refusal).
     void SetPeerUid(uid_t uid) { m_peer_uid = uid; }
+    // The most bytes that may wait for one peer; kMaxBacklog unless set
+    // otherwise (for a test of the limit).
+    void SetMaxBacklog(std::int64_t bytes) { m_max_backlog = bytes; }
 
     Error LastJoinError() const { return m_join_error; }
     // Why the last connection that was dropped was dropped; eNone when
@@ -138,6 +141,7 @@ private:
     int m_version;
     std::string m_user_name;
     uid_t m_peer_uid;
+    std::int64_t m_max_backlog = kMaxBacklog;
     QObject *m_context;
     QLocalServer *m_server = nullptr;
     std::string m_socket_path;

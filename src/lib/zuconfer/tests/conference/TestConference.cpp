@@ -515,6 +515,39 @@ TEST(ConferConference, TwoWhoReachedEachOtherTwiceKeepTheConnectionTheSmallerNam
     }
 }
 
+TEST(ConferConference, APeerThatStopsReadingIsDroppedAtTheBacklogLimit)
+{
+    ConferScratch scratch;
+    Recorder ra;
+    LcCfConference a(&ra, 72, "alice");
+    a.SetMaxBacklog(1 << 20);
+    ASSERT_EQ(a.Join(scratch.Path(), "review"), 1);
+    // A peer that introduces itself and then never reads.
+    int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, a.SocketPath().c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(connect(s, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    const Bytes intro = Introduction("sleeper");
+    ASSERT_TRUE(TkTestWriteAll(s, intro.data(), intro.size()));
+    ConferRunUntil([&] { return a.Peers().size() == 1; });
+    const LcCfPeer sleeper = a.Peers()[0];
+    // Packs of 600 KB: the first fits the limit; the kernel's buffer takes a
+    // few hundred KB at most, so one of the next few passes the limit.
+    const Bytes pack = Pattern(600 << 10, 5);
+    int sent = 0;
+    while (sent < 8 && a.Send(sleeper, LcCfFrame::eStarterPack, pack.data(), pack.size()))
+        ++sent;
+    EXPECT_GE(sent, 1);
+    EXPECT_LE(sent, 3);
+    EXPECT_EQ(a.LastPeerError(), LcCfConference::eBacklog);
+    EXPECT_EQ(a.RefusedPeers(), 1);
+    EXPECT_TRUE(a.Peers().empty());
+    ASSERT_EQ(ra.left.size(), 1u);
+    EXPECT_EQ(ra.left[0], sleeper);
+    close(s);
+}
+
 TEST(ConferConference, ASecondConnectionUnderOneSocketNameKeepsThePeersKey)
 {
     // Two participants that join at once reach each other twice; the
