@@ -382,7 +382,10 @@ TEST_F(SetsBarTest, ASelectionMadeElsewhereUnmarksTheSetsButMakeCurrentDoesNot)
     static_cast<LcOmCommentIt *>(it.get())->MakeCurrent(-1);
     EXPECT_EQ(m_bar->GetMarkedItems(), std::vector<int>({1}));
     EXPECT_EQ(ReviewSelection(), "Wall A");
-    static_cast<LcOmCommentIt *>(it.get())->Clone();
+    // A copy of the iterator stands on the same set and marks nothing by itself.
+    std::unique_ptr<LcOmCommentIt> copy(static_cast<LcOmCommentIt *>(it.get())->Clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(m_bar->GetMarkedItems(), std::vector<int>({1}));
     it.reset(plugin->Begin(m_doc.get()));
     static_cast<LcOmCommentIt *>(it.get())->MakeCurrent(-1);
     EXPECT_EQ(m_bar->GetMarkedItems(), std::vector<int>({0}));
