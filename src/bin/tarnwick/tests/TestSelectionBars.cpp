@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTableView>
 #include <QTimer>
@@ -34,6 +35,7 @@
 #include "sets/LcOmSelectionSetBar.h"
 #include "standard/LcOpSelectionElement.h"
 #include "state/LcOpAutoLock.h"
+#include "string/LcUWideStringBuffer.h"
 #include "tree/LcOpStdSelectionTreeInterface.h"
 #include "view/LcOmRenderWnd.h"
 #include "view/LcOmView.h"
@@ -179,6 +181,23 @@ protected:
                 return Tree()->viewport()->mapToGlobal(row->textRect.center());
         return QPoint(-1, -1);
     }
+    // The global point of an item's expander button; (-1, -1) when it
+    // shows none.
+    QPoint ExpanderPoint(Item *item) const
+    {
+        Tree()->viewport()->repaint();
+        for (const auto &row : Tree()->GetHitData()) {
+            if (row->item != item)
+                continue;
+            const int y = row->textRect.center().y();
+            for (int x = row->textRect.left(); x >= 0; --x) {
+                LcOmWin32TreeCtrl::EHit part = LcOmWin32TreeCtrl::eHIT_NONE;
+                if (Tree()->HitTest(QPoint(x, y), &part) == item && part == LcOmWin32TreeCtrl::eHIT_BUTTON)
+                    return Tree()->viewport()->mapToGlobal(QPoint(x, y));
+            }
+        }
+        return QPoint(-1, -1);
+    }
     // A click of button (1 left, 3 right) at the global point, as a user
     // gives it.
     static void ClickAt(const QPoint &global, int button = 1)
@@ -303,6 +322,20 @@ TEST_F(SelectionBars, TheViewMenuShowsAndHidesBothBars)
 
 TEST_F(SelectionBars, AClickInTheTreeBarSelectsInTheViewAsOneUndoStep)
 {
+    // The user opens the site by its expander: its two groups show.
+    Item *site = Tree()->GetRootItem();
+    ASSERT_EQ(Tree()->GetItemState_Expanded(site), 0);
+    const QPoint expander = ExpanderPoint(site);
+    ASSERT_NE(expander, QPoint(-1, -1));
+    ClickAt(expander);
+    ASSERT_TRUE(tarnwicktest::WaitFor([&] {
+        QApplication::processEvents();
+        return Tree()->GetItemState_Expanded(site) == 1;
+    }));
+    std::vector<std::string> groups;
+    for (Item *c = Tree()->GetChildItem(site); c; c = Tree()->GetNextSiblingItem(c))
+        groups.push_back(seltreetest::Narrow(Tree()->GetItemState_Text(c)));
+    EXPECT_EQ(groups, (std::vector<std::string>{"A", "B"}));
     SettleView();
     const QImage before = ViewShot("before.png");
     ASSERT_FALSE(before.isNull()) << "import could not take a screenshot";
@@ -401,6 +434,10 @@ TEST_F(SelectionBars, TheSetsBarKeepsTheSelectionAndMarkingTheSetSelectsItAgain)
     ASSERT_TRUE(m_frame->IsBarVisible(LcOmFrame::eBAR_SETS));
     LcOmSelectionSetBar *setsBar = m_frame->GetSelectionSetsBar();
     ASSERT_NE(setsBar, nullptr);
+    // Shown below the tree bar, it comes with its first height, not
+    // squeezed to its caption.
+    ASSERT_GE(setsBar->height(), LcOmFrame::kViewpointsHeight);
+    EXPECT_GT(m_frame->GetSelectionTreeBar()->height(), LcOmFrame::kViewpointsHeight);
     SelectElsewhere({{0, 1, 0}, {0, 1, 2}});
     ASSERT_EQ(Review(), (std::vector<std::string>{"B-1", "B-3"}));
 
@@ -411,9 +448,24 @@ TEST_F(SelectionBars, TheSetsBarKeepsTheSelectionAndMarkingTheSetSelectsItAgain)
     const LcOpSelectionSetList *sets = setsBar->GetCurrentSetList();
     ASSERT_NE(sets, nullptr);
     ASSERT_EQ(sets->Size(), 1);
-    if (setsBar->GetLabelEditor())
-        tarnwicktest::Xdo({"key", "Escape"});
-    QApplication::processEvents();
+    ASSERT_TRUE(tarnwicktest::WaitFor([&] {
+        QApplication::processEvents();
+        return setsBar->GetLabelEditor() != nullptr && setsBar->GetLabelEditor()->isVisible();
+    }));
+    // The keys go to the window in front, as the user's would.
+    tarnwicktest::Xdo({"windowfocus", "--sync", std::to_string(m_frame->winId())});
+    ASSERT_TRUE(tarnwicktest::WaitFor([&] {
+        QApplication::processEvents();
+        return setsBar->GetLabelEditor() && setsBar->GetLabelEditor()->hasFocus();
+    }));
+    tarnwicktest::Xdo({"key", "Escape"});
+    ASSERT_TRUE(tarnwicktest::WaitFor([&] {
+        QApplication::processEvents();
+        return setsBar->GetLabelEditor() == nullptr || !setsBar->GetLabelEditor()->isVisible();
+    }));
+    LcUWideStringBuffer name;
+    setsBar->GetViewName(0, &name);
+    EXPECT_EQ(seltreetest::Narrow(name.GetString()), "Selection Set1");
 
     // Emptied elsewhere, the selection comes back by marking the set with
     // a click on its row.

@@ -551,6 +551,26 @@ void LcOmFrame::ShowBar(Bar bar, bool show)
         GetSelectionTreeBar()->DelayShow(show ? 1 : 0);
     else if (QWidget *widget = m_bars[bar])
         widget->setVisible(show);
+    // A sizing bar shown in a column of the left or right side beside
+    // another takes no less than its first height: hidden before the
+    // frame was first laid out, it would come back squeezed to its caption.
+    auto *sizing = dynamic_cast<LcOmResizableControlBar *>(m_bars[bar]);
+    if (show && sizing && !sizing->isFloating()) {
+        const Qt::DockWidgetArea area = dockWidgetArea(sizing);
+        if (area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea) {
+            // The layout counts the separator into the size asked for, so
+            // a second request makes up what the first fell short by.
+            int asked = kViewpointsHeight;
+            for (int pass = 0; pass < 2; ++pass) {
+                layout()->activate();
+                const int shortfall = kViewpointsHeight - sizing->height();
+                if (shortfall <= 0)
+                    break;
+                asked = pass == 0 ? asked : asked + shortfall;
+                resizeDocks({sizing}, {asked}, Qt::Vertical);
+            }
+        }
+    }
 }
 
 bool LcOmFrame::IsBarVisible(Bar bar) const
