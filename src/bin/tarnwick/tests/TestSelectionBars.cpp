@@ -249,13 +249,15 @@ protected:
         return nullptr;
     }
     // Puts handler in front of the frame's command chain until the test
-    // ends.
-    void PutInFront(LcOmCmdHandler *handler)
+    // ends; the fixture keeps it until the chain is put back.
+    FrontHandler *PutInFront(std::unique_ptr<FrontHandler> handler)
     {
+        m_front = std::move(handler);
         m_chain_before = m_frame->GetRouter()->GetChain();
-        std::vector<LcOmCmdHandler *> chain{handler};
+        std::vector<LcOmCmdHandler *> chain{m_front.get()};
         chain.insert(chain.end(), m_chain_before.begin(), m_chain_before.end());
         m_frame->GetRouter()->SetChain(chain);
+        return m_front.get();
     }
 
     std::string m_folder;
@@ -263,6 +265,7 @@ protected:
     std::unique_ptr<LcTwApp> m_app;
     LcTwMainFrame *m_frame = nullptr;
     std::vector<LcOmCmdHandler *> m_chain_before;
+    std::unique_ptr<FrontHandler> m_front;
 };
 
 TEST_F(SelectionBars, TheViewMenuShowsAndHidesBothBars)
@@ -407,14 +410,14 @@ TEST_F(SelectionBars, AContextCommandThatKeepsTheSelectionLeavesItOneUndoAwayFro
     // The menu's title entry, routed by the frame like any menu command,
     // reaches a command of the host that keeps the context selection.
     std::vector<std::string> seen;
-    FrontHandler keep(LcOmStateSelectionTreeCtrl::kID_TITLE, [&] {
-        seen = Review();
-        LcOmStateSelectionTreeCtrl::ContextKeepSelection(State(), Tree());
-    });
-    PutInFront(&keep);
+    FrontHandler *keep =
+        PutInFront(std::make_unique<FrontHandler>(LcOmStateSelectionTreeCtrl::kID_TITLE, [&] {
+            seen = Review();
+            LcOmStateSelectionTreeCtrl::ContextKeepSelection(State(), Tree());
+        }));
     // Down makes the first entry (the title) active, Return chooses it.
     ASSERT_TRUE(RightClickMenu(At({0, 0, 3}), nullptr, {"Down", "Return"}));
-    EXPECT_EQ(keep.m_runs, 1);
+    EXPECT_EQ(keep->m_runs, 1);
     EXPECT_EQ(seen, std::vector<std::string>{"A-4"}) << "the command runs on the context selection";
     EXPECT_EQ(Review(), std::vector<std::string>{"A-4"});
     EXPECT_EQ(Tree()->GetItemState_Selected(At({0, 0, 3})), 1);
