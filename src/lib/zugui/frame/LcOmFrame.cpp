@@ -36,6 +36,7 @@
 #include "profile/LcOmAppProfile.h"
 #include "registry/LcUSysRegistry.h"
 #include "selection/LcOpSelection.h"
+#include "seltree/LcOmSelectionTreeBar.h"
 #include "standard/LcOpSelectionElement.h"
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideStringBuffer.h"
@@ -123,6 +124,26 @@ const CustomizeEntry kCustomize[] = {
 // Commands of bars this layer does not build yet; disabled until they are.
 const unsigned kBarCommands[] = {43167, 43165, 43355, 43166, 43358, 43359, 43361, 43362,
                                  43360, 43357, 43356, 43363, 43479, 43480, 43481};
+
+// The selection sets bar as a link of the command chain: its commands, and
+// the state of those it has an answer for.
+class SetsBarCommands : public LcOmCmdHandler
+{
+public:
+    explicit SetsBarCommands(LcOmSelectionSetBar *bar) : m_bar(bar) {}
+    int OnCmdMsg(unsigned id) override { return m_bar->OnCommand(id); }
+    int OnUpdateCmdUI(LcOmCmdUI *cmdUI) override
+    {
+        const int enabled = m_bar->OnUpdateCommand(cmdUI->GetID());
+        if (enabled < 0)
+            return 0;
+        cmdUI->Enable(enabled != 0);
+        return 1;
+    }
+
+private:
+    LcOmSelectionSetBar *m_bar;
+};
 
 std::uint32_t SteadyMilliseconds()
 {
@@ -218,17 +239,31 @@ LcOmToolBar *LcOmFrame::GetToolBar(Bar bar) const
     return dynamic_cast<LcOmToolBar *>(m_bars[bar]);
 }
 
+LcOmSelectionTreeBar *LcOmFrame::GetSelectionTreeBar() const
+{
+    return dynamic_cast<LcOmSelectionTreeBar *>(m_bars[eBAR_TREE]);
+}
+
+LcOmSelectionSetBar *LcOmFrame::GetSelectionSetsBar() const
+{
+    return dynamic_cast<LcOmSelectionSetBar *>(m_bars[eBAR_SETS]);
+}
+
 int LcOmFrame::Initialise()
 {
-    if (FrameComponent().Initialise("LcOmFrame", "src/lib/zugui/LcOmFrame"))
+    if (FrameComponent().Initialise("LcOmFrame", "src/lib/zugui/LcOmFrame")) {
         LcOmViewer::Initialise();
+        LcOmSelectionSetBar::Initialise();
+    }
     return FrameComponent().IsInitialised();
 }
 
 int LcOmFrame::Terminate()
 {
-    if (FrameComponent().Terminate())
+    if (FrameComponent().Terminate()) {
+        LcOmSelectionSetBar::Terminate();
         LcOmViewer::Terminate();
+    }
     return FrameComponent().IsInitialised();
 }
 
@@ -356,6 +391,8 @@ int LcOmFrame::Create()
         Warn("LcOmFrame::OnCreate NoViewpointsBar");
         return -1;
     }
+    if (!CreateSelectionBars(state))
+        return -1;
 
     // The find-items bar: hidden, floating near the top left of the screen
     // until the user places it.
@@ -405,6 +442,47 @@ int LcOmFrame::Create()
     return 0;
 }
 
+int LcOmFrame::CreateSelectionBars(LcOpState *state)
+{
+    // The selection tree bar: the model's trees, bound to the state; its
+    // trees send their context commands and Delete through the frame.
+    auto *tree = new LcOmSelectionTreeBar();
+    tree->SetSite(this);
+    QString title = ModuleString(m_module, kTreeTitle);
+    if (title.isEmpty())
+        title = QStringLiteral("Selection Tree");
+    if (!tree->Create(title.toUtf8().constData(), this,
+                      QSize(LcOmSelectionTreeBar::kDefaultWidth, LcOmSelectionTreeBar::kDefaultHeight), 1, 1,
+                      kBars[eBAR_TREE].controlId, 0)) {
+        delete tree;
+        Warn("LcOmFrame::OnCreate NoTreeBar");
+        return 0;
+    }
+    tree->SetState(state);
+    m_bars[eBAR_TREE] = tree;
+    // The trees update only while the bar shows; its visibility changes as
+    // the user closes, shows or tabs it.
+    connect(tree, &QDockWidget::visibilityChanged, tree, [tree] { tree->OnUpdateCmdUI(nullptr, 0); });
+
+    // The selection sets bar, hidden until the user shows it; the comment
+    // commands of its menu go to the frame.
+    auto *sets = new LcOmSelectionSetBar();
+    sets->SetSite(this);
+    title = ModuleString(m_module, kSetsTitle);
+    if (title.isEmpty())
+        title = QStringLiteral("Selection Sets");
+    if (!sets->Create(title.toUtf8().constData(), this, QSize(kViewpointsWidth, kViewpointsHeight), 1, 1,
+                      kBars[eBAR_SETS].controlId, 0) ||
+        !sets->Init(state)) {
+        delete sets;
+        Warn("LcOmFrame::OnCreate NoSelectionSetsBar");
+        return 0;
+    }
+    m_bars[eBAR_SETS] = sets;
+    m_sets_commands = std::make_unique<SetsBarCommands>(sets);
+    return 1;
+}
+
 void LcOmFrame::DockDefault()
 {
     // Top: the standard toolbar (when there is one), then the mode and style
@@ -426,6 +504,17 @@ void LcOmFrame::DockDefault()
         dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
         addDockWidget(Qt::RightDockWidgetArea, dock);
     }
+    // Left: the selection tree bar, the selection sets bar below it
+    // (hidden).
+    if (auto *dock = qobject_cast<QDockWidget *>(m_bars[eBAR_TREE])) {
+        dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+        addDockWidget(Qt::LeftDockWidgetArea, dock);
+    }
+    if (auto *dock = qobject_cast<QDockWidget *>(m_bars[eBAR_SETS])) {
+        dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+        addDockWidget(Qt::LeftDockWidgetArea, dock, Qt::Vertical);
+        dock->hide();
+    }
 }
 
 void LcOmFrame::SetupChain()
@@ -435,7 +524,9 @@ void LcOmFrame::SetupChain()
     // frame itself.
     for (Bar bar : {eBAR_SECTION, eBAR_VIEWPOINTS, eBAR_MESSAGE, eBAR_FIND, eBAR_SETS, eBAR_REDLINE,
                     eBAR_MEASURE, eBAR_FIND_OBJECT, eBAR_ATTRIBUTE, eBAR_PLAN_THUMBS, eBAR_SECTION_THUMBS})
-        if (auto *handler = dynamic_cast<LcOmCmdHandler *>(m_bars[bar]))
+        if (bar == eBAR_SETS && m_sets_commands)
+            chain.push_back(m_sets_commands.get());
+        else if (auto *handler = dynamic_cast<LcOmCmdHandler *>(m_bars[bar]))
             chain.push_back(handler);
     chain.push_back(&m_plugin_bars);
     if (auto *handler = dynamic_cast<LcOmCmdHandler *>(m_view))
@@ -478,8 +569,30 @@ QWidget *LcOmFrame::GetBarForId(unsigned controlId) const
 
 void LcOmFrame::ShowBar(Bar bar, bool show)
 {
-    if (QWidget *widget = m_bars[bar])
+    if (bar == eBAR_TREE && GetSelectionTreeBar())
+        GetSelectionTreeBar()->DelayShow(show ? 1 : 0);
+    else if (QWidget *widget = m_bars[bar])
         widget->setVisible(show);
+    // A sizing bar shown in a column of the left or right side beside
+    // another takes no less than its first height: hidden before the
+    // frame was first laid out, it would come back squeezed to its caption.
+    auto *sizing = dynamic_cast<LcOmResizableControlBar *>(m_bars[bar]);
+    if (show && sizing && !sizing->isFloating()) {
+        const Qt::DockWidgetArea area = dockWidgetArea(sizing);
+        if (area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea) {
+            // The layout counts the separator into the size asked for, so
+            // a second request makes up what the first fell short by.
+            int asked = kViewpointsHeight;
+            for (int pass = 0; pass < 2; ++pass) {
+                layout()->activate();
+                const int shortfall = kViewpointsHeight - sizing->height();
+                if (shortfall <= 0)
+                    break;
+                asked = pass == 0 ? asked : asked + shortfall;
+                resizeDocks({sizing}, {asked}, Qt::Vertical);
+            }
+        }
+    }
 }
 
 bool LcOmFrame::IsBarVisible(Bar bar) const

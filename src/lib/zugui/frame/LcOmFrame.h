@@ -36,6 +36,8 @@
 #include "frame/LcOmDockState.h"
 #include "frame/LcOmWindowPlacement.h"
 #include "plugin/LcOmPluginBar.h"
+#include "seltree/LcOmStateSelectionTreeCtrl.h"
+#include "sets/LcOmSelectionSetBar.h"
 #include "view/LcOmViewFrame.h"
 #include "viewpoints/LcOmVPBarSite.h"
 
@@ -44,13 +46,19 @@ class LcOmDoc;
 class LcOmDockBarPlugin;
 class LcOmFrameStatusBar;
 class LcOmFrameURLStatusCB;
+class LcOmSelectionTreeBar;
 class LcOmToolBar;
 class LcOmView;
 class LcOpState;
 class LcUComponent;
 class QMenu;
 
-class LcOmFrame : public QMainWindow, public LcOmCmdHandler, public LcOmViewFrame, public LcOmVPBarSite
+class LcOmFrame : public QMainWindow,
+                  public LcOmCmdHandler,
+                  public LcOmViewFrame,
+                  public LcOmVPBarSite,
+                  public LcOmSelectionTreeSite,
+                  public LcOmSelectionSetBarSite
 {
     Q_OBJECT
 public:
@@ -119,6 +127,10 @@ public:
     static constexpr unsigned kViewpointsTitle = 13095;
     // The viewpoints bar's first size.
     static constexpr int kViewpointsWidth = 177, kViewpointsHeight = 80;
+    // The titles of the selection tree bar and the selection sets bar; both
+    // start at the viewpoints bar's size.
+    static constexpr unsigned kTreeTitle = 13021;
+    static constexpr unsigned kSetsTitle = 13162;
     static constexpr unsigned kContextMenu = 13126;
     // Buttons the frame takes off its toolbars: the preview style, and the
     // straighten and set-up commands of the navigator toolbar.
@@ -186,6 +198,8 @@ public:
     LcOmToolBar *GetToolBar(Bar bar) const;
     LcOmFrameStatusBar *GetStatusBar() const { return m_status_bar; }
     LcOmPluginBarList *GetPluginBars() { return &m_plugin_bars; }
+    LcOmSelectionTreeBar *GetSelectionTreeBar() const;
+    LcOmSelectionSetBar *GetSelectionSetsBar() const;
     // The bar with that control id (plug-in bars too); null when none.
     QWidget *GetBarForId(unsigned controlId) const;
     // Shows or hides a bar at once.
@@ -237,7 +251,9 @@ public:
     QWidget *GetMenuRoot() override;
     LcOmCmdRouter *GetCmdRouter() override { return &m_router; }
     // What the saved viewpoints bar asks of the frame: the active view's
-    // document, and commands sent as a menu sends them.
+    // document, and commands sent as a menu sends them. The selection
+    // trees (their context menus, Delete) and the selection sets bar (its
+    // comment commands) send theirs the same way.
     LcOmDoc *GetActiveDocument() override;
     void SendCommand(unsigned id) override { m_router.Route(id); }
     void DisplayStatus(const QString &text);
@@ -285,6 +301,7 @@ private:
     void SaveBarRecord(const char *name, QWidget *bar, LcOmControlBarInfoList *infos);
     std::string BarRecordSection(const char *name, QWidget *bar) const;
     void ApplyRecords(const LcOmControlBarInfoList &records);
+    int CreateSelectionBars(LcOpState *state);
 
     LcOmDoc *m_document;
     const LcOmDesktopResourceModule *m_module;
@@ -313,5 +330,7 @@ private:
     std::unique_ptr<LcOmFrameURLStatusCB> m_url_status;
 
     LcOmCmdRouter m_router;
+    // The selection sets bar's link in the command chain.
+    std::unique_ptr<LcOmCmdHandler> m_sets_commands;
     LinkDialog m_link_dialog;
 };

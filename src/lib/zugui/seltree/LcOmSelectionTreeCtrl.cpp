@@ -518,7 +518,9 @@ int LcOmSelectionTreeCtrl::IItemExpanding(Item *item, EExpand action)
     WaitCursor wait;
     if (!m_interface)
         return 0;
-    if (action == eEXPAND && !GetChildItem(item)) {
+    // A click on the expander toggles: on a closed item that is an opening.
+    const bool opening = action == eEXPAND || (action == eTOGGLE && !GetItemState_Expanded(item));
+    if (opening && !GetChildItem(item)) {
         LcUInt32Vector path;
         ItemToRelativePath(item, &path);
         void *handle = m_interface->CreateHandle(path);
@@ -553,7 +555,9 @@ LcOmSelectionTreeCtrl::Item *LcOmSelectionTreeCtrl::AddTreeItem(Item *parent, It
 
 void LcOmSelectionTreeCtrl::IItemExpanded(Item *item, EExpand action)
 {
-    if (action != eCOLLAPSE)
+    // A toggle that left the item closed was a collapse.
+    const bool closed = action == eCOLLAPSE || (action == eTOGGLE && !GetItemState_Expanded(item));
+    if (!closed)
         return;
     // Closed branches hold no items: they are made anew when opened again.
     Expand(item, eCOLLAPSE_RESET);

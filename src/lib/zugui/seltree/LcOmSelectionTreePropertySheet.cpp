@@ -169,8 +169,12 @@ int LcOmSelectionTreePropertySheet::OnInitDialog()
 {
     GetTabControl()->setTabPosition(QTabWidget::South);
     const int result = LcOmResizablePropertySheet::OnInitDialog();
-    // The sheet takes the size of the bar, however small.
+    // The sheet takes the size of the bar, however small or large: a sheet
+    // that is not resizable as a dialog keeps its template's size fixed,
+    // which a sheet inside a bar must not.
     SetMinSize(1, 1);
+    setMinimumSize(1, 1);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     Layout();
     return result;
 }
@@ -201,9 +205,21 @@ void LcOmSelectionTreePropertySheet::showEvent(QShowEvent *event)
 
 LcOmSelectionTreeCtrl *LcOmSelectionTreePropertySheet::CreateSelectionTreeCtrl()
 {
-    if (m_sync)
-        return new LcOmStateSelectionTreeCtrl();
+    if (m_sync) {
+        auto *tree = new LcOmStateSelectionTreeCtrl();
+        tree->SetSite(m_site);
+        return tree;
+    }
     return new LcOmSheetSelectionTreeCtrl(this);
+}
+
+void LcOmSelectionTreePropertySheet::SetSite(LcOmSelectionTreeSite *site)
+{
+    m_site = site;
+    for (int i = 0; i < GetPageCount(); ++i)
+        if (LcOmSelectionTreePage *page = GetTreePage(i))
+            if (auto *tree = dynamic_cast<LcOmStateSelectionTreeCtrl *>(page->GetTree()))
+                tree->SetSite(site);
 }
 
 LcOmSelectionTreePage *LcOmSelectionTreePropertySheet::GetTreePage(int index) const

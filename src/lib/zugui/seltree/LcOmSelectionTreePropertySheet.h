@@ -95,7 +95,9 @@ public:
     virtual void PostUpdate() {}
 
     void SetState(LcOpState *state);
-    void SetSite(LcOmSelectionTreeSite *site) { m_site = site; }
+    // The frame the trees send their commands to: Delete, and the commands
+    // chosen in the context menus of state trees.
+    void SetSite(LcOmSelectionTreeSite *site);
     LcOmSelectionTreeSite *GetSite() const { return m_site; }
     LcOmSelectionTreeCtrl *GetActiveCtrl() const;
     LcOmStateSelectionTreeCtrl *GetActiveStateCtrl() const;

@@ -125,6 +125,11 @@ int LcOmView::OnCreate()
     if (!m_document->GetViewer())
         m_document->SetViewer(m_viewer);
     m_viewer->Attach(m_document);
+    // The selection shows in the highlight the options give (on, blue,
+    // unless the user chose otherwise); without it the viewer would draw
+    // selected items like any other until the options were next applied.
+    if (const LcOpGlobalProps *props = state->GetGlobalProps())
+        m_viewer->ApplyGlobalProps(props);
     return 0;
 }
 

@@ -3,8 +3,8 @@
 // by id, by name and from Lua; a live view shared by two objects; a colour
 // handed out as a copy; highlighting switched off and on at once in the
 // pixels of an off-screen kernel viewer; hyperlink categories listed with
-// their display settings; and 513 once another document invalidated the
-// object's lock.
+// their display settings, those of the comment plug-ins among them; and 513
+// once another document invalidated the object's lock.
 #include <array>
 #include <memory>
 #include <string>
@@ -14,12 +14,15 @@
 #include "global/tkGlobalProperties.h"
 #include "hyperlink/LcOaExURLAttribute.h"
 #include "partition/LcOaPartition.h"
+#include "plugindb/LcOpDB.h"
 #include "imageformat/LcOpImage.h"
 #include "kernel/LcOmWin32Kernel.h"
 #include "name/LcOaName.h"
 #include "name/LcOaNameVoidPtrDictIt.h"
 #include "offscreen/LcOmDIBViewer.h"
 #include "options/LcOpHyperlinkCategoryProp.h"
+#include "sets/LcOmSelSetCommentPlugin.h"
+#include "sets/LcOmSelectionSetBar.h"
 
 namespace
 {
@@ -497,6 +500,65 @@ TEST_F(GlobalPropertiesTest, ACategoryTheModelUsesGetsDefaultSettingsWhenListed)
     // Listing again enters nothing more.
     LcAuPtr<IDispatch> again = AsDispatch(InvokeName(m_props.Get(), "URLsCategories", DISPATCH_METHOD).value);
     EXPECT_EQ(InvokeName(again.Get(), "Count", DISPATCH_PROPERTYGET).value.lVal, count);
+}
+
+} // namespace
+
+namespace
+{
+
+// The categories of a listing, internal name to user name.
+std::vector<std::pair<std::string, std::string>> Categories(IDispatch *props)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    LcAuPtr<IDispatch> cats = AsDispatch(InvokeName(props, "URLsCategories", DISPATCH_METHOD).value);
+    if (!cats)
+        return out;
+    const int count = InvokeName(cats.Get(), "Count", DISPATCH_PROPERTYGET).value.lVal;
+    for (int i = 1; i <= count; ++i) {
+        LcAuPtr<IDispatch> c =
+            AsDispatch(InvokeName(cats.Get(), "Item", DISPATCH_PROPERTYGET, {LcAuVariant::I4(i)}).value);
+        if (!c)
+            continue;
+        out.emplace_back(
+            LcAuNarrowBstr(InvokeName(c.Get(), "InternalName", DISPATCH_PROPERTYGET).value.bstrVal),
+            LcAuNarrowBstr(InvokeName(c.Get(), "UserName", DISPATCH_PROPERTYGET).value.bstrVal));
+    }
+    return out;
+}
+
+TEST_F(GlobalPropertiesTest, TheSelectionSetsCommentPluginListsItsCategoryOnceWithDefaultSettings)
+{
+    const std::string name = LcOmSelSetCommentPlugin::kName;
+    auto named = [&](const std::vector<std::pair<std::string, std::string>> &list) {
+        std::vector<std::string> users;
+        for (const auto &[internal, user] : list)
+            if (internal == name)
+                users.push_back(user);
+        return users;
+    };
+    const auto without = Categories(m_props.Get());
+    ASSERT_FALSE(without.empty());
+    EXPECT_TRUE(named(without).empty()) << "no comment plug-in of the sets is loaded yet";
+
+    // The sets bar's component registers the plug-in; its user string is
+    // the bar's title ("Selection Sets" without the program's texts).
+    ASSERT_EQ(LcOmSelectionSetBar::Initialise(), 1);
+    ASSERT_NE(LcOpDB::GetPluginByName(name.c_str()), nullptr);
+    const auto with = Categories(m_props.Get());
+    EXPECT_EQ(with.size(), without.size() + 1);
+    EXPECT_EQ(named(with), std::vector<std::string>{"Selection Sets"});
+    // Entered with the settings of a new category: visible, as an icon.
+    const LcOpHyperlinkCategoryProp *stored = nullptr;
+    for (LcOaNameVoidPtrDictIt it = Kernel().m_hyperlinks.m_categories.Begin(); it.IsValid(); it.Next())
+        if (std::string(it.GetKey()->GetInternalName()) == name)
+            stored = static_cast<const LcOpHyperlinkCategoryProp *>(it.GetValue());
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->m_visible, 1);
+    EXPECT_EQ(stored->m_icon_type, 1);
+    // Listing again enters nothing more.
+    EXPECT_EQ(Categories(m_props.Get()).size(), with.size());
+    LcOmSelectionSetBar::Terminate();
 }
 
 } // namespace

@@ -189,6 +189,11 @@ TEST_F(FrameFixture, TheLayoutAndPlacementComeBackAfterAClose)
     QApplication::processEvents();
     frame->ShowBar(LcOmFrame::eBAR_STYLE, false);
     frame->addToolBar(Qt::LeftToolBarArea, frame->GetToolBar(LcOmFrame::eBAR_CONTROL));
+    // The selection bars the other way round from their first places: the
+    // tree bar hidden, the sets bar (hidden at first) shown.
+    frame->ShowBar(LcOmFrame::eBAR_TREE, false);
+    frame->ShowBar(LcOmFrame::eBAR_SETS, true);
+    QApplication::processEvents();
     ASSERT_TRUE(frame->close());
     // Ten numbers: a normal window at its rectangle.
     EXPECT_EQ(Profile(kClass, "WindowPos"), "0,1,-1,-1,-1,-1,60,50,760,550");
@@ -200,6 +205,8 @@ TEST_F(FrameFixture, TheLayoutAndPlacementComeBackAfterAClose)
     EXPECT_EQ(frame->geometry(), QRect(60, 50, 700, 500));
     EXPECT_FALSE(frame->IsBarVisible(LcOmFrame::eBAR_STYLE));
     EXPECT_TRUE(frame->IsBarVisible(LcOmFrame::eBAR_MODE));
+    EXPECT_FALSE(frame->IsBarVisible(LcOmFrame::eBAR_TREE));
+    EXPECT_TRUE(frame->IsBarVisible(LcOmFrame::eBAR_SETS));
     EXPECT_EQ(frame->toolBarArea(frame->GetToolBar(LcOmFrame::eBAR_CONTROL)), Qt::LeftToolBarArea);
     EXPECT_EQ(frame->toolBarArea(frame->GetToolBar(LcOmFrame::eBAR_MODE)), Qt::TopToolBarArea);
 }

@@ -64,7 +64,72 @@ protected:
     LcOpFindSelectionLocator m_locator;
 };
 
+// The point of an item's expander button; (-1, -1) when it shows none.
+QPoint ExpanderPoint(LcOmWin32TreeCtrl *control, Item *item)
+{
+    Paint(control);
+    for (const auto &row : control->GetHitData()) {
+        if (row->item != item)
+            continue;
+        const int y = row->textRect.center().y();
+        for (int x = row->textRect.left(); x >= 0; --x) {
+            LcOmWin32TreeCtrl::EHit part = LcOmWin32TreeCtrl::eHIT_NONE;
+            if (control->HitTest(QPoint(x, y), &part) == item && part == LcOmWin32TreeCtrl::eHIT_BUTTON)
+                return QPoint(x, y);
+        }
+    }
+    return QPoint(-1, -1);
+}
+
 TEST_F(SelectionTree, ABranchHoldsNoItemsOnceClosedAndIsAskedForItsChildrenOnEveryOpening)
+{
+    // However the branch is opened and closed: by the program, by the
+    // tree's toggle, or by the user's click on its expander.
+    enum Way
+    {
+        eBY_PROGRAM,
+        eBY_TOGGLE,
+        eBY_CLICK
+    };
+    for (Way way : {eBY_PROGRAM, eBY_TOGGLE, eBY_CLICK}) {
+        SCOPED_TRACE(way);
+        auto *tree = new RecordingTree;
+        const int root = tree->Add(0, "Root");
+        for (const char *name : {"First", "Second", "Third"})
+            tree->Add(root, name);
+        auto control = Show(tree);
+        Item *top = control->GetRootItem();
+        ASSERT_NE(top, nullptr);
+        EXPECT_EQ(control->GetChildItem(top), nullptr) << "children are made only when the branch opens";
+        auto openOrClose = [&](LcOmWin32TreeCtrl::EExpand kind) {
+            if (way == eBY_PROGRAM) {
+                EXPECT_EQ(control->Expand(top, kind), 1);
+            } else if (way == eBY_TOGGLE) {
+                EXPECT_EQ(control->Expand(top, LcOmWin32TreeCtrl::eTOGGLE), 1);
+            } else {
+                const QPoint button = ExpanderPoint(control.get(), top);
+                ASSERT_NE(button, QPoint(-1, -1));
+                QTest::mouseClick(control->viewport(), Qt::LeftButton, Qt::NoModifier, button);
+            }
+        };
+
+        openOrClose(LcOmWin32TreeCtrl::eEXPAND);
+        EXPECT_EQ(control->GetItemState_Expanded(top), 1);
+        int children = 0;
+        for (Item *c = control->GetChildItem(top); c; c = control->GetNextSiblingItem(c))
+            EXPECT_EQ(control->GetItemData(c), std::uint32_t(children++));
+        EXPECT_EQ(children, 3);
+        openOrClose(LcOmWin32TreeCtrl::eCOLLAPSE);
+        EXPECT_EQ(control->GetItemState_Expanded(top), 0);
+        EXPECT_EQ(control->GetChildItem(top), nullptr);
+        EXPECT_EQ(tree->m_collapsed, std::vector<std::string>{"0"});
+        openOrClose(LcOmWin32TreeCtrl::eEXPAND);
+        EXPECT_NE(control->GetChildItem(top), nullptr);
+        EXPECT_EQ(tree->m_children_asked, (std::vector<std::string>{"0", "0"}));
+    }
+}
+
+TEST_F(SelectionTree, ABranchWhosePathNamesNothingGetsNoChildrenAndBadPathsFindNoItem)
 {
     auto *tree = new RecordingTree;
     const int root = tree->Add(0, "Root");
@@ -76,26 +141,15 @@ TEST_F(SelectionTree, ABranchHoldsNoItemsOnceClosedAndIsAskedForItsChildrenOnEve
     auto control = Show(tree);
     Item *top = control->GetRootItem();
     ASSERT_NE(top, nullptr);
-    EXPECT_EQ(control->GetChildItem(top), nullptr) << "children are made only when the branch opens";
-
     ASSERT_EQ(control->Expand(top, LcOmWin32TreeCtrl::eEXPAND), 1);
-    int children = 0;
-    for (Item *c = control->GetChildItem(top); c; c = control->GetNextSiblingItem(c))
-        EXPECT_EQ(control->GetItemData(c), std::uint32_t(children++));
-    EXPECT_EQ(children, 3);
-    ASSERT_EQ(control->Expand(top, LcOmWin32TreeCtrl::eCOLLAPSE), 1);
-    EXPECT_EQ(control->GetChildItem(top), nullptr);
-    EXPECT_EQ(tree->m_collapsed, std::vector<std::string>{"0"});
-    ASSERT_EQ(control->Expand(top, LcOmWin32TreeCtrl::eEXPAND), 1);
-    EXPECT_NE(control->GetChildItem(top), nullptr);
-    EXPECT_EQ(tree->m_children_asked, (std::vector<std::string>{"0", "0"}));
+    ASSERT_EQ(tree->m_children_asked.size(), 1u);
 
     // An item whose path names nothing any more gets no children.
     Item *lost = control->GetNextSiblingItem(top);
     ASSERT_NE(lost, nullptr);
     control->Expand(lost, LcOmWin32TreeCtrl::eEXPAND);
     EXPECT_EQ(control->GetChildItem(lost), nullptr);
-    EXPECT_EQ(tree->m_children_asked.size(), 2u) << "a null handle is not asked for children";
+    EXPECT_EQ(tree->m_children_asked.size(), 1u) << "a null handle is not asked for children";
 
     // Index paths and items convert into each other; bad paths find nothing.
     Item *third = control->RelativePathToItem(RecordingTree::Path({0, 2}));
