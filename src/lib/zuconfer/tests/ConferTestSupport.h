@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include "ScopedEnv.h"
+
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,36 +44,6 @@ public:
 
 private:
     std::string m_path;
-};
-
-class ConferEnv
-{
-public:
-    ConferEnv(const char *name, const char *value) : m_name(name)
-    {
-        const char *old = std::getenv(name);
-        m_had = old != nullptr;
-        if (old)
-            m_old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ConferEnv()
-    {
-        if (m_had)
-            setenv(m_name.c_str(), m_old.c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-    ConferEnv(const ConferEnv &) = delete;
-    ConferEnv &operator=(const ConferEnv &) = delete;
-
-private:
-    std::string m_name;
-    std::string m_old;
-    bool m_had = false;
 };
 
 // Runs the event loop until done() holds.

@@ -149,7 +149,7 @@ protected:
     }
 
     ConferScratch m_scratch;
-    ConferEnv m_runtime;
+    ScopedEnv m_runtime;
     RecordingSink m_sa, m_sb;
     LcCfModuleFacade m_a, m_b;
     LcCfPeer m_bAtA = 0, m_aAtB = 0;
@@ -349,7 +349,7 @@ TEST_F(ConferFacade, TheConferenceIsTheOneTheSettingsNameBelowTheRuntimeFolder)
               m_scratch / ("tarnwick-confer/default/" + m_b.Conference().SocketName()));
 
     // Without a runtime folder there is no conference.
-    ConferEnv none("XDG_RUNTIME_DIR", nullptr);
+    ScopedEnv none("XDG_RUNTIME_DIR", nullptr);
     LcCfModuleFacade c;
     EXPECT_EQ(c.Join(), 0);
     EXPECT_EQ(c.InConference(), 0);

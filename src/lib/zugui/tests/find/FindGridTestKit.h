@@ -185,6 +185,22 @@ protected:
     {
         return reinterpret_cast<const unsigned short *>(text.c_str());
     }
+    // Adds the wall every fixture has, lays out the partition's paths and
+    // makes a model named name over it.
+    LcOpModel *FinishModel(LcOaPartition *partition, const char16_t *name)
+    {
+        LcOaPropertyAttribute *a = Category(Group(partition, "Wall A"), "Material");
+        a->EditProperties().AddWideString(Name("Finish"), W(u"Curtain wall"));
+        partition->BuildRunPaths();
+        auto *model = new LcOpModel;
+        auto *scene = new modeltest::BoxScene;
+        scene->SetPartition(partition);
+        model->SetScene(scene);
+        model->SetPartition(partition);
+        model->SetName(W(name));
+        model->SetFilename(W(name));
+        return model;
+    }
     virtual LcOpModel *MakeModel()
     {
         auto *partition = new LcOaPartition;
@@ -197,17 +213,7 @@ protected:
         a->EditProperties().AddWideString(Name("Name"), W(u"Pump B"));
         a->EditProperties().AddInt32(Name("Count"), 5);
         a->EditProperties().AddTime(Name("Installed"), kInstalled2);
-        a = Category(Group(partition, "Wall A"), "Material");
-        a->EditProperties().AddWideString(Name("Finish"), W(u"Curtain wall"));
-        partition->BuildRunPaths();
-        auto *model = new LcOpModel;
-        auto *scene = new modeltest::BoxScene;
-        scene->SetPartition(partition);
-        model->SetScene(scene);
-        model->SetPartition(partition);
-        model->SetName(W(u"findgrid"));
-        model->SetFilename(W(u"findgrid"));
-        return model;
+        return FinishModel(partition, u"findgrid");
     }
 
     // The user name of the item category, as the name table gives it.

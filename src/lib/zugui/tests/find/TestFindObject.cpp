@@ -23,6 +23,7 @@
 
 #include "../seltree/SelTreeTestKit.h"
 #include "FindGridTestKit.h"
+#include "ScopedEnv.h"
 #include "app/LcOmMessageBox.h"
 #include "error/LcUError.h"
 #include "find/LcOmFindObject.h"
@@ -69,26 +70,16 @@ public:
 class TimeZone
 {
 public:
-    explicit TimeZone(const char *zone)
-    {
-        const char *old = std::getenv("TZ");
-        m_had = old != nullptr;
-        m_old = old ? old : "";
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~TimeZone()
-    {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
+    explicit TimeZone(const char *zone) : m_tz("TZ", zone) { tzset(); }
 
 private:
-    bool m_had = false;
-    std::string m_old;
+    // Members go in reverse order: the variable is put back first, then
+    // the C library reads it again.
+    struct Reread
+    {
+        ~Reread() { tzset(); }
+    } m_reread;
+    ScopedEnv m_tz;
 };
 
 class FindBarTest : public FindGridTest
@@ -154,17 +145,7 @@ protected:
             a->EditProperties().AddInt32(Name("Count"), item.count);
             a->EditProperties().AddTime(Name("Installed"), item.installed);
         }
-        LcOaPropertyAttribute *a = Category(Group(partition, "Wall A"), "Material");
-        a->EditProperties().AddWideString(Name("Finish"), W(u"Curtain wall"));
-        partition->BuildRunPaths();
-        auto *model = new LcOpModel;
-        auto *scene = new modeltest::BoxScene;
-        scene->SetPartition(partition);
-        model->SetScene(scene);
-        model->SetPartition(partition);
-        model->SetName(W(u"findbar"));
-        model->SetFilename(W(u"findbar"));
-        return model;
+        return FinishModel(partition, u"findbar");
     }
 
     // The bar docked in a window of its own, shown, over the kernel.
