@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchOffscreenApp.h"
 #include "BenchRatioReporter.h"
 #include "dialog/LcOmDlgItemResizer.h"
 
@@ -21,16 +22,6 @@ namespace
 constexpr int kColumns = 20, kRows = 10; // 200 controls
 constexpr int kCell = 40, kGap = 4;
 constexpr int kWidth = kColumns * (kCell + kGap), kHeight = kRows * (kCell + kGap);
-
-QApplication *App()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char *argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication *app = new QApplication(argc, argv);
-    return app;
-}
 
 // Sizes that the steps run through: growing and shrinking by 3 pixels.
 QSize Step(int64_t i)
@@ -42,7 +33,7 @@ QSize Step(int64_t i)
 
 void BM_ResizerStep(benchmark::State &state)
 {
-    App();
+    BenchOffscreenApp();
     QWidget parent;
     parent.resize(kWidth, kHeight);
     LcOmDlgItemResizer resizer;
@@ -63,7 +54,7 @@ BENCHMARK(BM_ResizerStep)->Unit(benchmark::kMicrosecond);
 
 void BM_QGridLayoutStep(benchmark::State &state)
 {
-    App();
+    BenchOffscreenApp();
     QWidget parent;
     parent.resize(kWidth, kHeight);
     auto *grid = new QGridLayout(&parent);

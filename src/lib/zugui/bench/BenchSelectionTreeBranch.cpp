@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchOffscreenApp.h"
 #include "BenchRatioReporter.h"
 #include "TkViewingStart.h"
 #include "doc/LcOmDoc.h"
@@ -45,16 +46,6 @@ constexpr int kSelected = kBranchChildren / kSelectedStride;
 // The size of the tree window: some twenty rows show.
 constexpr int kWidth = 300, kHeight = 400;
 
-QApplication *App()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char *argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication *app = new QApplication(argc, argv);
-    return app;
-}
-
 using ModelDoc = offscreentest::CubeKernelOf<LcOmDoc>;
 
 // The model, its document and a state tree over it, made once.
@@ -62,7 +53,7 @@ struct Model
 {
     Model()
     {
-        App();
+        BenchOffscreenApp();
         TkStartViewing();
         LcOmWin32KernelEx::Initialise();
         auto *partition = new LcOaPartition;
@@ -214,7 +205,7 @@ struct QtView
 {
     QtView()
     {
-        App();
+        BenchOffscreenApp();
         view.setModel(&model);
         view.setUniformRowHeights(true);
         view.setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchOffscreenApp.h"
 #include "BenchRatioReporter.h"
 #include "TkViewingStart.h"
 #include "offscreen/OffscreenTestSupport.h"
@@ -37,16 +38,6 @@ constexpr int kStride = 1600;
 // The items the windows cover: all but the last few.
 constexpr int kCovered = (kSets - 1) * kStride + kPathsPerSet;
 
-QApplication *App()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char *argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication *app = new QApplication(argc, argv);
-    return app;
-}
-
 using PlantDoc = offscreentest::CubeKernelOf<LcOmDoc>;
 
 // The plant, its sets and a bar over them, made once.
@@ -54,7 +45,7 @@ struct Plant
 {
     Plant()
     {
-        App();
+        BenchOffscreenApp();
         TkStartViewing();
         LcOmWin32KernelEx::Initialise();
         LcOmSelectionSetBar::Initialise();

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "BenchOffscreenApp.h"
 #include "BenchRatioReporter.h"
 #include "tree/LcOmWin32TreeCtrl.h"
 
@@ -22,19 +23,9 @@ constexpr int kGroups = 1000;
 constexpr int kChildren = 99; // each group and its children: 100 rows
 constexpr int kSteps = 1000;
 
-QApplication *App()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char *argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication *app = new QApplication(argc, argv);
-    return app;
-}
-
 void BM_TreeCtrlLineUp(benchmark::State &state)
 {
-    App();
+    BenchOffscreenApp();
     LcOmWin32TreeCtrl tree;
     tree.Attach(0);
     tree.resize(300, 400);
@@ -59,7 +50,7 @@ BENCHMARK(BM_TreeCtrlLineUp)->Unit(benchmark::kMillisecond);
 
 void BM_QtTreeViewLineUp(benchmark::State &state)
 {
-    App();
+    BenchOffscreenApp();
     QStandardItemModel model;
     for (int g = 0; g < kGroups; ++g) {
         auto *group = new QStandardItem(QString::number(g));

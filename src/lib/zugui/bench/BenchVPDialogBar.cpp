@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchOffscreenApp.h"
 #include "BenchRatioReporter.h"
 #include "TkViewingStart.h"
 #include "doc/LcOmDoc.h"
@@ -37,21 +38,11 @@ namespace
 
 constexpr int kEdits = 1000;
 
-QApplication *App()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char *argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication *app = new QApplication(argc, argv);
-    return app;
-}
-
 struct Started
 {
     Started()
     {
-        App();
+        BenchOffscreenApp();
         TkStartViewing();
         LcOmWin32KernelEx::Initialise();
     }
@@ -175,7 +166,7 @@ BENCHMARK(BM_VPBarResetPerDelta)->Arg(5000)->Iterations(1)->Unit(benchmark::kMil
 // The item changes alone: insert, rename, move and delete on the widget.
 void BM_QtTreeWidgetEdits(benchmark::State &state)
 {
-    App();
+    BenchOffscreenApp();
     const int views = int(state.range(0));
     QTreeWidget tree;
     tree.setHeaderHidden(true);
