@@ -591,8 +591,13 @@ void LcOmCmdTarget::OnLcmnvVpEdit()
     const LcOmResourceModule *module = LcOmWin32GetGResourceHandle();
     const unsigned short *name = module ? module->FindString(kVPEditTitleString) : nullptr;
     const QString title = name ? QString::fromUtf16(reinterpret_cast<const char16_t *>(name)) : QString();
-    if (!LcOmVPEditDialog::RunModal(live, GetState(), nav, title, nullptr))
-        nav->SetViewPoint(kept);
+    if (!LcOmVPEditDialog::RunModal(live, GetState(), nav, title, nullptr)) {
+        // Collision settings confirmed in their own dialog stay.
+        LcNvViewPoint restored = kept;
+        if (live->GetViewer() != kept.GetViewer())
+            restored.SetViewer(live->GetViewer());
+        nav->SetViewPoint(restored);
+    }
     nav->EndEditing(1);
 }
 

@@ -25,6 +25,7 @@
 #include "text/LcOmWin32BasicString.h"
 #include "viewer/LcOaViewer.h"
 #include "viewpoint/LcNvViewPoint.h"
+#include "viewpoints/LcOmVPCollisionSettings.h"
 
 namespace
 {
@@ -157,11 +158,11 @@ void LcOmVPEditDialog::Build()
     m_materials_box = new QCheckBox(QStringLiteral("Save &material overrides"), this);
     LcOmUtils::SetDlgCtrlID(m_materials_box, eIDC_SAVE_MATERIALS);
     grid->addWidget(m_materials_box, row++, 0, 1, 4);
-    // The collision settings open from here once their dialog is there.
     auto *collision = new QPushButton(QStringLiteral("&Collision..."), this);
     LcOmUtils::SetDlgCtrlID(collision, eIDC_COLLISION);
     collision->setAutoDefault(false);
-    collision->setEnabled(false);
+    collision->setEnabled(m_state && m_viewpoint);
+    QObject::connect(collision, &QPushButton::clicked, this, [this] { OnCollisionSettings(); });
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->addButton(collision, QDialogButtonBox::ActionRole);
     LcOmUtils::SetDlgCtrlID(buttons->button(QDialogButtonBox::Ok), 1);
@@ -517,6 +518,18 @@ void LcOmVPEditDialog::Apply(LcNvViewPoint *viewpoint, LcNvNavBase *navigator) c
     scratch.SetViewPoint(*viewpoint);
     scratch.SetRollWorld(GetRollAngle());
     camera->SetRotation(scratch.GetViewPoint().GetCamera().GetRotation());
+}
+
+void LcOmVPEditDialog::OnCollisionSettings()
+{
+    if (!m_viewpoint)
+        return;
+    // The viewer is changed as soon as its own dialog is confirmed; a
+    // viewpoint that had no viewer record of its own has one from then on.
+    LcNvViewer viewer = m_viewpoint->GetViewer();
+    LcOmVPCollisionSettings::RunModalDlg(m_state, &viewer, m_avatars, 0, nullptr);
+    if (viewer != m_viewpoint->GetViewer())
+        m_viewpoint->SetViewer(viewer);
 }
 
 int LcOmVPEditDialog::RunModal(LcNvViewPoint *viewpoint, LcOpState *state, LcNvNavBase *navigator,

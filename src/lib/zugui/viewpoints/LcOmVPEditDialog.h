@@ -102,6 +102,8 @@ public:
     void OnLinSpeedChange();
     void OnAngSpeedChange();
     void OnPositionChange(int controlId);
+    // The collision settings of the viewpoint's viewer, in their own dialog.
+    void OnCollisionSettings();
 
     // Model units; speeds per second, angles in the model's angular unit.
     LcLPos3f GetPosition() const { return m_position; }
