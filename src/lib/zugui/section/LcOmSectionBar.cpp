@@ -573,6 +573,10 @@ void LcOmSectionBar::OnHScroll(int code)
     double low = 0, high = 0;
     GetLimits(plane.m_plane.GetNormal(), &low, &high);
     const double d = low + (high - low) * t;
+    // Taking or letting go of the thumb where it stands moves nothing and
+    // writes no undo step.
+    if (d == plane.m_plane.GetDistance())
+        return;
     MoveLinkedPlanes(d - plane.m_plane.GetDistance(), live.GetCurrentPlanePos(), plane.m_plane, viewer);
     plane.m_plane.SetDistance(d);
     SetEditValue(plane);

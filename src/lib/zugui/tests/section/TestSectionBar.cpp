@@ -258,6 +258,36 @@ TEST_F(SectionBar, EnablingAlignsByTheOtherPlanesAndCutsTheModelAwayAboveATopPla
     EXPECT_FALSE(Bar()->GetSlider()->isEnabled());
 }
 
+TEST_F(SectionBar, ADragOfTheThumbDrawsInteractivelyAndIsOneUndoStep)
+{
+    m_frame->GetRouter()->Route(LcOmSectionBar::kCmdEnable);
+    QSlider *slider = Bar()->GetSlider();
+    slider->setValue(40);
+    const LcOaClipPlaneSet before = Live();
+    const int depth = UndoDepth();
+    const int interactive = Viewer()->GetInteractiveCount();
+    // The thumb taken where it stands: the viewer draws interactively, the
+    // plane stays.
+    Bar()->OnHScroll(LcOmSectionBar::kThumbTrack);
+    EXPECT_EQ(Bar()->IsInteractive(), 1);
+    EXPECT_EQ(Viewer()->GetInteractiveCount(), interactive + 1);
+    EXPECT_EQ(Live(), before);
+    // The moves of one drag are one gesture: one undo step when it ends.
+    slider->setValue(45);
+    slider->setValue(50);
+    EXPECT_EQ(UndoDepth(), depth);
+    Bar()->OnHScroll(LcOmSectionBar::kEndTrack);
+    EXPECT_EQ(Bar()->IsInteractive(), 0);
+    EXPECT_EQ(Viewer()->GetInteractiveCount(), interactive);
+    EXPECT_EQ(UndoDepth(), depth + 1);
+    double low = 0, high = 0;
+    Limits(Live().GetCurrentPlane()->m_plane.GetNormal(), &low, &high);
+    EXPECT_NEAR(Live().GetCurrentPlane()->m_plane.GetDistance(), (low + high) / 2, 1e-9);
+    ASSERT_TRUE(Kernel()->Undo());
+    QApplication::processEvents();
+    EXPECT_EQ(Live(), before);
+}
+
 TEST_F(SectionBar, AFirstAxisAlignmentMakesTheDefaultUpExplicit)
 {
     const LcNvNavigator *nav = Viewer()->GetNavigator();
