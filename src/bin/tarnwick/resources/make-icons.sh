@@ -145,6 +145,46 @@ glyph addlink 16 15 -fill none -stroke "$blue" -strokewidth 2 -draw 'roundrectan
   -draw 'rectangle 11,1 12,6' -draw 'rectangle 9,3 14,4'
 strip 13128 links tags addlink
 
+# --- Section planes (toolbar 13042) ------------------------------------
+# The model is the cube; the plane is red. Three pictures stand for the
+# plane list, the slider and the position edit, whose places the bar's own
+# controls take.
+plane="$red"
+glyph secenable 16 15 -stroke "$ink" -fill "$blue" -draw "$front" -fill "$pale" -draw "$top" \
+  -fill "$deep" -draw "$side" -stroke "$plane" -strokewidth 2 -draw 'line 0,9 15,9'
+glyph seclist 16 15 -stroke "$ink" -fill "$white" -draw 'rectangle 0,3 15,11' -fill "$ink" \
+  -draw 'polygon 10,6 14,6 12,9' -stroke "$plane" -draw 'line 3,5 3,9'
+glyph secslider 16 15 -stroke "$grey" -draw 'line 0,7 15,7' -stroke "$ink" -fill "$pale" \
+  -draw 'rectangle 6,3 9,11'
+glyph secedit 16 15 -stroke "$ink" -fill "$white" -draw 'rectangle 0,3 15,11' -draw 'line 3,5 3,9' \
+  -draw 'line 2,5 4,5' -draw 'line 2,9 4,9'
+glyph secview 16 15 -stroke "$plane" -fill "$pale" -draw 'rectangle 1,1 14,13' -stroke "$ink" \
+  -fill "$white" -draw 'ellipse 7,7 5,3 0,360' -fill "$ink" -draw 'circle 7,7 7,6'
+# The six sides: the plane on that side of the box, an arrow into it.
+secbox=(-stroke "$ink" -fill "$blue" -draw 'rectangle 5,5 10,10')
+glyph sectop 16 15 "${secbox[@]}" -stroke "$plane" -strokewidth 2 -draw 'line 1,1 14,1' -strokewidth 1 \
+  -fill "$plane" -draw 'polygon 6,2 9,2 7,4'
+glyph secbottom 16 15 "${secbox[@]}" -stroke "$plane" -strokewidth 2 -draw 'line 1,13 14,13' -strokewidth 1 \
+  -fill "$plane" -draw 'polygon 6,12 9,12 7,11'
+glyph secleft 16 15 "${secbox[@]}" -stroke "$plane" -strokewidth 2 -draw 'line 1,1 1,13' -strokewidth 1 \
+  -fill "$plane" -draw 'polygon 2,6 2,9 4,7'
+glyph secright 16 15 "${secbox[@]}" -stroke "$plane" -strokewidth 2 -draw 'line 14,1 14,13' -strokewidth 1 \
+  -fill "$plane" -draw 'polygon 13,6 13,9 11,7'
+glyph secfront 16 15 -stroke "$ink" -fill "$blue" -draw "$front" -fill "$pale" -draw "$top" \
+  -fill "$deep" -draw "$side" -stroke "$plane" -fill none -strokewidth 2 -draw 'rectangle 1,6 9,14'
+glyph secback 16 15 -stroke "$plane" -fill none -strokewidth 2 -draw 'rectangle 6,0 14,8' -strokewidth 1 \
+  -stroke "$ink" -fill "$blue" -draw "$front" -fill "$pale" -draw "$top" -fill "$deep" -draw "$side"
+glyph seclink 16 15 -stroke "$plane" -draw 'line 2,1 2,13' -draw 'line 13,1 13,13' -fill none \
+  -stroke "$blue" -strokewidth 2 -draw 'roundrectangle 3,5 8,9 2,2' -stroke "$deep" \
+  -draw 'roundrectangle 7,5 12,9 2,2'
+glyph secdelete 16 15 -stroke "$plane" -strokewidth 2 -draw 'line 1,7 14,7' -stroke "$ink" \
+  -draw 'line 4,2 11,12' -draw 'line 11,2 4,12'
+glyph secfit 16 15 -stroke "$ink" -fill "$amber" -draw 'rectangle 5,5 10,10' -fill none \
+  -draw 'polyline 1,4 1,1 4,1' -draw 'polyline 11,1 14,1 14,4' -draw 'polyline 1,10 1,13 4,13' \
+  -draw 'polyline 11,13 14,13 14,10' -stroke "$plane" -draw 'line 3,7 12,7'
+strip 13042 secenable seclist secslider secedit secview sectop secbottom secfront secback secleft secright \
+  seclink secdelete secfit
+
 # --- Status bar progress panes (bitmap 103, 20 x 10) -------------------
 # In threes: idle, running, cut short or remote; first the first download
 # channel (an arrow into a tray), then the rendering (a picture frame),

@@ -72,9 +72,9 @@ protected:
 
 TEST_F(ProgramBitmaps, EveryToolBarButtonShowsAPictureOfItsOwn)
 {
-    // The frame's four toolbars: render styles, viewing, navigation modes,
-    // links and tags.
-    for (unsigned number : {13000u, 13001u, 13002u, 13128u}) {
+    // The frame's toolbars: render styles, viewing, navigation modes, links
+    // and tags, section planes.
+    for (unsigned number : {13000u, 13001u, 13002u, 13128u, 13042u}) {
         SCOPED_TRACE(number);
         Module::ToolBar resource;
         ASSERT_EQ(m_module->LoadToolBar(number, &resource), 1);

@@ -128,6 +128,17 @@ struct Scene
             std::fprintf(out, "toolbar %s 16 15 1\nbutton 43000\nend\n", number);
             std::fclose(out);
         }
+        // The section bar's controls stand in place of three of its buttons.
+        {
+            const std::string file = resources + "/bench_toolbar_13042.txt";
+            FILE *out = std::fopen(file.c_str(), "w");
+            if (!out) {
+                m_error = "the toolbars could not be written";
+                return;
+            }
+            std::fputs("toolbar 13042 16 15 3\nbutton 43409\nbutton 43129\nbutton 43136\nend\n", out);
+            std::fclose(out);
+        }
         m_module = std::make_unique<LcOmDesktopResourceModule>("bench", resources.c_str());
         LcOmAppProfile::SetRegistryKey("BenchFrameLayer");
         // The timing panes on, as a user who watches the frame rate has them.

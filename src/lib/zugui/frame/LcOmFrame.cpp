@@ -35,6 +35,7 @@
 #include "plugindb/LcOpDB.h"
 #include "profile/LcOmAppProfile.h"
 #include "registry/LcUSysRegistry.h"
+#include "section/LcOmSectionBar.h"
 #include "selection/LcOpSelection.h"
 #include "seltree/LcOmSelectionTreeBar.h"
 #include "standard/LcOpSelectionElement.h"
@@ -422,6 +423,17 @@ int LcOmFrame::Create()
     // A plug-in bar that fails is left out; the others are made.
     m_plugin_bars.Create(this, state);
     DockDefault();
+    // The section bar, in the control toolbar's row.
+    {
+        auto *section = new LcOmSectionBar(this);
+        if (!section->Create(this, state, kBars[eBAR_SECTION].controlId)) {
+            delete section;
+            Warn("LcOmFrame::OnCreate NoSectionBar");
+            return -1;
+        }
+        addToolBar(Qt::TopToolBarArea, section);
+        m_bars[eBAR_SECTION] = section;
+    }
     m_plugin_bars.InitLayout(this);
 
     LcUError::Log("LcOmFrame::OnCreate LoadLayout\n");

@@ -26,6 +26,7 @@
 #include "state/LcOpState.h"
 #include "text/LcOmBasicString.h"
 #include "text/LcOmWin32BasicString.h"
+#include "viewpoints/LcOmVPEditDialog.h"
 #include "text/LcOmResourceModule.h"
 #include "tool/LcOmWin32HyperlinkTool.h"
 #include "toolbar/LcOmBasicToolBar.h"
@@ -580,6 +581,26 @@ void LcOmCmdTarget::PlayAnimation()
     GetAnimHelper()->OnAnimPlay();
 }
 
+void LcOmCmdTarget::OnLcmnvVpEdit()
+{
+    LcNvNavDriver *nav = GetNavigator();
+    if (!nav)
+        return;
+    const LcNvViewPoint kept = nav->GetViewPoint();
+    LcNvViewPoint *live = nav->BeginEditing();
+    const LcOmResourceModule *module = LcOmWin32GetGResourceHandle();
+    const unsigned short *name = module ? module->FindString(kVPEditTitleString) : nullptr;
+    const QString title = name ? QString::fromUtf16(reinterpret_cast<const char16_t *>(name)) : QString();
+    if (!LcOmVPEditDialog::RunModal(live, GetState(), nav, title, nullptr)) {
+        // Collision settings confirmed in their own dialog stay.
+        LcNvViewPoint restored = kept;
+        if (live->GetViewer() != kept.GetViewer())
+            restored.SetViewer(live->GetViewer());
+        nav->SetViewPoint(restored);
+    }
+    nav->EndEditing(1);
+}
+
 int LcOmCmdTarget::OnCmdMsg(unsigned id)
 {
     LcNvNavDriver *nav = GetNavigator();
@@ -684,6 +705,9 @@ int LcOmCmdTarget::OnCmdMsg(unsigned id)
         return 1;
     case eID_THIRD_PERSON:
         ToggleThirdPerson();
+        return 1;
+    case eID_VP_EDIT:
+        OnLcmnvVpEdit();
         return 1;
     case eID_ANIM_STOP:
         GetAnimHelper()->OnAnimStop();
@@ -823,6 +847,9 @@ int LcOmCmdTarget::OnUpdateCmdUI(LcOmCmdUI *ui)
         return radio(gravityAllowed && vp && vp->IsCollisionDetection() && vp->GetViewer().IsGravity());
     case eID_THIRD_PERSON:
         return radio(vp && vp->GetViewer().GetCameraMode() == LcNvViewer::eTHIRD_PERSON);
+    case eID_VP_EDIT:
+        ui->Enable(nav != nullptr);
+        return 1;
     case eID_ANIM_STOP:
         return animUpdate(GetAnimHelper()->OnUpdateAnimStop(), nullptr);
     case eID_ANIM_PAUSE: {

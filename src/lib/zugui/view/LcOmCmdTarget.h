@@ -229,6 +229,9 @@ private:
     void ToggleAutoCrouch();
     void ToggleGravity();
     void ToggleThirdPerson();
+    // Edits the current viewpoint in the viewpoint edit dialog; a cancelled
+    // dialog puts the viewpoint back as it was.
+    void OnLcmnvVpEdit();
     void SetUpVector();
     void RecallSavedView(int n);
     void OpenHyperlink(int n);

@@ -49,6 +49,10 @@ LcUWriteStream &operator<<(LcUWriteStream &stream, const LcOpAnonView &view)
 LcUReadStream &operator>>(LcUReadStream &stream, LcOpAnonView &view)
 {
     LcOaVersion::ReadContents(&stream, view.EditViewPoint());
+    // The view read is the whole view: planes an earlier view had beyond the
+    // count read must not survive (an undo that takes a plane back reads
+    // over the live view).
+    *view.EditClipPlanes() = LcOaClipPlaneSet();
     view.EditClipPlanes()->ReadContents(&stream);
     return stream;
 }

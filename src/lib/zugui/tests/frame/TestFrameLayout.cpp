@@ -99,7 +99,9 @@ TEST_F(FrameFixture, TheToolbarsHaveTheirIdsButtonsAndDefaultPlaces)
     }
     // Without a standard toolbar the mode toolbar is the first at the top.
     EXPECT_EQ(frame->GetBar(LcOmFrame::eBAR_STANDARD), nullptr);
-    EXPECT_EQ(TopToolBars(frame), (std::vector<unsigned>{59402, 59403, 59395}));
+    // The section bar joins the control toolbar's row.
+    EXPECT_EQ(TopToolBars(frame), (std::vector<unsigned>{59402, 59403, 59395, 59405}));
+    EXPECT_EQ(frame->GetBarForId(59405)->y(), frame->GetToolBar(LcOmFrame::eBAR_CONTROL)->y());
     EXPECT_GT(frame->GetToolBar(LcOmFrame::eBAR_CONTROL)->y(), frame->GetToolBar(LcOmFrame::eBAR_MODE)->y());
     ASSERT_NE(frame->GetStatusBar(), nullptr);
     EXPECT_EQ(frame->GetBarForId(59393), frame->GetBar(LcOmFrame::eBAR_STATUS));
@@ -109,14 +111,14 @@ TEST_F(FrameFixture, TheToolbarsHaveTheirIdsButtonsAndDefaultPlaces)
     ASSERT_NE(viewpoints, nullptr);
     EXPECT_EQ(frame->dockWidgetArea(viewpoints), Qt::RightDockWidgetArea);
     EXPECT_EQ(LcOmFrame::FindBarEntry(59408)->profileName, std::string("Viewpoints bar"));
-    EXPECT_EQ(frame->GetBarForId(59405), nullptr);
+    EXPECT_EQ(frame->GetBarForId(59414), nullptr);
 
     StandardFrame *standard = MakeFrame<StandardFrame>();
     standard->show();
     QApplication::processEvents();
     ASSERT_NE(standard->GetToolBar(LcOmFrame::eBAR_STANDARD), nullptr);
     EXPECT_EQ(Commands(standard->GetToolBar(LcOmFrame::eBAR_STANDARD)), (std::vector<int>{57600, 57601}));
-    EXPECT_EQ(TopToolBars(standard), (std::vector<unsigned>{59392, 59402, 59403, 59395}));
+    EXPECT_EQ(TopToolBars(standard), (std::vector<unsigned>{59392, 59402, 59403, 59395, 59405}));
 }
 
 TEST_F(FrameFixture, AMissingToolbarFailsTheCreationWithItsWarning)
@@ -130,6 +132,7 @@ TEST_F(FrameFixture, AMissingToolbarFailsTheCreationWithItsWarning)
         {"toolbar_13000", "LcOmFrame::OnCreate NoStyleToolBar"},
         {"toolbar_13001", "LcOmFrame::OnCreate NoNavToolBar"},
         {"toolbar_13128", "LcOmFrame::OnCreate NoCtrlToolBar"},
+        {"toolbar_13042", "LcOmFrame::OnCreate NoSectionBar"},
     };
     for (const auto &c : cases) {
         const std::string path = m_folder + "/tkframe_" + c.resource + ".txt";

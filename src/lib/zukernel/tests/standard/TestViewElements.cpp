@@ -135,6 +135,14 @@ TEST(ViewElements, ViewsReadBackAndSetViewPointDropsTheClipPlanes)
     LcOpSectionViewElement back;
     ASSERT_EQ(ReadElement(WriteElement(section, 72, nullptr), &back, nullptr), 0);
     EXPECT_TRUE(back.Get() == SampleView());
+    // Read over a view with more planes, the view read is the one written.
+    LcOpSectionViewElement more;
+    LcOpAnonView five = SampleView();
+    five.EditClipPlanes()->Edit(4)->m_enabled = 1;
+    more.Set(five);
+    ASSERT_EQ(ReadElement(WriteElement(section, 72, nullptr), &more, nullptr), 0);
+    EXPECT_EQ(more.Get().GetClipPlanes().Size(), 3);
+    EXPECT_TRUE(more.Get() == SampleView());
 
     LcOpCurrentViewElement current;
     current.Set(SampleView());
