@@ -4,6 +4,7 @@
 // megabyte; and the lookups of shared pointers while writing beside
 // std::unordered_map finds of the same pointers.
 #include "../../../tests/fakes/FakeShaderDb.cpp"
+#include "../../../tests/fakes/FakeMaterials.cpp"
 #include "BenchRatio.h"
 #include "liobject.h"
 
