@@ -7,6 +7,26 @@
 #include <algorithm>
 #include <iterator>
 
+std::string FakeShaderName(LtShader shader)
+{
+    LtNat32 shaderClass = 0, count = 0;
+    const char *name = nullptr;
+    const char *const *names = nullptr;
+    if (!shader || LiShaderEnquire(shader, &shaderClass, &name, &count, &names) != 0 || !name)
+        return {};
+    return name;
+}
+
+LtNat32 FakeShaderClass(LtShader shader)
+{
+    LtNat32 shaderClass = 0, count = 0;
+    const char *name = nullptr;
+    const char *const *names = nullptr;
+    if (!shader || LiShaderEnquire(shader, &shaderClass, &name, &count, &names) != 0)
+        return 0;
+    return shaderClass;
+}
+
 int &FakeShadersLive()
 {
     static int live = 0;

@@ -22,6 +22,11 @@ struct _LtMaterial
     LtStatus averageStatus = 0;
 };
 
+// The name and class of a shader's prototype, as the database tells them
+// ("" and 0 for none).
+std::string FakeShaderName(LtShader shader);
+LtNat32 FakeShaderClass(LtShader shader);
+
 // Live shaders and materials: the materials count here, and so do the
 // shaders of the database the tests link.
 int &FakeShadersLive();

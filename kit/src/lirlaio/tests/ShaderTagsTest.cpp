@@ -178,7 +178,7 @@ TEST_F(ShaderTags, ShaderRoundTripsWithPathsInSlashesAndTheVersionPutBack)
     plain->overrides.clear();
     auto back = static_cast<LtShader>(ReadOne(Archive(shader, 64), 64));
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->prototype, plain);
+    EXPECT_EQ(LiShaderGetShaderPrototype(back), plain);
     LtData got{};
     ASSERT_EQ(LiShaderGetArg(back, "count", &got), 0u);
     EXPECT_EQ(got.value.n32, 5u);
@@ -255,7 +255,7 @@ TEST_F(ShaderTags, ArchivedVersionChoosesRealShaderOrPlaceholder)
         EXPECT_EQ(tag->ReadEnd(&r.element, 0), 0u) << c.what;
         LtShader shader = r.HandedUp();
         ASSERT_NE(shader, nullptr) << c.what;
-        EXPECT_EQ(shader->prototype->name, c.real ? "plain" : "unknown") << c.what;
+        EXPECT_EQ(FakeShaderName(shader), c.real ? "plain" : "unknown") << c.what;
         if (!c.real) {
             EXPECT_EQ(shader->unknownName, c.name);
             EXPECT_EQ(shader->unknownClass, 0x50001u);
@@ -353,12 +353,12 @@ TEST_F(ShaderTags, MaterialWritesItsShadersOtherThanNone)
     EXPECT_EQ(Written(material, 65), std::vector<std::string>({"65", "64", "67 3", "67 0"}));
     auto back = static_cast<LtMaterial>(ReadOne(Archive(material, 65), 65));
     ASSERT_NE(back, nullptr);
-    ASSERT_NE(back->shaders[0], nullptr);
-    EXPECT_EQ(back->shaders[0]->prototype, plain);
+    ASSERT_NE(LiMaterialGetShader(back, 0x50001), nullptr);
+    EXPECT_EQ(LiShaderGetShaderPrototype(LiMaterialGetShader(back, 0x50001)), plain);
     LtData got{};
-    ASSERT_EQ(LiShaderGetArg(back->shaders[0], "count", &got), 0u);
+    ASSERT_EQ(LiShaderGetArg(LiMaterialGetShader(back, 0x50001), "count", &got), 0u);
     EXPECT_EQ(got.value.n32, 3u);
-    EXPECT_EQ(back->shaders[2], nullptr);
+    EXPECT_EQ(LiMaterialGetShader(back, 0x50003), nullptr);
     LiMaterialDestroy(back);
 
     // Only "none" shaders and no texture space: no children.
