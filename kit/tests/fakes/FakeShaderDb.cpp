@@ -1,4 +1,5 @@
 #include "FakeShaderDb.h"
+#include "FakeRenderStyles.h"
 #include "sn_light.h"
 #include "sn_lower.h"
 #include "sn_shidx.h"
@@ -597,6 +598,43 @@ LtStatus RlShaderUnknownGetInfo(LtShader shader, LtNat32 *shaderClass, LtNat32 *
     *name = shader->unknownName.c_str();
     *count = static_cast<LtNat32>(shader->names.size());
     *names = shader->names.data();
+    return 0;
+}
+
+// ---- Entry calls, predefined arguments and classes -------------------------------
+
+// The entry calls are recorded in the render styles' call sequence.
+LtStatus LiShaderReset(LtShader shader)
+{
+    return FakeShaderCalled(shader, "reset");
+}
+
+LtStatus LiShaderPrerender(LtShader shader)
+{
+    return FakeShaderCalled(shader, "prerender");
+}
+
+LtStatus LiShaderPostrender(LtShader shader)
+{
+    return FakeShaderCalled(shader, "postrender");
+}
+
+// A predefined argument is one the shader's prototype declares.
+LtStatus LiShaderGetPredefinedArg(LtShader shader, const char *name, LtData *value, int *found)
+{
+    if (found)
+        *found = 0;
+    if (!shader || !name || !value || !found)
+        return 0x12;
+    *found = LiShaderGetArg(shader, name, value) == 0;
+    return 0;
+}
+
+LtStatus LiShaderClassCreate(LtNat32 shaderClass, const char *name)
+{
+    char code[16];
+    std::snprintf(code, sizeof code, "%X", shaderClass);
+    FakeShaderClasses().push_back(std::string(code) + " " + name);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 // std::unordered_map finds of the same pointers.
 #include "../../../tests/fakes/FakeShaderDb.cpp"
 #include "../../../tests/fakes/FakeMaterials.cpp"
+#include "../../../tests/fakes/FakeRenderStyles.cpp"
 #include "BenchRatio.h"
 #include "liobject.h"
 

@@ -7,6 +7,7 @@
 #include "FuzzByteStream.h"
 #include "../../../tests/fakes/FakeShaderDb.cpp"
 #include "../../../tests/fakes/FakeMaterials.cpp"
+#include "../../../tests/fakes/FakeRenderStyles.cpp"
 #include "../tools/ShaderIndexKit.h"
 #include "liiomgr.h"
 #include "liobject.h"
