@@ -45,7 +45,9 @@ LI_EXPORT LtStatus LiShaderPrototypeEnquire(LtShaderPrototype prototype, LtNat32
                                             LtData *value) LC_WEAK;
 LI_EXPORT LtStatus LiShaderPrototypeOverride(LtShaderPrototype prototype, LtNat32 what,
                                              const LtData *value) LC_WEAK;
-LI_EXPORT void **RlShaderArchiveDataWord(LtShader shader) LC_WEAK;
+// Where a shader keeps what the archive preserved of its element (the
+// archive's release callback frees it with the shader).
+LI_EXPORT void **RlShaderArchiveSlot(LtShader shader) LC_WEAK;
 LI_EXPORT LtShader RlShaderUnknownCreate(LtNat32 shaderClass, LtNat32 version, const char *name,
                                          LtShader source, LtNat32 slots) LC_WEAK;
 LI_EXPORT LtStatus RlShaderUnknownGetArg(LtShader shader, const char *name, LtData *value) LC_WEAK;

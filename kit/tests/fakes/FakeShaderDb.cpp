@@ -543,7 +543,7 @@ LtShaderPrototype LiShaderGetShaderPrototype(LtShader shader)
     return shader ? shader->prototype : nullptr;
 }
 
-void **RlShaderArchiveDataWord(LtShader shader)
+void **RlShaderArchiveSlot(LtShader shader)
 {
     return shader ? &shader->archiveWord : nullptr;
 }
