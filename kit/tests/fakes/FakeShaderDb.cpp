@@ -761,6 +761,14 @@ LtStatus LiShaderPrototypeRegister(LtShaderPrototype prototype)
     return 0;
 }
 
+LtStatus LiShaderPrototypeUnregister(LtShaderPrototype prototype)
+{
+    if (!prototype || !prototype->registered)
+        return 18;
+    prototype->registered = false;
+    return 0;
+}
+
 LtStatus LiShaderPrototypeGetEntryCode(LtShaderPrototype prototype, LtNat32 entry, LtNat32 kind,
                                        LtData *value)
 {

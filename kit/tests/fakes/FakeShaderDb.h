@@ -111,6 +111,9 @@ LtStatus FakeShaderDbEntry(LtNat32 query, LtData *answer);
 LtStatus FakeShaderDbTagRegister();
 // Prototypes made by reading "ShaderPrototype" elements.
 int &FakeShaderPrototypesRead();
+// Takes a registered prototype out of the look-ups (it stays the
+// stand-in's); 18 when it is not registered.
+LI_EXPORT LtStatus LiShaderPrototypeUnregister(LtShaderPrototype prototype);
 // Shaders made by LiShaderCreate since the start.
 int &FakeShadersMade();
 
