@@ -27,6 +27,26 @@ LtNat32 FakeShaderClass(LtShader shader)
     return shaderClass;
 }
 
+LtNat32 FakeShaderPrototypeVersion(LtShaderPrototype prototype)
+{
+    LtData version{};
+    if (!prototype || LiShaderPrototypeEnquire(prototype, 0x9B0003, nullptr, &version) != 0)
+        return 0;
+    return version.value.n32;
+}
+
+FakePlaceholder FakeShaderPlaceholder(LtShader shader)
+{
+    FakePlaceholder placeholder;
+    LtNat32 count = 0;
+    const char *name = nullptr;
+    const char *const *names = nullptr;
+    if (shader && RlShaderUnknownGetInfo(shader, &placeholder.shaderClass, &placeholder.version, &name,
+                                         &count, &names) == 0)
+        placeholder.name = name ? name : "";
+    return placeholder;
+}
+
 int &FakeShadersLive()
 {
     static int live = 0;

@@ -26,6 +26,16 @@ struct _LtMaterial
 // ("" and 0 for none).
 std::string FakeShaderName(LtShader shader);
 LtNat32 FakeShaderClass(LtShader shader);
+// A prototype's current version (0 for none).
+LtNat32 FakeShaderPrototypeVersion(LtShaderPrototype prototype);
+// What a placeholder shader keeps of the shader it stands for: class,
+// version and name (zeros and "" for a shader that is no placeholder).
+struct FakePlaceholder
+{
+    LtNat32 shaderClass = 0, version = 0;
+    std::string name;
+};
+FakePlaceholder FakeShaderPlaceholder(LtShader shader);
 
 // Live shaders and materials: the materials count here, and so do the
 // shaders of the database the tests link.

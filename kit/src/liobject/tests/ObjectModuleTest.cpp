@@ -1082,7 +1082,7 @@ TEST_F(ShaderCodec, UnknownPrototypeReadsAsPlaceholderAndWritesBackByteForByte)
     back = ReadShaderFrom(first);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(FakeShaderName(back), "unknown");
-    EXPECT_EQ(back->unknownName, "rare");
+    EXPECT_EQ(FakeShaderPlaceholder(back).name, "rare");
     Written again(
         [&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(30 | kObjectPointer, &back, s), 0u); });
     // The seeds are fixed through the hook, so the streams compare whole.
@@ -1107,12 +1107,12 @@ TEST_F(ShaderCodec, PrototypeVersionNewerThanKnownReadsAsPlaceholder)
     LtShader back = ReadShaderFrom(w);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(FakeShaderName(back), "unknown");
-    EXPECT_EQ(back->unknownVersion, 0x07040301u);
+    EXPECT_EQ(FakeShaderPlaceholder(back).version, 0x07040301u);
     LtData got{};
     ASSERT_EQ(RlShaderUnknownGetArg(back, "count", &got), 0u);
     EXPECT_EQ(got.value.n32, 4u);
     // The prototype's version was put back after reading.
-    EXPECT_EQ(matte->version, 0x07040000u);
+    EXPECT_EQ(FakeShaderPrototypeVersion(matte), 0x07040000u);
     LiShaderDestroy(back);
     LiShaderDestroy(shader);
 }
@@ -1152,7 +1152,7 @@ TEST_F(ShaderCodec, OlderWriteVersionWritesACopyOrTheClassDefault)
         LiShaderDestroy(back);
         LiShaderDestroy(shader);
     }
-    EXPECT_EQ(plain->version, 0x07040000u);
+    EXPECT_EQ(FakeShaderPrototypeVersion(plain), 0x07040000u);
 }
 
 TEST_F(ShaderCodec, GoniometricDataArgumentCarriesItsEmissionSet)

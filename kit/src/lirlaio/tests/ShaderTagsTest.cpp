@@ -188,7 +188,7 @@ TEST_F(ShaderTags, ShaderRoundTripsWithPathsInSlashesAndTheVersionPutBack)
     EXPECT_STREQ(got.value.str, "C:/maps/brick.png");
     // Read under the archived version, then put back.
     EXPECT_EQ(plain->overrides, std::vector<LtNat32>({0x07040000, 0x07040000}));
-    EXPECT_EQ(plain->version, 0x07040000u);
+    EXPECT_EQ(FakeShaderPrototypeVersion(plain), 0x07040000u);
     LiShaderDestroy(back);
     LiShaderDestroy(shader);
 }
@@ -257,8 +257,8 @@ TEST_F(ShaderTags, ArchivedVersionChoosesRealShaderOrPlaceholder)
         ASSERT_NE(shader, nullptr) << c.what;
         EXPECT_EQ(FakeShaderName(shader), c.real ? "plain" : "unknown") << c.what;
         if (!c.real) {
-            EXPECT_EQ(shader->unknownName, c.name);
-            EXPECT_EQ(shader->unknownClass, 0x50001u);
+            EXPECT_EQ(FakeShaderPlaceholder(shader).name, c.name);
+            EXPECT_EQ(FakeShaderPlaceholder(shader).shaderClass, 0x50001u);
         }
         if (c.overriddenTo) {
             EXPECT_EQ(plain->overrides, std::vector<LtNat32>({c.overriddenTo, 0x07040000})) << c.what;
@@ -288,9 +288,9 @@ TEST_F(ShaderTags, PlaceholderKeepsItsArgumentsAndWritesBackTheSameBytes)
     const Bytes first = Archive(placeholder, 64);
     auto back = static_cast<LtShader>(ReadOne(first, 64));
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->unknownName, "velvet");
-    EXPECT_EQ(back->unknownClass, 0x50002u);
-    EXPECT_EQ(back->unknownVersion, 0x07050000u);
+    EXPECT_EQ(FakeShaderPlaceholder(back).name, "velvet");
+    EXPECT_EQ(FakeShaderPlaceholder(back).shaderClass, 0x50002u);
+    EXPECT_EQ(FakeShaderPlaceholder(back).version, 0x07050000u);
     LtData got{};
     ASSERT_EQ(RlShaderUnknownGetArg(back, "sheen", &got), 0u);
     EXPECT_EQ(got.value.n32, 12u);
