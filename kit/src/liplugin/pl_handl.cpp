@@ -229,12 +229,12 @@ LtStatus Shader(RlPlugIn *p)
         return 0x20000012;
     LtData value{};
     std::string name;
-    bool named = LiShaderPrototypeGetArg(prototype, "RLD:name", 0, &value) == 0 &&
+    bool named = LiShaderPrototypeGetArg(prototype, "RLD:name", nullptr, &value) == 0 &&
                  value.type == LtTypeString && value.value.str;
     if (named)
         name = value.value.str;
     value = {};
-    LiShaderPrototypeGetArg(prototype, "RLD:class", 0, &value);
+    LiShaderPrototypeGetArg(prototype, "RLD:class", nullptr, &value);
     const LtNat32 shaderClass = value.value.n32;
     const bool registered = named && RlShaderPrototypeExists(shaderClass, name.c_str());
     const LtNat32 needed = static_cast<LtNat32>(p->words[kLevel]), kit = LiRLAEnabledLevel();

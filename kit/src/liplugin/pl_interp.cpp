@@ -156,7 +156,8 @@ LtStatus Collection(_LtShaderPrototype *prototype, const char *name, RlCollectio
     *out = nullptr;
     *count = 0;
     LtData d{};
-    if (!LiShaderPrototypeGetArg || LiShaderPrototypeGetArg(prototype, name, 0, &d) != 0 || !d.value.ptr)
+    if (!LiShaderPrototypeGetArg || LiShaderPrototypeGetArg(prototype, name, nullptr, &d) != 0 ||
+        !d.value.ptr)
         return 0;
     *out = static_cast<RlCollection *>(d.value.ptr);
     return LiCollectionGetCount(*out, 0, count);

@@ -14,9 +14,10 @@ struct _LtShaderPrototype;
 
 #define PL_WEAK __attribute__((weak))
 // A prototype argument as a kit data value: "RLD:parameters" and
-// "RLD:uniforms" are collections of parameters; non-zero when absent.
-LI_EXPORT LtStatus LiShaderPrototypeGetArg(_LtShaderPrototype *prototype, const char *name, LtNat32 zero,
-                                           LtData *out) PL_WEAK;
+// "RLD:uniforms" are collections of parameters; non-zero when absent. No
+// index is given for these whole arguments.
+LI_EXPORT LtStatus LiShaderPrototypeGetArg(_LtShaderPrototype *prototype, const char *name,
+                                           const LtData *index, LtData *out) PL_WEAK;
 // Items of a shader instance's data block: kind 0 flag word n (0 to 7),
 // 1 argument n, 2 uniform n, 4 instance value n, 5 (get only) a pointer to
 // flag word n; 18 when n is out of range.

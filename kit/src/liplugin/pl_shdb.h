@@ -17,6 +17,6 @@ LI_EXPORT LtStatus LiShaderPrototypeGetEntryCode(LtShaderPrototype prototype, Lt
 LI_EXPORT LtStatus LiShaderPrototypeSetEntryCode(LtShaderPrototype prototype, LtNat32 entry, LtNat32 kind,
                                                  const LtData *value) PL_DB_WEAK;
 // Sets a prototype argument; "RLD:version" (LtEnum) is the one used here.
-LI_EXPORT LtStatus LiShaderPrototypeSetArg(LtShaderPrototype prototype, const char *name, const void *none,
+LI_EXPORT LtStatus LiShaderPrototypeSetArg(LtShaderPrototype prototype, const char *name, const LtData *index,
                                            const LtData *value) PL_DB_WEAK;
 #undef PL_DB_WEAK

@@ -411,9 +411,9 @@ void *LcTagIntShader::ValueShare(RlArchiveValue *record)
 
 LtStatus LcTagIntShader::PreservedExchange(RlArchiveValue *record, int store, LcUnknownElement **io)
 {
-    if (!record || !record->value || !io || !RlShaderArchiveDataWord)
+    if (!record || !record->value || !io || !RlShaderArchiveSlot)
         return 0;
-    void **word = RlShaderArchiveDataWord(static_cast<LtShader>(record->value));
+    void **word = RlShaderArchiveSlot(static_cast<LtShader>(record->value));
     if (!word)
         return 0;
     if (store) {

@@ -25,24 +25,29 @@ LI_EXPORT LtShader LiShaderCopy(LtShader shader) LC_WEAK;
 // Switches the shader to the prototype of that name in its class, the
 // arguments at the prototype's defaults.
 LI_EXPORT LtStatus LiShaderReplace(LtShader shader, const char *name) LC_WEAK;
-// The difference is 0 when the shaders are equal.
-LI_EXPORT LtStatus LiShaderCompare(LtShader a, LtShader b, LtNat32 *difference, void *reserved) LC_WEAK;
+// The difference is 0 when the shaders are equal; the list, when asked
+// for, names the arguments that differ.
+LI_EXPORT LtStatus LiShaderCompare(LtShader a, LtShader b, LtNat32 *difference,
+                                   const char *const **list) LC_WEAK;
 LI_EXPORT LtStatus LiShaderDestroy(LtShader shader) LC_WEAK;
 LI_EXPORT LtStatus LiShaderGetArg(LtShader shader, const char *name, LtData *value) LC_WEAK;
 LI_EXPORT LtStatus LiShaderSetArg(LtShader shader, const char *name, const LtData *value) LC_WEAK;
 LI_EXPORT LtStatus LiShaderEnquire(LtShader shader, LtNat32 *shaderClass, const char **name, LtNat32 *count,
                                    const char *const **names) LC_WEAK;
 LI_EXPORT LtStatus LiShaderGetFlags(LtShader shader, LtNat32 word, LtNat32 *flags) LC_WEAK;
-LI_EXPORT LtStatus LiShaderIncrementReferenceCount(LtShader shader) LC_WEAK;
+// Answers the new reference count.
+LI_EXPORT LtNat32 LiShaderIncrementReferenceCount(LtShader shader) LC_WEAK;
 LI_EXPORT LtShaderPrototype LiShaderGetShaderPrototype(LtShader shader) LC_WEAK;
 LI_EXPORT LtShaderPrototype LiShaderPrototypeFindFromName(LtNat32 shaderClass, const char *name) LC_WEAK;
 // 0x9B0001 name (text), 0x9B0002 class, 0x9B0003 version (LtEnum),
 // 0x9B0004 parameter collection and 0x9B0006 version history (pointers).
-LI_EXPORT LtStatus LiShaderPrototypeEnquire(LtShaderPrototype prototype, LtNat32 what, void *reserved,
+LI_EXPORT LtStatus LiShaderPrototypeEnquire(LtShaderPrototype prototype, LtNat32 what, const LtData *data,
                                             LtData *value) LC_WEAK;
 LI_EXPORT LtStatus LiShaderPrototypeOverride(LtShaderPrototype prototype, LtNat32 what,
                                              const LtData *value) LC_WEAK;
-LI_EXPORT void **RlShaderArchiveDataWord(LtShader shader) LC_WEAK;
+// Where a shader keeps what the archive preserved of its element (the
+// archive's release callback frees it with the shader).
+LI_EXPORT void **RlShaderArchiveSlot(LtShader shader) LC_WEAK;
 LI_EXPORT LtShader RlShaderUnknownCreate(LtNat32 shaderClass, LtNat32 version, const char *name,
                                          LtShader source, LtNat32 slots) LC_WEAK;
 LI_EXPORT LtStatus RlShaderUnknownGetArg(LtShader shader, const char *name, LtData *value) LC_WEAK;

@@ -38,14 +38,16 @@ typedef LtStatus (*RlPipelineFunc)(RlPipelineState *state);
 // The shader database's prototype definition and pipeline steps, a module
 // the session manager does not link; a missing service answers 0x20000012.
 #define DP_WEAK __attribute__((weak))
-// Begins the definition of a prototype of the class; the history's
-// element names it and gives its version. The database takes the history.
-LI_EXPORT LtStatus LiShaderPrototypeCreate(LtNat32 shaderClass, RlCollection *history, void *reserved1,
-                                           void *reserved2, void *reserved3) DP_WEAK;
+// Begins the definition of a prototype of the class; the name records
+// (a history, one record a version) name it and give its versions. The
+// argument definitions, their histories and the uniforms may be none. The
+// database takes the collections.
+LI_EXPORT LtStatus LiShaderPrototypeCreate(LtNat32 shaderClass, RlCollection *names, RlCollection *parameters,
+                                           RlCollection *histories, RlCollection *uniforms) DP_WEAK;
 LI_EXPORT _LtShaderPrototype *RlShaderPrototypeGetPending(void) DP_WEAK;
-// Declares an argument of the prototype being defined, with its default.
-LI_EXPORT LtStatus LiShaderPrototypeSetArg(_LtShaderPrototype *prototype, const char *name, const void *none,
-                                           const LtData *value) DP_WEAK;
+// Sets an argument of the prototype being defined ("RLD:default flags").
+LI_EXPORT LtStatus LiShaderPrototypeSetArg(_LtShaderPrototype *prototype, const char *name,
+                                           const LtData *index, const LtData *value) DP_WEAK;
 // Declares a shading global the shader reads.
 LI_EXPORT LtStatus LiShaderUseGlobal(const char *name) DP_WEAK;
 // Sets entry point n of the prototype being defined: an LtTypeFunc value,

@@ -48,7 +48,7 @@ char *CopyText(const char *text)
 
 LtNat32 Flags(const void *definition)
 {
-    return static_cast<const RlParameter *>(definition)->flags;
+    return static_cast<const RlParameter *>(definition)->typeBits;
 }
 
 LtNat32 Count(RlCollection *collection)
@@ -123,7 +123,7 @@ LtStatus BuildVisible(_LtShaderPrototype *p, RlShaderInterface *face)
     LtNat32 visible = 0;
     for (LtNat32 i = 0; i < n; ++i) {
         auto *definition = static_cast<RlParameter *>(At(face->parameters, i));
-        if (definition->flags & kRlParamHidden)
+        if (Flags(definition) & kRlParamHidden)
             continue;
         // An interface that leaves out an earlier definition no longer
         // lists its arguments in the prototype's order, so a position in the
@@ -456,7 +456,7 @@ LtStatus LiShaderPrototypeCreateInterfaces(LtShaderPrototype p)
             if (earlier) {
                 auto *face = static_cast<RlShaderInterface *>(earlier);
                 status |= add(face->shaderClass, face->name, definition->version);
-            } else if (!(definition->flags & kRlParamOlder)) {
+            } else if (!(Flags(definition) & kRlParamOlder)) {
                 status = 18;
             }
         }
@@ -1227,7 +1227,7 @@ LtStatus RlShaderUniformsCollect(LtShader shader, LtNat32 mask, RlParameter ***a
     LtNat32 kept = 0;
     for (LtNat32 i = 0; i < n; ++i) {
         auto *definition = static_cast<RlParameter *>(At(collection, i));
-        if (mask == 0 || (definition->flags & mask))
+        if (mask == 0 || (Flags(definition) & mask))
             list[kept++] = definition;
     }
     *array = list;

@@ -216,7 +216,7 @@ void StoreAndPropagate(_LtShaderPrototype *p, RlShaderData *d, LtNat32 position,
         void *e = nullptr;
         LiCollectionGetElement(history, 3, i, &e);
         auto *later = static_cast<RlParameter *>(e);
-        if ((later->flags & kRlParamWithdrawn) || later->type != definition->type)
+        if ((later->typeBits & kRlParamWithdrawn) || later->type != definition->type)
             break;
         LtNat32 where = 0;
         if (RlShaderParameterPosition(p, later, &where))
@@ -245,7 +245,8 @@ void Carry(_LtShaderPrototype *p, RlShaderData *d, LtNat32 from)
     for (LtNat32 i = 0, n = Count(start->parameters); i < n; ++i) {
         auto *definition = static_cast<RlParameter *>(At(start->parameters, i));
         LtNat32 position = 0;
-        if ((definition->flags & kRlParamWithdrawn) || !RlShaderParameterPosition(p, definition, &position))
+        if ((definition->typeBits & kRlParamWithdrawn) ||
+            !RlShaderParameterPosition(p, definition, &position))
             continue;
         LtData value = d->arguments[position];
         d->state = kRlCarrying;
@@ -289,7 +290,7 @@ LtStatus Instantiate(LtShader shader)
         for (LtNat32 i = 0, n = Count(face->parameters); i < n; ++i) {
             auto *definition = static_cast<RlParameter *>(At(face->parameters, i));
             LtNat32 position = 0;
-            if ((definition->flags & kRlParamWithdrawn) ||
+            if ((definition->typeBits & kRlParamWithdrawn) ||
                 !RlShaderParameterPosition(p, definition, &position))
                 continue;
             LtData value{};
@@ -824,7 +825,7 @@ LtStatus LiShaderSetPredefinedArg(LtShader shader, const char *name, const LtDat
     if (LtStatus status = LiCollectionSearchBy(p->current->parameters, 2, &key, 0, &at, &element))
         return status;
     auto *definition = static_cast<RlParameter *>(element);
-    if (!(definition->flags & kRlParamHidden) || !RlShaderParameterPosition(p, definition, &position))
+    if (!(definition->typeBits & kRlParamHidden) || !RlShaderParameterPosition(p, definition, &position))
         return 0;
     if (found)
         *found = 1;

@@ -1,5 +1,4 @@
 #include "FakeRenderStyles.h"
-#include "FakeShaderDb.h"
 #include "if_vars.h"
 
 FakeRenderStyleScript &FakeRenderStyle()
@@ -41,10 +40,7 @@ void FakeRenderStylesReset()
     FakeBuiltInFailures().clear();
 }
 
-namespace
-{
-
-LtStatus Called(LtShader shader, const char *call)
+LtStatus FakeShaderCalled(LtShader shader, const char *call)
 {
     if (!shader)
         return 0x12;
@@ -52,6 +48,9 @@ LtStatus Called(LtShader shader, const char *call)
     auto it = FakeRenderStyle().statuses.find(call);
     return it == FakeRenderStyle().statuses.end() ? 0 : it->second;
 }
+
+namespace
+{
 
 LtStatus BuiltIn(const char *name)
 {
@@ -62,46 +61,13 @@ LtStatus BuiltIn(const char *name)
 
 } // namespace
 
-LtStatus LiShaderReset(LtShader shader)
-{
-    return Called(shader, "reset");
-}
-
-LtStatus LiShaderPrerender(LtShader shader)
-{
-    return Called(shader, "prerender");
-}
-
+// Executing a shader belongs to the shader module, not to the database.
 LtStatus LiShaderExecute(LtShader shader)
 {
-    LtStatus status = Called(shader, "execute");
+    LtStatus status = FakeShaderCalled(shader, "execute");
     if (shader && FakeRenderStyle().duringExecute)
         FakeRenderStyle().duringExecute();
     return status;
-}
-
-LtStatus LiShaderPostrender(LtShader shader)
-{
-    return Called(shader, "postrender");
-}
-
-// A predefined argument is one the shader's prototype declares.
-LtStatus LiShaderGetPredefinedArg(LtShader shader, const char *name, LtData *value, int *found)
-{
-    if (found)
-        *found = 0;
-    if (!shader || !name || !value || !found)
-        return 0x12;
-    *found = LiShaderGetArg(shader, name, value) == 0;
-    return 0;
-}
-
-LtStatus LiShaderClassCreate(LtNat32 shaderClass, const char *name)
-{
-    char code[16];
-    std::snprintf(code, sizeof code, "%X", shaderClass);
-    FakeShaderClasses().push_back(std::string(code) + " " + name);
-    return 0;
 }
 
 // Every constructor but the displacement pipeline's, which the session

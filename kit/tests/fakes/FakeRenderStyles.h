@@ -1,7 +1,8 @@
-// Stand-ins for the shader database's call sequence (reset, prerender,
-// execute, postrender), its predefined arguments and shader classes, and
-// for the kit's 186 built-in shader constructors. Each records what it was
-// asked, in order, and answers the status a test set for it.
+// The record of the shader calls a render style makes (reset, prerender,
+// execute, postrender) and of the shader classes created, the shader
+// module's execute call, and stand-ins for the kit's 186 built-in shader
+// constructors. Each records what it was asked, in order, and answers the
+// status a test set for it.
 #pragma once
 
 #include "liitface.h"
@@ -21,6 +22,9 @@ struct FakeRenderStyleScript
 FakeRenderStyleScript &FakeRenderStyle();
 // The shader calls made, as "<call>" in order.
 std::vector<std::string> &FakeShaderCalls();
+// Records a call on a shader (none for none) and answers the status the
+// script set for it: the shader's entry points call it.
+LtStatus FakeShaderCalled(LtShader shader, const char *call);
 // Shader classes created, as "<hex code> <name>".
 std::vector<std::string> &FakeShaderClasses();
 

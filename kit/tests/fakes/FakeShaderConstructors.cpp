@@ -48,8 +48,8 @@ LtStatus FakeShaderConstruct(const FakeShaderDefinition &def)
         parameters = LiCollectionCreate("_params");
         for (const FakeShaderArg &a : def.arguments) {
             RlParameter *p = nullptr;
-            status |=
-                LiParameterCreate(0, a.fallback.type, a.flags, a.name, &a.fallback, a.version, a.id, &p);
+            status |= LiParameterCreate(a.flags, a.fallback.type, a.application, a.name, &a.fallback,
+                                        a.version, a.id, &p);
             made.push_back(p);
             if (a.made)
                 *a.made = p;
@@ -71,8 +71,8 @@ LtStatus FakeShaderConstruct(const FakeShaderDefinition &def)
         uniforms = LiCollectionCreate("_uniforms");
         for (const FakeShaderArg &a : def.uniforms) {
             RlParameter *p = nullptr;
-            status |= LiParameterCreate(0, a.fallback.type, a.flags | 0x100, a.name, &a.fallback, a.version,
-                                        a.id, &p);
+            status |= LiParameterCreate(a.flags | 0x100, a.fallback.type, a.application, a.name, &a.fallback,
+                                        a.version, a.id, &p);
             status |= LiCollectionAddElement(uniforms, p);
         }
     }

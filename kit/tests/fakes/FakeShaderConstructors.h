@@ -21,6 +21,8 @@ struct FakeShaderArg
     LtNat32 id = 0;
     // The definition is kept here too (for a test's own histories).
     RlParameter **made = nullptr;
+    // The definition's application value, which the database leaves alone.
+    LtNat32 application = 0;
 };
 
 struct FakeShaderEntry

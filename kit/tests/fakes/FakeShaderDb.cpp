@@ -1,4 +1,5 @@
 #include "FakeShaderDb.h"
+#include "FakeRenderStyles.h"
 #include "sn_light.h"
 #include "sn_lower.h"
 #include "sn_shidx.h"
@@ -97,12 +98,6 @@ int &FakeShadersMade()
     return made;
 }
 
-int &FakeShadersLive()
-{
-    static int live = 0;
-    return live;
-}
-
 _LtShaderPrototype *FakeShaderDbAdd(LtNat32 shaderClass, const char *name, LtNat32 version,
                                     const std::vector<FakeParameter> &parameters,
                                     const std::vector<LtNat32> &history)
@@ -188,7 +183,7 @@ void FakeShaderDbAddUniforms(_LtShaderPrototype *prototype, const std::vector<co
     }
 }
 
-LtStatus LiShaderPrototypeGetArg(_LtShaderPrototype *prototype, const char *name, LtNat32, LtData *out)
+LtStatus LiShaderPrototypeGetArg(_LtShaderPrototype *prototype, const char *name, const LtData *, LtData *out)
 {
     if (!prototype || !name || !out)
         return 0x12;
@@ -328,7 +323,7 @@ LtShaderPrototype LiShaderPrototypeFindFromName(LtNat32 shaderClass, const char 
     return nullptr;
 }
 
-LtStatus LiShaderPrototypeEnquire(LtShaderPrototype p, LtNat32 what, void *, LtData *value)
+LtStatus LiShaderPrototypeEnquire(LtShaderPrototype p, LtNat32 what, const LtData *, LtData *value)
 {
     if (!p || !value)
         return 0x20000012;
@@ -405,12 +400,9 @@ LtStatus LiShaderDestroy(LtShader shader)
     return 0;
 }
 
-LtStatus LiShaderIncrementReferenceCount(LtShader shader)
+LtNat32 LiShaderIncrementReferenceCount(LtShader shader)
 {
-    if (!shader)
-        return 0x20000012;
-    ++shader->references;
-    return 0;
+    return shader ? static_cast<LtNat32>(++shader->references) : 0;
 }
 
 LtStatus LiShaderGetArg(LtShader shader, const char *name, LtData *value)
@@ -518,7 +510,7 @@ LtStatus LiShaderReplace(LtShader shader, const char *name)
     return 0;
 }
 
-LtStatus LiShaderCompare(LtShader a, LtShader b, LtNat32 *difference, void *)
+LtStatus LiShaderCompare(LtShader a, LtShader b, LtNat32 *difference, const char *const **)
 {
     if (!a || !b || !difference)
         return 18;
@@ -551,7 +543,7 @@ LtShaderPrototype LiShaderGetShaderPrototype(LtShader shader)
     return shader ? shader->prototype : nullptr;
 }
 
-void **RlShaderArchiveDataWord(LtShader shader)
+void **RlShaderArchiveSlot(LtShader shader)
 {
     return shader ? &shader->archiveWord : nullptr;
 }
@@ -609,270 +601,40 @@ LtStatus RlShaderUnknownGetInfo(LtShader shader, LtNat32 *shaderClass, LtNat32 *
     return 0;
 }
 
-LtMaterial LiMaterialCreate()
+// ---- Entry calls, predefined arguments and classes -------------------------------
+
+// The entry calls are recorded in the render styles' call sequence.
+LtStatus LiShaderReset(LtShader shader)
 {
-    ++FakeShadersLive();
-    return new _LtMaterial;
+    return FakeShaderCalled(shader, "reset");
 }
 
-LtStatus LiMaterialDestroy(LtMaterial material)
+LtStatus LiShaderPrerender(LtShader shader)
 {
-    if (!material)
-        return 0x20000012;
-    if (--material->references > 0)
-        return 0;
-    for (LtShader s : material->shaders)
-        if (s)
-            LiShaderDestroy(s);
-    if (material->space)
-        LiShaderDestroy(material->space);
-    delete material;
-    --FakeShadersLive();
+    return FakeShaderCalled(shader, "prerender");
+}
+
+LtStatus LiShaderPostrender(LtShader shader)
+{
+    return FakeShaderCalled(shader, "postrender");
+}
+
+// A predefined argument is one the shader's prototype declares.
+LtStatus LiShaderGetPredefinedArg(LtShader shader, const char *name, LtData *value, int *found)
+{
+    if (found)
+        *found = 0;
+    if (!shader || !name || !value || !found)
+        return 0x12;
+    *found = LiShaderGetArg(shader, name, value) == 0;
     return 0;
 }
 
-LtMaterial LiMaterialCopy(LtMaterial material)
+LtStatus LiShaderClassCreate(LtNat32 shaderClass, const char *name)
 {
-    if (!material)
-        return nullptr;
-    LtMaterial copy = LiMaterialCreate();
-    std::copy(std::begin(material->colour), std::end(material->colour), copy->colour);
-    for (int i = 0; i < 4; ++i)
-        if ((copy->shaders[i] = material->shaders[i] ? LiShaderCopy(material->shaders[i]) : nullptr) ==
-                nullptr &&
-            material->shaders[i]) {
-            LiMaterialDestroy(copy);
-            return nullptr;
-        }
-    copy->space = material->space ? LiShaderCopy(material->space) : nullptr;
-    return copy;
-}
-
-LtStatus LiMaterialSetShaderByPrototype(LtMaterial material, LtNat32 shaderClass, const char *name)
-{
-    LtShader shader = LiShaderCreate(shaderClass, name);
-    if (!material || !shader) {
-        if (shader)
-            LiShaderDestroy(shader);
-        return 0x20000012;
-    }
-    LtStatus status = LiMaterialSetShader(material, shader);
-    LiShaderDestroy(shader);
-    return status;
-}
-
-LtStatus LiMaterialSetColour(LtMaterial material, const double *colour)
-{
-    if (!material || !colour)
-        return 0x20000012;
-    std::copy(colour, colour + 3, material->colour);
-    LtShader plain = material->shaders[0];
-    if (!plain)
-        return 0;
-    LtData d{};
-    d.type = LtTypeColour;
-    std::copy(colour, colour + 3, d.value.v);
-    return LiShaderSetArg(plain, "colour", &d);
-}
-
-LtStatus LiMaterialSetTextureSpace(LtMaterial material, LtShader space)
-{
-    if (!material)
-        return 0x20000012;
-    if (!space) {
-        if (material->space)
-            LiShaderDestroy(material->space);
-        material->space = nullptr;
-        return 0;
-    }
-    return LiMaterialSetShader(material, space);
-}
-
-LtStatus LiMaterialIncrementReferenceCount(LtMaterial material)
-{
-    if (!material)
-        return 0x20000012;
-    ++material->references;
-    return 0;
-}
-
-LtStatus LiMaterialSetShader(LtMaterial material, LtShader shader)
-{
-    if (!material || !shader)
-        return 0x20000012;
-    LtNat32 c = shader->prototype->shaderClass;
-    LtShader *slot = c >= 0x50001 && c <= 0x50004 ? &material->shaders[c - 0x50001]
-                     : c == 0x50005               ? &material->space
-                                                  : nullptr;
-    if (!slot)
-        return 2;
-    LiShaderIncrementReferenceCount(shader);
-    if (*slot)
-        LiShaderDestroy(*slot);
-    *slot = shader;
-    return 0;
-}
-
-LtShader LiMaterialGetShader(LtMaterial material, LtNat32 shaderClass)
-{
-    return material && shaderClass >= 0x50001 && shaderClass <= 0x50004
-               ? material->shaders[shaderClass - 0x50001]
-               : nullptr;
-}
-
-LtShader LiMaterialGetTextureSpace(LtMaterial material)
-{
-    return material ? material->space : nullptr;
-}
-
-LtShaderReference *LiShaderReferenceCreate(LtShader shader)
-{
-    return new LtShaderReference{nullptr, shader};
-}
-
-LtShaderReference *LiShaderReferenceAppend(LtShaderReference *list, LtShaderReference *node)
-{
-    if (!node)
-        return list;
-    if (!list) {
-        node->next = node;
-        return node;
-    }
-    LtShaderReference *last = list;
-    while (last->next != list)
-        last = last->next;
-    last->next = node;
-    node->next = list;
-    return list;
-}
-
-void FakeShaderListDestroy(LtShaderReference *list)
-{
-    for (LtShaderReference *node = list; node;) {
-        LtShaderReference *next = node->next;
-        LiShaderDestroy(node->shader);
-        delete node;
-        if (next == list)
-            break;
-        node = next;
-    }
-}
-
-LtStatus LiShaderReferenceDestroy(LtShaderReference *list, LtNat32 flag)
-{
-    for (LtShaderReference *node = list; node;) {
-        LtShaderReference *next = node->next;
-        if (flag & 1)
-            LiShaderDestroy(node->shader);
-        delete node;
-        if (next == list)
-            break;
-        node = next;
-    }
-    return 0;
-}
-
-// ---- Light groups ------------------------------------------------------------
-
-struct _LtLightGroup
-{
-    std::vector<LtShader> lights;
-    LtShaderReference *handed = nullptr;
-    LtData arguments[2] = {};
-};
-
-int &FakeLightGroupsLive()
-{
-    static int live = 0;
-    return live;
-}
-
-LtLightGroup LiLightGroupCreate()
-{
-    ++FakeLightGroupsLive();
-    return new _LtLightGroup;
-}
-
-LtStatus LiLightGroupDestroy(LtLightGroup group)
-{
-    if (!group)
-        return 0x20000012;
-    LiShaderReferenceDestroy(group->handed, 0);
-    --FakeLightGroupsLive();
-    delete group;
-    return 0;
-}
-
-LtStatus LiLightGroupAddLights(LtLightGroup group, LtShaderReference *lights)
-{
-    if (!group)
-        return 0x20000012;
-    if (!lights)
-        group->lights.clear();
-    for (LtShaderReference *n = lights; n;) {
-        group->lights.push_back(n->shader);
-        n = n->next == lights ? nullptr : n->next;
-    }
-    return 0;
-}
-
-LtShaderReference *LiLightGroupGetLights(LtLightGroup group)
-{
-    if (!group)
-        return nullptr;
-    LiShaderReferenceDestroy(group->handed, 0);
-    group->handed = nullptr;
-    for (LtShader s : group->lights)
-        group->handed = LiShaderReferenceAppend(group->handed, LiShaderReferenceCreate(s));
-    return group->handed;
-}
-
-LtStatus LiLightGroupSetArg(LtLightGroup group, LtNat32 argument, const LtData *value)
-{
-    if (!group || argument > 1 || !value)
-        return 0x20000012;
-    group->arguments[argument] = *value;
-    return 0;
-}
-
-LtStatus LiLightGroupGetArg(LtLightGroup group, LtNat32 argument, LtData *value)
-{
-    if (!group || argument > 1 || !value || group->arguments[argument].type == 0)
-        return 2;
-    *value = group->arguments[argument];
-    return 0;
-}
-
-LtLightGroupReference *LiLightGroupReferenceCreate(LtLightGroup group)
-{
-    return new LtLightGroupReference{nullptr, group};
-}
-
-LtLightGroupReference *LiLightGroupReferenceAppend(LtLightGroupReference *list, LtLightGroupReference *node)
-{
-    if (!node)
-        return list;
-    if (!list) {
-        node->next = node;
-        return node;
-    }
-    LtLightGroupReference *last = list;
-    while (last->next != list)
-        last = last->next;
-    last->next = node;
-    node->next = list;
-    return list;
-}
-
-LtStatus LiLightGroupReferenceDestroy(LtLightGroupReference *list)
-{
-    for (LtLightGroupReference *node = list; node;) {
-        LtLightGroupReference *next = node->next;
-        delete node;
-        if (next == list)
-            break;
-        node = next;
-    }
+    char code[16];
+    std::snprintf(code, sizeof code, "%X", shaderClass);
+    FakeShaderClasses().push_back(std::string(code) + " " + name);
     return 0;
 }
 
@@ -895,7 +657,8 @@ LtStatus &FakeShaderCommitStatus()
     return status;
 }
 
-LtStatus LiShaderPrototypeCreate(LtNat32 shaderClass, RlCollection *history, void *, void *, void *)
+LtStatus LiShaderPrototypeCreate(LtNat32 shaderClass, RlCollection *history, RlCollection *, RlCollection *,
+                                 RlCollection *)
 {
     void *earliest = nullptr;
     if (!history || LiHistoryGetEarliestElement(history, &earliest) != 0 || !earliest)
@@ -921,7 +684,7 @@ _LtShaderPrototype *RlShaderPrototypeGetPending(void)
 
 // A definition declares its arguments; a defined prototype takes a newer
 // "RLD:version" (a plug-in shader merged into it).
-LtStatus LiShaderPrototypeSetArg(_LtShaderPrototype *prototype, const char *name, const void *,
+LtStatus LiShaderPrototypeSetArg(_LtShaderPrototype *prototype, const char *name, const LtData *,
                                  const LtData *value)
 {
     if (!prototype || !name || !value)
@@ -970,184 +733,6 @@ LtStatus LiShaderPrototypeCommit(LtStatus status)
     return 0;
 }
 
-// ---- The shader module's controls, background, averages, globals --------------
-
-namespace
-{
-
-LtShader &CurrentPipeline()
-{
-    static LtShader pipeline = nullptr;
-    return pipeline;
-}
-
-LtStatus ShaderControlSet(LtNat32 code, const LtData *value)
-{
-    if (code != 0x50023 || !value || (value->type != LtTypeShader && value->type != 0))
-        return 0x20000012;
-    CurrentPipeline() = static_cast<LtShader>(value->value.ptr);
-    return 0;
-}
-
-LtStatus ShaderControlGet(LtNat32 code, LtData *value)
-{
-    if (code != 0x50023 || !value)
-        return 0x20000012;
-    *value = {};
-    value->type = LtTypeShader;
-    value->value.ptr = CurrentPipeline();
-    return 0;
-}
-
-LtStatus ShaderInitialise()
-{
-    CurrentPipeline() = nullptr;
-    return 0;
-}
-
-LtShader &CurrentBackground()
-{
-    static LtShader background = nullptr;
-    return background;
-}
-
-} // namespace
-
-LtStatus FakeShaderEntry(LtNat32 query, LtData *answer)
-{
-    static constexpr RlModuleEntry kEntry{
-        .controlSet = ShaderControlSet,
-        .controlGet = ShaderControlGet,
-        .interfaceVersion = {LtTypeNat32, 8},
-        .number = {LtTypeNat32, 5},
-        .initialise = ShaderInitialise,
-        .name = "lishader",
-    };
-    return RlModuleEntryAnswer(kEntry, query, answer);
-}
-
-LtShader LiBackgroundGet(void)
-{
-    return CurrentBackground();
-}
-
-LtStatus LiBackgroundSet(LtShader shader)
-{
-    CurrentBackground() = shader;
-    return 0;
-}
-
-// The colour shader's "colour" when it has one, else the material's colour.
-LtStatus LiMaterialGetAverageColour(LtMaterial material, double *colour)
-{
-    if (!material || !colour)
-        return 0x20000012;
-    if (material->averageStatus)
-        return material->averageStatus;
-    LtData c{};
-    if (material->shaders[0] && LiShaderGetArg(material->shaders[0], "colour", &c) == 0)
-        std::copy(c.value.v, c.value.v + 3, colour);
-    else
-        std::copy(std::begin(material->colour), std::end(material->colour), colour);
-    return 0;
-}
-
-RlShadingGlobals *LiShaderGlobalsGet(void)
-{
-    static RlShadingGlobals globals;
-    return &globals;
-}
-
-LtStatus LiShaderGlobalsReset(void)
-{
-    *LiShaderGlobalsGet() = RlShadingGlobals{};
-    return 0;
-}
-
-// ---- Pipeline steps --------------------------------------------------------------
-
-FakePipelineScript &FakePipeline()
-{
-    static FakePipelineScript script;
-    return script;
-}
-
-namespace
-{
-
-LtStatus Step(const char *name)
-{
-    if (FakePipeline().logSteps)
-        FakePipeline().steps.emplace_back(name);
-    return 0;
-}
-
-} // namespace
-
-LtStatus LiPipelineBegin(RlPipelineState *state, RlPipelineSaved *saved)
-{
-    saved->words[0] = state;
-    return Step("begin");
-}
-
-LtStatus LiPipelineEnd(RlPipelineState *state, const RlPipelineSaved *saved)
-{
-    Step("end");
-    if (saved->words[0] != state)
-        ++FakePipeline().unmatchedEnds;
-    return FakePipeline().endStatus;
-}
-
-LtStatus LiPipelineExecuteTextureSpace(RlPipelineState *)
-{
-    return Step("texture space");
-}
-
-LtStatus LiPipelineExecuteMaterialTextureSpace(RlPipelineState *)
-{
-    return Step("material texture space");
-}
-
-LtStatus LiPipelineExecuteDisplacement(RlPipelineState *state)
-{
-    std::copy(FakePipeline().displaced, FakePipeline().displaced + 3, state->normal);
-    return Step("displacement");
-}
-
-LtStatus LiPipelineInitialiseTransparency(RlPipelineState *)
-{
-    return Step("initialise transparency");
-}
-
-int LiPipelineHasTransparency(RlPipelineState *)
-{
-    return FakePipeline().hasTransparency;
-}
-
-LtStatus LiPipelineExecuteTransparency(RlPipelineState *state)
-{
-    state->coverage = FakePipeline().coverage;
-    return Step("transparency");
-}
-
-LtStatus LiPipelineExecuteColour(RlPipelineState *state)
-{
-    std::copy(FakePipeline().colour, FakePipeline().colour + 3, state->colour);
-    return Step("colour");
-}
-
-LtStatus LiPipelineExecuteReflectance(RlPipelineState *)
-{
-    return Step("reflectance");
-}
-
-LtStatus LiPipelineExecuteForeground(RlPipelineState *state)
-{
-    for (int i = 0; i < 3; ++i)
-        state->colour[i] += FakePipeline().foreground[i];
-    return Step("foreground");
-}
-
 // ---- Registration, entry codes and plug-in prototypes ------------------------
 
 _LtShaderPrototype *FakeShaderPrototypeMake(LtNat32 shaderClass, const char *name, LtNat32 version,
@@ -1173,6 +758,14 @@ LtStatus LiShaderPrototypeRegister(LtShaderPrototype prototype)
         LiShaderPrototypeFindFromName(prototype->shaderClass, prototype->name.c_str()))
         return 0x20000002;
     prototype->registered = true;
+    return 0;
+}
+
+LtStatus LiShaderPrototypeUnregister(LtShaderPrototype prototype)
+{
+    if (!prototype || !prototype->registered)
+        return 18;
+    prototype->registered = false;
     return 0;
 }
 

@@ -1,12 +1,12 @@
 // A stand-in for the kit's shader database (module 155): prototypes with
 // parameters, a version setting and a version history; shaders holding
 // argument values over their prototype's defaults; the "unknown"
-// placeholder with its argument slots; materials with one shader per class
-// and a texture space. Enough for the archive's shader tags.
+// placeholder with its argument slots. Enough for the archive's shader
+// tags. Materials and the rest of the shader module are FakeMaterials'.
 #pragma once
 
+#include "FakeMaterials.h"
 #include "LcTagIntShader.h"
-#include "sn_dpipe.h"
 
 #include <map>
 #include <string>
@@ -65,16 +65,6 @@ struct _LtShader
     std::vector<const char *> argumentNames;
 };
 
-struct _LtMaterial
-{
-    LtShader shaders[4] = {};
-    LtShader space = nullptr;
-    int references = 1;
-    double colour[3] = {};
-    // What LiMaterialGetAverageColour answers when it fails.
-    LtStatus averageStatus = 0;
-};
-
 // Adds a prototype; the history holds one entry per version given (the
 // first is the earliest).
 _LtShaderPrototype *FakeShaderDbAdd(LtNat32 shaderClass, const char *name, LtNat32 version,
@@ -121,18 +111,12 @@ LtStatus FakeShaderDbEntry(LtNat32 query, LtData *answer);
 LtStatus FakeShaderDbTagRegister();
 // Prototypes made by reading "ShaderPrototype" elements.
 int &FakeShaderPrototypesRead();
-// Frees a shader reference list's nodes and destroys its shaders.
-void FakeShaderListDestroy(LtShaderReference *list);
-// Live shaders and materials.
-int &FakeShadersLive();
+// Takes a registered prototype out of the look-ups (it stays the
+// stand-in's); 18 when it is not registered.
+LI_EXPORT LtStatus LiShaderPrototypeUnregister(LtShaderPrototype prototype);
 // Shaders made by LiShaderCreate since the start.
 int &FakeShadersMade();
-// Light groups made and not yet destroyed.
-int &FakeLightGroupsLive();
 
-// The shader module (5): its control 0x50023, the current pipeline shader
-// (type 52), kept as set; the database does not own it.
-LtStatus FakeShaderEntry(LtNat32 query, LtData *answer);
 // The prototype definition of LiShaderPrototypeCreate to Commit: a commit
 // with status 0 registers the prototype under the name and version of its
 // history's element (a plain record: header, then its name, both in kit
@@ -140,22 +124,3 @@ LtStatus FakeShaderEntry(LtNat32 query, LtData *answer);
 // name makes the commit answer 2. Committed prototypes go with
 // FakeShaderDbClear. The status a commit answers can be forced.
 LtStatus &FakeShaderCommitStatus();
-
-// The pipeline steps over one point: the displacement leaves `displaced`
-// as the normal, the colour step writes `colour`, the foreground adds
-// `foreground`, a transparency step writes `coverage`; begin saves the
-// state's address, end checks it and answers `endStatus`. Every step is
-// logged by name.
-struct FakePipelineScript
-{
-    double displaced[3] = {0, 0, 1};
-    double colour[3] = {1, 1, 1};
-    double foreground[3] = {};
-    int hasTransparency = 0;
-    double coverage = 1;
-    LtStatus endStatus = 0;
-    bool logSteps = true;
-    std::vector<std::string> steps;
-    int unmatchedEnds = 0;
-};
-FakePipelineScript &FakePipeline();

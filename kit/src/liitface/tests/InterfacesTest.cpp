@@ -162,7 +162,7 @@ TEST_F(InterfacesTest, InterfacesByClass)
         LtShader shader = LiInterfaceCreate(c.interfaceClass, "style");
         EXPECT_EQ(shader != nullptr, c.made) << std::hex << c.interfaceClass;
         if (shader) {
-            EXPECT_EQ(shader->prototype->shaderClass, 0x8C0001u);
+            EXPECT_EQ(FakeShaderClass(shader), 0x8C0001u);
             EXPECT_TRUE(Recorded().empty());
             LiShaderDestroy(shader);
         } else {

@@ -4,6 +4,8 @@
 // megabyte; and the lookups of shared pointers while writing beside
 // std::unordered_map finds of the same pointers.
 #include "../../../tests/fakes/FakeShaderDb.cpp"
+#include "../../../tests/fakes/FakeMaterials.cpp"
+#include "../../../tests/fakes/FakeRenderStyles.cpp"
 #include "BenchRatio.h"
 #include "liobject.h"
 

@@ -979,7 +979,7 @@ LtNat32 ArgumentCount(LtShader shader)
     Written w([&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(30 | kObjectPointer, &shader, s), 0u); });
     // Code, length and id words, then version, class and name objects, then
     // the count: a type-2 object's code word and value.
-    size_t at = FirstObject() + 12 + 8 + 8 + 8 + 4 + std::strlen(shader->prototype->name.c_str()) + 1 + 4;
+    size_t at = FirstObject() + 12 + 8 + 8 + 8 + 4 + FakeShaderName(shader).size() + 1 + 4;
     const unsigned char *forward = RlObjectStreamForward(w.reader);
     unsigned char inverse[256];
     for (int i = 0; i < 256; ++i)
@@ -1004,7 +1004,7 @@ TEST_F(ShaderCodec, ShaderWithDefaultArgumentsStoresCountZeroAndArgumentsRoundTr
     Written w([&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(30 | kObjectPointer, &shader, s), 0u); });
     LtShader back = ReadShaderFrom(w);
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->prototype, plain);
+    EXPECT_EQ(LiShaderGetShaderPrototype(back), plain);
     LtData got{};
     ASSERT_EQ(LiShaderGetArg(back, "count", &got), 0u);
     EXPECT_EQ(got.value.n32, 5u);
@@ -1081,8 +1081,8 @@ TEST_F(ShaderCodec, UnknownPrototypeReadsAsPlaceholderAndWritesBackByteForByte)
     SetControl(0x700009, 1);
     back = ReadShaderFrom(first);
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->prototype->name, "unknown");
-    EXPECT_EQ(back->unknownName, "rare");
+    EXPECT_EQ(FakeShaderName(back), "unknown");
+    EXPECT_EQ(FakeShaderPlaceholder(back).name, "rare");
     Written again(
         [&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(30 | kObjectPointer, &back, s), 0u); });
     // The seeds are fixed through the hook, so the streams compare whole.
@@ -1095,7 +1095,7 @@ TEST_F(ShaderCodec, PrototypeVersionNewerThanKnownReadsAsPlaceholder)
     LtShader shader = LiShaderCreate(0x50002, "matte");
     LtData count = RlDataNat32(4, LtTypeNat32);
     LiShaderSetArg(shader, "count", &count);
-    _LtShaderPrototype *matte = shader->prototype;
+    _LtShaderPrototype *matte = LiShaderGetShaderPrototype(shader);
     matte->version = 0x07040301;
     // Written for a reader at least as new.
     SetWriteVersion(0x07050000);
@@ -1106,13 +1106,13 @@ TEST_F(ShaderCodec, PrototypeVersionNewerThanKnownReadsAsPlaceholder)
     matte->version = 0x07040000;
     LtShader back = ReadShaderFrom(w);
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->prototype->name, "unknown");
-    EXPECT_EQ(back->unknownVersion, 0x07040301u);
+    EXPECT_EQ(FakeShaderName(back), "unknown");
+    EXPECT_EQ(FakeShaderPlaceholder(back).version, 0x07040301u);
     LtData got{};
     ASSERT_EQ(RlShaderUnknownGetArg(back, "count", &got), 0u);
     EXPECT_EQ(got.value.n32, 4u);
     // The prototype's version was put back after reading.
-    EXPECT_EQ(matte->version, 0x07040000u);
+    EXPECT_EQ(FakeShaderPrototypeVersion(matte), 0x07040000u);
     LiShaderDestroy(back);
     LiShaderDestroy(shader);
 }
@@ -1148,11 +1148,11 @@ TEST_F(ShaderCodec, OlderWriteVersionWritesACopyOrTheClassDefault)
         EXPECT_EQ(stored, c.storedVersion);
         LtShader back = ReadShaderFrom(w);
         ASSERT_NE(back, nullptr);
-        EXPECT_EQ(back->prototype->name, std::string(c.prototype) == "matte" ? "matte" : "plain");
+        EXPECT_EQ(FakeShaderName(back), std::string(c.prototype) == "matte" ? "matte" : "plain");
         LiShaderDestroy(back);
         LiShaderDestroy(shader);
     }
-    EXPECT_EQ(plain->version, 0x07040000u);
+    EXPECT_EQ(FakeShaderPrototypeVersion(plain), 0x07040000u);
 }
 
 TEST_F(ShaderCodec, GoniometricDataArgumentCarriesItsEmissionSet)

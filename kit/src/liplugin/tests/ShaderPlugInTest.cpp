@@ -20,6 +20,38 @@ namespace
 
 using Entries = std::map<std::pair<LtNat32, LtNat32>, LtNat32>;
 
+// A prototype's name, class and version and its entry codes of kinds 1 to
+// 3 (entry numbers 2 to 15), as the database tells them.
+LtData Enquired(LtShaderPrototype prototype, LtNat32 what)
+{
+    LtData value{};
+    return LiShaderPrototypeEnquire(prototype, what, nullptr, &value) == 0 ? value : LtData{};
+}
+LtNat32 VersionOf(LtShaderPrototype prototype)
+{
+    return Enquired(prototype, 0x9B0003).value.n32;
+}
+Entries CodesOf(LtShaderPrototype prototype)
+{
+    Entries codes;
+    for (LtNat32 entry = 2; entry <= 15; ++entry)
+        for (LtNat32 kind = 1; kind <= 3; ++kind) {
+            LtData code{};
+            if (LiShaderPrototypeGetEntryCode(prototype, entry, kind, &code) == 0 && code.type != 0)
+                codes[{entry, kind}] = code.value.n32;
+        }
+    return codes;
+}
+void SetCodes(LtShaderPrototype prototype, const Entries &codes)
+{
+    for (const auto &[key, number] : codes) {
+        LtData code{};
+        code.type = LtTypeNat32;
+        code.value.n32 = number;
+        ASSERT_EQ(LiShaderPrototypeSetEntryCode(prototype, key.first, key.second, &code), 0u);
+    }
+}
+
 struct Heard
 {
     LtNat32 kind, number;
@@ -121,7 +153,7 @@ protected:
         RlPlugIn *p = LiPlugInCreate();
         p->words[plugin::kClass] = 3;
         p->words[plugin::kType] = 3;
-        p->words[plugin::kVersion] = prototype ? prototype->version : 0;
+        p->words[plugin::kVersion] = prototype ? VersionOf(prototype) : 0;
         p->words[plugin::kRequired] = required;
         p->words[plugin::kLevel] = level;
         p->words[plugin::kData] = reinterpret_cast<uintptr_t>(prototype);
@@ -143,17 +175,18 @@ TEST_F(ShaderPlugIns, NewerPlugInMergesIntoTheRegisteredShaderWhileStarting)
     // Kind 1 entries go to the plug-in's evaluation entry; kinds 2 and 3
     // come from the plug-in where it has them.
     _LtShaderPrototype *registered = FakeShaderDbAdd(0x50001, "wood", 3, {});
-    registered->entryCodes = {{{2, 1}, 0x12}, {{3, 1}, 0x13}, {{3, 2}, 0x23}, {{2, 3}, 0x32}};
+    SetCodes(registered, {{{2, 1}, 0x12}, {{3, 1}, 0x13}, {{3, 2}, 0x23}, {{2, 3}, 0x32}});
     _LtShaderPrototype *plugged =
         FakeShaderPrototypeMake(0x50001, "wood", 5, {{{3, 1}, 0x501}, {{3, 2}, 0x502}, {{4, 3}, 0x503}});
     LiSystemSetStarting(1);
     ASSERT_EQ(Initialise(ShaderPlugIn(plugged)), 0u);
-    EXPECT_EQ(registered->version, 5u);
+    EXPECT_EQ(VersionOf(registered), 5u);
+    Entries codes = CodesOf(registered);
     for (LtNat32 n = 2; n <= 15; ++n)
-        EXPECT_EQ(registered->entryCodes[std::make_pair(n, 1u)], 0x501u) << n;
-    EXPECT_EQ(registered->entryCodes[std::make_pair(3u, 2u)], 0x502u);
-    EXPECT_EQ(registered->entryCodes[std::make_pair(4u, 3u)], 0x503u);
-    EXPECT_EQ(registered->entryCodes[std::make_pair(2u, 3u)], 0x32u);
+        EXPECT_EQ(codes[std::make_pair(n, 1u)], 0x501u) << n;
+    EXPECT_EQ(codes[std::make_pair(3u, 2u)], 0x502u);
+    EXPECT_EQ(codes[std::make_pair(4u, 3u)], 0x503u);
+    EXPECT_EQ(codes[std::make_pair(2u, 3u)], 0x32u);
     EXPECT_EQ(Messages(), std::vector<LtNat32>{1342});
     EXPECT_EQ(TextsOf(RecordedWith(1342)[0]), std::vector<std::string>{"wood"});
     EXPECT_EQ(Notified(4, 130), 0);
@@ -163,17 +196,17 @@ TEST_F(ShaderPlugIns, OlderPlugInLeavesTheRegisteredEntries)
 {
     _LtShaderPrototype *registered = FakeShaderDbAdd(0x50001, "wood", 5, {});
     const Entries before = {{{2, 1}, 0x12}, {{3, 1}, 0x13}, {{3, 2}, 0x23}};
-    registered->entryCodes = before;
+    SetCodes(registered, before);
     _LtShaderPrototype *plugged = FakeShaderPrototypeMake(
         0x50001, "wood", 3, {{{3, 1}, 0x301}, {{3, 2}, 0x302}, {{2, 3}, 0x303}, {{4, 3}, 0x304}});
     LiSystemSetStarting(1);
     ASSERT_EQ(Initialise(ShaderPlugIn(plugged)), 0u);
-    EXPECT_EQ(registered->version, 5u);
+    EXPECT_EQ(VersionOf(registered), 5u);
     // Kind 3, which the registered shader lacks, comes from the plug-in.
     Entries expected = before;
     expected[{2, 3}] = 0x303;
     expected[{4, 3}] = 0x304;
-    EXPECT_EQ(registered->entryCodes, expected);
+    EXPECT_EQ(CodesOf(registered), expected);
     ASSERT_EQ(RecordedWith(1364).size(), 1u);
     EXPECT_EQ(TextsOf(RecordedWith(1364)[0]), (std::vector<std::string>{"3", "5"}));
     EXPECT_EQ(RecordedWith(1364)[0].status & 0x70000000, 0x10000000u);
@@ -309,7 +342,7 @@ TEST_F(ShaderPlugIns, ArchiveIsReadBackAtLoad)
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(std::filesystem::exists(ArchivePath("kept")));
     // The next session does not have the shader until the archive is read.
-    first->registered = false;
+    ASSERT_EQ(LiShaderPrototypeUnregister(first), 0u);
     UseFolder();
     Recorded().clear();
     g_heard.clear();
@@ -319,8 +352,8 @@ TEST_F(ShaderPlugIns, ArchiveIsReadBackAtLoad)
     _LtShaderPrototype *read = LiShaderPrototypeFindFromName(0x50001, "kept");
     ASSERT_NE(read, nullptr);
     EXPECT_NE(read, first);
-    EXPECT_EQ(read->version, 7u);
-    EXPECT_EQ(read->entryCodes, (Entries{{{3, 1}, 0x701}, {{2, 2}, 0x722}}));
+    EXPECT_EQ(VersionOf(read), 7u);
+    EXPECT_EQ(CodesOf(read), (Entries{{{3, 1}, 0x701}, {{2, 2}, 0x722}}));
     EXPECT_EQ(Messages(), std::vector<LtNat32>{1342});
     EXPECT_EQ(Notified(4, 130), 0);
 }
@@ -360,8 +393,9 @@ TEST_F(ShaderPlugIns, ArchiveCarriesTheRecordsArguments)
     auto *got = reinterpret_cast<_LtShaderPrototype *>(seen[plugin::kData]);
     ASSERT_NE(got, nullptr);
     EXPECT_NE(got, data);
-    EXPECT_EQ(got->name, "carried");
-    EXPECT_EQ(got->shaderClass, 0x50002u);
+    ASSERT_NE(Enquired(got, 0x9B0001).value.str, nullptr);
+    EXPECT_STREQ(Enquired(got, 0x9B0001).value.str, "carried");
+    EXPECT_EQ(Enquired(got, 0x9B0002).value.n32, 0x50002u);
     EXPECT_TRUE(RecordedWith(1403).empty());
     LiPlugInHandlerSet(nullptr, 9);
     LiPlugInHandlerDestroy(h);
@@ -370,7 +404,7 @@ TEST_F(ShaderPlugIns, ArchiveCarriesTheRecordsArguments)
 TEST_F(ShaderPlugIns, DamagedArchivesAreReportedAndRegisterNothing)
 {
     ASSERT_EQ(Initialise(ShaderPlugIn(FakeShaderPrototypeMake(0x50001, "kept", 7, {{{3, 1}, 0x701}}))), 0u);
-    LiShaderPrototypeFindFromName(0x50001, "kept")->registered = false;
+    ASSERT_EQ(LiShaderPrototypeUnregister(LiShaderPrototypeFindFromName(0x50001, "kept")), 0u);
     const std::string whole = Contents(ArchivePath("kept"));
     ASSERT_GT(whole.size(), 16u);
     std::filesystem::remove(ArchivePath("kept"));
@@ -418,7 +452,7 @@ TEST_F(ShaderPlugIns, DamagedArchivesAreReportedAndRegisterNothing)
 TEST_F(ShaderPlugIns, OnlyTrustedArchivesAreRead)
 {
     ASSERT_EQ(Initialise(ShaderPlugIn(FakeShaderPrototypeMake(0x50001, "kept", 7))), 0u);
-    LiShaderPrototypeFindFromName(0x50001, "kept")->registered = false;
+    ASSERT_EQ(LiShaderPrototypeUnregister(LiShaderPrototypeFindFromName(0x50001, "kept")), 0u);
     ASSERT_EQ(chmod(ArchivePath("kept").c_str(), 0666), 0);
     LiSystemSetStarting(1);
     ASSERT_EQ(LiPlugInsLoad(), 0u);

@@ -178,7 +178,7 @@ TEST_F(ShaderTags, ShaderRoundTripsWithPathsInSlashesAndTheVersionPutBack)
     plain->overrides.clear();
     auto back = static_cast<LtShader>(ReadOne(Archive(shader, 64), 64));
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->prototype, plain);
+    EXPECT_EQ(LiShaderGetShaderPrototype(back), plain);
     LtData got{};
     ASSERT_EQ(LiShaderGetArg(back, "count", &got), 0u);
     EXPECT_EQ(got.value.n32, 5u);
@@ -188,7 +188,7 @@ TEST_F(ShaderTags, ShaderRoundTripsWithPathsInSlashesAndTheVersionPutBack)
     EXPECT_STREQ(got.value.str, "C:/maps/brick.png");
     // Read under the archived version, then put back.
     EXPECT_EQ(plain->overrides, std::vector<LtNat32>({0x07040000, 0x07040000}));
-    EXPECT_EQ(plain->version, 0x07040000u);
+    EXPECT_EQ(FakeShaderPrototypeVersion(plain), 0x07040000u);
     LiShaderDestroy(back);
     LiShaderDestroy(shader);
 }
@@ -255,10 +255,10 @@ TEST_F(ShaderTags, ArchivedVersionChoosesRealShaderOrPlaceholder)
         EXPECT_EQ(tag->ReadEnd(&r.element, 0), 0u) << c.what;
         LtShader shader = r.HandedUp();
         ASSERT_NE(shader, nullptr) << c.what;
-        EXPECT_EQ(shader->prototype->name, c.real ? "plain" : "unknown") << c.what;
+        EXPECT_EQ(FakeShaderName(shader), c.real ? "plain" : "unknown") << c.what;
         if (!c.real) {
-            EXPECT_EQ(shader->unknownName, c.name);
-            EXPECT_EQ(shader->unknownClass, 0x50001u);
+            EXPECT_EQ(FakeShaderPlaceholder(shader).name, c.name);
+            EXPECT_EQ(FakeShaderPlaceholder(shader).shaderClass, 0x50001u);
         }
         if (c.overriddenTo) {
             EXPECT_EQ(plain->overrides, std::vector<LtNat32>({c.overriddenTo, 0x07040000})) << c.what;
@@ -288,9 +288,9 @@ TEST_F(ShaderTags, PlaceholderKeepsItsArgumentsAndWritesBackTheSameBytes)
     const Bytes first = Archive(placeholder, 64);
     auto back = static_cast<LtShader>(ReadOne(first, 64));
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->unknownName, "velvet");
-    EXPECT_EQ(back->unknownClass, 0x50002u);
-    EXPECT_EQ(back->unknownVersion, 0x07050000u);
+    EXPECT_EQ(FakeShaderPlaceholder(back).name, "velvet");
+    EXPECT_EQ(FakeShaderPlaceholder(back).shaderClass, 0x50002u);
+    EXPECT_EQ(FakeShaderPlaceholder(back).version, 0x07050000u);
     LtData got{};
     ASSERT_EQ(RlShaderUnknownGetArg(back, "sheen", &got), 0u);
     EXPECT_EQ(got.value.n32, 12u);
@@ -353,12 +353,12 @@ TEST_F(ShaderTags, MaterialWritesItsShadersOtherThanNone)
     EXPECT_EQ(Written(material, 65), std::vector<std::string>({"65", "64", "67 3", "67 0"}));
     auto back = static_cast<LtMaterial>(ReadOne(Archive(material, 65), 65));
     ASSERT_NE(back, nullptr);
-    ASSERT_NE(back->shaders[0], nullptr);
-    EXPECT_EQ(back->shaders[0]->prototype, plain);
+    ASSERT_NE(LiMaterialGetShader(back, 0x50001), nullptr);
+    EXPECT_EQ(LiShaderGetShaderPrototype(LiMaterialGetShader(back, 0x50001)), plain);
     LtData got{};
-    ASSERT_EQ(LiShaderGetArg(back->shaders[0], "count", &got), 0u);
+    ASSERT_EQ(LiShaderGetArg(LiMaterialGetShader(back, 0x50001), "count", &got), 0u);
     EXPECT_EQ(got.value.n32, 3u);
-    EXPECT_EQ(back->shaders[2], nullptr);
+    EXPECT_EQ(LiMaterialGetShader(back, 0x50003), nullptr);
     LiMaterialDestroy(back);
 
     // Only "none" shaders and no texture space: no children.

@@ -1,11 +1,13 @@
 // Stored material trees of any bytes read through LiEntityRead, in both
 // back ends: every input ends in a tree or a clean failure, and a failed
 // read leaves no entity behind. The kit's material and shader classes read
-// the records over the test stand-in of the shader database; the seeds are
-// materials the kit's writer stored at each stream layout and in the
-// tagged archive.
+// the records over the test stand-ins of the shader database and of the
+// shader module's materials; the seeds are materials the kit's writer
+// stored at each stream layout and in the tagged archive.
 #include "FuzzByteStream.h"
 #include "../../../tests/fakes/FakeShaderDb.cpp"
+#include "../../../tests/fakes/FakeMaterials.cpp"
+#include "../../../tests/fakes/FakeRenderStyles.cpp"
 #include "../tools/ShaderIndexKit.h"
 #include "liiomgr.h"
 #include "liobject.h"

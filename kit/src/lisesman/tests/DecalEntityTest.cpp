@@ -312,11 +312,11 @@ TEST_F(DecalUpdate, TwoLayersNestTheInnerDecalShaderWithASquareSelector)
     RlDecalRecord *r = Of(d);
     LtShader outer = Reflectance(d);
     ASSERT_NE(outer, nullptr);
-    EXPECT_EQ(outer->prototype->name, "decal");
+    EXPECT_EQ(FakeShaderName(outer), "decal");
     EXPECT_EQ(MaterialOf(d), r->render);
     LtShader inner = Arg(outer, "decal reflectance");
     ASSERT_NE(inner, nullptr);
-    EXPECT_EQ(inner->prototype->name, "decal");
+    EXPECT_EQ(FakeShaderName(inner), "decal");
     LtMaterial glass = MaterialOf(r->base), paper = MaterialOf(r->decal);
     const char *kinds[4] = {"colour", "reflectance", "transparency", "displacement"};
     for (LtNat32 i = 0; i < 4; ++i) {
@@ -330,7 +330,7 @@ TEST_F(DecalUpdate, TwoLayersNestTheInnerDecalShaderWithASquareSelector)
     EXPECT_EQ(Arg(inner, "decal texture space"), nullptr);
     LtShader square = Arg(outer, "selector");
     ASSERT_NE(square, nullptr);
-    EXPECT_EQ(square->prototype->name, "wrapped square");
+    EXPECT_EQ(FakeShaderName(square), "wrapped square");
     EXPECT_DOUBLE_EQ(RealArg(square, "s fuzz"), 0.0);
     EXPECT_DOUBLE_EQ(RealArg(square, "t fuzz"), 0.0);
     // The next update builds both shaders anew and gives the old ones back.
@@ -347,7 +347,7 @@ TEST_F(DecalUpdate, ASingleLayerDecalHasOneDecalShaderAsItsReflectance)
     RlDecalRecord *r = Of(d);
     LtShader only = Reflectance(d);
     ASSERT_NE(only, nullptr);
-    EXPECT_EQ(only->prototype->name, "decal");
+    EXPECT_EQ(FakeShaderName(only), "decal");
     LtMaterial paper = MaterialOf(r->decal);
     EXPECT_EQ(Arg(only, "decal reflectance"), Shader(paper, 0x50002)) << "the decal material's own";
     EXPECT_EQ(Arg(only, "decal texture space"), PartShader(r->textureSpace));

@@ -317,10 +317,10 @@ TEST_F(Environments, AFixedCubeMapSpansItsCentreAndSize)
         }
         LtMaterial m = LiPrimitiveGetMaterial(faces[p]);
         ASSERT_NE(m, nullptr);
-        EXPECT_EQ(m->shaders[1]->prototype->name, "constant");
-        EXPECT_EQ(m->shaders[0]->prototype->name, "wrapped image");
+        EXPECT_EQ(FakeShaderName(LiMaterialGetShader(m, 0x50002)), "constant");
+        EXPECT_EQ(FakeShaderName(LiMaterialGetShader(m, 0x50001)), "wrapped image");
         // Face 3 is pair 3, at position 2.
-        EXPECT_EQ(Arg(m->shaders[0], "image").value.ptr, p == 2 ? image : nullptr) << p;
+        EXPECT_EQ(Arg(LiMaterialGetShader(m, 0x50001), "image").value.ptr, p == 2 ? image : nullptr) << p;
     }
     // Unchanged: the same faces again; a new centre rebuilds them.
     auto *again = static_cast<LtReference *>(Get(e, 0xE0000F).value.ptr);
@@ -467,9 +467,11 @@ TEST_F(EnvironmentFiles, FaceFilesAreFoundInTheTextureFolders)
     const std::vector<LtPrimitive> faces = Faces(ring);
     ASSERT_EQ(faces.size(), 6u);
     // Face n sits at position n - 1.
-    EXPECT_EQ(std::string(Arg(LiPrimitiveGetMaterial(faces[0])->shaders[0], "file name").value.str),
+    EXPECT_EQ(std::string(
+                  Arg(LiMaterialGetShader(LiPrimitiveGetMaterial(faces[0]), 0x50001), "file name").value.str),
               m_folder + "/sky.png");
-    EXPECT_STREQ(Arg(LiPrimitiveGetMaterial(faces[3])->shaders[0], "file name").value.str, "")
+    EXPECT_STREQ(Arg(LiMaterialGetShader(LiPrimitiveGetMaterial(faces[3]), 0x50001), "file name").value.str,
+                 "")
         << "face 4 (/etc/hostname) names no file";
     LiPrimitiveReferenceDestroy(ring, 0);
 }

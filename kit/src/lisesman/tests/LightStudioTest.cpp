@@ -874,7 +874,7 @@ std::string Describe(LtEntity e, int depth = 0)
     LiShaderGetArg(s, "location", &location);
     LiShaderGetArg(s, "intensity", &intensity);
     std::snprintf(line, sizeof line, " light %s flags %x usage %x at %g %g %g intensity %g index %u\n",
-                  s->prototype->name.c_str(), r->flags, r->usage, location.value.v[0], location.value.v[1],
+                  FakeShaderName(s).c_str(), r->flags, r->usage, location.value.v[0], location.value.v[1],
                   location.value.v[2], intensity.value.d, RlShaderDescGetIndex(r->description));
     return out + line;
 }

@@ -179,13 +179,13 @@ TEST_F(MaterialEntities, NewMaterialHoldsTheDefaultShaders)
     ASSERT_NE(material, nullptr);
     LtShader colour = LiMaterialGetShader(material, 0x50001);
     ASSERT_NE(colour, nullptr);
-    EXPECT_EQ(colour->prototype->name, "plain");
+    EXPECT_EQ(FakeShaderName(colour), "plain");
     LtData white{};
     ASSERT_EQ(LiShaderGetArg(colour, "colour", &white), 0u);
     EXPECT_EQ(std::vector<double>(white.value.v, white.value.v + 3), (std::vector<double>{1, 1, 1}));
     LtShader plastic = Reflectance(m);
     ASSERT_NE(plastic, nullptr);
-    EXPECT_EQ(plastic->prototype->name, "plastic");
+    EXPECT_EQ(FakeShaderName(plastic), "plastic");
     const struct
     {
         const char *name;
@@ -194,8 +194,8 @@ TEST_F(MaterialEntities, NewMaterialHoldsTheDefaultShaders)
         {"ambient factor", 1.0}, {"diffuse factor", 0.75}, {"specular factor", 0.5}, {"roughness", 0.01}};
     for (const auto &f : factors)
         EXPECT_EQ(Real(plastic, f.name), f.value) << f.name;
-    EXPECT_EQ(LiMaterialGetShader(material, 0x50003)->prototype->name, "none");
-    EXPECT_EQ(LiMaterialGetShader(material, 0x50004)->prototype->name, "none");
+    EXPECT_EQ(FakeShaderName(LiMaterialGetShader(material, 0x50003)), "none");
+    EXPECT_EQ(FakeShaderName(LiMaterialGetShader(material, 0x50004)), "none");
     // The entity's material is its own copy of the default.
     LtEntity other = LiEntityCreateMaterial("other", nullptr);
     EXPECT_NE(MaterialOf(other), material);
@@ -325,8 +325,7 @@ TEST_F(MaterialEntities, StreamFormsAtEachLayoutVersionReadBack)
         LtEntity back = Read(store);
         ASSERT_NE(back, nullptr) << std::hex << c.kit;
         EXPECT_EQ(Real(StoredReflectance(back), "roughness"), 0.2) << c.version;
-        EXPECT_EQ(LiMaterialGetShader(Record(back)->material, 0x50001)->prototype->name, "plain")
-            << c.version;
+        EXPECT_EQ(FakeShaderName(LiMaterialGetShader(Record(back)->material, 0x50001)), "plain") << c.version;
         EXPECT_EQ(Record(back)->scale, c.scale ? 2.5 : 1.0) << c.version;
         EXPECT_EQ(Record(back)->flags & kRlMatScaling, c.flags ? kRlMatScaling : 0u) << c.version;
         EXPECT_EQ(LiEntityDestroy(back), 0u);
@@ -355,8 +354,7 @@ TEST_F(MaterialEntities, ExplicitSlotsTravelAsEntitiesInStreamAndArchive)
         EXPECT_EQ(RlEntityGetShaderClass(slot), 0x50002u);
         EXPECT_EQ(Record(back)->scale, 1.5);
         // The kit material's own shaders came back too.
-        EXPECT_EQ(LiMaterialGetShader(MaterialOf(back), 0x50001)->prototype->name, "plain")
-            << std::hex << kit;
+        EXPECT_EQ(FakeShaderName(LiMaterialGetShader(MaterialOf(back), 0x50001)), "plain") << std::hex << kit;
         EXPECT_EQ(LiEntityDestroy(back), 0u);
         EXPECT_EQ(LiEntityDestroy(m), 0u);
     }
@@ -404,7 +402,7 @@ TEST_F(MaterialEntities, VersionThirteenStreamReadsThePerSlotObjects)
             ASSERT_EQ(status & 2, 0u);
             auto *d = static_cast<RlMaterialEntityData *>(data);
             EXPECT_EQ(Real(LiMaterialGetShader(d->material, 0x50002), "roughness"), 0.4);
-            EXPECT_EQ(LiMaterialGetShader(d->material, 0x50001)->prototype->name, "plain");
+            EXPECT_EQ(FakeShaderName(LiMaterialGetShader(d->material, 0x50001)), "plain");
             EXPECT_EQ(release(nullptr, d, 0), 0u);
         } else {
             EXPECT_EQ(status & 2, 2u) << cut;
@@ -495,7 +493,7 @@ TEST_F(MaterialEntities, InheritingSlotsTakeTheDefaultsAndKeepTheirEntitiesWitho
     LtEntity slots[kRlMaterialSlots];
     std::copy(Record(m)->slot, Record(m)->slot + kRlMaterialSlots, slots);
     LiEntityUpdate(m, 0);
-    ASSERT_EQ(StoredReflectance(m)->prototype->name, "matte");
+    ASSERT_EQ(FakeShaderName(StoredReflectance(m)), "matte");
 
     std::vector<LtData> all = InheritArguments(nullptr, 0x1F0001);
     EXPECT_EQ(LiEntityAction(m, 0x800C | 0x10000, all.data()), 0u) << "asking only";
@@ -503,13 +501,13 @@ TEST_F(MaterialEntities, InheritingSlotsTakeTheDefaultsAndKeepTheirEntitiesWitho
     ASSERT_EQ(LiEntityAction(m, 0x800C, all.data()), 0u);
     EXPECT_EQ(Record(m)->flags & 0x1F00, 0x1F00u);
     // The kit material holds the default material's shaders now.
-    EXPECT_EQ(StoredReflectance(m)->prototype->name, "plastic");
+    EXPECT_EQ(FakeShaderName(StoredReflectance(m)), "plastic");
     // No ancestor material: the update keeps every slot entity, and the
     // prepare copies their shaders back.
     LiEntityUpdate(m, 0);
     EXPECT_EQ(std::vector<LtEntity>(Record(m)->slot, Record(m)->slot + kRlMaterialSlots),
               std::vector<LtEntity>(slots, slots + kRlMaterialSlots));
-    EXPECT_EQ(StoredReflectance(m)->prototype->name, "matte");
+    EXPECT_EQ(FakeShaderName(StoredReflectance(m)), "matte");
     EXPECT_EQ(Record(m)->flags & 0x1F00, 0x1F00u);
 
     // A slot entity given selects its own slot only; bit 0x1 clear stops
@@ -527,7 +525,7 @@ TEST_F(MaterialEntities, InheritingSlotsTakeTheDefaultsAndKeepTheirEntitiesWitho
     ASSERT_EQ(LiEntitySetEntity(nullptr, glossy, nullptr, 0x10000), 0u);
     EXPECT_EQ(Record(m)->slot[1], nullptr);
     EXPECT_EQ(Record(m)->flags & 0x0202, 0u) << "neither explicit nor inheriting";
-    EXPECT_EQ(StoredReflectance(m)->prototype->name, "plastic");
+    EXPECT_EQ(FakeShaderName(StoredReflectance(m)), "plastic");
     EXPECT_EQ(LiEntityDestroy(glossy), 0u);
     EXPECT_EQ(LiEntityDestroy(stray), 0u);
     EXPECT_EQ(LiEntityDestroy(m), 0u);

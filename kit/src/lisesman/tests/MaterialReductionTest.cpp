@@ -179,14 +179,14 @@ protected:
             if (square && square->vertices.size() == 4)
                 std::memcpy(s.corner, FakePlace(square, square->vertices[2], kFakePosition), sizeof s.corner);
             LtMaterial m = square ? LiPrimitiveGetMaterial(square) : nullptr;
-            if (m && m->shaders[0]) {
-                s.scale = Argument(m->shaders[0], "scale");
-                s.aspect = Argument(m->shaders[0], "aspect ratio");
+            if (m && LiMaterialGetShader(m, 0x50001)) {
+                s.scale = Argument(LiMaterialGetShader(m, 0x50001), "scale");
+                s.aspect = Argument(LiMaterialGetShader(m, 0x50001), "aspect ratio");
             }
             LtData d{};
             LiControlGet(0x50023, &d);
             s.pipeline = static_cast<LtShader>(d.value.ptr);
-            s.pipelineName = s.pipeline ? s.pipeline->prototype->name : "";
+            s.pipelineName = s.pipeline ? FakeShaderName(s.pipeline) : "";
             LiControlGet(0x20005, &d);
             s.refresh = d.value.n32;
             double at[3], up[3];
@@ -450,7 +450,7 @@ TEST_F(MaterialReduction, ScaleAndAspectAreOneDuringTheRenderAndMultiplyTheScale
                              {"scale", RlDataReal(c.scale, LtTypeFloat)},
                              {"aspect ratio", RlDataReal(c.aspect, LtTypeFloat)}},
                             &m);
-        m->shaders[0]->wrapFlags = c.flags;
+        LiMaterialGetShader(m, 0x50001)->wrapFlags = c.flags;
         LtShader space = LiShaderCreate(0x50005, "halving");
         LiMaterialSetShader(m, space);
         LiShaderDestroy(space);
@@ -459,8 +459,8 @@ TEST_F(MaterialReduction, ScaleAndAspectAreOneDuringTheRenderAndMultiplyTheScale
         ASSERT_FALSE(Bake(e, 0, 0, &u, &v).empty());
         EXPECT_EQ(Observed().scale, 1.0) << c.flags << " " << c.scale;
         EXPECT_EQ(Observed().aspect, 1.0) << c.flags << " " << c.scale;
-        EXPECT_EQ(Argument(m->shaders[0], "scale"), c.scale);
-        EXPECT_EQ(Argument(m->shaders[0], "aspect ratio"), c.aspect);
+        EXPECT_EQ(Argument(LiMaterialGetShader(m, 0x50001), "scale"), c.scale);
+        EXPECT_EQ(Argument(LiMaterialGetShader(m, 0x50001), "aspect ratio"), c.aspect);
         EXPECT_DOUBLE_EQ(u, c.u) << c.flags << " " << c.scale;
         EXPECT_DOUBLE_EQ(v, c.v) << c.flags << " " << c.scale;
     }

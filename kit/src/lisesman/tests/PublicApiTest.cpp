@@ -220,7 +220,7 @@ TEST_F(PublicApi, ShaderRuleRefusesWrongClasses)
         EXPECT_EQ(made, c.accepted && RlSessionShaderArgumentIsIndex(c.argument)) << c.what;
         if (made) {
             // An index read for any material keeps the index's own class.
-            EXPECT_EQ(got->prototype->shaderClass, 0x50002u) << c.what;
+            EXPECT_EQ(FakeShaderClass(got), 0x50002u) << c.what;
             LiShaderDestroy(got);
         }
     }
@@ -293,14 +293,14 @@ TEST_F(PublicApi, MaterialPresetNamedByItsMessage)
     EXPECT_EQ(m->references, 1);
     LtShader colour = LiMaterialGetShader(m, 0x50001);
     ASSERT_NE(colour, nullptr);
-    EXPECT_EQ(colour->prototype->name, "plain");
+    EXPECT_EQ(FakeShaderName(colour), "plain");
     LtData white{};
     ASSERT_EQ(LiShaderGetArg(colour, "colour", &white), 0u);
     EXPECT_EQ(white.value.v[0], 1.0);
     EXPECT_EQ(white.value.v[2], 1.0);
     LtShader reflectance = LiMaterialGetShader(m, 0x50002);
     ASSERT_NE(reflectance, nullptr);
-    EXPECT_EQ(reflectance->prototype->name, "mirror");
+    EXPECT_EQ(FakeShaderName(reflectance), "mirror");
     EXPECT_EQ(reflectance->references, 1);
     EXPECT_EQ(RealArg(reflectance, "ambient factor"), 0.1);
     EXPECT_EQ(RealArg(reflectance, "mirror factor"), 0.8);
@@ -312,7 +312,7 @@ TEST_F(PublicApi, MaterialPresetNamedByItsMessage)
     EXPECT_STREQ(RlEntityGetName(named), "Glass");
     m_made.push_back(named);
     LtMaterial glass = MaterialOf(named);
-    EXPECT_EQ(LiMaterialGetShader(glass, 0x50002)->prototype->name, "matte");
+    EXPECT_EQ(FakeShaderName(LiMaterialGetShader(glass, 0x50002)), "matte");
     EXPECT_EQ(RealArg(LiMaterialGetShader(glass, 0x50003), "coverage"), 0.5);
 }
 
@@ -336,10 +336,12 @@ TEST_F(PublicApi, MaterialPresetTable)
         m_made.push_back(e);
         LtMaterial m = MaterialOf(e);
         made.push_back(m);
-        EXPECT_EQ(LiMaterialGetShader(m, 0x50001)->prototype->name, c.colour) << c.preset;
+        EXPECT_EQ(FakeShaderName(LiMaterialGetShader(m, 0x50001)), c.colour) << c.preset;
         LtShader r = LiMaterialGetShader(m, 0x50002);
-        EXPECT_EQ(r ? r->prototype->name : std::string(), c.reflectance ? c.reflectance : "") << c.preset;
-        EXPECT_EQ(m->space ? m->space->prototype->name : std::string(), c.space ? c.space : "") << c.preset;
+        EXPECT_EQ(r ? FakeShaderName(r) : std::string(), c.reflectance ? c.reflectance : "") << c.preset;
+        EXPECT_EQ(LiMaterialGetTextureSpace(m) ? FakeShaderName(LiMaterialGetTextureSpace(m)) : std::string(),
+                  c.space ? c.space : "")
+            << c.preset;
     }
     LtShader plastic = LiMaterialGetShader(made[1], 0x50002);
     EXPECT_EQ(RealArg(plastic, "diffuse factor"), 0.85);
@@ -374,7 +376,7 @@ TEST_F(PublicApi, EnquiriesOfNone)
     EXPECT_EQ(LiShaderCreateByIndex(0x50002, 0x10000), nullptr);
     LtShader made = LiShaderCreateByIndex(0, 0x10000 | 41);
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->prototype->name, "plastic");
+    EXPECT_EQ(FakeShaderName(made), "plastic");
     EXPECT_EQ(LiShaderGetIndex(made), 41u);
     LiShaderDestroy(made);
 

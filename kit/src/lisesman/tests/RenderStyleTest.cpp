@@ -135,7 +135,7 @@ protected:
                 << r->preview->bitsPerPixel << " first " << int(r->preview->pixels.at(0));
         LtShader s = RlShaderDescGetShader(r->description);
         LtData width{};
-        out << " shader " << (s ? s->prototype->name : "none");
+        out << " shader " << (s ? FakeShaderName(s) : "none");
         if (s && LiShaderGetArg(s, "edge width", &width) == 0)
             out << " edge " << width.value.d;
         return out.str();
@@ -403,7 +403,7 @@ TEST_F(RenderStyle, UpdatingMakesTheRenderShaderAndFollowsTheDescription)
     EXPECT_EQ(LiEntitySetVariable(e, 0x8045, &index), 0u);
     LiEntityUpdate(e, 0);
     ASSERT_NE(Of(e)->shader, nullptr);
-    EXPECT_EQ(Of(e)->shader->prototype->name, "sketch");
+    EXPECT_EQ(FakeShaderName(Of(e)->shader), "sketch");
     // A failing prepare keeps the shader the style had.
     FakeSessionViews().failures["prepare"] = 0x20000002;
     auto update = Slot<LtStatus (*)(LtEntity, void *, LtNat32, LtNat32 *)>(RlClassUpdate);

@@ -151,7 +151,7 @@ TEST_F(ShaderDuplication, OtherShadersCopyOnlyTheirArgumentValues)
     SetReal(plastic, "roughness", 0.01);
     LtShader copy = RlShaderDuplicate(plastic);
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->prototype, plastic->prototype);
+    EXPECT_EQ(LiShaderGetShaderPrototype(copy), LiShaderGetShaderPrototype(plastic));
     EXPECT_EQ(Real(copy, "roughness"), 0.01);
     EXPECT_EQ(RlShaderEqual(copy, plastic), 1);
     SetReal(copy, "roughness", 0.02);
@@ -177,7 +177,7 @@ TEST_F(ShaderDuplication, CopyIntoTakesTheSourcesPrototypeAndFreesWhatTheTargetO
     LtShader plastic = LiShaderCreate(0x50002, "plastic");
     SetReal(plastic, "diffuse factor", 0.75);
     ASSERT_EQ(RlShaderCopyInto(matte, plastic), 0u);
-    EXPECT_EQ(matte->prototype->name, "plastic");
+    EXPECT_EQ(FakeShaderName(matte), "plastic");
     EXPECT_EQ(Real(matte, "diffuse factor"), 0.75);
     EXPECT_EQ(RlShaderCopyInto(matte, nullptr), 0x20000012u);
     for (LtShader s : {target, source, matte, plastic})

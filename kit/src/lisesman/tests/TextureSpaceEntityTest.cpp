@@ -134,7 +134,7 @@ protected:
         EXPECT_EQ(LiEntityGetVariable(e, 0x43, &d), 0u);
         return static_cast<LtShader>(d.value.ptr);
     }
-    static std::string Prototype(LtShader shader) { return shader ? shader->prototype->name : "<none>"; }
+    static std::string Prototype(LtShader shader) { return shader ? FakeShaderName(shader) : "<none>"; }
     static LtShader Inner(LtShader shader, const char *name)
     {
         LtData d{};

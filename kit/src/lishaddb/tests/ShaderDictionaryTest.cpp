@@ -36,8 +36,8 @@ RlCollection *Shared()
     RlParameter *a = nullptr, *b = nullptr;
     LtData one = RlDataReal(1, LtTypeFloat), colour{};
     colour.type = LtTypeColour;
-    EXPECT_EQ(LiParameterCreate(0, LtTypeFloat, 0x1, "ambient", &one, 0x06000300, 10, &a), 0u);
-    EXPECT_EQ(LiParameterCreate(0, LtTypeColour, 0x0, "colour", &colour, 0x06000300, 20, &b), 0u);
+    EXPECT_EQ(LiParameterCreate(0x1, LtTypeFloat, 0, "ambient", &one, 0x06000300, 10, &a), 0u);
+    EXPECT_EQ(LiParameterCreate(0x0, LtTypeColour, 0, "colour", &colour, 0x06000300, 20, &b), 0u);
     void *both[] = {a, b};
     EXPECT_EQ(LiCollectionAddList(parameters, 2, both), 0u);
     return parameters;

@@ -172,6 +172,36 @@ TEST_F(ShaderPrototypeTest, ArgumentsAppearFromTheirVersionOnAndWithdrawnOnesNow
     LiParameterDestroy(withdrawn, 0);
 }
 
+TEST_F(ShaderPrototypeTest, TheFlagsWordDecidesAndTheApplicationValueDoesNot)
+{
+    // The flags are the definition's first word (parameter item 0), the one
+    // the archive reads too; an application value with the hidden and
+    // withdrawn bits changes nothing.
+    RlParameter *gone = nullptr;
+    ASSERT_EQ(FakeShaderConstruct({.shaderClass = 0x50002,
+                                   .name = "worded",
+                                   .arguments = {{"shown", Real(0.1), 0x1, 0x07040300, 0, nullptr, 0x4 | 0x8},
+                                                 {"hidden", Real(0.2), 0x1 | 0x4},
+                                                 {"gone", Real(0.3), 0x8, 0x07040300, 0, &gone}}}),
+              0u);
+    LtShaderPrototype p = RlShaderPrototypeFind(0x50002, "worded");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(InterfaceNames(p, 0x07040300), (Strings{"shown", "hidden"}));
+    LtShader s = LiShaderCreate(0x50002, "worded");
+    ASSERT_NE(s, nullptr);
+    LtNat32 shaderClass = 0, count = 0;
+    const char *name = nullptr;
+    const char *const *names = nullptr;
+    ASSERT_EQ(LiShaderEnquire(s, &shaderClass, &name, &count, &names), 0u);
+    ASSERT_EQ(count, 1u);
+    EXPECT_STREQ(names[0], "shown");
+    LtData flags{};
+    ASSERT_EQ(LiParameterEnquire(LiShaderArgFindFromName(p, "hidden"), 0, &flags), 0u);
+    EXPECT_EQ(flags.value.n32, 0x5u);
+    LiShaderDestroy(s);
+    LiParameterDestroy(gone, 0);
+}
+
 TEST_F(ShaderPrototypeTest, ReservedArgumentsCheckTheirTypes)
 {
     ASSERT_EQ(FakeShaderPlain(), 0u);
