@@ -330,45 +330,41 @@ void LcOmVPEditDialog::Clamp(int controlId, double *value, double low, double hi
 
 void LcOmVPEditDialog::OnVerticalChange()
 {
-    if (m_updating_fields)
-        return;
-    m_updating_fields = 1;
-    double value = ReadAngle(eIDC_VERTICAL);
-    const double degree = LcOaUnit::Convert(1.0, LcOaUnit::eDEGREES, m_angular_unit);
-    const double upper = std::min(kFieldMaxDegrees * degree, Vertical(kFieldMaxDegrees * degree));
-    const double lower = std::max(kFieldMinDegrees * degree, Vertical(kFieldMinDegrees * degree));
-    if (value > upper) {
-        value = upper;
-        WriteAngle(eIDC_VERTICAL, value);
-    } else if (value < lower) {
-        value = lower;
-        WriteAngle(eIDC_VERTICAL, value);
-    }
-    m_vertical = value;
-    m_horizontal = Horizontal(value);
-    WriteAngle(eIDC_HORIZONTAL, m_horizontal);
-    m_updating_fields = 0;
+    OnFieldChange(eIDC_VERTICAL, eIDC_HORIZONTAL, &LcOmVPEditDialog::Vertical, &LcOmVPEditDialog::Horizontal,
+                  &m_vertical, &m_horizontal);
 }
 
 void LcOmVPEditDialog::OnHorizontalChange()
 {
+    OnFieldChange(eIDC_HORIZONTAL, eIDC_VERTICAL, &LcOmVPEditDialog::Horizontal, &LcOmVPEditDialog::Vertical,
+                  &m_horizontal, &m_vertical);
+}
+
+// One field of view was edited: it is held within the bounds, which apply
+// to both fields (so a field is also limited by what the other may reach),
+// and the other field follows through the aspect ratio. mine converts a
+// value of the other field into this one, other the reverse.
+void LcOmVPEditDialog::OnFieldChange(int id, int other_id, double (LcOmVPEditDialog::*mine)(double) const,
+                                     double (LcOmVPEditDialog::*other)(double) const, double *value_out,
+                                     double *other_out)
+{
     if (m_updating_fields)
         return;
     m_updating_fields = 1;
-    double value = ReadAngle(eIDC_HORIZONTAL);
+    double value = ReadAngle(id);
     const double degree = LcOaUnit::Convert(1.0, LcOaUnit::eDEGREES, m_angular_unit);
-    const double upper = std::min(kFieldMaxDegrees * degree, Horizontal(kFieldMaxDegrees * degree));
-    const double lower = std::max(kFieldMinDegrees * degree, Horizontal(kFieldMinDegrees * degree));
+    const double upper = std::min(kFieldMaxDegrees * degree, (this->*mine)(kFieldMaxDegrees * degree));
+    const double lower = std::max(kFieldMinDegrees * degree, (this->*mine)(kFieldMinDegrees * degree));
     if (value > upper) {
         value = upper;
-        WriteAngle(eIDC_HORIZONTAL, value);
+        WriteAngle(id, value);
     } else if (value < lower) {
         value = lower;
-        WriteAngle(eIDC_HORIZONTAL, value);
+        WriteAngle(id, value);
     }
-    m_horizontal = value;
-    m_vertical = Vertical(value);
-    WriteAngle(eIDC_VERTICAL, m_vertical);
+    *value_out = value;
+    *other_out = (this->*other)(value);
+    WriteAngle(other_id, *other_out);
     m_updating_fields = 0;
 }
 

@@ -140,6 +140,8 @@ private:
     // model's angular unit.
     double Horizontal(double vertical) const;
     double Vertical(double horizontal) const;
+    void OnFieldChange(int id, int other_id, double (LcOmVPEditDialog::*mine)(double) const,
+                       double (LcOmVPEditDialog::*other)(double) const, double *value_out, double *other_out);
     void Clamp(int controlId, double *value, double low, double high);
     void RunHandler(int controlId);
     bool IsOrthographic() const;
