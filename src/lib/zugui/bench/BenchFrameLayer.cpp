@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchFrameStart.h"
 #include "BenchRatioReporter.h"
 #include "doc/LcOmDoc.h"
 #include "driver/LcNvNavigator.h"
@@ -177,16 +178,8 @@ LcOmWindow *Scene::ViewWindow() const
 Scene *TheScene(benchmark::State &state)
 {
     static Scene *scene = [] {
-        static int argc = 1;
         static char name[] = "zugui_bench_BenchFrameLayer";
-        static char *argv[] = {name, nullptr};
-        LcOmWindow::PrepareApplication();
-        new QApplication(argc, argv);
-        TkStartViewing();
-        LcOmWin32KernelEx::Initialise();
-        LcOmBasicString::Initialise();
-        LcOmView::Initialise();
-        LcOmFrame::Initialise();
+        BenchFrameStart(name);
         return new Scene;
     }();
     if (!scene->m_error.empty()) {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchFrameStart.h"
 #include "BenchRatioReporter.h"
 #include "TkViewingStart.h"
 #include "doc/LcOmDoc.h"
@@ -110,16 +111,8 @@ struct Scene
 Scene *TheScene(benchmark::State &state)
 {
     static Scene *scene = [] {
-        static int argc = 1;
         static char name[] = "zugui_bench_BenchSectionSlider";
-        static char *argv[] = {name, nullptr};
-        LcOmWindow::PrepareApplication();
-        new QApplication(argc, argv);
-        TkStartViewing();
-        LcOmWin32KernelEx::Initialise();
-        LcOmBasicString::Initialise();
-        LcOmView::Initialise();
-        LcOmFrame::Initialise();
+        BenchFrameStart(name);
         return new Scene;
     }();
     if (!scene->m_error.empty()) {
