@@ -145,6 +145,17 @@ glyph addlink 16 15 -fill none -stroke "$blue" -strokewidth 2 -draw 'roundrectan
   -draw 'rectangle 11,1 12,6' -draw 'rectangle 9,3 14,4'
 strip 13128 links tags addlink
 
+# --- Collaboration (toolbar 13156) -------------------------------------
+# Join: two heads side by side; drive: a steering wheel; refresh: a
+# circling arrow.
+glyph join 16 15 -stroke "$ink" -fill "$pale" -draw 'circle 5,5 5,2' -draw 'roundrectangle 1,9 9,14 2,2' \
+  -fill "$blue" -draw 'circle 11,5 11,2' -draw 'roundrectangle 7,9 15,14 2,2'
+glyph drive 16 15 -fill none -stroke "$deep" -strokewidth 2 -draw 'circle 8,7 8,1' -strokewidth 1 \
+  -fill "$blue" -draw 'circle 8,7 8,5' -draw 'line 2,7 6,7' -draw 'line 10,7 14,7' -draw 'line 8,9 8,13'
+glyph refresh 16 15 -fill none -stroke "$green" -strokewidth 2 -draw 'arc 2,2 13,13 20,320' \
+  -fill "$green" -stroke none -draw 'polygon 10,0 15,4 9,6'
+strip 13156 join drive refresh
+
 # --- Status bar progress panes (bitmap 103, 20 x 10) -------------------
 # In threes: idle, running, cut short or remote; first the first download
 # channel (an arrow into a tray), then the rendering (a picture frame),

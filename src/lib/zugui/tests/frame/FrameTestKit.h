@@ -49,6 +49,7 @@ protected:
         Write("toolbar_13001",
               "toolbar 13001 16 15 4\nbutton 43001\nbutton 43023\nbutton 43036\nbutton 43004\nend\n");
         Write("toolbar_13128", "toolbar 13128 16 15 2\nbutton 43256\nbutton 43449\nend\n");
+        Write("toolbar_13156", "toolbar 13156 16 15 3\nbutton 43479\nbutton 43480\nbutton 43481\nend\n");
         Write("menu_13126", "menu 13126 1\npopup 2 Context\nitem 43084 &Mode toolbar\nitem 43082 &Style "
                             "toolbar\nend\nend\n");
         m_module = std::make_unique<LcOmDesktopResourceModule>("tkframe", m_folder.c_str());

@@ -99,7 +99,7 @@ TEST_F(FrameFixture, TheToolbarsHaveTheirIdsButtonsAndDefaultPlaces)
     }
     // Without a standard toolbar the mode toolbar is the first at the top.
     EXPECT_EQ(frame->GetBar(LcOmFrame::eBAR_STANDARD), nullptr);
-    EXPECT_EQ(TopToolBars(frame), (std::vector<unsigned>{59402, 59403, 59395}));
+    EXPECT_EQ(TopToolBars(frame), (std::vector<unsigned>{59402, 59403, 59395, 59414}));
     EXPECT_GT(frame->GetToolBar(LcOmFrame::eBAR_CONTROL)->y(), frame->GetToolBar(LcOmFrame::eBAR_MODE)->y());
     ASSERT_NE(frame->GetStatusBar(), nullptr);
     EXPECT_EQ(frame->GetBarForId(59393), frame->GetBar(LcOmFrame::eBAR_STATUS));
@@ -116,7 +116,7 @@ TEST_F(FrameFixture, TheToolbarsHaveTheirIdsButtonsAndDefaultPlaces)
     QApplication::processEvents();
     ASSERT_NE(standard->GetToolBar(LcOmFrame::eBAR_STANDARD), nullptr);
     EXPECT_EQ(Commands(standard->GetToolBar(LcOmFrame::eBAR_STANDARD)), (std::vector<int>{57600, 57601}));
-    EXPECT_EQ(TopToolBars(standard), (std::vector<unsigned>{59392, 59402, 59403, 59395}));
+    EXPECT_EQ(TopToolBars(standard), (std::vector<unsigned>{59392, 59402, 59403, 59395, 59414}));
 }
 
 TEST_F(FrameFixture, AMissingToolbarFailsTheCreationWithItsWarning)
@@ -130,6 +130,7 @@ TEST_F(FrameFixture, AMissingToolbarFailsTheCreationWithItsWarning)
         {"toolbar_13000", "LcOmFrame::OnCreate NoStyleToolBar"},
         {"toolbar_13001", "LcOmFrame::OnCreate NoNavToolBar"},
         {"toolbar_13128", "LcOmFrame::OnCreate NoCtrlToolBar"},
+        {"toolbar_13156", "LcOmFrame::OnCreate NoCollabBar"},
     };
     for (const auto &c : cases) {
         const std::string path = m_folder + "/tkframe_" + c.resource + ".txt";
