@@ -57,7 +57,8 @@ int LcOmCollabBar::Create(LcOmFrame *frame, LcOpState *state, unsigned titleId, 
     SetDefault();
     if (windowTitle().isEmpty())
         setWindowTitle(QStringLiteral("Collaborate"));
-    if (LcOmCollaborator::IsInitialised() && LcOmCollaborator::GetInitError() == LcOmCollaborator::eINIT_READY)
+    if (LcOmCollaborator::IsInitialised() &&
+        LcOmCollaborator::GetInitError() == LcOmCollaborator::eINIT_READY)
         m_collaborator = std::make_unique<LcOmCollaborator>(state);
     return 1;
 }
