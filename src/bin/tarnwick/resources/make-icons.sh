@@ -184,6 +184,16 @@ glyph secfit 16 15 -stroke "$ink" -fill "$amber" -draw 'rectangle 5,5 10,10' -fi
   -draw 'polyline 11,13 14,13 14,10' -stroke "$plane" -draw 'line 3,7 12,7'
 strip 13042 secenable seclist secslider secedit secview sectop secbottom secfront secback secleft secright \
   seclink secdelete secfit
+# --- Collaboration (toolbar 13156) -------------------------------------
+# Join: two heads side by side; drive: a steering wheel; refresh: a
+# circling arrow.
+glyph join 16 15 -stroke "$ink" -fill "$pale" -draw 'circle 5,5 5,2' -draw 'roundrectangle 1,9 9,14 2,2' \
+  -fill "$blue" -draw 'circle 11,5 11,2' -draw 'roundrectangle 7,9 15,14 2,2'
+glyph drive 16 15 -fill none -stroke "$deep" -strokewidth 2 -draw 'circle 8,7 8,1' -strokewidth 1 \
+  -fill "$blue" -draw 'circle 8,7 8,5' -draw 'line 2,7 6,7' -draw 'line 10,7 14,7' -draw 'line 8,9 8,13'
+glyph refresh 16 15 -fill none -stroke "$green" -strokewidth 2 -draw 'arc 2,2 13,13 20,320' \
+  -fill "$green" -stroke none -draw 'polygon 10,0 15,4 9,6'
+strip 13156 join drive refresh
 
 # --- Status bar progress panes (bitmap 103, 20 x 10) -------------------
 # In threes: idle, running, cut short or remote; first the first download

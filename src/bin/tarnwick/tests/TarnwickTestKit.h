@@ -167,6 +167,9 @@ public:
         std::filesystem::permissions(m_folder + "/runtime", std::filesystem::perms::owner_all);
     }
     ~Program() { Kill(); }
+    // An environment variable of the next Start (programs of one
+    // conference share their runtime folder).
+    void SetEnv(const std::string &name, const std::string &value) { m_env[name] = value; }
     bool Start(const std::vector<std::string> &args)
     {
         std::vector<std::string> argv{TARNWICK_PROGRAM};
@@ -223,6 +226,7 @@ public:
         }
     }
     std::string Errors() const { return ReadFile(m_folder + "/program.err"); }
+    pid_t Pid() const { return m_pid; }
     // The settings the program wrote.
     std::string Settings() const { return ReadFile(m_folder + "/config/tarnwick/settings.ini"); }
     // The id of the visible main window with that title part; "" when the

@@ -18,6 +18,7 @@
 #include <chrono>
 
 #include "bars/LcOmResizableControlBar.h"
+#include "collab/LcOmCollabBar.h"
 #include "doc/LcOmDoc.h"
 #include "doc/LcOmEditHyperlinks.h"
 #include "error/LcUError.h"
@@ -41,7 +42,9 @@
 #include "standard/LcOpSelectionElement.h"
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideStringBuffer.h"
+#include "dialog/LcOmWin32LocaleText.h"
 #include "text/LcOmDesktopResourceModule.h"
+#include "text/LcOmWin32BasicString.h"
 #include "tool/LcOpHyperlinkTool.h"
 #include "tool/LcOpTooltipTool.h"
 #include "toolbar/LcOmToolBar.h"
@@ -123,8 +126,8 @@ const CustomizeEntry kCustomize[] = {
 };
 
 // Commands of bars this layer does not build yet; disabled until they are.
-const unsigned kBarCommands[] = {43167, 43165, 43355, 43166, 43358, 43359, 43361, 43362,
-                                 43360, 43357, 43356, 43363, 43479, 43480, 43481};
+const unsigned kBarCommands[] = {43167, 43165, 43355, 43166, 43358, 43359,
+                                 43361, 43362, 43360, 43357, 43356, 43363};
 
 // The selection sets bar as a link of the command chain: its commands, and
 // the state of those it has an answer for.
@@ -255,6 +258,7 @@ int LcOmFrame::Initialise()
     if (FrameComponent().Initialise("LcOmFrame", "src/lib/zugui/LcOmFrame")) {
         LcOmViewer::Initialise();
         LcOmSelectionSetBar::Initialise();
+        LcOmCollabBar::Initialise();
     }
     return FrameComponent().IsInitialised();
 }
@@ -263,6 +267,7 @@ int LcOmFrame::Terminate()
 {
     if (FrameComponent().Terminate()) {
         LcOmSelectionSetBar::Terminate();
+        LcOmCollabBar::Terminate();
         LcOmViewer::Terminate();
     }
     return FrameComponent().IsInitialised();
@@ -416,6 +421,18 @@ int LcOmFrame::Create()
         m_bars[eBAR_FIND_OBJECT] = findObject;
     }
 
+    // The collaboration bar: its buttons also when the conferencing module
+    // is missing (the commands are greyed out then).
+    {
+        auto *collab = new LcOmCollabBar(m_module, this);
+        if (!collab->Create(this, state, 0, kBars[eBAR_COLLAB].controlId)) {
+            delete collab;
+            Warn("LcOmFrame::OnCreate NoCollabBar");
+            return -1;
+        }
+        m_bars[eBAR_COLLAB] = collab;
+    }
+
     if (!CreateStatusBar()) {
         Warn("LcOmFrame::OnCreate NoStatusBar");
         return -1;
@@ -508,6 +525,8 @@ void LcOmFrame::DockDefault()
         addToolBarBreak(Qt::TopToolBarArea);
         addToolBar(Qt::TopToolBarArea, toolBar);
     }
+    if (auto *toolBar = qobject_cast<QToolBar *>(m_bars[eBAR_COLLAB]))
+        addToolBar(Qt::TopToolBarArea, toolBar);
     if (auto *toolBar = qobject_cast<QToolBar *>(m_bars[eBAR_NAVIGATOR]))
         addToolBar(Qt::RightToolBarArea, toolBar);
     // The dockable bars: left and right as their rows say; the viewpoints
@@ -583,6 +602,8 @@ void LcOmFrame::ShowBar(Bar bar, bool show)
 {
     if (bar == eBAR_TREE && GetSelectionTreeBar())
         GetSelectionTreeBar()->DelayShow(show ? 1 : 0);
+    if (auto *collab = bar == eBAR_COLLAB ? dynamic_cast<LcOmCollabBar *>(m_bars[bar]) : nullptr)
+        collab->DelayShow(show ? 1 : 0);
     else if (QWidget *widget = m_bars[bar])
         widget->setVisible(show);
     // A sizing bar shown in a column of the left or right side beside
@@ -1089,6 +1110,8 @@ int LcOmFrame::OnCmdMsg(unsigned id)
             CustomizeToolBar(c.bar);
             return 1;
         }
+    if (OnCollabCmd(id))
+        return 1;
     LcOpState *state = GetState();
     switch (id) {
     case kCmdActivateHyperlinks:
@@ -1140,6 +1163,8 @@ int LcOmFrame::OnUpdateCmdUI(LcOmCmdUI *cmdUI)
             cmdUI->SetCheck(0);
             return 1;
         }
+    if (OnUpdateCollabCmd(cmdUI))
+        return 1;
     LcOpState *state = GetState();
     const LcOpSelectionElement *selection = state ? LcOpSelectionElement::Get(state) : nullptr;
     const int selected = selection ? selection->Get().GetNumPaths() : 0;
@@ -1218,4 +1243,68 @@ int LcOmFrame::OnExportImage()
     if (!plugin->Dialog(LcOpExportPlugin::eCAP_EXPORT_EXPLICIT, state))
         return -1;
     return int(plugin->Export(LcOpExportPlugin::eCAP_EXPORT_EXPLICIT, state, nullptr, nullptr));
+}
+
+// The collaboration commands go to the collaboration bar, the frame's only
+// way to its collaborator.
+int LcOmFrame::OnCollabCmd(unsigned id)
+{
+    auto *bar = dynamic_cast<LcOmCollabBar *>(m_bars[eBAR_COLLAB]);
+    switch (id) {
+    case kCmdCollabJoin:
+        if (bar)
+            bar->ToggleCollaborating();
+        return 1;
+    case kCmdCollabDrive:
+        if (bar)
+            bar->ToggleDriver();
+        return 1;
+    case kCmdCollabRefresh:
+        if (bar)
+            bar->Refresh();
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int LcOmFrame::OnUpdateCollabCmd(LcOmCmdUI *cmdUI)
+{
+    auto *bar = dynamic_cast<LcOmCollabBar *>(m_bars[eBAR_COLLAB]);
+    const int collaborating = bar ? bar->Collaborating() : 0;
+    const int live = bar && collaborating && bar->CanCollaborate();
+    switch (cmdUI->GetID()) {
+    case kCmdCollabJoin:
+        cmdUI->Enable(bar && bar->CollaborationPossible());
+        cmdUI->SetCheck(collaborating);
+        break;
+    case kCmdCollabDrive:
+        cmdUI->Enable(live);
+        cmdUI->SetCheck(bar ? bar->Driving() : 0);
+        break;
+    case kCmdCollabRefresh:
+        cmdUI->Enable(live);
+        break;
+    default:
+        return 0;
+    }
+    // While following, the message pane names the driver.
+    if (cmdUI->GetID() == kCmdCollabJoin && collaborating && !bar->Driving()) {
+        LcUWideStringBuffer driver;
+        const int known = bar->GetDriver(&driver);
+        LcUWideStringBuffer text;
+        if (known) {
+            LcUWideStringBuffer format;
+            LcOmWin32BasicString::LoadResString(kIdsFollowing, &format);
+            const unsigned short *shipped = reinterpret_cast<const unsigned short *>(u"Following %s");
+            text.Format(LcOmWin32LocaleText::IsCompatible(format.GetString(), shipped) ? format.GetString()
+                                                                                       : shipped,
+                        driver.GetString());
+        } else if (!LcOmWin32BasicString::LoadResString(kIdsNoDriver, &text)) {
+            text = reinterpret_cast<const unsigned short *>(u"Nobody drives");
+        }
+        SetStatusPaneText(ePANE_MESSAGE,
+                          QString::fromUtf16(reinterpret_cast<const char16_t *>(text.GetString())));
+    }
+    return 1;
 }

@@ -147,6 +147,9 @@ public:
     static constexpr unsigned kCmdAddLink = 43368;
     // The host's command that exports an image of the view ("zupimage").
     static constexpr unsigned kCmdExportImage = 33100;
+    // The collaboration commands and texts.
+    static constexpr unsigned kCmdCollabJoin = 43479, kCmdCollabDrive = 43480, kCmdCollabRefresh = 43481;
+    static constexpr unsigned kIdsNoDriver = 57346, kIdsFollowing = 57347;
 
     // The profile's names.
     static constexpr const char *kDockStateSection = "Docking Frames";
@@ -289,6 +292,8 @@ protected:
 private:
     void Warn(const char *text) const;
     int CreateToolBar(Bar bar, unsigned resourceId, unsigned titleId, const char *failure);
+    int OnCollabCmd(unsigned id);
+    int OnUpdateCollabCmd(LcOmCmdUI *cmdUI);
     int CreateStatusBar();
     void DockDefault();
     void SetStatusPaneInfo(Pane pane);

@@ -52,6 +52,7 @@ protected:
         Write("toolbar_13042", "toolbar 13042 16 15 13\nbutton 43138\nbutton 43409\nbutton 43129\n"
                                "button 43136\nseparator\nbutton 43106\nbutton 43130\nbutton 43131\n"
                                "button 43132\nbutton 43133\nbutton 43134\nbutton 43135\nbutton 43425\nend\n");
+        Write("toolbar_13156", "toolbar 13156 16 15 3\nbutton 43479\nbutton 43480\nbutton 43481\nend\n");
         Write("menu_13126", "menu 13126 1\npopup 2 Context\nitem 43084 &Mode toolbar\nitem 43082 &Style "
                             "toolbar\nend\nend\n");
         m_module = std::make_unique<LcOmDesktopResourceModule>("tkframe", m_folder.c_str());
