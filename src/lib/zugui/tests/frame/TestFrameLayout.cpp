@@ -100,7 +100,7 @@ TEST_F(FrameFixture, TheToolbarsHaveTheirIdsButtonsAndDefaultPlaces)
     // Without a standard toolbar the mode toolbar is the first at the top.
     EXPECT_EQ(frame->GetBar(LcOmFrame::eBAR_STANDARD), nullptr);
     // The section and collaboration bars join the control toolbar's row.
-    EXPECT_EQ(TopToolBars(frame), (std::vector<unsigned>{59402, 59403, 59395, 59405, 59414}));
+    EXPECT_EQ(TopToolBars(frame), (std::vector<unsigned>{59402, 59403, 59395, 59414, 59405}));
     EXPECT_EQ(frame->GetBarForId(59405)->y(), frame->GetToolBar(LcOmFrame::eBAR_CONTROL)->y());
     EXPECT_GT(frame->GetToolBar(LcOmFrame::eBAR_CONTROL)->y(), frame->GetToolBar(LcOmFrame::eBAR_MODE)->y());
     ASSERT_NE(frame->GetStatusBar(), nullptr);
@@ -111,14 +111,14 @@ TEST_F(FrameFixture, TheToolbarsHaveTheirIdsButtonsAndDefaultPlaces)
     ASSERT_NE(viewpoints, nullptr);
     EXPECT_EQ(frame->dockWidgetArea(viewpoints), Qt::RightDockWidgetArea);
     EXPECT_EQ(LcOmFrame::FindBarEntry(59408)->profileName, std::string("Viewpoints bar"));
-    EXPECT_EQ(frame->GetBarForId(59414), nullptr);
+    EXPECT_EQ(frame->GetBar(LcOmFrame::eBAR_MEASURE), nullptr);
 
     StandardFrame *standard = MakeFrame<StandardFrame>();
     standard->show();
     QApplication::processEvents();
     ASSERT_NE(standard->GetToolBar(LcOmFrame::eBAR_STANDARD), nullptr);
     EXPECT_EQ(Commands(standard->GetToolBar(LcOmFrame::eBAR_STANDARD)), (std::vector<int>{57600, 57601}));
-    EXPECT_EQ(TopToolBars(standard), (std::vector<unsigned>{59392, 59402, 59403, 59395, 59405, 59414}));
+    EXPECT_EQ(TopToolBars(standard), (std::vector<unsigned>{59392, 59402, 59403, 59395, 59414, 59405}));
 }
 
 TEST_F(FrameFixture, AMissingToolbarFailsTheCreationWithItsWarning)
