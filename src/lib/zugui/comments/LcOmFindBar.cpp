@@ -112,12 +112,15 @@ QSize LcOmFindBar::BuildTemplate(QWidget *client, const char *)
         LcOmDesktopResourceModule::SetControlId(control, id);
         control->setGeometry(rect);
     };
+    // The sheet across the top, the find button below its left end, the
+    // list below that taking the rest.
     m_sheet_place = new QWidget(client);
-    place(m_sheet_place, kSheetId, QRect(4, 4, w - 92, kSheetHeight));
+    place(m_sheet_place, kSheetId, QRect(4, 4, w - 8, kSheetHeight));
     m_find_button = new QPushButton(QStringLiteral("&Find"), client);
-    place(m_find_button, kFindId, QRect(w - 84, 28, 80, 24));
+    place(m_find_button, kFindId, QRect(4, kSheetHeight + 8, 80, 24));
     m_list.setParent(client);
-    place(&m_list, kListId, QRect(4, kSheetHeight + 8, w - 8, h - kSheetHeight - 12));
+    const int listTop = kSheetHeight + 36;
+    place(&m_list, kListId, QRect(4, listTop, w - 8, h - listTop - 4));
     m_list.show();
     QObject::connect(m_find_button, &QPushButton::clicked, this, [this] { OnFind(); });
     return QSize(w, h);
@@ -314,19 +317,7 @@ LcOmFindBar::MatchResult LcOmFindBar::FindNext(int index, const LcOpCommentList 
     const LcOpComment &comment = *(*list)[index];
     const int matchCase = m_name_page->GetMatchCaseBox()->isChecked();
     auto textPasses = [&](const QString &pattern, const unsigned short *subject) {
-        if (pattern.isEmpty())
-            return true;
-        QString text = Wide(subject);
-        if (text.isEmpty())
-            return false;
-        QString wanted = pattern;
-        if (!matchCase) {
-            wanted = wanted.toUpper();
-            text = text.toUpper();
-        }
-        const QList<uint> p = wanted.toUcs4();
-        const QList<uint> s = text.toUcs4();
-        return m_matcher.Match(std::u32string(s.begin(), s.end()), std::u32string(p.begin(), p.end())) != 0;
+        return TextPasses(&m_matcher, pattern, subject, matchCase) != 0;
     };
     if (!textPasses(m_name_page->GetAuthorEdit()->text(), comment.GetUser()))
         return eNO_MATCH;
@@ -362,6 +353,24 @@ int LcOmFindBar::TestDate(const LcOpComment &comment)
     default:
         return 1;
     }
+}
+
+int LcOmFindBar::TextPasses(LcOmCommentPattern *matcher, const QString &pattern, const unsigned short *subject,
+                            int matchCase)
+{
+    if (pattern.isEmpty())
+        return 1;
+    QString text = Wide(subject);
+    if (text.isEmpty())
+        return 0;
+    QString wanted = pattern;
+    if (!matchCase) {
+        wanted = wanted.toUpper();
+        text = text.toUpper();
+    }
+    const QList<uint> p = wanted.toUcs4();
+    const QList<uint> s = text.toUcs4();
+    return matcher->Match(std::u32string(s.begin(), s.end()), std::u32string(p.begin(), p.end()));
 }
 
 void LcOmFindBar::OnColumnclickSort(int column)

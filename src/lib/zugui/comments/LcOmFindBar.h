@@ -113,6 +113,11 @@ public:
     void UnSelectAll();
     // Tests the comment at index of list against the criteria.
     MatchResult FindNext(int index, const LcOpCommentList *list);
+    // The author or body test: an empty pattern passes, an empty subject
+    // fails any other, else the wildcard match (both sides upper-cased
+    // without match case). 1 when the subject passes.
+    static int TextPasses(LcOmCommentPattern *matcher, const QString &pattern, const unsigned short *subject,
+                          int matchCase);
     // Sorts by the column's key: ascending, or descending when the same
     // column was last sorted ascending.
     void OnColumnclickSort(int column);
