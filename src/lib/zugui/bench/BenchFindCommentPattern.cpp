@@ -34,7 +34,8 @@ using Holders = std::vector<LcOpCommentList>;
 // Bodies of a few words, some of which the pattern matches.
 std::vector<Holders> MakeSources()
 {
-    static const char *const kWords[] = {"pump", "Valve", "leak", "check", "flange", "bolt", "paint", "label"};
+    static const char *const kWords[] = {"pump",   "Valve", "leak",  "check",
+                                         "flange", "bolt",  "paint", "label"};
     std::vector<Holders> sources(kSources, Holders(kHolders));
     std::uint32_t seed = 4711;
     auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
@@ -61,7 +62,8 @@ const std::vector<Holders> &Sources()
 class HolderIt : public LcOmCommentIt
 {
 public:
-    HolderIt(LcOpCommentPlugin *creator, const Holders *holders) : LcOmCommentIt(creator), m_holders(holders) {}
+    HolderIt(LcOpCommentPlugin *creator, const Holders *holders) : LcOmCommentIt(creator), m_holders(holders)
+    {}
     int IsOn() const override { return m_at < m_holders->size(); }
     void Next() override { ++m_at; }
     void *GetItem() const override { return nullptr; }

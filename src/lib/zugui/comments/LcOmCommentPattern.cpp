@@ -21,7 +21,9 @@ int LcOmCommentPattern::Match(const std::u32string &subject, const std::u32strin
     for (size_t q = m; q-- > 0;)
         m_trailing_stars[q] = pattern[q] == U'*' && m_trailing_stars[q + 1];
 
-    auto at = [](std::vector<unsigned char> &row, size_t q, int r) -> unsigned char & { return row[2 * q + size_t(r)]; };
+    auto at = [](std::vector<unsigned char> &row, size_t q, int r) -> unsigned char & {
+        return row[2 * q + size_t(r)];
+    };
 
     // The subject used up: what is left of the pattern must be stars, and
     // something must have matched before.

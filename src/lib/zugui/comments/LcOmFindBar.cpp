@@ -355,8 +355,8 @@ int LcOmFindBar::TestDate(const LcOpComment &comment)
     }
 }
 
-int LcOmFindBar::TextPasses(LcOmCommentPattern *matcher, const QString &pattern, const unsigned short *subject,
-                            int matchCase)
+int LcOmFindBar::TextPasses(LcOmCommentPattern *matcher, const QString &pattern,
+                            const unsigned short *subject, int matchCase)
 {
     if (pattern.isEmpty())
         return 1;

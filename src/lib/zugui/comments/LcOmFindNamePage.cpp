@@ -35,8 +35,8 @@ void LcOmFindNamePage::OnInitDialog()
     for (int status = 0; status < kAnyStatus; ++status) {
         LcUWideStringBuffer text;
         LcOmFindCommentList::GetStatusText(status, &text);
-        m_status->addItem(
-            QString::fromUtf16(reinterpret_cast<const char16_t *>(text.GetString()), qsizetype(text.GetLength())));
+        m_status->addItem(QString::fromUtf16(reinterpret_cast<const char16_t *>(text.GetString()),
+                                             qsizetype(text.GetLength())));
     }
     m_status->addItem(QStringLiteral("..."));
     m_status->setCurrentIndex(kAnyStatus);

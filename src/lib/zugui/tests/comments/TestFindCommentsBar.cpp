@@ -289,7 +289,8 @@ protected:
         std::vector<std::string> out;
         LcOmListCtrl *list = m_bar->GetList();
         for (int row = 0; row < list->GetItemCount(); ++row)
-            out.push_back(Utf8(list->model()->index(row, LcOmFindCommentList::eCOLUMN_BODY).data().toString()));
+            out.push_back(
+                Utf8(list->model()->index(row, LcOmFindCommentList::eCOLUMN_BODY).data().toString()));
         return out;
     }
     void SetMode(int mode) { Dates()->GetModeGroup()->button(mode)->click(); }
@@ -339,8 +340,8 @@ TEST_F(FindCommentsBarTest, TextCriteriaFindExactlyTheMatchingComments)
         {"", "a*", true, "", 2, {"axy"}},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::string("author '") + c.author + "' body '" + c.body + "' id '" + c.id + "' status " +
-                     std::to_string(c.status));
+        SCOPED_TRACE(std::string("author '") + c.author + "' body '" + c.body + "' id '" + c.id +
+                     "' status " + std::to_string(c.status));
         Names()->GetAuthorEdit()->setText(QString::fromUtf8(c.author));
         Names()->GetBodyEdit()->setText(QString::fromUtf8(c.body));
         Names()->GetMatchCaseBox()->setChecked(c.matchCase);
@@ -490,7 +491,8 @@ TEST_F(FindCommentsBarTest, HeaderClicksSortAscendingDescendingAscending)
     LcOmListCtrl *list = m_bar->GetList();
     EXPECT_EQ(Utf8(list->model()->index(0, LcOmFindCommentList::eCOLUMN_ID).data().toString()), "...");
     EXPECT_EQ(Utf8(list->model()->index(4, LcOmFindCommentList::eCOLUMN_NAME).data().toString()), "valve");
-    EXPECT_EQ(Utf8(list->model()->index(4, LcOmFindCommentList::eCOLUMN_STATUS).data().toString()), "Approved");
+    EXPECT_EQ(Utf8(list->model()->index(4, LcOmFindCommentList::eCOLUMN_STATUS).data().toString()),
+              "Approved");
 }
 
 TEST_F(FindCommentsBarTest, ChoosingARowMakesItsHolderCurrentWithThatComment)
