@@ -182,9 +182,9 @@ void LcOmFindBar::LoadColumn(int column, const char *valueName, unsigned titleId
 {
     LcUStringBuffer section;
     LcUSysRegistry::MakeSubSection(&section, kSection, kColumnSubSection);
-    const int loaded = m_list.LoadColumn(section.GetString(), valueName, titleId, defaultWidth);
+    const int added = m_list.LoadColumn(section.GetString(), valueName, titleId, defaultWidth);
+    (void)added;
     (void)column;
-    (void)loaded;
 }
 
 void LcOmFindBar::SaveColumns()
@@ -287,7 +287,6 @@ void LcOmFindBar::OnFind()
                 if (result != eMATCH)
                     continue;
                 m_results.PushBackOwn(new LcOmOwnedComment(source->Clone(), k));
-                m_list.SetItemCount(m_results.Size());
                 if (!watched) {
                     watched = 1;
                     auto notify = std::make_unique<LcOmCommentNotify>(this);
@@ -300,6 +299,9 @@ void LcOmFindBar::OnFind()
     m_busy = 0;
     m_stop = 0;
     QGuiApplication::restoreOverrideCursor();
+    // Nothing is painted while the walk runs, and each new count resets the
+    // list's model: the count is set once, when the walk is over.
+    m_list.SetItemCount(m_results.Size());
     m_list.RedrawItems(0, m_results.Size() - 1);
     if (m_results.Size() == 0) {
         m_list.viewport()->update();
