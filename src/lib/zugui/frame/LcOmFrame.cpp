@@ -19,6 +19,7 @@
 
 #include "bars/LcOmResizableControlBar.h"
 #include "collab/LcOmCollabBar.h"
+#include "comments/LcOmFindBar.h"
 #include "doc/LcOmDoc.h"
 #include "doc/LcOmEditHyperlinks.h"
 #include "error/LcUError.h"
@@ -431,6 +432,23 @@ int LcOmFrame::Create()
             return -1;
         }
         m_bars[eBAR_COLLAB] = collab;
+    }
+
+    // The find-comments bar: docked below the view, hidden until the user
+    // shows it.
+    {
+        auto *findComments = new LcOmFindBar(this);
+        if (!findComments->Create(this, LcOmFindBar::kTemplate, 1, 1, 0, kBars[eBAR_FIND].controlId) ||
+            !findComments->Init(state)) {
+            delete findComments;
+            Warn("LcOmFrame::OnCreate NoFindCommentsBar");
+            return -1;
+        }
+        findComments->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea |
+                                      Qt::BottomDockWidgetArea);
+        addDockWidget(Qt::BottomDockWidgetArea, findComments);
+        findComments->hide();
+        m_bars[eBAR_FIND] = findComments;
     }
 
     if (!CreateStatusBar()) {

@@ -150,12 +150,17 @@ void LcOmListCtrl::ReserveColumns(int n)
 
 int LcOmListCtrl::LoadColumn(const char *section, const char *valueName, const char *title)
 {
-    const int column = m_column_count;
-    m_column_places.push_back(ColumnPlace{section ? section : "", valueName ? valueName : "", column});
-
     int width = kDefaultColumnWidth;
     if (m_reserved_columns > 0)
         width = this->width() / m_reserved_columns;
+    return AddColumnWithDefault(section, valueName, title, width);
+}
+
+int LcOmListCtrl::AddColumnWithDefault(const char *section, const char *valueName, const char *title,
+                                       int width)
+{
+    const int column = m_column_count;
+    m_column_places.push_back(ColumnPlace{section ? section : "", valueName ? valueName : "", column});
     const int stored =
         LcUSysRegistry::GetInt32(section ? section : "", valueName ? valueName : "", width, kSettingsMode);
     if (stored > 0 && stored < kMaxStoredWidth)
@@ -175,6 +180,15 @@ int LcOmListCtrl::LoadColumn(const char *section, const char *valueName, unsigne
     const QString title =
         QString::fromUtf16(reinterpret_cast<const char16_t *>(text.GetString()), qsizetype(text.GetLength()));
     return LoadColumn(section, valueName, title.toUtf8().constData());
+}
+
+int LcOmListCtrl::LoadColumn(const char *section, const char *valueName, unsigned titleId, int defaultWidth)
+{
+    LcUWideStringBuffer text;
+    LcOmWin32BasicString::LoadResString(titleId, &text);
+    const QString title =
+        QString::fromUtf16(reinterpret_cast<const char16_t *>(text.GetString()), qsizetype(text.GetLength()));
+    return AddColumnWithDefault(section, valueName, title.toUtf8().constData(), defaultWidth);
 }
 
 void LcOmListCtrl::CacheColumnWidths()

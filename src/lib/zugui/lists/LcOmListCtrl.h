@@ -69,6 +69,9 @@ public:
     // The same with the title loaded from the numbered string of the
     // process's resource module.
     int LoadColumn(const char *section, const char *valueName, unsigned titleId);
+    // The same with the width a column has when none is stored (or the
+    // stored one is out of range), in place of the list's own choice.
+    int LoadColumn(const char *section, const char *valueName, unsigned titleId, int defaultWidth);
     // Copies each column's present width into the widths that SaveColumns writes.
     void CacheColumnWidths();
     // Writes each column's last loaded or cached width to its place, then
@@ -131,6 +134,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    int AddColumnWithDefault(const char *section, const char *valueName, const char *title, int width);
+
     struct ColumnPlace
     {
         std::string m_section;
