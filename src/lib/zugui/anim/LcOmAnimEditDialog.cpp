@@ -26,8 +26,8 @@ QString ModuleText(unsigned id, const char *fallback)
 
 } // namespace
 
-LcOmAnimEditDialog::LcOmAnimEditDialog(const QString &name, double *duration, LcOpAnimView::Smoothing *smoothing,
-                                       int *loop, QWidget *parent)
+LcOmAnimEditDialog::LcOmAnimEditDialog(const QString &name, double *duration,
+                                       LcOpAnimView::Smoothing *smoothing, int *loop, QWidget *parent)
     : QDialog(parent), m_duration(duration), m_smoothing(smoothing), m_loop(loop), m_name(name)
 {
     setObjectName(QStringLiteral("AnimEditDialog"));

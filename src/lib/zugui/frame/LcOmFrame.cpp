@@ -17,6 +17,7 @@
 
 #include <chrono>
 
+#include "anim/LcOmAnimBar.h"
 #include "bars/LcOmResizableControlBar.h"
 #include "doc/LcOmDoc.h"
 #include "doc/LcOmEditHyperlinks.h"
@@ -433,6 +434,17 @@ int LcOmFrame::Create()
         }
         addToolBar(Qt::TopToolBarArea, section);
         m_bars[eBAR_SECTION] = section;
+    }
+    // The animation toolbar, beside the others at the top.
+    {
+        auto *anim = new LcOmAnimBar(this);
+        if (!anim->Create(this, state, kBars[eBAR_ANIM].controlId)) {
+            delete anim;
+            Warn("LcOmFrame::OnCreate NoAnimBar");
+            return -1;
+        }
+        addToolBar(Qt::TopToolBarArea, anim);
+        m_bars[eBAR_ANIM] = anim;
     }
     m_plugin_bars.InitLayout(this);
 

@@ -113,10 +113,10 @@ TEST(AnimEditDialogs, ShowAndReadTheUserDecimalMarkUnderAGermanLocale)
     ASSERT_NE(available, locale_t(0)) << "de_DE.UTF-8 is not installed (package locales-all)";
     freelocale(available);
     std::string out;
-    const int status = TkTestRunProgram({"/proc/self/exe",
-                                         "--gtest_filter=AnimEditDialogsInLocale.DISABLED_ShowAndReadTheUserDecimalMark",
-                                         "--gtest_also_run_disabled_tests"},
-                                        &out, {{"LC_ALL", "de_DE.UTF-8"}});
+    const int status = TkTestRunProgram(
+        {"/proc/self/exe", "--gtest_filter=AnimEditDialogsInLocale.DISABLED_ShowAndReadTheUserDecimalMark",
+         "--gtest_also_run_disabled_tests"},
+        &out, {{"LC_ALL", "de_DE.UTF-8"}});
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
 }
@@ -137,14 +137,10 @@ TEST(AnimEditDialogs, RefuseLengthsOutsideTheirRangeAndKeepTheDialogOpen)
         {true, "0", true, 0},          // a cut may be empty
         {true, "-0.5", false, 0},      // but never negative
         {false, "10000", true, 10000}, // the upper bound, both
-        {true, "10000", true, 10000},
-        {false, "10000.1", false, 0},
-        {true, "10000.1", false, 0},
-        {false, "abc", false, 0}, // no number
-        {true, "", false, 0},
-        {true, "3x", false, 0}, // a number with text after it
-        {false, "nan", false, 0},
-        {true, "inf", false, 0},
+        {true, "10000", true, 10000},  {false, "10000.1", false, 0},
+        {true, "10000.1", false, 0},   {false, "abc", false, 0}, // no number
+        {true, "", false, 0},          {true, "3x", false, 0},   // a number with text after it
+        {false, "nan", false, 0},      {true, "inf", false, 0},
         {true, " 4.5 ", true, 4.5}, // blanks around a number are fine
     };
     for (const Case &c : cases) {

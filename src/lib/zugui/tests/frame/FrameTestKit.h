@@ -52,6 +52,8 @@ protected:
         Write("toolbar_13042", "toolbar 13042 16 15 13\nbutton 43138\nbutton 43409\nbutton 43129\n"
                                "button 43136\nseparator\nbutton 43106\nbutton 43130\nbutton 43131\n"
                                "button 43132\nbutton 43133\nbutton 43134\nbutton 43135\nbutton 43425\nend\n");
+        Write("toolbar_13073", "toolbar 13073 16 15 7\nbutton 43185\nbutton 43195\nbutton 43188\n"
+                               "separator\nbutton 43323\nbutton 43324\nbutton 43325\nend\n");
         Write("menu_13126", "menu 13126 1\npopup 2 Context\nitem 43084 &Mode toolbar\nitem 43082 &Style "
                             "toolbar\nend\nend\n");
         m_module = std::make_unique<LcOmDesktopResourceModule>("tkframe", m_folder.c_str());

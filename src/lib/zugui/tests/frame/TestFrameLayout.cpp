@@ -100,7 +100,7 @@ TEST_F(FrameFixture, TheToolbarsHaveTheirIdsButtonsAndDefaultPlaces)
     // Without a standard toolbar the mode toolbar is the first at the top.
     EXPECT_EQ(frame->GetBar(LcOmFrame::eBAR_STANDARD), nullptr);
     // The section bar joins the control toolbar's row.
-    EXPECT_EQ(TopToolBars(frame), (std::vector<unsigned>{59402, 59403, 59395, 59405}));
+    EXPECT_EQ(TopToolBars(frame), (std::vector<unsigned>{59402, 59403, 59395, 59405, 59410}));
     EXPECT_EQ(frame->GetBarForId(59405)->y(), frame->GetToolBar(LcOmFrame::eBAR_CONTROL)->y());
     EXPECT_GT(frame->GetToolBar(LcOmFrame::eBAR_CONTROL)->y(), frame->GetToolBar(LcOmFrame::eBAR_MODE)->y());
     ASSERT_NE(frame->GetStatusBar(), nullptr);
@@ -118,7 +118,7 @@ TEST_F(FrameFixture, TheToolbarsHaveTheirIdsButtonsAndDefaultPlaces)
     QApplication::processEvents();
     ASSERT_NE(standard->GetToolBar(LcOmFrame::eBAR_STANDARD), nullptr);
     EXPECT_EQ(Commands(standard->GetToolBar(LcOmFrame::eBAR_STANDARD)), (std::vector<int>{57600, 57601}));
-    EXPECT_EQ(TopToolBars(standard), (std::vector<unsigned>{59392, 59402, 59403, 59395, 59405}));
+    EXPECT_EQ(TopToolBars(standard), (std::vector<unsigned>{59392, 59402, 59403, 59395, 59405, 59410}));
 }
 
 TEST_F(FrameFixture, AMissingToolbarFailsTheCreationWithItsWarning)
@@ -133,6 +133,7 @@ TEST_F(FrameFixture, AMissingToolbarFailsTheCreationWithItsWarning)
         {"toolbar_13001", "LcOmFrame::OnCreate NoNavToolBar"},
         {"toolbar_13128", "LcOmFrame::OnCreate NoCtrlToolBar"},
         {"toolbar_13042", "LcOmFrame::OnCreate NoSectionBar"},
+        {"toolbar_13073", "LcOmFrame::OnCreate NoAnimBar"},
     };
     for (const auto &c : cases) {
         const std::string path = m_folder + "/tkframe_" + c.resource + ".txt";
