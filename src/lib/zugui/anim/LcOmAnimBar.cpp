@@ -308,10 +308,14 @@ void LcOmAnimBar::OnComboSelChange()
         if (!view || view->GetType() != LcOpSavedView::eANIM || NameOf(view) != chosen)
             continue;
         if (BeginWrite(LcOpPluginEnum::ePART_CURRENT_ANIMATION)) {
-            if (LcOpCurrentAnimationElement *element = LcOpCurrentAnimationElement::Edit(state, GetWriteLock()))
+            if (LcOpCurrentAnimationElement *element =
+                    LcOpCurrentAnimationElement::Edit(state, GetWriteLock()))
                 element->Set(*static_cast<const LcOpAnimView *>(view));
             EndWrite(1);
         }
+        // A watcher is not told of its own writes.
+        OnAnimationChange();
+        ScheduleUpdate();
         break;
     }
 }
@@ -356,7 +360,7 @@ void LcOmAnimBar::Notify(unsigned parts, Access access)
         FollowStatus(AnimStatus());
     if (parts & LcOpPluginEnum::ePART_CURRENT_ANIMATION)
         OnAnimationChange();
-    UpdateControls();
+    ScheduleUpdate();
 }
 
 void LcOmAnimBar::NotifyElement(const LcOpElementClass *elementClass, unsigned, Access access)
@@ -391,7 +395,25 @@ void LcOmAnimBar::NotifyEvent(const LcOpStateEvent *event, Access access)
     if (access != eACCESS_NOTIFY || !event || event != m_status_event)
         return;
     FollowStatus(static_cast<const LcOpAnimationStatus *>(event));
-    UpdateControls();
+    ScheduleUpdate();
+}
+
+void LcOmAnimBar::ScheduleUpdate()
+{
+    // Other watchers of the same change (the player that makes the status's
+    // animation from the current one) may not have been told yet: the
+    // controls follow once the change has gone round, as an idle update
+    // would.
+    if (m_update_pending)
+        return;
+    m_update_pending = 1;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_update_pending = 0;
+            UpdateControls();
+        },
+        Qt::QueuedConnection);
 }
 
 bool LcOmAnimBar::eventFilter(QObject *watched, QEvent *event)

@@ -118,6 +118,8 @@ private:
     void ShowTime(LcOpAnimationStatus *status, double time);
     // Slider and edit from the status.
     void FollowStatus(const LcOpAnimationStatus *status);
+    // UpdateControls once the events queued now have been delivered.
+    void ScheduleUpdate();
 
     QSlider *m_slider = nullptr;
     QLineEdit *m_edit = nullptr;
@@ -130,4 +132,5 @@ private:
     // was commits nothing.
     QString m_shown_text;
     const LcOpAnimationStatus *m_status_event = nullptr;
+    int m_update_pending = 0;
 };
