@@ -435,7 +435,8 @@ int LcOmFrame::Create()
         addToolBar(Qt::TopToolBarArea, section);
         m_bars[eBAR_SECTION] = section;
     }
-    // The animation toolbar, beside the others at the top.
+    // The animation toolbar opens a row of its own at the top, so that its
+    // slider, time and list stay in sight beside the control row.
     {
         auto *anim = new LcOmAnimBar(this);
         if (!anim->Create(this, state, kBars[eBAR_ANIM].controlId)) {
@@ -443,6 +444,7 @@ int LcOmFrame::Create()
             Warn("LcOmFrame::OnCreate NoAnimBar");
             return -1;
         }
+        addToolBarBreak(Qt::TopToolBarArea);
         addToolBar(Qt::TopToolBarArea, anim);
         m_bars[eBAR_ANIM] = anim;
     }
