@@ -21,6 +21,7 @@
 #include "standard/LcOpCurrentAnimationElement.h"
 #include "standard/LcOpCurrentViewElement.h"
 #include "standard/LcOpSavedViewsElement.h"
+#include "state/LcOpAutoLock.h"
 #include "text/LcOmString.h"
 #include "view/LcOmView.h"
 #include "view/LcOmViewViewer.h"
@@ -285,6 +286,28 @@ TEST_F(AnimBar, RenamingAnAnimationRebuildsTheListWhileReplacingAViewWithAViewDo
     ASSERT_TRUE(LcOpSavedViewsElement::ReplaceView(State(), Root(), 0, Walk("Run")));
     QApplication::processEvents();
     EXPECT_EQ(ListTexts(), (std::vector<std::string>{"Run", "Inner", "Walk", "Inner", "Pause"}));
+}
+
+TEST_F(AnimBar, SliderAndEditFollowTheStatusAsThePlayerMovesIt)
+{
+    Choose("Walk");
+    const struct Case
+    {
+        double time;
+        int slider;
+    } cases[] = {{7.5, 75}, {10.0, 100}, {0.0, 0}, {3.333, 33}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.time);
+        {
+            // As the player's timer tick moves it: under the status's lock.
+            LcOpAutoLock lock(Status(), State());
+            Status()->m_current_time = c.time;
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(Bar()->GetSlider()->value(), c.slider);
+        EXPECT_EQ(EditText(), Shown(c.time));
+        EXPECT_DOUBLE_EQ(Bar()->GetEditValue(), c.time);
+    }
 }
 
 TEST_F(AnimBar, AnEmptySliderRangeScrubsToTheStart)
