@@ -195,6 +195,26 @@ glyph refresh 16 15 -fill none -stroke "$green" -strokewidth 2 -draw 'arc 2,2 13
   -fill "$green" -stroke none -draw 'polygon 10,0 15,4 9,6'
 strip 13156 join drive refresh
 
+# --- Animation (toolbar 13073) ----------------------------------------
+# Tape-deck marks in the ink colour, record in red; three pictures stand for
+# the time slider, the time edit and the animation list, whose places the
+# bar's own controls take.
+glyph anrewind 16 15 -stroke "$ink" -fill "$ink" -draw 'rectangle 2,3 3,11' -draw 'polygon 13,3 13,11 4,7'
+glyph anstepback 16 15 -stroke "$ink" -fill "$ink" -draw 'polygon 9,3 9,11 3,7' -draw 'rectangle 11,3 12,11'
+glyph anreverse 16 15 -stroke "$ink" -fill "$green" -draw 'polygon 12,2 12,12 3,7'
+glyph anstop 16 15 -stroke "$ink" -fill "$ink" -draw 'rectangle 3,3 12,11'
+glyph anpause 16 15 -stroke "$ink" -fill "$ink" -draw 'rectangle 3,3 6,11' -draw 'rectangle 9,3 12,11'
+glyph anplay 16 15 -stroke "$ink" -fill "$green" -draw 'polygon 3,2 3,12 12,7'
+glyph anstepfwd 16 15 -stroke "$ink" -fill "$ink" -draw 'rectangle 3,3 4,11' -draw 'polygon 6,3 6,11 12,7'
+glyph anffwd 16 15 -stroke "$ink" -fill "$ink" -draw 'polygon 2,3 2,11 11,7' -draw 'rectangle 12,3 13,11'
+glyph anrecord 16 15 -antialias -stroke "$ink" -fill "$red" -draw 'circle 7.5,7 7.5,2.5'
+glyph anslider 16 15 -stroke "$grey" -draw 'line 0,7 15,7' -stroke "$ink" -fill "$pale" \
+  -draw 'rectangle 6,3 9,11'
+glyph anedit 16 15 -stroke "$ink" -fill "$white" -draw 'rectangle 0,3 15,11' -draw 'line 3,5 3,9'
+glyph anlist 16 15 -stroke "$ink" -fill "$white" -draw 'rectangle 0,3 15,11' -fill "$ink" \
+  -draw 'polygon 10,6 14,6 12,9'
+strip 13073 anrewind anstepback anreverse anstop anpause anplay anstepfwd anffwd anrecord anslider anedit anlist
+
 # --- Status bar progress panes (bitmap 103, 20 x 10) -------------------
 # In threes: idle, running, cut short or remote; first the first download
 # channel (an arrow into a tray), then the rendering (a picture frame),

@@ -140,6 +140,17 @@ struct Scene
             std::fputs("toolbar 13042 16 15 3\nbutton 43409\nbutton 43129\nbutton 43136\nend\n", out);
             std::fclose(out);
         }
+        // So do the animation bar's.
+        {
+            const std::string file = resources + "/bench_toolbar_13073.txt";
+            FILE *out = std::fopen(file.c_str(), "w");
+            if (!out) {
+                m_error = "the toolbars could not be written";
+                return;
+            }
+            std::fputs("toolbar 13073 16 15 3\nbutton 43323\nbutton 43324\nbutton 43325\nend\n", out);
+            std::fclose(out);
+        }
         m_module = std::make_unique<LcOmDesktopResourceModule>("bench", resources.c_str());
         LcOmAppProfile::SetRegistryKey("BenchFrameLayer");
         // The timing panes on, as a user who watches the frame rate has them.

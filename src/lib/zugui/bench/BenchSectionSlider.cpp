@@ -66,6 +66,7 @@ struct Scene
             {"13002", "toolbar 13002 16 15 1\nbutton 43000\nend\n"},
             {"13128", "toolbar 13128 16 15 1\nbutton 43000\nend\n"},
             {"13042", "toolbar 13042 16 15 4\nbutton 43138\nbutton 43409\nbutton 43129\nbutton 43136\nend\n"},
+            {"13073", "toolbar 13073 16 15 3\nbutton 43323\nbutton 43324\nbutton 43325\nend\n"},
         };
         for (const auto &bar : bars) {
             const std::string file = m_folder.Path() + "/bench_toolbar_" + bar.number + ".txt";

@@ -17,6 +17,7 @@
 
 #include <chrono>
 
+#include "anim/LcOmAnimBar.h"
 #include "bars/LcOmResizableControlBar.h"
 #include "collab/LcOmCollabBar.h"
 #include "comments/LcOmFindBar.h"
@@ -468,6 +469,19 @@ int LcOmFrame::Create()
         }
         addToolBar(Qt::TopToolBarArea, section);
         m_bars[eBAR_SECTION] = section;
+    }
+    // The animation toolbar opens a row of its own at the top, so that its
+    // slider, time and list stay in sight beside the control row.
+    {
+        auto *anim = new LcOmAnimBar(this);
+        if (!anim->Create(this, state, kBars[eBAR_ANIM].controlId)) {
+            delete anim;
+            Warn("LcOmFrame::OnCreate NoAnimBar");
+            return -1;
+        }
+        addToolBarBreak(Qt::TopToolBarArea);
+        addToolBar(Qt::TopToolBarArea, anim);
+        m_bars[eBAR_ANIM] = anim;
     }
     m_plugin_bars.InitLayout(this);
 

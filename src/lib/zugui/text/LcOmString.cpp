@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <clocale>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -406,6 +407,32 @@ int LcOmString::ReadLocaleValue(double *value, const QString *text)
     // "inf", "nan" and values beyond the double range scan as numbers, but no
     // field of a dialog means them: they would reach the model as NaN.
     if (count != 1 || !std::isfinite(read))
+        return 0;
+    *value = read;
+    return 1;
+}
+
+void LcOmString::WriteLocaleFixed(double value, int decimals, QString *out)
+{
+    if (!out)
+        return;
+    char text[512];
+    InUserLocale(
+        [&] { return std::snprintf(text, sizeof text, "%.*f", std::clamp(decimals, 0, 20), value); });
+    *out = QString::fromUtf8(text);
+}
+
+int LcOmString::ReadWholeLocaleValue(double *value, const QString &text)
+{
+    if (!value)
+        return 0;
+    const QByteArray bytes = text.trimmed().toUtf8();
+    if (bytes.isEmpty())
+        return 0;
+    double read = 0;
+    int used = -1;
+    const int count = InUserLocale([&] { return std::sscanf(bytes.constData(), "%lg%n", &read, &used); });
+    if (count != 1 || used != bytes.size() || !std::isfinite(read))
         return 0;
     *value = read;
     return 1;

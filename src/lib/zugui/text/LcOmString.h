@@ -97,6 +97,11 @@ public:
     static void WriteLocaleValue(double value, QString *out);
     static int ReadLocaleValue(double *value, const QString *text);
     static void WriteLocaleValue(double value, QWidget *window);
+    // Fixed-point text with that many decimals ("%.*f") in the user's
+    // locale, and a read that takes the whole text as one finite number
+    // (blanks around it allowed): 1 when it is one.
+    static void WriteLocaleFixed(double value, int decimals, QString *out);
+    static int ReadWholeLocaleValue(double *value, const QString &text);
     static int ReadLocaleValue(double *value, QWidget *window);
     static void WriteLocaleValue(const LcLUnitVec3f &v, QWidget *x, QWidget *y, QWidget *z);
     static int ReadLocaleValue(LcLUnitVec3f *v, QWidget *x, QWidget *y, QWidget *z);

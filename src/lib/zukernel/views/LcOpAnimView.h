@@ -8,7 +8,9 @@
 class LcOpAnimView : public LcOpGroupView
 {
 public:
-    enum Smoothing
+    // Unsigned underneath: a document may store any number here, and a
+    // caller holding it as a Smoothing must be able to carry it unchanged.
+    enum Smoothing : unsigned
     {
         eSMOOTHING_NONE = 0,
         eSMOOTHING_SYNC = 1

@@ -53,6 +53,8 @@ protected:
                                "button 43136\nseparator\nbutton 43106\nbutton 43130\nbutton 43131\n"
                                "button 43132\nbutton 43133\nbutton 43134\nbutton 43135\nbutton 43425\nend\n");
         Write("toolbar_13156", "toolbar 13156 16 15 3\nbutton 43479\nbutton 43480\nbutton 43481\nend\n");
+        Write("toolbar_13073", "toolbar 13073 16 15 7\nbutton 43185\nbutton 43195\nbutton 43188\n"
+                               "separator\nbutton 43323\nbutton 43324\nbutton 43325\nend\n");
         Write("menu_13126", "menu 13126 1\npopup 2 Context\nitem 43084 &Mode toolbar\nitem 43082 &Style "
                             "toolbar\nend\nend\n");
         m_module = std::make_unique<LcOmDesktopResourceModule>("tkframe", m_folder.c_str());

@@ -99,8 +99,9 @@ TEST_F(FrameFixture, TheToolbarsHaveTheirIdsButtonsAndDefaultPlaces)
     }
     // Without a standard toolbar the mode toolbar is the first at the top.
     EXPECT_EQ(frame->GetBar(LcOmFrame::eBAR_STANDARD), nullptr);
-    // The section and collaboration bars join the control toolbar's row.
-    EXPECT_EQ(TopToolBars(frame), (std::vector<unsigned>{59402, 59403, 59395, 59414, 59405}));
+    // The section and collaboration bars join the control toolbar's row;
+    // the animation toolbar has a row of its own.
+    EXPECT_EQ(TopToolBars(frame), (std::vector<unsigned>{59402, 59403, 59395, 59414, 59405, 59410}));
     EXPECT_EQ(frame->GetBarForId(59405)->y(), frame->GetToolBar(LcOmFrame::eBAR_CONTROL)->y());
     EXPECT_GT(frame->GetToolBar(LcOmFrame::eBAR_CONTROL)->y(), frame->GetToolBar(LcOmFrame::eBAR_MODE)->y());
     ASSERT_NE(frame->GetStatusBar(), nullptr);
@@ -118,7 +119,7 @@ TEST_F(FrameFixture, TheToolbarsHaveTheirIdsButtonsAndDefaultPlaces)
     QApplication::processEvents();
     ASSERT_NE(standard->GetToolBar(LcOmFrame::eBAR_STANDARD), nullptr);
     EXPECT_EQ(Commands(standard->GetToolBar(LcOmFrame::eBAR_STANDARD)), (std::vector<int>{57600, 57601}));
-    EXPECT_EQ(TopToolBars(standard), (std::vector<unsigned>{59392, 59402, 59403, 59395, 59414, 59405}));
+    EXPECT_EQ(TopToolBars(standard), (std::vector<unsigned>{59392, 59402, 59403, 59395, 59414, 59405, 59410}));
 }
 
 TEST_F(FrameFixture, AMissingToolbarFailsTheCreationWithItsWarning)
@@ -134,6 +135,7 @@ TEST_F(FrameFixture, AMissingToolbarFailsTheCreationWithItsWarning)
         {"toolbar_13128", "LcOmFrame::OnCreate NoCtrlToolBar"},
         {"toolbar_13042", "LcOmFrame::OnCreate NoSectionBar"},
         {"toolbar_13156", "LcOmFrame::OnCreate NoCollabBar"},
+        {"toolbar_13073", "LcOmFrame::OnCreate NoAnimBar"},
     };
     for (const auto &c : cases) {
         const std::string path = m_folder + "/tkframe_" + c.resource + ".txt";
