@@ -1,6 +1,7 @@
 #include "viewpoints/LcOmVPDialogBar.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <algorithm>
 #include <QPainter>
 #include <QPixmap>
@@ -120,6 +121,10 @@ LcOmVPDialogBar::~LcOmVPDialogBar()
 {
     // The watch ends first, so that no notice reaches a half-destroyed bar.
     EndWatch();
+    if (m_nDragState != eDRAG_NONE)
+        CancelDrag();
+    delete m_dragOverlay;
+    m_dragOverlay = nullptr;
     if (m_pTree) {
         m_pTree->SetOwnerBar(nullptr);
         delete m_pTree;
@@ -165,6 +170,8 @@ int LcOmVPDialogBar::Init(LcOpState *state)
                              if (notify.code == LcOmTreeCtrlExNotify::eSelChanged) {
                                  long result = 1;
                                  OnItemChangedTree(notify, &result);
+                             } else if (notify.code == LcOmTreeCtrlExNotify::eBeginDrag) {
+                                 OnBeginDragTree(notify.ptDrag);
                              }
                          });
         AddControl(m_pTree, LcOmDlgItemEnum::eRT_ANCHOR, LcOmDlgItemEnum::eRT_ANCHOR,
@@ -244,6 +251,7 @@ void LcOmVPDialogBar::ResetDialog()
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     SetTreeRedraw(0);
+    ++m_nViewsFreed;
     m_pTree->clear();
     if (const LcOpFolderView *root = GetViewPointsList()) {
         // Each root view after the one before: the tree ends in element
@@ -627,12 +635,14 @@ void LcOmVPDialogBar::NotifyDelta(const LcOpElementClass *elementClass, const Lc
     const LcUInt32Vector &path = change->GetPath();
     switch (change->GetType()) {
     case LcOpSavedViewsDelta::eINSERT:
+        ++m_nViewsFreed;
         DeleteItem(GetItem(path));
         break;
     case LcOpSavedViewsDelta::eREMOVE:
         AddItem(path, nullptr, 0);
         break;
     case LcOpSavedViewsDelta::eREPLACE:
+        ++m_nViewsFreed;
         ReplaceItem(path);
         break;
     case LcOpSavedViewsDelta::eMOVE: {

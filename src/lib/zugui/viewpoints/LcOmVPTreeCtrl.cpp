@@ -1,5 +1,6 @@
 #include "viewpoints/LcOmVPTreeCtrl.h"
 
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -99,4 +100,75 @@ void LcOmVPTreeCtrl::SelectCaret(QTreeWidgetItem *item)
         if (!up->isExpanded())
             up->setExpanded(true);
     SelectItems(item, item);
+}
+
+void LcOmVPTreeCtrl::EditLabel(QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    scrollToItem(item);
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    m_editIndex = Keep(item);
+    editItem(item, 0);
+}
+
+QLineEdit *LcOmVPTreeCtrl::GetEditControl() const
+{
+    for (QLineEdit *edit : viewport()->findChildren<QLineEdit *>())
+        if (edit->isVisible())
+            return edit;
+    return nullptr;
+}
+
+QPersistentModelIndex LcOmVPTreeCtrl::Keep(QTreeWidgetItem *item) const
+{
+    return item ? QPersistentModelIndex(indexFromItem(item)) : QPersistentModelIndex();
+}
+
+QTreeWidgetItem *LcOmVPTreeCtrl::ItemOf(const QPersistentModelIndex &index) const
+{
+    return index.isValid() ? itemFromIndex(index) : nullptr;
+}
+
+void LcOmVPTreeCtrl::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Delete || key == Qt::Key_F2) && m_pOwnerBar && m_pOwnerBar->OnKeyDownTree(key)) {
+        event->accept();
+        return;
+    }
+    LcOmTreeCtrlEx::keyPressEvent(event);
+}
+
+void LcOmVPTreeCtrl::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (m_pOwnerBar) {
+        m_pOwnerBar->OnContextMenu(event->globalPos());
+        event->accept();
+        return;
+    }
+    LcOmTreeCtrlEx::contextMenuEvent(event);
+}
+
+void LcOmVPTreeCtrl::commitData(QWidget *editor)
+{
+    // The edited item: the one EditLabel opened, else the caret (the base
+    // opens the box on the caret on a second click).
+    QTreeWidgetItem *item = ItemOf(m_editIndex);
+    if (!item)
+        item = GetCaretItem();
+    m_editIndex = QPersistentModelIndex();
+    auto *edit = qobject_cast<QLineEdit *>(editor);
+    if (!edit || !item) {
+        LcOmTreeCtrlEx::commitData(editor);
+        return;
+    }
+    const QString text = edit->text();
+    const QPersistentModelIndex kept = Keep(item);
+    if (m_pOwnerBar)
+        m_pOwnerBar->OnEndLabelEditTree(item, text);
+    // The tree keeps the edited text (the rename may have set it already).
+    if (QTreeWidgetItem *still = ItemOf(kept))
+        if (still->text(0) != text)
+            still->setText(0, text);
 }
