@@ -631,18 +631,27 @@ void LcOmVPDialogBar::NotifyDelta(const LcOpElementClass *elementClass, const Lc
         return;
     }
     // The element announces the change back: an insert undoes a deletion,
-    // a removal an insertion.
+    // a removal an insertion. A change the tree cannot follow item by item
+    // (its path names no item, or the group it touched then holds another
+    // number of items than the element's) rebuilds the tree rather than
+    // touch an item that is not the view's.
     const LcUInt32Vector &path = change->GetPath();
+    int followed = 1;
     switch (change->GetType()) {
-    case LcOpSavedViewsDelta::eINSERT:
+    case LcOpSavedViewsDelta::eINSERT: {
         ++m_nViewsFreed;
-        DeleteItem(GetItem(path));
+        QTreeWidgetItem *item = GetItem(path);
+        followed = item != nullptr;
+        DeleteItem(item);
+        followed = followed && LevelMatches(path);
         break;
+    }
     case LcOpSavedViewsDelta::eREMOVE:
-        AddItem(path, nullptr, 0);
+        followed = AddItem(path, nullptr, 0) != nullptr && LevelMatches(path);
         break;
     case LcOpSavedViewsDelta::eREPLACE:
         ++m_nViewsFreed;
+        followed = GetItem(path) != nullptr;
         ReplaceItem(path);
         break;
     case LcOpSavedViewsDelta::eMOVE: {
@@ -656,13 +665,35 @@ void LcOmVPDialogBar::NotifyDelta(const LcOpElementClass *elementClass, const Lc
         // the view gone from its new place it is where the tree holds it.
         LcUInt32Vector oldPath = path;
         LcOpSavedView::CorrectPath(newPath, &oldPath, 0);
-        DeleteItem(GetItem(oldPath));
-        AddItem(newPath, nullptr, 0);
+        QTreeWidgetItem *item = GetItem(oldPath);
+        followed = item != nullptr;
+        DeleteItem(item);
+        followed = followed && AddItem(newPath, nullptr, 0) != nullptr && LevelMatches(path) &&
+                   LevelMatches(newPath);
         break;
     }
     default:
         break;
     }
+    if (!followed)
+        ResetDialog();
+}
+
+int LcOmVPDialogBar::LevelMatches(const LcUInt32Vector &path) const
+{
+    if (!m_pTree || path.Size() == 0)
+        return 0;
+    const LcUInt32Vector parentPath(path.Begin(), path.End() - 1);
+    const LcOpSavedView *group = parentPath.Size() ? GetView(parentPath) : GetViewPointsList();
+    if (!group)
+        return parentPath.Size() == 0 && m_pTree->topLevelItemCount() == 0;
+    if (!group->IsGroupView())
+        return 0;
+    const int views = static_cast<const LcOpGroupView *>(group)->GetNumChildren();
+    if (parentPath.Size() == 0)
+        return m_pTree->topLevelItemCount() == views;
+    QTreeWidgetItem *parent = GetItem(parentPath);
+    return parent && parent->childCount() == views;
 }
 
 int LcOmVPDialogBar::IsMoveMade(const LcUInt32Vector &path, const LcUInt32Vector &newPath) const

@@ -371,6 +371,9 @@ private:
     // Whether a move announced back with path, of a view now at newPath,
     // changed the tree.
     int IsMoveMade(const LcUInt32Vector &path, const LcUInt32Vector &newPath) const;
+    // Whether the tree's items of the group holding path are as many as
+    // the group's views.
+    int LevelMatches(const LcUInt32Vector &path) const;
     void LoadImages();
 
     static LcOmVPDialogBar *s_bar;

@@ -569,3 +569,79 @@ TEST_F(VPCommandsTest, TheMenuFitsTheItemAndPutsTheSelectionBackWhenNothingIsCho
     ASSERT_EQ(Kernel()->Undo(), 1);
     EXPECT_EQ(TreeShape(), "a:0 &f:4(f1:0,f2:0) w:2(w1:0,Cut1:3,w2:0,c:3,w3:0) o:1 e:4");
 }
+
+TEST_F(VPCommandsTest, AChangeTheTreeCannotFollowRebuildsIt)
+{
+    Fill();
+    MakeBar();
+    m_bar->GetItem(P({3}))->setData(0, kMark, 1);
+    // The tree loses an item behind the bar's back; the next deletion's
+    // path then names an item that is not the view's.
+    delete m_bar->GetItem(P({0}));
+    DoDelete(P({}), 3);
+    EXPECT_EQ(TreeShape(), "a:0 f:4(f1:0,f2:0) w:2(w1:0,w2:0,c:3,w3:0) e:4");
+    EXPECT_EQ(TreeShape(), ElementShape());
+    // A move whose old place names nothing.
+    delete m_bar->GetItem(P({2, 3}));
+    DoMove(P({2, 3}), P({}), 0);
+    EXPECT_EQ(TreeShape(), "w3:0 a:0 f:4(f1:0,f2:0) w:2(w1:0,w2:0,c:3) e:4");
+    EXPECT_EQ(TreeShape(), ElementShape());
+    // An insert into a group whose item holds too many.
+    m_bar->GetItem(P({3}))->addChild(new QTreeWidgetItem(QStringList("stray")));
+    DoInsert(P({3}), 0, View("n", 2.0));
+    EXPECT_EQ(TreeShape(), "w3:0 a:0 f:4(f1:0,f2:0) w:2(n:0,w1:0,w2:0,c:3) e:4");
+    EXPECT_EQ(TreeShape(), ElementShape());
+}
+
+TEST_F(VPCommandsTest, TheTreeKeepsTheElementsShapeThroughCommandsUndosAndRedos)
+{
+    Fill();
+    MakeBar();
+    m_bar->GetTree()->expandAll();
+    LcOpKernelEx *kernel = Kernel();
+    // A fixed burst: each command on the item the step makes current, then
+    // undos and redos in between.
+    const struct
+    {
+        std::vector<int> current;
+        unsigned command; // 0: undo, 1: redo
+    } steps[] = {
+        {{2, 1}, LcOmVPDialogBar::kCmdAddFrame},
+        {{2}, LcOmVPDialogBar::kCmdAddCut},
+        {{1}, LcOmVPDialogBar::kCmdAddFolder},
+        {{}, 0},
+        {{}, 1},
+        {{1, 2}, LcOmVPDialogBar::kCmdAddView},
+        {{0}, LcOmVPDialogBar::kCmdDeleteItem},
+        {{}, 0},
+        {{}, 0},
+        {{}, 1},
+        {{2}, LcOmVPDialogBar::kCmdDeleteItem},
+        {{}, 0},
+        {{3}, LcOmVPDialogBar::kCmdAddEmptyAnimation},
+        {{}, 0},
+        {{}, 0},
+        {{}, 1},
+        {{}, 1},
+        {{}, 1},
+    };
+    int step = 0;
+    for (const auto &s : steps) {
+        SCOPED_TRACE(step++);
+        if (s.command == 0) {
+            kernel->Undo();
+        } else if (s.command == 1) {
+            kernel->Redo();
+        } else {
+            LcUInt32Vector path;
+            for (int i : s.current)
+                path.PushBack(i);
+            ASSERT_NE(At(path), nullptr);
+            Click(LabelPoint(path));
+            m_bar->OnCommand(s.command);
+        }
+        EXPECT_EQ(TreeShape(), ElementShape());
+        EXPECT_EQ(kernel->IsUndoContextOpen(), 0);
+        m_bar->GetTree()->expandAll();
+    }
+}
