@@ -296,8 +296,11 @@ public:
 
     // The tree reports a drag of its selection begun at a viewport point.
     void OnBeginDragTree(const QPoint &treePoint);
-    void OnMouseMove(const QPoint &point, int leftDown);
-    void OnLButtonUp(const QPoint &point);
+    // The bar's own mouse handling (sizing) follows the drag's.
+    void OnMouseMove(const QPoint &point) override;
+    void OnLButtonUp(const QPoint &point) override;
+    // A pointer move during a drag, with the left button's state.
+    void OnDragMouseMove(const QPoint &point, int leftDown);
     // A key went down (1) or up (0) during a drag.
     void OnDragKey(int down);
     int GetDragState() const { return m_nDragState; }
@@ -353,6 +356,8 @@ private:
     // Whether the view still hangs in the element's tree.
     int IsInElement(const LcOpSavedView *view) const;
     void CancelDrag();
+    // The drop at the end of a drag, at a point of the bar.
+    void DropAt(const QPoint &point);
     void EndDragPicture();
     void UpdateDragCursor();
     void MoveItemToEnd(const std::vector<LcOpSavedView *> &list, int copy);

@@ -109,7 +109,13 @@ void LcOmVPDialogBar::UpdateDragCursor()
         QApplication::changeOverrideCursor(QCursor(Qt::ArrowCursor));
 }
 
-void LcOmVPDialogBar::OnMouseMove(const QPoint &point, int leftDown)
+void LcOmVPDialogBar::OnMouseMove(const QPoint &point)
+{
+    OnDragMouseMove(point, (QApplication::mouseButtons() & Qt::LeftButton) != 0);
+    LcOmResizableControlBar::OnMouseMove(point);
+}
+
+void LcOmVPDialogBar::OnDragMouseMove(const QPoint &point, int leftDown)
 {
     if (m_nDragState == eDRAG_NONE || !m_pTree)
         return;
@@ -159,6 +165,12 @@ void LcOmVPDialogBar::OnMouseMove(const QPoint &point, int leftDown)
 
 void LcOmVPDialogBar::OnLButtonUp(const QPoint &point)
 {
+    DropAt(point);
+    LcOmResizableControlBar::OnLButtonUp(point);
+}
+
+void LcOmVPDialogBar::DropAt(const QPoint &point)
+{
     if (m_nDragState == eDRAG_NONE || !m_pTree)
         return;
     EndDragPicture();
@@ -194,8 +206,8 @@ bool LcOmVPDialogBar::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::MouseMove: {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        OnMouseMove(mapFromGlobal(mouse->globalPosition().toPoint()),
-                    (mouse->buttons() & Qt::LeftButton) != 0);
+        OnDragMouseMove(mapFromGlobal(mouse->globalPosition().toPoint()),
+                        (mouse->buttons() & Qt::LeftButton) != 0);
         return true;
     }
     case QEvent::MouseButtonRelease: {
