@@ -252,6 +252,7 @@ void LcOmVPDialogBar::ResetDialog()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     SetTreeRedraw(0);
     ++m_nViewsFreed;
+    m_pTree->CancelLabelEdit();
     m_pTree->clear();
     if (const LcOpFolderView *root = GetViewPointsList()) {
         // Each root view after the one before: the tree ends in element
@@ -322,6 +323,10 @@ void LcOmVPDialogBar::DeleteItem(QTreeWidgetItem *item)
 {
     if (!item)
         return;
+    // An edit box over an item that goes would rename whatever takes its
+    // place.
+    if (m_pTree)
+        m_pTree->CancelLabelEdit();
     ClearCachedAnimationData();
     delete item;
 }
@@ -637,6 +642,9 @@ void LcOmVPDialogBar::NotifyDelta(const LcOpElementClass *elementClass, const Lc
     // touch an item that is not the view's.
     const LcUInt32Vector &path = change->GetPath();
     int followed = 1;
+    // A label edit that ends while the tree follows the change must not
+    // edit the element inside its own notification.
+    ++m_nInDelta;
     switch (change->GetType()) {
     case LcOpSavedViewsDelta::eINSERT: {
         ++m_nViewsFreed;
@@ -677,6 +685,7 @@ void LcOmVPDialogBar::NotifyDelta(const LcOpElementClass *elementClass, const Lc
     }
     if (!followed)
         ResetDialog();
+    --m_nInDelta;
 }
 
 int LcOmVPDialogBar::LevelMatches(const LcUInt32Vector &path) const

@@ -109,6 +109,7 @@ void LcOmVPTreeCtrl::EditLabel(QTreeWidgetItem *item)
     scrollToItem(item);
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     m_editIndex = Keep(item);
+    m_bEditLabel = 1;
     editItem(item, 0);
 }
 
@@ -150,16 +151,32 @@ void LcOmVPTreeCtrl::contextMenuEvent(QContextMenuEvent *event)
     LcOmTreeCtrlEx::contextMenuEvent(event);
 }
 
+void LcOmVPTreeCtrl::CancelLabelEdit()
+{
+    QLineEdit *edit = GetEditControl();
+    if (!edit)
+        return;
+    m_bIgnoreCommit = 1;
+    closeEditor(edit, QAbstractItemDelegate::RevertModelCache);
+    m_bIgnoreCommit = 0;
+}
+
 void LcOmVPTreeCtrl::commitData(QWidget *editor)
 {
-    // The edited item: the one EditLabel opened, else the caret (the base
-    // opens the box on the caret on a second click).
-    QTreeWidgetItem *item = ItemOf(m_editIndex);
-    if (!item)
-        item = GetCaretItem();
+    // A commit that arrives after its edit box was closed (one queued when
+    // the box lost the focus) belongs to no edit any more.
+    if (m_bIgnoreCommit || !editor || !editor->isVisible())
+        return;
+    // The edited item: the one EditLabel opened (none when it went while
+    // its label was edited), else the caret (the base opens the box on the
+    // caret on a second click).
+    QTreeWidgetItem *item = m_bEditLabel ? ItemOf(m_editIndex) : GetCaretItem();
+    m_bEditLabel = 0;
     m_editIndex = QPersistentModelIndex();
     auto *edit = qobject_cast<QLineEdit *>(editor);
-    if (!edit || !item) {
+    if (!item)
+        return;
+    if (!edit) {
         LcOmTreeCtrlEx::commitData(editor);
         return;
     }
@@ -171,4 +188,11 @@ void LcOmVPTreeCtrl::commitData(QWidget *editor)
     if (QTreeWidgetItem *still = ItemOf(kept))
         if (still->text(0) != text)
             still->setText(0, text);
+}
+
+void LcOmVPTreeCtrl::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    m_bEditLabel = 0;
+    m_editIndex = QPersistentModelIndex();
+    LcOmTreeCtrlEx::closeEditor(editor, hint);
 }

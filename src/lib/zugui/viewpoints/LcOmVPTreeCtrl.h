@@ -51,6 +51,8 @@ public:
     // edit ends with Return or by losing the focus the owner bar renames;
     // Escape cancels.
     void EditLabel(QTreeWidgetItem *item);
+    // Closes an open label edit without renaming (its item is about to go).
+    void CancelLabelEdit();
     // The edit box of the open label edit, or null.
     class QLineEdit *GetEditControl() const;
 
@@ -66,9 +68,13 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void commitData(QWidget *editor) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    // The item EditLabel opened the edit on.
     QPersistentModelIndex m_editIndex;
+    int m_bEditLabel = 0;
+    int m_bIgnoreCommit = 0;
     int m_bFocusing = 0;
     LcOmVPDialogBar *m_pOwnerBar = nullptr;
 };
