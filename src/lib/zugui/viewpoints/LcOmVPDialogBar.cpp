@@ -27,6 +27,21 @@ LcOmVPDialogBar *LcOmVPDialogBar::s_bar = nullptr;
 namespace
 {
 
+// Counts a watcher callback for its duration.
+struct NotifyScope
+{
+    explicit NotifyScope(int *counter) : m_counter(counter) { ++*m_counter; }
+    ~NotifyScope() { --*m_counter; }
+    NotifyScope(const NotifyScope &) = delete;
+    NotifyScope &operator=(const NotifyScope &) = delete;
+    int *m_counter;
+};
+
+} // namespace
+
+namespace
+{
+
 // The role that holds an item's image index.
 constexpr int kImageRole = Qt::UserRole + 1;
 
@@ -603,6 +618,9 @@ void LcOmVPDialogBar::AddAnimationIfNew()
 
 void LcOmVPDialogBar::Notify(unsigned parts, Access access)
 {
+    // A label edit that ends meanwhile (the caret moving commits it) must
+    // not edit the saved views inside their own notification.
+    const NotifyScope scope(&m_nInNotify);
     if (access != eACCESS_NOTIFY)
         return;
     if (parts & kPartScene) {
@@ -616,6 +634,9 @@ void LcOmVPDialogBar::Notify(unsigned parts, Access access)
 
 void LcOmVPDialogBar::NotifyElement(const LcOpElementClass *elementClass, unsigned parts, Access access)
 {
+    // A label edit that ends meanwhile (the caret moving commits it) must
+    // not edit the saved views inside their own notification.
+    const NotifyScope scope(&m_nInNotify);
     if (access != eACCESS_NOTIFY)
         return;
     if (elementClass && elementClass == LcOpSavedViewsElement::GetClass()) {
@@ -628,6 +649,9 @@ void LcOmVPDialogBar::NotifyElement(const LcOpElementClass *elementClass, unsign
 void LcOmVPDialogBar::NotifyDelta(const LcOpElementClass *elementClass, const LcOpDelta *delta,
                                   unsigned parts, Access access)
 {
+    // A label edit that ends meanwhile (the caret moving commits it) must
+    // not edit the saved views inside their own notification.
+    const NotifyScope scope(&m_nInNotify);
     if (access != eACCESS_NOTIFY)
         return;
     const auto *change = dynamic_cast<const LcOpSavedViewsDelta *>(delta);
@@ -642,9 +666,7 @@ void LcOmVPDialogBar::NotifyDelta(const LcOpElementClass *elementClass, const Lc
     // touch an item that is not the view's.
     const LcUInt32Vector &path = change->GetPath();
     int followed = 1;
-    // A label edit that ends while the tree follows the change must not
-    // edit the element inside its own notification.
-    ++m_nInDelta;
+
     switch (change->GetType()) {
     case LcOpSavedViewsDelta::eINSERT: {
         ++m_nViewsFreed;
@@ -685,7 +707,6 @@ void LcOmVPDialogBar::NotifyDelta(const LcOpElementClass *elementClass, const Lc
     }
     if (!followed)
         ResetDialog();
-    --m_nInDelta;
 }
 
 int LcOmVPDialogBar::LevelMatches(const LcUInt32Vector &path) const
@@ -729,6 +750,9 @@ int LcOmVPDialogBar::IsMoveMade(const LcUInt32Vector &path, const LcUInt32Vector
 
 void LcOmVPDialogBar::NotifyEvent(const LcOpStateEvent *event, Access access)
 {
+    // A label edit that ends meanwhile (the caret moving commits it) must
+    // not edit the saved views inside their own notification.
+    const NotifyScope scope(&m_nInNotify);
     if (access != eACCESS_NOTIFY || !event)
         return;
     if (event == m_animEvent) {

@@ -409,6 +409,6 @@ private:
     // is unchanged.
     int m_nViewsFreed = 0;
     int m_nDragFreed = 0;
-    // Raised while the tree follows a delta of the element.
-    int m_nInDelta = 0;
+    // Raised while a watcher callback of the bar runs.
+    int m_nInNotify = 0;
 };

@@ -513,7 +513,7 @@ int LcOmVPDialogBar::OnEndLabelEditTree(QTreeWidgetItem *item, const QString &te
 {
     LcOpState *state = GetState();
     LcOpSavedView *view = item ? GetView(item) : nullptr;
-    if (!state || !view || m_nInDelta)
+    if (!state || !view || m_nInNotify)
         return 1;
     const unsigned short *wide = reinterpret_cast<const unsigned short *>(text.utf16());
     static const unsigned short kEmpty[1] = {0};

@@ -360,6 +360,19 @@ TEST_F(VPCommandsTest, RenamingInTheLabelEditReplacesTheViewByARenamedCopy)
     ASSERT_EQ(Kernel()->Undo(), 1);
     ASSERT_EQ(Kernel()->Undo(), 1);
     EXPECT_EQ(TreeShape(), kFilled);
+
+    // The view goes while its label is edited: no other view takes the
+    // text.
+    Click(LabelPoint(P({3})));
+    Key(Qt::Key_F2);
+    ASSERT_NE(m_bar->GetTree()->GetEditControl(), nullptr);
+    m_bar->GetTree()->GetEditControl()->setText("stray");
+    DoDelete(P({}), 3);
+    if (QLineEdit *edit = m_bar->GetTree()->GetEditControl())
+        QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(TreeShape(), "a:0 f:4(f1:0,f2:0) w:2(w1:0,w2:0,c:3,w3:0) e:4");
+    EXPECT_EQ(TreeShape(), ElementShape());
 }
 
 TEST_F(VPCommandsTest, UpdateTakesTheCameraForAViewAndOnlyModesForAFolder)
