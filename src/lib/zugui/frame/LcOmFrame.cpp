@@ -128,8 +128,7 @@ const CustomizeEntry kCustomize[] = {
 };
 
 // Commands of bars this layer does not build yet; disabled until they are.
-const unsigned kBarCommands[] = {43167, 43165, 43355, 43166, 43358, 43359,
-                                 43361, 43362, 43360, 43357, 43356, 43363};
+const unsigned kBarCommands[] = {43358, 43359, 43361, 43362, 43360, 43357, 43356, 43363};
 
 // The selection sets bar as a link of the command chain: its commands, and
 // the state of those it has an answer for.
@@ -1144,6 +1143,12 @@ int LcOmFrame::OnCmdMsg(unsigned id)
         }
     if (OnCollabCmd(id))
         return 1;
+    // The saved viewpoints commands are the bar's.
+    if (id == LcOmVPDialogBar::kCmdNewViewpoint || id == LcOmVPDialogBar::kCmdNewFolder ||
+        id == LcOmVPDialogBar::kCmdEditViewpoint || id == LcOmVPDialogBar::kCmdUpdateViewpoint) {
+        auto *viewpoints = dynamic_cast<LcOmVPDialogBar *>(m_bars[eBAR_VIEWPOINTS]);
+        return viewpoints ? viewpoints->OnCommand(id) : 0;
+    }
     LcOpState *state = GetState();
     switch (id) {
     case kCmdActivateHyperlinks:

@@ -259,6 +259,7 @@ public:
     // comment commands) send theirs the same way.
     LcOmDoc *GetActiveDocument() override;
     void SendCommand(unsigned id) override { m_router.Route(id); }
+    const LcOmDesktopResourceModule *GetResourceModule() const override { return m_module; }
     void DisplayStatus(const QString &text);
     // The pane's index in the bar as created, -1 when it is not shown.
     int PaneToId(Pane pane) const;

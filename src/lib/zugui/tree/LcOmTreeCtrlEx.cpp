@@ -335,10 +335,12 @@ void LcOmTreeCtrlEx::mousePressEvent(QMouseEvent *event)
     const unsigned keyFlags = KeyFlags(event->modifiers());
     if (!(keyFlags & (MK_SHIFT | MK_CONTROL)) && (m_style & TVS_EDITLABELS) && area == eLabel &&
         item == currentItem() && hasFocus()) {
-        ClearSelection(false);
-        SetCaret(item, TVC_UNKNOWN);
-        item->setFlags(item->flags() | Qt::ItemIsEditable);
-        editItem(item, 0);
+        // The edit opens on the release: a press that goes on into a drag
+        // drags the caret instead.
+        m_clickedItem = Persistent(item);
+        m_pressPoint = point;
+        m_pendingClick = 0;
+        m_pendingEdit = 1;
         event->accept();
         return;
     }
@@ -370,9 +372,17 @@ void LcOmTreeCtrlEx::mouseReleaseEvent(QMouseEvent *event)
         QTreeWidget::mouseReleaseEvent(event);
         return;
     }
-    if (m_pendingClick && ClickedItem())
+    if (m_pendingEdit && ClickedItem()) {
+        QTreeWidgetItem *item = ClickedItem();
+        ClearSelection(false);
+        SetCaret(item, TVC_UNKNOWN);
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+        editItem(item, 0);
+    } else if (m_pendingClick && ClickedItem()) {
         SelectMultiple(ClickedItem(), KeyFlags(event->modifiers()));
+    }
     m_pendingClick = 0;
+    m_pendingEdit = 0;
     m_clickedItem = QPersistentModelIndex();
     event->accept();
 }
@@ -385,6 +395,7 @@ void LcOmTreeCtrlEx::mouseMoveEvent(QMouseEvent *event)
         if (std::abs(point.x() - m_pressPoint.x()) > distance ||
             std::abs(point.y() - m_pressPoint.y()) > distance) {
             m_pendingClick = 0;
+            m_pendingEdit = 0;
             LcOmTreeCtrlExNotify notify;
             notify.code = LcOmTreeCtrlExNotify::eBeginDrag;
             notify.itemNew = Describe(ClickedItem());

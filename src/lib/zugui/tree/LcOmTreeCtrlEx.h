@@ -4,7 +4,8 @@
 // toggles one, a shift-click selects a range from the anchor, shift with the
 // up and down arrows grows or shrinks a range, a press on a selected item
 // followed by a drag starts a drag of the whole selection, and a second
-// plain click on the focused item's label begins label editing.
+// plain click on the focused item's label begins label editing (on the
+// release, so that pressing there and dragging drags the item).
 //
 // The control keeps one caret item (Qt's current item) and a selected bit
 // per item. Moving the caret moves the selected bit from the old caret to
@@ -172,6 +173,9 @@ private:
     static unsigned KeyFlags(Qt::KeyboardModifiers modifiers);
 
     int m_pendingClick = 0;
+    // A press on the focused caret's label: its release opens the label
+    // edit unless a drag began.
+    int m_pendingEdit = 0;
     QPoint m_pressPoint;
     // The clicked item and the anchor are held as persistent indices, so
     // that deleting either item forgets it instead of leaving a dangling

@@ -6,6 +6,7 @@
 // main frame implements it; a test host can too, so the bar runs without a
 // frame.
 
+class LcOmDesktopResourceModule;
 class LcOmDoc;
 
 class LcOmVPBarSite
@@ -18,4 +19,7 @@ public:
     virtual LcOmDoc *GetActiveDocument() = 0;
     // Sends the command to the window, as a menu or a toolbar would.
     virtual void SendCommand(unsigned id) = 0;
+    // The module whose menus the bar's context menu comes from; null when
+    // the window has none (the bar then uses its own layout).
+    virtual const LcOmDesktopResourceModule *GetResourceModule() const { return nullptr; }
 };

@@ -1,6 +1,7 @@
 #include "viewpoints/LcOmVPDialogBar.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <algorithm>
 #include <QPainter>
 #include <QPixmap>
@@ -22,6 +23,21 @@
 #include "views/LcOpView.h"
 
 LcOmVPDialogBar *LcOmVPDialogBar::s_bar = nullptr;
+
+namespace
+{
+
+// Counts a watcher callback for its duration.
+struct NotifyScope
+{
+    explicit NotifyScope(int *counter) : m_counter(counter) { ++*m_counter; }
+    ~NotifyScope() { --*m_counter; }
+    NotifyScope(const NotifyScope &) = delete;
+    NotifyScope &operator=(const NotifyScope &) = delete;
+    int *m_counter;
+};
+
+} // namespace
 
 namespace
 {
@@ -120,6 +136,10 @@ LcOmVPDialogBar::~LcOmVPDialogBar()
 {
     // The watch ends first, so that no notice reaches a half-destroyed bar.
     EndWatch();
+    if (m_nDragState != eDRAG_NONE)
+        CancelDrag();
+    delete m_dragOverlay;
+    m_dragOverlay = nullptr;
     if (m_pTree) {
         m_pTree->SetOwnerBar(nullptr);
         delete m_pTree;
@@ -165,6 +185,8 @@ int LcOmVPDialogBar::Init(LcOpState *state)
                              if (notify.code == LcOmTreeCtrlExNotify::eSelChanged) {
                                  long result = 1;
                                  OnItemChangedTree(notify, &result);
+                             } else if (notify.code == LcOmTreeCtrlExNotify::eBeginDrag) {
+                                 OnBeginDragTree(notify.ptDrag);
                              }
                          });
         AddControl(m_pTree, LcOmDlgItemEnum::eRT_ANCHOR, LcOmDlgItemEnum::eRT_ANCHOR,
@@ -244,6 +266,8 @@ void LcOmVPDialogBar::ResetDialog()
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     SetTreeRedraw(0);
+    ++m_nViewsFreed;
+    m_pTree->CancelLabelEdit();
     m_pTree->clear();
     if (const LcOpFolderView *root = GetViewPointsList()) {
         // Each root view after the one before: the tree ends in element
@@ -314,6 +338,10 @@ void LcOmVPDialogBar::DeleteItem(QTreeWidgetItem *item)
 {
     if (!item)
         return;
+    // An edit box over an item that goes would rename whatever takes its
+    // place.
+    if (m_pTree)
+        m_pTree->CancelLabelEdit();
     ClearCachedAnimationData();
     delete item;
 }
@@ -590,6 +618,9 @@ void LcOmVPDialogBar::AddAnimationIfNew()
 
 void LcOmVPDialogBar::Notify(unsigned parts, Access access)
 {
+    // A label edit that ends meanwhile (the caret moving commits it) must
+    // not edit the saved views inside their own notification.
+    const NotifyScope scope(&m_nInNotify);
     if (access != eACCESS_NOTIFY)
         return;
     if (parts & kPartScene) {
@@ -603,6 +634,9 @@ void LcOmVPDialogBar::Notify(unsigned parts, Access access)
 
 void LcOmVPDialogBar::NotifyElement(const LcOpElementClass *elementClass, unsigned parts, Access access)
 {
+    // A label edit that ends meanwhile (the caret moving commits it) must
+    // not edit the saved views inside their own notification.
+    const NotifyScope scope(&m_nInNotify);
     if (access != eACCESS_NOTIFY)
         return;
     if (elementClass && elementClass == LcOpSavedViewsElement::GetClass()) {
@@ -615,6 +649,9 @@ void LcOmVPDialogBar::NotifyElement(const LcOpElementClass *elementClass, unsign
 void LcOmVPDialogBar::NotifyDelta(const LcOpElementClass *elementClass, const LcOpDelta *delta,
                                   unsigned parts, Access access)
 {
+    // A label edit that ends meanwhile (the caret moving commits it) must
+    // not edit the saved views inside their own notification.
+    const NotifyScope scope(&m_nInNotify);
     if (access != eACCESS_NOTIFY)
         return;
     const auto *change = dynamic_cast<const LcOpSavedViewsDelta *>(delta);
@@ -623,16 +660,28 @@ void LcOmVPDialogBar::NotifyDelta(const LcOpElementClass *elementClass, const Lc
         return;
     }
     // The element announces the change back: an insert undoes a deletion,
-    // a removal an insertion.
+    // a removal an insertion. A change the tree cannot follow item by item
+    // (its path names no item, or the group it touched then holds another
+    // number of items than the element's) rebuilds the tree rather than
+    // touch an item that is not the view's.
     const LcUInt32Vector &path = change->GetPath();
+    int followed = 1;
+
     switch (change->GetType()) {
-    case LcOpSavedViewsDelta::eINSERT:
-        DeleteItem(GetItem(path));
+    case LcOpSavedViewsDelta::eINSERT: {
+        ++m_nViewsFreed;
+        QTreeWidgetItem *item = GetItem(path);
+        followed = item != nullptr;
+        DeleteItem(item);
+        followed = followed && LevelMatches(path);
         break;
+    }
     case LcOpSavedViewsDelta::eREMOVE:
-        AddItem(path, nullptr, 0);
+        followed = AddItem(path, nullptr, 0) != nullptr && LevelMatches(path);
         break;
     case LcOpSavedViewsDelta::eREPLACE:
+        ++m_nViewsFreed;
+        followed = GetItem(path) != nullptr;
         ReplaceItem(path);
         break;
     case LcOpSavedViewsDelta::eMOVE: {
@@ -646,13 +695,35 @@ void LcOmVPDialogBar::NotifyDelta(const LcOpElementClass *elementClass, const Lc
         // the view gone from its new place it is where the tree holds it.
         LcUInt32Vector oldPath = path;
         LcOpSavedView::CorrectPath(newPath, &oldPath, 0);
-        DeleteItem(GetItem(oldPath));
-        AddItem(newPath, nullptr, 0);
+        QTreeWidgetItem *item = GetItem(oldPath);
+        followed = item != nullptr;
+        DeleteItem(item);
+        followed = followed && AddItem(newPath, nullptr, 0) != nullptr && LevelMatches(path) &&
+                   LevelMatches(newPath);
         break;
     }
     default:
         break;
     }
+    if (!followed)
+        ResetDialog();
+}
+
+int LcOmVPDialogBar::LevelMatches(const LcUInt32Vector &path) const
+{
+    if (!m_pTree || path.Size() == 0)
+        return 0;
+    const LcUInt32Vector parentPath(path.Begin(), path.End() - 1);
+    const LcOpSavedView *group = parentPath.Size() ? GetView(parentPath) : GetViewPointsList();
+    if (!group)
+        return parentPath.Size() == 0 && m_pTree->topLevelItemCount() == 0;
+    if (!group->IsGroupView())
+        return 0;
+    const int views = static_cast<const LcOpGroupView *>(group)->GetNumChildren();
+    if (parentPath.Size() == 0)
+        return m_pTree->topLevelItemCount() == views;
+    QTreeWidgetItem *parent = GetItem(parentPath);
+    return parent && parent->childCount() == views;
 }
 
 int LcOmVPDialogBar::IsMoveMade(const LcUInt32Vector &path, const LcUInt32Vector &newPath) const
@@ -679,6 +750,9 @@ int LcOmVPDialogBar::IsMoveMade(const LcUInt32Vector &path, const LcUInt32Vector
 
 void LcOmVPDialogBar::NotifyEvent(const LcOpStateEvent *event, Access access)
 {
+    // A label edit that ends meanwhile (the caret moving commits it) must
+    // not edit the saved views inside their own notification.
+    const NotifyScope scope(&m_nInNotify);
     if (access != eACCESS_NOTIFY || !event)
         return;
     if (event == m_animEvent) {

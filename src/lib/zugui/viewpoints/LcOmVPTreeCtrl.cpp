@@ -1,5 +1,6 @@
 #include "viewpoints/LcOmVPTreeCtrl.h"
 
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -99,4 +100,99 @@ void LcOmVPTreeCtrl::SelectCaret(QTreeWidgetItem *item)
         if (!up->isExpanded())
             up->setExpanded(true);
     SelectItems(item, item);
+}
+
+void LcOmVPTreeCtrl::EditLabel(QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    scrollToItem(item);
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    m_editIndex = Keep(item);
+    m_bEditLabel = 1;
+    editItem(item, 0);
+}
+
+QLineEdit *LcOmVPTreeCtrl::GetEditControl() const
+{
+    for (QLineEdit *edit : viewport()->findChildren<QLineEdit *>())
+        if (edit->isVisible())
+            return edit;
+    return nullptr;
+}
+
+QPersistentModelIndex LcOmVPTreeCtrl::Keep(QTreeWidgetItem *item) const
+{
+    return item ? QPersistentModelIndex(indexFromItem(item)) : QPersistentModelIndex();
+}
+
+QTreeWidgetItem *LcOmVPTreeCtrl::ItemOf(const QPersistentModelIndex &index) const
+{
+    return index.isValid() ? itemFromIndex(index) : nullptr;
+}
+
+void LcOmVPTreeCtrl::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Delete || key == Qt::Key_F2) && m_pOwnerBar && m_pOwnerBar->OnKeyDownTree(key)) {
+        event->accept();
+        return;
+    }
+    LcOmTreeCtrlEx::keyPressEvent(event);
+}
+
+void LcOmVPTreeCtrl::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (m_pOwnerBar) {
+        m_pOwnerBar->OnContextMenu(event->globalPos());
+        event->accept();
+        return;
+    }
+    LcOmTreeCtrlEx::contextMenuEvent(event);
+}
+
+void LcOmVPTreeCtrl::CancelLabelEdit()
+{
+    QLineEdit *edit = GetEditControl();
+    if (!edit)
+        return;
+    m_bIgnoreCommit = 1;
+    closeEditor(edit, QAbstractItemDelegate::RevertModelCache);
+    m_bIgnoreCommit = 0;
+}
+
+void LcOmVPTreeCtrl::commitData(QWidget *editor)
+{
+    // A commit that arrives after its edit box was closed (one queued when
+    // the box lost the focus) belongs to no edit any more.
+    if (m_bIgnoreCommit || !editor || !editor->isVisible())
+        return;
+    // The edited item: the one EditLabel opened (none when it went while
+    // its label was edited), else the caret (the base opens the box on the
+    // caret on a second click).
+    QTreeWidgetItem *item = m_bEditLabel ? ItemOf(m_editIndex) : GetCaretItem();
+    m_bEditLabel = 0;
+    m_editIndex = QPersistentModelIndex();
+    auto *edit = qobject_cast<QLineEdit *>(editor);
+    if (!item)
+        return;
+    if (!edit) {
+        LcOmTreeCtrlEx::commitData(editor);
+        return;
+    }
+    const QString text = edit->text();
+    const QPersistentModelIndex kept = Keep(item);
+    if (m_pOwnerBar)
+        m_pOwnerBar->OnEndLabelEditTree(item, text);
+    // The tree keeps the edited text (the rename may have set it already).
+    if (QTreeWidgetItem *still = ItemOf(kept))
+        if (still->text(0) != text)
+            still->setText(0, text);
+}
+
+void LcOmVPTreeCtrl::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    m_bEditLabel = 0;
+    m_editIndex = QPersistentModelIndex();
+    LcOmTreeCtrlEx::closeEditor(editor, hint);
 }

@@ -15,11 +15,14 @@
 #include "partition/LcOaPartition.h"
 #include "scene/LcOaExGroup.h"
 #include "selection/LcOpSelection.h"
+#include "standard/LcOpSavedViewsElement.h"
 #include "standard/LcOpSelectionElement.h"
 #include "state/LcOpAutoLock.h"
 #include "string/LcUWideStringBuffer.h"
 #include "tool/LcOpHyperlinkTool.h"
 #include "tool/LcOpTooltipTool.h"
+#include "viewpoints/LcOmVPDialogBar.h"
+#include "views/LcOpFolderView.h"
 
 namespace
 {
@@ -74,7 +77,7 @@ TEST_F(FrameFixture, TheBarTogglesShowAndHideTheirBarsAndCheckTheirItems)
     }
     // A bar of later work: its toggle is disabled and routes nowhere; so
     // are the commands the frame hands to such bars.
-    for (unsigned command : {43227u, 43118u, 43167u, 43358u}) {
+    for (unsigned command : {43227u, 43118u, 43358u}) {
         const LcOmCmdUI ui = Update(frame, command);
         EXPECT_TRUE(ui.m_enable_set) << command;
         EXPECT_FALSE(ui.m_enabled) << command;
@@ -83,6 +86,26 @@ TEST_F(FrameFixture, TheBarTogglesShowAndHideTheirBarsAndCheckTheirItems)
     // The status panes of the download channels are enabled.
     for (unsigned pane : {59410u, 59411u})
         EXPECT_TRUE(Update(frame, pane).m_enabled);
+}
+
+TEST_F(FrameFixture, TheSavedViewpointCommandsReachTheViewpointsBar)
+{
+    LcOmFrame *frame = MakeFrame();
+    auto *bar = dynamic_cast<LcOmVPDialogBar *>(frame->GetBar(LcOmFrame::eBAR_VIEWPOINTS));
+    ASSERT_NE(bar, nullptr);
+    // A new folder, then a new viewpoint inside it (the new folder is
+    // current): the element and the bar's tree both hold them.
+    ASSERT_EQ(frame->GetRouter()->Route(LcOmVPDialogBar::kCmdNewFolder), 1);
+    ASSERT_EQ(frame->GetRouter()->Route(LcOmVPDialogBar::kCmdNewViewpoint), 1);
+    const LcOpSavedViewsElement *element = LcOpSavedViewsElement::Get(m_document.get());
+    ASSERT_NE(element, nullptr);
+    ASSERT_EQ(element->GetNum(), 1);
+    const auto *folder = dynamic_cast<const LcOpFolderView *>(element->Get(0));
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->GetNumChildren(), 1);
+    ASSERT_EQ(bar->GetTree()->topLevelItemCount(), 1);
+    EXPECT_EQ(bar->GetTree()->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(m_document->GetCurrentSavedView(), folder->GetChild(0));
 }
 
 TEST_F(FrameFixture, TheHyperlinkAndSmartTagSwitchesFollowTheirCommands)

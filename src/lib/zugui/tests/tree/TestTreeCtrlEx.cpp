@@ -495,6 +495,25 @@ TEST_F(TreeExTest, ASecondClickOnTheFocusedCaretEditsItsLabel)
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), "b");
     EXPECT_EQ(Selected(), "b");
+    // A press on the caret's label that goes on into a drag drags it and
+    // opens no edit.
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QApplication::processEvents();
+    auto open = [&] {
+        for (QLineEdit *edit : m_tree->findChildren<QLineEdit *>())
+            if (edit->isVisible())
+                return true;
+        return false;
+    };
+    ASSERT_FALSE(open());
+    m_heard.clear();
+    Run(Press("b"));
+    EXPECT_FALSE(open());
+    Run(Move(4 * QApplication::startDragDistance(), 0));
+    Run(Release());
+    EXPECT_FALSE(open());
+    ASSERT_EQ(m_heard.size(), 1u);
+    EXPECT_EQ(m_heard[0].code, LcOmTreeCtrlExNotify::eBeginDrag);
     // Without the style the second click is an ordinary one.
     Build();
     m_tree->Create(Tree::TVS_HASBUTTONS | Tree::TVS_LINESATROOT, 0, QRect(0, 0, 300, 300), nullptr, 1001);
