@@ -323,8 +323,8 @@ protected:
     // The edit dialogs, each answering 1 for OK with the values changed.
     virtual int RunViewpointEdit(LcNvViewPoint *viewpoint, LcNvNavBase *navigator, const QString &name,
                                  LcOpView *copy);
-    // duration in seconds. The cut and animation dialogs belong to the
-    // animation tools: without them the edit is cancelled.
+    // duration in seconds; 1 when the user confirmed the cut or animation
+    // edit dialog, 0 when cancelled. Tests stand in for the dialogs here.
     virtual int RunCutEdit(const QString &name, double *duration);
     virtual int RunAnimEdit(const QString &name, double *duration, unsigned *smoothing, unsigned *loop);
     // Shows the menu at the screen point and answers the chosen command (0

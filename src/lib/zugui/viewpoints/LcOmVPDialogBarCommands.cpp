@@ -3,6 +3,8 @@
 // camera, the edit dialogs and the tree's menu. Each change goes through the
 // saved-views element (insert, delete, replace, move) on a copy of the view
 // it changes; the tree follows from the element's deltas.
+#include "anim/LcOmAnimCutEditDialog.h"
+#include "anim/LcOmAnimEditDialog.h"
 #include "viewpoints/LcOmVPDialogBar.h"
 
 #include <QAction>
@@ -624,14 +626,20 @@ int LcOmVPDialogBar::RunViewpointEdit(LcNvViewPoint *viewpoint, LcNvNavBase *nav
     return LcOmVPEditDialog::RunModal(viewpoint, GetState(), navigator, name, copy);
 }
 
-int LcOmVPDialogBar::RunCutEdit(const QString &, double *)
+int LcOmVPDialogBar::RunCutEdit(const QString &, double *duration)
 {
-    return 0;
+    return LcOmAnimCutEditDialog::RunModal(duration);
 }
 
-int LcOmVPDialogBar::RunAnimEdit(const QString &, double *, unsigned *, unsigned *)
+int LcOmVPDialogBar::RunAnimEdit(const QString &name, double *duration, unsigned *smoothing, unsigned *loop)
 {
-    return 0;
+    auto chosen = static_cast<LcOpAnimView::Smoothing>(*smoothing);
+    int looping = *loop ? 1 : 0;
+    if (!LcOmAnimEditDialog::RunModal(name, duration, &chosen, &looping))
+        return 0;
+    *smoothing = chosen;
+    *loop = looping ? 1u : 0u;
+    return 1;
 }
 
 void LcOmVPDialogBar::EditViewpoint()

@@ -60,8 +60,8 @@ TEST_F(FrameFixture, TheBarTogglesShowAndHideTheirBarsAndCheckTheirItems)
     } cases[] = {
         {43084, LcOmFrame::eBAR_MODE},       {43082, LcOmFrame::eBAR_STYLE},
         {43272, LcOmFrame::eBAR_CONTROL},    {43080, LcOmFrame::eBAR_NAVIGATOR},
-        {43038, LcOmFrame::eBAR_VIEWPOINTS}, {43105, LcOmFrame::eBAR_SECTION}, {43482, LcOmFrame::eBAR_COLLAB},
-        {43197, LcOmFrame::eBAR_ANIM},
+        {43038, LcOmFrame::eBAR_VIEWPOINTS}, {43105, LcOmFrame::eBAR_SECTION},
+        {43482, LcOmFrame::eBAR_COLLAB},     {43197, LcOmFrame::eBAR_ANIM},
     };
     for (const auto &c : cases) {
         ASSERT_TRUE(frame->IsBarVisible(c.bar)) << c.command;

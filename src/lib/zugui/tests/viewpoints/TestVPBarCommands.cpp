@@ -5,9 +5,14 @@
 // menu. After each step the tree has the element's shape, each command is
 // one undo step of its own name, and undo takes it back.
 #include <QKeyEvent>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
 
 #include "VPBarFixture.h"
+#include "anim/LcOmAnimCutEditDialog.h"
+#include "anim/LcOmAnimEditDialog.h"
 #include "anim/LcOpAnimation.h"
 #include "app/LcOmMessageBox.h"
 #include "error/LcUError.h"
@@ -657,4 +662,49 @@ TEST_F(VPCommandsTest, TheTreeKeepsTheElementsShapeThroughCommandsUndosAndRedos)
         EXPECT_EQ(kernel->IsUndoContextOpen(), 0);
         m_bar->GetTree()->expandAll();
     }
+}
+
+// The plain bar runs the real cut and animation dialogs: what the user
+// types there and confirms is what the edit writes.
+TEST_F(VPCommandsTest, TheCutAndAnimationEditsRunTheirDialogs)
+{
+    Fill();
+    static_cast<LcOpCutView *>(At(P({2, 2})))->SetDelay(1.5);
+    MakeBar();
+    // Answers the next modal dialog on the next turn of its event loop.
+    auto answer = [](auto fill) {
+        QTimer::singleShot(0, [fill] { fill(QApplication::activeModalWidget()); });
+    };
+    MakeCurrent(P({2, 2}));
+    QString shown;
+    answer([&shown](QWidget *modal) {
+        auto *dialog = dynamic_cast<LcOmAnimCutEditDialog *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        shown = dialog->GetDurationEdit()->text();
+        dialog->GetDurationEdit()->setText("2.5");
+        dialog->OnOK();
+    });
+    m_bar->EditViewpoint();
+    EXPECT_EQ(shown, "1.5");
+    EXPECT_DOUBLE_EQ(static_cast<const LcOpCutView *>(At(P({2, 2})))->GetDelay(), 2.5);
+
+    MakeCurrent(P({2}));
+    const unsigned loopBefore = dynamic_cast<const LcOpAnimView *>(At(P({2})))->GetLoop();
+    answer([loopBefore](QWidget *modal) {
+        auto *dialog = dynamic_cast<LcOmAnimEditDialog *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->GetLoopBox()->setChecked(loopBefore == 0);
+        dialog->OnOK();
+    });
+    m_bar->EditViewpoint();
+    EXPECT_EQ(dynamic_cast<const LcOpAnimView *>(At(P({2})))->GetLoop(), loopBefore == 0 ? 1u : 0u);
+    // Cancelled, the dialog changes nothing.
+    const LcOpSavedView *edited = At(P({2}));
+    answer([](QWidget *modal) {
+        ASSERT_NE(modal, nullptr);
+        static_cast<QDialog *>(modal)->reject();
+    });
+    m_bar->EditViewpoint();
+    EXPECT_EQ(At(P({2})), edited);
+    EXPECT_EQ(TreeShape(), ElementShape());
 }
