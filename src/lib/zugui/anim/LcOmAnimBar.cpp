@@ -124,24 +124,6 @@ int LcOmAnimBar::Create(LcOmFrame *frame, LcOpState *state, unsigned controlId)
     return 1;
 }
 
-QWidget *LcOmAnimBar::ReplaceButton(unsigned id, int width, QWidget *control)
-{
-    QAction *button = nullptr;
-    for (QAction *action : actions())
-        if (action->data().toUInt() == id)
-            button = action;
-    if (!button) {
-        delete control;
-        return nullptr;
-    }
-    control->setFixedWidth(width);
-    insertWidget(button, control);
-    removeAction(button);
-    delete button;
-    control->show();
-    return control;
-}
-
 LcOmDoc *LcOmAnimBar::ActiveDocument() const
 {
     return m_frame ? m_frame->GetActiveDocument() : nullptr;

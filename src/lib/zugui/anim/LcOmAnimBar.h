@@ -107,7 +107,6 @@ private:
     LcOmDoc *ActiveDocument() const;
     LcOaViewer *ActiveViewer() const;
     LcOpAnimationStatus *AnimStatus() const;
-    QWidget *ReplaceButton(unsigned id, int width, QWidget *control);
     void BuildAnimationList(const LcOpViewList &list);
     void RebuildAnimationList();
     void OnAnimationChange();

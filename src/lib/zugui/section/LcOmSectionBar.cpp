@@ -159,24 +159,6 @@ int LcOmSectionBar::Create(LcOmFrame *frame, LcOpState *state, unsigned controlI
     return 1;
 }
 
-QWidget *LcOmSectionBar::ReplaceButton(unsigned id, int width, QWidget *control)
-{
-    QAction *button = nullptr;
-    for (QAction *action : actions())
-        if (action->data().toUInt() == id)
-            button = action;
-    if (!button) {
-        delete control;
-        return nullptr;
-    }
-    control->setFixedWidth(width);
-    insertWidget(button, control);
-    removeAction(button);
-    delete button;
-    control->show();
-    return control;
-}
-
 LcOmView *LcOmSectionBar::ActiveView() const
 {
     return m_frame ? m_frame->GetActiveOmView() : nullptr;

@@ -143,7 +143,6 @@ protected:
 private:
     LcOmView *ActiveView() const;
     LcOaViewer *ActiveViewer() const;
-    QWidget *ReplaceButton(unsigned id, int width, QWidget *control);
     void ResetPlaneList();
     void RebuildPlaneList(const LcOaClipPlaneSet *set);
     void Update();

@@ -127,3 +127,21 @@ void LcOmBasicToolBar::ShowButtons()
         action->setVisible((button.fsState & LcOmToolBarButton::kStateHidden) == 0);
     }
 }
+
+QWidget *LcOmBasicToolBar::ReplaceButton(unsigned id, int width, QWidget *control)
+{
+    QAction *button = nullptr;
+    for (QAction *action : actions())
+        if (action->data().toUInt() == id)
+            button = action;
+    if (!button) {
+        delete control;
+        return nullptr;
+    }
+    control->setFixedWidth(width);
+    insertWidget(button, control);
+    removeAction(button);
+    delete button;
+    control->show();
+    return control;
+}

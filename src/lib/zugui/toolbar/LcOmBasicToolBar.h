@@ -29,6 +29,10 @@ public:
     // strip, and a separator per separator. 0 (buttons unchanged) when the
     // module has no such toolbar or refuses it.
     int LoadToolBar(unsigned resourceId);
+    // Puts control, width pixels wide, in the place of the button of
+    // command id and drops the button; the control, or null (control
+    // deleted) when no button has that command.
+    QWidget *ReplaceButton(unsigned id, int width, QWidget *control);
 
     int GetButtonCount() const { return int(m_buttons.size()); }
     // 0 when index is out of range.

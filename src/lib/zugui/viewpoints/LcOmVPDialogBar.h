@@ -338,6 +338,7 @@ private:
     void EndEdit();
     // 1 when the element took the view; else the view is deleted.
     int AddViewtoElement(const LcOpGroupView *parent, int index, LcOpSavedView *view);
+    int AddAtCurrent(const LcOpSavedView *current, LcOpSavedView *view);
     void EditItemLabel(const LcOpSavedView *view);
     void DeleteList(const std::vector<LcOpSavedView *> &list);
     void EditAnimation(const LcOpAnimView *animation);

@@ -293,17 +293,22 @@ void LcOmVPDialogBar::OnAddFrame()
         return;
     LcOpView *view = MakeNewView();
     BeginEdit(kUndoAddFrame);
-    if (IsAnimation(current)) {
-        const auto *animation = static_cast<const LcOpGroupView *>(current);
-        if (!AddViewtoElement(animation, animation->GetNumChildren(), view))
-            view = nullptr;
-    } else {
-        const LcOpGroupView *parent = current->GetParent();
-        if (!AddViewtoElement(parent, parent ? parent->FindChild(current) : 0, view))
-            view = nullptr;
-    }
+    if (!AddAtCurrent(current, view))
+        view = nullptr;
     EndEdit();
     EditItemLabel(view);
+}
+
+// A frame or cut goes at the end of the current animation, or else before
+// the current item in its group.
+int LcOmVPDialogBar::AddAtCurrent(const LcOpSavedView *current, LcOpSavedView *view)
+{
+    if (IsAnimation(current)) {
+        const auto *animation = static_cast<const LcOpGroupView *>(current);
+        return AddViewtoElement(animation, animation->GetNumChildren(), view);
+    }
+    const LcOpGroupView *parent = current->GetParent();
+    return AddViewtoElement(parent, parent ? parent->FindChild(current) : 0, view);
 }
 
 void LcOmVPDialogBar::NewFolder()
@@ -419,15 +424,8 @@ void LcOmVPDialogBar::OnAddCut()
     LcUWideStringBuffer name;
     MakeDefaultName(kStringCutBase, nullptr, &name);
     cut->SetName(name.GetString());
-    if (IsAnimation(current)) {
-        const auto *animation = static_cast<const LcOpGroupView *>(current);
-        if (!AddViewtoElement(animation, animation->GetNumChildren(), cut))
-            cut = nullptr;
-    } else {
-        const LcOpGroupView *parent = current->GetParent();
-        if (!AddViewtoElement(parent, parent ? parent->FindChild(current) : 0, cut))
-            cut = nullptr;
-    }
+    if (!AddAtCurrent(current, cut))
+        cut = nullptr;
     EndEdit();
     EditItemLabel(cut);
 }
