@@ -6,6 +6,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <set>
+#include <sstream>
+#include <string>
 
 #include "TarnwickTestKit.h"
 
@@ -46,11 +49,35 @@ double MeanDifference(const QImage &a, const QRect &ra, const QImage &b, const Q
     return n ? sum / double(n) : 255.0;
 }
 
-// A menu command by its keys: the menu's Alt key, then the item's.
-void Menu(const std::string &window, const char *menu, const char *item)
+// The windows shown on the display.
+std::set<std::string> VisibleWindows()
 {
+    std::set<std::string> ids;
+    std::istringstream lines(Xdo({"search", "--onlyvisible", "--class", ""}));
+    std::string id;
+    while (std::getline(lines, id))
+        if (!id.empty())
+            ids.insert(id);
+    return ids;
+}
+
+// A menu command by its keys: the menu's Alt key, then, once the menu's
+// window is up, the item's; answers when the menu has closed again. An item
+// key typed before the menu is shown would be lost.
+bool Menu(const std::string &window, const char *menu, const char *item)
+{
+    const std::set<std::string> before = VisibleWindows();
     Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", std::string("alt+") + menu});
+    std::string popup;
+    if (!WaitFor([&] {
+            for (const std::string &id : VisibleWindows())
+                if (!before.count(id))
+                    popup = id;
+            return !popup.empty();
+        }))
+        return false;
     Xdo({"key", "--clearmodifiers", item});
+    return WaitFor([&] { return !VisibleWindows().count(popup); });
 }
 
 TEST_F(ReviewFolder, AFollowerLoadsTheDriversModelsAndFollowsItsView)
@@ -82,11 +109,11 @@ TEST_F(ReviewFolder, AFollowerLoadsTheDriversModelsAndFollowsItsView)
             n += entry.is_socket() ? 1 : 0;
         return n;
     };
-    Menu(wb, "t", "j");
+    ASSERT_TRUE(Menu(wb, "t", "j"));
     ASSERT_TRUE(WaitFor([&] { return sockets() == 1; })) << b.Errors();
-    Menu(wa, "t", "j");
+    ASSERT_TRUE(Menu(wa, "t", "j"));
     ASSERT_TRUE(WaitFor([&] { return sockets() == 2; })) << a.Errors();
-    Menu(wa, "t", "d");
+    ASSERT_TRUE(Menu(wa, "t", "d"));
 
     // B asks whether to take A's pack: a second visible window of B's.
     std::string box;
@@ -131,7 +158,7 @@ TEST_F(ReviewFolder, AFollowerLoadsTheDriversModelsAndFollowsItsView)
     int step = 0;
     for (const auto &change : changes) {
         SCOPED_TRACE(step);
-        Menu(wa, change[0], change[1]);
+        ASSERT_TRUE(Menu(wa, change[0], change[1]));
         double difference = 255;
         QImage shown;
         const bool same = WaitFor(

@@ -28,6 +28,8 @@ struct LcCfConference::Connection
     // Frames to everyone sent before the connection was up.
     std::vector<std::vector<std::uint8_t>> m_waiting;
     LcCfFrameReader m_reader;
+    // MarkUnintroduced found the peer still to introduce itself.
+    int m_late = 0;
     // Set by the peer's introduction.
     LcCfPeer m_peer = 0;
     int m_version = 0;
@@ -300,6 +302,11 @@ int LcCfConference::OnFrame(Connection *c, std::uint32_t type, std::vector<std::
         c->m_user_name = introduction.m_user_name;
         if (!c->m_peer)
             c->m_peer = m_next_peer++;
+        if (c->m_late) {
+            c->m_late = 0;
+            if (m_listener)
+                m_listener->OnLateIntroduction(c->m_peer);
+        }
         return 1;
     }
     if (!c->m_peer) {
@@ -401,6 +408,17 @@ int LcCfConference::Send(LcCfPeer peer, std::uint32_t type, const std::uint8_t *
             all = 0;
     }
     return all;
+}
+
+int LcCfConference::MarkUnintroduced()
+{
+    int marked = 0;
+    for (auto &entry : m_connections)
+        if (!entry.second->m_peer) {
+            entry.second->m_late = 1;
+            ++marked;
+        }
+    return marked;
 }
 
 std::vector<LcCfPeer> LcCfConference::Peers() const

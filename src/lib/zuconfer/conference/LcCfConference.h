@@ -38,6 +38,9 @@ public:
     virtual void OnPeerFrame(LcCfPeer peer, std::uint32_t type, std::vector<std::uint8_t> payload) = 0;
     // An introduced peer's connection ended (or was dropped).
     virtual void OnPeerLeft(LcCfPeer peer) = 0;
+    // A peer introduced itself on a connection that MarkUnintroduced had
+    // marked: it missed what was filled for the peers known then.
+    virtual void OnLateIntroduction(LcCfPeer) {}
 
 protected:
     ~LcCfConferenceListener() = default;
@@ -93,6 +96,12 @@ public:
     // handed to the transport for every peer named (a peer that has gone,
     // or a payload above the type's cap, gives 0).
     int Send(LcCfPeer peer, std::uint32_t type, const std::uint8_t *payload, std::size_t size);
+
+    // Marks every connection whose peer is still to introduce itself, so
+    // that the listener hears of its introduction (OnLateIntroduction): a
+    // message filled for each introduced peer's version cannot go to a peer
+    // whose version is not known yet. Gives how many were marked.
+    int MarkUnintroduced();
 
     // The introduced peers, in the order of their keys.
     std::vector<LcCfPeer> Peers() const;

@@ -131,12 +131,20 @@ int LcCfModuleFacade::SendStarterPack(LcCfPeer peer)
 
 void LcCfModuleFacade::SendHello(LcCfPeer peer)
 {
-    std::vector<std::uint8_t> payload(4);
-    std::uint32_t v = std::uint32_t(kWriteVersion);
-    for (int i = 0; i < 4; ++i)
-        payload[std::size_t(i)] = std::uint8_t(v >> (8 * i));
-    payload.insert(payload.end(), m_user_name.begin(), m_user_name.end());
+    std::vector<std::uint8_t> payload = HelloPayload(kWriteVersion, m_user_name);
     m_conference.Send(peer, LcCfFrame::eHello, payload.data(), payload.size());
+}
+
+std::vector<std::uint8_t> LcCfModuleFacade::HelloPayload(int version, const std::string &user_name)
+{
+    std::vector<std::uint8_t> payload;
+    payload.reserve(4 + user_name.size());
+    const std::uint32_t v = std::uint32_t(version);
+    for (int i = 0; i < 4; ++i)
+        payload.push_back(std::uint8_t(v >> (8 * i)));
+    for (char c : user_name)
+        payload.push_back(std::uint8_t(c));
+    return payload;
 }
 
 void LcCfModuleFacade::SendChange(int kind, LcCfPeer peer, void *data)
@@ -161,6 +169,10 @@ int LcCfModuleFacade::FillAndSend(LcCfPeer peer, int pack, int kind, void *data)
         targets.push_back(peer);
     else
         targets = m_conference.Peers();
+    // Peers still introducing themselves are not among the targets; a pack
+    // to everyone reaches them once their introduction arrives.
+    if (pack && !peer)
+        m_conference.MarkUnintroduced();
     std::map<int, std::vector<LcCfPeer>> byVersion;
     for (LcCfPeer p : targets) {
         int version = 0;
@@ -212,7 +224,21 @@ void LcCfModuleFacade::OnPeerFrame(LcCfPeer peer, std::uint32_t type, std::vecto
 {
     if (!m_sink)
         return;
-    m_queue.push_back(Message{peer, type, std::move(payload)});
+    // The peer's own hello asks for what the one made of its introduction
+    // would: one answer is enough.
+    if (type == LcCfFrame::eHello)
+        std::erase_if(m_queue, [peer](const Message &m) { return m.m_made && m.m_peer == peer; });
+    m_queue.push_back(Message{peer, type, std::move(payload), 0});
+    Schedule();
+}
+
+void LcCfModuleFacade::OnLateIntroduction(LcCfPeer peer)
+{
+    int version = 0;
+    std::string name;
+    if (!m_sink || !m_conference.PeerVersion(peer, &version) || !m_conference.PeerUserName(peer, &name))
+        return;
+    m_queue.push_back(Message{peer, LcCfFrame::eHello, HelloPayload(version, name), 1});
     Schedule();
 }
 
@@ -220,7 +246,7 @@ void LcCfModuleFacade::OnPeerLeft(LcCfPeer peer)
 {
     if (!m_sink)
         return;
-    m_queue.push_back(Message{peer, LcCfFrame::eGoodbye, {}});
+    m_queue.push_back(Message{peer, LcCfFrame::eGoodbye, {}, 0});
     Schedule();
 }
 

@@ -8,7 +8,11 @@
 // message that came meanwhile waits until the box is closed).
 //
 // A peer whose connection ends reaches the collaborator as a goodbye after
-// everything it sent before.
+// everything it sent before. A peer that was still introducing itself when
+// a starter pack went to everyone missed that pack (it is filled for each
+// receiver's version); once introduced it reaches the collaborator as a
+// hello made of its introduction, which a driver answers with a pack as it
+// answers any newcomer.
 #pragma once
 
 #include <cstdint>
@@ -69,10 +73,15 @@ private:
         LcCfPeer m_peer;
         std::uint32_t m_type;
         std::vector<std::uint8_t> m_payload;
+        // A hello made of the peer's introduction, not one it sent.
+        int m_made = 0;
     };
 
     void OnPeerFrame(LcCfPeer peer, std::uint32_t type, std::vector<std::uint8_t> payload) override;
     void OnPeerLeft(LcCfPeer peer) override;
+    void OnLateIntroduction(LcCfPeer peer) override;
+    // A hello's payload: the write version, then the user name.
+    static std::vector<std::uint8_t> HelloPayload(int version, const std::string &user_name);
     void Schedule();
     void DeliverQueued();
     // Fills a starter pack (or a change of kind from data) for every write

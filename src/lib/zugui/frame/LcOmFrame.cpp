@@ -608,6 +608,16 @@ void LcOmFrame::BindActions(QWidget *widget)
         if (ok && id != 0 && !action->menu() && !action->isSeparator())
             m_router.AddAction(id, action);
     }
+    // A menu shows the commands' states as they are when it opens, not as
+    // the last idle pass left them: an item that a moment ago could not run
+    // (Drive right after joining) must take its key at once.
+    const QList<QMenu *> menus = widget->findChildren<QMenu *>();
+    for (QMenu *menu : menus) {
+        if (menu->property("tkUpdatesOnShow").toBool())
+            continue;
+        menu->setProperty("tkUpdatesOnShow", true);
+        QObject::connect(menu, &QMenu::aboutToShow, this, [this] { m_router.UpdateAll(); });
+    }
 }
 
 void LcOmFrame::UpdateCmdUI()

@@ -3,6 +3,9 @@
 // version the receiver reads; messages wait while the collaborator is inside
 // a call; a withdrawn collaborator is never called again.
 
+#include <QLocalSocket>
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -19,6 +22,8 @@
 #include "chunk/LcUChunkFileBuffer.h"
 #include "facade/LcCfCollaboratorSink.h"
 #include "facade/LcCfModuleFacade.h"
+#include "frame/LcCfFrame.h"
+#include "frame/LcCfIntroduction.h"
 #include "registry/LcUSysRegistry.h"
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideString.h"
@@ -233,6 +238,144 @@ TEST_F(ConferFacade, AHelloRightAfterJoiningReachesThoseAlreadyThere)
     EXPECT_EQ(m_a.SendStarterPack(m_sa.got[0].peer), 1);
     ConferRunUntil([&] { return m_sb.got.size() == 1; });
     EXPECT_EQ(m_sb.got[0].what, 'p');
+}
+
+// A peer of this process that speaks the frames itself, so a test decides
+// when its introduction goes out.
+class BarePeer
+{
+public:
+    struct Frame
+    {
+        std::uint32_t type;
+        Bytes payload;
+    };
+    std::vector<Frame> frames;
+
+    explicit BarePeer(const std::string &path)
+    {
+        m_socket.connectToServer(QString::fromStdString(path));
+        EXPECT_TRUE(m_socket.waitForConnected(-1));
+    }
+    static Bytes Frame(std::uint32_t type, const Bytes &payload)
+    {
+        Bytes frame;
+        EXPECT_EQ(LcCfFrame::Append(type, payload.data(), payload.size(), &frame), 1);
+        return frame;
+    }
+    // Sends the introduction and then the bytes after, in one write, so the
+    // participant finds them together.
+    void Introduce(int version, const std::string &socketName, const std::string &user, const Bytes &after)
+    {
+        LcCfIntroduction introduction;
+        introduction.m_version = version;
+        introduction.m_socket_name = socketName;
+        introduction.m_user_name = user;
+        Bytes payload;
+        ASSERT_EQ(introduction.Write(&payload), 1);
+        const Bytes bytes = Concat({Frame(LcCfFrame::eIntroduction, payload), after});
+        ASSERT_EQ(m_socket.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size())),
+                  qint64(bytes.size()));
+        m_socket.flush();
+    }
+    // Runs the event loop until a frame of the type has come.
+    void WaitFor(std::uint32_t type)
+    {
+        ConferRunUntil([&] {
+            const QByteArray bytes = m_socket.readAll();
+            std::size_t offset = 0;
+            while (offset < std::size_t(bytes.size())) {
+                std::size_t used = 0;
+                const auto status =
+                    m_reader.Feed(reinterpret_cast<const std::uint8_t *>(bytes.data()) + offset,
+                                  std::size_t(bytes.size()) - offset, &used);
+                offset += used;
+                if (status == LcCfFrameReader::eFrame)
+                    frames.push_back({m_reader.Type(), m_reader.TakePayload()});
+                else
+                    EXPECT_EQ(status, LcCfFrameReader::eNeedMore);
+            }
+            return !frames.empty() && frames.back().type == type;
+        });
+    }
+
+private:
+    QLocalSocket m_socket;
+    LcCfFrameReader m_reader;
+};
+
+TEST_F(ConferFacade, APeerStillIntroducingItselfWhenThePackGoesToEveryoneIsAnsweredOnceIntroduced)
+{
+    // The participant drives while a newcomer's introduction is still on
+    // the way: the pack to everyone is filled for the peers known, so the
+    // newcomer is announced with a hello once known, and a driver answers
+    // that as any hello.
+    struct Case
+    {
+        const char *what;
+        int packFirst;   // the pack to everyone goes out before the introduction
+        int ownHello;    // the newcomer's own hello follows its introduction
+        int wantAnswers; // hellos the collaborator hears, each answered with a pack
+    };
+    const Case cases[] = {
+        {"a pack before the introduction", 1, 0, 1},
+        {"a pack before the introduction and the peer's own hello", 1, 1, 1},
+        {"no pack before the introduction", 0, 0, 0},
+    };
+    m_a.SetCollaborator(&m_sa);
+    ASSERT_EQ(m_a.Join(), 1);
+    m_sa.inside = [&](const RecordingSink::Got &g) {
+        if (g.what != 'h')
+            return;
+        ASSERT_GE(g.bytes.size(), 4u);
+        m_a.SetPeerWriteVersion(int(g.bytes[0] | g.bytes[1] << 8));
+        EXPECT_EQ(m_a.SendStarterPack(g.peer), 1);
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // The newcomer of the case before has gone.
+        ConferRunUntil([&] { return m_a.Conference().Peers().empty() && m_a.Queued() == 0; });
+        m_sa.got.clear();
+        m_sa.packVersions.clear();
+        BarePeer peer(m_a.Conference().SocketPath());
+        // The participant's introduction: it has taken the connection.
+        peer.WaitFor(LcCfFrame::eIntroduction);
+        ASSERT_EQ(peer.frames[0].type, LcCfFrame::eIntroduction);
+        if (c.packFirst) {
+            ASSERT_EQ(m_a.SendStarterPack(0), 1);
+        }
+        const int version = 60 + n;
+        const std::string socketName = "late" + std::to_string(n++);
+        peer.Introduce(version, socketName, "carol",
+                       c.ownHello ? BarePeer::Frame(LcCfFrame::eHello,
+                                                    Concat({Le32(std::uint32_t(version)), Text("own")}))
+                                  : Bytes());
+        ConferRunUntil([&] { return m_a.Conference().Peers().size() == 1; });
+        ConferRunUntil([&] { return m_a.Queued() == 0; });
+        // A goodbye marks the end of what the participant sent.
+        ASSERT_EQ(m_a.SendGoodbye(), 1);
+        peer.WaitFor(LcCfFrame::eGoodbye);
+        ASSERT_EQ(peer.frames.size(), 2u + std::size_t(c.wantAnswers));
+        int hellos = 0;
+        for (const auto &g : m_sa.got)
+            hellos += g.what == 'h';
+        EXPECT_EQ(hellos, c.wantAnswers);
+        if (c.wantAnswers) {
+            EXPECT_EQ(m_sa.got[0].bytes,
+                      Concat({Le32(std::uint32_t(version)), Text(c.ownHello ? "own" : "carol")}));
+            EXPECT_EQ(peer.frames[1].type, LcCfFrame::eStarterPack);
+            EXPECT_EQ(peer.frames[1].payload, Concat({m_sa.pack, Le32(std::uint32_t(version))}));
+        }
+        EXPECT_EQ(peer.frames.back().type, LcCfFrame::eGoodbye);
+        // The filled packs: once for nobody when driving started, then one
+        // per answer at the newcomer's version.
+        std::vector<int> fills;
+        if (c.packFirst)
+            fills.push_back(LcCfModuleFacade::kWriteVersion);
+        fills.insert(fills.end(), std::size_t(c.wantAnswers), version);
+        EXPECT_EQ(m_sa.packVersions, fills);
+    }
 }
 
 TEST_F(ConferFacade, APackThatCannotBeFilledIsNotSent)

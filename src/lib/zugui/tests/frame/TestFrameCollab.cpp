@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 #include <QToolBar>
 
 #include "FrameTestKit.h"
@@ -136,3 +138,28 @@ TEST_F(FrameFixture, HidingTheCollaborationBarAsksTheViewForARedraw)
 }
 
 } // namespace
+
+TEST_F(FrameFixture, AMenuShowsTheCommandsStatesAsTheyAreWhenItOpens)
+{
+    // The item's state is stale (enabled, though nobody has joined); the
+    // menu that holds it brings it up to date as it opens, before any idle
+    // pass, so a key typed into the menu at once meets the true state.
+    m_frame.reset();
+    auto *frame = new LcOmFrame(m_document.get(), m_module.get());
+    m_frame.reset(frame);
+    m_frame->SetScreenSize(QSize(1280, 1024));
+    // A menu bar as the application gives its frame before creating it.
+    auto *bar = new QMenuBar(frame);
+    QMenu *holder = bar->addMenu(QStringLiteral("&Tools"));
+    QAction *drive = holder->addAction(QStringLiteral("&Drive"));
+    drive->setData(LcOmFrame::kCmdCollabDrive);
+    frame->setMenuBar(bar);
+    ASSERT_EQ(frame->Create(), 0);
+    frame->show();
+    QApplication::processEvents();
+    ASSERT_NE(holder, nullptr);
+    ASSERT_FALSE(Update(frame, LcOmFrame::kCmdCollabDrive).m_enabled);
+    drive->setEnabled(true);
+    emit holder->aboutToShow();
+    EXPECT_FALSE(drive->isEnabled());
+}
