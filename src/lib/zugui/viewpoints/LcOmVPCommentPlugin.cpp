@@ -242,6 +242,7 @@ void LcOmRedlineTagCommentIt::FindTag()
 {
     m_tag = nullptr;
     m_comments.Clear();
+    m_commentsFilled = 0;
     for (; GetView(); NextView(), m_tagIndex = -1) {
         const LcOpView *plain = PlainView(GetView());
         if (!plain)
@@ -252,13 +253,6 @@ void LcOmRedlineTagCommentIt::FindTag()
                 continue;
             m_tagIndex = i;
             m_tag = static_cast<const LcOpRedlineTag *>(redlines[i]);
-            const LcOpCommentList &all = plain->GetComments();
-            for (int c = 0; c < all.Size(); ++c) {
-                if (all[c]->GetId() == m_tag->GetId()) {
-                    m_comments.PushBackCopy(*all[c]);
-                    break;
-                }
-            }
             return;
         }
     }
@@ -278,7 +272,19 @@ void *LcOmRedlineTagCommentIt::GetItem() const
 
 const LcOpCommentList *LcOmRedlineTagCommentIt::GetComments() const
 {
-    return m_tag ? &m_comments : nullptr;
+    if (!m_tag)
+        return nullptr;
+    if (!m_commentsFilled) {
+        m_commentsFilled = 1;
+        const LcOpCommentList &all = GetView()->GetComments();
+        for (int c = 0; c < all.Size(); ++c) {
+            if (all[c]->GetId() == m_tag->GetId()) {
+                m_comments.PushBackCopy(*all[c]);
+                break;
+            }
+        }
+    }
+    return &m_comments;
 }
 
 int LcOmRedlineTagCommentIt::GetPosition(LcLPos3f *position) const

@@ -152,5 +152,8 @@ private:
 
     int m_tagIndex = -1;
     const LcOpRedlineTag *m_tag = nullptr;
-    LcOpCommentList m_comments;
+    // The tag's comment, copied when first asked for: navigation walks
+    // every tag without reading comments.
+    mutable LcOpCommentList m_comments;
+    mutable int m_commentsFilled = 0;
 };

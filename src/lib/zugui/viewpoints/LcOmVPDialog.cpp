@@ -1,5 +1,7 @@
 #include "viewpoints/LcOmVPDialog.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <memory>
 
 #include "app/LcOmMessageBox.h"
@@ -56,11 +58,27 @@ std::unique_ptr<LcOmRedlineTagCommentIt> BeginTags()
     return std::unique_ptr<LcOmRedlineTagCommentIt>(static_cast<LcOmRedlineTagCommentIt *>(it));
 }
 
-void Take(LcOmVPTagRef *ref, const LcOmRedlineTagCommentIt &it, int index)
+// Id and index only: the names of the candidates are read after the walk
+// (NameRefs), so that a walk over every tag formats no label.
+void Note(LcOmVPTagRef *ref, const LcOmRedlineTagCommentIt &it, int index)
 {
     ref->m_id = it.GetTag()->GetId();
     ref->m_index = index;
-    it.GetName(&ref->m_text);
+}
+
+// Gives each reference with an index the name of the tag there.
+void NameRefs(std::initializer_list<LcOmVPTagRef *> refs)
+{
+    int last = -1;
+    for (LcOmVPTagRef *ref : refs)
+        last = std::max(last, ref->m_index);
+    if (last < 0)
+        return;
+    std::unique_ptr<LcOmRedlineTagCommentIt> it = BeginTags();
+    for (int i = 0; it && it->IsOn() && i <= last; it->Next(), ++i)
+        for (LcOmVPTagRef *ref : refs)
+            if (ref->m_index == i)
+                it->GetName(&ref->m_text);
 }
 
 } // namespace
@@ -158,13 +176,13 @@ void LcOmVPDialog::Refresh(const LcOmVPTagRef &target, int select)
             if (select)
                 foundAt.reset(it->Clone());
         } else if (i < index && d == id) {
-            Take(&sameBefore, *it, i);
+            Note(&sameBefore, *it, i);
         } else if (i > index && d == id && sameAfter.m_index == -1) {
-            Take(&sameAfter, *it, i);
+            Note(&sameAfter, *it, i);
         } else if (d < id && d > tags.prev.m_id) {
-            Take(&tags.prev, *it, i);
+            Note(&tags.prev, *it, i);
         } else if (d > id && d < tags.next.m_id) {
-            Take(&tags.next, *it, i);
+            Note(&tags.next, *it, i);
         }
     }
     it.reset();
@@ -183,6 +201,7 @@ void LcOmVPDialog::Refresh(const LcOmVPTagRef &target, int select)
         tags.prev.Empty();
     if (tags.next.m_index == -1)
         tags.next.Empty();
+    NameRefs({&tags.prev, &tags.next});
     // Recalled after the walk: the recall notifies, and the walk's
     // pointers into the saved views are no longer needed.
     if (foundAt)
@@ -213,7 +232,7 @@ int LcOmVPDialog::Find(std::uint64_t id)
             const int match = (id == kFindFirst && i == 0) || id == kFindLast || it->GetTag()->GetId() == id;
             if (!match)
                 continue;
-            Take(&tags.current, *it, i);
+            Note(&tags.current, *it, i);
             result = 1;
             if (id != kFindLast)
                 break;

@@ -311,6 +311,8 @@ TEST_F(VPTagsTest, NavigationFollowsTagNumbersThenOrder)
                                                                                : P({0})));
     }
     EXPECT_EQ(Utf8(LcOmVPDialog::GetCurrentTag().m_text.GetString()), "b:Tag 2");
+    EXPECT_EQ(Utf8(LcOmVPDialog::GetPrevTag().m_text.GetString()), "a:Tag 1");
+    EXPECT_EQ(Utf8(LcOmVPDialog::GetNextTag().m_text.GetString()), "a:Tag 3");
 
     // Find by number, and the ids that mean first and last.
     EXPECT_EQ(LcOmVPDialog::Find(1), 1);
