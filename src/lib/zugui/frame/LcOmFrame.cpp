@@ -54,6 +54,7 @@
 #include "view/LcOmView.h"
 #include "window/LcOmWindow.h"
 #include "viewer/LcOmViewer.h"
+#include "viewpoints/LcOmVPDialog.h"
 #include "viewpoints/LcOmVPDialogBar.h"
 #include "error/LcUComponent.h"
 
@@ -1159,6 +1160,12 @@ int LcOmFrame::OnCmdMsg(unsigned id)
         auto *viewpoints = dynamic_cast<LcOmVPDialogBar *>(m_bars[eBAR_VIEWPOINTS]);
         return viewpoints ? viewpoints->OnCommand(id) : 0;
     }
+    // So are the redline tag commands.
+    int tagEnabled = 0;
+    if (LcOmVPDialog::OnUpdateCommand(id, &tagEnabled)) {
+        auto *viewpoints = dynamic_cast<LcOmVPDialogBar *>(m_bars[eBAR_VIEWPOINTS]);
+        return viewpoints ? viewpoints->OnCommand(id) : 0;
+    }
     LcOpState *state = GetState();
     switch (id) {
     case kCmdActivateHyperlinks:
@@ -1194,6 +1201,11 @@ int LcOmFrame::OnCmdMsg(unsigned id)
 int LcOmFrame::OnUpdateCmdUI(LcOmCmdUI *cmdUI)
 {
     const unsigned id = cmdUI->GetID();
+    int tagEnabled = 0;
+    if (LcOmVPDialog::OnUpdateCommand(id, &tagEnabled)) {
+        cmdUI->Enable(tagEnabled && m_bars[eBAR_VIEWPOINTS] != nullptr);
+        return 1;
+    }
     if (const BarEntry *entry = FindToggleEntry(id)) {
         cmdUI->Enable(m_bars[entry->bar] != nullptr);
         cmdUI->SetCheck(IsBarVisible(entry->bar) ? 1 : 0);

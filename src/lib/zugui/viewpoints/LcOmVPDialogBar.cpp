@@ -1,4 +1,5 @@
 #include "viewpoints/LcOmVPDialogBar.h"
+#include "viewpoints/LcOmVPDialog.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -31,10 +32,17 @@ namespace
 struct NotifyScope
 {
     explicit NotifyScope(int *counter) : m_counter(counter) { ++*m_counter; }
-    ~NotifyScope() { --*m_counter; }
+    // The outermost notice that the bar answered refreshes the redline tag
+    // references, which follow the saved views.
+    ~NotifyScope()
+    {
+        if (--*m_counter == 0 && m_refreshTags)
+            LcOmVPDialog::RefreshCurrent();
+    }
     NotifyScope(const NotifyScope &) = delete;
     NotifyScope &operator=(const NotifyScope &) = delete;
     int *m_counter;
+    int m_refreshTags = 0;
 };
 
 } // namespace
@@ -130,6 +138,7 @@ void LoadStrip(LcOmImageList *list, unsigned strip, unsigned mask, int count)
 LcOmVPDialogBar::LcOmVPDialogBar(QWidget *)
 {
     s_bar = this;
+    LcOmVPDialog::Initialise();
 }
 
 LcOmVPDialogBar::~LcOmVPDialogBar()
@@ -147,6 +156,7 @@ LcOmVPDialogBar::~LcOmVPDialogBar()
     }
     if (s_bar == this)
         s_bar = nullptr;
+    LcOmVPDialog::Terminate();
 }
 
 void LcOmVPDialogBar::LoadImages()
@@ -620,9 +630,10 @@ void LcOmVPDialogBar::Notify(unsigned parts, Access access)
 {
     // A label edit that ends meanwhile (the caret moving commits it) must
     // not edit the saved views inside their own notification.
-    const NotifyScope scope(&m_nInNotify);
+    NotifyScope scope(&m_nInNotify);
     if (access != eACCESS_NOTIFY)
         return;
+    scope.m_refreshTags = 1;
     if (parts & kPartScene) {
         ResetDialog();
     } else if (parts & kPartCurrentAnimation) {
@@ -636,9 +647,10 @@ void LcOmVPDialogBar::NotifyElement(const LcOpElementClass *elementClass, unsign
 {
     // A label edit that ends meanwhile (the caret moving commits it) must
     // not edit the saved views inside their own notification.
-    const NotifyScope scope(&m_nInNotify);
+    NotifyScope scope(&m_nInNotify);
     if (access != eACCESS_NOTIFY)
         return;
+    scope.m_refreshTags = 1;
     if (elementClass && elementClass == LcOpSavedViewsElement::GetClass()) {
         ResetDialog();
         return;
@@ -651,9 +663,10 @@ void LcOmVPDialogBar::NotifyDelta(const LcOpElementClass *elementClass, const Lc
 {
     // A label edit that ends meanwhile (the caret moving commits it) must
     // not edit the saved views inside their own notification.
-    const NotifyScope scope(&m_nInNotify);
+    NotifyScope scope(&m_nInNotify);
     if (access != eACCESS_NOTIFY)
         return;
+    scope.m_refreshTags = 1;
     const auto *change = dynamic_cast<const LcOpSavedViewsDelta *>(delta);
     if (elementClass != LcOpSavedViewsElement::GetClass() || !change) {
         NotifyElement(elementClass, parts, access);

@@ -18,6 +18,7 @@
 #include "anim/LcOpAnimation.h"
 #include "anim/LcOpAnimationStatus.h"
 #include "app/LcOmMessageBox.h"
+#include "viewpoints/LcOmVPDialog.h"
 #include "error/LcUError.h"
 #include "kernelex/LcOpKernelEx.h"
 #include "kernelex/LcOpViewWatcher.h"
@@ -812,7 +813,7 @@ int LcOmVPDialogBar::OnCommand(unsigned id)
         OnRenameView();
         return 1;
     default:
-        return 0;
+        return LcOmVPDialog::OnCommand(id, this);
     }
 }
 

@@ -21,7 +21,10 @@
 #include "string/LcUWideStringBuffer.h"
 #include "tool/LcOpHyperlinkTool.h"
 #include "tool/LcOpTooltipTool.h"
+#include "redline/LcOpRedlineTag.h"
+#include "viewpoints/LcOmVPDialog.h"
 #include "viewpoints/LcOmVPDialogBar.h"
+#include "views/LcOpView.h"
 #include "views/LcOpFolderView.h"
 
 namespace
@@ -106,6 +109,36 @@ TEST_F(FrameFixture, TheSavedViewpointCommandsReachTheViewpointsBar)
     ASSERT_EQ(bar->GetTree()->topLevelItemCount(), 1);
     EXPECT_EQ(bar->GetTree()->topLevelItem(0)->childCount(), 1);
     EXPECT_EQ(m_document->GetCurrentSavedView(), folder->GetChild(0));
+}
+
+TEST_F(FrameFixture, TheRedlineTagCommandsReachTheViewpointsBarAndFollowItsTags)
+{
+    LcOmFrame *frame = MakeFrame();
+    ASSERT_NE(frame->GetBar(LcOmFrame::eBAR_VIEWPOINTS), nullptr);
+    // Without tags only previous and next are offered.
+    EXPECT_FALSE(Update(frame, LcOmVPDialog::kCmdTagFirst).m_enabled);
+    EXPECT_TRUE(Update(frame, LcOmVPDialog::kCmdTagNext).m_enabled);
+    {
+        LcOpAutoLock lock(LcOpSavedViewsElement::GetClass(), m_document.get(), 0);
+        LcOpSavedViewsElement::Edit(m_document.get(), lock);
+    }
+    const LcOpSavedViewsElement *element = LcOpSavedViewsElement::Get(m_document.get());
+    ASSERT_NE(element, nullptr);
+    for (std::uint64_t id : {4u, 2u}) {
+        auto *view = new LcOpView;
+        view->EditRedlines()->PushBackOwn(
+            new LcOpRedlineTag(id, LcLPos2f(0, 0), LcLPos2f(0.1f, 0.1f), 0, LcLPos3f(), 0, LcLBox3f()));
+        ASSERT_EQ(
+            LcOpSavedViewsElement::InsertView(m_document.get(), &element->Get(), element->GetNum(), view), 1);
+        element = LcOpSavedViewsElement::Get(m_document.get());
+    }
+    EXPECT_TRUE(Update(frame, LcOmVPDialog::kCmdTagFirst).m_enabled);
+    EXPECT_FALSE(Update(frame, LcOmVPDialog::kCmdTagCurrent).m_enabled);
+    ASSERT_EQ(frame->GetRouter()->Route(LcOmVPDialog::kCmdTagLast), 1);
+    EXPECT_EQ(m_document->GetCurrentSavedView(), element->Get(1));
+    ASSERT_EQ(frame->GetRouter()->Route(LcOmVPDialog::kCmdTagNext), 1);
+    EXPECT_EQ(m_document->GetCurrentSavedView(), element->Get(0));
+    EXPECT_TRUE(Update(frame, LcOmVPDialog::kCmdTagCurrent).m_enabled);
 }
 
 TEST_F(FrameFixture, TheHyperlinkAndSmartTagSwitchesFollowTheirCommands)
