@@ -2,14 +2,17 @@
 // string table loads whole (its header counts its strings), with the base
 // texts of new names and the undo block names the bar asks for, and the
 // tree's menu holds the five popups the bar chooses among, each offering
-// only commands the bar or the frame handles.
+// only commands the bar or the frame handles; the main menu reaches the
+// redline tag commands.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "text/LcOmDesktopResourceModule.h"
+#include "viewpoints/LcOmVPDialog.h"
 #include "viewpoints/LcOmVPDialogBar.h"
 
 namespace
@@ -81,4 +84,28 @@ TEST(ViewpointResources, TheStringsAndTheMenuOfTheSavedViewpointsBarLoad)
     EXPECT_TRUE(offers(2, Bar::kCmdAddCut));
     EXPECT_TRUE(offers(3, Bar::kCmdCopyItem));
     EXPECT_FALSE(offers(4, Bar::kCmdAddFrame));
+}
+
+TEST(ViewpointResources, TheNavigateMenuReachesEveryRedlineTagCommand)
+{
+    LcOmDesktopResourceModule module("tarnwick", ProgramFolder().c_str());
+    ASSERT_EQ(module.LoadStringTable(1), 1);
+    LcOmDesktopResourceModule::Menu menu;
+    ASSERT_EQ(module.LoadMenu(128, &menu), 1);
+    const LcOmDesktopResourceModule::MenuItem *tags = nullptr;
+    for (const auto &top : menu.items)
+        if (top.popup && top.text == "&Navigate")
+            for (const auto &item : top.items)
+                if (item.popup && item.text == "Redline &Tags")
+                    tags = &item;
+    ASSERT_NE(tags, nullptr);
+    std::vector<unsigned> commands;
+    for (const auto &item : tags->items)
+        commands.push_back(item.command);
+    using Tags = LcOmVPDialog;
+    EXPECT_EQ(commands, (std::vector<unsigned>{Tags::kCmdTagFirst, Tags::kCmdTagPrev, Tags::kCmdTagNext,
+                                               Tags::kCmdTagLast, Tags::kCmdTagCurrent, Tags::kCmdTagFind}));
+    // Each has its status text and tooltip.
+    for (unsigned id : commands)
+        EXPECT_NE(module.FindString(id), nullptr) << id;
 }
