@@ -225,15 +225,19 @@ inline bool WaitFor(const std::function<bool()> &condition, int guardSeconds = 1
 }
 
 // Handles events until the widget's window is on the screen; false when
-// that did not happen within a guard of rounds.
+// that did not happen within a guard of time.
 inline bool WaitExposed(QWidget *widget)
 {
-    for (int round = 0; round < 2000; ++round) {
-        if (widget->windowHandle() && widget->windowHandle()->isExposed())
-            return true;
+    // The cap guards against a window that never shows; a loaded machine
+    // may take long to map one, so it counts time, not rounds.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!(widget->windowHandle() && widget->windowHandle()->isExposed())) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    return false;
+    return true;
 }
 
 // xdotool's answer, trailing line end removed.
