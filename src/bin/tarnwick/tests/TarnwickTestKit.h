@@ -242,9 +242,15 @@ public:
         return id;
     }
     // Ends the program as a user does, with the exit command's key.
+    // Ctrl+Q to the window; sent again while the program still runs, since
+    // on a loaded display a key typed while a menu or bar is still taking
+    // focus may be lost.
     int Quit(const std::string &window)
     {
-        Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", "ctrl+q"});
+        for (int attempt = 0; attempt < 5 && Running(); ++attempt) {
+            Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", "ctrl+q"});
+            WaitFor([&] { return !Running(); }, 30);
+        }
         return Wait();
     }
 
