@@ -3,6 +3,7 @@
 // over a finished picture draws no frame.
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -79,7 +80,7 @@ bool Settle()
 {
     unsigned frame = LcOcRenderTraversal::GetFrameId();
     int quiet = 0;
-    for (int round = 0; round < 20000; ++round) {
+    for (const QDeadlineTimer guard(60000); !guard.hasExpired();) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (LcOcRenderTraversal::GetFrameId() != frame) {
             frame = LcOcRenderTraversal::GetFrameId();

@@ -4,6 +4,7 @@
 // the key come from xdotool.
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QToolBar>
@@ -34,8 +35,8 @@ protected:
 
 void ProcessUntil(const std::function<bool()> &condition)
 {
-    // A guard against a hang, not a measure of speed.
-    for (int round = 0; round < 2000 && !condition(); ++round)
+    // A minute's guard against a hang, not a measure of speed.
+    for (const QDeadlineTimer guard(60000); !guard.hasExpired() && !condition();)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 

@@ -11,6 +11,7 @@
 // Pointer and keys go through xdotool to the test display, so the press
 // reaches the tree as the window system delivers it and the menu is the
 // real pop-up with its grab.
+#include <QDeadlineTimer>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -149,11 +150,12 @@ protected:
         QApplication::processEvents();
     }
 
-    // Lets the view finish its picture: a bound of rounds, not a time.
+    // Lets the view finish its picture; the minute's guard only ends a hang.
     void SettleView()
     {
         View()->RequestRedraw(2);
-        for (int round = 0; round < 20000; ++round) {
+        int round = 0;
+        for (const QDeadlineTimer guard(60000); !guard.hasExpired(); ++round) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             if (round > 20 && View()->GetViewer()->GetRedrawBits() == 0 &&
                 View()->GetRenderWnd()->GetWindow()->GetUpdateRegion().IsEmpty())

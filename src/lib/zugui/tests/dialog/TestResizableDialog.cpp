@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QApplication>
 #include <QImage>
 #include <QPushButton>
@@ -97,13 +98,20 @@ std::string Section(const char *name)
 
 bool PumpUntil(const std::function<bool()> &done)
 {
-    // Bounded by rounds, not time: a hang guard only.
-    for (int round = 0; round < 4000; ++round) {
+    // A minute's guard against a hang; a loaded display answers within it.
+    for (const QDeadlineTimer guard(60000); !guard.hasExpired();) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (done())
             return true;
     }
     return false;
+}
+
+// Lets Qt and the window system finish painting before a screenshot.
+void Settle()
+{
+    for (int round = 0; round < 4000; ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 int RedPixels(const QImage &image, const QRect &area)
@@ -197,7 +205,7 @@ TEST(ResizableDialog, GrownByTheWindowSystemOkMovesWithTheCorner)
     ASSERT_TRUE(PumpUntil([&] { return dialog.size() == QSize(500, 400); }))
         << dialog.width() << "x" << dialog.height();
     EXPECT_EQ(dialog.m_ok->geometry(), QRect(410, 366, 80, 24));
-    PumpUntil([&] { return false; });
+    Settle();
     DialogTestSettings shots;
     const std::string path = shots.Folder() + "/grown.png";
     ASSERT_EQ(TkTestRunProgram({"import", "-window", "root", path}), 0);

@@ -2,6 +2,7 @@
 // planes enabled, aligned, moved by the slider and by typed lengths, linked,
 // created from the list, deleted and fitted to the selection, each change one
 // undo step; and a screenshot of the cut.
+#include <QDeadlineTimer>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -86,7 +87,8 @@ protected:
 
     void SettleView()
     {
-        for (int round = 0; round < 20000; ++round) {
+        int round = 0;
+        for (const QDeadlineTimer guard(60000); !guard.hasExpired(); ++round) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             if (round > 20 && Viewer()->GetRedrawBits() == 0 &&
                 View()->GetRenderWnd()->GetWindow()->GetUpdateRegion().IsEmpty())

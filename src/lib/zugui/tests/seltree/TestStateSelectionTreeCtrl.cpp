@@ -2,6 +2,7 @@
 // step, a right click's context selection is restored after its menu (or
 // kept when a command asks), and the context menu holds the node commands
 // that fit and the export items of the context export plug-ins.
+#include <QDeadlineTimer>
 #include <QMenu>
 #include <QTimer>
 
@@ -142,12 +143,13 @@ protected:
         m_tree->OnMsgContextMenu(p);
         EXPECT_TRUE(shown) << "the menu did not come up";
     }
-    // Waits for the view's picture to be complete: a bound of rounds, not a
-    // time.
+    // Waits for the view's picture to be complete; the minute's guard only
+    // ends a hang, and a loaded display answering late stays within it.
     void SettleView()
     {
         View()->RequestRedraw(2);
-        for (int round = 0; round < 20000; ++round) {
+        int round = 0;
+        for (const QDeadlineTimer guard(60000); !guard.hasExpired(); ++round) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             if (round > 20 && Viewer()->GetRedrawBits() == 0 &&
                 View()->GetRenderWnd()->GetWindow()->GetUpdateRegion().IsEmpty())

@@ -4,6 +4,7 @@
 // and gravity, the dynamic sub-menus of saved views, hyperlinks and
 // selection sets, the animation timer and finding the active target.
 
+#include <QDeadlineTimer>
 #include <QKeySequence>
 #include <QTimer>
 
@@ -798,11 +799,11 @@ int Xdo(const std::vector<std::string> &args)
     return viewertest::RunProgram(all);
 }
 
-// Lets Qt run until done() holds, within a bound of rounds (a hang, not a
-// time).
+// Lets Qt run until done() holds, within a minute (a hang guard: a loaded
+// display that answers late stays within it).
 bool ProcessUntil(const std::function<bool()> &done)
 {
-    for (int round = 0; round < 20000; ++round) {
+    for (const QDeadlineTimer guard(60000); !guard.hasExpired();) {
         if (done())
             return true;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

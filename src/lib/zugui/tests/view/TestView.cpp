@@ -3,6 +3,7 @@
 // the outline a user sees round it), the statistics and speed commands, the
 // timing panes, the frame's render progress and the message pane.
 
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QWidget>
 
@@ -152,8 +153,9 @@ TEST_F(ReviewView, TheScreenShowsTheModelInsideTheRenderWindowAndGreyRoundIt)
     View()->SetRenderWndMode(LcOmView::eRENDER_FIXED_SIZE, 400, 300);
     View()->setFixedSize(600, 500);
     View()->RequestRedraw(2);
-    // Until the picture is complete: a bound of rounds, not a time.
-    for (int round = 0; round < 20000; ++round) {
+    // Until the picture is complete; the minute's guard only ends a hang.
+    int round = 0;
+    for (const QDeadlineTimer guard(60000); !guard.hasExpired(); ++round) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (round > 20 && Viewer()->GetRedrawBits() == 0 &&
             View()->GetRenderWnd()->GetWindow()->GetUpdateRegion().IsEmpty())

@@ -10,6 +10,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <QDeadlineTimer>
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -117,12 +118,13 @@ protected:
     }
 
     // Handles events until no redraw, paint or timer is pending; 0 when
-    // that did not happen within a bound of rounds (a hang, not a time).
+    // that did not happen within a minute (a hang: a loaded display that
+    // answers late stays within it).
     // While one of the viewer's timers is armed a round waits for the next
     // event, so that however fast the rounds run the timer is not missed.
     int PumpUntilIdle()
     {
-        for (int round = 0; round < 20000; ++round) {
+        for (const QDeadlineTimer guard(60000); !guard.hasExpired();) {
             const LcOmNavWnd &nav = m_host->m_viewer->GetNavWnd();
             if (nav.IsDelayedRedrawArmed() || nav.IsTimeEventArmed())
                 QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
@@ -190,7 +192,7 @@ TEST_F(ViewerWindow, TheDocumentShowsAndADragAndAWheelTurnChangeThePicture)
               0);
     ASSERT_EQ(RunProgram({"xdotool", "click", "4", "click", "4"}), 0);
     // The drag may leave the view turning on: stop it once the view moved.
-    for (int round = 0; round < 20000; ++round) {
+    for (const QDeadlineTimer guard(60000); !guard.hasExpired();) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (moved())
             break;
@@ -216,7 +218,7 @@ TEST_F(ViewerWindow, AfterTheWindowGrowsThePictureFillsTheNewClientArea)
 {
     const int width = kWidth + 160, height = kHeight + 100;
     m_host->m_window->resize(width, height);
-    for (int round = 0; round < 20000; ++round) {
+    for (const QDeadlineTimer guard(60000); !guard.hasExpired();) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (m_host->m_size == QSize(width, height))
             break;
@@ -404,7 +406,7 @@ TEST_F(ViewerWindow, AWindowUncoveredShowsItsPictureAgainWithoutDrawingAFrame)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
         ASSERT_TRUE(PumpUntilIdle());
     }
-    for (int round = 0; round < 20000 && m_host->m_paints == paints; ++round)
+    for (const QDeadlineTimer guard(60000); !guard.hasExpired() && m_host->m_paints == paints;)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     ASSERT_GT(m_host->m_paints, paints) << "no damage was reported";
     ASSERT_TRUE(PumpUntilIdle());
@@ -462,8 +464,8 @@ TEST_F(ViewerWindow, ADevelopingPictureUncoveredGoesOnWhereItWas)
         for (int round = 0; round < 20; ++round)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    for (int round = 0; round < 20000 && !m_host->m_viewer->IsRepairPending() && m_host->m_paints == paints;
-         ++round)
+    for (const QDeadlineTimer guard(60000);
+         !guard.hasExpired() && !m_host->m_viewer->IsRepairPending() && m_host->m_paints == paints;)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     for (int round = 0; round < 20; ++round)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
