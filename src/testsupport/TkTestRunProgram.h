@@ -4,6 +4,7 @@
 // themselves; nothing goes through a shell.
 #pragma once
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,12 +16,9 @@
 
 extern char **environ;
 
-// argv[0] is searched in PATH when it has no "/". The program gets this
-// process's environment with env's variables set or replaced. Returns its
-// exit status, or -1 when it could not be started or did not exit; out,
-// when given, receives its standard output.
-inline int TkTestRunProgram(const std::vector<std::string> &argv, std::string *out = nullptr,
-                            const std::map<std::string, std::string> &env = {})
+// This process's environment with env's variables set or replaced, as
+// "name=value" texts.
+inline std::vector<std::string> TkTestEnvironment(const std::map<std::string, std::string> &env)
 {
     std::vector<std::string> envStrings;
     for (char **e = environ; *e; ++e) {
@@ -31,6 +29,43 @@ inline int TkTestRunProgram(const std::vector<std::string> &argv, std::string *o
     }
     for (const auto &[k, v] : env)
         envStrings.push_back(k + "=" + v);
+    return envStrings;
+}
+
+// Starts a program (argv[0] a path) with the environment of
+// TkTestEnvironment, its standard output and error written to the files
+// out and err (made or emptied, mode 0600). Answers its process id, or 0
+// when it could not be started; the caller waits for it.
+inline pid_t TkTestSpawnProgram(const std::vector<std::string> &argv,
+                                const std::map<std::string, std::string> &env, const std::string &out,
+                                const std::string &err)
+{
+    std::vector<std::string> envStrings = TkTestEnvironment(env);
+    std::vector<char *> args, envp;
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    for (std::string &e : envStrings)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int r = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return r == 0 ? pid : 0;
+}
+
+// argv[0] is searched in PATH when it has no "/". The program gets this
+// process's environment with env's variables set or replaced. Returns its
+// exit status, or -1 when it could not be started or did not exit; out,
+// when given, receives its standard output.
+inline int TkTestRunProgram(const std::vector<std::string> &argv, std::string *out = nullptr,
+                            const std::map<std::string, std::string> &env = {})
+{
+    std::vector<std::string> envStrings = TkTestEnvironment(env);
     std::vector<char *> args, envp;
     for (const std::string &a : argv)
         args.push_back(const_cast<char *>(a.c_str()));

@@ -174,31 +174,8 @@ public:
     {
         std::vector<std::string> argv{TARNWICK_PROGRAM};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<std::string> envStrings;
-        for (char **e = environ; *e; ++e) {
-            std::string s(*e);
-            if (!m_env.count(s.substr(0, s.find('='))))
-                envStrings.push_back(s);
-        }
-        for (const auto &[k, v] : m_env)
-            envStrings.push_back(k + "=" + v);
-        std::vector<char *> a, e;
-        for (const std::string &s : argv)
-            a.push_back(const_cast<char *>(s.c_str()));
-        a.push_back(nullptr);
-        for (std::string &s : envStrings)
-            e.push_back(s.data());
-        e.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string out = m_folder + "/program.out", err = m_folder + "/program.err";
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int r = posix_spawn(&m_pid, a[0], &actions, nullptr, a.data(), e.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (r != 0)
-            m_pid = 0;
-        return r == 0;
+        m_pid = TkTestSpawnProgram(argv, m_env, m_folder + "/program.out", m_folder + "/program.err");
+        return m_pid != 0;
     }
     // Whether the program is still running (reaps it when not).
     bool Running()
