@@ -32,6 +32,29 @@ inline std::vector<std::string> TkTestEnvironment(const std::map<std::string, st
     return envStrings;
 }
 
+// A program's argument and environment arrays for posix_spawn, valid as long
+// as argv and this object are.
+class TkTestExecArgs
+{
+public:
+    TkTestExecArgs(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env)
+        : m_envStrings(TkTestEnvironment(env))
+    {
+        for (const std::string &a : argv)
+            m_args.push_back(const_cast<char *>(a.c_str()));
+        m_args.push_back(nullptr);
+        for (std::string &e : m_envStrings)
+            m_env.push_back(e.data());
+        m_env.push_back(nullptr);
+    }
+    char *const *Args() const { return m_args.data(); }
+    char *const *Env() const { return m_env.data(); }
+
+private:
+    std::vector<std::string> m_envStrings;
+    std::vector<char *> m_args, m_env;
+};
+
 // Starts a program (argv[0] a path) with the environment of
 // TkTestEnvironment, its standard output and error written to the files
 // out and err (made or emptied, mode 0600). Answers its process id, or 0
@@ -40,20 +63,14 @@ inline pid_t TkTestSpawnProgram(const std::vector<std::string> &argv,
                                 const std::map<std::string, std::string> &env, const std::string &out,
                                 const std::string &err)
 {
-    std::vector<std::string> envStrings = TkTestEnvironment(env);
-    std::vector<char *> args, envp;
-    for (const std::string &a : argv)
-        args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
-    for (std::string &e : envStrings)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    TkTestExecArgs exec(argv, env);
+    char *const *args = exec.Args(), *const *envp = exec.Env();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
-    const int r = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    const int r = posix_spawn(&pid, args[0], &actions, nullptr, args, envp);
     posix_spawn_file_actions_destroy(&actions);
     return r == 0 ? pid : 0;
 }
@@ -65,14 +82,8 @@ inline pid_t TkTestSpawnProgram(const std::vector<std::string> &argv,
 inline int TkTestRunProgram(const std::vector<std::string> &argv, std::string *out = nullptr,
                             const std::map<std::string, std::string> &env = {})
 {
-    std::vector<std::string> envStrings = TkTestEnvironment(env);
-    std::vector<char *> args, envp;
-    for (const std::string &a : argv)
-        args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
-    for (std::string &e : envStrings)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    TkTestExecArgs exec(argv, env);
+    char *const *args = exec.Args(), *const *envp = exec.Env();
     int fds[2];
     if (pipe(fds) != 0)
         return -1;
@@ -81,7 +92,7 @@ inline int TkTestRunProgram(const std::vector<std::string> &argv, std::string *o
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args, envp);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     std::string text;

@@ -72,22 +72,12 @@ LcOmAnimBar::~LcOmAnimBar()
 
 int LcOmAnimBar::Create(LcOmFrame *frame, LcOpState *state, unsigned controlId)
 {
-    if (!frame)
-        return 0;
-    setParent(frame);
-    setObjectName(QStringLiteral("ToolBar%1").arg(controlId));
-    LcOmDesktopResourceModule::SetControlId(this, int(controlId));
-    setContentsMargins(0, 2, 1, 2);
-    if (!LoadToolBar(kToolBarResource))
+    if (!CreateBar(frame, controlId, kToolBarResource))
         return 0;
     setWindowTitle(QStringLiteral("Animation"));
 
-    m_slider = new QSlider(Qt::Horizontal, this);
-    m_slider->setObjectName(QStringLiteral("animSlider"));
-    m_slider->setRange(kSliderMin, kSliderMax);
-    m_slider->setTickPosition(QSlider::NoTicks);
-    m_slider->setFocusPolicy(Qt::TabFocus);
-    if (!ReplaceButton(kSliderId, kSliderWidth, m_slider))
+    m_slider = PlaceSlider(kSliderId, kSliderWidth, kSliderMin, kSliderMax, QStringLiteral("animSlider"));
+    if (!m_slider)
         return 0;
     // Positions the bar sets itself come with the signals blocked: every
     // signal here is a move of the user's.

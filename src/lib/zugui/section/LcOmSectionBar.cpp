@@ -115,22 +115,12 @@ LcOmSectionBar::~LcOmSectionBar()
 
 int LcOmSectionBar::Create(LcOmFrame *frame, LcOpState *state, unsigned controlId)
 {
-    if (!frame)
-        return 0;
-    setParent(frame);
-    setObjectName(QStringLiteral("ToolBar%1").arg(controlId));
-    LcOmDesktopResourceModule::SetControlId(this, int(controlId));
-    setContentsMargins(0, 2, 1, 2);
-    if (!LoadToolBar(kToolBarResource))
+    if (!CreateBar(frame, controlId, kToolBarResource))
         return 0;
     setWindowTitle(QStringLiteral("Section"));
 
-    m_slider = new QSlider(Qt::Horizontal, this);
-    m_slider->setObjectName(QStringLiteral("sectionSlider"));
-    m_slider->setRange(kSliderMin, kSliderMax);
-    m_slider->setTickPosition(QSlider::NoTicks);
-    m_slider->setFocusPolicy(Qt::TabFocus);
-    if (!ReplaceButton(kSliderId, kSliderWidth, m_slider))
+    m_slider = PlaceSlider(kSliderId, kSliderWidth, kSliderMin, kSliderMax, QStringLiteral("sectionSlider"));
+    if (!m_slider)
         return 0;
     QObject::connect(m_slider, &QSlider::sliderPressed, this, [this] { OnHScroll(kThumbTrack); });
     QObject::connect(m_slider, &QSlider::sliderReleased, this, [this] { OnHScroll(kEndTrack); });

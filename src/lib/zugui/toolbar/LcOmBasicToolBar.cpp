@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QIcon>
 #include <QPixmap>
+#include <QSlider>
 
 #include "text/LcOmDesktopResourceModule.h"
 
@@ -144,4 +145,25 @@ QWidget *LcOmBasicToolBar::ReplaceButton(unsigned id, int width, QWidget *contro
     delete button;
     control->show();
     return control;
+}
+
+int LcOmBasicToolBar::CreateBar(QWidget *parent, unsigned controlId, unsigned resourceId)
+{
+    if (!parent)
+        return 0;
+    setParent(parent);
+    setObjectName(QStringLiteral("ToolBar%1").arg(controlId));
+    LcOmDesktopResourceModule::SetControlId(this, int(controlId));
+    setContentsMargins(0, 2, 1, 2);
+    return LoadToolBar(resourceId);
+}
+
+QSlider *LcOmBasicToolBar::PlaceSlider(unsigned id, int width, int min, int max, const QString &name)
+{
+    auto *slider = new QSlider(Qt::Horizontal, this);
+    slider->setObjectName(name);
+    slider->setRange(min, max);
+    slider->setTickPosition(QSlider::NoTicks);
+    slider->setFocusPolicy(Qt::TabFocus);
+    return static_cast<QSlider *>(ReplaceButton(id, width, slider));
 }

@@ -18,6 +18,7 @@
 #include "toolbar/LcOmToolBarButton.h"
 
 class LcOmDesktopResourceModule;
+class QSlider;
 
 class LcOmBasicToolBar : public QToolBar
 {
@@ -33,6 +34,14 @@ public:
     // command id and drops the button; the control, or null (control
     // deleted) when no button has that command.
     QWidget *ReplaceButton(unsigned id, int width, QWidget *control);
+    // Makes the bar a child of parent named "ToolBar<controlId>", with that
+    // control id and the bars' margins, and loads its toolbar resource; 0
+    // when there is no parent or the resource is refused.
+    int CreateBar(QWidget *parent, unsigned controlId, unsigned resourceId);
+    // A horizontal slider named name over min..max, without ticks, taking
+    // the keyboard by tab, width pixels wide in the place of the button of
+    // command id; null when no button has that command.
+    QSlider *PlaceSlider(unsigned id, int width, int min, int max, const QString &name);
 
     int GetButtonCount() const { return int(m_buttons.size()); }
     // 0 when index is out of range.

@@ -19,11 +19,7 @@ int LcOmToolBar::Create(QMainWindow *frame, unsigned resourceId, unsigned contro
     if (!frame)
         return 0;
     m_controlStyle = CalcInitialStyle();
-    setParent(frame);
-    setObjectName(QStringLiteral("ToolBar%1").arg(controlId));
-    LcOmDesktopResourceModule::SetControlId(this, int(controlId));
-    setContentsMargins(0, 2, 1, 2);
-    if (!LoadToolBar(resourceId & 0xFFFF))
+    if (!CreateBar(frame, controlId, resourceId & 0xFFFF))
         return 0;
     const unsigned short *title = GetModule() ? GetModule()->FindString(titleId) : nullptr;
     if (title)
