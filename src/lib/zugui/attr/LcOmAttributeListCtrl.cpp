@@ -71,20 +71,13 @@ struct MenuEntry
 
 // The menus as the host's module ships them, for a host without them.
 const MenuEntry kMenuEntries[] = {
-    {43545, "&Edit Value..."},
-    {43554, "&Rename Property"},
-    {43544, "&Delete Property"},
-    {0, nullptr},
-    {43302, "&Copy Value"},
-    {43306, "Copy &Name and Value"},
-    {43307, "Copy &All"},
-    {0, nullptr},
-    {43305, "Edit &Hyperlinks..."},
-    {43310, "&Open Hyperlink"},
-    {43309, "Delete H&yperlinks"},
-    {0, nullptr},
-    {43542, "&New Category"},
-    {43555, "Rena&me Category..."},
+    {43545, "&Edit Value..."},      {43554, "&Rename Property"},
+    {43544, "&Delete Property"},    {0, nullptr},
+    {43302, "&Copy Value"},         {43306, "Copy &Name and Value"},
+    {43307, "Copy &All"},           {0, nullptr},
+    {43305, "Edit &Hyperlinks..."}, {43310, "&Open Hyperlink"},
+    {43309, "Delete H&yperlinks"},  {0, nullptr},
+    {43542, "&New Category"},       {43555, "Rena&me Category..."},
     {43543, "De&lete Category"},
 };
 const MenuEntry kTypeEntries[] = {
@@ -112,8 +105,8 @@ void AddEntries(QMenu *menu, const MenuEntry (&entries)[N])
 
 // The first popup of a menu resource into menu; its text in title.
 template <size_t N>
-void LoadPopup(const LcOmDesktopResourceModule *module, unsigned number, QMenu *menu, QString *title, const char *fallbackTitle,
-               const MenuEntry (&fallback)[N])
+void LoadPopup(const LcOmDesktopResourceModule *module, unsigned number, QMenu *menu, QString *title,
+               const char *fallbackTitle, const MenuEntry (&fallback)[N])
 {
     LcOmDesktopResourceModule::Menu resource;
     if (module && module->LoadMenu(number, &resource) && !resource.items.empty() && resource.items[0].popup) {
@@ -216,7 +209,8 @@ QString LcOmAttributeListCtrl::ValueText(const LcOaProperty &property) const
     const LcOaPartition *partition = m_state ? m_state->GetPartition() : nullptr;
     const LcOaUnit::Angular angular =
         partition ? LcOaUnit::Angular(partition->GetAngularUnits()) : LcOaUnit::eRADIANS;
-    const LcOaUnit::Linear linear = partition ? LcOaUnit::Linear(partition->GetLinearUnits()) : LcOaUnit::Linear(0);
+    const LcOaUnit::Linear linear =
+        partition ? LcOaUnit::Linear(partition->GetLinearUnits()) : LcOaUnit::Linear(0);
     static const LcOaGlobalProps kDefaults;
     const LcOaGlobalProps *props = m_state ? m_state->GetGlobalProps() : nullptr;
     LcUWideStringBuffer text;
@@ -309,7 +303,8 @@ int LcOmAttributeListCtrl::EditValue(int row)
                 read = LcUWideStringBuffer::ReadLocalizedFloat(typed.GetString(), &number);
             }
             if (!read) {
-                LcOmString::AfxMessageBox(U(Text(kStringBadFloat, "Please enter a number.")), LcUError::eMB_OK);
+                LcOmString::AfxMessageBox(U(Text(kStringBadFloat, "Please enter a number.")),
+                                          LcUError::eMB_OK);
                 return 0;
             }
             value.SetFloat(number);
@@ -483,11 +478,12 @@ QMenu *LcOmAttributeListCtrl::BuildContextMenu(int row) const
             RemoveAction(menu, id);
     }
     if (row < 0)
-        for (unsigned id : {eCMD_COPY_ROW, eCMD_COPY_VALUE, eCMD_DELETE_PROPERTY, eCMD_EDIT_VALUE,
-                            eCMD_RENAME_PROPERTY})
+        for (unsigned id :
+             {eCMD_COPY_ROW, eCMD_COPY_VALUE, eCMD_DELETE_PROPERTY, eCMD_EDIT_VALUE, eCMD_RENAME_PROPERTY})
             RemoveAction(menu, id);
     const LcOaPathLink *path = SelectedPath();
-    const LcOaURLDefVector *links = path ? LcOpHyperlinksOverrideElement::GetHyperlinks(m_state, path, 1) : nullptr;
+    const LcOaURLDefVector *links =
+        path ? LcOpHyperlinksOverrideElement::GetHyperlinks(m_state, path, 1) : nullptr;
     if (!links || links->Size() == 0)
         for (unsigned id : {eCMD_OPEN_HYPERLINK, eCMD_DELETE_HYPERLINKS})
             RemoveAction(menu, id);

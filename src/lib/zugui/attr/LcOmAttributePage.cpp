@@ -4,15 +4,15 @@
 
 #include <QTabWidget>
 
-LcOmAttributePage::LcOmAttributePage(unsigned templateId, LcOmAttributeSheet *sheet, const char *classUserName)
+LcOmAttributePage::LcOmAttributePage(unsigned templateId, LcOmAttributeSheet *sheet,
+                                     const char *classUserName)
     : LcOmAttributePage(templateId, sheet, QString::fromUtf8(classUserName ? classUserName : ""))
-{
-}
+{}
 
-LcOmAttributePage::LcOmAttributePage(unsigned templateId, LcOmAttributeSheet *sheet, const QString &classUserName)
+LcOmAttributePage::LcOmAttributePage(unsigned templateId, LcOmAttributeSheet *sheet,
+                                     const QString &classUserName)
     : LcOmResizablePropertyPage(int(templateId)), m_class_user_name(classUserName), m_sheet(sheet)
-{
-}
+{}
 
 LcOmAttributePage::~LcOmAttributePage() = default;
 

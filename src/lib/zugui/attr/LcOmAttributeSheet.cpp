@@ -98,7 +98,8 @@ bool IsWideText(const LcOaProperty *property, const LcOaName *name)
 } // namespace
 
 LcOmAttributeSheet::LcOmAttributeSheet(LcOpState *state, LcOmAttributeDialog *bar, QWidget *parent)
-    : LcOmResizablePropertySheet("attributes", 0, parent), m_node(state, nullptr, 0), m_bar(bar), m_state(state)
+    : LcOmResizablePropertySheet("attributes", 0, parent), m_node(state, nullptr, 0), m_bar(bar),
+      m_state(state)
 {
     // The sheet lives inside the bar: a child without the buttons of a
     // dialog sheet.
@@ -272,9 +273,9 @@ void LcOmAttributeSheet::Update(const LcOaPathLink *path)
         } else {
             const LcOaName *text = m_node.GetStdTextText();
             const LcOaName *userName = m_node.GetStdUserName();
-            const bool isText =
-                (properties.Size() == 1 && IsWideText(properties[0], text)) ||
-                (properties.Size() == 2 && IsWideText(properties[1], text) && IsWideText(properties[0], userName));
+            const bool isText = (properties.Size() == 1 && IsWideText(properties[0], text)) ||
+                                (properties.Size() == 2 && IsWideText(properties[1], text) &&
+                                 IsWideText(properties[0], userName));
             if (isText)
                 page = new LcOmTextAttributePage(this, name);
             else

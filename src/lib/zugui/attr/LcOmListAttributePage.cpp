@@ -60,8 +60,7 @@ QImage DrawnImage(int index)
 LcOmListAttributePage::LcOmListAttributePage(LcOpState *state, LcOmAttributeSheet *sheet,
                                              const char *classUserName)
     : LcOmListAttributePage(state, sheet, QString::fromUtf8(classUserName ? classUserName : ""))
-{
-}
+{}
 
 LcOmListAttributePage::LcOmListAttributePage(LcOpState *state, LcOmAttributeSheet *sheet,
                                              const QString &classUserName)

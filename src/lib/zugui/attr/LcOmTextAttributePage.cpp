@@ -36,8 +36,7 @@ QString ForEdit(const QString &text)
 
 LcOmTextAttributePage::LcOmTextAttributePage(LcOmAttributeSheet *sheet, const char *classUserName)
     : LcOmTextAttributePage(sheet, QString::fromUtf8(classUserName ? classUserName : ""))
-{
-}
+{}
 
 LcOmTextAttributePage::LcOmTextAttributePage(LcOmAttributeSheet *sheet, const QString &classUserName)
     : LcOmAttributePage(kTemplate, sheet, classUserName)
