@@ -9,6 +9,7 @@
 //     Valve    alpha {Colour "green"}
 //     Note     Comment {text}  (a text category)
 //     Wide     C00 ... C49     (51 categories with its own)
+//     Swatch   Paint {Colour "red", Height 3}
 #pragma once
 
 #include <gtest/gtest.h>
@@ -40,6 +41,7 @@
 #include "scene/LcOaGroup.h"
 #include "standard/LcOpSelectionElement.h"
 #include "state/LcOpAutoLock.h"
+#include "watcher/LcOpStateWatcher.h"
 #include "string/LcUWideStringBuffer.h"
 #include "zukernel/tests/model/ModelTestSupport.h"
 
@@ -84,10 +86,14 @@ protected:
         m_strings = std::make_unique<desktoptest::ResourceSet>(Texts());
         m_kernel = std::make_unique<modeltest::ModelKernel>(nullptr);
         m_kernel->Show({MakeModel()});
+        // What a desktop kernel adds: the watcher that turns changes of the
+        // user-defined categories into user-property events.
+        m_override_watcher.reset(LcOpPropertyOverrideElement::CreateStateWatcherInternal(m_kernel.get()));
     }
     void TearDown() override
     {
         m_window.reset();
+        m_override_watcher.reset();
         m_kernel.reset();
         m_strings.reset();
         LcOmAttributeDialog::Terminate();
@@ -147,6 +153,9 @@ protected:
             std::snprintf(name, sizeof name, "C%02d", i);
             Category(wide, name)->EditProperties().AddInt32(Name("N"), i);
         }
+        LcOaPropertyAttribute *paint = Category(Group(partition, "Swatch"), "Paint");
+        paint->EditProperties().AddWideString(Name("Colour"), W(u"red"));
+        paint->EditProperties().AddInt32(Name("Height"), 3);
         Group(partition, "Empty");
         partition->BuildRunPaths();
         m_partition = partition;
@@ -258,6 +267,7 @@ protected:
     std::unique_ptr<modeltest::ModelKernel> m_kernel;
     LcOaPartition *m_partition = nullptr;
     std::map<std::string, LcOaNode *> m_nodes;
+    std::unique_ptr<LcOpStateWatcher> m_override_watcher;
     std::unique_ptr<QMainWindow> m_window;
     LcOmAttributeDialog *m_bar = nullptr;
 };
