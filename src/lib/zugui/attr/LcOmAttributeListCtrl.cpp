@@ -15,6 +15,7 @@
 #include "attr/LcOmAttributeSheet.h"
 #include "attr/LcOmListAttributePage.h"
 #include "dialog/LcOmWin32LocaleDlgCreator.h"
+#include "doc/LcOmEditHyperlinks.h"
 #include "error/LcUError.h"
 #include "hyperlink/LcOaURLDef.h"
 #include "hyperlink/LcOaURLDefVector.h"
@@ -36,12 +37,6 @@
 
 namespace
 {
-
-LcOmAttributeListCtrl::HyperlinkEditor &Editor()
-{
-    static LcOmAttributeListCtrl::HyperlinkEditor editor;
-    return editor;
-}
 
 const unsigned short *U(const QString &text)
 {
@@ -170,11 +165,6 @@ LcOaName *NameFromText(const QString &text)
 }
 
 } // namespace
-
-void LcOmAttributeListCtrl::SetHyperlinkEditor(HyperlinkEditor editor)
-{
-    Editor() = std::move(editor);
-}
 
 LcOmAttributeListCtrl::LcOmAttributeListCtrl(LcOpState *state, LcOmAttributeSheet *sheet,
                                              LcOmListAttributePage *page, QWidget *parent)
@@ -531,8 +521,7 @@ void LcOmAttributeListCtrl::OnCommand(unsigned command, int row)
         break;
     }
     case eCMD_EDIT_HYPERLINKS:
-        if (Editor())
-            Editor()(m_state, path);
+        LcOmEditHyperlinks(m_state, path);
         break;
     case eCMD_DELETE_HYPERLINKS:
         if (path)

@@ -15,7 +15,6 @@
 
 #include <QString>
 #include <QTableWidget>
-#include <functional>
 
 #include "property/LcOaPropertyVector.h"
 
@@ -64,11 +63,6 @@ public:
     static constexpr unsigned kStringCategoryPrompt = 13445;
     // The user name of a property inserted by the menu until it is named.
     static constexpr const char16_t *kNewPropertyName = u"...";
-
-    // What opens the hyperlinks dialog for a node (null path: none
-    // selected); set by the host. Without one the command does nothing.
-    using HyperlinkEditor = std::function<void(LcOpState *state, const LcOaPathLink *path)>;
-    static void SetHyperlinkEditor(HyperlinkEditor editor);
 
     LcOmAttributeListCtrl(LcOpState *state, LcOmAttributeSheet *sheet, LcOmListAttributePage *page,
                           QWidget *parent = nullptr);

@@ -20,6 +20,7 @@
 #include "attr/LcOmListAttributePage.h"
 #include <QMessageBox>
 #include "dialog/LcOmWin32InputBoxDlg.h"
+#include "doc/LcOmEditHyperlinks.h"
 
 namespace
 {
@@ -278,6 +279,15 @@ TEST_F(UserPropertiesTest, APageThatIsNotEditableIgnoresEditsAndOffersOnlyCopyLi
     using V = std::vector<unsigned>;
     EXPECT_EQ(ids(list->BuildContextMenu(0)), (V{43302, 43306, 43307, 43305, 43542}));
     EXPECT_EQ(ids(list->BuildContextMenu(-1)), (V{43307, 43305, 43542}));
+
+    // The hyperlink command opens the node's hyperlinks.
+    const int calls = LcOmEditHyperlinksCalls();
+    LcOpState *state = nullptr;
+    const LcOaPathLink *item = nullptr;
+    list->OnCommand(List::eCMD_EDIT_HYPERLINKS, 0);
+    EXPECT_EQ(LcOmEditHyperlinksCalls(&state, &item), calls + 1);
+    EXPECT_EQ(state, m_kernel.get());
+    EXPECT_EQ(item, Path("Pump"));
 
     // The same node's user category, by contrast, offers the editing
     // commands; the boolean row its true/false choice in place of the edit.
