@@ -39,6 +39,7 @@
 #include "profile/LcOmAppProfile.h"
 #include "registry/LcUSysRegistry.h"
 #include "section/LcOmSectionBar.h"
+#include "attr/LcOmAttributeDialog.h"
 #include "selection/LcOpSelection.h"
 #include "seltree/LcOmSelectionTreeBar.h"
 #include "standard/LcOpSelectionElement.h"
@@ -433,6 +434,29 @@ int LcOmFrame::Create()
             return -1;
         }
         m_bars[eBAR_COLLAB] = collab;
+    }
+
+    // The attribute bar: floating at first, hidden until the user shows it.
+    {
+        auto *attributes = new LcOmAttributeDialog();
+        attributes->SetResourceModule(m_module);
+        QString attributesTitle = ModuleString(m_module, LcOmAttributeDialog::kStringTitle);
+        if (attributesTitle.isEmpty())
+            attributesTitle = QStringLiteral("Attributes");
+        const QSize docked = LcOmAttributeDialog::ReadSize(
+            LcOmAttributeDialog::kStringDockWidth, LcOmAttributeDialog::kStringDockHeight, QSize(300, 200));
+        if (!attributes->Create(attributesTitle.toUtf8().constData(), this, docked, 1, 1,
+                                kBars[eBAR_ATTRIBUTE].controlId, 0) ||
+            attributes->Init(state) != 1) {
+            delete attributes;
+            Warn("LcOmFrame::OnCreate NoAttributeBar");
+            return -1;
+        }
+        attributes->m_szFloat = LcOmAttributeDialog::ReadSize(
+            LcOmAttributeDialog::kStringFloatWidth, LcOmAttributeDialog::kStringFloatHeight, docked);
+        attributes->InitLayout(this);
+        attributes->hide();
+        m_bars[eBAR_ATTRIBUTE] = attributes;
     }
 
     // The find-comments bar: docked below the view, hidden until the user
