@@ -94,9 +94,12 @@ protected:
         const unsigned short *user = LcUResource::GetDataSearchDir(LcUResource::eSearchUser);
         m_had_user_dir = user && *user;
         setenv("XDG_DATA_HOME", (m_dir + "/data").c_str(), 1);
-        LcUResource::SetAppName(W(u"tarnwick"));
-        m_data = m_dir + "/data/tarnwick";
-        ASSERT_EQ(Q(LcUResource::GetDataSearchDir(LcUResource::eSearchUser)).toStdString(), m_data);
+        SetAppNames();
+        m_data = Q(LcUResource::GetDataSearchDir(LcUResource::eSearchUser)).toStdString();
+        ASSERT_EQ(m_data.rfind(m_dir + "/data/", 0), 0u) << m_data;
+        ASSERT_EQ(
+            Q(LcUResource::GetDataSearchDir(LcUResource::eSearchUserInherit)).toStdString().rfind(m_dir, 0),
+            0u);
 
         for (unsigned number : kStrings) {
             const std::string key = "zutestrules_res_" + std::to_string(number);
@@ -122,13 +125,20 @@ protected:
             unsetenv("XDG_DATA_HOME");
         // Back to the folder the process had (made again only when it had one).
         if (m_had_user_dir)
-            LcUResource::SetAppName(W(u"tarnwick"));
+            SetAppNames();
         std::error_code ignored;
         std::filesystem::remove_all(m_dir + "/data", ignored);
         std::filesystem::remove_all(m_plugins, ignored);
         OffscreenFixture::TearDown();
     }
 
+    // The data folders of the program and of its older version, as the
+    // plug-in database sets them, under XDG_DATA_HOME as it is now.
+    static void SetAppNames()
+    {
+        LcUResource::SetAppName(W(u"Tarnwick 4"));
+        LcUResource::SetInheritAppName(W(u"Tarnwick 3"));
+    }
     static LcOpRulePlugin *Template(const char *name)
     {
         return dynamic_cast<LcOpRulePlugin *>(LcOpDB::GetPluginByName(name));
