@@ -8,12 +8,19 @@
 //   "tk_rule_twelve"   twelve parameters "%1" to "%12": a float, an integer,
 //                      a length, an angle, then eight integers with the
 //                      defaults 105 to 112.
+//   "tk_rule_names"    "Colour by %1 in %2": two names chosen from the list
+//                      ("Colour", lc_colour) and ("Size", lc_size) or
+//                      typed (flags 1 and 2), the second by its internal
+//                      name (flag 8).
 //   "tk_rule_collidor" an interference-test template of one integer.
-// A test binds an int array of its own (ExecuteCommand kBindCommand, in1 the
+// Every template but the last is a materials one. A test binds an int array of its own (ExecuteCommand kBindCommand, in1 the
 // array) and the templates count into it: [0] rules applied, [1] the option
 // of the last one, [2] the sequence number of that template's last apply.
 
+#include <utility>
+
 #include "container/LcUOwnPtrVector.h"
+#include "name/LcOaName.h"
 #include "plugin/LcOpPluginList.h"
 #include "rule/LcOpRule.h"
 #include "rule/LcOpRulePlugin.h"
@@ -143,6 +150,36 @@ public:
     }
 };
 
+class NamesRule : public TestRulePlugin
+{
+public:
+    NamesRule() : TestRulePlugin("tk_rule_names", eRULE_VISTREL) {}
+    int GetFormatString(LcUWideStringBuffer *text) override
+    {
+        text->SetString(W(u"Colour by %1 in %2"));
+        return 2;
+    }
+    ParamDef GetParamDef(LcOpState *, LcOpRule *, int index) override
+    {
+        const int flags = ParamDef::eLIST | ParamDef::eTYPE_ALLOWED;
+        if (index == 0)
+            return Def(LcOaData::eTYPE_NAME, flags, u"a property");
+        return Def(LcOaData::eTYPE_NAME, flags | ParamDef::eINTERNAL_NAME, u"a category");
+    }
+    void GetParamValues(LcOpState *, LcOpRule *, int, LcUOwnPtrVector<LcOaData> *values) override
+    {
+        values->Clear();
+        const std::pair<const char16_t *, const char *> names[] = {{u"Colour", "lc_colour"},
+                                                                   {u"Size", "lc_size"}};
+        for (const auto &[user, internal] : names) {
+            auto *value = new LcOaData;
+            value->SetName(new LcOaName(W(user), internal));
+            if (!values->PushBackOwn(value))
+                delete value;
+        }
+    }
+};
+
 class CollidorRule : public TestRulePlugin
 {
 public:
@@ -165,5 +202,6 @@ extern "C" __attribute__((visibility("default"))) void LcOpPluginMainzupruletest
     list->PushBack(new PairRule);
     list->PushBack(new OtherRule);
     list->PushBack(new TwelveRule);
+    list->PushBack(new NamesRule);
     list->PushBack(new CollidorRule);
 }

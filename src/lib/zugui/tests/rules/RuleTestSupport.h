@@ -44,6 +44,7 @@ namespace ruletest
 constexpr const char *kPair = "tk_rule_pair";
 constexpr const char *kOther = "tk_rule_other";
 constexpr const char *kTwelve = "tk_rule_twelve";
+constexpr const char *kNames = "tk_rule_names";
 constexpr const char *kCollidor = "tk_rule_collidor";
 constexpr unsigned kStrings[] = {61413, 61414, 61416, 61417, 61418, 61419, 61420};
 
@@ -81,7 +82,7 @@ protected:
         LcUWideStringBuffer dir;
         dir.SetFromUTF8String(m_plugins.c_str());
         LcOpDB::LoadPlugins(dir.GetString(), 1);
-        for (const char *name : {kPair, kOther, kTwelve, kCollidor}) {
+        for (const char *name : {kPair, kOther, kTwelve, kNames, kCollidor}) {
             auto *plugin = dynamic_cast<LcOpRulePlugin *>(LcOpDB::GetPluginByName(name));
             ASSERT_NE(plugin, nullptr) << name;
             plugin->ExecuteCommand(1, 0, m_counts[m_bound++], nullptr, nullptr);
@@ -150,7 +151,7 @@ protected:
     std::string m_data;
     // Per template in the order above: [0] applied, [1] last option,
     // [2] the sequence number of its last apply.
-    int m_counts[4][3] = {};
+    int m_counts[5][3] = {};
     int m_bound = 0;
     std::vector<QString> m_messages;
     int m_answer = 1;

@@ -8,9 +8,11 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "../dialog/DialogTestSupport.h"
@@ -104,6 +106,23 @@ TEST_F(RuleDialogs, ANewRuleShowsItsTwoLinksAndOKWaitsForBothValues)
         EXPECT_EQ(sentence->HitTestLink(first.x(), first.y(), false), 0);
         EXPECT_EQ(sentence->HitTestLink(space.x(), space.y(), false), -1);
     }
+
+    // Every link underlined in the highlight colour; the one under the
+    // pointer in red.
+    const QPoint over = ruletest::LinkPoint(sentence, links[1]);
+    QMouseEvent move(QEvent::MouseMove, over, sentence->viewport()->mapToGlobal(over), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(sentence->viewport(), &move);
+    const QList<QTextEdit::ExtraSelection> marks = sentence->extraSelections();
+    ASSERT_EQ(marks.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(marks[i].cursor.selectionStart(), links[size_t(i)].first);
+        EXPECT_EQ(marks[i].cursor.selectionEnd(), links[size_t(i)].second);
+        EXPECT_TRUE(marks[i].format.fontUnderline());
+    }
+    EXPECT_EQ(marks[0].format.foreground().color(), sentence->palette().color(QPalette::Highlight));
+    EXPECT_EQ(marks[1].format.foreground().color(), QColor(255, 0, 0));
+    EXPECT_NE(sentence->viewport()->cursor().shape(), Qt::ArrowCursor);
 
     // The quoted text: the dialog's edit starts empty (no placeholder).
     ClickLink(&dialog, 0, [](QDialog *param) {
@@ -260,6 +279,62 @@ TEST_F(RuleDialogs, AListEntryIsTakenByItsIndex)
     EXPECT_EQ(dialog.result(), LcOmWin32LocaleDlg::eIDOK);
     EXPECT_EQ(dialog.GetRule().GetParam(0)->GetValue().GetType(), LcOaData::eTYPE_INT32);
     EXPECT_EQ(dialog.GetRule().GetParam(0)->GetValue().GetInt32(), 0);
+}
+
+TEST_F(RuleDialogs, NamesAreChosenOrTypedByTheirUserOrInternalName)
+{
+    LcOpRulePlugin *names = Template(ruletest::kNames);
+    struct Case
+    {
+        int m_index;
+        int m_pick; // the entry chosen, or -1 for a typed text
+        const char *m_typed;
+        const char *m_user;
+        const char *m_internal;
+        const char *m_shown;
+    };
+    const Case cases[] = {
+        {0, 1, "", "Size", "lc_size", "'Size'"},
+        {0, -1, "Weight", "Weight", "LcOmRuleParam_InternalName", "'Weight'"},
+        // A typed text that differs from the entry still chosen is the user's.
+        {0, 0, "Colours", "Colours", "LcOmRuleParam_InternalName", "'Colours'"},
+        {1, 1, "", "Size", "lc_size", "'lc_size'"},
+        {1, -1, "lc_weight", "LcOmRuleParam_UserName", "lc_weight", "'lc_weight'"},
+    };
+    const QStringList entries[] = {{QStringLiteral("Colour"), QStringLiteral("Size")},
+                                   {QStringLiteral("lc_colour"), QStringLiteral("lc_size")}};
+    for (const Case &c : cases) {
+        std::unique_ptr<LcOpRule> rule(names->RuleFactory(m_kernel.get()));
+        LcOmRuleParamDlg dialog(m_kernel.get(), rule.get(), c.m_index);
+        dialog.show();
+        auto *combo = dialog.Control<QComboBox>(LcOmRuleParamDlg::eIDC_COMBO);
+        ASSERT_TRUE(combo->isVisible() && combo->isEditable());
+        EXPECT_FALSE(dialog.Control<QComboBox>(LcOmRuleParamDlg::eIDC_LIST)->isVisible());
+        QStringList shown;
+        for (int i = 0; i < combo->count(); ++i)
+            shown << combo->itemText(i);
+        EXPECT_EQ(shown, entries[c.m_index]);
+        EXPECT_EQ(combo->currentIndex(), -1);
+        if (c.m_pick >= 0)
+            combo->setCurrentIndex(c.m_pick);
+        if (*c.m_typed)
+            combo->setEditText(QString::fromUtf8(c.m_typed));
+        Click(&dialog, LcOmWin32LocaleDlg::eIDOK);
+        ASSERT_EQ(dialog.result(), LcOmWin32LocaleDlg::eIDOK) << c.m_typed;
+        LcOpRule edited = dialog.GetRule();
+        const LcOaData &value = edited.GetParam(c.m_index)->GetValue();
+        ASSERT_EQ(value.GetType(), LcOaData::eTYPE_NAME);
+        EXPECT_EQ(Q(value.GetName()->GetUserNameA()).toStdString(), c.m_user) << c.m_typed;
+        EXPECT_EQ(std::string(value.GetName()->GetInternalName()), c.m_internal) << c.m_typed;
+        EXPECT_EQ(LcOmRuleText::FormatRuleParam(m_kernel.get(), names, &edited, c.m_index, 1).toStdString(),
+                  c.m_shown);
+        // Opened again, the dialog shows the value and its entry.
+        LcOmRuleParamDlg again(m_kernel.get(), &edited, c.m_index);
+        auto *back = again.Control<QComboBox>(LcOmRuleParamDlg::eIDC_COMBO);
+        EXPECT_EQ(back->currentIndex(), c.m_pick >= 0 && !*c.m_typed ? c.m_pick : -1) << c.m_typed;
+        EXPECT_EQ(back->currentText().toStdString(), std::string(c.m_shown).substr(1, strlen(c.m_shown) - 2));
+    }
+    EXPECT_TRUE(m_messages.empty());
 }
 
 TEST_F(RuleDialogs, SwitchingTheTemplateOfASetRuleAsksAndCancelKeepsIt)

@@ -120,7 +120,7 @@ TEST_F(RuleList, TheOwnerGivesTheFirstRulesAndAChangedBoxIsWrittenOnce)
     EXPECT_EQ(owner.m_state, m_kernel.get());
     EXPECT_EQ(list->GetRuleVec(), first);
     // Only the materials templates, in database order.
-    ASSERT_EQ(list->GetTemplates().Size(), 3);
+    ASSERT_EQ(list->GetTemplates().Size(), 4);
     EXPECT_EQ(list->GetTemplates()[0], Template(ruletest::kPair));
     EXPECT_EQ(list->GetTemplates()[2], Template(ruletest::kTwelve));
     // Given rules are not written until a change.
@@ -183,6 +183,7 @@ TEST_F(RuleList, TheOwnerGivesTheFirstRulesAndAChangedBoxIsWrittenOnce)
     EXPECT_LT(m_counts[0][2], m_counts[2][2]);
     EXPECT_EQ(m_counts[1][0], 0);
     EXPECT_EQ(m_counts[3][0], 0);
+    EXPECT_EQ(m_counts[4][0], 0);
     // Unchecking every box disables apply.
     list->item(0)->setCheckState(Qt::Unchecked);
     list->item(2)->setCheckState(Qt::Unchecked);
