@@ -40,6 +40,11 @@ LcOmRuleListDlg::LcOmRuleListDlg(LcOpState *state, LcOpRulePlugin::ERuleType typ
     connect(Control<QPushButton>(eIDC_APPLY), &QPushButton::clicked, this,
             [this] { m_list->CmdApplyRules(m_state, 0); });
     m_list->SetNotifyCB(callback);
+    m_list->RefreshCmds();
+}
+
+void LcOmRuleListDlg::OnInitDialog()
+{
     m_list->InitDlg();
     m_list->RefreshCmds();
 }

@@ -2,8 +2,9 @@
 // LcOmRuleListDlg: a host's window of a rule list (template 13464): the
 // rules of one rule type with the buttons new, edit, delete and apply, which
 // the list enables as its selection and check boxes allow. Apply carries
-// the checked rules out on the state with option 0. The rules file is read
-// when the dialog is made.
+// the checked rules out on the state with option 0. The list is started
+// (its rules file read, or the owner asked for the first rules) when the
+// dialog opens, so the owner may reach the list from its callback.
 
 #include <QPushButton>
 
@@ -31,6 +32,9 @@ public:
                     QWidget *owner = nullptr);
 
     LcOmRuleList *GetList() const { return m_list; }
+
+protected:
+    void OnInitDialog() override;
 
 private:
     LcOpState *m_state;

@@ -266,6 +266,11 @@ TEST_F(RuleList, NewEditAndDeleteAreWrittenAtOnce)
     EXPECT_EQ(owner.m_changed, 3);
     EXPECT_EQ(Q(list->GetRuleVec()[1]->GetName()), QStringLiteral("Twelve"));
     EXPECT_EQ(ReadBack(), list->GetRuleVec());
+    // Every write replaced the file whole and left nothing beside it.
+    std::vector<std::string> left;
+    for (const auto &entry : std::filesystem::directory_iterator(m_data + "/vistrel"))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"rules"});
 
     // The list's file is a seed of the kernel's rules fuzz target (whose
     // first byte 0 picks the file form): read whole, and refused at every
