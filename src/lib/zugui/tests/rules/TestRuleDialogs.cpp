@@ -274,6 +274,8 @@ TEST_F(RuleDialogs, AListEntryIsTakenByItsIndex)
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->itemText(0), QStringLiteral("left"));
     EXPECT_EQ(list->currentIndex(), 1);
+    if (const char *keep = std::getenv("TK_KEEP_SCREENSHOTS"))
+        dialog.grab().save(QString::fromUtf8(keep) + QStringLiteral("/rule-param-list.png"));
     list->setCurrentIndex(0);
     Click(&dialog, LcOmWin32LocaleDlg::eIDOK);
     EXPECT_EQ(dialog.result(), LcOmWin32LocaleDlg::eIDOK);
