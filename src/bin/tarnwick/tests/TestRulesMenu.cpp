@@ -1,7 +1,8 @@
 // The materials rules as the review desktop offers them: the Tools menu's
 // command with its status text and the rule editors' strings in the
-// program's string table, and the command opening the rule list over the
-// review in the test process.
+// program's string table, the command opening the rule list over the review
+// in the test process, and the program opening its rules window from the
+// Tools menu's keys.
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -39,6 +40,10 @@ QString Q(const unsigned short *text)
 {
     return text ? QString::fromUtf16(reinterpret_cast<const char16_t *>(text)) : QString();
 }
+
+// The review folder of the program's tests.
+class ReviewFolderOfRules : public tarnwicktest::ReviewFolder
+{};
 
 } // namespace
 
@@ -142,4 +147,27 @@ TEST(RulesMenu, TheCommandOpensTheMaterialsRuleListOverTheReview)
         unsetenv("XDG_DATA_HOME");
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
+}
+
+TEST_F(ReviewFolderOfRules, TheToolsMenuOpensTheRulesWindowAndEscapeClosesIt)
+{
+    tarnwicktest::Program program(Path("program"));
+    program.SetEnv("XDG_DATA_HOME", Path("program/data"));
+    ASSERT_TRUE(program.Start({m_document}));
+    const std::string window = program.MainWindow();
+    ASSERT_FALSE(window.empty()) << program.Errors();
+    ASSERT_TRUE(tarnwicktest::Menu(window, "t", "m"));
+    std::string rules;
+    const auto find = [&] {
+        rules = tarnwicktest::Xdo({"search", "--all", "--onlyvisible", "--pid", std::to_string(program.Pid()),
+                                   "--name", "^Rules$"});
+        rules = rules.substr(0, rules.find('\n'));
+        return !rules.empty();
+    };
+    ASSERT_TRUE(tarnwicktest::WaitFor(find)) << program.Errors();
+    if (const char *keep = std::getenv("TK_KEEP_SCREENSHOTS"))
+        tarnwicktest::Screenshot(std::string(keep) + "/tarnwick-rules.png");
+    tarnwicktest::Xdo({"windowfocus", "--sync", rules, "key", "--clearmodifiers", "Escape"});
+    EXPECT_TRUE(tarnwicktest::WaitFor([&] { return !find(); }));
+    EXPECT_EQ(program.Quit(window), 0) << program.Errors();
 }
