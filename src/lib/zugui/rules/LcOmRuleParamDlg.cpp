@@ -69,10 +69,11 @@ LcOmRuleParamDlg::LcOmRuleParamDlg(LcOpState *state, LcOpRule *rule, int index, 
 
 LcOaData &LcOmRuleParamDlg::Value()
 {
-    static LcOaData none;
+    // A rule with fewer parameters than its template names writes into a
+    // scratch value, never past its own.
     if (m_index < 0 || m_index >= m_rule.GetNumParams()) {
-        none.SetNone();
-        return none;
+        m_scratch.SetNone();
+        return m_scratch;
     }
     return m_rule.GetParam(m_index)->EditValue();
 }

@@ -74,4 +74,5 @@ private:
     LcUString m_internal_name;
     LcOpState *m_state;
     QString m_shown;
+    LcOaData m_scratch;
 };
