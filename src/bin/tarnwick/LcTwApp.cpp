@@ -21,6 +21,7 @@
 #include "frame/LcOmFrame.h"
 #include "profile/LcOmAppProfile.h"
 #include "registry/LcUSysRegistry.h"
+#include "rules/LcOmRuleListDlg.h"
 #include "text/LcOmDesktopResourceModule.h"
 #include "text/LcOmWin32BasicString.h"
 #include "view/LcOmView.h"
@@ -254,6 +255,9 @@ bool LcTwApp::OnCommand(unsigned id)
         if (m_frame)
             m_frame->close();
         return true;
+    case kIdRules:
+        OnRules();
+        return true;
     default:
         if (id >= kIdRecentFirst && id < kIdRecentFirst + unsigned(kRecentFiles)) {
             const int index = int(id - kIdRecentFirst);
@@ -263,6 +267,14 @@ bool LcTwApp::OnCommand(unsigned id)
         }
         return false;
     }
+}
+
+void LcTwApp::OnRules()
+{
+    if (!m_frame)
+        return;
+    LcOmRuleListDlg dialog(m_frame->GetState(), LcOpRulePlugin::eRULE_VISTREL, nullptr, m_frame.get());
+    dialog.DoModal();
 }
 
 void LcTwApp::Tell(const QString &text) const

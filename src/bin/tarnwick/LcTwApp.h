@@ -26,6 +26,8 @@ public:
     static constexpr unsigned kIdOpenURL = 33006;
     static constexpr unsigned kIdRecentFirst = 57616;
     static constexpr unsigned kIdExit = 57665;
+    // The materials rules' list (Tools menu).
+    static constexpr unsigned kIdRules = 43590;
     static constexpr int kRecentFiles = 4;
     // Period of the kernel's idle step, in milliseconds: the viewer
     // control's.
@@ -50,6 +52,8 @@ public:
     void OnFileOpen();
     void OnOpenURL();
     bool OnCommand(unsigned id);
+    // The rule list of the materials rules in its window, over the review.
+    void OnRules();
 
     LcOmDoc *GetDocument() const { return m_doc.get(); }
     LcTwMainFrame *GetMainFrame() const { return m_frame.get(); }

@@ -24,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -70,6 +71,37 @@ inline std::string Xdo(const std::vector<std::string> &args)
     while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
         out.pop_back();
     return out;
+}
+
+// The windows shown on the display.
+inline std::set<std::string> VisibleWindows()
+{
+    std::set<std::string> ids;
+    std::istringstream lines(Xdo({"search", "--onlyvisible", "--class", ""}));
+    std::string id;
+    while (std::getline(lines, id))
+        if (!id.empty())
+            ids.insert(id);
+    return ids;
+}
+
+// A menu command by its keys: the menu's Alt key, then, once the menu's
+// window is up, the item's; answers when the menu has closed again. An item
+// key typed before the menu is shown would be lost.
+inline bool Menu(const std::string &window, const char *menu, const char *item)
+{
+    const std::set<std::string> before = VisibleWindows();
+    Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", std::string("alt+") + menu});
+    std::string popup;
+    if (!WaitFor([&] {
+            for (const std::string &id : VisibleWindows())
+                if (!before.count(id))
+                    popup = id;
+            return !popup.empty();
+        }))
+        return false;
+    Xdo({"key", "--clearmodifiers", item});
+    return WaitFor([&] { return !VisibleWindows().count(popup); });
 }
 
 // A window's geometry from xdotool: x, y, width, height.

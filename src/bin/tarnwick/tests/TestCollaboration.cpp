@@ -15,6 +15,7 @@
 namespace
 {
 
+using tarnwicktest::Menu;
 using tarnwicktest::Program;
 using tarnwicktest::ReviewFolder;
 using tarnwicktest::WaitFor;
@@ -47,37 +48,6 @@ double MeanDifference(const QImage &a, const QRect &ra, const QImage &b, const Q
             n += 3;
         }
     return n ? sum / double(n) : 255.0;
-}
-
-// The windows shown on the display.
-std::set<std::string> VisibleWindows()
-{
-    std::set<std::string> ids;
-    std::istringstream lines(Xdo({"search", "--onlyvisible", "--class", ""}));
-    std::string id;
-    while (std::getline(lines, id))
-        if (!id.empty())
-            ids.insert(id);
-    return ids;
-}
-
-// A menu command by its keys: the menu's Alt key, then, once the menu's
-// window is up, the item's; answers when the menu has closed again. An item
-// key typed before the menu is shown would be lost.
-bool Menu(const std::string &window, const char *menu, const char *item)
-{
-    const std::set<std::string> before = VisibleWindows();
-    Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", std::string("alt+") + menu});
-    std::string popup;
-    if (!WaitFor([&] {
-            for (const std::string &id : VisibleWindows())
-                if (!before.count(id))
-                    popup = id;
-            return !popup.empty();
-        }))
-        return false;
-    Xdo({"key", "--clearmodifiers", item});
-    return WaitFor([&] { return !VisibleWindows().count(popup); });
 }
 
 TEST_F(ReviewFolder, AFollowerLoadsTheDriversModelsAndFollowsItsView)

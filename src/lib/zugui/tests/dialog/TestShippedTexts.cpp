@@ -70,7 +70,18 @@ const char *const kKeys[] = {"IDC_WIN32_IDOK",
                              "IDC_WIN32_XREFDLG_STATIC1",
                              "IDC_WIN32_XREFDLG_IGNORE",
                              "IDC_WIN32_XREFDLG_IGNORE_ALL",
-                             "IDC_WIN32_XREFDLG_BROWSE"};
+                             "IDC_WIN32_XREFDLG_BROWSE",
+                             "IDD_RULE_EDIT_DLG",
+                             "IDC_RULE_EDIT_TEMPLATES_STATIC",
+                             "IDC_RULE_EDIT_DESCRIPTION_STATIC",
+                             "IDC_RULE_EDIT_NAME_STATIC",
+                             "IDD_RULE_PARAM_DLG",
+                             "IDC_RULE_PARAM_LABEL",
+                             "IDD_RULE_LIST_DLG",
+                             "IDC_RULE_LIST_NEW",
+                             "IDC_RULE_LIST_EDIT",
+                             "IDC_RULE_LIST_DELETE",
+                             "IDC_RULE_LIST_APPLY"};
 
 } // namespace
 
