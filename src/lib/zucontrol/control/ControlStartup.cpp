@@ -15,6 +15,8 @@
 #include "kernel/LcOmWin32KernelEx.h"
 #include "kernel/LcOpReviewComponents.h"
 #include "export/LcOmBmpFile.h"
+#include "export/LcOmAVIFormatPlugin.h"
+#include "export/LcOmAnimationExportPlugin.h"
 #include "export/LcOmImageExportPlugin.h"
 #include "offscreen/LcOmOpenGLRendererFactory.h"
 #include "plugin/LcOpPlugin.h"
@@ -86,6 +88,9 @@ void StartComponents()
     // ("zupvbmp"); scripts run it by name.
     LcOpDB::LoadPlugin(new LcOmBmpFormatPlugin, LcOpDB::eLOAD_DEFAULT);
     LcOpDB::LoadPlugin(new LcOmImageExportPlugin, LcOpDB::eLOAD_DEFAULT);
+    // The animation export ("zupanim") and its movie format ("zupavi").
+    LcOpDB::LoadPlugin(new LcOmAVIFormatPlugin, LcOpDB::eLOAD_DEFAULT);
+    LcOpDB::LoadPlugin(new LcOmAnimationExportPlugin, LcOpDB::eLOAD_DEFAULT);
 
     LcOpPlugin::SetResolveXRefCB(tkControl::ResolveXRef, LcOpPlugin::eRESOLVE_DEFAULT_FIRST, nullptr);
 

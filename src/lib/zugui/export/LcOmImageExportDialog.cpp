@@ -10,6 +10,7 @@
 
 #include <functional>
 
+#include "export/LcOmExportDialogControls.h"
 #include "export/LcOmImageExportPlugin.h"
 #include "imageformat/LcOpImageFormatPlugin.h"
 #include "plugin/LcOpViewRendererFactoryPlugin.h"
@@ -26,50 +27,9 @@ namespace
 
 constexpr LcUSysRegistry::Mode kMode = 11;
 
-template <typename T>
-T *ControlOf(const QWidget *dialog, int id)
-{
-    return qobject_cast<T *>(LcOmDesktopResourceModule::FindControl(dialog, id));
-}
-
-QString Text(unsigned id)
-{
-    const LcOmResourceModule *module = LcOmWin32GetGResourceHandle();
-    const unsigned short *text = module ? module->FindString(id) : nullptr;
-    return text ? QString::fromUtf16(reinterpret_cast<const char16_t *>(text)) : QString::number(id);
-}
-
-int EditValue(const QWidget *dialog, int id)
-{
-    auto *edit = ControlOf<QLineEdit>(dialog, id);
-    return edit ? edit->text().trimmed().toInt() : 0;
-}
-
-void SetEditValue(QWidget *dialog, int id, int value)
-{
-    if (auto *edit = ControlOf<QLineEdit>(dialog, id))
-        edit->setText(QString::number(value));
-}
-
-// Calls back when the edit loses the keyboard focus.
-class FocusOutFilter : public QObject
-{
-public:
-    FocusOutFilter(QObject *parent, std::function<void()> done) : QObject(parent), m_done(std::move(done)) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusOut)
-            m_done();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_done;
-};
-
 } // namespace
+
+using namespace exportdialog;
 
 LcOmImageExportDialog::LcOmImageExportDialog(LcOpState *state, LcOmImageExportPlugin *plugin, QWidget *parent)
     : QDialog(parent), m_state(state), m_plugin(plugin)

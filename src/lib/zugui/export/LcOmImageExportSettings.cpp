@@ -33,8 +33,9 @@ LcUWideString FromQString(const QString &text)
 
 } // namespace
 
-LcOmImageExportSettings::LcOmImageExportSettings(const char *section, int persistent)
-    : m_section(section ? section : "")
+LcOmImageExportSettings::LcOmImageExportSettings(const char *section, int persistent,
+                                                 const char *defaultFormat)
+    : m_section(section ? section : ""), m_format(defaultFormat)
 {
     if (!IsStored())
         return;
@@ -44,8 +45,8 @@ LcOmImageExportSettings::LcOmImageExportSettings(const char *section, int persis
     const int index = LcUSysRegistry::GetInt32(s, "AA", 0, kMode);
     m_anti_alias = index >= 0 && index < kNumAntiAlias ? index : 0;
     LcUStringBuffer text;
-    LcUSysRegistry::GetString(s, "Format", kDefaultFormat, &text, kMode);
-    m_format = text.GetString() ? text.GetString() : kDefaultFormat;
+    LcUSysRegistry::GetString(s, "Format", defaultFormat, &text, kMode);
+    m_format = text.GetString() ? text.GetString() : defaultFormat;
     LcUStringBuffer directory;
     LcUSysRegistry::GetString(s, "Directory", "", &directory, kMode);
     LcUWideStringBuffer wide;

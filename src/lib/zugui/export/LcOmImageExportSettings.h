@@ -37,8 +37,9 @@ public:
     static constexpr const char *kAntiAliasOption = "export.image.anti-alias.level";
     static constexpr const char *kFormatOption = "export.image.format";
 
-    // section may be null or empty: no store.
-    LcOmImageExportSettings(const char *section, int persistent);
+    // section may be null or empty: no store. defaultFormat: the format a
+    // fresh section names.
+    LcOmImageExportSettings(const char *section, int persistent, const char *defaultFormat = kDefaultFormat);
     LcOmImageExportSettings(const LcOmImageExportSettings &other) = default;
     LcOmImageExportSettings &operator=(const LcOmImageExportSettings &other) = default;
     virtual ~LcOmImageExportSettings() = default;

@@ -24,6 +24,7 @@
 #include "doc/LcOmDoc.h"
 #include "doc/LcOmEditHyperlinks.h"
 #include "error/LcUError.h"
+#include "export/LcOmAnimationExportPlugin.h"
 #include "export/LcOmImageExportPlugin.h"
 #include "find/LcOmFindObject.h"
 #include "fileurl/LcUFileURL.h"
@@ -1214,6 +1215,9 @@ int LcOmFrame::OnCmdMsg(unsigned id)
     case kCmdAddLink:
         OnAddLink();
         return 1;
+    case kCmdExportAnimation:
+        OnExportAnimation();
+        return 1;
     case kCmdExportImage:
         OnExportImage();
         return 1;
@@ -1273,6 +1277,10 @@ int LcOmFrame::OnUpdateCmdUI(LcOmCmdUI *cmdUI)
     case kCmdExportImage:
         cmdUI->Enable(state != nullptr && LcOpDB::GetPluginByName(LcOmImageExportPlugin::kName) != nullptr);
         return 1;
+    case kCmdExportAnimation:
+        cmdUI->Enable(state != nullptr &&
+                      LcOpDB::GetPluginByName(LcOmAnimationExportPlugin::kName) != nullptr);
+        return 1;
     case 59410:
     case 59411:
         cmdUI->Enable(true);
@@ -1321,6 +1329,18 @@ int LcOmFrame::OnExportImage()
 {
     LcOpState *state = GetState();
     auto *plugin = dynamic_cast<LcOpExportPlugin *>(LcOpDB::GetPluginByName(LcOmImageExportPlugin::kName));
+    if (!state || !plugin)
+        return -1;
+    if (!plugin->Dialog(LcOpExportPlugin::eCAP_EXPORT_EXPLICIT, state))
+        return -1;
+    return int(plugin->Export(LcOpExportPlugin::eCAP_EXPORT_EXPLICIT, state, nullptr, nullptr));
+}
+
+int LcOmFrame::OnExportAnimation()
+{
+    LcOpState *state = GetState();
+    auto *plugin =
+        dynamic_cast<LcOpExportPlugin *>(LcOpDB::GetPluginByName(LcOmAnimationExportPlugin::kName));
     if (!state || !plugin)
         return -1;
     if (!plugin->Dialog(LcOpExportPlugin::eCAP_EXPORT_EXPLICIT, state))

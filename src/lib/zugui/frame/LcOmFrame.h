@@ -147,6 +147,7 @@ public:
     static constexpr unsigned kCmdAddLink = 43368;
     // The host's command that exports an image of the view ("zupimage").
     static constexpr unsigned kCmdExportImage = 33100;
+    static constexpr unsigned kCmdExportAnimation = 33101;
     // The collaboration commands and texts.
     static constexpr unsigned kCmdCollabJoin = 43479, kCmdCollabDrive = 43480, kCmdCollabRefresh = 43481;
     static constexpr unsigned kIdsNoDriver = 57346, kIdsFollowing = 57347;
@@ -285,6 +286,9 @@ public:
     // file. The answer of the export (LcOpPluginEnum::ExportStatus), -1 when
     // cancelled or without the plug-in.
     int OnExportImage();
+    // The animation export's dialog, then the export; its status, -1 when
+    // there is nothing to export or the dialog was cancelled.
+    int OnExportAnimation();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -67,9 +68,10 @@ void InitErrors(ErrorManager *manager)
 
 } // namespace
 
-int LcOmJpegFile::Write(const char *path, const LcOpImageHeader &header, const unsigned char *pixels,
-                        int quality, std::string *error)
+int LcOmJpegFile::Encode(const LcOpImageHeader &header, const unsigned char *pixels, int quality,
+                         std::vector<unsigned char> *out, std::string *error)
 {
+    out->clear();
     const LcOpImageHeader::ImageFormat format = header.GetFormat();
     if (format != LcOpImageHeader::eRGB && format != LcOpImageHeader::eGREY) {
         *error = "only colour (blue, green, red) and grey images can be written as JPEG";
@@ -84,15 +86,6 @@ int LcOmJpegFile::Write(const char *path, const LcOpImageHeader &header, const u
         *error = "the image is larger than a JPEG file can be (65500 pixels a side)";
         return 0;
     }
-    if (!path || !*path) {
-        *error = "no file name";
-        return 0;
-    }
-    LcUChunkFileReplace target;
-    if (!target.Open(path)) {
-        *error = std::string("the file cannot be written: ") + std::strerror(target.GetError());
-        return 0;
-    }
     const size_t row = LcOpImageHeader::GetPaddedRowSize(header.GetWidth(), format);
     const unsigned height = header.GetHeight();
 
@@ -100,15 +93,19 @@ int LcOmJpegFile::Write(const char *path, const LcOpImageHeader &header, const u
     ErrorManager errors;
     InitErrors(&errors);
     info.err = &errors.m_base;
-    // Everything a long jump may skip over is set up before setjmp; the
-    // replacement's destructor removes the temporary file.
+    // libjpeg's memory destination: its buffer is freed here, whichever way
+    // the compression ends.
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    // Everything a long jump may skip over is set up before setjmp.
     if (setjmp(errors.m_jump)) {
         jpeg_destroy_compress(&info);
-        *error = std::string("the JPEG file could not be written: ") + errors.m_message;
+        std::free(buffer);
+        *error = std::string("the JPEG image could not be made: ") + errors.m_message;
         return 0;
     }
     jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, target.GetStream());
+    jpeg_mem_dest(&info, &buffer, &size);
     info.image_width = header.GetWidth();
     info.image_height = height;
     if (format == LcOpImageHeader::eRGB) {
@@ -128,7 +125,28 @@ int LcOmJpegFile::Write(const char *path, const LcOpImageHeader &header, const u
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
-    if (std::ferror(target.GetStream()) || !target.Commit()) {
+    out->assign(buffer, buffer + size);
+    std::free(buffer);
+    return 1;
+}
+
+int LcOmJpegFile::Write(const char *path, const LcOpImageHeader &header, const unsigned char *pixels,
+                        int quality, std::string *error)
+{
+    std::vector<unsigned char> bytes;
+    if (!Encode(header, pixels, quality, &bytes, error))
+        return 0;
+    if (!path || !*path) {
+        *error = "no file name";
+        return 0;
+    }
+    LcUChunkFileReplace target;
+    if (!target.Open(path)) {
+        *error = std::string("the file cannot be written: ") + std::strerror(target.GetError());
+        return 0;
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), target.GetStream()) != bytes.size() ||
+        std::ferror(target.GetStream()) || !target.Commit()) {
         *error = "the JPEG file could not be written (is the disk full?)";
         return 0;
     }

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 class LcOpImage;
 class LcOpImageHeader;
@@ -40,6 +41,11 @@ public:
     // with the reason in error (the file as it was).
     static int Write(const char *path, const LcOpImageHeader &header, const unsigned char *pixels,
                      int quality, std::string *error);
+    // The same file's bytes in memory: a baseline JFIF image of pixels as
+    // described by header (eRGB or eGREY), quality 1 to 100 (clamped), in
+    // out. 1 on success; 0 with the reason in error (out then empty).
+    static int Encode(const LcOpImageHeader &header, const unsigned char *pixels, int quality,
+                      std::vector<unsigned char> *out, std::string *error);
     // Reads the JPEG file path (UTF-8) into image, eRGB for colour and
     // eGREY for grey files. 1 on success; 0 with the reason in error (image
     // then empty).

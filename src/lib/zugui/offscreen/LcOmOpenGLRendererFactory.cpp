@@ -53,7 +53,7 @@ void LcOmOpenGLViewRenderer::SetNumAAPasses(int passes)
         m_viewer->SetNumAAPasses(passes);
 }
 
-LcOmOpenGLRendererFactory::LcOmOpenGLRendererFactory() : LcOpViewRendererFactoryPlugin("OpenGL", 1) {}
+LcOmOpenGLRendererFactory::LcOmOpenGLRendererFactory() : LcOpViewRendererFactoryPlugin(kName, 1) {}
 
 LcOpViewRenderer *LcOmOpenGLRendererFactory::Create(LcOpState *)
 {

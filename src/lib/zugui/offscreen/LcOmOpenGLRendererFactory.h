@@ -41,6 +41,9 @@ private:
 class LcOmOpenGLRendererFactory : public LcOpViewRendererFactoryPlugin
 {
 public:
+    // Its name in the plug-in database; users see "OpenGL".
+    static constexpr const char *kName = "zupopengl";
+
     LcOmOpenGLRendererFactory();
 
     LcOpViewRenderer *Create(LcOpState *state) override;

@@ -203,10 +203,11 @@ TEST_F(Photographer, InitialiseSaysWhatIsMissing)
     // An image-format plug-in only: the view renderer, entered in the
     // database as a host enters it, is no format.
     ASSERT_EQ(LcOpDB::LoadPlugin(new LcOmOpenGLRendererFactory, LcOpDB::eLOAD_DEFAULT), 1);
-    LcOpPlugin *renderer = LcOpDB::GetPluginByName("OpenGL");
+    LcOpPlugin *renderer = LcOpDB::GetPluginByName(LcOmOpenGLRendererFactory::kName);
     ASSERT_NE(renderer, nullptr);
     EXPECT_EQ(renderer->GetType(), LcOpPlugin::ePLUGIN_VIEW_RENDERER_FACTORY);
-    EXPECT_EQ(photographer.Initialise("OpenGL", 32, 32, 1), LcOmDIBPhotographer::eNO_PLUGIN);
+    EXPECT_EQ(photographer.Initialise(LcOmOpenGLRendererFactory::kName, 32, 32, 1),
+              LcOmDIBPhotographer::eNO_PLUGIN);
 }
 
 TEST_F(Photographer, TheJpegModuleIsAnImageFormatThatSaysWhyAWriteFails)
@@ -268,6 +269,7 @@ TEST_F(Photographer, TheViewRendererDrawsViewsIntoBitmapRows)
     LcUWideStringBuffer display;
     factory.GetDisplayName(&display);
     EXPECT_EQ(Narrow(LcUWideString(display.GetString())), "OpenGL");
+    EXPECT_STREQ(factory.GetName(), "zupopengl");
 
     LcOpViewRenderer *renderer = factory.Create(m_kernel.get());
     ASSERT_NE(renderer, nullptr);

@@ -1,0 +1,314 @@
+// LcOmAnimationExportDialog: the animation export's settings dialog.
+#include "export/LcOmAnimationExportDialog.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include "app/LcOmMessageBox.h"
+#include "error/LcUError.h"
+#include "export/LcOmAnimationExportPlugin.h"
+#include "export/LcOmExportDialogControls.h"
+#include "imageformat/LcOpAnimationFormatPlugin.h"
+#include "plugin/LcOpAnimSequenceFactoryPlugin.h"
+#include "plugin/LcOpViewRendererFactoryPlugin.h"
+#include "plugindb/LcOpDB.h"
+#include "registry/LcUSysRegistry.h"
+#include "state/LcOpState.h"
+#include "string/LcUWideStringBuffer.h"
+#include "viewer/LcOaViewer.h"
+
+namespace
+{
+
+constexpr LcUSysRegistry::Mode kMode = 11;
+
+QString ToQString(const unsigned short *text)
+{
+    return text ? QString::fromUtf16(reinterpret_cast<const char16_t *>(text)) : QString();
+}
+
+// Fills a list with the database's plug-ins of one kind, shown by label,
+// selecting the one named (else the first); the plug-in rides as data.
+template <typename Label>
+void FillPlugins(QComboBox *list, LcOpPlugin::PluginType type, const char *named, Label label)
+{
+    list->clear();
+    int chosen = 0;
+    for (int i = 0; i < LcOpDB::GetNumPlugins(); ++i) {
+        LcOpPlugin *plugin = LcOpDB::GetPlugin(i);
+        if (!plugin || plugin->GetType() != type)
+            continue;
+        if (named && plugin->GetName() && QString::fromUtf8(plugin->GetName()) == QString::fromUtf8(named))
+            chosen = list->count();
+        list->addItem(label(plugin), QVariant::fromValue(static_cast<void *>(plugin)));
+    }
+    list->setCurrentIndex(list->count() ? chosen : -1);
+}
+
+template <typename T>
+T *Selected(const QWidget *dialog, int id)
+{
+    auto *list = exportdialog::ControlOf<QComboBox>(dialog, id);
+    return list && list->currentIndex() >= 0 ? static_cast<T *>(list->currentData().value<void *>())
+                                             : nullptr;
+}
+
+} // namespace
+
+using namespace exportdialog;
+
+LcOmAnimationExportDialog::LcOmAnimationExportDialog(LcOpState *state, LcOmAnimationExportPlugin *plugin,
+                                                     QWidget *parent)
+    : QDialog(parent), m_state(state), m_plugin(plugin)
+{
+    setWindowTitle(QStringLiteral("Export Animation"));
+    auto *grid = new QGridLayout(this);
+    auto add = [&](QWidget *control, int id, int row, int column, int span = 1) {
+        LcOmDesktopResourceModule::SetControlId(control, id);
+        grid->addWidget(control, row, column, 1, span);
+    };
+    grid->addWidget(new QLabel(QStringLiteral("Animation:"), this), 0, 0);
+    add(new QComboBox(this), eSourceCombo, 0, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Renderer:"), this), 1, 0);
+    add(new QComboBox(this), eRendererCombo, 1, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Format:"), this), 2, 0);
+    add(new QComboBox(this), eFormatCombo, 2, 1, 2);
+    add(new QPushButton(QStringLiteral("Options..."), this), eOptionsButton, 2, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Frames a second:"), this), 3, 0);
+    auto *fps = new QLineEdit(this);
+    fps->setValidator(
+        new QIntValidator(LcOmAnimExportSettings::kMinFps, LcOmAnimExportSettings::kMaxFps, fps));
+    add(fps, eFpsEdit, 3, 1, 2);
+    auto *spin = new QSpinBox(this);
+    spin->setRange(1, 200);
+    spin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    add(spin, eFpsSpin, 3, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Size:"), this), 4, 0);
+    add(new QComboBox(this), eSizeCombo, 4, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Width:"), this), 5, 0);
+    add(new QLineEdit(this), eWidthEdit, 5, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Height:"), this), 5, 2);
+    add(new QLineEdit(this), eHeightEdit, 5, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Anti-aliasing:"), this), 6, 0);
+    add(new QComboBox(this), eAntiAliasCombo, 6, 1, 3);
+    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setDefault(true);
+    add(ok, eIDOK, 7, 2);
+    add(new QPushButton(QStringLiteral("Cancel"), this), eIDCANCEL, 7, 3);
+
+    // The spin arrows and the edit show one rate.
+    connect(spin, &QSpinBox::valueChanged, this, [this](int value) { SetEditValue(this, eFpsEdit, value); });
+    connect(ControlOf<QPushButton>(this, eOptionsButton), &QPushButton::clicked, this,
+            [this] { OnOptions(); });
+    connect(ControlOf<QComboBox>(this, eFormatCombo), &QComboBox::activated, this,
+            [this] { OnFormatSelect(); });
+    connect(ControlOf<QComboBox>(this, eRendererCombo), &QComboBox::activated, this,
+            [this] { OnRendererSelect(); });
+    connect(ControlOf<QComboBox>(this, eSizeCombo), &QComboBox::activated, this, [this] { OnSizeSelect(); });
+    connect(ControlOf<QComboBox>(this, eAntiAliasCombo), &QComboBox::activated, this,
+            [this] { OnAASelect(); });
+    ControlOf<QLineEdit>(this, eWidthEdit)->installEventFilter(new FocusOutFilter(this, [this] {
+        OnWidthDone();
+    }));
+    ControlOf<QLineEdit>(this, eHeightEdit)->installEventFilter(new FocusOutFilter(this, [this] {
+        OnHeightDone();
+    }));
+    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
+    connect(ControlOf<QPushButton>(this, eIDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
+
+    const LcOmAnimExportSettings &settings = m_plugin->GetSettings();
+    int width = settings.GetWidth(), height = settings.GetHeight();
+    m_size.SetWidth(&width);
+    m_size.SetHeight(&height);
+    m_anti_alias = settings.GetAntiAliasIndex();
+}
+
+int LcOmAnimationExportDialog::DoModal()
+{
+    if (!m_initialised)
+        OnInitDialog();
+    return exec() == QDialog::Accepted ? 1 : 2;
+}
+
+void LcOmAnimationExportDialog::OnInitDialog()
+{
+    m_initialised = true;
+    const LcOmAnimExportSettings &settings = m_plugin->GetSettings();
+    const char *section = settings.GetRegistrySection();
+    const int selection = *section ? LcUSysRegistry::GetInt32(section, "Size", 0, kMode) : 0;
+    auto *size = ControlOf<QComboBox>(this, eSizeCombo);
+    size->clear();
+    for (unsigned id : kSizeStrings)
+        size->addItem(Text(id));
+    size->setCurrentIndex(selection >= 0 && selection < 3 ? selection : 0);
+    auto *antiAlias = ControlOf<QComboBox>(this, eAntiAliasCombo);
+    antiAlias->clear();
+    for (unsigned id : kAntiAliasStrings)
+        antiAlias->addItem(Text(id));
+    antiAlias->setCurrentIndex(m_anti_alias);
+    const int fps = settings.GetFramesPerSecond();
+    ControlOf<QSpinBox>(this, eFpsSpin)->setValue(std::clamp(fps, 1, 200));
+    SetEditValue(this, eFpsEdit, fps);
+
+    auto displayName = [](LcOpPlugin *plugin) {
+        LcUWideStringBuffer name;
+        plugin->GetDisplayName(&name);
+        return ToQString(name.GetString());
+    };
+    FillPlugins(ControlOf<QComboBox>(this, eSourceCombo), LcOpPlugin::ePLUGIN_ANIM_SEQ_FACTORY,
+                settings.GetSourcePlugin(), displayName);
+    FillPlugins(ControlOf<QComboBox>(this, eRendererCombo), LcOpPlugin::ePLUGIN_VIEW_RENDERER_FACTORY,
+                settings.GetRendererPlugin(), displayName);
+    FillPlugins(ControlOf<QComboBox>(this, eFormatCombo), LcOpPlugin::ePLUGIN_ANIM_FORMAT,
+                settings.GetFormatPlugin(), [](LcOpPlugin *plugin) {
+                    LcUWideStringBuffer name;
+                    static_cast<LcOpAnimationFormatPlugin *>(plugin)->GetFormatName(&name);
+                    const QString text = ToQString(name.GetString());
+                    return text.isEmpty() ? QString::fromUtf8(plugin->GetName()) : text;
+                });
+    OnFormatSelect();
+    OnRendererSelect();
+    OnSizeSelect();
+    OnAASelect();
+}
+
+LcOpAnimSequenceFactoryPlugin *LcOmAnimationExportDialog::SelectedSource() const
+{
+    return Selected<LcOpAnimSequenceFactoryPlugin>(this, eSourceCombo);
+}
+
+LcOpViewRendererFactoryPlugin *LcOmAnimationExportDialog::SelectedRenderer() const
+{
+    return Selected<LcOpViewRendererFactoryPlugin>(this, eRendererCombo);
+}
+
+LcOpAnimationFormatPlugin *LcOmAnimationExportDialog::SelectedFormat() const
+{
+    return Selected<LcOpAnimationFormatPlugin>(this, eFormatCombo);
+}
+
+void LcOmAnimationExportDialog::OnFormatSelect()
+{
+    LcOpAnimationFormatPlugin *format = SelectedFormat();
+    ControlOf<QPushButton>(this, eOptionsButton)->setEnabled(format && format->HasOptions());
+}
+
+void LcOmAnimationExportDialog::OnRendererSelect()
+{
+    LcOpViewRendererFactoryPlugin *renderer = SelectedRenderer();
+    ControlOf<QComboBox>(this, eAntiAliasCombo)
+        ->setEnabled(renderer && renderer->RendererSupportsAntiAliasing());
+    int maxWidth = 0, maxHeight = 0;
+    if (renderer && renderer->GetRendererMaxSize(&maxWidth, &maxHeight))
+        m_size.SetMaxImageSize(maxWidth, maxHeight);
+    else
+        m_size.SetMaxImageSize(-1, -1);
+    // The sides again, under the new limit.
+    m_size.Invalidate();
+    int width = m_size.GetWidth(), height = m_size.GetHeight();
+    m_size.SetWidth(&width);
+    m_size.SetHeight(&height);
+    ShowSize();
+}
+
+void LcOmAnimationExportDialog::OnOptions()
+{
+    // The format stays loaded while its dialog is up.
+    if (LcOpAnimationFormatPlugin *format = SelectedFormat()) {
+        format->Ref();
+        format->OptionsDialog(m_state, this);
+        format->Unref();
+    }
+}
+
+void LcOmAnimationExportDialog::ViewSize(int *width, int *height) const
+{
+    *width = 0;
+    *height = 0;
+    if (const LcOaViewer *viewer = m_state ? m_state->GetViewer() : nullptr)
+        viewer->GetWindowSize(width, height);
+}
+
+void LcOmAnimationExportDialog::OnSizeSelect()
+{
+    const int selection = ControlOf<QComboBox>(this, eSizeCombo)->currentIndex();
+    const char *section = m_plugin->GetSettings().GetRegistrySection();
+    if (*section)
+        LcUSysRegistry::SetInt32(section, "Size", selection, kMode);
+    int viewWidth = 0, viewHeight = 0;
+    ViewSize(&viewWidth, &viewHeight);
+    bool editable = true;
+    if (selection == 1 && viewWidth > 0 && viewHeight > 0)
+        m_size.SetAspectRatio(viewWidth, viewHeight);
+    else if (selection == 2 && viewWidth > 0 && viewHeight > 0) {
+        m_size.SetAspectRatio(0.0);
+        m_size.Invalidate();
+        m_size.SetWidth(&viewWidth);
+        m_size.SetHeight(&viewHeight);
+        editable = false;
+    } else
+        m_size.SetAspectRatio(0.0);
+    ShowSize();
+    ControlOf<QLineEdit>(this, eWidthEdit)->setEnabled(editable);
+    ControlOf<QLineEdit>(this, eHeightEdit)->setEnabled(editable);
+}
+
+void LcOmAnimationExportDialog::OnAASelect()
+{
+    const int index = ControlOf<QComboBox>(this, eAntiAliasCombo)->currentIndex();
+    m_anti_alias = index >= 0 ? index : 0;
+}
+
+void LcOmAnimationExportDialog::OnWidthDone()
+{
+    int width = EditValue(this, eWidthEdit);
+    if (m_size.SetWidth(&width))
+        ShowSize();
+}
+
+void LcOmAnimationExportDialog::OnHeightDone()
+{
+    int height = EditValue(this, eHeightEdit);
+    if (m_size.SetHeight(&height))
+        ShowSize();
+}
+
+void LcOmAnimationExportDialog::ShowSize()
+{
+    SetEditValue(this, eWidthEdit, m_size.GetWidth());
+    SetEditValue(this, eHeightEdit, m_size.GetHeight());
+}
+
+int LcOmAnimationExportDialog::OnOK()
+{
+    OnWidthDone();
+    OnHeightDone();
+    const int fps = std::clamp(EditValue(this, eFpsEdit), LcOmAnimExportSettings::kMinFps,
+                               LcOmAnimExportSettings::kMaxFps);
+    LcOpAnimSequenceFactoryPlugin *source = SelectedSource();
+    if (!source || !source->CanCreate(m_state)) {
+        LcUWideStringBuffer reason;
+        if (source)
+            source->GetErrorReason(&reason);
+        LcOmMessageBox::Show(ToQString(reason.GetString()), LcUError::eMB_OK | LcUError::eMB_ICONWARNING,
+                             this);
+        return 0;
+    }
+    LcOmAnimExportSettings &settings = m_plugin->EditSettings();
+    settings.SetSourcePlugin(source->GetName());
+    if (LcOpViewRendererFactoryPlugin *renderer = SelectedRenderer())
+        settings.SetRendererPlugin(renderer->GetName());
+    if (LcOpAnimationFormatPlugin *format = SelectedFormat())
+        settings.SetFormatPlugin(format->GetName());
+    settings.SetFramesPerSecond(fps);
+    settings.SetWidth(m_size.GetWidth());
+    settings.SetHeight(m_size.GetHeight());
+    settings.SetAntiAliasIndex(m_anti_alias);
+    accept();
+    return 1;
+}

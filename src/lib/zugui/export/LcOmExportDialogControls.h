@@ -1,0 +1,65 @@
+#pragma once
+// Helpers of the export dialogs: their controls found by control id, the
+// host's numbered strings, whole numbers in edits, and a call when an edit
+// loses the keyboard focus.
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QObject>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+#include "text/LcOmDesktopResourceModule.h"
+#include "text/LcOmResourceModule.h"
+#include "text/LcOmWin32BasicString.h"
+
+namespace exportdialog
+{
+
+template <typename T>
+T *ControlOf(const QWidget *dialog, int id)
+{
+    return qobject_cast<T *>(LcOmDesktopResourceModule::FindControl(dialog, id));
+}
+
+// The host's string id; its number when the host has none.
+inline QString Text(unsigned id)
+{
+    const LcOmResourceModule *module = LcOmWin32GetGResourceHandle();
+    const unsigned short *text = module ? module->FindString(id) : nullptr;
+    return text ? QString::fromUtf16(reinterpret_cast<const char16_t *>(text)) : QString::number(id);
+}
+
+inline int EditValue(const QWidget *dialog, int id)
+{
+    auto *edit = ControlOf<QLineEdit>(dialog, id);
+    return edit ? edit->text().trimmed().toInt() : 0;
+}
+
+inline void SetEditValue(QWidget *dialog, int id, int value)
+{
+    if (auto *edit = ControlOf<QLineEdit>(dialog, id))
+        edit->setText(QString::number(value));
+}
+
+// Calls back when the edit loses the keyboard focus.
+class FocusOutFilter : public QObject
+{
+public:
+    FocusOutFilter(QObject *parent, std::function<void()> done) : QObject(parent), m_done(std::move(done)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusOut)
+            m_done();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_done;
+};
+
+} // namespace exportdialog
