@@ -350,13 +350,14 @@ void LcOmMessageBoard::OnEditComment()
     if (!CanEditComment())
         return;
     const int index = m_current;
-    const LcOpComment &comment = *m_comments[index];
-    const std::string body = BodyUtf8(comment);
-    LcOmResizableEditDlg dialog(LcOmResizableEditDlg::kTemplate, body.c_str(), comment.GetStatus(), this);
+    // Copies: the board's comments may be taken anew while the dialog runs.
+    const std::string body = BodyUtf8(*m_comments[index]);
+    const LcOpComment::EStatus status = m_comments[index]->GetStatus();
+    LcOmResizableEditDlg dialog(LcOmResizableEditDlg::kTemplate, body.c_str(), status, this);
     if (RunEditDialog(&dialog) != QDialog::Accepted)
         return;
     const std::string text = dialog.GetText().toStdString();
-    if (text == body && dialog.GetStatus() == comment.GetStatus())
+    if (text == body && dialog.GetStatus() == status)
         return;
     const LcOpCommentElement *present = CommentElement(m_state);
     if (!present || index >= present->GetComments().Size())
@@ -383,11 +384,11 @@ void LcOmMessageBoard::OnDeleteItem()
     if (!present || m_current < 0 || m_current >= present->GetComments().Size())
         return;
     const int index = m_current;
-    m_state->BeginEdit(nullptr);
     const std::uint64_t id = present->GetComments()[index]->GetId();
     LcUStringBuffer owner;
     LcUWideString::ExtractMultiString(present->GetText().GetString(), &owner);
     const bool viewOwned = !owner.IsNull() && std::string(owner.GetString()) == kViewOwner;
+    m_state->BeginEdit(nullptr);
     if (BeginWrite(LcOpCommentElement::GetClass(), 0)) {
         if (LcOpCommentElement *element = LcOpCommentElement::Edit(m_state, GetWriteLock())) {
             if (index < element->GetComments().Size())

@@ -543,6 +543,10 @@ TEST_F(MessageBoardTest, AReplyTypedIntoTheDialogIsANewCommentAndOneUndoStep)
     ASSERT_EQ(m_doc->Undo(), 1);
     EXPECT_EQ(At(P({0}))->GetComments().Size(), 1);
     EXPECT_TRUE(m_doc->GetUndoList().IsEmpty());
+    // And one redo brings it back.
+    ASSERT_EQ(m_doc->Redo(), 1);
+    ASSERT_EQ(At(P({0}))->GetComments().Size(), 2);
+    EXPECT_EQ(Utf8(At(P({0}))->GetComments()[1]->GetBody()), typed);
     // The id stays taken: the next comment gets a new one.
     EXPECT_GT(m_doc->GetNextCommentId(0), nextId);
 }
