@@ -131,7 +131,8 @@ public:
     QString GetCellText(int row, int column) override;
     int GetRowImage(int row) override;
 
-    // The command chain.
+    // The command chain; the bar's own idle update of its window stays.
+    using LcOmResizableDialogBar::OnUpdateCmdUI;
     int OnCmdMsg(unsigned id) override;
     int OnUpdateCmdUI(LcOmCmdUI *cmdUI) override;
 

@@ -36,6 +36,7 @@
 #include "redline/LcOpRedlineLine.h"
 #include "redline/LcOpRedlineTag.h"
 #include "registry/LcUSysRegistry.h"
+#include "resource/LcUResource.h"
 #include "standard/LcOpRedlineElement.h"
 #include "string/LcUStringBuffer.h"
 #include "text/LcOmImageList.h"
@@ -446,7 +447,10 @@ TEST_F(MessageBoardTest, AnEditChangesTheCurrentCommentOnlyWhenTextOrStatusChang
         const std::time_t before = std::time(nullptr);
         m_board->OnEditComment();
         const std::time_t after = std::time(nullptr);
-        EXPECT_EQ(title, LcOmResizableEditDlg::kTitleDefault);
+        LcUWideStringBuffer fallback;
+        fallback.SetFromUTF8String(LcOmResizableEditDlg::kTitleDefault);
+        EXPECT_EQ(title, Utf8(reinterpret_cast<const char16_t *>(LcUResource::FindString(
+                             LcOmResizableEditDlg::kTitleKey, fallback.GetString()))));
         const LcOpComment &edited = *Element()->GetComments()[1];
         if (c.changed) {
             EXPECT_EQ(Utf8(edited.GetBody()), c.text);

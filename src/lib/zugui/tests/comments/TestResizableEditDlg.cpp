@@ -31,6 +31,16 @@ std::string StatusText(int status)
     return QString::fromUtf16(reinterpret_cast<const char16_t *>(text.GetString())).toStdString();
 }
 
+// The edit's title: the table's text, or the default without one.
+std::string EditTitle()
+{
+    LcUWideStringBuffer fallback;
+    fallback.SetFromUTF8String(LcOmResizableEditDlg::kTitleDefault);
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(LcUResource::FindString(
+                                  LcOmResizableEditDlg::kTitleKey, fallback.GetString())))
+        .toStdString();
+}
+
 } // namespace
 
 TEST(ResizableEditDlg, TitleStatusListAndTheAnswersOfOkAndCancel)
@@ -52,14 +62,11 @@ TEST(ResizableEditDlg, TitleStatusListAndTheAnswersOfOkAndCancel)
         int status_after;
     } cases[] = {
         {"a new comment", nullptr, 0, "", 0, true, "fresh", 2, "fresh", 2},
-        {"an edit", "old text", 1, LcOmResizableEditDlg::kTitleDefault, 1, true, "new text", 3, "new text",
-         3},
-        {"an edit of an empty body", "", 3, LcOmResizableEditDlg::kTitleDefault, 3, true, "filled", 3,
-         "filled", 3},
-        {"cancelled", "old text", 1, LcOmResizableEditDlg::kTitleDefault, 1, false, "typed", 0, "old text",
-         1},
+        {"an edit", "old text", 1, EditTitle(), 1, true, "new text", 3, "new text", 3},
+        {"an edit of an empty body", "", 3, EditTitle(), 3, true, "filled", 3, "filled", 3},
+        {"cancelled", "old text", 1, EditTitle(), 1, false, "typed", 0, "old text", 1},
         // A status without a text selects nothing and is kept.
-        {"an unknown status", "old", 7, LcOmResizableEditDlg::kTitleDefault, -1, true, "old", -1, "old", 7},
+        {"an unknown status", "old", 7, EditTitle(), -1, true, "old", -1, "old", 7},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

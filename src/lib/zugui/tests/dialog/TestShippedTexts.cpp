@@ -70,7 +70,8 @@ const char *const kKeys[] = {"IDC_WIN32_IDOK",
                              "IDC_WIN32_XREFDLG_STATIC1",
                              "IDC_WIN32_XREFDLG_IGNORE",
                              "IDC_WIN32_XREFDLG_IGNORE_ALL",
-                             "IDC_WIN32_XREFDLG_BROWSE"};
+                             "IDC_WIN32_XREFDLG_BROWSE",
+                             "IDC_WIN32_EDIT_COMMENT_TITLE"};
 
 } // namespace
 
