@@ -13,10 +13,10 @@
 
 #include "LcTwMainFrame.h"
 #include "TkLoadReports.h"
-#include "TkOpenURLDlg.h"
 #include "TkProgramArgs.h"
 #include "app/LcOmApp.h"
 #include "control/ControlStartup.h"
+#include "dialog/LcOmOpenURLDlg.h"
 #include "doc/LcOmDoc.h"
 #include "frame/LcOmFrame.h"
 #include "profile/LcOmAppProfile.h"
@@ -33,7 +33,6 @@ LcTwApp *g_app = nullptr;
 
 // The string table of the program's texts.
 constexpr unsigned kStringTable = 1;
-constexpr unsigned kOpenURLTitle = 13153;
 
 // The folder of the running program (with no last '/'), or "" when its
 // file name cannot be had.
@@ -235,11 +234,11 @@ void LcTwApp::OnFileOpen()
 
 void LcTwApp::OnOpenURL()
 {
-    const unsigned short *title = m_module ? m_module->FindString(kOpenURLTitle) : nullptr;
-    TkOpenURLDlg dialog(title ? QString::fromUtf16(reinterpret_cast<const char16_t *>(title)) : QString(),
-                        m_frame.get());
-    if (dialog.exec() == QDialog::Accepted && !dialog.m_url.isEmpty())
-        OpenDocument(dialog.m_url);
+    LcOmOpenURLDlg dialog(m_frame.get(), m_module.get());
+    if (dialog.exec() != QDialog::Accepted || dialog.GetURL().GetLength() == 0)
+        return;
+    OpenDocument(QString::fromUtf16(reinterpret_cast<const char16_t *>(dialog.GetURL().GetString()),
+                                    qsizetype(dialog.GetURL().GetLength())));
 }
 
 bool LcTwApp::OnCommand(unsigned id)

@@ -422,7 +422,8 @@ QString LcOmFindBar::GetCellText(int row, int column)
     if (row < 0 || row >= m_results.Size())
         return QString();
     LcUStringBuffer text;
-    LcOmFindCommentList::GetColumnText(*m_results[row], column, &text);
+    // Only what a cell shows is converted, however long the body.
+    LcOmFindCommentList::GetColumnText(*m_results[row], column, &text, kCellTextSize);
     char buffer[kCellTextSize];
     CopyBuffer(buffer, text.IsNull() ? "" : text.GetString(), kCellTextSize);
     return QString::fromUtf8(buffer);

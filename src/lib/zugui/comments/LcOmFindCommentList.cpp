@@ -138,49 +138,71 @@ void LcOmFindCommentList::GetStatusText(int status, LcUWideStringBuffer *text)
     LcUResource::FindString(key, text);
 }
 
-void LcOmFindCommentList::GetColumnText(const LcOmOwnedComment &record, int column, LcUStringBuffer *text)
+void LcOmFindCommentList::GetColumnText(const LcOmOwnedComment &record, int column, LcUStringBuffer *text,
+                                        int lineUnits)
 {
     text->SetString("");
-    const LcOpComment *comment = record.GetComment();
-    LcUWideStringBuffer wide;
-    switch (column) {
-    case eCOLUMN_NAME:
+    if (column == eCOLUMN_NAME) {
+        LcUWideStringBuffer wide;
         if (LcOpCommentIt *it = record.GetIterator())
             it->GetText(&wide);
-        break;
+        if (!wide.IsNull())
+            LcUWideString::ExtractMultiString(wide.GetString(), text);
+        return;
+    }
+    if (const LcOpComment *comment = record.GetComment())
+        GetCommentText(*comment, column, text, lineUnits);
+}
+
+void LcOmFindCommentList::GetCommentText(const LcOpComment &comment, int column, LcUStringBuffer *text,
+                                         int lineUnits)
+{
+    text->SetString("");
+    const unsigned short *source = nullptr;
+    LcUWideStringBuffer status;
+    switch (column) {
     case eCOLUMN_BODY:
-        if (comment)
-            comment->GetBody(&wide);
+        source = comment.GetBody();
         break;
-    case eCOLUMN_DATE:
-        if (comment) {
-            char buffer[128];
-            if (LcUTime::GetDateTimeFormat(time_t(std::int32_t(comment->GetTime())), buffer,
-                                           int(sizeof buffer), 1))
-                text->SetString(buffer);
-        }
-        return;
-    case eCOLUMN_AUTHOR:
-        if (comment)
-            comment->GetUser(&wide);
-        break;
-    case eCOLUMN_ID:
-        if (comment) {
-            char buffer[32];
-            if (comment->GetId() == 0)
-                std::snprintf(buffer, sizeof buffer, "...");
-            else
-                std::snprintf(buffer, sizeof buffer, "%" PRIu64, comment->GetId());
+    case eCOLUMN_DATE: {
+        char buffer[128];
+        if (LcUTime::GetDateTimeFormat(time_t(std::int32_t(comment.GetTime())), buffer, int(sizeof buffer),
+                                       1))
             text->SetString(buffer);
-        }
         return;
+    }
+    case eCOLUMN_AUTHOR:
+        source = comment.GetUser();
+        break;
+    case eCOLUMN_ID: {
+        char buffer[32];
+        if (comment.GetId() == 0)
+            std::snprintf(buffer, sizeof buffer, "...");
+        else
+            std::snprintf(buffer, sizeof buffer, "%" PRIu64, comment.GetId());
+        text->SetString(buffer);
+        return;
+    }
     case eCOLUMN_STATUS:
-        if (comment)
-            GetStatusText(int(comment->GetStatus()), &wide);
+        GetStatusText(int(comment.GetStatus()), &status);
+        source = status.GetString();
         break;
     default:
         return;
     }
-    if (!wide.IsNull())
-        LcUWideString::ExtractMultiString(wide.GetString(), text);
+    if (!source)
+        return;
+    if (lineUnits <= 0) {
+        LcUWideString::ExtractMultiString(source, text);
+        return;
+    }
+    int length = 0;
+    while (length < lineUnits && source[length] >= 0x20 && source[length] != 0x7F)
+        ++length;
+    // Cut by the limit inside a pair: the pair goes whole.
+    if (length == lineUnits && length > 0 && source[length - 1] >= 0xD800 && source[length - 1] <= 0xDBFF)
+        --length;
+    LcUWideStringBuffer line;
+    line.SetString(source, length);
+    LcUWideString::ExtractMultiString(line.GetString(), text);
 }

@@ -85,5 +85,13 @@ public:
     // author, the id ("..." for 0) or the status ("..." for an unknown
     // value). Empty for a record without a comment (the name excepted) and
     // for an unknown column.
-    static void GetColumnText(const LcOmOwnedComment &record, int column, LcUStringBuffer *text);
+    static void GetColumnText(const LcOmOwnedComment &record, int column, LcUStringBuffer *text,
+                              int lineUnits = 0);
+    // The same for a comment's own columns (body to status). With lineUnits
+    // above 0 only what one list cell can show is converted: a text stops
+    // at its first control character and after lineUnits UTF-16 units,
+    // never between the two halves of a pair, so a body of megabytes costs
+    // no more than its first line.
+    static void GetCommentText(const LcOpComment &comment, int column, LcUStringBuffer *text,
+                               int lineUnits = 0);
 };

@@ -21,6 +21,7 @@
 #include "bars/LcOmResizableControlBar.h"
 #include "collab/LcOmCollabBar.h"
 #include "comments/LcOmFindBar.h"
+#include "comments/LcOmMessageBoard.h"
 #include "doc/LcOmDoc.h"
 #include "doc/LcOmEditHyperlinks.h"
 #include "error/LcUError.h"
@@ -475,6 +476,21 @@ int LcOmFrame::Create()
         addDockWidget(Qt::BottomDockWidgetArea, findComments);
         findComments->hide();
         m_bars[eBAR_FIND] = findComments;
+    }
+
+    // The comments board: docked below the view, shown.
+    {
+        auto *board = new LcOmMessageBoard(this);
+        board->SetSite(this);
+        if (!board->Create(this, LcOmMessageBoard::kTemplate, 1, 1, 0, kBars[eBAR_MESSAGE].controlId) ||
+            !board->Init(state)) {
+            delete board;
+            Warn("LcOmFrame::OnCreate NoMessageBoard");
+            return -1;
+        }
+        board->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
+        addDockWidget(Qt::BottomDockWidgetArea, board);
+        m_bars[eBAR_MESSAGE] = board;
     }
 
     if (!CreateStatusBar()) {

@@ -128,6 +128,9 @@ TEST_F(DesktopApp, ComponentsLogTheirStartInTheTablesOrder)
 {
     ASSERT_EQ(LcOmString::IsInitialised(), 0);
     ASSERT_EQ(LcOmBasicString::IsInitialised(), 0);
+    // A log that earlier tests filled to its size takes new lines only by
+    // dropping old ones: it starts empty so that the new lines show.
+    LcUError::ClearLogBuffer();
     std::string before;
     LcUError::OutputLogBuffer(AppendLog, &before);
     ASSERT_EQ(LcOmString::Initialise(), 1);

@@ -81,7 +81,8 @@ const char *const kKeys[] = {"IDC_WIN32_IDOK",
                              "IDC_RULE_LIST_NEW",
                              "IDC_RULE_LIST_EDIT",
                              "IDC_RULE_LIST_DELETE",
-                             "IDC_RULE_LIST_APPLY"};
+                             "IDC_RULE_LIST_APPLY",
+                             "IDC_WIN32_EDIT_COMMENT_TITLE"};
 
 } // namespace
 

@@ -65,6 +65,7 @@ TEST_F(FrameFixture, TheBarTogglesShowAndHideTheirBarsAndCheckTheirItems)
         {43272, LcOmFrame::eBAR_CONTROL},    {43080, LcOmFrame::eBAR_NAVIGATOR},
         {43038, LcOmFrame::eBAR_VIEWPOINTS}, {43105, LcOmFrame::eBAR_SECTION},
         {43482, LcOmFrame::eBAR_COLLAB},     {43197, LcOmFrame::eBAR_ANIM},
+        {43227, LcOmFrame::eBAR_MESSAGE},
     };
     for (const auto &c : cases) {
         ASSERT_TRUE(frame->IsBarVisible(c.bar)) << c.command;
@@ -80,12 +81,12 @@ TEST_F(FrameFixture, TheBarTogglesShowAndHideTheirBarsAndCheckTheirItems)
     }
     // A bar of later work: its toggle is disabled and routes nowhere; so
     // are the commands the frame hands to such bars.
-    for (unsigned command : {43227u, 43118u, 43358u}) {
+    for (unsigned command : {43157u, 43118u, 43358u}) {
         const LcOmCmdUI ui = Update(frame, command);
         EXPECT_TRUE(ui.m_enable_set) << command;
         EXPECT_FALSE(ui.m_enabled) << command;
     }
-    EXPECT_EQ(frame->GetRouter()->Route(43227), 0);
+    EXPECT_EQ(frame->GetRouter()->Route(43157), 0);
     // The status panes of the download channels are enabled.
     for (unsigned pane : {59410u, 59411u})
         EXPECT_TRUE(Update(frame, pane).m_enabled);

@@ -113,6 +113,11 @@ TEST_F(FrameFixture, TheToolbarsHaveTheirIdsButtonsAndDefaultPlaces)
     EXPECT_EQ(frame->dockWidgetArea(viewpoints), Qt::RightDockWidgetArea);
     EXPECT_EQ(LcOmFrame::FindBarEntry(59408)->profileName, std::string("Viewpoints bar"));
     EXPECT_EQ(frame->GetBar(LcOmFrame::eBAR_MEASURE), nullptr);
+    // The comments board is docked below the view and shown.
+    auto *board = qobject_cast<QDockWidget *>(frame->GetBarForId(59396));
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(frame->dockWidgetArea(board), Qt::BottomDockWidgetArea);
+    EXPECT_TRUE(frame->IsBarVisible(LcOmFrame::eBAR_MESSAGE));
 
     StandardFrame *standard = MakeFrame<StandardFrame>();
     standard->show();
