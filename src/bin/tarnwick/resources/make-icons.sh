@@ -184,6 +184,27 @@ glyph secfit 16 15 -stroke "$ink" -fill "$amber" -draw 'rectangle 5,5 10,10' -fi
   -draw 'polyline 11,13 14,13 14,10' -stroke "$plane" -draw 'line 3,7 12,7'
 strip 13042 secenable seclist secslider secedit secview sectop secbottom secfront secback secleft secright \
   seclink secdelete secfit
+# --- Measuring (toolbar 13130) -----------------------------------------
+# Two crosses joined by a line, a fan from one point, a chain, pairs, an
+# angle, a filled area; clear is an eraser over a line, transform an arrow
+# that moves the box by the measured line.
+glyph m_p2p 16 15 -stroke "$blue" -draw 'line 3,11 12,3' -stroke "$ink" -draw 'line 1,11 5,11' \
+  -draw 'line 3,9 3,13' -draw 'line 10,3 14,3' -draw 'line 12,1 12,5'
+glyph m_p2many 16 15 -stroke "$blue" -draw 'line 2,12 13,2' -draw 'line 2,12 14,8' -draw 'line 2,12 7,1' \
+  -stroke "$ink" -draw 'line 0,12 4,12' -draw 'line 2,10 2,14'
+glyph m_chain 16 15 -stroke "$blue" -fill none -draw 'polyline 1,12 5,4 10,10 14,2' -stroke "$ink" \
+  -draw 'point 1,12' -draw 'point 5,4' -draw 'point 10,10' -draw 'point 14,2'
+glyph m_pairs 16 15 -stroke "$blue" -draw 'line 1,4 7,4' -draw 'line 8,11 14,11' -stroke "$ink" \
+  -draw 'line 1,2 1,6' -draw 'line 7,2 7,6' -draw 'line 8,9 8,13' -draw 'line 14,9 14,13' \
+  -stroke "$green" -draw 'line 5,8 10,8' -draw 'line 7,6 7,10'
+glyph m_angle 16 15 -stroke "$blue" -draw 'line 2,13 14,13' -draw 'line 2,13 11,2' -fill none \
+  -stroke "$amber" -draw 'arc -5,6 9,20 -52,0'
+glyph m_area 16 15 -stroke "$ink" -fill "$pale" -draw 'polygon 1,12 4,2 13,4 14,13'
+glyph m_clear 16 15 -stroke "$blue" -draw 'line 1,12 14,12' -stroke "$ink" -fill "$red" \
+  -draw 'polygon 4,8 9,3 13,7 8,12' -fill "$white" -draw 'polygon 4,8 6,6 10,10 8,12'
+glyph m_move 16 15 -stroke "$ink" -fill "$light" -draw 'rectangle 1,8 6,13' -fill "$blue" -draw 'rectangle 9,1 14,6' \
+  -stroke "$green" -draw 'line 5,9 10,5' -fill "$green" -draw 'polygon 11,4 8,4 11,7'
+strip 13130 m_p2p m_p2many m_chain m_pairs m_angle m_area m_clear m_move
 # --- Collaboration (toolbar 13156) -------------------------------------
 # Join: two heads side by side; drive: a steering wheel; refresh: a
 # circling arrow.

@@ -73,8 +73,8 @@ protected:
 TEST_F(ProgramBitmaps, EveryToolBarButtonShowsAPictureOfItsOwn)
 {
     // The frame's toolbars: render styles, viewing, navigation modes, links
-    // and tags, section planes.
-    for (unsigned number : {13000u, 13001u, 13002u, 13128u, 13042u}) {
+    // and tags, section planes, measuring.
+    for (unsigned number : {13000u, 13001u, 13002u, 13128u, 13042u, 13130u}) {
         SCOPED_TRACE(number);
         Module::ToolBar resource;
         ASSERT_EQ(m_module->LoadToolBar(number, &resource), 1);

@@ -39,6 +39,9 @@
 #include "profile/LcOmAppProfile.h"
 #include "registry/LcUSysRegistry.h"
 #include "section/LcOmSectionBar.h"
+#include "measure/LcOmMeasureBar.h"
+#include "kernel/LcOmWin32KernelEx.h"
+#include "toolbar/LcOmEmbeddedToolBar.h"
 #include "selection/LcOpSelection.h"
 #include "seltree/LcOmSelectionTreeBar.h"
 #include "standard/LcOpSelectionElement.h"
@@ -260,6 +263,7 @@ int LcOmFrame::Initialise()
     if (FrameComponent().Initialise("LcOmFrame", "src/lib/zugui/LcOmFrame")) {
         LcOmViewer::Initialise();
         LcOmSelectionSetBar::Initialise();
+        LcOmMeasureBar::Initialise();
         LcOmCollabBar::Initialise();
     }
     return FrameComponent().IsInitialised();
@@ -269,6 +273,7 @@ int LcOmFrame::Terminate()
 {
     if (FrameComponent().Terminate()) {
         LcOmSelectionSetBar::Terminate();
+        LcOmMeasureBar::Terminate();
         LcOmCollabBar::Terminate();
         LcOmViewer::Terminate();
     }
@@ -452,6 +457,9 @@ int LcOmFrame::Create()
         m_bars[eBAR_FIND] = findComments;
     }
 
+    if (!CreateRedlineMeasureBars(state))
+        return -1;
+
     if (!CreateStatusBar()) {
         Warn("LcOmFrame::OnCreate NoStatusBar");
         return -1;
@@ -501,6 +509,23 @@ int LcOmFrame::Create()
     BindActions(this);
     LcUError::Log("LcOmFrame::OnCreate Leave\n");
     return 0;
+}
+
+int LcOmFrame::CreateRedlineMeasureBars(LcOpState *state)
+{
+    // The measure bar: docked on the right, hidden until the user shows it.
+    auto *measure = new LcOmMeasureBar(m_module);
+    if (!measure->Create(this, LcOmMeasureBar::kTemplate, 1, 1, 0, kBars[eBAR_MEASURE].controlId) ||
+        !measure->Init(LcOmWin32KernelEx::FromState(state))) {
+        delete measure;
+        Warn("LcOmFrame::OnCreate NoMeasureBar");
+        return 0;
+    }
+    measure->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    addDockWidget(Qt::RightDockWidgetArea, measure);
+    measure->hide();
+    m_bars[eBAR_MEASURE] = measure;
+    return 1;
 }
 
 int LcOmFrame::CreateSelectionBars(LcOpState *state)
@@ -604,6 +629,9 @@ void LcOmFrame::BindActions(QWidget *widget)
         return;
     const QList<QAction *> actions = widget->findChildren<QAction *>();
     for (QAction *action : actions) {
+        // A bar's embedded toolbar sets its own buttons (LcOmCmdHandler::OnIdleUpdate).
+        if (dynamic_cast<LcOmEmbeddedToolBar *>(action->parent()))
+            continue;
         bool ok = false;
         const unsigned id = action->data().toUInt(&ok);
         if (ok && id != 0 && !action->menu() && !action->isSeparator())

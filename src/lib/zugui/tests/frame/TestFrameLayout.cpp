@@ -112,7 +112,12 @@ TEST_F(FrameFixture, TheToolbarsHaveTheirIdsButtonsAndDefaultPlaces)
     ASSERT_NE(viewpoints, nullptr);
     EXPECT_EQ(frame->dockWidgetArea(viewpoints), Qt::RightDockWidgetArea);
     EXPECT_EQ(LcOmFrame::FindBarEntry(59408)->profileName, std::string("Viewpoints bar"));
-    EXPECT_EQ(frame->GetBar(LcOmFrame::eBAR_MEASURE), nullptr);
+    EXPECT_EQ(frame->GetBar(LcOmFrame::eBAR_ATTRIBUTE), nullptr);
+    // The measure bar waits hidden on the right.
+    auto *measure = qobject_cast<QDockWidget *>(frame->GetBarForId(59400));
+    ASSERT_NE(measure, nullptr);
+    EXPECT_EQ(frame->dockWidgetArea(measure), Qt::RightDockWidgetArea);
+    EXPECT_TRUE(measure->isHidden());
 
     StandardFrame *standard = MakeFrame<StandardFrame>();
     standard->show();
