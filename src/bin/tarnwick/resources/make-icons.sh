@@ -205,6 +205,26 @@ glyph m_clear 16 15 -stroke "$blue" -draw 'line 1,12 14,12' -stroke "$ink" -fill
 glyph m_move 16 15 -stroke "$ink" -fill "$light" -draw 'rectangle 1,8 6,13' -fill "$blue" -draw 'rectangle 9,1 14,6' \
   -stroke "$green" -draw 'line 5,9 10,5' -fill "$green" -draw 'polygon 11,4 8,4 11,7'
 strip 13130 m_p2p m_p2many m_chain m_pairs m_angle m_area m_clear m_move
+# --- Redlining (toolbar 13121, tag bitmap 13158 and its mask 13157) -----
+# The marks in red over a pale sheet: a pen's stroke, a line, an ellipse,
+# a cloud, a line string, a tag, a letter and an eraser.
+glyph r_pen 16 15 -stroke "$red" -fill none -draw 'polyline 1,12 4,9 6,11 9,6 11,8' -stroke "$ink" \
+  -fill "$amber" -draw 'polygon 10,6 14,2 15,3 11,7'
+glyph r_line 16 15 -stroke "$red" -strokewidth 2 -draw 'line 2,12 13,2'
+glyph r_ellipse 16 15 -stroke "$red" -fill none -draw 'ellipse 7,7 6,4 0,360'
+glyph r_cloud 16 15 -stroke "$red" -fill none -draw 'arc 1,4 7,10 90,270' -draw 'arc 3,1 9,7 180,360' \
+  -draw 'arc 7,1 13,7 180,360' -draw 'arc 9,4 15,10 270,450' -draw 'arc 5,8 11,14 0,180'
+glyph r_string 16 15 -stroke "$red" -fill none -draw 'polyline 1,3 5,11 10,4 14,12'
+glyph r_tag 16 15 -stroke "$ink" -fill "$red" -draw 'polygon 1,7 5,3 14,3 14,11 5,11' \
+  -fill "$white" -draw 'circle 5,7 5,6'
+glyph r_text 16 15 -stroke "$red" -strokewidth 2 -draw 'line 2,2 13,2' -draw 'line 7,2 7,13'
+glyph r_erase 16 15 -stroke "$ink" -fill "$pale" -draw 'polygon 2,9 8,3 13,8 7,14' -fill "$white" \
+  -draw 'polygon 2,9 5,6 10,11 7,14' -stroke "$red" -draw 'line 9,13 15,13'
+strip 13121 r_pen r_line r_ellipse r_cloud r_string r_tag r_text r_erase
+glyph r_tagimage 16 17 -stroke "$ink" -fill "$red" -draw 'polygon 1,8 5,3 14,3 14,13 5,13' \
+  -fill "$white" -draw 'circle 5,8 5,7'
+strip 13158 r_tagimage
+mask 13157 13158
 # --- Collaboration (toolbar 13156) -------------------------------------
 # Join: two heads side by side; drive: a steering wheel; refresh: a
 # circling arrow.

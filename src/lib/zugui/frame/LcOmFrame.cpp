@@ -40,6 +40,7 @@
 #include "registry/LcUSysRegistry.h"
 #include "section/LcOmSectionBar.h"
 #include "measure/LcOmMeasureBar.h"
+#include "redline/LcOmRedlineBar.h"
 #include "kernel/LcOmWin32KernelEx.h"
 #include "toolbar/LcOmEmbeddedToolBar.h"
 #include "selection/LcOpSelection.h"
@@ -131,7 +132,7 @@ const CustomizeEntry kCustomize[] = {
     {LcOmFrame::kCmdCustomizeNav, LcOmFrame::eBAR_NAVIGATOR},
 };
 
-// Commands of bars this layer does not build yet; disabled until they are.
+// The redline bar's menu commands: disabled when no bar answers them.
 const unsigned kBarCommands[] = {43358, 43359, 43361, 43362, 43360, 43357, 43356, 43363};
 
 // The selection sets bar as a link of the command chain: its commands, and
@@ -525,6 +526,19 @@ int LcOmFrame::CreateRedlineMeasureBars(LcOpState *state)
     addDockWidget(Qt::RightDockWidgetArea, measure);
     measure->hide();
     m_bars[eBAR_MEASURE] = measure;
+
+    // The redline bar below it, hidden, with redlining off until shown.
+    auto *redline = new LcOmRedlineBar(m_module);
+    if (!redline->Create(this, LcOmRedlineBar::kTemplate, 1, 1, 0, kBars[eBAR_REDLINE].controlId) ||
+        !redline->Init(state)) {
+        delete redline;
+        Warn("LcOmFrame::OnCreate NoRedlineBar");
+        return 0;
+    }
+    redline->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    addDockWidget(Qt::RightDockWidgetArea, redline);
+    redline->DelayShow(0);
+    m_bars[eBAR_REDLINE] = redline;
     return 1;
 }
 

@@ -78,8 +78,9 @@ TEST_F(FrameFixture, TheBarTogglesShowAndHideTheirBarsAndCheckTheirItems)
         EXPECT_EQ(frame->GetRouter()->Route(c.command), 1);
         EXPECT_TRUE(frame->IsBarVisible(c.bar)) << c.command;
     }
-    // A bar of later work: its toggle is disabled and routes nowhere; so
-    // are the commands the frame hands to such bars.
+    // A bar of later work: its toggle is disabled and routes nowhere; the
+    // redline pen's menu entry is disabled while the review has no
+    // redline element.
     for (unsigned command : {43227u, 43118u, 43358u}) {
         const LcOmCmdUI ui = Update(frame, command);
         EXPECT_TRUE(ui.m_enable_set) << command;
