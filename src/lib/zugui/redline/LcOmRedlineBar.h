@@ -123,6 +123,8 @@ public:
     // LcOmCmdHandler
     int OnCmdMsg(unsigned id) override;
     int OnUpdateCmdUI(LcOmCmdUI *cmdUI) override;
+    // The dock bar's caption update (which follows the focus) stays reachable.
+    using LcOmResizableDialogBar::OnUpdateCmdUI;
     void OnIdleUpdate() override;
 
     void OnSelectColor();
