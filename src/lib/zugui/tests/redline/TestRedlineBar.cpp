@@ -385,6 +385,30 @@ TEST_F(RedlineBar, WithTheBarHiddenADragInTheViewAddsNoRedline)
     EXPECT_EQ(Tool()->GetEnabled(), 1);
 }
 
+TEST_F(RedlineBar, ABarTheSavedLayoutShowsRedlinesAgainAndAHiddenOneDoesNot)
+{
+    // Shown when the frame closes: the next frame's layout shows the bar,
+    // and with it redlining.
+    Open();
+    ASSERT_EQ(m_frame->GetRouter()->Route(43247), 1);
+    ASSERT_TRUE(m_frame->close());
+    m_frame.reset();
+    Open();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(m_frame->IsBarVisible(LcOmFrame::eBAR_REDLINE));
+    EXPECT_EQ(Tool()->GetEnabled(), 1);
+    // Hidden when it closes: the next frame keeps it hidden, redlining off.
+    ASSERT_EQ(m_frame->GetRouter()->Route(43247), 1);
+    ASSERT_TRUE(m_frame->close());
+    m_frame.reset();
+    Open();
+    if (HasFatalFailure())
+        return;
+    EXPECT_FALSE(m_frame->IsBarVisible(LcOmFrame::eBAR_REDLINE));
+    EXPECT_EQ(Tool()->GetEnabled(), 0);
+}
+
 TEST_F(RedlineBar, AColourChosenInTheDialogIsKeptAndWrittenAtClose)
 {
     Open();
