@@ -136,6 +136,8 @@ QString LcOmMeasureBar::ModuleText(unsigned id, const char *fallback) const
 QSize LcOmMeasureBar::BuildTemplate(QWidget *client, const char *)
 {
     int top = kToolBarHeight + kRowGap;
+    // The unit labels' first texts (their templates) are the module's
+    // strings of their control ids, English ones without.
     const QString rowText[] = {ModuleText(eIDC_FIRST_LABEL, kRows[0].text),
                                ModuleText(eIDC_SECOND_LABEL, kRows[1].text),
                                ModuleText(eIDC_DIFF_LABEL, kRows[2].text)};
