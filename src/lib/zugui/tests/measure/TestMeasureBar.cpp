@@ -312,14 +312,15 @@ TEST_F(MeasureBar, TransformNeedsASelectionAndADifferenceOrAnAngle)
         int anchors;
         bool selected;
         bool enabled;
+        const char16_t *label; // of the value
     } cases[] = {
-        {"distance, nothing selected", 43273, 2, false, false},
-        {"distance, selected", 43273, 2, true, true},
-        {"one point only", 43273, 1, true, false},
-        {"area without difference", 43466, 3, true, false},
-        {"area, nothing selected", 43466, 3, false, false},
-        {"angle, selected", 43465, 3, true, true},
-        {"angle, nothing selected", 43465, 3, false, false},
+        {"distance, nothing selected", 43273, 2, false, false, u"Distance (m)"},
+        {"distance, selected", 43273, 2, true, true, u"Distance (m)"},
+        {"one point only", 43273, 1, true, false, u"Distance (m)"},
+        {"area without difference", 43466, 3, true, false, u"Area (m\u00b2)"},
+        {"area, nothing selected", 43466, 3, false, false, u"Area (m\u00b2)"},
+        {"angle, selected", 43465, 3, true, true, u"Angle (\u00b0)"},
+        {"angle, nothing selected", 43465, 3, false, false, u"Angle (\u00b0)"},
     };
     for (const Case &c : cases) {
         Tool()->Reset(0);
@@ -334,6 +335,7 @@ TEST_F(MeasureBar, TransformNeedsASelectionAndADifferenceOrAnAngle)
         EXPECT_EQ(TransformEnabled(), c.enabled) << c.name << ", valid bits " << Tool()->GetCalcValid();
         m_frame->GetRouter()->UpdateAll();
         EXPECT_EQ(Button(LcOmMeasureBar::kCmdTransform)->isEnabled(), c.enabled) << c.name;
+        EXPECT_EQ(Text(13387), QString::fromUtf16(c.label)) << c.name;
     }
 }
 
