@@ -184,6 +184,47 @@ glyph secfit 16 15 -stroke "$ink" -fill "$amber" -draw 'rectangle 5,5 10,10' -fi
   -draw 'polyline 11,13 14,13 14,10' -stroke "$plane" -draw 'line 3,7 12,7'
 strip 13042 secenable seclist secslider secedit secview sectop secbottom secfront secback secleft secright \
   seclink secdelete secfit
+# --- Measuring (toolbar 13130) -----------------------------------------
+# Two crosses joined by a line, a fan from one point, a chain, pairs, an
+# angle, a filled area; clear is an eraser over a line, transform an arrow
+# that moves the box by the measured line.
+glyph m_p2p 16 15 -stroke "$blue" -draw 'line 3,11 12,3' -stroke "$ink" -draw 'line 1,11 5,11' \
+  -draw 'line 3,9 3,13' -draw 'line 10,3 14,3' -draw 'line 12,1 12,5'
+glyph m_p2many 16 15 -stroke "$blue" -draw 'line 2,12 13,2' -draw 'line 2,12 14,8' -draw 'line 2,12 7,1' \
+  -stroke "$ink" -draw 'line 0,12 4,12' -draw 'line 2,10 2,14'
+glyph m_chain 16 15 -stroke "$blue" -fill none -draw 'polyline 1,12 5,4 10,10 14,2' -stroke "$ink" \
+  -draw 'point 1,12' -draw 'point 5,4' -draw 'point 10,10' -draw 'point 14,2'
+glyph m_pairs 16 15 -stroke "$blue" -draw 'line 1,4 7,4' -draw 'line 8,11 14,11' -stroke "$ink" \
+  -draw 'line 1,2 1,6' -draw 'line 7,2 7,6' -draw 'line 8,9 8,13' -draw 'line 14,9 14,13' \
+  -stroke "$green" -draw 'line 5,8 10,8' -draw 'line 7,6 7,10'
+glyph m_angle 16 15 -stroke "$blue" -draw 'line 2,13 14,13' -draw 'line 2,13 11,2' -fill none \
+  -stroke "$amber" -draw 'arc -5,6 9,20 -52,0'
+glyph m_area 16 15 -stroke "$ink" -fill "$pale" -draw 'polygon 1,12 4,2 13,4 14,13'
+glyph m_clear 16 15 -stroke "$blue" -draw 'line 1,12 14,12' -stroke "$ink" -fill "$red" \
+  -draw 'polygon 4,8 9,3 13,7 8,12' -fill "$white" -draw 'polygon 4,8 6,6 10,10 8,12'
+glyph m_move 16 15 -stroke "$ink" -fill "$light" -draw 'rectangle 1,8 6,13' -fill "$blue" -draw 'rectangle 9,1 14,6' \
+  -stroke "$green" -draw 'line 5,9 10,5' -fill "$green" -draw 'polygon 11,4 8,4 11,7'
+strip 13130 m_p2p m_p2many m_chain m_pairs m_angle m_area m_clear m_move
+# --- Redlining (toolbar 13121, tag bitmap 13158 and its mask 13157) -----
+# The marks in red over a pale sheet: a pen's stroke, a line, an ellipse,
+# a cloud, a line string, a tag, a letter and an eraser.
+glyph r_pen 16 15 -stroke "$red" -fill none -draw 'polyline 1,12 4,9 6,11 9,6 11,8' -stroke "$ink" \
+  -fill "$amber" -draw 'polygon 10,6 14,2 15,3 11,7'
+glyph r_line 16 15 -stroke "$red" -strokewidth 2 -draw 'line 2,12 13,2'
+glyph r_ellipse 16 15 -stroke "$red" -fill none -draw 'ellipse 7,7 6,4 0,360'
+glyph r_cloud 16 15 -stroke "$red" -fill none -draw 'arc 1,4 7,10 90,270' -draw 'arc 3,1 9,7 180,360' \
+  -draw 'arc 7,1 13,7 180,360' -draw 'arc 9,4 15,10 270,450' -draw 'arc 5,8 11,14 0,180'
+glyph r_string 16 15 -stroke "$red" -fill none -draw 'polyline 1,3 5,11 10,4 14,12'
+glyph r_tag 16 15 -stroke "$ink" -fill "$red" -draw 'polygon 1,7 5,3 14,3 14,11 5,11' \
+  -fill "$white" -draw 'circle 5,7 5,6'
+glyph r_text 16 15 -stroke "$red" -strokewidth 2 -draw 'line 2,2 13,2' -draw 'line 7,2 7,13'
+glyph r_erase 16 15 -stroke "$ink" -fill "$pale" -draw 'polygon 2,9 8,3 13,8 7,14' -fill "$white" \
+  -draw 'polygon 2,9 5,6 10,11 7,14' -stroke "$red" -draw 'line 9,13 15,13'
+strip 13121 r_pen r_line r_ellipse r_cloud r_string r_tag r_text r_erase
+glyph r_tagimage 16 17 -stroke "$ink" -fill "$red" -draw 'polygon 1,8 5,3 14,3 14,13 5,13' \
+  -fill "$white" -draw 'circle 5,8 5,7'
+strip 13158 r_tagimage
+mask 13157 13158
 # --- Collaboration (toolbar 13156) -------------------------------------
 # Join: two heads side by side; drive: a steering wheel; refresh: a
 # circling arrow.

@@ -73,8 +73,8 @@ protected:
 TEST_F(ProgramBitmaps, EveryToolBarButtonShowsAPictureOfItsOwn)
 {
     // The frame's toolbars: render styles, viewing, navigation modes, links
-    // and tags, section planes.
-    for (unsigned number : {13000u, 13001u, 13002u, 13128u, 13042u}) {
+    // and tags, section planes, measuring, redlining.
+    for (unsigned number : {13000u, 13001u, 13002u, 13128u, 13042u, 13130u, 13121u}) {
         SCOPED_TRACE(number);
         Module::ToolBar resource;
         ASSERT_EQ(m_module->LoadToolBar(number, &resource), 1);
@@ -133,6 +133,7 @@ TEST_F(ProgramBitmaps, TheBarsFindTheStripsAndMasksTheyCut)
         {13050, 13051, 16, 15, 5}, // saved viewpoints: two views, animation, cut, folder
         {13107, 13108, 16, 15, 4}, // drag images
         {13116, 13117, 16, 16, 1}, // hyperlink label icon
+        {13158, 13157, 16, 17, 1}, // redline tag of the comments
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.strip);

@@ -108,6 +108,9 @@ void LcOmCmdRouter::UpdateAll()
                 action->setText(ui.m_text);
         }
     }
+    for (LcOmCmdHandler *handler : chain)
+        if (handler)
+            handler->OnIdleUpdate();
     m_updating = false;
 }
 

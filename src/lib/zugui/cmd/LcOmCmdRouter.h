@@ -53,6 +53,9 @@ public:
     virtual int OnCmdMsg(unsigned id) = 0;
     // 1 when the handler set the command's state (the chain stops).
     virtual int OnUpdateCmdUI(LcOmCmdUI *) { return 0; }
+    // Runs once per update pass after the bound commands: a bar whose
+    // buttons the pass does not bind (an embedded toolbar) sets them here.
+    virtual void OnIdleUpdate() {}
 };
 
 class LcOmCmdRouter : public QObject

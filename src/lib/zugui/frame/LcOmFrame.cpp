@@ -42,6 +42,10 @@
 #include "registry/LcUSysRegistry.h"
 #include "section/LcOmSectionBar.h"
 #include "attr/LcOmAttributeDialog.h"
+#include "measure/LcOmMeasureBar.h"
+#include "redline/LcOmRedlineBar.h"
+#include "kernel/LcOmWin32KernelEx.h"
+#include "toolbar/LcOmEmbeddedToolBar.h"
 #include "selection/LcOpSelection.h"
 #include "seltree/LcOmSelectionTreeBar.h"
 #include "standard/LcOpSelectionElement.h"
@@ -131,7 +135,7 @@ const CustomizeEntry kCustomize[] = {
     {LcOmFrame::kCmdCustomizeNav, LcOmFrame::eBAR_NAVIGATOR},
 };
 
-// Commands of bars this layer does not build yet; disabled until they are.
+// The redline bar's menu commands: disabled when no bar answers them.
 const unsigned kBarCommands[] = {43358, 43359, 43361, 43362, 43360, 43357, 43356, 43363};
 
 // The selection sets bar as a link of the command chain: its commands, and
@@ -263,6 +267,7 @@ int LcOmFrame::Initialise()
     if (FrameComponent().Initialise("LcOmFrame", "src/lib/zugui/LcOmFrame")) {
         LcOmViewer::Initialise();
         LcOmSelectionSetBar::Initialise();
+        LcOmMeasureBar::Initialise();
         LcOmCollabBar::Initialise();
     }
     return FrameComponent().IsInitialised();
@@ -272,6 +277,7 @@ int LcOmFrame::Terminate()
 {
     if (FrameComponent().Terminate()) {
         LcOmSelectionSetBar::Terminate();
+        LcOmMeasureBar::Terminate();
         LcOmCollabBar::Terminate();
         LcOmViewer::Terminate();
     }
@@ -492,6 +498,8 @@ int LcOmFrame::Create()
         addDockWidget(Qt::BottomDockWidgetArea, board);
         m_bars[eBAR_MESSAGE] = board;
     }
+    if (!CreateRedlineMeasureBars(state))
+        return -1;
 
     if (!CreateStatusBar()) {
         Warn("LcOmFrame::OnCreate NoStatusBar");
@@ -542,6 +550,36 @@ int LcOmFrame::Create()
     BindActions(this);
     LcUError::Log("LcOmFrame::OnCreate Leave\n");
     return 0;
+}
+
+int LcOmFrame::CreateRedlineMeasureBars(LcOpState *state)
+{
+    // The measure bar: docked on the right, hidden until the user shows it.
+    auto *measure = new LcOmMeasureBar(m_module);
+    if (!measure->Create(this, LcOmMeasureBar::kTemplate, 1, 1, 0, kBars[eBAR_MEASURE].controlId) ||
+        !measure->Init(LcOmWin32KernelEx::FromState(state))) {
+        delete measure;
+        Warn("LcOmFrame::OnCreate NoMeasureBar");
+        return 0;
+    }
+    measure->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    addDockWidget(Qt::RightDockWidgetArea, measure);
+    measure->hide();
+    m_bars[eBAR_MEASURE] = measure;
+
+    // The redline bar below it, hidden, with redlining off until shown.
+    auto *redline = new LcOmRedlineBar(m_module);
+    if (!redline->Create(this, LcOmRedlineBar::kTemplate, 1, 1, 0, kBars[eBAR_REDLINE].controlId) ||
+        !redline->Init(state)) {
+        delete redline;
+        Warn("LcOmFrame::OnCreate NoRedlineBar");
+        return 0;
+    }
+    redline->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    addDockWidget(Qt::RightDockWidgetArea, redline);
+    redline->DelayShow(0);
+    m_bars[eBAR_REDLINE] = redline;
+    return 1;
 }
 
 int LcOmFrame::CreateSelectionBars(LcOpState *state)
@@ -645,6 +683,9 @@ void LcOmFrame::BindActions(QWidget *widget)
         return;
     const QList<QAction *> actions = widget->findChildren<QAction *>();
     for (QAction *action : actions) {
+        // A bar's embedded toolbar sets its own buttons (LcOmCmdHandler::OnIdleUpdate).
+        if (dynamic_cast<LcOmEmbeddedToolBar *>(action->parent()))
+            continue;
         bool ok = false;
         const unsigned id = action->data().toUInt(&ok);
         if (ok && id != 0 && !action->menu() && !action->isSeparator())

@@ -312,6 +312,8 @@ private:
     std::string BarRecordSection(const char *name, QWidget *bar) const;
     void ApplyRecords(const LcOmControlBarInfoList &records);
     int CreateSelectionBars(LcOpState *state);
+    // The redline and measure bars; 0 after posting a warning.
+    int CreateRedlineMeasureBars(LcOpState *state);
 
     LcOmDoc *m_document;
     const LcOmDesktopResourceModule *m_module;

@@ -146,6 +146,10 @@ void LcOmWin32RedlineTool::SetEnabled(int enabled)
     if (enabled == m_enabled)
         return;
     m_enabled = enabled;
+    // Switched off, nothing stays hovered; a stroke in progress ends
+    // with its release.
+    if (!enabled)
+        m_hovered = nullptr;
     if (QWidget *window = GetWin32MainWnd())
         window->update();
 }
@@ -222,7 +226,8 @@ int LcOmWin32RedlineTool::TrackRect(LcOpKernelViewer *viewer, int x, int y)
 int LcOmWin32RedlineTool::MouseDown(LcOpKernelViewer *viewer, unsigned int, unsigned short button, int x,
                                     int y, double)
 {
-    if (!CheckMode(viewer) || button != 1 || !IsRedlineMode(m_mode))
+    // Switched off, the tool takes no new redlines.
+    if ((!m_enabled && !m_dragging) || !CheckMode(viewer) || button != 1 || !IsRedlineMode(m_mode))
         return 0;
     int w = 0, h = 0;
     viewer->GetWindowSize(&w, &h);
@@ -287,7 +292,7 @@ int LcOmWin32RedlineTool::MouseDown(LcOpKernelViewer *viewer, unsigned int, unsi
 int LcOmWin32RedlineTool::MouseDrag(LcOpKernelViewer *viewer, unsigned int modifiers, int x, int y,
                                     double time)
 {
-    if (!CheckMode(viewer) || m_mode != LcOpKernelTool::eREDLINE_PEN)
+    if ((!m_enabled && !m_dragging) || !CheckMode(viewer) || m_mode != LcOpKernelTool::eREDLINE_PEN)
         return 0;
     if (m_dragging)
         MouseDown(viewer, modifiers, 1, x, y, time);
@@ -319,7 +324,7 @@ int LcOmWin32RedlineTool::KeyDown(LcOpKernelViewer *viewer, unsigned int, unsign
 
 int LcOmWin32RedlineTool::MouseMove(LcOpKernelViewer *viewer, unsigned int, int x, int y, double)
 {
-    if (!CheckMode(viewer))
+    if (!m_enabled || !CheckMode(viewer))
         return 0;
     int w = 0, h = 0;
     viewer->GetWindowSize(&w, &h);
@@ -335,6 +340,8 @@ int LcOmWin32RedlineTool::MouseMove(LcOpKernelViewer *viewer, unsigned int, int 
 LcOpInputEnum::Cursor LcOmWin32RedlineTool::GetCursor(LcOpKernelViewer *viewer, unsigned int)
 {
     CheckMode(viewer);
+    if (!m_enabled)
+        return static_cast<Cursor>(0);
     if (m_cloud || (m_mode >= LcOpKernelTool::eREDLINE_PEN && m_mode <= LcOpKernelTool::eREDLINE_TEXT))
         return static_cast<Cursor>(19);
     if (m_mode == LcOpKernelTool::eREDLINE_ERASE)

@@ -6,6 +6,10 @@
 // them in the review state's redline element and draws them over the view
 // while the viewer's camera is the element's.
 //
+// Switched off (SetEnabled(0), as while the redline bar is hidden) the tool
+// neither draws the redlines nor takes new ones; a pen stroke in progress
+// still ends with its release.
+//
 // Redlines that no saved view records are never dropped silently: when the
 // camera leaves their view they are kept in a new saved view of the view
 // they were drawn in, named like a tag's view.

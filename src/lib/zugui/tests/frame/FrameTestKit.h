@@ -55,6 +55,13 @@ protected:
         Write("toolbar_13156", "toolbar 13156 16 15 3\nbutton 43479\nbutton 43480\nbutton 43481\nend\n");
         Write("toolbar_13073", "toolbar 13073 16 15 7\nbutton 43185\nbutton 43195\nbutton 43188\n"
                                "separator\nbutton 43323\nbutton 43324\nbutton 43325\nend\n");
+        // The measure bar's and the redline bar's buttons.
+        Write("toolbar_13130", "toolbar 13130 16 15 9\nbutton 43273\nbutton 43277\nbutton 43275\n"
+                               "button 43276\nbutton 43465\nbutton 43466\nseparator\nbutton 43279\n"
+                               "button 43562\nend\n");
+        Write("toolbar_13121", "toolbar 13121 16 15 8\nbutton 43259\nbutton 43248\nbutton 43251\n"
+                               "button 43252\nbutton 43287\nbutton 43249\nbutton 43255\nbutton 43254\n"
+                               "end\n");
         Write("menu_13126", "menu 13126 1\npopup 2 Context\nitem 43084 &Mode toolbar\nitem 43082 &Style "
                             "toolbar\nend\nend\n");
         m_module = std::make_unique<LcOmDesktopResourceModule>("tkframe", m_folder.c_str());

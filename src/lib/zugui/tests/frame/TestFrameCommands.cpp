@@ -79,14 +79,15 @@ TEST_F(FrameFixture, TheBarTogglesShowAndHideTheirBarsAndCheckTheirItems)
         EXPECT_EQ(frame->GetRouter()->Route(c.command), 1);
         EXPECT_TRUE(frame->IsBarVisible(c.bar)) << c.command;
     }
-    // A bar of later work: its toggle is disabled and routes nowhere; so
-    // are the commands the frame hands to such bars.
-    for (unsigned command : {43157u, 43118u, 43358u}) {
+    // Commands the frame hands to work not built yet are disabled and route
+    // nowhere; the redline pen's menu entry is disabled while the review has
+    // no redline element.
+    for (unsigned command : {43118u, 43358u}) {
         const LcOmCmdUI ui = Update(frame, command);
         EXPECT_TRUE(ui.m_enable_set) << command;
         EXPECT_FALSE(ui.m_enabled) << command;
     }
-    EXPECT_EQ(frame->GetRouter()->Route(43157), 0);
+    EXPECT_EQ(frame->GetRouter()->Route(43118), 0);
     // The status panes of the download channels are enabled.
     for (unsigned pane : {59410u, 59411u})
         EXPECT_TRUE(Update(frame, pane).m_enabled);

@@ -112,12 +112,16 @@ TEST_F(FrameFixture, TheToolbarsHaveTheirIdsButtonsAndDefaultPlaces)
     ASSERT_NE(viewpoints, nullptr);
     EXPECT_EQ(frame->dockWidgetArea(viewpoints), Qt::RightDockWidgetArea);
     EXPECT_EQ(LcOmFrame::FindBarEntry(59408)->profileName, std::string("Viewpoints bar"));
-    EXPECT_EQ(frame->GetBar(LcOmFrame::eBAR_MEASURE), nullptr);
     // The comments board is docked below the view and shown.
     auto *board = qobject_cast<QDockWidget *>(frame->GetBarForId(59396));
     ASSERT_NE(board, nullptr);
     EXPECT_EQ(frame->dockWidgetArea(board), Qt::BottomDockWidgetArea);
     EXPECT_TRUE(frame->IsBarVisible(LcOmFrame::eBAR_MESSAGE));
+    // The measure bar waits hidden on the right.
+    auto *measure = qobject_cast<QDockWidget *>(frame->GetBarForId(59400));
+    ASSERT_NE(measure, nullptr);
+    EXPECT_EQ(frame->dockWidgetArea(measure), Qt::RightDockWidgetArea);
+    EXPECT_TRUE(measure->isHidden());
 
     StandardFrame *standard = MakeFrame<StandardFrame>();
     standard->show();
