@@ -258,6 +258,15 @@ void LcOmEditLinkDialog::FillCategories(int full)
     std::vector<LcOaName *> order;
     for (LcOaNameVoidPtrDictIt it = names.Begin(); it.IsValid(); it.Next())
         order.push_back(it.GetKey());
+    // A category the model does not know yet (one typed for another link of
+    // the open list) is listed too, so OK keeps it rather than the first.
+    if (LcOaName *own = m_link.GetCategory()) {
+        bool listed = false;
+        for (const LcOaName *name : order)
+            listed = listed || *name == *own;
+        if (!listed)
+            order.push_back(own);
+    }
     for (LcOaName *name : order)
         m_categories->addItem(ToQString(name->GetUserNameA()));
     if (!complete)

@@ -1,0 +1,492 @@
+// The hyperlinks dialog and the link dialog over a real review on the test
+// display: the grid's commands move and delete rows with the icon on the
+// first row; editing an item's links writes only a changed list; a typed
+// category becomes a new user category that OK enters into the global
+// properties; the browse filter from the hyperlink tool's table; opening a
+// row goes through the hyperlink tool's allow-list (a recording xdg-open
+// first on PATH); an attachment point picked with an xdotool click equals
+// the kernel's pick at that pixel in the item's local coordinates.
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "../view/ViewTestKit.h"
+#include "app/LcOmApp.h"
+#include "app/LcOmMessageBox.h"
+#include "error/LcUError.h"
+#include "attrdlg/LcOmEditLinkDialog.h"
+#include "attrdlg/LcOmURLAttributeDialog.h"
+#include "doc/LcOmEditHyperlinks.h"
+#include "fragment/LcOaFragment.h"
+#include "hyperlink/LcOaURLDefVector.h"
+#include "name/LcOaName.h"
+#include "options/LcOpGlobalProps.h"
+#include "override/LcOpHyperlinksOverrideElement.h"
+#include "path/LcOaFragPath.h"
+#include "resource/LcUResource.h"
+#include "tool/LcOmLinkTarget.h"
+#include "transform/LcLTransform3f.h"
+#include "view/LcOmRenderWnd.h"
+#include "window/LcOmWindow.h"
+
+namespace
+{
+
+using G = LcOmHyperlinkListCtrl;
+using D = LcOmURLAttributeDialog;
+
+// How long a window test waits for a window or an event on a loaded
+// machine before it gives up.
+constexpr int kGuardMs = 60000;
+
+std::u16string U(const QString &s)
+{
+    return std::u16string(reinterpret_cast<const char16_t *>(s.utf16()), size_t(s.size()));
+}
+
+const unsigned short *W(const std::u16string &s)
+{
+    return reinterpret_cast<const unsigned short *>(s.c_str());
+}
+
+LcOaURLDef *Link(const char16_t *name, const char16_t *url)
+{
+    auto *link = new LcOaURLDef;
+    link->SetName(W(name));
+    link->SetURL(W(url));
+    return link;
+}
+
+// Runs action on the first modal window of type T once it shows; the
+// guard closes every modal window so a missing one cannot hang the test.
+template <class T>
+void WhenModal(std::function<void(T *)> action, int *ran)
+{
+    auto *timer = new QTimer;
+    auto deadline = std::make_shared<QDeadlineTimer>(kGuardMs);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action, ran, deadline] {
+        if (auto *dialog = dynamic_cast<T *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            ++*ran;
+            action(dialog);
+        } else if (deadline->hasExpired()) {
+            timer->stop();
+            timer->deleteLater();
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        }
+    });
+    timer->start();
+}
+
+// A text with its zeros, without the literal's terminator.
+template <size_t N>
+std::u16string Z(const char16_t (&text)[N])
+{
+    return std::u16string(text, N - 1);
+}
+
+std::string Read(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class HyperlinkDialogs : public viewtest::ViewFixture
+{
+protected:
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        OpenReview({});
+        if (HasFatalFailure())
+            return;
+        LcOmApp::SetMainWnd(m_frame.get());
+        LcOmMessageBox::SetScript([this](const QString &text, unsigned) {
+            m_boxes.push_back(text);
+            return int(LcUError::eID_OK);
+        });
+    }
+    void TearDown() override
+    {
+        LcOmMessageBox::SetScript(nullptr);
+        LcOmApp::SetMainWnd(nullptr);
+        ViewFixture::TearDown();
+    }
+    LcOpState *State() const { return m_document->GetState(); }
+    const LcOaPathLink *Item() const { return m_document->FileToPath(0); }
+    // A shown dialog over the item holding links named by the texts.
+    std::unique_ptr<D> MakeDialog(const std::vector<std::u16string> &names)
+    {
+        auto dialog = std::make_unique<D>(State());
+        dialog->m_path = Item();
+        for (const std::u16string &name : names)
+            dialog->m_links.Append(Link(name.c_str(), (u"https://a.example/" + name).c_str()));
+        dialog->show();
+        return dialog;
+    }
+    static std::vector<std::u16string> Names(D *dialog)
+    {
+        std::vector<std::u16string> out;
+        for (int row = 0; row < dialog->GetGrid()->GetItemCount(); ++row)
+            out.push_back(U(dialog->GetGrid()->GetItemText(row, G::eCOL_NAME)));
+        return out;
+    }
+    std::vector<QString> m_boxes;
+};
+
+TEST_F(HyperlinkDialogs, CommandsMoveAndDeleteRowsAndTheIconStaysOnTheFirstRow)
+{
+    const struct
+    {
+        int current;
+        unsigned command;
+        std::vector<std::u16string> rows;
+        int now; // the current and selected row afterwards
+    } cases[] = {
+        {0, D::eCMD_DOWN, {u"B", u"A", u"C"}, 1},
+        {2, D::eCMD_TOP, {u"C", u"A", u"B"}, 0},
+        {1, D::eCMD_UP, {u"B", u"A", u"C"}, 0},
+        {2, D::eCMD_DELETE, {u"A", u"B"}, 1}, // the new last row
+        {0, D::eCMD_DELETE, {u"B", u"C"}, 0},
+        {2, D::eCMD_DOWN, {u"A", u"B", u"C"}, 2}, // already last: nothing moves
+    };
+    for (const auto &c : cases) {
+        auto dialog = MakeDialog({u"A", u"B", u"C"});
+        G *grid = dialog->GetGrid();
+        ASSERT_EQ(grid->GetItemCount(), 3);
+        grid->SelectCell(c.current, 0);
+        dialog->OnItemChanged();
+        dialog->OnCommand(c.command);
+        EXPECT_EQ(Names(dialog.get()), c.rows) << c.command << " on " << c.current;
+        EXPECT_EQ(grid->GetCurrentRow(), c.now) << c.command << " on " << c.current;
+        EXPECT_EQ(grid->GetSelectedItem(), c.now) << c.command << " on " << c.current;
+        for (int row = 0; row < grid->GetItemCount(); ++row) {
+            EXPECT_EQ(grid->GetItemImage(row), row == 0 ? 0 : -1) << "row " << row;
+            // Each row holds the link its texts show.
+            EXPECT_EQ(U(grid->GetItemText(row, G::eCOL_NAME)),
+                      std::u16string(reinterpret_cast<const char16_t *>(grid->GetLink(row)->GetName())));
+        }
+        // The buttons follow the selected row.
+        const int last = grid->GetItemCount() - 1;
+        EXPECT_EQ(dialog->GetButton(D::eCMD_UP)->isEnabled(), c.now != 0);
+        EXPECT_EQ(dialog->GetButton(D::eCMD_DOWN)->isEnabled(), c.now != last);
+        EXPECT_TRUE(dialog->GetButton(D::eCMD_DELETE)->isEnabled());
+    }
+}
+
+TEST_F(HyperlinkDialogs, OkHandsTheRowsLinksInRowOrderAndRowsWithoutNameOrAddressGo)
+{
+    auto dialog = MakeDialog({u"A", u"B"});
+    G *grid = dialog->GetGrid();
+    grid->SelectCell(0, 0);
+    dialog->OnCommand(D::eCMD_DOWN);
+    // A row typed empty in both cells is dropped at the next change.
+    grid->SetCellText(0, G::eCOL_NAME, QString());
+    grid->SetCellText(0, G::eCOL_URL, QString());
+    EXPECT_TRUE(grid->IsModified());
+    dialog->OnItemChanged();
+    ASSERT_EQ(grid->GetItemCount(), 1);
+    dialog->OnOK();
+    ASSERT_EQ(dialog->m_links.Size(), 1);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t *>(dialog->m_links.Get(0)->GetName())), u"A");
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+}
+
+TEST_F(HyperlinkDialogs, EditingAnItemWritesOnlyAChangedList)
+{
+    const LcOaPathLink *item = Item();
+    ASSERT_NE(item, nullptr);
+    int ran = 0;
+    // No links and OK without rows: nothing is written.
+    WhenModal<D>([](D *d) { d->OnOK(); }, &ran);
+    LcOmEditHyperlinks(State(), item);
+    ASSERT_EQ(ran, 1);
+    EXPECT_EQ(LcOpHyperlinksOverrideElement::GetHyperlinks(State(), item, 0), nullptr);
+
+    // Links added, then OK unchanged: the list stays the object it was.
+    LcOaURLDefVector links;
+    links.Append(Link(u"A", u"https://a.example/a"));
+    links.Append(Link(u"B", u"https://a.example/b"));
+    LcOpHyperlinksOverrideElement::SetHyperlinks(State(), item, links);
+    const LcOaURLDefVector *stored = LcOpHyperlinksOverrideElement::GetHyperlinks(State(), item, 0);
+    ASSERT_NE(stored, nullptr);
+    WhenModal<D>([](D *d) { d->OnOK(); }, &ran);
+    LcOmEditHyperlinks(State(), item);
+    ASSERT_EQ(ran, 2);
+    EXPECT_EQ(LcOpHyperlinksOverrideElement::GetHyperlinks(State(), item, 0), stored);
+
+    // Cancel after deleting writes nothing.
+    WhenModal<D>(
+        [](D *d) {
+            d->GetGrid()->SelectCell(0, 0);
+            d->OnDelete();
+            d->reject();
+        },
+        &ran);
+    LcOmEditHyperlinks(State(), item);
+    ASSERT_EQ(ran, 3);
+    ASSERT_NE(LcOpHyperlinksOverrideElement::GetHyperlinks(State(), item, 0), nullptr);
+    EXPECT_EQ(LcOpHyperlinksOverrideElement::GetHyperlinks(State(), item, 0)->Size(), 2);
+
+    // Every row deleted: the item's links go.
+    WhenModal<D>(
+        [](D *d) {
+            while (d->GetGrid()->GetItemCount() > 0) {
+                d->GetGrid()->SelectCell(0, 0);
+                d->OnDelete();
+            }
+            d->OnOK();
+        },
+        &ran);
+    LcOmEditHyperlinks(State(), item);
+    ASSERT_EQ(ran, 4);
+    const LcOaURLDefVector *after = LcOpHyperlinksOverrideElement::GetHyperlinks(State(), item, 1);
+    EXPECT_TRUE(after == nullptr || after->Size() == 0);
+}
+
+TEST_F(HyperlinkDialogs, ATypedCategoryBecomesAUserCategoryThatOkEntersIntoTheGlobalProperties)
+{
+    auto dialog = MakeDialog({});
+    int ran = 0;
+    WhenModal<LcOmEditLinkDialog>(
+        [](LcOmEditLinkDialog *link) {
+            EXPECT_EQ(link->m_edit_mode, 0);
+            qobject_cast<QLineEdit *>(link->GetControl(LcOmEditLinkDialog::eIDC_NAME))->setText("Spec");
+            qobject_cast<QLineEdit *>(link->GetControl(LcOmEditLinkDialog::eIDC_URL))
+                ->setText("docs/spec.pdf");
+            link->GetCategoryBox()->setEditText("Drawings");
+            qobject_cast<QPushButton *>(link->GetControl(LcOmEditLinkDialog::eIDC_OK))->click();
+        },
+        &ran);
+    dialog->OnNew();
+    ASSERT_EQ(ran, 1);
+    G *grid = dialog->GetGrid();
+    ASSERT_EQ(grid->GetItemCount(), 1);
+    EXPECT_EQ(grid->GetItemText(0, G::eCOL_NAME), "Spec");
+    EXPECT_EQ(grid->GetItemText(0, G::eCOL_URL), "docs/spec.pdf");
+    EXPECT_EQ(grid->GetItemText(0, G::eCOL_CATEGORY), "Drawings");
+    EXPECT_EQ(grid->GetItemText(0, G::eCOL_ATTACH), "0");
+    const LcOaName *category = grid->GetLink(0)->GetCategory();
+    ASSERT_NE(category, nullptr);
+    EXPECT_STREQ(category->GetInternalName(),
+                 LcOaName::StandardInternalName(LcOaName::eURL_CATEGORY_USER_DEFINED));
+    const auto &categories = State()->GetGlobalProps()->m_hyperlinks.m_categories;
+    EXPECT_EQ(categories.FindProp(category), nullptr);
+    dialog->OnOK();
+    ASSERT_EQ(dialog->m_links.Size(), 1);
+    EXPECT_NE(
+        State()->GetGlobalProps()->m_hyperlinks.m_categories.FindProp(dialog->m_links.Get(0)->GetCategory()),
+        nullptr);
+
+    // Editing the row shows its category chosen and keeps it on OK.
+    auto again = MakeDialog({});
+    again->GetGrid()->AppendRow(new LcOaURLDef(*dialog->m_links.Get(0)));
+    again->GetGrid()->SelectCell(0, 0);
+    WhenModal<LcOmEditLinkDialog>(
+        [](LcOmEditLinkDialog *link) {
+            EXPECT_EQ(link->m_edit_mode, 1);
+            EXPECT_EQ(link->GetCategoryBox()->currentText(), "Drawings");
+            link->OnOK();
+        },
+        &ran);
+    again->OnEdit();
+    ASSERT_EQ(ran, 2);
+    EXPECT_EQ(again->GetGrid()->GetItemText(0, G::eCOL_CATEGORY), "Drawings");
+}
+
+TEST_F(HyperlinkDialogs, ClearAttachmentPointsIsEnabledOnlyWhileThereAreSome)
+{
+    for (int points : {0, 2}) {
+        LcOmEditLinkDialog dialog;
+        dialog.m_state = State();
+        dialog.m_path = Item();
+        for (int i = 0; i < points; ++i)
+            dialog.m_link.AddAttachmentPoint(LcLPos3f(i, 0, 0));
+        dialog.show();
+        auto *clear = qobject_cast<QPushButton *>(dialog.GetControl(LcOmEditLinkDialog::eIDC_CLEAR_POINTS));
+        auto *count = qobject_cast<QLineEdit *>(dialog.GetControl(LcOmEditLinkDialog::eIDC_ATTACH_COUNT));
+        EXPECT_EQ(clear->isEnabled(), points > 0);
+        EXPECT_EQ(count->text(), QString::number(points));
+        dialog.OnClearAttachmentPoints();
+        EXPECT_FALSE(clear->isEnabled());
+        EXPECT_EQ(count->text(), "0");
+        EXPECT_EQ(dialog.m_link.GetNumAttachmentPoints(), 0);
+        dialog.OnCancel();
+    }
+}
+
+TEST_F(HyperlinkDialogs, TheBrowseFilterComesFromTheHyperlinkToolsTable)
+{
+    using S = std::vector<std::pair<std::string, std::u16string>>;
+    const struct
+    {
+        S strings;
+        std::u16string filter;
+        QString dialog;
+    } cases[] = {
+        {{{"0", u"|"}, {"1", u"Web pages"}, {"101", u"*.htm|*.html"}},
+         Z(u"Web pages (*.htm, *.html)\0*.htm;*.html\0\0"),
+         "Web pages (*.htm, *.html)|*.htm;*.html|"},
+        // Two entries; the first empty description ends the table.
+        {{{"0", u";"},
+          {"1", u"Drawings"},
+          {"101", u"*.dwg"},
+          {"2", u"PDF"},
+          {"102", u"*.pdf;;*.PDF"},
+          {"4", u"Gap"}},
+         Z(u"Drawings (*.dwg)\0*.dwg\0PDF (*.pdf, *.PDF)\0*.pdf;*.PDF\0\0"),
+         "Drawings (*.dwg)|*.dwg|PDF (*.pdf, *.PDF)|*.pdf;*.PDF|"},
+        {{}, std::u16string(), QString()},
+    };
+    for (const auto &c : cases) {
+        for (const auto &[key, text] : c.strings)
+            LcUResource::AddString((std::string("zugui_hyperlinktool_res_") + key).c_str(), W(text));
+        const std::u16string filter = LcOmEditLinkDialog::MakeFilter();
+        EXPECT_EQ(filter, c.filter) << c.strings.size();
+        EXPECT_EQ(LcOmEditLinkDialog::ToDialogFilter(filter), c.dialog);
+        for (const auto &entry : c.strings)
+            LcUResource::RemoveString((std::string("zugui_hyperlinktool_res_") + entry.first).c_str());
+    }
+}
+
+TEST_F(HyperlinkDialogs, OpeningARowGoesThroughTheToolsAllowList)
+{
+    const std::string root = m_folder.Path();
+    const std::string bin = root + "/bin", record = root + "/record";
+    std::filesystem::create_directories(bin);
+    {
+        std::ofstream(bin + "/xdg-open")
+            << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + record + "'; done\n";
+    }
+    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+    std::ofstream(root + "/run.sh") << "echo hi\n";
+    const char *path = std::getenv("PATH");
+    const std::string oldPath = path ? path : "";
+    setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+    LcOmLinkTarget::SetWaitForOpener(1);
+    auto dialog = MakeDialog({});
+    const std::u16string outside = u"file:///etc/passwd";
+    const std::u16string runnable = viewtest::U16(root + "/run.sh");
+    for (const std::u16string &url : {std::u16string(u"https://a.example/manual"), outside, runnable,
+                                      std::u16string(u"/bin/sh"), std::u16string(u"../plant.tkd")})
+        dialog->GetGrid()->AppendRow(Link(u"row", url.c_str()));
+    for (int row = 0; row < dialog->GetGrid()->GetItemCount(); ++row) {
+        dialog->GetGrid()->SelectCell(row, 0);
+        dialog->OnOpen();
+    }
+    LcOmLinkTarget::SetWaitForOpener(0);
+    setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_EQ(Read(record), "https://a.example/manual\n");
+}
+
+// Picking: the click reaches the pick's loop through the window system.
+class HyperlinkPick : public HyperlinkDialogs
+{
+protected:
+    // The pixel's position on the screen.
+    QPoint Screen(const QPoint &pixel) const
+    {
+        return View()->GetRenderWnd()->GetWindow()->mapToGlobal(pixel);
+    }
+    // A pixel of the render window the kernel's pick finds a fragment at
+    // (hit) or none at (miss), and the kernel's answer there.
+    bool FindPixel(bool hit, QPoint *pixel, LcOaFragment **fragment, LcLPos3f *point)
+    {
+        LcOmWindow *window = View()->GetRenderWnd()->GetWindow();
+        const int w = window->GetClientWidth(), h = window->GetClientHeight();
+        for (int y = 4; y < h; y += 7)
+            for (int x = 4; x < w; x += 7) {
+                LcLPos3f p(0, 0, 0);
+                LcOaFragment *f = Viewer()->PickPixel(x, h - y - 1, 1.0, 1, &p, 0, 16);
+                if ((f != nullptr) == hit && (!hit || f->GetFragPath())) {
+                    *pixel = QPoint(x, y);
+                    *fragment = f;
+                    *point = p;
+                    return true;
+                }
+            }
+        return false;
+    }
+    // Clicks at the pixel once the pick waits for the click.
+    void ClickWhenPicking(const QPoint &pixel, int *clicked)
+    {
+        auto *timer = new QTimer;
+        timer->setInterval(10);
+        auto deadline = std::make_shared<QDeadlineTimer>(kGuardMs);
+        const QPoint at = Screen(pixel);
+        QObject::connect(timer, &QTimer::timeout, [timer, at, clicked, deadline] {
+            if (!LcOmEditLinkDialog::IsPicking() && !deadline->hasExpired())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            if (deadline->hasExpired())
+                return;
+            *clicked = viewertest::RunProgram({"xdotool", "mousemove", "--sync", std::to_string(at.x()),
+                                               std::to_string(at.y()), "click", "1"}) == 0;
+        });
+        timer->start();
+    }
+};
+
+TEST_F(HyperlinkPick, AClickOnTheItemAddsTheKernelsPickInItsLocalCoordinatesAndAClickOffItAddsNone)
+{
+    QPoint pixel;
+    LcOaFragment *fragment = nullptr;
+    LcLPos3f world(0, 0, 0);
+    QDeadlineTimer deadline(kGuardMs);
+    // The view has drawn once the kernel's pick finds the model.
+    while (!FindPixel(true, &pixel, &fragment, &world) && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_NE(fragment, nullptr) << "the view shows nothing to pick";
+    const LcOaFragPath *picked = fragment->GetFragPath();
+    LcLTransform3f toWorld;
+    int reverses = 0;
+    picked->LocalToWorldMatrix(&toWorld, &reverses);
+    const LcLPos3f local = world * toWorld.Inverse();
+
+    LcOmEditLinkDialog dialog;
+    dialog.m_state = State();
+    dialog.m_path = Item();
+    dialog.show();
+    QDeadlineTimer shown(kGuardMs);
+    while (!(dialog.windowHandle() && dialog.windowHandle()->isExposed()) && !shown.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    int clicked = 0;
+    ClickWhenPicking(pixel, &clicked);
+    dialog.OnAddAttachmentPoint();
+    ASSERT_TRUE(clicked);
+    ASSERT_EQ(dialog.m_link.GetNumAttachmentPoints(), 1);
+    const LcLPos3f &got = dialog.m_link.GetAttachmentPoint(0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(got[i], local[i], 1e-9) << i;
+    EXPECT_EQ(qobject_cast<QLineEdit *>(dialog.GetControl(LcOmEditLinkDialog::eIDC_ATTACH_COUNT))->text(),
+              "1");
+
+    // The background: no fragment, no point.
+    QPoint empty;
+    LcOaFragment *none = nullptr;
+    ASSERT_TRUE(FindPixel(false, &empty, &none, &world));
+    clicked = 0;
+    ClickWhenPicking(empty, &clicked);
+    dialog.OnAddAttachmentPoint();
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(dialog.m_link.GetNumAttachmentPoints(), 1);
+    dialog.OnCancel();
+}
+
+} // namespace
