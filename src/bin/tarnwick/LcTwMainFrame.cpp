@@ -4,6 +4,10 @@
 #include <QMenuBar>
 
 #include "LcTwApp.h"
+#include "attrdlg/LcOmTransformAttributeDialog.h"
+#include "doc/LcOmDoc.h"
+#include "selection/LcOpSelection.h"
+#include "standard/LcOpSelectionElement.h"
 #include "text/LcOmDesktopResourceModule.h"
 
 LcTwMainFrame::LcTwMainFrame(LcTwApp *app, LcOmDoc *document, const LcOmDesktopResourceModule *module)
@@ -44,8 +48,33 @@ void LcTwMainFrame::UpdateTitle(const QString &document)
                                       : document + QStringLiteral(" - Tarnwick"));
 }
 
+LcOaPartition *LcTwMainFrame::TransformTarget() const
+{
+    LcOpState *state = GetState();
+    if (!state || !state->GetPartition())
+        return nullptr;
+    const LcOaPathLink *path = state->FileToPath(0);
+    if (const LcOpSelectionElement *selection = LcOpSelectionElement::Get(state))
+        if (selection->Get().GetNumPaths() > 0)
+            path = selection->Get().GetPath(0);
+    LcOaPartition *model = path ? state->PathToUnitPartition(path) : nullptr;
+    return model ? model : const_cast<LcOaPartition *>(state->GetPartition());
+}
+
+void LcTwMainFrame::OnTransform()
+{
+    if (LcOaPartition *model = TransformTarget()) {
+        LcOmTransformAttributeDialog dialog(GetState(), model, nullptr, this);
+        dialog.exec();
+    }
+}
+
 int LcTwMainFrame::OnCmdMsg(unsigned id)
 {
+    if (id == kIdTransform) {
+        OnTransform();
+        return 1;
+    }
     if (m_app->OnCommand(id))
         return 1;
     return LcOmFrame::OnCmdMsg(id);
@@ -57,6 +86,10 @@ int LcTwMainFrame::OnUpdateCmdUI(LcOmCmdUI *cmdUI)
     if (id == LcTwApp::kIdFileOpen || id == LcTwApp::kIdOpenURL || id == LcTwApp::kIdExit ||
         (id >= LcTwApp::kIdRecentFirst && id < LcTwApp::kIdRecentFirst + LcTwApp::kRecentFiles)) {
         cmdUI->Enable(true);
+        return 1;
+    }
+    if (id == kIdTransform) {
+        cmdUI->Enable(TransformTarget() != nullptr);
         return 1;
     }
     return LcOmFrame::OnUpdateCmdUI(cmdUI);

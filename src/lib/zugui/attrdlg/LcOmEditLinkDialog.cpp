@@ -154,7 +154,7 @@ LcOmEditLinkDialog::~LcOmEditLinkDialog()
 
 void LcOmEditLinkDialog::Build()
 {
-    setWindowTitle(ResourceText(eTEMPLATE, "Add Hyperlink"));
+    setWindowTitle(QStringLiteral("Add Hyperlink"));
     resize(kWidth, kHeight);
     auto place = [](QWidget *control, int id, const QRect &rect) {
         LcOmUtils::SetDlgCtrlID(control, id);

@@ -94,7 +94,7 @@ LcOmTransformAttributeDialog::~LcOmTransformAttributeDialog()
 
 void LcOmTransformAttributeDialog::Build()
 {
-    setWindowTitle(ResourceText(eTEMPLATE, "Transform"));
+    setWindowTitle(QStringLiteral("Transform"));
     resize(kWidth, kHeight);
     auto place = [](QWidget *control, int id, const QRect &rect) {
         LcOmUtils::SetDlgCtrlID(control, id);

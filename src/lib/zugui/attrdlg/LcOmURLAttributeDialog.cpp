@@ -57,7 +57,7 @@ LcOmURLAttributeDialog::~LcOmURLAttributeDialog()
 
 void LcOmURLAttributeDialog::Build()
 {
-    setWindowTitle(ResourceText(eTEMPLATE, "Hyperlinks"));
+    setWindowTitle(QStringLiteral("Hyperlinks"));
     resize(kWidth, kHeight);
     const int gridWidth = kWidth - kButtonWidth - 24;
     LcOmUtils::SetDlgCtrlID(&m_grid, eIDC_GRID);
