@@ -24,6 +24,7 @@
 #include "error/LcUError.h"
 #include "attrdlg/LcOmEditLinkDialog.h"
 #include "attrdlg/LcOmURLAttributeDialog.h"
+#include "doc/LcOmDocHyperlinkTool.h"
 #include "doc/LcOmEditHyperlinks.h"
 #include "fragment/LcOaFragment.h"
 #include "hyperlink/LcOaURLDefVector.h"
@@ -257,6 +258,28 @@ TEST_F(HyperlinkDialogs, EditingAnItemWritesOnlyAChangedList)
     ASSERT_EQ(ran, 4);
     const LcOaURLDefVector *after = LcOpHyperlinksOverrideElement::GetHyperlinks(State(), item, 1);
     EXPECT_TRUE(after == nullptr || after->Size() == 0);
+}
+
+TEST_F(HyperlinkDialogs, TheDocumentsHyperlinkToolEditsThroughTheHyperlinksDialog)
+{
+    LcOaURLDefVector links;
+    links.Append(Link(u"Manual", u"https://a.example/manual"));
+    LcOpHyperlinksOverrideElement::SetHyperlinks(State(), Item(), links);
+    LcOmDocHyperlinkTool tool(m_document.get());
+    int ran = 0;
+    std::vector<std::u16string> shown;
+    const LcOaPathLink *edited = nullptr;
+    WhenModal<D>(
+        [&](D *d) {
+            shown = Names(d);
+            edited = d->m_path;
+            d->reject();
+        },
+        &ran);
+    tool.EditInState(State(), Item());
+    ASSERT_EQ(ran, 1);
+    EXPECT_EQ(shown, std::vector<std::u16string>{u"Manual"});
+    EXPECT_EQ(edited, Item());
 }
 
 TEST_F(HyperlinkDialogs, ATypedCategoryBecomesAUserCategoryThatOkEntersIntoTheGlobalProperties)
