@@ -473,8 +473,11 @@ int LcOmEditLinkDialog::PickAttachmentPoint(QWidget *window, LcOpState *state, c
     QMainWindow *main = LcOmApp::GetMainWnd();
     if (!main)
         return 0;
-    for (LcOmView *view : main->findChildren<LcOmView *>()) {
-        LcOmDoc *document = view->GetDocument();
+    // The view class has no meta-object of its own, so the children are
+    // told apart by their C++ type.
+    for (QWidget *child : main->findChildren<QWidget *>()) {
+        auto *view = dynamic_cast<LcOmView *>(child);
+        LcOmDoc *document = view ? view->GetDocument() : nullptr;
         if (!document || document->GetState() != state || !view->GetRenderWnd() || !view->GetViewer())
             continue;
         LcOmWindow *render = view->GetRenderWnd()->GetWindow();
