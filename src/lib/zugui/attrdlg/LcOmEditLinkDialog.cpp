@@ -162,10 +162,11 @@ void LcOmEditLinkDialog::Build()
     };
     const int labelWidth = 80, left = 8 + labelWidth, buttons = 96;
     const int fieldWidth = kWidth - left - buttons - 16;
-    const char *labels[] = {"&Name:", "&URL:", "&Category:", "Attachment points:"};
+    const char *labels[] = {"&Name:", "&URL:", "&Category:", "&Points:"};
+    QLabel *label[4];
     for (int row = 0; row < 4; ++row) {
-        auto *label = new QLabel(QString::fromUtf8(labels[row]), this);
-        label->setGeometry(8, 8 + row * kRow, labelWidth, 22);
+        label[row] = new QLabel(QString::fromUtf8(labels[row]), this);
+        label[row]->setGeometry(8, 8 + row * kRow, labelWidth, 22);
     }
     m_name_edit = new QLineEdit(this);
     place(m_name_edit, eIDC_NAME, QRect(left, 8, fieldWidth, 22));
@@ -178,6 +179,10 @@ void LcOmEditLinkDialog::Build()
     m_count_edit = new QLineEdit(this);
     m_count_edit->setReadOnly(true);
     place(m_count_edit, eIDC_ATTACH_COUNT, QRect(left, 8 + 3 * kRow, fieldWidth, 22));
+    label[0]->setBuddy(m_name_edit);
+    label[1]->setBuddy(m_url_edit);
+    label[2]->setBuddy(m_categories);
+    label[3]->setBuddy(m_count_edit);
 
     const int bx = kWidth - buttons - 8;
     m_browse = new QPushButton(QStringLiteral("&Browse..."), this);

@@ -231,6 +231,22 @@ TEST_F(HyperlinkDialogs, EditingAnItemWritesOnlyAChangedList)
     ASSERT_EQ(ran, 2);
     EXPECT_EQ(LcOpHyperlinksOverrideElement::GetHyperlinks(State(), item, 0), stored);
 
+    // Rows moved: the list is written in the new order.
+    WhenModal<D>(
+        [](D *d) {
+            d->GetGrid()->SelectCell(0, 0);
+            d->OnCommand(D::eCMD_DOWN);
+            d->OnOK();
+        },
+        &ran);
+    LcOmEditHyperlinks(State(), item);
+    ASSERT_EQ(ran, 3);
+    stored = LcOpHyperlinksOverrideElement::GetHyperlinks(State(), item, 0);
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(stored->Size(), 2);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t *>(stored->Get(0)->GetName())), u"B");
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t *>(stored->Get(1)->GetName())), u"A");
+
     // Cancel after deleting writes nothing.
     WhenModal<D>(
         [](D *d) {
@@ -240,7 +256,7 @@ TEST_F(HyperlinkDialogs, EditingAnItemWritesOnlyAChangedList)
         },
         &ran);
     LcOmEditHyperlinks(State(), item);
-    ASSERT_EQ(ran, 3);
+    ASSERT_EQ(ran, 4);
     ASSERT_NE(LcOpHyperlinksOverrideElement::GetHyperlinks(State(), item, 0), nullptr);
     EXPECT_EQ(LcOpHyperlinksOverrideElement::GetHyperlinks(State(), item, 0)->Size(), 2);
 
@@ -255,7 +271,7 @@ TEST_F(HyperlinkDialogs, EditingAnItemWritesOnlyAChangedList)
         },
         &ran);
     LcOmEditHyperlinks(State(), item);
-    ASSERT_EQ(ran, 4);
+    ASSERT_EQ(ran, 5);
     const LcOaURLDefVector *after = LcOpHyperlinksOverrideElement::GetHyperlinks(State(), item, 1);
     EXPECT_TRUE(after == nullptr || after->Size() == 0);
 }
