@@ -6,6 +6,8 @@
 #include "LcTwApp.h"
 #include "attrdlg/LcOmTransformAttributeDialog.h"
 #include "doc/LcOmDoc.h"
+#include "partition/LcOaPartition.h"
+#include "path/LcOaPathLink.h"
 #include "selection/LcOpSelection.h"
 #include "standard/LcOpSelectionElement.h"
 #include "text/LcOmDesktopResourceModule.h"
@@ -57,8 +59,14 @@ LcOaPartition *LcTwMainFrame::TransformTarget() const
     if (const LcOpSelectionElement *selection = LcOpSelectionElement::Get(state))
         if (selection->Get().GetNumPaths() > 0)
             path = selection->Get().GetPath(0);
-    LcOaPartition *model = path ? state->PathToUnitPartition(path) : nullptr;
-    return model ? model : const_cast<LcOaPartition *>(state->GetPartition());
+    // The model is the partition on the path's link just below the root.
+    const LcOaPathLink *below = path;
+    while (below && below->GetParent() && below->GetParent()->GetParent())
+        below = below->GetParent();
+    LcOaNode *node = below && below->GetParent() ? below->GetNode() : nullptr;
+    if (node && node->IsPartition())
+        return static_cast<LcOaPartition *>(node);
+    return const_cast<LcOaPartition *>(state->GetPartition());
 }
 
 void LcTwMainFrame::OnTransform()

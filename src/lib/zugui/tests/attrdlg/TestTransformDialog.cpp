@@ -2,7 +2,8 @@
 // partition: what OK writes, checked against Eigen (column vectors: a
 // point maps to R · O · S · O⁻¹ · p + t for the row-vector product
 // p · O⁻¹ · S · O · R + t), the unit box alone rescaling a non-main model,
-// refused scales and axes, and one undo step per write.
+// refused scales and axes, one undo step per write, and a written
+// transform in the off-screen picture.
 #include <gtest/gtest.h>
 
 #include <Eigen/Geometry>
@@ -13,6 +14,7 @@
 #include <cmath>
 
 #include "../TestQtApplication.h"
+#include "../offscreen/OffscreenTestSupport.h"
 #include "TkViewingStart.h"
 #include "app/LcOmMessageBox.h"
 #include "attrdlg/LcOmTransformAttributeDialog.h"
@@ -287,6 +289,98 @@ TEST_F(TransformDialog, RefusedFieldsWarnWriteNothingAndPutTheScaleBack)
             EXPECT_TRUE(again->GetRotation() == LcLRotation3f(0, 0, 0, 1));
         }
     }
+}
+
+// Two box models gathered under a new root, as a load of two documents
+// leaves them.
+class TwoModelKernel : public LcOmWin32KernelEx
+{
+public:
+    void Show(const std::vector<LcOpModel *> &models)
+    {
+        const int view = LcOpElement::FindElement(LcOpCurrentViewElement::kClassName);
+        {
+            LcOpAutoLock lock(LcOpElement::GetClass(view), this, 0);
+            DeleteElement(view, lock);
+        }
+        LcOpKernelWriteScope scope(this, LcOpPluginEnum::ePART_LOAD_ALL, 1);
+        for (LcOpModel *model : models) {
+            model->GetPartition()->Update();
+            AppendModel(model);
+            AddSceneInitialView(model);
+        }
+        SetRootPartition(new LcOaPartition);
+        AddModelPartition(0, int(models.size()));
+        UpdateRootPartition(LcOaPartition::eUPDATE_IF_NEEDED, 21, nullptr);
+        AddDefaultSceneLights();
+    }
+};
+
+class TransformRender : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TestQtApplication();
+        TkStartViewing();
+        LcOmWin32KernelEx::Initialise();
+        LcOmDIBViewer::Initialise();
+        LcOmBasicString::Initialise();
+        LcOmString::Initialise();
+        m_kernel = std::make_unique<TwoModelKernel>();
+        m_kernel->Show(
+            {modeltest::MakeBoxModel(u"a", LcLPos3f(-1, -1, -1), LcLPos3f(1, 1, 1), LcLVec3f(0.9, 0.2, 0.1)),
+             modeltest::MakeBoxModel(u"b", LcLPos3f(2, -1, -1), LcLPos3f(4, 1, 1), LcLVec3f(0.1, 0.8, 0.2))});
+    }
+    void TearDown() override
+    {
+        m_kernel.reset();
+        LcOmString::Terminate();
+        LcOmBasicString::Terminate();
+        LcOmDIBViewer::Terminate();
+        LcOmWin32KernelEx::Terminate();
+        TkEndViewing();
+    }
+    // The review drawn off screen, as bytes.
+    std::vector<unsigned char> Picture()
+    {
+        LcOmDIBViewer viewer(kSize, kSize, m_kernel.get(), nullptr);
+        viewer.SetNumAAPasses(1);
+        EXPECT_EQ(viewer.BeginImage(), 1) << viewer.GetErrorText();
+        viewer.GLRender(static_cast<LcOpProgress *>(nullptr));
+        std::vector<unsigned char> bytes;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const auto rgb = offscreentest::Pixel(viewer, x, y);
+                bytes.insert(bytes.end(), rgb.begin(), rgb.end());
+            }
+        viewer.EndImage();
+        return bytes;
+    }
+    static constexpr int kSize = 64;
+    std::unique_ptr<TwoModelKernel> m_kernel;
+};
+
+TEST_F(TransformRender, AWrittenTransformReachesTheOffScreenPictureAndItsUndoTakesItBack)
+{
+    const LcOaPathLink *first = m_kernel->FileToPath(0);
+    ASSERT_NE(first, nullptr);
+    // The first document's link below the root is its model partition.
+    ASSERT_TRUE(first->GetNode() && first->GetNode()->IsPartition());
+    auto *model = static_cast<LcOaPartition *>(first->GetNode());
+    ASSERT_NE(model, m_kernel->GetPartition());
+    const std::vector<unsigned char> before = Picture();
+    {
+        D dialog(m_kernel.get(), model);
+        dialog.show();
+        // Lifted well above the other box, out of the picture.
+        dialog.Edit(D::eIDC_TRANSLATION_Z)->setText(QStringLiteral("50"));
+        dialog.OnOK();
+    }
+    const std::vector<unsigned char> moved = Picture();
+    EXPECT_NE(moved, before);
+    ASSERT_EQ(m_kernel->Undo(), 1);
+    EXPECT_EQ(Picture(), before);
 }
 
 } // namespace
