@@ -381,6 +381,8 @@ void LcOmHyperlinkListCtrl::OnMenuCommand(unsigned id, int row)
         }
         break;
     default:
+        // The dialog's commands act on the current row: the menu's row.
+        SelectCell(row, 0);
         if (m_dialog)
             m_dialog->OnCommand(id);
         break;

@@ -10,12 +10,16 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTest>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
 
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 
 #include "../view/ViewTestKit.h"
@@ -188,6 +192,127 @@ TEST_F(HyperlinkDialogs, CommandsMoveAndDeleteRowsAndTheIconStaysOnTheFirstRow)
         EXPECT_EQ(dialog->GetButton(D::eCMD_DOWN)->isEnabled(), c.now != last);
         EXPECT_TRUE(dialog->GetButton(D::eCMD_DELETE)->isEnabled());
     }
+}
+
+TEST_F(HyperlinkDialogs, TheGridsKeysMoveTheCurrentRowAndRunTheCommands)
+{
+    const struct
+    {
+        int current;
+        Qt::Key key;
+        std::vector<std::u16string> rows;
+        int now;
+    } cases[] = {
+        {0, Qt::Key_End, {u"A", u"B", u"C"}, 2}, {2, Qt::Key_Home, {u"A", u"B", u"C"}, 0},
+        {1, Qt::Key_Up, {u"A", u"B", u"C"}, 0},  {1, Qt::Key_Down, {u"A", u"B", u"C"}, 2},
+        {0, Qt::Key_Up, {u"A", u"B", u"C"}, 0},  {2, Qt::Key_Down, {u"A", u"B", u"C"}, 2},
+        {1, Qt::Key_Delete, {u"A", u"C"}, 1},    {0, Qt::Key_Delete, {u"B", u"C"}, 0},
+        {1, Qt::Key_A, {u"A", u"B", u"C"}, 1}, // other keys do nothing
+    };
+    for (const auto &c : cases) {
+        auto dialog = MakeDialog({u"A", u"B", u"C"});
+        G *grid = dialog->GetGrid();
+        grid->SelectCell(c.current, 0);
+        QTest::keyClick(grid, c.key);
+        EXPECT_EQ(Names(dialog.get()), c.rows) << c.key;
+        EXPECT_EQ(grid->GetCurrentRow(), c.now) << c.key;
+        EXPECT_EQ(grid->GetItemImage(0), 0) << c.key;
+    }
+    // Insert adds a link, F2 edits the current one.
+    auto dialog = MakeDialog({u"A"});
+    dialog->GetGrid()->SelectCell(0, 0);
+    int ran = 0;
+    WhenModal<LcOmEditLinkDialog>(
+        [](LcOmEditLinkDialog *link) {
+            EXPECT_EQ(link->m_edit_mode, 0);
+            qobject_cast<QLineEdit *>(link->GetControl(LcOmEditLinkDialog::eIDC_NAME))->setText("New");
+            link->OnOK();
+        },
+        &ran);
+    QTest::keyClick(dialog->GetGrid(), Qt::Key_Insert);
+    ASSERT_EQ(ran, 1);
+    EXPECT_EQ(Names(dialog.get()), (std::vector<std::u16string>{u"A", u"New"}));
+    WhenModal<LcOmEditLinkDialog>(
+        [](LcOmEditLinkDialog *link) {
+            EXPECT_EQ(link->m_edit_mode, 1);
+            // Neither name nor address: the row goes.
+            qobject_cast<QLineEdit *>(link->GetControl(LcOmEditLinkDialog::eIDC_NAME))->clear();
+            qobject_cast<QLineEdit *>(link->GetControl(LcOmEditLinkDialog::eIDC_URL))->clear();
+            link->OnOK();
+        },
+        &ran);
+    QTest::keyClick(dialog->GetGrid(), Qt::Key_F2);
+    ASSERT_EQ(ran, 2);
+    EXPECT_EQ(Names(dialog.get()), std::vector<std::u16string>{u"A"});
+}
+
+TEST_F(HyperlinkDialogs, TheGridsMenuEnablesWhatTheRowAllows)
+{
+    auto dialog = MakeDialog({u"A", u"B", u"C"});
+    G *grid = dialog->GetGrid();
+    grid->GetLink(1)->AddAttachmentPoint(LcLPos3f(1, 2, 3));
+    grid->SetRowFromLink(1);
+    using Set = std::set<unsigned>;
+    const Set all = {D::eCMD_NEW, D::eCMD_EDIT, D::eCMD_OPEN,       D::eCMD_DELETE,   D::eCMD_TOP,
+                     D::eCMD_UP,  D::eCMD_DOWN, G::kCmdClearAttach, G::kCmdPickAttach};
+    const struct
+    {
+        int row;
+        Set disabled;
+    } cases[] = {
+        {-1,
+         {D::eCMD_EDIT, D::eCMD_OPEN, D::eCMD_DELETE, D::eCMD_TOP, D::eCMD_UP, D::eCMD_DOWN,
+          G::kCmdClearAttach, G::kCmdPickAttach}},
+        {0, {D::eCMD_TOP, D::eCMD_UP, G::kCmdClearAttach}},
+        {1, {}},
+        {2, {D::eCMD_DOWN, G::kCmdClearAttach}},
+    };
+    for (const auto &c : cases) {
+        std::unique_ptr<QMenu> menu(grid->MakeContextMenu(c.row));
+        Set offered, disabled;
+        for (QAction *action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            offered.insert(action->data().toUInt());
+            if (!action->isEnabled())
+                disabled.insert(action->data().toUInt());
+        }
+        EXPECT_EQ(offered, all) << c.row;
+        EXPECT_EQ(disabled, c.disabled) << c.row;
+    }
+    grid->OnMenuCommand(G::kCmdClearAttach, 1);
+    EXPECT_EQ(grid->GetLink(1)->GetNumAttachmentPoints(), 0);
+    EXPECT_EQ(grid->GetItemText(1, G::eCOL_ATTACH), "0");
+    grid->OnMenuCommand(D::eCMD_DELETE, 1);
+    EXPECT_EQ(Names(dialog.get()), (std::vector<std::u16string>{u"A", u"C"}));
+}
+
+TEST_F(HyperlinkDialogs, ARowDraggedOntoAnotherMovesThere)
+{
+    auto dialog = MakeDialog({u"A", u"B", u"C"});
+    G *grid = dialog->GetGrid();
+    QWidget *viewport = grid->viewport();
+    auto send = [&](QEvent::Type type, const QPoint &at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), QPointF(viewport->mapToGlobal(at)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    const QPoint first = grid->GetItemRect(0).center(), third = grid->GetItemRect(2).center();
+    send(QEvent::MouseButtonPress, first, Qt::LeftButton);
+    send(QEvent::MouseMove, first + QPoint(0, QApplication::startDragDistance() + 2), Qt::LeftButton);
+    EXPECT_TRUE(dialog->IsDragging());
+    send(QEvent::MouseMove, third, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, third, Qt::NoButton);
+    EXPECT_FALSE(dialog->IsDragging());
+    EXPECT_EQ(Names(dialog.get()), (std::vector<std::u16string>{u"B", u"C", u"A"}));
+    EXPECT_EQ(grid->GetCurrentRow(), 2);
+    EXPECT_EQ(grid->GetItemImage(0), 0);
+    EXPECT_EQ(grid->GetItemImage(2), -1);
+    // Released outside the rows: nothing moves.
+    send(QEvent::MouseButtonPress, grid->GetItemRect(0).center(), Qt::LeftButton);
+    send(QEvent::MouseMove, first + QPoint(0, QApplication::startDragDistance() + 2), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPoint(-20, -20), Qt::NoButton);
+    EXPECT_EQ(Names(dialog.get()), (std::vector<std::u16string>{u"B", u"C", u"A"}));
 }
 
 TEST_F(HyperlinkDialogs, OkHandsTheRowsLinksInRowOrderAndRowsWithoutNameOrAddressGo)
