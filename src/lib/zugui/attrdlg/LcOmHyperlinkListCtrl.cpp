@@ -49,6 +49,9 @@ LcOmHyperlinkListCtrl::LcOmHyperlinkListCtrl(QWidget *parent) : LcOmListCtrl(par
 {
     setObjectName(QStringLiteral("LcOmHyperlinkListCtrl"));
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Scrolling takes the focus to the grid first (away from a cell edit).
+    for (QScrollBar *bar : {verticalScrollBar(), horizontalScrollBar()})
+        connect(bar, &QScrollBar::actionTriggered, this, [this] { setFocus(); });
     LoadIcons();
 }
 

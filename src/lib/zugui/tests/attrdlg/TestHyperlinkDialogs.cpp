@@ -653,4 +653,31 @@ TEST_F(HyperlinkPick, AClickOnTheItemAddsTheKernelsPickInItsLocalCoordinatesAndA
     dialog.OnCancel();
 }
 
+TEST_F(HyperlinkPick, AWindowClosedWhilePickingEndsThePickWithoutAPoint)
+{
+    LcOmEditLinkDialog dialog;
+    dialog.m_state = State();
+    dialog.m_path = Item();
+    dialog.show();
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    auto deadline = std::make_shared<QDeadlineTimer>(kGuardMs);
+    int closed = 0;
+    QObject::connect(timer, &QTimer::timeout, [&, timer, deadline] {
+        if (!LcOmEditLinkDialog::IsPicking() && !deadline->hasExpired())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        // The main window is asked to close, as quitting the program does.
+        closed = LcOmEditLinkDialog::IsPicking();
+        m_frame->close();
+    });
+    timer->start();
+    dialog.OnAddAttachmentPoint();
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(LcOmEditLinkDialog::IsPicking());
+    EXPECT_EQ(dialog.m_link.GetNumAttachmentPoints(), 0);
+    dialog.OnCancel();
+}
+
 } // namespace
