@@ -38,10 +38,10 @@ TEST(AttributeDialogResources, TheToolsMenuOffersTheTransformAndTheDialogsFindTh
     EXPECT_TRUE(offered);
     using T = LcOmTransformAttributeDialog;
     using U = LcOmURLAttributeDialog;
-    for (unsigned id :
-         {T::kZeroScaleString, T::kHugeScaleString, T::kZeroAxisString, T::kEditNameString, U::kNameHeading,
-          U::kURLHeading, U::kCategoryHeading, U::kAttachHeading, LcOmEditLinkDialog::kEditCaptionString,
-          LcOmEditLinkDialog::kBrowseTitleString, LcOmEditLinkDialog::kMoreString,
-          LcOmHyperlinkListCtrl::kCmdClearAttach, LcOmHyperlinkListCtrl::kCmdPickAttach})
+    for (unsigned id : {T::kZeroScaleString, T::kHugeScaleString, T::kZeroAxisString, T::kEditNameString,
+                        T::kRefusedString, U::kNameHeading, U::kURLHeading, U::kCategoryHeading,
+                        U::kAttachHeading, LcOmEditLinkDialog::kEditCaptionString,
+                        LcOmEditLinkDialog::kBrowseTitleString, LcOmEditLinkDialog::kMoreString,
+                        LcOmHyperlinkListCtrl::kCmdClearAttach, LcOmHyperlinkListCtrl::kCmdPickAttach})
         EXPECT_NE(module.FindString(id), nullptr) << id;
 }

@@ -363,15 +363,22 @@ int LcOmTransformAttributeDialog::ApplyTransform()
     if (m_state && m_partition != m_state->GetPartition())
         transform.MultLeftMat3(UniformScale(LcOaUnit::ScaleFactor(chosen, m_main_linear)),
                                LcLTransform3f::eUNIFORM_SCALE);
+    int written = 0;
     if (m_state) {
         LcUWideStringBuffer name;
         lcomattrdlg::ToWide(ResourceText(kEditNameString, "Transform"), &name);
         m_state->BeginEditW(name.GetString());
-        LcOpShadNodeAttribsElement::UpdateTransform(m_state, m_partition, transform, m_transform_enabled,
-                                                    int(chosen));
+        written = LcOpShadNodeAttribsElement::UpdateTransform(m_state, m_partition, transform,
+                                                              m_transform_enabled, int(chosen));
         m_state->EndEdit();
     }
     QGuiApplication::restoreOverrideCursor();
+    // A refused write is not a success: the user is told and the dialog
+    // stays open.
+    if (!written) {
+        Warn(kRefusedString, "The transform of this model cannot be changed.");
+        return 0;
+    }
     return 1;
 }
 

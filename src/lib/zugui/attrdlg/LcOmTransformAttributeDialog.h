@@ -12,8 +12,9 @@
 // and closes, and a change-free OK writes nothing.
 //
 // A scale of 0 or beyond 1e30, or an axis of zero length with a non-zero
-// angle, is refused with a warning and the fields are put back. GUI thread
-// only.
+// angle, is refused with a warning and the fields are put back; a model the
+// state refuses to move (one outside the review) is told with a warning
+// too, and the dialog stays open. GUI thread only.
 
 #include <QString>
 
@@ -66,6 +67,8 @@ public:
     static constexpr unsigned kHugeScaleString = 13260;
     static constexpr unsigned kZeroAxisString = 13289;
     static constexpr unsigned kEditNameString = 13130;
+    // The state refused the write (a partition outside the review).
+    static constexpr unsigned kRefusedString = 13290;
     static constexpr double kMaxScale = 1e30;
 
     // sheet is not used.
@@ -81,7 +84,7 @@ public:
     void accept() override { OnOK(); }
     void reject() override { OnCancel(); }
     // Builds the transform from the fields and writes it; 1, or 0 when a
-    // field was refused (nothing written).
+    // field or the write was refused (nothing written, with a warning).
     int ApplyTransform();
 
     void ActivateApply();

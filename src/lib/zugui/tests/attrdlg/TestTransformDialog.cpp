@@ -291,6 +291,23 @@ TEST_F(TransformDialog, RefusedFieldsWarnWriteNothingAndPutTheScaleBack)
     }
 }
 
+TEST_F(TransformDialog, ARefusedWriteWarnsAndKeepsTheDialogOpen)
+{
+    // A model outside the review: the state refuses to move it.
+    auto *loose = new LcOaPartition;
+    loose->Ref();
+    auto dialog = std::make_unique<D>(State(), loose);
+    dialog->show();
+    Type(dialog.get(), D::eIDC_TRANSLATION_X, "3");
+    dialog->OnOK();
+    EXPECT_TRUE(dialog->isVisible()) << "the dialog stays open";
+    EXPECT_TRUE(dialog->IsModified());
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_document->Undo(), 0) << "nothing was written";
+    dialog.reset();
+    loose->Unref();
+}
+
 // Two box models gathered under a new root, as a load of two documents
 // leaves them.
 class TwoModelKernel : public LcOmWin32KernelEx
