@@ -315,6 +315,63 @@ TEST_F(HyperlinkDialogs, ARowDraggedOntoAnotherMovesThere)
     EXPECT_EQ(Names(dialog.get()), (std::vector<std::u16string>{u"B", u"C", u"A"}));
 }
 
+TEST_F(HyperlinkDialogs, TheCellEditLiesOverItsCellAndWritesItsTextBack)
+{
+    auto dialog = MakeDialog({u"A", u"B"});
+    G *grid = dialog->GetGrid();
+    LcOmHyperlinkCellEdit *edit = dialog->GetCellEdit();
+    EXPECT_FALSE(edit->isVisible()) << "hidden when the dialog opens";
+    grid->SetColumnWidth(G::eCOL_NAME, 120);
+    grid->SetColumnWidth(G::eCOL_URL, 120);
+    grid->SetColumnWidth(G::eCOL_CATEGORY, 8);
+    const QRect row = grid->GetItemRect(1);
+    const struct
+    {
+        int column;
+        int left, right; // viewport x of the edit's edges; left > right: no edit
+    } cases[] = {
+        // Column 0 leaves room for the icon on both sides.
+        {G::eCOL_NAME, 2 + 16 + 2, 2 + 120 - 3 - 16},
+        {G::eCOL_URL, 120 + 2 + 2, 120 + 2 + 120 - 3},
+        {G::eCOL_CATEGORY, 1, 0},
+    };
+    for (const auto &c : cases) {
+        const QRect rect = grid->CellEditRect(1, c.column);
+        if (c.left > c.right) {
+            EXPECT_TRUE(rect.isEmpty()) << c.column;
+            continue;
+        }
+        EXPECT_EQ(rect.left(), c.left) << c.column;
+        EXPECT_EQ(rect.right(), c.right) << c.column;
+        EXPECT_EQ(rect.top(), row.top() + 2) << c.column;
+        EXPECT_EQ(rect.bottom(), row.bottom() + row.height() / 2) << c.column;
+    }
+    grid->PlaceCellEdit(1, G::eCOL_CATEGORY, 1);
+    EXPECT_FALSE(edit->isVisible()) << "a column narrower than 10 pixels gets no edit";
+    grid->PlaceCellEdit(1, G::eCOL_URL, 1);
+    ASSERT_TRUE(edit->isVisible());
+    EXPECT_EQ(edit->text(), "https://a.example/B");
+    EXPECT_EQ(edit->geometry().topLeft(),
+              grid->viewport()->mapTo(dialog.get(), grid->CellEditRect(1, G::eCOL_URL).topLeft()));
+    EXPECT_FALSE(grid->IsModified());
+    edit->setText("https://a.example/b2");
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_TRUE(edit->isVisible()) << "Tab is swallowed";
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_FALSE(edit->isVisible());
+    EXPECT_TRUE(grid->IsModified());
+    EXPECT_EQ(grid->GetItemText(1, G::eCOL_URL), "https://a.example/b2");
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t *>(grid->GetLink(1)->GetURL())),
+              u"https://a.example/b2");
+    // Emptied name and address: Escape ends the edit and the row goes.
+    grid->SetCellText(0, G::eCOL_URL, QString());
+    grid->PlaceCellEdit(0, G::eCOL_NAME, 1);
+    edit->clear();
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(Names(dialog.get()), std::vector<std::u16string>{u"B"});
+    EXPECT_EQ(grid->GetItemImage(0), 0);
+}
+
 TEST_F(HyperlinkDialogs, OkHandsTheRowsLinksInRowOrderAndRowsWithoutNameOrAddressGo)
 {
     auto dialog = MakeDialog({u"A", u"B"});
