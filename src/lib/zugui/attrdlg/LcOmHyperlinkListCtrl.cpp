@@ -4,7 +4,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 
 #include "attrdlg/LcOmAttrDlgText.h"
 #include "attrdlg/LcOmEditLinkDialog.h"
@@ -37,6 +39,33 @@ private:
     int m_was;
 };
 
+// Cells are drawn as the platform draws them, except the grid's current
+// cell while it stands outside the first column with no row selected and
+// no cell edit over it: that one shows in the highlight colours.
+class CurrentCellDelegate : public QStyledItemDelegate
+{
+public:
+    explicit CurrentCellDelegate(LcOmHyperlinkListCtrl *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (!m_grid->IsHighlightedCell(index.row(), index.column())) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem highlighted(option);
+        highlighted.state |= QStyle::State_Selected;
+        highlighted.palette.setColor(QPalette::Highlight,
+                                     option.palette.color(QPalette::Active, QPalette::Highlight));
+        highlighted.palette.setColor(QPalette::HighlightedText,
+                                     option.palette.color(QPalette::Active, QPalette::HighlightedText));
+        QStyledItemDelegate::paint(painter, highlighted, index);
+    }
+
+private:
+    LcOmHyperlinkListCtrl *m_grid;
+};
+
 QString CategoryText(const LcOaURLDef *link)
 {
     const LcOaName *category = link ? link->GetCategory() : nullptr;
@@ -49,6 +78,7 @@ LcOmHyperlinkListCtrl::LcOmHyperlinkListCtrl(QWidget *parent) : LcOmListCtrl(par
 {
     setObjectName(QStringLiteral("LcOmHyperlinkListCtrl"));
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setItemDelegate(new CurrentCellDelegate(this));
     // Scrolling takes the focus to the grid first (away from a cell edit).
     for (QScrollBar *bar : {verticalScrollBar(), horizontalScrollBar()})
         connect(bar, &QScrollBar::actionTriggered, this, [this] { setFocus(); });
@@ -60,6 +90,12 @@ LcOmHyperlinkListCtrl::~LcOmHyperlinkListCtrl()
     UpdateGuard guard;
     for (int row = 0; row < GetItemCount(); ++row)
         delete TakeLink(row);
+}
+
+int LcOmHyperlinkListCtrl::IsHighlightedCell(int row, int column) const
+{
+    return m_current_column != 0 && row == m_current_row && column == m_current_column &&
+           GetSelectedItems().empty() && !(m_cell_edit && m_cell_edit->isVisible());
 }
 
 int LcOmHyperlinkListCtrl::IsUpdating()

@@ -90,6 +90,10 @@ public:
     // The column widths cached and the cell edit placed again.
     void OnHeaderEndTrack();
 
+    // Whether (row, column) is drawn in the highlight colours: the current
+    // cell outside the first column, with no row selected and no cell edit
+    // shown.
+    int IsHighlightedCell(int row, int column) const;
     int GetCurrentRow() const { return m_current_row; }
     int GetCurrentColumn() const { return m_current_column; }
     int IsModified() const { return m_modified; }

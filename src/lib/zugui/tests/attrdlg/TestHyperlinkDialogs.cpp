@@ -363,6 +363,23 @@ TEST_F(HyperlinkDialogs, TheCellEditLiesOverItsCellAndWritesItsTextBack)
     EXPECT_EQ(grid->GetItemText(1, G::eCOL_URL), "https://a.example/b2");
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t *>(grid->GetLink(1)->GetURL())),
               u"https://a.example/b2");
+    // The edit ended outside the first column with no row selected: that
+    // cell is drawn in the highlight colours, its neighbour is not.
+    grid->SetItemSelected(1, false);
+    EXPECT_TRUE(grid->IsHighlightedCell(1, G::eCOL_URL));
+    EXPECT_FALSE(grid->IsHighlightedCell(1, G::eCOL_NAME));
+    grid->viewport()->repaint();
+    const QImage drawn = grid->viewport()->grab().toImage();
+    const QRect cell = grid->visualRect(grid->model()->index(1, G::eCOL_URL));
+    const QRect neighbour = grid->visualRect(grid->model()->index(0, G::eCOL_URL));
+    const QColor highlight = grid->palette().color(QPalette::Active, QPalette::Highlight);
+    const QPoint corner(3, 2); // inside the cell, clear of its text
+    EXPECT_EQ(drawn.pixelColor(cell.topRight() - QPoint(corner.x(), -corner.y())), highlight);
+    EXPECT_NE(drawn.pixelColor(neighbour.topRight() - QPoint(corner.x(), -corner.y())), highlight);
+    grid->SelectCell(1, 0);
+    EXPECT_FALSE(grid->IsHighlightedCell(1, G::eCOL_URL))
+        << "choosing a row takes the current cell back to the first column";
+
     // Emptied name and address: Escape ends the edit and the row goes.
     grid->SetCellText(0, G::eCOL_URL, QString());
     grid->PlaceCellEdit(0, G::eCOL_NAME, 1);
