@@ -4,6 +4,12 @@
 #include <QMenuBar>
 
 #include "LcTwApp.h"
+#include "attrdlg/LcOmTransformAttributeDialog.h"
+#include "doc/LcOmDoc.h"
+#include "partition/LcOaPartition.h"
+#include "path/LcOaPathLink.h"
+#include "selection/LcOpSelection.h"
+#include "standard/LcOpSelectionElement.h"
 #include "text/LcOmDesktopResourceModule.h"
 
 LcTwMainFrame::LcTwMainFrame(LcTwApp *app, LcOmDoc *document, const LcOmDesktopResourceModule *module)
@@ -44,8 +50,39 @@ void LcTwMainFrame::UpdateTitle(const QString &document)
                                       : document + QStringLiteral(" - Tarnwick"));
 }
 
+LcOaPartition *LcTwMainFrame::TransformTarget() const
+{
+    LcOpState *state = GetState();
+    if (!state || !state->GetPartition())
+        return nullptr;
+    const LcOaPathLink *path = state->FileToPath(0);
+    if (const LcOpSelectionElement *selection = LcOpSelectionElement::Get(state))
+        if (selection->Get().GetNumPaths() > 0)
+            path = selection->Get().GetPath(0);
+    // The model is the partition on the path's link just below the root.
+    const LcOaPathLink *below = path;
+    while (below && below->GetParent() && below->GetParent()->GetParent())
+        below = below->GetParent();
+    LcOaNode *node = below && below->GetParent() ? below->GetNode() : nullptr;
+    if (node && node->IsPartition())
+        return static_cast<LcOaPartition *>(node);
+    return const_cast<LcOaPartition *>(state->GetPartition());
+}
+
+void LcTwMainFrame::OnTransform()
+{
+    if (LcOaPartition *model = TransformTarget()) {
+        LcOmTransformAttributeDialog dialog(GetState(), model, nullptr, this);
+        dialog.exec();
+    }
+}
+
 int LcTwMainFrame::OnCmdMsg(unsigned id)
 {
+    if (id == kIdTransform) {
+        OnTransform();
+        return 1;
+    }
     if (m_app->OnCommand(id))
         return 1;
     return LcOmFrame::OnCmdMsg(id);
@@ -58,6 +95,10 @@ int LcTwMainFrame::OnUpdateCmdUI(LcOmCmdUI *cmdUI)
         id == LcTwApp::kIdRules ||
         (id >= LcTwApp::kIdRecentFirst && id < LcTwApp::kIdRecentFirst + LcTwApp::kRecentFiles)) {
         cmdUI->Enable(true);
+        return 1;
+    }
+    if (id == kIdTransform) {
+        cmdUI->Enable(TransformTarget() != nullptr);
         return 1;
     }
     return LcOmFrame::OnUpdateCmdUI(cmdUI);

@@ -1,14 +1,15 @@
 // LcTwMainFrame: the review desktop's main window, the desktop layer's frame
 // with the program's menu bar (menu 128 of the program's resources): the
-// File menu's open, open address, image export, recent files and exit, and
-// the view, navigation, display and tool menus the frame, its view and the
-// view's command target answer.
+// File menu's open, open address, image export, recent files and exit, the
+// view, navigation, display and tool menus the frame, its view and the
+// view's command target answer, and the transform dialog of a model.
 #pragma once
 
 #include <QString>
 
 #include "frame/LcOmFrame.h"
 
+class LcOaPartition;
 class LcTwApp;
 
 class LcTwMainFrame : public LcOmFrame
@@ -16,6 +17,9 @@ class LcTwMainFrame : public LcOmFrame
     Q_OBJECT
 public:
     static constexpr unsigned kMainMenu = 128;
+    // Tools, Transform: the transform of the selected item's model (the
+    // first model without a selection).
+    static constexpr unsigned kIdTransform = 43571;
 
     LcTwMainFrame(LcTwApp *app, LcOmDoc *document, const LcOmDesktopResourceModule *module);
 
@@ -28,6 +32,10 @@ public:
 
     int OnCmdMsg(unsigned id) override;
     int OnUpdateCmdUI(LcOmCmdUI *cmdUI) override;
+
+    // The model the transform command edits; null without a document.
+    LcOaPartition *TransformTarget() const;
+    void OnTransform();
 
 private:
     LcTwApp *m_app;

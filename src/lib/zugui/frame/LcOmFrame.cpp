@@ -6,10 +6,9 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QDockWidget>
-#include <QFormLayout>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
@@ -19,6 +18,7 @@
 
 #include "anim/LcOmAnimBar.h"
 #include "bars/LcOmResizableControlBar.h"
+#include "attrdlg/LcOmEditLinkDialog.h"
 #include "collab/LcOmCollabBar.h"
 #include "comments/LcOmFindBar.h"
 #include "comments/LcOmMessageBoard.h"
@@ -173,31 +173,6 @@ QString ModuleString(const LcOmDesktopResourceModule *module, unsigned id)
 // Registry reads of the status panes: the user section first, the default
 // written back when missing.
 constexpr LcUSysRegistry::Mode kPaneMode = LcUSysRegistry::eUser | LcUSysRegistry::eWriteDefault;
-
-// The link dialog of this layer: a name and an address.
-int AskForLink(LcOmFrame *frame, QString *name, QString *url)
-{
-    QDialog dialog(frame);
-    dialog.setObjectName(QStringLiteral("AddEditURL"));
-    const QString title = ModuleString(frame->GetModule(), LcOmFrame::kCmdAddLink);
-    dialog.setWindowTitle(title.isEmpty() ? QStringLiteral("Add Hyperlink") : title.section(u'\n', -1));
-    auto *layout = new QFormLayout(&dialog);
-    auto *nameEdit = new QLineEdit(&dialog);
-    auto *urlEdit = new QLineEdit(&dialog);
-    nameEdit->setObjectName(QStringLiteral("name"));
-    urlEdit->setObjectName(QStringLiteral("url"));
-    layout->addRow(QStringLiteral("&Name:"), nameEdit);
-    layout->addRow(QStringLiteral("&URL:"), urlEdit);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addRow(buttons);
-    if (dialog.exec() != QDialog::Accepted)
-        return 0;
-    *name = nameEdit->text();
-    *url = urlEdit->text();
-    return 1;
-}
 
 } // namespace
 
@@ -1354,7 +1329,21 @@ void LcOmFrame::OnAddLink()
     if (!element || element->Get().GetNumPaths() == 0)
         return;
     QString name, url;
-    const int ok = m_link_dialog ? m_link_dialog(this, &name, &url) : AskForLink(this, &name, &url);
+    // The new link: the link dialog's (its category and attachment points)
+    // with the name and address entered.
+    LcOaURLDef made;
+    int ok = 0;
+    if (m_link_dialog) {
+        ok = m_link_dialog(this, &name, &url);
+    } else {
+        LcOmEditLinkDialog dialog(this);
+        dialog.m_state = state;
+        dialog.m_path = element->Get().GetPath(0);
+        ok = dialog.exec() == QDialog::Accepted ? 1 : 0;
+        name = dialog.m_name;
+        url = dialog.m_url;
+        made = dialog.m_link;
+    }
     if (!ok || (name.isEmpty() && url.isEmpty()))
         return;
     // The paths, copied: the edit changes the state the selection lives in.
@@ -1373,7 +1362,7 @@ void LcOmFrame::OnAddLink()
         LcOaURLDefVector links;
         if (const LcOaURLDefVector *own = LcOpHyperlinksOverrideElement::GetHyperlinks(state, path, 1))
             links = *own;
-        auto *link = new LcOaURLDef;
+        auto *link = new LcOaURLDef(made);
         link->SetName(wideName.GetString());
         link->SetURL(wideUrl.GetString());
         links.Append(link);

@@ -276,7 +276,8 @@ public:
     int OnCmdMsg(unsigned id) override;
     int OnUpdateCmdUI(LcOmCmdUI *cmdUI) override;
     // The link the add-hyperlink dialog asks for: 1 for OK with the name and
-    // URL entered. The dialog of this layer unless set.
+    // URL entered. Unless set, the link dialog (LcOmEditLinkDialog) of the
+    // first selected path, whose category and points the new link takes.
     using LinkDialog = std::function<int(LcOmFrame *frame, QString *name, QString *url)>;
     void SetLinkDialog(LinkDialog dialog) { m_link_dialog = std::move(dialog); }
     // Adds the link the dialog gives to every selected path, each keeping

@@ -284,7 +284,15 @@ TEST_F(UserPropertiesTest, APageThatIsNotEditableIgnoresEditsAndOffersOnlyCopyLi
     const int calls = LcOmEditHyperlinksCalls();
     LcOpState *state = nullptr;
     const LcOaPathLink *item = nullptr;
+    // The hyperlinks dialog comes up modal: cancelled as soon as it is up.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    closer.start(10);
     list->OnCommand(List::eCMD_EDIT_HYPERLINKS, 0);
+    closer.stop();
     EXPECT_EQ(LcOmEditHyperlinksCalls(&state, &item), calls + 1);
     EXPECT_EQ(state, m_kernel.get());
     EXPECT_EQ(item, Path("Pump"));
