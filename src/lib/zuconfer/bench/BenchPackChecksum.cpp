@@ -107,7 +107,8 @@ int main(int argc, char **argv)
     if (MakeFile(g_path, g_bytes)) {
         // Both must agree before either is timed.
         unsigned ours = 0;
-        const int got = LcUSysFile::GetChecksum(reinterpret_cast<const unsigned short *>(g_wide.c_str()), &ours);
+        const int got =
+            LcUSysFile::GetChecksum(reinterpret_cast<const unsigned short *>(g_wide.c_str()), &ours);
         std::vector<unsigned char> block(kZlibBlock);
         uLong peer = adler32(0, nullptr, 0);
         const int fd = open(g_path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -116,14 +117,15 @@ int main(int argc, char **argv)
             peer = adler32(peer, block.data(), uInt(n));
         if (fd >= 0)
             close(fd);
-        std::printf("file of %llu bytes, checksum %08x, zlib %08lx\n", (unsigned long long)g_bytes, ours, peer);
+        std::printf("file of %llu bytes, checksum %08x, zlib %08lx\n", (unsigned long long)g_bytes, ours,
+                    peer);
         if (got && ours == unsigned(peer)) {
             BenchRatioReporter::Layout layout;
             layout.m_unit = "ms";
             layout.m_ours_width = 26;
             layout.m_peer_width = 32;
-            result = BenchRatioReporter::RunAndPrint(argc, argv, {{"BM_GetChecksum/real_time", "BM_ZlibAdler32Blocks/real_time"}},
-                                                     layout);
+            result = BenchRatioReporter::RunAndPrint(
+                argc, argv, {{"BM_GetChecksum/real_time", "BM_ZlibAdler32Blocks/real_time"}}, layout);
         }
     }
     unlink(g_path.c_str());

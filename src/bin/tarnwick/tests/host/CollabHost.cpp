@@ -90,7 +90,11 @@ QString StateOf(LcTwApp &app, const MenuCounter &menus)
     }
     if (QWidget *view = frame->centralWidget()) {
         const QPoint at = view->mapToGlobal(QPoint(0, 0));
-        out += QStringLiteral("viewarea %1 %2 %3 %4\n").arg(at.x()).arg(at.y()).arg(view->width()).arg(view->height());
+        out += QStringLiteral("viewarea %1 %2 %3 %4\n")
+                   .arg(at.x())
+                   .arg(at.y())
+                   .arg(view->width())
+                   .arg(view->height());
     }
     out += QStringLiteral("pane ") + OneLine(frame->GetStatusPaneText(LcOmFrame::ePANE_MESSAGE)) +
            QLatin1Char('\n');

@@ -66,7 +66,8 @@ TEST(ConferBytes, PythonReadsTheHelloAndTheGoodbyeByTheLayout)
     ConferScratch scratch;
     ScopedEnv runtime("XDG_RUNTIME_DIR", scratch.Path().c_str());
     std::string folder;
-    ASSERT_EQ(LcCfFolder::Open(scratch.Path(), LcCfModuleFacade::kDefaultConference, &folder), LcCfFolder::eOk);
+    ASSERT_EQ(LcCfFolder::Open(scratch.Path(), LcCfModuleFacade::kDefaultConference, &folder),
+              LcCfFolder::eOk);
     // The test listens in the folder as a participant already there; the
     // facade connects to it when it joins.
     const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

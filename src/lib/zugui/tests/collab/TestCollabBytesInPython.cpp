@@ -89,7 +89,8 @@ protected:
         ASSERT_EQ(viewertest::WritePlant(m_plant, 2000), "");
         m_kernel = std::make_unique<LcOmWin32KernelEx>();
         const std::u16string name(m_plant.begin(), m_plant.end());
-        const int status = m_kernel->LoadFile(reinterpret_cast<const unsigned short *>(name.c_str()), nullptr);
+        const int status =
+            m_kernel->LoadFile(reinterpret_cast<const unsigned short *>(name.c_str()), nullptr);
         ASSERT_EQ(status & 0xffc0, 0) << "load status " << status;
         m_collaborator = std::make_unique<OpenCollaborator>(m_kernel.get(), &m_facade);
         m_facade.m_sink = m_collaborator.get();
