@@ -14,6 +14,8 @@
 #include "app/LcOmApp.h"
 #include "collab/LcOmCollabBar.h"
 #include "collab/LcOmCollaborator.h"
+#include "library/LcUSysDynamicLib.h"
+#include "string/LcUWideStringBuffer.h"
 
 using frametest::FrameFixture;
 
@@ -27,6 +29,15 @@ protected:
     {
         if (m_frame && LcOmApp::GetMainWnd() == m_frame.get())
             LcOmApp::SetMainWnd(nullptr);
+        m_frame.reset();
+        // The module's one facade leaves the conference below this test's
+        // folder, so a later join starts afresh.
+        LcUWideStringBuffer name;
+        name.SetFromUTF8String(LcOmCollaborator::kModuleName);
+        if (LcUSysDynamicLibHandle module = LcUSysDynamicLib::OpenW(name.GetString()))
+            if (auto entry = reinterpret_cast<LcCfGetFacadeFunction>(
+                    LcUSysDynamicLib::FindFunction(module, "GetFacade")))
+                entry()->Leave();
         FrameFixture::TearDown();
     }
 };
