@@ -250,8 +250,8 @@ TEST_F(CollabFromSocat, DamagedChangesAndPacksFromAPeerAreRefusedWithTheirReason
         ByteVector payload;
         LcOmCollaborator::Error error;
     } cases[] = {
-        {"a change whose n runs past its end", true, kChange, Bytes().I32(1).I32(0).I32(100).Raw(ByteVector(10)).v,
-         LcOmCollaborator::eERR_CHANGE_LENGTH},
+        {"a change whose n runs past its end", true, kChange,
+         Bytes().I32(1).I32(0).I32(100).Raw(ByteVector(10)).v, LcOmCollaborator::eERR_CHANGE_LENGTH},
         {"a change with n = 2^31 - 1", true, kChange, Bytes().I32(1).I32(0).I32(0x7fffffff).I32(0).v,
          LcOmCollaborator::eERR_CHANGE_LENGTH},
         {"a change of kind 1", true, kChange, Bytes().I32(1).I32(1).I32(0).v, LcOmCollaborator::eERR_KIND},
@@ -292,7 +292,8 @@ TEST_F(CollabFromSocat, DamagedChangesAndPacksFromAPeerAreRefusedWithTheirReason
     }
 
     // A sound change after the pack is applied.
-    std::vector<ByteVector> parts = {Frame(kStarterPack, pack), Frame(kChange, m_recorder.m_changes[0].bytes)};
+    std::vector<ByteVector> parts = {Frame(kStarterPack, pack),
+                                     Frame(kChange, m_recorder.m_changes[0].bytes)};
     const ByteVector intro = Introduction("socat-sound");
     parts[0].insert(parts[0].begin(), intro.begin(), intro.end());
     SendThroughSocat(parts);
