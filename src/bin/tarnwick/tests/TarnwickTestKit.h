@@ -187,7 +187,10 @@ protected:
 class Program
 {
 public:
-    explicit Program(const std::string &folder) : m_folder(folder)
+    // program: the program file to run (the review desktop unless a test
+    // brings a host of its own).
+    explicit Program(const std::string &folder, const std::string &program = TARNWICK_PROGRAM)
+        : m_folder(folder), m_program(program)
     {
         m_env["XDG_CONFIG_HOME"] = m_folder + "/config";
         m_env["XDG_RUNTIME_DIR"] = m_folder + "/runtime";
@@ -204,7 +207,7 @@ public:
     void SetEnv(const std::string &name, const std::string &value) { m_env[name] = value; }
     bool Start(const std::vector<std::string> &args)
     {
-        std::vector<std::string> argv{TARNWICK_PROGRAM};
+        std::vector<std::string> argv{m_program};
         argv.insert(argv.end(), args.begin(), args.end());
         m_pid = TkTestSpawnProgram(argv, m_env, m_folder + "/program.out", m_folder + "/program.err");
         return m_pid != 0;
@@ -265,6 +268,7 @@ public:
 
 private:
     std::string m_folder;
+    std::string m_program;
     std::map<std::string, std::string> m_env;
     pid_t m_pid = 0;
     int m_status = -1;

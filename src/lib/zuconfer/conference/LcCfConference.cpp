@@ -35,6 +35,21 @@ struct LcCfConference::Connection
     int m_version = 0;
     std::string m_socket_name;
     std::string m_user_name;
+    // This side gave the connection up for its twin m_keeper: nothing more
+    // is sent on it, and what still arrives is the peer's, older than what
+    // arrives on the keeper.
+    int m_retiring = 0;
+    std::uint64_t m_keeper = 0;
+    // The peer gave this connection up: frames for it wait until the twin
+    // is known.
+    int m_peer_retired = 0;
+    std::vector<std::vector<std::uint8_t>> m_held_out;
+    std::int64_t m_held_out_bytes = 0;
+    // The keeper of a twin still retiring: frames that arrive wait for the
+    // older ones still in the twin.
+    std::uint64_t m_retiring_twin = 0;
+    std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> m_held_in;
+    std::int64_t m_held_in_bytes = 0;
 };
 
 namespace
@@ -279,22 +294,38 @@ int LcCfConference::OnFrame(Connection *c, std::uint32_t type, std::vector<std::
             return 0;
         }
         // Two participants that joined at once reach each other twice; both
-        // keep the connection that the one with the smaller socket name made.
+        // keep the connection that the one with the smaller socket name made
+        // and retire the other.
         for (auto &entry : m_connections) {
             Connection *other = entry.second.get();
-            if (other == c || other->m_socket_name != introduction.m_socket_name)
+            if (other == c || other->m_retiring || other->m_socket_name != introduction.m_socket_name)
                 continue;
+            if (c->m_outgoing == other->m_outgoing) {
+                // Not two participants that met twice: the peer connected
+                // again, and the new connection replaces the old one.
+                c->m_peer = other->m_peer;
+                other->m_peer = 0;
+                Drop(other->m_id, eNone);
+                break;
+            }
             const std::string &mine = c->m_outgoing ? m_socket_name : introduction.m_socket_name;
             const std::string &theirs = other->m_outgoing ? m_socket_name : other->m_socket_name;
+            c->m_version = introduction.m_version;
+            c->m_socket_name = introduction.m_socket_name;
+            c->m_user_name = introduction.m_user_name;
             if (theirs < mine) {
-                Drop(c->m_id, eNone);
-                return 0;
+                const std::uint64_t id = c->m_id;
+                Retire(c, other);
+                return m_connections.count(id) ? 1 : 0;
             }
             // The new connection takes the peer's key over, so the listener
             // sees one peer throughout.
             c->m_peer = other->m_peer;
             other->m_peer = 0;
-            Drop(other->m_id, eNone);
+            const std::uint64_t id = c->m_id;
+            Retire(other, c);
+            if (!m_connections.count(id))
+                return 0;
             break;
         }
         c->m_version = introduction.m_version;
@@ -309,13 +340,110 @@ int LcCfConference::OnFrame(Connection *c, std::uint32_t type, std::vector<std::
         }
         return 1;
     }
+    if (type == LcCfFrame::eRetire)
+        return OnRetire(c);
+    if (c->m_peer_retired) {
+        Drop(c->m_id, eBadRetire);
+        return 0;
+    }
+    if (c->m_retiring) {
+        // Sent by the peer before it retired this connection: older than
+        // anything on the keeper, whose frames wait meanwhile.
+        auto keeper = m_connections.find(c->m_keeper);
+        if (keeper != m_connections.end() && keeper->second->m_peer && m_listener)
+            m_listener->OnPeerFrame(keeper->second->m_peer, type, std::move(payload));
+        return 1;
+    }
     if (!c->m_peer) {
         Drop(c->m_id, eBadIntroduction);
         return 0;
     }
+    if (c->m_retiring_twin) {
+        c->m_held_in_bytes += std::int64_t(payload.size());
+        c->m_held_in.emplace_back(type, std::move(payload));
+        if (c->m_held_in_bytes > m_max_backlog) {
+            // A twin that is never retired holds no more than a backlog.
+            Drop(c->m_retiring_twin, eBacklog);
+        }
+        return 1;
+    }
     if (m_listener)
         m_listener->OnPeerFrame(c->m_peer, type, std::move(payload));
     return 1;
+}
+
+void LcCfConference::Retire(Connection *loser, Connection *keeper)
+{
+    std::vector<std::uint8_t> frame;
+    LcCfFrame::Append(LcCfFrame::eRetire, nullptr, 0, &frame);
+    if (!Write(loser, frame)) {
+        Drop(loser->m_id, eNone);
+        return;
+    }
+    loser->m_retiring = 1;
+    loser->m_keeper = keeper->m_id;
+    // What waited for the peer goes on the kept connection.
+    std::vector<std::vector<std::uint8_t>> held = std::move(loser->m_held_out);
+    loser->m_held_out_bytes = 0;
+    const std::uint64_t keeperId = keeper->m_id;
+    for (const auto &h : held)
+        if (m_connections.count(keeperId) && !SendTo(keeper, h))
+            break;
+    if (loser->m_peer_retired) {
+        CloseRetired(loser->m_id);
+        return;
+    }
+    if (m_connections.count(keeperId))
+        keeper->m_retiring_twin = loser->m_id;
+}
+
+int LcCfConference::OnRetire(Connection *c)
+{
+    if (c->m_peer_retired || (!c->m_peer && !c->m_retiring)) {
+        Drop(c->m_id, c->m_peer_retired ? eBadRetire : eBadIntroduction);
+        return 0;
+    }
+    c->m_peer_retired = 1;
+    if (c->m_retiring) {
+        CloseRetired(c->m_id);
+        return 0;
+    }
+    // This side has not met the twin yet; until then what it sends to the
+    // peer waits.
+    return 1;
+}
+
+void LcCfConference::ReleaseHeld(std::uint64_t keeperId)
+{
+    auto it = m_connections.find(keeperId);
+    if (it == m_connections.end())
+        return;
+    Connection *keeper = it->second.get();
+    keeper->m_retiring_twin = 0;
+    std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> held = std::move(keeper->m_held_in);
+    keeper->m_held_in_bytes = 0;
+    const LcCfPeer peer = keeper->m_peer;
+    for (auto &h : held)
+        if (peer && m_listener)
+            m_listener->OnPeerFrame(peer, h.first, std::move(h.second));
+}
+
+void LcCfConference::CloseRetired(std::uint64_t id)
+{
+    auto it = m_connections.find(id);
+    if (it == m_connections.end())
+        return;
+    const std::uint64_t keeper = it->second->m_keeper;
+    QLocalSocket *socket = it->second->m_socket;
+    ++m_ended;
+    // The retire frame still to be written goes out before the close.
+    QObject::disconnect(socket, nullptr, m_context, nullptr);
+    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    socket->disconnectFromServer();
+    if (socket->state() == QLocalSocket::UnconnectedState)
+        socket->deleteLater();
+    m_connections.erase(it);
+    ReleaseHeld(keeper);
 }
 
 void LcCfConference::OnClosed(std::uint64_t id)
@@ -343,11 +471,22 @@ void LcCfConference::Drop(std::uint64_t id, Error error)
     ++m_ended;
     LcCfPeer peer = it->second->m_peer;
     QLocalSocket *socket = it->second->m_socket;
+    const std::uint64_t keeper = it->second->m_retiring ? it->second->m_keeper : 0;
+    // What waited on a keeper reaches the listener before its peer leaves.
+    if (it->second->m_retiring_twin) {
+        ReleaseHeld(id);
+        it = m_connections.find(id);
+        if (it == m_connections.end())
+            return;
+        peer = it->second->m_peer;
+    }
     // The socket may be inside one of its own signals: it goes later.
     QObject::disconnect(socket, nullptr, m_context, nullptr);
     socket->abort();
     socket->deleteLater();
     m_connections.erase(it);
+    if (keeper)
+        ReleaseHeld(keeper);
     if (peer && m_listener)
         m_listener->OnPeerLeft(peer);
 }
@@ -359,6 +498,22 @@ int LcCfConference::SameUser(QLocalSocket *socket) const
 }
 
 int LcCfConference::SendTo(Connection *c, const std::vector<std::uint8_t> &frame)
+{
+    if (c->m_retiring)
+        return 1;
+    if (c->m_peer_retired) {
+        c->m_held_out_bytes += std::int64_t(frame.size());
+        if (c->m_held_out_bytes > m_max_backlog) {
+            Drop(c->m_id, eBacklog);
+            return 0;
+        }
+        c->m_held_out.push_back(frame);
+        return 1;
+    }
+    return Write(c, frame);
+}
+
+int LcCfConference::Write(Connection *c, const std::vector<std::uint8_t> &frame)
 {
     if (c->m_socket->bytesToWrite() + std::int64_t(frame.size()) > m_max_backlog) {
         Drop(c->m_id, eBacklog);
@@ -414,7 +569,7 @@ int LcCfConference::MarkUnintroduced()
 {
     int marked = 0;
     for (auto &entry : m_connections)
-        if (!entry.second->m_peer) {
+        if (!entry.second->m_peer && !entry.second->m_retiring) {
             entry.second->m_late = 1;
             ++marked;
         }

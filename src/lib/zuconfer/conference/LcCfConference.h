@@ -11,6 +11,15 @@
 // another thread. Peers are named by keys that are never reused, so a
 // message of a peer that has gone cannot be taken for one of a newer peer.
 //
+// Two participants that join at the same moment reach each other twice; both
+// keep the connection that the one with the smaller socket name made. The
+// other is not cut at once, since frames may be on their way in it: each side
+// retires it (an eRetire frame, then nothing more), reads on until the peer
+// has retired it too, and only then closes it. What arrives meanwhile on the
+// kept connection waits, so the peer's frames reach the listener in the
+// order it sent them; what this side sends to a peer that has retired the
+// connection it still uses waits for the kept one.
+//
 // A connection that breaks the rules (a frame of another protocol, an
 // unknown type, a length above the type's cap, a frame cut off by the end of
 // the connection, a message before the introduction, another user) is
@@ -67,7 +76,8 @@ public:
         eTooLong,         // a frame's length was above its type's cap
         eTruncated,       // the connection ended inside a frame
         eBadIntroduction, // the first frame was not a well-formed introduction, or a second came
-        eBacklog          // the peer stopped reading and too much waited to be sent to it
+        eBacklog,         // the peer stopped reading and too much waited to be sent to it
+        eBadRetire        // a frame after the peer gave the connection up, or a second retire
     };
 
     // The most bytes that may wait to be sent to one peer before it is
@@ -144,6 +154,16 @@ private:
     void Drop(std::uint64_t id, Error error);
     int SameUser(QLocalSocket *socket) const;
     int SendTo(Connection *c, const std::vector<std::uint8_t> &frame);
+    // Writes the frame whatever the connection's retiring state.
+    int Write(Connection *c, const std::vector<std::uint8_t> &frame);
+    // loser gives way to keeper, which has the peer's key.
+    void Retire(Connection *loser, Connection *keeper);
+    // The peer retired c too; 0 when c has gone.
+    int OnRetire(Connection *c);
+    // Hands the frames held on the keeper to the listener.
+    void ReleaseHeld(std::uint64_t keeper);
+    // Closes a retired connection once both sides gave it up.
+    void CloseRetired(std::uint64_t id);
     Connection *FindPeer(LcCfPeer peer) const;
 
     LcCfConferenceListener *m_listener;

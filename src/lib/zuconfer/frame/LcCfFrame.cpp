@@ -42,7 +42,7 @@ std::uint32_t LcCfFrame::MaxPayload(std::uint32_t type)
 
 int LcCfFrame::IsKnownType(std::uint32_t type)
 {
-    return type >= eIntroduction && type <= eStarterPack;
+    return type >= eIntroduction && type <= eRetire;
 }
 
 int LcCfFrame::Append(std::uint32_t type, const std::uint8_t *payload, std::size_t size,

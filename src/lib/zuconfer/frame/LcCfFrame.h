@@ -28,7 +28,11 @@ public:
         eHello = 2,
         eGoodbye = 3,
         eChange = 4,
-        eStarterPack = 5
+        eStarterPack = 5,
+        // Sent, with no payload, on the one of two connections to the same
+        // peer that the sender gives up: it sends nothing more on it, reads
+        // it on until the peer has sent the same, and then closes it.
+        eRetire = 6
     };
 
     // The longest user name a greeting carries, in UTF-8 bytes.

@@ -17,6 +17,7 @@
 #include <chrono>
 
 #include "anim/LcOmAnimBar.h"
+#include "app/LcOmApp.h"
 #include "bars/LcOmResizableControlBar.h"
 #include "attrdlg/LcOmEditLinkDialog.h"
 #include "collab/LcOmCollabBar.h"
@@ -1430,6 +1431,7 @@ int LcOmFrame::OnUpdateCollabCmd(LcOmCmdUI *cmdUI)
     case kCmdCollabDrive:
         cmdUI->Enable(live);
         cmdUI->SetCheck(bar ? bar->Driving() : 0);
+        UpdateFollowing(bar, collaborating);
         break;
     case kCmdCollabRefresh:
         cmdUI->Enable(live);
@@ -1437,8 +1439,17 @@ int LcOmFrame::OnUpdateCollabCmd(LcOmCmdUI *cmdUI)
     default:
         return 0;
     }
-    // While following, the message pane names the driver.
-    if (cmdUI->GetID() == kCmdCollabJoin && collaborating && !bar->Driving()) {
+    return 1;
+}
+
+// With the drive command's state: while collaborating without driving the
+// message pane names the driver (or says nobody drives), and every window
+// but the collaboration bar is enabled exactly when this participant is not
+// collaborating or drives, so only the driver steers the shared view.
+void LcOmFrame::UpdateFollowing(LcOmCollabBar *bar, int collaborating)
+{
+    const int driving = bar && collaborating ? bar->Driving() : 0;
+    if (collaborating && !driving) {
         LcUWideStringBuffer driver;
         const int known = bar->GetDriver(&driver);
         LcUWideStringBuffer text;
@@ -1454,6 +1465,15 @@ int LcOmFrame::OnUpdateCollabCmd(LcOmCmdUI *cmdUI)
         }
         SetStatusPaneText(ePANE_MESSAGE,
                           QString::fromUtf16(reinterpret_cast<const char16_t *>(text.GetString())));
+        m_follower_text = true;
+    } else if (m_follower_text) {
+        // A driver, or a participant who left, follows nobody.
+        SetStatusPaneText(ePANE_MESSAGE, QString());
+        m_follower_text = false;
     }
-    return 1;
+    const int enabled = !collaborating || driving ? 1 : 0;
+    if (bar && enabled != m_ui_enabled) {
+        LcOmApp::EnableAllBut(bar, enabled);
+        m_ui_enabled = enabled;
+    }
 }

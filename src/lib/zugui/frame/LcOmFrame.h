@@ -41,6 +41,7 @@
 #include "view/LcOmViewFrame.h"
 #include "viewpoints/LcOmVPBarSite.h"
 
+class LcOmCollabBar;
 class LcOmDesktopResourceModule;
 class LcOmDoc;
 class LcOmDockBarPlugin;
@@ -300,6 +301,7 @@ private:
     int CreateToolBar(Bar bar, unsigned resourceId, unsigned titleId, const char *failure);
     int OnCollabCmd(unsigned id);
     int OnUpdateCollabCmd(LcOmCmdUI *cmdUI);
+    void UpdateFollowing(LcOmCollabBar *bar, int collaborating);
     int CreateStatusBar();
     void DockDefault();
     void SetStatusPaneInfo(Pane pane);
@@ -346,4 +348,11 @@ private:
     // The selection sets bar's link in the command chain.
     std::unique_ptr<LcOmCmdHandler> m_sets_commands;
     LinkDialog m_link_dialog;
+
+    // Collaboration: whether the windows around the collaboration bar are
+    // enabled (off while this participant follows or waits for a driver),
+    // and whether the message pane shows the follower's text, which goes
+    // once this participant drives or leaves.
+    int m_ui_enabled = 1;
+    bool m_follower_text = false;
 };

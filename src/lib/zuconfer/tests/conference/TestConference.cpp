@@ -467,11 +467,48 @@ TEST(ConferConference, BrokenFramesFromSocatAreRefusedAndTheParticipantGoesOn)
     EXPECT_EQ(a.RefusedPeers(), refused);
 }
 
+// Frames read from a raw socket of the test until count have come or the
+// other end closed, while the participants run.
+std::vector<std::pair<std::uint32_t, Bytes>> ReadFrames(int fd, std::size_t count)
+{
+    std::vector<std::pair<std::uint32_t, Bytes>> frames;
+    LcCfFrameReader reader;
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    bool ended = false;
+    ConferRunUntil([&] {
+        ConferRunPending();
+        std::uint8_t piece[4096];
+        ssize_t n = -1;
+        while (frames.size() < count && (n = read(fd, piece, sizeof piece)) > 0) {
+            std::size_t at = 0;
+            while (at < std::size_t(n)) {
+                std::size_t used = 0;
+                const LcCfFrameReader::Status status = reader.Feed(piece + at, std::size_t(n) - at, &used);
+                at += used;
+                if (status == LcCfFrameReader::eFrame)
+                    frames.emplace_back(reader.Type(), reader.TakePayload());
+                else if (status != LcCfFrameReader::eNeedMore)
+                    return true;
+            }
+        }
+        // The other end closed before count frames came.
+        ended = ended || n == 0;
+        return ended || frames.size() >= count;
+    });
+    return frames;
+}
+
 TEST(ConferConference, TwoWhoReachedEachOtherTwiceKeepTheConnectionTheSmallerNameMade)
 {
     // A participant played by the test: its socket stands in the folder
-    // when A joins (so A connects to it), and it connects to A as well.
+    // when A joins (so A connects to it), and it connects to A as well. A
+    // meets it first on the connection that is given up (the one the larger
+    // name made) and sends it a pack there; then the kept connection's
+    // introduction comes. Nothing sent on either connection is lost: the
+    // given-up one is retired by both sides before it closes, and what
+    // arrives on the kept one meanwhile waits for it.
     for (const char *twin : {"p0-twin", "pz-twin"}) {
+        SCOPED_TRACE(twin);
         ConferScratch scratch;
         std::string folder;
         ASSERT_EQ(LcCfFolder::Open(scratch.Path(), "review", &folder), LcCfFolder::eOk);
@@ -489,26 +526,65 @@ TEST(ConferConference, TwoWhoReachedEachOtherTwiceKeepTheConnectionTheSmallerNam
         int madeByTwin = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         std::strncpy(address.sun_path, a.SocketPath().c_str(), sizeof address.sun_path - 1);
         ASSERT_EQ(connect(madeByTwin, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-        const Bytes intro = Introduction(twin, "bob");
-        ASSERT_TRUE(TkTestWriteAll(madeByTwin, intro.data(), intro.size()));
-        ASSERT_TRUE(TkTestWriteAll(madeByA, intro.data(), intro.size()));
-        ConferRunUntil([&] { return a.EndedConnections() == 1; });
-        EXPECT_EQ(a.RefusedPeers(), 0) << twin;
-        ASSERT_EQ(a.Peers().size(), 1u) << twin;
-        // A change on each: only the kept connection's arrives.
-        const Bytes onTwins = Frame(LcCfFrame::eChange, Pattern(8, 1));
-        const Bytes onAs = Frame(LcCfFrame::eChange, Pattern(8, 2));
-        TkTestWriteAll(madeByTwin, onTwins.data(), onTwins.size());
-        TkTestWriteAll(madeByA, onAs.data(), onAs.size());
-        ConferRunUntil([&] { return !ra.frames.empty(); });
-        ConferRunPending();
-        ASSERT_EQ(ra.frames.size(), 1u) << twin;
         // "p0-twin" sorts before A's name, "pz-twin" after it.
         const bool twinsKept = std::string(twin) < a.SocketName();
         EXPECT_EQ(twinsKept, std::string(twin) == "p0-twin");
-        EXPECT_EQ(ra.frames[0].payload, Pattern(8, twinsKept ? 1 : 2)) << twin;
-        EXPECT_EQ(ra.frames[0].peer, a.Peers()[0]) << twin;
-        EXPECT_TRUE(ra.left.empty()) << twin;
+        const int kept = twinsKept ? madeByTwin : madeByA, given = twinsKept ? madeByA : madeByTwin;
+
+        const Bytes intro = Introduction(twin, "bob");
+        ASSERT_TRUE(TkTestWriteAll(given, intro.data(), intro.size()));
+        ConferRunUntil([&] { return a.Peers().size() == 1; });
+        const LcCfPeer key = a.Peers()[0];
+        const Bytes pack = Pattern(3000, 5);
+        ASSERT_EQ(a.Send(key, LcCfFrame::eStarterPack, pack.data(), pack.size()), 1);
+        const Bytes onGiven = Frame(LcCfFrame::eChange, Pattern(8, 1));
+        ASSERT_TRUE(TkTestWriteAll(given, onGiven.data(), onGiven.size()));
+        ConferRunUntil([&] { return ra.frames.size() == 1; });
+        ASSERT_TRUE(TkTestWriteAll(kept, intro.data(), intro.size()));
+
+        // On the connection given up: A's introduction, the pack, and A's
+        // retire after it.
+        const auto fromA = ReadFrames(given, 3);
+        ASSERT_EQ(fromA.size(), 3u);
+        EXPECT_EQ(fromA[0].first, std::uint32_t(LcCfFrame::eIntroduction));
+        EXPECT_EQ(fromA[1].first, std::uint32_t(LcCfFrame::eStarterPack));
+        EXPECT_EQ(fromA[1].second, pack);
+        EXPECT_EQ(fromA[2].first, std::uint32_t(LcCfFrame::eRetire));
+        EXPECT_TRUE(fromA[2].second.empty());
+
+        // The twin sent a change on the kept connection after its own
+        // decision, then a late one on the given-up connection that was
+        // under way before it: the late one is older and arrives first.
+        const Bytes onKept = Frame(LcCfFrame::eChange, Pattern(8, 2));
+        const Bytes late = Frame(LcCfFrame::eChange, Pattern(8, 3));
+        const Bytes retire = Header(LcCfFrame::eRetire, 0);
+        ASSERT_TRUE(TkTestWriteAll(kept, onKept.data(), onKept.size()));
+        ConferRunPending();
+        const Bytes rest = Concat({late, retire});
+        ASSERT_TRUE(TkTestWriteAll(given, rest.data(), rest.size()));
+        ConferRunUntil([&] { return ra.frames.size() == 3 && a.EndedConnections() == 1; });
+        ASSERT_EQ(ra.frames.size(), 3u);
+        EXPECT_EQ(ra.frames[0].payload, Pattern(8, 1));
+        EXPECT_EQ(ra.frames[1].payload, Pattern(8, 3));
+        EXPECT_EQ(ra.frames[2].payload, Pattern(8, 2));
+        for (const auto &f : ra.frames)
+            EXPECT_EQ(f.peer, key);
+        EXPECT_EQ(a.Peers(), std::vector<LcCfPeer>{key});
+        EXPECT_EQ(a.RefusedPeers(), 0);
+        EXPECT_TRUE(ra.left.empty());
+
+        // A closed the given-up connection; what it sends now goes on the
+        // kept one.
+        std::uint8_t byte;
+        ConferRunUntil([&] {
+            ConferRunPending();
+            return read(given, &byte, 1) == 0;
+        });
+        ASSERT_EQ(a.Send(key, LcCfFrame::eChange, pack.data(), 40), 1);
+        const auto onKeptFromA = ReadFrames(kept, 2);
+        ASSERT_EQ(onKeptFromA.size(), 2u);
+        EXPECT_EQ(onKeptFromA[0].first, std::uint32_t(LcCfFrame::eIntroduction));
+        EXPECT_EQ(onKeptFromA[1].second, Bytes(pack.begin(), pack.begin() + 40));
         close(madeByA);
         close(madeByTwin);
         close(listener);

@@ -1,0 +1,173 @@
+// tarnwick_collab_host: the review desktop as the collaboration tests run
+// it. The program itself, with two additions for a test that watches from
+// outside:
+//   - message boxes are answered by script (Yes to a question, OK to any
+//     other box), and each box's text is appended to the file named by
+//     TARNWICK_HOST_BOXES, one line a box;
+//   - what the test needs to see and aim at is written, whenever it
+//     changes, to the file named by TARNWICK_HOST_STATE (replaced whole):
+//     the current viewpoint at full precision, where the view lies on the
+//     screen, the message pane's text,
+//     whether the menu bar is enabled, how many menus have opened, and the
+//     screen positions of the collaboration bar's buttons and the menu
+//     bar's titles.
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QSaveFile>
+#include <QTimer>
+#include <QToolBar>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "LcTwApp.h"
+#include "LcTwMainFrame.h"
+#include "app/LcOmMessageBox.h"
+#include "collab/LcOmCollabBar.h"
+#include "doc/LcOmDoc.h"
+#include "error/LcUError.h"
+#include "standard/LcOpCurrentViewElement.h"
+
+namespace
+{
+
+// How often the state file is brought up to date, in milliseconds.
+constexpr int kStatePeriodMs = 100;
+// The collaboration bar's commands whose buttons the test clicks.
+constexpr unsigned kCollabCommands[] = {43479, 43480, 43481};
+
+// Counts the menus that open (a disabled menu bar opens none).
+class MenuCounter : public QObject
+{
+public:
+    int m_shown = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<QMenu *>(watched))
+            ++m_shown;
+        return false;
+    }
+};
+
+QString OneLine(QString text)
+{
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+QString Number(double value)
+{
+    return QString::number(value, 'g', 17);
+}
+
+QString StateOf(LcTwApp &app, const MenuCounter &menus)
+{
+    QString out;
+    LcOmFrame *frame = app.GetMainFrame();
+    LcOmDoc *doc = app.GetDocument();
+    if (!frame || !doc)
+        return out;
+    if (const LcOpCurrentViewElement *element = LcOpCurrentViewElement::Get(doc->GetState())) {
+        const LcNvViewPoint &vp = element->GetViewPoint();
+        const LcNvCamera &camera = vp.GetCamera();
+        out += QStringLiteral("view");
+        for (int i = 0; i < 3; ++i)
+            out += QLatin1Char(' ') + Number(vp.GetPosition()[i]);
+        for (int i = 0; i < 4; ++i)
+            out += QLatin1Char(' ') + Number(vp.GetRotation()[i]);
+        out += QLatin1Char(' ') + Number(vp.GetFocalDistance());
+        out += QLatin1Char(' ') + Number(camera.GetHeightField());
+        out += QLatin1Char(' ') + QString::number(int(camera.GetProjection()));
+        out += QLatin1Char(' ') + QString::number(int(vp.GetRenderStyle()));
+        out += QLatin1Char('\n');
+    }
+    if (QWidget *view = frame->centralWidget()) {
+        const QPoint at = view->mapToGlobal(QPoint(0, 0));
+        out += QStringLiteral("viewarea %1 %2 %3 %4\n")
+                   .arg(at.x())
+                   .arg(at.y())
+                   .arg(view->width())
+                   .arg(view->height());
+    }
+    out += QStringLiteral("pane ") + OneLine(frame->GetStatusPaneText(LcOmFrame::ePANE_MESSAGE)) +
+           QLatin1Char('\n');
+    QMenuBar *bar = frame->menuBar();
+    out += QStringLiteral("menubar %1\n").arg(bar && bar->isEnabled() ? 1 : 0);
+    out += QStringLiteral("menus %1\n").arg(menus.m_shown);
+    if (auto *collab = dynamic_cast<QToolBar *>(frame->GetBar(LcOmFrame::eBAR_COLLAB))) {
+        for (unsigned command : kCollabCommands)
+            for (QAction *action : collab->actions())
+                if (action->data().toUInt() == command)
+                    if (QWidget *button = collab->widgetForAction(action); button && button->isVisible()) {
+                        const QPoint at = button->mapToGlobal(button->rect().center());
+                        out += QStringLiteral("button %1 %2 %3\n").arg(command).arg(at.x()).arg(at.y());
+                    }
+    }
+    if (bar)
+        for (QAction *action : bar->actions()) {
+            const QRect r = action->menu() ? bar->actionGeometry(action) : QRect();
+            if (r.isEmpty())
+                continue;
+            QString title = action->text();
+            title.remove(QLatin1Char('&'));
+            const QPoint at = bar->mapToGlobal(r.center());
+            out += QStringLiteral("menu %1 %2 %3\n").arg(title).arg(at.x()).arg(at.y());
+        }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    setenv("QT_XCB_GL_INTEGRATION", "xcb_egl", 0);
+    QApplication application(argc, argv);
+    std::vector<std::string> parameters;
+    for (int i = 1; i < argc; ++i)
+        parameters.push_back(argv[i]);
+    const char *boxes = std::getenv("TARNWICK_HOST_BOXES");
+    const char *stateFile = std::getenv("TARNWICK_HOST_STATE");
+    const QString boxesPath = QString::fromUtf8(boxes ? boxes : "");
+    LcOmMessageBox::SetScript([boxesPath](const QString &text, unsigned style) {
+        if (!boxesPath.isEmpty()) {
+            QFile log(boxesPath);
+            if (log.open(QIODevice::Append | QIODevice::WriteOnly))
+                log.write((OneLine(text) + QLatin1Char('\n')).toUtf8());
+        }
+        const unsigned buttons = style & LcUError::eMB_BUTTONMASK;
+        return buttons == LcUError::eMB_YESNO || buttons == LcUError::eMB_YESNOCANCEL ? int(LcUError::eID_YES)
+                                                                                      : int(LcUError::eID_OK);
+    });
+    MenuCounter menus;
+    application.installEventFilter(&menus);
+    int code = 0;
+    {
+        LcTwApp app;
+        if (app.InitInstance(parameters, &code)) {
+            QTimer timer;
+            QString written;
+            const QString statePath = QString::fromUtf8(stateFile ? stateFile : "");
+            QObject::connect(&timer, &QTimer::timeout, [&] {
+                const QString now = StateOf(app, menus);
+                if (statePath.isEmpty() || now == written)
+                    return;
+                QSaveFile file(statePath);
+                if (file.open(QIODevice::WriteOnly) && file.write(now.toUtf8()) >= 0 && file.commit())
+                    written = now;
+            });
+            timer.start(kStatePeriodMs);
+            code = application.exec();
+        }
+        app.ExitInstance();
+    }
+    LcOmMessageBox::SetScript({});
+    application.removeEventFilter(&menus);
+    return code;
+}
