@@ -1,0 +1,75 @@
+// The Options and Scene Properties commands.
+
+#include "options/LcOmOptionsCommands.h"
+
+#include "cache/LcOpAutoCache.h"
+#include "options/LcOmCachingOpts.h"
+#include "options/LcOmScenePages.h"
+#include "options/LcOmScenePropertySheet.h"
+#include "options/LcOmTKDCachingOpts.h"
+#include "options/LcOpGlobalProps.h"
+
+namespace
+{
+
+// The host's scene sheet: a drag needs nothing of its own here, since every
+// slider move is applied and the views redraw as the state tells them.
+class HostSceneSheet : public LcOmScenePropertySheet
+{
+public:
+    using LcOmScenePropertySheet::LcOmScenePropertySheet;
+
+protected:
+    void OnStartInteractive() override {}
+    void OnEndInteractive() override {}
+};
+
+} // namespace
+
+int LcOmOptionsCommands::RunOptionsSheet(QWidget *parent)
+{
+    LcOpGlobalProps globals;
+    globals.RestoreValues();
+    LcOmCachingProps caching;
+    caching.RestoreValues();
+    LcOmFileFormatCachingProps document(LcOmFileFormatCachingProps::eDOCUMENT);
+    document.RestoreValues();
+
+    LcOmOptionsSheet sheet("Options", parent);
+    sheet.setObjectName(QString::fromUtf8(kOptionsSheetName));
+    sheet.setWindowTitle(QStringLiteral("Options"));
+    auto *cachingPage = new LcOmCachingOpts;
+    cachingPage->SetValues(globals, caching, LcOmCachingProps());
+    auto *documentPage = new LcOmTKDCachingOpts;
+    documentPage->SetValues(globals, document,
+                            LcOmFileFormatCachingProps(LcOmFileFormatCachingProps::eDOCUMENT));
+    sheet.AddPage(cachingPage);
+    sheet.AddPage(documentPage);
+    const int result = sheet.DoModal();
+    if (result != LcOmOptionsSheet::eRESULT_OK)
+        return result;
+    cachingPage->GetValues(&caching);
+    caching.RegisterValues();
+    documentPage->GetValues(&document);
+    LcOpAutoCache::SetReadAutoCache(caching.m_read_enable);
+    LcOpAutoCache::SetWriteAutoCache(caching.m_write_enable);
+    LcOpAutoCache::SetCompressAutoCache(caching.m_compress_enable);
+    return result;
+}
+
+int LcOmOptionsCommands::RunSceneSheet(LcOpState *state, const LcNvCamera *camera, QWidget *parent)
+{
+    if (!state || !state->GetSceneSet())
+        return 0;
+    HostSceneSheet sheet(state, parent);
+    sheet.setObjectName(QString::fromUtf8(kSceneSheetName));
+    sheet.AddScenePage(new LcOmCullingOpts(camera));
+    sheet.AddScenePage(new LcOmHeadlightOpts);
+    sheet.AddScenePage(new LcOmScenelightOpts);
+    sheet.AddScenePage(new LcOmSpeedSceneOpts);
+    if (!sheet.Init())
+        return 0;
+    const int result = sheet.DoModal();
+    sheet.Term();
+    return result;
+}

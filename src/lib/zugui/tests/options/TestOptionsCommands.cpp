@@ -1,0 +1,99 @@
+// The Options and Scene Properties commands run as a host runs them: modal
+// sheets over the stored records and over a real review kernel.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+#include "OptionsTestSupport.h"
+#include "cache/LcOpAutoCache.h"
+#include "options/LcOmCachingOpts.h"
+#include "options/LcOmOptionsCommands.h"
+#include "options/LcOmScenePages.h"
+#include "options/LcOmScenePropertySheet.h"
+#include "registry/LcUSysRegistry.h"
+#include "scene/LcOpSceneSet.h"
+#include "state/LcOpAutoLock.h"
+#include "text/LcOmUtils.h"
+
+namespace
+{
+
+class OptionsCommands : public optionstest::OptionsFixture
+{
+protected:
+    void SetUp() override
+    {
+        optionstest::OptionsFixture::SetUp();
+        m_read = LcOpAutoCache::IsReadAutoCache();
+    }
+    void TearDown() override
+    {
+        LcOpAutoCache::SetReadAutoCache(m_read);
+        optionstest::OptionsFixture::TearDown();
+    }
+    int m_read = 1;
+};
+
+void Press(QWidget *sheet, int id)
+{
+    auto *button = qobject_cast<QPushButton *>(LcOmUtils::GetDlgItem(sheet, id));
+    ASSERT_NE(button, nullptr) << id;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+} // namespace
+
+TEST_F(OptionsCommands, OKKeepsTheCachingSwitchesAndCancelLeavesThem)
+{
+    const struct Case
+    {
+        int button;
+        int result;
+        int readAfter;
+    } cases[] = {{LcOmOptionsSheet::eIDCANCEL, 2, 1}, {LcOmOptionsSheet::eIDOK, 1, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        LcOpAutoCache::SetReadAutoCache(1);
+        ASSERT_TRUE(LcUSysRegistry::SetBoolean("Options\\Caching", "Read Enable", 1, 9));
+        WhenModal(LcOmOptionsCommands::kOptionsSheetName, [&c](QDialog *sheet) {
+            QCheckBox *read = ControlOf<QCheckBox>(sheet, LcOmCachingOpts::eIDC_READ);
+            ASSERT_TRUE(read->isChecked());
+            // On the box itself: the check box takes clicks on its box and text only.
+            QTest::mouseClick(read, Qt::LeftButton, {}, QPoint(6, read->height() / 2));
+            EXPECT_FALSE(read->isChecked());
+            Press(sheet, c.button);
+        });
+        EXPECT_EQ(LcOmOptionsCommands::RunOptionsSheet(nullptr), c.result);
+        EXPECT_EQ(LcOpAutoCache::IsReadAutoCache(), c.readAfter);
+        EXPECT_EQ(LcUSysRegistry::GetBoolean("Options\\Caching", "Read Enable", 1, 9), c.readAfter);
+    }
+}
+
+TEST_F(OptionsCommands, SceneSheetEditsTheKernelLiveAndCancelPutsItBack)
+{
+    LcOmWin32KernelEx kernel;
+    LcOpSceneSet *set = const_cast<LcOpSceneSet *>(kernel.GetSceneSet());
+    ASSERT_NE(set, nullptr);
+    set->SetHeadlightIntensity(0.8);
+    set->SetHeadlightAmbient(0.3);
+    double during = -1;
+    WhenModal(LcOmOptionsCommands::kSceneSheetName, [&](QDialog *dialog) {
+        auto *sheet = static_cast<LcOmScenePropertySheet *>(dialog);
+        EXPECT_NE(sheet->GetLock(2), nullptr);
+        ASSERT_EQ(sheet->SetActivePage(1), 1);
+        auto *slider = ControlOf<QSlider>(dialog, LcOmHeadlightOpts::eIDC_INTENSITY);
+        slider->setValue(200);
+        during = kernel.GetSceneSet()->GetHeadlightIntensity();
+        Press(dialog, LcOmOptionsSheet::eIDCANCEL);
+    });
+    EXPECT_EQ(LcOmOptionsCommands::RunSceneSheet(&kernel, nullptr, nullptr), 2);
+    EXPECT_DOUBLE_EQ(during, 0.2);
+    EXPECT_DOUBLE_EQ(kernel.GetSceneSet()->GetHeadlightIntensity(), 0.8);
+    // The sheet's locks are gone with it.
+    LcOpAutoLock after(&kernel, LcOpPluginEnum::ePART_HEADLIGHT);
+    EXPECT_TRUE(after.IsLocked());
+}
