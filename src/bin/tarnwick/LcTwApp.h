@@ -26,6 +26,9 @@ public:
     static constexpr unsigned kIdOpenURL = 33006;
     static constexpr unsigned kIdRecentFirst = 57616;
     static constexpr unsigned kIdExit = 57665;
+    // The scene property sheet of the open review, and the options sheet.
+    static constexpr unsigned kIdSceneProperties = 43610;
+    static constexpr unsigned kIdOptions = 43611;
     static constexpr int kRecentFiles = 4;
     // Period of the kernel's idle step, in milliseconds: the viewer
     // control's.
@@ -50,6 +53,8 @@ public:
     void OnFileOpen();
     void OnOpenURL();
     bool OnCommand(unsigned id);
+    void OnSceneProperties();
+    void OnOptions();
 
     LcOmDoc *GetDocument() const { return m_doc.get(); }
     LcTwMainFrame *GetMainFrame() const { return m_frame.get(); }
