@@ -291,7 +291,7 @@ void LcTwApp::OnSceneProperties()
 
 void LcTwApp::OnOptions()
 {
-    LcOmOptionsCommands::RunOptionsSheet(m_frame.get());
+    LcOmOptionsCommands::RunOptionsSheet(m_doc.get(), m_frame.get());
 }
 
 void LcTwApp::Tell(const QString &text) const

@@ -3,11 +3,16 @@
 #include "options/LcOmOptionsCommands.h"
 
 #include "cache/LcOpAutoCache.h"
+#include "kernel/LcOmWin32Kernel.h"
 #include "options/LcOmCachingOpts.h"
+#include "options/LcOmMeasureOpts.h"
 #include "options/LcOmScenePages.h"
 #include "options/LcOmScenePropertySheet.h"
+#include "options/LcOmSelectOpts.h"
 #include "options/LcOmTKDCachingOpts.h"
+#include "options/LcOmUnitOpts.h"
 #include "options/LcOpGlobalProps.h"
+#include "state/LcOpAutoLock.h"
 
 namespace
 {
@@ -26,10 +31,14 @@ protected:
 
 } // namespace
 
-int LcOmOptionsCommands::RunOptionsSheet(QWidget *parent)
+int LcOmOptionsCommands::RunOptionsSheet(LcOmWin32Kernel *kernel, QWidget *parent)
 {
-    LcOpGlobalProps globals;
-    globals.RestoreValues();
+    LcOmGlobalProps globals;
+    if (kernel)
+        globals = kernel->GetOmGlobalProps();
+    else
+        globals.RestoreValues();
+    const LcOpGlobalProps defaults;
     LcOmCachingProps caching;
     caching.RestoreValues();
     LcOmFileFormatCachingProps document(LcOmFileFormatCachingProps::eDOCUMENT);
@@ -43,8 +52,17 @@ int LcOmOptionsCommands::RunOptionsSheet(QWidget *parent)
     auto *documentPage = new LcOmTKDCachingOpts;
     documentPage->SetValues(globals, document,
                             LcOmFileFormatCachingProps(LcOmFileFormatCachingProps::eDOCUMENT));
+    auto *selectPage = new LcOmSelectOpts;
+    selectPage->SetValues(globals.m_select, defaults.m_select);
+    auto *measurePage = new LcOmMeasureOpts;
+    measurePage->SetValues(globals.m_measure, defaults.m_measure);
+    auto *unitPage = new LcOmUnitOpts;
+    unitPage->SetValues(globals.m_unit_props, defaults.m_unit_props);
     sheet.AddPage(cachingPage);
     sheet.AddPage(documentPage);
+    sheet.AddPage(selectPage);
+    sheet.AddPage(measurePage);
+    sheet.AddPage(unitPage);
     const int result = sheet.DoModal();
     if (result != LcOmOptionsSheet::eRESULT_OK)
         return result;
@@ -54,6 +72,20 @@ int LcOmOptionsCommands::RunOptionsSheet(QWidget *parent)
     LcOpAutoCache::SetReadAutoCache(caching.m_read_enable);
     LcOpAutoCache::SetWriteAutoCache(caching.m_write_enable);
     LcOpAutoCache::SetCompressAutoCache(caching.m_compress_enable);
+    selectPage->GetValues(&globals.m_select);
+    measurePage->GetValues(&globals.m_measure);
+    unitPage->GetValues(&globals.m_unit_props);
+    globals.RegisterValues();
+    if (kernel) {
+        {
+            // The global properties change under their write lock, so the
+            // watchers of the views and trees are told as it ends.
+            LcOpAutoLock lock(kernel, LcOpPluginEnum::ePART_GLOBAL_PROPS);
+            if (lock.IsLocked())
+                kernel->EditOmGlobalProps() = globals;
+        }
+        kernel->ApplyGlobalPropsToViewers();
+    }
     return result;
 }
 

@@ -7,6 +7,7 @@
 // granted and released when it closes.
 
 class LcNvCamera;
+class LcOmWin32Kernel;
 class LcOpState;
 class QWidget;
 
@@ -17,8 +18,9 @@ public:
     static constexpr const char *kOptionsSheetName = "options";
     static constexpr const char *kSceneSheetName = "sceneproperties";
 
-    // 1 for OK, 2 for Cancel.
-    static int RunOptionsSheet(QWidget *parent);
+    // 1 for OK, 2 for Cancel. The global properties are the kernel's (the
+    // stored ones without a kernel).
+    static int RunOptionsSheet(LcOmWin32Kernel *kernel, QWidget *parent);
     // 1 for OK, 2 for Cancel, 0 when the sheet could not take its locks.
     // camera gives the culling page's automatic distances (may be null).
     static int RunSceneSheet(LcOpState *state, const LcNvCamera *camera, QWidget *parent);

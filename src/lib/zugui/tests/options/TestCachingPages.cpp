@@ -183,6 +183,9 @@ TEST_F(CachingPages, OptionsPagesAreMadeByClassName)
         int templateId;
     } cases[] = {{"LcOmCachingOpts", true, 13039},
                  {"LcOmTKDCachingOpts", true, 13156},
+                 {"LcOmSelectOpts", true, 13021},
+                 {"LcOmMeasureOpts", true, 13132},
+                 {"LcOmUnitOpts", true, 13143},
                  {"LcOmCullingOpts", false, 0}, // scene pages answer class queries only
                  {"LcOmNoSuchOpts", false, 0},
                  {"", false, 0}};

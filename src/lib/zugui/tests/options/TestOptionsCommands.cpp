@@ -13,6 +13,8 @@
 #include "options/LcOmCachingOpts.h"
 #include "options/LcOmOptionsCommands.h"
 #include "options/LcOmScenePages.h"
+#include "options/LcOmSelectOpts.h"
+#include "options/LcOmMeasureOpts.h"
 #include "options/LcOmScenePropertySheet.h"
 #include "registry/LcUSysRegistry.h"
 #include "scene/LcOpSceneSet.h"
@@ -67,7 +69,7 @@ TEST_F(OptionsCommands, OKKeepsTheCachingSwitchesAndCancelLeavesThem)
             EXPECT_FALSE(read->isChecked());
             Press(sheet, c.button);
         });
-        EXPECT_EQ(LcOmOptionsCommands::RunOptionsSheet(nullptr), c.result);
+        EXPECT_EQ(LcOmOptionsCommands::RunOptionsSheet(nullptr, nullptr), c.result);
         EXPECT_EQ(LcOpAutoCache::IsReadAutoCache(), c.readAfter);
         EXPECT_EQ(LcUSysRegistry::GetBoolean("Options\\Caching", "Read Enable", 1, 9), c.readAfter);
     }
@@ -96,4 +98,26 @@ TEST_F(OptionsCommands, SceneSheetEditsTheKernelLiveAndCancelPutsItBack)
     // The sheet's locks are gone with it.
     LcOpAutoLock after(&kernel, LcOpPluginEnum::ePART_HEADLIGHT);
     EXPECT_TRUE(after.IsLocked());
+}
+
+TEST_F(OptionsCommands, OKHandsTheGlobalPropertiesToTheKernelAndKeepsThem)
+{
+    LcOmWin32KernelEx kernel;
+    ASSERT_EQ(kernel.GetOmGlobalProps().m_select.m_highlight, 0);
+    WhenModal(LcOmOptionsCommands::kOptionsSheetName, [](QDialog *dialog) {
+        auto *sheet = static_cast<LcOmOptionsSheet *>(dialog);
+        ASSERT_EQ(sheet->SetActivePage(2), 1);
+        ControlOf<QCheckBox>(sheet->GetPage(2), LcOmSelectOpts::eIDC_HIGHLIGHT)->setChecked(true);
+        ASSERT_EQ(sheet->SetActivePage(3), 1);
+        // Pages reuse control ids: the edit is looked for on its own page.
+        Type(sheet->GetPage(3), LcOmMeasureOpts::eIDC_THICKNESS, QStringLiteral("4"));
+        Press(dialog, LcOmOptionsSheet::eIDOK);
+    });
+    EXPECT_EQ(LcOmOptionsCommands::RunOptionsSheet(&kernel, nullptr), 1);
+    EXPECT_EQ(kernel.GetOmGlobalProps().m_select.m_highlight, 1);
+    EXPECT_EQ(kernel.GetOmGlobalProps().m_measure.m_line_thickness, 4);
+    LcOpGlobalProps stored;
+    stored.RestoreValues();
+    EXPECT_EQ(stored.m_select.m_highlight, 1);
+    EXPECT_EQ(stored.m_measure.m_line_thickness, 4);
 }
