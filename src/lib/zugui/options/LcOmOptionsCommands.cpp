@@ -6,9 +6,12 @@
 #include "kernel/LcOmWin32Kernel.h"
 #include "options/LcOmCachingOpts.h"
 #include "options/LcOmMeasureOpts.h"
+#include "options/LcOmPerformanceOpts.h"
+#include "options/LcOmProfileOpts.h"
 #include "options/LcOmScenePages.h"
 #include "options/LcOmScenePropertySheet.h"
 #include "options/LcOmSelectOpts.h"
+#include "options/LcOmSpeedOpts.h"
 #include "options/LcOmTKDCachingOpts.h"
 #include "options/LcOmUnitOpts.h"
 #include "options/LcOpGlobalProps.h"
@@ -58,11 +61,20 @@ int LcOmOptionsCommands::RunOptionsSheet(LcOmWin32Kernel *kernel, QWidget *paren
     measurePage->SetValues(globals.m_measure, defaults.m_measure);
     auto *unitPage = new LcOmUnitOpts;
     unitPage->SetValues(globals.m_unit_props, defaults.m_unit_props);
+    auto *performancePage = new LcOmPerformanceOpts;
+    performancePage->SetValues();
+    auto *speedPage = new LcOmSpeedOpts(1, 1, 1, 1);
+    speedPage->SetValues(globals.m_speed, LcOmSpeedProps());
+    auto *profilePage = new LcOmProfileOpts;
+    profilePage->SetValues(globals.m_profile, defaults.m_profile);
     sheet.AddPage(cachingPage);
     sheet.AddPage(documentPage);
     sheet.AddPage(selectPage);
     sheet.AddPage(measurePage);
     sheet.AddPage(unitPage);
+    sheet.AddPage(performancePage);
+    sheet.AddPage(speedPage);
+    sheet.AddPage(profilePage);
     const int result = sheet.DoModal();
     if (result != LcOmOptionsSheet::eRESULT_OK)
         return result;
@@ -75,6 +87,9 @@ int LcOmOptionsCommands::RunOptionsSheet(LcOmWin32Kernel *kernel, QWidget *paren
     selectPage->GetValues(&globals.m_select);
     measurePage->GetValues(&globals.m_measure);
     unitPage->GetValues(&globals.m_unit_props);
+    performancePage->GetValues();
+    speedPage->GetValues(&globals.m_speed);
+    profilePage->GetValues(&globals.m_profile);
     globals.RegisterValues();
     if (kernel) {
         {

@@ -181,14 +181,12 @@ TEST_F(CachingPages, OptionsPagesAreMadeByClassName)
         const char *name;
         bool made;
         int templateId;
-    } cases[] = {{"LcOmCachingOpts", true, 13039},
-                 {"LcOmTKDCachingOpts", true, 13156},
-                 {"LcOmSelectOpts", true, 13021},
-                 {"LcOmMeasureOpts", true, 13132},
-                 {"LcOmUnitOpts", true, 13143},
+    } cases[] = {{"LcOmCachingOpts", true, 13039}, {"LcOmTKDCachingOpts", true, 13156},
+                 {"LcOmSelectOpts", true, 13021},  {"LcOmMeasureOpts", true, 13132},
+                 {"LcOmUnitOpts", true, 13143},    {"LcOmPerformanceOpts", true, 13154},
+                 {"LcOmSpeedOpts", true, 13144},   {"LcOmProfileOpts", true, 13147},
                  {"LcOmCullingOpts", false, 0}, // scene pages answer class queries only
-                 {"LcOmNoSuchOpts", false, 0},
-                 {"", false, 0}};
+                 {"LcOmNoSuchOpts", false, 0},     {"", false, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<LcOmPropertyPage> page(LcOmPageClass::CreateObject(c.name));
