@@ -6,6 +6,7 @@
 #include "kernel/LcOmWin32Kernel.h"
 #include "options/LcOmCachingOpts.h"
 #include "options/LcOmMeasureOpts.h"
+#include "options/LcOmOrientationOpts.h"
 #include "options/LcOmPerformanceOpts.h"
 #include "options/LcOmProfileOpts.h"
 #include "options/LcOmScenePages.h"
@@ -111,6 +112,7 @@ int LcOmOptionsCommands::RunSceneSheet(LcOpState *state, const LcNvCamera *camer
     HostSceneSheet sheet(state, parent);
     sheet.setObjectName(QString::fromUtf8(kSceneSheetName));
     sheet.AddScenePage(new LcOmCullingOpts(camera));
+    sheet.AddScenePage(new LcOmOrientationOpts);
     sheet.AddScenePage(new LcOmHeadlightOpts);
     sheet.AddScenePage(new LcOmScenelightOpts);
     sheet.AddScenePage(new LcOmSpeedSceneOpts);

@@ -3,7 +3,7 @@
 // run. Options: the caching and published-document pages over the stored
 // records; OK keeps them and hands the cache switches to the kernel.
 // Scene Properties: the scene property sheet of a state over its culling,
-// headlight, scene light and frame-rate pages, run only when its locks are
+// orientation, headlight, scene light and frame-rate pages, run only when its locks are
 // granted and released when it closes.
 
 class LcNvCamera;

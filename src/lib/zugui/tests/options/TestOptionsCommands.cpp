@@ -86,7 +86,7 @@ TEST_F(OptionsCommands, SceneSheetEditsTheKernelLiveAndCancelPutsItBack)
     WhenModal(LcOmOptionsCommands::kSceneSheetName, [&](QDialog *dialog) {
         auto *sheet = static_cast<LcOmScenePropertySheet *>(dialog);
         EXPECT_NE(sheet->GetLock(2), nullptr);
-        ASSERT_EQ(sheet->SetActivePage(1), 1);
+        ASSERT_EQ(sheet->SetActivePage(2), 1);
         auto *slider = ControlOf<QSlider>(dialog, LcOmHeadlightOpts::eIDC_INTENSITY);
         slider->setValue(200);
         during = kernel.GetSceneSet()->GetHeadlightIntensity();

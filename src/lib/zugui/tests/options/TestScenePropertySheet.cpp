@@ -15,6 +15,7 @@
 
 #include "OptionsTestSupport.h"
 #include "camera/LcNvCamera.h"
+#include "options/LcOmOrientationOpts.h"
 #include "options/LcOmScenePages.h"
 #include "options/LcOmScenePropertySheet.h"
 #include "partition/LcOaPartition.h"
@@ -66,6 +67,21 @@ public:
         m_calls.push_back({"lock", parts});
         return lock;
     }
+    // Element-class locks are granted too, recorded with parts 0 and the
+    // class kept as the lock's object.
+    LcOpLock *Lock(const LcOpElementClass *elementClass, Access access, LcOpNotify *notify, unsigned) override
+    {
+        if (m_refuse_classes)
+            return nullptr;
+        auto *lock = new LcOpLock;
+        lock->m_access = access;
+        lock->m_notify = notify;
+        lock->m_lock_type = eLOCK_ELEMENT;
+        lock->m_object = elementClass;
+        m_held.push_back(lock);
+        m_calls.push_back({"lock class", 0});
+        return lock;
+    }
     void Update(LcOpLock *lock, Part part) override
     {
         EXPECT_TRUE(Holds(lock)) << "update through a lock not held";
@@ -109,6 +125,7 @@ public:
     LcOpSceneSet m_set;
     LcOaPartition *m_partition;
     unsigned m_refused = 0;
+    bool m_refuse_classes = false;
     std::vector<Call> m_calls;
     std::vector<LcOpLock *> m_held;
 
@@ -409,4 +426,66 @@ TEST_F(ScenePropertySheet, InitReleasesEveryLockWhenOneIsRefused)
     EXPECT_EQ(m_state->m_calls,
               (std::vector<Call>{
                   {"lock", kHeadlight}, {"lock", kCulling}, {"unlock", kHeadlight}, {"unlock", kCulling}}));
+}
+
+TEST_F(ScenePropertySheet, OrientationDefaultsStoreAnOrthogonalNorthAndCancelPutsTheVectorsBack)
+{
+    LcOaPartition *partition = m_state->m_partition;
+    partition->SetUpVector(LcLVec3f(0, 0, 1));
+    partition->SetNorthVector(LcLVec3f(0, 1, 0));
+    TestSheet sheet(m_state.get());
+    auto *page = new LcOmOrientationOpts;
+    sheet.AddScenePage(page);
+    ASSERT_EQ(sheet.Init(), 1);
+    using Call = RecordingState::Call;
+    EXPECT_EQ(m_state->m_calls, (std::vector<Call>{{"lock class", 0}}));
+    ASSERT_NE(page->GetLock(), nullptr);
+    page->Create();
+    EXPECT_EQ(ControlOf<QLineEdit>(page, LcOmOrientationOpts::eIDC_UP_Z)->text(), QStringLiteral("1"));
+    // Leaving the page untouched changes nothing.
+    ASSERT_TRUE(page->OnKillActive());
+    EXPECT_FALSE(sheet.IsCancelPending());
+
+    Click(page, LcOmOrientationOpts::eIDC_DEFAULTS);
+    const struct
+    {
+        int id;
+        const char *shown;
+    } shown[] = {{LcOmOrientationOpts::eIDC_UP_X, "0"},    {LcOmOrientationOpts::eIDC_UP_Y, "1"},
+                 {LcOmOrientationOpts::eIDC_UP_Z, "0"},    {LcOmOrientationOpts::eIDC_NORTH_X, "0"},
+                 {LcOmOrientationOpts::eIDC_NORTH_Y, "0"}, {LcOmOrientationOpts::eIDC_NORTH_Z, "-1"}};
+    for (const auto &s : shown)
+        EXPECT_EQ(ControlOf<QLineEdit>(page, s.id)->text(), QString::fromUtf8(s.shown)) << s.id;
+    // A north that leans towards up is made orthogonal to it as it is stored.
+    Type(page, LcOmOrientationOpts::eIDC_NORTH_Y, QStringLiteral("1"));
+    ASSERT_TRUE(page->OnKillActive());
+    const LcLVec3f up = partition->GetUpVector(), north = partition->GetNorthVector();
+    EXPECT_NEAR(up[1], 1.0, 1e-6);
+    EXPECT_NEAR(up[0] * north[0] + up[1] * north[1] + up[2] * north[2], 0.0, 1e-6);
+    EXPECT_NEAR(north[2], -1.0, 1e-6);
+    EXPECT_EQ(m_state->Updates(), std::vector<unsigned>{0u});
+
+    // An edit that holds no number keeps the page and the partition.
+    m_messages.clear();
+    Type(page, LcOmOrientationOpts::eIDC_UP_X, QStringLiteral("east"));
+    EXPECT_FALSE(page->OnKillActive());
+    EXPECT_EQ(m_messages.size(), 1u);
+    EXPECT_NEAR(partition->GetUpVector()[1], 1.0, 1e-6);
+
+    sheet.reject();
+    EXPECT_NEAR(partition->GetUpVector()[2], 1.0, 1e-6);
+    EXPECT_NEAR(partition->GetNorthVector()[1], 1.0, 1e-6);
+    sheet.Term();
+    EXPECT_EQ(page->GetLock(), nullptr);
+    EXPECT_TRUE(m_state->m_held.empty());
+}
+
+TEST_F(ScenePropertySheet, AnOrientationLockRefusedFailsInit)
+{
+    m_state->m_refuse_classes = true;
+    TestSheet sheet(m_state.get());
+    sheet.AddScenePage(new LcOmHeadlightOpts);
+    sheet.AddScenePage(new LcOmOrientationOpts);
+    EXPECT_EQ(sheet.Init(), 0);
+    EXPECT_TRUE(m_state->m_held.empty());
 }
