@@ -94,11 +94,8 @@ void LcOmMeasureOpts::CreateControls()
     connect(colour, &QPushButton::clicked, this, [this] { OnColor(); });
     connect(defaults, &QPushButton::clicked, this, [this] { ResetValues(); });
     for (auto [edit, spin] : {std::pair{int(eIDC_THICKNESS), int(eIDC_THICKNESS_SPIN)},
-                              std::pair{int(eIDC_SNAP_TOLERANCE), int(eIDC_TOLERANCE_SPIN)}}) {
-        auto *text = qobject_cast<QLineEdit *>(GetDlgItem(edit));
-        connect(qobject_cast<QSpinBox *>(GetDlgItem(spin)), &QSpinBox::valueChanged, text,
-                [text](int value) { text->setText(QString::number(value)); });
-    }
+                              std::pair{int(eIDC_SNAP_TOLERANCE), int(eIDC_TOLERANCE_SPIN)}})
+        LcOmPairSpin(qobject_cast<QLineEdit *>(GetDlgItem(edit)), qobject_cast<QSpinBox *>(GetDlgItem(spin)));
 }
 
 int LcOmMeasureOpts::OnInitDialog()

@@ -4,6 +4,8 @@
 
 #include <QPushButton>
 
+#include <algorithm>
+
 #include "options/LcOmPropertyPage.h"
 
 LcOmOptionsSheet::LcOmOptionsSheet(const char *name, QWidget *parent)
@@ -87,6 +89,17 @@ void LcOmOptionsSheet::reject()
         if (LcOmPropertyPage *page = GetOptionsPage(i); page && page->HasWindow())
             page->OnCancel();
     QDialog::reject();
+}
+
+void LcOmOptionsSheet::setVisible(bool visible)
+{
+    LcOmResizablePropertySheet::setVisible(visible);
+    // The frame lays its buttons out for its template first; the sheet then
+    // grows, the buttons following the corner.
+    if (visible && !m_shown) {
+        m_shown = true;
+        resize(std::max(width(), kOpenWidth), std::max(height(), kOpenHeight));
+    }
 }
 
 int LcOmOptionsSheet::OnPageChanging(int from, int)

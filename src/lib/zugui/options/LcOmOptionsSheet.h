@@ -38,6 +38,12 @@ public:
 
     void accept() override;
     void reject() override;
+    void setVisible(bool visible) override;
+
+    // The size the sheet opens with (it may be made smaller down to the
+    // frame's template): room for the tallest page.
+    static constexpr int kOpenWidth = 520;
+    static constexpr int kOpenHeight = 470;
 
 protected:
     int OnPageChanging(int from, int to) override;
@@ -45,4 +51,7 @@ protected:
     // Confirms every page whose window exists; 0 when the page in front
     // refuses to be left.
     int ApplyPages();
+
+private:
+    bool m_shown = false;
 };

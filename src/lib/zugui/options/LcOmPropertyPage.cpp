@@ -2,7 +2,12 @@
 
 #include "options/LcOmPropertyPage.h"
 
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QShowEvent>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <cstring>
 
 #include "options/LcOmDataExchange.h"
@@ -18,7 +23,61 @@ std::vector<const LcOmPageClass *> &Classes()
     return classes;
 }
 
+// The widget a label in a grid names: the first widget of the cell to its
+// right; null when there is none.
+QWidget *CellToTheRight(QGridLayout *grid, QLabel *label)
+{
+    const int index = grid->indexOf(label);
+    if (index < 0)
+        return nullptr;
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(index, &row, &column, &rows, &columns);
+    QLayoutItem *item = grid->itemAtPosition(row, column + columns);
+    if (!item)
+        return nullptr;
+    if (item->widget())
+        return item->widget();
+    if (QLayout *inner = item->layout())
+        for (int i = 0; i < inner->count(); ++i)
+            if (QWidget *widget = inner->itemAt(i)->widget())
+                return widget;
+    return nullptr;
+}
+
+// Gives every label with a mnemonic the control beside it, so that the
+// mnemonic reaches it; a label with none beside it shows its text plain.
+void ConnectMnemonics(QWidget *page)
+{
+    auto *grid = qobject_cast<QGridLayout *>(page->layout());
+    for (QLabel *label : page->findChildren<QLabel *>()) {
+        if (label->buddy() || !label->text().contains(QLatin1Char('&')))
+            continue;
+        if (QWidget *buddy = grid ? CellToTheRight(grid, label) : nullptr)
+            label->setBuddy(buddy);
+        else
+            label->setText(label->text().remove(QLatin1Char('&')));
+    }
+}
+
 } // namespace
+
+void LcOmPairSpin(QLineEdit *edit, QSpinBox *spin)
+{
+    if (!edit || !spin)
+        return;
+    QObject::connect(spin, &QSpinBox::valueChanged, edit, [edit](int value) {
+        if (edit->text().trimmed() != QString::number(value))
+            edit->setText(QString::number(value));
+    });
+    QObject::connect(edit, &QLineEdit::textChanged, spin, [spin](const QString &text) {
+        bool ok = false;
+        const int value = text.trimmed().toInt(&ok);
+        if (ok && value >= spin->minimum() && value <= spin->maximum()) {
+            const QSignalBlocker block(spin);
+            spin->setValue(value);
+        }
+    });
+}
 
 void LcOmSetControlId(QWidget *control, int id)
 {
@@ -73,6 +132,7 @@ int LcOmPropertyPage::Create()
         return 1;
     m_created = 1;
     CreateControls();
+    ConnectMnemonics(this);
     OnInitDialog();
     return 1;
 }

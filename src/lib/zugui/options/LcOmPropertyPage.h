@@ -86,7 +86,8 @@ public:
     void EnableItem(int id, bool enable);
 
 protected:
-    // Builds the page's controls (each carrying its id).
+    // Builds the page's controls (each carrying its id). A label's "&"
+    // marks its mnemonic for the control beside it in the page's grid.
     virtual void CreateControls() {}
     virtual int OnInitDialog();
     virtual void DoDataExchange(LcOmDataExchange *) {}
@@ -98,9 +99,15 @@ private:
     LcOmOptionsSheet *m_options_sheet = nullptr;
 };
 
+class QLineEdit;
+class QSpinBox;
+
 // Gives a control its id (as property and object name), for the pages'
 // CreateControls; LcOmWithId answers the control.
 void LcOmSetControlId(QWidget *control, int id);
+// Makes spin step the whole number in edit and follow what is typed there,
+// as a spin that is the edit's buddy does.
+void LcOmPairSpin(QLineEdit *edit, QSpinBox *spin);
 template <class T>
 T *LcOmWithId(T *control, int id)
 {

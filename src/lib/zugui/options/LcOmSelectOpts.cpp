@@ -80,8 +80,7 @@ void LcOmSelectOpts::CreateControls()
     radiusRow->addWidget(radius);
     radiusRow->addWidget(spin);
     layout->addLayout(radiusRow, 2, 1);
-    connect(spin, &QSpinBox::valueChanged, radius,
-            [radius](int value) { radius->setText(QString::number(value)); });
+    LcOmPairSpin(radius, spin);
     auto *compact = new QGroupBox(QStringLiteral("The compact tree shows"), this);
     auto *compactLayout = new QVBoxLayout(compact);
     const char *compactTexts[] = {"m&odels", "l&ayers", "o&bjects"};

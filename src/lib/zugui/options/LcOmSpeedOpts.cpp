@@ -117,8 +117,7 @@ void LcOmSpeedOpts::CreateControls()
         auto *spin = LcOmWithId(new QSpinBox(this), size.m_spin);
         spin->setRange(kMinSize, kMaxSize);
         layout->addWidget(spin, row++, 2);
-        connect(spin, &QSpinBox::valueChanged, edit,
-                [edit](int value) { edit->setText(QString::number(value)); });
+        LcOmPairSpin(edit, spin);
     }
     layout->addWidget(new QLabel(QStringLiteral("&Heads-up display:"), this), row, 0);
     auto *headsUp = LcOmWithId(new QComboBox(this), eIDC_HEADS_UP);

@@ -122,8 +122,7 @@ void LcOmUnitOpts::CreateControls()
     layout->addWidget(spin, 5, 2);
     auto *defaults = LcOmWithId(new QPushButton(QStringLiteral("De&faults"), this), eIDC_DEFAULTS);
     layout->addWidget(defaults, 6, 2);
-    connect(spin, &QSpinBox::valueChanged, places,
-            [places](int value) { places->setText(QString::number(value)); });
+    LcOmPairSpin(places, spin);
     connect(qobject_cast<QListWidget *>(GetDlgItem(eIDC_LINEAR)), &QListWidget::currentRowChanged, this,
             [this] { OnLinearSelChange(); });
     connect(defaults, &QPushButton::clicked, this, [this] { OnDefaults(); });

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 
 #include "OptionsTestSupport.h"
@@ -267,4 +268,28 @@ TEST_F(GlobalPropsPages, UnitValuesGivenBeforeTheWindowShowWhenItOpens)
     page->GetValues(&out);
     EXPECT_EQ(out, current);
     sheet.hide();
+}
+
+TEST_F(GlobalPropsPages, SpinsFollowTheirEditsAndLabelsNameTheirControls)
+{
+    LcOmMeasureOpts page;
+    page.SetValues(LcOpMeasureProps(), LcOpMeasureProps());
+    page.Create();
+    QLineEdit *edit = ControlOf<QLineEdit>(&page, LcOmMeasureOpts::eIDC_THICKNESS);
+    QSpinBox *spin = ControlOf<QSpinBox>(&page, LcOmMeasureOpts::eIDC_THICKNESS_SPIN);
+    EXPECT_EQ(spin->value(), 1);
+    Type(&page, LcOmMeasureOpts::eIDC_THICKNESS, QStringLiteral("7"));
+    EXPECT_EQ(spin->value(), 7);
+    spin->stepDown();
+    EXPECT_EQ(edit->text(), QStringLiteral("6"));
+    // A number outside the spin's range is the edit's alone, for the check
+    // to refuse.
+    edit->setText(QStringLiteral("12"));
+    EXPECT_EQ(spin->value(), 6);
+    EXPECT_EQ(edit->text(), QStringLiteral("12"));
+    bool named = false;
+    for (QLabel *label : page.findChildren<QLabel *>())
+        if (label->text() == QStringLiteral("Line &thickness:"))
+            named = label->buddy() == edit;
+    EXPECT_TRUE(named);
 }
