@@ -5,6 +5,7 @@
 #include "cache/LcOpAutoCache.h"
 #include "kernel/LcOmWin32Kernel.h"
 #include "options/LcOmCachingOpts.h"
+#include "options/LcOmLinkOpts.h"
 #include "options/LcOmMeasureOpts.h"
 #include "options/LcOmOrientationOpts.h"
 #include "options/LcOmPerformanceOpts.h"
@@ -66,6 +67,9 @@ int LcOmOptionsCommands::RunOptionsSheet(LcOmWin32Kernel *kernel, QWidget *paren
     performancePage->SetValues();
     auto *speedPage = new LcOmSpeedOpts(1, 1, 1, 1);
     speedPage->SetValues(globals.m_speed, LcOmSpeedProps());
+    auto *linkPage = new LcOmLinkOpts;
+    linkPage->SetValues(globals.m_hyperlinks, defaults.m_hyperlinks, globals);
+    linkPage->SetDocState(kernel);
     auto *profilePage = new LcOmProfileOpts;
     profilePage->SetValues(globals.m_profile, defaults.m_profile);
     sheet.AddPage(cachingPage);
@@ -73,6 +77,7 @@ int LcOmOptionsCommands::RunOptionsSheet(LcOmWin32Kernel *kernel, QWidget *paren
     sheet.AddPage(selectPage);
     sheet.AddPage(measurePage);
     sheet.AddPage(unitPage);
+    sheet.AddPage(linkPage);
     sheet.AddPage(performancePage);
     sheet.AddPage(speedPage);
     sheet.AddPage(profilePage);
@@ -88,6 +93,7 @@ int LcOmOptionsCommands::RunOptionsSheet(LcOmWin32Kernel *kernel, QWidget *paren
     selectPage->GetValues(&globals.m_select);
     measurePage->GetValues(&globals.m_measure);
     unitPage->GetValues(&globals.m_unit_props);
+    linkPage->GetValues(&globals.m_hyperlinks);
     performancePage->GetValues();
     speedPage->GetValues(&globals.m_speed);
     profilePage->GetValues(&globals.m_profile);
