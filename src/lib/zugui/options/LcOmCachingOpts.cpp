@@ -1,4 +1,4 @@
-// The model cache's options page and the published documents' one.
+// The model cache's options page.
 
 #include "options/LcOmCachingOpts.h"
 
@@ -7,7 +7,6 @@
 #include <QPushButton>
 
 #include "options/LcOmDataExchange.h"
-#include "options/LcOmTKDCachingOpts.h"
 #include "options/LcOpGlobalProps.h"
 #include "text/LcOmString.h"
 
@@ -19,44 +18,9 @@ LcOmPropertyPage *MakeCaching()
     return new LcOmCachingOpts;
 }
 
-LcOmPropertyPage *MakeTKDCaching()
-{
-    return new LcOmTKDCachingOpts;
-}
-
-// The unit in the tolerance's label and the enabling, as both pages open.
-void InitFileFormat(QWidget *page, const LcOmFileFormatOpts &editor, const LcOpGlobalProps *globals)
-{
-    QString unit;
-    LcOmString::GetUserLinearUnitAbbreviation(&unit, globals);
-    LcOmString::RewriteLabel(page, LcOmFileFormatOpts::eIDC_TOLERANCE_LABEL, unit.toUtf8().constData());
-    editor.UpdateEnabled(page);
-}
-
-// The file-format buttons of both pages.
-template <class Page>
-void ConnectFileFormat(Page *page, QWidget *defaults)
-{
-    QObject::connect(qobject_cast<QPushButton *>(defaults), &QPushButton::clicked, page,
-                     [page] { page->OnDefaults(); });
-    QObject::connect(qobject_cast<QCheckBox *>(page->GetDlgItem(LcOmFileFormatOpts::eIDC_GEOMETRY)),
-                     &QCheckBox::clicked, page, [page] { page->OnGeometryCompression(); });
-    QObject::connect(qobject_cast<QCheckBox *>(page->GetDlgItem(LcOmFileFormatOpts::eIDC_COORDINATES)),
-                     &QCheckBox::clicked, page, [page] { page->OnCoordinateCompression(); });
-}
-
-// After the coordinate switch: when reduction is now on the offered
-// tolerance is shown; when off the controls' values are kept.
-void AfterCoordinateSwitch(LcOmPropertyPage *page, const LcOmFileFormatOpts &editor)
-{
-    page->UpdateData(editor.m_coordinates_on ? 0 : 1);
-}
-
 } // namespace
 
 const LcOmPageClass LcOmCachingOpts::kClass("LcOmCachingOpts", &LcOmPropertyPage::kClass, MakeCaching);
-const LcOmPageClass LcOmTKDCachingOpts::kClass("LcOmTKDCachingOpts", &LcOmPropertyPage::kClass,
-                                               MakeTKDCaching);
 
 LcOmCachingOpts::LcOmCachingOpts() : LcOmPropertyPage(eTEMPLATE)
 {
@@ -101,12 +65,14 @@ void LcOmCachingOpts::CreateControls()
     for (int id : {int(eIDC_READ), int(eIDC_WRITE), int(eIDC_COMPRESS)})
         connect(qobject_cast<QCheckBox *>(GetDlgItem(id)), &QCheckBox::clicked, this,
                 [this, id] { OnSwitch(id); });
-    ConnectFileFormat(this, defaults);
+    m_file_format.Connect(
+        this, defaults, [this] { OnDefaults(); }, [this] { OnGeometryCompression(); },
+        [this] { OnCoordinateCompression(); });
 }
 
 int LcOmCachingOpts::OnInitDialog()
 {
-    InitFileFormat(this, m_file_format, m_globals);
+    m_file_format.InitPage(this, m_globals);
     return LcOmPropertyPage::OnInitDialog();
 }
 
@@ -144,63 +110,7 @@ void LcOmCachingOpts::OnGeometryCompression()
 void LcOmCachingOpts::OnCoordinateCompression()
 {
     m_file_format.OnCoordinateCompression(this);
-    AfterCoordinateSwitch(this, m_file_format);
-}
-
-LcOmTKDCachingOpts::LcOmTKDCachingOpts() : LcOmPropertyPage(eTEMPLATE)
-{
-    setWindowTitle(QStringLiteral("Document Format"));
-}
-
-void LcOmTKDCachingOpts::SetValues(const LcOpGlobalProps &globals, const LcOmFileFormatCachingProps &current,
-                                   const LcOmFileFormatCachingProps &defaults)
-{
-    m_globals = &globals;
-    m_file_format.SetValues(globals, current, defaults);
-    UpdateData(0);
-}
-
-void LcOmTKDCachingOpts::GetValues(LcOmFileFormatCachingProps *out)
-{
-    m_file_format.GetValues(out);
-}
-
-void LcOmTKDCachingOpts::CreateControls()
-{
-    auto *layout = new QGridLayout(this);
-    LcOmFileFormatOpts::CreateControls(this, layout, 0);
-    auto *defaults = LcOmWithId(new QPushButton(QStringLiteral("&Defaults"), this), eIDC_DEFAULTS);
-    layout->addWidget(defaults, 6, 1, Qt::AlignRight);
-    layout->setRowStretch(7, 1);
-    ConnectFileFormat(this, defaults);
-}
-
-int LcOmTKDCachingOpts::OnInitDialog()
-{
-    InitFileFormat(this, m_file_format, m_globals);
-    return LcOmPropertyPage::OnInitDialog();
-}
-
-void LcOmTKDCachingOpts::DoDataExchange(LcOmDataExchange *exchange)
-{
-    m_file_format.DoDataExchange(exchange);
-}
-
-void LcOmTKDCachingOpts::OnDefaults()
-{
-    m_file_format.OnCacheDefaults();
-    UpdateData(0);
-    m_file_format.UpdateEnabled(this);
-}
-
-void LcOmTKDCachingOpts::OnGeometryCompression()
-{
-    m_file_format.OnGeometryCompression(this);
-    UpdateData(0);
-}
-
-void LcOmTKDCachingOpts::OnCoordinateCompression()
-{
-    m_file_format.OnCoordinateCompression(this);
-    AfterCoordinateSwitch(this, m_file_format);
+    // Switched on, the offered tolerance is shown; switched off, what the
+    // controls hold is kept.
+    UpdateData(m_file_format.m_coordinates_on ? 0 : 1);
 }

@@ -6,10 +6,12 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "options/LcOmDataExchange.h"
 #include "options/LcOmPropertyPage.h"
 #include "options/LcOpGlobalProps.h"
+#include "text/LcOmString.h"
 #include "text/LcOmUtils.h"
 #include "unit/LcOaUnit.h"
 
@@ -107,4 +109,23 @@ void LcOmFileFormatOpts::CreateControls(QWidget *page, QGridLayout *layout, int 
     layout->addWidget(
         LcOmWithId(new QCheckBox(QStringLiteral("Compress te&xture coordinates"), page), eIDC_TEX_COORDS),
         row + 5, 0, 1, 2);
+}
+
+void LcOmFileFormatOpts::InitPage(QWidget *page, const LcOpGlobalProps *globals) const
+{
+    QString unit;
+    LcOmString::GetUserLinearUnitAbbreviation(&unit, globals);
+    LcOmString::RewriteLabel(page, eIDC_TOLERANCE_LABEL, unit.toUtf8().constData());
+    UpdateEnabled(page);
+}
+
+void LcOmFileFormatOpts::Connect(QWidget *page, QWidget *defaults, std::function<void()> onDefaults,
+                                 std::function<void()> onGeometry, std::function<void()> onCoordinates)
+{
+    QObject::connect(qobject_cast<QPushButton *>(defaults), &QPushButton::clicked, page,
+                     std::move(onDefaults));
+    QObject::connect(qobject_cast<QCheckBox *>(LcOmUtils::GetDlgItem(page, eIDC_GEOMETRY)),
+                     &QCheckBox::clicked, page, std::move(onGeometry));
+    QObject::connect(qobject_cast<QCheckBox *>(LcOmUtils::GetDlgItem(page, eIDC_COORDINATES)),
+                     &QCheckBox::clicked, page, std::move(onCoordinates));
 }

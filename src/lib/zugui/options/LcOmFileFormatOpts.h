@@ -11,6 +11,8 @@
 
 #include "options/LcOmFileFormatCachingProps.h"
 
+#include <functional>
+
 class LcOmDataExchange;
 class LcOpGlobalProps;
 class QGridLayout;
@@ -47,6 +49,13 @@ public:
 
     // The editor's controls, in rows of layout from row on.
     static void CreateControls(QWidget *page, QGridLayout *layout, int row);
+    // As a page opens: the user's unit in the tolerance's label, and the
+    // enabling.
+    void InitPage(QWidget *page, const LcOpGlobalProps *globals) const;
+    // The page's defaults button and the two compression switches to
+    // their handlers.
+    static void Connect(QWidget *page, QWidget *defaults, std::function<void()> onDefaults,
+                        std::function<void()> onGeometry, std::function<void()> onCoordinates);
 
     int m_geometry_on = 0;
     int m_coordinates_on = 0;

@@ -1,12 +1,9 @@
-// The prioritisation and coherence records.
+// The prioritisation record.
 
 #include "options/LcOmPriorityProps.h"
 
 #include <algorithm>
 
-#include "options/LcOmCoherenceProps.h"
-#include "options/LcOpOptionsSection.h"
-#include "string/LcUStringBuffer.h"
 
 namespace
 {
@@ -42,29 +39,4 @@ void LcOmPriorityProps::SetNumPriorities()
 {
     m_num_area_priorities = CountPriorities(m_area_priorities);
     m_num_distance_priorities = CountPriorities(m_distance_priorities);
-}
-
-bool LcOmCoherenceProps::operator==(const LcOmCoherenceProps &other) const
-{
-    return m_tolerance_enable == other.m_tolerance_enable && m_priority_enable == other.m_priority_enable &&
-           m_tolerance_min == other.m_tolerance_min && m_tolerance_max == other.m_tolerance_max &&
-           SameArray(m_priority_factors, other.m_priority_factors);
-}
-
-void LcOmCoherenceProps::SetNumPriorities()
-{
-    m_num_priorities = LcOmPriorityProps::CountPriorities(m_priority_factors);
-}
-
-void LcOmCoherenceProps::RegisterValues() const
-{
-    // The section is named; the values are not kept.
-    LcUStringBuffer section;
-    LcOpOptionsSection::Make(&section, kGroup);
-}
-
-void LcOmCoherenceProps::RestoreValues()
-{
-    LcUStringBuffer section;
-    LcOpOptionsSection::Make(&section, kGroup);
 }
