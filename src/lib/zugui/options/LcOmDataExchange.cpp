@@ -40,6 +40,12 @@ void LcOmDataExchange::Text(int id, double *value)
         edit->setText(text);
         return;
     }
+    // A text left as the value showed it keeps the value whole: the
+    // shown form has only six significant digits.
+    QString shown;
+    LcOmString::WriteLocaleValue(*value, &shown);
+    if (edit->text() == shown)
+        return;
     double read = 0;
     if (!LcOmString::ReadWholeLocaleValue(&read, edit->text())) {
         Fail(id, NumberText());

@@ -24,7 +24,8 @@ public:
     // A check box and a boolean (0 or 1).
     void Check(int id, int *value);
     // An edit and a number shown with "%lg" in the user's locale; saving
-    // takes the whole text as one finite number.
+    // takes the whole text as one finite number, and leaves the value as
+    // it was while the edit still shows it.
     void Text(int id, double *value);
     // An edit and a whole number.
     void Text(int id, int *value);

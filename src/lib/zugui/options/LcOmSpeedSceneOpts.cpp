@@ -52,8 +52,10 @@ int LcOmSpeedSceneOpts::RateOfText(const QString &text)
 
 void LcOmSpeedSceneOpts::Load(const LcOpSceneProps *props)
 {
-    if (const LcOpSpeedElement *speed = props ? props->GetSpeedElement() : nullptr)
-        m_rate = QString::number(RateOfFrameTime(speed->GetTargetFrameTime()));
+    if (const LcOpSpeedElement *speed = props ? props->GetSpeedElement() : nullptr) {
+        m_frame_time = speed->GetTargetFrameTime();
+        m_rate = QString::number(RateOfFrameTime(m_frame_time));
+    }
 }
 
 void LcOmSpeedSceneOpts::SetValues()
@@ -97,10 +99,18 @@ void LcOmSpeedSceneOpts::DoDataExchange(LcOmDataExchange *exchange)
         }
         return;
     }
+    // A rate left as it was shown keeps the frame time it stands for whole
+    // (the element's own, or the defaults'), when that time is one of the
+    // page's rates; any other time becomes the rate's.
+    const bool untouched = edit->text() == m_rate;
     m_rate = edit->text();
+    const double rate = m_frame_time > 0.0 ? std::floor(1.0 / m_frame_time) : 0.0;
+    const bool keep = untouched && rate >= kMinRate && rate <= kMaxRate;
+    if (!keep)
+        m_frame_time = 1.0 / RateOfText(m_rate);
     LcOpSceneProps *props = GetProps();
     if (LcOpSpeedElement *speed = props ? props->EditSpeedElement() : nullptr)
-        speed->SetTargetFrameTime(1.0 / RateOfText(m_rate));
+        speed->SetTargetFrameTime(m_frame_time);
 }
 
 int LcOmSpeedSceneOpts::OnKillActive()

@@ -40,6 +40,8 @@ public:
     static int RateOfText(const QString &text);
 
     QString m_rate = QStringLiteral("10");
+    // The frame time the shown rate stands for (0: the rate's own).
+    double m_frame_time = 0.0;
 
 protected:
     void CreateControls() override;

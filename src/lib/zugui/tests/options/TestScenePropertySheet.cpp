@@ -492,3 +492,30 @@ TEST_F(ScenePropertySheet, AnOrientationLockRefusedFailsInit)
     EXPECT_EQ(sheet.Init(), 0);
     EXPECT_TRUE(m_state->m_held.empty());
 }
+
+TEST_F(ScenePropertySheet, PagesLeftUntouchedKeepValuesTheirTextsRound)
+{
+    // Frame times and thresholds that the pages' texts show rounded.
+    m_state->m_set.SetTargetFrameTime(0.15);
+    m_state->m_set.SetAreaCullThreshold(1.23456789);
+    m_state->m_set.SetMaxNearDistance(0.123456789);
+    TestSheet sheet(m_state.get());
+    auto *culling = new LcOmCullingOpts(&m_camera);
+    auto *speed = new LcOmSpeedSceneOpts;
+    sheet.AddScenePage(culling);
+    sheet.AddScenePage(speed);
+    ASSERT_EQ(sheet.Init(), 1);
+    culling->Create();
+    speed->Create();
+    EXPECT_EQ(ControlOf<QLineEdit>(speed, LcOmSpeedSceneOpts::eIDC_RATE)->text(), QStringLiteral("6"));
+    ASSERT_TRUE(culling->OnKillActive());
+    ASSERT_TRUE(speed->OnKillActive());
+    EXPECT_EQ(m_state->m_set.GetTargetFrameTime(), 0.15);
+    EXPECT_EQ(m_state->m_set.GetAreaCullThreshold(), 1.23456789);
+    EXPECT_EQ(m_state->m_set.GetMaxNearDistance(), 0.123456789);
+    // The defaults are written, though their rate is the one shown before.
+    Click(speed, LcOmSpeedSceneOpts::eIDC_DEFAULTS);
+    ASSERT_TRUE(speed->OnKillActive());
+    EXPECT_DOUBLE_EQ(m_state->m_set.GetTargetFrameTime(), 1.0 / 6);
+    sheet.Term();
+}
