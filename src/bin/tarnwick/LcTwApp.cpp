@@ -19,12 +19,14 @@
 #include "dialog/LcOmOpenURLDlg.h"
 #include "doc/LcOmDoc.h"
 #include "frame/LcOmFrame.h"
+#include "options/LcOmOptionsCommands.h"
 #include "profile/LcOmAppProfile.h"
 #include "registry/LcUSysRegistry.h"
 #include "rules/LcOmRuleListDlg.h"
 #include "text/LcOmDesktopResourceModule.h"
 #include "text/LcOmWin32BasicString.h"
 #include "view/LcOmView.h"
+#include "viewer/LcOaViewer.h"
 
 namespace
 {
@@ -250,6 +252,12 @@ bool LcTwApp::OnCommand(unsigned id)
     case kIdOpenURL:
         OnOpenURL();
         return true;
+    case kIdSceneProperties:
+        OnSceneProperties();
+        return true;
+    case kIdOptions:
+        OnOptions();
+        return true;
     case kIdExit:
         if (m_frame)
             m_frame->close();
@@ -274,6 +282,27 @@ void LcTwApp::OnRules()
         return;
     LcOmRuleListDlg dialog(m_frame->GetState(), LcOpRulePlugin::eRULE_VISTREL, nullptr, m_frame.get());
     dialog.DoModal();
+}
+
+void LcTwApp::OnSceneProperties()
+{
+    if (!m_doc)
+        return;
+    // The culling page shows the view's own distances while they are automatic.
+    LcNvCamera camera;
+    const LcNvCamera *shown = nullptr;
+    if (const LcOaViewer *viewer = m_doc->GetViewer()) {
+        camera = const_cast<LcOaViewer *>(viewer)->GetAspectMappedCamera();
+        shown = &camera;
+    }
+    if (!LcOmOptionsCommands::RunSceneSheet(m_doc->GetState(), shown, m_frame.get()))
+        Tell(
+            QStringLiteral("The scene properties are being changed elsewhere; try again when that is done."));
+}
+
+void LcTwApp::OnOptions()
+{
+    LcOmOptionsCommands::RunOptionsSheet(m_doc.get(), m_frame.get());
 }
 
 void LcTwApp::Tell(const QString &text) const

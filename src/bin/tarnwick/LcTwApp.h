@@ -28,6 +28,9 @@ public:
     static constexpr unsigned kIdExit = 57665;
     // The materials rules' list (Tools menu).
     static constexpr unsigned kIdRules = 43590;
+    // The scene property sheet of the open review, and the options sheet.
+    static constexpr unsigned kIdSceneProperties = 43610;
+    static constexpr unsigned kIdOptions = 43611;
     static constexpr int kRecentFiles = 4;
     // Period of the kernel's idle step, in milliseconds: the viewer
     // control's.
@@ -54,6 +57,8 @@ public:
     bool OnCommand(unsigned id);
     // The rule list of the materials rules in its window, over the review.
     void OnRules();
+    void OnSceneProperties();
+    void OnOptions();
 
     LcOmDoc *GetDocument() const { return m_doc.get(); }
     LcTwMainFrame *GetMainFrame() const { return m_frame.get(); }

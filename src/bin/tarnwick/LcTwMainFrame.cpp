@@ -101,5 +101,9 @@ int LcTwMainFrame::OnUpdateCmdUI(LcOmCmdUI *cmdUI)
         cmdUI->Enable(TransformTarget() != nullptr);
         return 1;
     }
+    if (id == LcTwApp::kIdSceneProperties || id == LcTwApp::kIdOptions) {
+        cmdUI->Enable(id == LcTwApp::kIdOptions || m_app->GetDocument() != nullptr);
+        return 1;
+    }
     return LcOmFrame::OnUpdateCmdUI(cmdUI);
 }

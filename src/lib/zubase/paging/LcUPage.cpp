@@ -449,6 +449,11 @@ uint64_t LcUPage::GetProcessMemoryLimit64()
     return s.m_process_limit;
 }
 
+int LcUPage::IsProcessMemoryLimitAutomatic()
+{
+    return s.m_process_automatic ? 1 : 0;
+}
+
 void LcUPage::SetProcessMemoryZoneFactor(double factor)
 {
     s.m_process_zone_factor = FactorOr(factor, kProcessZoneFactor);

@@ -82,6 +82,8 @@ public:
     static void SetProcessMemoryLimit64(uint64_t limit);
     static unsigned GetProcessMemoryLimit();
     static uint64_t GetProcessMemoryLimit64();
+    // 1 while the limit is the automatic one (set with a limit of 0).
+    static int IsProcessMemoryLimitAutomatic();
     static void SetProcessMemoryZoneFactor(double factor);
     static double GetProcessMemoryZoneFactor();
     static void SetProcessMemoryZoneOffset(unsigned offset);

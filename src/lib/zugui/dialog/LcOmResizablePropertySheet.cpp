@@ -143,6 +143,11 @@ int LcOmResizablePropertySheet::SetActivePage(int index)
         return 0;
     if (index == m_active)
         return 1;
+    if (m_active >= 0 && !OnPageChanging(m_active, index)) {
+        const QSignalBlocker block(m_tabs);
+        m_tabs->setCurrentIndex(m_active);
+        return 0;
+    }
     QWidget *old = ActivePage();
     m_active = index;
     page->raise();

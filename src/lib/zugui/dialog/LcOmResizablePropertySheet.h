@@ -67,6 +67,8 @@ public:
     virtual int OnInitDialog();
     // Called after a page came to the front.
     virtual void OnPageActivated(int) {}
+    // Asked before the page in front changes; 0 keeps the current page.
+    virtual int OnPageChanging(int, int) { return 1; }
 
     QTabWidget *GetTabControl() const { return m_tabs; }
     LcOmDlgItemResizer &GetResizer() { return m_resizer; }

@@ -1,0 +1,96 @@
+// The scene property sheet in the running program: Tools > Scene Properties
+// opens it over the review, and dragging the headlight's intensity slider
+// relights the view while the drag lasts.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QRect>
+
+#include <string>
+
+#include "TarnwickTestKit.h"
+
+namespace
+{
+
+using namespace tarnwicktest;
+
+std::string VisibleWindow(const std::string &title)
+{
+    std::string id = Xdo({"search", "--all", "--onlyvisible", "--name", "^" + title + "$"});
+    return id.substr(0, id.find('\n'));
+}
+
+// Pixels of region that differ between two screens, outside the sheet.
+int Changed(const QImage &a, const QImage &b, const QRect &region, const QRect &sheet)
+{
+    int changed = 0;
+    for (int y = region.top(); y <= region.bottom(); y += 2)
+        for (int x = region.left(); x <= region.right(); x += 2)
+            if (!sheet.contains(x, y) && a.pixel(x, y) != b.pixel(x, y))
+                ++changed;
+    return changed;
+}
+
+} // namespace
+
+TEST_F(ReviewFolder, DraggingTheHeadlightSliderRelightsTheViewWhileTheDragLasts)
+{
+    Program program(Path("run"));
+    ASSERT_TRUE(program.Start({m_review}));
+    const std::string window = program.MainWindow();
+    ASSERT_FALSE(window.empty()) << program.Errors();
+    const QRect main = WindowGeometry(window);
+
+    // Tools, then Scene Properties by its mnemonic.
+    std::string sheet;
+    ASSERT_TRUE(WaitFor([&] {
+        Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", "alt+t"});
+        Xdo({"key", "--clearmodifiers", "p"});
+        return WaitFor(
+            [&] { return !(sheet = VisibleWindow("Scene Properties")).empty() || !program.Running(); }, 10);
+    })) << program.Errors();
+    ASSERT_FALSE(sheet.empty()) << program.Errors();
+    // The sheet to the screen's bottom right, off most of the view; then
+    // its third page, the headlight.
+    Xdo({"windowmove", "--sync", sheet, "700", "500"});
+    Xdo({"windowfocus", "--sync", sheet, "key", "--clearmodifiers", "ctrl+Tab", "ctrl+Tab"});
+    const QRect placed = WindowGeometry(sheet);
+    const QRect view = main.intersected(QRect(0, 0, 1280, 1024));
+
+    // A settled screen: two photographs alike.
+    QImage before;
+    ASSERT_TRUE(WaitFor([&] {
+        const QImage first = Screenshot(Path("first.png"));
+        before = Screenshot(Path("before.png"));
+        return !first.isNull() && !before.isNull() && Changed(first, before, view, placed) == 0;
+    }));
+
+    // The intensity thumb stands at the slider's right end (1.0): pressed
+    // there and dragged to the left, held while the view is photographed.
+    const int thumbX = placed.x() + placed.width() - 26, thumbY = placed.y() + 73;
+    Xdo({"mousemove", "--sync", std::to_string(thumbX), std::to_string(thumbY)});
+    Xdo({"mousedown", "1"});
+    for (int step = 1; step <= 6; ++step)
+        Xdo({"mousemove", "--sync", std::to_string(thumbX - step * 50), std::to_string(thumbY)});
+    QImage during;
+    const bool relit = WaitFor(
+        [&] {
+            during = Screenshot(Path("during.png"));
+            return !during.isNull() && Changed(before, during, view, placed) > 50;
+        },
+        60);
+    Xdo({"mouseup", "1"});
+    EXPECT_TRUE(relit) << "the view did not change while the slider was dragged";
+
+    // Cancel puts the headlight back: the view is as it was.
+    Xdo({"windowfocus", "--sync", sheet, "key", "--clearmodifiers", "Escape"});
+    ASSERT_TRUE(WaitFor([&] { return VisibleWindow("Scene Properties").empty(); }));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const QImage after = Screenshot(Path("after.png"));
+            return !after.isNull() && Changed(before, after, view, placed) == 0;
+        },
+        60));
+    EXPECT_EQ(program.Quit(window), 0) << program.Errors();
+}
