@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/LcOmWaitCursor.h"
 #include "attr/LcOmAttributeDialog.h"
 #include "attr/LcOmAttributePage.h"
 #include "attr/LcOmListAttributePage.h"
@@ -36,28 +37,6 @@ constexpr LcUSysRegistry::Mode kMode = 11;
 // The tab control's frame around a page.
 constexpr int kPageInset = 2;
 
-// The wait cursor while an operation lasts (there is none without a GUI).
-class WaitCursor
-{
-public:
-    WaitCursor()
-    {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-            m_set = true;
-        }
-    }
-    ~WaitCursor()
-    {
-        if (m_set)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-
-private:
-    bool m_set = false;
-};
 
 // Keeps a value and puts it back when the scope ends.
 template <class T>
@@ -228,7 +207,7 @@ void LcOmAttributeSheet::Clear()
 
 void LcOmAttributeSheet::Update(const LcOaPathLink *path)
 {
-    WaitCursor wait;
+    LcOmWaitCursor wait;
     if (!path) {
         hide();
         return;

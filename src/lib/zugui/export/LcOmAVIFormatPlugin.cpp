@@ -5,11 +5,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QGuiApplication>
-
 #include <cstdlib>
 #include <string>
 
+#include "app/LcOmWaitCursor.h"
 #include "error/LcUError.h"
 #include "export/LcOmAviOptionsDialog.h"
 #include "kernelex/LcOpKernelEx.h"
@@ -155,16 +154,13 @@ int LcOmAVIFormatPlugin::IOptionsDialog(LcOpState *state, QWidget *parent)
     const unsigned char *pixels = nullptr;
     LcOpKernelEx *kernel = state ? LcOpKernelEx::FromState(state) : nullptr;
     if (kernel && renderer.Init(kPreviewSize, kPreviewSize, kernel) && renderer.BeginImage()) {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        LcOmWaitCursor wait;
         LcOpAnonView view;
         if (const LcNvViewPoint *present = state->GetCurrentView())
             *view.EditViewPoint() = *present;
         pixels = static_cast<const unsigned char *>(renderer.Render(state, &view, nullptr));
         if (pixels)
             preview.AddFrame(pixels);
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-            QGuiApplication::restoreOverrideCursor();
     }
     LcOmAviOptionsDialog dialog(pixels, kPreviewSize, parent);
     dialog.SetChoice(m_flags, m_handler, m_quality);

@@ -25,8 +25,6 @@
 namespace
 {
 
-constexpr LcUSysRegistry::Mode kMode = 11;
-
 QString ToQString(const unsigned short *text)
 {
     return text ? QString::fromUtf16(reinterpret_cast<const char16_t *>(text)) : QString();
@@ -64,7 +62,9 @@ using namespace exportdialog;
 
 LcOmAnimationExportDialog::LcOmAnimationExportDialog(LcOpState *state, LcOmAnimationExportPlugin *plugin,
                                                      QWidget *parent)
-    : QDialog(parent), m_state(state), m_plugin(plugin)
+    : QDialog(parent), m_state(state), m_plugin(plugin),
+      m_choice(this, state, plugin->GetSettings().GetRegistrySection(),
+               {eSizeCombo, eAntiAliasCombo, eWidthEdit, eHeightEdit})
 {
     setWindowTitle(QStringLiteral("Export Animation"));
     auto *grid = new QGridLayout(this);
@@ -122,10 +122,7 @@ LcOmAnimationExportDialog::LcOmAnimationExportDialog(LcOpState *state, LcOmAnima
     connect(ControlOf<QPushButton>(this, eIDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
 
     const LcOmAnimExportSettings &settings = m_plugin->GetSettings();
-    int width = settings.GetWidth(), height = settings.GetHeight();
-    m_size.SetWidth(&width);
-    m_size.SetHeight(&height);
-    m_anti_alias = settings.GetAntiAliasIndex();
+    m_choice.Start(settings.GetWidth(), settings.GetHeight(), settings.GetAntiAliasIndex());
 }
 
 int LcOmAnimationExportDialog::DoModal()
@@ -139,18 +136,7 @@ void LcOmAnimationExportDialog::OnInitDialog()
 {
     m_initialised = true;
     const LcOmAnimExportSettings &settings = m_plugin->GetSettings();
-    const char *section = settings.GetRegistrySection();
-    const int selection = *section ? LcUSysRegistry::GetInt32(section, "Size", 0, kMode) : 0;
-    auto *size = ControlOf<QComboBox>(this, eSizeCombo);
-    size->clear();
-    for (unsigned id : kSizeStrings)
-        size->addItem(Text(id));
-    size->setCurrentIndex(selection >= 0 && selection < 3 ? selection : 0);
-    auto *antiAlias = ControlOf<QComboBox>(this, eAntiAliasCombo);
-    antiAlias->clear();
-    for (unsigned id : kAntiAliasStrings)
-        antiAlias->addItem(Text(id));
-    antiAlias->setCurrentIndex(m_anti_alias);
+    m_choice.FillLists();
     const int fps = settings.GetFramesPerSecond();
     ControlOf<QSpinBox>(this, eFpsSpin)->setValue(std::clamp(fps, 1, 200));
     SetEditValue(this, eFpsEdit, fps);
@@ -203,17 +189,18 @@ void LcOmAnimationExportDialog::OnRendererSelect()
     LcOpViewRendererFactoryPlugin *renderer = SelectedRenderer();
     ControlOf<QComboBox>(this, eAntiAliasCombo)
         ->setEnabled(renderer && renderer->RendererSupportsAntiAliasing());
+    LcOmImageSizeTool &size = m_choice.Tool();
     int maxWidth = 0, maxHeight = 0;
     if (renderer && renderer->GetRendererMaxSize(&maxWidth, &maxHeight))
-        m_size.SetMaxImageSize(maxWidth, maxHeight);
+        size.SetMaxImageSize(maxWidth, maxHeight);
     else
-        m_size.SetMaxImageSize(-1, -1);
+        size.SetMaxImageSize(-1, -1);
     // The sides again, under the new limit.
-    m_size.Invalidate();
-    int width = m_size.GetWidth(), height = m_size.GetHeight();
-    m_size.SetWidth(&width);
-    m_size.SetHeight(&height);
-    ShowSize();
+    size.Invalidate();
+    int width = size.GetWidth(), height = size.GetHeight();
+    size.SetWidth(&width);
+    size.SetHeight(&height);
+    m_choice.ShowSize();
 }
 
 void LcOmAnimationExportDialog::OnOptions()
@@ -226,62 +213,24 @@ void LcOmAnimationExportDialog::OnOptions()
     }
 }
 
-void LcOmAnimationExportDialog::ViewSize(int *width, int *height) const
-{
-    *width = 0;
-    *height = 0;
-    if (const LcOaViewer *viewer = m_state ? m_state->GetViewer() : nullptr)
-        viewer->GetWindowSize(width, height);
-}
-
 void LcOmAnimationExportDialog::OnSizeSelect()
 {
-    const int selection = ControlOf<QComboBox>(this, eSizeCombo)->currentIndex();
-    const char *section = m_plugin->GetSettings().GetRegistrySection();
-    if (*section)
-        LcUSysRegistry::SetInt32(section, "Size", selection, kMode);
-    int viewWidth = 0, viewHeight = 0;
-    ViewSize(&viewWidth, &viewHeight);
-    bool editable = true;
-    if (selection == 1 && viewWidth > 0 && viewHeight > 0)
-        m_size.SetAspectRatio(viewWidth, viewHeight);
-    else if (selection == 2 && viewWidth > 0 && viewHeight > 0) {
-        m_size.SetAspectRatio(0.0);
-        m_size.Invalidate();
-        m_size.SetWidth(&viewWidth);
-        m_size.SetHeight(&viewHeight);
-        editable = false;
-    } else
-        m_size.SetAspectRatio(0.0);
-    ShowSize();
-    ControlOf<QLineEdit>(this, eWidthEdit)->setEnabled(editable);
-    ControlOf<QLineEdit>(this, eHeightEdit)->setEnabled(editable);
+    m_choice.OnSizeSelect();
 }
 
 void LcOmAnimationExportDialog::OnAASelect()
 {
-    const int index = ControlOf<QComboBox>(this, eAntiAliasCombo)->currentIndex();
-    m_anti_alias = index >= 0 ? index : 0;
+    m_choice.OnAASelect();
 }
 
 void LcOmAnimationExportDialog::OnWidthDone()
 {
-    int width = EditValue(this, eWidthEdit);
-    if (m_size.SetWidth(&width))
-        ShowSize();
+    m_choice.OnWidthDone();
 }
 
 void LcOmAnimationExportDialog::OnHeightDone()
 {
-    int height = EditValue(this, eHeightEdit);
-    if (m_size.SetHeight(&height))
-        ShowSize();
-}
-
-void LcOmAnimationExportDialog::ShowSize()
-{
-    SetEditValue(this, eWidthEdit, m_size.GetWidth());
-    SetEditValue(this, eHeightEdit, m_size.GetHeight());
+    m_choice.OnHeightDone();
 }
 
 int LcOmAnimationExportDialog::OnOK()
@@ -306,9 +255,9 @@ int LcOmAnimationExportDialog::OnOK()
     if (LcOpAnimationFormatPlugin *format = SelectedFormat())
         settings.SetFormatPlugin(format->GetName());
     settings.SetFramesPerSecond(fps);
-    settings.SetWidth(m_size.GetWidth());
-    settings.SetHeight(m_size.GetHeight());
-    settings.SetAntiAliasIndex(m_anti_alias);
+    settings.SetWidth(m_choice.Tool().GetWidth());
+    settings.SetHeight(m_choice.Tool().GetHeight());
+    settings.SetAntiAliasIndex(m_choice.GetAntiAlias());
     accept();
     return 1;
 }

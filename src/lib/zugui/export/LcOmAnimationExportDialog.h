@@ -16,7 +16,7 @@
 
 #include <QDialog>
 
-#include "export/LcOmImageSizeTool.h"
+#include "export/LcOmExportSizeChoice.h"
 
 class LcOmAnimationExportPlugin;
 class LcOpAnimSequenceFactoryPlugin;
@@ -43,8 +43,6 @@ public:
         eFpsSpin = 13448
     };
     static constexpr unsigned kTemplate = 13161;
-    static constexpr unsigned kSizeStrings[3] = {13341, 13342, 13343};
-    static constexpr unsigned kAntiAliasStrings[7] = {13283, 13277, 13278, 13279, 13280, 13281, 13282};
 
     LcOmAnimationExportDialog(LcOpState *state, LcOmAnimationExportPlugin *plugin, QWidget *parent = nullptr);
 
@@ -62,18 +60,15 @@ public:
     // 1 when the choices were stored and the dialog closed.
     int OnOK();
 
-    const LcOmImageSizeTool &GetSizeTool() const { return m_size; }
+    const LcOmImageSizeTool &GetSizeTool() const { return m_choice.Tool(); }
 
 private:
     LcOpAnimSequenceFactoryPlugin *SelectedSource() const;
     LcOpViewRendererFactoryPlugin *SelectedRenderer() const;
     LcOpAnimationFormatPlugin *SelectedFormat() const;
-    void ShowSize();
-    void ViewSize(int *width, int *height) const;
 
     LcOpState *m_state;
     LcOmAnimationExportPlugin *m_plugin;
-    LcOmImageSizeTool m_size;
-    int m_anti_alias = 0;
+    LcOmExportSizeChoice m_choice;
     bool m_initialised = false;
 };

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "app/LcOmWaitCursor.h"
+#include "export/LcOmExportDialogControls.h"
 #include "anim/LcOpAnimSequence.h"
 #include "export/LcOmAnimationExportDialog.h"
 #include "imageformat/LcOpAnimationFormatPlugin.h"
@@ -28,36 +30,6 @@
 namespace
 {
 
-// A localised text, or "No name found".
-LcUWideString Text(const char *key)
-{
-    LcUWideStringBuffer text;
-    if (!LcUResource::FindString(key, &text) || !text.GetString())
-        text.SetFromUTF8String("No name found");
-    return LcUWideString(text.GetString());
-}
-
-// The wait cursor while the movie is made, when there is a screen to show
-// it.
-class WaitCursor
-{
-public:
-    WaitCursor() : m_shown(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_shown)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor()
-    {
-        if (m_shown)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-
-private:
-    bool m_shown;
-};
 
 bool Named(const LcOaProperty *property, const char *name)
 {
@@ -92,7 +64,7 @@ int LcOmAnimationExportPlugin::FrameCount(double duration, int fps)
 
 void LcOmAnimationExportPlugin::IGetUserString(LcUWideStringBuffer *out)
 {
-    out->SetString(Text("odview_anim_export_menu").GetString());
+    out->SetString(exportdialog::KeyText("odview_anim_export_menu").GetString());
 }
 
 void LcOmAnimationExportPlugin::IGetFormatName(LcUWideStringBuffer *out)
@@ -251,9 +223,9 @@ LcOpPluginEnum::ExportStatus LcOmAnimationExportPlugin::ExportAnimation(LcOpStat
     if (m_format->BeginOutput(m_settings.GetWidth(), m_settings.GetHeight(), fps, fileName) != 1) {
         status = eEXPORT_CANT_OPEN;
     } else {
-        WaitCursor wait;
+        LcOmWaitCursor wait;
         state->BeginEdit(nullptr);
-        const LcUWideString rendering = Text("odview_image_export_rendering");
+        const LcUWideString rendering = exportdialog::KeyText("odview_image_export_rendering");
         for (int i = 0;; ++i) {
             if (progress && progress->WasCanceled())
                 break;

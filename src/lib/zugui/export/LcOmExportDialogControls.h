@@ -1,7 +1,8 @@
 #pragma once
-// Helpers of the export dialogs: their controls found by control id, the
-// host's numbered strings, whole numbers in edits, and a call when an edit
-// loses the keyboard focus.
+// Helpers of the export plug-ins and their dialogs: the localised texts of
+// keys, the dialogs' controls found by control id, the host's numbered
+// strings, whole numbers in edits, and a call when an edit loses the
+// keyboard focus.
 
 #include <QEvent>
 #include <QLineEdit>
@@ -11,12 +12,24 @@
 
 #include <functional>
 
+#include "resource/LcUResource.h"
+#include "string/LcUWideString.h"
+#include "string/LcUWideStringBuffer.h"
 #include "text/LcOmDesktopResourceModule.h"
 #include "text/LcOmResourceModule.h"
 #include "text/LcOmWin32BasicString.h"
 
 namespace exportdialog
 {
+
+// A localised text, or "No name found".
+inline LcUWideString KeyText(const char *key)
+{
+    LcUWideStringBuffer text;
+    if (!LcUResource::FindString(key, &text) || !text.GetString())
+        text.SetFromUTF8String("No name found");
+    return LcUWideString(text.GetString());
+}
 
 template <typename T>
 T *ControlOf(const QWidget *dialog, int id)

@@ -22,17 +22,12 @@
 #include "text/LcOmWin32BasicString.h"
 #include "viewer/LcOaViewer.h"
 
-namespace
-{
-
-constexpr LcUSysRegistry::Mode kMode = 11;
-
-} // namespace
-
 using namespace exportdialog;
 
 LcOmImageExportDialog::LcOmImageExportDialog(LcOpState *state, LcOmImageExportPlugin *plugin, QWidget *parent)
-    : QDialog(parent), m_state(state), m_plugin(plugin)
+    : QDialog(parent), m_state(state), m_plugin(plugin),
+      m_choice(this, state, plugin->GetSettings().GetRegistrySection(),
+               {eSizeCombo, eAntiAliasCombo, eWidthEdit, eHeightEdit})
 {
     auto *grid = new QGridLayout(this);
     auto add = [&](QWidget *control, int id, int row, int column, int span = 1) {
@@ -77,11 +72,8 @@ LcOmImageExportDialog::LcOmImageExportDialog(LcOpState *state, LcOmImageExportPl
     int maxWidth = 0, maxHeight = 0;
     LcOpViewRendererFactoryPlugin *factory = m_plugin->GetRendererFactory();
     if (factory && factory->GetRendererMaxSize(&maxWidth, &maxHeight))
-        m_size.SetMaxImageSize(maxWidth, maxHeight);
-    int width = settings.GetWidth(), height = settings.GetHeight();
-    m_size.SetWidth(&width);
-    m_size.SetHeight(&height);
-    m_anti_alias = settings.GetAntiAliasIndex();
+        m_choice.Tool().SetMaxImageSize(maxWidth, maxHeight);
+    m_choice.Start(settings.GetWidth(), settings.GetHeight(), settings.GetAntiAliasIndex());
 }
 
 int LcOmImageExportDialog::DoModal()
@@ -94,18 +86,7 @@ int LcOmImageExportDialog::DoModal()
 void LcOmImageExportDialog::OnInitDialog()
 {
     m_initialised = true;
-    const char *section = m_plugin->GetSettings().GetRegistrySection();
-    const int selection = *section ? LcUSysRegistry::GetInt32(section, "Size", 0, kMode) : 0;
-    auto *size = ControlOf<QComboBox>(this, eSizeCombo);
-    size->clear();
-    for (unsigned id : kSizeStrings)
-        size->addItem(Text(id));
-    size->setCurrentIndex(selection >= 0 && selection < 3 ? selection : 0);
-    auto *antiAlias = ControlOf<QComboBox>(this, eAntiAliasCombo);
-    antiAlias->clear();
-    for (unsigned id : kAntiAliasStrings)
-        antiAlias->addItem(Text(id));
-    antiAlias->setCurrentIndex(m_anti_alias);
+    m_choice.FillLists();
     auto *format = ControlOf<QComboBox>(this, eFormatCombo);
     format->clear();
     int chosen = 0;
@@ -145,63 +126,24 @@ void LcOmImageExportDialog::OnOptions()
         format->OptionsDialog(m_state, this);
 }
 
-void LcOmImageExportDialog::ViewSize(int *width, int *height) const
-{
-    *width = 0;
-    *height = 0;
-    if (const LcOaViewer *viewer = m_state ? m_state->GetViewer() : nullptr)
-        viewer->GetWindowSize(width, height);
-}
-
 void LcOmImageExportDialog::OnSizeSelect()
 {
-    const int selection = ControlOf<QComboBox>(this, eSizeCombo)->currentIndex();
-    const char *section = m_plugin->GetSettings().GetRegistrySection();
-    if (*section)
-        LcUSysRegistry::SetInt32(section, "Size", selection, kMode);
-    int viewWidth = 0, viewHeight = 0;
-    ViewSize(&viewWidth, &viewHeight);
-    bool editable = true;
-    if (selection == 1 && viewWidth > 0 && viewHeight > 0)
-        m_size.SetAspectRatio(viewWidth, viewHeight);
-    else if (selection == 2 && viewWidth > 0 && viewHeight > 0) {
-        m_size.SetAspectRatio(0.0);
-        m_size.Invalidate();
-        m_size.SetWidth(&viewWidth);
-        m_size.SetHeight(&viewHeight);
-        editable = false;
-    } else
-        m_size.SetAspectRatio(0.0);
-    ShowSize();
-    ControlOf<QLineEdit>(this, eWidthEdit)->setEnabled(editable);
-    ControlOf<QLineEdit>(this, eHeightEdit)->setEnabled(editable);
+    m_choice.OnSizeSelect();
 }
 
 void LcOmImageExportDialog::OnAASelect()
 {
-    const int index = ControlOf<QComboBox>(this, eAntiAliasCombo)->currentIndex();
-    m_anti_alias = index >= 0 ? index : 0;
+    m_choice.OnAASelect();
 }
 
-// The size tool corrects what was typed (below 1: 1) and says when it did.
 void LcOmImageExportDialog::OnWidthDone()
 {
-    int width = EditValue(this, eWidthEdit);
-    if (m_size.SetWidth(&width))
-        ShowSize();
+    m_choice.OnWidthDone();
 }
 
 void LcOmImageExportDialog::OnHeightDone()
 {
-    int height = EditValue(this, eHeightEdit);
-    if (m_size.SetHeight(&height))
-        ShowSize();
-}
-
-void LcOmImageExportDialog::ShowSize()
-{
-    SetEditValue(this, eWidthEdit, m_size.GetWidth());
-    SetEditValue(this, eHeightEdit, m_size.GetHeight());
+    m_choice.OnHeightDone();
 }
 
 void LcOmImageExportDialog::OnOK()
@@ -212,8 +154,8 @@ void LcOmImageExportDialog::OnOK()
     LcOmImageExportSettings &settings = m_plugin->EditSettings();
     if (LcOpImageFormatPlugin *format = SelectedFormat())
         settings.SetFormatPlugin(format->GetName());
-    settings.SetWidth(m_size.GetWidth());
-    settings.SetHeight(m_size.GetHeight());
-    settings.SetAntiAliasIndex(m_anti_alias);
+    settings.SetWidth(m_choice.Tool().GetWidth());
+    settings.SetHeight(m_choice.Tool().GetHeight());
+    settings.SetAntiAliasIndex(m_choice.GetAntiAlias());
     accept();
 }

@@ -12,7 +12,7 @@
 
 #include <QDialog>
 
-#include "export/LcOmImageSizeTool.h"
+#include "export/LcOmExportSizeChoice.h"
 
 class LcOmImageExportPlugin;
 class LcOpImageFormatPlugin;
@@ -33,8 +33,6 @@ public:
         eHeightEdit = 13454
     };
     static constexpr unsigned kTemplate = 13162;
-    static constexpr unsigned kSizeStrings[3] = {13341, 13342, 13343};
-    static constexpr unsigned kAntiAliasStrings[7] = {13283, 13277, 13278, 13279, 13280, 13281, 13282};
 
     LcOmImageExportDialog(LcOpState *state, LcOmImageExportPlugin *plugin, QWidget *parent = nullptr);
 
@@ -50,16 +48,13 @@ public:
     void OnHeightDone();
     void OnOK();
 
-    const LcOmImageSizeTool &GetSizeTool() const { return m_size; }
+    const LcOmImageSizeTool &GetSizeTool() const { return m_choice.Tool(); }
 
 private:
     LcOpImageFormatPlugin *SelectedFormat() const;
-    void ShowSize();
-    void ViewSize(int *width, int *height) const;
 
     LcOpState *m_state;
     LcOmImageExportPlugin *m_plugin;
-    LcOmImageSizeTool m_size;
-    int m_anti_alias = 0;
+    LcOmExportSizeChoice m_choice;
     bool m_initialised = false;
 };

@@ -4,6 +4,8 @@
 
 #include <QGuiApplication>
 
+#include "app/LcOmWaitCursor.h"
+#include "export/LcOmExportDialogControls.h"
 #include "export/LcOmImageExportDialog.h"
 #include "imageformat/LcOpImageFormatPlugin.h"
 #include "kernelex/LcOpKernelEx.h"
@@ -14,42 +16,6 @@
 #include "state/LcOpState.h"
 #include "string/LcUWideStringBuffer.h"
 #include "views/LcOpAnonView.h"
-
-namespace
-{
-
-// A localised text, or "No name found".
-LcUWideString Text(const char *key)
-{
-    LcUWideStringBuffer text;
-    if (!LcUResource::FindString(key, &text) || !text.GetString()) {
-        text.SetFromUTF8String("No name found");
-    }
-    return LcUWideString(text.GetString());
-}
-
-// The wait cursor while an image is made, when there is a screen to show it.
-class WaitCursor
-{
-public:
-    WaitCursor() : m_shown(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_shown)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor()
-    {
-        if (m_shown)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-
-private:
-    bool m_shown;
-};
-
-} // namespace
 
 LcOmImageExportPlugin::LcOmImageExportPlugin()
     : LcOpExportPlugin(kCapBits, kName, 1), m_settings(kSection, 1),
@@ -68,7 +34,7 @@ LcOpViewRendererFactoryPlugin *LcOmImageExportPlugin::GetRendererFactory() const
 
 void LcOmImageExportPlugin::IGetUserString(LcUWideStringBuffer *out)
 {
-    out->SetString(Text("odview_image_export_menu").GetString());
+    out->SetString(exportdialog::KeyText("odview_image_export_menu").GetString());
 }
 
 void LcOmImageExportPlugin::IGetFormatName(LcUWideStringBuffer *out)
@@ -169,11 +135,11 @@ LcOpPluginEnum::ExportStatus LcOmImageExportPlugin::ExportImage(LcOpState *state
     if (const LcOaClipPlaneSet *planes = state->GetCurrentClipPlane())
         *view.EditClipPlanes() = *planes;
 
-    WaitCursor wait;
+    LcOmWaitCursor wait;
     if (!m_renderer->BeginImage())
         return eEXPORT_FAIL;
     if (progress)
-        progress->BeginSubOp(0.9, Text("odview_image_export_rendering").GetString());
+        progress->BeginSubOp(0.9, exportdialog::KeyText("odview_image_export_rendering").GetString());
     const auto *pixels = static_cast<const unsigned char *>(m_renderer->Render(state, &view, progress));
     if (progress)
         progress->EndSubOp(1);
@@ -184,7 +150,7 @@ LcOpPluginEnum::ExportStatus LcOmImageExportPlugin::ExportImage(LcOpState *state
     const LcOpImageHeader header(unsigned(m_settings.GetHeight()), unsigned(m_settings.GetWidth()),
                                  LcOpImageHeader::eRGB);
     if (progress)
-        progress->BeginSubOp(1.0, Text("odview_image_export_writing").GetString());
+        progress->BeginSubOp(1.0, exportdialog::KeyText("odview_image_export_writing").GetString());
     const ExportStatus status = m_format->SaveImage(header, pixels, fileName, progress);
     if (progress)
         progress->EndSubOp(status == eEXPORT_OK);

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPainter>
 
+#include "app/LcOmWaitCursor.h"
 #include "find/LcOpFindSelectionLocator.h"
 #include "find/LcOpFindSelectionPath.h"
 #include "kernelex/LcOpKernelEx.h"
@@ -23,15 +24,6 @@
 namespace
 {
 
-// Shows the wait cursor while it lives.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 // A handle for an index path of tree, released when it goes.
 class Handle
@@ -469,7 +461,7 @@ void LcOmSelectionTreeCtrl::UpdateTree(unsigned bits)
 {
     if (!m_interface || m_updating)
         return;
-    WaitCursor wait;
+    LcOmWaitCursor wait;
     if (bits & (0x04 | 0x10 | 0x20))
         viewport()->update();
     if (bits & eUPDATE_ITEMS) {
@@ -515,7 +507,7 @@ void LcOmSelectionTreeCtrl::UpdateTree(unsigned bits)
 
 int LcOmSelectionTreeCtrl::IItemExpanding(Item *item, EExpand action)
 {
-    WaitCursor wait;
+    LcOmWaitCursor wait;
     if (!m_interface)
         return 0;
     // A click on the expander toggles: on a closed item that is an opening.
