@@ -6,26 +6,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "dialog/LcOmOpenURLDlg.h"
+
+// The history and its listing are the desktop layer's open-URL dialog's.
 QStringList &TkOpenURLDlg::History()
 {
-    static QStringList history;
-    return history;
+    return LcOmOpenURLDlg::History();
 }
 
 QStringList TkOpenURLDlg::ListItems(const QStringList &history)
 {
-    QStringList items;
-    for (auto it = history.crbegin(); it != history.crend(); ++it) {
-        bool listed = false;
-        for (const QString &item : items)
-            if (item.startsWith(*it, Qt::CaseInsensitive)) {
-                listed = true;
-                break;
-            }
-        if (!listed)
-            items.push_back(*it);
-    }
-    return items;
+    return LcOmOpenURLDlg::ListItems(history);
 }
 
 TkOpenURLDlg::TkOpenURLDlg(const QString &title, QWidget *parent) : QDialog(parent)
