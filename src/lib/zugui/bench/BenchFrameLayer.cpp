@@ -115,43 +115,8 @@ struct Scene
         }
         m_box = m_host->m_kernel->GetPartition()->GetBoundingBox();
 
-        // The frame's toolbars are the host's: a module with one button each,
-        // in the run's settings folder.
-        const char *config = std::getenv("XDG_CONFIG_HOME");
-        const std::string resources = config ? config : m_folder.Path();
-        for (const char *number : {"13000", "13001", "13002", "13128"}) {
-            const std::string file = resources + "/bench_toolbar_" + number + ".txt";
-            FILE *out = std::fopen(file.c_str(), "w");
-            if (!out) {
-                m_error = "the toolbars could not be written";
-                return;
-            }
-            std::fprintf(out, "toolbar %s 16 15 1\nbutton 43000\nend\n", number);
-            std::fclose(out);
-        }
-        // The section bar's controls stand in place of three of its buttons.
-        {
-            const std::string file = resources + "/bench_toolbar_13042.txt";
-            FILE *out = std::fopen(file.c_str(), "w");
-            if (!out) {
-                m_error = "the toolbars could not be written";
-                return;
-            }
-            std::fputs("toolbar 13042 16 15 3\nbutton 43409\nbutton 43129\nbutton 43136\nend\n", out);
-            std::fclose(out);
-        }
-        // So do the animation bar's.
-        {
-            const std::string file = resources + "/bench_toolbar_13073.txt";
-            FILE *out = std::fopen(file.c_str(), "w");
-            if (!out) {
-                m_error = "the toolbars could not be written";
-                return;
-            }
-            std::fputs("toolbar 13073 16 15 3\nbutton 43323\nbutton 43324\nbutton 43325\nend\n", out);
-            std::fclose(out);
-        }
-        m_module = std::make_unique<LcOmDesktopResourceModule>("bench", resources.c_str());
+        // The frame's bars are the desktop program's.
+        m_module = BenchFrameResources();
         LcOmAppProfile::SetRegistryKey("BenchFrameLayer");
         // The timing panes on, as a user who watches the frame rate has them.
         LcUSysRegistry::SetBoolean(LcOmFrame::kSessionSection, "Timing Status Panes", 1,

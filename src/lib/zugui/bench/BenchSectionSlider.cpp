@@ -54,31 +54,8 @@ struct Scene
         m_error = viewertest::WritePlant(path, kTriangles);
         if (!m_error.empty())
             return;
-        // The frame's toolbars: one button each, and the section bar's
-        // controls in place of their buttons.
-        const struct
-        {
-            const char *number;
-            const char *text;
-        } bars[] = {
-            {"13000", "toolbar 13000 16 15 1\nbutton 43000\nend\n"},
-            {"13001", "toolbar 13001 16 15 1\nbutton 43000\nend\n"},
-            {"13002", "toolbar 13002 16 15 1\nbutton 43000\nend\n"},
-            {"13128", "toolbar 13128 16 15 1\nbutton 43000\nend\n"},
-            {"13042", "toolbar 13042 16 15 4\nbutton 43138\nbutton 43409\nbutton 43129\nbutton 43136\nend\n"},
-            {"13073", "toolbar 13073 16 15 3\nbutton 43323\nbutton 43324\nbutton 43325\nend\n"},
-        };
-        for (const auto &bar : bars) {
-            const std::string file = m_folder.Path() + "/bench_toolbar_" + bar.number + ".txt";
-            FILE *out = std::fopen(file.c_str(), "w");
-            if (!out) {
-                m_error = "the toolbars could not be written";
-                return;
-            }
-            std::fputs(bar.text, out);
-            std::fclose(out);
-        }
-        m_module = std::make_unique<LcOmDesktopResourceModule>("bench", m_folder.Path().c_str());
+        // The frame's bars are the desktop program's.
+        m_module = BenchFrameResources();
         LcOmAppProfile::SetRegistryKey("BenchSectionSlider");
         m_document = std::make_unique<LcOmDoc>();
         const std::u16string name(path.begin(), path.end());
