@@ -473,6 +473,9 @@ TEST_F(UserPropertiesFileTest, EditedCategoriesAndPropertiesComeBackFromTheFileS
     ASSERT_NE(second, nullptr);
     second->GetList()->OnCommand(List::eCMD_INSERT_INT, -1);
     Name(second->GetList(), "Stage");
+    // The page whose command added the category goes once the command has
+    // returned, as the event loop would delete it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // The categories are kept in the order the sheet shows them, by name.
     const std::vector<std::string> edited = {
         "New Category: Stage=i0",
