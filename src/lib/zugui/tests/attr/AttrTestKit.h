@@ -32,12 +32,14 @@
 #include "attr/LcOmAttributeDialog.h"
 #include "attr/LcOmAttributePage.h"
 #include "attr/LcOmAttributeSheet.h"
+#include "attribute/LcOaExPropertyAttribute.h"
 #include "attribute/LcOaPropertyAttribute.h"
 #include "name/LcOaName.h"
 #include "name/LcOaNameDict.h"
 #include "override/LcOaPropOverrideCatVec.h"
 #include "override/LcOpPropertyOverrideElement.h"
 #include "path/LcOaPathLink.h"
+#include "scene/LcOaExGroup.h"
 #include "scene/LcOaGroup.h"
 #include "standard/LcOpSelectionElement.h"
 #include "state/LcOpAutoLock.h"
@@ -109,7 +111,7 @@ protected:
     }
     LcOaGroup *Group(LcOaGroup *parent, const char *name)
     {
-        auto *group = new LcOaGroup;
+        LcOaGroup *group = m_storable ? new LcOaExGroup : new LcOaGroup;
         LcUWideStringBuffer text;
         text.SetFromUTF8String(name);
         group->SetUserName(text.GetString());
@@ -119,13 +121,18 @@ protected:
     }
     LcOaPropertyAttribute *Category(LcOaNode *node, const char *name)
     {
-        auto *attribute = new LcOaPropertyAttribute;
+        LcOaPropertyAttribute *attribute =
+            m_storable ? new LcOaExPropertyAttribute : new LcOaPropertyAttribute;
         attribute->SetClassNameEx(Name(name));
         node->AddAttribute(attribute);
         return attribute;
     }
-    LcOpModel *MakeModel()
+    // The model's partition, its nodes remembered by name; no reference is
+    // taken. With storable set its nodes and categories are of the classes a
+    // model file stores.
+    LcOaPartition *MakePartition(bool storable = false)
     {
+        m_storable = storable;
         auto *partition = new LcOaPartition;
         partition->SetLinearUnits(LcOaUnit::eMETRES);
         const struct
@@ -159,6 +166,11 @@ protected:
         Group(partition, "Empty");
         partition->BuildRunPaths();
         m_partition = partition;
+        return partition;
+    }
+    LcOpModel *MakeModel()
+    {
+        LcOaPartition *partition = MakePartition();
         auto *model = new LcOpModel;
         auto *scene = new modeltest::BoxScene;
         scene->SetPartition(partition);
@@ -218,11 +230,12 @@ protected:
     // The user-defined categories the model holds for the node, as
     // "name: property=value, ..." lines (values of every type printed
     // plainly).
-    std::vector<std::string> Stored(const char *node)
+    std::vector<std::string> Stored(const char *node) { return Stored(m_kernel.get(), Path(node)); }
+    // The same of the item at path in the review of state.
+    static std::vector<std::string> Stored(LcOpState *state, const LcOaPathLink *path)
     {
         std::vector<std::string> out;
-        const LcOaPropOverrideCatVec *categories =
-            LcOpPropertyOverrideElement::GetCategories(m_kernel.get(), Path(node));
+        const LcOaPropOverrideCatVec *categories = LcOpPropertyOverrideElement::GetCategories(state, path);
         for (int c = 0; categories && c < categories->Size(); ++c) {
             const LcOaPropOverrideCategory *category = categories->Get(c);
             std::string line = Q(category->GetName()->GetUserNameA()).toStdString() + ":";
@@ -262,6 +275,7 @@ protected:
         return done();
     }
 
+    bool m_storable = false;
     std::u16string m_note_text = u"first line\nsecond line";
     std::unique_ptr<desktoptest::ResourceSet> m_strings;
     std::unique_ptr<modeltest::ModelKernel> m_kernel;

@@ -1,8 +1,9 @@
 // The list page as the editor of user-defined properties: a category added,
 // properties of the four types inserted and named, values edited in the
 // user's number format, a boolean toggled, a row dragged, everything kept
-// kept in the model and shown again; refusals of bad numbers, a page that
-// is not editable, and the clipboard as another program reads it.
+// in the model and shown again, and kept through a file set saved and
+// loaded into another kernel; refusals of bad numbers, a page that is not
+// editable, and the clipboard as another program reads it.
 
 #include "AttrTestKit.h"
 
@@ -13,11 +14,17 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <filesystem>
 #include <locale.h>
+#include <stdlib.h>
 
 #include "../dialog/DialogTestSupport.h"
 #include "attr/LcOmAttributeListCtrl.h"
 #include "attr/LcOmListAttributePage.h"
+#include "chunk/LcUChunkFileReplace.h"
+#include "document/LcOpTkdDocument.h"
+#include "document/LcOpTkdWriter.h"
+#include "kernel/LcOpKernel.h"
 #include <QMessageBox>
 #include "dialog/LcOmWin32InputBoxDlg.h"
 #include "doc/LcOmEditHyperlinks.h"
@@ -26,6 +33,8 @@ namespace
 {
 
 using attrtest::AttrTest;
+using attrtest::Q;
+using attrtest::W;
 using List = LcOmAttributeListCtrl;
 
 // An environment variable set for the test and put back after it.
@@ -335,6 +344,162 @@ TEST_F(UserPropertiesTest, CopyAllPutsEveryRowOnTheClipboardForOtherPrograms)
     ASSERT_TRUE(WaitFor([&] { return xclip.state() == QProcess::NotRunning; }));
     EXPECT_EQ(xclip.exitCode(), 0);
     EXPECT_EQ(xclip.readAllStandardOutput(), QByteArray("Colour:red\r\nHeight:3\r\n"));
+}
+
+// A folder of the test's own (mkdtemp), removed with what is in it.
+class OwnFolder
+{
+public:
+    OwnFolder()
+    {
+        const char *tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zugui-userprops-XXXXXX";
+        if (mkdtemp(pattern.data()))
+            m_path = pattern;
+    }
+    ~OwnFolder()
+    {
+        std::error_code ignored;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ignored);
+    }
+    const std::string &Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+std::u16string Wide(const std::string &path)
+{
+    return QString::fromStdString(path).toStdU16String();
+}
+
+// The first node under root whose user name is name; null when none.
+const LcOaPathLink *NodePath(LcOaPartition *root, const char16_t *name)
+{
+    for (int i = 0; root && i < root->GetNumChildren(); ++i) {
+        const LcOaNode *node = root->GetChild(i);
+        if (Q(node->GetUserNameEx()) == QString::fromUtf16(name))
+            return root->GetRootLink()->FindChild(node);
+    }
+    return nullptr;
+}
+
+class UserPropertiesFileTest : public UserPropertiesTest
+{
+protected:
+    // Answers the value input box with text put in whole (the test's key
+    // clicks know only plain letters).
+    static void AnswerWhole(const QString &text)
+    {
+        WhenModal("303", [text](QDialog *dialog) {
+            auto *edit = ControlOf<QLineEdit>(dialog, LcOmWin32InputBoxDlg::eIDC_TEXT);
+            if (!edit) {
+                dialog->reject();
+                return;
+            }
+            edit->setText(text);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+    }
+    // The kit's model written as a model file with the document writer and
+    // loaded into the kernel in place of the model built in code, so that a
+    // file set of the review can name it; the tests' node table follows.
+    void LoadModelFile(const std::string &path)
+    {
+        LcOaPartition *root = MakePartition(true);
+        root->Ref();
+        LcOpTkdDocument document;
+        document.SetPartition(root);
+        root->Unref();
+        ASSERT_EQ(root->Update(), 1);
+        LcOpTkdWriter writer;
+        writer.SetReadSettings(0);
+        ASSERT_EQ(writer.Save(W(Wide(path)), &document, nullptr), LcOpTkdWriter::eSAVED);
+        ASSERT_EQ(m_kernel->LoadFile(W(Wide(path)), nullptr), 0);
+        m_partition = m_kernel->EditRootPartition();
+        ASSERT_NE(m_partition, nullptr);
+        m_nodes.clear();
+        for (int i = 0; i < m_partition->GetNumChildren(); ++i) {
+            LcOaNode *node = m_partition->GetChild(i);
+            m_nodes[Q(node->GetUserNameEx()).toStdString()] = node;
+        }
+        ASSERT_EQ(m_nodes.count("Pump"), 1u);
+        ASSERT_EQ(m_nodes.count("Valve"), 1u);
+    }
+};
+
+TEST_F(UserPropertiesFileTest, EditedCategoriesAndPropertiesComeBackFromTheFileSetAsLeft)
+{
+    ScopedEnv locale("LC_ALL", "C");
+    OwnFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string model = folder.Path() + "/attrbar.tkd";
+    const std::string set = folder.Path() + "/review.tkf";
+    ASSERT_NO_FATAL_FAILURE(LoadModelFile(model));
+    // The model file brings no user-defined categories of its own.
+    ASSERT_TRUE(Stored("Pump").empty());
+
+    MakeBar();
+    Select({"Pump"});
+    // A category renamed, with one property of each type, values set and
+    // the first row moved onto the third.
+    LcOmListAttributePage *page = AddCategory();
+    ASSERT_NE(page, nullptr);
+    AnswerWhole(QString::fromUtf16(u"Prüfung"));
+    page->GetList()->OnCommand(List::eCMD_RENAME_CATEGORY, -1);
+    page = dynamic_cast<LcOmListAttributePage *>(Sheet()->FindPage(QString::fromUtf16(u"Prüfung")));
+    ASSERT_NE(page, nullptr) << Tabs().join("|").toStdString();
+    Sheet()->SetActivePage(Sheet()->GetPageIndex(page));
+    List *list = page->GetList();
+    list->OnCommand(List::eCMD_INSERT_STRING, -1);
+    Name(list, "Name");
+    list->OnCommand(List::eCMD_INSERT_BOOLEAN, -1);
+    Name(list, "Flag");
+    list->OnCommand(List::eCMD_INSERT_FLOAT, -1);
+    Name(list, "Ratio");
+    list->OnCommand(List::eCMD_INSERT_INT, -1);
+    Name(list, "Count");
+    AnswerWhole(QString::fromUtf16(u"Pumpe Ä"));
+    DoubleClickValue(list, 0);
+    DoubleClickValue(list, 1);
+    Answer("-2.25");
+    DoubleClickValue(list, 2);
+    Answer("-42");
+    DoubleClickValue(list, 3);
+    DragRow(page, 0, 2);
+    // A second category after it, with one row.
+    LcOmListAttributePage *second = AddCategory();
+    ASSERT_NE(second, nullptr);
+    second->GetList()->OnCommand(List::eCMD_INSERT_INT, -1);
+    Name(second->GetList(), "Stage");
+    // The page whose command added the category goes once the command has
+    // returned, as the event loop would delete it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The categories are kept in the order the sheet shows them, by name.
+    const std::vector<std::string> edited = {
+        "New Category: Stage=i0",
+        "Prüfung: Flag=b1 Ratio=f-2.25 Name=sPumpe Ä Count=i-42",
+    };
+    ASSERT_EQ(Stored("Pump"), edited);
+
+    {
+        LcUChunkFileReplace file;
+        ASSERT_EQ(file.Open(set.c_str()), 1) << file.GetError();
+        ASSERT_EQ(m_kernel->SaveTKF(file.GetFile(), nullptr, W(Wide(set))), 1);
+        ASSERT_EQ(file.Commit(), 1);
+    }
+
+    LcOpKernel fresh;
+    ASSERT_EQ(fresh.LoadTKF(nullptr, nullptr, W(Wide(set))), 0);
+    ASSERT_NE(fresh.GetPartition(), nullptr);
+    const LcOaPathLink *pump = NodePath(fresh.EditRootPartition(), u"Pump");
+    ASSERT_NE(pump, nullptr);
+    EXPECT_EQ(Stored(&fresh, pump), edited);
+    // The other nodes keep none.
+    const LcOaPathLink *valve = NodePath(fresh.EditRootPartition(), u"Valve");
+    ASSERT_NE(valve, nullptr);
+    EXPECT_TRUE(Stored(&fresh, valve).empty());
 }
 
 } // namespace
