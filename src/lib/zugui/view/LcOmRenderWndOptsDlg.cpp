@@ -76,16 +76,24 @@ LcOmRenderWndOptsDlg::LcOmRenderWndOptsDlg(int width, int height, int mode, QWid
     ok->setDefault(true);
 
     auto *grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("&Render window:"), this), 0, 0);
+    auto label = [this](const char *text, QWidget *buddy) {
+        auto *made = new QLabel(QString::fromUtf8(text), this);
+        made->setBuddy(buddy);
+        return made;
+    };
+    grid->addWidget(label("&Render window:", m_mode_combo), 0, 0);
     grid->addWidget(m_mode_combo, 0, 1, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("&Width:"), this), 1, 0);
+    grid->addWidget(label("&Width:", m_width_edit), 1, 0);
     grid->addWidget(m_width_edit, 1, 1);
     grid->addWidget(m_width_spin, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("pixels"), this), 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("&Height:"), this), 2, 0);
+    grid->addWidget(label("&Height:", m_height_edit), 2, 0);
     grid->addWidget(m_height_edit, 2, 1);
     grid->addWidget(m_height_spin, 2, 2);
     grid->addWidget(new QLabel(QStringLiteral("pixels"), this), 2, 3);
+    // The arrows are as tall as their edit.
+    for (QScrollBar *spin : {m_width_spin, m_height_spin})
+        spin->setFixedHeight(m_width_edit->sizeHint().height());
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(ok);
