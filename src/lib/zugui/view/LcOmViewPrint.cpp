@@ -156,7 +156,8 @@ void LcOmView::OnBeginPrinting(QPainter *, LcOmPrintInfo *info)
     m_viewer->GetWindowSize(&w, &h);
     const QRect fitted = FitInto(QSize(w, h), ScalePage(info->m_page_pixels));
     if (fitted.isEmpty()) {
-        StopPrinting(info, QStringLiteral("The view has no picture to print: its window or the page has no size."));
+        StopPrinting(info,
+                     QStringLiteral("The view has no picture to print: its window or the page has no size."));
         return;
     }
     if (!m_print_viewer)

@@ -120,8 +120,8 @@ TEST_F(RenderWndOpts, ModeZeroKeepsAnySizeAndModesOneAndTwoKeepOnlyOneTo5000)
         {0, "2.5", "300", false, 500, 400, kInteger},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", \"" << c.width << "\" x \"" << c.height
-                                        << "\"");
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << c.mode << ", \"" << c.width << "\" x \"" << c.height << "\"");
         m_messages.clear();
         Dlg dialog(500, 400, 0);
         dialog.OnInitDialog();

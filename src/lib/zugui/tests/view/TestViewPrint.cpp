@@ -318,7 +318,8 @@ TEST_F(ViewPrint, APrinterThatCanScaleNoPictureIsNamedInTheMessageAndNothingIsPr
         View()->OnBeginPrinting(nullptr, &info);
         View()->OnPrint(nullptr, &info);
         if (c.refused) {
-            EXPECT_EQ(messages, std::vector<QString>{QString::fromStdString(pdf) + " cannot print pictures."});
+            EXPECT_EQ(messages,
+                      std::vector<QString>{QString::fromStdString(pdf) + " cannot print pictures."});
             EXPECT_EQ(info.m_continue_printing, 0);
             EXPECT_EQ(View()->GetPrintViewer(), nullptr);
             EXPECT_EQ(View()->IsPrinted(), 0);
