@@ -225,7 +225,9 @@ public:
     void OnPrint(QPainter *dc, LcOmPrintInfo *info);
     void OnEndPrinting(QPainter *dc, LcOmPrintInfo *info);
     // A whole job on printer: prepare (with the dialog unless direct),
-    // begin, the page, end. 1 when a page was printed.
+    // begin, the page, end. 1 when a page was printed; a job stopped as it
+    // begins never opens the printer (so no file is made), and a printer
+    // that cannot be opened is named in a message.
     int RunPrintJob(QPrinter *printer, int direct);
     // The preview dialog over a fresh print viewer, the frame's preview
     // flag set while it runs.

@@ -163,7 +163,7 @@ void LcOmView::OnBeginPrinting(QPainter *, LcOmPrintInfo *info)
     if (!m_print_viewer)
         m_print_viewer = MakePrintViewer();
     if (!m_print_viewer) {
-        StopPrinting(info, QString());
+        StopPrinting(info, QStringLiteral("The page cannot be printed: no picture of the view can be made."));
         return;
     }
     m_print_viewer->SetSize(fitted.width(), fitted.height());
@@ -213,14 +213,21 @@ int LcOmView::RunPrintJob(QPrinter *printer, int direct)
     info.m_direct = direct ? 1 : 0;
     if (!OnPreparePrinting(&info))
         return 0;
+    // The job begins before the printer is opened: what begins it needs
+    // only the page's size, and a job it stops then leaves no sheet and no
+    // file behind (opening a file printer makes the file).
+    OnBeginPrinting(nullptr, &info);
+    if (!info.m_continue_printing) {
+        OnEndPrinting(nullptr, &info);
+        return 0;
+    }
     QPainter painter;
     if (!painter.begin(printer)) {
+        OnEndPrinting(nullptr, &info);
         LcOmMessageBox::Show(QStringLiteral("The printer %1 cannot be opened.").arg(info.m_printer_name),
                              LcUError::eMB_OK | LcUError::eMB_ICONWARNING, this);
         return 0;
     }
-    info.ReadPrinter();
-    OnBeginPrinting(&painter, &info);
     int printed = 0;
     for (info.m_current_page = info.m_min_page;
          info.m_continue_printing && info.m_current_page <= info.GetMaxPage(); ++info.m_current_page) {
@@ -228,11 +235,8 @@ int LcOmView::RunPrintJob(QPrinter *printer, int direct)
         printed = 1;
     }
     OnEndPrinting(&painter, &info);
-    // A stopped job leaves nothing behind: no sheet, no file.
-    if (!info.m_continue_printing)
-        printer->abort();
     painter.end();
-    return printed && info.m_continue_printing;
+    return printed;
 }
 
 void LcOmView::OnFilePrintPreview()

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -121,12 +122,14 @@ public:
     using LcOmView::LcOmView;
     LcOmDIBViewer *CreatePrintViewer(LcNvNavDriver *driver) override
     {
-        m_made = new CountingPrintViewer(100, 100, GetDocument(), driver);
         ++m_viewers;
+        m_made = m_refuse ? nullptr : new CountingPrintViewer(100, 100, GetDocument(), driver);
         return m_made;
     }
     CountingPrintViewer *m_made = nullptr;
     int m_viewers = 0;
+    // Makes none, as a view that cannot.
+    bool m_refuse = false;
 };
 
 class ViewPrint : public viewtest::ViewFixture
@@ -332,6 +335,88 @@ TEST_F(ViewPrint, APrinterThatCanScaleNoPictureIsNamedInTheMessageAndNothingIsPr
         View()->OnEndPrinting(nullptr, &info);
         EXPECT_EQ(View()->GetPrintViewer(), nullptr);
     }
+}
+
+// The print dialog's answer, scripted: cancel prints nothing; OK prints
+// where the dialog set the printer to.
+struct DialogAnswer
+{
+    int answer;
+    std::string file;
+    int shown = 0;
+};
+
+int AnswerDialog(QPrinter *printer, void *data)
+{
+    auto *answer = static_cast<DialogAnswer *>(data);
+    ++answer->shown;
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(QString::fromStdString(answer->file));
+    return answer->answer;
+}
+
+TEST_F(ViewPrint, ThePrintCommandPrintsWhereTheDialogSaysAndNothingWhenItIsCancelled)
+{
+    OpenPlant();
+    for (int answer : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "answer " << answer);
+        DialogAnswer dialog{answer, m_folder.Path() + "/dialog" + std::to_string(answer) + ".pdf"};
+        LcOmView::SetPrintDialogScript(&AnswerDialog, &dialog);
+        EXPECT_EQ(View()->OnCmdMsg(LcOmView::eID_FILE_PRINT), 1);
+        LcOmView::SetPrintDialogScript(nullptr, nullptr);
+        EXPECT_EQ(dialog.shown, 1);
+        EXPECT_EQ(View()->GetPrintViewer(), nullptr);
+        if (!answer) {
+            EXPECT_FALSE(std::filesystem::exists(dialog.file));
+            continue;
+        }
+        std::string info;
+        ASSERT_EQ(TkTestRunProgram({"pdfinfo", dialog.file}, &info), 0);
+        const size_t pages = info.find("Pages:");
+        ASSERT_NE(pages, std::string::npos) << info;
+        EXPECT_EQ(std::atoi(info.c_str() + pages + 6), 1) << info;
+    }
+    // While no job runs, the print commands are enabled.
+    for (unsigned id :
+         {LcOmView::eID_FILE_PRINT, LcOmView::eID_FILE_PRINT_DIRECT, LcOmView::eID_FILE_PRINT_PREVIEW}) {
+        LcOmCmdUI ui(id);
+        ASSERT_EQ(View()->OnUpdateCmdUI(&ui), 1) << id;
+        EXPECT_TRUE(ui.m_enable_set && ui.m_enabled) << id;
+    }
+}
+
+TEST_F(ViewPrint, AJobWithoutAPictureToPrintSaysWhyAndLeavesNoFile)
+{
+    OpenPlant();
+    std::vector<QString> messages;
+    LcOmMessageBox::SetScript([&](const QString &text, unsigned) {
+        messages.push_back(text);
+        return 1;
+    });
+    // The view makes no print viewer.
+    m_view->m_refuse = true;
+    const std::string pdf = m_folder.Path() + "/stopped.pdf";
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    EXPECT_EQ(View()->RunPrintJob(&printer, 1), 0);
+    EXPECT_EQ(messages,
+              std::vector<QString>{"The page cannot be printed: no picture of the view can be made."});
+    EXPECT_EQ(View()->GetPrintViewer(), nullptr);
+    EXPECT_EQ(m_view->m_viewers, 1);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+
+    // A printer that cannot be opened is named, and the job's viewer goes.
+    m_view->m_refuse = false;
+    messages.clear();
+    const std::string nowhere = m_folder.Path() + "/missing/page.pdf";
+    printer.setOutputFileName(QString::fromStdString(nowhere));
+    EXPECT_EQ(View()->RunPrintJob(&printer, 1), 0);
+    EXPECT_EQ(messages,
+              std::vector<QString>{QString::fromStdString("The printer " + nowhere + " cannot be opened.")});
+    EXPECT_EQ(m_view->m_viewers, 2);
+    EXPECT_EQ(View()->GetPrintViewer(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
 }
 
 TEST_F(ViewPrint, RepaintingThePreviewDrawsThePictureOnlyTheFirstTime)
