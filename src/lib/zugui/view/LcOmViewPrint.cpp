@@ -144,6 +144,9 @@ void LcOmView::OnBeginPrinting(QPainter *, LcOmPrintInfo *info)
 {
     if (!(info->m_raster_caps & (LcOmPrintInfo::eCAN_STRETCH_DIB | LcOmPrintInfo::eCAN_STRETCH_BLOCKS))) {
         QString text = Text(kIdsCannotStretch);
+        // A host without the text still tells the user.
+        if (text.isEmpty())
+            text = QStringLiteral("The printer %s cannot print pictures.");
         text.replace(QStringLiteral("%s"), info->m_printer_name);
         StopPrinting(info, text);
         return;
