@@ -227,8 +227,12 @@ int LcOmView::RunPrintJob(QPrinter *printer, int direct)
     QPainter painter;
     if (!painter.begin(printer)) {
         OnEndPrinting(nullptr, &info);
-        LcOmMessageBox::Show(QStringLiteral("The printer %1 cannot be opened.").arg(info.m_printer_name),
-                             LcUError::eMB_OK | LcUError::eMB_ICONWARNING, this);
+        // No printer installed leaves the default one without a name.
+        const QString text =
+            info.m_printer_name.isEmpty()
+                ? QStringLiteral("No printer can be opened.")
+                : QStringLiteral("The printer %1 cannot be opened.").arg(info.m_printer_name);
+        LcOmMessageBox::Show(text, LcUError::eMB_OK | LcUError::eMB_ICONWARNING, this);
         return 0;
     }
     int printed = 0;
