@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -59,6 +60,15 @@ std::vector<int> Black(const QImage &image, const QPoint &from, bool across, int
             found.push_back(i);
     }
     return found;
+}
+
+// TK_KEEP_SCREENSHOTS names a folder that keeps a copy of a picture to look
+// at.
+void Keep(const std::string &path, const char *name)
+{
+    if (const char *keep = std::getenv("TK_KEEP_SCREENSHOTS"))
+        std::filesystem::copy_file(path, std::string(keep) + "/" + name,
+                                   std::filesystem::copy_options::overwrite_existing);
 }
 
 bool HasPairApart(const std::vector<int> &positions, int apart)
@@ -122,6 +132,7 @@ TEST_F(ReviewFolder, TheFileMenuPreviewsThePageAndTheViewMenuFixesTheRenderWindo
         const QRect placed = tarnwicktest::WindowGeometry(preview).intersected(screen.rect());
         return !screen.isNull() && tarnwicktest::Colours(screen, placed) > 40;
     }));
+    Keep(Path("preview.png"), "tarnwick-print-preview.png");
     Xdo({"windowfocus", "--sync", preview, "key", "--clearmodifiers", "Escape"});
     ASSERT_TRUE(WaitFor([&] { return Visible("Print Preview").empty(); }));
 
@@ -155,5 +166,6 @@ TEST_F(ReviewFolder, TheFileMenuPreviewsThePageAndTheViewMenuFixesTheRenderWindo
                         return true;
         return false;
     })) << program.Errors();
+    Keep(Path("fixed.png"), "tarnwick-fixed-render-window.png");
     EXPECT_EQ(program.Quit(window), 0) << program.Errors();
 }
