@@ -29,6 +29,9 @@ namespace
 
 // The size a print viewer is made with; every job sets its own.
 constexpr int kPrintViewerSize = 100;
+// A fitted picture is never larger than the scaled page, so every job's
+// picture is one the off-screen viewer can make.
+static_assert(LcOmView::kMaxPrintSide <= LcOmDIBViewer::kMaxImageSize);
 
 LcOmView::PrintDialogScript s_dialog_script = nullptr;
 void *s_dialog_script_data = nullptr;
