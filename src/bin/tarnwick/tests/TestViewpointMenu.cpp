@@ -96,7 +96,7 @@ TEST(ViewpointResources, TheNavigateMenuReachesEveryRedlineTagCommand)
     for (const auto &top : menu.items)
         if (top.popup && top.text == "&Navigate")
             for (const auto &item : top.items)
-                if (item.popup && item.text == "Redline &Tags")
+                if (item.popup && item.text == "&Redline Tags")
                     tags = &item;
     ASSERT_NE(tags, nullptr);
     std::vector<unsigned> commands;

@@ -68,7 +68,7 @@ struct MenuEntry
 const MenuEntry kMenuEntries[] = {
     {43545, "&Edit Value..."},      {43554, "&Rename Property"},
     {43544, "&Delete Property"},    {0, nullptr},
-    {43302, "&Copy Value"},         {43306, "Copy &Name and Value"},
+    {43302, "&Copy Value"},         {43306, "Copy Name and &Value"},
     {43307, "Copy &All"},           {0, nullptr},
     {43305, "Edit &Hyperlinks..."}, {43310, "&Open Hyperlink"},
     {43309, "Delete H&yperlinks"},  {0, nullptr},

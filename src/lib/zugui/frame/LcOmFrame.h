@@ -213,7 +213,7 @@ public:
     void SetPluginBarVisible(LcOmDockBarPlugin *plugin, int show);
     int IsPluginBarVisible(LcOmDockBarPlugin *plugin) const;
     int IsPrintPreview() const { return m_print_preview; }
-    void SetPrintPreview(int preview) { m_print_preview = preview; }
+    void SetPrintPreview(int preview) override { m_print_preview = preview; }
     // The command states of every menu item and button, now.
     void UpdateCmdUI();
     // Binds every action carrying a command id below widget to the router.

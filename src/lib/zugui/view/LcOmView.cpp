@@ -141,6 +141,7 @@ void LcOmView::OnInitialUpdate()
 
 void LcOmView::OnDestroy()
 {
+    DeletePrintViewer();
     if (!m_viewer)
         return;
     m_nav_target.GetAnimationHelper()->EndWatch();
@@ -364,6 +365,8 @@ void LcOmView::OnViewAll()
 
 int LcOmView::OnCmdMsg(unsigned id)
 {
+    if (OnPrintCmdMsg(id))
+        return 1;
     LcOmViewViewer *viewer = m_viewer;
     auto redraw = [viewer] { viewer->RequestDelayedRedraw(kStatsRedrawBits); };
     auto toggleCalc = [viewer](unsigned bit) { viewer->SetCalcStats(viewer->GetCalcStats() ^ bit); };
@@ -466,6 +469,8 @@ int LcOmView::OnUpdateCmdUI(LcOmCmdUI *ui)
 {
     if (!ui)
         return 0;
+    if (OnUpdatePrintCmdUI(ui))
+        return 1;
     LcOmViewViewer *viewer = m_viewer;
     const unsigned calc = viewer ? viewer->GetCalcStats() : 0;
     auto check = [ui](bool on) {

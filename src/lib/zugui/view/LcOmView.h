@@ -25,14 +25,19 @@
 #include "cmd/LcOmCmdRouter.h"
 #include "view/LcOmCmdTarget.h"
 
+class LcNvNavDriver;
 class LcOcRenderTravCullData;
 class LcOcTraversable;
+class LcOmDIBViewer;
 class LcOmDoc;
+class LcOmPrintInfo;
 class LcOmRenderWnd;
 class LcOmViewFrame;
 class LcOmViewViewer;
 class LcOmUpdateRegion;
 class LcUComponent;
+class QPainter;
+class QPrinter;
 
 class LcOmView : public QWidget, public LcOmCmdHandler
 {
@@ -186,6 +191,55 @@ public:
     // The focus callback of the dynamic priority.
     static int FocusCB(const LcOcTraversable *node, LcOcRenderTravCullData *data, void *user);
 
+    // Printing, print preview and the render window options
+    // (LcOmViewPrint.cpp). The page is a picture of the on-screen viewer's
+    // view drawn by an off-screen viewer (the print viewer), which lives
+    // from the start of a job or a preview to the end of the job.
+    enum PrintCommand : unsigned
+    {
+        eID_FILE_PRINT = 57607,
+        eID_FILE_PRINT_DIRECT = 57608,
+        eID_FILE_PRINT_PREVIEW = 57609
+    };
+    // The message for a printer that cannot scale pictures.
+    static constexpr unsigned kIdsCannotStretch = 13015;
+    // The longest side of the printed picture: the page is scaled down to
+    // it before the view is fitted in, which keeps the off-screen image
+    // within what it can be.
+    static constexpr int kMaxPrintSide = 2048;
+    // The page scaled down so that its longer side is at most
+    // kMaxPrintSide, the ratio kept.
+    static QSize ScalePage(QSize page);
+    // (w, h) fitted into page, centred on the spare axis; empty when
+    // either size is not positive.
+    static QRect FitInto(QSize size, QSize page);
+    // A new off-screen viewer of 100 × 100 pixels on the document with the
+    // navigation driver; a derived view may supply another.
+    virtual LcOmDIBViewer *CreatePrintViewer(LcNvNavDriver *driver);
+    LcOmDIBViewer *GetPrintViewer() const { return m_print_viewer; }
+    int IsPrinted() const { return m_printed; }
+    // One page, then the print dialog unless the job is a preview or
+    // direct; 1 to go on printing.
+    int OnPreparePrinting(LcOmPrintInfo *info);
+    void OnBeginPrinting(QPainter *dc, LcOmPrintInfo *info);
+    void OnPrint(QPainter *dc, LcOmPrintInfo *info);
+    void OnEndPrinting(QPainter *dc, LcOmPrintInfo *info);
+    // A whole job on printer: prepare (with the dialog unless direct),
+    // begin, the page, end. 1 when a page was printed; a job stopped as it
+    // begins never opens the printer (so no file is made), and a printer
+    // that cannot be opened is named in a message.
+    int RunPrintJob(QPrinter *printer, int direct);
+    // The preview dialog over a fresh print viewer, the frame's preview
+    // flag set while it runs.
+    void OnFilePrintPreview();
+    void OnEndPrintPreview();
+    // The render window options dialog; OK places the render window anew.
+    void OnRenderWndOpts();
+    // The print dialog is replaced by script until reset with an empty
+    // function: it gets the printer to set up and answers 1 to print.
+    using PrintDialogScript = int (*)(QPrinter *printer, void *data);
+    static void SetPrintDialogScript(PrintDialogScript script, void *data);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -195,6 +249,15 @@ protected:
 
 private:
     void OnViewAll();
+    // The print commands; 1 when id is one of them.
+    int OnPrintCmdMsg(unsigned id);
+    int OnUpdatePrintCmdUI(LcOmCmdUI *ui);
+    // A print viewer on the document showing the on-screen viewer's view;
+    // null without a viewer.
+    LcOmDIBViewer *MakePrintViewer();
+    void DeletePrintViewer();
+    // Tells the user why the job stops, and stops it.
+    void StopPrinting(LcOmPrintInfo *info, const QString &reason);
     // The size of the client area given to the viewer.
     void SizeNavWnd();
 
@@ -210,6 +273,8 @@ private:
     int m_render_wnd_mode = eRENDER_FILL;
     LcOmDoc *m_document;
     int m_created = 0;
+    LcOmDIBViewer *m_print_viewer = nullptr;
+    int m_printed = 0;
 
     static unsigned s_idle_id;
 };

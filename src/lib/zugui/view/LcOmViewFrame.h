@@ -42,4 +42,7 @@ public:
     // The router that binds and routes the items the view adds to those
     // menus, and runs the update pass; null when none.
     virtual LcOmCmdRouter *GetCmdRouter() = 0;
+    // Set while the view's print preview runs, cleared after; a frame
+    // without a preview state ignores it.
+    virtual void SetPrintPreview(int) {}
 };

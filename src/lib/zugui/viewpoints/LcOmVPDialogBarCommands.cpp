@@ -122,7 +122,7 @@ const std::vector<MenuEntry> kPopups[5] = {
      {43471, "&Rename"},
      {43183, "&Delete"},
      {0, nullptr},
-     {43203, "Add F&rame"},
+     {43203, "Add Fra&me"},
      {43220, "Add &Cut"},
      {43205, "Add &Animation"}},
     {{43221, "&Copy"}, {43183, "&Delete"}},
