@@ -395,7 +395,8 @@ void LcOmDrawingOpts::ExchangeProperty(LcOmDataExchange *exchange, int index)
         if (type != LcOaData::eTYPE_ANGULAR_FLOAT) {
             double number = 0;
             LcOaUnit::Linear unit = LcOaUnit::eMETRES;
-            if (LcOaUnit::ParseInput(ToWide(edit->text()), &number, &unit, nullptr) == LcOaUnit::ParseFailed) {
+            if (LcOaUnit::ParseInput(ToWide(edit->text()), &number, &unit, nullptr) ==
+                LcOaUnit::ParseFailed) {
                 exchange->Fail(id, LcOmDataExchange::NumberText());
                 return;
             }

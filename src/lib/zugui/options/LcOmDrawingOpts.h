@@ -62,8 +62,8 @@ public:
     // are borrowed and may be null.
     LcOmDrawingOpts(LcOpPlugin *plugin, const LcOaPropertyVector *defaults, const LcOpGlobalProps *globals);
     // The host's vector, edited in place under the title.
-    LcOmDrawingOpts(const unsigned short *title, LcOaPropertyVector *values, const LcOaPropertyVector *defaults,
-                    const LcOpGlobalProps *globals);
+    LcOmDrawingOpts(const unsigned short *title, LcOaPropertyVector *values,
+                    const LcOaPropertyVector *defaults, const LcOpGlobalProps *globals);
     ~LcOmDrawingOpts() override;
 
     // The plug-in's parameter help; 0 without a plug-in.

@@ -31,7 +31,8 @@ LcOmElementRecordOpts::LcOmElementRecordOpts() : LcOmPropertyPage(eTEMPLATE)
 void LcOmElementRecordOpts::SetValues(const LcOpElementRecordProps &current,
                                       const LcOpElementRecordProps &defaults,
                                       const LcOpDefaultViewerProps &viewer,
-                                      const LcOpDefaultViewerProps &viewerDefaults, const LcOaGlobalProps *globals)
+                                      const LcOpDefaultViewerProps &viewerDefaults,
+                                      const LcOaGlobalProps *globals)
 {
     m_hide_required = current.m_hide_required;
     m_override_material = current.m_override_material;
@@ -66,9 +67,9 @@ void LcOmElementRecordOpts::SetDocState(LcOpState *state)
 void LcOmElementRecordOpts::CreateControls()
 {
     auto *layout = new QGridLayout(this);
-    layout->addWidget(LcOmWithId(new QCheckBox(QStringLiteral("Records &require hidden items"), this),
-                                 eIDC_HIDE_REQUIRED),
-                      0, 0, 1, 2);
+    layout->addWidget(
+        LcOmWithId(new QCheckBox(QStringLiteral("Records &require hidden items"), this), eIDC_HIDE_REQUIRED),
+        0, 0, 1, 2);
     layout->addWidget(LcOmWithId(new QCheckBox(QStringLiteral("Records &override materials"), this),
                                  eIDC_OVERRIDE_MATERIAL),
                       1, 0, 1, 2);

@@ -66,7 +66,8 @@ int LcOmEnableListDialog::OnInitDialog()
         if (items)
             items->GetUserName(i, &name);
         auto *item = new QListWidgetItem(
-            name.GetString() ? QString::fromUtf16(reinterpret_cast<const char16_t *>(name.GetString())) : QString(),
+            name.GetString() ? QString::fromUtf16(reinterpret_cast<const char16_t *>(name.GetString()))
+                             : QString(),
             m_list);
         Qt::ItemFlags flags = Qt::ItemIsUserCheckable | Qt::ItemIsSelectable;
         if (items && items->CanEdit(i))

@@ -228,7 +228,8 @@ void LcOmSmartTagsListCtrl::Renumber(int from, int delta)
     }
 }
 
-int LcOmSmartTagsListCtrl::InsertRow(int row, const LcOaName *category, const LcOaName *property, unsigned flags)
+int LcOmSmartTagsListCtrl::InsertRow(int row, const LcOaName *category, const LcOaName *property,
+                                     unsigned flags)
 {
     ++m_suppress;
     CommitEditor();
@@ -240,7 +241,8 @@ int LcOmSmartTagsListCtrl::InsertRow(int row, const LcOaName *category, const Lc
         return -1;
     }
     Renumber(index, 1);
-    Row record{new LcOmSmartTagsCombo(this, index, eCATEGORY), new LcOmSmartTagsCombo(this, index, ePROPERTY)};
+    Row record{new LcOmSmartTagsCombo(this, index, eCATEGORY),
+               new LcOmSmartTagsCombo(this, index, ePROPERTY)};
     record.m_category->setMaxVisibleItems(kDropDownRows);
     record.m_property->setMaxVisibleItems(kDropDownRows);
     record.m_category->SetFlags(flags);
@@ -405,7 +407,7 @@ void LcOmSmartTagsListCtrl::OnComboCloseUp(LcOmSmartTagsCombo *combo)
         } else if (typed.isEmpty()) {
             if (GetNumRows() > 1) {
                 DeleteRow(row);
-                setFocus(Qt::OtherFocusReason);
+                FocusList();
                 return;
             }
             combo->setCurrentIndex(-1);
@@ -414,7 +416,7 @@ void LcOmSmartTagsListCtrl::OnComboCloseUp(LcOmSmartTagsCombo *combo)
             text = typed;
         }
     }
-    setFocus(Qt::OtherFocusReason);
+    FocusList();
     combo->hide();
     SetItemText(row, column, text);
     const int now = combo->currentIndex();
@@ -443,7 +445,7 @@ void LcOmSmartTagsListCtrl::CommitEditor()
     m_editor = nullptr;
     const QString text = combo->GetCellText();
     if (combo->isVisible())
-        setFocus(Qt::OtherFocusReason);
+        FocusList();
     if (!text.isEmpty())
         SetItemText(combo->GetRow(), combo->GetColumn(), text);
     combo->hide();
@@ -476,14 +478,22 @@ void LcOmSmartTagsListCtrl::OnLButtonUp(const QPoint &point)
     EditCell(GetNumRows() - 1, eCATEGORY, 0);
 }
 
+void LcOmSmartTagsListCtrl::FocusList()
+{
+    // A list taking the focus makes a row current, which is no choice of
+    // the user's.
+    ++m_suppress;
+    setFocus(Qt::OtherFocusReason);
+    --m_suppress;
+}
+
 void LcOmSmartTagsListCtrl::OnItemChanged(int row)
 {
     if (m_suppress || row < 0 || row >= GetNumRows())
         return;
     ++m_suppress;
-    OnLButtonUp(GetItemRect(row).topLeft() + QPoint(horizontalHeader()->sectionPosition(eCATEGORY) -
-                                                        horizontalHeader()->offset() + 1,
-                                                    1));
+    OnLButtonUp(GetItemRect(row).topLeft() +
+                QPoint(horizontalHeader()->sectionPosition(eCATEGORY) - horizontalHeader()->offset() + 1, 1));
     SetItemSelected(row, false);
     --m_suppress;
 }
@@ -518,7 +528,7 @@ void LcOmSmartTagsListCtrl::paintEvent(QPaintEvent *event)
 
 void LcOmSmartTagsListCtrl::scrollContentsBy(int dx, int dy)
 {
-    setFocus(Qt::OtherFocusReason);
+    FocusList();
     LcOmListCtrl::scrollContentsBy(dx, dy);
 }
 
@@ -588,8 +598,8 @@ void LcOmSmartTagsListCtrl::OnContextCommand(int row, unsigned command)
     case kPropertyUserCommand: {
         if (!onRow)
             return;
-        const unsigned bit = command == kCategoryInternalCommand ? 0x01
-                             : command == kCategoryUserCommand   ? 0x02
+        const unsigned bit = command == kCategoryInternalCommand   ? 0x01
+                             : command == kCategoryUserCommand     ? 0x02
                              : command == kPropertyInternalCommand ? 0x04
                                                                    : 0x08;
         SetRowFlags(row, LcOmFindList::ToggleFlag(GetRowFlags(row), bit));

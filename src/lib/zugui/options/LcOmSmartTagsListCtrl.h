@@ -124,6 +124,7 @@ private:
     void AddUserEntered(LcOmSmartTagsCombo *combo, const QString &text);
     void PlaceEditor(LcOmSmartTagsCombo *combo, int row, int column, int show);
     void OnItemChanged(int row);
+    void FocusList();
     void Renumber(int from, int delta);
 
     LcOpState *m_state = nullptr;

@@ -74,8 +74,8 @@ void LcOmSmartTagsOpts::CreateControls()
     auto *layout = new QGridLayout(this);
     m_list = LcOmWithId(new LcOmSmartTagsListCtrl(this), eIDC_LIST);
     layout->addWidget(m_list, 0, 0, 1, 2);
-    layout->addWidget(LcOmWithId(new QCheckBox(QStringLiteral("&Hide the category"), this), eIDC_HIDE_CATEGORY),
-                      1, 0);
+    layout->addWidget(
+        LcOmWithId(new QCheckBox(QStringLiteral("&Hide the category"), this), eIDC_HIDE_CATEGORY), 1, 0);
     auto *defaults = LcOmWithId(new QPushButton(QStringLiteral("&Defaults"), this), eIDC_DEFAULTS);
     layout->addWidget(defaults, 1, 1, Qt::AlignRight);
     layout->setRowStretch(0, 1);

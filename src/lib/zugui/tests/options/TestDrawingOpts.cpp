@@ -70,8 +70,7 @@ protected:
 };
 
 class DrawingOptsPages : public optionstest::OptionsFixture
-{
-};
+{};
 
 LcOaPropertyVector Booleans(int count)
 {
@@ -169,7 +168,8 @@ TEST_F(DrawingOptsPages, ADisabledParameterIsShownDisabledAndNotWrittenBackButDe
     EXPECT_EQ(page->GetValues()->GetSafeBoolean(1), 1);
 
     page->OnDefaults();
-    EXPECT_EQ(ControlOf<QLineEdit>(page.get(), LcOmDrawingOpts::eIDC_FIRST_VALUE + 2)->text(), QStringLiteral("11"));
+    EXPECT_EQ(ControlOf<QLineEdit>(page.get(), LcOmDrawingOpts::eIDC_FIRST_VALUE + 2)->text(),
+              QStringLiteral("11"));
     ASSERT_TRUE(page->OnKillActive());
     page->OnOK();
     EXPECT_EQ(plugin.GetParameterVector().GetSafeBoolean(1), 0) << "defaults reach disabled parameters";
@@ -184,8 +184,8 @@ TEST_F(DrawingOptsPages, AnIntegerRowTakesTheLeadingNumberAndRefusesText)
         bool m_ok;
         int m_stored;
     };
-    const Case cases[] = {{"42", true, 42}, {"  -3 mm", true, -3}, {"12abc", true, 12}, {"abc", false, 7},
-                          {"", false, 7}};
+    const Case cases[] = {
+        {"42", true, 42}, {"  -3 mm", true, -3}, {"12abc", true, 12}, {"abc", false, 7}, {"", false, 7}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.m_text);
         m_messages.clear();
@@ -315,7 +315,8 @@ TEST_F(DrawingOptsPages, EnableListShowsTheSwitchesAndOkWritesThemCancelNothing)
         EXPECT_EQ(box->item(1)->checkState(), Qt::Unchecked);
         EXPECT_TRUE(box->item(1)->flags() & Qt::ItemIsEnabled);
         EXPECT_FALSE(box->item(2)->flags() & Qt::ItemIsEnabled);
-        EXPECT_EQ(dialog.minimumSize(), QSize(LcOmEnableListDialog::kMinWidth, LcOmEnableListDialog::kMinHeight));
+        EXPECT_EQ(dialog.minimumSize(),
+                  QSize(LcOmEnableListDialog::kMinWidth, LcOmEnableListDialog::kMinHeight));
         box->item(0)->setCheckState(Qt::Unchecked);
         box->item(1)->setCheckState(Qt::Checked);
         if (confirm)
