@@ -230,7 +230,7 @@ void LcOmDrawingOpts::BuildRows()
     QString linearUnit, angularUnit;
     LcOmString::GetUserLinearUnitAbbreviation(&linearUnit, m_globals);
     LcOmString::GetUserAngularUnitAbbreviation(&angularUnit, m_globals);
-    const QString unitFormat = ResourceText(kUnitLabelString, " (%s)");
+    const QString unitFormat = ResourceText(kUnitLabelString, "(%s)");
     const int labelWidth = int(valueEnd * 0.55);
     const int valueLeft = valueEnd - int(valueEnd * 0.4);
 
@@ -250,7 +250,7 @@ void LcOmDrawingOpts::BuildRows()
                               : type == LcOaData::eTYPE_ANGULAR_FLOAT ? angularUnit
                                                                       : QString();
         if (!unit.isEmpty())
-            text = LcOmString::MakeLabel(text + unitFormat, unit.toUtf8().constData());
+            text = LcOmString::MakeLabel(text + QLatin1Char(' ') + unitFormat, unit.toUtf8().constData());
         auto *label = new QLabel(text, m_container);
         LcOmSetControlId(label, eIDC_LABEL);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -420,6 +420,7 @@ void LcOmDrawingOpts::DoDataExchange(LcOmDataExchange *exchange)
         ExchangeProperty(exchange, i);
     if (exchange->IsSaving())
         return;
+    EnableItem(eIDC_DEFAULTS, m_defaults != nullptr);
     const bool custom = m_plugin && m_plugin->HasCustomOption();
     if (QWidget *button = GetDlgItem(eIDC_CUSTOM)) {
         button->setVisible(custom);

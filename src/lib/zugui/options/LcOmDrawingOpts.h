@@ -13,6 +13,7 @@
 // its control. A page made over a vector edits that vector in place.
 
 #include <QPointer>
+#include <QScrollBar>
 #include <QString>
 
 #include <memory>
@@ -24,7 +25,6 @@ class LcOaData;
 class LcOaPropertyVector;
 class LcOpGlobalProps;
 class LcOpPlugin;
-class QScrollBar;
 
 class LcOmDrawingOpts : public LcOmPropertyPage
 {

@@ -15,6 +15,11 @@
 #include "options/LcOmSpeedOpts.h"
 #include "options/LcOmTKDCachingOpts.h"
 #include "options/LcOmUnitOpts.h"
+#include "options/LcOmDrawingOpts.h"
+#include "options/LcOmElementRecordOpts.h"
+#include "options/LcOmSmartTagsOpts.h"
+#include "plugin/LcOpPlugin.h"
+#include "plugindb/LcOpDB.h"
 #include "options/LcOpGlobalProps.h"
 #include "state/LcOpAutoLock.h"
 
@@ -76,6 +81,22 @@ int LcOmOptionsCommands::RunOptionsSheet(LcOmWin32Kernel *kernel, QWidget *paren
     sheet.AddPage(performancePage);
     sheet.AddPage(speedPage);
     sheet.AddPage(profilePage);
+    // Element records with the default viewer, smart tags, and a page for
+    // each plug-in with parameters users edit.
+    auto *elementPage = new LcOmElementRecordOpts;
+    elementPage->SetDocState(kernel);
+    elementPage->SetValues(globals.m_element_record, defaults.m_element_record, globals.m_default_viewer,
+                           defaults.m_default_viewer, &globals);
+    auto *smartTagsPage = new LcOmSmartTagsOpts;
+    smartTagsPage->SetDocState(kernel);
+    smartTagsPage->SetValues(globals.m_smart_tags, defaults.m_smart_tags);
+    sheet.AddPage(elementPage);
+    sheet.AddPage(smartTagsPage);
+    for (int i = 0; i < LcOpDB::GetNumPlugins(); ++i)
+        if (LcOpPlugin *plugin = LcOpDB::GetPlugin(i);
+            plugin && plugin->GetNumParameters() > 0 &&
+            !(plugin->GetCapBits() & LcOpPlugin::eCAP_NO_USER_PARAMS))
+            sheet.AddPage(new LcOmDrawingOpts(plugin, nullptr, &globals));
     const int result = sheet.DoModal();
     if (result != LcOmOptionsSheet::eRESULT_OK)
         return result;
@@ -91,6 +112,8 @@ int LcOmOptionsCommands::RunOptionsSheet(LcOmWin32Kernel *kernel, QWidget *paren
     performancePage->GetValues();
     speedPage->GetValues(&globals.m_speed);
     profilePage->GetValues(&globals.m_profile);
+    elementPage->GetValues(&globals.m_element_record, &globals.m_default_viewer, &globals);
+    smartTagsPage->GetValues(&globals.m_smart_tags);
     globals.RegisterValues();
     if (kernel) {
         {

@@ -84,9 +84,8 @@ void LcOmSmartTagsOpts::CreateControls()
 
 int LcOmSmartTagsOpts::OnInitDialog()
 {
-    m_list->ReserveColumns(2);
-    m_list->LoadColumn(kColumnSection, "Category", kCategoryTitle);
-    m_list->LoadColumn(kColumnSection, "Property", kPropertyTitle);
+    m_list->LoadColumn(kColumnSection, "Category", kCategoryTitle, kDefaultColumnWidth);
+    m_list->LoadColumn(kColumnSection, "Property", kPropertyTitle, kDefaultColumnWidth);
     m_list->SetState(m_state, m_find.get());
     m_window_ready = 1;
     if (m_pending) {

@@ -32,6 +32,8 @@ public:
     static constexpr unsigned kCategoryTitle = 13344;
     static constexpr unsigned kPropertyTitle = 13345;
     static constexpr const char *kColumnSection = "Smart Tags";
+    // A column's width before the user sets one: half the page's list.
+    static constexpr int kDefaultColumnWidth = 230;
 
     LcOmSmartTagsOpts();
     ~LcOmSmartTagsOpts() override;
