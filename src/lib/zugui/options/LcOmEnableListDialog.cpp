@@ -3,9 +3,12 @@
 #include "options/LcOmEnableListDialog.h"
 
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPushButton>
 
+#include "app/LcOmApp.h"
 #include "options/LcOmPropertyPage.h"
+#include "plugin/LcOpPlugin.h"
 #include "registry/LcOpRegistryEnableList.h"
 #include "registry/LcOpRegistryItemInterface.h"
 #include "string/LcUWideStringBuffer.h"
@@ -20,12 +23,21 @@ constexpr int kMargin = 7;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 24;
 
+void RunForPlugin(LcOpRegistryEnableList *list, const unsigned short *title, void *)
+{
+    if (!list)
+        return;
+    const QString text = title ? QString::fromUtf16(reinterpret_cast<const char16_t *>(title)) : QString();
+    LcOmEnableListDialog::RunModal(text, list->GetSection().GetString(), list, LcOmApp::GetMainWnd());
+}
+
 } // namespace
 
 LcOmEnableListDialog::LcOmEnableListDialog(const QString &title, const char *name,
                                            LcOpRegistryEnableList *list, QWidget *parent)
     : LcOmResizableDialog(name, eTEMPLATE, parent), m_title(title), m_enable_list(list)
 {
+    setObjectName(QString::number(eTEMPLATE));
     SetMinSize(kMinWidth, kMinHeight);
     resize(kTemplateWidth, kTemplateHeight);
     const int buttonTop = kTemplateHeight - kMargin - kButtonHeight;
@@ -47,6 +59,11 @@ bool LcOmEnableListDialog::RunModal(const QString &title, const char *name, LcOp
 {
     LcOmEnableListDialog dialog(title, name, list, parent);
     return dialog.exec() == QDialog::Accepted;
+}
+
+void LcOmEnableListDialog::InstallForPlugins()
+{
+    LcOpPlugin::SetEnableListDialogCB(RunForPlugin, nullptr);
 }
 
 int LcOmEnableListDialog::OnInitDialog()

@@ -35,6 +35,11 @@ public:
     static bool RunModal(const QString &title, const char *name, LcOpRegistryEnableList *list,
                          QWidget *parent = nullptr);
 
+    // Plug-ins' enable-list requests (LcOpPlugin::InvokeEnableListDialog)
+    // run this dialog over the main window, its placement kept under the
+    // list's section.
+    static void InstallForPlugins();
+
     int OnInitDialog() override;
     QListWidget *GetList() const { return m_list; }
 

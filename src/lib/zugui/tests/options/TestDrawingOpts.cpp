@@ -329,3 +329,22 @@ TEST_F(DrawingOptsPages, EnableListShowsTheSwitchesAndOkWritesThemCancelNothing)
         EXPECT_EQ(again.IsEnabled(2), 1);
     }
 }
+
+TEST_F(DrawingOptsPages, APluginsEnableListRequestRunsTheDialog)
+{
+    ThreeItems items;
+    LcOpRegistryEnableList list("Enable Requests", 3, &items);
+    LcOmEnableListDialog::InstallForPlugins();
+    QString title;
+    WhenModal("13134", [&title](QDialog *dialog) {
+        title = dialog->windowTitle();
+        auto *box = ControlOf<QListWidget>(dialog, LcOmEnableListDialog::eIDC_LIST);
+        box->item(1)->setCheckState(Qt::Checked);
+        dialog->accept();
+    });
+    LcOpPlugin::InvokeEnableListDialog(&list, W(u"Readers"));
+    LcOpPlugin::SetEnableListDialogCB(nullptr, nullptr);
+    EXPECT_EQ(title, QStringLiteral("Readers"));
+    EXPECT_EQ(list.IsEnabled(1), 1);
+    EXPECT_EQ(LcOpRegistryEnableList("Enable Requests", 3, &items).IsEnabled(1), 1);
+}
