@@ -159,6 +159,11 @@ void LcOmDrawingOpts::CreateControls()
     custom->move(kAreaLeft, buttonTop);
     connect(defaults, &QPushButton::clicked, this, [this] { OnDefaults(); });
     connect(custom, &QPushButton::clicked, this, [this] { OnCustom(); });
+    // The page may already be on its way to the screen, which does not show
+    // children made now.
+    for (QWidget *control :
+         {static_cast<QWidget *>(area), static_cast<QWidget *>(defaults), static_cast<QWidget *>(custom)})
+        control->show();
     setMinimumSize(kAreaLeft * 2 + kAreaWidth, buttonTop + defaults->height() + kAreaTop);
 }
 

@@ -140,6 +140,22 @@ TEST_F(DrawingOptsPages, RowsThatDoNotFitGetAScrollBarOfTheirHeightAndFewRowsAre
     }
 }
 
+TEST_F(DrawingOptsPages, APageOpenedOnTheScreenShowsItsRowsAndButtons)
+{
+    LcOaPropertyVector values = Booleans(20);
+    LcOaPropertyVector defaults = Booleans(20);
+    LcOmDrawingOpts page(W(u"Switches"), &values, &defaults, nullptr);
+    page.resize(400, 320);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    for (int id : {int(LcOmDrawingOpts::eIDC_AREA), int(LcOmDrawingOpts::eIDC_DEFAULTS),
+                   int(LcOmDrawingOpts::eIDC_CONTAINER), int(LcOmDrawingOpts::eIDC_SCROLL),
+                   int(LcOmDrawingOpts::eIDC_FIRST_VALUE)})
+        EXPECT_TRUE(ControlOf<QWidget>(&page, id)->isVisible()) << id;
+    EXPECT_TRUE(page.GetDlgItem(LcOmDrawingOpts::eIDC_DEFAULTS)->isEnabled());
+    EXPECT_TRUE(page.findChild<QLabel *>(QString::number(LcOmDrawingOpts::eIDC_LABEL))->isVisible());
+}
+
 TEST_F(DrawingOptsPages, ADisabledParameterIsShownDisabledAndNotWrittenBackButDefaultsReplaceIt)
 {
     ParameterPlugin plugin;
