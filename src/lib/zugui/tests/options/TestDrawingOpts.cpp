@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
@@ -27,6 +28,8 @@
 #include "registry/LcOpRegistryItemInterface.h"
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideStringBuffer.h"
+#include "text/LcOmUtils.h"
+#include "viewpoints/LcOmViewerSettingsPanel.h"
 
 namespace
 {
@@ -363,4 +366,36 @@ TEST_F(DrawingOptsPages, APluginsEnableListRequestRunsTheDialog)
     EXPECT_EQ(title, QStringLiteral("Readers"));
     EXPECT_EQ(list.IsEnabled(1), 1);
     EXPECT_EQ(LcOpRegistryEnableList("Enable Requests", 3, &items).IsEnabled(1), 1);
+}
+
+TEST_F(DrawingOptsPages, TheDefaultViewerDialogWritesThePagesCopyOnlyOnOk)
+{
+    LcOmWin32KernelEx kernel;
+    LcOpDefaultViewerProps viewer;
+    viewer.SetDefaults();
+    const double radius = viewer.GetRadius();
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm);
+        LcOmElementRecordOpts page;
+        page.SetDocState(&kernel);
+        page.SetValues(LcOpElementRecordProps(), LcOpElementRecordProps(), viewer, viewer,
+                       kernel.GetGlobalProps());
+        page.Create();
+        ASSERT_TRUE(page.GetDlgItem(LcOmElementRecordOpts::eIDC_COLLISION)->isEnabled());
+        WhenModal("VPCollisionSettings", [confirm](QDialog *dialog) {
+            auto *edit = dialog->findChild<QLineEdit *>(
+                QStringLiteral("edit%1").arg(LcOmViewerSettingsPanel::eIDC_RADIUS));
+            ASSERT_NE(edit, nullptr);
+            edit->setText(QStringLiteral("0.75"));
+            const int button =
+                confirm ? LcOmViewerSettingsPanel::eIDC_OK : LcOmViewerSettingsPanel::eIDC_CANCEL;
+            auto *push = qobject_cast<QPushButton *>(LcOmUtils::GetDlgItem(dialog, button));
+            ASSERT_NE(push, nullptr);
+            QTest::mouseClick(push, Qt::LeftButton);
+        });
+        page.OnCollision();
+        LcOpDefaultViewerProps out;
+        page.GetValues(nullptr, &out, nullptr);
+        EXPECT_DOUBLE_EQ(out.GetRadius(), confirm ? 0.75 : radius);
+    }
 }
