@@ -501,8 +501,12 @@ void LcOmSmartTagsListCtrl::OnItemChanged(int row)
 void LcOmSmartTagsListCtrl::mouseReleaseEvent(QMouseEvent *event)
 {
     LcOmListCtrl::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton)
-        OnLButtonUp(event->position().toPoint());
+    if (event->button() != Qt::LeftButton)
+        return;
+    OnLButtonUp(event->position().toPoint());
+    // Rows are chosen to be edited, never kept selected; the press selected
+    // the row after its item change was handled.
+    clearSelection();
 }
 
 void LcOmSmartTagsListCtrl::contextMenuEvent(QContextMenuEvent *event)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -247,4 +248,33 @@ TEST_F(SmartTagsPage, DefaultsRebuildTheListFromTheRecordGiven)
     EXPECT_EQ(ListOf()->GetItemText(0, List::ePROPERTY), QStringLiteral("Name"));
     const LcOpSmartTagsProps out = Leave();
     EXPECT_TRUE(out == defaults);
+}
+
+TEST_F(SmartTagsPage, AClickOpensTheCellsEditorAndOneBelowTheRowsANewRow)
+{
+    LcOpSmartTagsProps record = Empty();
+    record.AddLine(Name("Equipment"), Name("Count"), 0);
+    record.AddLine(Name("Equipment"), Name("Name"), 0);
+    Open(record);
+    List *list = ListOf();
+    QWidget *viewport = list->viewport();
+    const QRect second = list->GetItemRect(1);
+    const int propertyX = list->horizontalHeader()->sectionPosition(List::ePROPERTY) + 20;
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(propertyX, second.center().y()));
+    Settle();
+    EXPECT_EQ(list->GetActiveEditor(), list->GetCombo(1, List::ePROPERTY));
+    EXPECT_TRUE(list->GetCombo(1, List::ePROPERTY)->isVisible());
+    EXPECT_FALSE(list->GetCombo(0, List::eCATEGORY)->isVisible());
+    EXPECT_TRUE(list->GetSelectedItems().empty()) << "a chosen row does not stay selected";
+
+    // Below the rows: the last row has a property, so a new row opens.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(20, second.bottom() + 3 * second.height()));
+    Settle();
+    ASSERT_EQ(list->GetNumRows(), 3);
+    EXPECT_EQ(list->GetActiveEditor(), list->GetCombo(2, List::eCATEGORY));
+    // Again below: the new row has no property yet, so no other row comes.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(20, second.bottom() + 4 * second.height()));
+    Settle();
+    EXPECT_EQ(list->GetNumRows(), 3);
+    EXPECT_EQ(Leave().GetNumLines(), 2);
 }
