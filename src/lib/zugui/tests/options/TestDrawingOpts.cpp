@@ -50,7 +50,7 @@ LcOaName *MakeName(const char *internal, const char16_t *user)
 class ParameterPlugin : public LcOpPlugin
 {
 public:
-    ParameterPlugin() : LcOpPlugin(ePLUGIN_GUI, 0, "zuptestparameters", 1)
+    explicit ParameterPlugin(unsigned bits = 0) : LcOpPlugin(ePLUGIN_GUI, bits, "zuptestparameters", 1)
     {
         EditParameters().AddBoolean(MakeName("first", u"First"), 0);
         EditParameters().AddBoolean(MakeName("second", u"Second"), 1);
@@ -58,8 +58,11 @@ public:
     }
     int m_disabled = 1;
     int m_disabled_value = 0;
+    int m_custom_calls = 0;
 
 protected:
+    void IDoCustomOption() override { ++m_custom_calls; }
+    int IHelpParameters() override { return 7; }
     int IGetParameterEnabled(int index, LcOaData *value) override
     {
         LcOpPlugin::IGetParameterEnabled(index, value);
@@ -398,4 +401,23 @@ TEST_F(DrawingOptsPages, TheDefaultViewerDialogWritesThePagesCopyOnlyOnOk)
         page.GetValues(nullptr, &out, nullptr);
         EXPECT_DOUBLE_EQ(out.GetRadius(), confirm ? 0.75 : radius);
     }
+}
+
+TEST_F(DrawingOptsPages, TheCustomButtonFollowsThePluginsCapability)
+{
+    for (const unsigned bits : {0u, unsigned(LcOpPlugin::eCAP_CUSTOM_OPTION)}) {
+        SCOPED_TRACE(bits);
+        ParameterPlugin plugin(bits);
+        LcOmDrawingOpts page(&plugin, nullptr, nullptr);
+        page.Create();
+        QWidget *custom = page.GetDlgItem(LcOmDrawingOpts::eIDC_CUSTOM);
+        EXPECT_EQ(custom->isVisibleTo(&page), bits != 0);
+        EXPECT_EQ(custom->isEnabled(), bits != 0);
+        EXPECT_FALSE(page.GetDlgItem(LcOmDrawingOpts::eIDC_DEFAULTS)->isEnabled()) << "no defaults given";
+        page.OnCustom();
+        EXPECT_EQ(plugin.m_custom_calls, bits != 0 ? 1 : 0);
+        EXPECT_EQ(page.HelpParameters(), 7);
+    }
+    LcOaPropertyVector values;
+    EXPECT_EQ(LcOmDrawingOpts(W(u"None"), &values, nullptr, nullptr).HelpParameters(), 0);
 }
