@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -16,6 +17,9 @@ LcOmSmartTagsCombo::LcOmSmartTagsCombo(LcOmSmartTagsListCtrl *list, int row, int
 {
     LcOmUtils::SetDlgCtrlID(this, int(kControlId));
     setObjectName(QStringLiteral("LcOmSmartTagsCombo%1").arg(column));
+    // The edit field has the focus and sees the keys first.
+    if (QLineEdit *edit = lineEdit())
+        edit->installEventFilter(this);
 }
 
 LcOmSmartTagsCombo::~LcOmSmartTagsCombo() = default;
@@ -63,6 +67,15 @@ bool LcOmSmartTagsCombo::event(QEvent *event)
 
 bool LcOmSmartTagsCombo::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const bool ends = key == Qt::Key_Tab || key == Qt::Key_Backtab ||
+                          ((key == Qt::Key_Return || key == Qt::Key_Enter) && !view()->isVisible());
+        if (ends) {
+            m_list->OnComboCloseUp(this);
+            return true;
+        }
+    }
     return QComboBox::eventFilter(watched, event);
 }
 

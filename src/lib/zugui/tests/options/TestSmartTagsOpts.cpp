@@ -53,8 +53,8 @@ protected:
     }
     List *ListOf() const { return m_page->GetList(); }
     // Types text into the open editor, replacing what it shows, and presses
-    // Enter.
-    void TypeAndEnter(const QString &text)
+    // the key that ends it (Enter unless told).
+    void TypeAndEnter(const QString &text, Qt::Key end = Qt::Key_Return)
     {
         LcOmSmartTagsCombo *editor = ListOf()->GetActiveEditor();
         ASSERT_NE(editor, nullptr);
@@ -63,7 +63,7 @@ protected:
         editor->lineEdit()->selectAll();
         QTest::keyClick(editor->lineEdit(), Qt::Key_Delete);
         QTest::keyClicks(editor->lineEdit(), text);
-        QTest::keyClick(editor->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(editor->lineEdit(), end);
         Settle();
     }
     LcOpSmartTagsProps Leave()
@@ -106,19 +106,22 @@ TEST_F(SmartTagsPage, AnEmptyRecordShowsOneRowWithItsCategoryEditorOpen)
 
 TEST_F(SmartTagsPage, ATypedUnknownCategoryIsKeptAsTypedAndTheRowWithoutPropertyIsDropped)
 {
-    Open(Empty());
-    List *list = ListOf();
-    TypeAndEnter(QStringLiteral("Ductwork"));
-    EXPECT_EQ(list->GetRowFlags(0), 0x0Au);
-    EXPECT_EQ(list->GetItemText(0, List::eCATEGORY), QStringLiteral("Ductwork"));
-    const LcOaName *typed = List::GetSelectedName(list->GetCombo(0, List::eCATEGORY));
-    ASSERT_NE(typed, nullptr);
-    EXPECT_STREQ(typed->GetInternalName(), List::kUserEnteredName);
-    EXPECT_EQ(UserName(typed), QStringLiteral("Ductwork"));
-    // The editor moved on to the row's property; the category has none.
-    EXPECT_EQ(list->GetActiveEditor(), list->GetCombo(0, List::ePROPERTY));
-    EXPECT_TRUE(list->GetCombo(0, List::ePROPERTY)->isVisible());
-    EXPECT_EQ(Leave().GetNumLines(), 0);
+    for (const Qt::Key end : {Qt::Key_Return, Qt::Key_Tab}) {
+        SCOPED_TRACE(end);
+        Open(Empty());
+        List *list = ListOf();
+        TypeAndEnter(QStringLiteral("Ductwork"), end);
+        EXPECT_EQ(list->GetRowFlags(0), 0x0Au);
+        EXPECT_EQ(list->GetItemText(0, List::eCATEGORY), QStringLiteral("Ductwork"));
+        const LcOaName *typed = List::GetSelectedName(list->GetCombo(0, List::eCATEGORY));
+        ASSERT_NE(typed, nullptr);
+        EXPECT_STREQ(typed->GetInternalName(), List::kUserEnteredName);
+        EXPECT_EQ(UserName(typed), QStringLiteral("Ductwork"));
+        // The editor moved on to the row's property; the category has none.
+        EXPECT_EQ(list->GetActiveEditor(), list->GetCombo(0, List::ePROPERTY));
+        EXPECT_TRUE(list->GetCombo(0, List::ePROPERTY)->isVisible());
+        EXPECT_EQ(Leave().GetNumLines(), 0);
+    }
 }
 
 TEST_F(SmartTagsPage, ChosenRowsAreKeptAndEditsOfASecondVisitToo)
