@@ -390,12 +390,18 @@ void LcOmDrawingOpts::ExchangeProperty(LcOmDataExchange *exchange, int index)
     }
     default: {
         auto *edit = static_cast<QLineEdit *>(control);
+        QString &shownText = m_shown_texts[std::size_t(index)];
         if (!exchange->IsSaving()) {
             LcUWideStringBuffer text;
             LcOmString::PrettyPrint(source, &text, LcOaUnit::eRADIANS, LcOaUnit::eMETRES, props, 0);
-            edit->setText(FromWide(text.GetString()));
+            shownText = FromWide(text.GetString());
+            edit->setText(shownText);
             break;
         }
+        // The text shows the value rounded to the user's decimals; read
+        // back untouched it would change the value.
+        if (edit->text() == shownText)
+            break;
         // A text that is no number would hand the plug-in a NaN or a 0.
         if (type != LcOaData::eTYPE_ANGULAR_FLOAT) {
             double number = 0;
@@ -421,6 +427,7 @@ void LcOmDrawingOpts::ExchangeProperty(LcOmDataExchange *exchange, int index)
 
 void LcOmDrawingOpts::DoDataExchange(LcOmDataExchange *exchange)
 {
+    m_shown_texts.resize(std::size_t(m_values->Size()));
     for (int i = 0; i < m_values->Size() && !exchange->HasFailed(); ++i)
         ExchangeProperty(exchange, i);
     if (exchange->IsSaving())

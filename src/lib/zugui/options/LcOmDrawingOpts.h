@@ -111,6 +111,8 @@ private:
     int m_scroll_pos = 0;
     std::vector<QPointer<QWidget>> m_controls;
     std::vector<QPointer<QWidget>> m_labels;
+    // The text each number row was last loaded with.
+    std::vector<QString> m_shown_texts;
     const LcOpGlobalProps *m_globals = nullptr;
     QString m_title;
 };

@@ -421,3 +421,21 @@ TEST_F(DrawingOptsPages, TheCustomButtonFollowsThePluginsCapability)
     LcOaPropertyVector values;
     EXPECT_EQ(LcOmDrawingOpts(W(u"None"), &values, nullptr, nullptr).HelpParameters(), 0);
 }
+
+TEST_F(DrawingOptsPages, ConfirmingUntouchedRowsKeepsEveryValue)
+{
+    LcOaPropertyVector values;
+    values.AddFloat(MakeName("ratio", u"Ratio"), 2.5);
+    values.AddInt32(MakeName("count", u"Count"), -12);
+    values.AddBoolean(MakeName("on", u"On"), 1);
+    values.AddWideString(MakeName("label", u"Label"), W(u"Pump \u00b0 B"));
+    values.AddTime(MakeName("when", u"When"), 1700000000);
+    values.AddLinearFloat(MakeName("gap", u"Gap"), 0.125);
+    values.AddAngularFloat(MakeName("turn", u"Turn"), 0.5);
+    const LcOaPropertyVector before = values;
+    LcOmDrawingOpts page(W(u"Values"), &values, nullptr, nullptr);
+    page.Create();
+    ASSERT_TRUE(page.OnKillActive());
+    for (int i = 0; i < before.Size(); ++i)
+        EXPECT_TRUE(*values[i] == *before[i]) << i;
+}
