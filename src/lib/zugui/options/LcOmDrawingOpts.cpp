@@ -15,7 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <cctype>
+#include <charconv>
 
 #include "app/LcOmApp.h"
 #include "name/LcOaName.h"
@@ -74,11 +75,23 @@ bool EnumText(const char *prefix, int index, QString *out)
 }
 
 // What "%d" reads from the start of text: leading blanks, a sign and at
-// least one digit; the rest of the text is ignored.
+// least one digit; the rest of the text is ignored. A number outside the
+// 32-bit range is refused rather than wrapped.
 bool ReadLeadingInt(const QString &text, int *value)
 {
     const QByteArray bytes = text.toUtf8();
-    return std::sscanf(bytes.constData(), "%d", value) == 1;
+    const char *at = bytes.constData();
+    const char *end = at + bytes.size();
+    while (at < end && std::isspace(static_cast<unsigned char>(*at)))
+        ++at;
+    if (at < end && *at == '+' && at + 1 < end && *(at + 1) != '-')
+        ++at;
+    int read = 0;
+    const auto result = std::from_chars(at, end, read);
+    if (result.ec != std::errc())
+        return false;
+    *value = read;
+    return true;
 }
 
 } // namespace

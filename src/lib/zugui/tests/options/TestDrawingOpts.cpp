@@ -206,8 +206,14 @@ TEST_F(DrawingOptsPages, AnIntegerRowTakesTheLeadingNumberAndRefusesText)
         bool m_ok;
         int m_stored;
     };
-    const Case cases[] = {
-        {"42", true, 42}, {"  -3 mm", true, -3}, {"12abc", true, 12}, {"abc", false, 7}, {"", false, 7}};
+    const Case cases[] = {{"42", true, 42},
+                          {"  -3 mm", true, -3},
+                          {"12abc", true, 12},
+                          {"abc", false, 7},
+                          {"+5", true, 5},
+                          {"99999999999", false, 7},
+                          {"-2147483648", true, -2147483647 - 1},
+                          {"", false, 7}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.m_text);
         m_messages.clear();
