@@ -325,7 +325,7 @@ void LcOmSmartTagsListCtrl::PlaceEditor(LcOmSmartTagsCombo *combo, int row, int 
     }
     QHeaderView *header = horizontalHeader();
     int left = header->sectionPosition(column) - header->offset() + 2;
-    if (left < 0 || left > viewport()->width()) {
+    if (show && (left < 0 || left > viewport()->width())) {
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() + left);
         left = header->sectionPosition(column) - header->offset() + 2;
     }
@@ -523,11 +523,10 @@ void LcOmSmartTagsListCtrl::contextMenuEvent(QContextMenuEvent *event)
 void LcOmSmartTagsListCtrl::paintEvent(QPaintEvent *event)
 {
     LcOmListCtrl::paintEvent(event);
-    if (m_editor && m_editor->isVisible()) {
-        const QRect item = GetItemRect(m_edit_row);
-        if (item.top() != m_editor_rect.top() || horizontalHeader()->offset() != 0)
-            PlaceEditor(m_editor, m_edit_row, m_edit_column, 0);
-    }
+    // The open editor follows its cell as the list scrolls or its columns
+    // change width.
+    if (m_editor && m_editor->isVisible())
+        PlaceEditor(m_editor, m_edit_row, m_edit_column, 0);
 }
 
 void LcOmSmartTagsListCtrl::scrollContentsBy(int dx, int dy)

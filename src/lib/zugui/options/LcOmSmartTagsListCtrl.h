@@ -122,6 +122,8 @@ private:
     static int FindEntry(const LcOmSmartTagsCombo *combo, const LcOaName *name);
     // Adds the text as a user-entered name, selects it and marks the row.
     void AddUserEntered(LcOmSmartTagsCombo *combo, const QString &text);
+    // show 1: brings the cell into view first, then shows the editor with
+    // the focus; 0: only moves it over its cell.
     void PlaceEditor(LcOmSmartTagsCombo *combo, int row, int column, int show);
     void OnItemChanged(int row);
     void FocusList();

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 
 #include <memory>
@@ -280,4 +281,26 @@ TEST_F(SmartTagsPage, AClickOpensTheCellsEditorAndOneBelowTheRowsANewRow)
     Settle();
     EXPECT_EQ(list->GetNumRows(), 3);
     EXPECT_EQ(Leave().GetNumLines(), 2);
+}
+
+TEST_F(SmartTagsPage, TheOpenEditorFollowsItsCellAsTheListScrolls)
+{
+    LcOpSmartTagsProps record = Empty();
+    for (int i = 0; i < 40; ++i)
+        record.AddLine(Name("Equipment"), Name(i % 2 ? "Count" : "Name"), 0);
+    Open(record);
+    List *list = ListOf();
+    list->EditCell(3, List::ePROPERTY, 0);
+    LcOmSmartTagsCombo *editor = list->GetActiveEditor();
+    ASSERT_NE(editor, nullptr);
+    const int before = editor->y();
+    EXPECT_EQ(before, list->GetItemRect(3).top());
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->value() + 5);
+    QApplication::processEvents();
+    list->viewport()->repaint();
+    EXPECT_EQ(editor->y(), list->GetItemRect(3).top());
+    EXPECT_LT(editor->y(), before) << "row 3 has moved up";
+    list->SetColumnWidth(0, 120);
+    list->viewport()->repaint();
+    EXPECT_EQ(editor->x(), list->horizontalHeader()->sectionPosition(List::ePROPERTY) + 2);
 }
