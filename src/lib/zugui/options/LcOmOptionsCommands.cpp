@@ -2,6 +2,8 @@
 
 #include "options/LcOmOptionsCommands.h"
 
+#include <vector>
+
 #include "cache/LcOpAutoCache.h"
 #include "kernel/LcOmWin32Kernel.h"
 #include "options/LcOmCachingOpts.h"
@@ -92,11 +94,14 @@ int LcOmOptionsCommands::RunOptionsSheet(LcOmWin32Kernel *kernel, QWidget *paren
     smartTagsPage->SetValues(globals.m_smart_tags, defaults.m_smart_tags);
     sheet.AddPage(elementPage);
     sheet.AddPage(smartTagsPage);
+    std::vector<LcOpPlugin *> edited;
     for (int i = 0; i < LcOpDB::GetNumPlugins(); ++i)
         if (LcOpPlugin *plugin = LcOpDB::GetPlugin(i);
             plugin && plugin->GetNumParameters() > 0 &&
-            !(plugin->GetCapBits() & LcOpPlugin::eCAP_NO_USER_PARAMS))
+            !(plugin->GetCapBits() & LcOpPlugin::eCAP_NO_USER_PARAMS)) {
             sheet.AddPage(new LcOmDrawingOpts(plugin, nullptr, &globals));
+            edited.push_back(plugin);
+        }
     const int result = sheet.DoModal();
     if (result != LcOmOptionsSheet::eRESULT_OK)
         return result;
@@ -114,6 +119,10 @@ int LcOmOptionsCommands::RunOptionsSheet(LcOmWin32Kernel *kernel, QWidget *paren
     profilePage->GetValues(&globals.m_profile);
     elementPage->GetValues(&globals.m_element_record, &globals.m_default_viewer, &globals);
     smartTagsPage->GetValues(&globals.m_smart_tags);
+    // The pages handed the parameters back as the sheet was confirmed; they
+    // are kept for the plug-ins' next start.
+    for (LcOpPlugin *plugin : edited)
+        LcOpDB::SavePluginOptions(plugin);
     globals.RegisterValues();
     if (kernel) {
         {

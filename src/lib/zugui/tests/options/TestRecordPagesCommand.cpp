@@ -10,11 +10,16 @@
 
 #include "OptionsTestSupport.h"
 #include "name/LcOaName.h"
+#include "options/LcOmDrawingOpts.h"
 #include "options/LcOmElementRecordOpts.h"
 #include "options/LcOmOptionsCommands.h"
 #include "options/LcOmOptionsSheet.h"
 #include "options/LcOmSmartTagsListCtrl.h"
 #include "options/LcOmSmartTagsOpts.h"
+#include "plugin/LcOpPlugin.h"
+#include "plugindb/LcOpDB.h"
+#include "property/LcOaPropertyVector.h"
+#include "string/LcUWideStringBuffer.h"
 #include "text/LcOmUtils.h"
 
 namespace
@@ -32,7 +37,53 @@ int PageOf(LcOmOptionsSheet *sheet, const LcOmPageClass *cls)
     return -1;
 }
 
+// A plug-in with one integer parameter users edit.
+class CountPlugin : public LcOpPlugin
+{
+public:
+    CountPlugin() : LcOpPlugin(ePLUGIN_GUI, 0, "zuptestcount", 1)
+    {
+        EditParameters().AddInt32(new LcOaName(reinterpret_cast<const unsigned short *>(u"Count"), "count"),
+                                  3);
+    }
+
+protected:
+    void IGetDisplayName(LcUWideStringBuffer *out) override
+    {
+        out->SetString(reinterpret_cast<const unsigned short *>(u"Counting"));
+    }
+};
+
 } // namespace
+
+TEST_F(RecordPagesCommand, APluginsParametersGetAPageAndOkKeepsThem)
+{
+    LcOpDB::Initialise();
+    auto *plugin = new CountPlugin;
+    ASSERT_EQ(LcOpDB::LoadPlugin(plugin, LcOpDB::eLOAD_DEFAULT), 1);
+    WhenModal(LcOmOptionsCommands::kOptionsSheetName, [](QDialog *dialog) {
+        auto *sheet = static_cast<LcOmOptionsSheet *>(dialog);
+        int index = -1;
+        for (int i = 0; i < sheet->GetPageCount(); ++i)
+            if (sheet->GetOptionsPage(i)->IsKindOf(&LcOmDrawingOpts::kClass) &&
+                sheet->GetOptionsPage(i)->windowTitle() == QStringLiteral("Counting"))
+                index = i;
+        ASSERT_GE(index, 0);
+        ASSERT_EQ(sheet->SetActivePage(index), 1);
+        Type(sheet->GetPage(index), LcOmDrawingOpts::eIDC_FIRST_VALUE, QStringLiteral("8"));
+        auto *ok = qobject_cast<QPushButton *>(LcOmUtils::GetDlgItem(dialog, LcOmOptionsSheet::eIDOK));
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    EXPECT_EQ(LcOmOptionsCommands::RunOptionsSheet(nullptr, nullptr), 1);
+    EXPECT_EQ(plugin->GetParameterVector().GetSafeInt32(0), 8);
+    // Kept for the next start: a new instance reads it from the store.
+    CountPlugin fresh;
+    LcOpDB::LoadPluginOptions(&fresh);
+    EXPECT_EQ(fresh.GetParameterVector().GetSafeInt32(0), 8);
+    LcOpDB::ReleasePlugins();
+    LcOpDB::Terminate();
+}
 
 TEST_F(RecordPagesCommand, OkKeepsTheElementRecordSwitchesAndTheSmartTagLines)
 {
