@@ -445,3 +445,17 @@ TEST_F(DrawingOptsPages, ConfirmingUntouchedRowsKeepsEveryValue)
     for (int i = 0; i < before.Size(); ++i)
         EXPECT_TRUE(*values[i] == *before[i]) << i;
 }
+
+TEST_F(DrawingOptsPages, EachPageIsMadeByItsClassName)
+{
+    for (const char *name : {"LcOmDrawingOpts", "LcOmElementRecordOpts", "LcOmSmartTagsOpts"}) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<LcOmPropertyPage> page(LcOmPageClass::CreateObject(name));
+        ASSERT_NE(page, nullptr);
+        EXPECT_STREQ(page->GetRuntimeClass()->GetName(), name);
+        EXPECT_TRUE(page->IsKindOf(&LcOmPropertyPage::kClass));
+        // A page made by name opens with nothing to show and keeps its template.
+        page->Create();
+        EXPECT_TRUE(page->OnKillActive());
+    }
+}
