@@ -19,6 +19,7 @@
 #include "dialog/LcOmOpenURLDlg.h"
 #include "doc/LcOmDoc.h"
 #include "frame/LcOmFrame.h"
+#include "options/LcOmEnableListDialog.h"
 #include "options/LcOmOptionsCommands.h"
 #include "profile/LcOmAppProfile.h"
 #include "registry/LcUSysRegistry.h"
@@ -108,6 +109,8 @@ bool LcTwApp::InitInstance(const std::vector<std::string> &parameters, int *exit
     AddLiveControl();
     m_started = true;
     LcOmApp::Initialise();
+    // Plug-ins switch the items of their enable lists in the check-list dialog.
+    LcOmEnableListDialog::InstallForPlugins();
     LcOmView::Initialise();
     LcOmFrame::Initialise();
     LcOmAppProfile::SetRegistryKey(kProfileKey);

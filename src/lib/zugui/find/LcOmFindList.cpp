@@ -515,17 +515,18 @@ LcOmFindListCell *LcOmFindList::EditCell(int row, int column, int full)
     return cell;
 }
 
-int LcOmFindList::EnsureCellVisible(int row, int column)
+int LcOmFindList::EnsureCellVisible(LcOmListCtrl *list, int row, int column)
 {
-    EnsureVisible(row);
-    if (column < 0 || column >= GetColumnCount())
+    list->EnsureVisible(row);
+    if (column < 0 || column >= list->GetColumnCount())
         return 1;
-    QHeaderView *header = horizontalHeader();
-    const int left = header->sectionPosition(column) - horizontalOffset();
+    QHeaderView *header = list->horizontalHeader();
+    QScrollBar *bar = list->horizontalScrollBar();
+    const int left = header->sectionPosition(column) - header->offset();
     const int right = left + header->sectionSize(column);
-    QScrollBar *bar = horizontalScrollBar();
-    if (right > viewport()->width())
-        bar->setValue(bar->value() + std::min(right - viewport()->width(), left));
+    const int width = list->viewport()->width();
+    if (right > width)
+        bar->setValue(bar->value() + std::min(right - width, left));
     else if (left < 0)
         bar->setValue(bar->value() + left);
     return 1;

@@ -104,7 +104,10 @@ public:
     {
         return (flags & bit) ? flags & ~bit : flags | bit;
     }
-    int EnsureCellVisible(int row, int column);
+    int EnsureCellVisible(int row, int column) { return EnsureCellVisible(this, row, column); }
+    // Scrolls any report list so that the cell is in view, for in-place
+    // editors over it; 1.
+    static int EnsureCellVisible(LcOmListCtrl *list, int row, int column);
     void OnShow(int show);
     void Refresh();
     // Replaces the rows with the conditions of the element (none: no rows).

@@ -26,6 +26,22 @@ LcOmGridCombo::LcOmGridCombo(LcOmFindList *grid, int row, int column, const QStr
     view()->installEventFilter(this);
 }
 
+LcOmGridCombo::LcOmGridCombo(QWidget *list, int row, int column, bool editable)
+    : QComboBox(list), m_grid(nullptr), m_row(row), m_column(column)
+{
+    setObjectName(QString("LcOmGridCombo%1").arg(column));
+    setEditable(editable);
+    setInsertPolicy(QComboBox::NoInsert);
+    setFont(list->font());
+    setMaxVisibleItems(8);
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(1);
+    setCurrentIndex(-1);
+    setGeometry(0, 0, 1, 1);
+    hide();
+    view()->installEventFilter(this);
+}
+
 LcOmGridCombo::~LcOmGridCombo() = default;
 
 void LcOmGridCombo::CopyFrom(const LcOmGridCombo &other)
@@ -59,7 +75,7 @@ void LcOmGridCombo::hidePopup()
 {
     const bool wasShown = view()->isVisible();
     QComboBox::hidePopup();
-    if (!wasShown)
+    if (!wasShown || !m_grid)
         return;
     // The grid hears of the close-up once the list is gone, as after the
     // list's own close-up; the editor may be gone by then.
@@ -75,7 +91,7 @@ void LcOmGridCombo::hidePopup()
 
 int LcOmGridCombo::HandleKey(QKeyEvent *event)
 {
-    if (event->modifiers() & Qt::ControlModifier)
+    if (!m_grid || (event->modifiers() & Qt::ControlModifier))
         return 0;
     switch (event->key()) {
     case Qt::Key_Tab:
@@ -136,6 +152,7 @@ bool LcOmGridCombo::eventFilter(QObject *watched, QEvent *event)
 
 void LcOmGridCombo::contextMenuEvent(QContextMenuEvent *event)
 {
-    m_grid->OnEditorContextMenu(this, event->globalPos());
+    if (m_grid)
+        m_grid->OnEditorContextMenu(this, event->globalPos());
     event->accept();
 }

@@ -43,6 +43,11 @@ public:
     void hidePopup() override;
 
 protected:
+    // An editor over a cell of a list that is no condition grid (row and
+    // column as above): the owner answers the closing, keys and menus
+    // itself, so the grid's handling here does nothing.
+    LcOmGridCombo(QWidget *list, int row, int column, bool editable);
+
     void keyPressEvent(QKeyEvent *event) override;
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -2,6 +2,8 @@
 
 #include "options/LcOmOptionsCommands.h"
 
+#include <vector>
+
 #include "cache/LcOpAutoCache.h"
 #include "kernel/LcOmWin32Kernel.h"
 #include "options/LcOmCachingOpts.h"
@@ -19,6 +21,11 @@
 #include "options/LcOmSpeedOpts.h"
 #include "options/LcOmTKDCachingOpts.h"
 #include "options/LcOmUnitOpts.h"
+#include "options/LcOmDrawingOpts.h"
+#include "options/LcOmElementRecordOpts.h"
+#include "options/LcOmSmartTagsOpts.h"
+#include "plugin/LcOpPlugin.h"
+#include "plugindb/LcOpDB.h"
 #include "options/LcOpGlobalProps.h"
 #include "state/LcOpAutoLock.h"
 
@@ -84,6 +91,25 @@ int LcOmOptionsCommands::RunOptionsSheet(LcOmWin32Kernel *kernel, QWidget *paren
     sheet.AddPage(performancePage);
     sheet.AddPage(speedPage);
     sheet.AddPage(profilePage);
+    // Element records with the default viewer, smart tags, and a page for
+    // each plug-in with parameters users edit.
+    auto *elementPage = new LcOmElementRecordOpts;
+    elementPage->SetDocState(kernel);
+    elementPage->SetValues(globals.m_element_record, defaults.m_element_record, globals.m_default_viewer,
+                           defaults.m_default_viewer, &globals);
+    auto *smartTagsPage = new LcOmSmartTagsOpts;
+    smartTagsPage->SetDocState(kernel);
+    smartTagsPage->SetValues(globals.m_smart_tags, defaults.m_smart_tags);
+    sheet.AddPage(elementPage);
+    sheet.AddPage(smartTagsPage);
+    std::vector<LcOpPlugin *> edited;
+    for (int i = 0; i < LcOpDB::GetNumPlugins(); ++i)
+        if (LcOpPlugin *plugin = LcOpDB::GetPlugin(i);
+            plugin && plugin->GetNumParameters() > 0 &&
+            !(plugin->GetCapBits() & LcOpPlugin::eCAP_NO_USER_PARAMS)) {
+            sheet.AddPage(new LcOmDrawingOpts(plugin, nullptr, &globals));
+            edited.push_back(plugin);
+        }
     const int result = sheet.DoModal();
     if (result != LcOmOptionsSheet::eRESULT_OK)
         return result;
@@ -100,6 +126,12 @@ int LcOmOptionsCommands::RunOptionsSheet(LcOmWin32Kernel *kernel, QWidget *paren
     performancePage->GetValues();
     speedPage->GetValues(&globals.m_speed);
     profilePage->GetValues(&globals.m_profile);
+    elementPage->GetValues(&globals.m_element_record, &globals.m_default_viewer, &globals);
+    smartTagsPage->GetValues(&globals.m_smart_tags);
+    // The pages handed the parameters back as the sheet was confirmed; they
+    // are kept for the plug-ins' next start.
+    for (LcOpPlugin *plugin : edited)
+        LcOpDB::SavePluginOptions(plugin);
     globals.RegisterValues();
     if (kernel) {
         {
