@@ -39,6 +39,7 @@
 #include "profile/LcOmAppProfile.h"
 #include "registry/LcUSysRegistry.h"
 #include "section/LcOmSectionBar.h"
+#include "tilt/LcOmTiltBar.h"
 #include "selection/LcOpSelection.h"
 #include "seltree/LcOmSelectionTreeBar.h"
 #include "standard/LcOpSelectionElement.h"
@@ -261,6 +262,7 @@ int LcOmFrame::Initialise()
         LcOmViewer::Initialise();
         LcOmSelectionSetBar::Initialise();
         LcOmCollabBar::Initialise();
+        LcOmTiltBar::Initialise();
     }
     return FrameComponent().IsInitialised();
 }
@@ -270,6 +272,7 @@ int LcOmFrame::Terminate()
     if (FrameComponent().Terminate()) {
         LcOmSelectionSetBar::Terminate();
         LcOmCollabBar::Terminate();
+        LcOmTiltBar::Terminate();
         LcOmViewer::Terminate();
     }
     return FrameComponent().IsInitialised();
@@ -450,6 +453,19 @@ int LcOmFrame::Create()
         addDockWidget(Qt::BottomDockWidgetArea, findComments);
         findComments->hide();
         m_bars[eBAR_FIND] = findComments;
+    }
+
+    // The tilt bar: on the right, below the navigator toolbar.
+    {
+        auto *tilt = new LcOmTiltBar();
+        if (!tilt->Create(this, LcOmTiltBar::kTemplate, 0, kBars[eBAR_TILT].controlId)) {
+            delete tilt;
+            Warn("LcOmFrame::OnCreate NoTiltBar");
+            return -1;
+        }
+        tilt->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+        addDockWidget(Qt::RightDockWidgetArea, tilt);
+        m_bars[eBAR_TILT] = tilt;
     }
 
     if (!CreateStatusBar()) {
