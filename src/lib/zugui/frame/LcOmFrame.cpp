@@ -39,6 +39,7 @@
 #include "profile/LcOmAppProfile.h"
 #include "registry/LcUSysRegistry.h"
 #include "section/LcOmSectionBar.h"
+#include "thumbnail/LcOmThumbnailCtrlBar.h"
 #include "tilt/LcOmTiltBar.h"
 #include "selection/LcOpSelection.h"
 #include "seltree/LcOmSelectionTreeBar.h"
@@ -498,6 +499,23 @@ int LcOmFrame::Create()
         addToolBarBreak(Qt::TopToolBarArea);
         addToolBar(Qt::TopToolBarArea, anim);
         m_bars[eBAR_ANIM] = anim;
+    }
+    // The plan and section overviews, on the left below the selection tree;
+    // the section overview hidden until the user shows it.
+    for (Bar bar : {eBAR_PLAN_THUMBS, eBAR_SECTION_THUMBS}) {
+        auto *thumbs = new LcOmThumbnailCtrlBar(bar == eBAR_PLAN_THUMBS ? LcOmThumbnailCtrlBar::ePLAN
+                                                                        : LcOmThumbnailCtrlBar::eSECTION);
+        if (!thumbs->Create(this, kBars[bar].controlId)) {
+            delete thumbs;
+            Warn("LcOmFrame::OnCreate NoThumbnailBar");
+            return -1;
+        }
+        thumbs->SetState(state);
+        thumbs->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+        addDockWidget(Qt::LeftDockWidgetArea, thumbs, Qt::Vertical);
+        if (bar == eBAR_SECTION_THUMBS)
+            thumbs->hide();
+        m_bars[bar] = thumbs;
     }
     m_plugin_bars.InitLayout(this);
 
