@@ -182,7 +182,8 @@ void LcOmThumbnailCtrlBar::CaptureImage()
             m_thumbnail->SetView(&m_view);
             const LookCommand &look = kLooks[m_type == ePLAN ? 0 : 2];
             m_thumbnail->LookFrom(Vec(look.direction), Vec(look.up));
-            StoreView();
+            // Made for the user, not by the user: no step to undo.
+            Store(LcOpPluginEnum::ePART_UNDO);
         }
     }
     m_thumbnail->SetView(&m_view);
@@ -196,6 +197,11 @@ void LcOmThumbnailCtrlBar::CaptureImage()
 
 void LcOmThumbnailCtrlBar::StoreView()
 {
+    Store(0);
+}
+
+void LcOmThumbnailCtrlBar::Store(unsigned extraParts)
+{
     LcOpState *state = GetState();
     if (!state || !m_thumbnail)
         return;
@@ -203,7 +209,7 @@ void LcOmThumbnailCtrlBar::StoreView()
     const unsigned part =
         m_type == ePLAN ? LcOpPluginEnum::ePART_PLAN_VIEW : LcOpPluginEnum::ePART_SECTION_VIEW;
     m_storing = 1;
-    if (BeginWrite(part)) {
+    if (BeginWrite(part | extraParts)) {
         if (m_type == ePLAN) {
             if (LcOpPlanViewElement *element = LcOpPlanViewElement::Edit(state, GetWriteLock()))
                 element->Set(m_view);
@@ -293,8 +299,21 @@ void LcOmThumbnailCtrlBar::Notify(unsigned parts, Access)
     const unsigned own =
         m_type == ePLAN ? LcOpPluginEnum::ePART_PLAN_VIEW : LcOpPluginEnum::ePART_SECTION_VIEW;
     if (parts & (kPartModels | own)) {
+        LcOpState *state = GetState();
+        const LcOpAnonView *kept = !state            ? nullptr
+                                   : m_type == ePLAN ? state->GetCurrentPlanView()
+                                                     : state->GetCurrentSectionView();
+        // The view the bar stored itself is no news.
+        if (!(parts & kPartModels) && kept && *kept == m_view)
+            return;
         m_view_needs_setting = 1;
-        CaptureImage();
+        // The writer still holds the state, and nothing can be drawn from
+        // it until the notification is over: the capture runs right after.
+        m_capture_pending = 1;
+        QTimer::singleShot(0, this, [this] {
+            if (m_capture_pending)
+                CaptureImage();
+        });
     } else if (parts & LcOpPluginEnum::ePART_CURRENT_VIEW) {
         LcOpState *state = GetState();
         const LcNvViewPoint *current = state ? state->GetCurrentView() : nullptr;

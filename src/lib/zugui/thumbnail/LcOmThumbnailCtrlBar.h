@@ -122,6 +122,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The overview's view into the review, with the parts of the request
+    // added (ePART_UNDO: no undo record).
+    void Store(unsigned extraParts);
     std::int64_t Now() const;
     void RestartDelay();
     double MainAspectRatio() const;

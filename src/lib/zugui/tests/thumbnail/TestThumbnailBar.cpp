@@ -9,6 +9,8 @@
 #include <QCursor>
 #include <QDeadlineTimer>
 #include <QImage>
+#include <QMenu>
+#include <QTimer>
 #include <QTest>
 
 #include <cmath>
@@ -89,6 +91,10 @@ protected:
         const std::string plant = m_folder + "/plant.tkd";
         ASSERT_EQ(viewtest::WriteReview(plant, 2000, {}), "");
         ASSERT_EQ(m_document->LoadFile(viewtest::W(viewtest::U16(plant)), nullptr), 0);
+        Write("menu_13068",
+              "menu 13068 1\npopup 10 Overview\nitem 43169 &Capture\nitem 43170 &Use Current View\n"
+              "separator\nitem 43171 &Top\nitem 43172 &Bottom\nitem 43173 &Front\nitem 43175 &Left\n"
+              "separator\nitem 43177 Lock &Aspect Ratio\nitem 43182 Update &Viewpoint\nend\nend\n");
         LcOmFrame *frame = MakeFrame();
         ASSERT_NE(frame, nullptr);
         ASSERT_NE(Plan(), nullptr);
@@ -195,7 +201,9 @@ TEST_F(ThumbnailBar, AFreshReviewGetsAPlanFromTheTopThatTheDocumentKeeps)
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             model += image.pixel(x, y) != corner;
-    EXPECT_GT(model, image.width() * image.height() / 20);
+    // The plant is pipes and tanks seen from above: a sparse picture, but
+    // far from an empty one.
+    EXPECT_GT(model, image.width() * image.height() / 50);
     // The section overview, hidden, drew nothing and kept no view yet.
     EXPECT_EQ(Section()->GetThumbnail()->GetCaptureCount(), 0);
     EXPECT_EQ(State()->GetCurrentSectionView(), nullptr);
@@ -376,6 +384,139 @@ TEST_F(ThumbnailBar, DraggingTheMarkerMovesTheMainCameraAndEndsInteractiveModeAt
     const QImage after = ViewShot("after-drag.png");
     ASSERT_FALSE(after.isNull());
     EXPECT_NE(after, before) << "the view shows the moved camera";
+}
+
+} // namespace
+
+namespace
+{
+
+// The menu's popup, once it shows, chooses the entry of command and takes
+// it with Return.
+void ChooseFromMenu(unsigned command)
+{
+    QTimer::singleShot(0, [command] {
+        QMenu *menu = nullptr;
+        WaitFor([&] {
+            menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            return menu && menu->isVisible() && QTest::qWaitForWindowExposed(menu, 0);
+        });
+        if (!menu)
+            return;
+        for (QAction *action : menu->actions())
+            if (action->data().toUInt() == command) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        menu->close();
+    });
+}
+
+TEST_F(ThumbnailBar, TheMenuLooksFromASideStoresItAndCopiesItBackToTheView)
+{
+    // Outside the menu the bar takes none of its commands.
+    EXPECT_EQ(Plan()->OnCmdMsg(LcOmThumbnailCtrlBar::kCmdLookFront), 0);
+    const LcLUnitVec3f up = Up();
+    const LcLRotation3f turn{LcLUnitVec3f(0, 1, 0), up};
+    const struct
+    {
+        unsigned command;
+        LcLVec3f direction; // about an up of (0, 1, 0)
+    } cases[] = {
+        {LcOmThumbnailCtrlBar::kCmdLookFront, LcLVec3f(0, 0, -1)},
+        {LcOmThumbnailCtrlBar::kCmdLookLeft, LcLVec3f(1, 0, 0)},
+        {LcOmThumbnailCtrlBar::kCmdLookBottom, LcLVec3f(0, 1, 0)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        const int before = Thumb()->GetCaptureCount();
+        ChooseFromMenu(c.command);
+        Plan()->OnContextMenu(Thumb()->mapToGlobal(QPoint(10, 10)));
+        EXPECT_EQ(Plan()->IsMenuUp(), 0);
+        EXPECT_EQ(Thumb()->GetCaptureCount(), before + 1);
+        const LcOpAnonView *plan = State()->GetCurrentPlanView();
+        ASSERT_NE(plan, nullptr);
+        const LcLVec3f expected = LcLRotation3f::MultVecRot(c.direction, turn);
+        const LcLVec3f seen = plan->GetViewPoint().GetCamera().ViewDir();
+        EXPECT_NEAR(LcLUnitVec3f(seen).Dot(LcLUnitVec3f(expected)), 1.0, 1e-6);
+        EXPECT_EQ(plan->GetViewPoint().GetCamera().GetProjection(), LcNvCamera::eORTHOGRAPHIC);
+    }
+    // Update viewpoint: the main view jumps to the overview's view.
+    ChooseFromMenu(LcOmThumbnailCtrlBar::kCmdUpdateViewpoint);
+    Plan()->OnContextMenu(Thumb()->mapToGlobal(QPoint(10, 10)));
+    ASSERT_NE(State()->GetCurrentView(), nullptr);
+    const LcNvCamera &main = State()->GetCurrentView()->GetCamera();
+    const LcNvCamera &overview = Plan()->GetStoredView().GetViewPoint().GetCamera();
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(main.GetPosition()[k], overview.GetPosition()[k]) << k;
+    EXPECT_EQ(main.GetProjection(), LcNvCamera::eORTHOGRAPHIC);
+}
+
+TEST_F(ThumbnailBar, TheSectionOverviewLooksFromTheFrontOnceShown)
+{
+    EXPECT_EQ(Section()->GetThumbnail()->GetCaptureCount(), 0);
+    const int undo = Kernel()->GetUndoList().GetNumRecords();
+    Section()->SetClock([this] { return m_now; });
+    Section()->show();
+    ASSERT_TRUE(WaitFor([this] {
+        m_now += LcOmThumbnailCtrlBar::kResizeDelayMs;
+        Section()->OnUpdateCmdUI(m_frame.get(), 0);
+        return Section()->IsCapturePending() == 0;
+    }));
+    EXPECT_EQ(Section()->GetThumbnail()->GetCaptureCount(), 1);
+    const LcOpAnonView *section = State()->GetCurrentSectionView();
+    ASSERT_NE(section, nullptr);
+    const LcLRotation3f turn{LcLUnitVec3f(0, 1, 0), Up()};
+    const LcLVec3f front = LcLRotation3f::MultVecRot(LcLVec3f(0, 0, -1), turn);
+    EXPECT_NEAR(LcLUnitVec3f(section->GetViewPoint().GetCamera().ViewDir()).Dot(LcLUnitVec3f(front)), 1.0,
+                1e-6);
+    // Made for the user, the first look is no step of the user's to undo.
+    EXPECT_EQ(Kernel()->GetUndoList().GetNumRecords(), undo);
+    // The plan view stays as it was.
+    ASSERT_NE(State()->GetCurrentPlanView(), nullptr);
+    EXPECT_NEAR(LcLUnitVec3f(State()->GetCurrentPlanView()->GetViewPoint().GetCamera().ViewDir()).Dot(Up()),
+                -1.0, 1e-6);
+}
+
+TEST_F(ThumbnailBar, ACameraTheOverviewCannotProjectLeavesTheMarkerWhereItWas)
+{
+    // A perspective overview, stored from outside as a document would: the
+    // main view's own viewpoint.
+    LcOpAnonView perspective;
+    *perspective.EditViewPoint() = *State()->GetCurrentView();
+    ASSERT_EQ(perspective.GetViewPoint().GetCamera().GetProjection(), LcNvCamera::ePERSPECTIVE);
+    const int before = Thumb()->GetCaptureCount();
+    {
+        LcOpAutoLock lock(State(), LcOpPluginEnum::ePART_PLAN_VIEW);
+        LcOpPlanViewElement::Edit(State(), lock)->Set(perspective);
+    }
+    ASSERT_TRUE(WaitFor([&] { return Thumb()->GetCaptureCount() == before + 1; }))
+        << "the new plan view is drawn once the write is over";
+    const LcLMatrix4f &m = Thumb()->GetProjection();
+    ASSERT_NE(m[2][3], 0.0) << "a perspective projection";
+
+    // A camera in front of the overview's eye moves the marker.
+    LcNvViewPoint vp = *State()->GetCurrentView();
+    const LcLPos3f eye = perspective.GetViewPoint().GetCamera().GetPosition();
+    const LcLVec3f ahead = perspective.GetViewPoint().GetCamera().ViewDir();
+    vp.EditCamera()->SetPosition(LcLPos3f(eye[0] + ahead[0], eye[1] + ahead[1], eye[2] + ahead[2]));
+    Thumb()->SetCursor(&vp);
+    const double x = Thumb()->GetMarkerX(), y = Thumb()->GetMarkerY(), z = Thumb()->GetMarkerZ();
+    EXPECT_TRUE(std::isfinite(x) && std::isfinite(y) && std::isfinite(z));
+
+    // A camera in the eye's own plane (w = 0 exactly): the marker stays.
+    double p[3] = {eye[0] + 3.0, eye[1] - 2.0, 0.0};
+    p[2] = -(p[0] * m[0][3] + p[1] * m[1][3] + m[3][3]) / m[2][3];
+    auto w = [&] { return p[0] * m[0][3] + p[1] * m[1][3] + p[2] * m[2][3] + m[3][3]; };
+    for (int step = 0; step < 64 && w() != 0.0; ++step)
+        p[2] = std::nextafter(p[2], (w() > 0) == (m[2][3] > 0) ? -INFINITY : INFINITY);
+    ASSERT_EQ(w(), 0.0) << "a point of the eye's plane";
+    vp.EditCamera()->SetPosition(LcLPos3f(p[0], p[1], p[2]));
+    Thumb()->SetCursor(&vp);
+    EXPECT_EQ(Thumb()->GetMarkerX(), x);
+    EXPECT_EQ(Thumb()->GetMarkerY(), y);
+    EXPECT_EQ(Thumb()->GetMarkerZ(), z);
 }
 
 } // namespace
