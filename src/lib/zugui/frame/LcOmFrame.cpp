@@ -517,11 +517,6 @@ int LcOmFrame::Create()
             thumbs->hide();
         m_bars[bar] = thumbs;
     }
-    // The plan overview starts at its own height; the selection tree above
-    // it keeps the rest of the column.
-    if (auto *plan = qobject_cast<QDockWidget *>(m_bars[eBAR_PLAN_THUMBS]))
-        resizeDocks({plan}, {LcOmThumbnailCtrlBar::kDefaultSize + CSizingControlBarG::kStripDepth},
-                    Qt::Vertical);
     m_plugin_bars.InitLayout(this);
 
     LcUError::Log("LcOmFrame::OnCreate LoadLayout\n");
