@@ -69,6 +69,7 @@ public:
     explicit LcOmThumbnailCtrlBar(Type type = ePLAN);
     ~LcOmThumbnailCtrlBar() override;
 
+    using LcOmResizableControlBar::Create;
     // Makes the bar on frame with its title and the overview window; 0
     // without a frame.
     int Create(LcOmFrame *frame, unsigned id);
