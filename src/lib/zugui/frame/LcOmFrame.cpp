@@ -47,6 +47,8 @@
 #include "redline/LcOmRedlineBar.h"
 #include "kernel/LcOmWin32KernelEx.h"
 #include "toolbar/LcOmEmbeddedToolBar.h"
+#include "thumbnail/LcOmThumbnailCtrlBar.h"
+#include "tilt/LcOmTiltBar.h"
 #include "selection/LcOpSelection.h"
 #include "seltree/LcOmSelectionTreeBar.h"
 #include "standard/LcOpSelectionElement.h"
@@ -245,6 +247,7 @@ int LcOmFrame::Initialise()
         LcOmSelectionSetBar::Initialise();
         LcOmMeasureBar::Initialise();
         LcOmCollabBar::Initialise();
+        LcOmTiltBar::Initialise();
     }
     return FrameComponent().IsInitialised();
 }
@@ -255,6 +258,7 @@ int LcOmFrame::Terminate()
         LcOmSelectionSetBar::Terminate();
         LcOmMeasureBar::Terminate();
         LcOmCollabBar::Terminate();
+        LcOmTiltBar::Terminate();
         LcOmViewer::Terminate();
     }
     return FrameComponent().IsInitialised();
@@ -476,6 +480,18 @@ int LcOmFrame::Create()
     }
     if (!CreateRedlineMeasureBars(state))
         return -1;
+    // The tilt bar: on the right, below the navigator toolbar.
+    {
+        auto *tilt = new LcOmTiltBar();
+        if (!tilt->Create(this, LcOmTiltBar::kTemplate, 0, kBars[eBAR_TILT].controlId)) {
+            delete tilt;
+            Warn("LcOmFrame::OnCreate NoTiltBar");
+            return -1;
+        }
+        tilt->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+        addDockWidget(Qt::RightDockWidgetArea, tilt);
+        m_bars[eBAR_TILT] = tilt;
+    }
 
     if (!CreateStatusBar()) {
         Warn("LcOmFrame::OnCreate NoStatusBar");
@@ -507,6 +523,23 @@ int LcOmFrame::Create()
         addToolBarBreak(Qt::TopToolBarArea);
         addToolBar(Qt::TopToolBarArea, anim);
         m_bars[eBAR_ANIM] = anim;
+    }
+    // The plan and section overviews, on the left below the selection tree;
+    // the section overview hidden until the user shows it.
+    for (Bar bar : {eBAR_PLAN_THUMBS, eBAR_SECTION_THUMBS}) {
+        auto *thumbs = new LcOmThumbnailCtrlBar(bar == eBAR_PLAN_THUMBS ? LcOmThumbnailCtrlBar::ePLAN
+                                                                        : LcOmThumbnailCtrlBar::eSECTION);
+        if (!thumbs->Create(this, kBars[bar].controlId)) {
+            delete thumbs;
+            Warn("LcOmFrame::OnCreate NoThumbnailBar");
+            return -1;
+        }
+        thumbs->SetState(state);
+        thumbs->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+        addDockWidget(Qt::LeftDockWidgetArea, thumbs, Qt::Vertical);
+        if (bar == eBAR_SECTION_THUMBS)
+            thumbs->hide();
+        m_bars[bar] = thumbs;
     }
     m_plugin_bars.InitLayout(this);
 
