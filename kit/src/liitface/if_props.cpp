@@ -1,5 +1,6 @@
 // The primitive property 331 that holds a primitive's interface.
 #include "if_vars.h"
+#include "ligeom.h"
 
 #include <cstdio>
 #include <cstring>
@@ -41,9 +42,7 @@ LtShader LiPrimitiveGetInterface(LtPrimitive primitive)
     void *place = Place(primitive);
     if (!place)
         return nullptr;
-    LtShader interface = nullptr;
-    std::memcpy(&interface, place, sizeof interface);
-    return interface;
+    return static_cast<LtShader>(RlGeomKeyObjectAt(place, kRlKeyGeneric));
 }
 
 LtStatus LiPrimitiveSetInterface(LtPrimitive primitive, LtShader interface)
@@ -65,6 +64,7 @@ LtStatus LiPrimitiveSetInterface(LtPrimitive primitive, LtShader interface)
         if (!place)
             return 0x40000002;
     }
-    std::memcpy(place, &interface, sizeof interface);
-    return 0;
+    // The place holds the interface's key; the key it held before goes.
+    RlGeomKeyRemove(RlGeomKeyAt(place));
+    return RlGeomKeyStore(place, interface, kRlKeyGeneric) ? 0 : 0x20000006;
 }

@@ -10,6 +10,7 @@
 #include "LcTagManager.h"
 #include "liiomgr.h"
 #include "liobject.h"
+#include "ligeom.h"
 #include "limemman.h"
 #include "lirlaio.h"
 
@@ -40,29 +41,29 @@ std::map<LtNat32, PropertyInfo> &Table()
             table[id] = {name, type, count, size};
         };
         add(258, "liprim:flags", 2, 1, 4);
-        add(262, "liprim:first_polygon", 11, 1, 8);
+        add(262, "liprim:first_polygon", 11, 1, 4);
         add(265, "liprim:polygon_count", 2, 1, 4);
-        add(266, "liprim:first_vertex", 11, 1, 8);
+        add(266, "liprim:first_vertex", 11, 1, 4);
         add(267, "liprim:bounds", 4, 6, 48);
-        add(268, "liprim:first_edge", 11, 1, 8);
+        add(268, "liprim:first_edge", 11, 1, 4);
         add(269, "liprim:vertex_count", 2, 1, 4);
         add(270, "liprim:edge_count", 2, 1, 4);
-        add(271, "liprim:material", 11, 1, 8);
-        add(272, "liprim:texture_space", 11, 1, 8);
-        add(291, "liprim:transform", 11, 1, 8);
-        add(292, "liprim:children", 11, 1, 8);
-        add(295, "liprim:procedural_class", 11, 1, 8);
-        add(296, "liprim:procedural_data", 11, 1, 8);
-        add(300, "liradios:refinement", 11, 1, 8);
+        add(271, "liprim:material", 11, 1, 4);
+        add(272, "liprim:texture_space", 11, 1, 4);
+        add(291, "liprim:transform", 11, 1, 4);
+        add(292, "liprim:children", 11, 1, 4);
+        add(295, "liprim:procedural_class", 11, 1, 4);
+        add(296, "liprim:procedural_data", 11, 1, 4);
+        add(300, "liradios:refinement", 11, 1, 4);
         add(315, "liradios:save_state", 45, 268, 268);
-        add(514, "liprim:vertex_ring", 11, 1, 8);
+        add(514, "liprim:vertex_ring", 11, 1, 4);
         add(515, "liprim:polygon_normal", 4, 3, 24);
-        add(516, "liprim:next_polygon", 11, 1, 8);
+        add(516, "liprim:next_polygon", 11, 1, 4);
         add(518, "liprim:polygon_plane", 4, 4, 32);
         add(538, "liradios:patch", 45, 36, 36);
-        add(769, "liprim:next_edge", 11, 1, 8);
+        add(769, "liprim:next_edge", 11, 1, 4);
         add(1025, "liprim:position", 4, 3, 24);
-        add(1026, "liprim:next_vertex", 11, 1, 8);
+        add(1026, "liprim:next_vertex", 11, 1, 4);
         add(1027, "liprim:vertex_normal", 4, 3, 24);
         add(1030, "liprim:vertex_weight", 8, 1, 4);
         add(1034, "liprim:vertex_texture", 4, 3, 24);
@@ -115,6 +116,22 @@ unsigned char *NewRecord(LtContents c, int k)
     return static_cast<unsigned char *>(std::calloc(1, c->recordSize[k] ? c->recordSize[k] : 1));
 }
 
+// A record of class k under contents c with the values of the properties
+// both c and the source's contents hold; pointer-typed ones are left 0, for
+// the caller to store keys of its own.
+unsigned char *CopyRecord(LtContents c, LtContents from, const unsigned char *source, int k)
+{
+    unsigned char *r = NewRecord(c, k);
+    for (const auto &[id, offset] : c->offsets) {
+        auto old = from->offsets.find(id);
+        auto info = Table().find(id);
+        if (LtNat32(k) == id >> 8 && old != from->offsets.end() && info != Table().end() &&
+            info->second.type != LtTypeGenericPtr)
+            std::memcpy(r + offset, source + old->second, info->second.size);
+    }
+    return r;
+}
+
 void AddToCount(LtPrimitive p, LtNat32 id)
 {
     auto it = p->contents->offsets.find(id);
@@ -159,16 +176,70 @@ std::map<LtNat32, std::map<LtNat32, LtFunc>> &Callbacks()
     return callbacks;
 }
 
+// The kind of object a pointer-typed property's key names.
+LtNat32 KeyKind(LtNat32 id)
+{
+    switch (id) {
+    case 262:
+    case 516:
+        return kRlKeyPolygon;
+    case 266:
+    case 1026:
+        return kRlKeyVertex;
+    case 268:
+    case 769:
+        return kRlKeyEdge;
+    case 292:
+    case 514:
+        return kRlKeyReferenceRing;
+    default:
+        return kRlKeyGeneric;
+    }
+}
+
+bool PointerTyped(LtNat32 id)
+{
+    auto it = Table().find(id);
+    return it != Table().end() && it->second.type == LtTypeGenericPtr;
+}
+
 void *PointerAt(LtPrimitive p, LtNat32 id)
 {
     unsigned char *place = FakePlace(p, p->record, id);
-    void *v = nullptr;
-    if (place)
-        std::memcpy(&v, place, sizeof v);
-    return v;
+    return place ? RlGeomKeyObjectAt(place, KeyKind(id)) : nullptr;
+}
+
+// Stores a key of the object in the record's property; the primitive
+// removes the keys it made when it goes.
+void StoreKey(LtPrimitive p, unsigned char *record, LtNat32 id, void *object)
+{
+    if (unsigned char *place = FakePlace(p, record, id))
+        if (LtNat32 key = RlGeomKeyStore(place, object, KeyKind(id)))
+            p->keys.push_back(key);
+}
+
+// The record links and rings a mesh's builder made: keys of the
+// primitive's own records, removed with it.
+void RemoveLinkKeys(LtPrimitive p)
+{
+    auto drop = [&](unsigned char *record, LtNat32 id) {
+        if (unsigned char *place = FakePlace(p, record, id))
+            RlGeomKeyRemove(RlGeomKeyAt(place));
+    };
+    for (LtNat32 id : {262u, 266u, 268u})
+        drop(p->record, id);
+    for (unsigned char *v : p->vertices)
+        drop(v, 1026);
+    for (unsigned char *e : p->edges)
+        drop(e, 769);
+    for (unsigned char *f : p->polygons)
+        drop(f, 516);
 }
 
 } // namespace
+
+// The key table's own start, internal to the kit.
+LtStatus RlGeomKeysInitialise();
 
 struct _LtProceduralClass
 {
@@ -277,6 +348,9 @@ LtPrimitive LiPrimitiveCreate(LtContents contents, LtNat32 kind)
 {
     if (!contents)
         return nullptr;
+    // The kit's key table, which the geometry module makes when it runs.
+    static const bool keys = RlGeomKeysInitialise() == 0;
+    (void)keys;
     auto *p = new _LtPrimitive;
     p->contents = contents;
     p->flags = kind;
@@ -292,13 +366,16 @@ LtStatus LiPrimitiveDestroy(LtPrimitive p)
         return 0x20000012;
     FakePrimitiveReleaseParts(p);
     int32_t ringAt = LiContentsFindOffset(p->contents, kMeshVertexRing);
+    RemoveLinkKeys(p);
     for (unsigned char *polygon : p->polygons) {
-        LtReference *ring = nullptr;
-        if (ringAt >= 0)
-            std::memcpy(&ring, polygon + ringAt, sizeof ring);
-        FreeRing(ring);
+        if (ringAt >= 0) {
+            FreeRing(static_cast<LtReference *>(RlGeomKeyObjectAt(polygon + ringAt, kRlKeyReferenceRing)));
+            RlGeomKeyRemove(RlGeomKeyAt(polygon + ringAt));
+        }
         std::free(polygon);
     }
+    for (LtNat32 key : p->keys)
+        RlGeomKeyRemove(key);
     for (unsigned char *v : p->vertices)
         std::free(v);
     for (unsigned char *e : p->edges)
@@ -400,8 +477,8 @@ unsigned char *FakePlace(LtPrimitive primitive, unsigned char *record, LtNat32 i
 std::vector<unsigned char *> FakePolygonVertices(LtPrimitive primitive, unsigned char *polygon)
 {
     std::vector<unsigned char *> out;
-    LtReference *ring = nullptr;
-    std::memcpy(&ring, FakePlace(primitive, polygon, kMeshVertexRing), sizeof ring);
+    unsigned char *place = FakePlace(primitive, polygon, kMeshVertexRing);
+    auto *ring = place ? static_cast<LtReference *>(RlGeomKeyObjectAt(place, kRlKeyReferenceRing)) : nullptr;
     for (LtReference *node = ring; node;) {
         out.push_back(static_cast<unsigned char *>(node->object));
         node = node->next;
@@ -420,9 +497,9 @@ LtPrimitive FakeMeshCreate(const std::vector<std::array<double, 3>> &positions,
     LtPrimitive p = LiPrimitiveCreate(LiContentsMatch(static_cast<LtNat32>(ids.size()), ids.data()), 3);
     auto link = [&](std::vector<unsigned char *> &records, LtNat32 first, LtNat32 next) {
         for (size_t i = 0; i < records.size(); ++i)
-            std::memcpy(FakePlace(p, records[i], next), &records[(i + 1) % records.size()], sizeof(void *));
+            RlGeomKeyStore(FakePlace(p, records[i], next), records[(i + 1) % records.size()], KeyKind(next));
         if (!records.empty())
-            std::memcpy(FakePlace(p, p->record, first), &records[0], sizeof(void *));
+            RlGeomKeyStore(FakePlace(p, p->record, first), records[0], KeyKind(first));
     };
     for (const auto &position : positions) {
         auto *v = static_cast<unsigned char *>(LiVertexCreate(p));
@@ -433,7 +510,7 @@ LtPrimitive FakeMeshCreate(const std::vector<std::array<double, 3>> &positions,
         LtReference *ring = nullptr;
         for (int index : face)
             ring = LiVertexReferenceAppend(ring, LiVertexReferenceCreate(p->vertices[size_t(index)]));
-        std::memcpy(FakePlace(p, f, kMeshVertexRing), &ring, sizeof ring);
+        RlGeomKeyStore(FakePlace(p, f, kMeshVertexRing), ring, kRlKeyReferenceRing);
         double normal[3] = {0, 0, 1};
         std::memcpy(FakePlace(p, f, kFakePolygonNormal), normal, 24);
     }
@@ -448,7 +525,8 @@ LtPrimitive FakeMeshCreate(const std::vector<std::array<double, 3>> &positions,
 }
 
 // A declared property takes the number its name ends in (":331"), sized as
-// count values of the type: pointers and doubles 8 bytes, others 4.
+// count values of the type: doubles 8 bytes, others (pointer-typed ones
+// hold keys) 4.
 LtNat32 LiPrimitiveDeclareProperty(const char *name, LtNat32 type, LtNat32 count)
 {
     if (!name || !count)
@@ -457,7 +535,7 @@ LtNat32 LiPrimitiveDeclareProperty(const char *name, LtNat32 type, LtNat32 count
     LtNat32 id = colon ? static_cast<LtNat32>(std::strtoul(colon + 1, nullptr, 10)) : 0;
     if (!id)
         return 0;
-    LtNat32 size = (type == LtTypeGenericPtr || type == LtTypeDouble ? 8 : 4) * count;
+    LtNat32 size = (type == LtTypeDouble ? 8 : 4) * count;
     Table()[id] = {name, type, count, size};
     return id;
 }
@@ -500,9 +578,15 @@ LtStatus LiPrimitiveSetProperty(LtPrimitive primitive, LtNat32 id, const LtData 
         LiPrimitiveSetContents(primitive, LiContentsUnion(primitive->contents, 1, &id));
     unsigned char *place = FakePlace(primitive, primitive->record, id);
     const PropertyInfo &info = Table()[id];
-    if (info.type == LtTypeGenericPtr)
-        std::memcpy(place, &value->value.ptr, sizeof(void *));
-    else if (value->value.ptr)
+    if (info.type == LtTypeGenericPtr) {
+        // The key the place held goes when it was the primitive's.
+        auto own = std::find(primitive->keys.begin(), primitive->keys.end(), RlGeomKeyAt(place));
+        if (own != primitive->keys.end()) {
+            RlGeomKeyRemove(*own);
+            primitive->keys.erase(own);
+        }
+        StoreKey(primitive, primitive->record, id, value->value.ptr);
+    } else if (value->value.ptr)
         std::memcpy(place, value->value.ptr, info.size);
     return 0;
 }
@@ -626,8 +710,7 @@ LtPrimitive LiPrimitiveCreateInstance(LtReference *ring)
 {
     static const LtNat32 ids[] = {267, 271, 272, 291, 292, 300};
     LtPrimitive p = LiPrimitiveCreate(LiContentsMatch(6, ids), 10);
-    LtReference *copy = LiPrimitiveReferenceCopy(ring, 0);
-    std::memcpy(FakePlace(p, p->record, 292), &copy, sizeof copy);
+    StoreKey(p, p->record, 292, LiPrimitiveReferenceCopy(ring, 0));
     return p;
 }
 
@@ -654,8 +737,14 @@ LtPrimitive LiPrimitiveCopy(LtPrimitive primitive, LtContents contents)
     p->flags = primitive->flags;
     for (const auto &[id, offset] : p->contents->offsets) {
         unsigned char *from = FakePlace(primitive, primitive->record, id);
-        if (from && (id >> 8) == 1 && !Callbacks()[id].count(1))
+        if (!from || (id >> 8) != 1 || Callbacks()[id].count(1))
+            continue;
+        // The copy holds keys of its own, and no links into the other's
+        // records (its vertices are linked again below).
+        if (!PointerTyped(id))
             std::memcpy(p->record + offset, from, Table()[id].size);
+        else if (id != 262 && id != 266 && id != 268 && id != 292)
+            StoreKey(p, p->record, id, RlGeomKeyObjectAt(from, KeyKind(id)));
     }
     for (const auto &[id, callbacks] : Callbacks())
         if (callbacks.count(1) && FakePlace(primitive, primitive->record, id) && FakePlace(p, p->record, id))
@@ -668,16 +757,35 @@ LtPrimitive LiPrimitiveCopy(LtPrimitive primitive, LtContents contents)
             reinterpret_cast<LtStatus (*)(void *)>(c->callbacks[5])(PointerAt(p, 296));
     }
     // The copy's own instance ring.
-    if ((p->flags & 0xF) == 10 || (p->flags & 0xF) == 9) {
-        LtReference *ring =
-            LiPrimitiveReferenceCopy(static_cast<LtReference *>(PointerAt(primitive, 292)), 0);
-        std::memcpy(FakePlace(p, p->record, 292), &ring, sizeof ring);
+    if ((p->flags & 0xF) == 10 || (p->flags & 0xF) == 9)
+        StoreKey(p, p->record, 292,
+                 LiPrimitiveReferenceCopy(static_cast<LtReference *>(PointerAt(primitive, 292)), 0));
+    for (unsigned char *v : primitive->vertices)
+        p->vertices.push_back(CopyRecord(p->contents, primitive->contents, v, 4));
+    // Polygons, their vertex rings over the copy's own vertices.
+    std::map<unsigned char *, unsigned char *> vertexOf;
+    for (size_t i = 0; i < p->vertices.size(); ++i)
+        vertexOf[primitive->vertices[i]] = p->vertices[i];
+    const int32_t ringAt = LiContentsFindOffset(p->contents, kMeshVertexRing);
+    for (unsigned char *f : primitive->polygons) {
+        unsigned char *r = CopyRecord(p->contents, primitive->contents, f, 2);
+        p->polygons.push_back(r);
+        if (ringAt < 0)
+            continue;
+        LtReference *ring = nullptr;
+        for (unsigned char *v : FakePolygonVertices(primitive, f))
+            ring = Append(ring, new LtReference{nullptr, vertexOf[v]});
+        RlGeomKeyStore(r + ringAt, ring, kRlKeyReferenceRing);
     }
-    for (const auto &v : primitive->vertices) {
-        unsigned char *r = NewRecord(p->contents, 4);
-        std::memcpy(r, v, p->contents->recordSize[4]);
-        p->vertices.push_back(r);
-    }
+    auto link = [&](std::vector<unsigned char *> &records, LtNat32 first, LtNat32 next) {
+        for (size_t i = 0; i < records.size(); ++i)
+            if (unsigned char *place = FakePlace(p, records[i], next))
+                RlGeomKeyStore(place, records[(i + 1) % records.size()], KeyKind(next));
+        if (unsigned char *place = FakePlace(p, p->record, first))
+            RlGeomKeyStore(place, records.empty() ? nullptr : records[0], KeyKind(first));
+    };
+    link(p->vertices, kMeshFirstVertex, kMeshVertexLink);
+    link(p->polygons, kMeshFirstPolygon, kMeshPolygonLink);
     return p;
 }
 
@@ -706,8 +814,8 @@ LtPrimitive LiPrimitiveCreateProcedural(LtProceduralClass procedural, void *data
         return nullptr;
     static const LtNat32 ids[] = {267, 271, 272, 291, 295, 296, 300};
     LtPrimitive p = LiPrimitiveCreate(LiContentsMatch(7, ids), 15);
-    std::memcpy(FakePlace(p, p->record, 295), &procedural, sizeof procedural);
-    std::memcpy(FakePlace(p, p->record, 296), &data, sizeof data);
+    StoreKey(p, p->record, 295, procedural);
+    StoreKey(p, p->record, 296, data);
     return p;
 }
 

@@ -26,6 +26,9 @@ struct _LtPrimitive
     unsigned char *record = nullptr;
     std::vector<unsigned char *> vertices, edges, polygons;
     std::vector<LtNat32> resets;
+    // Keys of objects its pointer-typed properties hold that the primitive
+    // made, removed with it.
+    std::vector<LtNat32> keys;
     // The kind and flags a shape was built with.
     LtNat32 shapeKind = 0, shapeFlags = 0;
     // The primitive's own transform (a copy it owns) and whether it casts

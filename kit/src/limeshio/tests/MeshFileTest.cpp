@@ -4,6 +4,7 @@
 // damaged or truncated files end the load without reading outside memory.
 #include "../../lisystem/tests/KitTestFixture.h"
 #include "FakePrimitives.h"
+#include "ligeom.h"
 #include "limeshio.h"
 
 #include <cstdio>
@@ -272,20 +273,19 @@ TEST_F(MeshFile, PointerValuesAreMarshalNumbers)
     LtPrimitive a = FakeMeshCreate({{0, 0, 0}}, {{0}}, {271});
     LtPrimitive b = FakeMeshCreate({{0, 0, 0}}, {{0}}, {271});
     int material = 0;
-    void *pointer = &material;
-    std::memcpy(FakePlace(a, a->record, 271), &pointer, sizeof pointer);
-    std::memcpy(FakePlace(b, b->record, 271), &pointer, sizeof pointer);
+    const LtNat32 key = RlGeomKeyAdd(&material, kRlKeyGeneric);
+    ASSERT_NE(key, 0u);
+    std::memcpy(FakePlace(a, a->record, 271), &key, sizeof key);
+    std::memcpy(FakePlace(b, b->record, 271), &key, sizeof key);
     LtReference *list = ListOf({a, b});
     ASSERT_EQ(Save(dir + "/m.rlma", list, {271}, 2), 0u);
     std::vector<LtPrimitive> back = Load(dir + "/m.rlma");
     ASSERT_EQ(back.size(), 2u);
-    for (LtPrimitive p : back) {
-        void *number = nullptr;
-        std::memcpy(&number, FakePlace(p, p->record, 271), sizeof number);
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(number), 1u);
-    }
+    for (LtPrimitive p : back)
+        EXPECT_EQ(RlGeomKeyAt(FakePlace(p, p->record, 271)), 1u);
     Destroy(back);
     LiPrimitiveReferenceDestroy(list, 1);
+    EXPECT_TRUE(RlGeomKeyRemove(key));
 }
 
 // Ring heads saved as numbers are rebuilt by the loader, never left holding
@@ -300,9 +300,7 @@ TEST_F(MeshFile, RingHeadsInTheListAreRebuiltNotTakenFromTheFile)
     LiPrimitiveReferenceDestroy(list, 1);
     std::vector<LtPrimitive> back = Load(dir + "/heads");
     ASSERT_EQ(back.size(), 2u);
-    void *head = reinterpret_cast<void *>(1);
-    std::memcpy(&head, FakePlace(back[0], back[0]->record, kMeshFirstVertex), sizeof head);
-    EXPECT_EQ(head, nullptr);
+    EXPECT_EQ(RlGeomKeyAt(FakePlace(back[0], back[0]->record, kMeshFirstVertex)), 0u);
     EXPECT_EQ(ShapeOf(back[1]).faces, (std::vector<std::vector<int>>{{0, 1, 2}}));
     LtReference *again = ListOf(back);
     EXPECT_EQ(Save(dir + "/again", again, ids, 1), 0u);
