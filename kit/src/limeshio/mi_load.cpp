@@ -106,7 +106,7 @@ public:
             if (!kitName || name != kitName || LtNat32(type) != kitType || LtNat32(count) > kitCount)
                 return 2;
             // A pointer-like property holds a 4-byte number per element in
-            // the file; in memory each is a pointer's width.
+            // the file, as its handle keys do in memory.
             LtNat32 fileLimit = PointerLike(kitType) ? 4 * kitCount : kitSize;
             if (LtNat32(size) > fileLimit || (PointerLike(kitType) && LtNat32(size) != 4 * LtNat32(count)))
                 return 2;

@@ -5,6 +5,7 @@
 // slots and the interpreter stubs.
 #include "../../lisystem/tests/KitTestFixture.h"
 #include "FakeInterpreter.h"
+#include "FakeGeometry.h"
 #include "FakePrimitives.h"
 #include "FakeRenderStyles.h"
 #include "FakeShaderDb.h"
@@ -36,6 +37,7 @@ protected:
         ASSERT_EQ(LiSystemInitialise(), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
         ASSERT_EQ(LiInstallModule(FakeInterpreterEntry), 0u);
+        ASSERT_EQ(LiInstallModule(FakeGeometryEntry), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryInterfaces), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         RecordDiagnostics();
@@ -47,7 +49,6 @@ protected:
         EXPECT_EQ(FakeShadersLive(), 0);
         FakeShaderDbClear();
         FakeRenderStylesReset();
-        FakePrimitivesReset();
     }
 };
 
@@ -100,7 +101,7 @@ TEST_F(InterfacesTest, StartCreatesClassesDeclaresThePropertyAndDefinesEveryBuil
     const char *name = nullptr;
     LtNat32 type = 0, count = 0, size = 0;
     ASSERT_EQ(LiPropertyEnquire(331, &name, &type, &count, &size), 0u);
-    EXPECT_STREQ(name, "liitface:interface:331");
+    EXPECT_STREQ(name, "liitface:interface");
     EXPECT_EQ(type, static_cast<LtNat32>(LtTypeGenericPtr));
     EXPECT_EQ(count, 1u);
 

@@ -3,6 +3,7 @@
 // byte-swapped copy), keep their flags and radiosity save state, and
 // damaged or truncated files end the load without reading outside memory.
 #include "../../lisystem/tests/KitTestFixture.h"
+#include "FakeGeometry.h"
 #include "FakePrimitives.h"
 #include "ligeom.h"
 #include "limeshio.h"
@@ -28,6 +29,9 @@ protected:
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
+        // The geometry module before the mesh module, which makes its
+        // default contents when it starts.
+        ASSERT_EQ(LiInstallModule(FakeGeometryEntry), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryMeshIO), 0u);
         RecordDiagnostics();
         ASSERT_EQ(LiSystemStart(), 0u);
@@ -39,7 +43,6 @@ protected:
     {
         LiSystemTerminate();
         EXPECT_EQ(FakePrimitivesLive(), 0);
-        FakePrimitivesReset();
         EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
     }
     std::string dir;
@@ -188,7 +191,7 @@ Shape ShapeOf(LtPrimitive p)
     return s;
 }
 
-const std::vector<LtNat32> kIds = {kFakePosition, kFakePolygonNormal, kMeshFlags};
+const std::vector<LtNat32> kIds = {kFakePosition, kFakePolygonPlane, kMeshFlags};
 
 TEST_F(MeshFile, TenThousandTrianglesInBothFormsMatchTheLayout)
 {
@@ -225,17 +228,19 @@ TEST_F(MeshFile, TenThousandTrianglesInBothFormsMatchTheLayout)
 
 TEST_F(MeshFile, QuadKeepsItsVertexOrderAndEdgeRecordsAreReadPast)
 {
-    FakePropertyAdd(770, "liprim:edge_weight", 4, 1, 8);
-    LtPrimitive quad = FakeMeshCreate({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 3, 2, 1}}, {770}, 4);
+    const LtNat32 weightId = LiEdgeDeclareProperty("limeshio:edge_weight", LtTypeDouble, 1);
+    ASSERT_NE(weightId, 0u);
+    LtPrimitive quad =
+        FakeMeshCreate({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 3, 2, 1}}, {weightId}, 4);
     for (size_t e = 0; e < quad->edges.size(); ++e) {
         double weight = 0.5 * static_cast<double>(e);
-        std::memcpy(FakePlace(quad, quad->edges[e], 770), &weight, 8);
+        std::memcpy(FakePlace(quad, quad->edges[e], weightId), &weight, 8);
     }
     LtReference *list = ListOf({quad});
     for (LtNat32 form : {1u, 2u}) {
         SCOPED_TRACE(form);
         std::string path = dir + "/quad";
-        ASSERT_EQ(Save(path, list, {kFakePosition, 770}, form), 0u);
+        ASSERT_EQ(Save(path, list, {kFakePosition, weightId}, form), 0u);
         EXPECT_EQ(Shell("python3 " + Script() + " " + path),
                   "V=4 E=4 Q=1 terminators=1 sizes=[(4, 1)] indexsum=6 first=0,0,0 last=0,1,0 flags=None\n");
         std::vector<LtPrimitive> back = Load(path);
@@ -249,17 +254,16 @@ TEST_F(MeshFile, QuadKeepsItsVertexOrderAndEdgeRecordsAreReadPast)
 
 TEST_F(MeshFile, SaveStateStoredUnderAnotherIdMapsTo315)
 {
-    // A writer that knew the save state as property 300.
-    FakePropertyAdd(300, "liradios:save_state", 45, 268, 268);
-    LtPrimitive mesh = FakeMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, {300});
+    // A writer that knew the save state as property 316.
+    ASSERT_EQ(LiPrimitiveDeclareProperty("liradios:save_state:316", LtTypeInt32, 67), 316u);
+    LtPrimitive mesh = FakeMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, {316});
     unsigned char state[268];
     for (int i = 0; i < 268; ++i)
         state[i] = static_cast<unsigned char>(i * 7);
-    std::memcpy(FakePlace(mesh, mesh->record, 300), state, 268);
+    std::memcpy(FakePlace(mesh, mesh->record, 316), state, 268);
     LtReference *list = ListOf({mesh});
-    ASSERT_EQ(Save(dir + "/state.rlmb", list, {300, kFakePosition}, 1), 0u);
+    ASSERT_EQ(Save(dir + "/state.rlmb", list, {316, kFakePosition}, 1), 0u);
     LiPrimitiveReferenceDestroy(list, 1);
-    FakePropertyRemove(300);
     std::vector<LtPrimitive> back = Load(dir + "/state.rlmb");
     ASSERT_EQ(back.size(), 1u);
     unsigned char *place = FakePlace(back[0], back[0]->record, kMeshSaveState);
@@ -365,9 +369,9 @@ TEST_F(MeshFile, DamagedHeadersAndBlocksEndTheLoad)
     longName.insert(longName.end(), 200, 'x');
     longName.insert(longName.end(), good.begin() + 36, good.end());
     // The first polygon's first index: after the five integers, the three
-    // ids, the flags word and three 24-byte vertex records and the polygon
-    // record.
-    size_t firstIndex = block + 20 + 12 + 4 + 3 * 24 + 24;
+    // ids, the flags word and three 24-byte vertex records and the 32-byte
+    // polygon record (its plane).
+    size_t firstIndex = block + 20 + 12 + 4 + 3 * 24 + 32;
     const Case cases[] = {
         {"good", good, 2},
         {"magic", badMagic, 0},

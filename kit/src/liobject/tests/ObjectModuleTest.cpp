@@ -12,6 +12,7 @@
 #include "LcRootElement.h"
 #include "LcTagIntWrappers.h"
 #include "LcValueRing.h"
+#include "FakeGeometry.h"
 #include "FakePrimitives.h"
 #include "FakeShaderDb.h"
 #include "FakeSkyView.h"
@@ -1600,7 +1601,13 @@ TEST_F(ImageCodec, DamagedImageSizeIsRefused)
 class GeometryCodec : public ObjectModule
 {
 protected:
-    void InstallMore() override { ASSERT_EQ(LiInstallModule(LiEntryMeshIO), 0u); }
+    // The geometry module before the mesh module, which makes its default
+    // contents when it starts.
+    void InstallMore() override
+    {
+        ASSERT_EQ(LiInstallModule(FakeGeometryEntry), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryMeshIO), 0u);
+    }
     void TearDown() override
     {
         ObjectModule::TearDown();

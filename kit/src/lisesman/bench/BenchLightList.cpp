@@ -5,6 +5,7 @@
 // shader copy per light.
 #include "BenchRatio.h"
 #include "BenchSessionKit.h"
+#include "FakeGeometry.h"
 #include "FakeEntityCreators.h"
 #include "FakeEntityClasses.h"
 #include "FakeKitModules.h"
@@ -52,8 +53,9 @@ struct Studio
         for (const FakeIndexArgument &a : FakeShaderIndexArguments()[122])
             FakeSessionViews().argumentNames[a.index] = a.name;
         LiSystemInitialise();
-        for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                                  FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+              FakeJpegDriverEntry, FakeGeometryEntry, LiEntrySessionManager})
             LiInstallModule(entry);
         LiSystemStart();
         benchkit::CataloguedNotices();

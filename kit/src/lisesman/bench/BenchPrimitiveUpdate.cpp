@@ -4,6 +4,7 @@
 // stamp each. The ratio is the cost of asking every binding whether its
 // entity changed; it must stay flat as n doubles, since it runs every frame.
 #include "BenchRatio.h"
+#include "FakeGeometry.h"
 #include "FakeEntityCreators.h"
 #include "FakeKitModules.h"
 #include "FakePrimitives.h"
@@ -31,8 +32,9 @@ struct Kit
     {
         LiSystemTerminate();
         LiSystemInitialise();
-        for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                                  FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+              FakeJpegDriverEntry, FakeGeometryEntry, LiEntrySessionManager})
             LiInstallModule(entry);
         LiSystemStart();
         FakeShaderDbAdd(0x50005, "planar", 1, {});

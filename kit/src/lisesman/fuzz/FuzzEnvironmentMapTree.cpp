@@ -10,6 +10,7 @@
 // With ENVIRONMENT_SEEDS set to a folder, the first run writes the seeds
 // there: that tree in the object stream and in the binary archive, as our
 // writer stores it.
+#include "FakeGeometry.h"
 #include "FakeEntityClasses.h"
 #include "FakeEntityCreators.h"
 #include "FakeImage.h"
@@ -115,7 +116,7 @@ bool Start()
     if (LiSystemInitialise() != 0)
         return false;
     for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                              FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
+                              FakeViewEntry, FakeJpegDriverEntry, FakeGeometryEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     FakeShadingAddEnvironmentShaders();

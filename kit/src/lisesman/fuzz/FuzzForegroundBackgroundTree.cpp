@@ -5,6 +5,7 @@
 // no entity, record, shader or description behind. With FGBG_SEEDS set to
 // a folder, the first run writes the seeds there: our writer's own trees
 // in both forms.
+#include "FakeGeometry.h"
 #include "FakeEntityCreators.h"
 #include "FakeImage.h"
 #include "FakeKitModules.h"
@@ -70,7 +71,7 @@ bool Start()
     if (LiSystemInitialise() != 0)
         return false;
     for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                              FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
+                              FakeViewEntry, FakeJpegDriverEntry, FakeGeometryEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)

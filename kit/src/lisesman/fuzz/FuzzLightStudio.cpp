@@ -9,6 +9,7 @@
 // light, in the object stream and in the binary archive, as our writer
 // stores them.
 #include "FuzzByteStream.h"
+#include "FakeGeometry.h"
 #include "FakeEntityCreators.h"
 #include "FakeEntityClasses.h"
 #include "FakeShaderDb.h"
@@ -143,7 +144,7 @@ bool Start()
     if (LiSystemInitialise() != 0)
         return false;
     for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                              ViewEntry, JpegEntry, LiEntrySessionManager})
+                              ViewEntry, JpegEntry, FakeGeometryEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)

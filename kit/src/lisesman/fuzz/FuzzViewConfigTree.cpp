@@ -5,6 +5,7 @@
 // failure, and a failed or destroyed tree leaves no entity, record, view,
 // shader or description behind. With VWCFG_SEEDS set to a folder, the first
 // run writes the seeds there: our writer's own trees in both forms.
+#include "FakeGeometry.h"
 #include "FakeEntityCreators.h"
 #include "FakeKitModules.h"
 #include "FakeSessionViews.h"
@@ -79,7 +80,7 @@ bool Start()
     if (LiSystemInitialise() != 0)
         return false;
     for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                              FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
+                              FakeViewEntry, FakeJpegDriverEntry, FakeGeometryEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)

@@ -8,6 +8,7 @@
 
 #include "../../licrypto/tests/CryptoTestSupport.h"
 #include "../../lirlaio/tests/CallerStore.h"
+#include "FakeGeometry.h"
 #include "FakeEntityClasses.h"
 #include "FakeEntityCreators.h"
 #include "FakeImage.h"
@@ -74,8 +75,9 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                                  FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+              FakeJpegDriverEntry, FakeGeometryEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         FakeShadingAddEnvironmentShaders();
         ASSERT_EQ(LiSystemStart(), 0u);

@@ -4,6 +4,7 @@
 // materials and texture spaces that follow their entities (and go with
 // them), shared binding records, and both stored forms with damaged input.
 #include "../../lirlaio/tests/CallerStore.h"
+#include "FakeGeometry.h"
 #include "FakeEntityCreators.h"
 #include "FakeKitModules.h"
 #include "FakePrimitives.h"
@@ -68,8 +69,9 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                                  FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+              FakeJpegDriverEntry, FakeGeometryEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         FakeShaderDbAdd(0x50005, "planar", 1, {});
