@@ -4,11 +4,12 @@
 // execution with a raised status, the primitive's interface, the read-only
 // slots and the interpreter stubs.
 #include "../../lisystem/tests/KitTestFixture.h"
-#include "FakeInterpreter.h"
 #include "FakeGeometry.h"
+#include "FakeInterpreter.h"
 #include "FakePrimitives.h"
 #include "FakeRenderStyles.h"
 #include "FakeShaderDb.h"
+#include "ligeom.h"
 #include "liitface.h"
 
 #include <set>
@@ -314,9 +315,19 @@ TEST_F(InterfacesTest, APrimitiveCarriesItsInterface)
     // Set again on a primitive that has the property: replaced in place.
     LtContents before = LiPrimitiveGetContents(mesh);
     LtShader second = LiInterfaceCreate(0x8C0001, "bare");
+    // The record holds a key of the interface; a new one replaces it and
+    // the old key names nothing any more.
+    auto keyAt = [&] {
+        auto *record = static_cast<unsigned char *>(RlPrimitiveRecord(mesh));
+        return RlGeomKeyAt(record + LiContentsFindOffset(LiPrimitiveGetContents(mesh), 331));
+    };
+    const LtNat32 firstKey = keyAt();
+    EXPECT_EQ(RlGeomKeyFind(firstKey, kRlKeyGeneric), style);
     EXPECT_EQ(LiPrimitiveSetInterface(mesh, second), 0u);
     EXPECT_EQ(LiPrimitiveGetContents(mesh), before);
     EXPECT_EQ(LiPrimitiveGetInterface(mesh), second);
+    EXPECT_EQ(RlGeomKeyFind(firstKey, kRlKeyGeneric), nullptr);
+    EXPECT_EQ(RlGeomKeyFind(keyAt(), kRlKeyGeneric), second);
 
     EXPECT_EQ(LiPrimitiveSetInterface(nullptr, style), 0x12u);
     EXPECT_EQ(LiPrimitiveSetInterface(mesh, nullptr), 0x12u);

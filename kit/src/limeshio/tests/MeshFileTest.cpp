@@ -312,6 +312,50 @@ TEST_F(MeshFile, RingHeadsInTheListAreRebuiltNotTakenFromTheFile)
     LiPrimitiveReferenceDestroy(again, 1);
 }
 
+// A loaded mesh's records are laid out by the geometry module's contents
+// (its defaults and the file's ids: doubles first, then 4-byte values, each
+// in index order), and its rings are linked by handle keys of the records'
+// own kinds, which go with the primitive.
+TEST_F(MeshFile, LoadedRingsAreLinkedByKeysThatGoWithThePrimitive)
+{
+    LtReference *list = ListOf({FakeMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}})});
+    ASSERT_EQ(Save(dir + "/keys.rlmb", list, kIds, 1), 0u);
+    LiPrimitiveReferenceDestroy(list, 1);
+    std::vector<LtPrimitive> back = Load(dir + "/keys.rlmb");
+    ASSERT_EQ(back.size(), 1u);
+    LtPrimitive p = back[0];
+    LtContents c = LiPrimitiveGetContents(p);
+    EXPECT_EQ(LiContentsFindOffset(c, LI_PROP_VERT_WORLD), 0);
+    EXPECT_EQ(LiContentsFindOffset(c, LI_PROP_VERT_SCREEN), 24);
+    EXPECT_EQ(LiContentsFindOffset(c, LI_PROP_VERT_NEXT), 56);
+    EXPECT_EQ(LiContentsGetEntitySize(c, 8), 64u);
+
+    const LtNat32 first = RlGeomKeyAt(FakePlace(p, p->record, kMeshFirstVertex));
+    EXPECT_EQ(RlGeomKeyFind(first, kRlKeyVertex), p->vertices[0]);
+    EXPECT_EQ(RlGeomKeyFind(first, kRlKeyPolygon), nullptr) << "a key names its own kind only";
+    std::vector<LtNat32> keys = {first};
+    std::vector<void *> walked;
+    for (void *v = p->vertices[0]; v && walked.size() < 4;) {
+        walked.push_back(v);
+        keys.push_back(RlGeomKeyAt(FakePlace(p, static_cast<unsigned char *>(v), kMeshVertexLink)));
+        v = RlGeomKeyFind(keys.back(), kRlKeyVertex);
+        if (v == p->vertices[0])
+            break;
+    }
+    EXPECT_EQ(walked, (std::vector<void *>(p->vertices.begin(), p->vertices.end())));
+    const LtNat32 ring = RlGeomKeyAt(FakePlace(p, p->polygons[0], kMeshVertexRing));
+    ASSERT_NE(RlGeomKeyFind(ring, kRlKeyReferenceRing), nullptr);
+    keys.push_back(ring);
+    keys.push_back(RlGeomKeyAt(FakePlace(p, p->record, kMeshFirstPolygon)));
+    EXPECT_EQ(RlGeomKeyFind(keys.back(), kRlKeyPolygon), p->polygons[0]);
+    Destroy(back);
+    for (LtNat32 key : keys) {
+        EXPECT_EQ(RlGeomKeyFind(key, kRlKeyVertex), nullptr) << std::hex << key;
+        EXPECT_EQ(RlGeomKeyFind(key, kRlKeyPolygon), nullptr) << std::hex << key;
+        EXPECT_EQ(RlGeomKeyFind(key, kRlKeyReferenceRing), nullptr) << std::hex << key;
+    }
+}
+
 TEST_F(MeshFile, NothingToSaveAndEmptyIdLists)
 {
     LtPrimitive other = FakeMeshCreate({{0, 0, 0}}, {});

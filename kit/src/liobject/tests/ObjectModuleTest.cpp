@@ -5,6 +5,7 @@
 // views) read back through the reader, with damaged input refused.
 #include "../../lirlaio/tests/CallerStore.h"
 #include "../../lisystem/tests/KitTestFixture.h"
+#include "FakeGeometry.h"
 #include "FakeImage.h"
 #include "LcDataSourceMemory.h"
 #include "LcObjectReader.h"
@@ -12,7 +13,6 @@
 #include "LcRootElement.h"
 #include "LcTagIntWrappers.h"
 #include "LcValueRing.h"
-#include "FakeGeometry.h"
 #include "FakePrimitives.h"
 #include "FakeShaderDb.h"
 #include "FakeSkyView.h"

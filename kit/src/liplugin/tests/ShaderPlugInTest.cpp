@@ -3,8 +3,8 @@
 // starts, or kept as plug-in archives afterwards; plug-in archives are
 // written once, never over a file, and read back at load.
 #include "../../lisesman/tests/SessionManagerFixture.h"
-#include "FakeGeometry.h"
 #include "FakeEntityCreators.h"
+#include "FakeGeometry.h"
 #include "FakeShaderDb.h"
 #include "PlugInFixture.h"
 #include "pl_shdb.h"

@@ -5,9 +5,9 @@
 // shader copy per light.
 #include "BenchRatio.h"
 #include "BenchSessionKit.h"
-#include "FakeGeometry.h"
 #include "FakeEntityCreators.h"
 #include "FakeEntityClasses.h"
+#include "FakeGeometry.h"
 #include "FakeKitModules.h"
 #include "FakePrimitives.h"
 #include "FakeSessionViews.h"

@@ -4,8 +4,8 @@
 // stamp each. The ratio is the cost of asking every binding whether its
 // entity changed; it must stay flat as n doubles, since it runs every frame.
 #include "BenchRatio.h"
-#include "FakeGeometry.h"
 #include "FakeEntityCreators.h"
+#include "FakeGeometry.h"
 #include "FakeKitModules.h"
 #include "FakePrimitives.h"
 #include "FakeShaderDb.h"

@@ -5,8 +5,8 @@
 // reference entities, by target and by a path that names nothing, and
 // sessions with two session views in both forms, read over the stand-ins
 // of the drivers, view configurations and render-method slots.
-#include "FakeGeometry.h"
 #include "FakeEntityCreators.h"
+#include "FakeGeometry.h"
 #include "FakeImageDrivers.h"
 #include "FuzzByteStream.h"
 #include "LcElementFrame.h"

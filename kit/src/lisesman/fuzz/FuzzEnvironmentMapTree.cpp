@@ -10,9 +10,9 @@
 // With ENVIRONMENT_SEEDS set to a folder, the first run writes the seeds
 // there: that tree in the object stream and in the binary archive, as our
 // writer stores it.
-#include "FakeGeometry.h"
 #include "FakeEntityClasses.h"
 #include "FakeEntityCreators.h"
+#include "FakeGeometry.h"
 #include "FakeImage.h"
 #include "FakeKitModules.h"
 #include "FakePrimitives.h"

@@ -5,8 +5,8 @@
 // no entity, record, shader or description behind. With FGBG_SEEDS set to
 // a folder, the first run writes the seeds there: our writer's own trees
 // in both forms.
-#include "FakeGeometry.h"
 #include "FakeEntityCreators.h"
+#include "FakeGeometry.h"
 #include "FakeImage.h"
 #include "FakeKitModules.h"
 #include "FakeSessionViews.h"

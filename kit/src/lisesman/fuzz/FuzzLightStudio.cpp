@@ -8,8 +8,8 @@
 // there: a studio holding a spot light and a nested studio with a point
 // light, in the object stream and in the binary archive, as our writer
 // stores them.
-#include "FuzzByteStream.h"
 #include "FakeGeometry.h"
+#include "FuzzByteStream.h"
 #include "FakeEntityCreators.h"
 #include "FakeEntityClasses.h"
 #include "FakeShaderDb.h"

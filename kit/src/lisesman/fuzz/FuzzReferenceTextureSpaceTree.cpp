@@ -9,8 +9,8 @@
 // destroyed tree leaves no entity, record, shader or description behind.
 // With DECAL_TREE_SEEDS naming a folder, the run first writes the decal
 // seeds there from trees the kit's writer made.
-#include "FuzzByteStream.h"
 #include "FakeGeometry.h"
+#include "FuzzByteStream.h"
 #include "FakeEntityClasses.h"
 #include "FakeEntityCreators.h"
 #include "FakeKitModules.h"

@@ -2,8 +2,8 @@
 // LiEntityRead in either back end over the session views' and shader
 // database's stand-ins: every input ends in a tree or a clean failure, and
 // a failed read leaves no entity, shader description or shader behind.
-#include "FuzzByteStream.h"
 #include "FakeGeometry.h"
+#include "FuzzByteStream.h"
 #include "FakeKitModules.h"
 #include "FakeSessionViews.h"
 #include "FakeShaderDb.h"

@@ -5,8 +5,8 @@
 // failure, and a failed or destroyed tree leaves no entity, record, view,
 // shader or description behind. With VWCFG_SEEDS set to a folder, the first
 // run writes the seeds there: our writer's own trees in both forms.
-#include "FakeGeometry.h"
 #include "FakeEntityCreators.h"
+#include "FakeGeometry.h"
 #include "FakeKitModules.h"
 #include "FakeSessionViews.h"
 #include "FakeShaderDb.h"

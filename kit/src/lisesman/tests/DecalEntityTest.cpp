@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "../../lirlaio/tests/CallerStore.h"
-#include "FakeGeometry.h"
 #include "FakeEntityCreators.h"
+#include "FakeGeometry.h"
 #include "FakeImage.h"
 #include "FakeKitModules.h"
 #include "FakeSessionViews.h"

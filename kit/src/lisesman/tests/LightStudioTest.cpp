@@ -5,9 +5,9 @@
 // with truncated and damaged inputs.
 #include "../../licrypto/tests/CryptoTestSupport.h"
 #include "../../lirlaio/tests/CallerStore.h"
-#include "FakeGeometry.h"
 #include "FakeEntityCreators.h"
 #include "FakeEntityClasses.h"
+#include "FakeGeometry.h"
 #include "FakeKitModules.h"
 #include "FakePrimitives.h"
 #include "FakeSessionViews.h"

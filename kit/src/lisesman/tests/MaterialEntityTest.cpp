@@ -4,8 +4,8 @@
 // versions whose layouts differ, and damaged stored materials.
 #include "../../licrypto/tests/CryptoTestSupport.h"
 #include "../../lirlaio/tests/CallerStore.h"
-#include "FakeGeometry.h"
 #include "FakeEntityCreators.h"
+#include "FakeGeometry.h"
 #include "FakeKitModules.h"
 #include "FakeOpenGL.h"
 #include "FakeSessionViews.h"

@@ -6,8 +6,8 @@
 
 #include "../../licrypto/tests/CryptoTestSupport.h"
 #include "../../lirlaio/tests/CallerStore.h"
-#include "FakeGeometry.h"
 #include "FakeEntityClasses.h"
+#include "FakeGeometry.h"
 #include "FakeKitModules.h"
 #include "LcArchiveOptions.h"
 #include "LcElementFrame.h"

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "../../licrypto/tests/CryptoTestSupport.h"
-#include "FakeGeometry.h"
 #include "FakeEntityCreators.h"
+#include "FakeGeometry.h"
 #include "FakeKitModules.h"
 #include "FakeSessionViews.h"
 #include "FakeShaderDb.h"

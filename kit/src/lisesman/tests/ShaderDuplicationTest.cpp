@@ -3,8 +3,8 @@
 // data while it is not shared), compared, stored as shared data objects and
 // listed. Leaks and double frees show under AddressSanitizer; the live
 // counts of the stand-ins show them everywhere.
-#include "FakeGeometry.h"
 #include "FakeEntityCreators.h"
+#include "FakeGeometry.h"
 #include "FakeShaderDb.h"
 #include "FakeSkyView.h"
 #include "../../licrypto/tests/CryptoTestSupport.h"

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "../../lirlaio/tests/CallerStore.h"
-#include "FakeGeometry.h"
 #include "FakeEntityClasses.h"
+#include "FakeGeometry.h"
 #include "FakeKitModules.h"
 #include "LcArchiveOptions.h"
 #include "liiomgr.h"

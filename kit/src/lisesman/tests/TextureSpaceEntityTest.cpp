@@ -8,9 +8,9 @@
 
 #include "../../licrypto/tests/CryptoTestSupport.h"
 #include "../../lirlaio/tests/CallerStore.h"
-#include "FakeGeometry.h"
 #include "FakeEntityClasses.h"
 #include "FakeEntityCreators.h"
+#include "FakeGeometry.h"
 #include "FakeImage.h"
 #include "FakeKitModules.h"
 #include "FakeSessionViews.h"
