@@ -23,6 +23,17 @@ void *Place(LtPrimitive primitive)
     return record + offset;
 }
 
+// The property's destroy callback: the interface's key goes with the
+// primitive, so it cannot name the interface after the primitive is gone.
+LtStatus DropKey(LtPrimitive primitive)
+{
+    if (void *place = Place(primitive)) {
+        RlGeomKeyRemove(RlGeomKeyAt(place));
+        std::memset(place, 0, sizeof(LtNat32));
+    }
+    return 0;
+}
+
 } // namespace
 
 // Without a primitive model there is nothing to declare into.
@@ -32,7 +43,12 @@ LtStatus RlInterfacesDeclareProperty()
         return 0;
     char name[64];
     std::snprintf(name, sizeof name, "liitface:%s:%d", "interface", static_cast<int>(kLtInterfaceProperty));
-    return LiPrimitiveDeclareProperty(name, LtTypeGenericPtr, 1) ? 0 : 0x40000002;
+    const LtNat32 id = LiPrimitiveDeclareProperty(name, LtTypeGenericPtr, 1);
+    if (!id)
+        return 0x40000002;
+    if (LiPropertySetCallBack)
+        LiPropertySetCallBack(id, 5, reinterpret_cast<LtFunc>(DropKey));
+    return 0;
 }
 
 LtShader LiPrimitiveGetInterface(LtPrimitive primitive)

@@ -332,7 +332,9 @@ TEST_F(InterfacesTest, APrimitiveCarriesItsInterface)
     EXPECT_EQ(LiPrimitiveSetInterface(nullptr, style), 0x12u);
     EXPECT_EQ(LiPrimitiveSetInterface(mesh, nullptr), 0x12u);
     EXPECT_EQ(LiPrimitiveGetInterface(nullptr), nullptr);
+    const LtNat32 lastKey = keyAt();
     LiPrimitiveDestroy(mesh);
+    EXPECT_EQ(RlGeomKeyFind(lastKey, kRlKeyGeneric), nullptr) << "the key goes with the primitive";
     LiShaderDestroy(style);
     LiShaderDestroy(second);
 }
