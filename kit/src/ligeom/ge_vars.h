@@ -277,21 +277,6 @@ LtStatus RlVertexDerivatives(LtPrimitive primitive, LtNat32 count, void *const *
 LtStatus RlPlaneOfRing(const double (*points)[3], size_t count, double tolerance, double plane[4]);
 
 // ---- Handle keys -------------------------------------------------------------------
-// Pointer-typed properties hold 32-bit keys: a slot of the module's key
-// table and that slot's generation, so a key of a freed object is found
-// stale instead of pointing at freed memory. Each key keeps the kind of
-// object it was made for.
-enum : LtNat32
-{
-    kRlKeyPrimitive = 1,
-    kRlKeyPolygon = 2,
-    kRlKeyEdge = 3,
-    kRlKeyVertex = 4,
-    kRlKeyReferenceRing = 5,
-    kRlKeyGeneric = 6,
-};
-LtNat32 RlGeomKeyAdd(void *object, LtNat32 kind);
-void *RlGeomKeyFind(LtNat32 key, LtNat32 kind);
-bool RlGeomKeyRemove(LtNat32 key);
+// The key table's calls and kinds are in ligeom.h.
 LtStatus RlGeomKeysInitialise();
 void RlGeomKeysTerminate();

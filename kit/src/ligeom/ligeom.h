@@ -16,6 +16,8 @@
 
 #include "lisystem.h"
 
+#include <cstring>
+
 struct _LtContents;
 typedef _LtContents *LtContents;
 struct _LtPrimitive;
@@ -154,6 +156,48 @@ LI_EXPORT LtStatus LiContentsDebug(LtContents contents);
 // properties of the primitive's vertex layout.
 LI_EXPORT LtStatus LiVertexInterpolate(LtPrimitive primitive, LtContents sourceContents, LtNat32 count,
                                        void *const *sources, const double *weights, void *dest);
+
+// ---- Handle keys ---------------------------------------------------------------
+// Pointer-typed properties hold 32-bit keys: a slot of the module's key
+// table and that slot's generation, so a key of a freed object is found
+// stale instead of pointing at freed memory. Each key keeps the kind of
+// object it was made for, and a lookup of another kind finds nothing. The
+// table is the kit's, so every module that writes such a property stores
+// and reads keys through these calls.
+enum : LtNat32
+{
+    kRlKeyPrimitive = 1,
+    kRlKeyPolygon = 2,
+    kRlKeyEdge = 3,
+    kRlKeyVertex = 4,
+    kRlKeyReferenceRing = 5,
+    kRlKeyGeneric = 6,
+};
+// A new key for the object (0 for none, or when the table is full or not
+// made); the object it names, or none when the key is stale, 0 or of
+// another kind; whether a live key was removed.
+LI_EXPORT LtNat32 RlGeomKeyAdd(void *object, LtNat32 kind);
+LI_EXPORT void *RlGeomKeyFind(LtNat32 key, LtNat32 kind);
+LI_EXPORT bool RlGeomKeyRemove(LtNat32 key);
+
+// The key a property's place holds, and the object it names.
+inline LtNat32 RlGeomKeyAt(const void *place)
+{
+    LtNat32 key = 0;
+    std::memcpy(&key, place, sizeof key);
+    return key;
+}
+inline void *RlGeomKeyObjectAt(const void *place, LtNat32 kind)
+{
+    return RlGeomKeyFind(RlGeomKeyAt(place), kind);
+}
+// Stores a new key of the object (0 for none) in the place; answers it.
+inline LtNat32 RlGeomKeyStore(void *place, void *object, LtNat32 kind)
+{
+    const LtNat32 key = object ? RlGeomKeyAdd(object, kind) : 0;
+    std::memcpy(place, &key, sizeof key);
+    return key;
+}
 
 // The primitive model's services the module relies on; weak, since that
 // model is another part of the kit.

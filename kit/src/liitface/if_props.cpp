@@ -1,5 +1,6 @@
 // The primitive property 331 that holds a primitive's interface.
 #include "if_vars.h"
+#include "ligeom.h"
 
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,17 @@ void *Place(LtPrimitive primitive)
     return record + offset;
 }
 
+// The property's destroy callback: the interface's key goes with the
+// primitive, so it cannot name the interface after the primitive is gone.
+LtStatus DropKey(LtPrimitive primitive)
+{
+    if (void *place = Place(primitive)) {
+        RlGeomKeyRemove(RlGeomKeyAt(place));
+        std::memset(place, 0, sizeof(LtNat32));
+    }
+    return 0;
+}
+
 } // namespace
 
 // Without a primitive model there is nothing to declare into.
@@ -31,7 +43,12 @@ LtStatus RlInterfacesDeclareProperty()
         return 0;
     char name[64];
     std::snprintf(name, sizeof name, "liitface:%s:%d", "interface", static_cast<int>(kLtInterfaceProperty));
-    return LiPrimitiveDeclareProperty(name, LtTypeGenericPtr, 1) ? 0 : 0x40000002;
+    const LtNat32 id = LiPrimitiveDeclareProperty(name, LtTypeGenericPtr, 1);
+    if (!id)
+        return 0x40000002;
+    if (LiPropertySetCallBack)
+        LiPropertySetCallBack(id, 5, reinterpret_cast<LtFunc>(DropKey));
+    return 0;
 }
 
 LtShader LiPrimitiveGetInterface(LtPrimitive primitive)
@@ -41,9 +58,7 @@ LtShader LiPrimitiveGetInterface(LtPrimitive primitive)
     void *place = Place(primitive);
     if (!place)
         return nullptr;
-    LtShader interface = nullptr;
-    std::memcpy(&interface, place, sizeof interface);
-    return interface;
+    return static_cast<LtShader>(RlGeomKeyObjectAt(place, kRlKeyGeneric));
 }
 
 LtStatus LiPrimitiveSetInterface(LtPrimitive primitive, LtShader interface)
@@ -65,6 +80,7 @@ LtStatus LiPrimitiveSetInterface(LtPrimitive primitive, LtShader interface)
         if (!place)
             return 0x40000002;
     }
-    std::memcpy(place, &interface, sizeof interface);
-    return 0;
+    // The place holds the interface's key; the key it held before goes.
+    RlGeomKeyRemove(RlGeomKeyAt(place));
+    return RlGeomKeyStore(place, interface, kRlKeyGeneric) ? 0 : 0x20000006;
 }

@@ -58,6 +58,7 @@ LI_EXPORT LtStatus LiShaderGetPredefinedArg(LtShader shader, const char *name, L
                                             int *found) IF_WEAK;
 LI_EXPORT LtStatus LiShaderClassCreate(LtNat32 shaderClass, const char *name) IF_WEAK;
 LI_EXPORT LtNat32 LiPrimitiveDeclareProperty(const char *name, LtNat32 type, LtNat32 count) IF_WEAK;
+LI_EXPORT LtStatus LiPropertySetCallBack(LtNat32 id, LtNat32 code, LtFunc function) IF_WEAK;
 LI_EXPORT LtContents LiPrimitiveGetContents(LtPrimitive primitive) IF_WEAK;
 LI_EXPORT LtStatus LiPrimitiveSetContents(LtPrimitive primitive, LtContents contents) IF_WEAK;
 LI_EXPORT LtContents LiContentsUnion(LtContents contents, LtNat32 count, const LtNat32 *ids) IF_WEAK;

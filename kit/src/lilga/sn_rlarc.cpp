@@ -13,6 +13,7 @@
 // takes their files only from inside the search folders).
 #include "lilga.h"
 
+#include "ligeom.h"
 #include "liiomgr.h"
 #include "lirlaio.h"
 #include "limeshio.h"
@@ -379,8 +380,7 @@ LtStatus ResolveOne(LtEntity session, LtPrimitive p)
     if (kind == 9 || kind == 10) {
         LtData d{};
         if (LiPrimitiveGetProperty && LiPrimitiveGetProperty(p, kChildren, &d) == 0 && d.value.ptr) {
-            LtReference *children = nullptr;
-            std::memcpy(&children, d.value.ptr, sizeof children);
+            auto *children = static_cast<LtReference *>(RlGeomKeyObjectAt(d.value.ptr, kRlKeyReferenceRing));
             return ResolveRing(session, children);
         }
         return 0;
@@ -557,8 +557,7 @@ LtEntity ReadOlder(FILE *file, SearchFolder &folder, const char *fileName, RlEnt
     LtReference *ring = nullptr;
     if (expanded && LiPrimitiveGetProperty && LiPrimitiveGetProperty(expanded, kChildren, &d) == 0 &&
         d.value.ptr) {
-        LtReference *children = nullptr;
-        std::memcpy(&children, d.value.ptr, sizeof children);
+        auto *children = static_cast<LtReference *>(RlGeomKeyObjectAt(d.value.ptr, kRlKeyReferenceRing));
         // The session keeps its own ring; the expansion goes.
         ring = children && LiPrimitiveReferenceCopy ? LiPrimitiveReferenceCopy(children, 0) : nullptr;
     }

@@ -106,7 +106,7 @@ public:
             if (!kitName || name != kitName || LtNat32(type) != kitType || LtNat32(count) > kitCount)
                 return 2;
             // A pointer-like property holds a 4-byte number per element in
-            // the file; in memory each is a pointer's width.
+            // the file, as its handle keys do in memory.
             LtNat32 fileLimit = PointerLike(kitType) ? 4 * kitCount : kitSize;
             if (LtNat32(size) > fileLimit || (PointerLike(kitType) && LtNat32(size) != 4 * LtNat32(count)))
                 return 2;
@@ -231,11 +231,8 @@ private:
                     int32_t number = 0;
                     if (in_.Int(&number) != 0)
                         return false;
-                    if (record && !Structural(kitId) && (i + 1) * sizeof(void *) <= d->kitSize) {
-                        void *value =
-                            reinterpret_cast<void *>(static_cast<uintptr_t>(static_cast<uint32_t>(number)));
-                        std::memcpy(record + at + size_t{i} * sizeof value, &value, sizeof value);
-                    }
+                    if (record && !Structural(kitId) && (i + 1) * sizeof(LtNat32) <= d->kitSize)
+                        std::memcpy(record + at + size_t{i} * sizeof(LtNat32), &number, sizeof(LtNat32));
                 }
                 continue;
             }
@@ -273,12 +270,12 @@ private:
                 return false;
             made->push_back(r);
         }
-        for (size_t i = 0; i < made->size(); ++i) {
-            unsigned char *next = (*made)[(i + 1) % made->size()];
-            std::memcpy((*made)[i] + linkAt, &next, sizeof next);
-        }
-        std::memcpy(record + firstAt, &(*made)[0], sizeof(void *));
-        return true;
+        // Links and the first hold keys of the records they lead to.
+        const LtNat32 kind = vertex ? kRlKeyVertex : kRlKeyPolygon;
+        for (size_t i = 0; i < made->size(); ++i)
+            if (!RlGeomKeyStore((*made)[i] + linkAt, (*made)[(i + 1) % made->size()], kind))
+                return false;
+        return RlGeomKeyStore(record + firstAt, (*made)[0], kind) != 0;
     }
 
     // A polygon's vertex indices up to -1, each in 0 to V - 1.
@@ -296,9 +293,12 @@ private:
             LtReference *node = LiVertexReferenceCreate(vertices[size_t(index)]);
             if (!node)
                 return false;
+            LtReference *before = ring;
             ring = LiVertexReferenceAppend(ring, node);
-            if (ringAt >= 0)
-                std::memcpy(face + ringAt, &ring, sizeof ring);
+            // The polygon holds its ring's key from the ring's first node on,
+            // so the primitive lets the ring go if a later index fails.
+            if (ringAt >= 0 && ring != before && !RlGeomKeyStore(face + ringAt, ring, kRlKeyReferenceRing))
+                return false;
         }
         return true;
     }

@@ -20,7 +20,8 @@ struct Property
 
 // Records of a ring, from its first along its link property; the ring's
 // count, when the primitive keeps one, bounds the walk.
-std::vector<unsigned char *> Walk(LtPrimitive primitive, LtNat32 firstId, LtNat32 linkId, LtNat32 countId)
+std::vector<unsigned char *> Walk(LtPrimitive primitive, LtNat32 firstId, LtNat32 linkId, LtNat32 countId,
+                                  LtNat32 kind)
 {
     std::vector<unsigned char *> records;
     LtContents contents = LiPrimitiveGetContents(primitive);
@@ -36,11 +37,10 @@ std::vector<unsigned char *> Walk(LtPrimitive primitive, LtNat32 firstId, LtNat3
         std::memcpy(&count, record + countAt, 4);
         limit = count;
     }
-    unsigned char *first = nullptr;
-    std::memcpy(&first, record + firstAt, sizeof first);
+    auto *first = static_cast<unsigned char *>(RlGeomKeyObjectAt(record + firstAt, kind));
     for (unsigned char *at = first; at && records.size() < limit;) {
         records.push_back(at);
-        std::memcpy(&at, at + linkAt, sizeof at);
+        at = static_cast<unsigned char *>(RlGeomKeyObjectAt(at + linkAt, kind));
         if (at == first)
             break;
     }
@@ -69,11 +69,9 @@ public:
             if (at < 0)
                 return 2;
             if (PointerLike(p->type)) {
-                for (LtNat32 i = 0; i < p->count; ++i) {
-                    void *value = nullptr;
-                    std::memcpy(&value, record + at + size_t{i} * sizeof value, sizeof value);
-                    status |= out_.Int(static_cast<int32_t>(Marshal(value)));
-                }
+                for (LtNat32 i = 0; i < p->count; ++i)
+                    status |=
+                        out_.Int(static_cast<int32_t>(Marshal(RlGeomKeyAt(record + at + size_t{i} * 4))));
             } else {
                 status |= out_.Data(record + at, p->size);
             }
@@ -88,9 +86,10 @@ public:
         for (const Property &p : properties_)
             if (p.id == kMeshFlags || LiContentsFindOffset(contents, p.id) >= 0)
                 held.push_back(&p);
-        auto vertices = Walk(primitive, kMeshFirstVertex, kMeshVertexLink, kMeshVertexCount);
-        auto edges = Walk(primitive, kMeshFirstEdge, kMeshEdgeLink, kMeshEdgeCount);
-        auto polygons = Walk(primitive, kMeshFirstPolygon, kMeshPolygonLink, kMeshPolygonCount);
+        auto vertices = Walk(primitive, kMeshFirstVertex, kMeshVertexLink, kMeshVertexCount, kRlKeyVertex);
+        auto edges = Walk(primitive, kMeshFirstEdge, kMeshEdgeLink, kMeshEdgeCount, kRlKeyEdge);
+        auto polygons =
+            Walk(primitive, kMeshFirstPolygon, kMeshPolygonLink, kMeshPolygonCount, kRlKeyPolygon);
         // Each vertex's index in the walk. The records themselves are not
         // touched, so nothing is left changed when a save fails.
         std::unordered_map<const void *, int32_t> index;
@@ -119,9 +118,10 @@ public:
             if (status & 2)
                 break;
             status |= Record(primitive, polygon, 2, held);
-            LtReference *ring = nullptr;
-            if (ringAt >= 0)
-                std::memcpy(&ring, polygon + ringAt, sizeof ring);
+            auto *ring =
+                ringAt >= 0
+                    ? static_cast<LtReference *>(RlGeomKeyObjectAt(polygon + ringAt, kRlKeyReferenceRing))
+                    : nullptr;
             for (LtReference *node = ring; node && !(status & 2);) {
                 auto found = index.find(node->object);
                 if (found == index.end())
@@ -137,18 +137,19 @@ public:
     }
 
 private:
-    // Pointer values are stored as numbers of this save (0 for none).
-    LtNat32 Marshal(const void *value)
+    // Pointer-typed values (keys) are stored as numbers of this save (0
+    // for none).
+    LtNat32 Marshal(LtNat32 key)
     {
-        if (!value)
+        if (!key)
             return 0;
-        auto [it, added] = marshal_.emplace(value, static_cast<LtNat32>(marshal_.size() + 1));
+        auto [it, added] = marshal_.emplace(key, static_cast<LtNat32>(marshal_.size() + 1));
         return it->second;
     }
 
     Writer out_;
     const std::vector<Property> &properties_;
-    std::unordered_map<const void *, LtNat32> marshal_;
+    std::unordered_map<LtNat32, LtNat32> marshal_;
 };
 
 bool Mesh(LtPrimitive primitive)

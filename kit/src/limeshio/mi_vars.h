@@ -2,6 +2,7 @@
 // integers, data blocks and names, shared by its source files only.
 #pragma once
 
+#include "ligeom.h"
 #include "limeshio.h"
 
 #include <cstdint>

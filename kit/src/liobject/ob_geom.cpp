@@ -5,6 +5,7 @@
 // small probe (a cube) is stored the same way, and each primitive's
 // transform and material follow it.
 #include "LcTagIntShader.h"
+#include "ligeom.h"
 #include "limeshio.h"
 #include "ob_vars.h"
 
@@ -249,14 +250,15 @@ LtReference *Cube()
         LtReference *r = nullptr;
         for (int v : quads[f])
             r = LiVertexReferenceAppend(r, LiVertexReferenceCreate(vertices[v]));
-        std::memcpy(faces[f] + ring, &r, sizeof r);
+        RlGeomKeyStore(faces[f] + ring, r, kRlKeyReferenceRing);
     }
+    // Links and ring heads hold keys of the records they lead to.
     for (int i = 0; i < 8; ++i)
-        std::memcpy(vertices[i] + vertexLink, &vertices[(i + 1) % 8], sizeof(void *));
+        RlGeomKeyStore(vertices[i] + vertexLink, vertices[(i + 1) % 8], kRlKeyVertex);
     for (int f = 0; f < 6; ++f)
-        std::memcpy(faces[f] + polygonLink, &faces[(f + 1) % 6], sizeof(void *));
-    std::memcpy(record + firstVertex, &vertices[0], sizeof(void *));
-    std::memcpy(record + firstPolygon, &faces[0], sizeof(void *));
+        RlGeomKeyStore(faces[f] + polygonLink, faces[(f + 1) % 6], kRlKeyPolygon);
+    RlGeomKeyStore(record + firstVertex, vertices[0], kRlKeyVertex);
+    RlGeomKeyStore(record + firstPolygon, faces[0], kRlKeyPolygon);
     return LiPrimitiveReferenceAppend(nullptr, LiPrimitiveReferenceCreate(cube));
 }
 

@@ -19,6 +19,7 @@
 #include "sn_strng.h"
 #include "sn_updat.h"
 
+#include "ligeom.h"
 #include "liiomgr.h"
 
 #include <cstdio>
@@ -180,7 +181,9 @@ void DestroyTable(RoleTable *table)
 
 // ---- The record in property 330 ---------------------------------------------
 
-RlPrimitiveBinding **Place(LtPrimitive p)
+// The place of the property's value: the key of the primitive's binding
+// record, 0 for none.
+void *Place(LtPrimitive p)
 {
     if (!p || !LiPrimitiveGetProperty ||
         LiContentsFindOffset(LiPrimitiveGetContents(p), kBindingProperty) < 0)
@@ -188,7 +191,12 @@ RlPrimitiveBinding **Place(LtPrimitive p)
     LtData value{};
     if (LiPrimitiveGetProperty(p, kBindingProperty, &value) != 0 || !value.value.ptr)
         return nullptr;
-    return static_cast<RlPrimitiveBinding **>(value.value.ptr);
+    return value.value.ptr;
+}
+
+RlPrimitiveBinding *BindingAt(const void *place)
+{
+    return place ? static_cast<RlPrimitiveBinding *>(RlGeomKeyObjectAt(place, kRlKeyGeneric)) : nullptr;
 }
 
 LtStatus StoreRecord(LtPrimitive p, RlPrimitiveBinding *record)
@@ -347,8 +355,7 @@ _LtEntityClass *RlPrimitiveEntityClass();
 
 RlPrimitiveBinding *RlPrimitiveBindingOf(LtPrimitive primitive)
 {
-    RlPrimitiveBinding **place = Place(primitive);
-    return place ? *place : nullptr;
+    return BindingAt(Place(primitive));
 }
 
 LtStatus RlPrimitiveSetEntityRole(LtPrimitive primitive, LtNat32 role, LtEntity entity, int track)
@@ -358,8 +365,7 @@ LtStatus RlPrimitiveSetEntityRole(LtPrimitive primitive, LtNat32 role, LtEntity 
     const int slot = entity ? SlotOfEntity(entity) : SlotOfRole(role);
     if (slot < 0)
         return kBad;
-    RlPrimitiveBinding **place = Place(primitive);
-    RlPrimitiveBinding *record = place ? *place : nullptr;
+    RlPrimitiveBinding *record = BindingAt(Place(primitive));
     const bool had = record != nullptr;
     EditLock lock;
     LtNat32 change = 0;
@@ -564,7 +570,9 @@ LtStatus UpdateTree(LtPrimitive p, _LtEntityMask *mask, LtNat32 flags, int depth
     if (type == 9 || type == 10) {
         LtData v{};
         if (LiPrimitiveGetProperty(p, 292, &v) == 0 && v.value.ptr)
-            status |= UpdateRing(*static_cast<LtReference **>(v.value.ptr), mask, flags, depth + 1);
+            status |=
+                UpdateRing(static_cast<LtReference *>(RlGeomKeyObjectAt(v.value.ptr, kRlKeyReferenceRing)),
+                           mask, flags, depth + 1);
     } else if (RlPrimitiveEntity *r = RlPrimitiveEntityRecordOf(p)) {
         LtReference *ring = nullptr;
         if (r->kind == kRlPrimitiveMarker)
@@ -735,19 +743,21 @@ LtStatus PropertyPrint(LtPrimitive)
 
 LtStatus PropertyDefault(LtPrimitive, LtData *out)
 {
-    static void *const kNone = nullptr;
+    static const LtNat32 kNone = 0;
     out->type = LtTypeGenericPtr;
-    out->value.ptr = const_cast<void **>(&kNone);
+    out->value.ptr = const_cast<LtNat32 *>(&kNone);
     return 0;
 }
 
 LtStatus PropertyFree(LtPrimitive p)
 {
-    RlPrimitiveBinding **place = Place(p);
-    RlPrimitiveBinding *b = place ? *place : nullptr;
+    void *place = Place(p);
+    RlPrimitiveBinding *b = BindingAt(place);
     if (!b)
         return 0;
-    *place = nullptr;
+    // The key goes with the record it names.
+    RlGeomKeyRemove(RlGeomKeyAt(place));
+    std::memset(place, 0, sizeof(LtNat32));
     if (b->shares > 1) {
         --b->shares;
         return 0;

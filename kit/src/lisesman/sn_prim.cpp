@@ -18,6 +18,7 @@
 #include "sn_updat.h"
 #include "sn_vars.h"
 
+#include "ligeom.h"
 #include "liobject.h"
 
 #include <cmath>
@@ -299,12 +300,13 @@ RlPrimitiveEntity *RlPrimitiveEntityRecordOf(LtPrimitive primitive)
         (LiPrimitiveGetFlags(primitive) & 0xF) != kProceduralType)
         return nullptr;
     LtData value{};
+    // Both properties hold keys.
     if (LiPrimitiveGetProperty(primitive, kPropertyProceduralClass, &value) != 0 || !value.value.ptr ||
-        *static_cast<LtProceduralClass *>(value.value.ptr) != g_class->entityProcedural)
+        RlGeomKeyObjectAt(value.value.ptr, kRlKeyGeneric) != g_class->entityProcedural)
         return nullptr;
     if (LiPrimitiveGetProperty(primitive, kPropertyProceduralData, &value) != 0 || !value.value.ptr)
         return nullptr;
-    return *static_cast<RlPrimitiveEntity **>(value.value.ptr);
+    return static_cast<RlPrimitiveEntity *>(RlGeomKeyObjectAt(value.value.ptr, kRlKeyGeneric));
 }
 
 LtReference *RlPrimitiveMarkerGeometry(LtNat32 marker)

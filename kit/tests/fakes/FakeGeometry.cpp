@@ -1,5 +1,7 @@
 #include "FakeGeometry.h"
+#include "FakePrimitives.h"
 
+#include "ge_vars.h"
 #include "sn_lower.h"
 #include "ss_entry.h"
 
@@ -43,7 +45,28 @@ LtStatus Initialise()
     LtData kept{};
     kept.type = LtTypeGenericPtr;
     s.controls[0x2000C] = kept;
-    return 0;
+    // The geometry module's own state, property tables and contents, in
+    // the order its entry makes them; then the properties of the modules
+    // the kit does not hold yet.
+    LtStatus status = RlGeometryModuleInitialise();
+    if (status & 2)
+        return status;
+    status |= RlPropertyTablesInitialise();
+    if (!(status & 2))
+        status |= RlContentsInitialise();
+    if (!(status & 2))
+        status |= FakePrimitivePropertiesDeclare();
+    if (status & 2) {
+        RlContentsTerminate();
+        RlPropertyTablesTerminate();
+        RlGeometryModuleTerminate();
+    }
+    return status;
+}
+
+LtStatus Terminate()
+{
+    return RlContentsTerminate() | RlPropertyTablesTerminate() | RlGeometryModuleTerminate();
 }
 
 LtStatus ControlSet(LtNat32 code, const LtData *value)
@@ -119,6 +142,7 @@ LtStatus FakeGeometryEntry(LtNat32 query, LtData *answer)
     entry.interfaceVersion = {LtTypeNat32, 8};
     entry.number = {LtTypeNat32, 2};
     entry.initialise = Initialise;
+    entry.terminate = Terminate;
     entry.name = "ligeom";
     entry.callBacks = CallBacks;
     return RlModuleEntryAnswer(entry, query, answer);

@@ -1,7 +1,9 @@
-// A stand-in for the primitive model module (2): its controls that
-// sessions override (0x20004 scale, 0x20005 scale refresh, 0x20040 units),
-// a text control (0x20010) and one callback slot (0x20001), each kept as
-// the last value set. The module refuses a scale of -7.
+// A stand-in for the geometry module's entry (module 2): it starts and
+// terminates the module's state, property tables and contents as the
+// module's entry does, and stands in for its controls that sessions
+// override (0x20004 scale, 0x20005 scale refresh, 0x20040 units), a text
+// control (0x20010), one callback slot (0x20001), each kept as the last
+// value set, and the units' factors. The module refuses a scale of -7.
 #pragma once
 
 #include "lisystem.h"

@@ -10,6 +10,7 @@
 #include "LcTagManager.h"
 #include "liiomgr.h"
 #include "liobject.h"
+#include "ge_vars.h"
 #include "limemman.h"
 #include "lirlaio.h"
 
@@ -26,104 +27,66 @@
 namespace
 {
 
+// A declared property's type and byte size from the geometry module.
 struct PropertyInfo
 {
-    std::string name;
-    LtNat32 type, count, size;
+    LtNat32 type = 0, size = 0;
 };
 
-std::map<LtNat32, PropertyInfo> &Table()
+bool Info(LtNat32 id, PropertyInfo *info)
 {
-    static std::map<LtNat32, PropertyInfo> table;
-    if (table.empty()) {
-        auto add = [](LtNat32 id, const char *name, LtNat32 type, LtNat32 count, LtNat32 size) {
-            table[id] = {name, type, count, size};
-        };
-        add(258, "liprim:flags", 2, 1, 4);
-        add(262, "liprim:first_polygon", 11, 1, 8);
-        add(265, "liprim:polygon_count", 2, 1, 4);
-        add(266, "liprim:first_vertex", 11, 1, 8);
-        add(267, "liprim:bounds", 4, 6, 48);
-        add(268, "liprim:first_edge", 11, 1, 8);
-        add(269, "liprim:vertex_count", 2, 1, 4);
-        add(270, "liprim:edge_count", 2, 1, 4);
-        add(271, "liprim:material", 11, 1, 8);
-        add(272, "liprim:texture_space", 11, 1, 8);
-        add(291, "liprim:transform", 11, 1, 8);
-        add(292, "liprim:children", 11, 1, 8);
-        add(295, "liprim:procedural_class", 11, 1, 8);
-        add(296, "liprim:procedural_data", 11, 1, 8);
-        add(300, "liradios:refinement", 11, 1, 8);
-        add(315, "liradios:save_state", 45, 268, 268);
-        add(514, "liprim:vertex_ring", 11, 1, 8);
-        add(515, "liprim:polygon_normal", 4, 3, 24);
-        add(516, "liprim:next_polygon", 11, 1, 8);
-        add(518, "liprim:polygon_plane", 4, 4, 32);
-        add(538, "liradios:patch", 45, 36, 36);
-        add(769, "liprim:next_edge", 11, 1, 8);
-        add(1025, "liprim:position", 4, 3, 24);
-        add(1026, "liprim:next_vertex", 11, 1, 8);
-        add(1027, "liprim:vertex_normal", 4, 3, 24);
-        add(1030, "liprim:vertex_weight", 8, 1, 4);
-        add(1034, "liprim:vertex_texture", 4, 3, 24);
-    }
-    return table;
+    const char *name = nullptr;
+    LtNat32 count = 0;
+    return LiPropertyEnquire(id, &name, &info->type, &count, &info->size) == 0;
 }
 
-std::vector<std::unique_ptr<_LtContents>> &AllContents()
+// The stored properties of the contents, class by class.
+std::vector<LtNat32> IdsOf(LtContents c)
 {
-    static std::vector<std::unique_ptr<_LtContents>> all;
-    return all;
+    LtNat32 count = 0;
+    const LtNat32 *ids = nullptr;
+    if (!c || LiPropertiesMatch(c, &count, &ids) != 0)
+        return {};
+    return std::vector<LtNat32>(ids, ids + count);
 }
 
-// The contents made so far by their property ids. As in the kit, asking
-// twice for the same properties gives the same contents: a reader that asks
-// for contents per primitive then leaves nothing behind per input.
-std::map<std::vector<LtNat32>, std::vector<_LtContents *>> &ContentsByIds()
+// The declaration behind a property id, for its callbacks.
+const RlPropertyDecl *Declaration(LtNat32 id)
 {
-    static std::map<std::vector<LtNat32>, std::vector<_LtContents *>> index;
-    return index;
-}
-
-LtContents Make(std::vector<LtNat32> ids)
-{
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    auto c = std::make_unique<_LtContents>();
-    for (LtNat32 id : ids) {
-        auto it = Table().find(id);
-        LtNat32 k = id >> 8;
-        if (it == Table().end() || id == 258 || k < 1 || k > 4)
-            continue;
-        size_t &size = c->recordSize[k];
-        c->offsets[id] = static_cast<int32_t>(size);
-        size += (it->second.size + 7) & ~size_t{7};
-        c->ids.push_back(id);
-    }
-    // The same layout again (a property's size may have changed since).
-    std::vector<_LtContents *> &same = ContentsByIds()[c->ids];
-    for (_LtContents *known : same)
-        if (known->offsets == c->offsets && known->recordSize == c->recordSize)
-            return known;
-    same.push_back(c.get());
-    AllContents().push_back(std::move(c));
-    return AllContents().back().get();
+    const LtNat32 kind = id >> 8;
+    return kind >= 1 && kind <= 4 ? RlPropertyDeclaration(kind - 1, id & 0xFF) : nullptr;
 }
 
 unsigned char *NewRecord(LtContents c, int k)
 {
-    return static_cast<unsigned char *>(std::calloc(1, c->recordSize[k] ? c->recordSize[k] : 1));
+    const LtNat32 size = LiContentsGetEntitySize(c, 1u << (k - 1));
+    return static_cast<unsigned char *>(std::calloc(1, size ? size : 1));
+}
+
+// A record of class k under contents c with the values of the properties
+// both c and the source's contents hold; pointer-typed ones are left 0, for
+// the caller to store keys of its own.
+unsigned char *CopyRecord(LtContents c, LtContents from, const unsigned char *source, int k)
+{
+    unsigned char *r = NewRecord(c, k);
+    PropertyInfo info;
+    for (LtNat32 id : IdsOf(c)) {
+        const int32_t at = LiContentsFindOffset(c, id), old = LiContentsFindOffset(from, id);
+        if (LtNat32(k) == id >> 8 && at >= 0 && old >= 0 && Info(id, &info) && info.type != LtTypeGenericPtr)
+            std::memcpy(r + at, source + old, info.size);
+    }
+    return r;
 }
 
 void AddToCount(LtPrimitive p, LtNat32 id)
 {
-    auto it = p->contents->offsets.find(id);
-    if (it == p->contents->offsets.end())
+    const int32_t at = LiContentsFindOffset(p->contents, id);
+    if (at < 0)
         return;
     LtNat32 n;
-    std::memcpy(&n, p->record + it->second, 4);
+    std::memcpy(&n, p->record + at, 4);
     ++n;
-    std::memcpy(p->record + it->second, &n, 4);
+    std::memcpy(p->record + at, &n, 4);
 }
 
 LtReference *Append(LtReference *ring, LtReference *node)
@@ -153,19 +116,58 @@ void FreeRing(LtReference *ring)
     }
 }
 
-std::map<LtNat32, std::map<LtNat32, LtFunc>> &Callbacks()
+// The kind of object a pointer-typed property's key names.
+LtNat32 KeyKind(LtNat32 id)
 {
-    static std::map<LtNat32, std::map<LtNat32, LtFunc>> callbacks;
-    return callbacks;
+    switch (id) {
+    case 262:
+    case 516:
+        return kRlKeyPolygon;
+    case 266:
+    case 1026:
+        return kRlKeyVertex;
+    case 268:
+    case 769:
+        return kRlKeyEdge;
+    case 292:
+    case 514:
+        return kRlKeyReferenceRing;
+    default:
+        return kRlKeyGeneric;
+    }
 }
 
 void *PointerAt(LtPrimitive p, LtNat32 id)
 {
     unsigned char *place = FakePlace(p, p->record, id);
-    void *v = nullptr;
-    if (place)
-        std::memcpy(&v, place, sizeof v);
-    return v;
+    return place ? RlGeomKeyObjectAt(place, KeyKind(id)) : nullptr;
+}
+
+// Stores a key of the object in the record's property; the primitive
+// removes the keys it made when it goes.
+void StoreKey(LtPrimitive p, unsigned char *record, LtNat32 id, void *object)
+{
+    if (unsigned char *place = FakePlace(p, record, id))
+        if (LtNat32 key = RlGeomKeyStore(place, object, KeyKind(id)))
+            p->keys.push_back(key);
+}
+
+// The record links and rings a mesh's builder made: keys of the
+// primitive's own records, removed with it.
+void RemoveLinkKeys(LtPrimitive p)
+{
+    auto drop = [&](unsigned char *record, LtNat32 id) {
+        if (unsigned char *place = FakePlace(p, record, id))
+            RlGeomKeyRemove(RlGeomKeyAt(place));
+    };
+    for (LtNat32 id : {262u, 266u, 268u})
+        drop(p->record, id);
+    for (unsigned char *v : p->vertices)
+        drop(v, 1026);
+    for (unsigned char *e : p->edges)
+        drop(e, 769);
+    for (unsigned char *f : p->polygons)
+        drop(f, 516);
 }
 
 } // namespace
@@ -178,11 +180,10 @@ struct _LtProceduralClass
 void FakePrimitiveReleaseParts(LtPrimitive p)
 {
     // Properties with a free callback give their value back first.
-    std::vector<LtNat32> ids = p->contents ? p->contents->ids : std::vector<LtNat32>{};
-    for (LtNat32 id : ids) {
-        auto it = Callbacks().find(id);
-        if (it != Callbacks().end() && it->second.count(5) && FakePlace(p, p->record, id))
-            reinterpret_cast<LtStatus (*)(LtPrimitive)>(it->second[5])(p);
+    for (LtNat32 id : IdsOf(p->contents)) {
+        const RlPropertyDecl *d = (id >> 8) == 1 ? Declaration(id) : nullptr;
+        if (d && d->destroy)
+            reinterpret_cast<LtStatus (*)(LtPrimitive)>(d->destroy)(p);
     }
     const LtNat32 type = p->flags & 0xF;
     if (type == 15) {
@@ -192,6 +193,32 @@ void FakePrimitiveReleaseParts(LtPrimitive p)
     } else if (type == 10 || type == 9) {
         FreeRing(static_cast<LtReference *>(PointerAt(p, 292)));
     }
+}
+
+LtStatus FakePrimitivePropertiesDeclare()
+{
+    struct Row
+    {
+        LtNat32 id;
+        const char *name;
+        LtNat32 type, count;
+    };
+    static constexpr Row kRows[] = {
+        {271, "lishader:material:271", LtTypeGenericPtr, 1},
+        {272, "lishader:texspace:272", LtTypeGenericPtr, 1},
+        {291, "lixform:transform:291", LtTypeGenericPtr, 1},
+        {300, "liradios:radiosity_refinement:300", LtTypeGenericPtr, 1},
+        {315, "liradios:save_state:315", LtTypeInt32, 67},
+        {538, "liradios:save_source:538", LtTypeInt32, 9},
+    };
+    LtStatus status = 0;
+    for (const Row &row : kRows) {
+        const LtNat32 id = row.id >> 8 == 1 ? LiPrimitiveDeclareProperty(row.name, row.type, row.count)
+                                            : LiPolygonDeclareProperty(row.name, row.type, row.count);
+        if (id != row.id)
+            status |= 2;
+    }
+    return status;
 }
 
 int &FakePrimitivesLive()
@@ -216,61 +243,9 @@ bool FakePrimitiveIsLive(LtPrimitive primitive)
     return LiveSet().count(primitive) != 0;
 }
 
-void FakePropertyAdd(LtNat32 id, const char *name, LtNat32 type, LtNat32 count, LtNat32 size)
-{
-    Table()[id] = {name, type, count, size};
-}
-
-void FakePropertyRemove(LtNat32 id)
-{
-    Table().erase(id);
-}
-
-void FakePrimitivesReset()
-{
-    Table().clear();
-    ContentsByIds().clear();
-    AllContents().clear();
-}
-
-LtStatus LiPropertyEnquire(LtNat32 id, const char **name, LtNat32 *type, LtNat32 *count, LtNat32 *size)
-{
-    auto it = Table().find(id);
-    if (it == Table().end()) {
-        if (name)
-            *name = "";
-        return 2;
-    }
-    *name = it->second.name.c_str();
-    *type = it->second.type;
-    *count = it->second.count;
-    *size = it->second.size;
-    return 0;
-}
-
 LtContents LiPrimitiveGetContents(LtPrimitive primitive)
 {
     return primitive ? primitive->contents : nullptr;
-}
-
-LtContents LiContentsMatch(LtNat32 count, const LtNat32 *ids)
-{
-    return Make(std::vector<LtNat32>(ids, ids + count));
-}
-
-LtContents LiContentsUnion(LtContents contents, LtNat32 count, const LtNat32 *ids)
-{
-    std::vector<LtNat32> all = contents ? contents->ids : std::vector<LtNat32>{};
-    all.insert(all.end(), ids, ids + count);
-    return Make(all);
-}
-
-int32_t LiContentsFindOffset(LtContents contents, LtNat32 id)
-{
-    if (!contents)
-        return -1;
-    auto it = contents->offsets.find(id);
-    return it == contents->offsets.end() ? -1 : it->second;
 }
 
 LtPrimitive LiPrimitiveCreate(LtContents contents, LtNat32 kind)
@@ -292,13 +267,16 @@ LtStatus LiPrimitiveDestroy(LtPrimitive p)
         return 0x20000012;
     FakePrimitiveReleaseParts(p);
     int32_t ringAt = LiContentsFindOffset(p->contents, kMeshVertexRing);
+    RemoveLinkKeys(p);
     for (unsigned char *polygon : p->polygons) {
-        LtReference *ring = nullptr;
-        if (ringAt >= 0)
-            std::memcpy(&ring, polygon + ringAt, sizeof ring);
-        FreeRing(ring);
+        if (ringAt >= 0) {
+            FreeRing(static_cast<LtReference *>(RlGeomKeyObjectAt(polygon + ringAt, kRlKeyReferenceRing)));
+            RlGeomKeyRemove(RlGeomKeyAt(polygon + ringAt));
+        }
         std::free(polygon);
     }
+    for (LtNat32 key : p->keys)
+        RlGeomKeyRemove(key);
     for (unsigned char *v : p->vertices)
         std::free(v);
     for (unsigned char *e : p->edges)
@@ -400,8 +378,8 @@ unsigned char *FakePlace(LtPrimitive primitive, unsigned char *record, LtNat32 i
 std::vector<unsigned char *> FakePolygonVertices(LtPrimitive primitive, unsigned char *polygon)
 {
     std::vector<unsigned char *> out;
-    LtReference *ring = nullptr;
-    std::memcpy(&ring, FakePlace(primitive, polygon, kMeshVertexRing), sizeof ring);
+    unsigned char *place = FakePlace(primitive, polygon, kMeshVertexRing);
+    auto *ring = place ? static_cast<LtReference *>(RlGeomKeyObjectAt(place, kRlKeyReferenceRing)) : nullptr;
     for (LtReference *node = ring; node;) {
         out.push_back(static_cast<unsigned char *>(node->object));
         node = node->next;
@@ -415,14 +393,14 @@ LtPrimitive FakeMeshCreate(const std::vector<std::array<double, 3>> &positions,
                            const std::vector<std::vector<int>> &faces, const std::vector<LtNat32> &extra,
                            int edges)
 {
-    std::vector<LtNat32> ids = {262, 265, 266, 267, 268, 269, 270, 514, 515, 516, 518, 769, 1025, 1026, 1027};
+    std::vector<LtNat32> ids = {262, 265, 266, 267, 268, 269, 270, 514, 516, 518, 769, 1025, 1026, 1030};
     ids.insert(ids.end(), extra.begin(), extra.end());
     LtPrimitive p = LiPrimitiveCreate(LiContentsMatch(static_cast<LtNat32>(ids.size()), ids.data()), 3);
     auto link = [&](std::vector<unsigned char *> &records, LtNat32 first, LtNat32 next) {
         for (size_t i = 0; i < records.size(); ++i)
-            std::memcpy(FakePlace(p, records[i], next), &records[(i + 1) % records.size()], sizeof(void *));
+            RlGeomKeyStore(FakePlace(p, records[i], next), records[(i + 1) % records.size()], KeyKind(next));
         if (!records.empty())
-            std::memcpy(FakePlace(p, p->record, first), &records[0], sizeof(void *));
+            RlGeomKeyStore(FakePlace(p, p->record, first), records[0], KeyKind(first));
     };
     for (const auto &position : positions) {
         auto *v = static_cast<unsigned char *>(LiVertexCreate(p));
@@ -433,9 +411,9 @@ LtPrimitive FakeMeshCreate(const std::vector<std::array<double, 3>> &positions,
         LtReference *ring = nullptr;
         for (int index : face)
             ring = LiVertexReferenceAppend(ring, LiVertexReferenceCreate(p->vertices[size_t(index)]));
-        std::memcpy(FakePlace(p, f, kMeshVertexRing), &ring, sizeof ring);
-        double normal[3] = {0, 0, 1};
-        std::memcpy(FakePlace(p, f, kFakePolygonNormal), normal, 24);
+        RlGeomKeyStore(FakePlace(p, f, kMeshVertexRing), ring, kRlKeyReferenceRing);
+        const double plane[4] = {0, 0, 1, 0};
+        std::memcpy(FakePlace(p, f, kFakePolygonPlane), plane, sizeof plane);
     }
     for (int e = 0; e < edges; ++e) {
         p->edges.push_back(NewRecord(p->contents, 3));
@@ -447,21 +425,6 @@ LtPrimitive FakeMeshCreate(const std::vector<std::array<double, 3>> &positions,
     return p;
 }
 
-// A declared property takes the number its name ends in (":331"), sized as
-// count values of the type: pointers and doubles 8 bytes, others 4.
-LtNat32 LiPrimitiveDeclareProperty(const char *name, LtNat32 type, LtNat32 count)
-{
-    if (!name || !count)
-        return 0;
-    const char *colon = std::strrchr(name, ':');
-    LtNat32 id = colon ? static_cast<LtNat32>(std::strtoul(colon + 1, nullptr, 10)) : 0;
-    if (!id)
-        return 0;
-    LtNat32 size = (type == LtTypeGenericPtr || type == LtTypeDouble ? 8 : 4) * count;
-    Table()[id] = {name, type, count, size};
-    return id;
-}
-
 // The primitive's record is laid out again; values of the properties both
 // layouts hold are kept.
 LtStatus LiPrimitiveSetContents(LtPrimitive primitive, LtContents contents)
@@ -471,10 +434,13 @@ LtStatus LiPrimitiveSetContents(LtPrimitive primitive, LtContents contents)
     unsigned char *record = NewRecord(contents, 1);
     if (!record)
         return 0x20000006;
-    for (const auto &[id, offset] : contents->offsets) {
-        auto old = primitive->contents ? primitive->contents->offsets.find(id) : contents->offsets.end();
-        if (primitive->contents && old != primitive->contents->offsets.end() && (id >> 8) == 1)
-            std::memcpy(record + offset, primitive->record + old->second, Table()[id].size);
+    // Keys move with the values: the record is still the primitive's.
+    PropertyInfo info;
+    for (LtNat32 id : IdsOf(contents)) {
+        const int32_t at = LiContentsFindOffset(contents, id),
+                      old = LiContentsFindOffset(primitive->contents, id);
+        if ((id >> 8) == 1 && at >= 0 && old >= 0 && Info(id, &info))
+            std::memcpy(record + at, primitive->record + old, info.size);
     }
     std::free(primitive->record);
     primitive->record = record;
@@ -494,50 +460,55 @@ LtStatus LiPrimitiveGetProperty(LtPrimitive primitive, LtNat32 id, LtData *value
 
 LtStatus LiPrimitiveSetProperty(LtPrimitive primitive, LtNat32 id, const LtData *value)
 {
-    if (!primitive || !value || !Table().count(id))
+    PropertyInfo info;
+    if (!primitive || !value || !Info(id, &info))
         return 0x20000012;
     if (!FakePlace(primitive, primitive->record, id))
         LiPrimitiveSetContents(primitive, LiContentsUnion(primitive->contents, 1, &id));
     unsigned char *place = FakePlace(primitive, primitive->record, id);
-    const PropertyInfo &info = Table()[id];
-    if (info.type == LtTypeGenericPtr)
-        std::memcpy(place, &value->value.ptr, sizeof(void *));
-    else if (value->value.ptr)
+    if (!place)
+        return 0x20000012;
+    if (info.type == LtTypeGenericPtr) {
+        // The key the place held goes when it was the primitive's.
+        auto own = std::find(primitive->keys.begin(), primitive->keys.end(), RlGeomKeyAt(place));
+        if (own != primitive->keys.end()) {
+            RlGeomKeyRemove(*own);
+            primitive->keys.erase(own);
+        }
+        StoreKey(primitive, primitive->record, id, value->value.ptr);
+    } else if (value->value.ptr)
         std::memcpy(place, value->value.ptr, info.size);
-    return 0;
-}
-
-LtContents LiContentsSubtract(LtContents contents, LtNat32 count, const LtNat32 *ids)
-{
-    std::vector<LtNat32> kept;
-    for (LtNat32 id : contents ? contents->ids : std::vector<LtNat32>{})
-        if (std::find(ids, ids + count, id) == ids + count)
-            kept.push_back(id);
-    return Make(kept);
-}
-
-LtStatus LiPropertySetCallBack(LtNat32 id, LtNat32 number, LtFunc function)
-{
-    Callbacks()[id][number] = function;
     return 0;
 }
 
 LtFunc FakePropertyCallBack(LtNat32 id, LtNat32 number)
 {
-    auto it = Callbacks().find(id);
-    if (it == Callbacks().end())
+    const RlPropertyDecl *d = Declaration(id);
+    if (!d || !d->inUse)
         return nullptr;
-    auto f = it->second.find(number);
-    return f == it->second.end() ? nullptr : f->second;
+    switch (number) {
+    case 1:
+        return d->copy;
+    case 2:
+        return d->init;
+    case 3:
+        return d->spare;
+    case 4:
+        return d->get;
+    case 5:
+        return d->destroy;
+    case 28:
+        return d->streamRead;
+    case 32:
+        return d->streamWrite;
+    case 36:
+        return d->archiveRead;
+    case 40:
+        return d->archiveWrite;
+    default:
+        return nullptr;
+    }
 }
-
-namespace
-{
-
-const std::vector<LtNat32> kShapeIds = {262, 265, 266, 267, 268,  269,  270, 514,
-                                        515, 516, 518, 769, 1025, 1026, 1027};
-
-} // namespace
 
 // Positions (1025) are three doubles a vertex; texture coordinates (1034),
 // when given, are (s, t) pairs kept with a third value of 0.
@@ -626,8 +597,7 @@ LtPrimitive LiPrimitiveCreateInstance(LtReference *ring)
 {
     static const LtNat32 ids[] = {267, 271, 272, 291, 292, 300};
     LtPrimitive p = LiPrimitiveCreate(LiContentsMatch(6, ids), 10);
-    LtReference *copy = LiPrimitiveReferenceCopy(ring, 0);
-    std::memcpy(FakePlace(p, p->record, 292), &copy, sizeof copy);
+    StoreKey(p, p->record, 292, LiPrimitiveReferenceCopy(ring, 0));
     return p;
 }
 
@@ -652,14 +622,25 @@ LtPrimitive LiPrimitiveCopy(LtPrimitive primitive, LtContents contents)
         return nullptr;
     LtPrimitive p = LiPrimitiveCreate(contents ? contents : primitive->contents, primitive->flags & 0xF);
     p->flags = primitive->flags;
-    for (const auto &[id, offset] : p->contents->offsets) {
+    const std::vector<LtNat32> ids = IdsOf(p->contents);
+    PropertyInfo info;
+    for (LtNat32 id : ids) {
         unsigned char *from = FakePlace(primitive, primitive->record, id);
-        if (from && (id >> 8) == 1 && !Callbacks()[id].count(1))
-            std::memcpy(p->record + offset, from, Table()[id].size);
+        const RlPropertyDecl *d = Declaration(id);
+        if (!from || (id >> 8) != 1 || (d && d->copy) || !Info(id, &info))
+            continue;
+        // The copy holds keys of its own, and no links into the other's
+        // records (its vertices are linked again below).
+        if (info.type != LtTypeGenericPtr)
+            std::memcpy(FakePlace(p, p->record, id), from, info.size);
+        else if (id != 262 && id != 266 && id != 268 && id != 292)
+            StoreKey(p, p->record, id, RlGeomKeyObjectAt(from, KeyKind(id)));
     }
-    for (const auto &[id, callbacks] : Callbacks())
-        if (callbacks.count(1) && FakePlace(primitive, primitive->record, id) && FakePlace(p, p->record, id))
-            reinterpret_cast<LtStatus (*)(LtPrimitive, LtPrimitive)>(callbacks.at(1))(primitive, p);
+    for (LtNat32 id : ids) {
+        const RlPropertyDecl *d = (id >> 8) == 1 ? Declaration(id) : nullptr;
+        if (d && d->copy && FakePlace(primitive, primitive->record, id))
+            reinterpret_cast<LtStatus (*)(LtPrimitive, LtPrimitive)>(d->copy)(primitive, p);
+    }
     // A procedural's copy holds its data too: the class's callback 5 says
     // so, as callback 2 lets it go when either is destroyed.
     if ((p->flags & 0xF) == 15) {
@@ -668,16 +649,35 @@ LtPrimitive LiPrimitiveCopy(LtPrimitive primitive, LtContents contents)
             reinterpret_cast<LtStatus (*)(void *)>(c->callbacks[5])(PointerAt(p, 296));
     }
     // The copy's own instance ring.
-    if ((p->flags & 0xF) == 10 || (p->flags & 0xF) == 9) {
-        LtReference *ring =
-            LiPrimitiveReferenceCopy(static_cast<LtReference *>(PointerAt(primitive, 292)), 0);
-        std::memcpy(FakePlace(p, p->record, 292), &ring, sizeof ring);
+    if ((p->flags & 0xF) == 10 || (p->flags & 0xF) == 9)
+        StoreKey(p, p->record, 292,
+                 LiPrimitiveReferenceCopy(static_cast<LtReference *>(PointerAt(primitive, 292)), 0));
+    for (unsigned char *v : primitive->vertices)
+        p->vertices.push_back(CopyRecord(p->contents, primitive->contents, v, 4));
+    // Polygons, their vertex rings over the copy's own vertices.
+    std::map<unsigned char *, unsigned char *> vertexOf;
+    for (size_t i = 0; i < p->vertices.size(); ++i)
+        vertexOf[primitive->vertices[i]] = p->vertices[i];
+    const int32_t ringAt = LiContentsFindOffset(p->contents, kMeshVertexRing);
+    for (unsigned char *f : primitive->polygons) {
+        unsigned char *r = CopyRecord(p->contents, primitive->contents, f, 2);
+        p->polygons.push_back(r);
+        if (ringAt < 0)
+            continue;
+        LtReference *ring = nullptr;
+        for (unsigned char *v : FakePolygonVertices(primitive, f))
+            ring = Append(ring, new LtReference{nullptr, vertexOf[v]});
+        RlGeomKeyStore(r + ringAt, ring, kRlKeyReferenceRing);
     }
-    for (const auto &v : primitive->vertices) {
-        unsigned char *r = NewRecord(p->contents, 4);
-        std::memcpy(r, v, p->contents->recordSize[4]);
-        p->vertices.push_back(r);
-    }
+    auto link = [&](std::vector<unsigned char *> &records, LtNat32 first, LtNat32 next) {
+        for (size_t i = 0; i < records.size(); ++i)
+            if (unsigned char *place = FakePlace(p, records[i], next))
+                RlGeomKeyStore(place, records[(i + 1) % records.size()], KeyKind(next));
+        if (unsigned char *place = FakePlace(p, p->record, first))
+            RlGeomKeyStore(place, records.empty() ? nullptr : records[0], KeyKind(first));
+    };
+    link(p->vertices, kMeshFirstVertex, kMeshVertexLink);
+    link(p->polygons, kMeshFirstPolygon, kMeshPolygonLink);
     return p;
 }
 
@@ -706,8 +706,8 @@ LtPrimitive LiPrimitiveCreateProcedural(LtProceduralClass procedural, void *data
         return nullptr;
     static const LtNat32 ids[] = {267, 271, 272, 291, 295, 296, 300};
     LtPrimitive p = LiPrimitiveCreate(LiContentsMatch(7, ids), 15);
-    std::memcpy(FakePlace(p, p->record, 295), &procedural, sizeof procedural);
-    std::memcpy(FakePlace(p, p->record, 296), &data, sizeof data);
+    StoreKey(p, p->record, 295, procedural);
+    StoreKey(p, p->record, 296, data);
     return p;
 }
 
@@ -1006,7 +1006,6 @@ namespace
 {
 
 constexpr LtNat32 kPrimitiveKind = 0x20001, kMaterialKind = 31;
-LtContents g_defaultContents = nullptr;
 
 std::string Encode(LtPrimitive p)
 {
@@ -1016,16 +1015,16 @@ std::string Encode(LtPrimitive p)
     char word[16];
     std::snprintf(word, sizeof word, "%x", p->flags);
     std::string out = word;
-    for (LtNat32 id : p->contents->ids) {
-        auto it = Table().find(id);
-        if ((id >> 8) != 1 || it == Table().end() || it->second.type == LtTypeGenericPtr)
+    PropertyInfo info;
+    for (LtNat32 id : IdsOf(p->contents)) {
+        if ((id >> 8) != 1 || !Info(id, &info) || info.type == LtTypeGenericPtr || info.size == 0)
             continue;
-        if (kept && std::find(kept->ids.begin(), kept->ids.end(), id) == kept->ids.end())
+        if (kept && LiContentsFindOffset(kept, id) < 0)
             continue;
         std::snprintf(word, sizeof word, " %u=", id);
         out += word;
         const unsigned char *place = FakePlace(p, p->record, id);
-        for (LtNat32 i = 0; i < it->second.size; ++i) {
+        for (LtNat32 i = 0; i < info.size; ++i) {
             std::snprintf(word, sizeof word, "%02x", place[i]);
             out += word;
         }
@@ -1088,12 +1087,13 @@ LtPrimitive Decode(const char *text)
         const unsigned long id = std::strtoul(at, &end, 10);
         if (end == at || *end != '=')
             return nullptr;
-        auto it = Table().find(static_cast<LtNat32>(id));
-        if (it == Table().end() || (id >> 8) != 1 || it->second.type == LtTypeGenericPtr)
+        PropertyInfo info;
+        if (id > 0xFFFFFFFFul || !Info(static_cast<LtNat32>(id), &info) || (id >> 8) != 1 ||
+            info.type == LtTypeGenericPtr || info.size == 0)
             return nullptr;
         at = end + 1;
         std::vector<unsigned char> bytes;
-        if (!hex(it->second.size, bytes) ||
+        if (!hex(info.size, bytes) ||
             std::any_of(values.begin(), values.end(), [id](const auto &v) { return v.first == id; }))
             return nullptr;
         values.emplace_back(static_cast<LtNat32>(id), std::move(bytes));
@@ -1105,7 +1105,10 @@ LtPrimitive Decode(const char *text)
         ids.push_back(v.first);
     if (!positions.empty())
         ids.push_back(kFakePosition);
-    LtPrimitive p = LiPrimitiveCreate(Make(ids), static_cast<LtNat32>(flags));
+    LtPrimitive p = LiPrimitiveCreate(LiContentsMatch(static_cast<LtNat32>(ids.size()), ids.data()),
+                                      static_cast<LtNat32>(flags));
+    if (!p)
+        return nullptr;
     for (const auto &[id, bytes] : values)
         std::memcpy(FakePlace(p, p->record, id), bytes.data(), bytes.size());
     for (const auto &position : positions)
@@ -1286,17 +1289,6 @@ LtStatus FakePrimitiveStorageInstall()
         status |= rlaio::RlArchiveTagMapAdd(kPrimitiveKind, kPrimitiveKind);
     }
     return status;
-}
-
-LtContents LiContentsGetDefault(void)
-{
-    return g_defaultContents;
-}
-
-LtStatus LiContentsSetDefault(LtContents contents)
-{
-    g_defaultContents = contents;
-    return 0;
 }
 
 // A procedural expands through its class's callback 3 into the primitive

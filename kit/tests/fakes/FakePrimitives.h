@@ -1,9 +1,13 @@
-// A stand-in for the kit's primitive model (module 25): a property table
-// with the ids the mesh module uses, contents that lay out the records of
-// each class, and polygon-mesh primitives whose vertices, edges and
-// polygons are records linked in rings. Enough for mesh files.
+// A stand-in for the kit's primitive model: polygon-mesh primitives whose
+// vertices, edges and polygons are records laid out by the geometry
+// module's contents and linked in rings through handle keys, with
+// procedural, instance and stored primitives and transforms. The property
+// declarations and contents are the geometry module's own; the stand-in
+// declares the properties of the modules the kit does not hold yet
+// (materials and texture spaces, transforms, radiosity).
 #pragma once
 
+#include "ligeom.h"
 #include "limeshio.h"
 
 #include <array>
@@ -12,13 +16,6 @@
 
 struct _LtTransform;
 
-struct _LtContents
-{
-    std::vector<LtNat32> ids;
-    std::map<LtNat32, int32_t> offsets;
-    std::array<size_t, 5> recordSize{};
-};
-
 struct _LtPrimitive
 {
     LtContents contents = nullptr;
@@ -26,6 +23,9 @@ struct _LtPrimitive
     unsigned char *record = nullptr;
     std::vector<unsigned char *> vertices, edges, polygons;
     std::vector<LtNat32> resets;
+    // Keys of objects its pointer-typed properties hold that the primitive
+    // made, removed with it.
+    std::vector<LtNat32> keys;
     // The kind and flags a shape was built with.
     LtNat32 shapeKind = 0, shapeFlags = 0;
     // The primitive's own transform (a copy it owns) and whether it casts
@@ -36,9 +36,10 @@ struct _LtPrimitive
     struct _LtMaterial *ownedMaterial = nullptr;
 };
 
-// Property ids of the fake's own: a vertex position (three doubles), a
-// vertex normal, a polygon normal and the save state.
-constexpr LtNat32 kFakePosition = 1025, kFakeNormal = 1027, kFakePolygonNormal = 515;
+// The properties a fake mesh holds besides its rings: a vertex position
+// and normal (three doubles each) and a polygon plane (four).
+constexpr LtNat32 kFakePosition = LI_PROP_VERT_WORLD, kFakeNormal = LI_PROP_VERT_NORMAL,
+                  kFakePolygonPlane = LI_PROP_POLY_PLANE;
 
 // A polygon mesh with the given positions and faces (vertex indices),
 // linked edges when asked, under contents that also hold the given ids.
@@ -49,11 +50,12 @@ LtPrimitive FakeMeshCreate(const std::vector<std::array<double, 3>> &positions,
 unsigned char *FakePlace(LtPrimitive primitive, unsigned char *record, LtNat32 id);
 // Vertex records of a polygon, in its ring's order.
 std::vector<unsigned char *> FakePolygonVertices(LtPrimitive primitive, unsigned char *polygon);
-// Adds a property to the table (a radiosity save state under another id,
-// for instance); removed again by FakePrimitivesReset.
-void FakePropertyAdd(LtNat32 id, const char *name, LtNat32 type, LtNat32 count, LtNat32 size);
-void FakePropertyRemove(LtNat32 id);
-void FakePrimitivesReset();
+// Declares, through the geometry module, the primitive and polygon
+// properties of modules the kit does not hold yet: 271 material and 272
+// texture space, 291 transform, 300 radiosity refinement, 315 radiosity
+// save state, 538 radiosity save source. The geometry module's stand-in
+// entry runs it once its tables are made.
+LtStatus FakePrimitivePropertiesDeclare();
 // Procedural primitives, instances (type 10, members in property 292) and
 // the callbacks of declared properties: a copy calls callback 1, a destroy
 // callback 5 (and a procedural class's callback 2 with its data).
@@ -73,10 +75,8 @@ bool FakePrimitiveIsLive(LtPrimitive primitive);
 // properties that hold no address, narrowed to the contents of control
 // 0x2000C when that holds any.
 LtStatus FakePrimitiveStorageInstall();
-// The default contents and the expansion of a procedural (the primitive
-// its class's callback 3 answers, the caller's).
-LI_EXPORT LtContents LiContentsGetDefault(void);
-LI_EXPORT LtStatus LiContentsSetDefault(LtContents contents);
+// The expansion of a procedural (the primitive its class's callback 3
+// answers, the caller's).
 LI_EXPORT LtPrimitive LiPrimitiveExpand(LtPrimitive primitive, LtNat32 first, LtNat32 second);
 // Transforms made and not yet destroyed.
 int &FakeTransformsLive();

@@ -4,10 +4,12 @@
 // execution with a raised status, the primitive's interface, the read-only
 // slots and the interpreter stubs.
 #include "../../lisystem/tests/KitTestFixture.h"
+#include "FakeGeometry.h"
 #include "FakeInterpreter.h"
 #include "FakePrimitives.h"
 #include "FakeRenderStyles.h"
 #include "FakeShaderDb.h"
+#include "ligeom.h"
 #include "liitface.h"
 
 #include <set>
@@ -36,6 +38,7 @@ protected:
         ASSERT_EQ(LiSystemInitialise(), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
         ASSERT_EQ(LiInstallModule(FakeInterpreterEntry), 0u);
+        ASSERT_EQ(LiInstallModule(FakeGeometryEntry), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryInterfaces), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         RecordDiagnostics();
@@ -47,7 +50,6 @@ protected:
         EXPECT_EQ(FakeShadersLive(), 0);
         FakeShaderDbClear();
         FakeRenderStylesReset();
-        FakePrimitivesReset();
     }
 };
 
@@ -100,7 +102,7 @@ TEST_F(InterfacesTest, StartCreatesClassesDeclaresThePropertyAndDefinesEveryBuil
     const char *name = nullptr;
     LtNat32 type = 0, count = 0, size = 0;
     ASSERT_EQ(LiPropertyEnquire(331, &name, &type, &count, &size), 0u);
-    EXPECT_STREQ(name, "liitface:interface:331");
+    EXPECT_STREQ(name, "liitface:interface");
     EXPECT_EQ(type, static_cast<LtNat32>(LtTypeGenericPtr));
     EXPECT_EQ(count, 1u);
 
@@ -313,14 +315,26 @@ TEST_F(InterfacesTest, APrimitiveCarriesItsInterface)
     // Set again on a primitive that has the property: replaced in place.
     LtContents before = LiPrimitiveGetContents(mesh);
     LtShader second = LiInterfaceCreate(0x8C0001, "bare");
+    // The record holds a key of the interface; a new one replaces it and
+    // the old key names nothing any more.
+    auto keyAt = [&] {
+        auto *record = static_cast<unsigned char *>(RlPrimitiveRecord(mesh));
+        return RlGeomKeyAt(record + LiContentsFindOffset(LiPrimitiveGetContents(mesh), 331));
+    };
+    const LtNat32 firstKey = keyAt();
+    EXPECT_EQ(RlGeomKeyFind(firstKey, kRlKeyGeneric), style);
     EXPECT_EQ(LiPrimitiveSetInterface(mesh, second), 0u);
     EXPECT_EQ(LiPrimitiveGetContents(mesh), before);
     EXPECT_EQ(LiPrimitiveGetInterface(mesh), second);
+    EXPECT_EQ(RlGeomKeyFind(firstKey, kRlKeyGeneric), nullptr);
+    EXPECT_EQ(RlGeomKeyFind(keyAt(), kRlKeyGeneric), second);
 
     EXPECT_EQ(LiPrimitiveSetInterface(nullptr, style), 0x12u);
     EXPECT_EQ(LiPrimitiveSetInterface(mesh, nullptr), 0x12u);
     EXPECT_EQ(LiPrimitiveGetInterface(nullptr), nullptr);
+    const LtNat32 lastKey = keyAt();
     LiPrimitiveDestroy(mesh);
+    EXPECT_EQ(RlGeomKeyFind(lastKey, kRlKeyGeneric), nullptr) << "the key goes with the primitive";
     LiShaderDestroy(style);
     LiShaderDestroy(second);
 }

@@ -85,7 +85,6 @@ protected:
         FakeSessionViewsReset();
         FakeShaderIndexClear();
         FakeShaderDbClear();
-        FakePrimitivesReset();
         EXPECT_EQ(FakePrimitivesLive(), m_primitives);
         std::string command = "rm -rf '" + m_folder + "'";
         EXPECT_EQ(std::system(command.c_str()), 0);

@@ -2,6 +2,7 @@
 // the text form, beside assimp's command-line export of the same mesh to
 // binary and ASCII PLY (assimp-utils), timed in the same run.
 // TK_BENCH_MESH_TRIANGLES sets the triangle count.
+#include "../../../tests/fakes/FakeGeometry.cpp"
 #include "../../../tests/fakes/FakePrimitives.cpp"
 #include "BenchRatio.h"
 
@@ -38,6 +39,9 @@ int Columns()
 LtPrimitive Grid()
 {
     static LtPrimitive grid = [] {
+        // The geometry module first: the mesh module makes its default
+        // contents when it starts.
+        LiInstallModule(FakeGeometryEntry);
         LiInstallModule(LiEntryMeshIO);
         LiSystemStart();
         const int columns = Columns(), rows = 500;
@@ -87,7 +91,7 @@ void BM_MeshSaveLoad(benchmark::State &state)
     LtPrimitive grid = Grid();
     LtReference list{nullptr, grid};
     list.next = &list;
-    const LtNat32 ids[] = {kFakePosition, kFakePolygonNormal};
+    const LtNat32 ids[] = {kFakePosition, kFakePolygonPlane};
     LtData form{};
     form.type = LtTypeEnum;
     form.value.n32 = static_cast<LtNat32>(state.range(0));

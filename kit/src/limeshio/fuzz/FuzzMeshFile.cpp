@@ -1,7 +1,9 @@
 // Mesh files of any content, binary or text, loaded through the default
 // read callback over a file: no read outside memory, no hang, and every
-// primitive made is freed. The primitive model is the tests' stand-in,
-// compiled in.
+// primitive made is freed. The primitive model and the geometry module's
+// entry are the tests' stand-ins, compiled in, over the real property
+// declarations and contents.
+#include "../../../tests/fakes/FakeGeometry.cpp"
 #include "../../../tests/fakes/FakePrimitives.cpp"
 #include "limemman.h"
 
@@ -14,10 +16,11 @@ bool Start()
 {
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
+    LiInstallModule(FakeGeometryEntry);
     LiInstallModule(LiEntryMeshIO);
     LiSystemStart();
-    // A class-3 property, so edge records hold bytes.
-    FakePropertyAdd(770, "liprim:edge_weight", 4, 1, 8);
+    // An edge property of eight bytes, so edge records hold data.
+    LiEdgeDeclareProperty("limeshio:edge_weight", LtTypeDouble, 1);
     return true;
 }
 

@@ -3,7 +3,9 @@
 // byte-swapped copy), keep their flags and radiosity save state, and
 // damaged or truncated files end the load without reading outside memory.
 #include "../../lisystem/tests/KitTestFixture.h"
+#include "FakeGeometry.h"
 #include "FakePrimitives.h"
+#include "ligeom.h"
 #include "limeshio.h"
 
 #include <cstdio>
@@ -27,6 +29,9 @@ protected:
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
+        // The geometry module before the mesh module, which makes its
+        // default contents when it starts.
+        ASSERT_EQ(LiInstallModule(FakeGeometryEntry), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryMeshIO), 0u);
         RecordDiagnostics();
         ASSERT_EQ(LiSystemStart(), 0u);
@@ -38,7 +43,6 @@ protected:
     {
         LiSystemTerminate();
         EXPECT_EQ(FakePrimitivesLive(), 0);
-        FakePrimitivesReset();
         EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
     }
     std::string dir;
@@ -187,7 +191,7 @@ Shape ShapeOf(LtPrimitive p)
     return s;
 }
 
-const std::vector<LtNat32> kIds = {kFakePosition, kFakePolygonNormal, kMeshFlags};
+const std::vector<LtNat32> kIds = {kFakePosition, kFakePolygonPlane, kMeshFlags};
 
 TEST_F(MeshFile, TenThousandTrianglesInBothFormsMatchTheLayout)
 {
@@ -224,17 +228,19 @@ TEST_F(MeshFile, TenThousandTrianglesInBothFormsMatchTheLayout)
 
 TEST_F(MeshFile, QuadKeepsItsVertexOrderAndEdgeRecordsAreReadPast)
 {
-    FakePropertyAdd(770, "liprim:edge_weight", 4, 1, 8);
-    LtPrimitive quad = FakeMeshCreate({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 3, 2, 1}}, {770}, 4);
+    const LtNat32 weightId = LiEdgeDeclareProperty("limeshio:edge_weight", LtTypeDouble, 1);
+    ASSERT_NE(weightId, 0u);
+    LtPrimitive quad =
+        FakeMeshCreate({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 3, 2, 1}}, {weightId}, 4);
     for (size_t e = 0; e < quad->edges.size(); ++e) {
         double weight = 0.5 * static_cast<double>(e);
-        std::memcpy(FakePlace(quad, quad->edges[e], 770), &weight, 8);
+        std::memcpy(FakePlace(quad, quad->edges[e], weightId), &weight, 8);
     }
     LtReference *list = ListOf({quad});
     for (LtNat32 form : {1u, 2u}) {
         SCOPED_TRACE(form);
         std::string path = dir + "/quad";
-        ASSERT_EQ(Save(path, list, {kFakePosition, 770}, form), 0u);
+        ASSERT_EQ(Save(path, list, {kFakePosition, weightId}, form), 0u);
         EXPECT_EQ(Shell("python3 " + Script() + " " + path),
                   "V=4 E=4 Q=1 terminators=1 sizes=[(4, 1)] indexsum=6 first=0,0,0 last=0,1,0 flags=None\n");
         std::vector<LtPrimitive> back = Load(path);
@@ -248,17 +254,16 @@ TEST_F(MeshFile, QuadKeepsItsVertexOrderAndEdgeRecordsAreReadPast)
 
 TEST_F(MeshFile, SaveStateStoredUnderAnotherIdMapsTo315)
 {
-    // A writer that knew the save state as property 300.
-    FakePropertyAdd(300, "liradios:save_state", 45, 268, 268);
-    LtPrimitive mesh = FakeMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, {300});
+    // A writer that knew the save state as property 316.
+    ASSERT_EQ(LiPrimitiveDeclareProperty("liradios:save_state:316", LtTypeInt32, 67), 316u);
+    LtPrimitive mesh = FakeMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, {316});
     unsigned char state[268];
     for (int i = 0; i < 268; ++i)
         state[i] = static_cast<unsigned char>(i * 7);
-    std::memcpy(FakePlace(mesh, mesh->record, 300), state, 268);
+    std::memcpy(FakePlace(mesh, mesh->record, 316), state, 268);
     LtReference *list = ListOf({mesh});
-    ASSERT_EQ(Save(dir + "/state.rlmb", list, {300, kFakePosition}, 1), 0u);
+    ASSERT_EQ(Save(dir + "/state.rlmb", list, {316, kFakePosition}, 1), 0u);
     LiPrimitiveReferenceDestroy(list, 1);
-    FakePropertyRemove(300);
     std::vector<LtPrimitive> back = Load(dir + "/state.rlmb");
     ASSERT_EQ(back.size(), 1u);
     unsigned char *place = FakePlace(back[0], back[0]->record, kMeshSaveState);
@@ -272,20 +277,19 @@ TEST_F(MeshFile, PointerValuesAreMarshalNumbers)
     LtPrimitive a = FakeMeshCreate({{0, 0, 0}}, {{0}}, {271});
     LtPrimitive b = FakeMeshCreate({{0, 0, 0}}, {{0}}, {271});
     int material = 0;
-    void *pointer = &material;
-    std::memcpy(FakePlace(a, a->record, 271), &pointer, sizeof pointer);
-    std::memcpy(FakePlace(b, b->record, 271), &pointer, sizeof pointer);
+    const LtNat32 key = RlGeomKeyAdd(&material, kRlKeyGeneric);
+    ASSERT_NE(key, 0u);
+    std::memcpy(FakePlace(a, a->record, 271), &key, sizeof key);
+    std::memcpy(FakePlace(b, b->record, 271), &key, sizeof key);
     LtReference *list = ListOf({a, b});
     ASSERT_EQ(Save(dir + "/m.rlma", list, {271}, 2), 0u);
     std::vector<LtPrimitive> back = Load(dir + "/m.rlma");
     ASSERT_EQ(back.size(), 2u);
-    for (LtPrimitive p : back) {
-        void *number = nullptr;
-        std::memcpy(&number, FakePlace(p, p->record, 271), sizeof number);
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(number), 1u);
-    }
+    for (LtPrimitive p : back)
+        EXPECT_EQ(RlGeomKeyAt(FakePlace(p, p->record, 271)), 1u);
     Destroy(back);
     LiPrimitiveReferenceDestroy(list, 1);
+    EXPECT_TRUE(RlGeomKeyRemove(key));
 }
 
 // Ring heads saved as numbers are rebuilt by the loader, never left holding
@@ -300,14 +304,56 @@ TEST_F(MeshFile, RingHeadsInTheListAreRebuiltNotTakenFromTheFile)
     LiPrimitiveReferenceDestroy(list, 1);
     std::vector<LtPrimitive> back = Load(dir + "/heads");
     ASSERT_EQ(back.size(), 2u);
-    void *head = reinterpret_cast<void *>(1);
-    std::memcpy(&head, FakePlace(back[0], back[0]->record, kMeshFirstVertex), sizeof head);
-    EXPECT_EQ(head, nullptr);
+    EXPECT_EQ(RlGeomKeyAt(FakePlace(back[0], back[0]->record, kMeshFirstVertex)), 0u);
     EXPECT_EQ(ShapeOf(back[1]).faces, (std::vector<std::vector<int>>{{0, 1, 2}}));
     LtReference *again = ListOf(back);
     EXPECT_EQ(Save(dir + "/again", again, ids, 1), 0u);
     EXPECT_EQ(ReadAll(dir + "/again"), ReadAll(dir + "/heads"));
     LiPrimitiveReferenceDestroy(again, 1);
+}
+
+// A loaded mesh's records are laid out by the geometry module's contents
+// (its defaults and the file's ids: doubles first, then 4-byte values, each
+// in index order), and its rings are linked by handle keys of the records'
+// own kinds, which go with the primitive.
+TEST_F(MeshFile, LoadedRingsAreLinkedByKeysThatGoWithThePrimitive)
+{
+    LtReference *list = ListOf({FakeMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}})});
+    ASSERT_EQ(Save(dir + "/keys.rlmb", list, kIds, 1), 0u);
+    LiPrimitiveReferenceDestroy(list, 1);
+    std::vector<LtPrimitive> back = Load(dir + "/keys.rlmb");
+    ASSERT_EQ(back.size(), 1u);
+    LtPrimitive p = back[0];
+    LtContents c = LiPrimitiveGetContents(p);
+    EXPECT_EQ(LiContentsFindOffset(c, LI_PROP_VERT_WORLD), 0);
+    EXPECT_EQ(LiContentsFindOffset(c, LI_PROP_VERT_SCREEN), 24);
+    EXPECT_EQ(LiContentsFindOffset(c, LI_PROP_VERT_NEXT), 56);
+    EXPECT_EQ(LiContentsGetEntitySize(c, 8), 64u);
+
+    const LtNat32 first = RlGeomKeyAt(FakePlace(p, p->record, kMeshFirstVertex));
+    EXPECT_EQ(RlGeomKeyFind(first, kRlKeyVertex), p->vertices[0]);
+    EXPECT_EQ(RlGeomKeyFind(first, kRlKeyPolygon), nullptr) << "a key names its own kind only";
+    std::vector<LtNat32> keys = {first};
+    std::vector<void *> walked;
+    for (void *v = p->vertices[0]; v && walked.size() < 4;) {
+        walked.push_back(v);
+        keys.push_back(RlGeomKeyAt(FakePlace(p, static_cast<unsigned char *>(v), kMeshVertexLink)));
+        v = RlGeomKeyFind(keys.back(), kRlKeyVertex);
+        if (v == p->vertices[0])
+            break;
+    }
+    EXPECT_EQ(walked, (std::vector<void *>(p->vertices.begin(), p->vertices.end())));
+    const LtNat32 ring = RlGeomKeyAt(FakePlace(p, p->polygons[0], kMeshVertexRing));
+    ASSERT_NE(RlGeomKeyFind(ring, kRlKeyReferenceRing), nullptr);
+    keys.push_back(ring);
+    keys.push_back(RlGeomKeyAt(FakePlace(p, p->record, kMeshFirstPolygon)));
+    EXPECT_EQ(RlGeomKeyFind(keys.back(), kRlKeyPolygon), p->polygons[0]);
+    Destroy(back);
+    for (LtNat32 key : keys) {
+        EXPECT_EQ(RlGeomKeyFind(key, kRlKeyVertex), nullptr) << std::hex << key;
+        EXPECT_EQ(RlGeomKeyFind(key, kRlKeyPolygon), nullptr) << std::hex << key;
+        EXPECT_EQ(RlGeomKeyFind(key, kRlKeyReferenceRing), nullptr) << std::hex << key;
+    }
 }
 
 TEST_F(MeshFile, NothingToSaveAndEmptyIdLists)
@@ -367,9 +413,9 @@ TEST_F(MeshFile, DamagedHeadersAndBlocksEndTheLoad)
     longName.insert(longName.end(), 200, 'x');
     longName.insert(longName.end(), good.begin() + 36, good.end());
     // The first polygon's first index: after the five integers, the three
-    // ids, the flags word and three 24-byte vertex records and the polygon
-    // record.
-    size_t firstIndex = block + 20 + 12 + 4 + 3 * 24 + 24;
+    // ids, the flags word and three 24-byte vertex records and the 32-byte
+    // polygon record (its plane).
+    size_t firstIndex = block + 20 + 12 + 4 + 3 * 24 + 32;
     const Case cases[] = {
         {"good", good, 2},
         {"magic", badMagic, 0},

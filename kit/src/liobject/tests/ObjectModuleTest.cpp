@@ -5,6 +5,7 @@
 // views) read back through the reader, with damaged input refused.
 #include "../../lirlaio/tests/CallerStore.h"
 #include "../../lisystem/tests/KitTestFixture.h"
+#include "FakeGeometry.h"
 #include "FakeImage.h"
 #include "LcDataSourceMemory.h"
 #include "LcObjectReader.h"
@@ -1600,7 +1601,13 @@ TEST_F(ImageCodec, DamagedImageSizeIsRefused)
 class GeometryCodec : public ObjectModule
 {
 protected:
-    void InstallMore() override { ASSERT_EQ(LiInstallModule(LiEntryMeshIO), 0u); }
+    // The geometry module before the mesh module, which makes its default
+    // contents when it starts.
+    void InstallMore() override
+    {
+        ASSERT_EQ(LiInstallModule(FakeGeometryEntry), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryMeshIO), 0u);
+    }
     void TearDown() override
     {
         ObjectModule::TearDown();

@@ -6,6 +6,7 @@
 // With PLUGIN_ARCHIVE_SEEDS set to a folder, the first run writes the
 // seeds there: archives the shader handler keeps for two plug-in shaders,
 // as it writes them.
+#include "FakeGeometry.h"
 #include "FakeKitModules.h"
 #include "FakeShaderDb.h"
 #include "LcArchiveOptions.h"
@@ -99,7 +100,7 @@ bool Start()
         return false;
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry,
-          FakeObjectEntry, FakeShaderDbEntry, LiEntrySessionManager, LiEntryPlugIn})
+          FakeObjectEntry, FakeShaderDbEntry, FakeGeometryEntry, LiEntrySessionManager, LiEntryPlugIn})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)

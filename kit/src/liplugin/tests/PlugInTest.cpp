@@ -1,5 +1,6 @@
 // The plug-in module: its entry and controls, plug-in and handler records,
 // and finding, checking, ordering and loading the test plug-in libraries.
+#include "FakeGeometry.h"
 #include "PlugInFixture.h"
 
 #include <sys/stat.h>
@@ -449,9 +450,9 @@ class PlugInWithSessionsTest : public PlugInTest
 protected:
     std::vector<LtEntryFunc> Modules() override
     {
-        return {LiEntryMemory, LiEntryCrypto,        LiEntryRLAIO,    LiEntryIOManager,
-                FakeViewEntry, FakeJpegDriverEntry,  FakeObjectEntry, LiEntrySessionManager,
-                LiEntryPlugIn, LiEntryPlugInDataBase};
+        return {LiEntryMemory,         LiEntryCrypto,       LiEntryRLAIO,         LiEntryIOManager,
+                FakeViewEntry,         FakeJpegDriverEntry, FakeObjectEntry,      FakeGeometryEntry,
+                LiEntrySessionManager, LiEntryPlugIn,       LiEntryPlugInDataBase};
     }
 };
 

@@ -4,6 +4,7 @@
 // written once, never over a file, and read back at load.
 #include "../../lisesman/tests/SessionManagerFixture.h"
 #include "FakeEntityCreators.h"
+#include "FakeGeometry.h"
 #include "FakeShaderDb.h"
 #include "PlugInFixture.h"
 #include "pl_shdb.h"
@@ -116,9 +117,9 @@ class ShaderPlugIns : public PlugInTest
 protected:
     std::vector<LtEntryFunc> Modules() override
     {
-        return {LiEntryMemory,         LiEntryCrypto,       LiEntryRLAIO,         LiEntryIOManager,
-                FakeViewEntry,         FakeJpegDriverEntry, FakeObjectEntry,      FakeShaderDbEntry,
-                LiEntrySessionManager, LiEntryPlugIn,       LiEntryPlugInDataBase};
+        return {LiEntryMemory,     LiEntryCrypto,         LiEntryRLAIO,    LiEntryIOManager,
+                FakeViewEntry,     FakeJpegDriverEntry,   FakeObjectEntry, FakeShaderDbEntry,
+                FakeGeometryEntry, LiEntrySessionManager, LiEntryPlugIn,   LiEntryPlugInDataBase};
     }
     void SetUp() override
     {

@@ -5,6 +5,7 @@
 // amount however long its chain.
 #include "BenchRatio.h"
 #include "BenchSessionKit.h"
+#include "FakeGeometry.h"
 #include "FakeKitModules.h"
 #include "FakeSessionViews.h"
 #include "FakeShaderDb.h"
@@ -50,8 +51,9 @@ struct Kit
         FakeShaderDbAdd(0x50002, "decal", 1, decal);
         FakeShaderDbAdd(0x50002, "constant", 1, {});
         FakeShaderDbAdd(0x50003, "wrapped square", 1, {});
-        for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                                  FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+              FakeJpegDriverEntry, FakeGeometryEntry, LiEntrySessionManager})
             LiInstallModule(entry);
         LiSystemStart();
         RlSessionSetMessageHandler(nullptr, reinterpret_cast<LtFunc>(benchkit::CountNotice));

@@ -7,6 +7,7 @@
 #include "BenchSessionKit.h"
 #include "FakeEntityCreators.h"
 #include "FakeEntityClasses.h"
+#include "FakeGeometry.h"
 #include "FakeKitModules.h"
 #include "FakePrimitives.h"
 #include "FakeSessionViews.h"
@@ -52,8 +53,9 @@ struct Studio
         for (const FakeIndexArgument &a : FakeShaderIndexArguments()[122])
             FakeSessionViews().argumentNames[a.index] = a.name;
         LiSystemInitialise();
-        for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                                  FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+              FakeJpegDriverEntry, FakeGeometryEntry, LiEntrySessionManager})
             LiInstallModule(entry);
         LiSystemStart();
         benchkit::CataloguedNotices();

@@ -4,6 +4,7 @@
 // stays flat while an unchanged material costs a fixed amount.
 #include "BenchRatio.h"
 #include "BenchSessionKit.h"
+#include "FakeGeometry.h"
 #include "FakeKitModules.h"
 #include "FakeSessionViews.h"
 #include "FakeShaderDb.h"
@@ -36,8 +37,9 @@ struct Kit
         LiSystemTerminate();
         LiSystemInitialise();
         FakeShaderDbAddDefaults();
-        for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                                  FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+              FakeJpegDriverEntry, FakeGeometryEntry, LiEntrySessionManager})
             LiInstallModule(entry);
         LiSystemStart();
         RlSessionSetMessageHandler(nullptr, reinterpret_cast<LtFunc>(benchkit::CountNotice));

@@ -5,6 +5,7 @@
 // entity changed; it must stay flat as n doubles, since it runs every frame.
 #include "BenchRatio.h"
 #include "FakeEntityCreators.h"
+#include "FakeGeometry.h"
 #include "FakeKitModules.h"
 #include "FakePrimitives.h"
 #include "FakeShaderDb.h"
@@ -31,8 +32,9 @@ struct Kit
     {
         LiSystemTerminate();
         LiSystemInitialise();
-        for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                                  FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+              FakeJpegDriverEntry, FakeGeometryEntry, LiEntrySessionManager})
             LiInstallModule(entry);
         LiSystemStart();
         FakeShaderDbAdd(0x50005, "planar", 1, {});

@@ -4,6 +4,7 @@
 // in a tree or a clean failure, following each archive entity read loads
 // only what lies inside the archive folder, and a destroyed tree leaves no
 // entity or archive record behind and the folder as it was.
+#include "FakeGeometry.h"
 #include "FakeKitModules.h"
 #include "FuzzByteStream.h"
 #include "liiomgr.h"
@@ -56,7 +57,7 @@ bool Start()
     if (LiSystemInitialise() != 0)
         return false;
     for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                              FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
+                              FakeViewEntry, FakeJpegDriverEntry, FakeGeometryEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)

@@ -6,6 +6,7 @@
 // sessions with two session views in both forms, read over the stand-ins
 // of the drivers, view configurations and render-method slots.
 #include "FakeEntityCreators.h"
+#include "FakeGeometry.h"
 #include "FakeImageDrivers.h"
 #include "FuzzByteStream.h"
 #include "LcElementFrame.h"
@@ -140,7 +141,7 @@ bool Start()
     if (LiSystemInitialise() != 0)
         return false;
     for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                              ViewEntry, JpegEntry, LiEntrySessionManager})
+                              ViewEntry, JpegEntry, FakeGeometryEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)

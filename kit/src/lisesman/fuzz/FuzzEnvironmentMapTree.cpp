@@ -12,6 +12,7 @@
 // writer stores it.
 #include "FakeEntityClasses.h"
 #include "FakeEntityCreators.h"
+#include "FakeGeometry.h"
 #include "FakeImage.h"
 #include "FakeKitModules.h"
 #include "FakePrimitives.h"
@@ -115,7 +116,7 @@ bool Start()
     if (LiSystemInitialise() != 0)
         return false;
     for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                              FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
+                              FakeViewEntry, FakeJpegDriverEntry, FakeGeometryEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     FakeShadingAddEnvironmentShaders();

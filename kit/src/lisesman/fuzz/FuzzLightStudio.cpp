@@ -8,6 +8,7 @@
 // there: a studio holding a spot light and a nested studio with a point
 // light, in the object stream and in the binary archive, as our writer
 // stores them.
+#include "FakeGeometry.h"
 #include "FuzzByteStream.h"
 #include "FakeEntityCreators.h"
 #include "FakeEntityClasses.h"
@@ -143,7 +144,7 @@ bool Start()
     if (LiSystemInitialise() != 0)
         return false;
     for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                              ViewEntry, JpegEntry, LiEntrySessionManager})
+                              ViewEntry, JpegEntry, FakeGeometryEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)

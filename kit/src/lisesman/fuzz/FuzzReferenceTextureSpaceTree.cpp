@@ -9,6 +9,7 @@
 // destroyed tree leaves no entity, record, shader or description behind.
 // With DECAL_TREE_SEEDS naming a folder, the run first writes the decal
 // seeds there from trees the kit's writer made.
+#include "FakeGeometry.h"
 #include "FuzzByteStream.h"
 #include "FakeEntityClasses.h"
 #include "FakeEntityCreators.h"
@@ -148,7 +149,7 @@ bool Start()
     if (LiSystemInitialise() != 0)
         return false;
     for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                              FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
+                              FakeViewEntry, FakeJpegDriverEntry, FakeGeometryEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     AddShaders();

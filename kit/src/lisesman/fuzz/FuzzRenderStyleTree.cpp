@@ -2,6 +2,7 @@
 // LiEntityRead in either back end over the session views' and shader
 // database's stand-ins: every input ends in a tree or a clean failure, and
 // a failed read leaves no entity, shader description or shader behind.
+#include "FakeGeometry.h"
 #include "FuzzByteStream.h"
 #include "FakeKitModules.h"
 #include "FakeSessionViews.h"
@@ -33,7 +34,7 @@ bool Start()
     if (LiSystemInitialise() != 0)
         return false;
     for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                              FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
+                              FakeViewEntry, FakeJpegDriverEntry, FakeGeometryEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0 || FakeShaderDescTagRegister() != 0)

@@ -9,6 +9,7 @@
 #include "../../licrypto/tests/CryptoTestSupport.h"
 #include "../../lirlaio/tests/CallerStore.h"
 #include "ElementEndFixture.h"
+#include "FakeGeometry.h"
 #include "FakeKitModules.h"
 #include "LcArchiveOptions.h"
 #include "LcElementFrame.h"
@@ -121,8 +122,9 @@ protected:
         ASSERT_FALSE(folder.empty());
         ASSERT_FALSE(outside.empty());
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                                  FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+              FakeJpegDriverEntry, FakeGeometryEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         ASSERT_EQ(LiCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);

@@ -8,6 +8,7 @@
 
 #include "../../lirlaio/tests/CallerStore.h"
 #include "FakeEntityCreators.h"
+#include "FakeGeometry.h"
 #include "FakeImage.h"
 #include "FakeKitModules.h"
 #include "FakeSessionViews.h"
@@ -71,8 +72,9 @@ protected:
         FakeShaderIndex()[kPlanarIndex] = {0x50005, "planar"};
         FakeShaderIndex()[kAutoAxisIndex] = {0x50005, "auto axis"};
         FakeShaderIndex()[1209] = {0x50005, "st layout"};
-        for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                                  FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+              FakeJpegDriverEntry, FakeGeometryEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         ASSERT_EQ(RlMaterialClassesStart(), 0u);

@@ -4,6 +4,7 @@
 // order, and a list written through the object stream reads back in the
 // same order; a container class over the list answers the tree's slots.
 #include "../../lirlaio/tests/CallerStore.h"
+#include "FakeGeometry.h"
 #include "FakeKitModules.h"
 #include "liiomgr.h"
 #include "liobject.h"
@@ -61,8 +62,9 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                                  FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+              FakeJpegDriverEntry, FakeGeometryEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         shelf = LiEntityClassCreate("shelf");

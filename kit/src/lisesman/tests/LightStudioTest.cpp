@@ -7,6 +7,7 @@
 #include "../../lirlaio/tests/CallerStore.h"
 #include "FakeEntityCreators.h"
 #include "FakeEntityClasses.h"
+#include "FakeGeometry.h"
 #include "FakeKitModules.h"
 #include "FakePrimitives.h"
 #include "FakeSessionViews.h"
@@ -98,8 +99,9 @@ protected:
             }
         m_shaders = FakeShadersLive();
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                                  FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+              FakeJpegDriverEntry, FakeGeometryEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         ASSERT_EQ(LiCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);

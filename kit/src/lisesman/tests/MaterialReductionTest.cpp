@@ -137,8 +137,7 @@ class MaterialReduction : public SessionManagerTest
 protected:
     void BeforeStart() override
     {
-        for (LtEntryFunc entry :
-             {FakeGeometryEntry, FakeShaderEntry, FakeDriverEntry, FakeAdvancedRendererEntry})
+        for (LtEntryFunc entry : {FakeShaderEntry, FakeDriverEntry, FakeAdvancedRendererEntry})
             ASSERT_EQ(LiInstallModule(entry), 0u);
     }
     void SetUp() override

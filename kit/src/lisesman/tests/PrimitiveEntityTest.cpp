@@ -5,11 +5,13 @@
 // them), shared binding records, and both stored forms with damaged input.
 #include "../../lirlaio/tests/CallerStore.h"
 #include "FakeEntityCreators.h"
+#include "FakeGeometry.h"
 #include "FakeKitModules.h"
 #include "FakePrimitives.h"
 #include "FakeSessionViews.h"
 #include "FakeShaderDb.h"
 #include "LcArchiveOptions.h"
+#include "ligeom.h"
 #include "liiomgr.h"
 #include "liobject.h"
 #include "lirlaio.h"
@@ -68,8 +70,9 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                                  FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+              FakeJpegDriverEntry, FakeGeometryEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         FakeShaderDbAdd(0x50005, "planar", 1, {});
@@ -396,10 +399,21 @@ TEST_F(Primitives, CopiesShareOneBindingRecord)
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(RlPrimitiveBindingOf(q), record);
     EXPECT_EQ(record->shares, 2u);
+    // Each primitive holds a key of its own for the shared record; a key
+    // goes with its primitive, so none is left naming the freed record.
+    auto keyOf = [](LtPrimitive x) {
+        LtData d{};
+        return LiPrimitiveGetProperty(x, 330, &d) == 0 ? RlGeomKeyAt(d.value.ptr) : 0u;
+    };
+    const LtNat32 pKey = keyOf(p), qKey = keyOf(q);
+    EXPECT_NE(pKey, qKey);
     LiPrimitiveDestroy(p);
+    EXPECT_EQ(RlGeomKeyFind(pKey, kRlKeyGeneric), nullptr);
+    EXPECT_EQ(RlGeomKeyFind(qKey, kRlKeyGeneric), record);
     EXPECT_EQ(record->shares, 1u);
     EXPECT_EQ(LiPrimitiveGetEntity(q, 3), m);
     LiPrimitiveDestroy(q);
+    EXPECT_EQ(RlGeomKeyFind(qKey, kRlKeyGeneric), nullptr);
 }
 
 TEST_F(Primitives, UpdatesReportWhatBoundEntitiesChanged)

@@ -9,6 +9,7 @@
 #include "../../lisystem/tests/KitTestFixture.h"
 #include "ElementEndFixture.h"
 #include "FakeEntityCreators.h"
+#include "FakeGeometry.h"
 #include "FakeImage.h"
 #include "FakeKitModules.h"
 #include "FakeSessionViews.h"
@@ -69,8 +70,9 @@ protected:
         FakeShaderIndex()[kSketch] = {0x8C0001, "sketch"};
         FakeSessionViews().argumentNames[2000] = "edge width";
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                                  FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+              FakeJpegDriverEntry, FakeGeometryEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         ASSERT_EQ(LiCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);

@@ -8,6 +8,7 @@
 
 #include "../../licrypto/tests/CryptoTestSupport.h"
 #include "FakeEntityCreators.h"
+#include "FakeGeometry.h"
 #include "FakeKitModules.h"
 #include "FakeSessionViews.h"
 #include "FakeShaderDb.h"
@@ -98,8 +99,9 @@ protected:
         ASSERT_EQ(LiSystemInitialise(), 0u);
         FakeShaderDbAddDefaults();
         FakeShaderIndexAddDefaults();
-        for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                                  FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+              FakeJpegDriverEntry, FakeGeometryEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         ASSERT_EQ(RlMaterialClassesStart(), 0u);

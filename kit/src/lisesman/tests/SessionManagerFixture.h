@@ -1,9 +1,11 @@
 // A kit with the session manager installed over its prerequisite modules
-// (the real archive module, stand-ins for the view, JPEG and object-stream
-// modules) for one test, terminated after it.
+// (the real archive module, the geometry module through the stand-in of
+// its entry, stand-ins for the view, JPEG and object-stream modules) for
+// one test, terminated after it.
 #pragma once
 
 #include "../../licrypto/tests/CryptoTestSupport.h"
+#include "FakeGeometry.h"
 #include "FakeKitModules.h"
 #include "liiomgr.h"
 #include "lirlaio.h"
@@ -27,8 +29,9 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryIOManager, FakeViewEntry,
-                                  FakeJpegDriverEntry, FakeObjectEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryIOManager, FakeViewEntry,
+              FakeJpegDriverEntry, FakeObjectEntry, FakeGeometryEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         RecordDiagnostics();
         BeforeStart();

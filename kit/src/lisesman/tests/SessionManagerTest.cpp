@@ -1,6 +1,7 @@
 // The session manager module: its answers to the registry, its component
 // steps in order, the rules of its controls, render actions and callbacks,
 // and the session function lock's records, nesting and refusals.
+#include "FakeGeometry.h"
 #include "SessionManagerFixture.h"
 #include "sn_strng.h"
 #include "sn_utils.h"
@@ -310,7 +311,7 @@ TEST(SessionManagerPrerequisites, MissingModulesFailTheInitialiseStep)
 {
     ASSERT_EQ(LiSystemInitialise(), 0u);
     for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryIOManager,
-                              FakeJpegDriverEntry, FakeObjectEntry, LiEntrySessionManager})
+                              FakeJpegDriverEntry, FakeObjectEntry, FakeGeometryEntry, LiEntrySessionManager})
         ASSERT_EQ(LiInstallModule(entry), 0u);
     RecordDiagnostics();
     EXPECT_EQ(LiSystemStart(), 0x10000082u);

@@ -45,7 +45,6 @@ int CountOf(LtNat32 number)
 class Sessions : public SessionManagerTest
 {
 protected:
-    void BeforeStart() override { ASSERT_EQ(LiInstallModule(FakeGeometryEntry), 0u); }
     void SetUp() override
     {
         SessionManagerTest::SetUp();

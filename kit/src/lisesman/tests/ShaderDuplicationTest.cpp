@@ -4,6 +4,7 @@
 // listed. Leaks and double frees show under AddressSanitizer; the live
 // counts of the stand-ins show them everywhere.
 #include "FakeEntityCreators.h"
+#include "FakeGeometry.h"
 #include "FakeShaderDb.h"
 #include "FakeSkyView.h"
 #include "../../licrypto/tests/CryptoTestSupport.h"
@@ -37,7 +38,7 @@ protected:
         m_sets = FakeEmissionSetsLive();
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-              FakeJpegDriverEntry, FakeProShaderEntry, LiEntrySessionManager})
+              FakeJpegDriverEntry, FakeProShaderEntry, FakeGeometryEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         FakeShaderIndexInstall();

@@ -2,6 +2,7 @@
 // compiled file in both stored forms and reading it back, the version
 // checks, damaged files and sources, and the operations by index number.
 #include "../../licrypto/tests/CryptoTestSupport.h"
+#include "FakeGeometry.h"
 #include "FakeKitModules.h"
 #include "FakeShaderDb.h"
 #include "liiomgr.h"
@@ -61,8 +62,9 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_dir = pattern;
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                                  FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+              FakeJpegDriverEntry, FakeGeometryEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         LtData handler{};

@@ -10,6 +10,7 @@
 #include "../../lirlaio/tests/CallerStore.h"
 #include "FakeEntityClasses.h"
 #include "FakeEntityCreators.h"
+#include "FakeGeometry.h"
 #include "FakeImage.h"
 #include "FakeKitModules.h"
 #include "FakeSessionViews.h"
@@ -67,8 +68,9 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                                  FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+              FakeJpegDriverEntry, FakeGeometryEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         std::vector<FakeParameter> layout;
         for (const auto &a : kLayoutArguments) {
