@@ -25,24 +25,23 @@ TEST_F(ReviewFolder, ThePlanOverviewShowsTheModelAndTheViewMenuHidesIt)
     const std::string window = program.MainWindow();
     ASSERT_FALSE(window.empty()) << program.Errors();
     const QRect frame = tarnwicktest::WindowGeometry(window);
-    // Inside the plan overview, which docks at the lower left below the
-    // selection tree (clear of its caption): the model's colours show there
-    // once it is drawn.
-    const QRect overview(frame.left() + 10, frame.top() + frame.height() * 2 / 3, 60, frame.height() / 5);
+    // Inside the plan overview, which docks in the left column below the
+    // selection tree and above the comments board (clear of its caption):
+    // the model's colours show there once it is drawn.
+    const QRect overview(frame.left() + 8, frame.top() + frame.height() * 47 / 100, 55, frame.height() / 10);
     QImage shown;
     ASSERT_TRUE(WaitFor([&] {
         shown = tarnwicktest::Screenshot(Path("overview.png"));
         return !shown.isNull() && tarnwicktest::Colours(shown, overview.intersected(shown.rect())) > 8;
     })) << program.Errors();
 
-    // View, then its "Plan View Bar" entry by its mnemonic: the overview's
-    // colours leave that place.
+    // View, then its "Plan View Bar" entry by its mnemonic: the overview
+    // leaves that place (to the bars docked beside it).
     Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", "alt+v"});
     Xdo({"key", "--clearmodifiers", "p"});
     ASSERT_TRUE(WaitFor([&] {
         const QImage hidden = tarnwicktest::Screenshot(Path("hidden.png"));
-        return !hidden.isNull() && hidden.copy(overview) != shown.copy(overview) &&
-               tarnwicktest::Colours(hidden, overview.intersected(hidden.rect())) < 8;
+        return !hidden.isNull() && hidden.copy(overview) != shown.copy(overview);
     })) << program.Errors();
 
     EXPECT_EQ(program.Quit(window), 0) << program.Errors();

@@ -14,6 +14,7 @@
 #include <QDeadlineTimer>
 #include <QAction>
 #include <QApplication>
+#include <QDockWidget>
 #include <QMenu>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -97,6 +98,18 @@ protected:
             return m_frame->isVisible() && m_frame->GetActiveOmView() != nullptr && Tree() != nullptr &&
                    Tree()->GetRootItem() != nullptr;
         }));
+        // The tree bar alone in the left column and wide enough that the
+        // rows the tests click show their captions: the overview bars share
+        // the column and the frame's other bars take its width otherwise.
+        m_frame->ShowBar(LcOmFrame::eBAR_PLAN_THUMBS, false);
+        m_frame->ShowBar(LcOmFrame::eBAR_TILT, false);
+        if (auto *dock = qobject_cast<QDockWidget *>(m_frame->GetSelectionTreeBar())) {
+            m_frame->resizeDocks({dock}, {280}, Qt::Horizontal);
+            ASSERT_TRUE(tarnwicktest::WaitFor([&] {
+                QApplication::processEvents();
+                return Tree()->viewport()->width() > 200;
+            }));
+        }
     }
     void TearDown() override
     {
