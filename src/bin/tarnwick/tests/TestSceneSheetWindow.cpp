@@ -56,7 +56,11 @@ TEST_F(ReviewFolder, DraggingTheHeadlightSliderRelightsTheViewWhileTheDragLasts)
     Xdo({"windowmove", "--sync", sheet, "700", "500"});
     Xdo({"windowfocus", "--sync", sheet, "key", "--clearmodifiers", "ctrl+Tab", "ctrl+Tab"});
     const QRect placed = WindowGeometry(sheet);
-    const QRect view = main.intersected(QRect(0, 0, 1280, 1024));
+    // The middle of the review's view, clear of the bars round it (the
+    // overview bars draw the relit model too, a moment later).
+    const QRect view = QRect(main.x() + main.width() / 4, main.y() + main.height() / 4, main.width() * 7 / 20,
+                             main.height() * 3 / 10)
+                           .intersected(QRect(0, 0, 1280, 1024));
 
     // A settled screen: two photographs alike.
     QImage before;
