@@ -200,7 +200,7 @@ TEST_F(FrameFixture, TheSavedPlacementIsAppliedHiddenAndKeepsItsShowCommand)
 TEST_F(FrameFixture, TheLayoutAndPlacementComeBackAfterAClose)
 {
     LcOmFrame *frame = MakeFrame();
-    frame->setGeometry(QRect(60, 50, 700, 500));
+    frame->setGeometry(QRect(60, 50, 900, 700));
     frame->show();
     QApplication::processEvents();
     frame->ShowBar(LcOmFrame::eBAR_STYLE, false);
@@ -212,13 +212,13 @@ TEST_F(FrameFixture, TheLayoutAndPlacementComeBackAfterAClose)
     QApplication::processEvents();
     ASSERT_TRUE(frame->close());
     // Ten numbers: a normal window at its rectangle.
-    EXPECT_EQ(Profile(kClass, "WindowPos"), "0,1,-1,-1,-1,-1,60,50,760,550");
+    EXPECT_EQ(Profile(kClass, "WindowPos"), "0,1,-1,-1,-1,-1,60,50,960,750");
 
     frame = MakeFrame();
     EXPECT_EQ(frame->GetLayoutError(), LcOmDockState::eERR_NONE);
     frame->ShowAsPlaced();
     QApplication::processEvents();
-    EXPECT_EQ(frame->geometry(), QRect(60, 50, 700, 500));
+    EXPECT_EQ(frame->geometry(), QRect(60, 50, 900, 700));
     EXPECT_FALSE(frame->IsBarVisible(LcOmFrame::eBAR_STYLE));
     EXPECT_TRUE(frame->IsBarVisible(LcOmFrame::eBAR_MODE));
     EXPECT_FALSE(frame->IsBarVisible(LcOmFrame::eBAR_TREE));
@@ -230,12 +230,12 @@ TEST_F(FrameFixture, TheLayoutAndPlacementComeBackAfterAClose)
 TEST_F(FrameFixture, ClosingMinimisedWritesANormalShowCommandAndKeepsTheLayout)
 {
     LcOmFrame *frame = MakeFrame();
-    frame->setGeometry(QRect(20, 30, 640, 480));
+    frame->setGeometry(QRect(20, 30, 880, 680));
     frame->show();
     QApplication::processEvents();
     frame->ShowBar(LcOmFrame::eBAR_MODE, false);
     ASSERT_TRUE(frame->close());
-    EXPECT_EQ(Profile(kClass, "WindowPos"), "0,1,-1,-1,-1,-1,20,30,660,510");
+    EXPECT_EQ(Profile(kClass, "WindowPos"), "0,1,-1,-1,-1,-1,20,30,900,710");
 
     frame = MakeFrame();
     frame->ShowAsPlaced();
@@ -250,7 +250,7 @@ TEST_F(FrameFixture, ClosingMinimisedWritesANormalShowCommandAndKeepsTheLayout)
     EXPECT_EQ(placement.showCmd, LcOmWindowPlacement::kNormal);
     EXPECT_EQ(QRect(placement.left, placement.top, placement.right - placement.left,
                     placement.bottom - placement.top),
-              QRect(20, 30, 640, 480));
+              QRect(20, 30, 880, 680));
     // The layout is the one saved before: the mode toolbar hidden.
     frame = MakeFrame();
     EXPECT_FALSE(frame->IsBarVisible(LcOmFrame::eBAR_MODE));
@@ -260,12 +260,12 @@ TEST_F(FrameFixture, ADerivedFrameKeepsItsOwnPlacementAndToolbarSections)
 {
     StandardFrame *frame = MakeFrame<StandardFrame>();
     EXPECT_EQ(frame->GetRegistryClassName(), QStringLiteral("StandardFrame"));
-    frame->setGeometry(QRect(5, 15, 500, 400));
+    frame->setGeometry(QRect(5, 15, 840, 660));
     frame->show();
     QApplication::processEvents();
     frame->GetToolBar(LcOmFrame::eBAR_STANDARD)->ToggleButton(57601);
     ASSERT_TRUE(frame->close());
-    EXPECT_EQ(Profile("StandardFrame", "WindowPos"), "0,1,-1,-1,-1,-1,5,15,505,415");
+    EXPECT_EQ(Profile("StandardFrame", "WindowPos"), "0,1,-1,-1,-1,-1,5,15,845,675");
     EXPECT_EQ(Profile(kClass, "WindowPos"), "");
     EXPECT_EQ(LcOmAppProfile::GetProfileInt("StandardFrame Standard Toolbar", "NumButtons", -1), 1);
     EXPECT_EQ(LcOmAppProfile::GetProfileInt("StandardFrame Standard Toolbar-Bar0", "BarID", -1), 59392);
