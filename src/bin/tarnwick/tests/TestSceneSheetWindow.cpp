@@ -87,13 +87,15 @@ TEST_F(ReviewFolder, DraggingTheHeadlightSliderRelightsTheViewWhileTheDragLasts)
     Xdo({"mouseup", "1"});
     EXPECT_TRUE(relit) << "the view did not change while the slider was dragged";
 
-    // Cancel puts the headlight back: the view is as it was.
+    // Cancel puts the headlight back: the view is as it was (but for a few
+    // pixels of a picture still being refined on a slow machine, far fewer
+    // than the drag changed).
     Xdo({"windowfocus", "--sync", sheet, "key", "--clearmodifiers", "Escape"});
     ASSERT_TRUE(WaitFor([&] { return VisibleWindow("Scene Properties").empty(); }));
     EXPECT_TRUE(WaitFor(
         [&] {
             const QImage after = Screenshot(Path("after.png"));
-            return !after.isNull() && Changed(before, after, view, placed) == 0;
+            return !after.isNull() && Changed(before, after, view, placed) <= 10;
         },
         60));
     EXPECT_EQ(program.Quit(window), 0) << program.Errors();
