@@ -36,9 +36,8 @@ constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 QString ModuleText(const LcOmFrame *frame, unsigned id, const char *fallback)
 {
-    const LcOmDesktopResourceModule *module = frame ? frame->GetModule() : nullptr;
-    const unsigned short *text = module ? module->FindString(id) : nullptr;
-    return text ? QString::fromUtf16(reinterpret_cast<const char16_t *>(text)) : QString::fromUtf8(fallback);
+    return LcOmDesktopResourceModule::FindText(frame ? frame->GetModule() : nullptr, id,
+                                               QString::fromUtf8(fallback));
 }
 
 // Rounded half away from zero, saturating at the int range (a NaN is 0).
