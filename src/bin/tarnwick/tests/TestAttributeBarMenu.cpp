@@ -29,14 +29,12 @@ TEST_F(ReviewFolder, TheViewMenuShowsAndHidesTheAttributeBar)
     EXPECT_TRUE(VisibleTitled("Attributes").empty()) << "the bar starts hidden";
 
     // View, then its "Attribute Bar" entry by its mnemonic.
-    Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", "alt+v"});
-    Xdo({"key", "--clearmodifiers", "u"});
+    ASSERT_TRUE(tarnwicktest::Menu(window, "v", "u"));
     ASSERT_TRUE(WaitFor([&] { return !VisibleTitled("Attributes").empty() || !program.Running(); }))
         << program.Errors();
     ASSERT_TRUE(program.Running()) << program.Errors();
 
-    Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", "alt+v"});
-    Xdo({"key", "--clearmodifiers", "u"});
+    ASSERT_TRUE(tarnwicktest::Menu(window, "v", "u"));
     ASSERT_TRUE(WaitFor([&] { return VisibleTitled("Attributes").empty(); })) << program.Errors();
 
     EXPECT_EQ(program.Quit(window), 0) << program.Errors();

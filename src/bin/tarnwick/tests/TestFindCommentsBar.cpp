@@ -25,8 +25,7 @@ TEST_F(ReviewFolder, TheViewMenuShowsTheFindCommentsBarBelowTheView)
     ASSERT_FALSE(region.isEmpty());
 
     // View, then its "Find Comments Bar" entry by its mnemonic.
-    Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", "alt+v"});
-    Xdo({"key", "--clearmodifiers", "c"});
+    ASSERT_TRUE(tarnwicktest::Menu(window, "v", "c"));
     // The bar's controls change the lower part of the window and bring
     // colours of their own: the tabs, the edits, the list's header.
     ASSERT_TRUE(WaitFor([&] {

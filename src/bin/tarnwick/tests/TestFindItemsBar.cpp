@@ -32,8 +32,7 @@ TEST_F(ReviewFolder, TheViewMenuShowsAndHidesTheFindItemsBar)
     EXPECT_EQ(Visible("Find Items"), "");
 
     // View, then its "Find Items Bar" entry by its mnemonic.
-    Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", "alt+v"});
-    Xdo({"key", "--clearmodifiers", "f"});
+    ASSERT_TRUE(tarnwicktest::Menu(window, "v", "f"));
     std::string bar;
     ASSERT_TRUE(WaitFor([&] { return !(bar = Visible("Find Items")).empty() || !program.Running(); }))
         << program.Errors();
@@ -51,8 +50,7 @@ TEST_F(ReviewFolder, TheViewMenuShowsAndHidesTheFindItemsBar)
     }));
 
     // The entry hides it again.
-    Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", "alt+v"});
-    Xdo({"key", "--clearmodifiers", "f"});
+    ASSERT_TRUE(tarnwicktest::Menu(window, "v", "f"));
     ASSERT_TRUE(WaitFor([&] { return Visible("Find Items").empty(); }));
     EXPECT_EQ(program.Quit(window), 0) << program.Errors();
     // The layout keeps the bar's own record.

@@ -25,8 +25,7 @@ TEST_F(ReviewFolder, TheViewMenuShowsTheMeasureBarOnTheRight)
     ASSERT_FALSE(region.isEmpty());
 
     // View, then its "Measure Bar" entry by its mnemonic.
-    Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", "alt+v"});
-    Xdo({"key", "--clearmodifiers", "m"});
+    ASSERT_TRUE(tarnwicktest::Menu(window, "v", "m"));
     // The bar's buttons bring the colours of their pictures.
     ASSERT_TRUE(WaitFor([&] {
         const QImage after = tarnwicktest::Screenshot(Path("shown.png"));
@@ -52,8 +51,7 @@ TEST_F(ReviewFolder, TheViewMenuShowsTheRedlineBarAndThePenIsKept)
     ASSERT_FALSE(region.isEmpty());
 
     // View, then its "Redline Bar" entry by its mnemonic.
-    Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", "alt+v"});
-    Xdo({"key", "--clearmodifiers", "r"});
+    ASSERT_TRUE(tarnwicktest::Menu(window, "v", "r"));
     ASSERT_TRUE(WaitFor([&] {
         const QImage after = tarnwicktest::Screenshot(Path("shown.png"));
         return !after.isNull() && after.copy(region) != before.copy(region) &&

@@ -121,8 +121,7 @@ TEST_F(ReviewFolder, TheFileMenuPreviewsThePageAndTheViewMenuFixesTheRenderWindo
 
     // File, then "Print Preview" by its mnemonic: the preview shows the
     // page with the model on it, not a blank sheet.
-    Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", "alt+f"});
-    Xdo({"key", "--clearmodifiers", "v"});
+    ASSERT_TRUE(tarnwicktest::Menu(window, "f", "v"));
     std::string preview;
     ASSERT_TRUE(WaitFor([&] { return !(preview = Visible("Print Preview")).empty() || !program.Running(); }))
         << program.Errors();
@@ -137,8 +136,7 @@ TEST_F(ReviewFolder, TheFileMenuPreviewsThePageAndTheViewMenuFixesTheRenderWindo
     ASSERT_TRUE(WaitFor([&] { return Visible("Print Preview").empty(); }));
 
     // View, then "Render Window Options": a fixed 300 × 200.
-    Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", "alt+v"});
-    Xdo({"key", "--clearmodifiers", "w"});
+    ASSERT_TRUE(tarnwicktest::Menu(window, "v", "w"));
     std::string options;
     ASSERT_TRUE(WaitFor([&] {
         return !(options = Visible("Render Window Options")).empty() || !program.Running();

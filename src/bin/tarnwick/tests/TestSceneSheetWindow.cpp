@@ -44,11 +44,9 @@ TEST_F(ReviewFolder, DraggingTheHeadlightSliderRelightsTheViewWhileTheDragLasts)
 
     // Tools, then Scene Properties by its mnemonic.
     std::string sheet;
+    ASSERT_TRUE(tarnwicktest::Menu(window, "t", "p")) << program.Errors();
     ASSERT_TRUE(WaitFor([&] {
-        Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", "alt+t"});
-        Xdo({"key", "--clearmodifiers", "p"});
-        return WaitFor(
-            [&] { return !(sheet = VisibleWindow("Scene Properties")).empty() || !program.Running(); }, 10);
+        return !(sheet = VisibleWindow("Scene Properties")).empty() || !program.Running();
     })) << program.Errors();
     ASSERT_FALSE(sheet.empty()) << program.Errors();
     // The sheet to the screen's bottom right, off most of the view; then

@@ -29,8 +29,7 @@ TEST_F(ReviewFolder, TheToolsMenuOpensTheTransformDialog)
     ASSERT_FALSE(window.empty()) << program.Errors();
     EXPECT_EQ(Visible("Transform"), "");
 
-    Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", "alt+t"});
-    Xdo({"key", "--clearmodifiers", "t"});
+    ASSERT_TRUE(tarnwicktest::Menu(window, "t", "t"));
     std::string dialog;
     ASSERT_TRUE(WaitFor([&] { return !(dialog = Visible("Transform")).empty() || !program.Running(); }))
         << program.Errors();
