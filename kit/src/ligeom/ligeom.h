@@ -1,6 +1,7 @@
-// The geometry module (module 2, "ligeom"): the unit table, the property
-// declarations of primitives, polygons, edges and vertices, and the
-// contents that lay those properties out in entity records.
+// The geometry module (module 2, "ligeom"): its entry and controls, the
+// unit table, the property declarations of primitives, polygons, edges and
+// vertices, and the contents that lay those properties out in entity
+// records.
 //
 // A property id is its entity class times 256 plus its index (0 to 127):
 // class 1 primitive, 2 polygon, 3 edge, 4 vertex. A contents is an
