@@ -65,29 +65,34 @@ void VectorThrough(const double *m, double *out, const double *v)
 // is not affine the plane's offset d = -(p . n) takes part.
 LtStatus NormalThrough(const double *m, LtTransform t, double *out, const double *p, const double *n)
 {
-    double r[3];
-    const bool affine = RlXformIsAffine(t);
-    if (affine) {
-        for (int i = 0; i < 3; ++i)
-            r[i] = m[4 * i] * n[0] + m[4 * i + 1] * n[1] + m[4 * i + 2] * n[2];
+    // Plain locals rather than a small array keep the sums in registers.
+    double r0 = m[0] * n[0] + m[1] * n[1] + m[2] * n[2];
+    double r1 = m[4] * n[0] + m[5] * n[1] + m[6] * n[2];
+    double r2 = m[8] * n[0] + m[9] * n[1] + m[10] * n[2];
+    if (RlXformIsAffine(t)) {
         if ((t->flags & kLiTransformSimilarity) && RlXformNearOne(RlLinear(t)->scale)) {
-            Copy(out, r, 3);
+            out[0] = r0;
+            out[1] = r1;
+            out[2] = r2;
             return 0;
         }
     } else {
         if ((t->flags & kLiTransformSingular) || !p)
             return kRlXformRefused;
         const double d = -(p[0] * n[0] + p[1] * n[1] + p[2] * n[2]);
-        for (int i = 0; i < 3; ++i)
-            r[i] = m[4 * i] * n[0] + m[4 * i + 1] * n[1] + m[4 * i + 2] * n[2] + m[4 * i + 3] * d;
+        r0 += m[3] * d;
+        r1 += m[7] * d;
+        r2 += m[11] * d;
     }
-    const double length = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+    const double length = std::sqrt(r0 * r0 + r1 * r1 + r2 * r2);
     if (!(length >= kRlXformEpsilon)) {
         out[0] = out[1] = out[2] = 0;
         return 0;
     }
-    for (int i = 0; i < 3; ++i)
-        out[i] = r[i] / length;
+    const double f = 1 / length;
+    out[0] = r0 * f;
+    out[1] = r1 * f;
+    out[2] = r2 * f;
     return 0;
 }
 
@@ -130,13 +135,46 @@ void PlaneOf(double *out, const double *p, const double *n)
     out[3] = d;
 }
 
-// Every corner of the box through the mapping, x outermost, then y, then
-// z. A corner whose weight vanishes has no place in space: the box is
-// refused whole rather than stretched to infinity or filled with NaN.
+// The least and greatest output coordinate a of the box's corners
+// through the affine matrix m.
+inline void AxisRange(const double *m, const double *b, int a, double *lo, double *hi)
+{
+    double l = m[12 + a], h = m[12 + a];
+    for (int k = 0; k < 3; ++k) {
+        const double e0 = b[2 * k] * m[4 * k + a], e1 = b[2 * k + 1] * m[4 * k + a];
+        l += e0 < e1 ? e0 : e1;
+        h += e0 < e1 ? e1 : e0;
+    }
+    *lo = l;
+    *hi = h;
+}
+
+// The box around the box's corners through the mapping. Through a
+// projective mapping each corner is divided by its weight, x outermost,
+// then y, then z; a corner whose weight vanishes has no place in space,
+// and the box is refused whole rather than stretched to infinity or
+// filled with NaN.
 LtStatus BoundsThrough(LtTransform t, double *out, const double *b)
 {
     const double *m = RlLinear(t)->matrix;
     const bool affine = RlXformIsAffine(t);
+    if (affine) {
+        // Each output coordinate of a corner is a sum of one term per input
+        // axis, so its least and greatest values over the eight corners
+        // are the sums of each term's least and greatest. All six are
+        // found before any is written, as the output may be the input.
+        double lo0, hi0, lo1, hi1, lo2, hi2;
+        AxisRange(m, b, 0, &lo0, &hi0);
+        AxisRange(m, b, 1, &lo1, &hi1);
+        AxisRange(m, b, 2, &lo2, &hi2);
+        out[0] = lo0;
+        out[1] = hi0;
+        out[2] = lo1;
+        out[3] = hi1;
+        out[4] = lo2;
+        out[5] = hi2;
+        return 0;
+    }
     double r[6] = {};
     bool first = true;
     for (int ix = 0; ix < 2; ++ix) {
