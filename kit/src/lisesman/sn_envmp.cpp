@@ -307,7 +307,7 @@ LtStatus Placement(LtEntity entity, RlEnvironmentRecord *r, LtTransform *out)
     if (!t)
         return kNoMemory;
     LtStatus status = LiTransformScale(t, size, size, size);
-    status |= LiTransformTranslate(t, centre[0], centre[1], centre[2]);
+    status |= LiTransformTranslate(t, centre);
     if (status & 2) {
         if (LiTransformDestroy)
             LiTransformDestroy(t);

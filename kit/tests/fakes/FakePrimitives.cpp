@@ -976,11 +976,11 @@ LtStatus LiTransformScale(LtTransform t, double x, double y, double z)
     return 0;
 }
 
-LtStatus LiTransformTranslate(LtTransform t, double x, double y, double z)
+LtStatus LiTransformTranslate(LtTransform t, const double vector[3])
 {
-    if (!t)
+    if (!t || !vector)
         return 0x40000012;
-    const double offsets[3] = {x, y, z};
+    const double *offsets = vector;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 4; ++j)
             t->m[i * 4 + j] += offsets[i] * t->m[12 + j];
