@@ -581,19 +581,37 @@ int RlEntityGetChildren(LtEntity entity, _LtEntityMask *filter, LtNat32 flags, L
     }
     // The class may have listed everything: filter again unless everything
     // was asked for.
+    // Cells of children that do not pass are taken out of the class's list
+    // and freed; the rest of the list is handed out as it stands unless it
+    // is to be walked in depth, sorted or reversed, so a plain listing
+    // allocates one cell per child, not two.
     const bool everything =
         (flags & 0x1000000) && !(flags & 0x4000000) && (!filter || filter == kRlEveryClass);
-    std::vector<LtEntity> children;
-    for (LtEntityRef c = got; c; c = c->next) {
+    int count = 0;
+    LtEntityRef *at = &got;
+    while (LtEntityRef c = *at) {
         RlEntityNode *child = Live(c->entity);
-        if (!child)
+        if (!child || (!everything && (((child->body->flags & kHidden) && !(flags & 0x1000000)) ||
+                                       ((child->body->flags & kInactive) && (flags & 0x4000000)) ||
+                                       !RlEntityPassesFilter(c->entity, filter)))) {
+            *at = c->next;
+            c->next = nullptr;
+            RlEntityRefListFree(c);
             continue;
-        if (!everything && (((child->body->flags & kHidden) && !(flags & 0x1000000)) ||
-                            ((child->body->flags & kInactive) && (flags & 0x4000000)) ||
-                            !RlEntityPassesFilter(c->entity, filter)))
-            continue;
-        children.push_back(c->entity);
+        }
+        ++count;
+        at = &c->next;
     }
+    if (!(flags & 0x2E)) {
+        // In front of what the caller's list held.
+        *at = *list;
+        *list = got;
+        return count;
+    }
+    std::vector<LtEntity> children;
+    children.reserve(static_cast<size_t>(count));
+    for (LtEntityRef c = got; c; c = c->next)
+        children.push_back(c->entity);
     RlEntityRefListFree(got);
 
     if (flags & 2) {

@@ -811,7 +811,9 @@ LtStatus RlEntityListAdd(RlEntityList *list, LtEntity entity, LtEntity position,
     RlEntityNode *at = position ? LiveNode(position) : nullptr;
     if (position && (!at || at == n || !Chained(list, at)))
         return kBadArgument;
-    const LtNat32 cls = ListClass(entity);
+    // Only a typed list keeps one entity per class; an untyped one never
+    // asks for the class.
+    const LtNat32 cls = typed ? ListClass(entity) : 0;
     if (typed && RlEntityMaskHasFlags(list->classes, cls)) {
         for (RlEntityNode *c = list->first; c; c = c->nextSibling)
             if (c != n && ListClass(c->handle) == cls) {
@@ -844,7 +846,7 @@ LtStatus RlEntityListRemove(RlEntityList *list, LtEntity entity)
     RlEntityNode *n = RlEntityNodeOf(entity);
     if (!n || !Chained(list, n))
         return kBadArgument;
-    const LtNat32 cls = LiveNode(entity) ? ListClass(entity) : 0;
+    const LtNat32 cls = (list->options & kRlListTyped) && LiveNode(entity) ? ListClass(entity) : 0;
     Unlink(list, n);
     ForgetClass(list, cls);
     return 0;

@@ -12,8 +12,10 @@
 #include "sn_strng.h"
 #include "sn_vars.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -30,17 +32,48 @@ constexpr size_t kNameBufferSize = 3072;
 constexpr LtNat32 kUnicodeNameIds = 0x5000, kEntityNameIds = 0x3000;
 constexpr LtNat32 kQuietDestroy = 0x40000000, kPrivileged = 0x80000000;
 
+// A handle is a slot number with the slot's generation, which moves on
+// when the slot is given up, so a stale handle finds nothing. Every entity
+// call turns handles into nodes, on the render-queue thread too, so a
+// lookup takes no lock: slots live in pages that stay where they are until
+// the records end, and a lookup reads the slot's generation before and
+// after its node, so a slot given up or reused in between is not
+// answered. Making and giving up handles is serialised by g_handleLock.
+constexpr uint32_t kSlotPageBits = 12, kSlotPageSize = 1u << kSlotPageBits;
+// 2^28 handles, more entities than memory holds.
+constexpr uint32_t kSlotPages = 1u << 16;
+
 struct HandleSlot
 {
-    RlEntityNode *node;
-    uint32_t generation;
+    std::atomic<RlEntityNode *> node{nullptr};
+    std::atomic<uint32_t> generation{1};
+};
+
+struct HandleTable
+{
+    HandleTable() : pages(new (std::nothrow) std::atomic<HandleSlot *>[kSlotPages]()) {}
+    ~HandleTable()
+    {
+        const uint32_t made = (count.load(std::memory_order_relaxed) + kSlotPageSize - 1) >> kSlotPageBits;
+        for (uint32_t p = 0; pages && p < made; ++p)
+            delete[] pages[p].load(std::memory_order_relaxed);
+    }
+    HandleTable(const HandleTable &) = delete;
+    HandleTable &operator=(const HandleTable &) = delete;
+    HandleSlot *Slot(uint32_t slot) const
+    {
+        return pages[slot >> kSlotPageBits].load(std::memory_order_acquire) + (slot & (kSlotPageSize - 1));
+    }
+    std::unique_ptr<std::atomic<HandleSlot *>[]> pages;
+    // Slots handed out so far; those below it have their page.
+    std::atomic<uint32_t> count{0};
+    std::vector<uint32_t> freeSlots;
 };
 
 struct Records
 {
     RlFreeList *nodes = nullptr, *bodies = nullptr, *refs = nullptr;
-    std::vector<HandleSlot> slots;
-    std::vector<uint32_t> freeSlots;
+    HandleTable handles;
     LtEntity root = nullptr;
     LtEntity chainStart = nullptr;
     LtEntity copyDestination = nullptr;
@@ -55,7 +88,8 @@ struct Records
 };
 
 Records *g_records = nullptr;
-// The handle table is read by the render-queue thread too.
+// Serialises making and giving up handles and the live count; lookups
+// take no lock (see HandleTable).
 std::mutex g_handleLock;
 
 LtEntity KeyOf(uint32_t slot, uint32_t generation)
@@ -67,21 +101,28 @@ LtEntity NewHandle(RlEntityNode *node)
 {
     std::lock_guard<std::mutex> lock(g_handleLock);
     Records *r = g_records;
+    HandleTable &t = r->handles;
     uint32_t slot;
-    if (!r->freeSlots.empty()) {
-        slot = r->freeSlots.back();
-        r->freeSlots.pop_back();
+    if (!t.freeSlots.empty()) {
+        slot = t.freeSlots.back();
+        t.freeSlots.pop_back();
     } else {
-        try {
-            r->slots.push_back({nullptr, 1});
-        } catch (...) {
+        slot = t.count.load(std::memory_order_relaxed);
+        if (slot >= kSlotPages * kSlotPageSize)
             return nullptr;
+        std::atomic<HandleSlot *> &page = t.pages[slot >> kSlotPageBits];
+        if (!page.load(std::memory_order_relaxed)) {
+            auto *made = new (std::nothrow) HandleSlot[kSlotPageSize];
+            if (!made)
+                return nullptr;
+            page.store(made, std::memory_order_release);
         }
-        slot = static_cast<uint32_t>(r->slots.size() - 1);
+        t.count.store(slot + 1, std::memory_order_release);
     }
-    r->slots[slot].node = node;
+    HandleSlot *s = t.Slot(slot);
+    s->node.store(node, std::memory_order_release);
     ++r->live;
-    return KeyOf(slot, r->slots[slot].generation);
+    return KeyOf(slot, s->generation.load(std::memory_order_relaxed));
 }
 
 void ForgetHandle(LtEntity handle)
@@ -90,11 +131,13 @@ void ForgetHandle(LtEntity handle)
     Records *r = g_records;
     const uintptr_t key = reinterpret_cast<uintptr_t>(handle);
     const uint32_t slot = static_cast<uint32_t>(key & 0xFFFFFFFFu) - 1;
-    if (slot >= r->slots.size())
+    HandleTable &t = r->handles;
+    if (slot >= t.count.load(std::memory_order_relaxed))
         return;
-    r->slots[slot].node = nullptr;
-    ++r->slots[slot].generation;
-    r->freeSlots.push_back(slot);
+    HandleSlot *s = t.Slot(slot);
+    s->node.store(nullptr, std::memory_order_release);
+    s->generation.fetch_add(1, std::memory_order_acq_rel);
+    t.freeSlots.push_back(slot);
     --r->live;
 }
 
@@ -228,10 +271,14 @@ RlEntityNode *RlEntityNodeOf(LtEntity entity)
     const uintptr_t key = reinterpret_cast<uintptr_t>(entity);
     const uint32_t slot = static_cast<uint32_t>(key & 0xFFFFFFFFu) - 1;
     const uint32_t generation = static_cast<uint32_t>(key >> 32);
-    std::lock_guard<std::mutex> lock(g_handleLock);
-    if (slot >= g_records->slots.size() || g_records->slots[slot].generation != generation)
+    const HandleTable &t = g_records->handles;
+    if (slot >= t.count.load(std::memory_order_acquire))
         return nullptr;
-    return g_records->slots[slot].node;
+    const HandleSlot *s = t.Slot(slot);
+    if (s->generation.load(std::memory_order_acquire) != generation)
+        return nullptr;
+    RlEntityNode *n = s->node.load(std::memory_order_acquire);
+    return s->generation.load(std::memory_order_acquire) == generation ? n : nullptr;
 }
 
 bool RlEntityIsDestroyed(LtEntity entity)
@@ -246,6 +293,10 @@ LtStatus RlEntityRecordsInitialise()
     auto *r = new (std::nothrow) Records;
     if (!r)
         return 0x20000006;
+    if (!r->handles.pages) {
+        delete r;
+        return 0x20000006;
+    }
     r->nodes = LiFreeListCreate(kNodeList, sizeof(RlEntityNode));
     r->bodies = LiFreeListCreate(kBodyList, sizeof(RlEntityBody));
     r->refs = LiFreeListCreate(kRefList, sizeof(_LtEntityRef));

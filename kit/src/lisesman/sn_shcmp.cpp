@@ -362,8 +362,10 @@ LtStatus ParseEntry(const Words &w, bool replace)
         return EntryError(number, "ARG-TYPE");
     LtNat32 type = 0;
     for (const Keyword &k : kKeywords)
-        if (w[3] == k.word)
+        if (w[3] == k.word) {
             type = k.type;
+            break;
+        }
     RlShaderIndexEntry *e = type ? RlShaderIndexEntryMake(type) : nullptr;
     if (!e)
         return EntryError(number, "ARG-TYPE/ALLOC");

@@ -18,6 +18,7 @@
 #include "sn_updat.h"
 #include "ss_entry.h"
 
+#include <forward_list>
 #include <string>
 #include <vector>
 
@@ -194,12 +195,29 @@ void VectorChildren(benchmark::State &state)
         LiEntityDestroy(e);
 }
 
+void ForwardListChildren(benchmark::State &state)
+{
+    EnsureKit();
+    std::vector<LtEntity> children;
+    for (int i = 0; i < state.range(0); ++i)
+        children.push_back(LiEntityCreateDirectory(("d" + std::to_string(i)).c_str(), nullptr));
+    for (auto _ : state) {
+        std::forward_list<LtEntity> list;
+        for (LtEntity e : children)
+            list.push_front(e);
+        benchmark::DoNotOptimize(list.front());
+    }
+    for (LtEntity e : children)
+        LiEntityDestroy(e);
+}
+
 } // namespace
 
 BENCHMARK(SceneUpdate)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2]);
 BENCHMARK(RingCopy)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2]);
 BENCHMARK(DirectoryChildren)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2]);
 BENCHMARK(VectorChildren)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2]);
+BENCHMARK(ForwardListChildren)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2]);
 
 std::vector<std::pair<std::string, std::string>> BenchPairs()
 {
@@ -208,6 +226,7 @@ std::vector<std::pair<std::string, std::string>> BenchPairs()
         const std::string size = "/" + std::to_string(n);
         pairs.push_back({"SceneUpdate" + size, "RingCopy" + size});
         pairs.push_back({"DirectoryChildren" + size, "VectorChildren" + size});
+        pairs.push_back({"DirectoryChildren" + size, "ForwardListChildren" + size});
     }
     return pairs;
 }

@@ -1,13 +1,17 @@
 // Entity records: links share one body and its data, copies make new data
 // through the class, assignment moves or shares content, destruction
 // re-parents children to a surviving link and frees the data once, link
-// cycles resolve to none, and handles of destroyed entities stay safe.
+// cycles resolve to none, and handles of destroyed entities stay safe, also
+// for another thread looking handles up while entities come and go.
 #include "FakeEntityClasses.h"
 #include "SessionManagerFixture.h"
 #include "TestCatalogue.h"
 #include "sn_entty.h"
 #include "sn_notfy.h"
 
+#include <atomic>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -273,6 +277,67 @@ TEST_F(EntityRecords, TakingOverContentMovesTheChildrenAndEndsTheSource)
     box->children.clear();
     for (LtEntity e : {destination, child})
         EXPECT_EQ(LiEntityDestroy(e), 0u);
+}
+
+// The render-queue thread turns handles into nodes while the application
+// thread makes and destroys entities. Enough entities come and go to grow
+// the handle table several times over and reuse every slot, yet the other
+// thread always finds the kept entities' nodes and never a destroyed
+// entity's, and afterwards every handle answers for its own entity only.
+TEST_F(EntityRecords, HandlesAnswerTrueForAnotherThreadWhileEntitiesComeAndGo)
+{
+    std::vector<LtEntity> kept;
+    std::vector<RlEntityNode *> nodes;
+    for (int i = 0; i < 8; ++i) {
+        kept.push_back(LiEntityCreate(("kept" + std::to_string(i)).c_str(), test, nullptr));
+        ASSERT_NE(kept.back(), nullptr);
+        nodes.push_back(RlEntityNodeOf(kept.back()));
+    }
+    LtEntity gone = LiEntityCreate("gone", test, nullptr);
+    ASSERT_EQ(LiEntityDestroy(gone), 0u);
+
+    std::atomic<bool> done{false};
+    std::atomic<long> passes{0}, wrong{0};
+    std::thread reader([&] {
+        do {
+            for (size_t i = 0; i < kept.size(); ++i)
+                if (RlEntityNodeOf(kept[i]) != nodes[i])
+                    ++wrong;
+            if (RlEntityNodeOf(gone) != nullptr)
+                ++wrong;
+            ++passes;
+        } while (!done.load());
+    });
+    constexpr int kRounds = 3, kPerRound = 10000;
+    std::vector<LtEntity> earlier, last;
+    for (int round = 0; round < kRounds; ++round) {
+        earlier.insert(earlier.end(), last.begin(), last.end());
+        last.clear();
+        for (int i = 0; i < kPerRound; ++i)
+            last.push_back(LiEntityCreate(("e" + std::to_string(i)).c_str(), test, nullptr));
+        if (round + 1 == kRounds)
+            break;
+        for (LtEntity e : last)
+            EXPECT_EQ(LiEntityDestroy(e), 0u);
+    }
+    done = true;
+    reader.join();
+    EXPECT_GE(passes.load(), 1);
+    EXPECT_EQ(wrong.load(), 0);
+
+    for (LtEntity e : earlier) {
+        ASSERT_EQ(RlEntityNodeOf(e), nullptr);
+    }
+    for (int i : {0, 4095, 4096, kPerRound - 1}) {
+        ASSERT_NE(last[static_cast<size_t>(i)], nullptr);
+        EXPECT_EQ(RlEntityGetName(last[static_cast<size_t>(i)]), "e" + std::to_string(i));
+    }
+    EXPECT_EQ(RlEntityLiveCount(), kept.size() + kPerRound);
+    for (LtEntity e : last)
+        EXPECT_EQ(LiEntityDestroy(e), 0u);
+    for (LtEntity e : kept)
+        EXPECT_EQ(LiEntityDestroy(e), 0u);
+    EXPECT_EQ(RlEntityLiveCount(), 0u);
 }
 
 } // namespace
