@@ -116,6 +116,11 @@ bool LcAmApp::InitInstance(const std::vector<std::string> &parameters, int *exit
     // control starts the store too, but only once the frame is made.
     LcUSysRegistry::Initialise();
     m_base_started = true;
+    // The components started below read their options with write-back of
+    // the defaults: on a fresh settings file that is a hundred or so values,
+    // written together in one replacement of the file when the start-up
+    // ends rather than one synced replacement each.
+    LcUSysRegistry::DeferDefaults defaults;
 
     // The texts beside the program.
     const std::string folder = GetModuleDirectory();

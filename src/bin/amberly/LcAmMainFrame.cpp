@@ -254,6 +254,14 @@ bool LcAmMainFrame::Create()
     m_view->GetControl().m_on_progress = [this](int percent, const QString &message) {
         ShowProgress(percent, message);
     };
+    // The bars show an opened document's modes at once, not at the next
+    // refresh: the first picture of a document has its buttons right.
+    auto viewsOwn = m_view->GetControl().m_on_file_open;
+    m_view->GetControl().m_on_file_open = [this, viewsOwn] {
+        if (viewsOwn)
+            viewsOwn();
+        UpdateCommandUI();
+    };
 
     LcAmSplashWnd::ShowSplash(this);
     qApp->installEventFilter(this);
@@ -262,10 +270,7 @@ bool LcAmMainFrame::Create()
         move(screen->availableGeometry().center() - rect().center());
 
     auto *refresh = new QTimer(this);
-    connect(refresh, &QTimer::timeout, this, [this] {
-        UpdateCommandUI();
-        UpdateLockPanes();
-    });
+    connect(refresh, &QTimer::timeout, this, &LcAmMainFrame::RefreshBars);
     refresh->start(kRefreshMs);
     UpdateTitle();
     // The view takes its size now, also while the frame stays hidden (an
@@ -355,6 +360,20 @@ void LcAmMainFrame::UpdateCommandUI()
     }
     GetAction(kIdToolbar)->setChecked(m_toolbar->isVisible());
     GetAction(kIdStatusBar)->setChecked(statusBar()->isVisible());
+}
+
+void LcAmMainFrame::RefreshBars()
+{
+    UpdateCommandUI();
+    UpdateLockPanes();
+}
+
+void LcAmMainFrame::showEvent(QShowEvent *event)
+{
+    // The window's first picture already shows the commands' states and the
+    // lock keys, rather than the defaults until the first refresh.
+    RefreshBars();
+    QMainWindow::showEvent(event);
 }
 
 void LcAmMainFrame::UpdateLockPanes()

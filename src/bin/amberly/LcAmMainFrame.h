@@ -64,6 +64,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     // Files dropped on the window: the first local file opens as File Open
     // opens it.
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -74,6 +75,8 @@ private:
     QAction *AddCommand(int id, const QString &fallback);
     void LocaliseMainMenu();
     void UpdateLockPanes();
+    // What the refresh timer does: the commands' states and the lock panes.
+    void RefreshBars();
 
     LcAmDoc *m_doc;
     LcAmView *m_view = nullptr;

@@ -12,7 +12,9 @@
 #include <QWindow>
 
 #include "AmberlyTestKit.h"
+#include "LcAmDoc.h"
 #include "LcAmMainFrame.h"
+#include "LcAmView.h"
 #include "window/LcOmWindow.h"
 
 namespace
@@ -72,6 +74,46 @@ TEST(MainFrame, AToolbarCommandLeavesTheKeysWithTheView)
     ProcessUntil([&] { return keys.m_presses > 0; });
     EXPECT_GT(keys.m_presses, 0) << "the key did not reach the view";
     view->removeEventFilter(&keys);
+}
+
+// The bars are right on the window's first picture, before any refresh of
+// the frame's timer: the commands' states when the frame shows, and an
+// opened document's mode as soon as the view has handled the open.
+TEST(MainFrame, TheBarsShowTheCommandsStatesOnTheFirstPictureAndAnOpenedDocumentsModeAtOnce)
+{
+    ASSERT_TRUE(amberlytest::StartDisplay());
+    amberlytest::Scratch folder;
+    const std::string path = folder / "plant.tkd";
+    ASSERT_EQ(amberlytest::WriteReview(path, 1000, {}, LcNvViewPoint::eWALK), "");
+    LcAmDoc *doc = new LcAmDoc(nullptr);
+    {
+        LcAmMainFrame frame(doc);
+        ASSERT_TRUE(frame.Create());
+        // No event has been handled yet, so no refresh has run.
+        frame.show();
+        // Without an animation applied its commands are disabled.
+        for (int id : {32998, 32999, 33001})
+            EXPECT_FALSE(frame.GetAction(id)->isEnabled()) << id;
+        EXPECT_TRUE(frame.GetAction(LcAmMainFrame::kIdToolbar)->isChecked());
+        EXPECT_FALSE(frame.GetAction(32782)->isChecked());
+
+        // A document saved walking is walked once open.
+        auto &control = frame.GetActiveView()->GetControl();
+        auto framesOwn = control.m_on_file_open;
+        int opened = 0;
+        bool walkChecked = false;
+        control.m_on_file_open = [&] {
+            framesOwn();
+            ++opened;
+            walkChecked = frame.GetAction(32782)->isChecked();
+        };
+        doc->SetPathName(QString::fromStdString(path), QString());
+        frame.GetActiveView()->OnUpdate();
+        ProcessUntil([&] { return opened > 0; });
+        ASSERT_EQ(opened, 1);
+        EXPECT_TRUE(walkChecked);
+    }
+    doc->Release();
 }
 
 } // namespace

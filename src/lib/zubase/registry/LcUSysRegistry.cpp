@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,6 +64,93 @@ std::string KeyPath(const char *root, const char *section)
     return LcUSysRegistryStore::NormaliseKey(joined.c_str());
 }
 
+// The defaults held back while a DeferDefaults lives, per tree, by full key
+// path. Never destroyed, so that a read during the process's exit finds them.
+struct HeldDefaults
+{
+    std::mutex m_mutex;
+    int m_depth = 0;
+    LcUSysRegistryStore m_trees[2];
+    bool m_any[2] = {};
+};
+
+HeldDefaults &Held()
+{
+    static HeldDefaults *const held = new HeldDefaults;
+    return *held;
+}
+
+int TreeIndex(Tree tree)
+{
+    return tree == LcUSysRegistryPosix::eMachineTree ? 1 : 0;
+}
+
+// Holds a default for key in each tree named (a key left empty names none)
+// while defaults are held back; false when they are not. The first default
+// held for a name stays, as a written default would.
+bool HoldDefault(const std::string &userKey, const std::string &machineKey, const Value &value)
+{
+    HeldDefaults &held = Held();
+    std::lock_guard<std::mutex> lock(held.m_mutex);
+    if (held.m_depth <= 0)
+        return false;
+    if (value.m_name.empty())
+        return true;
+    for (int tree = 0; tree < 2; ++tree) {
+        const std::string &key = tree == 0 ? userKey : machineKey;
+        LcUSysRegistryStore &store = held.m_trees[tree];
+        if (key.empty() || store.FindValue(key, value.m_name.c_str()))
+            continue;
+        store.SetValue(key, value);
+        held.m_any[tree] = true;
+    }
+    return true;
+}
+
+// The held default at key/name of a tree, copied out.
+bool FindHeld(Tree tree, const std::string &key, const char *name, Value *out)
+{
+    HeldDefaults &held = Held();
+    std::lock_guard<std::mutex> lock(held.m_mutex);
+    if (!held.m_any[TreeIndex(tree)])
+        return false;
+    const Value *value = held.m_trees[TreeIndex(tree)].FindValue(key, name);
+    if (!value)
+        return false;
+    *out = *value;
+    return true;
+}
+
+// Writes a tree's held defaults in one edit, each only where the file holds
+// no value of its name; 1 when written or nothing was held.
+int FlushHeld(Tree tree)
+{
+    LcUSysRegistryStore defaults;
+    {
+        HeldDefaults &held = Held();
+        std::lock_guard<std::mutex> lock(held.m_mutex);
+        if (!held.m_any[TreeIndex(tree)])
+            return 1;
+        std::swap(defaults, held.m_trees[TreeIndex(tree)]);
+        held.m_any[TreeIndex(tree)] = false;
+    }
+    return LcUSysRegistryPosix::Edit(tree, [&](LcUSysRegistryStore &store) {
+        for (const LcUSysRegistryStore::Key &key : defaults.Keys())
+            for (const Value &value : key.m_values)
+                if (!store.FindValue(key.m_path, value.m_name.c_str()))
+                    store.SetValue(key.m_path, value);
+        return 1;
+    });
+}
+
+// Every change of a tree's file goes through here: the tree's held defaults
+// are written first, so the file ends as if they had been written when read.
+int EditTree(Tree tree, const std::function<int(LcUSysRegistryStore &)> &edit)
+{
+    FlushHeld(tree);
+    return LcUSysRegistryPosix::Edit(tree, edit);
+}
+
 // The value at key/name in a tree when it has the type and fits the limit.
 bool ReadFrom(Tree tree, const std::string &key, const char *name, int type, size_t limit, Value *out)
 {
@@ -69,6 +158,9 @@ bool ReadFrom(Tree tree, const std::string &key, const char *name, int type, siz
         return false;
     std::shared_ptr<const LcUSysRegistryStore> store = LcUSysRegistryPosix::Snapshot(tree);
     const Value *value = store->FindValue(key, name);
+    Value held;
+    if (!value && FindHeld(tree, key, name, &held))
+        value = &held;
     if (!value || value->m_type != type || value->DataSize() > limit)
         return false;
     *out = *value;
@@ -81,7 +173,7 @@ int WriteTo(Tree tree, const std::string &key, const Value &value, bool keepExis
 {
     if (key.empty() || value.m_name.empty())
         return 0;
-    return LcUSysRegistryPosix::Edit(tree, [&](LcUSysRegistryStore &store) {
+    return EditTree(tree, [&](LcUSysRegistryStore &store) {
         if (keepExisting && store.FindValue(key, value.m_name.c_str()))
             return 0;
         return store.SetValue(key, value);
@@ -158,7 +250,16 @@ int WriteValue(const char *section, const Value &value, LcUSysRegistry::Mode mod
 // read back either.
 void WriteDefault(const char *section, const Value &value, size_t limit, LcUSysRegistry::Mode mode)
 {
-    if (value.DataSize() <= limit)
+    if (value.DataSize() > limit)
+        return;
+    // A copy's file that already holds a value of that name keeps it when the
+    // held defaults are written.
+    const std::string userKey =
+        (mode & LcUSysRegistry::eUser) ? KeyPath(s_user_root, section) : std::string();
+    const std::string machineKey = ((mode & LcUSysRegistry::eInstall) && s_install_rights)
+                                       ? KeyPath(s_install_root, section)
+                                       : std::string();
+    if (!HoldDefault(userKey, machineKey, value))
         WriteValue(section, value, mode, true);
 }
 
@@ -224,6 +325,15 @@ std::vector<std::string> CollectNames(Tree tree, const std::string &key, int key
         store->SubKeyNames(key, &names);
     else
         store->ValueNames(key, &names);
+    // Held defaults are listed as the written ones would be.
+    HeldDefaults &held = Held();
+    std::lock_guard<std::mutex> lock(held.m_mutex);
+    if (held.m_any[TreeIndex(tree)]) {
+        if (keys)
+            held.m_trees[TreeIndex(tree)].SubKeyNames(key, &names);
+        else
+            held.m_trees[TreeIndex(tree)].ValueNames(key, &names);
+    }
     return names;
 }
 
@@ -256,6 +366,7 @@ int LcUSysRegistry::Initialise()
 
 int LcUSysRegistry::Terminate()
 {
+    FlushDefaults();
     if (!s_component.Terminate())
         return 0;
     s_user_root[0] = 0;
@@ -500,8 +611,7 @@ int LcUSysRegistry::RegZapKey(Mode mode, const char *key)
     std::string path = LcUSysRegistryStore::NormaliseKey(key);
     if (!TreeOfMode(mode, &tree) || path.empty())
         return 0;
-    return LcUSysRegistryPosix::Edit(tree,
-                                     [&](LcUSysRegistryStore &store) { return store.RemoveTree(path); });
+    return EditTree(tree, [&](LcUSysRegistryStore &store) { return store.RemoveTree(path); });
 }
 
 int LcUSysRegistry::RegCopyKey(Mode fromMode, const char *fromKey, Mode toMode, const char *toKey,
@@ -512,6 +622,8 @@ int LcUSysRegistry::RegCopyKey(Mode fromMode, const char *fromKey, Mode toMode, 
     std::string target = LcUSysRegistryStore::NormaliseKey(toKey);
     if (!TreeOfMode(fromMode, &from) || !TreeOfMode(toMode, &to) || source.empty() || target.empty())
         return 0;
+    // The copy takes held defaults of the source as written ones.
+    FlushHeld(from);
     std::shared_ptr<const LcUSysRegistryStore> sourceStore = LcUSysRegistryPosix::Snapshot(from);
     if (!sourceStore->KeyExists(source))
         return 0;
@@ -524,29 +636,29 @@ int LcUSysRegistry::RegCopyKey(Mode fromMode, const char *fromKey, Mode toMode, 
         for (const auto &entry : below)
             keys.emplace_back(entry.first, *entry.second);
     }
-    return LcUSysRegistryPosix::Edit(
-               to,
-               [&](LcUSysRegistryStore &store) {
-                   if (zapFirst)
-                       store.RemoveTree(target);
-                   store.CreateKey(target);
-                   int complete = 1;
-                   for (const auto &entry : keys) {
-                       std::string path = entry.first.empty() ? target : target + "\\" + entry.first;
-                       store.CreateKey(path);
-                       for (const Value &value : entry.second.m_values) {
-                           // Names and data longer than the copy buffer are not copied.
-                           if (value.m_name.size() + 1 > kRegCopyLimit || value.DataSize() > kRegCopyLimit) {
-                               complete = 0;
-                               continue;
-                           }
-                           store.SetValue(path, value);
-                       }
-                   }
-                   // What was copied is kept even when some value was not: 2 writes the
-                   // changes like 1 does but reports the copy as incomplete.
-                   return complete ? 1 : 2;
-               }) == 1
+    return EditTree(to,
+                    [&](LcUSysRegistryStore &store) {
+                        if (zapFirst)
+                            store.RemoveTree(target);
+                        store.CreateKey(target);
+                        int complete = 1;
+                        for (const auto &entry : keys) {
+                            std::string path = entry.first.empty() ? target : target + "\\" + entry.first;
+                            store.CreateKey(path);
+                            for (const Value &value : entry.second.m_values) {
+                                // Names and data longer than the copy buffer are not copied.
+                                if (value.m_name.size() + 1 > kRegCopyLimit ||
+                                    value.DataSize() > kRegCopyLimit) {
+                                    complete = 0;
+                                    continue;
+                                }
+                                store.SetValue(path, value);
+                            }
+                        }
+                        // What was copied is kept even when some value was not: 2 writes the
+                        // changes like 1 does but reports the copy as incomplete.
+                        return complete ? 1 : 2;
+                    }) == 1
                ? 1
                : 0;
 }
@@ -609,7 +721,7 @@ int LcUSysRegistry::WriteBatch::Commit(Mode mode)
                 return 0;
         }
         int fault = s_fault_after_writes;
-        return LcUSysRegistryPosix::Edit(tree, [&](LcUSysRegistryStore &store) {
+        return EditTree(tree, [&](LcUSysRegistryStore &store) {
             for (size_t i = 0; i < writes.size(); ++i) {
                 if (writes[i].m_remove)
                     store.RemoveTree(keys[i]);
@@ -632,4 +744,32 @@ int LcUSysRegistry::WriteBatch::Commit(Mode mode)
         any = 1;
     }
     return ok && any ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Held defaults
+
+LcUSysRegistry::DeferDefaults::DeferDefaults()
+{
+    HeldDefaults &held = Held();
+    std::lock_guard<std::mutex> lock(held.m_mutex);
+    ++held.m_depth;
+}
+
+LcUSysRegistry::DeferDefaults::~DeferDefaults()
+{
+    HeldDefaults &held = Held();
+    {
+        std::lock_guard<std::mutex> lock(held.m_mutex);
+        if (--held.m_depth > 0)
+            return;
+    }
+    FlushDefaults();
+}
+
+int LcUSysRegistry::FlushDefaults()
+{
+    const int user = FlushHeld(LcUSysRegistryPosix::eUserTree);
+    const int machine = FlushHeld(LcUSysRegistryPosix::eMachineTree);
+    return user && machine ? 1 : 0;
 }

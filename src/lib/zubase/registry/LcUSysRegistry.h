@@ -13,7 +13,9 @@
 // the folder named by TK_MACHINE_CONFIG (default /etc/tarnwick). The machine
 // copy may be written when that folder is writable. Every operation reads the
 // file anew and every write replaces it atomically, so other processes see
-// each change at once. Values are never written to the log, only their keys.
+// each change at once; only defaults written back by reads may be held in
+// the process for a while (DeferDefaults). Values are never written to the
+// log, only their keys.
 
 #include <string>
 #include <vector>
@@ -128,6 +130,26 @@ public:
         };
         std::vector<Write> m_writes;
     };
+
+    // Holds back the defaults that reads write back (eWriteDefault) while one
+    // lives: they stay in this process, where every read, section listing and
+    // key copy sees them as if written, and go to the files in one locked edit
+    // per copy when the outermost one ends, before any other write of that
+    // copy, or when the store terminates. A start-up that reads the many
+    // options of a fresh settings file so replaces the file once rather than
+    // once (two syncs) per option. A value another process stores meanwhile
+    // wins over a held default, as it would over a written one.
+    class DeferDefaults
+    {
+    public:
+        DeferDefaults();
+        ~DeferDefaults();
+        DeferDefaults(const DeferDefaults &) = delete;
+        DeferDefaults &operator=(const DeferDefaults &) = delete;
+    };
+    // Writes the held defaults now; 1 when every copy they go to was written
+    // (nothing held gives 1).
+    static int FlushDefaults();
 
     // out = section, "\\", sub.
     static void MakeSubSection(LcUStringBuffer *out, const char *section, const char *sub);

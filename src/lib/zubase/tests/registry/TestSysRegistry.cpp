@@ -953,3 +953,112 @@ TEST_F(RegistryTest, SaveKilledAfterAnyWriteLeavesTheOldLayoutOrTheNew)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_EQ(ReadLayoutBase(), -2);
 }
+
+// Defaults held back during a start-up: read, listed and kept first as
+// written ones would be, and on disk only once the outermost deferral ends,
+// where a value another writer stored meanwhile stays.
+TEST_F(RegistryTest, DeferredDefaultsAreSeenAtOnceAndWrittenWhenTheLastDeferralEnds)
+{
+    auto names = [](const char *section, int mode, int keys) {
+        std::vector<std::string> list;
+        LcUSysRegistrySectionHandle *h = LcUSysRegistry::OpenSection(section, mode, keys);
+        for (; h->IsValid(); h->Next())
+            list.push_back(h->GetKey());
+        LcUSysRegistry::CloseSection(h);
+        return std::set<std::string>(list.begin(), list.end());
+    };
+    struct stat st;
+    {
+        LcUSysRegistry::DeferDefaults outer;
+        EXPECT_EQ(LcUSysRegistry::GetInt32("OpenGL", "Acceleration", 2, 9), 2);
+        LcUStringBuffer text;
+        {
+            LcUSysRegistry::DeferDefaults inner;
+            LcUSysRegistry::GetString("Temp", "Dir", "/scratch", &text, 9);
+            EXPECT_DOUBLE_EQ(LcUSysRegistry::GetFloat("Performance", "Ratio", 0.125, 9), 0.125);
+            EXPECT_EQ(LcUSysRegistry::GetInt32("OpenGL", "Machine", 4, 14), 4);
+            EXPECT_EQ(LcUSysRegistry::GetInt32("OpenGL\\Driver", "Test", 1, 9), 1);
+        }
+        // The first default held for a name is what later reads get.
+        EXPECT_EQ(LcUSysRegistry::GetInt32("OpenGL", "Acceleration", 5, 9), 2);
+        LcUSysRegistry::GetString("Temp", "Dir", "other", &text, 9);
+        EXPECT_STREQ(text.GetString(), "/scratch");
+        EXPECT_DOUBLE_EQ(LcUSysRegistry::GetFloat("Performance", "Ratio", 7, 9), 0.125);
+        EXPECT_EQ(LcUSysRegistry::GetInt32("OpenGL", "Machine", 8, 4), 4);
+        // A read of another type gets its own default and leaves the held one.
+        EXPECT_EQ(LcUSysRegistry::GetInt32("Temp", "Dir", 9, 9), 9);
+        // A listing takes in both copies.
+        EXPECT_EQ(names("OpenGL", 9, 0), (std::set<std::string>{"Acceleration", "Machine"}));
+        EXPECT_EQ(names("OpenGL", 9, 1), (std::set<std::string>{"Driver"}));
+        // Without the write-back bit nothing is held.
+        EXPECT_EQ(LcUSysRegistry::GetInt32("OpenGL", "Other", 3, 1), 3);
+        EXPECT_EQ(LcUSysRegistry::GetInt32("OpenGL", "Other", 6, 1), 6);
+        // Nothing is on disk yet, though the inner deferral has ended.
+        EXPECT_NE(stat(UserFile().c_str(), &st), 0);
+        EXPECT_NE(stat(MachineFile().c_str(), &st), 0);
+
+        // Another writer stores a value this process holds a default for.
+        EXPECT_EQ(LcUSysRegistry::GetInt32("Speed", "Policy", 3, 9), 3);
+        ASSERT_EQ(mkdir((m_folder / "config").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir(m_user.c_str(), 0700), 0);
+        WriteText(UserFile(), "[Software\\Tarnwick\\Tarnwick\\4.0\\Speed]\n\"Policy\"=int:7\n");
+        EXPECT_EQ(LcUSysRegistry::GetInt32("Speed", "Policy", 3, 9), 7);
+    }
+    const std::string user = ReadText(UserFile());
+    EXPECT_NE(user.find("[Software\\Tarnwick\\Tarnwick\\4.0\\OpenGL]\n\"Acceleration\"=int:2\n"),
+              std::string::npos)
+        << user;
+    EXPECT_NE(user.find("\"Dir\"=text:\"/scratch\""), std::string::npos) << user;
+    EXPECT_NE(user.find("[Software\\Tarnwick\\Tarnwick\\4.0\\OpenGL\\Driver]\n\"Test\"=int:1"),
+              std::string::npos)
+        << user;
+    EXPECT_NE(user.find("\"Ratio\"=text:\"0.125"), std::string::npos) << user;
+    EXPECT_NE(user.find("\"Policy\"=int:7"), std::string::npos) << user;
+    EXPECT_EQ(user.find("\"Policy\"=int:3"), std::string::npos) << user;
+    EXPECT_EQ(user.find("Other"), std::string::npos) << user;
+    EXPECT_EQ(user.find("Machine"), std::string::npos) << user;
+    const std::string machine = ReadText(MachineFile());
+    EXPECT_NE(machine.find("[SOFTWARE\\Tarnwick\\Tarnwick\\4.0\\OpenGL]\n\"Machine\"=int:4"),
+              std::string::npos)
+        << machine;
+    // Read back from the files alone.
+    EXPECT_EQ(LcUSysRegistry::GetInt32("OpenGL", "Acceleration", 0, 1), 2);
+    EXPECT_EQ(LcUSysRegistry::GetInt32("OpenGL", "Machine", 0, 4), 4);
+}
+
+// Any other change of a copy during a deferral finds the held defaults
+// written before it, so the file ends as if they had been written when read.
+TEST_F(RegistryTest, WritesDuringADeferralComeAfterItsHeldDefaults)
+{
+    const std::string root = LcUSysRegistry::GetUserRoot();
+    auto *defer = new LcUSysRegistry::DeferDefaults;
+    EXPECT_EQ(LcUSysRegistry::GetInt32("Tree", "a", 1, 9), 1);
+    EXPECT_EQ(LcUSysRegistry::GetInt32("Tree\\Child", "b", 2, 9), 2);
+    // A zap takes the held defaults below it with it.
+    EXPECT_EQ(LcUSysRegistry::RegZapKey(9, (root + "\\Tree").c_str()), 1);
+    EXPECT_EQ(LcUSysRegistry::GetInt32("Tree\\Child", "b", 0, 1), 0);
+    // A copy takes a held default of its source.
+    EXPECT_EQ(LcUSysRegistry::GetInt32("Copy", "c", 3, 9), 3);
+    EXPECT_EQ(LcUSysRegistry::RegCopyKey(9, (root + "\\Copy").c_str(), 9, (root + "\\Copy2").c_str(), 0), 1);
+    EXPECT_EQ(LcUSysRegistry::GetInt32("Copy2", "c", 0, 1), 3);
+    // A set and a batch.
+    EXPECT_EQ(LcUSysRegistry::GetInt32("S", "held", 4, 9), 4);
+    ASSERT_EQ(LcUSysRegistry::SetInt32("S", "set", 5, 1), 1);
+    std::string user = ReadText(UserFile());
+    EXPECT_NE(user.find("\"held\"=int:4"), std::string::npos) << user;
+    EXPECT_NE(user.find("\"set\"=int:5"), std::string::npos) << user;
+    EXPECT_EQ(LcUSysRegistry::GetInt32("B", "held", 6, 9), 6);
+    LcUSysRegistry::WriteBatch batch;
+    ASSERT_EQ(batch.RemoveSection("B"), 1);
+    ASSERT_EQ(batch.Commit(9), 1);
+    EXPECT_EQ(LcUSysRegistry::GetInt32("B", "held", 0, 1), 0);
+    // The store's end writes what is still held.
+    EXPECT_EQ(LcUSysRegistry::GetInt32("Last", "held", 7, 9), 7);
+    LcUSysRegistry::Terminate();
+    user = ReadText(UserFile());
+    EXPECT_NE(user.find("[Software\\Tarnwick\\Tarnwick\\4.0\\Last]\n\"held\"=int:7"), std::string::npos)
+        << user;
+    LcUSysRegistry::Initialise();
+    delete defer;
+    EXPECT_EQ(LcUSysRegistry::GetInt32("Last", "held", 0, 1), 7);
+}
