@@ -105,6 +105,11 @@ bool LcTwApp::InitInstance(const std::vector<std::string> &parameters, int *exit
     // kernel's components, the plug-ins beside the libraries, the renderer
     // factory and the image export with its bitmap format.
     LcUSysRegistry::Initialise();
+    // The components started below read their options with write-back of
+    // the defaults: on a fresh settings file they are written together in
+    // one replacement of the file when the start-up ends, not one synced
+    // replacement each.
+    LcUSysRegistry::DeferDefaults defaults;
     InitialiseControlModule();
     AddLiveControl();
     m_started = true;
