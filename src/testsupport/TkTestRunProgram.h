@@ -5,13 +5,16 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstddef>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char **environ;
@@ -74,6 +77,60 @@ inline pid_t TkTestSpawnProgram(const std::vector<std::string> &argv,
     posix_spawn_file_actions_destroy(&actions);
     return r == 0 ? pid : 0;
 }
+
+// A program started by TkTestSpawnProgram and left to run while the test
+// drives it: asked whether it still runs (reaped when it ended), waited for
+// under a guard of time, or ended with SIGTERM, at the latest when this goes.
+class TkTestRunningProgram
+{
+public:
+    TkTestRunningProgram() = default;
+    TkTestRunningProgram(const TkTestRunningProgram &) = delete;
+    TkTestRunningProgram &operator=(const TkTestRunningProgram &) = delete;
+    ~TkTestRunningProgram() { Kill(); }
+
+    bool Start(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env,
+               const std::string &out, const std::string &err)
+    {
+        m_pid = TkTestSpawnProgram(argv, env, out, err);
+        m_status = -1;
+        return m_pid != 0;
+    }
+    // The running program's id; 0 once it has ended.
+    pid_t Pid() const { return m_pid; }
+    bool Running()
+    {
+        if (!m_pid)
+            return false;
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            m_pid = 0;
+            return false;
+        }
+        return true;
+    }
+    // Waits for the end up to the guard; the exit status (128 + the signal
+    // for a program a signal ended), -1 while it still runs.
+    int Wait(int guardSeconds = 180)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(guardSeconds);
+        while (Running() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return m_status;
+    }
+    void Kill()
+    {
+        if (Running()) {
+            kill(m_pid, SIGTERM);
+            Wait();
+        }
+    }
+
+private:
+    pid_t m_pid = 0;
+    int m_status = -1;
+};
 
 // argv[0] is searched in PATH when it has no "/". The program gets this
 // process's environment with env's variables set or replaced. Returns its

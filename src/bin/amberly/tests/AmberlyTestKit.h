@@ -312,36 +312,14 @@ public:
     {
         std::vector<std::string> argv{AMBERLY_PROGRAM};
         argv.insert(argv.end(), args.begin(), args.end());
-        m_pid = TkTestSpawnProgram(argv, m_env, m_folder + "/viewer.out", m_folder + "/viewer.err");
-        return m_pid != 0;
+        return m_process.Start(argv, m_env, m_folder + "/viewer.out", m_folder + "/viewer.err");
     }
-    pid_t Pid() const { return m_pid; }
+    pid_t Pid() const { return m_process.Pid(); }
     // Whether the program is still running (reaps it when not).
-    bool Running()
-    {
-        if (!m_pid)
-            return false;
-        int status = 0;
-        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            m_pid = 0;
-            return false;
-        }
-        return true;
-    }
+    bool Running() { return m_process.Running(); }
     // Waits for the program to end; its exit status.
-    int Wait()
-    {
-        WaitFor([&] { return !Running(); });
-        return m_status;
-    }
-    void Kill()
-    {
-        if (m_pid && Running()) {
-            kill(m_pid, SIGTERM);
-            Wait();
-        }
-    }
+    int Wait() { return m_process.Wait(); }
+    void Kill() { m_process.Kill(); }
     std::string Errors() const { return ReadFile(m_folder + "/viewer.err"); }
     const std::string &ConfigHome() { return m_env["XDG_CONFIG_HOME"]; }
 
@@ -351,12 +329,12 @@ public:
     {
         std::string id;
         WaitFor([&] {
-            id = Xdo({"search", "--all", "--onlyvisible", "--pid", std::to_string(m_pid), "--name", title});
+            id = Xdo({"search", "--all", "--onlyvisible", "--pid", std::to_string(Pid()), "--name", title});
             id = id.substr(0, id.find('\n'));
             return !id.empty() || !Running();
         });
         WaitFor([&] {
-            return !Running() || Xdo({"search", "--all", "--onlyvisible", "--pid", std::to_string(m_pid),
+            return !Running() || Xdo({"search", "--all", "--onlyvisible", "--pid", std::to_string(Pid()),
                                       "--name", "^Amberly splash$"})
                                      .empty();
         });
@@ -366,8 +344,7 @@ public:
 private:
     std::string m_folder;
     std::map<std::string, std::string> m_env;
-    pid_t m_pid = 0;
-    int m_status = -1;
+    TkTestRunningProgram m_process;
 };
 
 // A window's geometry from xdotool: x, y, width, height.

@@ -244,36 +244,14 @@ public:
     {
         std::vector<std::string> argv{m_program};
         argv.insert(argv.end(), args.begin(), args.end());
-        m_pid = TkTestSpawnProgram(argv, m_env, m_folder + "/program.out", m_folder + "/program.err");
-        return m_pid != 0;
+        return m_process.Start(argv, m_env, m_folder + "/program.out", m_folder + "/program.err");
     }
     // Whether the program is still running (reaps it when not).
-    bool Running()
-    {
-        if (!m_pid)
-            return false;
-        int status = 0;
-        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            m_pid = 0;
-            return false;
-        }
-        return true;
-    }
-    int Wait()
-    {
-        WaitFor([&] { return !Running(); });
-        return m_status;
-    }
-    void Kill()
-    {
-        if (m_pid && Running()) {
-            kill(m_pid, SIGTERM);
-            Wait();
-        }
-    }
+    bool Running() { return m_process.Running(); }
+    int Wait() { return m_process.Wait(); }
+    void Kill() { m_process.Kill(); }
     std::string Errors() const { return ReadFile(m_folder + "/program.err"); }
-    pid_t Pid() const { return m_pid; }
+    pid_t Pid() const { return m_process.Pid(); }
     // The settings the program wrote.
     std::string Settings() const { return ReadFile(m_folder + "/config/tarnwick/settings.ini"); }
     // The id of the visible main window with that title part; "" when the
@@ -282,7 +260,7 @@ public:
     {
         std::string id;
         WaitFor([&] {
-            id = Xdo({"search", "--all", "--onlyvisible", "--pid", std::to_string(m_pid), "--name", title});
+            id = Xdo({"search", "--all", "--onlyvisible", "--pid", std::to_string(Pid()), "--name", title});
             id = id.substr(0, id.find('\n'));
             return !id.empty() || !Running();
         });
@@ -305,8 +283,7 @@ private:
     std::string m_folder;
     std::string m_program;
     std::map<std::string, std::string> m_env;
-    pid_t m_pid = 0;
-    int m_status = -1;
+    TkTestRunningProgram m_process;
 };
 
 } // namespace tarnwicktest
