@@ -147,6 +147,10 @@ LtStatus RingDestroy(LtPrimitive p, void *polygon)
     auto *ring = static_cast<RlGenericReference *>(RlModelLink(p, polygon, LI_PROP_POLY_VREFS));
     if (!ring)
         return 0;
+    // A clip ring that is this ring is freed here, once: its link goes
+    // first, so the clip ring's hook finds none.
+    if (RlModelLink(p, polygon, LI_PROP_POLY_VREFSCLIP) == ring)
+        RlModelSetLink(p, polygon, LI_PROP_POLY_VREFSCLIP, nullptr);
     RlModelSetLink(p, polygon, LI_PROP_POLY_VREFS, nullptr);
     LiGenericReferenceDestroy(ring, nullptr);
     return 0;
@@ -386,7 +390,11 @@ LtStatus LiPolygonDestroy(LtPrimitive p, void *polygon)
         return 0;
     if (polygon)
         return RlModelRecordRelease(p, kRlPoly, polygon);
-    return EveryPolygon(p, [&](void *each) { return RlModelRecordRelease(p, kRlPoly, each); });
+    const LtStatus status =
+        EveryPolygon(p, [&](void *each) { return RlModelRecordRelease(p, kRlPoly, each); });
+    // The entry's key would name a freed record: it goes with the ring.
+    RlModelSetLink(p, p->record, LI_PROP_PRIM_POLYS, nullptr);
+    return status;
 }
 
 LtStatus LiPolygonSetProperty(LtPrimitive p, void *polygon, LtNat32 id, const LtData *value)

@@ -200,7 +200,10 @@ LtStatus LiVertexDestroy(LtPrimitive p, void *vertex)
         return 0;
     if (vertex)
         return RlModelRecordRelease(p, kRlVert, vertex);
-    return EveryVertex(p, [&](void *v) { return RlModelRecordRelease(p, kRlVert, v); });
+    const LtStatus status = EveryVertex(p, [&](void *v) { return RlModelRecordRelease(p, kRlVert, v); });
+    // The entry's key would name a freed record: it goes with the ring.
+    RlModelSetLink(p, p->record, LI_PROP_PRIM_VERTS, nullptr);
+    return status;
 }
 
 LtStatus LiVertexSetProperty(LtPrimitive p, void *vertex, LtNat32 id, const LtData *value)

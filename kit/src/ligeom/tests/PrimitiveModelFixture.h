@@ -104,7 +104,7 @@ protected:
         return polygon;
     }
 
-    static std::vector<void *> Polygons(LtPrimitive p)
+    static std::vector<void *> PolygonsOf(LtPrimitive p)
     {
         std::vector<void *> out;
         void *first = RlModelFirst(p, LI_PROP_PRIM_POLYS);
@@ -117,7 +117,7 @@ protected:
         return out;
     }
 
-    static std::vector<void *> Edges(LtPrimitive p)
+    static std::vector<void *> EdgesOf(LtPrimitive p)
     {
         std::vector<void *> out;
         void *first = RlModelFirst(p, LI_PROP_PRIM_EDGES);

@@ -224,7 +224,7 @@ TEST_F(Primitives, AContentsChangeKeepsRingsTagAndValues)
     ASSERT_EQ(ring.size(), 4u);
     EXPECT_EQ(RlModelDoubles(p, ring[2], LI_PROP_VERT_WORLD)[1], 1.0);
     EXPECT_EQ(RlModelDoubles(p, ring[2], LI_PROP_VERT_COLOUR)[0], 0.0);
-    const std::vector<void *> polygons = Polygons(p);
+    const std::vector<void *> polygons = PolygonsOf(p);
     ASSERT_EQ(polygons.size(), 2u);
     EXPECT_EQ(Corners(p, polygons[1]), (std::vector<void *>{ring[0], ring[2], ring[3]}))
         << "the reference rings name the moved vertices";
