@@ -8,7 +8,47 @@
 #include "ge_model.h"
 
 #include <array>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
+
+// A triangle mesh of a reference file: positions, faces and the set of its
+// edges (index pairs, smaller first, sorted).
+struct ReferenceMesh
+{
+    std::vector<std::array<double, 3>> positions;
+    std::vector<std::vector<int>> faces;
+    std::vector<std::pair<int, int>> edges;
+};
+
+// data/icosphere.txt, written by icosphere.py.
+inline ReferenceMesh LoadIcosphere()
+{
+    ReferenceMesh m;
+    std::ifstream in(std::string(ZURTKIT_SOURCE_DIR) + "/src/ligeom/tests/data/icosphere.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream f(line);
+        char kind = 0;
+        f >> kind;
+        if (kind == 'v') {
+            std::array<double, 3> p{};
+            f >> p[0] >> p[1] >> p[2];
+            m.positions.push_back(p);
+        } else if (kind == 'f') {
+            std::vector<int> face(3);
+            f >> face[0] >> face[1] >> face[2];
+            m.faces.push_back(face);
+        } else if (kind == 'e') {
+            std::pair<int, int> e;
+            f >> e.first >> e.second;
+            m.edges.push_back(e);
+        }
+    }
+    return m;
+}
 
 class PrimitiveModelTest : public GeometryTest
 {
@@ -143,6 +183,27 @@ protected:
             n = n->next;
         } while (n != ring->next);
         return out;
+    }
+
+    // A mesh primitive of the given contents over positions and faces; the
+    // vertices in ring order are handed out.
+    LtPrimitive MakeMesh(LtContents contents, const std::vector<std::array<double, 3>> &positions,
+                         const std::vector<std::vector<int>> &faces, std::vector<void *> *vertices = nullptr)
+    {
+        LtPrimitive p = Make(contents, 3);
+        EXPECT_NE(p, nullptr);
+        if (!p)
+            return nullptr;
+        std::vector<void *> v = AddVertices(p, positions);
+        for (const auto &face : faces) {
+            std::vector<void *> corners;
+            for (int i : face)
+                corners.push_back(v[size_t(i)]);
+            AddPolygon(p, corners);
+        }
+        if (vertices)
+            *vertices = v;
+        return p;
     }
 
 private:
