@@ -77,6 +77,7 @@ protected:
     }
     void Forget(LtPrimitive p) { std::erase(made_, p); }
 
+public:
     // Vertices in ring order (the entry first, then the order they were
     // made); positions set.
     static std::vector<void *> AddVertices(LtPrimitive p, const std::vector<std::array<double, 3>> &at)
