@@ -210,6 +210,19 @@ void *Find(Builder &b, void *from, void *to, LtNat32 side, void *polygon, LtNat3
     return nullptr;
 }
 
+// Whether every node of a ring names a vertex: a ring with an empty node
+// (a damaged one) gets no edges.
+bool Whole(RlGenericReference *ring)
+{
+    RlGenericReference *n = ring->next;
+    do {
+        if (!n->data)
+            return false;
+        n = n->next;
+    } while (n != ring->next);
+    return true;
+}
+
 // Whether a split vertex's normal turned away from its covert's normal.
 bool TurnedAway(Builder &b, void *vertex)
 {
@@ -331,7 +344,7 @@ void *NewEdge(Builder &b, RlGenericReference *s, void *polygon)
 void AttachPolygon(Builder &b, void *polygon)
 {
     RlGenericReference *ring = RlPolygonRing(b.p, polygon);
-    if (!ring)
+    if (!ring || !Whole(ring))
         return;
     std::vector<LoopEntry> loop;
     RlGenericReference *s = ring->next;
@@ -357,7 +370,7 @@ void AttachPolygon(Builder &b, void *polygon)
 void MakePolyline(Builder &b, void *line)
 {
     RlGenericReference *ring = RlPolygonRing(b.p, line);
-    if (!ring)
+    if (!ring || !Whole(ring))
         return;
     const bool open = b.p->flags & kRlPrimOpenLine;
     std::vector<LoopEntry> loop;
@@ -783,7 +796,7 @@ LtStatus RlVertexCreaseByEdges(LtPrimitive p, double c)
     std::vector<Corner> corners;
     EveryPolygon(p, true, [&](void *polygon) {
         RlGenericReference *ring = RlPolygonRing(p, polygon);
-        if (!ring)
+        if (!ring || !Whole(ring))
             return;
         RlGenericReference *n = ring->next;
         do {

@@ -118,6 +118,8 @@ double AngleOf(LtPrimitive p, void *polygon)
     double m = 1;
     RlGenericReference *n = ring->next;
     do {
+        if (!n->data)
+            return 0;
         const auto *v = reinterpret_cast<const double *>(static_cast<unsigned char *>(n->data) + normal);
         const double c = std::fabs(v[0] * plane[0] + v[1] * plane[1] + v[2] * plane[2]);
         m = c <= m ? c : m;

@@ -115,6 +115,8 @@ LtStatus PlainAveraging(LtPrimitive p)
         if (!PlaneNormal(p, polygon, normal))
             return;
         EveryNode(RlPolygonRing(p, polygon), [&](RlGenericReference *node) {
+            if (!node->data)
+                return;
             double *n = NormalOf(node->data, at);
             for (int j = 0; j < 3; ++j)
                 n[j] += normal[j];
@@ -145,6 +147,8 @@ LtStatus CreaseByAccumulation(LtPrimitive p, double c)
         if (!PlaneNormal(p, polygon, normal))
             return;
         EveryNode(RlPolygonRing(p, polygon), [&](RlGenericReference *node) {
+            if (!node->data)
+                return;
             double *n = NormalOf(node->data, at);
             bool add = n[0] == 0 && n[1] == 0 && n[2] == 0;
             if (!add) {

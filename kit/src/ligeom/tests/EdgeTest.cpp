@@ -262,6 +262,23 @@ TEST_F(Edges, TheIcosphereHasNumpysEdgeSet)
     EXPECT_EQ(EdgesOf(p).size(), 0u);
 }
 
+TEST_F(Edges, ARingWithAnEmptyNodeGetsNoEdgesAndNoNormals)
+{
+    const LtNat32 normal = LI_PROP_VERT_NORMAL;
+    std::vector<LtNat32> ids = kFullEdges;
+    ids.push_back(normal);
+    LtPrimitive p =
+        MakeMesh(MeshWith(ids), {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2}, {1, 3, 2}});
+    ASSERT_NE(p, nullptr);
+    // The second triangle's ring loses a vertex, as damaged input could.
+    RlPolygonRing(p, PolygonsOf(p)[1])->next->data = nullptr;
+    ASSERT_EQ(LiPrimitiveResetProperty(p, LI_PROP_PRIM_EDGES), 0u);
+    EXPECT_EQ(ByFlags(p), (std::map<LtNat32, int>{{2, 3}})) << "only the whole triangle's sides";
+    ASSERT_EQ(LiVertexResetProperty(p, nullptr, normal), 0u);
+    for (void *v : Ring(p))
+        EXPECT_EQ(RlModelDoubles(p, v, normal)[2], 1.0);
+}
+
 TEST_F(Edges, ReferenceRingsOfEdges)
 {
     LtPrimitive p = MakeMesh(MeshWith(kFullEdges), {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
