@@ -10,6 +10,7 @@
 #include "ge_model.h"
 #include "limemman.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -18,6 +19,10 @@ namespace
 {
 
 constexpr LtNat32 kPrimitivePoolId = 0x20001;
+// The view parameter holding the image's width and height in pixels.
+constexpr LtNat32 kViewImageSize = 12;
+// A projected corner whose w is no larger than this is not widened.
+constexpr double kSmallestW = 0.00001;
 constexpr LtNat32 kMessageKept = 483;
 constexpr LtStatus kRlMaterialMissing = 0x40000012;
 // A ring longer than this is taken as damaged: counting and walking stop.
@@ -454,6 +459,50 @@ void Extend(double *box, const double *point, bool first)
         if (first || point[a] > box[a + 3])
             box[a + 3] = point[a];
     }
+}
+
+// Widens a polyline's box by half its line width on the screen: each corner
+// is moved half a width diagonally outwards in the image and taken back to
+// the world, and the box grows by that distance about the corner.
+void WidenByLineWidth(LtPrimitive p, double box[6])
+{
+    if (!LiViewEvaluate || !LiViewParamGet || !LiViewProjectWorldToScreen || !LiViewProjectScreenToWorld)
+        return;
+    if (LiViewEvaluate(nullptr) != 0)
+        return;
+    LtData width{}, size{};
+    if (LiPrimitiveGetProperty(p, LI_PROP_PRIM_LINE_WIDTH, &width) != 0 || !width.value.ptr ||
+        LiViewParamGet(kViewImageSize, &size) != 0 || !size.value.ptr)
+        return;
+    const LtNat32 *pixels = static_cast<const LtNat32 *>(size.value.ptr);
+    if (!pixels[0] || !pixels[1])
+        return;
+    const double half = double(*static_cast<const LtNat32 *>(width.value.ptr)) * 0.5;
+    const double dx = 0.7071067811865476 * half / pixels[0], dy = 0.7071067811865476 * half / pixels[1];
+    double grown[6];
+    std::memcpy(grown, box, sizeof grown);
+    for (int corner = 0; corner < 8; ++corner) {
+        const double at[3] = {box[(corner & 1) ? 3 : 0], box[(corner & 2) ? 4 : 1],
+                              box[(corner & 4) ? 5 : 2]};
+        double screen[4] = {}, world[3] = {};
+        double e = 0;
+        if (LiViewProjectWorldToScreen(at, screen) == 0 && std::fabs(screen[3]) > kSmallestW) {
+            double moved[4] = {screen[0] / screen[3], screen[1] / screen[3], screen[2] / screen[3], 1};
+            moved[0] += moved[0] >= 0.5 ? dx : -dx;
+            moved[1] += moved[1] >= 0.5 ? dy : -dy;
+            if (LiViewProjectScreenToWorld(moved, world) == 0)
+                e = std::sqrt((world[0] - at[0]) * (world[0] - at[0]) +
+                              (world[1] - at[1]) * (world[1] - at[1]) +
+                              (world[2] - at[2]) * (world[2] - at[2]));
+        }
+        if (!std::isfinite(e))
+            continue;
+        for (int a = 0; a < 3; ++a) {
+            grown[a] = std::min(grown[a], at[a] - e);
+            grown[a + 3] = std::max(grown[a + 3], at[a] + e);
+        }
+    }
+    std::memcpy(box, grown, sizeof grown);
 }
 
 } // namespace
@@ -985,6 +1034,8 @@ LtStatus RlPrimitiveComputeBounds(LtPrimitive p, double *out)
         if (v == first)
             break;
     }
+    if (type == kRlTypePolyLine || type == kRlTypePolyLineSet)
+        WidenByLineWidth(p, box);
     std::memcpy(out, box, sizeof box);
     return 0;
 }

@@ -8,6 +8,39 @@
 #include <cstring>
 #include <vector>
 
+// The view projection of the test's own: x and y from -10 to 10 across an
+// image of 100 x 100 pixels, z as it is, w = 1.
+LtStatus LiViewEvaluate(LtView)
+{
+    return 0;
+}
+
+LtStatus LiViewParamGet(LtNat32 parameter, LtData *result)
+{
+    static LtNat32 size[2] = {100, 100};
+    if (parameter != 12 || !result)
+        return 2;
+    *result = RlDataPointer(size);
+    return 0;
+}
+
+LtStatus LiViewProjectWorldToScreen(const double *world, double *screen)
+{
+    screen[0] = (world[0] + 10) / 20;
+    screen[1] = (world[1] + 10) / 20;
+    screen[2] = world[2];
+    screen[3] = 1;
+    return 0;
+}
+
+LtStatus LiViewProjectScreenToWorld(const double *screen, double *world)
+{
+    world[0] = screen[0] / screen[3] * 20 - 10;
+    world[1] = screen[1] / screen[3] * 20 - 10;
+    world[2] = screen[2] / screen[3];
+    return 0;
+}
+
 namespace
 {
 
@@ -185,6 +218,31 @@ TEST_F(Primitives, BoundsAreStoredOrComputedOnEveryRead)
     double untouched[6] = {9, 9, 9, 9, 9, 9};
     ASSERT_EQ(RlPrimitiveComputeBounds(empty, untouched), 0u);
     EXPECT_EQ(untouched[0], 9.0);
+}
+
+TEST_F(Primitives, APolylineOfOnePointIsWidenedByItsLineWidth)
+{
+    struct Case
+    {
+        LtNat32 type, width;
+        double grow; // the growth on each axis
+    };
+    // Half the width, diagonally in the image, is width / 2 * 0.7071 pixels
+    // in x and in y, each pixel 0.2 units: sqrt 2 * 0.7071 * width / 10.
+    const Case cases[] = {{5, 4, 0.4}, {6, 1, 0.1}, {5, 0, 0}, {3, 4, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE("type " + std::to_string(c.type) + " width " + std::to_string(c.width));
+        const LtNat32 width = LI_PROP_PRIM_LINE_WIDTH;
+        LtPrimitive p = Make(LiContentsUnion(LiPrimTypeGetDefaultContents(c.type), 1, &width), c.type);
+        ASSERT_NE(p, nullptr);
+        AddVertices(p, {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}});
+        *reinterpret_cast<LtNat32 *>(RlModelPlace(p, p->record, width)) = c.width;
+        double box[6];
+        ASSERT_EQ(RlPrimitiveComputeBounds(p, box), 0u);
+        const double expected[6] = {1 - c.grow, 2 - c.grow, 3 - c.grow, 1 + c.grow, 2 + c.grow, 3 + c.grow};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR(box[i], expected[i], 1e-12) << i;
+    }
 }
 
 TEST_F(Primitives, AMissingMaterialIsRefusedAndTheOldOneStays)
