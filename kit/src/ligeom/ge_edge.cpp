@@ -629,7 +629,7 @@ LtStatus LiEdgeSetProperty(LtPrimitive p, void *edge, LtNat32 id, const LtData *
 {
     if (!p || !edge)
         return 0;
-    return RlEntitySetProperty(RlModelLayout(p, kRlEdge), p, &edge, id, value);
+    return RlModelSetValue(p, kRlEdge, &edge, id, value);
 }
 
 LtStatus LiEdgeGetProperty(LtPrimitive p, void *edge, LtNat32 id, LtData *value)

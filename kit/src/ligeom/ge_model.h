@@ -79,7 +79,17 @@ void *RlModelLink(LtPrimitive p, void *record, LtNat32 id, LtNat32 slot = 0);
 // old key is removed. False when the layout lacks the property or no key
 // could be had.
 bool RlModelSetLink(LtPrimitive p, void *record, LtNat32 id, void *object, LtNat32 slot = 0);
-// Removes the keys of every link the record holds.
+// The kind of key a pointer-typed property holds: its link kind, else a
+// generic one.
+LtNat32 RlModelKeyKind(LtNat32 id);
+// Sets a property of an entity record (the primitive's own: class 0). A
+// pointer-typed property's value names the object: the place gets a key of
+// its own naming it (none for a null object), and the key it held goes.
+// Any other value's bytes are copied. A property the layout lacks widens
+// the contents first; record then names the entity's new record.
+LtStatus RlModelSetValue(LtPrimitive p, LtNat32 kindPosition, void **record, LtNat32 id, const LtData *value);
+// Removes the keys of every link and pointer-typed property the record
+// holds.
 void RlModelDropLinks(LtPrimitive p, LtNat32 kindPosition, void *record);
 // Runs the destroy hooks of the record's stored properties, removes its link
 // keys and gives the record back to its layout's pool.

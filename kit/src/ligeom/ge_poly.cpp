@@ -403,7 +403,7 @@ LtStatus LiPolygonSetProperty(LtPrimitive p, void *polygon, LtNat32 id, const Lt
 {
     if (!p || !polygon)
         return 0;
-    return RlEntitySetProperty(RlModelLayout(p, kRlPoly), p, &polygon, id, value);
+    return RlModelSetValue(p, kRlPoly, &polygon, id, value);
 }
 
 LtStatus LiPolygonGetProperty(LtPrimitive p, void *polygon, LtNat32 id, LtData *value)

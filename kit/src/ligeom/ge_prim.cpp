@@ -568,18 +568,53 @@ void RlModelDropLinks(LtPrimitive p, LtNat32 kindPosition, void *record)
         return;
     for (LtNat32 index = 0; index < kRlPropertyCapacity; ++index) {
         const LtNat32 id = (kindPosition + 1) * 256 + index;
-        // A vertex's covert of its own goes with the covert's hook.
-        if (!l->entries[index].size || !RlModelLinkKind(id))
+        const bool pointer = RlPropertyGetType(kindPosition, index) == LtTypeGenericPtr;
+        if (!l->entries[index].size || (!RlModelLinkKind(id) && !pointer))
             continue;
-        const LtNat32 slots = id == LI_PROP_EDGE_POLYS || id == LI_PROP_EDGE_EDGES ? 2 : 1;
+        const LtNat32 slots = pointer ? l->entries[index].size / 4u : 1u;
         for (LtNat32 s = 0; s < slots; ++s) {
             unsigned char *place = static_cast<unsigned char *>(record) + l->entries[index].offset + 4 * s;
+            // A vertex's covert of its own goes with the covert's hook.
             if (id == LI_PROP_VERT_COVERT && RlGeomKeyObjectAt(place, kRlKeyVertex) == record)
                 continue;
             RlGeomKeyRemove(RlGeomKeyAt(place));
             std::memset(place, 0, 4);
         }
     }
+}
+
+LtNat32 RlModelKeyKind(LtNat32 id)
+{
+    const LtNat32 kind = RlModelLinkKind(id);
+    return kind ? kind : kRlKeyGeneric;
+}
+
+LtStatus RlModelSetValue(LtPrimitive p, LtNat32 kindPosition, void **record, LtNat32 id, const LtData *value)
+{
+    const LtNat32 index = id & 0xFF;
+    if (!value || !record || !*record)
+        return 2;
+    if (((id >> 8) & 7) != kindPosition + 1 || index >= kRlPropertyCapacity ||
+        RlPropertyGetType(kindPosition, index) != LtTypeGenericPtr)
+        return RlEntitySetProperty(RlModelLayout(p, kindPosition), p, record, id, value);
+    if (!RlModelPlace(p, *record, id)) {
+        LtContents widened = LiContentsUnion(p->contents, 1, &id);
+        if (!widened)
+            return kRlGeomNoMemory;
+        void *moved = nullptr;
+        const LtStatus status = ChangeContents(p, *record, widened, &moved);
+        if (status & 2)
+            return status;
+        *record = moved;
+    }
+    unsigned char *place = RlModelPlace(p, *record, id);
+    if (!place)
+        return kRlGeomRefused;
+    RlGeomKeyRemove(RlGeomKeyAt(place));
+    std::memset(place, 0, 4);
+    if (value->value.ptr && !RlGeomKeyStore(place, value->value.ptr, RlModelKeyKind(id)))
+        return kRlGeomNoMemory;
+    return 0;
 }
 
 LtStatus RlModelRecordRelease(LtPrimitive p, LtNat32 kindPosition, void *record)
@@ -881,7 +916,7 @@ LtStatus LiPrimitiveSetProperty(LtPrimitive p, LtNat32 id, const LtData *value)
     // A material must be named: a missing one is refused, not stored.
     if (id == LI_PROP_PRIM_MATERIAL && (!value || !value->value.ptr))
         return kRlMaterialMissing;
-    return RlEntitySetProperty(RlModelLayout(p, kRlPrim), p, &p->record, id, value);
+    return RlModelSetValue(p, kRlPrim, &p->record, id, value);
 }
 
 LtStatus LiPrimitiveGetProperty(LtPrimitive p, LtNat32 id, LtData *value)

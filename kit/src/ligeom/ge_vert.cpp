@@ -214,7 +214,7 @@ LtStatus LiVertexSetProperty(LtPrimitive p, void *vertex, LtNat32 id, const LtDa
 {
     if (!p || !vertex)
         return 0;
-    return RlEntitySetProperty(RlModelLayout(p, kRlVert), p, &vertex, id, value);
+    return RlModelSetValue(p, kRlVert, &vertex, id, value);
 }
 
 LtStatus LiVertexGetProperty(LtPrimitive p, void *vertex, LtNat32 id, LtData *value)

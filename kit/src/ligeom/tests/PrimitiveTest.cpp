@@ -250,17 +250,31 @@ TEST_F(Primitives, AMissingMaterialIsRefusedAndTheOldOneStays)
     ASSERT_EQ(LiPrimitiveDeclareProperty("lishader:material:271", LtTypeGenericPtr, 1), 271u);
     LtPrimitive p = Make(nullptr, 1);
     ASSERT_NE(p, nullptr);
-    int material = 0;
-    LtNat32 key = RlGeomKeyAdd(&material, kRlKeyGeneric);
-    LtData value = RlDataPointer(&key);
+    int material = 0, other = 0;
+    // A pointer-typed value names the object; the primitive holds a key of
+    // its own for it, widening its contents to hold one.
+    LtData value = RlDataPointer(&material);
     ASSERT_EQ(LiPrimitiveSetProperty(p, LI_PROP_PRIM_MATERIAL, &value), 0u);
-    LtData none = RlDataPointer(nullptr);
-    EXPECT_EQ(LiPrimitiveSetProperty(p, LI_PROP_PRIM_MATERIAL, &none), 0x40000012u);
     LtData read{};
     ASSERT_EQ(LiPrimitiveGetProperty(p, LI_PROP_PRIM_MATERIAL, &read), 0u);
-    EXPECT_EQ(RlGeomKeyAt(read.value.ptr), key);
+    const LtNat32 first = RlGeomKeyAt(read.value.ptr);
+    EXPECT_EQ(RlGeomKeyFind(first, kRlKeyGeneric), &material);
+    LtData none = RlDataPointer(nullptr);
+    EXPECT_EQ(LiPrimitiveSetProperty(p, LI_PROP_PRIM_MATERIAL, &none), 0x40000012u);
+    ASSERT_EQ(LiPrimitiveGetProperty(p, LI_PROP_PRIM_MATERIAL, &read), 0u);
+    EXPECT_EQ(RlGeomKeyObjectAt(read.value.ptr, kRlKeyGeneric), &material) << "the old material stays";
+    // Another material replaces the key; the old one goes.
+    value = RlDataPointer(&other);
+    ASSERT_EQ(LiPrimitiveSetProperty(p, LI_PROP_PRIM_MATERIAL, &value), 0u);
+    ASSERT_EQ(LiPrimitiveGetProperty(p, LI_PROP_PRIM_MATERIAL, &read), 0u);
+    const LtNat32 second = RlGeomKeyAt(read.value.ptr);
+    EXPECT_EQ(RlGeomKeyFind(second, kRlKeyGeneric), &other);
+    EXPECT_EQ(RlGeomKeyFind(first, kRlKeyGeneric), nullptr);
     EXPECT_EQ(LiPrimitiveSetProperty(nullptr, LI_PROP_PRIM_MATERIAL, &value), 0u);
-    RlGeomKeyRemove(key);
+    // The key goes with the primitive.
+    Forget(p);
+    ASSERT_EQ(LiPrimitiveDestroy(p), 0u);
+    EXPECT_EQ(RlGeomKeyFind(second, kRlKeyGeneric), nullptr);
 }
 
 TEST_F(Primitives, AContentsChangeKeepsRingsTagAndValues)
