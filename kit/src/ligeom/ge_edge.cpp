@@ -543,6 +543,9 @@ LtStatus RlEdgesBuild(LtPrimitive p)
         return status;
     if (!RlModelStores(p, LI_PROP_VERT_SCREEN))
         return 2;
+    // Widening the contents runs the edge ring's initialiser, which builds.
+    if (RlModelFirst(p, LI_PROP_PRIM_EDGES))
+        return 0;
     Builder b;
     Setup(b, p);
     ClearBuckets(b);

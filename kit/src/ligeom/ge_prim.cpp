@@ -181,7 +181,10 @@ LtStatus EdgesInit(LtPrimitive p)
 {
     if (RlModelFirst(p, LI_PROP_PRIM_EDGES) || !RlModelFirst(p, LI_PROP_PRIM_VERTS))
         return 0;
-    return RlEdgesBuild(p);
+    const LtStatus status = RlEdgesBuild(p);
+    if (RlModelFirst(p, LI_PROP_PRIM_EDGES))
+        p->flags |= kRlPrimEdgesBuilt;
+    return status;
 }
 
 // The members of a group or instance.
@@ -904,6 +907,56 @@ LtStatus LiPrimitiveSetContents(LtPrimitive p, LtContents contents)
     return status;
 }
 
+// The shading modules keep reference counts of materials and texture-space
+// shaders; they are other parts of the kit.
+struct _LtMaterial;
+struct _LtShader;
+LI_EXPORT LtStatus LiMaterialIncrementReferenceCount(_LtMaterial *material) __attribute__((weak));
+LI_EXPORT LtStatus LiMaterialDecrementReferenceCount(_LtMaterial *material) __attribute__((weak));
+LI_EXPORT LtNat32 LiShaderIncrementReferenceCount(_LtShader *shader) __attribute__((weak));
+LI_EXPORT LtNat32 LiShaderDecrementReferenceCount(_LtShader *shader) __attribute__((weak));
+
+namespace
+{
+
+// A material or texture space: on a group it is set on every member first;
+// the old one's reference count goes down and the new one's up.
+LtStatus SetShading(LtPrimitive p, LtNat32 id, const LtData *value)
+{
+    if ((p->flags & kRlPrimTypeMask) == kRlTypeGroup)
+        if (RlGenericReference *ring = Members(p)) {
+            RlGenericReference *n = ring->next;
+            do {
+                if (n->data && n->data != p) {
+                    const LtStatus s = LiPrimitiveSetProperty(static_cast<LtPrimitive>(n->data), id, value);
+                    if (s & 2)
+                        return s;
+                }
+                n = n->next;
+            } while (n != ring->next);
+        }
+    LtData old{};
+    const LtStatus read = LiPrimitiveGetProperty(p, id, &old);
+    if (read & 2)
+        return read;
+    void *was = old.value.ptr ? RlGeomKeyObjectAt(old.value.ptr, kRlKeyGeneric) : nullptr;
+    void *now = value ? value->value.ptr : nullptr;
+    if (id == LI_PROP_PRIM_MATERIAL) {
+        if (was && LiMaterialDecrementReferenceCount)
+            LiMaterialDecrementReferenceCount(static_cast<_LtMaterial *>(was));
+        if (now && LiMaterialIncrementReferenceCount)
+            LiMaterialIncrementReferenceCount(static_cast<_LtMaterial *>(now));
+    } else {
+        if (was && LiShaderDecrementReferenceCount)
+            LiShaderDecrementReferenceCount(static_cast<_LtShader *>(was));
+        if (now && LiShaderIncrementReferenceCount)
+            LiShaderIncrementReferenceCount(static_cast<_LtShader *>(now));
+    }
+    return RlModelSetValue(p, kRlPrim, &p->record, id, value);
+}
+
+} // namespace
+
 LtStatus LiPrimitiveSetProperty(LtPrimitive p, LtNat32 id, const LtData *value)
 {
     if (!p)
@@ -916,6 +969,8 @@ LtStatus LiPrimitiveSetProperty(LtPrimitive p, LtNat32 id, const LtData *value)
     // A material must be named: a missing one is refused, not stored.
     if (id == LI_PROP_PRIM_MATERIAL && (!value || !value->value.ptr))
         return kRlMaterialMissing;
+    if (id == LI_PROP_PRIM_MATERIAL || id == LI_PROP_PRIM_TEXSPACE)
+        return SetShading(p, id, value);
     return RlModelSetValue(p, kRlPrim, &p->record, id, value);
 }
 

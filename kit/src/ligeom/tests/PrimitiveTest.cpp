@@ -41,6 +41,24 @@ LtStatus LiViewProjectScreenToWorld(const double *screen, double *world)
     return 0;
 }
 
+// Materials of the test's own that count their references.
+struct _LtMaterial
+{
+    int references;
+};
+
+LI_EXPORT LtStatus LiMaterialIncrementReferenceCount(_LtMaterial *material)
+{
+    ++material->references;
+    return 0;
+}
+
+LI_EXPORT LtStatus LiMaterialDecrementReferenceCount(_LtMaterial *material)
+{
+    --material->references;
+    return 0;
+}
+
 namespace
 {
 
@@ -245,12 +263,12 @@ TEST_F(Primitives, APolylineOfOnePointIsWidenedByItsLineWidth)
     }
 }
 
-TEST_F(Primitives, AMissingMaterialIsRefusedAndTheOldOneStays)
+TEST_F(Primitives, MaterialsAreCountedSetOnGroupMembersAndAMissingOneIsRefused)
 {
     ASSERT_EQ(LiPrimitiveDeclareProperty("lishader:material:271", LtTypeGenericPtr, 1), 271u);
     LtPrimitive p = Make(nullptr, 1);
     ASSERT_NE(p, nullptr);
-    int material = 0, other = 0;
+    _LtMaterial material{0}, other{0};
     // A pointer-typed value names the object; the primitive holds a key of
     // its own for it, widening its contents to hold one.
     LtData value = RlDataPointer(&material);
@@ -259,6 +277,7 @@ TEST_F(Primitives, AMissingMaterialIsRefusedAndTheOldOneStays)
     ASSERT_EQ(LiPrimitiveGetProperty(p, LI_PROP_PRIM_MATERIAL, &read), 0u);
     const LtNat32 first = RlGeomKeyAt(read.value.ptr);
     EXPECT_EQ(RlGeomKeyFind(first, kRlKeyGeneric), &material);
+    EXPECT_EQ(material.references, 1);
     LtData none = RlDataPointer(nullptr);
     EXPECT_EQ(LiPrimitiveSetProperty(p, LI_PROP_PRIM_MATERIAL, &none), 0x40000012u);
     ASSERT_EQ(LiPrimitiveGetProperty(p, LI_PROP_PRIM_MATERIAL, &read), 0u);
@@ -270,7 +289,20 @@ TEST_F(Primitives, AMissingMaterialIsRefusedAndTheOldOneStays)
     const LtNat32 second = RlGeomKeyAt(read.value.ptr);
     EXPECT_EQ(RlGeomKeyFind(second, kRlKeyGeneric), &other);
     EXPECT_EQ(RlGeomKeyFind(first, kRlKeyGeneric), nullptr);
+    EXPECT_EQ(material.references, 0);
+    EXPECT_EQ(other.references, 1);
     EXPECT_EQ(LiPrimitiveSetProperty(nullptr, LI_PROP_PRIM_MATERIAL, &value), 0u);
+    // On a group the members get the material first, then the group.
+    LtPrimitive group = Make(LiPrimTypeGetDefaultContents(9), 9), a = Make(nullptr, 1), b = Make(nullptr, 3);
+    ASSERT_TRUE(group && a && b);
+    SetMembers(group, {a, b});
+    value = RlDataPointer(&material);
+    ASSERT_EQ(LiPrimitiveSetProperty(group, LI_PROP_PRIM_MATERIAL, &value), 0u);
+    EXPECT_EQ(material.references, 3);
+    for (LtPrimitive member : {a, b, group}) {
+        ASSERT_EQ(LiPrimitiveGetProperty(member, LI_PROP_PRIM_MATERIAL, &read), 0u);
+        EXPECT_EQ(RlGeomKeyObjectAt(read.value.ptr, kRlKeyGeneric), &material);
+    }
     // The key goes with the primitive.
     Forget(p);
     ASSERT_EQ(LiPrimitiveDestroy(p), 0u);
