@@ -492,8 +492,24 @@ LtStatus SelfInit(LtPrimitive p, void *edge)
     return ok ? 0 : kRlGeomNoMemory;
 }
 
+// Whether a ring of one or two nodes is a polygon's own (a polygon of two
+// corners), which the polygon frees.
+bool PolygonsRing(LtPrimitive p, RlGenericReference *node)
+{
+    bool found = false;
+    EveryPolygon(p, true, [&](void *polygon) {
+        for (LtNat32 id : {LI_PROP_POLY_VREFS, LI_PROP_POLY_VREFSCLIP}) {
+            auto *ring = static_cast<RlGenericReference *>(RlModelLink(p, polygon, id));
+            if (ring && (ring == node || ring->next == node))
+                found = true;
+        }
+    });
+    return found;
+}
+
 // The edge's own one- or two-node ring of a polygon or mesh goes with it; a
-// node of a longer ring (a polygon's) is left alone.
+// node of a longer ring (a polygon's) is left alone, and so is the ring of
+// a polygon of two corners, which would otherwise be freed twice.
 LtStatus VrefsDestroy(LtPrimitive p, void *edge)
 {
     const LtNat32 type = p->flags & kRlPrimTypeMask;
@@ -501,7 +517,8 @@ LtStatus VrefsDestroy(LtPrimitive p, void *edge)
     if (!node || (type != kRlTypePolygon && type != kRlTypeMesh) || node->next->next != node)
         return 0;
     RlModelSetLink(p, edge, LI_PROP_EDGE_VREFS, nullptr);
-    LiGenericReferenceDestroy(node, nullptr);
+    if (!PolygonsRing(p, node))
+        LiGenericReferenceDestroy(node, nullptr);
     return 0;
 }
 

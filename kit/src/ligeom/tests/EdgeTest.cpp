@@ -279,6 +279,44 @@ TEST_F(Edges, ARingWithAnEmptyNodeGetsNoEdgesAndNoNormals)
         EXPECT_EQ(RlModelDoubles(p, v, normal)[2], 1.0);
 }
 
+TEST_F(Edges, APolygonOfTwoCornersKeepsItsRingUntilItGoes)
+{
+    // Its two sides run along the same pair of vertices, both ways.
+    LtPrimitive p = Make(MeshWith(kFullEdges), 3);
+    ASSERT_NE(p, nullptr);
+    std::vector<void *> v = AddVertices(p, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    AddPolygon(p, {v[0], v[1], v[2]});
+    AddPolygon(p, {v[0], v[1]}, false);
+    ASSERT_EQ(LiPrimitiveResetProperty(p, LI_PROP_PRIM_EDGES), 0u);
+    EXPECT_EQ(EdgesOf(p).size(), 4u);
+    RlGenericReference *ring = RlPolygonRing(p, PolygonsOf(p)[1]);
+    ASSERT_EQ(LiEdgeDestroy(p, nullptr), 0u);
+    // Reference nodes come from the kit's free list, which hands out the
+    // node freed last first: the ring's nodes are not handed out, so the
+    // edges did not free them.
+    RlGenericReference *a = LiGenericReferenceCreate(nullptr), *b = LiGenericReferenceCreate(nullptr);
+    for (RlGenericReference *made : {a, b}) {
+        EXPECT_NE(made, ring);
+        EXPECT_NE(made, ring->next);
+    }
+    LiGenericReferenceDestroy(a, nullptr);
+    LiGenericReferenceDestroy(b, nullptr);
+    EXPECT_EQ(RlRingCount(RlPolygonRing(p, PolygonsOf(p)[1])), 2u) << "the polygon keeps its ring";
+}
+
+TEST_F(Edges, AnEdgesOwnRingGoesWithIt)
+{
+    LtPrimitive p = MakeMesh(MeshWith(kFullEdges), {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    void *edge = LiEdgeCreate(p);
+    ASSERT_NE(edge, nullptr);
+    LtReference *own = LiVertexReferenceCreate(Ring(p)[0]);
+    ASSERT_TRUE(RlModelSetLink(p, edge, LI_PROP_EDGE_VREFS, own));
+    EXPECT_EQ(LiEdgeDestroy(p, edge), 0u);
+    RlGenericReference *next = LiGenericReferenceCreate(nullptr);
+    EXPECT_EQ(next, RlRing(own)) << "the edge's node was given back";
+    LiGenericReferenceDestroy(next, nullptr);
+}
+
 TEST_F(Edges, ReferenceRingsOfEdges)
 {
     LtPrimitive p = MakeMesh(MeshWith(kFullEdges), {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
