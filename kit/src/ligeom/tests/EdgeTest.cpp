@@ -325,9 +325,14 @@ TEST_F(Edges, ReferenceRingsOfEdges)
     // A new edge's loop links name the edge itself.
     EXPECT_EQ(RlModelLink(p, a, LI_PROP_EDGE_EDGES, 0), a);
     EXPECT_EQ(RlModelLink(p, a, LI_PROP_EDGE_EDGES, 1), a);
+    // The keys of an edge's links go with the edge.
+    const LtNat32 keys[] = {RlGeomKeyAt(RlModelPlace(p, a, LI_PROP_EDGE_EDGES)),
+                            RlGeomKeyAt(RlModelPlace(p, b, LI_PROP_EDGE_EDGES))};
     LtReference *ring = reinterpret_cast<LtReference *>(
         LiGenericReferenceAppend(RlRing(LiEdgeReferenceCreate(a)), RlRing(LiEdgeReferenceCreate(b))));
-    EXPECT_EQ(LiEdgeReferenceDestroy(p, ring, 1), 0u) << "AddressSanitizer sees both edges freed";
+    EXPECT_EQ(LiEdgeReferenceDestroy(p, ring, 1), 0u);
+    for (LtNat32 key : keys)
+        EXPECT_EQ(RlGeomKeyFind(key, kRlKeyEdge), nullptr) << "both edges were destroyed";
     EXPECT_EQ(LiEdgeDestroy(p, nullptr), 0u) << "no edge ring yet";
     EXPECT_EQ(LiEdgeGetProperty(nullptr, a, LI_PROP_EDGE_FLAGS, nullptr), 0u);
 }

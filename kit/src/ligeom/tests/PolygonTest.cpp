@@ -2,10 +2,11 @@
 // reading (the unit square both ways round, a triangle), the spread of the
 // vertex normals, the owning primitive from the record's first word, rings
 // without next links, and the clip ring's destroy (its own ring freed once,
-// its own vertices with it), which AddressSanitizer checks.
+// its own vertices with it).
 #include "PrimitiveModelFixture.h"
 
 #include <cmath>
+#include <set>
 #include <vector>
 
 namespace
@@ -176,6 +177,14 @@ TEST_F(Polygons, AClipRingIsFreedOnceWithItsOwnVertices)
         LiVertexReferenceAppend(LiVertexReferenceCreate(v[3]), LiVertexReferenceCreate(outside));
     ASSERT_TRUE(RlModelSetLink(p, clipped, LI_PROP_POLY_VREFSCLIP, clip));
     ASSERT_EQ(LiPolygonDestroy(p, nullptr), 0u);
+    // Reference nodes come from the kit's free list: a node freed twice
+    // would be handed out twice.
+    std::set<RlGenericReference *> handedOut;
+    for (int i = 0; i < 12; ++i)
+        handedOut.insert(LiGenericReferenceCreate(nullptr));
+    EXPECT_EQ(handedOut.size(), 12u) << "no ring node was freed twice";
+    for (RlGenericReference *node : handedOut)
+        LiGenericReferenceDestroy(node, nullptr);
     EXPECT_EQ(RlGeomKeyFind(outsideKey, kRlKeyVertex), nullptr) << "the clip ring's own vertex went with it";
     const std::vector<void *> ring = Ring(p);
     ASSERT_EQ(ring.size(), 4u) << "the ring's vertices stay";

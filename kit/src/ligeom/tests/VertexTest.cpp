@@ -157,11 +157,16 @@ TEST_F(Vertices, ReferenceRingsSpliceAndRemove)
     LtReference *last = LiVertexReferenceCreate(&a);
     EXPECT_EQ(LiVertexReferenceRemove(last, &node), nullptr) << "a ring of one node leaves none";
     EXPECT_EQ(LiVertexReferenceDestroy(nullptr, node, 0), 0u);
-    // Destroying the ring with its vertices.
-    LtPrimitive p = Make(LiPrimTypeGetDefaultContents(3), 3);
+    // Destroying the ring with its vertices: a vertex's covert key of its
+    // own goes with it.
+    const LtNat32 covert = LI_PROP_VERT_COVERT;
+    LtPrimitive p = Make(LiContentsUnion(LiPrimTypeGetDefaultContents(3), 1, &covert), 3);
     void *v = LiVertexCreate(p), *w = LiVertexCreate(p);
+    const LtNat32 keys[] = {RlGeomKeyAt(RlModelPlace(p, v, covert)), RlGeomKeyAt(RlModelPlace(p, w, covert))};
     LtReference *owned = LiVertexReferenceAppend(LiVertexReferenceCreate(v), LiVertexReferenceCreate(w));
-    EXPECT_EQ(LiVertexReferenceDestroy(p, owned, 1), 0u) << "AddressSanitizer sees both vertices freed";
+    EXPECT_EQ(LiVertexReferenceDestroy(p, owned, 1), 0u);
+    for (LtNat32 key : keys)
+        EXPECT_EQ(RlGeomKeyFind(key, kRlKeyVertex), nullptr) << "both vertices were destroyed";
     EXPECT_EQ(LiVertexDestroy(p, nullptr), 0u) << "no vertices in the ring";
 }
 
