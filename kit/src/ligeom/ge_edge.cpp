@@ -46,6 +46,14 @@ struct Builder
 {
     LtPrimitive p = nullptr;
     std::vector<void *> edges;
+    // What the bucket search compares, kept beside each edge the builder
+    // holds: its key vertices and side polygons, so a search resolves no
+    // keys.
+    struct Held
+    {
+        void *from, *to, *side[2];
+    };
+    std::vector<Held> held;
     std::vector<OverflowNode *> nodes;
     std::vector<LtNat32> freeNodes;
     void *last = nullptr;
@@ -84,10 +92,16 @@ Bucket *BucketOf(Builder &b, void *vertex)
     return reinterpret_cast<Bucket *>(RlModelPlace(b.p, vertex, LI_PROP_VERT_SCREEN));
 }
 
+void *Side(LtPrimitive p, void *edge, LtNat32 side)
+{
+    return RlModelLink(p, edge, LI_PROP_EDGE_POLYS, side);
+}
+
 // Gives an edge the number its bucket entries hold.
 LtNat32 Number(Builder &b, void *edge)
 {
     b.edges.push_back(edge);
+    b.held.push_back({StartKey(b.p, edge), EndKey(b.p, edge), {Side(b.p, edge, 0), Side(b.p, edge, 1)}});
     return static_cast<LtNat32>(b.edges.size());
 }
 
@@ -178,11 +192,6 @@ void Append(Builder &b, void *edge)
     b.last = edge;
 }
 
-void *Side(LtPrimitive p, void *edge, LtNat32 side)
-{
-    return RlModelLink(p, edge, LI_PROP_EDGE_POLYS, side);
-}
-
 // An edge starting at key vertex `from` and ending at `to` whose side slot
 // is free or this polygon's, from the bucket of `from`.
 void *Find(Builder &b, void *from, void *to, LtNat32 side, void *polygon, LtNat32 *number)
@@ -191,11 +200,12 @@ void *Find(Builder &b, void *from, void *to, LtNat32 side, void *polygon, LtNat3
     if (!bucket)
         return nullptr;
     auto match = [&](LtNat32 n) -> void * {
-        void *e = n ? b.edges[n - 1] : nullptr;
-        if (!e || StartKey(b.p, e) != from || EndKey(b.p, e) != to)
+        if (!n)
             return nullptr;
-        void *held = Side(b.p, e, side);
-        return !held || held == polygon ? e : nullptr;
+        const Builder::Held &h = b.held[n - 1];
+        if (h.from != from || h.to != to)
+            return nullptr;
+        return !h.side[side] || h.side[side] == polygon ? b.edges[n - 1] : nullptr;
     };
     for (LtNat32 n : bucket->slot)
         if (void *e = match(n)) {
@@ -277,7 +287,8 @@ bool RunsTwice(Builder &b, void *polygon, RlGenericReference *s)
 void AttachAsSide(Builder &b, void *edge, LtNat32 number, LtNat32 side, void *polygon, RlGenericReference *s)
 {
     LtNat32 *f = FlagsOf(b.p, edge);
-    void *from = StartKey(b.p, edge);
+    Builder::Held &h = b.held[number - 1];
+    void *from = h.from;
     if (!b.hasPolys) {
         if (f)
             *f |= RunsTwice(b, polygon, s) ? kSameSides : kShared;
@@ -287,7 +298,8 @@ void AttachAsSide(Builder &b, void *edge, LtNat32 number, LtNat32 side, void *po
     }
     if (!RlModelSetLink(b.p, edge, LI_PROP_EDGE_POLYS, polygon, side))
         b.status |= kRlGeomNoMemory;
-    void *zero = Side(b.p, edge, 0), *one = Side(b.p, edge, 1);
+    h.side[side] = polygon;
+    void *zero = h.side[0], *one = h.side[1];
     if (!zero || !one)
         return;
     if (zero == one) {
