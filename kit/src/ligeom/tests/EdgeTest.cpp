@@ -262,6 +262,37 @@ TEST_F(Edges, TheIcosphereHasNumpysEdgeSet)
     EXPECT_EQ(EdgesOf(p).size(), 0u);
 }
 
+TEST_F(Edges, EdgesFollowTheirRecordsThroughAContentsChange)
+{
+    std::vector<void *> v;
+    LtPrimitive p = MakeMesh(MeshWith(kFullEdges), {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}},
+                             {{0, 1, 2}, {1, 3, 2}}, &v);
+    ASSERT_EQ(LiPrimitiveResetProperty(p, LI_PROP_PRIM_EDGES), 0u);
+    const std::vector<void *> before = EdgesOf(p);
+    ASSERT_EQ(before.size(), 5u);
+    // Every record moves: edges, polygons and vertices of a wider layout.
+    const LtNat32 more[] = {LI_PROP_EDGE_LENGTH, LI_PROP_POLY_AREA, LI_PROP_VERT_COLOUR};
+    ASSERT_EQ(LiPrimitiveSetContents(p, LiContentsUnion(p->contents, 3, more)), 0u);
+    const std::vector<void *> after = EdgesOf(p), faces = PolygonsOf(p), ring = Ring(p);
+    ASSERT_EQ(after.size(), 5u);
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_NE(after[i], before[i]);
+    EXPECT_EQ(ByFlags(p), (std::map<LtNat32, int>{{2, 4}, {0x10, 1}}));
+    for (void *face : faces) {
+        const std::vector<void *> loop = Loop(p, face);
+        ASSERT_EQ(loop.size(), 3u);
+        for (void *e : loop) {
+            EXPECT_NE(std::find(after.begin(), after.end(), e), after.end()) << "the loop names moved edges";
+            const auto ends = Ends(p, e);
+            EXPECT_NE(std::find(ring.begin(), ring.end(), ends.first), ring.end()) << "and moved vertices";
+        }
+    }
+    for (void *e : after) {
+        void *side0 = RlModelLink(p, e, LI_PROP_EDGE_POLYS, 0);
+        EXPECT_TRUE(side0 == faces[0] || side0 == faces[1]) << "the sides name moved polygons";
+    }
+}
+
 TEST_F(Edges, ARingWithAnEmptyNodeGetsNoEdgesAndNoNormals)
 {
     const LtNat32 normal = LI_PROP_VERT_NORMAL;
