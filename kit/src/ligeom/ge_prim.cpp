@@ -11,6 +11,7 @@
 #include "limemman.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -31,7 +32,8 @@ constexpr LtNat32 kTypeCount = 16;
 
 RlFreeList *g_primitives = nullptr;
 LtContents g_typeContents[kTypeCount] = {};
-LtNat32 g_nextTag = 1;
+// Workers of the threaded execution make primitives too.
+std::atomic<LtNat32> g_nextTag{1};
 bool g_contentsChanging = false;
 double g_sceneBounds[6] = {};
 bool g_sceneBoundsValid = false;
@@ -237,7 +239,7 @@ LtStatus LineWidthGet(LtPrimitive, LtData *out)
 LtStatus TagInit(LtPrimitive p)
 {
     if (LtNat32 *w = Word(p, LI_PROP_PRIM_TAG))
-        *w = g_contentsChanging ? 0 : g_nextTag++;
+        *w = g_contentsChanging ? 0 : g_nextTag.fetch_add(1);
     return 0;
 }
 
