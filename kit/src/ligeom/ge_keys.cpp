@@ -154,3 +154,23 @@ bool RlGeomKeyRemove(LtNat32 key)
     }
     return true;
 }
+
+// A primitive's contents change moves its entities into records of the new
+// layout: the keys that named the old records are pointed at the new ones,
+// so every place holding such a key stays valid without being rewritten.
+bool RlGeomKeyRebind(LtNat32 key, void *object)
+{
+    KeyTable *t = g_keys;
+    const LtNat32 slot = key & kSlotMask;
+    if (!t || slot == 0 || !object)
+        return false;
+    std::lock_guard<std::mutex> hold(t->lock);
+    Slot *s = slot <= t->used ? SlotOf(t, slot) : nullptr;
+    if (!s)
+        return false;
+    const LtNat32 state = s->state.load(std::memory_order_relaxed);
+    if (!(state & kLive) || ((state >> 16) & 0xFF) != key >> kSlotBits)
+        return false;
+    s->object.store(object, std::memory_order_release);
+    return true;
+}

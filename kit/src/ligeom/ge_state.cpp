@@ -208,3 +208,26 @@ LtStatus RlPlaneOfRing(const double (*points)[3], size_t count, double tolerance
     plane[3] = -(plane[0] * c[0] + plane[1] * c[1] + plane[2] * c[2]);
     return 0;
 }
+
+// ---- Normal-generation settings of the primitive model ----------------------
+// Normal generation and edge building read the crease angle (degrees), the
+// normal-generation flags and the normal tolerance.
+void RlGeomNormalSettings(double *creaseAngle, LtNat32 *flags, double *tolerance)
+{
+    if (creaseAngle)
+        *creaseAngle = g_state ? g_state->settings.creaseAngle : 80;
+    if (flags)
+        *flags = g_state ? g_state->settings.normalFlags : 1;
+    if (tolerance)
+        *tolerance = g_state ? g_state->settings.normalTolerance : 0.0001;
+}
+
+// The angle is held between 0 and 180 degrees.
+void RlGeomNormalSettingsSet(double creaseAngle, LtNat32 flags)
+{
+    if (!g_state)
+        return;
+    if (creaseAngle == creaseAngle)
+        g_state->settings.creaseAngle = creaseAngle < 0 ? 0 : creaseAngle > 180 ? 180 : creaseAngle;
+    g_state->settings.normalFlags = flags;
+}

@@ -294,12 +294,18 @@ RlLayout *VertexLayout(LtPrimitive primitive, LtContents sourceContents)
     return RlContentsLayout(c, 3);
 }
 
-// Fast interpolation of n doubles: four sources are all combined, any other
-// count combines the first two only.
+// Fast interpolation of n doubles: four sources are all combined, one is
+// copied, any other count combines the first two only.
 inline void Combine(LtNat32 count, void *const *sources, const double *w, void *dest, int16_t offset, int n)
 {
     double *d = At(dest, offset);
-    const double *s0 = At(sources[0], offset), *s1 = At(sources[1], offset);
+    const double *s0 = At(sources[0], offset);
+    if (count == 1) {
+        for (int i = 0; i < n; ++i)
+            d[i] = s0[i];
+        return;
+    }
+    const double *s1 = At(sources[1], offset);
     if (count == 4) {
         const double *s2 = At(sources[2], offset), *s3 = At(sources[3], offset);
         for (int i = 0; i < n; ++i)
@@ -310,9 +316,16 @@ inline void Combine(LtNat32 count, void *const *sources, const double *w, void *
     }
 }
 
+// A sum without a direction (zero, or not finite) gives (0, 0, 1), so no
+// NaN reaches a vertex.
 inline void Normalise(double *v)
 {
     const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (!(length > 0) || !std::isfinite(length)) {
+        v[0] = v[1] = 0;
+        v[2] = 1;
+        return;
+    }
     v[0] /= length;
     v[1] /= length;
     v[2] /= length;
@@ -322,8 +335,8 @@ LtStatus Fast(LtPrimitive primitive, LtContents contents, LtNat32 count, void *c
               const double *w, void *dest, bool normal, bool texture)
 {
     RlLayout *l = VertexLayout(primitive, contents);
-    if (!l || count < 2)
-        return 0;
+    if (!l || count < 1 || !sources || !w || !dest)
+        return kRlGeomRefused;
     Combine(count, sources, w, dest, l->entries[kWorld].offset, 3);
     if (normal) {
         Combine(count, sources, w, dest, l->entries[kNormal].offset, 3);
@@ -534,6 +547,10 @@ LtStatus LiVertexInterpolate(LtPrimitive primitive, LtContents sourceContents, L
 {
     if (!sources || !weights || !dest || count < 1)
         return kRlGeomRefused;
+    // One source is copied, whatever its weight.
+    const double one = 1;
+    if (count == 1)
+        weights = &one;
     // The contents' own plan serves when the sources share the primitive's
     // vertex layout; it is read without the plan list's lock.
     LtContents own = primitive && LiPrimitiveGetContents ? LiPrimitiveGetContents(primitive) : sourceContents;

@@ -223,3 +223,97 @@ inline LtNat32 RlGeomKeyStore(void *place, void *object, LtNat32 kind)
 LI_EXPORT LtContents LiPrimitiveGetContents(LtPrimitive primitive) GE_WEAK;
 LI_EXPORT LtNat32 LiPrimitiveGetFlags(LtPrimitive primitive) GE_WEAK;
 #undef GE_WEAK
+
+// ---- Primitives, polygons, vertices and edges ------------------------------------
+// A primitive owns rings of vertices, polygons and edges and a property
+// record laid out by its contents. Vertex, polygon and edge handles are the
+// addresses of their records; a contents change moves the records (the keys
+// naming them follow), so a handle held across a call that can widen the
+// contents must be taken again from the rings. Vertex and edge reference
+// rings are rings of generic references known by their last node.
+struct LtReference;
+typedef double LtBounds[6];
+
+// Points a live key at another object (the record an entity moved to).
+LI_EXPORT bool RlGeomKeyRebind(LtNat32 key, void *object);
+
+enum : LtNat32
+{
+    LI_PRIM_TYPE_PLAIN = 0,
+    LI_PRIM_TYPE_POLYGON = 1,
+    LI_PRIM_TYPE_MESH = 3,
+    LI_PRIM_TYPE_POLYLINE = 5,
+    LI_PRIM_TYPE_POLYLINE_SET = 6,
+    LI_PRIM_TYPE_GROUP = 9,
+    LI_PRIM_TYPE_INSTANCE = 10,
+    LI_PRIM_TYPE_SURFACE = 12,
+    LI_PRIM_TYPE_PROCEDURAL = 15,
+};
+
+LI_EXPORT LtPrimitive LiPrimitiveCreate(LtContents contents, LtNat32 flags);
+LI_EXPORT LtStatus LiPrimitiveDestroy(LtPrimitive primitive);
+LI_EXPORT LtContents LiPrimTypeGetDefaultContents(LtNat32 type);
+LI_EXPORT LtStatus LiPrimitiveDebug(LtPrimitive primitive);
+LI_EXPORT LtStatus LiPrimitiveSetContents(LtPrimitive primitive, LtContents contents);
+LI_EXPORT LtStatus LiPrimitiveSetProperty(LtPrimitive primitive, LtNat32 id, const LtData *value);
+LI_EXPORT LtStatus LiPrimitiveGetProperty(LtPrimitive primitive, LtNat32 id, LtData *value);
+LI_EXPORT LtStatus LiPrimitiveResetProperty(LtPrimitive primitive, LtNat32 id);
+LI_EXPORT LtStatus LiPrimitiveSetFlags(LtPrimitive primitive, LtNat32 flags);
+LI_EXPORT LtStatus LiPrimitiveSetSidedness(LtPrimitive primitive, LtNat32 twoSided);
+LI_EXPORT LtStatus LiPrimitiveSetShadowCast(LtPrimitive primitive, LtNat32 casts);
+LI_EXPORT LtStatus LiPrimitiveSetShadowReceive(LtPrimitive primitive, LtNat32 receives);
+LI_EXPORT LtStatus LiPrimitiveSetBackDrop(LtPrimitive primitive, LtNat32 backdrop);
+LI_EXPORT LtNat32 LiPrimitiveGetSidedness(LtPrimitive primitive);
+LI_EXPORT LtNat32 LiPrimitiveGetShadowCast(LtPrimitive primitive);
+LI_EXPORT LtNat32 LiPrimitiveGetShadowReceive(LtPrimitive primitive);
+LI_EXPORT LtNat32 LiPrimitiveGetBackDrop(LtPrimitive primitive);
+LI_EXPORT LtStatus LiPrimitiveGetBounds(LtPrimitive primitive, double *bounds);
+LI_EXPORT LtStatus LiPrimitiveSetBounds(LtPrimitive primitive, const double *bounds);
+LI_EXPORT LtStatus LiBoundsSet(const double *bounds);
+LI_EXPORT LtStatus LiBoundsReset(void);
+// The primitive's own property record (class 1).
+LI_EXPORT void *RlPrimitiveRecord(LtPrimitive primitive);
+LtStatus RlPrimitiveFlagsApply(LtPrimitive primitive, LtNat32 bits, int set);
+LtStatus RlPrimitiveSetMarks(LtPrimitive primitive, LtNat32 marks);
+LtNat32 RlPrimitiveGetMarks(LtPrimitive primitive);
+LtNat32 RlPrimitiveCountPolygonVertices(LtPrimitive primitive);
+// Computes the box of the primitive's vertices into out (left as it was
+// for a primitive without vertices).
+LtStatus RlPrimitiveComputeBounds(LtPrimitive primitive, double *out);
+// Module initialisation and termination of the model: the primitive pool,
+// the hooks of the built-in properties, the edge builder's overflow list,
+// the cached type contents and the scene bounds.
+LtStatus RlPrimitiveInitialise(void);
+LtStatus RlPrimitiveTerminate(void);
+LtStatus RlBoundsInitialise(void);
+
+LI_EXPORT void *LiPolygonCreate(LtPrimitive primitive);
+LI_EXPORT LtStatus LiPolygonDestroy(LtPrimitive primitive, void *polygon);
+LI_EXPORT LtStatus LiPolygonSetProperty(LtPrimitive primitive, void *polygon, LtNat32 id,
+                                        const LtData *value);
+LI_EXPORT LtStatus LiPolygonGetProperty(LtPrimitive primitive, void *polygon, LtNat32 id, LtData *value);
+LI_EXPORT LtStatus LiPolygonResetProperty(LtPrimitive primitive, void *polygon, LtNat32 id);
+LI_EXPORT LtStatus LiPolygonDebug(LtPrimitive primitive, void *polygon);
+
+LI_EXPORT void *LiVertexCreate(LtPrimitive primitive);
+LI_EXPORT LtStatus LiVertexDestroy(LtPrimitive primitive, void *vertex);
+LI_EXPORT LtStatus LiVertexSetProperty(LtPrimitive primitive, void *vertex, LtNat32 id, const LtData *value);
+LI_EXPORT LtStatus LiVertexGetProperty(LtPrimitive primitive, void *vertex, LtNat32 id, LtData *value);
+LI_EXPORT LtStatus LiVertexResetProperty(LtPrimitive primitive, void *vertex, LtNat32 id);
+LI_EXPORT LtStatus LiVertexAssign(LtPrimitive primitive, void *dest, void *source);
+LI_EXPORT LtStatus LiVertexIncrement(LtPrimitive primitive, void *vertex, double delta, void *increment);
+LI_EXPORT LtStatus LiVertexDebug(LtPrimitive primitive, void *vertex);
+LI_EXPORT LtReference *LiVertexReferenceCreate(void *vertex);
+LI_EXPORT LtStatus LiVertexReferenceDestroy(LtPrimitive primitive, LtReference *ring,
+                                            LtBoolean destroyVertices);
+LI_EXPORT LtReference *LiVertexReferenceAppend(LtReference *ring, LtReference *ring2);
+LI_EXPORT LtReference *LiVertexReferenceRemove(LtReference *ring, LtReference **node);
+
+LI_EXPORT void *LiEdgeCreate(LtPrimitive primitive);
+LI_EXPORT LtStatus LiEdgeDestroy(LtPrimitive primitive, void *edge);
+LI_EXPORT LtStatus LiEdgeSetProperty(LtPrimitive primitive, void *edge, LtNat32 id, const LtData *value);
+LI_EXPORT LtStatus LiEdgeGetProperty(LtPrimitive primitive, void *edge, LtNat32 id, LtData *value);
+LI_EXPORT LtStatus LiEdgeResetProperty(LtPrimitive primitive, void *edge, LtNat32 id);
+LI_EXPORT LtStatus LiEdgeDebug(LtPrimitive primitive, void *edge);
+LI_EXPORT LtReference *LiEdgeReferenceCreate(void *edge);
+LI_EXPORT LtStatus LiEdgeReferenceDestroy(LtPrimitive primitive, LtReference *ring, LtBoolean destroyEdges);

@@ -1,0 +1,216 @@
+// The primitive model's hot paths beside what a programmer would write
+// without it: building the edges of a triangle grid (buckets in the key
+// vertices, links by handle keys) beside keying the same index pairs in a
+// std::unordered_map over std::vector arrays, and interpolating the
+// mid-point vertex of every triangle side through the general interpolator
+// beside a lerp of plain structs in a std::vector.
+#include "BenchRatio.h"
+#include "ge_model.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+
+// A grid of kSide x kSide squares, two triangles each.
+constexpr int kSide = 100;
+constexpr int kTriangles = 2 * kSide * kSide;
+
+struct Grid
+{
+    std::vector<std::array<double, 3>> positions;
+    std::vector<std::array<int, 3>> triangles;
+};
+
+const Grid &TheGrid()
+{
+    static const Grid grid = [] {
+        Grid g;
+        for (int y = 0; y <= kSide; ++y)
+            for (int x = 0; x <= kSide; ++x)
+                g.positions.push_back({double(x), double(y), 0.01 * double((x * y) % 7)});
+        auto at = [](int x, int y) { return y * (kSide + 1) + x; };
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                g.triangles.push_back({at(x, y), at(x + 1, y), at(x + 1, y + 1)});
+                g.triangles.push_back({at(x, y), at(x + 1, y + 1), at(x, y + 1)});
+            }
+        return g;
+    }();
+    return grid;
+}
+
+// The module's initialise steps and the model, once, inside the started kit.
+void Model()
+{
+    static const bool ready = [] {
+        return RlGeometryModuleInitialise() == 0 && RlUnitsCreateTable() == 0 &&
+               RlPropertyTablesInitialise() == 0 && RlContentsInitialise() == 0 &&
+               RlPrimitiveInitialise() == 0;
+    }();
+    if (!ready)
+        std::abort();
+}
+
+// The grid as a mesh primitive whose contents hold what building needs, so
+// no build widens them; its vertices in grid order.
+LtPrimitive GridPrimitive(std::vector<void *> &vertices)
+{
+    Model();
+    const LtNat32 ids[] = {LI_PROP_EDGE_POLYS,  LI_PROP_EDGE_EDGES,  LI_PROP_POLY_EDGES, LI_PROP_PRIM_EDGES,
+                           LI_PROP_VERT_NORMAL, LI_PROP_VERT_COLOUR, LI_PROP_VERT_FLAGS};
+    LtPrimitive p = LiPrimitiveCreate(LiContentsUnion(LiPrimTypeGetDefaultContents(3), 7, ids), 3);
+    if (!p)
+        std::abort();
+    const Grid &g = TheGrid();
+    vertices.clear();
+    for (const auto &point : g.positions) {
+        void *v = LiVertexCreate(p);
+        if (!v)
+            std::abort();
+        std::memcpy(RlModelDoubles(p, v, LI_PROP_VERT_WORLD), point.data(), sizeof point);
+        vertices.push_back(v);
+    }
+    RlVertexRingInsert(p, vertices[0]);
+    for (size_t i = vertices.size(); i-- > 1;)
+        RlVertexRingInsert(p, vertices[i]);
+    void *last = nullptr;
+    for (const auto &t : g.triangles) {
+        void *polygon = LiPolygonCreate(p);
+        LtReference *ring = nullptr;
+        for (int i : t)
+            ring = LiVertexReferenceAppend(ring, LiVertexReferenceCreate(vertices[size_t(i)]));
+        RlModelSetLink(p, polygon, LI_PROP_POLY_VREFS, ring);
+        if (!last) {
+            RlModelSetLink(p, p->record, LI_PROP_PRIM_POLYS, polygon);
+        } else {
+            RlModelSetLink(p, polygon, LI_PROP_POLY_NEXT, RlModelFirst(p, LI_PROP_PRIM_POLYS));
+            RlModelSetLink(p, last, LI_PROP_POLY_NEXT, polygon);
+        }
+        last = polygon;
+    }
+    return p;
+}
+
+void BM_EdgeBuild(benchmark::State &state)
+{
+    std::vector<void *> vertices;
+    LtPrimitive p = GridPrimitive(vertices);
+    for (auto _ : state) {
+        if (LiPrimitiveResetProperty(p, LI_PROP_PRIM_EDGES) != 0)
+            std::abort();
+        state.PauseTiming();
+        LiEdgeDestroy(p, nullptr);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kTriangles);
+    LiPrimitiveDestroy(p);
+}
+
+// The peer: each side keyed by its index pair, shared when the other
+// triangle's side is found.
+void BM_EdgesUnorderedMap(benchmark::State &state)
+{
+    const Grid &g = TheGrid();
+    struct Edge
+    {
+        int from, to, side0, side1;
+        uint32_t flags;
+    };
+    for (auto _ : state) {
+        std::vector<Edge> edges;
+        std::unordered_map<uint64_t, size_t> byPair;
+        edges.reserve(g.triangles.size() * 2);
+        byPair.reserve(g.triangles.size() * 2);
+        for (size_t f = 0; f < g.triangles.size(); ++f)
+            for (int k = 0; k < 3; ++k) {
+                const int a = g.triangles[f][k], b = g.triangles[f][(k + 1) % 3];
+                const uint64_t key = uint64_t(uint32_t(std::min(a, b))) << 32 | uint32_t(std::max(a, b));
+                auto [it, made] = byPair.emplace(key, edges.size());
+                if (made)
+                    edges.push_back({a, b, int(f), -1, 2});
+                else
+                    edges[it->second].side1 = int(f), edges[it->second].flags = 0x10;
+            }
+        benchmark::DoNotOptimize(edges.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kTriangles);
+}
+
+void BM_SideMidpointsInterpolated(benchmark::State &state)
+{
+    std::vector<void *> vertices;
+    LtPrimitive p = GridPrimitive(vertices);
+    void *dest = LiVertexCreate(p);
+    const Grid &g = TheGrid();
+    const double weights[2] = {0.5, 0.5};
+    for (auto _ : state) {
+        for (const auto &t : g.triangles)
+            for (int k = 0; k < 3; ++k) {
+                void *sources[2] = {vertices[size_t(t[k])], vertices[size_t(t[(k + 1) % 3])]};
+                LiVertexInterpolate(p, nullptr, 2, sources, weights, dest);
+            }
+        benchmark::DoNotOptimize(dest);
+    }
+    state.SetItemsProcessed(state.iterations() * kTriangles * 3);
+    LiVertexDestroy(p, dest);
+    LiPrimitiveDestroy(p);
+}
+
+// The peer: the same values as plain structs.
+void BM_SideMidpointsStdVector(benchmark::State &state)
+{
+    struct Vertex
+    {
+        double world[3], normal[3], colour[3];
+        uint32_t flags;
+    };
+    const Grid &g = TheGrid();
+    std::vector<Vertex> vertices(g.positions.size());
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        std::memcpy(vertices[i].world, g.positions[i].data(), sizeof vertices[i].world);
+        vertices[i].normal[0] = vertices[i].normal[1] = 0;
+        vertices[i].normal[2] = 1;
+        vertices[i].flags = uint32_t(i);
+    }
+    Vertex dest{};
+    for (auto _ : state) {
+        for (const auto &t : g.triangles)
+            for (int k = 0; k < 3; ++k) {
+                const Vertex &a = vertices[size_t(t[k])], &b = vertices[size_t(t[(k + 1) % 3])];
+                for (int j = 0; j < 3; ++j) {
+                    dest.world[j] = 0.5 * a.world[j] + 0.5 * b.world[j];
+                    dest.normal[j] = 0.5 * a.normal[j] + 0.5 * b.normal[j];
+                    dest.colour[j] = 0.5 * a.colour[j] + 0.5 * b.colour[j];
+                }
+                const double length =
+                    std::sqrt(dest.normal[0] * dest.normal[0] + dest.normal[1] * dest.normal[1] +
+                              dest.normal[2] * dest.normal[2]);
+                for (double &n : dest.normal)
+                    n /= length;
+                dest.flags = a.flags;
+                benchmark::DoNotOptimize(dest);
+            }
+    }
+    state.SetItemsProcessed(state.iterations() * kTriangles * 3);
+}
+
+} // namespace
+
+BENCHMARK(BM_EdgeBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EdgesUnorderedMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SideMidpointsInterpolated)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SideMidpointsStdVector)->Unit(benchmark::kMillisecond);
+
+std::vector<std::pair<std::string, std::string>> BenchPairs()
+{
+    return {{"BM_EdgeBuild", "BM_EdgesUnorderedMap"},
+            {"BM_SideMidpointsInterpolated", "BM_SideMidpointsStdVector"}};
+}

@@ -1,0 +1,150 @@
+// The primitive model's internal records and helpers: the primitive record,
+// the places of properties in entity records, the links between entities
+// (32-bit handle keys in the records), the rings of vertex references, and
+// the calls the primitive, polygon, vertex and edge files share. Internal to
+// the kit.
+#pragma once
+
+#include "ge_vars.h"
+
+#include <cstring>
+
+// The primitive record: its contents, its property record, its flags word,
+// a spare word, the handle a tag archive attached, and the key naming the
+// primitive itself, which answers reads of the primitive's id and stays
+// until the primitive goes.
+struct _LtPrimitive
+{
+    LtContents contents;
+    void *record;
+    LtNat32 flags;
+    LtNat32 spare;
+    LtNat32 handle;
+    LtNat32 selfKey;
+};
+
+// Entity kind positions (the class minus one).
+inline constexpr LtNat32 kRlPrim = 0, kRlPoly = 1, kRlEdge = 2, kRlVert = 3;
+
+// Primitive flag bits the model reads and sets.
+enum : LtNat32
+{
+    kRlPrimTypeMask = 0xF,
+    kRlPrimTwoSided = 0x40,
+    kRlPrimEdgesBuilt = 0x100,
+    kRlPrimOpenLine = 0x800,
+    kRlPrimKeep = 0x1000,
+    kRlPrimNoShadowCast = 0x4000,
+    kRlPrimNoShadowReceive = 0x8000,
+    kRlPrimBackDrop = 0x10000,
+    kRlPrimBoundsStored = 0x20000,
+};
+
+inline constexpr LtNat32 kRlTypePolygon = 1, kRlTypeMesh = 3, kRlTypePolyLine = 5, kRlTypePolyLineSet = 6,
+                         kRlTypeGroup = 9, kRlTypeInstance = 10;
+
+// Failure for a missing primitive in the attribute calls.
+inline constexpr LtStatus kRlPrimMissing = 0x40000000;
+
+// The layout of a class in the primitive's contents.
+inline RlLayout *RlModelLayout(LtPrimitive p, LtNat32 kindPosition)
+{
+    return p ? RlContentsLayout(p->contents, kindPosition) : nullptr;
+}
+
+// The place of a property in a record of the primitive, or none when the
+// layout does not store it.
+inline unsigned char *RlModelPlace(LtPrimitive p, void *record, LtNat32 id)
+{
+    const int32_t at = p && record ? LiContentsFindOffset(p->contents, id) : -1;
+    return at < 0 ? nullptr : static_cast<unsigned char *>(record) + at;
+}
+
+inline bool RlModelStores(LtPrimitive p, LtNat32 id)
+{
+    return p && LiContentsFindOffset(p->contents, id) >= 0;
+}
+
+inline double *RlModelDoubles(LtPrimitive p, void *record, LtNat32 id)
+{
+    return reinterpret_cast<double *>(RlModelPlace(p, record, id));
+}
+
+// The kind of object a link property's keys name; 0 for a property that is
+// not one of the model's links.
+LtNat32 RlModelLinkKind(LtNat32 id);
+// The object the link's slot (0 or 1) names, or none.
+void *RlModelLink(LtPrimitive p, void *record, LtNat32 id, LtNat32 slot = 0);
+// Replaces the link's key in its slot by a new key of object (none: 0); the
+// old key is removed. False when the layout lacks the property or no key
+// could be had.
+bool RlModelSetLink(LtPrimitive p, void *record, LtNat32 id, void *object, LtNat32 slot = 0);
+// The kind of key a pointer-typed property holds: its link kind, else a
+// generic one.
+LtNat32 RlModelKeyKind(LtNat32 id);
+// Sets a property of an entity record (the primitive's own: class 0). A
+// pointer-typed property's value names the object: the place gets a key of
+// its own naming it (none for a null object), and the key it held goes.
+// Any other value's bytes are copied. A property the layout lacks widens
+// the contents first; record then names the entity's new record.
+LtStatus RlModelSetValue(LtPrimitive p, LtNat32 kindPosition, void **record, LtNat32 id, const LtData *value);
+// Removes the keys of every link and pointer-typed property the record
+// holds.
+void RlModelDropLinks(LtPrimitive p, LtNat32 kindPosition, void *record);
+// Runs the destroy hooks of the record's stored properties, removes its link
+// keys and gives the record back to its layout's pool.
+LtStatus RlModelRecordRelease(LtPrimitive p, LtNat32 kindPosition, void *record);
+
+// The entry of a ring of entities (primitive property first) and the next
+// entity (class property next); a layout without the next property has one
+// entity in its ring.
+void *RlModelFirst(LtPrimitive p, LtNat32 firstId);
+void *RlModelNext(LtPrimitive p, void *entity, LtNat32 nextId);
+// The entities of a ring in order, at most limit of them (a damaged ring
+// that never comes round again stops there).
+LtNat32 RlModelRingCount(LtPrimitive p, LtNat32 firstId, LtNat32 nextId);
+
+// A vertex reference ring is a ring of generic references known by its last
+// node; its corners run from the node after the handle round to the handle.
+inline RlGenericReference *RlRing(LtReference *ring)
+{
+    return reinterpret_cast<RlGenericReference *>(ring);
+}
+LtNat32 RlRingCount(RlGenericReference *ring);
+
+// The polygon's vertex reference ring (vrefs), or none.
+RlGenericReference *RlPolygonRing(LtPrimitive p, void *polygon);
+// The plane a polygon's plane property reads (stored, pointed at or computed).
+bool RlPolygonPlaneRead(LtPrimitive p, void *polygon, double plane[4]);
+
+// Vertex copies for splitting: a new vertex with the source's values whose
+// covert names the source's covert; not linked into the ring.
+void *RlVertexCopy(LtPrimitive p, void *vertex);
+// Inserts the vertex into the primitive's vertex ring after the entry (as
+// the entry when the ring is empty); 2 when the contents hold no ring.
+LtStatus RlVertexRingInsert(LtPrimitive p, void *vertex);
+LtStatus RlVertexNormalsGenerate(LtPrimitive p);
+
+LtStatus RlEdgesBuild(LtPrimitive p);
+LtStatus RlEdgesReattach(LtPrimitive p);
+LtStatus RlEdgesInitialise();
+void RlEdgesTerminate();
+
+// The hooks of the built-in primitive, polygon and edge properties.
+LtStatus RlPrimitiveHooksSet();
+LtStatus RlPolygonHooksSet();
+LtStatus RlEdgeHooksSet();
+
+// The view module is another part of the kit: polyline bounds are widened
+// by the line width only where it is present.
+struct _LtView;
+typedef _LtView *LtView;
+LI_EXPORT LtStatus LiViewEvaluate(LtView view) __attribute__((weak));
+LI_EXPORT LtStatus LiViewParamGet(LtNat32 parameter, LtData *result) __attribute__((weak));
+LI_EXPORT LtStatus LiViewProjectWorldToScreen(const double *world, double *screen) __attribute__((weak));
+LI_EXPORT LtStatus LiViewProjectScreenToWorld(const double *screen, double *world) __attribute__((weak));
+
+// The normal-generation settings (geometry controls 0x20006, 0x20007 and
+// 0x20003).
+void RlGeomNormalSettings(double *creaseAngle, LtNat32 *flags, double *tolerance);
+void RlGeomNormalSettingsSet(double creaseAngle, LtNat32 flags);
