@@ -19,15 +19,9 @@ constexpr int kLockCount = 5;
 
 struct RlGeomState
 {
-    // A polygon whose summed cross products are no longer than this has no
-    // plane (control 0x20002).
-    double planeTolerance;
-    double normalTolerance;
-    double furtherTolerance;
-    double creaseAngle;
-    LtNat32 normalFlags;
-    LtNat32 reverseMirrored;
-    LtNat32 expansionFlags;
+    // The controls' settings; a polygon whose summed cross products are no
+    // longer than the plane tolerance (control 0x20002) has no plane.
+    RlGeomSettings settings;
     void *locks[kLockCount];
     RlGeomContext *main;
 };
@@ -108,9 +102,14 @@ RlGeomContext *RlGeomContextGet()
     return g_state ? static_cast<RlGeomContext *>(LiContext(kContextSlot)) : nullptr;
 }
 
+RlGeomSettings *RlGeomSettingsGet()
+{
+    return g_state ? &g_state->settings : nullptr;
+}
+
 double RlGeomPlaneTolerance()
 {
-    return g_state ? g_state->planeTolerance : 1e-15;
+    return g_state ? g_state->settings.planeTolerance : 1e-15;
 }
 
 LtStatus RlGeometryModuleInitialise()
@@ -125,12 +124,14 @@ LtStatus RlGeometryModuleInitialise()
         return kRlGeomNoMemory;
     }
     std::memset(s, 0, sizeof *s);
-    s->planeTolerance = 1e-15;
-    s->normalTolerance = 0.0001;
-    s->furtherTolerance = 0.001;
-    s->creaseAngle = 80;
-    s->normalFlags = 1;
-    s->expansionFlags = 0x1400;
+    s->settings.planeTolerance = 1e-15;
+    s->settings.normalTolerance = 0.0001;
+    s->settings.furtherTolerance = 0.001;
+    s->settings.creaseAngle = 80;
+    s->settings.normalFlags = 1;
+    s->settings.expansionFlags = 0x1400;
+    s->settings.contractGeometry = 1;
+    s->settings.archiveFlags = 2;
     ContextClear(c);
     c->registry = &c->own;
     s->main = c;

@@ -4,6 +4,7 @@
 #include "ge_vars.h"
 #include "limemman.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -49,6 +50,8 @@ constexpr UnitRow kUnits[] = {
 
 RlCollection *g_units = nullptr;
 RlUnit *g_current = nullptr;
+// The second unit choice of control 0x20040; none until one is chosen.
+RlUnit *g_choice = nullptr;
 
 LtStatus FreeUnit(void *element, int)
 {
@@ -117,6 +120,7 @@ LtStatus RlUnitsCreateTable()
 LtStatus RlUnitsDestroyTable()
 {
     g_current = nullptr;
+    g_choice = nullptr;
     if (!g_units)
         return 0;
     LtStatus status = LiCollectionDestroy(g_units, FreeUnit);
@@ -163,4 +167,70 @@ LtStatus LiUnitsGetArg(LtNat32 unit, LtNat32 which, LtNat32, LtData *out)
         out->value.d = which == 0 ? found->length : found->inverseLength;
     }
     return 0;
+}
+
+// ---- The unit controls -------------------------------------------------------
+// The scale control gives the application-defined unit its factors and makes
+// it current; a scale below the smallest (or one whose square is not a
+// finite number, which would give lengths or areas an infinite or empty
+// factor) makes metres current
+// and leaves the application-defined factors as they were.
+
+namespace
+{
+
+constexpr LtNat32 kApplicationDefined = 33;
+constexpr double kSmallestScale = 0.0001;
+
+} // namespace
+
+bool RlUnitsSetScale(double scale)
+{
+    RlUnit *unit = nullptr;
+    if (scale >= kSmallestScale && std::isfinite(scale * scale))
+        FindUnit(kApplicationDefined, &unit);
+    if (!unit) {
+        FindUnit(kMetres, &g_current);
+        return false;
+    }
+    unit->length = scale;
+    unit->inverseLength = 1 / scale;
+    unit->area = scale * scale;
+    unit->inverseArea = 1 / (scale * scale);
+    g_current = unit;
+    return true;
+}
+
+bool RlUnitsSetCurrent(LtNat32 code)
+{
+    RlUnit *unit = nullptr;
+    FindUnit(code, &unit);
+    if (!unit) {
+        FindUnit(kMetres, &g_current);
+        return false;
+    }
+    g_current = unit;
+    return true;
+}
+
+LtNat32 RlUnitsCurrentCode()
+{
+    return g_current ? g_current->code : kMetres;
+}
+
+double RlUnitsCurrentLength()
+{
+    return g_current ? g_current->length : 1.0;
+}
+
+void RlUnitsSetChoice(LtNat32 code)
+{
+    g_choice = nullptr;
+    if (code != kCurrentUnit)
+        FindUnit(code, &g_choice);
+}
+
+LtNat32 RlUnitsChoiceCode()
+{
+    return g_choice && g_units ? g_choice->code : kCurrentUnit;
 }

@@ -177,12 +177,48 @@ LtStatus RlGeometryModuleStart();
 LtStatus RlGeometryModuleTerminate();
 // The calling thread's context; none outside the module's life.
 RlGeomContext *RlGeomContextGet();
+// The settings behind the module's controls and its two replaceable
+// callbacks, in the module state; none outside the module's life.
+struct RlGeomSettings
+{
+    double planeTolerance;
+    double normalTolerance;
+    double furtherTolerance;
+    double creaseAngle;
+    LtNat32 normalFlags;
+    LtNat32 reverseMirrored;
+    LtNat32 expansionFlags;
+    LtNat32 groupTagShare;
+    LtNat32 contractGeometry;
+    LtNat32 spareFlags;
+    LtNat32 archiveFlags;
+    LtContents expansionContents;
+    LtContents writeContents;
+    LtFunc expansionTest;
+    LtFunc proceduralUpdate;
+};
+RlGeomSettings *RlGeomSettingsGet();
+// The two contents every expansion works in, made when the module
+// initialises: 0 with bounds, clipped rings, planes and screen positions,
+// 1 with bounds and screen positions; none outside the module's life.
+LtContents RlGeomExpansionWorkContents(LtNat32 which);
 // The settings other parts of the module read.
 double RlGeomPlaneTolerance();
 
 // ---- Units and declarations ----------------------------------------------------
 LtStatus RlUnitsCreateTable();
 LtStatus RlUnitsDestroyTable();
+// The unit controls: a scale for the application-defined unit, which then
+// becomes current, and a unit code made current; each answers false, with
+// metres made current, when the scale is too small or the code unknown.
+bool RlUnitsSetScale(double scale);
+bool RlUnitsSetCurrent(LtNat32 code);
+LtNat32 RlUnitsCurrentCode();
+double RlUnitsCurrentLength();
+// The second unit choice: a code clears it when it is 9 or names no unit;
+// answered as 9 when none is chosen.
+void RlUnitsSetChoice(LtNat32 code);
+LtNat32 RlUnitsChoiceCode();
 LtStatus RlPropertyTablesInitialise();
 LtStatus RlPropertyTablesTerminate();
 void RlPropertyDeclareNextDefault();

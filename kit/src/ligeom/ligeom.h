@@ -1,6 +1,7 @@
-// The geometry module (module 2, "ligeom"): the unit table, the property
-// declarations of primitives, polygons, edges and vertices, and the
-// contents that lay those properties out in entity records.
+// The geometry module (module 2, "ligeom"): its entry and controls, the
+// unit table, the property declarations of primitives, polygons, edges and
+// vertices, and the contents that lay those properties out in entity
+// records.
 //
 // A property id is its entity class times 256 plus its index (0 to 127):
 // class 1 primitive, 2 polygon, 3 edge, 4 vertex. A contents is an
@@ -30,6 +31,23 @@ typedef LtStatus (*LtVertexInterpolateFunc)(LtPrimitive primitive, LtContents so
                                             void *const *sources, const double *weights, void *dest);
 
 inline constexpr LtNat32 kLiGeometryModule = 2;
+
+// The module's entry. Its controls (code, type): 0x20001 expansion contents
+// (11), 0x20002 plane tolerance (4), 0x20003 normal tolerance (4), 0x20004
+// unit scale (3), 0x20005 current unit (5), 0x20006 crease angle in degrees
+// (4, kept within 0 to 180), 0x20007 normal-generation flags (39), 0x20008
+// reverse mirrored copies (6), 0x20009 expansion flags (39), 0x2000A and
+// 0x2000B below (6), 0x2000C write contents (11), 0x2000D a flag word for
+// other modules (39), 0x2000E archive-write flags (39), 0x20040 a second
+// unit choice (5, 9 for none). Its callbacks: 0x20001 LiPropertyEnquire,
+// 0x20002 the expansion test and 0x204C4 the procedural update hook (both
+// settable), 0x20400 + n the module's interface functions.
+LI_EXPORT LtStatus LiEntryGeometry(LtNat32 query, LtData *answer);
+enum : LtNat32
+{
+    LI_CONTROL_GROUP_PRIMITIVE_TAG_SHARE = 0x2000A,
+    LI_CONTROL_CONTRACT_GEOMETRY = 0x2000B,
+};
 
 // Property ids the module declares.
 enum : LtNat32

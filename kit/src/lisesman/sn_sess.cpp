@@ -133,9 +133,10 @@ bool ControlAllowed(LtNat32 code, const LtData *value)
 double AsDouble(const LtData &v)
 {
     switch (v.type) {
+    // An LtFloat is a 64-bit real, as the geometry module's scale is.
     case LtTypeDouble:
-        return v.value.d;
     case LtTypeFloat:
+        return v.value.d;
     case LtTypeSingle:
         return v.value.single;
     case LtTypeInt32:

@@ -53,8 +53,8 @@ std::vector<unsigned char *> FakePolygonVertices(LtPrimitive primitive, unsigned
 // Declares, through the geometry module, the primitive and polygon
 // properties of modules the kit does not hold yet: 271 material and 272
 // texture space, 291 transform, 300 radiosity refinement, 315 radiosity
-// save state, 538 radiosity save source. The geometry module's stand-in
-// entry runs it once its tables are made.
+// save state, 538 radiosity save source. The stand-in module of
+// FakeGeometry.h runs it when it initialises, after the geometry module.
 LtStatus FakePrimitivePropertiesDeclare();
 // Procedural primitives, instances (type 10, members in property 292) and
 // the callbacks of declared properties: a copy calls callback 1, a destroy

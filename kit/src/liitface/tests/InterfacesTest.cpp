@@ -38,7 +38,8 @@ protected:
         ASSERT_EQ(LiSystemInitialise(), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
         ASSERT_EQ(LiInstallModule(FakeInterpreterEntry), 0u);
-        ASSERT_EQ(LiInstallModule(FakeGeometryEntry), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
+        ASSERT_EQ(LiInstallModule(FakeNeighbourPropertiesEntry), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryInterfaces), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         RecordDiagnostics();

@@ -57,8 +57,9 @@ void EnsureKit()
     FakeShaderDbAddDefaults();
     FakeShaderIndexAddDefaults();
     LiSystemInitialise();
-    for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                              FakeViewEntry, FakeJpegDriverEntry, FakeGeometryEntry, LiEntrySessionManager})
+    for (LtEntryFunc entry :
+         {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+          FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourPropertiesEntry, LiEntrySessionManager})
         LiInstallModule(entry);
     LiSystemStart();
     benchkit::CataloguedNotices();

@@ -41,7 +41,8 @@ LtPrimitive Grid()
     static LtPrimitive grid = [] {
         // The geometry module first: the mesh module makes its default
         // contents when it starts.
-        LiInstallModule(FakeGeometryEntry);
+        LiInstallModule(LiEntryGeometry);
+        LiInstallModule(FakeNeighbourPropertiesEntry);
         LiInstallModule(LiEntryMeshIO);
         LiSystemStart();
         const int columns = Columns(), rows = 500;

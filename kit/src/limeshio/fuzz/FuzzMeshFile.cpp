@@ -1,7 +1,7 @@
 // Mesh files of any content, binary or text, loaded through the default
 // read callback over a file: no read outside memory, no hang, and every
-// primitive made is freed. The primitive model and the geometry module's
-// entry are the tests' stand-ins, compiled in, over the real property
+// primitive made is freed. The primitive model is the tests' stand-in,
+// compiled in, over the real geometry module's entry, property
 // declarations and contents.
 #include "../../../tests/fakes/FakeGeometry.cpp"
 #include "../../../tests/fakes/FakePrimitives.cpp"
@@ -16,7 +16,8 @@ bool Start()
 {
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
-    LiInstallModule(FakeGeometryEntry);
+    LiInstallModule(LiEntryGeometry);
+    LiInstallModule(FakeNeighbourPropertiesEntry);
     LiInstallModule(LiEntryMeshIO);
     LiSystemStart();
     // An edge property of eight bytes, so edge records hold data.

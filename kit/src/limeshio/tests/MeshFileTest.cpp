@@ -31,7 +31,8 @@ protected:
         ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
         // The geometry module before the mesh module, which makes its
         // default contents when it starts.
-        ASSERT_EQ(LiInstallModule(FakeGeometryEntry), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
+        ASSERT_EQ(LiInstallModule(FakeNeighbourPropertiesEntry), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryMeshIO), 0u);
         RecordDiagnostics();
         ASSERT_EQ(LiSystemStart(), 0u);

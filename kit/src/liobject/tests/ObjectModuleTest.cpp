@@ -1605,7 +1605,8 @@ protected:
     // contents when it starts.
     void InstallMore() override
     {
-        ASSERT_EQ(LiInstallModule(FakeGeometryEntry), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
+        ASSERT_EQ(LiInstallModule(FakeNeighbourPropertiesEntry), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryMeshIO), 0u);
     }
     void TearDown() override

@@ -98,9 +98,9 @@ bool Start()
     g_folder = pattern;
     if (LiSystemInitialise() != 0)
         return false;
-    for (LtEntryFunc entry :
-         {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry,
-          FakeObjectEntry, FakeShaderDbEntry, FakeGeometryEntry, LiEntrySessionManager, LiEntryPlugIn})
+    for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryIOManager, FakeViewEntry,
+                              FakeJpegDriverEntry, FakeObjectEntry, FakeShaderDbEntry, LiEntryGeometry,
+                              FakeNeighbourPropertiesEntry, LiEntrySessionManager, LiEntryPlugIn})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)

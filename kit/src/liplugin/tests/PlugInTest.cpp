@@ -450,9 +450,10 @@ class PlugInWithSessionsTest : public PlugInTest
 protected:
     std::vector<LtEntryFunc> Modules() override
     {
-        return {LiEntryMemory,         LiEntryCrypto,       LiEntryRLAIO,         LiEntryIOManager,
-                FakeViewEntry,         FakeJpegDriverEntry, FakeObjectEntry,      FakeGeometryEntry,
-                LiEntrySessionManager, LiEntryPlugIn,       LiEntryPlugInDataBase};
+        return {LiEntryMemory,         LiEntryCrypto,   LiEntryRLAIO,
+                LiEntryIOManager,      FakeViewEntry,   FakeJpegDriverEntry,
+                FakeObjectEntry,       LiEntryGeometry, FakeNeighbourPropertiesEntry,
+                LiEntrySessionManager, LiEntryPlugIn,   LiEntryPlugInDataBase};
     }
 };
 

@@ -117,9 +117,13 @@ class ShaderPlugIns : public PlugInTest
 protected:
     std::vector<LtEntryFunc> Modules() override
     {
-        return {LiEntryMemory,     LiEntryCrypto,         LiEntryRLAIO,    LiEntryIOManager,
-                FakeViewEntry,     FakeJpegDriverEntry,   FakeObjectEntry, FakeShaderDbEntry,
-                FakeGeometryEntry, LiEntrySessionManager, LiEntryPlugIn,   LiEntryPlugInDataBase};
+        return {LiEntryMemory,         LiEntryCrypto,
+                LiEntryRLAIO,          LiEntryIOManager,
+                FakeViewEntry,         FakeJpegDriverEntry,
+                FakeObjectEntry,       FakeShaderDbEntry,
+                LiEntryGeometry,       FakeNeighbourPropertiesEntry,
+                LiEntrySessionManager, LiEntryPlugIn,
+                LiEntryPlugInDataBase};
     }
     void SetUp() override
     {

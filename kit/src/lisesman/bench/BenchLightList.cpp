@@ -55,7 +55,7 @@ struct Studio
         LiSystemInitialise();
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-              FakeJpegDriverEntry, FakeGeometryEntry, LiEntrySessionManager})
+              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourPropertiesEntry, LiEntrySessionManager})
             LiInstallModule(entry);
         LiSystemStart();
         benchkit::CataloguedNotices();

@@ -140,8 +140,9 @@ bool Start()
     FakeImageDrivers() = {{"lidrvnul", 0, ""}, {"window", 0, "", {0x1A000D}}};
     if (LiSystemInitialise() != 0)
         return false;
-    for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                              ViewEntry, JpegEntry, FakeGeometryEntry, LiEntrySessionManager})
+    for (LtEntryFunc entry :
+         {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, ViewEntry, JpegEntry,
+          LiEntryGeometry, FakeNeighbourPropertiesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)

@@ -89,7 +89,8 @@ bool Start()
         return false;
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-          FakeJpegDriverEntry, FakeGeometryEntry, LiEntryMeshIO, FakeRadiosityEntry, LiEntrySessionManager})
+          FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourPropertiesEntry, LiEntryMeshIO,
+          FakeRadiosityEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     FakeRadiosityShadersAdd();

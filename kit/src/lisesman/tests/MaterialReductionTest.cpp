@@ -513,7 +513,15 @@ TEST_F(MaterialReduction, EveryPieceOfRenderingStateIsPutBackAlsoWhenARenderStep
     installed.type = LtTypeShader;
     installed.value.ptr = pipeline;
     ASSERT_EQ(LiControlSet(0x50023, &installed), 0u);
+    // A scale of the application's: the application-defined unit is
+    // current, which the render replaces by metres and puts back.
+    LtData scale{};
+    scale.type = LtTypeFloat;
+    scale.value.d = 2.5;
+    ASSERT_EQ(LiControlSet(0x20004, &scale), 0u);
     const RenderState before = Current();
+    ASSERT_EQ(before.refresh, 33u);
+    ASSERT_EQ(before.scale, 2.5);
 
     struct Case
     {
@@ -545,6 +553,7 @@ TEST_F(MaterialReduction, EveryPieceOfRenderingStateIsPutBackAlsoWhenARenderStep
         EXPECT_EQ(v, 1.0) << c.what;
         if (c.driver) {
             EXPECT_EQ(Observed().pipelineName, "add displacement") << c.what;
+            EXPECT_EQ(Observed().refresh, 6u) << c.what;
         }
     }
     LiViewSet(nullptr);

@@ -1,6 +1,7 @@
 // A kit with the session manager installed over its prerequisite modules
-// (the real archive module, the geometry module through the stand-in of
-// its entry, stand-ins for the view, JPEG and object-stream modules) for
+// (the real archive and geometry modules, stand-ins for the view, JPEG and
+// object-stream modules and the properties of modules the kit does not
+// hold yet) for
 // one test, terminated after it.
 #pragma once
 
@@ -29,9 +30,9 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryIOManager, FakeViewEntry,
-              FakeJpegDriverEntry, FakeObjectEntry, FakeGeometryEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryIOManager, FakeViewEntry,
+                                  FakeJpegDriverEntry, FakeObjectEntry, LiEntryGeometry,
+                                  FakeNeighbourPropertiesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         RecordDiagnostics();
         BeforeStart();

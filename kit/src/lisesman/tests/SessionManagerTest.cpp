@@ -310,8 +310,9 @@ TEST_F(SessionManager, ThreadKindsAndPerThreadDepths)
 TEST(SessionManagerPrerequisites, MissingModulesFailTheInitialiseStep)
 {
     ASSERT_EQ(LiSystemInitialise(), 0u);
-    for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryIOManager,
-                              FakeJpegDriverEntry, FakeObjectEntry, FakeGeometryEntry, LiEntrySessionManager})
+    for (LtEntryFunc entry :
+         {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryIOManager, FakeJpegDriverEntry, FakeObjectEntry,
+          LiEntryGeometry, FakeNeighbourPropertiesEntry, LiEntrySessionManager})
         ASSERT_EQ(LiInstallModule(entry), 0u);
     RecordDiagnostics();
     EXPECT_EQ(LiSystemStart(), 0x10000082u);

@@ -97,7 +97,7 @@ protected:
         units.value.n32 = 5;
         EXPECT_EQ(SetControl(session, 0x20040, units), 0u);
         LtData scale{};
-        scale.type = LtTypeDouble;
+        scale.type = LtTypeFloat;
         scale.value.d = 2.5;
         EXPECT_EQ(SetControl(session, 0x20004, scale), 0u);
         // "Current" is the current entity of class 1 of the session's tree.

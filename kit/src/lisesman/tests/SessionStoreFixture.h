@@ -1,5 +1,5 @@
-// A kit with the session manager over the real archive and object-stream
-// modules (stand-ins for the view, JPEG and geometry modules), for tests
+// A kit with the session manager over the real archive, object-stream and
+// geometry modules (stand-ins for the view and JPEG modules), for tests
 // that store sessions; paged archives are written, and each test chooses
 // the write version, by its parameter or by SetVersion. The kit is
 // terminated after the test.
@@ -24,7 +24,7 @@ protected:
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-              FakeJpegDriverEntry, FakeGeometryEntry, LiEntrySessionManager})
+              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourPropertiesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         RlArchiveBinaryOptions options;

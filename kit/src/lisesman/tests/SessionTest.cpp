@@ -1,5 +1,5 @@
-// Sessions over a kit with a primitive-model stand-in whose controls and
-// callback sessions override: creation and naming, the current session,
+// Sessions over a kit with the geometry module, whose controls and
+// callbacks sessions override: creation and naming, the current session,
 // the swap of controls and callbacks, the allow-list of stored control
 // values, variables, saving through the safe replace, and destruction.
 #include <gtest/gtest.h>
@@ -66,10 +66,11 @@ protected:
         arguments[1].value.ptr = const_cast<LtData *>(&value);
         return RlSessionAction(session, 0xC08003, arguments);
     }
-    static LtData Double(double v)
+    // A value of the geometry module's unit scale (control 0x20004).
+    static LtData Scale(double v)
     {
         LtData d{};
-        d.type = LtTypeDouble;
+        d.type = LtTypeFloat;
         d.value.d = v;
         return d;
     }
@@ -156,12 +157,12 @@ TEST_F(Sessions, ControlsFollowTheCurrentSession)
     LtEntity a = LiEntityCreateSession("A", nullptr);
     LtEntity b = LiEntityCreateSession("B", nullptr);
     ASSERT_EQ(LiSessionGet(), a);
-    ASSERT_EQ(SetControl(a, 0x20004, Double(2.0)), 0u);
+    ASSERT_EQ(SetControl(a, 0x20004, Scale(2.0)), 0u);
     EXPECT_EQ(Kit(0x20004).value.d, 2.0) << "set at once for the current session";
     EXPECT_EQ(RlSessionScale(), 2.0);
     EXPECT_EQ(CountOf(211), 1);
     ASSERT_EQ(SetControl(b, 0x20040, Word(LtTypeEnum, 5)), 0u);
-    EXPECT_EQ(Kit(0x20040).value.n32, 1u) << "kept for later by a session not current";
+    EXPECT_EQ(Kit(0x20040).value.n32, 9u) << "kept for later by a session not current";
 
     ASSERT_EQ(LiSessionSet(b), 0u);
     EXPECT_EQ(Kit(0x20004).value.d, 1.0) << "A's override gives way to the saved value";
@@ -175,7 +176,7 @@ TEST_F(Sessions, ControlsFollowTheCurrentSession)
     EXPECT_EQ(Kit(0x20004).value.d, 2.0);
     ASSERT_EQ(LiSessionSet(b), 0u);
     ASSERT_EQ(LiSessionSet(a), 0u);
-    EXPECT_EQ(Kit(0x20040).value.n32, 1u) << "B's override gives way when A follows B";
+    EXPECT_EQ(Kit(0x20040).value.n32, 9u) << "B's override gives way when A follows B";
 
     LtData out{};
     LtData arguments[2] = {};
@@ -184,7 +185,7 @@ TEST_F(Sessions, ControlsFollowTheCurrentSession)
     ASSERT_EQ(RlSessionAction(b, 0xC00004, arguments), 0u);
     EXPECT_EQ(out.value.n32, 5u) << "a session's own value";
     ASSERT_EQ(RlSessionAction(a, 0xC00004, arguments), 0u);
-    EXPECT_EQ(out.value.n32, 1u) << "the saved value";
+    EXPECT_EQ(out.value.n32, 9u) << "the saved value";
 }
 
 TEST_F(Sessions, ScaleAtOrBelowTheSmallestIsOne)
@@ -195,7 +196,7 @@ TEST_F(Sessions, ScaleAtOrBelowTheSmallestIsOne)
         double value, scale;
     } cases[] = {{3.0, 3.0}, {0.00001, 1.0}, {0.5, 0.5}, {0.0, 1.0}, {-2.0, 1.0}, {0.00002, 0.00002}};
     for (const auto &c : cases) {
-        ASSERT_EQ(SetControl(a, 0x20004, Double(c.value)), 0u) << c.value;
+        ASSERT_EQ(SetControl(a, 0x20004, Scale(c.value)), 0u) << c.value;
         EXPECT_EQ(RlSessionScale(), c.scale) << c.value;
     }
 }
@@ -227,11 +228,11 @@ TEST_F(Sessions, StoredControlValuesAreOnlyPlainValues)
     };
     for (const auto &r : refused)
         EXPECT_EQ(SetControl(a, r.code, r.value), 0x20000012u) << std::hex << r.code;
-    EXPECT_STREQ(Kit(0x20010).value.str, "default");
+    EXPECT_EQ(Kit(0x20005).value.n32, 6u) << "metres stay the current unit";
     EXPECT_EQ(Kit(0x20004).value.d, 1.0);
     EXPECT_EQ(g_snState->dataDirectory, nullptr);
     EXPECT_TRUE(RlSessionRecordOf(a)->controls.empty());
-    EXPECT_EQ(SetControl(a, 0x20005, Word(LtTypeNat32, 3)), 0u);
+    EXPECT_EQ(SetControl(a, 0x20005, Word(LtTypeEnum, 3)), 0u);
     EXPECT_EQ(SetControl(a, 0x20040, Word(LtTypeEnum, 9)), 0u);
 }
 
@@ -239,10 +240,17 @@ TEST_F(Sessions, SwitchingReturnsWhatFailedAndStillSwitches)
 {
     LtEntity a = LiEntityCreateSession("A", nullptr);
     LtEntity b = LiEntityCreateSession("B", nullptr);
-    ASSERT_EQ(SetControl(b, 0x20004, Double(-7)), 0u) << "not current: the module is not asked yet";
-    EXPECT_EQ(LiSessionSet(b), 0x20000012u) << "the module refused B's value";
+    // A word where the units control takes an enumeration: the kit only
+    // checks the type when the value is set.
+    ASSERT_EQ(SetControl(b, 0x20040, Word(LtTypeNat32, 5)), 0u) << "not current: the kit is not asked yet";
+    EXPECT_EQ(LiSessionSet(b), 0x20000012u) << "the kit refused B's value";
     EXPECT_EQ(LiSessionGet(), b);
     EXPECT_EQ(LiSessionSet(a), 0u);
+}
+
+int ExpansionTest(LtPrimitive)
+{
+    return 0;
 }
 
 TEST_F(Sessions, CallbacksFollowTheCurrentSession)
@@ -250,20 +258,21 @@ TEST_F(Sessions, CallbacksFollowTheCurrentSession)
     LtEntity a = LiEntityCreateSession("A", nullptr);
     LtEntity b = LiEntityCreateSession("B", nullptr);
     LtData arguments[2] = {};
-    arguments[0].value.n32 = 0x20001;
-    arguments[1].value.func = reinterpret_cast<LtFunc>(FakeGeometryCallback);
+    // The geometry module's expansion test, a callback it lets replace.
+    arguments[0].value.n32 = 0x20002;
+    arguments[1].value.func = reinterpret_cast<LtFunc>(ExpansionTest);
     ASSERT_EQ(RlSessionAction(b, 0xC08005, arguments), 0u);
-    EXPECT_EQ(LiCallBackGet(0x20001), nullptr);
+    EXPECT_EQ(LiCallBackGet(0x20002), nullptr);
     ASSERT_EQ(LiSessionSet(b), 0u);
-    EXPECT_EQ(LiCallBackGet(0x20001), reinterpret_cast<LtFunc>(FakeGeometryCallback));
+    EXPECT_EQ(LiCallBackGet(0x20002), reinterpret_cast<LtFunc>(ExpansionTest));
     ASSERT_EQ(LiSessionSet(a), 0u);
-    EXPECT_EQ(LiCallBackGet(0x20001), nullptr) << "restored when B stops being current";
-    LtFunc out = reinterpret_cast<LtFunc>(FakeGeometryCallback);
+    EXPECT_EQ(LiCallBackGet(0x20002), nullptr) << "restored when B stops being current";
+    LtFunc out = reinterpret_cast<LtFunc>(ExpansionTest);
     arguments[1].value.ptr = &out;
     EXPECT_EQ(RlSessionAction(a, 0xC00006, arguments), 0u);
     EXPECT_EQ(out, nullptr) << "the saved entry is the none marker";
     EXPECT_EQ(RlSessionAction(b, 0xC00006, arguments), 0u);
-    EXPECT_EQ(out, reinterpret_cast<LtFunc>(FakeGeometryCallback));
+    EXPECT_EQ(out, reinterpret_cast<LtFunc>(ExpansionTest));
     EXPECT_EQ(RlSessionAction(a, 0xC0FFFF, arguments), 2u) << "unknown action";
     EXPECT_EQ(RlSessionAction(a, 0xC08005 | 0x10000, arguments), 0u) << "internal calls do nothing";
 }
@@ -617,21 +626,20 @@ namespace
 TEST_F(Sessions, UnitsFactorFollowsTheUnitsAndTheScale)
 {
     LtEntity a = LiEntityCreateSession("A", nullptr);
-    FakeScaledUnitsFactor() = 1.0;
     g_heard.clear();
-    ASSERT_EQ(SetControl(a, 0x20040, Word(LtTypeEnum, 5)), 0u);
+    // Millimetres, then units 9: the current unit, metres.
+    ASSERT_EQ(SetControl(a, 0x20040, Word(LtTypeEnum, 4)), 0u);
     EXPECT_EQ(RlSessionUnitsFactor(), 0.001);
     EXPECT_EQ(CountOf(215), 1);
-    ASSERT_EQ(SetControl(a, 0x20040, Word(LtTypeEnum, 5)), 0u);
+    ASSERT_EQ(SetControl(a, 0x20040, Word(LtTypeEnum, 4)), 0u);
     EXPECT_EQ(CountOf(215), 1) << "the same factor: nothing to tell";
     ASSERT_EQ(SetControl(a, 0x20040, Word(LtTypeEnum, 9)), 0u);
     EXPECT_EQ(RlSessionUnitsFactor(), 1.0);
-    // The scaled units take a new factor when the scale changes.
-    FakeScaledUnitsFactor() = 2.5;
-    ASSERT_EQ(SetControl(a, 0x20004, Double(4.0)), 0u);
-    EXPECT_EQ(RlSessionUnitsFactor(), 2.5);
+    // A scale makes the application-defined unit current with that
+    // factor, which units 9 then follow.
+    ASSERT_EQ(SetControl(a, 0x20004, Scale(4.0)), 0u);
+    EXPECT_EQ(RlSessionUnitsFactor(), 4.0);
     EXPECT_EQ(CountOf(215), 3);
-    FakeScaledUnitsFactor() = 1.0;
 }
 
 } // namespace

@@ -36,9 +36,9 @@ protected:
         FakeShaderIndexAddDefaults();
         m_live = FakeShadersLive();
         m_sets = FakeEmissionSetsLive();
-        for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-              FakeJpegDriverEntry, FakeProShaderEntry, FakeGeometryEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
+                                  FakeViewEntry, FakeJpegDriverEntry, FakeProShaderEntry, LiEntryGeometry,
+                                  FakeNeighbourPropertiesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         FakeShaderIndexInstall();

@@ -85,6 +85,14 @@ inline std::set<std::string> VisibleWindows()
     return ids;
 }
 
+// The first visible window of the test's display titled exactly title;
+// empty when there is none.
+inline std::string VisibleWindow(const std::string &title)
+{
+    const std::string id = Xdo({"search", "--all", "--onlyvisible", "--name", "^" + title + "$"});
+    return id.substr(0, id.find('\n'));
+}
+
 // A menu command by its keys: the menu's Alt key, then, once the menu's
 // window is up, the item's; answers when the menu has closed again. An item
 // key typed before the menu is shown would be lost.
@@ -142,6 +150,33 @@ inline int Colours(const QImage &image, const QRect &region, int limit = 1000)
             }
         }
     return int(seen.size());
+}
+
+// A bar shown by a menu command (the menu's and the item's keys): the part
+// of the main window where it docks, given as fractions of the window
+// (left, top, width, height), changes and brings colours of its own, its
+// buttons' pictures, tabs or edits. The screenshots go to folder.
+inline ::testing::AssertionResult MenuShowsBar(const std::string &window, const char *menu, const char *item,
+                                               const QRectF &part, const std::string &folder)
+{
+    const QRect frame = WindowGeometry(window);
+    const QRect dock(frame.left() + int(frame.width() * part.left()),
+                     frame.top() + int(frame.height() * part.top()), int(frame.width() * part.width()),
+                     int(frame.height() * part.height()));
+    QImage before;
+    if (!WaitFor([&] { return !(before = Screenshot(folder + "/before.png")).isNull(); }))
+        return ::testing::AssertionFailure() << "no screenshot of the display";
+    const QRect region = dock.intersected(before.rect());
+    if (region.isEmpty())
+        return ::testing::AssertionFailure() << "the window's part lies off the screen";
+    if (!Menu(window, menu, item))
+        return ::testing::AssertionFailure() << "the menu did not open and close";
+    if (!WaitFor([&] {
+            const QImage after = Screenshot(folder + "/shown.png");
+            return !after.isNull() && after.copy(region) != before.copy(region) && Colours(after, region) > 8;
+        }))
+        return ::testing::AssertionFailure() << "the window's part did not change to show a bar";
+    return ::testing::AssertionSuccess();
 }
 
 // A private folder with a review: "doc.tkd", the published plant with

@@ -8,36 +8,24 @@ using tarnwicktest::ReviewFolder;
 using tarnwicktest::WaitFor;
 using tarnwicktest::Xdo;
 
-namespace
-{
-
-// The first visible window of the test's display titled exactly title.
-std::string VisibleTitled(const std::string &title)
-{
-    const std::string id = Xdo({"search", "--all", "--onlyvisible", "--name", "^" + title + "$"});
-    return id.substr(0, id.find('\n'));
-}
-
-} // namespace
-
 TEST_F(ReviewFolder, TheViewMenuShowsAndHidesTheAttributeBar)
 {
     Program program(Path("run"));
     ASSERT_TRUE(program.Start({m_review}));
     const std::string window = program.MainWindow();
     ASSERT_FALSE(window.empty()) << program.Errors();
-    EXPECT_TRUE(VisibleTitled("Attributes").empty()) << "the bar starts hidden";
+    EXPECT_TRUE(tarnwicktest::VisibleWindow("Attributes").empty()) << "the bar starts hidden";
 
     // View, then its "Attribute Bar" entry by its mnemonic.
-    Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", "alt+v"});
-    Xdo({"key", "--clearmodifiers", "u"});
-    ASSERT_TRUE(WaitFor([&] { return !VisibleTitled("Attributes").empty() || !program.Running(); }))
-        << program.Errors();
+    ASSERT_TRUE(tarnwicktest::Menu(window, "v", "u"));
+    ASSERT_TRUE(WaitFor([&] {
+        return !tarnwicktest::VisibleWindow("Attributes").empty() || !program.Running();
+    })) << program.Errors();
     ASSERT_TRUE(program.Running()) << program.Errors();
 
-    Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", "alt+v"});
-    Xdo({"key", "--clearmodifiers", "u"});
-    ASSERT_TRUE(WaitFor([&] { return VisibleTitled("Attributes").empty(); })) << program.Errors();
+    ASSERT_TRUE(tarnwicktest::Menu(window, "v", "u"));
+    ASSERT_TRUE(WaitFor([&] { return tarnwicktest::VisibleWindow("Attributes").empty(); }))
+        << program.Errors();
 
     EXPECT_EQ(program.Quit(window), 0) << program.Errors();
     EXPECT_NE(program.Settings().find("Attribute bar"), std::string::npos) << program.Settings();

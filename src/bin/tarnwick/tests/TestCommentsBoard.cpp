@@ -29,8 +29,7 @@ TEST_F(ReviewFolder, TheCommentsBoardIsBelowTheViewAndTheViewMenuHidesAndShowsIt
     ASSERT_FALSE(region.isEmpty());
 
     // View, then its "Comments Board" entry by its mnemonic: the board goes.
-    Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", "alt+v"});
-    Xdo({"key", "--clearmodifiers", "b"});
+    ASSERT_TRUE(tarnwicktest::Menu(window, "v", "b"));
     QImage hidden;
     ASSERT_TRUE(WaitFor([&] {
         hidden = tarnwicktest::Screenshot(Path("hidden.png"));
@@ -38,8 +37,7 @@ TEST_F(ReviewFolder, TheCommentsBoardIsBelowTheViewAndTheViewMenuHidesAndShowsIt
     })) << program.Errors();
 
     // And back.
-    Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", "alt+v"});
-    Xdo({"key", "--clearmodifiers", "b"});
+    ASSERT_TRUE(tarnwicktest::Menu(window, "v", "b"));
     ASSERT_TRUE(WaitFor([&] {
         const QImage again = tarnwicktest::Screenshot(Path("again.png"));
         return !again.isNull() && again.copy(region) != hidden.copy(region) &&

@@ -7,8 +7,6 @@
 
 using tarnwicktest::Program;
 using tarnwicktest::ReviewFolder;
-using tarnwicktest::WaitFor;
-using tarnwicktest::Xdo;
 
 TEST_F(ReviewFolder, TheViewMenuShowsTheFindCommentsBarBelowTheView)
 {
@@ -16,24 +14,11 @@ TEST_F(ReviewFolder, TheViewMenuShowsTheFindCommentsBarBelowTheView)
     ASSERT_TRUE(program.Start({m_review}));
     const std::string window = program.MainWindow();
     ASSERT_FALSE(window.empty()) << program.Errors();
-    const QRect frame = tarnwicktest::WindowGeometry(window);
-    // The lower third of the window, where the bar docks.
-    const QRect lower(frame.left(), frame.top() + frame.height() * 2 / 3, frame.width(), frame.height() / 3);
-    QImage before;
-    ASSERT_TRUE(WaitFor([&] { return !(before = tarnwicktest::Screenshot(Path("before.png"))).isNull(); }));
-    const QRect region = lower.intersected(before.rect());
-    ASSERT_FALSE(region.isEmpty());
-
-    // View, then its "Find Comments Bar" entry by its mnemonic.
-    Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", "alt+v"});
-    Xdo({"key", "--clearmodifiers", "c"});
-    // The bar's controls change the lower part of the window and bring
-    // colours of their own: the tabs, the edits, the list's header.
-    ASSERT_TRUE(WaitFor([&] {
-        const QImage after = tarnwicktest::Screenshot(Path("shown.png"));
-        return !after.isNull() && after.copy(region) != before.copy(region) &&
-               tarnwicktest::Colours(after, region) > 8;
-    })) << program.Errors();
+    // View, then its "Find Comments Bar" entry by its mnemonic: the bar's
+    // controls change the lower third of the window, where it docks, and
+    // bring colours of their own (the tabs, the edits, the list's header).
+    ASSERT_TRUE(tarnwicktest::MenuShowsBar(window, "v", "c", QRectF(0, 2.0 / 3, 1, 1.0 / 3), m_folder))
+        << program.Errors();
 
     EXPECT_EQ(program.Quit(window), 0) << program.Errors();
     EXPECT_NE(program.Settings().find("Find bar"), std::string::npos) << program.Settings();

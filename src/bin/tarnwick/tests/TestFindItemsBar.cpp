@@ -11,32 +11,20 @@ using tarnwicktest::ReviewFolder;
 using tarnwicktest::WaitFor;
 using tarnwicktest::Xdo;
 
-namespace
-{
-
-// The first visible window of the test's display titled exactly title.
-std::string Visible(const std::string &title)
-{
-    std::string id = Xdo({"search", "--all", "--onlyvisible", "--name", "^" + title + "$"});
-    return id.substr(0, id.find('\n'));
-}
-
-} // namespace
-
 TEST_F(ReviewFolder, TheViewMenuShowsAndHidesTheFindItemsBar)
 {
     Program program(Path("run"));
     ASSERT_TRUE(program.Start({m_review}));
     const std::string window = program.MainWindow();
     ASSERT_FALSE(window.empty()) << program.Errors();
-    EXPECT_EQ(Visible("Find Items"), "");
+    EXPECT_EQ(tarnwicktest::VisibleWindow("Find Items"), "");
 
     // View, then its "Find Items Bar" entry by its mnemonic.
-    Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", "alt+v"});
-    Xdo({"key", "--clearmodifiers", "f"});
+    ASSERT_TRUE(tarnwicktest::Menu(window, "v", "f"));
     std::string bar;
-    ASSERT_TRUE(WaitFor([&] { return !(bar = Visible("Find Items")).empty() || !program.Running(); }))
-        << program.Errors();
+    ASSERT_TRUE(WaitFor([&] {
+        return !(bar = tarnwicktest::VisibleWindow("Find Items")).empty() || !program.Running();
+    })) << program.Errors();
     ASSERT_FALSE(bar.empty()) << program.Errors();
     const QRect placed = tarnwicktest::WindowGeometry(bar);
     EXPECT_EQ(placed.topLeft(), QPoint(120, 120));
@@ -51,9 +39,8 @@ TEST_F(ReviewFolder, TheViewMenuShowsAndHidesTheFindItemsBar)
     }));
 
     // The entry hides it again.
-    Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", "alt+v"});
-    Xdo({"key", "--clearmodifiers", "f"});
-    ASSERT_TRUE(WaitFor([&] { return Visible("Find Items").empty(); }));
+    ASSERT_TRUE(tarnwicktest::Menu(window, "v", "f"));
+    ASSERT_TRUE(WaitFor([&] { return tarnwicktest::VisibleWindow("Find Items").empty(); }));
     EXPECT_EQ(program.Quit(window), 0) << program.Errors();
     // The layout keeps the bar's own record.
     EXPECT_NE(program.Settings().find("Find Object bar"), std::string::npos) << program.Settings();

@@ -7,8 +7,6 @@
 
 using tarnwicktest::Program;
 using tarnwicktest::ReviewFolder;
-using tarnwicktest::WaitFor;
-using tarnwicktest::Xdo;
 
 TEST_F(ReviewFolder, TheViewMenuShowsTheMeasureBarOnTheRight)
 {
@@ -16,23 +14,10 @@ TEST_F(ReviewFolder, TheViewMenuShowsTheMeasureBarOnTheRight)
     ASSERT_TRUE(program.Start({m_review}));
     const std::string window = program.MainWindow();
     ASSERT_FALSE(window.empty()) << program.Errors();
-    const QRect frame = tarnwicktest::WindowGeometry(window);
-    // The right third of the window, where the bar docks.
-    const QRect right(frame.left() + frame.width() * 2 / 3, frame.top(), frame.width() / 3, frame.height());
-    QImage before;
-    ASSERT_TRUE(WaitFor([&] { return !(before = tarnwicktest::Screenshot(Path("before.png"))).isNull(); }));
-    const QRect region = right.intersected(before.rect());
-    ASSERT_FALSE(region.isEmpty());
-
-    // View, then its "Measure Bar" entry by its mnemonic.
-    Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", "alt+v"});
-    Xdo({"key", "--clearmodifiers", "m"});
-    // The bar's buttons bring the colours of their pictures.
-    ASSERT_TRUE(WaitFor([&] {
-        const QImage after = tarnwicktest::Screenshot(Path("shown.png"));
-        return !after.isNull() && after.copy(region) != before.copy(region) &&
-               tarnwicktest::Colours(after, region) > 8;
-    })) << program.Errors();
+    // View, then its "Measure Bar" entry by its mnemonic: the bar docks in
+    // the right third of the window, its buttons bringing their pictures.
+    ASSERT_TRUE(tarnwicktest::MenuShowsBar(window, "v", "m", QRectF(2.0 / 3, 0, 1.0 / 3, 1), m_folder))
+        << program.Errors();
 
     EXPECT_EQ(program.Quit(window), 0) << program.Errors();
     EXPECT_NE(program.Settings().find("Measure bar"), std::string::npos) << program.Settings();
@@ -44,21 +29,10 @@ TEST_F(ReviewFolder, TheViewMenuShowsTheRedlineBarAndThePenIsKept)
     ASSERT_TRUE(program.Start({m_review}));
     const std::string window = program.MainWindow();
     ASSERT_FALSE(window.empty()) << program.Errors();
-    const QRect frame = tarnwicktest::WindowGeometry(window);
-    const QRect right(frame.left() + frame.width() * 2 / 3, frame.top(), frame.width() / 3, frame.height());
-    QImage before;
-    ASSERT_TRUE(WaitFor([&] { return !(before = tarnwicktest::Screenshot(Path("before.png"))).isNull(); }));
-    const QRect region = right.intersected(before.rect());
-    ASSERT_FALSE(region.isEmpty());
-
-    // View, then its "Redline Bar" entry by its mnemonic.
-    Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", "alt+v"});
-    Xdo({"key", "--clearmodifiers", "r"});
-    ASSERT_TRUE(WaitFor([&] {
-        const QImage after = tarnwicktest::Screenshot(Path("shown.png"));
-        return !after.isNull() && after.copy(region) != before.copy(region) &&
-               tarnwicktest::Colours(after, region) > 8;
-    })) << program.Errors();
+    // View, then its "Redline Bar" entry by its mnemonic: the bar docks in
+    // the right third of the window.
+    ASSERT_TRUE(tarnwicktest::MenuShowsBar(window, "v", "r", QRectF(2.0 / 3, 0, 1.0 / 3, 1), m_folder))
+        << program.Errors();
 
     EXPECT_EQ(program.Quit(window), 0) << program.Errors();
     const std::string settings = program.Settings();

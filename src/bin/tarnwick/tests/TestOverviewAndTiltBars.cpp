@@ -37,8 +37,7 @@ TEST_F(ReviewFolder, ThePlanOverviewShowsTheModelAndTheViewMenuHidesIt)
 
     // View, then its "Plan View Bar" entry by its mnemonic: the overview
     // leaves that place (to the bars docked beside it).
-    Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", "alt+v"});
-    Xdo({"key", "--clearmodifiers", "p"});
+    ASSERT_TRUE(tarnwicktest::Menu(window, "v", "p"));
     ASSERT_TRUE(WaitFor([&] {
         const QImage hidden = tarnwicktest::Screenshot(Path("hidden.png"));
         return !hidden.isNull() && hidden.copy(overview) != shown.copy(overview);

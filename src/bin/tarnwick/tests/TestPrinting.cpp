@@ -43,12 +43,6 @@ std::vector<unsigned> Commands(const LcOmDesktopResourceModule::MenuItem &popup)
     return commands;
 }
 
-// The first visible window of the test's display titled exactly title.
-std::string Visible(const std::string &title)
-{
-    std::string id = Xdo({"search", "--all", "--onlyvisible", "--name", "^" + title + "$"});
-    return id.substr(0, id.find('\n'));
-}
 
 // Positions of pure black pixels along a line of the image.
 std::vector<int> Black(const QImage &image, const QPoint &from, bool across, int length)
@@ -121,11 +115,11 @@ TEST_F(ReviewFolder, TheFileMenuPreviewsThePageAndTheViewMenuFixesTheRenderWindo
 
     // File, then "Print Preview" by its mnemonic: the preview shows the
     // page with the model on it, not a blank sheet.
-    Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", "alt+f"});
-    Xdo({"key", "--clearmodifiers", "v"});
+    ASSERT_TRUE(tarnwicktest::Menu(window, "f", "v"));
     std::string preview;
-    ASSERT_TRUE(WaitFor([&] { return !(preview = Visible("Print Preview")).empty() || !program.Running(); }))
-        << program.Errors();
+    ASSERT_TRUE(WaitFor([&] {
+        return !(preview = tarnwicktest::VisibleWindow("Print Preview")).empty() || !program.Running();
+    })) << program.Errors();
     ASSERT_FALSE(preview.empty()) << program.Errors();
     ASSERT_TRUE(WaitFor([&] {
         const QImage screen = tarnwicktest::Screenshot(Path("preview.png"));
@@ -134,14 +128,14 @@ TEST_F(ReviewFolder, TheFileMenuPreviewsThePageAndTheViewMenuFixesTheRenderWindo
     }));
     Keep(Path("preview.png"), "tarnwick-print-preview.png");
     Xdo({"windowfocus", "--sync", preview, "key", "--clearmodifiers", "Escape"});
-    ASSERT_TRUE(WaitFor([&] { return Visible("Print Preview").empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return tarnwicktest::VisibleWindow("Print Preview").empty(); }));
 
     // View, then "Render Window Options": a fixed 300 × 200.
-    Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", "alt+v"});
-    Xdo({"key", "--clearmodifiers", "w"});
+    ASSERT_TRUE(tarnwicktest::Menu(window, "v", "w"));
     std::string options;
     ASSERT_TRUE(WaitFor([&] {
-        return !(options = Visible("Render Window Options")).empty() || !program.Running();
+        return !(options = tarnwicktest::VisibleWindow("Render Window Options")).empty() ||
+               !program.Running();
     })) << program.Errors();
     ASSERT_FALSE(options.empty()) << program.Errors();
     Xdo({"windowfocus", "--sync", options, "key", "--clearmodifiers", "Down"});
@@ -150,7 +144,7 @@ TEST_F(ReviewFolder, TheFileMenuPreviewsThePageAndTheViewMenuFixesTheRenderWindo
     Xdo({"windowfocus", "--sync", options, "key", "--clearmodifiers", "alt+h", "ctrl+a"});
     Xdo({"windowfocus", "--sync", options, "type", "200"});
     Xdo({"windowfocus", "--sync", options, "key", "--clearmodifiers", "Return"});
-    ASSERT_TRUE(WaitFor([&] { return Visible("Render Window Options").empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return tarnwicktest::VisibleWindow("Render Window Options").empty(); }));
 
     // The black outline round the render window lies 299 pixels apart
     // across and 199 down, somewhere in the main window.

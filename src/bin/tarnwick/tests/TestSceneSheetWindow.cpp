@@ -15,11 +15,6 @@ namespace
 
 using namespace tarnwicktest;
 
-std::string VisibleWindow(const std::string &title)
-{
-    std::string id = Xdo({"search", "--all", "--onlyvisible", "--name", "^" + title + "$"});
-    return id.substr(0, id.find('\n'));
-}
 
 // Pixels of region that differ between two screens, outside the sheet.
 int Changed(const QImage &a, const QImage &b, const QRect &region, const QRect &sheet)
@@ -44,11 +39,9 @@ TEST_F(ReviewFolder, DraggingTheHeadlightSliderRelightsTheViewWhileTheDragLasts)
 
     // Tools, then Scene Properties by its mnemonic.
     std::string sheet;
+    ASSERT_TRUE(tarnwicktest::Menu(window, "t", "p")) << program.Errors();
     ASSERT_TRUE(WaitFor([&] {
-        Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", "alt+t"});
-        Xdo({"key", "--clearmodifiers", "p"});
-        return WaitFor(
-            [&] { return !(sheet = VisibleWindow("Scene Properties")).empty() || !program.Running(); }, 10);
+        return !(sheet = tarnwicktest::VisibleWindow("Scene Properties")).empty() || !program.Running();
     })) << program.Errors();
     ASSERT_FALSE(sheet.empty()) << program.Errors();
     // The sheet to the screen's bottom right, off most of the view; then
@@ -91,7 +84,7 @@ TEST_F(ReviewFolder, DraggingTheHeadlightSliderRelightsTheViewWhileTheDragLasts)
     // pixels of a picture still being refined on a slow machine, far fewer
     // than the drag changed).
     Xdo({"windowfocus", "--sync", sheet, "key", "--clearmodifiers", "Escape"});
-    ASSERT_TRUE(WaitFor([&] { return VisibleWindow("Scene Properties").empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return tarnwicktest::VisibleWindow("Scene Properties").empty(); }));
     EXPECT_TRUE(WaitFor(
         [&] {
             const QImage after = Screenshot(Path("after.png"));

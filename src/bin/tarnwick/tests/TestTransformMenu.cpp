@@ -10,30 +10,19 @@ using tarnwicktest::ReviewFolder;
 using tarnwicktest::WaitFor;
 using tarnwicktest::Xdo;
 
-namespace
-{
-
-std::string Visible(const std::string &title)
-{
-    std::string id = Xdo({"search", "--all", "--onlyvisible", "--name", "^" + title + "$"});
-    return id.substr(0, id.find('\n'));
-}
-
-} // namespace
-
 TEST_F(ReviewFolder, TheToolsMenuOpensTheTransformDialog)
 {
     Program program(Path("run"));
     ASSERT_TRUE(program.Start({m_review}));
     const std::string window = program.MainWindow();
     ASSERT_FALSE(window.empty()) << program.Errors();
-    EXPECT_EQ(Visible("Transform"), "");
+    EXPECT_EQ(tarnwicktest::VisibleWindow("Transform"), "");
 
-    Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", "alt+t"});
-    Xdo({"key", "--clearmodifiers", "t"});
+    ASSERT_TRUE(tarnwicktest::Menu(window, "t", "t"));
     std::string dialog;
-    ASSERT_TRUE(WaitFor([&] { return !(dialog = Visible("Transform")).empty() || !program.Running(); }))
-        << program.Errors();
+    ASSERT_TRUE(WaitFor([&] {
+        return !(dialog = tarnwicktest::VisibleWindow("Transform")).empty() || !program.Running();
+    })) << program.Errors();
     ASSERT_FALSE(dialog.empty()) << program.Errors();
     const QRect placed = tarnwicktest::WindowGeometry(dialog);
     ASSERT_TRUE(WaitFor([&] {
@@ -44,7 +33,7 @@ TEST_F(ReviewFolder, TheToolsMenuOpensTheTransformDialog)
     // Escape closes it: the dialog takes the key once it has the focus.
     ASSERT_TRUE(WaitFor([&] {
         Xdo({"windowfocus", "--sync", dialog, "key", "--clearmodifiers", "Escape"});
-        return Visible("Transform").empty();
+        return tarnwicktest::VisibleWindow("Transform").empty();
     }));
     EXPECT_EQ(program.Quit(window), 0) << program.Errors();
 }

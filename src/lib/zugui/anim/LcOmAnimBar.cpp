@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dialog/LcOmEditCommit.h"
 #include "anim/LcOpAnimationStatus.h"
 #include "doc/LcOmDoc.h"
 #include "frame/LcOmFrame.h"
@@ -391,18 +392,8 @@ void LcOmAnimBar::ScheduleUpdate()
 bool LcOmAnimBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_edit) {
-        if (event->type() == QEvent::KeyPress) {
-            auto *key = static_cast<QKeyEvent *>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                // Return commits and moves on as Tab does.
-                OnEditKillFocus();
-                QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-                QApplication::sendEvent(m_edit, &tab);
-                return true;
-            }
-        } else if (event->type() == QEvent::FocusOut) {
-            OnEditKillFocus();
-        }
+        if (LcOmEditCommitFilter(m_edit, event, [this] { OnEditKillFocus(); }))
+            return true;
     }
     return LcOmBasicToolBar::eventFilter(watched, event);
 }

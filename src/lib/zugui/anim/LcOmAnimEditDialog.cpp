@@ -10,7 +10,7 @@
 #include <QPushButton>
 
 #include "anim/LcOmAnimCutEditDialog.h"
-#include "text/LcOmResourceModule.h"
+#include "text/LcOmDesktopResourceModule.h"
 #include "text/LcOmUtils.h"
 #include "text/LcOmWin32BasicString.h"
 
@@ -19,9 +19,8 @@ namespace
 
 QString ModuleText(unsigned id, const char *fallback)
 {
-    const LcOmResourceModule *module = LcOmWin32GetGResourceHandle();
-    const unsigned short *text = module ? module->FindString(id) : nullptr;
-    return text ? QString::fromUtf16(reinterpret_cast<const char16_t *>(text)) : QString::fromUtf8(fallback);
+    return LcOmDesktopResourceModule::FindText(LcOmWin32GetGResourceHandle(), id,
+                                               QString::fromUtf8(fallback));
 }
 
 } // namespace

@@ -88,54 +88,31 @@ void DrawFrame(LcOmViewer *viewer)
 }
 
 // The plant, in the bare viewer window and in the desktop frame.
-struct Scene
+struct Scene : BenchFramePlant
 {
-    viewertest::ScratchFolder m_folder;
     std::unique_ptr<viewertest::ViewerTestHost> m_host;
-    std::unique_ptr<LcOmDesktopResourceModule> m_module;
-    std::unique_ptr<LcOmDoc> m_document;
-    std::unique_ptr<LcOmFrame> m_frame;
     LcLBox3f m_box;
-    std::string m_error;
 
     Scene()
     {
-        const std::string path = m_folder.Path() + "/plant.tkd";
-        m_error = viewertest::WritePlant(path, kTriangles);
-        if (!m_error.empty())
+        if (!WritePlant(kTriangles))
             return;
         m_host = std::make_unique<viewertest::ViewerTestHost>(kWidth, kHeight);
         if (!m_host->Create()) {
             m_error = "the viewer's window has no OpenGL";
             return;
         }
-        if (m_host->Open(path) & 0xffc0) {
+        if (m_host->Open(m_path) & 0xffc0) {
             m_error = "the plant did not open";
             return;
         }
         m_box = m_host->m_kernel->GetPartition()->GetBoundingBox();
 
-        // The frame's bars are the desktop program's.
-        m_module = BenchFrameResources();
-        LcOmAppProfile::SetRegistryKey("BenchFrameLayer");
         // The timing panes on, as a user who watches the frame rate has them.
         LcUSysRegistry::SetBoolean(LcOmFrame::kSessionSection, "Timing Status Panes", 1,
                                    LcUSysRegistry::eUser);
-        m_document = std::make_unique<LcOmDoc>();
-        const std::u16string name(path.begin(), path.end());
-        if (m_document->LoadFile(reinterpret_cast<const unsigned short *>(name.c_str()), nullptr) != 0) {
-            m_error = "the plant did not open in the document";
+        if (!OpenFrame("BenchFrameLayer", kWidth + 60, kHeight + 120, kWidth + 20, 0))
             return;
-        }
-        m_frame = std::make_unique<LcOmFrame>(m_document.get(), m_module.get());
-        m_frame->resize(kWidth + 60, kHeight + 120);
-        m_frame->move(kWidth + 20, 0);
-        if (m_frame->Create() != 0) {
-            m_error = "the frame could not be made";
-            return;
-        }
-        m_frame->GetActiveOmView()->OnInitialUpdate();
-        m_frame->show();
         // The view's viewer sums its statistics as the timing panes show them.
         LcOmViewViewer *viewer = Viewer();
         viewer->SetCalcStats(viewer->GetCalcStats() | LcOmView::eCALC_FRAME_RATE |
@@ -153,16 +130,8 @@ LcOmWindow *Scene::ViewWindow() const
 
 Scene *TheScene(benchmark::State &state)
 {
-    static Scene *scene = [] {
-        static char name[] = "zugui_bench_BenchFrameLayer";
-        BenchFrameStart(name);
-        return new Scene;
-    }();
-    if (!scene->m_error.empty()) {
-        state.SkipWithError(scene->m_error.c_str());
-        return nullptr;
-    }
-    return scene;
+    static char name[] = "zugui_bench_BenchFrameLayer";
+    return BenchFrameScene<Scene>(state, name);
 }
 
 // The bare viewer window's frame of the orbit.
@@ -226,19 +195,9 @@ BENCHMARK(BM_FrameStatusWorkPerFrame)->Unit(benchmark::kMillisecond)->UseRealTim
 
 int main(int argc, char **argv)
 {
-    // Settings of the run's own: the frame writes its panes' defaults and
-    // its layout, which are not the user's.
-    const char *tmp = std::getenv("TMPDIR");
-    std::string settings = std::string(tmp && *tmp ? tmp : "/tmp") + "/zugui-bench-settings-XXXXXX";
-    if (!mkdtemp(settings.data()))
-        return 1;
-    setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
-    const int result = BenchRatioReporter::RunAndPrint(
+    return BenchFrameMain(
         argc, argv,
         {{"BM_FrameViewFrame/min_time:2.000/real_time", "BM_BareViewerFrame/min_time:2.000/real_time"},
          {"BM_FrameStatusWorkPerFrame/real_time", "BM_BareViewerFrame/min_time:2.000/real_time"}},
         {50, 42, 10, 2, "ms"});
-    std::error_code ignored;
-    std::filesystem::remove_all(settings, ignored);
-    return result;
 }

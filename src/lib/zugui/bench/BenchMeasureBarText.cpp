@@ -37,36 +37,12 @@ constexpr int kSettleMs = 60000;
 // The bar's texts: three points of three coordinates and the value.
 constexpr unsigned kTexts[] = {13115, 13119, 13120, 13117, 13121, 13122, 13116, 13123, 13124, 13118};
 
-struct Scene
+struct Scene : BenchFramePlant
 {
-    viewertest::ScratchFolder m_folder;
-    std::unique_ptr<LcOmDesktopResourceModule> m_module;
-    std::unique_ptr<LcOmDoc> m_document;
-    std::unique_ptr<LcOmFrame> m_frame;
-    std::string m_error;
-
     Scene()
     {
-        const std::string path = m_folder.Path() + "/plant.tkd";
-        m_error = viewertest::WritePlant(path, kTriangles);
-        if (!m_error.empty())
+        if (!WritePlant(kTriangles) || !OpenFrame("BenchMeasureBarText", 900, 650))
             return;
-        m_module = BenchFrameResources();
-        LcOmAppProfile::SetRegistryKey("BenchMeasureBarText");
-        m_document = std::make_unique<LcOmDoc>();
-        const std::u16string name(path.begin(), path.end());
-        if (m_document->LoadFile(reinterpret_cast<const unsigned short *>(name.c_str()), nullptr) != 0) {
-            m_error = "the plant did not open in the document";
-            return;
-        }
-        m_frame = std::make_unique<LcOmFrame>(m_document.get(), m_module.get());
-        m_frame->resize(900, 650);
-        if (m_frame->Create() != 0) {
-            m_error = "the frame could not be made";
-            return;
-        }
-        m_frame->GetActiveOmView()->OnInitialUpdate();
-        m_frame->show();
         m_frame->ShowBar(LcOmFrame::eBAR_MEASURE, true);
         // The plant drawn once, so that a click finds it.
         LcOmViewViewer *viewer = m_frame->GetActiveOmView()->GetViewer();
@@ -102,16 +78,8 @@ struct Scene
 
 Scene *TheScene(benchmark::State &state)
 {
-    static Scene *scene = [] {
-        static char name[] = "zugui_bench_BenchMeasureBarText";
-        BenchFrameStart(name);
-        return new Scene;
-    }();
-    if (!scene->m_error.empty()) {
-        state.SkipWithError(scene->m_error.c_str());
-        return nullptr;
-    }
-    return scene;
+    static char name[] = "zugui_bench_BenchMeasureBarText";
+    return BenchFrameScene<Scene>(state, name);
 }
 
 void BM_MeasureBarSetDlgText(benchmark::State &state)
@@ -160,17 +128,7 @@ BENCHMARK(BM_PlainLabelSetText)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    // Settings of the run's own: the frame writes its layout, which is not
-    // the user's.
-    const char *tmp = std::getenv("TMPDIR");
-    std::string settings = std::string(tmp && *tmp ? tmp : "/tmp") + "/zugui-bench-settings-XXXXXX";
-    if (!mkdtemp(settings.data()))
-        return 1;
-    setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
-    const int result = BenchRatioReporter::RunAndPrint(
-        argc, argv, {{"BM_MeasureBarSetDlgText/real_time", "BM_PlainLabelSetText/real_time"}},
-        {34, 34, 10, 3, "us"});
-    std::error_code ignored;
-    std::filesystem::remove_all(settings, ignored);
-    return result;
+    return BenchFrameMain(argc, argv,
+                          {{"BM_MeasureBarSetDlgText/real_time", "BM_PlainLabelSetText/real_time"}},
+                          {34, 34, 10, 3, "us"});
 }

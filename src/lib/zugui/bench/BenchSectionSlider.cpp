@@ -40,37 +40,12 @@ constexpr std::uint64_t kTriangles = 20000;
 // Moves between two measurements of the undo list, well inside its buffer.
 constexpr int kUndoSample = 50;
 
-struct Scene
+struct Scene : BenchFramePlant
 {
-    viewertest::ScratchFolder m_folder;
-    std::unique_ptr<LcOmDesktopResourceModule> m_module;
-    std::unique_ptr<LcOmDoc> m_document;
-    std::unique_ptr<LcOmFrame> m_frame;
-    std::string m_error;
-
     Scene()
     {
-        const std::string path = m_folder.Path() + "/plant.tkd";
-        m_error = viewertest::WritePlant(path, kTriangles);
-        if (!m_error.empty())
+        if (!WritePlant(kTriangles) || !OpenFrame("BenchSectionSlider", 900, 650))
             return;
-        // The frame's bars are the desktop program's.
-        m_module = BenchFrameResources();
-        LcOmAppProfile::SetRegistryKey("BenchSectionSlider");
-        m_document = std::make_unique<LcOmDoc>();
-        const std::u16string name(path.begin(), path.end());
-        if (m_document->LoadFile(reinterpret_cast<const unsigned short *>(name.c_str()), nullptr) != 0) {
-            m_error = "the plant did not open in the document";
-            return;
-        }
-        m_frame = std::make_unique<LcOmFrame>(m_document.get(), m_module.get());
-        m_frame->resize(900, 650);
-        if (m_frame->Create() != 0) {
-            m_error = "the frame could not be made";
-            return;
-        }
-        m_frame->GetActiveOmView()->OnInitialUpdate();
-        m_frame->show();
         QCoreApplication::processEvents();
         // A top plane to move.
         m_frame->GetRouter()->Route(LcOmSectionBar::kCmdEnable);
@@ -88,16 +63,8 @@ struct Scene
 
 Scene *TheScene(benchmark::State &state)
 {
-    static Scene *scene = [] {
-        static char name[] = "zugui_bench_BenchSectionSlider";
-        BenchFrameStart(name);
-        return new Scene;
-    }();
-    if (!scene->m_error.empty()) {
-        state.SkipWithError(scene->m_error.c_str());
-        return nullptr;
-    }
-    return scene;
+    static char name[] = "zugui_bench_BenchSectionSlider";
+    return BenchFrameScene<Scene>(state, name);
 }
 
 // The slider's next position: every move changes the plane.
@@ -159,17 +126,6 @@ BENCHMARK(BM_ViewerClipPlaneSet)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    // Settings of the run's own: the frame writes its layout, which is not
-    // the user's.
-    const char *tmp = std::getenv("TMPDIR");
-    std::string settings = std::string(tmp && *tmp ? tmp : "/tmp") + "/zugui-bench-settings-XXXXXX";
-    if (!mkdtemp(settings.data()))
-        return 1;
-    setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
-    const int result = BenchRatioReporter::RunAndPrint(
-        argc, argv, {{"BM_SectionSliderMove/real_time", "BM_ViewerClipPlaneSet/real_time"}},
-        {34, 34, 10, 3, "us"});
-    std::error_code ignored;
-    std::filesystem::remove_all(settings, ignored);
-    return result;
+    return BenchFrameMain(argc, argv, {{"BM_SectionSliderMove/real_time", "BM_ViewerClipPlaneSet/real_time"}},
+                          {34, 34, 10, 3, "us"});
 }

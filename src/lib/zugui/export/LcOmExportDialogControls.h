@@ -40,9 +40,7 @@ T *ControlOf(const QWidget *dialog, int id)
 // The host's string id; its number when the host has none.
 inline QString Text(unsigned id)
 {
-    const LcOmResourceModule *module = LcOmWin32GetGResourceHandle();
-    const unsigned short *text = module ? module->FindString(id) : nullptr;
-    return text ? QString::fromUtf16(reinterpret_cast<const char16_t *>(text)) : QString::number(id);
+    return LcOmDesktopResourceModule::FindText(LcOmWin32GetGResourceHandle(), id, QString::number(id));
 }
 
 inline int EditValue(const QWidget *dialog, int id)

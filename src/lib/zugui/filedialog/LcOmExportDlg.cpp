@@ -155,8 +155,7 @@ int LcOmExportDlg::WidthForHeight(int height, double aspect)
 
 QString LcOmExportDlg::Text(unsigned id) const
 {
-    const unsigned short *text = m_module ? m_module->FindString(id) : nullptr;
-    return text ? QString::fromUtf16(reinterpret_cast<const char16_t *>(text)) : QString::number(id);
+    return LcOmDesktopResourceModule::FindText(m_module, id, QString::number(id));
 }
 
 int LcOmExportDlg::EditValue(int id) const

@@ -169,8 +169,7 @@ std::uint32_t SteadyMilliseconds()
 
 QString ModuleString(const LcOmDesktopResourceModule *module, unsigned id)
 {
-    const unsigned short *text = module ? module->FindString(id) : nullptr;
-    return text ? QString::fromUtf16(reinterpret_cast<const char16_t *>(text)) : QString();
+    return LcOmDesktopResourceModule::FindText(module, id);
 }
 
 // Registry reads of the status panes: the user section first, the default

@@ -126,8 +126,7 @@ int LcOmRedlineBar::IsInitialised()
 
 QString LcOmRedlineBar::ModuleText(unsigned id, const char *fallback) const
 {
-    const unsigned short *text = m_module ? m_module->FindString(id) : nullptr;
-    return text ? QString::fromUtf16(reinterpret_cast<const char16_t *>(text)) : QString::fromUtf8(fallback);
+    return LcOmDesktopResourceModule::FindText(m_module, id, QString::fromUtf8(fallback));
 }
 
 QSize LcOmRedlineBar::BuildTemplate(QWidget *client, const char *)

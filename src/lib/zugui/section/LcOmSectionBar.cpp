@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dialog/LcOmEditCommit.h"
 #include "frame/LcOmFrame.h"
 #include "options/LcOpGlobalProps.h"
 #include "partition/LcOaPartition.h"
@@ -677,17 +678,8 @@ bool LcOmSectionBar::eventFilter(QObject *watched, QEvent *event)
                 event->accept();
                 return true;
             }
-        } else if (event->type() == QEvent::KeyPress) {
-            auto *key = static_cast<QKeyEvent *>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                // Return commits and moves on as Tab does.
-                OnEditKillFocus();
-                QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-                QApplication::sendEvent(m_edit, &tab);
-                return true;
-            }
-        } else if (event->type() == QEvent::FocusOut) {
-            OnEditKillFocus();
+        } else if (LcOmEditCommitFilter(m_edit, event, [this] { OnEditKillFocus(); })) {
+            return true;
         }
     }
     return LcOmBasicToolBar::eventFilter(watched, event);

@@ -240,6 +240,13 @@ Error MenuEntries(Lines *lines, unsigned long count, int depth,
 
 } // namespace
 
+QString LcOmDesktopResourceModule::FindText(const LcOmResourceModule *module, unsigned id,
+                                            const QString &fallback)
+{
+    const unsigned short *text = module ? module->FindString(id) : nullptr;
+    return text ? QString::fromUtf16(reinterpret_cast<const char16_t *>(text)) : fallback;
+}
+
 LcOmDesktopResourceModule::LcOmDesktopResourceModule(const char *name, const char *folder)
     : LcOmResourceModule(name, folder)
 {

@@ -63,6 +63,11 @@ public:
     // Longest file the readers take.
     static constexpr size_t kMaxFileSize = 1 << 20;
 
+    // The module's string of that id; the fallback without a module or
+    // when it holds no such string.
+    static QString FindText(const LcOmResourceModule *module, unsigned id,
+                            const QString &fallback = QString());
+
     struct MenuItem
     {
         unsigned command = 0; // 0 for separators and popups

@@ -48,9 +48,8 @@ LcLVec3f Vec(const double (&v)[3])
 
 QString ModuleText(const LcOmFrame *frame, unsigned id, const char *fallback)
 {
-    const LcOmDesktopResourceModule *module = frame ? frame->GetModule() : nullptr;
-    const unsigned short *text = module ? module->FindString(id) : nullptr;
-    return text ? QString::fromUtf16(reinterpret_cast<const char16_t *>(text)) : QString::fromUtf8(fallback);
+    return LcOmDesktopResourceModule::FindText(frame ? frame->GetModule() : nullptr, id,
+                                               QString::fromUtf8(fallback));
 }
 
 } // namespace

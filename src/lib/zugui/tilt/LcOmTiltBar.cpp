@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dialog/LcOmEditCommit.h"
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
 #include "frame/LcOmFrame.h"
@@ -36,9 +37,8 @@ constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 QString ModuleText(const LcOmFrame *frame, unsigned id, const char *fallback)
 {
-    const LcOmDesktopResourceModule *module = frame ? frame->GetModule() : nullptr;
-    const unsigned short *text = module ? module->FindString(id) : nullptr;
-    return text ? QString::fromUtf16(reinterpret_cast<const char16_t *>(text)) : QString::fromUtf8(fallback);
+    return LcOmDesktopResourceModule::FindText(frame ? frame->GetModule() : nullptr, id,
+                                               QString::fromUtf8(fallback));
 }
 
 // Rounded half away from zero, saturating at the int range (a NaN is 0).
@@ -352,18 +352,8 @@ void LcOmTiltBar::OnUpdateCmdUI(QWidget *target, int disableIfNoHandler)
 bool LcOmTiltBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_edit) {
-        if (event->type() == QEvent::KeyPress) {
-            auto *key = static_cast<QKeyEvent *>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                // Return commits and moves on as Tab does.
-                OnEditKillFocus();
-                QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-                QApplication::sendEvent(m_edit, &tab);
-                return true;
-            }
-        } else if (event->type() == QEvent::FocusOut) {
-            OnEditKillFocus();
-        }
+        if (LcOmEditCommitFilter(m_edit, event, [this] { OnEditKillFocus(); }))
+            return true;
     }
     return LcOmResizableDialogBar::eventFilter(watched, event);
 }

@@ -153,10 +153,8 @@ QString Literal(QString text)
 
 QString LcOmVPDialogBar::Text(unsigned id, const char *fallback)
 {
-    const LcOmResourceModule *module = LcOmWin32GetGResourceHandle();
-    if (const unsigned short *text = module ? module->FindString(id) : nullptr)
-        return QString::fromUtf16(reinterpret_cast<const char16_t *>(text));
-    return QString::fromUtf8(fallback ? fallback : FallbackFor(id));
+    return LcOmDesktopResourceModule::FindText(LcOmWin32GetGResourceHandle(), id,
+                                               QString::fromUtf8(fallback ? fallback : FallbackFor(id)));
 }
 
 void LcOmVPDialogBar::BeginEdit(unsigned stringId)

@@ -19,7 +19,7 @@
 #include "unit/LcOaGlobalProps.h"
 #include "partition/LcOaPartition.h"
 #include "state/LcOpState.h"
-#include "text/LcOmResourceModule.h"
+#include "text/LcOmDesktopResourceModule.h"
 #include "text/LcOmString.h"
 #include "text/LcOmUtils.h"
 #include "text/LcOmWin32BasicString.h"
@@ -46,9 +46,8 @@ const Coordinate kCoordinates[] = {
 
 QString ModuleText(unsigned id, const char *fallback)
 {
-    const LcOmResourceModule *module = LcOmWin32GetGResourceHandle();
-    const unsigned short *text = module ? module->FindString(id) : nullptr;
-    return text ? QString::fromUtf16(reinterpret_cast<const char16_t *>(text)) : QString::fromUtf8(fallback);
+    return LcOmDesktopResourceModule::FindText(LcOmWin32GetGResourceHandle(), id,
+                                               QString::fromUtf8(fallback));
 }
 
 } // namespace

@@ -1,0 +1,425 @@
+// The interface functions the geometry module hands out through its
+// callback lookup, by position (code 0x20400 + position). Many belong to
+// parts of the primitive model that other files of the kit, or the
+// programs linked with it, provide: each is referenced weakly, so a
+// function that is not linked answers as none. Only the functions'
+// addresses are taken here, so they are declared without parameters and
+// this file includes no header that declares them with theirs.
+#include "lisystem.h"
+
+#define GE_INTERFACE(name) LI_EXPORT void name() __attribute__((weak));
+GE_INTERFACE(LiSubscriberDebug)
+GE_INTERFACE(LiQueryResultDebug)
+GE_INTERFACE(LiGeometryQueryDebug)
+GE_INTERFACE(LiGeometryElementDebug)
+GE_INTERFACE(LiGeometryStateDebug)
+GE_INTERFACE(LiSubscriberNotifyChange)
+GE_INTERFACE(LiSubscriberDestroy)
+GE_INTERFACE(LiSubscriberCreate)
+GE_INTERFACE(LiQueryResultAddDependent)
+GE_INTERFACE(LiQueryResultRemoveDependent)
+GE_INTERFACE(LiQueryResultRemoveSubscriber)
+GE_INTERFACE(LiQueryResultAddSubscriber)
+GE_INTERFACE(LiQueryResultNotifyChange)
+GE_INTERFACE(LiQueryResultSetResult)
+GE_INTERFACE(LiQueryResultGetResult)
+GE_INTERFACE(LiQueryResultSetFlags)
+GE_INTERFACE(LiQueryResultGetFlags)
+GE_INTERFACE(LiQueryResultDestroy)
+GE_INTERFACE(LiQueryResultCreate)
+GE_INTERFACE(LiGeometryQueryRemoveDependent)
+GE_INTERFACE(LiGeometryQueryAddDependent)
+GE_INTERFACE(LiGeometryQueryNotifyChange)
+GE_INTERFACE(LiGeometryQueryAddResult)
+GE_INTERFACE(LiGeometryQueryGetResult)
+GE_INTERFACE(LiGeometryQuerySetClass)
+GE_INTERFACE(LiGeometryQueryGetCallBack)
+GE_INTERFACE(LiGeometryQuerySetCallBack)
+GE_INTERFACE(LiGeometryQueryExecute)
+GE_INTERFACE(LiGeometryQueryClear)
+GE_INTERFACE(LiGeometryQueryDestroy)
+GE_INTERFACE(LiGeometryQueryCreate)
+GE_INTERFACE(LiGeometryQueryDefinitionDestroy)
+GE_INTERFACE(LiGeometryQueryDefinitionCreate)
+GE_INTERFACE(LiGeometryElementNotifyChange)
+GE_INTERFACE(LiGeometryElementGetQuery)
+GE_INTERFACE(LiGeometryElementAddQuery)
+GE_INTERFACE(LiGeometryElementQueryClear)
+GE_INTERFACE(LiGeometryElementQuery)
+GE_INTERFACE(LiGeometryElementSetData)
+GE_INTERFACE(LiGeometryElementDestroy)
+GE_INTERFACE(LiGeometryElementCreate)
+GE_INTERFACE(LiGeometryStateRead)
+GE_INTERFACE(LiGeometryStateWrite)
+GE_INTERFACE(LiGeometryStateGetContext)
+GE_INTERFACE(LiGeometryStateSetContext)
+GE_INTERFACE(LiGeometryStateElementGetData)
+GE_INTERFACE(LiGeometryStateElementSetData)
+GE_INTERFACE(LiGeometryStateGetInputList)
+GE_INTERFACE(LiGeometryStateSetInputList)
+GE_INTERFACE(LiGeometryStateQueryClear)
+GE_INTERFACE(LiGeometryStateQuery)
+GE_INTERFACE(LiGeometryStateElementQueryClear)
+GE_INTERFACE(LiGeometryStateElementQuery)
+GE_INTERFACE(LiGeometryStateRemoveElement)
+GE_INTERFACE(LiGeometryStateGetElement)
+GE_INTERFACE(LiGeometryStateAddElement)
+GE_INTERFACE(LiGeometryStateGet)
+GE_INTERFACE(LiGeometryStateSet)
+GE_INTERFACE(LiGeometryStateDestroy)
+GE_INTERFACE(LiGeometryStateCreate)
+GE_INTERFACE(LiUnitsInverseSquareScale)
+GE_INTERFACE(LiUnitsSquareScale)
+GE_INTERFACE(LiUnitsInverseLinearScale)
+GE_INTERFACE(LiUnitsLinearScale)
+GE_INTERFACE(LiPrimitiveCreateProcedural)
+GE_INTERFACE(LiProceduralClassSetName)
+GE_INTERFACE(LiProceduralClassSetCallBack)
+GE_INTERFACE(LiProceduralClassDestroy)
+GE_INTERFACE(LiProceduralClassCreate)
+GE_INTERFACE(LiPrimitiveIsAncestor)
+GE_INTERFACE(LiPrimitiveGetAncestors)
+GE_INTERFACE(LiPrimitiveGetRootParent)
+GE_INTERFACE(LiPrimitiveCreateInstance)
+GE_INTERFACE(LiPrimitiveCreateGroup)
+GE_INTERFACE(LiPrimTypeGetDefaultContents)
+GE_INTERFACE(LiPrimitiveGetBackDrop)
+GE_INTERFACE(LiPrimitiveSetBackDrop)
+GE_INTERFACE(LiPrimitiveGetShadowReceive)
+GE_INTERFACE(LiPrimitiveSetShadowReceive)
+GE_INTERFACE(LiPrimitiveGetShadowCast)
+GE_INTERFACE(LiPrimitiveSetShadowCast)
+GE_INTERFACE(LiPrimitiveTagSetSeed)
+GE_INTERFACE(LiPrimitiveTagReset)
+GE_INTERFACE(LiPrimitiveTagGenerate)
+GE_INTERFACE(LiPrimitiveSetTag)
+GE_INTERFACE(LiPrimitiveGetTag)
+GE_INTERFACE(LiPrimitiveGetFlags)
+GE_INTERFACE(LiPrimitiveSetFlags)
+GE_INTERFACE(LiPrimitiveGetContents)
+GE_INTERFACE(LiPrimitiveSetContents)
+GE_INTERFACE(LiPrimitiveGetSidedness)
+GE_INTERFACE(LiPrimitiveSetSidedness)
+GE_INTERFACE(LiPrimitiveSetBounds)
+GE_INTERFACE(LiPrimitiveGetBounds)
+GE_INTERFACE(LiBoundsReset)
+GE_INTERFACE(LiBoundsGet)
+GE_INTERFACE(LiBoundsSet)
+GE_INTERFACE(LiPrimitiveListExpandBase)
+GE_INTERFACE(LiRenderPrimitiveListRelease)
+GE_INTERFACE(LiRenderPrimitiveListGet)
+GE_INTERFACE(LiPrimitiveListSet)
+GE_INTERFACE(LiPrimitiveListGet)
+GE_INTERFACE(LiPrimitiveListCreate)
+GE_INTERFACE(LiPrimitiveReferenceContractRetained)
+GE_INTERFACE(LiPrimitiveReferenceContract)
+GE_INTERFACE(LiPrimitiveReferenceExpand)
+GE_INTERFACE(LiPrimitiveReferenceRemove)
+GE_INTERFACE(LiPrimitiveReferenceAppend)
+GE_INTERFACE(LiPrimitiveReferenceDestroy)
+GE_INTERFACE(LiPrimitiveReferenceCopy)
+GE_INTERFACE(LiPrimitiveReferenceCreate)
+GE_INTERFACE(LiEdgeReferenceDestroy)
+GE_INTERFACE(LiEdgeReferenceCreate)
+GE_INTERFACE(LiVertexReferenceRemove)
+GE_INTERFACE(LiVertexReferenceAppend)
+GE_INTERFACE(LiVertexReferenceDestroy)
+GE_INTERFACE(LiVertexReferenceCreate)
+GE_INTERFACE(LiSurfPropertySetCallBack)
+GE_INTERFACE(LiFaceLoopDeclareSurfProperty)
+GE_INTERFACE(LiFaceEdgeDeclareSurfProperty)
+GE_INTERFACE(LiVertexIncrement)
+GE_INTERFACE(LiVertexAssign)
+GE_INTERFACE(LiVertexInterpolate)
+GE_INTERFACE(LiVertexDebug)
+GE_INTERFACE(LiVertexResetProperty)
+GE_INTERFACE(LiVertexGetProperty)
+GE_INTERFACE(LiVertexSetProperty)
+GE_INTERFACE(LiVertexDestroy)
+GE_INTERFACE(LiVertexCopy)
+GE_INTERFACE(LiVertexCreate)
+GE_INTERFACE(LiEdgeDebug)
+GE_INTERFACE(LiEdgeResetProperty)
+GE_INTERFACE(LiEdgeGetProperty)
+GE_INTERFACE(LiEdgeSetProperty)
+GE_INTERFACE(LiEdgeDestroy)
+GE_INTERFACE(LiEdgeCopy)
+GE_INTERFACE(LiEdgeCreate)
+GE_INTERFACE(LiPolygonDebug)
+GE_INTERFACE(LiPolygonResetProperty)
+GE_INTERFACE(LiPolygonGetProperty)
+GE_INTERFACE(LiPolygonSetProperty)
+GE_INTERFACE(LiPolygonDestroy)
+GE_INTERFACE(LiPolygonCopy)
+GE_INTERFACE(LiPolygonCreate)
+GE_INTERFACE(LiPrimitiveWrite)
+GE_INTERFACE(LiPrimitiveRead)
+GE_INTERFACE(LiPrimitiveExpandBase)
+GE_INTERFACE(LiPrimitiveExpandUpdateProcedural)
+GE_INTERFACE(LiPrimitiveExpandUpdate)
+GE_INTERFACE(LiPrimitiveContractRetained)
+GE_INTERFACE(LiPrimitiveContract)
+GE_INTERFACE(LiPrimitiveExpand)
+GE_INTERFACE(LiPrimitiveReferenceDebug)
+GE_INTERFACE(LiPrimitiveDebug)
+GE_INTERFACE(LiPrimitiveResetProperty)
+GE_INTERFACE(LiPrimitiveGetProperty)
+GE_INTERFACE(LiPrimitiveSetProperty)
+GE_INTERFACE(LiPrimitiveDestroy)
+GE_INTERFACE(LiPrimitiveCopy)
+GE_INTERFACE(LiPrimitiveCreate)
+GE_INTERFACE(LiContentsThreadMerge)
+GE_INTERFACE(LiContentsGetEntitySize)
+GE_INTERFACE(LiContentsGetVertexInterpolateFunc)
+GE_INTERFACE(LiContentsUnionContents)
+GE_INTERFACE(LiContentsIsSubset)
+GE_INTERFACE(LiContentsGetDefault)
+GE_INTERFACE(LiContentsSetDefault)
+GE_INTERFACE(LiContentsFindOffset)
+GE_INTERFACE(LiContentsSubtract)
+GE_INTERFACE(LiContentsUnion)
+GE_INTERFACE(LiPropertiesMatch)
+GE_INTERFACE(LiContentsMatch)
+GE_INTERFACE(LiContentsDebug)
+GE_INTERFACE(LiContentsGetId)
+GE_INTERFACE(LiSurfPropertyEnquire)
+GE_INTERFACE(LiPrimitiveGetSurfContents)
+GE_INTERFACE(LiPrimitiveSetSurfContents)
+GE_INTERFACE(LiSurfContentsFindOffset)
+GE_INTERFACE(LiSurfObjDebugSurfProperty)
+GE_INTERFACE(LiSurfObjDestroy)
+GE_INTERFACE(LiSurfObjCreate)
+GE_INTERFACE(LiSurfObjDestroyEntityProperty)
+GE_INTERFACE(LiSurfObjSetEntityProperty)
+GE_INTERFACE(LiSurfObjGetEntityProperty)
+GE_INTERFACE(LiSurfObjResetSurfProperty)
+GE_INTERFACE(LiSurfContentsSubtract)
+GE_INTERFACE(LiSurfContentsUnion)
+GE_INTERFACE(LiSurfPropertiesMatch)
+GE_INTERFACE(LiSurfContentsMatch)
+GE_INTERFACE(LiSurfContentsDebug)
+GE_INTERFACE(LiPropertySetCallBack)
+GE_INTERFACE(LiVertexDeclareProperty)
+GE_INTERFACE(LiEdgeDeclareProperty)
+GE_INTERFACE(LiPolygonDeclareProperty)
+GE_INTERFACE(LiPrimitiveDeclareProperty)
+GE_INTERFACE(LiProceduralClassGetName)
+#undef GE_INTERFACE
+
+namespace
+{
+
+// The procedural update hook's place (196) is answered from the module
+// state, and 190 is unassigned: both are none here.
+const LtFunc kInterface[] = {
+    LiSubscriberDebug,
+    LiQueryResultDebug,
+    LiGeometryQueryDebug,
+    LiGeometryElementDebug,
+    LiGeometryStateDebug,
+    LiSubscriberNotifyChange,
+    LiSubscriberDestroy,
+    LiSubscriberCreate,
+    LiQueryResultAddDependent,
+    LiQueryResultRemoveDependent,
+    LiQueryResultRemoveSubscriber,
+    LiQueryResultAddSubscriber,
+    LiQueryResultNotifyChange,
+    LiQueryResultSetResult,
+    LiQueryResultGetResult,
+    LiQueryResultSetFlags,
+    LiQueryResultGetFlags,
+    LiQueryResultDestroy,
+    LiQueryResultCreate,
+    LiGeometryQueryRemoveDependent,
+    LiGeometryQueryAddDependent,
+    LiGeometryQueryNotifyChange,
+    LiGeometryQueryAddResult,
+    LiGeometryQueryGetResult,
+    LiGeometryQuerySetClass,
+    LiGeometryQueryGetCallBack,
+    LiGeometryQuerySetCallBack,
+    LiGeometryQueryExecute,
+    LiGeometryQueryClear,
+    LiGeometryQueryDestroy,
+    LiGeometryQueryCreate,
+    LiGeometryQueryDefinitionDestroy,
+    LiGeometryQueryDefinitionCreate,
+    LiGeometryElementNotifyChange,
+    LiGeometryElementGetQuery,
+    LiGeometryElementAddQuery,
+    LiGeometryElementQueryClear,
+    LiGeometryElementQuery,
+    LiGeometryElementSetData,
+    LiGeometryElementDestroy,
+    LiGeometryElementCreate,
+    LiGeometryStateRead,
+    LiGeometryStateWrite,
+    LiGeometryStateGetContext,
+    LiGeometryStateSetContext,
+    LiGeometryStateElementGetData,
+    LiGeometryStateElementSetData,
+    LiGeometryStateGetInputList,
+    LiGeometryStateSetInputList,
+    LiGeometryStateQueryClear,
+    LiGeometryStateQuery,
+    LiGeometryStateElementQueryClear,
+    LiGeometryStateElementQuery,
+    LiGeometryStateRemoveElement,
+    LiGeometryStateGetElement,
+    LiGeometryStateAddElement,
+    LiGeometryStateGet,
+    LiGeometryStateSet,
+    LiGeometryStateDestroy,
+    LiGeometryStateCreate,
+    LiUnitsInverseSquareScale,
+    LiUnitsSquareScale,
+    LiUnitsInverseLinearScale,
+    LiUnitsLinearScale,
+    LiPrimitiveCreateProcedural,
+    LiProceduralClassSetName,
+    LiProceduralClassSetCallBack,
+    LiProceduralClassDestroy,
+    LiProceduralClassCreate,
+    LiPrimitiveIsAncestor,
+    LiPrimitiveGetAncestors,
+    LiPrimitiveGetRootParent,
+    LiPrimitiveCreateInstance,
+    LiPrimitiveCreateGroup,
+    LiPrimTypeGetDefaultContents,
+    LiPrimitiveGetBackDrop,
+    LiPrimitiveSetBackDrop,
+    LiPrimitiveGetShadowReceive,
+    LiPrimitiveSetShadowReceive,
+    LiPrimitiveGetShadowCast,
+    LiPrimitiveSetShadowCast,
+    LiPrimitiveTagSetSeed,
+    LiPrimitiveTagReset,
+    LiPrimitiveTagGenerate,
+    LiPrimitiveSetTag,
+    LiPrimitiveGetTag,
+    LiPrimitiveGetFlags,
+    LiPrimitiveSetFlags,
+    LiPrimitiveGetContents,
+    LiPrimitiveSetContents,
+    LiPrimitiveGetSidedness,
+    LiPrimitiveSetSidedness,
+    LiPrimitiveSetBounds,
+    LiPrimitiveGetBounds,
+    LiBoundsReset,
+    LiBoundsGet,
+    LiBoundsSet,
+    LiPrimitiveListExpandBase,
+    LiRenderPrimitiveListRelease,
+    LiRenderPrimitiveListGet,
+    LiPrimitiveListSet,
+    LiPrimitiveListGet,
+    LiPrimitiveListCreate,
+    LiPrimitiveReferenceContractRetained,
+    LiPrimitiveReferenceContract,
+    LiPrimitiveReferenceExpand,
+    LiPrimitiveReferenceRemove,
+    LiPrimitiveReferenceAppend,
+    LiPrimitiveReferenceDestroy,
+    LiPrimitiveReferenceCopy,
+    LiPrimitiveReferenceCreate,
+    LiEdgeReferenceDestroy,
+    LiEdgeReferenceCreate,
+    LiVertexReferenceRemove,
+    LiVertexReferenceAppend,
+    LiVertexReferenceDestroy,
+    LiVertexReferenceCreate,
+    LiSurfPropertySetCallBack,
+    LiFaceLoopDeclareSurfProperty,
+    LiFaceEdgeDeclareSurfProperty,
+    LiVertexIncrement,
+    LiVertexAssign,
+    LiVertexInterpolate,
+    LiVertexDebug,
+    LiVertexResetProperty,
+    LiVertexGetProperty,
+    LiVertexSetProperty,
+    LiVertexDestroy,
+    LiVertexCopy,
+    LiVertexCreate,
+    LiEdgeDebug,
+    LiEdgeResetProperty,
+    LiEdgeGetProperty,
+    LiEdgeSetProperty,
+    LiEdgeDestroy,
+    LiEdgeCopy,
+    LiEdgeCreate,
+    LiPolygonDebug,
+    LiPolygonResetProperty,
+    LiPolygonGetProperty,
+    LiPolygonSetProperty,
+    LiPolygonDestroy,
+    LiPolygonCopy,
+    LiPolygonCreate,
+    LiPrimitiveWrite,
+    LiPrimitiveRead,
+    LiPrimitiveExpandBase,
+    LiPrimitiveExpandUpdateProcedural,
+    LiPrimitiveExpandUpdate,
+    LiPrimitiveContractRetained,
+    LiPrimitiveContract,
+    LiPrimitiveExpand,
+    LiPrimitiveReferenceDebug,
+    LiPrimitiveDebug,
+    LiPrimitiveResetProperty,
+    LiPrimitiveGetProperty,
+    LiPrimitiveSetProperty,
+    LiPrimitiveDestroy,
+    LiPrimitiveCopy,
+    LiPrimitiveCreate,
+    LiContentsThreadMerge,
+    LiContentsGetEntitySize,
+    LiContentsGetVertexInterpolateFunc,
+    LiContentsUnionContents,
+    LiContentsIsSubset,
+    LiContentsGetDefault,
+    LiContentsSetDefault,
+    LiContentsFindOffset,
+    LiContentsSubtract,
+    LiContentsUnion,
+    LiPropertiesMatch,
+    LiContentsMatch,
+    LiContentsDebug,
+    LiContentsGetId,
+    LiSurfPropertyEnquire,
+    LiPrimitiveGetSurfContents,
+    LiPrimitiveSetSurfContents,
+    LiSurfContentsFindOffset,
+    LiSurfObjDebugSurfProperty,
+    LiSurfObjDestroy,
+    LiSurfObjCreate,
+    LiSurfObjDestroyEntityProperty,
+    LiSurfObjSetEntityProperty,
+    LiSurfObjGetEntityProperty,
+    LiSurfObjResetSurfProperty,
+    LiSurfContentsSubtract,
+    LiSurfContentsUnion,
+    LiSurfPropertiesMatch,
+    LiSurfContentsMatch,
+    LiSurfContentsDebug,
+    nullptr,
+    LiPropertySetCallBack,
+    LiVertexDeclareProperty,
+    LiEdgeDeclareProperty,
+    LiPolygonDeclareProperty,
+    LiPrimitiveDeclareProperty,
+    nullptr,
+    LiProceduralClassGetName,
+};
+
+} // namespace
+
+LtNat32 RlGeomInterfaceCount()
+{
+    return sizeof kInterface / sizeof kInterface[0];
+}
+
+LtFunc RlGeomInterfaceFunction(LtNat32 position)
+{
+    return position < RlGeomInterfaceCount() ? kInterface[position] : nullptr;
+}
