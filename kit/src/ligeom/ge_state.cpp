@@ -215,11 +215,11 @@ LtStatus RlPlaneOfRing(const double (*points)[3], size_t count, double tolerance
 void RlGeomNormalSettings(double *creaseAngle, LtNat32 *flags, double *tolerance)
 {
     if (creaseAngle)
-        *creaseAngle = g_state ? g_state->creaseAngle : 80;
+        *creaseAngle = g_state ? g_state->settings.creaseAngle : 80;
     if (flags)
-        *flags = g_state ? g_state->normalFlags : 1;
+        *flags = g_state ? g_state->settings.normalFlags : 1;
     if (tolerance)
-        *tolerance = g_state ? g_state->normalTolerance : 0.0001;
+        *tolerance = g_state ? g_state->settings.normalTolerance : 0.0001;
 }
 
 // The angle is held between 0 and 180 degrees.
@@ -227,6 +227,7 @@ void RlGeomNormalSettingsSet(double creaseAngle, LtNat32 flags)
 {
     if (!g_state)
         return;
-    g_state->creaseAngle = creaseAngle < 0 ? 0 : creaseAngle > 180 ? 180 : creaseAngle;
-    g_state->normalFlags = flags;
+    if (creaseAngle == creaseAngle)
+        g_state->settings.creaseAngle = creaseAngle < 0 ? 0 : creaseAngle > 180 ? 180 : creaseAngle;
+    g_state->settings.normalFlags = flags;
 }
