@@ -782,8 +782,8 @@ LtStatus LiPolygonalSetEdgeFlag(LtGenericPtr key1, LtGenericPtr key2, LtBitfield
     void *first = RlModelFirst(p, LI_PROP_PRIM_EDGES);
     for (void *e = first; e;) {
         auto *node = static_cast<RlGenericReference *>(RlModelLink(p, e, LI_PROP_EDGE_VREFS));
-        if (node && ((node->data == v1 && node->next->data == v2) ||
-                     (node->data == v2 && node->next->data == v1))) {
+        if (node &&
+            ((node->data == v1 && node->next->data == v2) || (node->data == v2 && node->next->data == v1))) {
             if (unsigned char *place = RlModelPlace(p, e, LI_PROP_EDGE_FLAGS)) {
                 LtNat32 word = 0;
                 std::memcpy(&word, place, sizeof word);

@@ -78,11 +78,11 @@ LtStatus CallBacks(int set, LtNat32 code, LtFunc *value)
     if (!value)
         return kRefusedCallback;
     const LtFunc functions[] = {
-        Fn(LiPolygonalAddVertexData),    Fn(LiPolygonalAddVertexRef),      Fn(LiPolygonalAddNewVertex),
-        Fn(LiPolygonalEndLoop),          Fn(LiPolygonalBeginLoop),         Fn(LiPolygonalEndAddVertices),
-        Fn(LiPolygonalBeginAddVertices), Fn(LiPolygonalEndPolygon),        Fn(LiPolygonalBeginPolygon),
-        Fn(LiPolygonalSetProperties),    Fn(LiPrimitiveEndPolygonal),      Fn(LiPrimitiveBeginPolygonal),
-        Fn(LiPrimitiveCreatePolyLineSet), Fn(LiPrimitiveCreatePolyLine),   Fn(LiPrimitiveCreateMesh),
+        Fn(LiPolygonalAddVertexData),     Fn(LiPolygonalAddVertexRef),   Fn(LiPolygonalAddNewVertex),
+        Fn(LiPolygonalEndLoop),           Fn(LiPolygonalBeginLoop),      Fn(LiPolygonalEndAddVertices),
+        Fn(LiPolygonalBeginAddVertices),  Fn(LiPolygonalEndPolygon),     Fn(LiPolygonalBeginPolygon),
+        Fn(LiPolygonalSetProperties),     Fn(LiPrimitiveEndPolygonal),   Fn(LiPrimitiveBeginPolygonal),
+        Fn(LiPrimitiveCreatePolyLineSet), Fn(LiPrimitiveCreatePolyLine), Fn(LiPrimitiveCreateMesh),
         Fn(LiPrimitiveCreatePolygon),
     };
     constexpr LtNat32 kBase = 0x30400;

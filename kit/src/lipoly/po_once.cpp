@@ -157,8 +157,7 @@ LtPrimitive CreateOne(LtNat32 type, LtNat32 vertexCount, LtNat32 count, const Lt
         LiPrimitiveDestroy(p);
         return nullptr;
     }
-    const LtStatus plane =
-        type == kRlTypePolyLine ? 0 : RlPolygonalPlaneReset(p, polygon);
+    const LtStatus plane = type == kRlTypePolyLine ? 0 : RlPolygonalPlaneReset(p, polygon);
     if (plane & 2) {
         LiPrimitiveDestroy(p);
         return nullptr;
@@ -172,7 +171,8 @@ LtPrimitive CreateOne(LtNat32 type, LtNat32 vertexCount, LtNat32 count, const Lt
 }
 
 LtPrimitive CreateIndexed(LtNat32 type, LtNat32 faceCount, const LtNat32 *loops, const LtNat32 *counts,
-                          const LtNat32 *indices, LtNat32 count, const LtNat32 *ids, const double *const *data)
+                          const LtNat32 *indices, LtNat32 count, const LtNat32 *ids,
+                          const double *const *data)
 {
     static const char kCall[] = "LiPrimitiveCreateMesh";
     if (!faceCount || !count || !counts || !ids || !data || !indices)
