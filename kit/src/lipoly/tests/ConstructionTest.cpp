@@ -251,6 +251,29 @@ TEST_F(Construction, ASquareWithASquareHoleBecomesOneRingOfTen)
     EXPECT_EQ(Edges(p).size(), 9u);
 }
 
+TEST_F(Construction, AHoleFacingAnotherAxisIsProjectedOnTheOuterLoops)
+{
+    ASSERT_EQ(LiPrimitiveBeginPolygonal(0), 0u);
+    ASSERT_EQ(LiPolygonalBeginPolygon(), 0u);
+    const double outer[4][3] = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}};
+    // Steep in z: its normal is mostly along y, its shadow on z = 0 inside.
+    const double hole[4][3] = {{1, 1, 0}, {1, 1.2, 5}, {3, 1.2, 5}, {3, 1, 0}};
+    for (const auto &xyz : outer)
+        ASSERT_EQ(Vertex(0, xyz[0], xyz[1], xyz[2]), 0u);
+    ASSERT_EQ(LiPolygonalBeginLoop(), 0u);
+    for (const auto &xyz : hole)
+        ASSERT_EQ(Vertex(0, xyz[0], xyz[1], xyz[2]), 0u);
+    ASSERT_EQ(LiPolygonalEndPolygon(), 0u);
+    ASSERT_EQ(Recorded().size(), 1u);
+    EXPECT_EQ(Recorded()[0].status, 0x20000000u);
+    EXPECT_EQ(Recorded()[0].message, 964u);
+    EXPECT_EQ(Recorded()[0].module, 3u);
+    LtPrimitive p = Keep(LiPrimitiveEndPolygonal());
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(Polygons(p).size(), 1u);
+    EXPECT_EQ(Corners(p, Polygons(p)[0]).size(), 10u);
+}
+
 TEST_F(Construction, LoopsOutOfOrder)
 {
     // A loop ended right after the polygon began is refused, nothing counted.

@@ -83,6 +83,14 @@ TEST_F(OneShot, PolygonsAndPolylines)
     const double rgb[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     const double *data = rgb;
     EXPECT_EQ(LiPrimitiveCreatePolygon(3, 1, &colour, &data), nullptr);
+    // An id that is no vertex property, or one never declared, names no
+    // values to read.
+    const double square[12] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    for (LtNat32 id : {LtNat32(LI_PROP_PRIM_BOUNDS), LtNat32(0x47F)}) {
+        const LtNat32 ids[2] = {kWorld, id};
+        const double *both[2] = {square, square};
+        EXPECT_EQ(LiPrimitiveCreatePolygon(4, 2, ids, both), nullptr) << id;
+    }
 }
 
 TEST_F(OneShot, PolygonPropertiesAreReadInVertexOrder)
