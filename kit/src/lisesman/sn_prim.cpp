@@ -203,8 +203,11 @@ LtReference *BuildMarker(LtNat32 marker)
     }
     case 3: {
         static const LtNat32 kFaces[16] = {4, 5, 1, 0, 5, 6, 2, 1, 6, 7, 3, 2, 7, 4, 0, 3};
+        static const LtNat32 kCounts[4] = {4, 4, 4, 4}, kPosition = 0x401;
+        const double *points = &kCorners[0][0];
         return LiPrimitiveCreateMesh
-                   ? Append(nullptr, LiPrimitiveCreateMesh(8, &kCorners[0][0], 4, 4, kFaces), &ok)
+                   ? Append(nullptr,
+                            LiPrimitiveCreateMesh(4, nullptr, kCounts, kFaces, 1, &kPosition, &points), &ok)
                    : nullptr;
     }
     case 4: {

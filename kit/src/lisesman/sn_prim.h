@@ -135,9 +135,12 @@ LI_EXPORT LtStatus LiPropertySetCallBack(LtNat32 id, LtNat32 number, LtFunc func
 // one, data[i] holds its values for every vertex, one after the other.
 LI_EXPORT LtPrimitive LiPrimitiveCreatePolygon(LtNat32 vertexCount, LtNat32 count, const LtNat32 *ids,
                                                const double *const *data) SP_WEAK;
-// A mesh of faceCount faces of perFace vertices each, indices into points.
-LI_EXPORT LtPrimitive LiPrimitiveCreateMesh(LtNat32 vertexCount, const double *points, LtNat32 faceCount,
-                                            LtNat32 perFace, const LtNat32 *indices) SP_WEAK;
+// A mesh of faceCount faces: loops[f] loops in face f (none: one each),
+// counts the corners of each loop, indices each corner's vertex; the
+// vertices' values as for a polygon.
+LI_EXPORT LtPrimitive LiPrimitiveCreateMesh(LtNat32 faceCount, const LtNat32 *loops, const LtNat32 *counts,
+                                            const LtNat32 *indices, LtNat32 count, const LtNat32 *ids,
+                                            const double *const *data) SP_WEAK;
 LI_EXPORT LtPrimitive LiPrimitiveCreateInstance(LtReference *ring) SP_WEAK;
 LI_EXPORT LtPrimitive LiPrimitiveCreateProcedural(LtProceduralClass procedural, void *data) SP_WEAK;
 LI_EXPORT LtProceduralClass LiProceduralClassCreate() SP_WEAK;

@@ -541,16 +541,29 @@ LtPrimitive LiPrimitiveCreatePolygon(LtNat32 vertexCount, LtNat32 count, const L
     return p;
 }
 
-LtPrimitive LiPrimitiveCreateMesh(LtNat32 vertexCount, const double *points, LtNat32 faceCount,
-                                  LtNat32 perFace, const LtNat32 *indices)
+// Positions (1025) only; a face keeps its first loop, its holes are left out.
+LtPrimitive LiPrimitiveCreateMesh(LtNat32 faceCount, const LtNat32 *loops, const LtNat32 *counts,
+                                  const LtNat32 *indices, LtNat32 count, const LtNat32 *ids,
+                                  const double *const *data)
 {
-    std::vector<std::array<double, 3>> positions(vertexCount);
-    for (LtNat32 i = 0; i < vertexCount; ++i)
-        positions[i] = {points[3 * i], points[3 * i + 1], points[3 * i + 2]};
+    const double *points = nullptr;
+    for (LtNat32 i = 0; ids && data && i < count; ++i)
+        if (ids[i] == kFakePosition)
+            points = data[i];
+    if (!points || !counts || !indices)
+        return nullptr;
     std::vector<std::vector<int>> faces(faceCount);
+    size_t loop = 0, corner = 0, vertexCount = 0;
     for (LtNat32 f = 0; f < faceCount; ++f)
-        for (LtNat32 k = 0; k < perFace; ++k)
-            faces[f].push_back(static_cast<int>(indices[f * perFace + k]));
+        for (LtNat32 l = 0; l < (loops ? loops[f] : 1); ++l, ++loop)
+            for (LtNat32 k = 0; k < counts[loop]; ++k, ++corner) {
+                vertexCount = std::max<size_t>(vertexCount, size_t(indices[corner]) + 1);
+                if (l == 0)
+                    faces[f].push_back(static_cast<int>(indices[corner]));
+            }
+    std::vector<std::array<double, 3>> positions(vertexCount);
+    for (size_t i = 0; i < vertexCount; ++i)
+        positions[i] = {points[3 * i], points[3 * i + 1], points[3 * i + 2]};
     return FakeMeshCreate(positions, faces);
 }
 

@@ -1,0 +1,122 @@
+// A kit with the memory, geometry and polygon construction modules
+// installed and started, and helpers that read what a construction made:
+// the polygons in chain order, a polygon's corners, positions.
+#pragma once
+
+#include "../../lisystem/tests/KitTestFixture.h"
+#include "ge_model.h"
+#include "lipoly.h"
+
+#include <array>
+#include <vector>
+
+class PolygonTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(LiSystemInitialise(), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryPolygons), 0u);
+        RecordDiagnostics();
+        ASSERT_EQ(LiSystemStart(), 0u);
+        Recorded().clear();
+    }
+    void TearDown() override
+    {
+        for (LtPrimitive p : made_)
+            EXPECT_EQ(LiPrimitiveDestroy(p), 0u);
+        made_.clear();
+        if (g_rlRegistry)
+            LiSystemTerminate();
+    }
+    // The primitive, destroyed by the fixture (none passes through).
+    LtPrimitive Keep(LtPrimitive p)
+    {
+        if (p)
+            made_.push_back(p);
+        return p;
+    }
+    static LtStatus SetControl(LtNat32 code, LtNat32 word)
+    {
+        LtData d{};
+        d.type = LtTypeBitfield;
+        d.value.n32 = word;
+        return LiControlSet(code, &d);
+    }
+
+public:
+    static std::vector<void *> Polygons(LtPrimitive p)
+    {
+        std::vector<void *> out;
+        void *first = RlModelFirst(p, LI_PROP_PRIM_POLYS);
+        for (void *f = first; f && out.size() < 10000000;) {
+            out.push_back(f);
+            f = RlModelNext(p, f, LI_PROP_POLY_NEXT);
+            if (f == first)
+                break;
+        }
+        return out;
+    }
+    static std::vector<void *> Vertices(LtPrimitive p)
+    {
+        std::vector<void *> out;
+        void *first = RlModelFirst(p, LI_PROP_PRIM_VERTS);
+        for (void *v = first; v && out.size() < 10000000;) {
+            out.push_back(v);
+            v = RlModelNext(p, v, LI_PROP_VERT_NEXT);
+            if (v == first)
+                break;
+        }
+        return out;
+    }
+    // The vertices a polygon's ring names, in corner order.
+    static std::vector<void *> Corners(LtPrimitive p, void *polygon)
+    {
+        std::vector<void *> out;
+        RlGenericReference *ring = RlPolygonRing(p, polygon);
+        if (!ring)
+            return out;
+        RlGenericReference *n = ring->next;
+        do {
+            out.push_back(n->data);
+            n = n->next;
+        } while (n != ring->next && out.size() < 10000000);
+        return out;
+    }
+    static std::array<double, 3> At(LtPrimitive p, void *vertex)
+    {
+        const double *w = RlModelDoubles(p, vertex, LI_PROP_VERT_WORLD);
+        return w ? std::array<double, 3>{w[0], w[1], w[2]} : std::array<double, 3>{};
+    }
+    // The creation indices (places in the vertex chain) of a polygon's corners.
+    static std::vector<int> CornerIndices(LtPrimitive p, void *polygon)
+    {
+        const std::vector<void *> all = Vertices(p);
+        std::vector<int> out;
+        for (void *v : Corners(p, polygon)) {
+            int at = -1;
+            for (size_t i = 0; i < all.size(); ++i)
+                if (all[i] == v)
+                    at = int(i);
+            out.push_back(at);
+        }
+        return out;
+    }
+    static std::vector<void *> Edges(LtPrimitive p)
+    {
+        std::vector<void *> out;
+        void *first = RlModelFirst(p, LI_PROP_PRIM_EDGES);
+        for (void *e = first; e && out.size() < 10000000;) {
+            out.push_back(e);
+            e = RlModelNext(p, e, LI_PROP_EDGE_NEXT);
+            if (e == first)
+                break;
+        }
+        return out;
+    }
+
+private:
+    std::vector<LtPrimitive> made_;
+};
