@@ -8,7 +8,8 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-template <class Commit> bool LcOmEditCommitFilter(QWidget *edit, QEvent *event, Commit commit)
+template <class Commit>
+bool LcOmEditCommitFilter(QWidget *edit, QEvent *event, Commit commit)
 {
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
