@@ -78,5 +78,3 @@ LtStatus FakePrimitiveStorageInstall();
 // The expansion of a procedural (the primitive its class's callback 3
 // answers, the caller's).
 LI_EXPORT LtPrimitive LiPrimitiveExpand(LtPrimitive primitive, LtNat32 first, LtNat32 second);
-// Transforms made and not yet destroyed.
-int &FakeTransformsLive();
