@@ -147,18 +147,20 @@ bool Start()
 struct Counts
 {
     LtNat32 entities, environments;
-    int shaders, descriptions, primitives, objects;
+    int shaders, descriptions, primitives, objects, transforms;
     bool operator!=(const Counts &o) const
     {
         return entities != o.entities || environments != o.environments || shaders != o.shaders ||
-               descriptions != o.descriptions || primitives != o.primitives || objects != o.objects;
+               descriptions != o.descriptions || primitives != o.primitives || objects != o.objects ||
+               transforms != o.transforms;
     }
 };
 
 Counts Now()
 {
     return {RlEntityLiveCount(),     RlEnvironmentRecordCount(), FakeShadersLive(),
-            FakeSessionViews().live, FakePrimitivesLive(),       FakeShadingCalls().environments};
+            FakeSessionViews().live, FakePrimitivesLive(),       FakeShadingCalls().environments,
+            FakeTransformsLive()};
 }
 
 } // namespace
