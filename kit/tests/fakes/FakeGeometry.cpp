@@ -42,14 +42,14 @@ LtStatus Terminate()
 
 } // namespace
 
-LtStatus FakeNeighbourPropertiesEntry(LtNat32 query, LtData *answer)
+LtStatus FakeNeighbourModulesEntry(LtNat32 query, LtData *answer)
 {
     RlModuleEntry entry{};
     entry.interfaceVersion = {LtTypeNat32, 8};
     entry.number = {LtTypeNat32, kNeighbourModule};
     entry.initialise = Initialise;
     entry.terminate = Terminate;
-    entry.name = "neighbour properties";
+    entry.name = "neighbour modules";
     return RlModuleEntryAnswer(entry, query, answer);
 }
 

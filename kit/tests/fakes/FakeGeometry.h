@@ -9,7 +9,7 @@
 
 #include "ligeom.h"
 
-LtStatus FakeNeighbourPropertiesEntry(LtNat32 query, LtData *answer);
+LtStatus FakeNeighbourModulesEntry(LtNat32 query, LtData *answer);
 // Records of the transforms module in use; once the module is terminated,
 // those it still held then (every one a transform nobody gave back).
 int FakeTransformsLive();

@@ -1608,7 +1608,7 @@ protected:
     void InstallMore() override
     {
         ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
-        ASSERT_EQ(LiInstallModule(FakeNeighbourPropertiesEntry), 0u);
+        ASSERT_EQ(LiInstallModule(FakeNeighbourModulesEntry), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryMeshIO), 0u);
     }
     void TearDown() override
