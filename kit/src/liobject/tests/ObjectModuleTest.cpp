@@ -27,6 +27,7 @@
 
 #include <zlib.h>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -1703,6 +1704,29 @@ TEST_F(GeometryCodec, TransformsKeepTheirMatrixAndMappingThroughTheStream)
     EXPECT_EQ(LiTransformDestroy(back), 0u);
     EXPECT_EQ(LiTransformDestroy(t), 0u);
     EXPECT_EQ(FakeTransformsLive(), 0);
+
+    // A stored matrix that maps nothing (all zeros) or holds a value that
+    // is not a number defines no transform: the read fails, and the
+    // transform made for it, the caller's as every object made for a
+    // failed read, stays the identity.
+    const auto at =
+        std::search(w.bytes.begin(), w.bytes.end(), stored.begin(), stored.end()) - w.bytes.begin();
+    double zeros[16] = {}, notANumber[16];
+    std::copy(expected, expected + 16, notANumber);
+    notANumber[5] = std::nan("");
+    for (double *m : {zeros, notANumber}) {
+        Written damaged([&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(19, m, s), 0u); });
+        ByteVector bytes = w.bytes;
+        std::copy(damaged.bytes.begin() + static_cast<std::ptrdiff_t>(FirstObject() + 4),
+                  damaged.bytes.begin() + static_cast<std::ptrdiff_t>(FirstObject() + 4 + 16 * 8),
+                  bytes.begin() + at);
+        LtTransform made = nullptr;
+        EXPECT_EQ(ReadFrom(bytes, 22 | kObjectPointer, &made), 2u);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(LiTransformGetType(made), 0u);
+        EXPECT_EQ(LiTransformDestroy(made), 0u);
+        EXPECT_EQ(FakeTransformsLive(), 0);
+    }
 }
 
 TEST_F(GeometryCodec, CodecVersionsAreRegisteredOnceAndUnknownOnesReported)
