@@ -362,9 +362,11 @@ LtStatus ReadTransform(void *target, RlObjectStream *s)
         return status;
     if (!LiTransformDefine || !LiTransformConcatenate || !LiTransformDestroy)
         return 2;
+    // No transform for a matrix that maps nothing or holds a value that is
+    // not a number: a damaged stream far more often than no memory.
     LtTransform defined = LiTransformDefine(matrix);
     if (!defined)
-        return 0x20000006;
+        return 2;
     status |= LiTransformConcatenate(static_cast<LtTransform>(target), defined);
     LiTransformDestroy(defined);
     return status;

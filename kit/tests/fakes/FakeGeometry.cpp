@@ -3,6 +3,8 @@
 
 #include "sn_lower.h"
 #include "ss_entry.h"
+#include "ss_state.h"
+#include "xf_vars.h"
 
 namespace
 {
@@ -10,21 +12,51 @@ namespace
 // A module number no kit module takes.
 constexpr LtNat32 kNeighbourModule = 240;
 
+// Transform records still in use when the transforms module was last
+// terminated: terminating frees them with the module's free lists, so a
+// holder that never let its transform go shows only here.
+int &TransformsLeftAtTerminate()
+{
+    static int left = 0;
+    return left;
+}
+
+// The transforms module's entry comes later; until then its initialise
+// and terminate steps run here, after the geometry module's.
 LtStatus Initialise()
 {
-    return FakePrimitivePropertiesDeclare();
+    const LtStatus status = FakePrimitivePropertiesDeclare();
+    if (status & 2)
+        return status;
+    TransformsLeftAtTerminate() = 0;
+    return RlTransformModuleInitialise();
+}
+
+LtStatus Terminate()
+{
+    if (!g_rlXform)
+        return 0;
+    TransformsLeftAtTerminate() = static_cast<int>(RlFreeListRecordsInUse(g_rlXform->transforms));
+    return RlTransformModuleTerminate();
 }
 
 } // namespace
 
-LtStatus FakeNeighbourPropertiesEntry(LtNat32 query, LtData *answer)
+LtStatus FakeNeighbourModulesEntry(LtNat32 query, LtData *answer)
 {
     RlModuleEntry entry{};
     entry.interfaceVersion = {LtTypeNat32, 8};
     entry.number = {LtTypeNat32, kNeighbourModule};
     entry.initialise = Initialise;
-    entry.name = "neighbour properties";
+    entry.terminate = Terminate;
+    entry.name = "neighbour modules";
     return RlModuleEntryAnswer(entry, query, answer);
+}
+
+int FakeTransformsLive()
+{
+    return g_rlXform ? static_cast<int>(RlFreeListRecordsInUse(g_rlXform->transforms))
+                     : TransformsLeftAtTerminate();
 }
 
 struct _LtGeometryState

@@ -1,8 +1,9 @@
 // A stand-in for the kit's primitive model: polygon-mesh primitives whose
 // vertices, edges and polygons are records laid out by the geometry
 // module's contents and linked in rings through handle keys, with
-// procedural, instance and stored primitives and transforms. The property
-// declarations and contents are the geometry module's own; the stand-in
+// procedural, instance and stored primitives, each placed by a transform
+// of the real transforms module. The property declarations and contents
+// are the geometry module's own; the stand-in
 // declares the properties of the modules the kit does not hold yet
 // (materials and texture spaces, transforms, radiosity).
 #pragma once
@@ -78,5 +79,3 @@ LtStatus FakePrimitiveStorageInstall();
 // The expansion of a procedural (the primitive its class's callback 3
 // answers, the caller's).
 LI_EXPORT LtPrimitive LiPrimitiveExpand(LtPrimitive primitive, LtNat32 first, LtNat32 second);
-// Transforms made and not yet destroyed.
-int &FakeTransformsLive();

@@ -538,7 +538,9 @@ void FakeOrientationMatrix(const RlOrientation &o, double m[16])
     const double cx = std::cos(o.rotation[0] * k), sx = std::sin(o.rotation[0] * k);
     const double cy = std::cos(o.rotation[1] * k), sy = std::sin(o.rotation[1] * k);
     const double cz = std::cos(o.rotation[2] * k), sz = std::sin(o.rotation[2] * k);
-    // R = Rz * Ry * Rx, then M = T * R * S.
+    // x' = T + R S x with R = Rz Ry Rx, laid out as the transforms module
+    // takes matrices: for row vectors (x' = x M), so M holds (R S)
+    // transposed with the translation in row 3.
     const double r[9] = {cz * cy,
                          cz * sy * sx - sz * cx,
                          cz * sy * cx + sz * sx,
@@ -550,10 +552,10 @@ void FakeOrientationMatrix(const RlOrientation &o, double m[16])
                          cy * cx};
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j)
-            m[i * 4 + j] = r[i * 3 + j] * o.scale[j];
-        m[i * 4 + 3] = o.translation[i];
+            m[j * 4 + i] = r[i * 3 + j] * o.scale[j];
+        m[12 + i] = o.translation[i];
     }
-    m[12] = m[13] = m[14] = 0.0;
+    m[3] = m[7] = m[11] = 0.0;
     m[15] = 1.0;
 }
 

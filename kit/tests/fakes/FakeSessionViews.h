@@ -84,7 +84,8 @@ LtEntity FakeSessionViewCreate(const char *name, const double bounds[6]);
 RlRenderContext &FakeRenderContext();
 void FakeRenderContextReset();
 int &FakeLightPrimitivesLive();
-// The matrix an orientation gives (row-major, acting on column vectors).
+// The matrix an orientation gives, for row vectors as the transforms
+// module takes it (translation in elements 12 to 14).
 void FakeOrientationMatrix(const RlOrientation &o, double m[16]);
 
 // The render queue, render-method slots and mouse state of session views.

@@ -39,7 +39,7 @@ protected:
         ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
         ASSERT_EQ(LiInstallModule(FakeInterpreterEntry), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
-        ASSERT_EQ(LiInstallModule(FakeNeighbourPropertiesEntry), 0u);
+        ASSERT_EQ(LiInstallModule(FakeNeighbourModulesEntry), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryInterfaces), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         RecordDiagnostics();

@@ -59,7 +59,7 @@ void EnsureKit()
     LiSystemInitialise();
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-          FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourPropertiesEntry, LiEntrySessionManager})
+          FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
         LiInstallModule(entry);
     LiSystemStart();
     benchkit::CataloguedNotices();

@@ -42,7 +42,7 @@ LtPrimitive Grid()
         // The geometry module first: the mesh module makes its default
         // contents when it starts.
         LiInstallModule(LiEntryGeometry);
-        LiInstallModule(FakeNeighbourPropertiesEntry);
+        LiInstallModule(FakeNeighbourModulesEntry);
         LiInstallModule(LiEntryMeshIO);
         LiSystemStart();
         const int columns = Columns(), rows = 500;

@@ -17,7 +17,7 @@ bool Start()
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryGeometry);
-    LiInstallModule(FakeNeighbourPropertiesEntry);
+    LiInstallModule(FakeNeighbourModulesEntry);
     LiInstallModule(LiEntryMeshIO);
     LiSystemStart();
     // An edge property of eight bytes, so edge records hold data.

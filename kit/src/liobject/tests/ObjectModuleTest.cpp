@@ -22,9 +22,12 @@
 #include "liiomgr.h"
 #include "liobject.h"
 #include "limeshio.h"
+#include "lixform.h"
 #include "lirlaio.h"
 
 #include <zlib.h>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -1606,13 +1609,14 @@ protected:
     void InstallMore() override
     {
         ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
-        ASSERT_EQ(LiInstallModule(FakeNeighbourPropertiesEntry), 0u);
+        ASSERT_EQ(LiInstallModule(FakeNeighbourModulesEntry), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryMeshIO), 0u);
     }
     void TearDown() override
     {
         ObjectModule::TearDown();
         EXPECT_EQ(FakePrimitivesLive(), 0);
+        EXPECT_EQ(FakeTransformsLive(), 0);
     }
 };
 
@@ -1658,6 +1662,71 @@ TEST_F(GeometryCodec, PrimitiveListsRoundTripThroughTheMeshCodec)
         LiPrimitiveReferenceDestroy(back, 1);
     }
     LiPrimitiveReferenceDestroy(list, 1);
+}
+
+// A transform is stored as the matrix the transforms module gives, for row
+// vectors with the translation in elements 12 to 14; reading it back gives
+// the same mapping, and writing that again the same bytes.
+TEST_F(GeometryCodec, TransformsKeepTheirMatrixAndMappingThroughTheStream)
+{
+    LtTransform t = LiTransformCreate();
+    ASSERT_NE(t, nullptr);
+    const double offset[3] = {1, 2, 3};
+    ASSERT_EQ(LiTransformTranslate(t, offset), 0u);
+    ASSERT_EQ(LiTransformScale(t, 2, 2, 2), 0u);
+    double expected[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 2, 4, 6, 1};
+    Written matrix([&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(19, expected, s), 0u); });
+    Written w([&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(22 | kObjectPointer, &t, s), 0u); });
+    // Each stream permutes its bytes the same way, so the sixteen doubles
+    // (after the leading word) of the matrix written alone are the bytes
+    // the transform's record holds.
+    const auto first = matrix.bytes.begin() + static_cast<std::ptrdiff_t>(FirstObject() + 4);
+    const ByteVector stored(first, first + 16 * 8);
+    EXPECT_NE(std::search(w.bytes.begin(), w.bytes.end(), stored.begin(), stored.end()), w.bytes.end());
+
+    LtTransform back = nullptr;
+    ASSERT_EQ(LiDataObjectRead(22 | kObjectPointer, &back, w.reader), 0u);
+    ASSERT_NE(back, nullptr);
+    double m[16];
+    ASSERT_EQ(LiTransformGetMatrix(back, m), 0u);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_DOUBLE_EQ(m[i], expected[i]) << i;
+    // Translated first, then scaled.
+    const double x[3] = {1, 1, 1};
+    double y[3];
+    ASSERT_EQ(LiTransformPoint(y, x, back), 0u);
+    EXPECT_DOUBLE_EQ(y[0], 4);
+    EXPECT_DOUBLE_EQ(y[1], 6);
+    EXPECT_DOUBLE_EQ(y[2], 8);
+    Written again(
+        [&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(22 | kObjectPointer, &back, s), 0u); });
+    EXPECT_EQ(again.bytes, w.bytes);
+    EXPECT_EQ(LiTransformDestroy(back), 0u);
+    EXPECT_EQ(LiTransformDestroy(t), 0u);
+    EXPECT_EQ(FakeTransformsLive(), 0);
+
+    // A stored matrix that maps nothing (all zeros) or holds a value that
+    // is not a number defines no transform: the read fails, and the
+    // transform made for it, the caller's as every object made for a
+    // failed read, stays the identity.
+    const auto at =
+        std::search(w.bytes.begin(), w.bytes.end(), stored.begin(), stored.end()) - w.bytes.begin();
+    double zeros[16] = {}, notANumber[16];
+    std::copy(expected, expected + 16, notANumber);
+    notANumber[5] = std::nan("");
+    for (double *m : {zeros, notANumber}) {
+        Written damaged([&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(19, m, s), 0u); });
+        ByteVector bytes = w.bytes;
+        std::copy(damaged.bytes.begin() + static_cast<std::ptrdiff_t>(FirstObject() + 4),
+                  damaged.bytes.begin() + static_cast<std::ptrdiff_t>(FirstObject() + 4 + 16 * 8),
+                  bytes.begin() + at);
+        LtTransform made = nullptr;
+        EXPECT_EQ(ReadFrom(bytes, 22 | kObjectPointer, &made), 2u);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(LiTransformGetType(made), 0u);
+        EXPECT_EQ(LiTransformDestroy(made), 0u);
+        EXPECT_EQ(FakeTransformsLive(), 0);
+    }
 }
 
 TEST_F(GeometryCodec, CodecVersionsAreRegisteredOnceAndUnknownOnesReported)

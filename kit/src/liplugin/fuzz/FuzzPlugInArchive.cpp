@@ -100,7 +100,7 @@ bool Start()
         return false;
     for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryIOManager, FakeViewEntry,
                               FakeJpegDriverEntry, FakeObjectEntry, FakeShaderDbEntry, LiEntryGeometry,
-                              FakeNeighbourPropertiesEntry, LiEntrySessionManager, LiEntryPlugIn})
+                              FakeNeighbourModulesEntry, LiEntrySessionManager, LiEntryPlugIn})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)

@@ -452,7 +452,7 @@ protected:
     {
         return {LiEntryMemory,         LiEntryCrypto,   LiEntryRLAIO,
                 LiEntryIOManager,      FakeViewEntry,   FakeJpegDriverEntry,
-                FakeObjectEntry,       LiEntryGeometry, FakeNeighbourPropertiesEntry,
+                FakeObjectEntry,       LiEntryGeometry, FakeNeighbourModulesEntry,
                 LiEntrySessionManager, LiEntryPlugIn,   LiEntryPlugInDataBase};
     }
 };

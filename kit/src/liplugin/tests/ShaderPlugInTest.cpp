@@ -121,7 +121,7 @@ protected:
                 LiEntryRLAIO,          LiEntryIOManager,
                 FakeViewEntry,         FakeJpegDriverEntry,
                 FakeObjectEntry,       FakeShaderDbEntry,
-                LiEntryGeometry,       FakeNeighbourPropertiesEntry,
+                LiEntryGeometry,       FakeNeighbourModulesEntry,
                 LiEntrySessionManager, LiEntryPlugIn,
                 LiEntryPlugInDataBase};
     }

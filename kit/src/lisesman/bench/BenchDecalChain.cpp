@@ -53,7 +53,7 @@ struct Kit
         FakeShaderDbAdd(0x50003, "wrapped square", 1, {});
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourPropertiesEntry, LiEntrySessionManager})
+              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
             LiInstallModule(entry);
         LiSystemStart();
         RlSessionSetMessageHandler(nullptr, reinterpret_cast<LtFunc>(benchkit::CountNotice));

@@ -39,7 +39,7 @@ struct Kit
         FakeShaderDbAddDefaults();
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourPropertiesEntry, LiEntrySessionManager})
+              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
             LiInstallModule(entry);
         LiSystemStart();
         RlSessionSetMessageHandler(nullptr, reinterpret_cast<LtFunc>(benchkit::CountNotice));

@@ -34,7 +34,7 @@ struct Kit
         LiSystemInitialise();
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourPropertiesEntry, LiEntrySessionManager})
+              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
             LiInstallModule(entry);
         LiSystemStart();
         FakeShaderDbAdd(0x50005, "planar", 1, {});

@@ -142,7 +142,7 @@ bool Start()
         return false;
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, ViewEntry, JpegEntry,
-          LiEntryGeometry, FakeNeighbourPropertiesEntry, LiEntrySessionManager})
+          LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)

@@ -117,7 +117,7 @@ bool Start()
         return false;
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-          FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourPropertiesEntry, LiEntrySessionManager})
+          FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     FakeShadingAddEnvironmentShaders();
@@ -147,18 +147,20 @@ bool Start()
 struct Counts
 {
     LtNat32 entities, environments;
-    int shaders, descriptions, primitives, objects;
+    int shaders, descriptions, primitives, objects, transforms;
     bool operator!=(const Counts &o) const
     {
         return entities != o.entities || environments != o.environments || shaders != o.shaders ||
-               descriptions != o.descriptions || primitives != o.primitives || objects != o.objects;
+               descriptions != o.descriptions || primitives != o.primitives || objects != o.objects ||
+               transforms != o.transforms;
     }
 };
 
 Counts Now()
 {
     return {RlEntityLiveCount(),     RlEnvironmentRecordCount(), FakeShadersLive(),
-            FakeSessionViews().live, FakePrimitivesLive(),       FakeShadingCalls().environments};
+            FakeSessionViews().live, FakePrimitivesLive(),       FakeShadingCalls().environments,
+            FakeTransformsLive()};
 }
 
 } // namespace

@@ -145,7 +145,7 @@ bool Start()
         return false;
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, ViewEntry, JpegEntry,
-          LiEntryGeometry, FakeNeighbourPropertiesEntry, LiEntrySessionManager})
+          LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)
@@ -178,11 +178,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const LtNat32 live = RlEntityLiveCount();
     const int descriptions = FakeSessionViews().live, groups = FakeLightGroupsLive();
+    const int transforms = FakeTransformsLive();
     FuzzInput in{data, size, 0};
     if (LtEntity e = LiEntityRead(&in, FuzzInputRead, 0))
         LiEntityDestroy(e);
     if (RlEntityLiveCount() != live || FakeSessionViews().live != descriptions ||
-        FakeLightGroupsLive() != groups)
+        FakeLightGroupsLive() != groups || FakeTransformsLive() != transforms)
         std::abort();
     return 0;
 }

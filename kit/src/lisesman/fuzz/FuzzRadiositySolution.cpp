@@ -87,10 +87,9 @@ bool Start()
 {
     if (LiSystemInitialise() != 0)
         return false;
-    for (LtEntryFunc entry :
-         {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-          FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourPropertiesEntry, LiEntryMeshIO,
-          FakeRadiosityEntry, LiEntrySessionManager})
+    for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
+                              FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry,
+                              LiEntryMeshIO, FakeRadiosityEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     FakeRadiosityShadersAdd();

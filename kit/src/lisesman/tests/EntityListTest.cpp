@@ -64,7 +64,7 @@ protected:
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourPropertiesEntry, LiEntrySessionManager})
+              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         shelf = LiEntityClassCreate("shelf");

@@ -77,7 +77,7 @@ protected:
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourPropertiesEntry, LiEntrySessionManager})
+              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         FakeShadingAddEnvironmentShaders();
         ASSERT_EQ(LiSystemStart(), 0u);
@@ -333,6 +333,14 @@ TEST_F(Environments, AFixedCubeMapSpansItsCentreAndSize)
     ring = static_cast<LtReference *>(Get(e, 0xE0000F).value.ptr);
     ExpectBounds(Bounds(ring), {-5, -5, -5, 5, 5, 5});
     LiPrimitiveReferenceDestroy(ring, 0);
+    // A size of zero scales by nothing: the placement fails, the answer is
+    // none and its transform is given back.
+    ASSERT_EQ(Set(e, 0xE0800B, RlDataReal(0)), 0u);
+    const int transforms = FakeTransformsLive();
+    LtData d = RlDataPointer(reinterpret_cast<void *>(1));
+    EXPECT_EQ(LiEntityGetVariable(e, 0xE0000F, &d), 0x40000012u);
+    EXPECT_EQ(d.value.ptr, nullptr);
+    EXPECT_EQ(FakeTransformsLive(), transforms);
 }
 
 TEST_F(Environments, AnInfiniteCubeMapSurroundsTheCurrentView)

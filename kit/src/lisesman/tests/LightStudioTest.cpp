@@ -24,6 +24,7 @@
 #include "sn_sess.h"
 #include "sn_store.h"
 #include "sn_vars.h"
+#include "lixform.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,7 @@ protected:
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourPropertiesEntry, LiEntrySessionManager})
+              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         ASSERT_EQ(LiCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);
@@ -695,6 +696,47 @@ TEST_F(LightViews, ALightInAStudioIsLookedThroughAndPlacedInWorldSpace)
     ExpectPoint(c.eye, 5, 6, 7, "round trip eye");
     ExpectPoint(c.at, 8, 9, 10, "round trip look-at point");
     EXPECT_EQ(c.fieldOfView, 40.0);
+    LiEntityDestroy(studio);
+    LiEntityDestroy(view);
+}
+
+// A light's studio transform is the studio's orientation followed by the
+// light primitive's own transform. Setting that transform (variable
+// 0x708006) gives the primitive a reference of its own and gives back the
+// one passed; setting none releases it.
+TEST_F(LightViews, ALightPrimitivesTransformFollowsItsStudio)
+{
+    const double bounds[6] = {0, 0, 0, 4, 4, 4};
+    LtEntity view = FakeSessionViewCreate("view", bounds);
+    LtEntity studio = LiEntityCreateLightStudio("studio");
+    ASSERT_NE(studio, nullptr);
+    LtData v = Triple(43, 10, 0, 0);
+    ASSERT_EQ(LiEntitySetVariable(studio, 0x60800E, &v), 0u);
+    LtEntity spot = Light("spot", "spot", studio);
+    SetArg(ShaderOf(spot), "location", Triple(LtTypePoint, 1, 2, 3));
+    SetArg(ShaderOf(spot), "to", Triple(LtTypePoint, 4, 5, 6));
+    // The update makes the light's primitive.
+    LiEntityUpdate(spot, 0);
+    const int held = FakeTransformsLive();
+    LtTransform own = LiTransformCreate();
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(LiTransformScale(own, 2, 2, 2), 0u);
+    LtData t{};
+    t.type = LtTypeGenericPtr;
+    t.value.ptr = own;
+    ASSERT_EQ(LiEntitySetVariable(spot, 0x708006, &t), 0u);
+    EXPECT_EQ(FakeTransformsLive(), held + 1) << "the primitive's reference only";
+    // Moved by the studio first, then scaled: the other order would give
+    // (12, 4, 6).
+    ASSERT_EQ(LookThrough(spot, nullptr, view), 0u);
+    Camera c = CameraOf(view);
+    ExpectPoint(c.eye, 22, 4, 6, "eye");
+    ExpectPoint(c.at, 28, 10, 12, "target");
+    t.value.ptr = nullptr;
+    ASSERT_EQ(LiEntitySetVariable(spot, 0x708006, &t), 0u);
+    EXPECT_EQ(FakeTransformsLive(), held);
+    ASSERT_EQ(LookThrough(spot, nullptr, view), 0u);
+    ExpectPoint(CameraOf(view).eye, 11, 2, 3, "the studio alone");
     LiEntityDestroy(studio);
     LiEntityDestroy(view);
 }

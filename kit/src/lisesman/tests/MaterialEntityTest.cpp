@@ -69,7 +69,7 @@ protected:
         FakeShaderIndexArguments()[41] = {{kRoughness, "roughness", 0x8}, {kDiffuse, "diffuse factor", 0x48}};
         for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
                                   FakeViewEntry, FakeJpegDriverEntry, FakeOpenGLEntry, LiEntryGeometry,
-                                  FakeNeighbourPropertiesEntry, LiEntrySessionManager})
+                                  FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         // The class's start step (the slot names), which opening the

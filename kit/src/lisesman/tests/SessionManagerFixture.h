@@ -32,7 +32,7 @@ protected:
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryIOManager, FakeViewEntry,
                                   FakeJpegDriverEntry, FakeObjectEntry, LiEntryGeometry,
-                                  FakeNeighbourPropertiesEntry, LiEntrySessionManager})
+                                  FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         RecordDiagnostics();
         BeforeStart();

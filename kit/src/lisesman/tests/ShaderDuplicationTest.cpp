@@ -38,7 +38,7 @@ protected:
         m_sets = FakeEmissionSetsLive();
         for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
                                   FakeViewEntry, FakeJpegDriverEntry, FakeProShaderEntry, LiEntryGeometry,
-                                  FakeNeighbourPropertiesEntry, LiEntrySessionManager})
+                                  FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         FakeShaderIndexInstall();
