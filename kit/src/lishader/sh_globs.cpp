@@ -111,6 +111,9 @@ void PointAtOwnStorage(RlShadingContext *c, RlShaderGlobals *g)
     g->Ci = g->storageCi;
     g->dPds = g->storageDPds;
     g->dPdt = g->storageDPdt;
+    // Until a primitive's vertices give one, the transparency colour is the
+    // shading context's zero colour (each thread's copy has its own).
+    g->Ti = c->zeroColour;
     g->context = c;
 }
 

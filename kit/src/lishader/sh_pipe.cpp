@@ -293,7 +293,8 @@ LtStatus RlPipelineRunFull(RlShaderGlobals *g)
             return 0;
         }
     } else {
-        Zero(g->Ti);
+        if (g->Ti)
+            Zero(g->Ti);
         Zero(g->To);
         RunColour(c, g, bits);
         if (c->pluginPreShade)
