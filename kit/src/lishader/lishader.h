@@ -358,11 +358,16 @@ struct RlShadingContext
     LtNat32 cacheValid[4];
 };
 
+// The services of the shading module's entry and of the shade contexts
+// come with modules built later; they are weak here, and every caller
+// checks that one is present.
+#define RL_SHADING_WEAK __attribute__((weak))
+
 // The shading context: made and registered by the module's first
 // initialise step; each render thread finds its copy here.
 LI_EXPORT RlShadingContext *RlShadingContextGet(void);
-LI_EXPORT LtStatus RlShadingContextInitialise(void);
-LI_EXPORT LtStatus RlShadingContextTerminate(void);
+LI_EXPORT LtStatus RlShadingContextInitialise(void) RL_SHADING_WEAK;
+LI_EXPORT LtStatus RlShadingContextTerminate(void) RL_SHADING_WEAK;
 // The kit context slot the record is registered as.
 constexpr LtNat32 kRlShadingContextSlot = 5;
 // Stores the defaults of a fresh record (every field not listed is zero).
@@ -453,17 +458,17 @@ LI_EXPORT void RlRingPointWeights(const RlRingSpan *span, double pointV, LtNat32
 
 // The shade-context services the ring tests read (the shade contexts' own
 // module answers them).
-LI_EXPORT LtStatus LiShadeContextGetS(LtShadeContext context, double *s);
-LI_EXPORT LtStatus LiShadeContextGetT(LtShadeContext context, double *t);
-LI_EXPORT LtStatus LiShadeContextGetXo(LtShadeContext context, double *xo);
-LI_EXPORT LtStatus LiShadeContextGetYo(LtShadeContext context, double *yo);
-LI_EXPORT LtStatus LiShadeContextGetNg(LtShadeContext context, double *ng);
-LI_EXPORT LtStatus LiShadeContextSetNg(LtShadeContext context, const double *ng);
-LI_EXPORT LtStatus LiShadeContextGetVert(LtShadeContext context, void **vertex);
+LI_EXPORT LtStatus LiShadeContextGetS(LtShadeContext context, double *s) RL_SHADING_WEAK;
+LI_EXPORT LtStatus LiShadeContextGetT(LtShadeContext context, double *t) RL_SHADING_WEAK;
+LI_EXPORT LtStatus LiShadeContextGetXo(LtShadeContext context, double *xo) RL_SHADING_WEAK;
+LI_EXPORT LtStatus LiShadeContextGetYo(LtShadeContext context, double *yo) RL_SHADING_WEAK;
+LI_EXPORT LtStatus LiShadeContextGetNg(LtShadeContext context, double *ng) RL_SHADING_WEAK;
+LI_EXPORT LtStatus LiShadeContextSetNg(LtShadeContext context, const double *ng) RL_SHADING_WEAK;
+LI_EXPORT LtStatus LiShadeContextGetVert(LtShadeContext context, void **vertex) RL_SHADING_WEAK;
 // Interpolates four vertices with four weights into the shade context's
 // vertex; the shade contexts' module answers it.
 LI_EXPORT LtStatus RlShadeContextInterpolateVertex(LtShadeContext context, LtShadeContext const members[4],
-                                                   const double weights[4]);
+                                                   const double weights[4]) RL_SHADING_WEAK;
 LI_EXPORT LtNat32 LiShadeContextPointInTexturePolygon(LtShadeContext context, LtShadeContextReference *ring);
 
 // The pipeline.
