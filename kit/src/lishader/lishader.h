@@ -478,6 +478,17 @@ LI_EXPORT LtStatus RlPipelineRunFull(RlShaderGlobals *globals);
 LI_EXPORT LtStatus LiPipelineBegin(RlShaderGlobals *globals, double *state);
 LI_EXPORT LtStatus LiPipelineEnd(RlShaderGlobals *globals, const double *state);
 LI_EXPORT LtNat32 LiPipelineHasTransparency(RlShaderGlobals *globals);
+LI_EXPORT LtStatus LiPipelineExecuteTextureSpace(RlShaderGlobals *globals);
+LI_EXPORT LtStatus LiPipelineExecuteMaterialTextureSpace(RlShaderGlobals *globals);
+// Brings the derivatives of position along s and t that a texture space
+// left into the tangent plane of the normal: scaled by their lengths (and
+// through the transform, unless the texture space asks otherwise), moved
+// apart when they would span a plane containing the normal, projected
+// along their cross product, then their lengths stored and the vectors
+// normalised.
+LI_EXPORT LtStatus RlTextureSpaceDerivativesFinish(LtShader space, void *transform, const double *normal,
+                                                   RlShadingContext *context, double *dPds, double *dPdt,
+                                                   double *lengthS, double *lengthT);
 LI_EXPORT LtStatus LiPipelineExecuteDisplacement(RlShaderGlobals *globals);
 LI_EXPORT LtStatus LiPipelineInitialiseTransparency(RlShaderGlobals *globals);
 LI_EXPORT LtStatus LiPipelineExecuteTransparency(RlShaderGlobals *globals);

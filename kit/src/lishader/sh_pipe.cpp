@@ -8,6 +8,9 @@
 // (level 3) or its first.
 #include "lishader.h"
 
+#include <cmath>
+#include <initializer_list>
+
 namespace
 {
 
@@ -147,7 +150,91 @@ void Foreground(RlShadingContext *c, RlShaderGlobals *g)
     Scale(g->Co, c->foregroundScale);
 }
 
+double Dot(const double *a, const double *b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+void Cross(const double *a, const double *b, double *out)
+{
+    double x = a[1] * b[2] - a[2] * b[1], y = a[2] * b[0] - a[0] * b[2], z = a[0] * b[1] - a[1] * b[0];
+    out[0] = x;
+    out[1] = y;
+    out[2] = z;
+}
+
+double Length(const double *a)
+{
+    return std::sqrt(Dot(a, a));
+}
+
+// Below this the derivatives span a plane that (nearly) holds the normal,
+// and projecting along their cross product would divide by almost nothing.
+constexpr double kFlatCross = 1e-6;
+// How far, as a fraction of its length, the steeper derivative is moved
+// out of that plane.
+constexpr double kNudge = 0.05;
+
+typedef void (*TransformVectorFunc)(double *out, const double *in, void *transform);
+
+void FinishGlobals(RlShadingContext *c, RlShaderGlobals *g, LtShader space)
+{
+    RlTextureSpaceDerivativesFinish(space, g->transform, g->N, c, g->dPds, g->dPdt, &g->ds, &g->dt);
+}
+
 } // namespace
+
+LtStatus RlTextureSpaceDerivativesFinish(LtShader space, void *transform, const double *n,
+                                         RlShadingContext *c, double *dPds, double *dPdt, double *ls,
+                                         double *lt)
+{
+    if (!n || !dPds || !dPdt || !ls || !lt)
+        return kBad;
+    LtNat32 word5 = 0;
+    if (space)
+        LiShaderGetFlags(space, 5, &word5);
+    for (int i = 0; i < 3; ++i) {
+        dPds[i] *= *ls;
+        dPdt[i] *= *lt;
+    }
+    auto through = c ? reinterpret_cast<TransformVectorFunc>(c->transformServices[0]) : nullptr;
+    if (transform && space && !(word5 & 0x1) && through) {
+        double s[3] = {dPds[0], dPds[1], dPds[2]}, t[3] = {dPdt[0], dPdt[1], dPdt[2]};
+        through(dPds, s, transform);
+        through(dPdt, t, transform);
+    }
+    double cross[3];
+    Cross(dPds, dPdt, cross);
+    if (std::fabs(Dot(cross, n)) < kFlatCross) {
+        double l = Length(cross);
+        if (l != 0)
+            for (double &v : cross)
+                v /= l;
+        double ls0 = Length(dPds), lt0 = Length(dPdt);
+        double alongS = ls0 != 0 ? Dot(dPds, n) / ls0 : Dot(dPds, n);
+        double alongT = lt0 != 0 ? Dot(dPdt, n) / lt0 : Dot(dPdt, n);
+        double *moved = std::fabs(alongS) > std::fabs(alongT) ? dPds : dPdt;
+        double by = kNudge * Length(moved);
+        for (int i = 0; i < 3; ++i)
+            moved[i] += by * cross[i];
+        Cross(dPds, dPdt, cross);
+    }
+    double nc = Dot(n, cross);
+    for (double *x : {dPds, dPdt}) {
+        double b = nc != 0 ? -Dot(n, x) / nc : 0;
+        for (int i = 0; i < 3; ++i)
+            x[i] += b * cross[i];
+    }
+    *ls = Length(dPds);
+    *lt = Length(dPdt);
+    if (*ls != 0)
+        for (int i = 0; i < 3; ++i)
+            dPds[i] /= *ls;
+    if (*lt != 0)
+        for (int i = 0; i < 3; ++i)
+            dPdt[i] /= *lt;
+    return 0;
+}
 
 LtStatus LiShaderExecute(LtShader shader)
 {
@@ -170,6 +257,8 @@ LtStatus LiShaderExecute(LtShader shader)
                                              RlShaderGetDataFast(shader));
     if (shaderClass == kRlReflectanceClass)
         ClearLightGroups(c, g);
+    if (shaderClass == kRlTextureSpaceClass)
+        FinishGlobals(c, g, shader);
     return 0;
 }
 
@@ -241,7 +330,8 @@ LtStatus RlPipelineRunFull(RlShaderGlobals *g)
         return kBad;
     LtNat32 bits = g->material ? g->material->overrides.classBits : 0;
     ClearLightGroups(c, g);
-    RunStage(g, kRlStageTextureSpace);
+    LiPipelineExecuteTextureSpace(g);
+    LiPipelineExecuteMaterialTextureSpace(g);
     if (g->stageEntry[kRlStageDisplacement]) {
         if ((bits & kRlOverrideBitDisplacement) && c->cacheValid[0]) {
             for (int i = 0; i < 3; ++i)
@@ -347,6 +437,27 @@ LtStatus LiPipelineEnd(RlShaderGlobals *g, const double *state)
 LtNat32 LiPipelineHasTransparency(RlShaderGlobals *g)
 {
     return g && g->stageEntry[kRlStageTransparency] ? 1 : 0;
+}
+
+LtStatus LiPipelineExecuteTextureSpace(RlShaderGlobals *g)
+{
+    if (!g || !g->stageEntry[kRlStageTextureSpace])
+        return 0;
+    LtStatus status = RunStage(g, kRlStageTextureSpace);
+    FinishGlobals(g->context, g, g->textureSpace);
+    return status;
+}
+
+LtStatus LiPipelineExecuteMaterialTextureSpace(RlShaderGlobals *g)
+{
+    LtMaterial m = g ? g->material : nullptr;
+    if (!m || !m->hasTextureSpace || !m->textureSpaceEntry || !m->slots[kRlSlotTextureSpace])
+        return 0;
+    LtShader own = m->slots[kRlSlotTextureSpace];
+    LtStatus status = reinterpret_cast<RlStageFunc>(m->textureSpaceEntry)(RlShaderGetShaderPrototypeFast(own),
+                                                                          g, m->textureSpaceData);
+    FinishGlobals(g->context, g, own);
+    return status;
 }
 
 LtStatus LiPipelineExecuteDisplacement(RlShaderGlobals *g)

@@ -190,3 +190,41 @@ TEST_F(PipelineTest, ThePipelineControlRefusesOtherClasses)
     ASSERT_EQ(LiControlSet(0x50024, &right), 0u);
     EXPECT_EQ(context->vertexShader, vertex);
 }
+
+TEST_F(PipelineTest, TextureSpaceDerivativesEndInTheTangentPlane)
+{
+    const struct
+    {
+        const char *what;
+        double dPds[3], dPdt[3], normal[3], ls, lt;
+        double wantS[3], wantT[3], wantLs, wantLt;
+    } cases[] = {
+        {"in the plane already", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 2, 3, {1, 0, 0}, {0, 1, 0}, 2, 3},
+        {"tilted s projected along the cross product",
+         {1, 0, 1},
+         {0, 1, 0},
+         {0, 0, 1},
+         1,
+         1,
+         {1, 0, 0},
+         {0, 1, 0},
+         2,
+         1},
+        // s along the normal: the cross product lies in the plane, s is
+        // moved by 0.05 of its length along it first.
+        {"s along the normal", {0, 0, 1}, {0, 1, 0}, {0, 0, 1}, 1, 1, {-1, 0, 0}, {0, 1, 0}, 20.05, 1},
+        {"zero s stays zero", {0, 0, 0}, {0, 1, 0}, {0, 0, 1}, 1, 1, {0, 0, 0}, {0, 1, 0}, 0, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        double s[3] = {c.dPds[0], c.dPds[1], c.dPds[2]}, t[3] = {c.dPdt[0], c.dPdt[1], c.dPdt[2]};
+        double ls = c.ls, lt = c.lt;
+        ASSERT_EQ(RlTextureSpaceDerivativesFinish(nullptr, nullptr, c.normal, context, s, t, &ls, &lt), 0u);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(s[i], c.wantS[i], 1e-12) << i;
+            EXPECT_NEAR(t[i], c.wantT[i], 1e-12) << i;
+        }
+        EXPECT_NEAR(ls, c.wantLs, 1e-12);
+        EXPECT_NEAR(lt, c.wantLt, 1e-12);
+    }
+}
