@@ -61,7 +61,7 @@ LtStatus RlShadingContextCopy(void *record, void **out)
     if (!copy)
         return 0x20000006;
     std::memcpy(copy, main, sizeof(*copy));
-    RlShaderChangeCountIncrement();
+    RlShaderChangeCountIncrementShared();
     LtStatus status = main->shaderGlobals ? RlShaderGlobalsThreadCreate(copy) : 0;
     if (status) {
         LiDeallocate(copy);
