@@ -243,3 +243,6 @@ typedef LtStatus (*RlShaderAccessorFunc)(void *context, void *result);
     LI_EXPORT LtStatus LiShaderContextGet##name(RlShaderAccessor *record, void *result);
 RL_SHADER_CONTEXT_ACCESSORS(RL_DECLARE_ACCESSOR)
 #undef RL_DECLARE_ACCESSOR
+
+// The change counter advanced from render threads that start at once.
+LI_EXPORT LtNat32 RlShaderChangeCountIncrementShared(void);

@@ -1311,3 +1311,11 @@ void RlShaderChangeCountReset(void)
     if (RlShaderDbState *s = RlShaderDb())
         s->changeCount = 1;
 }
+
+// Render threads advance the change counter as they take their copies of
+// the shading context, several at once: atomically.
+LtNat32 RlShaderChangeCountIncrementShared(void)
+{
+    RlShaderDbState *s = RlShaderDb();
+    return s ? __atomic_fetch_add(&s->changeCount, 1u, __ATOMIC_RELAXED) : 0;
+}

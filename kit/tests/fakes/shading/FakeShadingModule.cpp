@@ -1,0 +1,233 @@
+#include "FakeShadingModule.h"
+#include "FakeShaderConstructors.h"
+#include "limemman.h"
+#include "ss_entry.h"
+
+namespace
+{
+
+LtStatus DefaultPipeline(LtShaderPrototype, RlShaderGlobals *g, void *)
+{
+    return RlPipelineRunFull(g);
+}
+
+LtStatus SimplePipeline(LtShaderPrototype, RlShaderGlobals *g, void *)
+{
+    LiPipelineExecuteColour(g);
+    return LiPipelineExecuteReflectance(g);
+}
+
+LtStatus Nothing(LtShaderPrototype, RlShaderGlobals *, void *)
+{
+    return 0;
+}
+
+LtStatus NothingAtVertex(LtShaderPrototype, RlShaderGlobals *, void *, void *)
+{
+    return 0;
+}
+
+FakeShaderDefinition Built(LtNat32 shaderClass, const char *name, LtFunc entry)
+{
+    return {.shaderClass = shaderClass, .name = name, .entries = {{2, entry}, {3, entry}}};
+}
+
+LtStatus Initialise()
+{
+    LtStatus status = RlShadingContextInitialise();
+    RlShadingContext *c = RlShadingContextGet();
+    if (!c)
+        return status;
+    status |= RlShaderGlobalsInitialise(c);
+    status |= RlMaterialInitialise();
+    return status;
+}
+
+LtStatus Start()
+{
+    LtStatus status = FakeBuiltInPipelines();
+    RlShadingContext *c = RlShadingContextGet();
+    if (c && !c->defaultVertexShader) {
+        c->defaultVertexShader = LiShaderCreate(kRlVertexClass, "default");
+        if (c->defaultVertexShader)
+            status |= RlVertexShaderSet(c->defaultVertexShader);
+    }
+    return status | RlPipelineShadersStart();
+}
+
+LtStatus Terminate()
+{
+    LtStatus status = RlVertexShaderDestroy();
+    status |= RlPipelineShadersDestroy();
+    status |= RlMaterialTerminate();
+    if (RlShadingContext *c = RlShadingContextGet())
+        status |= RlShaderGlobalsTerminate(c);
+    return status | RlShadingContextTerminate();
+}
+
+LtStatus ControlSet(LtNat32 code, const LtData *value)
+{
+    if (code >= 0x50001 && code <= 0x50004)
+        return RlMaterialControlSet(code, value);
+    if (code == 0x50023 || code == 0x50024)
+        return RlPipelineControlSet(code, value);
+    return 2;
+}
+
+LtStatus ControlGet(LtNat32 code, LtData *value)
+{
+    if (code >= 0x50001 && code <= 0x50004)
+        return RlMaterialControlGet(code, value);
+    if (code == 0x50023 || code == 0x50024)
+        return RlPipelineControlGet(code, value);
+    return 2;
+}
+
+LtStatus CallBacks(int flags, LtNat32 code, LtFunc *value)
+{
+    if (flags || !value)
+        return 0x20000012;
+    switch (code) {
+    case 0x50001:
+        *value = reinterpret_cast<LtFunc>(RlMaterialOverrideGet);
+        return 0;
+    case 0x50002:
+        *value = reinterpret_cast<LtFunc>(RlMaterialOverrideSet);
+        return 0;
+    case 0x50003:
+        *value = reinterpret_cast<LtFunc>(RlGlobalOverrideGet);
+        return 0;
+    case 0x50004:
+        *value = reinterpret_cast<LtFunc>(RlGlobalOverrideSet);
+        return 0;
+    default:
+        return 0x20000012;
+    }
+}
+
+} // namespace
+
+LtStatus FakeBuiltInPipelines(void)
+{
+    LtStatus status = 0;
+    struct
+    {
+        LtNat32 shaderClass;
+        const char *name;
+        LtFunc entry;
+    } const built[] = {
+        {kRlPipelineClass, "default", reinterpret_cast<LtFunc>(DefaultPipeline)},
+        {kRlPipelineClass, "simple", reinterpret_cast<LtFunc>(SimplePipeline)},
+        {kRlPipelineClass, "shadow map", reinterpret_cast<LtFunc>(Nothing)},
+        {kRlVertexClass, "default", reinterpret_cast<LtFunc>(NothingAtVertex)},
+    };
+    for (const auto &b : built)
+        if (!LiShaderPrototypeFindFromName(b.shaderClass, b.name))
+            status |= FakeShaderConstruct(Built(b.shaderClass, b.name, b.entry));
+    return status;
+}
+
+LtStatus FakeShadingEntry(LtNat32 query, LtData *answer)
+{
+    static constexpr RlModuleEntry kEntry{
+        .controlSet = ControlSet,
+        .controlGet = ControlGet,
+        .interfaceVersion = {LtTypeNat32, 8},
+        .number = {LtTypeNat32, 5},
+        .initialise = Initialise,
+        .name = "lishader",
+        .terminate = Terminate,
+        .start = Start,
+        .callBacks = CallBacks,
+    };
+    return RlModuleEntryAnswer(kEntry, query, answer);
+}
+
+// The record and its slot-5 registration; a second initialise keeps the
+// record and its settings.
+LtStatus RlShadingContextInitialise(void)
+{
+    if (auto *existing = RlShadingContextGet()) {
+        LiContextUnregister(kRlShadingContextSlot);
+        return LiContextRegister(kRlShadingContextSlot, existing, RlShadingContextCopy, RlShadingContextFree,
+                                 reinterpret_cast<LtFunc>(RlShadingContextReset));
+    }
+    auto *c = static_cast<RlShadingContext *>(LiAllocate(sizeof(RlShadingContext)));
+    if (!c)
+        return 0x20000006;
+    RlShadingContextDefaults(c);
+    if (LtStatus status =
+            LiContextRegister(kRlShadingContextSlot, c, RlShadingContextCopy, RlShadingContextFree,
+                              reinterpret_cast<LtFunc>(RlShadingContextReset))) {
+        LiDeallocate(c);
+        return status;
+    }
+    c->scratchBuffer = LiAllocate(512);
+    return c->scratchBuffer ? 0 : 0x20000006;
+}
+
+LtStatus RlShadingContextTerminate(void)
+{
+    RlShadingContext *c = RlShadingContextGet();
+    if (!c)
+        return 0;
+    LiDeallocate(c->scratchBuffer);
+    if (c->zPlaneTextureSpaceShader)
+        LiShaderDestroy(c->zPlaneTextureSpaceShader);
+    if (c->defaultTextureSpaceShader)
+        LiShaderDestroy(c->defaultTextureSpaceShader);
+    LiDeallocate(c);
+    return LiContextUnregister(kRlShadingContextSlot);
+}
+
+LtStatus LiShadeContextGetS(LtShadeContext context, double *s)
+{
+    *s = context->s;
+    return 0;
+}
+
+LtStatus LiShadeContextGetT(LtShadeContext context, double *t)
+{
+    *t = context->t;
+    return 0;
+}
+
+LtStatus LiShadeContextGetXo(LtShadeContext context, double *xo)
+{
+    *xo = context->xo;
+    return 0;
+}
+
+LtStatus LiShadeContextGetYo(LtShadeContext context, double *yo)
+{
+    *yo = context->yo;
+    return 0;
+}
+
+LtStatus LiShadeContextGetNg(LtShadeContext context, double *ng)
+{
+    for (int i = 0; i < 3; ++i)
+        ng[i] = context->ng[i];
+    return 0;
+}
+
+LtStatus LiShadeContextSetNg(LtShadeContext context, const double *ng)
+{
+    for (int i = 0; i < 3; ++i)
+        context->ng[i] = ng[i];
+    return 0;
+}
+
+LtStatus LiShadeContextGetVert(LtShadeContext context, void **vertex)
+{
+    *vertex = context->hasVertex ? context : nullptr;
+    return 0;
+}
+
+LtStatus RlShadeContextInterpolateVertex(LtShadeContext context, LtShadeContext const members[4],
+                                         const double weights[4])
+{
+    context->interpolatedFrom.assign(members, members + 4);
+    context->interpolatedWeights.assign(weights, weights + 4);
+    return 0;
+}
