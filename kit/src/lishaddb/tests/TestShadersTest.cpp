@@ -1,0 +1,98 @@
+// The tests' prototype definitions land in the database as a constructor's
+// would: registered under their class and name, with the arguments,
+// defaults, flags, versions and uniforms given.
+#include "ShaderDbFixture.h"
+#include "TestShaders.h"
+
+#include <cstring>
+
+class TestShadersTest : public ShaderDbTest
+{};
+
+TEST_F(TestShadersTest, DefaultsAreRegisteredWithTheirArguments)
+{
+    ASSERT_EQ(TestShaderDefineDefaults(), 0u);
+    const struct Case
+    {
+        LtNat32 shaderClass;
+        const char *name;
+        const char *argument;
+        LtNat32 type;
+        double value;
+    } cases[] = {
+        {0x50001, "plain", "colour", LtTypeColour, 1},
+        {0x50002, "plastic", "roughness", LtTypeFloat, 0.1},
+        {0x50002, "matte", "specular factor", LtTypeFloat, 0.5},
+        {0x50005, "auto axis", "scale", LtTypeFloat, 1},
+        {0x50005, "st layout", "s scale", LtTypeFloat, 1},
+        {0x50008, "sun", "intensity", LtTypeFloat, 1},
+        {0x50008, "goniometric", "free", LtTypeBoolean, 0},
+    };
+    for (const Case &c : cases) {
+        LtShader shader = LiShaderCreate(c.shaderClass, c.name);
+        ASSERT_NE(shader, nullptr) << c.name;
+        LtData value{};
+        ASSERT_EQ(LiShaderGetArg(shader, c.argument, &value), 0u) << c.name;
+        EXPECT_EQ(value.type, c.type) << c.name;
+        if (c.type == LtTypeColour)
+            EXPECT_DOUBLE_EQ(value.value.v[2], c.value) << c.name;
+        else if (c.type == LtTypeFloat)
+            EXPECT_DOUBLE_EQ(value.value.d, c.value) << c.name;
+        else
+            EXPECT_EQ(value.value.n32, static_cast<LtNat32>(c.value)) << c.name;
+        LiShaderDestroy(shader);
+    }
+    for (LtNat32 shaderClass : {0x50003u, 0x50004u}) {
+        LtShaderPrototype none = RlShaderPrototypeFind(shaderClass, "none");
+        ASSERT_NE(none, nullptr);
+        EXPECT_EQ(RlShaderPrototypeGetArgCount(none), 0u);
+    }
+    LtShader goniometric = LiShaderCreate(0x50008, "goniometric");
+    LtNat32 shaderClass = 0, count = 0;
+    const char *name = nullptr;
+    const char *const *names = nullptr;
+    ASSERT_EQ(LiShaderEnquire(goniometric, &shaderClass, &name, &count, &names), 0u);
+    ASSERT_EQ(count, 4u);
+    EXPECT_STREQ(names[3], "file name");
+    LiShaderDestroy(goniometric);
+    // A second definition of a registered class and name is refused, and
+    // the first stays the one found.
+    LtShaderPrototype plain = RlShaderPrototypeFind(0x50001, "plain");
+    EXPECT_EQ(TestShaderDefine(0x50001, "plain", 1, {}), nullptr);
+    EXPECT_EQ(RlShaderPrototypeFind(0x50001, "plain"), plain);
+    EXPECT_EQ(RlShaderPrototypeGetArgCount(plain), 1u);
+}
+
+TEST_F(TestShadersTest, VersionsFlagsAndUniformsAreTheDefinitions)
+{
+    LtShaderPrototype p =
+        TestShaderDefine(0x50001, "versioned", 2,
+                         {{"shown", LtTypeFloat, Real(0.25)}, {"hidden", LtTypeFloat, Real(0.5), 0x1 | 0x4}},
+                         {1, 2}, {"u_scale", "u_bias"});
+    ASSERT_NE(p, nullptr);
+    LtData version{};
+    ASSERT_EQ(LiShaderPrototypeEnquire(p, 0x9B0003, nullptr, &version), 0u);
+    EXPECT_EQ(version.value.n32, 2u) << "the latest interface is current";
+    for (LtNat32 v : {1u, 2u}) {
+        RlCollection *face = nullptr;
+        EXPECT_EQ(RlShaderPrototypeInterfaceAtVersion(p, v, &face), 0u) << v;
+        EXPECT_NE(face, nullptr) << v;
+    }
+    LtShader shader = LiShaderCreate(0x50001, "versioned");
+    ASSERT_NE(shader, nullptr);
+    LtNat32 shaderClass = 0, count = 0;
+    const char *name = nullptr;
+    const char *const *names = nullptr;
+    ASSERT_EQ(LiShaderEnquire(shader, &shaderClass, &name, &count, &names), 0u);
+    ASSERT_EQ(count, 1u) << "the hidden argument is not listed";
+    EXPECT_STREQ(names[0], "shown");
+    LtData hidden{};
+    EXPECT_EQ(LiShaderGetArg(shader, "hidden", &hidden), 0u);
+    EXPECT_DOUBLE_EQ(hidden.value.d, 0.5);
+    RlParameter **uniforms = nullptr;
+    LtNat32 uniformCount = 0;
+    ASSERT_EQ(RlShaderUniformsCollect(shader, 0, &uniforms, &uniformCount), 0u);
+    EXPECT_EQ(uniformCount, 2u);
+    RlUniformListFree(uniforms);
+    LiShaderDestroy(shader);
+}
