@@ -1,5 +1,6 @@
 #include "FakeRenderStyles.h"
 #include "if_vars.h"
+#include "FakeShaderConstructors.h"
 
 FakeRenderStyleScript &FakeRenderStyle()
 {
@@ -82,3 +83,40 @@ LtStatus FakeUnusedDisplacementPipelineStub(void);
 RL_BUILT_IN_SHADERS(FAKE_BUILT_IN)
 #undef FAKE_BUILT_IN
 #undef rls_add_displacement_pipeline
+
+namespace
+{
+
+// The entries are handed the instance's data, which a live shader has.
+LtStatus RecordedEntry(void *data, const char *call)
+{
+    if (!data)
+        return 0x12;
+    FakeShaderCalls().push_back(call);
+    auto it = FakeRenderStyle().statuses.find(call);
+    return it == FakeRenderStyle().statuses.end() ? 0 : it->second;
+}
+
+LtStatus ResetEntry(void *data)
+{
+    return RecordedEntry(data, "reset");
+}
+
+LtStatus PrerenderEntry(void *data)
+{
+    return RecordedEntry(data, "prerender");
+}
+
+LtStatus PostrenderEntry(void *data)
+{
+    return RecordedEntry(data, "postrender");
+}
+
+} // namespace
+
+std::vector<struct FakeShaderEntry> FakeRenderStyleEntries()
+{
+    return {{4, reinterpret_cast<LtFunc>(ResetEntry)},
+            {11, reinterpret_cast<LtFunc>(PrerenderEntry)},
+            {13, reinterpret_cast<LtFunc>(PostrenderEntry)}};
+}

@@ -34,3 +34,12 @@ std::vector<std::string> &FakeBuiltInCalls();
 std::map<std::string, LtStatus> &FakeBuiltInFailures();
 // Clears the scripts and the records.
 void FakeRenderStylesReset();
+
+// The compiled entries that record a render style's shader calls in the
+// call sequence: reset (4), prerender (11) and postrender (13), each
+// answering the status the script set for it. Test prototypes of the
+// interface class take them (TestShaderDefine).
+// (The entry record is named with its tag: the shader module's stand-in
+// has a function of that name.)
+struct FakeShaderEntry;
+std::vector<struct FakeShaderEntry> FakeRenderStyleEntries();

@@ -6,7 +6,7 @@ namespace
 
 LtStatus Define(LtNat32 shaderClass, const char *name, LtNat32 version,
                 const std::vector<TestShaderParameter> &parameters, const std::vector<LtNat32> &history,
-                const std::vector<const char *> &uniforms)
+                const std::vector<const char *> &uniforms, const std::vector<FakeShaderEntry> &entries)
 {
     FakeShaderDefinition definition{.shaderClass = shaderClass, .name = name};
     definition.versions = history.empty() ? std::vector<LtNat32>{version} : history;
@@ -19,6 +19,7 @@ LtStatus Define(LtNat32 shaderClass, const char *name, LtNat32 version,
     }
     for (const char *uniform : uniforms)
         definition.uniforms.push_back({.name = uniform, .fallback = RlDataReal(0), .version = earliest});
+    definition.entries = entries;
     return FakeShaderConstruct(definition);
 }
 
@@ -37,13 +38,14 @@ LtData Colour(double r, double g, double b)
 LtShaderPrototype TestShaderDefine(LtNat32 shaderClass, const char *name, LtNat32 version,
                                    const std::vector<TestShaderParameter> &parameters,
                                    const std::vector<LtNat32> &history,
-                                   const std::vector<const char *> &uniforms)
+                                   const std::vector<const char *> &uniforms,
+                                   const std::vector<FakeShaderEntry> &entries)
 {
     // The database would register a second prototype of a class and name
     // beside the first, which look-ups keep finding: a test that defines
     // one twice gets none.
     if (RlShaderPrototypeExists(shaderClass, name) ||
-        Define(shaderClass, name, version, parameters, history, uniforms) != 0)
+        Define(shaderClass, name, version, parameters, history, uniforms, entries) != 0)
         return nullptr;
     return RlShaderPrototypeFind(shaderClass, name);
 }
@@ -88,6 +90,6 @@ LtStatus TestShaderDefineDefaults()
     };
     LtStatus status = 0;
     for (const auto &d : defaults)
-        status |= Define(d.shaderClass, d.name, kVersion, d.parameters, {}, {});
+        status |= Define(d.shaderClass, d.name, kVersion, d.parameters, {}, {}, {});
     return status;
 }

@@ -5,6 +5,7 @@
 // The prototypes are the database's and go when the kit terminates.
 #pragma once
 
+#include "FakeShaderConstructors.h"
 #include "lishaddb.h"
 
 #include <vector>
@@ -21,13 +22,15 @@ struct TestShaderParameter
 
 // Defines and registers a prototype whose names history holds one record
 // per version given (the earliest first; the one version when none is
-// given) and whose arguments date from the earliest. Answers the
+// given), whose arguments date from the earliest and whose compiled entries
+// are those given. Answers the
 // registered prototype, or none when the commit failed or a prototype of
 // that class and name is registered already.
 LtShaderPrototype TestShaderDefine(LtNat32 shaderClass, const char *name, LtNat32 version,
                                    const std::vector<TestShaderParameter> &parameters,
                                    const std::vector<LtNat32> &history = {},
-                                   const std::vector<const char *> &uniforms = {});
+                                   const std::vector<const char *> &uniforms = {},
+                                   const std::vector<FakeShaderEntry> &entries = {});
 // Defines the prototypes the kit's defaults and owned-data shaders use:
 // "plain" (colour), "plastic" and "matte" (reflectance), "none"
 // (transparency and displacement), "auto axis", "st layout" and

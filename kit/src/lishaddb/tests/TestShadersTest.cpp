@@ -5,6 +5,8 @@
 #include "TestShaders.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 class TestShadersTest : public ShaderDbTest
 {};
@@ -94,5 +96,54 @@ TEST_F(TestShadersTest, VersionsFlagsAndUniformsAreTheDefinitions)
     ASSERT_EQ(RlShaderUniformsCollect(shader, 0, &uniforms, &uniformCount), 0u);
     EXPECT_EQ(uniformCount, 2u);
     RlUniformListFree(uniforms);
+    LiShaderDestroy(shader);
+}
+
+namespace
+{
+
+std::vector<std::string> &EntriesCalled()
+{
+    static std::vector<std::string> called;
+    return called;
+}
+
+LtStatus ResetEntry(void *data)
+{
+    EntriesCalled().push_back(data ? "reset" : "reset without data");
+    return 0;
+}
+
+LtStatus PrerenderEntry(void *data)
+{
+    EntriesCalled().push_back(data ? "prerender" : "prerender without data");
+    return 0x20000000;
+}
+
+LtStatus PostrenderEntry(void *data)
+{
+    EntriesCalled().push_back(data ? "postrender" : "postrender without data");
+    return 0;
+}
+
+} // namespace
+
+// The entries given are the prototype's compiled entries: the entry calls
+// reach them with the instance's data and answer their status.
+TEST_F(TestShadersTest, EntriesGivenAreCalledByTheEntryCalls)
+{
+    EntriesCalled().clear();
+    ASSERT_NE(TestShaderDefine(0x8C0001, "toon", 1, {}, {}, {},
+                               {{4, reinterpret_cast<LtFunc>(ResetEntry)},
+                                {11, reinterpret_cast<LtFunc>(PrerenderEntry)},
+                                {13, reinterpret_cast<LtFunc>(PostrenderEntry)}}),
+              nullptr);
+    LtShader shader = LiShaderCreate(0x8C0001, "toon");
+    ASSERT_NE(shader, nullptr);
+    EntriesCalled().clear();
+    EXPECT_EQ(LiShaderReset(shader), 0u);
+    EXPECT_EQ(LiShaderPrerender(shader), 0x20000000u);
+    EXPECT_EQ(LiShaderPostrender(shader), 0u);
+    EXPECT_EQ(EntriesCalled(), (std::vector<std::string>{"reset", "prerender", "postrender"}));
     LiShaderDestroy(shader);
 }
