@@ -6,7 +6,7 @@ namespace
 
 LtStatus Define(LtNat32 shaderClass, const char *name, LtNat32 version,
                 const std::vector<TestShaderParameter> &parameters, const std::vector<LtNat32> &history,
-                const std::vector<const char *> &uniforms, const std::vector<FakeShaderEntry> &entries)
+                const std::vector<const char *> &uniforms, const std::vector<struct FakeShaderEntry> &entries)
 {
     FakeShaderDefinition definition{.shaderClass = shaderClass, .name = name};
     definition.versions = history.empty() ? std::vector<LtNat32>{version} : history;
@@ -39,7 +39,7 @@ LtShaderPrototype TestShaderDefine(LtNat32 shaderClass, const char *name, LtNat3
                                    const std::vector<TestShaderParameter> &parameters,
                                    const std::vector<LtNat32> &history,
                                    const std::vector<const char *> &uniforms,
-                                   const std::vector<FakeShaderEntry> &entries)
+                                   const std::vector<struct FakeShaderEntry> &entries)
 {
     // The database would register a second prototype of a class and name
     // beside the first, which look-ups keep finding: a test that defines

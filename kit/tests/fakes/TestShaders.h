@@ -30,7 +30,7 @@ LtShaderPrototype TestShaderDefine(LtNat32 shaderClass, const char *name, LtNat3
                                    const std::vector<TestShaderParameter> &parameters,
                                    const std::vector<LtNat32> &history = {},
                                    const std::vector<const char *> &uniforms = {},
-                                   const std::vector<FakeShaderEntry> &entries = {});
+                                   const std::vector<struct FakeShaderEntry> &entries = {});
 // Defines the prototypes the kit's defaults and owned-data shaders use:
 // "plain" (colour), "plastic" and "matte" (reflectance), "none"
 // (transparency and displacement), "auto axis", "st layout" and
