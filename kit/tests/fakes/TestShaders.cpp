@@ -1,8 +1,25 @@
 #include "TestShaders.h"
 #include "FakeShaderConstructors.h"
 
+#include "ss_entry.h"
+
+#include <cstdint>
+
 namespace
 {
+
+LtStatus DataCreated(void *)
+{
+    ++TestShadersLive();
+    ++TestShadersMade();
+    return 0;
+}
+
+LtStatus DataDestroyed(void *)
+{
+    --TestShadersLive();
+    return 0;
+}
 
 LtStatus Define(LtNat32 shaderClass, const char *name, LtNat32 version,
                 const std::vector<TestShaderParameter> &parameters, const std::vector<LtNat32> &history,
@@ -19,7 +36,10 @@ LtStatus Define(LtNat32 shaderClass, const char *name, LtNat32 version,
     }
     for (const char *uniform : uniforms)
         definition.uniforms.push_back({.name = uniform, .fallback = RlDataReal(0), .version = earliest});
-    definition.entries = entries;
+    // Entries 5 and 6 count the instances' data blocks: the live shaders.
+    definition.entries = {{5, reinterpret_cast<LtFunc>(DataCreated)},
+                          {6, reinterpret_cast<LtFunc>(DataDestroyed)}};
+    definition.entries.insert(definition.entries.end(), entries.begin(), entries.end());
     return FakeShaderConstruct(definition);
 }
 
@@ -41,6 +61,9 @@ LtShaderPrototype TestShaderDefine(LtNat32 shaderClass, const char *name, LtNat3
                                    const std::vector<const char *> &uniforms,
                                    const std::vector<struct FakeShaderEntry> &entries)
 {
+    // A class of its own (an interface class, say) is created first.
+    if (!RlShaderClassName(shaderClass) && (shaderClass < 0x50000 || shaderClass > 0x5FFFF))
+        LiShaderClassCreate(shaderClass, "test class");
     // The database would register a second prototype of a class and name
     // beside the first, which look-ups keep finding: a test that defines
     // one twice gets none.
@@ -92,4 +115,112 @@ LtStatus TestShaderDefineDefaults()
     for (const auto &d : defaults)
         status |= Define(d.shaderClass, d.name, kVersion, d.parameters, {}, {}, {});
     return status;
+}
+
+namespace
+{
+
+std::vector<LtShaderPrototype> &Made()
+{
+    static std::vector<LtShaderPrototype> made;
+    return made;
+}
+
+} // namespace
+
+LtShaderPrototype TestShaderPrototypeMake(LtNat32 shaderClass, const char *name, LtNat32 version,
+                                          const TestEntryCodes &entries)
+{
+    // The commit registers it and leaves it in the pending slot.
+    if (Define(shaderClass, name, version, {}, {}, {}, {}) != 0)
+        return nullptr;
+    LtShaderPrototype p = RlShaderPrototypeGetPending();
+    if (!p || LiShaderPrototypeUnregister(p) != 0)
+        return nullptr;
+    Made().push_back(p);
+    for (const auto &[key, code] : entries) {
+        const LtData value = RlDataPointer(reinterpret_cast<void *>(static_cast<uintptr_t>(code)));
+        if (LiShaderPrototypeSetEntryCode(p, key.first, key.second, &value) != 0)
+            return nullptr;
+    }
+    return p;
+}
+
+TestEntryCodes TestShaderEntryCodes(LtShaderPrototype prototype)
+{
+    TestEntryCodes codes;
+    for (LtNat32 entry = 2; entry <= 15; ++entry)
+        for (LtNat32 kind = 1; kind <= 3; ++kind) {
+            LtData code{};
+            if (LiShaderPrototypeGetEntryCode(prototype, entry, kind, &code) == 0 && code.value.ptr)
+                codes[{entry, kind}] = static_cast<LtNat32>(reinterpret_cast<uintptr_t>(code.value.ptr));
+        }
+    return codes;
+}
+
+void TestShaderPrototypesRelease()
+{
+    for (LtShaderPrototype p : Made()) {
+        // Unregistering succeeds only for a registered prototype, which
+        // goes back and stays the database's.
+        if (LiShaderPrototypeUnregister(p) == 0)
+            LiShaderPrototypeRegister(p);
+        else
+            LiShaderPrototypeDestroyInstance(p);
+    }
+    Made().clear();
+}
+
+int &TestShadersLive()
+{
+    static int live = 0;
+    return live;
+}
+
+int &TestShadersMade()
+{
+    static int made = 0;
+    return made;
+}
+
+LtStatus TestShaderDataDestroyed(void *data)
+{
+    return DataDestroyed(data);
+}
+
+std::function<void()> &TestShadersAtStart()
+{
+    static std::function<void()> definitions;
+    return definitions;
+}
+
+namespace
+{
+
+LtStatus DefineAtStart()
+{
+    if (TestShadersAtStart())
+        TestShadersAtStart()();
+    return 0;
+}
+
+// The definitions are a fixture's: the next start runs only those set for
+// it.
+LtStatus Forget()
+{
+    TestShadersAtStart() = nullptr;
+    return 0;
+}
+
+} // namespace
+
+LtStatus TestShaderModuleEntry(LtNat32 query, LtData *answer)
+{
+    RlModuleEntry entry{};
+    entry.interfaceVersion = {LtTypeNat32, 8};
+    entry.number = {LtTypeNat32, 249};
+    entry.initialise = DefineAtStart;
+    entry.terminate = Forget;
+    entry.name = "test shaders";
+    return RlModuleEntryAnswer(entry, query, answer);
 }

@@ -147,3 +147,80 @@ TEST_F(TestShadersTest, EntriesGivenAreCalledByTheEntryCalls)
     EXPECT_EQ(EntriesCalled(), (std::vector<std::string>{"reset", "prerender", "postrender"}));
     LiShaderDestroy(shader);
 }
+
+// Plug-in prototypes stay out of the look-ups, keep their entry codes and
+// go with the release unless something registered them since.
+TEST_F(TestShadersTest, UnregisteredPrototypesKeepTheirCodesAndGoWithTheRelease)
+{
+    ASSERT_NE(TestShaderDefine(0x50001, "wood", 3, {}), nullptr);
+    LtShaderPrototype registered = RlShaderPrototypeFind(0x50001, "wood");
+    const TestEntryCodes codes = {{{3, 1}, 0x501}, {{3, 2}, 0x502}, {{4, 3}, 0x503}};
+    LtShaderPrototype plugged = TestShaderPrototypeMake(0x50001, "wood", 5, codes);
+    ASSERT_NE(plugged, nullptr);
+    EXPECT_NE(plugged, registered);
+    EXPECT_EQ(RlShaderPrototypeFind(0x50001, "wood"), registered);
+    EXPECT_EQ(TestShaderEntryCodes(plugged), codes);
+    EXPECT_TRUE(TestShaderEntryCodes(registered).empty());
+    LtData version{};
+    ASSERT_EQ(LiShaderPrototypeEnquire(plugged, 0x9B0003, nullptr, &version), 0u);
+    EXPECT_EQ(version.value.n32, 5u);
+
+    LtShaderPrototype fresh = TestShaderPrototypeMake(0x50002, "fresh", 2);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(RlShaderPrototypeExists(0x50002, "fresh"), 0);
+    ASSERT_EQ(LiShaderPrototypeRegister(fresh), 0u);
+    // "wood" 5 is destroyed; "fresh", registered since, stays the
+    // database's.
+    TestShaderPrototypesRelease();
+    EXPECT_EQ(RlShaderPrototypeFind(0x50002, "fresh"), fresh);
+    EXPECT_EQ(RlShaderPrototypeFind(0x50001, "wood"), registered);
+    LtShader shader = LiShaderCreate(0x50002, "fresh");
+    EXPECT_NE(shader, nullptr);
+    LiShaderDestroy(shader);
+}
+
+// The live count follows creation, copies, replacement and destruction.
+TEST_F(TestShadersTest, LiveShadersAreCounted)
+{
+    ASSERT_EQ(TestShaderDefineDefaults(), 0u);
+    const int live = TestShadersLive(), made = TestShadersMade();
+    LtShader plastic = LiShaderCreate(0x50002, "plastic");
+    LtShader copy = LiShaderCopy(plastic);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(TestShadersLive(), live + 2);
+    ASSERT_EQ(LiShaderReplace(copy, "matte"), 0u);
+    EXPECT_EQ(TestShadersLive(), live + 2);
+    EXPECT_EQ(LiShaderIncrementReferenceCount(plastic), 2u);
+    LiShaderDestroy(plastic);
+    EXPECT_EQ(TestShadersLive(), live + 2) << "one reference is left";
+    LiShaderDestroy(plastic);
+    LiShaderDestroy(copy);
+    EXPECT_EQ(TestShadersLive(), live);
+    EXPECT_EQ(TestShadersMade(), made + 3);
+}
+
+// The start-time module defines what a fixture set, once per start, and
+// forgets it when the kit terminates.
+TEST_F(TestShadersTest, TheStartModuleDefinesAsTheKitStarts)
+{
+    ASSERT_EQ(LiSystemTerminate(), 0u);
+    int runs = 0;
+    TestShadersAtStart() = [&runs] {
+        ++runs;
+        TestShaderDefine(0x8C0006, "camera", 1, {});
+    };
+    ASSERT_EQ(LiSystemInitialise(), 0u);
+    ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
+    ASSERT_EQ(LiInstallModule(LiEntryShaderDatabase), 0u);
+    ASSERT_EQ(LiInstallModule(TestShaderModuleEntry), 0u);
+    ASSERT_EQ(LiSystemStart(), 0u);
+    EXPECT_EQ(runs, 1);
+    EXPECT_STREQ(RlShaderClassName(0x8C0006), "test class") << "the class is made first";
+    LtShader camera = LiShaderCreate(0x8C0006, "camera");
+    EXPECT_NE(camera, nullptr);
+    LiShaderDestroy(camera);
+    ASSERT_EQ(LiSystemStart(), 0u);
+    EXPECT_EQ(runs, 1) << "a second start defines nothing more";
+    ASSERT_EQ(LiSystemTerminate(), 0u);
+    EXPECT_FALSE(TestShadersAtStart());
+}
