@@ -3,6 +3,9 @@
 
 #include "ss_entry.h"
 
+#include "limemman.h"
+
+#include <algorithm>
 #include <cstdint>
 
 namespace
@@ -25,6 +28,10 @@ LtStatus Define(LtNat32 shaderClass, const char *name, LtNat32 version,
                 const std::vector<TestShaderParameter> &parameters, const std::vector<LtNat32> &history,
                 const std::vector<const char *> &uniforms, const std::vector<struct FakeShaderEntry> &entries)
 {
+    // Only a running database takes definitions, of the classes it holds:
+    // a refused construction would leave its names history over.
+    if (LiModuleIsInitialised(155, 0) != 0 || !RlShaderClassName(shaderClass))
+        return 18;
     FakeShaderDefinition definition{.shaderClass = shaderClass, .name = name};
     definition.versions = history.empty() ? std::vector<LtNat32>{version} : history;
     const LtNat32 earliest = definition.versions.front();
@@ -126,6 +133,36 @@ std::vector<LtShaderPrototype> &Made()
     return made;
 }
 
+// Kind-1 codes are interpreter code, which a prototype holding it as its
+// program (entry 7) frees: each number is kept in a block of kit memory of
+// its own, and the blocks no prototype took as its program go with the
+// release.
+std::vector<LtNat32 *> &Blocks()
+{
+    static std::vector<LtNat32 *> blocks;
+    return blocks;
+}
+
+void *CodeValue(LtNat32 kind, LtNat32 code)
+{
+    if (kind != 1 || code == 0)
+        return reinterpret_cast<void *>(static_cast<uintptr_t>(code));
+    auto *block = static_cast<LtNat32 *>(LiAllocate(sizeof(LtNat32)));
+    if (block) {
+        *block = code;
+        Blocks().push_back(block);
+    }
+    return block;
+}
+
+LtNat32 CodeNumber(LtNat32 kind, void *value)
+{
+    for (LtNat32 *block : Blocks())
+        if (kind == 1 && value == block)
+            return *block;
+    return static_cast<LtNat32>(reinterpret_cast<uintptr_t>(value));
+}
+
 } // namespace
 
 LtShaderPrototype TestShaderPrototypeMake(LtNat32 shaderClass, const char *name, LtNat32 version,
@@ -139,7 +176,7 @@ LtShaderPrototype TestShaderPrototypeMake(LtNat32 shaderClass, const char *name,
         return nullptr;
     Made().push_back(p);
     for (const auto &[key, code] : entries) {
-        const LtData value = RlDataPointer(reinterpret_cast<void *>(static_cast<uintptr_t>(code)));
+        const LtData value = RlDataPointer(CodeValue(key.second, code));
         if (LiShaderPrototypeSetEntryCode(p, key.first, key.second, &value) != 0)
             return nullptr;
     }
@@ -153,13 +190,28 @@ TestEntryCodes TestShaderEntryCodes(LtShaderPrototype prototype)
         for (LtNat32 kind = 1; kind <= 3; ++kind) {
             LtData code{};
             if (LiShaderPrototypeGetEntryCode(prototype, entry, kind, &code) == 0 && code.value.ptr)
-                codes[{entry, kind}] = static_cast<LtNat32>(reinterpret_cast<uintptr_t>(code.value.ptr));
+                codes[{entry, kind}] = CodeNumber(kind, code.value.ptr);
         }
     return codes;
 }
 
 void TestShaderPrototypesRelease()
 {
+    // A block a registered prototype holds as its program is that
+    // prototype's.
+    std::vector<void *> programs;
+    for (LtShaderPrototype p : Made()) {
+        LtData name{}, shaderClass{}, program{};
+        if (LiShaderPrototypeEnquire(p, 0x9B0001, nullptr, &name) == 0 &&
+            LiShaderPrototypeEnquire(p, 0x9B0002, nullptr, &shaderClass) == 0)
+            if (LtShaderPrototype registered = RlShaderPrototypeFind(shaderClass.value.n32, name.value.str))
+                if (LiShaderPrototypeGetEntryCode(registered, 7, 1, &program) == 0 && program.value.ptr)
+                    programs.push_back(program.value.ptr);
+    }
+    for (LtNat32 *block : Blocks())
+        if (std::find(programs.begin(), programs.end(), block) == programs.end())
+            LiDeallocate(block);
+    Blocks().clear();
     for (LtShaderPrototype p : Made()) {
         // Unregistering succeeds only for a registered prototype, which
         // goes back and stays the database's.
@@ -212,6 +264,21 @@ LtStatus Forget()
     return 0;
 }
 
+// What a plug-in library's shader constructor calls to define its
+// prototype: 0, or 2 when the definition failed.
+LtNat32 DefineForPlugIn(LtNat32 shaderClass, const char *name, LtNat32 version)
+{
+    return name && TestShaderDefine(shaderClass, name, version, {}) ? 0 : 2;
+}
+
+LtStatus CallBacks(int set, LtNat32 code, LtFunc *value)
+{
+    if (set || !value || code != 0xF90001)
+        return 0x20000012;
+    *value = reinterpret_cast<LtFunc>(DefineForPlugIn);
+    return 0;
+}
+
 } // namespace
 
 LtStatus TestShaderModuleEntry(LtNat32 query, LtData *answer)
@@ -222,5 +289,6 @@ LtStatus TestShaderModuleEntry(LtNat32 query, LtData *answer)
     entry.initialise = DefineAtStart;
     entry.terminate = Forget;
     entry.name = "test shaders";
+    entry.callBacks = CallBacks;
     return RlModuleEntryAnswer(entry, query, answer);
 }

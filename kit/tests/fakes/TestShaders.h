@@ -70,6 +70,8 @@ LtStatus TestShaderDataDestroyed(void *data);
 // interfaces module's built-in shader list does, for modules whose own
 // start makes shaders (the session manager's default materials and texture
 // space): installed after the database, its initialise step runs the
-// definitions set here; its terminate step forgets them.
+// definitions set here; its terminate step forgets them. Its callback
+// 0xF90001 hands plug-in libraries a definition call, (class, name,
+// version) to 0 or 2.
 LtStatus TestShaderModuleEntry(LtNat32 query, LtData *answer);
 std::function<void()> &TestShadersAtStart();

@@ -7,6 +7,8 @@
 #include "../../licrypto/tests/CryptoTestSupport.h"
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
+#include "TestShaders.h"
+#include "lishaddb.h"
 #include "liiomgr.h"
 #include "lirlaio.h"
 #include "lisesman.h"
@@ -29,9 +31,9 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryIOManager, FakeViewEntry,
-              FakeJpegDriverEntry, FakeObjectEntry, FakeGeometryEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
+                                  LiEntryRLAIO, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry,
+                                  FakeObjectEntry, FakeGeometryEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         RecordDiagnostics();
         BeforeStart();
