@@ -14,12 +14,6 @@ std::vector<std::string> &FakeShaderCalls()
     return calls;
 }
 
-std::vector<std::string> &FakeShaderClasses()
-{
-    static std::vector<std::string> classes;
-    return classes;
-}
-
 std::vector<std::string> &FakeBuiltInCalls()
 {
     static std::vector<std::string> calls;
@@ -36,7 +30,6 @@ void FakeRenderStylesReset()
 {
     FakeRenderStyle() = FakeRenderStyleScript{};
     FakeShaderCalls().clear();
-    FakeShaderClasses().clear();
     FakeBuiltInCalls().clear();
     FakeBuiltInFailures().clear();
 }

@@ -1,6 +1,5 @@
 // The record of the shader calls a render style makes (reset, prerender,
-// execute, postrender) and of the shader classes created, the shader
-// module's execute call, and stand-ins for the kit's 186 built-in shader
+// execute, postrender), the shader module's execute call, and stand-ins for the kit's 186 built-in shader
 // constructors. Each records what it was asked, in order, and answers the
 // status a test set for it.
 #pragma once
@@ -25,8 +24,6 @@ std::vector<std::string> &FakeShaderCalls();
 // Records a call on a shader (none for none) and answers the status the
 // script set for it: the shader's entry points call it.
 LtStatus FakeShaderCalled(LtShader shader, const char *call);
-// Shader classes created, as "<hex code> <name>".
-std::vector<std::string> &FakeShaderClasses();
 
 // The built-in constructors called, by name, in order.
 std::vector<std::string> &FakeBuiltInCalls();
