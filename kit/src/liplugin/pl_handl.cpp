@@ -187,7 +187,7 @@ LtStatus Merge(LtShaderPrototype plugged)
     if (mine > theirs) {
         LtData code{};
         status = Entry(plugged, 3, 1, &code);
-        if (!(status & 2) && code.type != 0) {
+        if (!(status & 2) && code.value.ptr) {
             for (LtNat32 n : {2, 3, 4, 5, 6, 7, 8, 11, 13, 14, 15, 10, 9, 12})
                 if (!(status & 2))
                     status |= LiShaderPrototypeSetEntryCode(registered, n, 1, &code);
@@ -208,14 +208,14 @@ LtStatus Merge(LtShaderPrototype plugged)
             LtStatus read = Entry(registered, n, kind, &code);
             if (read & 2)
                 return read;
-            has = has || code.type != 0;
+            has = has || code.value.ptr;
         }
         status = 0;
         if (has && mine < theirs)
             continue;
         for (LtNat32 n : {3, 2, 4}) {
             LtData code{};
-            if (!(Entry(plugged, n, kind, &code) & 2) && code.type != 0)
+            if (!(Entry(plugged, n, kind, &code) & 2) && code.value.ptr)
                 status |= LiShaderPrototypeSetEntryCode(registered, n, kind, &code);
         }
     }

@@ -126,21 +126,18 @@ LtStatus SetPointerArg(LtShader shader, const char *name, LtShader value)
     return LiShaderSetArg ? LiShaderSetArg(shader, name, &d) : 2;
 }
 
-// Puts a shader (none allowed) into a shader argument, which takes a
-// reference of its own.
+// Puts a shader (none allowed) into a shader argument. The argument names
+// the shader without a reference of its own: the shaders are their
+// holders' (the base's and the decal material's materials, the selector's
+// and the texture space's entities).
 LtStatus SetShaderArg(LtShader shader, const char *name, LtShader value)
 {
     if (!LiShaderSetArg)
         return 2;
-    if (value && LiShaderIncrementReferenceCount)
-        LiShaderIncrementReferenceCount(value);
     LtData d{};
     d.type = LtTypeShader;
     d.value.ptr = value;
-    const LtStatus status = LiShaderSetArg(shader, name, &d);
-    if (status & 2)
-        DestroyShader(value);
-    return status;
+    return LiShaderSetArg(shader, name, &d);
 }
 
 LtStatus SetRealArg(LtShader shader, const char *name, double value)

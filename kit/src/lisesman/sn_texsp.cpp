@@ -111,12 +111,6 @@ void DestroyShader(LtShader shader)
         LiShaderDestroy(shader);
 }
 
-void Retain(LtShader shader)
-{
-    if (shader && LiShaderIncrementReferenceCount)
-        LiShaderIncrementReferenceCount(shader);
-}
-
 LtShader ShaderArg(LtShader shader, const char *name)
 {
     LtData value{};
@@ -125,7 +119,9 @@ LtShader ShaderArg(LtShader shader, const char *name)
     return static_cast<LtShader>(value.value.ptr);
 }
 
-// Puts a shader into a shader argument, which holds it from then on.
+// Puts a shader into a shader argument. The argument keeps the shader
+// without a reference of its own: the record destroys the shaders its
+// concatenate holds.
 LtStatus SetShaderArg(LtShader shader, const char *name, LtShader value)
 {
     LtData d{};
@@ -169,16 +165,22 @@ LtStatus FreeRecord(RlTextureSpaceRecord *r, LtNat32 flags)
     if (!r)
         return 0;
     ClassState &st = State();
-    if (st.cache.owner == r) {
+    const bool owner = st.cache.owner == r;
+    // A concatenate's inner shader goes with the record, and so does its
+    // layout unless the cache holds it.
+    if (r->render && Active(r)) {
+        DestroyShader(ShaderArg(r->render, kInner));
+        if (!owner)
+            DestroyShader(ShaderArg(r->render, kOuter));
+    }
+    if (owner) {
         // Only its owner can use the cache's shader again.
-        if (!st.cache.inConcatenate)
-            DestroyShader(st.cache.shader);
+        DestroyShader(st.cache.shader);
         st.cache = Cache{};
     }
     LtStatus status = 0;
     if (r->description && RlShaderDescDestroy)
         status |= RlShaderDescDestroy(r->description, flags);
-    // A concatenate takes its inner and layout shaders with it.
     DestroyShader(r->render);
     if (r->preview && LiImageDestroy)
         LiImageDestroy(r->preview);
@@ -239,7 +241,6 @@ LtStatus UndoLayout(RlTextureSpaceRecord *r)
 {
     Cache &c = State().cache;
     LtShader layout = ShaderArg(r->render, kOuter), inner = ShaderArg(r->render, kInner);
-    Retain(layout);
     c.shader = layout;
     c.inConcatenate = false;
     if (!inner) {
@@ -248,7 +249,6 @@ LtStatus UndoLayout(RlTextureSpaceRecord *r)
         r->render = nullptr;
         return 0;
     }
-    Retain(inner);
     const LtStatus status = RlShaderCopyInto(r->render, inner);
     DestroyShader(inner);
     return status;
@@ -543,12 +543,9 @@ LtStatus Update(LtEntity, void *data, LtNat32, LtNat32 *result)
     // The inner shader is prepared in place; the concatenate's argument
     // holds whatever the preparation leaves.
     LtShader inner = ShaderArg(r->render, kInner);
-    Retain(inner);
     LtShader place = inner;
     LtStatus status = RlShaderDescPrepare(r->description, &place, result);
-    if (place == inner)
-        DestroyShader(inner);
-    else if (place)
+    if (place && place != inner)
         status |= SetShaderArg(r->render, kInner, place);
     return status;
 }

@@ -261,8 +261,16 @@ LtStatus GlobalUse(_LtShaderPrototype *p, const char *name, bool set)
         RlShaderPost(18, 229);
         return set ? 18 : 0;
     }
-    // No shader globals are declared to this database yet: only the
-    // ray-trace pseudo-global is known.
+    LtNat32 index = 0;
+    bool texture = false;
+    if (RlShaderGlobalFind(name, &index, &texture) && index < p->globalCount && p->globalUse) {
+        if (!set)
+            return p->globalUse[index] == 1 ? 1 : 0;
+        p->globalUse[index] = 1;
+        if (texture)
+            p->textureData = 1;
+        return 1;
+    }
     if (name && std::strcmp(name, "raytrace") == 0) {
         if (set) {
             p->rayTrace = 1;
@@ -330,6 +338,13 @@ LtShaderPrototype LiShaderPrototypeCreateInstance(void)
     std::memset(static_cast<void *>(p), 0, sizeof *p);
     p->tag = kRlDefinitionTag;
     p->references = 1;
+    p->globalCount = RlShaderGlobalCount();
+    p->globalUse = static_cast<uint8_t *>(LiAllocate(p->globalCount));
+    if (!p->globalUse) {
+        LiFreeListDeallocate(s->prototypeList, p);
+        return nullptr;
+    }
+    std::memset(p->globalUse, 0, p->globalCount);
     return p;
 }
 

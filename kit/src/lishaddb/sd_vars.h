@@ -242,3 +242,8 @@ void RlShaderDictionaryTerminate(RlShaderDbState *state);
 void RlShaderAutoSetupFreeBuffer(RlShaderAutoSetup *record);
 LtStatus RlShaderDbRegisterInterpreter();
 const struct RlVmTableRow *RlShaderDbInterpreterTable(size_t *count);
+
+// The shader globals' name table: its length, and the index and
+// texture-space mark of a name (false when no global has it).
+LtNat32 RlShaderGlobalCount();
+bool RlShaderGlobalFind(const char *name, LtNat32 *index, bool *texture);

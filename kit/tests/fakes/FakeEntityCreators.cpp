@@ -1,7 +1,7 @@
 #include "FakeEntityCreators.h"
 
 #include "FakeEntityClasses.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "sn_class.h"
 #include "sn_entty.h"
 #include "sn_shade.h"

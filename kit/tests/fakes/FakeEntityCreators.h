@@ -29,7 +29,7 @@ std::map<LtNat32, std::string> &FakeShaderIndexLabels();
 // Class entries beyond 1 to 8 (interface classes among them): entry number
 // -> class code; shader entries of that class go under them.
 std::map<LtNat32, LtNat32> &FakeShaderIndexClasses();
-// Index entries of FakeShaderDbAddDefaults's prototypes: 20 "plain", 28
+// Index entries of TestShaderDefineDefaults' prototypes: 20 "plain", 28
 // "matte", 41 "plastic", 70 and 80 "none", 587 "goniometric" and 989
 // "sun", with labels for them and the class entries 1 to 8, put into the
 // session manager's index.

@@ -2,7 +2,7 @@
 
 #include "FakeDriver.h"
 #include "FakeImage.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "sn_lower.h"
 #include "sn_prim.h"
 #include "ss_entry.h"

@@ -1,4 +1,5 @@
 #include "FakeMaterials.h"
+#include "TestShaders.h"
 #include "sn_light.h"
 #include "sn_lower.h"
 
@@ -47,15 +48,25 @@ FakePlaceholder FakeShaderPlaceholder(LtShader shader)
     return placeholder;
 }
 
-int &FakeShadersLive()
+namespace
+{
+
+int &MaterialsLive()
 {
     static int live = 0;
     return live;
 }
 
+} // namespace
+
+int FakeShadersLive()
+{
+    return MaterialsLive() + TestShadersLive();
+}
+
 LtMaterial LiMaterialCreate()
 {
-    ++FakeShadersLive();
+    ++MaterialsLive();
     return new _LtMaterial;
 }
 
@@ -71,7 +82,7 @@ LtStatus LiMaterialDestroy(LtMaterial material)
     if (material->space)
         LiShaderDestroy(material->space);
     delete material;
-    --FakeShadersLive();
+    --MaterialsLive();
     return 0;
 }
 

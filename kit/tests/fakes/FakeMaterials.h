@@ -37,9 +37,9 @@ struct FakePlaceholder
 };
 FakePlaceholder FakeShaderPlaceholder(LtShader shader);
 
-// Live shaders and materials: the materials count here, and so do the
-// shaders of the database the tests link.
-int &FakeShadersLive();
+// Live shaders and materials: the materials, and the shaders of the test
+// prototypes (TestShadersLive).
+int FakeShadersLive();
 // Frees a shader reference list's nodes and destroys its shaders.
 void FakeShaderListDestroy(LtShaderReference *list);
 // Light groups made and not yet destroyed.

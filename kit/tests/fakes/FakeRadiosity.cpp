@@ -1,7 +1,7 @@
 #include "FakeRadiosity.h"
 
 #include "FakeSessionViews.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 
 #include "LcElementFrame.h"
 #include "LcTagManager.h"
@@ -571,14 +571,14 @@ void FakeRadiosityShadersAdd()
         {1408, "criterion 17", LtTypeFloat}, {1444, "criterion 18", LtTypeFloat},
         {1445, "criterion 14", LtTypeFloat},
     };
-    std::vector<FakeParameter> refinement;
+    std::vector<TestShaderParameter> refinement;
     for (const auto &a : arguments) {
         LtData fallback{};
         fallback.type = a.type;
         refinement.push_back({a.name, a.type, fallback});
         FakeSessionViews().argumentNames[a.index] = a.name;
     }
-    FakeShaderDbAdd(0x8C0001, "radiosity refinement", 1, refinement);
+    TestShaderDefine(0x8C0001, "radiosity refinement", 1, refinement);
     auto real = [](double v) {
         LtData d{};
         d.type = LtTypeFloat;
@@ -588,11 +588,11 @@ void FakeRadiosityShadersAdd()
     LtData on{};
     on.type = LtTypeBoolean;
     on.value.n32 = 1;
-    FakeShaderDbAdd(0x8C0001, "radiosity control", 1,
-                    {{"first phase convergence", LtTypeFloat, real(10)},
-                     {"second phase convergence", LtTypeFloat, real(30)},
-                     {"third phase convergence", LtTypeFloat, real(50)},
-                     {"render during primaries", LtTypeBoolean, on},
-                     {"render during secondaries", LtTypeBoolean, on},
-                     {"update interval", LtTypeFloat, real(10)}});
+    TestShaderDefine(0x8C0001, "radiosity control", 1,
+                     {{"first phase convergence", LtTypeFloat, real(10)},
+                      {"second phase convergence", LtTypeFloat, real(30)},
+                      {"third phase convergence", LtTypeFloat, real(50)},
+                      {"render during primaries", LtTypeBoolean, on},
+                      {"render during secondaries", LtTypeBoolean, on},
+                      {"update interval", LtTypeFloat, real(10)}});
 }

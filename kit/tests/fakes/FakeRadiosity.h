@@ -66,7 +66,7 @@ std::string FakeRefinementCriterion(void *refinement, LtNat32 criterion);
 // The solution bytes a file holds from its start, as the stored form.
 std::vector<unsigned char> FakeRadiosityFileBytes(FILE *file);
 // Puts the interface shaders of radiosity-ref and radiosity-control
-// entities into the shader database stand-in: "radiosity refinement" with
+// entities into the shader database: "radiosity refinement" with
 // the quality index (shader-index argument 1305), the second and first
 // levels (1306, 1307), the explicit bits (1308) and one argument per
 // criterion, named for the description's argument numbers; "radiosity

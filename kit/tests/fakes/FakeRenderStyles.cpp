@@ -1,5 +1,6 @@
 #include "FakeRenderStyles.h"
 #include "if_vars.h"
+#include "FakeShaderConstructors.h"
 
 FakeRenderStyleScript &FakeRenderStyle()
 {
@@ -11,12 +12,6 @@ std::vector<std::string> &FakeShaderCalls()
 {
     static std::vector<std::string> calls;
     return calls;
-}
-
-std::vector<std::string> &FakeShaderClasses()
-{
-    static std::vector<std::string> classes;
-    return classes;
 }
 
 std::vector<std::string> &FakeBuiltInCalls()
@@ -35,7 +30,6 @@ void FakeRenderStylesReset()
 {
     FakeRenderStyle() = FakeRenderStyleScript{};
     FakeShaderCalls().clear();
-    FakeShaderClasses().clear();
     FakeBuiltInCalls().clear();
     FakeBuiltInFailures().clear();
 }
@@ -82,3 +76,40 @@ LtStatus FakeUnusedDisplacementPipelineStub(void);
 RL_BUILT_IN_SHADERS(FAKE_BUILT_IN)
 #undef FAKE_BUILT_IN
 #undef rls_add_displacement_pipeline
+
+namespace
+{
+
+// The entries are handed the instance's data, which a live shader has.
+LtStatus RecordedEntry(void *data, const char *call)
+{
+    if (!data)
+        return 0x12;
+    FakeShaderCalls().push_back(call);
+    auto it = FakeRenderStyle().statuses.find(call);
+    return it == FakeRenderStyle().statuses.end() ? 0 : it->second;
+}
+
+LtStatus ResetEntry(void *data)
+{
+    return RecordedEntry(data, "reset");
+}
+
+LtStatus PrerenderEntry(void *data)
+{
+    return RecordedEntry(data, "prerender");
+}
+
+LtStatus PostrenderEntry(void *data)
+{
+    return RecordedEntry(data, "postrender");
+}
+
+} // namespace
+
+std::vector<struct FakeShaderEntry> FakeRenderStyleEntries()
+{
+    return {{4, reinterpret_cast<LtFunc>(ResetEntry)},
+            {11, reinterpret_cast<LtFunc>(PrerenderEntry)},
+            {13, reinterpret_cast<LtFunc>(PostrenderEntry)}};
+}

@@ -1,6 +1,5 @@
 // The record of the shader calls a render style makes (reset, prerender,
-// execute, postrender) and of the shader classes created, the shader
-// module's execute call, and stand-ins for the kit's 186 built-in shader
+// execute, postrender), the shader module's execute call, and stand-ins for the kit's 186 built-in shader
 // constructors. Each records what it was asked, in order, and answers the
 // status a test set for it.
 #pragma once
@@ -25,8 +24,6 @@ std::vector<std::string> &FakeShaderCalls();
 // Records a call on a shader (none for none) and answers the status the
 // script set for it: the shader's entry points call it.
 LtStatus FakeShaderCalled(LtShader shader, const char *call);
-// Shader classes created, as "<hex code> <name>".
-std::vector<std::string> &FakeShaderClasses();
 
 // The built-in constructors called, by name, in order.
 std::vector<std::string> &FakeBuiltInCalls();
@@ -34,3 +31,12 @@ std::vector<std::string> &FakeBuiltInCalls();
 std::map<std::string, LtStatus> &FakeBuiltInFailures();
 // Clears the scripts and the records.
 void FakeRenderStylesReset();
+
+// The compiled entries that record a render style's shader calls in the
+// call sequence: reset (4), prerender (11) and postrender (13), each
+// answering the status the script set for it. Test prototypes of the
+// interface class take them (TestShaderDefine).
+// (The entry record is named with its tag: the shader module's stand-in
+// has a function of that name.)
+struct FakeShaderEntry;
+std::vector<struct FakeShaderEntry> FakeRenderStyleEntries();

@@ -4,7 +4,7 @@
 #include "FakeEntityCreators.h"
 #include "FakeImage.h"
 #include "FakePrimitives.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "LcElementFrame.h"
 #include "LcTagManager.h"
 #include "LcValueRing.h"

@@ -43,7 +43,7 @@ struct FakeShaderDefinition
     std::vector<std::vector<size_t>> histories{};
     // Uniforms, in a "_uniforms" collection (their flags carry 0x100).
     std::vector<FakeShaderArg> uniforms{};
-    std::vector<FakeShaderEntry> entries{};
+    std::vector<struct FakeShaderEntry> entries{};
     std::vector<const char *> globals{};
     LtNat32 defaultFlags[8] = {};
     // Commit is given this status instead of the construction's.

@@ -8,7 +8,7 @@
 
 #include "FakeEntityCreators.h"
 #include "FakeSessionViews.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "liitface.h"
 
 #include <string>
@@ -86,11 +86,20 @@ LtStatus RlEnvironmentFromShader(LtEnvironment environment, LtShader shader)
 {
     if (!environment || !shader || LiInterfaceGetClass(shader) != 0x8C000A)
         return 0x20000012;
-    environment->kind = shader->prototype->name;
+    environment->kind = FakeShaderName(shader);
     environment->files.clear();
-    for (const auto &[name, value] : shader->arguments)
-        if (name.rfind("file name", 0) == 0 && value.type == LtTypeString)
-            environment->files[name] = value.value.str ? value.value.str : "";
+    // The file names the shader was given (the empty defaults are none).
+    LtNat32 shaderClass = 0, count = 0;
+    const char *kind = nullptr;
+    const char *const *names = nullptr;
+    if (LiShaderEnquire(shader, &shaderClass, &kind, &count, &names) == 0)
+        for (LtNat32 i = 0; i < count; ++i) {
+            LtData value{};
+            const std::string name = names[i] ? names[i] : "";
+            if (name.rfind("file name", 0) == 0 && LiShaderGetArg(shader, names[i], &value) == 0 &&
+                value.type == LtTypeString && value.value.str && *value.value.str)
+                environment->files[name] = value.value.str;
+        }
     ++environment->fills;
     return FakeShadingCalls().fillStatus;
 }
@@ -116,7 +125,7 @@ void FakeShadingAddEnvironmentShaders()
          {std::pair<LtNat32, const char *>{kRlFixedCubeMapIndex, "fixed cube map"},
           {kRlInfiniteCubeMapIndex, "infinite cube map"}}) {
         const LtNat32 base = index == kRlFixedCubeMapIndex ? kRlFixedCubeMapBase : kRlInfiniteCubeMapBase;
-        std::vector<FakeParameter> parameters = {{"interface class", LtTypeNat32, word}};
+        std::vector<TestShaderParameter> parameters = {{"interface class", LtTypeNat32, word}};
         std::string names[12];
         for (LtNat32 k = 0; k < 6; ++k) {
             names[2 * k] = "image " + std::to_string(k + 1);
@@ -139,19 +148,19 @@ void FakeShadingAddEnvironmentShaders()
             FakeShaderIndexArguments()[index].push_back({kRlCubeMapCentre, "centre", 0});
             FakeShaderIndexArguments()[index].push_back({kRlCubeMapSize, "size", 0});
         }
-        FakeShaderDbAdd(0x8C0001, name, 1, parameters);
+        TestShaderDefine(0x8C0001, name, 1, parameters);
         FakeShaderIndex()[index] = {0x8C0001, name};
     }
-    FakeShaderDbAdd(0x8C0001, "none", 1, {{"interface class", LtTypeNat32, word}});
+    TestShaderDefine(0x8C0001, "none", 1, {{"interface class", LtTypeNat32, word}});
     FakeShaderIndex()[kRlHiddenEnvironmentIndex] = {0x8C0001, "none"};
     FakeShaderIndexClasses()[10] = 0x8C0001;
     for (const auto &[index, list] : FakeShaderIndexArguments())
         for (const FakeIndexArgument &a : list)
             FakeSessionViews().argumentNames[a.index] = a.name;
     // What the faces' materials are made of.
-    FakeShaderDbAdd(0x50001, "wrapped image", 1,
-                    {{"image", LtTypeGenericPtr, none}, {"file name", LtTypeString, empty}});
-    FakeShaderDbAdd(0x50002, "constant", 1, {});
-    FakeShaderDbAdd(0x50003, "none", 1, {});
-    FakeShaderDbAdd(0x50004, "none", 1, {});
+    TestShaderDefine(0x50001, "wrapped image", 1,
+                     {{"image", LtTypeGenericPtr, none}, {"file name", LtTypeString, empty}});
+    TestShaderDefine(0x50002, "constant", 1, {});
+    TestShaderDefine(0x50003, "none", 1, {});
+    TestShaderDefine(0x50004, "none", 1, {});
 }

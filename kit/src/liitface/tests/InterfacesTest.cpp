@@ -1,4 +1,4 @@
-// The interfaces module over the fake shader database and primitive model:
+// The interfaces module over the shader database and the stand-in primitive model:
 // its start (shader classes, the interface property and the built-in shader
 // list), interfaces by class, their class and capabilities, render-style
 // execution with a raised status, the primitive's interface, the read-only
@@ -8,7 +8,7 @@
 #include "FakeInterpreter.h"
 #include "FakePrimitives.h"
 #include "FakeRenderStyles.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "ligeom.h"
 #include "liitface.h"
 
@@ -26,22 +26,32 @@ protected:
     {
         FakeRenderStylesReset();
         FakeInterpreterNames().clear();
-        FakeShaderDbAdd(
-            0x8C0001, "style", 1,
-            {{"interface class", LtTypeNat32, Nat(0x8C0001)}, {"capabilities", LtTypeNat32, Nat(0x5)}});
-        FakeShaderDbAdd(0x8C0001, "bare", 1, {});
-        FakeShaderDbAdd(0x8C0001, "other", 1, {{"interface class", LtTypeNat32, Nat(0x8C0003)}});
         Start();
+    }
+    // The render styles, whose entries record the calls made on them.
+    static void Define()
+    {
+        ASSERT_NE(TestShaderDefine(0x8C0001, "style", 1,
+                                   {{"interface class", LtTypeNat32, Nat(0x8C0001)},
+                                    {"capabilities", LtTypeNat32, Nat(0x5)}},
+                                   {}, {}, FakeRenderStyleEntries()),
+                  nullptr);
+        ASSERT_NE(TestShaderDefine(0x8C0001, "bare", 1, {}, {}, {}, FakeRenderStyleEntries()), nullptr);
+        ASSERT_NE(TestShaderDefine(0x8C0001, "other", 1, {{"interface class", LtTypeNat32, Nat(0x8C0003)}},
+                                   {}, {}, FakeRenderStyleEntries()),
+                  nullptr);
     }
     void Start()
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryShaderDatabase), 0u);
         ASSERT_EQ(LiInstallModule(FakeInterpreterEntry), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
         ASSERT_EQ(LiInstallModule(FakeNeighbourModulesEntry), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryInterfaces), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
+        Define();
         RecordDiagnostics();
     }
     void TearDown() override
@@ -49,7 +59,6 @@ protected:
         if (g_rlRegistry)
             LiSystemTerminate();
         EXPECT_EQ(FakeShadersLive(), 0);
-        FakeShaderDbClear();
         FakeRenderStylesReset();
     }
 };
@@ -99,7 +108,8 @@ TEST_F(InterfacesTest, EntryAnswersAndReadOnlySlots)
 
 TEST_F(InterfacesTest, StartCreatesClassesDeclaresThePropertyAndDefinesEveryBuiltInOnce)
 {
-    EXPECT_EQ(FakeShaderClasses(), (std::vector<std::string>{"440001 postprocess", "6F0001 realtime libs"}));
+    EXPECT_STREQ(RlShaderClassName(0x440001), "postprocess");
+    EXPECT_STREQ(RlShaderClassName(0x6F0001), "realtime libs");
     const char *name = nullptr;
     LtNat32 type = 0, count = 0, size = 0;
     ASSERT_EQ(LiPropertyEnquire(331, &name, &type, &count, &size), 0u);
@@ -176,10 +186,13 @@ TEST_F(InterfacesTest, InterfacesByClass)
             EXPECT_TRUE(Recorded()[0].arguments.empty());
         }
     }
-    // A class with no such prototype gives none without a diagnostic.
+    // A class with no such prototype gives none, and the database says
+    // which prototype it lacked.
     Recorded().clear();
     EXPECT_EQ(LiInterfaceCreate(0x8C0005, "absent"), nullptr);
-    EXPECT_TRUE(Recorded().empty());
+    ASSERT_EQ(Recorded().size(), 1u);
+    EXPECT_EQ(Recorded()[0].module, 155u);
+    EXPECT_EQ(Recorded()[0].message, 242u);
 }
 
 TEST_F(InterfacesTest, ClassAndCapabilities)
@@ -205,7 +218,9 @@ TEST_F(InterfacesTest, ClassAndCapabilities)
     caps = 99;
     EXPECT_EQ(LiInterfaceGetCapabilities(bare, &caps), 0u);
     EXPECT_EQ(caps, 0u);
-    // A failing reset: 0 and the reset's status.
+    // A failing reset: 0 and the reset's status. (The reset entry runs on
+    // a shader stored to since its last reset.)
+    ASSERT_EQ(LiShaderSetArg(style, "capabilities", &eight), 0u);
     FakeRenderStyle().statuses["reset"] = 0x40000002;
     caps = 99;
     EXPECT_EQ(LiInterfaceGetCapabilities(style, &caps), 0x40000002u);
@@ -280,7 +295,11 @@ TEST_F(InterfacesTest, ExecutingARenderStyle)
         {{{"execute", 0x40000022}}, {"reset", "prerender", "execute", "postrender"}, 0x40000022},
     };
     FakeRenderStyle().duringExecute = nullptr;
+    // The reset entry runs on a shader stored to since its last reset:
+    // each case stores first.
+    const LtData five = Nat(5);
     for (const Case &c : cases) {
+        ASSERT_EQ(LiShaderSetArg(style, "capabilities", &five), 0u);
         FakeShaderCalls().clear();
         FakeRenderStyle().statuses = c.statuses;
         EXPECT_EQ(LiRenderStyleExecute(style), c.result);

@@ -10,7 +10,7 @@
 #include "FakeKitModules.h"
 #include "FakePrimitives.h"
 #include "FakeSessionViews.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "LcArchiveOptions.h"
 #include "licrypto.h"
 #include "liiomgr.h"
@@ -54,12 +54,13 @@ void EnsureKit()
         std::abort();
     g_folder = name;
     std::atexit(RemoveFolder);
-    FakeShaderDbAddDefaults();
+    // Defined as the kit starts: the session manager's start makes shaders.
+    TestShadersAtStart() = [] { TestShaderDefineDefaults(); };
     FakeShaderIndexAddDefaults();
     LiSystemInitialise();
-    for (LtEntryFunc entry :
-         {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-          FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+    for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
+                              LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+                              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
         LiInstallModule(entry);
     LiSystemStart();
     benchkit::CataloguedNotices();

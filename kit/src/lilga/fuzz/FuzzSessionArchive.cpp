@@ -10,7 +10,7 @@
 #include "FakeKitModules.h"
 #include "FakePrimitives.h"
 #include "FakeSessionViews.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "../../lisesman/fuzz/FuzzByteStream.h"
 #include "LcArchiveOptions.h"
 #include "licrypto.h"
@@ -134,13 +134,14 @@ bool Start()
         return false;
     g_folder = name;
     std::atexit(RemoveFolder);
-    FakeShaderDbAddDefaults();
+    // Defined as the kit starts: the session manager's start makes shaders.
+    TestShadersAtStart() = [] { TestShaderDefineDefaults(); };
     FakeShaderIndexAddDefaults();
     if (LiSystemInitialise() != 0)
         return false;
-    for (LtEntryFunc entry :
-         {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-          FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+    for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
+                              LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+                              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)

@@ -8,7 +8,7 @@
 #include "FakeKitModules.h"
 #include "FakePrimitives.h"
 #include "FakeSessionViews.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "LcArchiveOptions.h"
 #include "TkXmlTextParser.h"
 #include "licrypto.h"
@@ -58,12 +58,13 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        FakeShaderDbAddDefaults();
         FakeShaderIndexAddDefaults();
-        for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
+                                  LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+                                  FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
+        // Defined as the kit starts: the session manager's start makes shaders.
+        TestShadersAtStart() = [=] { TestShaderDefineDefaults(); };
         ASSERT_EQ(LiSystemStart(), 0u);
         FakeShaderIndexInstall();
         ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
@@ -84,7 +85,6 @@ protected:
             LiSystemTerminate();
         FakeSessionViewsReset();
         FakeShaderIndexClear();
-        FakeShaderDbClear();
         EXPECT_EQ(FakePrimitivesLive(), m_primitives);
         std::string command = "rm -rf '" + m_folder + "'";
         EXPECT_EQ(std::system(command.c_str()), 0);

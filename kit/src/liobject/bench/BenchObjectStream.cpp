@@ -3,7 +3,6 @@
 // permutation with the running checksum beside memcpy of the same
 // megabyte; and the lookups of shared pointers while writing beside
 // std::unordered_map finds of the same pointers.
-#include "../../../tests/fakes/FakeShaderDb.cpp"
 #include "../../../tests/fakes/FakeMaterials.cpp"
 #include "../../../tests/fakes/FakeRenderStyles.cpp"
 #include "BenchRatio.h"
@@ -26,7 +25,7 @@ void Start()
     static const bool started = [] {
         LiInstallModule(LiEntryObject);
         LiSystemStart();
-        FakeShaderDbAdd(0x50001, "plain", 0x07040000, {{"count", LtTypeNat32, LtData{LtTypeNat32, {}}}});
+        TestShaderDefine(0x50001, "plain", 0x07040000, {{"count", LtTypeNat32, LtData{LtTypeNat32, {}}}});
         return true;
     }();
     (void)started;

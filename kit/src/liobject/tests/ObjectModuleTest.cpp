@@ -14,7 +14,7 @@
 #include "LcTagIntWrappers.h"
 #include "LcValueRing.h"
 #include "FakePrimitives.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "FakeSkyView.h"
 #include "../ob_vars.h"
 #include "FakeInterpreter.h"
@@ -56,6 +56,7 @@ protected:
         ASSERT_EQ(LiInstallModule(FakeInterpreterEntry), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryObject), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryIOManager), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryShaderDatabase), 0u);
         InstallMore();
         RecordDiagnostics();
         FakeInterpreterNames().clear();
@@ -937,22 +938,25 @@ protected:
     void SetUp() override
     {
         ObjectModule::SetUp();
-        plain = FakeShaderDbAdd(0x50001, "plain", 0x07040000,
-                                {{"count", LtTypeNat32, RlDataNat32(1, LtTypeNat32)},
-                                 {"path", LtTypeString, RlDataText("")},
-                                 {"hidden", LtTypeNat32, RlDataNat32(0, LtTypeNat32), 4}},
-                                {0x07000000, 0x07040000});
-        FakeShaderDbAdd(0x50002, "matte", 0x07040000, {{"count", LtTypeNat32, RlDataNat32(1, LtTypeNat32)}});
-        FakeShaderDbAdd(0x50003, "none", 0x07040000, {});
-        FakeShaderDbAdd(0x50004, "none", 0x07040000, {});
-        FakeShaderDbAdd(0x50001, "goniometric", 0x07040000,
-                        {{"data", LtTypeGenericPtr, RlDataNat32(0, LtTypeGenericPtr)}});
+        plain = TestShaderDefine(0x50001, "plain", 0x07040000,
+                                 {{"count", LtTypeNat32, RlDataNat32(1, LtTypeNat32)},
+                                  {"path", LtTypeString, RlDataText("")},
+                                  {"hidden", LtTypeNat32, RlDataNat32(0, LtTypeNat32), 0x1 | 0x4}},
+                                 {0x07000000, 0x07040000});
+        // The reflectance class's default reaches back to the first version;
+        // "satin" has no older version.
+        TestShaderDefine(0x50002, "matte", 0x07040000, {{"count", LtTypeNat32, RlDataNat32(1, LtTypeNat32)}},
+                         {0x05060300, 0x07040000});
+        TestShaderDefine(0x50002, "satin", 0x07040000, {{"count", LtTypeNat32, RlDataNat32(1, LtTypeNat32)}});
+        TestShaderDefine(0x50003, "none", 0x07040000, {});
+        TestShaderDefine(0x50004, "none", 0x07040000, {});
+        TestShaderDefine(0x50001, "goniometric", 0x07040000,
+                         {{"data", LtTypeGenericPtr, RlDataNat32(0, LtTypeGenericPtr)}});
     }
     void TearDown() override
     {
         LiSystemTerminate();
         EXPECT_EQ(FakeShadersLive(), 0);
-        FakeShaderDbClear();
     }
     static void SetControl(LtNat32 code, LtNat32 value, LtStatus expected = 0)
     {
@@ -968,7 +972,7 @@ protected:
         d.value.n32 = version;
         ASSERT_EQ(LiControlSet(0x950002, &d), 0u);
     }
-    _LtShaderPrototype *plain = nullptr;
+    LtShaderPrototype plain = nullptr;
 };
 
 LtShader ReadShaderFrom(Written &w)
@@ -1047,7 +1051,8 @@ TEST_F(ShaderCodec, ShaderSharedByTwoMaterialsIsStoredOnce)
     LtShader sa = LiMaterialGetShader(ra, 0x50001), sb = LiMaterialGetShader(rb, 0x50001);
     ASSERT_NE(sa, nullptr);
     EXPECT_EQ(sa, sb);
-    EXPECT_EQ(sa->references, 2);
+    EXPECT_EQ(LiShaderIncrementReferenceCount(sa), 3u) << "two references";
+    LiShaderDecrementReferenceCount(sa);
     EXPECT_EQ(LiMaterialGetShader(ra, 0x50002), nullptr);
     LiMaterialDestroy(ra);
     LiMaterialDestroy(rb);
@@ -1057,7 +1062,7 @@ TEST_F(ShaderCodec, ShaderSharedByTwoMaterialsIsStoredOnce)
 
 TEST_F(ShaderCodec, UnknownPrototypeReadsAsPlaceholderAndWritesBackByteForByte)
 {
-    _LtShaderPrototype *rare = FakeShaderDbAdd(
+    LtShaderPrototype rare = TestShaderDefine(
         0x50002, "rare", 0x07040000,
         {{"gloss", LtTypeFloat, RlDataNat32(0, LtTypeFloat)}, {"tag", LtTypeString, RlDataText("")}});
     LtShader shader = LiShaderCreate(0x50002, "rare");
@@ -1071,7 +1076,8 @@ TEST_F(ShaderCodec, UnknownPrototypeReadsAsPlaceholderAndWritesBackByteForByte)
         [&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(30 | kObjectPointer, &shader, s), 0u); });
     LiShaderDestroy(shader);
     // This side loses the prototype.
-    rare->name = "gone";
+    ASSERT_EQ(LiShaderPrototypeUnregister(rare), 0u);
+    LiShaderPrototypeDestroyInstance(rare);
     // Without substitution the shader cannot be read.
     LtShader back = nullptr;
     // The read fails; the stream's read status keeps the missing shader's
@@ -1081,7 +1087,7 @@ TEST_F(ShaderCodec, UnknownPrototypeReadsAsPlaceholderAndWritesBackByteForByte)
     EXPECT_EQ(back, nullptr);
     first.Open();
     // With it (the database holds the "unknown" shader), a placeholder.
-    FakeShaderDbAdd(0x50001, "unknown", 0x05060300, {});
+    TestShaderDefine(0x50001, "unknown", 0x05060300, {});
     SetControl(0x700009, 1);
     back = ReadShaderFrom(first);
     ASSERT_NE(back, nullptr);
@@ -1099,15 +1105,16 @@ TEST_F(ShaderCodec, PrototypeVersionNewerThanKnownReadsAsPlaceholder)
     LtShader shader = LiShaderCreate(0x50002, "matte");
     LtData count = RlDataNat32(4, LtTypeNat32);
     LiShaderSetArg(shader, "count", &count);
-    _LtShaderPrototype *matte = LiShaderGetShaderPrototype(shader);
-    matte->version = 0x07040301;
+    LtShaderPrototype matte = LiShaderGetShaderPrototype(shader);
+    const LtData newer = RlDataNat32(0x07040301, LtTypeEnum), known = RlDataNat32(0x07040000, LtTypeEnum);
+    ASSERT_EQ(LiShaderPrototypeSetArg(matte, "RLD:version", nullptr, &newer), 0u);
     // Written for a reader at least as new.
     SetWriteVersion(0x07050000);
     Written w([&](RlObjectStream *s) {
         s->writeVersion = 0x07050000;
         EXPECT_EQ(LiDataObjectWrite(30 | kObjectPointer, &shader, s), 0u);
     });
-    matte->version = 0x07040000;
+    ASSERT_EQ(LiShaderPrototypeSetArg(matte, "RLD:version", nullptr, &known), 0u);
     LtShader back = ReadShaderFrom(w);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(FakeShaderName(back), "unknown");
@@ -1129,13 +1136,14 @@ TEST_F(ShaderCodec, OlderWriteVersionWritesACopyOrTheClassDefault)
         const char *prototype;
         LtNat32 storedVersion;
     };
-    // "plain" reaches back to 0x07000000; "matte" has no older version.
-    for (const Case &c : {Case{0x07020300, "plain", 0x07020300}, Case{0x07020300, "matte", 0x05060300}}) {
+    // "plain" reaches back to 0x07000000: the copy is written under its
+    // interface in force at the write version, 0x07000000; "satin" has no
+    // older version and is written as the class's default, "matte", under
+    // the first version.
+    for (const Case &c : {Case{0x07020300, "plain", 0x07000000}, Case{0x07020300, "satin", 0x05060300}}) {
         SCOPED_TRACE(c.prototype);
         LtShader shader =
             LiShaderCreate(c.prototype == std::string("plain") ? 0x50001 : 0x50002, c.prototype);
-        if (std::string(c.prototype) == "matte")
-            shader->prototype->version = 0x07040000;
         Written w([&](RlObjectStream *s) {
             s->writeVersion = c.writeVersion;
             EXPECT_EQ(LiDataObjectWrite(30 | kObjectPointer, &shader, s), 0u);
@@ -1152,7 +1160,7 @@ TEST_F(ShaderCodec, OlderWriteVersionWritesACopyOrTheClassDefault)
         EXPECT_EQ(stored, c.storedVersion);
         LtShader back = ReadShaderFrom(w);
         ASSERT_NE(back, nullptr);
-        EXPECT_EQ(FakeShaderName(back), std::string(c.prototype) == "matte" ? "matte" : "plain");
+        EXPECT_EQ(FakeShaderName(back), std::string(c.prototype) == "satin" ? "matte" : "plain");
         LiShaderDestroy(back);
         LiShaderDestroy(shader);
     }
@@ -1370,11 +1378,11 @@ LtStatus WriteMaskForm(LtNat32, LtNat32, void *, RlObjectStream *s)
 
 TEST_F(ShaderCodec, MaskFormOfLaterWritersIsRead)
 {
-    FakeShaderDbAdd(0x50001, "mixed", 0x07040000,
-                    {{"count", LtTypeNat32, RlDataNat32(1, LtTypeNat32)},
-                     {"path", LtTypeString, RlDataText("default")},
-                     {"hidden", LtTypeNat32, RlDataNat32(0, LtTypeNat32), 4},
-                     {"gloss", LtTypeFloat, RlDataNat32(0, LtTypeFloat)}});
+    TestShaderDefine(0x50001, "mixed", 0x07040000,
+                     {{"count", LtTypeNat32, RlDataNat32(1, LtTypeNat32)},
+                      {"path", LtTypeString, RlDataText("default")},
+                      {"hidden", LtTypeNat32, RlDataNat32(0, LtTypeNat32), 0x1 | 0x4},
+                      {"gloss", LtTypeFloat, RlDataNat32(0, LtTypeFloat)}});
     LtShader shader = LiShaderCreate(0x50001, "mixed");
     ASSERT_EQ(LiObjectSetVersion(30, 3), 0u);
     ASSERT_EQ(RlObjectTypeSetWriteFunc(30, WriteMaskForm, nullptr), 0u);

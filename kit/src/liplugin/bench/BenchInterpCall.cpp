@@ -4,9 +4,10 @@
 // shader data, setting the two globals and choosing the function.
 #include "BenchRatio.h"
 #include "FakeInterpreter.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "liplugin.h"
 #include "pl_interp.h"
+#include "sd_vars.h"
 
 namespace
 {
@@ -37,6 +38,7 @@ void StartKit()
         LiSystemInitialise();
         LiInstallModule(LiEntryMemory);
         LiInstallModule(FakeInterpreterEntry);
+        LiInstallModule(LiEntryShaderDatabase);
         LiInstallModule(LiEntryPlugIn);
         return LiSystemStart() == 0;
     }();
@@ -48,17 +50,22 @@ void BM_InterpCallKind0(benchmark::State &state)
     StartKit();
     FakeVmCode code{{"colour"}, {0, 1}};
     code.log = false;
-    FakeShaderData data;
-    data.state = 1;
+    // A data block in the database's layout: a mode word that is not 0
+    // (function 0 runs) and the instance values of an interpreted shader.
+    RlShaderData data{};
+    LtData instance[3] = {};
+    data.instance = instance;
+    data.instanceCount = 3;
+    data.defaultMode = 1;
     LtData create[4] = {};
     create[0].type = LtTypeGenericPtr;
-    create[0].value.ptr = FakeShaderDbAdd(0x50001, "bench", 1, {});
+    create[0].value.ptr = TestShaderDefine(0x50001, "bench", 1, {});
     LtData out[2] = {};
     if (LiRunTimeInterpCallFunction(&code, 1, create, out) != 0) {
         state.SkipWithError("no interpreter");
         return;
     }
-    data.instance[0] = out[0];
+    instance[0] = out[0];
     int globals = 0, vertex = 0;
     LtData args[4] = {};
     args[1].type = args[2].type = args[3].type = LtTypeGenericPtr;
@@ -75,7 +82,6 @@ void BM_InterpCallKind0(benchmark::State &state)
     end[0].type = LtTypeGenericPtr;
     end[0].value.ptr = &data;
     LiRunTimeInterpCallFunction(&code, 4, end, nullptr);
-    FakeShaderDbClear();
 }
 BENCHMARK(BM_InterpCallKind0)->Unit(benchmark::kMillisecond);
 

@@ -8,7 +8,7 @@
 // as it writes them.
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "LcArchiveOptions.h"
 #include "liiomgr.h"
 #include "licrypto.h"
@@ -64,7 +64,7 @@ void WriteSeeds(const char *folder)
     } shaders[] = {{0x50001, "wood", {{{3, 1}, 0x501}}},
                    {0x50002, "marble", {{{3, 1}, 0x601}, {{2, 2}, 0x622}, {{4, 3}, 0x643}}}};
     for (const auto &s : shaders) {
-        FakeShaderDbAdd(s.shaderClass, s.name, 3, {});
+        TestShaderDefine(s.shaderClass, s.name, 3, {});
         RlPlugIn *p = LiPlugInCreate();
         if (!p)
             std::abort();
@@ -72,20 +72,18 @@ void WriteSeeds(const char *folder)
         for (size_t i = 0; i < 6; ++i)
             p->words[i] = words[i];
         p->words[9] =
-            reinterpret_cast<uintptr_t>(FakeShaderPrototypeMake(s.shaderClass, s.name, 5, s.entries));
+            reinterpret_cast<uintptr_t>(TestShaderPrototypeMake(s.shaderClass, s.name, 5, s.entries));
         LiPlugInInitialise(p, LiCallBackGet(0x104C1), LiCallBackGet(0x104C2));
         LiPlugInDestroy(p);
     }
     LiSystemSetStarting(1);
     SetFolder(0x940003, nullptr);
-    FakeShaderDbClear();
 }
 
 // At the end of the run the stand-ins' prototypes and the input folder go;
 // the kit stays, as the run's thread-local records are gone by then.
 void Stop()
 {
-    FakeShaderDbClear();
     unlink((g_folder + "/input.rla").c_str());
     rmdir(g_folder.c_str());
 }
@@ -98,14 +96,15 @@ bool Start()
     g_folder = pattern;
     if (LiSystemInitialise() != 0)
         return false;
-    for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryIOManager, FakeViewEntry,
-                              FakeJpegDriverEntry, FakeObjectEntry, FakeShaderDbEntry, LiEntryGeometry,
-                              FakeNeighbourModulesEntry, LiEntrySessionManager, LiEntryPlugIn})
+    for (LtEntryFunc entry :
+         {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryIOManager, FakeViewEntry,
+          FakeJpegDriverEntry, FakeObjectEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager, LiEntryPlugIn})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)
         return false;
-    if (LiCallBackSet(0x10000, reinterpret_cast<LtFunc>(Quiet)) != 0 || FakeShaderDbTagRegister() != 0 ||
+    if (LiCallBackSet(0x10000, reinterpret_cast<LtFunc>(Quiet)) != 0 ||
+        FakeShaderPrototypeTagRegister() != 0 ||
         RlSessionSetMessageHandler(nullptr, reinterpret_cast<LtFunc>(Keep)) != 0)
         return false;
     // Small uncompressed pages, so that damaged bytes reach the elements
@@ -150,6 +149,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (RlEntityLiveCount() != live || RlPlugInLoadedList())
         std::abort();
     // Shaders an archive registered go with the input.
-    FakeShaderDbClear();
     return 0;
 }

@@ -2,14 +2,55 @@
 // binding parameters and uniforms to globals, which function each kind
 // runs, flag words, argument and uniform exchange, and refused input.
 #include "FakeInterpreter.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "PlugInFixture.h"
 #include "pl_interp.h"
+#include "sd_vars.h"
 
 namespace
 {
 
 constexpr LtStatus kBad = 0x20000012;
+
+// A run of values of a data block: its storage and the block's count word.
+struct Values
+{
+    LtData *at;
+    LtNat32 *count;
+    LtNat32 room;
+    void assign(LtNat32 n, const LtData &value)
+    {
+        *count = n < room ? n : room;
+        for (LtNat32 i = 0; i < *count; ++i)
+            at[i] = value;
+    }
+    size_t size() const { return *count; }
+    LtData &operator[](size_t i) { return at[i]; }
+};
+
+// A shader instance's data block in the database's layout (the record
+// first, so the block's address is the record's), over storage of its own:
+// eight flag words, the mode word, and room for three arguments, two
+// uniforms and the three instance values of an interpreted shader.
+struct ShaderDataBlock
+{
+    RlShaderData record{};
+    LtData argumentValues[3] = {};
+    LtData uniformValues[2] = {};
+    LtData instance[3] = {};
+    LtNat32 *const flags = record.flags;
+    int32_t &mode = record.defaultMode;
+    Values arguments{argumentValues, &record.argumentCount, 3};
+    Values uniforms{uniformValues, &record.uniformCount, 2};
+    ShaderDataBlock()
+    {
+        record.arguments = argumentValues;
+        record.uniforms = uniformValues;
+        record.instance = instance;
+        record.instanceCount = 3;
+    }
+    ShaderDataBlock(const ShaderDataBlock &) = delete;
+};
 
 class InterpCallTest : public PlugInTest
 {
@@ -18,29 +59,52 @@ protected:
     {
         FakeVmLog().clear();
         FakeVmLive() = 0;
-        return {LiEntryMemory, FakeInterpreterEntry, LiEntryPlugIn, LiEntryPlugInDataBase};
+        return {LiEntryMemory, FakeInterpreterEntry, LiEntryShaderDatabase, LiEntryPlugIn,
+                LiEntryPlugInDataBase};
     }
     void TearDown() override
     {
-        FakeShaderDbClear();
+        LiShaderPrototypeDestroyInstance(m_prototype);
         PlugInTest::TearDown();
         EXPECT_EQ(FakeVmLive(), 0);
     }
 
-    // A prototype with parameters "base colour" (0.25), "hidden one" (flag
-    // 0x8), "absent" (no global), and uniforms "base colour" and "gloss".
-    _LtShaderPrototype *Prototype()
+    // A prototype record with parameters "base colour" (0.25), "hidden one"
+    // (flag 0x8), "absent" (no global), and uniforms "base colour" and
+    // "gloss". It is laid out here rather than defined: a definition
+    // withdraws the flagged parameter, which the gate must skip in any
+    // prototype it is handed.
+    LtShaderPrototype Prototype()
     {
-        _LtShaderPrototype *p = FakeShaderDbAdd(0x50001, "interp", 1,
-                                                {{"base colour", LtTypeDouble, RlDataReal(0.25)},
-                                                 {"hidden one", LtTypeDouble, RlDataReal(0.5), 0x9},
-                                                 {"absent", LtTypeDouble, RlDataReal(0.75)}});
-        FakeShaderDbAddUniforms(p, {"base colour", "gloss"});
-        return p;
+        if (m_prototype)
+            return m_prototype;
+        m_prototype = LiShaderPrototypeCreateInstance();
+        EXPECT_NE(m_prototype, nullptr);
+        const struct
+        {
+            const char *name;
+            LtNat32 flags;
+            double fallback;
+        } parameters[] = {{"base colour", 0x1, 0.25}, {"hidden one", 0x9, 0.5}, {"absent", 0x1, 0.75}},
+          uniforms[] = {{"base colour", 0x101, 0}, {"gloss", 0x101, 0}};
+        RlCollection *made[2] = {LiCollectionCreate("_params"), LiCollectionCreate("_uniforms")};
+        for (int list = 0; list < 2; ++list)
+            for (const auto &d : list == 0 ? std::vector(std::begin(parameters), std::end(parameters))
+                                           : std::vector(std::begin(uniforms), std::end(uniforms))) {
+                const LtData fallback = RlDataReal(d.fallback);
+                RlParameter *definition = nullptr;
+                EXPECT_EQ(LiParameterCreate(d.flags, LtTypeDouble, 0, d.name, &fallback, 1, 0, &definition),
+                          0u);
+                EXPECT_EQ(LiCollectionAddElement(made[list], definition), 0u);
+            }
+        const LtData parameterList = RlDataPointer(made[0]), uniformList = RlDataPointer(made[1]);
+        EXPECT_EQ(LiShaderPrototypeSetArg(m_prototype, "RLD:parameters", nullptr, &parameterList), 0u);
+        EXPECT_EQ(LiShaderPrototypeSetArg(m_prototype, "RLD:uniforms", nullptr, &uniformList), 0u);
+        return m_prototype;
     }
 
     // Creates the instance for data through kind 1 and stores it there.
-    void Create(FakeShaderData &data, _LtShaderPrototype *prototype)
+    void Create(ShaderDataBlock &data, LtShaderPrototype prototype)
     {
         LtData args[4] = {RlDataPointer(prototype)};
         LtData out[2] = {};
@@ -50,23 +114,24 @@ protected:
         data.arguments.assign(3, RlDataReal(0));
         data.uniforms.assign(2, RlDataReal(0));
     }
-    void End(FakeShaderData &data)
+    void End(ShaderDataBlock &data)
     {
         LtData args[4] = {RlDataPointer(&data)};
         EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 4, args, nullptr), 0u);
     }
-    LtStatus Call(LtNat32 kind, FakeShaderData &data)
+    LtStatus Call(LtNat32 kind, ShaderDataBlock &data)
     {
         LtData args[4] = {RlDataPointer(&data)};
         return LiRunTimeInterpCallFunction(&m_code, kind, args, nullptr);
     }
 
+    LtShaderPrototype m_prototype = nullptr;
     FakeVmCode m_code{{"base_colour", "base colour", "hidden_one", "$flags"}, {0, 1, 2, 3, 4, 5, 6, 7, 8}};
 };
 
 TEST_F(InterpCallTest, InitialiseBindsParametersWithUnderscoresAndUniformsByTheirOwnName)
 {
-    FakeShaderData data;
+    ShaderDataBlock data;
     Create(data, Prototype());
     ASSERT_NE(data.instance[0].value.ptr, nullptr);
     auto *table = static_cast<const LtNat32 *>(data.instance[2].value.ptr);
@@ -85,8 +150,8 @@ TEST_F(InterpCallTest, InitialiseBindsParametersWithUnderscoresAndUniformsByThei
 
 TEST_F(InterpCallTest, PrototypeWithoutParametersOrUniformsGetsNoTable)
 {
-    FakeShaderData data;
-    Create(data, FakeShaderDbAdd(0x50001, "bare", 1, {}));
+    ShaderDataBlock data;
+    Create(data, TestShaderDefine(0x50001, "bare", 1, {}));
     EXPECT_NE(data.instance[0].value.ptr, nullptr);
     EXPECT_EQ(data.instance[2].value.ptr, nullptr);
     End(data);
@@ -100,7 +165,7 @@ TEST_F(InterpCallTest, FailedInitialiseGivesNullOutputsAndLeavesNoInstance)
         LtStatus answer;
         LtStatus expected;
     } cases[] = {{true, 0, 0x40000022}, {false, 0x20000006, 0x20000006}};
-    _LtShaderPrototype *prototype = Prototype();
+    LtShaderPrototype prototype = Prototype();
     for (const Case &c : cases) {
         m_code.broken = c.broken;
         m_code.answer = c.answer;
@@ -124,9 +189,9 @@ TEST_F(InterpCallTest, EvaluateRunsFunctionOneOnlyForStateWordZero)
     } cases[] = {{0, true, "1"}, {0, false, "0"}, {4, true, "0"}};
     for (const Case &c : cases) {
         m_code.functions = c.hasOne ? std::vector<LtNat32>{0, 1} : std::vector<LtNat32>{0};
-        FakeShaderData data;
+        ShaderDataBlock data;
         Create(data, Prototype());
-        data.state = c.state;
+        data.mode = static_cast<int32_t>(c.state);
         FakeVmLog().clear();
         int globals = 0, vertex = 0;
         LtData args[4] = {RlDataNat32(0), RlDataPointer(&globals), RlDataPointer(&data),
@@ -142,7 +207,7 @@ TEST_F(InterpCallTest, EvaluateRunsFunctionOneOnlyForStateWordZero)
 
 TEST_F(InterpCallTest, EvaluateWithoutVertexLeavesItUnset)
 {
-    FakeShaderData data;
+    ShaderDataBlock data;
     Create(data, Prototype());
     int globals = 0;
     LtData args[4] = {RlDataNat32(0), RlDataPointer(&globals), RlDataPointer(&data), LtData{}};
@@ -154,7 +219,7 @@ TEST_F(InterpCallTest, EvaluateWithoutVertexLeavesItUnset)
 TEST_F(InterpCallTest, EntryKindsCallTheirFunctionNumbers)
 {
     const std::pair<LtNat32, const char *> cases[] = {{3, "6"}, {9, "4"}, {10, "5"}, {11, "7"}, {12, "8"}};
-    FakeShaderData data;
+    ShaderDataBlock data;
     Create(data, Prototype());
     for (auto [kind, number] : cases) {
         FakeVmLog().clear();
@@ -169,7 +234,7 @@ TEST_F(InterpCallTest, EntryKindsCallTheirFunctionNumbers)
 
 TEST_F(InterpCallTest, FlagWordsSetAndReadAndWordEightIsRefused)
 {
-    FakeShaderData data;
+    ShaderDataBlock data;
     LtNat32 value = 0x77;
     LtData set[4] = {RlDataPointer(&data), RlDataNat32(1), RlDataNat32(3), RlDataPointer(&value)};
     EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 5, set, nullptr), 0u);
@@ -193,7 +258,7 @@ TEST_F(InterpCallTest, FlagWordsSetAndReadAndWordEightIsRefused)
 
 TEST_F(InterpCallTest, FlagsKindSharesTheFlagWordsThenRunsFunctionTwo)
 {
-    FakeShaderData data;
+    ShaderDataBlock data;
     Create(data, Prototype());
     const LtNat32 program[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     void *vm = data.instance[0].value.ptr;
@@ -212,7 +277,7 @@ TEST_F(InterpCallTest, FlagsKindSharesTheFlagWordsThenRunsFunctionTwo)
 TEST_F(InterpCallTest, FlagsKindWithoutFlagsGlobalAnswersAndCallsNothing)
 {
     m_code.globals = {"base_colour"};
-    FakeShaderData data;
+    ShaderDataBlock data;
     Create(data, Prototype());
     FakeVmLog().clear();
     EXPECT_EQ(Call(2, data), 2u);
@@ -222,8 +287,8 @@ TEST_F(InterpCallTest, FlagsKindWithoutFlagsGlobalAnswersAndCallsNothing)
 
 TEST_F(InterpCallTest, TerminateWithoutTableStillCallsTerminateAndDestroys)
 {
-    FakeShaderData data;
-    Create(data, FakeShaderDbAdd(0x50001, "bare", 1, {}));
+    ShaderDataBlock data;
+    Create(data, TestShaderDefine(0x50001, "bare", 1, {}));
     ASSERT_EQ(FakeVmLive(), 1);
     FakeVmLog().clear();
     End(data);
@@ -234,7 +299,7 @@ TEST_F(InterpCallTest, TerminateWithoutTableStillCallsTerminateAndDestroys)
 
 TEST_F(InterpCallTest, TerminateFreesTheTableAndClearsIt)
 {
-    FakeShaderData data;
+    ShaderDataBlock data;
     Create(data, Prototype());
     ASSERT_NE(data.instance[2].value.ptr, nullptr);
     End(data);
@@ -246,7 +311,7 @@ TEST_F(InterpCallTest, TerminateFreesTheTableAndClearsIt)
 
 TEST_F(InterpCallTest, CopyUniformsRunsFunctionThreeAndCopiesBoundUniformsOnly)
 {
-    FakeShaderData data;
+    ShaderDataBlock data;
     Create(data, Prototype());
     void *vm = data.instance[0].value.ptr;
     void *handle = nullptr;
@@ -264,7 +329,7 @@ TEST_F(InterpCallTest, CopyUniformsRunsFunctionThreeAndCopiesBoundUniformsOnly)
 
 TEST_F(InterpCallTest, CopyUniformsStopsWhenFunctionThreeFails)
 {
-    FakeShaderData data;
+    ShaderDataBlock data;
     Create(data, Prototype());
     void *handle = nullptr;
     auto byNumber = reinterpret_cast<LtVmGlobalByNumberFunc>(LiCallBackGet(0x9A000C));
@@ -279,7 +344,7 @@ TEST_F(InterpCallTest, CopyUniformsStopsWhenFunctionThreeFails)
 
 TEST_F(InterpCallTest, ArgumentsSetAndReadAndOnlyBoundParametersReachGlobals)
 {
-    FakeShaderData data;
+    ShaderDataBlock data;
     Create(data, Prototype());
     void *vm = data.instance[0].value.ptr;
     LtData value = RlDataReal(0.125);
@@ -311,7 +376,7 @@ TEST_F(InterpCallTest, ArgumentsSetAndReadAndOnlyBoundParametersReachGlobals)
 
 TEST_F(InterpCallTest, BadCallsAreRefusedBeforeAnythingRuns)
 {
-    FakeShaderData data;
+    ShaderDataBlock data;
     LtData args[4] = {RlDataPointer(&data)};
     LtData out[2] = {};
     LtData noData[4] = {};
@@ -339,7 +404,7 @@ class InterpAbsentTest : public PlugInTest
 TEST_F(InterpAbsentTest, OnlyDataKindsWorkWithoutTheInterpreter)
 {
     FakeVmCode code;
-    FakeShaderData data;
+    ShaderDataBlock data;
     data.arguments.assign(1, RlDataReal(0));
     LtData args[4] = {RlDataPointer(&data)};
     for (LtNat32 kind : {0u, 2u, 3u, 4u, 6u, 9u, 10u, 11u, 12u})

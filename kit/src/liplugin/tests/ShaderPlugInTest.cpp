@@ -5,7 +5,7 @@
 #include "../../lisesman/tests/SessionManagerFixture.h"
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "PlugInFixture.h"
 #include "pl_shdb.h"
 #include "pl_vars.h"
@@ -34,21 +34,12 @@ LtNat32 VersionOf(LtShaderPrototype prototype)
 }
 Entries CodesOf(LtShaderPrototype prototype)
 {
-    Entries codes;
-    for (LtNat32 entry = 2; entry <= 15; ++entry)
-        for (LtNat32 kind = 1; kind <= 3; ++kind) {
-            LtData code{};
-            if (LiShaderPrototypeGetEntryCode(prototype, entry, kind, &code) == 0 && code.type != 0)
-                codes[{entry, kind}] = code.value.n32;
-        }
-    return codes;
+    return TestShaderEntryCodes(prototype);
 }
 void SetCodes(LtShaderPrototype prototype, const Entries &codes)
 {
     for (const auto &[key, number] : codes) {
-        LtData code{};
-        code.type = LtTypeNat32;
-        code.value.n32 = number;
+        const LtData code = RlDataPointer(reinterpret_cast<void *>(static_cast<uintptr_t>(number)));
         ASSERT_EQ(LiShaderPrototypeSetEntryCode(prototype, key.first, key.second, &code), 0u);
     }
 }
@@ -117,12 +108,9 @@ class ShaderPlugIns : public PlugInTest
 protected:
     std::vector<LtEntryFunc> Modules() override
     {
-        return {LiEntryMemory,         LiEntryCrypto,
-                LiEntryRLAIO,          LiEntryIOManager,
-                FakeViewEntry,         FakeJpegDriverEntry,
-                FakeObjectEntry,       FakeShaderDbEntry,
-                LiEntryGeometry,       FakeNeighbourModulesEntry,
-                LiEntrySessionManager, LiEntryPlugIn,
+        return {LiEntryMemory,        LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
+                LiEntryRLAIO,         LiEntryIOManager,      FakeViewEntry,         FakeJpegDriverEntry,
+                FakeObjectEntry,      LiEntryGeometry, FakeNeighbourModulesEntry,     LiEntrySessionManager, LiEntryPlugIn,
                 LiEntryPlugInDataBase};
     }
     void SetUp() override
@@ -134,8 +122,8 @@ protected:
         folder.type = LtTypeString;
         folder.value.str = m_archives.c_str();
         ASSERT_EQ(LiControlSet(0x940003, &folder), 0u);
-        ASSERT_EQ(FakeShaderDbTagRegister(), 0u);
-        FakeShaderDbAdd(0x8C0001, "light studio", 1, {});
+        ASSERT_EQ(FakeShaderPrototypeTagRegister(), 0u);
+        TestShaderDefine(0x8C0001, "light studio", 1, {});
         FakeShaderIndexInstall();
         // Started: the tests that load as the kit starts say so.
         LiSystemSetStarting(0);
@@ -147,12 +135,12 @@ protected:
     void TearDown() override
     {
         LiSystemSetStarting(0);
-        FakeShaderDbClear();
+        TestShaderPrototypesRelease();
         PlugInTest::TearDown();
         FakeShaderIndexClear();
     }
     // A shader plug-in as an archive carries it.
-    static RlPlugIn *ShaderPlugIn(_LtShaderPrototype *prototype, LtNat32 level = 0x1000000,
+    static RlPlugIn *ShaderPlugIn(LtShaderPrototype prototype, LtNat32 level = 0x1000000,
                                   LtNat32 required = 0x7040300)
     {
         RlPlugIn *p = LiPlugInCreate();
@@ -179,10 +167,10 @@ TEST_F(ShaderPlugIns, NewerPlugInMergesIntoTheRegisteredShaderWhileStarting)
 {
     // Kind 1 entries go to the plug-in's evaluation entry; kinds 2 and 3
     // come from the plug-in where it has them.
-    _LtShaderPrototype *registered = FakeShaderDbAdd(0x50001, "wood", 3, {});
+    LtShaderPrototype registered = TestShaderDefine(0x50001, "wood", 3, {});
     SetCodes(registered, {{{2, 1}, 0x12}, {{3, 1}, 0x13}, {{3, 2}, 0x23}, {{2, 3}, 0x32}});
-    _LtShaderPrototype *plugged =
-        FakeShaderPrototypeMake(0x50001, "wood", 5, {{{3, 1}, 0x501}, {{3, 2}, 0x502}, {{4, 3}, 0x503}});
+    LtShaderPrototype plugged =
+        TestShaderPrototypeMake(0x50001, "wood", 5, {{{3, 1}, 0x501}, {{3, 2}, 0x502}, {{4, 3}, 0x503}});
     LiSystemSetStarting(1);
     ASSERT_EQ(Initialise(ShaderPlugIn(plugged)), 0u);
     EXPECT_EQ(VersionOf(registered), 5u);
@@ -199,10 +187,10 @@ TEST_F(ShaderPlugIns, NewerPlugInMergesIntoTheRegisteredShaderWhileStarting)
 
 TEST_F(ShaderPlugIns, OlderPlugInLeavesTheRegisteredEntries)
 {
-    _LtShaderPrototype *registered = FakeShaderDbAdd(0x50001, "wood", 5, {});
+    LtShaderPrototype registered = TestShaderDefine(0x50001, "wood", 5, {});
     const Entries before = {{{2, 1}, 0x12}, {{3, 1}, 0x13}, {{3, 2}, 0x23}};
     SetCodes(registered, before);
-    _LtShaderPrototype *plugged = FakeShaderPrototypeMake(
+    LtShaderPrototype plugged = TestShaderPrototypeMake(
         0x50001, "wood", 3, {{{3, 1}, 0x301}, {{3, 2}, 0x302}, {{2, 3}, 0x303}, {{4, 3}, 0x304}});
     LiSystemSetStarting(1);
     ASSERT_EQ(Initialise(ShaderPlugIn(plugged)), 0u);
@@ -231,7 +219,7 @@ TEST_F(ShaderPlugIns, RefusedPlugInsSayWhy)
     };
     for (const Case &c : cases) {
         Recorded().clear();
-        _LtShaderPrototype *plugged = FakeShaderPrototypeMake(0x50001, "refused", 1);
+        LtShaderPrototype plugged = TestShaderPrototypeMake(0x50001, "refused", 1);
         EXPECT_EQ(Initialise(ShaderPlugIn(plugged, c.level, c.required)), 0x20000102u) << c.what;
         EXPECT_EQ(Messages(), c.messages) << c.what;
         EXPECT_EQ(TextsOf(RecordedWith(1343)[0]), std::vector<std::string>{"refused"}) << c.what;
@@ -243,7 +231,7 @@ TEST_F(ShaderPlugIns, RefusedPlugInsSayWhy)
 TEST_F(ShaderPlugIns, MissingPrototypeIsRefused)
 {
     EXPECT_EQ(Initialise(ShaderPlugIn(nullptr)), 0x20000012u);
-    RlPlugIn *p = ShaderPlugIn(FakeShaderPrototypeMake(0x50001, "typed", 1));
+    RlPlugIn *p = ShaderPlugIn(TestShaderPrototypeMake(0x50001, "typed", 1));
     p->words[plugin::kType] = 4;
     EXPECT_EQ(Initialise(p), 0x20000012u);
     EXPECT_EQ(RlShaderPrototypeExists(0x50001, "typed"), 0);
@@ -252,7 +240,7 @@ TEST_F(ShaderPlugIns, MissingPrototypeIsRefused)
 TEST_F(ShaderPlugIns, NewShaderIsRegisteredAndIndexedWithoutArchiveWhileStarting)
 {
     LiSystemSetStarting(1);
-    ASSERT_EQ(Initialise(ShaderPlugIn(FakeShaderPrototypeMake(0x50001, "fresh", 2))), 0u);
+    ASSERT_EQ(Initialise(ShaderPlugIn(TestShaderPrototypeMake(0x50001, "fresh", 2))), 0u);
     EXPECT_EQ(RlShaderPrototypeExists(0x50001, "fresh"), 1);
     EXPECT_NE(RlShaderIndexFindShader(0x50001, "fresh"), nullptr);
     EXPECT_EQ(Messages(), std::vector<LtNat32>{1342});
@@ -262,8 +250,8 @@ TEST_F(ShaderPlugIns, NewShaderIsRegisteredAndIndexedWithoutArchiveWhileStarting
 
 TEST_F(ShaderPlugIns, AfterStartANewVersionIsKeptAsAnArchiveOnce)
 {
-    FakeShaderDbAdd(0x50001, "wood", 3, {});
-    ASSERT_EQ(Initialise(ShaderPlugIn(FakeShaderPrototypeMake(0x50001, "wood", 5, {{{3, 1}, 0x501}}))), 0u);
+    TestShaderDefine(0x50001, "wood", 3, {});
+    ASSERT_EQ(Initialise(ShaderPlugIn(TestShaderPrototypeMake(0x50001, "wood", 5, {{{3, 1}, 0x501}}))), 0u);
     ASSERT_EQ(Notified(4, 130), 1);
     EXPECT_EQ(Offered(), "wood");
     EXPECT_EQ(Messages(), std::vector<LtNat32>{1346});
@@ -278,7 +266,7 @@ TEST_F(ShaderPlugIns, AfterStartANewVersionIsKeptAsAnArchiveOnce)
 
     // A second newer version finds the archive there and leaves it.
     Recorded().clear();
-    ASSERT_EQ(Initialise(ShaderPlugIn(FakeShaderPrototypeMake(0x50001, "wood", 6, {{{3, 1}, 0x601}}))), 0u);
+    ASSERT_EQ(Initialise(ShaderPlugIn(TestShaderPrototypeMake(0x50001, "wood", 6, {{{3, 1}, 0x601}}))), 0u);
     EXPECT_EQ(Messages(), std::vector<LtNat32>{1366});
     EXPECT_EQ(TextsOf(RecordedWith(1366)[0]), std::vector<std::string>{"wood"});
     EXPECT_EQ(Contents(ArchivePath("wood")), kept);
@@ -286,16 +274,16 @@ TEST_F(ShaderPlugIns, AfterStartANewVersionIsKeptAsAnArchiveOnce)
 
 TEST_F(ShaderPlugIns, ExistingFileIsNeverReplaced)
 {
-    FakeShaderDbAdd(0x50001, "wood", 3, {});
+    TestShaderDefine(0x50001, "wood", 3, {});
     {
         std::ofstream(ArchivePath("wood")) << "the user's own";
     }
     // A link there is not followed either.
-    FakeShaderDbAdd(0x50001, "linked", 3, {});
+    TestShaderDefine(0x50001, "linked", 3, {});
     ASSERT_EQ(symlink((m_folder + "/elsewhere").c_str(), ArchivePath("linked").c_str()), 0);
     for (const char *name : {"wood", "linked"}) {
         Recorded().clear();
-        ASSERT_EQ(Initialise(ShaderPlugIn(FakeShaderPrototypeMake(0x50001, name, 5))), 0u) << name;
+        ASSERT_EQ(Initialise(ShaderPlugIn(TestShaderPrototypeMake(0x50001, name, 5))), 0u) << name;
         EXPECT_EQ(Messages(), std::vector<LtNat32>{1366}) << name;
     }
     EXPECT_EQ(Contents(ArchivePath("wood")), "the user's own");
@@ -304,9 +292,9 @@ TEST_F(ShaderPlugIns, ExistingFileIsNeverReplaced)
 
 TEST_F(ShaderPlugIns, ApplicationDecidesWhetherAnArchiveIsWritten)
 {
-    FakeShaderDbAdd(0x50001, "wood", 3, {});
+    TestShaderDefine(0x50001, "wood", 3, {});
     g_answer = 1;
-    ASSERT_EQ(Initialise(ShaderPlugIn(FakeShaderPrototypeMake(0x50001, "wood", 5))), 0u);
+    ASSERT_EQ(Initialise(ShaderPlugIn(TestShaderPrototypeMake(0x50001, "wood", 5))), 0u);
     EXPECT_EQ(Notified(4, 130), 1);
     EXPECT_TRUE(Messages().empty());
     EXPECT_TRUE(std::filesystem::is_empty(m_archives));
@@ -316,8 +304,8 @@ TEST_F(ShaderPlugIns, NamesThatLeaveTheFolderAreNotWritten)
 {
     for (const char *name : {"../escaped", "a/b", "a\\b", "tab\tname", "..", ""}) {
         Recorded().clear();
-        FakeShaderDbAdd(0x50001, name, 3, {});
-        EXPECT_EQ(Initialise(ShaderPlugIn(FakeShaderPrototypeMake(0x50001, name, 5))), 0x20000012u) << name;
+        TestShaderDefine(0x50001, name, 3, {});
+        EXPECT_EQ(Initialise(ShaderPlugIn(TestShaderPrototypeMake(0x50001, name, 5))), 0x20000012u) << name;
         EXPECT_EQ(Messages(), std::vector<LtNat32>{1390}) << name;
     }
     EXPECT_TRUE(std::filesystem::is_empty(m_archives));
@@ -330,8 +318,8 @@ TEST_F(ShaderPlugIns, WithoutAnArchiveFolderNothingIsWritten)
     none.type = LtTypeString;
     ASSERT_EQ(LiControlSet(0x940003, &none), 0u);
     UseFolder();
-    FakeShaderDbAdd(0x50001, "wood", 3, {});
-    EXPECT_EQ(Initialise(ShaderPlugIn(FakeShaderPrototypeMake(0x50001, "wood", 5))), 0x20000012u);
+    TestShaderDefine(0x50001, "wood", 3, {});
+    EXPECT_EQ(Initialise(ShaderPlugIn(TestShaderPrototypeMake(0x50001, "wood", 5))), 0x20000012u);
     EXPECT_EQ(Messages(), std::vector<LtNat32>{1390});
     EXPECT_FALSE(std::filesystem::exists(m_folder + "/wood.rla"));
     EXPECT_FALSE(std::filesystem::exists("wood.rla"));
@@ -341,9 +329,9 @@ TEST_F(ShaderPlugIns, ArchiveIsReadBackAtLoad)
 {
     // Registered after start: entered in the index and kept as an archive.
     ASSERT_EQ(Initialise(ShaderPlugIn(
-                  FakeShaderPrototypeMake(0x50001, "kept", 7, {{{3, 1}, 0x701}, {{2, 2}, 0x722}}))),
+                  TestShaderPrototypeMake(0x50001, "kept", 7, {{{3, 1}, 0x701}, {{2, 2}, 0x722}}))),
               0u);
-    _LtShaderPrototype *first = LiShaderPrototypeFindFromName(0x50001, "kept");
+    LtShaderPrototype first = LiShaderPrototypeFindFromName(0x50001, "kept");
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(std::filesystem::exists(ArchivePath("kept")));
     // The next session does not have the shader until the archive is read.
@@ -354,7 +342,7 @@ TEST_F(ShaderPlugIns, ArchiveIsReadBackAtLoad)
     LiSystemSetStarting(1);
     ASSERT_EQ(LiPlugInsLoad(), 0u);
     EXPECT_EQ(FakeShaderPrototypesRead(), 1);
-    _LtShaderPrototype *read = LiShaderPrototypeFindFromName(0x50001, "kept");
+    LtShaderPrototype read = LiShaderPrototypeFindFromName(0x50001, "kept");
     ASSERT_NE(read, nullptr);
     EXPECT_NE(read, first);
     EXPECT_EQ(VersionOf(read), 7u);
@@ -378,7 +366,7 @@ TEST_F(ShaderPlugIns, ArchiveCarriesTheRecordsArguments)
             return 0;
         });
     ASSERT_EQ(LiPlugInHandlerSet(h, 9), 0u);
-    _LtShaderPrototype *data = FakeShaderPrototypeMake(0x50002, "carried", 4);
+    LtShaderPrototype data = TestShaderPrototypeMake(0x50002, "carried", 4);
     RlPlugIn *p = LiPlugInCreate();
     const uintptr_t words[] = {9, 3, 0, 0x21, 0x7040000, 0x1000001};
     std::copy(std::begin(words), std::end(words), p->words);
@@ -395,7 +383,7 @@ TEST_F(ShaderPlugIns, ArchiveCarriesTheRecordsArguments)
     ASSERT_EQ(seen.size(), 10u);
     EXPECT_EQ(std::vector<uintptr_t>(seen.begin(), seen.begin() + 6),
               std::vector<uintptr_t>(words, words + 6));
-    auto *got = reinterpret_cast<_LtShaderPrototype *>(seen[plugin::kData]);
+    auto *got = reinterpret_cast<LtShaderPrototype>(seen[plugin::kData]);
     ASSERT_NE(got, nullptr);
     EXPECT_NE(got, data);
     ASSERT_NE(Enquired(got, 0x9B0001).value.str, nullptr);
@@ -408,7 +396,7 @@ TEST_F(ShaderPlugIns, ArchiveCarriesTheRecordsArguments)
 
 TEST_F(ShaderPlugIns, DamagedArchivesAreReportedAndRegisterNothing)
 {
-    ASSERT_EQ(Initialise(ShaderPlugIn(FakeShaderPrototypeMake(0x50001, "kept", 7, {{{3, 1}, 0x701}}))), 0u);
+    ASSERT_EQ(Initialise(ShaderPlugIn(TestShaderPrototypeMake(0x50001, "kept", 7, {{{3, 1}, 0x701}}))), 0u);
     ASSERT_EQ(LiShaderPrototypeUnregister(LiShaderPrototypeFindFromName(0x50001, "kept")), 0u);
     const std::string whole = Contents(ArchivePath("kept"));
     ASSERT_GT(whole.size(), 16u);
@@ -456,7 +444,7 @@ TEST_F(ShaderPlugIns, DamagedArchivesAreReportedAndRegisterNothing)
 
 TEST_F(ShaderPlugIns, OnlyTrustedArchivesAreRead)
 {
-    ASSERT_EQ(Initialise(ShaderPlugIn(FakeShaderPrototypeMake(0x50001, "kept", 7))), 0u);
+    ASSERT_EQ(Initialise(ShaderPlugIn(TestShaderPrototypeMake(0x50001, "kept", 7))), 0u);
     ASSERT_EQ(LiShaderPrototypeUnregister(LiShaderPrototypeFindFromName(0x50001, "kept")), 0u);
     ASSERT_EQ(chmod(ArchivePath("kept").c_str(), 0666), 0);
     LiSystemSetStarting(1);

@@ -4,7 +4,7 @@
 // newer than this program, and prototypes it lacks, give placeholders that
 // keep every argument and write back byte for byte.
 #include "../../licrypto/tests/CryptoTestSupport.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "LcBinCodec.h"
 #include "LcDataSourceMemory.h"
 #include "LcElementFrame.h"
@@ -35,27 +35,31 @@ protected:
         ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryCrypto), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryRLAIO), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryShaderDatabase), 0u);
         RecordDiagnostics();
         ASSERT_EQ(LiSystemStart(), 0u);
         ASSERT_NE(RlArchiveTagManagerGet(), nullptr);
-        plain = FakeShaderDbAdd(0x50001, "plain", 0x07040000,
-                                {{"count", LtTypeNat32, RlDataNat32(1, LtTypeNat32)},
-                                 {"label", LtTypeString, RlDataText("")},
-                                 {"path", LtTypeString, RlDataText("")},
-                                 {"stamp", LtTypeNat32, RlDataNat32(0, LtTypeNat32), 0x40},
-                                 {"hidden", LtTypeNat32, RlDataNat32(0, LtTypeNat32), 4}});
-        FakeShaderDbAdd(0x50002, "matte", 0x07040000, {{"count", LtTypeNat32, RlDataNat32(1, LtTypeNat32)}});
-        FakeShaderDbAdd(0x50003, "none", 0x07040000, {});
-        FakeShaderDbAdd(0x50004, "none", 0x07040000, {});
+        plain = TestShaderDefine(0x50001, "plain", 0x07040000,
+                                 {{"count", LtTypeNat32, RlDataNat32(1, LtTypeNat32)},
+                                  {"label", LtTypeString, RlDataText("")},
+                                  {"path", LtTypeString, RlDataText("")},
+                                  {"stamp", LtTypeNat32, RlDataNat32(0, LtTypeNat32), 0x1 | 0x40},
+                                  {"hidden", LtTypeNat32, RlDataNat32(0, LtTypeNat32), 0x1 | 0x4}},
+                                 {0x05060300, 0x07040000});
+        // Both reach back to the first format's version, as the kit's own
+        // do: shaders archived then are read under it.
+        TestShaderDefine(0x50002, "matte", 0x07040000, {{"count", LtTypeNat32, RlDataNat32(1, LtTypeNat32)}},
+                         {0x05060300, 0x07040000});
+        TestShaderDefine(0x50003, "none", 0x07040000, {});
+        TestShaderDefine(0x50004, "none", 0x07040000, {});
     }
     void TearDown() override
     {
         EXPECT_EQ(FakeShadersLive(), 0);
-        FakeShaderDbClear();
         if (g_rlRegistry)
             LiSystemTerminate();
     }
-    _LtShaderPrototype *plain = nullptr;
+    LtShaderPrototype plain = nullptr;
 };
 
 // Records the elements begun, by code, with the attribute set of each.
@@ -175,7 +179,6 @@ TEST_F(ShaderTags, ShaderRoundTripsWithPathsInSlashesAndTheVersionPutBack)
     LtData held{};
     ASSERT_EQ(LiShaderGetArg(shader, "path", &held), 0u);
     EXPECT_STREQ(held.value.str, "C:\\maps\\brick.png");
-    plain->overrides.clear();
     auto back = static_cast<LtShader>(ReadOne(Archive(shader, 64), 64));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(LiShaderGetShaderPrototype(back), plain);
@@ -187,7 +190,6 @@ TEST_F(ShaderTags, ShaderRoundTripsWithPathsInSlashesAndTheVersionPutBack)
     ASSERT_EQ(LiShaderGetArg(back, "path", &got), 0u);
     EXPECT_STREQ(got.value.str, "C:/maps/brick.png");
     // Read under the archived version, then put back.
-    EXPECT_EQ(plain->overrides, std::vector<LtNat32>({0x07040000, 0x07040000}));
     EXPECT_EQ(FakeShaderPrototypeVersion(plain), 0x07040000u);
     LiShaderDestroy(back);
     LiShaderDestroy(shader);
@@ -248,7 +250,6 @@ TEST_F(ShaderTags, ArchivedVersionChoosesRealShaderOrPlaceholder)
         {"an unknown prototype", &v0, "velvet", false, 0},
     };
     for (const Case &c : cases) {
-        plain->overrides.clear();
         Reading r(c.version, 0x50001, c.name);
         LcTagIntBase *tag = r.element.tag;
         ASSERT_EQ(tag->ReadBegin(&r.element), 0u) << c.what;
@@ -260,11 +261,9 @@ TEST_F(ShaderTags, ArchivedVersionChoosesRealShaderOrPlaceholder)
             EXPECT_EQ(FakeShaderPlaceholder(shader).name, c.name);
             EXPECT_EQ(FakeShaderPlaceholder(shader).shaderClass, 0x50001u);
         }
-        if (c.overriddenTo) {
-            EXPECT_EQ(plain->overrides, std::vector<LtNat32>({c.overriddenTo, 0x07040000})) << c.what;
-        } else {
-            EXPECT_TRUE(plain->overrides.empty());
-        }
+        // Whatever version the read was made under, the prototype's is put
+        // back.
+        EXPECT_EQ(FakeShaderPrototypeVersion(plain), 0x07040000u) << c.what;
     }
 }
 
@@ -376,8 +375,8 @@ TEST_F(ShaderTags, NewerShaderWithoutOlderFormIsReplacedOrRefused)
     // A prototype newer than the archive's first format with no older
     // version: class 0x50002 writes "matte" instead; class 0x50005 has no
     // replacement and nothing is written.
-    FakeShaderDbAdd(0x50002, "satin", 0x07050000, {}, {0x07050000});
-    FakeShaderDbAdd(0x50005, "cube", 0x07050000, {}, {0x07050000});
+    TestShaderDefine(0x50002, "satin", 0x07050000, {}, {0x07050000});
+    TestShaderDefine(0x50005, "cube", 0x07050000, {}, {0x07050000});
     LtShader satin = LiShaderCreate(0x50002, "satin");
     auto *attributes = new LcTagAttributes;
     RecordingWriter writer;

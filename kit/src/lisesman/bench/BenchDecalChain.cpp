@@ -8,7 +8,7 @@
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
 #include "FakeSessionViews.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "liiomgr.h"
 #include "liobject.h"
 #include "licrypto.h"
@@ -37,23 +37,26 @@ struct Kit
     {
         LiSystemTerminate();
         LiSystemInitialise();
-        FakeShaderDbAddDefaults();
         LtData none{};
         none.type = LtTypeShader;
         LtData pointer{};
         pointer.type = LtTypeGenericPtr;
-        std::vector<FakeParameter> decal;
+        std::vector<TestShaderParameter> decal;
         for (const char *name :
              {"base colour", "base reflectance", "base transparency", "base displacement", "decal colour",
               "decal transparency", "decal displacement", "selector", "decal texture space"})
             decal.push_back({name, LtTypeShader, none});
         decal.push_back({"decal reflectance", LtTypeGenericPtr, pointer});
-        FakeShaderDbAdd(0x50002, "decal", 1, decal);
-        FakeShaderDbAdd(0x50002, "constant", 1, {});
-        FakeShaderDbAdd(0x50003, "wrapped square", 1, {});
-        for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+        // Defined as the kit starts: the session manager's start makes shaders.
+        TestShadersAtStart() = [decal] {
+            TestShaderDefineDefaults();
+            TestShaderDefine(0x50002, "decal", 1, decal);
+            TestShaderDefine(0x50002, "constant", 1, {});
+            TestShaderDefine(0x50003, "wrapped square", 1, {});
+        };
+        for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
+                                  LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+                                  FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
             LiInstallModule(entry);
         LiSystemStart();
         RlSessionSetMessageHandler(nullptr, reinterpret_cast<LtFunc>(benchkit::CountNotice));
@@ -64,7 +67,6 @@ struct Kit
     ~Kit()
     {
         LiSystemTerminate();
-        FakeShaderDbClear();
         LiSystemInitialise();
         LiInstallModule(LiEntryMemory);
         LiSystemStart();

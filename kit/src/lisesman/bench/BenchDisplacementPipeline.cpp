@@ -4,7 +4,7 @@
 // random normals. Both run over the fake database's steps, so the ratio
 // is the cost of the correction and its branches.
 #include "BenchRatio.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "sn_dpipe.h"
 
 #include <cmath>
@@ -47,14 +47,22 @@ std::vector<RlPipelineState> Points(size_t n)
 
 RlPipelineFunc Defined()
 {
-    FakeShaderDbClear();
     FakePipeline() = FakePipelineScript{};
     FakePipeline().logSteps = false;
     FakePipeline().displaced[0] = 0.1, FakePipeline().displaced[2] = 0.995;
-    if (rls_add_displacement_pipeline() != 0)
-        return nullptr;
-    LtShaderPrototype p = LiShaderPrototypeFindFromName(0x5000E, "add displacement");
-    return p ? reinterpret_cast<RlPipelineFunc>(p->entries[2]) : nullptr;
+    // The kit again with the shader database, where the pipeline is defined.
+    static const bool started = [] {
+        LiSystemTerminate();
+        LiSystemInitialise();
+        LiInstallModule(LiEntryMemory);
+        LiInstallModule(LiEntryShaderDatabase);
+        return LiSystemStart() == 0 && rls_add_displacement_pipeline() == 0;
+    }();
+    LtShaderPrototype p = started ? LiShaderPrototypeFindFromName(0x5000E, "add displacement") : nullptr;
+    LtData entry{};
+    return p && LiShaderPrototypeGetEntryCode(p, 2, 0, &entry) == 0
+               ? reinterpret_cast<RlPipelineFunc>(entry.value.func)
+               : nullptr;
 }
 
 void Run(benchmark::State &state, RlPipelineFunc pipeline)
@@ -75,7 +83,6 @@ void Run(benchmark::State &state, RlPipelineFunc pipeline)
 void BM_AddDisplacement(benchmark::State &state)
 {
     Run(state, Defined());
-    FakeShaderDbClear();
 }
 
 void BM_StandardPipeline(benchmark::State &state)

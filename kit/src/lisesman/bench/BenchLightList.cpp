@@ -11,7 +11,7 @@
 #include "FakeKitModules.h"
 #include "FakePrimitives.h"
 #include "FakeSessionViews.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "liiomgr.h"
 #include "liobject.h"
 #include "licrypto.h"
@@ -43,21 +43,21 @@ struct Studio
     explicit Studio(int n)
     {
         LiSystemTerminate();
-        FakeShaderDbAdd(0x50008, "spot", 1,
-                        {{"location", LtTypePoint, Value(LtTypePoint, 0)},
-                         {"to", LtTypePoint, Value(LtTypePoint, 0, 0, -1)},
-                         {"intensity", LtTypeFloat, Value(LtTypeFloat, 1)},
-                         {"shadows", LtTypeBoolean, LtData{LtTypeBoolean, {}}}});
         FakeShaderIndex() = {{122, {0x50008, "spot"}}};
         FakeShaderIndexArguments()[122] = {{125, "location", 0}, {126, "to", 0}, {129, "intensity", 0}};
         for (const FakeIndexArgument &a : FakeShaderIndexArguments()[122])
             FakeSessionViews().argumentNames[a.index] = a.name;
         LiSystemInitialise();
         for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+             {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
+              LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
             LiInstallModule(entry);
         LiSystemStart();
+        TestShaderDefine(0x50008, "spot", 1,
+                         {{"location", LtTypePoint, Value(LtTypePoint, 0)},
+                          {"to", LtTypePoint, Value(LtTypePoint, 0, 0, -1)},
+                          {"intensity", LtTypeFloat, Value(LtTypeFloat, 1)},
+                          {"shadows", LtTypeBoolean, LtData{LtTypeBoolean, {}}}});
         benchkit::CataloguedNotices();
         FakeShaderIndexInstall();
         studio = RlLightStudioEntityCreate("studio");
@@ -91,7 +91,6 @@ struct Studio
         FakeSessionViewsReset();
         LiSystemTerminate();
         FakeShaderIndexClear();
-        FakeShaderDbClear();
         LiSystemInitialise();
         LiInstallModule(LiEntryMemory);
         LiSystemStart();
@@ -103,6 +102,12 @@ struct Studio
 
 void BM_LightList(benchmark::State &state)
 {
+    // The render list's nodes go back through the shader module's
+    // reference lists, which the kit does not hold yet.
+    if (!LiShaderReferenceDestroy) {
+        state.SkipWithError("no shader reference lists");
+        return;
+    }
     Studio s(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         LtData out{};

@@ -7,7 +7,7 @@
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
 #include "FakeSessionViews.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "liiomgr.h"
 #include "liobject.h"
 #include "licrypto.h"
@@ -36,10 +36,11 @@ struct Kit
     {
         LiSystemTerminate();
         LiSystemInitialise();
-        FakeShaderDbAddDefaults();
-        for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+        // Defined as the kit starts: the session manager's start makes shaders.
+        TestShadersAtStart() = [] { TestShaderDefineDefaults(); };
+        for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
+                                  LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+                                  FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
             LiInstallModule(entry);
         LiSystemStart();
         RlSessionSetMessageHandler(nullptr, reinterpret_cast<LtFunc>(benchkit::CountNotice));
@@ -50,7 +51,6 @@ struct Kit
     ~Kit()
     {
         LiSystemTerminate();
-        FakeShaderDbClear();
         LiSystemInitialise();
         LiInstallModule(LiEntryMemory);
         LiSystemStart();

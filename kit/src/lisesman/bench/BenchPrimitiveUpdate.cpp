@@ -8,7 +8,7 @@
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
 #include "FakePrimitives.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "liiomgr.h"
 #include "liobject.h"
 #include "licrypto.h"
@@ -33,11 +33,11 @@ struct Kit
         LiSystemTerminate();
         LiSystemInitialise();
         for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+             {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
+              LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
             LiInstallModule(entry);
         LiSystemStart();
-        FakeShaderDbAdd(0x50005, "planar", 1, {});
+        TestShaderDefine(0x50005, "planar", 1, {});
         shader = LiShaderCreate(0x50005, "planar");
         space = LiEntityCreateTextureSpace("T", shader);
         for (int i = 0; i < n; ++i) {
@@ -52,7 +52,6 @@ struct Kit
             LiPrimitiveDestroy(p);
         FakeCreatorReset();
         LiShaderDestroy(shader);
-        FakeShaderDbClear();
         LiSystemTerminate();
         LiSystemInitialise();
         LiInstallModule(LiEntryMemory);

@@ -18,7 +18,7 @@
 #include "FakePrimitives.h"
 #include "FakeRenderStyles.h"
 #include "FakeSessionViews.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "FakeShading.h"
 #include "FuzzByteStream.h"
 #include "LcArchiveOptions.h"
@@ -115,12 +115,13 @@ bool Start()
     FakeRenderStylesReset();
     if (LiSystemInitialise() != 0)
         return false;
-    for (LtEntryFunc entry :
-         {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-          FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+    for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
+                              LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+                              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
-    FakeShadingAddEnvironmentShaders();
+    // Defined as the kit starts: the session manager's start makes shaders.
+    TestShadersAtStart() = [] { FakeShadingAddEnvironmentShaders(); };
     if (LiSystemStart() != 0)
         return false;
     FakeShaderIndexInstall();

@@ -10,7 +10,7 @@
 #include "FakeImage.h"
 #include "FakeKitModules.h"
 #include "FakeSessionViews.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "FuzzByteStream.h"
 #include "liiomgr.h"
 #include "liobject.h"
@@ -66,13 +66,16 @@ void WriteSeeds(const char *folder)
 
 bool Start()
 {
-    FakeShaderDbAdd(0x50006, "haze", 1, {});
-    FakeShaderDbAdd(0x50007, "sky", 1, {});
+    // Defined as the kit starts: the session manager's start makes shaders.
+    TestShadersAtStart() = [] {
+        TestShaderDefine(0x50006, "haze", 1, {});
+        TestShaderDefine(0x50007, "sky", 1, {});
+    };
     if (LiSystemInitialise() != 0)
         return false;
-    for (LtEntryFunc entry :
-         {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-          FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+    for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
+                              LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+                              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)

@@ -12,7 +12,7 @@
 #include "FuzzByteStream.h"
 #include "FakeEntityCreators.h"
 #include "FakeEntityClasses.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "FakeSessionViews.h"
 #include "LcArchiveOptions.h"
 #include "liiomgr.h"
@@ -79,14 +79,14 @@ LtData Value(LtNat32 type, double x, double y = 0, double z = 0)
 
 void Prototypes()
 {
-    FakeShaderDbAdd(0x50008, "spot", 1,
-                    {{"location", LtTypePoint, Value(LtTypePoint, 0)},
-                     {"to", LtTypePoint, Value(LtTypePoint, 0, 0, -1)},
-                     {"intensity", LtTypeFloat, Value(LtTypeFloat, 1)},
-                     {"shadows", LtTypeBoolean, Value(LtTypeBoolean, 0)}});
-    FakeShaderDbAdd(0x50008, "point", 1,
-                    {{"location", LtTypePoint, Value(LtTypePoint, 0)},
-                     {"intensity", LtTypeFloat, Value(LtTypeFloat, 1)}});
+    TestShaderDefine(0x50008, "spot", 1,
+                     {{"location", LtTypePoint, Value(LtTypePoint, 0)},
+                      {"to", LtTypePoint, Value(LtTypePoint, 0, 0, -1)},
+                      {"intensity", LtTypeFloat, Value(LtTypeFloat, 1)},
+                      {"shadows", LtTypeBoolean, Value(LtTypeBoolean, 0)}});
+    TestShaderDefine(0x50008, "point", 1,
+                     {{"location", LtTypePoint, Value(LtTypePoint, 0)},
+                      {"intensity", LtTypeFloat, Value(LtTypeFloat, 1)}});
     FakeShaderIndex() = {{122, {0x50008, "spot"}}, {107, {0x50008, "point"}}};
     FakeShaderIndexArguments()[122] = {{125, "location", 0}, {126, "to", 0}, {129, "intensity", 0}};
     FakeShaderIndexArguments()[107] = {{110, "location", 0}, {111, "intensity", 0}};
@@ -133,19 +133,17 @@ void WriteSeeds(const char *folder)
 // At the end of the run the stand-ins' prototypes go (no shader is alive
 // between inputs); the kit stays, as the run's thread-local records are
 // gone by then.
-void Stop()
-{
-    FakeShaderDbClear();
-}
+void Stop() {}
 
 bool Start()
 {
-    Prototypes();
+    // Defined as the kit starts: the session manager's start makes shaders.
+    TestShadersAtStart() = Prototypes;
     if (LiSystemInitialise() != 0)
         return false;
     for (LtEntryFunc entry :
-         {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, ViewEntry, JpegEntry,
-          LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+         {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
+          LiEntryObject, LiEntryIOManager, ViewEntry, JpegEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)

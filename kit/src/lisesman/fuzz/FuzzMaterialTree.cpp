@@ -5,7 +5,6 @@
 // shader module's materials; the seeds are materials the kit's writer
 // stored at each stream layout and in the tagged archive.
 #include "FuzzByteStream.h"
-#include "../../../tests/fakes/FakeShaderDb.cpp"
 #include "../../../tests/fakes/FakeMaterials.cpp"
 #include "../../../tests/fakes/FakeRenderStyles.cpp"
 #include "../tools/ShaderIndexKit.h"
@@ -24,30 +23,21 @@
 namespace
 {
 
-// Empties the shader database's prototypes at exit, so that what the
-// process still holds shows no leak (the kit is left running: its
-// per-thread state is gone by then).
-struct Ending
-{
-    ~Ending() { FakeShaderDbClear(); }
-};
-
 bool Start()
 {
     if (LiSystemInitialise() != 0)
         return false;
-    FakeShaderDbAddDefaults();
-    for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                              shidxkit::ViewEntry, shidxkit::DriverEntry, LiEntrySessionManager})
+    for (LtEntryFunc entry :
+         {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
+          shidxkit::ViewEntry, shidxkit::DriverEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
-    if (LiSystemStart() != 0)
+    if (LiSystemStart() != 0 || TestShaderDefineDefaults() != 0)
         return false;
     LtData quiet{};
     quiet.type = LtTypeFunc;
     quiet.value.func = reinterpret_cast<LtFunc>(shidxkit::Quiet);
     LiControlSet(0x170003, &quiet);
-    static Ending ending;
     return true;
 }
 

@@ -16,7 +16,7 @@
 #include "FakeKitModules.h"
 #include "FakeRadiosity.h"
 #include "FakeSessionViews.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "licrypto.h"
 #include "liiomgr.h"
 #include "limeshio.h"
@@ -87,12 +87,13 @@ bool Start()
 {
     if (LiSystemInitialise() != 0)
         return false;
-    for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                              FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry,
-                              LiEntryMeshIO, FakeRadiosityEntry, LiEntrySessionManager})
+    for (LtEntryFunc entry :
+         {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
+          LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry,
+          LiEntryMeshIO, FakeRadiosityEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
-    FakeRadiosityShadersAdd();
+    TestShadersAtStart() = [] { FakeRadiosityShadersAdd(); };
     if (LiSystemStart() != 0 || FakeShaderDescTagRegister() != 0)
         return false;
     if (RlRadiosityClassStart() != 0 || !RlRadiosityPresent())

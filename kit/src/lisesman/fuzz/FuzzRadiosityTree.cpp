@@ -10,7 +10,7 @@
 #include "FakeKitModules.h"
 #include "FakeRadiosity.h"
 #include "FakeSessionViews.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "FuzzByteStream.h"
 #include "licrypto.h"
 #include "liiomgr.h"
@@ -34,12 +34,13 @@ bool Start()
 {
     if (LiSystemInitialise() != 0)
         return false;
-    for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                              FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry,
-                              LiEntryMeshIO, FakeRadiosityEntry, LiEntrySessionManager})
+    for (LtEntryFunc entry :
+         {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
+          LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry,
+          LiEntryMeshIO, FakeRadiosityEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
-    FakeRadiosityShadersAdd();
+    TestShadersAtStart() = [] { FakeRadiosityShadersAdd(); };
     if (LiSystemStart() != 0 || FakeShaderDescTagRegister() != 0)
         return false;
     // The classes bind the module's calls when the manager opens; here

@@ -15,7 +15,7 @@
 #include "FakeEntityCreators.h"
 #include "FakeKitModules.h"
 #include "FakeSessionViews.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "liiomgr.h"
 #include "liobject.h"
 #include "licrypto.h"
@@ -65,40 +65,40 @@ void AddShaders()
         {1216, "v flip", LtTypeBoolean, 0}, {1217, "swap", LtTypeBoolean, 0},
         {1224, "wrap", LtTypeEnum, 0},
     };
-    std::vector<FakeParameter> parameters;
+    std::vector<TestShaderParameter> parameters;
     for (const auto &a : layout) {
         parameters.push_back({a.name, a.type, Value(a.type, a.fallback, 0)});
         FakeShaderIndexArguments()[kRlStLayoutIndex].push_back({a.index, a.name, 0});
         FakeSessionViews().argumentNames[a.index] = a.name;
     }
     const LtData none = Value(LtTypeShader, 0, 0);
-    FakeShaderDbAdd(0x50005, "auto axis", 1, {{"axis", LtTypeEnum, Value(LtTypeEnum, 0, 0)}});
-    FakeShaderDbAdd(0x50005, "planar", 1, {{"size", LtTypeFloat, Value(LtTypeFloat, 1, 0)}});
-    FakeShaderDbAdd(0x50005, "st layout", 1, parameters);
-    FakeShaderDbAdd(0x50005, "concatenate", 1,
-                    {{"3D to 2D", LtTypeShader, none}, {"2D to 2D", LtTypeShader, none}});
+    TestShaderDefine(0x50005, "auto axis", 1, {{"axis", LtTypeEnum, Value(LtTypeEnum, 0, 0)}});
+    TestShaderDefine(0x50005, "planar", 1, {{"size", LtTypeFloat, Value(LtTypeFloat, 1, 0)}});
+    TestShaderDefine(0x50005, "st layout", 1, parameters);
+    TestShaderDefine(0x50005, "concatenate", 1,
+                     {{"3D to 2D", LtTypeShader, none}, {"2D to 2D", LtTypeShader, none}});
     FakeShaderIndex()[kRlStLayoutIndex] = {0x50005, "st layout"};
     FakeShaderIndex()[1300] = {0x50005, "planar"};
     // Materials and decals: the default material's shaders, the "decal"
     // reflectance with its pointer argument and the "wrapped square"
     // selector.
-    FakeShaderDbAdd(0x50001, "plain", 1, {{"colour", LtTypeColour, Value(LtTypeColour, 0, 0)}});
-    FakeShaderDbAdd(0x50002, "plastic", 1, {{"roughness", LtTypeFloat, Value(LtTypeFloat, 0.1, 0)}});
-    FakeShaderDbAdd(0x50002, "constant", 1, {});
-    FakeShaderDbAdd(0x50003, "none", 1, {});
-    FakeShaderDbAdd(0x50004, "none", 1, {});
-    std::vector<FakeParameter> decal;
+    TestShaderDefine(0x50001, "plain", 1, {{"colour", LtTypeColour, Value(LtTypeColour, 0, 0)}});
+    TestShaderDefine(0x50002, "plastic", 1, {{"roughness", LtTypeFloat, Value(LtTypeFloat, 0.1, 0)}});
+    TestShaderDefine(0x50002, "constant", 1, {});
+    TestShaderDefine(0x50003, "none", 1, {});
+    TestShaderDefine(0x50004, "none", 1, {});
+    std::vector<TestShaderParameter> decal;
     for (const char *name :
          {"base colour", "base reflectance", "base transparency", "base displacement", "decal colour",
           "decal transparency", "decal displacement", "selector", "decal texture space"})
         decal.push_back({name, LtTypeShader, none});
     decal.push_back({"decal reflectance", LtTypeGenericPtr, Value(LtTypeGenericPtr, 0, 0)});
-    FakeShaderDbAdd(0x50002, "decal", 1, decal);
-    FakeShaderDbAdd(0x50003, "wrapped square", 1,
-                    {{"s fuzz", LtTypeFloat, Value(LtTypeFloat, 0, 0)},
-                     {"t fuzz", LtTypeFloat, Value(LtTypeFloat, 0, 0)},
-                     {"t max", LtTypeFloat, Value(LtTypeFloat, 1, 0)},
-                     {"t min", LtTypeFloat, Value(LtTypeFloat, 0, 0)}});
+    TestShaderDefine(0x50002, "decal", 1, decal);
+    TestShaderDefine(0x50003, "wrapped square", 1,
+                     {{"s fuzz", LtTypeFloat, Value(LtTypeFloat, 0, 0)},
+                      {"t fuzz", LtTypeFloat, Value(LtTypeFloat, 0, 0)},
+                      {"t max", LtTypeFloat, Value(LtTypeFloat, 1, 0)},
+                      {"t min", LtTypeFloat, Value(LtTypeFloat, 0, 0)}});
     FakeShaderIndex()[20] = {0x50001, "plain"};
     FakeShaderIndex()[41] = {0x50002, "plastic"};
     FakeShaderIndex()[70] = {0x50003, "none"};
@@ -148,12 +148,13 @@ bool Start()
 {
     if (LiSystemInitialise() != 0)
         return false;
-    for (LtEntryFunc entry :
-         {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-          FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+    for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
+                              LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+                              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
-    AddShaders();
+    // Defined as the kit starts: the session manager's start makes shaders.
+    TestShadersAtStart() = AddShaders;
     if (LiSystemStart() != 0)
         return false;
     FakeShaderIndexInstall();

@@ -1,12 +1,13 @@
 // Stored entity trees holding render styles, of any bytes, read through
-// LiEntityRead in either back end over the session views' and shader
-// database's stand-ins: every input ends in a tree or a clean failure, and
+// LiEntityRead in either back end over the session views' stand-in and the
+// shader database: every input ends in a tree or a clean failure, and
 // a failed read leaves no entity, shader description or shader behind.
 #include "FakeGeometry.h"
 #include "FuzzByteStream.h"
 #include "FakeKitModules.h"
+#include "FakeRenderStyles.h"
 #include "FakeSessionViews.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "licrypto.h"
 #include "liiomgr.h"
 #include "liobject.h"
@@ -34,8 +35,8 @@ bool Start()
     if (LiSystemInitialise() != 0)
         return false;
     for (LtEntryFunc entry :
-         {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-          FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+         {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
+          FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0 || FakeShaderDescTagRegister() != 0)
@@ -44,12 +45,11 @@ bool Start()
     LtData width{};
     width.type = LtTypeDouble;
     width.value.d = 1.0;
-    FakeShaderDbAdd(0x8C0001, "toon", 1,
-                    {{"interface class", LtTypeNat32, Word(0x8C0001)},
-                     {"capabilities", LtTypeNat32, Word(5)},
-                     {"edge width", LtTypeDouble, width}});
-    // Its parameters go before the stand-in's table does at exit.
-    std::atexit(FakeShaderDbClear);
+    TestShaderDefine(0x8C0001, "toon", 1,
+                     {{"interface class", LtTypeNat32, Word(0x8C0001)},
+                      {"capabilities", LtTypeNat32, Word(5)},
+                      {"edge width", LtTypeDouble, width}},
+                     {}, {}, FakeRenderStyleEntries());
     return true;
 }
 

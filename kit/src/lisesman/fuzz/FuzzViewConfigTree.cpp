@@ -9,7 +9,7 @@
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
 #include "FakeSessionViews.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "FakeSkyView.h"
 #include "FuzzByteStream.h"
 #include "liiomgr.h"
@@ -74,14 +74,15 @@ void WriteSeeds(const char *folder)
 
 bool Start()
 {
-    FakeShaderDbAdd(0x8C0006, "camera", 1, {});
+    // Defined as the kit starts: the session manager's start makes shaders.
+    TestShadersAtStart() = [] { TestShaderDefine(0x8C0006, "camera", 1, {}); };
     FakeShaderIndexClasses()[9] = 0x8C0006;
     FakeShaderIndex()[600] = {0x8C0006, "camera"};
     if (LiSystemInitialise() != 0)
         return false;
-    for (LtEntryFunc entry :
-         {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-          FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+    for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
+                              LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+                              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)

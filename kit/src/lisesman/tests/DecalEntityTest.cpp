@@ -12,7 +12,7 @@
 #include "FakeImage.h"
 #include "FakeKitModules.h"
 #include "FakeSessionViews.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "LcArchiveOptions.h"
 #include "LcElementFrame.h"
 #include "LcTagIntBase.h"
@@ -51,31 +51,34 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        FakeShaderDbAddDefaults();
         FakeShaderIndexAddDefaults();
         LtData none{};
         none.type = LtTypeShader;
-        std::vector<FakeParameter> decal;
+        std::vector<TestShaderParameter> decal;
         for (const char *name :
              {"base colour", "base reflectance", "base transparency", "base displacement", "decal colour",
               "decal transparency", "decal displacement", "selector", "decal texture space"})
             decal.push_back({name, LtTypeShader, none});
         decal.push_back({"decal reflectance", LtTypeGenericPtr, RlDataPointer(nullptr)});
-        FakeShaderDbAdd(0x50002, "decal", 1, decal);
-        FakeShaderDbAdd(0x50002, "constant", 1, {});
-        FakeShaderDbAdd(0x50003, "wrapped square", 1,
-                        {{"s fuzz", LtTypeFloat, RlDataReal(0.1, LtTypeFloat)},
-                         {"t fuzz", LtTypeFloat, RlDataReal(0.1, LtTypeFloat)},
-                         {"t max", LtTypeFloat, RlDataReal(1, LtTypeFloat)},
-                         {"t min", LtTypeFloat, RlDataReal(0, LtTypeFloat)}});
-        FakeShaderDbAdd(0x50005, "planar", 1, {{"size", LtTypeFloat, RlDataReal(1, LtTypeFloat)}});
         FakeShaderIndex()[kPlanarIndex] = {0x50005, "planar"};
         FakeShaderIndex()[kAutoAxisIndex] = {0x50005, "auto axis"};
         FakeShaderIndex()[1209] = {0x50005, "st layout"};
-        for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
+                                  LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+                                  FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
+        // Defined as the kit starts: the session manager's start makes shaders.
+        TestShadersAtStart() = [=] {
+            TestShaderDefineDefaults();
+            TestShaderDefine(0x50002, "decal", 1, decal);
+            TestShaderDefine(0x50002, "constant", 1, {});
+            TestShaderDefine(0x50003, "wrapped square", 1,
+                             {{"s fuzz", LtTypeFloat, RlDataReal(0.1, LtTypeFloat)},
+                              {"t fuzz", LtTypeFloat, RlDataReal(0.1, LtTypeFloat)},
+                              {"t max", LtTypeFloat, RlDataReal(1, LtTypeFloat)},
+                              {"t min", LtTypeFloat, RlDataReal(0, LtTypeFloat)}});
+            TestShaderDefine(0x50005, "planar", 1, {{"size", LtTypeFloat, RlDataReal(1, LtTypeFloat)}});
+        };
         ASSERT_EQ(LiSystemStart(), 0u);
         ASSERT_EQ(RlMaterialClassesStart(), 0u);
         FakeShaderIndexInstall();
@@ -98,7 +101,6 @@ protected:
             LiSystemTerminate();
         FakeSessionViewsReset();
         FakeShaderIndexClear();
-        FakeShaderDbClear();
     }
     // Entities made free-standing; a test keeps the ones it links nowhere.
     LtEntity Material(const char *name) { return LiEntityCreateMaterial(name, nullptr); }

@@ -1,10 +1,10 @@
-// The "add displacement" pipeline shader over the fake shader database:
+// The "add displacement" pipeline shader in the shader database:
 // its definition (history, globals, default flags, entries), the order of
 // the pipeline steps for each kind of transparency, and its colours for
 // ten thousand random points against numpy.
 #include "../../licrypto/tests/CryptoTestSupport.h"
 #include "../../lisystem/tests/KitTestFixture.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "sn_dpipe.h"
 
 #include <cmath>
@@ -20,26 +20,34 @@ namespace
 
 constexpr LtNat32 kPipelineClass = 0x5000E;
 
-class DisplacementPipeline : public KitTest
+class DisplacementPipeline : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        KitTest::SetUp();
+        ASSERT_EQ(LiSystemInitialise(), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryShaderDatabase), 0u);
+        ASSERT_EQ(LiSystemStart(), 0u);
         FakePipeline() = FakePipelineScript{};
-        FakeShaderCommitStatus() = 0;
         ASSERT_EQ(rls_add_displacement_pipeline(), 0u);
         m_prototype = LiShaderPrototypeFindFromName(kPipelineClass, "add displacement");
         ASSERT_NE(m_prototype, nullptr);
-        m_pipeline = reinterpret_cast<RlPipelineFunc>(m_prototype->entries[2]);
+        m_pipeline = reinterpret_cast<RlPipelineFunc>(Entry(2));
         ASSERT_NE(m_pipeline, nullptr);
     }
     void TearDown() override
     {
-        FakeShaderDbClear();
-        FakeShaderCommitStatus() = 0;
         FakePipeline() = FakePipelineScript{};
-        KitTest::TearDown();
+        if (g_rlRegistry)
+            LiSystemTerminate();
+    }
+    // The prototype's compiled entry of a code.
+    LtFunc Entry(LtNat32 code) const
+    {
+        LtData entry{};
+        EXPECT_EQ(LiShaderPrototypeGetEntryCode(m_prototype, code, 0, &entry), 0u) << code;
+        return entry.value.func;
     }
     // Runs the pipeline once over a state with normal n0.
     RlPipelineState Shade(const double *n0, const double *second = nullptr)
@@ -67,49 +75,47 @@ struct HistoryRecord
 
 TEST_F(DisplacementPipeline, DefinitionHoldsItsHistoryGlobalsFlagsAndEntries)
 {
-    EXPECT_EQ(m_prototype->version, 0x07040300u);
+    LtData version{};
+    ASSERT_EQ(LiShaderPrototypeEnquire(m_prototype, 0x9B0003, nullptr, &version), 0u);
+    EXPECT_EQ(version.value.n32, 0x07040300u);
+    LtData names{};
+    ASSERT_EQ(LiShaderPrototypeGetArg(m_prototype, "RLD:names", nullptr, &names), 0u);
     void *earliest = nullptr;
-    ASSERT_EQ(LiHistoryGetEarliestElement(m_prototype->history, &earliest), 0u);
+    ASSERT_EQ(LiHistoryGetEarliestElement(static_cast<RlCollection *>(names.value.ptr), &earliest), 0u);
     const auto *record = static_cast<const HistoryRecord *>(earliest);
     EXPECT_EQ(record->kind, 0x1120u);
     EXPECT_EQ(record->id, kPipelineClass);
     EXPECT_STREQ(record->name, "add displacement");
     EXPECT_EQ(record->version, 0x07040300u);
 
-    EXPECT_EQ(m_prototype->globals, (std::vector<std::string>{"Co", "Ti", "To", "N", "alpha"}));
-    ASSERT_EQ(m_prototype->prototypeArguments.size(), 1u);
-    EXPECT_EQ(m_prototype->prototypeArguments[0].first, "RLD:default flags");
-    const LtData &flags = m_prototype->prototypeArguments[0].second;
-    ASSERT_EQ(flags.type, static_cast<LtNat32>(LtTypeGenericPtr));
-    const auto *words = static_cast<const LtNat32 *>(flags.value.ptr);
-    EXPECT_EQ(std::vector<LtNat32>(words, words + 8), (std::vector<LtNat32>{3, 3, 4, 0x440023, 0, 0, 0, 0}));
+    // The globals it reads, and its default flags as a shader's flags.
+    LtShader shader = LiShaderCreate(kPipelineClass, "add displacement");
+    ASSERT_NE(shader, nullptr);
+    for (const char *global : {"Co", "Ti", "To", "N", "alpha"})
+        EXPECT_EQ(LiShaderGetGlobalUse(shader, global), 1u) << global;
+    for (const char *global : {"Ci", "P", "s"})
+        EXPECT_EQ(LiShaderGetGlobalUse(shader, global), 0u) << global;
+    std::vector<LtNat32> words;
+    for (LtNat32 word = 0; word < 8; ++word) {
+        LtNat32 flags = 0;
+        ASSERT_EQ(LiShaderGetFlags(shader, word, &flags), 0u) << word;
+        words.push_back(flags);
+    }
+    EXPECT_EQ(words, (std::vector<LtNat32>{3, 3, 4, 0x440023, 0, 0, 0, 0}));
+    LiShaderDestroy(shader);
 
     // Entries 2 and 3 are the pipeline, 4 does nothing, six are none.
-    auto &entries = m_prototype->entries;
-    EXPECT_EQ(entries.size(), 9u);
-    EXPECT_EQ(entries[3], entries[2]);
-    ASSERT_NE(entries[4], nullptr);
-    EXPECT_NE(entries[4], entries[2]);
+    EXPECT_EQ(Entry(3), Entry(2));
+    ASSERT_NE(Entry(4), nullptr);
+    EXPECT_NE(Entry(4), Entry(2));
     RlPipelineState untouched{};
     untouched.colour[0] = 0.5;
     FakePipeline().steps.clear();
-    EXPECT_EQ(reinterpret_cast<RlPipelineFunc>(entries[4])(&untouched), 0u);
+    EXPECT_EQ(reinterpret_cast<RlPipelineFunc>(Entry(4))(&untouched), 0u);
     EXPECT_EQ(untouched.colour[0], 0.5);
     EXPECT_TRUE(FakePipeline().steps.empty());
-    for (LtNat32 none : {5u, 6u, 11u, 13u, 14u, 15u}) {
-        ASSERT_EQ(entries.count(none), 1u) << none;
-        EXPECT_EQ(entries[none], nullptr) << none;
-    }
-}
-
-TEST_F(DisplacementPipeline, ACommitThatFailsIsAnsweredAndRegistersNothing)
-{
-    // Defined already: the database refuses a second prototype of the name.
-    EXPECT_EQ(rls_add_displacement_pipeline(), 2u);
-    FakeShaderDbClear();
-    FakeShaderCommitStatus() = 0x20000006;
-    EXPECT_EQ(rls_add_displacement_pipeline(), 0x20000006u);
-    EXPECT_EQ(LiShaderPrototypeFindFromName(kPipelineClass, "add displacement"), nullptr);
+    for (LtNat32 none : {5u, 6u, 11u, 13u, 14u, 15u})
+        EXPECT_EQ(Entry(none), nullptr) << none;
 }
 
 TEST_F(DisplacementPipeline, StepsRunInTheStandardOrderForEachTransparency)

@@ -15,7 +15,7 @@
 #include "FakeKitModules.h"
 #include "FakePrimitives.h"
 #include "FakeSessionViews.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "FakeShading.h"
 #include "LcArchiveOptions.h"
 #include "ElementEndFixture.h"
@@ -75,11 +75,12 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
+                                  LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+                                  FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
-        FakeShadingAddEnvironmentShaders();
+        // Defined as the kit starts: the session manager's start makes shaders.
+        TestShadersAtStart() = [=] { FakeShadingAddEnvironmentShaders(); };
         ASSERT_EQ(LiSystemStart(), 0u);
         FakeShaderIndexInstall();
         ASSERT_EQ(LiCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);
@@ -114,7 +115,6 @@ protected:
         FakeRenderContextReset();
         FakeSessionViewsReset();
         FakeShaderIndexClear();
-        FakeShaderDbClear();
     }
     LtEntity Make(const char *prototype, const char *name = "env")
     {
@@ -205,8 +205,8 @@ TEST_F(Environments, AnEnvironmentAnswersItsClassesAndIndex)
     EXPECT_EQ(Of(e)->flags, kRlEnvironmentDisplayStale);
     // A shader of another interface class is no environment, and stays
     // the caller's.
-    FakeShaderDbAdd(0x8C0001, "style", 1,
-                    {{"interface class", LtTypeNat32, RlDataNat32(0x8C0001, LtTypeNat32)}});
+    TestShaderDefine(0x8C0001, "style", 1,
+                     {{"interface class", LtTypeNat32, RlDataNat32(0x8C0001, LtTypeNat32)}});
     LtShader style = LiInterfaceCreate(0x8C0001, "style");
     ASSERT_NE(style, nullptr);
     EXPECT_EQ(LiEntityCreateEnvironment("x", style), nullptr);

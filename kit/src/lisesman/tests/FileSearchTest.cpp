@@ -480,14 +480,14 @@ TEST_F(FileSearch, StdioHelpers)
 
 } // namespace
 
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 
 namespace
 {
 
 TEST_F(FileSearch, ShaderClassAndName)
 {
-    _LtShaderPrototype *p = FakeShaderDbAdd(0x50002, "plastic", 1, {});
+    LtShaderPrototype p = TestShaderDefine(0x50002, "plastic", 1, {});
     LtShader shader = LiShaderCreate(0x50002, "plastic");
     ASSERT_NE(shader, nullptr);
     LtNat32 interfaceClass = 9;
@@ -498,7 +498,6 @@ TEST_F(FileSearch, ShaderClassAndName)
     EXPECT_EQ(RlSessionShaderGetClass(nullptr, nullptr, &interfaceClass), 0u);
     EXPECT_EQ(RlSessionShaderGetName(nullptr, nullptr), nullptr);
     LiShaderDestroy(shader);
-    FakeShaderDbClear();
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 #include "FakeImage.h"
 #include "FakeImageDrivers.h"
 #include "FakeSessionViews.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "LcElementFrame.h"
 #include "LcTagManager.h"
 #include "LcTagAttributes.h"
@@ -56,17 +56,17 @@ class ForegroundBackground : public StoredClassTest
 protected:
     void SetUp() override
     {
-        FakeShaderDbAdd(0x50006, "haze", 1, {{"distance", LtTypeFloat, Real(10)}});
-        FakeShaderDbAdd(0x50007, "sky", 1, {{"zenith", LtTypeColour, LtData{LtTypeColour, {}}}});
         // The material of the foreground's icon primitive.
-        FakeShaderDbAdd(0x50001, "plain", 1, {{"colour", LtTypeColour, LtData{LtTypeColour, {}}}});
-        FakeShaderDbAdd(0x50002, "constant", 1, {});
-        FakeShaderDbAdd(0x50003, "none", 1, {});
-        FakeShaderDbAdd(0x50004, "none", 1, {});
         FakeShaderIndex()[77] = {0x50006, "haze"};
         FakeShaderIndex()[78] = {0x50007, "sky"};
         m_shaders = FakeShadersLive();
         StoredClassTest::SetUp();
+        TestShaderDefine(0x50006, "haze", 1, {{"distance", LtTypeFloat, Real(10)}});
+        TestShaderDefine(0x50007, "sky", 1, {{"zenith", LtTypeColour, LtData{LtTypeColour, {}}}});
+        TestShaderDefine(0x50001, "plain", 1, {{"colour", LtTypeColour, LtData{LtTypeColour, {}}}});
+        TestShaderDefine(0x50002, "constant", 1, {});
+        TestShaderDefine(0x50003, "none", 1, {});
+        TestShaderDefine(0x50004, "none", 1, {});
         FakeShaderIndexInstall();
         ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
         Traced().clear();
@@ -84,7 +84,6 @@ protected:
         FakeRenderContextReset();
         FakeSessionViewsReset();
         FakeShaderIndex().clear();
-        FakeShaderDbClear();
     }
     static LtData Real(double v)
     {

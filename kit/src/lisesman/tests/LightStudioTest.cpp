@@ -11,7 +11,7 @@
 #include "FakeKitModules.h"
 #include "FakePrimitives.h"
 #include "FakeSessionViews.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "FakeShading.h"
 #include "FakeSkyView.h"
 #include "LcArchiveOptions.h"
@@ -61,7 +61,7 @@ class LightStudio : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const std::vector<FakeParameter> spot = {
+        const std::vector<TestShaderParameter> spot = {
             {"location", LtTypePoint, Triple(LtTypePoint, 0, 0, 0)},
             {"to", LtTypePoint, Triple(LtTypePoint, 0, 0, -1)},
             {"axis", LtTypeVector, Triple(LtTypeVector, 0, 0, 1)},
@@ -71,18 +71,6 @@ protected:
             {"shadow type", LtTypeEnum, RlDataNat32(1, LtTypeEnum)},
             {"shadow resolution", LtTypeInt32, RlDataNat32(128, LtTypeInt32)},
             {"colour", LtTypeColour, Triple(LtTypeColour, 1, 1, 1)}};
-        FakeShaderDbAdd(0x50008, "spot", 1, spot);
-        FakeShaderDbAdd(0x50008, "point", 1,
-                        {{"location", LtTypePoint, Triple(LtTypePoint, 0, 0, 0)},
-                         {"intensity", LtTypeFloat, RlDataReal(1, LtTypeFloat)},
-                         {"shadows", LtTypeBoolean, RlDataNat32(1, LtTypeBoolean)},
-                         {"shadow resolution", LtTypeInt32, RlDataNat32(128, LtTypeInt32)}});
-        FakeShaderDbAdd(0x50008, "distant", 1,
-                        {{"from", LtTypePoint, Triple(LtTypePoint, 0, 0, 1)},
-                         {"to", LtTypePoint, Triple(LtTypePoint, 0, 0, 0)},
-                         {"intensity", LtTypeFloat, RlDataReal(1, LtTypeFloat)}});
-        FakeShaderDbAdd(0x50008, "ambient", 1, {{"colour", LtTypeColour, Triple(LtTypeColour, 1, 1, 1)}});
-        FakeShaderDbAdd(0x50008, "eye", 1, {{"intensity", LtTypeFloat, RlDataReal(1, LtTypeFloat)}});
         FakeShaderIndex() = {{kSpot, {0x50008, "spot"}},
                              {kPoint, {0x50008, "point"}},
                              {kDistant, {0x50008, "distant"}},
@@ -100,10 +88,26 @@ protected:
             }
         m_shaders = FakeShadersLive();
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
+                                  LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+                                  FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
+        // Defined as the kit starts: the session manager's start makes shaders.
+        TestShadersAtStart() = [=] {
+            TestShaderDefine(0x50008, "spot", 1, spot);
+            TestShaderDefine(0x50008, "point", 1,
+                             {{"location", LtTypePoint, Triple(LtTypePoint, 0, 0, 0)},
+                              {"intensity", LtTypeFloat, RlDataReal(1, LtTypeFloat)},
+                              {"shadows", LtTypeBoolean, RlDataNat32(1, LtTypeBoolean)},
+                              {"shadow resolution", LtTypeInt32, RlDataNat32(128, LtTypeInt32)}});
+            TestShaderDefine(0x50008, "distant", 1,
+                             {{"from", LtTypePoint, Triple(LtTypePoint, 0, 0, 1)},
+                              {"to", LtTypePoint, Triple(LtTypePoint, 0, 0, 0)},
+                              {"intensity", LtTypeFloat, RlDataReal(1, LtTypeFloat)}});
+            TestShaderDefine(0x50008, "ambient", 1,
+                             {{"colour", LtTypeColour, Triple(LtTypeColour, 1, 1, 1)}});
+            TestShaderDefine(0x50008, "eye", 1, {{"intensity", LtTypeFloat, RlDataReal(1, LtTypeFloat)}});
+        };
         ASSERT_EQ(LiSystemStart(), 0u);
         ASSERT_EQ(LiCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);
         FakeShaderIndexInstall();
@@ -126,7 +130,6 @@ protected:
         EXPECT_EQ(FakeLightGroupsLive(), 0);
         FakeSessionViewsReset();
         FakeShaderIndexClear();
-        FakeShaderDbClear();
     }
     static void SetVersion(LtNat32 version)
     {

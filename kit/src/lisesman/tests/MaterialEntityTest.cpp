@@ -9,7 +9,7 @@
 #include "FakeKitModules.h"
 #include "FakeOpenGL.h"
 #include "FakeSessionViews.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "LcArchiveOptions.h"
 #include "liiomgr.h"
 #include "liobject.h"
@@ -63,13 +63,15 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        FakeShaderDbAddDefaults();
+        // The session manager's start makes the default material's shaders.
+        TestShadersAtStart() = [] { TestShaderDefineDefaults(); };
         FakeShaderIndexAddDefaults();
         FakeShaderIndexFlags()[41] = 0x8;
         FakeShaderIndexArguments()[41] = {{kRoughness, "roughness", 0x8}, {kDiffuse, "diffuse factor", 0x48}};
-        for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                                  FakeViewEntry, FakeJpegDriverEntry, FakeOpenGLEntry, LiEntryGeometry,
-                                  FakeNeighbourModulesEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
+              LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, FakeOpenGLEntry,
+              LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         // The class's start step (the slot names), which opening the
@@ -94,7 +96,6 @@ protected:
             LiSystemTerminate();
         FakeSessionViewsReset();
         FakeShaderIndexClear();
-        FakeShaderDbClear();
     }
     static void SetVersion(LtNat32 version)
     {

@@ -9,7 +9,7 @@
 #include "FakeImage.h"
 #include "FakeImageDrivers.h"
 #include "FakeSessionViews.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "sn_api.h"
 #include "sn_bind.h"
 #include "sn_emask.h"
@@ -35,29 +35,29 @@ protected:
         FakeRenderQueueReset();
         // The session manager's image driver renders the previews.
         FakeImageDrivers() = {{"lidrvimg", 0x301, "img"}};
-        FakeShaderDbAddDefaults();
         LtData point{};
         point.type = LtTypePoint;
         LtData real{};
         real.type = LtTypeFloat;
         LtData no{};
         no.type = LtTypeBoolean;
-        FakeShaderDbAdd(0x50001, "wrapped checker", 1, {});
-        FakeShaderDbAdd(0x50001, "wrapped image", 1, {});
-        FakeShaderDbAdd(0x50002, "constant", 1, {});
-        FakeShaderDbAdd(0x50005, "arbitrary plane", 1,
-                        {{"origin", LtTypePoint, point}, {"scale", LtTypeFloat, real}});
-        FakeShaderDbAdd(0x50005, "spherical", 1,
-                        {{"centre point", LtTypePoint, point}, {"origin", LtTypePoint, point}});
-        FakeShaderDbAdd(0x50008, "ambient", 1, {});
-        FakeShaderDbAdd(
-            0x50008, "spot", 1,
-            {{"location", LtTypePoint, point}, {"to", LtTypePoint, point}, {"shadows", LtTypeBoolean, no}});
         FakeShaderIndexAddDefaults();
         FakeShaderIndex()[25] = {0x50001, "wrapped image"};
         FakeShaderIndex()[26] = {0x50001, "wrapped checker"};
         m_shaders = FakeShadersLive();
         StoredClassTest::SetUp();
+        TestShaderDefineDefaults();
+        TestShaderDefine(0x50001, "wrapped checker", 1, {});
+        TestShaderDefine(0x50001, "wrapped image", 1, {});
+        TestShaderDefine(0x50002, "constant", 1, {});
+        TestShaderDefine(0x50005, "arbitrary plane", 1,
+                         {{"origin", LtTypePoint, point}, {"scale", LtTypeFloat, real}});
+        TestShaderDefine(0x50005, "spherical", 1,
+                         {{"centre point", LtTypePoint, point}, {"origin", LtTypePoint, point}});
+        TestShaderDefine(0x50008, "ambient", 1, {});
+        TestShaderDefine(
+            0x50008, "spot", 1,
+            {{"location", LtTypePoint, point}, {"to", LtTypePoint, point}, {"shadows", LtTypeBoolean, no}});
         ASSERT_EQ(RlMaterialClassesStart(), 0u);
         FakeShaderIndexInstall();
         ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
@@ -74,7 +74,6 @@ protected:
         FakeRenderQueueReset();
         FakeSessionViewsReset();
         FakeShaderIndexClear();
-        FakeShaderDbClear();
     }
     static void UseIconScene(bool on)
     {

@@ -11,7 +11,7 @@
 #include "FakeKitModules.h"
 #include "FakePrimitives.h"
 #include "FakeRenderStyles.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "FakeShading.h"
 #include "FakeSkyView.h"
 #include "SessionManagerFixture.h"
@@ -142,26 +142,26 @@ protected:
     }
     void SetUp() override
     {
-        FakeShaderDbAddDefaults();
         const LtData zero = RlDataReal(0, LtTypeFloat), one = RlDataReal(1, LtTypeFloat),
                      none = RlDataText("");
         LtData nothing{};
         nothing.type = LtTypeGenericPtr;
-        FakeShaderDbAdd(0x50007, "clouds", 1,
-                        {{"scale", LtTypeFloat, one},
-                         {"background colour", LtTypeColour, Colour(0, 0, 0)},
-                         {"detail", LtTypeInt32, LtData{LtTypeInt32, {}}}});
-        FakeShaderDbAdd(0x50008, "distant", 1,
-                        {{"location", LtTypePoint, Colour(0, 0, 1)}, {"intensity", LtTypeFloat, one}});
-        FakeShaderDbAdd(0x50002, "constant", 1, {});
-        FakeShaderDbAdd(0x50004, "bumps", 1, {{"height", LtTypeFloat, zero}});
-        FakeShaderDbAdd(0x50001, "wrapped image", 1,
-                        {{"image", LtTypeGenericPtr, nothing},
-                         {"file name", LtTypeString, none},
-                         {"aspect ratio", LtTypeFloat, one},
-                         {"scale", LtTypeFloat, one}});
-        FakeShaderDbAdd(0x50005, "halving", 1, {});
         SessionManagerTest::SetUp();
+        TestShaderDefineDefaults();
+        TestShaderDefine(0x50007, "clouds", 1,
+                         {{"scale", LtTypeFloat, one},
+                          {"background colour", LtTypeColour, Colour(0, 0, 0)},
+                          {"detail", LtTypeInt32, LtData{LtTypeInt32, {}}}});
+        TestShaderDefine(0x50008, "distant", 1,
+                         {{"location", LtTypePoint, Colour(0, 0, 1)}, {"intensity", LtTypeFloat, one}});
+        TestShaderDefine(0x50002, "constant", 1, {});
+        TestShaderDefine(0x50004, "bumps", 1, {{"height", LtTypeFloat, zero}});
+        TestShaderDefine(0x50001, "wrapped image", 1,
+                         {{"image", LtTypeGenericPtr, nothing},
+                          {"file name", LtTypeString, none},
+                          {"aspect ratio", LtTypeFloat, one},
+                          {"scale", LtTypeFloat, one}});
+        TestShaderDefine(0x50005, "halving", 1, {});
         ASSERT_EQ(rls_add_displacement_pipeline(), 0u);
         FakeImageDrivers() = {{"other", 0x201, "tif"}, {"lidrvimg", 0x201, "png"}};
         FakeRenderActions().clear();
@@ -219,7 +219,6 @@ protected:
         FakeImageDrivers().clear();
         FakeDriverImage() = nullptr;
         SessionManagerTest::TearDown();
-        FakeShaderDbClear();
         FakeRenderStylesReset();
         for (const std::string &f : m_files)
             std::remove(f.c_str());
@@ -449,7 +448,8 @@ TEST_F(MaterialReduction, ScaleAndAspectAreOneDuringTheRenderAndMultiplyTheScale
                              {"scale", RlDataReal(c.scale, LtTypeFloat)},
                              {"aspect ratio", RlDataReal(c.aspect, LtTypeFloat)}},
                             &m);
-        LiMaterialGetShader(m, 0x50001)->wrapFlags = c.flags;
+        const LtData wrap = RlDataNat32(c.flags);
+        ASSERT_EQ(RlShaderDataSetItem(LiShaderGetData(LiMaterialGetShader(m, 0x50001)), 0, 0, &wrap), 0u);
         LtShader space = LiShaderCreate(0x50005, "halving");
         LiMaterialSetShader(m, space);
         LiShaderDestroy(space);

@@ -9,7 +9,7 @@
 #include "FakeKitModules.h"
 #include "FakePrimitives.h"
 #include "FakeSessionViews.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "LcArchiveOptions.h"
 #include "ligeom.h"
 #include "liiomgr.h"
@@ -71,11 +71,11 @@ protected:
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+             {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
+              LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
-        FakeShaderDbAdd(0x50005, "planar", 1, {});
+        TestShaderDefine(0x50005, "planar", 1, {});
         m_primitives = FakePrimitivesLive();
         m_entities = RlEntityLiveCount();
         Changes().clear();
@@ -95,7 +95,6 @@ protected:
         if (g_rlRegistry)
             LiSystemTerminate();
         EXPECT_EQ(FakePrimitivesLive(), m_primitives) << "every kit primitive made is given back";
-        FakeShaderDbClear();
     }
     LtEntity Material(const char *name)
     {

@@ -9,7 +9,7 @@
 #include "FakePrimitives.h"
 #include "FakeImageDrivers.h"
 #include "FakeSessionViews.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "FakeSkyView.h"
 #include "sn_entty.h"
 #include "sn_mat.h"
@@ -47,31 +47,34 @@ protected:
     }
     void BeforeStart() override
     {
-        const std::vector<FakeParameter> reals = {
-            {"ambient factor", LtTypeFloat, RlDataReal(0, LtTypeFloat)},
-            {"diffuse factor", LtTypeFloat, RlDataReal(0, LtTypeFloat)},
-            {"specular factor", LtTypeFloat, RlDataReal(0, LtTypeFloat)},
-            {"mirror factor", LtTypeFloat, RlDataReal(0, LtTypeFloat)},
-            {"roughness", LtTypeFloat, RlDataReal(0, LtTypeFloat)},
-            {"coverage", LtTypeFloat, RlDataReal(0, LtTypeFloat)},
-            {"colour", LtTypeColour, LtData{}},
-            {"specular colour", LtTypeColour, LtData{}}};
-        FakeShaderDbAdd(0x50001, "plain", 1, reals);
-        FakeShaderDbAdd(0x50001, "wood", 1, reals);
-        FakeShaderDbAdd(0x50002, "matte", 1, reals);
-        FakeShaderDbAdd(0x50002, "plastic", 1, reals);
-        FakeShaderDbAdd(0x50002, "mirror", 1, reals);
-        FakeShaderDbAdd(0x50002, "shiny", 1, reals);
-        FakeShaderDbAdd(0x50002, "constant", 1, reals);
-        FakeShaderDbAdd(0x50003, "filter", 1, reals);
-        FakeShaderDbAdd(0x50005, "planar", 1, reals);
-        FakeShaderDbAdd(0x50006, "haze", 1, reals);
-        FakeShaderDbAdd(0x50007, "sky", 1, reals);
-        FakeShaderDbAdd(0x50008, "spot", 1, reals);
-        LtData viewClass{};
-        viewClass.type = LtTypeNat32;
-        viewClass.value.n32 = 0x8C0006;
-        FakeShaderDbAdd(0x8C0001, "camera", 1, {{"interface class", LtTypeNat32, viewClass}});
+        // Defined as the kit starts: the session manager's start makes shaders.
+        TestShadersAtStart() = [] {
+            const std::vector<TestShaderParameter> reals = {
+                {"ambient factor", LtTypeFloat, RlDataReal(0, LtTypeFloat)},
+                {"diffuse factor", LtTypeFloat, RlDataReal(0, LtTypeFloat)},
+                {"specular factor", LtTypeFloat, RlDataReal(0, LtTypeFloat)},
+                {"mirror factor", LtTypeFloat, RlDataReal(0, LtTypeFloat)},
+                {"roughness", LtTypeFloat, RlDataReal(0, LtTypeFloat)},
+                {"coverage", LtTypeFloat, RlDataReal(0, LtTypeFloat)},
+                {"colour", LtTypeColour, LtData{}},
+                {"specular colour", LtTypeColour, LtData{}}};
+            TestShaderDefine(0x50001, "plain", 1, reals);
+            TestShaderDefine(0x50001, "wood", 1, reals);
+            TestShaderDefine(0x50002, "matte", 1, reals);
+            TestShaderDefine(0x50002, "plastic", 1, reals);
+            TestShaderDefine(0x50002, "mirror", 1, reals);
+            TestShaderDefine(0x50002, "shiny", 1, reals);
+            TestShaderDefine(0x50002, "constant", 1, reals);
+            TestShaderDefine(0x50003, "filter", 1, reals);
+            TestShaderDefine(0x50005, "planar", 1, reals);
+            TestShaderDefine(0x50006, "haze", 1, reals);
+            TestShaderDefine(0x50007, "sky", 1, reals);
+            TestShaderDefine(0x50008, "spot", 1, reals);
+            LtData viewClass{};
+            viewClass.type = LtTypeNat32;
+            viewClass.value.n32 = 0x8C0006;
+            TestShaderDefine(0x8C0001, "camera", 1, {{"interface class", LtTypeNat32, viewClass}});
+        };
         FakeShaderIndexClasses()[10] = 0x8C0001;
         FakeShaderIndex() = {
             {20, {0x50001, "plain"}},   {25, {0x50001, "wood"}},    {27, {0x50002, "constant"}},
@@ -90,7 +93,6 @@ protected:
         SessionManagerTest::TearDown();
         FakeShaderIndex().clear();
         FakeShaderIndexClasses().erase(10);
-        FakeShaderDbClear();
     }
     int m_liveShaders = 0;
     std::vector<LtEntity> m_made;
@@ -272,7 +274,7 @@ TEST_F(PublicApi, ShaderDispatchNestsAndReleasesBothLocks)
     EXPECT_EQ(LiEntityDestroy(space), 0u);
     // A shader that is neither a material, a specialised class nor an
     // interface makes nothing.
-    FakeShaderDbAdd(0x50009, "odd", 1, {});
+    TestShaderDefine(0x50009, "odd", 1, {});
     LtShader odd = LiShaderCreate(0x50009, "odd");
     EXPECT_EQ(LiEntityCreateShader("odd", odd), nullptr);
     LiShaderDestroy(odd);
@@ -301,7 +303,8 @@ TEST_F(PublicApi, MaterialPresetNamedByItsMessage)
     LtShader reflectance = LiMaterialGetShader(m, 0x50002);
     ASSERT_NE(reflectance, nullptr);
     EXPECT_EQ(FakeShaderName(reflectance), "mirror");
-    EXPECT_EQ(reflectance->references, 1);
+    EXPECT_EQ(LiShaderIncrementReferenceCount(reflectance), 2u) << "one reference";
+    LiShaderDecrementReferenceCount(reflectance);
     EXPECT_EQ(RealArg(reflectance, "ambient factor"), 0.1);
     EXPECT_EQ(RealArg(reflectance, "mirror factor"), 0.8);
     EXPECT_EQ(RealArg(reflectance, "roughness"), 0.0625);

@@ -372,8 +372,8 @@ protected:
         RadiosityEntities::SetUp();
         // A refinement shader that names its interface class, as the
         // shipped index's entries do.
-        FakeShaderDbAdd(0x8C0001, "indexed refinement", 1,
-                        {{"interface class", LtTypeNat32, Word(LtTypeNat32, 0x8C0002)}});
+        TestShaderDefine(0x8C0001, "indexed refinement", 1,
+                         {{"interface class", LtTypeNat32, Word(LtTypeNat32, 0x8C0002)}});
         FakeShaderIndexClasses()[10] = 0x8C0001;
         FakeShaderIndex() = {{700, {0x8C0001, "indexed refinement"}}};
         FakeShaderIndexInstall();

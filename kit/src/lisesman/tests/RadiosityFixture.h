@@ -1,7 +1,7 @@
 // The kit the radiosity tests run on: the real session manager, mesh
 // module and object and archive modules, the radiosity module stand-in
 // present or absent, the interface shaders of radiosity-ref and
-// radiosity-control entities in the shader database stand-in with the
+// radiosity-control entities defined in the shader database with the
 // argument numbers of their descriptions, scratch files in a folder of the
 // test's own, and a clock the test moves.
 #pragma once
@@ -13,7 +13,7 @@
 #include "FakeKitModules.h"
 #include "FakeRadiosity.h"
 #include "FakeSessionViews.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "LcArchiveOptions.h"
 #include "SessionManagerFixture.h"
 #include "liiomgr.h"
@@ -81,7 +81,8 @@ protected:
     {
         FakeRadiosityReset();
         FakeSessionViewsReset();
-        FakeRadiosityShadersAdd();
+        // Defined as the kit starts: the session manager's start makes shaders.
+        TestShadersAtStart() = [] { FakeRadiosityShadersAdd(); };
         char pattern[] = "/tmp/radio-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_scratch = pattern;
@@ -90,10 +91,10 @@ protected:
         m_hadTmp = old != nullptr;
         setenv("TMPDIR", m_scratch.c_str(), 1);
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        std::vector<LtEntryFunc> entries = {LiEntryMemory,       LiEntryCrypto,    LiEntryRLAIO,
-                                            LiEntryObject,       LiEntryIOManager, FakeViewEntry,
-                                            FakeJpegDriverEntry, LiEntryGeometry,  FakeNeighbourModulesEntry,
-                                            LiEntryMeshIO};
+        std::vector<LtEntryFunc> entries = {LiEntryMemory,     LiEntryShaderDatabase, TestShaderModuleEntry,
+                                            LiEntryCrypto,     LiEntryRLAIO,          LiEntryObject,
+                                            LiEntryIOManager,  FakeViewEntry,         FakeJpegDriverEntry,
+                                            LiEntryGeometry, FakeNeighbourModulesEntry, LiEntryMeshIO};
         if (WithModule())
             entries.push_back(FakeRadiosityEntry);
         entries.push_back(LiEntrySessionManager);
@@ -121,7 +122,6 @@ protected:
         EXPECT_EQ(FakeSessionViews().tonesLive, 0) << "every tone shader released";
         EXPECT_EQ(FakeRadiosity().refinements, 0) << "every refinement destroyed";
         FakeSessionViewsReset();
-        FakeShaderDbClear();
         if (m_hadTmp)
             setenv("TMPDIR", m_oldTmp.c_str(), 1);
         else

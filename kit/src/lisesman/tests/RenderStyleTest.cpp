@@ -12,8 +12,9 @@
 #include "FakeGeometry.h"
 #include "FakeImage.h"
 #include "FakeKitModules.h"
+#include "FakeRenderStyles.h"
 #include "FakeSessionViews.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "LcArchiveOptions.h"
 #include "LcElementFrame.h"
 #include "LcTagAttributes.h"
@@ -57,24 +58,26 @@ protected:
     void SetUp() override
     {
         FakeSessionViewsReset();
-        FakeShaderDbAdd(0x8C0001, "toon", 1,
-                        {{"interface class", LtTypeNat32, Nat(0x8C0001)},
-                         {"capabilities", LtTypeNat32, Nat(5)},
-                         {"edge width", LtTypeDouble, RlDataReal(1.0)}});
-        FakeShaderDbAdd(
-            0x8C0001, "sketch", 1,
-            {{"interface class", LtTypeNat32, Nat(0x8C0001)}, {"capabilities", LtTypeNat32, Nat(9)}});
-        FakeShaderDbAdd(0x8C0001, "view", 1, {{"interface class", LtTypeNat32, Nat(0x8C0006)}});
         FakeShaderIndexClasses()[10] = 0x8C0001;
         FakeShaderIndex()[kToon] = {0x8C0001, "toon"};
         FakeShaderIndex()[kSketch] = {0x8C0001, "sketch"};
         FakeSessionViews().argumentNames[2000] = "edge width";
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+             {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
+              LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
+        TestShaderDefine(0x8C0001, "toon", 1,
+                         {{"interface class", LtTypeNat32, Nat(0x8C0001)},
+                          {"capabilities", LtTypeNat32, Nat(5)},
+                          {"edge width", LtTypeDouble, RlDataReal(1.0)}},
+                         {}, {}, FakeRenderStyleEntries());
+        TestShaderDefine(
+            0x8C0001, "sketch", 1,
+            {{"interface class", LtTypeNat32, Nat(0x8C0001)}, {"capabilities", LtTypeNat32, Nat(9)}}, {}, {},
+            FakeRenderStyleEntries());
+        TestShaderDefine(0x8C0001, "view", 1, {{"interface class", LtTypeNat32, Nat(0x8C0006)}});
         ASSERT_EQ(LiCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);
         ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
         FakeShaderIndexInstall();
@@ -95,7 +98,6 @@ protected:
         EXPECT_EQ(FakeSessionViews().live, 0) << "descriptions left";
         EXPECT_EQ(FakeShadersLive(), 0) << "shaders left";
         FakeShaderIndexClear();
-        FakeShaderDbClear();
         FakeSessionViewsReset();
     }
     static void SetVersion(LtNat32 version)

@@ -9,7 +9,7 @@
 #include "FakeImageDrivers.h"
 #include "FakePrimitives.h"
 #include "FakeSessionViews.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "FakeShading.h"
 #include "liitface.h"
 #include "sn_api.h"
@@ -45,7 +45,6 @@ protected:
         StoredClassTest::TearDown();
         FakeSessionViewsReset();
         FakeShaderIndexClear();
-        FakeShaderDbClear();
     }
     // The scene class's set-entity slot, called as the tree calls it.
     static int Operation(LtEntity scene, LtEntity entity, LtNat32 mode)
@@ -97,7 +96,7 @@ protected:
         if (number != kBackground && number != kForeground)
             return Make(name, number);
         const bool background = number == kBackground;
-        FakeShaderDbAdd(background ? 0x50007 : 0x50006, background ? "sky" : "haze", 1, {});
+        TestShaderDefine(background ? 0x50007 : 0x50006, background ? "sky" : "haze", 1, {});
         LtShader shader = LiShaderCreate(background ? 0x50007 : 0x50006, background ? "sky" : "haze");
         LtEntity e =
             background ? LiEntityCreateBackground(name, shader) : LiEntityCreateForeground(name, shader);
@@ -360,8 +359,8 @@ LtStatus OldSceneWrite(LtEntity, void *, void *stream)
 
 TEST_F(Scenes, AVersionTwoSceneComesBackWithShaderEntitiesInItsRoles)
 {
-    FakeShaderDbAdd(0x50007, "sky", 1, {});
-    FakeShaderDbAdd(0x50006, "haze", 1, {});
+    TestShaderDefine(0x50007, "sky", 1, {});
+    TestShaderDefine(0x50006, "haze", 1, {});
     g_oldBackground = LiShaderCreate(0x50007, "sky");
     g_oldForeground = LiShaderCreate(0x50006, "haze");
     ASSERT_NE(g_oldBackground, nullptr);
@@ -383,7 +382,6 @@ TEST_F(Scenes, AVersionTwoSceneComesBackWithShaderEntitiesInItsRoles)
         EXPECT_EQ(LiEntityIsType(role, 4), 1) << "a shader entity";
     LiEntityDestroy(back);
     FakeCreatorReset();
-    FakeShaderDbClear();
 }
 
 TEST_F(Scenes, EverySessionGetsItsSceneWithAScenery)

@@ -11,7 +11,7 @@
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
 #include "FakeSessionViews.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "LcArchiveOptions.h"
 #include "liiomgr.h"
 #include "liobject.h"
@@ -97,12 +97,13 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        FakeShaderDbAddDefaults();
         FakeShaderIndexAddDefaults();
-        for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
+                                  LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+                                  FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
+        // Defined as the kit starts: the session manager's start makes shaders.
+        TestShadersAtStart() = [=] { TestShaderDefineDefaults(); };
         ASSERT_EQ(LiSystemStart(), 0u);
         ASSERT_EQ(RlMaterialClassesStart(), 0u);
         FakeShaderIndexInstall();
@@ -130,7 +131,6 @@ protected:
             LiSystemTerminate();
         FakeSessionViewsReset();
         FakeShaderIndexClear();
-        FakeShaderDbClear();
         std::system(("rm -rf '" + m_folder + "'").c_str());
     }
     static void SetVersion(LtNat32 version)

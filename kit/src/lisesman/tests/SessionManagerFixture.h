@@ -8,6 +8,8 @@
 #include "../../licrypto/tests/CryptoTestSupport.h"
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
+#include "TestShaders.h"
+#include "lishaddb.h"
 #include "liiomgr.h"
 #include "lirlaio.h"
 #include "lisesman.h"
@@ -30,9 +32,9 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryIOManager, FakeViewEntry,
-                                  FakeJpegDriverEntry, FakeObjectEntry, LiEntryGeometry,
-                                  FakeNeighbourModulesEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
+                                  LiEntryRLAIO, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry,
+                                  FakeObjectEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         RecordDiagnostics();
         BeforeStart();

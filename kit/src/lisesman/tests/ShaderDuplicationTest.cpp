@@ -5,7 +5,7 @@
 // counts of the stand-ins show them everywhere.
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "FakeSkyView.h"
 #include "../../licrypto/tests/CryptoTestSupport.h"
 #include "FakeKitModules.h"
@@ -32,14 +32,16 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        FakeShaderDbAddDefaults();
         FakeShaderIndexAddDefaults();
         m_live = FakeShadersLive();
         m_sets = FakeEmissionSetsLive();
-        for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                                  FakeViewEntry, FakeJpegDriverEntry, FakeProShaderEntry, LiEntryGeometry,
-                                  FakeNeighbourModulesEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
+              LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, FakeProShaderEntry,
+              LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
+        // Defined as the kit starts: the session manager's start makes shaders.
+        TestShadersAtStart() = [=] { TestShaderDefineDefaults(); };
         ASSERT_EQ(LiSystemStart(), 0u);
         FakeShaderIndexInstall();
     }
@@ -51,7 +53,6 @@ protected:
         EXPECT_EQ(FakeShadersLive(), m_live);
         EXPECT_EQ(FakeEmissionSetsLive(), m_sets);
         FakeShaderIndexClear();
-        FakeShaderDbClear();
     }
     static LtShader Sun()
     {

@@ -4,7 +4,7 @@
 #include "../../licrypto/tests/CryptoTestSupport.h"
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "liiomgr.h"
 #include "liobject.h"
 #include "lirlaio.h"
@@ -63,21 +63,20 @@ protected:
         m_dir = pattern;
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+             {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
+              LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         LtData handler{};
         handler.type = LtTypeFunc;
         handler.value.func = reinterpret_cast<LtFunc>(Record);
         ASSERT_EQ(LiControlSet(0x170003, &handler), 0u);
-        FakeShaderDbAddDefaults();
+        TestShaderDefineDefaults();
         g_messages.clear();
     }
     void TearDown() override
     {
         LiSystemTerminate();
-        FakeShaderDbClear();
         std::filesystem::remove_all(m_dir);
     }
     std::string Write(const std::string &name, const std::string &text)
@@ -206,7 +205,7 @@ TEST_F(ShaderIndex, EntryOptionsAndTheirWarnings)
 
 TEST_F(ShaderIndex, TheCheckAgainstThePrototypes)
 {
-    FakeShaderDbAdd(0x50001, "wood", 0x07040000, {{"grain", LtTypeFloat, LtData{}}});
+    TestShaderDefine(0x50001, "wood", 0x07040000, {{"grain", LtTypeFloat, LtData{}}});
     const std::string ok = Write("c.dat", "1 0 colour CLASS value=1\n"
                                           "20 1 plain SHADER\n"
                                           "21 20 colour COLOUR\n"
@@ -470,16 +469,16 @@ TEST_F(ShaderIndexOperations, ListingAClassChecksItsShadersOnce)
 {
     LtNat32 flags = 0, count = 0;
     const uint16_t *list = nullptr;
-    const int made = FakeShadersMade();
+    const int made = TestShadersMade();
     ASSERT_EQ(LiShaderClassGetIndices(0x50001, 0, &flags, &count, &list), 0u);
     ASSERT_EQ(count, 1u) << "the shader the session lacks is left out";
     EXPECT_EQ(list[0], 20);
-    EXPECT_GT(FakeShadersMade(), made);
+    EXPECT_GT(TestShadersMade(), made);
     EXPECT_EQ(RlShaderIndexEntryGet(30)->flags & 0x3, 0x3u);
-    const int after = FakeShadersMade();
+    const int after = TestShadersMade();
     ASSERT_EQ(LiShaderClassGetIndices(0x50001, 0, &flags, &count, &list), 0u);
     EXPECT_EQ(count, 1u);
-    EXPECT_EQ(FakeShadersMade(), after) << "the second listing makes no shader";
+    EXPECT_EQ(TestShadersMade(), after) << "the second listing makes no shader";
     EXPECT_EQ(LiShaderClassGetIndices(0, 0, &flags, &count, &list), 0x20000012u);
     EXPECT_EQ(LiShaderClassGetIndices(0x50007, 0, &flags, &count, &list), 0u);
     EXPECT_EQ(count, 0u);
@@ -605,11 +604,11 @@ protected:
         one.type = LtTypeFloat;
         one.value.d = 1;
         // "width" carries the database's own unit mark (0x80).
-        FakeShaderDbAdd(0x50007, "picture", 0x05060300,
-                        {{"file name", LtTypeString, empty},
-                         {"image", LtTypeGenericPtr, nothing},
-                         {"size", LtTypeFloat, one},
-                         {"width", LtTypeFloat, one, 0x81}});
+        TestShaderDefine(0x50007, "picture", 0x05060300,
+                         {{"file name", LtTypeString, empty},
+                          {"image", LtTypeGenericPtr, nothing},
+                          {"size", LtTypeFloat, one},
+                          {"width", LtTypeFloat, one, 0x81}});
         RlShaderIndexSetOptions(1);
         ASSERT_EQ(RlShaderIndexCompile(Write("files.dat", kFiles).c_str()), 0u);
         // Images in one folder, photometric files in another; a file
@@ -634,7 +633,6 @@ protected:
         LiShaderDestroy(m_lamp);
         // The ranges go with their parameters while the kit's constraint
         // types are still there.
-        FakeShaderDbClear();
         ShaderIndex::TearDown();
     }
     static LtData Text(const char *text)

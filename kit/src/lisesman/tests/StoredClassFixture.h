@@ -8,6 +8,7 @@
 #include "../../lirlaio/tests/CallerStore.h"
 #include "FakeEntityClasses.h"
 #include "FakeGeometry.h"
+#include "lishaddb.h"
 #include "FakeKitModules.h"
 #include "LcArchiveOptions.h"
 #include "liiomgr.h"
@@ -31,8 +32,8 @@ protected:
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+             {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
+              LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         // The same seed words at every write, so that a tree written twice

@@ -14,7 +14,7 @@
 #include "FakeImage.h"
 #include "FakeKitModules.h"
 #include "FakeSessionViews.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "LcArchiveOptions.h"
 #include "LcElementFrame.h"
 #include "LcTagAttributes.h"
@@ -68,11 +68,11 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
+                                  LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+                                  FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
-        std::vector<FakeParameter> layout;
+        std::vector<TestShaderParameter> layout;
         for (const auto &a : kLayoutArguments) {
             LtData fallback =
                 a.type == LtTypeFloat ? RlDataReal(a.fallback, LtTypeFloat) : RlDataNat32(0, a.type);
@@ -82,15 +82,18 @@ protected:
         }
         LtData none{};
         none.type = LtTypeShader;
-        FakeShaderDbAdd(0x50005, "auto axis", 1, {{"axis", LtTypeEnum, RlDataNat32(0, LtTypeEnum)}});
-        FakeShaderDbAdd(0x50005, "planar", 1, {{"size", LtTypeFloat, RlDataReal(1, LtTypeFloat)}});
-        FakeShaderDbAdd(0x50005, "cylindrical", 1, {{"size", LtTypeFloat, RlDataReal(1, LtTypeFloat)}});
-        FakeShaderDbAdd(0x50005, "st layout", 1, layout);
-        FakeShaderDbAdd(0x50005, "concatenate", 1,
-                        {{"3D to 2D", LtTypeShader, none}, {"2D to 2D", LtTypeShader, none}});
         FakeShaderIndex()[kRlStLayoutIndex] = {0x50005, "st layout"};
         FakeShaderIndex()[kPlanarIndex] = {0x50005, "planar"};
         FakeShaderIndex()[kCylindricalIndex] = {0x50005, "cylindrical"};
+        // Defined as the kit starts: the session manager's start makes shaders.
+        TestShadersAtStart() = [=] {
+            TestShaderDefine(0x50005, "auto axis", 1, {{"axis", LtTypeEnum, RlDataNat32(0, LtTypeEnum)}});
+            TestShaderDefine(0x50005, "planar", 1, {{"size", LtTypeFloat, RlDataReal(1, LtTypeFloat)}});
+            TestShaderDefine(0x50005, "cylindrical", 1, {{"size", LtTypeFloat, RlDataReal(1, LtTypeFloat)}});
+            TestShaderDefine(0x50005, "st layout", 1, layout);
+            TestShaderDefine(0x50005, "concatenate", 1,
+                             {{"3D to 2D", LtTypeShader, none}, {"2D to 2D", LtTypeShader, none}});
+        };
         ASSERT_EQ(LiSystemStart(), 0u);
         FakeShaderIndexInstall();
         ASSERT_EQ(LiCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);
@@ -115,7 +118,6 @@ protected:
         EXPECT_EQ(FakeSessionViews().live, m_descriptionsBefore) << "every description given back";
         FakeSessionViewsReset();
         FakeShaderIndexClear();
-        FakeShaderDbClear();
     }
     LtEntity Make(const char *name = "t")
     {

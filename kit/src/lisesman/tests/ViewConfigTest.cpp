@@ -9,7 +9,7 @@
 #include "ElementEndFixture.h"
 #include "FakeEntityCreators.h"
 #include "FakeSessionViews.h"
-#include "FakeShaderDb.h"
+#include "FakeShaderPlaceholders.h"
 #include "FakeSkyView.h"
 #include "liplugin.h"
 #include "sn_api.h"
@@ -32,12 +32,12 @@ class ViewConfigs : public StoredClassTest
 protected:
     void SetUp() override
     {
-        FakeShaderDbAdd(0x8C0006, "camera", 1, {});
         FakeShaderIndexClasses()[9] = 0x8C0006;
         FakeShaderIndex()[600] = {0x8C0006, "camera"};
         m_shaders = FakeShadersLive();
         m_views = FakeViewsLive();
         StoredClassTest::SetUp();
+        TestShaderDefine(0x8C0006, "camera", 1, {});
         ASSERT_EQ(LiInstallModule(LiEntryPlugIn), 0u);
         ASSERT_EQ(LiSystemStart(), 0u) << "starts the plug-in module";
         FakeShaderIndexInstall();
@@ -68,7 +68,6 @@ protected:
         EXPECT_EQ(FakeShadersLive(), m_shaders) << "shaders left";
         FakeSessionViewsReset();
         FakeShaderIndexClear();
-        FakeShaderDbClear();
     }
     static const LtData *Pointer(const void *p)
     {
@@ -384,7 +383,7 @@ TEST_F(ViewConfigs, APlugInEntityReleasesItsPlugInOnlyWhenOwning)
 
 TEST_F(ViewConfigs, RpcObjectsNeedTheirModule)
 {
-    FakeShaderDbAdd(0x8C0005, "rpc", 1, {});
+    TestShaderDefine(0x8C0005, "rpc", 1, {});
     LtShader rpc = LiShaderCreate(0x8C0005, "rpc");
     ASSERT_NE(rpc, nullptr);
     EXPECT_EQ(LiEntityCreateRPCObject(const_cast<char *>("tree"), rpc), nullptr);

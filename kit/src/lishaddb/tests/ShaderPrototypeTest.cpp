@@ -465,3 +465,45 @@ TEST_F(ShaderPrototypeTest, GpuProgramsAndUniforms)
 }
 
 } // namespace
+
+// Named shader globals are marked in the prototype's global-use table; the
+// texture-space globals mark the prototype as needing texture data, others
+// do not, and a global the prototype did not declare reads 0.
+TEST_F(ShaderPrototypeTest, DeclaredGlobalsAreMarkedByName)
+{
+    const struct Case
+    {
+        const char *name;
+        std::vector<const char *> globals;
+        LtNat32 textureData;
+    } cases[] = {
+        {"co reader", {"Co", "specular_power"}, 0},
+        {"s reader", {"s"}, 1},
+        {"dPdt reader", {"N", "dPdt"}, 1},
+        {"pm reader", {"Pm", "prim"}, 0},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(FakeShaderConstruct({.shaderClass = 0x50001, .name = c.name, .globals = c.globals}), 0u)
+            << c.name;
+        LtShader shader = LiShaderCreate(0x50001, c.name);
+        ASSERT_NE(shader, nullptr) << c.name;
+        for (const char *global : c.globals)
+            EXPECT_EQ(LiShaderGetGlobalUse(shader, global), 1u) << c.name << " " << global;
+        for (const char *other : {"Ci", "t", "alpha"})
+            EXPECT_EQ(LiShaderGetGlobalUse(shader, other), 0u) << c.name << " " << other;
+        EXPECT_EQ(RlShaderPrototypeTextureDataFlag(shader), c.textureData) << c.name;
+        EXPECT_EQ(RlShaderPrototypeRayTraceFlag(shader), 0u) << c.name;
+        EXPECT_TRUE(RecordedWith(453).empty()) << c.name;
+        LiShaderDestroy(shader);
+    }
+    // Names are compared exactly: "co" is no global, and declaring it
+    // fails the construction.
+    RecordDiagnostics();
+    EXPECT_EQ(FakeShaderConstruct({.shaderClass = 0x50001, .name = "lower case", .globals = {"co"}}), 18u);
+    EXPECT_EQ(Texts(453), "co");
+    EXPECT_EQ(LiShaderPrototypeFindFromName(0x50001, "lower case"), nullptr);
+    // Without a shader or a pending prototype the set form fails with 229.
+    RecordDiagnostics();
+    EXPECT_EQ(LiShaderUseGlobal("Co"), 18u);
+    EXPECT_EQ(RecordedWith(229).size(), 1u);
+}

@@ -103,7 +103,7 @@ __attribute__((visibility("default"))) uint32_t LiPlugInDLLQuery(void *, const c
 
 #ifdef PLUGIN_SHADER
 // A compiled shader: the constructor defines and registers it through the
-// shader database's callback, and the kit's shader initialisation (plug-in
+// tests' definition callback, and the kit's shader initialisation (plug-in
 // callback 0x94000A) enters it in the session's shader index.
 typedef void (*Function)(void);
 typedef Function (*CallBackGet)(uint32_t code);
@@ -115,7 +115,7 @@ static CallBackGet g_get = nullptr;
 
 static uint32_t Construct(void)
 {
-    auto define = reinterpret_cast<Define>(g_get(0x9B0101));
+    auto define = reinterpret_cast<Define>(g_get(0xF90001));
     return define ? define(0x50001, PLUGIN_SHADER, PLUGIN_VERSION) : 0x20000012;
 }
 
