@@ -58,9 +58,10 @@ void EnsureKit()
     TestShadersAtStart() = [] { TestShaderDefineDefaults(); };
     FakeShaderIndexAddDefaults();
     LiSystemInitialise();
-    for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
-                              LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-                              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+    for (LtEntryFunc entry :
+         {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
+          LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry,
+          FakeNeighbourModulesEntry, LiEntrySessionManager})
         LiInstallModule(entry);
     LiSystemStart();
     benchkit::CataloguedNotices();

@@ -98,7 +98,8 @@ bool Start()
         return false;
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryIOManager, FakeViewEntry,
-          FakeJpegDriverEntry, FakeObjectEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager, LiEntryPlugIn})
+          FakeJpegDriverEntry, FakeObjectEntry, LiEntryGeometry, FakeNeighbourModulesEntry,
+          LiEntrySessionManager, LiEntryPlugIn})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)

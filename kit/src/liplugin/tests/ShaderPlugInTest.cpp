@@ -108,9 +108,19 @@ class ShaderPlugIns : public PlugInTest
 protected:
     std::vector<LtEntryFunc> Modules() override
     {
-        return {LiEntryMemory,        LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
-                LiEntryRLAIO,         LiEntryIOManager,      FakeViewEntry,         FakeJpegDriverEntry,
-                FakeObjectEntry,      LiEntryGeometry, FakeNeighbourModulesEntry,     LiEntrySessionManager, LiEntryPlugIn,
+        return {LiEntryMemory,
+                LiEntryShaderDatabase,
+                TestShaderModuleEntry,
+                LiEntryCrypto,
+                LiEntryRLAIO,
+                LiEntryIOManager,
+                FakeViewEntry,
+                FakeJpegDriverEntry,
+                FakeObjectEntry,
+                LiEntryGeometry,
+                FakeNeighbourModulesEntry,
+                LiEntrySessionManager,
+                LiEntryPlugIn,
                 LiEntryPlugInDataBase};
     }
     void SetUp() override

@@ -38,9 +38,10 @@ struct Kit
         LiSystemInitialise();
         // Defined as the kit starts: the session manager's start makes shaders.
         TestShadersAtStart() = [] { TestShaderDefineDefaults(); };
-        for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
-                                  LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-                                  FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
+              LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry,
+              FakeNeighbourModulesEntry, LiEntrySessionManager})
             LiInstallModule(entry);
         LiSystemStart();
         RlSessionSetMessageHandler(nullptr, reinterpret_cast<LtFunc>(benchkit::CountNotice));

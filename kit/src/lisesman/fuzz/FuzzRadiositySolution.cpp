@@ -89,8 +89,8 @@ bool Start()
         return false;
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-          LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry,
-          LiEntryMeshIO, FakeRadiosityEntry, LiEntrySessionManager})
+          LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry,
+          FakeNeighbourModulesEntry, LiEntryMeshIO, FakeRadiosityEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     TestShadersAtStart() = [] { FakeRadiosityShadersAdd(); };

@@ -148,9 +148,10 @@ bool Start()
 {
     if (LiSystemInitialise() != 0)
         return false;
-    for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
-                              LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-                              FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+    for (LtEntryFunc entry :
+         {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
+          LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry,
+          FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     // Defined as the kit starts: the session manager's start makes shaders.

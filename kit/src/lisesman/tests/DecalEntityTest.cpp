@@ -63,9 +63,10 @@ protected:
         FakeShaderIndex()[kPlanarIndex] = {0x50005, "planar"};
         FakeShaderIndex()[kAutoAxisIndex] = {0x50005, "auto axis"};
         FakeShaderIndex()[1209] = {0x50005, "st layout"};
-        for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
-                                  LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-                                  FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
+              LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry,
+              FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         // Defined as the kit starts: the session manager's start makes shaders.
         TestShadersAtStart() = [=] {

@@ -70,9 +70,9 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
-              LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO,
+                                  LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry,
+                                  LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         TestShaderDefine(0x50005, "planar", 1, {});

@@ -32,9 +32,10 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
-                                  LiEntryRLAIO, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry,
-                                  FakeObjectEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
+              LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, FakeObjectEntry, LiEntryGeometry,
+              FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         RecordDiagnostics();
         BeforeStart();

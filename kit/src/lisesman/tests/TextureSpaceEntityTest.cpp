@@ -68,9 +68,10 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
-                                  LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
-                                  FakeJpegDriverEntry, LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
+              LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry,
+              FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         std::vector<TestShaderParameter> layout;
         for (const auto &a : kLayoutArguments) {
