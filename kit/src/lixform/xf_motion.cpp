@@ -75,9 +75,12 @@ LtStatus RlLinearMotionInitialise()
     }
     LiTransformClassSetName(c, "rl:linear-motion");
     s->linearMotion = c;
-    return LiTransformClassSetCallBack(c, kLiTransformCallBackDestroy, reinterpret_cast<LtFunc>(MotionDestroy)) |
-           LiTransformClassSetCallBack(c, kLiTransformCallBackMatrix, reinterpret_cast<LtFunc>(MotionMatrix)) |
-           LiTransformClassSetCallBack(c, kLiTransformCallBackUpdate, reinterpret_cast<LtFunc>(MotionUpdate)) |
+    return LiTransformClassSetCallBack(c, kLiTransformCallBackDestroy,
+                                       reinterpret_cast<LtFunc>(MotionDestroy)) |
+           LiTransformClassSetCallBack(c, kLiTransformCallBackMatrix,
+                                       reinterpret_cast<LtFunc>(MotionMatrix)) |
+           LiTransformClassSetCallBack(c, kLiTransformCallBackUpdate,
+                                       reinterpret_cast<LtFunc>(MotionUpdate)) |
            LiTransformClassSetCallBack(c, kLiTransformCallBackDebug, reinterpret_cast<LtFunc>(MotionDebug));
 }
 

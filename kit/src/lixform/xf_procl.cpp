@@ -136,11 +136,12 @@ LtStatus ProcDebug(LtTransform t)
 {
     RlProceduralData *d = DataOf(t);
     RlProceduralClass *c = ClassOf(t);
-    const void *present[9] = {reinterpret_cast<void *>(c->destroy), reinterpret_cast<void *>(c->copy),
-                              reinterpret_cast<void *>(c->matrix),  reinterpret_cast<void *>(c->update),
-                              reinterpret_cast<void *>(c->debug),   reinterpret_cast<void *>(c->point),
-                              reinterpret_cast<void *>(c->normal),  reinterpret_cast<void *>(c->inversePoint),
-                              reinterpret_cast<void *>(c->inverseNormal)};
+    const void *present[9] = {
+        reinterpret_cast<void *>(c->destroy),      reinterpret_cast<void *>(c->copy),
+        reinterpret_cast<void *>(c->matrix),       reinterpret_cast<void *>(c->update),
+        reinterpret_cast<void *>(c->debug),        reinterpret_cast<void *>(c->point),
+        reinterpret_cast<void *>(c->normal),       reinterpret_cast<void *>(c->inversePoint),
+        reinterpret_cast<void *>(c->inverseNormal)};
     static const char kLetters[] = "dcgudpnPN";
     char code[10];
     for (int i = 0; i < 9; ++i)
@@ -457,13 +458,16 @@ LtStatus LiTransformClassSetCallBack(LtTransformClass c, LtNat32 id, LtFunc call
     case kLiTransformCallBackInversePoint:
         c->inversePoint = reinterpret_cast<RlXformUserPoint>(callBack);
         s.inversePoint = callBack ? UserInversePoint : matrix ? CacheInversePoint : RefusePoint;
-        s.inverseDoublePoint = callBack ? UserInverseDoublePoint : matrix ? CacheInverseDoublePoint : RefusePoint;
+        s.inverseDoublePoint = callBack ? UserInverseDoublePoint
+                               : matrix ? CacheInverseDoublePoint
+                                        : RefusePoint;
         return 0;
     case kLiTransformCallBackInverseNormal:
         c->inverseNormal = reinterpret_cast<RlXformUserNormal>(callBack);
         s.inverseNormal = callBack ? UserInverseNormal : matrix ? CacheInverseNormal : RefuseNormal;
-        s.inverseDoubleNormal =
-            callBack ? UserInverseDoubleNormal : matrix ? CacheInverseDoubleNormal : RefuseNormal;
+        s.inverseDoubleNormal = callBack ? UserInverseDoubleNormal
+                                : matrix ? CacheInverseDoubleNormal
+                                         : RefuseNormal;
         return 0;
     default:
         return kRlXformRefused;

@@ -112,5 +112,6 @@ inline RlListNode *RlListChain(LtTransform t)
 // The primitive binding, which the primitive model provides; weak, since
 // that model may not be linked.
 struct _LtPrimitive;
-LI_EXPORT LtStatus LiPrimitiveSetTransform(_LtPrimitive *primitive, LtTransform transform) __attribute__((weak));
+LI_EXPORT LtStatus LiPrimitiveSetTransform(_LtPrimitive *primitive, LtTransform transform)
+    __attribute__((weak));
 LI_EXPORT LtTransform LiPrimitiveGetTransform(_LtPrimitive *primitive) __attribute__((weak));

@@ -9,9 +9,11 @@
 // and a type word naming a kind that cannot be stored fail the object with
 // status 2 and leave the transform the identity.
 #include "liobject.h"
+#include "ob_vars.h"
 #include "xf_procl.h"
 
 #include <algorithm>
+#include <set>
 #include <cstring>
 #include <vector>
 
@@ -27,10 +29,36 @@ constexpr LtStatus kDamaged = 2;
 // The transforms whose objects are being read on this thread, outermost
 // first: a list naming one of them would hold itself.
 thread_local std::vector<LtTransform> t_reading;
+// Transforms the stream made and has not yet read into: a damaged stream
+// may ask for the body of an object it already read to be read again into
+// it, which would reset a transform others hold.
+thread_local std::set<LtTransform> t_unread;
+// Transforms the stream made whose first holder has not yet taken them: a
+// list member made for it is the list's, one met again carries the
+// stream's added reference (none while the stream skips).
+thread_local std::set<LtTransform> t_made;
+
+// A record given back is no longer one the stream made: a body the
+// stream still owes it must not be read into the freed record.
+void Forget(LtTransform t)
+{
+    t_unread.erase(t);
+    t_made.erase(t);
+}
+
+void ReleaseRead(LtTransform t)
+{
+    RlTransformRelease(t);
+}
 
 void *Allocate(LtNat32)
 {
-    return LiTransformCreate();
+    LtTransform t = LiTransformCreate();
+    if (t) {
+        t_unread.insert(t);
+        t_made.insert(t);
+    }
+    return t;
 }
 
 void Deallocate(void *object)
@@ -38,10 +66,14 @@ void Deallocate(void *object)
     RlTransformRelease(static_cast<LtTransform>(object));
 }
 
+// The last object the stream handed over again with a reference added.
+thread_local LtTransform t_referenced = nullptr;
+
 void *Reference(void *object)
 {
     if (object)
         ++static_cast<LtTransform>(object)->references;
+    t_referenced = static_cast<LtTransform>(object);
     return object;
 }
 
@@ -144,28 +176,36 @@ LtStatus ReadList(LtTransform t, LtNat32 word, RlObjectType *outer, RlObjectStre
     auto drop = [&] {
         while (head) {
             RlListNode *next = head->next;
-            RlTransformRelease(head->member);
+            ReleaseRead(head->member);
             LiFreeListDeallocate(g_rlXformClasses->listNodes, head);
             head = next;
         }
     };
     for (;;) {
         LtTransform member = nullptr;
+        t_referenced = nullptr;
         status |= RlObjectRead(outer, kTransformObject | kObjectPointer, &member, s);
+        // The list owns one reference of each member: of one made for it,
+        // the first; of one met before, the reference the stream added, or
+        // one taken here when the stream added none (it counts nothing
+        // while skipping to its end, nor for a deferred body).
+        const bool cycle = member && std::find(t_reading.begin(), t_reading.end(), member) != t_reading.end();
+        const bool made = member && !cycle && t_made.erase(member) > 0;
+        if (member && !made && t_referenced != member)
+            ++member->references;
         if (status & 2) {
-            RlTransformRelease(member);
+            ReleaseRead(member);
             drop();
             return status;
         }
         if (!member)
             break;
-        const bool cycle = std::find(t_reading.begin(), t_reading.end(), member) != t_reading.end();
         auto *node = cycle || ++count > kRlXformListSizeCap
                          ? nullptr
                          : static_cast<RlListNode *>(LiFreeListAllocate(g_rlXformClasses->listNodes));
         if (!node) {
             const bool noMemory = !cycle && count <= kRlXformListSizeCap;
-            RlTransformRelease(member);
+            ReleaseRead(member);
             drop();
             return noMemory ? kRlXformNoMemory : kDamaged;
         }
@@ -184,8 +224,11 @@ LtStatus ReadList(LtTransform t, LtNat32 word, RlObjectType *outer, RlObjectStre
 LtStatus Read(LtNat32, LtNat32, void *target, LtNat32, RlObjectStream *s)
 {
     auto *t = static_cast<LtTransform>(target);
-    if (!t || !g_rlXform || !g_rlXformClasses)
+    if (!t || !g_rlXform || !g_rlXformClasses || t_unread.erase(t) == 0)
         return kDamaged;
+    // An outermost object is its reader's, who holds the one reference.
+    if (t_reading.empty())
+        t_made.erase(t);
     RlObjectType *outer = RlObjectTypeFind(kTransformObject);
     LtNat32 word = 0;
     LtStatus status = RlObjectRead(outer, kWordCode, &word, s);
@@ -227,6 +270,7 @@ LtStatus Read(LtNat32, LtNat32, void *target, LtNat32, RlObjectStream *s)
 // registry may have been started again since the last start).
 LtStatus RlTransformStreamStart()
 {
+    g_rlXformRecordFreed = Forget;
     if (RlObjectTypeFind(kTransformObject))
         return 0;
     LtStatus status = RlObjectTypeDeclare(kTransformObject, 1, 0, nullptr, nullptr, nullptr, nullptr, 8);

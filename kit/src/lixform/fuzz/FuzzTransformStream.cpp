@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -43,6 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static bool started = Start();
     (void)started;
+    // What was read stays alive until the stream is closed: a later object
+    // of the stream may name it again.
+    std::vector<LtTransform> read;
     RlObjectStream *s = RlObjectStreamCreate(kObjectStreamRead);
     RlObjectStreamSetMemory(s, const_cast<uint8_t *>(data), static_cast<LtNat32>(size), false);
     if (RlObjectStreamHeader(s) == 0) {
@@ -50,12 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             LtTransform t = nullptr;
             const LtStatus status = LiDataObjectRead(0xF0001 | kObjectPointer, &t, s);
             if (t) {
-                // Whatever was read is usable.
                 double p[3] = {1, 2, 3}, m[16];
                 LiTransformPoint(p, p, t);
                 LiTransformGetMatrix(t, m);
                 LiTransformUpdate(t);
-                RlTransformRelease(t);
+                read.push_back(t);
             }
             if (status & 2)
                 break;
@@ -63,5 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         RlObjectStreamSkipToEnd(s);
     }
     RlObjectStreamClose(s, false);
+    for (LtTransform t : read)
+        RlTransformRelease(t);
     return 0;
 }

@@ -104,16 +104,11 @@ TEST_F(TransformEntryTest, CallBackLookUp)
         LtNat32 code;
         LtFunc function;
     } cases[] = {
-        {0xF0001, AsFunc(LiTransformPoint)},
-        {0xF0002, AsFunc(LiTransformBounds)},
-        {0xF0007, AsFunc(LiTransformDestroy)},
-        {0xF000F, AsFunc(LiTransformAssign)},
-        {0xF0402, AsFunc(LiTransformDebug)},
-        {0xF040A, AsFunc(LiTransformInverseDoubleNormal)},
-        {0xF0416, AsFunc(LiTransformPlaneEquation)},
-        {0xF0423, AsFunc(LiTransformCreateProcedural)},
-        {0xF0427, AsFunc(LiTransformClassCreate)},
-        {0xF042B, AsFunc(LiTransformDefine)},
+        {0xF0001, AsFunc(LiTransformPoint)},         {0xF0002, AsFunc(LiTransformBounds)},
+        {0xF0007, AsFunc(LiTransformDestroy)},       {0xF000F, AsFunc(LiTransformAssign)},
+        {0xF0402, AsFunc(LiTransformDebug)},         {0xF040A, AsFunc(LiTransformInverseDoubleNormal)},
+        {0xF0416, AsFunc(LiTransformPlaneEquation)}, {0xF0423, AsFunc(LiTransformCreateProcedural)},
+        {0xF0427, AsFunc(LiTransformClassCreate)},   {0xF042B, AsFunc(LiTransformDefine)},
     };
     for (const Case &c : cases) {
         LtFunc out = nullptr;
@@ -190,9 +185,10 @@ TEST_F(TransformEntryTest, AllowListAndTableAgree)
 TEST_F(TransformEntryTest, NamesOutsideTheAllowListCallNothing)
 {
     LtNat32 text = program.PutText("rl:linear-motion");
-    const char *refused[] = {"LiEntryTransforms",       "LiTransformClassCreate",  "LiTransformClassDestroy",
-                             "LiTransformClassSetName", "LiTransformClassSetCallBack",
-                             "LiTransformCreateProcedural", "LiTransformAssign", "LiPrimitiveGetTransform"};
+    const char *refused[] = {"LiEntryTransforms",           "LiTransformClassCreate",
+                             "LiTransformClassDestroy",     "LiTransformClassSetName",
+                             "LiTransformClassSetCallBack", "LiTransformCreateProcedural",
+                             "LiTransformAssign",           "LiPrimitiveGetTransform"};
     const LtNat32 classesBefore = [] {
         LtNat32 n = 0;
         for (RlProceduralClass *c = g_rlXformClasses->classList; c; c = c->next)
@@ -201,7 +197,8 @@ TEST_F(TransformEntryTest, NamesOutsideTheAllowListCallNothing)
     }();
     for (const char *name : refused) {
         LtData result{};
-        EXPECT_EQ(program.Call(name, {VmWord(4000), VmWord(text), VmWord(0), VmWord(0)}, &result), 0x20000012u)
+        EXPECT_EQ(program.Call(name, {VmWord(4000), VmWord(text), VmWord(0), VmWord(0)}, &result),
+                  0x20000012u)
             << name;
         EXPECT_EQ(result.value.n32, 0x20000012u) << name;
     }
@@ -230,8 +227,8 @@ TEST_F(TransformEntryTest, StubsCheckKeysAndAddresses)
         LtStatus status;
     } cases[] = {
         {"LiTransformTranslate", {VmWord(key), VmWord(vector)}, 0},
-        {"LiTransformTranslate", {VmWord(key)}, 0x20000012},                    // too few arguments
-        {"LiTransformTranslate", {VmWord(0), VmWord(vector)}, 0x20000012},      // a target is required
+        {"LiTransformTranslate", {VmWord(key)}, 0x20000012},                     // too few arguments
+        {"LiTransformTranslate", {VmWord(0), VmWord(vector)}, 0x20000012},       // a target is required
         {"LiTransformTranslate", {VmWord(key + 7), VmWord(vector)}, 0x20000012}, // stale key
         {"LiTransformTranslate", {VmWord(other), VmWord(vector)}, 0x20000012},   // another kind
         {"LiTransformTranslate", {VmWord(key), VmWord(vector + 1)}, 0x20000012}, // misaligned
@@ -263,7 +260,8 @@ TEST_F(TransformEntryTest, StubsCheckKeysAndAddresses)
     LtData result{};
     EXPECT_EQ(program.Call("LiTransformDestroy", {VmWord(key)}, &result), 0u);
     EXPECT_EQ(program.Call("LiTransformDestroy", {VmWord(key)}, &result), 0x20000012u);
-    EXPECT_EQ(program.Call("LiTransformPoint", {VmWord(out), VmWord(point), VmWord(key)}, &result), 0x20000012u);
+    EXPECT_EQ(program.Call("LiTransformPoint", {VmWord(out), VmWord(point), VmWord(key)}, &result),
+              0x20000012u);
     // The copy the program left behind goes with the program.
 }
 

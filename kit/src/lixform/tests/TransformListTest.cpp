@@ -113,8 +113,9 @@ TEST_F(TransformListTest, MatrixAndNormalsAgreeWithTheProduct)
         ASSERT_EQ(c.apply(fromList, point, normal, two.list), 0u) << c.what;
         ASSERT_EQ(c.apply(fromProduct, point, normal, product), 0u) << c.what;
         ExpectNear3(fromList, fromProduct, c.what);
-        EXPECT_NEAR(std::sqrt(fromList[0] * fromList[0] + fromList[1] * fromList[1] + fromList[2] * fromList[2]),
-                    1, kTolerance)
+        EXPECT_NEAR(
+            std::sqrt(fromList[0] * fromList[0] + fromList[1] * fromList[1] + fromList[2] * fromList[2]), 1,
+            kTolerance)
             << c.what;
     }
     double bounds[6];

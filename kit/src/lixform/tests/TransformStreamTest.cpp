@@ -65,7 +65,8 @@ protected:
     {
         if (const char *dir = std::getenv("ZURTKIT_XFORM_SEED_DIR"))
             std::ofstream(std::string(dir) + "/" + name, std::ios::binary)
-                .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+                .write(reinterpret_cast<const char *>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
     }
 };
 
@@ -127,8 +128,7 @@ TEST_F(TransformStreamTest, EveryKindComesBackAsWritten)
              const Matrix m{1, 0, 0, 0.25, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2};
              return LiTransformDefine(m.data());
          }},
-        {"procedural",
-         [](LtTransformClass c, Placement *p) { return LiTransformCreateProcedural(c, p); }},
+        {"procedural", [](LtTransformClass c, Placement *p) { return LiTransformCreateProcedural(c, p); }},
         {"list",
          [](LtTransformClass c, Placement *p) {
              LtTransform t = LiTransformCreateProcedural(c, p);
@@ -220,8 +220,9 @@ struct Forgery
 {
     LtNat32 word;
     Matrix matrix;
-    int members;   // list members written, each a translation
-    bool self;     // the list names itself among its members
+    int members;        // list members written, each a translation
+    bool self;          // the list names itself among its members
+    bool twice = false; // the members are one transform named again and again
 };
 Forgery g_forgery;
 
@@ -251,11 +252,14 @@ LtStatus ForgeWrite(LtNat32, LtNat32, void *object, RlObjectStream *s)
     case 3: {
         ++depth;
         const int members = g_forgery.members + (g_forgery.self ? 1 : 0);
+        LtTransform shared = LiTransformCreate();
         for (int i = 0; i < members; ++i) {
-            LtTransform member = LiTransformCreate();
+            LtTransform member = g_forgery.twice ? shared : LiTransformCreate();
             status |= RlObjectWrite(outer, kObject, &member, s);
-            LiTransformDestroy(member);
+            if (member != shared)
+                LiTransformDestroy(member);
         }
+        LiTransformDestroy(shared);
         --depth;
         return status | RlObjectWrite(outer, kObject, &none, s);
     }
@@ -308,6 +312,48 @@ TEST_F(TransformStreamTest, DamagedObjectsAnswerTwoAndLeaveTheIdentity)
         RlTransformRelease(read);
     }
     EXPECT_EQ(TransformRecordsInUse(0xF0001), 0) << "nothing read is left behind";
+}
+
+} // namespace
+
+namespace
+{
+
+// A member the stream names again is held once more, by reference, whether
+// the list is read or skipped over; releasing the list gives every record
+// back.
+TEST_F(TransformStreamTest, MembersNamedAgainAreSharedWithAReferenceEach)
+{
+    const Matrix identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    g_forgery = {0x23, identity, 3, false, true};
+    ASSERT_EQ(RlObjectTypeSetWriteFunc(0xF0001, ForgeWrite, nullptr), 0u);
+    LtTransform any = LiTransformCreate();
+    Bytes bytes = Write(any);
+    LiTransformDestroy(any);
+    RlObjectRegistryTerminate();
+    ASSERT_EQ(RlTransformStreamStart(), 0u);
+    Keep(bytes, "shared-members");
+    const int before = TransformRecordsInUse(0xF0001);
+
+    LtStatus status = 1;
+    LtTransform read = Read(bytes, &status);
+    ASSERT_EQ(status, 0u);
+    ASSERT_EQ(MemberCount(read), 3);
+    RlListNode *first = RlListChain(read);
+    EXPECT_EQ(first->member, first->next->member);
+    EXPECT_EQ(first->member, first->next->next->member);
+    EXPECT_EQ(first->member->references, 3);
+    EXPECT_EQ(TransformRecordsInUse(0xF0001), before + 2);
+    RlTransformRelease(read);
+    EXPECT_EQ(TransformRecordsInUse(0xF0001), before);
+
+    // Skipped over: the stream adds no references then, the list takes its
+    // own, and nothing is freed twice.
+    RlObjectStream *s = RlObjectStreamCreate(kObjectStreamRead);
+    RlObjectStreamSetMemory(s, bytes.data(), static_cast<LtNat32>(bytes.size()), false);
+    ASSERT_EQ(RlObjectStreamHeader(s), 0u);
+    EXPECT_EQ(RlObjectStreamSkipToEnd(s), 0u);
+    RlObjectStreamClose(s, false);
 }
 
 } // namespace
