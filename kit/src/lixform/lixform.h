@@ -146,3 +146,56 @@ LI_EXPORT LtStatus LiTransformInverseVector(LtFloat out[3], const LtFloat vector
 // (radians, applied x first); translation x, y, z; perspective x, y, z, w.
 // 0x2000000A for a matrix that cannot be taken apart.
 LI_EXPORT LtStatus LiTransformGetComponents(LtTransform transform, LtDouble components[16]);
+
+// ---- Transform classes and procedural transforms ------------------------------
+// A procedural class is a named table of the application's callbacks; a
+// procedural transform pairs one with the application's data, and its
+// placement changes when LiTransformUpdate asks the class.
+struct RlProceduralClass;
+typedef RlProceduralClass *LtTransformClass;
+
+// Callback ids of LiTransformClassSetCallBack and the forms they take
+// (the user data always comes last, or alone).
+enum : LtNat32
+{
+    // LtStatus (*)(void *user): the last transform sharing the data went.
+    kLiTransformCallBackDestroy = 0,
+    // void *(*)(void *user): new user data for a copy; none fails it.
+    kLiTransformCallBackCopy = 1,
+    // LtStatus (*)(void *user, const LtFloat **matrix, const LtFloat
+    // **inverse): hands out the current matrix and its inverse; either out
+    // may be none.
+    kLiTransformCallBackMatrix = 4,
+    // LtStatus (*)(void *user): 1 the placement changed, 0 it did not, 2
+    // failure.
+    kLiTransformCallBackUpdate = 5,
+    // LtStatus (*)(void *user).
+    kLiTransformCallBackDebug = 6,
+    // LtStatus (*)(LtFloat out[3], const LtFloat point[3], void *user).
+    kLiTransformCallBackPoint = 10,
+    // LtStatus (*)(LtFloat out[3], const LtFloat point[3], const LtFloat
+    // normal[3], void *user).
+    kLiTransformCallBackNormal = 11,
+    kLiTransformCallBackInversePoint = 12,
+    kLiTransformCallBackInverseNormal = 13,
+};
+
+// A new class named "rl:unnamed-transform" without callbacks; none when
+// no memory is left.
+LI_EXPORT LtTransformClass LiTransformClassCreate(void);
+// Keeps at most 31 characters; 0x40000012 for no class or no (or an
+// empty) name.
+LI_EXPORT LtStatus LiTransformClassSetName(LtTransformClass transformClass, const char *name);
+// Stores a callback (none removes it); 0x40000012 for no class or an id
+// outside the list above.
+LI_EXPORT LtStatus LiTransformClassSetCallBack(LtTransformClass transformClass, LtNat32 id, LtFunc callBack);
+// Unlinks and frees the class; its transforms must be gone.
+LI_EXPORT LtStatus LiTransformClassDestroy(LtTransformClass transformClass);
+// A new transform of the class over the user data, with the identity as
+// its placement until the first update; none for no class or no memory.
+LI_EXPORT LtTransform LiTransformCreateProcedural(LtTransformClass transformClass, void *user);
+
+// ---- The module entry ----------------------------------------------------------
+// Answers the module queries (control 0xF0001 keeps a group primitive's
+// transform on the group instead of its members).
+LI_EXPORT LtStatus LiEntryTransforms(LtNat32 query, LtData *answer);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 RlXformState *g_rlXform = nullptr;
+void (*g_rlXformRecordFreed)(LtTransform) = nullptr;
 
 namespace
 {
@@ -208,6 +209,8 @@ LtStatus RlTransformRelease(LtTransform t)
     t->archiveWord = 0;
     LtStatus status = t->transformClass->freeData ? t->transformClass->freeData(t) : 0;
     t->data = nullptr;
+    if (g_rlXformRecordFreed)
+        g_rlXformRecordFreed(t);
     if (g_rlXform)
         status |= LiFreeListDeallocate(g_rlXform->transforms, t);
     return status;

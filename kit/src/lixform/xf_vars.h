@@ -122,6 +122,9 @@ LtStatus RlTransformModuleTerminate();
 // Drops one reference; the last frees the data through its class and
 // gives the record back. Answers the or of the freeing statuses.
 LtStatus RlTransformRelease(LtTransform transform);
+// Told of every record given back, before it goes (the stored-transform
+// reader forgets the records it made); none when nobody asks.
+extern void (*g_rlXformRecordFreed)(LtTransform transform);
 // A new record of the class with the data, one reference; none when no
 // record is left.
 LtTransform RlTransformAllocate(RlTransformClass *transformClass, void *data, LtNat32 flags);

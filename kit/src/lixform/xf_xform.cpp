@@ -2,7 +2,7 @@
 // copy, destroy, assign to a holder's slot, reset), the matrix query,
 // update and inversion, concatenation with its flag rules, the
 // constructors, and the debug print.
-#include "xf_vars.h"
+#include "xf_procl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -229,10 +229,13 @@ LtStatus RlTransformConcatenate(LtTransform target, LtTransform source)
     const LtNat32 flags =
         ((t | s) & (kLiTransformSpare | kLiTransformInvalid)) | ((t ^ s) & kLiTransformReflection) |
         std::max(t & kLiTransformLevelMask, s & kLiTransformLevelMask) | (t & kLiTransformDestroyed);
-    // Mappings of other kinds chain into a transform list, which comes
-    // with the list class; until then no such transform exists.
-    if (!IsLinear(target) || !IsLinear(source))
-        return kRlXformRefused;
+    // Mappings of other kinds chain into a transform list.
+    if (!IsLinear(target) || !IsLinear(source)) {
+        const LtStatus status = RlTransformListConcatenate(target, source);
+        if (!(status & 2))
+            target->flags = static_cast<uint16_t>(flags);
+        return status;
+    }
     RlLinearData *a = RlLinear(target);
     const RlLinearData *b = RlLinear(source);
     double product[16];
