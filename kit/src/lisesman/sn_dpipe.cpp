@@ -109,16 +109,17 @@ LtStatus AddDisplacement(LtShaderPrototype, RlShaderGlobals *g, void *)
     return LiPipelineEnd(g, saved);
 }
 
-LtStatus Nothing(LtShaderPrototype, RlShaderGlobals *, void *)
+// Entry 4, the reset, is called with the instance data alone.
+LtStatus Nothing(void *)
 {
     return 0;
 }
 
-LtData Function(RlPipelineFunc f)
+LtData Function(LtFunc f)
 {
     LtData d{};
     d.type = LtTypeFunc;
-    d.value.func = reinterpret_cast<LtFunc>(f);
+    d.value.func = f;
     return d;
 }
 
@@ -176,7 +177,8 @@ LtStatus rls_add_displacement_pipeline(void)
     flags.type = LtTypeGenericPtr;
     flags.value.ptr = const_cast<LtNat32 *>(kDefaultFlags);
     status |= LiShaderPrototypeSetArg(RlShaderPrototypeGetPending(), "RLD:default flags", nullptr, &flags);
-    const LtData pipeline = Function(AddDisplacement), nothing = Function(Nothing), none = Function(nullptr);
+    const LtData pipeline = Function(reinterpret_cast<LtFunc>(static_cast<RlPipelineFunc>(AddDisplacement))),
+                 nothing = Function(reinterpret_cast<LtFunc>(Nothing)), none = Function(nullptr);
     status |= LiShaderSetEntry(2, &pipeline);
     status |= LiShaderSetEntry(3, &pipeline);
     status |= LiShaderSetEntry(4, &nothing);

@@ -3,11 +3,17 @@
 // at each version, and its enquiries and reserved arguments.
 #include "limemman.h"
 #include "sd_vars.h"
+#include "sh_pipe.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <vector>
+
+// The shading state's table of shader globals, a module the database does
+// not link: without it no named global is known.
+LI_EXPORT const RlShaderGlobalEntry *RlShaderGlobalFind(const char *name) __attribute__((weak));
+LI_EXPORT LtNat32 RlShaderGlobalCount(void) __attribute__((weak));
 
 namespace
 {
@@ -261,8 +267,18 @@ LtStatus GlobalUse(_LtShaderPrototype *p, const char *name, bool set)
         RlShaderPost(18, 229);
         return set ? 18 : 0;
     }
-    // No shader globals are declared to this database yet: only the
-    // ray-trace pseudo-global is known.
+    // A global of the shading state's table, within the table the record
+    // was made for, has its byte in the use table.
+    const RlShaderGlobalEntry *global = name && RlShaderGlobalFind ? RlShaderGlobalFind(name) : nullptr;
+    if (global && global->index < p->globalCount && p->globalUse) {
+        if (!set)
+            return p->globalUse[global->index] == 1;
+        p->globalUse[global->index] = 1;
+        if (global->textureMark)
+            p->textureData = 1;
+        return 1;
+    }
+    // Otherwise only the ray-trace pseudo-global is known.
     if (name && std::strcmp(name, "raytrace") == 0) {
         if (set) {
             p->rayTrace = 1;
@@ -328,6 +344,17 @@ LtShaderPrototype LiShaderPrototypeCreateInstance(void)
     if (!p)
         return nullptr;
     std::memset(static_cast<void *>(p), 0, sizeof *p);
+    // One byte per shader global of the table as it is now, all unused.
+    const LtNat32 globals = RlShaderGlobalCount ? RlShaderGlobalCount() : 0;
+    if (globals) {
+        p->globalUse = static_cast<uint8_t *>(LiAllocate(globals));
+        if (!p->globalUse) {
+            LiFreeListDeallocate(s->prototypeList, p);
+            return nullptr;
+        }
+        std::memset(p->globalUse, 0, globals);
+        p->globalCount = globals;
+    }
     p->tag = kRlDefinitionTag;
     p->references = 1;
     return p;

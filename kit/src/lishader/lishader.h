@@ -118,15 +118,6 @@ struct _LtMaterial
     LtNat32 patchState;
 };
 
-// One entry of the globals table: the place in the record, the index, the
-// name (in the name area) and the texture-space mark.
-struct RlShaderGlobalEntry
-{
-    size_t place;
-    LtNat32 index;
-    const char *name;
-    LtNat32 textureMark;
-};
 constexpr LtNat32 kRlGlobalsTableSize = 100;
 constexpr size_t kRlGlobalsNameArea = 1000;
 
@@ -357,8 +348,6 @@ LI_EXPORT LtStatus LiShaderGlobalsReset(void);
 LI_EXPORT LtStatus RlShaderGlobalsPush(RlShadingContext *context);
 LI_EXPORT LtStatus RlShaderGlobalsPop(RlShadingContext *context);
 LI_EXPORT void RlShaderGlobalsDefaults(RlShadingContext *context, RlShaderGlobals *globals);
-LI_EXPORT const RlShaderGlobalEntry *RlShaderGlobalFind(const char *name);
-LI_EXPORT LtNat32 RlShaderGlobalCount(void);
 
 // The scan-line test of a point against a ring of points in a plane, on a
 // first and a second axis (u and v below). The nearest crossings above and

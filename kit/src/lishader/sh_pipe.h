@@ -1,9 +1,9 @@
-// What a pipeline shader sees of the shading state: the shader globals
-// record of the point being shaded, the stage table in it, and the
-// pipeline calls a pipeline shader makes in its own order. Modules that
-// define a pipeline shader without linking the shading state include this
-// header and declare the calls weak, so a declaration that drifts from
-// the definitions here does not compile.
+// What modules that do not link the shading state see of it: the shader
+// globals record of the point being shaded with the stage table in it,
+// the table of the globals' names, and the pipeline calls a pipeline
+// shader makes in its own order. Such modules include this header and
+// declare the calls they make weak, so a declaration that drifts from the
+// definitions here does not compile.
 #pragma once
 
 #include "lisystem.h"
@@ -97,6 +97,21 @@ struct RlShaderGlobals
     // What "N", "P", "Pw", "Ci", "dPds" and "dPdt" point at.
     double storageN[3], storageP[3], storageCi[3], storageDPds[3], storageDPdt[3];
 };
+
+// One entry of the globals table: the place in the record, the index, the
+// name (in the name area) and the texture-space mark.
+struct RlShaderGlobalEntry
+{
+    size_t place;
+    LtNat32 index;
+    const char *name;
+    LtNat32 textureMark;
+};
+// The first entry of the globals table named so, and the number of
+// globals the table holds (making the shading context and its globals
+// first when the kit has none yet).
+LI_EXPORT const RlShaderGlobalEntry *RlShaderGlobalFind(const char *name);
+LI_EXPORT LtNat32 RlShaderGlobalCount(void);
 
 // What LiPipelineBegin saves and LiPipelineEnd puts back, in doubles:
 // dPds and dPdt, their two lengths and the facing flag.

@@ -106,11 +106,11 @@ TEST_F(DisplacementPipeline, DefinitionHoldsItsHistoryGlobalsFlagsAndEntries)
     EXPECT_EQ(entries[3], entries[2]);
     ASSERT_NE(entries[4], nullptr);
     EXPECT_NE(entries[4], entries[2]);
-    RlShaderGlobals untouched{};
-    untouched.Co[0] = 0.5;
+    // Entry 4 is the reset, called with the instance data alone.
+    double untouched[3] = {0.5, 0.5, 0.5};
     FakePipeline().steps.clear();
-    EXPECT_EQ(reinterpret_cast<RlPipelineFunc>(entries[4])(m_prototype, &untouched, nullptr), 0u);
-    EXPECT_EQ(untouched.Co[0], 0.5);
+    EXPECT_EQ(reinterpret_cast<LtStatus (*)(void *)>(entries[4])(untouched), 0u);
+    EXPECT_EQ(untouched[0], 0.5);
     EXPECT_TRUE(FakePipeline().steps.empty());
     for (LtNat32 none : {5u, 6u, 11u, 13u, 14u, 15u}) {
         ASSERT_EQ(entries.count(none), 1u) << none;
