@@ -2,7 +2,9 @@
 // constructor defines it, run by the shading state's real pipeline over a
 // material whose displacement turns the normal: the colour correction,
 // the transparency cases and the values begin saves and end puts back,
-// each against the same arithmetic worked by hand.
+// each against the same arithmetic worked by hand. Also the database's
+// record of the shader globals a prototype declares, which the shader's
+// definition needs to commit.
 #include "ShadingFixture.h"
 #include "sn_dpipe.h"
 
@@ -191,4 +193,29 @@ TEST_F(AddDisplacementOverShading, TheDatabaseKeepsTheGlobalsTheConstructorDecla
                  {"alpha", 1}, {"P", 0},  {"Ci", 0}, {"raytrace", 0}};
     for (const auto &c : cases)
         EXPECT_EQ(LiShaderGetGlobalUse(shader, c.global), c.used) << c.global;
+}
+
+TEST_F(AddDisplacementOverShading, ReadingATextureGlobalMarksThePrototypeAsTextureData)
+{
+    const struct
+    {
+        const char *name;
+        std::vector<const char *> globals;
+        LtNat32 textureData;
+    } cases[] = {
+        {"reads s", {"Co", "s"}, 1},
+        {"reads dPdt", {"dPdt"}, 1},
+        {"reads colours", {"Co", "Ci"}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlColourClass, .name = c.name, .globals = c.globals}),
+                  0u);
+        LtShader shader = Made(kRlColourClass, c.name);
+        ASSERT_NE(shader, nullptr);
+        EXPECT_EQ(RlShaderPrototypeTextureDataFlag(shader), c.textureData);
+        for (const char *global : c.globals)
+            EXPECT_EQ(LiShaderGetGlobalUse(shader, global), 1u) << global;
+        EXPECT_EQ(LiShaderGetGlobalUse(shader, "P"), 0u);
+    }
 }
