@@ -55,66 +55,71 @@ double Correction(const double *n0, const double *n1)
     return Dot(n0, n1) * Dot(n1, kRlDisplacementLight) * r;
 }
 
-void ShadeSurface(RlPipelineState *s)
+void ShadeSurface(RlShaderGlobals *g)
 {
-    LiPipelineExecuteColour(s);
-    LiPipelineExecuteReflectance(s);
-    LiPipelineExecuteForeground(s);
+    LiPipelineExecuteColour(g);
+    LiPipelineExecuteReflectance(g);
+    LiPipelineExecuteForeground(g);
 }
 
 // The standard order with the displacement's correction: only the end's
-// status is answered, as for every pipeline of the database.
-LtStatus AddDisplacement(RlPipelineState *s)
+// status is answered, as for every pipeline of the database. The globals
+// it works on are the normal "N", the coverage "alpha", the output colour
+// "Co", the opacity colour "To" and the transparency colour "Ti" points at.
+LtStatus AddDisplacement(LtShaderPrototype, RlShaderGlobals *g, void *)
 {
     static const bool linked = LiPipelineBegin && LiPipelineEnd && LiPipelineExecuteTextureSpace &&
                                LiPipelineExecuteMaterialTextureSpace && LiPipelineExecuteDisplacement &&
                                LiPipelineInitialiseTransparency && LiPipelineHasTransparency &&
                                LiPipelineExecuteTransparency && LiPipelineExecuteColour &&
                                LiPipelineExecuteReflectance && LiPipelineExecuteForeground;
-    if (!s || !linked)
+    if (!g || !g->N || !linked)
         return kMissing;
-    RlPipelineSaved saved{};
-    LiPipelineBegin(s, &saved);
-    LiPipelineExecuteTextureSpace(s);
-    LiPipelineExecuteMaterialTextureSpace(s);
-    const double n0[3] = {s->normal[0], s->normal[1], s->normal[2]};
-    LiPipelineExecuteDisplacement(s);
-    const double k = Correction(n0, s->normal);
-    LiPipelineInitialiseTransparency(s);
-    if (LiPipelineHasTransparency(s)) {
-        LiPipelineExecuteTransparency(s);
-        const double c = s->coverage;
+    double saved[kRlPipelineSavedCount] = {};
+    LiPipelineBegin(g, saved);
+    LiPipelineExecuteTextureSpace(g);
+    LiPipelineExecuteMaterialTextureSpace(g);
+    const double n0[3] = {g->N[0], g->N[1], g->N[2]};
+    LiPipelineExecuteDisplacement(g);
+    // A displacement may point "N" elsewhere; one that leaves none keeps N0.
+    const double k = Correction(n0, g->N ? g->N : n0);
+    LiPipelineInitialiseTransparency(g);
+    if (LiPipelineHasTransparency(g)) {
+        LiPipelineExecuteTransparency(g);
+        const double c = g->alpha;
         if (c >= 1) {
-            ShadeSurface(s);
+            ShadeSurface(g);
         } else if (c > 0) {
-            ShadeSurface(s);
-            Scale(s->colour, c);
-            Scale(s->secondColour, c);
+            ShadeSurface(g);
+            Scale(g->Co, c);
+            Scale(g->To, c);
         } else {
-            Clear(s->colour);
-            Clear(s->secondColour);
-            LiPipelineExecuteForeground(s);
-            Clear(s->colour);
+            Clear(g->Co);
+            Clear(g->To);
+            LiPipelineExecuteForeground(g);
+            Clear(g->Co);
         }
     } else {
-        Clear(s->transparency);
-        Clear(s->secondColour);
-        ShadeSurface(s);
+        if (g->Ti)
+            Clear(g->Ti);
+        Clear(g->To);
+        ShadeSurface(g);
     }
-    Scale(s->colour, k);
-    return LiPipelineEnd(s, &saved);
+    Scale(g->Co, k);
+    return LiPipelineEnd(g, saved);
 }
 
-LtStatus Nothing(RlPipelineState *)
+// Entry 4, the reset, is called with the instance data alone.
+LtStatus Nothing(void *)
 {
     return 0;
 }
 
-LtData Function(RlPipelineFunc f)
+LtData Function(LtFunc f)
 {
     LtData d{};
     d.type = LtTypeFunc;
-    d.value.func = reinterpret_cast<LtFunc>(f);
+    d.value.func = f;
     return d;
 }
 
@@ -172,7 +177,8 @@ LtStatus rls_add_displacement_pipeline(void)
     flags.type = LtTypeGenericPtr;
     flags.value.ptr = const_cast<LtNat32 *>(kDefaultFlags);
     status |= LiShaderPrototypeSetArg(RlShaderPrototypeGetPending(), "RLD:default flags", nullptr, &flags);
-    const LtData pipeline = Function(AddDisplacement), nothing = Function(Nothing), none = Function(nullptr);
+    const LtData pipeline = Function(reinterpret_cast<LtFunc>(static_cast<RlPipelineFunc>(AddDisplacement))),
+                 nothing = Function(reinterpret_cast<LtFunc>(Nothing)), none = Function(nullptr);
     status |= LiShaderSetEntry(2, &pipeline);
     status |= LiShaderSetEntry(3, &pipeline);
     status |= LiShaderSetEntry(4, &nothing);

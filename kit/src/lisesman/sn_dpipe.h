@@ -8,35 +8,18 @@
 #pragma once
 
 #include "lisystem.h"
-
-struct _LtShaderPrototype;
+#include "sh_pipe.h"
 
 // The fixed light direction the correction is taken under.
 inline constexpr double kRlDisplacementLight[3] = {-0.6124, 0.3536, 0.7071};
 
-// The shading state of one point as the shader database's pipeline steps
-// hand it about: the surface normal, the coverage a transparency leaves,
-// the output colour, a second colour vector and the transparency record's
-// colour.
-struct RlPipelineState
-{
-    double normal[3];
-    double coverage;
-    double colour[3];
-    double secondColour[3];
-    double transparency[3];
-};
+// A pipeline function: (prototype, shader globals of the point, instance
+// data), as the shader database calls entries 2 and 3.
+typedef LtStatus (*RlPipelineFunc)(LtShaderPrototype prototype, RlShaderGlobals *globals, void *data);
 
-// What LiPipelineBegin saves of the state and LiPipelineEnd puts back.
-struct RlPipelineSaved
-{
-    void *words[4];
-};
-
-typedef LtStatus (*RlPipelineFunc)(RlPipelineState *state);
-
-// The shader database's prototype definition and pipeline steps, a module
-// the session manager does not link; a missing service answers 0x20000012.
+// The shader database's prototype definition and the shading state's
+// pipeline calls (sh_pipe.h), modules the session manager does not link;
+// a missing service answers 0x20000012.
 #define DP_WEAK __attribute__((weak))
 // Begins the definition of a prototype of the class; the name records
 // (a history, one record a version) name it and give its versions. The
@@ -55,17 +38,17 @@ LI_EXPORT LtStatus LiShaderUseGlobal(const char *name) DP_WEAK;
 LI_EXPORT LtStatus LiShaderSetEntry(LtNat32 entry, const LtData *function) DP_WEAK;
 // Ends the definition, committing the prototype when the status is 0.
 LI_EXPORT LtStatus LiShaderPrototypeCommit(LtStatus status) DP_WEAK;
-LI_EXPORT LtStatus LiPipelineBegin(RlPipelineState *state, RlPipelineSaved *saved) DP_WEAK;
-LI_EXPORT LtStatus LiPipelineEnd(RlPipelineState *state, const RlPipelineSaved *saved) DP_WEAK;
-LI_EXPORT LtStatus LiPipelineExecuteTextureSpace(RlPipelineState *state) DP_WEAK;
-LI_EXPORT LtStatus LiPipelineExecuteMaterialTextureSpace(RlPipelineState *state) DP_WEAK;
-LI_EXPORT LtStatus LiPipelineExecuteDisplacement(RlPipelineState *state) DP_WEAK;
-LI_EXPORT LtStatus LiPipelineInitialiseTransparency(RlPipelineState *state) DP_WEAK;
-LI_EXPORT int LiPipelineHasTransparency(RlPipelineState *state) DP_WEAK;
-LI_EXPORT LtStatus LiPipelineExecuteTransparency(RlPipelineState *state) DP_WEAK;
-LI_EXPORT LtStatus LiPipelineExecuteColour(RlPipelineState *state) DP_WEAK;
-LI_EXPORT LtStatus LiPipelineExecuteReflectance(RlPipelineState *state) DP_WEAK;
-LI_EXPORT LtStatus LiPipelineExecuteForeground(RlPipelineState *state) DP_WEAK;
+LI_EXPORT LtStatus LiPipelineBegin(RlShaderGlobals *globals, double *state) DP_WEAK;
+LI_EXPORT LtStatus LiPipelineEnd(RlShaderGlobals *globals, const double *state) DP_WEAK;
+LI_EXPORT LtStatus LiPipelineExecuteTextureSpace(RlShaderGlobals *globals) DP_WEAK;
+LI_EXPORT LtStatus LiPipelineExecuteMaterialTextureSpace(RlShaderGlobals *globals) DP_WEAK;
+LI_EXPORT LtStatus LiPipelineExecuteDisplacement(RlShaderGlobals *globals) DP_WEAK;
+LI_EXPORT LtStatus LiPipelineInitialiseTransparency(RlShaderGlobals *globals) DP_WEAK;
+LI_EXPORT LtNat32 LiPipelineHasTransparency(RlShaderGlobals *globals) DP_WEAK;
+LI_EXPORT LtStatus LiPipelineExecuteTransparency(RlShaderGlobals *globals) DP_WEAK;
+LI_EXPORT LtStatus LiPipelineExecuteColour(RlShaderGlobals *globals) DP_WEAK;
+LI_EXPORT LtStatus LiPipelineExecuteReflectance(RlShaderGlobals *globals) DP_WEAK;
+LI_EXPORT LtStatus LiPipelineExecuteForeground(RlShaderGlobals *globals) DP_WEAK;
 #undef DP_WEAK
 
 // Defines "add displacement" in the shader database: the status of the

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "lishaddb.h"
+#include "sh_pipe.h"
 
 #include <cstddef>
 
@@ -117,94 +118,6 @@ struct _LtMaterial
     LtNat32 patchState;
 };
 
-// A stage entry: (prototype, shader globals, instance data). A vertex entry
-// also gets the vertex.
-typedef LtStatus (*RlStageFunc)(LtShaderPrototype prototype, RlShaderGlobals *globals, void *data);
-typedef LtStatus (*RlVertexStageFunc)(LtShaderPrototype prototype, RlShaderGlobals *globals, void *data,
-                                      void *vertex);
-enum RlStage
-{
-    kRlStageColour,
-    kRlStageTransparency,
-    kRlStageReflectance,
-    kRlStageDisplacement,
-    kRlStageForeground,
-    kRlStageTextureSpace,
-    kRlStagePipeline,
-    kRlStageVertex,
-    kRlStageCount
-};
-
-// The shader globals record: the named globals (their places in the table
-// of RlShaderGlobalsTable), the stage table and per-point state, the link
-// to the last saved copy and storage for what the pointer-valued globals
-// point at, so a fresh record is usable at once. Push and pop copy it
-// whole, so it holds no owned memory.
-struct RlShaderGlobals
-{
-    void *prim;
-    void *poly;
-    double alpha;
-    double Cb[3];
-    double *Ci;
-    double Co[3];
-    double *dPds;
-    double *dPdt;
-    double *dPdu;
-    double *dPdv;
-    double ds, dt, du, dv;
-    double E[3];
-    double I[3];
-    double modI;
-    double *N;
-    double Ng[3];
-    double *P;
-    double *Pw;
-    double s, t;
-    double *Ti;
-    double To[3];
-    double u;
-    double unitI[3];
-    double v;
-    double xi, yi, xs, ys;
-    double kgauss, kmean, kabs, kmin, kmax;
-    LtInt32 phong_power, specular_power;
-    LtInt32 xp, yp, Bi, Bo, xf, yf, Fwidth, Fheight;
-    LtInt32 sample_type;
-    LtInt32 reverse;
-    LtInt32 inside_solid;
-    LtInt32 inside_shadow;
-    double glob_kt;
-    double Pm[3];
-
-    // The stage table: entry, instance data and prototype per stage.
-    LtFunc stageEntry[kRlStageCount];
-    void *stageData[kRlStageCount];
-    LtShaderPrototype stagePrototype[kRlStageCount];
-    LtMaterial material;
-    LtShader textureSpace;
-    void *transform;
-    LtNat32 facing;
-    LtNat32 primitiveTag;
-    void *vertexData;
-    double scale;
-    double accumulatedDepth, opaqueDepth;
-
-    RlShaderGlobals *saved;
-    RlShadingContext *context;
-    // What "N", "P", "Pw", "Ci", "dPds" and "dPdt" point at.
-    double storageN[3], storageP[3], storageCi[3], storageDPds[3], storageDPdt[3];
-};
-
-// One entry of the globals table: the place in the record, the index, the
-// name (in the name area) and the texture-space mark.
-struct RlShaderGlobalEntry
-{
-    size_t place;
-    LtNat32 index;
-    const char *name;
-    LtNat32 textureMark;
-};
 constexpr LtNat32 kRlGlobalsTableSize = 100;
 constexpr size_t kRlGlobalsNameArea = 1000;
 
@@ -435,8 +348,6 @@ LI_EXPORT LtStatus LiShaderGlobalsReset(void);
 LI_EXPORT LtStatus RlShaderGlobalsPush(RlShadingContext *context);
 LI_EXPORT LtStatus RlShaderGlobalsPop(RlShadingContext *context);
 LI_EXPORT void RlShaderGlobalsDefaults(RlShadingContext *context, RlShaderGlobals *globals);
-LI_EXPORT const RlShaderGlobalEntry *RlShaderGlobalFind(const char *name);
-LI_EXPORT LtNat32 RlShaderGlobalCount(void);
 
 // The scan-line test of a point against a ring of points in a plane, on a
 // first and a second axis (u and v below). The nearest crossings above and
@@ -471,15 +382,10 @@ LI_EXPORT LtStatus RlShadeContextInterpolateVertex(LtShadeContext context, LtSha
                                                    const double weights[4]) RL_SHADING_WEAK;
 LI_EXPORT LtNat32 LiShadeContextPointInTexturePolygon(LtShadeContext context, LtShadeContextReference *ring);
 
-// The pipeline.
+// The pipeline; the calls a pipeline shader makes are in sh_pipe.h.
 LI_EXPORT LtStatus LiShaderExecute(LtShader shader);
 LI_EXPORT LtStatus RlMaterialStagesLoad(LtMaterial material, LtShader textureSpace);
 LI_EXPORT LtStatus RlPipelineRunFull(RlShaderGlobals *globals);
-LI_EXPORT LtStatus LiPipelineBegin(RlShaderGlobals *globals, double *state);
-LI_EXPORT LtStatus LiPipelineEnd(RlShaderGlobals *globals, const double *state);
-LI_EXPORT LtNat32 LiPipelineHasTransparency(RlShaderGlobals *globals);
-LI_EXPORT LtStatus LiPipelineExecuteTextureSpace(RlShaderGlobals *globals);
-LI_EXPORT LtStatus LiPipelineExecuteMaterialTextureSpace(RlShaderGlobals *globals);
 // Brings the derivatives of position along s and t that a texture space
 // left into the tangent plane of the normal: scaled by their lengths (and
 // through the transform, unless the texture space asks otherwise), moved
@@ -489,14 +395,6 @@ LI_EXPORT LtStatus LiPipelineExecuteMaterialTextureSpace(RlShaderGlobals *global
 LI_EXPORT LtStatus RlTextureSpaceDerivativesFinish(LtShader space, void *transform, const double *normal,
                                                    RlShadingContext *context, double *dPds, double *dPdt,
                                                    double *lengthS, double *lengthT);
-LI_EXPORT LtStatus LiPipelineExecuteDisplacement(RlShaderGlobals *globals);
-LI_EXPORT LtStatus LiPipelineInitialiseTransparency(RlShaderGlobals *globals);
-LI_EXPORT LtStatus LiPipelineExecuteTransparency(RlShaderGlobals *globals);
-LI_EXPORT LtStatus LiPipelineExecuteColour(RlShaderGlobals *globals);
-LI_EXPORT LtStatus LiPipelineExecuteReflectance(RlShaderGlobals *globals);
-LI_EXPORT LtStatus LiPipelineExecuteForeground(RlShaderGlobals *globals);
-LI_EXPORT void *LiPipelineGetVertexData(RlShaderGlobals *globals);
-LI_EXPORT LtStatus LiPipelineSetVertexData(RlShaderGlobals *globals, void *data);
 // The pipeline stage (or the all-class override) over the loaded stages.
 LI_EXPORT LtStatus RlShadePoint(RlShaderGlobals *globals);
 // Controls 0x50023 and 0x50024.

@@ -447,68 +447,80 @@ LtStatus Step(const char *name)
     return 0;
 }
 
+// What begin stores in each saved value, so that end can tell them apart.
+double SavedMark(size_t i)
+{
+    return 0.5 + double(i);
+}
+
 } // namespace
 
-LtStatus LiPipelineBegin(RlPipelineState *state, RlPipelineSaved *saved)
+LtStatus LiPipelineBegin(RlShaderGlobals *globals, double *state)
 {
-    saved->words[0] = state;
+    FakePipeline().begun = globals;
+    for (size_t i = 0; i < kRlPipelineSavedCount; ++i)
+        state[i] = SavedMark(i);
     return Step("begin");
 }
 
-LtStatus LiPipelineEnd(RlPipelineState *state, const RlPipelineSaved *saved)
+LtStatus LiPipelineEnd(RlShaderGlobals *globals, const double *state)
 {
     Step("end");
-    if (saved->words[0] != state)
+    bool matched = globals == FakePipeline().begun;
+    for (size_t i = 0; i < kRlPipelineSavedCount; ++i)
+        matched = matched && state[i] == SavedMark(i);
+    if (!matched)
         ++FakePipeline().unmatchedEnds;
+    FakePipeline().begun = nullptr;
     return FakePipeline().endStatus;
 }
 
-LtStatus LiPipelineExecuteTextureSpace(RlPipelineState *)
+LtStatus LiPipelineExecuteTextureSpace(RlShaderGlobals *)
 {
     return Step("texture space");
 }
 
-LtStatus LiPipelineExecuteMaterialTextureSpace(RlPipelineState *)
+LtStatus LiPipelineExecuteMaterialTextureSpace(RlShaderGlobals *)
 {
     return Step("material texture space");
 }
 
-LtStatus LiPipelineExecuteDisplacement(RlPipelineState *state)
+LtStatus LiPipelineExecuteDisplacement(RlShaderGlobals *globals)
 {
-    std::copy(FakePipeline().displaced, FakePipeline().displaced + 3, state->normal);
+    std::copy(FakePipeline().displaced, FakePipeline().displaced + 3, globals->N);
     return Step("displacement");
 }
 
-LtStatus LiPipelineInitialiseTransparency(RlPipelineState *)
+LtStatus LiPipelineInitialiseTransparency(RlShaderGlobals *)
 {
     return Step("initialise transparency");
 }
 
-int LiPipelineHasTransparency(RlPipelineState *)
+LtNat32 LiPipelineHasTransparency(RlShaderGlobals *)
 {
     return FakePipeline().hasTransparency;
 }
 
-LtStatus LiPipelineExecuteTransparency(RlPipelineState *state)
+LtStatus LiPipelineExecuteTransparency(RlShaderGlobals *globals)
 {
-    state->coverage = FakePipeline().coverage;
+    globals->alpha = FakePipeline().coverage;
     return Step("transparency");
 }
 
-LtStatus LiPipelineExecuteColour(RlPipelineState *state)
+LtStatus LiPipelineExecuteColour(RlShaderGlobals *globals)
 {
-    std::copy(FakePipeline().colour, FakePipeline().colour + 3, state->colour);
+    std::copy(FakePipeline().colour, FakePipeline().colour + 3, globals->Co);
     return Step("colour");
 }
 
-LtStatus LiPipelineExecuteReflectance(RlPipelineState *)
+LtStatus LiPipelineExecuteReflectance(RlShaderGlobals *)
 {
     return Step("reflectance");
 }
 
-LtStatus LiPipelineExecuteForeground(RlPipelineState *state)
+LtStatus LiPipelineExecuteForeground(RlShaderGlobals *globals)
 {
     for (int i = 0; i < 3; ++i)
-        state->colour[i] += FakePipeline().foreground[i];
+        globals->Co[i] += FakePipeline().foreground[i];
     return Step("foreground");
 }

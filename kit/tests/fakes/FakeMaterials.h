@@ -49,11 +49,12 @@ int &FakeLightGroupsLive();
 // (type 52), kept as set; the database does not own it.
 LtStatus FakeShaderEntry(LtNat32 query, LtData *answer);
 
-// The pipeline steps over one point: the displacement leaves `displaced`
-// as the normal, the colour step writes `colour`, the foreground adds
-// `foreground`, a transparency step writes `coverage`; begin saves the
-// state's address, end checks it and answers `endStatus`. Every step is
-// logged by name.
+// The pipeline steps over one point's shader globals: the displacement
+// leaves `displaced` as the normal "N", the colour step writes `colour`
+// to "Co", the foreground adds `foreground`, a transparency step writes
+// `coverage` to "alpha"; begin fills the saved values and keeps the
+// globals, end checks both and answers `endStatus`. Every step is logged
+// by name.
 struct FakePipelineScript
 {
     double displaced[3] = {0, 0, 1};
@@ -65,5 +66,6 @@ struct FakePipelineScript
     bool logSteps = true;
     std::vector<std::string> steps;
     int unmatchedEnds = 0;
+    RlShaderGlobals *begun = nullptr;
 };
 FakePipelineScript &FakePipeline();

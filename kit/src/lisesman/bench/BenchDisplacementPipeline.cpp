@@ -15,10 +15,10 @@
 namespace
 {
 
-LtStatus StandardPipeline(RlPipelineState *s)
+LtStatus StandardPipeline(LtShaderPrototype, RlShaderGlobals *s, void *)
 {
-    RlPipelineSaved saved{};
-    LiPipelineBegin(s, &saved);
+    double saved[kRlPipelineSavedCount] = {};
+    LiPipelineBegin(s, saved);
     LiPipelineExecuteTextureSpace(s);
     LiPipelineExecuteMaterialTextureSpace(s);
     LiPipelineExecuteDisplacement(s);
@@ -28,19 +28,21 @@ LtStatus StandardPipeline(RlPipelineState *s)
     LiPipelineExecuteColour(s);
     LiPipelineExecuteReflectance(s);
     LiPipelineExecuteForeground(s);
-    return LiPipelineEnd(s, &saved);
+    return LiPipelineEnd(s, saved);
 }
 
-std::vector<RlPipelineState> Points(size_t n)
+// The shader globals of n points, "N" pointing at each record's own storage.
+std::vector<RlShaderGlobals> Points(size_t n)
 {
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> unit(-1, 1);
-    std::vector<RlPipelineState> points(n);
-    for (RlPipelineState &p : points) {
+    std::vector<RlShaderGlobals> points(n);
+    for (RlShaderGlobals &p : points) {
+        p.N = p.storageN;
         double v[3] = {unit(random), unit(random), unit(random) + 1.5};
         const double m = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
         for (int i = 0; i < 3; ++i)
-            p.normal[i] = v[i] / m;
+            p.N[i] = v[i] / m;
     }
     return points;
 }
@@ -67,15 +69,15 @@ RlPipelineFunc Defined()
 
 void Run(benchmark::State &state, RlPipelineFunc pipeline)
 {
-    std::vector<RlPipelineState> points = Points(static_cast<size_t>(state.range(0)));
+    std::vector<RlShaderGlobals> points = Points(static_cast<size_t>(state.range(0)));
     if (!pipeline) {
         state.SkipWithError("the pipeline is not defined");
         return;
     }
     for (auto _ : state)
-        for (RlPipelineState &p : points) {
-            pipeline(&p);
-            benchmark::DoNotOptimize(p.colour[0]);
+        for (RlShaderGlobals &p : points) {
+            pipeline(nullptr, &p, nullptr);
+            benchmark::DoNotOptimize(p.Co[0]);
         }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

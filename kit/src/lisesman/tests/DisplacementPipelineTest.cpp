@@ -49,16 +49,32 @@ protected:
         EXPECT_EQ(LiShaderPrototypeGetEntryCode(m_prototype, code, 0, &entry), 0u) << code;
         return entry.value.func;
     }
-    // Runs the pipeline once over a state with normal n0.
-    RlPipelineState Shade(const double *n0, const double *second = nullptr)
+    // What one run leaves of the point: the output colour "Co", the opacity
+    // colour "To" and the transparency colour "Ti" points at.
+    struct Shaded
     {
-        RlPipelineState s{};
+        double colour[3], secondColour[3], transparency[3];
+    };
+    // Runs the pipeline once over shader globals with normal n0 ("N" points
+    // at the record's own storage, as in a fresh record) and a transparency
+    // colour of 0.5.
+    Shaded Shade(const double *n0, const double *second = nullptr)
+    {
+        RlShaderGlobals g{};
+        double transparency[3] = {0.5, 0.5, 0.5};
+        g.N = g.storageN;
+        g.Ti = transparency;
         for (int i = 0; i < 3; ++i) {
-            s.normal[i] = n0[i];
-            s.secondColour[i] = second ? second[i] : 0.25;
-            s.transparency[i] = 0.5;
+            g.N[i] = n0[i];
+            g.To[i] = second ? second[i] : 0.25;
         }
-        EXPECT_EQ(m_pipeline(&s), 0u);
+        EXPECT_EQ(m_pipeline(m_prototype, &g, nullptr), 0u);
+        Shaded s{};
+        for (int i = 0; i < 3; ++i) {
+            s.colour[i] = g.Co[i];
+            s.secondColour[i] = g.To[i];
+            s.transparency[i] = g.Ti[i];
+        }
         return s;
     }
     LtShaderPrototype m_prototype = nullptr;
@@ -108,11 +124,11 @@ TEST_F(DisplacementPipeline, DefinitionHoldsItsHistoryGlobalsFlagsAndEntries)
     EXPECT_EQ(Entry(3), Entry(2));
     ASSERT_NE(Entry(4), nullptr);
     EXPECT_NE(Entry(4), Entry(2));
-    RlPipelineState untouched{};
-    untouched.colour[0] = 0.5;
+    // Entry 4 is the reset, called with the instance data alone.
+    double untouched[3] = {0.5, 0.5, 0.5};
     FakePipeline().steps.clear();
-    EXPECT_EQ(reinterpret_cast<RlPipelineFunc>(Entry(4))(&untouched), 0u);
-    EXPECT_EQ(untouched.colour[0], 0.5);
+    EXPECT_EQ(reinterpret_cast<LtStatus (*)(void *)>(Entry(4))(untouched), 0u);
+    EXPECT_EQ(untouched[0], 0.5);
     EXPECT_TRUE(FakePipeline().steps.empty());
     for (LtNat32 none : {5u, 6u, 11u, 13u, 14u, 15u})
         EXPECT_EQ(Entry(none), nullptr) << none;
@@ -147,8 +163,9 @@ TEST_F(DisplacementPipeline, StepsRunInTheStandardOrderForEachTransparency)
     // The end is handed what the begin saved, and its status is the answer.
     EXPECT_EQ(FakePipeline().unmatchedEnds, 0);
     FakePipeline().endStatus = 0x20000012;
-    RlPipelineState s{};
-    EXPECT_EQ(m_pipeline(&s), 0x20000012u);
+    RlShaderGlobals g{};
+    g.N = g.storageN;
+    EXPECT_EQ(m_pipeline(m_prototype, &g, nullptr), 0x20000012u);
 }
 
 TEST_F(DisplacementPipeline, ColoursOfHandWorkedPoints)
@@ -160,7 +177,7 @@ TEST_F(DisplacementPipeline, ColoursOfHandWorkedPoints)
     // A displacement that leaves a unit normal as it was: k = 1, the
     // standard pipeline's colour, and the second colour vector cleared.
     std::copy(up, up + 3, FakePipeline().displaced);
-    RlPipelineState same = Shade(up);
+    Shaded same = Shade(up);
     EXPECT_DOUBLE_EQ(same.colour[0], 0.8);
     EXPECT_DOUBLE_EQ(same.colour[1], 0.4);
     EXPECT_DOUBLE_EQ(same.colour[2], 0.2);
@@ -173,7 +190,7 @@ TEST_F(DisplacementPipeline, ColoursOfHandWorkedPoints)
     const double across[3] = {L[1], -L[0], 0};
     const double tilted[3] = {0.6, 0, 0.8};
     std::copy(tilted, tilted + 3, FakePipeline().displaced);
-    RlPipelineState flat = Shade(across);
+    Shaded flat = Shade(across);
     const double k = (across[0] * 0.6) * (0.6 * L[0] + 0.8 * L[2]);
     EXPECT_NEAR(flat.colour[0], 0.8 * k, 1e-15);
     EXPECT_NEAR(flat.colour[2], 0.2 * k, 1e-15);
@@ -184,7 +201,7 @@ TEST_F(DisplacementPipeline, ColoursOfHandWorkedPoints)
     FakePipeline().hasTransparency = 1;
     FakePipeline().coverage = 0.5;
     const double second[3] = {0.6, 0.2, 0.1};
-    RlPipelineState half = Shade(up, second);
+    Shaded half = Shade(up, second);
     EXPECT_DOUBLE_EQ(half.colour[0], 0.4);
     EXPECT_DOUBLE_EQ(half.secondColour[0], 0.3);
     EXPECT_DOUBLE_EQ(half.secondColour[2], 0.05);
@@ -192,7 +209,7 @@ TEST_F(DisplacementPipeline, ColoursOfHandWorkedPoints)
     // Coverage 0: what the foreground adds is cleared again.
     FakePipeline().coverage = 0;
     FakePipeline().foreground[1] = 0.5;
-    RlPipelineState none = Shade(up, second);
+    Shaded none = Shade(up, second);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(none.colour[i], 0.0);
         EXPECT_EQ(none.secondColour[i], 0.0);
@@ -247,7 +264,7 @@ TEST_F(DisplacementPipeline, TenThousandRandomPointsAgreeWithNumpy)
         std::copy(in + 9, in + 12, script.foreground);
         script.hasTransparency = in[15] != 0;
         script.coverage = in[16];
-        RlPipelineState s = Shade(in, in + 12);
+        Shaded s = Shade(in, in + 12);
         std::copy(s.colour, s.colour + 3, point.out);
         std::copy(s.secondColour, s.secondColour + 3, point.out + 3);
     }

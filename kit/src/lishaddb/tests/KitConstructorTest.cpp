@@ -45,10 +45,10 @@ TEST_F(KitConstructorTest, DisplacementPipelineIsRegisteredWithItsGlobalsFlagsAn
     EXPECT_EQ(three.value.func, two.value.func);
     ASSERT_NE(four.value.func, nullptr);
     EXPECT_NE(four.value.func, two.value.func);
-    RlPipelineState untouched{};
-    untouched.colour[0] = 0.5;
-    EXPECT_EQ(reinterpret_cast<RlPipelineFunc>(four.value.func)(&untouched), 0u);
-    EXPECT_EQ(untouched.colour[0], 0.5);
+    // Entry 4 is the reset, called with the instance data alone.
+    double untouched[3] = {0.5, 0.5, 0.5};
+    EXPECT_EQ(reinterpret_cast<LtStatus (*)(void *)>(four.value.func)(untouched), 0u);
+    EXPECT_EQ(untouched[0], 0.5);
     for (LtNat32 none : {5u, 6u, 11u, 13u, 14u, 15u}) {
         LtData entry{};
         ASSERT_EQ(LiShaderGetEntry(shader, none, &entry), 0u) << none;
