@@ -88,7 +88,8 @@ const LtNat32 kIndices[] = {1, 4, 3, 0, 1, 2, 5, 5, 4, 1};
 std::string Corner(LtNat32 i)
 {
     char word[64];
-    std::snprintf(word, sizeof word, "%g,%g,%g", kPositions[3 * i], kPositions[3 * i + 1], kPositions[3 * i + 2]);
+    std::snprintf(word, sizeof word, "%g,%g,%g", kPositions[3 * i], kPositions[3 * i + 1],
+                  kPositions[3 * i + 2]);
     return word;
 }
 
@@ -114,7 +115,8 @@ TEST_F(MeshSave, AMeshFromIndexListsIsSavedWithEveryVertexAndItsCornersInOrder)
     ASSERT_NE(mesh, nullptr);
     std::vector<std::string> expected;
     char summary[160];
-    std::snprintf(summary, sizeof summary, "V=6 E=%zu Q=3 terminators=3 sizes=[(3, 2), (4, 1)] indexsum=", PolygonTest::Edges(mesh).size());
+    std::snprintf(summary, sizeof summary, "V=6 E=%zu Q=3 terminators=3 sizes=[(3, 2), (4, 1)] indexsum=",
+                  PolygonTest::Edges(mesh).size());
     std::vector<std::string> faces;
     for (size_t f = 0, at = 0; f < 3; at += kCounts[f++]) {
         std::string line;
