@@ -425,17 +425,40 @@ void EveryPolygon(LtPrimitive p, bool all, Visit visit)
     }
 }
 
-void ClearBuckets(Builder &b)
+// The key vertex of every corner of every polygon ring. A corner's key
+// vertex (its covert) need not be in the primitive's vertex chain, and its
+// bucket is used all the same.
+template <typename Visit>
+void EveryKeyVertex(Builder &b, Visit visit)
 {
-    EveryVertex(b.p, [&](void *v) {
-        if (Bucket *bucket = BucketOf(b, v))
-            std::memset(bucket, 0, sizeof *bucket);
+    EveryPolygon(b.p, true, [&](void *polygon) {
+        RlGenericReference *ring = RlPolygonRing(b.p, polygon);
+        if (!ring)
+            return;
+        RlGenericReference *n = ring->next;
+        do {
+            if (void *key = KeyVertex(b.p, n->data))
+                visit(key);
+            n = n->next;
+        } while (n != ring->next);
     });
 }
 
+void ClearBuckets(Builder &b)
+{
+    auto clear = [&](void *v) {
+        if (Bucket *bucket = BucketOf(b, v))
+            std::memset(bucket, 0, sizeof *bucket);
+    };
+    EveryVertex(b.p, clear);
+    EveryKeyVertex(b, clear);
+}
+
+// Appends the edges of every bucket to the edge ring, the vertex chain's
+// first, then those of key vertices outside the chain.
 void Flush(Builder &b)
 {
-    EveryVertex(b.p, [&](void *v) {
+    auto flush = [&](void *v) {
         Bucket *bucket = BucketOf(b, v);
         if (!bucket)
             return;
@@ -449,7 +472,9 @@ void Flush(Builder &b)
             link = next;
         }
         std::memset(bucket, 0, sizeof *bucket);
-    });
+    };
+    EveryVertex(b.p, flush);
+    EveryKeyVertex(b, flush);
 }
 
 // Widens the contents by what building needs: the buckets' storage and the

@@ -148,7 +148,7 @@ LtStatus PathsPrint(LtPrimitive p)
     return 0;
 }
 
-LtStatus PathsDefault(LtNat32, LtData *value)
+LtStatus PathsDefault(LtPrimitive, LtData *value)
 {
     if (!value)
         return kRefused;

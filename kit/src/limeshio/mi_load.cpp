@@ -296,9 +296,14 @@ private:
             LtReference *before = ring;
             ring = LiVertexReferenceAppend(ring, node);
             // The polygon holds its ring's key from the ring's first node on,
-            // so the primitive lets the ring go if a later index fails.
-            if (ringAt >= 0 && ring != before && !RlGeomKeyStore(face + ringAt, ring, kRlKeyReferenceRing))
-                return false;
+            // so the primitive lets the ring go if a later index fails. The
+            // ring is known by its last node: its one key follows the handle.
+            if (ringAt >= 0 && ring != before) {
+                const LtNat32 held = RlGeomKeyAt(face + ringAt);
+                if (!(held && RlGeomKeyRebind(held, ring)) &&
+                    !RlGeomKeyStore(face + ringAt, ring, kRlKeyReferenceRing))
+                    return false;
+            }
         }
         return true;
     }

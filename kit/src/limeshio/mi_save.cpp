@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace meshio
 {
@@ -18,31 +19,24 @@ struct Property
     LtNat32 type, count, size;
 };
 
-// Records of a ring, from its first along its link property; the ring's
-// count, when the primitive keeps one, bounds the walk.
-std::vector<unsigned char *> Walk(LtPrimitive primitive, LtNat32 firstId, LtNat32 linkId, LtNat32 countId,
-                                  LtNat32 kind)
+// Records of a ring, from its first along its link property, each once: the
+// walk ends where the ring comes round again, or at a record met before in
+// a damaged ring. The primitive's stored count is not read, since the model
+// counts its rings when asked rather than keeping the word up to date.
+std::vector<unsigned char *> Walk(LtPrimitive primitive, LtNat32 firstId, LtNat32 linkId, LtNat32 kind)
 {
     std::vector<unsigned char *> records;
     LtContents contents = LiPrimitiveGetContents(primitive);
     auto *record = static_cast<unsigned char *>(RlPrimitiveRecord(primitive));
     int32_t firstAt = LiContentsFindOffset(contents, firstId);
     int32_t linkAt = LiContentsFindOffset(contents, linkId);
-    int32_t countAt = LiContentsFindOffset(contents, countId);
     if (!record || firstAt < 0 || linkAt < 0)
         return records;
-    uint64_t limit = uint64_t{1} << 31;
-    if (countAt >= 0) {
-        LtNat32 count;
-        std::memcpy(&count, record + countAt, 4);
-        limit = count;
-    }
-    auto *first = static_cast<unsigned char *>(RlGeomKeyObjectAt(record + firstAt, kind));
-    for (unsigned char *at = first; at && records.size() < limit;) {
+    std::unordered_set<unsigned char *> seen;
+    for (auto *at = static_cast<unsigned char *>(RlGeomKeyObjectAt(record + firstAt, kind));
+         at && seen.insert(at).second;) {
         records.push_back(at);
         at = static_cast<unsigned char *>(RlGeomKeyObjectAt(at + linkAt, kind));
-        if (at == first)
-            break;
     }
     return records;
 }
@@ -86,10 +80,9 @@ public:
         for (const Property &p : properties_)
             if (p.id == kMeshFlags || LiContentsFindOffset(contents, p.id) >= 0)
                 held.push_back(&p);
-        auto vertices = Walk(primitive, kMeshFirstVertex, kMeshVertexLink, kMeshVertexCount, kRlKeyVertex);
-        auto edges = Walk(primitive, kMeshFirstEdge, kMeshEdgeLink, kMeshEdgeCount, kRlKeyEdge);
-        auto polygons =
-            Walk(primitive, kMeshFirstPolygon, kMeshPolygonLink, kMeshPolygonCount, kRlKeyPolygon);
+        auto vertices = Walk(primitive, kMeshFirstVertex, kMeshVertexLink, kRlKeyVertex);
+        auto edges = Walk(primitive, kMeshFirstEdge, kMeshEdgeLink, kRlKeyEdge);
+        auto polygons = Walk(primitive, kMeshFirstPolygon, kMeshPolygonLink, kRlKeyPolygon);
         // Each vertex's index in the walk. The records themselves are not
         // touched, so nothing is left changed when a save fails.
         std::unordered_map<const void *, int32_t> index;
@@ -122,14 +115,16 @@ public:
                 ringAt >= 0
                     ? static_cast<LtReference *>(RlGeomKeyObjectAt(polygon + ringAt, kRlKeyReferenceRing))
                     : nullptr;
-            for (LtReference *node = ring; node && !(status & 2);) {
+            // A polygon's ring is known by its last node: its corners run
+            // from the node after it round to it.
+            for (LtReference *node = ring ? ring->next : nullptr; node && !(status & 2);) {
                 auto found = index.find(node->object);
                 if (found == index.end())
                     return 2;
                 status |= out_.Int(found->second);
-                node = node->next;
                 if (node == ring)
                     break;
+                node = node->next;
             }
             status |= out_.Int(-1) | out_.LineFeed();
         }

@@ -105,6 +105,22 @@ LtReference *Append(LtReference *ring, LtReference *node)
     return ring;
 }
 
+// A vertex reference ring is known by its last node, its first corner the
+// node after it, as the geometry module keeps its rings.
+LtReference *VertexAppend(LtReference *ring, LtReference *node)
+{
+    if (!node)
+        return ring;
+    if (!node->next)
+        node->next = node;
+    if (!ring)
+        return node;
+    LtReference *first = ring->next;
+    ring->next = node->next;
+    node->next = first;
+    return node;
+}
+
 void FreeRing(LtReference *ring)
 {
     for (LtReference *node = ring; node;) {
@@ -330,7 +346,7 @@ LtReference *LiVertexReferenceCreate(void *vertex)
 
 LtReference *LiVertexReferenceAppend(LtReference *ring, LtReference *node)
 {
-    return Append(ring, node);
+    return VertexAppend(ring, node);
 }
 
 LtReference *LiPrimitiveReferenceCreate(LtPrimitive primitive)
@@ -380,9 +396,8 @@ std::vector<unsigned char *> FakePolygonVertices(LtPrimitive primitive, unsigned
     std::vector<unsigned char *> out;
     unsigned char *place = FakePlace(primitive, polygon, kMeshVertexRing);
     auto *ring = place ? static_cast<LtReference *>(RlGeomKeyObjectAt(place, kRlKeyReferenceRing)) : nullptr;
-    for (LtReference *node = ring; node;) {
+    for (LtReference *node = ring ? ring->next : nullptr; node; node = node->next) {
         out.push_back(static_cast<unsigned char *>(node->object));
-        node = node->next;
         if (node == ring)
             break;
     }
@@ -679,7 +694,7 @@ LtPrimitive LiPrimitiveCopy(LtPrimitive primitive, LtContents contents)
             continue;
         LtReference *ring = nullptr;
         for (unsigned char *v : FakePolygonVertices(primitive, f))
-            ring = Append(ring, new LtReference{nullptr, vertexOf[v]});
+            ring = VertexAppend(ring, new LtReference{nullptr, vertexOf[v]});
         RlGeomKeyStore(r + ringAt, ring, kRlKeyReferenceRing);
     }
     auto link = [&](std::vector<unsigned char *> &records, LtNat32 first, LtNat32 next) {

@@ -229,6 +229,45 @@ TEST_F(Edges, SplitCopiesShareEdgesThroughTheirKeyVertices)
     }
 }
 
+// Coverts outside the vertex chain: their buckets are cleared before
+// building, whatever their bytes held, and the edges kept in them join the
+// edge ring.
+TEST_F(Edges, KeyVerticesOutsideTheChainHaveTheirBucketsCleared)
+{
+    std::vector<LtNat32> ids = kFullEdges;
+    for (LtNat32 id : {LI_PROP_VERT_COVERT, LI_PROP_VERT_NORMAL, LI_PROP_VERT_SCREEN})
+        ids.push_back(id);
+    LtPrimitive p = Make(MeshWith(ids), 3);
+    ASSERT_NE(p, nullptr);
+    std::vector<void *> v =
+        AddVertices(p, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}});
+    ASSERT_EQ(v.size(), 6u);
+    // Two coverts made but never linked into the chain, their bucket bytes
+    // left as a stale record's.
+    void *k1 = LiVertexCreate(p), *k2 = LiVertexCreate(p);
+    ASSERT_TRUE(k1 && k2);
+    for (void *k : {k1, k2})
+        std::memset(RlModelPlace(p, k, LI_PROP_VERT_SCREEN), 0xFF, 32);
+    const double up[3] = {0, 0, 1};
+    for (void *each : {v[0], v[1], v[2], v[3], v[4], v[5], k1, k2})
+        std::memcpy(RlModelDoubles(p, each, LI_PROP_VERT_NORMAL), up, sizeof up);
+    ASSERT_TRUE(RlModelSetLink(p, v[1], LI_PROP_VERT_COVERT, k1) &&
+                RlModelSetLink(p, v[4], LI_PROP_VERT_COVERT, k1));
+    ASSERT_TRUE(RlModelSetLink(p, v[2], LI_PROP_VERT_COVERT, k2) &&
+                RlModelSetLink(p, v[5], LI_PROP_VERT_COVERT, k2));
+    AddPolygon(p, {v[0], v[1], v[2]});
+    AddPolygon(p, {v[4], v[3], v[5]});
+    ASSERT_EQ(LiPrimitiveResetProperty(p, LI_PROP_PRIM_EDGES), 0u);
+    const std::vector<void *> edges = EdgesOf(p);
+    EXPECT_EQ(edges.size(), 5u);
+    EXPECT_EQ(ByFlags(p), (std::map<LtNat32, int>{{2, 4}, {0x10, 1}}));
+    for (void *e : edges)
+        if (Flags(p, e) == 0x10) {
+            const auto ends = Ends(p, e);
+            EXPECT_EQ(std::set<void *>({ends.first, ends.second}), std::set<void *>({k1, k2}));
+        }
+}
+
 TEST_F(Edges, TheIcosphereHasNumpysEdgeSet)
 {
     const ReferenceMesh sphere = LoadIcosphere();

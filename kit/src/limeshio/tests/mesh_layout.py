@@ -1,7 +1,8 @@
 # Reads a mesh file from its published layout alone: header, property
 # descriptions, then per primitive its counts, ids, records and polygon
 # index lists. Prints a summary; with --swap OUT writes the binary file
-# with every integer and data element byte-reversed.
+# with every integer and data element byte-reversed; with --corners, each
+# polygon's corner positions follow the summary, one polygon a line.
 import struct
 import sys
 
@@ -80,7 +81,7 @@ def main():
         props[pid] = (name, ptype, count, size)
         total += 16 + len(name) + 1
     assert total == table, (total, table)
-    lines = []
+    lines, corners = [], []
     for _ in range(n):
         zero, v, e, q, j = [r.int() for _ in range(5)]
         assert zero == 0
@@ -118,6 +119,8 @@ def main():
                 indices.append(i)
             sizes[len(indices)] = sizes.get(len(indices), 0) + 1
             polys.append(indices)
+            corners.append(" ".join(",".join("%g" % x for x in struct.unpack("<3d", verts[i][1025]))
+                                    for i in indices if 1025 in verts[i]))
         first = struct.unpack("<3d", verts[0][1025]) if v and 1025 in verts[0] else ()
         last = struct.unpack("<3d", verts[-1][1025]) if v and 1025 in verts[-1] else ()
         lines.append("V=%d E=%d Q=%d terminators=%d sizes=%s indexsum=%d first=%s last=%s flags=%s" % (
@@ -125,6 +128,8 @@ def main():
             ",".join("%g" % x for x in first), ",".join("%g" % x for x in last), prim.get(258)))
     assert r.at == len(data), (r.at, len(data))
     print("\n".join(lines))
+    if "--corners" in sys.argv[2:]:
+        print("\n".join(corners))
     if len(sys.argv) > 3 and sys.argv[2] == "--swap":
         open(sys.argv[3], "wb").write(bytes(r.out))
 
