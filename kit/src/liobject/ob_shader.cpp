@@ -79,16 +79,24 @@ std::string BoundShaderArgument(const char *colour)
     return std::string(colour) + " shader";
 }
 
+// The argument's kit type, asked without a diagnostic for a missing one; 0
+// when the shader has no such argument.
+LtNat32 ArgumentType(LtShader shader, const char *name)
+{
+    LtData type{};
+    if (!shader || !LiShaderParameterEnquire || LiShaderParameterEnquire(shader, name, 0x9B0000, &type) != 0)
+        return 0;
+    return type.value.n32;
+}
+
 bool IsBoundShaderArgument(LtShader shader, const char *name)
 {
     static constexpr char kSuffix[] = " shader";
     const size_t length = std::strlen(name), suffix = sizeof kSuffix - 1;
-    if (length <= suffix || std::strcmp(name + length - suffix, kSuffix) != 0 || !LiShaderGetArg)
+    if (length <= suffix || std::strcmp(name + length - suffix, kSuffix) != 0)
         return false;
-    LtData held{}, colour{};
-    const std::string base(name, length - suffix);
-    return LiShaderGetArg(shader, name, &held) == 0 && held.type == LtTypeShader &&
-           LiShaderGetArg(shader, base.c_str(), &colour) == 0 && colour.type == LtTypeColour;
+    return ArgumentType(shader, name) == LtTypeShader &&
+           ArgumentType(shader, std::string(name, length - suffix).c_str()) == LtTypeColour;
 }
 
 // The colour's bound shader as a typed value of kind 52 (its value none
@@ -96,9 +104,10 @@ bool IsBoundShaderArgument(LtShader shader, const char *name)
 LtData BoundShader(LtShader shader, bool placeholder, const char *colour)
 {
     LtData bound{};
-    if (!placeholder && shader && LiShaderGetArg &&
-        LiShaderGetArg(shader, BoundShaderArgument(colour).c_str(), &bound) == 0 &&
-        bound.type == LtTypeShader)
+    const std::string held = BoundShaderArgument(colour);
+    if (!placeholder && ArgumentType(shader, colour) == LtTypeColour &&
+        ArgumentType(shader, held.c_str()) == LtTypeShader && LiShaderGetArg &&
+        LiShaderGetArg(shader, held.c_str(), &bound) == 0 && bound.type == LtTypeShader)
         return bound;
     bound = {};
     bound.type = LtTypeShader;
@@ -195,9 +204,13 @@ LtStatus WriteFields(LtShaderPrototype prototype, LtShader shader, RlObjectStrea
             if (!parameter || LiParameterEnquire(parameter, 2, &parameterName) != 0 ||
                 !parameterName.value.str)
                 continue;
-            if (!LcTagIntShader::ArgNeedsWriting(shader, parameter, parameterName.value.str))
+            // A colour at its default is still stored when it carries a
+            // bound shader to be written after it.
+            const char *argument = parameterName.value.str;
+            if (!LcTagIntShader::ArgNeedsWriting(shader, parameter, argument) &&
+                !(RlObjectState().shaderBits & 2 && BoundShader(shader, false, argument).value.ptr))
                 continue;
-            if (IsBoundShaderArgument(shader, parameterName.value.str))
+            if (IsBoundShaderArgument(shader, argument))
                 continue;
             if (LiShaderGetArg && LiShaderGetArg(shader, parameterName.value.str, &value) == 0)
                 arguments.emplace_back(parameterName.value.str, value);
@@ -337,8 +350,8 @@ void FreeText(char *text);
 void FreeShader(void *shader);
 
 // A real read for a bounded argument that lies within rounding of a bound
-// is moved onto it, so that a value stored at a bound and written with less
-// precision is not refused by the argument's range.
+// is moved onto it, so that a value a writer rounded off its bound reads as
+// the bound instead of being refused by the argument's range.
 void SnapToBounds(LtShader shader, const char *name, LtData &value)
 {
     if (!LiShaderParameterEnquire || value.type != LtTypeFloat || !std::isfinite(value.value.d))

@@ -1484,6 +1484,22 @@ TEST_F(ShaderCodec, ColourArgumentCarriesItsBoundShaderWhenAskedFor)
         }
         LiShaderDestroy(back);
     }
+    // A colour at its default is stored all the same for its bound shader.
+    LtShader onDefault = LiShaderCreate(0x50001, "layered");
+    ASSERT_EQ(LiShaderSetArg(onDefault, "colour shader", &held), 0u);
+    Written w(
+        [&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(30 | kObjectPointer, &onDefault, s), 0u); });
+    LtShader back = ReadShaderFrom(w);
+    ASSERT_NE(back, nullptr);
+    LtData got{};
+    ASSERT_EQ(LiShaderGetArg(back, "colour shader", &got), 0u);
+    ASSERT_NE(got.value.ptr, nullptr);
+    LtNat32 difference = 1;
+    ASSERT_EQ(LiShaderCompare(static_cast<LtShader>(got.value.ptr), inner, &difference, nullptr), 0u);
+    EXPECT_EQ(difference, 0u);
+    LiShaderDestroy(static_cast<LtShader>(got.value.ptr));
+    LiShaderDestroy(back);
+    LiShaderDestroy(onDefault);
     LiShaderDestroy(shader);
     LiShaderDestroy(inner);
 }
