@@ -7,8 +7,15 @@
 #include "LcTagIntShader.h"
 #include "ob_vars.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
+
+// The shader database's argument enquiries: 0x9B0001 the kind of the
+// argument's range (1 for one range), 0x9B0002 the range's base type,
+// 0x9B0004 its two presence flags, 0x9B0005 its lower and upper bound.
+LI_EXPORT LtStatus LiShaderParameterEnquire(LtShader shader, const char *name, LtNat32 enquiry, LtData *out)
+    __attribute__((weak));
 
 namespace
 {
@@ -64,12 +71,61 @@ LtStatus WritePointerWord(LtNat32 word, RlObjectStream *s)
     return status;
 }
 
+// The shader bound to a colour argument is held by the prototype's shader
+// argument of the colour's name followed by " shader"; it is stored after
+// the colour when bit 2 of control 0x70000A asks for it, never on its own.
+std::string BoundShaderArgument(const char *colour)
+{
+    return std::string(colour) + " shader";
+}
+
+// The argument's kit type, asked without a diagnostic for a missing one; 0
+// when the shader has no such argument.
+LtNat32 ArgumentType(LtShader shader, const char *name)
+{
+    LtData type{};
+    if (!shader || !LiShaderParameterEnquire || LiShaderParameterEnquire(shader, name, 0x9B0000, &type) != 0)
+        return 0;
+    return type.value.n32;
+}
+
+bool IsBoundShaderArgument(LtShader shader, const char *name)
+{
+    static constexpr char kSuffix[] = " shader";
+    const size_t length = std::strlen(name), suffix = sizeof kSuffix - 1;
+    if (length <= suffix || std::strcmp(name + length - suffix, kSuffix) != 0)
+        return false;
+    return ArgumentType(shader, name) == LtTypeShader &&
+           ArgumentType(shader, std::string(name, length - suffix).c_str()) == LtTypeColour;
+}
+
+// The colour's bound shader as a typed value of kind 52 (its value none
+// for a placeholder or a colour without one).
+LtData BoundShader(LtShader shader, bool placeholder, const char *colour)
+{
+    LtData bound{};
+    const std::string held = BoundShaderArgument(colour);
+    if (!placeholder && ArgumentType(shader, colour) == LtTypeColour &&
+        ArgumentType(shader, held.c_str()) == LtTypeShader && LiShaderGetArg &&
+        LiShaderGetArg(shader, held.c_str(), &bound) == 0 && bound.type == LtTypeShader)
+        return bound;
+    bound = {};
+    bound.type = LtTypeShader;
+    return bound;
+}
+
 // One argument: its name and its value, with what a pointer argument holds
 // after it.
-LtStatus WriteArgument(const char *prototype, const char *name, const LtData &value, RlObjectStream *s)
+LtStatus WriteArgument(LtShader shader, bool placeholder, const char *prototype, const char *name,
+                       const LtData &value, RlObjectStream *s)
 {
     LtStatus status = WriteText(name, s);
     RlObjectType *outer = ShaderType();
+    if (value.type == LtTypeColour && RlObjectState().shaderBits & 2) {
+        LtData copy = value, bound = BoundShader(shader, placeholder, name);
+        status |= RlObjectWrite(outer, 25, &copy, s);
+        return status | RlObjectWrite(outer, 25, &bound, s);
+    }
     if (value.type == LtTypeString && value.value.str) {
         // Paths are stored with forward slashes.
         std::string text = value.value.str;
@@ -116,7 +172,8 @@ LtStatus WriteFields(LtShaderPrototype prototype, LtShader shader, RlObjectStrea
     LtNat32 shaderClass = 0, version = 0;
     const char *name = nullptr;
     std::vector<std::pair<const char *, LtData>> arguments;
-    if (std::strcmp(nameRecord.value.str, "unknown") == 0) {
+    const bool placeholder = std::strcmp(nameRecord.value.str, "unknown") == 0;
+    if (placeholder) {
         LtNat32 count = 0;
         const char *const *names = nullptr;
         if (!RlShaderUnknownGetInfo || !RlShaderUnknownGetArg ||
@@ -147,7 +204,13 @@ LtStatus WriteFields(LtShaderPrototype prototype, LtShader shader, RlObjectStrea
             if (!parameter || LiParameterEnquire(parameter, 2, &parameterName) != 0 ||
                 !parameterName.value.str)
                 continue;
-            if (!LcTagIntShader::ArgNeedsWriting(shader, parameter, parameterName.value.str))
+            // A colour at its default is still stored when it carries a
+            // bound shader to be written after it.
+            const char *argument = parameterName.value.str;
+            if (!LcTagIntShader::ArgNeedsWriting(shader, parameter, argument) &&
+                !(RlObjectState().shaderBits & 2 && BoundShader(shader, false, argument).value.ptr))
+                continue;
+            if (IsBoundShaderArgument(shader, argument))
                 continue;
             if (LiShaderGetArg && LiShaderGetArg(shader, parameterName.value.str, &value) == 0)
                 arguments.emplace_back(parameterName.value.str, value);
@@ -162,7 +225,7 @@ LtStatus WriteFields(LtShaderPrototype prototype, LtShader shader, RlObjectStrea
     for (const auto &[argument, value] : arguments) {
         if (status & 2)
             break;
-        status |= WriteArgument(name, argument, value, s);
+        status |= WriteArgument(placeholder ? nullptr : shader, placeholder, name, argument, value, s);
     }
     return status;
 }
@@ -284,6 +347,31 @@ LtStatus ReadBare(LtNat32 type, LtData &value, RlObjectStream *s)
 }
 
 void FreeText(char *text);
+void FreeShader(void *shader);
+
+// A real read for a bounded argument that lies within rounding of a bound
+// is moved onto it, so that a value a writer rounded off its bound reads as
+// the bound instead of being refused by the argument's range.
+void SnapToBounds(LtShader shader, const char *name, LtData &value)
+{
+    if (!LiShaderParameterEnquire || value.type != LtTypeFloat || !std::isfinite(value.value.d))
+        return;
+    LtData kind{}, base{}, present{}, bounds{};
+    if (LiShaderParameterEnquire(shader, name, 0x9B0001, &kind) != 0 || kind.value.n32 != 1 ||
+        LiShaderParameterEnquire(shader, name, 0x9B0002, &base) != 0 || base.value.n32 == LtTypeInt32 ||
+        base.value.n32 == LtTypeNat32 || LiShaderParameterEnquire(shader, name, 0x9B0004, &present) != 0 ||
+        !present.value.ptr || LiShaderParameterEnquire(shader, name, 0x9B0005, &bounds) != 0 ||
+        !bounds.value.ptr)
+        return;
+    const auto *on = static_cast<const LtBoolean *>(present.value.ptr);
+    const auto *limit = static_cast<const double *>(bounds.value.ptr);
+    const double v = value.value.d;
+    for (int i = 0; i < 2; ++i)
+        if (on[i] && std::fabs(v - limit[i]) <= (std::fabs(limit[i]) + std::fabs(v) + 1) * 0.000001) {
+            value.value.d = limit[i];
+            return;
+        }
+}
 
 // The form of later writers: a mask word, then for the prototype's first
 // count arguments (those never stored passed over) a bare value wherever
@@ -404,6 +492,21 @@ LtStatus ReadShader(LtNat32, LtNat32, void *target, LtNat32 storedVersion, RlObj
                 step |= RlObjectRead(outer, 25, &value, s);
             if (!(step & 2) && value.type == LtTypeGenericPtr)
                 step |= ReadPointerArgument(name, argument ? argument : "", value, s);
+            LtData bound{};
+            if (!(step & 2) && value.type == LtTypeColour && RlObjectState().shaderBits & 2)
+                step |= RlObjectRead(outer, 25, &bound, s);
+            if (bound.type == LtTypeShader && bound.value.ptr) {
+                // The shader takes the bound shader with the reference the
+                // read gave; one it cannot take goes.
+                LtStatus set = 2;
+                if (!(step & 2) && !placeholder && argument && LiShaderSetArg)
+                    set = LiShaderSetArg(shader, BoundShaderArgument(argument).c_str(), &bound);
+                if (set & 2)
+                    FreeShader(bound.value.ptr);
+                skippedArgument |= (set & 2) != 0;
+            } else if (bound.type == LtTypeString) {
+                FreeText(const_cast<char *>(bound.value.str));
+            }
             if (step & 2) {
                 // The stream cannot be followed past a damaged argument.
                 FreeText(argument);
@@ -416,6 +519,8 @@ LtStatus ReadShader(LtNat32, LtNat32, void *target, LtNat32 storedVersion, RlObj
             // An argument the shader does not take is left unset and reading
             // goes on; the shader is still read, with the skip reported.
             if (argument && value.type != LtTypeFunc) {
+                if (!placeholder)
+                    SnapToBounds(shader, argument, value);
                 LtStatus set = placeholder ? RlShaderUnknownSetArg(shader, argument, &value)
                                            : (LiShaderSetArg ? LiShaderSetArg(shader, argument, &value) : 2);
                 skippedArgument |= (set & 2) != 0;

@@ -1418,6 +1418,183 @@ TEST_F(ShaderCodec, DamagedArgumentCountIsRefused)
     LiShaderDestroy(shader);
 }
 
+TEST_F(ShaderCodec, ColourArgumentCarriesItsBoundShaderWhenAskedFor)
+{
+    LtData noShader{};
+    noShader.type = LtTypeShader;
+    LtData grey{};
+    grey.type = LtTypeColour;
+    grey.value.v[0] = grey.value.v[1] = grey.value.v[2] = 0.5;
+    ASSERT_NE(TestShaderDefine(0x50001, "layered", 0x07040000,
+                               {{"colour", LtTypeColour, grey}, {"colour shader", LtTypeShader, noShader}}),
+              nullptr);
+    LtShader inner = LiShaderCreate(0x50001, "plain");
+    LtData count = RlDataNat32(7, LtTypeNat32);
+    ASSERT_EQ(LiShaderSetArg(inner, "count", &count), 0u);
+    LtShader shader = LiShaderCreate(0x50001, "layered");
+    LtData colour = grey, held = noShader;
+    colour.value.v[0] = 0.25;
+    colour.value.v[2] = 0.75;
+    held.value.ptr = inner;
+    ASSERT_EQ(LiShaderSetArg(shader, "colour", &colour), 0u);
+    ASSERT_EQ(LiShaderSetArg(shader, "colour shader", &held), 0u);
+    // Bit 2 adds the bound shader after the colour, bit 1 lets a kind-52
+    // value hold its shader; the binding travels only with both.
+    struct Case
+    {
+        LtNat32 bits;
+        bool carried;
+        size_t extra; // bytes after the colour beyond the bits-0 stream
+    };
+    size_t plainLength = 0;
+    for (const Case &c : {Case{0, false, 0}, Case{1, false, 0}, Case{2, false, 1}, Case{3, true, 1}}) {
+        SCOPED_TRACE(c.bits);
+        LtData bits = RlDataNat32(c.bits, LtTypeBitfield);
+        ASSERT_EQ(LiControlSet(0x70000A, &bits), 0u);
+        Written w(
+            [&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(30 | kObjectPointer, &shader, s), 0u); });
+        if (c.bits == 0)
+            plainLength = w.bytes.size();
+        else if (!c.extra)
+            EXPECT_EQ(w.bytes.size(), plainLength) << "nothing follows the colour";
+        else
+            EXPECT_GT(w.bytes.size(), plainLength);
+        LtShader back = ReadShaderFrom(w);
+        ASSERT_NE(back, nullptr);
+        LtData got{};
+        ASSERT_EQ(LiShaderGetArg(back, "colour", &got), 0u);
+        EXPECT_EQ(got.type, LtTypeColour);
+        EXPECT_EQ(std::memcmp(got.value.v, colour.value.v, 3 * sizeof(double)), 0);
+        ASSERT_EQ(LiShaderGetArg(back, "colour shader", &got), 0u);
+        EXPECT_EQ(got.type, LtTypeShader);
+        if (c.carried) {
+            auto *bound = static_cast<LtShader>(got.value.ptr);
+            ASSERT_NE(bound, nullptr);
+            EXPECT_NE(bound, inner);
+            LtNat32 difference = 1;
+            ASSERT_EQ(LiShaderCompare(bound, inner, &difference, nullptr), 0u);
+            EXPECT_EQ(difference, 0u);
+            LtData boundCount{};
+            ASSERT_EQ(LiShaderGetArg(bound, "count", &boundCount), 0u);
+            EXPECT_EQ(boundCount.value.n32, 7u);
+            // The shader read holds the reference the read gave.
+            LiShaderDestroy(bound);
+        } else {
+            EXPECT_EQ(got.value.ptr, nullptr);
+        }
+        LiShaderDestroy(back);
+    }
+    // A colour at its default is stored all the same for its bound shader.
+    LtShader onDefault = LiShaderCreate(0x50001, "layered");
+    ASSERT_EQ(LiShaderSetArg(onDefault, "colour shader", &held), 0u);
+    Written w(
+        [&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(30 | kObjectPointer, &onDefault, s), 0u); });
+    LtShader back = ReadShaderFrom(w);
+    ASSERT_NE(back, nullptr);
+    LtData got{};
+    ASSERT_EQ(LiShaderGetArg(back, "colour shader", &got), 0u);
+    ASSERT_NE(got.value.ptr, nullptr);
+    LtNat32 difference = 1;
+    ASSERT_EQ(LiShaderCompare(static_cast<LtShader>(got.value.ptr), inner, &difference, nullptr), 0u);
+    EXPECT_EQ(difference, 0u);
+    LiShaderDestroy(static_cast<LtShader>(got.value.ptr));
+    LiShaderDestroy(back);
+    LiShaderDestroy(onDefault);
+    LiShaderDestroy(shader);
+    LiShaderDestroy(inner);
+}
+
+// Gives an argument of a defined prototype one range of reals, both bounds
+// present, as a shader library's constructor does.
+void BoundArgument(LtShaderPrototype prototype, const char *name, double lower, double upper)
+{
+    RlParameter *parameter = LiShaderArgFindFromName(prototype, name);
+    ASSERT_NE(parameter, nullptr);
+    RlParamConstraint *range =
+        LiParamConstraintCreate(LtTypeFloat, LiTypeGetDefaultConstraintType(LtTypeFloat));
+    ASSERT_NE(range, nullptr);
+    auto *bounds = static_cast<double *>(LiAllocate(2 * sizeof(double)));
+    auto *present = static_cast<LtBoolean *>(LiAllocate(2 * sizeof(LtBoolean)));
+    bounds[0] = lower;
+    bounds[1] = upper;
+    present[0] = present[1] = 1;
+    LtData count = RlDataNat32(1, LtTypeNat32), pairs = RlDataPointer(bounds), flags = RlDataPointer(present);
+    flags.type = 17;
+    const LtData *items[] = {&count, &pairs, &flags, nullptr};
+    ASSERT_EQ(LiParamConstraintModify(range, items), 0u);
+    LtData constraint = RlDataPointer(range);
+    ASSERT_EQ(LiParameterOverride(parameter, 4, &constraint), 0u);
+}
+
+TEST_F(ShaderCodec, RealsWithinRoundingOfABoundReadAsTheBound)
+{
+    LtShaderPrototype bounded = TestShaderDefine(0x50001, "bounded", 0x07040000,
+                                                 {{"gloss", LtTypeFloat, RlDataReal(0.5, LtTypeFloat)},
+                                                  {"free", LtTypeFloat, RlDataReal(0.5, LtTypeFloat)}});
+    ASSERT_NE(bounded, nullptr);
+    // A value within (|bound| + |value| + 1) x 1e-6 of a bound (1.5e-6 at
+    // 0.25, 2.5e-6 at 0.75) is read as the bound. One farther off is read as
+    // stored: inside the range it is kept, outside it the range refuses it
+    // and the argument keeps its default.
+    struct Case
+    {
+        double stored, read;
+    };
+    const Case cases[] = {
+        {0.25 - 1e-6, 0.25}, {0.25 + 1e-6, 0.25},        {0.75 - 2e-6, 0.75},
+        {0.75 + 2e-6, 0.75}, {0.25 + 2e-6, 0.25 + 2e-6}, {0.75 - 3e-6, 0.75 - 3e-6},
+        {0.25 - 2e-6, 0.5},  {0.75 + 3e-6, 0.5},         {0.5, 0.5},
+    };
+    std::vector<LtShader> shaders;
+    for (const Case &c : cases) {
+        LtShader shader = LiShaderCreate(0x50001, "bounded");
+        LtData value = RlDataReal(c.stored, LtTypeFloat);
+        ASSERT_EQ(LiShaderSetArg(shader, "gloss", &value), 0u);
+        ASSERT_EQ(LiShaderSetArg(shader, "free", &value), 0u);
+        shaders.push_back(shader);
+    }
+    // Bounded after the values are set, so that those outside are kept.
+    BoundArgument(bounded, "gloss", 0.25, 0.75);
+    LtData kind{};
+    ASSERT_EQ(LiShaderParameterEnquire(shaders[0], "gloss", 0x9B0001, &kind), 0u);
+    ASSERT_EQ(kind.value.n32, 1u);
+    Written w([&](RlObjectStream *s) {
+        for (LtShader &shader : shaders)
+            EXPECT_EQ(LiDataObjectWrite(30 | kObjectPointer, &shader, s), 0u);
+    });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        LtShader back = nullptr;
+        EXPECT_EQ(LiDataObjectRead(30 | kObjectPointer, &back, w.reader), 0u);
+        ASSERT_NE(back, nullptr);
+        LtData gloss{}, free{};
+        ASSERT_EQ(LiShaderGetArg(back, "gloss", &gloss), 0u);
+        ASSERT_EQ(LiShaderGetArg(back, "free", &free), 0u);
+        EXPECT_EQ(gloss.value.d, c.read);
+        // An unbounded argument keeps what was stored.
+        EXPECT_EQ(free.value.d, c.stored);
+        LiShaderDestroy(back);
+    }
+    // A shader read as a placeholder keeps the stored value as it is.
+    const LtData newer = RlDataNat32(0x07040301, LtTypeEnum), known = RlDataNat32(0x07040000, LtTypeEnum);
+    ASSERT_EQ(LiShaderPrototypeSetArg(bounded, "RLD:version", nullptr, &newer), 0u);
+    SetWriteVersion(0x07050000);
+    Written late([&](RlObjectStream *s) {
+        s->writeVersion = 0x07050000;
+        EXPECT_EQ(LiDataObjectWrite(30 | kObjectPointer, &shaders[0], s), 0u);
+    });
+    ASSERT_EQ(LiShaderPrototypeSetArg(bounded, "RLD:version", nullptr, &known), 0u);
+    LtShader placeholder = ReadShaderFrom(late);
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(FakeShaderName(placeholder), "unknown");
+    LtData kept{};
+    ASSERT_EQ(RlShaderUnknownGetArg(placeholder, "gloss", &kept), 0u);
+    EXPECT_EQ(kept.value.d, cases[0].stored);
+    LiShaderDestroy(placeholder);
+    for (LtShader shader : shaders)
+        LiShaderDestroy(shader);
+}
+
 // --- Image codec ----------------------------------------------------------------
 
 std::string Shell(const std::string &command)
