@@ -135,17 +135,24 @@ struct RlVmModule
 };
 
 // The native function table: (name, function) pairs, looked up by the
-// first entry of a name.
+// first entry of a name. Its room starts at 3000 entries, grows by 1000
+// when full and shrinks by 1000 when an unregistration leaves more than
+// 1000 free.
 class RlVmNatives
 {
 public:
+    static constexpr size_t kFirstCapacity = 3000;
+    static constexpr size_t kStep = 1000;
+
     LtStatus Register(const char *name, RlVmStub function);
     LtStatus Unregister(const char *name);
     RlVmStub Lookup(const char *name) const;
     size_t Count() const { return m_entries.size(); }
+    size_t Capacity() const { return m_capacity; }
 
 private:
     std::vector<std::pair<std::string, RlVmStub>> m_entries;
+    size_t m_capacity = kFirstCapacity;
 };
 
 // Reads a module from its byte image (size bytes) and resolves its imports
@@ -258,3 +265,7 @@ private:
 // Arena layout: address 0 up to kRlVmArenaFirst is never valid, so the
 // null pointer faults.
 inline constexpr uint32_t kRlVmArenaFirst = 64;
+
+// The module's entry: queries, and its operations through callbacks
+// 0x9A0001 to 0x9A0016.
+LtStatus LiEntryVirtualMachine(LtNat32 query, LtData *answer);

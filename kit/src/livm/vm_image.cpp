@@ -10,6 +10,8 @@ LtStatus RlVmNatives::Register(const char *name, RlVmStub function)
 {
     if (!name)
         return kRlVmFailed;
+    if (m_entries.size() == m_capacity)
+        m_capacity += kStep;
     m_entries.emplace_back(name, function);
     return 0;
 }
@@ -21,6 +23,8 @@ LtStatus RlVmNatives::Unregister(const char *name)
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
         if (it->first == name) {
             m_entries.erase(it);
+            if (m_capacity > kStep && m_entries.size() < m_capacity - kStep)
+                m_capacity -= kStep;
             return 0;
         }
     return kRlVmFailed;
