@@ -174,7 +174,8 @@ enum class RlVmFault : uint8_t
     BadJump,        // pc left the function's slots
     DivideByZero,   // integer division or remainder by 0, the smallest integer by -1, Random of 0
     BadOperand,     // an index beyond its table (counter, global, constant, native argument, pending frame)
-    Budget          // the run's slot budget ran out
+    Budget,         // the run's slot budget ran out
+    Interrupted     // the kit's interrupt test asked the run to stop
 };
 
 const char *RlVmFaultName(RlVmFault fault);
@@ -215,6 +216,10 @@ public:
     // vertex record; 0 for none.
     void SetShadingGlobals(uint32_t record, const std::vector<uint32_t> &fields);
     void SetVertex(uint32_t record) { m_vertex = record; }
+    // The test a run polls every kInterruptSlots slots; a non-zero answer
+    // stops the run. None: never polled.
+    static constexpr uint64_t kInterruptSlots = 65536;
+    void SetInterrupt(LtStatus (*test)(void)) { m_interrupt = test; }
     // Where the running module's global index starts in the arena: its
     // typed value record.
     uint32_t GlobalAddress(uint32_t index) const;
@@ -259,6 +264,7 @@ private:
     uint32_t m_faultFunction = 0;
     uint32_t m_faultSlot = 0;
     uint64_t m_slotsRun = 0;
+    LtStatus (*m_interrupt)(void) = nullptr;
     RlVmHandles m_handles;
 };
 

@@ -119,6 +119,7 @@ LtStatus CallByIndex(RlVmModule *module, LtNat32 index, const LtData *arguments,
         if (!machine)
             return 0x20000006;
     }
+    machine->SetInterrupt(reinterpret_cast<LtStatus (*)(void)>(LiCallBackGet(0x1A001A)));
     ++record->depth;
     LtStatus status = machine->Run(*module, index, arguments, count, result);
     --record->depth;

@@ -133,6 +133,8 @@ const char *RlVmFaultName(RlVmFault fault)
         return "operand out of range";
     case RlVmFault::Budget:
         return "slot budget spent";
+    case RlVmFault::Interrupted:
+        return "interrupted";
     }
     return "unknown";
 }
@@ -405,7 +407,8 @@ bool RlVmMachine::Loop(uint64_t budget)
             return Stop(RlVmFault::BadJump);
         if (budget && m_slotsRun >= budget)
             return Stop(RlVmFault::Budget);
-        ++m_slotsRun;
+        if (++m_slotsRun % kInterruptSlots == 0 && m_interrupt && m_interrupt() != 0)
+            return Stop(RlVmFault::Interrupted);
         const RlVmInstruction &s = fn.code[f->pc];
         uint64_t *v = &m_values[f->valueBase];
         uint32_t &depth = f->depth;

@@ -356,6 +356,25 @@ TEST(VmRun, EndlessLoopStopsAtItsBudget)
     EXPECT_EQ(out.fault, RlVmFault::Budget);
 }
 
+int g_polls = 0;
+
+LtStatus StopOnThirdPoll()
+{
+    return ++g_polls == 3 ? 1 : 0;
+}
+
+TEST(VmRun, LoopsPollTheInterruptTest)
+{
+    RlVmModule module = Loaded(Program("loop:\n  Jump.4 @loop"));
+    RlVmMachine machine;
+    machine.SetInterrupt(StopOnThirdPoll);
+    g_polls = 0;
+    EXPECT_EQ(machine.Run(module, 0, nullptr, 0, nullptr), kRlVmFailed);
+    EXPECT_EQ(machine.Fault(), RlVmFault::Interrupted);
+    EXPECT_EQ(g_polls, 3);
+    EXPECT_EQ(machine.SlotsRun(), 3 * RlVmMachine::kInterruptSlots);
+}
+
 const char *kCalls = R"(
 function main 1 8
   CallBegin.453 8 1
