@@ -272,6 +272,9 @@ private:
 // null pointer faults.
 inline constexpr uint32_t kRlVmArenaFirst = 64;
 
+// Registers the 43 C-library functions byte code may call; always 0.
+LtStatus RlVmBuiltinsRegister(RlVmNatives &natives);
+
 // The module's entry: queries, and its operations through callbacks
 // 0x9A0001 to 0x9A0016.
 LtStatus LiEntryVirtualMachine(LtNat32 query, LtData *answer);

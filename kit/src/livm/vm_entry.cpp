@@ -329,7 +329,7 @@ LtStatus Initialise()
         delete record;
         return kRlVmFailed;
     }
-    return 0;
+    return RlVmBuiltinsRegister(*g_natives);
 }
 
 LtStatus Terminate()

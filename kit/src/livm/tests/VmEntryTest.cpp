@@ -93,6 +93,8 @@ TEST_F(VmEntryTest, NativeTableFindsTheFirstOfAName)
     auto reg = Op<Register>(0x9A0014);
     auto unreg = Op<Unregister>(0x9A0015);
     auto lookup = Op<Lookup>(0x9A0016);
+    // The C-library built-ins are there from the start.
+    EXPECT_NE(lookup("strlen"), nullptr);
     ASSERT_EQ(reg("twin", One), 0u);
     ASSERT_EQ(reg("twin", Two), 0u);
     ASSERT_EQ(reg("last", Two), 0u);
