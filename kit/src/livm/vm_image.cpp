@@ -341,5 +341,27 @@ bool RlVmModuleParse(const uint8_t *image, size_t size, const RlVmNatives *nativ
             if (!ReadGlobal(in, global, error))
                 return false;
     }
+    // Every index an instruction carries names an entry the module has.
+    for (size_t f = 0; f < module.functions.size(); ++f) {
+        const RlVmFunction &fn = module.functions[f];
+        for (size_t at = 0; at < fn.code.size(); ++at) {
+            const RlVmInstruction &slot = fn.code[at];
+            const uint32_t a = static_cast<uint32_t>(slot.a), b = static_cast<uint32_t>(slot.b);
+            const char *what = nullptr;
+            if ((slot.opcode == 583 || slot.opcode == 584) && a >= module.globals.size())
+                what = "global";
+            else if (slot.opcode == 452 && a >= module.constants.size())
+                what = "constant";
+            else if (slot.opcode == 475 && a >= module.imports.size())
+                what = "import";
+            else if (slot.opcode == 495 && a >= RlVmMachine::kNativeArgs)
+                what = "native argument";
+            else if (slot.opcode == 453 && b >= module.functions.size())
+                what = "function";
+            if (what)
+                return Fail(error, "function " + std::to_string(f) + " slot " + std::to_string(at) + ": " +
+                                       what + " index out of range");
+        }
+    }
     return true;
 }

@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static RlVmNatives natives = [] {
         RlVmNatives n;
         n.Register("sum", Sum);
-        n.Register("strlen", Text);
+        n.Register("length", Text);
+        RlVmBuiltinsRegister(n);
         return n;
     }();
     RlVmModule module;

@@ -193,6 +193,16 @@ TEST(VmLoader, RefusesBrokenProgramsWithTheirReason)
         {Program("  Note.1 1 0 117 5 -\n  Stop.112"), "function 0: note embeds opcode 117 at slot 0"},
         {Program("  Switch.496 1 2\n  Stop.112"), "function 0: switch table of 2 words at slot 0"},
         {"import fopen\n" + Program("  Stop.112"), "import \"fopen\" is not a native function"},
+        {"global g 1 0\n" + Program("  PushInt.121\n  GlobalAddress.583 1\n  Stop.112"),
+         "function 0 slot 1: global index out of range"},
+        {Program("  Note.1 1 0 584 0 0 -\n  Stop.112"), "function 0 slot 1: global index out of range"},
+        {"constant 00\n" + Program("  ConstantAddress.452 1\n  Stop.112"),
+         "function 0 slot 0: constant index out of range"},
+        {Program("  CallNative.475 0\n  Stop.112"), "function 0 slot 0: import index out of range"},
+        {Program("  NativeArgAddress.495 512\n  Stop.112"),
+         "function 0 slot 0: native argument index out of range"},
+        {Program("  CallBegin.453 0 1\n  Call.474\n  Stop.112"),
+         "function 0 slot 0: function index out of range"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(Refusal(c.text), c.error) << c.text;

@@ -321,13 +321,6 @@ TEST(VmRun, RunChecksStopTheRunWithTheirFault)
         {"smallest integer by constant -1",
          Program("  PushInt.117 0x80000000\n  DivConstI.272 -1\n  Stop.112"), RlVmFault::DivideByZero},
         {"Random of 0", Program("  PushInt.121\n  Random.392\n  Stop.112"), RlVmFault::DivideByZero},
-        {"global index past the globals", Program("  GlobalAddress.583 3\n  Stop.112"),
-         RlVmFault::BadOperand},
-        {"constant index past the constants", Program("  ConstantAddress.452 0\n  Stop.112"),
-         RlVmFault::BadOperand},
-        {"native index past the imports", Program("  CallNative.475 0\n  Stop.112"), RlVmFault::BadOperand},
-        {"native argument past the area", Program("  NativeArgAddress.495 512\n  Stop.112"),
-         RlVmFault::BadOperand},
         {"argument without a pending frame", Program("  ArgConst.456 1\n  Stop.112"), RlVmFault::BadOperand},
         {"arguments past the CallBegin's bytes", Program("  CallBegin.453 2 0\n  ArgConst.456 1\n  Stop.112"),
          RlVmFault::BadOperand},
@@ -346,6 +339,54 @@ TEST(VmRun, RunChecksStopTheRunWithTheirFault)
         Outcome out = RunText(c.text);
         EXPECT_EQ(out.status, kRlVmFailed) << c.name;
         EXPECT_EQ(out.fault, c.fault) << c.name << ": " << RlVmFaultName(out.fault);
+    }
+}
+
+TEST(VmRun, SwitchJumpsByThePairOfTOrItsDefault)
+{
+    // Words (5, 7, 2, 9, 3) from the switch at slot 1: 7 lands on slot 3,
+    // 9 on slot 4, anything else on slot 6; T stays for the sums.
+    const struct
+    {
+        uint32_t t, expected;
+    } cases[] = {{7, 117}, {9, 19}, {4, 5}};
+    for (const auto &c : cases) {
+        Outcome out = RunText(Program("  PushInt.117 " + std::to_string(c.t) +
+                                      "\n  Switch.496 5 7 2 9 3\n  Stop.112\n  AddConst.244 100\n"
+                                      "  AddConst.244 10\n  Stop.112\n  AddConst.244 1\n  Stop.112"));
+        ASSERT_EQ(out.status, 0u) << RlVmFaultName(out.fault);
+        EXPECT_EQ(out.result.value.n32, c.expected) << c.t;
+    }
+}
+
+// The loader refuses indices past a module's tables; a module made or
+// changed without it is still checked as it runs.
+TEST(VmRun, IndicesPastTheTablesOfAModuleMadeWithoutTheLoaderStopTheRun)
+{
+    const struct
+    {
+        const char *name;
+        std::string text;
+        void (*strip)(RlVmModule &);
+    } cases[] = {
+        {"global", "global g 1 0\n" + Program("  GlobalAddress.583 0\n  Stop.112"),
+         [](RlVmModule &m) { m.globals.clear(); }},
+        {"constant", "constant 00\n" + Program("  ConstantAddress.452 0\n  Stop.112"),
+         [](RlVmModule &m) { m.constants.clear(); }},
+        {"native", "import strlen\n" + Program("  CallNative.475 0\n  Stop.112"),
+         [](RlVmModule &m) { m.natives.clear(); }},
+        {"native argument", Program("  NativeArgAddress.495 0\n  Stop.112"),
+         [](RlVmModule &m) { m.functions[0].code[0].a = 512; }},
+    };
+    RlVmNatives natives;
+    RlVmBuiltinsRegister(natives);
+    for (const auto &c : cases) {
+        RlVmModule module = Loaded(c.text, natives);
+        c.strip(module);
+        module.serial = 0;
+        RlVmMachine machine;
+        EXPECT_EQ(machine.Run(module, 0, nullptr, 0, nullptr), kRlVmFailed) << c.name;
+        EXPECT_EQ(machine.Fault(), RlVmFault::BadOperand) << c.name;
     }
 }
 
@@ -552,12 +593,13 @@ TEST(VmRun, ModuleReadIntoTheOldOnesPlaceIsPlacedAfresh)
     LtData result{};
     ASSERT_EQ(machine.Run(module, 0, nullptr, 0, &result), 0u);
     EXPECT_EQ(result.value.n32, 3u);
-    module = Loaded("global a 1 9\n" + Program("  GlobalStorage.584 2 0\n  Load.150\n  Stop.112"));
-    EXPECT_EQ(machine.Run(module, 0, nullptr, 0, &result), kRlVmFailed);
-    EXPECT_EQ(machine.Fault(), RlVmFault::BadOperand);
     module = Loaded("global a 1 9\n" + Program("  GlobalStorage.584 0 0\n  Load.150\n  Stop.112"));
     ASSERT_EQ(machine.Run(module, 0, nullptr, 0, &result), 0u);
     EXPECT_EQ(result.value.n32, 9u);
+    module = Loaded("global a 1 4\nglobal b 1 5\nglobal c 1 6\n" +
+                    Program("  GlobalStorage.584 2 0\n  Load.150\n  Stop.112"));
+    ASSERT_EQ(machine.Run(module, 0, nullptr, 0, &result), 0u);
+    EXPECT_EQ(result.value.n32, 6u);
 }
 
 TEST(VmRun, SixteenThreadsRunOneModuleEachOnItsMachine)
