@@ -1319,11 +1319,14 @@ bool RlVmMachine::Loop(uint64_t budget)
             NEED(op == 462 ? 1u : 2u);
             if (op == 473)
                 bytes = U(T);
-            uint32_t to = op == 462 ? U(T) : U(S);
+            // A block argument (a record passed by value) is copied from its
+            // address into the argument area; copying the other way would
+            // leave the argument unfilled and overwrite the caller's record.
+            uint32_t from = op == 462 ? U(T) : U(S);
             if (!m_hasPending || bytes > m_pending.argEnd - m_pending.argWrite)
                 return Stop(RlVmFault::BadOperand);
-            CHECK(to, bytes);
-            std::memmove(arena + to, arena + m_pending.argWrite, bytes);
+            CHECK(from, bytes);
+            std::memmove(arena + m_pending.argWrite, arena + from, bytes);
             m_pending.argWrite += bytes;
             m_pending.argCount++;
             if (op == 473)

@@ -495,6 +495,54 @@ end
     EXPECT_EQ(out.result.value.n32, 1000000u);
 }
 
+TEST(VmRun, BlockArgumentsAreCopiedIntoTheCallee)
+{
+    // A 24-byte record of (1.5, 2.5, 3.5) passed by value, by ArgBlock and
+    // by ArgBlockTop; the callee sums it, and the caller's record stays.
+    const char *text = R"(
+function main 4 8
+  LocalReserve.451 24
+  LocalAddress.450 0
+  PushReal.142 1.5
+  StoreAdvance.213
+  PushReal.142 2.5
+  StoreAdvance.213
+  PushReal.142 3.5
+  StorePop.220
+  CallBegin.453 48 1
+  LocalAddress.450 0
+  ArgBlock.462 24
+  Pop.115
+  LocalAddress.450 0
+  PushInt.117 24
+  ArgBlockTop.473
+  Pop.115
+  Call.474
+  LocalAddress.450 0
+  Load.152
+  Add.250
+  Stop.112
+end
+function sum 4 8
+  ArgAddress.504 0
+  Load.152
+  ArgAddress.504 8
+  Load.152
+  Add.250
+  ArgAddress.504 16
+  Load.152
+  Add.250
+  ArgAddress.504 40
+  Load.152
+  Add.250
+  Return.111 1
+end
+)";
+    Outcome out = RunText(text);
+    ASSERT_EQ(out.status, 0u) << RlVmFaultName(out.fault);
+    EXPECT_EQ(out.result.value.d, 1.5 + 2.5 + 3.5 + 3.5 + 1.5);
+}
+
 TEST(VmRun, ArgumentsArriveByTheirWidths)
 {
     // An Int32, a Double, an Nat16, a Nat8 and a Vector by reference.
