@@ -1,0 +1,280 @@
+// The shader virtual machine (kit module 154): compiled modules read from
+// their byte image, their byte code decoded once into instruction slots,
+// and a machine that runs one function at a time.
+//
+// Byte code is data from archived prototypes and plug-in archives, so it
+// never reaches host memory. Every address byte code handles is a 32-bit
+// offset into the machine's arena, which holds the native argument area,
+// the argument and local stacks, a heap for the allocation instructions
+// and the running module's constants and globals; every access is checked
+// against the arena. Images are checked against their length while they
+// are read, and every slot checks its stack, its operands and its jumps
+// while it runs: a fault ends the run with 0x40000022 and names the fault,
+// never reaching outside the machine.
+//
+// A machine belongs to one thread; each thread runs on a machine of its
+// own, so no lock is taken. A loaded module is only read while it runs, so
+// machines on several threads may run one module at once.
+#pragma once
+
+#include "lisystem.h"
+#include "ss_vmstb.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The status of a module that cannot be loaded and of a failed run.
+inline constexpr LtStatus kRlVmFailed = 0x40000022;
+// Opcodes run from 0 to this one.
+inline constexpr uint32_t kRlVmLastOpcode = 584;
+// The deepest chain of calls between byte-code functions.
+inline constexpr uint32_t kRlVmMaxCallDepth = 256;
+
+// How an instruction's operands are encoded after its 16-bit opcode.
+enum class RlVmForm : uint8_t
+{
+    None,     // no bytes
+    Implicit, // no bytes; A is the value the opcode stands for
+    S8,
+    U8,
+    S16,
+    U16,
+    I32,
+    F64,        // 8 bytes: A low half, B high half
+    Counter,    // no bytes; A is the counter number
+    CounterS16, // A the counter, B a signed 16-bit operand
+    CounterI32, // A the counter, B a 32-bit operand
+    U16I32,
+    I32I32,
+    I32U16,
+    Pow2Int,      // 2 bytes n; A = 2 to the power n
+    Pow2Real,     // 2 bytes n; A:B = 2.0 to the power n
+    Pow2RealLess, // 2 bytes n; A:B = 2.0 to the power n, less 1
+    Note,
+    NoteData,
+    Switch
+};
+
+struct RlVmOpcodeInfo
+{
+    const char *mnemonic;
+    RlVmForm form;
+    // The implicit value (Implicit forms): an integer, or a double when
+    // implicitReal is set.
+    int32_t implicit;
+    bool implicitReal;
+};
+
+// The encoding and mnemonic of opcode, or none above the last opcode.
+const RlVmOpcodeInfo *RlVmOpcode(uint32_t opcode);
+
+// One decoded instruction slot. A 64-bit operand fills A and B, low half
+// in A; a switch's A indexes its function's switch tables.
+struct RlVmInstruction
+{
+    uint32_t opcode;
+    int32_t a;
+    int32_t b;
+};
+
+struct RlVmFunction
+{
+    std::string name;
+    LtNat32 returnType = 0;
+    // The slot count of the function's header; 0 for an empty function.
+    uint32_t slotCount = 0;
+    uint32_t maxDepth = 0;
+    bool hasCode = false;
+    std::vector<RlVmInstruction> code;
+    std::vector<std::vector<uint32_t>> switches;
+    // Slots that are the embedded instruction of a note: no jump lands there.
+    std::vector<bool> embedded;
+    // Where the byte code lies in its image and how many bytes it took.
+    size_t codeOffset = 0;
+    size_t codeBytes = 0;
+};
+
+// Why a byte image or a piece of byte code was refused.
+struct RlVmError
+{
+    std::string text;
+    // The imported name the native table lacks, when that was the reason.
+    std::string missingImport;
+};
+
+// Decodes slotCount slots from the byte code at bytes (size bytes), into
+// function (its code, switches, embedded slots and codeBytes); false with the reason when the code is cut short, names an
+// opcode above the last or an embedded opcode other than 583 and 584, or
+// a jump lands outside the function or on an embedded slot.
+bool RlVmCodeDecode(const uint8_t *bytes, size_t size, uint32_t slotCount, RlVmFunction &function,
+                    RlVmError &error);
+
+struct RlVmGlobal
+{
+    std::string name;
+    LtNat32 type = 0;
+    // The value as the arena holds it: its typed value record, and for a
+    // string or an array the bytes its first value word points at, placed
+    // after the record.
+    std::vector<uint8_t> storage;
+};
+
+// A loaded module: everything copied out of its image.
+struct RlVmModule
+{
+    std::vector<RlVmFunction> functions;
+    std::vector<std::vector<uint8_t>> constants;
+    std::vector<RlVmGlobal> globals;
+    std::vector<std::string> imports;
+    std::vector<RlVmStub> natives;
+    // Set afresh by every read, so a machine tells a new module from the
+    // one it placed before even when the new one sits at the same address.
+    uint64_t serial = 0;
+};
+
+// The native function table: (name, function) pairs, looked up by the
+// first entry of a name. Its room starts at 3000 entries, grows by 1000
+// when full and shrinks by 1000 when an unregistration leaves more than
+// 1000 free.
+class RlVmNatives
+{
+public:
+    static constexpr size_t kFirstCapacity = 3000;
+    static constexpr size_t kStep = 1000;
+
+    LtStatus Register(const char *name, RlVmStub function);
+    LtStatus Unregister(const char *name);
+    RlVmStub Lookup(const char *name) const;
+    size_t Count() const { return m_entries.size(); }
+    size_t Capacity() const { return m_capacity; }
+
+private:
+    std::vector<std::pair<std::string, RlVmStub>> m_entries;
+    size_t m_capacity = kFirstCapacity;
+};
+
+// Reads a module from its byte image (size bytes) and resolves its imports
+// against natives (none: the names are kept unresolved, for tools that only
+// read modules); false with the reason for an image that is damaged, cut
+// short, or imports a name natives does not hold.
+bool RlVmModuleParse(const uint8_t *image, size_t size, const RlVmNatives *natives, RlVmModule &module,
+                     RlVmError &error);
+
+// What ended a run.
+enum class RlVmFault : uint8_t
+{
+    None,
+    BadFunction,    // no such function, or it has instructions but no code
+    BadAddress,     // an access outside the arena
+    StackOverflow,  // a value stack, the argument or local stack, or the frames ran out
+    StackUnderflow, // a slot popped more than its frame holds
+    BadOpcode,      // a slot without a handler
+    BadJump,        // pc left the function's slots
+    DivideByZero,   // integer division or remainder by 0, the smallest integer by -1, Random of 0
+    BadOperand,     // an index beyond its table (counter, global, constant, native argument, pending frame)
+    Budget,         // the run's slot budget ran out
+    Interrupted     // the kit's interrupt test asked the run to stop
+};
+
+const char *RlVmFaultName(RlVmFault fault);
+
+// A machine: its arena, stacks and frames. One thread uses it.
+class RlVmMachine
+{
+public:
+    static constexpr uint32_t kNativeArgs = 512;
+    static constexpr uint32_t kArgStackBytes = 512 * 1024;
+    static constexpr uint32_t kLocalStackBytes = 1024 * 1024;
+    static constexpr uint32_t kHeapBytes = 1024 * 1024;
+    // The value slots of all frames of a run together.
+    static constexpr uint32_t kValueSlots = 1u << 20;
+
+    RlVmMachine();
+    RlVmMachine(const RlVmMachine &) = delete;
+    RlVmMachine &operator=(const RlVmMachine &) = delete;
+
+    // Runs function index of module with arguments (count typed values) and
+    // stores its result in result (may be none): 0, or 0x40000022 with
+    // Fault() telling why. budget bounds the slots run (0: no bound).
+    LtStatus Run(const RlVmModule &module, uint32_t index, const LtData *arguments, uint32_t count,
+                 LtData *result, uint64_t budget = 0);
+
+    RlVmFault Fault() const { return m_fault; }
+    // The function and slot the fault happened at.
+    uint32_t FaultFunction() const { return m_faultFunction; }
+    uint32_t FaultSlot() const { return m_faultSlot; }
+    uint64_t SlotsRun() const { return m_slotsRun; }
+
+    // The arena, for natives and for callers that fill records in it.
+    uint8_t *Arena() { return m_arena.data(); }
+    uint32_t ArenaSize() const { return static_cast<uint32_t>(m_arena.size()); }
+    RlVmHandles &Handles() { return m_handles; }
+    // The arena addresses of the running shading globals record's fields
+    // (by field number, 0 to 50) and of the record itself, and of the
+    // vertex record; 0 for none.
+    void SetShadingGlobals(uint32_t record, const std::vector<uint32_t> &fields);
+    void SetVertex(uint32_t record) { m_vertex = record; }
+    // The test a run polls every kInterruptSlots slots; a non-zero answer
+    // stops the run. None: never polled.
+    static constexpr uint64_t kInterruptSlots = 65536;
+    void SetInterrupt(LtStatus (*test)(void)) { m_interrupt = test; }
+    // Where the running module's global index starts in the arena: its
+    // typed value record.
+    uint32_t GlobalAddress(uint32_t index) const;
+    uint32_t ConstantAddress(uint32_t index) const;
+
+private:
+    struct Frame
+    {
+        uint32_t function;
+        uint32_t pc;
+        uint32_t counter[3];
+        uint32_t valueBase;
+        uint32_t depth;
+        uint32_t capacity;
+        uint32_t argBase, argEnd, argWrite, argCount;
+        uint32_t localBase, localTop;
+    };
+
+    bool Place(const RlVmModule &module);
+    bool Loop(uint64_t budget);
+    bool Stop(RlVmFault fault);
+    bool FrameCreate(uint32_t function);
+
+    std::vector<uint8_t> m_arena;
+    std::vector<uint64_t> m_values;
+    std::vector<Frame> m_frames;
+    Frame m_pending{};
+    bool m_hasPending = false;
+    const RlVmModule *m_module = nullptr;
+    uint64_t m_placedSerial = 0;
+    std::vector<uint32_t> m_globalAt;
+    std::vector<uint32_t> m_constantAt;
+    uint32_t m_nativeArgCount = 0;
+    uint32_t m_argTop = 0;
+    uint32_t m_localTop = 0;
+    uint32_t m_heapTop = 0;
+    uint32_t m_shading = 0;
+    std::vector<uint32_t> m_shadingFields;
+    uint32_t m_vertex = 0;
+    bool m_running = false;
+    RlVmFault m_fault = RlVmFault::None;
+    uint32_t m_faultFunction = 0;
+    uint32_t m_faultSlot = 0;
+    uint64_t m_slotsRun = 0;
+    LtStatus (*m_interrupt)(void) = nullptr;
+    RlVmHandles m_handles;
+};
+
+// Arena layout: address 0 up to kRlVmArenaFirst is never valid, so the
+// null pointer faults.
+inline constexpr uint32_t kRlVmArenaFirst = 64;
+
+// Registers the 43 C-library functions byte code may call; always 0.
+LtStatus RlVmBuiltinsRegister(RlVmNatives &natives);
+
+// The module's entry: queries, and its operations through callbacks
+// 0x9A0001 to 0x9A0016.
+LtStatus LiEntryVirtualMachine(LtNat32 query, LtData *answer);

@@ -1,0 +1,233 @@
+// The module's entry over a running kit: its answers, the native table,
+// loading with diagnostics, calls by name and nested runs.
+#include "KitTestFixture.h"
+#include "VmTestSupport.h"
+
+namespace
+{
+
+template <typename F>
+F Op(LtNat32 code)
+{
+    LtFunc f = LiCallBackGet(code);
+    EXPECT_NE(f, nullptr) << std::hex << code;
+    return reinterpret_cast<F>(f);
+}
+
+using Load = LtStatus (*)(const void *, RlVmModule **);
+using Free = LtStatus (*)(RlVmModule *);
+using CallName = LtStatus (*)(RlVmModule *, const char *, const LtData *, LtNat32, LtData *);
+using Register = LtStatus (*)(const char *, RlVmStub);
+using Unregister = LtStatus (*)(const char *);
+using Lookup = RlVmStub (*)(const char *);
+
+class VmEntryTest : public KitTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(LiSystemInitialise(), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryVirtualMachine), 0u);
+        ASSERT_EQ(LiSystemStart(), 0u);
+        RecordDiagnostics();
+    }
+};
+
+LtStatus One(LtData *, void *, LtData *result)
+{
+    result->type = 0;
+    result->value.n32 = 1;
+    return 0;
+}
+
+LtStatus Two(LtData *, void *, LtData *result)
+{
+    result->type = 0;
+    result->value.n32 = 2;
+    return 0;
+}
+
+TEST_F(VmEntryTest, AnswersItsQueries)
+{
+    LtData answer{};
+    const struct
+    {
+        LtNat32 query;
+        LtNat32 type;
+        LtNat32 value;
+    } cases[] = {{3, LtTypeInt32, 8},
+                 {4, LtTypeNat32, 154},
+                 {13, LtTypeNat32, 0x07048328},
+                 {15, LtTypeNat32, 0x418110FA},
+                 {16, LtTypeBoolean, 0}};
+    for (const auto &c : cases) {
+        answer = LtData{};
+        ASSERT_EQ(LiEntryVirtualMachine(c.query, &answer), 0u);
+        EXPECT_EQ(answer.type, c.type) << c.query;
+        EXPECT_EQ(answer.value.n32, c.value) << c.query;
+    }
+    answer.type = 99;
+    ASSERT_EQ(LiEntryVirtualMachine(7, &answer), 0u);
+    EXPECT_EQ(answer.type, LtTypeNull);
+    ASSERT_EQ(LiEntryVirtualMachine(6, &answer), 0u);
+    EXPECT_STREQ(answer.value.str, "livm");
+    ASSERT_EQ(LiEntryVirtualMachine(1, &answer), 0u);
+    EXPECT_EQ(reinterpret_cast<LtControlSetFunc>(answer.value.func)(1, nullptr), 2u);
+}
+
+TEST_F(VmEntryTest, CallbacksRefuseReplacementAndUnknownCodes)
+{
+    LtData answer{};
+    ASSERT_EQ(LiEntryVirtualMachine(12, &answer), 0u);
+    auto callBacks = reinterpret_cast<LtCallBackFunc>(answer.value.func);
+    LtFunc f = nullptr;
+    EXPECT_EQ(callBacks(1, 0x9A0003, &f), 0x20000012u);
+    EXPECT_EQ(callBacks(0, 0x9A0017, &f), 2u);
+    EXPECT_EQ(callBacks(0, 0x9A0003, &f), 0u);
+    EXPECT_EQ(f, LiCallBackGet(0x9A0003));
+}
+
+TEST_F(VmEntryTest, NativeTableFindsTheFirstOfAName)
+{
+    auto reg = Op<Register>(0x9A0014);
+    auto unreg = Op<Unregister>(0x9A0015);
+    auto lookup = Op<Lookup>(0x9A0016);
+    // The C-library built-ins are there from the start.
+    EXPECT_NE(lookup("strlen"), nullptr);
+    ASSERT_EQ(reg("twin", One), 0u);
+    ASSERT_EQ(reg("twin", Two), 0u);
+    ASSERT_EQ(reg("last", Two), 0u);
+    EXPECT_EQ(lookup("twin"), One);
+    ASSERT_EQ(unreg("twin"), 0u);
+    EXPECT_EQ(lookup("twin"), Two);
+    ASSERT_EQ(unreg("twin"), 0u);
+    EXPECT_EQ(lookup("twin"), nullptr);
+    EXPECT_EQ(lookup("last"), Two);
+    EXPECT_EQ(unreg("twin"), kRlVmFailed);
+}
+
+TEST(VmNatives, TableGrowsAndShrinksByAThousand)
+{
+    RlVmNatives natives;
+    std::vector<std::string> names;
+    for (int i = 0; i < 3001; ++i)
+        names.push_back("n" + std::to_string(i));
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_EQ(natives.Register(names[i].c_str(), One), 0u);
+    EXPECT_EQ(natives.Capacity(), 3000u);
+    ASSERT_EQ(natives.Register(names[3000].c_str(), Two), 0u);
+    EXPECT_EQ(natives.Capacity(), 4000u);
+    EXPECT_EQ(natives.Lookup("n3000"), Two);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(natives.Unregister(names[i].c_str()), 0u);
+    EXPECT_EQ(natives.Capacity(), 3000u);
+    EXPECT_EQ(natives.Count(), 2999u);
+}
+
+TEST_F(VmEntryTest, RefusedImagesPostTheirDiagnostics)
+{
+    auto load = Op<Load>(0x9A0003);
+    std::vector<uint8_t> image = Assembled(Program("  PushInt.121\n  Stop.112"));
+    image[5] = 2;
+    RlVmModule *module = reinterpret_cast<RlVmModule *>(1);
+    EXPECT_EQ(load(image.data(), &module), kRlVmFailed);
+    EXPECT_EQ(module, reinterpret_cast<RlVmModule *>(1));
+    ASSERT_EQ(RecordedWith(1368).size(), 1u);
+    EXPECT_EQ(RecordedWith(1368)[0].module, 154u);
+    EXPECT_EQ(RecordedWith(1368)[0].status, 0x40000000u);
+    EXPECT_TRUE(RecordedWith(1369).empty());
+
+    Recorded().clear();
+    std::vector<uint8_t> fopen = Assembled("import fopen\n" + Program("  Stop.112"));
+    EXPECT_EQ(load(fopen.data(), &module), kRlVmFailed);
+    ASSERT_EQ(Recorded().size(), 2u);
+    EXPECT_EQ(Recorded()[0].message, 1369u);
+    ASSERT_EQ(Recorded()[0].arguments.size(), 1u);
+    EXPECT_STREQ(Recorded()[0].arguments[0].value.str, "fopen");
+    EXPECT_EQ(Recorded()[1].message, 1368u);
+}
+
+TEST_F(VmEntryTest, LoadedModuleRunsByNameAndAnswersItsQuestions)
+{
+    auto load = Op<Load>(0x9A0003);
+    auto freeModule = Op<Free>(0x9A0004);
+    auto call = Op<CallName>(0x9A0005);
+    auto find = Op<LtStatus (*)(RlVmModule *, const char *, LtNat32 *)>(0x9A0006);
+    auto globalFind = Op<LtStatus (*)(RlVmModule *, const char *, LtNat32 *)>(0x9A000B);
+    auto defined = Op<int (*)(RlVmModule *, LtNat32)>(0x9A0012);
+    auto names = Op<LtStatus (*)(RlVmModule *, LtNat32 *, char ***)>(0x9A0008);
+    auto release = Op<LtStatus (*)(void *)>(0x9A0002);
+    auto size = Op<LtNat32 (*)(const void *)>(0x9A0013);
+    std::vector<uint8_t> image =
+        Assembled("global g 1 5\nfunction gone 1 absent\n" +
+                  Program("  ArgAddress.504 0\n  Load.150\n  PushInt.117 2\n  Mul.266\n  Stop.112"));
+    EXPECT_EQ(size(image.data()), image.size());
+    RlVmModule *module = nullptr;
+    ASSERT_EQ(load(image.data(), &module), 0u);
+    LtData arg = RlDataNat32(21, LtTypeInt32), result{};
+    EXPECT_EQ(call(module, "main", &arg, 1, &result), 0u);
+    EXPECT_EQ(result.value.n32, 42u);
+    EXPECT_EQ(call(module, "absent", &arg, 1, &result), 2u);
+    result.type = 0xEE;
+    EXPECT_EQ(call(module, "gone", nullptr, 0, &result), 0u);
+    EXPECT_EQ(result.type, 0xEEu);
+    LtNat32 index = 0;
+    EXPECT_EQ(find(module, "main", &index), 0u);
+    EXPECT_EQ(index, 1u);
+    EXPECT_EQ(defined(module, 0), 0);
+    EXPECT_EQ(defined(module, 1), 1);
+    EXPECT_EQ(defined(module, 2), 0);
+    EXPECT_EQ(globalFind(module, "$vertex", &index), 0u);
+    EXPECT_EQ(index, 0x1000002u);
+    EXPECT_EQ(globalFind(module, "g", &index), 0u);
+    EXPECT_EQ(index, 0u);
+    EXPECT_EQ(globalFind(module, "h", &index), 2u);
+    LtNat32 count = 0;
+    char **list = nullptr;
+    ASSERT_EQ(names(module, &count, &list), 0u);
+    ASSERT_EQ(count, 2u);
+    EXPECT_STREQ(list[0], "gone");
+    EXPECT_STREQ(list[1], "main");
+    for (LtNat32 i = 0; i < count; ++i)
+        release(list[i]);
+    release(list);
+    EXPECT_EQ(freeModule(module), 0u);
+}
+
+RlVmModule *g_inner = nullptr;
+
+// A native that runs byte code of another module while its caller runs.
+LtStatus Nested(LtData *, void *, LtData *result)
+{
+    auto call = reinterpret_cast<CallName>(LiCallBackGet(0x9A0005));
+    LtData inner{};
+    LtStatus status = call(g_inner, "main", nullptr, 0, &inner);
+    result->type = 0;
+    result->value.n32 = status == 0 ? inner.value.n32 : 0xDEAD;
+    return 0;
+}
+
+TEST_F(VmEntryTest, NativeRunningByteCodeLeavesTheOuterRunAsItWas)
+{
+    auto load = Op<Load>(0x9A0003);
+    auto freeModule = Op<Free>(0x9A0004);
+    auto call = Op<CallName>(0x9A0005);
+    ASSERT_EQ(Op<Register>(0x9A0014)("nested", Nested), 0u);
+    std::vector<uint8_t> inner =
+        Assembled(Program("  PushInt.117 1000\n  PushInt.117 7\n  Add.247\n  Stop.112"));
+    std::vector<uint8_t> outer =
+        Assembled("import nested\n" + Program("  PushInt.117 5\n  NativeArgsClear.476\n  CallNative.475 0\n"
+                                              "  Add.247\n  Stop.112"));
+    RlVmModule *outerModule = nullptr;
+    ASSERT_EQ(load(inner.data(), &g_inner), 0u);
+    ASSERT_EQ(load(outer.data(), &outerModule), 0u);
+    LtData result{};
+    ASSERT_EQ(call(outerModule, "main", nullptr, 0, &result), 0u);
+    EXPECT_EQ(result.value.n32, 1012u);
+    freeModule(outerModule);
+    freeModule(g_inner);
+    g_inner = nullptr;
+}
+
+} // namespace
