@@ -50,7 +50,17 @@ LtStatus CopyState(void *record, void **copy)
     auto *c = static_cast<RlShaderDbState *>(LiAllocate(sizeof(RlShaderDbState)));
     if (!c)
         return 0x20000006;
-    std::memcpy(static_cast<void *>(c), record, sizeof(RlShaderDbState));
+    // Render threads taking their copies of the shading context advance the
+    // change counter of this record while others copy it: every other byte
+    // is copied as it is, the counter read atomically.
+    const auto *main = static_cast<const RlShaderDbState *>(record);
+    const auto *from = reinterpret_cast<const char *>(main);
+    auto *to = reinterpret_cast<char *>(c);
+    const size_t at = size_t(reinterpret_cast<const char *>(&main->changeCount) - from);
+    const size_t after = at + sizeof main->changeCount;
+    std::memcpy(to, from, at);
+    std::memcpy(to + after, from + after, sizeof(RlShaderDbState) - after);
+    c->changeCount = __atomic_load_n(&main->changeCount, __ATOMIC_RELAXED);
     c->compareList = nullptr;
     c->buffer = nullptr;
     c->bufferSize = 0;
