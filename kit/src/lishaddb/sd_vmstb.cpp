@@ -291,12 +291,7 @@ static_assert(std::size(kStubs) == 66);
 // refusing stub whatever its row holds.
 LtStatus RlShaderDbRegisterInterpreter()
 {
-    static const auto rows = [] {
-        std::array<RlVmTableRow, std::size(kStubs)> gated{};
-        for (size_t i = 0; i < std::size(kStubs); ++i)
-            gated[i] = {kStubs[i].name, RlSystemInterpreterAllows(kStubs[i].name) ? kStubs[i].stub : nullptr};
-        return gated;
-    }();
+    static const std::vector<RlVmTableRow> rows = RlVmAllowedTable(kStubs, std::size(kStubs));
     return RlVmRegisterTable(rows.data(), rows.size());
 }
 

@@ -642,14 +642,18 @@ const RlVmTableRow *RlSystemInterpreterTable(size_t *count)
     return kStubs;
 }
 
+std::vector<RlVmTableRow> RlVmAllowedTable(const RlVmTableRow *rows, size_t count)
+{
+    std::vector<RlVmTableRow> allowed(rows, rows + count);
+    for (RlVmTableRow &row : allowed)
+        if (!RlSystemInterpreterAllows(row.name))
+            row.stub = nullptr;
+    return allowed;
+}
+
 LtStatus RlSystemInterpreterRegister()
 {
     // A stub is registered only for an allowed name, whatever the row holds.
-    static const auto rows = [] {
-        std::array<RlVmTableRow, std::size(kStubs)> gated{};
-        for (size_t i = 0; i < std::size(kStubs); ++i)
-            gated[i] = {kStubs[i].name, RlSystemInterpreterAllows(kStubs[i].name) ? kStubs[i].stub : nullptr};
-        return gated;
-    }();
+    static const std::vector<RlVmTableRow> rows = RlVmAllowedTable(kStubs, std::size(kStubs));
     return RlVmRegisterTable(rows.data(), rows.size());
 }

@@ -31,6 +31,7 @@
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 // The status of a refused call.
 inline constexpr LtStatus kRlVmRefused = 0x20000012;
@@ -118,6 +119,11 @@ LtStatus RlVmRegisterTable(const RlVmTableRow (&rows)[N])
 {
     return RlVmRegisterTable(rows, N);
 }
+
+// A module's table as it is registered: a name outside the kit's allow-list
+// keeps its row without a stub, so it is registered with RlVmRefuse whatever
+// the row held. The caller keeps the copy while the interpreter may call it.
+std::vector<RlVmTableRow> RlVmAllowedTable(const RlVmTableRow *rows, size_t count);
 
 // --- Parameter kinds -------------------------------------------------------
 // Each kind reads one parameter: `type` is what the function receives, Get

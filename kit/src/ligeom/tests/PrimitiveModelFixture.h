@@ -5,6 +5,7 @@
 #pragma once
 
 #include "GeometryTestFixture.h"
+#include "PrimitiveWalk.h"
 #include "ge_model.h"
 
 #include <array>
@@ -105,15 +106,7 @@ public:
     // The vertices of the primitive's ring in order.
     static std::vector<void *> Ring(LtPrimitive p)
     {
-        std::vector<void *> out;
-        void *first = RlModelFirst(p, LI_PROP_PRIM_VERTS);
-        for (void *v = first; v && out.size() < 100000;) {
-            out.push_back(v);
-            v = RlModelNext(p, v, LI_PROP_VERT_NEXT);
-            if (v == first)
-                break;
-        }
-        return out;
+        return PrimitiveChain(p, LI_PROP_PRIM_VERTS, LI_PROP_VERT_NEXT);
     }
 
     // A polygon over the given vertices, linked into the primitive's ring
@@ -147,44 +140,16 @@ public:
 
     static std::vector<void *> PolygonsOf(LtPrimitive p)
     {
-        std::vector<void *> out;
-        void *first = RlModelFirst(p, LI_PROP_PRIM_POLYS);
-        for (void *f = first; f && out.size() < 100000;) {
-            out.push_back(f);
-            f = RlModelNext(p, f, LI_PROP_POLY_NEXT);
-            if (f == first)
-                break;
-        }
-        return out;
+        return PrimitiveChain(p, LI_PROP_PRIM_POLYS, LI_PROP_POLY_NEXT);
     }
 
     static std::vector<void *> EdgesOf(LtPrimitive p)
     {
-        std::vector<void *> out;
-        void *first = RlModelFirst(p, LI_PROP_PRIM_EDGES);
-        for (void *e = first; e && out.size() < 100000;) {
-            out.push_back(e);
-            e = RlModelNext(p, e, LI_PROP_EDGE_NEXT);
-            if (e == first)
-                break;
-        }
-        return out;
+        return PrimitiveChain(p, LI_PROP_PRIM_EDGES, LI_PROP_EDGE_NEXT);
     }
 
     // The vertices a polygon's ring names, in corner order.
-    static std::vector<void *> Corners(LtPrimitive p, void *polygon)
-    {
-        std::vector<void *> out;
-        RlGenericReference *ring = RlPolygonRing(p, polygon);
-        if (!ring)
-            return out;
-        RlGenericReference *n = ring->next;
-        do {
-            out.push_back(n->data);
-            n = n->next;
-        } while (n != ring->next);
-        return out;
-    }
+    static std::vector<void *> Corners(LtPrimitive p, void *polygon) { return PolygonCorners(p, polygon); }
 
     // A mesh primitive of the given contents over positions and faces; the
     // vertices in ring order are handed out.

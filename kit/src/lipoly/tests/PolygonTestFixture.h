@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../../lisystem/tests/KitTestFixture.h"
+#include "PrimitiveWalk.h"
 #include "ge_model.h"
 #include "lipoly.h"
 
@@ -49,42 +50,14 @@ protected:
 public:
     static std::vector<void *> Polygons(LtPrimitive p)
     {
-        std::vector<void *> out;
-        void *first = RlModelFirst(p, LI_PROP_PRIM_POLYS);
-        for (void *f = first; f && out.size() < 10000000;) {
-            out.push_back(f);
-            f = RlModelNext(p, f, LI_PROP_POLY_NEXT);
-            if (f == first)
-                break;
-        }
-        return out;
+        return PrimitiveChain(p, LI_PROP_PRIM_POLYS, LI_PROP_POLY_NEXT);
     }
     static std::vector<void *> Vertices(LtPrimitive p)
     {
-        std::vector<void *> out;
-        void *first = RlModelFirst(p, LI_PROP_PRIM_VERTS);
-        for (void *v = first; v && out.size() < 10000000;) {
-            out.push_back(v);
-            v = RlModelNext(p, v, LI_PROP_VERT_NEXT);
-            if (v == first)
-                break;
-        }
-        return out;
+        return PrimitiveChain(p, LI_PROP_PRIM_VERTS, LI_PROP_VERT_NEXT);
     }
     // The vertices a polygon's ring names, in corner order.
-    static std::vector<void *> Corners(LtPrimitive p, void *polygon)
-    {
-        std::vector<void *> out;
-        RlGenericReference *ring = RlPolygonRing(p, polygon);
-        if (!ring)
-            return out;
-        RlGenericReference *n = ring->next;
-        do {
-            out.push_back(n->data);
-            n = n->next;
-        } while (n != ring->next && out.size() < 10000000);
-        return out;
-    }
+    static std::vector<void *> Corners(LtPrimitive p, void *polygon) { return PolygonCorners(p, polygon); }
     static std::array<double, 3> At(LtPrimitive p, void *vertex)
     {
         const double *w = RlModelDoubles(p, vertex, LI_PROP_VERT_WORLD);
@@ -106,15 +79,7 @@ public:
     }
     static std::vector<void *> Edges(LtPrimitive p)
     {
-        std::vector<void *> out;
-        void *first = RlModelFirst(p, LI_PROP_PRIM_EDGES);
-        for (void *e = first; e && out.size() < 10000000;) {
-            out.push_back(e);
-            e = RlModelNext(p, e, LI_PROP_EDGE_NEXT);
-            if (e == first)
-                break;
-        }
-        return out;
+        return PrimitiveChain(p, LI_PROP_PRIM_EDGES, LI_PROP_EDGE_NEXT);
     }
 
 private:

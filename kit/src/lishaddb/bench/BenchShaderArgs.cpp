@@ -1,6 +1,7 @@
 // Setting and reading shader arguments by name: 10^6 stores and reads
 // spread over the 20 arguments of one shader, beside the same through a
 // std::unordered_map<std::string, double>; the ratio of the two is printed.
+#include "../../lisystem/bench/BenchRatioReporter.h"
 #include "FakeShaderConstructors.h"
 #include "limemman.h"
 #include "lishaddb.h"
@@ -74,26 +75,6 @@ void BM_UnorderedMapSetGet(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kArguments);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatio(const std::string &ours, const std::string &peer) const
-    {
-        auto a = m_times.find(ours), b = m_times.find(peer);
-        if (a != m_times.end() && b != m_times.end() && b->second != 0)
-            std::printf("ratio %-44s / %-40s = %.3f\n", ours.c_str(), peer.c_str(), a->second / b->second);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 } // namespace
 
 BENCHMARK(BM_ShaderSetGetArg)->Iterations(kRounds);
@@ -108,7 +89,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_ShaderSetGetArg/iterations:50000", "BM_UnorderedMapSetGet/iterations:50000");
+    reporter.PrintRatios({{"BM_ShaderSetGetArg/iterations:50000", "BM_UnorderedMapSetGet/iterations:50000"}});
     benchmark::Shutdown();
     LiSystemTerminate();
     return 0;

@@ -1,6 +1,7 @@
 // Saving and restoring the shader globals: 10^6 pushes and pops of the
 // record beside two memcpy calls of the same record into a buffer and
 // back; the ratio of the two is printed.
+#include "../../lisystem/bench/BenchRatioReporter.h"
 #include "FakeShadingModule.h"
 #include "limemman.h"
 #include "lishader.h"
@@ -57,26 +58,6 @@ void BM_ShaderGlobalsMemcpy(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatio(const std::string &ours, const std::string &peer) const
-    {
-        auto a = m_times.find(ours), b = m_times.find(peer);
-        if (a != m_times.end() && b != m_times.end() && b->second != 0)
-            std::printf("ratio %-44s / %-40s = %.3f\n", ours.c_str(), peer.c_str(), a->second / b->second);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 } // namespace
 
 BENCHMARK(BM_ShaderGlobalsPushPop)->Iterations(kRounds);
@@ -92,8 +73,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_ShaderGlobalsPushPop/iterations:1000000",
-                        "BM_ShaderGlobalsMemcpy/iterations:1000000");
+    reporter.PrintRatios(
+        {{"BM_ShaderGlobalsPushPop/iterations:1000000", "BM_ShaderGlobalsMemcpy/iterations:1000000"}});
     std::printf("record size %zu bytes\n", sizeof(RlShaderGlobals));
     benchmark::Shutdown();
     LiSystemTerminate();

@@ -3,6 +3,7 @@
 // times per iteration from this same run.
 #pragma once
 
+#include "BenchRatioReporter.h"
 #include "limemman.h"
 #include "lisystem.h"
 
@@ -14,29 +15,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatios(const std::vector<std::pair<std::string, std::string>> &pairs) const
-    {
-        for (const auto &[ours, peer] : pairs) {
-            auto a = m_times.find(ours), b = m_times.find(peer);
-            if (a == m_times.end() || b == m_times.end() || b->second == 0)
-                continue;
-            std::printf("ratio %-44s / %-40s = %.3f\n", ours.c_str(), peer.c_str(), a->second / b->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
 
 // Pairs of run names whose ratio the benchmark program prints.
 std::vector<std::pair<std::string, std::string>> BenchPairs();
