@@ -295,6 +295,10 @@ public:
 // Paints the control now and clicks the middle of an item's text.
 inline void Paint(LcOmWin32TreeCtrl *tree)
 {
+    // A shown window the display has not exposed yet paints nothing, and a
+    // loaded display may take a while to expose it.
+    if (tree->isVisible())
+        (void)QTest::qWaitForWindowExposed(tree->window(), 60000);
     tree->viewport()->repaint();
     QCoreApplication::processEvents();
 }
