@@ -137,10 +137,13 @@ std::vector<LtShaderPrototype> &Made()
 // program (entry 7) frees: each number is kept in a block of kit memory of
 // its own, and the blocks no prototype took as its program go with the
 // release.
+//
+// The list outlives the static destructors: a run that ends without the
+// release (a fuzz target's) still reaches the blocks it handed out.
 std::vector<LtNat32 *> &Blocks()
 {
-    static std::vector<LtNat32 *> blocks;
-    return blocks;
+    static auto *blocks = new std::vector<LtNat32 *>;
+    return *blocks;
 }
 
 void *CodeValue(LtNat32 kind, LtNat32 code)
@@ -153,6 +156,18 @@ void *CodeValue(LtNat32 kind, LtNat32 code)
         Blocks().push_back(block);
     }
     return block;
+}
+
+// A block the prototype did not keep (an entry the database ignores or
+// refuses) is nobody's: it goes at once.
+void CodeForget(void *value)
+{
+    auto &blocks = Blocks();
+    const auto at = std::find(blocks.begin(), blocks.end(), value);
+    if (at == blocks.end())
+        return;
+    blocks.erase(at);
+    LiDeallocate(value);
 }
 
 LtNat32 CodeNumber(LtNat32 kind, void *value)
@@ -176,8 +191,14 @@ LtShaderPrototype TestShaderPrototypeMake(LtNat32 shaderClass, const char *name,
         return nullptr;
     Made().push_back(p);
     for (const auto &[key, code] : entries) {
-        const LtData value = RlDataPointer(CodeValue(key.second, code));
-        if (LiShaderPrototypeSetEntryCode(p, key.first, key.second, &value) != 0)
+        void *held = CodeValue(key.second, code);
+        const LtData value = RlDataPointer(held);
+        const LtStatus status = LiShaderPrototypeSetEntryCode(p, key.first, key.second, &value);
+        LtData kept{};
+        if (status != 0 || key.first == 1 || LiShaderPrototypeGetEntryCode(p, key.first, key.second, &kept) != 0 ||
+            kept.value.ptr != held)
+            CodeForget(held);
+        if (status != 0)
             return nullptr;
     }
     return p;
