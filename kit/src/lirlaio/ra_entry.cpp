@@ -25,6 +25,8 @@
 
 #include <cstring>
 
+class LcTxtReader;
+
 namespace rlaio
 {
 
@@ -117,11 +119,28 @@ LtStatus FreeRecord(void *record)
     return 0;
 }
 
-LtStatus DefaultParser()
+// Without a text parser installed every one of its three calls posts that
+// none is there. Each has the type the text reader calls it through.
+LtStatus NoParser()
 {
     LiDiagnosticBegin(2, 1338, kModule);
     LiDiagnosticEnd();
     return 2;
+}
+
+LtStatus DefaultParserCreate(void *)
+{
+    return NoParser();
+}
+
+LtStatus DefaultParserDestroy(LcTxtReader *)
+{
+    return NoParser();
+}
+
+LtStatus DefaultParserParse(LcTxtReader *, LtNat32, void *)
+{
+    return NoParser();
 }
 
 } // namespace
@@ -1086,8 +1105,9 @@ LtStatus Initialise()
     r->options = RlArchiveBinaryOptions{};
     r->open = reinterpret_cast<LtFunc>(LiFileOpen);
     r->close = reinterpret_cast<LtFunc>(LiFileClose);
-    for (LtFunc &parser : r->parser)
-        parser = reinterpret_cast<LtFunc>(DefaultParser);
+    r->parser[0] = reinterpret_cast<LtFunc>(DefaultParserCreate);
+    r->parser[1] = reinterpret_cast<LtFunc>(DefaultParserDestroy);
+    r->parser[2] = reinterpret_cast<LtFunc>(DefaultParserParse);
     LtStatus status = LiContextRegister(kModule, r, CopyRecord, FreeRecord, nullptr);
     if (status & 2) {
         LiDeallocate(r);
