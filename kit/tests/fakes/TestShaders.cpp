@@ -195,8 +195,8 @@ LtShaderPrototype TestShaderPrototypeMake(LtNat32 shaderClass, const char *name,
         const LtData value = RlDataPointer(held);
         const LtStatus status = LiShaderPrototypeSetEntryCode(p, key.first, key.second, &value);
         LtData kept{};
-        if (status != 0 || key.first == 1 || LiShaderPrototypeGetEntryCode(p, key.first, key.second, &kept) != 0 ||
-            kept.value.ptr != held)
+        if (status != 0 || key.first == 1 ||
+            LiShaderPrototypeGetEntryCode(p, key.first, key.second, &kept) != 0 || kept.value.ptr != held)
             CodeForget(held);
         if (status != 0)
             return nullptr;
