@@ -12,6 +12,7 @@
 // transforms and the interpreter's names of the module's calls.
 #define XF_STEP(name) LtStatus name() __attribute__((weak));
 XF_STEP(RlTransformStreamStart)
+XF_STEP(RlTransformArchiveStart)
 XF_STEP(RlTransformInterpreterBind)
 #undef XF_STEP
 
@@ -152,6 +153,9 @@ LtStatus Initialise()
 LtStatus Start()
 {
     LtStatus status = RlTransformStreamStart ? RlTransformStreamStart() : 0;
+    if (status & 2)
+        return status;
+    status = RlTransformArchiveStart ? RlTransformArchiveStart() : 0;
     if (status & 2)
         return status;
     return RlTransformInterpreterBind ? RlTransformInterpreterBind() : 0;

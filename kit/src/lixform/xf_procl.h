@@ -99,6 +99,9 @@ const RlVmTableRow *RlTransformInterpreterTable(size_t *count);
 LtStatus RlTransformInterpreterBind();
 // Declares the transform object type when the object registry lacks it.
 LtStatus RlTransformStreamStart();
+// Registers the transform records of the tagged archive when that module
+// is there.
+LtStatus RlTransformArchiveStart();
 // Fills the list class's table.
 void RlTransformListClassFill(RlTransformClass *c);
 // A new transform of linear motion at the velocity.
