@@ -35,9 +35,9 @@ constexpr LtNat32 kMatrixTag = 97, kTextTag = 17;
 constexpr LtNat32 kFlagsField = 1, kNameField = 2;
 constexpr LtStatus kDamaged = 2;
 
-// The depth of every list the archive reader made (1 for a list of plain
-// members) while it lives: a member met again through a shared reference
-// brings its depth along without being nested in the element being read.
+// The depth of every list a reader made (1 for a list of plain members)
+// while it lives: a member met again through a shared reference brings its
+// depth along without being nested in the object being read.
 thread_local std::unordered_map<LtTransform, int> t_listDepth;
 
 // A record given back hands the archive's attachment back to the archive
@@ -57,6 +57,20 @@ int DepthOf(LtTransform t)
     auto found = t_listDepth.find(t);
     return found == t_listDepth.end() ? 0 : found->second;
 }
+
+} // namespace
+
+int RlTransformReadListDepth(LtTransform list)
+{
+    int depth = 0;
+    for (RlListNode *m = RlListChain(list); m; m = m->next)
+        depth = std::max(depth, DepthOf(m->member));
+    t_listDepth[list] = depth + 1;
+    return depth + 1;
+}
+
+namespace
+{
 
 // ---- "Transform" ----------------------------------------------------------
 
@@ -155,11 +169,7 @@ LtStatus ReadListData(LtTransform t, LtNat32 word, LcElementFrame *element)
     t->transformClass = &g_rlXformClasses->listClass;
     t->data = chain;
     t->flags = static_cast<uint16_t>(word & ~(kLiTransformKindMask | kLiTransformDestroyed));
-    int depth = 0;
-    for (RlListNode *m = chain; m; m = m->next)
-        depth = std::max(depth, DepthOf(m->member));
-    t_listDepth[t] = depth + 1;
-    return 0;
+    return RlTransformReadListDepth(t) > kRlXformListDepthCap ? kDamaged : 0;
 }
 
 LtStatus TransformEnd(LcElementFrame *element, LtStatus status)
@@ -192,8 +202,6 @@ LtStatus TransformEnd(LcElementFrame *element, LtStatus status)
         read = ReadListData(t, word, element);
         break;
     }
-    if (!(read & 2) && DepthOf(t) > kRlXformListDepthCap)
-        read = kDamaged;
     if (!(read & 2))
         read |= RlArchiveElementReturnValue(element, t);
     if (read & 2) {

@@ -102,6 +102,10 @@ LtStatus RlTransformStreamStart();
 // Registers the transform records of the tagged archive when that module
 // is there.
 LtStatus RlTransformArchiveStart();
+// Notes the depth of a list a reader made from its members' noted depths
+// (1 for plain members) and answers it: shared references let a shallow
+// record hold a deep list, so nesting alone does not bound the depth.
+int RlTransformReadListDepth(LtTransform list);
 // Fills the list class's table.
 void RlTransformListClassFill(RlTransformClass *c);
 // A new transform of linear motion at the velocity.

@@ -382,6 +382,52 @@ TEST_F(TransformArchiveTest, ListsNestOnlyToTheDepthCap)
     }
 }
 
+// Shared references let a shallow object hold a deep list: in one stream,
+// a list of depth 15, then a list holding it, then a list holding that, each
+// naming the one before by reference. The third is one level too deep.
+TEST_F(TransformArchiveTest, AStreamCannotDeepenAListThroughReferences)
+{
+    LtTransform deep = Translation(1);
+    for (int level = 0; level < kRlXformListDepthCap - 1; ++level) {
+        LtTransform outer = ListOf({deep});
+        RlTransformRelease(deep);
+        deep = outer;
+    }
+    LtTransform at16 = ListOf({deep});
+    LtTransform at17 = ListOf({at16});
+    RlObjectStream *s = RlObjectStreamCreate(kObjectStreamWrite);
+    ASSERT_EQ(RlObjectStreamHeader(s), 0u);
+    for (LtTransform t : {deep, at16, at17})
+        ASSERT_EQ(LiDataObjectWrite(kStreamObject, &t, s), 0u);
+    ASSERT_EQ(RlObjectStreamWriteEnd(s), 0u);
+    Bytes bytes(RlObjectStreamBuffer(s), RlObjectStreamBuffer(s) + RlObjectStreamLength(s));
+    RlObjectStreamClose(s, true);
+    if (const char *dir = std::getenv("ZURTKIT_XFORM_SEED_DIR"))
+        std::ofstream(std::string(dir) + "/deepened-by-reference", std::ios::binary)
+            .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+    s = RlObjectStreamCreate(kObjectStreamRead);
+    RlObjectStreamSetMemory(s, bytes.data(), static_cast<LtNat32>(bytes.size()), false);
+    ASSERT_EQ(RlObjectStreamHeader(s), 0u);
+    LtTransform read[3] = {};
+    const LtStatus expected[3] = {0, 0, 2};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(LiDataObjectRead(kStreamObject, &read[i], s), expected[i]) << i;
+        ASSERT_NE(read[i], nullptr) << i;
+    }
+    RlObjectStreamClose(s, false);
+    EXPECT_EQ(MemberCount(read[1]), 1);
+    EXPECT_EQ(RlListChain(read[1])->member, read[0]) << "named by reference";
+    EXPECT_EQ(read[2]->transformClass->kind, kRlXformKindIdentity) << "left the identity";
+    EXPECT_EQ(Moved(read[1], {0, 0, 0}), (std::array<double, 3>{1, 0, 0}));
+    for (LtTransform t : read)
+        RlTransformRelease(t);
+    for (LtTransform t : {deep, at16, at17})
+        RlTransformRelease(t);
+    EXPECT_EQ(TransformRecordsInUse(0xF0001), 0);
+    EXPECT_EQ(TransformRecordsInUse(0xF0005), 0);
+}
+
 TEST_F(TransformArchiveTest, DamagedRecordsAnswerTwoAndLeaveNothing)
 {
     struct Case
