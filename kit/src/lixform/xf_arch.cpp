@@ -91,8 +91,8 @@ LtStatus TransformWrite(LcWriter *writer, void *value, LcTagAttributes *attribut
         status |= RlArchiveWriteByTagCode(kTextTag, writer, 0, 0, &name);
     }
     if (t->transformClass->archiveClass != -1 && !(status & 2))
-        status |= RlArchiveWriteByTagCode(static_cast<LtNat32>(t->transformClass->archiveClass), writer, 0, 0,
-                                          t);
+        status |=
+            RlArchiveWriteByTagCode(static_cast<LtNat32>(t->transformClass->archiveClass), writer, 0, 0, t);
     return status | RlArchiveWriterEndElement(writer, kTransformTag);
 }
 
@@ -376,9 +376,9 @@ LtStatus RlTransformArchiveStart()
         return 0;
     LtStatus status = 0;
     if (!RlArchiveTagFind(kTransformTag)) {
-        LcTagIntBase *tag = RlArchiveUserTagRegister(kTransformTag, "Transform", nullptr, TransformEnd,
-                                                     TransformWrite, TransformFree, TransformShare,
-                                                     TransformExchange, nullptr);
+        LcTagIntBase *tag =
+            RlArchiveUserTagRegister(kTransformTag, "Transform", nullptr, TransformEnd, TransformWrite,
+                                     TransformFree, TransformShare, TransformExchange, nullptr);
         if (!tag)
             return kRlXformNoMemory;
         status |= RlArchiveUserTagAddArg(tag, kFlagsField, "flags", LtTypeBitfield);
@@ -388,13 +388,14 @@ LtStatus RlTransformArchiveStart()
     // new start of that module makes afresh.
     if (rlaio::RlArchiveTagForObjectKind(kTransformObject) == -1)
         status |= rlaio::RlArchiveTagMapAdd(kTransformTag, kTransformObject);
-    if (!RlArchiveTagFind(kLinearTag) && !RlArchiveUserTagRegister(kLinearTag, "TransformLinear", nullptr,
-                                                                   LinearEnd, LinearWrite, LinearFree, nullptr,
-                                                                   nullptr, nullptr))
+    if (!RlArchiveTagFind(kLinearTag) &&
+        !RlArchiveUserTagRegister(kLinearTag, "TransformLinear", nullptr, LinearEnd, LinearWrite, LinearFree,
+                                  nullptr, nullptr, nullptr))
         return kRlXformNoMemory;
     g_rlXform->linearClass.archiveClass = kLinearTag;
-    if (!RlArchiveTagFind(kListTag) && !RlArchiveUserTagRegister(kListTag, "TransformList", nullptr, ListEnd,
-                                                                 ListWrite, ListFree, nullptr, nullptr, nullptr))
+    if (!RlArchiveTagFind(kListTag) &&
+        !RlArchiveUserTagRegister(kListTag, "TransformList", nullptr, ListEnd, ListWrite, ListFree, nullptr,
+                                  nullptr, nullptr))
         return kRlXformNoMemory;
     g_rlXformClasses->listClass.archiveClass = kListTag;
     return status;

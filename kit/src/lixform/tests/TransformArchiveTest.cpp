@@ -245,7 +245,9 @@ TEST_F(TransformArchiveTest, EveryKindComesBackWithNumpysProductInBothBackEnds)
     } cases[] = {
         {"identity", false, {}},
         {"translation", false, {"T 1.5 -2.25 0.001"}},
-        {"rotation-scale-mirror", false, {"R 1 1 0 33", "S 1 2 0.5", "M 0.5 0 2 0 0.6 0.8", "T 0.1 -0.2 0.3"}},
+        {"rotation-scale-mirror",
+         false,
+         {"R 1 1 0 33", "S 1 2 0.5", "M 0.5 0 2 0 0.6 0.8", "T 0.1 -0.2 0.3"}},
         {"uniform-scale-rotation", false, {"S 3 3 3", "R 0 0 1 -120", "T 7 0 -1"}},
         {"projective", false, {"P 1 0 0 0.25 0 1 0 0 0 0 1 0 0 0 0 2", "T 1 2 3"}},
         {"procedural", true, {}},
@@ -291,7 +293,8 @@ TEST_F(TransformArchiveTest, EveryKindComesBackWithNumpysProductInBothBackEnds)
                     const Matrix &m = products[i];
                     const std::array<double, 3> got = Moved(read, p);
                     for (int j = 0; j < 3; ++j)
-                        EXPECT_NEAR(got[j], p[0] * m[j] + p[1] * m[4 + j] + p[2] * m[8 + j] + m[12 + j], 1e-12)
+                        EXPECT_NEAR(got[j], p[0] * m[j] + p[1] * m[4 + j] + p[2] * m[8 + j] + m[12 + j],
+                                    1e-12)
                             << what;
                 }
             } else {
