@@ -14,6 +14,8 @@
 XF_STEP(RlTransformStreamStart)
 XF_STEP(RlTransformArchiveStart)
 XF_STEP(RlTransformInterpreterBind)
+// The transform property of primitives, with the primitive binding.
+XF_STEP(RlTransformPropertyDeclare)
 #undef XF_STEP
 
 namespace
@@ -138,6 +140,10 @@ LtStatus Initialise()
         return kRlXformRefused;
     if (LtStatus status = RlTransformModuleInitialise(); status & 2)
         return status;
+    if (LtStatus status = RlTransformPropertyDeclare ? RlTransformPropertyDeclare() : 0; status & 2) {
+        RlTransformModuleTerminate();
+        return status;
+    }
     if (LtStatus status = RlTransformClassesInitialise(); status & 2) {
         RlTransformModuleTerminate();
         return status;

@@ -116,9 +116,14 @@ inline RlListNode *RlListChain(LtTransform t)
     return static_cast<RlListNode *>(t->data);
 }
 
-// The primitive binding, which the primitive model provides; weak, since
-// that model may not be linked.
+// The primitive binding (prim/xf_prim.cpp), built with the primitive
+// model; weak elsewhere, since that model may not be linked.
 struct _LtPrimitive;
+#ifndef RL_XFORM_PRIMITIVE_BINDING
 LI_EXPORT LtStatus LiPrimitiveSetTransform(_LtPrimitive *primitive, LtTransform transform)
     __attribute__((weak));
 LI_EXPORT LtTransform LiPrimitiveGetTransform(_LtPrimitive *primitive) __attribute__((weak));
+#else
+LI_EXPORT LtStatus LiPrimitiveSetTransform(_LtPrimitive *primitive, LtTransform transform);
+LI_EXPORT LtTransform LiPrimitiveGetTransform(_LtPrimitive *primitive);
+#endif
