@@ -186,9 +186,9 @@ LtStatus RlTransformPropertyDeclare()
     {
         LtNat32 code;
         LtFunc function;
-    } rows[] = {{2, Fn(PropertyInit)},   {5, Fn(PropertyDestroy)}, {4, Fn(PropertyGet)},
-                {1, Fn(PropertyCopy)},   {3, Fn(PropertyDebug)},   {28, Fn(StreamRead)},
-                {32, Fn(StreamWrite)},   {36, Fn(ArchiveRead)},    {40, Fn(ArchiveWrite)}};
+    } rows[] = {{2, Fn(PropertyInit)}, {5, Fn(PropertyDestroy)}, {4, Fn(PropertyGet)},
+                {1, Fn(PropertyCopy)}, {3, Fn(PropertyDebug)},   {28, Fn(StreamRead)},
+                {32, Fn(StreamWrite)}, {36, Fn(ArchiveRead)},    {40, Fn(ArchiveWrite)}};
     LtStatus status = 0;
     for (const auto &r : rows)
         status |= LiPropertySetCallBack(LI_PROP_PRIM_TRANSFORM, r.code, r.function);
@@ -201,8 +201,10 @@ LtStatus LiPrimitiveSetTransform(LtPrimitive p, LtTransform t)
         return kRlXformRefused;
     const LtNat32 flags = LiPrimitiveGetFlags(p);
     LiBoundsReset();
-    if ((flags & kRlPrimTypeMask) == kRlTypeGroup && !(g_rlXformClasses && g_rlXformClasses->groupTransform)) {
-        auto *ring = static_cast<RlGenericReference *>(RlModelLink(p, RlPrimitiveRecord(p), LI_PROP_PRIM_PREFS));
+    if ((flags & kRlPrimTypeMask) == kRlTypeGroup &&
+        !(g_rlXformClasses && g_rlXformClasses->groupTransform)) {
+        auto *ring =
+            static_cast<RlGenericReference *>(RlModelLink(p, RlPrimitiveRecord(p), LI_PROP_PRIM_PREFS));
         if (!ring)
             return 0;
         if (t_groupDepth >= kGroupDepthCap)

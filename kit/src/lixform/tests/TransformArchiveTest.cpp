@@ -10,6 +10,7 @@
 #include "liiomgr.h"
 #include "lirlaio.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -47,11 +48,9 @@ protected:
         ASSERT_EQ(LiCallBackSet(0x960001, reinterpret_cast<LtFunc>(StoreWrite)), 0u);
         ASSERT_EQ(LiCallBackSet(0x960003, reinterpret_cast<LtFunc>(StoreSeek)), 0u);
         // Pages compressed, not enciphered: an enciphered page starts from
-        // a random vector, and the same transform must give the same bytes.
-        LtData pages{};
-        ASSERT_EQ(LiControlGet(0x960402, &pages), 0u);
-        pages.value.n32 = 2;
-        ASSERT_EQ(LiControlSet(0x960402, &pages), 0u);
+        // a random vector (a plain one is padded with random bytes), and the
+        // same transform must give the same bytes.
+        ASSERT_EQ(SetControl(0x960402, 2), 0u);
         RlObjectRegistryTerminate();
         ASSERT_EQ(TransformStep(5), 0u);
         ASSERT_EQ(TransformStep(10), 0u);
@@ -127,14 +126,30 @@ protected:
         return t;
     }
 
-    // Keeps an archive as a seed of the archived-transform fuzz target
-    // when the folder is named.
-    static void Keep(const Bytes &bytes, const std::string &name)
+    static LtStatus SetControl(LtNat32 code, LtNat32 value)
     {
-        if (const char *dir = std::getenv("ZURTKIT_XFORM_ARCHIVE_SEED_DIR"))
-            std::ofstream(std::string(dir) + "/" + name, std::ios::binary)
-                .write(reinterpret_cast<const char *>(bytes.data()),
-                       static_cast<std::streamsize>(bytes.size()));
+        LtData d{};
+        EXPECT_EQ(LiControlGet(code, &d), 0u);
+        d.value.n32 = value;
+        return LiControlSet(code, &d);
+    }
+
+    // Keeps an archive of the transform as a seed of the archived-transform
+    // fuzz target when the folder is named: in plain pages of 256 bytes, so
+    // that a mutation reaches the records rather than the page codec.
+    static void Keep(LtTransform t, std::string name)
+    {
+        const char *dir = std::getenv("ZURTKIT_XFORM_ARCHIVE_SEED_DIR");
+        if (!dir)
+            return;
+        std::replace(name.begin(), name.end(), ' ', '-');
+        EXPECT_EQ(SetControl(0x960402, 0), 0u);
+        EXPECT_EQ(SetControl(0x960404, 8), 0u);
+        const Bytes bytes = ArchiveWrite({t});
+        EXPECT_EQ(SetControl(0x960402, 2), 0u);
+        EXPECT_EQ(SetControl(0x960404, 16), 0u);
+        std::ofstream(std::string(dir) + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 };
 
@@ -271,7 +286,7 @@ TEST_F(TransformArchiveTest, EveryKindComesBackWithNumpysProductInBothBackEnds)
         if (!k.procedural)
             ExpectNear(MatrixOf(written), products[i], std::string(k.name) + " as built");
         const Bytes archive = ArchiveWrite({written});
-        Keep(archive, k.name);
+        Keep(written, k.name);
         for (const char *backEnd : {"archive", "stream"}) {
             const std::string what = std::string(k.name) + " through the " + backEnd;
             LtStatus status = 1;
@@ -365,7 +380,7 @@ TEST_F(TransformArchiveTest, ListsNestOnlyToTheDepthCap)
             inner = outer;
         }
         const Bytes archive = ArchiveWrite({inner});
-        Keep(archive, "nested-" + std::to_string(depth));
+        Keep(inner, "nested-" + std::to_string(depth));
         LtStatus status = 1;
         LtNat32 kind = 0;
         LtTransform read = ArchiveRead(archive, &status, &kind);
@@ -490,8 +505,8 @@ TEST_F(TransformArchiveTest, DamagedRecordsAnswerTwoAndLeaveNothing)
     for (const Case &k : cases) {
         LtTransform written = k.make();
         const Bytes archive = ArchiveWrite({written});
+        Keep(written, std::string("damaged-") + k.name);
         k.restore();
-        Keep(archive, std::string("damaged-") + k.name);
         LtStatus status = 1;
         LtNat32 kind = 0;
         LtTransform read = ArchiveRead(archive, &status, &kind);
@@ -516,7 +531,7 @@ TEST_F(TransformArchiveTest, AnUnregisteredClassReadsAsTheIdentityMarkedInvalid)
     LtTransform a = LiTransformCreateProcedural(older, &placement);
     LtTransform b = LiTransformCreateProcedural(gone, &placement);
     const Bytes twice = ArchiveWrite({a}), missing = ArchiveWrite({b});
-    Keep(missing, "unregistered-class");
+    Keep(b, "unregistered-class");
     LiTransformDestroy(b);
     LiTransformClassDestroy(gone);
 

@@ -134,7 +134,8 @@ TEST_F(TransformPrimitiveTest, APrimitiveHoldsItsTransformPastItsCreatorsDestroy
 
 TEST_F(TransformPrimitiveTest, DestroyingThePrimitiveGivesItsReferenceBack)
 {
-    LtPrimitive p = LiPrimitiveCreate(LiPrimTypeGetDefaultContents(LI_PRIM_TYPE_POLYGON), LI_PRIM_TYPE_POLYGON);
+    LtPrimitive p =
+        LiPrimitiveCreate(LiPrimTypeGetDefaultContents(LI_PRIM_TYPE_POLYGON), LI_PRIM_TYPE_POLYGON);
     LtTransform t = Translation(1, 0, 0);
     ASSERT_EQ(LiPrimitiveSetTransform(p, t), 0u);
     LiTransformDestroy(t);
@@ -256,7 +257,8 @@ TEST_F(TransformPrimitiveTest, ThePropertysStreamFormCarriesTheTransform)
     ASSERT_EQ(RlObjectStreamHeader(s), 0u);
     ASSERT_EQ(write(source, s), 0u);
     ASSERT_EQ(RlObjectStreamWriteEnd(s), 0u);
-    std::vector<unsigned char> bytes(RlObjectStreamBuffer(s), RlObjectStreamBuffer(s) + RlObjectStreamLength(s));
+    std::vector<unsigned char> bytes(RlObjectStreamBuffer(s),
+                                     RlObjectStreamBuffer(s) + RlObjectStreamLength(s));
     RlObjectStreamClose(s, true);
 
     s = RlObjectStreamCreate(kObjectStreamRead);
