@@ -68,8 +68,9 @@ LtStatus Step(LtNat32 query)
 
 bool Start()
 {
-    if (LiSystemInitialise() != 0 || LiInstallModule(LiEntryMemory) != 0 || LiInstallModule(LiEntryCrypto) != 0 ||
-        LiInstallModule(LiEntryRLAIO) != 0 || LiInstallModule(LiEntryIOManager) != 0 || LiSystemStart() != 0)
+    if (LiSystemInitialise() != 0 || LiInstallModule(LiEntryMemory) != 0 ||
+        LiInstallModule(LiEntryCrypto) != 0 || LiInstallModule(LiEntryRLAIO) != 0 ||
+        LiInstallModule(LiEntryIOManager) != 0 || LiSystemStart() != 0)
         std::abort();
     LiCallBackSet(0x960002, reinterpret_cast<LtFunc>(InputRead));
     LiCallBackSet(0x960001, reinterpret_cast<LtFunc>(InputWrite));

@@ -4,6 +4,7 @@
 // steps gives; damaged archive records answer 2 and leave nothing behind.
 #include "../../lirlaio/tests/CallerStore.h"
 #include "LcTagManager.h"
+#include "TkXmlTextParser.h"
 #include "TransformModuleFixture.h"
 #include "TransformTestFixture.h"
 #include "licrypto.h"
@@ -556,6 +557,59 @@ TEST_F(TransformArchiveTest, AnUnregisteredClassReadsAsTheIdentityMarkedInvalid)
     LiTransformDestroy(a);
     LiTransformClassDestroy(older);
     LiTransformClassDestroy(newer);
+}
+
+// A text archive of a transform with content no tag here interprets: the
+// read transform keeps it, writes it again with its own record, and hands
+// it back to the archive when it goes.
+TEST_F(TransformArchiveTest, ContentNoTagInterpretsIsKeptAndWrittenAgain)
+{
+    ASSERT_EQ(SetControl(0x960401, 1), 0u);
+    for (LtNat32 code : {0x960001u, 0x960002u, 0x960003u})
+        ASSERT_EQ(LiCallBackSet(code, nullptr), 0u);
+    ASSERT_EQ(TkXmlParserInstall(), 0u);
+    auto write = [](LtTransform t) {
+        FILE *stream = std::tmpfile();
+        EXPECT_EQ(LiObjectOpen(stream, 2), 0u);
+        LtObject object{};
+        object.kind = kTransformKind;
+        object.value.ptr = t;
+        object.byPointer = 1;
+        EXPECT_EQ(LiObjectWrite(stream, &object), 0u);
+        EXPECT_EQ(LiObjectClose(stream), 0u);
+        std::fflush(stream);
+        std::string text(static_cast<size_t>(std::ftell(stream)), '\0');
+        std::rewind(stream);
+        EXPECT_EQ(std::fread(text.data(), 1, text.size(), stream), text.size());
+        std::fclose(stream);
+        return text;
+    };
+    LtTransform t = Translation(2);
+    std::string text = write(t);
+    LiTransformDestroy(t);
+    const size_t open = text.find("<Transform");
+    ASSERT_NE(open, std::string::npos) << text;
+    const size_t body = text.find('>', open);
+    ASSERT_NE(body, std::string::npos) << text;
+    text.insert(body + 1, "<LtString>kept note</LtString>");
+
+    FILE *stream = std::tmpfile();
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::rewind(stream);
+    ASSERT_EQ(LiObjectOpen(stream, 1), 0u);
+    LtObject object{};
+    ASSERT_EQ(LiObjectRead(stream, &object), 0u) << text;
+    ASSERT_EQ(object.kind, kTransformKind) << text;
+    EXPECT_EQ(LiObjectClose(stream), 0u);
+    std::fclose(stream);
+    auto *read = static_cast<LtTransform>(object.value.ptr);
+    EXPECT_EQ(Moved(read, {0, 0, 0}), (std::array<double, 3>{2, 0, 0}));
+    EXPECT_NE(read->archiveWord, nullptr);
+    const std::string again = write(read);
+    EXPECT_NE(again.find("kept note"), std::string::npos) << again;
+    EXPECT_NE(again.find("<TransformLinear"), std::string::npos) << again;
+    RlTransformRelease(read);
+    EXPECT_EQ(TransformRecordsInUse(0xF0001), 0);
 }
 
 } // namespace
