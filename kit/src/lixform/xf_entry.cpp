@@ -12,7 +12,10 @@
 // transforms and the interpreter's names of the module's calls.
 #define XF_STEP(name) LtStatus name() __attribute__((weak));
 XF_STEP(RlTransformStreamStart)
+XF_STEP(RlTransformArchiveStart)
 XF_STEP(RlTransformInterpreterBind)
+// The transform property of primitives, with the primitive binding.
+XF_STEP(RlTransformPropertyDeclare)
 #undef XF_STEP
 
 namespace
@@ -137,6 +140,10 @@ LtStatus Initialise()
         return kRlXformRefused;
     if (LtStatus status = RlTransformModuleInitialise(); status & 2)
         return status;
+    if (LtStatus status = RlTransformPropertyDeclare ? RlTransformPropertyDeclare() : 0; status & 2) {
+        RlTransformModuleTerminate();
+        return status;
+    }
     if (LtStatus status = RlTransformClassesInitialise(); status & 2) {
         RlTransformModuleTerminate();
         return status;
@@ -152,6 +159,9 @@ LtStatus Initialise()
 LtStatus Start()
 {
     LtStatus status = RlTransformStreamStart ? RlTransformStreamStart() : 0;
+    if (status & 2)
+        return status;
+    status = RlTransformArchiveStart ? RlTransformArchiveStart() : 0;
     if (status & 2)
         return status;
     return RlTransformInterpreterBind ? RlTransformInterpreterBind() : 0;

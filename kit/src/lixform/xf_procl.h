@@ -99,6 +99,13 @@ const RlVmTableRow *RlTransformInterpreterTable(size_t *count);
 LtStatus RlTransformInterpreterBind();
 // Declares the transform object type when the object registry lacks it.
 LtStatus RlTransformStreamStart();
+// Registers the transform records of the tagged archive when that module
+// is there.
+LtStatus RlTransformArchiveStart();
+// Notes the depth of a list a reader made from its members' noted depths
+// (1 for plain members) and answers it: shared references let a shallow
+// record hold a deep list, so nesting alone does not bound the depth.
+int RlTransformReadListDepth(LtTransform list);
 // Fills the list class's table.
 void RlTransformListClassFill(RlTransformClass *c);
 // A new transform of linear motion at the velocity.
@@ -109,9 +116,14 @@ inline RlListNode *RlListChain(LtTransform t)
     return static_cast<RlListNode *>(t->data);
 }
 
-// The primitive binding, which the primitive model provides; weak, since
-// that model may not be linked.
+// The primitive binding (prim/xf_prim.cpp), built with the primitive
+// model; weak elsewhere, since that model may not be linked.
 struct _LtPrimitive;
+#ifndef RL_XFORM_PRIMITIVE_BINDING
 LI_EXPORT LtStatus LiPrimitiveSetTransform(_LtPrimitive *primitive, LtTransform transform)
     __attribute__((weak));
 LI_EXPORT LtTransform LiPrimitiveGetTransform(_LtPrimitive *primitive) __attribute__((weak));
+#else
+LI_EXPORT LtStatus LiPrimitiveSetTransform(_LtPrimitive *primitive, LtTransform transform);
+LI_EXPORT LtTransform LiPrimitiveGetTransform(_LtPrimitive *primitive);
+#endif

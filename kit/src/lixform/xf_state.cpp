@@ -9,6 +9,7 @@
 
 RlXformState *g_rlXform = nullptr;
 void (*g_rlXformRecordFreed)(LtTransform) = nullptr;
+void (*g_rlXformArchiveFreed)(LtTransform) = nullptr;
 
 namespace
 {
@@ -186,7 +187,7 @@ LtTransform RlTransformAllocate(RlTransformClass *transformClass, void *data, Lt
     t->data = data;
     t->references = 1;
     t->flags = static_cast<uint16_t>(flags);
-    t->archiveWord = 0;
+    t->archiveWord = nullptr;
     return t;
 }
 
@@ -204,9 +205,9 @@ LtStatus RlTransformRelease(LtTransform t)
 {
     if (!t || --t->references > 0)
         return 0;
-    // The archive's attachment goes back with the archive's own release,
-    // which its module hands over when it is there; here it is dropped.
-    t->archiveWord = 0;
+    if (g_rlXformArchiveFreed)
+        g_rlXformArchiveFreed(t);
+    t->archiveWord = nullptr;
     LtStatus status = t->transformClass->freeData ? t->transformClass->freeData(t) : 0;
     t->data = nullptr;
     if (g_rlXformRecordFreed)

@@ -218,6 +218,9 @@ LtStatus ReadList(LtTransform t, LtNat32 word, RlObjectType *outer, RlObjectStre
     t->transformClass = &g_rlXformClasses->listClass;
     t->data = head;
     t->flags = static_cast<uint16_t>(word & ~(kLiTransformKindMask | kLiTransformDestroyed));
+    // The caller's failure path frees the members through the reset.
+    if (RlTransformReadListDepth(t) > kRlXformListDepthCap)
+        return kDamaged;
     return status;
 }
 

@@ -75,9 +75,9 @@ struct _LtTransform
     void *data;
     int32_t references;
     uint16_t flags;
-    // The tagged archive's attachment, handed back to the archive when the
-    // record is freed.
-    uint32_t archiveWord;
+    // The tagged archive's attachment (content of a read record that no tag
+    // interprets), handed back to the archive when the record is freed.
+    void *archiveWord;
 };
 
 // The linear class's data: the matrix, its inverse, and the uniform
@@ -125,6 +125,9 @@ LtStatus RlTransformRelease(LtTransform transform);
 // Told of every record given back, before it goes (the stored-transform
 // reader forgets the records it made); none when nobody asks.
 extern void (*g_rlXformRecordFreed)(LtTransform transform);
+// The same for the archive's records: it gives the archive's attachment
+// back.
+extern void (*g_rlXformArchiveFreed)(LtTransform transform);
 // A new record of the class with the data, one reference; none when no
 // record is left.
 LtTransform RlTransformAllocate(RlTransformClass *transformClass, void *data, LtNat32 flags);

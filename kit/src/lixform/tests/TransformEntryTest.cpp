@@ -104,11 +104,19 @@ TEST_F(TransformEntryTest, CallBackLookUp)
         LtNat32 code;
         LtFunc function;
     } cases[] = {
-        {0xF0001, AsFunc(LiTransformPoint)},         {0xF0002, AsFunc(LiTransformBounds)},
-        {0xF0007, AsFunc(LiTransformDestroy)},       {0xF000F, AsFunc(LiTransformAssign)},
-        {0xF0402, AsFunc(LiTransformDebug)},         {0xF040A, AsFunc(LiTransformInverseDoubleNormal)},
-        {0xF0416, AsFunc(LiTransformPlaneEquation)}, {0xF0423, AsFunc(LiTransformCreateProcedural)},
-        {0xF0427, AsFunc(LiTransformClassCreate)},   {0xF042B, AsFunc(LiTransformDefine)},
+        {0xF0001, AsFunc(LiTransformPoint)},
+        {0xF0002, AsFunc(LiTransformBounds)},
+        {0xF0007, AsFunc(LiTransformDestroy)},
+        {0xF000F, AsFunc(LiTransformAssign)},
+        {0xF0402, AsFunc(LiTransformDebug)},
+        {0xF040A, AsFunc(LiTransformInverseDoubleNormal)},
+        {0xF0416, AsFunc(LiTransformPlaneEquation)},
+        {0xF0423, AsFunc(LiTransformCreateProcedural)},
+        {0xF0427, AsFunc(LiTransformClassCreate)},
+        {0xF042B, AsFunc(LiTransformDefine)},
+        // The primitive binding, linked with the primitive model here.
+        {0xF0006, AsFunc(LiPrimitiveSetTransform)},
+        {0xF0010, AsFunc(LiPrimitiveGetTransform)},
     };
     for (const Case &c : cases) {
         LtFunc out = nullptr;
