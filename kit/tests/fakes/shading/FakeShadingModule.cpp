@@ -4,6 +4,8 @@
 #include "ss_entry.h"
 #include "sh_state.h"
 
+#include <string>
+
 namespace
 {
 
@@ -42,6 +44,8 @@ LtStatus Initialise()
     status |= RlShaderGlobalsInitialise(c);
     status |= RlMaterialInitialise();
     status |= RlModelStateInitialise();
+    status |= RlLightGroupInitialise();
+    status |= RlLightPoolCreate(&c->lightGroups);
     return status;
 }
 
@@ -60,6 +64,10 @@ LtStatus Start()
 LtStatus Terminate()
 {
     LtStatus status = RlModelStateTerminate();
+    if (RlShadingContext *c = RlShadingContextGet()) {
+        status |= RlLightGroupTerminate();
+        status |= RlLightPoolDestroy(&c->lightGroups);
+    }
     status |= RlVertexShaderDestroy();
     status |= RlPipelineShadersDestroy();
     status |= RlMaterialTerminate();
@@ -379,4 +387,56 @@ LtFunc RlModelStateClassCallbacks(LtNat32, int objectLevel, LtNat32 kind)
     default:
         return nullptr;
     }
+}
+
+// The light list.
+
+RlGenericReference *&FakeShadingLightList()
+{
+    static RlGenericReference *list = nullptr;
+    return list;
+}
+
+LtShaderReference *LiLightListGet(void)
+{
+    return reinterpret_cast<LtShaderReference *>(FakeShadingLightList());
+}
+
+// The light-kind callback triples: three distinct functions per kind, so a
+// test can tell which kind's triple a light took.
+namespace
+{
+
+template <int kind, int slot>
+LtStatus KindCallback(void)
+{
+    return 0;
+}
+
+template <int kind>
+void Triple(LtFunc callbacks[3])
+{
+    callbacks[0] = reinterpret_cast<LtFunc>(KindCallback<kind, 0>);
+    callbacks[1] = reinterpret_cast<LtFunc>(KindCallback<kind, 1>);
+    callbacks[2] = reinterpret_cast<LtFunc>(KindCallback<kind, 2>);
+}
+
+} // namespace
+
+LtStatus RlLightKindCallbacksGet(const char *kind, LtFunc callbacks[3])
+{
+    const std::string k = kind ? kind : "";
+    if (k == "point")
+        Triple<0>(callbacks);
+    else if (k == "spot")
+        Triple<1>(callbacks);
+    else if (k == "goniometric")
+        Triple<2>(callbacks);
+    else if (k == "projector")
+        Triple<3>(callbacks);
+    else if (k == "area")
+        Triple<4>(callbacks);
+    else
+        return 0x20000012;
+    return 0;
 }

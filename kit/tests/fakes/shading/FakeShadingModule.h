@@ -46,3 +46,7 @@ struct FakeModelStateScene
     long liveItems = 0;
 };
 FakeModelStateScene &FakeModelState();
+
+// The shading services' light list: a ring of light shaders a test sets
+// (none at start).
+RlGenericReference *&FakeShadingLightList();
