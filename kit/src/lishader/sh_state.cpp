@@ -17,10 +17,10 @@ namespace
 constexpr LtNat32 kModule = 5;
 constexpr LtStatus kBadArgument = 0x40000012, kNoMemory = 0x40000006, kFailed = 0x28000000,
                    kNoClassId = 0x68000012, kUnknown = 256;
-// Diagnostics.
-constexpr LtNat32 kDiagStoreFailed = 1167, kDiagObjectWithoutClass = 1168, kDiagStateEnquiry = 1169,
-                  kDiagEmptyClass = 1170, kDiagClassNotHeld = 1171, kDiagNotFiled = 1172,
-                  kDiagCompareFailed = 1173;
+// Diagnostics (1167, a failed store of a built-in class, is the class
+// callbacks' own).
+constexpr LtNat32 kDiagObjectWithoutClass = 1168, kDiagStateEnquiry = 1169, kDiagEmptyClass = 1170,
+                  kDiagClassNotHeld = 1171, kDiagNotFiled = 1172, kDiagCompareFailed = 1173;
 // The memory estimate's fixed parts: a state, a class instance, an object
 // record, a GEOMETRY object's primitive copy.
 constexpr LtNat32 kStateBytes = 88, kClassBytes = 92, kObjectBytes = 4, kGeometryCopyBytes = 44;

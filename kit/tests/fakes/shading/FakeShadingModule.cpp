@@ -254,12 +254,17 @@ FakeModelStateScene &FakeModelState()
 namespace
 {
 
-long *NewItem(LtNat32 classId, LtNat32 objectId)
+long *NewItem(long value)
 {
     ++FakeModelState().liveItems;
+    return new long(value);
+}
+
+long *NewItem(LtNat32 classId, LtNat32 objectId)
+{
     const auto &live = FakeModelState().live[classId];
     auto found = live.find(objectId);
-    return new long(found == live.end() ? 0 : found->second);
+    return NewItem(found == live.end() ? 0 : found->second);
 }
 
 void ReleaseItem(LtModelStateObject object)
@@ -314,7 +319,7 @@ LtStatus ClassStore(void *record, LtNat32, const LtData *)
         LtModelStateObject object = LiModelStateObjectCreateInstance(instance, id);
         if (!object)
             return 0x40000006;
-        object->item = NewItem(instance->classId, id);
+        object->item = NewItem(value);
         if (LiModelStateClassGetObject(instance, id) || LiModelStateClassAddObject(instance, object) != 0) {
             ReleaseItem(object);
             LiModelStateObjectDestroyInstance(object);
