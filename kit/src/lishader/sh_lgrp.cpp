@@ -556,3 +556,23 @@ LtStatus RlLightGroupStateRelease(RlLightGroupContext *copy)
     copy->defaultGroup = nullptr;
     return RlLightPoolDestroy(copy);
 }
+
+RlGenericReference *LiLightGroupReferenceCreate(LtLightGroup group)
+{
+    return LiGenericReferenceCreate(group);
+}
+
+RlGenericReference *LiLightGroupReferenceAppend(RlGenericReference *list, RlGenericReference *other)
+{
+    return LiGenericReferenceAppend(list, other);
+}
+
+RlGenericReference *LiLightGroupReferenceRemove(RlGenericReference *list, RlGenericReference **removed)
+{
+    return LiGenericReferenceRemove(list, removed);
+}
+
+RlGenericReference *LiLightGroupReferenceListCreate(LtNat32 count, LtLightGroup *groups)
+{
+    return LiGenericListCreate(count, reinterpret_cast<void **>(groups));
+}

@@ -209,6 +209,12 @@ LI_EXPORT LtStatus LiLightGroupSetArg(LtLightGroup group, LtNat32 index, const L
 LI_EXPORT LtStatus LiLightGroupGetArg(LtLightGroup group, LtNat32 index, LtData *value);
 LI_EXPORT LtStatus LiLightGroupListSet(RlGenericReference *groups);
 LI_EXPORT RlGenericReference *LiLightGroupListGet(void);
+LI_EXPORT RlGenericReference *LiLightGroupReferenceCreate(LtLightGroup group);
+LI_EXPORT RlGenericReference *LiLightGroupReferenceAppend(RlGenericReference *list,
+                                                          RlGenericReference *other);
+LI_EXPORT RlGenericReference *LiLightGroupReferenceRemove(RlGenericReference *list,
+                                                          RlGenericReference **removed);
+LI_EXPORT RlGenericReference *LiLightGroupReferenceListCreate(LtNat32 count, LtLightGroup *groups);
 LI_EXPORT RlGenericReference *LiLightGroupReferenceCopy(RlGenericReference *list, LtNat32 copyGroups);
 LI_EXPORT RlGenericReference *LiLightGroupReferenceDestroy(RlGenericReference *list, LtNat32 destroyGroups);
 // The active list: the default group first when active, then the active

@@ -767,8 +767,9 @@ LtNat32 *RlModelStateAnswerBuffer(void)
     return m ? m->answer : nullptr;
 }
 
-LtStatus RlModelStateClassPurge(LtModelStateClass instance)
+LtStatus RlModelStateClassPurge(void *record)
 {
+    auto *instance = static_cast<LtModelStateClass>(record);
     if (!instance)
         return kBadArgument;
     LtNat32 first = 0;

@@ -99,7 +99,9 @@ LI_EXPORT LtStatus LiRenderPrimitiveListRelease(void) __attribute__((weak));
 
 LI_EXPORT LtStatus RlModelStateInitialise(void);
 LI_EXPORT LtStatus RlModelStateTerminate(void);
-LI_EXPORT LtStatus RlModelStateClassPurge(LtModelStateClass instance);
+// The default class destroy callback (a class instance): takes every
+// object out of the tree, runs its destroy callback and frees it.
+LI_EXPORT LtStatus RlModelStateClassPurge(void *instance);
 // The light group whose lights the LIGHT GROUPS store is snapshotting.
 LI_EXPORT void **RlModelStateLightGroupWord(void);
 
