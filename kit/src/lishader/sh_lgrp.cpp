@@ -11,6 +11,24 @@
 namespace
 {
 
+// Light and group lists have the generic reference ring's layout.
+RlGenericReference *Ring(LtShaderReference *list)
+{
+    return reinterpret_cast<RlGenericReference *>(list);
+}
+RlGenericReference *Ring(LtLightGroupReference *list)
+{
+    return reinterpret_cast<RlGenericReference *>(list);
+}
+LtShaderReference *Lights(RlGenericReference *list)
+{
+    return reinterpret_cast<LtShaderReference *>(list);
+}
+LtLightGroupReference *Groups(RlGenericReference *list)
+{
+    return reinterpret_cast<LtLightGroupReference *>(list);
+}
+
 constexpr LtNat32 kModule = 5;
 constexpr LtStatus kRefused = 0x20000012, kNoMemory = 0x20000006;
 constexpr LtNat32 kDiagBadGroupArgument = 1159, kDiagLightKind = 990;
@@ -327,10 +345,11 @@ LtStatus LiLightGroupDestroy(LtLightGroup group)
     return 0;
 }
 
-LtStatus LiLightGroupAddLights(LtLightGroup group, RlGenericReference *lights)
+LtStatus LiLightGroupAddLights(LtLightGroup group, LtShaderReference *lightList)
 {
     if (!group)
         return Refuse("LiLightGroupAddLights", 1);
+    RlGenericReference *lights = Ring(lightList);
     LtStatus status = 0;
     if (!lights) {
         group->lights = LiGenericReferenceDestroy(group->lights, nullptr);
@@ -360,13 +379,13 @@ LtNat32 LiLightGroupGetId(LtLightGroup group)
     return group->id;
 }
 
-RlGenericReference *LiLightGroupGetLights(LtLightGroup group)
+LtShaderReference *LiLightGroupGetLights(LtLightGroup group)
 {
     if (!group) {
         Refuse("LiLightGroupGetLights", 1);
         return nullptr;
     }
-    return LiGenericReferenceCopy(group->lights, nullptr);
+    return Lights(LiGenericReferenceCopy(group->lights, nullptr));
 }
 
 LtStatus LiLightGroupSetArg(LtLightGroup group, LtNat32 index, const LtData *value)
@@ -428,8 +447,9 @@ LtStatus LiLightGroupGetArg(LtLightGroup group, LtNat32 index, LtData *value)
     return 0;
 }
 
-LtStatus LiLightGroupListSet(RlGenericReference *groups)
+LtStatus LiLightGroupListSet(LtLightGroupReference *groupList)
 {
+    RlGenericReference *groups = Ring(groupList);
     RlLightGroupContext *c = RlLightGroupContextGet();
     if (!c || !c->defaultGroup)
         return kRefused;
@@ -484,31 +504,31 @@ LtStatus LiLightGroupListSet(RlGenericReference *groups)
     return status;
 }
 
-RlGenericReference *LiLightGroupListGet(void)
+LtLightGroupReference *LiLightGroupListGet(void)
 {
     RlLightGroupContext *c = RlLightGroupContextGet();
-    return c ? c->groups : nullptr;
+    return c ? Groups(c->groups) : nullptr;
 }
 
-RlGenericReference *LiLightGroupReferenceCopy(RlGenericReference *list, LtNat32 copyGroups)
+LtLightGroupReference *LiLightGroupReferenceCopy(LtLightGroupReference *list, LtNat32 copyGroups)
 {
     if (!copyGroups)
-        return LiGenericReferenceCopy(list, nullptr);
-    return LiGenericReferenceCopy(
-        list, [](void *g) -> void * { return LiLightGroupCopy(static_cast<LtLightGroup>(g)); });
+        return Groups(LiGenericReferenceCopy(Ring(list), nullptr));
+    return Groups(LiGenericReferenceCopy(
+        Ring(list), [](void *g) -> void * { return LiLightGroupCopy(static_cast<LtLightGroup>(g)); }));
 }
 
-RlGenericReference *LiLightGroupReferenceDestroy(RlGenericReference *list, LtNat32 destroyGroups)
+LtLightGroupReference *LiLightGroupReferenceDestroy(LtLightGroupReference *list, LtNat32 destroyGroups)
 {
     RlLightGroupContext *c = RlLightGroupContextGet();
-    if (c && list && c->groups == list) {
+    if (c && list && c->groups == Ring(list)) {
         c->active = LiGenericReferenceDestroy(c->active, nullptr);
         c->groups = nullptr;
     }
     if (!destroyGroups)
-        return LiGenericReferenceDestroy(list, nullptr);
-    return LiGenericReferenceDestroy(list,
-                                     [](void *g) { LiLightGroupDestroy(static_cast<LtLightGroup>(g)); });
+        return Groups(LiGenericReferenceDestroy(Ring(list), nullptr));
+    return Groups(LiGenericReferenceDestroy(
+        Ring(list), [](void *g) { LiLightGroupDestroy(static_cast<LtLightGroup>(g)); }));
 }
 
 LtStatus RlLightGroupStateDuplicate(const RlLightGroupContext *main, RlLightGroupContext *copy)
@@ -557,22 +577,27 @@ LtStatus RlLightGroupStateRelease(RlLightGroupContext *copy)
     return RlLightPoolDestroy(copy);
 }
 
-RlGenericReference *LiLightGroupReferenceCreate(LtLightGroup group)
+LtLightGroupReference *LiLightGroupReferenceCreate(LtLightGroup group)
 {
-    return LiGenericReferenceCreate(group);
+    return Groups(LiGenericReferenceCreate(group));
 }
 
-RlGenericReference *LiLightGroupReferenceAppend(RlGenericReference *list, RlGenericReference *other)
+LtLightGroupReference *LiLightGroupReferenceAppend(LtLightGroupReference *list, LtLightGroupReference *other)
 {
-    return LiGenericReferenceAppend(list, other);
+    return Groups(LiGenericReferenceAppend(Ring(list), Ring(other)));
 }
 
-RlGenericReference *LiLightGroupReferenceRemove(RlGenericReference *list, RlGenericReference **removed)
+LtLightGroupReference *LiLightGroupReferenceRemove(LtLightGroupReference *list,
+                                                   LtLightGroupReference **removed)
 {
-    return LiGenericReferenceRemove(list, removed);
+    RlGenericReference *taken = nullptr;
+    RlGenericReference *rest = LiGenericReferenceRemove(Ring(list), &taken);
+    if (removed)
+        *removed = Groups(taken);
+    return Groups(rest);
 }
 
-RlGenericReference *LiLightGroupReferenceListCreate(LtNat32 count, LtLightGroup *groups)
+LtLightGroupReference *LiLightGroupReferenceListCreate(LtNat32 count, LtLightGroup *groups)
 {
-    return LiGenericListCreate(count, reinterpret_cast<void **>(groups));
+    return Groups(LiGenericListCreate(count, reinterpret_cast<void **>(groups)));
 }

@@ -23,9 +23,11 @@ struct _LtGenericLight;
 typedef _LtGenericLight *LtGenericLight;
 struct RlShaderGlobals;
 
-// Lists of light shaders are generic reference rings whose members are
-// shaders, known by their handle (the member appended last).
+// Lists of light shaders (LtShaderReference) and of light groups
+// (LtLightGroupReference) are generic reference rings, {next, member},
+// known by their handle (the member appended last).
 struct LtShaderReference;
+struct LtLightGroupReference;
 
 // The group chains: type 1 with second type word 8, type 1 with 16, type 2,
 // type 4, and the data chain.
@@ -201,22 +203,23 @@ LI_EXPORT RlLightGroupContext *RlLightGroupContextGet(void);
 LI_EXPORT LtLightGroup LiLightGroupCreate(void);
 LI_EXPORT LtLightGroup LiLightGroupCopy(LtLightGroup group);
 LI_EXPORT LtStatus LiLightGroupDestroy(LtLightGroup group);
-LI_EXPORT LtStatus LiLightGroupAddLights(LtLightGroup group, RlGenericReference *lights);
+LI_EXPORT LtStatus LiLightGroupAddLights(LtLightGroup group, LtShaderReference *lights);
 LI_EXPORT LtStatus LiLightGroupSetId(LtLightGroup group, LtNat32 id);
 LI_EXPORT LtNat32 LiLightGroupGetId(LtLightGroup group);
-LI_EXPORT RlGenericReference *LiLightGroupGetLights(LtLightGroup group);
+LI_EXPORT LtShaderReference *LiLightGroupGetLights(LtLightGroup group);
 LI_EXPORT LtStatus LiLightGroupSetArg(LtLightGroup group, LtNat32 index, const LtData *value);
 LI_EXPORT LtStatus LiLightGroupGetArg(LtLightGroup group, LtNat32 index, LtData *value);
-LI_EXPORT LtStatus LiLightGroupListSet(RlGenericReference *groups);
-LI_EXPORT RlGenericReference *LiLightGroupListGet(void);
-LI_EXPORT RlGenericReference *LiLightGroupReferenceCreate(LtLightGroup group);
-LI_EXPORT RlGenericReference *LiLightGroupReferenceAppend(RlGenericReference *list,
-                                                          RlGenericReference *other);
-LI_EXPORT RlGenericReference *LiLightGroupReferenceRemove(RlGenericReference *list,
-                                                          RlGenericReference **removed);
-LI_EXPORT RlGenericReference *LiLightGroupReferenceListCreate(LtNat32 count, LtLightGroup *groups);
-LI_EXPORT RlGenericReference *LiLightGroupReferenceCopy(RlGenericReference *list, LtNat32 copyGroups);
-LI_EXPORT RlGenericReference *LiLightGroupReferenceDestroy(RlGenericReference *list, LtNat32 destroyGroups);
+LI_EXPORT LtStatus LiLightGroupListSet(LtLightGroupReference *groups);
+LI_EXPORT LtLightGroupReference *LiLightGroupListGet(void);
+LI_EXPORT LtLightGroupReference *LiLightGroupReferenceCreate(LtLightGroup group);
+LI_EXPORT LtLightGroupReference *LiLightGroupReferenceAppend(LtLightGroupReference *list,
+                                                             LtLightGroupReference *other);
+LI_EXPORT LtLightGroupReference *LiLightGroupReferenceRemove(LtLightGroupReference *list,
+                                                             LtLightGroupReference **removed);
+LI_EXPORT LtLightGroupReference *LiLightGroupReferenceListCreate(LtNat32 count, LtLightGroup *groups);
+LI_EXPORT LtLightGroupReference *LiLightGroupReferenceCopy(LtLightGroupReference *list, LtNat32 copyGroups);
+LI_EXPORT LtLightGroupReference *LiLightGroupReferenceDestroy(LtLightGroupReference *list,
+                                                              LtNat32 destroyGroups);
 // The active list: the default group first when active, then the active
 // groups of the list.
 LI_EXPORT RlGenericReference *RlLightGroupActiveListGet(void);

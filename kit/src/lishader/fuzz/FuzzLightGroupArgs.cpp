@@ -91,10 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             LiGenericReferenceAppend(FakeShadingLightList(), LiGenericReferenceCreate(shaders[i]));
     }
     LtLightGroup groups[kGroups] = {};
-    RlGenericReference *list = nullptr;
+    LtLightGroupReference *list = nullptr;
     for (LtLightGroup &g : groups) {
         g = LiLightGroupCreate();
-        list = LiGenericReferenceAppend(list, LiGenericReferenceCreate(g));
+        list = LiLightGroupReferenceAppend(list, LiLightGroupReferenceCreate(g));
     }
     auto group = [&](uint8_t b) { return b % (kGroups + 1) < kGroups ? groups[b % (kGroups + 1)] : nullptr; };
 
@@ -125,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             for (int i = 0; i < kLights; ++i)
                 if (mask & (1 << i))
                     ring = LiGenericReferenceAppend(ring, LiGenericReferenceCreate(shaders[i]));
-            LiLightGroupAddLights(g, mask & 0x80 ? nullptr : ring);
+            LiLightGroupAddLights(g, mask & 0x80 ? nullptr : reinterpret_cast<LtShaderReference *>(ring));
             LiGenericReferenceDestroy(ring, nullptr);
             break;
         }

@@ -53,9 +53,9 @@ protected:
         EXPECT_NE(g, nullptr);
         RlGenericReference *ring = LiGenericListCreate(static_cast<LtNat32>(lights.size()),
                                                        reinterpret_cast<void **>(lights.data()));
-        EXPECT_EQ(LiLightGroupAddLights(g, ring), 0u);
+        EXPECT_EQ(LiLightGroupAddLights(g, reinterpret_cast<LtShaderReference *>(ring)), 0u);
         LiGenericReferenceDestroy(ring, nullptr);
-        groupList = LiGenericReferenceAppend(groupList, LiGenericReferenceCreate(g));
+        groupList = LiLightGroupReferenceAppend(groupList, LiLightGroupReferenceCreate(g));
         return g;
     }
     // The members of a ring in the order they were appended.
@@ -80,7 +80,7 @@ protected:
         d.value.v[2] = b;
         return d;
     }
-    RlGenericReference *groupList = nullptr;
+    LtLightGroupReference *groupList = nullptr;
     std::vector<LtGenericLight> records;
 };
 
@@ -259,7 +259,7 @@ TEST_F(LightGroupTest, ACopyHasANewIdAndAThreadCopyKeepsItsGroupsIds)
     double threadPower[3] = {};
     std::thread worker([&] {
         copied = LiContextCopy();
-        RlGenericReference *list = LiLightGroupListGet();
+        auto *list = reinterpret_cast<RlGenericReference *>(LiLightGroupListGet());
         threadGroup = list ? static_cast<LtLightGroup>(list->data) : nullptr;
         threadId = LiLightGroupGetId(threadGroup);
         alias = LiLightAliasGetLight(a);
