@@ -251,31 +251,45 @@ TEST_F(LightGroupTest, ACopyHasANewIdAndAThreadCopyKeepsItsGroupsIds)
     EXPECT_EQ(main[0], 2.0);
     EXPECT_EQ(main[1], 1.0);
 
+    // Four render threads, each on its own copy.
+    constexpr int kThreads = 4;
+    struct Seen
+    {
+        LtStatus copied = 1;
+        LtNat32 id = 0;
+        LtGenericLight alias = nullptr;
+        LtLightGroup aliasGroup = nullptr, group = nullptr;
+        double power[3] = {};
+    } seen[kThreads];
     ASSERT_EQ(LiThreadBegin(), 0u);
-    LtStatus copied = 1;
-    LtNat32 threadId = 0;
-    LtGenericLight alias = nullptr;
-    LtLightGroup aliasGroup = nullptr, threadGroup = nullptr;
-    double threadPower[3] = {};
-    std::thread worker([&] {
-        copied = LiContextCopy();
-        auto *list = reinterpret_cast<RlGenericReference *>(LiLightGroupListGet());
-        threadGroup = list ? static_cast<LtLightGroup>(list->data) : nullptr;
-        threadId = LiLightGroupGetId(threadGroup);
-        alias = LiLightAliasGetLight(a);
-        aliasGroup = alias ? alias->group : nullptr;
-        LiLightEvaluatePower(a, threadPower, nullptr);
-        LiContextDestroy();
-    });
-    worker.join();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            Seen &s = seen[t];
+            s.copied = LiContextCopy();
+            auto *list = reinterpret_cast<RlGenericReference *>(LiLightGroupListGet());
+            s.group = list ? static_cast<LtLightGroup>(list->data) : nullptr;
+            s.id = LiLightGroupGetId(s.group);
+            s.alias = LiLightAliasGetLight(a);
+            s.aliasGroup = s.alias ? s.alias->group : nullptr;
+            LiLightEvaluatePower(a, s.power, nullptr);
+            LiContextDestroy();
+        });
+    for (std::thread &t : threads)
+        t.join();
     ASSERT_EQ(LiThreadEnd(), 0u);
-    EXPECT_EQ(copied, 0u);
-    EXPECT_EQ(threadId, LiLightGroupGetId(g));
-    EXPECT_NE(threadGroup, g);
-    EXPECT_NE(alias, nullptr);
-    EXPECT_NE(alias, record);
-    EXPECT_EQ(aliasGroup, threadGroup);
-    EXPECT_EQ(threadPower[1], 1.0);
+    for (int t = 0; t < kThreads; ++t) {
+        SCOPED_TRACE(t);
+        const Seen &s = seen[t];
+        EXPECT_EQ(s.copied, 0u);
+        EXPECT_EQ(s.id, LiLightGroupGetId(g));
+        EXPECT_NE(s.group, g);
+        EXPECT_NE(s.alias, nullptr);
+        EXPECT_NE(s.alias, record);
+        EXPECT_EQ(s.aliasGroup, s.group);
+        EXPECT_EQ(s.power[0], 2.0);
+        EXPECT_EQ(s.power[1], 1.0);
+    }
     // The main records are untouched by the thread's release.
     EXPECT_EQ(record->group, g);
     EXPECT_EQ(record->type, 2u);
