@@ -492,3 +492,93 @@ TEST_F(LightGroupTest, PhotonEmittersWithoutThePhotonModuleAnswerNeutralValues)
 }
 
 } // namespace
+
+namespace
+{
+
+// A type-4 light's sampling: three samples of colour 1, of which the
+// shadow test (when it runs) halves each and hides the second.
+struct ManyLight
+{
+    RlLightSampleState state{};
+    int made = 0;
+};
+ManyLight &Many()
+{
+    static ManyLight many;
+    return many;
+}
+
+LtStatus ManyPrepare(void *, RlLightSampleState **out)
+{
+    *out = &Many().state;
+    return 0;
+}
+
+LtStatus ManyNext(void *, RlLightSampleState *, LtLightSample *sample, LtNat32 *more)
+{
+    *sample = LiLightSampleCreate();
+    (*sample)->colour[0] = (*sample)->colour[1] = (*sample)->colour[2] = 1;
+    (*sample)->distance[0] = ++Many().made;
+    *more = Many().made < 3;
+    return 0;
+}
+
+LtStatus HalfShadow(LtGenericLight, void *, LtLightSample sample, LtNat32 *visible)
+{
+    sample->shadowFactor = 0.5;
+    *visible = sample->distance[0] != 2;
+    return 0;
+}
+
+} // namespace
+
+TEST_F(LightGroupTest, ManySamplesAreCompletedWhenTheLightAsks)
+{
+    struct
+    {
+        const char *what;
+        LtNat32 thirdType, castsShadows, shadowFlags;
+        std::vector<double> visibleDistances; // in ring order from the handle
+        double colour;
+    } const cases[] = {
+        {"chain answered as made", 0, 1, 0, {1, 2, 3}, 1.0},
+        {"completed without shadows", 1, 0, 0, {3, 1, 2}, 1.0},
+        {"completed with shadows", 1, 1, 0, {3, 1}, 0.5},
+        {"shadow test that leaves the colour", 1, 1, 0x1, {3, 1}, 1.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Many() = ManyLight{};
+        LtGenericLight l = LiLightGenericLightCreate(4, 0);
+        records.push_back(l);
+        l->thirdType = c.thirdType;
+        l->castsShadows = c.castsShadows;
+        l->shadowFlagsSource = c.shadowFlags;
+        ASSERT_EQ(LiLightSetMethod(l, 0, reinterpret_cast<LtFunc>(ManyPrepare)), 0u);
+        ASSERT_EQ(LiLightSetMethod(l, 2, reinterpret_cast<LtFunc>(ManyNext)), 0u);
+        ASSERT_EQ(LiLightSetMethod(l, 7, reinterpret_cast<LtFunc>(HalfShadow)), 0u);
+        ASSERT_EQ(LiLightSetMethod(l, 9, reinterpret_cast<LtFunc>(HalfShadow)), 0u);
+        ASSERT_EQ(LiLightGenericLightInitialise(l), 0u);
+        const double point[3] = {0, 0, 0};
+        LtLightSample ring = nullptr;
+        auto sample = reinterpret_cast<RlLightSampleFunc>(LiLightGetMethod(l, 19));
+        ASSERT_EQ(sample(l, 1, 0, 0, point, nullptr, &ring), 0u);
+        std::vector<double> seen;
+        if (c.thirdType == 1) {
+            for (LtLightSample s = ring; s; s = s->visible == ring ? nullptr : s->visible) {
+                seen.push_back(s->distance[0]);
+                EXPECT_EQ(s->colour[0], c.colour);
+            }
+        } else {
+            for (LtLightSample s = ring; s; s = s->chain)
+                seen.push_back(s->distance[0]);
+        }
+        EXPECT_EQ(seen, c.visibleDistances);
+        for (LtLightSample s = Many().state.samples; s;) {
+            LtLightSample next = s->chain;
+            LiLightSampleDestroy(s);
+            s = next;
+        }
+    }
+}
