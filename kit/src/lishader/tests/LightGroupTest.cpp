@@ -582,3 +582,32 @@ TEST_F(LightGroupTest, ManySamplesAreCompletedWhenTheLightAsks)
         }
     }
 }
+
+TEST_F(LightGroupTest, TheDataChainHoldsEachShaderValuedArgumentsDataOnce)
+{
+    LtData none{};
+    none.type = LtTypeShader;
+    FakeShaderDefinition projector{.shaderClass = 0x50008,
+                                   .name = "projector",
+                                   .arguments = {{"slide", none}},
+                                   .entries = {{4, reinterpret_cast<LtFunc>(ResetNothing)}}};
+    projector.defaultFlags[4] = 0x10;
+    ASSERT_EQ(FakeShaderConstruct(projector), 0u);
+    LtShader slide = Made(kRlColourClass, "plain");
+    ASSERT_NE(slide, nullptr);
+    LtShader first = Light("projector", 2), second = Light("projector", 4), plain = Light("spot", 2);
+    LtData value = none;
+    value.value.ptr = slide;
+    // Both projectors show the same slide; the spot has no such argument.
+    for (LtShader s : {first, second})
+        ASSERT_EQ(LiShaderSetArg(s, "slide", &value), 0u);
+    LtLightGroup g = Group({first, second, plain});
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(LiLightGroupListSet(groupList), 0u);
+        ASSERT_NE(g->dataChain, nullptr);
+        EXPECT_EQ(g->dataChain->shader, slide);
+        EXPECT_EQ(g->dataChain->data, LiShaderGetData(slide));
+        EXPECT_EQ(g->dataChain->next, nullptr);
+    }
+}
