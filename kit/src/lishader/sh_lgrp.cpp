@@ -158,13 +158,15 @@ LtStatus CollectData(LtLightGroup g, LtShader shader, int depth)
         bool known = false;
         for (RlLightDataLink *l = g->dataChain; l && !known; l = l->next)
             known = l->data == data;
-        if (data && !known) {
-            auto *link = static_cast<RlLightDataLink *>(LiAllocate(sizeof(RlLightDataLink)));
-            if (!link)
-                return kNoMemory;
-            *link = {g->dataChain, inner, data};
-            g->dataChain = link;
-        }
+        // A record already filed has had its own arguments followed: shader
+        // graphs that share or loop are walked once.
+        if (!data || known)
+            continue;
+        auto *link = static_cast<RlLightDataLink *>(LiAllocate(sizeof(RlLightDataLink)));
+        if (!link)
+            return kNoMemory;
+        *link = {g->dataChain, inner, data};
+        g->dataChain = link;
         status |= CollectData(g, inner, depth + 1);
     }
     return status;

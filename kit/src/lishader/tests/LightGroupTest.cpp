@@ -610,4 +610,17 @@ TEST_F(LightGroupTest, TheDataChainHoldsEachShaderValuedArgumentsDataOnce)
         EXPECT_EQ(g->dataChain->data, LiShaderGetData(slide));
         EXPECT_EQ(g->dataChain->next, nullptr);
     }
+    // Projectors showing each other: the walk ends, each record filed once.
+    LtData other = none;
+    other.value.ptr = second;
+    ASSERT_EQ(LiShaderSetArg(first, "slide", &other), 0u);
+    other.value.ptr = first;
+    ASSERT_EQ(LiShaderSetArg(second, "slide", &other), 0u);
+    ASSERT_EQ(LiLightGroupListSet(groupList), 0u);
+    std::vector<LtShader> filed;
+    for (RlLightDataLink *l = g->dataChain; l; l = l->next)
+        filed.push_back(l->shader);
+    EXPECT_EQ(filed, (std::vector<LtShader>{first, second}));
+    for (LtShader s : {first, second})
+        ASSERT_EQ(LiShaderSetArg(s, "slide", &none), 0u);
 }
