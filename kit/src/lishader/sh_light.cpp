@@ -675,3 +675,21 @@ LtStatus LiPhotonEmittersDestroy(void *emitters)
         return reinterpret_cast<Destroy>(f)(emitters);
     return emitters ? PhotonsMissing() : 0;
 }
+
+RlGenericReference *LiLightSampleReferenceAppend(RlGenericReference *list, RlGenericReference *other)
+{
+    return LiGenericReferenceAppend(list, other);
+}
+
+RlGenericReference *LiLightSampleReferenceRemove(RlGenericReference *list, RlGenericReference **removed)
+{
+    return LiGenericReferenceRemove(list, removed);
+}
+
+RlGenericReference *LiLightSampleListCreate(LtNat32 count, LtLightSample *samples)
+{
+    RlLightGroupContext *p = Pools();
+    if (!p || !p->generator)
+        return nullptr;
+    return LiGenericGeneratorListCreate(count, reinterpret_cast<void **>(samples), p->generator);
+}

@@ -265,6 +265,12 @@ LI_EXPORT LtLightSample LiLightSampleVisibleRemove(LtLightSample ring, LtLightSa
 LI_EXPORT LtLightSample LiLightSampleVisibleListCreate(LtNat32 count, LtLightSample *samples);
 LI_EXPORT RlGenericReference *LiLightSampleReferenceCreate(LtLightSample sample);
 LI_EXPORT LtStatus LiLightSampleReferenceDestroy(RlGenericReference *list, LtNat32 destroySamples);
+LI_EXPORT RlGenericReference *LiLightSampleReferenceAppend(RlGenericReference *list,
+                                                           RlGenericReference *other);
+LI_EXPORT RlGenericReference *LiLightSampleReferenceRemove(RlGenericReference *list,
+                                                           RlGenericReference **removed);
+// A list of the non-null samples, drawn from the calling thread's generator.
+LI_EXPORT RlGenericReference *LiLightSampleListCreate(LtNat32 count, LtLightSample *samples);
 
 // Emitted power, the light's primitive, photon emitters.
 LI_EXPORT LtStatus LiLightEvaluatePower(LtShader light, double *colour, LtNat32 *word);

@@ -403,8 +403,16 @@ TEST_F(LightGroupTest, SamplesMakeVisibleRings)
     LtLightSample copy = LiLightSampleCopy(a);
     EXPECT_EQ(copy->visible, copy);
     RlGenericReference *refs = LiLightSampleReferenceCreate(a);
-    refs = LiGenericReferenceAppend(refs, LiLightSampleReferenceCreate(b));
-    refs = LiGenericReferenceAppend(refs, LiLightSampleReferenceCreate(copy));
+    refs = LiLightSampleReferenceAppend(refs, LiLightSampleReferenceCreate(b));
+    EXPECT_EQ(LiLightSampleReferenceDestroy(refs, 0), 0u);
+    // A list of the non-null samples, then destroyed with them.
+    LtLightSample all[4] = {a, nullptr, b, copy};
+    refs = LiLightSampleListCreate(4, all);
+    ASSERT_NE(refs, nullptr);
+    EXPECT_EQ(refs->data, copy);
+    EXPECT_EQ(refs->next->data, a);
+    EXPECT_EQ(refs->next->next->data, b);
+    EXPECT_EQ(refs->next->next->next, refs);
     EXPECT_EQ(LiLightSampleReferenceDestroy(refs, 1), 0u);
 }
 
