@@ -180,7 +180,7 @@ LtStatus ExchangeKept(void *&kept, int store, LcUnknownElement **io)
 void StudioRelease(RlLightStudioRecord *r)
 {
     if (r->groupReferences && LiLightGroupReferenceDestroy)
-        LiLightGroupReferenceDestroy(r->groupReferences);
+        LiLightGroupReferenceDestroy(r->groupReferences, 0);
     if (r->group && LiLightGroupDestroy)
         LiLightGroupDestroy(r->group);
     DestroyTransform(r->baked);

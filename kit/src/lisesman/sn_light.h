@@ -231,6 +231,8 @@ LI_EXPORT LtStatus LiLightGroupGetArg(LtLightGroup group, LtNat32 argument, LtDa
 LI_EXPORT LtLightGroupReference *LiLightGroupReferenceCreate(LtLightGroup group) SN_WEAK;
 LI_EXPORT LtLightGroupReference *LiLightGroupReferenceAppend(LtLightGroupReference *list,
                                                              LtLightGroupReference *node) SN_WEAK;
-LI_EXPORT LtStatus LiLightGroupReferenceDestroy(LtLightGroupReference *list) SN_WEAK;
+// Destroys the list; with the flag also every group it references.
+LI_EXPORT LtLightGroupReference *LiLightGroupReferenceDestroy(LtLightGroupReference *list,
+                                                              LtNat32 destroyGroups) SN_WEAK;
 LI_EXPORT LtStatus LiShaderReferenceDestroy(LtShaderReference *list, LtNat32 flag) SN_WEAK;
 #undef SN_WEAK

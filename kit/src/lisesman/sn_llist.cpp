@@ -465,7 +465,7 @@ LtStatus Build(LtEntity, RlLightStudioRecord *r, LtNat32 flags, int32_t resoluti
         RlOrientationGetTransform ? RlOrientationGetTransform(&r->orientation, nullptr, nullptr) : nullptr;
     LtTransform lightTransform = r->baked ? nullptr : r->layout;
     if (r->groupReferences && LiLightGroupReferenceDestroy)
-        LiLightGroupReferenceDestroy(r->groupReferences);
+        LiLightGroupReferenceDestroy(r->groupReferences, 0);
     r->groupReferences = nullptr;
     LtEntityRef lights = nullptr;
     const int count = RlLightStudioFilterLights(r, static_cast<LtNat32>(usage), mode, &lights);
@@ -869,7 +869,7 @@ LtStatus RlLightStudioGroupList(LtEntity, RlLightStudioRecord *r, LtData *out)
         });
     if (status & 2) {
         if (result)
-            LiLightGroupReferenceDestroy(result);
+            LiLightGroupReferenceDestroy(result, 0);
         return status;
     }
     r->renderState |= kGroupsBuilt;

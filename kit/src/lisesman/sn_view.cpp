@@ -1272,7 +1272,7 @@ LtStatus RlSessionViewReleaseRenderData(RlSessionViewRecord *r, bool rebuild)
     }
     if (r->lightGroupList) {
         if (LiLightGroupReferenceDestroy)
-            LiLightGroupReferenceDestroy(static_cast<LtLightGroupReference *>(r->lightGroupList));
+            LiLightGroupReferenceDestroy(static_cast<LtLightGroupReference *>(r->lightGroupList), 0);
         r->lightGroupList = nullptr;
     }
     return 0;

@@ -13,6 +13,7 @@
 
 #include "lishaddb.h"
 #include "sh_pipe.h"
+#include "sh_light.h"
 
 #include <cstddef>
 
@@ -269,6 +270,9 @@ struct RlShadingContext
     // colour and alpha, colour, unit reflectance response.
     double cacheDisplacement[3], cacheOpacity[3], cacheAlpha, cacheColour[3], cacheResponse[3];
     LtNat32 cacheValid[4];
+
+    // The light groups and light pools of this context (sh_lgrp.cpp).
+    RlLightGroupContext lightGroups;
 };
 
 // The services of the shading module's entry and of the shade contexts

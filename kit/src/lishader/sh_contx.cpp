@@ -71,8 +71,9 @@ LtStatus RlShadingContextCopy(void *record, void **out)
     copy->scratchCapacity = kScratchBytes;
     copy->scratchBuffer = LiAllocate(kScratchBytes);
     copy->imageInProgress = 0;
+    status = RlLightGroupStateDuplicate(&main->lightGroups, &copy->lightGroups);
     *out = copy;
-    return copy->scratchBuffer ? 0 : 0x20000006;
+    return copy->scratchBuffer ? status : 0x20000006;
 }
 
 LtStatus RlShadingContextFree(void *record)
@@ -81,6 +82,7 @@ LtStatus RlShadingContextFree(void *record)
     if (!copy)
         return 0;
     LiDeallocate(copy->scratchBuffer);
+    RlLightGroupStateRelease(&copy->lightGroups);
     RlShaderGlobalsThreadDestroy(copy);
     LiDeallocate(copy);
     return 0;

@@ -323,16 +323,18 @@ LtLightGroupReference *LiLightGroupReferenceAppend(LtLightGroupReference *list, 
     return list;
 }
 
-LtStatus LiLightGroupReferenceDestroy(LtLightGroupReference *list)
+LtLightGroupReference *LiLightGroupReferenceDestroy(LtLightGroupReference *list, LtNat32 destroyGroups)
 {
     for (LtLightGroupReference *node = list; node;) {
         LtLightGroupReference *next = node->next;
+        if (destroyGroups)
+            LiLightGroupDestroy(node->group);
         delete node;
         if (next == list)
             break;
         node = next;
     }
-    return 0;
+    return nullptr;
 }
 
 // ---- The shader module's controls, background, averages, globals --------------

@@ -459,7 +459,7 @@ TEST_F(LightStudio, GroupingModeFollowsTheLightAndGroupCounts)
         for (LtLightGroupReference *g = ring; g; g = g->next == ring ? nullptr : g->next)
             ++n;
         EXPECT_EQ(n, k.references) << k.studios << " x " << k.perStudio;
-        LiLightGroupReferenceDestroy(ring);
+        LiLightGroupReferenceDestroy(ring, 0);
         LiShaderReferenceDestroy(list, 0);
         LiEntityDestroy(top);
     }

@@ -2,6 +2,9 @@
 #include "FakeShaderConstructors.h"
 #include "limemman.h"
 #include "ss_entry.h"
+#include "sh_state.h"
+
+#include <string>
 
 namespace
 {
@@ -40,6 +43,9 @@ LtStatus Initialise()
         return status;
     status |= RlShaderGlobalsInitialise(c);
     status |= RlMaterialInitialise();
+    status |= RlModelStateInitialise();
+    status |= RlLightGroupInitialise();
+    status |= RlLightPoolCreate(&c->lightGroups);
     return status;
 }
 
@@ -57,7 +63,12 @@ LtStatus Start()
 
 LtStatus Terminate()
 {
-    LtStatus status = RlVertexShaderDestroy();
+    LtStatus status = RlModelStateTerminate();
+    if (RlShadingContext *c = RlShadingContextGet()) {
+        status |= RlLightGroupTerminate();
+        status |= RlLightPoolDestroy(&c->lightGroups);
+    }
+    status |= RlVertexShaderDestroy();
     status |= RlPipelineShadersDestroy();
     status |= RlMaterialTerminate();
     if (RlShadingContext *c = RlShadingContextGet())
@@ -229,5 +240,208 @@ LtStatus RlShadeContextInterpolateVertex(LtShadeContext context, LtShadeContext 
 {
     context->interpolatedFrom.assign(members, members + 4);
     context->interpolatedWeights.assign(weights, weights + 4);
+    return 0;
+}
+
+// The model-state class callbacks.
+
+FakeModelStateScene &FakeModelState()
+{
+    static FakeModelStateScene scene;
+    return scene;
+}
+
+namespace
+{
+
+long *NewItem(long value)
+{
+    ++FakeModelState().liveItems;
+    return new long(value);
+}
+
+long *NewItem(LtNat32 classId, LtNat32 objectId)
+{
+    const auto &live = FakeModelState().live[classId];
+    auto found = live.find(objectId);
+    return NewItem(found == live.end() ? 0 : found->second);
+}
+
+void ReleaseItem(LtModelStateObject object)
+{
+    if (object->item) {
+        --FakeModelState().liveItems;
+        delete static_cast<long *>(object->item);
+        object->item = nullptr;
+    }
+}
+
+const char *Label(LtNat32 classId)
+{
+    switch (classId) {
+    case kRlClassMaterials:
+        return "MATERIALS";
+    case kRlClassGeometry:
+        return "GEOMETRY";
+    case kRlClassToneShaders:
+        return "TONE SHADERS";
+    case kRlClassLights:
+        return "LIGHTS";
+    case kRlClassLightGroups:
+        return "LIGHT GROUPS";
+    case kRlClassTextureSpaces:
+        return "TEXTURE SPACES";
+    default:
+        return "";
+    }
+}
+
+LtStatus ClassStore(void *record, LtNat32, const LtData *)
+{
+    auto *instance = static_cast<LtModelStateClass>(record);
+    if (instance->status != kRlModelStateCreated) {
+        LtFunc purge = nullptr;
+        LiModelStateClassGetCallBack(instance->classId, kRlModelStateDestroy, &purge);
+        if (LtStatus status = purge ? reinterpret_cast<RlModelStateDestroyFunc>(purge)(instance) : 0) {
+            instance->status = kRlModelStateStoreFailed;
+            return status;
+        }
+        instance->status = kRlModelStateCreated;
+    }
+    if (FakeModelState().failingStores.count(instance->classId)) {
+        LiDiagnosticBegin(0x20000000, 1167, 5);
+        LiDiagnosticString(Label(instance->classId));
+        LiDiagnosticEnd();
+        instance->status = kRlModelStateStoreFailed;
+        return 0x28000000;
+    }
+    for (const auto &[id, value] : FakeModelState().live[instance->classId]) {
+        LtModelStateObject object = LiModelStateObjectCreateInstance(instance, id);
+        if (!object)
+            return 0x40000006;
+        object->item = NewItem(value);
+        if (LiModelStateClassGetObject(instance, id) || LiModelStateClassAddObject(instance, object) != 0) {
+            ReleaseItem(object);
+            LiModelStateObjectDestroyInstance(object);
+        }
+    }
+    instance->status = kRlModelStateStored;
+    return 0;
+}
+
+LtStatus ObjectStore(void *record, LtNat32, const LtData *)
+{
+    auto *object = static_cast<LtModelStateObject>(record);
+    ReleaseItem(object);
+    object->item = NewItem(object->classId, object->id);
+    return 0;
+}
+
+LtStatus ObjectUpdate(void *record, LtNat32, LtNat32, void *)
+{
+    return ObjectStore(record, 0, nullptr);
+}
+
+LtStatus ObjectEnquire(void *record, LtNat32, LtNat32, void *, LtData *result)
+{
+    *result = RlDataPointer(static_cast<LtModelStateObject>(record)->item);
+    return 0;
+}
+
+LtStatus ObjectCompare(void *first, void *second, LtNat32, LtNat32, const LtData *, LtData *result)
+{
+    auto *a = static_cast<LtModelStateObject>(first);
+    auto *b = static_cast<LtModelStateObject>(second);
+    if (!a || !b) {
+        *result = RlDataNat32(kRlModelStateNotComparable, LtTypeEnum);
+        return 0x40000012;
+    }
+    const bool same = a->item && b->item && *static_cast<long *>(a->item) == *static_cast<long *>(b->item);
+    *result = RlDataNat32(same ? kRlModelStateSame : kRlModelStateDifferent, LtTypeEnum);
+    return 0;
+}
+
+LtStatus ObjectDestroy(void *record)
+{
+    ReleaseItem(static_cast<LtModelStateObject>(record));
+    return 0;
+}
+
+} // namespace
+
+LtFunc RlModelStateClassCallbacks(LtNat32, int objectLevel, LtNat32 kind)
+{
+    if (!objectLevel) {
+        if (kind == kRlModelStateStore)
+            return reinterpret_cast<LtFunc>(ClassStore);
+        if (kind == kRlModelStateDestroy)
+            return reinterpret_cast<LtFunc>(RlModelStateClassPurge);
+        return nullptr;
+    }
+    switch (kind) {
+    case kRlModelStateStore:
+        return reinterpret_cast<LtFunc>(ObjectStore);
+    case kRlModelStateUpdate:
+        return reinterpret_cast<LtFunc>(ObjectUpdate);
+    case kRlModelStateEnquire:
+        return reinterpret_cast<LtFunc>(ObjectEnquire);
+    case kRlModelStateCompare:
+        return reinterpret_cast<LtFunc>(ObjectCompare);
+    case kRlModelStateDestroy:
+        return reinterpret_cast<LtFunc>(ObjectDestroy);
+    default:
+        return nullptr;
+    }
+}
+
+// The light list.
+
+RlGenericReference *&FakeShadingLightList()
+{
+    static RlGenericReference *list = nullptr;
+    return list;
+}
+
+LtShaderReference *LiLightListGet(void)
+{
+    return reinterpret_cast<LtShaderReference *>(FakeShadingLightList());
+}
+
+// The light-kind callback triples: three distinct functions per kind, so a
+// test can tell which kind's triple a light took.
+namespace
+{
+
+template <int kind, int slot>
+LtStatus KindCallback(void)
+{
+    return 0;
+}
+
+template <int kind>
+void Triple(LtFunc callbacks[3])
+{
+    callbacks[0] = reinterpret_cast<LtFunc>(KindCallback<kind, 0>);
+    callbacks[1] = reinterpret_cast<LtFunc>(KindCallback<kind, 1>);
+    callbacks[2] = reinterpret_cast<LtFunc>(KindCallback<kind, 2>);
+}
+
+} // namespace
+
+LtStatus RlLightKindCallbacksGet(const char *kind, LtFunc callbacks[3])
+{
+    const std::string k = kind ? kind : "";
+    if (k == "point")
+        Triple<0>(callbacks);
+    else if (k == "spot")
+        Triple<1>(callbacks);
+    else if (k == "goniometric")
+        Triple<2>(callbacks);
+    else if (k == "projector")
+        Triple<3>(callbacks);
+    else if (k == "area")
+        Triple<4>(callbacks);
+    else
+        return 0x20000012;
     return 0;
 }

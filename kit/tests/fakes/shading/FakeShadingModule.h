@@ -7,7 +7,10 @@
 #pragma once
 
 #include "lishader.h"
+#include "sh_state.h"
 
+#include <map>
+#include <set>
 #include <vector>
 
 LtStatus FakeShadingEntry(LtNat32 query, LtData *answer);
@@ -29,3 +32,21 @@ struct _LtShadeContext
 // point, "simple" runs colour and reflectance, "shadow map" nothing, and the
 // vertex shader nothing.
 LtStatus FakeBuiltInPipelines(void);
+
+// The model-state class callbacks of the shading services, as plain store
+// and compare of the class items: the live scene of each built-in class is
+// a table of object id to value that a test fills; a store snapshots each
+// value into an item, a compare compares the values. A class id in
+// failingStores makes that class's store post its label with 1167 and fail.
+struct FakeModelStateScene
+{
+    std::map<LtNat32, std::map<LtNat32, long>> live;
+    std::set<LtNat32> failingStores;
+    // The items alive now (made by stores, not yet released).
+    long liveItems = 0;
+};
+FakeModelStateScene &FakeModelState();
+
+// The shading services' light list: a ring of light shaders a test sets
+// (none at start).
+RlGenericReference *&FakeShadingLightList();
