@@ -71,6 +71,9 @@ LtStatus RlShadingContextCopy(void *record, void **out)
     copy->scratchCapacity = kScratchBytes;
     copy->scratchBuffer = LiAllocate(kScratchBytes);
     copy->imageInProgress = 0;
+    // A new render thread's shading is not up until it brings it up.
+    copy->threadInitialised = 0;
+    copy->intermediatePass = 0;
     *out = copy;
     return copy->scratchBuffer ? 0 : 0x20000006;
 }

@@ -29,3 +29,9 @@ struct _LtShadeContext
 // point, "simple" runs colour and reflectance, "shadow map" nothing, and the
 // vertex shader nothing.
 LtStatus FakeBuiltInPipelines(void);
+
+// The steps of image set-up, tone, background, foreground and events in the
+// module's initialise and terminate, and the controls they own.
+LtStatus FakeShadingImageStepsInitialise(void);
+LtStatus FakeShadingImageStepsTerminate(void);
+bool FakeShadingImageControl(LtNat32 code);
