@@ -35,7 +35,8 @@ struct RlEventTable
 
 LI_EXPORT RlEventHandler *LiEventHandlerCreate(void);
 LI_EXPORT LtStatus LiEventHandlerDestroy(RlEventHandler *handler);
-LI_EXPORT LtStatus LiEventHandlerCallBackSet(RlEventHandler *handler, LtNat32 event, RlEventCallBack callback);
+LI_EXPORT LtStatus LiEventHandlerCallBackSet(RlEventHandler *handler, LtNat32 event,
+                                             RlEventCallBack callback);
 LI_EXPORT RlEventCallBack LiEventHandlerCallBackGet(RlEventHandler *handler, LtNat32 event);
 LI_EXPORT LtStatus LiEventHandlerDataSet(RlEventHandler *handler, LtNat32 event, void *data);
 LI_EXPORT void *LiEventHandlerDataGet(RlEventHandler *handler, LtNat32 event);

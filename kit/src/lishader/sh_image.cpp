@@ -218,7 +218,8 @@ LtStatus LiShadingInitialiseThread(LtInt32)
     bool rayTraced = false;
     LtNat32 execute = 0;
     if (CurrentExecute(&execute)) {
-        rayTraced = OneOf(execute, {0x880001, 0x200004, 0x890001, 0x440006, 0x720005, 0x720006, 0x880064, 0x720004});
+        rayTraced =
+            OneOf(execute, {0x880001, 0x200004, 0x890001, 0x440006, 0x720005, 0x720006, 0x880064, 0x720004});
         if (OneOf(execute, {0x720005, 0x720006, 0x720001}))
             c->interactivePass = 1;
         if (OneOf(execute, {0x200004, 0x720005, 0x720004}))
@@ -226,7 +227,8 @@ LtStatus LiShadingInitialiseThread(LtInt32)
     }
     // Bit 0x10000 of light shading's flag word asks for the ray-trace
     // thread callback.
-    bool tableNeeds = RlImageShaderTableNeedsRayTracing && RlImageShaderTableNeedsRayTracing(c->imageShaderTable);
+    bool tableNeeds =
+        RlImageShaderTableNeedsRayTracing && RlImageShaderTableNeedsRayTracing(c->imageShaderTable);
     auto begin = reinterpret_cast<RlRayThreadFunc>(c->rayCoreServices[kRlRayThreadBegin]);
     if (c->rayTraceHooksEnabled && (rayTraced || tableNeeds || (lightFlags & 0x10000)) && begin)
         status |= begin();
@@ -271,7 +273,8 @@ LtStatus RlRayTraceServicesBind(void)
     RlShadingContext *c = RlShadingContextGet();
     if (!c)
         return kBad;
-    static constexpr LtNat32 kCodes[7] = {0x880001, 0x880002, 0x880004, 0x8A0001, 0x8A0002, 0x880006, 0x880007};
+    static constexpr LtNat32 kCodes[7] = {0x880001, 0x880002, 0x880004, 0x8A0001,
+                                          0x8A0002, 0x880006, 0x880007};
     for (int i = 0; i < 7; ++i)
         c->rayCoreServices[i] = LiCallBackGet(kCodes[i]);
     if (!c->rayCoreServices[kRlRayTrace])

@@ -39,7 +39,8 @@ void Clear(double *colour)
 
 // Walks a generic reference list from its first element (the one after
 // the list itself) to the list.
-template <typename F> LtStatus Walk(RlGenericReference *list, F visit)
+template <typename F>
+LtStatus Walk(RlGenericReference *list, F visit)
 {
     if (!list)
         return 0;
@@ -375,7 +376,7 @@ LtStatus RlEmptyPixelShadeDefault(RlShaderGlobals *g, RlShadingContext *c, LtNat
             g->modI = modI;
     }
     reinterpret_cast<RlEmptyPixelFunc>(c->emptyPixelFunction)(c, (flags & kRlEmptyPixelToned) ? 1 : 0,
-                                                               (flags & kRlEmptyPixelKeepColour) ? 1 : 0);
+                                                              (flags & kRlEmptyPixelKeepColour) ? 1 : 0);
     g->alpha = 0;
     return result;
 }
@@ -456,7 +457,7 @@ struct SavedControl
 // shaders before it leave it.
 LtStatus PostProcessStep(LtShader shader, RlShaderAutoSetup *record)
 {
-    typedef LtStatus (*Install)(RlGenericReference *reference);
+    typedef LtStatus (*Install)(RlGenericReference * reference);
     auto install = reinterpret_cast<Install>(LiCallBackGet(0x440001));
     if (!install)
         return 0;

@@ -45,7 +45,8 @@ LI_EXPORT LtStatus LiForegroundSet(LtShader shader);
 LI_EXPORT LtShader LiBackgroundGet(void);
 LI_EXPORT LtShader LiForegroundGet(void);
 LI_EXPORT LtStatus LiEmptyPixelShade(LtNat32 flags);
-LI_EXPORT LtStatus RlEmptyPixelShadeDefault(RlShaderGlobals *globals, RlShadingContext *context, LtNat32 flags);
+LI_EXPORT LtStatus RlEmptyPixelShadeDefault(RlShaderGlobals *globals, RlShadingContext *context,
+                                            LtNat32 flags);
 LI_EXPORT LtStatus RlEmptyPixelNone(RlShadingContext *context, LtNat32 toned, LtNat32 keepColour);
 LI_EXPORT LtStatus RlEmptyPixelBackground(RlShadingContext *context, LtNat32 toned, LtNat32 keepColour);
 LI_EXPORT LtStatus RlEmptyPixelForeground(RlShadingContext *context, LtNat32 toned, LtNat32 keepColour);
