@@ -427,7 +427,9 @@ LtStatus RlToneAutoSetupScale(double *scale)
         if (LtStatus status = ReadView(43, &angle))
             return status;
         double b = Whole(std::tan(*static_cast<const double *>(angle.value.ptr) * 0.5) * 114.59155902616465);
-        if (!(b < m)) {
+        // An angle outside (0, pi) gives no usable field of view: the
+        // image is sampled as it is.
+        if (!(b < m) || !(b > 0)) {
             *scale = 1.0;
             return 0;
         }

@@ -69,7 +69,8 @@ LtStatus RayControlGet(LtNat32 code, LtData *value)
     return 0;
 }
 
-template <LtNat32 Number> LtStatus PassEntry(LtNat32 query, LtData *answer)
+template <LtNat32 Number>
+LtStatus PassEntry(LtNat32 query, LtData *answer)
 {
     static constexpr RlModuleEntry kEntry{.interfaceVersion = {LtTypeNat32, 8},
                                           .number = {LtTypeNat32, Number},
@@ -225,8 +226,9 @@ TEST_F(ImageSetupTest, TextureSharpnessGivesItsInverseFromOneThousandth)
 TEST_F(ImageSetupTest, StepsRunInOrderAndASecondInitialiseOnlyRepeatsTheFirstSteps)
 {
     ASSERT_EQ(LiShadingInitialiseImage(3), 0u);
-    EXPECT_EQ(FakeShadingServicesLog(), "aa register aa mode table build light begin pixel axes plug-in begin "
-                                        "light thread begin classes begin prerender");
+    EXPECT_EQ(FakeShadingServicesLog(),
+              "aa register aa mode table build light begin pixel axes plug-in begin "
+              "light thread begin classes begin prerender");
     EXPECT_EQ(Log(), "event 1");
     EXPECT_EQ(context->imageInitialised, 1);
     EXPECT_EQ(context->threadInitialised, 1);
@@ -270,8 +272,8 @@ TEST_F(ImageSetupTest, StepsRunInOrderAndASecondInitialiseOnlyRepeatsTheFirstSte
 
 TEST_F(ImageSetupTest, AFailingStepRollsEverythingBack)
 {
-    const char *const steps[] = {"table build", "light begin", "plug-in begin", "light thread begin",
-                                 "classes begin", "prerender"};
+    const char *const steps[] = {"table build",        "light begin",   "plug-in begin",
+                                 "light thread begin", "classes begin", "prerender"};
     for (const char *step : steps) {
         SCOPED_TRACE(step);
         FakeShadingServicesReset();
@@ -283,7 +285,8 @@ TEST_F(ImageSetupTest, AFailingStepRollsEverythingBack)
         EXPECT_EQ(context->interactivePass, 0);
         EXPECT_EQ(FakeShadingServices().aaHandler, nullptr);
         std::string log = FakeShadingServicesLog();
-        EXPECT_NE(log.find("light thread end plug-in end light end table clear aa unregister"), std::string::npos)
+        EXPECT_NE(log.find("light thread end plug-in end light end table clear aa unregister"),
+                  std::string::npos)
             << log;
         EXPECT_EQ(Log(), "event 1, event 2");
         // Nothing is left half done: the next image sets up in full.
@@ -305,10 +308,10 @@ TEST_F(ImageSetupTest, TheCurrentPassSetsThePassFlagsAndTheRayTraceThreadCallbac
         LtInt32 interactive, intermediate, notRayTraced;
         int rayBegins;
     } const cases[] = {
-        {0x200003, 0, 0, false, 0, 0, 1, 0},  {0x200004, 0, 0, true, 0, 1, 1, 1},
-        {0x720005, 0, 0, true, 1, 1, 1, 1},   {0x720001, 0, 0, true, 1, 0, 1, 0},
-        {0x880001, 0, 0, true, 0, 0, 0, 1},   {0x720002, 0x10000, 0, true, 0, 0, 1, 1},
-        {0x720002, 0, 1, true, 0, 0, 1, 1},   {0x720002, 0, 0, true, 0, 0, 1, 0},
+        {0x200003, 0, 0, false, 0, 0, 1, 0}, {0x200004, 0, 0, true, 0, 1, 1, 1},
+        {0x720005, 0, 0, true, 1, 1, 1, 1},  {0x720001, 0, 0, true, 1, 0, 1, 0},
+        {0x880001, 0, 0, true, 0, 0, 0, 1},  {0x720002, 0x10000, 0, true, 0, 0, 1, 1},
+        {0x720002, 0, 1, true, 0, 0, 1, 1},  {0x720002, 0, 0, true, 0, 0, 1, 0},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << k.pass << " " << k.lightFlags << " " << k.tableNeeds);

@@ -118,7 +118,8 @@ protected:
             auto entries = stage(t.forward);
             entries.push_back({14, t.inverse});
             entries.push_back({15, reinterpret_cast<LtFunc>(ToneSetup)});
-            ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlToneClass, .name = t.name, .entries = entries}), 0u);
+            ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlToneClass, .name = t.name, .entries = entries}),
+                      0u);
         }
     }
     void TearDown() override

@@ -114,13 +114,13 @@ TEST_F(ImageShadingTest, RefusedShadersLeaveTheContextAndPostTheirDiagnostics)
         {"tone list with a reflectance shader",
          [](void *l) { return LiToneListSet(static_cast<RlToneList *>(l)); }, ToneList({a, reflectance}), 946,
          reflectance, kRlReflectanceClass},
-        {"tone list with a null element",
-         [](void *l) { return LiToneListSet(static_cast<RlToneList *>(l)); }, ToneList({a, nullptr}), 988,
-         nullptr, 0},
-        {"background of the foreground class", [](void *s) { return LiBackgroundSet(static_cast<LtShader>(s)); },
-         foreground, 360, foreground, kRlForegroundClass},
-        {"foreground of the tone class", [](void *s) { return LiForegroundSet(static_cast<LtShader>(s)); }, a, 361,
-         a, kRlToneClass},
+        {"tone list with a null element", [](void *l) { return LiToneListSet(static_cast<RlToneList *>(l)); },
+         ToneList({a, nullptr}), 988, nullptr, 0},
+        {"background of the foreground class",
+         [](void *s) { return LiBackgroundSet(static_cast<LtShader>(s)); }, foreground, 360, foreground,
+         kRlForegroundClass},
+        {"foreground of the tone class", [](void *s) { return LiForegroundSet(static_cast<LtShader>(s)); }, a,
+         361, a, kRlToneClass},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
@@ -227,9 +227,12 @@ TEST_F(ImageShadingTest, ToneControlsComeBackThroughTheModuleEntry)
         LtData value;
         LtNat32 type;
     } const cases[] = {
-        {0x50008, RlDataNat32(0, LtTypeBoolean), LtTypeBoolean}, {0x5000E, RlDataReal(0.75), LtTypeDouble},
-        {0x5000F, RlDataReal(3.0), LtTypeDouble},                {0x50010, RlDataReal(0.125), LtTypeDouble},
-        {0x50011, RlDataNat32(1, LtTypeInt32), LtTypeInt32},     {0x50012, RlDataNat32(3, LtTypeInt32), LtTypeInt32},
+        {0x50008, RlDataNat32(0, LtTypeBoolean), LtTypeBoolean},
+        {0x5000E, RlDataReal(0.75), LtTypeDouble},
+        {0x5000F, RlDataReal(3.0), LtTypeDouble},
+        {0x50010, RlDataReal(0.125), LtTypeDouble},
+        {0x50011, RlDataNat32(1, LtTypeInt32), LtTypeInt32},
+        {0x50012, RlDataNat32(3, LtTypeInt32), LtTypeInt32},
     };
     // Start values first.
     LtData start{};
@@ -274,6 +277,8 @@ TEST_F(ImageShadingTest, AutomaticSetUpScaleFollowsTheView)
         {"640 x 512 perspective, narrow", 640, 512, 2, true, 2 * std::atan(20.5 / 114.59155902616465),
          20.0 / 512 * std::sqrt(1000.0 / 500) * 1.02},
         {"100 x 80 perspective, b not below 80", 100, 80, 2, true, M_PI / 2, 1.0},
+        {"640 x 512 perspective, negative angle", 640, 512, 2, true, -M_PI / 2, 1.0},
+        {"640 x 512 perspective, angle not a number", 640, 512, 2, true, std::nan(""), 1.0},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
