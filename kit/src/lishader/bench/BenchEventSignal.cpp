@@ -17,7 +17,8 @@ constexpr int kRounds = 1000000;
 constexpr LtNat32 kEvent = 13;
 
 // Four callbacks that each add to a counter the data points at.
-template <int N> LtStatus Count(RlShadingContext *, LtNat32, void *data)
+template <int N>
+LtStatus Count(RlShadingContext *, LtNat32, void *data)
 {
     *static_cast<long *>(data) += N;
     return 0;

@@ -61,9 +61,9 @@ const char kText[] = "tone";
 // A typed value of a random type: numbers, colours, texts, pointers.
 LtData Value(Input &in)
 {
-    static const LtNat32 kTypes[] = {LtTypeNull,  LtTypeFloat,  LtTypeDouble,     LtTypeEnum,
-                                     LtTypeBoolean, LtTypeColour, LtTypeString,   LtTypeGenericPtr,
-                                     LtTypeStatus, LtTypeInt32,  LtTypeNat32,     LtTypeShader};
+    static const LtNat32 kTypes[] = {LtTypeNull,    LtTypeFloat,  LtTypeDouble, LtTypeEnum,
+                                     LtTypeBoolean, LtTypeColour, LtTypeString, LtTypeGenericPtr,
+                                     LtTypeStatus,  LtTypeInt32,  LtTypeNat32,  LtTypeShader};
     LtData value{};
     value.type = kTypes[in.Byte() % (sizeof(kTypes) / sizeof(kTypes[0]))];
     switch (value.type) {

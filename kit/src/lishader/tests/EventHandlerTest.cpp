@@ -224,3 +224,41 @@ TEST_F(ImageShadingTest, TerminateDestroysEveryRegisteredHandlerOnce)
     EXPECT_EQ(LiEventHandlerDestroy(kept), 0u);
     EXPECT_EQ(Destroyed(), 4);
 }
+
+namespace
+{
+
+LtStatus TextureSpaceRan(LtShaderPrototype, RlShaderGlobals *, void *)
+{
+    ShadingLog().push_back("texture space");
+    return 0;
+}
+
+} // namespace
+
+TEST_F(EventTest, ATextureSpaceRunSignalsEventTwenty)
+{
+    ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlTextureSpaceClass,
+                                   .name = "test space",
+                                   .entries = {{2, reinterpret_cast<LtFunc>(TextureSpaceRan)},
+                                               {4, reinterpret_cast<LtFunc>(ResetNothing)}}}),
+              0u);
+    LtShader space = Made(kRlTextureSpaceClass, "test space");
+    LtShader colour = Made(kRlColourClass, "logged colour");
+    ASSERT_NE(space, nullptr);
+    Caller heard{"heard", 0};
+    RlEventHandler *h = Handler({20});
+    ASSERT_EQ(LiEventHandlerDataSet(h, 20, &heard), 0u);
+    ASSERT_EQ(LiEventHandlerRegister(h), 0u);
+    // The signal carries no data: the callback logs through its own word.
+    ASSERT_EQ(LiEventHandlerCallBackSet(h, 20,
+                                        [](RlShadingContext *c, LtNat32 e, void *) -> LtStatus {
+                                            auto *table = static_cast<RlEventTable *>(c->eventState);
+                                            return Called(c, e, table->heads[e]->data[e]);
+                                        }),
+              0u);
+    EXPECT_EQ(LiShaderExecute(colour), 0u);
+    EXPECT_EQ(Log(), "colour");
+    EXPECT_EQ(LiShaderExecute(space), 0u);
+    EXPECT_EQ(Log(), "colour, texture space, heard@20");
+}
