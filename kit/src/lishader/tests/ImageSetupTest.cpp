@@ -6,6 +6,7 @@
 #include "ss_entry.h"
 
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace
@@ -95,6 +96,9 @@ LtStatus RayEntry(LtNat32 query, LtData *answer)
 
 LtStatus LogEvent(RlShadingContext *, LtNat32 event, void *)
 {
+    // Render threads signal at once.
+    static std::mutex guard;
+    std::lock_guard<std::mutex> lock(guard);
     ShadingLog().push_back("event " + std::to_string(event));
     return 0;
 }
