@@ -5,6 +5,7 @@
 #include "ImageShadingFixture.h"
 #include "ss_entry.h"
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -379,4 +380,59 @@ TEST_F(ImageSetupTest, RenderThreadsBringTheirOwnCopiesUpAndDown)
     EXPECT_EQ(begins, kThreads);
     EXPECT_EQ(ends, kThreads);
     EXPECT_EQ(context->threadInitialised, 1);
+}
+
+namespace
+{
+
+int g_resets[4];
+
+template <int N>
+LtStatus CountReset(void *)
+{
+    ++g_resets[N];
+    return 0;
+}
+
+} // namespace
+
+TEST_F(ImageSetupTest, ImageStartResetsTheImagesShadersOnce)
+{
+    const LtFunc stage = reinterpret_cast<LtFunc>(ImageForeground);
+    struct
+    {
+        LtNat32 shaderClass;
+        const char *name;
+        LtFunc reset;
+    } const made[] = {{kRlBackgroundClass, "counted background", reinterpret_cast<LtFunc>(CountReset<0>)},
+                      {kRlForegroundClass, "counted foreground", reinterpret_cast<LtFunc>(CountReset<1>)},
+                      {kRlToneClass, "counted tone", reinterpret_cast<LtFunc>(CountReset<2>)},
+                      {kRlColourClass, "counted override", reinterpret_cast<LtFunc>(CountReset<3>)}};
+    LtShader shaders[4];
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(FakeShaderConstruct({.shaderClass = made[i].shaderClass,
+                                       .name = made[i].name,
+                                       .entries = {{2, stage}, {3, stage}, {4, made[i].reset}}}),
+                  0u);
+        shaders[i] = Made(made[i].shaderClass, made[i].name);
+        ASSERT_NE(shaders[i], nullptr);
+    }
+    ASSERT_EQ(LiBackgroundSet(shaders[0]), 0u);
+    ASSERT_EQ(LiForegroundSet(shaders[1]), 0u);
+    ASSERT_EQ(LiToneListSet(ToneList({shaders[2]})), 0u);
+    ASSERT_EQ(RlGlobalOverrideSet(kRlColourClass, shaders[3]), 0u);
+    ASSERT_NE(context->globalShaders.present, 0u);
+    std::fill(std::begin(g_resets), std::end(g_resets), 0);
+    ASSERT_EQ(LiShadingInitialiseImage(2), 0u);
+    // The foreground is reset when its entry is cached and again with the
+    // other image shaders; the database runs a reset once until the shader
+    // changes.
+    EXPECT_EQ(g_resets[0], 1);
+    EXPECT_EQ(g_resets[1], 1);
+    EXPECT_EQ(g_resets[2], 1);
+    EXPECT_EQ(g_resets[3], 1);
+    // The empty-pixel function fits the shaders present.
+    EXPECT_EQ(context->emptyPixelFunction, reinterpret_cast<LtFunc>(RlEmptyPixelBoth));
+    ASSERT_EQ(LiShadingTerminateImage(0), 0u);
+    ASSERT_EQ(RlGlobalOverrideSet(kRlColourClass, nullptr), 0u);
 }

@@ -396,3 +396,86 @@ TEST_F(AutoSetupTest, SetsEachToneUpWithClampingOffAndPutsTheControlsBack)
     // Without a list and no current tone list there is nothing to do.
     EXPECT_EQ(LiToneListAutoSetup(nullptr), 0u);
 }
+
+TEST_F(ImageShadingTest, ToneModeTwoAsksTheShadersFlags)
+{
+    const LtFunc background = reinterpret_cast<LtFunc>(ImageBackground);
+    struct Case
+    {
+        const char *name;
+        LtNat32 word4;
+        LtInt32 mode, toned;
+    } const cases[] = {
+        {"linear by its flags", 0x4, 2, 0},
+        {"flags 0x4 and 0x2", 0x6, 2, 1},
+        {"no flags", 0x0, 2, 1},
+        {"mode 1 whatever the flags", 0x6, 1, 0},
+        {"mode 3 whatever the flags", 0x4, 3, 1},
+    };
+    LtShader a = Made(kRlToneClass, "tone A");
+    ASSERT_EQ(LiToneListSet(ToneList({a})), 0u);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        FakeShaderDefinition definition{
+            .shaderClass = kRlBackgroundClass,
+            .name = k.name,
+            .entries = {{2, background}, {4, reinterpret_cast<LtFunc>(ResetNothing)}}};
+        definition.defaultFlags[4] = k.word4;
+        ASSERT_EQ(FakeShaderConstruct(definition), 0u);
+        LtShader bg = Made(kRlBackgroundClass, k.name);
+        ASSERT_EQ(LiBackgroundSet(bg), 0u);
+        ASSERT_EQ(SetShading(0x50011, RlDataNat32(k.mode, LtTypeInt32)), 0u);
+        ASSERT_EQ(RlToneModesResolve(context), 0u);
+        EXPECT_EQ(context->backgroundToned, k.toned);
+    }
+}
+
+namespace
+{
+
+LtStatus EyeRay(RlShadingContext *, RlShaderGlobals *g, void *primitive)
+{
+    ShadingLog().push_back(primitive ? "eye ray on a primitive" : "eye ray");
+    g->modI = 42;
+    return 0;
+}
+
+} // namespace
+
+TEST_F(ImageShadingTest, AnEmptyPixelSetsItsEyeRayUpWhenTheBackgroundReadsUnitI)
+{
+    const LtFunc reset = reinterpret_cast<LtFunc>(ResetNothing);
+    ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlBackgroundClass,
+                                   .name = "unitI background",
+                                   .entries = {{2, reinterpret_cast<LtFunc>(ImageBackground)}, {4, reset}},
+                                   .globals = {"unitI"}}),
+              0u);
+    LtShader reads = Made(kRlBackgroundClass, "unitI background");
+    LtShader plain = Made(kRlBackgroundClass, "test background");
+    context->eyeRaySetUpHook = reinterpret_cast<LtFunc>(EyeRay);
+    struct Case
+    {
+        const char *what;
+        LtShader background;
+        LtNat32 flags;
+        bool eyeRay;
+        double modI;
+    } const cases[] = {
+        {"reads unitI", reads, 0x2 | 0x8, true, 42},
+        {"reads unitI, keeps modI", reads, 0x2 | 0x8 | 0x10, true, 7},
+        {"reads unitI, no eye-ray flag", reads, 0x8, false, 7},
+        {"does not read it", plain, 0x2 | 0x8, false, 7},
+        {"does not read it, forced", plain, 0x2 | 0x8 | 0x40, true, 42},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        ASSERT_EQ(LiBackgroundSet(k.background), 0u);
+        ShadingLog().clear();
+        globals->modI = 7;
+        EXPECT_EQ(LiEmptyPixelShade(k.flags), 0u);
+        EXPECT_EQ(Log(), k.eyeRay ? "eye ray, background" : "background");
+        EXPECT_EQ(globals->modI, k.modI);
+        EXPECT_EQ(context->usesUnitI, k.background == reads ? 1 : 0);
+    }
+    context->eyeRaySetUpHook = nullptr;
+}
