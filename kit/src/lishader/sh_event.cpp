@@ -39,6 +39,10 @@ LtStatus LiEventHandlerDestroy(RlEventHandler *handler)
 {
     if (!handler)
         return 0;
+    // A handler destroyed while registered would stay on the lists that
+    // render threads walk: it leaves them first.
+    if (RlEventTable *table = Table(); table && Registered(table, handler))
+        LiEventHandlerUnregister(handler);
     LtStatus status = handler->destructor ? handler->destructor(handler) : 0;
     LiDeallocate(handler);
     return status;
@@ -175,7 +179,9 @@ LtStatus RlEventTerminate(void)
     if (!table)
         return 0;
     LtStatus result = 0;
-    for (RlEventHandler *h = table->all; h;) {
+    RlEventHandler *all = table->all;
+    std::memset(table, 0, sizeof(*table));
+    for (RlEventHandler *h = all; h;) {
         RlEventHandler *next = h->next;
         if (LtStatus status = LiEventHandlerDestroy(h))
             result = status;

@@ -34,6 +34,8 @@ struct RlEventTable
 };
 
 LI_EXPORT RlEventHandler *LiEventHandlerCreate(void);
+// Calls the destructor and frees the handler, unregistering it first when
+// it is still registered.
 LI_EXPORT LtStatus LiEventHandlerDestroy(RlEventHandler *handler);
 LI_EXPORT LtStatus LiEventHandlerCallBackSet(RlEventHandler *handler, LtNat32 event,
                                              RlEventCallBack callback);

@@ -262,3 +262,20 @@ TEST_F(EventTest, ATextureSpaceRunSignalsEventTwenty)
     EXPECT_EQ(LiShaderExecute(space), 0u);
     EXPECT_EQ(Log(), "colour, texture space, heard@20");
 }
+
+TEST_F(EventTest, AHandlerDestroyedWhileRegisteredLeavesTheLists)
+{
+    Caller kept{"kept", 0};
+    RlEventHandler *gone = LiEventHandlerCreate();
+    ASSERT_EQ(LiEventHandlerCallBackSet(gone, 16, Called), 0u);
+    ASSERT_EQ(LiEventHandlerRegister(gone), 0u);
+    RlEventHandler *stays = Handler({16});
+    ASSERT_EQ(LiEventHandlerRegister(stays), 0u);
+    EXPECT_EQ(LiEventHandlerDestroy(gone), 0u);
+    // Signalling walks only the handler still there (a freed one on the
+    // list would be read after its release).
+    EXPECT_EQ(LiEventSignal(16, &kept), 0u);
+    EXPECT_EQ(Log(), "kept@16");
+    EXPECT_EQ(RlEventFirstHandler(), stays);
+    EXPECT_EQ(stays->next, nullptr);
+}
