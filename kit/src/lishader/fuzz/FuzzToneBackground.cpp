@@ -284,7 +284,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     c->colourClamp = 1;
     c->colourClampCeiling = 1.0;
     c->textureSharpness = 1.0;
-    FakeShadingServices().size[0] = 640;
-    FakeShadingServices().size[1] = 480;
+    // The stand-ins' log and view start afresh too.
+    FakeShadingServicesReset();
     return 0;
 }

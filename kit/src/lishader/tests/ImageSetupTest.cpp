@@ -173,6 +173,15 @@ TEST_F(ImageSetupTest, OnlyMethodsZeroTwoAndThreeCanBeForced)
         EXPECT_EQ(LiShadingSetMethod(k.method), k.answer);
         EXPECT_EQ(context->forcedMethod, k.forced);
     }
+    // An image asked for with a method outside 0 to 3 is refused before
+    // anything changes.
+    for (LtInt32 method : {4, -1, 28}) {
+        SCOPED_TRACE(method);
+        EXPECT_EQ(LiShadingInitialiseImage(method), 0x20000012u);
+        EXPECT_EQ(context->imageShadingFlags, 0);
+        EXPECT_EQ(context->imageInitialised, 0);
+        EXPECT_EQ(FakeShadingServicesLog(), "");
+    }
 }
 
 TEST_F(ImageSetupTest, AForcedMethodReplacesTheOneAsked)
