@@ -479,3 +479,87 @@ TEST_F(ImageShadingTest, AnEmptyPixelSetsItsEyeRayUpWhenTheBackgroundReadsUnitI)
     }
     context->eyeRaySetUpHook = nullptr;
 }
+
+namespace
+{
+
+// The post-process module (0x44): its callback 0x440001 takes the list of
+// post-process shaders to run, and its pass 0x440001 runs them.
+RlGenericReference *g_postList = nullptr;
+
+LtStatus PostInstall(RlGenericReference *list)
+{
+    g_postList = list;
+    ShadingLog().push_back(list ? "install" : "uninstall");
+    return 0;
+}
+
+LtStatus PostExecute(LtNat32 code)
+{
+    if (code != 0x440001 || !g_postList)
+        return 0x20000012;
+    // The installed list holds the "tone" shader, whose "tone list" holds
+    // the tone shader just set up.
+    auto *tone = static_cast<LtShader>(g_postList->next->data);
+    LtData list{};
+    if (LiShaderGetArg(tone, "tone list", &list) != 0 || !list.value.ptr)
+        return 0x20000012;
+    auto *inner = static_cast<RlGenericReference *>(list.value.ptr);
+    LtNat32 shaderClass = 0, count = 0;
+    const char *name = nullptr;
+    const char *const *names = nullptr;
+    if (LiShaderEnquire(static_cast<LtShader>(inner->next->data), &shaderClass, &name, &count, &names) != 0)
+        return 0x20000012;
+    ShadingLog().push_back(std::string("post-process ") + name);
+    return 0;
+}
+
+LtStatus PostCallBacks(int set, LtNat32 code, LtFunc *value)
+{
+    if (set || !value || code != 0x440001)
+        return 0x20000012;
+    *value = reinterpret_cast<LtFunc>(PostInstall);
+    return 0;
+}
+
+LtStatus PostEntry(LtNat32 query, LtData *answer)
+{
+    static constexpr RlModuleEntry kEntry{.interfaceVersion = {LtTypeNat32, 8},
+                                          .number = {LtTypeNat32, 0x44},
+                                          .initialise = [] { return LtStatus(0); },
+                                          .name = "test post-process",
+                                          .execute = PostExecute,
+                                          .callBacks = PostCallBacks};
+    return RlModuleEntryAnswer(kEntry, query, answer);
+}
+
+class PostProcessSetupTest : public AutoSetupTest
+{
+protected:
+    void InstallMore() override
+    {
+        AutoSetupTest::InstallMore();
+        ASSERT_EQ(LiInstallModule(PostEntry), 0u);
+    }
+    void SetUp() override
+    {
+        g_postList = nullptr;
+        AutoSetupTest::SetUp();
+        // The post-process module's class, which it would make itself.
+        LiShaderClassCreate(0x440001, "post-process");
+        ASSERT_EQ(FakeShaderConstruct({.shaderClass = 0x440001,
+                                       .name = "tone",
+                                       .arguments = {{"tone list", RlDataPointer(nullptr)}}}),
+                  0u);
+    }
+};
+
+} // namespace
+
+TEST_F(PostProcessSetupTest, EachFollowingToneSeesTheImageTheEarlierOnesLeave)
+{
+    LtShader a = Made(kRlToneClass, "tone A"), b = Made(kRlToneClass, "tone B");
+    EXPECT_EQ(LiToneListAutoSetup(ToneList({a, b})), 0u);
+    EXPECT_EQ(Log(), "set-up, install, post-process tone A, uninstall, set-up");
+    EXPECT_EQ(g_postList, nullptr);
+}
