@@ -273,6 +273,25 @@ struct RlShadingContext
 
     // The light groups and light pools of this context (sh_lgrp.cpp).
     RlLightGroupContext lightGroups;
+    // Image and thread set-up: the forced method, the anti-aliasing word,
+    // the image and thread flags, the pass flags of the current execute, the
+    // advanced renderer's callbacks, the inverse of the texture sharpness
+    // and the foreground's cached entry for the image.
+    LtInt32 forcedMethod;
+    LtInt32 aaWord;
+    LtInt32 imageInitialised, threadInitialised;
+    LtInt32 rayTraceHooksEnabled, notRayTraced, interactivePass, intermediatePass;
+    LtInt32 advancedPresent;
+    LtFunc advancedCallbacks[2];
+    double textureSharpnessInverse;
+    LtShader foregroundCached;
+    LtFunc foregroundCachedEntry;
+    void *foregroundCachedData;
+    LtShaderPrototype foregroundCachedPrototype;
+    // Empty pixels: the function chosen for the image, and whether the
+    // background or foreground reads "unitI".
+    LtFunc emptyPixelFunction;
+    LtInt32 usesUnitI;
 };
 
 // The services of the shading module's entry and of the shade contexts
@@ -411,3 +430,9 @@ LI_EXPORT LtStatus RlPipelineControlGet(LtNat32 code, LtData *value);
 LI_EXPORT LtStatus RlPipelineShadersStart(void);
 LI_EXPORT LtStatus RlPipelineShadersDestroy(void);
 LI_EXPORT LtStatus RlVertexShaderDestroy(void);
+
+// Image and thread set-up, tone, background and foreground, and shader
+// events.
+#include "sh_event.h"
+#include "sh_image.h"
+#include "sh_tone.h"

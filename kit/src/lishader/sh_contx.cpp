@@ -72,6 +72,9 @@ LtStatus RlShadingContextCopy(void *record, void **out)
     copy->scratchBuffer = LiAllocate(kScratchBytes);
     copy->imageInProgress = 0;
     status = RlLightGroupStateDuplicate(&main->lightGroups, &copy->lightGroups);
+    // A new render thread's shading is not up until it brings it up.
+    copy->threadInitialised = 0;
+    copy->intermediatePass = 0;
     *out = copy;
     return copy->scratchBuffer ? status : 0x20000006;
 }

@@ -257,8 +257,11 @@ LtStatus LiShaderExecute(LtShader shader)
                                              RlShaderGetDataFast(shader));
     if (shaderClass == kRlReflectanceClass)
         ClearLightGroups(c, g);
-    if (shaderClass == kRlTextureSpaceClass)
+    if (shaderClass == kRlTextureSpaceClass) {
         FinishGlobals(c, g, shader);
+        // Handlers that keep texture state hear that a texture space ran.
+        RlEventDispatch(c, 20, nullptr);
+    }
     return 0;
 }
 

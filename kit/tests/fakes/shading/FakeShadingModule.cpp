@@ -42,6 +42,7 @@ LtStatus Initialise()
     if (!c)
         return status;
     status |= RlShaderGlobalsInitialise(c);
+    status |= FakeShadingImageStepsInitialise();
     status |= RlMaterialInitialise();
     status |= RlModelStateInitialise();
     status |= RlLightGroupInitialise();
@@ -71,6 +72,7 @@ LtStatus Terminate()
     status |= RlVertexShaderDestroy();
     status |= RlPipelineShadersDestroy();
     status |= RlMaterialTerminate();
+    status |= FakeShadingImageStepsTerminate();
     if (RlShadingContext *c = RlShadingContextGet())
         status |= RlShaderGlobalsTerminate(c);
     return status | RlShadingContextTerminate();
@@ -82,6 +84,8 @@ LtStatus ControlSet(LtNat32 code, const LtData *value)
         return RlMaterialControlSet(code, value);
     if (code == 0x50023 || code == 0x50024)
         return RlPipelineControlSet(code, value);
+    if (FakeShadingImageControl(code))
+        return RlToneControlSet(code, value);
     return 2;
 }
 
@@ -91,6 +95,8 @@ LtStatus ControlGet(LtNat32 code, LtData *value)
         return RlMaterialControlGet(code, value);
     if (code == 0x50023 || code == 0x50024)
         return RlPipelineControlGet(code, value);
+    if (FakeShadingImageControl(code))
+        return RlToneControlGet(code, value);
     return 2;
 }
 
@@ -444,4 +450,29 @@ LtStatus RlLightKindCallbacksGet(const char *kind, LtFunc callbacks[3])
     else
         return 0x20000012;
     return 0;
+}
+
+// The event table, background, foreground, shading manager and tone steps:
+// the event table comes before the materials and goes after them.
+LtStatus FakeShadingImageStepsInitialise(void)
+{
+    LtStatus status = RlEventInitialise();
+    status |= RlBackgroundInitialise();
+    status |= RlForegroundInitialise();
+    status |= RlShadingManagerInitialise();
+    return status | RlToneInitialise();
+}
+
+LtStatus FakeShadingImageStepsTerminate(void)
+{
+    LtStatus status = RlToneTerminate();
+    status |= RlShadingManagerTerminate();
+    status |= RlForegroundTerminate();
+    status |= RlBackgroundTerminate();
+    return status | RlEventTerminate();
+}
+
+bool FakeShadingImageControl(LtNat32 code)
+{
+    return code == 0x50008 || (code >= 0x5000E && code <= 0x50012);
 }

@@ -50,3 +50,9 @@ FakeModelStateScene &FakeModelState();
 // The shading services' light list: a ring of light shaders a test sets
 // (none at start).
 RlGenericReference *&FakeShadingLightList();
+
+// The steps of image set-up, tone, background, foreground and events in the
+// module's initialise and terminate, and the controls they own.
+LtStatus FakeShadingImageStepsInitialise(void);
+LtStatus FakeShadingImageStepsTerminate(void);
+bool FakeShadingImageControl(LtNat32 code);

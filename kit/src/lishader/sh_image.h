@@ -1,0 +1,66 @@
+// Setting the shading context up for one image and for each thread that
+// shades it: the shading method, per-image values of the shader globals,
+// resets of the image's shaders, light shading, the thread events, the
+// plug-in lights and reflectance classes, and the ray-trace services.
+#pragma once
+
+#include "lisystem.h"
+
+struct RlShadingContext;
+
+LI_EXPORT LtStatus LiShadingSetMethod(LtInt32 method);
+LI_EXPORT LtStatus LiShadingInitialiseImage(LtInt32 method);
+LI_EXPORT LtStatus LiShadingTerminateImage(LtInt32 ignored);
+LI_EXPORT LtStatus LiShadingInitialiseThread(LtInt32 ignored);
+LI_EXPORT LtStatus LiShadingTerminateThread(LtInt32 ignored);
+LI_EXPORT LtStatus RlRayTraceServicesBind(void);
+// The defaults of the trace and ray-traced shadow services.
+LI_EXPORT LtStatus RlRayTraceNoHit(void *ray, LtNat32 *answer);
+LI_EXPORT double RlRayShadowNone(void *ray);
+LI_EXPORT LtStatus RlShadingManagerInitialise(void);
+LI_EXPORT LtStatus RlShadingManagerTerminate(void);
+
+// Places of the ray-trace services in the shading context's table.
+enum RlRayTraceService
+{
+    kRlRayThreadBegin,
+    kRlRayThreadEnd,
+    kRlRayTrace,
+    kRlRayShadow,
+    kRlRayShadowSecond,
+    kRlRayCoreSixth,
+    kRlRayCoreSeventh
+};
+typedef LtStatus (*RlRayThreadFunc)(void);
+
+// The services of light shading, the image shader table, anti-aliasing,
+// pixel saturation, plug-in lights, reflectance classes and the
+// reflectance-term choice come with modules built later: each is used only
+// when present.
+#define RL_IMAGE_WEAK __attribute__((weak))
+LI_EXPORT LtStatus LiLightShadingBegin(LtInt32 mode, LtNat32 *word) RL_IMAGE_WEAK;
+LI_EXPORT LtStatus LiLightShadingEnd(void) RL_IMAGE_WEAK;
+LI_EXPORT LtStatus LiLightShadingThreadBegin(LtNat32 *flags) RL_IMAGE_WEAK;
+LI_EXPORT LtStatus LiLightShadingThreadEnd(void) RL_IMAGE_WEAK;
+LI_EXPORT LtStatus RlImageShaderTableBuild(void *table) RL_IMAGE_WEAK;
+LI_EXPORT LtStatus RlImageShaderTableClear(void *table) RL_IMAGE_WEAK;
+// Whether some material of the built table needs ray tracing.
+LI_EXPORT LtNat32 RlImageShaderTableNeedsRayTracing(void *table) RL_IMAGE_WEAK;
+LI_EXPORT LtStatus RlImageShadersPrerender(void) RL_IMAGE_WEAK;
+LI_EXPORT LtStatus RlImageShadersPostrender(void) RL_IMAGE_WEAK;
+LI_EXPORT void RlAAModeApply(void) RL_IMAGE_WEAK;
+LI_EXPORT LtStatus RlAAEventHandlerRegister(void) RL_IMAGE_WEAK;
+LI_EXPORT LtStatus RlAAEventHandlerUnregister(void) RL_IMAGE_WEAK;
+LI_EXPORT void RlShadingImagePixelAxes(void) RL_IMAGE_WEAK;
+LI_EXPORT LtStatus LiPixelSaturationValue(double *colour) RL_IMAGE_WEAK;
+LI_EXPORT LtStatus RlPluginLightsImageBegin(void) RL_IMAGE_WEAK;
+LI_EXPORT LtStatus RlPluginLightsImageEnd(void) RL_IMAGE_WEAK;
+LI_EXPORT LtStatus RlReflectanceClassesThreadBegin(void) RL_IMAGE_WEAK;
+LI_EXPORT LtStatus RlReflectanceClassesThreadEnd(void) RL_IMAGE_WEAK;
+LI_EXPORT LtStatus RlReflectanceTermCallbackChoose(RlShadingContext *context) RL_IMAGE_WEAK;
+// The eye-ray set-up of a perspective and of a parallel view.
+LI_EXPORT LtStatus RlEyeRaySetUpPerspective(RlShadingContext *context, struct RlShaderGlobals *globals,
+                                            void *primitive) RL_IMAGE_WEAK;
+LI_EXPORT LtStatus RlEyeRaySetUpParallel(RlShadingContext *context, struct RlShaderGlobals *globals,
+                                         void *primitive) RL_IMAGE_WEAK;
+#undef RL_IMAGE_WEAK
