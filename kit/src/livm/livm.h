@@ -32,6 +32,15 @@ inline constexpr uint32_t kRlVmLastOpcode = 584;
 // The deepest chain of calls between byte-code functions.
 inline constexpr uint32_t kRlVmMaxCallDepth = 256;
 
+// Whether a native function answers a value: the machine pushes one for
+// every call of a Value native (its failure value when it refuses) and none
+// for a None native, so a verified stack depth holds after any call.
+enum class RlVmResultKind : uint8_t
+{
+    Value,
+    None
+};
+
 // How an instruction's operands are encoded after its 16-bit opcode.
 enum class RlVmForm : uint8_t
 {
@@ -129,13 +138,15 @@ struct RlVmModule
     std::vector<RlVmGlobal> globals;
     std::vector<std::string> imports;
     std::vector<RlVmStub> natives;
+    // The result kind of each import, as the native table declared it.
+    std::vector<RlVmResultKind> nativeKinds;
     // Set afresh by every read, so a machine tells a new module from the
     // one it placed before even when the new one sits at the same address.
     uint64_t serial = 0;
 };
 
-// The native function table: (name, function) pairs, looked up by the
-// first entry of a name. Its room starts at 3000 entries, grows by 1000
+// The native function table: (name, function, result kind) entries, looked
+// up by the first entry of a name. Its room starts at 3000 entries, grows by 1000
 // when full and shrinks by 1000 when an unregistration leaves more than
 // 1000 free.
 class RlVmNatives
@@ -144,23 +155,70 @@ public:
     static constexpr size_t kFirstCapacity = 3000;
     static constexpr size_t kStep = 1000;
 
-    LtStatus Register(const char *name, RlVmStub function);
+    LtStatus Register(const char *name, RlVmStub function, RlVmResultKind kind = RlVmResultKind::Value);
     LtStatus Unregister(const char *name);
     RlVmStub Lookup(const char *name) const;
+    // The result kind of the first entry of name (Value for none).
+    RlVmResultKind Kind(const char *name) const;
     size_t Count() const { return m_entries.size(); }
     size_t Capacity() const { return m_capacity; }
 
 private:
-    std::vector<std::pair<std::string, RlVmStub>> m_entries;
+    struct Entry
+    {
+        std::string name;
+        RlVmStub function;
+        RlVmResultKind kind;
+    };
+    std::vector<Entry> m_entries;
     size_t m_capacity = kFirstCapacity;
 };
 
 // Reads a module from its byte image (size bytes) and resolves its imports
 // against natives (none: the names are kept unresolved, for tools that only
 // read modules); false with the reason for an image that is damaged, cut
-// short, or imports a name natives does not hold.
+// short, or imports a name natives does not hold. With natives and verify,
+// the module's code must also pass RlVmModuleVerify; tests of the machine's
+// own run checks read unverified code.
 bool RlVmModuleParse(const uint8_t *image, size_t size, const RlVmNatives *natives, RlVmModule &module,
-                     RlVmError &error);
+                     RlVmError &error, bool verify = true);
+
+// What one slot pops and pushes on its frame's value stack. Calls,
+// returns, PopN and native calls depend on more than the opcode and are
+// worked out by the verifier itself.
+struct RlVmStackEffect
+{
+    uint32_t pops;
+    uint32_t pushes;
+};
+RlVmStackEffect RlVmStackEffectOf(uint32_t opcode);
+
+// Checks every function's code by walking each path from its first slot:
+// a slot is reached with one stack depth along every path, never pops
+// more than its frame holds, never passes the function's declared maximum,
+// never runs off the function's end; a call begun (CallBegin) has its
+// argument bytes filled exactly before Call and no second call begins
+// while one is pending; every Return of a function passes a value or none
+// alike. False with the function, slot and reason.
+bool RlVmModuleVerify(const RlVmModule &module, RlVmError &error);
+
+// How a global's initial value of a type code is laid out in an image.
+enum class RlVmValueForm : uint8_t
+{
+    TypeOnly, // nothing follows the type code
+    Fixed,    // bytes of value: integers, or doubles when real
+    Text,     // a 32-bit length, then the bytes
+    Array,    // a 32-bit count, then count elements of bytes each (doubles when real)
+    Count     // a 32-bit count only; the global holds count records of recordBytes zeros
+};
+struct RlVmValueLayout
+{
+    RlVmValueForm form;
+    uint8_t bytes;
+    bool real;
+    uint8_t recordBytes;
+};
+RlVmValueLayout RlVmGlobalLayout(LtNat32 type);
 
 // What ended a run.
 enum class RlVmFault : uint8_t
@@ -175,7 +233,8 @@ enum class RlVmFault : uint8_t
     DivideByZero,   // integer division or remainder by 0, the smallest integer by -1, Random of 0
     BadOperand,     // an index beyond its table (counter, global, constant, native argument, pending frame)
     Budget,         // the run's slot budget ran out
-    Interrupted     // the kit's interrupt test asked the run to stop
+    Interrupted,    // the kit's interrupt test asked the run to stop
+    BadNative       // a native answered no value though its kind says it answers one
 };
 
 const char *RlVmFaultName(RlVmFault fault);

@@ -135,6 +135,8 @@ const char *RlVmFaultName(RlVmFault fault)
         return "slot budget spent";
     case RlVmFault::Interrupted:
         return "interrupted";
+    case RlVmFault::BadNative:
+        return "native answered against its result kind";
     }
     return "unknown";
 }
@@ -1343,7 +1345,10 @@ bool RlVmMachine::Loop(uint64_t budget)
             break;
         }
         case 474:
-            if (!m_hasPending)
+            // The callee reads its arguments where they should be: a call
+            // whose area is not filled to its end (ArgBlockTop's width is
+            // known only now) is refused.
+            if (!m_hasPending || m_pending.argWrite != m_pending.argEnd)
                 return Stop(RlVmFault::BadOperand);
             if (m_frames.size() >= kRlVmMaxCallDepth)
                 return Stop(RlVmFault::StackOverflow);
@@ -1356,22 +1361,28 @@ bool RlVmMachine::Loop(uint64_t budget)
             if (index >= m_module->natives.size())
                 return Stop(RlVmFault::BadOperand);
             RlVmStub stub = m_module->natives[index];
-            if (stub) {
-                RlVmCall call;
-                call.arena = arena;
-                call.arenaSize = arenaSize;
-                call.count = m_nativeArgCount;
-                call.handles = &m_handles;
-                LtData answer{};
-                answer.type = 1;
-                stub(reinterpret_cast<LtData *>(arena + kNativeArea), &call, &answer);
-                f = &m_frames.back();
-                if (answer.type == 0) {
-                    uint64_t value;
-                    std::memcpy(&value, &answer.value, 8);
-                    PUSH(value);
-                }
-            }
+            // An import left unresolved (a module read without verifying
+            // it) is skipped; a verified module resolves every one.
+            if (!stub)
+                break;
+            RlVmCall call;
+            call.arena = arena;
+            call.arenaSize = arenaSize;
+            call.count = m_nativeArgCount;
+            call.handles = &m_handles;
+            LtData answer{};
+            answer.type = 1;
+            stub(reinterpret_cast<LtData *>(arena + kNativeArea), &call, &answer);
+            f = &m_frames.back();
+            // A native pushes by its declared kind, whatever it answered,
+            // so the depth the verifier worked out holds after the call.
+            if (m_module->nativeKinds.size() > index && m_module->nativeKinds[index] == RlVmResultKind::None)
+                break;
+            if (answer.type != 0)
+                return Stop(RlVmFault::BadNative);
+            uint64_t value;
+            std::memcpy(&value, &answer.value, 8);
+            PUSH(value);
             break;
         }
         case 476:
@@ -1527,7 +1538,7 @@ bool RlVmMachine::Loop(uint64_t budget)
         }
         case 553 ... 556:
         case 565 ... 568: {
-            NEED(op >= 567 ? 2u : 1u);
+            NEED(1);
             double by = (op == 553 || op == 565)   ? static_cast<double>(s.a)
                         : (op == 554 || op == 566) ? static_cast<double>(static_cast<uint32_t>(s.a))
                                                    : Real(Operand64(s));

@@ -86,7 +86,7 @@ void BM_VmNativeCalls(benchmark::State &state)
 {
     static RlVmNatives natives = [] {
         RlVmNatives n;
-        n.Register("count", Count);
+        n.Register("count", Count, RlVmResultKind::None);
         return n;
     }();
     std::string call = "  NativeArgsClear.476\n  NativeArgConst.479 1\n  CallNative.475 0\n";
@@ -119,7 +119,7 @@ const std::vector<uint8_t> &MegabyteImage()
         // Each round is about 60 bytes of code.
         for (int i = 0; i < 17000; ++i)
             text += "  PushInt.117 1\n  PushReal.142 2\n  Pop.115\n  GlobalAddress.583 0\n  Add.247\n"
-                    "  JumpIfTrue.8 1\n  PushInt.117 3\n  Switch.496 1 3 1\n  Pop.115\n  Pop.115\n";
+                    "  JumpIfTrue.8 1\n  PushInt.117 3\n  Switch.496 1 3 1\n  Pop.115\n  Nop.0\n";
         text += "  Stop.112\nend\n";
         std::vector<uint8_t> made;
         std::string error;
