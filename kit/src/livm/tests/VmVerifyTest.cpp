@@ -4,6 +4,8 @@
 #include "KitTestFixture.h"
 #include "VmTestSupport.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -236,6 +238,68 @@ TEST_F(VmVerifierEntryTest, LoadRefusesUnverifiableCodeWithDiagnostic1368)
         "import puts\n" + Program("  NativeArgsClear.476\n  CallNative.475 0\n  Pop.115\n  Stop.112"));
     ASSERT_EQ(load(puts.data(), &module), 0u);
     EXPECT_EQ(freeModule(module), 0u);
+}
+
+} // namespace
+
+namespace
+{
+
+// Each opcode run on exactly the values the verifier's table says it pops,
+// in a frame whose maximum is exactly what the table says it leaves: an
+// opcode popping more underflows, one pushing more overflows, and one
+// leaving another count fails the PopN and the pushes that refill the
+// frame to its maximum after it.
+TEST(VmVerifier, StackEffectsMatchWhatTheMachineDoes)
+{
+    auto control = [](uint32_t op) {
+        return (op >= 4 && op <= 86) || (op >= 99 && op <= 112) || op == 116 || op == 453 || op == 474 ||
+               op == 475 || op == 496;
+    };
+    RlVmModule module;
+    module.constants.push_back(std::vector<uint8_t>(64, 0));
+    RlVmGlobal global;
+    global.name = "g";
+    global.type = 1;
+    global.storage.assign(sizeof(LtData), 0);
+    global.storage[0] = 1;
+    module.globals.push_back(global);
+    module.functions.resize(1);
+    module.serial = 0;
+    RlVmMachine machine;
+    for (uint32_t op = 0; op <= kRlVmLastOpcode; ++op) {
+        if (control(op))
+            continue;
+        const RlVmStackEffect e = RlVmStackEffectOf(op);
+        const uint32_t left = e.pushes;
+        const uint32_t capacity = std::max({e.pops, left, 1u});
+        std::vector<RlVmInstruction> code = {{451, 256, 0}};
+        if (op >= 454 && op <= 473)
+            code.push_back({453, 64, 0});
+        // Addresses inside the local area; an indexed load and a block
+        // argument take their index or width 0 above their address.
+        const bool zeros = (op >= 186 && op <= 195) || op == 473;
+        for (uint32_t k = 0; k < e.pops; ++k)
+            code.push_back(zeros && k > 0 ? RlVmInstruction{121, 0, 0} : RlVmInstruction{450, 64, 0});
+        // Divisions and remainders by a constant take 1.
+        const bool divides = (op >= 271 && op <= 272) || (op >= 283 && op <= 286) || (op >= 289 && op <= 290);
+        code.push_back({op, divides ? 1 : 0, 0});
+        code.push_back({116, static_cast<int32_t>(left), 0});
+        for (uint32_t k = 0; k < capacity; ++k)
+            code.push_back({121, 0, 0});
+        code.push_back({112, 0, 0});
+        RlVmFunction &fn = module.functions[0];
+        fn.code = code;
+        fn.slotCount = static_cast<uint32_t>(code.size());
+        fn.maxDepth = capacity;
+        fn.hasCode = true;
+        fn.embedded.assign(code.size(), false);
+        LtData result{};
+        machine.Run(module, 0, nullptr, 0, &result, 10000);
+        EXPECT_EQ(machine.Fault(), RlVmFault::None)
+            << "opcode " << op << ": " << RlVmFaultName(machine.Fault()) << " at slot "
+            << machine.FaultSlot();
+    }
 }
 
 } // namespace
