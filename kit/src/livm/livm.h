@@ -128,7 +128,22 @@ struct RlVmGlobal
     // string or an array the bytes its first value word points at, placed
     // after the record.
     std::vector<uint8_t> storage;
+    // Advanced by every RlVmGlobalSetValue, so a machine that placed the
+    // module before copies the new value into its arena at its next run.
+    uint64_t version = 0;
 };
+
+// The typed value of a global as its callers see it: scalars and
+// composites by value; a string's text and an array's elements point into
+// the global's own storage (shared, not copied); pointer kinds are null,
+// since byte code holds no host address.
+void RlVmGlobalGetValue(const RlVmGlobal &global, LtData &value);
+// Takes a new typed value for a global: its type code becomes the value's,
+// a string's text and an array's elements are copied into the global's
+// storage (the caller keeps its own), and pointer kinds hold null in the
+// arena. The two special globals ("$shader_globals", "$vertex") keep the
+// caller's record as it is instead: the machine maps what it points at.
+void RlVmGlobalSetValue(RlVmGlobal &global, const LtData &value);
 
 // A loaded module: everything copied out of its image.
 struct RlVmModule
@@ -298,6 +313,7 @@ private:
     };
 
     bool Place(const RlVmModule &module);
+    void PlaceGlobal(const RlVmGlobal &global, uint32_t at);
     bool Loop(uint64_t budget);
     bool Stop(RlVmFault fault);
     bool FrameCreate(uint32_t function);
@@ -310,6 +326,8 @@ private:
     const RlVmModule *m_module = nullptr;
     uint64_t m_placedSerial = 0;
     std::vector<uint32_t> m_globalAt;
+    std::vector<uint32_t> m_globalRoom;
+    std::vector<uint64_t> m_globalVersion;
     std::vector<uint32_t> m_constantAt;
     uint32_t m_nativeArgCount = 0;
     uint32_t m_argTop = 0;

@@ -165,12 +165,40 @@ uint32_t RlVmMachine::ConstantAddress(uint32_t index) const
 // Copies the module's constants and its globals' first values into the
 // arena after the fixed areas; the globals then live on in this machine's
 // arena from run to run of the same module.
+void RlVmMachine::PlaceGlobal(const RlVmGlobal &global, uint32_t at)
+{
+    std::memcpy(&m_arena[at], global.storage.data(), global.storage.size());
+    // A string's or an array's bytes follow the record; its pointer word
+    // becomes their arena address.
+    if (global.storage.size() > kDataSize) {
+        uint32_t bytes = at + kDataSize;
+        uint32_t word = IsArrayKind(global.type) ? 12 : 8;
+        std::memcpy(&m_arena[at + word], &bytes, 4);
+    }
+}
+
 bool RlVmMachine::Place(const RlVmModule &module)
 {
-    if (m_module == &module && m_placedSerial == module.serial && module.serial != 0)
-        return true;
-    uint64_t size = kModuleArea;
     auto room = [](uint64_t bytes) { return (bytes + 7) & ~uint64_t(7); };
+    if (m_module == &module && m_placedSerial == module.serial && module.serial != 0) {
+        // Globals set since the last run take their new values in their
+        // places, when they still fit; the others keep what byte code
+        // left in them.
+        bool fits = true;
+        for (size_t i = 0; i < module.globals.size() && fits; ++i)
+            fits = module.globals[i].version == m_globalVersion[i] ||
+                   room(module.globals[i].storage.size()) <= m_globalRoom[i];
+        if (fits) {
+            for (size_t i = 0; i < module.globals.size(); ++i)
+                if (module.globals[i].version != m_globalVersion[i]) {
+                    std::memset(&m_arena[m_globalAt[i]], 0, m_globalRoom[i]);
+                    PlaceGlobal(module.globals[i], m_globalAt[i]);
+                    m_globalVersion[i] = module.globals[i].version;
+                }
+            return true;
+        }
+    }
+    uint64_t size = kModuleArea;
     for (const auto &block : module.constants)
         size += room(block.size());
     for (const auto &global : module.globals)
@@ -187,16 +215,13 @@ bool RlVmMachine::Place(const RlVmModule &module)
             std::memcpy(&m_arena[at], block.data(), block.size());
         at += static_cast<uint32_t>(room(block.size()));
     }
+    m_globalVersion.clear();
+    m_globalRoom.clear();
     for (const auto &global : module.globals) {
         m_globalAt.push_back(at);
-        std::memcpy(&m_arena[at], global.storage.data(), global.storage.size());
-        // A string's or an array's bytes follow the record; its pointer
-        // word becomes their arena address.
-        if (global.storage.size() > kDataSize) {
-            uint32_t bytes = at + kDataSize;
-            uint32_t word = IsArrayKind(global.type) ? 12 : 8;
-            std::memcpy(&m_arena[at + word], &bytes, 4);
-        }
+        PlaceGlobal(global, at);
+        m_globalVersion.push_back(global.version);
+        m_globalRoom.push_back(static_cast<uint32_t>(room(global.storage.size())));
         at += static_cast<uint32_t>(room(global.storage.size()));
     }
     m_module = &module;
