@@ -20,6 +20,8 @@
 #include "lisystem.h"
 #include "ss_vmstb.h"
 
+struct RlShaderGlobals;
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -290,6 +292,17 @@ public:
     // vertex record; 0 for none.
     void SetShadingGlobals(uint32_t record, const std::vector<uint32_t> &fields);
     void SetVertex(uint32_t record) { m_vertex = record; }
+    // The shading globals record of the point being shaded (none: no
+    // record). Each run copies its named globals into a window of the
+    // arena, and what the pointer-valued ones ("Ci", "N", "P", "Pw", ...)
+    // point at into windows of their own, their fields holding the
+    // windows' arena addresses; byte code's writes go back to the record
+    // and what it points at before every native call, which may change
+    // them and whose changes are read back after it, and at the run's end.
+    // Nothing else of the record is reachable from byte code.
+    void SetShadingRecord(RlShaderGlobals *record) { m_shadingHost = record; }
+    // The arena address of the window of shading globals field (0 to 50).
+    static uint32_t ShadingFieldAddress(uint32_t field);
     // The test a run polls every kInterruptSlots slots; a non-zero answer
     // stops the run. None: never polled.
     static constexpr uint64_t kInterruptSlots = 65536;
@@ -313,6 +326,8 @@ private:
     };
 
     bool Place(const RlVmModule &module);
+    void ShadingIn();
+    void ShadingOut();
     void PlaceGlobal(const RlVmGlobal &global, uint32_t at);
     bool Loop(uint64_t budget);
     bool Stop(RlVmFault fault);
@@ -336,6 +351,7 @@ private:
     uint32_t m_shading = 0;
     std::vector<uint32_t> m_shadingFields;
     uint32_t m_vertex = 0;
+    RlShaderGlobals *m_shadingHost = nullptr;
     bool m_running = false;
     RlVmFault m_fault = RlVmFault::None;
     uint32_t m_faultFunction = 0;
@@ -348,6 +364,12 @@ private:
 // Arena layout: address 0 up to kRlVmArenaFirst is never valid, so the
 // null pointer faults.
 inline constexpr uint32_t kRlVmArenaFirst = 64;
+// Where the window of the shading globals record starts (after the native
+// argument area, the argument and local stacks and the heap) and its size.
+inline constexpr uint32_t kRlVmShadingWindow = kRlVmArenaFirst + RlVmMachine::kNativeArgs * sizeof(LtData) +
+                                               RlVmMachine::kArgStackBytes + RlVmMachine::kLocalStackBytes +
+                                               RlVmMachine::kHeapBytes;
+inline constexpr uint32_t kRlVmShadingWindowBytes = 4096;
 
 // Registers the 43 C-library functions byte code may call; always 0.
 LtStatus RlVmBuiltinsRegister(RlVmNatives &natives);

@@ -228,6 +228,16 @@ LtStatus CallByIndex(RlVmModule *module, LtNat32 index, const LtData *arguments,
             return 0x20000006;
     }
     machine->SetInterrupt(reinterpret_cast<LtStatus (*)(void)>(LiCallBackGet(0x1A001A)));
+    // The point this thread shades: the record its "$shader_globals" holds.
+    RlShaderGlobals *shading = nullptr;
+    auto specials = record->specials.find(module->serial);
+    if (specials != record->specials.end()) {
+        LtData value;
+        RlVmGlobalGetValue(specials->second[0], value);
+        if (value.type == LtTypeGenericPtr)
+            shading = static_cast<RlShaderGlobals *>(value.value.ptr);
+    }
+    machine->SetShadingRecord(shading);
     ++record->depth;
     LtStatus status = machine->Run(*module, index, arguments, count, result);
     --record->depth;

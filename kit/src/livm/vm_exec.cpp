@@ -14,7 +14,8 @@ constexpr uint32_t kNativeArea = kRlVmArenaFirst;
 constexpr uint32_t kArgStack = kNativeArea + RlVmMachine::kNativeArgs * kDataSize;
 constexpr uint32_t kLocalStack = kArgStack + RlVmMachine::kArgStackBytes;
 constexpr uint32_t kHeap = kLocalStack + RlVmMachine::kLocalStackBytes;
-constexpr uint32_t kModuleArea = kHeap + RlVmMachine::kHeapBytes;
+constexpr uint32_t kModuleArea = kRlVmShadingWindow + kRlVmShadingWindowBytes;
+static_assert(kRlVmShadingWindow == kHeap + RlVmMachine::kHeapBytes);
 
 inline double Real(uint64_t slot)
 {
@@ -399,7 +400,9 @@ LtStatus RlVmMachine::Run(const RlVmModule &module, uint32_t index, const LtData
     m_localTop = frame.localTop;
     m_frames.push_back(frame);
     m_running = true;
+    ShadingIn();
     bool ok = Loop(budget);
+    ShadingOut();
     if (ok && result && !m_frames.empty()) {
         const Frame &top = m_frames.back();
         if (top.depth > 0) {
@@ -1397,7 +1400,9 @@ bool RlVmMachine::Loop(uint64_t budget)
             call.handles = &m_handles;
             LtData answer{};
             answer.type = 1;
+            ShadingOut();
             stub(reinterpret_cast<LtData *>(arena + kNativeArea), &call, &answer);
+            ShadingIn();
             f = &m_frames.back();
             // A native pushes by its declared kind, whatever it answered,
             // so the depth the verifier worked out holds after the call.

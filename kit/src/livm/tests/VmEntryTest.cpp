@@ -2,6 +2,7 @@
 // loading with diagnostics, calls by name and nested runs.
 #include "KitTestFixture.h"
 #include "VmTestSupport.h"
+#include "sh_pipe.h"
 
 #include <thread>
 
@@ -362,6 +363,33 @@ end
     EXPECT_NE(theirs, shading);
     EXPECT_EQ(seen.type, 0u);
     EXPECT_EQ(seen.value.ptr, nullptr);
+    EXPECT_EQ(freeModule(module), 0u);
+}
+
+// A run reaches the record its thread's "$shader_globals" holds.
+TEST_F(VmEntryTest, ARunShadesTheRecordItsShaderGlobalsHold)
+{
+    auto load = Op<Load>(0x9A0003);
+    auto freeModule = Op<Free>(0x9A0004);
+    auto call = Op<CallName>(0x9A0005);
+    auto byName = Op<LtStatus (*)(RlVmModule *, const char *, RlVmGlobal **)>(0x9A000A);
+    auto setValue = Op<LtStatus (*)(RlVmGlobal *, const LtData *)>(0x9A0010);
+    std::vector<uint8_t> image =
+        Assembled(Program("  ShaderGlobalAddress.505 23\n  Dup.113\n  Load.152\n  PushReal.142 2\n  Mul.269\n"
+                          "  StorePop.220\n  PushInt.121\n  Stop.112"));
+    RlVmModule *module = nullptr;
+    ASSERT_EQ(load(image.data(), &module), 0u);
+    RlShaderGlobals record{};
+    record.u = 0.375;
+    RlVmGlobal *shading = nullptr;
+    ASSERT_EQ(byName(module, "$shader_globals", &shading), 0u);
+    LtData pointer = RlDataPointer(&record);
+    ASSERT_EQ(setValue(shading, &pointer), 0u);
+    LtData result{};
+    ASSERT_EQ(call(module, "main", nullptr, 0, &result), 0u);
+    EXPECT_EQ(record.u, 0.75);
+    ASSERT_EQ(call(module, "main", nullptr, 0, &result), 0u);
+    EXPECT_EQ(record.u, 1.5);
     EXPECT_EQ(freeModule(module), 0u);
 }
 
