@@ -24,6 +24,7 @@ struct RlShaderGlobals;
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -327,6 +328,8 @@ private:
 
     bool Place(const RlVmModule &module);
     void ShadingIn();
+    uint32_t HeapAllocate(uint64_t bytes);
+    bool HeapFree(uint32_t address);
     void ShadingOut();
     void PlaceGlobal(const RlVmGlobal &global, uint32_t at);
     bool Loop(uint64_t budget);
@@ -348,6 +351,10 @@ private:
     uint32_t m_argTop = 0;
     uint32_t m_localTop = 0;
     uint32_t m_heapTop = 0;
+    // The run's heap blocks, live and free, by arena address: their sizes
+    // are kept here, out of byte code's reach.
+    std::map<uint32_t, uint32_t> m_heapLive;
+    std::map<uint32_t, uint32_t> m_heapFree;
     uint32_t m_shading = 0;
     std::vector<uint32_t> m_shadingFields;
     uint32_t m_vertex = 0;

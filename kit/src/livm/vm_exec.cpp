@@ -230,6 +230,60 @@ bool RlVmMachine::Place(const RlVmModule &module)
     return true;
 }
 
+uint32_t RlVmMachine::HeapAllocate(uint64_t bytes)
+{
+    // Every block takes at least one word, so no two live blocks share an
+    // address.
+    const uint64_t room = bytes == 0 ? 8 : (bytes + 7) & ~uint64_t(7);
+    for (auto it = m_heapFree.begin(); it != m_heapFree.end(); ++it)
+        if (it->second >= room) {
+            const uint32_t address = it->first;
+            const uint32_t left = it->second - static_cast<uint32_t>(room);
+            m_heapFree.erase(it);
+            if (left)
+                m_heapFree.emplace(address + static_cast<uint32_t>(room), left);
+            m_heapLive.emplace(address, static_cast<uint32_t>(room));
+            return address;
+        }
+    constexpr uint32_t end = kHeap + kHeapBytes;
+    if (room > end - m_heapTop)
+        return 0;
+    const uint32_t address = m_heapTop;
+    m_heapTop += static_cast<uint32_t>(room);
+    m_heapLive.emplace(address, static_cast<uint32_t>(room));
+    return address;
+}
+
+bool RlVmMachine::HeapFree(uint32_t address)
+{
+    auto live = m_heapLive.find(address);
+    if (live == m_heapLive.end())
+        return false;
+    uint32_t start = address, size = live->second;
+    m_heapLive.erase(live);
+    // Joined with the free ranges on either side; a range ending at the
+    // top lowers the top instead.
+    auto after = m_heapFree.find(start + size);
+    if (after != m_heapFree.end()) {
+        size += after->second;
+        m_heapFree.erase(after);
+    }
+    auto before = m_heapFree.lower_bound(start);
+    if (before != m_heapFree.begin()) {
+        --before;
+        if (before->first + before->second == start) {
+            start = before->first;
+            size += before->second;
+            m_heapFree.erase(before);
+        }
+    }
+    if (start + size == m_heapTop)
+        m_heapTop = start;
+    else
+        m_heapFree.emplace(start, size);
+    return true;
+}
+
 bool RlVmMachine::Stop(RlVmFault fault)
 {
     m_fault = fault;
@@ -293,6 +347,8 @@ LtStatus RlVmMachine::Run(const RlVmModule &module, uint32_t index, const LtData
     m_argTop = kArgStack;
     m_localTop = kLocalStack;
     m_heapTop = kHeap;
+    m_heapLive.clear();
+    m_heapFree.clear();
     if (!FrameCreate(index))
         return kRlVmFailed;
     Frame frame = m_pending;
@@ -1137,17 +1193,13 @@ bool RlVmMachine::Loop(uint64_t budget)
         }
         case 377:
         case 378: {
-            // Blocks come from the run's heap and are given back when the
-            // run ends.
+            // Blocks come from the run's heap; what the run does not free
+            // is given back when it ends. A block the heap cannot hold
+            // answers 0.
             uint64_t bytes = op == 377 ? static_cast<uint32_t>(s.a) : (depth ? U(T) : 0);
             if (op == 378)
                 NEED(1);
-            uint64_t room = (bytes + 7) & ~uint64_t(7);
-            uint32_t address = 0;
-            if (room <= kModuleArea - m_heapTop) {
-                address = m_heapTop;
-                m_heapTop += static_cast<uint32_t>(room);
-            }
+            uint32_t address = HeapAllocate(bytes);
             if (op == 377)
                 PUSH(address);
             else
@@ -1156,6 +1208,11 @@ bool RlVmMachine::Loop(uint64_t budget)
         }
         case 379:
             NEED(1);
+            // Freeing 0 does nothing, as the C library's does; anything
+            // but a live block of this run (freed twice, never allocated,
+            // inside a block) stops the run.
+            if (U(T) != 0 && !HeapFree(U(T)))
+                return Stop(RlVmFault::BadAddress);
             --depth;
             break;
         case 380:

@@ -277,10 +277,12 @@ TEST(VmVerifier, StackEffectsMatchWhatTheMachineDoes)
         if (op >= 454 && op <= 473)
             code.push_back({453, 64, 0});
         // Addresses inside the local area; an indexed load and a block
-        // argument take their index or width 0 above their address.
+        // argument take their index or width 0 above their address, and
+        // Free the null block.
         const bool zeros = (op >= 186 && op <= 195) || op == 473;
         for (uint32_t k = 0; k < e.pops; ++k)
-            code.push_back(zeros && k > 0 ? RlVmInstruction{121, 0, 0} : RlVmInstruction{450, 64, 0});
+            code.push_back((zeros && k > 0) || op == 379 ? RlVmInstruction{121, 0, 0}
+                                                         : RlVmInstruction{450, 64, 0});
         // Divisions and remainders by a constant take 1.
         const bool divides = (op >= 271 && op <= 272) || (op >= 283 && op <= 286) || (op >= 289 && op <= 290);
         code.push_back({op, divides ? 1 : 0, 0});
