@@ -1,10 +1,13 @@
-// The machine beside plain C++: an assembled loop of integer and double
-// arithmetic, a load and a store (time per slot is the run's time over its
-// slots), a loop of four native calls an iteration beside direct calls,
+// The machine beside plain C++ and Lua 5.4: an assembled loop of integer
+// and double arithmetic, a load and a store (time per slot is the run's
+// time over its slots) beside the same loop in C++ and in Lua, a loop of
+// four native calls an iteration beside direct calls,
 // and reading a module of about 1 MB of code beside copying its bytes.
 #include "BenchRatio.h"
 #include "VmAsm.h"
 #include "livm.h"
+
+#include <lua.hpp>
 
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +68,34 @@ void BM_CppLoop(benchmark::State &state)
         benchmark::DoNotOptimize(d);
         benchmark::DoNotOptimize(sum);
     }
+}
+
+// The same loop in Lua 5.4: a 32-bit sum, a double, and a store and load
+// through a table slot standing for the machine's local.
+const std::string kLuaLoop = "local sum, d, memory = 0, 0.0, {0}\n"
+                             "for i = 0, " +
+                             std::to_string(kIterations - 1) +
+                             " do\n"
+                             "  sum = (sum + i) & 0xFFFFFFFF\n"
+                             "  d = d + 0.5\n"
+                             "  memory[1] = sum\n"
+                             "  sum = memory[1]\n"
+                             "end\n"
+                             "return d\n";
+
+void BM_LuaLoop(benchmark::State &state)
+{
+    lua_State *lua = luaL_newstate();
+    if (!lua || luaL_loadstring(lua, kLuaLoop.c_str()) != LUA_OK)
+        std::abort();
+    for (auto _ : state) {
+        lua_pushvalue(lua, -1);
+        if (lua_pcall(lua, 0, 1, 0) != LUA_OK)
+            std::abort();
+        benchmark::DoNotOptimize(lua_tonumber(lua, -1));
+        lua_pop(lua, 1);
+    }
+    lua_close(lua);
 }
 
 uint32_t g_calls = 0;
@@ -158,6 +189,7 @@ void BM_CopyMegabyte(benchmark::State &state)
 
 BENCHMARK(BM_VmLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CppLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LuaLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VmNativeCalls)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DirectCalls)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VmReadMegabyte)->Unit(benchmark::kMillisecond);
@@ -166,6 +198,7 @@ BENCHMARK(BM_CopyMegabyte)->Unit(benchmark::kMillisecond);
 std::vector<std::pair<std::string, std::string>> BenchPairs()
 {
     return {{"BM_VmLoop", "BM_CppLoop"},
+            {"BM_VmLoop", "BM_LuaLoop"},
             {"BM_VmNativeCalls", "BM_DirectCalls"},
             {"BM_VmReadMegabyte", "BM_CopyMegabyte"}};
 }
