@@ -245,6 +245,9 @@ TEST(VmInstructions, RandomOperandsMatchTheCExpressions)
         {436, true, false, 1,
          [](uint64_t, uint64_t t) { return W(int64_t(std::ceil(std::bit_cast<double>(t)))); }},
     };
+    // Operand pairs per opcode: enough that every sign, overflow and
+    // shift-count class turns up many times over.
+    constexpr int kPairs = 1000000;
     std::mt19937_64 random(20261231);
     std::uniform_real_distribution<double> reals(-3e9, 3e9);
     for (const auto &c : cases) {
@@ -253,7 +256,7 @@ TEST(VmInstructions, RandomOperandsMatchTheCExpressions)
         std::string op = std::string(RlVmOpcode(c.opcode)->mnemonic) + "." + std::to_string(c.opcode);
         RlVmModule module = Loaded(Program(load + "  " + op + "\n  Stop.112", c.realOut ? 4 : 1));
         RlVmMachine machine;
-        for (int i = 0; i < 20000; ++i) {
+        for (int i = 0; i < kPairs; ++i) {
             uint64_t s, t;
             if (c.real) {
                 s = std::bit_cast<uint64_t>(reals(random));
