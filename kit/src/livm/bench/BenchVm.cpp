@@ -1,6 +1,7 @@
 // The machine beside plain C++ and Lua 5.4: an assembled loop of integer
 // and double arithmetic, a load and a store (time per slot is the run's
-// time over its slots) beside the same loop in C++ and in Lua, a loop of
+// time over its slots) beside the same loop in C++ and in Lua and on 16
+// threads beside one, a loop of
 // four native calls an iteration beside direct calls,
 // and reading a module of about 1 MB of code beside copying its bytes.
 #include "BenchRatio.h"
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -67,6 +70,42 @@ void BM_CppLoop(benchmark::State &state)
         }
         benchmark::DoNotOptimize(d);
         benchmark::DoNotOptimize(sum);
+    }
+}
+
+// The loop on 16 threads at once, each on a machine of its own, beside one
+// thread running it once: the ratio is the cost of the other fifteen.
+void BM_VmLoopSixteenThreads(benchmark::State &state)
+{
+    static const RlVmModule module = Load(kLoop);
+    constexpr int kThreads = 16;
+    static RlVmMachine machines[kThreads];
+    for (auto _ : state) {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i)
+            threads.emplace_back([i] {
+                LtData result{};
+                if (machines[i].Run(module, 0, nullptr, 0, &result) != 0)
+                    std::abort();
+                benchmark::DoNotOptimize(result.value.d);
+            });
+        for (std::thread &thread : threads)
+            thread.join();
+    }
+}
+
+void BM_VmLoopOneThread(benchmark::State &state)
+{
+    static const RlVmModule module = Load(kLoop);
+    static RlVmMachine machine;
+    for (auto _ : state) {
+        std::thread thread([] {
+            LtData result{};
+            if (machine.Run(module, 0, nullptr, 0, &result) != 0)
+                std::abort();
+            benchmark::DoNotOptimize(result.value.d);
+        });
+        thread.join();
     }
 }
 
@@ -190,6 +229,8 @@ void BM_CopyMegabyte(benchmark::State &state)
 BENCHMARK(BM_VmLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CppLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LuaLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VmLoopSixteenThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VmLoopOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VmNativeCalls)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DirectCalls)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VmReadMegabyte)->Unit(benchmark::kMillisecond);
@@ -199,6 +240,7 @@ std::vector<std::pair<std::string, std::string>> BenchPairs()
 {
     return {{"BM_VmLoop", "BM_CppLoop"},
             {"BM_VmLoop", "BM_LuaLoop"},
+            {"BM_VmLoopSixteenThreads/real_time", "BM_VmLoopOneThread/real_time"},
             {"BM_VmNativeCalls", "BM_DirectCalls"},
             {"BM_VmReadMegabyte", "BM_CopyMegabyte"}};
 }
