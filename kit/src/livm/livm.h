@@ -302,6 +302,11 @@ public:
     // them and whose changes are read back after it, and at the run's end.
     // Nothing else of the record is reachable from byte code.
     void SetShadingRecord(RlShaderGlobals *record) { m_shadingHost = record; }
+    // The current vertex record (bytes long; none: no record), copied into
+    // its window and back at the same moments as the shading globals
+    // record; VertexAddress pushes the window's address. False, leaving no
+    // record, when it is longer than the window.
+    bool SetVertexRecord(void *record, uint32_t bytes);
     // The arena address of the window of shading globals field (0 to 50).
     static uint32_t ShadingFieldAddress(uint32_t field);
     // The test a run polls every kInterruptSlots slots; a non-zero answer
@@ -359,6 +364,8 @@ private:
     std::vector<uint32_t> m_shadingFields;
     uint32_t m_vertex = 0;
     RlShaderGlobals *m_shadingHost = nullptr;
+    uint8_t *m_vertexHost = nullptr;
+    uint32_t m_vertexBytes = 0;
     bool m_running = false;
     RlVmFault m_fault = RlVmFault::None;
     uint32_t m_faultFunction = 0;
@@ -376,7 +383,10 @@ inline constexpr uint32_t kRlVmArenaFirst = 64;
 inline constexpr uint32_t kRlVmShadingWindow = kRlVmArenaFirst + RlVmMachine::kNativeArgs * sizeof(LtData) +
                                                RlVmMachine::kArgStackBytes + RlVmMachine::kLocalStackBytes +
                                                RlVmMachine::kHeapBytes;
-inline constexpr uint32_t kRlVmShadingWindowBytes = 4096;
+inline constexpr uint32_t kRlVmShadingWindowBytes = 8192;
+// The vertex record's window, the second half of the shading window.
+inline constexpr uint32_t kRlVmVertexWindow = kRlVmShadingWindow + kRlVmShadingWindowBytes / 2;
+inline constexpr uint32_t kRlVmVertexWindowBytes = kRlVmShadingWindowBytes / 2;
 
 // Registers the 43 C-library functions byte code may call; always 0.
 LtStatus RlVmBuiltinsRegister(RlVmNatives &natives);

@@ -85,9 +85,21 @@ const Field kFields[51] = {
 
 constexpr uint32_t kRecordBytes = (sizeof(RlShaderGlobals) + 7) & ~size_t(7);
 constexpr uint32_t kPointees = 9;
-static_assert(kRecordBytes + kPointees * 24 <= kRlVmShadingWindowBytes, "the shading window is too small");
+static_assert(kRlVmShadingWindow + kRecordBytes + kPointees * 24 <= kRlVmVertexWindow,
+              "the shading window is too small");
 
 } // namespace
+
+bool RlVmMachine::SetVertexRecord(void *record, uint32_t bytes)
+{
+    m_vertexHost = nullptr;
+    m_vertexBytes = 0;
+    if (bytes > kRlVmVertexWindowBytes)
+        return false;
+    m_vertexHost = static_cast<uint8_t *>(record);
+    m_vertexBytes = record ? bytes : 0;
+    return true;
+}
 
 uint32_t RlVmMachine::ShadingFieldAddress(uint32_t field)
 {
@@ -96,11 +108,16 @@ uint32_t RlVmMachine::ShadingFieldAddress(uint32_t field)
 
 void RlVmMachine::ShadingIn()
 {
+    if (m_vertexHost) {
+        std::memset(m_arena.data() + kRlVmVertexWindow, 0, kRlVmVertexWindowBytes);
+        std::memcpy(m_arena.data() + kRlVmVertexWindow, m_vertexHost, m_vertexBytes);
+        m_vertex = kRlVmVertexWindow;
+    }
     if (!m_shadingHost)
         return;
     uint8_t *window = m_arena.data() + kRlVmShadingWindow;
     const uint8_t *host = reinterpret_cast<const uint8_t *>(m_shadingHost);
-    std::memset(window, 0, kRlVmShadingWindowBytes);
+    std::memset(window, 0, kRlVmVertexWindow - kRlVmShadingWindow);
     uint32_t pointee = kRecordBytes;
     for (const Field &field : kFields) {
         if (!field.pointer) {
@@ -124,6 +141,8 @@ void RlVmMachine::ShadingIn()
 
 void RlVmMachine::ShadingOut()
 {
+    if (m_vertexHost)
+        std::memcpy(m_vertexHost, m_arena.data() + kRlVmVertexWindow, m_vertexBytes);
     if (!m_shadingHost)
         return;
     const uint8_t *window = m_arena.data() + kRlVmShadingWindow;

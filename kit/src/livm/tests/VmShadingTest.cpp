@@ -5,6 +5,7 @@
 #include "sh_pipe.h"
 
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -84,6 +85,27 @@ TEST(VmShading, ByteCodeReachesOnlyTheNamedGlobals)
     EXPECT_EQ(std::memcmp(record.storageN, bytes, 24), 0);
     // "Ci" reads as the word byte code wrote there, never a host address.
     EXPECT_EQ(result.value.n32, 0xFFFFFFFFu);
+}
+
+// The vertex record: byte code reads and writes it through VertexAddress,
+// its writes reaching the record at the end; a record longer than its
+// window is refused.
+TEST(VmShading, TheVertexRecordIsAWindowToo)
+{
+    double vertex[4] = {1.0, 2.0, 3.0, 4.0};
+    RlVmModule module = Loaded(Program("  VertexAddress.507\n  AddSize.524\n  Dup.113\n  Load.152\n"
+                                       "  PushReal.142 10\n  Add.250\n  StorePop.220\n"
+                                       "  VertexAddress.507\n  Load.152\n  Stop.112",
+                                       4, 4));
+    RlVmMachine machine;
+    ASSERT_TRUE(machine.SetVertexRecord(vertex, sizeof vertex));
+    LtData result{};
+    ASSERT_EQ(machine.Run(module, 0, nullptr, 0, &result), 0u) << RlVmFaultName(machine.Fault());
+    EXPECT_EQ(result.value.d, 1.0);
+    EXPECT_EQ(vertex[1], 12.0);
+    EXPECT_EQ(vertex[2], 3.0);
+    std::vector<uint8_t> big(kRlVmVertexWindowBytes + 1);
+    EXPECT_FALSE(machine.SetVertexRecord(big.data(), static_cast<uint32_t>(big.size())));
 }
 
 } // namespace
