@@ -391,6 +391,12 @@ inline constexpr uint32_t kRlVmVertexWindowBytes = kRlVmShadingWindowBytes / 2;
 // Registers the 43 C-library functions byte code may call; always 0.
 LtStatus RlVmBuiltinsRegister(RlVmNatives &natives);
 
+// Registers a native with the process's table as callback 0x9A0014 does,
+// with its result kind: the kit's modules register the functions that
+// answer nothing so, since a verified module's stack depth depends on it.
+// 0x40000022 when the machine is not initialised.
+LtStatus RlVmNativeRegisterKind(const char *name, RlVmStub function, RlVmResultKind kind);
+
 // The module's entry: queries, and its operations through callbacks
 // 0x9A0001 to 0x9A0016.
 LtStatus LiEntryVirtualMachine(LtNat32 query, LtData *answer);

@@ -491,6 +491,11 @@ LtStatus NoControlGet(LtNat32, LtData *)
 
 } // namespace
 
+LtStatus RlVmNativeRegisterKind(const char *name, RlVmStub function, RlVmResultKind kind)
+{
+    return g_natives ? g_natives->Register(name, function, kind) : kRlVmFailed;
+}
+
 LtStatus LiEntryVirtualMachine(LtNat32 query, LtData *answer)
 {
     static constexpr RlModuleEntry kEntry{

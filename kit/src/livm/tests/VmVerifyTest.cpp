@@ -234,6 +234,16 @@ TEST_F(VmVerifierEntryTest, LoadRefusesUnverifiableCodeWithDiagnostic1368)
     EXPECT_STREQ(RecordedWith(1368)[0].arguments[0].value.str,
                  "function 0 slot 2: stack depth 0 below the 1 it pops");
 
+    // A kit module's function without a result, registered with its kind.
+    ASSERT_EQ(RlVmNativeRegisterKind("silent", AnswersNothing, RlVmResultKind::None), 0u);
+    Recorded().clear();
+    std::vector<uint8_t> silent = Assembled(
+        "import silent\n" + Program("  NativeArgsClear.476\n  CallNative.475 0\n  Pop.115\n  Stop.112"));
+    EXPECT_EQ(load(silent.data(), &module), kRlVmFailed);
+    ASSERT_EQ(RecordedWith(1368).size(), 1u);
+    EXPECT_STREQ(RecordedWith(1368)[0].arguments[0].value.str,
+                 "function 0 slot 2: stack depth 0 below the 1 it pops");
+
     std::vector<uint8_t> puts = Assembled(
         "import puts\n" + Program("  NativeArgsClear.476\n  CallNative.475 0\n  Pop.115\n  Stop.112"));
     ASSERT_EQ(load(puts.data(), &module), 0u);
