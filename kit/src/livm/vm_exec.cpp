@@ -1616,7 +1616,7 @@ bool RlVmMachine::Loop(uint64_t budget)
             break;
         case 549 ... 552:
         case 561 ... 564: {
-            NEED(op == 564 ? 3u : 2u);
+            NEED(2);
             double by = (op == 549 || op == 561) ? I(T) : (op == 550 || op == 562) ? U(T) : Real(T);
             if (!scaleTriple(U(S), by))
                 return Stop(RlVmFault::BadAddress);

@@ -106,6 +106,7 @@ RlVmStackEffect RlVmStackEffectOf(uint32_t op)
         return {2, 2};
     case 217 ... 223:
     case 557 ... 560:
+    case 564: // scales the three doubles at S by T, then pops both
     case 569 ... 572:
         return {2, 0};
     case 234 ... 238:
@@ -113,8 +114,6 @@ RlVmStackEffect RlVmStackEffectOf(uint32_t op)
         return {1, 0};
     case 347 ... 376: // the Test forms keep S and T and push the answer
         return {2, 3};
-    case 564:
-        return {3, 1};
     default: // nothing on the stack: no-ops, notes, jumps, counters, calls' bookkeeping
         return {0, 0};
     }
