@@ -8,9 +8,11 @@
 // the argument and local stacks, a heap for the allocation instructions
 // and the running module's constants and globals; every access is checked
 // against the arena. Images are checked against their length while they
-// are read, and every slot checks its stack, its operands and its jumps
-// while it runs: a fault ends the run with 0x40000022 and names the fault,
-// never reaching outside the machine.
+// are read, their code is verified when it is loaded (one stack depth on
+// every path, calls filled to their bytes), and every slot still checks
+// its stack, its operands and its jumps while it runs: a fault ends the
+// run with 0x40000022 and names the fault, never reaching outside the
+// machine.
 //
 // A machine belongs to one thread; each thread runs on a machine of its
 // own, so no lock is taken. A loaded module is only read while it runs, so
