@@ -8,9 +8,11 @@
 // the argument and local stacks, a heap for the allocation instructions
 // and the running module's constants and globals; every access is checked
 // against the arena. Images are checked against their length while they
-// are read, and every slot checks its stack, its operands and its jumps
-// while it runs: a fault ends the run with 0x40000022 and names the fault,
-// never reaching outside the machine.
+// are read, their code is verified when it is loaded (one stack depth on
+// every path, calls filled to their bytes), and every slot still checks
+// its stack, its operands and its jumps while it runs: a fault ends the
+// run with 0x40000022 and names the fault, never reaching outside the
+// machine.
 //
 // A machine belongs to one thread; each thread runs on a machine of its
 // own, so no lock is taken. A loaded module is only read while it runs, so
@@ -20,8 +22,11 @@
 #include "lisystem.h"
 #include "ss_vmstb.h"
 
+struct RlShaderGlobals;
+
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,6 +36,15 @@ inline constexpr LtStatus kRlVmFailed = 0x40000022;
 inline constexpr uint32_t kRlVmLastOpcode = 584;
 // The deepest chain of calls between byte-code functions.
 inline constexpr uint32_t kRlVmMaxCallDepth = 256;
+
+// Whether a native function answers a value: the machine pushes one for
+// every call of a Value native (its failure value when it refuses) and none
+// for a None native, so a verified stack depth holds after any call.
+enum class RlVmResultKind : uint8_t
+{
+    Value,
+    None
+};
 
 // How an instruction's operands are encoded after its 16-bit opcode.
 enum class RlVmForm : uint8_t
@@ -119,7 +133,22 @@ struct RlVmGlobal
     // string or an array the bytes its first value word points at, placed
     // after the record.
     std::vector<uint8_t> storage;
+    // Advanced by every RlVmGlobalSetValue, so a machine that placed the
+    // module before copies the new value into its arena at its next run.
+    uint64_t version = 0;
 };
+
+// The typed value of a global as its callers see it: scalars and
+// composites by value; a string's text and an array's elements point into
+// the global's own storage (shared, not copied); pointer kinds are null,
+// since byte code holds no host address.
+void RlVmGlobalGetValue(const RlVmGlobal &global, LtData &value);
+// Takes a new typed value for a global: its type code becomes the value's,
+// a string's text and an array's elements are copied into the global's
+// storage (the caller keeps its own), and pointer kinds hold null in the
+// arena. The two special globals ("$shader_globals", "$vertex") keep the
+// caller's record as it is instead: the machine maps what it points at.
+void RlVmGlobalSetValue(RlVmGlobal &global, const LtData &value);
 
 // A loaded module: everything copied out of its image.
 struct RlVmModule
@@ -129,13 +158,15 @@ struct RlVmModule
     std::vector<RlVmGlobal> globals;
     std::vector<std::string> imports;
     std::vector<RlVmStub> natives;
+    // The result kind of each import, as the native table declared it.
+    std::vector<RlVmResultKind> nativeKinds;
     // Set afresh by every read, so a machine tells a new module from the
     // one it placed before even when the new one sits at the same address.
     uint64_t serial = 0;
 };
 
-// The native function table: (name, function) pairs, looked up by the
-// first entry of a name. Its room starts at 3000 entries, grows by 1000
+// The native function table: (name, function, result kind) entries, looked
+// up by the first entry of a name. Its room starts at 3000 entries, grows by 1000
 // when full and shrinks by 1000 when an unregistration leaves more than
 // 1000 free.
 class RlVmNatives
@@ -144,23 +175,70 @@ public:
     static constexpr size_t kFirstCapacity = 3000;
     static constexpr size_t kStep = 1000;
 
-    LtStatus Register(const char *name, RlVmStub function);
+    LtStatus Register(const char *name, RlVmStub function, RlVmResultKind kind = RlVmResultKind::Value);
     LtStatus Unregister(const char *name);
     RlVmStub Lookup(const char *name) const;
+    // The result kind of the first entry of name (Value for none).
+    RlVmResultKind Kind(const char *name) const;
     size_t Count() const { return m_entries.size(); }
     size_t Capacity() const { return m_capacity; }
 
 private:
-    std::vector<std::pair<std::string, RlVmStub>> m_entries;
+    struct Entry
+    {
+        std::string name;
+        RlVmStub function;
+        RlVmResultKind kind;
+    };
+    std::vector<Entry> m_entries;
     size_t m_capacity = kFirstCapacity;
 };
 
 // Reads a module from its byte image (size bytes) and resolves its imports
 // against natives (none: the names are kept unresolved, for tools that only
 // read modules); false with the reason for an image that is damaged, cut
-// short, or imports a name natives does not hold.
+// short, or imports a name natives does not hold. With natives and verify,
+// the module's code must also pass RlVmModuleVerify; tests of the machine's
+// own run checks read unverified code.
 bool RlVmModuleParse(const uint8_t *image, size_t size, const RlVmNatives *natives, RlVmModule &module,
-                     RlVmError &error);
+                     RlVmError &error, bool verify = true);
+
+// What one slot pops and pushes on its frame's value stack. Calls,
+// returns, PopN and native calls depend on more than the opcode and are
+// worked out by the verifier itself.
+struct RlVmStackEffect
+{
+    uint32_t pops;
+    uint32_t pushes;
+};
+RlVmStackEffect RlVmStackEffectOf(uint32_t opcode);
+
+// Checks every function's code by walking each path from its first slot:
+// a slot is reached with one stack depth along every path, never pops
+// more than its frame holds, never passes the function's declared maximum,
+// never runs off the function's end; a call begun (CallBegin) has its
+// argument bytes filled exactly before Call and no second call begins
+// while one is pending; every Return of a function passes a value or none
+// alike. False with the function, slot and reason.
+bool RlVmModuleVerify(const RlVmModule &module, RlVmError &error);
+
+// How a global's initial value of a type code is laid out in an image.
+enum class RlVmValueForm : uint8_t
+{
+    TypeOnly, // nothing follows the type code
+    Fixed,    // bytes of value: integers, or doubles when real
+    Text,     // a 32-bit length, then the bytes
+    Array,    // a 32-bit count, then count elements of bytes each (doubles when real)
+    Count     // a 32-bit count only; the global holds count records of recordBytes zeros
+};
+struct RlVmValueLayout
+{
+    RlVmValueForm form;
+    uint8_t bytes;
+    bool real;
+    uint8_t recordBytes;
+};
+RlVmValueLayout RlVmGlobalLayout(LtNat32 type);
 
 // What ended a run.
 enum class RlVmFault : uint8_t
@@ -175,7 +253,8 @@ enum class RlVmFault : uint8_t
     DivideByZero,   // integer division or remainder by 0, the smallest integer by -1, Random of 0
     BadOperand,     // an index beyond its table (counter, global, constant, native argument, pending frame)
     Budget,         // the run's slot budget ran out
-    Interrupted     // the kit's interrupt test asked the run to stop
+    Interrupted,    // the kit's interrupt test asked the run to stop
+    BadNative       // a native answered no value though its kind says it answers one
 };
 
 const char *RlVmFaultName(RlVmFault fault);
@@ -216,6 +295,22 @@ public:
     // vertex record; 0 for none.
     void SetShadingGlobals(uint32_t record, const std::vector<uint32_t> &fields);
     void SetVertex(uint32_t record) { m_vertex = record; }
+    // The shading globals record of the point being shaded (none: no
+    // record). Each run copies its named globals into a window of the
+    // arena, and what the pointer-valued ones ("Ci", "N", "P", "Pw", ...)
+    // point at into windows of their own, their fields holding the
+    // windows' arena addresses; byte code's writes go back to the record
+    // and what it points at before every native call, which may change
+    // them and whose changes are read back after it, and at the run's end.
+    // Nothing else of the record is reachable from byte code.
+    void SetShadingRecord(RlShaderGlobals *record) { m_shadingHost = record; }
+    // The current vertex record (bytes long; none: no record), copied into
+    // its window and back at the same moments as the shading globals
+    // record; VertexAddress pushes the window's address. False, leaving no
+    // record, when it is longer than the window.
+    bool SetVertexRecord(void *record, uint32_t bytes);
+    // The arena address of the window of shading globals field (0 to 50).
+    static uint32_t ShadingFieldAddress(uint32_t field);
     // The test a run polls every kInterruptSlots slots; a non-zero answer
     // stops the run. None: never polled.
     static constexpr uint64_t kInterruptSlots = 65536;
@@ -239,6 +334,11 @@ private:
     };
 
     bool Place(const RlVmModule &module);
+    void ShadingIn();
+    uint32_t HeapAllocate(uint64_t bytes);
+    bool HeapFree(uint32_t address);
+    void ShadingOut();
+    void PlaceGlobal(const RlVmGlobal &global, uint32_t at);
     bool Loop(uint64_t budget);
     bool Stop(RlVmFault fault);
     bool FrameCreate(uint32_t function);
@@ -251,14 +351,23 @@ private:
     const RlVmModule *m_module = nullptr;
     uint64_t m_placedSerial = 0;
     std::vector<uint32_t> m_globalAt;
+    std::vector<uint32_t> m_globalRoom;
+    std::vector<uint64_t> m_globalVersion;
     std::vector<uint32_t> m_constantAt;
     uint32_t m_nativeArgCount = 0;
     uint32_t m_argTop = 0;
     uint32_t m_localTop = 0;
     uint32_t m_heapTop = 0;
+    // The run's heap blocks, live and free, by arena address: their sizes
+    // are kept here, out of byte code's reach.
+    std::map<uint32_t, uint32_t> m_heapLive;
+    std::map<uint32_t, uint32_t> m_heapFree;
     uint32_t m_shading = 0;
     std::vector<uint32_t> m_shadingFields;
     uint32_t m_vertex = 0;
+    RlShaderGlobals *m_shadingHost = nullptr;
+    uint8_t *m_vertexHost = nullptr;
+    uint32_t m_vertexBytes = 0;
     bool m_running = false;
     RlVmFault m_fault = RlVmFault::None;
     uint32_t m_faultFunction = 0;
@@ -271,9 +380,24 @@ private:
 // Arena layout: address 0 up to kRlVmArenaFirst is never valid, so the
 // null pointer faults.
 inline constexpr uint32_t kRlVmArenaFirst = 64;
+// Where the window of the shading globals record starts (after the native
+// argument area, the argument and local stacks and the heap) and its size.
+inline constexpr uint32_t kRlVmShadingWindow = kRlVmArenaFirst + RlVmMachine::kNativeArgs * sizeof(LtData) +
+                                               RlVmMachine::kArgStackBytes + RlVmMachine::kLocalStackBytes +
+                                               RlVmMachine::kHeapBytes;
+inline constexpr uint32_t kRlVmShadingWindowBytes = 8192;
+// The vertex record's window, the second half of the shading window.
+inline constexpr uint32_t kRlVmVertexWindow = kRlVmShadingWindow + kRlVmShadingWindowBytes / 2;
+inline constexpr uint32_t kRlVmVertexWindowBytes = kRlVmShadingWindowBytes / 2;
 
 // Registers the 43 C-library functions byte code may call; always 0.
 LtStatus RlVmBuiltinsRegister(RlVmNatives &natives);
+
+// Registers a native with the process's table as callback 0x9A0014 does,
+// with its result kind: the kit's modules register the functions that
+// answer nothing so, since a verified module's stack depth depends on it.
+// 0x40000022 when the machine is not initialised.
+LtStatus RlVmNativeRegisterKind(const char *name, RlVmStub function, RlVmResultKind kind);
 
 // The module's entry: queries, and its operations through callbacks
 // 0x9A0001 to 0x9A0016.

@@ -283,6 +283,7 @@ LtStatus RlVmBuiltinsRegister(RlVmNatives &natives)
         {"strlen", Strlen},
     };
     for (const RlVmTableRow &row : kRows)
-        natives.Register(row.name, row.stub);
+        natives.Register(row.name, row.stub,
+                         row.stub == Nothing ? RlVmResultKind::None : RlVmResultKind::Value);
     return 0;
 }

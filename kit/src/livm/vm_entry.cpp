@@ -6,9 +6,11 @@
 #include "limemman.h"
 #include "ss_entry.h"
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <unordered_map>
 
 namespace
 {
@@ -21,10 +23,17 @@ constexpr size_t kMaxNesting = 16;
 
 RlVmNatives *g_natives = nullptr;
 
+constexpr LtNat32 kShaderGlobalsIndex = 0x1000001;
+constexpr LtNat32 kVertexIndex = 0x1000002;
+
+// The thread's copy of the module's state: its machines, and for each
+// module it touched the two special globals, which every thread sets to
+// the records of the point it shades.
 struct Record
 {
     std::unique_ptr<RlVmMachine> machines[kMaxNesting];
     size_t depth = 0;
+    std::unordered_map<uint64_t, std::array<RlVmGlobal, 2>> specials;
 };
 
 Record *Current()
@@ -103,7 +112,106 @@ LtStatus ModuleLoad(const void *image, RlVmModule **out)
 
 LtStatus ModuleFree(RlVmModule *module)
 {
+    if (module)
+        if (Record *record = Current())
+            record->specials.erase(module->serial);
     delete module;
+    return 0;
+}
+
+// The thread's special global of module (0 "$shader_globals", 1 "$vertex"),
+// empty and null until set.
+RlVmGlobal *SpecialGlobal(const RlVmModule *module, int which)
+{
+    Record *record = Current();
+    if (!module || !record)
+        return nullptr;
+    auto found = record->specials.find(module->serial);
+    if (found == record->specials.end()) {
+        std::array<RlVmGlobal, 2> pair;
+        pair[0].name = "$shader_globals";
+        pair[1].name = "$vertex";
+        for (RlVmGlobal &global : pair)
+            global.storage.assign(sizeof(LtData), 0);
+        found = record->specials.emplace(module->serial, std::move(pair)).first;
+    }
+    return &found->second[static_cast<size_t>(which)];
+}
+
+LtStatus GlobalByName(RlVmModule *module, const char *name, RlVmGlobal **out)
+{
+    if (!module || !name || !out)
+        return kUnknown;
+    RlVmGlobal *global = nullptr;
+    if (std::strcmp(name, "$shader_globals") == 0)
+        global = SpecialGlobal(module, 0);
+    else if (std::strcmp(name, "$vertex") == 0)
+        global = SpecialGlobal(module, 1);
+    else
+        for (RlVmGlobal &candidate : module->globals)
+            if (candidate.name == name) {
+                global = &candidate;
+                break;
+            }
+    if (!global)
+        return kUnknown;
+    *out = global;
+    return 0;
+}
+
+LtStatus GlobalByIndex(RlVmModule *module, LtNat32 index, RlVmGlobal **out)
+{
+    if (!module || !out)
+        return 0x20000012;
+    RlVmGlobal *global = nullptr;
+    if (index == kShaderGlobalsIndex)
+        global = SpecialGlobal(module, 0);
+    else if (index == kVertexIndex)
+        global = SpecialGlobal(module, 1);
+    else if (index < module->globals.size())
+        global = &module->globals[index];
+    if (!global)
+        return 0x20000012;
+    *out = global;
+    return 0;
+}
+
+LtStatus GlobalGetName(RlVmGlobal *global, char **name, LtNat32 *length)
+{
+    if (!global || !name)
+        return 0x20000012;
+    char *copy = static_cast<char *>(LiAllocate(global->name.size() + 1));
+    if (!copy)
+        return 0x20000006;
+    std::memcpy(copy, global->name.c_str(), global->name.size() + 1);
+    *name = copy;
+    if (length)
+        *length = static_cast<LtNat32>(global->name.size());
+    return 0;
+}
+
+// The place of a global's name is its record: the name is renamed there.
+LtStatus GlobalSetName(RlVmGlobal *global, const char *text)
+{
+    if (!global || !text)
+        return 0x20000012;
+    global->name = text;
+    return 0;
+}
+
+LtStatus GlobalGetValue(RlVmGlobal *global, LtData *value)
+{
+    if (!global || !value)
+        return 0x20000012;
+    RlVmGlobalGetValue(*global, *value);
+    return 0;
+}
+
+LtStatus GlobalSetValue(RlVmGlobal *global, const LtData *value)
+{
+    if (!global || !value)
+        return 0x20000012;
+    RlVmGlobalSetValue(*global, *value);
     return 0;
 }
 
@@ -120,6 +228,16 @@ LtStatus CallByIndex(RlVmModule *module, LtNat32 index, const LtData *arguments,
             return 0x20000006;
     }
     machine->SetInterrupt(reinterpret_cast<LtStatus (*)(void)>(LiCallBackGet(0x1A001A)));
+    // The point this thread shades: the record its "$shader_globals" holds.
+    RlShaderGlobals *shading = nullptr;
+    auto specials = record->specials.find(module->serial);
+    if (specials != record->specials.end()) {
+        LtData value;
+        RlVmGlobalGetValue(specials->second[0], value);
+        if (value.type == LtTypeGenericPtr)
+            shading = static_cast<RlShaderGlobals *>(value.value.ptr);
+    }
+    machine->SetShadingRecord(shading);
     ++record->depth;
     LtStatus status = machine->Run(*module, index, arguments, count, result);
     --record->depth;
@@ -205,11 +323,11 @@ LtStatus GlobalFind(RlVmModule *module, const char *name, LtNat32 *index)
     if (!module || !name || !index)
         return kUnknown;
     if (std::strcmp(name, "$shader_globals") == 0) {
-        *index = 0x1000001;
+        *index = kShaderGlobalsIndex;
         return 0;
     }
     if (std::strcmp(name, "$vertex") == 0) {
-        *index = 0x1000002;
+        *index = kVertexIndex;
         return 0;
     }
     for (size_t i = 0; i < module->globals.size(); ++i)
@@ -281,8 +399,26 @@ LtStatus CallBacks(int replace, LtNat32 code, LtFunc *value)
     case 0x9A0009:
         f = Fn(GlobalNames);
         break;
+    case 0x9A000A:
+        f = Fn(GlobalByName);
+        break;
     case 0x9A000B:
         f = Fn(GlobalFind);
+        break;
+    case 0x9A000C:
+        f = Fn(GlobalByIndex);
+        break;
+    case 0x9A000D:
+        f = Fn(GlobalGetName);
+        break;
+    case 0x9A000E:
+        f = Fn(GlobalSetName);
+        break;
+    case 0x9A000F:
+        f = Fn(GlobalGetValue);
+        break;
+    case 0x9A0010:
+        f = Fn(GlobalSetValue);
         break;
     case 0x9A0011:
         f = Fn(FunctionExists);
@@ -354,6 +490,11 @@ LtStatus NoControlGet(LtNat32, LtData *)
 }
 
 } // namespace
+
+LtStatus RlVmNativeRegisterKind(const char *name, RlVmStub function, RlVmResultKind kind)
+{
+    return g_natives ? g_natives->Register(name, function, kind) : kRlVmFailed;
+}
 
 LtStatus LiEntryVirtualMachine(LtNat32 query, LtData *answer)
 {

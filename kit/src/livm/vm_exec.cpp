@@ -14,7 +14,8 @@ constexpr uint32_t kNativeArea = kRlVmArenaFirst;
 constexpr uint32_t kArgStack = kNativeArea + RlVmMachine::kNativeArgs * kDataSize;
 constexpr uint32_t kLocalStack = kArgStack + RlVmMachine::kArgStackBytes;
 constexpr uint32_t kHeap = kLocalStack + RlVmMachine::kLocalStackBytes;
-constexpr uint32_t kModuleArea = kHeap + RlVmMachine::kHeapBytes;
+constexpr uint32_t kModuleArea = kRlVmShadingWindow + kRlVmShadingWindowBytes;
+static_assert(kRlVmShadingWindow == kHeap + RlVmMachine::kHeapBytes);
 
 inline double Real(uint64_t slot)
 {
@@ -135,6 +136,8 @@ const char *RlVmFaultName(RlVmFault fault)
         return "slot budget spent";
     case RlVmFault::Interrupted:
         return "interrupted";
+    case RlVmFault::BadNative:
+        return "native answered against its result kind";
     }
     return "unknown";
 }
@@ -163,12 +166,40 @@ uint32_t RlVmMachine::ConstantAddress(uint32_t index) const
 // Copies the module's constants and its globals' first values into the
 // arena after the fixed areas; the globals then live on in this machine's
 // arena from run to run of the same module.
+void RlVmMachine::PlaceGlobal(const RlVmGlobal &global, uint32_t at)
+{
+    std::memcpy(&m_arena[at], global.storage.data(), global.storage.size());
+    // A string's or an array's bytes follow the record; its pointer word
+    // becomes their arena address.
+    if (global.storage.size() > kDataSize) {
+        uint32_t bytes = at + kDataSize;
+        uint32_t word = IsArrayKind(global.type) ? 12 : 8;
+        std::memcpy(&m_arena[at + word], &bytes, 4);
+    }
+}
+
 bool RlVmMachine::Place(const RlVmModule &module)
 {
-    if (m_module == &module && m_placedSerial == module.serial && module.serial != 0)
-        return true;
-    uint64_t size = kModuleArea;
     auto room = [](uint64_t bytes) { return (bytes + 7) & ~uint64_t(7); };
+    if (m_module == &module && m_placedSerial == module.serial && module.serial != 0) {
+        // Globals set since the last run take their new values in their
+        // places, when they still fit; the others keep what byte code
+        // left in them.
+        bool fits = true;
+        for (size_t i = 0; i < module.globals.size() && fits; ++i)
+            fits = module.globals[i].version == m_globalVersion[i] ||
+                   room(module.globals[i].storage.size()) <= m_globalRoom[i];
+        if (fits) {
+            for (size_t i = 0; i < module.globals.size(); ++i)
+                if (module.globals[i].version != m_globalVersion[i]) {
+                    std::memset(&m_arena[m_globalAt[i]], 0, m_globalRoom[i]);
+                    PlaceGlobal(module.globals[i], m_globalAt[i]);
+                    m_globalVersion[i] = module.globals[i].version;
+                }
+            return true;
+        }
+    }
+    uint64_t size = kModuleArea;
     for (const auto &block : module.constants)
         size += room(block.size());
     for (const auto &global : module.globals)
@@ -185,20 +216,71 @@ bool RlVmMachine::Place(const RlVmModule &module)
             std::memcpy(&m_arena[at], block.data(), block.size());
         at += static_cast<uint32_t>(room(block.size()));
     }
+    m_globalVersion.clear();
+    m_globalRoom.clear();
     for (const auto &global : module.globals) {
         m_globalAt.push_back(at);
-        std::memcpy(&m_arena[at], global.storage.data(), global.storage.size());
-        // A string's or an array's bytes follow the record; its pointer
-        // word becomes their arena address.
-        if (global.storage.size() > kDataSize) {
-            uint32_t bytes = at + kDataSize;
-            uint32_t word = IsArrayKind(global.type) ? 12 : 8;
-            std::memcpy(&m_arena[at + word], &bytes, 4);
-        }
+        PlaceGlobal(global, at);
+        m_globalVersion.push_back(global.version);
+        m_globalRoom.push_back(static_cast<uint32_t>(room(global.storage.size())));
         at += static_cast<uint32_t>(room(global.storage.size()));
     }
     m_module = &module;
     m_placedSerial = module.serial;
+    return true;
+}
+
+uint32_t RlVmMachine::HeapAllocate(uint64_t bytes)
+{
+    // Every block takes at least one word, so no two live blocks share an
+    // address.
+    const uint64_t room = bytes == 0 ? 8 : (bytes + 7) & ~uint64_t(7);
+    for (auto it = m_heapFree.begin(); it != m_heapFree.end(); ++it)
+        if (it->second >= room) {
+            const uint32_t address = it->first;
+            const uint32_t left = it->second - static_cast<uint32_t>(room);
+            m_heapFree.erase(it);
+            if (left)
+                m_heapFree.emplace(address + static_cast<uint32_t>(room), left);
+            m_heapLive.emplace(address, static_cast<uint32_t>(room));
+            return address;
+        }
+    constexpr uint32_t end = kHeap + kHeapBytes;
+    if (room > end - m_heapTop)
+        return 0;
+    const uint32_t address = m_heapTop;
+    m_heapTop += static_cast<uint32_t>(room);
+    m_heapLive.emplace(address, static_cast<uint32_t>(room));
+    return address;
+}
+
+bool RlVmMachine::HeapFree(uint32_t address)
+{
+    auto live = m_heapLive.find(address);
+    if (live == m_heapLive.end())
+        return false;
+    uint32_t start = address, size = live->second;
+    m_heapLive.erase(live);
+    // Joined with the free ranges on either side; a range ending at the
+    // top lowers the top instead.
+    auto after = m_heapFree.find(start + size);
+    if (after != m_heapFree.end()) {
+        size += after->second;
+        m_heapFree.erase(after);
+    }
+    auto before = m_heapFree.lower_bound(start);
+    if (before != m_heapFree.begin()) {
+        --before;
+        if (before->first + before->second == start) {
+            start = before->first;
+            size += before->second;
+            m_heapFree.erase(before);
+        }
+    }
+    if (start + size == m_heapTop)
+        m_heapTop = start;
+    else
+        m_heapFree.emplace(start, size);
     return true;
 }
 
@@ -265,6 +347,8 @@ LtStatus RlVmMachine::Run(const RlVmModule &module, uint32_t index, const LtData
     m_argTop = kArgStack;
     m_localTop = kLocalStack;
     m_heapTop = kHeap;
+    m_heapLive.clear();
+    m_heapFree.clear();
     if (!FrameCreate(index))
         return kRlVmFailed;
     Frame frame = m_pending;
@@ -372,7 +456,9 @@ LtStatus RlVmMachine::Run(const RlVmModule &module, uint32_t index, const LtData
     m_localTop = frame.localTop;
     m_frames.push_back(frame);
     m_running = true;
+    ShadingIn();
     bool ok = Loop(budget);
+    ShadingOut();
     if (ok && result && !m_frames.empty()) {
         const Frame &top = m_frames.back();
         if (top.depth > 0) {
@@ -1107,17 +1193,13 @@ bool RlVmMachine::Loop(uint64_t budget)
         }
         case 377:
         case 378: {
-            // Blocks come from the run's heap and are given back when the
-            // run ends.
+            // Blocks come from the run's heap; what the run does not free
+            // is given back when it ends. A block the heap cannot hold
+            // answers 0.
             uint64_t bytes = op == 377 ? static_cast<uint32_t>(s.a) : (depth ? U(T) : 0);
             if (op == 378)
                 NEED(1);
-            uint64_t room = (bytes + 7) & ~uint64_t(7);
-            uint32_t address = 0;
-            if (room <= kModuleArea - m_heapTop) {
-                address = m_heapTop;
-                m_heapTop += static_cast<uint32_t>(room);
-            }
+            uint32_t address = HeapAllocate(bytes);
             if (op == 377)
                 PUSH(address);
             else
@@ -1126,6 +1208,11 @@ bool RlVmMachine::Loop(uint64_t budget)
         }
         case 379:
             NEED(1);
+            // Freeing 0 does nothing, as the C library's does; anything
+            // but a live block of this run (freed twice, never allocated,
+            // inside a block) stops the run.
+            if (U(T) != 0 && !HeapFree(U(T)))
+                return Stop(RlVmFault::BadAddress);
             --depth;
             break;
         case 380:
@@ -1343,7 +1430,10 @@ bool RlVmMachine::Loop(uint64_t budget)
             break;
         }
         case 474:
-            if (!m_hasPending)
+            // The callee reads its arguments where they should be: a call
+            // whose area is not filled to its end (ArgBlockTop's width is
+            // known only now) is refused.
+            if (!m_hasPending || m_pending.argWrite != m_pending.argEnd)
                 return Stop(RlVmFault::BadOperand);
             if (m_frames.size() >= kRlVmMaxCallDepth)
                 return Stop(RlVmFault::StackOverflow);
@@ -1356,22 +1446,30 @@ bool RlVmMachine::Loop(uint64_t budget)
             if (index >= m_module->natives.size())
                 return Stop(RlVmFault::BadOperand);
             RlVmStub stub = m_module->natives[index];
-            if (stub) {
-                RlVmCall call;
-                call.arena = arena;
-                call.arenaSize = arenaSize;
-                call.count = m_nativeArgCount;
-                call.handles = &m_handles;
-                LtData answer{};
-                answer.type = 1;
-                stub(reinterpret_cast<LtData *>(arena + kNativeArea), &call, &answer);
-                f = &m_frames.back();
-                if (answer.type == 0) {
-                    uint64_t value;
-                    std::memcpy(&value, &answer.value, 8);
-                    PUSH(value);
-                }
-            }
+            // An import left unresolved (a module read without verifying
+            // it) is skipped; a verified module resolves every one.
+            if (!stub)
+                break;
+            RlVmCall call;
+            call.arena = arena;
+            call.arenaSize = arenaSize;
+            call.count = m_nativeArgCount;
+            call.handles = &m_handles;
+            LtData answer{};
+            answer.type = 1;
+            ShadingOut();
+            stub(reinterpret_cast<LtData *>(arena + kNativeArea), &call, &answer);
+            ShadingIn();
+            f = &m_frames.back();
+            // A native pushes by its declared kind, whatever it answered,
+            // so the depth the verifier worked out holds after the call.
+            if (m_module->nativeKinds.size() > index && m_module->nativeKinds[index] == RlVmResultKind::None)
+                break;
+            if (answer.type != 0)
+                return Stop(RlVmFault::BadNative);
+            uint64_t value;
+            std::memcpy(&value, &answer.value, 8);
+            PUSH(value);
             break;
         }
         case 476:
@@ -1518,7 +1616,7 @@ bool RlVmMachine::Loop(uint64_t budget)
             break;
         case 549 ... 552:
         case 561 ... 564: {
-            NEED(op == 564 ? 3u : 2u);
+            NEED(2);
             double by = (op == 549 || op == 561) ? I(T) : (op == 550 || op == 562) ? U(T) : Real(T);
             if (!scaleTriple(U(S), by))
                 return Stop(RlVmFault::BadAddress);
@@ -1527,7 +1625,7 @@ bool RlVmMachine::Loop(uint64_t budget)
         }
         case 553 ... 556:
         case 565 ... 568: {
-            NEED(op >= 567 ? 2u : 1u);
+            NEED(1);
             double by = (op == 553 || op == 565)   ? static_cast<double>(s.a)
                         : (op == 554 || op == 566) ? static_cast<double>(static_cast<uint32_t>(s.a))
                                                    : Real(Operand64(s));

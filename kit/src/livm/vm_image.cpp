@@ -6,13 +6,13 @@
 #include <atomic>
 #include <cstring>
 
-LtStatus RlVmNatives::Register(const char *name, RlVmStub function)
+LtStatus RlVmNatives::Register(const char *name, RlVmStub function, RlVmResultKind kind)
 {
     if (!name)
         return kRlVmFailed;
     if (m_entries.size() == m_capacity)
         m_capacity += kStep;
-    m_entries.emplace_back(name, function);
+    m_entries.push_back({name, function, kind});
     return 0;
 }
 
@@ -21,7 +21,7 @@ LtStatus RlVmNatives::Unregister(const char *name)
     if (!name)
         return kRlVmFailed;
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
-        if (it->first == name) {
+        if (it->name == name) {
             m_entries.erase(it);
             if (m_capacity > kStep && m_entries.size() < m_capacity - kStep)
                 m_capacity -= kStep;
@@ -35,9 +35,74 @@ RlVmStub RlVmNatives::Lookup(const char *name) const
     if (!name)
         return nullptr;
     for (const auto &entry : m_entries)
-        if (entry.first == name)
-            return entry.second;
+        if (entry.name == name)
+            return entry.function;
     return nullptr;
+}
+
+RlVmResultKind RlVmNatives::Kind(const char *name) const
+{
+    if (name)
+        for (const auto &entry : m_entries)
+            if (entry.name == name)
+                return entry.kind;
+    return RlVmResultKind::Value;
+}
+
+RlVmValueLayout RlVmGlobalLayout(LtNat32 type)
+{
+    using F = RlVmValueForm;
+    switch (type) {
+    case 1:
+    case 2:
+    case 5:
+    case 6:
+    case 21:
+    case 39:
+        return {F::Fixed, 4, false, 0};
+    case 33:
+    case 34:
+        return {F::Fixed, 2, false, 0};
+    case 45:
+        return {F::Fixed, 1, false, 0};
+    case 3:
+    case 4:
+        return {F::Fixed, 8, true, 0};
+    case 7:
+    case 8:
+    case 9:
+    case 42:
+    case 43:
+        return {F::Fixed, 24, true, 0};
+    case 31:
+    case 49:
+        return {F::Fixed, 32, true, 0};
+    case 48:
+        return {F::Fixed, 16, true, 0};
+    case 44:
+        return {F::Fixed, 48, true, 0};
+    case 10:
+        return {F::Text, 1, false, 0};
+    case 23:
+    case 24:
+    case 27:
+    case 41:
+        return {F::Array, 4, false, 0};
+    case 25:
+    case 26:
+        return {F::Array, 8, true, 0};
+    case 37:
+    case 38:
+        return {F::Array, 2, false, 0};
+    case 47:
+        return {F::Array, 1, false, 0};
+    case 32:
+        return {F::Count, 0, false, 4}; // 32-bit arena addresses
+    case 30:
+        return {F::Count, 0, false, static_cast<uint8_t>(sizeof(LtData))};
+    default:
+        return {F::TypeOnly, 0, false, 0}; // pointer kinds hold a null value; others the type code alone
+    }
 }
 
 namespace
@@ -127,45 +192,13 @@ bool ReadGlobal(Cursor &in, RlVmGlobal &global, RlVmError &error)
         }
         return true;
     };
+    const RlVmValueLayout layout = RlVmGlobalLayout(type);
     bool good = true;
-    switch (type) {
-    case 1:
-    case 2:
-    case 5:
-    case 6:
-    case 21:
-    case 39:
-        good = value(4);
+    switch (layout.form) {
+    case RlVmValueForm::Fixed:
+        good = value(layout.bytes);
         break;
-    case 33:
-    case 34:
-        good = value(2);
-        break;
-    case 45:
-        good = value(1);
-        break;
-    case 3:
-    case 4:
-        good = value(8);
-        break;
-    case 7:
-    case 8:
-    case 9:
-    case 42:
-    case 43:
-        good = value(24);
-        break;
-    case 31:
-    case 49:
-        good = value(32);
-        break;
-    case 48:
-        good = value(16);
-        break;
-    case 44:
-        good = value(48);
-        break;
-    case 10: {
+    case RlVmValueForm::Text: {
         uint32_t bytes;
         const uint8_t *p;
         good = in.Get(bytes) && in.Bytes(bytes, p);
@@ -175,31 +208,14 @@ bool ReadGlobal(Cursor &in, RlVmGlobal &global, RlVmError &error)
         }
         break;
     }
-    case 23:
-    case 24:
-    case 27:
-    case 41:
-        good = array(4, true, 0);
+    case RlVmValueForm::Array:
+        good = array(layout.bytes, true, 0);
         break;
-    case 25:
-    case 26:
-        good = array(8, true, 0);
+    case RlVmValueForm::Count:
+        good = array(0, false, layout.recordBytes);
         break;
-    case 37:
-    case 38:
-        good = array(2, true, 0);
+    case RlVmValueForm::TypeOnly:
         break;
-    case 47:
-        good = array(1, true, 0);
-        break;
-    case 32:
-        good = array(0, false, 4);
-        break;
-    case 30:
-        good = array(0, false, sizeof(LtData));
-        break;
-    default:
-        break; // pointer kinds hold a null value; others the type code alone
     }
     if (!good)
         return Fail(error, "global \"" + global.name + "\" cut short or too large");
@@ -209,7 +225,7 @@ bool ReadGlobal(Cursor &in, RlVmGlobal &global, RlVmError &error)
 } // namespace
 
 bool RlVmModuleParse(const uint8_t *image, size_t size, const RlVmNatives *natives, RlVmModule &module,
-                     RlVmError &error)
+                     RlVmError &error, bool verify)
 {
     static std::atomic<uint64_t> serials{0};
     module = RlVmModule{};
@@ -291,6 +307,7 @@ bool RlVmModuleParse(const uint8_t *image, size_t size, const RlVmNatives *nativ
             }
             module.imports.push_back(name);
             module.natives.push_back(stub);
+            module.nativeKinds.push_back(natives ? natives->Kind(name.c_str()) : RlVmResultKind::Value);
         }
     }
     Cursor table = within(3);
@@ -363,5 +380,5 @@ bool RlVmModuleParse(const uint8_t *image, size_t size, const RlVmNatives *nativ
                                        what + " index out of range");
         }
     }
-    return true;
+    return !natives || !verify || RlVmModuleVerify(module, error);
 }

@@ -1,6 +1,7 @@
 // Loads random compiled module images and runs every function they hold,
 // each with a slot budget: a damaged image must be refused and a faulty
-// program stopped, never reaching outside the machine.
+// program stopped, never reaching outside the machine. Code that passed
+// the verifier never pops more than its frame holds.
 #include "livm.h"
 
 #include <cstddef>
@@ -53,6 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (uint32_t i = 0; i < module.functions.size() && i < 8; ++i) {
         LtData result{};
         machine.Run(module, i, args, 3, &result, 200000);
+        if (machine.Fault() == RlVmFault::StackUnderflow)
+            __builtin_trap();
     }
     return 0;
 }

@@ -153,7 +153,8 @@ TEST(VmDecoder, ImplicitAndComputedOperands)
 {
     RlVmModule module = Loaded(Program("  PushInt.120\n  PushInt.121\n  PushInt.136\n  PushInt.137 10\n"
                                        "  PushReal.139\n  PushReal.140 -1\n  PushReal.141 3\n  AddConst.242\n"
-                                       "  ArgConst.454 -1\n  ArgConst.457 255\n  Stop.112"));
+                                       "  ArgConst.454 -1\n  ArgConst.457 255\n  Stop.112"),
+                               RlVmNatives(), false);
     const auto &code = module.functions[0].code;
     auto real = [&](size_t i) {
         uint64_t bits = static_cast<uint32_t>(code[i].a) | (uint64_t(static_cast<uint32_t>(code[i].b)) << 32);

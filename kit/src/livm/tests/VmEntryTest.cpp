@@ -2,6 +2,9 @@
 // loading with diagnostics, calls by name and nested runs.
 #include "KitTestFixture.h"
 #include "VmTestSupport.h"
+#include "sh_pipe.h"
+
+#include <thread>
 
 namespace
 {
@@ -228,6 +231,166 @@ TEST_F(VmEntryTest, NativeRunningByteCodeLeavesTheOuterRunAsItWas)
     freeModule(outerModule);
     freeModule(g_inner);
     g_inner = nullptr;
+}
+
+// The global records: found by name and index, named and renamed, their
+// values read and set between runs, and byte code seeing what was set.
+TEST_F(VmEntryTest, GlobalRecordsAreReadAndSetBetweenRuns)
+{
+    using Global = RlVmGlobal *;
+    auto load = Op<Load>(0x9A0003);
+    auto freeModule = Op<Free>(0x9A0004);
+    auto call = Op<CallName>(0x9A0005);
+    auto release = Op<LtStatus (*)(void *)>(0x9A0002);
+    auto byName = Op<LtStatus (*)(RlVmModule *, const char *, Global *)>(0x9A000A);
+    auto byIndex = Op<LtStatus (*)(RlVmModule *, LtNat32, Global *)>(0x9A000C);
+    auto getName = Op<LtStatus (*)(Global, char **, LtNat32 *)>(0x9A000D);
+    auto setName = Op<LtStatus (*)(Global, const char *)>(0x9A000E);
+    auto getValue = Op<LtStatus (*)(Global, LtData *)>(0x9A000F);
+    auto setValue = Op<LtStatus (*)(Global, const LtData *)>(0x9A0010);
+    std::vector<uint8_t> image = Assembled(R"(import strlen
+global count 1 7
+global title 10 "ab"
+global ints 23 3 1 2 3
+function main 1 4
+  GlobalStorage.584 0 0
+  Load.150
+  GlobalStorage.584 2 8
+  Load.150
+  Add.247
+  Stop.112
+end
+function length 1 4
+  GlobalStorage.584 1 0
+  Load.150
+  NativeArgsClear.476
+  NativeArg.493
+  CallNative.475 0
+  Stop.112
+end
+)");
+    RlVmModule *module = nullptr;
+    ASSERT_EQ(load(image.data(), &module), 0u);
+    auto run = [&](const char *name) {
+        LtData result{};
+        EXPECT_EQ(call(module, name, nullptr, 0, &result), 0u) << name;
+        return result.value.n32;
+    };
+
+    Global count = nullptr, title = nullptr, ints = nullptr, other = nullptr;
+    ASSERT_EQ(byName(module, "count", &count), 0u);
+    ASSERT_EQ(byName(module, "title", &title), 0u);
+    ASSERT_EQ(byIndex(module, 2, &ints), 0u);
+    EXPECT_EQ(byName(module, "absent", &other), 2u);
+    EXPECT_EQ(byIndex(module, 3, &other), 0x20000012u);
+    ASSERT_EQ(byIndex(module, 0, &other), 0u);
+    EXPECT_EQ(other, count);
+    Global vertex = nullptr, shading = nullptr;
+    ASSERT_EQ(byName(module, "$vertex", &vertex), 0u);
+    ASSERT_EQ(byIndex(module, 0x1000002, &other), 0u);
+    EXPECT_EQ(other, vertex);
+    ASSERT_EQ(byIndex(module, 0x1000001, &shading), 0u);
+    EXPECT_NE(shading, vertex);
+
+    char *name = nullptr;
+    LtNat32 length = 0;
+    ASSERT_EQ(getName(shading, &name, &length), 0u);
+    EXPECT_STREQ(name, "$shader_globals");
+    EXPECT_EQ(length, 15u);
+    release(name);
+
+    LtData value{};
+    ASSERT_EQ(getValue(count, &value), 0u);
+    EXPECT_EQ(value.type, 1u);
+    EXPECT_EQ(value.value.n32, 7u);
+    ASSERT_EQ(getValue(title, &value), 0u);
+    EXPECT_EQ(value.type, 10u);
+    EXPECT_STREQ(value.value.str, "ab");
+    ASSERT_EQ(getValue(ints, &value), 0u);
+    ASSERT_EQ(value.value.arr.count, 3u);
+    EXPECT_EQ(static_cast<uint32_t *>(value.value.arr.elements)[2], 3u);
+    ASSERT_EQ(getValue(vertex, &value), 0u);
+    EXPECT_EQ(value.type, 0u);
+    EXPECT_EQ(value.value.ptr, nullptr);
+
+    // 7 + 3, then what was set: byte code sees the new values at its next run.
+    EXPECT_EQ(run("main"), 10u);
+    EXPECT_EQ(run("length"), 2u);
+    LtData forty = RlDataNat32(40, LtTypeInt32);
+    ASSERT_EQ(setValue(count, &forty), 0u);
+    uint32_t elements[3] = {5, 6, 9};
+    LtData array{};
+    array.type = 23;
+    array.value.arr.count = 3;
+    array.value.arr.elements = elements;
+    ASSERT_EQ(setValue(ints, &array), 0u);
+    // The caller keeps its array: a second set neither frees nor shares it.
+    ASSERT_EQ(setValue(ints, &array), 0u);
+    elements[2] = 1000;
+    EXPECT_EQ(run("main"), 49u);
+    // A longer text no longer fits where the old one was.
+    LtData text = RlDataText("a longer title");
+    ASSERT_EQ(setValue(title, &text), 0u);
+    EXPECT_EQ(run("length"), 14u);
+    EXPECT_EQ(run("main"), 49u);
+    ASSERT_EQ(getValue(title, &value), 0u);
+    EXPECT_STREQ(value.value.str, "a longer title");
+    EXPECT_NE(value.value.str, text.value.str);
+
+    ASSERT_EQ(setName(count, "total"), 0u);
+    EXPECT_EQ(byName(module, "count", &other), 2u);
+    ASSERT_EQ(byName(module, "total", &other), 0u);
+    EXPECT_EQ(other, count);
+
+    // The special globals are the thread's own: another thread finds its
+    // own records, empty, whatever this one set.
+    int marker = 0;
+    LtData pointer = RlDataPointer(&marker);
+    ASSERT_EQ(setValue(shading, &pointer), 0u);
+    ASSERT_EQ(getValue(shading, &value), 0u);
+    EXPECT_EQ(value.value.ptr, &marker);
+    Global theirs = nullptr;
+    LtData seen{};
+    seen.type = 0xEE;
+    ASSERT_EQ(LiThreadBegin(), 0u);
+    std::thread([&] {
+        ASSERT_EQ(LiContextCopy(), 0u);
+        if (byName(module, "$shader_globals", &theirs) == 0)
+            getValue(theirs, &seen);
+        LiContextDestroy();
+    }).join();
+    EXPECT_EQ(LiThreadEnd(), 0u);
+    EXPECT_NE(theirs, shading);
+    EXPECT_EQ(seen.type, 0u);
+    EXPECT_EQ(seen.value.ptr, nullptr);
+    EXPECT_EQ(freeModule(module), 0u);
+}
+
+// A run reaches the record its thread's "$shader_globals" holds.
+TEST_F(VmEntryTest, ARunShadesTheRecordItsShaderGlobalsHold)
+{
+    auto load = Op<Load>(0x9A0003);
+    auto freeModule = Op<Free>(0x9A0004);
+    auto call = Op<CallName>(0x9A0005);
+    auto byName = Op<LtStatus (*)(RlVmModule *, const char *, RlVmGlobal **)>(0x9A000A);
+    auto setValue = Op<LtStatus (*)(RlVmGlobal *, const LtData *)>(0x9A0010);
+    std::vector<uint8_t> image =
+        Assembled(Program("  ShaderGlobalAddress.505 23\n  Dup.113\n  Load.152\n  PushReal.142 2\n  Mul.269\n"
+                          "  StorePop.220\n  PushInt.121\n  Stop.112"));
+    RlVmModule *module = nullptr;
+    ASSERT_EQ(load(image.data(), &module), 0u);
+    RlShaderGlobals record{};
+    record.u = 0.375;
+    RlVmGlobal *shading = nullptr;
+    ASSERT_EQ(byName(module, "$shader_globals", &shading), 0u);
+    LtData pointer = RlDataPointer(&record);
+    ASSERT_EQ(setValue(shading, &pointer), 0u);
+    LtData result{};
+    ASSERT_EQ(call(module, "main", nullptr, 0, &result), 0u);
+    EXPECT_EQ(record.u, 0.75);
+    ASSERT_EQ(call(module, "main", nullptr, 0, &result), 0u);
+    EXPECT_EQ(record.u, 1.5);
+    EXPECT_EQ(freeModule(module), 0u);
 }
 
 } // namespace

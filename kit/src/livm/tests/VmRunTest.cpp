@@ -20,9 +20,9 @@ struct Outcome
 };
 
 Outcome RunText(const std::string &text, const std::vector<LtData> &args = {},
-                const RlVmNatives &natives = {}, uint64_t budget = 0)
+                const RlVmNatives &natives = {}, uint64_t budget = 0, bool verify = true)
 {
-    RlVmModule module = Loaded(text, natives);
+    RlVmModule module = Loaded(text, natives, verify);
     RlVmMachine machine;
     Outcome out{};
     out.result.type = 0xEE;
@@ -245,6 +245,9 @@ TEST(VmInstructions, RandomOperandsMatchTheCExpressions)
         {436, true, false, 1,
          [](uint64_t, uint64_t t) { return W(int64_t(std::ceil(std::bit_cast<double>(t)))); }},
     };
+    // Operand pairs per opcode: enough that every sign, overflow and
+    // shift-count class turns up many times over.
+    constexpr int kPairs = 1000000;
     std::mt19937_64 random(20261231);
     std::uniform_real_distribution<double> reals(-3e9, 3e9);
     for (const auto &c : cases) {
@@ -253,7 +256,7 @@ TEST(VmInstructions, RandomOperandsMatchTheCExpressions)
         std::string op = std::string(RlVmOpcode(c.opcode)->mnemonic) + "." + std::to_string(c.opcode);
         RlVmModule module = Loaded(Program(load + "  " + op + "\n  Stop.112", c.realOut ? 4 : 1));
         RlVmMachine machine;
-        for (int i = 0; i < 20000; ++i) {
+        for (int i = 0; i < kPairs; ++i) {
             uint64_t s, t;
             if (c.real) {
                 s = std::bit_cast<uint64_t>(reals(random));
@@ -335,8 +338,10 @@ TEST(VmRun, RunChecksStopTheRunWithTheirFault)
         {"local stack below its frame", Program("  LocalReserve.451 -8\n  Stop.112"),
          RlVmFault::StackOverflow},
     };
+    // The verifier refuses several of these at load; the machine checks
+    // them again as it runs, for code that reaches it unverified.
     for (const auto &c : cases) {
-        Outcome out = RunText(c.text);
+        Outcome out = RunText(c.text, {}, {}, 0, false);
         EXPECT_EQ(out.status, kRlVmFailed) << c.name;
         EXPECT_EQ(out.fault, c.fault) << c.name << ": " << RlVmFaultName(out.fault);
     }
@@ -477,6 +482,8 @@ function main 1 4
 loop:
   CallBegin.453 16 1
   ArgConst.456 1
+  ArgConst.456 0
+  ArgConst.461 0
   Call.474
   Add.247
   CounterUp.108 1000000 @out
@@ -586,7 +593,7 @@ TEST(VmRun, NativesAreCalledWithTheArgumentArea)
 {
     RlVmNatives natives;
     natives.Register("twice", Twice);
-    natives.Register("nothing", Nothing);
+    natives.Register("nothing", Nothing, RlVmResultKind::None);
     const std::string text = "import twice\nimport nothing\n" +
                              Program("  PushInt.117 5\n  NativeArgsClear.476\n  NativeArgConst.479 21\n"
                                      "  CallNative.475 0\n  CallNative.475 1\n  Add.247\n  Stop.112");

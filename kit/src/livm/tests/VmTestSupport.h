@@ -18,12 +18,15 @@ inline std::vector<uint8_t> Assembled(const std::string &text)
 }
 
 // A module read from text over natives; fails the test when it does not load.
-inline RlVmModule Loaded(const std::string &text, const RlVmNatives &natives = RlVmNatives())
+// Without verify the code skips the verifier, so the machine's own run
+// checks can be reached.
+inline RlVmModule Loaded(const std::string &text, const RlVmNatives &natives = RlVmNatives(),
+                         bool verify = true)
 {
     std::vector<uint8_t> image = Assembled(text);
     RlVmModule module;
     RlVmError error;
-    EXPECT_TRUE(RlVmModuleParse(image.data(), image.size(), &natives, module, error)) << error.text;
+    EXPECT_TRUE(RlVmModuleParse(image.data(), image.size(), &natives, module, error, verify)) << error.text;
     return module;
 }
 

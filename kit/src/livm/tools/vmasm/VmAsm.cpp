@@ -321,48 +321,25 @@ bool GlobalValue(const std::vector<std::string> &t, uint32_t type, std::vector<u
         }
         return true;
     };
+    // An integer of width bytes, as an image holds it.
+    auto word = [&](uint8_t width) {
+        if (!integer(v))
+            return false;
+        if (width == 1)
+            Put8(out, static_cast<uint8_t>(v));
+        else if (width == 2)
+            Put<uint16_t>(out, static_cast<uint16_t>(v));
+        else
+            Put<uint32_t>(out, static_cast<uint32_t>(v));
+        return true;
+    };
+    const RlVmValueLayout layout = RlVmGlobalLayout(type);
     bool good = true;
-    switch (type) {
-    case 1:
-    case 2:
-    case 5:
-    case 6:
-    case 21:
-    case 39:
-        good = integer(v);
-        Put<uint32_t>(out, static_cast<uint32_t>(v));
+    switch (layout.form) {
+    case RlVmValueForm::Fixed:
+        good = layout.real ? reals(layout.bytes / 8) : word(layout.bytes);
         break;
-    case 33:
-    case 34:
-        good = integer(v);
-        Put<uint16_t>(out, static_cast<uint16_t>(v));
-        break;
-    case 45:
-        good = integer(v);
-        Put8(out, static_cast<uint8_t>(v));
-        break;
-    case 3:
-    case 4:
-        good = reals(1);
-        break;
-    case 7:
-    case 8:
-    case 9:
-    case 42:
-    case 43:
-        good = reals(3);
-        break;
-    case 31:
-    case 49:
-        good = reals(4);
-        break;
-    case 48:
-        good = reals(2);
-        break;
-    case 44:
-        good = reals(6);
-        break;
-    case 10: {
+    case RlVmValueForm::Text: {
         if (i >= t.size() || t[i].empty() || t[i][0] != '"')
             return false;
         std::string text = t[i++].substr(1);
@@ -370,36 +347,19 @@ bool GlobalValue(const std::vector<std::string> &t, uint32_t type, std::vector<u
         out.insert(out.end(), text.begin(), text.end());
         break;
     }
-    case 23 ... 27:
-    case 37:
-    case 38:
-    case 41:
-    case 47: {
+    case RlVmValueForm::Array: {
         int64_t count;
         if (!integer(count) || count < 0)
             return false;
         Put<uint32_t>(out, static_cast<uint32_t>(count));
-        for (int64_t k = 0; k < count && good; ++k) {
-            if (type == 25 || type == 26) {
-                good = reals(1);
-                continue;
-            }
-            good = integer(v);
-            if (type == 37 || type == 38)
-                Put<uint16_t>(out, static_cast<uint16_t>(v));
-            else if (type == 47)
-                Put8(out, static_cast<uint8_t>(v));
-            else
-                Put<uint32_t>(out, static_cast<uint32_t>(v));
-        }
+        for (int64_t k = 0; k < count && good; ++k)
+            good = layout.real ? reals(1) : word(layout.bytes);
         break;
     }
-    case 30:
-    case 32:
-        good = integer(v);
-        Put<uint32_t>(out, static_cast<uint32_t>(v));
+    case RlVmValueForm::Count:
+        good = word(4);
         break;
-    default:
+    case RlVmValueForm::TypeOnly:
         break;
     }
     return good && i == t.size();
@@ -588,73 +548,38 @@ std::string GlobalText(const RlVmGlobal &g)
         for (int k = 0; k < n; ++k)
             out += " " + RealText(Take<double>(p));
     };
-    switch (g.type) {
-    case 1:
-    case 2:
-    case 5:
-    case 6:
-    case 21:
-    case 39:
-        out = " " + std::to_string(Take<uint32_t>(value));
+    auto word = [](const uint8_t *&p, uint8_t width) -> std::string {
+        if (width == 1)
+            return std::to_string(Take<uint8_t>(p));
+        if (width == 2)
+            return std::to_string(Take<uint16_t>(p));
+        return std::to_string(Take<uint32_t>(p));
+    };
+    const RlVmValueLayout layout = RlVmGlobalLayout(g.type);
+    switch (layout.form) {
+    case RlVmValueForm::Fixed:
+        if (layout.real)
+            reals(value, layout.bytes / 8);
+        else
+            out = " " + word(value, layout.bytes);
         break;
-    case 33:
-    case 34:
-        out = " " + std::to_string(Take<uint16_t>(value));
-        break;
-    case 45:
-        out = " " + std::to_string(*value);
-        break;
-    case 3:
-    case 4:
-        reals(value, 1);
-        break;
-    case 7:
-    case 8:
-    case 9:
-    case 42:
-    case 43:
-        reals(value, 3);
-        break;
-    case 31:
-    case 49:
-        reals(value, 4);
-        break;
-    case 48:
-        reals(value, 2);
-        break;
-    case 44:
-        reals(value, 6);
-        break;
-    case 10: {
+    case RlVmValueForm::Text: {
         size_t n = g.storage.size() > sizeof(LtData) ? g.storage.size() - sizeof(LtData) - 1 : 0;
         out = " " + Quoted(std::string(reinterpret_cast<const char *>(extra), n));
         break;
     }
-    case 23 ... 27:
-    case 37:
-    case 38:
-    case 41:
-    case 47: {
+    case RlVmValueForm::Array: {
         uint32_t count = Take<uint32_t>(value);
         out = " " + std::to_string(count);
         const uint8_t *p = extra;
-        for (uint32_t k = 0; k < count; ++k) {
-            if (g.type == 25 || g.type == 26)
-                out += " " + RealText(Take<double>(p));
-            else if (g.type == 37 || g.type == 38)
-                out += " " + std::to_string(Take<uint16_t>(p));
-            else if (g.type == 47)
-                out += " " + std::to_string(Take<uint8_t>(p));
-            else
-                out += " " + std::to_string(Take<uint32_t>(p));
-        }
+        for (uint32_t k = 0; k < count; ++k)
+            out += " " + (layout.real ? RealText(Take<double>(p)) : word(p, layout.bytes));
         break;
     }
-    case 30:
-    case 32:
-        out = " " + std::to_string(Take<uint32_t>(value));
+    case RlVmValueForm::Count:
+        out = " " + word(value, 4);
         break;
-    default:
+    case RlVmValueForm::TypeOnly:
         break;
     }
     return out;
