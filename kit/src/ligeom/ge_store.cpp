@@ -57,6 +57,8 @@ struct ReadEntities
     std::unordered_set<RlGenericReference *> freshNodes;
     std::unordered_set<RlGenericReference *> ownedNodes;
     std::unordered_set<RlGenericReference *> rings;
+    // Primitives the primitive's links (next, parent) took.
+    std::vector<std::pair<LtNat32, void *>> linked;
 };
 
 // The write and read context: the primitive in hand, the outermost
@@ -75,6 +77,10 @@ struct StoreContext
     ValueReadFunc read = nullptr;
     ArrayFreeFunc freeArray = nullptr;
     ReadEntities *entities = nullptr;
+    // The primitives made while this level reads (the members of a ring,
+    // the primitives a primitive's links name): a link may claim only one
+    // of them, once, so that no two holders free one primitive.
+    std::unordered_set<void *> *madePrims = nullptr;
 };
 thread_local StoreContext t_context;
 
@@ -83,6 +89,15 @@ struct ContextScope
     StoreContext saved = t_context;
     ~ContextScope() { t_context = saved; }
 };
+
+// Destroys the primitives a level made that no link claimed.
+void DropUnclaimed(std::unordered_set<void *> &made, const std::unordered_set<void *> &claimed)
+{
+    for (void *p : made)
+        if (!claimed.count(p))
+            LiPrimitiveDestroy(static_cast<LtPrimitive>(p));
+    made.clear();
+}
 
 void PostMissing(const char *operation)
 {
@@ -148,7 +163,9 @@ LtStatus ReadArray(LtNat32 elementCode, std::vector<T> &out, RlObjectStream *s)
 {
     RlObjectArray array{};
     LtStatus status = ReadValue(kArray | elementCode, &array, s);
-    if (!(status & kFailed) && array.count && array.data)
+    // Even after a failure the elements read are handed out, so that what
+    // they name can be taken back.
+    if (array.count && array.data)
         out.assign(static_cast<T *>(array.data), static_cast<T *>(array.data) + array.count);
     else
         out.clear();
@@ -840,6 +857,12 @@ void TakeBack(LtPrimitive p, ReadEntities &e)
             RlModelRecordRelease(p, k, entity);
     for (LtNat32 id : {LI_PROP_PRIM_VERTS, LI_PROP_PRIM_POLYS, LI_PROP_PRIM_EDGES})
         RlModelSetLink(p, p->record, id, nullptr);
+    for (auto [id, other] : e.linked) {
+        LtData none{};
+        none.type = LtTypeGenericPtr;
+        RlModelSetValue(p, kRlPrim, &p->record, id, &none);
+        LiPrimitiveDestroy(static_cast<LtPrimitive>(other));
+    }
 }
 
 LtStatus ReadPrimitiveBody(LtPrimitive p, RlObjectStream *s, ReadEntities &entities)
@@ -888,8 +911,19 @@ LtStatus ReadPrimitiveBody(LtPrimitive p, RlObjectStream *s, ReadEntities &entit
         case LI_PROP_PRIM_NEXT:
         case LI_PROP_PRIM_PARENT: {
             void *other = nullptr;
+            std::unordered_set<void *> made;
+            t_context.madePrims = &made;
             status |= ReadValue(kRef | kPrimType, &other, s);
+            t_context.madePrims = nullptr;
+            // Only a primitive made here for this link is linked.
+            const bool fresh = other && made.count(other);
+            if (fresh && !(status & kFailed))
+                made.erase(other);
+            else if (other)
+                status |= kFailed;
+            DropUnclaimed(made, {});
             if (!(status & kFailed) && other) {
+                entities.linked.emplace_back(id, other);
                 LtData link{};
                 link.type = LtTypeGenericPtr;
                 link.value.ptr = other;
@@ -933,6 +967,7 @@ LtStatus PrimitiveRead(void *object, RlObjectStream *s)
         return kFailed;
     }
     t_context.current = p;
+    t_context.madePrims = nullptr;
     if (!t_context.top)
         t_context.top = p;
     ReadEntities entities;
@@ -947,7 +982,10 @@ void *PrimitiveCreate(LtNat32)
 {
     const LtNat32 none[4][4] = {};
     LtContents empty = RlContentsFind(none);
-    return empty ? LiPrimitiveCreate(empty, 0) : nullptr;
+    LtPrimitive p = empty ? LiPrimitiveCreate(empty, 0) : nullptr;
+    if (p && t_context.madePrims)
+        t_context.madePrims->insert(p);
+    return p;
 }
 
 void PrimitiveFree(void *object)
@@ -987,21 +1025,35 @@ LtStatus PrimRingRead(void *object, RlObjectStream *s)
     }
     if (!node)
         return kFailed;
-    // Each member is a primitive of its own: no entity of another read.
+    // Each member is a primitive of its own, made by this read.
     t_context.top = nullptr;
     t_context.entities = nullptr;
+    std::unordered_set<void *> made, claimed;
+    t_context.madePrims = &made;
     std::vector<void *> members;
     LtStatus status = ReadArray(kRef | kPrimType, members, s);
-    if (status & kFailed)
+    t_context.madePrims = nullptr;
+    if (!(status & kFailed) && members.empty())
+        status |= kFailed;
+    for (void *m : members)
+        if (!(status & kFailed) && (!made.count(m) || !claimed.insert(m).second))
+            status |= kFailed;
+    if (status & kFailed) {
+        claimed.clear();
+        DropUnclaimed(made, claimed);
         return status;
-    if (members.empty())
-        return status | kFailed;
+    }
     node->data = members[0];
     RlGenericReference *ring = node;
     for (size_t i = 1; i < members.size(); ++i) {
         RlGenericReference *added = LiGenericReferenceCreate(members[i]);
-        if (!added)
+        if (!added) {
+            // The members not yet in the ring go; those in it are the
+            // holder's with the ring.
+            for (size_t k = i; k < members.size(); ++k)
+                LiPrimitiveDestroy(static_cast<LtPrimitive>(members[k]));
             return status | kNoMemory;
+        }
         ring = LiGenericReferenceAppend(ring, added);
     }
     return status;

@@ -15,6 +15,8 @@
 #include "lirlaio.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -200,6 +202,16 @@ protected:
         return out;
     }
 
+    // Keeps a stream as a seed of the stored-primitive fuzz target when the
+    // folder is named.
+    static void KeepSeed(const Bytes &bytes, const std::string &name)
+    {
+        if (const char *dir = std::getenv("ZURTKIT_PRIM_SEED_DIR"))
+            std::ofstream(std::string(dir) + "/" + name, std::ios::binary)
+                .write(reinterpret_cast<const char *>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+    }
+
     std::vector<LtPrimitive> made_;
 };
 
@@ -342,6 +354,7 @@ TEST_F(PrimitiveStore, FlagsAndContentsFollowTheWriteContents)
         SetWriteContents(c.writeContents);
         const Bytes bytes = Write({mesh});
         SetWriteContents(nullptr);
+        KeepSeed(bytes, std::string("mesh-") + (c.writeContents ? "limited" : "whole"));
         LtPrimitive back = Read(bytes, 1)[0];
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(LiPrimitiveGetFlags(back), c.flagsBack);
@@ -445,6 +458,61 @@ TEST_F(PrimitiveStore, RingOfThreeIsOneArrayOfThree)
     } while (n != back && polygons.size() < 10);
     EXPECT_EQ(polygons, (std::vector<size_t>{2, 4, 6}));
     LiGenericReferenceDestroy(back, nullptr);
+}
+
+// A ring's members are primitives made for the ring, each once: a ring
+// naming a primitive read before it (which its reader holds) or one member
+// twice fails, and the members it made go with it.
+TEST_F(PrimitiveStore, RingMembersAreTheRingsOwn)
+{
+    LtPrimitive a = MakeMesh(MakeGrid(1, 1)), b = MakeMesh(MakeGrid(2, 1));
+    ASSERT_TRUE(a && b);
+    struct Case
+    {
+        const char *name;
+        std::vector<LtPrimitive> members;
+        bool ringReads;
+    };
+    const Case cases[] = {
+        {"fresh members", {b}, true},
+        {"a member read before", {b, a}, false},
+        {"a member twice", {b, b}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RlGenericReference *ring = nullptr;
+        for (LtPrimitive p : c.members)
+            ring = LiGenericReferenceAppend(ring, LiGenericReferenceCreate(p));
+        FILE *f = std::tmpfile();
+        ASSERT_EQ(LiObjectOpen(f, 2), 0u);
+        ASSERT_EQ(LiPrimitiveWrite(a, f), 0u);
+        LtObject out{};
+        out.kind = 0x20002;
+        out.value.ptr = ring->next;
+        out.byPointer = 1;
+        ASSERT_EQ(LiObjectWrite(f, &out), 0u);
+        ASSERT_EQ(LiObjectClose(f), 0u);
+        LiGenericReferenceDestroy(ring, nullptr);
+        std::rewind(f);
+        ASSERT_EQ(LiObjectOpen(f, 1), 0u);
+        LtPrimitive first = Keep(LiPrimitiveRead(f));
+        ASSERT_NE(first, nullptr);
+        LtObject in{};
+        const LtStatus status = LiObjectRead(f, &in);
+        LiObjectClose(f);
+        std::fclose(f);
+        EXPECT_EQ(status & 2, c.ringReads ? 0u : 2u);
+        auto *back = static_cast<RlGenericReference *>(in.value.ptr);
+        ASSERT_NE(back, nullptr);
+        if (c.ringReads) {
+            ASSERT_NE(back->data, nullptr);
+            EXPECT_EQ(back->next, back);
+            ExpectSame(Take(b), Take(Keep(static_cast<LtPrimitive>(back->data))));
+        } else {
+            EXPECT_EQ(back->data, nullptr);
+        }
+        LiGenericReferenceDestroy(back, nullptr);
+    }
 }
 
 // Typed values of kind 58 hold a primitive.
@@ -605,9 +673,11 @@ TEST_F(HostileStream, EveryRingNamesFreshEntitiesOnce)
         {"no vertices", {square, {}, f}},
         {"five mask words", {square, v, f, 5}},
     };
-    for (Case c : cases) {
+    for (const Case &c0 : cases) {
+        Case c = c0;
         SCOPED_TRACE(c.name);
         const Bytes bytes = WriteHostile(c.h);
+        KeepSeed(bytes, std::string("hostile-") + std::to_string(&c0 - cases));
         LtStatus status = 0;
         EXPECT_EQ(Read(bytes, 1, &status)[0], nullptr);
         EXPECT_EQ(status & 2, 2u);
@@ -671,8 +741,10 @@ TEST_F(PrimitiveStore, CutAndChangedStreamsFail)
         changed[at] ^= 0x5A;
         damaged.push_back(changed);
     }
+    KeepSeed(good, "grid");
     for (size_t i = 0; i < damaged.size(); ++i) {
         SCOPED_TRACE(i);
+        KeepSeed(damaged[i], "damaged-" + std::to_string(i));
         LtStatus status = 0;
         EXPECT_EQ(Read(damaged[i], 1, &status)[0], nullptr);
         EXPECT_EQ(status & 2, 2u);
