@@ -3,8 +3,8 @@
 // memory, no hang, and every primitive and ring read is freed (a failed
 // read takes back what it made). Runs on the real geometry module and
 // primitive model.
+#include "ge_model.h"
 #include "licrypto.h"
-#include "ligeom.h"
 #include "liiomgr.h"
 #include "liobject.h"
 #include "limemman.h"
@@ -12,6 +12,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <set>
+#include <vector>
 
 namespace
 {
@@ -41,16 +45,38 @@ bool Start()
     return true;
 }
 
+// A primitive with the primitives its links (next, parent) took: a read
+// links only primitives it made, which go with it here.
+void DestroyWithLinks(LtPrimitive first)
+{
+    std::set<LtPrimitive> seen;
+    std::vector<LtPrimitive> pending{first};
+    while (!pending.empty()) {
+        LtPrimitive p = pending.back();
+        pending.pop_back();
+        if (!p || !seen.insert(p).second)
+            continue;
+        for (LtNat32 id : {LI_PROP_PRIM_NEXT, LI_PROP_PRIM_PARENT})
+            if (unsigned char *place = RlModelPlace(p, p->record, id)) {
+                LtNat32 key;
+                std::memcpy(&key, place, sizeof key);
+                pending.push_back(static_cast<LtPrimitive>(RlGeomKeyFind(key, RlModelKeyKind(id))));
+            }
+    }
+    for (LtPrimitive p : seen)
+        LiPrimitiveDestroy(p);
+}
+
 void Free(const LtObject &o)
 {
     if ((o.kind & 0xFFFFFF) == kPrimKind && o.value.ptr) {
-        LiPrimitiveDestroy(static_cast<LtPrimitive>(o.value.ptr));
+        DestroyWithLinks(static_cast<LtPrimitive>(o.value.ptr));
     } else if ((o.kind & 0xFFFFFF) == kPrimRingKind && o.value.ptr) {
         auto *ring = static_cast<RlGenericReference *>(o.value.ptr);
         RlGenericReference *n = ring;
         do {
             if (n->data)
-                LiPrimitiveDestroy(static_cast<LtPrimitive>(n->data));
+                DestroyWithLinks(static_cast<LtPrimitive>(n->data));
             n->data = nullptr;
             n = n->next;
         } while (n && n != ring);
