@@ -761,4 +761,46 @@ TEST_F(PrimitiveStore, NullArgumentsAnswerTheirStatuses)
     EXPECT_EQ(LiPrimitiveRead(nullptr), nullptr);
 }
 
+// Without the object stream the calls post (2, 1187, 2) with their names
+// and answer the Part's statuses; nothing is written or read.
+TEST(PrimitiveStoreWithoutStreams, CallsPostTheirNames)
+{
+    ASSERT_EQ(LiSystemInitialise(), 0u);
+    ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
+    ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
+    RecordDiagnostics();
+    ASSERT_EQ(LiSystemStart(), 0u);
+    Recorded().clear();
+    LtPrimitive p = LiPrimitiveCreate(nullptr, kRlTypeMesh);
+    ASSERT_NE(p, nullptr);
+    int stream = 0;
+    struct Case
+    {
+        const char *name;
+        LtPrimitive prim;
+        void *stream;
+        LtStatus status;
+    };
+    const Case cases[] = {
+        {"both", p, &stream, 2}, {"no stream", p, nullptr, 0x12}, {"no primitive", nullptr, &stream, 18}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorded().clear();
+        EXPECT_EQ(LiPrimitiveWrite(c.prim, c.stream), c.status);
+        const std::vector<RecordedDiagnostic> posted = RecordedWith(1187);
+        ASSERT_EQ(posted.size(), 1u);
+        EXPECT_EQ(posted[0].status, 2u);
+        EXPECT_EQ(posted[0].module, 2u);
+        ASSERT_EQ(posted[0].arguments.size(), 1u);
+        EXPECT_STREQ(posted[0].arguments[0].value.str, "LiPrimitiveWrite");
+    }
+    Recorded().clear();
+    EXPECT_EQ(LiPrimitiveRead(&stream), nullptr);
+    const std::vector<RecordedDiagnostic> posted = RecordedWith(1187);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_STREQ(posted[0].arguments[0].value.str, "LiPrimitiveRead");
+    EXPECT_EQ(LiPrimitiveDestroy(p), 0u);
+    LiSystemTerminate();
+}
+
 } // namespace
