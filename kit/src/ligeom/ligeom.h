@@ -317,3 +317,9 @@ LI_EXPORT LtStatus LiEdgeResetProperty(LtPrimitive primitive, void *edge, LtNat3
 LI_EXPORT LtStatus LiEdgeDebug(LtPrimitive primitive, void *edge);
 LI_EXPORT LtReference *LiEdgeReferenceCreate(void *edge);
 LI_EXPORT LtStatus LiEdgeReferenceDestroy(LtPrimitive primitive, LtReference *ring, LtBoolean destroyEdges);
+
+// ---- Primitives in object streams ----------------------------------------------
+// One primitive written to, or read from, a stream the IO manager has open
+// (module 149's object calls with the object stream's value calls).
+LI_EXPORT LtStatus LiPrimitiveWrite(LtPrimitive primitive, void *stream);
+LI_EXPORT LtPrimitive LiPrimitiveRead(void *stream);

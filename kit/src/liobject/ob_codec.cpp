@@ -244,6 +244,10 @@ LtStatus WriteTyped(void *object, RlObjectStream *s)
         void *shader = RlObjectState().shaderBits & 1 ? d->value.ptr : nullptr;
         return status | RlObjectWrite(outer, 30 | kObjectPointer, &shader, s);
     }
+    case 58:
+        // A primitive: a shared object of the geometry module's type,
+        // stored compressed.
+        return status | RlObjectWrite(outer, 0x20001 | kObjectPointer | kObjectCompressed, &d->value.ptr, s);
     default:
         // Nothing more: the reader skips what follows by the length word.
         return status | kObjectSkipped;
@@ -303,6 +307,9 @@ LtStatus ReadTyped(void *target, RlObjectStream *s)
     case 52:
         // The holder of the typed value keeps the reference the read gave.
         status = RlObjectRead(outer, 30 | kObjectPointer, &value.value.ptr, s);
+        break;
+    case 58:
+        status = RlObjectRead(outer, 0x20001 | kObjectPointer, &value.value.ptr, s);
         break;
     default:
         status = kObjectSkipped;

@@ -307,8 +307,16 @@ LtStatus Declare(LtNat32 code, LtNat32 version, LtFunc write, LtFunc read, LtFun
         return status | 2;
     SetFunc(code, 1, write);
     SetFunc(code, 2, read);
-    if (allocate)
+    if (allocate) {
         SetFunc(code, 3, allocate);
+        // Objects the create function makes are made before their bodies
+        // are read, and their read function fills them: the type needs a
+        // size so that the stream allocates first, which also files the
+        // object's id before its body names it again (rings of objects).
+        RlObjectType *t = RlObjectTypeFind(code);
+        if (t->declaredSize == 0)
+            t->declaredSize = sizeof(void *);
+    }
     if (deallocate)
         SetFunc(code, 4, deallocate);
     return status;

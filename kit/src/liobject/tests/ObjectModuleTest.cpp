@@ -357,6 +357,72 @@ TEST_F(ObjectModule, DeclaredTypeRoundTripsAndDeclaringAgainReplacesFunctions)
     EXPECT_EQ(LiObjectGetVersion(&none, kMine), 0u);
 }
 
+// A type declared with a create function: the stream makes each object
+// before its body is read and hands it to the read function, so a ring of
+// such objects that comes back to its first one reads back as the same
+// ring.
+struct RingNode
+{
+    LtNat32 value;
+    RingNode *next;
+};
+constexpr LtNat32 kRingNode = 0x1237;
+std::vector<RingNode *> g_ringNodes;
+
+LtStatus WriteRingNode(void *object, RlObjectStream *s)
+{
+    auto *n = static_cast<RingNode *>(object);
+    return LiDataObjectWrite(2, &n->value, s) | LiDataObjectWrite(kRingNode | kObjectPointer, &n->next, s);
+}
+
+LtStatus ReadRingNode(void *object, RlObjectStream *s)
+{
+    auto *n = static_cast<RingNode *>(object);
+    LtStatus status = LiDataObjectRead(2, &n->value, s);
+    return status & 2 ? status : status | LiDataObjectRead(kRingNode | kObjectPointer, &n->next, s);
+}
+
+void *CreateRingNode(LtNat32)
+{
+    g_ringNodes.push_back(new RingNode{0, nullptr});
+    return g_ringNodes.back();
+}
+
+void KeepRingNode(void *) {}
+
+TEST_F(ObjectModule, ObjectsOfACreateFunctionAreMadeBeforeTheirBodies)
+{
+    ASSERT_EQ(LiObjectDeclare(kRingNode, 1, reinterpret_cast<LtObjectFunc>(WriteRingNode),
+                              reinterpret_cast<LtObjectFunc>(ReadRingNode),
+                              reinterpret_cast<LtObjectFunc>(CreateRingNode),
+                              reinterpret_cast<LtObjectFunc>(KeepRingNode)),
+              0u);
+    RingNode c{30, nullptr}, b{20, &c}, a{10, &b};
+    c.next = &a;
+    LtObject o = Record(kRingNode);
+    o.value.ptr = &a;
+    o.byPointer = 1;
+    CallerStore store = WriteRecords({o});
+    ASSERT_EQ(LiObjectOpen(&store, 1), 0u);
+    LtObject back{};
+    ASSERT_EQ(LiObjectRead(&store, &back), 0u);
+    EXPECT_EQ(LiObjectClose(&store), 0u);
+    auto *first = static_cast<RingNode *>(back.value.ptr);
+    ASSERT_EQ(g_ringNodes.size(), 3u);
+    ASSERT_EQ(first, g_ringNodes[0]);
+    std::vector<LtNat32> values;
+    const RingNode *n = first;
+    do {
+        values.push_back(n->value);
+        n = n->next;
+    } while (n && n != first && values.size() < 5);
+    EXPECT_EQ(n, first);
+    EXPECT_EQ(values, (std::vector<LtNat32>{10, 20, 30}));
+    for (RingNode *made : g_ringNodes)
+        delete made;
+    g_ringNodes.clear();
+}
+
 // --- Value codecs ------------------------------------------------------------
 
 // An object in coded form as plain bytes: written into a side stream with

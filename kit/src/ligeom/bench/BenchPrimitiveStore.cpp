@@ -1,0 +1,221 @@
+// A mesh of a million triangles (positions, normals and texture
+// coordinates) written to and read from an object stream in a file through
+// the IO manager, beside fwrite and fread of the same mesh's raw arrays
+// (three arrays of doubles and one of 32-bit corner indices). Throughput is
+// the bytes of each file a second.
+#include "BenchRatioReporter.h"
+#include "ge_model.h"
+#include "licrypto.h"
+#include "liiomgr.h"
+#include "liobject.h"
+#include "limemman.h"
+#include "lirlaio.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+namespace
+{
+
+// 500 x 1000 squares, two triangles each.
+constexpr int kColumns = 500, kRows = 1000;
+constexpr size_t kTriangles = size_t{2} * kColumns * kRows;
+
+struct Raw
+{
+    std::vector<double> positions, normals, uvs;
+    std::vector<uint32_t> corners;
+};
+
+const Raw &TheRaw()
+{
+    static const Raw raw = [] {
+        Raw r;
+        for (int y = 0; y <= kRows; ++y)
+            for (int x = 0; x <= kColumns; ++x) {
+                r.positions.insert(r.positions.end(), {x * 0.01, y * 0.01, 0.001 * ((x * y) % 13)});
+                r.normals.insert(r.normals.end(), {0.0, 0.6, 0.8});
+                r.uvs.insert(r.uvs.end(), {x / double(kColumns), y / double(kRows)});
+            }
+        auto at = [](int x, int y) { return uint32_t(y * (kColumns + 1) + x); };
+        for (int y = 0; y < kRows; ++y)
+            for (int x = 0; x < kColumns; ++x)
+                r.corners.insert(r.corners.end(), {at(x, y), at(x + 1, y), at(x + 1, y + 1), at(x, y),
+                                                   at(x + 1, y + 1), at(x, y + 1)});
+        return r;
+    }();
+    return raw;
+}
+
+LtPrimitive MeshPrimitive()
+{
+    const Raw &r = TheRaw();
+    const LtNat32 ids[] = {LI_PROP_VERT_NORMAL, LI_PROP_VERT_TEXCOORDS};
+    LtPrimitive p =
+        LiPrimitiveCreate(LiContentsUnion(LiPrimTypeGetDefaultContents(kRlTypeMesh), 2, ids), kRlTypeMesh);
+    if (!p)
+        std::abort();
+    const size_t count = r.positions.size() / 3;
+    std::vector<void *> v(count);
+    for (size_t i = 0; i < count; ++i) {
+        v[i] = LiVertexCreate(p);
+        std::memcpy(RlModelDoubles(p, v[i], LI_PROP_VERT_WORLD), &r.positions[3 * i], 24);
+        std::memcpy(RlModelDoubles(p, v[i], LI_PROP_VERT_NORMAL), &r.normals[3 * i], 24);
+        std::memcpy(RlModelDoubles(p, v[i], LI_PROP_VERT_TEXCOORDS), &r.uvs[2 * i], 16);
+    }
+    RlVertexRingInsert(p, v[0]);
+    for (size_t i = count; i-- > 1;)
+        RlVertexRingInsert(p, v[i]);
+    void *first = nullptr, *last = nullptr;
+    for (size_t t = 0; t < kTriangles; ++t) {
+        void *polygon = LiPolygonCreate(p);
+        LtReference *ring = nullptr;
+        for (int k = 0; k < 3; ++k)
+            ring = LiVertexReferenceAppend(ring, LiVertexReferenceCreate(v[r.corners[3 * t + size_t(k)]]));
+        RlModelSetLink(p, polygon, LI_PROP_POLY_VREFS, ring);
+        if (!first) {
+            first = polygon;
+            RlModelSetLink(p, p->record, LI_PROP_PRIM_POLYS, polygon);
+        } else {
+            RlModelSetLink(p, last, LI_PROP_POLY_NEXT, polygon);
+        }
+        RlModelSetLink(p, polygon, LI_PROP_POLY_NEXT, first);
+        last = polygon;
+        LiPolygonResetProperty(p, polygon, LI_PROP_POLY_PLANE);
+    }
+    return p;
+}
+
+long FileSize(FILE *f)
+{
+    std::fflush(f);
+    std::fseek(f, 0, SEEK_END);
+    return std::ftell(f);
+}
+
+void BM_ObjectStreamWrite(benchmark::State &state)
+{
+    LtPrimitive p = MeshPrimitive();
+    long bytes = 0;
+    for (auto _ : state) {
+        FILE *f = std::tmpfile();
+        if (!f || LiObjectOpen(f, 2) != 0 || LiPrimitiveWrite(p, f) != 0 || LiObjectClose(f) != 0)
+            std::abort();
+        bytes = FileSize(f);
+        std::fclose(f);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+    LiPrimitiveDestroy(p);
+}
+
+void BM_ObjectStreamRead(benchmark::State &state)
+{
+    LtPrimitive p = MeshPrimitive();
+    FILE *f = std::tmpfile();
+    if (!f || LiObjectOpen(f, 2) != 0 || LiPrimitiveWrite(p, f) != 0 || LiObjectClose(f) != 0)
+        std::abort();
+    LiPrimitiveDestroy(p);
+    const long bytes = FileSize(f);
+    for (auto _ : state) {
+        std::rewind(f);
+        if (LiObjectOpen(f, 1) != 0)
+            std::abort();
+        LtPrimitive back = LiPrimitiveRead(f);
+        LiObjectClose(f);
+        if (!back)
+            std::abort();
+        state.PauseTiming();
+        LiPrimitiveDestroy(back);
+        state.ResumeTiming();
+    }
+    std::fclose(f);
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+}
+
+void WriteRaw(FILE *f)
+{
+    const Raw &r = TheRaw();
+    const size_t counts[2] = {r.positions.size() / 3, r.corners.size() / 3};
+    if (std::fwrite(counts, sizeof counts, 1, f) != 1 ||
+        std::fwrite(r.positions.data(), 8, r.positions.size(), f) != r.positions.size() ||
+        std::fwrite(r.normals.data(), 8, r.normals.size(), f) != r.normals.size() ||
+        std::fwrite(r.uvs.data(), 8, r.uvs.size(), f) != r.uvs.size() ||
+        std::fwrite(r.corners.data(), 4, r.corners.size(), f) != r.corners.size())
+        std::abort();
+}
+
+void BM_RawWrite(benchmark::State &state)
+{
+    long bytes = 0;
+    for (auto _ : state) {
+        FILE *f = std::tmpfile();
+        if (!f)
+            std::abort();
+        WriteRaw(f);
+        bytes = FileSize(f);
+        std::fclose(f);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+}
+
+void BM_RawRead(benchmark::State &state)
+{
+    FILE *f = std::tmpfile();
+    if (!f)
+        std::abort();
+    WriteRaw(f);
+    const long bytes = FileSize(f);
+    for (auto _ : state) {
+        std::rewind(f);
+        size_t counts[2];
+        if (std::fread(counts, sizeof counts, 1, f) != 1)
+            std::abort();
+        Raw r;
+        r.positions.resize(3 * counts[0]);
+        r.normals.resize(3 * counts[0]);
+        r.uvs.resize(2 * counts[0]);
+        r.corners.resize(3 * counts[1]);
+        if (std::fread(r.positions.data(), 8, r.positions.size(), f) != r.positions.size() ||
+            std::fread(r.normals.data(), 8, r.normals.size(), f) != r.normals.size() ||
+            std::fread(r.uvs.data(), 8, r.uvs.size(), f) != r.uvs.size() ||
+            std::fread(r.corners.data(), 4, r.corners.size(), f) != r.corners.size())
+            std::abort();
+        benchmark::DoNotOptimize(r.corners.data());
+    }
+    std::fclose(f);
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+}
+
+BENCHMARK(BM_ObjectStreamWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RawWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ObjectStreamRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    LiSystemInitialise();
+    for (LtEntryFunc entry :
+         {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, LiEntryGeometry})
+        LiInstallModule(entry);
+    LiSystemStart();
+    LtData mode{};
+    mode.type = LtTypeEnum;
+    mode.value.n32 = 2;
+    LiControlSet(0x950001, &mode);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios({{"BM_ObjectStreamWrite/iterations:3", "BM_RawWrite/iterations:3"},
+                          {"BM_ObjectStreamRead/iterations:3", "BM_RawRead/iterations:3"}});
+    benchmark::Shutdown();
+    LiSystemTerminate();
+    return 0;
+}
