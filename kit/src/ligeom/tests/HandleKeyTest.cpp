@@ -84,10 +84,11 @@ TEST_F(HandleKeys, ReadersNeverGetAnotherObject)
         keys[i] = tokens[i].key.load();
     }
     std::atomic<bool> stop{false};
-    std::atomic<int> wrong{0}, found{0};
+    std::atomic<int> wrong{0}, found{0}, started{0};
     std::vector<std::thread> readers;
     for (int r = 0; r < kReaders; ++r) {
         readers.emplace_back([&, r] {
+            ++started;
             for (unsigned n = r; !stop.load(); ++n) {
                 const LtNat32 key = keys[n % kSlots].load();
                 auto *token = static_cast<Token *>(RlGeomKeyFind(key, kRlKeyGeneric));
@@ -99,6 +100,9 @@ TEST_F(HandleKeys, ReadersNeverGetAnotherObject)
             }
         });
     }
+    // The rounds run while every reader reads, however loaded the machine.
+    while (started.load() < kReaders)
+        std::this_thread::yield();
     for (int round = 0; round < kRounds; ++round) {
         const int i = round % kSlots;
         RlGeomKeyRemove(keys[i].load());
@@ -106,6 +110,9 @@ TEST_F(HandleKeys, ReadersNeverGetAnotherObject)
         next.key = RlGeomKeyAdd(&next, kRlKeyGeneric);
         keys[i] = next.key.load();
     }
+    // The keys are all live now, so the readers find them.
+    while (found.load() == 0)
+        std::this_thread::yield();
     stop = true;
     for (std::thread &t : readers)
         t.join();
