@@ -247,3 +247,6 @@ const struct RlVmTableRow *RlShaderDbInterpreterTable(size_t *count);
 // texture-space mark of a name (false when no global has it).
 LtNat32 RlShaderGlobalCount();
 bool RlShaderGlobalFind(const char *name, LtNat32 *index, bool *texture);
+
+// Gives a copy of a placeholder a saved-data record of its own.
+LtStatus RlUnknownShaderCopyRecord(LtShader source, LtShader copy);

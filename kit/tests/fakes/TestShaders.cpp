@@ -80,6 +80,27 @@ LtShaderPrototype TestShaderDefine(LtNat32 shaderClass, const char *name, LtNat3
     return RlShaderPrototypeFind(shaderClass, name);
 }
 
+LtStatus TestShaderDefinePlaceholders()
+{
+    struct Constructor
+    {
+        LtNat32 shaderClass;
+        LtStatus (*make)();
+    };
+    static const Constructor kFamily[] = {
+        {0x50001, rls_unknown_colour},        {0x50002, rls_unknown_reflectance},
+        {0x50003, rls_unknown_transparency},  {0x50004, rls_unknown_displacement},
+        {0x50005, rls_unknown_texture_space}, {0x50006, rls_unknown_foreground},
+        {0x50007, rls_unknown_background},    {0x50008, rls_unknown_light},
+        {0x5000C, rls_unknown_tone},          {0x440001, rls_unknown_postprocess},
+        {0x8C0001, rls_unknown_interface}};
+    LtStatus status = 0;
+    for (const Constructor &c : kFamily)
+        if (RlShaderClassName(c.shaderClass) && !RlShaderPrototypeExists(c.shaderClass, "unknown"))
+            status |= c.make();
+    return status;
+}
+
 LtStatus TestShaderDefineDefaults()
 {
     const LtData white = Colour(1, 1, 1);
@@ -195,8 +216,8 @@ LtShaderPrototype TestShaderPrototypeMake(LtNat32 shaderClass, const char *name,
         const LtData value = RlDataPointer(held);
         const LtStatus status = LiShaderPrototypeSetEntryCode(p, key.first, key.second, &value);
         LtData kept{};
-        if (status != 0 || key.first == 1 || LiShaderPrototypeGetEntryCode(p, key.first, key.second, &kept) != 0 ||
-            kept.value.ptr != held)
+        if (status != 0 || key.first == 1 ||
+            LiShaderPrototypeGetEntryCode(p, key.first, key.second, &kept) != 0 || kept.value.ptr != held)
             CodeForget(held);
         if (status != 0)
             return nullptr;

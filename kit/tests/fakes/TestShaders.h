@@ -43,6 +43,10 @@ LtShaderPrototype TestShaderDefine(LtNat32 shaderClass, const char *name, LtNat3
 // objects) and "goniometric" (with its "data" and "free") in the light
 // class. Answers the OR of the commits' statuses.
 LtStatus TestShaderDefineDefaults();
+// Runs the database's placeholder constructors (the "unknown" prototype of
+// every class it holds), as the interfaces module's start does. Answers
+// the OR of their statuses.
+LtStatus TestShaderDefinePlaceholders();
 
 // Entry codes by (entry number, code kind 1 to 3), as plug-in shaders carry
 // them; a code is a number here.

@@ -952,6 +952,7 @@ protected:
         TestShaderDefine(0x50004, "none", 0x07040000, {});
         TestShaderDefine(0x50001, "goniometric", 0x07040000,
                          {{"data", LtTypeGenericPtr, RlDataNat32(0, LtTypeGenericPtr)}});
+        TestShaderDefinePlaceholders();
     }
     void TearDown() override
     {

@@ -52,6 +52,7 @@ protected:
                          {0x05060300, 0x07040000});
         TestShaderDefine(0x50003, "none", 0x07040000, {});
         TestShaderDefine(0x50004, "none", 0x07040000, {});
+        TestShaderDefinePlaceholders();
     }
     void TearDown() override
     {
