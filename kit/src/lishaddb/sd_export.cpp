@@ -6,11 +6,10 @@
 // the archive module's, reached through the kit's callback table; every
 // path that makes a stream releases it.
 #include "LcArchiveValue.h"
+#include "LcDataSourceMemory.h"
 #include "licrypto.h"
 #include "limemman.h"
 #include "sd_vars.h"
-
-struct LcDataSource;
 
 namespace
 {
@@ -26,8 +25,8 @@ struct StreamHooks
     LtStatus (*read)(LcDataSource *source, RlArchiveValue *out);
     LtStatus (*write)(LcDataSource *source, const RlArchiveValue *value);
     LcDataSource *(*create)(int text);
-    LtStatus (*attach)(LcDataSource *source, const void *data, LtNat32 length);
-    LtNat32 (*data)(LcDataSource *source, const void **bytes);
+    LtStatus (*attach)(LcDataSourceMemory *source, const void *data, LtNat32 length);
+    LtNat32 (*data)(LcDataSourceMemory *source, const void **bytes);
     LcDataSource *(*release)(LcDataSource *source);
     LtStatus (*free)(RlArchiveValue *value);
 };
@@ -69,7 +68,7 @@ LtStatus Export(int32_t kind, void *object, char **text)
     LtStatus status = h.write(stream, &value);
     if (status == 0) {
         const void *bytes = nullptr;
-        LtNat32 length = h.data(stream, &bytes);
+        LtNat32 length = h.data(static_cast<LcDataSourceMemory *>(stream), &bytes);
         status = RlBase64Encode(length, bytes, text);
     }
     h.release(stream);
@@ -96,7 +95,7 @@ void *Import(int32_t kind, const char *text)
         LiDeallocate(bytes);
         return nullptr;
     }
-    LtStatus status = h.attach(stream, bytes, length);
+    LtStatus status = h.attach(static_cast<LcDataSourceMemory *>(stream), bytes, length);
     LiDeallocate(bytes);
     RlArchiveValue value;
     if (status == 0)

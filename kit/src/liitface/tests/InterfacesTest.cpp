@@ -8,7 +8,9 @@
 #include "FakeInterpreter.h"
 #include "FakePrimitives.h"
 #include "FakeRenderStyles.h"
-#include "FakeShaderPlaceholders.h"
+#include "FakeMaterials.h"
+#include "LcTagIntShader.h"
+#include "TestShaders.h"
 #include "ligeom.h"
 #include "liitface.h"
 

@@ -1,14 +1,16 @@
 // Plug-in archives of any bytes, read as the plug-in module reads them at
 // load: every input ends in registered shaders or a posted failure, and
-// leaves no entity and no loaded plug-in behind. The shader database is
-// the tests' stand-in.
+// leaves no entity and no loaded plug-in behind, over the shader database
+// and its prototype records.
 //
 // With PLUGIN_ARCHIVE_SEEDS set to a folder, the first run writes the
 // seeds there: archives the shader handler keeps for two plug-in shaders,
 // as it writes them.
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
-#include "FakeShaderPlaceholders.h"
+#include "FakeMaterials.h"
+#include "LcTagIntShader.h"
+#include "TestShaders.h"
 #include "LcArchiveOptions.h"
 #include "liiomgr.h"
 #include "licrypto.h"
@@ -60,9 +62,7 @@ void WriteSeeds(const char *folder)
     {
         LtNat32 shaderClass;
         const char *name;
-        std::map<std::pair<LtNat32, LtNat32>, LtNat32> entries;
-    } shaders[] = {{0x50001, "wood", {{{3, 1}, 0x501}}},
-                   {0x50002, "marble", {{{3, 1}, 0x601}, {{2, 2}, 0x622}, {{4, 3}, 0x643}}}};
+    } shaders[] = {{0x50001, "wood"}, {0x50002, "marble"}};
     for (const auto &s : shaders) {
         TestShaderDefine(s.shaderClass, s.name, 3, {});
         RlPlugIn *p = LiPlugInCreate();
@@ -71,8 +71,7 @@ void WriteSeeds(const char *folder)
         const uintptr_t words[] = {3, 3, 0, 5, 0x7040300, 0x1000000};
         for (size_t i = 0; i < 6; ++i)
             p->words[i] = words[i];
-        p->words[9] =
-            reinterpret_cast<uintptr_t>(TestShaderPrototypeMake(s.shaderClass, s.name, 5, s.entries));
+        p->words[9] = reinterpret_cast<uintptr_t>(TestShaderPrototypeMake(s.shaderClass, s.name, 5));
         LiPlugInInitialise(p, LiCallBackGet(0x104C1), LiCallBackGet(0x104C2));
         LiPlugInDestroy(p);
     }
@@ -105,7 +104,6 @@ bool Start()
     if (LiSystemStart() != 0)
         return false;
     if (LiCallBackSet(0x10000, reinterpret_cast<LtFunc>(Quiet)) != 0 ||
-        FakeShaderPrototypeTagRegister() != 0 ||
         RlSessionSetMessageHandler(nullptr, reinterpret_cast<LtFunc>(Keep)) != 0)
         return false;
     // Small uncompressed pages, so that damaged bytes reach the elements

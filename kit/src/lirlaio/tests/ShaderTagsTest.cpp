@@ -4,7 +4,8 @@
 // newer than this program, and prototypes it lacks, give placeholders that
 // keep every argument and write back byte for byte.
 #include "../../licrypto/tests/CryptoTestSupport.h"
-#include "FakeShaderPlaceholders.h"
+#include "FakeMaterials.h"
+#include "TestShaders.h"
 #include "LcBinCodec.h"
 #include "LcDataSourceMemory.h"
 #include "LcElementFrame.h"

@@ -3,6 +3,7 @@
 // import gives back a shader equal to the original; damaged, cut and
 // foreign texts import nothing.
 #include "LcArchiveValue.h"
+#include "LcDataSourceMemory.h"
 #include "ShaderDbFixture.h"
 #include "TestShaders.h"
 #include "licrypto.h"
@@ -16,8 +17,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-
-struct LcDataSource;
 
 namespace
 {
@@ -81,12 +80,14 @@ protected:
     static LtShader ReadStream(const std::vector<unsigned char> &bytes)
     {
         auto create = reinterpret_cast<LcDataSource *(*)(int)>(LiCallBackGet(0x960438));
-        auto attach =
-            reinterpret_cast<LtStatus (*)(LcDataSource *, const void *, LtNat32)>(LiCallBackGet(0x960439));
+        auto attach = reinterpret_cast<LtStatus (*)(LcDataSourceMemory *, const void *, LtNat32)>(
+            LiCallBackGet(0x960439));
         auto read = reinterpret_cast<LtStatus (*)(LcDataSource *, RlArchiveValue *)>(LiCallBackGet(0x960435));
         auto release = reinterpret_cast<LcDataSource *(*)(LcDataSource *)>(LiCallBackGet(0x96043B));
         LcDataSource *stream = create(0);
-        EXPECT_EQ(attach(stream, bytes.data(), static_cast<LtNat32>(bytes.size())), 0u);
+        EXPECT_EQ(attach(static_cast<LcDataSourceMemory *>(stream), bytes.data(),
+                         static_cast<LtNat32>(bytes.size())),
+                  0u);
         RlArchiveValue value;
         EXPECT_EQ(read(stream, &value), 0u);
         release(stream);
