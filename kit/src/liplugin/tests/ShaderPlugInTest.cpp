@@ -411,6 +411,8 @@ TEST_F(ShaderPlugIns, ArchiveCarriesTheRecordsArguments)
     EXPECT_STREQ(Enquired(got, 0x9B0001).value.str, "carried");
     EXPECT_EQ(Enquired(got, 0x9B0002).value.n32, 0x50002u);
     EXPECT_TRUE(RecordedWith(1403).empty());
+    // The prototype read is the handler's, which lets it go.
+    EXPECT_EQ(LiShaderPrototypeDestroyInstance(got), 0u);
     LiPlugInHandlerSet(nullptr, 9);
     LiPlugInHandlerDestroy(h);
 }
