@@ -247,3 +247,43 @@ TEST_F(ShaderExportWithoutArchiveTest, ExportAnswersTheMissingHooksAndImportNoth
 }
 
 } // namespace
+
+namespace
+{
+
+// A placeholder travels as text with what it keeps of the shader it
+// stands for.
+TEST_F(ShaderExportTest, APlaceholderComesBackWithItsSavedData)
+{
+    ASSERT_EQ(TestShaderDefinePlaceholders(), 0u);
+    LtShader placeholder = RlUnknownShaderCreate(0x50002, 0x07050000, "lost velvet", nullptr, 3);
+    ASSERT_NE(placeholder, nullptr);
+    LtData tint{};
+    tint.type = LtTypeColour;
+    tint.value.v[0] = 0.5;
+    const LtData count = RlDataNat32(12), label = RlDataText("deep");
+    ASSERT_EQ(RlUnknownShaderSetArg(placeholder, "count", &count), 0u);
+    ASSERT_EQ(RlUnknownShaderSetArg(placeholder, "label", &label), 0u);
+    ASSERT_EQ(RlUnknownShaderSetArg(placeholder, "tint", &tint), 0u);
+    LtShader back = LiShaderImport(Export(placeholder).c_str());
+    ASSERT_NE(back, nullptr);
+    LtNat32 shaderClass = 0, version = 0, n = 0;
+    const char *name = nullptr, *const *names = nullptr;
+    ASSERT_EQ(RlUnknownShaderEnquire(back, &shaderClass, &version, &name, &n, &names), 0u);
+    EXPECT_EQ(shaderClass, 0x50002u);
+    EXPECT_EQ(version, 0x07050000u);
+    EXPECT_STREQ(name, "lost velvet");
+    ASSERT_EQ(n, 3u);
+    LtData got{};
+    ASSERT_EQ(RlUnknownShaderGetArg(back, "count", &got), 0u);
+    EXPECT_EQ(got.value.n32, 12u);
+    ASSERT_EQ(RlUnknownShaderGetArg(back, "label", &got), 0u);
+    EXPECT_STREQ(got.value.str, "deep");
+    ASSERT_EQ(RlUnknownShaderGetArg(back, "tint", &got), 0u);
+    EXPECT_EQ(got.type, static_cast<LtNat32>(LtTypeColour));
+    EXPECT_DOUBLE_EQ(got.value.v[0], 0.5);
+    LiShaderDestroy(back);
+    LiShaderDestroy(placeholder);
+}
+
+} // namespace
