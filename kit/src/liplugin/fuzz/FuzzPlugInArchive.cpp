@@ -24,7 +24,10 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <set>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -62,7 +65,8 @@ void WriteSeeds(const char *folder)
     {
         LtNat32 shaderClass;
         const char *name;
-    } shaders[] = {{0x50001, "wood"}, {0x50002, "marble"}};
+        std::vector<LtNat32> kinds;
+    } shaders[] = {{0x50001, "wood", {2}}, {0x50002, "marble", {2, 3}}};
     for (const auto &s : shaders) {
         TestShaderDefine(s.shaderClass, s.name, 3, {});
         RlPlugIn *p = LiPlugInCreate();
@@ -71,12 +75,32 @@ void WriteSeeds(const char *folder)
         const uintptr_t words[] = {3, 3, 0, 5, 0x7040300, 0x1000000};
         for (size_t i = 0; i < 6; ++i)
             p->words[i] = words[i];
-        p->words[9] = reinterpret_cast<uintptr_t>(TestShaderPrototypeMake(s.shaderClass, s.name, 5));
+        LtShaderPrototype prototype = TestShaderPrototypeMake(s.shaderClass, s.name, 5);
+        // GPU program texts, which the prototype's archive record carries.
+        for (LtNat32 kind : s.kinds)
+            TestShaderGpuTextSet(prototype, kind, kind == 2 ? "!!ARBfp1.0\nEND\n" : "void main() {}\n");
+        p->words[9] = reinterpret_cast<uintptr_t>(prototype);
         LiPlugInInitialise(p, LiCallBackGet(0x104C1), LiCallBackGet(0x104C2));
         LiPlugInDestroy(p);
     }
     LiSystemSetStarting(1);
     SetFolder(0x940003, nullptr);
+}
+
+// The registered prototypes of the built-in classes, by class and name.
+std::set<std::pair<LtNat32, std::string>> Registered()
+{
+    std::set<std::pair<LtNat32, std::string>> found;
+    for (LtNat32 shaderClass = 0x50001; shaderClass <= 0x5000F; ++shaderClass) {
+        LtNat32 count = 0;
+        const char *const *names = nullptr;
+        if (LiShaderGetPrototypes(shaderClass, &count, &names) != 0)
+            continue;
+        for (LtNat32 i = 0; i < count; ++i)
+            if (names && names[i])
+                found.insert({shaderClass, names[i]});
+    }
+    return found;
 }
 
 // At the end of the run the stand-ins' prototypes and the input folder go;
@@ -144,9 +168,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     std::fclose(file);
     chmod(path.c_str(), 0600);
+    const std::set<std::pair<LtNat32, std::string>> before = Registered();
     LiPlugInsLoad();
     if (RlEntityLiveCount() != live || RlPlugInLoadedList())
         std::abort();
-    // Shaders an archive registered go with the input.
+    // Shaders an archive registered go with the input: kept registered,
+    // their records would live on in the database's pools, where the leak
+    // checker cannot see what they hold.
+    for (const auto &[shaderClass, name] : Registered())
+        if (!before.count({shaderClass, name}))
+            if (LtShaderPrototype p = LiShaderPrototypeFindFromName(shaderClass, name.c_str()))
+                if (LiShaderPrototypeUnregister(p) == 0)
+                    LiShaderPrototypeDestroyInstance(p);
     return 0;
 }
