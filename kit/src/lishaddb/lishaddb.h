@@ -246,3 +246,47 @@ RL_SHADER_CONTEXT_ACCESSORS(RL_DECLARE_ACCESSOR)
 
 // The change counter advanced from render threads that start at once.
 LI_EXPORT LtNat32 RlShaderChangeCountIncrementShared(void);
+
+// Placeholder shaders: the "unknown" prototype of each class stands in for
+// a shader whose prototype is not registered, keeping what was read of it
+// (class, version, name, argument values in a fixed number of slots) in a
+// saved-data record held by its argument "shader data", so that it can be
+// written out again unchanged, and delegating its evaluation to a shader
+// of the class (the saved one, else a default made on demand).
+struct RlUnknownShaderData;
+LI_EXPORT LtStatus rls_unknown_interface(void);
+LI_EXPORT LtStatus rls_unknown_postprocess(void);
+LI_EXPORT LtStatus rls_unknown_tone(void);
+LI_EXPORT LtStatus rls_unknown_light(void);
+LI_EXPORT LtStatus rls_unknown_background(void);
+LI_EXPORT LtStatus rls_unknown_foreground(void);
+LI_EXPORT LtStatus rls_unknown_texture_space(void);
+LI_EXPORT LtStatus rls_unknown_displacement(void);
+LI_EXPORT LtStatus rls_unknown_transparency(void);
+LI_EXPORT LtStatus rls_unknown_reflectance(void);
+LI_EXPORT LtStatus rls_unknown_colour(void);
+LI_EXPORT LtShader RlUnknownShaderCreate(LtNat32 shaderClass, LtNat32 version, const char *name,
+                                         LtShader saved, LtNat32 slots);
+LI_EXPORT LtStatus RlUnknownShaderSetArg(LtShader shader, const char *name, const LtData *value);
+LI_EXPORT LtStatus RlUnknownShaderGetArg(LtShader shader, const char *name, LtData *value);
+LI_EXPORT LtStatus RlUnknownShaderEnquire(LtShader shader, LtNat32 *shaderClass, LtNat32 *version,
+                                          const char **name, LtNat32 *count, const char *const **names);
+LI_EXPORT LtStatus RlUnknownShaderDataFree(RlUnknownShaderData *record);
+// The same calls under the names the archive and object streams reach
+// them by.
+LI_EXPORT LtShader RlShaderUnknownCreate(LtNat32 shaderClass, LtNat32 version, const char *name,
+                                         LtShader source, LtNat32 slots);
+LI_EXPORT LtStatus RlShaderUnknownGetArg(LtShader shader, const char *name, LtData *value);
+LI_EXPORT LtStatus RlShaderUnknownSetArg(LtShader shader, const char *name, const LtData *value);
+LI_EXPORT LtStatus RlShaderUnknownGetInfo(LtShader shader, LtNat32 *shaderClass, LtNat32 *version,
+                                          const char **name, LtNat32 *count, const char *const **names);
+
+// Shaders and materials as printable text: Base64 of the object stream of
+// one (kind, object) pair, CR LF after every 72 characters. The text is
+// new memory the caller frees with LiDeallocate.
+struct _LtMaterial;
+typedef _LtMaterial *LtMaterial;
+LI_EXPORT LtStatus LiShaderExport(LtShader shader, char **text);
+LI_EXPORT LtStatus LiMaterialExport(LtMaterial material, char **text);
+LI_EXPORT LtShader LiShaderImport(const char *text);
+LI_EXPORT LtMaterial LiMaterialImport(const char *text);

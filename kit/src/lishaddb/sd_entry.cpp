@@ -262,7 +262,8 @@ LtStatus Start()
     if (!s)
         return 0x20000012;
     RlShaderDbReadHooks(s);
-    return RlShaderDbRegisterInterpreter();
+    LtStatus status = RlShaderPrototypeRecordsRegister();
+    return status | RlShaderDbRegisterInterpreter();
 }
 
 LtStatus ReleaseRegistered(void *element, int)

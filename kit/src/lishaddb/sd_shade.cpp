@@ -596,6 +596,11 @@ LtShader LiShaderCopy(LtShader source)
         StoreAndPropagate(p, to, position, &value);
         to->state = 0;
     }
+    if (RlUnknownShaderCopyRecord(source, copy) != 0) {
+        LiShaderDestroy(copy);
+        RlShaderPost(0x20000006, 250);
+        return nullptr;
+    }
     return copy;
 }
 

@@ -247,3 +247,13 @@ const struct RlVmTableRow *RlShaderDbInterpreterTable(size_t *count);
 // texture-space mark of a name (false when no global has it).
 LtNat32 RlShaderGlobalCount();
 bool RlShaderGlobalFind(const char *name, LtNat32 *index, bool *texture);
+
+// Gives a copy of a placeholder a saved-data record of its own.
+LtStatus RlUnknownShaderCopyRecord(LtShader source, LtShader copy);
+// Defines the ShaderPrototype, LocaleName and Method archive records once
+// the archive module is there (database start).
+LtStatus RlShaderPrototypeRecordsRegister();
+// Reads the text form of a GPU program record (include lines, then the
+// program) into the record; 0x40000002 for an include line without its
+// quoted name.
+LtStatus RlShaderGpuProgramParse(RlGpuProgram *gpu, const char *text);

@@ -1,7 +1,9 @@
 #include "FakeEntityCreators.h"
 
 #include "FakeEntityClasses.h"
-#include "FakeShaderPlaceholders.h"
+#include "FakeMaterials.h"
+#include "LcTagIntShader.h"
+#include "TestShaders.h"
 #include "sn_class.h"
 #include "sn_entty.h"
 #include "sn_shade.h"

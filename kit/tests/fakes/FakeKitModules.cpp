@@ -2,7 +2,9 @@
 
 #include "FakeDriver.h"
 #include "FakeImage.h"
-#include "FakeShaderPlaceholders.h"
+#include "FakeMaterials.h"
+#include "LcTagIntShader.h"
+#include "TestShaders.h"
 #include "sn_lower.h"
 #include "sn_prim.h"
 #include "ss_entry.h"

@@ -1,7 +1,8 @@
 #include "FakeRadiosity.h"
 
 #include "FakeSessionViews.h"
-#include "FakeShaderPlaceholders.h"
+#include "FakeMaterials.h"
+#include "TestShaders.h"
 
 #include "LcElementFrame.h"
 #include "LcTagManager.h"

@@ -8,7 +8,9 @@
 
 #include "FakeEntityCreators.h"
 #include "FakeSessionViews.h"
-#include "FakeShaderPlaceholders.h"
+#include "FakeMaterials.h"
+#include "LcTagIntShader.h"
+#include "TestShaders.h"
 #include "liitface.h"
 
 #include <string>

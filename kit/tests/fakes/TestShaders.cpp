@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -78,6 +79,55 @@ LtShaderPrototype TestShaderDefine(LtNat32 shaderClass, const char *name, LtNat3
         Define(shaderClass, name, version, parameters, history, uniforms, entries) != 0)
         return nullptr;
     return RlShaderPrototypeFind(shaderClass, name);
+}
+
+LtStatus TestShaderGpuTextSet(LtShaderPrototype prototype, LtNat32 kind, const char *text)
+{
+    LtData held{};
+    if (LtStatus status = LiShaderPrototypeGetEntryCode(prototype, 17, kind, &held))
+        return status;
+    if (!held.value.ptr) {
+        auto *gpu = static_cast<RlGpuProgram *>(LiAllocate(sizeof(RlGpuProgram)));
+        if (!gpu)
+            return 0x20000006;
+        *gpu = RlGpuProgram{nullptr, nullptr, 0, 1};
+        const LtData value = RlDataPointer(gpu);
+        if (LtStatus status = LiShaderPrototypeSetEntryCode(prototype, 17, kind, &value)) {
+            LiDeallocate(gpu);
+            return status;
+        }
+    }
+    LtData old{};
+    LiShaderPrototypeGetEntryCode(prototype, 3, kind, &old);
+    auto *copy = static_cast<char *>(LiAllocate(std::strlen(text) + 1));
+    if (!copy)
+        return 0x20000006;
+    std::strcpy(copy, text);
+    const LtData value = RlDataPointer(copy);
+    LtStatus status = LiShaderPrototypeSetEntryCode(prototype, 3, kind, &value);
+    LiDeallocate(status ? copy : old.value.ptr);
+    return status;
+}
+
+LtStatus TestShaderDefinePlaceholders()
+{
+    struct Constructor
+    {
+        LtNat32 shaderClass;
+        LtStatus (*make)();
+    };
+    static const Constructor kFamily[] = {
+        {0x50001, rls_unknown_colour},        {0x50002, rls_unknown_reflectance},
+        {0x50003, rls_unknown_transparency},  {0x50004, rls_unknown_displacement},
+        {0x50005, rls_unknown_texture_space}, {0x50006, rls_unknown_foreground},
+        {0x50007, rls_unknown_background},    {0x50008, rls_unknown_light},
+        {0x5000C, rls_unknown_tone},          {0x440001, rls_unknown_postprocess},
+        {0x8C0001, rls_unknown_interface}};
+    LtStatus status = 0;
+    for (const Constructor &c : kFamily)
+        if (RlShaderClassName(c.shaderClass) && !RlShaderPrototypeExists(c.shaderClass, "unknown"))
+            status |= c.make();
+    return status;
 }
 
 LtStatus TestShaderDefineDefaults()

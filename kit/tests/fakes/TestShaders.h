@@ -43,6 +43,10 @@ LtShaderPrototype TestShaderDefine(LtNat32 shaderClass, const char *name, LtNat3
 // objects) and "goniometric" (with its "data" and "free") in the light
 // class. Answers the OR of the commits' statuses.
 LtStatus TestShaderDefineDefaults();
+// Runs the database's placeholder constructors (the "unknown" prototype of
+// every class it holds), as the interfaces module's start does. Answers
+// the OR of their statuses.
+LtStatus TestShaderDefinePlaceholders();
 
 // Entry codes by (entry number, code kind 1 to 3), as plug-in shaders carry
 // them; a code is a number here.
@@ -53,6 +57,10 @@ using TestEntryCodes = std::map<std::pair<LtNat32, LtNat32>, LtNat32>;
 // it until TestShaderPrototypesRelease.
 LtShaderPrototype TestShaderPrototypeMake(LtNat32 shaderClass, const char *name, LtNat32 version,
                                           const TestEntryCodes &entries = {});
+// Gives a prototype the program text of code kind 2 or 3 under entry 3,
+// held by an owning GPU program record (entry 17), as GPU shaders that
+// archives carry hold it.
+LtStatus TestShaderGpuTextSet(LtShaderPrototype prototype, LtNat32 kind, const char *text);
 // The entry codes a prototype holds for entries 2 to 15 of kinds 1 to 3.
 TestEntryCodes TestShaderEntryCodes(LtShaderPrototype prototype);
 // Destroys the prototypes TestShaderPrototypeMake made that nothing

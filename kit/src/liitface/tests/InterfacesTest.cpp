@@ -8,7 +8,9 @@
 #include "FakeInterpreter.h"
 #include "FakePrimitives.h"
 #include "FakeRenderStyles.h"
-#include "FakeShaderPlaceholders.h"
+#include "FakeMaterials.h"
+#include "LcTagIntShader.h"
+#include "TestShaders.h"
 #include "ligeom.h"
 #include "liitface.h"
 
@@ -117,12 +119,16 @@ TEST_F(InterfacesTest, StartCreatesClassesDeclaresThePropertyAndDefinesEveryBuil
     EXPECT_EQ(type, static_cast<LtNat32>(LtTypeGenericPtr));
     EXPECT_EQ(count, 1u);
 
-    // 185 stubs and the session manager's own displacement pipeline, whose
-    // prototype the shader database now holds.
+    // 174 stubs, the session manager's own displacement pipeline and the
+    // database's eleven placeholder constructors, whose prototypes the
+    // shader database now holds.
     const std::vector<std::string> &calls = FakeBuiltInCalls();
-    ASSERT_EQ(calls.size(), 185u);
-    EXPECT_EQ(std::set<std::string>(calls.begin(), calls.end()).size(), 185u);
+    ASSERT_EQ(calls.size(), 174u);
+    EXPECT_EQ(std::set<std::string>(calls.begin(), calls.end()).size(), 174u);
     EXPECT_NE(LiShaderPrototypeFindFromName(0x5000E, "add displacement"), nullptr);
+    for (LtNat32 shaderClass : {0x50001u, 0x50002u, 0x50003u, 0x50004u, 0x50005u, 0x50006u, 0x50007u,
+                                0x50008u, 0x5000Cu, 0x440001u, 0x8C0001u})
+        EXPECT_NE(LiShaderPrototypeFindFromName(shaderClass, "unknown"), nullptr) << std::hex << shaderClass;
     // Pinned places in the list's order.
     struct Place
     {
@@ -137,15 +143,15 @@ TEST_F(InterfacesTest, StartCreatesClassesDeclaresThePropertyAndDefinesEveryBuil
         {106, "rls_constant_reflectance"},
         {149, "rls_IIR_interface"},
         {151, "rls_wrapped_height_map_displace"},
-        {182, "rls_unknown_interface"},
-        {183, "rls_gl_wrapped_mask_transparenc"},
-        {184, "rls_gl_wrapped_image_transparen"},
+        {171, "rls_RLD_wood_rtlib"},
+        {172, "rls_gl_wrapped_mask_transparenc"},
+        {173, "rls_gl_wrapped_image_transparen"},
     };
     for (const Place &p : places)
         EXPECT_EQ(calls[p.index], p.name) << p.index;
     // Starting again defines nothing more: the list runs at initialise.
     ASSERT_EQ(LiSystemStart(), 0u);
-    EXPECT_EQ(FakeBuiltInCalls().size(), 185u);
+    EXPECT_EQ(FakeBuiltInCalls().size(), 174u);
 }
 
 TEST_F(InterfacesTest, AFailingConstructorDoesNotStopTheListOrTheStart)
@@ -155,7 +161,7 @@ TEST_F(InterfacesTest, AFailingConstructorDoesNotStopTheListOrTheStart)
     FakeBuiltInFailures()["rls_shader_arguments_dictionary"] = 0x20000006;
     FakeBuiltInFailures()["rls_plain_colour"] = 2;
     Start();
-    ASSERT_EQ(FakeBuiltInCalls().size(), 185u);
+    ASSERT_EQ(FakeBuiltInCalls().size(), 174u);
     EXPECT_EQ(FakeBuiltInCalls()[20], "rls_wrapped_image_colour");
     EXPECT_EQ(FakeBuiltInCalls().back(), "rls_gl_wrapped_image_transparen");
 }

@@ -14,7 +14,9 @@
 #include "LcTagIntWrappers.h"
 #include "LcValueRing.h"
 #include "FakePrimitives.h"
-#include "FakeShaderPlaceholders.h"
+#include "FakeMaterials.h"
+#include "LcTagIntShader.h"
+#include "TestShaders.h"
 #include "FakeSkyView.h"
 #include "../ob_vars.h"
 #include "FakeInterpreter.h"
@@ -1018,6 +1020,7 @@ protected:
         TestShaderDefine(0x50004, "none", 0x07040000, {});
         TestShaderDefine(0x50001, "goniometric", 0x07040000,
                          {{"data", LtTypeGenericPtr, RlDataNat32(0, LtTypeGenericPtr)}});
+        TestShaderDefinePlaceholders();
     }
     void TearDown() override
     {

@@ -4,7 +4,9 @@
 // shader data, setting the two globals and choosing the function.
 #include "BenchRatio.h"
 #include "FakeInterpreter.h"
-#include "FakeShaderPlaceholders.h"
+#include "FakeMaterials.h"
+#include "LcTagIntShader.h"
+#include "TestShaders.h"
 #include "liplugin.h"
 #include "pl_interp.h"
 #include "sd_vars.h"

@@ -1,14 +1,16 @@
 // Plug-in archives of any bytes, read as the plug-in module reads them at
 // load: every input ends in registered shaders or a posted failure, and
-// leaves no entity and no loaded plug-in behind. The shader database is
-// the tests' stand-in.
+// leaves no entity and no loaded plug-in behind, over the shader database
+// and its prototype records.
 //
 // With PLUGIN_ARCHIVE_SEEDS set to a folder, the first run writes the
 // seeds there: archives the shader handler keeps for two plug-in shaders,
 // as it writes them.
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
-#include "FakeShaderPlaceholders.h"
+#include "FakeMaterials.h"
+#include "LcTagIntShader.h"
+#include "TestShaders.h"
 #include "LcArchiveOptions.h"
 #include "liiomgr.h"
 #include "licrypto.h"
@@ -22,7 +24,10 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <set>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -60,9 +65,8 @@ void WriteSeeds(const char *folder)
     {
         LtNat32 shaderClass;
         const char *name;
-        std::map<std::pair<LtNat32, LtNat32>, LtNat32> entries;
-    } shaders[] = {{0x50001, "wood", {{{3, 1}, 0x501}}},
-                   {0x50002, "marble", {{{3, 1}, 0x601}, {{2, 2}, 0x622}, {{4, 3}, 0x643}}}};
+        std::vector<LtNat32> kinds;
+    } shaders[] = {{0x50001, "wood", {2}}, {0x50002, "marble", {2, 3}}};
     for (const auto &s : shaders) {
         TestShaderDefine(s.shaderClass, s.name, 3, {});
         RlPlugIn *p = LiPlugInCreate();
@@ -71,13 +75,32 @@ void WriteSeeds(const char *folder)
         const uintptr_t words[] = {3, 3, 0, 5, 0x7040300, 0x1000000};
         for (size_t i = 0; i < 6; ++i)
             p->words[i] = words[i];
-        p->words[9] =
-            reinterpret_cast<uintptr_t>(TestShaderPrototypeMake(s.shaderClass, s.name, 5, s.entries));
+        LtShaderPrototype prototype = TestShaderPrototypeMake(s.shaderClass, s.name, 5);
+        // GPU program texts, which the prototype's archive record carries.
+        for (LtNat32 kind : s.kinds)
+            TestShaderGpuTextSet(prototype, kind, kind == 2 ? "!!ARBfp1.0\nEND\n" : "void main() {}\n");
+        p->words[9] = reinterpret_cast<uintptr_t>(prototype);
         LiPlugInInitialise(p, LiCallBackGet(0x104C1), LiCallBackGet(0x104C2));
         LiPlugInDestroy(p);
     }
     LiSystemSetStarting(1);
     SetFolder(0x940003, nullptr);
+}
+
+// The registered prototypes of the built-in classes, by class and name.
+std::set<std::pair<LtNat32, std::string>> Registered()
+{
+    std::set<std::pair<LtNat32, std::string>> found;
+    for (LtNat32 shaderClass = 0x50001; shaderClass <= 0x5000F; ++shaderClass) {
+        LtNat32 count = 0;
+        const char *const *names = nullptr;
+        if (LiShaderGetPrototypes(shaderClass, &count, &names) != 0)
+            continue;
+        for (LtNat32 i = 0; i < count; ++i)
+            if (names && names[i])
+                found.insert({shaderClass, names[i]});
+    }
+    return found;
 }
 
 // At the end of the run the stand-ins' prototypes and the input folder go;
@@ -105,7 +128,6 @@ bool Start()
     if (LiSystemStart() != 0)
         return false;
     if (LiCallBackSet(0x10000, reinterpret_cast<LtFunc>(Quiet)) != 0 ||
-        FakeShaderPrototypeTagRegister() != 0 ||
         RlSessionSetMessageHandler(nullptr, reinterpret_cast<LtFunc>(Keep)) != 0)
         return false;
     // Small uncompressed pages, so that damaged bytes reach the elements
@@ -146,9 +168,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     std::fclose(file);
     chmod(path.c_str(), 0600);
+    const std::set<std::pair<LtNat32, std::string>> before = Registered();
     LiPlugInsLoad();
     if (RlEntityLiveCount() != live || RlPlugInLoadedList())
         std::abort();
-    // Shaders an archive registered go with the input.
+    // Shaders an archive registered go with the input: kept registered,
+    // their records would live on in the database's pools, where the leak
+    // checker cannot see what they hold.
+    for (const auto &[shaderClass, name] : Registered())
+        if (!before.count({shaderClass, name}))
+            if (LtShaderPrototype p = LiShaderPrototypeFindFromName(shaderClass, name.c_str()))
+                if (LiShaderPrototypeUnregister(p) == 0)
+                    LiShaderPrototypeDestroyInstance(p);
     return 0;
 }

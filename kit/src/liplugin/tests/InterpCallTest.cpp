@@ -2,7 +2,9 @@
 // binding parameters and uniforms to globals, which function each kind
 // runs, flag words, argument and uniform exchange, and refused input.
 #include "FakeInterpreter.h"
-#include "FakeShaderPlaceholders.h"
+#include "FakeMaterials.h"
+#include "LcTagIntShader.h"
+#include "TestShaders.h"
 #include "PlugInFixture.h"
 #include "pl_interp.h"
 #include "sd_vars.h"

@@ -5,7 +5,9 @@
 #include "../../lisesman/tests/SessionManagerFixture.h"
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
-#include "FakeShaderPlaceholders.h"
+#include "FakeMaterials.h"
+#include "LcTagIntShader.h"
+#include "TestShaders.h"
 #include "PlugInFixture.h"
 #include "pl_shdb.h"
 #include "pl_vars.h"
@@ -132,7 +134,6 @@ protected:
         folder.type = LtTypeString;
         folder.value.str = m_archives.c_str();
         ASSERT_EQ(LiControlSet(0x940003, &folder), 0u);
-        ASSERT_EQ(FakeShaderPrototypeTagRegister(), 0u);
         TestShaderDefine(0x8C0001, "light studio", 1, {});
         FakeShaderIndexInstall();
         // Started: the tests that load as the kit starts say so.
@@ -167,6 +168,15 @@ protected:
         LtStatus status = LiPlugInInitialise(p, LiCallBackGet(0x104C1), LiCallBackGet(0x104C2));
         LiPlugInDestroy(p);
         return status;
+    }
+    // A plug-in's GPU shader of the colour class: a program text of kind 2,
+    // which the prototype's archive record carries.
+    static constexpr const char *kGpuText = "!!ARBfp1.0\nMOV result.color, fragment.color;\nEND\n";
+    static LtShaderPrototype GpuShader(const char *name, LtNat32 version)
+    {
+        LtShaderPrototype p = TestShaderPrototypeMake(0x50001, name, version);
+        EXPECT_EQ(TestShaderGpuTextSet(p, 2, kGpuText), 0u);
+        return p;
     }
     std::string ArchivePath(const char *name) const { return m_archives + "/" + name + ".rla"; }
 
@@ -261,7 +271,7 @@ TEST_F(ShaderPlugIns, NewShaderIsRegisteredAndIndexedWithoutArchiveWhileStarting
 TEST_F(ShaderPlugIns, AfterStartANewVersionIsKeptAsAnArchiveOnce)
 {
     TestShaderDefine(0x50001, "wood", 3, {});
-    ASSERT_EQ(Initialise(ShaderPlugIn(TestShaderPrototypeMake(0x50001, "wood", 5, {{{3, 1}, 0x501}}))), 0u);
+    ASSERT_EQ(Initialise(ShaderPlugIn(GpuShader("wood", 5))), 0u);
     ASSERT_EQ(Notified(4, 130), 1);
     EXPECT_EQ(Offered(), "wood");
     EXPECT_EQ(Messages(), std::vector<LtNat32>{1346});
@@ -276,7 +286,7 @@ TEST_F(ShaderPlugIns, AfterStartANewVersionIsKeptAsAnArchiveOnce)
 
     // A second newer version finds the archive there and leaves it.
     Recorded().clear();
-    ASSERT_EQ(Initialise(ShaderPlugIn(TestShaderPrototypeMake(0x50001, "wood", 6, {{{3, 1}, 0x601}}))), 0u);
+    ASSERT_EQ(Initialise(ShaderPlugIn(GpuShader("wood", 6))), 0u);
     EXPECT_EQ(Messages(), std::vector<LtNat32>{1366});
     EXPECT_EQ(TextsOf(RecordedWith(1366)[0]), std::vector<std::string>{"wood"});
     EXPECT_EQ(Contents(ArchivePath("wood")), kept);
@@ -338,9 +348,7 @@ TEST_F(ShaderPlugIns, WithoutAnArchiveFolderNothingIsWritten)
 TEST_F(ShaderPlugIns, ArchiveIsReadBackAtLoad)
 {
     // Registered after start: entered in the index and kept as an archive.
-    ASSERT_EQ(Initialise(ShaderPlugIn(
-                  TestShaderPrototypeMake(0x50001, "kept", 7, {{{3, 1}, 0x701}, {{2, 2}, 0x722}}))),
-              0u);
+    ASSERT_EQ(Initialise(ShaderPlugIn(GpuShader("kept", 7))), 0u);
     LtShaderPrototype first = LiShaderPrototypeFindFromName(0x50001, "kept");
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(std::filesystem::exists(ArchivePath("kept")));
@@ -351,12 +359,15 @@ TEST_F(ShaderPlugIns, ArchiveIsReadBackAtLoad)
     g_heard.clear();
     LiSystemSetStarting(1);
     ASSERT_EQ(LiPlugInsLoad(), 0u);
-    EXPECT_EQ(FakeShaderPrototypesRead(), 1);
     LtShaderPrototype read = LiShaderPrototypeFindFromName(0x50001, "kept");
     ASSERT_NE(read, nullptr);
     EXPECT_NE(read, first);
     EXPECT_EQ(VersionOf(read), 7u);
-    EXPECT_EQ(CodesOf(read), (Entries{{{3, 1}, 0x701}, {{2, 2}, 0x722}}));
+    // The GPU program the record carries comes back.
+    LtData text{};
+    ASSERT_EQ(LiShaderPrototypeGetEntryCode(read, 3, 2, &text), 0u);
+    ASSERT_NE(text.value.ptr, nullptr);
+    EXPECT_STREQ(static_cast<const char *>(text.value.ptr), kGpuText);
     EXPECT_EQ(Messages(), std::vector<LtNat32>{1342});
     EXPECT_EQ(Notified(4, 130), 0);
 }
@@ -400,13 +411,15 @@ TEST_F(ShaderPlugIns, ArchiveCarriesTheRecordsArguments)
     EXPECT_STREQ(Enquired(got, 0x9B0001).value.str, "carried");
     EXPECT_EQ(Enquired(got, 0x9B0002).value.n32, 0x50002u);
     EXPECT_TRUE(RecordedWith(1403).empty());
+    // The prototype read is the handler's, which lets it go.
+    EXPECT_EQ(LiShaderPrototypeDestroyInstance(got), 0u);
     LiPlugInHandlerSet(nullptr, 9);
     LiPlugInHandlerDestroy(h);
 }
 
 TEST_F(ShaderPlugIns, DamagedArchivesAreReportedAndRegisterNothing)
 {
-    ASSERT_EQ(Initialise(ShaderPlugIn(TestShaderPrototypeMake(0x50001, "kept", 7, {{{3, 1}, 0x701}}))), 0u);
+    ASSERT_EQ(Initialise(ShaderPlugIn(GpuShader("kept", 7))), 0u);
     ASSERT_EQ(LiShaderPrototypeUnregister(LiShaderPrototypeFindFromName(0x50001, "kept")), 0u);
     const std::string whole = Contents(ArchivePath("kept"));
     ASSERT_GT(whole.size(), 16u);

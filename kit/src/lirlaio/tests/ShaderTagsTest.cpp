@@ -4,7 +4,8 @@
 // newer than this program, and prototypes it lacks, give placeholders that
 // keep every argument and write back byte for byte.
 #include "../../licrypto/tests/CryptoTestSupport.h"
-#include "FakeShaderPlaceholders.h"
+#include "FakeMaterials.h"
+#include "TestShaders.h"
 #include "LcBinCodec.h"
 #include "LcDataSourceMemory.h"
 #include "LcElementFrame.h"
@@ -52,6 +53,7 @@ protected:
                          {0x05060300, 0x07040000});
         TestShaderDefine(0x50003, "none", 0x07040000, {});
         TestShaderDefine(0x50004, "none", 0x07040000, {});
+        TestShaderDefinePlaceholders();
     }
     void TearDown() override
     {

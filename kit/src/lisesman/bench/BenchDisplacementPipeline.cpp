@@ -4,7 +4,9 @@
 // random normals. Both run over the fake database's steps, so the ratio
 // is the cost of the correction and its branches.
 #include "BenchRatio.h"
-#include "FakeShaderPlaceholders.h"
+#include "FakeMaterials.h"
+#include "LcTagIntShader.h"
+#include "TestShaders.h"
 #include "sn_dpipe.h"
 
 #include <cmath>

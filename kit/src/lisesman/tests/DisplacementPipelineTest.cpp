@@ -4,7 +4,9 @@
 // ten thousand random points against numpy.
 #include "../../licrypto/tests/CryptoTestSupport.h"
 #include "../../lisystem/tests/KitTestFixture.h"
-#include "FakeShaderPlaceholders.h"
+#include "FakeMaterials.h"
+#include "LcTagIntShader.h"
+#include "TestShaders.h"
 #include "sn_dpipe.h"
 
 #include <cmath>

@@ -480,7 +480,9 @@ TEST_F(FileSearch, StdioHelpers)
 
 } // namespace
 
-#include "FakeShaderPlaceholders.h"
+#include "FakeMaterials.h"
+#include "LcTagIntShader.h"
+#include "TestShaders.h"
 
 namespace
 {

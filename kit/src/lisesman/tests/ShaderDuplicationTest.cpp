@@ -5,7 +5,9 @@
 // counts of the stand-ins show them everywhere.
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
-#include "FakeShaderPlaceholders.h"
+#include "FakeMaterials.h"
+#include "LcTagIntShader.h"
+#include "TestShaders.h"
 #include "FakeSkyView.h"
 #include "../../licrypto/tests/CryptoTestSupport.h"
 #include "FakeKitModules.h"
