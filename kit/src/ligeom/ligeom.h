@@ -317,3 +317,89 @@ LI_EXPORT LtStatus LiEdgeResetProperty(LtPrimitive primitive, void *edge, LtNat3
 LI_EXPORT LtStatus LiEdgeDebug(LtPrimitive primitive, void *edge);
 LI_EXPORT LtReference *LiEdgeReferenceCreate(void *edge);
 LI_EXPORT LtStatus LiEdgeReferenceDestroy(LtPrimitive primitive, LtReference *ring, LtBoolean destroyEdges);
+
+// ---- Primitive references and tags ---------------------------------------------------
+// Primitive reference rings are generic reference rings (known by their
+// last node) whose nodes name primitives. Every primitive carries a tag from
+// the module's counter; expansion keeps the tags of what it makes stable
+// through tag maps keyed by the owner's tag.
+LI_EXPORT LtReference *LiPrimitiveReferenceCreate(LtPrimitive primitive);
+LI_EXPORT LtStatus LiPrimitiveReferenceDestroy(LtReference *ring, LtNat32 destroyPrimitives);
+LI_EXPORT LtReference *LiPrimitiveReferenceCopy(LtReference *ring, LtNat32 copyPrimitives);
+LI_EXPORT LtReference *LiPrimitiveReferenceAppend(LtReference *ring, LtReference *other);
+LI_EXPORT LtReference *LiPrimitiveReferenceRemove(LtReference *ring, LtReference **removed);
+LI_EXPORT LtReference *LiPrimitiveReferenceExpand(LtReference *ring, LtNat32 flags);
+LI_EXPORT LtStatus LiPrimitiveReferenceContract(LtReference *ring);
+LI_EXPORT LtStatus LiPrimitiveReferenceContractRetained(LtReference *ring);
+LI_EXPORT LtReference *LiPrimitiveReferenceDebug(LtReference *ring);
+LI_EXPORT LtReference *LiPrimitiveListCreate(LtNat32 count, LtPrimitive *primitives);
+LI_EXPORT LtNat32 LiPrimitiveGetTag(LtPrimitive primitive);
+LI_EXPORT LtStatus LiPrimitiveSetTag(LtPrimitive primitive, LtNat32 tag);
+LI_EXPORT LtNat32 LiPrimitiveTagGenerate(void);
+LI_EXPORT LtStatus LiPrimitiveTagSetSeed(LtNat32 seed);
+LI_EXPORT LtStatus LiPrimitiveTagReset(void);
+// The tag maps: map 1 (expansion of an instance), map 2 (copies for a
+// group), map 3 (procedural keys). Each gives target the tag kept for
+// (owner's tag, key), making one from the counter the first time.
+enum : LtNat32
+{
+    kRlTagMapExpand = 0,
+    kRlTagMapCopy = 1,
+    kRlTagMapProcedural = 2,
+};
+LtStatus RlPrimitiveTagMapUpdate(LtPrimitive owner, LtPrimitive target, LtNat32 map, LtNat32 key);
+LtStatus RlPrimitiveTagMapExpand(LtPrimitive owner, LtPrimitive target);
+LtStatus RlPrimitiveTagMapCopy(LtPrimitive owner, LtPrimitive target);
+LtStatus RlPrimitiveTagMapProcedural(LtPrimitive owner, LtPrimitive target, LtNat32 key, LtNat32 forget);
+LtStatus RlPrimitiveTagInitialise(void);
+LtStatus RlPrimitiveTagTerminate(void);
+
+// ---- Procedural classes, groups and instances ------------------------------------------
+// A procedural class holds callbacks for codes 1 to 11: 1 initialise
+// (primitive, data), 2 release (primitive, data), 3 expand (primitive,
+// data, contents, flags) answering a primitive reference ring, 4 bounds
+// (primitive, data), 5 copy (source, data) answering the copy's data word,
+// 6 spare, 7 to 11 the stream and archive forms.
+struct _LtProceduralClass;
+typedef _LtProceduralClass *LtProceduralClass;
+LI_EXPORT LtProceduralClass LiProceduralClassCreate(void);
+LI_EXPORT LtStatus LiProceduralClassDestroy(LtProceduralClass procedural);
+LI_EXPORT LtStatus LiProceduralClassSetName(LtProceduralClass procedural, const char *name);
+LI_EXPORT const char *LiProceduralClassGetName(LtProceduralClass procedural);
+LI_EXPORT LtStatus LiProceduralClassSetCallBack(LtProceduralClass procedural, LtNat32 code, LtFunc callback);
+// The class callback of a code (1 to 11), none for another code or class.
+LtFunc RlProceduralClassCallBack(LtProceduralClass procedural, LtNat32 code);
+// The newest class of the name, none when no class has it.
+LtProceduralClass RlProceduralClassFind(const char *name);
+LI_EXPORT LtPrimitive LiPrimitiveCreateProcedural(LtProceduralClass procedural, void *data);
+LI_EXPORT LtPrimitive LiPrimitiveCreateGroup(LtReference *ring);
+LI_EXPORT LtPrimitive LiPrimitiveCreateInstance(LtReference *ring);
+// A procedural primitive's class and data word.
+LtProceduralClass RlProceduralClassOf(LtPrimitive primitive);
+void *RlProceduralDataOf(LtPrimitive primitive);
+LtStatus RlProceduralClassListInitialise(void);
+LtStatus RlProceduralClassPoolInitialise(void);
+LtStatus RlProceduralClassPoolTerminate(void);
+
+// ---- Expansion of groups, instances and procedural primitives -------------------------
+// Expansion flags: 0x4 recursive, 0x10 retain, 0x20 parents, 0x400/0x800
+// an instance's material handed down / overriding, 0x1000/0x2000 the same
+// for texture spaces, 0x8000 ancestors, 0x40000 flatten, 0x80000 shadow
+// bits handed down. What expansion makes carries primitive flag 0x400 and
+// goes when contracted.
+LI_EXPORT LtReference *LiPrimitiveExpand(LtPrimitive primitive, LtContents contents, LtNat32 flags);
+LI_EXPORT LtStatus LiPrimitiveContract(LtPrimitive primitive);
+LI_EXPORT LtStatus LiPrimitiveExpandUpdate(LtPrimitive source, LtPrimitive result, LtNat32 made);
+LI_EXPORT LtStatus LiPrimitiveExpandUpdateProcedural(LtPrimitive source, LtPrimitive result, void *key,
+                                                     LtNat32 replace);
+// A copy of a primitive without vertices, polygons or edges (groups,
+// instances, procedural and plain primitives): its own properties, a copy
+// of its member ring, the class's copy of a procedural data word. None for a
+// primitive with rings of entities, or when memory fails.
+LtPrimitive RlPrimitiveCopyRecord(LtPrimitive source);
+// A primitive's transform (none without one) and setting it: the primitive
+// holds a reference of its own until it is contracted or the module ends.
+struct _LtTransform;
+LtStatus RlPrimitiveTransformSet(LtPrimitive primitive, _LtTransform *transform);
+_LtTransform *RlPrimitiveTransformOf(LtPrimitive primitive);
+LtStatus RlExpansionTerminate(void);
