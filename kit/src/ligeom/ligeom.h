@@ -403,3 +403,92 @@ struct _LtTransform;
 LtStatus RlPrimitiveTransformSet(LtPrimitive primitive, _LtTransform *transform);
 _LtTransform *RlPrimitiveTransformOf(LtPrimitive primitive);
 LtStatus RlExpansionTerminate(void);
+
+// ---- Geometry state, elements, queries, results and subscribers ------------------------
+// A null state argument means the current state unless said otherwise.
+struct _LtGeometryState;
+struct _LtGeometryElement;
+struct _LtGeometryQuery;
+struct _LtQueryResult;
+struct _LtSubscriber;
+LI_EXPORT _LtGeometryState *LiGeometryStateCreate(void);
+LI_EXPORT LtStatus LiGeometryStateDestroy(_LtGeometryState *state);
+LI_EXPORT LtStatus LiGeometryStateSet(_LtGeometryState *state);
+LI_EXPORT _LtGeometryState *LiGeometryStateGet(void);
+LI_EXPORT LtStatus LiGeometryStateQuery(_LtGeometryState *state, LtNat32 queryClass, void *argument,
+                                        _LtQueryResult **result);
+LI_EXPORT LtStatus LiGeometryStateQueryClear(_LtGeometryState *state, LtNat32 queryClass, void *argument,
+                                             void *extra);
+LI_EXPORT LtStatus LiGeometryStateAddElement(_LtGeometryState *state, LtNat32 table, LtNat32 key,
+                                             _LtGeometryElement *element);
+LI_EXPORT LtStatus LiGeometryStateRemoveElement(_LtGeometryState *state, LtNat32 table, LtNat32 key);
+LI_EXPORT LtStatus LiGeometryStateGetElement(_LtGeometryState *state, LtNat32 table, LtNat32 key,
+                                             _LtGeometryElement **element);
+LI_EXPORT LtStatus LiGeometryStateSetInputList(_LtGeometryState *state, LtReference *ring);
+LI_EXPORT LtStatus LiGeometryStateGetInputList(_LtGeometryState *state, LtReference **ring);
+LI_EXPORT LtStatus LiGeometryStateElementSetData(_LtGeometryState *state, LtNat32 key, void *data);
+LI_EXPORT LtStatus LiGeometryStateSetContext(_LtGeometryState *state, LtNat32 context);
+LI_EXPORT LtStatus LiGeometryStateGetContext(_LtGeometryState *state, LtNat32 *context);
+// Releases a state: destroying passes no force; the module's end forces.
+LtStatus RlGeometryStateRelease(_LtGeometryState *state, LtNat32 force);
+LtStatus RlGeometryStateInitialise(void);
+LtStatus RlGeometryStateTerminate(void);
+LtStatus RlPrimitiveListInitialise(void);
+
+LI_EXPORT _LtGeometryElement *LiGeometryElementCreate(void);
+LI_EXPORT LtStatus LiGeometryElementDestroy(_LtGeometryElement *element);
+LI_EXPORT LtStatus LiGeometryElementQuery(_LtGeometryElement *element, LtNat32 queryClass, void *argument,
+                                          _LtQueryResult **result);
+LI_EXPORT LtStatus LiGeometryElementQueryClear(_LtGeometryElement *element, LtNat32 queryClass,
+                                               void *argument, void *extra);
+LI_EXPORT LtStatus LiGeometryElementAddQuery(_LtGeometryElement *element, _LtGeometryQuery *query);
+LI_EXPORT LtStatus LiGeometryElementGetQuery(_LtGeometryElement *element, LtNat32 queryClass,
+                                             _LtGeometryQuery **query);
+LI_EXPORT LtStatus LiGeometryElementSetData(_LtGeometryElement *element, void *data);
+LI_EXPORT LtStatus LiGeometryElementNotifyChange(_LtGeometryElement *element, LtNat32 flag, void *data,
+                                                 LtNat32 *stop);
+
+LI_EXPORT LtStatus LiGeometryQueryDefinitionCreate(LtNat32 queryClass);
+LI_EXPORT LtStatus LiGeometryQueryDefinitionDestroy(LtNat32 queryClass);
+LI_EXPORT LtStatus LiGeometryQuerySetCallBack(LtNat32 queryClass, LtNat32 slot, LtFunc function);
+LI_EXPORT LtStatus LiGeometryQueryGetCallBack(LtNat32 queryClass, LtNat32 slot, LtFunc *function);
+LI_EXPORT _LtGeometryQuery *LiGeometryQueryCreate(void);
+LI_EXPORT LtStatus LiGeometryQuerySetClass(_LtGeometryQuery *query, LtNat32 queryClass);
+LI_EXPORT LtStatus LiGeometryQueryDestroy(_LtGeometryQuery *query);
+LI_EXPORT LtStatus LiGeometryQueryAddDependent(_LtGeometryQuery *query, _LtGeometryQuery *dependent);
+LI_EXPORT LtStatus LiGeometryQueryRemoveDependent(_LtGeometryQuery *query, _LtGeometryQuery *dependent);
+LI_EXPORT LtStatus LiGeometryQueryExecute(_LtGeometryQuery *query, void *argument, _LtQueryResult *result);
+LI_EXPORT LtStatus LiGeometryQueryClear(_LtGeometryQuery *query, void *argument, void *extra);
+LI_EXPORT LtStatus LiGeometryQueryGetResult(_LtGeometryQuery *query, void *argument, _LtQueryResult **result);
+LI_EXPORT LtStatus LiGeometryQueryAddResult(_LtGeometryQuery *query, _LtQueryResult *result, void *argument);
+LI_EXPORT LtStatus LiGeometryQueryNotifyChange(void *notifier, _LtGeometryQuery *query, LtNat32 flag,
+                                               void *data, LtNat32 *stop);
+
+LI_EXPORT _LtQueryResult *LiQueryResultCreate(void);
+LI_EXPORT LtStatus LiQueryResultDestroy(_LtQueryResult *result);
+LI_EXPORT LtStatus LiQueryResultGetResult(_LtQueryResult *result, void **value);
+LI_EXPORT LtStatus LiQueryResultSetResult(_LtQueryResult *result, void *value);
+LI_EXPORT LtStatus LiQueryResultGetFlags(_LtQueryResult *result, LtNat32 *flags);
+LI_EXPORT LtStatus LiQueryResultSetFlags(_LtQueryResult *result, LtNat32 flags);
+LI_EXPORT LtStatus LiQueryResultAddDependent(_LtQueryResult *result, _LtQueryResult *dependent);
+LI_EXPORT LtStatus LiQueryResultAddSubscriber(_LtQueryResult *result, _LtSubscriber *subscriber);
+LI_EXPORT LtStatus LiQueryResultRemoveDependent(_LtQueryResult *result, _LtQueryResult *dependent);
+LI_EXPORT LtStatus LiQueryResultRemoveSubscriber(_LtQueryResult *result, _LtSubscriber *subscriber);
+LI_EXPORT LtStatus LiQueryResultNotifyChange(void *notifier, _LtGeometryQuery *query, _LtQueryResult *result,
+                                             LtNat32 flag, void *data, LtNat32 *stop);
+// A subscriber's function: (subscriber, notifier, query, result, 0, data,
+// out stop), set by its owner.
+LI_EXPORT _LtSubscriber *LiSubscriberCreate(void);
+LI_EXPORT LtStatus LiSubscriberDestroy(_LtSubscriber *subscriber);
+LtStatus RlSubscriberSetFunction(_LtSubscriber *subscriber, LtFunc function);
+LI_EXPORT LtStatus LiSubscriberNotifyChange(_LtSubscriber *subscriber, void *notifier,
+                                            _LtGeometryQuery *query, _LtQueryResult *result, LtNat32 flag,
+                                            void *data, LtNat32 *stop);
+
+// Primitive lists over the current geometry state: the input list, and the
+// render list of the query class the state's context selects (1: class 3,
+// 6: class 4, 7: class 5, else 2), each call holding one use.
+LI_EXPORT LtStatus LiPrimitiveListSet(LtReference *ring);
+LI_EXPORT LtReference *LiPrimitiveListGet(void);
+LI_EXPORT LtReference *LiRenderPrimitiveListGet(void);
+LI_EXPORT LtStatus LiRenderPrimitiveListRelease(void);
