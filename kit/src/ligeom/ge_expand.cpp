@@ -175,8 +175,13 @@ LtPrimitive TransformedCopy(LtPrimitive m, LtTransform t)
         }
         use = temporary;
     }
-    LtPrimitive c = Type(m) == kRlTypeGroup ? InstanceOver(m) : CopyAny(m);
-    if (c && (RlPrimitiveTransformSet(c, use) & 2)) {
+    const LtNat32 type = Type(m);
+    LtPrimitive c = type == kRlTypeGroup                  ? InstanceOver(m)
+                    : type >= kRlTypePolygon && type <= 4 ? RlPrimitiveCopyPlaced(m, use)
+                                                          : CopyAny(m);
+    if (c && type >= kRlTypePolygon && type <= 4) {
+        // The copy's vertices are placed: it carries no transform.
+    } else if (c && (RlPrimitiveTransformSet(c, use) & 2)) {
         RlPrimitiveTransformSet(c, nullptr);
         LiPrimitiveDestroy(c);
         c = nullptr;
@@ -587,6 +592,13 @@ LtPrimitive RlPrimitiveCopyRecord(LtPrimitive source)
 {
     if (!source || RlModelFirst(source, LI_PROP_PRIM_VERTS) || RlModelFirst(source, LI_PROP_PRIM_POLYS) ||
         RlModelFirst(source, LI_PROP_PRIM_EDGES))
+        return nullptr;
+    return RlPrimitiveCopyOwn(source);
+}
+
+LtPrimitive RlPrimitiveCopyOwn(LtPrimitive source)
+{
+    if (!source)
         return nullptr;
     LtPrimitive c = LiPrimitiveCreate(source->contents, source->flags & ~(kHoldsRetained | kHasTransform));
     if (!c)

@@ -392,11 +392,21 @@ LI_EXPORT LtStatus LiPrimitiveContract(LtPrimitive primitive);
 LI_EXPORT LtStatus LiPrimitiveExpandUpdate(LtPrimitive source, LtPrimitive result, LtNat32 made);
 LI_EXPORT LtStatus LiPrimitiveExpandUpdateProcedural(LtPrimitive source, LtPrimitive result, void *key,
                                                      LtNat32 replace);
+struct _LtTransform;
 // A copy of a primitive without vertices, polygons or edges (groups,
 // instances, procedural and plain primitives): its own properties, a copy
 // of its member ring, the class's copy of a procedural data word. None for a
 // primitive with rings of entities, or when memory fails.
 LtPrimitive RlPrimitiveCopyRecord(LtPrimitive source);
+// The deep copy: a new primitive of the source's type and flags (without
+// 0x2000) with new vertices, polygons and edges in the same ring orders,
+// laid out by contents (none: the source's). None when memory fails, with
+// nothing of the copy left; the source is never written.
+LI_EXPORT LtPrimitive LiPrimitiveCopy(LtPrimitive source, LtContents contents);
+// The copy of the source's own properties only (no vertices, polygons or
+// edges), and a deep copy whose vertices and normals are placed by t.
+LtPrimitive RlPrimitiveCopyOwn(LtPrimitive source);
+LtPrimitive RlPrimitiveCopyPlaced(LtPrimitive source, _LtTransform *t);
 // A primitive's transform (none without one) and setting it: the primitive
 // holds a reference of its own until it is contracted or the module ends.
 struct _LtTransform;

@@ -5,7 +5,9 @@
 #include "ge_model.h"
 #include "lixform.h"
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -364,6 +366,59 @@ TEST_F(Procedurals, AnInstanceWithATransformGivesTransformedCopiesWithStableTags
     EXPECT_EQ(RlProceduralDataOf(plain), &data[0]);
     EXPECT_EQ(MaterialOf(plain), nullptr);
     EXPECT_FALSE(LiPrimitiveGetFlags(plain) & 0x400);
+}
+
+// A polygonal member of an instance under a transform becomes a copy with
+// its vertices placed, carrying no transform; the member is untouched.
+TEST_F(Procedurals, APolygonalMemberIsCopiedWithPlacedVertices)
+{
+    LtPrimitive triangle = Keep(LiPrimitiveCreate(LiPrimTypeGetDefaultContents(1), 1));
+    const double at[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    std::vector<void *> corners;
+    for (const auto &point : at) {
+        void *v = LiVertexCreate(triangle);
+        ASSERT_NE(v, nullptr);
+        std::memcpy(RlModelDoubles(triangle, v, LI_PROP_VERT_WORLD), point, sizeof point);
+        corners.push_back(v);
+    }
+    ASSERT_EQ(RlVertexRingInsert(triangle, corners[0]), 0u);
+    ASSERT_EQ(RlVertexRingInsert(triangle, corners[2]), 0u);
+    ASSERT_EQ(RlVertexRingInsert(triangle, corners[1]), 0u);
+    void *polygon = LiPolygonCreate(triangle);
+    LtReference *ring = nullptr;
+    for (void *v : corners)
+        ring = LiVertexReferenceAppend(ring, LiVertexReferenceCreate(v));
+    ASSERT_TRUE(RlModelSetLink(triangle, polygon, LI_PROP_POLY_VREFS, ring));
+    ASSERT_TRUE(RlModelSetLink(triangle, triangle->record, LI_PROP_PRIM_POLYS, polygon));
+
+    LtTransform move = LiTransformCreate();
+    const LtFloat by[3] = {10, 20, 30};
+    ASSERT_EQ(LiTransformTranslate(move, by), 0u);
+    LtReference *members = RingOf({triangle});
+    LtPrimitive instance = Keep(LiPrimitiveCreateInstance(members));
+    LiPrimitiveReferenceDestroy(members, 0);
+    ASSERT_EQ(RlPrimitiveTransformSet(instance, move), 0u);
+    LiTransformDestroy(move);
+
+    LtReference *out = LiPrimitiveExpand(instance, nullptr, 0);
+    std::vector<LtPrimitive> items = Items(out);
+    ASSERT_EQ(items.size(), 1u);
+    LtPrimitive placed = items[0];
+    ASSERT_NE(placed, triangle);
+    EXPECT_EQ(LiPrimitiveGetFlags(placed) & (0x400 | 0x200 | 0xF), 0x401u);
+    std::vector<std::array<double, 3>> moved;
+    void *first = RlModelFirst(placed, LI_PROP_PRIM_VERTS);
+    for (void *v = first; v;) {
+        const double *w = RlModelDoubles(placed, v, LI_PROP_VERT_WORLD);
+        moved.push_back({w[0], w[1], w[2]});
+        v = RlModelLink(placed, v, LI_PROP_VERT_NEXT);
+        if (v == first || moved.size() > 3)
+            break;
+    }
+    EXPECT_EQ(moved, (std::vector<std::array<double, 3>>{{10, 20, 30}, {11, 20, 30}, {10, 21, 30}}));
+    EXPECT_EQ(RlModelDoubles(triangle, corners[1], LI_PROP_VERT_WORLD)[0], 1);
+    EXPECT_EQ(LiPrimitiveReferenceContract(out), 0u);
+    EXPECT_EQ(RlModelDoubles(triangle, corners[1], LI_PROP_VERT_WORLD)[0], 1);
 }
 
 // Flattening wraps each leaf in an instance of its own, tagged from
