@@ -88,17 +88,25 @@ LtStatus EntitiesCopy(LtPrimitive source, LtPrimitive c)
     std::unordered_map<void *, void *> copies;
     const std::vector<void *> vertices = Chain(source, LI_PROP_PRIM_VERTS, LI_PROP_VERT_NEXT);
     std::vector<void *> made;
+    // Records not yet in a ring of the copy go one by one; once linked,
+    // the copy's destruction frees them.
+    auto fail = [&](LtNat32 kind) {
+        for (void *r : made)
+            RlModelRecordRelease(c, kind, r);
+        made.clear();
+        return kRlGeomNoMemory;
+    };
     for (void *v : vertices) {
         void *nv = LiVertexCreate(c);
         if (!nv)
-            return kRlGeomNoMemory;
+            return fail(kRlVert);
         made.push_back(nv);
         copies[v] = nv;
         if (ValuesCopy(kRlVert, source, v, c, nv) & 2)
-            return kRlGeomNoMemory;
+            return fail(kRlVert);
     }
     if (!RingLink(c, made, LI_PROP_PRIM_VERTS, LI_PROP_VERT_NEXT))
-        return kRlGeomNoMemory;
+        return fail(kRlVert);
     if (RlModelStores(c, LI_PROP_VERT_COVERT))
         for (size_t i = 0; i < vertices.size(); ++i) {
             void *covert = RlModelLink(source, vertices[i], LI_PROP_VERT_COVERT);
@@ -113,20 +121,20 @@ LtStatus EntitiesCopy(LtPrimitive source, LtPrimitive c)
     for (void *polygon : polygons) {
         void *np = LiPolygonCreate(c);
         if (!np)
-            return kRlGeomNoMemory;
+            return fail(kRlPoly);
         made.push_back(np);
         if (ValuesCopy(kRlPoly, source, polygon, c, np) & 2)
-            return kRlGeomNoMemory;
+            return fail(kRlPoly);
         if (RlGenericReference *ring = RlPolygonRing(source, polygon)) {
             RlGenericReference *corners = CornersCopy(ring, copies);
             if (!corners || !RlModelSetLink(c, np, LI_PROP_POLY_VREFS, corners)) {
                 LiGenericReferenceDestroy(corners, nullptr);
-                return kRlGeomNoMemory;
+                return fail(kRlPoly);
             }
         }
     }
     if (!RingLink(c, made, LI_PROP_PRIM_POLYS, LI_PROP_POLY_NEXT))
-        return kRlGeomNoMemory;
+        return fail(kRlPoly);
     for (void *np : made)
         for (LtNat32 id : {LI_PROP_POLY_PREV, LI_PROP_POLY_PRIM})
             if (RlModelStores(c, id))

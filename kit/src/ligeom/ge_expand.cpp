@@ -311,6 +311,16 @@ LtReference *InstanceFlatten(LtPrimitive inst, LtTransform incoming, void *mater
 // Groups nest no deeper than this in a flattening walk; deeper is a cycle.
 constexpr int kDeepestFlatten = 64;
 int g_flattenDepth = 0;
+// One expansion entry makes or visits no more primitives than this: a group
+// that holds itself, directly or through others, ends there instead of
+// expanding for ever.
+constexpr LtNat32 kMostSteps = 1u << 20;
+LtNat32 g_steps = 0;
+
+bool StepTaken()
+{
+    return ++g_steps <= kMostSteps;
+}
 
 LtReference *Flatten(RlGenericReference *ring, LtTransform t, void *material, void *texture, LtNat32 f)
 {
@@ -321,7 +331,7 @@ LtReference *Flatten(RlGenericReference *ring, LtTransform t, void *material, vo
     LtReference *out = nullptr;
     EachNode(ring, [&](RlGenericReference *n) {
         auto *m = static_cast<LtPrimitive>(n->data);
-        if (!m)
+        if (!m || !StepTaken())
             return;
         LtReference *part = nullptr;
         if (Type(m) == kRlTypeGroup) {
@@ -441,7 +451,7 @@ LtReference *Recursive(LtPrimitive p, LtContents contents, LtNat32 flags)
     LtReference *work = LiPrimitiveReferenceCreate(p), *out = nullptr;
     bool dropped = false;
     LtStatus status = 0;
-    while (work) {
+    while (work && StepTaken()) {
         LtReference *node = nullptr;
         work = LiPrimitiveReferenceRemove(work, &node);
         auto *m = static_cast<LtPrimitive>(Ring(node)->data);
@@ -458,6 +468,7 @@ LtReference *Recursive(LtPrimitive p, LtContents contents, LtNat32 flags)
             out = Append(out, m, status);
         }
     }
+    LiPrimitiveReferenceContract(work);
     if (!out && dropped)
         out = LiPrimitiveReferenceCreate(nullptr);
     return out;
@@ -467,7 +478,7 @@ LtReference *FlattenEntry(LtPrimitive p, LtContents contents, LtNat32 flags)
 {
     LtReference *work = LiPrimitiveReferenceCreate(p), *out = nullptr;
     LtStatus status = 0;
-    while (work) {
+    while (work && StepTaken()) {
         LtReference *node = nullptr;
         work = LiPrimitiveReferenceRemove(work, &node);
         auto *m = static_cast<LtPrimitive>(Ring(node)->data);
@@ -499,6 +510,7 @@ LtReference *FlattenEntry(LtPrimitive p, LtContents contents, LtNat32 flags)
             out = Append(out, m, status);
         }
     }
+    LiPrimitiveReferenceContract(work);
     return out;
 }
 
@@ -511,8 +523,10 @@ LtReference *LiPrimitiveExpand(LtPrimitive p, LtContents contents, LtNat32 flags
     const RlGeomSettings *s = RlGeomSettingsGet();
     if (s)
         flags |= s->expansionFlags & kExpandAncestors;
-    if (g_depth++ == 0)
+    if (g_depth++ == 0) {
         g_walk = Walk{};
+        g_steps = 0;
+    }
     // Retaining results on the primitive is not offered here.
     flags &= ~kExpandRetain;
     LtReference *out = flags & kExpandRecursive ? Recursive(p, contents, flags)
@@ -701,6 +715,7 @@ LtStatus RlExpansionTerminate(void)
     g_temporaries.clear();
     g_depth = 0;
     g_flattenDepth = 0;
+    g_steps = 0;
     g_walk = Walk{};
     g_flags = 0;
     return 0;

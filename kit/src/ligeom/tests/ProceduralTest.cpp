@@ -463,6 +463,35 @@ TEST_F(Procedurals, FlatteningWrapsLeavesInInstancesTaggedFromTheWalksBase)
     EXPECT_FALSE(LiPrimitiveGetFlags(a) & 0x400);
 }
 
+// A group that holds itself (as a damaged document may give) ends its
+// expansion at the step limit instead of expanding for ever.
+TEST_F(Procedurals, AGroupHoldingItselfExpandsToAnEnd)
+{
+    LtPrimitive leaf = Keep(LiPrimitiveCreate(nullptr, 0));
+    LtPrimitive group = Keep(LiPrimitiveCreateGroup(nullptr));
+    LtData members = Pointer(RingOf({leaf, group}));
+    ASSERT_EQ(LiPrimitiveSetProperty(group, LI_PROP_PRIM_PREFS, &members), 0u);
+    for (LtNat32 flags : {0x4u, 0x40000u}) {
+        LtReference *out = LiPrimitiveExpand(group, nullptr, flags);
+        std::vector<LtPrimitive> items = Items(out);
+        ASSERT_FALSE(items.empty()) << flags;
+        EXPECT_LE(items.size(), size_t(1) << 20);
+        for (LtPrimitive p : items)
+            ASSERT_EQ(p, leaf) << flags;
+        EXPECT_EQ(LiPrimitiveReferenceContract(out), 0u);
+    }
+    members = Pointer(RingOf({group}));
+    LtPrimitive instance =
+        Keep(LiPrimitiveCreateInstance(reinterpret_cast<LtReference *>(members.value.ptr)));
+    LiPrimitiveReferenceDestroy(static_cast<LtReference *>(members.value.ptr), 0);
+    LtReference *out = LiPrimitiveExpand(instance, nullptr, 0x40000);
+    std::vector<LtPrimitive> items = Items(out);
+    ASSERT_FALSE(items.empty());
+    for (LtPrimitive w : items)
+        EXPECT_TRUE(LiPrimitiveGetFlags(w) & 0x8000000);
+    EXPECT_EQ(LiPrimitiveReferenceContract(out), 0u);
+}
+
 TEST_F(Procedurals, ContractionDestroysOnlyWhatExpansionMade)
 {
     LiProceduralClassSetCallBack(klass_, 2, Fn(Release));
