@@ -720,3 +720,69 @@ LtStatus RlExpansionTerminate(void)
     g_flags = 0;
     return 0;
 }
+
+// ---- Base expansion ------------------------------------------------------------------------
+
+namespace
+{
+
+constexpr LtNat32 kMessageNoBase = 1178;
+
+LtReference *NoBase(LtPrimitive p)
+{
+    LiDiagnosticBegin(0x20000000, kMessageNoBase, kLiGeometryModule);
+    LiDiagnosticGenericPtr(p);
+    LiDiagnosticEnd();
+    return nullptr;
+}
+
+} // namespace
+
+// Retaining is not offered, so base expansion expands recursively.
+LtReference *LiPrimitiveExpandBase(LtPrimitive p, LtContents contents, LtNat32 flags)
+{
+    if (!p)
+        return NoBase(p);
+    flags |= kExpandRecursive | kExpandRetain;
+    const LtNat32 type = Type(p);
+    if ((type == kRlTypePolygon || type == kRlTypeMesh) && !(p->flags & kHasTransform)) {
+        LtReference *self = LiPrimitiveReferenceCreate(p);
+        return self ? self : NoBase(p);
+    }
+    if (type == kRlTypeGroup)
+        return NoBase(p);
+    LtReference *out = LiPrimitiveExpand(p, contents, flags);
+    if (!out)
+        return NoBase(p);
+    if (type == kRlTypeInstance) {
+        LtData interrupt{};
+        if (LiControlGet(0x10007, &interrupt) == 0 && interrupt.value.ptr &&
+            *static_cast<const LtNat32 *>(interrupt.value.ptr)) {
+            LiPrimitiveReferenceDestroy(out, 0);
+            return NoBase(p);
+        }
+        const LtNat32 tag = LiPrimitiveGetTag(p);
+        EachNode(Ring(out), [&](RlGenericReference *n) {
+            if (n->data)
+                TagStore(static_cast<LtPrimitive>(n->data), tag);
+        });
+    }
+    return out;
+}
+
+LtReference *LiPrimitiveListExpandBase(LtReference *ring, LtContents contents, LtNat32 flags)
+{
+    RlGenericReference *r = Ring(ring);
+    if (!r)
+        return nullptr;
+    LtReference *out = nullptr;
+    // Head first, then round the ring.
+    RlGenericReference *n = r;
+    do {
+        if (n->data)
+            out = LiPrimitiveReferenceAppend(
+                out, LiPrimitiveExpandBase(static_cast<LtPrimitive>(n->data), contents, flags));
+        n = n->next;
+    } while (n != r);
+    return out;
+}

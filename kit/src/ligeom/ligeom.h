@@ -389,6 +389,13 @@ LtStatus RlProceduralClassPoolTerminate(void);
 // goes when contracted.
 LI_EXPORT LtReference *LiPrimitiveExpand(LtPrimitive primitive, LtContents contents, LtNat32 flags);
 LI_EXPORT LtStatus LiPrimitiveContract(LtPrimitive primitive);
+// A ring of base primitives: a polygon or mesh without a transform stands
+// for itself, a group is refused, an instance's results take its tag, others
+// are expanded recursively. Refusal and an empty result post (0x20000000,
+// 1178) naming the primitive and answer none. The list form joins the base
+// expansions of a ring's primitives, head first.
+LI_EXPORT LtReference *LiPrimitiveExpandBase(LtPrimitive primitive, LtContents contents, LtNat32 flags);
+LI_EXPORT LtReference *LiPrimitiveListExpandBase(LtReference *ring, LtContents contents, LtNat32 flags);
 LI_EXPORT LtStatus LiPrimitiveExpandUpdate(LtPrimitive source, LtPrimitive result, LtNat32 made);
 LI_EXPORT LtStatus LiPrimitiveExpandUpdateProcedural(LtPrimitive source, LtPrimitive result, void *key,
                                                      LtNat32 replace);

@@ -492,6 +492,48 @@ TEST_F(Procedurals, AGroupHoldingItselfExpandsToAnEnd)
     EXPECT_EQ(LiPrimitiveReferenceContract(out), 0u);
 }
 
+TEST_F(Procedurals, BaseExpansionRefusesGroupsAndKeepsPolygonsAsTheyAre)
+{
+    LtPrimitive polygon = Keep(LiPrimitiveCreate(LiPrimTypeGetDefaultContents(1), 1));
+    LtPrimitive plain = Keep(LiPrimitiveCreate(nullptr, 0));
+    LtReference *members = RingOf({plain});
+    LtPrimitive group = Keep(LiPrimitiveCreateGroup(members));
+    LtPrimitive instance = Keep(LiPrimitiveCreateInstance(members));
+    LiPrimitiveReferenceDestroy(members, 0);
+
+    LtReference *self = LiPrimitiveExpandBase(polygon, nullptr, 0);
+    EXPECT_EQ(Items(self), (std::vector<LtPrimitive>{polygon}));
+    LiPrimitiveReferenceDestroy(self, 0);
+    struct Refused
+    {
+        LtPrimitive primitive;
+        size_t messages;
+    } refused[] = {{group, 1}, {nullptr, 2}};
+    for (const Refused &r : refused) {
+        EXPECT_EQ(LiPrimitiveExpandBase(r.primitive, nullptr, 0), nullptr);
+        ASSERT_EQ(RecordedWith(1178).size(), r.messages);
+        EXPECT_EQ(RecordedWith(1178).back().status, 0x20000000u);
+    }
+    // A primitive that needs no expansion stands for itself.
+    self = LiPrimitiveExpandBase(plain, nullptr, 0);
+    EXPECT_EQ(Items(self), (std::vector<LtPrimitive>{plain}));
+    LiPrimitiveReferenceDestroy(self, 0);
+    // The instance's copies take its tag.
+    LtReference *copies = LiPrimitiveExpandBase(instance, nullptr, 0);
+    std::vector<LtPrimitive> items = Items(copies);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_NE(items[0], plain);
+    EXPECT_EQ(LiPrimitiveGetTag(items[0]), LiPrimitiveGetTag(instance));
+    EXPECT_EQ(LiPrimitiveReferenceContract(copies), 0u);
+
+    LtReference *list = RingOf({polygon, group, polygon});
+    LtReference *joined = LiPrimitiveListExpandBase(list, nullptr, 0);
+    EXPECT_EQ(Items(joined), (std::vector<LtPrimitive>{polygon, polygon}));
+    LiPrimitiveReferenceDestroy(joined, 0);
+    LiPrimitiveReferenceDestroy(list, 0);
+    EXPECT_EQ(LiPrimitiveListExpandBase(nullptr, nullptr, 0), nullptr);
+}
+
 TEST_F(Procedurals, ContractionDestroysOnlyWhatExpansionMade)
 {
     LiProceduralClassSetCallBack(klass_, 2, Fn(Release));
