@@ -409,6 +409,12 @@ LtReference *ProceduralExpand(LtPrimitive p, LtContents contents, LtNat32 f)
 
 typedef LtNat32 (*ExpansionTest)(LtPrimitive);
 
+bool ContractOn()
+{
+    const RlGeomSettings *s = RlGeomSettingsGet();
+    return s && s->contractGeometry;
+}
+
 LtReference *OneLevel(LtPrimitive p, LtContents contents, LtNat32 flags)
 {
     const RlGeomSettings *s = RlGeomSettingsGet();
@@ -523,19 +529,38 @@ LtReference *LiPrimitiveExpand(LtPrimitive p, LtContents contents, LtNat32 flags
     const RlGeomSettings *s = RlGeomSettingsGet();
     if (s)
         flags |= s->expansionFlags & kExpandAncestors;
+    // Results retained on the primitive serve again: the same members with
+    // retain (one use more), copies of them without.
+    if (p->flags & kHoldsRetained) {
+        auto *kept = static_cast<LtReference *>(PointerOf(p, LI_PROP_PRIM_RETAINED));
+        if (flags & kExpandRetain)
+            ++p->spare;
+        return LiPrimitiveReferenceCopy(kept, flags & kExpandRetain ? 0 : 1);
+    }
+    const bool retain = flags & kExpandRetain;
     if (g_depth++ == 0) {
         g_walk = Walk{};
         g_steps = 0;
     }
-    // Retaining results on the primitive is not offered here.
     flags &= ~kExpandRetain;
     LtReference *out = flags & kExpandRecursive ? Recursive(p, contents, flags)
                        : flags & kExpandFlatten ? FlattenEntry(p, contents, flags)
                                                 : OneLevel(p, contents, flags);
-    EachNode(Ring(out), [](RlGenericReference *n) {
+    EachNode(Ring(out), [retain](RlGenericReference *n) {
         if (n->data)
-            static_cast<LtPrimitive>(n->data)->flags &= ~kFreshResult;
+            static_cast<LtPrimitive>(n->data)->flags &=
+                ~(LtNat32(kFreshResult) | (retain ? LtNat32(kMadeByExpansion) : 0u));
     });
+    if (retain && out) {
+        LtReference *handed = LiPrimitiveReferenceCopy(out, 0);
+        if (handed && !(PointerSet(p, LI_PROP_PRIM_RETAINED, out) & 2)) {
+            ++p->spare;
+            p->flags |= kHoldsRetained;
+            out = handed;
+        } else {
+            LiPrimitiveReferenceDestroy(handed, 0);
+        }
+    }
     if (--g_depth == 0) {
         for (LtTransform t : g_temporaries)
             LiTransformDestroy(t);
@@ -785,4 +810,53 @@ LtReference *LiPrimitiveListExpandBase(LtReference *ring, LtContents contents, L
         n = n->next;
     } while (n != r);
     return out;
+}
+
+// ---- Retained results ------------------------------------------------------------------------
+
+namespace
+{
+
+// Gives back a retained ring: a primitive made by expansion goes with its
+// node (0x4000000 made inside an execute context, 0x2000000 outside).
+LtStatus RetainedFree(LtReference *ring)
+{
+    LtNat32 code = 0;
+    const LtNat32 made = LiExecuteGet(&code) == 0 ? kMadeInside : kMadeOutside;
+    LtStatus status = 0;
+    while (ring) {
+        LtReference *node = nullptr;
+        ring = LiPrimitiveReferenceRemove(ring, &node);
+        auto *p = static_cast<LtPrimitive>(Ring(node)->data);
+        if (p && (p->flags & made)) {
+            RlPrimitiveTransformSet(p, nullptr);
+            status |= LiPrimitiveDestroy(p);
+        }
+        LiPrimitiveReferenceDestroy(node, 0);
+    }
+    return status;
+}
+
+} // namespace
+
+LtStatus LiPrimitiveContractRetained(LtPrimitive p)
+{
+    if (!p || !(p->flags & kHoldsRetained))
+        return 0;
+    if (p->spare > 0)
+        --p->spare;
+    if (p->spare > 0 || !ContractOn())
+        return 0;
+    p->flags &= ~kHoldsRetained;
+    auto *ring = static_cast<LtReference *>(PointerOf(p, LI_PROP_PRIM_RETAINED));
+    PointerSet(p, LI_PROP_PRIM_RETAINED, nullptr);
+    return RetainedFree(ring);
+}
+
+// The destroy hook of the retained property: the ring goes with the
+// primitive that holds it.
+LtStatus RlRetainedDestroy(LtPrimitive p)
+{
+    auto *ring = static_cast<LtReference *>(PointerOf(p, LI_PROP_PRIM_RETAINED));
+    return ring ? RetainedFree(ring) : 0;
 }

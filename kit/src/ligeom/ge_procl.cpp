@@ -218,7 +218,8 @@ LtStatus RlProceduralClassPoolInitialise(void)
     // Property callback codes 1 copy, 3 spare, 5 destroy.
     return LiPropertySetCallBack(LI_PROP_PRIM_PROCDATA, 1, reinterpret_cast<LtFunc>(DataCopy)) |
            LiPropertySetCallBack(LI_PROP_PRIM_PROCDATA, 3, reinterpret_cast<LtFunc>(DataSpare)) |
-           LiPropertySetCallBack(LI_PROP_PRIM_PROCDATA, 5, reinterpret_cast<LtFunc>(DataRelease));
+           LiPropertySetCallBack(LI_PROP_PRIM_PROCDATA, 5, reinterpret_cast<LtFunc>(DataRelease)) |
+           LiPropertySetCallBack(LI_PROP_PRIM_RETAINED, 5, reinterpret_cast<LtFunc>(RlRetainedDestroy));
 }
 
 LtStatus RlProceduralClassPoolTerminate(void)

@@ -420,6 +420,11 @@ struct _LtTransform;
 LtStatus RlPrimitiveTransformSet(LtPrimitive primitive, _LtTransform *transform);
 _LtTransform *RlPrimitiveTransformOf(LtPrimitive primitive);
 LtStatus RlExpansionTerminate(void);
+// Expansion with flag 0x10 keeps its results on the primitive (flag 0x2000)
+// with a use count; each contraction gives one use back, and the last, with
+// geometry control 0x2000B on, frees what expansion made.
+LI_EXPORT LtStatus LiPrimitiveContractRetained(LtPrimitive primitive);
+LtStatus RlRetainedDestroy(LtPrimitive primitive);
 
 // ---- Geometry state, elements, queries, results and subscribers ------------------------
 // A null state argument means the current state unless said otherwise.

@@ -534,6 +534,54 @@ TEST_F(Procedurals, BaseExpansionRefusesGroupsAndKeepsPolygonsAsTheyAre)
     EXPECT_EQ(LiPrimitiveListExpandBase(nullptr, nullptr, 0), nullptr);
 }
 
+// Retained twice, the same copies come back; the first contraction keeps
+// them, the second (control 0x2000B on) frees them.
+TEST_F(Procedurals, RetainedResultsServeAgainUntilTheirLastUseGoes)
+{
+    LiProceduralClassSetCallBack(klass_, 2, Fn(Release));
+    int data[2] = {};
+    LtPrimitive a = Procedural(&data[0]), b = Procedural(&data[1]);
+    LtReference *members = RingOf({a, b});
+    LtPrimitive group = Keep(LiPrimitiveCreateGroup(members));
+    LiPrimitiveReferenceDestroy(members, 0);
+    LtTransform move = LiTransformCreate();
+    const LtFloat by[3] = {1, 0, 0};
+    ASSERT_EQ(LiTransformTranslate(move, by), 0u);
+    ASSERT_EQ(RlPrimitiveTransformSet(group, move), 0u);
+    LiTransformDestroy(move);
+
+    LtReference *first = LiPrimitiveExpand(group, nullptr, 0x10);
+    LtReference *second = LiPrimitiveExpand(group, nullptr, 0x10);
+    ASSERT_NE(first, second);
+    const std::vector<LtPrimitive> copies = Items(first);
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(Items(second), copies);
+    EXPECT_NE(copies[0], a);
+    EXPECT_TRUE(LiPrimitiveGetFlags(group) & 0x2000);
+    for (LtPrimitive c : copies)
+        EXPECT_EQ(LiPrimitiveGetFlags(c) & 0x400, 0u) << "retained results are not contracted away";
+    // Contracting the handed-out rings frees nodes only.
+    EXPECT_EQ(LiPrimitiveReferenceContract(first), 0u);
+    EXPECT_EQ(LiPrimitiveReferenceContract(second), 0u);
+    EXPECT_EQ(g_calls.release, 0);
+
+    EXPECT_EQ(LiPrimitiveContractRetained(group), 0u);
+    EXPECT_EQ(g_calls.release, 0);
+    EXPECT_TRUE(LiPrimitiveGetFlags(group) & 0x2000);
+    EXPECT_EQ(LiPrimitiveContractRetained(group), 0u);
+    EXPECT_EQ(g_calls.release, 2);
+    EXPECT_FALSE(LiPrimitiveGetFlags(group) & 0x2000);
+    EXPECT_EQ(LiPrimitiveContractRetained(group), 0u);
+    EXPECT_EQ(LiPrimitiveContractRetained(nullptr), 0u);
+
+    // Retained results still held go with the primitive that holds them.
+    LtReference *kept = LiPrimitiveExpand(group, nullptr, 0x10);
+    EXPECT_EQ(LiPrimitiveReferenceContract(kept), 0u);
+    std::erase(made_, group);
+    EXPECT_EQ(LiPrimitiveDestroy(group), 0u);
+    EXPECT_EQ(g_calls.release, 4);
+}
+
 TEST_F(Procedurals, ContractionDestroysOnlyWhatExpansionMade)
 {
     LiProceduralClassSetCallBack(klass_, 2, Fn(Release));
