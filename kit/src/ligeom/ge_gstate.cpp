@@ -13,6 +13,7 @@
 #include "limemman.h"
 
 #include <new>
+#include <unordered_map>
 
 namespace
 {
@@ -381,6 +382,66 @@ LtStatus RenderListExpand(RenderRecord *r, LtReference *input)
     return status;
 }
 
+void *PointerOf(LtPrimitive p, LtNat32 id)
+{
+    unsigned char *place = p ? RlModelPlace(p, p->record, id) : nullptr;
+    return place ? RlGeomKeyObjectAt(place, RlModelKeyKind(id)) : nullptr;
+}
+
+// Gives p the material and texture space of from (those it has).
+void ShadingFrom(LtPrimitive p, LtPrimitive from)
+{
+    for (LtNat32 id : {LI_PROP_PRIM_MATERIAL, LI_PROP_PRIM_TEXSPACE})
+        if (void *value = PointerOf(from, id)) {
+            LtData v{};
+            v.type = LtTypeGenericPtr;
+            v.value.ptr = value;
+            LiPrimitiveSetProperty(p, id, &v);
+        }
+}
+
+// Gives the retained primitives of p (flag 0x2000) p's shading.
+void RetainedShading(LtPrimitive p)
+{
+    if (!(p->flags & 0x2000))
+        return;
+    EachNode(static_cast<RlGenericReference *>(PointerOf(p, LI_PROP_PRIM_RETAINED)),
+             [&](RlGenericReference *n) {
+                 if (n->data)
+                     ShadingFrom(static_cast<LtPrimitive>(n->data), p);
+                 return LtStatus(0);
+             });
+}
+
+// The instances of the kept render list take the material and texture
+// space of the fresh instance with the same tag (expansion keeps tags
+// stable), and so do the primitives they retain.
+void InheritMaterials(RenderRecord *kept, LtReference *instances)
+{
+    // A tag two fresh instances share names neither: such instances keep
+    // what they have rather than take another's material.
+    std::unordered_map<LtNat32, LtPrimitive> byTag;
+    EachNode(Ring(instances), [&](RlGenericReference *n) {
+        auto *p = static_cast<LtPrimitive>(n->data);
+        if (p && !byTag.emplace(LiPrimitiveGetTag(p), p).second)
+            byTag[LiPrimitiveGetTag(p)] = nullptr;
+        return LtStatus(0);
+    });
+    if (byTag.empty())
+        return;
+    EachNode(Ring(kept->expanded), [&](RlGenericReference *n) {
+        auto *p = static_cast<LtPrimitive>(n->data);
+        if (!p || (p->flags & kRlPrimTypeMask) != kRlTypeInstance)
+            return LtStatus(0);
+        auto found = byTag.find(LiPrimitiveGetTag(p));
+        if (found != byTag.end() && found->second) {
+            ShadingFrom(p, found->second);
+            RetainedShading(p);
+        }
+        return LtStatus(0);
+    });
+}
+
 LtStatus RenderListExecute(LtGeometryQuery q, void *, LtQueryResult result)
 {
     LtReference *input = static_cast<LtReference *>(q->element->data);
@@ -404,6 +465,13 @@ LtStatus RenderListExecute(LtGeometryQuery q, void *, LtQueryResult result)
     // A refresh expands the input afresh; the kept record stays as it is.
     RenderRecord fresh{};
     const LtStatus status = s && s->input ? RenderListExpand(&fresh, s->input) : 0;
+    if (!ContractOn())
+        EachNode(Ring(fresh.expanded), [](RlGenericReference *n) {
+            if (n->data)
+                RetainedShading(static_cast<LtPrimitive>(n->data));
+            return LtStatus(0);
+        });
+    InheritMaterials(record, fresh.instances);
     auto *temporary = new (std::nothrow) RenderRecord(fresh);
     if (!temporary)
         return kNoMemory;

@@ -190,6 +190,30 @@ TEST_F(GeometryState, ASecondQueryAnswersTheSameRecordAndANewListRebuilds)
     LiPrimitiveReferenceDestroy(bad, 0);
 }
 
+// A repeated query refreshes the kept instances' materials from a fresh
+// expansion: a material given to the application's instance reaches the
+// wrapper the kept list holds for it.
+TEST_F(GeometryState, ARepeatedQueryRefreshesTheKeptInstancesMaterials)
+{
+    ASSERT_EQ(LiPrimitiveDeclareProperty("lishader:material:271", LtTypeGenericPtr, 1), 271u);
+    LtReference *first = LiRenderPrimitiveListGet();
+    LtPrimitive wrapper = Items(first)[3];
+    LtData read{};
+    const bool none = LiPrimitiveGetProperty(wrapper, LI_PROP_PRIM_MATERIAL, &read) != 0 || !read.value.ptr ||
+                      !RlGeomKeyObjectAt(read.value.ptr, kRlKeyGeneric);
+    EXPECT_TRUE(none) << "no material yet";
+    static int material;
+    LtData value{};
+    value.type = LtTypeGenericPtr;
+    value.value.ptr = &material;
+    ASSERT_EQ(LiPrimitiveSetProperty(instance_, LI_PROP_PRIM_MATERIAL, &value), 0u);
+    EXPECT_EQ(LiRenderPrimitiveListGet(), first);
+    ASSERT_EQ(LiPrimitiveGetProperty(wrapper, LI_PROP_PRIM_MATERIAL, &read), 0u);
+    EXPECT_EQ(RlGeomKeyObjectAt(read.value.ptr, kRlKeyGeneric), &material);
+    EXPECT_EQ(LiRenderPrimitiveListRelease(), 0u);
+    EXPECT_EQ(LiRenderPrimitiveListRelease(), 0u);
+}
+
 TEST_F(GeometryState, ContractionFreesTheListAtItsLastRelease)
 {
     LtData on{};
