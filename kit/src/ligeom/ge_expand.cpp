@@ -237,6 +237,7 @@ void HandDown(LtPrimitive r, void *material, void *texture, LtNat32 f)
 }
 
 LtReference *Flatten(RlGenericReference *ring, LtTransform t, void *material, void *texture, LtNat32 f);
+void AncestorInsert(LtPrimitive result, LtPrimitive after, LtPrimitive member);
 
 // A leaf of a flattening walk wrapped in an instance of its own.
 LtPrimitive Wrap(LtPrimitive leaf, LtTransform t, void *material, void *texture, LtNat32 f)
@@ -379,6 +380,8 @@ LtReference *InstanceExpand(LtPrimitive inst, LtNat32 f)
         if (!r)
             return;
         LiPrimitiveExpandUpdate(inst, r, 1);
+        if (f & kExpandAncestors)
+            AncestorInsert(r, inst, m);
         HandDown(r, material, texture, f);
         if (f & kExpandShadow)
             r->flags |= inst->flags & (kShadowBits | kPassedOn);
@@ -520,6 +523,60 @@ LtReference *FlattenEntry(LtPrimitive p, LtContents contents, LtNat32 flags)
     return out;
 }
 
+constexpr LtNat32 kOwnsAncestors = 0x800000;
+
+RlGenericReference *OwnedAncestors(LtPrimitive p)
+{
+    return p && (p->flags & kOwnsAncestors)
+               ? static_cast<RlGenericReference *>(PointerOf(p, LI_PROP_PRIM_ANCESTORS))
+               : nullptr;
+}
+
+// Gives result an ancestor ring of its own: the parent, then the parent's
+// own ancestors; the ring's last node names the root.
+LtStatus AncestorsRecord(LtPrimitive result, LtPrimitive parent)
+{
+    RlGenericReference *ring = LiGenericReferenceCreate(parent);
+    if (!ring)
+        return kRlGeomNoMemory;
+    if (RlGenericReference *above = OwnedAncestors(parent)) {
+        RlGenericReference *copy = LiGenericReferenceCopy(above, nullptr);
+        if (!copy) {
+            LiGenericReferenceDestroy(ring, nullptr);
+            return kRlGeomNoMemory;
+        }
+        ring = LiGenericReferenceAppend(ring, copy);
+    }
+    RlGenericReference *old = OwnedAncestors(result);
+    const LtStatus status = PointerSet(result, LI_PROP_PRIM_ANCESTORS, ring);
+    if (status & 2) {
+        LiGenericReferenceDestroy(ring, nullptr);
+        return status;
+    }
+    LiGenericReferenceDestroy(old, nullptr);
+    result->flags |= kOwnsAncestors;
+    return 0;
+}
+
+// Puts a node naming member right after the ring's node naming after.
+void AncestorInsert(LtPrimitive result, LtPrimitive after, LtPrimitive member)
+{
+    RlGenericReference *ring = OwnedAncestors(result);
+    RlGenericReference *n = ring;
+    if (!ring)
+        return;
+    do {
+        if (n->data == after) {
+            if (RlGenericReference *node = LiGenericReferenceCreate(member)) {
+                node->next = n->next;
+                n->next = node;
+            }
+            return;
+        }
+        n = n->next;
+    } while (n != ring);
+}
+
 } // namespace
 
 LtReference *LiPrimitiveExpand(LtPrimitive p, LtContents contents, LtNat32 flags)
@@ -599,6 +656,13 @@ LtStatus LiPrimitiveExpandUpdate(LtPrimitive source, LtPrimitive result, LtNat32
     if (!(g_flags & (kExpandKeep | kExpandRetain)))
         result->flags |= kMadeByExpansion;
     result->flags |= source->flags & kPassedOn;
+    if (g_flags & kExpandAncestors) {
+        LtPrimitive parent = source;
+        if (source->flags & kFreshResult)
+            if (auto *up = static_cast<LtPrimitive>(RlModelLink(source, source->record, LI_PROP_PRIM_PARENT)))
+                parent = up;
+        status |= AncestorsRecord(result, parent);
+    }
     switch (Type(source)) {
     case kRlTypeInstance:
         RlPrimitiveTagMapExpand(source, result);
@@ -859,4 +923,40 @@ LtStatus RlRetainedDestroy(LtPrimitive p)
 {
     auto *ring = static_cast<LtReference *>(PointerOf(p, LI_PROP_PRIM_RETAINED));
     return ring ? RetainedFree(ring) : 0;
+}
+
+// ---- Ancestors -----------------------------------------------------------------------------
+
+LtReference *LiPrimitiveGetAncestors(LtPrimitive p, LtNat32 copy)
+{
+    RlGenericReference *ring = OwnedAncestors(p);
+    if (!ring)
+        return nullptr;
+    return copy ? LiPrimitiveReferenceCopy(Ref(ring), 0) : Ref(ring);
+}
+
+LtStatus LiPrimitiveIsAncestor(LtPrimitive candidate, LtPrimitive p, LtNat32 *result)
+{
+    RlGenericReference *ring = OwnedAncestors(p);
+    if (!candidate || !ring || !result)
+        return 0x40000012;
+    *result = 0;
+    EachNode(ring, [&](RlGenericReference *n) {
+        if (n->data == candidate)
+            *result = 1;
+    });
+    return 0;
+}
+
+LtPrimitive LiPrimitiveGetRootParent(LtPrimitive p)
+{
+    if (RlGenericReference *ring = OwnedAncestors(p))
+        return static_cast<LtPrimitive>(ring->data);
+    return static_cast<LtPrimitive>(PointerOf(p, LI_PROP_PRIM_ANCESTORS));
+}
+
+LtStatus RlAncestorsDestroy(LtPrimitive p)
+{
+    LiGenericReferenceDestroy(OwnedAncestors(p), nullptr);
+    return 0;
 }

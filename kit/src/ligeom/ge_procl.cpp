@@ -219,7 +219,8 @@ LtStatus RlProceduralClassPoolInitialise(void)
     return LiPropertySetCallBack(LI_PROP_PRIM_PROCDATA, 1, reinterpret_cast<LtFunc>(DataCopy)) |
            LiPropertySetCallBack(LI_PROP_PRIM_PROCDATA, 3, reinterpret_cast<LtFunc>(DataSpare)) |
            LiPropertySetCallBack(LI_PROP_PRIM_PROCDATA, 5, reinterpret_cast<LtFunc>(DataRelease)) |
-           LiPropertySetCallBack(LI_PROP_PRIM_RETAINED, 5, reinterpret_cast<LtFunc>(RlRetainedDestroy));
+           LiPropertySetCallBack(LI_PROP_PRIM_RETAINED, 5, reinterpret_cast<LtFunc>(RlRetainedDestroy)) |
+           LiPropertySetCallBack(LI_PROP_PRIM_ANCESTORS, 5, reinterpret_cast<LtFunc>(RlAncestorsDestroy));
 }
 
 LtStatus RlProceduralClassPoolTerminate(void)

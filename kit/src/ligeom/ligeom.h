@@ -425,6 +425,15 @@ LtStatus RlExpansionTerminate(void);
 // geometry control 0x2000B on, frees what expansion made.
 LI_EXPORT LtStatus LiPrimitiveContractRetained(LtPrimitive primitive);
 LtStatus RlRetainedDestroy(LtPrimitive primitive);
+// Ancestors: with expansion flag 0x8000 a result owns a ring (flag
+// 0x800000) of its parent and the parent's ancestors, an instance's copies
+// with the member right after the instance; the ring's last node names the
+// root. The ring itself (copy 0) or a copy of it; none without one.
+LI_EXPORT LtReference *LiPrimitiveGetAncestors(LtPrimitive primitive, LtNat32 copy);
+// 0x40000012 when either is none or primitive owns no ancestor ring.
+LI_EXPORT LtStatus LiPrimitiveIsAncestor(LtPrimitive candidate, LtPrimitive primitive, LtNat32 *result);
+LI_EXPORT LtPrimitive LiPrimitiveGetRootParent(LtPrimitive primitive);
+LtStatus RlAncestorsDestroy(LtPrimitive primitive);
 
 // ---- Geometry state, elements, queries, results and subscribers ------------------------
 // A null state argument means the current state unless said otherwise.

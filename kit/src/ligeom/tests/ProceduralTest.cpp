@@ -582,6 +582,44 @@ TEST_F(Procedurals, RetainedResultsServeAgainUntilTheirLastUseGoes)
     EXPECT_EQ(g_calls.release, 4);
 }
 
+// With flag 0x8000 an instance's copy owns an ancestor ring: the instance,
+// then the member, the instance its root.
+TEST_F(Procedurals, AncestorsNameTheInstanceAndTheMember)
+{
+    int data = 0;
+    LtPrimitive member = Procedural(&data);
+    LtReference *members = RingOf({member});
+    LtPrimitive instance = Keep(LiPrimitiveCreateInstance(members));
+    LiPrimitiveReferenceDestroy(members, 0);
+    LtReference *out = LiPrimitiveExpand(instance, nullptr, 0x8000);
+    std::vector<LtPrimitive> items = Items(out);
+    ASSERT_EQ(items.size(), 1u);
+    LtPrimitive copy = items[0];
+    EXPECT_TRUE(LiPrimitiveGetFlags(copy) & 0x800000);
+    EXPECT_EQ(Items(LiPrimitiveGetAncestors(copy, 0)), (std::vector<LtPrimitive>{member, instance}));
+    LtReference *own = LiPrimitiveGetAncestors(copy, 1);
+    EXPECT_EQ(Items(own), (std::vector<LtPrimitive>{member, instance}));
+    LiPrimitiveReferenceDestroy(own, 0);
+    EXPECT_EQ(LiPrimitiveGetRootParent(copy), instance);
+    struct Case
+    {
+        LtPrimitive candidate, of;
+        LtStatus status;
+        LtNat32 answer;
+    } cases[] = {{instance, copy, 0, 1},
+                 {member, copy, 0, 1},
+                 {copy, copy, 0, 0},
+                 {instance, member, 0x40000012, 7},
+                 {nullptr, copy, 0x40000012, 7}};
+    for (const Case &c : cases) {
+        LtNat32 answer = 7;
+        EXPECT_EQ(LiPrimitiveIsAncestor(c.candidate, c.of, &answer), c.status);
+        EXPECT_EQ(answer, c.answer);
+    }
+    EXPECT_EQ(LiPrimitiveGetAncestors(member, 0), nullptr);
+    EXPECT_EQ(LiPrimitiveReferenceContract(out), 0u);
+}
+
 TEST_F(Procedurals, ContractionDestroysOnlyWhatExpansionMade)
 {
     LiProceduralClassSetCallBack(klass_, 2, Fn(Release));
