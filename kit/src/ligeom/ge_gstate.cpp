@@ -1460,3 +1460,49 @@ LtStatus RlGeometryStateInitialise(void)
     g.current = g.byDefault;
     return 0;
 }
+
+// ---- Calls that do nothing -------------------------------------------------------------------
+// The state's element data, element queries and persistence are not kept
+// apart from what the calls above do: each answers 256. The debug listings
+// answer none.
+
+LtStatus LiGeometryStateElementGetData(void)
+{
+    return kDoesNothing;
+}
+LtStatus LiGeometryStateElementQuery(void)
+{
+    return kDoesNothing;
+}
+LtStatus LiGeometryStateElementQueryClear(void)
+{
+    return kDoesNothing;
+}
+LtStatus LiGeometryStateWrite(void)
+{
+    return kDoesNothing;
+}
+LtStatus LiGeometryStateRead(void)
+{
+    return kDoesNothing;
+}
+void *LiGeometryStateDebug(void)
+{
+    return nullptr;
+}
+void *LiGeometryElementDebug(void)
+{
+    return nullptr;
+}
+void *LiGeometryQueryDebug(void)
+{
+    return nullptr;
+}
+void *LiQueryResultDebug(void)
+{
+    return nullptr;
+}
+void *LiSubscriberDebug(void)
+{
+    return nullptr;
+}

@@ -516,6 +516,19 @@ LI_EXPORT LtStatus LiSubscriberNotifyChange(_LtSubscriber *subscriber, void *not
                                             _LtGeometryQuery *query, _LtQueryResult *result, LtNat32 flag,
                                             void *data, LtNat32 *stop);
 
+// Element data, element queries and persistence of a state answer 256 and
+// do nothing; the debug listings answer none.
+LI_EXPORT LtStatus LiGeometryStateElementGetData(void);
+LI_EXPORT LtStatus LiGeometryStateElementQuery(void);
+LI_EXPORT LtStatus LiGeometryStateElementQueryClear(void);
+LI_EXPORT LtStatus LiGeometryStateWrite(void);
+LI_EXPORT LtStatus LiGeometryStateRead(void);
+LI_EXPORT void *LiGeometryStateDebug(void);
+LI_EXPORT void *LiGeometryElementDebug(void);
+LI_EXPORT void *LiGeometryQueryDebug(void);
+LI_EXPORT void *LiQueryResultDebug(void);
+LI_EXPORT void *LiSubscriberDebug(void);
+
 // Primitive lists over the current geometry state: the input list, and the
 // render list of the query class the state's context selects (1: class 3,
 // 6: class 4, 7: class 5, else 2), each call holding one use.

@@ -322,6 +322,14 @@ TEST_F(GeometryState, QueryDefinitionsAndTheirSlots)
     ASSERT_EQ(LiGeometryQuerySetClass(query, 40), 0u);
     EXPECT_EQ(LiGeometryQueryDestroy(query), 0u);
     EXPECT_EQ(LiGeometryQueryDefinitionDestroy(41), 0x20000022u);
+    // The calls that do nothing.
+    for (LtStatus (*call)(void) :
+         {LiGeometryStateElementGetData, LiGeometryStateElementQuery, LiGeometryStateElementQueryClear,
+          LiGeometryStateWrite, LiGeometryStateRead})
+        EXPECT_EQ(call(), 256u);
+    for (void *(*call)(void) : {LiGeometryStateDebug, LiGeometryElementDebug, LiGeometryQueryDebug,
+                                LiQueryResultDebug, LiSubscriberDebug})
+        EXPECT_EQ(call(), nullptr);
 }
 
 } // namespace
