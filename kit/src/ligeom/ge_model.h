@@ -148,3 +148,13 @@ LI_EXPORT LtStatus LiViewProjectScreenToWorld(const double *screen, double *worl
 // 0x20003).
 void RlGeomNormalSettings(double *creaseAngle, LtNat32 *flags, double *tolerance);
 void RlGeomNormalSettingsSet(double creaseAngle, LtNat32 flags);
+
+// ---- Procedural classes, groups, instances, tags and expansion -------------------
+// The primitive tag counter (the next tag to give) and the expansion mark,
+// under which new primitives get no tag of their own.
+#include <atomic>
+std::atomic<LtNat32> &RlPrimitiveTagCounter();
+bool RlPrimitiveExpansionMark();
+void RlPrimitiveExpansionMarkSet(bool on);
+// Asks a procedural primitive's class for its current bounds (code 4).
+LtStatus RlProceduralBoundsAsk(LtPrimitive primitive) __attribute__((weak));

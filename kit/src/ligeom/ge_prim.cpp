@@ -35,6 +35,9 @@ LtContents g_typeContents[kTypeCount] = {};
 // Workers of the threaded execution make primitives too.
 std::atomic<LtNat32> g_nextTag{1};
 bool g_contentsChanging = false;
+// Set while a group, instance or procedural primitive is expanded: what it
+// makes takes its tag from the expansion, not from the counter.
+bool g_expansionMark = false;
 double g_sceneBounds[6] = {};
 bool g_sceneBoundsValid = false;
 
@@ -239,7 +242,7 @@ LtStatus LineWidthGet(LtPrimitive, LtData *out)
 LtStatus TagInit(LtPrimitive p)
 {
     if (LtNat32 *w = Word(p, LI_PROP_PRIM_TAG))
-        *w = g_contentsChanging ? 0 : g_nextTag.fetch_add(1);
+        *w = g_contentsChanging || g_expansionMark ? 0 : g_nextTag.fetch_add(1);
     return 0;
 }
 
@@ -693,6 +696,7 @@ LtStatus RlPrimitiveInitialise(void)
         c = nullptr;
     g_nextTag = 1;
     g_contentsChanging = false;
+    g_expansionMark = false;
     LtStatus status = RlPrimitiveHooksSet() | RlPolygonHooksSet() | RlEdgeHooksSet() | RlEdgesInitialise() |
                       RlBoundsInitialise();
     if (status & 2) {
@@ -1136,6 +1140,15 @@ LtStatus LiPrimitiveGetBounds(LtPrimitive p, double *bounds)
 {
     if (!p || !bounds)
         return 16;
+    const LtNat32 type = p->flags & kRlPrimTypeMask;
+    // A procedural class that answers bounds is asked on every request.
+    if (type == LI_PRIM_TYPE_PROCEDURAL && !(p->flags & kRlPrimBoundsStored) && RlProceduralBoundsAsk)
+        RlProceduralBoundsAsk(p);
+    // A group or instance without members has no box.
+    if ((type == kRlTypeGroup || type == kRlTypeInstance) && !Members(p)) {
+        std::memset(bounds, 0, 6 * sizeof(double));
+        return kRlGeomRefused;
+    }
     LtData value{};
     LtStatus status = LiPrimitiveGetProperty(p, LI_PROP_PRIM_BOUNDS, &value);
     if ((status & 2) || !value.value.ptr)
@@ -1169,4 +1182,21 @@ LtStatus LiBoundsReset(void)
 {
     g_sceneBoundsValid = false;
     return 0;
+}
+
+// ---- Tag counter and expansion mark --------------------------------------------------------
+
+std::atomic<LtNat32> &RlPrimitiveTagCounter()
+{
+    return g_nextTag;
+}
+
+bool RlPrimitiveExpansionMark()
+{
+    return g_expansionMark;
+}
+
+void RlPrimitiveExpansionMarkSet(bool on)
+{
+    g_expansionMark = on;
 }

@@ -323,3 +323,222 @@ LI_EXPORT LtStatus LiEdgeReferenceDestroy(LtPrimitive primitive, LtReference *ri
 // (module 149's object calls with the object stream's value calls).
 LI_EXPORT LtStatus LiPrimitiveWrite(LtPrimitive primitive, void *stream);
 LI_EXPORT LtPrimitive LiPrimitiveRead(void *stream);
+
+// ---- Primitive references and tags ---------------------------------------------------
+// Primitive reference rings are generic reference rings (known by their
+// last node) whose nodes name primitives. Every primitive carries a tag from
+// the module's counter; expansion keeps the tags of what it makes stable
+// through tag maps keyed by the owner's tag.
+LI_EXPORT LtReference *LiPrimitiveReferenceCreate(LtPrimitive primitive);
+LI_EXPORT LtStatus LiPrimitiveReferenceDestroy(LtReference *ring, LtNat32 destroyPrimitives);
+LI_EXPORT LtReference *LiPrimitiveReferenceCopy(LtReference *ring, LtNat32 copyPrimitives);
+LI_EXPORT LtReference *LiPrimitiveReferenceAppend(LtReference *ring, LtReference *other);
+LI_EXPORT LtReference *LiPrimitiveReferenceRemove(LtReference *ring, LtReference **removed);
+LI_EXPORT LtReference *LiPrimitiveReferenceExpand(LtReference *ring, LtNat32 flags);
+LI_EXPORT LtStatus LiPrimitiveReferenceContract(LtReference *ring);
+LI_EXPORT LtStatus LiPrimitiveReferenceContractRetained(LtReference *ring);
+LI_EXPORT LtReference *LiPrimitiveReferenceDebug(LtReference *ring);
+LI_EXPORT LtReference *LiPrimitiveListCreate(LtNat32 count, LtPrimitive *primitives);
+LI_EXPORT LtNat32 LiPrimitiveGetTag(LtPrimitive primitive);
+LI_EXPORT LtStatus LiPrimitiveSetTag(LtPrimitive primitive, LtNat32 tag);
+LI_EXPORT LtNat32 LiPrimitiveTagGenerate(void);
+LI_EXPORT LtStatus LiPrimitiveTagSetSeed(LtNat32 seed);
+LI_EXPORT LtStatus LiPrimitiveTagReset(void);
+// The tag maps: map 1 (expansion of an instance), map 2 (copies for a
+// group), map 3 (procedural keys). Each gives target the tag kept for
+// (owner's tag, key), making one from the counter the first time.
+enum : LtNat32
+{
+    kRlTagMapExpand = 0,
+    kRlTagMapCopy = 1,
+    kRlTagMapProcedural = 2,
+};
+LtStatus RlPrimitiveTagMapUpdate(LtPrimitive owner, LtPrimitive target, LtNat32 map, LtNat32 key);
+LtStatus RlPrimitiveTagMapExpand(LtPrimitive owner, LtPrimitive target);
+LtStatus RlPrimitiveTagMapCopy(LtPrimitive owner, LtPrimitive target);
+LtStatus RlPrimitiveTagMapProcedural(LtPrimitive owner, LtPrimitive target, LtNat32 key, LtNat32 forget);
+LtStatus RlPrimitiveTagInitialise(void);
+LtStatus RlPrimitiveTagTerminate(void);
+
+// ---- Procedural classes, groups and instances ------------------------------------------
+// A procedural class holds callbacks for codes 1 to 11: 1 initialise
+// (primitive, data), 2 release (primitive, data), 3 expand (primitive,
+// data, contents, flags) answering a primitive reference ring, 4 bounds
+// (primitive, data), 5 copy (source, data) answering the copy's data word,
+// 6 spare, 7 to 11 the stream and archive forms.
+struct _LtProceduralClass;
+typedef _LtProceduralClass *LtProceduralClass;
+LI_EXPORT LtProceduralClass LiProceduralClassCreate(void);
+LI_EXPORT LtStatus LiProceduralClassDestroy(LtProceduralClass procedural);
+LI_EXPORT LtStatus LiProceduralClassSetName(LtProceduralClass procedural, const char *name);
+LI_EXPORT const char *LiProceduralClassGetName(LtProceduralClass procedural);
+LI_EXPORT LtStatus LiProceduralClassSetCallBack(LtProceduralClass procedural, LtNat32 code, LtFunc callback);
+// The class callback of a code (1 to 11), none for another code or class.
+LtFunc RlProceduralClassCallBack(LtProceduralClass procedural, LtNat32 code);
+// The newest class of the name, none when no class has it.
+LtProceduralClass RlProceduralClassFind(const char *name);
+LI_EXPORT LtPrimitive LiPrimitiveCreateProcedural(LtProceduralClass procedural, void *data);
+LI_EXPORT LtPrimitive LiPrimitiveCreateGroup(LtReference *ring);
+LI_EXPORT LtPrimitive LiPrimitiveCreateInstance(LtReference *ring);
+// A procedural primitive's class and data word.
+LtProceduralClass RlProceduralClassOf(LtPrimitive primitive);
+void *RlProceduralDataOf(LtPrimitive primitive);
+LtStatus RlProceduralClassListInitialise(void);
+LtStatus RlProceduralClassPoolInitialise(void);
+LtStatus RlProceduralClassPoolTerminate(void);
+
+// ---- Expansion of groups, instances and procedural primitives -------------------------
+// Expansion flags: 0x4 recursive, 0x10 retain, 0x20 parents, 0x400/0x800
+// an instance's material handed down / overriding, 0x1000/0x2000 the same
+// for texture spaces, 0x8000 ancestors, 0x40000 flatten, 0x80000 shadow
+// bits handed down. What expansion makes carries primitive flag 0x400 and
+// goes when contracted.
+LI_EXPORT LtReference *LiPrimitiveExpand(LtPrimitive primitive, LtContents contents, LtNat32 flags);
+LI_EXPORT LtStatus LiPrimitiveContract(LtPrimitive primitive);
+// A ring of base primitives: a polygon or mesh without a transform stands
+// for itself, a group is refused, an instance's results take its tag, others
+// are expanded recursively. Refusal and an empty result post (0x20000000,
+// 1178) naming the primitive and answer none. The list form joins the base
+// expansions of a ring's primitives, head first.
+LI_EXPORT LtReference *LiPrimitiveExpandBase(LtPrimitive primitive, LtContents contents, LtNat32 flags);
+LI_EXPORT LtReference *LiPrimitiveListExpandBase(LtReference *ring, LtContents contents, LtNat32 flags);
+LI_EXPORT LtStatus LiPrimitiveExpandUpdate(LtPrimitive source, LtPrimitive result, LtNat32 made);
+LI_EXPORT LtStatus LiPrimitiveExpandUpdateProcedural(LtPrimitive source, LtPrimitive result, void *key,
+                                                     LtNat32 replace);
+struct _LtTransform;
+// A copy of a primitive without vertices, polygons or edges (groups,
+// instances, procedural and plain primitives): its own properties, a copy
+// of its member ring, the class's copy of a procedural data word. None for a
+// primitive with rings of entities, or when memory fails.
+LtPrimitive RlPrimitiveCopyRecord(LtPrimitive source);
+// The deep copy: a new primitive of the source's type and flags (without
+// 0x2000) with new vertices, polygons and edges in the same ring orders,
+// laid out by contents (none: the source's). None when memory fails, with
+// nothing of the copy left; the source is never written.
+LI_EXPORT LtPrimitive LiPrimitiveCopy(LtPrimitive source, LtContents contents);
+// The copy of the source's own properties only (no vertices, polygons or
+// edges), and a deep copy whose vertices and normals are placed by t.
+LtPrimitive RlPrimitiveCopyOwn(LtPrimitive source);
+LtPrimitive RlPrimitiveCopyPlaced(LtPrimitive source, _LtTransform *t);
+// A primitive's transform (none without one) and setting it: the primitive
+// holds a reference of its own until it is contracted or the module ends.
+struct _LtTransform;
+LtStatus RlPrimitiveTransformSet(LtPrimitive primitive, _LtTransform *transform);
+_LtTransform *RlPrimitiveTransformOf(LtPrimitive primitive);
+LtStatus RlExpansionTerminate(void);
+// Expansion with flag 0x10 keeps its results on the primitive (flag 0x2000)
+// with a use count; each contraction gives one use back, and the last, with
+// geometry control 0x2000B on, frees what expansion made.
+LI_EXPORT LtStatus LiPrimitiveContractRetained(LtPrimitive primitive);
+LtStatus RlRetainedDestroy(LtPrimitive primitive);
+// Ancestors: with expansion flag 0x8000 a result owns a ring (flag
+// 0x800000) of its parent and the parent's ancestors, an instance's copies
+// with the member right after the instance; the ring's last node names the
+// root. The ring itself (copy 0) or a copy of it; none without one.
+LI_EXPORT LtReference *LiPrimitiveGetAncestors(LtPrimitive primitive, LtNat32 copy);
+// 0x40000012 when either is none or primitive owns no ancestor ring.
+LI_EXPORT LtStatus LiPrimitiveIsAncestor(LtPrimitive candidate, LtPrimitive primitive, LtNat32 *result);
+LI_EXPORT LtPrimitive LiPrimitiveGetRootParent(LtPrimitive primitive);
+LtStatus RlAncestorsDestroy(LtPrimitive primitive);
+
+// ---- Geometry state, elements, queries, results and subscribers ------------------------
+// A null state argument means the current state unless said otherwise.
+struct _LtGeometryState;
+struct _LtGeometryElement;
+struct _LtGeometryQuery;
+struct _LtQueryResult;
+struct _LtSubscriber;
+LI_EXPORT _LtGeometryState *LiGeometryStateCreate(void);
+LI_EXPORT LtStatus LiGeometryStateDestroy(_LtGeometryState *state);
+LI_EXPORT LtStatus LiGeometryStateSet(_LtGeometryState *state);
+LI_EXPORT _LtGeometryState *LiGeometryStateGet(void);
+LI_EXPORT LtStatus LiGeometryStateQuery(_LtGeometryState *state, LtNat32 queryClass, void *argument,
+                                        _LtQueryResult **result);
+LI_EXPORT LtStatus LiGeometryStateQueryClear(_LtGeometryState *state, LtNat32 queryClass, void *argument,
+                                             void *extra);
+LI_EXPORT LtStatus LiGeometryStateAddElement(_LtGeometryState *state, LtNat32 table, LtNat32 key,
+                                             _LtGeometryElement *element);
+LI_EXPORT LtStatus LiGeometryStateRemoveElement(_LtGeometryState *state, LtNat32 table, LtNat32 key);
+LI_EXPORT LtStatus LiGeometryStateGetElement(_LtGeometryState *state, LtNat32 table, LtNat32 key,
+                                             _LtGeometryElement **element);
+LI_EXPORT LtStatus LiGeometryStateSetInputList(_LtGeometryState *state, LtReference *ring);
+LI_EXPORT LtStatus LiGeometryStateGetInputList(_LtGeometryState *state, LtReference **ring);
+LI_EXPORT LtStatus LiGeometryStateElementSetData(_LtGeometryState *state, LtNat32 key, void *data);
+LI_EXPORT LtStatus LiGeometryStateSetContext(_LtGeometryState *state, LtNat32 context);
+LI_EXPORT LtStatus LiGeometryStateGetContext(_LtGeometryState *state, LtNat32 *context);
+// Releases a state: destroying passes no force; the module's end forces.
+LtStatus RlGeometryStateRelease(_LtGeometryState *state, LtNat32 force);
+LtStatus RlGeometryStateInitialise(void);
+LtStatus RlGeometryStateTerminate(void);
+LtStatus RlPrimitiveListInitialise(void);
+
+LI_EXPORT _LtGeometryElement *LiGeometryElementCreate(void);
+LI_EXPORT LtStatus LiGeometryElementDestroy(_LtGeometryElement *element);
+LI_EXPORT LtStatus LiGeometryElementQuery(_LtGeometryElement *element, LtNat32 queryClass, void *argument,
+                                          _LtQueryResult **result);
+LI_EXPORT LtStatus LiGeometryElementQueryClear(_LtGeometryElement *element, LtNat32 queryClass,
+                                               void *argument, void *extra);
+LI_EXPORT LtStatus LiGeometryElementAddQuery(_LtGeometryElement *element, _LtGeometryQuery *query);
+LI_EXPORT LtStatus LiGeometryElementGetQuery(_LtGeometryElement *element, LtNat32 queryClass,
+                                             _LtGeometryQuery **query);
+LI_EXPORT LtStatus LiGeometryElementSetData(_LtGeometryElement *element, void *data);
+LI_EXPORT LtStatus LiGeometryElementNotifyChange(_LtGeometryElement *element, LtNat32 flag, void *data,
+                                                 LtNat32 *stop);
+
+LI_EXPORT LtStatus LiGeometryQueryDefinitionCreate(LtNat32 queryClass);
+LI_EXPORT LtStatus LiGeometryQueryDefinitionDestroy(LtNat32 queryClass);
+LI_EXPORT LtStatus LiGeometryQuerySetCallBack(LtNat32 queryClass, LtNat32 slot, LtFunc function);
+LI_EXPORT LtStatus LiGeometryQueryGetCallBack(LtNat32 queryClass, LtNat32 slot, LtFunc *function);
+LI_EXPORT _LtGeometryQuery *LiGeometryQueryCreate(void);
+LI_EXPORT LtStatus LiGeometryQuerySetClass(_LtGeometryQuery *query, LtNat32 queryClass);
+LI_EXPORT LtStatus LiGeometryQueryDestroy(_LtGeometryQuery *query);
+LI_EXPORT LtStatus LiGeometryQueryAddDependent(_LtGeometryQuery *query, _LtGeometryQuery *dependent);
+LI_EXPORT LtStatus LiGeometryQueryRemoveDependent(_LtGeometryQuery *query, _LtGeometryQuery *dependent);
+LI_EXPORT LtStatus LiGeometryQueryExecute(_LtGeometryQuery *query, void *argument, _LtQueryResult *result);
+LI_EXPORT LtStatus LiGeometryQueryClear(_LtGeometryQuery *query, void *argument, void *extra);
+LI_EXPORT LtStatus LiGeometryQueryGetResult(_LtGeometryQuery *query, void *argument, _LtQueryResult **result);
+LI_EXPORT LtStatus LiGeometryQueryAddResult(_LtGeometryQuery *query, _LtQueryResult *result, void *argument);
+LI_EXPORT LtStatus LiGeometryQueryNotifyChange(void *notifier, _LtGeometryQuery *query, LtNat32 flag,
+                                               void *data, LtNat32 *stop);
+
+LI_EXPORT _LtQueryResult *LiQueryResultCreate(void);
+LI_EXPORT LtStatus LiQueryResultDestroy(_LtQueryResult *result);
+LI_EXPORT LtStatus LiQueryResultGetResult(_LtQueryResult *result, void **value);
+LI_EXPORT LtStatus LiQueryResultSetResult(_LtQueryResult *result, void *value);
+LI_EXPORT LtStatus LiQueryResultGetFlags(_LtQueryResult *result, LtNat32 *flags);
+LI_EXPORT LtStatus LiQueryResultSetFlags(_LtQueryResult *result, LtNat32 flags);
+LI_EXPORT LtStatus LiQueryResultAddDependent(_LtQueryResult *result, _LtQueryResult *dependent);
+LI_EXPORT LtStatus LiQueryResultAddSubscriber(_LtQueryResult *result, _LtSubscriber *subscriber);
+LI_EXPORT LtStatus LiQueryResultRemoveDependent(_LtQueryResult *result, _LtQueryResult *dependent);
+LI_EXPORT LtStatus LiQueryResultRemoveSubscriber(_LtQueryResult *result, _LtSubscriber *subscriber);
+LI_EXPORT LtStatus LiQueryResultNotifyChange(void *notifier, _LtGeometryQuery *query, _LtQueryResult *result,
+                                             LtNat32 flag, void *data, LtNat32 *stop);
+// A subscriber's function: (subscriber, notifier, query, result, 0, data,
+// out stop), set by its owner.
+LI_EXPORT _LtSubscriber *LiSubscriberCreate(void);
+LI_EXPORT LtStatus LiSubscriberDestroy(_LtSubscriber *subscriber);
+LtStatus RlSubscriberSetFunction(_LtSubscriber *subscriber, LtFunc function);
+LI_EXPORT LtStatus LiSubscriberNotifyChange(_LtSubscriber *subscriber, void *notifier,
+                                            _LtGeometryQuery *query, _LtQueryResult *result, LtNat32 flag,
+                                            void *data, LtNat32 *stop);
+
+// Element data, element queries and persistence of a state answer 256 and
+// do nothing; the debug listings answer none.
+LI_EXPORT LtStatus LiGeometryStateElementGetData(void);
+LI_EXPORT LtStatus LiGeometryStateElementQuery(void);
+LI_EXPORT LtStatus LiGeometryStateElementQueryClear(void);
+LI_EXPORT LtStatus LiGeometryStateWrite(void);
+LI_EXPORT LtStatus LiGeometryStateRead(void);
+LI_EXPORT void *LiGeometryStateDebug(void);
+LI_EXPORT void *LiGeometryElementDebug(void);
+LI_EXPORT void *LiGeometryQueryDebug(void);
+LI_EXPORT void *LiQueryResultDebug(void);
+LI_EXPORT void *LiSubscriberDebug(void);
+
+// Primitive lists over the current geometry state: the input list, and the
+// render list of the query class the state's context selects (1: class 3,
+// 6: class 4, 7: class 5, else 2), each call holding one use.
+LI_EXPORT LtStatus LiPrimitiveListSet(LtReference *ring);
+LI_EXPORT LtReference *LiPrimitiveListGet(void);
+LI_EXPORT LtReference *LiRenderPrimitiveListGet(void);
+LI_EXPORT LtStatus LiRenderPrimitiveListRelease(void);

@@ -37,7 +37,7 @@
 #define AR_WEAK __attribute__((weak))
 LI_EXPORT LtContents LiContentsGetDefault(void) AR_WEAK;
 LI_EXPORT LtStatus LiContentsSetDefault(LtContents contents) AR_WEAK;
-LI_EXPORT LtPrimitive LiPrimitiveExpand(LtPrimitive primitive, LtNat32 first, LtNat32 second) AR_WEAK;
+LI_EXPORT LtReference *LiPrimitiveExpand(LtPrimitive primitive, LtContents contents, LtNat32 flags) AR_WEAK;
 #undef AR_WEAK
 
 namespace
@@ -553,7 +553,10 @@ LtEntity ReadOlder(FILE *file, SearchFolder &folder, const char *fileName, RlEnt
     LtPrimitive top = LiEntityGetVariable(scene, kScenePrimitive, &d) == 0
                           ? static_cast<LtPrimitive>(d.value.ptr)
                           : nullptr;
-    LtPrimitive expanded = top && LiPrimitiveExpand ? LiPrimitiveExpand(top, 0, 2) : nullptr;
+    // The scene primitive expands into a ring of one primitive, which holds
+    // the scene's children.
+    LtReference *expansion = top && LiPrimitiveExpand ? LiPrimitiveExpand(top, nullptr, 2) : nullptr;
+    LtPrimitive expanded = expansion ? static_cast<LtPrimitive>(expansion->object) : nullptr;
     LtReference *ring = nullptr;
     if (expanded && LiPrimitiveGetProperty && LiPrimitiveGetProperty(expanded, kChildren, &d) == 0 &&
         d.value.ptr) {
@@ -563,8 +566,8 @@ LtEntity ReadOlder(FILE *file, SearchFolder &folder, const char *fileName, RlEnt
     }
     if (ring)
         RlSessionArchiveResolve(session, ring);
-    if (expanded)
-        LiPrimitiveDestroy(expanded);
+    if (expansion)
+        LiPrimitiveReferenceDestroy(expansion, 1);
     // The scene entity the session keeps owns these primitives: the
     // session takes its own references to them (flag 0x10) and not the
     // primitives, which would otherwise be freed twice.

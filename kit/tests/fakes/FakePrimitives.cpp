@@ -1164,15 +1164,11 @@ LtStatus FakePrimitiveStorageInstall()
     return status;
 }
 
-// A procedural expands through its class's callback 3 into the primitive
-// that callback answers (the caller's); any other primitive does not
-// expand.
-LtPrimitive LiPrimitiveExpand(LtPrimitive primitive, LtNat32, LtNat32)
+// A procedural expands through its class's callback 3 into the ring that
+// callback answers (the caller's); any other primitive does not expand.
+LtReference *LiPrimitiveExpand(LtPrimitive primitive, LtContents, LtNat32)
 {
     if (!primitive || (primitive->flags & 0xF) != 15)
         return nullptr;
-    LtReference *answer = FakePrimitiveExpand(primitive);
-    LtPrimitive expanded = answer ? static_cast<LtPrimitive>(answer->object) : nullptr;
-    LiPrimitiveReferenceDestroy(answer, 0);
-    return expanded;
+    return FakePrimitiveExpand(primitive);
 }

@@ -78,4 +78,4 @@ bool FakePrimitiveIsLive(LtPrimitive primitive);
 LtStatus FakePrimitiveStorageInstall();
 // The expansion of a procedural (the primitive its class's callback 3
 // answers, the caller's).
-LI_EXPORT LtPrimitive LiPrimitiveExpand(LtPrimitive primitive, LtNat32 first, LtNat32 second);
+LI_EXPORT LtReference *LiPrimitiveExpand(LtPrimitive primitive, LtContents contents, LtNat32 flags);

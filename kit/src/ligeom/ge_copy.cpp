@@ -1,0 +1,204 @@
+// The deep copy of a primitive with its vertices, polygons and edges, and
+// the copy of a polygonal primitive with its vertices placed by a
+// transform, which instances under a transform expand into.
+//
+// New records are made for every vertex and polygon in the source's ring
+// orders; values are copied property by property, and every link (ring
+// successors, coverts, corner rings) names the new records, so nothing of
+// the source is written. Edges are built anew over the copied rings, which
+// gives them the source's order, and take the source edges' values.
+#include "ge_model.h"
+#include "lixform.h"
+
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+
+// Copies the values of the record's properties that are not pointers (its
+// links stay the new record's own); a property with a copy hook copies
+// through it.
+LtStatus ValuesCopy(LtNat32 kind, LtPrimitive source, void *from, LtPrimitive target, void *to)
+{
+    RlLayout *l = RlModelLayout(source, kind), *m = RlModelLayout(target, kind);
+    if (!l || !m || !from || !to)
+        return kRlGeomRefused;
+    LtStatus status = 0;
+    for (LtNat32 index = 0; index < kRlPropertyCapacity; ++index) {
+        const RlLayoutEntry &a = l->entries[index], &b = m->entries[index];
+        if (!a.size || !b.size || RlPropertyGetType(kind, index) == LtTypeGenericPtr)
+            continue;
+        const RlPropertyDecl *d = RlPropertyDeclaration(kind, index);
+        if (d && d->copy)
+            status |= RlPropertyCallCopy(kind, index, source, from, target, to);
+        else
+            std::memcpy(static_cast<unsigned char *>(to) + b.offset,
+                        static_cast<unsigned char *>(from) + a.offset, a.size < b.size ? a.size : b.size);
+    }
+    return status;
+}
+
+std::vector<void *> Chain(LtPrimitive p, LtNat32 firstId, LtNat32 nextId)
+{
+    std::vector<void *> out;
+    void *first = RlModelFirst(p, firstId);
+    for (void *e = first; e;) {
+        out.push_back(e);
+        e = RlModelStores(p, nextId) ? RlModelLink(p, e, nextId) : nullptr;
+        if (e == first || out.size() > 0x7FFFFFFF)
+            break;
+    }
+    return out;
+}
+
+// Links the records into a ring in order and makes the first the entry.
+bool RingLink(LtPrimitive p, const std::vector<void *> &records, LtNat32 firstId, LtNat32 nextId)
+{
+    if (records.empty())
+        return true;
+    if (RlModelStores(p, nextId))
+        for (size_t i = 0; i < records.size(); ++i)
+            if (!RlModelSetLink(p, records[i], nextId, records[(i + 1) % records.size()]))
+                return false;
+    return RlModelSetLink(p, p->record, firstId, records[0]);
+}
+
+// A vertex reference ring naming the copies of the source ring's vertices,
+// in the same order; none when a node cannot be had.
+RlGenericReference *CornersCopy(RlGenericReference *ring, const std::unordered_map<void *, void *> &copies)
+{
+    RlGenericReference *out = nullptr;
+    RlGenericReference *n = ring->next;
+    do {
+        auto found = copies.find(n->data);
+        RlGenericReference *node = LiGenericReferenceCreate(found == copies.end() ? nullptr : found->second);
+        if (!node) {
+            LiGenericReferenceDestroy(out, nullptr);
+            return nullptr;
+        }
+        out = LiGenericReferenceAppend(out, node);
+        n = n->next;
+    } while (n != ring->next);
+    return out;
+}
+
+LtStatus EntitiesCopy(LtPrimitive source, LtPrimitive c)
+{
+    std::unordered_map<void *, void *> copies;
+    const std::vector<void *> vertices = Chain(source, LI_PROP_PRIM_VERTS, LI_PROP_VERT_NEXT);
+    std::vector<void *> made;
+    // Records not yet in a ring of the copy go one by one; once linked,
+    // the copy's destruction frees them.
+    auto fail = [&](LtNat32 kind) {
+        for (void *r : made)
+            RlModelRecordRelease(c, kind, r);
+        made.clear();
+        return kRlGeomNoMemory;
+    };
+    for (void *v : vertices) {
+        void *nv = LiVertexCreate(c);
+        if (!nv)
+            return fail(kRlVert);
+        made.push_back(nv);
+        copies[v] = nv;
+        if (ValuesCopy(kRlVert, source, v, c, nv) & 2)
+            return fail(kRlVert);
+    }
+    if (!RingLink(c, made, LI_PROP_PRIM_VERTS, LI_PROP_VERT_NEXT))
+        return fail(kRlVert);
+    if (RlModelStores(c, LI_PROP_VERT_COVERT))
+        for (size_t i = 0; i < vertices.size(); ++i) {
+            void *covert = RlModelLink(source, vertices[i], LI_PROP_VERT_COVERT);
+            auto found = copies.find(covert);
+            if (!RlModelSetLink(c, made[i], LI_PROP_VERT_COVERT,
+                                found == copies.end() ? made[i] : found->second))
+                return kRlGeomNoMemory;
+        }
+
+    const std::vector<void *> polygons = Chain(source, LI_PROP_PRIM_POLYS, LI_PROP_POLY_NEXT);
+    made.clear();
+    for (void *polygon : polygons) {
+        void *np = LiPolygonCreate(c);
+        if (!np)
+            return fail(kRlPoly);
+        made.push_back(np);
+        if (ValuesCopy(kRlPoly, source, polygon, c, np) & 2)
+            return fail(kRlPoly);
+        if (RlGenericReference *ring = RlPolygonRing(source, polygon)) {
+            RlGenericReference *corners = CornersCopy(ring, copies);
+            if (!corners || !RlModelSetLink(c, np, LI_PROP_POLY_VREFS, corners)) {
+                LiGenericReferenceDestroy(corners, nullptr);
+                return fail(kRlPoly);
+            }
+        }
+    }
+    if (!RingLink(c, made, LI_PROP_PRIM_POLYS, LI_PROP_POLY_NEXT))
+        return fail(kRlPoly);
+    for (void *np : made)
+        for (LtNat32 id : {LI_PROP_POLY_PREV, LI_PROP_POLY_PRIM})
+            if (RlModelStores(c, id))
+                LiPolygonResetProperty(c, np, id);
+
+    // Edges are built over the new rings in the source's order.
+    const std::vector<void *> edges = Chain(source, LI_PROP_PRIM_EDGES, LI_PROP_EDGE_NEXT);
+    if (!edges.empty() && RlModelStores(c, LI_PROP_PRIM_EDGES)) {
+        if (LiPrimitiveResetProperty(c, LI_PROP_PRIM_EDGES) & 2)
+            return kRlGeomNoMemory;
+        const std::vector<void *> built = Chain(c, LI_PROP_PRIM_EDGES, LI_PROP_EDGE_NEXT);
+        if (built.size() == edges.size())
+            for (size_t i = 0; i < edges.size(); ++i)
+                ValuesCopy(kRlEdge, source, edges[i], c, built[i]);
+    }
+    for (LtNat32 id : {LI_PROP_PRIM_BOUNDS, LI_PROP_PRIM_NPOLYS, LI_PROP_PRIM_NEDGES, LI_PROP_PRIM_NVERTS})
+        if (RlModelStores(c, id))
+            LiPrimitiveResetProperty(c, id);
+    for (LtNat32 id : {LI_PROP_POLY_NVERTS, LI_PROP_POLY_PLANE})
+        if (RlModelStores(c, id))
+            LiPolygonResetProperty(c, nullptr, id);
+    return 0;
+}
+
+} // namespace
+
+LtPrimitive LiPrimitiveCopy(LtPrimitive source, LtContents contents)
+{
+    if (!source)
+        return nullptr;
+    LtPrimitive c = RlPrimitiveCopyOwn(source);
+    if (!c)
+        return nullptr;
+    if ((EntitiesCopy(source, c) & 2) ||
+        (contents && contents != c->contents && (LiPrimitiveSetContents(c, contents) & 2))) {
+        RlPrimitiveTransformSet(c, nullptr);
+        LiPrimitiveDestroy(c);
+        return nullptr;
+    }
+    return c;
+}
+
+LtPrimitive RlPrimitiveCopyPlaced(LtPrimitive source, _LtTransform *t)
+{
+    LtPrimitive c = LiPrimitiveCopy(source, nullptr);
+    if (!c)
+        return nullptr;
+    RlPrimitiveTransformSet(c, nullptr);
+    const std::vector<void *> vertices = Chain(c, LI_PROP_PRIM_VERTS, LI_PROP_VERT_NEXT);
+    for (void *v : vertices) {
+        double *world = RlModelDoubles(c, v, LI_PROP_VERT_WORLD);
+        if (!world)
+            continue;
+        const double point[3] = {world[0], world[1], world[2]};
+        if (double *normal = RlModelDoubles(c, v, LI_PROP_VERT_NORMAL)) {
+            const double n[3] = {normal[0], normal[1], normal[2]};
+            LiTransformDoubleNormal(normal, point, n, t);
+        }
+        LiTransformDoublePoint(world, point, t);
+    }
+    for (LtNat32 id : {LI_PROP_PRIM_BOUNDS})
+        if (RlModelStores(c, id))
+            LiPrimitiveResetProperty(c, id);
+    if (RlModelStores(c, LI_PROP_POLY_PLANE))
+        LiPolygonResetProperty(c, nullptr, LI_PROP_POLY_PLANE);
+    return c;
+}
