@@ -1092,6 +1092,11 @@ LtNat32 LiPrimitiveGetBackDrop(LtPrimitive p)
 
 // ---- Bounds ---------------------------------------------------------------------------------
 
+namespace
+{
+constexpr int kDeepestGroupBounds = 64;
+} // namespace
+
 LtStatus RlPrimitiveComputeBounds(LtPrimitive p, double *out)
 {
     if (!p || !out)
@@ -1101,6 +1106,17 @@ LtStatus RlPrimitiveComputeBounds(LtPrimitive p, double *out)
         RlGenericReference *ring = Members(p);
         if (!ring)
             return 0;
+        // Groups that hold each other (as a damaged document may give)
+        // would ask each other's bounds for ever: past the deepest nesting
+        // a member answers none.
+        static thread_local int t_depth = 0;
+        if (t_depth >= kDeepestGroupBounds)
+            return kRlGeomRefused;
+        struct Nested
+        {
+            Nested() { ++t_depth; }
+            ~Nested() { --t_depth; }
+        } nested;
         double box[6];
         bool first = true;
         RlGenericReference *n = ring->next;

@@ -492,6 +492,22 @@ TEST_F(Procedurals, AGroupHoldingItselfExpandsToAnEnd)
     EXPECT_EQ(LiPrimitiveReferenceContract(out), 0u);
 }
 
+// Two groups that hold each other answer their bounds from what else they
+// hold instead of asking each other for ever.
+TEST_F(Procedurals, GroupsHoldingEachOtherAnswerTheirBounds)
+{
+    LtPrimitive leaf = Keep(LiPrimitiveCreate(nullptr, 0));
+    LtPrimitive a = Keep(LiPrimitiveCreateGroup(nullptr));
+    LtPrimitive b = Keep(LiPrimitiveCreateGroup(nullptr));
+    LtData members = Pointer(RingOf({leaf, b}));
+    ASSERT_EQ(LiPrimitiveSetProperty(a, LI_PROP_PRIM_PREFS, &members), 0u);
+    members = Pointer(RingOf({a}));
+    ASSERT_EQ(LiPrimitiveSetProperty(b, LI_PROP_PRIM_PREFS, &members), 0u);
+    double box[6] = {};
+    EXPECT_EQ(LiPrimitiveGetBounds(a, box), 0u);
+    EXPECT_EQ(LiPrimitiveGetBounds(b, box), 0u);
+}
+
 TEST_F(Procedurals, BaseExpansionRefusesGroupsAndKeepsPolygonsAsTheyAre)
 {
     LtPrimitive polygon = Keep(LiPrimitiveCreate(LiPrimTypeGetDefaultContents(1), 1));
