@@ -12,32 +12,26 @@ namespace
 // A module number no kit module takes.
 constexpr LtNat32 kNeighbourModule = 240;
 
-// Transform records still in use when the transforms module was last
-// terminated: terminating frees them with the module's free lists, so a
-// holder that never let its transform go shows only here.
+// Transform records still in use when the stand-in was last terminated:
+// the transforms module, terminated right after it, frees them with its
+// free lists, so a holder that never let its transform go shows only here.
 int &TransformsLeftAtTerminate()
 {
     static int left = 0;
     return left;
 }
 
-// The transforms module's entry comes later; until then its initialise
-// and terminate steps run here, after the geometry module's.
 LtStatus Initialise()
 {
-    const LtStatus status = FakePrimitivePropertiesDeclare();
-    if (status & 2)
-        return status;
     TransformsLeftAtTerminate() = 0;
-    return RlTransformModuleInitialise();
+    return FakePrimitivePropertiesDeclare();
 }
 
 LtStatus Terminate()
 {
-    if (!g_rlXform)
-        return 0;
-    TransformsLeftAtTerminate() = static_cast<int>(RlFreeListRecordsInUse(g_rlXform->transforms));
-    return RlTransformModuleTerminate();
+    if (g_rlXform)
+        TransformsLeftAtTerminate() = static_cast<int>(RlFreeListRecordsInUse(g_rlXform->transforms));
+    return 0;
 }
 
 } // namespace

@@ -222,6 +222,12 @@ LtStatus FakePrimitivePropertiesDeclare()
     static constexpr Row kRows[] = {
         {271, "lishader:material:271", LtTypeGenericPtr, 1},
         {272, "lishader:texspace:272", LtTypeGenericPtr, 1},
+        // The transforms module declares its property only where its
+        // primitive binding is linked, and that binding works on the real
+        // primitive model's records, not on these: over this model the
+        // property is declared here (contents name it), while each
+        // primitive keeps its transform in a field of its own
+        // (LiPrimitiveSetTransform of tests/fakes/FakeSessionViews).
         {291, "lixform:transform:291", LtTypeGenericPtr, 1},
         {300, "liradios:radiosity_refinement:300", LtTypeGenericPtr, 1},
         {315, "liradios:save_state:315", LtTypeInt32, 67},

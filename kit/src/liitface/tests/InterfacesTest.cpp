@@ -50,6 +50,7 @@ protected:
         ASSERT_EQ(LiInstallModule(LiEntryShaderDatabase), 0u);
         ASSERT_EQ(LiInstallModule(FakeInterpreterEntry), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryTransforms), 0u);
         ASSERT_EQ(LiInstallModule(FakeNeighbourModulesEntry), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryInterfaces), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);

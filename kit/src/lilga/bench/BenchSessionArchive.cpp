@@ -63,7 +63,7 @@ void EnsureKit()
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
           LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry,
-          FakeNeighbourModulesEntry, LiEntrySessionManager})
+          LiEntryTransforms, FakeNeighbourModulesEntry, LiEntrySessionManager})
         LiInstallModule(entry);
     LiSystemStart();
     benchkit::CataloguedNotices();

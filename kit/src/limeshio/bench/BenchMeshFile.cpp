@@ -42,6 +42,7 @@ LtPrimitive Grid()
         // The geometry module first: the mesh module makes its default
         // contents when it starts.
         LiInstallModule(LiEntryGeometry);
+        LiInstallModule(LiEntryTransforms);
         LiInstallModule(FakeNeighbourModulesEntry);
         LiInstallModule(LiEntryMeshIO);
         LiSystemStart();

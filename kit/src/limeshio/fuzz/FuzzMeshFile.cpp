@@ -17,6 +17,7 @@ bool Start()
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryGeometry);
+    LiInstallModule(LiEntryTransforms);
     LiInstallModule(FakeNeighbourModulesEntry);
     LiInstallModule(LiEntryMeshIO);
     LiSystemStart();

@@ -32,6 +32,7 @@ protected:
         // The geometry module before the mesh module, which makes its
         // default contents when it starts.
         ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryTransforms), 0u);
         ASSERT_EQ(LiInstallModule(FakeNeighbourModulesEntry), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryMeshIO), 0u);
         RecordDiagnostics();

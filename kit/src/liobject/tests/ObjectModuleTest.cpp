@@ -1863,6 +1863,7 @@ protected:
     void InstallMore() override
     {
         ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryTransforms), 0u);
         ASSERT_EQ(LiInstallModule(FakeNeighbourModulesEntry), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryMeshIO), 0u);
     }

@@ -121,7 +121,7 @@ bool Start()
         return false;
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryIOManager, FakeViewEntry,
-          FakeJpegDriverEntry, FakeObjectEntry, LiEntryGeometry, FakeNeighbourModulesEntry,
+          FakeJpegDriverEntry, FakeObjectEntry, LiEntryGeometry, LiEntryTransforms, FakeNeighbourModulesEntry,
           LiEntrySessionManager, LiEntryPlugIn})
         if (LiInstallModule(entry) != 0)
             return false;

@@ -450,10 +450,13 @@ class PlugInWithSessionsTest : public PlugInTest
 protected:
     std::vector<LtEntryFunc> Modules() override
     {
-        return {LiEntryMemory,         LiEntryCrypto,   LiEntryRLAIO,
-                LiEntryIOManager,      FakeViewEntry,   FakeJpegDriverEntry,
-                FakeObjectEntry,       LiEntryGeometry, FakeNeighbourModulesEntry,
-                LiEntrySessionManager, LiEntryPlugIn,   LiEntryPlugInDataBase};
+        return {LiEntryMemory,         LiEntryCrypto,
+                LiEntryRLAIO,          LiEntryIOManager,
+                FakeViewEntry,         FakeJpegDriverEntry,
+                FakeObjectEntry,       LiEntryGeometry,
+                LiEntryTransforms,     FakeNeighbourModulesEntry,
+                LiEntrySessionManager, LiEntryPlugIn,
+                LiEntryPlugInDataBase};
     }
 };
 

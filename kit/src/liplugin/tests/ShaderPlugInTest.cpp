@@ -110,20 +110,11 @@ class ShaderPlugIns : public PlugInTest
 protected:
     std::vector<LtEntryFunc> Modules() override
     {
-        return {LiEntryMemory,
-                LiEntryShaderDatabase,
-                TestShaderModuleEntry,
-                LiEntryCrypto,
-                LiEntryRLAIO,
-                LiEntryIOManager,
-                FakeViewEntry,
-                FakeJpegDriverEntry,
-                FakeObjectEntry,
-                LiEntryGeometry,
-                FakeNeighbourModulesEntry,
-                LiEntrySessionManager,
-                LiEntryPlugIn,
-                LiEntryPlugInDataBase};
+        return {LiEntryMemory,         LiEntryShaderDatabase, TestShaderModuleEntry,
+                LiEntryCrypto,         LiEntryRLAIO,          LiEntryIOManager,
+                FakeViewEntry,         FakeJpegDriverEntry,   FakeObjectEntry,
+                LiEntryGeometry,       LiEntryTransforms,     FakeNeighbourModulesEntry,
+                LiEntrySessionManager, LiEntryPlugIn,         LiEntryPlugInDataBase};
     }
     void SetUp() override
     {

@@ -50,9 +50,10 @@ struct Studio
         for (const FakeIndexArgument &a : FakeShaderIndexArguments()[122])
             FakeSessionViews().argumentNames[a.index] = a.name;
         LiSystemInitialise();
-        for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO,
-                                  LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry,
-                                  LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
+              LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
+              FakeNeighbourModulesEntry, LiEntrySessionManager})
             LiInstallModule(entry);
         LiSystemStart();
         TestShaderDefine(0x50008, "spot", 1,

@@ -34,9 +34,10 @@ struct Kit
     {
         LiSystemTerminate();
         LiSystemInitialise();
-        for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO,
-                                  LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry,
-                                  LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
+              LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
+              FakeNeighbourModulesEntry, LiEntrySessionManager})
             LiInstallModule(entry);
         LiSystemStart();
         TestShaderDefine(0x50005, "planar", 1, {});

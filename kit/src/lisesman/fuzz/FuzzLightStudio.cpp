@@ -143,9 +143,10 @@ bool Start()
     TestShadersAtStart() = Prototypes;
     if (LiSystemInitialise() != 0)
         return false;
-    for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
-                              LiEntryRLAIO, LiEntryObject, LiEntryIOManager, ViewEntry, JpegEntry,
-                              LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+    for (LtEntryFunc entry :
+         {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
+          LiEntryObject, LiEntryIOManager, ViewEntry, JpegEntry, LiEntryGeometry, LiEntryTransforms,
+          FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)

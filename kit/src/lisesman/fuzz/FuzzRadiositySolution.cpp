@@ -92,7 +92,8 @@ bool Start()
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
           LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry,
-          FakeNeighbourModulesEntry, LiEntryMeshIO, FakeRadiosityEntry, LiEntrySessionManager})
+          LiEntryTransforms, FakeNeighbourModulesEntry, LiEntryMeshIO, FakeRadiosityEntry,
+          LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     TestShadersAtStart() = [] { FakeRadiosityShadersAdd(); };

@@ -36,9 +36,10 @@ bool Start()
 {
     if (LiSystemInitialise() != 0)
         return false;
-    for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO,
-                              LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry,
-                              LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+    for (LtEntryFunc entry :
+         {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
+          FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms, FakeNeighbourModulesEntry,
+          LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0 || FakeShaderDescTagRegister() != 0)

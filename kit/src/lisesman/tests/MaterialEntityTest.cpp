@@ -73,7 +73,7 @@ protected:
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
               LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, FakeOpenGLEntry,
-              LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+              LiEntryGeometry, LiEntryTransforms, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         // The class's start step (the slot names), which opening the

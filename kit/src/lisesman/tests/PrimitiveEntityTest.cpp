@@ -13,6 +13,7 @@
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
 #include "LcArchiveOptions.h"
+#include "SessionManagerFixture.h"
 #include "ligeom.h"
 #include "liiomgr.h"
 #include "liobject.h"
@@ -72,9 +73,10 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO,
-                                  LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry,
-                                  LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
+              LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
+              FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         TestShaderDefine(0x50005, "planar", 1, {});
@@ -275,6 +277,60 @@ TEST_F(Primitives, GeometryIdsAreCheckedAgainstTheKind)
     DropExpansion(expanded);
     EXPECT_EQ(LiEntityDestroy(marker), 0u);
     EXPECT_EQ(LiEntityDestroy(group), 0u);
+}
+
+// The transform variable goes through the transforms module's calls, which
+// the session manager takes from the module at start: the entity keeps a
+// copy of its own and hands it to its kit primitive, whether that is made
+// before or after the transform is set; clearing it clears the primitive's.
+TEST_F(Primitives, ATransformSetOnAnEntityPlacesItsKitPrimitive)
+{
+    ASSERT_EQ(LiModuleIsInitialised(15, 0), 0u);
+    // Opening the manager runs its start step, which binds the calls.
+    UseShippedShaderIndex();
+    ASSERT_EQ(LiSessionManagerInitialise(0), 0u);
+    m_entities = RlEntityLiveCount(); // what the opening makes lives until terminate
+    const int transformsBefore = FakeTransformsLive();
+    for (bool primitiveFirst : {false, true}) {
+        const std::string what = primitiveFirst ? "primitive made first" : "transform set first";
+        LtEntity e = LiEntityCreatePrimitive("box", 1, MarkerData(3));
+        ASSERT_NE(e, nullptr) << what;
+        if (primitiveFirst) {
+            ASSERT_NE(KitPrimitive(e), nullptr) << what;
+        }
+        LtTransform t = LiTransformCreate();
+        const LtFloat move[3] = {1, -2, 3.5};
+        ASSERT_EQ(LiTransformTranslate(t, move), 0u) << what;
+        LtData value{};
+        value.type = LtTypeGenericPtr;
+        value.value.ptr = t;
+        ASSERT_EQ(LiEntitySetVariable(e, 0xA08007, &value), 0u) << what;
+        LtData held{};
+        ASSERT_EQ(LiEntityGetVariable(e, 0xA08007, &held), 0u) << what;
+        EXPECT_NE(held.value.ptr, nullptr) << what;
+        EXPECT_NE(held.value.ptr, t) << what << ": the entity holds a copy of its own";
+        // The caller's transform goes; the entity's and the primitive's stay.
+        ASSERT_EQ(LiTransformDestroy(t), 0u) << what;
+        LtPrimitive p = KitPrimitive(e);
+        ASSERT_NE(p, nullptr) << what;
+        LtTransform placed = LiPrimitiveGetTransform(p);
+        ASSERT_NE(placed, nullptr) << what;
+        const LtFloat origin[3] = {0, 0, 0}, corner[3] = {0.5, 0.5, -0.5};
+        const std::array<std::array<LtFloat, 3>, 2> want = {{{1, -2, 3.5}, {1.5, -1.5, 3}}};
+        for (int i = 0; i < 2; ++i) {
+            LtFloat out[3];
+            ASSERT_EQ(LiTransformPoint(out, i ? corner : origin, placed), 0u) << what;
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(out[k], want[i][k], kTolerance) << what << " point " << i << " axis " << k;
+        }
+        const LtData none{LtTypeGenericPtr, {}};
+        ASSERT_EQ(LiEntitySetVariable(e, 0xA08007, &none), 0u) << what;
+        ASSERT_EQ(LiEntityGetVariable(e, 0xA08007, &held), 0u) << what;
+        EXPECT_EQ(held.value.ptr, nullptr) << what;
+        EXPECT_EQ(LiPrimitiveGetTransform(p), nullptr) << what;
+        EXPECT_EQ(LiEntityDestroy(e), 0u) << what;
+        EXPECT_EQ(FakeTransformsLive(), transformsBefore) << what << ": every copy is given back";
+    }
 }
 
 TEST_F(Primitives, AGroupExpandsToItsVisibleChildrenAndUnitesTheirBounds)

@@ -94,9 +94,10 @@ protected:
         setenv("TMPDIR", m_scratch.c_str(), 1);
         ASSERT_EQ(LiSystemInitialise(), 0u);
         std::vector<LtEntryFunc> entries = {
-            LiEntryMemory,       LiEntryShaderDatabase, TestShaderModuleEntry,     LiEntryCrypto,
-            LiEntryRLAIO,        LiEntryObject,         LiEntryIOManager,          FakeViewEntry,
-            FakeJpegDriverEntry, LiEntryGeometry,       FakeNeighbourModulesEntry, LiEntryMeshIO};
+            LiEntryMemory,       LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
+            LiEntryRLAIO,        LiEntryObject,         LiEntryIOManager,      FakeViewEntry,
+            FakeJpegDriverEntry, LiEntryGeometry,       LiEntryTransforms,     FakeNeighbourModulesEntry,
+            LiEntryMeshIO};
         if (WithModule())
             entries.push_back(FakeRadiosityEntry);
         entries.push_back(LiEntrySessionManager);

@@ -35,7 +35,7 @@ protected:
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
               LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, FakeObjectEntry, LiEntryGeometry,
-              FakeNeighbourModulesEntry, LiEntrySessionManager})
+              LiEntryTransforms, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         RecordDiagnostics();
         BeforeStart();

@@ -312,7 +312,7 @@ TEST(SessionManagerPrerequisites, MissingModulesFailTheInitialiseStep)
     ASSERT_EQ(LiSystemInitialise(), 0u);
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryIOManager, FakeJpegDriverEntry, FakeObjectEntry,
-          LiEntryGeometry, FakeNeighbourModulesEntry, LiEntrySessionManager})
+          LiEntryGeometry, LiEntryTransforms, FakeNeighbourModulesEntry, LiEntrySessionManager})
         ASSERT_EQ(LiInstallModule(entry), 0u);
     RecordDiagnostics();
     EXPECT_EQ(LiSystemStart(), 0x10000082u);
