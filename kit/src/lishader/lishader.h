@@ -436,3 +436,6 @@ LI_EXPORT LtStatus RlVertexShaderDestroy(void);
 #include "sh_event.h"
 #include "sh_image.h"
 #include "sh_tone.h"
+
+// Light fall-off and pixel saturation.
+#include "sh_falof.h"
