@@ -2,9 +2,16 @@
 #include "sh_compr.h"
 
 #include "lishader.h"
+#include "sh_state.h"
 
 #include <cmath>
 #include <initializer_list>
+
+struct _LtTransform;
+// The primitive model's tag and transform of a primitive, when that model
+// is present.
+LI_EXPORT LtNat32 LiPrimitiveGetTag(_LtPrimitive *primitive) __attribute__((weak));
+LI_EXPORT _LtTransform *LiPrimitiveGetTransform(_LtPrimitive *primitive) __attribute__((weak));
 
 namespace
 {
@@ -144,4 +151,76 @@ LtStatus LiMaterialCompare(_LtMaterial *first, _LtMaterial *second, LtNat32 mode
     }
     *out = RlDataPointer(nullptr);
     return kBadMode;
+}
+
+namespace
+{
+
+LtModelState StateOf(LtModelStateObject object)
+{
+    return object && object->owner ? object->owner->owner : nullptr;
+}
+
+const RlPrimitiveShadingItem *ItemOf(LtModelStateObject object)
+{
+    static constexpr RlPrimitiveShadingItem kNone{};
+    return object->item ? static_cast<const RlPrimitiveShadingItem *>(object->item) : &kNone;
+}
+
+bool HasTransform(_LtPrimitive *primitive)
+{
+    return primitive && LiPrimitiveGetTransform && LiPrimitiveGetTransform(primitive);
+}
+
+} // namespace
+
+LtStatus RlPrimitiveShadingStateCompare(LtModelStateObject first, LtModelStateObject second, LtNat32 mode,
+                                        LtData *out)
+{
+    if (!out)
+        return kBadArgument;
+    if (mode == 0)
+        mode = kRlCompareSame;
+    if (mode != kRlCompareSame && mode != kRlCompareFailed && mode != kRlCompareShadingStateMask) {
+        *out = RlDataNat32(kRlCompareFailed, LtTypeEnum);
+        return kBadMode;
+    }
+    LtModelState firstState = StateOf(first), secondState = StateOf(second);
+    if (!firstState || !secondState) {
+        *out = RlDataNat32(firstState ? kRlCompareChanged : kRlCompareSame, LtTypeEnum);
+        return kBadMode;
+    }
+    const bool everyTest = mode == kRlCompareShadingStateMask;
+    const RlPrimitiveShadingItem *a = ItemOf(first), *b = ItemOf(second);
+    LtNat32 marked = 0;
+
+    const LtNat32 tag = a->primitive && LiPrimitiveGetTag ? LiPrimitiveGetTag(a->primitive) : 0;
+    LtData material{};
+    const LtStatus stateStatus =
+        LiModelStateCompare(firstState, secondState, kRlClassMaterials, tag, nullptr, &material);
+    if (stateStatus || material.value.n32 != kRlModelStateSame) {
+        marked |= kRlShadingStateModelState;
+        if (!everyTest) {
+            *out = RlDataNat32(stateStatus ? kRlCompareFailed : material.value.n32, LtTypeEnum);
+            return 0;
+        }
+    }
+    if (HasTransform(a->primitive) != HasTransform(b->primitive)) {
+        marked |= kRlShadingStateTransform;
+        if (!everyTest) {
+            *out = RlDataNat32(kRlCompareChanged, LtTypeEnum);
+            return 0;
+        }
+    }
+    LtStatus shaderStatus = 0;
+    if (!SameShader(a->shader, b->shader, &shaderStatus)) {
+        marked |= kRlShadingStateShader;
+        // A comparison that failed is not reported as a change.
+        if (!everyTest) {
+            *out = RlDataNat32(shaderStatus ? kRlCompareFailed : kRlCompareChanged, LtTypeEnum);
+            return 0;
+        }
+    }
+    *out = everyTest ? RlDataNat32(marked, LtTypeBitfield) : RlDataNat32(kRlCompareSame, LtTypeEnum);
+    return 0;
 }
