@@ -4,7 +4,16 @@
 
 #include "lishader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <vector>
+
+struct _LtPrimitive;
+// The primitive model's material and texture space of a primitive, when
+// that model is present.
+LI_EXPORT _LtMaterial *LiPrimitiveGetMaterial(_LtPrimitive *primitive) __attribute__((weak));
+LI_EXPORT _LtShader *LiPrimitiveGetTextureSpace(_LtPrimitive *primitive) __attribute__((weak));
 
 namespace
 {
@@ -232,4 +241,90 @@ LtStatus RlSaturationControlGet(LtNat32 code, LtData *value)
     default:
         return 2;
     }
+}
+
+namespace
+{
+
+constexpr LtNat32 kNeedsUV = 0x180, kNeedsUVAtVertices = 0x80;
+// Flag word 4's bit for a shader that hands its shader-valued arguments
+// on, and flag word 0's values for a shader that needs texture data.
+constexpr LtNat32 kPassesArguments = 0x10;
+// Shader graphs can share and even loop: each shader is looked at once,
+// and a walk stops after this many shaders, which bounds its stack.
+constexpr size_t kMostShaderDepth = 256;
+
+LtNat32 FlagWord(LtShader shader, LtNat32 word)
+{
+    LtNat32 flags = 0;
+    LiShaderGetFlags(shader, word, &flags);
+    return flags;
+}
+
+bool ReadsUV(LtShader shader)
+{
+    return LiShaderGetGlobalUse(shader, "u") == 1 || LiShaderGetGlobalUse(shader, "v") == 1;
+}
+
+bool UsesUVDeep(LtShader shader, std::vector<LtShader> &seen)
+{
+    if (!shader || seen.size() >= kMostShaderDepth ||
+        std::find(seen.begin(), seen.end(), shader) != seen.end())
+        return false;
+    seen.push_back(shader);
+    if (ReadsUV(shader))
+        return true;
+    if (!(FlagWord(shader, 4) & kPassesArguments))
+        return false;
+    LtNat32 shaderClass = 0, count = 0;
+    const char *name = nullptr;
+    const char *const *names = nullptr;
+    if (LiShaderEnquire(shader, &shaderClass, &name, &count, &names))
+        return false;
+    for (LtNat32 i = 0; i < count; ++i) {
+        LtData value{};
+        if (RlShaderArgGetValueByIndex(shader, i, &value) || value.type != LtTypeShader)
+            continue;
+        if (UsesUVDeep(static_cast<LtShader>(value.value.ptr), seen))
+            return true;
+    }
+    return false;
+}
+
+bool NeedsTextureData(LtShader shader)
+{
+    const LtNat32 word = shader ? FlagWord(shader, 0) : 0;
+    return word == 1 || word == 3;
+}
+
+} // namespace
+
+LtNat32 RlShaderUsesUVDeep(LtShader shader)
+{
+    std::vector<LtShader> seen;
+    return UsesUVDeep(shader, seen) ? 1 : 0;
+}
+
+LtNat32 LiShadingRequiresUVGlobals(_LtPrimitive *primitive)
+{
+    if (!primitive)
+        return 0;
+    LtNat32 bits = 0;
+    LtMaterial material = LiPrimitiveGetMaterial ? LiPrimitiveGetMaterial(primitive) : nullptr;
+    if (material)
+        for (LtShader shader : {material->slots[kRlSlotColour], material->slots[kRlSlotReflectance]})
+            if (shader && (FlagWord(shader, 4) & kPassesArguments) && RlShaderUsesUVDeep(shader))
+                bits |= kNeedsUV;
+    LtShader space = LiPrimitiveGetTextureSpace ? LiPrimitiveGetTextureSpace(primitive) : nullptr;
+    if (space && ReadsUV(space)) {
+        RlShadingContext *c = RlShadingContextGet();
+        if (!c || c->shadingMethod != 2)
+            bits |= kNeedsUV;
+        else if (material && (NeedsTextureData(material->slots[kRlSlotDisplacement]) ||
+                              NeedsTextureData(material->slots[kRlSlotReflectance])))
+            bits |= kNeedsUV;
+        else
+            bits |= kNeedsUVAtVertices;
+    }
+    return bits;
 }

@@ -11,6 +11,8 @@
 #include "lisystem.h"
 
 struct RlShadingContext;
+struct _LtPrimitive;
+struct _LtShader;
 
 // The answer of a fall-off law where the distance is not above 0 and of an
 // inverse where the level is not above 0 or no law applies: "as far as
@@ -42,3 +44,13 @@ LI_EXPORT LtStatus RlPixelSaturationEstimate(double *colour);
 // fixed saturation colour, three doubles); 2 for another control.
 LI_EXPORT LtStatus RlSaturationControlSet(LtNat32 code, const LtData *value);
 LI_EXPORT LtStatus RlSaturationControlGet(LtNat32 code, LtData *value);
+
+// The expansion bits a primitive's shading needs for the surface
+// parameters "u" and "v": 0x180 when its colour or reflectance shader (or
+// a shader under one) reads them, or when its texture space does (only
+// 0x80 at shading method 2 unless the displacement or reflectance shader
+// needs texture data); 0 when nothing reads them.
+LI_EXPORT LtNat32 LiShadingRequiresUVGlobals(_LtPrimitive *primitive);
+// Whether a shader reads "u" or "v", itself or through the shader-valued
+// arguments of shaders that pass their arguments on (flag word 4, 0x10).
+LI_EXPORT LtNat32 RlShaderUsesUVDeep(_LtShader *shader);
