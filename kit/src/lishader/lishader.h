@@ -436,3 +436,7 @@ LI_EXPORT LtStatus RlVertexShaderDestroy(void);
 #include "sh_event.h"
 #include "sh_image.h"
 #include "sh_tone.h"
+
+// Light fall-off and pixel saturation; material comparison.
+#include "sh_falof.h"
+#include "sh_compr.h"

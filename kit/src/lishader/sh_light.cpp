@@ -8,6 +8,10 @@
 #include <cstring>
 #include <unordered_map>
 
+// The geometry module's unit scaling, when it is present.
+LI_EXPORT LtFloat *LiUnitsLinearScale(LtFloat *value) __attribute__((weak));
+LI_EXPORT LtFloat *LiUnitsSquareScale(LtFloat *value) __attribute__((weak));
+
 namespace
 {
 
@@ -131,9 +135,16 @@ bool Complete(LtGenericLight l, LtLightSample s)
     }
     const bool scaleByShadow = shadowed && !(l->state.effectiveShadowFlags & 0x1);
     double factor = scaleByShadow ? s->shadowFactor : 1;
-    if (l->fallOffType != 1 && l->fallOff)
-        factor *=
-            reinterpret_cast<RlLightFallOffFunc>(l->fallOff)(s->distance[0], l->fallOffType, l->fallOffData);
+    if (l->fallOffType != 1 && l->fallOff) {
+        // The laws work in the session's units, the samples in model units.
+        LtFloat distance = s->distance[0], squared = s->distance[1];
+        if (LiUnitsLinearScale)
+            LiUnitsLinearScale(&distance);
+        if (LiUnitsSquareScale)
+            LiUnitsSquareScale(&squared);
+        factor *= reinterpret_cast<RlLightFallOffFunc>(l->fallOff)(l->fallOffType, l->fallOffData, distance,
+                                                                   squared);
+    }
     for (double &c : s->colour)
         c *= factor;
     return visible;

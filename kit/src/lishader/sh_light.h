@@ -127,7 +127,7 @@ typedef LtStatus (*RlLightPrimitiveFunc)(LtGenericLight light, void **primitive)
 typedef LtStatus (*RlLightDestroyShadowFunc)(LtGenericLight light);
 typedef LtStatus (*RlLightShadowFunc)(LtGenericLight light, void *state, LtLightSample sample,
                                       LtNat32 *visible);
-typedef double (*RlLightFallOffFunc)(double distance, LtNat32 type, void *data);
+typedef double (*RlLightFallOffFunc)(LtNat32 type, void *data, double distance, double squaredDistance);
 typedef LtStatus (*RlLightSampleFunc)(LtGenericLight light, LtNat32 shadows, double u, double v,
                                       const double *point, const double *normal, LtLightSample *ring);
 
@@ -183,8 +183,9 @@ LI_EXPORT LtStatus LiLightEvaluateTransparentHardShadow(LtGenericLight, void *, 
     __attribute__((weak));
 LI_EXPORT LtStatus LiLightApproximateHardShadow(LtGenericLight, void *, LtLightSample, LtNat32 *)
     __attribute__((weak));
-LI_EXPORT double LiLightFallOff(double distance, LtNat32 type, void *data) __attribute__((weak));
-LI_EXPORT double LiLightInverseFallOff(double distance, LtNat32 type, void *data) __attribute__((weak));
+LI_EXPORT double LiLightFallOff(LtNat32 type, void *data, double distance, double squaredDistance)
+    __attribute__((weak));
+LI_EXPORT double LiLightInverseFallOff(LtNat32 type, void *data, double level) __attribute__((weak));
 LI_EXPORT LtStatus LiLightGenericRayDataCreate(LtGenericLight light) __attribute__((weak));
 LI_EXPORT LtStatus LiLightGenericRayDataDestroy(LtGenericLight light) __attribute__((weak));
 // The light list of the shading services: a ring of light shaders, or none.

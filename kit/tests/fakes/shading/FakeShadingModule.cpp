@@ -86,6 +86,8 @@ LtStatus ControlSet(LtNat32 code, const LtData *value)
         return RlPipelineControlSet(code, value);
     if (FakeShadingImageControl(code))
         return RlToneControlSet(code, value);
+    if (code == 0x50019 || code == 0x5001A)
+        return RlSaturationControlSet(code, value);
     return 2;
 }
 
@@ -97,6 +99,8 @@ LtStatus ControlGet(LtNat32 code, LtData *value)
         return RlPipelineControlGet(code, value);
     if (FakeShadingImageControl(code))
         return RlToneControlGet(code, value);
+    if (code == 0x50019 || code == 0x5001A)
+        return RlSaturationControlGet(code, value);
     return 2;
 }
 
