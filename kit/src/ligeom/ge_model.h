@@ -148,3 +148,11 @@ LI_EXPORT LtStatus LiViewProjectScreenToWorld(const double *screen, double *worl
 // 0x20003).
 void RlGeomNormalSettings(double *creaseAngle, LtNat32 *flags, double *tolerance);
 void RlGeomNormalSettingsSet(double creaseAngle, LtNat32 flags);
+
+// Polyline ribbons: the polyline's segments widened on the screen of the
+// current view into a mesh of quadrilaterals (expansion flags: 2 asks for a
+// ribbon, 0x20 names the line as the ribbon's parent, 0x10000 builds the
+// ribbon's edges). None without flag 2, for a primitive that is no polyline
+// or has no vertices; otherwise a one-node ring whose data is the ribbon,
+// or null when no quadrilateral was made or a record could not be had.
+LtReference *RlPolylineRibbonCreate(LtPrimitive polyline, LtContents contents, LtNat32 flags);
