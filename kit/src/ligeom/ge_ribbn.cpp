@@ -1,6 +1,10 @@
-// Polyline ribbons: a polyline with a line width in pixels becomes a mesh of
-// thin quadrilaterals, one per segment, laid out on the screen of the current
-// view so the line keeps its width whatever its distance from the eye.
+// Two expansion steps of polygonal primitives and polylines. Polyline
+// ribbons: a polyline with a line width in pixels becomes a mesh of thin
+// quadrilaterals, one per segment, laid out on the screen of the current view
+// so the line keeps its width whatever its distance from the eye.
+// Transformed copies: a primitive that carries (or is given) a transform is
+// replaced by a copy whose positions and normals are already placed, its
+// polygons turned round when the transform mirrors and that is asked for.
 #include "ge_model.h"
 #include "ligeom.h"
 
@@ -19,6 +23,11 @@ LI_EXPORT LtStatus LiTransformDoublePoint(double out[3], const double point[3], 
     __attribute__((weak));
 LI_EXPORT LtStatus LiTransformDoubleNormal(double out[3], const double point[3], const double normal[3],
                                            _LtTransform *transform) __attribute__((weak));
+LI_EXPORT LtNat32 LiTransformGetType(_LtTransform *transform) __attribute__((weak));
+LI_EXPORT _LtTransform *LiPrimitiveGetTransform(_LtPrimitive *primitive) __attribute__((weak));
+LI_EXPORT LtStatus LiPrimitiveSetTransform(_LtPrimitive *primitive, _LtTransform *transform)
+    __attribute__((weak));
+LI_EXPORT LtPrimitive LiPrimitiveCopy(LtPrimitive source, LtContents contents) __attribute__((weak));
 
 namespace
 {
@@ -72,7 +81,8 @@ struct Segment
 class Ribbon
 {
 public:
-    Ribbon(LtPrimitive line, LtPrimitive ribbon, double width) : line_(line), ribbon_(ribbon), width_(width) {}
+    Ribbon(LtPrimitive line, LtPrimitive ribbon, double width) : line_(line), ribbon_(ribbon), width_(width)
+    {}
 
     // The line's vertices in their transformed world places and on the
     // screen; false when the view gives no image size.
@@ -139,7 +149,8 @@ bool Ribbon::Project(_LtTransform *transform)
             screen[3] = 0;
         double *kept = RlModelDoubles(line_, v, LI_PROP_VERT_SCREEN);
         if (std::fabs(screen[3]) >= kSmallestW) {
-            const double s[4] = {screen[0] / screen[3], screen[1] / screen[3], screen[2] / screen[3], screen[3]};
+            const double s[4] = {screen[0] / screen[3], screen[1] / screen[3], screen[2] / screen[3],
+                                 screen[3]};
             std::memcpy(e.screen, s, sizeof s);
             if (kept)
                 std::memcpy(kept, s, sizeof s);
@@ -384,13 +395,14 @@ LtReference *RlPolylineRibbonCreate(LtPrimitive line, LtContents contents, LtNat
         ring->data = nullptr;
         return reinterpret_cast<LtReference *>(ring);
     };
-    const bool view = LiViewEvaluate && LiViewParamGet && LiViewProjectWorldToScreen && LiViewProjectScreenToWorld;
+    const bool view =
+        LiViewEvaluate && LiViewParamGet && LiViewProjectWorldToScreen && LiViewProjectScreenToWorld;
     if (!view || LiViewEvaluate(nullptr) != 0)
         return fail();
     if (LiPrimitiveExpandUpdate)
         LiPrimitiveExpandUpdate(line, ribbon, 1);
-    RlPrimitiveFlagsApply(ribbon, line->flags & (kRlPrimNoShadowCast | kRlPrimNoShadowReceive | kRlPrimBackDrop),
-                          1);
+    RlPrimitiveFlagsApply(ribbon,
+                          line->flags & (kRlPrimNoShadowCast | kRlPrimNoShadowReceive | kRlPrimBackDrop), 1);
     LtStatus status = 0;
     auto copy = [&](LtNat32 id, void *object) {
         if (!object)
@@ -419,5 +431,152 @@ LtReference *RlPolylineRibbonCreate(LtPrimitive line, LtContents contents, LtNat
     LiPrimitiveResetProperty(ribbon, LI_PROP_PRIM_BOUNDS);
     if ((flags & kExpandEdges) && (RlEdgesBuild(ribbon) & kNoMemory))
         return fail();
+    return reinterpret_cast<LtReference *>(ring);
+}
+
+// ---- Transformed copies -----------------------------------------------------------
+
+namespace
+{
+
+constexpr LtNat32 kExpandAllVertexProperties = 0x40, kExpandUpToContents = 0x10000;
+constexpr LtNat32 kTransformReflection = 0x1000;
+constexpr LtNat32 kVertexClass = 1u << kRlVert;
+
+_LtTransform *TransformOf(LtPrimitive p)
+{
+    if (LiPrimitiveGetTransform)
+        return LiPrimitiveGetTransform(p);
+    return static_cast<_LtTransform *>(ObjectOf(p, LI_PROP_PRIM_TRANSFORM));
+}
+
+// Reverses the order of a vertex reference ring of three or more nodes in
+// place; the polygon keeps naming the same node.
+void ReverseRing(RlGenericReference *ring)
+{
+    std::vector<RlGenericReference *> nodes;
+    const LtNat32 n = RlRingCount(ring);
+    RlGenericReference *node = ring->next;
+    for (LtNat32 k = 0; k < n; ++k, node = node->next)
+        nodes.push_back(node);
+    for (size_t k = 1; k < nodes.size(); ++k)
+        nodes[k]->next = nodes[k - 1];
+    nodes[0]->next = nodes.back();
+}
+
+} // namespace
+
+LtStatus RlPolygonalReverse(LtPrimitive p)
+{
+    if (!p)
+        return kRlGeomRefused;
+    void *first = RlModelFirst(p, LI_PROP_PRIM_POLYS);
+    if (!first)
+        return 0;
+    std::vector<void *> edges;
+    const LtNat32 nedges = RlModelRingCount(p, LI_PROP_PRIM_EDGES, LI_PROP_EDGE_NEXT);
+    void *e = RlModelFirst(p, LI_PROP_PRIM_EDGES);
+    for (LtNat32 i = 0; i < nedges && e; ++i, e = RlModelNext(p, e, LI_PROP_EDGE_NEXT))
+        edges.push_back(e);
+    // An edge names the node of its start in its side-0 polygon's ring; in
+    // the turned ring the edge runs from that node's successor back to it.
+    // Its polygons are cleared and its loop links closed, so re-attaching
+    // finds it free.
+    for (void *edge : edges) {
+        auto *node = static_cast<RlGenericReference *>(RlModelLink(p, edge, LI_PROP_EDGE_VREFS));
+        if (node && node->next && !RlModelSetLink(p, edge, LI_PROP_EDGE_VREFS, node->next))
+            return kRlGeomNoMemory;
+        if (RlModelStores(p, LI_PROP_EDGE_POLYS)) {
+            RlModelSetLink(p, edge, LI_PROP_EDGE_POLYS, nullptr, 0);
+            RlModelSetLink(p, edge, LI_PROP_EDGE_POLYS, nullptr, 1);
+        }
+        if (RlModelStores(p, LI_PROP_EDGE_EDGES) && (!RlModelSetLink(p, edge, LI_PROP_EDGE_EDGES, edge, 0) ||
+                                                     !RlModelSetLink(p, edge, LI_PROP_EDGE_EDGES, edge, 1)))
+            return kRlGeomNoMemory;
+    }
+    const LtNat32 count = RlModelRingCount(p, LI_PROP_PRIM_POLYS, LI_PROP_POLY_NEXT);
+    void *polygon = first;
+    for (LtNat32 i = 0; i < count && polygon; ++i, polygon = RlModelNext(p, polygon, LI_PROP_POLY_NEXT))
+        if (RlGenericReference *ring = RlPolygonRing(p, polygon); ring && RlRingCount(ring) >= 3)
+            ReverseRing(ring);
+    return edges.empty() ? 0 : RlEdgesReattach(p);
+}
+
+LtStatus RlPolygonalPlace(LtPrimitive p, _LtTransform *transform)
+{
+    if (!p)
+        return kRlGeomRefused;
+    LtStatus status = 0;
+    if (transform && LiTransformDoublePoint) {
+        const bool normals = RlModelStores(p, LI_PROP_VERT_NORMAL) && LiTransformDoubleNormal;
+        const LtNat32 count = RlModelRingCount(p, LI_PROP_PRIM_VERTS, LI_PROP_VERT_NEXT);
+        void *v = RlModelFirst(p, LI_PROP_PRIM_VERTS);
+        for (LtNat32 i = 0; i < count && v; ++i, v = RlModelNext(p, v, LI_PROP_VERT_NEXT)) {
+            double *world = RlModelDoubles(p, v, LI_PROP_VERT_WORLD);
+            if (!world)
+                break;
+            const double at[3] = {world[0], world[1], world[2]};
+            status |= LiTransformDoublePoint(world, at, transform);
+            if (double *normal = normals ? RlModelDoubles(p, v, LI_PROP_VERT_NORMAL) : nullptr) {
+                const double n[3] = {normal[0], normal[1], normal[2]};
+                status |= LiTransformDoubleNormal(normal, at, n, transform);
+            }
+        }
+    }
+    RlGeomSettings *settings = RlGeomSettingsGet();
+    if (transform && settings && settings->reverseMirrored && LiTransformGetType &&
+        (LiTransformGetType(transform) & kTransformReflection) &&
+        (p->flags & kRlPrimTypeMask) != kRlTypePolyLine)
+        status |= RlPolygonalReverse(p);
+    LiPrimitiveResetProperty(p, LI_PROP_PRIM_BOUNDS);
+    const LtNat32 count = RlModelRingCount(p, LI_PROP_PRIM_POLYS, LI_PROP_POLY_NEXT);
+    void *polygon = RlModelFirst(p, LI_PROP_PRIM_POLYS);
+    for (LtNat32 i = 0; i < count && polygon; ++i, polygon = RlModelNext(p, polygon, LI_PROP_POLY_NEXT))
+        LiPolygonResetProperty(p, polygon, LI_PROP_POLY_PLANE);
+    return status;
+}
+
+LtReference *RlPolygonalCopyTransformed(LtPrimitive p, LtContents contents, LtNat32 flags,
+                                        LtNat32 primitiveFlags, _LtTransform *transform)
+{
+    if (!p)
+        return nullptr;
+    const LtNat32 type = p->flags & kRlPrimTypeMask;
+    if (!(primitiveFlags & kRlPrimTransformed) && !transform) {
+        // Nothing to place: with flag 0x10000 the primitive itself is
+        // brought up to the contents asked for.
+        if ((flags & kExpandUpToContents) && contents) {
+            if (contents == p->contents)
+                LiPrimitiveResetProperty(p, LI_PROP_PRIM_EDGES);
+            else if (LtContents wider = LiContentsUnionContents(p->contents, contents, 15))
+                LiPrimitiveSetContents(p, wider);
+        }
+        return nullptr;
+    }
+    LtContents layout = p->contents;
+    if (contents) {
+        const LtNat32 normal = LI_PROP_VERT_NORMAL;
+        layout = RlModelStores(p, normal) ? contents : LiContentsSubtract(contents, 1, &normal);
+        if (flags & kExpandAllVertexProperties)
+            layout = LiContentsUnionContents(layout, p->contents, kVertexClass);
+    }
+    layout = LiContentsUnionContents(layout, LiPrimTypeGetDefaultContents(type), 15);
+    LtPrimitive copy = layout && LiPrimitiveCopy ? LiPrimitiveCopy(p, layout) : nullptr;
+    if (!copy) {
+        LtData word{};
+        if (LiControlGet(0x10007, &word) == 0 && word.value.ptr)
+            *static_cast<LtStatus *>(word.value.ptr) |= kNoMemory;
+        return reinterpret_cast<LtReference *>(LiGenericReferenceCreate(nullptr));
+    }
+    _LtTransform *placing = transform ? transform : TransformOf(p);
+    if (transform && LiPrimitiveSetTransform)
+        LiPrimitiveSetTransform(copy, transform);
+    RlPrimitiveFlagsApply(copy, kRlPrimTransformed | kRlPrimKeep, 0);
+    if (LiPrimitiveExpandUpdate)
+        LiPrimitiveExpandUpdate(p, copy, 1);
+    RlPolygonalPlace(copy, placing);
+    RlGenericReference *ring = LiGenericReferenceCreate(copy);
+    if (!ring)
+        LiPrimitiveDestroy(copy);
     return reinterpret_cast<LtReference *>(ring);
 }

@@ -49,8 +49,9 @@ protected:
         if (!normals.empty())
             ids.push_back(LI_PROP_VERT_NORMAL);
         const LtNat32 type = lines.size() > 1 ? kRlTypePolyLineSet : kRlTypePolyLine;
-        LtPrimitive p = Make(LiContentsUnion(LiPrimTypeGetDefaultContents(type), LtNat32(ids.size()), ids.data()),
-                             type | (open ? LtNat32(kRlPrimOpenLine) : 0u));
+        LtPrimitive p =
+            Make(LiContentsUnion(LiPrimTypeGetDefaultContents(type), LtNat32(ids.size()), ids.data()),
+                 type | (open ? LtNat32(kRlPrimOpenLine) : 0u));
         EXPECT_NE(p, nullptr);
         if (!p)
             return nullptr;
@@ -177,7 +178,8 @@ TEST_F(Ribbons, ADiagonalIsWiderBy0207Pixels)
     // below the segment (y = 0.5), straight across it.
     LtPrimitive ribbon = Of(rings_.empty() ? nullptr : rings_.back());
     ASSERT_NE(ribbon, nullptr);
-    const double expected[4][2] = {{0.25, 0.5020002}, {0.75, 0.5020002}, {0.75, 0.4979998}, {0.25, 0.4979998}};
+    const double expected[4][2] = {
+        {0.25, 0.5020002}, {0.75, 0.5020002}, {0.75, 0.4979998}, {0.25, 0.4979998}};
     const std::vector<void *> corners = PolygonCorners(ribbon, PolygonsOf(ribbon)[0]);
     ASSERT_EQ(corners.size(), 4u);
     for (int k = 0; k < 4; ++k) {
