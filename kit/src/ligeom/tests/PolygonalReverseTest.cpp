@@ -26,8 +26,9 @@ TEST_F(PolygonalReverse, RingsTurnAndEdgesFollow)
     for (bool edges : {false, true}) {
         SCOPED_TRACE(edges ? "with edges" : "without edges");
         std::vector<void *> v;
-        LtPrimitive p = MakeMesh(LiContentsUnion(LiPrimTypeGetDefaultContents(3), LtNat32(ids.size()), ids.data()),
-                                 {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2}, {1, 3, 2}}, &v);
+        LtPrimitive p =
+            MakeMesh(LiContentsUnion(LiPrimTypeGetDefaultContents(3), LtNat32(ids.size()), ids.data()),
+                     {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2}, {1, 3, 2}}, &v);
         ASSERT_NE(p, nullptr);
         if (edges) {
             ASSERT_EQ(LiPrimitiveResetProperty(p, LI_PROP_PRIM_EDGES), 0u);
@@ -76,7 +77,8 @@ TEST_F(PolygonalReverse, RingsTurnAndEdgesFollow)
             EXPECT_EQ(node->next->data, at + 1 == corners.end() ? corners.front() : *(at + 1));
             pairs.insert({node->data, node->next->data});
             void *side1 = RlModelLink(p, e, LI_PROP_EDGE_POLYS, 1);
-            const bool shared = std::set<void *>{node->data, node->next->data} == std::set<void *>{v[1], v[2]};
+            const bool shared =
+                std::set<void *>{node->data, node->next->data} == std::set<void *>{v[1], v[2]};
             EXPECT_EQ(side1 != nullptr, shared);
         }
         EXPECT_EQ(pairs.size(), edges ? 5u : 0u);
