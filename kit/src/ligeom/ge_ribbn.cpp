@@ -295,9 +295,10 @@ LtStatus Ribbon::Add(const Segment &s)
     else if (a->screen[0] > b->screen[0])
         P = a->screen, Q = b->screen;
     const double dx = P[0] - Q[0], dy = P[1] - Q[1];
-    const double length = std::sqrt(dx * dx + dy * dy);
-    // Not a number fails the comparison too: such a segment gives nothing.
-    if (!(length > kShortest))
+    const double length = std::hypot(dx, dy);
+    // Not a number fails the comparison too; an end off at infinity has no
+    // direction to widen across: such segments give nothing.
+    if (!(length > kShortest) || !std::isfinite(length))
         return 0;
     const double ax = std::fabs(dx), ay = std::fabs(dy);
     const double h = width_ + kDiagonal * (ax < ay ? ax / ay : ay / ax);

@@ -1,7 +1,9 @@
 // Turning polygons round: every ring of three or more corners reversed in
 // place, the edges re-attached to the turned rings (each edge's side-0
 // polygon holding its ends in the new order, the shared side still naming
-// both polygons), the planes facing the other way.
+// both polygons), the planes facing the other way. A primitive with no
+// transform gets no transformed copy, but is brought up to the contents
+// expansion asks for when it says so.
 #include "PrimitiveModelFixture.h"
 
 #include <algorithm>
@@ -83,6 +85,37 @@ TEST_F(PolygonalReverse, RingsTurnAndEdgesFollow)
         }
         EXPECT_EQ(pairs.size(), edges ? 5u : 0u);
     }
+}
+
+using TransformedCopies = PrimitiveModelTest;
+
+TEST_F(TransformedCopies, WithoutATransformThePrimitiveStandsForItself)
+{
+    const LtNat32 colour = LI_PROP_VERT_COLOUR;
+    const LtContents mesh = LiPrimTypeGetDefaultContents(3), wider = LiContentsUnion(mesh, 1, &colour);
+    struct Case
+    {
+        const char *name;
+        LtContents asked;
+        LtNat32 flags;
+        bool widened, edges;
+    };
+    const Case cases[] = {
+        {"nothing asked", wider, 0, false, false},
+        {"flag 0x10000, wider contents: the union", wider, 0x10000, true, false},
+        {"flag 0x10000, its own contents: edges rebuilt", mesh, 0x10000, false, true},
+        {"flag 0x10000, no contents", nullptr, 0x10000, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LtPrimitive p = MakeMesh(mesh, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(RlPolygonalCopyTransformed(p, c.asked, c.flags, LiPrimitiveGetFlags(p), nullptr), nullptr);
+        EXPECT_EQ(RlModelStores(p, colour), c.widened);
+        EXPECT_EQ(EdgesOf(p).size(), c.edges ? 3u : 0u);
+        EXPECT_EQ(Ring(p).size(), 3u);
+    }
+    EXPECT_EQ(RlPolygonalCopyTransformed(nullptr, nullptr, 0x10000, 0x200, nullptr), nullptr);
 }
 
 } // namespace

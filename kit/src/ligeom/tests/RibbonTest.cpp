@@ -210,6 +210,7 @@ TEST_F(Ribbons, OneQuadrilateralPerSegment)
         {"a set of two open lines", {{a, b, c}, {c, d}}, true, false, 3},
         {"a repeated point gives no quadrilateral", {{a, a, b}}, true, false, 1},
         {"a point that is not a number neither", {{a, b, {NAN, 0, 0}}}, true, false, 1},
+        {"nor one at infinity", {{a, b, {0, INFINITY, 0}}}, true, false, 1},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);

@@ -139,7 +139,8 @@ TEST_F(TransformPlaceTest, MirroringTurnsPolygonsRoundOnlyWhenAskedFor)
             std::vector<void *> expected = before[i];
             if (c.turned) {
                 std::reverse(expected.begin(), expected.end());
-                std::rotate(expected.begin(), std::min_element(expected.begin(), expected.end()), expected.end());
+                std::rotate(expected.begin(), std::min_element(expected.begin(), expected.end()),
+                            expected.end());
             }
             EXPECT_EQ(Corners(p, faces[i]), expected) << "face " << i;
         }
