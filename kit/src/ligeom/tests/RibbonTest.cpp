@@ -9,6 +9,12 @@
 #include <string>
 #include <vector>
 
+// The counted materials of PrimitiveTest.cpp.
+struct _LtMaterial
+{
+    int references;
+};
+
 extern LtNat32 gTestViewSize[2];
 extern double gTestViewEye[3];
 extern double gTestViewDirection[3];
@@ -280,6 +286,28 @@ TEST_F(Ribbons, TheRibbonTakesTheLineAttributesAndItsEdgesWhenAsked)
     // Two quadrilaterals of their own corners: eight edges.
     EXPECT_EQ(EdgesOf(full).size(), 8u);
     EXPECT_NE(LiPrimitiveGetFlags(full) & kRlPrimEdgesBuilt, 0u);
+}
+
+TEST_F(Ribbons, TheRibbonHoldsTheLineMaterial)
+{
+    ASSERT_EQ(LiPrimitiveDeclareProperty("lishader:material:271", LtTypeGenericPtr, 1), 271u);
+    LtPrimitive line = Line({{{-5, 0, 0}, {5, 0, 0}}}, 2, true);
+    ASSERT_NE(line, nullptr);
+    _LtMaterial material{0};
+    const LtData value = RlDataPointer(&material);
+    ASSERT_EQ(LiPrimitiveSetProperty(line, LI_PROP_PRIM_MATERIAL, &value), 0u);
+    ASSERT_EQ(material.references, 1);
+    LtReference *r = RlPolylineRibbonCreate(line, nullptr, 2);
+    LtPrimitive ribbon = Of(r);
+    ASSERT_NE(ribbon, nullptr);
+    LtData read{};
+    ASSERT_EQ(LiPrimitiveGetProperty(ribbon, LI_PROP_PRIM_MATERIAL, &read), 0u);
+    EXPECT_EQ(RlGeomKeyObjectAt(read.value.ptr, kRlKeyGeneric), &material);
+    EXPECT_EQ(material.references, 2) << "the ribbon counts its own reference";
+    // Giving references back on destroy is the destroy hook's of the
+    // materials module's declaration, which this program does not install.
+    EXPECT_EQ(LiPrimitiveDestroy(ribbon), 0u);
+    LiGenericReferenceDestroy(reinterpret_cast<RlGenericReference *>(r), nullptr);
 }
 
 } // namespace
