@@ -49,6 +49,13 @@ void *ObjectOf(LtPrimitive p, LtNat32 id)
     return place ? RlGeomKeyObjectAt(place, RlModelKeyKind(id)) : nullptr;
 }
 
+_LtTransform *TransformOf(LtPrimitive p)
+{
+    if (LiPrimitiveGetTransform)
+        return LiPrimitiveGetTransform(p);
+    return static_cast<_LtTransform *>(ObjectOf(p, LI_PROP_PRIM_TRANSFORM));
+}
+
 // The view parameter's doubles, or none.
 const double *ViewDoubles(LtNat32 parameter)
 {
@@ -415,8 +422,16 @@ LtReference *RlPolylineRibbonCreate(LtPrimitive line, LtContents contents, LtNat
     copy(LI_PROP_PRIM_TEXSPACE, ObjectOf(line, LI_PROP_PRIM_TEXSPACE));
     if (flags & kExpandParent)
         copy(LI_PROP_PRIM_PARENT, line);
-    auto *transform = static_cast<_LtTransform *>(ObjectOf(line, LI_PROP_PRIM_TRANSFORM));
-    copy(LI_PROP_PRIM_TRANSFORM, transform);
+    // The ribbon holds the line's transform through the transforms module
+    // (which counts the reference) but, its corners being placed already,
+    // without the flag that would have them placed again.
+    _LtTransform *transform = TransformOf(line);
+    if (transform && LiPrimitiveSetTransform) {
+        status |= LiPrimitiveSetTransform(ribbon, transform);
+        RlPrimitiveFlagsApply(ribbon, kRlPrimTransformed, 0);
+    } else {
+        copy(LI_PROP_PRIM_TRANSFORM, transform);
+    }
     if (status & kNoMemory)
         return fail();
 
@@ -443,13 +458,6 @@ namespace
 constexpr LtNat32 kExpandAllVertexProperties = 0x40, kExpandUpToContents = 0x10000;
 constexpr LtNat32 kTransformReflection = 0x1000;
 constexpr LtNat32 kVertexClass = 1u << kRlVert;
-
-_LtTransform *TransformOf(LtPrimitive p)
-{
-    if (LiPrimitiveGetTransform)
-        return LiPrimitiveGetTransform(p);
-    return static_cast<_LtTransform *>(ObjectOf(p, LI_PROP_PRIM_TRANSFORM));
-}
 
 // Reverses the order of a vertex reference ring of three or more nodes in
 // place; the polygon keeps naming the same node.

@@ -1,12 +1,46 @@
 // Placing a primitive of the real model by a transform of the module:
 // positions and normals moved, and a mirroring transform turning the
 // polygons round only when geometry control 0x20008 is on; a transform that
-// does not mirror never turns them.
+// does not mirror never turns them. A polyline's ribbon is laid where its
+// transform places the line, and holds the transform without placing again.
 #include "TransformModuleFixture.h"
 #include "ge_model.h"
 
 #include <algorithm>
 #include <vector>
+
+// The view of this program: world x and y from -10 to 10 across an image
+// of 1000 x 500 pixels, z kept, w = 1.
+LtStatus LiViewEvaluate(_LtView *)
+{
+    return 0;
+}
+
+LtStatus LiViewParamGet(LtNat32 parameter, LtData *result)
+{
+    static LtNat32 size[2] = {1000, 500};
+    if (parameter != 12 || !result)
+        return 2;
+    *result = RlDataPointer(size);
+    return 0;
+}
+
+LtStatus LiViewProjectWorldToScreen(const double *world, double *screen)
+{
+    screen[0] = (world[0] + 10) / 20;
+    screen[1] = (world[1] + 10) / 20;
+    screen[2] = world[2];
+    screen[3] = 1;
+    return 0;
+}
+
+LtStatus LiViewProjectScreenToWorld(const double *screen, double *world)
+{
+    world[0] = screen[0] / screen[3] * 20 - 10;
+    world[1] = screen[1] / screen[3] * 20 - 10;
+    world[2] = screen[2] / screen[3];
+    return 0;
+}
 
 namespace
 {
@@ -166,6 +200,70 @@ TEST_F(TransformPlaceTest, MirroringTurnsPolygonsRoundOnlyWhenAskedFor)
         EXPECT_EQ(shared, 1) << "the side the faces share names both";
         EXPECT_EQ(LiTransformDestroy(t), 0u);
         EXPECT_EQ(LiPrimitiveDestroy(p), 0u);
+    }
+}
+
+TEST_F(TransformPlaceTest, ARibbonFollowsTheLineTransform)
+{
+    struct Case
+    {
+        const char *name;
+        bool flagged; // flag 0x200 left on the line
+        double y;     // where the segment lies after placing
+    };
+    const Case cases[] = {{"placed by the transform", true, 2}, {"flag 0x200 cleared", false, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const LtNat32 width = LI_PROP_PRIM_LINE_WIDTH;
+        LtPrimitive line = LiPrimitiveCreate(LiContentsUnion(LiPrimTypeGetDefaultContents(5), 1, &width),
+                                             5 | kRlPrimOpenLine);
+        ASSERT_NE(line, nullptr);
+        const LtNat32 pixels = 2;
+        std::memcpy(RlModelPlace(line, line->record, width), &pixels, sizeof pixels);
+        void *a = LiVertexCreate(line), *b = LiVertexCreate(line);
+        const double pa[3] = {-5, 0, 0}, pb[3] = {5, 0, 0};
+        std::memcpy(RlModelDoubles(line, a, LI_PROP_VERT_WORLD), pa, sizeof pa);
+        std::memcpy(RlModelDoubles(line, b, LI_PROP_VERT_WORLD), pb, sizeof pb);
+        ASSERT_EQ(RlVertexRingInsert(line, a), 0u);
+        ASSERT_EQ(RlVertexRingInsert(line, b), 0u);
+        void *polyline = LiPolygonCreate(line);
+        LtReference *ring = LiVertexReferenceAppend(LiVertexReferenceCreate(a), LiVertexReferenceCreate(b));
+        ASSERT_TRUE(RlModelSetLink(line, polyline, LI_PROP_POLY_VREFS, ring));
+        ASSERT_TRUE(RlModelSetLink(line, line->record, LI_PROP_PRIM_POLYS, polyline));
+
+        const Matrix up{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 2, 0, 1};
+        LtTransform t = LiTransformDefine(up.data());
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(LiPrimitiveSetTransform(line, t), 0u);
+        ASSERT_NE(LiPrimitiveGetFlags(line) & 0x200, 0u);
+        if (!c.flagged) {
+            ASSERT_EQ(RlPrimitiveFlagsApply(line, 0x200, 0), 0u);
+        }
+
+        auto *r = reinterpret_cast<RlGenericReference *>(RlPolylineRibbonCreate(line, nullptr, 2));
+        ASSERT_NE(r, nullptr);
+        auto *ribbon = static_cast<LtPrimitive>(r->data);
+        ASSERT_NE(ribbon, nullptr);
+        EXPECT_EQ(LiPrimitiveGetTransform(ribbon), t) << "the ribbon holds the line's transform";
+        EXPECT_EQ(LiPrimitiveGetFlags(ribbon) & 0x200, 0u) << "its corners are placed already";
+        void *quad = RlModelFirst(ribbon, LI_PROP_PRIM_POLYS);
+        ASSERT_NE(quad, nullptr);
+        // Q + n, P + n, P - n, Q - n: 0.040004 world units above and below.
+        const double expected[4][2] = {
+            {-5, c.y + 0.040004}, {5, c.y + 0.040004}, {5, c.y - 0.040004}, {-5, c.y - 0.040004}};
+        RlGenericReference *corners = RlPolygonRing(ribbon, quad);
+        ASSERT_EQ(RlRingCount(corners), 4u);
+        RlGenericReference *n = corners->next;
+        for (int k = 0; k < 4; ++k, n = n->next) {
+            const double *w = RlModelDoubles(ribbon, n->data, LI_PROP_VERT_WORLD);
+            EXPECT_NEAR(w[0], expected[k][0], 1e-12) << k;
+            EXPECT_NEAR(w[1], expected[k][1], 1e-12) << k;
+        }
+        EXPECT_EQ(LiPrimitiveDestroy(ribbon), 0u);
+        LiGenericReferenceDestroy(r, nullptr);
+        EXPECT_EQ(LiPrimitiveDestroy(line), 0u);
+        EXPECT_EQ(LiTransformDestroy(t), 0u);
+        EXPECT_EQ(TransformRecordsInUse(0xF0001), 0) << "every reference given back";
     }
 }
 
