@@ -158,3 +158,27 @@ bool RlPrimitiveExpansionMark();
 void RlPrimitiveExpansionMarkSet(bool on);
 // Asks a procedural primitive's class for its current bounds (code 4).
 LtStatus RlProceduralBoundsAsk(LtPrimitive primitive) __attribute__((weak));
+
+// Polyline ribbons: the polyline's segments widened on the screen of the
+// current view into a mesh of quadrilaterals (expansion flags: 2 asks for a
+// ribbon, 0x20 names the line as the ribbon's parent, 0x10000 builds the
+// ribbon's edges). None without flag 2, for a primitive that is no polyline
+// or has no vertices; otherwise a one-node ring whose data is the ribbon,
+// or null when no quadrilateral was made or a record could not be had.
+LtReference *RlPolylineRibbonCreate(LtPrimitive polyline, LtContents contents, LtNat32 flags);
+
+// Transformed copies. The copy of a polygonal primitive or polyline placed
+// by the transform given (which the copy then holds) or its own: none when
+// neither is there (with expansion flag 0x10000 the primitive itself is
+// brought up to the contents asked for); a one-node ring of the copy; a ring
+// with an empty node, and 0x20000006 in the status word control 0x10007
+// names, when the copy cannot be made.
+LtReference *RlPolygonalCopyTransformed(LtPrimitive primitive, LtContents contents, LtNat32 flags,
+                                        LtNat32 primitiveFlags, struct _LtTransform *transform);
+// Places a primitive's vertices and normals by the transform; with geometry
+// control 0x20008 on and a mirroring transform its polygons are turned round
+// (RlPolygonalReverse). Its bounds and polygon planes are reset.
+LtStatus RlPolygonalPlace(LtPrimitive primitive, struct _LtTransform *transform);
+// Turns every polygon of three or more corners round (its vertex reference
+// ring reversed in place) and re-attaches the edges to the turned rings.
+LtStatus RlPolygonalReverse(LtPrimitive primitive);

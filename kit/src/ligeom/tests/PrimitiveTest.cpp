@@ -9,7 +9,12 @@
 #include <vector>
 
 // The view projection of the test's own: x and y from -10 to 10 across an
-// image of 100 x 100 pixels, z as it is, w = 1.
+// image of 100 x 100 pixels (other tests may change the size, the eye and
+// the view direction for a while), z as it is, w = 1.
+LtNat32 gTestViewSize[2] = {100, 100};
+double gTestViewEye[3] = {0, 0, -100};
+double gTestViewDirection[3] = {0, 0, 1};
+
 LtStatus LiViewEvaluate(LtView)
 {
     return 0;
@@ -17,10 +22,16 @@ LtStatus LiViewEvaluate(LtView)
 
 LtStatus LiViewParamGet(LtNat32 parameter, LtData *result)
 {
-    static LtNat32 size[2] = {100, 100};
-    if (parameter != 12 || !result)
+    if (!result)
         return 2;
-    *result = RlDataPointer(size);
+    if (parameter == 12)
+        *result = RlDataPointer(gTestViewSize);
+    else if (parameter == 4)
+        *result = RlDataPointer(gTestViewEye);
+    else if (parameter == 19)
+        *result = RlDataPointer(gTestViewDirection);
+    else
+        return 2;
     return 0;
 }
 
