@@ -183,22 +183,8 @@ LtPrimitive RlPrimitiveCopyPlaced(LtPrimitive source, _LtTransform *t)
     if (!c)
         return nullptr;
     RlPrimitiveTransformSet(c, nullptr);
-    const std::vector<void *> vertices = Chain(c, LI_PROP_PRIM_VERTS, LI_PROP_VERT_NEXT);
-    for (void *v : vertices) {
-        double *world = RlModelDoubles(c, v, LI_PROP_VERT_WORLD);
-        if (!world)
-            continue;
-        const double point[3] = {world[0], world[1], world[2]};
-        if (double *normal = RlModelDoubles(c, v, LI_PROP_VERT_NORMAL)) {
-            const double n[3] = {normal[0], normal[1], normal[2]};
-            LiTransformDoubleNormal(normal, point, n, t);
-        }
-        LiTransformDoublePoint(world, point, t);
-    }
-    for (LtNat32 id : {LI_PROP_PRIM_BOUNDS})
-        if (RlModelStores(c, id))
-            LiPrimitiveResetProperty(c, id);
-    if (RlModelStores(c, LI_PROP_POLY_PLANE))
-        LiPolygonResetProperty(c, nullptr, LI_PROP_POLY_PLANE);
+    // Placed as every transformed copy is: positions and normals moved, a
+    // mirrored copy turned round when the geometry module asks for it.
+    RlPolygonalPlace(c, t);
     return c;
 }

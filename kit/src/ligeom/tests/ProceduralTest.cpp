@@ -2,6 +2,8 @@
 // contraction, primitive reference rings and tags, over the geometry module
 // installed through its entry with the real transforms module.
 #include "../../lisystem/tests/KitTestFixture.h"
+#include "PrimitiveWalk.h"
+#include "ge_vars.h"
 #include "ge_model.h"
 #include "lixform.h"
 
@@ -370,26 +372,35 @@ TEST_F(Procedurals, AnInstanceWithATransformGivesTransformedCopiesWithStableTags
 
 // A polygonal member of an instance under a transform becomes a copy with
 // its vertices placed, carrying no transform; the member is untouched.
-TEST_F(Procedurals, APolygonalMemberIsCopiedWithPlacedVertices)
+// The triangle (0, 0, 0), (1, 0, 0), (0, 1, 0), counter-clockwise seen from
+// +z, as one polygon; corners gets its vertices in corner order.
+LtPrimitive Triangle(std::vector<void *> &corners)
 {
-    LtPrimitive triangle = Keep(LiPrimitiveCreate(LiPrimTypeGetDefaultContents(1), 1));
+    LtPrimitive triangle = LiPrimitiveCreate(LiPrimTypeGetDefaultContents(1), 1);
     const double at[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-    std::vector<void *> corners;
+    corners.clear();
     for (const auto &point : at) {
         void *v = LiVertexCreate(triangle);
-        ASSERT_NE(v, nullptr);
         std::memcpy(RlModelDoubles(triangle, v, LI_PROP_VERT_WORLD), point, sizeof point);
         corners.push_back(v);
     }
-    ASSERT_EQ(RlVertexRingInsert(triangle, corners[0]), 0u);
-    ASSERT_EQ(RlVertexRingInsert(triangle, corners[2]), 0u);
-    ASSERT_EQ(RlVertexRingInsert(triangle, corners[1]), 0u);
+    RlVertexRingInsert(triangle, corners[0]);
+    RlVertexRingInsert(triangle, corners[2]);
+    RlVertexRingInsert(triangle, corners[1]);
     void *polygon = LiPolygonCreate(triangle);
     LtReference *ring = nullptr;
     for (void *v : corners)
         ring = LiVertexReferenceAppend(ring, LiVertexReferenceCreate(v));
-    ASSERT_TRUE(RlModelSetLink(triangle, polygon, LI_PROP_POLY_VREFS, ring));
-    ASSERT_TRUE(RlModelSetLink(triangle, triangle->record, LI_PROP_PRIM_POLYS, polygon));
+    RlModelSetLink(triangle, polygon, LI_PROP_POLY_VREFS, ring);
+    RlModelSetLink(triangle, triangle->record, LI_PROP_PRIM_POLYS, polygon);
+    return triangle;
+}
+
+TEST_F(Procedurals, APolygonalMemberIsCopiedWithPlacedVertices)
+{
+    std::vector<void *> corners;
+    LtPrimitive triangle = Keep(Triangle(corners));
+    ASSERT_EQ(PolygonCorners(triangle, RlModelFirst(triangle, LI_PROP_PRIM_POLYS)), corners);
 
     LtTransform move = LiTransformCreate();
     const LtFloat by[3] = {10, 20, 30};
@@ -419,6 +430,42 @@ TEST_F(Procedurals, APolygonalMemberIsCopiedWithPlacedVertices)
     EXPECT_EQ(RlModelDoubles(triangle, corners[1], LI_PROP_VERT_WORLD)[0], 1);
     EXPECT_EQ(LiPrimitiveReferenceContract(out), 0u);
     EXPECT_EQ(RlModelDoubles(triangle, corners[1], LI_PROP_VERT_WORLD)[0], 1);
+}
+
+// A polygonal member of an instance under a mirroring transform is turned
+// round in its copy only when the geometry module is asked to (control
+// 0x20008), so that its front faces the same way as the member's.
+TEST_F(Procedurals, AMirroredPolygonalMemberIsTurnedRoundWhenAsked)
+{
+    std::vector<void *> corners;
+    LtPrimitive triangle = Keep(Triangle(corners));
+    LtTransform mirror = LiTransformCreate();
+    ASSERT_EQ(LiTransformScale(mirror, -1, 1, 1), 0u);
+    LtReference *members = RingOf({triangle});
+    LtPrimitive instance = Keep(LiPrimitiveCreateInstance(members));
+    LiPrimitiveReferenceDestroy(members, 0);
+    ASSERT_EQ(RlPrimitiveTransformSet(instance, mirror), 0u);
+    LiTransformDestroy(mirror);
+    // The z component of the placed polygon's winding: +1 counter-clockwise
+    // seen from +z, as the member is.
+    for (const auto &[reverse, winding] : {std::pair{0, -1.0}, std::pair{1, 1.0}}) {
+        RlGeomSettingsGet()->reverseMirrored = reverse;
+        LtReference *out = LiPrimitiveExpand(instance, nullptr, 0);
+        std::vector<LtPrimitive> items = Items(out);
+        ASSERT_EQ(items.size(), 1u);
+        const std::vector<void *> placed =
+            PolygonCorners(items[0], RlModelFirst(items[0], LI_PROP_PRIM_POLYS));
+        ASSERT_EQ(placed.size(), 3u);
+        double area = 0;
+        for (size_t i = 0; i < 3; ++i) {
+            const double *a = RlModelDoubles(items[0], placed[i], LI_PROP_VERT_WORLD);
+            const double *b = RlModelDoubles(items[0], placed[(i + 1) % 3], LI_PROP_VERT_WORLD);
+            area += a[0] * b[1] - a[1] * b[0];
+        }
+        EXPECT_EQ(area, winding) << "reverse " << reverse;
+        EXPECT_EQ(LiPrimitiveReferenceContract(out), 0u);
+    }
+    RlGeomSettingsGet()->reverseMirrored = 0;
 }
 
 // Flattening wraps each leaf in an instance of its own, tagged from
