@@ -26,6 +26,13 @@ bool PumpUntil(const std::function<bool()> &done, int rounds = 2000)
     return false;
 }
 
+// Waits for what must come, however slowly a loaded display delivers the
+// pointer; the minute is a hang guard only.
+bool Await(const std::function<bool()> &done)
+{
+    return QTest::qWaitFor(done, 60000);
+}
+
 int X(const std::vector<std::string> &args)
 {
     std::vector<std::string> argv = {"xdotool"};
@@ -60,30 +67,40 @@ public:
     // Presses on from, moves out past the drag distance and on to to, and
     // releases there, holding key (when given) from before the last move.
     // Answers whether a drag began; copyCursor tells whether the copy
-    // cursor showed over the target.
-    bool Drag(const QPoint &from, const QPoint &to, const char *key, bool *copyCursor = nullptr)
+    // cursor showed over the target. A drag the caller expects to begin is
+    // waited for until it does and until the bar has followed the pointer to
+    // the target (its picture there); one that may not begin is given a few
+    // rounds.
+    bool Drag(const QPoint &from, const QPoint &to, const char *key, bool *copyCursor = nullptr,
+              bool begins = true)
     {
         Move(from);
         EXPECT_EQ(X({"mousedown", "1"}), 0);
-        PumpUntil([] { return (QApplication::mouseButtons() & Qt::LeftButton) != 0; });
+        Await([] { return (QApplication::mouseButtons() & Qt::LeftButton) != 0; });
         Move(from + QPoint(QApplication::startDragDistance() + 6, 0));
-        const bool began = PumpUntil([&] { return m_bar->GetDragState() != 0; }, 200);
+        const auto dragging = [&] { return m_bar->GetDragState() != 0; };
+        const bool began = begins ? Await(dragging) : PumpUntil(dragging, 200);
         if (began) {
             EXPECT_TRUE(m_bar->GetDragOverlay() && m_bar->GetDragOverlay()->isVisible());
         }
         if (key) {
             EXPECT_EQ(X({"keydown", key}), 0);
-            PumpUntil([&] { return !began || m_bar->IsCopyDrag(); }, 400);
+            const auto copying = [&] { return !began || m_bar->IsCopyDrag(); };
+            if (began)
+                Await(copying);
+            else
+                PumpUntil(copying, 400);
         }
         Move(to);
+        const QPoint picture = to - QPoint(LcOmVPDialogBar::kDragHotSpot, LcOmVPDialogBar::kDragHotSpot);
         if (began)
-            PumpUntil([&] { return m_bar->GetDragState() == LcOmVPDialogBar::eDRAG_OVER_OTHER; }, 200);
+            Await([&] { return m_bar->GetDragOverlay() && m_bar->GetDragOverlay()->pos() == picture; });
         if (copyCursor)
             *copyCursor = QApplication::overrideCursor() &&
                           QApplication::overrideCursor()->shape() == Qt::DragCopyCursor;
         EXPECT_EQ(X({"mouseup", "1"}), 0);
-        PumpUntil([] { return (QApplication::mouseButtons() & Qt::LeftButton) == 0; });
-        PumpUntil([&] { return m_bar->GetDragState() == 0; });
+        Await([] { return (QApplication::mouseButtons() & Qt::LeftButton) == 0; });
+        Await([&] { return m_bar->GetDragState() == 0; });
         if (key) {
             EXPECT_EQ(X({"keyup", key}), 0);
         }
@@ -190,7 +207,7 @@ TEST_F(VPDragTest, ADropGoesBeforeAfterIntoOrToTheEndAsTheHalfAndTheKindSay)
         const std::string before = NextUndo();
         const QPoint from = On(path(c.dragged.front()), eUpper);
         const QPoint to = On(path(c.onto), c.half);
-        EXPECT_EQ(Drag(from, to, nullptr), c.begins);
+        EXPECT_EQ(Drag(from, to, nullptr, nullptr, c.begins), c.begins);
         EXPECT_EQ(TreeShape(), c.shape);
         EXPECT_EQ(TreeShape(), ElementShape());
         if (c.current.empty()) {
