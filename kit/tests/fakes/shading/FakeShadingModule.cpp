@@ -3,6 +3,7 @@
 #include "limemman.h"
 #include "ss_entry.h"
 #include "sh_state.h"
+#include "sh_span.h"
 
 #include <string>
 
@@ -246,6 +247,13 @@ LtStatus RlShadeContextInterpolateVertex(LtShadeContext context, LtShadeContext 
 {
     context->interpolatedFrom.assign(members, members + 4);
     context->interpolatedWeights.assign(weights, weights + 4);
+    return 0;
+}
+
+LtStatus LiShadeContextGetPw(LtShadeContext context, double *pw)
+{
+    for (int i = 0; i < 3; ++i)
+        pw[i] = context->pw[i];
     return 0;
 }
 
