@@ -25,16 +25,16 @@ RingBuffer &Buffer()
 
 // Interpolates into the shade context's vertex (when it has one) and takes
 // the first member's geometric normal.
-void Interpolate(LtShadeContext context, LtShadeContextReference *ring, const RingBuffer &b, const RlRingSpan &span,
-                 double pointV)
+void Interpolate(LtShadeContext context, LtShadeContextReference *ring, const RingBuffer &b,
+                 const RlRingSpan &span, double pointV)
 {
     LtNat32 at[4];
     double weights[4];
     RlRingPointWeights(&span, pointV, at, weights);
     LtShadeContext four[4] = {b.members[at[0]], b.members[at[1]], b.members[at[2]], b.members[at[3]]};
     void *vertex = nullptr;
-    if (LiShadeContextGetVert && RlShadeContextInterpolateVertex && LiShadeContextGetVert(context, &vertex) == 0 &&
-        vertex)
+    if (LiShadeContextGetVert && RlShadeContextInterpolateVertex &&
+        LiShadeContextGetVert(context, &vertex) == 0 && vertex)
         RlShadeContextInterpolateVertex(context, four, weights);
     double ng[3] = {};
     LiShadeContextGetNg(ring->context, ng);
@@ -58,8 +58,8 @@ void RlScanLineAxes(const double *n, int *first, int *second)
 
 LtNat32 LiShadeContextPointInWorldPolygon(LtShadeContext context, LtShadeContextReference *ring)
 {
-    if (!context || !ring || !ring->context || !LiShadeContextGetPw || !LiShadeContextGetXo || !LiShadeContextGetYo ||
-        !LiShadeContextGetNg || !LiShadeContextSetNg)
+    if (!context || !ring || !ring->context || !LiShadeContextGetPw || !LiShadeContextGetXo ||
+        !LiShadeContextGetYo || !LiShadeContextGetNg || !LiShadeContextSetNg)
         return 0;
     double ng[3] = {};
     LiShadeContextGetNg(ring->context, ng);

@@ -16,7 +16,8 @@ LI_EXPORT LtNat32 LiShadeContextPointInWorldPolygon(LtShadeContext context, LtSh
 
 // The same over the ring members' image coordinates (Xo, Yo), with the shade
 // context's own (Xo, Yo) as the point.
-LI_EXPORT LtNat32 RlShadeContextInterpolateOffsetPolygon(LtShadeContext context, LtShadeContextReference *ring);
+LI_EXPORT LtNat32 RlShadeContextInterpolateOffsetPolygon(LtShadeContext context,
+                                                         LtShadeContextReference *ring);
 
 // The scan-line axes of a normal: the dominant axis is z when |z| is at
 // least |x| and |y|, else y when |y| > |x|, else x; the first axis follows it

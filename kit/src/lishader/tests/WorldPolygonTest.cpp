@@ -60,8 +60,8 @@ TEST_F(ShadingTest, PointInWorldPolygonAgreesWithShapely)
     std::uniform_real_distribution<double> unit(0, 1);
     // Tilted planes whose dominant axis is each of x, y and z, on both
     // sides, and the ties of the sample rule.
-    const double normals[][3] = {{0.2, -0.3, 1},  {0.1, 0.4, -1}, {1, 0.3, -0.5}, {-1, 0.2, 0.6},
-                                 {0.5, 1, 0.25},  {-0.3, -1, 0.7}, {1, 1, 0.5},   {1, 0.2, 1}};
+    const double normals[][3] = {{0.2, -0.3, 1}, {0.1, 0.4, -1},  {1, 0.3, -0.5}, {-1, 0.2, 0.6},
+                                 {0.5, 1, 0.25}, {-0.3, -1, 0.7}, {1, 1, 0.5},    {1, 0.2, 1}};
     struct Case
     {
         std::vector<std::array<double, 3>> ring;

@@ -4,6 +4,7 @@
 #include "ss_entry.h"
 #include "sh_state.h"
 #include "sh_span.h"
+#include "sh_rayrq.h"
 
 #include <string>
 
@@ -48,6 +49,7 @@ LtStatus Initialise()
     status |= RlModelStateInitialise();
     status |= RlLightGroupInitialise();
     status |= RlLightPoolCreate(&c->lightGroups);
+    status |= RlReflectanceClassesInitialise();
     return status;
 }
 
@@ -65,7 +67,8 @@ LtStatus Start()
 
 LtStatus Terminate()
 {
-    LtStatus status = RlModelStateTerminate();
+    LtStatus status = RlReflectanceClassesTerminate();
+    status |= RlModelStateTerminate();
     if (RlShadingContext *c = RlShadingContextGet()) {
         status |= RlLightGroupTerminate();
         status |= RlLightPoolDestroy(&c->lightGroups);
@@ -85,6 +88,8 @@ LtStatus ControlSet(LtNat32 code, const LtData *value)
         return RlMaterialControlSet(code, value);
     if (code == 0x50023 || code == 0x50024)
         return RlPipelineControlSet(code, value);
+    if (code == 0x50016)
+        return RlRefractionTrackingSet(code, value);
     if (FakeShadingImageControl(code))
         return RlToneControlSet(code, value);
     return 2;
@@ -96,6 +101,8 @@ LtStatus ControlGet(LtNat32 code, LtData *value)
         return RlMaterialControlGet(code, value);
     if (code == 0x50023 || code == 0x50024)
         return RlPipelineControlGet(code, value);
+    if (code == 0x50016)
+        return RlRefractionTrackingGet(code, value);
     if (FakeShadingImageControl(code))
         return RlToneControlGet(code, value);
     return 2;
@@ -103,6 +110,8 @@ LtStatus ControlGet(LtNat32 code, LtData *value)
 
 LtStatus CallBacks(int flags, LtNat32 code, LtFunc *value)
 {
+    if (code == 0x50008)
+        return RlRayTraceCallBacks(flags, code, value);
     if (flags || !value)
         return 0x20000012;
     switch (code) {
