@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -328,4 +329,282 @@ TEST_F(RayTermTest, AlphaContinuationWeighsAndBlendsTheTracedColour)
     EXPECT_TRUE(FakeRayTracer().calls.empty());
     EXPECT_TRUE(EventLog().empty());
     ExpectColour(out, 0.3, 0.2, 0.1);
+}
+
+namespace
+{
+
+int termCalls = 0;
+LtStatus CountingTerm(RlShadingContext *, RlReflectanceClass *, double *)
+{
+    ++termCalls;
+    return 0;
+}
+
+} // namespace
+
+TEST_F(RayTermTest, DiffuseTermOfADistantLightIsCosineTimesItsColour)
+{
+    LtLightGroup group = OneGroup({});
+    for (int degrees = 0; degrees < 90; ++degrees) {
+        SCOPED_TRACE(degrees);
+        double theta = degrees * M_PI / 180;
+        FakeLights().groups[group] = {
+            {{1, 0.5, 0.25}, {std::sin(theta), 0, std::cos(theta)}, std::cos(theta)}};
+        double out[3] = {9, 9, 9};
+        ASSERT_EQ(LiDiffuseTerm(out), 0u);
+        ExpectColour(out, std::cos(theta), 0.5 * std::cos(theta), 0.25 * std::cos(theta));
+    }
+    // A point no light reaches gets black, not what out held.
+    FakeLights().groups[group] = {};
+    double out[3] = {9, 9, 9};
+    ASSERT_EQ(LiDiffuseTerm(out), 0u);
+    ExpectColour(out, 0, 0, 0);
+}
+
+TEST_F(RayTermTest, SpecularPowerServesTheFirstLitSampleOnly)
+{
+    // N = (0, 0, 1), I = (0, 0, -1): a light at 30 degrees has its half
+    // vector at 15 degrees; a light straight below gives N . H = 0.
+    const double s30 = 0.5, c30 = std::sqrt(3) / 2, c15 = std::cos(M_PI / 12);
+    LtLightGroup group =
+        OneGroup({{{5, 5, 5}, {0, 0, -1}, 0}, {{1, 0, 0}, {s30, 0, c30}, 0}, {{0, 1, 0}, {s30, 0, c30}, 0}});
+    (void)group;
+    g->specular_power = 8;
+    double out[3] = {};
+    ASSERT_EQ(LiSpecularTerm(out, 20), 0u);
+    ExpectColour(out, std::pow(c15, 8), std::pow(c15, 20), 0, 1e-14);
+    EXPECT_EQ(g->specular_power, 0);
+    ASSERT_EQ(LiSpecularTerm(out, 20), 0u);
+    ExpectColour(out, std::pow(c15, 20), std::pow(c15, 20), 0, 1e-14);
+    // The same one-shot rule for the Phong term and "phong_power": the
+    // mirror direction of I about N is (0, 0, 1), 30 degrees from the light.
+    g->phong_power = 3;
+    ASSERT_EQ(LiPhongTerm(out, 10), 0u);
+    ExpectColour(out, std::pow(c30, 3), std::pow(c30, 10), 0, 1e-14);
+    EXPECT_EQ(g->phong_power, 0);
+    // The specular term with a normal of its own.
+    const double tilted[3] = {s30, 0, c30};
+    g->specular_power = 2;
+    ASSERT_EQ(LiSpecularTermWithNormal(out, 4, tilted), 0u);
+    // H at 15 degrees from z lies 15 degrees from the tilted normal.
+    ExpectColour(out, std::pow(c15, 2), std::pow(c15, 4), 0, 1e-14);
+    EXPECT_EQ(g->specular_power, 0);
+}
+
+TEST_F(RayTermTest, PhongTermFollowsThePublishedLobe)
+{
+    // The Phong lobe: the cosine of the angle between the light and the
+    // view direction mirrored about the normal, to the exponent.
+    LtLightGroup group = OneGroup({});
+    std::mt19937_64 random(144);
+    std::normal_distribution<double> normal(0, 1);
+    std::uniform_real_distribution<double> exponent(1, 64);
+    auto unit = [&](double *v) {
+        double l = 0;
+        do {
+            for (int i = 0; i < 3; ++i)
+                v[i] = normal(random);
+            l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        } while (l < 1e-3);
+        for (int i = 0; i < 3; ++i)
+            v[i] /= l;
+    };
+    int lit = 0;
+    for (int n = 0; n < 10000; ++n) {
+        double N[3], V[3], L[3];
+        unit(N);
+        unit(V);
+        unit(L);
+        double e = exponent(random);
+        SetVector(g->N, N[0], N[1], N[2]);
+        SetVector(g->unitI, -V[0], -V[1], -V[2]);
+        FakeLights().groups[group] = {{{1, 1, 1}, {L[0], L[1], L[2]}, 0}};
+        double nv = N[0] * V[0] + N[1] * V[1] + N[2] * V[2], R[3];
+        for (int i = 0; i < 3; ++i)
+            R[i] = 2 * nv * N[i] - V[i];
+        double cosine = R[0] * L[0] + R[1] * L[1] + R[2] * L[2];
+        double expected = cosine > 0 ? std::pow(cosine, e) : 0;
+        lit += cosine > 0;
+        double out[3] = {};
+        ASSERT_EQ(LiPhongTerm(out, e), 0u);
+        ASSERT_NEAR(out[0], expected, 1e-12) << n;
+        FakeLights().Reset();
+        group = FakeLights().groups.emplace(group, std::vector<FakeSample>{}).first->first;
+    }
+    EXPECT_GT(lit, 3000);
+}
+
+TEST_F(RayTermTest, MicroFacetTerm)
+{
+    const double N[3] = {0, 0, 1};
+    const double up[3] = {0, 0, 1}, down[3] = {0, 0, -1};
+    // H at t = 0.9 from N: V on that direction and L opposite it.
+    const double v9[3] = {std::sqrt(1 - 0.81), 0, 0.9}, l9[3] = {-v9[0], 0, -0.9};
+    const struct
+    {
+        const double *V, *L;
+        double roughness, expected;
+    } cases[] = {
+        {up, down, 0.005, 1},
+        {v9, l9, 0.005, 0},
+        {up, down, 0.5, 1 / M_PI},
+        {v9, l9, 0.5, 0.9 * 0.0625 / (M_PI * std::pow(-0.75 * 0.81 + 1, 2))},
+        // V and L coinciding: H falls back to N.
+        {up, up, 0.005, 1},
+    };
+    for (const auto &c : cases)
+        EXPECT_NEAR(LiMicroFacetSchlick(N, c.V, c.L, c.roughness), c.expected, 1e-15);
+}
+
+TEST_F(RayTermTest, ShadowTermAnswers)
+{
+    context->reflectanceTerm = reinterpret_cast<void *>(CountingTerm);
+    termCalls = 0;
+    double out[3] = {};
+    ASSERT_EQ(LiShadowTerm(out, 0, 0, 0x7FF), 0u);
+    ExpectColour(out, 1, 1, 1);
+    EXPECT_EQ(termCalls, 0);
+    ASSERT_EQ(LiShadowTerm(out, 1, 0, 0x7FF), 0u);
+    EXPECT_EQ(termCalls, 1);
+
+    LtShader ambient = Light("point", 1), sun = Light("sun", 2);
+    LtLightGroup group = Group({ambient, sun});
+    ASSERT_EQ(LiLightGroupListSet(groupList), 0u);
+    ASSERT_EQ(RlReflectanceTermCallbackChoose(context), 0u);
+    FakeLights().groups[group] = {};
+    const struct
+    {
+        const char *name;
+        std::vector<FakeSample> unshadowed, shadowed;
+        LtInt32 mode;
+        double level;
+        LtNat32 mask;
+        double expected[3];
+    } cases[] = {
+        {"no light of the mask, mode 1", {{{1, 1, 1}, {0, 0, 1}, 1}}, {}, 1, 0, 0x4, {0, 0, 0}},
+        {"no light of the mask, mode 2", {{{1, 1, 1}, {0, 0, 1}, 1}}, {}, 2, 0, 0x4, {1, 1, 1}},
+        {"partly shadowed",
+         {{{1, 1, 1}, {0, 0, 1}, 1}},
+         {{{0.2, 0.1, 0}, {0, 0, 1}, 1}},
+         1,
+         0,
+         0x2,
+         {0.2, 0.1, 0}},
+        {"raised to the level",
+         {{{1, 1, 1}, {0, 0, 1}, 1}},
+         {{{0.2, 0.1, 0}, {0, 0, 1}, 1}},
+         1,
+         0.5,
+         0x2,
+         {0.5, 0.25, 0}},
+        {"a level below the answer",
+         {{{1, 1, 1}, {0, 0, 1}, 1}},
+         {{{0.2, 0.1, 0}, {0, 0, 1}, 1}},
+         1,
+         0.1,
+         0x2,
+         {0.2, 0.1, 0}},
+        {"all in shadow, level", {{{1, 1, 1}, {0, 0, 1}, 1}}, {}, 1, 0.3, 0x2, {0.3, 0.3, 0.3}},
+        {"not shadowed",
+         {{{0.5, 0.4, 0.3}, {0, 0, 1}, 1}},
+         {{{0.5, 0.4, 0.3}, {0, 0, 1}, 1}},
+         1,
+         0,
+         0x2,
+         {1, 1, 1}},
+        {"two samples summed",
+         {{{1, 1, 1}, {0, 0, 1}, 1}, {{1, 1, 0}, {0, 0, 1}, 1}},
+         {{{1, 0.5, 0}, {0, 0, 1}, 1}},
+         1,
+         0,
+         0x2,
+         {0.5, 0.25, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The type-1 light is never asked, even with its bit in the mask.
+        FakeLights().lights[ambient] = {{{{7, 7, 7}, {0, 0, 1}, 1}}, {}};
+        FakeLights().lights[sun] = {c.unshadowed, c.shadowed};
+        ASSERT_EQ(LiShadowTerm(out, c.mode, c.level, c.mask | 0x1), 0u);
+        ExpectColour(out, c.expected[0], c.expected[1], c.expected[2]);
+    }
+    // An empty light list answers (1, 1, 1).
+    RlGenericReference *lights = FakeShadingLightList();
+    FakeShadingLightList() = nullptr;
+    ASSERT_EQ(LiShadowTerm(out, 1, 0, 0x7FF), 0u);
+    ExpectColour(out, 1, 1, 1);
+    FakeShadingLightList() = lights;
+}
+
+TEST_F(RayTermTest, DiffuseWithANormalFacingAwaySubtracts)
+{
+    OneGroup({{{1, 0.5, 0.25}, {0, 0, 1}, 1}});
+    const double away[3] = {0, 0, -1}, slanted[3] = {0, std::sqrt(0.5), std::sqrt(0.5)};
+    double out[3] = {};
+    ASSERT_EQ(LiDiffuseTermWithNormal(out, away), 0u);
+    ExpectColour(out, -1, -0.5, -0.25);
+    ASSERT_EQ(LiDiffuseTermWithNormal(out, slanted), 0u);
+    ExpectColour(out, std::sqrt(0.5), 0.5 * std::sqrt(0.5), 0.25 * std::sqrt(0.5));
+}
+
+TEST_F(RayTermTest, SeveralGroupsAreSummedUnderTheirColours)
+{
+    LtLightGroup first = Group({Light("sun", 2)}), second = Group({Light("point", 2)});
+    LtData colour{};
+    colour.type = LtTypeColour;
+    colour.value.v[0] = 1;
+    colour.value.v[1] = 0.5;
+    colour.value.v[2] = 1;
+    ASSERT_EQ(LiLightGroupSetArg(second, 1, &colour), 0u);
+    ASSERT_EQ(LiLightGroupListSet(groupList), 0u);
+    ASSERT_EQ(RlReflectanceTermCallbackChoose(context), 0u);
+    EXPECT_EQ(context->reflectanceTerm, reinterpret_cast<void *>(RlReflectanceTermGroups));
+    FakeLights().groups[first] = {{{0.1, 0.2, 0.3}, {0, 0, 1}, 1}};
+    FakeLights().groups[second] = {{{0.4, 0.4, 0.4}, {0, 0, 1}, 0.5}};
+    double out[3] = {9, 9, 9};
+    ASSERT_EQ(LiDiffuseTerm(out), 0u);
+    ExpectColour(out, 0.1 + 0.2, 0.2 + 0.1, 0.3 + 0.2);
+    EXPECT_EQ(FakeLights().illuminations, 2);
+}
+
+TEST_F(RayTermTest, TranslucentTermLightsTheBackAndRestoresTheNormals)
+{
+    OneGroup({{{1, 1, 1}, {0, 0, -1}, 0.25}});
+    SetVector(g->N, 0, 0.6, 0.8);
+    SetVector(g->Ng, 0, 0, 1);
+    double out[3] = {};
+    ASSERT_EQ(LiTranslucentTerm(out), 0u);
+    ExpectColour(out, 0.25, 0.25, 0.25);
+    EXPECT_EQ(FakeLights().clears, 2);
+    ASSERT_EQ(FakeLights().normalsAtInitialise.size(), 2u);
+    EXPECT_EQ(FakeLights().normalsAtInitialise[0], (std::vector<double>{-0.0, -0.6, -0.8}));
+    EXPECT_EQ(FakeLights().normalsAtInitialise[1], (std::vector<double>{0, 0.6, 0.8}));
+    ExpectColour(g->N, 0, 0.6, 0.8);
+    ExpectColour(g->Ng, 0, 0, 1);
+}
+
+TEST_F(RayTermTest, AmbientAndCallersClasses)
+{
+    SetVector(g->ambient, 0.1, 0.2, 0.3);
+    double out[3] = {};
+    ASSERT_EQ(LiAmbientTerm(out), 0u);
+    ExpectColour(out, 0.1, 0.2, 0.3);
+    // A caller's class reaches the callback as it is, its data with it.
+    static int marker;
+    RlReflectanceClass own{};
+    own.id = 20;
+    own.data = &marker;
+    static RlReflectanceClass *seen = nullptr;
+    context->reflectanceTerm =
+        reinterpret_cast<void *>(+[](RlShadingContext *, RlReflectanceClass *k, double *) {
+            seen = k;
+            return LtStatus{0x77};
+        });
+    EXPECT_EQ(LiGenericReflectanceTerm(&own, out), 0x77u);
+    EXPECT_EQ(seen, &own);
+    EXPECT_EQ(LiGenericReflectanceTerm(nullptr, out), 0x20000012u);
+    // The built-in classes: 0 to 8, 11 and 12; 9 and 10 stay free.
+    for (LtNat32 id = 0; id < 13; ++id)
+        EXPECT_EQ(RlReflectanceClassGet(id) != nullptr, id != 9 && id != 10) << id;
 }
