@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -607,4 +611,108 @@ TEST_F(RayTermTest, AmbientAndCallersClasses)
     // The built-in classes: 0 to 8, 11 and 12; 9 and 10 stay free.
     for (LtNat32 id = 0; id < 13; ++id)
         EXPECT_EQ(RlReflectanceClassGet(id) != nullptr, id != 9 && id != 10) << id;
+}
+
+TEST_F(RayTermTest, SpecularAndPhongAgreeWithAnIndependentReimplementation)
+{
+    LtLightGroup group = OneGroup({});
+    char folder[] = "/tmp/termlobesXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string in = std::string(folder) + "/cases.txt", out = std::string(folder) + "/answers.txt";
+    std::mt19937_64 random(1440);
+    std::normal_distribution<double> normal(0, 1);
+    std::uniform_real_distribution<double> exponent(0.5, 100);
+    struct Case
+    {
+        double N[3], I[3], L[3], e;
+    };
+    std::vector<Case> cases(10000);
+    auto unit = [&](double *v) {
+        double l = 0;
+        do {
+            for (int i = 0; i < 3; ++i)
+                v[i] = normal(random);
+            l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        } while (l < 1e-3);
+        for (int i = 0; i < 3; ++i)
+            v[i] /= l;
+    };
+    {
+        std::ofstream file(in);
+        file.precision(17);
+        for (Case &c : cases) {
+            unit(c.N);
+            unit(c.I);
+            unit(c.L);
+            c.e = exponent(random);
+            for (const double *v : {c.N, c.I, c.L})
+                file << v[0] << ' ' << v[1] << ' ' << v[2] << ' ';
+            file << c.e << '\n';
+        }
+    }
+    std::string command =
+        "/usr/bin/python3 " ZURTKIT_SOURCE_DIR "/src/lishader/tests/term_lobes.py < " + in + " > " + out;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream answers(out);
+    int litSpecular = 0, litPhong = 0;
+    for (size_t n = 0; n < cases.size(); ++n) {
+        const Case &c = cases[n];
+        double specular = 0, phong = 0;
+        ASSERT_TRUE(answers >> specular >> phong);
+        SetVector(g->N, c.N[0], c.N[1], c.N[2]);
+        SetVector(g->unitI, c.I[0], c.I[1], c.I[2]);
+        FakeLights().groups[group] = {{{1, 1, 1}, {c.L[0], c.L[1], c.L[2]}, 0}};
+        double got[3] = {};
+        ASSERT_EQ(LiSpecularTerm(got, c.e), 0u);
+        ASSERT_NEAR(got[0], specular, 1e-12) << n;
+        ASSERT_EQ(LiPhongTerm(got, c.e), 0u);
+        ASSERT_NEAR(got[0], phong, 1e-12) << n;
+        litSpecular += specular > 0;
+        litPhong += phong > 0;
+        if (n % 500 == 0)
+            FakeLights().Reset(), FakeLights().groups[group] = {};
+    }
+    EXPECT_GT(litSpecular, 3000);
+    EXPECT_GT(litPhong, 3000);
+    std::remove(in.c_str());
+    std::remove(out.c_str());
+    rmdir(folder);
+}
+
+TEST_F(RayTermTest, SolidSpecularHalfVectorsInsideAndOutside)
+{
+    // N = (0, 0, 1), V = (0, 0, 1). A light sample straight above the point
+    // arrives along L = (0, 0, -1), so Ln = (0, 0, 1).
+    LtLightGroup group = OneGroup({});
+    const double s = std::sin(0.3), c = std::cos(0.3);
+    const struct
+    {
+        const char *name;
+        LtInt32 inside;
+        double index, exponent;
+        double direction[3];
+        double expected;
+    } cases[] = {
+        // Outside: H = normalize(V - Ln); Ln = (s, 0, -c) gives H at 0.15 rad.
+        {"outside", 0, 1.5, 4, {-s, 0, c}, std::pow(std::cos(0.15), 4)},
+        // Outside with Ln = V: H has no length and falls back to N.
+        {"outside, degenerate", 0, 1.5, 4, {0, 0, -1}, 1},
+        // Inside: H = normalize(Ln - index V); Ln . V = 1 passes both
+        // critical tests and H = -(0, 0, 0.5) / 0.5 = (0, 0, -1): N . H < 0.
+        {"inside, facing away", 1, 1.5, 4, {0, 0, -1}, 0},
+        // Inside with Ln . V = cos 0.3 below 1 / index = 1 / 1.04: skipped.
+        {"inside, beyond the critical angle", 1, 1.04, 4, {-s, 0, -c}, 0},
+        // Inside with index below 1: Ln = (0, 0, -1), V . Ln = -1 < 0.5: skipped.
+        {"inside, index below 1", 1, 0.5, 4, {0, 0, 1}, 0},
+        // Inside, index 0.5, Ln = V: H = normalize(0.5 V) = N.
+        {"inside, index below 1, straight", 1, 0.5, 4, {0, 0, -1}, 1},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        g->inside_solid = k.inside;
+        FakeLights().groups[group] = {{{1, 1, 1}, {k.direction[0], k.direction[1], k.direction[2]}, 0}};
+        double out[3] = {};
+        ASSERT_EQ(LiSpecularSolidTerm(out, k.index, k.exponent), 0u);
+        EXPECT_NEAR(out[0], k.expected, 1e-15);
+    }
 }
