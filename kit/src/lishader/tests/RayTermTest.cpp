@@ -681,8 +681,8 @@ TEST_F(RayTermTest, SpecularAndPhongAgreeWithAnIndependentReimplementation)
 
 TEST_F(RayTermTest, SolidSpecularHalfVectorsInsideAndOutside)
 {
-    // N = (0, 0, 1), V = (0, 0, 1). A light sample straight above the point
-    // arrives along L = (0, 0, -1), so Ln = (0, 0, 1).
+    // N = (0, 0, 1), V = (0, 0, 1); each sample's Ln is the negated light
+    // direction L.
     LtLightGroup group = OneGroup({});
     const double s = std::sin(0.3), c = std::cos(0.3);
     const struct
@@ -715,4 +715,49 @@ TEST_F(RayTermTest, SolidSpecularHalfVectorsInsideAndOutside)
         ASSERT_EQ(LiSpecularSolidTerm(out, k.index, k.exponent), 0u);
         EXPECT_NEAR(out[0], k.expected, 1e-15);
     }
+}
+
+TEST_F(RayTermTest, SchlickTermWeighsTheSampleInPlace)
+{
+    // A light straight above: L = (0, 0, 1), Ln = (0, 0, -1), so H = N and
+    // t = 1. Without a Fresnel routine the coefficient is 1.
+    LtLightGroup group = OneGroup({});
+    const struct
+    {
+        double roughness, weight;
+    } cases[] = {{0.005, 1}, {0.5, 1 / M_PI}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.roughness);
+        FakeLights().groups[group] = {{{0.4, 0.2, 0.1}, {0, 0, 1}, 0}};
+        size_t before = FakeLights().made.size();
+        double out[3] = {};
+        ASSERT_EQ(LiSpecularDiffuseSchlickTerm(out, 1.5, 0, c.roughness, nullptr, nullptr), 0u);
+        ExpectColour(out, 0.4 * c.weight, 0.2 * c.weight, 0.1 * c.weight);
+        ASSERT_EQ(FakeLights().made.size(), before + 1);
+        const _LtLightSample *sample = FakeLights().made.back();
+        ExpectColour(sample->colour, 0.4 * c.weight, 0.2 * c.weight, 0.1 * c.weight);
+    }
+}
+
+TEST_F(RayTermTest, TermsRefuseMissingArgumentsAndSurviveBadVectors)
+{
+    EXPECT_EQ(LiDiffuseTerm(nullptr), 0x20000012u);
+    EXPECT_EQ(LiShadowTerm(nullptr, 0, 0, 0), 0x20000012u);
+    EXPECT_EQ(LiAmbientTerm(nullptr), 0x20000012u);
+    EXPECT_EQ(LiTranslucentTerm(nullptr), 0x20000012u);
+    EXPECT_EQ(LiMicroFacetSchlick(nullptr, nullptr, nullptr, 0.5), 0.0);
+    // A missing normal argument evaluates nothing.
+    OneGroup({{{1, 1, 1}, {0, 0, 1}, 1}});
+    double out[3] = {9, 9, 9};
+    ASSERT_EQ(LiDiffuseTermWithNormal(out, nullptr), 0u);
+    ExpectColour(out, 0, 0, 0);
+    ASSERT_EQ(LiSpecularTermWithNormal(out, 4, nullptr), 0u);
+    ExpectColour(out, 0, 0, 0);
+    // Not-a-number directions give not-a-number or nothing, never a crash.
+    SetVector(g->N, NAN, 0, 1);
+    SetVector(g->unitI, 0, NAN, -1);
+    for (auto term :
+         {+[](double *o) { return LiSpecularTerm(o, 8); }, +[](double *o) { return LiPhongTerm(o, 8); },
+          +[](double *o) { return LiSpecularSolidTerm(o, 1.5, 8); }})
+        EXPECT_EQ(term(out), 0u);
 }
