@@ -292,6 +292,8 @@ struct RlShadingContext
     // background or foreground reads "unitI".
     LtFunc emptyPixelFunction;
     LtInt32 usesUnitI;
+    // The renderer's ray-trace callback (callback 0x50008).
+    LtFunc rayTraceCallback;
 };
 
 // The services of the shading module's entry and of the shade contexts

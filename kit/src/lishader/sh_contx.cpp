@@ -32,7 +32,6 @@ void RlShadingContextDefaults(RlShadingContext *c)
     c->rayShadowsAllowed = 1;
     c->perspectiveView = 1;
     c->colourClamp = 1;
-    c->refractionTracking = 1;
     c->colourClampCeiling = 1.0;
     c->noiseFamily = 1;
     c->sparseConvolutionImpulses = 1;

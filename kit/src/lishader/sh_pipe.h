@@ -96,6 +96,13 @@ struct RlShaderGlobals
     RlShadingContext *context;
     // What "N", "P", "Pw", "Ci", "dPds" and "dPdt" point at.
     double storageN[3], storageP[3], storageCi[3], storageDPds[3], storageDPdt[3];
+
+    // Ray requests and terms: the material a refracted ray is inside, the
+    // ambient colour light shading leaves, and the current primitive's
+    // flags.
+    LtMaterial insideMaterial;
+    double ambient[3];
+    LtNat32 primitiveFlags;
 };
 
 // One entry of the globals table: the place in the record, the index, the

@@ -3,6 +3,8 @@
 #include "limemman.h"
 #include "ss_entry.h"
 #include "sh_state.h"
+#include "sh_span.h"
+#include "sh_rayrq.h"
 
 #include <string>
 
@@ -47,6 +49,7 @@ LtStatus Initialise()
     status |= RlModelStateInitialise();
     status |= RlLightGroupInitialise();
     status |= RlLightPoolCreate(&c->lightGroups);
+    status |= RlReflectanceClassesInitialise();
     return status;
 }
 
@@ -64,7 +67,8 @@ LtStatus Start()
 
 LtStatus Terminate()
 {
-    LtStatus status = RlModelStateTerminate();
+    LtStatus status = RlReflectanceClassesTerminate();
+    status |= RlModelStateTerminate();
     if (RlShadingContext *c = RlShadingContextGet()) {
         status |= RlLightGroupTerminate();
         status |= RlLightPoolDestroy(&c->lightGroups);
@@ -84,6 +88,8 @@ LtStatus ControlSet(LtNat32 code, const LtData *value)
         return RlMaterialControlSet(code, value);
     if (code == 0x50023 || code == 0x50024)
         return RlPipelineControlSet(code, value);
+    if (code == 0x50016)
+        return RlRefractionTrackingSet(code, value);
     if (FakeShadingImageControl(code))
         return RlToneControlSet(code, value);
     if (code == 0x50019 || code == 0x5001A)
@@ -97,6 +103,8 @@ LtStatus ControlGet(LtNat32 code, LtData *value)
         return RlMaterialControlGet(code, value);
     if (code == 0x50023 || code == 0x50024)
         return RlPipelineControlGet(code, value);
+    if (code == 0x50016)
+        return RlRefractionTrackingGet(code, value);
     if (FakeShadingImageControl(code))
         return RlToneControlGet(code, value);
     if (code == 0x50019 || code == 0x5001A)
@@ -106,6 +114,8 @@ LtStatus ControlGet(LtNat32 code, LtData *value)
 
 LtStatus CallBacks(int flags, LtNat32 code, LtFunc *value)
 {
+    if (code == 0x50008)
+        return RlRayTraceCallBacks(flags, code, value);
     if (flags || !value)
         return 0x20000012;
     switch (code) {
@@ -250,6 +260,13 @@ LtStatus RlShadeContextInterpolateVertex(LtShadeContext context, LtShadeContext 
 {
     context->interpolatedFrom.assign(members, members + 4);
     context->interpolatedWeights.assign(weights, weights + 4);
+    return 0;
+}
+
+LtStatus LiShadeContextGetPw(LtShadeContext context, double *pw)
+{
+    for (int i = 0; i < 3; ++i)
+        pw[i] = context->pw[i];
     return 0;
 }
 

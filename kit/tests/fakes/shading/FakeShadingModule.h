@@ -25,6 +25,8 @@ struct _LtShadeContext
     bool hasVertex = false;
     std::vector<LtShadeContext> interpolatedFrom;
     std::vector<double> interpolatedWeights;
+    // The world position the world-space ring test reads.
+    double pw[3] = {};
 };
 
 // The pipeline prototypes "simple", "default" and "shadow map" and the
