@@ -41,11 +41,12 @@ TEST_F(GeometryOutputTest, TheListActionWritesItsMembersAndThenTheListCall)
     ASSERT_NE(polygonAt, std::string::npos);
     ASSERT_NE(meshAt, std::string::npos);
     EXPECT_LT(polygonAt, meshAt);
-    const std::string tail = "\n" + name + " = LiPrimitiveListCreate 2 \\\n"
-                                           "   [ \\\n"
-                                           "       " +
-                             Name(triangle) + " " + Name(mesh) + " \\\n   ] \\\n" +
-                             "\nLiPrimitiveListSet " + name + " \n";
+    const std::string tail = "\n" + name +
+                             " = LiPrimitiveListCreate 2 \\\n"
+                             "   [ \\\n"
+                             "       " +
+                             Name(triangle) + " " + Name(mesh) + " \\\n   ] \\\n" + "\nLiPrimitiveListSet " +
+                             name + " \n";
     ASSERT_GE(script.size(), tail.size());
     EXPECT_EQ(script.substr(script.size() - tail.size()), tail);
     EXPECT_EQ(Count(script, "= LiPrimitiveCreate"), 2u);
@@ -95,7 +96,8 @@ TEST_F(GeometryOutputTest, ExpansionWritesGroupMembersAndTransformedCopies)
     EXPECT_NE(script.find("\n" + Name(a) + " = LiPrimitiveCreatePolygon 3 \\\n"), std::string::npos);
     EXPECT_NE(script.find("\n" + Name(b) + " = LiPrimitiveCreateMesh 1 \\\n"), std::string::npos);
     EXPECT_EQ(Count(script, "= LiPrimitiveCreatePolygon 3"), 2u);
-    EXPECT_NE(script.find("      10   20   30 \\\n      11   20   30 \\\n      10   21   30 \\\n"), std::string::npos);
+    EXPECT_NE(script.find("      10   20   30 \\\n      11   20   30 \\\n      10   21   30 \\\n"),
+              std::string::npos);
     EXPECT_NE(script.find(" = LiPrimitiveListCreate 3 \\\n"), std::string::npos);
     EXPECT_EQ(script.find(Name(group)), std::string::npos);
     EXPECT_EQ(script.find(Name(instance)), std::string::npos);
