@@ -14,8 +14,11 @@ TEST_F(GeometryOutputTest, TheEntryAnswersTheModuleQueries)
         LtNat32 query;
         LtNat32 type;
         LtNat32 value;
-    } numbers[] = {{3, LtTypeNat32, 8},          {4, LtTypeNat32, 59},   {13, LtTypeNat32, 0x7041319},
-                   {15, LtTypeNat32, 0x4017d7a5}, {16, LtTypeBoolean, 0}};
+    } numbers[] = {{3, LtTypeNat32, 8},
+                   {4, LtTypeNat32, 59},
+                   {13, LtTypeNat32, 0x7041319},
+                   {15, LtTypeNat32, 0x4017d7a5},
+                   {16, LtTypeBoolean, 0}};
     for (const auto &n : numbers) {
         LtData d{};
         ASSERT_EQ(LiEntryGeometryOutput(n.query, &d), 0u);
@@ -181,8 +184,9 @@ TEST_F(GeometryOutputTest, AParserRebuildsATenThousandTriangleMeshFromItsScript)
     std::srand(97);
     for (LtNat32 r = 0; r < kRows; ++r)
         for (LtNat32 c = 0; c < kCols; ++c)
-            xyz.insert(xyz.end(), {c + std::rand() / (RAND_MAX + 1.0) * 0.3, r * 1.0000001 - 17.123456789012345,
-                                   std::rand() / (RAND_MAX + 1.0) * 1e-3 - 5e-4});
+            xyz.insert(xyz.end(),
+                       {c + std::rand() / (RAND_MAX + 1.0) * 0.3, r * 1.0000001 - 17.123456789012345,
+                        std::rand() / (RAND_MAX + 1.0) * 1e-3 - 5e-4});
     std::vector<LtNat32> counts, indices;
     for (LtNat32 r = 0; r + 1 < kRows; ++r)
         for (LtNat32 c = 0; c + 1 < kCols; ++c) {
@@ -205,14 +209,16 @@ TEST_F(GeometryOutputTest, AParserRebuildsATenThousandTriangleMeshFromItsScript)
 
     char folder[] = "/tmp/geoout-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string script = std::string(folder) + "/mesh.txt", parsed = std::string(folder) + "/parsed.txt";
+    const std::string script = std::string(folder) + "/mesh.txt",
+                      parsed = std::string(folder) + "/parsed.txt";
     FILE *stream = std::fopen(script.c_str(), "w");
     ASSERT_NE(stream, nullptr);
     ASSERT_EQ(SetStream(stream), 0u);
     ASSERT_EQ(LiPrimitiveOutput(p), 0u);
     ASSERT_EQ(SetStream(nullptr), 0u);
     std::fclose(stream);
-    const std::string command = "/usr/bin/python3 " ZURTKIT_GEOOUT_TEST_DIR "/script_parse.py " + script + " > " + parsed;
+    const std::string command =
+        "/usr/bin/python3 " ZURTKIT_GEOOUT_TEST_DIR "/script_parse.py " + script + " > " + parsed;
     ASSERT_EQ(std::system(command.c_str()), 0);
 
     // The parser's answer: the vertex count, each vertex's three values at
