@@ -63,8 +63,8 @@ LtPrimitive TheMesh()
         const Grid &g = TheGrid();
         const LtNat32 ids[] = {LI_PROP_VERT_WORLD};
         const double *data[] = {g.points.data()};
-        LtPrimitive p = LiPrimitiveCreateMesh(LtNat32(g.counts.size()), nullptr, g.counts.data(), g.indices.data(), 1,
-                                              ids, data);
+        LtPrimitive p = LiPrimitiveCreateMesh(LtNat32(g.counts.size()), nullptr, g.counts.data(),
+                                              g.indices.data(), 1, ids, data);
         if (!p)
             std::abort();
         return p;
@@ -119,10 +119,12 @@ void BM_ScriptByFprintf(benchmark::State &state)
             std::fprintf(out, (i + 1) % 16 ? "  %u" : "  %u \\\n   ", g.counts[i]);
         std::fprintf(out, " \\\n   ] \\\n   [ \\\n");
         for (std::size_t i = 0; i < m; ++i)
-            std::fprintf(out, "     %u  %u  %u \\\n", g.indices[3 * i], g.indices[3 * i + 1], g.indices[3 * i + 2]);
+            std::fprintf(out, "     %u  %u  %u \\\n", g.indices[3 * i], g.indices[3 * i + 1],
+                         g.indices[3 * i + 2]);
         std::fprintf(out, "   ] \\\n   1 [ LI_PROP_VERT_WORLD ] \\\n   [ \\\n");
         for (std::size_t i = 0; i < g.points.size(); i += 3)
-            std::fprintf(out, "      %.12g   %.12g   %.12g \\\n", g.points[i], g.points[i + 1], g.points[i + 2]);
+            std::fprintf(out, "      %.12g   %.12g   %.12g \\\n", g.points[i], g.points[i + 1],
+                         g.points[i + 2]);
         std::fprintf(out, "   ] \\\n");
         bytes = std::ftell(out);
         std::fclose(out);

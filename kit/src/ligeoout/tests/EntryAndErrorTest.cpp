@@ -254,3 +254,21 @@ TEST_F(GeometryOutputTest, AParserRebuildsATenThousandTriangleMeshFromItsScript)
     EXPECT_TRUE(in.good());
     std::filesystem::remove_all(folder);
 }
+
+// The controls keep their values from one initialise to the next; between
+// terminate and initialise the writers have no state and answer 2.
+TEST_F(GeometryOutputTest, ControlsOutliveTerminateAndWritersWithoutStateAnswer2)
+{
+    ASSERT_EQ(SetExpand(1), 0u);
+    LiSystemTerminate();
+    EXPECT_EQ(LiPrimitiveOutput(nullptr), 2u);
+    EXPECT_EQ(LiPolygonOutput(nullptr, nullptr), 2u);
+    ASSERT_EQ(LiSystemInitialise(), 0u);
+    ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
+    ASSERT_EQ(LiInstallModule(LiEntryGeometryOutput), 0u);
+    ASSERT_EQ(LiSystemStart(), 0u);
+    LtData d{};
+    ASSERT_EQ(LiControlGet(0x3B0003, &d), 0u);
+    EXPECT_EQ(d.value.n32, 1u);
+    EXPECT_EQ(LiPrimitiveOutput(nullptr), 0u);
+}
