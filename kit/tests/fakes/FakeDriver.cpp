@@ -34,8 +34,14 @@ LtStatus ControlGet(LtNat32 code, LtData *value)
     return 0;
 }
 
+LtStatus InterruptTest();
+
 LtStatus CallBacks(int set, LtNat32 slot, LtFunc *value)
 {
+    if (!set && slot == 0x1A001A && FakeDriverInterruptAfter() >= 0) {
+        *value = reinterpret_cast<LtFunc>(InterruptTest);
+        return 0;
+    }
     if (set || slot != 0x1A0017)
         return 0x20000012;
     *value = reinterpret_cast<LtFunc>(TextOutput);
@@ -69,3 +75,24 @@ LtStatus FakeDriverEntry(LtNat32 query, LtData *answer)
     };
     return RlModuleEntryAnswer(kEntry, query, answer);
 }
+
+int &FakeDriverInterruptAfter()
+{
+    static int after = -1;
+    return after;
+}
+
+namespace
+{
+
+LtStatus InterruptTest()
+{
+    int &after = FakeDriverInterruptAfter();
+    if (after == 0)
+        return 1;
+    if (after > 0)
+        --after;
+    return 0;
+}
+
+} // namespace
