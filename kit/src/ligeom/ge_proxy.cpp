@@ -309,6 +309,65 @@ LtReference *RlProxyTakePrimitives(LtPrimitive proxy)
     return ring;
 }
 
+namespace
+{
+
+constexpr LtNat32 kWriteProxies = 4;
+constexpr LtNat32 kMessageWrapped = 1385, kMessageUnwrapped = 1386, kMessageKept = 483;
+constexpr LtStatus kNotice = 0x8000000;
+
+// The primitive a proxy being written stands for: met again inside the
+// proxy's own record, it is written as itself.
+LtPrimitive g_wrapping = nullptr;
+
+void Post(LtStatus status, LtNat32 message, LtPrimitive first, LtPrimitive second)
+{
+    LiDiagnosticBegin(status, message, kLiGeometryModule);
+    LiDiagnosticGenericPtr(first);
+    if (second)
+        LiDiagnosticGenericPtr(second);
+    LiDiagnosticEnd();
+}
+
+} // namespace
+
+LtStatus RlProxyArchiveWritePrimitive(LtPrimitive primitive, LtBoolean nested, RlProxyRecordWriter write,
+                                      void *writer, LtBoolean *handled)
+{
+    if (handled)
+        *handled = 0;
+    const RlGeomSettings *s = RlGeomSettingsGet();
+    if (!primitive || !write || nested || primitive == g_wrapping || !s || !(s->archiveFlags & kWriteProxies))
+        return 0;
+    LtPrimitive saved = g_wrapping;
+    LtStatus status = 0;
+    if (RlProxyIs(primitive)) {
+        LtReference *ring = RlProxyGetPrimitives(primitive);
+        g_wrapping = ring ? static_cast<LtPrimitive>(reinterpret_cast<RlGenericReference *>(ring)->next->data)
+                          : nullptr;
+        status = write(primitive, writer);
+        LiPrimitiveReferenceDestroy(ring, 0);
+    } else {
+        LtPrimitive proxy = RlProxyWrap(primitive);
+        if (!proxy)
+            return 0;
+        Post(kNotice, kMessageWrapped, primitive, proxy);
+        g_wrapping = primitive;
+        status = write(proxy, writer);
+        // The primitive stays the caller's: the proxy goes without it.
+        LiPrimitiveReferenceDestroy(RlProxyTakePrimitives(proxy), 0);
+        if (proxy->flags & kRlPrimKeep)
+            Post(kRlGeomRefused, kMessageKept, proxy, nullptr);
+        else
+            status |= LiPrimitiveDestroy(proxy);
+        Post(kNotice, kMessageUnwrapped, proxy, nullptr);
+    }
+    g_wrapping = saved;
+    if (handled)
+        *handled = 1;
+    return status;
+}
+
 LtStatus RlProxyClassInitialise()
 {
     if (!g_proxy.pool)
@@ -343,5 +402,6 @@ LtStatus RlProxyClassTerminate()
     if (g_proxy.pool)
         status |= LiFreeListDestroy(g_proxy.pool);
     g_proxy = ProxyState{};
+    g_wrapping = nullptr;
     return status;
 }

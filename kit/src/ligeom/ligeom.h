@@ -560,3 +560,13 @@ LI_EXPORT LtReference *RlProxyTakePrimitives(LtPrimitive proxy);
 LtProceduralClass RlProxyClass();
 LtStatus RlProxyClassInitialise();
 LtStatus RlProxyClassTerminate();
+// The primitive writer's proxy path. With archive-write flag 4 a top-level
+// primitive is written as a proxy standing for it (diagnostics 1385 and
+// 1386 around it), and a proxy with its loaded primitive remembered; write
+// is the writer's record writer, called for what goes in the primitive's
+// place. handled says whether this path wrote anything; when not, the
+// caller writes the primitive itself (nested, flag 4 clear, or the
+// primitive being wrapped met again inside its proxy's record).
+typedef LtStatus (*RlProxyRecordWriter)(LtPrimitive primitive, void *writer);
+LtStatus RlProxyArchiveWritePrimitive(LtPrimitive primitive, LtBoolean nested, RlProxyRecordWriter write,
+                                      void *writer, LtBoolean *handled);

@@ -477,3 +477,117 @@ TEST_F(Proxies, ObjectsOfAnotherKindReadAtOnceAreRefused)
 }
 
 } // namespace
+
+namespace
+{
+
+// What the record writer of the test was handed, and what the proxy path
+// answered for the wrapped primitive met again inside the proxy's record.
+struct Written
+{
+    std::vector<LtPrimitive> given;
+    std::vector<std::vector<LtPrimitive>> held;
+    std::vector<LtBoolean> innerHandled;
+    bool keep = false;
+};
+
+LtStatus RecordWriter(LtPrimitive primitive, void *writer)
+{
+    auto *w = static_cast<Written *>(writer);
+    w->given.push_back(primitive);
+    LtReference *ring = RlProxyGetPrimitives(primitive);
+    w->held.push_back(Items(ring));
+    for (LtPrimitive member : Items(ring)) {
+        LtBoolean handled = 2;
+        RlProxyArchiveWritePrimitive(member, 0, RecordWriter, writer, &handled);
+        w->innerHandled.push_back(handled);
+    }
+    LiPrimitiveReferenceDestroy(ring, 0);
+    if (w->keep)
+        primitive->flags |= kRlPrimKeep;
+    return 0;
+}
+
+void SetArchiveFlags(LtNat32 flags)
+{
+    LtData d{};
+    d.type = LtTypeBitfield;
+    d.value.n32 = flags;
+    ASSERT_EQ(LiControlSet(0x2000E, &d), 0u);
+}
+
+} // namespace
+
+// The writer's proxy path: only a top-level primitive with archive-write
+// flag 4 goes as a proxy standing for it, announced by 1385 and 1386; the
+// primitive met again inside the proxy's record is written as itself, and
+// stays the caller's after the proxy goes. A proxy kept by its flag 0x1000
+// is not destroyed (483); a proxy given is written as itself.
+TEST_F(Proxies, TopLevelPrimitivesAreWrittenAsProxiesWithFlagFour)
+{
+    const struct
+    {
+        const char *what;
+        LtNat32 flags;
+        LtBoolean nested;
+        bool alreadyProxy, keep;
+        LtBoolean handled;
+    } cases[] = {{"flag 4 clear", 3, 0, false, false, 0},
+                 {"nested", 6, 1, false, false, 0},
+                 {"top level", 6, 0, false, false, 1},
+                 {"proxy kept by its flag", 6, 0, false, true, 1},
+                 {"already a proxy", 6, 0, true, false, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetArchiveFlags(c.flags);
+        Recorded().clear();
+        g_leafReleases = 0;
+        LtPrimitive leaf = Leaf();
+        LtPrimitive given = c.alreadyProxy ? RlProxyWrap(leaf) : leaf;
+        ASSERT_NE(given, nullptr);
+        Written w;
+        w.keep = c.keep;
+        LtBoolean handled = 2;
+        EXPECT_EQ(RlProxyArchiveWritePrimitive(given, c.nested, RecordWriter, &w, &handled), 0u);
+        EXPECT_EQ(handled, c.handled);
+        if (!c.handled) {
+            EXPECT_TRUE(w.given.empty());
+            EXPECT_TRUE(Recorded().empty());
+            EXPECT_EQ(LiPrimitiveDestroy(leaf), 0u);
+            continue;
+        }
+        ASSERT_EQ(w.given.size(), 1u);
+        LtPrimitive proxy = w.given[0];
+        EXPECT_EQ(w.held[0], std::vector<LtPrimitive>{leaf});
+        EXPECT_EQ(w.innerHandled, std::vector<LtBoolean>{0});
+        EXPECT_EQ(g_leafReleases, 0);
+        std::vector<LtNat32> messages;
+        for (const RecordedDiagnostic &d : Recorded()) {
+            messages.push_back(d.message);
+            EXPECT_EQ(d.module, 2u);
+            EXPECT_EQ(d.status, d.message == 483 ? 0x20000012u : 0x8000000u);
+        }
+        if (c.alreadyProxy) {
+            EXPECT_EQ(proxy, given);
+            EXPECT_TRUE(messages.empty());
+            EXPECT_EQ(LiPrimitiveDestroy(given), 0u);
+        } else {
+            EXPECT_NE(proxy, leaf);
+            EXPECT_EQ(messages, c.keep ? (std::vector<LtNat32>{1385, 483, 1386})
+                                       : (std::vector<LtNat32>{1385, 1386}));
+            ASSERT_EQ(RecordedWith(1385)[0].arguments.size(), 2u);
+            EXPECT_EQ(RecordedWith(1385)[0].arguments[0].value.ptr, leaf);
+            EXPECT_EQ(RecordedWith(1385)[0].arguments[1].value.ptr, proxy);
+            if (c.keep) {
+                // Kept, the proxy no longer holds the primitive.
+                EXPECT_EQ(RlProxyGetPrimitives(proxy), nullptr);
+                EXPECT_EQ(LiPrimitiveDestroy(proxy), 0x20000012u);
+                proxy->flags &= ~LtNat32(kRlPrimKeep);
+                EXPECT_EQ(LiPrimitiveDestroy(proxy), 0u);
+            }
+            EXPECT_EQ(g_leafReleases, 0);
+            EXPECT_EQ(LiPrimitiveDestroy(leaf), 0u);
+        }
+        EXPECT_EQ(g_leafReleases, 1);
+    }
+}
