@@ -201,7 +201,8 @@ LtStatus ProxyArchiveCreate(LcElementFrame *reader, LtPrimitive, void **data)
     if (!d)
         return 0;
     LcDataSource *source = RlArchiveElementGetDataSource(reader);
-    if (source && !RlArchiveDataSourceIsText(source) && (RlArchiveDataSourceCapabilities(source) & kReopens)) {
+    if (source && !RlArchiveDataSourceIsText(source) &&
+        (RlArchiveDataSourceCapabilities(source) & kReopens)) {
         // The reader noted the position where the element's contents begin.
         d->source = RlArchiveDataSourceRetain(source);
         d->bookmark = RlArchiveDataSourceGetAddress(source);

@@ -207,9 +207,8 @@ protected:
         ASSERT_NE(leafClass_, nullptr);
         LiProceduralClassSetName(leafClass_, "TestLeaf");
         LiProceduralClassSetCallBack(leafClass_, 2, Fn(LeafRelease));
-        LcTagIntBase *leaf =
-            RlArchiveUserTagRegister(kLeafTag, "TestLeaf", nullptr, LeafEnd, LeafWrite, LeafFree, nullptr, nullptr,
-                                     nullptr);
+        LcTagIntBase *leaf = RlArchiveUserTagRegister(kLeafTag, "TestLeaf", nullptr, LeafEnd, LeafWrite,
+                                                      LeafFree, nullptr, nullptr, nullptr);
         ASSERT_NE(leaf, nullptr);
         ASSERT_EQ(RlArchiveUserTagAddArg(leaf, 1, "flags", LtTypeBitfield), 0u);
         ASSERT_NE(RlArchiveUserTagRegister(kOtherTag, "TestOther", nullptr, OtherEnd, OtherWrite, OtherFree,
@@ -573,8 +572,8 @@ TEST_F(Proxies, TopLevelPrimitivesAreWrittenAsProxiesWithFlagFour)
             EXPECT_EQ(LiPrimitiveDestroy(given), 0u);
         } else {
             EXPECT_NE(proxy, leaf);
-            EXPECT_EQ(messages, c.keep ? (std::vector<LtNat32>{1385, 483, 1386})
-                                       : (std::vector<LtNat32>{1385, 1386}));
+            EXPECT_EQ(messages,
+                      c.keep ? (std::vector<LtNat32>{1385, 483, 1386}) : (std::vector<LtNat32>{1385, 1386}));
             ASSERT_EQ(RecordedWith(1385)[0].arguments.size(), 2u);
             EXPECT_EQ(RecordedWith(1385)[0].arguments[0].value.ptr, leaf);
             EXPECT_EQ(RecordedWith(1385)[0].arguments[1].value.ptr, proxy);
