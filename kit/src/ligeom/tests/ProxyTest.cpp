@@ -5,7 +5,9 @@
 // that keeps bookmarks loads its primitive on its first expansion only,
 // from one that does not at once; a bookmark whose bytes were damaged
 // leaves the proxy empty until a later read succeeds, and one naming an
-// object of another kind leaves it empty for good.
+// object of another kind leaves it empty for good; the class writes what
+// the proxy stands for into its record, and the writer's proxy path wraps
+// top-level primitives with archive-write flag 4.
 #include "../../lisystem/tests/KitTestFixture.h"
 #include "LcArchiveValue.h"
 #include "LcDataSource.h"
@@ -130,6 +132,8 @@ struct HolderContent
 {
     LtPrimitive leaf;
     bool other;
+    // Set, the proxy's own archive writer (code 11) writes the content.
+    LtPrimitive proxy = nullptr;
 };
 
 typedef LtStatus (*ArchiveCreateFunc)(LcElementFrame *, LtPrimitive, void **);
@@ -140,7 +144,10 @@ LtStatus HolderWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
 {
     auto *content = static_cast<HolderContent *>(value);
     LtStatus status = RlArchiveWriterBeginElement(writer, kHolderTag, attributes);
-    if (content->other)
+    if (content->proxy) {
+        auto write = reinterpret_cast<ArchiveWriteFunc>(RlProceduralClassCallBack(RlProxyClass(), 11));
+        status |= write(content->proxy, RlProceduralDataOf(content->proxy), writer, nullptr);
+    } else if (content->other)
         status |= RlArchiveTagFind(kOtherTag)->WriteElement(kOtherTag, writer, &g_otherWord, 0, 0);
     else
         status |= RlArchiveTagFind(kLeafTag)->WriteElement(kLeafTag, writer, content->leaf, 0, 0);
@@ -589,4 +596,44 @@ TEST_F(Proxies, TopLevelPrimitivesAreWrittenAsProxiesWithFlagFour)
         }
         EXPECT_EQ(g_leafReleases, 1);
     }
+}
+
+// The proxy class's own writer puts what the proxy stands for into its
+// record as full primitive objects, which a proxy read back loads; its
+// bounds are those of that primitive, asked for on every request.
+TEST_F(Proxies, ProxyWritesItsPrimitiveAndTakesItsBounds)
+{
+    LtPrimitive leaf = Leaf();
+    ASSERT_NE(leaf, nullptr);
+    const double box[6] = {-1, 2, -3, 4, -5, 6};
+    ASSERT_EQ(LiPrimitiveSetBounds(leaf, box), 0u);
+    LtPrimitive boxed = RlProxyWrap(leaf);
+    ASSERT_NE(boxed, nullptr);
+    double read[6] = {};
+    ASSERT_EQ(LiPrimitiveGetBounds(boxed, read), 0u);
+    EXPECT_EQ(std::vector<double>(read, read + 6), std::vector<double>(box, box + 6));
+    const double moved[6] = {0, 1, 0, 1, 0, 1};
+    ASSERT_EQ(LiPrimitiveSetBounds(leaf, moved), 0u);
+    ASSERT_EQ(LiPrimitiveGetBounds(boxed, read), 0u);
+    EXPECT_EQ(std::vector<double>(read, read + 6), std::vector<double>(moved, moved + 6));
+    EXPECT_EQ(LiPrimitiveDestroy(boxed), 0u);
+    EXPECT_EQ(g_leafReleases, 1);
+
+    LtPrimitive polygon = LiPrimitiveCreate(LiPrimTypeGetDefaultContents(LI_PRIM_TYPE_POLYGON), 1);
+    ASSERT_NE(polygon, nullptr);
+    LtPrimitive proxy = RlProxyWrap(polygon);
+    ASSERT_NE(proxy, nullptr);
+    LcDataSource *source = nullptr;
+    LtPrimitive back = ReadBack(true, {nullptr, false, proxy}, &source);
+    ASSERT_NE(back, nullptr);
+    LtReference *ring = LiPrimitiveExpand(back, nullptr, 0);
+    const std::vector<LtPrimitive> loaded = Items(ring);
+    ASSERT_EQ(loaded.size(), 1u);
+    ASSERT_NE(loaded[0], nullptr);
+    EXPECT_NE(loaded[0], polygon);
+    EXPECT_EQ(loaded[0]->flags & kRlPrimTypeMask, LtNat32(LI_PRIM_TYPE_POLYGON));
+    LiPrimitiveReferenceDestroy(ring, 0);
+    EXPECT_EQ(LiPrimitiveDestroy(back), 0u);
+    EXPECT_EQ(LiPrimitiveDestroy(proxy), 0u);
+    RlArchiveDataSourceRelease(source);
 }
