@@ -542,3 +542,31 @@ LI_EXPORT LtStatus LiPrimitiveListSet(LtReference *ring);
 LI_EXPORT LtReference *LiPrimitiveListGet(void);
 LI_EXPORT LtReference *LiRenderPrimitiveListGet(void);
 LI_EXPORT LtStatus LiRenderPrimitiveListRelease(void);
+
+// ---- Proxy primitives -------------------------------------------------------------------
+// A proxy is a procedural primitive of the built-in class
+// "RLD:PROCEDURAL_PROXY" standing for primitives kept in its data (or at an
+// archive bookmark until its first expansion). Wrapping gives a new proxy
+// (flag 0x10000000) holding the primitive; the questions and the fetches
+// answer only for the proxy class itself, and the fetches load on need
+// and answer a ring of the caller's own. Taking the primitives leaves the
+// proxy without them, so that releasing it no longer destroys them.
+LI_EXPORT LtPrimitive RlProxyWrap(LtPrimitive primitive);
+LI_EXPORT LtBoolean RlProxyIs(LtPrimitive primitive);
+LI_EXPORT LtReference *RlProxyGetPrimitives(LtPrimitive primitive);
+LI_EXPORT LtReference *RlProxyTakePrimitives(LtPrimitive proxy);
+// The proxy class while the module lives (its callbacks 9 and 10 serve
+// the primitive reader, 11 the writer), none outside.
+LtProceduralClass RlProxyClass();
+LtStatus RlProxyClassInitialise();
+LtStatus RlProxyClassTerminate();
+// The primitive writer's proxy path. With archive-write flag 4 a top-level
+// primitive is written as a proxy standing for it (diagnostics 1385 and
+// 1386 around it), and a proxy with its loaded primitive remembered; write
+// is the writer's record writer, called for what goes in the primitive's
+// place. handled says whether this path wrote anything; when not, the
+// caller writes the primitive itself (nested, flag 4 clear, or the
+// primitive being wrapped met again inside its proxy's record).
+typedef LtStatus (*RlProxyRecordWriter)(LtPrimitive primitive, void *writer);
+LtStatus RlProxyArchiveWritePrimitive(LtPrimitive primitive, LtBoolean nested, RlProxyRecordWriter write,
+                                      void *writer, LtBoolean *handled);

@@ -22,14 +22,21 @@ LtStatus LcDataSourceMemory::Reset()
     return status;
 }
 
+// A binary archive is read through the pager, so its position is a page
+// and an offset in it as for every source; the buffer's own read position
+// runs ahead of the element being read by what the pager holds.
 LtNat32 LcDataSourceMemory::NotePosition()
 {
+    if (!TextForm() && Pager())
+        return LcDataSource::NotePosition();
     m_noted = m_buffer ? static_cast<LtNat32>(m_buffer->ReadPosition()) : 0;
     return m_noted;
 }
 
 LcDataSourceAddress *LcDataSourceMemory::NewAddress()
 {
+    if (!TextForm() && Pager())
+        return LcDataSource::NewAddress();
     return new LcDataSourceAddressBin(0, m_noted);
 }
 
