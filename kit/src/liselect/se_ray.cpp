@@ -213,7 +213,11 @@ void PolygonTest(LtPrimitive p, LtIntersection with, Hit &hit, LtTransform place
     LtNat32 walked = 0;
     for (void *polygon = first; polygon && walked < kLongestRing; ++walked) {
         double plane[4];
-        if (RlPolygonPlaneRead(p, polygon, plane)) {
+        const bool planeRead =
+            S().plane >= 0
+                ? (std::memcpy(plane, static_cast<unsigned char *>(polygon) + S().plane, sizeof plane), true)
+                : RlPolygonPlaneRead(p, polygon, plane);
+        if (planeRead) {
             const double side = plane[0] * o[0] + plane[1] * o[1] + plane[2] * o[2] + plane[3];
             const double den = plane[0] * d[0] + plane[1] * d[1] + plane[2] * d[2];
             if ((twoSided || side > 0) && std::fabs(den) >= kParallel) {
