@@ -48,5 +48,11 @@ LI_EXPORT LtStatus LiIntersectionReferenceDestroy(LtReference *ring, LtNat32 des
 LI_EXPORT LtReference *LiIntersectionReferenceAppend(LtReference *ring, LtReference *other);
 LI_EXPORT LtReference *LiIntersectionReferenceRemove(LtReference *ring, LtReference **node);
 
+// The primitives under the pixel (x, y) of the current view, as a ring of
+// primitive references (known by its last node) whose first node is the
+// nearest; none when nothing is hit, without a primitive list, when the
+// view cannot be evaluated, or when memory fails.
+LI_EXPORT LtReference *LiPrimitivePick(LtNat32 x, LtNat32 y);
+
 // Interrupt bit the poll callback's answer sets in the kit's interrupt word.
 inline constexpr LtStatus kLiSelectInterrupted = 0x40;

@@ -6,8 +6,6 @@
 
 #include <new>
 
-LI_EXPORT LtReference *LiPrimitivePick(LtNat32 x, LtNat32 y) __attribute__((weak));
-
 namespace
 {
 
@@ -60,7 +58,7 @@ LtStatus CallBacks(int flags, LtNat32 code, LtFunc *value)
         f = Fn<LiIntersectionReferenceAppend>();
         break;
     case 0x10040A:
-        f = LiPrimitivePick ? Fn<LiPrimitivePick>() : nullptr;
+        f = Fn<LiPrimitivePick>();
         break;
     default:
         break;
@@ -83,7 +81,7 @@ LtStatus Initialise()
     g_rlSelect->cached = nullptr;
     g_rlSelect->vrefs = g_rlSelect->plane = g_rlSelect->nextPoly = g_rlSelect->world = g_rlSelect->normal =
         -1;
-    LtStatus status = RlSelectInitialise ? RlSelectInitialise() : 0;
+    LtStatus status = RlSelectInitialise();
     g_rlSelect->intersections = LiFreeListCreate(kIntersectionClass, sizeof(_LtIntersection));
     if (!g_rlSelect->intersections) {
         delete g_rlSelect;
@@ -108,8 +106,7 @@ LtStatus Terminate()
 {
     if (!g_rlSelect)
         return kRlSelectRefused;
-    if (RlSelectTerminate)
-        RlSelectTerminate();
+    RlSelectTerminate();
     LiFreeListDestroy(g_rlSelect->intersections);
     delete g_rlSelect;
     g_rlSelect = nullptr;

@@ -46,9 +46,10 @@ inline constexpr double kRlSelectFar = 1e20;
 
 extern RlSelectState *g_rlSelect;
 
-// The view binding of the pixel pick, where it is built.
-LtStatus RlSelectInitialise() __attribute__((weak));
-LtStatus RlSelectTerminate() __attribute__((weak));
+// The pixel pick's binding of the view parameters (all or'ed statuses of
+// the binding) and its release.
+LtStatus RlSelectInitialise();
+LtStatus RlSelectTerminate();
 // Casts the stored ray over the current primitive list into a ring handed
 // out by its nearest node (none for no hit).
 LtStatus RlSelectCast(const double origin[3], const double direction[3], LtReference **out);
