@@ -289,6 +289,41 @@ TEST_F(Intersection, TransformedAndGroupedPrimitivesAreTestedThroughTheirExpansi
     EXPECT_EQ(hitsRing, nullptr);
 }
 
+TEST_F(Intersection, AScaledPolygonIsHitWhereItsTransformPlacesIt)
+{
+    // The unit square scaled by (2, 3, 1) covers [0, 2] x [0, 3].
+    LtPrimitive scaled = Square(0, 1);
+    const double matrix[16] = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    LtTransform t = LiTransformDefine(matrix);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(LiPrimitiveSetTransform(scaled, t), 0u);
+    LiTransformDestroy(t);
+    SetList({scaled});
+    struct Row
+    {
+        Point origin;
+        bool hit;
+    };
+    const Row rows[] = {
+        {{1.8, 2.5, 5}, true}, {{0.5, 0.5, 5}, true}, {{2.2, 0.5, 5}, false}, {{0.5, 3.2, 5}, false}};
+    for (const Row &row : rows) {
+        const double d[3] = {0, 0, -2};
+        LtReference *ring = nullptr;
+        ASSERT_EQ(LiIntersectionPickRay(row.origin.data(), d, 0, &ring), 0u);
+        std::vector<LtIntersection> hits = Hits(ring);
+        ASSERT_EQ(hits.size(), row.hit ? 1u : 0u) << row.origin[0] << ", " << row.origin[1];
+        if (row.hit) {
+            EXPECT_NEAR(T(hits[0]), 2.5, 1e-12);
+            const Point at = Triple(hits[0], 1), n = Triple(hits[0], 3);
+            EXPECT_NEAR(at[0], row.origin[0], 1e-12);
+            EXPECT_NEAR(at[1], row.origin[1], 1e-12);
+            EXPECT_NEAR(at[2], 0, 1e-12);
+            EXPECT_NEAR(n[2], 1, 1e-12);
+        }
+        LiIntersectionReferenceDestroy(ring, 1);
+    }
+}
+
 struct Visit
 {
     LtIntersection intersection;
