@@ -54,5 +54,14 @@ LI_EXPORT LtReference *LiIntersectionReferenceRemove(LtReference *ring, LtRefere
 // view cannot be evaluated, or when memory fails.
 LI_EXPORT LtReference *LiPrimitivePick(LtNat32 x, LtNat32 y);
 
+// The primitives of the list inside the view region (x0, y0, x1, y1 as the
+// view module takes a viewport), or with mode bit 0x2 crossing it; mode bit
+// 0x1 looks at the projected boxes only. near and far set the clipping
+// when far > near, keep it when far < near, and make it automatic when
+// they are equal within (|near| + |far| + 1) 1e-5. out gets a ring of
+// primitive references (none when nothing is selected).
+LI_EXPORT LtStatus RlPrimitivePickRegion(const double *region, double nearDistance, double farDistance,
+                                         LtNat32 mode, LtReference **out);
+
 // Interrupt bit the poll callback's answer sets in the kit's interrupt word.
 inline constexpr LtStatus kLiSelectInterrupted = 0x40;

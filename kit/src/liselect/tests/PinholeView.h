@@ -25,3 +25,16 @@ PinholeView &TheView();
 // A perspective view from eye looking along -z, y up, with the field of
 // view (degrees) across the image's height; rows run down the image.
 void PinholeLookDown(const std::array<double, 3> &eye, double fieldOfView, LtNat32 width, LtNat32 height);
+
+// The region stand-ins: a parallel view down -z whose viewport is a
+// rectangle (x0, y0, x1, y1) of world x and y; boxes and polygons are
+// classified against it, and clipped polygons get a clip ring (their own
+// ring when wholly inside, a ring of their corners inside otherwise).
+struct RegionView
+{
+    std::array<double, 4> viewport{};
+    double nearDistance = 0, farDistance = 0;
+    int pushes = 0, pops = 0, autoClippings = 0, clippings = 0;
+    LtStatus evaluate = 0;
+};
+RegionView &TheRegionView();
