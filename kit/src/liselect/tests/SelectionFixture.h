@@ -16,9 +16,12 @@ using Point = std::array<double, 3>;
 class SelectionTest : public ::testing::Test
 {
 protected:
+    // Modules a test installs before the kit's.
+    virtual void InstallModules() {}
     void SetUp() override
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
+        InstallModules();
         ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryTransforms), 0u);
