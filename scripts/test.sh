@@ -22,11 +22,13 @@ bash "$root/scripts/fuzz-smoke.sh" "$root/build/fuzz/bin"
 # Clang, since GCC refuses the standard library's fences under it.
 cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTK_TSAN=ON -DTK_BUILD_TESTS=ON -DTK_BUILD_BENCH=OFF -DTK_WERROR=ON
-kit_tests=(zurtkit_tests zurtkit_geom_tests zurtkit_shaddb_tests zurtkit_xform_tests zurtkit_poly_tests zurtkit_shader_tests
-  zurtkit_vm_tests zurtkit_geoout_tests)
+kit_tests=(zurtkit_tests zurtkit_geom_tests zurtkit_select_tests zurtkit_shaddb_tests zurtkit_xform_tests zurtkit_poly_tests
+  zurtkit_shader_tests zurtkit_vm_tests zurtkit_geoout_tests)
 cmake --build "$root/build/tsan" -j"$jobs" --target "${kit_tests[@]}"
+# The comparison of 10^5 random rays with an outside reference is one thread
+# of arithmetic: the other builds run it.
 for program in "${kit_tests[@]}"; do
-  TSAN_OPTIONS=halt_on_error=1 "$root/build/tsan/bin/$program" --gtest_brief=1
+  TSAN_OPTIONS=halt_on_error=1 "$root/build/tsan/bin/$program" --gtest_brief=1 --gtest_filter=-RandomRays.*
 done
 ctest --test-dir "$root/build/asan" -j"$jobs" --output-on-failure --timeout 300
 ctest --test-dir "$root/build/release" -j"$jobs" --output-on-failure --timeout 300
