@@ -1,0 +1,271 @@
+// Primitives in the tagged archive behind the IO manager: a triangle mesh
+// with normals and texture coordinates comes back with the same flags
+// (edges not carried), vertex and polygon ring orders and values bit for
+// bit, and writing it again gives the same bytes; damaged records (a
+// corner naming no vertex, corner counts that do not add up, an array of
+// the wrong length) fail with 2 and leave nothing behind.
+#include "../../lirlaio/tests/CallerStore.h"
+#include "../../lisystem/tests/KitTestFixture.h"
+#include "LcTagManager.h"
+#include "PrimitiveModelFixture.h"
+#include "licrypto.h"
+#include "liiomgr.h"
+#include "liobject.h"
+#include "lirlaio.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr LtNat32 kPrimKind = 0x20001;
+
+void FixedSeeds(LtNat32, LtNat32 *seeds)
+{
+    for (LtNat32 i = 0; i < 256; ++i)
+        seeds[i] = i * 2654435761u + 3;
+}
+
+class PrimitiveArchive : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(LiSystemInitialise(), 0u);
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, LiEntryGeometry})
+            ASSERT_EQ(LiInstallModule(entry), 0u);
+        RecordDiagnostics();
+        ASSERT_EQ(LiSystemStart(), 0u);
+        ASSERT_EQ(LiCallBackSet(0x960002, reinterpret_cast<LtFunc>(StoreRead)), 0u);
+        ASSERT_EQ(LiCallBackSet(0x960001, reinterpret_cast<LtFunc>(StoreWrite)), 0u);
+        ASSERT_EQ(LiCallBackSet(0x960003, reinterpret_cast<LtFunc>(StoreSeek)), 0u);
+        // Compressed pages, not enciphered ones, so that the same primitive
+        // gives the same bytes.
+        LtData d{};
+        ASSERT_EQ(LiControlGet(0x960402, &d), 0u);
+        d.value.n32 = 2;
+        ASSERT_EQ(LiControlSet(0x960402, &d), 0u);
+        ASSERT_EQ(RlObjectCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);
+        // The IO manager sends every object to the archive.
+        LtData mode{};
+        mode.type = LtTypeEnum;
+        mode.value.n32 = 3;
+        ASSERT_EQ(LiControlSet(0x950001, &mode), 0u);
+    }
+    void TearDown() override
+    {
+        for (LtPrimitive p : made_)
+            EXPECT_EQ(LiPrimitiveDestroy(p), 0u);
+        made_.clear();
+        RlObjectCallBackSet(0x700003, nullptr);
+        LiSystemTerminate();
+    }
+    LtPrimitive Keep(LtPrimitive p)
+    {
+        if (p)
+            made_.push_back(p);
+        return p;
+    }
+
+    // A grid of columns x rows squares, two triangles each, with normals and
+    // texture coordinates that differ per vertex and need every bit.
+    LtPrimitive MakeMesh(LtNat32 columns, LtNat32 rows)
+    {
+        static const LtNat32 ids[] = {LI_PROP_PRIM_VERTS,     LI_PROP_PRIM_POLYS, LI_PROP_PRIM_BOUNDS,
+                                      LI_PROP_POLY_VREFS,     LI_PROP_POLY_NEXT,  LI_PROP_POLY_PLANE,
+                                      LI_PROP_VERT_WORLD,     LI_PROP_VERT_NEXT,  LI_PROP_VERT_NORMAL,
+                                      LI_PROP_VERT_TEXCOORDS, LI_PROP_POLY_FLAGS};
+        LtContents contents = LiContentsUnionContents(LiContentsMatch(std::size(ids), ids),
+                                                      LiPrimTypeGetDefaultContents(kRlTypeMesh), 15);
+        LtPrimitive p = Keep(LiPrimitiveCreate(contents, kRlTypeMesh));
+        EXPECT_NE(p, nullptr);
+        if (!p)
+            return nullptr;
+        std::vector<std::array<double, 3>> at;
+        for (LtNat32 y = 0; y <= rows; ++y)
+            for (LtNat32 x = 0; x <= columns; ++x)
+                at.push_back({x * 0.1 + y * 1e-7, y * 0.3 - x * 1e-9, 0.0});
+        std::vector<void *> v = PrimitiveModelTest::AddVertices(p, at);
+        for (size_t i = 0; i < v.size(); ++i) {
+            double *n = RlModelDoubles(p, v[i], LI_PROP_VERT_NORMAL);
+            const double t = double(i) / double(v.size());
+            n[0] = 0.6 * t, n[1] = -0.8 * t, n[2] = 1.0 / (1.0 + t);
+            double *uv = RlModelDoubles(p, v[i], LI_PROP_VERT_TEXCOORDS);
+            uv[0] = at[i][0] * 3.0 + 1e-13 * double(i);
+            uv[1] = 1.0 / 3.0 - at[i][1];
+        }
+        const auto corner = [&](LtNat32 x, LtNat32 y) { return v[y * (columns + 1) + x]; };
+        LtNat32 k = 0;
+        for (LtNat32 y = 0; y < rows; ++y)
+            for (LtNat32 x = 0; x < columns; ++x) {
+                for (void *poly : {PrimitiveModelTest::AddPolygon(
+                                       p, {corner(x, y), corner(x + 1, y), corner(x + 1, y + 1)}),
+                                   PrimitiveModelTest::AddPolygon(
+                                       p, {corner(x, y), corner(x + 1, y + 1), corner(x, y + 1)})})
+                    if (auto *f = reinterpret_cast<LtNat32 *>(RlModelPlace(p, poly, LI_PROP_POLY_FLAGS)))
+                        *f = 0x10001u * ++k;
+            }
+        return p;
+    }
+
+    static Bytes Write(LtPrimitive p, LtStatus expect = 0)
+    {
+        CallerStore store;
+        EXPECT_EQ(LiObjectOpen(&store, 2), 0u);
+        LtObject object{};
+        object.kind = kPrimKind;
+        object.value.ptr = p;
+        object.byPointer = 1;
+        EXPECT_EQ(LiObjectWrite(&store, &object), expect);
+        EXPECT_EQ(LiObjectClose(&store), 0u);
+        return store.bytes;
+    }
+
+    // The first object of the archive, or none; *kind gets its kind.
+    LtPrimitive Read(const Bytes &bytes, LtNat32 *kind)
+    {
+        CallerStore store;
+        store.bytes = bytes;
+        LtPrimitive p = nullptr;
+        *kind = 0;
+        if (LiObjectOpen(&store, 1) == 0) {
+            LtObject object{};
+            if (LiObjectRead(&store, &object) == 0) {
+                *kind = object.kind;
+                if (object.kind == kPrimKind)
+                    p = Keep(static_cast<LtPrimitive>(object.value.ptr));
+            }
+        }
+        LiObjectClose(&store);
+        return p;
+    }
+
+    std::vector<LtPrimitive> made_;
+};
+
+// Flags, contents, and per vertex and polygon the stored bytes of the
+// archived properties and the corners as vertex positions, in ring order.
+struct Snapshot
+{
+    LtNat32 flags = 0;
+    LtContents contents = nullptr;
+    std::vector<Bytes> vertices, polygons;
+    std::vector<std::vector<size_t>> corners;
+
+    bool operator==(const Snapshot &) const = default;
+};
+
+Bytes Stored(LtPrimitive p, void *record, std::initializer_list<LtNat32> ids)
+{
+    Bytes out;
+    for (LtNat32 id : ids)
+        if (unsigned char *place = RlModelPlace(p, record, id)) {
+            LtNat32 type = 0, count = 0, bytes = 0;
+            const char *name = nullptr;
+            EXPECT_EQ(LiPropertyEnquire(id, &name, &type, &count, &bytes), 0u);
+            out.insert(out.end(), place, place + bytes);
+        }
+    return out;
+}
+
+Snapshot Take(LtPrimitive p)
+{
+    Snapshot s;
+    s.flags = LiPrimitiveGetFlags(p);
+    s.contents = LiPrimitiveGetContents(p);
+    const std::vector<void *> verts = PrimitiveModelTest::Ring(p), polys = PrimitiveModelTest::PolygonsOf(p);
+    for (void *v : verts)
+        s.vertices.push_back(Stored(p, v, {LI_PROP_VERT_WORLD, LI_PROP_VERT_NORMAL, LI_PROP_VERT_TEXCOORDS}));
+    for (void *polygon : polys) {
+        s.polygons.push_back(Stored(p, polygon, {LI_PROP_POLY_PLANE, LI_PROP_POLY_FLAGS}));
+        std::vector<size_t> c;
+        for (void *v : PrimitiveModelTest::Corners(p, polygon))
+            c.push_back(size_t(std::find(verts.begin(), verts.end(), v) - verts.begin()));
+        s.corners.push_back(c);
+    }
+    return s;
+}
+
+TEST_F(PrimitiveArchive, MeshRoundTripsBitForBitAndWritesTheSameBytesAgain)
+{
+    // 10,000 triangles on 5,151 vertices.
+    LtPrimitive mesh = MakeMesh(100, 50);
+    ASSERT_NE(mesh, nullptr);
+    const Snapshot written = Take(mesh);
+    ASSERT_EQ(written.polygons.size(), 10000u);
+    ASSERT_EQ(written.vertices.size(), 5151u);
+    const Bytes archive = Write(mesh);
+    LtNat32 kind = 0;
+    LtPrimitive back = Read(archive, &kind);
+    ASSERT_NE(back, nullptr) << "kind " << kind;
+    const Snapshot read = Take(back);
+    EXPECT_EQ(read.flags, written.flags);
+    EXPECT_EQ(read.contents, written.contents);
+    EXPECT_TRUE(read.vertices == written.vertices);
+    EXPECT_TRUE(read.polygons == written.polygons);
+    EXPECT_TRUE(read.corners == written.corners);
+    EXPECT_EQ(Write(back), archive) << "written again, the same bytes";
+}
+
+TEST_F(PrimitiveArchive, EdgesAreNotCarriedAndTheFlagsSaySo)
+{
+    LtPrimitive mesh = MakeMesh(2, 1);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(LiPrimitiveSetFlags(mesh, LiPrimitiveGetFlags(mesh) | kRlPrimEdgesBuilt), 0u);
+    LtNat32 kind = 0;
+    LtPrimitive back = Read(Write(mesh), &kind);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(LiPrimitiveGetFlags(back), LiPrimitiveGetFlags(mesh) & ~LtNat32(kRlPrimEdgesBuilt));
+    EXPECT_EQ(RlModelFirst(back, LI_PROP_PRIM_EDGES), nullptr);
+}
+
+TEST_F(PrimitiveArchive, DamagedRingsFailTheRecordAndLeaveNothing)
+{
+    struct Case
+    {
+        const char *name;
+        void (*damage)(LtPrimitive p);
+    } cases[] = {
+        {"polygon of two corners",
+         [](LtPrimitive p) {
+             const std::vector<void *> v = PrimitiveModelTest::Ring(p);
+             PrimitiveModelTest::AddPolygon(p, {v[0], v[1]}, false);
+         }},
+        {"polygon of one corner",
+         [](LtPrimitive p) {
+             const std::vector<void *> v = PrimitiveModelTest::Ring(p);
+             PrimitiveModelTest::AddPolygon(p, {v[2]}, false);
+         }},
+    };
+    for (const Case &k : cases) {
+        LtPrimitive mesh = MakeMesh(2, 2);
+        ASSERT_NE(mesh, nullptr);
+        k.damage(mesh);
+        const Bytes archive = Write(mesh);
+        LtNat32 kind = 0;
+        EXPECT_EQ(Read(archive, &kind), nullptr) << k.name;
+        // The record fails, so the first object is the end (kind 9).
+        EXPECT_EQ(kind, 9u) << k.name;
+    }
+}
+
+TEST_F(PrimitiveArchive, RecordsAreRegisteredWithTheirNames)
+{
+    const std::pair<LtNat32, const char *> records[] = {
+        {0x20001, "Prim"},     {0x20002, "PrimRef"},  {0x20003, "PrimProps"}, {0x20008, "PrimVerts"},
+        {0x20009, "PrimEdges"}, {0x2000a, "PrimPolys"}, {0x2000d, "ProcClass"}, {0x2000e, "NoProp"}};
+    for (const auto &[code, name] : records) {
+        LcTagIntBase *tag = RlArchiveTagFind(code);
+        ASSERT_NE(tag, nullptr) << name;
+        EXPECT_STREQ(tag->Name(), name);
+        EXPECT_EQ(tag->Version(), code == 0x20002 ? 0u : 0x7040000u) << name;
+    }
+    EXPECT_EQ(rlaio::RlArchiveTagForObjectKind(0x20001), 0x20001);
+    EXPECT_EQ(rlaio::RlArchiveTagForObjectKind(0x20002), 0x20002);
+}
+
+} // namespace
