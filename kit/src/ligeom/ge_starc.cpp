@@ -7,11 +7,15 @@
 // archive list that both contents hold, one array covering every vertex in
 // ring order. "PrimPolys" holds the polygon count, the corner count of each
 // polygon, the corners as positions in the vertex ring, then the arrays of
-// the polygon archive list. Reals are doubles in memory, so they travel as
+// the polygon archive list. "PrimEdges" holds the edge count, then the
+// links of the edges as positions: the polygon and corner each edge starts
+// at, its two polygons, the edge each edge leads to and each polygon's
+// edge (each when the layouts store them; none is all ones), then the
+// arrays of the edge archive list. Reals are doubles in memory, so they travel as
 // double arrays: a single-width array would not give the values back.
 //
 // An archive comes from a document, so reading trusts nothing: a corner
-// naming no vertex of the primitive, corner counts that do not add up to
+// naming no vertex of the primitive, a link naming no entity of its ring, corner counts that do not add up to
 // the corners given, a polygon with fewer than three corners, or an array
 // whose length is not the entity count times the declared count fail the
 // record with 2 and take back all the record made.
@@ -24,6 +28,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 group, LtNat32 key, void *value);
@@ -42,6 +48,7 @@ constexpr LtStatus kDamaged = 2, kNoMemory = 0x20000006;
 constexpr LtNat32 kVertexList[] = {1025, 1027, 1028, 1030, 1031, 1032, 1033, 1034,
                                    1035, 1036, 1043, 1044, 1045, 1046, 1047, 1048};
 constexpr LtNat32 kPolygonList[] = {517, 518, 521, 522, 523, 533, 534};
+constexpr LtNat32 kEdgeList[] = {770, 773, 774};
 
 bool Holds(LtContents contents, LtNat32 id)
 {
@@ -63,13 +70,6 @@ bool Written(LtPrimitive p, LtNat32 id)
 {
     LtContents w = WriteContents();
     return RlModelStores(p, id) && (!w || Holds(w, id));
-}
-
-// Edges are not carried by the archive, so their properties are left out
-// of the props list and the flags say the edges are not built.
-bool EdgeId(LtNat32 id)
-{
-    return (id >> 8) == 3 || id == LI_PROP_PRIM_EDGES || id == LI_PROP_POLY_EDGES;
 }
 
 // The array form of a listed property: 1 words, 2 reals, 0 not written.
@@ -221,19 +221,88 @@ LtStatus PolysWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
     return status | RlArchiveWriterEndElement(writer, kPolysTag);
 }
 
+constexpr LtNat32 kNone = 0xFFFFFFFF;
+
+// Positions of entities in their rings, and of vertex reference nodes as
+// polygon and corner.
+struct Positions
+{
+    std::unordered_map<void *, LtNat32> polygon, edge;
+    std::unordered_map<void *, std::pair<LtNat32, LtNat32>> node;
+
+    static LtNat32 Of(const std::unordered_map<void *, LtNat32> &m, void *object)
+    {
+        auto found = m.find(object);
+        return found == m.end() ? kNone : found->second;
+    }
+};
+
+LtStatus EdgesWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
+{
+    auto p = static_cast<LtPrimitive>(value);
+    if (!p)
+        return kDamaged;
+    const std::vector<void *> polys = Chain(p, LI_PROP_PRIM_POLYS, LI_PROP_POLY_NEXT);
+    const std::vector<void *> edges = Chain(p, LI_PROP_PRIM_EDGES, LI_PROP_EDGE_NEXT);
+    Positions at;
+    for (size_t i = 0; i < polys.size(); ++i) {
+        at.polygon[polys[i]] = static_cast<LtNat32>(i);
+        RlGenericReference *ring = RlPolygonRing(p, polys[i]), *first = ring ? ring->next : nullptr;
+        LtNat32 k = 0;
+        for (RlGenericReference *n = first; n; n = n->next) {
+            at.node[n] = {static_cast<LtNat32>(i), k++};
+            if (n->next == first)
+                break;
+        }
+    }
+    for (size_t i = 0; i < edges.size(); ++i)
+        at.edge[edges[i]] = static_cast<LtNat32>(i);
+    std::vector<LtNat32> starts, sides, leads, polyEdges;
+    for (void *e : edges) {
+        if (Written(p, LI_PROP_EDGE_VREFS)) {
+            auto found = at.node.find(RlModelLink(p, e, LI_PROP_EDGE_VREFS));
+            starts.push_back(found == at.node.end() ? kNone : found->second.first);
+            starts.push_back(found == at.node.end() ? kNone : found->second.second);
+        }
+        if (Written(p, LI_PROP_EDGE_POLYS))
+            for (LtNat32 side = 0; side < 2; ++side)
+                sides.push_back(Positions::Of(at.polygon, RlModelLink(p, e, LI_PROP_EDGE_POLYS, side)));
+        if (Written(p, LI_PROP_EDGE_EDGES))
+            leads.push_back(Positions::Of(at.edge, RlModelLink(p, e, LI_PROP_EDGE_EDGES)));
+    }
+    if (Written(p, LI_PROP_POLY_EDGES))
+        for (void *polygon : polys)
+            polyEdges.push_back(Positions::Of(at.edge, RlModelLink(p, polygon, LI_PROP_POLY_EDGES)));
+    LtStatus status = SetCount(attributes, 1, static_cast<LtNat32>(edges.size()));
+    status |= RlArchiveWriterBeginElement(writer, kEdgesTag, attributes);
+    if (!(status & 2) && Written(p, LI_PROP_EDGE_VREFS))
+        status |= WriteWords(writer, starts);
+    if (!(status & 2) && Written(p, LI_PROP_EDGE_POLYS))
+        status |= WriteWords(writer, sides);
+    if (!(status & 2) && Written(p, LI_PROP_EDGE_EDGES))
+        status |= WriteWords(writer, leads);
+    if (!(status & 2) && Written(p, LI_PROP_POLY_EDGES))
+        status |= WriteWords(writer, polyEdges);
+    if (!(status & 2))
+        status |= WriteLists(p, edges, kEdgeList, std::size(kEdgeList), writer);
+    return status | RlArchiveWriterEndElement(writer, kEdgesTag);
+}
+
 LtStatus PrimWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
 {
     auto p = static_cast<LtPrimitive>(value);
     if (!p || !attributes)
         return kDamaged;
-    LtNat32 flags = p->flags & ~LtNat32(kRlPrimEdgesBuilt);
+    LtNat32 flags = p->flags;
+    if (!Written(p, LI_PROP_PRIM_EDGES))
+        flags &= ~LtNat32(kRlPrimEdgesBuilt);
     if (!Written(p, LI_PROP_PRIM_RETAINED))
         flags &= ~LtNat32(0x2000);
     std::vector<LtNat32> props;
     for (LtNat32 kind = 1; kind <= 4; ++kind)
         for (LtNat32 index = 0; index < kRlPropertyCapacity; ++index) {
             const LtNat32 id = kind << 8 | index;
-            if (Holds(p->contents, id) && Written(p, id) && !EdgeId(id))
+            if (Holds(p->contents, id) && Written(p, id))
                 props.push_back(id);
         }
     const LtData flagWord = RlDataNat32(flags, LtTypeBitfield);
@@ -250,6 +319,8 @@ LtStatus PrimWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
         status |= RlArchiveWriteByTagCode(kVertsTag, writer, 0, 0, p);
     if (!(status & 2) && Written(p, LI_PROP_PRIM_POLYS))
         status |= RlArchiveWriteByTagCode(kPolysTag, writer, 0, 0, p);
+    if (!(status & 2) && Written(p, LI_PROP_PRIM_EDGES))
+        status |= RlArchiveWriteByTagCode(kEdgesTag, writer, 0, 0, p);
     return status | RlArchiveWriterEndElement(writer, kPrimTag);
 }
 
@@ -323,15 +394,16 @@ RingData *TakeRing(LcElementFrame *element, LtNat32 code)
 }
 
 // Copies the ring's arrays, after the first `skip` word arrays, into the
-// listed properties the primitive stores, in list order.
+// properties of the archive list that the props list names and the
+// primitive stores, in list order.
 LtStatus ReadLists(LtPrimitive p, const std::vector<void *> &entities, const LtNat32 *list, size_t n,
-                   const RingData &data, size_t skip)
+                   const RingData &data, size_t skip, const std::unordered_set<LtNat32> &listed)
 {
     size_t word = skip, real = 0, at = skip;
     for (size_t i = 0; i < n; ++i) {
         LtNat32 count = 0;
         const int form = ArrayForm(list[i], &count);
-        if (!form || !RlModelStores(p, list[i]))
+        if (!form || !listed.count(list[i]) || !RlModelStores(p, list[i]))
             continue;
         if (at >= data.order.size() || data.order[at] != (form == 2))
             return kDamaged;
@@ -357,7 +429,8 @@ LtStatus ReadLists(LtPrimitive p, const std::vector<void *> &entities, const LtN
     return at == data.order.size() ? 0 : kDamaged;
 }
 
-LtStatus ReadVerts(LtPrimitive p, const RingData &data, std::vector<void *> &verts)
+LtStatus ReadVerts(LtPrimitive p, const RingData &data, std::vector<void *> &verts,
+                   const std::unordered_set<LtNat32> &listed)
 {
     for (LtNat32 i = 0; i < data.count; ++i) {
         void *v = LiVertexCreate(p);
@@ -373,11 +446,11 @@ LtStatus ReadVerts(LtPrimitive p, const RingData &data, std::vector<void *> &ver
         if (!RlModelSetLink(p, p->record, LI_PROP_PRIM_VERTS, verts[0]))
             return kDamaged;
     }
-    return ReadLists(p, verts, kVertexList, std::size(kVertexList), data, 0);
+    return ReadLists(p, verts, kVertexList, std::size(kVertexList), data, 0, listed);
 }
 
 LtStatus ReadPolys(LtPrimitive p, const RingData &data, const std::vector<void *> &verts,
-                   std::vector<void *> &polys)
+                   std::vector<void *> &polys, const std::unordered_set<LtNat32> &listed)
 {
     if (data.order.size() < 2 || data.order[0] || data.order[1])
         return kDamaged;
@@ -419,7 +492,89 @@ LtStatus ReadPolys(LtPrimitive p, const RingData &data, const std::vector<void *
         if (!RlModelSetLink(p, p->record, LI_PROP_PRIM_POLYS, polys[0]))
             return kDamaged;
     }
-    return ReadLists(p, polys, kPolygonList, std::size(kPolygonList), data, 2);
+    return ReadLists(p, polys, kPolygonList, std::size(kPolygonList), data, 2, listed);
+}
+
+// The word arrays of an edge ring in body order, each when listed.
+LtStatus ReadEdges(LtPrimitive p, const RingData &data, const std::vector<void *> &polys,
+                   const std::unordered_set<LtNat32> &listed)
+{
+    std::vector<void *> edges;
+    for (LtNat32 i = 0; i < data.count; ++i) {
+        void *e = LiEdgeCreate(p);
+        if (!e)
+            return kNoMemory;
+        edges.push_back(e);
+    }
+    if (!edges.empty()) {
+        if (RlModelStores(p, LI_PROP_EDGE_NEXT))
+            for (size_t i = 0; i < edges.size(); ++i)
+                if (!RlModelSetLink(p, edges[i], LI_PROP_EDGE_NEXT, edges[(i + 1) % edges.size()]))
+                    return kDamaged;
+        if (!RlModelSetLink(p, p->record, LI_PROP_PRIM_EDGES, edges[0]))
+            return kDamaged;
+    }
+    // The corners of each polygon, to find the node an edge starts at.
+    std::vector<std::vector<RlGenericReference *>> corners(polys.size());
+    for (size_t i = 0; i < polys.size(); ++i) {
+        RlGenericReference *ring = RlPolygonRing(p, polys[i]), *first = ring ? ring->next : nullptr;
+        for (RlGenericReference *n = first; n; n = n->next) {
+            corners[i].push_back(n);
+            if (n->next == first)
+                break;
+        }
+    }
+    const auto linked = [&](LtNat32 id) { return listed.count(id) && RlModelStores(p, id); };
+    size_t word = 0;
+    const auto next = [&](size_t want) -> const std::vector<LtNat32> * {
+        if (word >= data.order.size() || data.order[word] || data.words[word].size() != want)
+            return nullptr;
+        return &data.words[word++];
+    };
+    if (linked(LI_PROP_EDGE_VREFS)) {
+        const std::vector<LtNat32> *w = next(2 * edges.size());
+        if (!w)
+            return kDamaged;
+        for (size_t i = 0; i < edges.size(); ++i) {
+            const LtNat32 polygon = (*w)[2 * i], corner = (*w)[2 * i + 1];
+            if (polygon == kNone && corner == kNone)
+                continue;
+            if (polygon >= polys.size() || corner >= corners[polygon].size() ||
+                !RlModelSetLink(p, edges[i], LI_PROP_EDGE_VREFS, corners[polygon][corner]))
+                return kDamaged;
+        }
+    }
+    if (linked(LI_PROP_EDGE_POLYS)) {
+        const std::vector<LtNat32> *w = next(2 * edges.size());
+        if (!w)
+            return kDamaged;
+        for (size_t i = 0; i < 2 * edges.size(); ++i) {
+            const LtNat32 polygon = (*w)[i];
+            if (polygon == kNone)
+                continue;
+            if (polygon >= polys.size() ||
+                !RlModelSetLink(p, edges[i / 2], LI_PROP_EDGE_POLYS, polys[polygon], LtNat32(i % 2)))
+                return kDamaged;
+        }
+    }
+    const auto edgeLinks = [&](LtNat32 id, const std::vector<void *> &from) {
+        const std::vector<LtNat32> *w = next(from.size());
+        if (!w)
+            return kDamaged;
+        for (size_t i = 0; i < from.size(); ++i) {
+            const LtNat32 edge = (*w)[i];
+            if (edge == kNone)
+                continue;
+            if (edge >= edges.size() || !RlModelSetLink(p, from[i], id, edges[edge]))
+                return kDamaged;
+        }
+        return LtStatus(0);
+    };
+    if (linked(LI_PROP_EDGE_EDGES) && edgeLinks(LI_PROP_EDGE_EDGES, edges))
+        return kDamaged;
+    if (linked(LI_PROP_POLY_EDGES) && edgeLinks(LI_PROP_POLY_EDGES, polys))
+        return kDamaged;
+    return ReadLists(p, edges, kEdgeList, std::size(kEdgeList), data, word, listed);
 }
 
 LtStatus PrimEnd(LcElementFrame *element, LtStatus status)
@@ -431,29 +586,34 @@ LtStatus PrimEnd(LcElementFrame *element, LtStatus status)
     if (!flags || flags->type != LtTypeBitfield || !props || props->type != kNat32ArrayType)
         return kDamaged;
     LtNat32 masks[4][4] = {};
+    std::unordered_set<LtNat32> listed;
     const auto *ids = static_cast<const LtNat32 *>(props->value.arr.elements);
     for (uint32_t i = 0; ids && i < props->value.arr.count; ++i) {
         const LtNat32 kind = (ids[i] >> 8) & 0xFFFFFF, index = ids[i] & 0xFF;
-        if (kind < 1 || kind > 4 || index >= kRlPropertyCapacity || EdgeId(ids[i]))
+        if (kind < 1 || kind > 4 || index >= kRlPropertyCapacity)
             return kDamaged;
         masks[kind - 1][index / 32] |= 1u << (index % 32);
+        listed.insert(ids[i]);
     }
-    const LtNat32 word = flags->value.n32 & ~LtNat32(kRlPrimEdgesBuilt);
+    const LtNat32 word = flags->value.n32;
     LtContents read = RlContentsFind(masks);
     LtContents type = LiPrimTypeGetDefaultContents(word & kRlPrimTypeMask);
     LtContents contents = read && type ? LiContentsUnionContents(read, type, 15) : read;
     if (!contents)
         return kDamaged;
-    RingData *verts = TakeRing(element, kVertsTag), *polys = TakeRing(element, kPolysTag);
+    RingData *verts = TakeRing(element, kVertsTag), *polys = TakeRing(element, kPolysTag),
+             *edgeRing = TakeRing(element, kEdgesTag);
     LtPrimitive p = LiPrimitiveCreate(contents, word & kRlPrimTypeMask);
     LtStatus read_ = p ? 0 : kNoMemory;
     if (p) {
         p->flags = word;
         std::vector<void *> vertices, polygons;
         if (verts)
-            read_ |= ReadVerts(p, *verts, vertices);
+            read_ |= ReadVerts(p, *verts, vertices, listed);
         if (polys && !(read_ & 2))
-            read_ |= ReadPolys(p, *polys, vertices, polygons);
+            read_ |= ReadPolys(p, *polys, vertices, polygons, listed);
+        if (edgeRing && !(read_ & 2))
+            read_ |= ReadEdges(p, *edgeRing, polygons, listed);
         if (!(read_ & 2)) {
             for (void *polygon : polygons)
                 LiPolygonResetProperty(p, polygon, LI_PROP_POLY_PLANE);
@@ -466,6 +626,7 @@ LtStatus PrimEnd(LcElementFrame *element, LtStatus status)
     }
     delete verts;
     delete polys;
+    delete edgeRing;
     return status | read_;
 }
 
@@ -502,7 +663,7 @@ LtStatus RlPrimitiveRegisterArchive()
         {kPropsTag, "PrimProps", NothingEnd, PropsWrite, nullptr},
         {kVertsTag, "PrimVerts", RingEnd, VertsWrite, RingFree},
         {kPolysTag, "PrimPolys", RingEnd, PolysWrite, RingFree},
-        {kEdgesTag, "PrimEdges", RingEnd, nullptr, RingFree},
+        {kEdgesTag, "PrimEdges", RingEnd, EdgesWrite, RingFree},
         {kProcClassTag, "ProcClass", NothingEnd, nullptr, nullptr},
         {kNoPropTag, "NoProp", NothingEnd, NoPropWrite, nullptr},
     };

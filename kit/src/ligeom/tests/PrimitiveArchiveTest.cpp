@@ -1,9 +1,9 @@
 // Primitives in the tagged archive behind the IO manager: a triangle mesh
-// with normals and texture coordinates comes back with the same flags
-// (edges not carried), vertex and polygon ring orders and values bit for
-// bit, and writing it again gives the same bytes; damaged records (a
-// corner naming no vertex, corner counts that do not add up, an array of
-// the wrong length) fail with 2 and leave nothing behind.
+// with normals, texture coordinates and edges comes back with the same
+// flags, vertex, polygon and edge ring orders, links and values bit for
+// bit, and writing it again gives the same bytes; a write contents without
+// edges leaves them and the flag that says they are built out; damaged
+// records fail with 2 and leave nothing behind.
 #include "../../lirlaio/tests/CallerStore.h"
 #include "../../lisystem/tests/KitTestFixture.h"
 #include "LcTagManager.h"
@@ -78,7 +78,9 @@ protected:
         static const LtNat32 ids[] = {LI_PROP_PRIM_VERTS,     LI_PROP_PRIM_POLYS, LI_PROP_PRIM_BOUNDS,
                                       LI_PROP_POLY_VREFS,     LI_PROP_POLY_NEXT,  LI_PROP_POLY_PLANE,
                                       LI_PROP_VERT_WORLD,     LI_PROP_VERT_NEXT,  LI_PROP_VERT_NORMAL,
-                                      LI_PROP_VERT_TEXCOORDS, LI_PROP_POLY_FLAGS};
+                                      LI_PROP_VERT_TEXCOORDS, LI_PROP_POLY_FLAGS, LI_PROP_PRIM_EDGES,
+                                      LI_PROP_EDGE_NEXT,      LI_PROP_EDGE_FLAGS, LI_PROP_EDGE_VREFS,
+                                      LI_PROP_EDGE_POLYS,     LI_PROP_EDGE_LENGTH};
         LtContents contents = LiContentsUnionContents(LiContentsMatch(std::size(ids), ids),
                                                       LiPrimTypeGetDefaultContents(kRlTypeMesh), 15);
         LtPrimitive p = Keep(LiPrimitiveCreate(contents, kRlTypeMesh));
@@ -109,6 +111,12 @@ protected:
                     if (auto *f = reinterpret_cast<LtNat32 *>(RlModelPlace(p, poly, LI_PROP_POLY_FLAGS)))
                         *f = 0x10001u * ++k;
             }
+        EXPECT_EQ(RlEdgesBuild(p), 0u);
+        EXPECT_EQ(LiPrimitiveSetFlags(p, LiPrimitiveGetFlags(p) | kRlPrimEdgesBuilt), 0u);
+        k = 0;
+        for (void *e : PrimitiveModelTest::EdgesOf(p))
+            if (double *length = RlModelDoubles(p, e, LI_PROP_EDGE_LENGTH))
+                *length = 1.0 / 7.0 + double(++k);
         return p;
     }
 
@@ -153,8 +161,11 @@ struct Snapshot
 {
     LtNat32 flags = 0;
     LtContents contents = nullptr;
-    std::vector<Bytes> vertices, polygons;
+    std::vector<Bytes> vertices, polygons, edges;
     std::vector<std::vector<size_t>> corners;
+    // Per edge: the node it starts at (polygon * 16 + corner) and its two
+    // polygons, as positions (all ones for none).
+    std::vector<std::array<size_t, 3>> edgeLinks;
 
     bool operator==(const Snapshot &) const = default;
 };
@@ -187,6 +198,26 @@ Snapshot Take(LtPrimitive p)
             c.push_back(size_t(std::find(verts.begin(), verts.end(), v) - verts.begin()));
         s.corners.push_back(c);
     }
+    const auto position = [](const std::vector<void *> &ring, void *object) {
+        auto it = std::find(ring.begin(), ring.end(), object);
+        return it == ring.end() ? size_t(-1) : size_t(it - ring.begin());
+    };
+    for (void *e : PrimitiveModelTest::EdgesOf(p)) {
+        s.edges.push_back(Stored(p, e, {LI_PROP_EDGE_FLAGS, LI_PROP_EDGE_LENGTH}));
+        size_t start = size_t(-1);
+        void *node = RlModelLink(p, e, LI_PROP_EDGE_VREFS);
+        for (size_t i = 0; i < polys.size() && node; ++i) {
+            RlGenericReference *ring = RlPolygonRing(p, polys[i]), *n = ring->next;
+            for (size_t k = 0; start == size_t(-1); ++k, n = n->next) {
+                if (n == node)
+                    start = i * 16 + k;
+                if (n == ring)
+                    break;
+            }
+        }
+        s.edgeLinks.push_back({start, position(polys, RlModelLink(p, e, LI_PROP_EDGE_POLYS, 0)),
+                               position(polys, RlModelLink(p, e, LI_PROP_EDGE_POLYS, 1))});
+    }
     return s;
 }
 
@@ -198,6 +229,8 @@ TEST_F(PrimitiveArchive, MeshRoundTripsBitForBitAndWritesTheSameBytesAgain)
     const Snapshot written = Take(mesh);
     ASSERT_EQ(written.polygons.size(), 10000u);
     ASSERT_EQ(written.vertices.size(), 5151u);
+    ASSERT_EQ(written.edges.size(), 15150u);
+    EXPECT_TRUE(written.flags & kRlPrimEdgesBuilt);
     const Bytes archive = Write(mesh);
     LtNat32 kind = 0;
     LtPrimitive back = Read(archive, &kind);
@@ -208,19 +241,35 @@ TEST_F(PrimitiveArchive, MeshRoundTripsBitForBitAndWritesTheSameBytesAgain)
     EXPECT_TRUE(read.vertices == written.vertices);
     EXPECT_TRUE(read.polygons == written.polygons);
     EXPECT_TRUE(read.corners == written.corners);
+    EXPECT_EQ(read.edges.size(), 15150u);
+    EXPECT_TRUE(read.edges == written.edges);
+    EXPECT_TRUE(read.edgeLinks == written.edgeLinks);
     EXPECT_EQ(Write(back), archive) << "written again, the same bytes";
 }
 
-TEST_F(PrimitiveArchive, EdgesAreNotCarriedAndTheFlagsSaySo)
+TEST_F(PrimitiveArchive, AWriteContentsWithoutEdgesLeavesThemOut)
 {
     LtPrimitive mesh = MakeMesh(2, 1);
     ASSERT_NE(mesh, nullptr);
-    ASSERT_EQ(LiPrimitiveSetFlags(mesh, LiPrimitiveGetFlags(mesh) | kRlPrimEdgesBuilt), 0u);
+    const LtNat32 kept[] = {LI_PROP_PRIM_VERTS, LI_PROP_PRIM_POLYS, LI_PROP_POLY_VREFS, LI_PROP_POLY_NEXT,
+                            LI_PROP_VERT_WORLD, LI_PROP_VERT_NEXT};
+    LtData d{};
+    d.type = LtTypeGenericPtr;
+    d.value.ptr = LiContentsMatch(std::size(kept), kept);
+    ASSERT_EQ(LiControlSet(0x2000C, &d), 0u);
+    const Bytes archive = Write(mesh);
+    d.value.ptr = nullptr;
+    ASSERT_EQ(LiControlSet(0x2000C, &d), 0u);
     LtNat32 kind = 0;
-    LtPrimitive back = Read(Write(mesh), &kind);
+    LtPrimitive back = Read(archive, &kind);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(LiPrimitiveGetFlags(back), LiPrimitiveGetFlags(mesh) & ~LtNat32(kRlPrimEdgesBuilt));
     EXPECT_EQ(RlModelFirst(back, LI_PROP_PRIM_EDGES), nullptr);
+    // Texture coordinates stay only when the mesh type brings them.
+    EXPECT_EQ(RlModelStores(back, LI_PROP_VERT_TEXCOORDS),
+              LiContentsFindOffset(LiPrimTypeGetDefaultContents(kRlTypeMesh), LI_PROP_VERT_TEXCOORDS) >= 0)
+        << "texture coordinates left out";
+    EXPECT_EQ(Take(back).corners, Take(mesh).corners);
 }
 
 TEST_F(PrimitiveArchive, DamagedRingsFailTheRecordAndLeaveNothing)
