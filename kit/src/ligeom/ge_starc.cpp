@@ -159,7 +159,8 @@ LtStatus SetCount(LcTagAttributes *attributes, LtNat32 field, LtNat32 value)
 
 LtStatus PropsWrite(LcWriter *writer, void *, LcTagAttributes *attributes)
 {
-    return RlArchiveWriterBeginElement(writer, kPropsTag, attributes) | RlArchiveWriterEndElement(writer, kPropsTag);
+    return RlArchiveWriterBeginElement(writer, kPropsTag, attributes) |
+           RlArchiveWriterEndElement(writer, kPropsTag);
 }
 
 LtStatus NoPropWrite(LcWriter *writer, void *, LcTagAttributes *attributes)
@@ -197,7 +198,8 @@ LtStatus PolysWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
     std::vector<LtNat32> counts, corners;
     for (void *polygon : polys) {
         // The ring is held by its last node: the first corner follows it.
-        RlGenericReference *ring = RlPolygonRing(p, polygon), *first = ring ? ring->next : nullptr, *n = first;
+        RlGenericReference *ring = RlPolygonRing(p, polygon), *first = ring ? ring->next : nullptr,
+                           *n = first;
         LtNat32 c = 0;
         while (n) {
             auto found = std::lower_bound(at.begin(), at.end(), std::make_pair(n->data, LtNat32(0)));
@@ -671,8 +673,8 @@ LtStatus RlPrimitiveRegisterArchive()
     for (const Record &r : records) {
         if (RlArchiveTagFind(r.code))
             continue;
-        LcTagIntBase *tag = RlArchiveUserTagRegisterEx(r.code, r.name, kVersion, nullptr, r.end, r.write, r.free,
-                                                       nullptr, nullptr, nullptr);
+        LcTagIntBase *tag = RlArchiveUserTagRegisterEx(r.code, r.name, kVersion, nullptr, r.end, r.write,
+                                                       r.free, nullptr, nullptr, nullptr);
         if (!tag)
             return kDamaged;
         switch (r.code) {
@@ -708,8 +710,8 @@ LtStatus RlPrimitiveListRegisterArchive()
     if (LiModuleIsInitialised(150, 0) != 0)
         return 0;
     if (!RlArchiveTagFind(kPrimRefTag) &&
-        !RlArchiveUserTagRegister(kPrimRefTag, "PrimRef", nullptr, NothingEnd, nullptr, nullptr, nullptr, nullptr,
-                                  nullptr))
+        !RlArchiveUserTagRegister(kPrimRefTag, "PrimRef", nullptr, NothingEnd, nullptr, nullptr, nullptr,
+                                  nullptr, nullptr))
         return kDamaged;
     if (rlaio::RlArchiveTagForObjectKind(kPrimRefObject) == -1)
         return rlaio::RlArchiveTagMapAdd(kPrimRefTag, kPrimRefObject) ? kDamaged : 0;

@@ -251,8 +251,8 @@ TEST_F(PrimitiveArchive, AWriteContentsWithoutEdgesLeavesThemOut)
 {
     LtPrimitive mesh = MakeMesh(2, 1);
     ASSERT_NE(mesh, nullptr);
-    const LtNat32 kept[] = {LI_PROP_PRIM_VERTS, LI_PROP_PRIM_POLYS, LI_PROP_POLY_VREFS, LI_PROP_POLY_NEXT,
-                            LI_PROP_VERT_WORLD, LI_PROP_VERT_NEXT};
+    const LtNat32 kept[] = {LI_PROP_PRIM_VERTS, LI_PROP_PRIM_POLYS, LI_PROP_POLY_VREFS,
+                            LI_PROP_POLY_NEXT,  LI_PROP_VERT_WORLD, LI_PROP_VERT_NEXT};
     LtData d{};
     d.type = LtTypeGenericPtr;
     d.value.ptr = LiContentsMatch(std::size(kept), kept);
@@ -305,7 +305,7 @@ TEST_F(PrimitiveArchive, DamagedRingsFailTheRecordAndLeaveNothing)
 TEST_F(PrimitiveArchive, RecordsAreRegisteredWithTheirNames)
 {
     const std::pair<LtNat32, const char *> records[] = {
-        {0x20001, "Prim"},     {0x20002, "PrimRef"},  {0x20003, "PrimProps"}, {0x20008, "PrimVerts"},
+        {0x20001, "Prim"},      {0x20002, "PrimRef"},   {0x20003, "PrimProps"}, {0x20008, "PrimVerts"},
         {0x20009, "PrimEdges"}, {0x2000a, "PrimPolys"}, {0x2000d, "ProcClass"}, {0x2000e, "NoProp"}};
     for (const auto &[code, name] : records) {
         LcTagIntBase *tag = RlArchiveTagFind(code);
