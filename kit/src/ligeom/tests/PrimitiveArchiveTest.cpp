@@ -8,12 +8,14 @@
 #include "../../lisystem/tests/KitTestFixture.h"
 #include "LcTagManager.h"
 #include "PrimitiveModelFixture.h"
+#include "TkXmlTextParser.h"
 #include "licrypto.h"
 #include "liiomgr.h"
 #include "liobject.h"
 #include "lirlaio.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -150,6 +152,55 @@ protected:
         }
         LiObjectClose(&store);
         return p;
+    }
+
+    // Switches the IO manager's archives to text, through files.
+    static void UseText()
+    {
+        LtData d{};
+        ASSERT_EQ(LiControlGet(0x960401, &d), 0u);
+        d.value.n32 = 1;
+        ASSERT_EQ(LiControlSet(0x960401, &d), 0u);
+        for (LtNat32 code : {0x960001u, 0x960002u, 0x960003u})
+            ASSERT_EQ(LiCallBackSet(code, nullptr), 0u);
+        ASSERT_EQ(TkXmlParserInstall(), 0u);
+    }
+    static std::string TextWrite(LtPrimitive p)
+    {
+        FILE *stream = std::tmpfile();
+        EXPECT_EQ(LiObjectOpen(stream, 2), 0u);
+        LtObject object{};
+        object.kind = kPrimKind;
+        object.value.ptr = p;
+        object.byPointer = 1;
+        EXPECT_EQ(LiObjectWrite(stream, &object), 0u);
+        EXPECT_EQ(LiObjectClose(stream), 0u);
+        std::fflush(stream);
+        std::string text(static_cast<size_t>(std::ftell(stream)), '\0');
+        std::rewind(stream);
+        EXPECT_EQ(std::fread(text.data(), 1, text.size(), stream), text.size());
+        std::fclose(stream);
+        return text;
+    }
+    // The read status and the first object of a text archive.
+    LtStatus TextRead(const std::string &text, LtPrimitive *p, LtNat32 *kind)
+    {
+        FILE *stream = std::tmpfile();
+        std::fwrite(text.data(), 1, text.size(), stream);
+        std::rewind(stream);
+        *p = nullptr;
+        *kind = 0;
+        LtStatus status = LiObjectOpen(stream, 1);
+        if (status == 0) {
+            LtObject object{};
+            status = LiObjectRead(stream, &object);
+            *kind = object.kind;
+            if (status == 0 && object.kind == kPrimKind)
+                *p = Keep(static_cast<LtPrimitive>(object.value.ptr));
+            LiObjectClose(stream);
+        }
+        std::fclose(stream);
+        return status;
     }
 
     std::vector<LtPrimitive> made_;
@@ -315,6 +366,76 @@ TEST_F(PrimitiveArchive, RecordsAreRegisteredWithTheirNames)
     }
     EXPECT_EQ(rlaio::RlArchiveTagForObjectKind(0x20001), 0x20001);
     EXPECT_EQ(rlaio::RlArchiveTagForObjectKind(0x20002), 0x20002);
+}
+
+// Each case changes one place of a text archive of a 1 x 1 mesh; the
+// "Prim" record then fails, so the archive hands up no primitive and the
+// first object read is the end (kind 9).
+TEST_F(PrimitiveArchive, DamagedTextRecordsFailAndLeaveNothing)
+{
+    UseText();
+    LtPrimitive mesh = MakeMesh(1, 1);
+    ASSERT_NE(mesh, nullptr);
+    const std::string text = TextWrite(mesh);
+    {
+        LtPrimitive back = nullptr;
+        LtNat32 kind = 0;
+        ASSERT_EQ(TextRead(text, &back, &kind), 0u) << text;
+        ASSERT_NE(back, nullptr) << "the undamaged text reads back";
+        EXPECT_EQ(Take(back), Take(mesh));
+    }
+    const struct Case
+    {
+        const char *name, *from, *to;
+    } cases[] = {
+        {"corner naming no vertex", "0 1 3 0 3 2 ", "0 1 4 0 3 2 "},
+        {"corner counts above the corners", "3 3 \n", "3 4 \n"},
+        {"corner counts below the corners", "3 3 \n", "3 2 \n"},
+        {"polygon of two corners", "3 3 \n", "2 4 \n"},
+        {"more polygons than corner counts", "polys=\"2\"", "polys=\"3\""},
+        {"vertex array one value short", "0 0 0 0.1 -1e-09 0 ", "0 0 0.1 -1e-09 0 "},
+        {"more vertices than values", "verts=\"4\"", "verts=\"5\""},
+        {"edge starting in no polygon", "1 1 0 2 0 0 0 1 1 2 ", "2 1 0 2 0 0 0 1 1 2 "},
+        {"edge starting past its polygon's corners", "1 1 0 2 0 0 0 1 1 2 ", "1 3 0 2 0 0 0 1 1 2 "},
+        {"edge side naming no polygon", "1 4294967295 0 1 ", "2 4294967295 0 1 "},
+        {"edge links one pair short", "1 1 0 2 0 0 0 1 1 2 ", "1 1 0 2 0 0 0 1 "},
+        {"property id of no class", "props=\"261 ", "props=\"2000 261 "},
+        {"an array no property takes", "</PrimVerts>",
+         "<LtNat32Array _group_id=\"0\">1 2</LtNat32Array></PrimVerts>"},
+        {"no flags", "prim_flags=", "other_flags="},
+    };
+    for (const Case &k : cases) {
+        std::string damaged = text;
+        const size_t at = damaged.find(k.from);
+        ASSERT_NE(at, std::string::npos) << k.name;
+        damaged.replace(at, std::strlen(k.from), k.to);
+        LtPrimitive back = nullptr;
+        LtNat32 kind = 0;
+        EXPECT_EQ(TextRead(damaged, &back, &kind), 0u) << k.name;
+        EXPECT_EQ(back, nullptr) << k.name;
+        EXPECT_EQ(kind, 9u) << k.name;
+    }
+}
+
+// A binary archive cut anywhere or with a byte changed gives no primitive
+// and frees everything the read made (the sanitizer build checks).
+TEST_F(PrimitiveArchive, CutAndChangedArchivesGiveNoPrimitive)
+{
+    LtPrimitive mesh = MakeMesh(3, 2);
+    ASSERT_NE(mesh, nullptr);
+    const Bytes archive = Write(mesh);
+    ASSERT_GT(archive.size(), 64u);
+    for (size_t cut : {size_t(8), size_t(40), archive.size() / 2, archive.size() - 9, archive.size() - 1}) {
+        LtNat32 kind = 0;
+        EXPECT_EQ(Read(Bytes(archive.begin(), archive.begin() + long(cut)), &kind), nullptr)
+            << "cut at " << cut;
+    }
+    for (size_t at : {archive.size() / 3, archive.size() / 2, archive.size() - 20}) {
+        Bytes changed = archive;
+        changed[at] ^= 0x5A;
+        LtNat32 kind = 0;
+        EXPECT_EQ(Read(changed, &kind), nullptr) << "byte changed at " << at;
+    }
 }
 
 } // namespace
