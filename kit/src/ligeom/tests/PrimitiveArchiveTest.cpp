@@ -16,7 +16,9 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -201,6 +203,30 @@ protected:
         }
         std::fclose(stream);
         return status;
+    }
+
+    static void SetArchiveControl(LtNat32 code, LtNat32 value)
+    {
+        LtData d{};
+        ASSERT_EQ(LiControlGet(code, &d), 0u);
+        d.value.n32 = value;
+        ASSERT_EQ(LiControlSet(code, &d), 0u);
+    }
+    // Keeps archives of the primitive as seeds of the archived-primitive
+    // fuzz target when the folder is named: binary in plain pages of 256
+    // bytes, so that a mutation reaches the records rather than the page
+    // codec, and text.
+    static void KeepSeed(LtPrimitive p, const std::string &name)
+    {
+        const char *dir = std::getenv("ZURTKIT_PRIM_ARCHIVE_SEED_DIR");
+        if (!dir)
+            return;
+        SetArchiveControl(0x960402, 0);
+        SetArchiveControl(0x960404, 8);
+        const Bytes bytes = Write(p);
+        SetArchiveControl(0x960402, 2);
+        std::ofstream(std::string(dir) + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
     std::vector<LtPrimitive> made_;
@@ -396,7 +422,7 @@ TEST_F(PrimitiveArchive, DamagedTextRecordsFailAndLeaveNothing)
         {"vertex array one value short", "0 0 0 0.1 -1e-09 0 ", "0 0 0.1 -1e-09 0 "},
         {"more vertices than values", "verts=\"4\"", "verts=\"5\""},
         {"edge starting in no polygon", "1 1 0 2 0 0 0 1 1 2 ", "2 1 0 2 0 0 0 1 1 2 "},
-        {"edge starting past its polygon's corners", "1 1 0 2 0 0 0 1 1 2 ", "1 3 0 2 0 0 0 1 1 2 "},
+        {"edge starting past the corners of its polygon", "1 1 0 2 0 0 0 1 1 2 ", "1 3 0 2 0 0 0 1 1 2 "},
         {"edge side naming no polygon", "1 4294967295 0 1 ", "2 4294967295 0 1 "},
         {"edge links one pair short", "1 1 0 2 0 0 0 1 1 2 ", "1 1 0 2 0 0 0 1 "},
         {"property id of no class", "props=\"261 ", "props=\"2000 261 "},
@@ -409,6 +435,12 @@ TEST_F(PrimitiveArchive, DamagedTextRecordsFailAndLeaveNothing)
         const size_t at = damaged.find(k.from);
         ASSERT_NE(at, std::string::npos) << k.name;
         damaged.replace(at, std::strlen(k.from), k.to);
+        if (const char *dir = std::getenv("ZURTKIT_PRIM_ARCHIVE_SEED_DIR")) {
+            std::string file = std::string(dir) + "/text-" + k.name;
+            std::replace(file.begin() + long(std::strlen(dir)), file.end(), ' ', '-');
+            std::ofstream(file) << damaged;
+            std::ofstream(std::string(dir) + "/text-mesh-1x1") << text;
+        }
         LtPrimitive back = nullptr;
         LtNat32 kind = 0;
         EXPECT_EQ(TextRead(damaged, &back, &kind), 0u) << k.name;
@@ -423,6 +455,7 @@ TEST_F(PrimitiveArchive, CutAndChangedArchivesGiveNoPrimitive)
 {
     LtPrimitive mesh = MakeMesh(3, 2);
     ASSERT_NE(mesh, nullptr);
+    KeepSeed(mesh, "mesh-3x2");
     const Bytes archive = Write(mesh);
     ASSERT_GT(archive.size(), 64u);
     for (size_t cut : {size_t(8), size_t(40), archive.size() / 2, archive.size() - 9, archive.size() - 1}) {
