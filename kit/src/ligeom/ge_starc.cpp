@@ -16,7 +16,8 @@
 //
 // An archive comes from a document, so reading trusts nothing: a corner
 // naming no vertex of the primitive, a link naming no entity of its ring, corner counts that do not add up to
-// the corners given, a polygon with fewer than three corners, or an array
+// the corners given, a polygon with fewer than three corners, a count
+// above the values the record holds, or an array
 // whose length is not the entity count times the declared count fail the
 // record with 2 and take back all the record made.
 #include "LcElementFrame.h"
@@ -44,6 +45,8 @@ constexpr LtNat32 kVersion = 0x7040000;
 constexpr LtNat32 kNat32ArrayTag = 115, kDoubleArrayTag = 118;
 constexpr LtNat32 kNat32ArrayType = 24, kDoubleArrayType = 26;
 constexpr LtStatus kDamaged = 2, kNoMemory = 0x20000006;
+// The most entities a ring record without arrays of values may make.
+constexpr size_t kMostWithoutValues = 65536;
 
 constexpr LtNat32 kVertexList[] = {1025, 1027, 1028, 1030, 1031, 1032, 1033, 1034,
                                    1035, 1036, 1043, 1044, 1045, 1046, 1047, 1048};
@@ -367,6 +370,18 @@ LtStatus RingEnd(LcElementFrame *element, LtStatus status)
             continue;
         }
         LcValueRing::FreeValue(n->record);
+    }
+    // Every array covers the ring, so a count above the values the body
+    // holds is false, and one without values may not make more entities
+    // than a small ring has: a few bytes never ask for millions of them.
+    size_t values = 0;
+    for (const auto &w : data->words)
+        values += w.size();
+    for (const auto &r : data->reals)
+        values += r.size();
+    if (data->count > std::max<size_t>(values, kMostWithoutValues)) {
+        delete data;
+        return kDamaged;
     }
     if (LtStatus given = RlArchiveElementReturnValue(element, data)) {
         delete data;

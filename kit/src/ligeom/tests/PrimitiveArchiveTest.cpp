@@ -421,6 +421,7 @@ TEST_F(PrimitiveArchive, DamagedTextRecordsFailAndLeaveNothing)
         {"more polygons than corner counts", "polys=\"2\"", "polys=\"3\""},
         {"vertex array one value short", "0 0 0 0.1 -1e-09 0 ", "0 0 0.1 -1e-09 0 "},
         {"more vertices than values", "verts=\"4\"", "verts=\"5\""},
+        {"four thousand million vertices", "verts=\"4\"", "verts=\"4000000000\""},
         {"edge starting in no polygon", "1 1 0 2 0 0 0 1 1 2 ", "2 1 0 2 0 0 0 1 1 2 "},
         {"edge starting past the corners of its polygon", "1 1 0 2 0 0 0 1 1 2 ", "1 3 0 2 0 0 0 1 1 2 "},
         {"edge side naming no polygon", "1 4294967295 0 1 ", "2 4294967295 0 1 "},
