@@ -3,6 +3,11 @@
 // stored properties of the four classes, with "PrimVerts" and "PrimPolys"
 // children that carry the vertex and polygon rings.
 //
+// "PrimProps" holds one value for each listed primitive property other than
+// the rings, in list order: words and reals as arrays, others (links to
+// other primitives and classes) as an empty "NoProp" record, read back as
+// nothing.
+//
 // "PrimVerts" holds the vertex count and, for each property of the vertex
 // archive list that both contents hold, one array covering every vertex in
 // ring order. "PrimPolys" holds the polygon count, the corner count of each
@@ -160,10 +165,41 @@ LtStatus SetCount(LcTagAttributes *attributes, LtNat32 field, LtNat32 value)
 
 // ---- Writing -----------------------------------------------------------------
 
-LtStatus PropsWrite(LcWriter *writer, void *, LcTagAttributes *attributes)
+bool RingId(LtNat32 id)
 {
-    return RlArchiveWriterBeginElement(writer, kPropsTag, attributes) |
-           RlArchiveWriterEndElement(writer, kPropsTag);
+    return id == LI_PROP_PRIM_VERTS || id == LI_PROP_PRIM_POLYS || id == LI_PROP_PRIM_EDGES;
+}
+
+// The primitive's listed properties: those of the props list other than
+// the rings.
+std::vector<LtNat32> PrimitiveProps(LtPrimitive p)
+{
+    std::vector<LtNat32> ids;
+    for (LtNat32 index = 0; index < kRlPropertyCapacity; ++index) {
+        const LtNat32 id = 0x100 | index;
+        if (!RingId(id) && Holds(p->contents, id) && Written(p, id))
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+LtStatus PropsWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
+{
+    auto p = static_cast<LtPrimitive>(value);
+    if (!p)
+        return kDamaged;
+    LtStatus status = RlArchiveWriterBeginElement(writer, kPropsTag, attributes);
+    for (LtNat32 id : PrimitiveProps(p)) {
+        if (status & 2)
+            break;
+        const std::vector<void *> record{p->record};
+        LtNat32 count = 0;
+        if (ArrayForm(id, &count))
+            status |= WriteLists(p, record, &id, 1, writer);
+        else
+            status |= RlArchiveWriteByTagCode(kNoPropTag, writer, 0, 0, p);
+    }
+    return status | RlArchiveWriterEndElement(writer, kPropsTag);
 }
 
 LtStatus NoPropWrite(LcWriter *writer, void *, LcTagAttributes *attributes)
@@ -340,6 +376,8 @@ struct RingData
     std::vector<std::vector<double>> reals;
     // The body's arrays in order: false a word array, true a real array.
     std::vector<bool> order;
+    // In "PrimProps": the positions in order that an empty "NoProp" holds.
+    std::vector<bool> none;
 };
 
 LtStatus RingEnd(LcElementFrame *element, LtStatus status)
@@ -396,6 +434,78 @@ void RingFree(RlArchiveValue *record)
         delete static_cast<RingData *>(record->value);
     if (record)
         record->value = nullptr;
+}
+
+// "PrimProps": its values in order, with the places "NoProp" records hold.
+LtStatus PropsEnd(LcElementFrame *element, LtStatus status)
+{
+    if (status & 2)
+        return status;
+    auto *data = new (std::nothrow) RingData;
+    if (!data)
+        return kNoMemory;
+    LcValueRing *ring = RlArchiveElementGetValues(element);
+    for (LcValueRing::Node *n = ring ? ring->Head() : nullptr; n; n = n->next) {
+        if (!n->record.value)
+            continue;
+        if (n->record.code == static_cast<int32_t>(kNoPropTag)) {
+            data->none.push_back(true);
+            n->record = RlArchiveValue{};
+            continue;
+        }
+        const auto *v = static_cast<const LtData *>(n->record.value);
+        if (n->record.code == static_cast<int32_t>(kNat32ArrayTag) && v->type == kNat32ArrayType) {
+            const auto *e = static_cast<const LtNat32 *>(v->value.arr.elements);
+            data->words.emplace_back(e, e + (e ? v->value.arr.count : 0));
+            data->order.push_back(false);
+        } else if (n->record.code == static_cast<int32_t>(kDoubleArrayTag) && v->type == kDoubleArrayType) {
+            const auto *e = static_cast<const double *>(v->value.arr.elements);
+            data->reals.emplace_back(e, e + (e ? v->value.arr.count : 0));
+            data->order.push_back(true);
+        } else {
+            // A value of any other kind pairs with no property.
+            delete data;
+            return kDamaged;
+        }
+        data->none.push_back(false);
+        LcValueRing::FreeValue(n->record);
+    }
+    if (LtStatus given = RlArchiveElementReturnValue(element, data)) {
+        delete data;
+        return given;
+    }
+    return 0;
+}
+
+// Pairs the "PrimProps" values with the listed primitive properties in
+// list order; a "NoProp" place keeps the property's first value.
+LtStatus ReadProps(LtPrimitive p, const RingData &data, const std::vector<LtNat32> &ids)
+{
+    if (data.none.size() > ids.size())
+        return kDamaged;
+    size_t word = 0, real = 0;
+    for (size_t i = 0; i < data.none.size(); ++i) {
+        if (data.none[i])
+            continue;
+        LtNat32 count = 0;
+        const int form = ArrayForm(ids[i], &count);
+        const bool isReal = data.order[word + real];
+        unsigned char *place = RlModelPlace(p, p->record, ids[i]);
+        if (!form || isReal != (form == 2) || !place)
+            return kDamaged;
+        if (isReal) {
+            const std::vector<double> &r = data.reals[real++];
+            if (r.size() != count)
+                return kDamaged;
+            std::memcpy(place, r.data(), 8 * count);
+        } else {
+            const std::vector<LtNat32> &w = data.words[word++];
+            if (w.size() != count)
+                return kDamaged;
+            std::memcpy(place, w.data(), 4 * count);
+        }
+    }
+    return 0;
 }
 
 RingData *TakeRing(LcElementFrame *element, LtNat32 code)
@@ -604,6 +714,7 @@ LtStatus PrimEnd(LcElementFrame *element, LtStatus status)
         return kDamaged;
     LtNat32 masks[4][4] = {};
     std::unordered_set<LtNat32> listed;
+    std::vector<LtNat32> primIds;
     const auto *ids = static_cast<const LtNat32 *>(props->value.arr.elements);
     for (uint32_t i = 0; ids && i < props->value.arr.count; ++i) {
         const LtNat32 kind = (ids[i] >> 8) & 0xFFFFFF, index = ids[i] & 0xFF;
@@ -611,6 +722,8 @@ LtStatus PrimEnd(LcElementFrame *element, LtStatus status)
             return kDamaged;
         masks[kind - 1][index / 32] |= 1u << (index % 32);
         listed.insert(ids[i]);
+        if (kind == 1 && !RingId(ids[i]))
+            primIds.push_back(ids[i]);
     }
     const LtNat32 word = flags->value.n32;
     LtContents read = RlContentsFind(masks);
@@ -619,7 +732,7 @@ LtStatus PrimEnd(LcElementFrame *element, LtStatus status)
     if (!contents)
         return kDamaged;
     RingData *verts = TakeRing(element, kVertsTag), *polys = TakeRing(element, kPolysTag),
-             *edgeRing = TakeRing(element, kEdgesTag);
+             *edgeRing = TakeRing(element, kEdgesTag), *propRing = TakeRing(element, kPropsTag);
     LtPrimitive p = LiPrimitiveCreate(contents, word & kRlPrimTypeMask);
     LtStatus read_ = p ? 0 : kNoMemory;
     if (p) {
@@ -631,10 +744,16 @@ LtStatus PrimEnd(LcElementFrame *element, LtStatus status)
             read_ |= ReadPolys(p, *polys, vertices, polygons, listed);
         if (edgeRing && !(read_ & 2))
             read_ |= ReadEdges(p, *edgeRing, polygons, listed);
+        bool boundsCarried = false;
+        if (propRing && !(read_ & 2)) {
+            read_ |= ReadProps(p, *propRing, primIds);
+            for (size_t i = 0; i < propRing->none.size() && i < primIds.size(); ++i)
+                boundsCarried |= primIds[i] == LI_PROP_PRIM_BOUNDS && !propRing->none[i];
+        }
         if (!(read_ & 2)) {
             for (void *polygon : polygons)
                 LiPolygonResetProperty(p, polygon, LI_PROP_POLY_PLANE);
-            if (RlModelStores(p, LI_PROP_PRIM_BOUNDS))
+            if (RlModelStores(p, LI_PROP_PRIM_BOUNDS) && !boundsCarried)
                 LiPrimitiveResetProperty(p, LI_PROP_PRIM_BOUNDS);
             read_ |= RlArchiveElementReturnValue(element, p);
         }
@@ -644,6 +763,7 @@ LtStatus PrimEnd(LcElementFrame *element, LtStatus status)
     delete verts;
     delete polys;
     delete edgeRing;
+    delete propRing;
     return status | read_;
 }
 
@@ -659,6 +779,16 @@ void PrimFree(RlArchiveValue *record)
 LtStatus NothingEnd(LcElementFrame *, LtStatus status)
 {
     return status;
+}
+
+// "NoProp" hands up a mark that holds a place in "PrimProps".
+char g_noPropMark;
+
+LtStatus NoPropEnd(LcElementFrame *element, LtStatus status)
+{
+    if (status & 2)
+        return status;
+    return RlArchiveElementReturnValue(element, &g_noPropMark);
 }
 
 } // namespace
@@ -677,12 +807,12 @@ LtStatus RlPrimitiveRegisterArchive()
         RlTagFreeValueFunc free;
     } records[] = {
         {kPrimTag, "Prim", PrimEnd, PrimWrite, PrimFree},
-        {kPropsTag, "PrimProps", NothingEnd, PropsWrite, nullptr},
+        {kPropsTag, "PrimProps", PropsEnd, PropsWrite, RingFree},
         {kVertsTag, "PrimVerts", RingEnd, VertsWrite, RingFree},
         {kPolysTag, "PrimPolys", RingEnd, PolysWrite, RingFree},
         {kEdgesTag, "PrimEdges", RingEnd, EdgesWrite, RingFree},
         {kProcClassTag, "ProcClass", NothingEnd, nullptr, nullptr},
-        {kNoPropTag, "NoProp", NothingEnd, NoPropWrite, nullptr},
+        {kNoPropTag, "NoProp", NoPropEnd, NoPropWrite, nullptr},
     };
     LtStatus status = 0;
     for (const Record &r : records) {

@@ -243,6 +243,7 @@ struct Snapshot
     // Per edge: the node it starts at (polygon * 16 + corner) and its two
     // polygons, as positions (all ones for none).
     std::vector<std::array<size_t, 3>> edgeLinks;
+    Bytes bounds;
 
     bool operator==(const Snapshot &) const = default;
 };
@@ -265,6 +266,7 @@ Snapshot Take(LtPrimitive p)
     Snapshot s;
     s.flags = LiPrimitiveGetFlags(p);
     s.contents = LiPrimitiveGetContents(p);
+    s.bounds = Stored(p, RlPrimitiveRecord(p), {LI_PROP_PRIM_BOUNDS});
     const std::vector<void *> verts = PrimitiveModelTest::Ring(p), polys = PrimitiveModelTest::PolygonsOf(p);
     for (void *v : verts)
         s.vertices.push_back(Stored(p, v, {LI_PROP_VERT_WORLD, LI_PROP_VERT_NORMAL, LI_PROP_VERT_TEXCOORDS}));
@@ -321,6 +323,8 @@ TEST_F(PrimitiveArchive, MeshRoundTripsBitForBitAndWritesTheSameBytesAgain)
     EXPECT_EQ(read.edges.size(), 15150u);
     EXPECT_TRUE(read.edges == written.edges);
     EXPECT_TRUE(read.edgeLinks == written.edgeLinks);
+    EXPECT_EQ(read.bounds.size(), 48u);
+    EXPECT_TRUE(read.bounds == written.bounds);
     EXPECT_EQ(Write(back), archive) << "written again, the same bytes";
 }
 
@@ -430,6 +434,13 @@ TEST_F(PrimitiveArchive, DamagedTextRecordsFailAndLeaveNothing)
         {"an array no property takes", "</PrimVerts>",
          "<LtNat32Array _group_id=\"0\">1 2</LtNat32Array></PrimVerts>"},
         {"no flags", "prim_flags=", "other_flags="},
+        {"more primitive values than properties", "</PrimProps>",
+         "<NoProp _group_id=\"0\"></NoProp><NoProp _group_id=\"0\"></NoProp>"
+         "<NoProp _group_id=\"0\"></NoProp></PrimProps>"},
+        {"bounds one value short", "\n0 0 0 0 0 0 \n", "\n0 0 0 0 0 \n"},
+        {"bounds as words",
+         "<LtDoubleArray\n         _group_id=\"0\">\n0 0 0 0 0 0 \n         </LtDoubleArray>",
+         "<LtNat32Array _group_id=\"0\">0 0 0 0 0 0</LtNat32Array>"},
     };
     for (const Case &k : cases) {
         std::string damaged = text;
