@@ -19,6 +19,10 @@
 // arrays of the edge archive list. Reals are doubles in memory, so they travel as
 // double arrays: a single-width array would not give the values back.
 //
+// A ring of primitives ("PrimRef") holds each primitive of the ring as a
+// "Prim" record, in ring order from the head; reading makes the ring of
+// the primitives read, and a ring record without any reads as nothing.
+//
 // An archive comes from a document, so reading trusts nothing: a corner
 // naming no vertex of the primitive, a link naming no entity of its ring, corner counts that do not add up to
 // the corners given, a polygon with fewer than three corners, a count
@@ -791,6 +795,76 @@ LtStatus NoPropEnd(LcElementFrame *element, LtStatus status)
     return RlArchiveElementReturnValue(element, &g_noPropMark);
 }
 
+// ---- Rings of primitives -------------------------------------------------------
+
+LtStatus PrimRefWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
+{
+    auto *ring = static_cast<RlGenericReference *>(value);
+    LtStatus status = RlArchiveWriterBeginElement(writer, kPrimRefTag, attributes);
+    RlGenericReference *n = ring;
+    while (n && !(status & 2)) {
+        status |= RlArchiveWriteByTagCode(kPrimTag, writer, 0, 0, n->data);
+        n = n->next;
+        if (n == ring)
+            break;
+    }
+    return status | RlArchiveWriterEndElement(writer, kPrimRefTag);
+}
+
+void DestroyRing(RlGenericReference *ring)
+{
+    RlGenericReference *n = ring;
+    while (n) {
+        if (n->data)
+            LiPrimitiveDestroy(static_cast<LtPrimitive>(n->data));
+        n->data = nullptr;
+        n = n->next;
+        if (n == ring)
+            break;
+    }
+    if (ring)
+        LiGenericReferenceDestroy(ring, nullptr);
+}
+
+LtStatus PrimRefEnd(LcElementFrame *element, LtStatus status)
+{
+    if (status & 2)
+        return status;
+    RlGenericReference *ring = nullptr;
+    LcValueRing *values = RlArchiveElementGetValues(element);
+    for (LcValueRing::Node *n = values ? values->Head() : nullptr; n; n = n->next) {
+        if (n->record.code != static_cast<int32_t>(kPrimTag) || !n->record.value)
+            continue;
+        RlGenericReference *node = LiGenericReferenceCreate(n->record.value);
+        if (!node) {
+            DestroyRing(ring);
+            return kNoMemory;
+        }
+        // The ring holds the primitive from here on; the ring is named by
+        // the node of its first primitive.
+        n->record = RlArchiveValue{};
+        if (ring)
+            LiGenericReferenceAppend(ring, node);
+        else
+            ring = node;
+    }
+    if (!ring)
+        return 0;
+    if (LtStatus given = RlArchiveElementReturnValue(element, ring)) {
+        DestroyRing(ring);
+        return given;
+    }
+    return 0;
+}
+
+void PrimRefFree(RlArchiveValue *record)
+{
+    if (record && record->value)
+        DestroyRing(static_cast<RlGenericReference *>(record->value));
+    if (record)
+        record->value = nullptr;
+}
+
 } // namespace
 
 // Registers the primitive's records once, while the archive module is there.
@@ -855,8 +929,8 @@ LtStatus RlPrimitiveListRegisterArchive()
     if (LiModuleIsInitialised(150, 0) != 0)
         return 0;
     if (!RlArchiveTagFind(kPrimRefTag) &&
-        !RlArchiveUserTagRegister(kPrimRefTag, "PrimRef", nullptr, NothingEnd, nullptr, nullptr, nullptr,
-                                  nullptr, nullptr))
+        !RlArchiveUserTagRegister(kPrimRefTag, "PrimRef", nullptr, PrimRefEnd, PrimRefWrite, PrimRefFree,
+                                  nullptr, nullptr, nullptr))
         return kDamaged;
     if (rlaio::RlArchiveTagForObjectKind(kPrimRefObject) == -1)
         return rlaio::RlArchiveTagMapAdd(kPrimRefTag, kPrimRefObject) ? kDamaged : 0;

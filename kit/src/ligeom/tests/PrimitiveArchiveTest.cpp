@@ -461,6 +461,59 @@ TEST_F(PrimitiveArchive, DamagedTextRecordsFailAndLeaveNothing)
     }
 }
 
+// A ring of three primitives is one "PrimRef" record of three "Prim"
+// records and reads back as a ring of three in the same order.
+TEST_F(PrimitiveArchive, RingOfThreeReadsBackInOrder)
+{
+    std::vector<LtPrimitive> prims;
+    RlGenericReference *ring = nullptr;
+    for (LtNat32 i = 1; i <= 3; ++i) {
+        prims.push_back(MakeMesh(i, 1));
+        ASSERT_NE(prims.back(), nullptr);
+        // The ring is named by the node of its first primitive.
+        RlGenericReference *node = LiGenericReferenceCreate(prims.back());
+        if (ring)
+            LiGenericReferenceAppend(ring, node);
+        else
+            ring = node;
+    }
+    CallerStore store;
+    ASSERT_EQ(LiObjectOpen(&store, 2), 0u);
+    LtObject object{};
+    object.kind = 0x20002;
+    object.value.ptr = ring;
+    object.byPointer = 1;
+    EXPECT_EQ(LiObjectWrite(&store, &object), 0u);
+    EXPECT_EQ(LiObjectClose(&store), 0u);
+    LiGenericReferenceDestroy(ring, nullptr);
+
+    store.at = 0;
+    ASSERT_EQ(LiObjectOpen(&store, 1), 0u);
+    LtObject read{};
+    ASSERT_EQ(LiObjectRead(&store, &read), 0u);
+    LiObjectClose(&store);
+    ASSERT_EQ(read.kind, 0x20002u);
+    auto *back = static_cast<RlGenericReference *>(read.value.ptr);
+    ASSERT_NE(back, nullptr);
+    std::vector<LtPrimitive> members;
+    RlGenericReference *n = back;
+    do {
+        members.push_back(Keep(static_cast<LtPrimitive>(n->data)));
+        n = n->next;
+    } while (n && n != back && members.size() < 8);
+    LiGenericReferenceDestroy(back, nullptr);
+    ASSERT_EQ(members.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const Snapshot a = Take(members[i]), b = Take(prims[i]);
+        EXPECT_EQ(a.flags, b.flags) << "member " << i;
+        EXPECT_EQ(a.contents, b.contents) << "member " << i;
+        EXPECT_TRUE(a.vertices == b.vertices && a.polygons == b.polygons && a.corners == b.corners)
+            << "member " << i;
+        EXPECT_TRUE(a.edges == b.edges && a.edgeLinks == b.edgeLinks) << "member " << i;
+        EXPECT_TRUE(a.bounds == b.bounds) << "member " << i;
+    }
+}
+
 // A binary archive cut anywhere or with a byte changed gives no primitive
 // and frees everything the read made (the sanitizer build checks).
 TEST_F(PrimitiveArchive, CutAndChangedArchivesGiveNoPrimitive)
