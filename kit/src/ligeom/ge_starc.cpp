@@ -409,7 +409,9 @@ LtStatus RingEnd(LcElementFrame *element, LtStatus status)
             data->reals.emplace_back(e, e + (e ? v->value.arr.count : 0));
             data->order.push_back(true);
         } else {
-            continue;
+            // A value of any other kind belongs to no property of the ring.
+            delete data;
+            return kDamaged;
         }
         LcValueRing::FreeValue(n->record);
     }
@@ -795,6 +797,14 @@ LtStatus NoPropEnd(LcElementFrame *element, LtStatus status)
     return RlArchiveElementReturnValue(element, &g_noPropMark);
 }
 
+// The mark is no memory of its own: a mark no "PrimProps" took is only
+// dropped.
+void NoPropFree(RlArchiveValue *record)
+{
+    if (record)
+        record->value = nullptr;
+}
+
 // ---- Rings of primitives -------------------------------------------------------
 
 LtStatus PrimRefWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
@@ -886,7 +896,7 @@ LtStatus RlPrimitiveRegisterArchive()
         {kPolysTag, "PrimPolys", RingEnd, PolysWrite, RingFree},
         {kEdgesTag, "PrimEdges", RingEnd, EdgesWrite, RingFree},
         {kProcClassTag, "ProcClass", NothingEnd, nullptr, nullptr},
-        {kNoPropTag, "NoProp", NoPropEnd, NoPropWrite, nullptr},
+        {kNoPropTag, "NoProp", NoPropEnd, NoPropWrite, NoPropFree},
     };
     LtStatus status = 0;
     for (const Record &r : records) {

@@ -437,6 +437,8 @@ TEST_F(PrimitiveArchive, DamagedTextRecordsFailAndLeaveNothing)
         {"more primitive values than properties", "</PrimProps>",
          "<NoProp _group_id=\"0\"></NoProp><NoProp _group_id=\"0\"></NoProp>"
          "<NoProp _group_id=\"0\"></NoProp></PrimProps>"},
+        {"a placeholder outside the primitive's values", "</PrimVerts>",
+         "<NoProp _group_id=\"0\"></NoProp></PrimVerts>"},
         {"bounds one value short", "\n0 0 0 0 0 0 \n", "\n0 0 0 0 0 \n"},
         {"bounds as words",
          "<LtDoubleArray\n         _group_id=\"0\">\n0 0 0 0 0 0 \n         </LtDoubleArray>",
