@@ -514,11 +514,25 @@ LtStatus ReadProps(LtPrimitive p, const RingData &data, const std::vector<LtNat3
     return 0;
 }
 
-RingData *TakeRing(LcElementFrame *element, LtNat32 code)
+// A value the record may own: one that the reader's table of shared
+// objects holds too is not the record's to take.
+bool Shared(const RlArchiveValue &record)
+{
+    return record.flags &
+           (RlArchiveValue::kShared | RlArchiveValue::kTableOwned | RlArchiveValue::kFromReference);
+}
+
+// Takes the ring record's data; a ring shared with another holder belongs
+// to no one primitive, so it fails the record.
+RingData *TakeRing(LcElementFrame *element, LtNat32 code, LtStatus *status)
 {
     LcValueRing *ring = RlArchiveElementGetValues(element);
     for (LcValueRing::Node *n = ring ? ring->Head() : nullptr; n; n = n->next)
         if (n->record.code == static_cast<int32_t>(code) && n->record.value) {
+            if (Shared(n->record)) {
+                *status |= kDamaged;
+                return nullptr;
+            }
             auto *data = static_cast<RingData *>(n->record.value);
             n->record = RlArchiveValue{};
             return data;
@@ -737,10 +751,12 @@ LtStatus PrimEnd(LcElementFrame *element, LtStatus status)
     LtContents contents = read && type ? LiContentsUnionContents(read, type, 15) : read;
     if (!contents)
         return kDamaged;
-    RingData *verts = TakeRing(element, kVertsTag), *polys = TakeRing(element, kPolysTag),
-             *edgeRing = TakeRing(element, kEdgesTag), *propRing = TakeRing(element, kPropsTag);
-    LtPrimitive p = LiPrimitiveCreate(contents, word & kRlPrimTypeMask);
-    LtStatus read_ = p ? 0 : kNoMemory;
+    LtStatus taken = 0;
+    RingData *verts = TakeRing(element, kVertsTag, &taken), *polys = TakeRing(element, kPolysTag, &taken),
+             *edgeRing = TakeRing(element, kEdgesTag, &taken),
+             *propRing = TakeRing(element, kPropsTag, &taken);
+    LtPrimitive p = taken ? nullptr : LiPrimitiveCreate(contents, word & kRlPrimTypeMask);
+    LtStatus read_ = taken ? taken : p ? 0 : kNoMemory;
     if (p) {
         p->flags = word;
         std::vector<void *> vertices, polygons;
@@ -845,6 +861,11 @@ LtStatus PrimRefEnd(LcElementFrame *element, LtStatus status)
     for (LcValueRing::Node *n = values ? values->Head() : nullptr; n; n = n->next) {
         if (n->record.code != static_cast<int32_t>(kPrimTag) || !n->record.value)
             continue;
+        // A primitive held by another holder too cannot join this ring.
+        if (Shared(n->record)) {
+            DestroyRing(ring);
+            return kDamaged;
+        }
         RlGenericReference *node = LiGenericReferenceCreate(n->record.value);
         if (!node) {
             DestroyRing(ring);
