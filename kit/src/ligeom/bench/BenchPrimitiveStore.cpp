@@ -1,6 +1,6 @@
 // A mesh of a million triangles (positions, normals and texture
-// coordinates) written to and read from an object stream in a file through
-// the IO manager, beside fwrite and fread of the same mesh's raw arrays
+// coordinates) written to and read from an object stream and a tagged
+// archive in a file through the IO manager, beside fwrite and fread of the same mesh's raw arrays
 // (three arrays of doubles and one of 32-bit corner indices). Throughput is
 // the bytes of each file a second.
 #include "BenchRatioReporter.h"
@@ -138,6 +138,68 @@ void BM_ObjectStreamRead(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
 }
 
+// The IO manager's back end: 2 the object stream, 3 the tagged archive.
+void UseBackEnd(LtNat32 mode)
+{
+    LtData d{};
+    d.type = LtTypeEnum;
+    d.value.n32 = mode;
+    LiControlSet(0x950001, &d);
+}
+
+LtStatus ArchiveWrite(LtPrimitive p, FILE *f)
+{
+    LtObject object{};
+    object.kind = 0x20001;
+    object.value.ptr = p;
+    object.byPointer = 1;
+    if (LiObjectOpen(f, 2) != 0)
+        return 2;
+    const LtStatus status = LiObjectWrite(f, &object);
+    return status | LiObjectClose(f);
+}
+
+void BM_ArchiveWrite(benchmark::State &state)
+{
+    UseBackEnd(3);
+    LtPrimitive p = MeshPrimitive();
+    long bytes = 0;
+    for (auto _ : state) {
+        FILE *f = std::tmpfile();
+        if (!f || ArchiveWrite(p, f) != 0)
+            std::abort();
+        bytes = FileSize(f);
+        std::fclose(f);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+    LiPrimitiveDestroy(p);
+    UseBackEnd(2);
+}
+
+void BM_ArchiveRead(benchmark::State &state)
+{
+    UseBackEnd(3);
+    LtPrimitive p = MeshPrimitive();
+    FILE *f = std::tmpfile();
+    if (!f || ArchiveWrite(p, f) != 0)
+        std::abort();
+    LiPrimitiveDestroy(p);
+    const long bytes = FileSize(f);
+    for (auto _ : state) {
+        std::rewind(f);
+        LtObject object{};
+        if (LiObjectOpen(f, 1) != 0 || LiObjectRead(f, &object) != 0 || object.kind != 0x20001)
+            std::abort();
+        LiObjectClose(f);
+        state.PauseTiming();
+        LiPrimitiveDestroy(static_cast<LtPrimitive>(object.value.ptr));
+        state.ResumeTiming();
+    }
+    std::fclose(f);
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+    UseBackEnd(2);
+}
+
 void WriteRaw(FILE *f)
 {
     const Raw &r = TheRaw();
@@ -196,6 +258,8 @@ BENCHMARK(BM_ObjectStreamWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RawWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ObjectStreamRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ArchiveWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ArchiveRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
@@ -214,7 +278,9 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios({{"BM_ObjectStreamWrite/iterations:3", "BM_RawWrite/iterations:3"},
-                          {"BM_ObjectStreamRead/iterations:3", "BM_RawRead/iterations:3"}});
+                          {"BM_ObjectStreamRead/iterations:3", "BM_RawRead/iterations:3"},
+                          {"BM_ArchiveWrite/iterations:3", "BM_RawWrite/iterations:3"},
+                          {"BM_ArchiveRead/iterations:3", "BM_RawRead/iterations:3"}});
     benchmark::Shutdown();
     LiSystemTerminate();
     return 0;

@@ -1,0 +1,969 @@
+// Primitives in the tagged archive: a "Prim" record whose "prim_flags"
+// field holds the flags word and whose "props" field lists the ids of the
+// stored properties of the four classes, with "PrimVerts" and "PrimPolys"
+// children that carry the vertex and polygon rings.
+//
+// "PrimProps" holds one value for each listed primitive property other than
+// the rings, in list order: words and reals as arrays, others (links to
+// other primitives and classes) as an empty "NoProp" record, read back as
+// nothing.
+//
+// "PrimVerts" holds the vertex count and, for each property of the vertex
+// archive list that both contents hold, one array covering every vertex in
+// ring order. "PrimPolys" holds the polygon count, the corner count of each
+// polygon, the corners as positions in the vertex ring, then the arrays of
+// the polygon archive list. "PrimEdges" holds the edge count, then the
+// links of the edges as positions: the polygon and corner each edge starts
+// at, its two polygons, the edge each edge leads to and each polygon's
+// edge (each when the layouts store them; none is all ones), then the
+// arrays of the edge archive list. Reals are doubles in memory, so they travel as
+// double arrays: a single-width array would not give the values back.
+//
+// A ring of primitives ("PrimRef") holds each primitive of the ring as a
+// "Prim" record, in ring order from the head; reading makes the ring of
+// the primitives read, and a ring record without any reads as nothing.
+//
+// An archive comes from a document, so reading trusts nothing: a corner
+// naming no vertex of the primitive, a link naming no entity of its ring, corner counts that do not add up to
+// the corners given, a polygon with fewer than three corners, a count
+// above the values the record holds, or an array
+// whose length is not the entity count times the declared count fail the
+// record with 2 and take back all the record made.
+#include "LcElementFrame.h"
+#include "LcTagManager.h"
+#include "LcValueRing.h"
+#include "ge_model.h"
+#include "ge_vars.h"
+#include "lirlaio.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 group, LtNat32 key, void *value);
+
+namespace
+{
+
+constexpr LtNat32 kPrimTag = 0x20001, kPrimRefTag = 0x20002, kPropsTag = 0x20003, kVertsTag = 0x20008,
+                  kEdgesTag = 0x20009, kPolysTag = 0x2000a, kProcClassTag = 0x2000d, kNoPropTag = 0x2000e;
+constexpr LtNat32 kPrimObject = 0x20001, kPrimRefObject = 0x20002;
+constexpr LtNat32 kVersion = 0x7040000;
+constexpr LtNat32 kNat32ArrayTag = 115, kDoubleArrayTag = 118;
+constexpr LtNat32 kNat32ArrayType = 24, kDoubleArrayType = 26;
+constexpr LtStatus kDamaged = 2, kNoMemory = 0x20000006;
+// The most entities a ring record without arrays of values may make.
+constexpr size_t kMostWithoutValues = 65536;
+
+constexpr LtNat32 kVertexList[] = {1025, 1027, 1028, 1030, 1031, 1032, 1033, 1034,
+                                   1035, 1036, 1043, 1044, 1045, 1046, 1047, 1048};
+constexpr LtNat32 kPolygonList[] = {517, 518, 521, 522, 523, 533, 534};
+constexpr LtNat32 kEdgeList[] = {770, 773, 774};
+
+bool Holds(LtContents contents, LtNat32 id)
+{
+    const LtNat32 kind = (id >> 8) & 7, index = id & 0xFF;
+    if (!contents || kind < 1 || kind > 4 || index >= kRlPropertyCapacity)
+        return false;
+    const RlLayout *l = RlContentsLayout(contents, kind - 1);
+    return l && (l->mask[index / 32] >> (index % 32) & 1);
+}
+
+LtContents WriteContents()
+{
+    RlGeomSettings *settings = RlGeomSettingsGet();
+    return settings ? settings->writeContents : nullptr;
+}
+
+// Whether the primitive stores id and the write contents (none: any) holds it.
+bool Written(LtPrimitive p, LtNat32 id)
+{
+    LtContents w = WriteContents();
+    return RlModelStores(p, id) && (!w || Holds(w, id));
+}
+
+// The array form of a listed property: 1 words, 2 reals, 0 not written.
+int ArrayForm(LtNat32 id, LtNat32 *count)
+{
+    const char *name = nullptr;
+    LtNat32 type = 0, bytes = 0;
+    *count = 0;
+    if (LiPropertyEnquire(id, &name, &type, count, &bytes) != 0 || *count == 0)
+        return 0;
+    if (type == LtTypeNat32 || type == LtTypeBitfield)
+        return 1;
+    return type == LtTypeFloat ? 2 : 0;
+}
+
+std::vector<void *> Chain(LtPrimitive p, LtNat32 firstId, LtNat32 nextId)
+{
+    std::vector<void *> out;
+    const LtNat32 limit = RlModelRingCount(p, firstId, nextId);
+    void *first = RlModelFirst(p, firstId);
+    for (void *r = first; r && out.size() < limit;) {
+        out.push_back(r);
+        r = RlModelNext(p, r, nextId);
+        if (r == first)
+            break;
+    }
+    return out;
+}
+
+LtStatus WriteWords(LcWriter *writer, std::vector<LtNat32> &words)
+{
+    LtData d{};
+    d.type = kNat32ArrayType;
+    d.value.arr.count = static_cast<uint32_t>(words.size());
+    d.value.arr.elements = words.data();
+    return RlArchiveWriteByTagCode(kNat32ArrayTag, writer, 0, 0, &d);
+}
+
+// One array per listed property both contents hold, covering the entities.
+LtStatus WriteLists(LtPrimitive p, const std::vector<void *> &entities, const LtNat32 *list, size_t n,
+                    LcWriter *writer)
+{
+    LtStatus status = 0;
+    for (size_t i = 0; i < n && !(status & 2); ++i) {
+        LtNat32 count = 0;
+        const int form = ArrayForm(list[i], &count);
+        if (!form || !Written(p, list[i]))
+            continue;
+        LtData d{};
+        std::vector<LtNat32> words;
+        std::vector<double> reals;
+        for (void *e : entities) {
+            const unsigned char *place = RlModelPlace(p, e, list[i]);
+            for (LtNat32 k = 0; k < count; ++k) {
+                if (form == 1) {
+                    LtNat32 w = 0;
+                    if (place)
+                        std::memcpy(&w, place + 4 * k, 4);
+                    words.push_back(w);
+                } else {
+                    double r = 0;
+                    if (place)
+                        std::memcpy(&r, place + 8 * k, 8);
+                    reals.push_back(r);
+                }
+            }
+        }
+        if (form == 1) {
+            status |= WriteWords(writer, words);
+        } else {
+            d.type = kDoubleArrayType;
+            d.value.arr.count = static_cast<uint32_t>(reals.size());
+            d.value.arr.elements = reals.data();
+            status |= RlArchiveWriteByTagCode(kDoubleArrayTag, writer, 0, 0, &d);
+        }
+    }
+    return status;
+}
+
+LtStatus SetCount(LcTagAttributes *attributes, LtNat32 field, LtNat32 value)
+{
+    const LtData d = RlDataNat32(value, LtTypeNat32);
+    return attributes ? RlArchiveAttributeSet(attributes, field, &d, 0) : kDamaged;
+}
+
+// ---- Writing -----------------------------------------------------------------
+
+bool RingId(LtNat32 id)
+{
+    return id == LI_PROP_PRIM_VERTS || id == LI_PROP_PRIM_POLYS || id == LI_PROP_PRIM_EDGES;
+}
+
+// The primitive's listed properties: those of the props list other than
+// the rings.
+std::vector<LtNat32> PrimitiveProps(LtPrimitive p)
+{
+    std::vector<LtNat32> ids;
+    for (LtNat32 index = 0; index < kRlPropertyCapacity; ++index) {
+        const LtNat32 id = 0x100 | index;
+        if (!RingId(id) && Holds(p->contents, id) && Written(p, id))
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+LtStatus PropsWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
+{
+    auto p = static_cast<LtPrimitive>(value);
+    if (!p)
+        return kDamaged;
+    LtStatus status = RlArchiveWriterBeginElement(writer, kPropsTag, attributes);
+    for (LtNat32 id : PrimitiveProps(p)) {
+        if (status & 2)
+            break;
+        const std::vector<void *> record{p->record};
+        LtNat32 count = 0;
+        if (ArrayForm(id, &count))
+            status |= WriteLists(p, record, &id, 1, writer);
+        else
+            status |= RlArchiveWriteByTagCode(kNoPropTag, writer, 0, 0, p);
+    }
+    return status | RlArchiveWriterEndElement(writer, kPropsTag);
+}
+
+LtStatus NoPropWrite(LcWriter *writer, void *, LcTagAttributes *attributes)
+{
+    return RlArchiveWriterBeginElement(writer, kNoPropTag, attributes) |
+           RlArchiveWriterEndElement(writer, kNoPropTag);
+}
+
+LtStatus VertsWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
+{
+    auto p = static_cast<LtPrimitive>(value);
+    if (!p)
+        return kDamaged;
+    const std::vector<void *> verts = Chain(p, LI_PROP_PRIM_VERTS, LI_PROP_VERT_NEXT);
+    LtStatus status = SetCount(attributes, 1, static_cast<LtNat32>(verts.size()));
+    status |= SetCount(attributes, 2, 0);
+    status |= RlArchiveWriterBeginElement(writer, kVertsTag, attributes);
+    if (!(status & 2))
+        status |= WriteLists(p, verts, kVertexList, std::size(kVertexList), writer);
+    return status | RlArchiveWriterEndElement(writer, kVertsTag);
+}
+
+LtStatus PolysWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
+{
+    auto p = static_cast<LtPrimitive>(value);
+    if (!p)
+        return kDamaged;
+    const std::vector<void *> verts = Chain(p, LI_PROP_PRIM_VERTS, LI_PROP_VERT_NEXT);
+    const std::vector<void *> polys = Chain(p, LI_PROP_PRIM_POLYS, LI_PROP_POLY_NEXT);
+    std::vector<std::pair<void *, LtNat32>> at;
+    at.reserve(verts.size());
+    for (size_t i = 0; i < verts.size(); ++i)
+        at.emplace_back(verts[i], static_cast<LtNat32>(i));
+    std::sort(at.begin(), at.end());
+    std::vector<LtNat32> counts, corners;
+    for (void *polygon : polys) {
+        // The ring is held by its last node: the first corner follows it.
+        RlGenericReference *ring = RlPolygonRing(p, polygon), *first = ring ? ring->next : nullptr,
+                           *n = first;
+        LtNat32 c = 0;
+        while (n) {
+            auto found = std::lower_bound(at.begin(), at.end(), std::make_pair(n->data, LtNat32(0)));
+            // A corner on no vertex of the ring cannot be named.
+            if (found == at.end() || found->first != n->data)
+                return kDamaged;
+            corners.push_back(found->second);
+            ++c;
+            n = n->next;
+            if (n == first)
+                break;
+        }
+        counts.push_back(c);
+    }
+    LtStatus status = SetCount(attributes, 1, static_cast<LtNat32>(polys.size()));
+    status |= RlArchiveWriterBeginElement(writer, kPolysTag, attributes);
+    if (!(status & 2))
+        status |= WriteWords(writer, counts) | WriteWords(writer, corners);
+    if (!(status & 2))
+        status |= WriteLists(p, polys, kPolygonList, std::size(kPolygonList), writer);
+    return status | RlArchiveWriterEndElement(writer, kPolysTag);
+}
+
+constexpr LtNat32 kNone = 0xFFFFFFFF;
+
+// Positions of entities in their rings, and of vertex reference nodes as
+// polygon and corner.
+struct Positions
+{
+    std::unordered_map<void *, LtNat32> polygon, edge;
+    std::unordered_map<void *, std::pair<LtNat32, LtNat32>> node;
+
+    static LtNat32 Of(const std::unordered_map<void *, LtNat32> &m, void *object)
+    {
+        auto found = m.find(object);
+        return found == m.end() ? kNone : found->second;
+    }
+};
+
+LtStatus EdgesWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
+{
+    auto p = static_cast<LtPrimitive>(value);
+    if (!p)
+        return kDamaged;
+    const std::vector<void *> polys = Chain(p, LI_PROP_PRIM_POLYS, LI_PROP_POLY_NEXT);
+    const std::vector<void *> edges = Chain(p, LI_PROP_PRIM_EDGES, LI_PROP_EDGE_NEXT);
+    Positions at;
+    for (size_t i = 0; i < polys.size(); ++i) {
+        at.polygon[polys[i]] = static_cast<LtNat32>(i);
+        RlGenericReference *ring = RlPolygonRing(p, polys[i]), *first = ring ? ring->next : nullptr;
+        LtNat32 k = 0;
+        for (RlGenericReference *n = first; n; n = n->next) {
+            at.node[n] = {static_cast<LtNat32>(i), k++};
+            if (n->next == first)
+                break;
+        }
+    }
+    for (size_t i = 0; i < edges.size(); ++i)
+        at.edge[edges[i]] = static_cast<LtNat32>(i);
+    std::vector<LtNat32> starts, sides, leads, polyEdges;
+    for (void *e : edges) {
+        if (Written(p, LI_PROP_EDGE_VREFS)) {
+            auto found = at.node.find(RlModelLink(p, e, LI_PROP_EDGE_VREFS));
+            starts.push_back(found == at.node.end() ? kNone : found->second.first);
+            starts.push_back(found == at.node.end() ? kNone : found->second.second);
+        }
+        if (Written(p, LI_PROP_EDGE_POLYS))
+            for (LtNat32 side = 0; side < 2; ++side)
+                sides.push_back(Positions::Of(at.polygon, RlModelLink(p, e, LI_PROP_EDGE_POLYS, side)));
+        if (Written(p, LI_PROP_EDGE_EDGES))
+            leads.push_back(Positions::Of(at.edge, RlModelLink(p, e, LI_PROP_EDGE_EDGES)));
+    }
+    if (Written(p, LI_PROP_POLY_EDGES))
+        for (void *polygon : polys)
+            polyEdges.push_back(Positions::Of(at.edge, RlModelLink(p, polygon, LI_PROP_POLY_EDGES)));
+    LtStatus status = SetCount(attributes, 1, static_cast<LtNat32>(edges.size()));
+    status |= RlArchiveWriterBeginElement(writer, kEdgesTag, attributes);
+    if (!(status & 2) && Written(p, LI_PROP_EDGE_VREFS))
+        status |= WriteWords(writer, starts);
+    if (!(status & 2) && Written(p, LI_PROP_EDGE_POLYS))
+        status |= WriteWords(writer, sides);
+    if (!(status & 2) && Written(p, LI_PROP_EDGE_EDGES))
+        status |= WriteWords(writer, leads);
+    if (!(status & 2) && Written(p, LI_PROP_POLY_EDGES))
+        status |= WriteWords(writer, polyEdges);
+    if (!(status & 2))
+        status |= WriteLists(p, edges, kEdgeList, std::size(kEdgeList), writer);
+    return status | RlArchiveWriterEndElement(writer, kEdgesTag);
+}
+
+LtStatus PrimWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
+{
+    auto p = static_cast<LtPrimitive>(value);
+    if (!p || !attributes)
+        return kDamaged;
+    LtNat32 flags = p->flags;
+    if (!Written(p, LI_PROP_PRIM_EDGES))
+        flags &= ~LtNat32(kRlPrimEdgesBuilt);
+    if (!Written(p, LI_PROP_PRIM_RETAINED))
+        flags &= ~LtNat32(0x2000);
+    std::vector<LtNat32> props;
+    for (LtNat32 kind = 1; kind <= 4; ++kind)
+        for (LtNat32 index = 0; index < kRlPropertyCapacity; ++index) {
+            const LtNat32 id = kind << 8 | index;
+            if (Holds(p->contents, id) && Written(p, id))
+                props.push_back(id);
+        }
+    const LtData flagWord = RlDataNat32(flags, LtTypeBitfield);
+    LtData list{};
+    list.type = kNat32ArrayType;
+    list.value.arr.count = static_cast<uint32_t>(props.size());
+    list.value.arr.elements = props.data();
+    LtStatus status = RlArchiveAttributeSet(attributes, 1, &flagWord, 0);
+    status |= RlArchiveAttributeSet(attributes, 2, &list, 0);
+    status |= RlArchiveWriterBeginElement(writer, kPrimTag, attributes);
+    if (!(status & 2))
+        status |= RlArchiveWriteByTagCode(kPropsTag, writer, 0, 0, p);
+    if (!(status & 2) && Written(p, LI_PROP_PRIM_VERTS))
+        status |= RlArchiveWriteByTagCode(kVertsTag, writer, 0, 0, p);
+    if (!(status & 2) && Written(p, LI_PROP_PRIM_POLYS))
+        status |= RlArchiveWriteByTagCode(kPolysTag, writer, 0, 0, p);
+    if (!(status & 2) && Written(p, LI_PROP_PRIM_EDGES))
+        status |= RlArchiveWriteByTagCode(kEdgesTag, writer, 0, 0, p);
+    return status | RlArchiveWriterEndElement(writer, kPrimTag);
+}
+
+// ---- Reading -----------------------------------------------------------------
+
+// What a ring record hands up to its "Prim": the count and the arrays of
+// its body in order, taken over from the archive's values.
+struct RingData
+{
+    LtNat32 count = 0;
+    std::vector<std::vector<LtNat32>> words;
+    std::vector<std::vector<double>> reals;
+    // The body's arrays in order: false a word array, true a real array.
+    std::vector<bool> order;
+    // In "PrimProps": the positions in order that an empty "NoProp" holds.
+    std::vector<bool> none;
+};
+
+LtStatus RingEnd(LcElementFrame *element, LtStatus status)
+{
+    if (status & 2)
+        return status;
+    const LtData *count = RlArchiveElementGetAttribute(element, 1, 1);
+    if (!count || count->type != LtTypeNat32)
+        return kDamaged;
+    auto *data = new (std::nothrow) RingData;
+    if (!data)
+        return kNoMemory;
+    data->count = count->value.n32;
+    LcValueRing *ring = RlArchiveElementGetValues(element);
+    for (LcValueRing::Node *n = ring ? ring->Head() : nullptr; n; n = n->next) {
+        const auto *v = static_cast<const LtData *>(n->record.value);
+        if (!v)
+            continue;
+        if (n->record.code == static_cast<int32_t>(kNat32ArrayTag) && v->type == kNat32ArrayType) {
+            const auto *e = static_cast<const LtNat32 *>(v->value.arr.elements);
+            data->words.emplace_back(e, e + (e ? v->value.arr.count : 0));
+            data->order.push_back(false);
+        } else if (n->record.code == static_cast<int32_t>(kDoubleArrayTag) && v->type == kDoubleArrayType) {
+            const auto *e = static_cast<const double *>(v->value.arr.elements);
+            data->reals.emplace_back(e, e + (e ? v->value.arr.count : 0));
+            data->order.push_back(true);
+        } else {
+            // A value of any other kind belongs to no property of the ring.
+            delete data;
+            return kDamaged;
+        }
+        LcValueRing::FreeValue(n->record);
+    }
+    // Every array covers the ring, so a count above the values the body
+    // holds is false, and one without values may not make more entities
+    // than a small ring has: a few bytes never ask for millions of them.
+    size_t values = 0;
+    for (const auto &w : data->words)
+        values += w.size();
+    for (const auto &r : data->reals)
+        values += r.size();
+    if (data->count > std::max<size_t>(values, kMostWithoutValues)) {
+        delete data;
+        return kDamaged;
+    }
+    if (LtStatus given = RlArchiveElementReturnValue(element, data)) {
+        delete data;
+        return given;
+    }
+    return 0;
+}
+
+void RingFree(RlArchiveValue *record)
+{
+    if (record && record->value)
+        delete static_cast<RingData *>(record->value);
+    if (record)
+        record->value = nullptr;
+}
+
+// "PrimProps": its values in order, with the places "NoProp" records hold.
+LtStatus PropsEnd(LcElementFrame *element, LtStatus status)
+{
+    if (status & 2)
+        return status;
+    auto *data = new (std::nothrow) RingData;
+    if (!data)
+        return kNoMemory;
+    LcValueRing *ring = RlArchiveElementGetValues(element);
+    for (LcValueRing::Node *n = ring ? ring->Head() : nullptr; n; n = n->next) {
+        if (!n->record.value)
+            continue;
+        if (n->record.code == static_cast<int32_t>(kNoPropTag)) {
+            data->none.push_back(true);
+            n->record = RlArchiveValue{};
+            continue;
+        }
+        const auto *v = static_cast<const LtData *>(n->record.value);
+        if (n->record.code == static_cast<int32_t>(kNat32ArrayTag) && v->type == kNat32ArrayType) {
+            const auto *e = static_cast<const LtNat32 *>(v->value.arr.elements);
+            data->words.emplace_back(e, e + (e ? v->value.arr.count : 0));
+            data->order.push_back(false);
+        } else if (n->record.code == static_cast<int32_t>(kDoubleArrayTag) && v->type == kDoubleArrayType) {
+            const auto *e = static_cast<const double *>(v->value.arr.elements);
+            data->reals.emplace_back(e, e + (e ? v->value.arr.count : 0));
+            data->order.push_back(true);
+        } else {
+            // A value of any other kind pairs with no property.
+            delete data;
+            return kDamaged;
+        }
+        data->none.push_back(false);
+        LcValueRing::FreeValue(n->record);
+    }
+    if (LtStatus given = RlArchiveElementReturnValue(element, data)) {
+        delete data;
+        return given;
+    }
+    return 0;
+}
+
+// Pairs the "PrimProps" values with the listed primitive properties in
+// list order; a "NoProp" place keeps the property's first value.
+LtStatus ReadProps(LtPrimitive p, const RingData &data, const std::vector<LtNat32> &ids)
+{
+    if (data.none.size() > ids.size())
+        return kDamaged;
+    size_t word = 0, real = 0;
+    for (size_t i = 0; i < data.none.size(); ++i) {
+        if (data.none[i])
+            continue;
+        LtNat32 count = 0;
+        const int form = ArrayForm(ids[i], &count);
+        const bool isReal = data.order[word + real];
+        unsigned char *place = RlModelPlace(p, p->record, ids[i]);
+        if (!form || isReal != (form == 2) || !place)
+            return kDamaged;
+        if (isReal) {
+            const std::vector<double> &r = data.reals[real++];
+            if (r.size() != count)
+                return kDamaged;
+            std::memcpy(place, r.data(), 8 * count);
+        } else {
+            const std::vector<LtNat32> &w = data.words[word++];
+            if (w.size() != count)
+                return kDamaged;
+            std::memcpy(place, w.data(), 4 * count);
+        }
+    }
+    return 0;
+}
+
+// A value the record may own: one that the reader's table of shared
+// objects holds too is not the record's to take.
+bool Shared(const RlArchiveValue &record)
+{
+    return record.flags &
+           (RlArchiveValue::kShared | RlArchiveValue::kTableOwned | RlArchiveValue::kFromReference);
+}
+
+// Takes the ring record's data; a ring shared with another holder belongs
+// to no one primitive, so it fails the record.
+RingData *TakeRing(LcElementFrame *element, LtNat32 code, LtStatus *status)
+{
+    LcValueRing *ring = RlArchiveElementGetValues(element);
+    for (LcValueRing::Node *n = ring ? ring->Head() : nullptr; n; n = n->next)
+        if (n->record.code == static_cast<int32_t>(code) && n->record.value) {
+            if (Shared(n->record)) {
+                *status |= kDamaged;
+                return nullptr;
+            }
+            auto *data = static_cast<RingData *>(n->record.value);
+            n->record = RlArchiveValue{};
+            return data;
+        }
+    return nullptr;
+}
+
+// Copies the ring's arrays, after the first `skip` word arrays, into the
+// properties of the archive list that the props list names and the
+// primitive stores, in list order.
+LtStatus ReadLists(LtPrimitive p, const std::vector<void *> &entities, const LtNat32 *list, size_t n,
+                   const RingData &data, size_t skip, const std::unordered_set<LtNat32> &listed)
+{
+    size_t word = skip, real = 0, at = skip;
+    for (size_t i = 0; i < n; ++i) {
+        LtNat32 count = 0;
+        const int form = ArrayForm(list[i], &count);
+        if (!form || !listed.count(list[i]) || !RlModelStores(p, list[i]))
+            continue;
+        if (at >= data.order.size() || data.order[at] != (form == 2))
+            return kDamaged;
+        ++at;
+        const size_t want = entities.size() * count;
+        if (form == 1) {
+            const std::vector<LtNat32> &w = data.words[word++];
+            if (w.size() != want)
+                return kDamaged;
+            for (size_t e = 0; e < entities.size(); ++e)
+                if (unsigned char *place = RlModelPlace(p, entities[e], list[i]))
+                    std::memcpy(place, w.data() + e * count, 4 * count);
+        } else {
+            const std::vector<double> &r = data.reals[real++];
+            if (r.size() != want)
+                return kDamaged;
+            for (size_t e = 0; e < entities.size(); ++e)
+                if (unsigned char *place = RlModelPlace(p, entities[e], list[i]))
+                    std::memcpy(place, r.data() + e * count, 8 * count);
+        }
+    }
+    // Arrays the lists do not account for are no part of this primitive.
+    return at == data.order.size() ? 0 : kDamaged;
+}
+
+LtStatus ReadVerts(LtPrimitive p, const RingData &data, std::vector<void *> &verts,
+                   const std::unordered_set<LtNat32> &listed)
+{
+    for (LtNat32 i = 0; i < data.count; ++i) {
+        void *v = LiVertexCreate(p);
+        if (!v)
+            return kNoMemory;
+        verts.push_back(v);
+    }
+    if (!verts.empty()) {
+        if (RlModelStores(p, LI_PROP_VERT_NEXT))
+            for (size_t i = 0; i < verts.size(); ++i)
+                if (!RlModelSetLink(p, verts[i], LI_PROP_VERT_NEXT, verts[(i + 1) % verts.size()]))
+                    return kDamaged;
+        if (!RlModelSetLink(p, p->record, LI_PROP_PRIM_VERTS, verts[0]))
+            return kDamaged;
+    }
+    return ReadLists(p, verts, kVertexList, std::size(kVertexList), data, 0, listed);
+}
+
+LtStatus ReadPolys(LtPrimitive p, const RingData &data, const std::vector<void *> &verts,
+                   std::vector<void *> &polys, const std::unordered_set<LtNat32> &listed)
+{
+    if (data.order.size() < 2 || data.order[0] || data.order[1])
+        return kDamaged;
+    const std::vector<LtNat32> &counts = data.words[0], &corners = data.words[1];
+    if (counts.size() != data.count)
+        return kDamaged;
+    size_t used = 0;
+    for (LtNat32 c : counts) {
+        if (c < 3 || c > corners.size() - used)
+            return kDamaged;
+        used += c;
+    }
+    if (used != corners.size())
+        return kDamaged;
+    for (LtNat32 corner : corners)
+        if (corner >= verts.size())
+            return kDamaged;
+    size_t next = 0;
+    for (LtNat32 c : counts) {
+        void *polygon = LiPolygonCreate(p);
+        if (!polygon)
+            return kNoMemory;
+        polys.push_back(polygon);
+        LtReference *ring = nullptr;
+        for (LtNat32 k = 0; k < c; ++k) {
+            LtReference *node = LiVertexReferenceCreate(verts[corners[next++]]);
+            if (!node)
+                return kNoMemory;
+            ring = LiVertexReferenceAppend(ring, node);
+        }
+        if (!RlModelSetLink(p, polygon, LI_PROP_POLY_VREFS, ring))
+            return kDamaged;
+    }
+    if (!polys.empty()) {
+        if (RlModelStores(p, LI_PROP_POLY_NEXT))
+            for (size_t i = 0; i < polys.size(); ++i)
+                if (!RlModelSetLink(p, polys[i], LI_PROP_POLY_NEXT, polys[(i + 1) % polys.size()]))
+                    return kDamaged;
+        if (!RlModelSetLink(p, p->record, LI_PROP_PRIM_POLYS, polys[0]))
+            return kDamaged;
+    }
+    return ReadLists(p, polys, kPolygonList, std::size(kPolygonList), data, 2, listed);
+}
+
+// The word arrays of an edge ring in body order, each when listed.
+LtStatus ReadEdges(LtPrimitive p, const RingData &data, const std::vector<void *> &polys,
+                   const std::unordered_set<LtNat32> &listed)
+{
+    std::vector<void *> edges;
+    for (LtNat32 i = 0; i < data.count; ++i) {
+        void *e = LiEdgeCreate(p);
+        if (!e)
+            return kNoMemory;
+        edges.push_back(e);
+    }
+    if (!edges.empty()) {
+        if (RlModelStores(p, LI_PROP_EDGE_NEXT))
+            for (size_t i = 0; i < edges.size(); ++i)
+                if (!RlModelSetLink(p, edges[i], LI_PROP_EDGE_NEXT, edges[(i + 1) % edges.size()]))
+                    return kDamaged;
+        if (!RlModelSetLink(p, p->record, LI_PROP_PRIM_EDGES, edges[0]))
+            return kDamaged;
+    }
+    // The corners of each polygon, to find the node an edge starts at.
+    std::vector<std::vector<RlGenericReference *>> corners(polys.size());
+    for (size_t i = 0; i < polys.size(); ++i) {
+        RlGenericReference *ring = RlPolygonRing(p, polys[i]), *first = ring ? ring->next : nullptr;
+        for (RlGenericReference *n = first; n; n = n->next) {
+            corners[i].push_back(n);
+            if (n->next == first)
+                break;
+        }
+    }
+    const auto linked = [&](LtNat32 id) { return listed.count(id) && RlModelStores(p, id); };
+    size_t word = 0;
+    const auto next = [&](size_t want) -> const std::vector<LtNat32> * {
+        if (word >= data.order.size() || data.order[word] || data.words[word].size() != want)
+            return nullptr;
+        return &data.words[word++];
+    };
+    if (linked(LI_PROP_EDGE_VREFS)) {
+        const std::vector<LtNat32> *w = next(2 * edges.size());
+        if (!w)
+            return kDamaged;
+        for (size_t i = 0; i < edges.size(); ++i) {
+            const LtNat32 polygon = (*w)[2 * i], corner = (*w)[2 * i + 1];
+            if (polygon == kNone && corner == kNone)
+                continue;
+            if (polygon >= polys.size() || corner >= corners[polygon].size() ||
+                !RlModelSetLink(p, edges[i], LI_PROP_EDGE_VREFS, corners[polygon][corner]))
+                return kDamaged;
+        }
+    }
+    if (linked(LI_PROP_EDGE_POLYS)) {
+        const std::vector<LtNat32> *w = next(2 * edges.size());
+        if (!w)
+            return kDamaged;
+        for (size_t i = 0; i < 2 * edges.size(); ++i) {
+            const LtNat32 polygon = (*w)[i];
+            if (polygon == kNone)
+                continue;
+            if (polygon >= polys.size() ||
+                !RlModelSetLink(p, edges[i / 2], LI_PROP_EDGE_POLYS, polys[polygon], LtNat32(i % 2)))
+                return kDamaged;
+        }
+    }
+    const auto edgeLinks = [&](LtNat32 id, const std::vector<void *> &from) {
+        const std::vector<LtNat32> *w = next(from.size());
+        if (!w)
+            return kDamaged;
+        for (size_t i = 0; i < from.size(); ++i) {
+            const LtNat32 edge = (*w)[i];
+            if (edge == kNone)
+                continue;
+            if (edge >= edges.size() || !RlModelSetLink(p, from[i], id, edges[edge]))
+                return kDamaged;
+        }
+        return LtStatus(0);
+    };
+    if (linked(LI_PROP_EDGE_EDGES) && edgeLinks(LI_PROP_EDGE_EDGES, edges))
+        return kDamaged;
+    if (linked(LI_PROP_POLY_EDGES) && edgeLinks(LI_PROP_POLY_EDGES, polys))
+        return kDamaged;
+    return ReadLists(p, edges, kEdgeList, std::size(kEdgeList), data, word, listed);
+}
+
+LtStatus PrimEnd(LcElementFrame *element, LtStatus status)
+{
+    if (status & 2)
+        return status;
+    const LtData *flags = RlArchiveElementGetAttribute(element, 1, 1);
+    const LtData *props = RlArchiveElementGetAttribute(element, 2, 1);
+    if (!flags || flags->type != LtTypeBitfield || !props || props->type != kNat32ArrayType)
+        return kDamaged;
+    LtNat32 masks[4][4] = {};
+    std::unordered_set<LtNat32> listed;
+    std::vector<LtNat32> primIds;
+    const auto *ids = static_cast<const LtNat32 *>(props->value.arr.elements);
+    for (uint32_t i = 0; ids && i < props->value.arr.count; ++i) {
+        const LtNat32 kind = (ids[i] >> 8) & 0xFFFFFF, index = ids[i] & 0xFF;
+        if (kind < 1 || kind > 4 || index >= kRlPropertyCapacity)
+            return kDamaged;
+        masks[kind - 1][index / 32] |= 1u << (index % 32);
+        listed.insert(ids[i]);
+        if (kind == 1 && !RingId(ids[i]))
+            primIds.push_back(ids[i]);
+    }
+    const LtNat32 word = flags->value.n32;
+    LtContents read = RlContentsFind(masks);
+    LtContents type = LiPrimTypeGetDefaultContents(word & kRlPrimTypeMask);
+    LtContents contents = read && type ? LiContentsUnionContents(read, type, 15) : read;
+    if (!contents)
+        return kDamaged;
+    LtStatus taken = 0;
+    RingData *verts = TakeRing(element, kVertsTag, &taken), *polys = TakeRing(element, kPolysTag, &taken),
+             *edgeRing = TakeRing(element, kEdgesTag, &taken),
+             *propRing = TakeRing(element, kPropsTag, &taken);
+    LtPrimitive p = taken ? nullptr : LiPrimitiveCreate(contents, word & kRlPrimTypeMask);
+    LtStatus read_ = taken ? taken : p ? 0 : kNoMemory;
+    if (p) {
+        p->flags = word;
+        std::vector<void *> vertices, polygons;
+        if (verts)
+            read_ |= ReadVerts(p, *verts, vertices, listed);
+        if (polys && !(read_ & 2))
+            read_ |= ReadPolys(p, *polys, vertices, polygons, listed);
+        if (edgeRing && !(read_ & 2))
+            read_ |= ReadEdges(p, *edgeRing, polygons, listed);
+        bool boundsCarried = false;
+        if (propRing && !(read_ & 2)) {
+            read_ |= ReadProps(p, *propRing, primIds);
+            for (size_t i = 0; i < propRing->none.size() && i < primIds.size(); ++i)
+                boundsCarried |= primIds[i] == LI_PROP_PRIM_BOUNDS && !propRing->none[i];
+        }
+        if (!(read_ & 2)) {
+            for (void *polygon : polygons)
+                LiPolygonResetProperty(p, polygon, LI_PROP_POLY_PLANE);
+            if (RlModelStores(p, LI_PROP_PRIM_BOUNDS) && !boundsCarried)
+                LiPrimitiveResetProperty(p, LI_PROP_PRIM_BOUNDS);
+            read_ |= RlArchiveElementReturnValue(element, p);
+        }
+        if (read_ & 2)
+            LiPrimitiveDestroy(p);
+    }
+    delete verts;
+    delete polys;
+    delete edgeRing;
+    delete propRing;
+    return status | read_;
+}
+
+void PrimFree(RlArchiveValue *record)
+{
+    if (record && record->value)
+        LiPrimitiveDestroy(static_cast<LtPrimitive>(record->value));
+    if (record)
+        record->value = nullptr;
+}
+
+// The records without content of their own read as nothing.
+LtStatus NothingEnd(LcElementFrame *, LtStatus status)
+{
+    return status;
+}
+
+// "NoProp" hands up a mark that holds a place in "PrimProps".
+char g_noPropMark;
+
+LtStatus NoPropEnd(LcElementFrame *element, LtStatus status)
+{
+    if (status & 2)
+        return status;
+    return RlArchiveElementReturnValue(element, &g_noPropMark);
+}
+
+// The mark is no memory of its own: a mark no "PrimProps" took is only
+// dropped.
+void NoPropFree(RlArchiveValue *record)
+{
+    if (record)
+        record->value = nullptr;
+}
+
+// ---- Rings of primitives -------------------------------------------------------
+
+LtStatus PrimRefWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
+{
+    auto *ring = static_cast<RlGenericReference *>(value);
+    LtStatus status = RlArchiveWriterBeginElement(writer, kPrimRefTag, attributes);
+    RlGenericReference *n = ring;
+    while (n && !(status & 2)) {
+        status |= RlArchiveWriteByTagCode(kPrimTag, writer, 0, 0, n->data);
+        n = n->next;
+        if (n == ring)
+            break;
+    }
+    return status | RlArchiveWriterEndElement(writer, kPrimRefTag);
+}
+
+void DestroyRing(RlGenericReference *ring)
+{
+    RlGenericReference *n = ring;
+    while (n) {
+        if (n->data)
+            LiPrimitiveDestroy(static_cast<LtPrimitive>(n->data));
+        n->data = nullptr;
+        n = n->next;
+        if (n == ring)
+            break;
+    }
+    if (ring)
+        LiGenericReferenceDestroy(ring, nullptr);
+}
+
+LtStatus PrimRefEnd(LcElementFrame *element, LtStatus status)
+{
+    if (status & 2)
+        return status;
+    RlGenericReference *ring = nullptr;
+    LcValueRing *values = RlArchiveElementGetValues(element);
+    for (LcValueRing::Node *n = values ? values->Head() : nullptr; n; n = n->next) {
+        if (n->record.code != static_cast<int32_t>(kPrimTag) || !n->record.value)
+            continue;
+        // A primitive held by another holder too cannot join this ring.
+        if (Shared(n->record)) {
+            DestroyRing(ring);
+            return kDamaged;
+        }
+        RlGenericReference *node = LiGenericReferenceCreate(n->record.value);
+        if (!node) {
+            DestroyRing(ring);
+            return kNoMemory;
+        }
+        // The ring holds the primitive from here on; the ring is named by
+        // the node of its first primitive.
+        n->record = RlArchiveValue{};
+        if (ring)
+            LiGenericReferenceAppend(ring, node);
+        else
+            ring = node;
+    }
+    if (!ring)
+        return 0;
+    if (LtStatus given = RlArchiveElementReturnValue(element, ring)) {
+        DestroyRing(ring);
+        return given;
+    }
+    return 0;
+}
+
+void PrimRefFree(RlArchiveValue *record)
+{
+    if (record && record->value)
+        DestroyRing(static_cast<RlGenericReference *>(record->value));
+    if (record)
+        record->value = nullptr;
+}
+
+} // namespace
+
+// Registers the primitive's records once, while the archive module is there.
+LtStatus RlPrimitiveRegisterArchive()
+{
+    if (LiModuleIsInitialised(150, 0) != 0)
+        return 0;
+    struct Record
+    {
+        LtNat32 code;
+        const char *name;
+        RlTagEndReadFunc end;
+        RlTagWriteFunc write;
+        RlTagFreeValueFunc free;
+    } records[] = {
+        {kPrimTag, "Prim", PrimEnd, PrimWrite, PrimFree},
+        {kPropsTag, "PrimProps", PropsEnd, PropsWrite, RingFree},
+        {kVertsTag, "PrimVerts", RingEnd, VertsWrite, RingFree},
+        {kPolysTag, "PrimPolys", RingEnd, PolysWrite, RingFree},
+        {kEdgesTag, "PrimEdges", RingEnd, EdgesWrite, RingFree},
+        {kProcClassTag, "ProcClass", NothingEnd, nullptr, nullptr},
+        {kNoPropTag, "NoProp", NoPropEnd, NoPropWrite, NoPropFree},
+    };
+    LtStatus status = 0;
+    for (const Record &r : records) {
+        if (RlArchiveTagFind(r.code))
+            continue;
+        LcTagIntBase *tag = RlArchiveUserTagRegisterEx(r.code, r.name, kVersion, nullptr, r.end, r.write,
+                                                       r.free, nullptr, nullptr, nullptr);
+        if (!tag)
+            return kDamaged;
+        switch (r.code) {
+        case kPrimTag:
+            status |= RlArchiveUserTagAddArg(tag, 1, "prim_flags", LtTypeBitfield);
+            status |= RlArchiveUserTagAddArg(tag, 2, "props", kNat32ArrayType);
+            break;
+        case kVertsTag:
+            status |= RlArchiveUserTagAddArg(tag, 1, "verts", LtTypeNat32);
+            status |= RlArchiveUserTagAddArg(tag, 2, "coverts", LtTypeNat32);
+            break;
+        case kPolysTag:
+            status |= RlArchiveUserTagAddArg(tag, 1, "polys", LtTypeNat32);
+            break;
+        case kEdgesTag:
+            status |= RlArchiveUserTagAddArg(tag, 1, "edges", LtTypeNat32);
+            break;
+        case kProcClassTag:
+            status |= RlArchiveUserTagAddArg(tag, 1, "name", LtTypeString);
+            break;
+        default:
+            break;
+        }
+    }
+    if (rlaio::RlArchiveTagForObjectKind(kPrimObject) == -1)
+        status |= rlaio::RlArchiveTagMapAdd(kPrimTag, kPrimObject);
+    return status ? kDamaged : 0;
+}
+
+// "PrimRef" is registered without a version and linked to its object type.
+LtStatus RlPrimitiveListRegisterArchive()
+{
+    if (LiModuleIsInitialised(150, 0) != 0)
+        return 0;
+    if (!RlArchiveTagFind(kPrimRefTag) &&
+        !RlArchiveUserTagRegister(kPrimRefTag, "PrimRef", nullptr, PrimRefEnd, PrimRefWrite, PrimRefFree,
+                                  nullptr, nullptr, nullptr))
+        return kDamaged;
+    if (rlaio::RlArchiveTagForObjectKind(kPrimRefObject) == -1)
+        return rlaio::RlArchiveTagMapAdd(kPrimRefTag, kPrimRefObject) ? kDamaged : 0;
+    return 0;
+}

@@ -1,0 +1,541 @@
+// Primitives in the tagged archive behind the IO manager: a triangle mesh
+// with normals, texture coordinates and edges comes back with the same
+// flags, vertex, polygon and edge ring orders, links and values bit for
+// bit, and writing it again gives the same bytes; a write contents without
+// edges leaves them and the flag that says they are built out; damaged
+// records fail with 2 and leave nothing behind.
+#include "../../lirlaio/tests/CallerStore.h"
+#include "../../lisystem/tests/KitTestFixture.h"
+#include "LcTagManager.h"
+#include "PrimitiveModelFixture.h"
+#include "TkXmlTextParser.h"
+#include "licrypto.h"
+#include "liiomgr.h"
+#include "liobject.h"
+#include "lirlaio.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr LtNat32 kPrimKind = 0x20001;
+
+void FixedSeeds(LtNat32, LtNat32 *seeds)
+{
+    for (LtNat32 i = 0; i < 256; ++i)
+        seeds[i] = i * 2654435761u + 3;
+}
+
+class PrimitiveArchive : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(LiSystemInitialise(), 0u);
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, LiEntryGeometry})
+            ASSERT_EQ(LiInstallModule(entry), 0u);
+        RecordDiagnostics();
+        ASSERT_EQ(LiSystemStart(), 0u);
+        ASSERT_EQ(LiCallBackSet(0x960002, reinterpret_cast<LtFunc>(StoreRead)), 0u);
+        ASSERT_EQ(LiCallBackSet(0x960001, reinterpret_cast<LtFunc>(StoreWrite)), 0u);
+        ASSERT_EQ(LiCallBackSet(0x960003, reinterpret_cast<LtFunc>(StoreSeek)), 0u);
+        // Compressed pages, not enciphered ones, so that the same primitive
+        // gives the same bytes.
+        LtData d{};
+        ASSERT_EQ(LiControlGet(0x960402, &d), 0u);
+        d.value.n32 = 2;
+        ASSERT_EQ(LiControlSet(0x960402, &d), 0u);
+        ASSERT_EQ(RlObjectCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);
+        // The IO manager sends every object to the archive.
+        LtData mode{};
+        mode.type = LtTypeEnum;
+        mode.value.n32 = 3;
+        ASSERT_EQ(LiControlSet(0x950001, &mode), 0u);
+    }
+    void TearDown() override
+    {
+        for (LtPrimitive p : made_)
+            EXPECT_EQ(LiPrimitiveDestroy(p), 0u);
+        made_.clear();
+        RlObjectCallBackSet(0x700003, nullptr);
+        LiSystemTerminate();
+    }
+    LtPrimitive Keep(LtPrimitive p)
+    {
+        if (p)
+            made_.push_back(p);
+        return p;
+    }
+
+    // A grid of columns x rows squares, two triangles each, with normals and
+    // texture coordinates that differ per vertex and need every bit.
+    LtPrimitive MakeMesh(LtNat32 columns, LtNat32 rows)
+    {
+        static const LtNat32 ids[] = {LI_PROP_PRIM_VERTS,     LI_PROP_PRIM_POLYS, LI_PROP_PRIM_BOUNDS,
+                                      LI_PROP_POLY_VREFS,     LI_PROP_POLY_NEXT,  LI_PROP_POLY_PLANE,
+                                      LI_PROP_VERT_WORLD,     LI_PROP_VERT_NEXT,  LI_PROP_VERT_NORMAL,
+                                      LI_PROP_VERT_TEXCOORDS, LI_PROP_POLY_FLAGS, LI_PROP_PRIM_EDGES,
+                                      LI_PROP_EDGE_NEXT,      LI_PROP_EDGE_FLAGS, LI_PROP_EDGE_VREFS,
+                                      LI_PROP_EDGE_POLYS,     LI_PROP_EDGE_LENGTH};
+        LtContents contents = LiContentsUnionContents(LiContentsMatch(std::size(ids), ids),
+                                                      LiPrimTypeGetDefaultContents(kRlTypeMesh), 15);
+        LtPrimitive p = Keep(LiPrimitiveCreate(contents, kRlTypeMesh));
+        EXPECT_NE(p, nullptr);
+        if (!p)
+            return nullptr;
+        std::vector<std::array<double, 3>> at;
+        for (LtNat32 y = 0; y <= rows; ++y)
+            for (LtNat32 x = 0; x <= columns; ++x)
+                at.push_back({x * 0.1 + y * 1e-7, y * 0.3 - x * 1e-9, 0.0});
+        std::vector<void *> v = PrimitiveModelTest::AddVertices(p, at);
+        for (size_t i = 0; i < v.size(); ++i) {
+            double *n = RlModelDoubles(p, v[i], LI_PROP_VERT_NORMAL);
+            const double t = double(i) / double(v.size());
+            n[0] = 0.6 * t, n[1] = -0.8 * t, n[2] = 1.0 / (1.0 + t);
+            double *uv = RlModelDoubles(p, v[i], LI_PROP_VERT_TEXCOORDS);
+            uv[0] = at[i][0] * 3.0 + 1e-13 * double(i);
+            uv[1] = 1.0 / 3.0 - at[i][1];
+        }
+        const auto corner = [&](LtNat32 x, LtNat32 y) { return v[y * (columns + 1) + x]; };
+        LtNat32 k = 0;
+        for (LtNat32 y = 0; y < rows; ++y)
+            for (LtNat32 x = 0; x < columns; ++x) {
+                for (void *poly : {PrimitiveModelTest::AddPolygon(
+                                       p, {corner(x, y), corner(x + 1, y), corner(x + 1, y + 1)}),
+                                   PrimitiveModelTest::AddPolygon(
+                                       p, {corner(x, y), corner(x + 1, y + 1), corner(x, y + 1)})})
+                    if (auto *f = reinterpret_cast<LtNat32 *>(RlModelPlace(p, poly, LI_PROP_POLY_FLAGS)))
+                        *f = 0x10001u * ++k;
+            }
+        EXPECT_EQ(RlEdgesBuild(p), 0u);
+        EXPECT_EQ(LiPrimitiveSetFlags(p, LiPrimitiveGetFlags(p) | kRlPrimEdgesBuilt), 0u);
+        k = 0;
+        for (void *e : PrimitiveModelTest::EdgesOf(p))
+            if (double *length = RlModelDoubles(p, e, LI_PROP_EDGE_LENGTH))
+                *length = 1.0 / 7.0 + double(++k);
+        return p;
+    }
+
+    static Bytes Write(LtPrimitive p, LtStatus expect = 0)
+    {
+        CallerStore store;
+        EXPECT_EQ(LiObjectOpen(&store, 2), 0u);
+        LtObject object{};
+        object.kind = kPrimKind;
+        object.value.ptr = p;
+        object.byPointer = 1;
+        EXPECT_EQ(LiObjectWrite(&store, &object), expect);
+        EXPECT_EQ(LiObjectClose(&store), 0u);
+        return store.bytes;
+    }
+
+    // The first object of the archive, or none; *kind gets its kind.
+    LtPrimitive Read(const Bytes &bytes, LtNat32 *kind)
+    {
+        CallerStore store;
+        store.bytes = bytes;
+        LtPrimitive p = nullptr;
+        *kind = 0;
+        if (LiObjectOpen(&store, 1) == 0) {
+            LtObject object{};
+            if (LiObjectRead(&store, &object) == 0) {
+                *kind = object.kind;
+                if (object.kind == kPrimKind)
+                    p = Keep(static_cast<LtPrimitive>(object.value.ptr));
+            }
+        }
+        LiObjectClose(&store);
+        return p;
+    }
+
+    // Switches the IO manager's archives to text, through files.
+    static void UseText()
+    {
+        LtData d{};
+        ASSERT_EQ(LiControlGet(0x960401, &d), 0u);
+        d.value.n32 = 1;
+        ASSERT_EQ(LiControlSet(0x960401, &d), 0u);
+        for (LtNat32 code : {0x960001u, 0x960002u, 0x960003u})
+            ASSERT_EQ(LiCallBackSet(code, nullptr), 0u);
+        ASSERT_EQ(TkXmlParserInstall(), 0u);
+    }
+    static std::string TextWrite(LtPrimitive p)
+    {
+        FILE *stream = std::tmpfile();
+        EXPECT_EQ(LiObjectOpen(stream, 2), 0u);
+        LtObject object{};
+        object.kind = kPrimKind;
+        object.value.ptr = p;
+        object.byPointer = 1;
+        EXPECT_EQ(LiObjectWrite(stream, &object), 0u);
+        EXPECT_EQ(LiObjectClose(stream), 0u);
+        std::fflush(stream);
+        std::string text(static_cast<size_t>(std::ftell(stream)), '\0');
+        std::rewind(stream);
+        EXPECT_EQ(std::fread(text.data(), 1, text.size(), stream), text.size());
+        std::fclose(stream);
+        return text;
+    }
+    // The read status and the first object of a text archive.
+    LtStatus TextRead(const std::string &text, LtPrimitive *p, LtNat32 *kind)
+    {
+        FILE *stream = std::tmpfile();
+        std::fwrite(text.data(), 1, text.size(), stream);
+        std::rewind(stream);
+        *p = nullptr;
+        *kind = 0;
+        LtStatus status = LiObjectOpen(stream, 1);
+        if (status == 0) {
+            LtObject object{};
+            status = LiObjectRead(stream, &object);
+            *kind = object.kind;
+            if (status == 0 && object.kind == kPrimKind)
+                *p = Keep(static_cast<LtPrimitive>(object.value.ptr));
+            LiObjectClose(stream);
+        }
+        std::fclose(stream);
+        return status;
+    }
+
+    static void SetArchiveControl(LtNat32 code, LtNat32 value)
+    {
+        LtData d{};
+        ASSERT_EQ(LiControlGet(code, &d), 0u);
+        d.value.n32 = value;
+        ASSERT_EQ(LiControlSet(code, &d), 0u);
+    }
+    // Keeps archives of the primitive as seeds of the archived-primitive
+    // fuzz target when the folder is named: binary in plain pages of 256
+    // bytes, so that a mutation reaches the records rather than the page
+    // codec, and text.
+    static void KeepSeed(LtPrimitive p, const std::string &name)
+    {
+        const char *dir = std::getenv("ZURTKIT_PRIM_ARCHIVE_SEED_DIR");
+        if (!dir)
+            return;
+        SetArchiveControl(0x960402, 0);
+        SetArchiveControl(0x960404, 8);
+        const Bytes bytes = Write(p);
+        SetArchiveControl(0x960402, 2);
+        std::ofstream(std::string(dir) + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    std::vector<LtPrimitive> made_;
+};
+
+// Flags, contents, and per vertex and polygon the stored bytes of the
+// archived properties and the corners as vertex positions, in ring order.
+struct Snapshot
+{
+    LtNat32 flags = 0;
+    LtContents contents = nullptr;
+    std::vector<Bytes> vertices, polygons, edges;
+    std::vector<std::vector<size_t>> corners;
+    // Per edge: the node it starts at (polygon * 16 + corner) and its two
+    // polygons, as positions (all ones for none).
+    std::vector<std::array<size_t, 3>> edgeLinks;
+    Bytes bounds;
+
+    bool operator==(const Snapshot &) const = default;
+};
+
+Bytes Stored(LtPrimitive p, void *record, std::initializer_list<LtNat32> ids)
+{
+    Bytes out;
+    for (LtNat32 id : ids)
+        if (unsigned char *place = RlModelPlace(p, record, id)) {
+            LtNat32 type = 0, count = 0, bytes = 0;
+            const char *name = nullptr;
+            EXPECT_EQ(LiPropertyEnquire(id, &name, &type, &count, &bytes), 0u);
+            out.insert(out.end(), place, place + bytes);
+        }
+    return out;
+}
+
+Snapshot Take(LtPrimitive p)
+{
+    Snapshot s;
+    s.flags = LiPrimitiveGetFlags(p);
+    s.contents = LiPrimitiveGetContents(p);
+    s.bounds = Stored(p, RlPrimitiveRecord(p), {LI_PROP_PRIM_BOUNDS});
+    const std::vector<void *> verts = PrimitiveModelTest::Ring(p), polys = PrimitiveModelTest::PolygonsOf(p);
+    for (void *v : verts)
+        s.vertices.push_back(Stored(p, v, {LI_PROP_VERT_WORLD, LI_PROP_VERT_NORMAL, LI_PROP_VERT_TEXCOORDS}));
+    for (void *polygon : polys) {
+        s.polygons.push_back(Stored(p, polygon, {LI_PROP_POLY_PLANE, LI_PROP_POLY_FLAGS}));
+        std::vector<size_t> c;
+        for (void *v : PrimitiveModelTest::Corners(p, polygon))
+            c.push_back(size_t(std::find(verts.begin(), verts.end(), v) - verts.begin()));
+        s.corners.push_back(c);
+    }
+    const auto position = [](const std::vector<void *> &ring, void *object) {
+        auto it = std::find(ring.begin(), ring.end(), object);
+        return it == ring.end() ? size_t(-1) : size_t(it - ring.begin());
+    };
+    for (void *e : PrimitiveModelTest::EdgesOf(p)) {
+        s.edges.push_back(Stored(p, e, {LI_PROP_EDGE_FLAGS, LI_PROP_EDGE_LENGTH}));
+        size_t start = size_t(-1);
+        void *node = RlModelLink(p, e, LI_PROP_EDGE_VREFS);
+        for (size_t i = 0; i < polys.size() && node; ++i) {
+            RlGenericReference *ring = RlPolygonRing(p, polys[i]), *n = ring->next;
+            for (size_t k = 0; start == size_t(-1); ++k, n = n->next) {
+                if (n == node)
+                    start = i * 16 + k;
+                if (n == ring)
+                    break;
+            }
+        }
+        s.edgeLinks.push_back({start, position(polys, RlModelLink(p, e, LI_PROP_EDGE_POLYS, 0)),
+                               position(polys, RlModelLink(p, e, LI_PROP_EDGE_POLYS, 1))});
+    }
+    return s;
+}
+
+TEST_F(PrimitiveArchive, MeshRoundTripsBitForBitAndWritesTheSameBytesAgain)
+{
+    // 10,000 triangles on 5,151 vertices.
+    LtPrimitive mesh = MakeMesh(100, 50);
+    ASSERT_NE(mesh, nullptr);
+    const Snapshot written = Take(mesh);
+    ASSERT_EQ(written.polygons.size(), 10000u);
+    ASSERT_EQ(written.vertices.size(), 5151u);
+    ASSERT_EQ(written.edges.size(), 15150u);
+    EXPECT_TRUE(written.flags & kRlPrimEdgesBuilt);
+    const Bytes archive = Write(mesh);
+    LtNat32 kind = 0;
+    LtPrimitive back = Read(archive, &kind);
+    ASSERT_NE(back, nullptr) << "kind " << kind;
+    const Snapshot read = Take(back);
+    EXPECT_EQ(read.flags, written.flags);
+    EXPECT_EQ(read.contents, written.contents);
+    EXPECT_TRUE(read.vertices == written.vertices);
+    EXPECT_TRUE(read.polygons == written.polygons);
+    EXPECT_TRUE(read.corners == written.corners);
+    EXPECT_EQ(read.edges.size(), 15150u);
+    EXPECT_TRUE(read.edges == written.edges);
+    EXPECT_TRUE(read.edgeLinks == written.edgeLinks);
+    EXPECT_EQ(read.bounds.size(), 48u);
+    EXPECT_TRUE(read.bounds == written.bounds);
+    EXPECT_EQ(Write(back), archive) << "written again, the same bytes";
+}
+
+TEST_F(PrimitiveArchive, AWriteContentsWithoutEdgesLeavesThemOut)
+{
+    LtPrimitive mesh = MakeMesh(2, 1);
+    ASSERT_NE(mesh, nullptr);
+    const LtNat32 kept[] = {LI_PROP_PRIM_VERTS, LI_PROP_PRIM_POLYS, LI_PROP_POLY_VREFS,
+                            LI_PROP_POLY_NEXT,  LI_PROP_VERT_WORLD, LI_PROP_VERT_NEXT};
+    LtData d{};
+    d.type = LtTypeGenericPtr;
+    d.value.ptr = LiContentsMatch(std::size(kept), kept);
+    ASSERT_EQ(LiControlSet(0x2000C, &d), 0u);
+    const Bytes archive = Write(mesh);
+    d.value.ptr = nullptr;
+    ASSERT_EQ(LiControlSet(0x2000C, &d), 0u);
+    LtNat32 kind = 0;
+    LtPrimitive back = Read(archive, &kind);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(LiPrimitiveGetFlags(back), LiPrimitiveGetFlags(mesh) & ~LtNat32(kRlPrimEdgesBuilt));
+    EXPECT_EQ(RlModelFirst(back, LI_PROP_PRIM_EDGES), nullptr);
+    // Texture coordinates stay only when the mesh type brings them.
+    EXPECT_EQ(RlModelStores(back, LI_PROP_VERT_TEXCOORDS),
+              LiContentsFindOffset(LiPrimTypeGetDefaultContents(kRlTypeMesh), LI_PROP_VERT_TEXCOORDS) >= 0)
+        << "texture coordinates left out";
+    EXPECT_EQ(Take(back).corners, Take(mesh).corners);
+}
+
+TEST_F(PrimitiveArchive, DamagedRingsFailTheRecordAndLeaveNothing)
+{
+    struct Case
+    {
+        const char *name;
+        void (*damage)(LtPrimitive p);
+    } cases[] = {
+        {"polygon of two corners",
+         [](LtPrimitive p) {
+             const std::vector<void *> v = PrimitiveModelTest::Ring(p);
+             PrimitiveModelTest::AddPolygon(p, {v[0], v[1]}, false);
+         }},
+        {"polygon of one corner",
+         [](LtPrimitive p) {
+             const std::vector<void *> v = PrimitiveModelTest::Ring(p);
+             PrimitiveModelTest::AddPolygon(p, {v[2]}, false);
+         }},
+    };
+    for (const Case &k : cases) {
+        LtPrimitive mesh = MakeMesh(2, 2);
+        ASSERT_NE(mesh, nullptr);
+        k.damage(mesh);
+        const Bytes archive = Write(mesh);
+        LtNat32 kind = 0;
+        EXPECT_EQ(Read(archive, &kind), nullptr) << k.name;
+        // The record fails, so the first object is the end (kind 9).
+        EXPECT_EQ(kind, 9u) << k.name;
+    }
+}
+
+TEST_F(PrimitiveArchive, RecordsAreRegisteredWithTheirNames)
+{
+    const std::pair<LtNat32, const char *> records[] = {
+        {0x20001, "Prim"},      {0x20002, "PrimRef"},   {0x20003, "PrimProps"}, {0x20008, "PrimVerts"},
+        {0x20009, "PrimEdges"}, {0x2000a, "PrimPolys"}, {0x2000d, "ProcClass"}, {0x2000e, "NoProp"}};
+    for (const auto &[code, name] : records) {
+        LcTagIntBase *tag = RlArchiveTagFind(code);
+        ASSERT_NE(tag, nullptr) << name;
+        EXPECT_STREQ(tag->Name(), name);
+        EXPECT_EQ(tag->Version(), code == 0x20002 ? 0u : 0x7040000u) << name;
+    }
+    EXPECT_EQ(rlaio::RlArchiveTagForObjectKind(0x20001), 0x20001);
+    EXPECT_EQ(rlaio::RlArchiveTagForObjectKind(0x20002), 0x20002);
+}
+
+// Each case changes one place of a text archive of a 1 x 1 mesh; the
+// "Prim" record then fails, so the archive hands up no primitive and the
+// first object read is the end (kind 9).
+TEST_F(PrimitiveArchive, DamagedTextRecordsFailAndLeaveNothing)
+{
+    UseText();
+    LtPrimitive mesh = MakeMesh(1, 1);
+    ASSERT_NE(mesh, nullptr);
+    const std::string text = TextWrite(mesh);
+    {
+        LtPrimitive back = nullptr;
+        LtNat32 kind = 0;
+        ASSERT_EQ(TextRead(text, &back, &kind), 0u) << text;
+        ASSERT_NE(back, nullptr) << "the undamaged text reads back";
+        EXPECT_EQ(Take(back), Take(mesh));
+    }
+    const struct Case
+    {
+        const char *name, *from, *to;
+    } cases[] = {
+        {"corner naming no vertex", "0 1 3 0 3 2 ", "0 1 4 0 3 2 "},
+        {"corner counts above the corners", "3 3 \n", "3 4 \n"},
+        {"corner counts below the corners", "3 3 \n", "3 2 \n"},
+        {"polygon of two corners", "3 3 \n", "2 4 \n"},
+        {"more polygons than corner counts", "polys=\"2\"", "polys=\"3\""},
+        {"vertex array one value short", "0 0 0 0.1 -1e-09 0 ", "0 0 0.1 -1e-09 0 "},
+        {"more vertices than values", "verts=\"4\"", "verts=\"5\""},
+        {"four thousand million vertices", "verts=\"4\"", "verts=\"4000000000\""},
+        {"edge starting in no polygon", "1 1 0 2 0 0 0 1 1 2 ", "2 1 0 2 0 0 0 1 1 2 "},
+        {"edge starting past the corners of its polygon", "1 1 0 2 0 0 0 1 1 2 ", "1 3 0 2 0 0 0 1 1 2 "},
+        {"edge side naming no polygon", "1 4294967295 0 1 ", "2 4294967295 0 1 "},
+        {"edge links one pair short", "1 1 0 2 0 0 0 1 1 2 ", "1 1 0 2 0 0 0 1 "},
+        {"property id of no class", "props=\"261 ", "props=\"2000 261 "},
+        {"an array no property takes", "</PrimVerts>",
+         "<LtNat32Array _group_id=\"0\">1 2</LtNat32Array></PrimVerts>"},
+        {"no flags", "prim_flags=", "other_flags="},
+        {"more primitive values than properties", "</PrimProps>",
+         "<NoProp _group_id=\"0\"></NoProp><NoProp _group_id=\"0\"></NoProp>"
+         "<NoProp _group_id=\"0\"></NoProp></PrimProps>"},
+        {"a placeholder outside the primitive's values", "</PrimVerts>",
+         "<NoProp _group_id=\"0\"></NoProp></PrimVerts>"},
+        {"bounds one value short", "\n0 0 0 0 0 0 \n", "\n0 0 0 0 0 \n"},
+        {"bounds as words",
+         "<LtDoubleArray\n         _group_id=\"0\">\n0 0 0 0 0 0 \n         </LtDoubleArray>",
+         "<LtNat32Array _group_id=\"0\">0 0 0 0 0 0</LtNat32Array>"},
+    };
+    for (const Case &k : cases) {
+        std::string damaged = text;
+        const size_t at = damaged.find(k.from);
+        ASSERT_NE(at, std::string::npos) << k.name;
+        damaged.replace(at, std::strlen(k.from), k.to);
+        if (const char *dir = std::getenv("ZURTKIT_PRIM_ARCHIVE_SEED_DIR")) {
+            std::string file = std::string(dir) + "/text-" + k.name;
+            std::replace(file.begin() + long(std::strlen(dir)), file.end(), ' ', '-');
+            std::ofstream(file) << damaged;
+            std::ofstream(std::string(dir) + "/text-mesh-1x1") << text;
+        }
+        LtPrimitive back = nullptr;
+        LtNat32 kind = 0;
+        EXPECT_EQ(TextRead(damaged, &back, &kind), 0u) << k.name;
+        EXPECT_EQ(back, nullptr) << k.name;
+        EXPECT_EQ(kind, 9u) << k.name;
+    }
+}
+
+// A ring of three primitives is one "PrimRef" record of three "Prim"
+// records and reads back as a ring of three in the same order.
+TEST_F(PrimitiveArchive, RingOfThreeReadsBackInOrder)
+{
+    std::vector<LtPrimitive> prims;
+    RlGenericReference *ring = nullptr;
+    for (LtNat32 i = 1; i <= 3; ++i) {
+        prims.push_back(MakeMesh(i, 1));
+        ASSERT_NE(prims.back(), nullptr);
+        // The ring is named by the node of its first primitive.
+        RlGenericReference *node = LiGenericReferenceCreate(prims.back());
+        if (ring)
+            LiGenericReferenceAppend(ring, node);
+        else
+            ring = node;
+    }
+    CallerStore store;
+    ASSERT_EQ(LiObjectOpen(&store, 2), 0u);
+    LtObject object{};
+    object.kind = 0x20002;
+    object.value.ptr = ring;
+    object.byPointer = 1;
+    EXPECT_EQ(LiObjectWrite(&store, &object), 0u);
+    EXPECT_EQ(LiObjectClose(&store), 0u);
+    LiGenericReferenceDestroy(ring, nullptr);
+
+    store.at = 0;
+    ASSERT_EQ(LiObjectOpen(&store, 1), 0u);
+    LtObject read{};
+    ASSERT_EQ(LiObjectRead(&store, &read), 0u);
+    LiObjectClose(&store);
+    ASSERT_EQ(read.kind, 0x20002u);
+    auto *back = static_cast<RlGenericReference *>(read.value.ptr);
+    ASSERT_NE(back, nullptr);
+    std::vector<LtPrimitive> members;
+    RlGenericReference *n = back;
+    do {
+        members.push_back(Keep(static_cast<LtPrimitive>(n->data)));
+        n = n->next;
+    } while (n && n != back && members.size() < 8);
+    LiGenericReferenceDestroy(back, nullptr);
+    ASSERT_EQ(members.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const Snapshot a = Take(members[i]), b = Take(prims[i]);
+        EXPECT_EQ(a.flags, b.flags) << "member " << i;
+        EXPECT_EQ(a.contents, b.contents) << "member " << i;
+        EXPECT_TRUE(a.vertices == b.vertices && a.polygons == b.polygons && a.corners == b.corners)
+            << "member " << i;
+        EXPECT_TRUE(a.edges == b.edges && a.edgeLinks == b.edgeLinks) << "member " << i;
+        EXPECT_TRUE(a.bounds == b.bounds) << "member " << i;
+    }
+}
+
+// A binary archive cut anywhere or with a byte changed gives no primitive
+// and frees everything the read made (the sanitizer build checks).
+TEST_F(PrimitiveArchive, CutAndChangedArchivesGiveNoPrimitive)
+{
+    LtPrimitive mesh = MakeMesh(3, 2);
+    ASSERT_NE(mesh, nullptr);
+    KeepSeed(mesh, "mesh-3x2");
+    const Bytes archive = Write(mesh);
+    ASSERT_GT(archive.size(), 64u);
+    for (size_t cut : {size_t(8), size_t(40), archive.size() / 2, archive.size() - 9, archive.size() - 1}) {
+        LtNat32 kind = 0;
+        EXPECT_EQ(Read(Bytes(archive.begin(), archive.begin() + long(cut)), &kind), nullptr)
+            << "cut at " << cut;
+    }
+    for (size_t at : {archive.size() / 3, archive.size() / 2, archive.size() - 20}) {
+        Bytes changed = archive;
+        changed[at] ^= 0x5A;
+        LtNat32 kind = 0;
+        EXPECT_EQ(Read(changed, &kind), nullptr) << "byte changed at " << at;
+    }
+}
+
+} // namespace
