@@ -491,17 +491,23 @@ LtStatus RenderListNotify(void *notifier, LtGeometryQuery q, LtNat32, void *, Lt
     return 0;
 }
 
+// Whether a released result without uses is freed now: so with geometry
+// control 0x2000B on; with it off the result is kept, holding one use.
+bool ReleaseDue(LtQueryResult result)
+{
+    if (result->uses != 0)
+        return false;
+    if (ContractOn())
+        return true;
+    result->uses = 1;
+    return false;
+}
+
 LtStatus RenderListRelease(LtGeometryQuery, void *, void *, LtQueryResult result)
 {
-    if (!result)
-        return 0;
-    if (ContractOn()) {
-        if (result->uses == 0) {
-            RecordFree(static_cast<RenderRecord *>(result->value));
-            result->value = nullptr;
-        }
-    } else if (result->uses == 0) {
-        result->uses = 1;
+    if (result && ReleaseDue(result)) {
+        RecordFree(static_cast<RenderRecord *>(result->value));
+        result->value = nullptr;
     }
     return 0;
 }
@@ -570,16 +576,10 @@ LtStatus ListNotify(void *, LtGeometryQuery q, LtNat32, void *, LtNat32 *)
 
 LtStatus ListRelease(LtGeometryQuery, void *, void *, LtQueryResult result)
 {
-    if (!result)
-        return 0;
-    if (ContractOn()) {
-        if (result->uses == 0) {
-            LiPrimitiveReferenceDestroy(static_cast<LtReference *>(result->value), 0);
-            result->value = nullptr;
-            return LiGeometryStateQueryClear(nullptr, 2, nullptr, nullptr);
-        }
-    } else if (result->uses == 0) {
-        result->uses = 1;
+    if (result && ReleaseDue(result)) {
+        LiPrimitiveReferenceDestroy(static_cast<LtReference *>(result->value), 0);
+        result->value = nullptr;
+        return LiGeometryStateQueryClear(nullptr, 2, nullptr, nullptr);
     }
     return 0;
 }
