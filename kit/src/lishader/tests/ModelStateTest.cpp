@@ -3,7 +3,7 @@
 // keys, stores whole and selective, compares by every selector at state,
 // class and object level, enquiries, updates, failures and the memory
 // estimate.
-#include "ShadingFixture.h"
+#include "LightFixture.h"
 #include "sh_state.h"
 
 #include <gtest/gtest.h>
@@ -45,17 +45,8 @@ protected:
     }
     static std::vector<void *> Members(const LtData &answer)
     {
-        std::vector<void *> found;
         EXPECT_EQ(answer.type, (LtNat32)LtTypeGenericPtr);
-        auto *list = static_cast<RlGenericReference *>(answer.value.ptr);
-        if (!list)
-            return found;
-        RlGenericReference *n = list->next;
-        do {
-            found.push_back(n->data);
-            n = n->next;
-        } while (n != list->next);
-        return found;
+        return RingMembers(static_cast<RlGenericReference *>(answer.value.ptr));
     }
     std::vector<LtModelState> states;
 };
