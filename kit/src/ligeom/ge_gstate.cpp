@@ -10,6 +10,7 @@
 // with geometry control 0x2000B on, a list is freed once its last use is
 // given back, otherwise it stays cached.
 #include "ge_model.h"
+#include "ge_primptr.h"
 #include "limemman.h"
 
 #include <new>
@@ -382,17 +383,11 @@ LtStatus RenderListExpand(RenderRecord *r, LtReference *input)
     return status;
 }
 
-void *PointerOf(LtPrimitive p, LtNat32 id)
-{
-    unsigned char *place = p ? RlModelPlace(p, p->record, id) : nullptr;
-    return place ? RlGeomKeyObjectAt(place, RlModelKeyKind(id)) : nullptr;
-}
-
 // Gives p the material and texture space of from (those it has).
 void ShadingFrom(LtPrimitive p, LtPrimitive from)
 {
     for (LtNat32 id : {LI_PROP_PRIM_MATERIAL, LI_PROP_PRIM_TEXSPACE})
-        if (void *value = PointerOf(from, id)) {
+        if (void *value = RlPrimPropertyObject(from, id)) {
             LtData v{};
             v.type = LtTypeGenericPtr;
             v.value.ptr = value;
@@ -405,7 +400,7 @@ void RetainedShading(LtPrimitive p)
 {
     if (!(p->flags & 0x2000))
         return;
-    EachNode(static_cast<RlGenericReference *>(PointerOf(p, LI_PROP_PRIM_RETAINED)),
+    EachNode(static_cast<RlGenericReference *>(RlPrimPropertyObject(p, LI_PROP_PRIM_RETAINED)),
              [&](RlGenericReference *n) {
                  if (n->data)
                      ShadingFrom(static_cast<LtPrimitive>(n->data), p);
