@@ -8,6 +8,7 @@
 // for (instance, source), so expanding again gives the same tags, and two
 // instances of one source give it different ones.
 #include "ge_model.h"
+#include "ge_primptr.h"
 #include "lixform.h"
 
 #include <unordered_map>
@@ -72,23 +73,9 @@ LtNat32 Type(LtPrimitive p)
     return p->flags & kRlPrimTypeMask;
 }
 
-void *PointerOf(LtPrimitive p, LtNat32 id)
-{
-    unsigned char *place = p ? RlModelPlace(p, p->record, id) : nullptr;
-    return place ? RlGeomKeyObjectAt(place, RlModelKeyKind(id)) : nullptr;
-}
-
-LtStatus PointerSet(LtPrimitive p, LtNat32 id, void *object)
-{
-    LtData value{};
-    value.type = LtTypeGenericPtr;
-    value.value.ptr = object;
-    return RlModelSetValue(p, kRlPrim, &p->record, id, &value);
-}
-
 RlGenericReference *Members(LtPrimitive p)
 {
-    return static_cast<RlGenericReference *>(PointerOf(p, LI_PROP_PRIM_PREFS));
+    return static_cast<RlGenericReference *>(RlPrimPropertyObject(p, LI_PROP_PRIM_PREFS));
 }
 
 LtReference *Ref(RlGenericReference *r)
@@ -152,7 +139,7 @@ LtPrimitive InstanceOver(LtPrimitive group)
         return nullptr;
     if (RlGenericReference *members = Members(group)) {
         LtReference *copy = LiPrimitiveReferenceCopy(Ref(members), 0);
-        if (!copy || (PointerSet(p, LI_PROP_PRIM_PREFS, copy) & 2)) {
+        if (!copy || (RlPrimPropertyObjectSet(p, LI_PROP_PRIM_PREFS, copy) & 2)) {
             LiPrimitiveReferenceDestroy(copy, 0);
             LiPrimitiveDestroy(p);
             return nullptr;
@@ -230,9 +217,9 @@ LtReference *GroupExpand(LtPrimitive g)
 
 void HandDown(LtPrimitive r, void *material, void *texture, LtNat32 f)
 {
-    if (material && ((f & kMaterialOverrides) || !PointerOf(r, LI_PROP_PRIM_MATERIAL)))
+    if (material && ((f & kMaterialOverrides) || !RlPrimPropertyObject(r, LI_PROP_PRIM_MATERIAL)))
         ShadingSet(r, LI_PROP_PRIM_MATERIAL, material);
-    if (texture && ((f & kTextureOverrides) || !PointerOf(r, LI_PROP_PRIM_TEXSPACE)))
+    if (texture && ((f & kTextureOverrides) || !RlPrimPropertyObject(r, LI_PROP_PRIM_TEXSPACE)))
         ShadingSet(r, LI_PROP_PRIM_TEXSPACE, texture);
 }
 
@@ -261,15 +248,15 @@ LtPrimitive Wrap(LtPrimitive leaf, LtTransform t, void *material, void *texture,
         TagStore(w, g_walk.current);
     }
     LtReference *inside = LiPrimitiveReferenceCreate(leaf);
-    if (!inside || (PointerSet(w, LI_PROP_PRIM_PREFS, inside) & 2) ||
+    if (!inside || (RlPrimPropertyObjectSet(w, LI_PROP_PRIM_PREFS, inside) & 2) ||
         (NonIdentity(t) && (RlPrimitiveTransformSet(w, t) & 2))) {
         LiPrimitiveReferenceDestroy(inside, 0);
         RlPrimitiveTransformSet(w, nullptr);
         LiPrimitiveDestroy(w);
         return nullptr;
     }
-    void *ownMaterial = PointerOf(leaf, LI_PROP_PRIM_MATERIAL),
-         *ownTexture = PointerOf(leaf, LI_PROP_PRIM_TEXSPACE);
+    void *ownMaterial = RlPrimPropertyObject(leaf, LI_PROP_PRIM_MATERIAL),
+         *ownTexture = RlPrimPropertyObject(leaf, LI_PROP_PRIM_TEXSPACE);
     ShadingSet(w, LI_PROP_PRIM_MATERIAL,
                material && (!ownMaterial || (f & kMaterialOverrides)) ? material : ownMaterial);
     ShadingSet(w, LI_PROP_PRIM_TEXSPACE,
@@ -292,10 +279,12 @@ LtReference *InstanceFlatten(LtPrimitive inst, LtTransform incoming, void *mater
         }
         g_temporaries.push_back(t);
     }
-    void *m = (f & (kOwnMaterial | kMaterialOverrides)) ? PointerOf(inst, LI_PROP_PRIM_MATERIAL) : nullptr;
+    void *m = (f & (kOwnMaterial | kMaterialOverrides)) ? RlPrimPropertyObject(inst, LI_PROP_PRIM_MATERIAL)
+                                                        : nullptr;
     if (material && (!m || (f & kMaterialOverrides)))
         m = material;
-    void *x = (f & (kOwnTexture | kTextureOverrides)) ? PointerOf(inst, LI_PROP_PRIM_TEXSPACE) : nullptr;
+    void *x =
+        (f & (kOwnTexture | kTextureOverrides)) ? RlPrimPropertyObject(inst, LI_PROP_PRIM_TEXSPACE) : nullptr;
     if (texture && (!x || (f & kTextureOverrides)))
         x = texture;
     LtReference *out = Flatten(Members(inst), t, m, x, f);
@@ -359,8 +348,8 @@ LtReference *Flatten(RlGenericReference *ring, LtTransform t, void *material, vo
 LtReference *InstanceExpand(LtPrimitive inst, LtNat32 f)
 {
     LtTransform t = inst->flags & kHasTransform ? RlPrimitiveTransformOf(inst) : nullptr;
-    void *material = PointerOf(inst, LI_PROP_PRIM_MATERIAL),
-         *texture = PointerOf(inst, LI_PROP_PRIM_TEXSPACE);
+    void *material = RlPrimPropertyObject(inst, LI_PROP_PRIM_MATERIAL),
+         *texture = RlPrimPropertyObject(inst, LI_PROP_PRIM_TEXSPACE);
     if (f & kExpandFlatten)
         return Flatten(Members(inst), t, (f & (kOwnMaterial | kMaterialOverrides)) ? material : nullptr,
                        (f & (kOwnTexture | kTextureOverrides)) ? texture : nullptr, f);
@@ -528,7 +517,7 @@ constexpr LtNat32 kOwnsAncestors = 0x800000;
 RlGenericReference *OwnedAncestors(LtPrimitive p)
 {
     return p && (p->flags & kOwnsAncestors)
-               ? static_cast<RlGenericReference *>(PointerOf(p, LI_PROP_PRIM_ANCESTORS))
+               ? static_cast<RlGenericReference *>(RlPrimPropertyObject(p, LI_PROP_PRIM_ANCESTORS))
                : nullptr;
 }
 
@@ -548,7 +537,7 @@ LtStatus AncestorsRecord(LtPrimitive result, LtPrimitive parent)
         ring = LiGenericReferenceAppend(ring, copy);
     }
     RlGenericReference *old = OwnedAncestors(result);
-    const LtStatus status = PointerSet(result, LI_PROP_PRIM_ANCESTORS, ring);
+    const LtStatus status = RlPrimPropertyObjectSet(result, LI_PROP_PRIM_ANCESTORS, ring);
     if (status & 2) {
         LiGenericReferenceDestroy(ring, nullptr);
         return status;
@@ -589,7 +578,7 @@ LtReference *LiPrimitiveExpand(LtPrimitive p, LtContents contents, LtNat32 flags
     // Results retained on the primitive serve again: the same members with
     // retain (one use more), copies of them without.
     if (p->flags & kHoldsRetained) {
-        auto *kept = static_cast<LtReference *>(PointerOf(p, LI_PROP_PRIM_RETAINED));
+        auto *kept = static_cast<LtReference *>(RlPrimPropertyObject(p, LI_PROP_PRIM_RETAINED));
         if (flags & kExpandRetain)
             ++p->spare;
         return LiPrimitiveReferenceCopy(kept, flags & kExpandRetain ? 0 : 1);
@@ -610,7 +599,7 @@ LtReference *LiPrimitiveExpand(LtPrimitive p, LtContents contents, LtNat32 flags
     });
     if (retain && out) {
         LtReference *handed = LiPrimitiveReferenceCopy(out, 0);
-        if (handed && !(PointerSet(p, LI_PROP_PRIM_RETAINED, out) & 2)) {
+        if (handed && !(RlPrimPropertyObjectSet(p, LI_PROP_PRIM_RETAINED, out) & 2)) {
             ++p->spare;
             p->flags |= kHoldsRetained;
             out = handed;
@@ -735,14 +724,14 @@ LtPrimitive RlPrimitiveCopyOwn(LtPrimitive source)
         case LI_PROP_PRIM_PREFS:
             if (RlGenericReference *members = Members(source)) {
                 LtReference *copy = LiPrimitiveReferenceCopy(Ref(members), 0);
-                status |= copy ? PointerSet(c, id, copy) : kRlGeomNoMemory;
+                status |= copy ? RlPrimPropertyObjectSet(c, id, copy) : kRlGeomNoMemory;
                 if (!copy || (status & 2))
                     LiPrimitiveReferenceDestroy(copy, 0);
             }
             continue;
         case LI_PROP_PRIM_MATERIAL:
         case LI_PROP_PRIM_TEXSPACE:
-            ShadingSet(c, id, PointerOf(source, id));
+            ShadingSet(c, id, RlPrimPropertyObject(source, id));
             continue;
         default:
             break;
@@ -751,7 +740,7 @@ LtPrimitive RlPrimitiveCopyOwn(LtPrimitive source)
         if (d && d->copy)
             status |= RlPropertyCallCopy(kRlPrim, index, source, source->record, c, c->record);
         else if (RlPropertyGetType(kRlPrim, index) == LtTypeGenericPtr)
-            status |= PointerSet(c, id, PointerOf(source, id));
+            status |= RlPrimPropertyObjectSet(c, id, RlPrimPropertyObject(source, id));
         else
             std::memcpy(static_cast<unsigned char *>(c->record) + e.offset,
                         static_cast<const unsigned char *>(source->record) + e.offset, e.size);
@@ -777,11 +766,11 @@ LtStatus RlPrimitiveTransformSet(LtPrimitive p, _LtTransform *t)
             g_held.erase(held);
         }
         if (RlModelStores(p, LI_PROP_PRIM_TRANSFORM))
-            PointerSet(p, LI_PROP_PRIM_TRANSFORM, nullptr);
+            RlPrimPropertyObjectSet(p, LI_PROP_PRIM_TRANSFORM, nullptr);
         p->flags &= ~kHasTransform;
         return 0;
     }
-    const LtStatus status = PointerSet(p, LI_PROP_PRIM_TRANSFORM, t);
+    const LtStatus status = RlPrimPropertyObjectSet(p, LI_PROP_PRIM_TRANSFORM, t);
     if (status & 2)
         return status;
     LiTransformAssign(&g_held[p], t);
@@ -791,7 +780,7 @@ LtStatus RlPrimitiveTransformSet(LtPrimitive p, _LtTransform *t)
 
 _LtTransform *RlPrimitiveTransformOf(LtPrimitive p)
 {
-    return static_cast<LtTransform>(PointerOf(p, LI_PROP_PRIM_TRANSFORM));
+    return static_cast<LtTransform>(RlPrimPropertyObject(p, LI_PROP_PRIM_TRANSFORM));
 }
 
 LtStatus RlExpansionTerminate(void)
@@ -912,8 +901,8 @@ LtStatus LiPrimitiveContractRetained(LtPrimitive p)
     if (p->spare > 0 || !ContractOn())
         return 0;
     p->flags &= ~kHoldsRetained;
-    auto *ring = static_cast<LtReference *>(PointerOf(p, LI_PROP_PRIM_RETAINED));
-    PointerSet(p, LI_PROP_PRIM_RETAINED, nullptr);
+    auto *ring = static_cast<LtReference *>(RlPrimPropertyObject(p, LI_PROP_PRIM_RETAINED));
+    RlPrimPropertyObjectSet(p, LI_PROP_PRIM_RETAINED, nullptr);
     return RetainedFree(ring);
 }
 
@@ -921,7 +910,7 @@ LtStatus LiPrimitiveContractRetained(LtPrimitive p)
 // primitive that holds it.
 LtStatus RlRetainedDestroy(LtPrimitive p)
 {
-    auto *ring = static_cast<LtReference *>(PointerOf(p, LI_PROP_PRIM_RETAINED));
+    auto *ring = static_cast<LtReference *>(RlPrimPropertyObject(p, LI_PROP_PRIM_RETAINED));
     return ring ? RetainedFree(ring) : 0;
 }
 
@@ -952,7 +941,7 @@ LtPrimitive LiPrimitiveGetRootParent(LtPrimitive p)
 {
     if (RlGenericReference *ring = OwnedAncestors(p))
         return static_cast<LtPrimitive>(ring->data);
-    return static_cast<LtPrimitive>(PointerOf(p, LI_PROP_PRIM_ANCESTORS));
+    return static_cast<LtPrimitive>(RlPrimPropertyObject(p, LI_PROP_PRIM_ANCESTORS));
 }
 
 LtStatus RlAncestorsDestroy(LtPrimitive p)

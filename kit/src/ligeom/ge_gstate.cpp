@@ -10,6 +10,7 @@
 // with geometry control 0x2000B on, a list is freed once its last use is
 // given back, otherwise it stays cached.
 #include "ge_model.h"
+#include "ge_primptr.h"
 #include "limemman.h"
 
 #include <new>
@@ -382,17 +383,11 @@ LtStatus RenderListExpand(RenderRecord *r, LtReference *input)
     return status;
 }
 
-void *PointerOf(LtPrimitive p, LtNat32 id)
-{
-    unsigned char *place = p ? RlModelPlace(p, p->record, id) : nullptr;
-    return place ? RlGeomKeyObjectAt(place, RlModelKeyKind(id)) : nullptr;
-}
-
 // Gives p the material and texture space of from (those it has).
 void ShadingFrom(LtPrimitive p, LtPrimitive from)
 {
     for (LtNat32 id : {LI_PROP_PRIM_MATERIAL, LI_PROP_PRIM_TEXSPACE})
-        if (void *value = PointerOf(from, id)) {
+        if (void *value = RlPrimPropertyObject(from, id)) {
             LtData v{};
             v.type = LtTypeGenericPtr;
             v.value.ptr = value;
@@ -405,7 +400,7 @@ void RetainedShading(LtPrimitive p)
 {
     if (!(p->flags & 0x2000))
         return;
-    EachNode(static_cast<RlGenericReference *>(PointerOf(p, LI_PROP_PRIM_RETAINED)),
+    EachNode(static_cast<RlGenericReference *>(RlPrimPropertyObject(p, LI_PROP_PRIM_RETAINED)),
              [&](RlGenericReference *n) {
                  if (n->data)
                      ShadingFrom(static_cast<LtPrimitive>(n->data), p);
@@ -491,17 +486,23 @@ LtStatus RenderListNotify(void *notifier, LtGeometryQuery q, LtNat32, void *, Lt
     return 0;
 }
 
+// Whether a released result without uses is freed now: so with geometry
+// control 0x2000B on; with it off the result is kept, holding one use.
+bool ReleaseDue(LtQueryResult result)
+{
+    if (result->uses != 0)
+        return false;
+    if (ContractOn())
+        return true;
+    result->uses = 1;
+    return false;
+}
+
 LtStatus RenderListRelease(LtGeometryQuery, void *, void *, LtQueryResult result)
 {
-    if (!result)
-        return 0;
-    if (ContractOn()) {
-        if (result->uses == 0) {
-            RecordFree(static_cast<RenderRecord *>(result->value));
-            result->value = nullptr;
-        }
-    } else if (result->uses == 0) {
-        result->uses = 1;
+    if (result && ReleaseDue(result)) {
+        RecordFree(static_cast<RenderRecord *>(result->value));
+        result->value = nullptr;
     }
     return 0;
 }
@@ -570,16 +571,10 @@ LtStatus ListNotify(void *, LtGeometryQuery q, LtNat32, void *, LtNat32 *)
 
 LtStatus ListRelease(LtGeometryQuery, void *, void *, LtQueryResult result)
 {
-    if (!result)
-        return 0;
-    if (ContractOn()) {
-        if (result->uses == 0) {
-            LiPrimitiveReferenceDestroy(static_cast<LtReference *>(result->value), 0);
-            result->value = nullptr;
-            return LiGeometryStateQueryClear(nullptr, 2, nullptr, nullptr);
-        }
-    } else if (result->uses == 0) {
-        result->uses = 1;
+    if (result && ReleaseDue(result)) {
+        LiPrimitiveReferenceDestroy(static_cast<LtReference *>(result->value), 0);
+        result->value = nullptr;
+        return LiGeometryStateQueryClear(nullptr, 2, nullptr, nullptr);
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 // a client data word in two primitive properties; the data word's hooks call
 // the class for release (code 2), copy (code 5) and the spare hook (code 6).
 #include "ge_model.h"
+#include "ge_primptr.h"
 #include "limemman.h"
 
 #include <cstdlib>
@@ -32,20 +33,6 @@ _LtProceduralClass *g_classes = nullptr;
 typedef LtStatus (*PrimDataFunc)(LtPrimitive, void *);
 typedef void *(*CopyDataFunc)(LtPrimitive, void *);
 
-void *PointerOf(LtPrimitive p, LtNat32 id)
-{
-    unsigned char *place = p ? RlModelPlace(p, p->record, id) : nullptr;
-    return place ? RlGeomKeyObjectAt(place, RlModelKeyKind(id)) : nullptr;
-}
-
-LtStatus PointerSet(LtPrimitive p, LtNat32 id, void *object)
-{
-    LtData value{};
-    value.type = LtTypeGenericPtr;
-    value.value.ptr = object;
-    return RlModelSetValue(p, kRlPrim, &p->record, id, &value);
-}
-
 // Hooks of the data word.
 LtStatus DataRelease(LtPrimitive p)
 {
@@ -58,7 +45,7 @@ LtStatus DataCopy(LtPrimitive source, LtPrimitive target)
     void *data = RlProceduralDataOf(source);
     if (LtFunc f = RlProceduralClassCallBack(RlProceduralClassOf(source), 5))
         data = reinterpret_cast<CopyDataFunc>(f)(source, data);
-    return PointerSet(target, LI_PROP_PRIM_PROCDATA, data);
+    return RlPrimPropertyObjectSet(target, LI_PROP_PRIM_PROCDATA, data);
 }
 
 LtStatus DataSpare(LtPrimitive p)
@@ -75,7 +62,7 @@ LtPrimitive CreateWithMembers(LtNat32 type, LtReference *ring)
         return nullptr;
     if (ring) {
         LtReference *members = LiPrimitiveReferenceCopy(ring, 0);
-        if (!members || (PointerSet(p, LI_PROP_PRIM_PREFS, members) & 2)) {
+        if (!members || (RlPrimPropertyObjectSet(p, LI_PROP_PRIM_PREFS, members) & 2)) {
             LiPrimitiveReferenceDestroy(members, 0);
             LiPrimitiveDestroy(p);
             return nullptr;
@@ -156,12 +143,12 @@ LtProceduralClass RlProceduralClassFind(const char *name)
 
 LtProceduralClass RlProceduralClassOf(LtPrimitive primitive)
 {
-    return static_cast<LtProceduralClass>(PointerOf(primitive, LI_PROP_PRIM_PROCCLASS));
+    return static_cast<LtProceduralClass>(RlPrimPropertyObject(primitive, LI_PROP_PRIM_PROCCLASS));
 }
 
 void *RlProceduralDataOf(LtPrimitive primitive)
 {
-    return PointerOf(primitive, LI_PROP_PRIM_PROCDATA);
+    return RlPrimPropertyObject(primitive, LI_PROP_PRIM_PROCDATA);
 }
 
 LtPrimitive LiPrimitiveCreateProcedural(LtProceduralClass procedural, void *data)
@@ -172,10 +159,10 @@ LtPrimitive LiPrimitiveCreateProcedural(LtProceduralClass procedural, void *data
         LiPrimitiveCreate(LiPrimTypeGetDefaultContents(LI_PRIM_TYPE_PROCEDURAL), LI_PRIM_TYPE_PROCEDURAL);
     if (!p)
         return nullptr;
-    if ((PointerSet(p, LI_PROP_PRIM_PROCCLASS, procedural) & 2) ||
-        (PointerSet(p, LI_PROP_PRIM_PROCDATA, data) & 2)) {
+    if ((RlPrimPropertyObjectSet(p, LI_PROP_PRIM_PROCCLASS, procedural) & 2) ||
+        (RlPrimPropertyObjectSet(p, LI_PROP_PRIM_PROCDATA, data) & 2)) {
         // The data word stays the caller's: its release hook is not run.
-        PointerSet(p, LI_PROP_PRIM_PROCCLASS, nullptr);
+        RlPrimPropertyObjectSet(p, LI_PROP_PRIM_PROCCLASS, nullptr);
         LiPrimitiveDestroy(p);
         return nullptr;
     }

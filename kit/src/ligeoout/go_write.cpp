@@ -226,20 +226,21 @@ LtStatus WriteSidedness(RlGeoOutState &s, LtPrimitive p, const void *named)
     return line.Put("\nLiPrimitiveSetSidedness ").Name(named).Put(" TRUE\n").Flush();
 }
 
+// The head of a call that creates an object of count items, named after
+// the object given: "<name> = <call> <count> \" on a line of its own.
+LtStatus WriteCallHead(RlGeoOutState &s, const void *named, const char *call, std::size_t count)
+{
+    Line line(s);
+    line.Put("\n").Name(named).Put(" = ").Put(call).Put(" ").Int(static_cast<long long>(count)).Put(" \\\n");
+    return line.Flush();
+}
+
 // A call that creates a polygon (or polyline) from one corner ring, named
 // after the object given.
 LtStatus WriteRing(RlGeoOutState &s, LtPrimitive p, const void *named, const char *call,
                    const std::vector<void *> &corners)
 {
-    Line line(s);
-    line.Put("\n")
-        .Name(named)
-        .Put(" = ")
-        .Put(call)
-        .Put(" ")
-        .Int(static_cast<long long>(corners.size()))
-        .Put(" \\\n");
-    if (LtStatus status = line.Flush())
+    if (LtStatus status = WriteCallHead(s, named, call, corners.size()))
         return status;
     if (LtStatus status = WriteVertexData(s, corners))
         return status;
@@ -298,18 +299,13 @@ LtStatus WriteMesh(RlGeoOutState &s, LtPrimitive p)
                 return kBadArgument;
         sizes.push_back(LtNat32(corners.back().size()));
     }
-    Line line(s);
-    line.Put("\n")
-        .Name(p)
-        .Put(" = LiPrimitiveCreateMesh ")
-        .Int(static_cast<long long>(polygons.size()))
-        .Put(" \\\n");
-    if (LtStatus status = line.Flush())
+    if (LtStatus status = WriteCallHead(s, p, "LiPrimitiveCreateMesh", polygons.size()))
         return status;
     if (LtStatus status = WriteCountBlock(s, loops, " "))
         return status;
     if (LtStatus status = WriteCountBlock(s, sizes, "  "))
         return status;
+    Line line(s);
     if (LtStatus status = line.Put("   [ \\\n").Flush())
         return status;
     for (const std::vector<void *> &ring : corners) {
@@ -419,14 +415,9 @@ LtStatus BuildExpanded(RlGeoOutState &s, RlGenericReference *list, LtReference *
 
 LtStatus WriteListCall(RlGeoOutState &s, const void *named, const std::vector<LtPrimitive> &members)
 {
-    Line line(s);
-    line.Put("\n")
-        .Name(named)
-        .Put(" = LiPrimitiveListCreate ")
-        .Int(static_cast<long long>(members.size()))
-        .Put(" \\\n");
-    if (LtStatus status = line.Flush())
+    if (LtStatus status = WriteCallHead(s, named, "LiPrimitiveListCreate", members.size()))
         return status;
+    Line line(s);
     if (LtStatus status = line.Put("   [ \\\n").Flush())
         return status;
     line.Put("      ");

@@ -402,8 +402,14 @@ LtStatus RlGenericLightNoSample(LtGenericLight, LtNat32, double, double, const d
     return kNoSample;
 }
 
-LtStatus RlGenericLightSampleOne(LtGenericLight l, LtNat32 shadows, double u, double v, const double *point,
-                                 const double *normal, LtLightSample *ring)
+namespace
+{
+
+// The opening both sampling methods share: the ring emptied, the point
+// stored for the light's evaluation and the light's prepare method called
+// for its sample state (none without a prepare method).
+LtStatus PrepareSampling(LtGenericLight l, LtNat32 shadows, double u, double v, const double *point,
+                         const double *normal, LtLightSample *ring, RlLightSampleState **state)
 {
     if (!ring)
         return kBadArgument;
@@ -411,10 +417,17 @@ LtStatus RlGenericLightSampleOne(LtGenericLight l, LtNat32 shadows, double u, do
     if (!l)
         return kBadArgument;
     StoreEvaluation(l, shadows, u, v, point, normal);
+    return l->methods[kPrepare] ? reinterpret_cast<RlLightPrepareFunc>(l->methods[kPrepare])(&l->state, state)
+                                : 0;
+}
+
+} // namespace
+
+LtStatus RlGenericLightSampleOne(LtGenericLight l, LtNat32 shadows, double u, double v, const double *point,
+                                 const double *normal, LtLightSample *ring)
+{
     RlLightSampleState *state = nullptr;
-    LtStatus status = l->methods[kPrepare]
-                          ? reinterpret_cast<RlLightPrepareFunc>(l->methods[kPrepare])(&l->state, &state)
-                          : 0;
+    const LtStatus status = PrepareSampling(l, shadows, u, v, point, normal, ring, &state);
     if (state && state->samples) {
         const bool visible = Complete(l, state->samples);
         if (l->methods[kEnd])
@@ -428,16 +441,8 @@ LtStatus RlGenericLightSampleOne(LtGenericLight l, LtNat32 shadows, double u, do
 LtStatus RlGenericLightSampleMany(LtGenericLight l, LtNat32 shadows, double u, double v, const double *point,
                                   const double *normal, LtLightSample *ring)
 {
-    if (!ring)
-        return kBadArgument;
-    *ring = nullptr;
-    if (!l)
-        return kBadArgument;
-    StoreEvaluation(l, shadows, u, v, point, normal);
     RlLightSampleState *state = nullptr;
-    LtStatus status = l->methods[kPrepare]
-                          ? reinterpret_cast<RlLightPrepareFunc>(l->methods[kPrepare])(&l->state, &state)
-                          : 0;
+    const LtStatus status = PrepareSampling(l, shadows, u, v, point, normal, ring, &state);
     if (!state)
         return status;
     if (!state->samples && l->methods[kNextSample]) {

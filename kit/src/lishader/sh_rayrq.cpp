@@ -388,6 +388,19 @@ LtStatus Term(LtNat32 id, void *args, double *out)
     return LiGenericReflectanceTerm(&local, out);
 }
 
+// Calls the tracer set on the context (none answers 0) with the pixel
+// polygon test off for the traced ray, restored after it.
+LtStatus TraceWithoutPixelPolygon(RlShadingContext *c, double *out, LtInt32 kind, const double *origin,
+                                  const double *direction, double weight)
+{
+    const LtInt32 pixelPolygon = c->pixelPolygonEnabled;
+    c->pixelPolygonEnabled = 0;
+    auto trace = reinterpret_cast<RlRayTraceFunc>(c->rayTraceCallback);
+    const LtStatus status = trace ? trace(out, kind, origin, direction, weight) : 0;
+    c->pixelPolygonEnabled = pixelPolygon;
+    return status;
+}
+
 LtStatus Request(LtInt32 kind, LtNat32 beginEvent, double *out, const double *origin, const double *direction,
                  double weight)
 {
@@ -415,11 +428,7 @@ LtStatus Request(LtInt32 kind, LtNat32 beginEvent, double *out, const double *or
                 g->insideMaterial = next;
             }
         }
-        LtInt32 pixelPolygon = c->pixelPolygonEnabled;
-        c->pixelPolygonEnabled = 0;
-        auto trace = reinterpret_cast<RlRayTraceFunc>(c->rayTraceCallback);
-        status = trace ? trace(out, kind, origin, direction, weight) : 0;
-        c->pixelPolygonEnabled = pixelPolygon;
+        status = TraceWithoutPixelPolygon(c, out, kind, origin, direction, weight);
         RlShaderGlobalsPop(c);
     }
     LiEventSignal(beginEvent + 1, &event);
@@ -737,11 +746,7 @@ LtStatus LiRayTraceAlpha(double *out, const double *origin, const double *direct
     }
     double traced[3] = {};
     g->sample_type = kind;
-    LtInt32 pixelPolygon = c->pixelPolygonEnabled;
-    c->pixelPolygonEnabled = 0;
-    auto trace = reinterpret_cast<RlRayTraceFunc>(c->rayTraceCallback);
-    status = trace ? trace(traced, kind, origin, direction, w) : 0;
-    c->pixelPolygonEnabled = pixelPolygon;
+    status = TraceWithoutPixelPolygon(c, traced, kind, origin, direction, w);
     double tracedAlpha = g->alpha, opaqueDepth = g->opaqueDepth;
     RlShaderGlobalsPop(c);
     g->opaqueDepth = opaqueDepth;

@@ -670,6 +670,17 @@ LtStatus InstallServices(const BuiltIn &b)
     return status;
 }
 
+// Sets an id field of a state, class or object record; id 0 stands for
+// none and is refused, like a missing record.
+template <typename Record>
+LtStatus SetNonZeroId(Record *record, LtNat32 Record::*field, LtNat32 id)
+{
+    if (!record || id == 0)
+        return kBadArgument;
+    record->*field = id;
+    return 0;
+}
+
 // The classes a fresh state holds, in the order they are added; the first
 // three receive one object of id 0.
 constexpr LtNat32 kStateClasses[] = {
@@ -991,10 +1002,7 @@ LtStatus LiModelStateEnquire(LtModelState state, LtNat32 classId, LtNat32 object
 
 LtStatus LiModelStateSetId(LtModelState state, LtNat32 id)
 {
-    if (!state || id == 0)
-        return kBadArgument;
-    state->id = id;
-    return 0;
+    return SetNonZeroId(state, &_LtModelState::id, id);
 }
 
 LtNat32 LiModelStateGetId(LtModelState state)
@@ -1249,10 +1257,7 @@ LtStatus LiModelStateClassDestroyInstance(LtModelStateClass instance)
 
 LtStatus LiModelStateClassSetId(LtModelStateClass instance, LtNat32 id)
 {
-    if (!instance || id == 0)
-        return kBadArgument;
-    instance->classId = id;
-    return 0;
+    return SetNonZeroId(instance, &_LtModelStateClass::classId, id);
 }
 
 LtNat32 LiModelStateClassGetId(LtModelStateClass instance)
@@ -1262,10 +1267,7 @@ LtNat32 LiModelStateClassGetId(LtModelStateClass instance)
 
 LtStatus LiModelStateClassSetInstanceId(LtModelStateClass instance, LtNat32 id)
 {
-    if (!instance || id == 0)
-        return kBadArgument;
-    instance->instanceId = id;
-    return 0;
+    return SetNonZeroId(instance, &_LtModelStateClass::instanceId, id);
 }
 
 LtNat32 LiModelStateClassGetInstanceId(LtModelStateClass instance)
@@ -1352,10 +1354,7 @@ LtStatus LiModelStateObjectDestroyInstance(LtModelStateObject object)
 
 LtStatus LiModelStateObjectSetId(LtModelStateObject object, LtNat32 id)
 {
-    if (!object || id == 0)
-        return kBadArgument;
-    object->id = id;
-    return 0;
+    return SetNonZeroId(object, &_LtModelStateObject::id, id);
 }
 
 LtNat32 LiModelStateObjectGetId(LtModelStateObject object)
@@ -1365,10 +1364,7 @@ LtNat32 LiModelStateObjectGetId(LtModelStateObject object)
 
 LtStatus LiModelStateObjectSetClassId(LtModelStateObject object, LtNat32 id)
 {
-    if (!object || id == 0)
-        return kBadArgument;
-    object->classId = id;
-    return 0;
+    return SetNonZeroId(object, &_LtModelStateObject::classId, id);
 }
 
 LtNat32 LiModelStateObjectGetClassId(LtModelStateObject object)

@@ -4,6 +4,7 @@
 // instance, caching, rebuilding on a new list, releasing with geometry
 // control 0x2000B off and on, and change notification with subscribers.
 #include "../../lisystem/tests/KitTestFixture.h"
+#include "PrimitiveWalk.h"
 #include "ge_model.h"
 #include "lixform.h"
 
@@ -11,20 +12,6 @@
 
 namespace
 {
-
-std::vector<LtPrimitive> Items(LtReference *ring)
-{
-    std::vector<LtPrimitive> out;
-    auto *r = reinterpret_cast<RlGenericReference *>(ring);
-    if (!r)
-        return out;
-    RlGenericReference *n = r->next;
-    do {
-        out.push_back(static_cast<LtPrimitive>(n->data));
-        n = n->next;
-    } while (n != r->next);
-    return out;
-}
 
 struct Seen
 {
@@ -97,7 +84,7 @@ protected:
     // instance flattened into a wrapper holding its member.
     void ExpectRenderList(LtReference *list)
     {
-        std::vector<LtPrimitive> items = Items(list);
+        std::vector<LtPrimitive> items = RingPrimitives(list);
         ASSERT_EQ(items.size(), 4u);
         EXPECT_EQ(items[0], plain_[0]);
         EXPECT_EQ(items[1], plain_[1]);
@@ -175,7 +162,7 @@ TEST_F(GeometryState, ASecondQueryAnswersTheSameRecordAndANewListRebuilds)
     LtReference *other = LiPrimitiveListCreate(1, one);
     ASSERT_EQ(LiPrimitiveListSet(other), 0u);
     EXPECT_EQ(LiPrimitiveListGet(), other);
-    EXPECT_EQ(Items(LiRenderPrimitiveListGet()), (std::vector<LtPrimitive>{plain_[1]}));
+    EXPECT_EQ(RingPrimitives(LiRenderPrimitiveListGet()), (std::vector<LtPrimitive>{plain_[1]}));
     EXPECT_EQ(LiRenderPrimitiveListRelease(), 0u);
     ASSERT_EQ(LiPrimitiveListSet(input_), 0u);
     LiPrimitiveReferenceDestroy(other, 0);
@@ -197,7 +184,7 @@ TEST_F(GeometryState, ARepeatedQueryRefreshesTheKeptInstancesMaterials)
 {
     ASSERT_EQ(LiPrimitiveDeclareProperty("lishader:material:271", LtTypeGenericPtr, 1), 271u);
     LtReference *first = LiRenderPrimitiveListGet();
-    LtPrimitive wrapper = Items(first)[3];
+    LtPrimitive wrapper = RingPrimitives(first)[3];
     LtData read{};
     const bool none = LiPrimitiveGetProperty(wrapper, LI_PROP_PRIM_MATERIAL, &read) != 0 || !read.value.ptr ||
                       !RlGeomKeyObjectAt(read.value.ptr, kRlKeyGeneric);
@@ -221,13 +208,13 @@ TEST_F(GeometryState, ContractionFreesTheListAtItsLastRelease)
     EXPECT_EQ(on.value.n32, 1u) << "on from the start";
     for (int cycle = 0; cycle < 1000; ++cycle) {
         LtReference *list = LiRenderPrimitiveListGet();
-        ASSERT_EQ(Items(list).size(), 4u) << cycle;
-        EXPECT_EQ(LiPrimitiveGetTag(Items(list)[3]), 2000000000u);
+        ASSERT_EQ(RingPrimitives(list).size(), 4u) << cycle;
+        EXPECT_EQ(LiPrimitiveGetTag(RingPrimitives(list)[3]), 2000000000u);
         ASSERT_EQ(LiRenderPrimitiveListRelease(), 0u);
         // The wrapper the expansion made went with the list; the next
         // query builds one again with the same tag.
         LtReference *next = LiRenderPrimitiveListGet();
-        EXPECT_EQ(LiPrimitiveGetTag(Items(next)[3]), 2000000000u);
+        EXPECT_EQ(LiPrimitiveGetTag(RingPrimitives(next)[3]), 2000000000u);
         ASSERT_EQ(LiRenderPrimitiveListRelease(), 0u);
     }
     for (LtPrimitive p : plain_)
@@ -246,7 +233,7 @@ TEST_F(GeometryState, ContextsSelectTheFilteredLists)
         LtNat32 read = 99;
         ASSERT_EQ(LiGeometryStateGetContext(nullptr, &read), 0u);
         EXPECT_EQ(read, c.context);
-        std::vector<LtPrimitive> items = Items(LiRenderPrimitiveListGet());
+        std::vector<LtPrimitive> items = RingPrimitives(LiRenderPrimitiveListGet());
         EXPECT_EQ(items.size(), c.count) << c.context;
         for (LtPrimitive p : items)
             if (c.context == 1) {

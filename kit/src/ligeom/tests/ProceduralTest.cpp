@@ -69,20 +69,6 @@ LtData Pointer(void *p)
     return d;
 }
 
-std::vector<LtPrimitive> Items(LtReference *ring)
-{
-    std::vector<LtPrimitive> out;
-    auto *r = reinterpret_cast<RlGenericReference *>(ring);
-    if (!r)
-        return out;
-    RlGenericReference *n = r->next;
-    do {
-        out.push_back(static_cast<LtPrimitive>(n->data));
-        n = n->next;
-    } while (n != r->next);
-    return out;
-}
-
 void *MaterialOf(LtPrimitive p)
 {
     LtData d{};
@@ -235,7 +221,7 @@ TEST_F(Procedurals, ACopySharesTheDataWordWithoutCodeFiveAndHoldsCodeFivesAnswer
         LiProceduralClassSetCallBack(klass_, 5, withCopy ? Fn(CopyData) : nullptr);
         LtReference *source = LiPrimitiveReferenceCreate(p);
         LtReference *copies = LiPrimitiveReferenceCopy(source, 1);
-        std::vector<LtPrimitive> items = Items(copies);
+        std::vector<LtPrimitive> items = RingPrimitives(copies);
         ASSERT_EQ(items.size(), 1u);
         ASSERT_NE(items[0], p);
         EXPECT_EQ(RlProceduralClassOf(items[0]), klass_);
@@ -265,13 +251,13 @@ TEST_F(Procedurals, GroupsReferToTheirMembersAndAnEmptyGroupHasNone)
     EXPECT_EQ(LiPrimitiveReferenceDestroy(members, 0), 0u);
 
     LtReference *ring = LiPrimitiveExpand(group, nullptr, 0);
-    EXPECT_EQ(Items(ring), (std::vector<LtPrimitive>{a, b}));
+    EXPECT_EQ(RingPrimitives(ring), (std::vector<LtPrimitive>{a, b}));
     EXPECT_FALSE(LiPrimitiveGetFlags(a) & 0x400);
     EXPECT_EQ(LiPrimitiveReferenceContract(ring), 0u);
 
     LtPrimitive empty = Keep(LiPrimitiveCreateGroup(nullptr));
     ring = LiPrimitiveExpand(empty, nullptr, 0);
-    EXPECT_EQ(Items(ring), (std::vector<LtPrimitive>{nullptr}));
+    EXPECT_EQ(RingPrimitives(ring), (std::vector<LtPrimitive>{nullptr}));
     EXPECT_EQ(LiPrimitiveReferenceContract(ring), 0u);
     double box[6] = {7, 7, 7, 7, 7, 7};
     EXPECT_EQ(LiPrimitiveGetBounds(empty, box), 0x20000012u);
@@ -320,7 +306,7 @@ TEST_F(Procedurals, AnInstanceWithATransformGivesTransformedCopiesWithStableTags
     std::vector<LtNat32> first;
     for (int cycle = 0; cycle < 1000; ++cycle) {
         LtReference *ring = LiPrimitiveExpand(instance, nullptr, 0);
-        std::vector<LtPrimitive> items = Items(ring);
+        std::vector<LtPrimitive> items = RingPrimitives(ring);
         ASSERT_EQ(items.size(), 3u);
         std::vector<LtNat32> tags;
         for (size_t i = 0; i < 3; ++i) {
@@ -356,7 +342,7 @@ TEST_F(Procedurals, AnInstanceWithATransformGivesTransformedCopiesWithStableTags
         ASSERT_EQ(g_calls.released.size(), 3u);
     }
     LtReference *ring = LiPrimitiveExpand(other, nullptr, 0);
-    std::vector<LtPrimitive> items = Items(ring);
+    std::vector<LtPrimitive> items = RingPrimitives(ring);
     ASSERT_EQ(items.size(), 3u);
     for (size_t i = 0; i < 3; ++i)
         EXPECT_NE(LiPrimitiveGetTag(items[i]), first[i]);
@@ -412,7 +398,7 @@ TEST_F(Procedurals, APolygonalMemberIsCopiedWithPlacedVertices)
     LiTransformDestroy(move);
 
     LtReference *out = LiPrimitiveExpand(instance, nullptr, 0);
-    std::vector<LtPrimitive> items = Items(out);
+    std::vector<LtPrimitive> items = RingPrimitives(out);
     ASSERT_EQ(items.size(), 1u);
     LtPrimitive placed = items[0];
     ASSERT_NE(placed, triangle);
@@ -451,7 +437,7 @@ TEST_F(Procedurals, AMirroredPolygonalMemberIsTurnedRoundWhenAsked)
     for (const auto &[reverse, winding] : {std::pair{0, -1.0}, std::pair{1, 1.0}}) {
         RlGeomSettingsGet()->reverseMirrored = reverse;
         LtReference *out = LiPrimitiveExpand(instance, nullptr, 0);
-        std::vector<LtPrimitive> items = Items(out);
+        std::vector<LtPrimitive> items = RingPrimitives(out);
         ASSERT_EQ(items.size(), 1u);
         const std::vector<void *> placed =
             PolygonCorners(items[0], RlModelFirst(items[0], LI_PROP_PRIM_POLYS));
@@ -487,7 +473,7 @@ TEST_F(Procedurals, FlatteningWrapsLeavesInInstancesTaggedFromTheWalksBase)
 
     for (int again = 0; again < 2; ++again) {
         LtReference *ring = LiPrimitiveExpand(instance, nullptr, 0x40000);
-        std::vector<LtPrimitive> items = Items(ring);
+        std::vector<LtPrimitive> items = RingPrimitives(ring);
         ASSERT_EQ(items.size(), 2u);
         const LtPrimitive leaves[2] = {a, b};
         for (size_t i = 0; i < 2; ++i) {
@@ -500,7 +486,7 @@ TEST_F(Procedurals, FlatteningWrapsLeavesInInstancesTaggedFromTheWalksBase)
             ASSERT_EQ(LiPrimitiveGetProperty(w, LI_PROP_PRIM_PREFS, &prefs), 0u);
             auto *inside =
                 static_cast<LtReference *>(RlGeomKeyObjectAt(prefs.value.ptr, kRlKeyReferenceRing));
-            EXPECT_EQ(Items(inside), (std::vector<LtPrimitive>{leaves[i]}));
+            EXPECT_EQ(RingPrimitives(inside), (std::vector<LtPrimitive>{leaves[i]}));
             LtDouble out[3] = {}, origin[3] = {};
             ASSERT_EQ(LiTransformDoublePoint(out, origin, RlPrimitiveTransformOf(w)), 0u);
             EXPECT_EQ(out[2], 5);
@@ -520,7 +506,7 @@ TEST_F(Procedurals, AGroupHoldingItselfExpandsToAnEnd)
     ASSERT_EQ(LiPrimitiveSetProperty(group, LI_PROP_PRIM_PREFS, &members), 0u);
     for (LtNat32 flags : {0x4u, 0x40000u}) {
         LtReference *out = LiPrimitiveExpand(group, nullptr, flags);
-        std::vector<LtPrimitive> items = Items(out);
+        std::vector<LtPrimitive> items = RingPrimitives(out);
         ASSERT_FALSE(items.empty()) << flags;
         EXPECT_LE(items.size(), size_t(1) << 20);
         for (LtPrimitive p : items)
@@ -532,7 +518,7 @@ TEST_F(Procedurals, AGroupHoldingItselfExpandsToAnEnd)
         Keep(LiPrimitiveCreateInstance(reinterpret_cast<LtReference *>(members.value.ptr)));
     LiPrimitiveReferenceDestroy(static_cast<LtReference *>(members.value.ptr), 0);
     LtReference *out = LiPrimitiveExpand(instance, nullptr, 0x40000);
-    std::vector<LtPrimitive> items = Items(out);
+    std::vector<LtPrimitive> items = RingPrimitives(out);
     ASSERT_FALSE(items.empty());
     for (LtPrimitive w : items)
         EXPECT_TRUE(LiPrimitiveGetFlags(w) & 0x8000000);
@@ -565,7 +551,7 @@ TEST_F(Procedurals, BaseExpansionRefusesGroupsAndKeepsPolygonsAsTheyAre)
     LiPrimitiveReferenceDestroy(members, 0);
 
     LtReference *self = LiPrimitiveExpandBase(polygon, nullptr, 0);
-    EXPECT_EQ(Items(self), (std::vector<LtPrimitive>{polygon}));
+    EXPECT_EQ(RingPrimitives(self), (std::vector<LtPrimitive>{polygon}));
     LiPrimitiveReferenceDestroy(self, 0);
     struct Refused
     {
@@ -579,11 +565,11 @@ TEST_F(Procedurals, BaseExpansionRefusesGroupsAndKeepsPolygonsAsTheyAre)
     }
     // A primitive that needs no expansion stands for itself.
     self = LiPrimitiveExpandBase(plain, nullptr, 0);
-    EXPECT_EQ(Items(self), (std::vector<LtPrimitive>{plain}));
+    EXPECT_EQ(RingPrimitives(self), (std::vector<LtPrimitive>{plain}));
     LiPrimitiveReferenceDestroy(self, 0);
     // The instance's copies take its tag.
     LtReference *copies = LiPrimitiveExpandBase(instance, nullptr, 0);
-    std::vector<LtPrimitive> items = Items(copies);
+    std::vector<LtPrimitive> items = RingPrimitives(copies);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_NE(items[0], plain);
     EXPECT_EQ(LiPrimitiveGetTag(items[0]), LiPrimitiveGetTag(instance));
@@ -591,7 +577,7 @@ TEST_F(Procedurals, BaseExpansionRefusesGroupsAndKeepsPolygonsAsTheyAre)
 
     LtReference *list = RingOf({polygon, group, polygon});
     LtReference *joined = LiPrimitiveListExpandBase(list, nullptr, 0);
-    EXPECT_EQ(Items(joined), (std::vector<LtPrimitive>{polygon, polygon}));
+    EXPECT_EQ(RingPrimitives(joined), (std::vector<LtPrimitive>{polygon, polygon}));
     LiPrimitiveReferenceDestroy(joined, 0);
     LiPrimitiveReferenceDestroy(list, 0);
     EXPECT_EQ(LiPrimitiveListExpandBase(nullptr, nullptr, 0), nullptr);
@@ -616,9 +602,9 @@ TEST_F(Procedurals, RetainedResultsServeAgainUntilTheirLastUseGoes)
     LtReference *first = LiPrimitiveExpand(group, nullptr, 0x10);
     LtReference *second = LiPrimitiveExpand(group, nullptr, 0x10);
     ASSERT_NE(first, second);
-    const std::vector<LtPrimitive> copies = Items(first);
+    const std::vector<LtPrimitive> copies = RingPrimitives(first);
     ASSERT_EQ(copies.size(), 2u);
-    EXPECT_EQ(Items(second), copies);
+    EXPECT_EQ(RingPrimitives(second), copies);
     EXPECT_NE(copies[0], a);
     EXPECT_TRUE(LiPrimitiveGetFlags(group) & 0x2000);
     for (LtPrimitive c : copies)
@@ -655,13 +641,13 @@ TEST_F(Procedurals, AncestorsNameTheInstanceAndTheMember)
     LtPrimitive instance = Keep(LiPrimitiveCreateInstance(members));
     LiPrimitiveReferenceDestroy(members, 0);
     LtReference *out = LiPrimitiveExpand(instance, nullptr, 0x8000);
-    std::vector<LtPrimitive> items = Items(out);
+    std::vector<LtPrimitive> items = RingPrimitives(out);
     ASSERT_EQ(items.size(), 1u);
     LtPrimitive copy = items[0];
     EXPECT_TRUE(LiPrimitiveGetFlags(copy) & 0x800000);
-    EXPECT_EQ(Items(LiPrimitiveGetAncestors(copy, 0)), (std::vector<LtPrimitive>{member, instance}));
+    EXPECT_EQ(RingPrimitives(LiPrimitiveGetAncestors(copy, 0)), (std::vector<LtPrimitive>{member, instance}));
     LtReference *own = LiPrimitiveGetAncestors(copy, 1);
-    EXPECT_EQ(Items(own), (std::vector<LtPrimitive>{member, instance}));
+    EXPECT_EQ(RingPrimitives(own), (std::vector<LtPrimitive>{member, instance}));
     LiPrimitiveReferenceDestroy(own, 0);
     EXPECT_EQ(LiPrimitiveGetRootParent(copy), instance);
     struct Case
@@ -750,12 +736,12 @@ TEST_F(Procedurals, ReferenceRingsJoinRemoveAndExpand)
     LtPrimitive a = Keep(LiPrimitiveCreate(nullptr, 0)), b = Keep(LiPrimitiveCreate(nullptr, 0));
     LtReference *ring =
         LiPrimitiveReferenceAppend(LiPrimitiveReferenceCreate(a), LiPrimitiveReferenceCreate(b));
-    EXPECT_EQ(Items(ring), (std::vector<LtPrimitive>{a, b}));
+    EXPECT_EQ(RingPrimitives(ring), (std::vector<LtPrimitive>{a, b}));
     EXPECT_EQ(LiPrimitiveReferenceAppend(nullptr, ring), ring);
     LtReference *removed = nullptr;
     ring = LiPrimitiveReferenceRemove(ring, &removed);
-    EXPECT_EQ(Items(removed), (std::vector<LtPrimitive>{a}));
-    EXPECT_EQ(Items(ring), (std::vector<LtPrimitive>{b}));
+    EXPECT_EQ(RingPrimitives(removed), (std::vector<LtPrimitive>{a}));
+    EXPECT_EQ(RingPrimitives(ring), (std::vector<LtPrimitive>{b}));
     LiPrimitiveReferenceDestroy(removed, 0);
     EXPECT_EQ(LiPrimitiveReferenceRemove(ring, &removed), nullptr);
     LiPrimitiveReferenceDestroy(removed, 0);
@@ -767,7 +753,7 @@ TEST_F(Procedurals, ReferenceRingsJoinRemoveAndExpand)
     LiPrimitiveReferenceDestroy(members, 0);
     LtReference *input = RingOf({b, group});
     LtReference *expanded = LiPrimitiveReferenceExpand(input, 0);
-    EXPECT_EQ(Items(expanded), (std::vector<LtPrimitive>{b, a, b}));
+    EXPECT_EQ(RingPrimitives(expanded), (std::vector<LtPrimitive>{b, a, b}));
     EXPECT_EQ(LiPrimitiveReferenceContract(expanded), 0u);
     EXPECT_EQ(LiPrimitiveReferenceDestroy(input, 0), 0u);
     EXPECT_EQ(LiPrimitiveReferenceDebug(nullptr), nullptr);

@@ -9,6 +9,7 @@
 // the proxy stands for into its record, and the writer's proxy path wraps
 // top-level primitives with archive-write flag 4.
 #include "../../lisystem/tests/KitTestFixture.h"
+#include "PrimitiveWalk.h"
 #include "LcArchiveValue.h"
 #include "LcDataSource.h"
 #include "LcElementFrame.h"
@@ -39,20 +40,6 @@ template <typename F>
 LtFunc Fn(F f)
 {
     return reinterpret_cast<LtFunc>(f);
-}
-
-std::vector<LtPrimitive> Items(LtReference *ring)
-{
-    std::vector<LtPrimitive> out;
-    auto *r = reinterpret_cast<RlGenericReference *>(ring);
-    if (!r)
-        return out;
-    RlGenericReference *n = r->next;
-    do {
-        out.push_back(static_cast<LtPrimitive>(n->data));
-        n = n->next;
-    } while (n != r->next);
-    return out;
 }
 
 // A procedural class of the tests whose release is counted, so that the
@@ -305,7 +292,7 @@ TEST_F(Proxies, RecordAndPrimitiveGoWithTheLastOfThreeSharers)
         EXPECT_EQ(g_leafReleases, 0);
         // The third sharer still finds the primitive.
         LtReference *ring = RlProxyGetPrimitives(all[c.third]);
-        EXPECT_EQ(Items(ring), std::vector<LtPrimitive>{leaf});
+        EXPECT_EQ(RingPrimitives(ring), std::vector<LtPrimitive>{leaf});
         LiPrimitiveReferenceDestroy(ring, 0);
         EXPECT_EQ(LiPrimitiveDestroy(all[c.third]), 0u);
         EXPECT_EQ(g_leafReleases, 1);
@@ -341,7 +328,7 @@ TEST_F(Proxies, OnlyTheProxyClassItselfMakesAProxy)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(RlProxyIs(c.p), c.is);
         LtReference *ring = RlProxyGetPrimitives(c.p);
-        EXPECT_EQ(Items(ring), c.held);
+        EXPECT_EQ(RingPrimitives(ring), c.held);
         LiPrimitiveReferenceDestroy(ring, 0);
         EXPECT_EQ(RlProxyTakePrimitives(c.p) == nullptr, !c.is);
     }
@@ -368,12 +355,12 @@ TEST_F(Proxies, ExpansionsAnswerSeparateRingsOfTheSamePrimitive)
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
-    EXPECT_EQ(Items(first), std::vector<LtPrimitive>{leaf});
-    EXPECT_EQ(Items(second), std::vector<LtPrimitive>{leaf});
+    EXPECT_EQ(RingPrimitives(first), std::vector<LtPrimitive>{leaf});
+    EXPECT_EQ(RingPrimitives(second), std::vector<LtPrimitive>{leaf});
     EXPECT_EQ(LiPrimitiveReferenceDestroy(first, 0), 0u);
-    EXPECT_EQ(Items(second), std::vector<LtPrimitive>{leaf});
+    EXPECT_EQ(RingPrimitives(second), std::vector<LtPrimitive>{leaf});
     LtReference *third = LiPrimitiveExpand(proxy, nullptr, 0x4);
-    EXPECT_EQ(Items(third), std::vector<LtPrimitive>{leaf});
+    EXPECT_EQ(RingPrimitives(third), std::vector<LtPrimitive>{leaf});
     LiPrimitiveReferenceDestroy(third, 0);
     LiPrimitiveReferenceDestroy(second, 0);
     EXPECT_EQ(g_leafReleases, 0);
@@ -405,13 +392,13 @@ TEST_F(Proxies, PrimitiveLoadsOnTheFirstExpansionOnlyFromASourceWithBookmarks)
         EXPECT_EQ(g_leafReads, c.readsWithTheProxy);
         LtReference *first = LiPrimitiveExpand(proxy, nullptr, 0);
         EXPECT_EQ(g_leafReads, 1);
-        const std::vector<LtPrimitive> loaded = Items(first);
+        const std::vector<LtPrimitive> loaded = RingPrimitives(first);
         ASSERT_EQ(loaded.size(), 1u);
         ASSERT_NE(loaded[0], nullptr);
         EXPECT_EQ(loaded[0]->flags & kRlPrimTypeMask, LtNat32(LI_PRIM_TYPE_POLYGON));
         for (int again = 0; again < 3; ++again) {
             LtReference *ring = LiPrimitiveExpand(proxy, nullptr, 0);
-            EXPECT_EQ(Items(ring), loaded);
+            EXPECT_EQ(RingPrimitives(ring), loaded);
             LiPrimitiveReferenceDestroy(ring, 0);
         }
         EXPECT_EQ(g_leafReads, 1);
@@ -444,7 +431,7 @@ TEST_F(Proxies, DamagedOrForeignBookmarksLeaveTheProxyEmpty)
     g_leafDamaged = false;
     LtReference *ring = LiPrimitiveExpand(proxy, nullptr, 0);
     EXPECT_EQ(g_leafReads, 1);
-    EXPECT_EQ(Items(ring).size(), 1u);
+    EXPECT_EQ(RingPrimitives(ring).size(), 1u);
     LiPrimitiveReferenceDestroy(ring, 0);
     EXPECT_EQ(LiPrimitiveDestroy(proxy), 0u);
     RlArchiveDataSourceRelease(source);
@@ -502,8 +489,8 @@ LtStatus RecordWriter(LtPrimitive primitive, void *writer)
     auto *w = static_cast<Written *>(writer);
     w->given.push_back(primitive);
     LtReference *ring = RlProxyGetPrimitives(primitive);
-    w->held.push_back(Items(ring));
-    for (LtPrimitive member : Items(ring)) {
+    w->held.push_back(RingPrimitives(ring));
+    for (LtPrimitive member : RingPrimitives(ring)) {
         LtBoolean handled = 2;
         RlProxyArchiveWritePrimitive(member, 0, RecordWriter, writer, &handled);
         w->innerHandled.push_back(handled);
@@ -627,7 +614,7 @@ TEST_F(Proxies, ProxyWritesItsPrimitiveAndTakesItsBounds)
     LtPrimitive back = ReadBack(true, {nullptr, false, proxy}, &source);
     ASSERT_NE(back, nullptr);
     LtReference *ring = LiPrimitiveExpand(back, nullptr, 0);
-    const std::vector<LtPrimitive> loaded = Items(ring);
+    const std::vector<LtPrimitive> loaded = RingPrimitives(ring);
     ASSERT_EQ(loaded.size(), 1u);
     ASSERT_NE(loaded[0], nullptr);
     EXPECT_NE(loaded[0], polygon);

@@ -3,7 +3,7 @@
 // on render threads, the method table and the preparation for an image,
 // sampling and visible rings, emitted power and the photon emitters
 // without the photon module.
-#include "ShadingFixture.h"
+#include "LightFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,61 +15,18 @@
 namespace
 {
 
-class LightGroupTest : public ShadingTest
+class LightGroupTest : public LightShadingTest
 {
 protected:
     void SetUp() override
     {
         ShadingTest::SetUp();
-        const LtFunc reset = reinterpret_cast<LtFunc>(ResetNothing);
-        for (const char *name : {"spot", "sun", "point"})
-            ASSERT_EQ(FakeShaderConstruct({.shaderClass = 0x50008, .name = name, .entries = {{4, reset}}}),
-                      0u);
+        ASSERT_NO_FATAL_FAILURE(ConstructLights());
     }
     void TearDown() override
     {
-        FakeShadingLightList() = LiGenericReferenceDestroy(FakeShadingLightList(), nullptr);
-        LiLightGroupReferenceDestroy(groupList, 1);
-        for (LtGenericLight l : records)
-            LiLightGenericLightDestroy(l);
+        ReleaseLights();
         ShadingTest::TearDown();
-    }
-    // A light shader with its record, on the light list.
-    LtShader Light(const char *name, LtNat32 type, LtNat32 secondType = 0)
-    {
-        LtShader s = Made(0x50008, name);
-        EXPECT_NE(s, nullptr);
-        LtGenericLight l = LiLightGenericLightCreate(type, secondType);
-        records.push_back(l);
-        EXPECT_EQ(RlGenericLightBind(s, l), 0u);
-        FakeShadingLightList() =
-            LiGenericReferenceAppend(FakeShadingLightList(), LiGenericReferenceCreate(s));
-        return s;
-    }
-    // A group holding these lights, appended to the group list.
-    LtLightGroup Group(std::vector<LtShader> lights)
-    {
-        LtLightGroup g = LiLightGroupCreate();
-        EXPECT_NE(g, nullptr);
-        RlGenericReference *ring = LiGenericListCreate(static_cast<LtNat32>(lights.size()),
-                                                       reinterpret_cast<void **>(lights.data()));
-        EXPECT_EQ(LiLightGroupAddLights(g, reinterpret_cast<LtShaderReference *>(ring)), 0u);
-        LiGenericReferenceDestroy(ring, nullptr);
-        groupList = LiLightGroupReferenceAppend(groupList, LiLightGroupReferenceCreate(g));
-        return g;
-    }
-    // The members of a ring in the order they were appended.
-    static std::vector<void *> Members(RlGenericReference *list)
-    {
-        std::vector<void *> found;
-        if (!list)
-            return found;
-        RlGenericReference *n = list->next;
-        do {
-            found.push_back(n->data);
-            n = n->next;
-        } while (n != list->next);
-        return found;
     }
     static LtData Colour(double r, double g, double b)
     {
@@ -80,8 +37,6 @@ protected:
         d.value.v[2] = b;
         return d;
     }
-    LtLightGroupReference *groupList = nullptr;
-    std::vector<LtGenericLight> records;
 };
 
 TEST_F(LightGroupTest, IntensityDecidesWhetherAGroupIsActiveAndTheDefaultGroupComesFirst)
@@ -89,27 +44,27 @@ TEST_F(LightGroupTest, IntensityDecidesWhetherAGroupIsActiveAndTheDefaultGroupCo
     LtShader a = Light("spot", 2);
     LtLightGroup g = Group({a});
     ASSERT_EQ(LiLightGroupListSet(groupList), 0u);
-    EXPECT_EQ(Members(RlLightGroupActiveListGet()), std::vector<void *>{g});
+    EXPECT_EQ(RingMembers(RlLightGroupActiveListGet()), std::vector<void *>{g});
 
     LtData zero = RlDataReal(0, LtTypeFloat), half = RlDataReal(0.5, LtTypeFloat);
     ASSERT_EQ(LiLightGroupSetArg(g, 0, &zero), 0u);
     EXPECT_EQ(g->active, 0u);
-    EXPECT_TRUE(Members(RlLightGroupActiveListGet()).empty());
+    EXPECT_TRUE(RingMembers(RlLightGroupActiveListGet()).empty());
     EXPECT_EQ(g->nonDefault, kRlGroupIntensityNotOne);
 
     // An unclaimed light makes the default group active.
     Light("sun", 1, 8);
     ASSERT_EQ(LiLightGroupListSet(groupList), 0u);
     LtLightGroup d = RlLightGroupDefaultGet();
-    EXPECT_EQ(Members(RlLightGroupActiveListGet()), std::vector<void *>{d});
+    EXPECT_EQ(RingMembers(RlLightGroupActiveListGet()), std::vector<void *>{d});
     ASSERT_EQ(LiLightGroupSetArg(g, 0, &half), 0u);
-    EXPECT_EQ(Members(RlLightGroupActiveListGet()), (std::vector<void *>{d, g}));
+    EXPECT_EQ(RingMembers(RlLightGroupActiveListGet()), (std::vector<void *>{d, g}));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(g->scaledColour[i], 0.5);
     // A black colour makes it inactive again.
     LtData black = Colour(0, 0, 0);
     ASSERT_EQ(LiLightGroupSetArg(g, 1, &black), 0u);
-    EXPECT_EQ(Members(RlLightGroupActiveListGet()), std::vector<void *>{d});
+    EXPECT_EQ(RingMembers(RlLightGroupActiveListGet()), std::vector<void *>{d});
 }
 
 TEST_F(LightGroupTest, EachLightIsBoundToOneGroupAndFiledInTheChainOfItsKind)
@@ -132,13 +87,13 @@ TEST_F(LightGroupTest, EachLightIsBoundToOneGroupAndFiledInTheChainOfItsKind)
     // The light no group holds joins the default group's lights.
     LtLightGroup d = RlLightGroupDefaultGet();
     EXPECT_EQ(LiLightAliasGetLight(alone)->group, d);
-    EXPECT_EQ(Members(d->lights), std::vector<void *>{alone});
+    EXPECT_EQ(RingMembers(d->lights), std::vector<void *>{alone});
     EXPECT_EQ(d->chains[kRlChainType1Word16], LiLightAliasGetLight(alone));
     EXPECT_EQ(d->active, 1u);
 
     // Setting the list again binds afresh: nothing is filed twice.
     ASSERT_EQ(LiLightGroupListSet(groupList), 0u);
-    EXPECT_EQ(Members(d->lights), std::vector<void *>{alone});
+    EXPECT_EQ(RingMembers(d->lights), std::vector<void *>{alone});
     EXPECT_EQ(newer->chains[kRlChainType2]->chainLink, nullptr);
 }
 
@@ -235,7 +190,7 @@ TEST_F(LightGroupTest, ACopyHasANewIdAndAThreadCopyKeepsItsGroupsIds)
     LtLightGroup copy = LiLightGroupCopy(g);
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(LiLightGroupGetId(copy), LiLightGroupGetId(g));
-    EXPECT_EQ(Members(copy->lights), std::vector<void *>{a});
+    EXPECT_EQ(RingMembers(copy->lights), std::vector<void *>{a});
     EXPECT_EQ(copy->nonDefault, g->nonDefault);
     EXPECT_EQ(LiLightGroupDestroy(copy), 0u);
 

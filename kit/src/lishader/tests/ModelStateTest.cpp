@@ -3,7 +3,8 @@
 // keys, stores whole and selective, compares by every selector at state,
 // class and object level, enquiries, updates, failures and the memory
 // estimate.
-#include "ShadingFixture.h"
+#include "LightFixture.h"
+#include "ModelStateFixture.h"
 #include "sh_state.h"
 
 #include <gtest/gtest.h>
@@ -13,51 +14,20 @@
 namespace
 {
 
-class ModelStateTest : public ShadingTest
+class ModelStateTest : public ModelStateShadingTest
 {
 protected:
-    void SetUp() override
-    {
-        ShadingTest::SetUp();
-        FakeModelState() = FakeModelStateScene{};
-    }
     void TearDown() override
     {
-        for (LtModelState s : states)
-            LiModelStateDestroy(s);
+        ReleaseStates();
         EXPECT_EQ(FakeModelState().liveItems, 0);
         ShadingTest::TearDown();
     }
-    LtModelState Made()
-    {
-        LtModelState s = LiModelStateCreate();
-        if (s)
-            states.push_back(s);
-        return s;
-    }
-    // A state stored (whole) from the live scene as it is now.
-    LtModelState Stored()
-    {
-        LtModelState s = Made();
-        EXPECT_NE(s, nullptr);
-        EXPECT_EQ(LiModelStateStore(s, kRlSelectFull, nullptr), 0u);
-        return s;
-    }
     static std::vector<void *> Members(const LtData &answer)
     {
-        std::vector<void *> found;
         EXPECT_EQ(answer.type, (LtNat32)LtTypeGenericPtr);
-        auto *list = static_cast<RlGenericReference *>(answer.value.ptr);
-        if (!list)
-            return found;
-        RlGenericReference *n = list->next;
-        do {
-            found.push_back(n->data);
-            n = n->next;
-        } while (n != list->next);
-        return found;
+        return RingMembers(static_cast<RlGenericReference *>(answer.value.ptr));
     }
-    std::vector<LtModelState> states;
 };
 
 TEST_F(ModelStateTest, IdsCountFromOneAndCreationFailsOnceTheCounterWraps)

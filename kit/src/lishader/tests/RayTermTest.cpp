@@ -2,7 +2,7 @@
 // over the stand-in light shading: term evaluations, the one-shot integer
 // exponents, the shadow answers and the callback's group walk.
 #include "FakeRayTracer.h"
-#include "ShadingFixture.h"
+#include "LightFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ LtStatus LogEvent(RlShadingContext *, LtNat32 event, void *data)
     return 0;
 }
 
-class RayTermTest : public ShadingTest
+class RayTermTest : public LightShadingTest
 {
 protected:
     void SetUp() override
@@ -45,10 +45,7 @@ protected:
         for (LtNat32 e : {14u, 15u, 16u, 17u, 18u, 19u, 25u, 26u})
             ASSERT_EQ(LiEventHandlerCallBackSet(handler, e, LogEvent), 0u);
         ASSERT_EQ(LiEventHandlerRegister(handler), 0u);
-        const LtFunc reset = reinterpret_cast<LtFunc>(ResetNothing);
-        for (const char *name : {"spot", "sun", "point"})
-            ASSERT_EQ(FakeShaderConstruct({.shaderClass = 0x50008, .name = name, .entries = {{4, reset}}}),
-                      0u);
+        ASSERT_NO_FATAL_FAILURE(ConstructLights());
         g = LiShaderGetGlobals();
         ASSERT_NE(g, nullptr);
         g->N = g->storageN;
@@ -59,10 +56,7 @@ protected:
     {
         LiEventHandlerDestroy(handler);
         LiLightGroupListSet(nullptr);
-        FakeShadingLightList() = LiGenericReferenceDestroy(FakeShadingLightList(), nullptr);
-        LiLightGroupReferenceDestroy(groupList, 1);
-        for (LtGenericLight l : records)
-            LiLightGenericLightDestroy(l);
+        ReleaseLights();
         FakeLights().Reset();
         ShadingTest::TearDown();
     }
@@ -72,28 +66,8 @@ protected:
         v[1] = y;
         v[2] = z;
     }
-    LtShader Light(const char *name, LtNat32 type)
-    {
-        LtShader s = Made(0x50008, name);
-        EXPECT_NE(s, nullptr);
-        LtGenericLight l = LiLightGenericLightCreate(type, 8);
-        records.push_back(l);
-        EXPECT_EQ(RlGenericLightBind(s, l), 0u);
-        FakeShadingLightList() =
-            LiGenericReferenceAppend(FakeShadingLightList(), LiGenericReferenceCreate(s));
-        return s;
-    }
-    LtLightGroup Group(std::vector<LtShader> lights)
-    {
-        LtLightGroup group = LiLightGroupCreate();
-        EXPECT_NE(group, nullptr);
-        RlGenericReference *ring = LiGenericListCreate(static_cast<LtNat32>(lights.size()),
-                                                       reinterpret_cast<void **>(lights.data()));
-        EXPECT_EQ(LiLightGroupAddLights(group, reinterpret_cast<LtShaderReference *>(ring)), 0u);
-        LiGenericReferenceDestroy(ring, nullptr);
-        groupList = LiLightGroupReferenceAppend(groupList, LiLightGroupReferenceCreate(group));
-        return group;
-    }
+    // The lights of these tests have second type 8.
+    LtShader Light(const char *name, LtNat32 type) { return LightShadingTest::Light(name, type, 8); }
     // One group of one light whose samples are these.
     LtLightGroup OneGroup(const std::vector<FakeSample> &samples)
     {
@@ -106,8 +80,6 @@ protected:
 
     RlShaderGlobals *g = nullptr;
     RlEventHandler *handler = nullptr;
-    LtLightGroupReference *groupList = nullptr;
-    std::vector<LtGenericLight> records;
 };
 
 void ExpectColour(const double *got, double r, double gr, double b, double tolerance = 1e-15)

@@ -1,7 +1,7 @@
 // Primitive shading-state comparison over stored model states: the
 // material the states hold for the primitive's tag, the primitives'
 // transforms and the items' shaders, by first difference and as a mask.
-#include "ShadingFixture.h"
+#include "ModelStateFixture.h"
 #include "sh_state.h"
 
 #include <functional>
@@ -34,30 +34,8 @@ extern "C" _LtTransform *LiPrimitiveGetTransform(_LtPrimitive *primitive)
 namespace
 {
 
-class ShadingStateCompareTest : public ShadingTest
-{
-protected:
-    void SetUp() override
-    {
-        ShadingTest::SetUp();
-        FakeModelState() = FakeModelStateScene{};
-    }
-    void TearDown() override
-    {
-        for (LtModelState s : states)
-            LiModelStateDestroy(s);
-        ShadingTest::TearDown();
-    }
-    LtModelState Stored()
-    {
-        LtModelState s = LiModelStateCreate();
-        EXPECT_NE(s, nullptr);
-        states.push_back(s);
-        EXPECT_EQ(LiModelStateStore(s, kRlSelectFull, nullptr), 0u);
-        return s;
-    }
-    std::vector<LtModelState> states;
-};
+class ShadingStateCompareTest : public ModelStateShadingTest
+{};
 
 // A shading-state object of a state, as the model-state callbacks hand
 // one over: held by a class instance of that state.

@@ -2,6 +2,7 @@
 // each with a slot budget: a damaged image must be refused and a faulty
 // program stopped, never reaching outside the machine. Code that passed
 // the verifier never pops more than its frame holds.
+#include "FuzzVmNatives.h"
 #include "livm.h"
 
 #include <cstddef>
@@ -10,18 +11,6 @@
 
 namespace
 {
-
-// A native that reads its arguments as the kit's stubs do.
-LtStatus Sum(LtData *args, void *callPointer, LtData *result)
-{
-    auto *call = static_cast<RlVmCall *>(callPointer);
-    uint32_t sum = 0;
-    for (uint32_t i = 0; i < call->count; ++i)
-        sum += args[i].value.n32;
-    result->type = 0;
-    result->value.n32 = sum;
-    return 0;
-}
 
 LtStatus Text(LtData *args, void *callPointer, LtData *result)
 {
@@ -40,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static RlVmNatives natives = [] {
         RlVmNatives n;
-        n.Register("sum", Sum);
+        n.Register("sum", FuzzSumNative);
         n.Register("length", Text);
         RlVmBuiltinsRegister(n);
         return n;

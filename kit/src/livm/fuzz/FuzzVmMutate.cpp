@@ -5,6 +5,7 @@
 // whether they load; a program that passed it must run without popping
 // more than its frame holds, and nothing may reach outside the machine.
 #include "VmAsm.h"
+#include "FuzzVmNatives.h"
 #include "livm.h"
 
 #include <cstddef>
@@ -20,22 +21,11 @@ extern "C" size_t LLVMFuzzerMutate(uint8_t *data, size_t size, size_t maxSize);
 namespace
 {
 
-LtStatus Sum(LtData *args, void *callPointer, LtData *result)
-{
-    auto *call = static_cast<RlVmCall *>(callPointer);
-    uint32_t sum = 0;
-    for (uint32_t i = 0; i < call->count; ++i)
-        sum += args[i].value.n32;
-    result->type = 0;
-    result->value.n32 = sum;
-    return 0;
-}
-
 const RlVmNatives &Natives()
 {
     static RlVmNatives natives = [] {
         RlVmNatives n;
-        n.Register("sum", Sum);
+        n.Register("sum", FuzzSumNative);
         RlVmBuiltinsRegister(n);
         return n;
     }();

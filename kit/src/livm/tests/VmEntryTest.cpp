@@ -37,19 +37,8 @@ protected:
     }
 };
 
-LtStatus One(LtData *, void *, LtData *result)
-{
-    result->type = 0;
-    result->value.n32 = 1;
-    return 0;
-}
-
-LtStatus Two(LtData *, void *, LtData *result)
-{
-    result->type = 0;
-    result->value.n32 = 2;
-    return 0;
-}
+constexpr RlVmStub One = AnswerNumber<1>;
+constexpr RlVmStub Two = AnswerNumber<2>;
 
 TEST_F(VmEntryTest, AnswersItsQueries)
 {

@@ -46,3 +46,12 @@ inline std::string Program(const std::string &body, uint32_t type = 1, uint32_t 
 {
     return "function main " + std::to_string(type) + " " + std::to_string(depth) + "\n" + body + "\nend\n";
 }
+
+// A native that answers the number Value; each value is a native of its own.
+template <LtNat32 Value>
+LtStatus AnswerNumber(LtData *, void *, LtData *result)
+{
+    result->type = 0;
+    result->value.n32 = Value;
+    return 0;
+}

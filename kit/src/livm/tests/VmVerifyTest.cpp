@@ -9,13 +9,6 @@
 namespace
 {
 
-LtStatus Answers(LtData *, void *, LtData *result)
-{
-    result->type = 0;
-    result->value.n32 = 7;
-    return 0;
-}
-
 LtStatus AnswersNothing(LtData *, void *, LtData *result)
 {
     result->type = 1;
@@ -25,7 +18,7 @@ LtStatus AnswersNothing(LtData *, void *, LtData *result)
 RlVmNatives KindedNatives()
 {
     RlVmNatives natives;
-    natives.Register("answers", Answers);
+    natives.Register("answers", AnswerNumber<7>);
     natives.Register("silent", AnswersNothing, RlVmResultKind::None);
     return natives;
 }

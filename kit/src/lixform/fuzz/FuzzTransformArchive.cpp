@@ -3,12 +3,12 @@
 // records with any fields, children and shared references. No read outside
 // a buffer, no hang, no unbounded recursion, and what was read can be
 // applied and released.
+#include "FuzzTransformSupport.h"
 #include "LcValueRing.h"
 #include "TkXmlTextParser.h"
 #include "licrypto.h"
 #include "liiomgr.h"
 #include "lirlaio.h"
-#include "xf_procl.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -49,23 +49,6 @@ LtStatus InputSeek(LtNat32 offset, void *handle)
     return 0;
 }
 
-LtStatus Placement(void *, const LtFloat **matrix, const LtFloat **inverse)
-{
-    static const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    if (matrix)
-        *matrix = kIdentity;
-    if (inverse)
-        *inverse = kIdentity;
-    return 0;
-}
-
-LtStatus Step(LtNat32 query)
-{
-    LtData step{};
-    LiEntryTransforms(query, &step);
-    return reinterpret_cast<LtStepFunc>(step.value.func)();
-}
-
 bool Start()
 {
     if (LiSystemInitialise() != 0 || LiInstallModule(LiEntryMemory) != 0 ||
@@ -77,12 +60,9 @@ bool Start()
     LiCallBackSet(0x960003, reinterpret_cast<LtFunc>(InputSeek));
     // Input opening with markup is read as a text archive.
     TkXmlParserInstall();
-    if (Step(5) != 0 || (Step(10) & 2))
+    if (FuzzTransformStep(5) != 0 || (FuzzTransformStep(10) & 2))
         std::abort();
-    // A class the seeds name, so a read procedural transform finds it.
-    LtTransformClass c = LiTransformClassCreate();
-    LiTransformClassSetName(c, "test:placement");
-    LiTransformClassSetCallBack(c, kLiTransformCallBackMatrix, reinterpret_cast<LtFunc>(Placement));
+    FuzzPlacementClassCreate();
     return true;
 }
 

@@ -1,8 +1,8 @@
 // Stored transforms of any content read from an object stream: matrices,
 // class names and member lists. No read outside a buffer, no hang, no
 // unbounded recursion, and what was read can be applied and released.
+#include "FuzzTransformSupport.h"
 #include "liobject.h"
-#include "xf_procl.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,30 +11,14 @@
 namespace
 {
 
-LtStatus Placement(void *, const LtFloat **matrix, const LtFloat **inverse)
-{
-    static const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    if (matrix)
-        *matrix = kIdentity;
-    if (inverse)
-        *inverse = kIdentity;
-    return 0;
-}
-
 bool Start()
 {
     if (LiSystemInitialise() != 0 || LiInstallModule(LiEntryMemory) != 0 || LiSystemStart() != 0)
         std::abort();
-    LtData step{};
-    LiEntryTransforms(5, &step);
-    if (reinterpret_cast<LtStepFunc>(step.value.func)() != 0)
+    if (FuzzTransformStep(5) != 0)
         std::abort();
-    LiEntryTransforms(10, &step);
-    reinterpret_cast<LtStepFunc>(step.value.func)();
-    // A class the seeds name, so a read procedural transform finds it.
-    LtTransformClass c = LiTransformClassCreate();
-    LiTransformClassSetName(c, "test:placement");
-    LiTransformClassSetCallBack(c, kLiTransformCallBackMatrix, reinterpret_cast<LtFunc>(Placement));
+    FuzzTransformStep(10);
+    FuzzPlacementClassCreate();
     return true;
 }
 

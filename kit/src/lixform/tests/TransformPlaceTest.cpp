@@ -3,8 +3,7 @@
 // polygons round only when geometry control 0x20008 is on; a transform that
 // does not mirror never turns them. A polyline's ribbon is laid where its
 // transform places the line, and holds the transform without placing again.
-#include "TransformModuleFixture.h"
-#include "ge_model.h"
+#include "TransformModelFixture.h"
 
 #include <algorithm>
 #include <vector>
@@ -45,36 +44,8 @@ LtStatus LiViewProjectScreenToWorld(const double *screen, double *world)
 namespace
 {
 
-class TransformPlaceTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(LiSystemInitialise(), 0u);
-        ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
-        ASSERT_EQ(LiSystemStart(), 0u);
-        RecordDiagnostics();
-        ASSERT_EQ(RlGeometryModuleInitialise(), 0u);
-        ASSERT_EQ(RlUnitsCreateTable(), 0u);
-        ASSERT_EQ(RlPropertyTablesInitialise(), 0u);
-        ASSERT_EQ(RlContentsInitialise(), 0u);
-        ASSERT_EQ(RlPrimitiveInitialise(), 0u);
-        RlObjectRegistryTerminate();
-        ASSERT_EQ(TransformStep(5), 0u);
-        ASSERT_EQ(TransformStep(10), 0u);
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(TransformStep(9), 0u);
-        RlObjectRegistryTerminate();
-        EXPECT_EQ(RlPrimitiveTerminate(), 0u);
-        EXPECT_EQ(RlContentsTerminate(), 0u);
-        EXPECT_EQ(RlPropertyTablesTerminate(), 0u);
-        EXPECT_EQ(RlUnitsDestroyTable(), 0u);
-        EXPECT_EQ(RlGeometryModuleTerminate(), 0u);
-        LiSystemTerminate();
-    }
-};
+class TransformPlaceTest : public TransformModelTest
+{};
 
 // A mesh of one triangle and one quadrilateral with normals (1, 0, 0).
 LtPrimitive Mesh(std::vector<void *> &vertices, std::vector<void *> &polygons)

@@ -2,45 +2,22 @@
 // property the module declares, what LiPrimitiveSetTransform does with
 // groups, projective and procedural transforms, and the references the
 // property holds through setting, copying, destroying and its stream form.
-#include "TransformModuleFixture.h"
-#include "ge_model.h"
+#include "TransformModelFixture.h"
 
 #include <vector>
 
 namespace
 {
 
-class TransformPrimitiveTest : public ::testing::Test
+class TransformPrimitiveTest : public TransformModelTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(LiSystemInitialise(), 0u);
-        ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
-        ASSERT_EQ(LiSystemStart(), 0u);
-        RecordDiagnostics();
-        ASSERT_EQ(RlGeometryModuleInitialise(), 0u);
-        ASSERT_EQ(RlUnitsCreateTable(), 0u);
-        ASSERT_EQ(RlPropertyTablesInitialise(), 0u);
-        ASSERT_EQ(RlContentsInitialise(), 0u);
-        ASSERT_EQ(RlPrimitiveInitialise(), 0u);
-        RlObjectRegistryTerminate();
-        ASSERT_EQ(TransformStep(5), 0u);
-        ASSERT_EQ(TransformStep(10), 0u);
-    }
     void TearDown() override
     {
         for (LtPrimitive p : made_)
             EXPECT_EQ(LiPrimitiveDestroy(p), 0u);
         EXPECT_EQ(TransformRecordsInUse(0xF0001), 0) << "every reference given back";
-        EXPECT_EQ(TransformStep(9), 0u);
-        RlObjectRegistryTerminate();
-        EXPECT_EQ(RlPrimitiveTerminate(), 0u);
-        EXPECT_EQ(RlContentsTerminate(), 0u);
-        EXPECT_EQ(RlPropertyTablesTerminate(), 0u);
-        EXPECT_EQ(RlUnitsDestroyTable(), 0u);
-        EXPECT_EQ(RlGeometryModuleTerminate(), 0u);
-        LiSystemTerminate();
+        TransformModelTest::TearDown();
     }
     LtPrimitive Make(LtNat32 type)
     {
