@@ -253,7 +253,11 @@ LtStatus DefaultStateStore(void *record, LtNat32 mode, const LtData *data)
     if (!state)
         return kBadArgument;
     if (mode == kRlSelectFull || !data) {
-        LtStatus status = LiRenderPrimitiveListGet ? LiRenderPrimitiveListGet() : 0;
+        // Taken for the use it holds over the stores; the list itself is
+        // the GEOMETRY store's to read.
+        if (LiRenderPrimitiveListGet)
+            LiRenderPrimitiveListGet();
+        LtStatus status = 0;
         ForEachClass(state, [&](LtModelStateClass instance) -> LtStatus {
             RegistryEntry *e = Find(instance->classId);
             if (!e)

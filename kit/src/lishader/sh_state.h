@@ -92,9 +92,10 @@ struct _LtModelStateObject
 // keeps the defaults.
 LI_EXPORT LtFunc RlModelStateClassCallbacks(LtNat32 classId, int objectLevel, LtNat32 kind)
     __attribute__((weak));
-// Brackets a full store: the render primitives' list is taken before and
-// released after.
-LI_EXPORT LtStatus LiRenderPrimitiveListGet(void) __attribute__((weak));
+// Brackets a full store: the render primitives' list is taken before (the
+// call holds one use of it and answers the list) and released after.
+struct LtReference;
+LI_EXPORT LtReference *LiRenderPrimitiveListGet(void) __attribute__((weak));
 LI_EXPORT LtStatus LiRenderPrimitiveListRelease(void) __attribute__((weak));
 
 LI_EXPORT LtStatus RlModelStateInitialise(void);

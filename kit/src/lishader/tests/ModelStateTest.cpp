@@ -11,6 +11,20 @@
 
 #include <vector>
 
+// The geometry module's render list, as a full store takes it: a list that
+// is there, counted.
+namespace
+{
+int g_renderListTaken = 0;
+} // namespace
+
+LtReference *LiRenderPrimitiveListGet(void)
+{
+    static int node = 0;
+    ++g_renderListTaken;
+    return reinterpret_cast<LtReference *>(&node);
+}
+
 namespace
 {
 
@@ -275,6 +289,17 @@ TEST_F(ModelStateTest, AnUnstoredOrFailedStateCannotBeCompared)
     ASSERT_EQ(LiModelStateStore(unstored, kRlSelectFull, nullptr), 0u);
     EXPECT_EQ(LiModelStateCompare(stored, unstored, 0, 0, nullptr, &answer), 0u);
     EXPECT_EQ(answer.value.n32, kRlModelStateDifferent);
+}
+
+// A full store takes the render list first; the list it answers is no
+// status.
+TEST_F(ModelStateTest, AFullStoreTakesTheRenderListAndAnswersItsStoresOnly)
+{
+    const int before = g_renderListTaken;
+    LtModelState s = Made();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(LiModelStateStore(s, kRlSelectFull, nullptr), 0u);
+    EXPECT_EQ(g_renderListTaken, before + 1);
 }
 
 TEST_F(ModelStateTest, ASelectiveStoreStoresOnlyTheSelectedClasses)
