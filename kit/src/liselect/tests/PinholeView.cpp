@@ -1,6 +1,8 @@
 #include "PinholeView.h"
+#include "ge_model.h"
 
 #include <cmath>
+#include <vector>
 
 struct _LtView;
 
@@ -74,9 +76,6 @@ LtStatus LiViewEvaluate(_LtView *)
 }
 
 // ---- Region stand-ins --------------------------------------------------------
-#include "ge_model.h"
-
-#include <vector>
 
 RegionView &TheRegionView()
 {
