@@ -459,14 +459,22 @@ LtStatus Apply(LtPrimitive p, LtNat32 bits, bool set, int depth)
     return 0;
 }
 
+// Boxes hold each axis's least and greatest value in turn: x, then y, then z.
 void Extend(double *box, const double *point, bool first)
 {
     for (int a = 0; a < 3; ++a) {
-        if (first || point[a] < box[a])
-            box[a] = point[a];
-        if (first || point[a] > box[a + 3])
-            box[a + 3] = point[a];
+        if (first || point[a] < box[2 * a])
+            box[2 * a] = point[a];
+        if (first || point[a] > box[2 * a + 1])
+            box[2 * a + 1] = point[a];
     }
+}
+
+void Merge(double *box, const double *other, bool first)
+{
+    const double least[3] = {other[0], other[2], other[4]}, greatest[3] = {other[1], other[3], other[5]};
+    Extend(box, least, first);
+    Extend(box, greatest, false);
 }
 
 // Widens a polyline's box by half its line width on the screen: each corner
@@ -490,8 +498,8 @@ void WidenByLineWidth(LtPrimitive p, double box[6])
     double grown[6];
     std::memcpy(grown, box, sizeof grown);
     for (int corner = 0; corner < 8; ++corner) {
-        const double at[3] = {box[(corner & 1) ? 3 : 0], box[(corner & 2) ? 4 : 1],
-                              box[(corner & 4) ? 5 : 2]};
+        const double at[3] = {box[(corner & 1) ? 1 : 0], box[(corner & 2) ? 3 : 2],
+                              box[(corner & 4) ? 5 : 4]};
         double screen[4] = {}, world[3] = {};
         double e = 0;
         if (LiViewProjectWorldToScreen(at, screen) == 0 && std::fabs(screen[3]) > kSmallestW) {
@@ -506,8 +514,8 @@ void WidenByLineWidth(LtPrimitive p, double box[6])
         if (!std::isfinite(e))
             continue;
         for (int a = 0; a < 3; ++a) {
-            grown[a] = std::min(grown[a], at[a] - e);
-            grown[a + 3] = std::max(grown[a + 3], at[a] + e);
+            grown[2 * a] = std::min(grown[2 * a], at[a] - e);
+            grown[2 * a + 1] = std::max(grown[2 * a + 1], at[a] + e);
         }
     }
     std::memcpy(box, grown, sizeof grown);
@@ -1124,8 +1132,7 @@ LtStatus RlPrimitiveComputeBounds(LtPrimitive p, double *out)
             double member[6];
             if (n->data && n->data != p &&
                 LiPrimitiveGetBounds(static_cast<LtPrimitive>(n->data), member) == 0) {
-                Extend(box, member, first);
-                Extend(box, member + 3, false);
+                Merge(box, member, first);
                 first = false;
             }
             n = n->next;

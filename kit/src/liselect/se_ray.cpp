@@ -44,7 +44,7 @@ bool SlabPasses(const double box[6])
 {
     double enter = -kRlSelectFar, exit = kRlSelectFar;
     for (int i = 0; i < 3; ++i) {
-        const double o = S().origin[i], lo = box[i], hi = box[i + 3];
+        const double o = S().origin[i], lo = box[2 * i], hi = box[2 * i + 1];
         double nearT, farT;
         switch (S().sign[i]) {
         case 0:
@@ -279,16 +279,10 @@ bool BoxOf(LtPrimitive p, double box[6])
     if (LiPrimitiveGetBounds(p, box) & 2)
         return false;
     if (LiPrimitiveGetFlags(p) & kPrimHasTransform) {
-        // The primitive model's box holds the least corner, then the
-        // greatest; the transforms module's holds each axis's least and
-        // greatest in turn.
         LtTransform t = LiPrimitiveGetTransform ? LiPrimitiveGetTransform(p) : nullptr;
-        const double pairs[6] = {box[0], box[3], box[1], box[4], box[2], box[5]};
         double moved[6];
-        if (t && LiTransformBounds(moved, pairs, t) == 0) {
-            const double corners[6] = {moved[0], moved[2], moved[4], moved[1], moved[3], moved[5]};
-            std::memcpy(box, corners, sizeof corners);
-        }
+        if (t && LiTransformBounds(moved, box, t) == 0)
+            std::memcpy(box, moved, sizeof moved);
     }
     return true;
 }

@@ -115,19 +115,13 @@ LtStatus RegionTest(LtPrimitive p, LtNat32 mode, int depth)
     if (LiPrimitiveGetBounds(p, box) & 2)
         return kNotSelected;
     if (LiPrimitiveGetFlags(p) & 0x200) {
-        // Corner order to axis order and back, as in the ray cast.
         LtTransform t = LiPrimitiveGetTransform ? LiPrimitiveGetTransform(p) : nullptr;
-        const double pairs[6] = {box[0], box[3], box[1], box[4], box[2], box[5]};
         double moved[6];
-        if (t && LiTransformBounds(moved, pairs, t) == 0) {
-            const double corners[6] = {moved[0], moved[2], moved[4], moved[1], moved[3], moved[5]};
-            std::memcpy(box, corners, sizeof corners);
-        }
+        if (t && LiTransformBounds(moved, box, t) == 0)
+            std::memcpy(box, moved, sizeof moved);
     }
-    // The view's projection reads boxes in axis order.
-    const double pairs[6] = {box[0], box[3], box[1], box[4], box[2], box[5]};
     double rectangle[4] = {};
-    const LtStatus where = LiViewProjectBoundsToImage(pairs, rectangle);
+    const LtStatus where = LiViewProjectBoundsToImage(box, rectangle);
     if (where == 2)
         return kSelected;
     if (where == 0)

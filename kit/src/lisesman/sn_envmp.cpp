@@ -294,8 +294,9 @@ LtStatus Placement(LtEntity entity, RlEnvironmentRecord *r, LtTransform *out)
             return status;
         double extent = 0;
         for (int i = 0; i < 3; ++i) {
-            centre[i] = (bounds.value.v[i] + bounds.value.v[i + 3]) / 2;
-            extent = std::max(extent, bounds.value.v[i + 3] - bounds.value.v[i]);
+            const double low = bounds.value.v[2 * i], high = bounds.value.v[2 * i + 1];
+            centre[i] = (low + high) / 2;
+            extent = std::max(extent, high - low);
         }
         size = kInfiniteMargin * extent;
     } else {

@@ -693,7 +693,7 @@ void GeometryCentre(LtEntity geometry, double *centre)
     if (!geometry || (RlEntityGetVariable(geometry, kViewBounds, &bounds) & 2))
         return;
     for (int i = 0; i < 3; ++i)
-        centre[i] = (bounds.value.v[i] + bounds.value.v[i + 3]) / 2;
+        centre[i] = (bounds.value.v[2 * i] + bounds.value.v[2 * i + 1]) / 2;
 }
 
 // Gives the view entity a pinhole view from the light: (geometry entity,

@@ -274,9 +274,10 @@ void Unite(double *into, const double *b, bool *any)
         *any = true;
         return;
     }
+    // Each axis's least, then its greatest.
     for (int i = 0; i < 3; ++i) {
-        into[i] = std::fmin(into[i], b[i]);
-        into[i + 3] = std::fmax(into[i + 3], b[i + 3]);
+        into[2 * i] = std::fmin(into[2 * i], b[2 * i]);
+        into[2 * i + 1] = std::fmax(into[2 * i + 1], b[2 * i + 1]);
     }
 }
 

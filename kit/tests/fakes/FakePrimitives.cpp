@@ -617,8 +617,8 @@ LtStatus RlPrimitiveEntityGetBounds(LtReference *ring, double *bounds)
             if (p->transform)
                 LiTransformPoint(x, x, p->transform);
             for (int i = 0; i < 3; ++i) {
-                bounds[i] = any ? std::min(bounds[i], x[i]) : x[i];
-                bounds[i + 3] = any ? std::max(bounds[i + 3], x[i]) : x[i];
+                bounds[2 * i] = any ? std::min(bounds[2 * i], x[i]) : x[i];
+                bounds[2 * i + 1] = any ? std::max(bounds[2 * i + 1], x[i]) : x[i];
             }
             any = true;
         }

@@ -218,12 +218,12 @@ TEST_F(Primitives, BoundsAreStoredOrComputedOnEveryRead)
     std::vector<void *> v = AddVertices(p, {{1, 2, 3}, {-1, 5, 0}, {4, -2, 1}});
     double box[6] = {};
     ASSERT_EQ(LiPrimitiveGetBounds(p, box), 0u);
-    EXPECT_EQ(std::vector<double>(box, box + 6), (std::vector<double>{-1, -2, 0, 4, 5, 3}));
+    EXPECT_EQ(std::vector<double>(box, box + 6), (std::vector<double>{-1, 4, -2, 5, 0, 3}));
     RlModelDoubles(p, v[1], LI_PROP_VERT_WORLD)[2] = -7;
     ASSERT_EQ(LiPrimitiveGetBounds(p, box), 0u);
-    EXPECT_EQ(box[2], -7.0) << "computed again, not kept";
+    EXPECT_EQ(box[4], -7.0) << "computed again, not kept";
     // Setting bounds there has no lasting effect.
-    const double set[6] = {0, 0, 0, 1, 1, 1};
+    const double set[6] = {0, 1, 0, 1, 0, 1};
     EXPECT_EQ(LiPrimitiveSetBounds(p, set), 0u);
     ASSERT_EQ(LiPrimitiveGetBounds(p, box), 0u);
     EXPECT_EQ(box[0], -1.0);
@@ -234,7 +234,7 @@ TEST_F(Primitives, BoundsAreStoredOrComputedOnEveryRead)
     AddVertices(m, {{1, 1, 1}, {2, 3, 4}});
     ASSERT_EQ(LiPrimitiveResetProperty(m, LI_PROP_PRIM_BOUNDS), 0u);
     ASSERT_EQ(LiPrimitiveGetBounds(m, box), 0u);
-    EXPECT_EQ(std::vector<double>(box, box + 6), (std::vector<double>{1, 1, 1, 2, 3, 4}));
+    EXPECT_EQ(std::vector<double>(box, box + 6), (std::vector<double>{1, 2, 1, 3, 1, 4}));
     ASSERT_EQ(LiPrimitiveSetBounds(m, set), 0u);
     ASSERT_EQ(LiPrimitiveGetBounds(m, box), 0u);
     EXPECT_EQ(std::vector<double>(box, box + 6), (std::vector<double>(set, set + 6)));
@@ -268,7 +268,7 @@ TEST_F(Primitives, APolylineOfOnePointIsWidenedByItsLineWidth)
         *reinterpret_cast<LtNat32 *>(RlModelPlace(p, p->record, width)) = c.width;
         double box[6];
         ASSERT_EQ(RlPrimitiveComputeBounds(p, box), 0u);
-        const double expected[6] = {1 - c.grow, 2 - c.grow, 3 - c.grow, 1 + c.grow, 2 + c.grow, 3 + c.grow};
+        const double expected[6] = {1 - c.grow, 1 + c.grow, 2 - c.grow, 2 + c.grow, 3 - c.grow, 3 + c.grow};
         for (int i = 0; i < 6; ++i)
             EXPECT_NEAR(box[i], expected[i], 1e-12) << i;
     }

@@ -29,7 +29,7 @@ int g_copyData = 0;
 LtStatus Initialise(LtPrimitive p, void *)
 {
     ++g_calls.initialise;
-    const double box[6] = {-1, -2, -3, 1, 2, 3};
+    const double box[6] = {-1, 1, -2, 2, -3, 3};
     return LiPrimitiveSetBounds(p, box);
 }
 LtStatus Release(LtPrimitive, void *data)
@@ -46,7 +46,7 @@ LtReference *Expand(LtPrimitive, void *, LtContents, LtNat32)
 LtStatus Bounds(LtPrimitive p, void *)
 {
     ++g_calls.bounds;
-    const double box[6] = {0, 0, 0, double(g_calls.bounds), 1, 1};
+    const double box[6] = {0, double(g_calls.bounds), 0, 1, 0, 1};
     return LiPrimitiveSetBounds(p, box);
 }
 void *CopyData(LtPrimitive, void *)
@@ -207,7 +207,7 @@ TEST_F(Procedurals, CodeFourIsAskedOnEveryBoundsRequest)
     for (int read = 1; read <= 3; ++read) {
         double box[6] = {};
         ASSERT_EQ(LiPrimitiveGetBounds(p, box), 0u);
-        EXPECT_EQ(box[3], read);
+        EXPECT_EQ(box[1], read);
         EXPECT_EQ(g_calls.bounds, read);
     }
 }

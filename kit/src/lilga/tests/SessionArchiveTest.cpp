@@ -113,7 +113,7 @@ protected:
     static LtPrimitive Primitive(double lift, const char *material, const char *space)
     {
         LtPrimitive p = FakeMeshCreate({{0, 0, lift}, {1, 0, lift}, {0, 1, lift}}, {{0, 1, 2}});
-        const double bounds[6] = {0, 0, lift, 1, 1, lift};
+        const double bounds[6] = {0, 1, 0, 1, lift, lift};
         LtData v{};
         v.value.ptr = const_cast<double *>(bounds);
         EXPECT_EQ(LiPrimitiveSetProperty(p, 267, &v), 0u);
@@ -180,7 +180,7 @@ protected:
             if (LiPrimitiveGetProperty(p, 267, &d) == 0)
                 std::memcpy(b, d.value.ptr, sizeof b);
             char line[128];
-            std::snprintf(line, sizeof line, "flags %x z %g..%g\n", LiPrimitiveGetFlags(p), b[2], b[5]);
+            std::snprintf(line, sizeof line, "flags %x z %g..%g\n", LiPrimitiveGetFlags(p), b[4], b[5]);
             out += line;
             n = n->next;
             if (n == ring)

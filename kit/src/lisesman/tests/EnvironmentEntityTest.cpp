@@ -299,7 +299,7 @@ TEST_F(Environments, AFixedCubeMapSpansItsCentreAndSize)
     ASSERT_NE(ring, nullptr);
     const std::vector<LtPrimitive> faces = Faces(ring);
     ASSERT_EQ(faces.size(), 6u);
-    ExpectBounds(Bounds(ring), {-4, -3, -2, 6, 7, 8});
+    ExpectBounds(Bounds(ring), {-4, 6, -3, 7, -2, 8});
     // Each face is one side of the cube: flat on its own axis, at +x, -x,
     // +y, -y, +z, -z in position order.
     const std::array<std::pair<int, double>, 6> sides = {{{0, 6}, {0, -4}, {1, 7}, {1, -3}, {2, 8}, {2, -2}}};
@@ -307,8 +307,8 @@ TEST_F(Environments, AFixedCubeMapSpansItsCentreAndSize)
         LtReference one{nullptr, faces[p]};
         one.next = &one;
         const std::array<double, 6> b = Bounds(&one);
-        EXPECT_NEAR(b[sides[p].first], sides[p].second, kTolerance) << p;
-        EXPECT_NEAR(b[sides[p].first + 3], sides[p].second, kTolerance) << p;
+        EXPECT_NEAR(b[2 * sides[p].first], sides[p].second, kTolerance) << p;
+        EXPECT_NEAR(b[2 * sides[p].first + 1], sides[p].second, kTolerance) << p;
         EXPECT_FALSE(faces[p]->castsShadows);
         // Texture coordinates (0, 0), (0, 1), (1, 1), (1, 0) in corner order.
         const double st[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
@@ -334,7 +334,7 @@ TEST_F(Environments, AFixedCubeMapSpansItsCentreAndSize)
     LiPrimitiveReferenceDestroy(ring, 0);
     ASSERT_EQ(Set(e, 0xE0800A, Point(0, 0, 0)), 0u);
     ring = static_cast<LtReference *>(Get(e, 0xE0000F).value.ptr);
-    ExpectBounds(Bounds(ring), {-5, -5, -5, 5, 5, 5});
+    ExpectBounds(Bounds(ring), {-5, 5, -5, 5, -5, 5});
     LiPrimitiveReferenceDestroy(ring, 0);
     // A size of zero scales by nothing: the placement fails, the answer is
     // none and its transform is given back.
@@ -352,22 +352,22 @@ TEST_F(Environments, AnInfiniteCubeMapSurroundsTheCurrentView)
     LtData d{};
     EXPECT_EQ(LiEntityGetVariable(e, 0xE0000F, &d), 0x20000012u) << "no current view";
     EXPECT_EQ(d.value.ptr, nullptr);
-    const double bounds[6] = {0, 0, 0, 2, 4, 6};
+    const double bounds[6] = {0, 2, 0, 4, 0, 6};
     LtEntity view = UseView(bounds);
     auto *ring = static_cast<LtReference *>(Get(e, 0xE0000F).value.ptr);
     ASSERT_NE(ring, nullptr);
     // Centre (1, 2, 3), size 1.5 x 6.
-    ExpectBounds(Bounds(ring), {-3.5, -2.5, -1.5, 5.5, 6.5, 7.5});
+    ExpectBounds(Bounds(ring), {-3.5, 5.5, -2.5, 6.5, -1.5, 7.5});
     const std::vector<LtPrimitive> faces = Faces(ring);
     LiPrimitiveReferenceDestroy(ring, 0);
     // The view moves: the same faces, placed anew.
     void *data = nullptr;
     RlEntityGetData(view, &data);
-    static_cast<RlSessionViewRecord *>(data)->bounds[3] = 10;
+    static_cast<RlSessionViewRecord *>(data)->bounds[1] = 10;
     ring = static_cast<LtReference *>(Get(e, 0xE0000F).value.ptr);
     EXPECT_EQ(Faces(ring), faces);
     // Centre (5, 2, 3), size 1.5 x 10.
-    ExpectBounds(Bounds(ring), {-2.5, -5.5, -4.5, 12.5, 9.5, 10.5});
+    ExpectBounds(Bounds(ring), {-2.5, 12.5, -5.5, 9.5, -4.5, 10.5});
     LiPrimitiveReferenceDestroy(ring, 0);
     LtEntity hidden = Make("none", "hidden");
     EXPECT_EQ(LiEntityGetVariable(hidden, 0xE0000F, &d), 0x20000012u);
@@ -474,7 +474,7 @@ TEST_F(EnvironmentFiles, FaceFilesAreFoundInTheTextureFolders)
         EXPECT_STREQ(Arg(ShaderOf(e), c.argument).value.str, c.given) << "kept as given";
     }
     // The display faces take the same paths.
-    const double bounds[6] = {-1, -1, -1, 1, 1, 1};
+    const double bounds[6] = {-1, 1, -1, 1, -1, 1};
     UseView(bounds);
     auto *ring = static_cast<LtReference *>(Get(e, 0xE0000F).value.ptr);
     const std::vector<LtPrimitive> faces = Faces(ring);

@@ -573,7 +573,7 @@ protected:
 TEST_F(LightViews, LookingThroughALightPinsItsCamera)
 {
     // The model the geometry view shows has its middle at (2, 2, 2).
-    const double bounds[6] = {0, 0, 0, 4, 4, 4};
+    const double bounds[6] = {0, 4, 0, 4, 0, 4};
     LtEntity geometry = FakeSessionViewCreate("geometry", bounds);
     LtEntity view = FakeSessionViewCreate("view", bounds);
     LtEntity spot = Light("spot", "spot"), point = Light("point", "point"),
@@ -659,7 +659,7 @@ TEST_F(LightViews, LookingThroughALightPinsItsCamera)
 
 TEST_F(LightViews, ALightInAStudioIsLookedThroughAndPlacedInWorldSpace)
 {
-    const double bounds[6] = {0, 0, 0, 4, 4, 4};
+    const double bounds[6] = {0, 4, 0, 4, 0, 4};
     LtEntity view = FakeSessionViewCreate("view", bounds);
     LtEntity studio = LiEntityCreateLightStudio("studio");
     ASSERT_NE(studio, nullptr);
@@ -712,7 +712,7 @@ TEST_F(LightViews, ALightInAStudioIsLookedThroughAndPlacedInWorldSpace)
 // one passed; setting none releases it.
 TEST_F(LightViews, ALightPrimitivesTransformFollowsItsStudio)
 {
-    const double bounds[6] = {0, 0, 0, 4, 4, 4};
+    const double bounds[6] = {0, 4, 0, 4, 0, 4};
     LtEntity view = FakeSessionViewCreate("view", bounds);
     LtEntity studio = LiEntityCreateLightStudio("studio");
     ASSERT_NE(studio, nullptr);
@@ -804,7 +804,7 @@ LtStatus SeeJournalLine(const char *line)
 // the journal bit they write nothing.
 TEST_F(LightViews, ActionsJournalTheirArgumentsBeforeTheyRun)
 {
-    const double bounds[6] = {0, 0, 0, 4, 4, 4};
+    const double bounds[6] = {0, 4, 0, 4, 0, 4};
     LtEntity view = FakeSessionViewCreate("view", bounds);
     LtEntity spot = Light("spot", "spot");
     SetArg(ShaderOf(spot), "location", Triple(LtTypePoint, 1, 2, 3));

@@ -178,14 +178,14 @@ TEST_F(Primitives, MarkersTwoToFourAreTheBottomSidesAndTopOfTheUnitCube)
         std::array<double, 6> bounds;
         std::vector<Face> faces;
     } cases[] = {
-        {2, {-0.5, -0.5, -0.5, 0.5, 0.5, -0.5}, {{{0, 0, 1}, {0, 0, -0.5}}}},
+        {2, {-0.5, 0.5, -0.5, 0.5, -0.5, -0.5}, {{{0, 0, 1}, {0, 0, -0.5}}}},
         {3,
-         {-0.5, -0.5, -0.5, 0.5, 0.5, 0.5},
+         {-0.5, 0.5, -0.5, 0.5, -0.5, 0.5},
          {{{-1, 0, 0}, {0.5, 0, 0}},
           {{0, -1, 0}, {0, 0.5, 0}},
           {{1, 0, 0}, {-0.5, 0, 0}},
           {{0, 1, 0}, {0, -0.5, 0}}}},
-        {4, {-0.5, -0.5, 0.5, 0.5, 0.5, 0.5}, {{{0, 0, -1}, {0, 0, 0.5}}}},
+        {4, {-0.5, 0.5, -0.5, 0.5, 0.5, 0.5}, {{{0, 0, -1}, {0, 0, 0.5}}}},
     };
     for (const Case &c : cases) {
         const std::string what = "marker " + std::to_string(c.marker);
@@ -352,11 +352,11 @@ TEST_F(Primitives, AGroupExpandsToItsVisibleChildrenAndUnitesTheirBounds)
          c = RlEntityListNext(c))
         chained.push_back(c);
     EXPECT_EQ(chained, (std::vector<LtEntity>{bottom, top, wide}));
-    ExpectBounds(Bounds(group), {-1, -1, -0.5, 1, 1, 0.5}, "all three");
+    ExpectBounds(Bounds(group), {-1, 1, -1, 1, -0.5, 0.5}, "all three");
     // Switched off by its flags: action 0x8010 runs first.
     const LtData off = RlDataNat32(0x1, LtTypeBitfield);
     ASSERT_EQ(LiEntitySetVariable(wide, 0xA0C001, &off), 0u);
-    ExpectBounds(Bounds(group), {-0.5, -0.5, -0.5, 0.5, 0.5, 0.5}, "two visible");
+    ExpectBounds(Bounds(group), {-0.5, 0.5, -0.5, 0.5, -0.5, 0.5}, "two visible");
     LtReference *expanded = FakePrimitiveExpand(KitPrimitive(group));
     const std::vector<LtPrimitive> members = Members(expanded);
     EXPECT_EQ(members, (std::vector<LtPrimitive>{KitPrimitive(bottom), KitPrimitive(top)}));
@@ -672,7 +672,7 @@ TEST_P(PrimitiveStorage, ATreeOfPrimitivesComesBackAsItWasWritten)
     LtEntity back = LiEntityRead(&store, StoreRead, 0);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(Describe(back), before);
-    ExpectBounds(Bounds(RlEntityFindByPath(back, "lid")), {-0.5, -0.5, 0.5, 0.5, 0.5, 0.5}, "lid read back");
+    ExpectBounds(Bounds(RlEntityFindByPath(back, "lid")), {-0.5, 0.5, -0.5, 0.5, 0.5, 0.5}, "lid read back");
     // Written again, the tree read back gives the same bytes.
     CallerStore again;
     ASSERT_EQ(LiEntityWrite(back, &again, StoreWrite, 0), 0u);

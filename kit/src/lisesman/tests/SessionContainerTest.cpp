@@ -458,16 +458,16 @@ TEST_F(SessionPrimitives, ReadingTheBoundsAfterANewModelRecomputesThem)
         return b;
     };
     ASSERT_EQ(Set(0x4, 0, Kept({Triangle(0), Triangle(2)})), 0u);
-    EXPECT_EQ(bounds(), (std::array<double, 6>{0, 0, 0, 1, 1, 2}));
+    EXPECT_EQ(bounds(), (std::array<double, 6>{0, 1, 0, 1, 0, 2}));
     // Bounds written stay until the model changes.
     LtData written{};
     written.type = 44;
-    const double box[6] = {-5, -5, -5, 5, 5, 5};
+    const double box[6] = {-5, 5, -5, 5, -5, 5};
     std::memcpy(written.value.v, box, sizeof box);
     ASSERT_EQ(RlSessionSetVariable(session, 0xC0800C, &written), 0u);
-    EXPECT_EQ(bounds(), (std::array<double, 6>{-5, -5, -5, 5, 5, 5}));
+    EXPECT_EQ(bounds(), (std::array<double, 6>{-5, 5, -5, 5, -5, 5}));
     ASSERT_EQ(Set(0x4, 0, Kept({Triangle(-1, 3)})), 0u);
-    EXPECT_EQ(bounds(), (std::array<double, 6>{0, 0, -1, 3, 3, -1}));
+    EXPECT_EQ(bounds(), (std::array<double, 6>{0, 3, 0, 3, -1, -1}));
 }
 
 // Flag 0x20 makes the session the owner of the model: it frees the list

@@ -105,7 +105,7 @@ protected:
         r->width = 640, r->height = 480, r->deviceWidth = 800, r->deviceHeight = 600;
         r->xOffset = -3, r->yOffset = 7;
         r->fill[0] = 0.25, r->highlight[2] = 0.5;
-        const double bounds[6] = {-1, -2, -3, 4, 5, 6};
+        const double bounds[6] = {-1, 4, -2, 5, -3, 6};
         std::memcpy(r->bounds, bounds, sizeof bounds);
         r->defaultUpdate = 0x30102;
         r->radiosityFlags = 0x5;

@@ -4,6 +4,9 @@
 // property holds through setting, copying, destroying and its stream form.
 #include "TransformModelFixture.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -107,6 +110,52 @@ TEST_F(TransformPrimitiveTest, APrimitiveHoldsItsTransformPastItsCreatorsDestroy
     LiTransformDestroy(u);
     EXPECT_EQ(LiPrimitiveSetTransform(nullptr, u), 0x40000012u);
     EXPECT_EQ(LiPrimitiveGetTransform(nullptr), nullptr);
+}
+
+// A primitive's box and the transform's box operation share one layout (each
+// axis's least, then its greatest), so the box a turned primitive is given
+// is the box of its turned vertices.
+TEST_F(TransformPrimitiveTest, APrimitivesBoxThroughItsTransformIsTheBoxOfItsTurnedVertices)
+{
+    LtPrimitive p = Make(LI_PRIM_TYPE_MESH);
+    const std::vector<std::array<double, 3>> at = {{1, 2, 3}, {-1, 5, 0}, {4, -2, 1}};
+    std::vector<void *> made;
+    for (const auto &point : at) {
+        void *v = LiVertexCreate(p);
+        ASSERT_NE(v, nullptr);
+        double *w = RlModelDoubles(p, v, LI_PROP_VERT_WORLD);
+        ASSERT_NE(w, nullptr);
+        std::memcpy(w, point.data(), sizeof point);
+        made.push_back(v);
+    }
+    for (void *v : made)
+        ASSERT_EQ(RlVertexRingInsert(p, v), 0u);
+    ASSERT_EQ(LiPrimitiveResetProperty(p, LI_PROP_PRIM_BOUNDS), 0u);
+    double box[6] = {};
+    ASSERT_EQ(LiPrimitiveGetBounds(p, box), 0u);
+    EXPECT_EQ(std::vector<double>(box, box + 6), (std::vector<double>{-1, 4, -2, 5, 0, 3}));
+
+    // A quarter turn about z, (x, y) to (-y, x), then 10 along x.
+    const Matrix turn{0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1};
+    LtTransform t = LiTransformDefine(turn.data());
+    ASSERT_EQ(LiPrimitiveSetTransform(p, t), 0u);
+    EXPECT_EQ(LiTransformDestroy(t), 0u);
+    double turned[6] = {};
+    bool first = true;
+    for (const auto &point : at) {
+        double q[3];
+        ASSERT_EQ(LiTransformPoint(q, point.data(), LiPrimitiveGetTransform(p)), 0u);
+        for (int a = 0; a < 3; ++a) {
+            turned[2 * a] = first ? q[a] : std::min(turned[2 * a], q[a]);
+            turned[2 * a + 1] = first ? q[a] : std::max(turned[2 * a + 1], q[a]);
+        }
+        first = false;
+    }
+    EXPECT_EQ(std::vector<double>(turned, turned + 6), (std::vector<double>{5, 12, -1, 4, 0, 3}));
+    double world[6] = {};
+    ASSERT_EQ(LiTransformBounds(world, box, LiPrimitiveGetTransform(p)), 0u);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(world[i], turned[i], 1e-12) << i;
 }
 
 TEST_F(TransformPrimitiveTest, DestroyingThePrimitiveGivesItsReferenceBack)
