@@ -381,7 +381,7 @@ LtStatus LiShaderPrototypeDestroyInstance(LtShaderPrototype p)
     if (p->names)
         status |= LiHistoryDestroy(p->names, FreeNameRecord);
     if (p->archive && s->archiveRelease)
-        s->archiveRelease(p->archive);
+        s->archiveRelease(static_cast<LcUnknownElement *>(p->archive));
     p->tag = 0;
     LiFreeListDeallocate(s->prototypeList, p);
     return status;

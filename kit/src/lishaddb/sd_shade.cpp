@@ -325,7 +325,7 @@ void TearDown(LtShader shader)
 void ReleaseArchive(RlShaderDbState *s, LtShader shader)
 {
     if (shader->archive && s->archiveRelease)
-        s->archiveRelease(shader->archive);
+        s->archiveRelease(static_cast<LcUnknownElement *>(shader->archive));
     // The handle is released once: a later release of the record must not
     // hand it to the archive again.
     shader->archive = nullptr;

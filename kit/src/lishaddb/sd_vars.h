@@ -165,7 +165,8 @@ struct RlShaderClassEntry
     RlShaderClassRecord *record;
 };
 
-typedef LtStatus (*RlArchiveReleaseFunc)(void *handle);
+class LcUnknownElement;
+typedef LcUnknownElement *(*RlArchiveReleaseFunc)(LcUnknownElement *handle);
 typedef LtStatus (*RlAutoSetupTestFunc)(void);
 
 // The database state of a kit context (context record 155).

@@ -439,11 +439,11 @@ TEST_F(ShaderInstanceTest, AutomaticSetUpRecords)
 
 int g_released = 0;
 
-LtStatus ReleaseAttachment(void *handle)
+LcUnknownElement *ReleaseAttachment(LcUnknownElement *handle)
 {
     ++g_released;
     LiDeallocate(handle);
-    return 0;
+    return nullptr;
 }
 
 // The archive's release operation: it frees the attachment, so a second
