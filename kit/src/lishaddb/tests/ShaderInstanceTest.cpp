@@ -1,6 +1,7 @@
 // Shader instances: creation, checked argument stores, copies,
 // comparisons, replacement, resets and the entry calls.
 #include "ShaderDbFixture.h"
+#include "sd_vars.h"
 #include "limemman.h"
 #include "ss_entry.h"
 
