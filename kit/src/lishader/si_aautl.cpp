@@ -124,17 +124,18 @@ bool ValidSlot(LtInt32 slot)
     return slot >= 1 && slot < kRlAASlotCount;
 }
 
-// The kind stack. A push on a full stack (or before the thread has one)
-// changes nothing. The ends of rays and light loops pop whatever the kind,
-// so such a refused push is counted and its end refused in turn (each
-// refused end takes one count), which keeps the kinds below paired with
-// their own ends; a sample's end pops only while its kind is active, so its
-// refused begin needs no count. A pop on an empty stack is an end without
-// its begin and is ignored.
-bool Push(RlAAState *s, LtInt32 kind, bool endAlwaysPops)
+// The kind stack. An end pops only while its own kind is active; any other
+// end, and one on an empty stack, arrives without its begin and is
+// ignored. A push on a full stack (or before the thread has one) changes
+// nothing. A ray or light loop may nest in one of its own kind, so its
+// refused push is counted and its end refused in turn (each refused end
+// takes one count), which keeps the kinds below paired with their own
+// ends; a screen sample begins only when no kind is active, so its refused
+// begin leaves nothing for its end to pop and needs no count.
+bool Push(RlAAState *s, LtInt32 kind)
 {
     if (!s->kindStack || s->kindDepth >= s->kindCapacity) {
-        if (endAlwaysPops)
+        if (kind != kRlAAKindScreenSample)
             ++s->kindOverflow;
         return false;
     }
@@ -143,13 +144,13 @@ bool Push(RlAAState *s, LtInt32 kind, bool endAlwaysPops)
     return true;
 }
 
-bool Pop(RlAAState *s, bool endAlwaysPops)
+bool Pop(RlAAState *s, LtInt32 kind)
 {
-    if (endAlwaysPops && s->kindOverflow > 0) {
+    if (kind != kRlAAKindScreenSample && s->kindOverflow > 0) {
         --s->kindOverflow;
         return false;
     }
-    if (s->kindDepth <= 0)
+    if (s->kindDepth <= 0 || s->activeKind != kind)
         return false;
     s->activeKind = s->kindStack[--s->kindDepth];
     return true;
@@ -212,16 +213,18 @@ LtStatus BeginKind(RlShadingContext *shading, LtNat32 event, void *data, LtInt32
     if (!s)
         return 0;
     s->areaValid = 0;
-    if (!Push(s, kind, true))
+    if (!Push(s, kind))
         return 0;
     Update(shading, s, kind, event, data);
     return 0;
 }
 
+// A ray or light-loop end pops only while its own kind is active: any
+// other end arrives without its begin and is ignored.
 LtStatus EndKind(RlShadingContext *shading, LtNat32 event, void *data, LtInt32 kind)
 {
     RlAAState *s = StateOf(shading);
-    if (!s || !Pop(s, true))
+    if (!s || !Pop(s, kind))
         return 0;
     Update(shading, s, kind, event, data);
     return 0;
@@ -629,7 +632,7 @@ LtStatus LiAAContextFrontSampleBegin(RlShadingContext *shading, LtNat32 event, v
     RlAAState *s = StateOf(shading);
     if (!s || s->activeKind != kRlAAKindNone)
         return 0;
-    if (!Push(s, kRlAAKindScreenSample, false))
+    if (!Push(s, kRlAAKindScreenSample))
         return 0;
     s->areaValid = 0;
     if (event == 25) {
@@ -652,7 +655,7 @@ LtStatus LiAAContextFrontSampleEnd(RlShadingContext *shading, LtNat32 event, voi
         return 0;
     // A transparency continuation ends only with its own end event.
     if ((s->alphaSample ? 26u : 4u) == event)
-        Pop(s, false);
+        Pop(s, kRlAAKindScreenSample);
     return 0;
 }
 
@@ -662,7 +665,7 @@ LtStatus LiAAContextBackSampleBegin(RlShadingContext *shading, LtNat32, void *)
     if (!s || s->activeKind != kRlAAKindNone)
         return 0;
     s->areaValid = 0;
-    Push(s, kRlAAKindScreenSample, false);
+    Push(s, kRlAAKindScreenSample);
     return 0;
 }
 
@@ -670,7 +673,7 @@ LtStatus LiAAContextBackSampleEnd(RlShadingContext *shading, LtNat32, void *)
 {
     RlAAState *s = StateOf(shading);
     if (s && s->activeKind == kRlAAKindScreenSample)
-        Pop(s, false);
+        Pop(s, kRlAAKindScreenSample);
     return 0;
 }
 
@@ -707,7 +710,7 @@ LtStatus LiAAContextSecondaryRayEnd(RlShadingContext *shading, LtNat32 event, vo
 LtStatus LiAAContextLightsBegin(RlShadingContext *shading, LtNat32 event, void *data)
 {
     RlAAState *s = StateOf(shading);
-    if (s && Push(s, kRlAAKindLightLoop, true))
+    if (s && Push(s, kRlAAKindLightLoop))
         Update(shading, s, kRlAAKindLightLoop, event, data);
     return 0;
 }
@@ -715,7 +718,7 @@ LtStatus LiAAContextLightsBegin(RlShadingContext *shading, LtNat32 event, void *
 LtStatus LiAAContextLightsEnd(RlShadingContext *shading, LtNat32, void *)
 {
     if (RlAAState *s = StateOf(shading))
-        Pop(s, true);
+        Pop(s, kRlAAKindLightLoop);
     return 0;
 }
 
