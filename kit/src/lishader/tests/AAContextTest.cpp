@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -64,9 +65,16 @@ SamplerRecord &Sampler()
     static SamplerRecord record;
     return record;
 }
+// Render threads record too.
+std::mutex &SamplerGuard()
+{
+    static std::mutex guard;
+    return guard;
+}
 
 LtStatus RecordUpdate(RlShadingContext *, LiAAContext *, LtNat32 event, void *data, LtInt32 kind)
 {
+    std::lock_guard<std::mutex> lock(SamplerGuard());
     Sampler().updates.push_back(std::to_string(event) + "@" + std::to_string(kind));
     Sampler().updateData.push_back(data);
     std::array<unsigned char, 16> bytes{};
@@ -78,22 +86,27 @@ LtStatus RecordUpdate(RlShadingContext *, LiAAContext *, LtNat32 event, void *da
 
 TestPrivate *NewPrivate(int number)
 {
+    std::lock_guard<std::mutex> lock(SamplerGuard());
     ++Sampler().live;
     return new TestPrivate{number};
 }
 
 void *CopyPrivate(void *record)
 {
-    Sampler().targets.push_back(RlAAStateCopyTarget());
-    if (Sampler().failCopies)
-        return nullptr;
-    ++Sampler().copies;
+    {
+        std::lock_guard<std::mutex> lock(SamplerGuard());
+        Sampler().targets.push_back(RlAAStateCopyTarget());
+        if (Sampler().failCopies)
+            return nullptr;
+        ++Sampler().copies;
+    }
     return NewPrivate(static_cast<TestPrivate *>(record)->number + 100);
 }
 
 LtStatus DestroyPrivate(LiAAContext *context)
 {
     auto *p = static_cast<TestPrivate *>(context->privateData);
+    std::lock_guard<std::mutex> lock(SamplerGuard());
     ++Sampler().destroys;
     --Sampler().live;
     Sampler().destroyedNumbers.push_back(p->number);
@@ -779,4 +792,68 @@ TEST_F(AAContextTest, TheHandlerIsRegisteredOnceAndSurvivesTheEventTableGoingFir
     EXPECT_EQ(state->eventHandler, nullptr);
     EXPECT_EQ(RlAAEventHandlerRegister(), 0u);
     EXPECT_EQ(RlAATerminate(), 0u);
+}
+
+TEST_F(AAContextTest, RenderThreadsKeepTheirKindsApart)
+{
+    Record();
+    StartImage();
+    Signal("3 7");
+    constexpr int kThreads = 8;
+    // Each thread nests its own rays and checks its own kinds on the way.
+    struct Seen
+    {
+        LtStatus copied = 1;
+        bool separate = false;
+        std::vector<LtInt32> kinds;
+    } seen[kThreads];
+    ASSERT_EQ(LiThreadBegin(), 0u);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            Seen &mine = seen[t];
+            mine.copied = LiContextCopy();
+            if (mine.copied != 0)
+                return;
+            RlShadingContext *copy = RlShadingContextGet();
+            auto *s = static_cast<RlAAState *>(copy->aaState);
+            mine.separate = copy != context && s && s != state && s->kindDepth == 0;
+            if (mine.separate) {
+                const LtNat32 rays[] = {16, 14, 18};
+                double size[2] = {1, 1};
+                LiEventSignal(1, nullptr);
+                LiEventSignal(3, size);
+                for (int i = 0; i <= t; ++i) {
+                    LiEventSignal(rays[i % 3], size);
+                    mine.kinds.push_back(s->activeKind);
+                }
+                for (int i = t; i >= 0; --i) {
+                    LiEventSignal(rays[i % 3] + 1, size);
+                    mine.kinds.push_back(s->activeKind);
+                }
+                LiEventSignal(4, size);
+                mine.kinds.push_back(s->activeKind);
+                LiEventSignal(2, nullptr);
+            }
+            LiContextDestroy();
+        });
+    for (std::thread &t : threads)
+        t.join();
+    ASSERT_EQ(LiThreadEnd(), 0u);
+    for (int t = 0; t < kThreads; ++t) {
+        SCOPED_TRACE(t);
+        ASSERT_EQ(seen[t].copied, 0u);
+        ASSERT_TRUE(seen[t].separate);
+        std::vector<LtInt32> expected;
+        const LtInt32 kindOf[] = {2, 3, 4};
+        for (int i = 0; i <= t; ++i)
+            expected.push_back(kindOf[i % 3]);
+        for (int i = t; i >= 0; --i)
+            expected.push_back(i ? kindOf[(i - 1) % 3] : 1);
+        expected.push_back(0);
+        EXPECT_EQ(seen[t].kinds, expected);
+    }
+    // The main thread's kinds are its own.
+    EXPECT_EQ(state->activeKind, 5);
+    EXPECT_EQ(state->kindDepth, 2);
 }
