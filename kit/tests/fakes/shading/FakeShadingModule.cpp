@@ -5,6 +5,7 @@
 #include "sh_state.h"
 #include "sh_span.h"
 #include "sh_rayrq.h"
+#include "si_aautl.h"
 
 #include <string>
 
@@ -45,6 +46,8 @@ LtStatus Initialise()
         return status;
     status |= RlShaderGlobalsInitialise(c);
     status |= FakeShadingImageStepsInitialise();
+    // Anti-aliasing, after the events its handler joins.
+    status |= RlAAInitialise();
     status |= RlMaterialInitialise();
     status |= RlModelStateInitialise();
     status |= RlLightGroupInitialise();
@@ -76,6 +79,7 @@ LtStatus Terminate()
     status |= RlVertexShaderDestroy();
     status |= RlPipelineShadersDestroy();
     status |= RlMaterialTerminate();
+    status |= RlAATerminate();
     status |= FakeShadingImageStepsTerminate();
     if (RlShadingContext *c = RlShadingContextGet())
         status |= RlShaderGlobalsTerminate(c);
