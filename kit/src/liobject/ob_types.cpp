@@ -1037,7 +1037,8 @@ LtStatus RlObjectStreamSkipToEnd(RlObjectStream *s)
         // Views are copied when met again, except while skipping: the one
         // made here goes once the skip is done, like a reader's object.
         const bool copiedWhenMet = t && t->code == kViewType;
-        if (object && t && SharedCode(code) && (t->flags == 4 || copiedWhenMet) && t->reference && t->deallocator) {
+        if (object && t && SharedCode(code) && (t->flags == 4 || copiedWhenMet) && t->reference &&
+            t->deallocator) {
             if (!t->lastKnown)
                 made.emplace_back(t, object);
             continue;
