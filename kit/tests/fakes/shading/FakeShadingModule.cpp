@@ -116,6 +116,14 @@ LtStatus CallBacks(int flags, LtNat32 code, LtFunc *value)
 {
     if (code == 0x50008)
         return RlRayTraceCallBacks(flags, code, value);
+    // The six noise slots take what is installed; they hand out nothing.
+    if (code >= 0x50009 && code <= 0x5000E) {
+        RlShadingContext *c = RlShadingContextGet();
+        if (!flags || !value || !c)
+            return 0x20000012;
+        c->noise[code - 0x50009] = *value;
+        return 0;
+    }
     if (flags || !value)
         return 0x20000012;
     switch (code) {
