@@ -14,6 +14,7 @@
 #include "lishaddb.h"
 #include "sh_pipe.h"
 #include "sh_light.h"
+#include "si_thred.h"
 
 #include <cstddef>
 
@@ -117,6 +118,8 @@ struct _LtMaterial
     RlPluginLightReference *pluginLights;
     RlPluginLightReference *pluginLightsByClass[kRlReflectanceClassCount];
     LtNat32 patchState;
+    // Its index in the image shader table of the image being shaded.
+    LtNat32 imageIndex;
 };
 
 constexpr LtNat32 kRlGlobalsTableSize = 100;
@@ -294,6 +297,10 @@ struct RlShadingContext
     LtInt32 usesUnitI;
     // The renderer's ray-trace callback (callback 0x50008).
     LtFunc rayTraceCallback;
+
+    // The image shader table of this context: the main record's points at
+    // the real materials and shaders, a thread copy's at its duplicates.
+    RlImageShaderTable imageShaders;
 };
 
 // The services of the shading module's entry and of the shade contexts

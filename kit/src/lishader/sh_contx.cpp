@@ -71,6 +71,8 @@ LtStatus RlShadingContextCopy(void *record, void **out)
     copy->scratchBuffer = LiAllocate(kScratchBytes);
     copy->imageInProgress = 0;
     status = RlLightGroupStateDuplicate(&main->lightGroups, &copy->lightGroups);
+    // The thread's own duplicates of the image's shaders and materials.
+    status |= RlImageShaderTableThreadCopy(&copy->imageShaders);
     // A new render thread's shading is not up until it brings it up.
     copy->threadInitialised = 0;
     copy->intermediatePass = 0;
@@ -84,6 +86,7 @@ LtStatus RlShadingContextFree(void *record)
     if (!copy)
         return 0;
     LiDeallocate(copy->scratchBuffer);
+    RlImageShaderTableThreadFree(&copy->imageShaders);
     RlLightGroupStateRelease(&copy->lightGroups);
     RlShaderGlobalsThreadDestroy(copy);
     LiDeallocate(copy);

@@ -5,6 +5,7 @@
 #include "sh_state.h"
 #include "sh_span.h"
 #include "sh_rayrq.h"
+#include "si_noise.h"
 
 #include <string>
 
@@ -50,6 +51,8 @@ LtStatus Initialise()
     status |= RlLightGroupInitialise();
     status |= RlLightPoolCreate(&c->lightGroups);
     status |= RlReflectanceClassesInitialise();
+    status |= RlNoiseInitialise();
+    status |= RlImageShaderTableInitialise(&c->imageShaders);
     return status;
 }
 
@@ -70,11 +73,13 @@ LtStatus Terminate()
     LtStatus status = RlReflectanceClassesTerminate();
     status |= RlModelStateTerminate();
     if (RlShadingContext *c = RlShadingContextGet()) {
+        status |= RlImageShaderTableTerminate(&c->imageShaders);
         status |= RlLightGroupTerminate();
         status |= RlLightPoolDestroy(&c->lightGroups);
     }
     status |= RlVertexShaderDestroy();
     status |= RlPipelineShadersDestroy();
+    status |= RlNoiseTerminate();
     status |= RlMaterialTerminate();
     status |= FakeShadingImageStepsTerminate();
     if (RlShadingContext *c = RlShadingContextGet())

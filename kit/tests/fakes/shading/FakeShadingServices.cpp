@@ -27,6 +27,11 @@ LtStatus AntiAliasingEvent(RlShadingContext *, LtNat32, void *)
 
 } // namespace
 
+LtStatus FakeShadingServicesCall(const char *name)
+{
+    return Called(name);
+}
+
 FakeShadingServicesRecord &FakeShadingServices()
 {
     static FakeShadingServicesRecord record;
@@ -77,35 +82,6 @@ LtStatus LiLightShadingThreadBegin(LtNat32 *flags)
 LtStatus LiLightShadingThreadEnd(void)
 {
     return Called("light thread end");
-}
-
-LtStatus RlImageShaderTableBuild(void *table)
-{
-    LtStatus status = Called("table build");
-    ++FakeShadingServices().tablesBuilt;
-    *static_cast<void **>(table) = &FakeShadingServices().tableNeedsRayTracing;
-    return status;
-}
-
-LtStatus RlImageShaderTableClear(void *table)
-{
-    *static_cast<void **>(table) = nullptr;
-    return Called("table clear");
-}
-
-LtNat32 RlImageShaderTableNeedsRayTracing(void *table)
-{
-    return table ? *static_cast<LtNat32 *>(table) : 0;
-}
-
-LtStatus RlImageShadersPrerender(void)
-{
-    return Called("prerender");
-}
-
-LtStatus RlImageShadersPostrender(void)
-{
-    return Called("postrender");
 }
 
 void RlAAModeApply(void)
