@@ -229,7 +229,9 @@ struct RlShadingContext
     RlFreeList *lightFreeLists[3];
     void *lightGroupState[5];
     void *reflectanceClassTable[3];
-    void *imageShaderTable;
+    // The main record's table points at the real materials and shaders, a
+    // thread copy's at that thread's duplicates.
+    RlImageShaderTable imageShaderTable;
     LtFunc pixelPolygonService;
     double imageDefaultScale;
     double textureSharpness;
@@ -297,10 +299,6 @@ struct RlShadingContext
     LtInt32 usesUnitI;
     // The renderer's ray-trace callback (callback 0x50008).
     LtFunc rayTraceCallback;
-
-    // The image shader table of this context: the main record's points at
-    // the real materials and shaders, a thread copy's at its duplicates.
-    RlImageShaderTable imageShaders;
 };
 
 // The services of the shading module's entry and of the shade contexts

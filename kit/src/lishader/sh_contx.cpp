@@ -72,7 +72,7 @@ LtStatus RlShadingContextCopy(void *record, void **out)
     copy->imageInProgress = 0;
     status = RlLightGroupStateDuplicate(&main->lightGroups, &copy->lightGroups);
     // The thread's own duplicates of the image's shaders and materials.
-    status |= RlImageShaderTableThreadCopy(&copy->imageShaders);
+    status |= RlImageShaderTableThreadCopy(&copy->imageShaderTable);
     // A new render thread's shading is not up until it brings it up.
     copy->threadInitialised = 0;
     copy->intermediatePass = 0;
@@ -86,7 +86,7 @@ LtStatus RlShadingContextFree(void *record)
     if (!copy)
         return 0;
     LiDeallocate(copy->scratchBuffer);
-    RlImageShaderTableThreadFree(&copy->imageShaders);
+    RlImageShaderTableThreadFree(&copy->imageShaderTable);
     RlLightGroupStateRelease(&copy->lightGroups);
     RlShaderGlobalsThreadDestroy(copy);
     LiDeallocate(copy);

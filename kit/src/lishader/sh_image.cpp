@@ -49,7 +49,7 @@ LtStatus EndImage(RlShadingContext *c)
         status |= RlPluginLightsImageEnd();
     if (LiLightShadingEnd)
         status |= LiLightShadingEnd();
-    status |= RlImageShaderTableClear(&c->imageShaders);
+    status |= RlImageShaderTableClear(&c->imageShaderTable);
     if (RlAAEventHandlerUnregister)
         status |= RlAAEventHandlerUnregister();
     c->interactivePass = 0;
@@ -139,7 +139,7 @@ LtStatus LiShadingInitialiseImage(LtInt32 method)
         return 0;
     c->imageInitialised = 1;
 
-    LtStatus status = RlImageShaderTableBuild(&c->imageShaders);
+    LtStatus status = RlImageShaderTableBuild(&c->imageShaderTable);
     BindProjection(c, g);
     LtNat32 lightWord = 0;
     if (LiLightShadingBegin)
@@ -225,7 +225,7 @@ LtStatus LiShadingInitialiseThread(LtInt32)
     }
     // Bit 0x10000 of light shading's flag word asks for the ray-trace
     // thread callback.
-    bool tableNeeds = RlImageShaderTableNeedsRayTracing(&c->imageShaders) != 0;
+    bool tableNeeds = RlImageShaderTableNeedsRayTracing(&c->imageShaderTable) != 0;
     auto begin = reinterpret_cast<RlRayThreadFunc>(c->rayCoreServices[kRlRayThreadBegin]);
     if (c->rayTraceHooksEnabled && (rayTraced || tableNeeds || (lightFlags & 0x10000)) && begin)
         status |= begin();

@@ -266,11 +266,11 @@ void SetIdentity(double *m)
 LtStatus Visit(LtStatus (*pass)(LtShader))
 {
     RlShadingContext *c = RlShadingContextGet();
-    if (!c || !c->imageShaders.shaders)
+    if (!c || !c->imageShaderTable.shaders)
         return 0;
     LtStatus status = 0;
-    for (LtNat32 i = 0; i < c->imageShaders.shaderCount; ++i)
-        status |= pass(c->imageShaders.shaders[i]);
+    for (LtNat32 i = 0; i < c->imageShaderTable.shaderCount; ++i)
+        status |= pass(c->imageShaderTable.shaders[i]);
     return status;
 }
 
@@ -305,16 +305,18 @@ LtStatus RlTextureSpaceStateDestroy(RlTextureSpaceState *state)
     return 0;
 }
 
-LtStatus RlImageShaderTableInitialise(RlImageShaderTable *table)
+LtStatus RlImageShaderTableInitialise(void *record)
 {
+    auto *table = static_cast<RlImageShaderTable *>(record);
     if (!table)
         return 0x20000012;
     *table = RlImageShaderTable{};
     return 0;
 }
 
-LtStatus RlImageShaderTableBuild(RlImageShaderTable *table)
+LtStatus RlImageShaderTableBuild(void *record)
 {
+    auto *table = static_cast<RlImageShaderTable *>(record);
     RlShadingContext *c = RlShadingContextGet();
     if (!table || !c)
         return 0x20000012;
@@ -368,8 +370,9 @@ LtStatus RlImageShaderTableBuild(RlImageShaderTable *table)
     return 0;
 }
 
-LtStatus RlImageShaderTableClear(RlImageShaderTable *table)
+LtStatus RlImageShaderTableClear(void *record)
 {
+    auto *table = static_cast<RlImageShaderTable *>(record);
     if (!table)
         return 0x20000012;
     FreeArrays(table);
@@ -377,8 +380,9 @@ LtStatus RlImageShaderTableClear(RlImageShaderTable *table)
     return 0;
 }
 
-LtStatus RlImageShaderTableTerminate(RlImageShaderTable *table)
+LtStatus RlImageShaderTableTerminate(void *record)
 {
+    auto *table = static_cast<RlImageShaderTable *>(record);
     if (!table)
         return 0x20000012;
     FreeArrays(table);
@@ -386,8 +390,9 @@ LtStatus RlImageShaderTableTerminate(RlImageShaderTable *table)
     return 0;
 }
 
-LtNat32 RlImageShaderTableNeedsRayTracing(RlImageShaderTable *table)
+LtNat32 RlImageShaderTableNeedsRayTracing(void *record)
 {
+    auto *table = static_cast<RlImageShaderTable *>(record);
     return table && table->materialFlags ? 1 : 0;
 }
 
@@ -401,8 +406,9 @@ LtStatus RlImageShadersPostrender(void)
     return Visit(LiShaderPostrender);
 }
 
-LtStatus RlImageShaderTableThreadCopy(RlImageShaderTable *table)
+LtStatus RlImageShaderTableThreadCopy(void *record)
 {
+    auto *table = static_cast<RlImageShaderTable *>(record);
     if (!table)
         return 0x20000012;
     const RlImageShaderTable main = *table;
@@ -462,8 +468,9 @@ LtStatus RlImageShaderTableThreadCopy(RlImageShaderTable *table)
     return 0;
 }
 
-LtStatus RlImageShaderTableThreadFree(RlImageShaderTable *table)
+LtStatus RlImageShaderTableThreadFree(void *record)
 {
+    auto *table = static_cast<RlImageShaderTable *>(record);
     if (!table)
         return 0x20000012;
     for (LtNat32 i = 0; i < table->shaderCount; ++i)
@@ -475,8 +482,9 @@ LtStatus RlImageShaderTableThreadFree(RlImageShaderTable *table)
     return 0;
 }
 
-LtInt32 RlImageTextureSpaceSlotAllocate(RlImageShaderTable *table)
+LtInt32 RlImageTextureSpaceSlotAllocate(void *record)
 {
+    auto *table = static_cast<RlImageShaderTable *>(record);
     if (!table)
         return -1;
     for (LtNat32 i = 0; i < table->textureSpaceSlotCount; ++i)
@@ -498,8 +506,9 @@ LtInt32 RlImageTextureSpaceSlotAllocate(RlImageShaderTable *table)
     return static_cast<LtInt32>(table->textureSpaceSlotCount++);
 }
 
-LtStatus RlImageTextureSpaceSlotFree(RlImageShaderTable *table, LtNat32 index)
+LtStatus RlImageTextureSpaceSlotFree(void *record, LtNat32 index)
 {
+    auto *table = static_cast<RlImageShaderTable *>(record);
     if (!table || table->textureSpaceSlotCount == 0)
         return 0;
     if (index >= table->textureSpaceSlotCount)
@@ -509,8 +518,9 @@ LtStatus RlImageTextureSpaceSlotFree(RlImageShaderTable *table, LtNat32 index)
     return status;
 }
 
-RlTextureSpaceState *RlImageTextureSpaceSlotGet(RlImageShaderTable *table, LtNat32 index)
+RlTextureSpaceState *RlImageTextureSpaceSlotGet(void *record, LtNat32 index)
 {
+    auto *table = static_cast<RlImageShaderTable *>(record);
     return table && index < table->textureSpaceSlotCount ? table->textureSpaceSlots[index] : nullptr;
 }
 

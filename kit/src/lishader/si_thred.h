@@ -31,6 +31,9 @@ struct RlTextureSpaceState
 LI_EXPORT RlTextureSpaceState *RlTextureSpaceStateCreate(void);
 LI_EXPORT LtStatus RlTextureSpaceStateDestroy(RlTextureSpaceState *state);
 
+// The table functions take the table as an untyped pointer (the address
+// of the shading context's imageShaderTable), as the module entry and the
+// image set-up hand it on.
 struct RlImageShaderTable
 {
     _LtMaterial **materials;
@@ -44,7 +47,7 @@ struct RlImageShaderTable
 };
 
 // Every word := 0.
-LI_EXPORT LtStatus RlImageShaderTableInitialise(RlImageShaderTable *table);
+LI_EXPORT LtStatus RlImageShaderTableInitialise(void *table);
 // Collects the materials of the scene's primitive list (and of the lists
 // nested in groups and instances) with the shaders each holds, then the
 // background, foreground, pipeline, vertex and shadow-map pipeline shaders
@@ -52,15 +55,15 @@ LI_EXPORT LtStatus RlImageShaderTableInitialise(RlImageShaderTable *table);
 // passes its arguments on; numbers them in the walking order of the
 // collecting hash tables (each material's image index, each shader's
 // slot). Out of memory answers 0x40000006 and leaves the table empty.
-LI_EXPORT LtStatus RlImageShaderTableBuild(RlImageShaderTable *table);
+LI_EXPORT LtStatus RlImageShaderTableBuild(void *table);
 // Frees both arrays and clears the counts and flags; the texture-space
 // slots stay.
-LI_EXPORT LtStatus RlImageShaderTableClear(RlImageShaderTable *table);
+LI_EXPORT LtStatus RlImageShaderTableClear(void *table);
 // Frees both arrays and every texture-space state; clears all but the
 // material flags.
-LI_EXPORT LtStatus RlImageShaderTableTerminate(RlImageShaderTable *table);
+LI_EXPORT LtStatus RlImageShaderTableTerminate(void *table);
 // Whether some collected material's flag word is set (it needs rays).
-LI_EXPORT LtNat32 RlImageShaderTableNeedsRayTracing(RlImageShaderTable *table);
+LI_EXPORT LtNat32 RlImageShaderTableNeedsRayTracing(void *table);
 // LiShaderPrerender (LiShaderPostrender) on every shader of the current
 // shading context's table in index order; the OR of the results, every
 // shader visited even after a failure.
@@ -71,14 +74,14 @@ LI_EXPORT LtStatus RlImageShadersPostrender(void);
 // the duplicate shaders by slot) and makes a fresh state for every
 // texture-space slot in use. On failure (0x40000006) everything made is
 // freed and the copy is left empty, holding nothing of the main table.
-LI_EXPORT LtStatus RlImageShaderTableThreadCopy(RlImageShaderTable *table);
+LI_EXPORT LtStatus RlImageShaderTableThreadCopy(void *table);
 // Frees a thread copy's duplicates, states and arrays.
-LI_EXPORT LtStatus RlImageShaderTableThreadFree(RlImageShaderTable *table);
+LI_EXPORT LtStatus RlImageShaderTableThreadFree(void *table);
 // The first free slot gets a new state, else the array grows by one; the
 // index, or -1 when memory runs out.
-LI_EXPORT LtInt32 RlImageTextureSpaceSlotAllocate(RlImageShaderTable *table);
-LI_EXPORT LtStatus RlImageTextureSpaceSlotFree(RlImageShaderTable *table, LtNat32 index);
-LI_EXPORT RlTextureSpaceState *RlImageTextureSpaceSlotGet(RlImageShaderTable *table, LtNat32 index);
+LI_EXPORT LtInt32 RlImageTextureSpaceSlotAllocate(void *table);
+LI_EXPORT LtStatus RlImageTextureSpaceSlotFree(void *table, LtNat32 index);
+LI_EXPORT RlTextureSpaceState *RlImageTextureSpaceSlotGet(void *table, LtNat32 index);
 
 // Per-thread duplicates of material records: a duplicate shares every
 // shader and list of the original until re-pointed, and owns none of them.

@@ -30,7 +30,7 @@ void BM_TableThreadCopy(benchmark::State &state)
 {
     RlShadingContext *c = RlShadingContextGet();
     for (auto _ : state) {
-        RlImageShaderTable copy = c->imageShaders;
+        RlImageShaderTable copy = c->imageShaderTable;
         RlImageShaderTableThreadCopy(&copy);
         benchmark::DoNotOptimize(copy.materials);
         RlImageShaderTableThreadFree(&copy);
@@ -95,12 +95,13 @@ int main(int argc, char **argv)
     }
     FakeScenePrimitiveList() = &ring[kMaterials - 1];
     RlShadingContext *c = RlShadingContextGet();
-    if (RlImageShaderTableBuild(&c->imageShaders) != 0 || c->imageShaders.materialCount != kMaterials) {
+    if (RlImageShaderTableBuild(&c->imageShaderTable) != 0 ||
+        c->imageShaderTable.materialCount != kMaterials) {
         std::fprintf(stderr, "the table did not take the %d materials\n", kMaterials);
         return 1;
     }
-    std::printf("table: %u materials, %u shaders; record %zu bytes\n", c->imageShaders.materialCount,
-                c->imageShaders.shaderCount, sizeof(RlShadingContext));
+    std::printf("table: %u materials, %u shaders; record %zu bytes\n", c->imageShaderTable.materialCount,
+                c->imageShaderTable.shaderCount, sizeof(RlShadingContext));
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -108,7 +109,7 @@ int main(int argc, char **argv)
     reporter.PrintRatios({{"BM_TableThreadCopy" + rounds, "BM_RecordMemcpy" + rounds},
                           {"BM_ContextThreadCopy" + rounds, "BM_RecordMemcpy" + rounds}});
     benchmark::Shutdown();
-    RlImageShaderTableClear(&c->imageShaders);
+    RlImageShaderTableClear(&c->imageShaderTable);
     FakeScenePrimitiveList() = nullptr;
     for (LtMaterial m : materials)
         LiMaterialDestroy(m);

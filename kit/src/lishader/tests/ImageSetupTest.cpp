@@ -188,7 +188,7 @@ protected:
     // Whether the image shader table holds the scene's material.
     bool TableHoldsTheScene() const
     {
-        const RlImageShaderTable &t = context->imageShaders;
+        const RlImageShaderTable &t = context->imageShaderTable;
         return t.materialCount == 1 && t.materials && t.materials[0] == sceneMaterial;
     }
     RlEventHandler *events = nullptr;
@@ -313,9 +313,9 @@ TEST_F(ImageSetupTest, StepsRunInOrderAndASecondInitialiseOnlyRepeatsTheFirstSte
     ASSERT_EQ(LiShadingTerminateImage(0), 0u);
     EXPECT_EQ(FakeShadingServicesLog(),
               "postrender classes end light thread end plug-in end light end aa unregister");
-    EXPECT_EQ(context->imageShaders.materials, nullptr);
-    EXPECT_EQ(context->imageShaders.shaders, nullptr);
-    EXPECT_EQ(context->imageShaders.shaderCount, 0u);
+    EXPECT_EQ(context->imageShaderTable.materials, nullptr);
+    EXPECT_EQ(context->imageShaderTable.shaders, nullptr);
+    EXPECT_EQ(context->imageShaderTable.shaderCount, 0u);
     EXPECT_EQ(Log(), "event 2");
     EXPECT_EQ(g_rayEnds, 2);
     EXPECT_EQ(context->imageInitialised, 0);
@@ -344,8 +344,8 @@ TEST_F(ImageSetupTest, AFailingStepRollsEverythingBack)
         EXPECT_EQ(context->interactivePass, 0);
         EXPECT_EQ(FakeShadingServices().aaHandler, nullptr);
         std::string log = FakeShadingServicesLog();
-        EXPECT_EQ(context->imageShaders.materials, nullptr);
-        EXPECT_EQ(context->imageShaders.shaderCount, 0u);
+        EXPECT_EQ(context->imageShaderTable.materials, nullptr);
+        EXPECT_EQ(context->imageShaderTable.shaderCount, 0u);
         EXPECT_NE(log.find("light thread end plug-in end light end aa unregister"), std::string::npos) << log;
         EXPECT_EQ(Log(), "event 1, event 2");
         // Nothing is left half done: the next image sets up in full.

@@ -78,7 +78,7 @@ protected:
     void TearDown() override
     {
         FakeScenePrimitiveList() = nullptr;
-        RlImageShaderTableClear(&context->imageShaders);
+        RlImageShaderTableClear(&context->imageShaderTable);
         for (LtMaterial m : materials)
             LiMaterialDestroy(m);
         ShadingTest::TearDown();
@@ -119,7 +119,7 @@ protected:
             nodes[i].next = &nodes[i + 1 < nodes.size() ? i + 1 : first];
         return &nodes.back();
     }
-    const RlImageShaderTable &Table() const { return context->imageShaders; }
+    const RlImageShaderTable &Table() const { return context->imageShaderTable; }
     int Occurrences(LtShader s) const
     {
         return static_cast<int>(std::count(Table().shaders, Table().shaders + Table().shaderCount, s));
@@ -138,7 +138,7 @@ TEST_F(ImageShaderTableTest, PrimitivesSharingAMaterialGiveOneEntryAndTheFirstTe
     LtShader first = Made(kRlTextureSpaceClass, "space"), second = Made(kRlTextureSpaceClass, "space");
     LtMaterial other = Material();
     Scene({{shared, first}, {shared, second}, {other, nullptr}});
-    ASSERT_EQ(RlImageShaderTableBuild(&context->imageShaders), 0u);
+    ASSERT_EQ(RlImageShaderTableBuild(&context->imageShaderTable), 0u);
     ASSERT_EQ(Table().materialCount, 2u);
     EXPECT_NE(std::find(Table().materials, Table().materials + 2, shared), Table().materials + 2);
     EXPECT_NE(std::find(Table().materials, Table().materials + 2, other), Table().materials + 2);
@@ -167,7 +167,7 @@ TEST_F(ImageShaderTableTest, ShaderArgumentsAreEnteredOnceAndOnlyWhenPassedOn)
     LtMaterial n = Material(b);
     LtMaterial o = Material(closed);
     Scene({{m, nullptr}, {n, nullptr}, {o, nullptr}});
-    ASSERT_EQ(RlImageShaderTableBuild(&context->imageShaders), 0u);
+    ASSERT_EQ(RlImageShaderTableBuild(&context->imageShaderTable), 0u);
     EXPECT_EQ(Occurrences(leaf), 1);
     EXPECT_EQ(Occurrences(a), 1);
     EXPECT_EQ(Occurrences(b), 1);
@@ -186,7 +186,7 @@ TEST_F(ImageShaderTableTest, AShaderGraphThatLeadsBackToItselfIsCollectedOnce)
         ASSERT_EQ(LiShaderSetArg(shader, argument, &v), 0u);
     }
     Scene({{Material(a), nullptr}});
-    ASSERT_EQ(RlImageShaderTableBuild(&context->imageShaders), 0u);
+    ASSERT_EQ(RlImageShaderTableBuild(&context->imageShaderTable), 0u);
     EXPECT_EQ(Occurrences(a), 1);
     EXPECT_EQ(Occurrences(b), 1);
     EXPECT_EQ(Occurrences(c), 1);
@@ -195,7 +195,7 @@ TEST_F(ImageShaderTableTest, AShaderGraphThatLeadsBackToItselfIsCollectedOnce)
 TEST_F(ImageShaderTableTest, ImageWideShadersAreCollectedOnceWithOrWithoutAScene)
 {
     // No scene, no background, foreground or tone list.
-    ASSERT_EQ(RlImageShaderTableBuild(&context->imageShaders), 0u);
+    ASSERT_EQ(RlImageShaderTableBuild(&context->imageShaderTable), 0u);
     EXPECT_EQ(Table().materialCount, 0u);
     EXPECT_EQ(Table().materials, nullptr);
     EXPECT_EQ(Occurrences(context->pipelineShader), 1);
@@ -213,8 +213,8 @@ TEST_F(ImageShaderTableTest, ImageWideShadersAreCollectedOnceWithOrWithoutAScene
     LtMaterial m = Material();
     m->slots[kRlSlotPipeline] = context->pipelineShader;
     Scene({{m, nullptr}});
-    ASSERT_EQ(RlImageShaderTableClear(&context->imageShaders), 0u);
-    LtStatus status = RlImageShaderTableBuild(&context->imageShaders);
+    ASSERT_EQ(RlImageShaderTableClear(&context->imageShaderTable), 0u);
+    LtStatus status = RlImageShaderTableBuild(&context->imageShaderTable);
     m->slots[kRlSlotPipeline] = nullptr;
     context->backgroundShader = context->foregroundShader = nullptr;
     context->toneList = nullptr;
@@ -242,7 +242,7 @@ TEST_F(ImageShaderTableTest, GroupsAndInstancesBringTheirNestedLists)
     Scene({group, polygon, {nullptr, nullptr, 9, nullptr}});
     FakeScenePrimitiveList()->data = &primitives.back();
     primitives.back().nested = FakeScenePrimitiveList();
-    ASSERT_EQ(RlImageShaderTableBuild(&context->imageShaders), 0u);
+    ASSERT_EQ(RlImageShaderTableBuild(&context->imageShaderTable), 0u);
     EXPECT_EQ(Table().materialCount, 3u);
     for (LtMaterial m : {top, inner, deeper})
         EXPECT_NE(std::find(Table().materials, Table().materials + Table().materialCount, m),
@@ -257,7 +257,7 @@ TEST_F(ImageShaderTableTest, PrerenderAndPostrenderVisitEveryShaderAndOrTheAnswe
     // Nothing built: nothing to visit.
     EXPECT_EQ(RlImageShadersPrerender(), 0u);
     EXPECT_EQ(Passes().prerenders, 0);
-    ASSERT_EQ(RlImageShaderTableBuild(&context->imageShaders), 0u);
+    ASSERT_EQ(RlImageShaderTableBuild(&context->imageShaderTable), 0u);
     struct
     {
         LtStatus answer, combined;
@@ -278,12 +278,12 @@ TEST_F(ImageShaderTableTest, AThreadCopyWorksOnDuplicatesRepointedBySlot)
     LtMaterial n = Material(leaf);
     ASSERT_EQ(RlMaterialOverrideSet(n, kRlColourClass, leaf), 0u);
     Scene({{m, nullptr}, {n, nullptr}});
-    ASSERT_EQ(RlImageShaderTableBuild(&context->imageShaders), 0u);
-    ASSERT_GE(RlImageTextureSpaceSlotAllocate(&context->imageShaders), 0);
-    ASSERT_GE(RlImageTextureSpaceSlotAllocate(&context->imageShaders), 0);
-    ASSERT_EQ(RlImageTextureSpaceSlotFree(&context->imageShaders, 0), 0u);
+    ASSERT_EQ(RlImageShaderTableBuild(&context->imageShaderTable), 0u);
+    ASSERT_GE(RlImageTextureSpaceSlotAllocate(&context->imageShaderTable), 0);
+    ASSERT_GE(RlImageTextureSpaceSlotAllocate(&context->imageShaderTable), 0);
+    ASSERT_EQ(RlImageTextureSpaceSlotFree(&context->imageShaderTable, 0), 0u);
 
-    RlImageShaderTable copy = context->imageShaders;
+    RlImageShaderTable copy = context->imageShaderTable;
     ASSERT_EQ(RlImageShaderTableThreadCopy(&copy), 0u);
     const RlImageShaderTable &main = Table();
     ASSERT_EQ(copy.shaderCount, main.shaderCount);
@@ -318,14 +318,14 @@ TEST_F(ImageShaderTableTest, AThreadCopyWorksOnDuplicatesRepointedBySlot)
     EXPECT_EQ(copy.shaders, nullptr);
     EXPECT_EQ(copy.materials, nullptr);
     EXPECT_EQ(copy.textureSpaceSlots, nullptr);
-    ASSERT_EQ(RlImageShaderTableTerminate(&context->imageShaders), 0u);
+    ASSERT_EQ(RlImageShaderTableTerminate(&context->imageShaderTable), 0u);
     EXPECT_EQ(Table().textureSpaceSlotCount, 0u);
 }
 
 TEST_F(ImageShaderTableTest, RenderThreadsGetTheirCopiesThroughTheKit)
 {
     Scene({{Material(Made(kRlColourClass, "counted")), nullptr}});
-    ASSERT_EQ(RlImageShaderTableBuild(&context->imageShaders), 0u);
+    ASSERT_EQ(RlImageShaderTableBuild(&context->imageShaderTable), 0u);
     const RlImageShaderTable main = Table();
     RlImageShaderTable seen{};
     LtStatus copied = 1;
@@ -333,7 +333,7 @@ TEST_F(ImageShaderTableTest, RenderThreadsGetTheirCopiesThroughTheKit)
     std::thread worker([&] {
         copied = LiContextCopy();
         if (RlShadingContext *mine = RlShadingContextGet(); copied == 0 && mine) {
-            seen = mine->imageShaders;
+            seen = mine->imageShaderTable;
             if (seen.materialCount)
                 seen.materialFlags = seen.materials[0] != main.materials[0];
         }
@@ -350,7 +350,7 @@ TEST_F(ImageShaderTableTest, RenderThreadsGetTheirCopiesThroughTheKit)
 
 TEST_F(ImageShaderTableTest, AFreeTextureSpaceSlotIsReusedBeforeTheArrayGrows)
 {
-    RlImageShaderTable *t = &context->imageShaders;
+    RlImageShaderTable *t = &context->imageShaderTable;
     EXPECT_EQ(RlImageTextureSpaceSlotFree(t, 0), 0u);
     EXPECT_EQ(RlImageTextureSpaceSlotAllocate(t), 0);
     EXPECT_EQ(RlImageTextureSpaceSlotAllocate(t), 1);

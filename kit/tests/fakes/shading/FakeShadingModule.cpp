@@ -52,7 +52,7 @@ LtStatus Initialise()
     status |= RlLightPoolCreate(&c->lightGroups);
     status |= RlReflectanceClassesInitialise();
     status |= RlNoiseInitialise();
-    status |= RlImageShaderTableInitialise(&c->imageShaders);
+    status |= RlImageShaderTableInitialise(&c->imageShaderTable);
     return status;
 }
 
@@ -73,7 +73,7 @@ LtStatus Terminate()
     LtStatus status = RlReflectanceClassesTerminate();
     status |= RlModelStateTerminate();
     if (RlShadingContext *c = RlShadingContextGet()) {
-        status |= RlImageShaderTableTerminate(&c->imageShaders);
+        status |= RlImageShaderTableTerminate(&c->imageShaderTable);
         status |= RlLightGroupTerminate();
         status |= RlLightPoolDestroy(&c->lightGroups);
     }
