@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 LI_EXPORT LtShader LiPrimitiveGetTextureSpace(_LtPrimitive *primitive) __attribute__((weak));
@@ -189,51 +190,48 @@ struct Builder
         return status;
     }
 
-    // The primitives of a ring known by its last node, first to last; the
-    // nested lists of groups and instances are kept to walk afterwards.
+    // The primitives of a ring known by its last node, first to last, a
+    // group's or instance's nested list walked where it is met. The walk
+    // keeps its own stack of rings under way; a list already walked (the
+    // same group under two instances, or a group holding itself) is not
+    // walked again, as it could bring nothing new.
     LtStatus Gather(RlGenericReference *ring)
     {
-        std::vector<RlGenericReference *> rings;
-        if (ring)
-            rings.push_back(ring);
-        std::vector<RlGenericReference *> seen;
-        while (!rings.empty()) {
-            RlGenericReference *list = rings.back();
-            rings.pop_back();
-            // A list met twice (an instance of the same group) is walked
-            // once; a group holding itself would otherwise never end.
-            bool again = false;
-            for (RlGenericReference *r : seen)
-                again = again || r == list;
-            if (again)
+        struct Position
+        {
+            RlGenericReference *list, *at;
+        };
+        std::vector<Position> stack;
+        std::unordered_set<RlGenericReference *> walked;
+        auto enter = [&](RlGenericReference *list) {
+            if (list && list->next && walked.insert(list).second)
+                stack.push_back({list, list->next});
+        };
+        enter(ring);
+        while (!stack.empty()) {
+            Position &top = stack.back();
+            RlGenericReference *at = top.at;
+            if (at == top.list || !at->next)
+                stack.pop_back();
+            else
+                top.at = at->next;
+            auto *primitive = static_cast<_LtPrimitive *>(at->data);
+            if (!primitive)
                 continue;
-            seen.push_back(list);
-            RlGenericReference *at = list->next;
-            for (;;) {
-                if (!at)
-                    break;
-                if (auto *primitive = static_cast<_LtPrimitive *>(at->data)) {
-                    _LtMaterial *m = LiPrimitiveGetMaterial ? LiPrimitiveGetMaterial(primitive) : nullptr;
-                    if (m) {
-                        materialFlags |= m->needsRayTracing;
-                        bool added = false;
-                        if (LtStatus status = materials.Add(m, &added))
-                            return status;
-                        if (added)
-                            if (LtStatus status = CollectMaterial(primitive, m))
-                                return status;
-                    }
-                    const LtNat32 kind = LiPrimitiveGetFlags ? LiPrimitiveGetFlags(primitive) & 0xF : 0;
-                    LtData nested{};
-                    if ((kind == kGroupKind || kind == kInstanceKind) && LiPrimitiveGetProperty &&
-                        LiPrimitiveGetProperty(primitive, kNestedListProperty, &nested) == 0 &&
-                        nested.value.ptr)
-                        rings.push_back(static_cast<RlGenericReference *>(nested.value.ptr));
-                }
-                if (at == list)
-                    break;
-                at = at->next;
+            if (_LtMaterial *m = LiPrimitiveGetMaterial ? LiPrimitiveGetMaterial(primitive) : nullptr) {
+                materialFlags |= m->needsRayTracing;
+                bool added = false;
+                if (LtStatus status = materials.Add(m, &added))
+                    return status;
+                if (added)
+                    if (LtStatus status = CollectMaterial(primitive, m))
+                        return status;
             }
+            const LtNat32 kind = LiPrimitiveGetFlags ? LiPrimitiveGetFlags(primitive) & 0xF : 0;
+            LtData nested{};
+            if ((kind == kGroupKind || kind == kInstanceKind) && LiPrimitiveGetProperty &&
+                LiPrimitiveGetProperty(primitive, kNestedListProperty, &nested) == 0)
+                enter(static_cast<RlGenericReference *>(nested.value.ptr));
         }
         return 0;
     }

@@ -226,27 +226,32 @@ TEST_F(ImageShaderTableTest, ImageWideShadersAreCollectedOnceWithOrWithoutAScene
     EXPECT_GT(Table().shaderCount, bare + 4);
 }
 
-TEST_F(ImageShaderTableTest, GroupsAndInstancesBringTheirNestedLists)
+TEST_F(ImageShaderTableTest, GroupsAndInstancesBringTheirNestedListsWhereTheyAreMet)
 {
     LtMaterial inner = Material(Made(kRlColourClass, "counted"));
     LtMaterial deeper = Material();
     LtMaterial ignored = Material();
+    LtShader innerSpace = Made(kRlTextureSpaceClass, "space"),
+             laterSpace = Made(kRlTextureSpaceClass, "space");
     RlGenericReference *deepList = Ring({{deeper, nullptr}});
-    RlGenericReference *innerList = Ring({{inner, nullptr}, {nullptr, nullptr, 10, deepList}});
+    RlGenericReference *innerList = Ring({{inner, innerSpace}, {nullptr, nullptr, 10, deepList}});
     RlGenericReference *notNested = Ring({{ignored, nullptr}});
     LtMaterial top = Material();
-    // A group, a polygon that holds a list in the property it lacks, and
-    // a group holding the list it is in.
+    // A group (kind 9 under other flag bits), a polygon that holds a list
+    // in the property it lacks, the group's material met again with another
+    // texture space after the group, and a group holding the list it is in.
     ShadedPrimitive group{top, nullptr, 0x109, innerList};
     ShadedPrimitive polygon{top, nullptr, 5, notNested};
-    Scene({group, polygon, {nullptr, nullptr, 9, nullptr}});
-    FakeScenePrimitiveList()->data = &primitives.back();
+    Scene({group, polygon, {inner, laterSpace}, {nullptr, nullptr, 9, nullptr}});
     primitives.back().nested = FakeScenePrimitiveList();
     ASSERT_EQ(RlImageShaderTableBuild(&context->imageShaderTable), 0u);
     EXPECT_EQ(Table().materialCount, 3u);
     for (LtMaterial m : {top, inner, deeper})
         EXPECT_NE(std::find(Table().materials, Table().materials + Table().materialCount, m),
                   Table().materials + Table().materialCount);
+    // The nested list was walked before the primitives after the group.
+    EXPECT_EQ(Occurrences(innerSpace), 1);
+    EXPECT_EQ(Occurrences(laterSpace), 0);
 }
 
 TEST_F(ImageShaderTableTest, PrerenderAndPostrenderVisitEveryShaderAndOrTheAnswers)
