@@ -72,6 +72,12 @@ TEST_F(NoiseTest, EveryFamilyAgreesWithAnIndependentModel)
 {
     char folder[] = "/tmp/noisereferenceXXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
+    // The folder goes however the test ends.
+    struct Remove
+    {
+        const char *path;
+        ~Remove() { std::filesystem::remove_all(path); }
+    } remove{folder};
     const std::string out = std::string(folder) + "/noise.txt";
     const std::string command =
         "/usr/bin/python3 " ZURTKIT_SOURCE_DIR "/src/lishader/tests/noise_reference.py " + out + " 10000";
@@ -94,7 +100,6 @@ TEST_F(NoiseTest, EveryFamilyAgreesWithAnIndependentModel)
         negative += p[0] < 0 || p[1] < 0 || p[2] < 0;
         nonZero += expected != 0;
     }
-    std::filesystem::remove_all(folder);
     for (int f = 0; f < 3; ++f)
         for (int k = 1; k <= 6; ++k)
             EXPECT_GE(counts[f][k], 10000) << f << ' ' << k;
