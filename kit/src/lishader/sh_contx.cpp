@@ -72,6 +72,8 @@ LtStatus RlShadingContextCopy(void *record, void **out)
     copy->scratchBuffer = LiAllocate(kScratchBytes);
     copy->imageInProgress = 0;
     status = RlLightGroupStateDuplicate(&main->lightGroups, &copy->lightGroups);
+    // The thread's own duplicates of the image's shaders and materials.
+    status |= RlImageShaderTableThreadCopy(&copy->imageShaderTable);
     // A new render thread's shading is not up until it brings it up.
     copy->threadInitialised = 0;
     copy->intermediatePass = 0;
@@ -91,6 +93,7 @@ LtStatus RlShadingContextFree(void *record)
     // Anti-aliasing: the thread's state.
     RlAAStateFree(static_cast<RlAAState *>(copy->aaState));
     LiDeallocate(copy->scratchBuffer);
+    RlImageShaderTableThreadFree(&copy->imageShaderTable);
     RlLightGroupStateRelease(&copy->lightGroups);
     RlShaderGlobalsThreadDestroy(copy);
     LiDeallocate(copy);

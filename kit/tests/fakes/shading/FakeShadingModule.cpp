@@ -6,6 +6,7 @@
 #include "sh_span.h"
 #include "sh_rayrq.h"
 #include "si_aautl.h"
+#include "si_noise.h"
 
 #include <string>
 
@@ -53,6 +54,8 @@ LtStatus Initialise()
     status |= RlLightGroupInitialise();
     status |= RlLightPoolCreate(&c->lightGroups);
     status |= RlReflectanceClassesInitialise();
+    status |= RlNoiseInitialise();
+    status |= RlImageShaderTableInitialise(&c->imageShaderTable);
     return status;
 }
 
@@ -73,11 +76,13 @@ LtStatus Terminate()
     LtStatus status = RlReflectanceClassesTerminate();
     status |= RlModelStateTerminate();
     if (RlShadingContext *c = RlShadingContextGet()) {
+        status |= RlImageShaderTableTerminate(&c->imageShaderTable);
         status |= RlLightGroupTerminate();
         status |= RlLightPoolDestroy(&c->lightGroups);
     }
     status |= RlVertexShaderDestroy();
     status |= RlPipelineShadersDestroy();
+    status |= RlNoiseTerminate();
     status |= RlMaterialTerminate();
     status |= RlAATerminate();
     status |= FakeShadingImageStepsTerminate();
@@ -120,6 +125,14 @@ LtStatus CallBacks(int flags, LtNat32 code, LtFunc *value)
 {
     if (code == 0x50008)
         return RlRayTraceCallBacks(flags, code, value);
+    // The six noise slots take what is installed; they hand out nothing.
+    if (code >= 0x50009 && code <= 0x5000E) {
+        RlShadingContext *c = RlShadingContextGet();
+        if (!flags || !value || !c)
+            return 0x20000012;
+        c->noise[code - 0x50009] = *value;
+        return 0;
+    }
     if (flags || !value)
         return 0x20000012;
     switch (code) {

@@ -22,6 +22,11 @@ LtStatus Called(const char *name)
 
 } // namespace
 
+LtStatus FakeShadingServicesCall(const char *name)
+{
+    return Called(name);
+}
+
 FakeShadingServicesRecord &FakeShadingServices()
 {
     static FakeShadingServicesRecord record;
@@ -67,35 +72,6 @@ LtStatus LiLightShadingThreadBegin(LtNat32 *flags)
 LtStatus LiLightShadingThreadEnd(void)
 {
     return Called("light thread end");
-}
-
-LtStatus RlImageShaderTableBuild(void *table)
-{
-    LtStatus status = Called("table build");
-    ++FakeShadingServices().tablesBuilt;
-    *static_cast<void **>(table) = &FakeShadingServices().tableNeedsRayTracing;
-    return status;
-}
-
-LtStatus RlImageShaderTableClear(void *table)
-{
-    *static_cast<void **>(table) = nullptr;
-    return Called("table clear");
-}
-
-LtNat32 RlImageShaderTableNeedsRayTracing(void *table)
-{
-    return table ? *static_cast<LtNat32 *>(table) : 0;
-}
-
-LtStatus RlImageShadersPrerender(void)
-{
-    return Called("prerender");
-}
-
-LtStatus RlImageShadersPostrender(void)
-{
-    return Called("postrender");
 }
 
 void RlAAModeApply(void)
