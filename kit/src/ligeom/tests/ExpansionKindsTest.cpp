@@ -221,7 +221,12 @@ TEST_F(ExpansionKinds, APolylineIsPlacedAndBecomesItsRibbon)
          3,
          {{-5, h, 0}, {5, h, 0}, {5, -h, 0}, {-5, -h, 0}}},
         {"no transform, polylines kept: nothing", false, false, 2 | 0x20000, 0, {}},
-        {"its own transform: a placed copy, even with a ribbon asked", true, false, 2, 5, {{-5, 3, 0}, {5, 3, 0}}},
+        {"its own transform: a placed copy, even with a ribbon asked",
+         true,
+         false,
+         2,
+         5,
+         {{-5, 3, 0}, {5, 3, 0}}},
         {"its own transform, recursively: the placed copy's ribbon",
          true,
          false,
@@ -344,8 +349,8 @@ TEST_F(ExpansionKinds, TheRequestCarriesTheModuleContentsParentsAncestorsAndText
         bool none, area, normal, parent, ancestors;
     } cases[] = {
         {"nothing asked, nothing added", nullptr, nullptr, 0, true, false, false, false, false},
-        {"nothing asked: the parent has no layout to join", nullptr, nullptr, 0x8000, true, false, false, false,
-         false},
+        {"nothing asked: the parent has no layout to join", nullptr, nullptr, 0x8000, true, false, false,
+         false, false},
         {"the request as it is", asked, nullptr, 0, false, true, false, false, false},
         {"the module's contents alone", nullptr, module, 0, false, false, true, false, false},
         {"both", asked, module, 0, false, true, true, false, false},
@@ -388,8 +393,8 @@ TEST_F(ExpansionKinds, TheRequestCarriesTheModuleContentsParentsAncestorsAndText
     klass.type = LtTypeGenericPtr;
     klass.value.ptr = klass_;
     ASSERT_EQ(LiPrimitiveSetProperty(eleven, LI_PROP_PRIM_PROCCLASS, &klass), 0u);
-    for (const auto &[request, seen] : {std::pair{LtContents(nullptr), RlGeomExpansionWorkContents(1)},
-                                        std::pair{asked, asked}}) {
+    for (const auto &[request, seen] :
+         {std::pair{LtContents(nullptr), RlGeomExpansionWorkContents(1)}, std::pair{asked, asked}}) {
         EXPECT_EQ(LiPrimitiveExpand(eleven, request, 0), nullptr);
         EXPECT_EQ(g_seen.primitive, eleven);
         EXPECT_EQ(g_seen.contents, seen);
@@ -404,9 +409,8 @@ TEST_F(ExpansionKinds, CopiesRecordTheirParentWhenAsked)
     LtPrimitive member = Keep(LiPrimitiveCreateProcedural(klass_, &data));
     ASSERT_FALSE(RlModelStores(member, LI_PROP_PRIM_PARENT));
     LtPrimitive instance = Instance({member});
-    for (const auto &[flags, parent] :
-         {std::pair{0u, LtPrimitive(nullptr)}, std::pair{0x20u, instance}, std::pair{0x4000u, instance},
-          std::pair{0x8000u, instance}}) {
+    for (const auto &[flags, parent] : {std::pair{0u, LtPrimitive(nullptr)}, std::pair{0x20u, instance},
+                                        std::pair{0x4000u, instance}, std::pair{0x8000u, instance}}) {
         LtReference *out = LiPrimitiveExpand(instance, nullptr, flags);
         const std::vector<LtPrimitive> items = RingPrimitives(out);
         ASSERT_EQ(items.size(), 1u);

@@ -87,7 +87,8 @@ TEST_F(TransformExpansionTest, APlacedCopyInALayoutWithoutTheTransformLeavesTheM
         auto *copy = static_cast<LtPrimitive>(node->data);
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(LiPrimitiveGetFlags(copy) & 0x200, 0u);
-        const double *placed = RlModelDoubles(copy, RlModelFirst(copy, LI_PROP_PRIM_VERTS), LI_PROP_VERT_WORLD);
+        const double *placed =
+            RlModelDoubles(copy, RlModelFirst(copy, LI_PROP_PRIM_VERTS), LI_PROP_VERT_WORLD);
         EXPECT_EQ(placed[0], 2);
         EXPECT_EQ(placed[1], 3);
         EXPECT_EQ(placed[2], 4);
