@@ -19,9 +19,12 @@
 #include "lirlaio.h"
 #include "lixform.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -185,6 +188,19 @@ protected:
         return Keep(static_cast<LtPrimitive>(read.value));
     }
     void Forget(LtPrimitive p) { std::erase(made_, p); }
+    // Keeps what a memory source holds as a seed of the archived-proxy fuzz
+    // target when the folder is named.
+    static void KeepSeed(LcDataSource *source, const std::string &name)
+    {
+        const char *dir = std::getenv("ZURTKIT_PROXY_ARCHIVE_SEED_DIR");
+        const void *bytes = nullptr;
+        if (!dir)
+            return;
+        const LtNat32 size =
+            RlArchiveMemorySourceGetData(reinterpret_cast<LcDataSourceMemory *>(source), &bytes);
+        std::ofstream(std::string(dir) + "/" + name, std::ios::binary)
+            .write(static_cast<const char *>(bytes), std::streamsize(size));
+    }
 
     LtProceduralClass solid_ = nullptr;
     std::vector<LtPrimitive> made_;
@@ -258,6 +274,8 @@ TEST_F(ProceduralArchive, ATopLevelMeshTravelsInsideItsProxyAndLoadsOnDemand)
         Recorded().clear();
         LcDataSource *source = Written(mesh, c.form);
         ASSERT_NE(source, nullptr);
+        if (c.form != Form::File)
+            KeepSeed(source, std::string(c.proxy ? "proxy-" : "mesh-") + Name(c.form));
         EXPECT_EQ(RecordedWith(1385).size(), c.proxy ? 1u : 0u);
         EXPECT_EQ(RecordedWith(1386).size(), c.proxy ? 1u : 0u);
         EXPECT_EQ(positions(mesh), at) << "the mesh stays the writer's";
@@ -331,8 +349,8 @@ TEST_F(ProceduralArchive, DamagedClassRecordsFailThePrimitive)
         bool reads = false;
     } cases[] = {
         {"as written", text, 1, true},
-        {"a second class record in the data's place",
-         text.substr(0, dataAt) + record + text.substr(dataEnd), 2},
+        {"a second class record in the data's place", text.substr(0, dataAt) + record + text.substr(dataEnd),
+         2},
         {"the class record in the bounds' place",
          text.substr(0, boundsAt) + record + text.substr(boundsEnd, classAt - boundsEnd) + nothing +
              text.substr(classEnd),
@@ -345,6 +363,10 @@ TEST_F(ProceduralArchive, DamagedClassRecordsFailThePrimitive)
         ASSERT_NE(s, nullptr);
         ASSERT_EQ(s->Write(c.damaged.data(), LtNat32(c.damaged.size())), 0u);
         ASSERT_EQ(s->CloseWriting(), 0u);
+        std::string seed = std::string("class-") + c.name;
+        std::replace(seed.begin(), seed.end(), ' ', '-');
+        std::erase(seed, '\'');
+        KeepSeed(s, seed);
         const int before = PrimitivesInUse();
         // A failed record fails inside the reader, which then hands up
         // nothing.
