@@ -182,3 +182,7 @@ LtStatus RlPolygonalPlace(LtPrimitive primitive, struct _LtTransform *transform)
 // Turns every polygon of three or more corners round (its vertex reference
 // ring reversed in place) and re-attaches the edges to the turned rings.
 LtStatus RlPolygonalReverse(LtPrimitive primitive);
+// Sets a primitive's ancestor information (LI_PROP_PRIM_ANCESTORS): a ring
+// it owns (flag 0x800000 set) or a value it does not (flag cleared); an
+// owned ring it held before goes.
+LtStatus RlPrimitiveSetSourceReference(LtPrimitive primitive, void *value, LtNat32 owned);
