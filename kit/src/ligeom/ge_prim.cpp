@@ -38,8 +38,6 @@ bool g_contentsChanging = false;
 // Set while a group, instance or procedural primitive is expanded: what it
 // makes takes its tag from the expansion, not from the counter.
 bool g_expansionMark = false;
-double g_sceneBounds[6] = {};
-bool g_sceneBoundsValid = false;
 
 // Scratch answers of get hooks for properties a contents does not store, one
 // set per thread: render threads read properties at once.
@@ -724,13 +722,6 @@ LtStatus RlPrimitiveTerminate(void)
     return status;
 }
 
-LtStatus RlBoundsInitialise(void)
-{
-    std::memset(g_sceneBounds, 0, sizeof g_sceneBounds);
-    g_sceneBoundsValid = false;
-    return 0;
-}
-
 LtStatus RlPrimitiveHooksSet()
 {
     struct Row
@@ -1188,23 +1179,8 @@ LtStatus LiPrimitiveSetBounds(LtPrimitive p, const double *bounds)
     LtStatus status = LiPrimitiveGetProperty(p, LI_PROP_PRIM_BOUNDS, &value);
     if (!(status & 2) && value.value.ptr)
         std::memcpy(value.value.ptr, bounds, 6 * sizeof(double));
-    g_sceneBoundsValid = false;
+    LiBoundsReset();
     return status;
-}
-
-LtStatus LiBoundsSet(const double *bounds)
-{
-    if (!bounds)
-        return 16;
-    std::memcpy(g_sceneBounds, bounds, sizeof g_sceneBounds);
-    g_sceneBoundsValid = true;
-    return 0;
-}
-
-LtStatus LiBoundsReset(void)
-{
-    g_sceneBoundsValid = false;
-    return 0;
 }
 
 // ---- Tag counter and expansion mark --------------------------------------------------------

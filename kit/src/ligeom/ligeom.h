@@ -271,6 +271,11 @@ LI_EXPORT LtStatus LiPrimitiveGetBounds(LtPrimitive primitive, double *bounds);
 LI_EXPORT LtStatus LiPrimitiveSetBounds(LtPrimitive primitive, const double *bounds);
 LI_EXPORT LtStatus LiBoundsSet(const double *bounds);
 LI_EXPORT LtStatus LiBoundsReset(void);
+// The scene box: the one set, else that of the current geometry's
+// primitives in world space (0x20000012 when there is none).
+LI_EXPORT LtStatus LiBoundsGet(double *bounds);
+// A primitive's box placed by its transform (flag 0x200).
+LtStatus RlPrimitiveGetWorldBounds(LtPrimitive primitive, double *bounds);
 // The primitive's own property record (class 1).
 LI_EXPORT void *RlPrimitiveRecord(LtPrimitive primitive);
 LtStatus RlPrimitiveFlagsApply(LtPrimitive primitive, LtNat32 bits, int set);
