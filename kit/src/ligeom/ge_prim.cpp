@@ -564,15 +564,17 @@ void *RlModelLink(LtPrimitive p, void *record, LtNat32 id, LtNat32 slot)
 bool RlModelSetLink(LtPrimitive p, void *record, LtNat32 id, void *object, LtNat32 slot)
 {
     unsigned char *place = RlModelPlace(p, record, id);
-    if (!place)
-        return false;
-    place += 4 * slot;
+    return place && RlModelSetLinkAt(place + 4 * slot, RlModelLinkKind(id), object);
+}
+
+bool RlModelSetLinkAt(unsigned char *place, LtNat32 kind, void *object)
+{
     const LtNat32 old = RlGeomKeyAt(place);
-    if (old && RlGeomKeyFind(old, RlModelLinkKind(id)) == object)
+    if (old && RlGeomKeyFind(old, kind) == object)
         return true;
     if (old)
         RlGeomKeyRemove(old);
-    return RlGeomKeyStore(place, object, RlModelLinkKind(id)) != 0 || !object;
+    return RlGeomKeyStore(place, object, kind) != 0 || !object;
 }
 
 void RlModelDropLinks(LtPrimitive p, LtNat32 kindPosition, void *record)
@@ -581,9 +583,11 @@ void RlModelDropLinks(LtPrimitive p, LtNat32 kindPosition, void *record)
     if (!l || !record)
         return;
     for (LtNat32 index = 0; index < kRlPropertyCapacity; ++index) {
+        if (!l->entries[index].size)
+            continue;
         const LtNat32 id = (kindPosition + 1) * 256 + index;
         const bool pointer = RlPropertyGetType(kindPosition, index) == LtTypeGenericPtr;
-        if (!l->entries[index].size || (!RlModelLinkKind(id) && !pointer))
+        if (!RlModelLinkKind(id) && !pointer)
             continue;
         const LtNat32 slots = pointer ? l->entries[index].size / 4u : 1u;
         for (LtNat32 s = 0; s < slots; ++s) {

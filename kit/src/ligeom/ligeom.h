@@ -282,6 +282,10 @@ LtStatus RlPrimitiveFlagsApply(LtPrimitive primitive, LtNat32 bits, int set);
 LtStatus RlPrimitiveSetMarks(LtPrimitive primitive, LtNat32 marks);
 LtNat32 RlPrimitiveGetMarks(LtPrimitive primitive);
 LtNat32 RlPrimitiveCountPolygonVertices(LtPrimitive primitive);
+// Keeps, in module words, where the edge builder's properties lie in the
+// primitive's records (polygon vrefs, next, edges, flags; edge next, vrefs,
+// polys, edges, flags; vertex next, screen, covert, normal); 0.
+LtStatus RlPrimitiveCacheEdgeOffsets(LtPrimitive primitive);
 // Computes the box of the primitive's vertices into out (left as it was
 // for a primitive without vertices).
 LtStatus RlPrimitiveComputeBounds(LtPrimitive primitive, double *out);

@@ -139,15 +139,17 @@ TEST_F(SceneBounds, TheBoxIsKeptUntilTheListTheContextOrABoxChanges)
     };
     const double unit[6] = {0, 1, 0, 1, 0, 1};
     const Step steps[] = {
-        {"a moved vertex alone", [&] { RlModelDoubles(triangle_, triangleVertices_[1], LI_PROP_VERT_WORLD)[2] = -7; },
-         0},
+        {"a moved vertex alone",
+         [&] { RlModelDoubles(triangle_, triangleVertices_[1], LI_PROP_VERT_WORLD)[2] = -7; }, 0},
         {"LiBoundsReset", [] { EXPECT_EQ(LiBoundsReset(), 0u); }, -7},
-        {"a vertex moved back", [&] { RlModelDoubles(triangle_, triangleVertices_[1], LI_PROP_VERT_WORLD)[2] = 0; },
-         -7},
+        {"a vertex moved back",
+         [&] { RlModelDoubles(triangle_, triangleVertices_[1], LI_PROP_VERT_WORLD)[2] = 0; }, -7},
         {"LiPrimitiveSetBounds", [&] { LiPrimitiveSetBounds(triangle_, unit); }, 0},
-        {"moved again", [&] { RlModelDoubles(triangle_, triangleVertices_[1], LI_PROP_VERT_WORLD)[2] = -7; }, 0},
+        {"moved again", [&] { RlModelDoubles(triangle_, triangleVertices_[1], LI_PROP_VERT_WORLD)[2] = -7; },
+         0},
         {"LiPrimitiveListSet", [&] { EXPECT_EQ(LiPrimitiveListSet(list_), 0u); }, -7},
-        {"moved back", [&] { RlModelDoubles(triangle_, triangleVertices_[1], LI_PROP_VERT_WORLD)[2] = 0; }, -7},
+        {"moved back", [&] { RlModelDoubles(triangle_, triangleVertices_[1], LI_PROP_VERT_WORLD)[2] = 0; },
+         -7},
         {"LiGeometryStateSetContext", [] { EXPECT_EQ(LiGeometryStateSetContext(nullptr, 0), 0u); }, 0},
     };
     for (const Step &s : steps) {
@@ -195,7 +197,8 @@ TEST_F(SceneBounds, NoGeometryIsRefusedWithTheOutputAndTheKeptBoxUntouched)
         const char *what;
         LtReference *list;
         LtNat32 context;
-    } cases[] = {{"no list", nullptr, 0}, {"an empty group only", groupOnly, 0}, {"an empty render list", list_, 6}};
+    } cases[] = {
+        {"no list", nullptr, 0}, {"an empty group only", groupOnly, 0}, {"an empty render list", list_, 6}};
     for (const Case &c : cases) {
         ASSERT_EQ(LiPrimitiveListSet(c.list), 0u) << c.what;
         ASSERT_EQ(LiGeometryStateSetContext(nullptr, c.context), 0u) << c.what;
