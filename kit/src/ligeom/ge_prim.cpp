@@ -765,6 +765,51 @@ LtStatus RlPrimitiveHooksSet()
 
 // ---- Creation and destruction ----------------------------------------------------------
 
+// The tagged archive's element, known here only by name.
+class LcUnknownElement;
+
+namespace
+{
+
+// The tagged archive's release of the element a primitive keeps, borrowed
+// through the kit's callback table, called through its own type.
+constexpr LtNat32 kArchiveReleaseCallBack = 0x96041E;
+typedef LcUnknownElement *(*ArchiveReleaseFunc)(LcUnknownElement *element);
+
+// Gives the kept element back to the archive (when one is kept and the
+// archive is there) and forgets it.
+void ArchiveRelease(LtPrimitive p)
+{
+    if (!p->handle)
+        return;
+    void *element = RlGeomKeyFind(p->handle, kRlKeyGeneric);
+    RlGeomKeyRemove(p->handle);
+    p->handle = 0;
+    auto release = reinterpret_cast<ArchiveReleaseFunc>(LiCallBackGet(kArchiveReleaseCallBack));
+    if (element && release)
+        release(static_cast<LcUnknownElement *>(element));
+}
+
+} // namespace
+
+void *RlPrimitiveArchiveHandleGet(LtPrimitive p)
+{
+    return p && p->handle ? RlGeomKeyFind(p->handle, kRlKeyGeneric) : nullptr;
+}
+
+LtStatus RlPrimitiveArchiveHandleSet(LtPrimitive p, void *element)
+{
+    if (!p)
+        return kRlGeomRefused;
+    if (element && element == RlPrimitiveArchiveHandleGet(p))
+        return 0;
+    ArchiveRelease(p);
+    if (!element)
+        return 0;
+    p->handle = RlGeomKeyAdd(element, kRlKeyGeneric);
+    return p->handle ? 0 : kRlGeomNoMemory;
+}
+
 LtPrimitive LiPrimitiveCreate(LtContents contents, LtNat32 flags)
 {
     if (!g_primitives)
@@ -828,6 +873,7 @@ LtStatus LiPrimitiveDestroy(LtPrimitive p)
         status |= LiFreeListDeallocate(l->pool, p->record);
         p->record = nullptr;
     }
+    ArchiveRelease(p);
     if (status == 0) {
         RlGeomKeyRemove(p->selfKey);
         LiFreeListDeallocate(g_primitives, p);

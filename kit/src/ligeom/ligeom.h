@@ -286,6 +286,11 @@ LtNat32 RlPrimitiveCountPolygonVertices(LtPrimitive primitive);
 // primitive's records (polygon vrefs, next, edges, flags; edge next, vrefs,
 // polys, edges, flags; vertex next, screen, covert, normal); 0.
 LtStatus RlPrimitiveCacheEdgeOffsets(LtPrimitive primitive);
+// The tagged archive's element a primitive keeps (none: null). Setting
+// another gives the one kept before back to the archive's release; the
+// primitive's destroy gives back the one it keeps.
+void *RlPrimitiveArchiveHandleGet(LtPrimitive primitive);
+LtStatus RlPrimitiveArchiveHandleSet(LtPrimitive primitive, void *element);
 // Computes the box of the primitive's vertices into out (left as it was
 // for a primitive without vertices).
 LtStatus RlPrimitiveComputeBounds(LtPrimitive primitive, double *out);

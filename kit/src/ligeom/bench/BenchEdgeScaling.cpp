@@ -146,7 +146,11 @@ void BM_EdgesUnorderedMapRows(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_EdgeBuildRows)->Arg(kRows[0])->Arg(kRows[1])->Arg(kRows[2])->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EdgesUnorderedMapRows)->Arg(kRows[0])->Arg(kRows[1])->Arg(kRows[2])->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EdgesUnorderedMapRows)
+    ->Arg(kRows[0])
+    ->Arg(kRows[1])
+    ->Arg(kRows[2])
+    ->Unit(benchmark::kMillisecond);
 
 std::vector<std::pair<std::string, std::string>> BenchPairs()
 {
