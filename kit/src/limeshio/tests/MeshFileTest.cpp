@@ -91,10 +91,10 @@ std::vector<LtPrimitive> Load(const std::string &path)
     LtReference *list = LiMeshLoad();
     std::fclose(f);
     UseFile(nullptr);
+    // The meshes run from the node after the list's handle, in file order.
     std::vector<LtPrimitive> out;
-    for (LtReference *node = list; node;) {
+    for (LtReference *node = list ? list->next : nullptr; node; node = node->next) {
         out.push_back(static_cast<LtPrimitive>(node->object));
-        node = node->next;
         if (node == list)
             break;
     }
