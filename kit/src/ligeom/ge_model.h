@@ -79,6 +79,8 @@ void *RlModelLink(LtPrimitive p, void *record, LtNat32 id, LtNat32 slot = 0);
 // old key is removed. False when the layout lacks the property or no key
 // could be had.
 bool RlModelSetLink(LtPrimitive p, void *record, LtNat32 id, void *object, LtNat32 slot = 0);
+// The same on a link's place (its slot's four bytes) holding keys of kind.
+bool RlModelSetLinkAt(unsigned char *place, LtNat32 kind, void *object);
 // The kind of key a pointer-typed property holds: its link kind, else a
 // generic one.
 LtNat32 RlModelKeyKind(LtNat32 id);

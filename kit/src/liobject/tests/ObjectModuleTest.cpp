@@ -1946,8 +1946,9 @@ TEST_F(GeometryCodec, PrimitiveListsRoundTripThroughTheMeshCodec)
         LtReference *back = nullptr;
         ASSERT_EQ(LiDataObjectRead(code | kObjectPointer, &back, w.reader), 0u);
         ASSERT_NE(back, nullptr);
-        auto *first = static_cast<LtPrimitive>(back->object);
-        auto *second = static_cast<LtPrimitive>(back->next->object);
+        // The ring is known by its last node.
+        auto *first = static_cast<LtPrimitive>(back->next->object);
+        auto *second = static_cast<LtPrimitive>(back->object);
         ASSERT_EQ(back->next->next, back);
         EXPECT_EQ(Positions(first), Positions(a));
         EXPECT_EQ(Positions(second), Positions(b));
