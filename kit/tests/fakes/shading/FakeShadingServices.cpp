@@ -11,13 +11,23 @@ std::mutex &Guard()
     return guard;
 }
 
-LtStatus Called(const char *name)
+} // namespace
+
+LtStatus FakeShadingServicesCall(const char *name)
 {
     std::lock_guard<std::mutex> lock(Guard());
     FakeShadingServicesRecord &r = FakeShadingServices();
     r.log.push_back(name);
     auto found = r.fail.find(name);
     return found == r.fail.end() ? 0 : found->second;
+}
+
+namespace
+{
+
+LtStatus Called(const char *name)
+{
+    return FakeShadingServicesCall(name);
 }
 
 LtStatus AntiAliasingEvent(RlShadingContext *, LtNat32, void *)
@@ -50,33 +60,6 @@ std::string FakeShadingServicesLog()
     for (const std::string &name : FakeShadingServices().log)
         line += (line.empty() ? "" : " ") + name;
     return line;
-}
-
-LtStatus LiLightShadingBegin(LtInt32, LtNat32 *word)
-{
-    if (word)
-        *word = 0;
-    LtStatus status = Called("light begin");
-    RlShadingContext *c = RlShadingContextGet();
-    if (c && c->lightShadingBeginHook)
-        status |= reinterpret_cast<LtStatus (*)(void)>(c->lightShadingBeginHook)();
-    return status;
-}
-
-LtStatus LiLightShadingEnd(void)
-{
-    return Called("light end");
-}
-
-LtStatus LiLightShadingThreadBegin(LtNat32 *flags)
-{
-    *flags = FakeShadingServices().lightThreadFlags;
-    return Called("light thread begin");
-}
-
-LtStatus LiLightShadingThreadEnd(void)
-{
-    return Called("light thread end");
 }
 
 LtStatus RlImageShaderTableBuild(void *table)

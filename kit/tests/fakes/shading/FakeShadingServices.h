@@ -1,5 +1,5 @@
 // Stand-ins for the shading services that image and thread set-up call
-// (light shading, the image shader table, anti-aliasing, pixel axes,
+// (the image shader table, anti-aliasing, pixel axes,
 // plug-in lights and reflectance classes) and for the current view's
 // parameters: each call is logged by name, any one can be made to fail,
 // and the anti-aliasing handler is a real event handler.
@@ -17,9 +17,8 @@ struct FakeShadingServicesRecord
     std::vector<std::string> log;
     // Status answered by the call of this name.
     std::map<std::string, LtStatus> fail;
-    // Flag word light shading's thread begin answers; whether the built
-    // table needs ray tracing; how many tables are built and alive.
-    LtNat32 lightThreadFlags = 0;
+    // Whether the built table needs ray tracing; how many tables are built
+    // and alive.
     LtNat32 tableNeedsRayTracing = 0;
     int tablesBuilt = 0;
     // The anti-aliasing handler while registered.
@@ -38,3 +37,6 @@ FakeShadingServicesRecord &FakeShadingServices();
 void FakeShadingServicesReset();
 // The log as one line, names joined by spaces.
 std::string FakeShadingServicesLog();
+// Logs a call of this name and answers the failure set for it: for test
+// shaders and hooks that stand in one of the logged steps.
+LtStatus FakeShadingServicesCall(const char *name);
