@@ -684,10 +684,12 @@ LtStatus EvaluateColour(Emitter kind, const double *given, double intensity, dou
             quantity = intensity * 1000;
             break;
         case 3:
-            quantity = intensity / solidAngle;
-            break;
         case 4:
-            quantity = intensity * 1000 / solidAngle;
+            // A solid angle that is not positive would make the light's
+            // colour infinite or negative for the whole render.
+            if (!(solidAngle > 0))
+                return kRefused;
+            quantity = intensity * (units == 4 ? 1000 : 1) / solidAngle;
             break;
         default:
             known = false;

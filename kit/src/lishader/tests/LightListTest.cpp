@@ -6,6 +6,7 @@
 #include "LightFixture.h"
 #include "TestLights.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -471,6 +472,15 @@ TEST_F(LightListTest, PhotometricUnitsBecomeColours)
             EXPECT_DOUBLE_EQ(out[i], t.expected[i]) << i;
     }
     EXPECT_NE(tint[2], hottest[2]);
+    // Over a solid angle that is not positive there is no intensity.
+    for (double angle : {0.0, -1.0, std::nan("")}) {
+        SCOPED_TRACE(angle);
+        for (LtNat32 units : {3u, 4u}) {
+            double out[3] = {-7, -7, -7};
+            EXPECT_EQ(LiLightPointEvaluateColour(given, I, kCool, angle, units, out), 0x20000012u);
+            EXPECT_EQ(out[0], -7.0);
+        }
+    }
     EXPECT_EQ(FakePhotometryLiveHandles(), 0);
 }
 
