@@ -447,3 +447,6 @@ LI_EXPORT LtStatus RlVertexShaderDestroy(void);
 // Light fall-off and pixel saturation; material comparison.
 #include "sh_falof.h"
 #include "sh_compr.h"
+
+// The light list and light shading.
+#include "si_light.h"

@@ -73,6 +73,28 @@ LtStatus RayControlGet(LtNat32 code, LtData *value)
     return 0;
 }
 
+// Light shading as the set-up log shows it: its image hook, and the
+// pre-render and post-render entries of a constant ambient light.
+LtFunc g_lightBeginHook = nullptr;
+
+LtStatus LightBegin(void)
+{
+    LtStatus status = FakeShadingServicesCall("light begin");
+    if (g_lightBeginHook)
+        status |= reinterpret_cast<LtStatus (*)(void)>(g_lightBeginHook)();
+    return status;
+}
+
+LtStatus LightThreadBegin(void *)
+{
+    return FakeShadingServicesCall("light thread begin");
+}
+
+LtStatus LightThreadEnd(void *)
+{
+    return FakeShadingServicesCall("light thread end");
+}
+
 template <LtNat32 Number>
 LtStatus PassEntry(LtNat32 query, LtData *answer)
 {
@@ -164,6 +186,34 @@ protected:
                                                    {3, reinterpret_cast<LtFunc>(EntryThree)},
                                                    {4, reinterpret_cast<LtFunc>(ResetNothing)}}}),
                   0u);
+        // Light shading over a logged constant ambient light and a sun that
+        // may cast ray-traced shadows.
+        ASSERT_EQ(FakeShaderConstruct({.shaderClass = 0x50008,
+                                       .name = "logged ambient",
+                                       .entries = {{4, reinterpret_cast<LtFunc>(ResetNothing)},
+                                                   {11, reinterpret_cast<LtFunc>(LightThreadBegin)},
+                                                   {13, reinterpret_cast<LtFunc>(LightThreadEnd)}}}),
+                  0u);
+        ASSERT_EQ(FakeShaderConstruct({.shaderClass = 0x50008,
+                                       .name = "sun",
+                                       .entries = {{4, reinterpret_cast<LtFunc>(ResetNothing)}}}),
+                  0u);
+        const struct
+        {
+            const char *name;
+            LtNat32 type, secondType;
+        } lights[] = {{"logged ambient", 1, 8}, {"sun", 2, 0}};
+        for (const auto &l : lights) {
+            LtShader s = Made(0x50008, l.name);
+            ASSERT_NE(s, nullptr);
+            records.push_back(LiLightGenericLightCreate(l.type, l.secondType));
+            ASSERT_EQ(RlGenericLightBind(s, records.back()), 0u);
+            lightList = LiGenericReferenceAppend(lightList, LiGenericReferenceCreate(s));
+        }
+        records.back()->shadowType = 2;
+        ASSERT_EQ(LiLightListSet(reinterpret_cast<LtShaderReference *>(lightList)), 0u);
+        g_lightBeginHook = context->lightShadingBeginHook;
+        context->lightShadingBeginHook = reinterpret_cast<LtFunc>(LightBegin);
     }
     void TearDown() override
     {
@@ -172,6 +222,10 @@ protected:
         FakeScenePrimitiveList() = nullptr;
         if (sceneMaterial)
             LiMaterialDestroy(sceneMaterial);
+        LiLightListSet(nullptr);
+        LiGenericReferenceDestroy(lightList, nullptr);
+        for (LtGenericLight l : records)
+            LiLightGenericLightDestroy(l);
         ImageShadingTest::TearDown();
     }
     // Runs the work as pass `code` of its module.
@@ -199,6 +253,8 @@ protected:
     LtMaterial sceneMaterial = nullptr;
     ShadedPrimitive scenePrimitive{nullptr, nullptr};
     RlGenericReference sceneRing{};
+    RlGenericReference *lightList = nullptr;
+    std::vector<LtGenericLight> records;
 };
 
 } // namespace
@@ -312,7 +368,7 @@ TEST_F(ImageSetupTest, StepsRunInOrderAndASecondInitialiseOnlyRepeatsTheFirstSte
 
     FakeShadingServices().log.clear();
     ASSERT_EQ(LiShadingTerminateImage(0), 0u);
-    EXPECT_EQ(FakeShadingServicesLog(), "postrender classes end light thread end plug-in end light end");
+    EXPECT_EQ(FakeShadingServicesLog(), "postrender classes end light thread end plug-in end");
     EXPECT_EQ(RlEventFirstHandler(), events);
     EXPECT_EQ(context->imageShaderTable.materials, nullptr);
     EXPECT_EQ(context->imageShaderTable.shaders, nullptr);
@@ -347,7 +403,7 @@ TEST_F(ImageSetupTest, AFailingStepRollsEverythingBack)
         std::string log = FakeShadingServicesLog();
         EXPECT_EQ(context->imageShaderTable.materials, nullptr);
         EXPECT_EQ(context->imageShaderTable.shaderCount, 0u);
-        EXPECT_NE(log.find("light thread end plug-in end light end"), std::string::npos) << log;
+        EXPECT_NE(log.find("light thread end plug-in end"), std::string::npos) << log;
         EXPECT_EQ(Log(), "event 1, event 2");
         // Nothing is left half done: the next image sets up in full.
         FakeShadingServices().fail.clear();
@@ -376,7 +432,10 @@ TEST_F(ImageSetupTest, TheCurrentPassSetsThePassFlagsAndTheRayTraceThreadCallbac
     for (const Case &k : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << k.pass << " " << k.lightFlags << " " << k.tableNeeds);
         FakeShadingServicesReset();
-        FakeShadingServices().lightThreadFlags = k.lightFlags;
+        // The sun asks for the ray-traced shadow service when it casts
+        // shadows.
+        records.back()->castsShadows = k.lightFlags & 0x10000 ? 1 : 0;
+        context->rayShadowsAllowed = 1;
         sceneMaterial->needsRayTracing = k.tableNeeds;
         g_rayBegins = 0;
         EXPECT_EQ(During(k.pass, [] { return LiShadingInitialiseImage(2); }), 0u);

@@ -1,4 +1,4 @@
-// The shading fixture with the stand-ins of light shading, the image
+// The shading fixture with the stand-ins of the image
 // shader table, anti-aliasing and the view cleared around each test, and
 // test shaders for the image-wide stages: tone shaders that log their
 // forward and inverse runs, a background that writes "Cb", and a

@@ -7,36 +7,16 @@
 #include "sh_rayrq.h"
 #include "si_aautl.h"
 #include "si_noise.h"
+#include "si_spipe.h"
 
 #include <string>
 
 namespace
 {
 
-LtStatus DefaultPipeline(LtShaderPrototype, RlShaderGlobals *g, void *)
-{
-    return RlPipelineRunFull(g);
-}
-
-LtStatus SimplePipeline(LtShaderPrototype, RlShaderGlobals *g, void *)
-{
-    LiPipelineExecuteColour(g);
-    return LiPipelineExecuteReflectance(g);
-}
-
 LtStatus Nothing(LtShaderPrototype, RlShaderGlobals *, void *)
 {
     return 0;
-}
-
-LtStatus NothingAtVertex(LtShaderPrototype, RlShaderGlobals *, void *, void *)
-{
-    return 0;
-}
-
-FakeShaderDefinition Built(LtNat32 shaderClass, const char *name, LtFunc entry)
-{
-    return {.shaderClass = shaderClass, .name = name, .entries = {{2, entry}, {3, entry}}};
 }
 
 LtStatus Initialise()
@@ -53,6 +33,7 @@ LtStatus Initialise()
     status |= RlModelStateInitialise();
     status |= RlLightGroupInitialise();
     status |= RlLightPoolCreate(&c->lightGroups);
+    status |= RlLightListInitialise();
     status |= RlReflectanceClassesInitialise();
     status |= RlNoiseInitialise();
     status |= RlImageShaderTableInitialise(&c->imageShaderTable);
@@ -62,6 +43,7 @@ LtStatus Initialise()
 LtStatus Start()
 {
     LtStatus status = FakeBuiltInPipelines();
+    status |= RlLightListStart();
     RlShadingContext *c = RlShadingContextGet();
     if (c && !c->defaultVertexShader) {
         c->defaultVertexShader = LiShaderCreate(kRlVertexClass, "default");
@@ -75,6 +57,7 @@ LtStatus Terminate()
 {
     LtStatus status = RlReflectanceClassesTerminate();
     status |= RlModelStateTerminate();
+    status |= RlLightListTerminate();
     if (RlShadingContext *c = RlShadingContextGet()) {
         status |= RlImageShaderTableTerminate(&c->imageShaderTable);
         status |= RlLightGroupTerminate();
@@ -158,20 +141,16 @@ LtStatus CallBacks(int flags, LtNat32 code, LtFunc *value)
 LtStatus FakeBuiltInPipelines(void)
 {
     LtStatus status = 0;
-    struct
-    {
-        LtNat32 shaderClass;
-        const char *name;
-        LtFunc entry;
-    } const built[] = {
-        {kRlPipelineClass, "default", reinterpret_cast<LtFunc>(DefaultPipeline)},
-        {kRlPipelineClass, "simple", reinterpret_cast<LtFunc>(SimplePipeline)},
-        {kRlPipelineClass, "shadow map", reinterpret_cast<LtFunc>(Nothing)},
-        {kRlVertexClass, "default", reinterpret_cast<LtFunc>(NothingAtVertex)},
-    };
-    for (const auto &b : built)
-        if (!LiShaderPrototypeFindFromName(b.shaderClass, b.name))
-            status |= FakeShaderConstruct(Built(b.shaderClass, b.name, b.entry));
+    if (!LiShaderPrototypeFindFromName(kRlPipelineClass, "default"))
+        status |= rls_default_pipeline();
+    if (!LiShaderPrototypeFindFromName(kRlPipelineClass, "simple"))
+        status |= rls_simple_pipeline();
+    if (!LiShaderPrototypeFindFromName(kRlVertexClass, "default"))
+        status |= rls_default_vertex();
+    const LtFunc nothing = reinterpret_cast<LtFunc>(Nothing);
+    if (!LiShaderPrototypeFindFromName(kRlPipelineClass, "shadow map"))
+        status |= FakeShaderConstruct(
+            {.shaderClass = kRlPipelineClass, .name = "shadow map", .entries = {{2, nothing}, {3, nothing}}});
     return status;
 }
 
@@ -436,19 +415,6 @@ LtFunc RlModelStateClassCallbacks(LtNat32, int objectLevel, LtNat32 kind)
     default:
         return nullptr;
     }
-}
-
-// The light list.
-
-RlGenericReference *&FakeShadingLightList()
-{
-    static RlGenericReference *list = nullptr;
-    return list;
-}
-
-LtShaderReference *LiLightListGet(void)
-{
-    return reinterpret_cast<LtShaderReference *>(FakeShadingLightList());
 }
 
 // The light-kind callback triples: three distinct functions per kind, so a

@@ -1,7 +1,7 @@
 // A stand-in for the shading module's entry (module 5) over the real
 // shading state: its initialise, start and terminate steps run the shading
-// context, the shader globals, the anti-aliasing state, the materials and
-// the built-in pipeline and vertex shaders, and it routes the material and
+// context, the shader globals, the anti-aliasing state, the materials, the
+// built-in pipeline and vertex shaders and the light list, and it routes the material and
 // pipeline controls and hands out the override callbacks. Beside it, test shade contexts that
 // hold their point data as set, and the built-in pipeline constructors.
 #pragma once
@@ -29,10 +29,9 @@ struct _LtShadeContext
     double pw[3] = {};
 };
 
-// The pipeline prototypes "simple", "default" and "shadow map" and the
-// vertex prototype "default": "default" runs the full stage run of one
-// point, "simple" runs colour and reflectance, "shadow map" nothing, and the
-// vertex shader nothing.
+// The built-in pipeline prototypes "default" and "simple" and the vertex
+// prototype "default", and a stand-in "shadow map" pipeline that runs
+// nothing.
 LtStatus FakeBuiltInPipelines(void);
 
 // The model-state class callbacks of the shading services, as plain store
@@ -48,10 +47,6 @@ struct FakeModelStateScene
     long liveItems = 0;
 };
 FakeModelStateScene &FakeModelState();
-
-// The shading services' light list: a ring of light shaders a test sets
-// (none at start).
-RlGenericReference *&FakeShadingLightList();
 
 // The steps of image set-up, tone, background, foreground and events in the
 // module's initialise and terminate, and the controls they own.

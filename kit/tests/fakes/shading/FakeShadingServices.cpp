@@ -11,7 +11,9 @@ std::mutex &Guard()
     return guard;
 }
 
-LtStatus Called(const char *name)
+} // namespace
+
+LtStatus FakeShadingServicesCall(const char *name)
 {
     std::lock_guard<std::mutex> lock(Guard());
     FakeShadingServicesRecord &r = FakeShadingServices();
@@ -20,12 +22,15 @@ LtStatus Called(const char *name)
     return found == r.fail.end() ? 0 : found->second;
 }
 
-} // namespace
-
-LtStatus FakeShadingServicesCall(const char *name)
+namespace
 {
-    return Called(name);
+
+LtStatus Called(const char *name)
+{
+    return FakeShadingServicesCall(name);
 }
+
+} // namespace
 
 FakeShadingServicesRecord &FakeShadingServices()
 {
@@ -45,33 +50,6 @@ std::string FakeShadingServicesLog()
     for (const std::string &name : FakeShadingServices().log)
         line += (line.empty() ? "" : " ") + name;
     return line;
-}
-
-LtStatus LiLightShadingBegin(LtInt32, LtNat32 *word)
-{
-    if (word)
-        *word = 0;
-    LtStatus status = Called("light begin");
-    RlShadingContext *c = RlShadingContextGet();
-    if (c && c->lightShadingBeginHook)
-        status |= reinterpret_cast<LtStatus (*)(void)>(c->lightShadingBeginHook)();
-    return status;
-}
-
-LtStatus LiLightShadingEnd(void)
-{
-    return Called("light end");
-}
-
-LtStatus LiLightShadingThreadBegin(LtNat32 *flags)
-{
-    *flags = FakeShadingServices().lightThreadFlags;
-    return Called("light thread begin");
-}
-
-LtStatus LiLightShadingThreadEnd(void)
-{
-    return Called("light thread end");
 }
 
 void RlAAModeApply(void)

@@ -1,7 +1,7 @@
 // Stand-ins for the shading services that image and thread set-up call
-// (light shading, the anti-aliasing mode, pixel axes, plug-in lights and
-// reflectance classes) and for the current view's parameters: each call is
-// logged by name and any one can be made to fail.
+// (the anti-aliasing mode, pixel axes, plug-in lights and reflectance
+// classes) and for the current view's parameters: each call is logged by
+// name and any one can be made to fail.
 #pragma once
 
 #include "lishader.h"
@@ -16,8 +16,6 @@ struct FakeShadingServicesRecord
     std::vector<std::string> log;
     // Status answered by the call of this name.
     std::map<std::string, LtStatus> fail;
-    // Flag word light shading's thread begin answers.
-    LtNat32 lightThreadFlags = 0;
     // The current view: direction (19), the further vector (23),
     // projection kind (11), width and height (12) and the angle (43).
     double direction[3] = {0, 0, -1};
