@@ -91,7 +91,7 @@ inline LtStatus LogPostShade(RlShaderGlobals *)
 class ShadingTest : public ShaderDbTest
 {
 protected:
-    void InstallMore() override { ASSERT_EQ(LiInstallModule(FakeShadingEntry), 0u); }
+    void InstallMore() override { ASSERT_EQ(FakeShadingInstall(), 0u); }
     void SetUp() override
     {
         ShaderDbTest::SetUp();
