@@ -279,7 +279,11 @@ RlShaderStep g_initialise[] = {
     {"entry", Nothing},
     {"light groups", RlLightGroupInitialise},
     {"image shader table",
-     [] { return RlImageShaderTableInitialise && Context() ? RlImageShaderTableInitialise(&Context()->imageShaderTable) : 0; }},
+     [] {
+         return RlImageShaderTableInitialise && Context()
+                    ? RlImageShaderTableInitialise(&Context()->imageShaderTable)
+                    : 0;
+     }},
     {"reflectance class table", [] { return Optional(RlReflectanceClassTableInitialise); }},
     {"reflectance classes", RlReflectanceClassesInitialise},
     {"model state", RlModelStateInitialise},
@@ -303,7 +307,11 @@ RlShaderStep g_terminate[] = {
     {"reflectance classes", RlReflectanceClassesTerminate},
     {"reflectance class table", [] { return Optional(RlReflectanceClassTableTerminate); }},
     {"image shader table",
-     [] { return RlImageShaderTableTerminate && Context() ? RlImageShaderTableTerminate(&Context()->imageShaderTable) : 0; }},
+     [] {
+         return RlImageShaderTableTerminate && Context()
+                    ? RlImageShaderTableTerminate(&Context()->imageShaderTable)
+                    : 0;
+     }},
     {"light groups", RlLightGroupTerminate},
     {"entry", Nothing},
     {"anti-aliasing", [] { return Optional(RlAATerminate); }},
