@@ -94,10 +94,14 @@ TEST(ShaderEntry, QueriesAnswerTheKitCore)
         LtNat32 query;
         LtFunc function;
     } const functions[] = {
-        {1, reinterpret_cast<LtFunc>(RlShaderControlSet)},   {2, reinterpret_cast<LtFunc>(RlShaderControlGet)},
-        {5, reinterpret_cast<LtFunc>(RlShaderInitialise)},   {8, reinterpret_cast<LtFunc>(RlShaderExecute)},
-        {9, reinterpret_cast<LtFunc>(RlShaderTerminate)},    {10, reinterpret_cast<LtFunc>(RlShaderStart)},
-        {12, reinterpret_cast<LtFunc>(RlShaderCallBacks)},   {20, reinterpret_cast<LtFunc>(RlShaderProcessString)},
+        {1, reinterpret_cast<LtFunc>(RlShaderControlSet)},
+        {2, reinterpret_cast<LtFunc>(RlShaderControlGet)},
+        {5, reinterpret_cast<LtFunc>(RlShaderInitialise)},
+        {8, reinterpret_cast<LtFunc>(RlShaderExecute)},
+        {9, reinterpret_cast<LtFunc>(RlShaderTerminate)},
+        {10, reinterpret_cast<LtFunc>(RlShaderStart)},
+        {12, reinterpret_cast<LtFunc>(RlShaderCallBacks)},
+        {20, reinterpret_cast<LtFunc>(RlShaderProcessString)},
     };
     for (const Function &f : functions) {
         const LtData a = Ask(f.query);
@@ -116,8 +120,7 @@ TEST(ShaderEntry, ProcessOneIsTextureCreation)
 }
 
 class ShaderEntryTest : public ShadingTest
-{
-};
+{};
 
 TEST_F(ShaderEntryTest, EveryControlAnswersItsDefaultUnderItsTransferType)
 {
@@ -169,8 +172,8 @@ TEST_F(ShaderEntryTest, EveryControlAnswersItsDefaultUnderItsTransferType)
 
 TEST_F(ShaderEntryTest, CodesThatAreNotControlsAreRefusedBothWays)
 {
-    for (LtNat32 code : {0x50000u, 0x5000Bu, 0x5000Cu, 0x5000Du, 0x5001Du, 0x5001Fu, 0x50021u, 0x50022u, 0x50025u,
-                         0x50063u, 0x50066u, 0x5FFFFu, 0x60001u}) {
+    for (LtNat32 code : {0x50000u, 0x5000Bu, 0x5000Cu, 0x5000Du, 0x5001Du, 0x5001Fu, 0x50021u, 0x50022u,
+                         0x50025u, 0x50063u, 0x50066u, 0x5FFFFu, 0x60001u}) {
         SCOPED_TRACE(std::to_string(code));
         LtData value = RlDataNat32(1, LtTypeNat32);
         EXPECT_EQ(RlShaderControlType(code), LtTypeNull);
@@ -188,13 +191,13 @@ TEST_F(ShaderEntryTest, ControlsStoreWhatIsSetAndAnswerIt)
         LtData set;
         double expected;
     } const cases[] = {
-        {0x50005, RlDataNat32(0, LtTypeBoolean), 0},     {0x50006, RlDataNat32(0, LtTypeBoolean), 0},
-        {0x50007, RlDataNat32(0x8, LtTypeBitfield), 8},  {0x5000A, RlDataNat32(1000, LtTypeNat32), 1000},
-        {0x50013, RlDataNat32(0, LtTypeBoolean), 0},     {0x50014, RlDataNat32(7, LtTypeEnum), 7},
-        {0x50015, RlDataReal(0.25, LtTypeFloat), 0.25},  {0x50015, RlDataReal(-2, LtTypeFloat), 0},
-        {0x5001B, RlDataNat32(5, LtTypeEnum), 5},        {0x5001C, RlDataNat32(0x3, LtTypeBitfield), 3},
-        {0x50020, RlDataNat32(1, LtTypeBoolean), 1},     {0x50064, RlDataNat32(0x30, LtTypeBitfield), 0x30},
-        {0x50065, RlDataReal(0.5, LtTypeFloat), 0.5},    {0x5000E, RlDataReal(2.5, LtTypeDouble), 2.5},
+        {0x50005, RlDataNat32(0, LtTypeBoolean), 0},    {0x50006, RlDataNat32(0, LtTypeBoolean), 0},
+        {0x50007, RlDataNat32(0x8, LtTypeBitfield), 8}, {0x5000A, RlDataNat32(1000, LtTypeNat32), 1000},
+        {0x50013, RlDataNat32(0, LtTypeBoolean), 0},    {0x50014, RlDataNat32(7, LtTypeEnum), 7},
+        {0x50015, RlDataReal(0.25, LtTypeFloat), 0.25}, {0x50015, RlDataReal(-2, LtTypeFloat), 0},
+        {0x5001B, RlDataNat32(5, LtTypeEnum), 5},       {0x5001C, RlDataNat32(0x3, LtTypeBitfield), 3},
+        {0x50020, RlDataNat32(1, LtTypeBoolean), 1},    {0x50064, RlDataNat32(0x30, LtTypeBitfield), 0x30},
+        {0x50065, RlDataReal(0.5, LtTypeFloat), 0.5},   {0x5000E, RlDataReal(2.5, LtTypeDouble), 2.5},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.code));
@@ -418,8 +421,8 @@ TEST_F(ShaderEntryTest, HandOutGivesTheListsFunctionsByCode)
         EXPECT_EQ(RlShaderCallBacks(0, e->code, &slot), e->function ? 0u : 0x20000012u) << e->name;
         EXPECT_EQ(slot, e->function ? e->function : reinterpret_cast<LtFunc>(Other)) << e->name;
     }
-    for (LtNat32 code : {0x5070Du, 0x50006u, 0x50007u, 0x50009u, 0x5001Bu, 0x503FFu, 0x50543u, 0x50607u, 0x506C9u,
-                         0x50707u, 0x50000u}) {
+    for (LtNat32 code : {0x5070Du, 0x50006u, 0x50007u, 0x50009u, 0x5001Bu, 0x503FFu, 0x50543u, 0x50607u,
+                         0x506C9u, 0x50707u, 0x50000u}) {
         LtFunc slot = reinterpret_cast<LtFunc>(Other);
         EXPECT_EQ(RlShaderCallBacks(0, code, &slot), 0x20000012u) << std::hex << code;
         EXPECT_EQ(slot, reinterpret_cast<LtFunc>(Other)) << std::hex << code;
@@ -478,29 +481,71 @@ TEST(ShaderEntry, StepsRunInTheirFixedOrderEvenAfterOneFails)
     const StepList lists[] = {
         {RlShaderInitialiseSteps,
          RlShaderInitialise,
-         {"shading context", "shader globals", "shading events", "anti-aliasing", "string tables", "materials",
-          "light list", "pipeline", "shader references", "primitive properties", "background", "foreground",
-          "noise", "shadows", "ray shading", "textures", "shading manager", "environment maps", "bump maps",
-          "tone", "shade contexts", "entry", "light groups", "image shader table", "reflectance class table",
-          "reflectance classes", "model state", "material comparison", "built-in pipelines", "vertex shader"}},
-        {RlShaderStartSteps, RlShaderStart, {"shading", "light list", "pipeline shaders", "shading API bindings"}},
+         {"shading context",
+          "shader globals",
+          "shading events",
+          "anti-aliasing",
+          "string tables",
+          "materials",
+          "light list",
+          "pipeline",
+          "shader references",
+          "primitive properties",
+          "background",
+          "foreground",
+          "noise",
+          "shadows",
+          "ray shading",
+          "textures",
+          "shading manager",
+          "environment maps",
+          "bump maps",
+          "tone",
+          "shade contexts",
+          "entry",
+          "light groups",
+          "image shader table",
+          "reflectance class table",
+          "reflectance classes",
+          "model state",
+          "material comparison",
+          "built-in pipelines",
+          "vertex shader"}},
+        {RlShaderStartSteps,
+         RlShaderStart,
+         {"shading", "light list", "pipeline shaders", "shading API bindings"}},
         {RlShaderTerminateSteps,
          RlShaderTerminate,
-         {"vertex shader",       "pipeline shaders",
-          "material comparison", "model state",
-          "reflectance classes", "reflectance class table",
-          "image shader table",  "light groups",
-          "entry",               "anti-aliasing",
-          "shade contexts",      "tone",
-          "bump maps",           "environment maps",
-          "shading manager",     "textures",
-          "ray shading",         "shadows",
-          "noise",               "foreground",
-          "background",          "primitive properties",
-          "shader references",   "pipeline",
-          "materials",           "light list",
-          "string tables",       "plug-in lights",
-          "shading events",      "shader globals",
+         {"vertex shader",
+          "pipeline shaders",
+          "material comparison",
+          "model state",
+          "reflectance classes",
+          "reflectance class table",
+          "image shader table",
+          "light groups",
+          "entry",
+          "anti-aliasing",
+          "shade contexts",
+          "tone",
+          "bump maps",
+          "environment maps",
+          "shading manager",
+          "textures",
+          "ray shading",
+          "shadows",
+          "noise",
+          "foreground",
+          "background",
+          "primitive properties",
+          "shader references",
+          "pipeline",
+          "materials",
+          "light list",
+          "string tables",
+          "plug-in lights",
+          "shading events",
+          "shader globals",
           "shading context"}},
     };
     for (const StepList &list : lists) {

@@ -4,6 +4,11 @@
 namespace
 {
 
+LtStatus Initialise()
+{
+    return 0;
+}
+
 LtStatus CallBacks(int install, LtNat32 code, LtFunc *slot)
 {
     if (install || code != 0x1A001A || !slot)
@@ -31,6 +36,7 @@ LtStatus FakeDriverPollEntry(LtNat32 query, LtData *answer)
     static constexpr RlModuleEntry kEntry{
         .interfaceVersion = {LtTypeNat32, 8},
         .number = {LtTypeNat32, 26},
+        .initialise = Initialise,
         .name = "fake driver poll",
         .callBacks = CallBacks,
     };

@@ -4,6 +4,11 @@
 namespace
 {
 
+LtStatus Initialise()
+{
+    return 0;
+}
+
 LtStatus CallBacks(int install, LtNat32 code, LtFunc *slot)
 {
     if (install || !slot)
@@ -43,6 +48,7 @@ LtStatus FakePostprocessEntry(LtNat32 query, LtData *answer)
     static constexpr RlModuleEntry kEntry{
         .interfaceVersion = {LtTypeNat32, 8},
         .number = {LtTypeNat32, 68},
+        .initialise = Initialise,
         .name = "fake post-process",
         .callBacks = CallBacks,
     };

@@ -4,6 +4,11 @@
 namespace
 {
 
+LtStatus Initialise()
+{
+    return 0;
+}
+
 LtStatus Execute(LtNat32 code)
 {
     if (code != 0x880064)
@@ -26,6 +31,7 @@ LtStatus FakeRenderActionsEntry(LtNat32 query, LtData *answer)
     static constexpr RlModuleEntry kEntry{
         .interfaceVersion = {LtTypeNat32, 8},
         .number = {LtTypeNat32, 136},
+        .initialise = Initialise,
         .name = "fake ray-trace core",
         .execute = Execute,
     };
