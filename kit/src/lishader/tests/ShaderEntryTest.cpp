@@ -570,3 +570,9 @@ TEST(ShaderEntry, StepsRunInTheirFixedOrderEvenAfterOneFails)
             EXPECT_EQ(StepLog()[i], i);
     }
 }
+
+TEST_F(ShaderEntryTest, TheKitAsksTheModuleForItsProcessNames)
+{
+    EXPECT_STREQ(LiProgressGetProcessString(5, reinterpret_cast<void *>(1)), "Create Texture");
+    EXPECT_EQ(LiProgressGetProcessString(5, reinterpret_cast<void *>(3)), nullptr);
+}
