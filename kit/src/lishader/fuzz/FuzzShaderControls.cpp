@@ -5,7 +5,9 @@
 // real ones or none. Every call must answer a status; after each input every
 // control must still answer under its own transfer type; nothing may crash,
 // read out of bounds or leak. Handed-out functions are never called.
+#include "FakeShaderConstructors.h"
 #include "FakeShadingModule.h"
+#include "limemman.h"
 #include "lishader.h"
 #include "si_entry.h"
 
