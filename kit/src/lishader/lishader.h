@@ -14,6 +14,7 @@
 #include "lishaddb.h"
 #include "sh_pipe.h"
 #include "sh_light.h"
+#include "si_thred.h"
 
 #include <cstddef>
 
@@ -117,6 +118,8 @@ struct _LtMaterial
     RlPluginLightReference *pluginLights;
     RlPluginLightReference *pluginLightsByClass[kRlReflectanceClassCount];
     LtNat32 patchState;
+    // Its index in the image shader table of the image being shaded.
+    LtNat32 imageIndex;
 };
 
 constexpr LtNat32 kRlGlobalsTableSize = 100;
@@ -226,7 +229,9 @@ struct RlShadingContext
     RlFreeList *lightFreeLists[3];
     void *lightGroupState[5];
     void *reflectanceClassTable[3];
-    void *imageShaderTable;
+    // The main record's table points at the real materials and shaders, a
+    // thread copy's at that thread's duplicates.
+    RlImageShaderTable imageShaderTable;
     LtFunc pixelPolygonService;
     double imageDefaultScale;
     double textureSharpness;

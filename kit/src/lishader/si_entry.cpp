@@ -9,6 +9,8 @@
 // context field that holds it.
 #include "si_entry.h"
 #include "si_entry_list.h"
+#include "si_aautl.h"
+#include "si_noise.h"
 #include "si_vars.h"
 #include "sh_image.h"
 #include "sh_rayrq.h"
@@ -21,7 +23,6 @@
 #include <cstring>
 
 // Services of the module built in their own files.
-LI_EXPORT LtStatus RlAAInitialise(void) __attribute__((weak));
 LI_EXPORT LtStatus RlStringTableInitialise(void) __attribute__((weak));
 LI_EXPORT LtStatus RlStringTableTerminate(void) __attribute__((weak));
 LI_EXPORT LtStatus RlLightListInitialise(void) __attribute__((weak));
@@ -31,8 +32,6 @@ LI_EXPORT LtStatus RlShaderReferenceInitialise(void) __attribute__((weak));
 LI_EXPORT LtStatus RlShaderReferenceTerminate(void) __attribute__((weak));
 LI_EXPORT LtStatus RlPrimitivePropertiesInitialise(void) __attribute__((weak));
 LI_EXPORT LtStatus RlPrimitivePropertiesTerminate(void) __attribute__((weak));
-LI_EXPORT LtStatus RlNoiseInitialise(void) __attribute__((weak));
-LI_EXPORT LtStatus RlNoiseTerminate(void) __attribute__((weak));
 LI_EXPORT LtStatus RlShadowInitialise(void) __attribute__((weak));
 LI_EXPORT LtStatus RlShadowTerminate(void) __attribute__((weak));
 LI_EXPORT LtStatus RlRayShadeInitialise(void) __attribute__((weak));
@@ -45,8 +44,6 @@ LI_EXPORT LtStatus RlBumpInitialise(void) __attribute__((weak));
 LI_EXPORT LtStatus RlBumpTerminate(void) __attribute__((weak));
 LI_EXPORT LtStatus RlShadeContextInitialise(RlShadingContext *context) __attribute__((weak));
 LI_EXPORT LtStatus RlShadeContextTerminate(RlShadingContext *context) __attribute__((weak));
-LI_EXPORT LtStatus RlImageShaderTableInitialise(void *table) __attribute__((weak));
-LI_EXPORT LtStatus RlImageShaderTableTerminate(void *table) __attribute__((weak));
 LI_EXPORT LtStatus RlReflectanceClassTableInitialise(void) __attribute__((weak));
 LI_EXPORT LtStatus RlReflectanceClassTableTerminate(void) __attribute__((weak));
 LI_EXPORT LtStatus RlMaterialCompareInitialise(void) __attribute__((weak));
@@ -61,13 +58,6 @@ namespace
 {
 
 constexpr LtStatus kBad = 0x20000012, kNoMemory = 0x20000006, kUnavailable = 0x20000102;
-constexpr LtNat32 kMaximumImpulses = 1000;
-
-template <typename F>
-LtFunc Fn(F f)
-{
-    return reinterpret_cast<LtFunc>(f);
-}
 
 LtData Number(LtNat32 value, LtTypeCode type)
 {
@@ -101,17 +91,6 @@ LtStatus ContextSet(RlShadingContext *c, LtNat32 code, const LtData &v)
         return 0;
     case 0x50007:
         c->shadowFlags = static_cast<LtInt32>(v.value.n32);
-        return 0;
-    case 0x50009:
-        if (v.value.n32 > 2)
-            return kBad;
-        c->noiseFamily = static_cast<LtInt32>(v.value.n32);
-        RlNoiseFamilyHooks(v.value.n32, c->noise);
-        return 0;
-    case 0x5000A:
-        if (v.value.n32 > kMaximumImpulses)
-            return kBad;
-        c->sparseConvolutionImpulses = static_cast<LtInt32>(v.value.n32);
         return 0;
     case 0x50013:
         c->pixelPolygonEnabled = static_cast<LtInt32>(v.value.n32);
@@ -160,12 +139,6 @@ LtStatus ContextGet(const RlShadingContext *c, LtNat32 code, LtData *v)
         return 0;
     case 0x50007:
         *v = Number(static_cast<LtNat32>(c->shadowFlags), LtTypeBitfield);
-        return 0;
-    case 0x50009:
-        *v = Number(static_cast<LtNat32>(c->noiseFamily), LtTypeEnum);
-        return 0;
-    case 0x5000A:
-        *v = Number(static_cast<LtNat32>(c->sparseConvolutionImpulses), LtTypeNat32);
         return 0;
     case 0x50013:
         *v = Number(static_cast<LtNat32>(c->pixelPolygonEnabled), LtTypeBoolean);
@@ -257,7 +230,7 @@ RlShaderStep g_initialise[] = {
     {"shading context", RlShadingContextInitialise},
     {"shader globals", [] { return Context() ? RlShaderGlobalsInitialise(Context()) : kUnavailable; }},
     {"shading events", RlEventInitialise},
-    {"anti-aliasing", [] { return Optional(RlAAInitialise); }},
+    {"anti-aliasing", RlAAInitialise},
     {"string tables", [] { return Optional(RlStringTableInitialise); }},
     {"materials", RlMaterialInitialise},
     {"light list", [] { return Optional(RlLightListInitialise); }},
@@ -266,7 +239,7 @@ RlShaderStep g_initialise[] = {
     {"primitive properties", [] { return Optional(RlPrimitivePropertiesInitialise); }},
     {"background", RlBackgroundInitialise},
     {"foreground", RlForegroundInitialise},
-    {"noise", [] { return Optional(RlNoiseInitialise); }},
+    {"noise", RlNoiseInitialise},
     {"shadows", [] { return Optional(RlShadowInitialise); }},
     {"ray shading", [] { return Optional(RlRayShadeInitialise); }},
     {"textures", [] { return Optional(RlTextureInitialise); }},
@@ -279,11 +252,7 @@ RlShaderStep g_initialise[] = {
     {"entry", Nothing},
     {"light groups", RlLightGroupInitialise},
     {"image shader table",
-     [] {
-         return RlImageShaderTableInitialise && Context()
-                    ? RlImageShaderTableInitialise(&Context()->imageShaderTable)
-                    : 0;
-     }},
+     [] { return Context() ? RlImageShaderTableInitialise(&Context()->imageShaderTable) : kUnavailable; }},
     {"reflectance class table", [] { return Optional(RlReflectanceClassTableInitialise); }},
     {"reflectance classes", RlReflectanceClassesInitialise},
     {"model state", RlModelStateInitialise},
@@ -307,14 +276,10 @@ RlShaderStep g_terminate[] = {
     {"reflectance classes", RlReflectanceClassesTerminate},
     {"reflectance class table", [] { return Optional(RlReflectanceClassTableTerminate); }},
     {"image shader table",
-     [] {
-         return RlImageShaderTableTerminate && Context()
-                    ? RlImageShaderTableTerminate(&Context()->imageShaderTable)
-                    : 0;
-     }},
+     [] { return Context() ? RlImageShaderTableTerminate(&Context()->imageShaderTable) : 0; }},
     {"light groups", RlLightGroupTerminate},
     {"entry", Nothing},
-    {"anti-aliasing", [] { return Optional(RlAATerminate); }},
+    {"anti-aliasing", RlAATerminate},
     {"shade contexts",
      [] { return RlShadeContextTerminate && Context() ? RlShadeContextTerminate(Context()) : 0; }},
     {"tone", RlToneTerminate},
@@ -324,7 +289,7 @@ RlShaderStep g_terminate[] = {
     {"textures", [] { return Optional(RlTextureTerminate); }},
     {"ray shading", [] { return Optional(RlRayShadeTerminate); }},
     {"shadows", [] { return Optional(RlShadowTerminate); }},
-    {"noise", [] { return Optional(RlNoiseTerminate); }},
+    {"noise", RlNoiseTerminate},
     {"foreground", RlForegroundTerminate},
     {"background", RlBackgroundTerminate},
     {"primitive properties", [] { return Optional(RlPrimitivePropertiesTerminate); }},
@@ -412,6 +377,10 @@ LtStatus RlShaderControlSet(LtNat32 code, const LtData *value)
         return RlToneControlSet(code, value);
     if (code == 0x50016)
         return RlRefractionTrackingSet(code, value);
+    if (code == 0x50009)
+        return RlNoiseTypeSet(code, value);
+    if (code == 0x5000A)
+        return RlSparseConvSetImpulses(code, value);
     if (code == 0x50019 || code == 0x5001A)
         return RlSaturationControlSet(code, value);
     if (code == 0x50023 || code == 0x50024)
@@ -434,6 +403,10 @@ LtStatus RlShaderControlGet(LtNat32 code, LtData *value)
         status = RlToneControlGet(code, value);
     else if (code == 0x50016)
         status = RlRefractionTrackingGet(code, value);
+    else if (code == 0x50009)
+        status = RlNoiseTypeGet(code, value);
+    else if (code == 0x5000A)
+        status = RlSparseConvGetImpulses(code, value);
     else if (code == 0x50019 || code == 0x5001A)
         status = RlSaturationControlGet(code, value);
     else if (code == 0x50023 || code == 0x50024)

@@ -7,6 +7,7 @@
 // main record.
 #include "si_vars.h"
 #include "limemman.h"
+#include "si_aautl.h"
 
 #include <cstring>
 
@@ -14,34 +15,8 @@ struct _LtTransform;
 LI_EXPORT _LtTransform *LiTransformCreate(void) __attribute__((weak));
 LI_EXPORT LtStatus LiTransformDestroy(_LtTransform *transform) __attribute__((weak));
 
-// The noise families, installed by control 0x50009.
-LI_EXPORT double LiNoise1Classic(double x) __attribute__((weak));
-LI_EXPORT double LiNoise2Classic(double x, double y) __attribute__((weak));
-LI_EXPORT double LiNoise3Classic(const double *point) __attribute__((weak));
-LI_EXPORT double LiTurbulence1Classic(double x, LtInt32 octaves) __attribute__((weak));
-LI_EXPORT double LiTurbulence2Classic(double x, double y, LtInt32 octaves) __attribute__((weak));
-LI_EXPORT double LiTurbulence3Classic(const double *point, LtInt32 octaves) __attribute__((weak));
-LI_EXPORT double LiNoise1Perlin(double x) __attribute__((weak));
-LI_EXPORT double LiNoise2Perlin(double x, double y) __attribute__((weak));
-LI_EXPORT double LiNoise3Perlin(const double *point) __attribute__((weak));
-LI_EXPORT double LiTurbulence1Perlin(double x, LtInt32 octaves) __attribute__((weak));
-LI_EXPORT double LiTurbulence2Perlin(double x, double y, LtInt32 octaves) __attribute__((weak));
-LI_EXPORT double LiTurbulence3Perlin(const double *point, LtInt32 octaves) __attribute__((weak));
-LI_EXPORT double LiNoise1SparseConv(double x) __attribute__((weak));
-LI_EXPORT double LiNoise2SparseConv(double x, double y) __attribute__((weak));
-LI_EXPORT double LiNoise3SparseConv(const double *point) __attribute__((weak));
-LI_EXPORT double LiTurbulence1SparseConv(double x, LtInt32 octaves) __attribute__((weak));
-LI_EXPORT double LiTurbulence2SparseConv(double x, double y, LtInt32 octaves) __attribute__((weak));
-LI_EXPORT double LiTurbulence3SparseConv(const double *point, LtInt32 octaves) __attribute__((weak));
-
 namespace
 {
-
-template <typename T>
-LtFunc F(T f)
-{
-    return reinterpret_cast<LtFunc>(f);
-}
 
 constexpr LtInt32 kScratchBytes = 512;
 constexpr LtNat32 kTransformsModule = 15, kFilterModule = 98, kMultiThreadModule = 82,
@@ -106,22 +81,6 @@ LtStatus ViewPointer(LtNat32 parameter, void **out)
 
 } // namespace
 
-// The six functions of each noise family, in the order of callbacks
-// 0x50009 to 0x5000E.
-void RlNoiseFamilyHooks(LtNat32 family, LtFunc out[6])
-{
-    const LtFunc families[3][6] = {
-        {F(LiNoise1Classic), F(LiNoise2Classic), F(LiNoise3Classic), F(LiTurbulence1Classic),
-         F(LiTurbulence2Classic), F(LiTurbulence3Classic)},
-        {F(LiNoise1Perlin), F(LiNoise2Perlin), F(LiNoise3Perlin), F(LiTurbulence1Perlin),
-         F(LiTurbulence2Perlin), F(LiTurbulence3Perlin)},
-        {F(LiNoise1SparseConv), F(LiNoise2SparseConv), F(LiNoise3SparseConv), F(LiTurbulence1SparseConv),
-         F(LiTurbulence2SparseConv), F(LiTurbulence3SparseConv)},
-    };
-    for (int i = 0; i < 6; ++i)
-        out[i] = families[family][i];
-}
-
 RlShadingContext *RlShadingContextGet(void)
 {
     return static_cast<RlShadingContext *>(LiContext(kRlShadingContextSlot));
@@ -164,7 +123,6 @@ void RlShadingContextDefaults(RlShadingContext *c)
     c->refractionTracking = 1;
     c->colourClampCeiling = 1.0;
     c->noiseFamily = 1;
-    RlNoiseFamilyHooks(1, c->noise);
     c->sparseConvolutionImpulses = 1;
     c->defaultDerivativeU[0] = 1;
     c->defaultDerivativeV[1] = 1;
@@ -224,7 +182,7 @@ LtStatus RlShadingContextTerminate(void)
     RlShadingContext *c = RlShadingContextGet();
     if (!c)
         return 0;
-    if (c->aaState && RlAATerminate)
+    if (c->aaState)
         RlAATerminate();
     if (c->eventState)
         RlEventTerminate();
@@ -360,14 +318,12 @@ LtStatus RlShadingContextCopy(void *record, void **out)
     copy->scratchTransform = NewTransform();
     if (!copy->scratchBuffer || (!copy->scratchTransform && ModuleUp(kTransformsModule)))
         status |= 0x20000006;
-    if (RlImageShaderTableThreadCopy)
-        status |= RlImageShaderTableThreadCopy(&copy->imageShaderTable);
-    else
-        copy->imageShaderTable = nullptr;
-    if (RlAAStateCopy)
-        status |= RlAAStateCopy(copy);
-    else
-        copy->aaState = nullptr;
+    // The thread's own duplicates of the image's shaders and materials.
+    status |= RlImageShaderTableThreadCopy(&copy->imageShaderTable);
+    // Anti-aliasing: the thread's own state, every slot a context of its own.
+    RlAAState *aa = nullptr;
+    status |= RlAAStateCopy(static_cast<const RlAAState *>(main->aaState), &aa);
+    copy->aaState = aa;
     status |= RlLightGroupStateDuplicate(&main->lightGroups, &copy->lightGroups);
     copy->imageInProgress = 0;
     // A new render thread's shading is not up until it brings it up.
@@ -382,12 +338,10 @@ LtStatus RlShadingContextFree(void *record)
     auto *copy = static_cast<RlShadingContext *>(record);
     if (!copy)
         return 0;
-    if (copy->aaState && RlAAStateFree)
-        RlAAStateFree(copy);
+    RlAAStateFree(static_cast<RlAAState *>(copy->aaState));
     LiDeallocate(copy->scratchBuffer);
     RlLightGroupStateRelease(&copy->lightGroups);
-    if (RlImageShaderTableThreadFree && copy->imageShaderTable)
-        RlImageShaderTableThreadFree(&copy->imageShaderTable);
+    RlImageShaderTableThreadFree(&copy->imageShaderTable);
     FreeTransform(copy->scratchTransform);
     if (copy->shaderGlobals)
         RlShaderGlobalsThreadDestroy(copy);

@@ -27,23 +27,8 @@ LI_EXPORT LtStatus RlLightServiceFallback3(void);
 // transform.
 LI_EXPORT void *RlPrimitiveTransformNone(void *transform);
 
-// The six noise functions of a family (0 classic, 1 Perlin, 2 sparse
-// convolution, below 3), in the order of callbacks 0x50009 to 0x5000E; a
-// function not built yet is null.
-LI_EXPORT void RlNoiseFamilyHooks(LtNat32 family, LtFunc out[6]);
-
 // The number of jitter values and the seed of the private generator they
 // are drawn from: the same table after every initialise, whatever else drew
 // from the kit's shared generators in between.
 constexpr LtNat32 kRlJitterCount = 512;
 constexpr uint32_t kRlJitterSeed = 1;
-
-// The per-thread parts other files of the module keep in the record: the
-// anti-aliasing state and the image shader table. Absent until those files
-// are built; the copy then leaves the shared pointers, and the free skips
-// them.
-LI_EXPORT LtStatus RlAAStateCopy(RlShadingContext *copy) __attribute__((weak));
-LI_EXPORT LtStatus RlAAStateFree(RlShadingContext *copy) __attribute__((weak));
-LI_EXPORT LtStatus RlImageShaderTableThreadCopy(void *table) __attribute__((weak));
-LI_EXPORT LtStatus RlImageShaderTableThreadFree(void *table) __attribute__((weak));
-LI_EXPORT LtStatus RlAATerminate(void) __attribute__((weak));

@@ -2,7 +2,9 @@
 // and entry level of method 3, the texture sharpness, the order of the
 // steps and their undoing after a failure, the thread events, the pass
 // flags of the current execute and the ray-trace services.
+#include "FakeScenePrimitives.h"
 #include "ImageShadingFixture.h"
+#include "si_aautl.h"
 #include "ss_entry.h"
 
 #include <algorithm>
@@ -109,6 +111,18 @@ LtStatus EntryThree(LtShaderPrototype, RlShaderGlobals *, void *)
     return 0;
 }
 
+// The prerender and postrender entries of the scene's colour shader take
+// their place in the logged order of the set-up steps.
+LtStatus LoggedPrerender(void *)
+{
+    return FakeShadingServicesCall("prerender");
+}
+
+LtStatus LoggedPostrender(void *)
+{
+    return FakeShadingServicesCall("postrender");
+}
+
 class ImageSetupTest : public ImageShadingTest
 {
 protected:
@@ -129,6 +143,21 @@ protected:
         for (LtNat32 e : {1u, 2u})
             LiEventHandlerCallBackSet(events, e, LogEvent);
         ASSERT_EQ(LiEventHandlerRegister(events), 0u);
+        // The scene: one primitive whose material's colour shader logs its
+        // prerender and postrender runs; the image shader table reaches it.
+        ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlColourClass,
+                                       .name = "pass logger",
+                                       .entries = {{11, reinterpret_cast<LtFunc>(LoggedPrerender)},
+                                                   {13, reinterpret_cast<LtFunc>(LoggedPostrender)},
+                                                   {4, reinterpret_cast<LtFunc>(ResetNothing)}}}),
+                  0u);
+        sceneMaterial = LiMaterialCreate();
+        ASSERT_NE(sceneMaterial, nullptr);
+        ASSERT_EQ(LiMaterialSetShader(sceneMaterial, Made(kRlColourClass, "pass logger")), 0u);
+        scenePrimitive = {sceneMaterial, nullptr};
+        sceneRing = {&sceneRing, &scenePrimitive};
+        FakeScenePrimitiveList() = &sceneRing;
+        FakeScenePrimitiveListReads() = 0;
         ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlForegroundClass,
                                        .name = "two-entry foreground",
                                        .entries = {{2, reinterpret_cast<LtFunc>(ImageForeground)},
@@ -140,6 +169,9 @@ protected:
     {
         LiShadingTerminateImage(0);
         Pass() = nullptr;
+        FakeScenePrimitiveList() = nullptr;
+        if (sceneMaterial)
+            LiMaterialDestroy(sceneMaterial);
         ImageShadingTest::TearDown();
     }
     // Runs the work as pass `code` of its module.
@@ -154,7 +186,19 @@ protected:
         Pass() = nullptr;
         return answer;
     }
+    // The anti-aliasing state's handler: registered after the test's own
+    // handler, it is the first of the table while registered.
+    RlEventHandler *AAHandler() const { return static_cast<RlAAState *>(context->aaState)->eventHandler; }
+    // Whether the image shader table holds the scene's material.
+    bool TableHoldsTheScene() const
+    {
+        const RlImageShaderTable &t = context->imageShaderTable;
+        return t.materialCount == 1 && t.materials && t.materials[0] == sceneMaterial;
+    }
     RlEventHandler *events = nullptr;
+    LtMaterial sceneMaterial = nullptr;
+    ShadedPrimitive scenePrimitive{nullptr, nullptr};
+    RlGenericReference sceneRing{};
 };
 
 } // namespace
@@ -209,14 +253,11 @@ TEST_F(ImageSetupTest, AForcedMethodReplacesTheOneAsked)
         EXPECT_EQ(context->imageShadingFlags, k.method);
         EXPECT_EQ(context->entryLevel, k.entryLevel);
         EXPECT_EQ(context->aaWord, k.method == 3 ? 3 : 2);
-        EXPECT_EQ(FakeShadingServices().aaHandler != nullptr, k.aaHandler);
-        if (k.aaHandler) {
-            EXPECT_EQ(RlEventFirstHandler(), FakeShadingServices().aaHandler);
-        }
+        ASSERT_NE(AAHandler(), nullptr);
+        EXPECT_EQ(RlEventFirstHandler() == AAHandler(), k.aaHandler);
         EXPECT_EQ(context->foregroundCachedEntry, k.foregroundEntry);
         EXPECT_EQ(globals->sample_type, 5);
         EXPECT_EQ(LiShadingTerminateImage(0), 0u);
-        EXPECT_EQ(FakeShadingServices().aaHandler, nullptr);
         EXPECT_EQ(RlEventFirstHandler(), events);
     }
 }
@@ -240,9 +281,10 @@ TEST_F(ImageSetupTest, TextureSharpnessGivesItsInverseFromOneThousandth)
 TEST_F(ImageSetupTest, StepsRunInOrderAndASecondInitialiseOnlyRepeatsTheFirstSteps)
 {
     ASSERT_EQ(LiShadingInitialiseImage(3), 0u);
-    EXPECT_EQ(FakeShadingServicesLog(),
-              "aa register aa mode table build light begin pixel axes plug-in begin "
-              "light thread begin classes begin prerender");
+    EXPECT_EQ(FakeShadingServicesLog(), "aa mode light begin pixel axes plug-in begin "
+                                        "light thread begin classes begin prerender");
+    EXPECT_TRUE(TableHoldsTheScene());
+    EXPECT_EQ(FakeScenePrimitiveListReads(), 1);
     EXPECT_EQ(Log(), "event 1");
     EXPECT_EQ(context->imageInitialised, 1);
     EXPECT_EQ(context->threadInitialised, 1);
@@ -262,15 +304,19 @@ TEST_F(ImageSetupTest, StepsRunInOrderAndASecondInitialiseOnlyRepeatsTheFirstSte
     context->textureSharpness = 0.5;
     ASSERT_EQ(LiShadingInitialiseImage(2), 0u);
     EXPECT_EQ(FakeShadingServicesLog(), "aa mode");
-    EXPECT_EQ(FakeShadingServices().tablesBuilt, 1);
+    EXPECT_EQ(FakeScenePrimitiveListReads(), 1);
+    EXPECT_TRUE(TableHoldsTheScene());
     EXPECT_EQ(context->textureSharpnessInverse, 2.0);
     EXPECT_EQ(context->entryLevel, 2);
     EXPECT_EQ(Log(), "");
 
     FakeShadingServices().log.clear();
     ASSERT_EQ(LiShadingTerminateImage(0), 0u);
-    EXPECT_EQ(FakeShadingServicesLog(),
-              "postrender classes end light thread end plug-in end light end table clear aa unregister");
+    EXPECT_EQ(FakeShadingServicesLog(), "postrender classes end light thread end plug-in end light end");
+    EXPECT_EQ(RlEventFirstHandler(), events);
+    EXPECT_EQ(context->imageShaderTable.materials, nullptr);
+    EXPECT_EQ(context->imageShaderTable.shaders, nullptr);
+    EXPECT_EQ(context->imageShaderTable.shaderCount, 0u);
     EXPECT_EQ(Log(), "event 2");
     EXPECT_EQ(g_rayEnds, 2);
     EXPECT_EQ(context->imageInitialised, 0);
@@ -286,8 +332,8 @@ TEST_F(ImageSetupTest, StepsRunInOrderAndASecondInitialiseOnlyRepeatsTheFirstSte
 
 TEST_F(ImageSetupTest, AFailingStepRollsEverythingBack)
 {
-    const char *const steps[] = {"table build",        "light begin",   "plug-in begin",
-                                 "light thread begin", "classes begin", "prerender"};
+    const char *const steps[] = {"light begin", "plug-in begin", "light thread begin", "classes begin",
+                                 "prerender"};
     for (const char *step : steps) {
         SCOPED_TRACE(step);
         FakeShadingServicesReset();
@@ -297,17 +343,17 @@ TEST_F(ImageSetupTest, AFailingStepRollsEverythingBack)
         EXPECT_EQ(context->imageInitialised, 0);
         EXPECT_EQ(context->threadInitialised, 0);
         EXPECT_EQ(context->interactivePass, 0);
-        EXPECT_EQ(FakeShadingServices().aaHandler, nullptr);
+        EXPECT_EQ(RlEventFirstHandler(), events);
         std::string log = FakeShadingServicesLog();
-        EXPECT_NE(log.find("light thread end plug-in end light end table clear aa unregister"),
-                  std::string::npos)
-            << log;
+        EXPECT_EQ(context->imageShaderTable.materials, nullptr);
+        EXPECT_EQ(context->imageShaderTable.shaderCount, 0u);
+        EXPECT_NE(log.find("light thread end plug-in end light end"), std::string::npos) << log;
         EXPECT_EQ(Log(), "event 1, event 2");
         // Nothing is left half done: the next image sets up in full.
         FakeShadingServices().fail.clear();
         FakeShadingServices().log.clear();
         ASSERT_EQ(LiShadingInitialiseImage(3), 0u);
-        EXPECT_NE(FakeShadingServicesLog().find("table build"), std::string::npos);
+        EXPECT_TRUE(TableHoldsTheScene());
         ASSERT_EQ(LiShadingTerminateImage(0), 0u);
     }
 }
@@ -331,7 +377,7 @@ TEST_F(ImageSetupTest, TheCurrentPassSetsThePassFlagsAndTheRayTraceThreadCallbac
         SCOPED_TRACE(testing::Message() << std::hex << k.pass << " " << k.lightFlags << " " << k.tableNeeds);
         FakeShadingServicesReset();
         FakeShadingServices().lightThreadFlags = k.lightFlags;
-        FakeShadingServices().tableNeedsRayTracing = k.tableNeeds;
+        sceneMaterial->needsRayTracing = k.tableNeeds;
         g_rayBegins = 0;
         EXPECT_EQ(During(k.pass, [] { return LiShadingInitialiseImage(2); }), 0u);
         std::string log = FakeShadingServicesLog();

@@ -4,6 +4,7 @@
 #include "ShadingFixture.h"
 #include "si_entry.h"
 #include "si_entry_list.h"
+#include "si_noise.h"
 #include "si_vars.h"
 
 #include <gtest/gtest.h>
@@ -236,14 +237,24 @@ TEST_F(ShaderEntryTest, NoiseFamilyReplacesAllSixHooks)
         ASSERT_EQ(RlShaderCallBacks(1, code, &dummy), 0u);
     for (LtFunc f : context->noise)
         EXPECT_EQ(f, dummy);
+    const LtFunc families[3][6] = {
+        {reinterpret_cast<LtFunc>(LiNoise1Classic), reinterpret_cast<LtFunc>(LiNoise2Classic),
+         reinterpret_cast<LtFunc>(LiNoise3Classic), reinterpret_cast<LtFunc>(LiTurbulence1Classic),
+         reinterpret_cast<LtFunc>(LiTurbulence2Classic), reinterpret_cast<LtFunc>(LiTurbulence3Classic)},
+        {reinterpret_cast<LtFunc>(LiNoise1Perlin), reinterpret_cast<LtFunc>(LiNoise2Perlin),
+         reinterpret_cast<LtFunc>(LiNoise3Perlin), reinterpret_cast<LtFunc>(LiTurbulence1Perlin),
+         reinterpret_cast<LtFunc>(LiTurbulence2Perlin), reinterpret_cast<LtFunc>(LiTurbulence3Perlin)},
+        {reinterpret_cast<LtFunc>(LiNoise1SparseConv), reinterpret_cast<LtFunc>(LiNoise2SparseConv),
+         reinterpret_cast<LtFunc>(LiNoise3SparseConv), reinterpret_cast<LtFunc>(LiTurbulence1SparseConv),
+         reinterpret_cast<LtFunc>(LiTurbulence2SparseConv),
+         reinterpret_cast<LtFunc>(LiTurbulence3SparseConv)},
+    };
     for (LtNat32 family : {0u, 2u, 1u}) {
         const LtData value = RlDataNat32(family, LtTypeEnum);
         ASSERT_EQ(RlShaderControlSet(0x50009, &value), 0u);
         EXPECT_EQ(Get(0x50009).value.n32, family);
-        LtFunc expected[6];
-        RlNoiseFamilyHooks(family, expected);
         for (int i = 0; i < 6; ++i)
-            EXPECT_EQ(context->noise[i], expected[i]) << family << " " << i;
+            EXPECT_EQ(context->noise[i], families[family][i]) << family << " " << i;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "FakeShadingServices.h"
 #include "ShadingFixture.h"
 #include "si_entry.h"
+#include "si_noise.h"
 #include "si_vars.h"
 
 #include <gtest/gtest.h>
@@ -64,10 +65,9 @@ TEST_F(ShadingContextTest, TheRecordIsSlotFiveWithItsDefaults)
     EXPECT_EQ(context->defaultDerivativeV[1], 1.0);
     // No transforms module in this kit: no per-thread transform.
     EXPECT_EQ(context->scratchTransform, nullptr);
-    LtFunc perlin[6];
-    RlNoiseFamilyHooks(1, perlin);
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(context->noise[i], perlin[i]) << i;
+    // The gradient family in the six noise slots.
+    EXPECT_EQ(context->noise[0], reinterpret_cast<LtFunc>(LiNoise1Perlin));
+    EXPECT_EQ(context->noise[5], reinterpret_cast<LtFunc>(LiTurbulence3Perlin));
 }
 
 TEST_F(ShadingContextTest, ASecondInitialiseKeepsTheRecordAndItsSettings)

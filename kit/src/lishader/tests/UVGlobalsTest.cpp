@@ -1,31 +1,10 @@
 // Whether a primitive's shading needs the surface parameters "u" and "v":
 // through its colour and reflectance shaders and the shaders under them,
 // and through its texture space at each shading method.
+#include "FakeScenePrimitives.h"
 #include "ShadingFixture.h"
 
 #include <functional>
-
-namespace
-{
-
-// What the primitive model answers for the test's primitives.
-struct ShadedPrimitive
-{
-    LtMaterial material;
-    LtShader space;
-};
-
-} // namespace
-
-extern "C" _LtMaterial *LiPrimitiveGetMaterial(_LtPrimitive *primitive)
-{
-    return reinterpret_cast<ShadedPrimitive *>(primitive)->material;
-}
-
-extern "C" _LtShader *LiPrimitiveGetTextureSpace(_LtPrimitive *primitive)
-{
-    return reinterpret_cast<ShadedPrimitive *>(primitive)->space;
-}
 
 namespace
 {

@@ -6,6 +6,8 @@
 #include "sh_state.h"
 #include "sh_span.h"
 #include "sh_rayrq.h"
+#include "si_aautl.h"
+#include "si_noise.h"
 
 #include <string>
 

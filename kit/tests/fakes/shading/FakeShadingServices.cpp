@@ -20,12 +20,12 @@ LtStatus Called(const char *name)
     return found == r.fail.end() ? 0 : found->second;
 }
 
-LtStatus AntiAliasingEvent(RlShadingContext *, LtNat32, void *)
-{
-    return 0;
-}
-
 } // namespace
+
+LtStatus FakeShadingServicesCall(const char *name)
+{
+    return Called(name);
+}
 
 FakeShadingServicesRecord &FakeShadingServices()
 {
@@ -35,12 +35,7 @@ FakeShadingServicesRecord &FakeShadingServices()
 
 void FakeShadingServicesReset()
 {
-    FakeShadingServicesRecord &r = FakeShadingServices();
-    if (r.aaHandler) {
-        LiEventHandlerUnregister(r.aaHandler);
-        LiEventHandlerDestroy(r.aaHandler);
-    }
-    r = FakeShadingServicesRecord{};
+    FakeShadingServices() = FakeShadingServicesRecord{};
 }
 
 std::string FakeShadingServicesLog()
@@ -79,60 +74,9 @@ LtStatus LiLightShadingThreadEnd(void)
     return Called("light thread end");
 }
 
-LtStatus RlImageShaderTableBuild(void *table)
-{
-    LtStatus status = Called("table build");
-    ++FakeShadingServices().tablesBuilt;
-    *static_cast<void **>(table) = &FakeShadingServices().tableNeedsRayTracing;
-    return status;
-}
-
-LtStatus RlImageShaderTableClear(void *table)
-{
-    *static_cast<void **>(table) = nullptr;
-    return Called("table clear");
-}
-
-LtNat32 RlImageShaderTableNeedsRayTracing(void *table)
-{
-    return table ? *static_cast<LtNat32 *>(table) : 0;
-}
-
-LtStatus RlImageShadersPrerender(void)
-{
-    return Called("prerender");
-}
-
-LtStatus RlImageShadersPostrender(void)
-{
-    return Called("postrender");
-}
-
 void RlAAModeApply(void)
 {
     Called("aa mode");
-}
-
-LtStatus RlAAEventHandlerRegister(void)
-{
-    FakeShadingServicesRecord &r = FakeShadingServices();
-    if (r.aaHandler)
-        return 0;
-    r.aaHandler = LiEventHandlerCreate();
-    LiEventHandlerCallBackSet(r.aaHandler, 3, AntiAliasingEvent);
-    LiEventHandlerRegister(r.aaHandler);
-    return Called("aa register");
-}
-
-LtStatus RlAAEventHandlerUnregister(void)
-{
-    FakeShadingServicesRecord &r = FakeShadingServices();
-    if (!r.aaHandler)
-        return 0;
-    LiEventHandlerUnregister(r.aaHandler);
-    LiEventHandlerDestroy(r.aaHandler);
-    r.aaHandler = nullptr;
-    return Called("aa unregister");
 }
 
 void RlShadingImagePixelAxes(void)

@@ -1,8 +1,7 @@
 // Stand-ins for the shading services that image and thread set-up call
-// (light shading, the image shader table, anti-aliasing, pixel axes,
-// plug-in lights and reflectance classes) and for the current view's
-// parameters: each call is logged by name, any one can be made to fail,
-// and the anti-aliasing handler is a real event handler.
+// (light shading, the anti-aliasing mode, pixel axes, plug-in lights and
+// reflectance classes) and for the current view's parameters: each call is
+// logged by name and any one can be made to fail.
 #pragma once
 
 #include "lishader.h"
@@ -17,13 +16,8 @@ struct FakeShadingServicesRecord
     std::vector<std::string> log;
     // Status answered by the call of this name.
     std::map<std::string, LtStatus> fail;
-    // Flag word light shading's thread begin answers; whether the built
-    // table needs ray tracing; how many tables are built and alive.
+    // Flag word light shading's thread begin answers.
     LtNat32 lightThreadFlags = 0;
-    LtNat32 tableNeedsRayTracing = 0;
-    int tablesBuilt = 0;
-    // The anti-aliasing handler while registered.
-    RlEventHandler *aaHandler = nullptr;
     // The current view: direction (19), the further vector (23),
     // projection kind (11), width and height (12) and the angle (43).
     double direction[3] = {0, 0, -1};
@@ -44,8 +38,10 @@ struct FakeShadingServicesRecord
     double axes[6] = {1, 0, 0, 0, -1, 0};
 };
 FakeShadingServicesRecord &FakeShadingServices();
-// Clears the log, failures and view; unregisters and frees the
-// anti-aliasing handler left registered.
+// Clears the log, failures and view.
 void FakeShadingServicesReset();
 // The log as one line, names joined by spaces.
 std::string FakeShadingServicesLog();
+// Logs a call of this name and answers its status, as the stand-ins do:
+// for test shaders whose entries take part in the logged order.
+LtStatus FakeShadingServicesCall(const char *name);
