@@ -587,3 +587,39 @@ TEST_F(ShaderEntryTest, TheKitAsksTheModuleForItsProcessNames)
     EXPECT_STREQ(LiProgressGetProcessString(5, reinterpret_cast<void *>(1)), "Create Texture");
     EXPECT_EQ(LiProgressGetProcessString(5, reinterpret_cast<void *>(3)), nullptr);
 }
+
+TEST_F(ShaderEntryTest, EveryCodeOfTheTableHandsOutItsEntry)
+{
+    size_t count = 0;
+    const RlHandOutEntry *table = RlHandOutTable(&count);
+    size_t handed = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const RlHandOutEntry &e = table[i];
+        if (e.hook || e.code == 0x50008)
+            continue;
+        LtFunc slot = reinterpret_cast<LtFunc>(Other);
+        const LtStatus status = RlShaderCallBacks(0, e.code, &slot);
+        if (e.function) {
+            EXPECT_EQ(status, 0u) << e.name;
+            EXPECT_EQ(slot, e.function) << e.name;
+            ++handed;
+        } else {
+            EXPECT_EQ(status, 0x20000012u) << e.name;
+            EXPECT_EQ(slot, reinterpret_cast<LtFunc>(Other)) << e.name;
+        }
+    }
+    // The shading state, materials, events, model state, noise, the
+    // anti-aliasing contexts and the image table are built here.
+    EXPECT_GT(handed, 200u);
+}
+
+TEST_F(ShaderEntryTest, NewAntiAliasingModesAdvanceTheShaderChangeCount)
+{
+    const LtNat32 before = RlShaderChangeCountIncrement();
+    LtData same = RlDataNat32(0xF7F, LtTypeBitfield), other = RlDataNat32(0x7F, LtTypeBitfield);
+    ASSERT_EQ(RlShaderControlSet(0x5001C, &same), 0u);
+    EXPECT_EQ(RlShaderChangeCountIncrement(), before + 1);
+    ASSERT_EQ(RlShaderControlSet(0x5001C, &other), 0u);
+    EXPECT_EQ(RlShaderChangeCountIncrement(), before + 3);
+    EXPECT_EQ(context->aaModeFlags, 0x7Fu);
+}
