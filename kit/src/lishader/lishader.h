@@ -299,6 +299,10 @@ struct RlShadingContext
     LtInt32 usesUnitI;
     // The renderer's ray-trace callback (callback 0x50008).
     LtFunc rayTraceCallback;
+
+    // The module entry's own words: the anti-aliasing quality (control
+    // 0x5001B) until the anti-aliasing state keeps it.
+    LtInt32 aaQuality;
 };
 
 // The services of the shading module's entry and of the shade contexts
@@ -309,8 +313,8 @@ struct RlShadingContext
 // The shading context: made and registered by the module's first
 // initialise step; each render thread finds its copy here.
 LI_EXPORT RlShadingContext *RlShadingContextGet(void);
-LI_EXPORT LtStatus RlShadingContextInitialise(void) RL_SHADING_WEAK;
-LI_EXPORT LtStatus RlShadingContextTerminate(void) RL_SHADING_WEAK;
+LI_EXPORT LtStatus RlShadingContextInitialise(void);
+LI_EXPORT LtStatus RlShadingContextTerminate(void);
 // The kit context slot the record is registered as.
 constexpr LtNat32 kRlShadingContextSlot = 5;
 // Stores the defaults of a fresh record (every field not listed is zero).

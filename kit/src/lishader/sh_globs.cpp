@@ -365,7 +365,7 @@ const RlShaderGlobalEntry *RlShaderGlobalFind(const char *name)
 LtNat32 RlShaderGlobalCount(void)
 {
     RlShadingContext *c = RlShadingContextGet();
-    if (!c && RlShadingContextInitialise && RlShadingContextInitialise() == 0)
+    if (!c && RlShadingContextInitialise() == 0)
         c = RlShadingContextGet();
     if (c && !c->shaderGlobals)
         RlShaderGlobalsInitialise(c);

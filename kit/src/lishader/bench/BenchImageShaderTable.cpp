@@ -73,7 +73,7 @@ int main(int argc, char **argv)
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
-    LiInstallModule(FakeShadingEntry);
+    FakeShadingInstall();
     LiSystemStart();
     const LtFunc reset = reinterpret_cast<LtFunc>(Reset);
     for (auto [shaderClass, name] :

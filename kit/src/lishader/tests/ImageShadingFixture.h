@@ -98,6 +98,8 @@ protected:
         FakeShadingServicesReset();
         Image() = ImageScript{};
         ShadingTest::SetUp();
+        // The kit's start read the view; the log holds what the test does.
+        FakeShadingServices().log.clear();
         const LtFunc reset = reinterpret_cast<LtFunc>(ResetNothing);
         auto stage = [reset](LtFunc f) { return std::vector<FakeShaderEntry>{{2, f}, {3, f}, {4, reset}}; };
         ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlBackgroundClass,

@@ -157,8 +157,11 @@ TEST_F(RayTermTest, RayRequestsSetTheKindSaveTheGlobalsAndFrameTheTrace)
 TEST_F(RayTermTest, RefractionTrackingEntersAndLeavesMaterials)
 {
     LtData value{};
+    // Tracking is on by default.
     ASSERT_EQ(LiControlGet(0x50016, &value), 0u);
-    EXPECT_EQ(value.value.n32, 0u);
+    EXPECT_EQ(value.value.n32, 1u);
+    const LtData on = RlDataNat32(1, LtTypeEnum), off = RlDataNat32(0, LtTypeEnum);
+    ASSERT_EQ(LiControlSet(0x50016, &off), 0u);
     auto *glass = reinterpret_cast<LtMaterial>(0x1000), *water = reinterpret_cast<LtMaterial>(0x2000);
     const double o[3] = {}, d[3] = {0, 0, 1};
     double out[3];
@@ -168,7 +171,6 @@ TEST_F(RayTermTest, RefractionTrackingEntersAndLeavesMaterials)
     ASSERT_EQ(LiRayTraceRefracted(out, o, d, 1), 0u);
     EXPECT_EQ(FakeRayTracer().calls.back().insideMaterial, nullptr);
 
-    const LtData on = RlDataNat32(1, LtTypeEnum), off = RlDataNat32(0, LtTypeEnum);
     ASSERT_EQ(LiControlSet(0x50016, &on), 0u);
     ASSERT_EQ(LiControlGet(0x50016, &value), 0u);
     EXPECT_EQ(value.value.n32, 1u);

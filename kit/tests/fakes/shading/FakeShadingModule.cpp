@@ -1,4 +1,5 @@
 #include "FakeShadingModule.h"
+#include "si_entry.h"
 #include "FakeShaderConstructors.h"
 #include "limemman.h"
 #include "ss_entry.h"
@@ -19,123 +20,6 @@ LtStatus Nothing(LtShaderPrototype, RlShaderGlobals *, void *)
     return 0;
 }
 
-LtStatus Initialise()
-{
-    LtStatus status = RlShadingContextInitialise();
-    RlShadingContext *c = RlShadingContextGet();
-    if (!c)
-        return status;
-    status |= RlShaderGlobalsInitialise(c);
-    status |= FakeShadingImageStepsInitialise();
-    // Anti-aliasing, after the events its handler joins.
-    status |= RlAAInitialise();
-    status |= RlMaterialInitialise();
-    status |= RlModelStateInitialise();
-    status |= RlLightGroupInitialise();
-    status |= RlLightPoolCreate(&c->lightGroups);
-    status |= RlLightListInitialise();
-    status |= RlReflectanceClassesInitialise();
-    status |= RlNoiseInitialise();
-    status |= RlImageShaderTableInitialise(&c->imageShaderTable);
-    return status;
-}
-
-LtStatus Start()
-{
-    LtStatus status = FakeBuiltInPipelines();
-    status |= RlLightListStart();
-    RlShadingContext *c = RlShadingContextGet();
-    if (c && !c->defaultVertexShader) {
-        c->defaultVertexShader = LiShaderCreate(kRlVertexClass, "default");
-        if (c->defaultVertexShader)
-            status |= RlVertexShaderSet(c->defaultVertexShader);
-    }
-    return status | RlPipelineShadersStart();
-}
-
-LtStatus Terminate()
-{
-    LtStatus status = RlReflectanceClassesTerminate();
-    status |= RlModelStateTerminate();
-    status |= RlLightListTerminate();
-    if (RlShadingContext *c = RlShadingContextGet()) {
-        status |= RlImageShaderTableTerminate(&c->imageShaderTable);
-        status |= RlLightGroupTerminate();
-        status |= RlLightPoolDestroy(&c->lightGroups);
-    }
-    status |= RlVertexShaderDestroy();
-    status |= RlPipelineShadersDestroy();
-    status |= RlNoiseTerminate();
-    status |= RlMaterialTerminate();
-    status |= RlAATerminate();
-    status |= FakeShadingImageStepsTerminate();
-    if (RlShadingContext *c = RlShadingContextGet())
-        status |= RlShaderGlobalsTerminate(c);
-    return status | RlShadingContextTerminate();
-}
-
-LtStatus ControlSet(LtNat32 code, const LtData *value)
-{
-    if (code >= 0x50001 && code <= 0x50004)
-        return RlMaterialControlSet(code, value);
-    if (code == 0x50023 || code == 0x50024)
-        return RlPipelineControlSet(code, value);
-    if (code == 0x50016)
-        return RlRefractionTrackingSet(code, value);
-    if (FakeShadingImageControl(code))
-        return RlToneControlSet(code, value);
-    if (code == 0x50019 || code == 0x5001A)
-        return RlSaturationControlSet(code, value);
-    return 2;
-}
-
-LtStatus ControlGet(LtNat32 code, LtData *value)
-{
-    if (code >= 0x50001 && code <= 0x50004)
-        return RlMaterialControlGet(code, value);
-    if (code == 0x50023 || code == 0x50024)
-        return RlPipelineControlGet(code, value);
-    if (code == 0x50016)
-        return RlRefractionTrackingGet(code, value);
-    if (FakeShadingImageControl(code))
-        return RlToneControlGet(code, value);
-    if (code == 0x50019 || code == 0x5001A)
-        return RlSaturationControlGet(code, value);
-    return 2;
-}
-
-LtStatus CallBacks(int flags, LtNat32 code, LtFunc *value)
-{
-    if (code == 0x50008)
-        return RlRayTraceCallBacks(flags, code, value);
-    // The six noise slots take what is installed; they hand out nothing.
-    if (code >= 0x50009 && code <= 0x5000E) {
-        RlShadingContext *c = RlShadingContextGet();
-        if (!flags || !value || !c)
-            return 0x20000012;
-        c->noise[code - 0x50009] = *value;
-        return 0;
-    }
-    if (flags || !value)
-        return 0x20000012;
-    switch (code) {
-    case 0x50001:
-        *value = reinterpret_cast<LtFunc>(RlMaterialOverrideGet);
-        return 0;
-    case 0x50002:
-        *value = reinterpret_cast<LtFunc>(RlMaterialOverrideSet);
-        return 0;
-    case 0x50003:
-        *value = reinterpret_cast<LtFunc>(RlGlobalOverrideGet);
-        return 0;
-    case 0x50004:
-        *value = reinterpret_cast<LtFunc>(RlGlobalOverrideSet);
-        return 0;
-    default:
-        return 0x20000012;
-    }
-}
-
 } // namespace
 
 LtStatus FakeBuiltInPipelines(void)
@@ -154,57 +38,41 @@ LtStatus FakeBuiltInPipelines(void)
     return status;
 }
 
-LtStatus FakeShadingEntry(LtNat32 query, LtData *answer)
+namespace
+{
+
+// The built-in prototypes and the "default" vertex shader, made after the
+// shading module's initialise and before its start.
+LtStatus BuiltInsInitialise()
+{
+    LtStatus status = FakeBuiltInPipelines();
+    RlShadingContext *c = RlShadingContextGet();
+    if (c && !c->defaultVertexShader) {
+        c->defaultVertexShader = LiShaderCreate(kRlVertexClass, "default");
+        if (c->defaultVertexShader)
+            status |= RlVertexShaderSet(c->defaultVertexShader);
+    }
+    return status;
+}
+
+LtStatus BuiltInsEntry(LtNat32 query, LtData *answer)
 {
     static constexpr RlModuleEntry kEntry{
-        .controlSet = ControlSet,
-        .controlGet = ControlGet,
         .interfaceVersion = {LtTypeNat32, 8},
-        .number = {LtTypeNat32, 5},
-        .initialise = Initialise,
-        .name = "lishader",
-        .terminate = Terminate,
-        .start = Start,
-        .callBacks = CallBacks,
+        .number = {LtTypeNat32, kFakeShadingBuiltInsModule},
+        .initialise = BuiltInsInitialise,
+        .name = "fake shading built-ins",
     };
     return RlModuleEntryAnswer(kEntry, query, answer);
 }
 
-// The record and its slot-5 registration; a second initialise keeps the
-// record and its settings.
-LtStatus RlShadingContextInitialise(void)
-{
-    if (auto *existing = RlShadingContextGet()) {
-        LiContextUnregister(kRlShadingContextSlot);
-        return LiContextRegister(kRlShadingContextSlot, existing, RlShadingContextCopy, RlShadingContextFree,
-                                 reinterpret_cast<LtFunc>(RlShadingContextReset));
-    }
-    auto *c = static_cast<RlShadingContext *>(LiAllocate(sizeof(RlShadingContext)));
-    if (!c)
-        return 0x20000006;
-    RlShadingContextDefaults(c);
-    if (LtStatus status =
-            LiContextRegister(kRlShadingContextSlot, c, RlShadingContextCopy, RlShadingContextFree,
-                              reinterpret_cast<LtFunc>(RlShadingContextReset))) {
-        LiDeallocate(c);
-        return status;
-    }
-    c->scratchBuffer = LiAllocate(512);
-    return c->scratchBuffer ? 0 : 0x20000006;
-}
+} // namespace
 
-LtStatus RlShadingContextTerminate(void)
+LtStatus FakeShadingInstall(void)
 {
-    RlShadingContext *c = RlShadingContextGet();
-    if (!c)
-        return 0;
-    LiDeallocate(c->scratchBuffer);
-    if (c->zPlaneTextureSpaceShader)
-        LiShaderDestroy(c->zPlaneTextureSpaceShader);
-    if (c->defaultTextureSpaceShader)
-        LiShaderDestroy(c->defaultTextureSpaceShader);
-    LiDeallocate(c);
-    return LiContextUnregister(kRlShadingContextSlot);
+    if (LtStatus status = LiInstallModule(LiEntryShader))
+        return status;
+    return LiInstallModule(BuiltInsEntry);
 }
 
 LtStatus LiShadeContextGetS(LtShadeContext context, double *s)
@@ -454,29 +322,4 @@ LtStatus RlLightKindCallbacksGet(const char *kind, LtFunc callbacks[3])
     else
         return 0x20000012;
     return 0;
-}
-
-// The event table, background, foreground, shading manager and tone steps:
-// the event table comes before the materials and goes after them.
-LtStatus FakeShadingImageStepsInitialise(void)
-{
-    LtStatus status = RlEventInitialise();
-    status |= RlBackgroundInitialise();
-    status |= RlForegroundInitialise();
-    status |= RlShadingManagerInitialise();
-    return status | RlToneInitialise();
-}
-
-LtStatus FakeShadingImageStepsTerminate(void)
-{
-    LtStatus status = RlToneTerminate();
-    status |= RlShadingManagerTerminate();
-    status |= RlForegroundTerminate();
-    status |= RlBackgroundTerminate();
-    return status | RlEventTerminate();
-}
-
-bool FakeShadingImageControl(LtNat32 code)
-{
-    return code == 0x50008 || (code >= 0x5000E && code <= 0x50012);
 }

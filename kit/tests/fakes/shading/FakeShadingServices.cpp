@@ -104,6 +104,39 @@ LtStatus LiViewParamGet(LtNat32 parameter, LtData *result)
     case 43:
         at = &r.angle;
         break;
+    case 4:
+        at = r.eye;
+        break;
+    case 6:
+        at = r.param6;
+        break;
+    case 9:
+        at = r.window;
+        break;
+    case 14:
+        at = r.param14;
+        break;
+    case 15:
+        at = r.param15;
+        break;
+    case 17:
+        at = r.param17;
+        break;
+    case 22:
+        at = r.param22;
+        break;
+    case 24:
+        at = r.param24;
+        break;
+    case 26:
+        at = &r.param26;
+        break;
+    case 27:
+        at = r.corner;
+        break;
+    case 28:
+        at = r.axes;
+        break;
     default:
         return 0x20000012;
     }

@@ -23,6 +23,17 @@ struct FakeShadingServicesRecord
     LtNat32 projection = 1;
     LtNat32 size[2] = {640, 480};
     double angle = 0.785;
+    // The further parameters the shading context points at: the eye point
+    // (4), parameter 6's data, the window (9: first and last column, first
+    // and last row), parameter 14 and the vector after it, 15, 17, 22, 24,
+    // 26, the corner (27) and the image axes (28 and the vector after it).
+    double eye[3] = {0, 0, 10};
+    double param6[3] = {};
+    LtInt32 window[4] = {0, 639, 0, 479};
+    double param14[6] = {};
+    double param15[3] = {}, param17[3] = {}, param22[3] = {}, param24[3] = {}, param26 = 0.001;
+    double corner[3] = {-1, 1, 0};
+    double axes[6] = {1, 0, 0, 0, -1, 0};
 };
 FakeShadingServicesRecord &FakeShadingServices();
 // Clears the log, failures and view.
