@@ -15,6 +15,7 @@ LI_EXPORT _LtContents *LiPrimitiveGetContents(_LtPrimitive *primitive) __attribu
 LI_EXPORT int32_t LiContentsFindOffset(_LtContents *contents, LtNat32 id) __attribute__((weak));
 LI_EXPORT LtStatus LiPolygonGetProperty(_LtPrimitive *primitive, void *polygon, LtNat32 id, LtData *value)
     __attribute__((weak));
+LI_EXPORT void *RlGeomKeyFind(LtNat32 key, LtNat32 kind) __attribute__((weak));
 
 namespace
 {
@@ -32,6 +33,8 @@ enum : LtNat32
     kPropParameterDerivatives = 1033,
     kPropTextureCoordinates = 1034,
 };
+// The kind of handle key a polygon's vertex ring is stored under.
+constexpr LtNat32 kReferenceRingKey = 5;
 // The shading method whose eye vector runs from the globals' eye point.
 constexpr LtInt32 kPixelPolygonMethod = 5;
 
@@ -228,17 +231,22 @@ LtShadeContextReference *LiShadeContextPolygonCreate(void *prim, void *polygon)
 {
     RlShadingContext *c = RlShadingContextGet();
     RlShaderGlobals *g = c ? c->shaderGlobals : nullptr;
-    if (!prim || !polygon || !c || !g || !LiPolygonGetProperty)
+    if (!prim || !polygon || !c || !g || !LiPolygonGetProperty || !RlGeomKeyFind)
         return nullptr;
     auto *p = static_cast<_LtPrimitive *>(prim);
     LtData ringValue{}, planeValue{};
     if (LiPolygonGetProperty(p, polygon, kPropPolygonRing, &ringValue) & 2 || !ringValue.value.ptr)
         return nullptr;
+    // The polygon stores its vertex ring as a handle key, known by the
+    // ring's last node.
+    LtNat32 key = 0;
+    std::memcpy(&key, ringValue.value.ptr, sizeof key);
+    auto *last = static_cast<RlGenericReference *>(RlGeomKeyFind(key, kReferenceRingKey));
+    if (!last)
+        return nullptr;
     double normal[3] = {};
     if (!(LiPolygonGetProperty(p, polygon, kPropPolygonPlane, &planeValue) & 2) && planeValue.value.ptr)
         Copy3(normal, static_cast<const double *>(planeValue.value.ptr));
-    // The vertex ring is known by its last node.
-    auto *last = static_cast<RlGenericReference *>(ringValue.value.ptr);
     const double width = c->imageWidth ? *c->imageWidth : 0, height = c->imageHeight ? *c->imageHeight : 0;
 
     LtShadeContextReference *first = nullptr, *tail = nullptr;
@@ -684,41 +692,41 @@ LtStatus LiShadeContextSetT(LtShadeContext sc, double t)
     return 0;
 }
 
-#define RL_TEXTURE_VECTOR(Name, field)                                                                  \
-    LtStatus LiShadeContextGet##Name(LtShadeContext sc, double *v)                                      \
-    {                                                                                                   \
-        EnsureTexture(sc);                                                                              \
-        Copy3(v, sc->field);                                                                            \
-        return 0;                                                                                       \
-    }                                                                                                   \
-    LtStatus LiShadeContextSet##Name(LtShadeContext sc, const double *v)                                \
-    {                                                                                                   \
-        Copy3(sc->field, v);                                                                            \
-        return 0;                                                                                       \
+#define RL_TEXTURE_VECTOR(Name, field)                                                                       \
+    LtStatus LiShadeContextGet##Name(LtShadeContext sc, double *v)                                           \
+    {                                                                                                        \
+        EnsureTexture(sc);                                                                                   \
+        Copy3(v, sc->field);                                                                                 \
+        return 0;                                                                                            \
+    }                                                                                                        \
+    LtStatus LiShadeContextSet##Name(LtShadeContext sc, const double *v)                                     \
+    {                                                                                                        \
+        Copy3(sc->field, v);                                                                                 \
+        return 0;                                                                                            \
     }
-#define RL_GROUP_DOUBLE(Name, field, ensure)                                                            \
-    LtStatus LiShadeContextGet##Name(LtShadeContext sc, double *v)                                      \
-    {                                                                                                   \
-        ensure(sc);                                                                                     \
-        *v = sc->field;                                                                                 \
-        return 0;                                                                                       \
-    }                                                                                                   \
-    LtStatus LiShadeContextSet##Name(LtShadeContext sc, double v)                                       \
-    {                                                                                                   \
-        sc->field = v;                                                                                  \
-        return 0;                                                                                       \
+#define RL_GROUP_DOUBLE(Name, field, ensure)                                                                 \
+    LtStatus LiShadeContextGet##Name(LtShadeContext sc, double *v)                                           \
+    {                                                                                                        \
+        ensure(sc);                                                                                          \
+        *v = sc->field;                                                                                      \
+        return 0;                                                                                            \
+    }                                                                                                        \
+    LtStatus LiShadeContextSet##Name(LtShadeContext sc, double v)                                            \
+    {                                                                                                        \
+        sc->field = v;                                                                                       \
+        return 0;                                                                                            \
     }
-#define RL_PARAMETER_VECTOR(Name, field)                                                                \
-    LtStatus LiShadeContextGet##Name(LtShadeContext sc, double *v)                                      \
-    {                                                                                                   \
-        EnsureParameters(sc);                                                                           \
-        Copy3(v, sc->field);                                                                            \
-        return 0;                                                                                       \
-    }                                                                                                   \
-    LtStatus LiShadeContextSet##Name(LtShadeContext sc, const double *v)                                \
-    {                                                                                                   \
-        Copy3(sc->field, v);                                                                            \
-        return 0;                                                                                       \
+#define RL_PARAMETER_VECTOR(Name, field)                                                                     \
+    LtStatus LiShadeContextGet##Name(LtShadeContext sc, double *v)                                           \
+    {                                                                                                        \
+        EnsureParameters(sc);                                                                                \
+        Copy3(v, sc->field);                                                                                 \
+        return 0;                                                                                            \
+    }                                                                                                        \
+    LtStatus LiShadeContextSet##Name(LtShadeContext sc, const double *v)                                     \
+    {                                                                                                        \
+        Copy3(sc->field, v);                                                                                 \
+        return 0;                                                                                            \
     }
 
 RL_TEXTURE_VECTOR(dPds, dPds)
@@ -789,34 +797,34 @@ LtStatus LiShadeContextSetTi(LtShadeContext, const double *v)
     return 0;
 }
 
-#define RL_GLOBALS_VECTOR(Name, field)                                                                  \
-    LtStatus LiShadeContextGet##Name(LtShadeContext, double *v)                                         \
-    {                                                                                                   \
-        RlShaderGlobals *g = Globals();                                                                 \
-        if (g)                                                                                          \
-            Copy3(v, g->field);                                                                         \
-        else                                                                                            \
-            v[0] = v[1] = v[2] = 0;                                                                     \
-        return 0;                                                                                       \
-    }                                                                                                   \
-    LtStatus LiShadeContextSet##Name(LtShadeContext, const double *v)                                   \
-    {                                                                                                   \
-        if (RlShaderGlobals *g = Globals())                                                             \
-            Copy3(g->field, v);                                                                         \
-        return 0;                                                                                       \
+#define RL_GLOBALS_VECTOR(Name, field)                                                                       \
+    LtStatus LiShadeContextGet##Name(LtShadeContext, double *v)                                              \
+    {                                                                                                        \
+        RlShaderGlobals *g = Globals();                                                                      \
+        if (g)                                                                                               \
+            Copy3(v, g->field);                                                                              \
+        else                                                                                                 \
+            v[0] = v[1] = v[2] = 0;                                                                          \
+        return 0;                                                                                            \
+    }                                                                                                        \
+    LtStatus LiShadeContextSet##Name(LtShadeContext, const double *v)                                        \
+    {                                                                                                        \
+        if (RlShaderGlobals *g = Globals())                                                                  \
+            Copy3(g->field, v);                                                                              \
+        return 0;                                                                                            \
     }
-#define RL_GLOBALS_SCALAR(Name, Type, field)                                                            \
-    LtStatus LiShadeContextGet##Name(LtShadeContext, Type *v)                                           \
-    {                                                                                                   \
-        RlShaderGlobals *g = Globals();                                                                 \
-        *v = g ? static_cast<Type>(g->field) : Type{};                                                  \
-        return 0;                                                                                       \
-    }                                                                                                   \
-    LtStatus LiShadeContextSet##Name(LtShadeContext, Type v)                                            \
-    {                                                                                                   \
-        if (RlShaderGlobals *g = Globals())                                                             \
-            g->field = v;                                                                               \
-        return 0;                                                                                       \
+#define RL_GLOBALS_SCALAR(Name, Type, field)                                                                 \
+    LtStatus LiShadeContextGet##Name(LtShadeContext, Type *v)                                                \
+    {                                                                                                        \
+        RlShaderGlobals *g = Globals();                                                                      \
+        *v = g ? static_cast<Type>(g->field) : Type{};                                                       \
+        return 0;                                                                                            \
+    }                                                                                                        \
+    LtStatus LiShadeContextSet##Name(LtShadeContext, Type v)                                                 \
+    {                                                                                                        \
+        if (RlShaderGlobals *g = Globals())                                                                  \
+            g->field = v;                                                                                    \
+        return 0;                                                                                            \
     }
 
 RL_GLOBALS_VECTOR(Cb, Cb)

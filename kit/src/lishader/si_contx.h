@@ -13,6 +13,7 @@
 #pragma once
 
 #include "lishader.h"
+#include "sh_span.h"
 
 struct _LtShadeContext
 {

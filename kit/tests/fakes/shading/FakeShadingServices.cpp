@@ -135,11 +135,6 @@ LtStatus RlAAEventHandlerUnregister(void)
     return Called("aa unregister");
 }
 
-void RlShadingImagePixelAxes(void)
-{
-    Called("pixel axes");
-}
-
 LtStatus RlPluginLightsImageBegin(void)
 {
     return Called("plug-in begin");
