@@ -141,7 +141,8 @@ LtStatus RlEyeRaySetUpParallel(RlShadingContext *c, RlShaderGlobals *g, void *co
     const double row = c->imageWindow[2] ? *c->imageWindow[2] : 0;
     for (int i = 0; i < 3; ++i) {
         g->unitI[i] = direction[i];
-        g->E[i] = c->firstPixelCentre[i] + (g->xs - column) * c->pixelStepX[i] + (g->ys - row) * c->pixelStepY[i];
+        g->E[i] =
+            c->firstPixelCentre[i] + (g->xs - column) * c->pixelStepX[i] + (g->ys - row) * c->pixelStepY[i];
     }
     if (!contents) {
         g->modI = kRlPixelRayDistance;

@@ -32,7 +32,7 @@ LI_EXPORT LtStatus LiShadingSTRangeExtended(double *range, double *diagonal);
 // The material's colour over a patch of up to four vertices (array of
 // vertex records of the primitive); more vertices than four use the first
 // four. The colour is written only on success.
-LI_EXPORT LtStatus LiShadingEvalPatchColour(LtMaterial material, void *primitive, LtInt32 count, void **vertices,
-                                            double *normal, double *colour);
+LI_EXPORT LtStatus LiShadingEvalPatchColour(LtMaterial material, void *primitive, LtInt32 count,
+                                            void **vertices, double *normal, double *colour);
 // The most vertices a patch is evaluated over.
 constexpr LtInt32 kRlPatchMaxVertices = 4;

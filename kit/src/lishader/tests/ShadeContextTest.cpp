@@ -131,7 +131,11 @@ TEST_F(ShadeContextTest, TextureCoordinatesComeFromTheVertexOrFromP)
         {plain, {{LI_PROP_VERT_WORLD, {3, 4, 5}}}, 3, -4, 1, 1},
         {plain, {{LI_PROP_VERT_WORLD, {-2.5, -0.5, 9}}}, -2.5, 0.5, 1, 1},
         // With them: the vertex's values and the globals' steps.
-        {textured, {{LI_PROP_VERT_WORLD, {3, 4, 5}}, {LI_PROP_VERT_TEXCOORDS, {0.25, 0.75}}}, 0.25, 0.75, 0.125,
+        {textured,
+         {{LI_PROP_VERT_WORLD, {3, 4, 5}}, {LI_PROP_VERT_TEXCOORDS, {0.25, 0.75}}},
+         0.25,
+         0.75,
+         0.125,
          0.375},
     };
     for (const auto &k : cases) {
@@ -303,8 +307,8 @@ TEST_F(ShadeContextTest, TheEyeGroupStartsWhereTheViewSays)
 TEST_F(ShadeContextTest, TheParameterGroupHasDefaultsWithoutVertexData)
 {
     LtPrimitive plain = Primitive({});
-    LtPrimitive full =
-        Primitive({LI_PROP_VERT_PARAMETRICCOORDS, LI_PROP_VERT_PARAMETRICCHANGE, LI_PROP_VERT_PARAMETRICDERIVS});
+    LtPrimitive full = Primitive(
+        {LI_PROP_VERT_PARAMETRICCOORDS, LI_PROP_VERT_PARAMETRICCHANGE, LI_PROP_VERT_PARAMETRICDERIVS});
     const struct
     {
         LtPrimitive p;
@@ -479,7 +483,8 @@ TEST_F(ShadeContextTest, APolygonRingHasOneContextPerVertexAtItsImagePosition)
     context->imageHeight = &height;
     globals->xp = 10;
     globals->yp = 20;
-    LtPrimitive p = Primitive({LI_PROP_VERT_SCREEN, LI_PROP_POLY_VREFS, LI_PROP_POLY_PLANE, LI_PROP_PRIM_POLYS});
+    LtPrimitive p =
+        Primitive({LI_PROP_VERT_SCREEN, LI_PROP_POLY_VREFS, LI_PROP_POLY_PLANE, LI_PROP_PRIM_POLYS});
     globals->prim = p;
     // Screen positions (x, y, z, w): w of 1, of 2 and of 0.
     std::vector<void *> corners = {
