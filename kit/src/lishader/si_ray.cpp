@@ -27,7 +27,6 @@ namespace
 
 constexpr LtStatus kRefused = 0x20000012, kNotAvailable = 0x20000102;
 constexpr LtNat32 kPropPosition = 1025, kPropTransform = 291, kPropTextureSpace = 272;
-constexpr LtInt32 kPixelPolygonMethod = 5;
 // The shading phase of a patch evaluation.
 constexpr LtInt32 kPatchPhase = 3;
 
@@ -160,6 +159,9 @@ LtStatus RlEyeRaySetUpParallel(RlShadingContext *c, RlShaderGlobals *g, void *co
 
 namespace
 {
+
+// The shading method that may use the renderer's pixel polygon.
+constexpr LtInt32 kPixelPolygonMethod = 5;
 
 // The purpose whose range method serves the shading under way: 0 the
 // renderer's pixel polygon, 2 the light loop, 3 baking and patches, 1 the

@@ -145,7 +145,7 @@ TEST(ShadingMaths, SmoothStepIsTwoParabolas)
     {
         double edge0, edge1, x, expected;
     } cases[] = {
-        {0, 1, 0.25, 0.125}, {0, 1, 0.75, 0.875}, {0, 1, 0, 0},     {0, 1, 1, 1},    {0, 1, 0.5, 0.5},
+        {0, 1, 0.25, 0.125}, {0, 1, 0.75, 0.875}, {0, 1, 0, 0},       {0, 1, 1, 1},       {0, 1, 0.5, 0.5},
         {0, 1, -3, 0},       {0, 1, 7, 1},        {2, 4, 2.5, 0.125}, {2, 4, 3.5, 0.875},
     };
     for (const auto &k : cases) {
@@ -181,7 +181,8 @@ TEST(ShadingMaths, RectangularWaveIntegralAgreesWithQuad)
 {
     char folder[] = "/tmp/rectwaveXXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string in = std::string(folder) + "/intervals.txt", out = std::string(folder) + "/integrals.txt";
+    const std::string in = std::string(folder) + "/intervals.txt",
+                      out = std::string(folder) + "/integrals.txt";
     std::mt19937_64 random(105);
     std::uniform_real_distribution<double> start(-1000, 1000), length(0, 40), unit(0, 1);
     struct Interval
@@ -202,8 +203,9 @@ TEST(ShadingMaths, RectangularWaveIntegralAgreesWithQuad)
         for (const Interval &k : intervals)
             file << k.x0 << ' ' << k.x1 << ' ' << k.duty << '\n';
     }
-    const std::string command =
-        "/usr/bin/python3 " ZURTKIT_SOURCE_DIR "/src/lishader/tests/rect_wave_reference.py < " + in + " > " + out;
+    const std::string command = "/usr/bin/python3 " ZURTKIT_SOURCE_DIR
+                                "/src/lishader/tests/rect_wave_reference.py < " +
+                                in + " > " + out;
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream answers(out);
     int mismatched = 0, read = 0;
@@ -228,8 +230,8 @@ TEST_F(ShadingHelpersTest, NoisePerturbationStaysWithinTheUnitRange)
     std::mt19937_64 random(27);
     std::uniform_real_distribution<double> value(-2, 3), coordinate(-500, 500), amplitude(-8, 8);
     for (int i = 0; i < 10000; ++i) {
-        const double v = RlNoise2Perturb(value(random), coordinate(random), coordinate(random), 3.7,
-                                         amplitude(random));
+        const double v =
+            RlNoise2Perturb(value(random), coordinate(random), coordinate(random), 3.7, amplitude(random));
         ASSERT_GE(v, 0.0);
         ASSERT_LE(v, 1.0);
     }
@@ -246,8 +248,8 @@ TEST_F(ShadingHelpersTest, NoisePerturbationFollowsTheNoise)
         double value, x, y, frequency, amplitude;
     } cases[] = {{0.5, 0.3, 0.7, 2, 0.4}, {0.25, -4.1, 9.3, 0.5, 0.2}, {0.75, 12.5, -3.25, 1, 0.1}};
     for (const auto &k : cases) {
-        const double expected =
-            std::clamp(k.value + (LiNoise2(k.x * k.frequency, k.y * k.frequency) - 0.5) * k.amplitude, 0.0, 1.0);
+        const double expected = std::clamp(
+            k.value + (LiNoise2(k.x * k.frequency, k.y * k.frequency) - 0.5) * k.amplitude, 0.0, 1.0);
         EXPECT_EQ(RlNoise2Perturb(k.value, k.x, k.y, k.frequency, k.amplitude), expected);
     }
 }
@@ -269,7 +271,8 @@ TEST_F(ShadingHelpersTest, PixelAxesStepOverTheImage)
         const double *origin = perspective ? v.eye : v.origin;
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(context->firstPixelCentre[i],
-                        v.corner[i] - origin[i] + 10.5 * context->pixelStepX[i] + 5.5 * context->pixelStepY[i],
+                        v.corner[i] - origin[i] + 10.5 * context->pixelStepX[i] +
+                            5.5 * context->pixelStepY[i],
                         1e-14);
     }
     context->perspectiveView = 1;
@@ -354,15 +357,97 @@ TEST_F(ShadingHelpersTest, RayShadingStartsWithShadowsAllowed)
     EXPECT_EQ(RlShaderReferenceTerminate(), 0u);
 }
 
+#if RL_TEST_AA_STATE
+namespace
+{
+
+// Range methods that answer their purpose as the range's first value.
+template <int purpose>
+LtStatus RangeOf(RlShadingContext *, double *range)
+{
+    range[0] = purpose;
+    return 0;
+}
+
+template <int purpose>
+LtStatus ExtendedRangeOf(RlShadingContext *, double *range, double *diagonal)
+{
+    range[0] = diagonal[0] = purpose;
+    return 0;
+}
+
+LtStatus PixelPolygonService(void)
+{
+    return 0;
+}
+
+} // namespace
+#endif
+
 TEST_F(ShadingHelpersTest, TheSTRangeAsksTheAntiAliasingState)
 {
     double range[4] = {-1, -1, -1, -1}, diagonal[4] = {-1, -1, -1, -1};
-    if (context->aaState)
-        GTEST_SKIP() << "the anti-aliasing state answers; its range methods are tested with it";
-    // Without the anti-aliasing state there is no range to give.
+    if (!context->aaState) {
+        // Without the anti-aliasing state there is no range to give.
+        EXPECT_EQ(LiShadingSTRange(range), 0x20000102u);
+        EXPECT_EQ(LiShadingSTRangeExtended(range, diagonal), 0x20000102u);
+        EXPECT_EQ(range[0], -1.0);
+        return;
+    }
+#if RL_TEST_AA_STATE
+    auto *aa = static_cast<RlAAState *>(context->aaState);
+    RlAAState saved = *aa;
+    aa->stRange[0] = RangeOf<0>;
+    aa->stRange[1] = RangeOf<1>;
+    aa->stRange[2] = RangeOf<2>;
+    aa->stRange[3] = RangeOf<3>;
+    aa->stRangeExtended[0] = ExtendedRangeOf<0>;
+    aa->stRangeExtended[1] = ExtendedRangeOf<1>;
+    aa->stRangeExtended[2] = ExtendedRangeOf<2>;
+    aa->stRangeExtended[3] = ExtendedRangeOf<3>;
+    const struct
+    {
+        LtInt32 method, pixelPolygon, kind;
+        bool service;
+        double purpose;
+    } cases[] = {
+        {3, 1, kRlAAKindScreenSample, true, 1},
+        {3, 1, kRlAAKindReflectedRay, true, 1},
+        {3, 1, kRlAAKindLightLoop, true, 2},
+        {3, 1, kRlAAKindBaking, true, 3},
+        {3, 1, kRlAAKindPatch, true, 3},
+        {3, 1, kRlAAKindNone, true, 1},
+        // The renderer's pixel polygon serves the pixel-polygon method only
+        // while it is switched on and present.
+        {5, 1, kRlAAKindLightLoop, true, 0},
+        {5, 0, kRlAAKindLightLoop, true, 2},
+        {5, 1, kRlAAKindPatch, false, 3},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.method << " " << k.pixelPolygon << " " << k.kind);
+        context->shadingMethod = k.method;
+        context->pixelPolygonEnabled = k.pixelPolygon;
+        context->pixelPolygonService = k.service ? reinterpret_cast<LtFunc>(PixelPolygonService) : nullptr;
+        aa->activeKind = k.kind;
+        range[0] = diagonal[0] = -1;
+        EXPECT_EQ(LiShadingSTRange(range), 0u);
+        EXPECT_EQ(range[0], k.purpose);
+        range[0] = -1;
+        EXPECT_EQ(LiShadingSTRangeExtended(range, diagonal), 0u);
+        EXPECT_EQ(range[0], k.purpose);
+        EXPECT_EQ(diagonal[0], k.purpose);
+    }
+    // A purpose without a method has no range.
+    aa->activeKind = kRlAAKindScreenSample;
+    context->shadingMethod = 3;
+    aa->stRange[1] = nullptr;
     EXPECT_EQ(LiShadingSTRange(range), 0x20000102u);
-    EXPECT_EQ(LiShadingSTRangeExtended(range, diagonal), 0x20000102u);
-    EXPECT_EQ(range[0], -1.0);
+    *aa = saved;
+    context->shadingMethod = 0;
+    context->pixelPolygonService = nullptr;
+#else
+    GTEST_SKIP() << "an anti-aliasing state this build cannot read";
+#endif
 }
 
 TEST_F(ShadingHelpersTest, ShaderRingsKeepTheirOrderAndCopies)
@@ -443,8 +528,9 @@ protected:
         ShadingHelpersTest::SetUp();
         const LtFunc reset = reinterpret_cast<LtFunc>(ResetNone);
         const LtFunc see = reinterpret_cast<LtFunc>(SeeVertex), paint = reinterpret_cast<LtFunc>(PatchColour);
-        ASSERT_EQ(FakeShaderConstruct(
-                      {.shaderClass = kRlVertexClass, .name = "seeing", .entries = {{2, see}, {3, see}, {4, reset}}}),
+        ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlVertexClass,
+                                       .name = "seeing",
+                                       .entries = {{2, see}, {3, see}, {4, reset}}}),
                   0u);
         FakeShaderDefinition colour{.shaderClass = kRlColourClass,
                                     .name = "patch colour",
@@ -456,7 +542,11 @@ protected:
         context->defaultVertexShader = Made(kRlVertexClass, "seeing");
         material = LiMaterialCreate();
         ASSERT_NE(material, nullptr);
-        ASSERT_EQ(LiMaterialSetShader(material, Made(kRlColourClass, "patch colour")), 0u);
+        LtShader colourShader = Made(kRlColourClass, "patch colour");
+        LtNat32 flags = 0;
+        ASSERT_EQ(LiShaderGetFlags(colourShader, 4, &flags), 0u);
+        ASSERT_EQ(flags & 0x1, 0x1u);
+        ASSERT_EQ(LiMaterialSetShader(material, colourShader), 0u);
         VerticesSeen().clear();
         p = Primitive();
         for (int i = 0; i < 6; ++i)
