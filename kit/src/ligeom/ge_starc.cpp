@@ -169,6 +169,16 @@ LtStatus SetCount(LcTagAttributes *attributes, LtNat32 field, LtNat32 value)
 
 // ---- Writing -----------------------------------------------------------------
 
+// The record writers of a primitive are registered through this: the archive
+// hands each the primitive as a plain value, and without one there is
+// nothing to write, so the record fails.
+template <LtStatus (*Write)(LcWriter *, LtPrimitive, LcTagAttributes *)>
+LtStatus OfPrimitive(LcWriter *writer, void *value, LcTagAttributes *attributes)
+{
+    auto p = static_cast<LtPrimitive>(value);
+    return p ? Write(writer, p, attributes) : kDamaged;
+}
+
 bool RingId(LtNat32 id)
 {
     return id == LI_PROP_PRIM_VERTS || id == LI_PROP_PRIM_POLYS || id == LI_PROP_PRIM_EDGES;
@@ -187,11 +197,8 @@ std::vector<LtNat32> PrimitiveProps(LtPrimitive p)
     return ids;
 }
 
-LtStatus PropsWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
+LtStatus PropsWrite(LcWriter *writer, LtPrimitive p, LcTagAttributes *attributes)
 {
-    auto p = static_cast<LtPrimitive>(value);
-    if (!p)
-        return kDamaged;
     LtStatus status = RlArchiveWriterBeginElement(writer, kPropsTag, attributes);
     for (LtNat32 id : PrimitiveProps(p)) {
         if (status & 2)
@@ -212,11 +219,8 @@ LtStatus NoPropWrite(LcWriter *writer, void *, LcTagAttributes *attributes)
            RlArchiveWriterEndElement(writer, kNoPropTag);
 }
 
-LtStatus VertsWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
+LtStatus VertsWrite(LcWriter *writer, LtPrimitive p, LcTagAttributes *attributes)
 {
-    auto p = static_cast<LtPrimitive>(value);
-    if (!p)
-        return kDamaged;
     const std::vector<void *> verts = Chain(p, LI_PROP_PRIM_VERTS, LI_PROP_VERT_NEXT);
     LtStatus status = SetCount(attributes, 1, static_cast<LtNat32>(verts.size()));
     status |= SetCount(attributes, 2, 0);
@@ -226,11 +230,8 @@ LtStatus VertsWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
     return status | RlArchiveWriterEndElement(writer, kVertsTag);
 }
 
-LtStatus PolysWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
+LtStatus PolysWrite(LcWriter *writer, LtPrimitive p, LcTagAttributes *attributes)
 {
-    auto p = static_cast<LtPrimitive>(value);
-    if (!p)
-        return kDamaged;
     const std::vector<void *> verts = Chain(p, LI_PROP_PRIM_VERTS, LI_PROP_VERT_NEXT);
     const std::vector<void *> polys = Chain(p, LI_PROP_PRIM_POLYS, LI_PROP_POLY_NEXT);
     std::vector<std::pair<void *, LtNat32>> at;
@@ -282,11 +283,8 @@ struct Positions
     }
 };
 
-LtStatus EdgesWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
+LtStatus EdgesWrite(LcWriter *writer, LtPrimitive p, LcTagAttributes *attributes)
 {
-    auto p = static_cast<LtPrimitive>(value);
-    if (!p)
-        return kDamaged;
     const std::vector<void *> polys = Chain(p, LI_PROP_PRIM_POLYS, LI_PROP_POLY_NEXT);
     const std::vector<void *> edges = Chain(p, LI_PROP_PRIM_EDGES, LI_PROP_EDGE_NEXT);
     Positions at;
@@ -333,10 +331,9 @@ LtStatus EdgesWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
     return status | RlArchiveWriterEndElement(writer, kEdgesTag);
 }
 
-LtStatus PrimWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
+LtStatus PrimWrite(LcWriter *writer, LtPrimitive p, LcTagAttributes *attributes)
 {
-    auto p = static_cast<LtPrimitive>(value);
-    if (!p || !attributes)
+    if (!attributes)
         return kDamaged;
     LtNat32 flags = p->flags;
     if (!Written(p, LI_PROP_PRIM_EDGES))
@@ -911,11 +908,11 @@ LtStatus RlPrimitiveRegisterArchive()
         RlTagWriteFunc write;
         RlTagFreeValueFunc free;
     } records[] = {
-        {kPrimTag, "Prim", PrimEnd, PrimWrite, PrimFree},
-        {kPropsTag, "PrimProps", PropsEnd, PropsWrite, RingFree},
-        {kVertsTag, "PrimVerts", RingEnd, VertsWrite, RingFree},
-        {kPolysTag, "PrimPolys", RingEnd, PolysWrite, RingFree},
-        {kEdgesTag, "PrimEdges", RingEnd, EdgesWrite, RingFree},
+        {kPrimTag, "Prim", PrimEnd, OfPrimitive<PrimWrite>, PrimFree},
+        {kPropsTag, "PrimProps", PropsEnd, OfPrimitive<PropsWrite>, RingFree},
+        {kVertsTag, "PrimVerts", RingEnd, OfPrimitive<VertsWrite>, RingFree},
+        {kPolysTag, "PrimPolys", RingEnd, OfPrimitive<PolysWrite>, RingFree},
+        {kEdgesTag, "PrimEdges", RingEnd, OfPrimitive<EdgesWrite>, RingFree},
         {kProcClassTag, "ProcClass", NothingEnd, nullptr, nullptr},
         {kNoPropTag, "NoProp", NoPropEnd, NoPropWrite, NoPropFree},
     };

@@ -4,6 +4,7 @@
 // main record through the pointers copied from it.
 #include "lishader.h"
 #include "limemman.h"
+#include "si_aautl.h"
 
 #include <cstring>
 
@@ -74,6 +75,10 @@ LtStatus RlShadingContextCopy(void *record, void **out)
     // A new render thread's shading is not up until it brings it up.
     copy->threadInitialised = 0;
     copy->intermediatePass = 0;
+    // Anti-aliasing: the thread's own state, every slot a context of its own.
+    RlAAState *aa = nullptr;
+    status |= RlAAStateCopy(static_cast<const RlAAState *>(main->aaState), &aa);
+    copy->aaState = aa;
     *out = copy;
     return copy->scratchBuffer ? status : 0x20000006;
 }
@@ -83,6 +88,8 @@ LtStatus RlShadingContextFree(void *record)
     auto *copy = static_cast<RlShadingContext *>(record);
     if (!copy)
         return 0;
+    // Anti-aliasing: the thread's state.
+    RlAAStateFree(static_cast<RlAAState *>(copy->aaState));
     LiDeallocate(copy->scratchBuffer);
     RlLightGroupStateRelease(&copy->lightGroups);
     RlShaderGlobalsThreadDestroy(copy);

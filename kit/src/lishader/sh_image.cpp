@@ -4,6 +4,7 @@
 // Nothing here takes a lock: each thread works on its own copy of the
 // shading context.
 #include "lishader.h"
+#include "si_aautl.h"
 
 #include <initializer_list>
 
@@ -51,8 +52,7 @@ LtStatus EndImage(RlShadingContext *c)
         status |= LiLightShadingEnd();
     if (RlImageShaderTableClear)
         status |= RlImageShaderTableClear(&c->imageShaderTable);
-    if (RlAAEventHandlerUnregister)
-        status |= RlAAEventHandlerUnregister();
+    status |= RlAAEventHandlerUnregister();
     c->interactivePass = 0;
     return status;
 }
@@ -130,7 +130,7 @@ LtStatus LiShadingInitialiseImage(LtInt32 method)
     }
     method = c->imageShadingFlags;
     c->aaWord = method == 3 ? 3 : 2;
-    if (method == 3 && RlAAEventHandlerRegister)
+    if (method == 3)
         RlAAEventHandlerRegister();
     if (RlAAModeApply)
         RlAAModeApply();

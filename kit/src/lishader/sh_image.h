@@ -49,8 +49,6 @@ LI_EXPORT LtNat32 RlImageShaderTableNeedsRayTracing(void *table) RL_IMAGE_WEAK;
 LI_EXPORT LtStatus RlImageShadersPrerender(void) RL_IMAGE_WEAK;
 LI_EXPORT LtStatus RlImageShadersPostrender(void) RL_IMAGE_WEAK;
 LI_EXPORT void RlAAModeApply(void) RL_IMAGE_WEAK;
-LI_EXPORT LtStatus RlAAEventHandlerRegister(void) RL_IMAGE_WEAK;
-LI_EXPORT LtStatus RlAAEventHandlerUnregister(void) RL_IMAGE_WEAK;
 LI_EXPORT void RlShadingImagePixelAxes(void) RL_IMAGE_WEAK;
 LI_EXPORT LtStatus LiPixelSaturationValue(double *colour) RL_IMAGE_WEAK;
 LI_EXPORT LtStatus RlPluginLightsImageBegin(void) RL_IMAGE_WEAK;

@@ -5,14 +5,9 @@
 // edges leaves them and the flag that says they are built out; damaged
 // records fail with 2 and leave nothing behind.
 #include "../../lirlaio/tests/CallerStore.h"
-#include "../../lisystem/tests/KitTestFixture.h"
 #include "LcTagManager.h"
-#include "PrimitiveModelFixture.h"
+#include "StoredPrimitiveFixture.h"
 #include "TkXmlTextParser.h"
-#include "licrypto.h"
-#include "liiomgr.h"
-#include "liobject.h"
-#include "lirlaio.h"
 
 #include <array>
 #include <cstdio>
@@ -33,17 +28,14 @@ void FixedSeeds(LtNat32, LtNat32 *seeds)
         seeds[i] = i * 2654435761u + 3;
 }
 
-class PrimitiveArchive : public ::testing::Test
+class PrimitiveArchive : public StoredPrimitiveTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(LiSystemInitialise(), 0u);
-        for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, LiEntryGeometry})
-            ASSERT_EQ(LiInstallModule(entry), 0u);
-        RecordDiagnostics();
-        ASSERT_EQ(LiSystemStart(), 0u);
+        StoredPrimitiveTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(LiCallBackSet(0x960002, reinterpret_cast<LtFunc>(StoreRead)), 0u);
         ASSERT_EQ(LiCallBackSet(0x960001, reinterpret_cast<LtFunc>(StoreWrite)), 0u);
         ASSERT_EQ(LiCallBackSet(0x960003, reinterpret_cast<LtFunc>(StoreSeek)), 0u);
@@ -62,61 +54,22 @@ protected:
     }
     void TearDown() override
     {
-        for (LtPrimitive p : made_)
-            EXPECT_EQ(LiPrimitiveDestroy(p), 0u);
-        made_.clear();
         RlObjectCallBackSet(0x700003, nullptr);
-        LiSystemTerminate();
-    }
-    LtPrimitive Keep(LtPrimitive p)
-    {
-        if (p)
-            made_.push_back(p);
-        return p;
+        StoredPrimitiveTest::TearDown();
     }
 
-    // A grid of columns x rows squares, two triangles each, with normals and
-    // texture coordinates that differ per vertex and need every bit.
+    // The grid mesh of columns x rows squares with flags on its polygons
+    // and lengths on its edges that need every bit.
     LtPrimitive MakeMesh(LtNat32 columns, LtNat32 rows)
     {
-        static const LtNat32 ids[] = {LI_PROP_PRIM_VERTS,     LI_PROP_PRIM_POLYS, LI_PROP_PRIM_BOUNDS,
-                                      LI_PROP_POLY_VREFS,     LI_PROP_POLY_NEXT,  LI_PROP_POLY_PLANE,
-                                      LI_PROP_VERT_WORLD,     LI_PROP_VERT_NEXT,  LI_PROP_VERT_NORMAL,
-                                      LI_PROP_VERT_TEXCOORDS, LI_PROP_POLY_FLAGS, LI_PROP_PRIM_EDGES,
-                                      LI_PROP_EDGE_NEXT,      LI_PROP_EDGE_FLAGS, LI_PROP_EDGE_VREFS,
-                                      LI_PROP_EDGE_POLYS,     LI_PROP_EDGE_LENGTH};
-        LtContents contents = LiContentsUnionContents(LiContentsMatch(std::size(ids), ids),
-                                                      LiPrimTypeGetDefaultContents(kRlTypeMesh), 15);
-        LtPrimitive p = Keep(LiPrimitiveCreate(contents, kRlTypeMesh));
-        EXPECT_NE(p, nullptr);
+        LtPrimitive p =
+            StoredPrimitiveTest::MakeMesh(MakeGrid(columns, rows), {LI_PROP_POLY_FLAGS, LI_PROP_EDGE_LENGTH});
         if (!p)
             return nullptr;
-        std::vector<std::array<double, 3>> at;
-        for (LtNat32 y = 0; y <= rows; ++y)
-            for (LtNat32 x = 0; x <= columns; ++x)
-                at.push_back({x * 0.1 + y * 1e-7, y * 0.3 - x * 1e-9, 0.0});
-        std::vector<void *> v = PrimitiveModelTest::AddVertices(p, at);
-        for (size_t i = 0; i < v.size(); ++i) {
-            double *n = RlModelDoubles(p, v[i], LI_PROP_VERT_NORMAL);
-            const double t = double(i) / double(v.size());
-            n[0] = 0.6 * t, n[1] = -0.8 * t, n[2] = 1.0 / (1.0 + t);
-            double *uv = RlModelDoubles(p, v[i], LI_PROP_VERT_TEXCOORDS);
-            uv[0] = at[i][0] * 3.0 + 1e-13 * double(i);
-            uv[1] = 1.0 / 3.0 - at[i][1];
-        }
-        const auto corner = [&](LtNat32 x, LtNat32 y) { return v[y * (columns + 1) + x]; };
         LtNat32 k = 0;
-        for (LtNat32 y = 0; y < rows; ++y)
-            for (LtNat32 x = 0; x < columns; ++x) {
-                for (void *poly : {PrimitiveModelTest::AddPolygon(
-                                       p, {corner(x, y), corner(x + 1, y), corner(x + 1, y + 1)}),
-                                   PrimitiveModelTest::AddPolygon(
-                                       p, {corner(x, y), corner(x + 1, y + 1), corner(x, y + 1)})})
-                    if (auto *f = reinterpret_cast<LtNat32 *>(RlModelPlace(p, poly, LI_PROP_POLY_FLAGS)))
-                        *f = 0x10001u * ++k;
-            }
-        EXPECT_EQ(RlEdgesBuild(p), 0u);
-        EXPECT_EQ(LiPrimitiveSetFlags(p, LiPrimitiveGetFlags(p) | kRlPrimEdgesBuilt), 0u);
+        for (void *polygon : PrimitiveModelTest::PolygonsOf(p))
+            if (auto *f = reinterpret_cast<LtNat32 *>(RlModelPlace(p, polygon, LI_PROP_POLY_FLAGS)))
+                *f = 0x10001u * ++k;
         k = 0;
         for (void *e : PrimitiveModelTest::EdgesOf(p))
             if (double *length = RlModelDoubles(p, e, LI_PROP_EDGE_LENGTH))
@@ -228,8 +181,6 @@ protected:
         std::ofstream(std::string(dir) + "/" + name, std::ios::binary)
             .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-
-    std::vector<LtPrimitive> made_;
 };
 
 // Flags, contents, and per vertex and polygon the stored bytes of the
@@ -247,19 +198,6 @@ struct Snapshot
 
     bool operator==(const Snapshot &) const = default;
 };
-
-Bytes Stored(LtPrimitive p, void *record, std::initializer_list<LtNat32> ids)
-{
-    Bytes out;
-    for (LtNat32 id : ids)
-        if (unsigned char *place = RlModelPlace(p, record, id)) {
-            LtNat32 type = 0, count = 0, bytes = 0;
-            const char *name = nullptr;
-            EXPECT_EQ(LiPropertyEnquire(id, &name, &type, &count, &bytes), 0u);
-            out.insert(out.end(), place, place + bytes);
-        }
-    return out;
-}
 
 Snapshot Take(LtPrimitive p)
 {

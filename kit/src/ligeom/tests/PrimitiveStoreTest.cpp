@@ -7,12 +7,7 @@
 // hostile streams (an entity named twice, two polygons on one ring, too
 // many mask words, cut or changed bytes) give the exact failures and leak
 // nothing.
-#include "../../lisystem/tests/KitTestFixture.h"
-#include "PrimitiveModelFixture.h"
-#include "licrypto.h"
-#include "liiomgr.h"
-#include "liobject.h"
-#include "lirlaio.h"
+#include "StoredPrimitiveFixture.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,30 +32,6 @@ void FixedSeeds(LtNat32, LtNat32 *seeds)
         seeds[i] = i * 2654435761u + 7;
 }
 
-// A grid of columns x rows squares, two triangles each, in the z = 0
-// plane, with normals and texture coordinates that differ per vertex.
-struct Grid
-{
-    LtNat32 columns, rows;
-    std::vector<std::array<double, 3>> positions;
-    std::vector<std::vector<int>> faces;
-};
-
-Grid MakeGrid(LtNat32 columns, LtNat32 rows)
-{
-    Grid g{columns, rows, {}, {}};
-    for (LtNat32 y = 0; y <= rows; ++y)
-        for (LtNat32 x = 0; x <= columns; ++x)
-            g.positions.push_back({x * 0.1 + y * 1e-7, y * 0.3 - x * 1e-9, 0.0});
-    const auto at = [&](LtNat32 x, LtNat32 y) { return int(y * (columns + 1) + x); };
-    for (LtNat32 y = 0; y < rows; ++y)
-        for (LtNat32 x = 0; x < columns; ++x) {
-            g.faces.push_back({at(x, y), at(x + 1, y), at(x + 1, y + 1)});
-            g.faces.push_back({at(x, y), at(x + 1, y + 1), at(x, y + 1)});
-        }
-    return g;
-}
-
 // The bytes of one object as the stream stores them inside, before the
 // byte permutation: a side stream of a memory stream.
 Bytes PlainBytes(LtNat32 code, void *object)
@@ -81,29 +52,17 @@ LtNat32 WordAt(const Bytes &b, size_t at)
     return LtNat32(b[at]) << 24 | LtNat32(b[at + 1]) << 16 | LtNat32(b[at + 2]) << 8 | b[at + 3];
 }
 
-class PrimitiveStore : public ::testing::Test
+class PrimitiveStore : public StoredPrimitiveTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(LiSystemInitialise(), 0u);
-        for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, LiEntryGeometry})
-            ASSERT_EQ(LiInstallModule(entry), 0u);
-        RecordDiagnostics();
-        ASSERT_EQ(LiSystemStart(), 0u);
-        Recorded().clear();
+        StoredPrimitiveTest::SetUp();
+        if (HasFatalFailure())
+            return;
         SetWord(kModeControl, kObjectStreamMode);
         SetWord(kVersionControl, kStreamVersion);
         ASSERT_EQ(RlObjectCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);
-    }
-    void TearDown() override
-    {
-        for (LtPrimitive p : made_)
-            EXPECT_EQ(LiPrimitiveDestroy(p), 0u);
-        made_.clear();
-        if (g_rlRegistry)
-            LiSystemTerminate();
     }
     static void SetWord(LtNat32 code, LtNat32 value)
     {
@@ -119,46 +78,6 @@ protected:
         d.value.ptr = contents;
         ASSERT_EQ(LiControlSet(kWriteContents, &d), 0u);
     }
-    LtPrimitive Keep(LtPrimitive p)
-    {
-        if (p)
-            made_.push_back(p);
-        return p;
-    }
-
-    // The mesh of the tests: world, normal and texture coordinates on every
-    // vertex, planes on the polygons, edges with their polygons.
-    LtPrimitive MakeMesh(const Grid &g)
-    {
-        static const LtNat32 ids[] = {LI_PROP_PRIM_VERTS,  LI_PROP_PRIM_POLYS,     LI_PROP_PRIM_EDGES,
-                                      LI_PROP_PRIM_BOUNDS, LI_PROP_POLY_VREFS,     LI_PROP_POLY_NEXT,
-                                      LI_PROP_POLY_PLANE,  LI_PROP_VERT_WORLD,     LI_PROP_VERT_NEXT,
-                                      LI_PROP_VERT_NORMAL, LI_PROP_VERT_TEXCOORDS, LI_PROP_EDGE_NEXT,
-                                      LI_PROP_EDGE_FLAGS,  LI_PROP_EDGE_VREFS,     LI_PROP_EDGE_POLYS};
-        // With the mesh type's own contents, as meshes are made.
-        LtContents contents = LiContentsUnionContents(LiContentsMatch(std::size(ids), ids),
-                                                      LiPrimTypeGetDefaultContents(kRlTypeMesh), 15);
-        EXPECT_NE(contents, nullptr);
-        LtPrimitive p = Keep(LiPrimitiveCreate(contents, kRlTypeMesh));
-        EXPECT_NE(p, nullptr);
-        if (!p)
-            return nullptr;
-        std::vector<void *> v = PrimitiveModelTest::AddVertices(p, g.positions);
-        for (size_t i = 0; i < v.size(); ++i) {
-            double *n = RlModelDoubles(p, v[i], LI_PROP_VERT_NORMAL);
-            const double t = double(i) / double(v.size());
-            n[0] = 0.6 * t, n[1] = -0.8 * t, n[2] = 1.0 / (1.0 + t);
-            double *uv = RlModelDoubles(p, v[i], LI_PROP_VERT_TEXCOORDS);
-            uv[0] = g.positions[i][0] * 3.0 + 1e-13 * double(i);
-            uv[1] = 1.0 / 3.0 - g.positions[i][1];
-        }
-        for (const auto &face : g.faces)
-            PrimitiveModelTest::AddPolygon(p, {v[size_t(face[0])], v[size_t(face[1])], v[size_t(face[2])]});
-        EXPECT_EQ(RlEdgesBuild(p), 0u);
-        EXPECT_EQ(LiPrimitiveSetFlags(p, LiPrimitiveGetFlags(p) | kRlPrimEdgesBuilt), 0u);
-        return p;
-    }
-
     // Writes primitives (and a null) into a new file through the IO
     // manager; answers the file's bytes.
     static Bytes Write(const std::vector<LtPrimitive> &prims)
@@ -211,8 +130,6 @@ protected:
                 .write(reinterpret_cast<const char *>(bytes.data()),
                        static_cast<std::streamsize>(bytes.size()));
     }
-
-    std::vector<LtPrimitive> made_;
 };
 
 // Everything that is the primitive's, as comparable values: flags, the
@@ -227,19 +144,6 @@ struct Snapshot
     std::vector<std::array<size_t, 4>> edgeLinks;
     Bytes bounds;
 };
-
-Bytes Stored(LtPrimitive p, void *record, std::initializer_list<LtNat32> ids)
-{
-    Bytes out;
-    for (LtNat32 id : ids)
-        if (unsigned char *place = RlModelPlace(p, record, id)) {
-            LtNat32 type = 0, count = 0, bytes = 0;
-            const char *name = nullptr;
-            EXPECT_EQ(LiPropertyEnquire(id, &name, &type, &count, &bytes), 0u);
-            out.insert(out.end(), place, place + bytes);
-        }
-    return out;
-}
 
 Snapshot Take(LtPrimitive p)
 {

@@ -2,9 +2,10 @@
 // the tagged archive and the object stream behind it: every input ends in
 // a session or a clean failure; a session read is taken apart again with
 // its model primitives, and nothing else is left behind (entities,
-// primitives, search folders, the IO mode). With LGA_SEEDS set to a folder
-// the target first writes its seeds there: sessions with and without
-// primitives in both forms, and the older layout.
+// primitives, materials and shaders, search folders, the IO mode). With
+// LGA_SEEDS set to a folder the target first writes its seeds there:
+// sessions with and without primitives in both forms, and the older
+// layout.
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
@@ -160,21 +161,28 @@ bool Start()
     return true;
 }
 
+// What an input may not leave behind. The stand-in's count of live
+// materials and shaders also links the stand-in's material calls into the
+// target: the kit reaches them only through weak references, which take
+// nothing out of the stand-ins' library, and without them no material entity
+// can be made, neither by the seed writer nor by the reader.
 struct Counts
 {
     LtNat32 entities;
-    int primitives;
+    int primitives, shaders;
     size_t folders;
     LtNat32 mode;
     bool operator!=(const Counts &o) const
     {
-        return entities != o.entities || primitives != o.primitives || folders != o.folders || mode != o.mode;
+        return entities != o.entities || primitives != o.primitives || shaders != o.shaders ||
+               folders != o.folders || mode != o.mode;
     }
 };
 
 Counts Now()
 {
-    return {RlEntityLiveCount(), FakePrimitivesLive(), RlSessionSearchPaths(0).size(), Mode()};
+    return {RlEntityLiveCount(), FakePrimitivesLive(), FakeShadersLive(), RlSessionSearchPaths(0).size(),
+            Mode()};
 }
 
 } // namespace
@@ -211,9 +219,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (Now() != counts) {
         const Counts after = Now();
-        std::fprintf(stderr, "left behind: entities %u -> %u, primitives %d -> %d, folders %zu -> %zu\n",
-                     counts.entities, after.entities, counts.primitives, after.primitives, counts.folders,
-                     after.folders);
+        std::fprintf(
+            stderr,
+            "left behind: entities %u -> %u, primitives %d -> %d, shaders %d -> %d, folders %zu -> %zu\n",
+            counts.entities, after.entities, counts.primitives, after.primitives, counts.shaders,
+            after.shaders, counts.folders, after.folders);
         std::abort();
     }
     return 0;

@@ -3,11 +3,11 @@
 // LiObjectClose over the caller's source, and with LiDataObjectReadAny over
 // a memory backing. No read outside a buffer, no hang, no deep recursion,
 // and every object the reader made is freed.
+#include "../../liiomgr/fuzz/FuzzInput.h"
 #include "liiomgr.h"
 #include "liobject.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <set>
 
 namespace
@@ -55,23 +55,6 @@ LtStatus ReadNode(LtNat32, LtNat32, void *target, LtNat32, RlObjectStream *s)
     return RlObjectRead(t, 2, &n->value, s) | RlObjectRead(t, kNode | kObjectPointer, &n->next, s);
 }
 
-struct Input
-{
-    const uint8_t *data;
-    size_t size, at;
-};
-
-LtStatus Source(void *buffer, LtNat32 length, void *handle)
-{
-    auto *in = static_cast<Input *>(handle);
-    if (in->size - in->at < length)
-        return 2;
-    if (buffer)
-        std::memcpy(buffer, in->data + in->at, length);
-    in->at += length;
-    return 0;
-}
-
 bool Start()
 {
     LiSystemInitialise();
@@ -98,7 +81,7 @@ bool Start()
     // that whatever a damaged stream leaves behind is freed below.
     for (LtNat32 code : {6u, 7u, kObjectArray, 25u, 0x5000Au})
         RlObjectTypeSetAllocator(code, Allocate, Deallocate);
-    LiCallBackSet(0x950001, reinterpret_cast<LtFunc>(Source));
+    LiCallBackSet(0x950001, reinterpret_cast<LtFunc>(FuzzInputRead));
     return true;
 }
 
@@ -108,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static bool started = Start();
     (void)started;
-    Input in{data, size, 0};
+    FuzzInput in{data, size, 0};
     if (size & 1) {
         if (LiObjectOpen(&in, 1) == 0) {
             for (int i = 0; i < 64; ++i) {

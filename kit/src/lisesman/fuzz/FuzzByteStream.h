@@ -3,30 +3,13 @@
 // form by write version.
 #pragma once
 
+#include "../../liiomgr/fuzz/FuzzInput.h"
 #include "lisesman.h"
 #include "lisystem.h"
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
-
-struct FuzzInput
-{
-    const uint8_t *data;
-    size_t size, at;
-};
-
-// The IO manager's read callback over a FuzzInput: 2 once it runs out.
-inline LtStatus FuzzInputRead(void *buffer, LtNat32 length, void *handle)
-{
-    auto *in = static_cast<FuzzInput *>(handle);
-    if (in->size - in->at < length)
-        return 2;
-    if (buffer)
-        std::memcpy(buffer, in->data + in->at, length);
-    in->at += length;
-    return 0;
-}
 
 // The IO manager's write callback into a byte vector.
 inline LtStatus FuzzOutputWrite(const void *buffer, LtNat32 length, void *handle)

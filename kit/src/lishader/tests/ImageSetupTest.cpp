@@ -3,6 +3,7 @@
 // steps and their undoing after a failure, the thread events, the pass
 // flags of the current execute and the ray-trace services.
 #include "ImageShadingFixture.h"
+#include "si_aautl.h"
 #include "ss_entry.h"
 
 #include <algorithm>
@@ -154,6 +155,9 @@ protected:
         Pass() = nullptr;
         return answer;
     }
+    // The anti-aliasing state's handler: registered after the test's own
+    // handler, it is the first of the table while registered.
+    RlEventHandler *AAHandler() const { return static_cast<RlAAState *>(context->aaState)->eventHandler; }
     RlEventHandler *events = nullptr;
 };
 
@@ -209,14 +213,11 @@ TEST_F(ImageSetupTest, AForcedMethodReplacesTheOneAsked)
         EXPECT_EQ(context->imageShadingFlags, k.method);
         EXPECT_EQ(context->entryLevel, k.entryLevel);
         EXPECT_EQ(context->aaWord, k.method == 3 ? 3 : 2);
-        EXPECT_EQ(FakeShadingServices().aaHandler != nullptr, k.aaHandler);
-        if (k.aaHandler) {
-            EXPECT_EQ(RlEventFirstHandler(), FakeShadingServices().aaHandler);
-        }
+        ASSERT_NE(AAHandler(), nullptr);
+        EXPECT_EQ(RlEventFirstHandler() == AAHandler(), k.aaHandler);
         EXPECT_EQ(context->foregroundCachedEntry, k.foregroundEntry);
         EXPECT_EQ(globals->sample_type, 5);
         EXPECT_EQ(LiShadingTerminateImage(0), 0u);
-        EXPECT_EQ(FakeShadingServices().aaHandler, nullptr);
         EXPECT_EQ(RlEventFirstHandler(), events);
     }
 }
@@ -254,7 +255,7 @@ TEST_F(ImageSetupTest, StepsRunInOrderAndASecondInitialiseOnlyRepeatsTheFirstSte
     context->viewOrigin = origin;
     context->viewEyePoint = origin;
     ASSERT_EQ(LiShadingInitialiseImage(3), 0u);
-    EXPECT_EQ(FakeShadingServicesLog(), "aa register aa mode table build light begin plug-in begin "
+    EXPECT_EQ(FakeShadingServicesLog(), "aa mode table build light begin plug-in begin "
                                         "light thread begin classes begin prerender");
     EXPECT_EQ(context->pixelStepX[0], 2.0);
     EXPECT_EQ(context->pixelStepY[1], -2.0);
@@ -290,7 +291,8 @@ TEST_F(ImageSetupTest, StepsRunInOrderAndASecondInitialiseOnlyRepeatsTheFirstSte
     FakeShadingServices().log.clear();
     ASSERT_EQ(LiShadingTerminateImage(0), 0u);
     EXPECT_EQ(FakeShadingServicesLog(),
-              "postrender classes end light thread end plug-in end light end table clear aa unregister");
+              "postrender classes end light thread end plug-in end light end table clear");
+    EXPECT_EQ(RlEventFirstHandler(), events);
     EXPECT_EQ(Log(), "event 2");
     EXPECT_EQ(g_rayEnds, 2);
     EXPECT_EQ(context->imageInitialised, 0);
@@ -317,11 +319,9 @@ TEST_F(ImageSetupTest, AFailingStepRollsEverythingBack)
         EXPECT_EQ(context->imageInitialised, 0);
         EXPECT_EQ(context->threadInitialised, 0);
         EXPECT_EQ(context->interactivePass, 0);
-        EXPECT_EQ(FakeShadingServices().aaHandler, nullptr);
+        EXPECT_EQ(RlEventFirstHandler(), events);
         std::string log = FakeShadingServicesLog();
-        EXPECT_NE(log.find("light thread end plug-in end light end table clear aa unregister"),
-                  std::string::npos)
-            << log;
+        EXPECT_NE(log.find("light thread end plug-in end light end table clear"), std::string::npos) << log;
         EXPECT_EQ(Log(), "event 1, event 2");
         // Nothing is left half done: the next image sets up in full.
         FakeShadingServices().fail.clear();

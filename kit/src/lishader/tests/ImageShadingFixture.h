@@ -121,6 +121,9 @@ protected:
             ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlToneClass, .name = t.name, .entries = entries}),
                       0u);
         }
+        // The module's initialise applied the anti-aliasing mode: the log
+        // starts with the test.
+        FakeShadingServices().log.clear();
     }
     void TearDown() override
     {

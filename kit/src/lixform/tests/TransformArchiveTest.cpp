@@ -5,7 +5,7 @@
 #include "../../lirlaio/tests/CallerStore.h"
 #include "LcTagManager.h"
 #include "TkXmlTextParser.h"
-#include "TransformModuleFixture.h"
+#include "TransformStoredForms.h"
 #include "TransformTestFixture.h"
 #include "licrypto.h"
 #include "liiomgr.h"
@@ -102,28 +102,6 @@ protected:
                 *status = 0x7FFFFFFF;
         }
         LiObjectClose(&store);
-        return t;
-    }
-
-    static Bytes StreamWrite(LtTransform t)
-    {
-        RlObjectStream *s = RlObjectStreamCreate(kObjectStreamWrite);
-        EXPECT_EQ(RlObjectStreamHeader(s), 0u);
-        EXPECT_EQ(LiDataObjectWrite(kStreamObject, &t, s), 0u);
-        EXPECT_EQ(RlObjectStreamWriteEnd(s), 0u);
-        Bytes bytes(RlObjectStreamBuffer(s), RlObjectStreamBuffer(s) + RlObjectStreamLength(s));
-        RlObjectStreamClose(s, true);
-        return bytes;
-    }
-
-    static LtTransform StreamRead(Bytes bytes, LtStatus *status)
-    {
-        RlObjectStream *s = RlObjectStreamCreate(kObjectStreamRead);
-        RlObjectStreamSetMemory(s, bytes.data(), static_cast<LtNat32>(bytes.size()), false);
-        EXPECT_EQ(RlObjectStreamHeader(s), 0u);
-        LtTransform t = nullptr;
-        *status = LiDataObjectRead(kStreamObject, &t, s);
-        RlObjectStreamClose(s, false);
         return t;
     }
 
@@ -525,38 +503,10 @@ TEST_F(TransformArchiveTest, DamagedRecordsAnswerTwoAndLeaveNothing)
 
 TEST_F(TransformArchiveTest, AnUnregisteredClassReadsAsTheIdentityMarkedInvalid)
 {
-    LtTransformClass older = PlacementClass("test:twice");
-    LtTransformClass newer = PlacementClass("test:twice");
-    LtTransformClass gone = PlacementClass("test:gone");
-    Placement placement;
-    LtTransform a = LiTransformCreateProcedural(older, &placement);
-    LtTransform b = LiTransformCreateProcedural(gone, &placement);
-    const Bytes twice = ArchiveWrite({a}), missing = ArchiveWrite({b});
-    Keep(b, "unregistered-class");
-    LiTransformDestroy(b);
-    LiTransformClassDestroy(gone);
-
-    LtStatus status = 1;
-    LtTransform read = ArchiveRead(twice, &status);
-    EXPECT_EQ(status, 0u);
-    ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->transformClass, &newer->base) << "the class created last";
-    RlTransformRelease(read);
-
-    Recorded().clear();
-    read = ArchiveRead(missing, &status);
-    EXPECT_EQ(status, 0u);
-    ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->transformClass->kind, kRlXformKindIdentity);
-    EXPECT_EQ(read->flags, kLiTransformInvalid);
-    const auto notices = RecordedWith(896);
-    ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0].status, 0x20000000u);
-    EXPECT_STREQ(notices[0].arguments[0].value.str, "test:gone");
-    RlTransformRelease(read);
-    LiTransformDestroy(a);
-    LiTransformClassDestroy(older);
-    LiTransformClassDestroy(newer);
+    ExpectClassFoundByNameNewestFirst(
+        [](LtTransform t) { return ArchiveWrite({t}); },
+        [](const Bytes &bytes, LtStatus *status) { return ArchiveRead(bytes, status); },
+        [](LtTransform gone) { Keep(gone, "unregistered-class"); });
 }
 
 // A text archive of a transform with content no tag here interprets: the

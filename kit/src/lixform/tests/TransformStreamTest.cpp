@@ -1,7 +1,7 @@
 // Transforms in the object stream: every kind written and read back with
 // its type word and matrix bit for bit, classes found by name, and
 // damaged objects answering 2 with the transform left the identity.
-#include "TransformModuleFixture.h"
+#include "TransformStoredForms.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -34,29 +34,6 @@ protected:
     {
         RlObjectCallBackSet(0x700003, nullptr);
         TransformModuleTest::TearDown();
-    }
-
-    static Bytes Write(LtTransform t)
-    {
-        RlObjectStream *s = RlObjectStreamCreate(kObjectStreamWrite);
-        EXPECT_EQ(RlObjectStreamHeader(s), 0u);
-        EXPECT_EQ(LiDataObjectWrite(kObject, &t, s), 0u);
-        EXPECT_EQ(RlObjectStreamWriteEnd(s), 0u);
-        Bytes bytes(RlObjectStreamBuffer(s), RlObjectStreamBuffer(s) + RlObjectStreamLength(s));
-        RlObjectStreamClose(s, true);
-        return bytes;
-    }
-
-    // Reads one transform; *status gets the read's answer.
-    static LtTransform Read(Bytes &bytes, LtStatus *status)
-    {
-        RlObjectStream *s = RlObjectStreamCreate(kObjectStreamRead);
-        RlObjectStreamSetMemory(s, bytes.data(), static_cast<LtNat32>(bytes.size()), false);
-        EXPECT_EQ(RlObjectStreamHeader(s), 0u);
-        LtTransform t = nullptr;
-        *status = LiDataObjectRead(kObject, &t, s);
-        RlObjectStreamClose(s, false);
-        return t;
     }
 
     // Keeps a stream as a seed of the stored-transform fuzz target when
@@ -146,10 +123,10 @@ TEST_F(TransformStreamTest, EveryKindComesBackAsWritten)
     for (const Case &k : cases) {
         LtTransform written = k.make(c, &placement);
         ASSERT_NE(written, nullptr) << k.name;
-        Bytes bytes = Write(written);
+        Bytes bytes = StreamWrite(written);
         Keep(bytes, k.name);
         LtStatus status = 1;
-        LtTransform read = Read(bytes, &status);
+        LtTransform read = StreamRead(bytes, &status);
         EXPECT_EQ(status, 0u) << k.name;
         // A procedural transform's class is found by name; its user data
         // is not stored, so the class's callbacks are not called for it
@@ -172,7 +149,7 @@ TEST_F(TransformStreamTest, EveryKindComesBackAsWritten)
         const std::array<double, 3> at{0.25, -4, 8};
         EXPECT_EQ(Moved(read, at), Moved(written, at)) << k.name;
         ExpectSame(read, written, k.name, !procedural);
-        EXPECT_EQ(Write(read), bytes) << k.name << ": written again, the same bytes";
+        EXPECT_EQ(StreamWrite(read), bytes) << k.name << ": written again, the same bytes";
         RlTransformRelease(read);
         LiTransformDestroy(written);
     }
@@ -181,38 +158,7 @@ TEST_F(TransformStreamTest, EveryKindComesBackAsWritten)
 
 TEST_F(TransformStreamTest, ClassesAreFoundByNameNewestFirst)
 {
-    LtTransformClass older = PlacementClass("test:twice");
-    LtTransformClass newer = PlacementClass("test:twice");
-    LtTransformClass gone = PlacementClass("test:gone");
-    Placement placement;
-    LtTransform a = LiTransformCreateProcedural(older, &placement);
-    LtTransform b = LiTransformCreateProcedural(gone, &placement);
-    Bytes twice = Write(a), missing = Write(b);
-    LiTransformDestroy(b);
-    LiTransformClassDestroy(gone);
-
-    LtStatus status = 1;
-    LtTransform read = Read(twice, &status);
-    EXPECT_EQ(status, 0u);
-    ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->transformClass, &newer->base);
-    RlTransformRelease(read);
-
-    // A class no longer there: the identity, marked invalid, and a notice
-    // naming the class.
-    Recorded().clear();
-    read = Read(missing, &status);
-    EXPECT_EQ(status, 0u);
-    ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->transformClass->kind, kRlXformKindIdentity);
-    EXPECT_EQ(read->flags, kLiTransformInvalid);
-    const auto notices = RecordedWith(896);
-    ASSERT_EQ(notices.size(), 1u);
-    EXPECT_STREQ(notices[0].arguments[0].value.str, "test:gone");
-    RlTransformRelease(read);
-    LiTransformDestroy(a);
-    LiTransformClassDestroy(older);
-    LiTransformClassDestroy(newer);
+    ExpectClassFoundByNameNewestFirst(StreamWrite, StreamRead);
 }
 
 // What a forging writer puts in place of a transform's own content.
@@ -298,13 +244,13 @@ TEST_F(TransformStreamTest, DamagedObjectsAnswerTwoAndLeaveTheIdentity)
         g_forgery = c.forgery;
         ASSERT_EQ(RlObjectTypeSetWriteFunc(0xF0001, ForgeWrite, nullptr), 0u);
         LtTransform any = LiTransformCreate();
-        Bytes bytes = Write(any);
+        Bytes bytes = StreamWrite(any);
         LiTransformDestroy(any);
         RlObjectRegistryTerminate();
         ASSERT_EQ(RlTransformStreamStart(), 0u);
         Keep(bytes, std::string("damaged-") + std::to_string(&c - cases));
         LtStatus status = 1;
-        LtTransform read = Read(bytes, &status);
+        LtTransform read = StreamRead(bytes, &status);
         EXPECT_EQ(status & ~kObjectSkipped, c.status) << c.name;
         ASSERT_NE(read, nullptr) << c.name;
         EXPECT_EQ(LiTransformGetType(read), c.type) << c.name;
@@ -328,7 +274,7 @@ TEST_F(TransformStreamTest, MembersNamedAgainAreSharedWithAReferenceEach)
     g_forgery = {0x23, identity, 3, false, true};
     ASSERT_EQ(RlObjectTypeSetWriteFunc(0xF0001, ForgeWrite, nullptr), 0u);
     LtTransform any = LiTransformCreate();
-    Bytes bytes = Write(any);
+    Bytes bytes = StreamWrite(any);
     LiTransformDestroy(any);
     RlObjectRegistryTerminate();
     ASSERT_EQ(RlTransformStreamStart(), 0u);
@@ -336,7 +282,7 @@ TEST_F(TransformStreamTest, MembersNamedAgainAreSharedWithAReferenceEach)
     const int before = TransformRecordsInUse(0xF0001);
 
     LtStatus status = 1;
-    LtTransform read = Read(bytes, &status);
+    LtTransform read = StreamRead(bytes, &status);
     ASSERT_EQ(status, 0u);
     ASSERT_EQ(MemberCount(read), 3);
     RlListNode *first = RlListChain(read);

@@ -6,6 +6,7 @@
 #include "sh_span.h"
 #include "sh_rayrq.h"
 #include "si_contx.h"
+#include "si_aautl.h"
 
 #include <string>
 
@@ -47,6 +48,8 @@ LtStatus Initialise()
     status |= RlShaderGlobalsInitialise(c);
     status |= RlShadeContextInitialise(c);
     status |= FakeShadingImageStepsInitialise();
+    // Anti-aliasing, after the events its handler joins.
+    status |= RlAAInitialise();
     status |= RlMaterialInitialise();
     status |= RlModelStateInitialise();
     status |= RlLightGroupInitialise();
@@ -78,6 +81,7 @@ LtStatus Terminate()
     status |= RlVertexShaderDestroy();
     status |= RlPipelineShadersDestroy();
     status |= RlMaterialTerminate();
+    status |= RlAATerminate();
     status |= FakeShadingImageStepsTerminate();
     if (RlShadingContext *c = RlShadingContextGet()) {
         status |= RlShadeContextTerminate(c);

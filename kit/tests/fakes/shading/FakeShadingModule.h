@@ -1,8 +1,8 @@
 // A stand-in for the shading module's entry (module 5) over the real
 // shading state: its initialise, start and terminate steps run the shading
-// context, the shader globals, the materials and the built-in pipeline and
-// vertex shaders, and it routes the material and pipeline controls and
-// hands out the override callbacks. Beside it, test shade contexts that
+// context, the shader globals, the anti-aliasing state, the materials and
+// the built-in pipeline and vertex shaders, and it routes the material and
+// pipeline controls and hands out the override callbacks. Beside it, test shade contexts that
 // hold their point data as set, and the built-in pipeline constructors.
 #pragma once
 

@@ -20,11 +20,6 @@ LtStatus Called(const char *name)
     return found == r.fail.end() ? 0 : found->second;
 }
 
-LtStatus AntiAliasingEvent(RlShadingContext *, LtNat32, void *)
-{
-    return 0;
-}
-
 } // namespace
 
 FakeShadingServicesRecord &FakeShadingServices()
@@ -35,12 +30,7 @@ FakeShadingServicesRecord &FakeShadingServices()
 
 void FakeShadingServicesReset()
 {
-    FakeShadingServicesRecord &r = FakeShadingServices();
-    if (r.aaHandler) {
-        LiEventHandlerUnregister(r.aaHandler);
-        LiEventHandlerDestroy(r.aaHandler);
-    }
-    r = FakeShadingServicesRecord{};
+    FakeShadingServices() = FakeShadingServicesRecord{};
 }
 
 std::string FakeShadingServicesLog()
@@ -111,28 +101,6 @@ LtStatus RlImageShadersPostrender(void)
 void RlAAModeApply(void)
 {
     Called("aa mode");
-}
-
-LtStatus RlAAEventHandlerRegister(void)
-{
-    FakeShadingServicesRecord &r = FakeShadingServices();
-    if (r.aaHandler)
-        return 0;
-    r.aaHandler = LiEventHandlerCreate();
-    LiEventHandlerCallBackSet(r.aaHandler, 3, AntiAliasingEvent);
-    LiEventHandlerRegister(r.aaHandler);
-    return Called("aa register");
-}
-
-LtStatus RlAAEventHandlerUnregister(void)
-{
-    FakeShadingServicesRecord &r = FakeShadingServices();
-    if (!r.aaHandler)
-        return 0;
-    LiEventHandlerUnregister(r.aaHandler);
-    LiEventHandlerDestroy(r.aaHandler);
-    r.aaHandler = nullptr;
-    return Called("aa unregister");
 }
 
 LtStatus RlPluginLightsImageBegin(void)

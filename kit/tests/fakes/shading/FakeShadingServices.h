@@ -1,8 +1,7 @@
 // Stand-ins for the shading services that image and thread set-up call
-// (light shading, the image shader table, anti-aliasing, pixel axes,
-// plug-in lights and reflectance classes) and for the current view's
-// parameters: each call is logged by name, any one can be made to fail,
-// and the anti-aliasing handler is a real event handler.
+// (light shading, the image shader table, the anti-aliasing mode, pixel
+// axes, plug-in lights and reflectance classes) and for the current view's
+// parameters: each call is logged by name and any one can be made to fail.
 #pragma once
 
 #include "lishader.h"
@@ -22,8 +21,6 @@ struct FakeShadingServicesRecord
     LtNat32 lightThreadFlags = 0;
     LtNat32 tableNeedsRayTracing = 0;
     int tablesBuilt = 0;
-    // The anti-aliasing handler while registered.
-    RlEventHandler *aaHandler = nullptr;
     // The current view: direction (19), the further vector (23),
     // projection kind (11), width and height (12) and the angle (43).
     double direction[3] = {0, 0, -1};
@@ -33,8 +30,7 @@ struct FakeShadingServicesRecord
     double angle = 0.785;
 };
 FakeShadingServicesRecord &FakeShadingServices();
-// Clears the log, failures and view; unregisters and frees the
-// anti-aliasing handler left registered.
+// Clears the log, failures and view.
 void FakeShadingServicesReset();
 // The log as one line, names joined by spaces.
 std::string FakeShadingServicesLog();
