@@ -7,12 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#if __has_include("si_aautl.h")
 #include "si_aautl.h"
-#define RL_HAVE_AA_STATE 1
-#else
-#define RL_HAVE_AA_STATE 0
-#endif
 
 // The primitive model's services, when the geometry module is present.
 struct _LtPrimitive;
@@ -29,6 +24,8 @@ constexpr LtStatus kRefused = 0x20000012, kNotAvailable = 0x20000102;
 constexpr LtNat32 kPropPosition = 1025, kPropTransform = 291, kPropTextureSpace = 272;
 // The shading phase of a patch evaluation.
 constexpr LtInt32 kPatchPhase = 3;
+// Typed-value codes of the patch context's array arguments.
+constexpr LtNat32 kPointArray = 11, kRealArray = 14;
 
 const double *PositionIn(void *contents, void *vertex)
 {
@@ -155,8 +152,6 @@ LtStatus RlEyeRaySetUpParallel(RlShadingContext *c, RlShaderGlobals *g, void *co
     return 0;
 }
 
-#if RL_HAVE_AA_STATE
-
 namespace
 {
 
@@ -204,39 +199,22 @@ LtStatus LiShadingSTRangeExtended(double *range, double *diagonal)
     return method ? method(c, range, diagonal) : kNotAvailable;
 }
 
-#else
-
-// Without the anti-aliasing state there is no range method to ask.
-LtStatus LiShadingSTRange(double *)
-{
-    return kNotAvailable;
-}
-
-LtStatus LiShadingSTRangeExtended(double *, double *)
-{
-    return kNotAvailable;
-}
-
-#endif
 
 namespace
 {
 
 // The anti-aliasing state's patch context while a patch is evaluated: the
 // kind is 7 for the call and put back after; the contexts are switched off
-// when the patch context cannot serve.
+// when the patch context cannot serve (and always without a state).
 struct PatchAntiAliasing
 {
-    void *context = nullptr;
-#if RL_HAVE_AA_STATE
     RlAAState *aa = nullptr;
+    LiAAContext *context = nullptr;
     LtInt32 savedKind = 0, savedOn = 0;
-#endif
-    bool switchedOff = false;
+    bool switchedOff = true;
 
     PatchAntiAliasing(RlShadingContext *c, LtShader colour)
     {
-#if RL_HAVE_AA_STATE
         aa = static_cast<RlAAState *>(c->aaState);
         if (!aa)
             return;
@@ -247,53 +225,41 @@ struct PatchAntiAliasing
         LiShaderGetFlags(colour, 4, &flags);
         if (aa->contextsOn && aa->contexts[kRlAAKindPatch] && (flags & 0x1)) {
             context = aa->contexts[kRlAAKindPatch];
+            switchedOff = false;
         } else {
             aa->contextsOn = 0;
-            switchedOff = true;
         }
-#else
-        (void)c;
-        (void)colour;
-        switchedOff = true;
-#endif
     }
     void RestoreContexts()
     {
-#if RL_HAVE_AA_STATE
         if (aa && switchedOff)
             aa->contextsOn = savedOn;
-#endif
     }
     void RestoreKind()
     {
-#if RL_HAVE_AA_STATE
         if (aa)
             aa->activeKind = savedKind;
-#endif
     }
+    // Arguments 3 to 7 of the patch context's sampler: the vertex count,
+    // the s and t values (arrays of reals), the normals and the positions
+    // (arrays of points).
     LtStatus Configure(LtNat32 count, double *s, double *t, double (*normals)[3], double (*positions)[3])
     {
-#if RL_HAVE_AA_STATE
-        auto *patch = static_cast<LiAAContext *>(context);
-        if (!patch)
+        if (!context)
             return 0;
         LtData value = RlDataNat32(count);
-        LtStatus status = LiAAContextSTSetArg(patch, 3, &value);
+        LtStatus status = LiAAContextSTSetArg(context, 3, &value);
         value = RlDataPointer(s);
-        value.type = 14;
-        status |= LiAAContextSTSetArg(patch, 4, &value);
+        value.type = kRealArray;
+        status |= LiAAContextSTSetArg(context, 4, &value);
         value.value.ptr = t;
-        status |= LiAAContextSTSetArg(patch, 5, &value);
+        status |= LiAAContextSTSetArg(context, 5, &value);
         value = RlDataPointer(normals);
-        value.type = 11;
-        status |= LiAAContextSTSetArg(patch, 6, &value);
+        value.type = kPointArray;
+        status |= LiAAContextSTSetArg(context, 6, &value);
         value.value.ptr = positions;
-        status |= LiAAContextSTSetArg(patch, 7, &value);
+        status |= LiAAContextSTSetArg(context, 7, &value);
         return status;
-#else
-        (void)count, (void)s, (void)t, (void)normals, (void)positions;
-        return 0;
-#endif
     }
 };
 

@@ -5,6 +5,7 @@
 // patch.
 #include "ShadingFixture.h"
 #include "ligeom.h"
+#include "si_aautl.h"
 #include "si_ray.h"
 #include "si_slist.h"
 #include "si_utils.h"
@@ -20,12 +21,6 @@
 #include <unistd.h>
 #include <vector>
 
-#if __has_include("si_aautl.h")
-#include "si_aautl.h"
-#define RL_TEST_AA_STATE 1
-#else
-#define RL_TEST_AA_STATE 0
-#endif
 
 // The noise service, when it is present.
 LI_EXPORT double LiNoise2(double x, double y) __attribute__((weak));
@@ -357,7 +352,6 @@ TEST_F(ShadingHelpersTest, RayShadingStartsWithShadowsAllowed)
     EXPECT_EQ(RlShaderReferenceTerminate(), 0u);
 }
 
-#if RL_TEST_AA_STATE
 namespace
 {
 
@@ -382,20 +376,18 @@ LtStatus PixelPolygonService(void)
 }
 
 } // namespace
-#endif
 
 TEST_F(ShadingHelpersTest, TheSTRangeAsksTheAntiAliasingState)
 {
     double range[4] = {-1, -1, -1, -1}, diagonal[4] = {-1, -1, -1, -1};
-    if (!context->aaState) {
-        // Without the anti-aliasing state there is no range to give.
-        EXPECT_EQ(LiShadingSTRange(range), 0x20000102u);
-        EXPECT_EQ(LiShadingSTRangeExtended(range, diagonal), 0x20000102u);
-        EXPECT_EQ(range[0], -1.0);
-        return;
-    }
-#if RL_TEST_AA_STATE
     auto *aa = static_cast<RlAAState *>(context->aaState);
+    ASSERT_NE(aa, nullptr);
+    // Without the anti-aliasing state there is no range to give.
+    context->aaState = nullptr;
+    EXPECT_EQ(LiShadingSTRange(range), 0x20000102u);
+    EXPECT_EQ(LiShadingSTRangeExtended(range, diagonal), 0x20000102u);
+    EXPECT_EQ(range[0], -1.0);
+    context->aaState = aa;
     RlAAState saved = *aa;
     aa->stRange[0] = RangeOf<0>;
     aa->stRange[1] = RangeOf<1>;
@@ -445,9 +437,6 @@ TEST_F(ShadingHelpersTest, TheSTRangeAsksTheAntiAliasingState)
     *aa = saved;
     context->shadingMethod = 0;
     context->pixelPolygonService = nullptr;
-#else
-    GTEST_SKIP() << "an anti-aliasing state this build cannot read";
-#endif
 }
 
 TEST_F(ShadingHelpersTest, ShaderRingsKeepTheirOrderAndCopies)
@@ -569,10 +558,8 @@ protected:
 
 TEST_F(PatchColourTest, WithoutContextsOnlyTheFirstVertexIsEvaluated)
 {
-#if RL_TEST_AA_STATE
     if (auto *aa = static_cast<RlAAState *>(context->aaState))
         aa->contextsOn = 0;
-#endif
     double normal[3] = {0, 0, 1}, colour[3] = {-1, -1, -1};
     context->shadingPhase = 2;
     void *primBefore = globals->prim;
@@ -602,9 +589,9 @@ TEST_F(PatchColourTest, BadPatchesAreRefusedAndLeaveTheColour)
 
 TEST_F(PatchColourTest, MoreThanFourVerticesUseTheFirstFour)
 {
-#if RL_TEST_AA_STATE
     auto *aa = static_cast<RlAAState *>(context->aaState);
-    if (!aa || !aa->contexts[kRlAAKindPatch])
+    ASSERT_NE(aa, nullptr);
+    if (!aa->contexts[kRlAAKindPatch])
         GTEST_SKIP() << "no patch context in the anti-aliasing state";
     aa->contextsOn = 1;
     const LtInt32 kind = aa->activeKind;
@@ -621,7 +608,4 @@ TEST_F(PatchColourTest, MoreThanFourVerticesUseTheFirstFour)
         EXPECT_EQ(got, 0u);
         EXPECT_EQ(count.value.n32, 4u);
     }
-#else
-    GTEST_SKIP() << "the anti-aliasing state is not part of this build";
-#endif
 }
