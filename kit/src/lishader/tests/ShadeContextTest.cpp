@@ -573,3 +573,34 @@ TEST_F(ShadeContextTest, AReferenceFreesItsContextOnlyWhenAsked)
     EXPECT_EQ(LiShadeContextReferenceDestroy(nullptr, 1), 0u);
     EXPECT_EQ(LiShadeContextDestroy(nullptr), nullptr);
 }
+
+TEST_F(ShadeContextTest, TheOffsetPolygonTestTakesTheRingFirst)
+{
+    // A square of image positions; the point argument comes second.
+    _LtShadeContext corners[4];
+    LtShadeContextReference ring[4];
+    const double at[4][2] = {{0, 0}, {4, 0}, {4, 2}, {0, 2}};
+    for (int i = 0; i < 4; ++i) {
+        corners[i] = {};
+        LiShadeContextClear(&corners[i]);
+        LiShadeContextSetXo(&corners[i], at[i][0]);
+        LiShadeContextSetYo(&corners[i], at[i][1]);
+        const double ng[3] = {0, 0, 1};
+        LiShadeContextSetNg(&corners[i], ng);
+        ring[i] = {&ring[(i + 1) % 4], &corners[i]};
+    }
+    const struct
+    {
+        double xo, yo;
+        LtNat32 inside;
+    } cases[] = {{1, 0.5, 1}, {3.5, 1.5, 1}, {5, 1, 0}, {2, 3, 0}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.xo << ", " << k.yo);
+        _LtShadeContext point = {};
+        LiShadeContextClear(&point);
+        LiShadeContextSetXo(&point, k.xo);
+        LiShadeContextSetYo(&point, k.yo);
+        EXPECT_EQ(LiShadeContextPointInOffsetPolygon(ring, &point), k.inside);
+        EXPECT_EQ(Get(LiShadeContextGetNg, &point), (k.inside ? Vec{0, 0, 1} : Vec{0, 0, 0}));
+    }
+}
