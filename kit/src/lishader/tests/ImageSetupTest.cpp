@@ -280,11 +280,32 @@ TEST_F(ImageSetupTest, TextureSharpnessGivesItsInverseFromOneThousandth)
 
 TEST_F(ImageSetupTest, StepsRunInOrderAndASecondInitialiseOnlyRepeatsTheFirstSteps)
 {
+    // A view of 4 by 2 pixels whose x axis is 8 long: the set-up works out
+    // the pixel steps.
+    LtNat32 width = 4, height = 2;
+    LtInt32 window[4] = {0, 3, 0, 1};
+    double axisX[3] = {8, 0, 0}, axisY[3] = {0, -4, 0}, corner[3] = {-4, 2, -1}, origin[3] = {0, 0, 0};
+    context->imageWidth = &width;
+    context->imageHeight = &height;
+    for (int i = 0; i < 4; ++i)
+        context->imageWindow[i] = &window[i];
+    context->imageAxisX = axisX;
+    context->imageAxisY = axisY;
+    context->imageCorner = corner;
+    context->viewOrigin = origin;
+    context->viewEyePoint = origin;
     ASSERT_EQ(LiShadingInitialiseImage(3), 0u);
-    EXPECT_EQ(FakeShadingServicesLog(), "aa mode light begin pixel axes plug-in begin "
+    EXPECT_EQ(FakeShadingServicesLog(), "aa mode light begin plug-in begin "
                                         "light thread begin classes begin prerender");
     EXPECT_TRUE(TableHoldsTheScene());
     EXPECT_EQ(FakeScenePrimitiveListReads(), 1);
+    EXPECT_EQ(context->pixelStepX[0], 2.0);
+    EXPECT_EQ(context->pixelStepY[1], -2.0);
+    context->imageWidth = context->imageHeight = nullptr;
+    for (int i = 0; i < 4; ++i)
+        context->imageWindow[i] = nullptr;
+    context->imageAxisX = context->imageAxisY = context->imageCorner = nullptr;
+    context->viewOrigin = context->viewEyePoint = nullptr;
     EXPECT_EQ(Log(), "event 1");
     EXPECT_EQ(context->imageInitialised, 1);
     EXPECT_EQ(context->threadInitialised, 1);
