@@ -2,8 +2,8 @@
 // and entry level of method 3, the texture sharpness, the order of the
 // steps and their undoing after a failure, the thread events, the pass
 // flags of the current execute and the ray-trace services.
-#include "FakeScenePrimitives.h"
 #include "ImageShadingFixture.h"
+#include "ScenePrimitivesFixture.h"
 #include "si_aautl.h"
 #include "ss_entry.h"
 
@@ -128,6 +128,7 @@ class ImageSetupTest : public ImageShadingTest
 protected:
     void InstallMore() override
     {
+        ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
         ImageShadingTest::InstallMore();
         ASSERT_EQ(LiInstallModule(PassEntry<0x20>), 0u);
         ASSERT_EQ(LiInstallModule(PassEntry<0x72>), 0u);
@@ -154,9 +155,7 @@ protected:
         sceneMaterial = LiMaterialCreate();
         ASSERT_NE(sceneMaterial, nullptr);
         ASSERT_EQ(LiMaterialSetShader(sceneMaterial, Made(kRlColourClass, "pass logger")), 0u);
-        scenePrimitive = {sceneMaterial, nullptr};
-        sceneRing = {&sceneRing, &scenePrimitive};
-        FakeScenePrimitiveList() = &sceneRing;
+        scene.Scene({scene.Primitive(LI_PRIM_TYPE_POLYGON, sceneMaterial)});
         FakeScenePrimitiveListReads() = 0;
         ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlForegroundClass,
                                        .name = "two-entry foreground",
@@ -169,7 +168,7 @@ protected:
     {
         LiShadingTerminateImage(0);
         Pass() = nullptr;
-        FakeScenePrimitiveList() = nullptr;
+        scene.Clear();
         if (sceneMaterial)
             LiMaterialDestroy(sceneMaterial);
         ImageShadingTest::TearDown();
@@ -197,8 +196,7 @@ protected:
     }
     RlEventHandler *events = nullptr;
     LtMaterial sceneMaterial = nullptr;
-    ShadedPrimitive scenePrimitive{nullptr, nullptr};
-    RlGenericReference sceneRing{};
+    ScenePrimitives scene;
 };
 
 } // namespace
