@@ -57,11 +57,6 @@ void RlAAModeApply(void)
     Called("aa mode");
 }
 
-void RlShadingImagePixelAxes(void)
-{
-    Called("pixel axes");
-}
-
 LtStatus RlPluginLightsImageBegin(void)
 {
     return Called("plug-in begin");
