@@ -294,6 +294,12 @@ struct RlShadingContext
     LtInt32 usesUnitI;
     // The renderer's ray-trace callback (callback 0x50008).
     LtFunc rayTraceCallback;
+
+    // Textures (si_tex.cpp): the module status word that memory failures
+    // of texture building are or-ed into, and where every copy finds the
+    // main record's word.
+    LtStatus textureStatusWord;
+    LtStatus *textureStatus;
 };
 
 // The services of the shading module's entry and of the shade contexts

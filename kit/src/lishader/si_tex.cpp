@@ -211,9 +211,9 @@ LtInt32 BorderedEdges(LtNat32 size, LtNat32 *edges)
     return count;
 }
 
-// The default fill: the next texel of a packed run, through the calling
+// The default fill: the next texels of a packed run, through the calling
 // thread's cursor.
-void CopyNextTexel(RlShadingContext *c, void *destination, size_t bytes)
+void CopyNextTexels(RlShadingContext *c, void *destination, size_t bytes)
 {
     auto *cursor = static_cast<const unsigned char *>(c->textureFillCursor);
     std::memcpy(destination, cursor, bytes);
@@ -289,14 +289,22 @@ void ReducePlain(const T *src, LtNat32 sw, LtNat32 sh, T *dst, LtNat32 dw, LtNat
             return 2 * i;
         return LtInt32(i) <= LtInt32(d / 2) - 1 ? 2 * i : 2 * i - 1;
     };
+    // Entry offsets of each destination column's two source columns.
+    std::vector<size_t> left(dw), right(dw);
+    for (LtNat32 x = 0; x < dw; ++x) {
+        const LtNat32 c0 = first(x, sw, dw);
+        left[x] = size_t(c0) * ch;
+        right[x] = size_t(sw == 1 ? c0 : c0 + 1) * ch;
+    }
+    const size_t sourceRow = size_t(sw) * ch;
     for (LtNat32 y = 0; y < dh; ++y) {
-        const LtNat32 r0 = first(y, sh, dh), r1 = sh == 1 ? r0 : r0 + 1;
-        for (LtNat32 x = 0; x < dw; ++x) {
-            const LtNat32 c0 = first(x, sw, dw), c1 = sw == 1 ? c0 : c0 + 1;
+        const LtNat32 r0 = first(y, sh, dh);
+        const T *a = src + r0 * sourceRow, *b = sh == 1 ? a : a + sourceRow;
+        T *out = dst + size_t(y) * dw * ch;
+        for (LtNat32 x = 0; x < dw; ++x, out += ch) {
+            const T *al = a + left[x], *ar = a + right[x], *bl = b + left[x], *br = b + right[x];
             for (LtInt32 k = 0; k < ch; ++k)
-                dst[(size_t(y) * dw + x) * ch + k] =
-                    Mean4(src[(size_t(r0) * sw + c0) * ch + k], src[(size_t(r0) * sw + c1) * ch + k],
-                          src[(size_t(r1) * sw + c0) * ch + k], src[(size_t(r1) * sw + c1) * ch + k]);
+                out[k] = Mean4(al[k], ar[k], bl[k], br[k]);
         }
     }
 }
@@ -622,7 +630,9 @@ RlTexture *RlTextureBuild(LtInt32 bordered, LtInt32 adopt, const void *data, LtI
         NoteNoMemory(c);
         return nullptr;
     }
-    std::memset(block, 0, size_t(payload + 4));
+    // Every level and table entry is written below but a bordered level's
+    // border, which its users fill: those start as zeros.
+    std::memset(block, 0, pyramid && !t->bordered ? kRlTextureBlockHeader : size_t(payload + 4));
     *static_cast<LtNat32 *>(block) = LtNat32(total);
     t->blockSize = LtNat32(total);
     t->blockPayload = LtNat32(payload);
@@ -655,13 +665,14 @@ RlTexture *RlTextureBuild(LtInt32 bordered, LtInt32 adopt, const void *data, LtI
         if (!fill)
             c->textureFillCursor = const_cast<void *>(data);
         for (LtInt32 y = 0; y < height; ++y, row += rowBytes) {
-            unsigned char *texel = row;
-            for (LtInt32 x = 0; x < width; ++x, texel += texelBytes) {
-                if (fill)
-                    fill(c, texel, data, x, y);
-                else
-                    CopyNextTexel(c, texel, texelBytes);
+            if (!fill) {
+                // The default routine copies a row's run of texels at once.
+                CopyNextTexels(c, row, texelBytes * size_t(width));
+                continue;
             }
+            unsigned char *texel = row;
+            for (LtInt32 x = 0; x < width; ++x, texel += texelBytes)
+                fill(c, texel, data, x, y);
         }
         if (square && (t->width != t->size || t->height != t->size)) {
             if (IsFloat(t))

@@ -238,10 +238,31 @@ TEST_F(ImageSetupTest, TextureSharpnessGivesItsInverseFromOneThousandth)
     }
 }
 
+namespace
+{
+
+// The anti-aliasing mode apply installs the s-t range methods: cleared,
+// they show whether it ran.
+void ClearRangeMethods(RlShadingContext *context)
+{
+    auto *aa = static_cast<RlAAState *>(context->aaState);
+    std::fill(std::begin(aa->stRange), std::end(aa->stRange), nullptr);
+}
+
+bool RangeMethodsInstalled(RlShadingContext *context)
+{
+    auto *aa = static_cast<RlAAState *>(context->aaState);
+    return std::all_of(std::begin(aa->stRange), std::end(aa->stRange), [](auto f) { return f != nullptr; });
+}
+
+} // namespace
+
 TEST_F(ImageSetupTest, StepsRunInOrderAndASecondInitialiseOnlyRepeatsTheFirstSteps)
 {
+    ClearRangeMethods(context);
     ASSERT_EQ(LiShadingInitialiseImage(3), 0u);
-    EXPECT_EQ(FakeShadingServicesLog(), "aa mode table build light begin pixel axes plug-in begin "
+    EXPECT_TRUE(RangeMethodsInstalled(context));
+    EXPECT_EQ(FakeShadingServicesLog(), "table build light begin pixel axes plug-in begin "
                                         "light thread begin classes begin prerender");
     EXPECT_EQ(Log(), "event 1");
     EXPECT_EQ(context->imageInitialised, 1);
@@ -260,8 +281,10 @@ TEST_F(ImageSetupTest, StepsRunInOrderAndASecondInitialiseOnlyRepeatsTheFirstSte
     FakeShadingServices().log.clear();
     ShadingLog().clear();
     context->textureSharpness = 0.5;
+    ClearRangeMethods(context);
     ASSERT_EQ(LiShadingInitialiseImage(2), 0u);
-    EXPECT_EQ(FakeShadingServicesLog(), "aa mode");
+    EXPECT_TRUE(RangeMethodsInstalled(context));
+    EXPECT_EQ(FakeShadingServicesLog(), "");
     EXPECT_EQ(FakeShadingServices().tablesBuilt, 1);
     EXPECT_EQ(context->textureSharpnessInverse, 2.0);
     EXPECT_EQ(context->entryLevel, 2);

@@ -6,6 +6,7 @@
 #include "sh_span.h"
 #include "sh_rayrq.h"
 #include "si_aautl.h"
+#include "si_tex.h"
 
 #include <string>
 
@@ -53,6 +54,8 @@ LtStatus Initialise()
     status |= RlLightGroupInitialise();
     status |= RlLightPoolCreate(&c->lightGroups);
     status |= RlReflectanceClassesInitialise();
+    // Textures.
+    status |= RlTextureInitialise();
     return status;
 }
 
@@ -80,10 +83,35 @@ LtStatus Terminate()
     status |= RlPipelineShadersDestroy();
     status |= RlMaterialTerminate();
     status |= RlAATerminate();
+    // Textures.
+    status |= RlTextureTerminate();
     status |= FakeShadingImageStepsTerminate();
     if (RlShadingContext *c = RlShadingContextGet())
         status |= RlShaderGlobalsTerminate(c);
     return status | RlShadingContextTerminate();
+}
+
+// The texture and anti-aliasing quality and mode controls.
+struct TextureControl
+{
+    LtNat32 code;
+    LtControlSetFunc set;
+    LtControlGetFunc get;
+};
+const TextureControl *TextureControlOf(LtNat32 code)
+{
+    static constexpr TextureControl kControls[] = {
+        {0x50015, RlTextureSharpnessSet, RlTextureSharpnessGet},
+        {0x50017, RlImageSearchPathSet, RlImageSearchPathGet},
+        {0x50018, RlImageSearchPathSet, RlImageSearchPathGet},
+        {0x5001B, RlAAQualitySet, RlAAQualityGet},
+        {0x5001C, RlAAModeSet, RlAAModeGet},
+        {0x50020, RlTextureUnshareOnDestroySet, RlTextureUnshareOnDestroyGet},
+    };
+    for (const TextureControl &c : kControls)
+        if (c.code == code)
+            return &c;
+    return nullptr;
 }
 
 LtStatus ControlSet(LtNat32 code, const LtData *value)
@@ -98,6 +126,8 @@ LtStatus ControlSet(LtNat32 code, const LtData *value)
         return RlToneControlSet(code, value);
     if (code == 0x50019 || code == 0x5001A)
         return RlSaturationControlSet(code, value);
+    if (const TextureControl *t = TextureControlOf(code))
+        return t->set(code, value);
     return 2;
 }
 
@@ -113,6 +143,8 @@ LtStatus ControlGet(LtNat32 code, LtData *value)
         return RlToneControlGet(code, value);
     if (code == 0x50019 || code == 0x5001A)
         return RlSaturationControlGet(code, value);
+    if (const TextureControl *t = TextureControlOf(code))
+        return t->get(code, value);
     return 2;
 }
 

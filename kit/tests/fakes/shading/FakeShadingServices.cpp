@@ -98,11 +98,6 @@ LtStatus RlImageShadersPostrender(void)
     return Called("postrender");
 }
 
-void RlAAModeApply(void)
-{
-    Called("aa mode");
-}
-
 void RlShadingImagePixelAxes(void)
 {
     Called("pixel axes");
