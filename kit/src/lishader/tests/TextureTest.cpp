@@ -832,3 +832,109 @@ TEST_F(TextureTest, RenderThreadsShareOneListUnderTheLock)
     LiTextureDestroy(kept);
     EXPECT_EQ(Head(), nullptr);
 }
+
+TEST_F(TextureTest, BorderedLevelsAreMeansOfTheFourBelowInsideTheirBorders)
+{
+    Flags(kPyramidFlags);
+    // 4 x 4 grey: level of edge 2 and the 1 x 1, each inside a one-texel
+    // border.
+    const unsigned char finest[16] = {0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 40, 44, 48, 52, 56, 61};
+    RlTexture *t = RlTextureBuild(1, 0, finest, 0, 1, 4, 4, 0, nullptr);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->levelCount, 2u);
+    const auto *two = static_cast<const unsigned char *>(t->levels[1]);
+    // Interior rows of a 4 x 4 stored level start after its first row and
+    // column.
+    EXPECT_EQ(two[5], (0 + 4 + 16 + 20) / 4);
+    EXPECT_EQ(two[6], (8 + 12 + 24 + 28) / 4);
+    EXPECT_EQ(two[9], (32 + 36 + 48 + 52) / 4);
+    EXPECT_EQ(two[10], (40 + 44 + 56 + 61) / 4);
+    const auto *one = static_cast<const unsigned char *>(t->levels[0]);
+    EXPECT_EQ(one[4], (10 + 18 + 42 + 50) / 4);
+    EXPECT_DOUBLE_EQ(t->averageColour[2], 30 / 255.0);
+    EXPECT_EQ(t->levels[1], static_cast<const unsigned char *>(t->levels[0]) + 9);
+    RlTextureRelease(t, 0);
+}
+
+TEST_F(TextureTest, BorderedSourcesAreSquaredBilinearly)
+{
+    Flags(kPyramidFlags);
+    // A ramp along both axes stays a ramp once squared: each output texel
+    // lies within the fixed-point weights' truncation of the real bilinear
+    // value at its source position.
+    struct Case
+    {
+        LtInt32 width, height, minimum;
+        LtNat32 size;
+    } const cases[] = {{3, 2, 0, 4}, {7, 5, 0, 8}, {200, 100, 300, 300}, {1, 6, 0, 8}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(::testing::Message() << k.width << " x " << k.height);
+        std::vector<unsigned char> data(size_t(k.width) * k.height);
+        auto ramp = [&](double x, double y) {
+            return 200.0 * x / std::max(1, k.width - 1) * 0.6 + 200.0 * y / std::max(1, k.height - 1) * 0.4;
+        };
+        for (LtInt32 y = 0; y < k.height; ++y)
+            for (LtInt32 x = 0; x < k.width; ++x)
+                data[size_t(y) * k.width + x] = static_cast<unsigned char>(std::lround(ramp(x, y)));
+        RlTexture *t = RlTextureBuild(1, 0, data.data(), 0, 1, k.width, k.height, k.minimum, nullptr);
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(t->size, k.size);
+        const auto *out = static_cast<const unsigned char *>(t->baseData);
+        for (LtNat32 Y = 0; Y < k.size; ++Y)
+            for (LtNat32 X = 0; X < k.size; ++X) {
+                const double x = double(X) * (k.width - 1) / (k.size - 1);
+                const double y = double(Y) * (k.height - 1) / (k.size - 1);
+                ASSERT_NEAR(out[size_t(Y) * k.size + X], ramp(x, y), 3.0) << X << ", " << Y;
+            }
+        RlTextureRelease(t, 0);
+    }
+}
+
+namespace
+{
+
+std::vector<std::pair<LtInt32, LtInt32>> &FillCalls()
+{
+    static std::vector<std::pair<LtInt32, LtInt32>> calls;
+    return calls;
+}
+
+void FillFromPosition(RlShadingContext *, void *destination, const void *, LtInt32 x, LtInt32 y)
+{
+    FillCalls().push_back({x, y});
+    auto *texel = static_cast<float *>(destination);
+    texel[0] = float(x), texel[1] = float(y), texel[2] = float(x * y);
+}
+
+} // namespace
+
+TEST_F(TextureTest, FillCallbacksWriteEachTexelAndAdoptedDataIsTakenOver)
+{
+    Flags(kPyramidFlags);
+    FillCalls().clear();
+    static const char unused = 0;
+    RlTexture *filled = RlTextureBuild(0, 0, &unused, 3, 3, 3, 2, 0, FillFromPosition);
+    ASSERT_NE(filled, nullptr);
+    EXPECT_EQ(filled->storage, kRlTextureFloatPyramid);
+    EXPECT_EQ(FillCalls(),
+              (std::vector<std::pair<LtInt32, LtInt32>>{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}}));
+    const auto *texels = static_cast<const float *>(filled->baseData);
+    EXPECT_EQ(texels[5 * 3 + 0], 2.0f);
+    EXPECT_EQ(texels[5 * 3 + 1], 1.0f);
+    EXPECT_EQ(texels[5 * 3 + 2], 2.0f);
+    RlTextureRelease(filled, 0);
+
+    // Adopted: the buffer is the finest level, outside the block, and a
+    // release with the flag frees it (the sanitizers see a leak otherwise).
+    auto *buffer = static_cast<unsigned char *>(LiAllocate(4 * 2 * 3));
+    for (int i = 0; i < 24; ++i)
+        buffer[i] = static_cast<unsigned char>(i * 10);
+    RlTexture *adopted = RlTextureBuild(0, 1, buffer, 0, 3, 4, 2, 0, nullptr);
+    ASSERT_NE(adopted, nullptr);
+    EXPECT_EQ(adopted->baseData, buffer);
+    EXPECT_EQ(adopted->adopted, 1);
+    EXPECT_EQ(adopted->blockSize, adopted->blockPayload + 4);
+    const auto *half = static_cast<const unsigned char *>(adopted->levels[adopted->levelCount - 1]);
+    EXPECT_EQ(half[0], (0 + 30 + 120 + 150) / 4);
+    RlTextureRelease(adopted, 1);
+}
