@@ -938,3 +938,26 @@ TEST_F(TextureTest, FillCallbacksWriteEachTexelAndAdoptedDataIsTakenOver)
     EXPECT_EQ(half[0], (0 + 30 + 120 + 150) / 4);
     RlTextureRelease(adopted, 1);
 }
+
+TEST_F(TextureTest, AByteTableReadFromAFileTurnsBackIntoTheFileImageMagickSees)
+{
+    // ImageMagick's count of differing pixels between the file and the
+    // table turned back into an image.
+    Flags(kTableFlags);
+    const std::string source = WritePng("source.png", 37, 23, 9), back = File("back.png"),
+                      answer = File("answer.txt");
+    RlTexture *t = LiTextureRead(source.c_str(), 3);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->storage, kRlTextureByteTable);
+    LtImage image = LiTextureToImage(t);
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(FakeImageWritePng(image, back.c_str()), 0u);
+    LiImageDestroy(image);
+    LiTextureDestroy(t);
+    const std::string command = "compare -metric AE " + source + " " + back + " null: 2> " + answer;
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(answer);
+    std::string differing;
+    in >> differing;
+    EXPECT_EQ(differing, "0");
+}
