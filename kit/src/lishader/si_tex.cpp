@@ -558,11 +558,6 @@ char *SearchRegular(const char *name, const char *folders)
 
 } // namespace
 
-LtInt32 RlTexturePlainLevelSizes(LtNat32 width, LtNat32 height, LtNat32 *widths, LtNat32 *heights)
-{
-    return PlainLevels(width, height, widths, heights);
-}
-
 size_t RlTextureLevelBytes(const RlTexture *t, LtNat32 level)
 {
     if (!t || level > t->levelCount)

@@ -156,9 +156,6 @@ LI_EXPORT LtStatus RlTextureUnshareOnDestroyGet(LtNat32 code, LtData *value);
 LI_EXPORT LtStatus RlAAQualitySet(LtNat32 code, const LtData *value);
 LI_EXPORT LtStatus RlAAQualityGet(LtNat32 code, LtData *value);
 
-// The sizes of a plain pyramid's coarser levels of a width × height
-// source, finest first (at least one, the last 1 × 1); answers the count.
-LtInt32 RlTexturePlainLevelSizes(LtNat32 width, LtNat32 height, LtNat32 *widths, LtNat32 *heights);
 // Byte size of one level of the texture's pyramid (channels and component
 // size included), interior only.
 size_t RlTextureLevelBytes(const RlTexture *texture, LtNat32 level);

@@ -122,11 +122,13 @@ LtStatus LiTextureDataSize(LtInt32 width, LtInt32 height, LtInt32 channels, LtIn
         return 0;
     uint64_t bytes;
     if (pyramid) {
-        LtNat32 w[kRlTextureMaxLevels], h[kRlTextureMaxLevels];
-        const LtInt32 n = RlTexturePlainLevelSizes(LtNat32(width), LtNat32(height), w, h);
+        // Every halving, however large the size asked about.
         uint64_t texels = uint64_t(width) * LtNat32(height);
-        for (LtInt32 i = 0; i < n; ++i)
-            texels += uint64_t(w[i]) * h[i];
+        uint64_t w = LtNat32(width), h = LtNat32(height);
+        do {
+            w = (w + 1) / 2, h = (h + 1) / 2;
+            texels += w * h;
+        } while (w > 1 || h > 1);
         bytes = texels * LtNat32(channels) + (kRlTextureBlockHeader - 4);
     } else {
         bytes = (uint64_t(width) + 1) * (uint64_t(height) + 1) * LtNat32(channels) * 4;

@@ -961,3 +961,28 @@ TEST_F(TextureTest, AByteTableReadFromAFileTurnsBackIntoTheFileImageMagickSees)
     in >> differing;
     EXPECT_EQ(differing, "0");
 }
+
+TEST_F(TextureTest, DataSizesCountTheLevelsOrTheTable)
+{
+    struct Case
+    {
+        LtInt32 width, height, channels, pyramid;
+        LtNat32 size;
+    } const cases[] = {
+        {1, 1, 3, 1, 3 * (1 + 1) + 52},
+        {5, 3, 1, 1, (15 + 6 + 2 + 1) + 52},
+        {5, 3, 1, 0, 6 * 4 * 4},
+        {5, 3, 3, 0, 6 * 4 * 3 * 4},
+        // Halvings past the texture limit still count.
+        {8192, 1, 1, 1, 16383 + 52},
+        {0, 3, 3, 1, 0},
+        {3, -1, 3, 0, 0},
+        // Too large for 32 bits: the largest answer.
+        {65536, 65536, 3, 0, 0xFFFFFFFF},
+    };
+    for (const Case &k : cases) {
+        LtNat32 size = 7;
+        EXPECT_EQ(LiTextureDataSize(k.width, k.height, k.channels, k.pyramid, &size), 0u);
+        EXPECT_EQ(size, k.size) << k.width << " x " << k.height << " x " << k.channels << " " << k.pyramid;
+    }
+}
