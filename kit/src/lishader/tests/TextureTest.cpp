@@ -89,8 +89,9 @@ protected:
             LtData none = RlDataText(nullptr);
             LiControlSet(code, &none);
         }
-        for (const std::string &f : files)
-            std::remove(f.c_str());
+        // Last made first: a folder's files go before it.
+        for (auto f = files.rbegin(); f != files.rend(); ++f)
+            std::remove(f->c_str());
         rmdir(folder);
         ShadingTest::TearDown();
     }
@@ -206,20 +207,24 @@ TEST_F(TextureTest, TwoReadsOfOneFileShareOneRecordFreedOnce)
 
 TEST_F(TextureTest, FilesAreFoundAlongBothSearchPathsAndKeepTheRequestedName)
 {
-    ASSERT_EQ(mkdir(File("first").c_str(), 0700), 0);
-    ASSERT_EQ(mkdir(File("second").c_str(), 0700), 0);
-    // Files go before their folders in the clean-up.
-    files.insert(files.begin(), std::string(folder) + "/first/a.png");
-    files.insert(files.begin(), std::string(folder) + "/second/b.png");
+    for (const char *sub : {"first", "second", "third"})
+        ASSERT_EQ(mkdir(File(sub).c_str(), 0700), 0);
     WritePng("first/a.png", 3, 3, 5);
     WritePng("second/b.png", 2, 7, 6);
-    Path(0x50017, "/nonexistent;" + std::string(folder) + "/first");
-    Path(0x50018, std::string(folder) + "/second/");
+    // Along the first path a folder and a pipe of the name are passed over
+    // (a pipe would hold the search until a writer came).
+    ASSERT_EQ(mkdir(File("first/c.png").c_str(), 0700), 0);
+    WritePng("third/c.png", 4, 1, 7);
+    ASSERT_EQ(mkfifo(File("first/d.png").c_str(), 0600), 0);
+    WritePng("second/d.png", 1, 2, 8);
+    const std::string root(folder);
+    Path(0x50017, "/nonexistent;" + root + "/first;;" + root + "/third");
+    Path(0x50018, root + "/second/");
     struct Case
     {
         const char *name;
         LtNat32 width, height;
-    } const cases[] = {{"a.png", 3, 3}, {"b.png", 2, 7}};
+    } const cases[] = {{"a.png", 3, 3}, {"b.png", 2, 7}, {"c.png", 4, 1}, {"d.png", 1, 2}};
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
         RlTexture *t = LiTextureRead(k.name, 3);
