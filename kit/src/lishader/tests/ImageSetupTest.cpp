@@ -332,6 +332,25 @@ TEST_F(ImageSetupTest, TextureSharpnessGivesItsInverseFromOneThousandth)
     }
 }
 
+namespace
+{
+
+// The anti-aliasing mode apply installs the s-t range methods: cleared,
+// they show whether it ran.
+void ClearRangeMethods(RlShadingContext *context)
+{
+    auto *aa = static_cast<RlAAState *>(context->aaState);
+    std::fill(std::begin(aa->stRange), std::end(aa->stRange), nullptr);
+}
+
+bool RangeMethodsInstalled(RlShadingContext *context)
+{
+    auto *aa = static_cast<RlAAState *>(context->aaState);
+    return std::all_of(std::begin(aa->stRange), std::end(aa->stRange), [](auto f) { return f != nullptr; });
+}
+
+} // namespace
+
 TEST_F(ImageSetupTest, StepsRunInOrderAndASecondInitialiseOnlyRepeatsTheFirstSteps)
 {
     // A view of 4 by 2 pixels whose x axis is 8 long: the set-up works out
@@ -348,8 +367,10 @@ TEST_F(ImageSetupTest, StepsRunInOrderAndASecondInitialiseOnlyRepeatsTheFirstSte
     context->imageCorner = corner;
     context->viewOrigin = origin;
     context->viewEyePoint = origin;
+    ClearRangeMethods(context);
     ASSERT_EQ(LiShadingInitialiseImage(3), 0u);
-    EXPECT_EQ(FakeShadingServicesLog(), "aa mode light begin plug-in begin "
+    EXPECT_TRUE(RangeMethodsInstalled(context));
+    EXPECT_EQ(FakeShadingServicesLog(), "light begin plug-in begin "
                                         "light thread begin classes begin prerender");
     EXPECT_TRUE(TableHoldsTheScene());
     EXPECT_EQ(FakeScenePrimitiveListReads(), 1);
@@ -377,8 +398,10 @@ TEST_F(ImageSetupTest, StepsRunInOrderAndASecondInitialiseOnlyRepeatsTheFirstSte
     FakeShadingServices().log.clear();
     ShadingLog().clear();
     context->textureSharpness = 0.5;
+    ClearRangeMethods(context);
     ASSERT_EQ(LiShadingInitialiseImage(2), 0u);
-    EXPECT_EQ(FakeShadingServicesLog(), "aa mode");
+    EXPECT_TRUE(RangeMethodsInstalled(context));
+    EXPECT_EQ(FakeShadingServicesLog(), "");
     EXPECT_EQ(FakeScenePrimitiveListReads(), 1);
     EXPECT_TRUE(TableHoldsTheScene());
     EXPECT_EQ(context->textureSharpnessInverse, 2.0);

@@ -2,6 +2,10 @@
 #include "FakeInterpreter.h"
 #include "KitTestFixture.h"
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace
 {
 LtStatus Hook(uint32_t *)
@@ -129,4 +133,46 @@ TEST_F(KitTest, MemoryModuleRegistersItsInterpreterNames)
     EXPECT_EQ(program.Call(stub(3), {}, &result), 0u);
     EXPECT_EQ(result.type, 1u);
     EXPECT_EQ(result.value.n32, 5u);
+}
+
+// The recursive lock keeps out every other thread while one holds it, at
+// any depth; an unlock by a thread that does not hold it changes nothing.
+TEST_F(KitTest, TheRecursiveLockKeepsOtherThreadsOut)
+{
+    RlRecursiveLock *lock = LiThreadLockRecursiveCreate();
+    ASSERT_NE(lock, nullptr);
+    constexpr int kThreads = 4, kRounds = 20000;
+    long counter = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            for (int r = 0; r < kRounds; ++r) {
+                LiThreadLockRecursive(lock, nullptr);
+                LiThreadLockRecursive(lock, nullptr);
+                // A read and a write apart: without the lock, rounds are lost.
+                const long seen = counter;
+                LiThreadUnlockRecursive(lock, nullptr);
+                counter = seen + 1;
+                LiThreadUnlockRecursive(lock, nullptr);
+            }
+        });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(counter, long{kThreads} * kRounds);
+
+    LiThreadLockRecursive(lock, nullptr);
+    std::atomic<bool> entered{false};
+    std::thread other([&] {
+        LiThreadUnlockRecursive(lock, nullptr);
+        LiThreadLockRecursive(lock, nullptr);
+        entered = true;
+        LiThreadUnlockRecursive(lock, nullptr);
+    });
+    // The other thread's unlock did not free it: it waits until this one's.
+    std::this_thread::yield();
+    EXPECT_FALSE(entered.load());
+    LiThreadUnlockRecursive(lock, nullptr);
+    other.join();
+    EXPECT_TRUE(entered.load());
+    EXPECT_EQ(LiThreadLockRecursiveDestroy(lock), 0u);
 }

@@ -52,10 +52,6 @@ std::string FakeShadingServicesLog()
     return line;
 }
 
-void RlAAModeApply(void)
-{
-    Called("aa mode");
-}
 
 LtStatus RlPluginLightsImageBegin(void)
 {
