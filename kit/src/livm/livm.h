@@ -182,6 +182,9 @@ public:
     RlVmResultKind Kind(const char *name) const;
     size_t Count() const { return m_entries.size(); }
     size_t Capacity() const { return m_capacity; }
+    // The name and function of entry index, in the order of registration.
+    const std::string &Name(size_t index) const { return m_entries[index].name; }
+    RlVmStub Function(size_t index) const { return m_entries[index].function; }
 
 private:
     struct Entry
@@ -398,6 +401,12 @@ LtStatus RlVmBuiltinsRegister(RlVmNatives &natives);
 // answer nothing so, since a verified module's stack depth depends on it.
 // 0x40000022 when the machine is not initialised.
 LtStatus RlVmNativeRegisterKind(const char *name, RlVmStub function, RlVmResultKind kind);
+
+// The process's native function table while the machine is initialised
+// (none otherwise), for tools and tests that list what was registered.
+const RlVmNatives *RlVmNativeTable();
+// How many modules the entry loaded (0x9A0003) and has not yet freed.
+size_t RlVmModulesLoaded();
 
 // The module's entry: queries, and its operations through callbacks
 // 0x9A0001 to 0x9A0016.

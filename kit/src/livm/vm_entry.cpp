@@ -7,6 +7,7 @@
 #include "ss_entry.h"
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -22,6 +23,7 @@ constexpr LtStatus kUnknown = 2;
 constexpr size_t kMaxNesting = 16;
 
 RlVmNatives *g_natives = nullptr;
+std::atomic<size_t> g_loaded{0};
 
 constexpr LtNat32 kShaderGlobalsIndex = 0x1000001;
 constexpr LtNat32 kVertexIndex = 0x1000002;
@@ -107,6 +109,7 @@ LtStatus ModuleLoad(const void *image, RlVmModule **out)
         return kRlVmFailed;
     }
     *out = module.release();
+    ++g_loaded;
     return 0;
 }
 
@@ -115,6 +118,8 @@ LtStatus ModuleFree(RlVmModule *module)
     if (module)
         if (Record *record = Current())
             record->specials.erase(module->serial);
+    if (module)
+        --g_loaded;
     delete module;
     return 0;
 }
@@ -490,6 +495,16 @@ LtStatus NoControlGet(LtNat32, LtData *)
 }
 
 } // namespace
+
+const RlVmNatives *RlVmNativeTable()
+{
+    return g_natives;
+}
+
+size_t RlVmModulesLoaded()
+{
+    return g_loaded;
+}
 
 LtStatus RlVmNativeRegisterKind(const char *name, RlVmStub function, RlVmResultKind kind)
 {
