@@ -15,10 +15,7 @@ namespace
 class ShaderStubTest : public ShaderDbTest
 {
 protected:
-    void InstallMore() override
-    {
-        ASSERT_EQ(LiInstallModule(LiEntryVirtualMachine), 0u);
-    }
+    void InstallMore() override { ASSERT_EQ(LiInstallModule(LiEntryVirtualMachine), 0u); }
     void TearDown() override
     {
         program.End();
@@ -106,9 +103,7 @@ TEST_F(ShaderStubTest, WordsAreCheckedBeforeTheCall)
         {"LiShaderSetArg", {VmWord(shader), VmWord(diffuse), VmWord(pointerAt)}, 0x20000012},
         {"LiShaderSetArg", {VmWord(shader), VmWord(diffuse), VmWord(shaderAt)}, 0x20000012},
         {"LiShaderSetArg", {VmWord(shader), VmWord(unterminated), VmWord(realAt)}, 0x20000012},
-        {"LiShaderSetArg",
-         {VmWord(shader), VmWord(diffuse), VmWord(program.ArenaSize() - 8)},
-         0x20000012},
+        {"LiShaderSetArg", {VmWord(shader), VmWord(diffuse), VmWord(program.ArenaSize() - 8)}, 0x20000012},
         {"LiShaderSetArg", {VmWord(shader + 1), VmWord(diffuse), VmWord(realAt)}, 0x20000012},
         {"LiShaderSetArg", {VmWord(3), VmWord(diffuse), VmWord(realAt)}, 0x20000012},
         {"LiShaderGetArg", {VmWord(shader), VmWord(diffuse), VmWord(out)}, 0},
