@@ -269,19 +269,3 @@ LtStatus FakeProgram::Call(RlVmStub stub, std::vector<LtData> arguments, LtData 
     call.handles = &m_handles;
     return stub(arguments.data(), &call, result);
 }
-
-LtData VmWord(LtNat32 word)
-{
-    LtData d{};
-    d.type = LtTypeNat32;
-    d.value.n32 = word;
-    return d;
-}
-
-LtData VmReal(double value)
-{
-    LtData d{};
-    d.type = LtTypeDouble;
-    d.value.d = value;
-    return d;
-}

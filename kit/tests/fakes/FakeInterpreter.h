@@ -8,6 +8,7 @@
 // handle table of kit objects.
 #pragma once
 
+#include "../vm/VmArguments.h"
 #include "lisystem.h"
 #include "ss_vmstb.h"
 
@@ -97,7 +98,3 @@ std::vector<std::string> &FakeVmLog();
 int &FakeVmLive();
 // The value of a global of an instance by name; a null record when none.
 LtData FakeVmGlobal(void *instance, const std::string &name);
-
-// An argument record holding a 32-bit word or a 64-bit real.
-LtData VmWord(LtNat32 word);
-LtData VmReal(double value);

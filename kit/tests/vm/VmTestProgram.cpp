@@ -127,19 +127,3 @@ LtStatus VmTestProgram::Call(RlVmStub stub, std::vector<LtData> arguments, LtDat
         *result = t_pending.answer;
     return t_pending.status;
 }
-
-LtData VmWord(LtNat32 word)
-{
-    LtData d{};
-    d.type = LtTypeNat32;
-    d.value.n32 = word;
-    return d;
-}
-
-LtData VmReal(double value)
-{
-    LtData d{};
-    d.type = LtTypeDouble;
-    d.value.d = value;
-    return d;
-}

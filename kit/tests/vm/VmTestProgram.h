@@ -13,6 +13,7 @@
 // and kept for the next call.
 #pragma once
 
+#include "VmArguments.h"
 #include "livm.h"
 
 #include <cstring>
@@ -77,7 +78,3 @@ private:
     LtNat32 m_first = 0;
     LtNat32 m_used = 0;
 };
-
-// An argument record holding a 32-bit word or a 64-bit real.
-LtData VmWord(LtNat32 word);
-LtData VmReal(double value);

@@ -8,8 +8,8 @@
 namespace
 {
 
-constexpr LtNat32 kInitialise = 100;
-constexpr LtNat32 kTerminate = 101;
+constexpr LtNat32 kInitialise = kVmTestInitialise;
+constexpr LtNat32 kTerminate = kVmTestTerminate;
 
 LtStatus Log(LtData *arguments, void *call, LtData *result)
 {
@@ -25,10 +25,12 @@ LtStatus Log(LtData *arguments, void *call, LtData *result)
     return 0;
 }
 
-std::string Body(LtNat32 id, bool faults)
+std::string Body(LtNat32 id, bool faults, bool log)
 {
-    std::string body = "  NativeArgsClear.476\n  NativeArgConst.482 " + std::to_string(id) +
-                       "\n  CallNative.475 0\n  Pop.115\n";
+    std::string body;
+    if (log)
+        body = "  NativeArgsClear.476\n  NativeArgConst.482 " + std::to_string(id) +
+               "\n  CallNative.475 0\n  Pop.115\n";
     if (faults)
         body += "  PushInt.117 1\n  PushInt.117 0\n  Div.274\n";
     return body + "  PushInt.117 0\n  Stop.112\n";
@@ -38,7 +40,10 @@ std::string Body(LtNat32 id, bool faults)
 
 const void *VmTestShader::Code()
 {
-    std::string text = "import test_log\n";
+    auto Faults = [&](LtNat32 id) {
+        return std::find(faulting.begin(), faulting.end(), id) != faulting.end();
+    };
+    std::string text = log ? "import test_log\n" : "";
     for (const std::string &name : globals)
         text += "global " + name + " 0\n";
     for (LtNat32 n = 0; n <= 8; ++n) {
@@ -46,10 +51,10 @@ const void *VmTestShader::Code()
         if (std::find(functions.begin(), functions.end(), n) == functions.end())
             text += "absent\n";
         else
-            text += "16\n" + Body(n, faults) + "end\n";
+            text += "16\n" + Body(n, Faults(n), log) + "end\n";
     }
-    text += "function $initialise 1 16\n" + Body(kInitialise, faults) + "end\n";
-    text += "function $terminate 1 16\n" + Body(kTerminate, false) + "end\n";
+    text += "function $initialise 1 16\n" + Body(kInitialise, Faults(kInitialise), log) + "end\n";
+    text += "function $terminate 1 16\n" + Body(kTerminate, Faults(kTerminate), log) + "end\n";
     std::string error;
     image.clear();
     if (!VmAssemble(text, image, error) || image.size() < 16)

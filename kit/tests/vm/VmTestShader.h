@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+inline constexpr LtNat32 kVmTestInitialise = 100;
+inline constexpr LtNat32 kVmTestTerminate = 101;
+
 struct VmTestShader
 {
     // Global names in this order; '~' in a name stands for a space, which
@@ -17,10 +20,13 @@ struct VmTestShader
     std::vector<std::string> globals{};
     // The numbered functions that have a body.
     std::vector<LtNat32> functions{};
-    // Every function stops with a fault (an integer division by zero).
-    bool faults = false;
+    // The functions, by number, that stop with a fault (an integer division
+    // by zero) after they logged; kVmTestInitialise for "$initialise".
+    std::vector<LtNat32> faulting{};
     // The image is cut short, so loading it fails.
     bool broken = false;
+    // The functions call "test_log" (off for benchmarks: they only stop).
+    bool log = true;
 
     // The image as the machine loads it (its first word its length), made
     // afresh from the fields; valid until the next call.
