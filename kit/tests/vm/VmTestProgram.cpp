@@ -52,8 +52,11 @@ std::string CallText(const std::vector<LtData> &arguments)
 std::vector<std::pair<std::string, LtFunc>> VmTestNames()
 {
     std::vector<std::pair<std::string, LtFunc>> names;
+    // The machine registers its built-ins first, while it starts.
+    RlVmNatives builtins;
+    RlVmBuiltinsRegister(builtins);
     if (const RlVmNatives *table = RlVmNativeTable())
-        for (size_t i = 0; i < table->Count(); ++i)
+        for (size_t i = builtins.Count(); i < table->Count(); ++i)
             names.emplace_back(table->Name(i), reinterpret_cast<LtFunc>(table->Function(i)));
     return names;
 }

@@ -22,8 +22,9 @@
 #include <utility>
 #include <vector>
 
-// The names the installed machine holds, in the order they were
-// registered (its built-ins first); none without the machine.
+// The names the kit's modules registered with the installed machine, in
+// the order they were registered (the machine's own built-ins left out);
+// none without the machine.
 std::vector<std::pair<std::string, LtFunc>> VmTestNames();
 
 class VmTestProgram

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "../../lisystem/tests/KitTestFixture.h"
-#include "FakeInterpreter.h"
+#include "VmTestProgram.h"
 #include "liobject.h"
 #include "xf_procl.h"
 
@@ -28,8 +28,7 @@ protected:
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
-        FakeInterpreterNames().clear();
-        ASSERT_EQ(LiInstallModule(FakeInterpreterEntry), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryVirtualMachine), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         RecordDiagnostics();
         RlObjectRegistryTerminate();
@@ -43,7 +42,7 @@ protected:
         RlObjectRegistryTerminate();
         LiSystemTerminate();
     }
-    FakeProgram program;
+    VmTestProgram program;
 };
 
 using Matrix = std::array<double, 16>;
