@@ -309,8 +309,8 @@ public:
     void SetShadingRecord(RlShaderGlobals *record) { m_shadingHost = record; }
     // The current vertex record (bytes long; none: no record), copied into
     // its window and back at the same moments as the shading globals
-    // record; VertexAddress pushes the window's address. False, leaving no
-    // record, when it is longer than the window.
+    // record; VertexAddress pushes the window's address (0 without a
+    // record). False, leaving no record, when it is longer than the window.
     bool SetVertexRecord(void *record, uint32_t bytes);
     // The arena address of the window of shading globals field (0 to 50).
     static uint32_t ShadingFieldAddress(uint32_t field);
