@@ -1,4 +1,4 @@
-// A kit with the memory module and the fake interpreter, and the
+// A kit with the memory module and the kit's machine, and the
 // transforms module initialised and started through its own entry;
 // diagnostics are recorded. Helpers for procedural classes whose
 // placement a test sets.
