@@ -41,10 +41,38 @@ struct OverflowNode
 
 RlFreeList *g_overflowPool = nullptr;
 
+// Where the builder's properties lie in the records of the primitive being
+// built (-1: not stored), so the hot paths look up no layout.
+struct EdgeOffsets
+{
+    int32_t polyVrefs = -1, polyNext = -1, polyEdges = -1, polyFlags = -1;
+    int32_t edgeNext = -1, edgeVrefs = -1, edgePolys = -1, edgeEdges = -1, edgeFlags = -1;
+    int32_t vertNext = -1, vertScreen = -1, vertCovert = -1, vertNormal = -1;
+};
+EdgeOffsets g_edgeOffsets;
+
+unsigned char *At(void *record, int32_t offset)
+{
+    return record && offset >= 0 ? static_cast<unsigned char *>(record) + offset : nullptr;
+}
+
+void *LinkAt(void *record, int32_t offset, LtNat32 kind, LtNat32 slot = 0)
+{
+    unsigned char *place = At(record, offset);
+    return place ? RlGeomKeyObjectAt(place + 4 * slot, kind) : nullptr;
+}
+
+bool SetLinkAt(void *record, int32_t offset, LtNat32 kind, void *object, LtNat32 slot = 0)
+{
+    unsigned char *place = At(record, offset);
+    return place && RlModelSetLinkAt(place + 4 * slot, kind, object);
+}
+
 // The state of one build.
 struct Builder
 {
     LtPrimitive p = nullptr;
+    EdgeOffsets at;
     std::vector<void *> edges;
     // What the bucket search compares, kept beside each edge the builder
     // holds: its key vertices and side polygons, so a search resolves no
@@ -89,7 +117,31 @@ void *EndKey(LtPrimitive p, void *edge)
 
 Bucket *BucketOf(Builder &b, void *vertex)
 {
-    return reinterpret_cast<Bucket *>(RlModelPlace(b.p, vertex, LI_PROP_VERT_SCREEN));
+    return reinterpret_cast<Bucket *>(At(vertex, b.at.vertScreen));
+}
+
+// The builder's reads through the cached offsets.
+void *KeyOf(Builder &b, void *vertex)
+{
+    if (!vertex)
+        return nullptr;
+    void *covert = LinkAt(vertex, b.at.vertCovert, kRlKeyVertex);
+    return covert ? covert : vertex;
+}
+
+RlGenericReference *RingOf(Builder &b, void *polygon)
+{
+    return static_cast<RlGenericReference *>(LinkAt(polygon, b.at.polyVrefs, kRlKeyReferenceRing));
+}
+
+RlGenericReference *StartOf(Builder &b, void *edge)
+{
+    return static_cast<RlGenericReference *>(LinkAt(edge, b.at.edgeVrefs, kRlKeyReferenceRing));
+}
+
+LtNat32 *FlagsAt(Builder &b, void *edge)
+{
+    return reinterpret_cast<LtNat32 *>(At(edge, b.at.edgeFlags));
 }
 
 void *Side(LtPrimitive p, void *edge, LtNat32 side)
@@ -101,7 +153,11 @@ void *Side(LtPrimitive p, void *edge, LtNat32 side)
 LtNat32 Number(Builder &b, void *edge)
 {
     b.edges.push_back(edge);
-    b.held.push_back({StartKey(b.p, edge), EndKey(b.p, edge), {Side(b.p, edge, 0), Side(b.p, edge, 1)}});
+    RlGenericReference *start = StartOf(b, edge);
+    b.held.push_back(
+        {start ? KeyOf(b, start->data) : nullptr,
+         start ? KeyOf(b, start->next->data) : nullptr,
+         {LinkAt(edge, b.at.edgePolys, kRlKeyPolygon, 0), LinkAt(edge, b.at.edgePolys, kRlKeyPolygon, 1)}});
     return static_cast<LtNat32>(b.edges.size());
 }
 
@@ -177,15 +233,16 @@ LtNat32 *FlagsOf(LtPrimitive p, void *edge)
 
 void Append(Builder &b, void *edge)
 {
-    if (LtNat32 *f = FlagsOf(b.p, edge); f && *f == 0)
+    if (LtNat32 *f = FlagsAt(b, edge); f && *f == 0)
         *f = kOneSide;
     bool ok = true;
+    const int32_t next = b.at.edgeNext;
     if (!b.last) {
-        ok = RlModelSetLink(b.p, edge, LI_PROP_EDGE_NEXT, edge);
+        ok = SetLinkAt(edge, next, kRlKeyEdge, edge);
     } else {
-        void *after = RlModelLink(b.p, b.last, LI_PROP_EDGE_NEXT);
-        ok = RlModelSetLink(b.p, edge, LI_PROP_EDGE_NEXT, after ? after : b.last) &&
-             RlModelSetLink(b.p, b.last, LI_PROP_EDGE_NEXT, edge);
+        void *after = LinkAt(b.last, next, kRlKeyEdge);
+        ok = SetLinkAt(edge, next, kRlKeyEdge, after ? after : b.last) &&
+             SetLinkAt(b.last, next, kRlKeyEdge, edge);
     }
     if (!ok)
         b.status |= kRlGeomNoMemory;
@@ -266,7 +323,7 @@ void CreaseTest(Builder &b, void *edge, RlGenericReference *s)
             return;
     }
     if (TurnedAway(b, a) && TurnedAway(b, c)) {
-        LtNat32 *f = FlagsOf(b.p, edge);
+        LtNat32 *f = FlagsAt(b, edge);
         if (f)
             *f = (*f & ~kShared) | kSplitCrease;
     }
@@ -274,7 +331,7 @@ void CreaseTest(Builder &b, void *edge, RlGenericReference *s)
 
 bool RunsTwice(Builder &b, void *polygon, RlGenericReference *s)
 {
-    RlGenericReference *ring = RlPolygonRing(b.p, polygon), *n = ring->next;
+    RlGenericReference *ring = RingOf(b, polygon), *n = ring->next;
     void *x = s->data, *y = s->next->data;
     do {
         if (n != s && ((n->data == x && n->next->data == y) || (n->data == y && n->next->data == x)))
@@ -286,7 +343,7 @@ bool RunsTwice(Builder &b, void *polygon, RlGenericReference *s)
 
 void AttachAsSide(Builder &b, void *edge, LtNat32 number, LtNat32 side, void *polygon, RlGenericReference *s)
 {
-    LtNat32 *f = FlagsOf(b.p, edge);
+    LtNat32 *f = FlagsAt(b, edge);
     Builder::Held &h = b.held[number - 1];
     void *from = h.from;
     if (!b.hasPolys) {
@@ -296,7 +353,7 @@ void AttachAsSide(Builder &b, void *edge, LtNat32 number, LtNat32 side, void *po
         Append(b, edge);
         return;
     }
-    if (!RlModelSetLink(b.p, edge, LI_PROP_EDGE_POLYS, polygon, side))
+    if (!SetLinkAt(edge, b.at.edgePolys, kRlKeyPolygon, polygon, side))
         b.status |= kRlGeomNoMemory;
     h.side[side] = polygon;
     void *zero = h.side[0], *one = h.side[1];
@@ -327,35 +384,34 @@ void LinkLoop(Builder &b, void *polygon, const std::vector<LoopEntry> &loop)
 {
     if (loop.empty())
         return;
-    const bool links = RlModelStores(b.p, LI_PROP_EDGE_EDGES);
+    const bool links = b.at.edgeEdges >= 0;
     for (size_t i = 0; links && i < loop.size(); ++i)
-        if (!RlModelSetLink(b.p, loop[i].edge, LI_PROP_EDGE_EDGES, loop[(i + 1) % loop.size()].edge,
-                            loop[i].side))
+        if (!SetLinkAt(loop[i].edge, b.at.edgeEdges, kRlKeyEdge, loop[(i + 1) % loop.size()].edge,
+                       loop[i].side))
             b.status |= kRlGeomNoMemory;
-    if (RlModelStores(b.p, LI_PROP_POLY_EDGES) &&
-        !RlModelSetLink(b.p, polygon, LI_PROP_POLY_EDGES, loop[0].edge))
+    if (b.at.polyEdges >= 0 && !SetLinkAt(polygon, b.at.polyEdges, kRlKeyEdge, loop[0].edge))
         b.status |= kRlGeomNoMemory;
 }
 
 void *NewEdge(Builder &b, RlGenericReference *s, void *polygon)
 {
     void *edge = LiEdgeCreate(b.p);
-    if (!edge || !RlModelSetLink(b.p, edge, LI_PROP_EDGE_VREFS, s) ||
-        (b.hasPolys && !RlModelSetLink(b.p, edge, LI_PROP_EDGE_POLYS, polygon, 0))) {
+    if (!edge || !SetLinkAt(edge, b.at.edgeVrefs, kRlKeyReferenceRing, s) ||
+        (b.hasPolys && !SetLinkAt(edge, b.at.edgePolys, kRlKeyPolygon, polygon, 0))) {
         if (edge)
             LiEdgeDestroy(b.p, edge);
         b.status |= kRlGeomNoMemory;
         return nullptr;
     }
     const LtNat32 number = Number(b, edge);
-    if (!Insert(b, KeyVertex(b.p, s->data), number))
+    if (!Insert(b, KeyOf(b, s->data), number))
         b.status |= kRlGeomNoMemory;
     return edge;
 }
 
 void AttachPolygon(Builder &b, void *polygon)
 {
-    RlGenericReference *ring = RlPolygonRing(b.p, polygon);
+    RlGenericReference *ring = RingOf(b, polygon);
     if (!ring || !Whole(ring))
         return;
     std::vector<LoopEntry> loop;
@@ -363,7 +419,7 @@ void AttachPolygon(Builder &b, void *polygon)
     do {
         if (b.status & 2)
             return;
-        void *ks = KeyVertex(b.p, s->data), *kn = KeyVertex(b.p, s->next->data);
+        void *ks = KeyOf(b, s->data), *kn = KeyOf(b, s->next->data);
         LtNat32 number = 0;
         if (void *e = Find(b, ks, kn, 0, polygon, &number)) {
             AttachAsSide(b, e, number, 0, polygon, s);
@@ -381,7 +437,7 @@ void AttachPolygon(Builder &b, void *polygon)
 
 void MakePolyline(Builder &b, void *line)
 {
-    RlGenericReference *ring = RlPolygonRing(b.p, line);
+    RlGenericReference *ring = RingOf(b, line);
     if (!ring || !Whole(ring))
         return;
     const bool open = b.p->flags & kRlPrimOpenLine;
@@ -432,12 +488,12 @@ template <typename Visit>
 void EveryKeyVertex(Builder &b, Visit visit)
 {
     EveryPolygon(b.p, true, [&](void *polygon) {
-        RlGenericReference *ring = RlPolygonRing(b.p, polygon);
+        RlGenericReference *ring = RingOf(b, polygon);
         if (!ring)
             return;
         RlGenericReference *n = ring->next;
         do {
-            if (void *key = KeyVertex(b.p, n->data))
+            if (void *key = KeyOf(b, n->data))
                 visit(key);
             n = n->next;
         } while (n != ring->next);
@@ -493,6 +549,8 @@ LtStatus Prepare(LtPrimitive p)
 void Setup(Builder &b, LtPrimitive p)
 {
     b.p = p;
+    RlPrimitiveCacheEdgeOffsets(p);
+    b.at = g_edgeOffsets;
     b.hasPolys = RlModelStores(p, LI_PROP_EDGE_POLYS);
     b.creaseTest = RlModelStores(p, LI_PROP_VERT_COVERT) && RlModelStores(p, LI_PROP_VERT_NORMAL);
     b.parametric = RlModelStores(p, LI_PROP_VERT_PARAMETRICCOORDS);
@@ -566,6 +624,26 @@ LtFunc Fn(F f)
 }
 
 } // namespace
+
+LtStatus RlPrimitiveCacheEdgeOffsets(LtPrimitive p)
+{
+    auto at = [&](LtNat32 id) { return p ? LiContentsFindOffset(p->contents, id) : -1; };
+    EdgeOffsets &o = g_edgeOffsets;
+    o.polyVrefs = at(LI_PROP_POLY_VREFS);
+    o.polyNext = at(LI_PROP_POLY_NEXT);
+    o.polyEdges = at(LI_PROP_POLY_EDGES);
+    o.polyFlags = at(LI_PROP_POLY_FLAGS);
+    o.edgeNext = at(LI_PROP_EDGE_NEXT);
+    o.edgeVrefs = at(LI_PROP_EDGE_VREFS);
+    o.edgePolys = at(LI_PROP_EDGE_POLYS);
+    o.edgeEdges = at(LI_PROP_EDGE_EDGES);
+    o.edgeFlags = at(LI_PROP_EDGE_FLAGS);
+    o.vertNext = at(LI_PROP_VERT_NEXT);
+    o.vertScreen = at(LI_PROP_VERT_SCREEN);
+    o.vertCovert = at(LI_PROP_VERT_COVERT);
+    o.vertNormal = at(LI_PROP_VERT_NORMAL);
+    return 0;
+}
 
 LtStatus RlEdgesInitialise()
 {

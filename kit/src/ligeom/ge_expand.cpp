@@ -17,6 +17,9 @@
 // A primitive with vertices, polygons or edges needs the deep copy of the
 // primitive model, another part of the kit.
 LI_EXPORT LtPrimitive LiPrimitiveCopy(LtPrimitive source, LtContents contents) __attribute__((weak));
+// The texture-coordinate needs of a primitive's shading, from the shading
+// module when it is there.
+LI_EXPORT LtNat32 LiShadingRequiresUVGlobals(LtPrimitive primitive) __attribute__((weak));
 
 namespace
 {
@@ -37,6 +40,7 @@ enum : LtNat32
 
 enum : LtNat32
 {
+    kExpandUVGlobals = 0x2,
     kExpandRecursive = 0x4,
     kExpandRetain = 0x10,
     kExpandParents = 0x20,
@@ -45,7 +49,9 @@ enum : LtNat32
     kMaterialOverrides = 0x800,
     kOwnTexture = 0x1000,
     kTextureOverrides = 0x2000,
+    kExpandShareAncestors = 0x4000,
     kExpandAncestors = 0x8000,
+    kExpandNoRibbons = 0x20000,
     kExpandFlatten = 0x40000,
     kExpandShadow = 0x80000,
 };
@@ -401,6 +407,31 @@ LtReference *ProceduralExpand(LtPrimitive p, LtContents contents, LtNat32 f)
 
 typedef LtNat32 (*ExpansionTest)(LtPrimitive);
 
+// A polyline is placed like a polygonal primitive when it carries or is
+// given a transform; one that needs no placing becomes its ribbon, unless
+// the request keeps polylines as they are. Neither asks for polygon planes.
+LtReference *PolylineExpand(LtPrimitive p, LtContents contents, LtNat32 f)
+{
+    const LtNat32 plane = LI_PROP_POLY_PLANE;
+    LtContents asked = contents ? LiContentsSubtract(contents, 1, &plane) : nullptr;
+    if (contents && !asked)
+        return nullptr;
+    if (LtReference *placed = RlPolygonalCopyTransformed(p, asked, f, p->flags, nullptr))
+        return placed;
+    return f & kExpandNoRibbons ? nullptr : RlPolylineRibbonCreate(p, asked, f);
+}
+
+// The surface module's own expansion (kit callback 0xE0001), in the module's
+// surface contents unless others are asked for; nothing without the module.
+constexpr LtNat32 kSurfaceType = 12, kSurfaceExpansionCallBack = 0xE0001;
+typedef LtReference *(*SurfaceExpandFunc)(LtPrimitive, LtContents, LtNat32);
+
+LtReference *SurfaceExpand(LtPrimitive p, LtContents contents, LtNat32 f)
+{
+    auto expand = reinterpret_cast<SurfaceExpandFunc>(LiCallBackGet(kSurfaceExpansionCallBack));
+    return expand ? expand(p, contents ? contents : RlGeomExpansionWorkContents(0), f) : nullptr;
+}
+
 bool ContractOn()
 {
     const RlGeomSettings *s = RlGeomSettingsGet();
@@ -421,6 +452,19 @@ LtReference *OneLevel(LtPrimitive p, LtContents contents, LtNat32 flags)
             LiTransformUpdate(own);
     LtReference *out = nullptr;
     switch (type) {
+    case kRlTypePolygon:
+    case 2:
+    case kRlTypeMesh:
+    case 4:
+        out = RlPolygonalCopyTransformed(p, contents, g_flags, p->flags, nullptr);
+        break;
+    case kRlTypePolyLine:
+    case kRlTypePolyLineSet:
+        out = PolylineExpand(p, contents, g_flags);
+        break;
+    case kSurfaceType:
+        out = SurfaceExpand(p, contents, g_flags);
+        break;
     case kRlTypeGroup:
         out = GroupExpand(p);
         break;
@@ -430,7 +474,8 @@ LtReference *OneLevel(LtPrimitive p, LtContents contents, LtNat32 flags)
     case 11:
     case 14:
     case LI_PRIM_TYPE_PROCEDURAL:
-        out = ProceduralExpand(p, contents, g_flags);
+        out =
+            ProceduralExpand(p, contents || type != 11 ? contents : RlGeomExpansionWorkContents(1), g_flags);
         if (type == LI_PRIM_TYPE_PROCEDURAL && !(p->flags & kProxy))
             EachNode(Ring(out), [&](RlGenericReference *n) {
                 if (n->data)
@@ -566,7 +611,81 @@ void AncestorInsert(LtPrimitive result, LtPrimitive after, LtPrimitive member)
     } while (n != ring);
 }
 
+// The contents an expansion works in: the request's united with the
+// module's expansion contents, with the parent (and ancestors) asked for
+// added. A request of none stays none while the module adds nothing, so
+// each kind keeps its own layout; the expansion update then widens what it
+// makes to hold the parent.
+LtContents RequestContents(LtContents asked, LtNat32 flags, LtContents module)
+{
+    LtContents c = module ? LiContentsUnionContents(asked, module, 15) : asked;
+    if (!c)
+        return asked;
+    LtNat32 ids[2], n = 0;
+    if (flags & (kExpandShareAncestors | kExpandAncestors))
+        ids[n++] = LI_PROP_PRIM_ANCESTORS;
+    if (flags & kExpandParents)
+        ids[n++] = LI_PROP_PRIM_PARENT;
+    if (LtContents widened = n ? LiContentsUnion(c, n, ids) : nullptr)
+        c = widened;
+    return c;
+}
+
+// Records p as result's parent; a result whose layout has no place for it is
+// widened first.
+LtStatus ParentSet(LtPrimitive result, LtPrimitive parent)
+{
+    if (!RlModelStores(result, LI_PROP_PRIM_PARENT)) {
+        const LtNat32 id = LI_PROP_PRIM_PARENT;
+        LtContents widened = LiContentsUnion(result->contents, 1, &id);
+        if (!widened || (LiPrimitiveSetContents(result, widened) & 2))
+            return kRlGeomNoMemory;
+    }
+    return RlModelSetLink(result, result->record, LI_PROP_PRIM_PARENT, parent) ? 0 : kRlGeomNoMemory;
+}
+
+// The ancestor information a result shares with its parent: the root the
+// parent names, or the parent itself when it names none.
+LtPrimitive SharedAncestor(LtPrimitive parent)
+{
+    LtPrimitive root = LiPrimitiveGetRootParent(parent);
+    return root ? root : parent;
+}
+
+// A retained result handed out again is brought up to the request: its
+// parent, and its ancestors as a ring of its own or shared with p.
+void RetainedRefresh(LtPrimitive member, LtPrimitive p, LtNat32 flags)
+{
+    const bool stored = RlModelStores(member, LI_PROP_PRIM_ANCESTORS);
+    if ((flags & kExpandParents) && !RlModelStores(member, LI_PROP_PRIM_PARENT))
+        ParentSet(member, p);
+    if ((flags & kExpandAncestors) && !stored) {
+        if (RlGenericReference *ring = LiGenericReferenceCreate(p))
+            if (RlPrimitiveSetSourceReference(member, ring, 1) & 2)
+                LiGenericReferenceDestroy(ring, nullptr);
+    } else if ((flags & kExpandShareAncestors) && !(flags & kExpandAncestors) && !stored) {
+        RlPrimitiveSetSourceReference(member, p, 0);
+    }
+}
+
 } // namespace
+
+LtStatus RlPrimitiveSetSourceReference(LtPrimitive p, void *value, LtNat32 owned)
+{
+    if (!p)
+        return kRlGeomRefused;
+    RlGenericReference *old = OwnedAncestors(p);
+    const LtStatus status = RlPrimPropertyObjectSet(p, LI_PROP_PRIM_ANCESTORS, value);
+    if (status & 2)
+        return status;
+    if (old != value)
+        LiGenericReferenceDestroy(old, nullptr);
+    if (owned)
+        p->flags |= kOwnsAncestors;
+    else
+        p->flags &= ~kOwnsAncestors;
+    return status;
+}
 
 LtReference *LiPrimitiveExpand(LtPrimitive p, LtContents contents, LtNat32 flags)
 {
@@ -575,13 +694,23 @@ LtReference *LiPrimitiveExpand(LtPrimitive p, LtContents contents, LtNat32 flags
     const RlGeomSettings *s = RlGeomSettingsGet();
     if (s)
         flags |= s->expansionFlags & kExpandAncestors;
+    if ((flags & kExpandUVGlobals) && LiShadingRequiresUVGlobals)
+        flags |= LiShadingRequiresUVGlobals(p);
+    if (flags & (kExpandShareAncestors | kExpandAncestors))
+        flags |= kExpandParents;
+    contents = RequestContents(contents, flags, s ? s->expansionContents : nullptr);
     // Results retained on the primitive serve again: the same members with
     // retain (one use more), copies of them without.
     if (p->flags & kHoldsRetained) {
         auto *kept = static_cast<LtReference *>(RlPrimPropertyObject(p, LI_PROP_PRIM_RETAINED));
         if (flags & kExpandRetain)
             ++p->spare;
-        return LiPrimitiveReferenceCopy(kept, flags & kExpandRetain ? 0 : 1);
+        LtReference *out = LiPrimitiveReferenceCopy(kept, flags & kExpandRetain ? 0 : 1);
+        EachNode(Ring(out), [&](RlGenericReference *n) {
+            if (n->data)
+                RetainedRefresh(static_cast<LtPrimitive>(n->data), p, flags);
+        });
+        return out;
     }
     const bool retain = flags & kExpandRetain;
     if (g_depth++ == 0) {
@@ -633,9 +762,7 @@ LtStatus LiPrimitiveExpandUpdate(LtPrimitive source, LtPrimitive result, LtNat32
         if (source->flags & kFreshResult)
             if (auto *up = static_cast<LtPrimitive>(RlModelLink(source, source->record, LI_PROP_PRIM_PARENT)))
                 parent = up;
-        if (RlModelStores(result, LI_PROP_PRIM_PARENT) &&
-            !RlModelSetLink(result, result->record, LI_PROP_PRIM_PARENT, parent))
-            status = kRlGeomNoMemory;
+        status = ParentSet(result, parent);
         result->flags |= kFreshResult;
     }
     if (!made)
@@ -651,6 +778,12 @@ LtStatus LiPrimitiveExpandUpdate(LtPrimitive source, LtPrimitive result, LtNat32
             if (auto *up = static_cast<LtPrimitive>(RlModelLink(source, source->record, LI_PROP_PRIM_PARENT)))
                 parent = up;
         status |= AncestorsRecord(result, parent);
+    } else if (g_flags & kExpandShareAncestors) {
+        LtPrimitive parent = source;
+        if (source->flags & kFreshResult)
+            if (auto *up = static_cast<LtPrimitive>(RlModelLink(source, source->record, LI_PROP_PRIM_PARENT)))
+                parent = up;
+        status |= RlPrimitiveSetSourceReference(result, SharedAncestor(parent), 0);
     }
     switch (Type(source)) {
     case kRlTypeInstance:
@@ -755,10 +888,37 @@ LtPrimitive RlPrimitiveCopyOwn(LtPrimitive source)
     return c;
 }
 
+// Whether the transform property's own hooks count the reference it holds
+// (the transforms module declares them): its destroy hook then lets go of
+// the transform when the primitive goes or its layout drops the property.
+bool TransformPropertyCounts()
+{
+    const RlPropertyDecl *d = RlPropertyDeclaration(kRlPrim, LI_PROP_PRIM_TRANSFORM & 0xFF);
+    return d && d->destroy;
+}
+
 LtStatus RlPrimitiveTransformSet(LtPrimitive p, _LtTransform *t)
 {
     if (!p)
         return kRlGeomRefused;
+    if (TransformPropertyCounts() && g_held.find(p) == g_held.end()) {
+        // The property holds one reference, taken here and given back by
+        // its destroy hook, so a primitive destroyed without contraction
+        // leaves nothing held.
+        LtTransform old = RlModelStores(p, LI_PROP_PRIM_TRANSFORM) ? RlPrimitiveTransformOf(p) : nullptr;
+        if (old != t) {
+            if (t || old) {
+                const LtStatus status = RlPrimPropertyObjectSet(p, LI_PROP_PRIM_TRANSFORM, t);
+                if (status & 2)
+                    return status;
+            }
+            LtTransform taken = nullptr;
+            LiTransformAssign(&taken, t);
+            LiTransformAssign(&old, nullptr);
+        }
+        p->flags = t ? (p->flags | kHasTransform) : (p->flags & ~kHasTransform);
+        return 0;
+    }
     if (!t) {
         auto held = g_held.find(p);
         if (held != g_held.end()) {

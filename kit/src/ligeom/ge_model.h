@@ -79,6 +79,8 @@ void *RlModelLink(LtPrimitive p, void *record, LtNat32 id, LtNat32 slot = 0);
 // old key is removed. False when the layout lacks the property or no key
 // could be had.
 bool RlModelSetLink(LtPrimitive p, void *record, LtNat32 id, void *object, LtNat32 slot = 0);
+// The same on a link's place (its slot's four bytes) holding keys of kind.
+bool RlModelSetLinkAt(unsigned char *place, LtNat32 kind, void *object);
 // The kind of key a pointer-typed property holds: its link kind, else a
 // generic one.
 LtNat32 RlModelKeyKind(LtNat32 id);
@@ -182,3 +184,7 @@ LtStatus RlPolygonalPlace(LtPrimitive primitive, struct _LtTransform *transform)
 // Turns every polygon of three or more corners round (its vertex reference
 // ring reversed in place) and re-attaches the edges to the turned rings.
 LtStatus RlPolygonalReverse(LtPrimitive primitive);
+// Sets a primitive's ancestor information (LI_PROP_PRIM_ANCESTORS): a ring
+// it owns (flag 0x800000 set) or a value it does not (flag cleared); an
+// owned ring it held before goes.
+LtStatus RlPrimitiveSetSourceReference(LtPrimitive primitive, void *value, LtNat32 owned);

@@ -38,8 +38,6 @@ bool g_contentsChanging = false;
 // Set while a group, instance or procedural primitive is expanded: what it
 // makes takes its tag from the expansion, not from the counter.
 bool g_expansionMark = false;
-double g_sceneBounds[6] = {};
-bool g_sceneBoundsValid = false;
 
 // Scratch answers of get hooks for properties a contents does not store, one
 // set per thread: render threads read properties at once.
@@ -566,15 +564,17 @@ void *RlModelLink(LtPrimitive p, void *record, LtNat32 id, LtNat32 slot)
 bool RlModelSetLink(LtPrimitive p, void *record, LtNat32 id, void *object, LtNat32 slot)
 {
     unsigned char *place = RlModelPlace(p, record, id);
-    if (!place)
-        return false;
-    place += 4 * slot;
+    return place && RlModelSetLinkAt(place + 4 * slot, RlModelLinkKind(id), object);
+}
+
+bool RlModelSetLinkAt(unsigned char *place, LtNat32 kind, void *object)
+{
     const LtNat32 old = RlGeomKeyAt(place);
-    if (old && RlGeomKeyFind(old, RlModelLinkKind(id)) == object)
+    if (old && RlGeomKeyFind(old, kind) == object)
         return true;
     if (old)
         RlGeomKeyRemove(old);
-    return RlGeomKeyStore(place, object, RlModelLinkKind(id)) != 0 || !object;
+    return RlGeomKeyStore(place, object, kind) != 0 || !object;
 }
 
 void RlModelDropLinks(LtPrimitive p, LtNat32 kindPosition, void *record)
@@ -583,9 +583,11 @@ void RlModelDropLinks(LtPrimitive p, LtNat32 kindPosition, void *record)
     if (!l || !record)
         return;
     for (LtNat32 index = 0; index < kRlPropertyCapacity; ++index) {
+        if (!l->entries[index].size)
+            continue;
         const LtNat32 id = (kindPosition + 1) * 256 + index;
         const bool pointer = RlPropertyGetType(kindPosition, index) == LtTypeGenericPtr;
-        if (!l->entries[index].size || (!RlModelLinkKind(id) && !pointer))
+        if (!RlModelLinkKind(id) && !pointer)
             continue;
         const LtNat32 slots = pointer ? l->entries[index].size / 4u : 1u;
         for (LtNat32 s = 0; s < slots; ++s) {
@@ -724,13 +726,6 @@ LtStatus RlPrimitiveTerminate(void)
     return status;
 }
 
-LtStatus RlBoundsInitialise(void)
-{
-    std::memset(g_sceneBounds, 0, sizeof g_sceneBounds);
-    g_sceneBoundsValid = false;
-    return 0;
-}
-
 LtStatus RlPrimitiveHooksSet()
 {
     struct Row
@@ -769,6 +764,51 @@ LtStatus RlPrimitiveHooksSet()
 }
 
 // ---- Creation and destruction ----------------------------------------------------------
+
+// The tagged archive's element, known here only by name.
+class LcUnknownElement;
+
+namespace
+{
+
+// The tagged archive's release of the element a primitive keeps, borrowed
+// through the kit's callback table, called through its own type.
+constexpr LtNat32 kArchiveReleaseCallBack = 0x96041E;
+typedef LcUnknownElement *(*ArchiveReleaseFunc)(LcUnknownElement *element);
+
+// Gives the kept element back to the archive (when one is kept and the
+// archive is there) and forgets it.
+void ArchiveRelease(LtPrimitive p)
+{
+    if (!p->handle)
+        return;
+    void *element = RlGeomKeyFind(p->handle, kRlKeyGeneric);
+    RlGeomKeyRemove(p->handle);
+    p->handle = 0;
+    auto release = reinterpret_cast<ArchiveReleaseFunc>(LiCallBackGet(kArchiveReleaseCallBack));
+    if (element && release)
+        release(static_cast<LcUnknownElement *>(element));
+}
+
+} // namespace
+
+void *RlPrimitiveArchiveHandleGet(LtPrimitive p)
+{
+    return p && p->handle ? RlGeomKeyFind(p->handle, kRlKeyGeneric) : nullptr;
+}
+
+LtStatus RlPrimitiveArchiveHandleSet(LtPrimitive p, void *element)
+{
+    if (!p)
+        return kRlGeomRefused;
+    if (element && element == RlPrimitiveArchiveHandleGet(p))
+        return 0;
+    ArchiveRelease(p);
+    if (!element)
+        return 0;
+    p->handle = RlGeomKeyAdd(element, kRlKeyGeneric);
+    return p->handle ? 0 : kRlGeomNoMemory;
+}
 
 LtPrimitive LiPrimitiveCreate(LtContents contents, LtNat32 flags)
 {
@@ -833,6 +873,7 @@ LtStatus LiPrimitiveDestroy(LtPrimitive p)
         status |= LiFreeListDeallocate(l->pool, p->record);
         p->record = nullptr;
     }
+    ArchiveRelease(p);
     if (status == 0) {
         RlGeomKeyRemove(p->selfKey);
         LiFreeListDeallocate(g_primitives, p);
@@ -1188,23 +1229,8 @@ LtStatus LiPrimitiveSetBounds(LtPrimitive p, const double *bounds)
     LtStatus status = LiPrimitiveGetProperty(p, LI_PROP_PRIM_BOUNDS, &value);
     if (!(status & 2) && value.value.ptr)
         std::memcpy(value.value.ptr, bounds, 6 * sizeof(double));
-    g_sceneBoundsValid = false;
+    LiBoundsReset();
     return status;
-}
-
-LtStatus LiBoundsSet(const double *bounds)
-{
-    if (!bounds)
-        return 16;
-    std::memcpy(g_sceneBounds, bounds, sizeof g_sceneBounds);
-    g_sceneBoundsValid = true;
-    return 0;
-}
-
-LtStatus LiBoundsReset(void)
-{
-    g_sceneBoundsValid = false;
-    return 0;
 }
 
 // ---- Tag counter and expansion mark --------------------------------------------------------

@@ -54,6 +54,62 @@ LtStatus DataSpare(LtPrimitive p)
     return f ? reinterpret_cast<PrimDataFunc>(f)(p, RlProceduralDataOf(p)) : 0;
 }
 
+// The class in an object stream: its name as a string, then what the
+// class writes for the data (code 8). Reading stores the class of that name
+// and lets it read the data (code 7); a name that finds no class reads
+// nothing more, and data that finds no place in the primitive goes back
+// through the class's release.
+struct RlObjectStream;
+typedef LtStatus (*StreamValueFunc)(LtNat32 code, void *value, RlObjectStream *stream);
+typedef LtStatus (*StreamWriteDataFunc)(LtPrimitive, void *data, RlObjectStream *stream);
+typedef LtStatus (*StreamReadDataFunc)(LtPrimitive, void **data, RlObjectStream *stream);
+constexpr LtNat32 kStringValue = 6;
+constexpr LtNat32 kStreamValueWrite = 0x700004, kStreamValueRead = 0x700005;
+constexpr LtStatus kStreamFailed = 2;
+
+LtStatus ClassStreamWrite(LtPrimitive p, RlObjectStream *stream)
+{
+    auto write = reinterpret_cast<StreamValueFunc>(LiCallBackGet(kStreamValueWrite));
+    if (!p || !write)
+        return kStreamFailed;
+    _LtProceduralClass *c = RlProceduralClassOf(p);
+    const char *name = c ? c->name : nullptr;
+    LtStatus status = write(kStringValue, &name, stream);
+    if (LtFunc own = name ? c->callbacks[7] : nullptr; own && !(status & 2))
+        status |= reinterpret_cast<StreamWriteDataFunc>(own)(p, RlProceduralDataOf(p), stream);
+    return status;
+}
+
+LtStatus ClassStreamRead(LtPrimitive p, RlObjectStream *stream)
+{
+    auto read = reinterpret_cast<StreamValueFunc>(LiCallBackGet(kStreamValueRead));
+    if (!p || !read)
+        return kStreamFailed;
+    char *name = nullptr;
+    LtStatus status = read(kStringValue, &name, stream);
+    _LtProceduralClass *c = !(status & 2) && name ? RlProceduralClassFind(name) : nullptr;
+    LiDeallocate(name);
+    if (!c)
+        return status;
+    if (RlPrimPropertyObjectSet(p, LI_PROP_PRIM_PROCCLASS, c) & 2)
+        return kStreamFailed;
+    LtFunc own = c->callbacks[6];
+    if (!own)
+        return status;
+    void *data = nullptr;
+    status |= reinterpret_cast<StreamReadDataFunc>(own)(p, &data, stream);
+    if (!data)
+        return status;
+    // The data word has its place in the layout read, or none: taking one
+    // would move the records being read.
+    if (RlModelStores(p, LI_PROP_PRIM_PROCDATA) &&
+        !(RlPrimPropertyObjectSet(p, LI_PROP_PRIM_PROCDATA, data) & 2))
+        return status;
+    if (LtFunc release = c->callbacks[1])
+        reinterpret_cast<PrimDataFunc>(release)(p, data);
+    return status | kStreamFailed;
+}
+
 // A group or instance over a copy of the caller's ring.
 LtPrimitive CreateWithMembers(LtNat32 type, LtReference *ring)
 {
@@ -202,8 +258,11 @@ LtStatus RlProceduralClassPoolInitialise(void)
         g_classPool = LiFreeListCreate(kClassPoolId, sizeof(_LtProceduralClass));
     if (!g_classPool)
         return 0x20000006;
-    // Property callback codes 1 copy, 3 spare, 5 destroy.
-    return LiPropertySetCallBack(LI_PROP_PRIM_PROCDATA, 1, reinterpret_cast<LtFunc>(DataCopy)) |
+    // Property callback codes 1 copy, 3 spare, 5 destroy, 28 stream read,
+    // 32 stream write.
+    return LiPropertySetCallBack(LI_PROP_PRIM_PROCCLASS, 28, reinterpret_cast<LtFunc>(ClassStreamRead)) |
+           LiPropertySetCallBack(LI_PROP_PRIM_PROCCLASS, 32, reinterpret_cast<LtFunc>(ClassStreamWrite)) |
+           LiPropertySetCallBack(LI_PROP_PRIM_PROCDATA, 1, reinterpret_cast<LtFunc>(DataCopy)) |
            LiPropertySetCallBack(LI_PROP_PRIM_PROCDATA, 3, reinterpret_cast<LtFunc>(DataSpare)) |
            LiPropertySetCallBack(LI_PROP_PRIM_PROCDATA, 5, reinterpret_cast<LtFunc>(DataRelease)) |
            LiPropertySetCallBack(LI_PROP_PRIM_RETAINED, 5, reinterpret_cast<LtFunc>(RlRetainedDestroy)) |

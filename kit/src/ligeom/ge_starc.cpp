@@ -4,9 +4,15 @@
 // children that carry the vertex and polygon rings.
 //
 // "PrimProps" holds one value for each listed primitive property other than
-// the rings, in list order: words and reals as arrays, others (links to
-// other primitives and classes) as an empty "NoProp" record, read back as
-// nothing.
+// the rings, in list order: words and reals as arrays, a procedural class
+// as a "ProcClass" record (its name, then what the class writes for the
+// primitive's data), others (links to other primitives) as an empty
+// "NoProp" record, read back as nothing. A class name that finds no
+// registered class reads nothing.
+//
+// A primitive written at the top goes as a proxy standing for it when the
+// archive-write flags (control 0x2000E) ask for that; the primitive then
+// travels inside the proxy's "ProcClass" record.
 //
 // "PrimVerts" holds the vertex count and, for each property of the vertex
 // archive list that both contents hold, one array covering every vertex in
@@ -43,6 +49,15 @@
 #include <vector>
 
 LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 group, LtNat32 key, void *value);
+
+// The procedural classes and the proxy path are built beside the records,
+// in the part of the geometry module that holds expansion; without it a
+// class name finds no class and no primitive is written as a proxy.
+LtFunc RlProceduralClassCallBack(LtProceduralClass procedural, LtNat32 code) __attribute__((weak));
+LtProceduralClass RlProceduralClassFind(const char *name) __attribute__((weak));
+LI_EXPORT const char *LiProceduralClassGetName(LtProceduralClass procedural) __attribute__((weak));
+LtStatus RlProxyArchiveWritePrimitive(LtPrimitive primitive, LtBoolean nested, RlProxyRecordWriter write,
+                                      void *writer, LtBoolean *handled) __attribute__((weak));
 
 namespace
 {
@@ -167,6 +182,56 @@ LtStatus SetCount(LcTagAttributes *attributes, LtNat32 field, LtNat32 value)
     return attributes ? RlArchiveAttributeSet(attributes, field, &d, 0) : kDamaged;
 }
 
+// ---- Procedural classes ------------------------------------------------------
+
+typedef LtStatus (*ClassArchiveCreate)(LcElementFrame *reader, LtPrimitive primitive, void **data);
+typedef LtStatus (*ClassArchiveItem)(LtPrimitive primitive, void **data, RlArchiveValue *item);
+typedef LtStatus (*ClassArchiveWrite)(LtPrimitive primitive, void *data, LcWriter *writer, void *object);
+typedef LtStatus (*ClassRelease)(LtPrimitive primitive, void *data);
+
+LtFunc ClassCallBack(LtProceduralClass c, LtNat32 code)
+{
+    return c && RlProceduralClassCallBack ? RlProceduralClassCallBack(c, code) : nullptr;
+}
+
+LtProceduralClass ClassOf(LtPrimitive p)
+{
+    unsigned char *place = RlModelPlace(p, p->record, LI_PROP_PRIM_PROCCLASS);
+    return place ? static_cast<LtProceduralClass>(
+                       RlGeomKeyObjectAt(place, RlModelKeyKind(LI_PROP_PRIM_PROCCLASS)))
+                 : nullptr;
+}
+
+void *DataOf(LtPrimitive p)
+{
+    unsigned char *place = RlModelPlace(p, p->record, LI_PROP_PRIM_PROCDATA);
+    return place ? RlGeomKeyObjectAt(place, RlModelKeyKind(LI_PROP_PRIM_PROCDATA)) : nullptr;
+}
+
+const char *ClassName(LtProceduralClass c)
+{
+    return c && LiProceduralClassGetName ? LiProceduralClassGetName(c) : nullptr;
+}
+
+// What a "ProcClass" record hands up to its "PrimProps": the class its name
+// finds (none when no class of that name is registered) and the data the
+// class's archive reader made. The primitive is made only when its "Prim"
+// record ends, so the class's readers are given none; data no primitive
+// took goes back through the class's release.
+struct ProcClassRead
+{
+    LtProceduralClass procClass = nullptr;
+    void *data = nullptr;
+    ProcClassRead() = default;
+    ProcClassRead(const ProcClassRead &) = delete;
+    ProcClassRead &operator=(const ProcClassRead &) = delete;
+    ~ProcClassRead()
+    {
+        if (auto release = reinterpret_cast<ClassRelease>(ClassCallBack(procClass, 2)); release && data)
+            release(nullptr, data);
+    }
+};
+
 // ---- Writing -----------------------------------------------------------------
 
 // The record writers of a primitive are registered through this: the archive
@@ -207,10 +272,29 @@ LtStatus PropsWrite(LcWriter *writer, LtPrimitive p, LcTagAttributes *attributes
         LtNat32 count = 0;
         if (ArrayForm(id, &count))
             status |= WriteLists(p, record, &id, 1, writer);
+        else if (id == LI_PROP_PRIM_PROCCLASS && ClassName(ClassOf(p)))
+            status |= RlArchiveWriteByTagCode(kProcClassTag, writer, 0, 0, p);
         else
             status |= RlArchiveWriteByTagCode(kNoPropTag, writer, 0, 0, p);
     }
     return status | RlArchiveWriterEndElement(writer, kPropsTag);
+}
+
+// "ProcClass": the class's name, then what the class's archive writer
+// writes for the primitive's data.
+LtStatus ProcClassWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
+{
+    auto p = static_cast<LtPrimitive>(value);
+    LtProceduralClass c = p ? ClassOf(p) : nullptr;
+    const char *name = ClassName(c);
+    if (!name || !attributes)
+        return kDamaged;
+    const LtData text = RlDataText(name);
+    LtStatus status = RlArchiveAttributeSet(attributes, 1, &text, 0);
+    status |= RlArchiveWriterBeginElement(writer, kProcClassTag, attributes);
+    if (auto write = reinterpret_cast<ClassArchiveWrite>(ClassCallBack(c, 11)); write && !(status & 2))
+        status |= write(p, DataOf(p), writer, nullptr);
+    return status | RlArchiveWriterEndElement(writer, kProcClassTag);
 }
 
 LtStatus NoPropWrite(LcWriter *writer, void *, LcTagAttributes *attributes)
@@ -331,10 +415,8 @@ LtStatus EdgesWrite(LcWriter *writer, LtPrimitive p, LcTagAttributes *attributes
     return status | RlArchiveWriterEndElement(writer, kEdgesTag);
 }
 
-LtStatus PrimWrite(LcWriter *writer, LtPrimitive p, LcTagAttributes *attributes)
+LtStatus PrimRecordWrite(LcWriter *writer, LtPrimitive p, LcTagAttributes *attributes)
 {
-    if (!attributes)
-        return kDamaged;
     LtNat32 flags = p->flags;
     if (!Written(p, LI_PROP_PRIM_EDGES))
         flags &= ~LtNat32(kRlPrimEdgesBuilt);
@@ -366,6 +448,34 @@ LtStatus PrimWrite(LcWriter *writer, LtPrimitive p, LcTagAttributes *attributes)
     return status | RlArchiveWriterEndElement(writer, kPrimTag);
 }
 
+// How deep in "Prim" records the writer of this thread is: only a
+// primitive written at the top may go as a proxy.
+thread_local int t_primDepth = 0;
+
+LtStatus ProxyRecordWrite(LtPrimitive p, void *writer)
+{
+    return RlArchiveWriteByTagCode(kPrimTag, static_cast<LcWriter *>(writer), 0, 0, p);
+}
+
+// A top-level primitive goes as a proxy standing for it when the
+// archive-write flags ask for that (the proxy path decides); everything
+// it writes, the proxy's own record with it, is nested.
+LtStatus PrimWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
+{
+    auto p = static_cast<LtPrimitive>(value);
+    if (!p || !attributes)
+        return kDamaged;
+    LtBoolean handled = 0;
+    LtStatus status = 0;
+    ++t_primDepth;
+    if (t_primDepth == 1 && RlProxyArchiveWritePrimitive)
+        status = RlProxyArchiveWritePrimitive(p, 0, ProxyRecordWrite, writer, &handled);
+    if (!handled)
+        status |= PrimRecordWrite(writer, p, attributes);
+    --t_primDepth;
+    return status;
+}
+
 // ---- Reading -----------------------------------------------------------------
 
 // What a ring record hands up to its "Prim": the count and the arrays of
@@ -377,8 +487,15 @@ struct RingData
     std::vector<std::vector<double>> reals;
     // The body's arrays in order: false a word array, true a real array.
     std::vector<bool> order;
-    // In "PrimProps": the positions in order that an empty "NoProp" holds.
+    // In "PrimProps": the positions in order that an empty "NoProp" holds,
+    // the position of the "ProcClass" record, and what that record read.
     std::vector<bool> none;
+    std::vector<bool> proc;
+    ProcClassRead *procClass = nullptr;
+    RingData() = default;
+    RingData(const RingData &) = delete;
+    RingData &operator=(const RingData &) = delete;
+    ~RingData() { delete procClass; }
 };
 
 LtStatus RingEnd(LcElementFrame *element, LtStatus status)
@@ -439,6 +556,8 @@ void RingFree(RlArchiveValue *record)
         record->value = nullptr;
 }
 
+bool Shared(const RlArchiveValue &record);
+
 // "PrimProps": its values in order, with the places "NoProp" records hold.
 LtStatus PropsEnd(LcElementFrame *element, LtStatus status)
 {
@@ -453,7 +572,21 @@ LtStatus PropsEnd(LcElementFrame *element, LtStatus status)
             continue;
         if (n->record.code == static_cast<int32_t>(kNoPropTag)) {
             data->none.push_back(true);
+            data->proc.push_back(false);
             n->record = RlArchiveValue{};
+            continue;
+        }
+        if (n->record.code == static_cast<int32_t>(kProcClassTag)) {
+            // A primitive has one class, and a class read shared with
+            // another holder is not this primitive's to take.
+            if (data->procClass || Shared(n->record)) {
+                delete data;
+                return kDamaged;
+            }
+            data->procClass = static_cast<ProcClassRead *>(n->record.value);
+            n->record = RlArchiveValue{};
+            data->none.push_back(false);
+            data->proc.push_back(true);
             continue;
         }
         const auto *v = static_cast<const LtData *>(n->record.value);
@@ -471,6 +604,7 @@ LtStatus PropsEnd(LcElementFrame *element, LtStatus status)
             return kDamaged;
         }
         data->none.push_back(false);
+        data->proc.push_back(false);
         LcValueRing::FreeValue(n->record);
     }
     if (LtStatus given = RlArchiveElementReturnValue(element, data)) {
@@ -478,6 +612,26 @@ LtStatus PropsEnd(LcElementFrame *element, LtStatus status)
         return given;
     }
     return 0;
+}
+
+// The class read for the primitive, and the data its reader made when the
+// primitive lists a place for it (a property the layout lacks would move
+// the records being read). A class of no registered name reads nothing.
+LtStatus ClassSet(LtPrimitive p, ProcClassRead &read)
+{
+    if (!read.procClass)
+        return 0;
+    const LtData c = RlDataPointer(read.procClass);
+    if (!RlModelStores(p, LI_PROP_PRIM_PROCCLASS))
+        return kDamaged;
+    LtStatus status = RlModelSetValue(p, kRlPrim, &p->record, LI_PROP_PRIM_PROCCLASS, &c);
+    if (!(status & 2) && read.data && RlModelStores(p, LI_PROP_PRIM_PROCDATA)) {
+        const LtData d = RlDataPointer(read.data);
+        status |= RlModelSetValue(p, kRlPrim, &p->record, LI_PROP_PRIM_PROCDATA, &d);
+        if (!(status & 2))
+            read.data = nullptr;
+    }
+    return status & 2 ? status : 0;
 }
 
 // Pairs the "PrimProps" values with the listed primitive properties in
@@ -490,6 +644,13 @@ LtStatus ReadProps(LtPrimitive p, const RingData &data, const std::vector<LtNat3
     for (size_t i = 0; i < data.none.size(); ++i) {
         if (data.none[i])
             continue;
+        if (data.proc[i]) {
+            if (ids[i] != LI_PROP_PRIM_PROCCLASS)
+                return kDamaged;
+            if (LtStatus set = ClassSet(p, *data.procClass))
+                return set;
+            continue;
+        }
         LtNat32 count = 0;
         const int form = ArrayForm(ids[i], &count);
         const bool isReal = data.order[word + real];
@@ -794,10 +955,62 @@ void PrimFree(RlArchiveValue *record)
         record->value = nullptr;
 }
 
-// The records without content of their own read as nothing.
-LtStatus NothingEnd(LcElementFrame *, LtStatus status)
+// "ProcClass": the class is found by the record's name and its archive
+// reader makes the data (code 9), which may keep a bookmark and skip the
+// record's body; at the end the class may take the first object of the
+// body (code 10), or is told there is none.
+LtStatus ProcClassBegin(LcElementFrame *element)
 {
-    return status;
+    auto *read = new (std::nothrow) ProcClassRead;
+    if (!read)
+        return kNoMemory;
+    RlArchiveElementSetUserData(element, reinterpret_cast<intptr_t>(read));
+    const LtData *name = RlArchiveElementGetAttribute(element, 1, 1);
+    if (name && name->type == LtTypeString && name->value.str && RlProceduralClassFind)
+        read->procClass = RlProceduralClassFind(name->value.str);
+    if (!read->procClass) {
+        // Nothing of the body can be given to a class.
+        RlArchiveElementSetFlags(element, LcElementFrame::kSkip);
+        return 0;
+    }
+    if (auto create = reinterpret_cast<ClassArchiveCreate>(ClassCallBack(read->procClass, 9)))
+        return create(element, nullptr, &read->data);
+    return 0;
+}
+
+LtStatus ProcClassEnd(LcElementFrame *element, LtStatus status)
+{
+    auto *read = reinterpret_cast<ProcClassRead *>(RlArchiveElementGetUserData(element));
+    RlArchiveElementSetUserData(element, 0);
+    if (!read)
+        return status | kDamaged;
+    if (status & 2) {
+        delete read;
+        return status;
+    }
+    if (auto item = reinterpret_cast<ClassArchiveItem>(ClassCallBack(read->procClass, 10))) {
+        RlArchiveValue *first = nullptr;
+        LcValueRing *values = RlArchiveElementGetValues(element);
+        for (LcValueRing::Node *n = values ? values->Head() : nullptr; n && !first; n = n->next)
+            if (n->record.value && !Shared(n->record))
+                first = &n->record;
+        // An object the class takes is its own from here on.
+        if (item(nullptr, &read->data, first) == 0 && first)
+            *first = RlArchiveValue{};
+    }
+    if (LtStatus given = RlArchiveElementReturnValue(element, read)) {
+        delete read;
+        return given;
+    }
+    return 0;
+}
+
+void ProcClassFree(RlArchiveValue *record)
+{
+    if (record && record->value)
+        delete static_cast<ProcClassRead *>(record->value);
+    if (record)
+        record->value = nullptr;
 }
 
 // "NoProp" hands up a mark that holds a place in "PrimProps".
@@ -904,23 +1117,24 @@ LtStatus RlPrimitiveRegisterArchive()
     {
         LtNat32 code;
         const char *name;
+        RlTagBeginReadFunc begin;
         RlTagEndReadFunc end;
         RlTagWriteFunc write;
         RlTagFreeValueFunc free;
     } records[] = {
-        {kPrimTag, "Prim", PrimEnd, OfPrimitive<PrimWrite>, PrimFree},
-        {kPropsTag, "PrimProps", PropsEnd, OfPrimitive<PropsWrite>, RingFree},
-        {kVertsTag, "PrimVerts", RingEnd, OfPrimitive<VertsWrite>, RingFree},
-        {kPolysTag, "PrimPolys", RingEnd, OfPrimitive<PolysWrite>, RingFree},
-        {kEdgesTag, "PrimEdges", RingEnd, OfPrimitive<EdgesWrite>, RingFree},
-        {kProcClassTag, "ProcClass", NothingEnd, nullptr, nullptr},
-        {kNoPropTag, "NoProp", NoPropEnd, NoPropWrite, NoPropFree},
+        {kPrimTag, "Prim", nullptr, PrimEnd, PrimWrite, PrimFree},
+        {kPropsTag, "PrimProps", nullptr, PropsEnd, OfPrimitive<PropsWrite>, RingFree},
+        {kVertsTag, "PrimVerts", nullptr, RingEnd, OfPrimitive<VertsWrite>, RingFree},
+        {kPolysTag, "PrimPolys", nullptr, RingEnd, OfPrimitive<PolysWrite>, RingFree},
+        {kEdgesTag, "PrimEdges", nullptr, RingEnd, OfPrimitive<EdgesWrite>, RingFree},
+        {kProcClassTag, "ProcClass", ProcClassBegin, ProcClassEnd, ProcClassWrite, ProcClassFree},
+        {kNoPropTag, "NoProp", nullptr, NoPropEnd, NoPropWrite, NoPropFree},
     };
     LtStatus status = 0;
     for (const Record &r : records) {
         if (RlArchiveTagFind(r.code))
             continue;
-        LcTagIntBase *tag = RlArchiveUserTagRegisterEx(r.code, r.name, kVersion, nullptr, r.end, r.write,
+        LcTagIntBase *tag = RlArchiveUserTagRegisterEx(r.code, r.name, kVersion, r.begin, r.end, r.write,
                                                        r.free, nullptr, nullptr, nullptr);
         if (!tag)
             return kDamaged;

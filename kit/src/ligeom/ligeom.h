@@ -271,12 +271,26 @@ LI_EXPORT LtStatus LiPrimitiveGetBounds(LtPrimitive primitive, double *bounds);
 LI_EXPORT LtStatus LiPrimitiveSetBounds(LtPrimitive primitive, const double *bounds);
 LI_EXPORT LtStatus LiBoundsSet(const double *bounds);
 LI_EXPORT LtStatus LiBoundsReset(void);
+// The scene box: the one set, else that of the current geometry's
+// primitives in world space (0x20000012 when there is none).
+LI_EXPORT LtStatus LiBoundsGet(double *bounds);
+// A primitive's box placed by its transform (flag 0x200).
+LtStatus RlPrimitiveGetWorldBounds(LtPrimitive primitive, double *bounds);
 // The primitive's own property record (class 1).
 LI_EXPORT void *RlPrimitiveRecord(LtPrimitive primitive);
 LtStatus RlPrimitiveFlagsApply(LtPrimitive primitive, LtNat32 bits, int set);
 LtStatus RlPrimitiveSetMarks(LtPrimitive primitive, LtNat32 marks);
 LtNat32 RlPrimitiveGetMarks(LtPrimitive primitive);
 LtNat32 RlPrimitiveCountPolygonVertices(LtPrimitive primitive);
+// Keeps, in module words, where the edge builder's properties lie in the
+// primitive's records (polygon vrefs, next, edges, flags; edge next, vrefs,
+// polys, edges, flags; vertex next, screen, covert, normal); 0.
+LtStatus RlPrimitiveCacheEdgeOffsets(LtPrimitive primitive);
+// The tagged archive's element a primitive keeps (none: null). Setting
+// another gives the one kept before back to the archive's release; the
+// primitive's destroy gives back the one it keeps.
+void *RlPrimitiveArchiveHandleGet(LtPrimitive primitive);
+LtStatus RlPrimitiveArchiveHandleSet(LtPrimitive primitive, void *element);
 // Computes the box of the primitive's vertices into out (left as it was
 // for a primitive without vertices).
 LtStatus RlPrimitiveComputeBounds(LtPrimitive primitive, double *out);

@@ -196,12 +196,13 @@ LtStatus WritePrimitives(FILE *file, Saving *w)
         kept.value.ptr = w->kept;
         LiControlSet(kContentsControl, &kept);
     }
+    // In ring order: from the node after the ring's handle round to it.
     LtStatus status = 0;
-    LtReference *n = w->primitives;
+    LtReference *n = w->primitives->next;
     do {
         status = WritePrimitive(file, static_cast<LtPrimitive>(n->object));
         n = n->next;
-    } while (!(status & 2) && n && n != w->primitives);
+    } while (!(status & 2) && n && n != w->primitives->next);
     if (!(status & 2))
         status = WritePrimitive(file, nullptr);
     if (LiContentsSetDefault)
@@ -242,13 +243,15 @@ LtReference *CollectPrimitives(LtEntity session)
         return nullptr;
     auto *ring = static_cast<LtReference *>(d.value.ptr);
     LtReference *list = nullptr;
-    LtReference *n = ring;
+    if (!ring)
+        return nullptr;
+    LtReference *n = ring->next;
     do {
         auto p = static_cast<LtPrimitive>(n->object);
         if (p && !LiPrimitiveGetEntity(p, 10))
             list = LiPrimitiveReferenceAppend(list, LiPrimitiveReferenceCreate(p));
         n = n->next;
-    } while (n && n != ring);
+    } while (n && n != ring->next);
     return list;
 }
 

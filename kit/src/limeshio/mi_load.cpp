@@ -14,6 +14,15 @@ namespace
 
 constexpr const char *kSaveStateName = "liradios:save_state";
 
+// The flag bits a file gives a loaded mesh: how it is shaded and lit
+// (two-sided, no shadow cast or received, backdrop, and the two ray and
+// tone bits). The other bits describe what the model did with a primitive
+// in the process that saved it (edges built, a transform, made by
+// expansion and so destroyed by contraction, kept from destroying, rings
+// it owns): a file's word must not claim them for a new primitive the
+// caller owns, which would then refuse to go or be freed behind its back.
+constexpr LtNat32 kMeshFileFlagBits = 0x40 | 0x4000 | 0x8000 | 0x10000 | 0x40000000 | 0x80000000;
+
 // A property as the file describes it, with the kit's id it stands for.
 struct Described
 {
@@ -30,9 +39,9 @@ bool Structural(LtNat32 id)
 bool ModelPresent()
 {
     return LiPropertyEnquire && LiContentsUnion && LiContentsFindOffset && LiPrimitiveCreate &&
-           RlPrimitiveRecord && LiPrimitiveSetFlags && LiVertexCreate && LiPolygonCreate &&
-           LiVertexReferenceCreate && LiVertexReferenceAppend && LiPrimitiveReferenceCreate &&
-           LiPrimitiveReferenceAppend && LiPrimitiveGetContents;
+           RlPrimitiveRecord && LiPrimitiveGetFlags && LiPrimitiveSetFlags && LiVertexCreate &&
+           LiPolygonCreate && LiVertexReferenceCreate && LiVertexReferenceAppend &&
+           LiPrimitiveReferenceCreate && LiPrimitiveReferenceAppend && LiPrimitiveGetContents;
 }
 
 class Loader
@@ -215,9 +224,11 @@ private:
                 int32_t flags = 0;
                 if (in_.Int(&flags) != 0)
                     return false;
-                // The kind stays a polygon mesh.
+                // The kind stays a polygon mesh; the model's own bits stay as
+                // creating the primitive set them.
                 if (record)
-                    LiPrimitiveSetFlags(primitive, (static_cast<LtNat32>(flags) & ~0xFu) | 3);
+                    LiPrimitiveSetFlags(primitive, (LiPrimitiveGetFlags(primitive) & ~kMeshFileFlagBits) |
+                                                       (static_cast<LtNat32>(flags) & kMeshFileFlagBits));
                 continue;
             }
             int32_t at = record ? LiContentsFindOffset(contents, kitId) : 0;

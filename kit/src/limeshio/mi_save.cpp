@@ -176,10 +176,9 @@ LtStatus LiMeshSave(LtReference *list, LtNat32 count, const LtNat32 *ids)
     if (!st || !ModelPresent())
         return 0x40000012;
     std::vector<LtPrimitive> meshes;
-    for (LtReference *node = list; node;) {
+    for (LtReference *node = list ? list->next : nullptr; node; node = node->next) {
         if (Mesh(static_cast<LtPrimitive>(node->object)))
             meshes.push_back(static_cast<LtPrimitive>(node->object));
-        node = node->next;
         if (node == list)
             break;
     }

@@ -621,6 +621,14 @@ void FreeView(void *view)
         LiViewDestroy(static_cast<LtView>(view));
 }
 
+// A view named again in one stream: every holder frees the view it was
+// handed (a session its current and default views, a view record its own),
+// so each gets a copy of its own rather than the one object twice.
+void *ReferView(void *view)
+{
+    return LiViewCopy && view ? LiViewCopy(static_cast<LtView>(view)) : nullptr;
+}
+
 const RlObjectCodecType kCodecTypes[] = {
     {6, 1, 0, 0, 0, WriteString, ReadString, nullptr, nullptr, nullptr, nullptr, nullptr},
     {7, 1, 0, 0, 0, WriteWide, ReadWide, nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -631,7 +639,7 @@ const RlObjectCodecType kCodecTypes[] = {
      FreeTimeDate, nullptr},
     {0x5000B, 1, 8, 0, 0, WriteSky, ReadSky, nullptr, nullptr, AllocateSky, FreeSky, nullptr},
     {0x5000C, 1, 8, 0, 4, nullptr, nullptr, WriteEmission, ReadEmission, nullptr, FreeEmission, nullptr},
-    {32, 3, 8, 0, 0, nullptr, nullptr, WriteView, ReadView, AllocateView, FreeView, nullptr},
+    {32, 3, 8, 0, 0, nullptr, nullptr, WriteView, ReadView, AllocateView, FreeView, ReferView},
 };
 
 } // namespace

@@ -78,7 +78,7 @@ LtReference *Copies(LtReference *list)
     if (!LiPrimitiveCopy || !LiContentsSubtract)
         return nullptr;
     LtReference *copies = nullptr;
-    for (LtReference *node = list; node;) {
+    for (LtReference *node = list ? list->next : nullptr; node;) {
         auto p = static_cast<LtPrimitive>(node->object);
         LtPrimitive copy =
             LiPrimitiveCopy(p, LiContentsSubtract(LiPrimitiveGetContents(p), std::size(dropped), dropped));
@@ -86,9 +86,9 @@ LtReference *Copies(LtReference *list)
             LiPrimitiveSetFlags(copy, LiPrimitiveGetFlags(copy) & ~0x100u);
             copies = LiPrimitiveReferenceAppend(copies, LiPrimitiveReferenceCreate(copy));
         }
-        node = node->next;
         if (node == list)
             break;
+        node = node->next;
     }
     return copies;
 }
@@ -178,15 +178,15 @@ LtStatus WritePairs(LtReference *list, RlObjectStream *s)
 {
     RlObjectType *outer = RlObjectTypeFind(kGeometry);
     LtStatus status = 0;
-    for (LtReference *node = list; node && !(status & 2);) {
+    for (LtReference *node = list ? list->next : nullptr; node && !(status & 2);) {
         auto p = static_cast<LtPrimitive>(node->object);
         void *transform = LiPrimitiveGetTransform ? LiPrimitiveGetTransform(p) : nullptr;
         void *material = LiPrimitiveGetMaterial ? LiPrimitiveGetMaterial(p) : nullptr;
         status |= RlObjectWrite(outer, kTransform | kObjectPointer, &transform, s) |
                   RlObjectWrite(outer, 31 | kObjectPointer, &material, s);
-        node = node->next;
         if (node == list)
             break;
+        node = node->next;
     }
     return status;
 }
@@ -195,7 +195,7 @@ LtStatus ReadPairs(LtReference *list, RlObjectStream *s)
 {
     RlObjectType *outer = RlObjectTypeFind(kGeometry);
     LtStatus status = 0;
-    for (LtReference *node = list; node && !(status & 2);) {
+    for (LtReference *node = list ? list->next : nullptr; node && !(status & 2);) {
         auto p = static_cast<LtPrimitive>(node->object);
         void *transform = nullptr, *material = nullptr;
         status |= RlObjectRead(outer, kTransform | kObjectPointer, &transform, s);
@@ -205,9 +205,9 @@ LtStatus ReadPairs(LtReference *list, RlObjectStream *s)
             LiPrimitiveSetTransform(p, static_cast<LtTransform>(transform));
         if (material && LiPrimitiveSetMaterial)
             LiPrimitiveSetMaterial(p, static_cast<LtMaterial>(material));
-        node = node->next;
         if (node == list)
             break;
+        node = node->next;
     }
     return status;
 }

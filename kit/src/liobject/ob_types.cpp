@@ -26,6 +26,8 @@ constexpr LtNat32 kMaxUncompressed = 256u << 20;
 constexpr uint64_t kMaxInflateRatio = 1032;
 constexpr LtNat32 kIdNone = 1;
 constexpr LtNat32 kIdUnshared = 0xFFFFFFFFu;
+// The kit view's type, whose reference function hands out a copy.
+constexpr LtNat32 kViewType = 32;
 constexpr LtNat32 kIdDeferred = 0x80000000u;
 void *const kFailedObject = reinterpret_cast<void *>(1);
 
@@ -1032,7 +1034,11 @@ LtStatus RlObjectStreamSkipToEnd(RlObjectStream *s)
         LtStatus step = LiDataObjectReadAny(&code, &object, s);
         status |= step | (s->readStatus & kObjectSkipped);
         RlObjectType *t = RlObjectTypeFind(code);
-        if (object && t && SharedCode(code) && t->flags == 4 && t->reference && t->deallocator) {
+        // Views are copied when met again, except while skipping: the one
+        // made here goes once the skip is done, like a reader's object.
+        const bool copiedWhenMet = t && t->code == kViewType;
+        if (object && t && SharedCode(code) && (t->flags == 4 || copiedWhenMet) && t->reference &&
+            t->deallocator) {
             if (!t->lastKnown)
                 made.emplace_back(t, object);
             continue;

@@ -25,6 +25,7 @@ LI_EXPORT LtStatus LiSkyTypeSetArg(LtSkyType sky, LtNat32 argument, const LtData
 
 LI_EXPORT LtView LiViewCreate() __attribute__((weak));
 LI_EXPORT LtStatus LiViewDestroy(LtView view) __attribute__((weak));
+LI_EXPORT LtView LiViewCopy(LtView view) __attribute__((weak));
 LI_EXPORT LtStatus LiViewEvaluate(LtView view) __attribute__((weak));
 LI_EXPORT LtStatus LiViewGetType(LtView view, LtNat32 *type, LtNat32 *second) __attribute__((weak));
 LI_EXPORT LtStatus LiViewGetGeneral(LtView view, double *from, double *to, double *up, LtNat32 *projection,

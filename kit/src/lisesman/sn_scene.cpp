@@ -625,11 +625,12 @@ bool SameRing(LtReference *a, LtReference *b)
 }
 
 // Builds a reference ring in order. A ring is circular through its nodes'
-// next words and named by its first node; appending after the last node
-// kept here takes constant time where the ring's own append walks it.
+// next words and named by its last node, as the primitive model keeps its
+// rings: its members run from the node after it.
 struct RingBuilder
 {
     LtReference *first = nullptr, *last = nullptr;
+    LtReference *Ring() const { return last; }
     bool Add(LtPrimitive primitive)
     {
         LtReference *node = LiPrimitiveReferenceCreate ? LiPrimitiveReferenceCreate(primitive) : nullptr;
@@ -645,8 +646,8 @@ struct RingBuilder
     }
     void Drop()
     {
-        if (first && LiPrimitiveReferenceDestroy)
-            LiPrimitiveReferenceDestroy(first, 0);
+        if (last && LiPrimitiveReferenceDestroy)
+            LiPrimitiveReferenceDestroy(last, 0);
         first = last = nullptr;
     }
 };
@@ -654,17 +655,17 @@ struct RingBuilder
 LtReference *CopyRing(LtReference *ring)
 {
     RingBuilder copy;
-    LtReference *node = ring;
     if (!ring)
         return nullptr;
+    LtReference *node = ring->next;
     do {
         if (!copy.Add(static_cast<LtPrimitive>(node->object))) {
             copy.Drop();
             return nullptr;
         }
         node = node->next;
-    } while (node != ring);
-    return copy.first;
+    } while (node != ring->next);
+    return copy.Ring();
 }
 
 // Brings the ring of the visible children's kit primitives up to date and
@@ -693,7 +694,7 @@ LtStatus SceneryRing(SceneryRecord *r, LtData *out)
         built.Add(p);
     }
     RlEntityRefListFree(children);
-    LtReference *ring = built.first;
+    LtReference *ring = built.Ring();
     bool rebuilt = false;
     if (r->ring && SameRing(r->ring, ring)) {
         if (ring)

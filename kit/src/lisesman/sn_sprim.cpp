@@ -45,9 +45,8 @@ bool HaveReferences()
 std::vector<LtPrimitive> PrimitivesOf(const LtReference *ring)
 {
     std::vector<LtPrimitive> out;
-    for (const LtReference *n = ring; n;) {
+    for (const LtReference *n = ring ? ring->next : nullptr; n; n = n->next) {
         out.push_back(static_cast<LtPrimitive>(n->object));
-        n = n->next;
         if (n == ring)
             break;
     }

@@ -14,6 +14,7 @@
 #include "lishaddb.h"
 #include "sh_pipe.h"
 #include "sh_light.h"
+#include "si_thred.h"
 
 #include <cstddef>
 
@@ -117,6 +118,8 @@ struct _LtMaterial
     RlPluginLightReference *pluginLights;
     RlPluginLightReference *pluginLightsByClass[kRlReflectanceClassCount];
     LtNat32 patchState;
+    // Its index in the image shader table of the image being shaded.
+    LtNat32 imageIndex;
 };
 
 constexpr LtNat32 kRlGlobalsTableSize = 100;
@@ -226,7 +229,9 @@ struct RlShadingContext
     RlFreeList *lightFreeLists[3];
     void *lightGroupState[5];
     void *reflectanceClassTable[3];
-    void *imageShaderTable;
+    // The main record's table points at the real materials and shaders, a
+    // thread copy's at that thread's duplicates.
+    RlImageShaderTable imageShaderTable;
     LtFunc pixelPolygonService;
     double imageDefaultScale;
     double textureSharpness;
@@ -294,6 +299,10 @@ struct RlShadingContext
     LtInt32 usesUnitI;
     // The renderer's ray-trace callback (callback 0x50008).
     LtFunc rayTraceCallback;
+
+    // The module entry's own words: the anti-aliasing quality (control
+    // 0x5001B) until the anti-aliasing state keeps it.
+    LtInt32 aaQuality;
 };
 
 // The services of the shading module's entry and of the shade contexts
@@ -304,8 +313,8 @@ struct RlShadingContext
 // The shading context: made and registered by the module's first
 // initialise step; each render thread finds its copy here.
 LI_EXPORT RlShadingContext *RlShadingContextGet(void);
-LI_EXPORT LtStatus RlShadingContextInitialise(void) RL_SHADING_WEAK;
-LI_EXPORT LtStatus RlShadingContextTerminate(void) RL_SHADING_WEAK;
+LI_EXPORT LtStatus RlShadingContextInitialise(void);
+LI_EXPORT LtStatus RlShadingContextTerminate(void);
 // The kit context slot the record is registered as.
 constexpr LtNat32 kRlShadingContextSlot = 5;
 // Stores the defaults of a fresh record (every field not listed is zero).
@@ -442,3 +451,6 @@ LI_EXPORT LtStatus RlVertexShaderDestroy(void);
 // Light fall-off and pixel saturation; material comparison.
 #include "sh_falof.h"
 #include "sh_compr.h"
+
+// The light list and light shading.
+#include "si_light.h"

@@ -81,6 +81,10 @@ const BuiltInGlobal kBuiltInGlobals[] = {
 #undef RL_GLOBAL
 static_assert(sizeof(kBuiltInGlobals) / sizeof(kBuiltInGlobals[0]) == 53);
 
+// Saved copies of the globals per free-list block: the record is larger
+// than the default block holds.
+constexpr LtNat32 kSavedGlobalsPerBlock = 8;
+
 // Globals whose use marks a prototype as needing texture-space data.
 const char *const kTextureGlobals[] = {"s", "t", "dPds", "dPdt", "ds", "dt"};
 
@@ -158,7 +162,8 @@ LtStatus RlShaderGlobalsInitialise(RlShadingContext *c)
         return 0x20000012;
     if (c->shaderGlobals)
         return 0;
-    c->shaderEnvironmentStack = LiFreeListCreate(0x50006, sizeof(RlShaderGlobals));
+    c->shaderEnvironmentStack =
+        LiFreeListCreateVariable(0x50006, sizeof(RlShaderGlobals), kSavedGlobalsPerBlock);
     auto *g = static_cast<RlShaderGlobals *>(LiAllocate(sizeof(RlShaderGlobals)));
     c->shaderGlobalNames =
         static_cast<RlShaderGlobalEntry *>(LiAllocate(kRlGlobalsTableSize * sizeof(RlShaderGlobalEntry)));
@@ -209,7 +214,7 @@ LtStatus RlShaderGlobalsThreadCreate(RlShadingContext *copy)
     if (!copy || !copy->shaderGlobals)
         return 0x20000012;
     const RlShaderGlobals *main = copy->shaderGlobals;
-    RlFreeList *list = LiFreeListCreate(0x50006, sizeof(RlShaderGlobals));
+    RlFreeList *list = LiFreeListCreateVariable(0x50006, sizeof(RlShaderGlobals), kSavedGlobalsPerBlock);
     auto *g = static_cast<RlShaderGlobals *>(LiAllocate(sizeof(RlShaderGlobals)));
     auto *names =
         static_cast<RlShaderGlobalEntry *>(LiAllocate(kRlGlobalsTableSize * sizeof(RlShaderGlobalEntry)));
@@ -332,6 +337,9 @@ void RlShaderGlobalsDefaults(RlShadingContext *c, RlShaderGlobals *g)
     g->reverse = 0;
     g->primitiveTag = 0;
     g->alpha = g->du = g->dv = 1.0;
+    // No vertex properties until a primitive is made current.
+    for (LtInt32 &offset : g->vertexOffsets)
+        offset = -1;
 }
 
 LtStatus LiShaderGlobalsReset(void)
@@ -357,7 +365,7 @@ const RlShaderGlobalEntry *RlShaderGlobalFind(const char *name)
 LtNat32 RlShaderGlobalCount(void)
 {
     RlShadingContext *c = RlShadingContextGet();
-    if (!c && RlShadingContextInitialise && RlShadingContextInitialise() == 0)
+    if (!c && RlShadingContextInitialise() == 0)
         c = RlShadingContextGet();
     if (c && !c->shaderGlobals)
         RlShaderGlobalsInitialise(c);

@@ -50,8 +50,7 @@ LtStatus EndImage(RlShadingContext *c)
         status |= RlPluginLightsImageEnd();
     if (LiLightShadingEnd)
         status |= LiLightShadingEnd();
-    if (RlImageShaderTableClear)
-        status |= RlImageShaderTableClear(&c->imageShaderTable);
+    status |= RlImageShaderTableClear(&c->imageShaderTable);
     status |= RlAAEventHandlerUnregister();
     c->interactivePass = 0;
     return status;
@@ -140,7 +139,7 @@ LtStatus LiShadingInitialiseImage(LtInt32 method)
         return 0;
     c->imageInitialised = 1;
 
-    LtStatus status = RlImageShaderTableBuild ? RlImageShaderTableBuild(&c->imageShaderTable) : 0;
+    LtStatus status = RlImageShaderTableBuild(&c->imageShaderTable);
     BindProjection(c, g);
     LtNat32 lightWord = 0;
     if (LiLightShadingBegin)
@@ -212,8 +211,7 @@ LtStatus LiShadingInitialiseThread(LtInt32)
         status |= LiLightShadingThreadBegin(&lightFlags);
     if (RlReflectanceClassesThreadBegin)
         status |= RlReflectanceClassesThreadBegin();
-    if (RlImageShadersPrerender)
-        status |= RlImageShadersPrerender();
+    status |= RlImageShadersPrerender();
     c->threadInitialised = 1;
     bool rayTraced = false;
     LtNat32 execute = 0;
@@ -227,8 +225,7 @@ LtStatus LiShadingInitialiseThread(LtInt32)
     }
     // Bit 0x10000 of light shading's flag word asks for the ray-trace
     // thread callback.
-    bool tableNeeds =
-        RlImageShaderTableNeedsRayTracing && RlImageShaderTableNeedsRayTracing(c->imageShaderTable);
+    bool tableNeeds = RlImageShaderTableNeedsRayTracing(&c->imageShaderTable) != 0;
     auto begin = reinterpret_cast<RlRayThreadFunc>(c->rayCoreServices[kRlRayThreadBegin]);
     if (c->rayTraceHooksEnabled && (rayTraced || tableNeeds || (lightFlags & 0x10000)) && begin)
         status |= begin();
@@ -244,7 +241,7 @@ LtStatus LiShadingTerminateThread(LtInt32)
         return 0;
     if (auto end = reinterpret_cast<RlRayThreadFunc>(c->rayCoreServices[kRlRayThreadEnd]))
         end();
-    LtStatus status = RlImageShadersPostrender ? RlImageShadersPostrender() : 0;
+    LtStatus status = RlImageShadersPostrender();
     if (RlReflectanceClassesThreadEnd)
         RlReflectanceClassesThreadEnd();
     status |= RlEventDispatch(c, 2, nullptr);

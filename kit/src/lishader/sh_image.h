@@ -33,7 +33,7 @@ enum RlRayTraceService
 };
 typedef LtStatus (*RlRayThreadFunc)(void);
 
-// The services of light shading, the image shader table, anti-aliasing,
+// The services of light shading, anti-aliasing,
 // pixel saturation, plug-in lights, reflectance classes and the
 // reflectance-term choice come with modules built later: each is used only
 // when present.
@@ -42,12 +42,6 @@ LI_EXPORT LtStatus LiLightShadingBegin(LtInt32 mode, LtNat32 *word) RL_IMAGE_WEA
 LI_EXPORT LtStatus LiLightShadingEnd(void) RL_IMAGE_WEAK;
 LI_EXPORT LtStatus LiLightShadingThreadBegin(LtNat32 *flags) RL_IMAGE_WEAK;
 LI_EXPORT LtStatus LiLightShadingThreadEnd(void) RL_IMAGE_WEAK;
-LI_EXPORT LtStatus RlImageShaderTableBuild(void *table) RL_IMAGE_WEAK;
-LI_EXPORT LtStatus RlImageShaderTableClear(void *table) RL_IMAGE_WEAK;
-// Whether some material of the built table needs ray tracing.
-LI_EXPORT LtNat32 RlImageShaderTableNeedsRayTracing(void *table) RL_IMAGE_WEAK;
-LI_EXPORT LtStatus RlImageShadersPrerender(void) RL_IMAGE_WEAK;
-LI_EXPORT LtStatus RlImageShadersPostrender(void) RL_IMAGE_WEAK;
 LI_EXPORT void RlAAModeApply(void) RL_IMAGE_WEAK;
 LI_EXPORT void RlShadingImagePixelAxes(void) RL_IMAGE_WEAK;
 LI_EXPORT LtStatus LiPixelSaturationValue(double *colour) RL_IMAGE_WEAK;

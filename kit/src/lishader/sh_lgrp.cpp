@@ -199,6 +199,8 @@ LtStatus CopyForThread(RlLightGroupContext *copy, LtLightGroup from, LtLightGrou
     *g = *from;
     g->lights = LiGenericReferenceCopy(from->lights, nullptr);
     g->dataChain = nullptr;
+    g->visibleSamples = nullptr;
+    g->evaluatedMask = 0;
     LtStatus status = from->lights && !g->lights ? kNoMemory : 0;
     for (int k = 0; k < 4; ++k) {
         g->chains[k] = nullptr;
@@ -328,6 +330,8 @@ LtLightGroup LiLightGroupCopy(LtLightGroup group)
     *g = *group;
     g->id = id;
     g->dataChain = nullptr;
+    g->visibleSamples = nullptr;
+    g->evaluatedMask = 0;
     g->lights = LiGenericReferenceCopy(group->lights, nullptr);
     if (group->lights && !g->lights) {
         LiFreeListDeallocate(RlLightGroupContextGet()->groupFreeList, g);
@@ -464,7 +468,8 @@ LtStatus LiLightGroupListSet(LtLightGroupReference *groupList)
         return false;
     });
     LtStatus status = 0;
-    auto *lights = reinterpret_cast<RlGenericReference *>(LiLightListGet ? LiLightListGet() : nullptr);
+    // The list in force, the default one included.
+    auto *lights = reinterpret_cast<RlGenericReference *>(RlLightListCurrent());
     Walk(lights, [&](void *s) {
         auto *shader = static_cast<LtShader>(s);
         LtGenericLight light = LiLightAliasGetLight(shader);

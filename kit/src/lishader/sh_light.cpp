@@ -6,6 +6,7 @@
 #include "limemman.h"
 
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 
 // The geometry module's unit scaling, when it is present.
@@ -310,8 +311,13 @@ LtGenericLight LiLightAliasCreate(LtGenericLight l)
 {
     if (!l)
         return nullptr;
-    if (l->shader)
+    if (l->shader) {
+        // Render threads make their aliases of the same lights at once, and
+        // a reset writes the shared shader's record.
+        static std::mutex resets;
+        std::lock_guard<std::mutex> guard(resets);
         LiShaderReset(l->shader);
+    }
     auto *alias = static_cast<LtGenericLight>(LiAllocate(sizeof(_LtGenericLight)));
     if (!alias)
         return nullptr;

@@ -62,6 +62,10 @@ struct _LtLightGroup
     LtNat32 nonDefault;
     LtNat32 spare;
     LtNat32 id;
+    // Light shading of the current point: the samples its lights gave, and
+    // the kinds (bits 0x1, 0x2, 0x4, ...) already evaluated.
+    struct _LtLightSample *visibleSamples;
+    LtNat32 evaluatedMask;
 };
 constexpr LtNat32 kRlGroupColourNotWhite = 0x1, kRlGroupIntensityNotOne = 0x2;
 
@@ -107,6 +111,9 @@ struct _LtLightContext
     double direction[3];
     LtNat32 noDirection;
     double reserved;
+    // The light's intensity and colour, as its shader left them.
+    double intensity;
+    double colour[3];
 };
 typedef _LtLightContext *LtLightContext;
 
@@ -167,6 +174,10 @@ struct _LtGenericLight
         LtFunc rayData;
     } state;
     LtFunc methods[kRlLightMethodCount];
+    // The light's own light context (none when the light keeps none), and
+    // the colour of a constant ambient light (type 1, second type 8).
+    _LtLightContext *lightContext;
+    double ambientColour[3];
 };
 constexpr LtNat32 kRlLightUsesRayData = 0x1, kRlLightUsesKindCallbacks = 0x4;
 constexpr LtNat32 kRlLightDestroyedMark = 0xDEADBEE;
@@ -188,8 +199,6 @@ LI_EXPORT double LiLightFallOff(LtNat32 type, void *data, double distance, doubl
 LI_EXPORT double LiLightInverseFallOff(LtNat32 type, void *data, double level) __attribute__((weak));
 LI_EXPORT LtStatus LiLightGenericRayDataCreate(LtGenericLight light) __attribute__((weak));
 LI_EXPORT LtStatus LiLightGenericRayDataDestroy(LtGenericLight light) __attribute__((weak));
-// The light list of the shading services: a ring of light shaders, or none.
-LI_EXPORT LtShaderReference *LiLightListGet(void) __attribute__((weak));
 // The light-kind callback triples the shading context holds, by kind name
 // ("point", "spot", "goniometric", "projector", "area"): none when the
 // services hold none.

@@ -37,6 +37,27 @@ enum RlStage
     kRlStageCount
 };
 
+// The vertex properties the built-in vertex shader reads, as places in
+// vertexOffsets: position, colour and normal (three doubles each),
+// texture coordinates, u and v, du and dv (two each), dPdu and dPdv (six),
+// and the five curvatures (one each).
+enum RlVertexProperty
+{
+    kRlVertexPosition,
+    kRlVertexColour,
+    kRlVertexNormal,
+    kRlVertexTextureCoordinates,
+    kRlVertexUV,
+    kRlVertexDuDv,
+    kRlVertexDPduDPdv,
+    kRlVertexGaussian,
+    kRlVertexMean,
+    kRlVertexAbsolute,
+    kRlVertexMinimum,
+    kRlVertexMaximum,
+    kRlVertexPropertyCount
+};
+
 // The shader globals record: the named globals (their places in the table
 // of RlShaderGlobalsTable), the stage table and per-point state, the link
 // to the last saved copy and storage for what the pointer-valued globals
@@ -103,7 +124,21 @@ struct RlShaderGlobals
     LtMaterial insideMaterial;
     double ambient[3];
     LtNat32 primitiveFlags;
+
+    // Light shading and the built-in vertex shader: the shadow request, the
+    // shading mode light shading sets for an image, the two values marked
+    // unset (-1.0) for a point lit without a normal, the hit distance, the
+    // view vector of the image, what "Pw" points at, and the byte offsets
+    // of the current primitive's vertex properties (-1 when absent).
+    LtInt32 shadowRequest;
+    LtInt32 shadingMode;
+    double unsetMarks[2];
+    double hitDistance;
+    double viewVector[3];
+    double storagePw[3];
+    LtInt32 vertexOffsets[kRlVertexPropertyCount];
 };
+
 
 // One entry of the globals table: the place in the record, the index, the
 // name (in the name area) and the texture-space mark.

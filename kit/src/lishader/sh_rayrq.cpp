@@ -298,7 +298,7 @@ LtStatus EvaluateSchlick(RlReflectanceClass *c, RlShaderGlobals *g, LtLightSampl
 LtStatus EvaluateShadow(RlReflectanceClass *c, RlShaderGlobals *g, LtLightSample, double *out)
 {
     auto *a = static_cast<ShadowArgs *>(c->data);
-    LtShaderReference *lights = LiLightListGet ? LiLightListGet() : nullptr;
+    LtShaderReference *lights = LiLightListGet();
     if (!lights) {
         for (int i = 0; i < 3; ++i)
             out[i] += 1;
@@ -310,17 +310,17 @@ LtStatus EvaluateShadow(RlReflectanceClass *c, RlShaderGlobals *g, LtLightSample
     EachReference(reinterpret_cast<RlGenericReference *>(lights), [&](void *member) {
         auto light = static_cast<LtShader>(member);
         LtGenericLight record = LiLightAliasGetLight(light);
-        if (!record || record->type == 1 || !(record->type & a->mask) || !LiLightIlluminatePoint)
+        if (!record || record->type == 1 || !(record->type & a->mask))
             return;
         LtLightSample samples = nullptr;
-        status |= LiLightIlluminatePoint(light, g, 0, &samples);
+        status |= LiLightIlluminatePoint(light, 0, g->prim, g->poly, g->P, g->N, 0.0, 1.0, 0.1, &samples);
         EachSample(samples, [&](LtLightSample s) {
             lit = true;
             for (int i = 0; i < 3; ++i)
                 u[i] += s->colour[i];
         });
         samples = nullptr;
-        status |= LiLightIlluminatePoint(light, g, 1, &samples);
+        status |= LiLightIlluminatePoint(light, 1, g->prim, g->poly, g->P, g->N, 0.0, 1.0, 0.1, &samples);
         EachSample(samples, [&](LtLightSample s) {
             shadowed = true;
             for (int i = 0; i < 3; ++i)
@@ -493,10 +493,10 @@ LtStatus RlLightGroupEvaluate(RlReflectanceClass *k, RlShaderGlobals *g, LtLight
                               double *out, LtNat32 *evaluated)
 {
     *evaluated = 0;
-    if (!group || !group->lights || !RlLightGroupIlluminate)
+    if (!group || !group->lights)
         return 0;
-    LtLightSample samples = nullptr;
-    LtStatus status = RlLightGroupIlluminate(g, group, mask, &samples);
+    LtStatus status = RlLightGroupIlluminate(g->context, group, mask);
+    LtLightSample samples = group->visibleSamples;
     if (samples && k->methods[0]) {
         status |= reinterpret_cast<RlReflectanceEvaluateFunc>(k->methods[0])(k, g, samples, out);
         *evaluated = 1;
@@ -510,8 +510,10 @@ LtStatus RlLightGroupEvaluateAlways(RlReflectanceClass *k, RlShaderGlobals *g, L
     *evaluated = 0;
     LtLightSample samples = nullptr;
     LtStatus status = 0;
-    if (group && RlLightGroupIlluminate)
-        status = RlLightGroupIlluminate(g, group, mask, &samples);
+    if (group) {
+        status = RlLightGroupIlluminate(g->context, group, mask);
+        samples = group->visibleSamples;
+    }
     if (k->methods[0])
         status |= reinterpret_cast<RlReflectanceEvaluateFunc>(k->methods[0])(k, g, samples, out);
     *evaluated = 1;
@@ -676,10 +678,8 @@ LtStatus LiTranslucentTerm(double *out)
         }
     };
     auto relight = [g] {
-        if (RlLightGroupsClearEvaluated)
-            RlLightGroupsClearEvaluated();
-        if (LiShadingInitialiseLights)
-            LiShadingInitialiseLights(g);
+        RlLightGroupsClearEvaluated(g->context);
+        LiShadingInitialiseLights();
     };
     flip();
     relight();

@@ -100,18 +100,8 @@ LI_EXPORT LtStatus RlRayTraceCallBacks(int set, LtNat32 code, LtFunc *value);
 LI_EXPORT LtStatus RlRefractionTrackingSet(LtNat32 code, const LtData *value);
 LI_EXPORT LtStatus RlRefractionTrackingGet(LtNat32 code, LtData *value);
 
-// Light shading services the terms use; the light shading module answers
-// them and each is used only when present.
+// The Fresnel services the terms use; each is used only when present.
 #define RL_RAYRQ_WEAK __attribute__((weak))
-// The group's light samples for the bits of the mask it has not done yet,
-// as a ring linked through each sample's visible link.
-LI_EXPORT LtStatus RlLightGroupIlluminate(RlShaderGlobals *globals, LtLightGroup group, LtNat32 mask,
-                                          LtLightSample *samples) RL_RAYRQ_WEAK;
-LI_EXPORT LtStatus RlLightGroupsClearEvaluated(void) RL_RAYRQ_WEAK;
-LI_EXPORT LtStatus LiShadingInitialiseLights(RlShaderGlobals *globals) RL_RAYRQ_WEAK;
-// One light's samples at the point of the globals, with or without shadows.
-LI_EXPORT LtStatus LiLightIlluminatePoint(LtShader light, RlShaderGlobals *globals, LtNat32 shadows,
-                                          LtLightSample *samples) RL_RAYRQ_WEAK;
 // The dielectric reflectance (failure: a nonzero status), the conductor
 // colour and the coefficient of the Schlick term.
 LI_EXPORT LtStatus RlFresnelSolidReflect(double index, const double *L, const double *H,

@@ -892,7 +892,13 @@ RlFreeList *LiFreeListChildCreate(RlFreeList *parent)
     // A child of a child shares the top-level list's pool and lock.
     while (parent->parent)
         parent = parent->parent;
-    auto *child = new (std::nothrow) RlFreeList(*parent);
+    RlFreeList *child = nullptr;
+    {
+        // Other threads may be allocating from the parent while its
+        // settings are copied: its chains change under its lock.
+        ListLock lock(parent);
+        child = new (std::nothrow) RlFreeList(*parent);
+    }
     if (!child)
         return nullptr;
     child->freeChain = child->blockChain = nullptr;

@@ -89,22 +89,6 @@ void AddToCount(LtPrimitive p, LtNat32 id)
     std::memcpy(p->record + at, &n, 4);
 }
 
-LtReference *Append(LtReference *ring, LtReference *node)
-{
-    if (!node)
-        return ring;
-    if (!ring) {
-        node->next = node;
-        return node;
-    }
-    LtReference *last = ring;
-    while (last->next != ring)
-        last = last->next;
-    last->next = node;
-    node->next = ring;
-    return ring;
-}
-
 // A vertex reference ring is known by its last node, its first corner the
 // node after it, as the geometry module keeps its rings.
 LtReference *VertexAppend(LtReference *ring, LtReference *node)
@@ -355,14 +339,18 @@ LtReference *LiVertexReferenceAppend(LtReference *ring, LtReference *node)
     return VertexAppend(ring, node);
 }
 
+// Primitive reference rings are known by their last node, as the
+// geometry module keeps them: its members run from the node after it.
 LtReference *LiPrimitiveReferenceCreate(LtPrimitive primitive)
 {
-    return new LtReference{nullptr, primitive};
+    auto *node = new LtReference{nullptr, primitive};
+    node->next = node;
+    return node;
 }
 
 LtReference *LiPrimitiveReferenceAppend(LtReference *ring, LtReference *node)
 {
-    return Append(ring, node);
+    return VertexAppend(ring, node);
 }
 
 LtStatus LiPrimitiveReferenceDestroy(LtReference *ring, LtNat32 flags)
@@ -638,15 +626,15 @@ LtPrimitive LiPrimitiveCreateInstance(LtReference *ring)
 LtReference *LiPrimitiveReferenceCopy(LtReference *ring, LtNat32 copyPrimitives)
 {
     LtReference *copy = nullptr;
-    LtReference *n = ring;
+    if (!ring)
+        return nullptr;
+    LtReference *n = ring->next;
     do {
-        if (!n)
-            break;
         auto *p = static_cast<LtPrimitive>(n->object);
-        copy =
-            Append(copy, new LtReference{nullptr, copyPrimitives && p ? LiPrimitiveCopy(p, p->contents) : p});
+        copy = VertexAppend(
+            copy, new LtReference{nullptr, copyPrimitives && p ? LiPrimitiveCopy(p, p->contents) : p});
         n = n->next;
-    } while (n != ring);
+    } while (n != ring->next);
     return copy;
 }
 
@@ -1105,9 +1093,8 @@ LtStatus RingWrite(void *place, RlObjectStream *s)
 {
     auto *ring = *static_cast<LtReference **>(place);
     std::vector<LtPrimitive> members;
-    for (LtReference *n = ring; n;) {
+    for (LtReference *n = ring ? ring->next : nullptr; n; n = n->next) {
         members.push_back(static_cast<LtPrimitive>(n->object));
-        n = n->next;
         if (n == ring)
             break;
     }
@@ -1142,7 +1129,7 @@ LtStatus RingRead(void *place, RlObjectStream *s)
         }
         if (p)
             seen.insert(p);
-        ring = Append(ring, new LtReference{nullptr, p});
+        ring = VertexAppend(ring, new LtReference{nullptr, p});
     }
     *static_cast<LtReference **>(place) = ring;
     return 0;

@@ -172,8 +172,9 @@ protected:
     // Flags and bounds of each model primitive, in ring order.
     static std::string Describe(LtReference *ring)
     {
+        // The primitives run from the node after the ring's handle.
         std::string out;
-        for (LtReference *n = ring; n;) {
+        for (LtReference *n = ring ? ring->next : nullptr; n;) {
             auto p = static_cast<LtPrimitive>(n->object);
             LtData d{};
             double b[6] = {};
@@ -182,9 +183,9 @@ protected:
             char line[128];
             std::snprintf(line, sizeof line, "flags %x z %g..%g\n", LiPrimitiveGetFlags(p), b[4], b[5]);
             out += line;
-            n = n->next;
             if (n == ring)
                 break;
+            n = n->next;
         }
         return out;
     }
@@ -497,10 +498,11 @@ TEST_F(SessionArchive, TheOlderLayoutAttachesMaterialsByPathAndMakesMissingOnes)
     EXPECT_EQ(LiSessionGet(), back);
     LtReference *model = Model(back);
     ASSERT_NE(model, nullptr);
+    // The ring is known by its last node: the primitives run from the node
+    // after it, in the order written.
     std::vector<LtPrimitive> read;
-    for (LtReference *n = model; n;) {
+    for (LtReference *n = model->next; n; n = n->next) {
         read.push_back(static_cast<LtPrimitive>(n->object));
-        n = n->next;
         if (n == model)
             break;
     }

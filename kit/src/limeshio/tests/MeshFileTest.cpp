@@ -1,6 +1,6 @@
 // Mesh files: polygon meshes saved in both forms are read by a Python
 // script written from the file layout alone, load back equal (also from a
-// byte-swapped copy), keep their flags and radiosity save state, and
+// byte-swapped copy), keep their shading flags and radiosity save state, and
 // damaged or truncated files end the load without reading outside memory.
 #include "../../lisystem/tests/KitTestFixture.h"
 #include "FakeGeometry.h"
@@ -91,10 +91,10 @@ std::vector<LtPrimitive> Load(const std::string &path)
     LtReference *list = LiMeshLoad();
     std::fclose(f);
     UseFile(nullptr);
+    // The meshes run from the node after the list's handle, in file order.
     std::vector<LtPrimitive> out;
-    for (LtReference *node = list; node;) {
+    for (LtReference *node = list ? list->next : nullptr; node; node = node->next) {
         out.push_back(static_cast<LtPrimitive>(node->object));
-        node = node->next;
         if (node == list)
             break;
     }
@@ -211,7 +211,8 @@ TEST_F(MeshFile, TenThousandTrianglesInBothFormsMatchTheLayout)
         std::vector<LtPrimitive> back = Load(path);
         ASSERT_EQ(back.size(), 1u);
         EXPECT_EQ(ShapeOf(back[0]), ShapeOf(grid));
-        EXPECT_EQ(back[0]->flags, 0x5003u);
+        // The shading bits come back; the file's "kept" bit does not.
+        EXPECT_EQ(back[0]->flags, 0x4003u);
         // The bounds and the polygons' planes are marked for recomputing.
         EXPECT_EQ(back[0]->resets, (std::vector<LtNat32>{kMeshBounds, kMeshPolygonReset}));
         Destroy(back);
@@ -223,7 +224,7 @@ TEST_F(MeshFile, TenThousandTrianglesInBothFormsMatchTheLayout)
     std::vector<LtPrimitive> back = Load(swapped);
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(ShapeOf(back[0]), ShapeOf(grid));
-    EXPECT_EQ(back[0]->flags, 0x5003u);
+    EXPECT_EQ(back[0]->flags, 0x4003u);
     Destroy(back);
     LiPrimitiveReferenceDestroy(list, 1);
 }
@@ -355,6 +356,35 @@ TEST_F(MeshFile, LoadedRingsAreLinkedByKeysThatGoWithThePrimitive)
         EXPECT_EQ(RlGeomKeyFind(key, kRlKeyVertex), nullptr) << std::hex << key;
         EXPECT_EQ(RlGeomKeyFind(key, kRlKeyPolygon), nullptr) << std::hex << key;
         EXPECT_EQ(RlGeomKeyFind(key, kRlKeyReferenceRing), nullptr) << std::hex << key;
+    }
+}
+
+TEST_F(MeshFile, AFileGivesItsMeshOnlyTheShadingBitsOfItsFlags)
+{
+    // A file's flags word may claim what the model did with the primitive
+    // that was saved: kept from destroying (0x1000), made by expansion and
+    // so destroyed by contraction (0x400), a transform, edges, rings it
+    // owns. The new mesh is the caller's: it takes two-sided, shadow,
+    // backdrop and the two ray and tone bits only.
+    const struct
+    {
+        LtNat32 saved, loaded;
+    } cases[] = {
+        {0x5003, 0x4003},         {0x403, 0x3},    {0x10043, 0x10043},
+        {0xC0000303, 0xC0000003}, {0x802103, 0x3}, {0xFFFFFFF3, 0xC001C043},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.saved));
+        LtPrimitive mesh = FakeMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+        LtReference *list = ListOf({mesh});
+        ASSERT_EQ(LiPrimitiveSetFlags(mesh, c.saved), 0u);
+        ASSERT_EQ(Save(dir + "/flags.rlma", list, kIds, 2), 0u);
+        ASSERT_EQ(LiPrimitiveSetFlags(mesh, 3), 0u);
+        std::vector<LtPrimitive> back = Load(dir + "/flags.rlma");
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_EQ(LiPrimitiveGetFlags(back[0]), c.loaded);
+        Destroy(back);
+        LiPrimitiveReferenceDestroy(list, 1);
     }
 }
 

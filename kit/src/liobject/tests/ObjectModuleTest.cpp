@@ -762,6 +762,45 @@ TEST_F(ObjectModule, TimeDateSkyTypeAndViewRoundTrip)
     LiTimeDateDestroy(time);
 }
 
+// Every holder of a view frees the view it holds (a session its current and
+// default views), so a view the stream names twice comes back as two views.
+TEST_F(ObjectModule, AViewNamedTwiceIsReadAsTwoViewsEachFreedOnce)
+{
+    const int before = FakeViewsLive();
+    LtView view = LiViewCreate();
+    view->from[0] = 7, view->width = 640;
+    Written w([&](RlObjectStream *s) {
+        EXPECT_EQ(LiDataObjectWrite(32 | kObjectPointer, &view, s), 0u);
+        EXPECT_EQ(LiDataObjectWrite(32 | kObjectPointer, &view, s), 0u);
+    });
+    LtView first = nullptr, second = nullptr;
+    ASSERT_EQ(LiDataObjectRead(32 | kObjectPointer, &first, w.reader), 0u);
+    ASSERT_EQ(LiDataObjectRead(32 | kObjectPointer, &second, w.reader), 0u);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(second->from[0], 7);
+    EXPECT_EQ(second->width, 640u);
+    LiViewDestroy(first);
+    LiViewDestroy(second);
+    LiViewDestroy(view);
+    EXPECT_EQ(FakeViewsLive(), before);
+}
+
+// While a stream skips, a view it makes goes once, however often it is named.
+TEST_F(ObjectModule, AViewNamedTwiceInASkippedRestGoesOnce)
+{
+    const int before = FakeViewsLive();
+    LtView view = LiViewCreate();
+    Written w([&](RlObjectStream *s) {
+        EXPECT_EQ(LiDataObjectWrite(32 | kObjectPointer, &view, s), 0u);
+        EXPECT_EQ(LiDataObjectWrite(32 | kObjectPointer, &view, s), 0u);
+    });
+    EXPECT_FALSE(RlObjectStreamSkipToEnd(w.reader) & 2);
+    LiViewDestroy(view);
+    EXPECT_EQ(FakeViewsLive(), before);
+}
+
 TEST_F(ObjectModule, ViewsAreStoredInTheFormOfTheTypeVersionAndReadByTheStoredOne)
 {
     LtView view = LiViewCreate();
@@ -1905,8 +1944,9 @@ TEST_F(GeometryCodec, PrimitiveListsRoundTripThroughTheMeshCodec)
         LtReference *back = nullptr;
         ASSERT_EQ(LiDataObjectRead(code | kObjectPointer, &back, w.reader), 0u);
         ASSERT_NE(back, nullptr);
-        auto *first = static_cast<LtPrimitive>(back->object);
-        auto *second = static_cast<LtPrimitive>(back->next->object);
+        // The ring is known by its last node.
+        auto *first = static_cast<LtPrimitive>(back->next->object);
+        auto *second = static_cast<LtPrimitive>(back->object);
         ASSERT_EQ(back->next->next, back);
         EXPECT_EQ(Positions(first), Positions(a));
         EXPECT_EQ(Positions(second), Positions(b));

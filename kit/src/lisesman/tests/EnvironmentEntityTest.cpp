@@ -172,10 +172,12 @@ protected:
     // The display ring's copy, its primitives in ring order.
     static std::vector<LtPrimitive> Faces(LtReference *ring)
     {
+        // A ring is known by its last node: the faces run from the node
+        // after it.
         std::vector<LtPrimitive> out;
-        for (LtReference *n = ring; n;) {
+        for (LtReference *n = ring ? ring->next : nullptr; n;) {
             out.push_back(static_cast<LtPrimitive>(n->object));
-            n = n->next == ring ? nullptr : n->next;
+            n = n == ring ? nullptr : n->next;
         }
         return out;
     }

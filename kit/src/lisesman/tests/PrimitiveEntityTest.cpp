@@ -141,9 +141,9 @@ protected:
         std::vector<LtPrimitive> out;
         LtReference *ring =
             expanded ? FakeInstanceMembers(static_cast<LtPrimitive>(expanded->object)) : nullptr;
-        for (LtReference *n = ring; n;) {
+        // The members run from the node after the ring's handle.
+        for (LtReference *n = ring ? ring->next : nullptr; n; n = n->next) {
             out.push_back(static_cast<LtPrimitive>(n->object));
-            n = n->next;
             if (n == ring)
                 break;
         }

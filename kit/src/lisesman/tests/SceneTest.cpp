@@ -78,9 +78,10 @@ protected:
     {
         std::vector<LtPrimitive> out;
         auto *ring = static_cast<LtReference *>(value.value.ptr);
-        for (LtReference *n = ring; n;) {
+        // The members run from the node after the ring's handle.
+        for (LtReference *n = ring ? ring->next : nullptr; n;) {
             out.push_back(static_cast<LtPrimitive>(n->object));
-            n = n->next == ring ? nullptr : n->next;
+            n = n == ring ? nullptr : n->next;
         }
         LiPrimitiveReferenceDestroy(ring, 0);
         return out;

@@ -273,10 +273,11 @@ protected:
     static std::vector<LtPrimitive> Members(const void *ring)
     {
         std::vector<LtPrimitive> out;
-        for (auto *n = static_cast<const LtReference *>(ring); n;) {
+        // The members run from the node after the ring's handle.
+        auto *handle = static_cast<const LtReference *>(ring);
+        for (const LtReference *n = handle ? handle->next : nullptr; n; n = n->next) {
             out.push_back(static_cast<LtPrimitive>(n->object));
-            n = n->next;
-            if (n == ring)
+            if (n == handle)
                 break;
         }
         return out;

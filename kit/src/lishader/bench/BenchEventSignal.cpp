@@ -76,7 +76,7 @@ int main(int argc, char **argv)
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
-    LiInstallModule(FakeShadingEntry);
+    FakeShadingInstall();
     LiSystemStart();
     std::vector<RlEventHandler *> handlers;
     for (RlEventCallBack callback : kCallbacks) {

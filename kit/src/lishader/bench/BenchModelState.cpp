@@ -77,7 +77,7 @@ int main(int argc, char **argv)
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
-    LiInstallModule(FakeShadingEntry);
+    FakeShadingInstall();
     LiSystemStart();
     for (LtNat32 id = 1; id <= kPrimitives; ++id)
         FakeModelState().live[kRlClassGeometry][id] = id % 97;

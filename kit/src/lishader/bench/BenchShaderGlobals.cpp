@@ -68,7 +68,7 @@ int main(int argc, char **argv)
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
-    LiInstallModule(FakeShadingEntry);
+    FakeShadingInstall();
     LiSystemStart();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

@@ -53,7 +53,7 @@ bool Start()
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
-    LiInstallModule(FakeShadingEntry);
+    FakeShadingInstall();
     LiInstallModule(RendererEntry);
     if (LiSystemStart() != 0)
         return false;

@@ -36,7 +36,7 @@ bool Start()
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
-    LiInstallModule(FakeShadingEntry);
+    FakeShadingInstall();
     if (LiSystemStart() != 0)
         return false;
     LiCallBackSet(0x10000, reinterpret_cast<LtFunc>(Quiet));
@@ -82,14 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const char *const names[kLights] = {"spot", "sun", "point"};
     LtShader shaders[kLights] = {};
     LtGenericLight records[kLights] = {};
+    RlGenericReference *lights = nullptr;
     for (int i = 0; i < kLights; ++i) {
         shaders[i] = LiShaderCreate(0x50008, names[i]);
         records[i] = LiLightGenericLightCreate(in.Byte() % 6, in.Byte() % 2 ? 8 : 16);
         if (shaders[i] && records[i])
             RlGenericLightBind(shaders[i], records[i]);
-        FakeShadingLightList() =
-            LiGenericReferenceAppend(FakeShadingLightList(), LiGenericReferenceCreate(shaders[i]));
+        lights = LiGenericReferenceAppend(lights, LiGenericReferenceCreate(shaders[i]));
     }
+    LiLightListSet(reinterpret_cast<LtShaderReference *>(lights));
     LtLightGroup groups[kGroups] = {};
     LtLightGroupReference *list = nullptr;
     for (LtLightGroup &g : groups) {
@@ -196,7 +197,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     LiLightGroupReferenceDestroy(list, 1);
-    FakeShadingLightList() = LiGenericReferenceDestroy(FakeShadingLightList(), nullptr);
+    LiLightListSet(nullptr);
+    LiGenericReferenceDestroy(lights, nullptr);
     LiLightGroupListSet(nullptr);
     for (int i = 0; i < kLights; ++i) {
         LiLightGenericLightDestroy(records[i]);

@@ -145,7 +145,7 @@ void Build()
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
-    LiInstallModule(FakeShadingEntry);
+    FakeShadingInstall();
     LiSystemStart();
     LiCallBackSet(0x10000, nullptr);
     FakeShaderPlain();

@@ -185,7 +185,7 @@ TEST_F(ImageShadingTest, SaturationControlsStoreAndAnswerTheirValues)
     EXPECT_EQ(value.type, static_cast<LtNat32>(LtTypeColour));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(value.value.v[i], 1.0);
-    ASSERT_EQ(SetShading(0x50019, RlDataNat32(0, LtTypeInt32)), 0u);
+    ASSERT_EQ(SetShading(0x50019, RlDataNat32(0, LtTypeBoolean)), 0u);
     ASSERT_EQ(SetShading(0x5001A, Colour(2, 3, 4)), 0u);
     ASSERT_EQ(LiControlGet(0x50019, &value), 0u);
     EXPECT_EQ(value.value.i32, 0);
@@ -224,7 +224,7 @@ TEST_F(ImageShadingTest, SaturationComesFromTheFirstSourceThatApplies)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(SetShading(0x50019, RlDataNat32(c.automatic, LtTypeInt32)), 0u);
+        ASSERT_EQ(SetShading(0x50019, RlDataNat32(c.automatic, LtTypeBoolean)), 0u);
         ASSERT_EQ(SetShading(0x5001A, Colour(2, 2, 2)), 0u);
         ASSERT_EQ(SetShading(0x50008, RlDataNat32(c.clamp, LtTypeBoolean)), 0u);
         ASSERT_EQ(SetShading(0x5000E, RlDataReal(4)), 0u);

@@ -3,6 +3,7 @@
 // steps and their undoing after a failure, the thread events, the pass
 // flags of the current execute and the ray-trace services.
 #include "ImageShadingFixture.h"
+#include "ScenePrimitivesFixture.h"
 #include "si_aautl.h"
 #include "ss_entry.h"
 
@@ -72,6 +73,28 @@ LtStatus RayControlGet(LtNat32 code, LtData *value)
     return 0;
 }
 
+// Light shading as the set-up log shows it: its image hook, and the
+// pre-render and post-render entries of a constant ambient light.
+LtFunc g_lightBeginHook = nullptr;
+
+LtStatus LightBegin(void)
+{
+    LtStatus status = FakeShadingServicesCall("light begin");
+    if (g_lightBeginHook)
+        status |= reinterpret_cast<LtStatus (*)(void)>(g_lightBeginHook)();
+    return status;
+}
+
+LtStatus LightThreadBegin(void *)
+{
+    return FakeShadingServicesCall("light thread begin");
+}
+
+LtStatus LightThreadEnd(void *)
+{
+    return FakeShadingServicesCall("light thread end");
+}
+
 template <LtNat32 Number>
 LtStatus PassEntry(LtNat32 query, LtData *answer)
 {
@@ -110,11 +133,24 @@ LtStatus EntryThree(LtShaderPrototype, RlShaderGlobals *, void *)
     return 0;
 }
 
+// The prerender and postrender entries of the scene's colour shader take
+// their place in the logged order of the set-up steps.
+LtStatus LoggedPrerender(void *)
+{
+    return FakeShadingServicesCall("prerender");
+}
+
+LtStatus LoggedPostrender(void *)
+{
+    return FakeShadingServicesCall("postrender");
+}
+
 class ImageSetupTest : public ImageShadingTest
 {
 protected:
     void InstallMore() override
     {
+        ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
         ImageShadingTest::InstallMore();
         ASSERT_EQ(LiInstallModule(PassEntry<0x20>), 0u);
         ASSERT_EQ(LiInstallModule(PassEntry<0x72>), 0u);
@@ -130,17 +166,65 @@ protected:
         for (LtNat32 e : {1u, 2u})
             LiEventHandlerCallBackSet(events, e, LogEvent);
         ASSERT_EQ(LiEventHandlerRegister(events), 0u);
+        // The scene: one primitive whose material's colour shader logs its
+        // prerender and postrender runs; the image shader table reaches it.
+        ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlColourClass,
+                                       .name = "pass logger",
+                                       .entries = {{11, reinterpret_cast<LtFunc>(LoggedPrerender)},
+                                                   {13, reinterpret_cast<LtFunc>(LoggedPostrender)},
+                                                   {4, reinterpret_cast<LtFunc>(ResetNothing)}}}),
+                  0u);
+        sceneMaterial = LiMaterialCreate();
+        ASSERT_NE(sceneMaterial, nullptr);
+        ASSERT_EQ(LiMaterialSetShader(sceneMaterial, Made(kRlColourClass, "pass logger")), 0u);
+        scene.Scene({scene.Primitive(LI_PRIM_TYPE_POLYGON, sceneMaterial)});
+        FakeScenePrimitiveListReads() = 0;
         ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlForegroundClass,
                                        .name = "two-entry foreground",
                                        .entries = {{2, reinterpret_cast<LtFunc>(ImageForeground)},
                                                    {3, reinterpret_cast<LtFunc>(EntryThree)},
                                                    {4, reinterpret_cast<LtFunc>(ResetNothing)}}}),
                   0u);
+        // Light shading over a logged constant ambient light and a sun that
+        // may cast ray-traced shadows.
+        ASSERT_EQ(FakeShaderConstruct({.shaderClass = 0x50008,
+                                       .name = "logged ambient",
+                                       .entries = {{4, reinterpret_cast<LtFunc>(ResetNothing)},
+                                                   {11, reinterpret_cast<LtFunc>(LightThreadBegin)},
+                                                   {13, reinterpret_cast<LtFunc>(LightThreadEnd)}}}),
+                  0u);
+        ASSERT_EQ(FakeShaderConstruct({.shaderClass = 0x50008,
+                                       .name = "sun",
+                                       .entries = {{4, reinterpret_cast<LtFunc>(ResetNothing)}}}),
+                  0u);
+        const struct
+        {
+            const char *name;
+            LtNat32 type, secondType;
+        } lights[] = {{"logged ambient", 1, 8}, {"sun", 2, 0}};
+        for (const auto &l : lights) {
+            LtShader s = Made(0x50008, l.name);
+            ASSERT_NE(s, nullptr);
+            records.push_back(LiLightGenericLightCreate(l.type, l.secondType));
+            ASSERT_EQ(RlGenericLightBind(s, records.back()), 0u);
+            lightList = LiGenericReferenceAppend(lightList, LiGenericReferenceCreate(s));
+        }
+        records.back()->shadowType = 2;
+        ASSERT_EQ(LiLightListSet(reinterpret_cast<LtShaderReference *>(lightList)), 0u);
+        g_lightBeginHook = context->lightShadingBeginHook;
+        context->lightShadingBeginHook = reinterpret_cast<LtFunc>(LightBegin);
     }
     void TearDown() override
     {
         LiShadingTerminateImage(0);
         Pass() = nullptr;
+        scene.Clear();
+        if (sceneMaterial)
+            LiMaterialDestroy(sceneMaterial);
+        LiLightListSet(nullptr);
+        LiGenericReferenceDestroy(lightList, nullptr);
+        for (LtGenericLight l : records)
+            LiLightGenericLightDestroy(l);
         ImageShadingTest::TearDown();
     }
     // Runs the work as pass `code` of its module.
@@ -158,7 +242,17 @@ protected:
     // The anti-aliasing state's handler: registered after the test's own
     // handler, it is the first of the table while registered.
     RlEventHandler *AAHandler() const { return static_cast<RlAAState *>(context->aaState)->eventHandler; }
+    // Whether the image shader table holds the scene's material.
+    bool TableHoldsTheScene() const
+    {
+        const RlImageShaderTable &t = context->imageShaderTable;
+        return t.materialCount == 1 && t.materials && t.materials[0] == sceneMaterial;
+    }
     RlEventHandler *events = nullptr;
+    LtMaterial sceneMaterial = nullptr;
+    ScenePrimitives scene;
+    RlGenericReference *lightList = nullptr;
+    std::vector<LtGenericLight> records;
 };
 
 } // namespace
@@ -240,9 +334,32 @@ TEST_F(ImageSetupTest, TextureSharpnessGivesItsInverseFromOneThousandth)
 
 TEST_F(ImageSetupTest, StepsRunInOrderAndASecondInitialiseOnlyRepeatsTheFirstSteps)
 {
+    // A view of 4 by 2 pixels whose x axis is 8 long: the set-up works out
+    // the pixel steps.
+    LtNat32 width = 4, height = 2;
+    LtInt32 window[4] = {0, 3, 0, 1};
+    double axisX[3] = {8, 0, 0}, axisY[3] = {0, -4, 0}, corner[3] = {-4, 2, -1}, origin[3] = {0, 0, 0};
+    context->imageWidth = &width;
+    context->imageHeight = &height;
+    for (int i = 0; i < 4; ++i)
+        context->imageWindow[i] = &window[i];
+    context->imageAxisX = axisX;
+    context->imageAxisY = axisY;
+    context->imageCorner = corner;
+    context->viewOrigin = origin;
+    context->viewEyePoint = origin;
     ASSERT_EQ(LiShadingInitialiseImage(3), 0u);
-    EXPECT_EQ(FakeShadingServicesLog(), "aa mode table build light begin pixel axes plug-in begin "
+    EXPECT_EQ(FakeShadingServicesLog(), "aa mode light begin plug-in begin "
                                         "light thread begin classes begin prerender");
+    EXPECT_TRUE(TableHoldsTheScene());
+    EXPECT_EQ(FakeScenePrimitiveListReads(), 1);
+    EXPECT_EQ(context->pixelStepX[0], 2.0);
+    EXPECT_EQ(context->pixelStepY[1], -2.0);
+    context->imageWidth = context->imageHeight = nullptr;
+    for (int i = 0; i < 4; ++i)
+        context->imageWindow[i] = nullptr;
+    context->imageAxisX = context->imageAxisY = context->imageCorner = nullptr;
+    context->viewOrigin = context->viewEyePoint = nullptr;
     EXPECT_EQ(Log(), "event 1");
     EXPECT_EQ(context->imageInitialised, 1);
     EXPECT_EQ(context->threadInitialised, 1);
@@ -262,16 +379,19 @@ TEST_F(ImageSetupTest, StepsRunInOrderAndASecondInitialiseOnlyRepeatsTheFirstSte
     context->textureSharpness = 0.5;
     ASSERT_EQ(LiShadingInitialiseImage(2), 0u);
     EXPECT_EQ(FakeShadingServicesLog(), "aa mode");
-    EXPECT_EQ(FakeShadingServices().tablesBuilt, 1);
+    EXPECT_EQ(FakeScenePrimitiveListReads(), 1);
+    EXPECT_TRUE(TableHoldsTheScene());
     EXPECT_EQ(context->textureSharpnessInverse, 2.0);
     EXPECT_EQ(context->entryLevel, 2);
     EXPECT_EQ(Log(), "");
 
     FakeShadingServices().log.clear();
     ASSERT_EQ(LiShadingTerminateImage(0), 0u);
-    EXPECT_EQ(FakeShadingServicesLog(),
-              "postrender classes end light thread end plug-in end light end table clear");
+    EXPECT_EQ(FakeShadingServicesLog(), "postrender classes end light thread end plug-in end");
     EXPECT_EQ(RlEventFirstHandler(), events);
+    EXPECT_EQ(context->imageShaderTable.materials, nullptr);
+    EXPECT_EQ(context->imageShaderTable.shaders, nullptr);
+    EXPECT_EQ(context->imageShaderTable.shaderCount, 0u);
     EXPECT_EQ(Log(), "event 2");
     EXPECT_EQ(g_rayEnds, 2);
     EXPECT_EQ(context->imageInitialised, 0);
@@ -287,8 +407,8 @@ TEST_F(ImageSetupTest, StepsRunInOrderAndASecondInitialiseOnlyRepeatsTheFirstSte
 
 TEST_F(ImageSetupTest, AFailingStepRollsEverythingBack)
 {
-    const char *const steps[] = {"table build",        "light begin",   "plug-in begin",
-                                 "light thread begin", "classes begin", "prerender"};
+    const char *const steps[] = {"light begin", "plug-in begin", "light thread begin", "classes begin",
+                                 "prerender"};
     for (const char *step : steps) {
         SCOPED_TRACE(step);
         FakeShadingServicesReset();
@@ -300,13 +420,15 @@ TEST_F(ImageSetupTest, AFailingStepRollsEverythingBack)
         EXPECT_EQ(context->interactivePass, 0);
         EXPECT_EQ(RlEventFirstHandler(), events);
         std::string log = FakeShadingServicesLog();
-        EXPECT_NE(log.find("light thread end plug-in end light end table clear"), std::string::npos) << log;
+        EXPECT_EQ(context->imageShaderTable.materials, nullptr);
+        EXPECT_EQ(context->imageShaderTable.shaderCount, 0u);
+        EXPECT_NE(log.find("light thread end plug-in end"), std::string::npos) << log;
         EXPECT_EQ(Log(), "event 1, event 2");
         // Nothing is left half done: the next image sets up in full.
         FakeShadingServices().fail.clear();
         FakeShadingServices().log.clear();
         ASSERT_EQ(LiShadingInitialiseImage(3), 0u);
-        EXPECT_NE(FakeShadingServicesLog().find("table build"), std::string::npos);
+        EXPECT_TRUE(TableHoldsTheScene());
         ASSERT_EQ(LiShadingTerminateImage(0), 0u);
     }
 }
@@ -329,8 +451,11 @@ TEST_F(ImageSetupTest, TheCurrentPassSetsThePassFlagsAndTheRayTraceThreadCallbac
     for (const Case &k : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << k.pass << " " << k.lightFlags << " " << k.tableNeeds);
         FakeShadingServicesReset();
-        FakeShadingServices().lightThreadFlags = k.lightFlags;
-        FakeShadingServices().tableNeedsRayTracing = k.tableNeeds;
+        // The sun asks for the ray-traced shadow service when it casts
+        // shadows.
+        records.back()->castsShadows = k.lightFlags & 0x10000 ? 1 : 0;
+        context->rayShadowsAllowed = 1;
+        sceneMaterial->needsRayTracing = k.tableNeeds;
         g_rayBegins = 0;
         EXPECT_EQ(During(k.pass, [] { return LiShadingInitialiseImage(2); }), 0u);
         std::string log = FakeShadingServicesLog();

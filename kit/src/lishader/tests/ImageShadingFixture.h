@@ -1,4 +1,4 @@
-// The shading fixture with the stand-ins of light shading, the image
+// The shading fixture with the stand-ins of the image
 // shader table, anti-aliasing and the view cleared around each test, and
 // test shaders for the image-wide stages: tone shaders that log their
 // forward and inverse runs, a background that writes "Cb", and a
@@ -98,6 +98,8 @@ protected:
         FakeShadingServicesReset();
         Image() = ImageScript{};
         ShadingTest::SetUp();
+        // The kit's start read the view; the log holds what the test does.
+        FakeShadingServices().log.clear();
         const LtFunc reset = reinterpret_cast<LtFunc>(ResetNothing);
         auto stage = [reset](LtFunc f) { return std::vector<FakeShaderEntry>{{2, f}, {3, f}, {4, reset}}; };
         ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlBackgroundClass,

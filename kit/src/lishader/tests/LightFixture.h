@@ -1,7 +1,7 @@
 // The shading kit with light shaders: the "spot", "sun" and "point" light
-// constructors, lights bound to generic light records on the light list,
-// and light groups of them on a group list, all given back by
-// ReleaseLights. Also the members of a reference ring in order.
+// constructors, lights bound to generic light records on the light list
+// (the test's list, set as the one in force), and light groups of them on
+// a group list, all given back by ReleaseLights. Also the members of a reference ring in order.
 #pragma once
 
 #include "ShadingFixture.h"
@@ -34,7 +34,8 @@ protected:
     }
     void ReleaseLights()
     {
-        FakeShadingLightList() = LiGenericReferenceDestroy(FakeShadingLightList(), nullptr);
+        LiLightListSet(nullptr);
+        lightList = LiGenericReferenceDestroy(lightList, nullptr);
         LiLightGroupReferenceDestroy(groupList, 1);
         groupList = nullptr;
         for (LtGenericLight l : records)
@@ -49,8 +50,11 @@ protected:
         LtGenericLight l = LiLightGenericLightCreate(type, secondType);
         records.push_back(l);
         EXPECT_EQ(RlGenericLightBind(s, l), 0u);
-        FakeShadingLightList() =
-            LiGenericReferenceAppend(FakeShadingLightList(), LiGenericReferenceCreate(s));
+        lightList = LiGenericReferenceAppend(lightList, LiGenericReferenceCreate(s));
+        // The list is taken even when sorting the lights into the groups
+        // finds one of a kind no group files.
+        LiLightListSet(LightList());
+        EXPECT_EQ(RlLightListCurrent(), LightList());
         return s;
     }
     // A group holding these lights, appended to the group list.
@@ -66,6 +70,9 @@ protected:
         return g;
     }
 
+    LtShaderReference *LightList() { return reinterpret_cast<LtShaderReference *>(lightList); }
+
+    RlGenericReference *lightList = nullptr;
     LtLightGroupReference *groupList = nullptr;
     std::vector<LtGenericLight> records;
 };

@@ -79,8 +79,8 @@ TEST_F(PipelineTest, AlphaFromTransparencyDecidesWhatShows)
         {0, {"transparency", "foreground"}, 0, 0},
         {-1, {"transparency", "foreground"}, 0, 0},
         // Partly: the foreground's colour scaled by alpha.
-        {0.5, {"transparency", "colour", "reflectance", "foreground"}, 0.5, 0},
-        {1, {"transparency", "colour", "reflectance", "foreground"}, 1, 0},
+        {0.5, {"transparency", "colour", "pre-shade", "reflectance", "post-shade", "foreground"}, 0.5, 0},
+        {1, {"transparency", "colour", "pre-shade", "reflectance", "post-shade", "foreground"}, 1, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.alpha);
@@ -175,6 +175,7 @@ TEST_F(PipelineTest, ThePipelineControlRefusesOtherClasses)
     EXPECT_EQ(LiControlSet(0x50024, &wrong), 0x20000012u);
     // "simple" runs colour and reflectance only, now in the stage too.
     LtShader simple = Made(kRlPipelineClass, "simple");
+    ASSERT_NE(simple, nullptr);
     LtData right{};
     right.type = LtTypeShader;
     right.value.ptr = simple;

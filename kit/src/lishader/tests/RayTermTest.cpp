@@ -1,5 +1,5 @@
 // Ray-trace requests over the stand-in tracer, and the reflectance terms
-// over the stand-in light shading: term evaluations, the one-shot integer
+// over light shading with lights that answer a test's samples: term evaluations, the one-shot integer
 // exponents, the shadow answers and the callback's group walk.
 #include "FakeRayTracer.h"
 #include "LightFixture.h"
@@ -66,16 +66,30 @@ protected:
         v[1] = y;
         v[2] = z;
     }
-    // The lights of these tests have second type 8.
-    LtShader Light(const char *name, LtNat32 type) { return LightShadingTest::Light(name, type, 8); }
+    // The lights of these tests have second type 8 and answer the samples
+    // the test gives them.
+    LtShader Light(const char *name, LtNat32 type)
+    {
+        LtShader s = LightShadingTest::Light(name, type, 8);
+        EXPECT_EQ(LiLightSetMethod(records.back(), 19, reinterpret_cast<LtFunc>(FakeLightSample)), 0u);
+        return s;
+    }
     // One group of one light whose samples are these.
     LtLightGroup OneGroup(const std::vector<FakeSample> &samples)
     {
         LtLightGroup group = Group({Light("sun", 2)});
         EXPECT_EQ(LiLightGroupListSet(groupList), 0u);
         EXPECT_EQ(RlReflectanceTermCallbackChoose(context), 0u);
-        FakeLights().groups[group] = samples;
+        Give(group, samples);
         return group;
+    }
+
+    // The samples the group's lights give at a new point: what the groups
+    // evaluated at the last point is forgotten.
+    void Give(LtLightGroup group, std::vector<FakeSample> samples)
+    {
+        FakeLights().groups[group] = std::move(samples);
+        RlLightGroupsClearEvaluated(context);
     }
 
     RlShaderGlobals *g = nullptr;
@@ -143,8 +157,11 @@ TEST_F(RayTermTest, RayRequestsSetTheKindSaveTheGlobalsAndFrameTheTrace)
 TEST_F(RayTermTest, RefractionTrackingEntersAndLeavesMaterials)
 {
     LtData value{};
+    // Tracking is on by default.
     ASSERT_EQ(LiControlGet(0x50016, &value), 0u);
-    EXPECT_EQ(value.value.n32, 0u);
+    EXPECT_EQ(value.value.n32, 1u);
+    const LtData on = RlDataNat32(1, LtTypeEnum), off = RlDataNat32(0, LtTypeEnum);
+    ASSERT_EQ(LiControlSet(0x50016, &off), 0u);
     auto *glass = reinterpret_cast<LtMaterial>(0x1000), *water = reinterpret_cast<LtMaterial>(0x2000);
     const double o[3] = {}, d[3] = {0, 0, 1};
     double out[3];
@@ -154,7 +171,6 @@ TEST_F(RayTermTest, RefractionTrackingEntersAndLeavesMaterials)
     ASSERT_EQ(LiRayTraceRefracted(out, o, d, 1), 0u);
     EXPECT_EQ(FakeRayTracer().calls.back().insideMaterial, nullptr);
 
-    const LtData on = RlDataNat32(1, LtTypeEnum), off = RlDataNat32(0, LtTypeEnum);
     ASSERT_EQ(LiControlSet(0x50016, &on), 0u);
     ASSERT_EQ(LiControlGet(0x50016, &value), 0u);
     EXPECT_EQ(value.value.n32, 1u);
@@ -325,14 +341,13 @@ TEST_F(RayTermTest, DiffuseTermOfADistantLightIsCosineTimesItsColour)
     for (int degrees = 0; degrees < 90; ++degrees) {
         SCOPED_TRACE(degrees);
         double theta = degrees * M_PI / 180;
-        FakeLights().groups[group] = {
-            {{1, 0.5, 0.25}, {std::sin(theta), 0, std::cos(theta)}, std::cos(theta)}};
+        Give(group, {{{1, 0.5, 0.25}, {std::sin(theta), 0, std::cos(theta)}, std::cos(theta)}});
         double out[3] = {9, 9, 9};
         ASSERT_EQ(LiDiffuseTerm(out), 0u);
         ExpectColour(out, std::cos(theta), 0.5 * std::cos(theta), 0.25 * std::cos(theta));
     }
     // A point no light reaches gets black, not what out held.
-    FakeLights().groups[group] = {};
+    Give(group, {});
     double out[3] = {9, 9, 9};
     ASSERT_EQ(LiDiffuseTerm(out), 0u);
     ExpectColour(out, 0, 0, 0);
@@ -395,7 +410,7 @@ TEST_F(RayTermTest, PhongTermFollowsThePublishedLobe)
         double e = exponent(random);
         SetVector(g->N, N[0], N[1], N[2]);
         SetVector(g->unitI, -V[0], -V[1], -V[2]);
-        FakeLights().groups[group] = {{{1, 1, 1}, {L[0], L[1], L[2]}, 0}};
+        Give(group, {{{1, 1, 1}, {L[0], L[1], L[2]}, 0}});
         double nv = N[0] * V[0] + N[1] * V[1] + N[2] * V[2], R[3];
         for (int i = 0; i < 3; ++i)
             R[i] = 2 * nv * N[i] - V[i];
@@ -448,7 +463,7 @@ TEST_F(RayTermTest, ShadowTermAnswers)
     LtLightGroup group = Group({ambient, sun});
     ASSERT_EQ(LiLightGroupListSet(groupList), 0u);
     ASSERT_EQ(RlReflectanceTermCallbackChoose(context), 0u);
-    FakeLights().groups[group] = {};
+    Give(group, {});
     const struct
     {
         const char *name;
@@ -506,11 +521,10 @@ TEST_F(RayTermTest, ShadowTermAnswers)
         ExpectColour(out, c.expected[0], c.expected[1], c.expected[2]);
     }
     // An empty light list answers (1, 1, 1).
-    RlGenericReference *lights = FakeShadingLightList();
-    FakeShadingLightList() = nullptr;
+    ASSERT_EQ(LiLightListSet(nullptr), 0u);
     ASSERT_EQ(LiShadowTerm(out, 1, 0, 0x7FF), 0u);
     ExpectColour(out, 1, 1, 1);
-    FakeShadingLightList() = lights;
+    ASSERT_EQ(LiLightListSet(LightList()), 0u);
 }
 
 TEST_F(RayTermTest, DiffuseWithANormalFacingAwaySubtracts)
@@ -536,8 +550,8 @@ TEST_F(RayTermTest, SeveralGroupsAreSummedUnderTheirColours)
     ASSERT_EQ(LiLightGroupListSet(groupList), 0u);
     ASSERT_EQ(RlReflectanceTermCallbackChoose(context), 0u);
     EXPECT_EQ(context->reflectanceTerm, reinterpret_cast<void *>(RlReflectanceTermGroups));
-    FakeLights().groups[first] = {{{0.1, 0.2, 0.3}, {0, 0, 1}, 1}};
-    FakeLights().groups[second] = {{{0.4, 0.4, 0.4}, {0, 0, 1}, 0.5}};
+    Give(first, {{{0.1, 0.2, 0.3}, {0, 0, 1}, 1}});
+    Give(second, {{{0.4, 0.4, 0.4}, {0, 0, 1}, 0.5}});
     double out[3] = {9, 9, 9};
     ASSERT_EQ(LiDiffuseTerm(out), 0u);
     ExpectColour(out, 0.1 + 0.2, 0.2 + 0.1, 0.3 + 0.2);
@@ -552,10 +566,13 @@ TEST_F(RayTermTest, TranslucentTermLightsTheBackAndRestoresTheNormals)
     double out[3] = {};
     ASSERT_EQ(LiTranslucentTerm(out), 0u);
     ExpectColour(out, 0.25, 0.25, 0.25);
-    EXPECT_EQ(FakeLights().clears, 2);
-    ASSERT_EQ(FakeLights().normalsAtInitialise.size(), 2u);
-    EXPECT_EQ(FakeLights().normalsAtInitialise[0], (std::vector<double>{-0.0, -0.6, -0.8}));
-    EXPECT_EQ(FakeLights().normalsAtInitialise[1], (std::vector<double>{0, 0.6, 0.8}));
+    // The light is asked once with the normal turned and once after it is
+    // turned back: the group's evaluation is forgotten both times, and the
+    // term in between uses the samples of the first.
+    EXPECT_EQ(FakeLights().illuminations, 2);
+    ASSERT_EQ(FakeLights().normals.size(), 2u);
+    EXPECT_EQ(FakeLights().normals[0], (std::vector<double>{-0.0, -0.6, -0.8}));
+    EXPECT_EQ(FakeLights().normals[1], (std::vector<double>{0, 0.6, 0.8}));
     ExpectColour(g->N, 0, 0.6, 0.8);
     ExpectColour(g->Ng, 0, 0, 1);
 }
@@ -633,7 +650,7 @@ TEST_F(RayTermTest, SpecularAndPhongAgreeWithAnIndependentReimplementation)
         ASSERT_TRUE(answers >> specular >> phong);
         SetVector(g->N, c.N[0], c.N[1], c.N[2]);
         SetVector(g->unitI, c.I[0], c.I[1], c.I[2]);
-        FakeLights().groups[group] = {{{1, 1, 1}, {c.L[0], c.L[1], c.L[2]}, 0}};
+        Give(group, {{{1, 1, 1}, {c.L[0], c.L[1], c.L[2]}, 0}});
         double got[3] = {};
         ASSERT_EQ(LiSpecularTerm(got, c.e), 0u);
         ASSERT_NEAR(got[0], specular, 1e-12) << n;
@@ -642,7 +659,7 @@ TEST_F(RayTermTest, SpecularAndPhongAgreeWithAnIndependentReimplementation)
         litSpecular += specular > 0;
         litPhong += phong > 0;
         if (n % 500 == 0)
-            FakeLights().Reset(), FakeLights().groups[group] = {};
+            FakeLights().Reset(), Give(group, {});
     }
     EXPECT_GT(litSpecular, 3000);
     EXPECT_GT(litPhong, 3000);
@@ -682,7 +699,7 @@ TEST_F(RayTermTest, SolidSpecularHalfVectorsInsideAndOutside)
     for (const auto &k : cases) {
         SCOPED_TRACE(k.name);
         g->inside_solid = k.inside;
-        FakeLights().groups[group] = {{{1, 1, 1}, {k.direction[0], k.direction[1], k.direction[2]}, 0}};
+        Give(group, {{{1, 1, 1}, {k.direction[0], k.direction[1], k.direction[2]}, 0}});
         double out[3] = {};
         ASSERT_EQ(LiSpecularSolidTerm(out, k.index, k.exponent), 0u);
         EXPECT_NEAR(out[0], k.expected, 1e-15);
@@ -700,7 +717,7 @@ TEST_F(RayTermTest, SchlickTermWeighsTheSampleInPlace)
     } cases[] = {{0.005, 1}, {0.5, 1 / M_PI}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.roughness);
-        FakeLights().groups[group] = {{{0.4, 0.2, 0.1}, {0, 0, 1}, 0}};
+        Give(group, {{{0.4, 0.2, 0.1}, {0, 0, 1}, 0}});
         size_t before = FakeLights().made.size();
         double out[3] = {};
         ASSERT_EQ(LiSpecularDiffuseSchlickTerm(out, 1.5, 0, c.roughness, nullptr, nullptr), 0u);

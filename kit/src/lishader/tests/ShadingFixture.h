@@ -1,7 +1,7 @@
 // A kit with the memory module, the shader database and the shading
-// module's stand-in entry over the real shading state, with the shaders
-// the default material is made of and test shaders that record their
-// calls.
+// module (with stand-ins of the built-in prototypes it does not build yet),
+// with the shaders the default material is made of and test shaders that
+// record their calls.
 #pragma once
 
 #include "FakeShadingModule.h"
@@ -91,7 +91,7 @@ inline LtStatus LogPostShade(RlShaderGlobals *)
 class ShadingTest : public ShaderDbTest
 {
 protected:
-    void InstallMore() override { ASSERT_EQ(LiInstallModule(FakeShadingEntry), 0u); }
+    void InstallMore() override { ASSERT_EQ(FakeShadingInstall(), 0u); }
     void SetUp() override
     {
         ShaderDbTest::SetUp();

@@ -179,8 +179,8 @@ TEST_F(ImageShadingTest, EmptyPixelsRunTheirShadersAndConvertBetweenSpaces)
         ASSERT_EQ(LiBackgroundSet(k.background ? bg : nullptr), 0u);
         ASSERT_EQ(LiForegroundSet(k.foreground ? fg : nullptr), 0u);
         ASSERT_EQ(LiToneListSet(k.tones ? ToneList({a}) : nullptr), 0u);
-        ASSERT_EQ(SetShading(0x50011, RlDataNat32(k.backgroundMode, LtTypeInt32)), 0u);
-        ASSERT_EQ(SetShading(0x50012, RlDataNat32(k.foregroundMode, LtTypeInt32)), 0u);
+        ASSERT_EQ(SetShading(0x50011, RlDataNat32(k.backgroundMode, LtTypeEnum)), 0u);
+        ASSERT_EQ(SetShading(0x50012, RlDataNat32(k.foregroundMode, LtTypeEnum)), 0u);
         context->backgroundToned = context->foregroundToned = 7;
         RlToneModesResolve(context);
         if (!k.tones) {
@@ -231,8 +231,8 @@ TEST_F(ImageShadingTest, ToneControlsComeBackThroughTheModuleEntry)
         {0x5000E, RlDataReal(0.75), LtTypeDouble},
         {0x5000F, RlDataReal(3.0), LtTypeDouble},
         {0x50010, RlDataReal(0.125), LtTypeDouble},
-        {0x50011, RlDataNat32(1, LtTypeInt32), LtTypeInt32},
-        {0x50012, RlDataNat32(3, LtTypeInt32), LtTypeInt32},
+        {0x50011, RlDataNat32(1, LtTypeEnum), LtTypeEnum},
+        {0x50012, RlDataNat32(3, LtTypeEnum), LtTypeEnum},
     };
     // Start values first.
     LtData start{};
@@ -424,7 +424,7 @@ TEST_F(ImageShadingTest, ToneModeTwoAsksTheShadersFlags)
         ASSERT_EQ(FakeShaderConstruct(definition), 0u);
         LtShader bg = Made(kRlBackgroundClass, k.name);
         ASSERT_EQ(LiBackgroundSet(bg), 0u);
-        ASSERT_EQ(SetShading(0x50011, RlDataNat32(k.mode, LtTypeInt32)), 0u);
+        ASSERT_EQ(SetShading(0x50011, RlDataNat32(k.mode, LtTypeEnum)), 0u);
         ASSERT_EQ(RlToneModesResolve(context), 0u);
         EXPECT_EQ(context->backgroundToned, k.toned);
     }

@@ -1,6 +1,7 @@
 // Whether a primitive's shading needs the surface parameters "u" and "v":
 // through its colour and reflectance shaders and the shaders under them,
 // and through its texture space at each shading method.
+#include "ScenePrimitivesFixture.h"
 #include "ShadingFixture.h"
 
 #include <functional>
@@ -8,31 +9,14 @@
 namespace
 {
 
-// What the primitive model answers for the test's primitives.
-struct ShadedPrimitive
-{
-    LtMaterial material;
-    LtShader space;
-};
-
-} // namespace
-
-extern "C" _LtMaterial *LiPrimitiveGetMaterial(_LtPrimitive *primitive)
-{
-    return reinterpret_cast<ShadedPrimitive *>(primitive)->material;
-}
-
-extern "C" _LtShader *LiPrimitiveGetTextureSpace(_LtPrimitive *primitive)
-{
-    return reinterpret_cast<ShadedPrimitive *>(primitive)->space;
-}
-
-namespace
-{
-
 class UVGlobalsTest : public ShadingTest
 {
 protected:
+    void InstallMore() override
+    {
+        ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
+        ShadingTest::InstallMore();
+    }
     void SetUp() override
     {
         ShadingTest::SetUp();
@@ -75,6 +59,7 @@ protected:
     void TearDown() override
     {
         context->shadingMethod = 0;
+        scene.Clear();
         LiMaterialDestroy(material);
         ShadingTest::TearDown();
     }
@@ -95,10 +80,10 @@ public:
     }
     LtNat32 Required(LtShader space = nullptr)
     {
-        ShadedPrimitive p{material, space};
-        return LiShadingRequiresUVGlobals(reinterpret_cast<_LtPrimitive *>(&p));
+        return LiShadingRequiresUVGlobals(scene.Primitive(LI_PRIM_TYPE_POLYGON, material, space));
     }
     LtMaterial material = nullptr;
+    ScenePrimitives scene;
 };
 
 } // namespace

@@ -73,33 +73,21 @@ LtLightSample Ring(const std::vector<FakeSample> &samples)
 
 } // namespace
 
-LtStatus RlLightGroupIlluminate(RlShaderGlobals *, LtLightGroup group, LtNat32, LtLightSample *samples)
+LtStatus FakeLightSample(LtGenericLight light, LtNat32 shadows, double, double, const double *,
+                         const double *normal, LtLightSample *ring)
 {
     FakeLighting &l = FakeLights();
     ++l.illuminations;
-    auto found = l.groups.find(group);
-    *samples = found == l.groups.end() ? nullptr : Ring(found->second);
-    return 0;
-}
-
-LtStatus RlLightGroupsClearEvaluated(void)
-{
-    ++FakeLights().clears;
-    return 0;
-}
-
-LtStatus LiShadingInitialiseLights(RlShaderGlobals *g)
-{
-    FakeLighting &l = FakeLights();
-    ++l.initialisations;
-    l.normalsAtInitialise.push_back({g->N[0], g->N[1], g->N[2]});
-    return 0;
-}
-
-LtStatus LiLightIlluminatePoint(LtShader light, RlShaderGlobals *, LtNat32 shadows, LtLightSample *samples)
-{
-    FakeLighting &l = FakeLights();
-    auto found = l.lights.find(light);
-    *samples = found == l.lights.end() ? nullptr : Ring(shadows ? found->second.second : found->second.first);
+    l.normals.push_back(normal ? std::vector<double>{normal[0], normal[1], normal[2]}
+                               : std::vector<double>{});
+    *ring = nullptr;
+    auto own = l.lights.find(light->shader);
+    if (own != l.lights.end()) {
+        *ring = Ring(shadows ? own->second.second : own->second.first);
+        return 0;
+    }
+    auto group = l.groups.find(light->group);
+    if (group != l.groups.end())
+        *ring = Ring(group->second);
     return 0;
 }

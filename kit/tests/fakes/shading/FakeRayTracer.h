@@ -1,8 +1,8 @@
 // Stand-ins for the renderer's ray tracer (the shading module's callback
 // 0x50008: a tracer answering a set colour and leaving a set alpha) and for
-// the light shading the reflectance terms ask for samples: each light group
-// answers the samples a test gives it, each light its unshadowed and
-// shadowed samples.
+// the lights the reflectance terms ask for samples through light shading:
+// the lights of a group answer the samples a test gives the group, a light
+// of its own its unshadowed and shadowed samples.
 #pragma once
 
 #include "sh_rayrq.h"
@@ -45,11 +45,15 @@ struct FakeLighting
     std::map<LtLightGroup, std::vector<FakeSample>> groups;
     // Per light shader: the samples without shadows, then with shadows.
     std::map<LtShader, std::pair<std::vector<FakeSample>, std::vector<FakeSample>>> lights;
-    int illuminations = 0, clears = 0, initialisations = 0;
-    // The normal "N" at each light initialisation.
-    std::vector<std::vector<double>> normalsAtInitialise;
+    // How often a light was asked for samples, and the normal each time.
+    int illuminations = 0;
+    std::vector<std::vector<double>> normals;
     // The samples handed out, kept until Reset.
     std::vector<_LtLightSample *> made;
     void Reset();
 };
 FakeLighting &FakeLights();
+// A light's illuminate operation (method 19) over the samples above: the
+// light shader's own pair when it has one, else its group's samples.
+LtStatus FakeLightSample(LtGenericLight light, LtNat32 shadows, double first, double second,
+                         const double *point, const double *normal, LtLightSample *ring);

@@ -1,62 +1,50 @@
 #include "FakeShadingModule.h"
+#include "si_entry.h"
 #include "FakeShaderConstructors.h"
 #include "limemman.h"
 #include "ss_entry.h"
 #include "sh_state.h"
 #include "sh_span.h"
 #include "sh_rayrq.h"
+#include "si_contx.h"
 #include "si_aautl.h"
+#include "si_noise.h"
+#include "si_spipe.h"
 
 #include <string>
 
 namespace
 {
 
-LtStatus DefaultPipeline(LtShaderPrototype, RlShaderGlobals *g, void *)
-{
-    return RlPipelineRunFull(g);
-}
-
-LtStatus SimplePipeline(LtShaderPrototype, RlShaderGlobals *g, void *)
-{
-    LiPipelineExecuteColour(g);
-    return LiPipelineExecuteReflectance(g);
-}
-
 LtStatus Nothing(LtShaderPrototype, RlShaderGlobals *, void *)
 {
     return 0;
 }
 
-LtStatus NothingAtVertex(LtShaderPrototype, RlShaderGlobals *, void *, void *)
-{
-    return 0;
-}
+} // namespace
 
-FakeShaderDefinition Built(LtNat32 shaderClass, const char *name, LtFunc entry)
+LtStatus FakeBuiltInPipelines(void)
 {
-    return {.shaderClass = shaderClass, .name = name, .entries = {{2, entry}, {3, entry}}};
-}
-
-LtStatus Initialise()
-{
-    LtStatus status = RlShadingContextInitialise();
-    RlShadingContext *c = RlShadingContextGet();
-    if (!c)
-        return status;
-    status |= RlShaderGlobalsInitialise(c);
-    status |= FakeShadingImageStepsInitialise();
-    // Anti-aliasing, after the events its handler joins.
-    status |= RlAAInitialise();
-    status |= RlMaterialInitialise();
-    status |= RlModelStateInitialise();
-    status |= RlLightGroupInitialise();
-    status |= RlLightPoolCreate(&c->lightGroups);
-    status |= RlReflectanceClassesInitialise();
+    LtStatus status = 0;
+    if (!LiShaderPrototypeFindFromName(kRlPipelineClass, "default"))
+        status |= rls_default_pipeline();
+    if (!LiShaderPrototypeFindFromName(kRlPipelineClass, "simple"))
+        status |= rls_simple_pipeline();
+    if (!LiShaderPrototypeFindFromName(kRlVertexClass, "default"))
+        status |= rls_default_vertex();
+    const LtFunc nothing = reinterpret_cast<LtFunc>(Nothing);
+    if (!LiShaderPrototypeFindFromName(kRlPipelineClass, "shadow map"))
+        status |= FakeShaderConstruct(
+            {.shaderClass = kRlPipelineClass, .name = "shadow map", .entries = {{2, nothing}, {3, nothing}}});
     return status;
 }
 
-LtStatus Start()
+namespace
+{
+
+// The built-in prototypes and the "default" vertex shader, made after the
+// shading module's initialise and before its start.
+LtStatus BuiltInsInitialise()
 {
     LtStatus status = FakeBuiltInPipelines();
     RlShadingContext *c = RlShadingContextGet();
@@ -65,212 +53,41 @@ LtStatus Start()
         if (c->defaultVertexShader)
             status |= RlVertexShaderSet(c->defaultVertexShader);
     }
-    return status | RlPipelineShadersStart();
-}
-
-LtStatus Terminate()
-{
-    LtStatus status = RlReflectanceClassesTerminate();
-    status |= RlModelStateTerminate();
-    if (RlShadingContext *c = RlShadingContextGet()) {
-        status |= RlLightGroupTerminate();
-        status |= RlLightPoolDestroy(&c->lightGroups);
-    }
-    status |= RlVertexShaderDestroy();
-    status |= RlPipelineShadersDestroy();
-    status |= RlMaterialTerminate();
-    status |= RlAATerminate();
-    status |= FakeShadingImageStepsTerminate();
-    if (RlShadingContext *c = RlShadingContextGet())
-        status |= RlShaderGlobalsTerminate(c);
-    return status | RlShadingContextTerminate();
-}
-
-LtStatus ControlSet(LtNat32 code, const LtData *value)
-{
-    if (code >= 0x50001 && code <= 0x50004)
-        return RlMaterialControlSet(code, value);
-    if (code == 0x50023 || code == 0x50024)
-        return RlPipelineControlSet(code, value);
-    if (code == 0x50016)
-        return RlRefractionTrackingSet(code, value);
-    if (FakeShadingImageControl(code))
-        return RlToneControlSet(code, value);
-    if (code == 0x50019 || code == 0x5001A)
-        return RlSaturationControlSet(code, value);
-    return 2;
-}
-
-LtStatus ControlGet(LtNat32 code, LtData *value)
-{
-    if (code >= 0x50001 && code <= 0x50004)
-        return RlMaterialControlGet(code, value);
-    if (code == 0x50023 || code == 0x50024)
-        return RlPipelineControlGet(code, value);
-    if (code == 0x50016)
-        return RlRefractionTrackingGet(code, value);
-    if (FakeShadingImageControl(code))
-        return RlToneControlGet(code, value);
-    if (code == 0x50019 || code == 0x5001A)
-        return RlSaturationControlGet(code, value);
-    return 2;
-}
-
-LtStatus CallBacks(int flags, LtNat32 code, LtFunc *value)
-{
-    if (code == 0x50008)
-        return RlRayTraceCallBacks(flags, code, value);
-    if (flags || !value)
-        return 0x20000012;
-    switch (code) {
-    case 0x50001:
-        *value = reinterpret_cast<LtFunc>(RlMaterialOverrideGet);
-        return 0;
-    case 0x50002:
-        *value = reinterpret_cast<LtFunc>(RlMaterialOverrideSet);
-        return 0;
-    case 0x50003:
-        *value = reinterpret_cast<LtFunc>(RlGlobalOverrideGet);
-        return 0;
-    case 0x50004:
-        *value = reinterpret_cast<LtFunc>(RlGlobalOverrideSet);
-        return 0;
-    default:
-        return 0x20000012;
-    }
-}
-
-} // namespace
-
-LtStatus FakeBuiltInPipelines(void)
-{
-    LtStatus status = 0;
-    struct
-    {
-        LtNat32 shaderClass;
-        const char *name;
-        LtFunc entry;
-    } const built[] = {
-        {kRlPipelineClass, "default", reinterpret_cast<LtFunc>(DefaultPipeline)},
-        {kRlPipelineClass, "simple", reinterpret_cast<LtFunc>(SimplePipeline)},
-        {kRlPipelineClass, "shadow map", reinterpret_cast<LtFunc>(Nothing)},
-        {kRlVertexClass, "default", reinterpret_cast<LtFunc>(NothingAtVertex)},
-    };
-    for (const auto &b : built)
-        if (!LiShaderPrototypeFindFromName(b.shaderClass, b.name))
-            status |= FakeShaderConstruct(Built(b.shaderClass, b.name, b.entry));
     return status;
 }
 
-LtStatus FakeShadingEntry(LtNat32 query, LtData *answer)
+LtStatus BuiltInsEntry(LtNat32 query, LtData *answer)
 {
     static constexpr RlModuleEntry kEntry{
-        .controlSet = ControlSet,
-        .controlGet = ControlGet,
         .interfaceVersion = {LtTypeNat32, 8},
-        .number = {LtTypeNat32, 5},
-        .initialise = Initialise,
-        .name = "lishader",
-        .terminate = Terminate,
-        .start = Start,
-        .callBacks = CallBacks,
+        .number = {LtTypeNat32, kFakeShadingBuiltInsModule},
+        .initialise = BuiltInsInitialise,
+        .name = "fake shading built-ins",
     };
     return RlModuleEntryAnswer(kEntry, query, answer);
 }
 
-// The record and its slot-5 registration; a second initialise keeps the
-// record and its settings.
-LtStatus RlShadingContextInitialise(void)
+} // namespace
+
+LtStatus FakeShadingInstall(void)
 {
-    if (auto *existing = RlShadingContextGet()) {
-        LiContextUnregister(kRlShadingContextSlot);
-        return LiContextRegister(kRlShadingContextSlot, existing, RlShadingContextCopy, RlShadingContextFree,
-                                 reinterpret_cast<LtFunc>(RlShadingContextReset));
-    }
-    auto *c = static_cast<RlShadingContext *>(LiAllocate(sizeof(RlShadingContext)));
-    if (!c)
-        return 0x20000006;
-    RlShadingContextDefaults(c);
-    if (LtStatus status =
-            LiContextRegister(kRlShadingContextSlot, c, RlShadingContextCopy, RlShadingContextFree,
-                              reinterpret_cast<LtFunc>(RlShadingContextReset))) {
-        LiDeallocate(c);
+    if (LtStatus status = LiInstallModule(LiEntryShader))
         return status;
-    }
-    c->scratchBuffer = LiAllocate(512);
-    return c->scratchBuffer ? 0 : 0x20000006;
+    return LiInstallModule(BuiltInsEntry);
 }
 
-LtStatus RlShadingContextTerminate(void)
+std::map<LtShadeContext, FakeShadeContextInterpolation> &FakeShadeContextInterpolations()
 {
-    RlShadingContext *c = RlShadingContextGet();
-    if (!c)
-        return 0;
-    LiDeallocate(c->scratchBuffer);
-    if (c->zPlaneTextureSpaceShader)
-        LiShaderDestroy(c->zPlaneTextureSpaceShader);
-    if (c->defaultTextureSpaceShader)
-        LiShaderDestroy(c->defaultTextureSpaceShader);
-    LiDeallocate(c);
-    return LiContextUnregister(kRlShadingContextSlot);
-}
-
-LtStatus LiShadeContextGetS(LtShadeContext context, double *s)
-{
-    *s = context->s;
-    return 0;
-}
-
-LtStatus LiShadeContextGetT(LtShadeContext context, double *t)
-{
-    *t = context->t;
-    return 0;
-}
-
-LtStatus LiShadeContextGetXo(LtShadeContext context, double *xo)
-{
-    *xo = context->xo;
-    return 0;
-}
-
-LtStatus LiShadeContextGetYo(LtShadeContext context, double *yo)
-{
-    *yo = context->yo;
-    return 0;
-}
-
-LtStatus LiShadeContextGetNg(LtShadeContext context, double *ng)
-{
-    for (int i = 0; i < 3; ++i)
-        ng[i] = context->ng[i];
-    return 0;
-}
-
-LtStatus LiShadeContextSetNg(LtShadeContext context, const double *ng)
-{
-    for (int i = 0; i < 3; ++i)
-        context->ng[i] = ng[i];
-    return 0;
-}
-
-LtStatus LiShadeContextGetVert(LtShadeContext context, void **vertex)
-{
-    *vertex = context->hasVertex ? context : nullptr;
-    return 0;
+    static std::map<LtShadeContext, FakeShadeContextInterpolation> made;
+    return made;
 }
 
 LtStatus RlShadeContextInterpolateVertex(LtShadeContext context, LtShadeContext const members[4],
                                          const double weights[4])
 {
-    context->interpolatedFrom.assign(members, members + 4);
-    context->interpolatedWeights.assign(weights, weights + 4);
-    return 0;
-}
-
-LtStatus LiShadeContextGetPw(LtShadeContext context, double *pw)
-{
-    for (int i = 0; i < 3; ++i)
-        pw[i] = context->pw[i];
+    FakeShadeContextInterpolation &i = FakeShadeContextInterpolations()[context];
+    i.from.assign(members, members + 4);
+    i.weights.assign(weights, weights + 4);
     return 0;
 }
 
@@ -425,19 +242,6 @@ LtFunc RlModelStateClassCallbacks(LtNat32, int objectLevel, LtNat32 kind)
     }
 }
 
-// The light list.
-
-RlGenericReference *&FakeShadingLightList()
-{
-    static RlGenericReference *list = nullptr;
-    return list;
-}
-
-LtShaderReference *LiLightListGet(void)
-{
-    return reinterpret_cast<LtShaderReference *>(FakeShadingLightList());
-}
-
 // The light-kind callback triples: three distinct functions per kind, so a
 // test can tell which kind's triple a light took.
 namespace
@@ -475,29 +279,4 @@ LtStatus RlLightKindCallbacksGet(const char *kind, LtFunc callbacks[3])
     else
         return 0x20000012;
     return 0;
-}
-
-// The event table, background, foreground, shading manager and tone steps:
-// the event table comes before the materials and goes after them.
-LtStatus FakeShadingImageStepsInitialise(void)
-{
-    LtStatus status = RlEventInitialise();
-    status |= RlBackgroundInitialise();
-    status |= RlForegroundInitialise();
-    status |= RlShadingManagerInitialise();
-    return status | RlToneInitialise();
-}
-
-LtStatus FakeShadingImageStepsTerminate(void)
-{
-    LtStatus status = RlToneTerminate();
-    status |= RlShadingManagerTerminate();
-    status |= RlForegroundTerminate();
-    status |= RlBackgroundTerminate();
-    return status | RlEventTerminate();
-}
-
-bool FakeShadingImageControl(LtNat32 code)
-{
-    return code == 0x50008 || (code >= 0x5000E && code <= 0x50012);
 }

@@ -1,9 +1,7 @@
-// A stand-in for the shading module's entry (module 5) over the real
-// shading state: its initialise, start and terminate steps run the shading
-// context, the shader globals, the anti-aliasing state, the materials and
-// the built-in pipeline and vertex shaders, and it routes the material and
-// pipeline controls and hands out the override callbacks. Beside it, test shade contexts that
-// hold their point data as set, and the built-in pipeline constructors.
+// The shading module (module 5) installed with stand-ins for what it does
+// not build yet: the "shadow map" pipeline, test shade contexts that hold
+// their point data as set, the model-state class callbacks and the light
+// kinds' callbacks.
 #pragma once
 
 #include "lishader.h"
@@ -13,21 +11,20 @@
 #include <set>
 #include <vector>
 
-LtStatus FakeShadingEntry(LtNat32 query, LtData *answer);
+// Installs the shading module's entry, then a module of the built-in
+// prototypes, whose initialise runs after the shading module's and before
+// every start.
+LtStatus FakeShadingInstall(void);
+constexpr LtNat32 kFakeShadingBuiltInsModule = 240;
 
-// A shade context as the ring tests read it: texture coordinates, image
-// position, geometric normal, and a vertex that records what was
-// interpolated into it.
-struct _LtShadeContext
+// What the ring tests' vertex interpolation was asked for, per shade
+// context: the four members and their weights.
+struct FakeShadeContextInterpolation
 {
-    double s = 0, t = 0, xo = 0, yo = 0;
-    double ng[3] = {};
-    bool hasVertex = false;
-    std::vector<LtShadeContext> interpolatedFrom;
-    std::vector<double> interpolatedWeights;
-    // The world position the world-space ring test reads.
-    double pw[3] = {};
+    std::vector<LtShadeContext> from;
+    std::vector<double> weights;
 };
+std::map<LtShadeContext, FakeShadeContextInterpolation> &FakeShadeContextInterpolations();
 
 // The pipeline prototypes "simple", "default" and "shadow map" and the
 // vertex prototype "default": "default" runs the full stage run of one
@@ -48,13 +45,3 @@ struct FakeModelStateScene
     long liveItems = 0;
 };
 FakeModelStateScene &FakeModelState();
-
-// The shading services' light list: a ring of light shaders a test sets
-// (none at start).
-RlGenericReference *&FakeShadingLightList();
-
-// The steps of image set-up, tone, background, foreground and events in the
-// module's initialise and terminate, and the controls they own.
-LtStatus FakeShadingImageStepsInitialise(void);
-LtStatus FakeShadingImageStepsTerminate(void);
-bool FakeShadingImageControl(LtNat32 code);

@@ -11,13 +11,23 @@ std::mutex &Guard()
     return guard;
 }
 
-LtStatus Called(const char *name)
+} // namespace
+
+LtStatus FakeShadingServicesCall(const char *name)
 {
     std::lock_guard<std::mutex> lock(Guard());
     FakeShadingServicesRecord &r = FakeShadingServices();
     r.log.push_back(name);
     auto found = r.fail.find(name);
     return found == r.fail.end() ? 0 : found->second;
+}
+
+namespace
+{
+
+LtStatus Called(const char *name)
+{
+    return FakeShadingServicesCall(name);
 }
 
 } // namespace
@@ -42,70 +52,9 @@ std::string FakeShadingServicesLog()
     return line;
 }
 
-LtStatus LiLightShadingBegin(LtInt32, LtNat32 *word)
-{
-    if (word)
-        *word = 0;
-    LtStatus status = Called("light begin");
-    RlShadingContext *c = RlShadingContextGet();
-    if (c && c->lightShadingBeginHook)
-        status |= reinterpret_cast<LtStatus (*)(void)>(c->lightShadingBeginHook)();
-    return status;
-}
-
-LtStatus LiLightShadingEnd(void)
-{
-    return Called("light end");
-}
-
-LtStatus LiLightShadingThreadBegin(LtNat32 *flags)
-{
-    *flags = FakeShadingServices().lightThreadFlags;
-    return Called("light thread begin");
-}
-
-LtStatus LiLightShadingThreadEnd(void)
-{
-    return Called("light thread end");
-}
-
-LtStatus RlImageShaderTableBuild(void *table)
-{
-    LtStatus status = Called("table build");
-    ++FakeShadingServices().tablesBuilt;
-    *static_cast<void **>(table) = &FakeShadingServices().tableNeedsRayTracing;
-    return status;
-}
-
-LtStatus RlImageShaderTableClear(void *table)
-{
-    *static_cast<void **>(table) = nullptr;
-    return Called("table clear");
-}
-
-LtNat32 RlImageShaderTableNeedsRayTracing(void *table)
-{
-    return table ? *static_cast<LtNat32 *>(table) : 0;
-}
-
-LtStatus RlImageShadersPrerender(void)
-{
-    return Called("prerender");
-}
-
-LtStatus RlImageShadersPostrender(void)
-{
-    return Called("postrender");
-}
-
 void RlAAModeApply(void)
 {
     Called("aa mode");
-}
-
-void RlShadingImagePixelAxes(void)
-{
-    Called("pixel axes");
 }
 
 LtStatus RlPluginLightsImageBegin(void)
@@ -149,6 +98,39 @@ LtStatus LiViewParamGet(LtNat32 parameter, LtData *result)
         break;
     case 43:
         at = &r.angle;
+        break;
+    case 4:
+        at = r.eye;
+        break;
+    case 6:
+        at = r.param6;
+        break;
+    case 9:
+        at = r.window;
+        break;
+    case 14:
+        at = r.param14;
+        break;
+    case 15:
+        at = r.param15;
+        break;
+    case 17:
+        at = r.param17;
+        break;
+    case 22:
+        at = r.param22;
+        break;
+    case 24:
+        at = r.param24;
+        break;
+    case 26:
+        at = &r.param26;
+        break;
+    case 27:
+        at = r.corner;
+        break;
+    case 28:
+        at = r.axes;
         break;
     default:
         return 0x20000012;

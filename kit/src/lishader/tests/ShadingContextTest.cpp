@@ -1,0 +1,267 @@
+// The shading context record: its defaults, a second initialise, the
+// jitter table, the services gathered at start (with and without the
+// modules that install them), the view pointers, and the thread copies the
+// kit makes and frees.
+#include "FakeDriverPoll.h"
+#include "FakePostprocess.h"
+#include "FakeShadingServices.h"
+#include "ShadingFixture.h"
+#include "si_entry.h"
+#include "si_noise.h"
+#include "si_vars.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+LtStatus SetControl(LtNat32 code, LtData value)
+{
+    return LiControlSet(code, &value);
+}
+
+std::vector<double> Jitter(const RlShadingContext *c)
+{
+    return std::vector<double>(c->jitterTable, c->jitterTable + kRlJitterCount);
+}
+
+} // namespace
+
+class ShadingContextTest : public ShadingTest
+{
+protected:
+    void SetUp() override
+    {
+        FakeShadingServicesReset();
+        FakePostprocess() = FakePostprocessRecord{};
+        FakeDriverPoll().answer = 0;
+        FakeDriverPoll().calls = 0;
+        ShadingTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ShadingTest::TearDown();
+        FakeShadingServicesReset();
+    }
+};
+
+TEST_F(ShadingContextTest, TheRecordIsSlotFiveWithItsDefaults)
+{
+    ASSERT_EQ(LiContext(kRlShadingContextSlot), context);
+    EXPECT_EQ(context->shadingPhase, 2);
+    EXPECT_EQ(context->scratchCapacity, 512);
+    EXPECT_NE(context->scratchBuffer, nullptr);
+    EXPECT_NE(context->jitterTable, nullptr);
+    EXPECT_NE(context->lock, nullptr);
+    EXPECT_EQ(context->textureList, &context->textureListHead);
+    EXPECT_EQ(context->bumpList, &context->bumpListHead);
+    EXPECT_EQ(context->aaModeFlags, 0xF7Fu);
+    EXPECT_EQ(context->shadowMapOpacityThreshold, 0.3);
+    EXPECT_EQ(context->defaultDown[1], -1.0);
+    EXPECT_EQ(context->defaultDerivativeU[0], 1.0);
+    EXPECT_EQ(context->defaultDerivativeV[1], 1.0);
+    // No transforms module in this kit: no per-thread transform.
+    EXPECT_EQ(context->scratchTransform, nullptr);
+    // The gradient family in the six noise slots.
+    EXPECT_EQ(context->noise[0], reinterpret_cast<LtFunc>(LiNoise1Perlin));
+    EXPECT_EQ(context->noise[5], reinterpret_cast<LtFunc>(LiTurbulence3Perlin));
+}
+
+TEST_F(ShadingContextTest, ASecondInitialiseKeepsTheRecordAndItsSettings)
+{
+    ASSERT_EQ(SetControl(0x50065, RlDataReal(0.5, LtTypeFloat)), 0u);
+    ASSERT_EQ(SetControl(0x50014, RlDataNat32(7, LtTypeEnum)), 0u);
+    const std::vector<double> jitter = Jitter(context);
+    ASSERT_EQ(RlShadingContextInitialise(), 0u);
+    EXPECT_EQ(RlShadingContextGet(), context);
+    LtData value{};
+    ASSERT_EQ(LiControlGet(0x50065, &value), 0u);
+    EXPECT_EQ(value.type, LtTypeFloat);
+    EXPECT_EQ(value.value.d, 0.5);
+    ASSERT_EQ(LiControlGet(0x50014, &value), 0u);
+    EXPECT_EQ(value.value.n32, 7u);
+    EXPECT_EQ(Jitter(context), jitter);
+    // Still registered: a thread copy is made from it.
+    ASSERT_EQ(LiContextCopy(), 0u);
+    EXPECT_NE(LiContext(kRlShadingContextSlot), nullptr);
+    ASSERT_EQ(LiContextDestroy(), 0u);
+}
+
+TEST_F(ShadingContextTest, WithoutModulesNinetyNineAndOneFiftySixEveryServiceIsAFallback)
+{
+    const LtFunc groups[3] = {reinterpret_cast<LtFunc>(RlLightServiceFallback1),
+                              reinterpret_cast<LtFunc>(RlLightServiceFallback2),
+                              reinterpret_cast<LtFunc>(RlLightServiceFallback3)};
+    for (int i = 0; i < 21; ++i)
+        EXPECT_EQ(context->lightServices[i], groups[i / 7]) << i;
+    EXPECT_EQ(RlLightServiceFallback1(), 0x20000102u);
+    for (LtFunc f : context->extraServices)
+        EXPECT_EQ(f, nullptr);
+    // No transforms module: the type query answers no transform, the
+    // other five are null.
+    EXPECT_EQ(context->transformServices[5], reinterpret_cast<LtFunc>(RlPrimitiveTransformNone));
+    EXPECT_EQ(RlPrimitiveTransformNone(context), nullptr);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(context->transformServices[i], nullptr) << i;
+    EXPECT_EQ(context->pixelPolygonService, nullptr);
+    EXPECT_EQ(context->farmingQuery, nullptr);
+    EXPECT_EQ(context->tagArchiveWriteHook, nullptr);
+    EXPECT_EQ(context->driverInterruptPoll, nullptr);
+    EXPECT_EQ(context->postprocessListSetHook, nullptr);
+    EXPECT_EQ(context->postprocessListGetHook, nullptr);
+    // The kit's interrupt word.
+    LtData word{};
+    ASSERT_EQ(LiControlGet(0x10007, &word), 0u);
+    EXPECT_EQ(static_cast<void *>(context->interruptFlags), word.value.ptr);
+    ASSERT_NE(context->interruptFlags, nullptr);
+}
+
+TEST_F(ShadingContextTest, ModulesInstalledLaterAreGatheredAtTheNextStart)
+{
+    // A tag-archive hook set before start is cleared without its module.
+    context->tagArchiveWriteHook = reinterpret_cast<LtFunc>(RlLightServiceFallback1);
+    ASSERT_EQ(LiInstallModule(FakePostprocessEntry), 0u);
+    ASSERT_EQ(LiInstallModule(FakeDriverPollEntry), 0u);
+    ASSERT_EQ(LiSystemStart(), 0u);
+    EXPECT_EQ(context->tagArchiveWriteHook, nullptr);
+    ASSERT_EQ(context->postprocessListSetHook, reinterpret_cast<LtFunc>(FakePostprocessListSet));
+    ASSERT_EQ(context->postprocessListGetHook, reinterpret_cast<LtFunc>(FakePostprocessListGet));
+    int list = 0;
+    auto set = reinterpret_cast<LtStatus (*)(void *)>(context->postprocessListSetHook);
+    auto get = reinterpret_cast<void *(*)(void)>(context->postprocessListGetHook);
+    ASSERT_EQ(set(&list), 0u);
+    EXPECT_EQ(get(), &list);
+    EXPECT_EQ(FakePostprocess().listsSet, std::vector<void *>{&list});
+    EXPECT_EQ(FakePostprocess().gets, 1);
+
+    ASSERT_EQ(context->driverInterruptPoll, reinterpret_cast<LtFunc>(FakeDriverPollInterrupt));
+    auto poll = reinterpret_cast<int (*)(void)>(context->driverInterruptPoll);
+    EXPECT_EQ(poll(), 0);
+    FakeDriverPoll().answer = 1;
+    EXPECT_EQ(poll(), 1);
+    EXPECT_EQ(FakeDriverPoll().calls.load(), 2);
+}
+
+TEST_F(ShadingContextTest, ViewRefreshPointsIntoTheCurrentView)
+{
+    FakeShadingServicesRecord &view = FakeShadingServices();
+    ASSERT_EQ(RlShadingViewRefresh(context), 0u);
+    EXPECT_EQ(context->imageAxisX, view.axes);
+    EXPECT_EQ(context->imageAxisY, view.axes + 3);
+    EXPECT_EQ(context->viewParam14, view.param14);
+    EXPECT_EQ(context->viewParam14b, view.param14 + 3);
+    EXPECT_EQ(context->imageCorner, view.corner);
+    EXPECT_EQ(context->viewParam15, view.param15);
+    EXPECT_EQ(context->imageWidth, &view.size[0]);
+    EXPECT_EQ(context->imageHeight, &view.size[1]);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(context->imageWindow[i], &view.window[i]) << i;
+    EXPECT_EQ(context->viewEyePoint, view.eye);
+    EXPECT_EQ(context->viewParam17, view.param17);
+    EXPECT_EQ(context->viewOrigin, view.direction);
+    EXPECT_EQ(context->viewParam6, view.param6);
+    EXPECT_EQ(context->viewParam11, &view.projection);
+    EXPECT_EQ(context->viewParam22, view.param22);
+    EXPECT_EQ(context->viewParam24, view.param24);
+    EXPECT_EQ(context->viewParam26, &view.param26);
+    // The fourteen parameters in their order.
+    EXPECT_EQ(FakeShadingServicesLog().substr(FakeShadingServicesLog().rfind("view 28")),
+              "view 28 view 14 view 27 view 15 view 12 view 9 view 4 view 17 view 19 view 6 view 11 view 22 "
+              "view 24 view 26");
+    // A parameter that cannot be read leaves its pointer null and its
+    // status in the answer; the others are still read.
+    view.fail["view 27"] = 0x20000012;
+    EXPECT_EQ(RlShadingViewRefresh(context), 0x20000012u);
+    EXPECT_EQ(context->imageCorner, nullptr);
+    EXPECT_EQ(context->viewParam26, &view.param26);
+    EXPECT_EQ(RlShadingViewRefresh(nullptr), 0x20000012u);
+}
+
+TEST_F(ShadingContextTest, AThreadCopyHasItsOwnPartsAndSharesTheRest)
+{
+    void *made = nullptr;
+    ASSERT_EQ(RlShadingContextCopy(context, &made), 0u);
+    auto *copy = static_cast<RlShadingContext *>(made);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->scratchBuffer, context->scratchBuffer);
+    EXPECT_NE(copy->scratchBuffer, nullptr);
+    EXPECT_EQ(copy->scratchContents, nullptr);
+    EXPECT_EQ(copy->scratchCapacity, 512);
+    EXPECT_NE(copy->shaderGlobals, context->shaderGlobals);
+    EXPECT_NE(copy->shaderGlobals, nullptr);
+    EXPECT_EQ(copy->jitterTable, context->jitterTable);
+    EXPECT_EQ(copy->textureList, &context->textureListHead);
+    EXPECT_EQ(copy->imageInProgress, 0);
+    EXPECT_EQ(copy->lock, context->lock);
+    EXPECT_EQ(copy->imageAxisX, FakeShadingServices().axes);
+    EXPECT_EQ(RlShadingContextFree(copy), 0u);
+    EXPECT_EQ(RlShadingContextFree(nullptr), 0u);
+    EXPECT_EQ(RlShadingContextReset(), 0u);
+    // A copy of nothing is nothing.
+    made = context;
+    EXPECT_EQ(RlShadingContextCopy(nullptr, &made), 0u);
+    EXPECT_EQ(made, nullptr);
+}
+
+// A copy whose view cannot be read is refused and nothing is left behind.
+TEST_F(ShadingContextTest, ACopyWhoseViewFailsIsRefused)
+{
+    FakeShadingServices().fail["view 12"] = 0x20000012;
+    void *made = context;
+    EXPECT_EQ(RlShadingContextCopy(context, &made), 0x20000012u);
+    EXPECT_EQ(made, nullptr);
+}
+
+TEST_F(ShadingContextTest, AThousandThreadCopiesAreMadeAndFreed)
+{
+    constexpr int kCopies = 1000;
+    for (int i = 0; i < kCopies; ++i) {
+        void *made = nullptr;
+        ASSERT_EQ(RlShadingContextCopy(context, &made), 0u) << i;
+        ASSERT_NE(made, nullptr);
+        ASSERT_EQ(RlShadingContextFree(made), 0u) << i;
+    }
+    // And through the kit, as its workers do.
+    for (int i = 0; i < kCopies; ++i) {
+        ASSERT_EQ(LiContextCopy(), 0u) << i;
+        ASSERT_EQ(LiContextDestroy(), 0u) << i;
+    }
+}
+
+// The jitter table is drawn from a generator of its own: the same after
+// every initialise, whatever drew from the kit's generators in between.
+TEST(ShadingContext, TheJitterTableIsTheSameAfterEveryInitialise)
+{
+    ASSERT_EQ(LiSystemInitialise(), 0u);
+    ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
+    ASSERT_EQ(LiSystemStart(), 0u);
+    ASSERT_EQ(RlShadingContextInitialise(), 0u);
+    ASSERT_NE(RlShadingContextGet(), nullptr);
+    const std::vector<double> first = Jitter(RlShadingContextGet());
+    ASSERT_EQ(RlShadingContextTerminate(), 0u);
+    EXPECT_EQ(RlShadingContextGet(), nullptr);
+    for (int i = 0; i < 777; ++i) {
+        LiSimpleRandomFloat();
+        LiRandomFloat();
+    }
+    LiSimpleRandomFloatReset();
+    LiRandomInitialise(99);
+    ASSERT_EQ(RlShadingContextInitialise(), 0u);
+    const std::vector<double> second = Jitter(RlShadingContextGet());
+    EXPECT_EQ(second, first);
+    // Values in [0, 1), and not one value repeated.
+    size_t changes = 0;
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_GE(first[i], 0.0);
+        EXPECT_LT(first[i], 1.0);
+        changes += i && first[i] != first[i - 1];
+    }
+    EXPECT_GT(changes, 500u);
+    ASSERT_EQ(RlShadingContextTerminate(), 0u);
+    // With no record, terminate has nothing to do.
+    EXPECT_EQ(RlShadingContextTerminate(), 0u);
+    EXPECT_EQ(LiSystemTerminate(), 0u);
+}
