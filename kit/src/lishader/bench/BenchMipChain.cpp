@@ -84,7 +84,7 @@ int main(int argc, char **argv)
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
-    LiInstallModule(FakeShadingEntry);
+    FakeShadingInstall();
     LiSystemStart();
     // Pyramids, not summed-area tables.
     const LtData flags = RlDataNat32(0xF7E, LtTypeBitfield);

@@ -45,7 +45,7 @@ bool Start()
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
-    LiInstallModule(FakeShadingEntry);
+    FakeShadingInstall();
     if (LiSystemStart() != 0)
         return false;
     LiCallBackSet(0x10000, reinterpret_cast<LtFunc>(Quiet));

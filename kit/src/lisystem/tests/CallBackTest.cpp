@@ -1,5 +1,5 @@
 // Callback slots, the kit's functions by slot, contexts and thread services.
-#include "FakeInterpreter.h"
+#include "VmTestProgram.h"
 #include "KitTestFixture.h"
 
 #include <atomic>
@@ -105,25 +105,22 @@ TEST_F(KitTest, ThreadsRunWhenJoinedInAnyOrder)
 
 TEST_F(KitTest, MemoryModuleRegistersItsInterpreterNames)
 {
-    FakeInterpreterNames().clear();
-    ASSERT_EQ(LiInstallModule(FakeInterpreterEntry), 0u);
+    ASSERT_EQ(LiInstallModule(LiEntryVirtualMachine), 0u);
     ASSERT_EQ(LiSystemStart(), 0u);
     // The system module's 300 names come first.
     constexpr size_t kSystemNames = 300;
     std::vector<std::string> names;
-    for (size_t i = kSystemNames; i < FakeInterpreterNames().size(); ++i)
-        names.push_back(FakeInterpreterNames()[i].first);
+    for (size_t i = kSystemNames; i < VmTestNames().size(); ++i)
+        names.push_back(VmTestNames()[i].first);
     EXPECT_EQ(names, (std::vector<std::string>{"LiAllocate", "LiDeallocate", "LiEntryMemory",
                                                "LiMemoryExhausted", "LiReallocate"}));
     // A later start finds the probe name and registers nothing twice.
     ASSERT_EQ(LiSystemUpdate(), 0u);
-    EXPECT_EQ(FakeInterpreterNames().size(), kSystemNames + 5u);
+    EXPECT_EQ(VmTestNames().size(), kSystemNames + 5u);
     // Host memory is outside the program's arena: the allocator's stubs
     // refuse; LiMemoryExhausted does nothing and answers nothing.
-    FakeProgram program;
-    auto stub = [&](size_t i) {
-        return reinterpret_cast<RlVmStub>(FakeInterpreterNames()[kSystemNames + i].second);
-    };
+    VmTestProgram program;
+    auto stub = [&](size_t i) { return reinterpret_cast<RlVmStub>(VmTestNames()[kSystemNames + i].second); };
     LtData result{};
     EXPECT_EQ(program.Call(stub(0), {Nat(32)}, &result), kRlVmRefused);
     EXPECT_EQ(result.type, 0u);
