@@ -7,7 +7,7 @@
 // offset word offered for linking, the block linked again, and the texture
 // destroyed; nothing leaks.
 #include "FakeImage.h"
-#include "FakeShadingModule.h"
+#include "ShadingFuzzKit.h"
 #include "limemman.h"
 #include "lishader.h"
 #include "si_tex.h"
@@ -29,11 +29,6 @@ namespace
 // buffer by the header's claim before it reads a row.
 constexpr uint64_t kMostPixels = uint64_t(1) << 22;
 
-LtStatus Quiet(LtStatus, LtNat32, LtNat32, LtNat32, const LtData *)
-{
-    return 0;
-}
-
 std::string &Path()
 {
     static std::string path;
@@ -42,13 +37,8 @@ std::string &Path()
 
 bool Start()
 {
-    LiSystemInitialise();
-    LiInstallModule(LiEntryMemory);
-    LiInstallModule(LiEntryShaderDatabase);
-    FakeShadingInstall();
-    if (LiSystemStart() != 0)
+    if (!ShadingFuzzKitStart())
         return false;
-    LiCallBackSet(0x10000, reinterpret_cast<LtFunc>(Quiet));
     char name[] = "/tmp/fuzztextureXXXXXX";
     const int fd = mkstemp(name);
     if (fd < 0)
