@@ -159,8 +159,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
             break;
         case 7:
-            if (image)
-                Check(LiImageDeallocateData(image) == (image->data ? 0u : 18u));
+            if (image) {
+                LtStatus expected = image->data ? 0 : 18;
+                Check(LiImageDeallocateData(image) == expected);
+            }
             break;
         }
     }
