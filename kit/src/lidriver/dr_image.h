@@ -59,3 +59,20 @@ struct RlImageDisplayPort
 };
 void RlImageSetDisplayPort(const RlImageDisplayPort *port);
 const RlImageDisplayPort *RlImageGetDisplayPort();
+
+// What reading image files needs of the driver framework, which fills it
+// when it starts: the drivers that may read files (every driver but the
+// built-in three), in list order, newest first. Positions stay put while a
+// read runs. Without it no driver reads files.
+struct RlImageReadPort
+{
+    LtNat32 (*count)(void);
+    // The driver's answer to its file suffix control, or none.
+    const char *(*suffix)(LtNat32 at);
+    // 0 when the driver reads the image's file; it fills width, height and
+    // depth.
+    LtStatus (*inputTest)(LtNat32 at, LtImage image);
+    // Reads the pixels into the allocated image: 0 on success.
+    LtStatus (*inputData)(LtNat32 at, LtImage image);
+};
+void RlImageSetReadPort(const RlImageReadPort *port);

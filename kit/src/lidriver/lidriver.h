@@ -87,6 +87,15 @@ LI_EXPORT LtStatus LiImageGetAttribute(LtImage image, const char *name, LtData *
 LI_EXPORT LtStatus LiImageResample(LtImage image, LtNat32 method, double real, LtInt32 integer, LtImage *out);
 LI_EXPORT LtStatus LiImageCompare(LtImage a, LtImage b, LtBoolean *equal);
 LI_EXPORT LtStatus LiImageToDisplayFmt(LtImage image, LtImage *out);
+// Reads an image through the module's image-read callback (by default as
+// LiImageReadFromFile with no open file): the image, or none.
+LI_EXPORT LtImage LiImageRead(const char *name);
+// Reads an image from the open file, or else from the named file found on
+// the kit's image search path, through the first driver that takes it
+// (those whose file suffix is the name's extension first): the image, or
+// none after diagnostic 517 (no file) or 518 (no driver read it). A file
+// this call opened is closed again either way.
+LI_EXPORT LtImage LiImageReadFromFile(FILE *file, const char *name);
 
 // Switches 32-bit depths on or off for the calling thread's images and
 // answers the previous state. Internal to the module.
