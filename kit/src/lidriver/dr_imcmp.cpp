@@ -175,10 +175,18 @@ LtStatus LiImageResample(LtImage image, LtNat32 method, double, LtInt32, LtImage
         axes[4 + w + i] = h == 1 ? 0.0f : static_cast<float>(i * 360.0 / (h - 1));
     const float *xs = image->axes + 4, *ys = image->axes + 4 + w;
     double ymax = image->axes[1], xmax = image->axes[3];
+    // Every row takes the same column pairs: found once.
+    auto *columns = static_cast<Pair *>(LiAllocate(sizeof(Pair) * w));
+    if (!columns) {
+        LiImageDestroy(made);
+        return 0x40000006;
+    }
+    for (LtNat32 j = 0; j < w; ++j)
+        columns[j] = Bracket(xs, w, axes[4 + j], xmax, false);
     for (LtNat32 i = 0; i < h; ++i) {
         Pair r = Bracket(ys, h, axes[4 + w + i], ymax, true);
         for (LtNat32 j = 0; j < w; ++j) {
-            Pair c = Bracket(xs, w, axes[4 + j], xmax, false);
+            const Pair &c = columns[j];
             auto *to = reinterpret_cast<float *>(made->data + size_t{i} * made->stride + size_t{j} * 12);
             for (int k = 0; k < 3; ++k) {
                 double top = (1 - c.weight) * Pixel(image, r.lower, c.lower)[k] +
@@ -189,6 +197,7 @@ LtStatus LiImageResample(LtImage image, LtNat32 method, double, LtInt32, LtImage
             }
         }
     }
+    LiDeallocate(columns);
     *out = made;
     return 0;
 }
