@@ -153,7 +153,7 @@ LtStatus LiImageAllocateData(LtImage image)
     RlImageNode *node = RlImageFind(image);
     if (!node)
         return kUnknownImage;
-    if (image->data)
+    if (image->data || node->owned)
         FreeBlock(node, 495);
     uint64_t row = uint64_t{image->width} * RlImagePixelBytes(image->depth);
     uint64_t bytes = row * image->height;

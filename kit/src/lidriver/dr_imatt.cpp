@@ -114,20 +114,21 @@ LtStatus LiImageSetAttribute(LtImage image, const char *name, const LtData *valu
             return status;
         }
     }
-    // The old value goes first, unless the new one is the very block it owns.
+    // The new value is made before the old one goes: a caller may hand back
+    // the very text or block that getting the attribute gave it.
+    LtData stored = *value;
+    LtStatus status = 0;
+    if (value->type == LtTypeString && value->value.str) {
+        stored.value.str = CopyText(value->value.str);
+        if (!stored.value.str)
+            status = kOutOfMemory;
+    }
     bool sameBlock = IsArrayType(value->type) && IsArrayType(attribute->value.type) &&
                      value->value.arr.elements == attribute->value.value.arr.elements;
     if (!sameBlock)
         FreeValue(attribute->value);
-    if (value->type == LtTypeString) {
-        attribute->value.type = LtTypeString;
-        attribute->value.value.str = value->value.str ? CopyText(value->value.str) : nullptr;
-        if (value->value.str && !attribute->value.value.str)
-            return kOutOfMemory;
-        return 0;
-    }
-    attribute->value = *value;
-    return 0;
+    attribute->value = stored;
+    return status;
 }
 
 LtStatus LiImageGetAttribute(LtImage image, const char *name, LtData *value)

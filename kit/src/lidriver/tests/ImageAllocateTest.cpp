@@ -131,6 +131,17 @@ TEST_F(ImageTest, ReallocationFreesTheOwnBlockAndDeallocationClearsData)
     EXPECT_TRUE(Recorded().empty());
 }
 
+// A block the module allocated is freed by the next allocation even when
+// the caller cleared `data` in between.
+TEST_F(ImageTest, ReallocationFreesTheOwnBlockBehindAClearedPointer)
+{
+    LtImage image = Make(LiImageCreate, 4, 4);
+    image->data = nullptr;
+    ASSERT_EQ(LiImageAllocateData(image), 0u);
+    EXPECT_NE(image->data, nullptr);
+    EXPECT_TRUE(RecordedWith(495).empty());
+}
+
 // A block the caller put into an image stays the caller's: reallocating
 // over it, deallocating it and destroying the image each leave it alone
 // and say so.

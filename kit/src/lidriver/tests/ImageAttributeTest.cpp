@@ -115,6 +115,26 @@ TEST_F(ImageTest, AttributesOwnTheirTextsAndArrayBlocks)
     EXPECT_EQ(LiImageDestroy(image), 0u);
 }
 
+// What getting gives may be set again as it is: the text is the image's
+// own copy, and the array block the one it keeps.
+TEST_F(ImageTest, AValueGotFromTheImageCanBeSetBack)
+{
+    LtImage image = Keep(LiImageCreate());
+    LtData text = RlDataText("hello");
+    ASSERT_EQ(LiImageSetAttribute(image, "greeting", &text), 0u);
+    LtData read{};
+    ASSERT_EQ(LiImageGetAttribute(image, "greeting", &read), 0u);
+    ASSERT_EQ(LiImageSetAttribute(image, "greeting", &read), 0u);
+    ASSERT_EQ(LiImageGetAttribute(image, "greeting", &read), 0u);
+    EXPECT_STREQ(read.value.str, "hello");
+    LtData array = NatArray({1, 2});
+    ASSERT_EQ(LiImageSetAttribute(image, "pair", &array), 0u);
+    ASSERT_EQ(LiImageGetAttribute(image, "pair", &read), 0u);
+    ASSERT_EQ(LiImageSetAttribute(image, "pair", &read), 0u);
+    ASSERT_EQ(LiImageGetAttribute(image, "pair", &read), 0u);
+    EXPECT_EQ(static_cast<LtNat32 *>(read.value.arr.elements)[1], 2u);
+}
+
 TEST_F(ImageTest, ADuplicateNeverSharesTheSourcesAttributes)
 {
     LtImage source = Make(LiImageCreate, 2, 2);
