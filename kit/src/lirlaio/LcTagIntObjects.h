@@ -27,7 +27,7 @@ LI_EXPORT LtView LiViewCreate() __attribute__((weak));
 LI_EXPORT LtStatus LiViewDestroy(LtView view) __attribute__((weak));
 LI_EXPORT LtView LiViewCopy(LtView view) __attribute__((weak));
 LI_EXPORT LtStatus LiViewEvaluate(LtView view) __attribute__((weak));
-LI_EXPORT LtStatus LiViewGetType(LtView view, LtNat32 *type, LtNat32 *second) __attribute__((weak));
+LI_EXPORT LtStatus LiViewGetType(LtView view, LtNat32 *type, void **cell) __attribute__((weak));
 LI_EXPORT LtStatus LiViewGetGeneral(LtView view, double *from, double *to, double *up, LtNat32 *projection,
                                     double *screenSize, double *vpn, double *vpr) __attribute__((weak));
 LI_EXPORT LtStatus LiViewSetGeneral(LtView view, const double *from, const double *to, const double *up,

@@ -164,12 +164,12 @@ LtStatus LiViewEvaluate(LtView view)
     return 0;
 }
 
-LtStatus LiViewGetType(LtView view, LtNat32 *type, LtNat32 *second)
+LtStatus LiViewGetType(LtView view, LtNat32 *type, void **cell)
 {
-    if (!view || !type || !second)
+    if (!view || !type || !cell)
         return 0x20000012;
     *type = view->type;
-    *second = 0;
+    *cell = nullptr;
     return 0;
 }
 
