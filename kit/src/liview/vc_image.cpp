@@ -365,6 +365,7 @@ LtStatus LiViewSetOpenGLMatrices(LtView view, const double *model, const double 
     if (!cell)
         return kRlViewNoMemory;
     RlViewInterface *face = *cell;
+    // A new interface starts without matrices of its own.
     if (cell != v->cell)
         face->glFlags = 0;
     if (model) {
@@ -495,6 +496,7 @@ LtStatus LiViewSetOpenGLViewingVolume(LtView view, LtNat32 projection, double le
     if (!cell)
         return kRlViewNoMemory;
     RlViewInterface *face = *cell;
+    // A new interface starts without matrices of its own.
     if (cell != v->cell)
         face->glFlags = 0;
     face->glFlags &= ~0x2u;
