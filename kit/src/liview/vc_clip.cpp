@@ -74,8 +74,10 @@ void RlViewSelectClipPlanes(_LtView *v)
             SetPlane(v->planes[3], 0, -1, 0, r[3]);
     }
     if ((v->flags & kRlViewClippingSet) && v->definition) {
-        v->definition->nearDistance = std::fmin(v->nearDistance, v->farDistance);
-        v->definition->farDistance = std::fmax(v->nearDistance, v->farDistance);
+        const double n = v->nearDistance, f = v->farDistance;
+        // A distance that is not a number stays one, for evaluation to refuse.
+        v->definition->nearDistance = n < f ? n : (std::isnan(n) ? n : f);
+        v->definition->farDistance = n < f ? f : (std::isnan(f) ? f : n);
         v->definition->flags |= kRlGivenNear | kRlGivenFar;
     }
 }

@@ -626,10 +626,12 @@ LtStatus RlViewEvaluate(_LtView *view)
                 f = 0.002;
             }
         }
-        // A parallel view whose depth range is empty or not finite has no
-        // matrices: refused rather than built with a division by zero.
-        if (!(f - n > 0) || !std::isfinite(n) || !std::isfinite(f) || !std::isfinite(d->screenSize) ||
-            !(d->screenSize > 0) || !std::isfinite(d->aspect) || !(d->aspect > 0))
+        // A view whose depth range is empty or not finite has no matrices,
+        // nor a parallel view whose far plane lies on the eye: refused
+        // rather than built with a division by zero or a non-finite value.
+        if (!(f - n > 0) || (!d->perspective && f == 0) || !std::isfinite(n) || !std::isfinite(f) ||
+            !std::isfinite(d->screenSize) || !(d->screenSize > 0) || !std::isfinite(d->aspect) ||
+            !(d->aspect > 0))
             return kRlViewBadArgument;
         const double window = d->perspective ? d->screenSize * n / camera->focalDistance : d->screenSize;
         d->windowSize = window;
@@ -662,44 +664,50 @@ LtStatus RlViewEvaluate(_LtView *view)
         !vc::Finite(d->from, 3) || !vc::Finite(d->to, 3) || !vc::Finite(d->up, 3) ||
         !vc::Finite(d->direction, 3) || !vc::Finite(d->normal, 3) || !std::isfinite(d->viewDimension))
         return kRlViewBadArgument;
-    vc::Copy3(camera->from, d->from);
-    vc::Copy3(camera->to, d->to);
-    vc::Copy3(camera->up, d->up);
-    vc::Copy3(camera->direction, d->direction);
-    vc::Copy3(camera->normal, d->normal);
-    vc::Copy3(camera->right, d->right);
-    vc::Normalize(camera->right);
-    vc::Copy3(camera->down, d->down);
-    camera->viewDimension = d->viewDimension;
-    camera->screenSize = d->screenSize;
-    camera->nearDistance = d->nearDistance;
-    camera->farDistance = d->farDistance;
-    camera->aspect = d->aspect;
-    camera->inverseAspect = 1 / d->aspect;
+    // The camera is written whole, once every value is known to be finite.
+    RlViewCamera next = *camera;
+    vc::Copy3(next.from, d->from);
+    vc::Copy3(next.to, d->to);
+    vc::Copy3(next.up, d->up);
+    vc::Copy3(next.direction, d->direction);
+    vc::Copy3(next.normal, d->normal);
+    vc::Copy3(next.right, d->right);
+    vc::Normalize(next.right);
+    vc::Copy3(next.down, d->down);
+    next.viewDimension = d->viewDimension;
+    next.screenSize = d->screenSize;
+    next.nearDistance = d->nearDistance;
+    next.farDistance = d->farDistance;
+    next.aspect = d->aspect;
+    next.inverseAspect = 1 / d->aspect;
     v->imageMap->projection = d->perspective ? 2 : 1;
     for (int i = 0; i < 3; ++i) {
         if (d->aspect <= 1) {
-            camera->horizontal[i] = d->screenSize * camera->right[i];
-            camera->vertical[i] = d->screenSize / d->aspect * camera->down[i];
+            next.horizontal[i] = d->screenSize * next.right[i];
+            next.vertical[i] = d->screenSize / d->aspect * next.down[i];
         } else {
-            camera->vertical[i] = d->screenSize * camera->down[i];
-            camera->horizontal[i] = d->screenSize * d->aspect * camera->right[i];
+            next.vertical[i] = d->screenSize * next.down[i];
+            next.horizontal[i] = d->screenSize * d->aspect * next.right[i];
         }
     }
     const double along = vc::Dot(d->normal, d->direction);
     const double distance = std::fabs(d->nearDistance) < 1e-10
-                                ? camera->focalDistance / along
-                                : (d->nearDistance / along) * camera->focalDistance / d->nearDistance;
+                                ? next.focalDistance / along
+                                : (d->nearDistance / along) * next.focalDistance / d->nearDistance;
     for (int i = 0; i < 3; ++i)
-        camera->screenOrigin[i] =
-            d->from[i] + d->direction[i] * distance - (camera->horizontal[i] + camera->vertical[i]) / 2;
+        next.screenOrigin[i] =
+            d->from[i] + d->direction[i] * distance - (next.horizontal[i] + next.vertical[i]) / 2;
     if (d->perspective && d->viewDimension > 0) {
         const LtNat32 larger = std::max(v->imageMap->resolution[0], v->imageMap->resolution[1]);
-        camera->pixelAngle = d->viewDimension / larger;
-        camera->pixelTangent = std::tan(camera->pixelAngle);
+        next.pixelAngle = d->viewDimension / larger;
+        next.pixelTangent = std::tan(next.pixelAngle);
     } else {
-        camera->pixelAngle = camera->pixelTangent = 0;
+        next.pixelAngle = next.pixelTangent = 0;
     }
+    static_assert(sizeof(RlViewCamera) % sizeof(double) == 0);
+    if (!vc::Finite(reinterpret_cast<const double *>(&next), sizeof next / sizeof(double)))
+        return kRlViewBadArgument;
+    *camera = next;
     v->flags &= ~kRlViewNeedsEvaluation;
     return 0;
 }
