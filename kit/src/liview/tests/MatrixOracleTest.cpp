@@ -5,6 +5,9 @@
 // (x right, y down, z near to far) they must equal the view's
 // world-to-screen matrix up to the homogeneous factor a perspective view
 // carries (its w is the depth over the near distance, OpenGL's the depth).
+// OpenGL runs in a child process, whose driver allocations stay out of the
+// leak checker's sight.
+#include "TkTestChildProcess.h"
 #include "ViewFixture.h"
 
 #include <EGL/egl.h>
@@ -14,6 +17,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -202,15 +206,67 @@ LtView MakeView(const Case &c)
     return view;
 }
 
-TEST_F(ViewTest, WorldToScreenEqualsGLU)
+// What OpenGL answers for one case.
+struct GLAnswer
+{
+    double combined[16], model[16], volume[6], frustum[16];
+};
+
+constexpr size_t kCaseCount = sizeof kCases / sizeof kCases[0];
+
+void AnswerInChild(int fd)
 {
     GLContext gl;
-    ASSERT_TRUE(gl.Current()) << "no surfaceless EGL context with desktop OpenGL";
-    static const double screenFromDevice[16] = {0.5, 0, 0, 0, 0, -0.5, 0, 0, 0, 0, 0.5, 0, 0.5, 0.5, 0.5, 1};
+    int ok = gl.Current() ? 1 : 0;
+    if (!TkTestWriteAll(fd, &ok, sizeof ok) || !ok)
+        return;
     for (const Case &c : kCases) {
-        double g[16], model[16], volume[6], reference[16], referenceModel[16];
-        GLMatrix(c, g, model, volume);
-        DoubleReference(c, volume, reference, referenceModel);
+        GLAnswer a{};
+        GLMatrix(c, a.combined, a.model, a.volume);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        const double *v = a.volume;
+        if (c.projection == 2)
+            glFrustum(v[0], v[1], v[2], v[3], v[4], v[5]);
+        else
+            glOrtho(v[0], v[1], v[2], v[3], v[4], v[5]);
+        glGetDoublev(GL_PROJECTION_MATRIX, a.frustum);
+        if (!TkTestWriteAll(fd, &a, sizeof a))
+            return;
+    }
+}
+
+// OpenGL's answers for every case, or none with the reason.
+std::vector<GLAnswer> ReadGL(std::string *reason)
+{
+    std::vector<GLAnswer> answers(kCaseCount);
+    const int ok = TkTestRunInChild(
+        AnswerInChild,
+        [&](int fd) {
+            int current = 0;
+            if (!TkTestReadAll(fd, &current, sizeof current) || !current) {
+                *reason = "no surfaceless EGL context with desktop OpenGL";
+                return 0;
+            }
+            return TkTestReadAll(fd, answers.data(), answers.size() * sizeof(GLAnswer));
+        },
+        reason);
+    if (!ok)
+        answers.clear();
+    return answers;
+}
+
+TEST_F(ViewTest, WorldToScreenEqualsGLU)
+{
+    std::string reason;
+    const std::vector<GLAnswer> answers = ReadGL(&reason);
+    ASSERT_EQ(answers.size(), kCaseCount) << reason;
+    static const double screenFromDevice[16] = {0.5, 0, 0, 0, 0, -0.5, 0, 0, 0, 0, 0.5, 0, 0.5, 0.5, 0.5, 1};
+    for (size_t n = 0; n < kCaseCount; ++n) {
+        const Case &c = kCases[n];
+        const double *g = answers[n].combined;
+        double reference[16], referenceModel[16];
+        DoubleReference(c, answers[n].volume, reference, referenceModel);
         double expected[16], exact[16];
         vc::Multiply(expected, g, screenFromDevice);
         vc::Multiply(exact, reference, screenFromDevice);
@@ -233,13 +289,15 @@ TEST_F(ViewTest, WorldToScreenEqualsGLU)
 
 TEST_F(ViewTest, OpenGLMatricesAndVolumeEqualGLU)
 {
-    GLContext gl;
-    ASSERT_TRUE(gl.Current()) << "no surfaceless EGL context with desktop OpenGL";
-    for (const Case &c : kCases) {
+    std::string reason;
+    const std::vector<GLAnswer> answers = ReadGL(&reason);
+    ASSERT_EQ(answers.size(), kCaseCount) << reason;
+    for (size_t n = 0; n < kCaseCount; ++n) {
+        const Case &c = kCases[n];
         if (c.viewport)
             continue; // the viewport does not enter the OpenGL matrices
-        double g[16], model[16], volume[6], reference[16], referenceModel[16];
-        GLMatrix(c, g, model, volume);
+        const double *model = answers[n].model, *volume = answers[n].volume, *frustum = answers[n].frustum;
+        double reference[16], referenceModel[16];
         DoubleReference(c, volume, reference, referenceModel);
         if (c.subImage)
             continue;
@@ -252,14 +310,6 @@ TEST_F(ViewTest, OpenGLMatricesAndVolumeEqualGLU)
             EXPECT_NEAR(kitModel[i], referenceModel[i], kDoubleTolerance) << c.what << " model " << i;
         }
         // The frustum: OpenGL's projection alone, to the homogeneous factor.
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        if (c.projection == 2)
-            glFrustum(volume[0], volume[1], volume[2], volume[3], volume[4], volume[5]);
-        else
-            glOrtho(volume[0], volume[1], volume[2], volume[3], volume[4], volume[5]);
-        double frustum[16];
-        glGetDoublev(GL_PROJECTION_MATRIX, frustum);
         const double factor = c.projection == 2 ? c.nearDistance : 1;
         for (int i = 0; i < 16; ++i)
             EXPECT_NEAR(kitProjection[i] * factor, frustum[i], kMesaTolerance * (1 + std::fabs(frustum[i])))
