@@ -98,6 +98,16 @@ LI_EXPORT LtStatus LiViewProjectScreenToImage(const double *screen, int32_t *pix
 LI_EXPORT LtStatus LiViewProjectWorldToImage(const double *world, int32_t *pixel);
 LI_EXPORT LtStatus LiViewProjectImageToWorld(const int32_t *pixel, double *point, double *direction);
 
+// A matrix view: the camera given as a world-to-screen and screen-to-world
+// pair (either may be null, not both); reading answers the pair a matrix
+// view holds, or the evaluated view's.
+LI_EXPORT LtStatus LiViewSetMatrices(LtView view, const double *worldToScreen, const double *screenToWorld);
+LI_EXPORT LtStatus LiViewGetMatrices(LtView view, double *worldToScreen, double *screenToWorld);
+// Whether a box is visible in the current view: 0 not, 1 partly, 2
+// entirely, with the pixel rectangle (lowest and highest column, lowest and
+// highest row) it covers.
+LI_EXPORT LtStatus LiViewProjectBoundsToImage(const double *bounds, int32_t *rectangle);
+
 // The view state's start and end, which the module entry runs: the state
 // of the calling context registered as context slot 9, the kinds' table,
 // and the default view made current. Answers 0x20000012 when the state is

@@ -146,10 +146,13 @@ LtStatus StateFree(void *record)
         return 0;
     while (s->stackTop)
         PopState(s);
-    // Views still made from this state keep pointing at the slot only
-    // while current; give the current view its data back first.
-    if (s->current && s->current != &s->defaultView.record)
-        MakeCurrent(s, &s->defaultView.record);
+    // The current view takes its data back from the slot first (the slot
+    // may hold a kind the view's own record no longer knows), and then the
+    // default view goes with the state.
+    _LtView *slot = &s->slot.record;
+    if (s->current && s->current != slot && s->current->data == slot)
+        CopyData(s->current, slot, false);
+    s->current = nullptr;
     ReleaseFull(&s->defaultView);
     s->slot.record.cell = nullptr;
     delete s->slot.record.definition;

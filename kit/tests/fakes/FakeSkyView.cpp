@@ -223,7 +223,7 @@ LtStatus LiViewSetPinhole(LtView v, const double *eye, const double *at, const d
     return 0;
 }
 
-LtStatus LiViewGetMatrices(LtView v, double *matrix, void *)
+LtStatus LiViewGetMatrices(LtView v, double *matrix, double *)
 {
     if (!v)
         return 0x20000012;
@@ -231,7 +231,7 @@ LtStatus LiViewGetMatrices(LtView v, double *matrix, void *)
     return 0;
 }
 
-LtStatus LiViewSetMatrices(LtView v, const double *matrix, void *)
+LtStatus LiViewSetMatrices(LtView v, const double *matrix, const double *)
 {
     if (!v)
         return 0x20000012;

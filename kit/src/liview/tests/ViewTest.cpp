@@ -285,3 +285,22 @@ TEST_F(ViewTest, GeneralSettingsAreChecked)
 }
 
 } // namespace
+
+namespace
+{
+
+// The default view, current, changes its kind through the slot; ending the
+// state then frees the new interface once and the replaced one not again.
+TEST_F(ViewTest, StateEndsAfterTheCurrentViewChangedItsKind)
+{
+    const double from[3] = {0, -5, 0}, to[3] = {0, 0, 0}, up[3] = {0, 0, 1};
+    ASSERT_EQ(LiViewSetGeneral(nullptr, from, to, up, 2, 1, nullptr, nullptr), 0u);
+    ASSERT_EQ(LiViewEvaluate(nullptr), 0u);
+    LtNat32 type = 0;
+    ASSERT_EQ(LiViewGetType(LiViewGet(), &type, nullptr), 0u);
+    EXPECT_EQ(type, 4u);
+    EXPECT_EQ(RlViewStateUnregister(), 0u);
+    EXPECT_EQ(LiContext(9), nullptr);
+}
+
+} // namespace
