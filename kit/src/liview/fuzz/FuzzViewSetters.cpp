@@ -1,8 +1,9 @@
 // Random doubles (and the hard ones: NaN, infinities, 1e308, 0) into the
 // view's setters: pinhole, general, OpenGL matrices and volume, matrix
-// kinds, resolution, clipping, sub-image and viewport; then evaluation,
-// projection, pixel rays, paths and polygon clipping. Every call answers a
-// status, and an evaluated view never holds a non-finite camera value.
+// pairs, resolution, clipping, sub-image and viewport; then evaluation,
+// projection, projected bounds, pixel rays, paths and polygon clipping.
+// Every call answers a status, and an evaluated view never holds a
+// non-finite camera value.
 #include "limemman.h"
 #include "liview.h"
 #include "vc_vars.h"
@@ -126,13 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         }
         case 8: {
-            // A matrix kind: the matrix pair given directly.
-            RlViewInterface **cell = RlViewInterfaceCreate(kRlViewKindMatrix);
-            if (!cell)
-                std::abort();
-            std::memcpy((*cell)->worldToScreen, r, sizeof(double) * 16);
-            std::memcpy((*cell)->screenToWorld, r + 16, sizeof(double) * 16);
-            RlViewSetTypeInterface(nullptr, kRlViewKindMatrix, cell);
+            // A matrix pair, either half missing.
+            const uint8_t halves = in.Byte();
+            LiViewSetMatrices(nullptr, halves & 1 ? r : nullptr, halves & 2 ? r + 16 : nullptr);
             break;
         }
         default:
@@ -149,6 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         LiViewProjectImageToWorld(pixel, world, direction);
         double n = 0, f = 0;
         LiViewGetBoundsClipping(nullptr, r + 10, &n, &f);
+        int32_t rectangle[4];
+        LiViewProjectBoundsToImage(r + 16, rectangle);
         LiPathBegin();
         LiPathPoint4(r);
         LiPathPoint4(r + 4);
