@@ -101,7 +101,8 @@ void StoreTexel(const RlTexture *t, const void *level, size_t index, double *val
     if (IsFloat(t))
         Store(static_cast<const float *>(level) + index * t->channels, t->channels, 1.0, values, count);
     else
-        Store(static_cast<const unsigned char *>(level) + index * t->channels, t->channels, 255.0, values, count);
+        Store(static_cast<const unsigned char *>(level) + index * t->channels, t->channels, 255.0, values,
+              count);
 }
 
 // Bilinear lookup in a packed level of w × h texels, wrapping by
@@ -167,7 +168,8 @@ void Trilinear(const RlTexture *t, double lambda, double s, double tt, double *v
 template <typename S>
 double Entry(const RlTexture *t, LtInt32 row, LtInt32 column, LtInt32 k)
 {
-    return double(static_cast<const S *>(t->table)[size_t(row) * t->tableStride + size_t(column) * t->channels + k]);
+    return double(
+        static_cast<const S *>(t->table)[size_t(row) * t->tableStride + size_t(column) * t->channels + k]);
 }
 
 // The channel an output value of a box routine reads.
@@ -219,8 +221,8 @@ void BoxDouble(const RlTexture *t, const double *rectangle, LtInt32 n, double *v
     *area += double(r1 - r0) * double(c1 - c0);
     for (LtInt32 k = 0; k < count; ++k) {
         const LtInt32 c = ChannelOf(t, k);
-        double sum = Entry<S>(t, r1, c1, c) - Entry<S>(t, r1, c0, c) - Entry<S>(t, r0, c1, c) +
-                     Entry<S>(t, r0, c0, c);
+        double sum =
+            Entry<S>(t, r1, c1, c) - Entry<S>(t, r1, c0, c) - Entry<S>(t, r0, c1, c) + Entry<S>(t, r0, c0, c);
         if (sizeof(S) == sizeof(double) && sum < 0)
             sum = 0;
         values[k] += sum;
@@ -407,7 +409,8 @@ LtStatus LiTextureSampleArea(double *values, LtInt32 count, RlTexture *texture)
     const int pair = s->activeKind == kRlAAKindScreenSample ? kPairScreen
                      : s->activeKind == kRlAAKindLightLoop  ? kPairLightLoop
                                                             : kPairDefault;
-    const auto method = reinterpret_cast<RlTextureSampleFunc>(s->textureFilters[2 * pair + (IsTable(texture) ? 1 : 0)]);
+    const auto method =
+        reinterpret_cast<RlTextureSampleFunc>(s->textureFilters[2 * pair + (IsTable(texture) ? 1 : 0)]);
     if (!method)
         return LiTextureSamplePoint(values, count, texture);
     return method(c, values, count, texture);
@@ -422,10 +425,10 @@ LtStatus RlTextureFiltersInstall(void)
     for (int pair = 0; pair < 4; ++pair) {
         const bool context = (c->aaModeFlags & kPairBits[pair]) != 0;
         const bool nearest = pair == kPairDefault;
-        RlTextureSampleFunc mip = context ? RlTextureSampleMipContext
+        RlTextureSampleFunc mip = context   ? RlTextureSampleMipContext
                                   : nearest ? RlTextureSampleMipNearest
                                             : RlTextureSampleMipFootprint;
-        RlTextureSampleFunc table = context ? RlTextureSampleTableContext
+        RlTextureSampleFunc table = context   ? RlTextureSampleTableContext
                                     : nearest ? RlTextureSampleTableNearest
                                               : RlTextureSampleTableFootprint;
         s->textureFilters[2 * pair] = reinterpret_cast<LtFunc>(mip);

@@ -91,8 +91,8 @@ void ExpectNear(const Values &got, const Values &expected, double tolerance, con
 {
     ASSERT_EQ(got.size() <= expected.size(), true) << what;
     for (size_t k = 0; k < got.size(); ++k)
-        EXPECT_NEAR(got[k], expected[k], tolerance * std::max(1.0, std::fabs(expected[k]))) << what << " [" << k
-                                                                                             << "]";
+        EXPECT_NEAR(got[k], expected[k], tolerance * std::max(1.0, std::fabs(expected[k])))
+            << what << " [" << k << "]";
 }
 
 // Filter methods that record which entry of the table was called.
@@ -207,11 +207,12 @@ protected:
     }
     // A texture built from a packed run (not shared; released by the test).
     template <typename T>
-    RlTexture *Build(const std::vector<T> &texels, LtInt32 channels, LtInt32 width, LtInt32 height, LtNat32 flags)
+    RlTexture *Build(const std::vector<T> &texels, LtInt32 channels, LtInt32 width, LtInt32 height,
+                     LtNat32 flags)
     {
         Flags(flags);
-        RlTexture *t = RlTextureBuild(0, 0, texels.data(), sizeof(T) == 1 ? 0 : 3, channels, width, height, 0,
-                                      nullptr);
+        RlTexture *t =
+            RlTextureBuild(0, 0, texels.data(), sizeof(T) == 1 ? 0 : 3, channels, width, height, 0, nullptr);
         if (t)
             built.push_back(t);
         return t;
@@ -223,16 +224,10 @@ protected:
         return TextureLine(static_cast<const unsigned char *>(t->baseData), t->baseWidth, t->baseHeight,
                            t->channels);
     }
-    void At(double s, double t)
-    {
-        g->s = s, g->t = t;
-    }
+    void At(double s, double t) { g->s = s, g->t = t; }
     // The footprint the identity projection gives: kImageEdge pixels per
     // unit of length.
-    void Footprint(double d)
-    {
-        g->ds = g->dt = d / kImageEdge;
-    }
+    void Footprint(double d) { g->ds = g->dt = d / kImageEdge; }
     void StartThread()
     {
         ASSERT_EQ(LiAAContextInitThread(context, 1, nullptr), 0u);
@@ -287,9 +282,9 @@ TEST_F(TextureSampleTest, PointSamplesReadTheWrappedNearestTexel)
         double s, t;
         LtInt32 column, row;
     } const cases[] = {
-        {0, 0, 0, 0},          {1.0, 0.5, 0, 1},   {0.9999995, 0.2, 0, 0}, {-0.25, 0.7, 3, 2}, {0.999, 0.999, 4, 2},
-        {2.6, -1.1, 3, 2},     {0.2, 1.0, 1, 0},   {kNaN, 0.5, 0, 1},      {0.5, kInf, 2, 0},  {-1e-9, 0.5, 0, 1},
-        {-3.0000001, 0.4, 0, 1},
+        {0, 0, 0, 0},         {1.0, 0.5, 0, 1},   {0.9999995, 0.2, 0, 0},  {-0.25, 0.7, 3, 2},
+        {0.999, 0.999, 4, 2}, {2.6, -1.1, 3, 2},  {0.2, 1.0, 1, 0},        {kNaN, 0.5, 0, 1},
+        {0.5, kInf, 2, 0},    {-1e-9, 0.5, 0, 1}, {-3.0000001, 0.4, 0, 1},
     };
     std::string requests = Line(pyramid);
     for (const Case &k : cases)
@@ -456,14 +451,15 @@ TEST_F(TextureSampleTest, AProjectedFootprintChoosesThePyramidLevelAndBlendsTril
     {
         double d, s, t;
     } const cases[] = {
-        {1, 0.3, 0.6},    {0.5, 0.3, 0.6},   {2, 0.3, 0.6},  {2, 0.9, 0.95}, {3, 0.1, 0.2},
-        {3, 0.77, 0.01},  {4, 0.6, 0.3},     {4, 0.99, 0.1}, {100, 0.4, 0.4}, {1.0001, -0.4, 2.3},
-        {2.5, 1.0, -0.25}, {7.9, 0.55, 0.45},
+        {1, 0.3, 0.6},   {0.5, 0.3, 0.6},     {2, 0.3, 0.6},     {2, 0.9, 0.95},
+        {3, 0.1, 0.2},   {3, 0.77, 0.01},     {4, 0.6, 0.3},     {4, 0.99, 0.1},
+        {100, 0.4, 0.4}, {1.0001, -0.4, 2.3}, {2.5, 1.0, -0.25}, {7.9, 0.55, 0.45},
     };
     for (RlTexture *t : {square, oblong}) {
         std::string requests = Line(t);
         for (const Case &k : cases)
-            requests += "mipfoot " + Text(k.d) + " " + Text(t->levelBias) + " " + Text(k.s) + " " + Text(k.t) + "\n";
+            requests +=
+                "mipfoot " + Text(k.d) + " " + Text(t->levelBias) + " " + Text(k.s) + " " + Text(k.t) + "\n";
         const std::vector<Values> expected = Oracle(requests);
         ASSERT_EQ(expected.size(), std::size(cases));
         for (size_t i = 0; i < std::size(cases); ++i) {
@@ -665,21 +661,18 @@ TEST_F(TextureSampleTest, DegenerateAndUndefinedFootprintsFallBackAsTheyShould)
         {"negative length", [](RlShadingContext *, RlShaderGlobals *g) { g->ds = -1; }, kNearest},
         {"length not a number", [](RlShadingContext *, RlShaderGlobals *g) { g->ds = kNaN; }, kNearest},
         {"filtering off", [](RlShadingContext *c, RlShaderGlobals *) { c->imageDefaultScale = 0; }, kNearest},
-        {"negative guard", [](RlShadingContext *, RlShaderGlobals *g) { g->footprintGuard = -0.5; }, kNearest},
+        {"negative guard", [](RlShadingContext *, RlShaderGlobals *g) { g->footprintGuard = -0.5; },
+         kNearest},
         {"point not a number", [](RlShadingContext *, RlShaderGlobals *g) { g->P[0] = kNaN; }, kCoarsest},
         {"infinite length", [](RlShadingContext *, RlShaderGlobals *g) { g->ds = kInf; }, kCoarsest},
-        {"derivative not a number", [](RlShadingContext *, RlShaderGlobals *g) { g->dPdt[1] = kNaN; }, kCoarsest},
+        {"derivative not a number", [](RlShadingContext *, RlShaderGlobals *g) { g->dPdt[1] = kNaN; },
+         kCoarsest},
         {"parallel derivatives",
-         [](RlShadingContext *, RlShaderGlobals *g) {
-             g->dPdt[0] = 1, g->dPdt[1] = 0;
-         },
-         kCoarsest},
+         [](RlShadingContext *, RlShaderGlobals *g) { g->dPdt[0] = 1, g->dPdt[1] = 0; }, kCoarsest},
         {"no t derivative on screen",
-         [](RlShadingContext *, RlShaderGlobals *g) {
-             g->dPdt[1] = 0, g->dPdt[2] = 1;
-         },
+         [](RlShadingContext *, RlShaderGlobals *g) { g->dPdt[1] = 0, g->dPdt[2] = 1; }, kCoarsest},
+        {"w = 0", [](RlShadingContext *, RlShaderGlobals *) { FakeViewProjection().matrix[15] = 0; },
          kCoarsest},
-        {"w = 0", [](RlShadingContext *, RlShaderGlobals *) { FakeViewProjection().matrix[15] = 0; }, kCoarsest},
         {"projection fails",
          [](RlShadingContext *, RlShaderGlobals *) { FakeViewProjection().status = 0x20000012; }, kCoarsest},
         {"no image size", [](RlShadingContext *c, RlShaderGlobals *) { c->imageWidth = nullptr; }, kCoarsest},
@@ -743,8 +736,7 @@ TEST_F(TextureSampleTest, ContextMethodsFilterTheDecomposedRectangles)
         {{0.00, 1.00, 0.00, 1.00}, {1, 6, 2}},
         {{0.1, 0.2, 0.1, 0.3, 0.2, 0.3, 0.1, 0.3, 0.3, 0.4, 0.1, 0.3}, {3, 9, 5}},
         {{0.6, 0.61, 0.2, 0.21, 0.61, 0.62, 0.2, 0.21}, {3, 9, 5}},
-        {{0.0, 0.25, 0.5, 0.75, 0.25, 0.5, 0.5, 0.75, 0.5, 0.75, 0.5, 0.75, 0.75, 1.0, 0.5, 0.75},
-         {3, 9, 5}},
+        {{0.0, 0.25, 0.5, 0.75, 0.25, 0.5, 0.5, 0.75, 0.5, 0.75, 0.5, 0.75, 0.75, 1.0, 0.5, 0.75}, {3, 9, 5}},
     };
     std::string mipRequests = Line(pyramid), tableRequests = Line(pyramid);
     for (const Case &k : cases) {
@@ -768,8 +760,8 @@ TEST_F(TextureSampleTest, ContextMethodsFilterTheDecomposedRectangles)
             state->sampleCounts[c] = k.counts[c];
         Sampler().boxes.clear();
         for (size_t j = 0; j < k.boxes.size(); j += 4)
-            Sampler().boxes.insert(Sampler().boxes.end(), {k.boxes[j], k.boxes[j + 1], k.boxes[j + 2],
-                                                           k.boxes[j + 3], 0, 0});
+            Sampler().boxes.insert(Sampler().boxes.end(),
+                                   {k.boxes[j], k.boxes[j + 1], k.boxes[j + 2], k.boxes[j + 3], 0, 0});
         ExpectNear(Sample(pyramid, 3), mip[i], 1e-12, "pyramid");
         EXPECT_EQ(Sampler().mode, 2);
         EXPECT_EQ(Sampler().clamp, 0);
@@ -783,8 +775,8 @@ TEST_F(TextureSampleTest, ContextMethodsFilterTheDecomposedRectangles)
                 sums[c] += boxes[box][c];
             area += boxes[box][3];
         }
-        ExpectNear(Sample(table, 3), Values{sums[0] / 255 / area, sums[1] / 255 / area, sums[2] / 255 / area}, 1e-9,
-                   "table");
+        ExpectNear(Sample(table, 3), Values{sums[0] / 255 / area, sums[1] / 255 / area, sums[2] / 255 / area},
+                   1e-9, "table");
         EXPECT_EQ(Sampler().mode, 1);
         EXPECT_EQ(Sampler().clamp, 1);
         EXPECT_EQ(Sampler().countIn, k.counts[0]);
