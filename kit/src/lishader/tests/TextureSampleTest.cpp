@@ -836,3 +836,28 @@ TEST_F(TextureSampleTest, AFailedOrEmptyDecompositionFallsBackToTheNearestTexel)
     EXPECT_EQ(Sample(table, 3), nearest);
     EXPECT_EQ(Sampler().calls, callsBefore);
 }
+
+TEST_F(TextureSampleTest, TheImageScaleMultipliesTheDerivativeLengths)
+{
+    RlTexture *t = ReadPng(4, 4, 101, kFootprintPyramid);
+    ASSERT_NE(t, nullptr);
+    state->activeKind = kRlAAKindScreenSample;
+    // The scale the image start derives from the sharpness, and the
+    // footprint a length that alone gives footprint 2 then has.
+    struct Case
+    {
+        double scale, d;
+    } const cases[] = {{1, 2}, {2, 4}, {0.5, 1}, {1.5, 3}, {0, 0}};
+    std::string requests = Line(t);
+    for (const Case &k : cases)
+        requests += k.scale == 0 ? "nearest 0.35 0.8\n" : "mipfoot " + Text(k.d) + " 0 0.35 0.8\n";
+    const std::vector<Values> expected = Oracle(requests);
+    ASSERT_EQ(expected.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].scale);
+        context->imageDefaultScale = cases[i].scale;
+        Footprint(2);
+        At(0.35, 0.8);
+        ExpectNear(Sample(t, 3), expected[i], 1e-12, "scaled");
+    }
+}
