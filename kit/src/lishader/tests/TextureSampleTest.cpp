@@ -861,3 +861,50 @@ TEST_F(TextureSampleTest, TheImageScaleMultipliesTheDerivativeLengths)
         ExpectNear(Sample(t, 3), expected[i], 1e-12, "scaled");
     }
 }
+
+TEST_F(TextureSampleTest, TheFootprintIsTheProjectedParallelogramsExtents)
+{
+    LtNat32 width = 640, height = 480;
+    context->imageWidth = &width, context->imageHeight = &height;
+    const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // A perspective view down -z from the origin: w = -z.
+    const double perspective[16] = {1, 0, 0.1, 0, 0, 1.5, 0, 0, 0, 0, 1, 0, 0, 0, -1, 0};
+    const double flat[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
+    struct Case
+    {
+        const double *matrix;
+        double P[3], us[3], ut[3], a, b, size;
+    } const cases[] = {
+        {identity, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 0.01, 0.02, 4},
+        {identity, {0.2, 0.1, 0}, {1, 0, 0}, {0.6, 0.8, 0}, 0.01, 0.01, 64},
+        {identity, {0, 0, 0}, {0.8, 0.6, 0}, {-0.6, 0.8, 0}, 0.003, 0.05, 300},
+        {perspective, {0.3, -0.2, -4}, {1, 0, 0}, {0, 0, 1}, 0.2, 0.3, 16},
+        {perspective, {-1, 0.5, -2}, {0, 0.6, 0.8}, {0.8, 0, -0.6}, 0.05, 0.04, 512},
+        {perspective, {0, 0, -10}, {1, 0, 0}, {0, 1, 0}, 1e-9, 1e-9, 1},
+        {flat, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 0.01, 0.02, 4},
+        {identity, {0, 0, 0}, {1, 0, 0}, {1, 0, 0}, 0.01, 0.02, 4},
+        {identity, {0, 0, 0}, {0, 0, 1}, {0, 1, 0}, 0.01, 0.02, 4},
+    };
+    std::string requests;
+    for (const Case &k : cases) {
+        requests += "footprint";
+        for (int i = 0; i < 16; ++i)
+            requests += " " + Text(k.matrix[i]);
+        for (const double *v : {k.P, k.us, k.ut})
+            for (int i = 0; i < 3; ++i)
+                requests += " " + Text(v[i]);
+        requests += " " + Text(k.a) + " " + Text(k.b) + " " + Text(k.size) + " 640 480\n";
+    }
+    const std::vector<Values> expected = Oracle(requests);
+    ASSERT_EQ(expected.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case &k = cases[i];
+        SCOPED_TRACE(i);
+        std::copy(k.matrix, k.matrix + 16, FakeViewProjection().matrix);
+        for (int j = 0; j < 3; ++j)
+            g->P[j] = k.P[j], g->dPds[j] = k.us[j], g->dPdt[j] = k.ut[j];
+        double s = -1, t = -1;
+        RlTextureFootprint(k.a, k.b, &s, &t, k.size);
+        ExpectNear({s, t}, expected[i], 1e-9, "footprint");
+    }
+}

@@ -12,6 +12,11 @@
 #                                 area table (split at 1): 3 sums, area
 #   integral s0 s1 t0 t1          the texels' true integral over the
 #                                 wrapped rectangle: 3 sums, area
+#   footprint M(16) P(3) Us(3) Ut(3) a b size width height
+#                                 the screen footprint along s and t of the
+#                                 point P with unit derivatives Us, Ut under
+#                                 the row-major projection M; needs no
+#                                 texture
 # Values are scaled to 0..1 for byte textures; sums are not.
 import math
 import sys
@@ -212,6 +217,30 @@ class Texture:
         return list(sums) + [area]
 
 
+def footprint(reals):
+    M = np.array(reals[0:16]).reshape(4, 4)
+    P, us, ut = np.array(reals[16:19]), np.array(reals[19:22]), np.array(reals[22:25])
+    a, b, size, width, height = reals[25:30]
+
+    def project(x):
+        return M @ np.append(x, 1.0)
+
+    p = project(P)
+    ps = project(P + (a / size) * us)
+    if ps[3] == 0:
+        return [1.0, 1.0]
+    vs = np.array([(ps[0] / ps[3] - p[0] / p[3]) * width * size, (ps[1] / ps[3] - p[1] / p[3]) * height * size])
+    pt = project(P + (b / size) * ut)
+    if pt[3] == 0:
+        return [1.0, 1.0]
+    vt = np.array([(pt[0] / pt[3] - p[0] / p[3]) * width * size, (pt[1] / pt[3] - p[1] / p[3]) * height * size])
+    area = abs(np.cross(vs, vt))
+    ls, lt = np.linalg.norm(vs), np.linalg.norm(vt)
+    if not (ls > 1e-20 and lt > 1e-20):
+        return [1.0, 1.0]
+    return [min(ls, area / lt), min(lt, area / ls)]
+
+
 texture = None
 for line in sys.stdin:
     f = line.split()
@@ -220,6 +249,9 @@ for line in sys.stdin:
     kind, args = f[0], f[1:]
     if kind == "texture":
         texture = Texture(int(args[0]), int(args[1]), int(args[2]), args[3] == "f", args[4:])
+        continue
+    if kind == "footprint":
+        print(" ".join(repr(float(v)) for v in footprint([float(a) for a in args])))
         continue
     if kind == "nearest":
         out = texture.nearest(float(args[0]), float(args[1]))
