@@ -908,3 +908,40 @@ TEST_F(TextureSampleTest, TheFootprintIsTheProjectedParallelogramsExtents)
         ExpectNear({s, t}, expected[i], 1e-9, "footprint");
     }
 }
+
+TEST_F(TextureSampleTest, WholeTexelMeansEqualImageMagicksCropMeans)
+{
+    RlTexture *t = ReadPng(9, 7, 111, kTableFlags);
+    ASSERT_NE(t, nullptr);
+    const std::string path = files.back();
+    // Whole-texel rectangles (column, row, width, height), at least two
+    // texels a side so that threshold 1 takes the whole-texel form.
+    struct Case
+    {
+        int x, y, w, h;
+    } const cases[] = {{0, 0, 9, 7}, {0, 0, 2, 2}, {3, 1, 4, 5}, {7, 5, 2, 2}, {1, 4, 8, 3}, {5, 0, 2, 7}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.w << "x" << k.h << "+" << k.x << "+" << k.y);
+        const std::string command = "convert '" + path + "' -crop " + std::to_string(k.w) + "x" +
+                                    std::to_string(k.h) + "+" + std::to_string(k.x) + "+" +
+                                    std::to_string(k.y) +
+                                    " -format '%[fx:mean.r] %[fx:mean.g] %[fx:mean.b]' info:";
+        FILE *pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        double means[3] = {-1, -1, -1};
+        const int read = std::fscanf(pipe, "%lf %lf %lf", &means[0], &means[1], &means[2]);
+        pclose(pipe);
+        ASSERT_EQ(read, 3);
+        // Just inside the texel edges, so that no bound rounds to its
+        // neighbour's eighth.
+        const double r[4] = {(k.x + 0.01) / 9, (k.x + k.w - 0.01) / 9, (k.y + 0.01) / 7,
+                             (k.y + k.h - 0.01) / 7};
+        for (LtInt32 fixedPoint : {1, 0}) {
+            RlTextureBoxRoutinesInstall(t, fixedPoint);
+            double sums[3] = {}, area = 0;
+            RlTextureRectangleIntegrate(t, r, 1, 3, sums, &area);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(sums[c] / area / 255, means[c], 1e-5) << fixedPoint << " " << c;
+        }
+    }
+}
