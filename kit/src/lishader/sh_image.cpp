@@ -134,6 +134,9 @@ LtStatus LiShadingInitialiseImage(LtInt32 method)
     if (RlAAModeApply)
         RlAAModeApply();
     c->textureSharpnessInverse = c->textureSharpness < kLeastSharpness ? 0 : 1 / c->textureSharpness;
+    // Filtered texture sampling scales derivative lengths by it (0: the
+    // nearest texel) for the whole image.
+    c->imageDefaultScale = c->textureSharpnessInverse;
     c->entryLevel = method == 3 ? 3 : 2;
     if (c->imageInitialised)
         return 0;

@@ -137,6 +137,10 @@ struct RlShaderGlobals
     double viewVector[3];
     double storagePw[3];
     LtInt32 vertexOffsets[kRlVertexPropertyCount];
+
+    // Texture sampling: a negative value turns footprint filtering off
+    // for the point (0 in a fresh record).
+    double footprintGuard;
 };
 
 

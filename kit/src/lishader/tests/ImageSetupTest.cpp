@@ -328,6 +328,7 @@ TEST_F(ImageSetupTest, TextureSharpnessGivesItsInverseFromOneThousandth)
         context->textureSharpnessInverse = -1;
         ASSERT_EQ(LiShadingInitialiseImage(2), 0u);
         EXPECT_EQ(context->textureSharpnessInverse, k.inverse);
+        EXPECT_EQ(context->imageDefaultScale, k.inverse);
         ASSERT_EQ(LiShadingTerminateImage(0), 0u);
     }
 }
