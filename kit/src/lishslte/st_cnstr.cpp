@@ -301,11 +301,31 @@ LtStatus RlStConstruct(const RlStDeclaration &d)
     return LiShaderPrototypeCommit(s);
 }
 
+namespace
+{
+
+// The limits of most factors and colours bound them below only, so an
+// infinite value passes them; an infinite factor times a light term of 0
+// would make the lit colour NaN. Values are taken within this bound: far
+// beyond any factor a surface has, and small enough that its product with
+// the light terms of a scene stays finite. NaN never passes the limits and
+// reads as 0 here.
+constexpr double kLargestValue = 1e30;
+
+double Finite(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return std::fmax(-kLargestValue, std::fmin(v, kLargestValue));
+}
+
+} // namespace
+
 double RlStReal(void *data, LtNat32 index)
 {
     LtData v{};
     RlShaderDataGetItem(data, kRlStArgument, index, &v);
-    return v.value.d;
+    return Finite(v.value.d);
 }
 
 void RlStColour(void *data, LtNat32 index, double *out)
@@ -313,7 +333,7 @@ void RlStColour(void *data, LtNat32 index, double *out)
     LtData v{};
     RlShaderDataGetItem(data, kRlStArgument, index, &v);
     for (int i = 0; i < 3; ++i)
-        out[i] = v.value.v[i];
+        out[i] = Finite(v.value.v[i]);
 }
 
 void RlStSetReal(void *data, LtNat32 kind, LtNat32 index, double value)

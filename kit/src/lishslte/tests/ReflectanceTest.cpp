@@ -647,3 +647,62 @@ TEST_F(MissingDefinitionTest, WithoutAmbientFactorNoPlasticAndTheOthersUnaffecte
     EXPECT_NE(Dictionary(10005), nullptr);
     EXPECT_EQ(Dictionary(10006), nullptr);
 }
+
+TEST_F(ReflectanceTest, UnboundedFactorsLeaveTheColourANumber)
+{
+    // Infinite factors and colours pass the limits (bounded below only);
+    // under a light that adds nothing to a channel the colour stays a
+    // number.
+    ASSERT_EQ(TestLightsConstruct(), 0u);
+    static const TestPointLight kLight{{0, 0, 5}, {1, 0, 1}};
+    LtGenericLight record = nullptr;
+    LtShader light = TestPointLightMake(&kLight, &record);
+    ASSERT_NE(light, nullptr);
+    made.push_back(light);
+    RlGenericReference *list = LiGenericReferenceCreate(light);
+    ASSERT_EQ(LiLightListSet(reinterpret_cast<LtShaderReference *>(list)), 0u);
+    RlShadingContext *context = RlShadingContextGet();
+    ASSERT_EQ(RlReflectanceTermCallbackChoose(context), 0u);
+    RlShaderGlobals *g = LiShaderGetGlobals();
+    g->N = g->storageN;
+    g->P = g->storageP;
+    LtData infinite{};
+    infinite.type = LtTypeColour;
+    infinite.value.v[0] = infinite.value.v[1] = infinite.value.v[2] = INFINITY;
+    struct Case
+    {
+        const char *shader;
+        std::vector<LtNat32> ids;
+        bool colour;
+    };
+    const Case cases[] = {{"plastic", {10006, 24, 10008}, true},
+                          {"phong", {10006, 24, 10008, 26}, true},
+                          {"metal", {10006, 24}, false},
+                          {"matte", {10006, 24}, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shader);
+        LtShader s = Made(0x50002, c.shader);
+        for (LtNat32 id : c.ids)
+            ASSERT_EQ(SetReal(s, id, INFINITY), 0u) << id;
+        if (c.colour) {
+            ASSERT_EQ(LiShaderSetArgById(s, 27, &infinite), 0u);
+        }
+        ASSERT_EQ(LiShaderReset(s), 0u);
+        for (int i = 0; i < 3; ++i) {
+            g->N[i] = g->P[i] = 0;
+            g->unitI[i] = 0;
+            g->ambient[i] = 0;
+            g->Co[i] = i == 1 ? 0 : 0.5;
+        }
+        g->N[2] = 1;
+        g->unitI[2] = -1;
+        RlLightGroupsClearEvaluated(context);
+        auto evaluate = reinterpret_cast<RlStEvaluateFunc>(RlShaderGetEvaluationPair(s)[0]);
+        ASSERT_EQ(evaluate(LiShaderGetShaderPrototype(s), g, RlShaderGetDataFast(s)), 0u);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FALSE(std::isnan(g->Co[i])) << i;
+    }
+    LiLightListSet(nullptr);
+    LiGenericReferenceDestroy(list, nullptr);
+    LiLightGenericLightDestroy(record);
+}
