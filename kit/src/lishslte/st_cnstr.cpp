@@ -262,14 +262,19 @@ LtStatus RlStConstruct(const RlStDeclaration &d)
     a |= Arguments(d, &list, &histories);
     c = Uniforms(d, &uniforms);
     LtStatus s = a | c;
-    LtShaderPrototype before = RlShaderPrototypeGetPending();
+    // The prototype this constructor made, once the database holds it as
+    // the one under construction (the slot may still hold an earlier one).
+    LtShaderPrototype mine = nullptr;
     if (s == 0) {
+        LtShaderPrototype before = RlShaderPrototypeGetPending();
         s |= LiShaderPrototypeCreate(d.shaderClass, names, list, histories, uniforms);
         LtShaderPrototype made = RlShaderPrototypeGetPending();
-        if (made && made != before && s == 0)
-            s |= Declare(d, made);
-        if (made && made != before)
+        if (made && made != before) {
+            mine = made;
             names = list = histories = uniforms = nullptr;
+            if (s == 0)
+                s |= Declare(d, mine);
+        }
     }
     // What no prototype took is this constructor's to release.
     if (histories) {
@@ -288,7 +293,7 @@ LtStatus RlStConstruct(const RlStDeclaration &d)
         LiCollectionDestroy(uniforms, DestroyUniform);
     if (names)
         LiHistoryDestroy(names, FreeNameRecord);
-    if (s != 0 && RlShaderPrototypeGetPending() == before) {
+    if (s != 0 && !mine) {
         // No prototype of this shader is under construction: report the
         // failure as the commit would, without discarding another's.
         LiDiagnosticBegin(s, 1251, 155);
