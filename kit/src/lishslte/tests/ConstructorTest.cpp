@@ -34,8 +34,11 @@ TEST_F(ConstructorTest, AnUnknownClassIsRefusedAndNothingIsKept)
     EXPECT_EQ(RecordedWith(226).size(), 1u);
     EXPECT_EQ(Texts(1251), "classless|???");
     EXPECT_EQ(LiShaderPrototypeFindFromName(0x123456, "classless"), nullptr);
-    // The prototype under construction before stays as it was.
-    EXPECT_EQ(rls_constant_reflectance(), 0x0u);
+    // A shader constructed after it is unaffected.
+    EXPECT_EQ(RlStConstruct(
+                  {.shaderClass = 0x50001, .name = "after", .version = kRlVersion56, .prepare = RlStNothing}),
+              0u);
+    EXPECT_NE(LiShaderPrototypeFindFromName(0x50001, "after"), nullptr);
 }
 
 TEST_F(ConstructorTest, OneVersionMakesNoHistoriesAndAnOwnDefinitionKeepsItsLimits)
