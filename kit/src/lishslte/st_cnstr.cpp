@@ -6,7 +6,6 @@
 #include "st_cnstr.h"
 #include "st_dict.h"
 #include "limemman.h"
-#include "sh_pipe.h"
 
 #include <cmath>
 #include <cstring>
@@ -359,7 +358,7 @@ void RlStSetTriple(void *data, LtNat32 index, LtNat32 type, const double *value)
 {
     LtData v{};
     v.type = type;
-    for (int i = 0; i < (type == 31 ? 4 : 3); ++i)
+    for (int i = 0; i < (type == kRlStTypeHPoint ? 4 : 3); ++i)
         v.value.v[i] = value[i];
     RlShaderDataSetItem(data, kRlStUniform, index, &v);
 }

@@ -113,6 +113,8 @@ void RlStSetInt(void *data, LtNat32 index, LtInt32 value);
 void RlStSetTriple(void *data, LtNat32 index, LtNat32 type, const double *value);
 void RlStSetFlagSet(void *data, LtNat32 set, LtNat32 value);
 LtNat32 RlStFlagSet(void *data, LtNat32 set);
+// The four-component point the uniforms of the GPU parameters hold.
+constexpr LtNat32 kRlStTypeHPoint = 31;
 // Uniform kind of RlStSetReal; arguments are kind 1.
 constexpr LtNat32 kRlStArgument = 1, kRlStUniform = 2;
 

@@ -17,7 +17,7 @@ LtStatus Prepare(void *data)
     const double ka = RlStReal(data, kAmbient), kd = RlStReal(data, kDiffuse);
     RlStSetReal(data, kRlStArgument, kKd, kd);
     const double params[4] = {ka, kd, 0, 0};
-    RlStSetTriple(data, kParams0, 31, params);
+    RlStSetTriple(data, kParams0, kRlStTypeHPoint, params);
     return 0;
 }
 
@@ -51,7 +51,7 @@ LtStatus rls_matte_reflectance(void)
         RlStOwn56(26, "diffuse factor", 1.0),
     };
     static const RlStHistory kHistories[] = {{0, 4}, {1, 5}};
-    static const RlStUniform kUniforms[] = {{"Params0", 31, 0x700}};
+    static const RlStUniform kUniforms[] = {{"Params0", kRlStTypeHPoint, 0x700}};
     static const char *const kGlobals[] = {"Co"};
     return RlStConstruct({
         .shaderClass = 0x50002,

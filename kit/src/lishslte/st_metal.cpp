@@ -28,7 +28,7 @@ LtStatus Prepare(void *data)
     const double params[4] = {ka, ks, 0, 0};
     RlStSetReal(data, kRlStUniform, kExponent, e);
     RlStSetInt(data, kWhole, RlStWholeExponent(e));
-    RlStSetTriple(data, kParams0, 31, params);
+    RlStSetTriple(data, kParams0, kRlStTypeHPoint, params);
     RlStSetReal(data, kRlStUniform, kSpecExp, e);
     return 0;
 }
@@ -70,7 +70,7 @@ LtStatus rls_metal_reflectance(void)
     static const RlStUniform kUniforms[] = {
         {"Unnamed", LtTypeFloat, 0x100},
         {"Unnamed", LtTypeInt32, 0x100},
-        {"Params0", 31, 0x700},
+        {"Params0", kRlStTypeHPoint, 0x700},
         {"SpecExp", LtTypeFloat, 0x1700, 5},
     };
     static const char *const kGlobals[] = {"Co", "specular_power"};

@@ -40,7 +40,7 @@ LtStatus Prepare(void *data)
     RlStSetReal(data, kRlStUniform, kExponent, e);
     RlStSetInt(data, kWhole, RlStWholeExponent(e));
     RlStSetTriple(data, kHighlight, LtTypeColour, highlight);
-    RlStSetTriple(data, kParams, 31, params);
+    RlStSetTriple(data, kParams, kRlStTypeHPoint, params);
     RlStSetReal(data, kRlStUniform, kSpecExp, e);
     RlStSetTriple(data, kSpecularColourUniform, LtTypeColour, colour);
     return 0;
@@ -86,7 +86,7 @@ LtStatus rls_plastic_reflectance(void)
     static const RlStHistory kHistories[] = {{0, 7}, {1, 8}, {2, 9}, {3, 10}};
     static const RlStUniform kUniforms[] = {
         {"Unnamed", LtTypeFloat, 0x100},     {"Unnamed", LtTypeInt32, 0x100},
-        {"Unnamed", LtTypeColour, 0x100},    {"Params", 31, 0x700},
+        {"Unnamed", LtTypeColour, 0x100},    {"Params", kRlStTypeHPoint, 0x700},
         {"SpecExp", LtTypeFloat, 0x1700, 5}, {"SpecularColour", LtTypeColour, 0x700},
     };
     static const char *const kGlobals[] = {"Co", "specular_power"};
