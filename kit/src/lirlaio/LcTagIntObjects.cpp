@@ -326,8 +326,9 @@ LtStatus LcTagIntView::Write(LcWriter *writer, void *value, LcTagAttributes *att
         return 0x40000012;
     auto view = static_cast<LtView>(value);
     LtStatus status = LiViewEvaluate(view);
-    LtNat32 type = 4, second = 0;
-    status |= LiViewGetType(view, &type, &second);
+    LtNat32 type = 4;
+    void *cell = nullptr;
+    status |= LiViewGetType(view, &type, &cell);
     if (type != 4)
         status |= SetWord(attributes, 11, LtTypeNat32, type);
     double from[3] = {}, to[3] = {}, up[3] = {}, vpn[3] = {}, vpr[3] = {};

@@ -27,7 +27,7 @@ LI_EXPORT LtView LiViewCreate() __attribute__((weak));
 LI_EXPORT LtStatus LiViewDestroy(LtView view) __attribute__((weak));
 LI_EXPORT LtView LiViewCopy(LtView view) __attribute__((weak));
 LI_EXPORT LtStatus LiViewEvaluate(LtView view) __attribute__((weak));
-LI_EXPORT LtStatus LiViewGetType(LtView view, LtNat32 *type, LtNat32 *second) __attribute__((weak));
+LI_EXPORT LtStatus LiViewGetType(LtView view, LtNat32 *type, void **cell) __attribute__((weak));
 LI_EXPORT LtStatus LiViewGetGeneral(LtView view, double *from, double *to, double *up, LtNat32 *projection,
                                     double *screenSize, double *vpn, double *vpr) __attribute__((weak));
 LI_EXPORT LtStatus LiViewSetGeneral(LtView view, const double *from, const double *to, const double *up,
@@ -39,8 +39,10 @@ LI_EXPORT LtStatus LiViewGetPinhole(LtView view, double *eye, double *at, double
                                     double *fieldOfView) __attribute__((weak));
 LI_EXPORT LtStatus LiViewSetPinhole(LtView view, const double *eye, const double *at, const double *up,
                                     LtNat32 projection, double fieldOfView) __attribute__((weak));
-LI_EXPORT LtStatus LiViewGetMatrices(LtView view, double *matrix, void *reserved) __attribute__((weak));
-LI_EXPORT LtStatus LiViewSetMatrices(LtView view, const double *matrix, void *reserved) __attribute__((weak));
+LI_EXPORT LtStatus LiViewGetMatrices(LtView view, double *worldToScreen, double *screenToWorld)
+    __attribute__((weak));
+LI_EXPORT LtStatus LiViewSetMatrices(LtView view, const double *worldToScreen, const double *screenToWorld)
+    __attribute__((weak));
 LI_EXPORT LtStatus LiViewGetResolution(LtView view, LtNat32 *width, LtNat32 *height, double *aspect)
     __attribute__((weak));
 LI_EXPORT LtStatus LiViewSetResolution(LtView view, LtNat32 width, LtNat32 height, double aspect)

@@ -18,7 +18,7 @@ LI_EXPORT LtStatus LiViewSetClipping(_LtView *view, double nearDistance, double 
     __attribute__((weak));
 LI_EXPORT LtStatus LiViewAutoClipping(_LtView *view) __attribute__((weak));
 LI_EXPORT LtStatus LiViewSetViewport(_LtView *view, const double *region, LtNat32 mode) __attribute__((weak));
-LI_EXPORT LtStatus LiViewProjectBoundsToImage(const double *bounds, double *rectangle) __attribute__((weak));
+LI_EXPORT LtStatus LiViewProjectBoundsToImage(const double *bounds, int32_t *rectangle) __attribute__((weak));
 LI_EXPORT LtNat32 LiPrimitiveProject(LtPrimitive primitive) __attribute__((weak));
 LI_EXPORT LtNat32 LiPolygonClip(LtPrimitive primitive, void *polygon) __attribute__((weak));
 
@@ -120,7 +120,7 @@ LtStatus RegionTest(LtPrimitive p, LtNat32 mode, int depth)
         if (t && LiTransformBounds(moved, box, t) == 0)
             std::memcpy(box, moved, sizeof moved);
     }
-    double rectangle[4] = {};
+    int32_t rectangle[4] = {};
     const LtStatus where = LiViewProjectBoundsToImage(box, rectangle);
     if (where == 2)
         return kSelected;

@@ -22,9 +22,9 @@ LI_EXPORT LtStatus LiScreenBufferAllocateData(RlScreenBuffer *buffer, LtNat32 pl
 LI_EXPORT RlToneList *LiToneListGet(void) SD_WEAK;
 LI_EXPORT LtStatus LiToneListSet(RlToneList *list) SD_WEAK;
 LI_EXPORT LtStatus LiRenderStyleExecute(LtShader shader) SD_WEAK;
-struct RlShaderRing;
-LI_EXPORT RlShaderRing *LiShaderReferenceCreate(LtShader shader) SD_WEAK;
-LI_EXPORT LtStatus LiShaderReferenceDestroy(RlShaderRing *ring, LtNat32 destroyShaders) SD_WEAK;
+struct LtShaderReference;
+LI_EXPORT LtShaderReference *LiShaderReferenceCreate(LtShader shader) SD_WEAK;
+LI_EXPORT LtStatus LiShaderReferenceDestroy(LtShaderReference *ring, LtNat32 destroyShaders) SD_WEAK;
 #undef SD_WEAK
 
 namespace
@@ -118,7 +118,7 @@ LtStatus LiShaderAutoSetupPostProcess(LtShader shader)
         return 2;
     typedef void *(*Get)(void);
     typedef LtStatus (*Set)(void *);
-    RlShaderRing *ring = LiShaderReferenceCreate(shader);
+    LtShaderReference *ring = LiShaderReferenceCreate(shader);
     void *previous = reinterpret_cast<Get>(s->postProcessGet)();
     LtStatus status = reinterpret_cast<Set>(s->postProcessSet)(ring);
     LtData control{};

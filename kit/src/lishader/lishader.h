@@ -300,9 +300,11 @@ struct RlShadingContext
     // The renderer's ray-trace callback (callback 0x50008).
     LtFunc rayTraceCallback;
 
-    // The module entry's own words: the anti-aliasing quality (control
-    // 0x5001B) until the anti-aliasing state keeps it.
-    LtInt32 aaQuality;
+    // Textures (si_tex.cpp): the module status word that memory failures
+    // of texture building are or-ed into, and where every copy finds the
+    // main record's word.
+    LtStatus textureStatusWord;
+    LtStatus *textureStatus;
 };
 
 // The services of the shading module's entry and of the shade contexts

@@ -901,3 +901,170 @@ LtStatus RlAAStateFree(RlAAState *state)
     LiDeallocate(state);
     return result;
 }
+
+// Anti-aliasing modes: the flags control, the installation of the methods
+// they choose, and the four s-t range methods.
+
+// The texture filters' installation, and the pixel-polygon services of the
+// filter and shade-context code: each is used only when present.
+#define AA_WEAK __attribute__((weak))
+LI_EXPORT LtStatus RlTextureFiltersInstall(void) AA_WEAK;
+LI_EXPORT void *LiPixelPolygonGet(void) AA_WEAK;
+LI_EXPORT void *LiPixelPrimitiveGet(void) AA_WEAK;
+LI_EXPORT LtShadeContextReference *LiShadeContextPolygonCreate(void *primitive, void *polygon) AA_WEAK;
+LI_EXPORT LtShadeContextReference *LiShadeContextPolygonDestroy(LtShadeContextReference *ring) AA_WEAK;
+#undef AA_WEAK
+
+namespace
+{
+
+// The purposes of the s-t range tables and the flag bit of each.
+constexpr LtNat32 kRangePurposeBits[4] = {0x8, 0x10, 0x200, 0x800};
+// The context method asks for one box at this exactness threshold.
+constexpr double kRangeThreshold = 0.45;
+constexpr LtInt32 kRangeMode = 1, kRangeAreaCode = 3;
+
+// The active context, when the state has one and it is enabled.
+LiAAContext *ActiveEnabled(RlShadingContext *shading)
+{
+    LiAAContext *c = RlAAContextGetActive(shading);
+    return c && c->enabled ? c : nullptr;
+}
+
+void Widen(double value, double &least, double &most)
+{
+    if (value < least)
+        least = value;
+    if (value > most)
+        most = value;
+}
+
+// Ranges over a ring of s-t points; the diagonal one when asked.
+struct RangeWalk
+{
+    double *range, *diagonal;
+    bool first = true;
+    void Add(double s, double t)
+    {
+        if (first) {
+            range[0] = range[1] = s, range[2] = range[3] = t;
+            if (diagonal)
+                diagonal[0] = diagonal[1] = t - s, diagonal[2] = diagonal[3] = t + s;
+            first = false;
+            return;
+        }
+        Widen(s, range[0], range[1]);
+        Widen(t, range[2], range[3]);
+        if (diagonal) {
+            Widen(t - s, diagonal[0], diagonal[1]);
+            Widen(t + s, diagonal[2], diagonal[3]);
+        }
+    }
+};
+
+LtStatus PixelPolygonRange(double *range, double *diagonal, LtStatus createFailure)
+{
+    void *polygon = LiPixelPolygonGet ? LiPixelPolygonGet() : nullptr;
+    if (!polygon)
+        return kNotAvailable;
+    void *primitive = LiPixelPrimitiveGet ? LiPixelPrimitiveGet() : nullptr;
+    LtShadeContextReference *ring =
+        LiShadeContextPolygonCreate ? LiShadeContextPolygonCreate(primitive, polygon) : nullptr;
+    if (!ring)
+        return createFailure;
+    RangeWalk walk{range, diagonal};
+    const LtShadeContextReference *r = ring;
+    do {
+        double s = 0, t = 0;
+        if (LiShadeContextGetS)
+            LiShadeContextGetS(r->context, &s);
+        if (LiShadeContextGetT)
+            LiShadeContextGetT(r->context, &t);
+        walk.Add(s, t);
+        r = r->next;
+    } while (r && r != ring);
+    if (LiShadeContextPolygonDestroy)
+        LiShadeContextPolygonDestroy(ring);
+    return 0;
+}
+
+} // namespace
+
+LtStatus RlAAModeSet(LtNat32, const LtData *value)
+{
+    RlShadingContext *c = RlShadingContextGet();
+    if (!c || !value)
+        return kBad;
+    if (c->aaModeFlags != value->value.n32)
+        RlShaderChangeCountIncrement();
+    c->aaModeFlags = value->value.n32;
+    RlAAModeApply();
+    return 0;
+}
+
+LtStatus RlAAModeGet(LtNat32, LtData *value)
+{
+    RlShadingContext *c = RlShadingContextGet();
+    if (!c || !value)
+        return kBad;
+    *value = RlDataNat32(c->aaModeFlags, LtTypeBitfield);
+    return 0;
+}
+
+void RlAAModeApply(void)
+{
+    if (RlTextureFiltersInstall)
+        RlTextureFiltersInstall();
+    RlShadingContext *c = RlShadingContextGet();
+    RlAAState *s = StateOf(c);
+    if (!s)
+        return;
+    for (int purpose = 0; purpose < 4; ++purpose) {
+        const bool context = (c->aaModeFlags & kRangePurposeBits[purpose]) != 0;
+        s->stRange[purpose] = context ? RlAASTRangeFromContext : RlAASTRangeFromPixelPolygon;
+        s->stRangeExtended[purpose] =
+            context ? RlAASTRangeExtendedFromContext : RlAASTRangeExtendedFromPixelPolygon;
+    }
+}
+
+LtStatus RlAASTRangeFromContext(RlShadingContext *shading, double *range)
+{
+    LiAAContext *c = ActiveEnabled(shading);
+    if (!c || !range || !c->decomposedSTArea)
+        return kNotAvailable;
+    LtInt32 count = 1;
+    double *boxes = nullptr;
+    if (LtStatus status = c->decomposedSTArea(c, kRangeMode, kRangeThreshold, 0, &count, &boxes))
+        return status;
+    if (!boxes || count < 1)
+        return kNotAvailable;
+    std::memcpy(range, boxes, 4 * sizeof(double));
+    return 0;
+}
+
+LtStatus RlAASTRangeExtendedFromContext(RlShadingContext *shading, double *range, double *diagonal)
+{
+    LiAAContext *c = ActiveEnabled(shading);
+    if (!c || !range || !diagonal || !c->stAreaPoly)
+        return kNotAvailable;
+    LtInt32 count = 0;
+    double *vertices = nullptr;
+    if (LtStatus status = c->stAreaPoly(c, kRangeAreaCode, &count, &vertices))
+        return status;
+    if (!vertices || count < 1)
+        return kNotAvailable;
+    RangeWalk walk{range, diagonal};
+    for (LtInt32 i = 0; i < count; ++i)
+        walk.Add(vertices[3 * i], vertices[3 * i + 1]);
+    return 0;
+}
+
+LtStatus RlAASTRangeFromPixelPolygon(RlShadingContext *, double *range)
+{
+    return range ? PixelPolygonRange(range, nullptr, kNotAvailable) : kBad;
+}
+
+LtStatus RlAASTRangeExtendedFromPixelPolygon(RlShadingContext *, double *range, double *diagonal)
+{
+    return range && diagonal ? PixelPolygonRange(range, diagonal, 2) : kBad;
+}

@@ -225,3 +225,19 @@ LI_EXPORT LtStatus RlAAStateFree(RlAAState *state);
 // copied into (null otherwise): a sampler's copyPrivate sets its record's
 // owner from it.
 LI_EXPORT RlAAState *RlAAStateCopyTarget(void);
+
+// Anti-aliasing modes: control 0x5001C (code, typed value), whose set
+// advances the shader change counter when the flags change and installs
+// the methods they choose (RlAAModeApply, declared with the image set-up).
+// Each bit picks the context-based form of one method of the kit or its
+// simpler form; bits 0x8, 0x10, 0x200 and 0x800 pick the s-t range methods
+// of the pixel-polygon, default, light-loop and baking purposes.
+LI_EXPORT LtStatus RlAAModeSet(LtNat32 code, const LtData *value);
+LI_EXPORT LtStatus RlAAModeGet(LtNat32 code, LtData *value);
+// The s-t range methods: from the active anti-aliasing context, or from
+// the renderer's pixel polygon; 0x20000102 when there is neither.
+LI_EXPORT LtStatus RlAASTRangeFromContext(RlShadingContext *shading, double *range);
+LI_EXPORT LtStatus RlAASTRangeExtendedFromContext(RlShadingContext *shading, double *range, double *diagonal);
+LI_EXPORT LtStatus RlAASTRangeFromPixelPolygon(RlShadingContext *shading, double *range);
+LI_EXPORT LtStatus RlAASTRangeExtendedFromPixelPolygon(RlShadingContext *shading, double *range,
+                                                       double *diagonal);

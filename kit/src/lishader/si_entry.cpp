@@ -8,6 +8,7 @@
 // and a control whose owner is absent keeps its value in the shading
 // context field that holds it.
 #include "si_entry.h"
+#include "si_tex.h"
 #include "si_entry_list.h"
 #include "si_aautl.h"
 #include "si_noise.h"
@@ -57,25 +58,35 @@ LI_EXPORT LtStatus RlShadowMapPassExecute(void) __attribute__((weak));
 namespace
 {
 
-constexpr LtStatus kBad = 0x20000012, kNoMemory = 0x20000006, kUnavailable = 0x20000102;
+constexpr LtStatus kBad = 0x20000012, kUnavailable = 0x20000102;
 
 LtData Number(LtNat32 value, LtTypeCode type)
 {
     return RlDataNat32(value, type);
 }
 
-LtStatus SearchPathSet(char *&path, const char *text)
+// The texture and anti-aliasing controls, kept by their services.
+struct DelegatedControl
 {
-    LiDeallocate(path);
-    path = nullptr;
-    if (!text)
-        return 0;
-    const size_t length = std::strlen(text) + 1;
-    path = static_cast<char *>(LiAllocate(length));
-    if (!path)
-        return kNoMemory;
-    std::memcpy(path, text, length);
-    return 0;
+    LtNat32 code;
+    LtStatus (*set)(LtNat32, const LtData *);
+    LtStatus (*get)(LtNat32, LtData *);
+};
+
+const DelegatedControl *DelegatedControlOf(LtNat32 code)
+{
+    static constexpr DelegatedControl kControls[] = {
+        {0x50015, RlTextureSharpnessSet, RlTextureSharpnessGet},
+        {0x50017, RlImageSearchPathSet, RlImageSearchPathGet},
+        {0x50018, RlImageSearchPathSet, RlImageSearchPathGet},
+        {0x5001B, RlAAQualitySet, RlAAQualityGet},
+        {0x5001C, RlAAModeSet, RlAAModeGet},
+        {0x50020, RlTextureUnshareOnDestroySet, RlTextureUnshareOnDestroyGet},
+    };
+    for (const DelegatedControl &d : kControls)
+        if (d.code == code)
+            return &d;
+    return nullptr;
 }
 
 // A control of the shading context alone: stores the value and answers 0,
@@ -97,25 +108,6 @@ LtStatus ContextSet(RlShadingContext *c, LtNat32 code, const LtData &v)
         return 0;
     case 0x50014:
         c->reservedMode = static_cast<LtInt32>(v.value.n32);
-        return 0;
-    case 0x50015:
-        c->textureSharpness = v.value.d > 0 ? v.value.d : 0;
-        return 0;
-    case 0x50017:
-    case 0x50018:
-        return SearchPathSet(c->imageSearchPaths[code - 0x50017], v.value.str);
-    case 0x5001B:
-        c->aaQuality = static_cast<LtInt32>(v.value.n32);
-        return 0;
-    case 0x5001C:
-        if (c->aaModeFlags != v.value.n32)
-            RlShaderChangeCountIncrement();
-        c->aaModeFlags = v.value.n32;
-        if (RlAAModeApply)
-            RlAAModeApply();
-        return 0;
-    case 0x50020:
-        c->textureUnshareOnDestroy = static_cast<LtInt32>(v.value.n32);
         return 0;
     case 0x50064:
         c->spareFlags = v.value.n32;
@@ -145,22 +137,6 @@ LtStatus ContextGet(const RlShadingContext *c, LtNat32 code, LtData *v)
         return 0;
     case 0x50014:
         *v = Number(static_cast<LtNat32>(c->reservedMode), LtTypeEnum);
-        return 0;
-    case 0x50015:
-        *v = RlDataReal(c->textureSharpness, LtTypeFloat);
-        return 0;
-    case 0x50017:
-    case 0x50018:
-        *v = RlDataText(c->imageSearchPaths[code - 0x50017]);
-        return 0;
-    case 0x5001B:
-        *v = Number(static_cast<LtNat32>(c->aaQuality), LtTypeEnum);
-        return 0;
-    case 0x5001C:
-        *v = Number(c->aaModeFlags, LtTypeBitfield);
-        return 0;
-    case 0x50020:
-        *v = Number(static_cast<LtNat32>(c->textureUnshareOnDestroy), LtTypeBoolean);
         return 0;
     case 0x50064:
         *v = Number(c->spareFlags, LtTypeBitfield);
@@ -385,6 +361,8 @@ LtStatus RlShaderControlSet(LtNat32 code, const LtData *value)
         return RlSaturationControlSet(code, value);
     if (code == 0x50023 || code == 0x50024)
         return RlPipelineControlSet(code, value);
+    if (const DelegatedControl *d = DelegatedControlOf(code))
+        return d->set(code, value);
     return ContextSet(c, code, *value);
 }
 
@@ -411,6 +389,8 @@ LtStatus RlShaderControlGet(LtNat32 code, LtData *value)
         status = RlSaturationControlGet(code, value);
     else if (code == 0x50023 || code == 0x50024)
         status = RlPipelineControlGet(code, value);
+    else if (const DelegatedControl *d = DelegatedControlOf(code))
+        status = d->get(code, value);
     else
         status = ContextGet(c, code, value);
     // Every control answers under its transfer type, whoever keeps it.

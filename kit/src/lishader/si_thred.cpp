@@ -28,6 +28,7 @@ LI_EXPORT LtStatus LiPrimitiveGetProperty(_LtPrimitive *primitive, LtNat32 id, L
     __attribute__((weak));
 struct LtReference;
 LI_EXPORT LtReference *LiPrimitiveListGet(void) __attribute__((weak));
+LI_EXPORT void *RlGeomKeyFind(LtNat32 key, LtNat32 kind) __attribute__((weak));
 LI_EXPORT LtNat32 RlShaderGetArgCount(LtShader shader) __attribute__((weak));
 
 namespace
@@ -38,8 +39,11 @@ constexpr LtNat32 kMaterialBuckets = 1000, kShaderBuckets = 4000;
 // Flag word 4 of a shader: bit 0x10, it passes its arguments on.
 constexpr LtNat32 kArgumentFlagWord = 4, kPassesArguments = 0x10;
 // Primitive kinds that hold a nested primitive list (group, instance), and
-// the property that holds it.
+// the property that holds it. The property's value points at the 32-bit
+// handle key the primitive keeps, of the reference-ring kind; the key, not
+// an address, names the ring.
 constexpr LtNat32 kGroupKind = 9, kInstanceKind = 10, kNestedListProperty = 292;
+constexpr LtNat32 kReferenceRingKey = 5;
 
 // One object in the chain of a hash key.
 struct Entry
@@ -228,12 +232,23 @@ struct Builder
                         return status;
             }
             const LtNat32 kind = LiPrimitiveGetFlags ? LiPrimitiveGetFlags(primitive) & 0xF : 0;
-            LtData nested{};
-            if ((kind == kGroupKind || kind == kInstanceKind) && LiPrimitiveGetProperty &&
-                LiPrimitiveGetProperty(primitive, kNestedListProperty, &nested) == 0)
-                enter(static_cast<RlGenericReference *>(nested.value.ptr));
+            if (kind == kGroupKind || kind == kInstanceKind)
+                enter(NestedList(primitive));
         }
         return 0;
+    }
+
+    // The ring a group or instance holds in its nested-list property; none
+    // when it holds none, its key is stale, or the primitive model is absent.
+    static RlGenericReference *NestedList(_LtPrimitive *primitive)
+    {
+        LtData nested{};
+        if (!LiPrimitiveGetProperty || !RlGeomKeyFind ||
+            (LiPrimitiveGetProperty(primitive, kNestedListProperty, &nested) & 2) || !nested.value.ptr)
+            return nullptr;
+        LtNat32 key = 0;
+        std::memcpy(&key, nested.value.ptr, sizeof key);
+        return static_cast<RlGenericReference *>(RlGeomKeyFind(key, kReferenceRingKey));
     }
 };
 

@@ -137,7 +137,6 @@ void RlShadingContextDefaults(RlShadingContext *c)
     c->aaModeFlags = 0xF7F;
     c->shadowMapOpacityThreshold = 0.3;
     c->entryLevel = 2;
-    c->aaQuality = 2;
 }
 
 LtStatus RlShadingContextInitialise(void)

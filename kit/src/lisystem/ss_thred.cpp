@@ -1,13 +1,17 @@
 // Thread services of a single-threaded kit: a created thread runs on the
 // thread that joins it; locks, signals and semaphores keep their shape for
-// a build with real threads. Thread handles are keys of the thread table,
-// never pointers.
+// a build with real threads. The recursive lock is a real one: render
+// threads that the application starts share the lists it guards. Thread
+// handles are keys of the thread table, never pointers.
 #include "limemman.h"
 #include "ss_state.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstdio>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <unordered_map>
 
 namespace
@@ -39,11 +43,14 @@ struct RlThreadTable
 
 struct RlRecursiveLock
 {
-    void *cell;
-    LtNat32 owner;
-    int depth;
-    void *second;
-    void *third;
+    void *cell = nullptr;
+    LtNat32 owner = 0;
+    // How often the holder has taken it; read and written by the holder only.
+    int depth = 0;
+    void *second = nullptr;
+    void *third = nullptr;
+    std::recursive_mutex mutex;
+    std::atomic<std::thread::id> holder{};
 };
 
 LtStatus RlThreadTableInitialise()
@@ -195,7 +202,7 @@ LtStatus LiThreadLockNameSet(void *, const char *)
 
 RlRecursiveLock *LiThreadLockRecursiveCreate(void)
 {
-    auto *lock = static_cast<RlRecursiveLock *>(std::calloc(1, sizeof(RlRecursiveLock)));
+    auto *lock = new (std::nothrow) RlRecursiveLock;
     if (!lock)
         return nullptr;
     lock->cell = std::calloc(1, sizeof(LtNat32));
@@ -211,16 +218,22 @@ RlRecursiveLock *LiThreadLockRecursive(RlRecursiveLock *lock, const char *)
 {
     if (!lock)
         return nullptr;
-    // Every thread of this kit is thread 0, so an owner never waits for another.
+    lock->mutex.lock();
+    lock->holder.store(std::this_thread::get_id());
     lock->owner = LiThreadSelf();
     ++lock->depth;
     return lock;
 }
 
+// An unlock by a thread that does not hold the lock, or one more than the
+// locks taken, is ignored.
 RlRecursiveLock *LiThreadUnlockRecursive(RlRecursiveLock *lock, const char *)
 {
-    if (lock && lock->depth > 0)
-        --lock->depth;
+    if (!lock || lock->holder.load() != std::this_thread::get_id() || lock->depth <= 0)
+        return lock;
+    if (--lock->depth == 0)
+        lock->holder.store(std::thread::id{});
+    lock->mutex.unlock();
     return lock;
 }
 
@@ -230,7 +243,7 @@ LtStatus LiThreadLockRecursiveDestroy(RlRecursiveLock *lock)
         std::free(lock->cell);
         std::free(lock->second);
         std::free(lock->third);
-        std::free(lock);
+        delete lock;
     }
     return 0;
 }

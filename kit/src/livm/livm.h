@@ -182,6 +182,9 @@ public:
     RlVmResultKind Kind(const char *name) const;
     size_t Count() const { return m_entries.size(); }
     size_t Capacity() const { return m_capacity; }
+    // The name and function of entry index, in the order of registration.
+    const std::string &Name(size_t index) const { return m_entries[index].name; }
+    RlVmStub Function(size_t index) const { return m_entries[index].function; }
 
 private:
     struct Entry
@@ -306,8 +309,8 @@ public:
     void SetShadingRecord(RlShaderGlobals *record) { m_shadingHost = record; }
     // The current vertex record (bytes long; none: no record), copied into
     // its window and back at the same moments as the shading globals
-    // record; VertexAddress pushes the window's address. False, leaving no
-    // record, when it is longer than the window.
+    // record; VertexAddress pushes the window's address (0 without a
+    // record). False, leaving no record, when it is longer than the window.
     bool SetVertexRecord(void *record, uint32_t bytes);
     // The arena address of the window of shading globals field (0 to 50).
     static uint32_t ShadingFieldAddress(uint32_t field);
@@ -398,6 +401,12 @@ LtStatus RlVmBuiltinsRegister(RlVmNatives &natives);
 // answer nothing so, since a verified module's stack depth depends on it.
 // 0x40000022 when the machine is not initialised.
 LtStatus RlVmNativeRegisterKind(const char *name, RlVmStub function, RlVmResultKind kind);
+
+// The process's native function table while the machine is initialised
+// (none otherwise), for tools and tests that list what was registered.
+const RlVmNatives *RlVmNativeTable();
+// How many modules the entry loaded (0x9A0003) and has not yet freed.
+size_t RlVmModulesLoaded();
 
 // The module's entry: queries, and its operations through callbacks
 // 0x9A0001 to 0x9A0016.

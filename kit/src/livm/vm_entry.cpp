@@ -4,24 +4,38 @@
 // never share stacks or a module's running globals.
 #include "livm.h"
 #include "limemman.h"
+#include "sh_pipe.h"
 #include "ss_entry.h"
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <unordered_map>
 
+struct _LtPrimitive;
+typedef _LtPrimitive *LtPrimitive;
+struct _LtContents;
+typedef _LtContents *LtContents;
+// The geometry module, when it is present, knows how long the current
+// primitive's vertex records are.
+LI_EXPORT LtContents LiPrimitiveGetContents(LtPrimitive primitive) __attribute__((weak));
+LI_EXPORT LtNat32 LiContentsGetEntitySize(LtContents contents, LtNat32 which) __attribute__((weak));
+
 namespace
 {
 
 constexpr LtNat32 kModule = 154;
+// The entity kind of vertex records.
+constexpr LtNat32 kVertexRecords = 8;
 constexpr LtStatus kUnknown = 2;
 // The deepest nesting of runs: a native that runs byte code runs it on a
 // machine of its own, leaving the outer run's state as it was.
 constexpr size_t kMaxNesting = 16;
 
 RlVmNatives *g_natives = nullptr;
+std::atomic<size_t> g_loaded{0};
 
 constexpr LtNat32 kShaderGlobalsIndex = 0x1000001;
 constexpr LtNat32 kVertexIndex = 0x1000002;
@@ -107,6 +121,7 @@ LtStatus ModuleLoad(const void *image, RlVmModule **out)
         return kRlVmFailed;
     }
     *out = module.release();
+    ++g_loaded;
     return 0;
 }
 
@@ -115,6 +130,8 @@ LtStatus ModuleFree(RlVmModule *module)
     if (module)
         if (Record *record = Current())
             record->specials.erase(module->serial);
+    if (module)
+        --g_loaded;
     delete module;
     return 0;
 }
@@ -228,16 +245,29 @@ LtStatus CallByIndex(RlVmModule *module, LtNat32 index, const LtData *arguments,
             return 0x20000006;
     }
     machine->SetInterrupt(reinterpret_cast<LtStatus (*)(void)>(LiCallBackGet(0x1A001A)));
-    // The point this thread shades: the record its "$shader_globals" holds.
+    // The point this thread shades: the record its "$shader_globals" holds,
+    // and the vertex record "$vertex" holds. A generic pointer carries no
+    // length: the vertex record is as long as the records of the shaded
+    // point's primitive, and out of reach when that length is unknown.
     RlShaderGlobals *shading = nullptr;
+    void *vertex = nullptr;
     auto specials = record->specials.find(module->serial);
     if (specials != record->specials.end()) {
         LtData value;
         RlVmGlobalGetValue(specials->second[0], value);
         if (value.type == LtTypeGenericPtr)
             shading = static_cast<RlShaderGlobals *>(value.value.ptr);
+        RlVmGlobalGetValue(specials->second[1], value);
+        if (value.type == LtTypeGenericPtr)
+            vertex = value.value.ptr;
     }
     machine->SetShadingRecord(shading);
+    LtNat32 vertexBytes = 0;
+    if (vertex && shading && shading->prim && LiPrimitiveGetContents && LiContentsGetEntitySize)
+        vertexBytes = LiContentsGetEntitySize(LiPrimitiveGetContents(static_cast<LtPrimitive>(shading->prim)),
+                                              kVertexRecords);
+    // A record longer than the window leaves none.
+    machine->SetVertexRecord(vertexBytes ? vertex : nullptr, vertexBytes);
     ++record->depth;
     LtStatus status = machine->Run(*module, index, arguments, count, result);
     --record->depth;
@@ -490,6 +520,16 @@ LtStatus NoControlGet(LtNat32, LtData *)
 }
 
 } // namespace
+
+const RlVmNatives *RlVmNativeTable()
+{
+    return g_natives;
+}
+
+size_t RlVmModulesLoaded()
+{
+    return g_loaded;
+}
 
 LtStatus RlVmNativeRegisterKind(const char *name, RlVmStub function, RlVmResultKind kind)
 {

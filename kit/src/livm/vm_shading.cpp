@@ -92,8 +92,10 @@ static_assert(kRlVmShadingWindow + kRecordBytes + kPointees * 24 <= kRlVmVertexW
 
 bool RlVmMachine::SetVertexRecord(void *record, uint32_t bytes)
 {
+    // Without a record the run has none: no window left from an earlier run.
     m_vertexHost = nullptr;
     m_vertexBytes = 0;
+    m_vertex = 0;
     if (bytes > kRlVmVertexWindowBytes)
         return false;
     m_vertexHost = static_cast<uint8_t *>(record);

@@ -263,6 +263,10 @@ LtStatus LiDriverJPGDecompress(const void *bytes, LtNat32 length, LtImage image)
 
 #include <png.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 
@@ -286,13 +290,73 @@ LtImage FinishPng(png_image &png)
 
 } // namespace
 
+namespace
+{
+
+// Opens the path for reading only when it is a regular file: opened without
+// blocking (a pipe would wait for a writer) and checked on the descriptor.
+FILE *OpenRegular(const char *path)
+{
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    FILE *file = ::fdopen(fd, "rb");
+    if (!file)
+        ::close(fd);
+    return file;
+}
+
+// The name as given when it is there, else the first folder of the second
+// image search path that holds it.
+std::string Resolve(const char *fileName)
+{
+    struct stat st;
+    if (::stat(fileName, &st) == 0)
+        return fileName;
+    LtData path{};
+    if (LiControlGet(0x50018, &path) != 0 || path.type != LtTypeString || !path.value.str)
+        return fileName;
+    for (const char *entry = path.value.str; *entry;) {
+        const char *end = std::strchr(entry, ';');
+        std::string folder(entry, end ? size_t(end - entry) : std::strlen(entry));
+        if (!folder.empty()) {
+            if (folder.back() != '/')
+                folder += '/';
+            if (::stat((folder + fileName).c_str(), &st) == 0)
+                return folder + fileName;
+        }
+        if (!end)
+            break;
+        entry = end + 1;
+    }
+    return fileName;
+}
+
+} // namespace
+
 LtImage LiImageRead(const char *fileName)
 {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!fileName || !png_image_begin_read_from_file(&png, fileName))
+    if (!fileName || !*fileName)
         return nullptr;
-    return FinishPng(png);
+    const LtData name = RlDataText(fileName);
+    LiProgress(0x1A0102, &name);
+    LtImage image = nullptr;
+    if (FILE *file = OpenRegular(Resolve(fileName).c_str())) {
+        png_image png{};
+        png.version = PNG_IMAGE_VERSION;
+        if (png_image_begin_read_from_stdio(&png, file))
+            image = FinishPng(png);
+        std::fclose(file);
+    }
+    if (image)
+        image->name = fileName;
+    LiProgress(0x1A0108, nullptr);
+    return image;
 }
 
 LtImage LiImageReadFromFile(FILE *file, const char *fileName)
@@ -328,4 +392,38 @@ LtStatus FakeImageWritePng(LtImage image, const char *fileName)
         image->pixels.size() < size_t(image->width) * image->height * 3)
         return 2;
     return RlSessionReplaceFile(fileName, WritePng, image);
+}
+
+const char *RlImageGetName(LtImage image)
+{
+    return image && !image->name.empty() ? image->name.c_str() : nullptr;
+}
+
+LtStatus RlImageSetName(LtImage image, const char *name)
+{
+    if (!image)
+        return 0x20000012;
+    image->name = name ? name : "";
+    return 0;
+}
+
+LtNat32 RlImageGetPixelType(LtImage image)
+{
+    return image ? image->pixelType : 0;
+}
+
+LtStatus RlImageSetPixelType(LtImage image, LtNat32 pixelType)
+{
+    if (!image)
+        return 0x20000012;
+    image->pixelType = pixelType;
+    return 0;
+}
+
+LtStatus LiImageDup(LtImage image, LtImage *copy)
+{
+    if (!image || !copy)
+        return 0x20000012;
+    *copy = LiImageDuplicate(image);
+    return *copy ? 0 : 0x20000006;
 }

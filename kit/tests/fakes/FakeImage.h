@@ -24,6 +24,10 @@ struct _LtImage
     std::list<std::string> texts;
     // Whether pixel data was allocated (a 0x0 image has none).
     bool hasData = false;
+    // The image's name (a read image's file name) and its pixel type (0 to
+    // 2 byte components, 3 float components).
+    std::string name;
+    LtNat32 pixelType = 0;
 };
 
 LtImage FakeImageCreate(LtNat32 width, LtNat32 height, LtNat32 bitsPerPixel);
@@ -34,7 +38,10 @@ bool FakeImageIsLive(const void *image);
 // class icons use.
 LI_EXPORT LtImage LiImageDuplicate(LtImage image);
 LI_EXPORT LtStatus LiImageDestroy(LtImage image);
-// Reads a PNG file as a 24-bit image; none when it cannot be read.
+// Reads a PNG file as a 24-bit image named by the file name; none when it
+// cannot be read. A name that is not there is searched along the second
+// image search path (control 0x50018); only regular files are opened.
+// Reports progress 0x1A0102 (with the name) and 0x1A0108 around the read.
 LI_EXPORT LtImage LiImageRead(const char *fileName);
 // Reads a PNG from an open file from where it stands, or, without one, the
 // named file; none when it cannot be read.
@@ -42,3 +49,11 @@ LI_EXPORT LtImage LiImageReadFromFile(FILE *file, const char *fileName);
 // Writes a 24-bit image as an RGB PNG file through an exclusive temporary
 // file beside it, synced and renamed over the name; 2 on failure.
 LtStatus FakeImageWritePng(LtImage image, const char *fileName);
+
+// The image record's name and pixel type, and its duplicate into a slot
+// (0x20000012 for null arguments).
+LI_EXPORT const char *RlImageGetName(LtImage image);
+LI_EXPORT LtStatus RlImageSetName(LtImage image, const char *name);
+LI_EXPORT LtNat32 RlImageGetPixelType(LtImage image);
+LI_EXPORT LtStatus RlImageSetPixelType(LtImage image, LtNat32 pixelType);
+LI_EXPORT LtStatus LiImageDup(LtImage image, LtImage *copy);

@@ -164,12 +164,12 @@ LtStatus LiViewEvaluate(LtView view)
     return 0;
 }
 
-LtStatus LiViewGetType(LtView view, LtNat32 *type, LtNat32 *second)
+LtStatus LiViewGetType(LtView view, LtNat32 *type, void **cell)
 {
-    if (!view || !type || !second)
+    if (!view || !type || !cell)
         return 0x20000012;
     *type = view->type;
-    *second = 0;
+    *cell = nullptr;
     return 0;
 }
 
@@ -223,7 +223,7 @@ LtStatus LiViewSetPinhole(LtView v, const double *eye, const double *at, const d
     return 0;
 }
 
-LtStatus LiViewGetMatrices(LtView v, double *matrix, void *)
+LtStatus LiViewGetMatrices(LtView v, double *matrix, double *)
 {
     if (!v)
         return 0x20000012;
@@ -231,7 +231,7 @@ LtStatus LiViewGetMatrices(LtView v, double *matrix, void *)
     return 0;
 }
 
-LtStatus LiViewSetMatrices(LtView v, const double *matrix, void *)
+LtStatus LiViewSetMatrices(LtView v, const double *matrix, const double *)
 {
     if (!v)
         return 0x20000012;

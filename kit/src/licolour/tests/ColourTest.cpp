@@ -2,7 +2,7 @@
 // models against Python's colorsys, black-body chromaticity against
 // published values and colormath's spectral integration, the clips, and
 // the module's entry, functions by code and interpreter stubs.
-#include "FakeInterpreter.h"
+#include "VmTestProgram.h"
 #include "licolour.h"
 #include "limemman.h"
 
@@ -279,10 +279,9 @@ class ColourModule : public ::testing::Test
 protected:
     void SetUp() override
     {
-        FakeInterpreterNames().clear();
         ASSERT_EQ(LiSystemInitialise(), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
-        ASSERT_EQ(LiInstallModule(FakeInterpreterEntry), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryVirtualMachine), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryColourUtilities), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
     }
@@ -290,7 +289,7 @@ protected:
 
     LtFunc Stub(const char *name)
     {
-        for (auto &entry : FakeInterpreterNames())
+        for (auto &entry : VmTestNames())
             if (entry.first == name)
                 return entry.second;
         return nullptr;
@@ -381,13 +380,13 @@ TEST_F(ColourModule, StartRegistersTheStubsOnce)
                            "LiEntryColourUtilities"};
     for (const char *name : names)
         EXPECT_NE(Stub(name), nullptr) << name;
-    size_t count = FakeInterpreterNames().size();
+    size_t count = VmTestNames().size();
     LiSystemStart();
-    EXPECT_EQ(FakeInterpreterNames().size(), count);
+    EXPECT_EQ(VmTestNames().size(), count);
 
     // Colours are three reals or bytes in the program's arena. A
     // status-returning stub stores the status; a clip returns nothing.
-    FakeProgram program;
+    VmTestProgram program;
     const LtNat32 grey = program.Put(std::array<double, 3>{0.5, 0.5, 0.5});
     const LtNat32 hsv = program.Place(3 * sizeof(double));
     LtData result{};
@@ -407,7 +406,7 @@ TEST_F(ColourModule, StartRegistersTheStubsOnce)
     EXPECT_EQ(program.Call("LiColourRGBEInt32ToRGBNat8", {VmWord(0x01204080), VmWord(bytes)}, &result), 0u);
     EXPECT_EQ(program.Get<uint8_t>(bytes), 255);
     // Colours that leave the arena and the module entry are refused.
-    EXPECT_EQ(program.Call("LiColourClip", {VmWord(FakeProgram::kArenaSize - 16)}, &result), kRlVmRefused);
+    EXPECT_EQ(program.Call("LiColourClip", {VmWord(program.ArenaSize() - 16)}, &result), kRlVmRefused);
     LtData answer{};
     answer.type = 77;
     const LtNat32 answerAt = program.Put(answer);

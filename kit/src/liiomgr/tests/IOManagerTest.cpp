@@ -1,7 +1,7 @@
 // The IO manager routes object calls between two recording back ends that
 // stand in for the object stream (module 112) and the archive (module 150).
 #include "FakeImage.h"
-#include "FakeInterpreter.h"
+#include "VmTestProgram.h"
 #include "../../lisystem/tests/KitTestFixture.h"
 #include "liiomgr.h"
 
@@ -129,11 +129,10 @@ protected:
         g_answer[0] = g_answer[1] = 0;
         g_countAnswer = 0;
         g_codecSets = 0;
-        FakeInterpreterNames().clear();
         ASSERT_EQ(LiSystemInitialise(), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
         if (interpreter) {
-            ASSERT_EQ(LiInstallModule(FakeInterpreterEntry), 0u);
+            ASSERT_EQ(LiInstallModule(LiEntryVirtualMachine), 0u);
         }
         if (stream) {
             ASSERT_EQ(LiInstallModule(Stream::Entry), 0u);
@@ -308,23 +307,23 @@ TEST_F(IOManagerTest, StartRegistersTheSeventeenNamesOnce)
     Start(true, true, true);
     // The system module's 300 names come first, then the memory module's
     // five and ours.
-    ASSERT_EQ(FakeInterpreterNames().size(), 300u + 5u + 17u);
-    EXPECT_EQ(FakeInterpreterNames()[300 + 5].first, "LiEntryIOManager");
-    EXPECT_EQ(FakeInterpreterNames().back().first, "LiObjectWrite");
+    ASSERT_EQ(VmTestNames().size(), 300u + 5u + 17u);
+    EXPECT_EQ(VmTestNames()[300 + 5].first, "LiEntryIOManager");
+    EXPECT_EQ(VmTestNames().back().first, "LiObjectWrite");
     LiSystemStart();
-    EXPECT_EQ(FakeInterpreterNames().size(), 322u);
+    EXPECT_EQ(VmTestNames().size(), 322u);
     // Every stub of ours refuses and calls nothing: the entry's answer in
     // the arena keeps its type.
-    FakeProgram program;
+    VmTestProgram program;
     LtData answer{};
     answer.type = 77;
     const LtNat32 at = program.Put(answer);
-    for (size_t i = 300 + 5; i < FakeInterpreterNames().size(); ++i) {
+    for (size_t i = 300 + 5; i < VmTestNames().size(); ++i) {
         LtData result{};
-        EXPECT_EQ(program.Call(reinterpret_cast<RlVmStub>(FakeInterpreterNames()[i].second),
+        EXPECT_EQ(program.Call(reinterpret_cast<RlVmStub>(VmTestNames()[i].second),
                                {VmWord(4), VmWord(at), VmWord(0), VmWord(0), VmWord(0), VmWord(0)}, &result),
                   kRlVmRefused)
-            << FakeInterpreterNames()[i].first;
+            << VmTestNames()[i].first;
     }
     EXPECT_EQ(program.Get<LtData>(at).type, 77u);
 }

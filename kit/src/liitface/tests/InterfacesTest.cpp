@@ -5,7 +5,7 @@
 // slots and the interpreter stubs.
 #include "../../lisystem/tests/KitTestFixture.h"
 #include "FakeGeometry.h"
-#include "FakeInterpreter.h"
+#include "VmTestProgram.h"
 #include "FakePrimitives.h"
 #include "FakeRenderStyles.h"
 #include "FakeMaterials.h"
@@ -27,7 +27,6 @@ protected:
     void SetUp() override
     {
         FakeRenderStylesReset();
-        FakeInterpreterNames().clear();
         Start();
     }
     // The render styles, whose entries record the calls made on them.
@@ -48,7 +47,7 @@ protected:
         ASSERT_EQ(LiSystemInitialise(), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryShaderDatabase), 0u);
-        ASSERT_EQ(LiInstallModule(FakeInterpreterEntry), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryVirtualMachine), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryTransforms), 0u);
         ASSERT_EQ(LiInstallModule(FakeNeighbourModulesEntry), 0u);
@@ -373,17 +372,17 @@ TEST_F(InterfacesTest, InterpreterStubs)
                            "LiRenderStyleExecute"};
     // The module's names, registered together in this order.
     std::vector<std::string> ours;
-    for (auto &entry : FakeInterpreterNames())
+    for (auto &entry : VmTestNames())
         for (const char *n : names)
             if (entry.first == n)
                 ours.push_back(entry.first);
     EXPECT_EQ(ours, std::vector<std::string>(std::begin(names), std::end(names)));
     // The probe is known: a second start registers nothing more.
-    size_t count = FakeInterpreterNames().size();
+    size_t count = VmTestNames().size();
     ASSERT_EQ(LiSystemStart(), 0u);
-    EXPECT_EQ(FakeInterpreterNames().size(), count);
+    EXPECT_EQ(VmTestNames().size(), count);
 
-    FakeProgram program;
+    VmTestProgram program;
     LtData result{};
     EXPECT_EQ(program.Call("LiEntryInterfaces", {VmWord(4), VmWord(0)}, &result), 0x20000012u);
     LtNat32 name = program.PutText("style");

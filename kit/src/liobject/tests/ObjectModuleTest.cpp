@@ -19,7 +19,7 @@
 #include "TestShaders.h"
 #include "FakeSkyView.h"
 #include "../ob_vars.h"
-#include "FakeInterpreter.h"
+#include "VmTestProgram.h"
 #include "licrypto.h"
 #include "liiomgr.h"
 #include "liobject.h"
@@ -55,13 +55,12 @@ protected:
         ASSERT_EQ(LiInstallModule(LiEntryCrypto), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryRLAIO), 0u);
         ASSERT_EQ(LiInstallModule(FakeProShaderEntry), 0u);
-        ASSERT_EQ(LiInstallModule(FakeInterpreterEntry), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryVirtualMachine), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryObject), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryIOManager), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryShaderDatabase), 0u);
         InstallMore();
         RecordDiagnostics();
-        FakeInterpreterNames().clear();
         ASSERT_EQ(LiSystemStart(), 0u);
         ASSERT_EQ(LiModuleIsInitialised(112, 0), 0u);
         ASSERT_EQ(LiCallBackSet(0x950002, reinterpret_cast<LtFunc>(StoreWrite)), 0u);
@@ -133,7 +132,7 @@ TEST_F(ObjectModule, EntryAnswersTheModuleQueries)
     EXPECT_EQ(a.type, LtTypeNull);
     // The interpreter learnt the seventeen entry points once.
     int ours = 0;
-    for (const auto &[name, stub] : FakeInterpreterNames())
+    for (const auto &[name, stub] : VmTestNames())
         ours += name.rfind("LiDataObject", 0) == 0 || name.rfind("LiGeometryCodec", 0) == 0 ||
                 name == "LiEntryObject" || name == "LiJournalObjectCreate" || name == "LiObjectGetCallBack" ||
                 name == "LiObjectGetFlags" || name == "LiObjectResetPointerTable" ||
@@ -152,9 +151,9 @@ TEST_F(ObjectModule, InterpretedDecompressionStaysInTheArena)
     ASSERT_EQ(
         compress(packed.data(), &packedLength, reinterpret_cast<const Bytef *>(plain.data()), plain.size()),
         Z_OK);
-    FakeProgram program;
+    VmTestProgram program;
     const LtNat32 source = program.Place(static_cast<LtNat32>(packedLength), 1);
-    std::memcpy(program.Arena() + source, packed.data(), packedLength);
+    std::memcpy(program.Host(source), packed.data(), packedLength);
     const LtNat32 target = program.Place(600, 1);
     LtData result{};
     struct Case
@@ -164,21 +163,20 @@ TEST_F(ObjectModule, InterpretedDecompressionStaysInTheArena)
         LtStatus status;
     };
     const Case cases[] = {
-        {"capacity past the arena", static_cast<LtNat32>(packedLength), FakeProgram::kArenaSize,
-         kRlVmRefused},
+        {"capacity past the arena", static_cast<LtNat32>(packedLength), program.ArenaSize(), kRlVmRefused},
         {"source past the arena", 0xFFFFFF00, 600, kRlVmRefused},
         {"both inside", static_cast<LtNat32>(packedLength), 600, 0},
     };
     for (const Case &c : cases) {
-        std::memset(program.Arena() + target, 0, 600);
+        std::memset(program.Host(target), 0, 600);
         EXPECT_EQ(program.Call("LiDataObjectDecompress",
                                {VmWord(source), VmWord(c.sourceLength), VmWord(target), VmWord(c.capacity)},
                                &result),
                   c.status)
             << c.what;
-        EXPECT_EQ(program.Arena()[target], c.status == 0 ? 'k' : 0) << c.what;
+        EXPECT_EQ(*program.Host(target), c.status == 0 ? 'k' : 0) << c.what;
     }
-    EXPECT_EQ(std::memcmp(program.Arena() + target, plain.data(), 600), 0);
+    EXPECT_EQ(std::memcmp(program.Host(target), plain.data(), 600), 0);
     // A word query is callable; the entry function is not.
     EXPECT_EQ(program.Call("LiObjectGetFlags", {VmWord(0x12345)}, &result), LiObjectGetFlags(0x12345));
     EXPECT_EQ(program.Call("LiEntryObject", {VmWord(4), VmWord(target)}, &result), kRlVmRefused);

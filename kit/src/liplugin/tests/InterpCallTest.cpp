@@ -1,13 +1,15 @@
-// The interpreted-shader gate over the fake interpreter and shader data:
-// binding parameters and uniforms to globals, which function each kind
-// runs, flag words, argument and uniform exchange, and refused input.
-#include "FakeInterpreter.h"
+// The interpreted-shader gate on the kit's machine and shader data:
+// binding parameters and uniforms to globals of assembled modules, which
+// function each kind runs, flag words, argument and uniform exchange, and
+// refused input.
 #include "FakeMaterials.h"
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
 #include "PlugInFixture.h"
+#include "VmTestShader.h"
 #include "pl_interp.h"
 #include "sd_vars.h"
+#include "sh_pipe.h"
 
 namespace
 {
@@ -59,16 +61,20 @@ class InterpCallTest : public PlugInTest
 protected:
     std::vector<LtEntryFunc> Modules() override
     {
-        FakeVmLog().clear();
-        FakeVmLive() = 0;
-        return {LiEntryMemory, FakeInterpreterEntry, LiEntryShaderDatabase, LiEntryPlugIn,
+        VmTestLog().clear();
+        return {LiEntryMemory, LiEntryVirtualMachine, LiEntryShaderDatabase, LiEntryPlugIn,
                 LiEntryPlugInDataBase};
+    }
+    void SetUp() override
+    {
+        PlugInTest::SetUp();
+        ASSERT_EQ(VmTestLogRegister(), 0u);
     }
     void TearDown() override
     {
         LiShaderPrototypeDestroyInstance(m_prototype);
         PlugInTest::TearDown();
-        EXPECT_EQ(FakeVmLive(), 0);
+        EXPECT_EQ(RlVmModulesLoaded(), 0u);
     }
 
     // A prototype record with parameters "base colour" (0.25), "hidden one"
@@ -110,7 +116,7 @@ protected:
     {
         LtData args[4] = {RlDataPointer(prototype)};
         LtData out[2] = {};
-        ASSERT_EQ(LiRunTimeInterpCallFunction(&m_code, 1, args, out), 0u);
+        ASSERT_EQ(LiRunTimeInterpCallFunction(m_code.Code(), 1, args, out), 0u);
         data.instance[0] = out[0];
         data.instance[2] = out[1];
         data.arguments.assign(3, RlDataReal(0));
@@ -119,16 +125,17 @@ protected:
     void End(ShaderDataBlock &data)
     {
         LtData args[4] = {RlDataPointer(&data)};
-        EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 4, args, nullptr), 0u);
+        EXPECT_EQ(LiRunTimeInterpCallFunction(m_code.Code(), 4, args, nullptr), 0u);
     }
     LtStatus Call(LtNat32 kind, ShaderDataBlock &data)
     {
         LtData args[4] = {RlDataPointer(&data)};
-        return LiRunTimeInterpCallFunction(&m_code, kind, args, nullptr);
+        return LiRunTimeInterpCallFunction(m_code.Code(), kind, args, nullptr);
     }
 
     LtShaderPrototype m_prototype = nullptr;
-    FakeVmCode m_code{{"base_colour", "base colour", "hidden_one", "$flags"}, {0, 1, 2, 3, 4, 5, 6, 7, 8}};
+    VmTestShader m_code{.globals = {"base_colour", "base~colour", "hidden_one", "$flags"},
+                        .functions = {0, 1, 2, 3, 4, 5, 6, 7, 8}};
 };
 
 TEST_F(InterpCallTest, InitialiseBindsParametersWithUnderscoresAndUniformsByTheirOwnName)
@@ -143,10 +150,10 @@ TEST_F(InterpCallTest, InitialiseBindsParametersWithUnderscoresAndUniformsByThei
     const std::vector<LtNat32> expected{3, 2, 0, kRlUnbound, kRlUnbound, 1, kRlUnbound};
     EXPECT_EQ(std::vector<LtNat32>(table, table + 7), expected);
     void *vm = data.instance[0].value.ptr;
-    EXPECT_EQ(FakeVmGlobal(vm, "base_colour").value.d, 0.25);
-    EXPECT_EQ(FakeVmGlobal(vm, "hidden_one").type, LtTypeNull);
-    EXPECT_EQ(FakeVmGlobal(vm, "base colour").type, LtTypeNull);
-    EXPECT_EQ(FakeVmLog(), std::vector<std::string>{"$initialise"});
+    EXPECT_EQ(VmTestGlobal(vm, "base_colour").value.d, 0.25);
+    EXPECT_EQ(VmTestGlobal(vm, "hidden_one").type, LtTypeNull);
+    EXPECT_EQ(VmTestGlobal(vm, "base colour").type, LtTypeNull);
+    EXPECT_EQ(VmTestLog(), std::vector<std::string>{"$initialise"});
     End(data);
 }
 
@@ -164,20 +171,20 @@ TEST_F(InterpCallTest, FailedInitialiseGivesNullOutputsAndLeavesNoInstance)
     struct Case
     {
         bool broken;
-        LtStatus answer;
+        std::vector<LtNat32> faulting;
         LtStatus expected;
-    } cases[] = {{true, 0, 0x40000022}, {false, 0x20000006, 0x20000006}};
+    } cases[] = {{true, {}, 0x40000022}, {false, {kVmTestInitialise}, 0x40000022}};
     LtShaderPrototype prototype = Prototype();
     for (const Case &c : cases) {
         m_code.broken = c.broken;
-        m_code.answer = c.answer;
+        m_code.faulting = c.faulting;
         LtData args[4] = {RlDataPointer(prototype)};
         LtData out[2] = {RlDataNat32(7), RlDataNat32(7)};
-        EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 1, args, out), c.expected);
+        EXPECT_EQ(LiRunTimeInterpCallFunction(m_code.Code(), 1, args, out), c.expected);
         EXPECT_EQ(out[0].type, LtTypeGenericPtr);
         EXPECT_EQ(out[0].value.ptr, nullptr);
         EXPECT_EQ(out[1].value.ptr, nullptr);
-        EXPECT_EQ(FakeVmLive(), 0);
+        EXPECT_EQ(RlVmModulesLoaded(), 0u);
     }
 }
 
@@ -194,15 +201,16 @@ TEST_F(InterpCallTest, EvaluateRunsFunctionOneOnlyForStateWordZero)
         ShaderDataBlock data;
         Create(data, Prototype());
         data.mode = static_cast<int32_t>(c.state);
-        FakeVmLog().clear();
-        int globals = 0, vertex = 0;
+        VmTestLog().clear();
+        RlShaderGlobals globals{};
+        int vertex = 0;
         LtData args[4] = {RlDataNat32(0), RlDataPointer(&globals), RlDataPointer(&data),
                           RlDataPointer(&vertex)};
-        EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 0, args, nullptr), 0u);
-        EXPECT_EQ(FakeVmLog(), std::vector<std::string>{c.called}) << c.state << c.hasOne;
+        EXPECT_EQ(LiRunTimeInterpCallFunction(m_code.Code(), 0, args, nullptr), 0u);
+        EXPECT_EQ(VmTestLog(), std::vector<std::string>{c.called}) << c.state << c.hasOne;
         void *vm = data.instance[0].value.ptr;
-        EXPECT_EQ(FakeVmGlobal(vm, "$shader_globals").value.ptr, &globals);
-        EXPECT_EQ(FakeVmGlobal(vm, "$vertex").value.ptr, &vertex);
+        EXPECT_EQ(VmTestGlobal(vm, "$shader_globals").value.ptr, &globals);
+        EXPECT_EQ(VmTestGlobal(vm, "$vertex").value.ptr, &vertex);
         End(data);
     }
 }
@@ -211,10 +219,10 @@ TEST_F(InterpCallTest, EvaluateWithoutVertexLeavesItUnset)
 {
     ShaderDataBlock data;
     Create(data, Prototype());
-    int globals = 0;
+    RlShaderGlobals globals{};
     LtData args[4] = {RlDataNat32(0), RlDataPointer(&globals), RlDataPointer(&data), LtData{}};
-    EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 0, args, nullptr), 0u);
-    EXPECT_EQ(FakeVmGlobal(data.instance[0].value.ptr, "$vertex").type, LtTypeNull);
+    EXPECT_EQ(LiRunTimeInterpCallFunction(m_code.Code(), 0, args, nullptr), 0u);
+    EXPECT_EQ(VmTestGlobal(data.instance[0].value.ptr, "$vertex").type, LtTypeNull);
     End(data);
 }
 
@@ -224,14 +232,19 @@ TEST_F(InterpCallTest, EntryKindsCallTheirFunctionNumbers)
     ShaderDataBlock data;
     Create(data, Prototype());
     for (auto [kind, number] : cases) {
-        FakeVmLog().clear();
+        VmTestLog().clear();
         EXPECT_EQ(Call(kind, data), 0u);
-        EXPECT_EQ(FakeVmLog(), std::vector<std::string>{number}) << kind;
+        EXPECT_EQ(VmTestLog(), std::vector<std::string>{number}) << kind;
     }
-    // A function the code lacks answers the interpreter's status.
-    m_code.functions = {0};
-    EXPECT_EQ(Call(3, data), 2u);
     End(data);
+    // An entry the module has without a body runs nothing.
+    m_code.functions = {0};
+    ShaderDataBlock lacking;
+    Create(lacking, Prototype());
+    VmTestLog().clear();
+    EXPECT_EQ(Call(3, lacking), 0u);
+    EXPECT_TRUE(VmTestLog().empty());
+    End(lacking);
 }
 
 TEST_F(InterpCallTest, FlagWordsSetAndReadAndWordEightIsRefused)
@@ -239,40 +252,43 @@ TEST_F(InterpCallTest, FlagWordsSetAndReadAndWordEightIsRefused)
     ShaderDataBlock data;
     LtNat32 value = 0x77;
     LtData set[4] = {RlDataPointer(&data), RlDataNat32(1), RlDataNat32(3), RlDataPointer(&value)};
-    EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 5, set, nullptr), 0u);
+    EXPECT_EQ(LiRunTimeInterpCallFunction(m_code.Code(), 5, set, nullptr), 0u);
     EXPECT_EQ(data.flags[3], 0x77u);
     data.flags[7] = 0x1234;
     LtData get[4] = {RlDataPointer(&data), RlDataNat32(0), RlDataNat32(7), RlDataPointer(&value)};
-    EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 5, get, nullptr), 0u);
+    EXPECT_EQ(LiRunTimeInterpCallFunction(m_code.Code(), 5, get, nullptr), 0u);
     EXPECT_EQ(value, 0x1234u);
 
     for (LtNat32 flag : {0u, 1u}) {
         LtData bad[4] = {RlDataPointer(&data), RlDataNat32(flag), RlDataNat32(8), RlDataPointer(&value)};
-        EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 5, bad, nullptr), kBad);
+        EXPECT_EQ(LiRunTimeInterpCallFunction(m_code.Code(), 5, bad, nullptr), kBad);
         LtData huge[4] = {RlDataPointer(&data), RlDataNat32(flag), RlDataNat32(0xFFFFFFFF),
                           RlDataPointer(&value)};
-        EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 5, huge, nullptr), kBad);
+        EXPECT_EQ(LiRunTimeInterpCallFunction(m_code.Code(), 5, huge, nullptr), kBad);
     }
     EXPECT_EQ(value, 0x1234u);
     const LtNat32 expected[8] = {0, 0, 0, 0x77, 0, 0, 0, 0x1234};
     EXPECT_EQ(std::vector<LtNat32>(data.flags, data.flags + 8), std::vector<LtNat32>(expected, expected + 8));
 }
 
-TEST_F(InterpCallTest, FlagsKindSharesTheFlagWordsThenRunsFunctionTwo)
+TEST_F(InterpCallTest, FlagsKindSetsTheFlagsGlobalThenRunsFunctionTwo)
 {
     ShaderDataBlock data;
     Create(data, Prototype());
+    data.flags[3] = 0x44;
     const LtNat32 program[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     void *vm = data.instance[0].value.ptr;
-    void *handle = nullptr;
-    auto byName = reinterpret_cast<LtVmGlobalByNameFunc>(LiCallBackGet(0x9A000A));
-    ASSERT_EQ(byName(vm, "$flags", &handle), 0u);
-    *static_cast<LtData *>(handle) = RlDataPointer(program);
-    FakeVmLog().clear();
+    ASSERT_EQ(VmTestGlobalSet(vm, "$flags", RlDataPointer(const_cast<LtNat32 *>(program))), 0u);
+    VmTestLog().clear();
     EXPECT_EQ(Call(2, data), 0u);
-    EXPECT_EQ(std::vector<LtNat32>(data.flags, data.flags + 8), std::vector<LtNat32>(program, program + 8));
-    EXPECT_EQ(FakeVmGlobal(vm, "$flags").value.ptr, &data.flags[0]);
-    EXPECT_EQ(FakeVmLog(), std::vector<std::string>{"2"});
+    // A module's global holds no host address: the words the test pointed
+    // it at are not copied, and the data's flag words stay as they were.
+    const LtNat32 expected[8] = {0, 0, 0, 0x44, 0, 0, 0, 0};
+    EXPECT_EQ(std::vector<LtNat32>(data.flags, data.flags + 8), std::vector<LtNat32>(expected, expected + 8));
+    const LtData flags = VmTestGlobal(vm, "$flags");
+    EXPECT_EQ(flags.type, LtTypeGenericPtr);
+    EXPECT_EQ(flags.value.ptr, nullptr);
+    EXPECT_EQ(VmTestLog(), std::vector<std::string>{"2"});
     End(data);
 }
 
@@ -281,9 +297,9 @@ TEST_F(InterpCallTest, FlagsKindWithoutFlagsGlobalAnswersAndCallsNothing)
     m_code.globals = {"base_colour"};
     ShaderDataBlock data;
     Create(data, Prototype());
-    FakeVmLog().clear();
+    VmTestLog().clear();
     EXPECT_EQ(Call(2, data), 2u);
-    EXPECT_TRUE(FakeVmLog().empty());
+    EXPECT_TRUE(VmTestLog().empty());
     End(data);
 }
 
@@ -291,11 +307,11 @@ TEST_F(InterpCallTest, TerminateWithoutTableStillCallsTerminateAndDestroys)
 {
     ShaderDataBlock data;
     Create(data, TestShaderDefine(0x50001, "bare", 1, {}));
-    ASSERT_EQ(FakeVmLive(), 1);
-    FakeVmLog().clear();
+    ASSERT_EQ(RlVmModulesLoaded(), 1u);
+    VmTestLog().clear();
     End(data);
-    EXPECT_EQ(FakeVmLog(), std::vector<std::string>{"$terminate"});
-    EXPECT_EQ(FakeVmLive(), 0);
+    EXPECT_EQ(VmTestLog(), std::vector<std::string>{"$terminate"});
+    EXPECT_EQ(RlVmModulesLoaded(), 0u);
     EXPECT_EQ(data.instance[0].value.ptr, nullptr);
 }
 
@@ -308,7 +324,7 @@ TEST_F(InterpCallTest, TerminateFreesTheTableAndClearsIt)
     // The table is kit memory: a leak or a double free would show here
     // under the address sanitiser.
     EXPECT_EQ(data.instance[2].value.ptr, nullptr);
-    EXPECT_EQ(FakeVmLive(), 0);
+    EXPECT_EQ(RlVmModulesLoaded(), 0u);
 }
 
 TEST_F(InterpCallTest, CopyUniformsRunsFunctionThreeAndCopiesBoundUniformsOnly)
@@ -318,12 +334,14 @@ TEST_F(InterpCallTest, CopyUniformsRunsFunctionThreeAndCopiesBoundUniformsOnly)
     void *vm = data.instance[0].value.ptr;
     void *handle = nullptr;
     auto byNumber = reinterpret_cast<LtVmGlobalByNumberFunc>(LiCallBackGet(0x9A000C));
+    auto set = reinterpret_cast<LtVmGlobalSetFunc>(LiCallBackGet(0x9A0010));
     ASSERT_EQ(byNumber(vm, 1, &handle), 0u);
-    *static_cast<LtData *>(handle) = RlDataReal(0.875);
+    const LtData uniform = RlDataReal(0.875);
+    ASSERT_EQ(set(handle, &uniform), 0u);
     data.uniforms[1] = RlDataReal(-1);
-    FakeVmLog().clear();
+    VmTestLog().clear();
     EXPECT_EQ(Call(6, data), 0u);
-    EXPECT_EQ(FakeVmLog(), std::vector<std::string>{"3"});
+    EXPECT_EQ(VmTestLog(), std::vector<std::string>{"3"});
     EXPECT_EQ(data.uniforms[0].value.d, 0.875);
     EXPECT_EQ(data.uniforms[1].value.d, -1.0);
     End(data);
@@ -331,16 +349,19 @@ TEST_F(InterpCallTest, CopyUniformsRunsFunctionThreeAndCopiesBoundUniformsOnly)
 
 TEST_F(InterpCallTest, CopyUniformsStopsWhenFunctionThreeFails)
 {
+    m_code.faulting = {3};
     ShaderDataBlock data;
     Create(data, Prototype());
     void *handle = nullptr;
     auto byNumber = reinterpret_cast<LtVmGlobalByNumberFunc>(LiCallBackGet(0x9A000C));
+    auto set = reinterpret_cast<LtVmGlobalSetFunc>(LiCallBackGet(0x9A0010));
     ASSERT_EQ(byNumber(data.instance[0].value.ptr, 1, &handle), 0u);
-    *static_cast<LtData *>(handle) = RlDataReal(0.875);
-    m_code.answer = 0x10000004;
-    EXPECT_EQ(Call(6, data), 0x10000004u);
+    const LtData uniform = RlDataReal(0.875);
+    ASSERT_EQ(set(handle, &uniform), 0u);
+    VmTestLog().clear();
+    EXPECT_EQ(Call(6, data), 0x40000022u);
+    EXPECT_EQ(VmTestLog(), std::vector<std::string>{"3"});
     EXPECT_EQ(data.uniforms[0].value.d, 0.0);
-    m_code.answer = 0;
     End(data);
 }
 
@@ -351,25 +372,25 @@ TEST_F(InterpCallTest, ArgumentsSetAndReadAndOnlyBoundParametersReachGlobals)
     void *vm = data.instance[0].value.ptr;
     LtData value = RlDataReal(0.125);
     LtData bound[4] = {RlDataPointer(&data), RlDataNat32(0), RlDataPointer(&value)};
-    EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 8, bound, nullptr), 0u);
+    EXPECT_EQ(LiRunTimeInterpCallFunction(m_code.Code(), 8, bound, nullptr), 0u);
     EXPECT_EQ(data.arguments[0].value.d, 0.125);
-    EXPECT_EQ(FakeVmGlobal(vm, "base_colour").value.d, 0.125);
+    EXPECT_EQ(VmTestGlobal(vm, "base_colour").value.d, 0.125);
 
     LtData other = RlDataReal(0.625);
     LtData unbound[4] = {RlDataPointer(&data), RlDataNat32(1), RlDataPointer(&other)};
-    EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 8, unbound, nullptr), 0u);
+    EXPECT_EQ(LiRunTimeInterpCallFunction(m_code.Code(), 8, unbound, nullptr), 0u);
     EXPECT_EQ(data.arguments[1].value.d, 0.625);
-    EXPECT_EQ(FakeVmGlobal(vm, "hidden_one").type, LtTypeNull);
+    EXPECT_EQ(VmTestGlobal(vm, "hidden_one").type, LtTypeNull);
 
     LtData out{};
     LtData read[4] = {RlDataPointer(&data), RlDataNat32(1), RlDataPointer(&out)};
-    EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 7, read, nullptr), 0u);
+    EXPECT_EQ(LiRunTimeInterpCallFunction(m_code.Code(), 7, read, nullptr), 0u);
     EXPECT_EQ(out.value.d, 0.625);
 
     // Argument numbers past the data's arguments change nothing.
     for (LtNat32 kind : {7u, 8u}) {
         LtData past[4] = {RlDataPointer(&data), RlDataNat32(3), RlDataPointer(&value)};
-        EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, kind, past, nullptr), 18u);
+        EXPECT_EQ(LiRunTimeInterpCallFunction(m_code.Code(), kind, past, nullptr), 18u);
     }
     EXPECT_EQ(data.arguments.size(), 3u);
     EXPECT_EQ(data.arguments[2].value.d, 0.0);
@@ -384,19 +405,19 @@ TEST_F(InterpCallTest, BadCallsAreRefusedBeforeAnythingRuns)
     LtData noData[4] = {};
     LtData noPrototype[4] = {RlDataPointer(nullptr)};
     EXPECT_EQ(LiRunTimeInterpCallFunction(nullptr, 3, args, nullptr), kBad);
-    EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 13, args, nullptr), kBad);
-    EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 0xFFFFFFFF, args, nullptr), kBad);
-    EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 3, nullptr, nullptr), kBad);
-    EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 1, noPrototype, out), kBad);
-    EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 1, noPrototype, nullptr), kBad);
+    EXPECT_EQ(LiRunTimeInterpCallFunction(m_code.Code(), 13, args, nullptr), kBad);
+    EXPECT_EQ(LiRunTimeInterpCallFunction(m_code.Code(), 0xFFFFFFFF, args, nullptr), kBad);
+    EXPECT_EQ(LiRunTimeInterpCallFunction(m_code.Code(), 3, nullptr, nullptr), kBad);
+    EXPECT_EQ(LiRunTimeInterpCallFunction(m_code.Code(), 1, noPrototype, out), kBad);
+    EXPECT_EQ(LiRunTimeInterpCallFunction(m_code.Code(), 1, noPrototype, nullptr), kBad);
     for (LtNat32 kind = 0; kind <= 12; ++kind)
         if (kind != 1) {
-            EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, kind, noData, nullptr), kBad) << kind;
+            EXPECT_EQ(LiRunTimeInterpCallFunction(m_code.Code(), kind, noData, nullptr), kBad) << kind;
         }
     // Data without an instance: the read fails before anything is called.
     EXPECT_EQ(Call(3, data), kBad);
-    EXPECT_TRUE(FakeVmLog().empty());
-    EXPECT_EQ(FakeVmLive(), 0);
+    EXPECT_TRUE(VmTestLog().empty());
+    EXPECT_EQ(RlVmModulesLoaded(), 0u);
 }
 
 // Without the interpreter only the data exchanges (kinds 5, 7, 8) work.
@@ -405,23 +426,23 @@ class InterpAbsentTest : public PlugInTest
 
 TEST_F(InterpAbsentTest, OnlyDataKindsWorkWithoutTheInterpreter)
 {
-    FakeVmCode code;
+    VmTestShader code;
     ShaderDataBlock data;
     data.arguments.assign(1, RlDataReal(0));
     LtData args[4] = {RlDataPointer(&data)};
     for (LtNat32 kind : {0u, 2u, 3u, 4u, 6u, 9u, 10u, 11u, 12u})
-        EXPECT_EQ(LiRunTimeInterpCallFunction(&code, kind, args, nullptr), kBad) << kind;
+        EXPECT_EQ(LiRunTimeInterpCallFunction(code.Code(), kind, args, nullptr), kBad) << kind;
     LtData out[2] = {};
-    EXPECT_EQ(LiRunTimeInterpCallFunction(&code, 1, args, out), kBad);
+    EXPECT_EQ(LiRunTimeInterpCallFunction(code.Code(), 1, args, out), kBad);
     LtNat32 value = 5;
     LtData set[4] = {RlDataPointer(&data), RlDataNat32(1), RlDataNat32(2), RlDataPointer(&value)};
-    EXPECT_EQ(LiRunTimeInterpCallFunction(&code, 5, set, nullptr), 0u);
+    EXPECT_EQ(LiRunTimeInterpCallFunction(code.Code(), 5, set, nullptr), 0u);
     EXPECT_EQ(data.flags[2], 5u);
     LtData arg = RlDataReal(2.5);
     LtData setArg[4] = {RlDataPointer(&data), RlDataNat32(0), RlDataPointer(&arg)};
-    EXPECT_EQ(LiRunTimeInterpCallFunction(&code, 8, setArg, nullptr), 0u);
+    EXPECT_EQ(LiRunTimeInterpCallFunction(code.Code(), 8, setArg, nullptr), 0u);
     EXPECT_EQ(data.arguments[0].value.d, 2.5);
-    EXPECT_EQ(FakeVmLive(), 0);
+    EXPECT_EQ(RlVmModulesLoaded(), 0u);
 }
 
 } // namespace

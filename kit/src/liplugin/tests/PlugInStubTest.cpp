@@ -1,6 +1,6 @@
 // Interpreted code reaches the plug-in module through its stubs: numeric
 // arguments of records it made, never a function or pointer word.
-#include "FakeInterpreter.h"
+#include "VmTestProgram.h"
 #include "PlugInFixture.h"
 
 #include <algorithm>
@@ -13,8 +13,7 @@ class PlugInStubTest : public PlugInTest
 protected:
     std::vector<LtEntryFunc> Modules() override
     {
-        FakeInterpreterNames().clear();
-        return {LiEntryMemory, FakeInterpreterEntry, LiEntryPlugIn, LiEntryPlugInDataBase};
+        return {LiEntryMemory, LiEntryVirtualMachine, LiEntryPlugIn, LiEntryPlugInDataBase};
     }
 };
 
@@ -46,19 +45,19 @@ TEST_F(PlugInStubTest, StartRegistersEveryNameOnce)
                            "LiPlugInsValidate",
                            "LiRunTimeInterpCallFunction"};
     std::vector<std::string> registered;
-    for (auto &[name, stub] : FakeInterpreterNames())
+    for (auto &[name, stub] : VmTestNames())
         if (std::string(name).find("PlugIn") != std::string::npos || name == "LiRLAEnabledLevel" ||
             name == "LiRunTimeInterpCallFunction")
             registered.push_back(name);
     EXPECT_EQ(registered, std::vector<std::string>(std::begin(names), std::end(names)));
-    size_t count = FakeInterpreterNames().size();
+    size_t count = VmTestNames().size();
     LiSystemStart();
-    EXPECT_EQ(FakeInterpreterNames().size(), count);
+    EXPECT_EQ(VmTestNames().size(), count);
 }
 
 TEST_F(PlugInStubTest, ProgramSetsAndReadsNumericArgumentsOnly)
 {
-    FakeProgram program;
+    VmTestProgram program;
     LtData result{};
     program.Call("LiPlugInCreate", {}, &result);
     const LtNat32 key = result.value.n32;
@@ -107,7 +106,7 @@ TEST_F(PlugInStubTest, HandlerLeftBehindLeavesTheTree)
 {
     LtData result{};
     {
-        FakeProgram program;
+        VmTestProgram program;
         program.Call("LiPlugInHandlerCreate", {}, &result);
         const LtNat32 key = result.value.n32;
         ASSERT_GE(key, kRlVmFirstKey);

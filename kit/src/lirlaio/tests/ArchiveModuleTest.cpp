@@ -3,7 +3,7 @@
 // ranges, and archives that are not ours are refused.
 #include "../../licrypto/tests/CryptoTestSupport.h"
 #include "CallerStore.h"
-#include "FakeInterpreter.h"
+#include "VmTestProgram.h"
 #include "LcArchiveOptions.h"
 #include "LcDataSourceMemory.h"
 #include "LcRootElement.h"
@@ -453,21 +453,20 @@ TEST_F(ArchiveModule, OptionsRawTagsAndReports)
 
 TEST(ArchiveModuleStart, EntryIsOfferedToInterpretedShadersOnce)
 {
-    FakeInterpreterNames().clear();
     ASSERT_EQ(LiSystemInitialise(), 0u);
     ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
-    ASSERT_EQ(LiInstallModule(FakeInterpreterEntry), 0u);
+    ASSERT_EQ(LiInstallModule(LiEntryVirtualMachine), 0u);
     ASSERT_EQ(LiInstallModule(LiEntryRLAIO), 0u);
     ASSERT_EQ(LiSystemStart(), 0u);
     int found = 0;
     LtFunc stub = nullptr;
-    for (const auto &[name, function] : FakeInterpreterNames())
+    for (const auto &[name, function] : VmTestNames())
         if (name == "LiEntryRLAIO")
             ++found, stub = function;
     ASSERT_EQ(found, 1);
     // The entry function installs modules: its stub refuses and leaves the
     // answer in the program's arena alone.
-    FakeProgram program;
+    VmTestProgram program;
     LtData answer{};
     answer.value.n32 = 77;
     const LtNat32 at = program.Put(answer);
@@ -479,7 +478,7 @@ TEST(ArchiveModuleStart, EntryIsOfferedToInterpretedShadersOnce)
     ASSERT_EQ(LiEntryRLAIO(10, &start), 0u);
     ASSERT_EQ(reinterpret_cast<LtStatus (*)()>(start.value.func)(), 0u);
     found = 0;
-    for (const auto &entry : FakeInterpreterNames())
+    for (const auto &entry : VmTestNames())
         found += entry.first == "LiEntryRLAIO";
     EXPECT_EQ(found, 1) << "a second start registers nothing";
     LiSystemTerminate();

@@ -88,7 +88,7 @@ LI_EXPORT LtStatus LiViewPop(void);
 LI_EXPORT LtStatus LiViewSetClipping(_LtView *view, double nearDistance, double farDistance);
 LI_EXPORT LtStatus LiViewAutoClipping(_LtView *view);
 LI_EXPORT LtStatus LiViewSetViewport(_LtView *view, const double *region, LtNat32 mode);
-LI_EXPORT LtStatus LiViewProjectBoundsToImage(const double *bounds, double *rectangle);
+LI_EXPORT LtStatus LiViewProjectBoundsToImage(const double *bounds, int32_t *rectangle);
 LI_EXPORT LtNat32 LiPrimitiveProject(LtPrimitive primitive);
 LI_EXPORT LtNat32 LiPolygonClip(LtPrimitive primitive, void *polygon);
 
@@ -161,10 +161,11 @@ LtStatus LiViewSetViewport(_LtView *, const double *region, LtNat32 mode)
     return 0;
 }
 
-LtStatus LiViewProjectBoundsToImage(const double *b, double *rectangle)
+LtStatus LiViewProjectBoundsToImage(const double *b, int32_t *rectangle)
 {
     const auto &r = TheRegionView().viewport;
-    rectangle[0] = b[0], rectangle[1] = b[2], rectangle[2] = b[1], rectangle[3] = b[3];
+    rectangle[0] = int32_t(b[0]), rectangle[1] = int32_t(b[2]), rectangle[2] = int32_t(b[1]),
+    rectangle[3] = int32_t(b[3]);
     if (b[1] < r[0] || b[0] > r[2] || b[3] < r[1] || b[2] > r[3])
         return 0;
     if (b[0] >= r[0] && b[1] <= r[2] && b[2] >= r[1] && b[3] <= r[3])

@@ -1,6 +1,6 @@
 // The database's interpreter stubs: their registration, and the checks of
 // the words interpreted code hands over.
-#include "FakeInterpreter.h"
+#include "VmTestProgram.h"
 #include "ShaderDbFixture.h"
 #include "ss_vmstb.h"
 
@@ -15,11 +15,7 @@ namespace
 class ShaderStubTest : public ShaderDbTest
 {
 protected:
-    void InstallMore() override
-    {
-        FakeInterpreterNames().clear();
-        ASSERT_EQ(LiInstallModule(FakeInterpreterEntry), 0u);
-    }
+    void InstallMore() override { ASSERT_EQ(LiInstallModule(LiEntryVirtualMachine), 0u); }
     void TearDown() override
     {
         program.End();
@@ -29,7 +25,7 @@ protected:
     {
         return program.Handles().Add(shader, RlVmHandles::Kind<_LtShader>(), nullptr);
     }
-    FakeProgram program;
+    VmTestProgram program;
 };
 
 TEST_F(ShaderStubTest, EveryNameIsRegisteredOnce)
@@ -38,7 +34,7 @@ TEST_F(ShaderStubTest, EveryNameIsRegisteredOnce)
     const RlVmTableRow *rows = RlShaderDbInterpreterTable(&count);
     ASSERT_EQ(count, 66u);
     size_t found = 0;
-    for (const auto &[name, stub] : FakeInterpreterNames())
+    for (const auto &[name, stub] : VmTestNames())
         if (std::strncmp(name.c_str(), "LiShader", 8) == 0 || name == "LiEntryShaderDatabase" ||
             std::strncmp(name.c_str(), "LiMaterial", 10) == 0)
             ++found;
@@ -46,11 +42,11 @@ TEST_F(ShaderStubTest, EveryNameIsRegisteredOnce)
     for (size_t i = 1; i < count; ++i)
         EXPECT_LT(std::strcmp(rows[i - 1].name, rows[i].name), 0) << rows[i].name;
     // Starting the database again registers nothing.
-    size_t before = FakeInterpreterNames().size();
+    size_t before = VmTestNames().size();
     LtData start{};
     LiEntryShaderDatabase(10, &start);
     EXPECT_EQ(reinterpret_cast<LtStepFunc>(start.value.func)(), 0u);
-    EXPECT_EQ(FakeInterpreterNames().size(), before);
+    EXPECT_EQ(VmTestNames().size(), before);
 }
 
 TEST_F(ShaderStubTest, RefusedNamesCallNothing)
@@ -93,8 +89,8 @@ TEST_F(ShaderStubTest, WordsAreCheckedBeforeTheCall)
     shaderValue.type = LtTypeShader;
     LtNat32 realAt = program.Put(real), textAt = program.Put(text), pointerAt = program.Put(pointer),
             shaderAt = program.Put(shaderValue), out = program.Place(sizeof(LtData));
-    LtNat32 unterminated = FakeProgram::kArenaSize - 4;
-    std::memset(program.Arena() + unterminated, 'x', 4);
+    LtNat32 unterminated = program.ArenaSize() - 4;
+    std::memset(program.Host(unterminated), 'x', 4);
     struct Case
     {
         const char *function;
@@ -107,16 +103,14 @@ TEST_F(ShaderStubTest, WordsAreCheckedBeforeTheCall)
         {"LiShaderSetArg", {VmWord(shader), VmWord(diffuse), VmWord(pointerAt)}, 0x20000012},
         {"LiShaderSetArg", {VmWord(shader), VmWord(diffuse), VmWord(shaderAt)}, 0x20000012},
         {"LiShaderSetArg", {VmWord(shader), VmWord(unterminated), VmWord(realAt)}, 0x20000012},
-        {"LiShaderSetArg",
-         {VmWord(shader), VmWord(diffuse), VmWord(FakeProgram::kArenaSize - 8)},
-         0x20000012},
+        {"LiShaderSetArg", {VmWord(shader), VmWord(diffuse), VmWord(program.ArenaSize() - 8)}, 0x20000012},
         {"LiShaderSetArg", {VmWord(shader + 1), VmWord(diffuse), VmWord(realAt)}, 0x20000012},
         {"LiShaderSetArg", {VmWord(3), VmWord(diffuse), VmWord(realAt)}, 0x20000012},
         {"LiShaderGetArg", {VmWord(shader), VmWord(diffuse), VmWord(out)}, 0},
         {"LiShaderGetArg", {VmWord(shader), VmWord(diffuse), VmWord(out + 1)}, 0x20000012},
         {"LiShaderCompare", {VmWord(shader), VmWord(shader), VmWord(out), VmWord(out)}, 0x20000012},
         {"LiShaderEnquire", {VmWord(shader), VmWord(out), VmWord(out), VmWord(0), VmWord(0)}, 0x20000012},
-        {"LiShaderCreate", {VmWord(0x50002), VmWord(FakeProgram::kArenaSize)}, 0x20000012},
+        {"LiShaderCreate", {VmWord(0x50002), VmWord(program.ArenaSize())}, 0x20000012},
     };
     for (const Case &c : cases) {
         LtData result{};
@@ -146,11 +140,10 @@ class ShaderNoInterpreterTest : public ShaderDbTest
 
 TEST_F(ShaderNoInterpreterTest, StartWithoutAnInterpreterRegistersNothing)
 {
-    FakeInterpreterNames().clear();
     LtData start{};
     LiEntryShaderDatabase(10, &start);
     EXPECT_EQ(reinterpret_cast<LtStepFunc>(start.value.func)(), 0u);
-    EXPECT_TRUE(FakeInterpreterNames().empty());
+    EXPECT_TRUE(VmTestNames().empty());
 }
 
 } // namespace
@@ -165,13 +158,14 @@ TEST_F(ShaderStubTest, AllowListAndTableAgree)
     size_t count = 0;
     const RlVmTableRow *rows = RlShaderDbInterpreterTable(&count);
     size_t allowed = 0;
+    const auto names = VmTestNames();
     for (size_t i = 0; i < count; ++i) {
         bool allows = RlSystemInterpreterAllows(rows[i].name);
         EXPECT_EQ(allows, rows[i].stub != nullptr) << rows[i].name;
         allowed += allows;
-        auto registered = std::find_if(FakeInterpreterNames().begin(), FakeInterpreterNames().end(),
+        auto registered = std::find_if(names.begin(), names.end(),
                                        [&](const auto &entry) { return entry.first == rows[i].name; });
-        ASSERT_NE(registered, FakeInterpreterNames().end()) << rows[i].name;
+        ASSERT_NE(registered, names.end()) << rows[i].name;
         EXPECT_EQ(registered->second, reinterpret_cast<LtFunc>(allows ? rows[i].stub : RlVmRefuse))
             << rows[i].name;
     }

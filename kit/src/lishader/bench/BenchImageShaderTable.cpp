@@ -1,16 +1,18 @@
 // A render thread's copy of the image shader table with 1,000 materials
-// (each with its own colour shader) in it, and the whole shading-context
-// copy that carries it, beside a plain memcpy of the shading-context
-// record; the ratios are printed.
+// (each with its own colour shader, on a polygon of its own) in it, and
+// the whole shading-context copy that carries it, beside a plain memcpy of
+// the shading-context record; the ratios are printed.
 #include "../../lisystem/bench/BenchRatioReporter.h"
 #include "FakeScenePrimitives.h"
 #include "FakeShaderConstructors.h"
 #include "FakeShadingModule.h"
+#include "ligeom.h"
 #include "limemman.h"
 #include "lishader.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -73,6 +75,7 @@ int main(int argc, char **argv)
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
+    LiInstallModule(LiEntryGeometry);
     FakeShadingInstall();
     LiSystemStart();
     const LtFunc reset = reinterpret_cast<LtFunc>(Reset);
@@ -82,18 +85,24 @@ int main(int argc, char **argv)
         FakeShaderConstruct({.shaderClass = shaderClass, .name = name, .entries = {{4, reset}}});
     std::vector<LtMaterial> materials;
     std::vector<LtShader> shaders;
-    std::vector<ShadedPrimitive> primitives(kMaterials, ShadedPrimitive{nullptr, nullptr});
-    std::vector<RlGenericReference> ring(kMaterials);
+    std::vector<LtPrimitive> primitives;
     for (int i = 0; i < kMaterials; ++i) {
         LtMaterial m = LiMaterialCreate();
         LtShader colour = LiShaderCreate(kRlColourClass, "plain");
         LiMaterialSetShader(m, colour);
         materials.push_back(m);
         shaders.push_back(colour);
-        primitives[i] = {m, nullptr};
-        ring[i] = {&ring[(i + 1) % kMaterials], &primitives[i]};
+        LtPrimitive p =
+            LiPrimitiveCreate(LiPrimTypeGetDefaultContents(LI_PRIM_TYPE_POLYGON), LI_PRIM_TYPE_POLYGON);
+        if (!p) {
+            std::fprintf(stderr, "primitive %d was not made\n", i);
+            return 1;
+        }
+        FakePrimitiveShadingSet(p, m, nullptr);
+        primitives.push_back(p);
     }
-    FakeScenePrimitiveList() = &ring[kMaterials - 1];
+    RlGenericReference *ring = LiGenericListCreate(kMaterials, reinterpret_cast<void **>(primitives.data()));
+    FakeScenePrimitiveList() = ring;
     RlShadingContext *c = RlShadingContextGet();
     if (RlImageShaderTableBuild(&c->imageShaderTable) != 0 ||
         c->imageShaderTable.materialCount != kMaterials) {
@@ -111,6 +120,10 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     RlImageShaderTableClear(&c->imageShaderTable);
     FakeScenePrimitiveList() = nullptr;
+    FakePrimitiveShadingClear();
+    LiGenericReferenceDestroy(ring, nullptr);
+    for (LtPrimitive p : primitives)
+        LiPrimitiveDestroy(p);
     for (LtMaterial m : materials)
         LiMaterialDestroy(m);
     for (LtShader s : shaders)

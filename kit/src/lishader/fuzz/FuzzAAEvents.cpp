@@ -5,7 +5,7 @@
 // pushes and pops, kinds set directly, state copies and defaults rebuilt.
 // Every call must answer; the kind stack stays within its room, the active
 // kind names a slot, nothing is freed twice and nothing leaks.
-#include "FakeShadingModule.h"
+#include "ShadingFuzzKit.h"
 #include "limemman.h"
 #include "lishader.h"
 #include "si_aautl.h"
@@ -24,11 +24,6 @@ constexpr int kMaxOperations = 512;
 constexpr size_t kMostLoose = 16;
 
 LtInt32 g_bounceLimit = 0;
-
-LtStatus Quiet(LtStatus, LtNat32, LtNat32, LtNat32, const LtData *)
-{
-    return 0;
-}
 
 LtStatus RendererControlGet(LtNat32 code, LtData *value)
 {
@@ -50,15 +45,7 @@ LtStatus RendererEntry(LtNat32 query, LtData *answer)
 
 bool Start()
 {
-    LiSystemInitialise();
-    LiInstallModule(LiEntryMemory);
-    LiInstallModule(LiEntryShaderDatabase);
-    FakeShadingInstall();
-    LiInstallModule(RendererEntry);
-    if (LiSystemStart() != 0)
-        return false;
-    LiCallBackSet(0x10000, reinterpret_cast<LtFunc>(Quiet));
-    return true;
+    return ShadingFuzzKitStart(RendererEntry);
 }
 
 // A sampler whose private record is a block of kit memory: a second free
@@ -124,26 +111,8 @@ void Check(const RlAAState *s)
         __builtin_trap();
 }
 
-struct Reader
+struct Reader : ShadingFuzzReader
 {
-    const uint8_t *data;
-    size_t size;
-    uint8_t Byte()
-    {
-        if (!size)
-            return 0;
-        --size;
-        return *data++;
-    }
-    double Real()
-    {
-        double d = 0;
-        uint8_t bytes[sizeof d] = {};
-        for (uint8_t &b : bytes)
-            b = Byte();
-        std::memcpy(&d, bytes, sizeof d);
-        return d;
-    }
     LtInt32 Slot()
     {
         // Mostly 0 to 8, sometimes anything.
@@ -159,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const bool started = Start();
     if (!started)
         return 0;
-    Reader in{data, size};
+    Reader in{{data, size}};
     // A fresh state for every input.
     RlAATerminate();
     if (RlAAInitialise() != 0)

@@ -6,7 +6,7 @@
 // and compared with any class, object and selector. Every call must answer
 // a status; nothing may crash, read out of bounds or leak.
 #include "FakeShaderConstructors.h"
-#include "FakeShadingModule.h"
+#include "ShadingFuzzKit.h"
 #include "limemman.h"
 #include "lishader.h"
 #include "sh_state.h"
@@ -21,11 +21,6 @@ namespace
 
 constexpr int kLights = 3, kGroups = 3, kMaxOperations = 256;
 
-LtStatus Quiet(LtStatus, LtNat32, LtNat32, LtNat32, const LtData *)
-{
-    return 0;
-}
-
 LtStatus ResetNothing(void *)
 {
     return 0;
@@ -33,40 +28,15 @@ LtStatus ResetNothing(void *)
 
 bool Start()
 {
-    LiSystemInitialise();
-    LiInstallModule(LiEntryMemory);
-    LiInstallModule(LiEntryShaderDatabase);
-    FakeShadingInstall();
-    if (LiSystemStart() != 0)
+    if (!ShadingFuzzKitStart())
         return false;
-    LiCallBackSet(0x10000, reinterpret_cast<LtFunc>(Quiet));
     const LtFunc reset = reinterpret_cast<LtFunc>(ResetNothing);
     for (const char *name : {"spot", "sun", "point"})
         FakeShaderConstruct({.shaderClass = 0x50008, .name = name, .entries = {{4, reset}}});
     return true;
 }
 
-struct Reader
-{
-    const uint8_t *data;
-    size_t size;
-    uint8_t Byte()
-    {
-        if (!size)
-            return 0;
-        --size;
-        return *data++;
-    }
-    double Real()
-    {
-        double d = 0;
-        uint8_t bytes[sizeof d] = {};
-        for (uint8_t &b : bytes)
-            b = Byte();
-        std::memcpy(&d, bytes, sizeof d);
-        return d;
-    }
-};
+using Reader = ShadingFuzzReader;
 
 // Types a value may claim, right and wrong.
 constexpr LtNat32 kTypes[] = {LtTypeFloat, LtTypeColour, LtTypeDouble, LtTypeNat32, LtTypeString, LtTypeNull};

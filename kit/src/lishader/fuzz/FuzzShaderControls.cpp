@@ -6,7 +6,7 @@
 // control must still answer under its own transfer type; nothing may crash,
 // read out of bounds or leak. Handed-out functions are never called.
 #include "FakeShaderConstructors.h"
-#include "FakeShadingModule.h"
+#include "ShadingFuzzKit.h"
 #include "limemman.h"
 #include "lishader.h"
 #include "si_entry.h"
@@ -20,11 +20,6 @@ namespace
 {
 
 constexpr int kMaxOperations = 256;
-
-LtStatus Quiet(LtStatus, LtNat32, LtNat32, LtNat32, const LtData *)
-{
-    return 0;
-}
 
 void Hook() {}
 
@@ -45,37 +40,15 @@ LtShader g_shaders[4];
 
 bool Start()
 {
-    LiSystemInitialise();
-    LiInstallModule(LiEntryMemory);
-    LiInstallModule(LiEntryShaderDatabase);
-    FakeShadingInstall();
-    if (LiSystemStart() != 0)
+    if (!ShadingFuzzKitStart())
         return false;
-    LiCallBackSet(0x10000, reinterpret_cast<LtFunc>(Quiet));
     g_shaders[1] = LiShaderCreate(kRlPipelineClass, "default");
     g_shaders[2] = LiShaderCreate(kRlVertexClass, "default");
     g_shaders[3] = LiShaderCreate(kRlPipelineClass, "simple");
     return true;
 }
 
-struct Reader
-{
-    const uint8_t *data;
-    size_t size;
-    uint8_t Byte()
-    {
-        if (!size)
-            return 0;
-        --size;
-        return *data++;
-    }
-    void Bytes(void *out, size_t n)
-    {
-        auto *b = static_cast<uint8_t *>(out);
-        for (size_t i = 0; i < n; ++i)
-            b[i] = Byte();
-    }
-};
+using Reader = ShadingFuzzReader;
 
 LtData Value(Reader &in)
 {

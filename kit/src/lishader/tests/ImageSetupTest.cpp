@@ -2,8 +2,8 @@
 // and entry level of method 3, the texture sharpness, the order of the
 // steps and their undoing after a failure, the thread events, the pass
 // flags of the current execute and the ray-trace services.
-#include "FakeScenePrimitives.h"
 #include "ImageShadingFixture.h"
+#include "ScenePrimitivesFixture.h"
 #include "si_aautl.h"
 #include "ss_entry.h"
 
@@ -150,6 +150,7 @@ class ImageSetupTest : public ImageShadingTest
 protected:
     void InstallMore() override
     {
+        ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
         ImageShadingTest::InstallMore();
         ASSERT_EQ(LiInstallModule(PassEntry<0x20>), 0u);
         ASSERT_EQ(LiInstallModule(PassEntry<0x72>), 0u);
@@ -176,9 +177,7 @@ protected:
         sceneMaterial = LiMaterialCreate();
         ASSERT_NE(sceneMaterial, nullptr);
         ASSERT_EQ(LiMaterialSetShader(sceneMaterial, Made(kRlColourClass, "pass logger")), 0u);
-        scenePrimitive = {sceneMaterial, nullptr};
-        sceneRing = {&sceneRing, &scenePrimitive};
-        FakeScenePrimitiveList() = &sceneRing;
+        scene.Scene({scene.Primitive(LI_PRIM_TYPE_POLYGON, sceneMaterial)});
         FakeScenePrimitiveListReads() = 0;
         ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlForegroundClass,
                                        .name = "two-entry foreground",
@@ -219,7 +218,7 @@ protected:
     {
         LiShadingTerminateImage(0);
         Pass() = nullptr;
-        FakeScenePrimitiveList() = nullptr;
+        scene.Clear();
         if (sceneMaterial)
             LiMaterialDestroy(sceneMaterial);
         LiLightListSet(nullptr);
@@ -251,8 +250,7 @@ protected:
     }
     RlEventHandler *events = nullptr;
     LtMaterial sceneMaterial = nullptr;
-    ShadedPrimitive scenePrimitive{nullptr, nullptr};
-    RlGenericReference sceneRing{};
+    ScenePrimitives scene;
     RlGenericReference *lightList = nullptr;
     std::vector<LtGenericLight> records;
 };
@@ -334,13 +332,55 @@ TEST_F(ImageSetupTest, TextureSharpnessGivesItsInverseFromOneThousandth)
     }
 }
 
+namespace
+{
+
+// The anti-aliasing mode apply installs the s-t range methods: cleared,
+// they show whether it ran.
+void ClearRangeMethods(RlShadingContext *context)
+{
+    auto *aa = static_cast<RlAAState *>(context->aaState);
+    std::fill(std::begin(aa->stRange), std::end(aa->stRange), nullptr);
+}
+
+bool RangeMethodsInstalled(RlShadingContext *context)
+{
+    auto *aa = static_cast<RlAAState *>(context->aaState);
+    return std::all_of(std::begin(aa->stRange), std::end(aa->stRange), [](auto f) { return f != nullptr; });
+}
+
+} // namespace
+
 TEST_F(ImageSetupTest, StepsRunInOrderAndASecondInitialiseOnlyRepeatsTheFirstSteps)
 {
+    // A view of 4 by 2 pixels whose x axis is 8 long: the set-up works out
+    // the pixel steps.
+    LtNat32 width = 4, height = 2;
+    LtInt32 window[4] = {0, 3, 0, 1};
+    double axisX[3] = {8, 0, 0}, axisY[3] = {0, -4, 0}, corner[3] = {-4, 2, -1}, origin[3] = {0, 0, 0};
+    context->imageWidth = &width;
+    context->imageHeight = &height;
+    for (int i = 0; i < 4; ++i)
+        context->imageWindow[i] = &window[i];
+    context->imageAxisX = axisX;
+    context->imageAxisY = axisY;
+    context->imageCorner = corner;
+    context->viewOrigin = origin;
+    context->viewEyePoint = origin;
+    ClearRangeMethods(context);
     ASSERT_EQ(LiShadingInitialiseImage(3), 0u);
-    EXPECT_EQ(FakeShadingServicesLog(), "aa mode light begin pixel axes plug-in begin "
+    EXPECT_TRUE(RangeMethodsInstalled(context));
+    EXPECT_EQ(FakeShadingServicesLog(), "light begin plug-in begin "
                                         "light thread begin classes begin prerender");
     EXPECT_TRUE(TableHoldsTheScene());
     EXPECT_EQ(FakeScenePrimitiveListReads(), 1);
+    EXPECT_EQ(context->pixelStepX[0], 2.0);
+    EXPECT_EQ(context->pixelStepY[1], -2.0);
+    context->imageWidth = context->imageHeight = nullptr;
+    for (int i = 0; i < 4; ++i)
+        context->imageWindow[i] = nullptr;
+    context->imageAxisX = context->imageAxisY = context->imageCorner = nullptr;
+    context->viewOrigin = context->viewEyePoint = nullptr;
     EXPECT_EQ(Log(), "event 1");
     EXPECT_EQ(context->imageInitialised, 1);
     EXPECT_EQ(context->threadInitialised, 1);
@@ -358,8 +398,10 @@ TEST_F(ImageSetupTest, StepsRunInOrderAndASecondInitialiseOnlyRepeatsTheFirstSte
     FakeShadingServices().log.clear();
     ShadingLog().clear();
     context->textureSharpness = 0.5;
+    ClearRangeMethods(context);
     ASSERT_EQ(LiShadingInitialiseImage(2), 0u);
-    EXPECT_EQ(FakeShadingServicesLog(), "aa mode");
+    EXPECT_TRUE(RangeMethodsInstalled(context));
+    EXPECT_EQ(FakeShadingServicesLog(), "");
     EXPECT_EQ(FakeScenePrimitiveListReads(), 1);
     EXPECT_TRUE(TableHoldsTheScene());
     EXPECT_EQ(context->textureSharpnessInverse, 2.0);

@@ -2,13 +2,12 @@
 // image-wide shaders, how it numbers them, the thread copies of its
 // shaders and materials, the prerender and postrender passes, the
 // texture-space slots, and the interrupt check.
-#include "FakeScenePrimitives.h"
+#include "ScenePrimitivesFixture.h"
 #include "ShadingFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -50,6 +49,11 @@ LtStatus Poll(void)
 class ImageShaderTableTest : public ShadingTest
 {
 protected:
+    void InstallMore() override
+    {
+        ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
+        ShadingTest::InstallMore();
+    }
     void SetUp() override
     {
         ShadingTest::SetUp();
@@ -73,12 +77,11 @@ protected:
         ASSERT_EQ(FakeShaderConstruct(
                       {.shaderClass = kRlTextureSpaceClass, .name = "space", .entries = {{4, reset}}}),
                   0u);
-        FakeScenePrimitiveList() = nullptr;
     }
     void TearDown() override
     {
-        FakeScenePrimitiveList() = nullptr;
         RlImageShaderTableClear(&context->imageShaderTable);
+        scene.Clear();
         for (LtMaterial m : materials)
             LiMaterialDestroy(m);
         ShadingTest::TearDown();
@@ -105,20 +108,13 @@ protected:
         }
         return s;
     }
-    // The scene: one primitive per record, in this order.
-    void Scene(std::initializer_list<ShadedPrimitive> list) { FakeScenePrimitiveList() = Ring(list); }
-    RlGenericReference *Ring(std::initializer_list<ShadedPrimitive> list)
+    // A polygon of the scene with the material and texture space.
+    LtPrimitive Shaded(LtMaterial material, LtShader space = nullptr)
     {
-        size_t first = nodes.size();
-        for (const ShadedPrimitive &p : list) {
-            primitives.push_back(p);
-            nodes.push_back({nullptr, &primitives.back()});
-        }
-        // A ring is known by its last node.
-        for (size_t i = first; i < nodes.size(); ++i)
-            nodes[i].next = &nodes[i + 1 < nodes.size() ? i + 1 : first];
-        return &nodes.back();
+        return scene.Primitive(LI_PRIM_TYPE_POLYGON, material, space);
     }
+    // The scene's primitive list, in this order.
+    void Scene(std::vector<LtPrimitive> list) { scene.Scene(std::move(list)); }
     const RlImageShaderTable &Table() const { return context->imageShaderTable; }
     int Occurrences(LtShader s) const
     {
@@ -126,8 +122,7 @@ protected:
     }
 
     std::vector<LtMaterial> materials;
-    std::deque<ShadedPrimitive> primitives;
-    std::deque<RlGenericReference> nodes;
+    ScenePrimitives scene;
 };
 
 } // namespace
@@ -137,7 +132,7 @@ TEST_F(ImageShaderTableTest, PrimitivesSharingAMaterialGiveOneEntryAndTheFirstTe
     LtMaterial shared = Material(Made(kRlColourClass, "counted"));
     LtShader first = Made(kRlTextureSpaceClass, "space"), second = Made(kRlTextureSpaceClass, "space");
     LtMaterial other = Material();
-    Scene({{shared, first}, {shared, second}, {other, nullptr}});
+    Scene({Shaded(shared, first), Shaded(shared, second), Shaded(other)});
     ASSERT_EQ(RlImageShaderTableBuild(&context->imageShaderTable), 0u);
     ASSERT_EQ(Table().materialCount, 2u);
     EXPECT_NE(std::find(Table().materials, Table().materials + 2, shared), Table().materials + 2);
@@ -166,7 +161,7 @@ TEST_F(ImageShaderTableTest, ShaderArgumentsAreEnteredOnceAndOnlyWhenPassedOn)
     LtMaterial m = Material(a);
     LtMaterial n = Material(b);
     LtMaterial o = Material(closed);
-    Scene({{m, nullptr}, {n, nullptr}, {o, nullptr}});
+    Scene({Shaded(m), Shaded(n), Shaded(o)});
     ASSERT_EQ(RlImageShaderTableBuild(&context->imageShaderTable), 0u);
     EXPECT_EQ(Occurrences(leaf), 1);
     EXPECT_EQ(Occurrences(a), 1);
@@ -185,7 +180,7 @@ TEST_F(ImageShaderTableTest, AShaderGraphThatLeadsBackToItselfIsCollectedOnce)
         v.value.ptr = value;
         ASSERT_EQ(LiShaderSetArg(shader, argument, &v), 0u);
     }
-    Scene({{Material(a), nullptr}});
+    Scene({Shaded(Material(a))});
     ASSERT_EQ(RlImageShaderTableBuild(&context->imageShaderTable), 0u);
     EXPECT_EQ(Occurrences(a), 1);
     EXPECT_EQ(Occurrences(b), 1);
@@ -212,7 +207,7 @@ TEST_F(ImageShaderTableTest, ImageWideShadersAreCollectedOnceWithOrWithoutAScene
     // A material whose pipeline shader is the current one.
     LtMaterial m = Material();
     m->slots[kRlSlotPipeline] = context->pipelineShader;
-    Scene({{m, nullptr}});
+    Scene({Shaded(m)});
     ASSERT_EQ(RlImageShaderTableClear(&context->imageShaderTable), 0u);
     LtStatus status = RlImageShaderTableBuild(&context->imageShaderTable);
     m->slots[kRlSlotPipeline] = nullptr;
@@ -233,17 +228,23 @@ TEST_F(ImageShaderTableTest, GroupsAndInstancesBringTheirNestedListsWhereTheyAre
     LtMaterial ignored = Material();
     LtShader innerSpace = Made(kRlTextureSpaceClass, "space"),
              laterSpace = Made(kRlTextureSpaceClass, "space");
-    RlGenericReference *deepList = Ring({{deeper, nullptr}});
-    RlGenericReference *innerList = Ring({{inner, innerSpace}, {nullptr, nullptr, 10, deepList}});
-    RlGenericReference *notNested = Ring({{ignored, nullptr}});
     LtMaterial top = Material();
-    // A group (kind 9 under other flag bits), a polygon that holds a list
-    // in the property it lacks, the group's material met again with another
-    // texture space after the group, and a group holding the list it is in.
-    ShadedPrimitive group{top, nullptr, 0x109, innerList};
-    ShadedPrimitive polygon{top, nullptr, 5, notNested};
-    Scene({group, polygon, {inner, laterSpace}, {nullptr, nullptr, 9, nullptr}});
-    primitives.back().nested = FakeScenePrimitiveList();
+    // A group holding a polygon and an instance that holds another, the
+    // group's kind under other flag bits.
+    LtPrimitive instance = scene.Holder(LI_PRIM_TYPE_INSTANCE, {Shaded(deeper)});
+    LtPrimitive group = scene.Holder(LI_PRIM_TYPE_GROUP, {Shaded(inner, innerSpace), instance}, top);
+    ASSERT_EQ(LiPrimitiveSetFlags(group, LiPrimitiveGetFlags(group) | 0x40), 0u);
+    ASSERT_EQ(LiPrimitiveGetFlags(group) & 0xF, LtNat32(LI_PRIM_TYPE_GROUP));
+    // A polyline that holds a list in the same property, which only groups
+    // and instances are read for.
+    LtPrimitive polyline = scene.Primitive(LI_PRIM_TYPE_POLYLINE, top);
+    scene.Hold(polyline, scene.Ring({Shaded(ignored)}));
+    // After the group, its polygon's material met again with another
+    // texture space, a group holding nothing and a group holding the list
+    // it is in.
+    LtPrimitive loop = scene.Primitive(LI_PRIM_TYPE_GROUP);
+    scene.Hold(loop, scene.Scene({group, polyline, Shaded(inner, laterSpace),
+                                  scene.Primitive(LI_PRIM_TYPE_GROUP), loop}));
     ASSERT_EQ(RlImageShaderTableBuild(&context->imageShaderTable), 0u);
     EXPECT_EQ(Table().materialCount, 3u);
     for (LtMaterial m : {top, inner, deeper})
@@ -258,7 +259,7 @@ TEST_F(ImageShaderTableTest, PrerenderAndPostrenderVisitEveryShaderAndOrTheAnswe
 {
     for (int i = 0; i < 3; ++i)
         Material(Made(kRlColourClass, "counted"));
-    Scene({{materials[0], nullptr}, {materials[1], nullptr}, {materials[2], nullptr}});
+    Scene({Shaded(materials[0]), Shaded(materials[1]), Shaded(materials[2])});
     // Nothing built: nothing to visit.
     EXPECT_EQ(RlImageShadersPrerender(), 0u);
     EXPECT_EQ(Passes().prerenders, 0);
@@ -282,7 +283,7 @@ TEST_F(ImageShaderTableTest, AThreadCopyWorksOnDuplicatesRepointedBySlot)
     LtMaterial m = Material(Holding("layered", leaf));
     LtMaterial n = Material(leaf);
     ASSERT_EQ(RlMaterialOverrideSet(n, kRlColourClass, leaf), 0u);
-    Scene({{m, nullptr}, {n, nullptr}});
+    Scene({Shaded(m), Shaded(n)});
     ASSERT_EQ(RlImageShaderTableBuild(&context->imageShaderTable), 0u);
     ASSERT_GE(RlImageTextureSpaceSlotAllocate(&context->imageShaderTable), 0);
     ASSERT_GE(RlImageTextureSpaceSlotAllocate(&context->imageShaderTable), 0);
@@ -329,7 +330,7 @@ TEST_F(ImageShaderTableTest, AThreadCopyWorksOnDuplicatesRepointedBySlot)
 
 TEST_F(ImageShaderTableTest, RenderThreadsGetTheirCopiesThroughTheKit)
 {
-    Scene({{Material(Made(kRlColourClass, "counted")), nullptr}});
+    Scene({Shaded(Material(Made(kRlColourClass, "counted")))});
     ASSERT_EQ(RlImageShaderTableBuild(&context->imageShaderTable), 0u);
     const RlImageShaderTable main = Table();
     RlImageShaderTable seen{};

@@ -2,6 +2,7 @@
 // the render threads' own records, and the point-in-ring test in texture
 // space against shapely's containment.
 #include "ShadingFixture.h"
+#include "ShadeContextProbe.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -152,28 +153,29 @@ struct TestRing
         : contexts(st.size()), references(st.size())
     {
         for (size_t i = 0; i < st.size(); ++i) {
-            contexts[i].s = st[i].first;
-            contexts[i].t = st[i].second;
-            contexts[i].ng[2] = static_cast<double>(i + 1);
+            contexts[i] = ClearedShadeContext();
+            LiShadeContextSetS(&contexts[i], st[i].first);
+            LiShadeContextSetT(&contexts[i], st[i].second);
+            const double ng[3] = {0, 0, static_cast<double>(i + 1)};
+            LiShadeContextSetNg(&contexts[i], ng);
             references[i] = {&references[(i + 1) % st.size()], &contexts[i]};
         }
     }
     LtShadeContextReference *Ring() { return &references[0]; }
     // The shade context of a point, as fractions of the ring's extents.
-    _LtShadeContext At(double s, double t) const
+    _LtShadeContext At(double s, double t)
     {
-        double smin = contexts[0].s, smax = smin, tmin = contexts[0].t, tmax = tmin;
-        for (const _LtShadeContext &c : contexts) {
-            smin = std::min(smin, c.s);
-            smax = std::max(smax, c.s);
-            tmin = std::min(tmin, c.t);
-            tmax = std::max(tmax, c.t);
+        double smin = 0, smax = 0, tmin = 0, tmax = 0;
+        for (size_t i = 0; i < contexts.size(); ++i) {
+            double cs = 0, ct = 0;
+            LiShadeContextGetS(&contexts[i], &cs);
+            LiShadeContextGetT(&contexts[i], &ct);
+            smin = i ? std::min(smin, cs) : cs;
+            smax = i ? std::max(smax, cs) : cs;
+            tmin = i ? std::min(tmin, ct) : ct;
+            tmax = i ? std::max(tmax, ct) : ct;
         }
-        _LtShadeContext point;
-        point.xo = (s - smin) / (smax - smin);
-        point.yo = (t - tmin) / (tmax - tmin);
-        point.hasVertex = true;
-        return point;
+        return ProbePoint((s - smin) / (smax - smin), (t - tmin) / (tmax - tmin), true);
     }
 };
 
@@ -248,13 +250,13 @@ TEST_F(ShadingTest, PointInTexturePolygonAgreesWithShapely)
         // member's; outside, the shade context is left alone.
         if (answer) {
             double sum = 0;
-            for (double w : point.interpolatedWeights)
+            for (double w : InterpolationOf(&point).weights)
                 sum += w;
             EXPECT_NEAR(sum, 1.0, 1e-12);
-            EXPECT_EQ(point.ng[2], 1.0);
+            EXPECT_EQ(NgOf(&point)[2], 1.0);
         } else {
-            EXPECT_TRUE(point.interpolatedWeights.empty());
-            EXPECT_EQ(point.ng[2], 0.0);
+            EXPECT_TRUE(InterpolationOf(&point).weights.empty());
+            EXPECT_EQ(NgOf(&point)[2], 0.0);
         }
     }
     EXPECT_EQ(mismatched, 0u);
@@ -312,10 +314,11 @@ TEST_F(ShadingTest, RingWeightsFollowTheNearestEdges)
         SCOPED_TRACE(testing::Message() << c.s << ", " << c.t);
         _LtShadeContext point = square.At(c.s, c.t);
         EXPECT_EQ(LiShadeContextPointInTexturePolygon(&point, square.Ring()), c.inside);
-        EXPECT_EQ(point.interpolatedFrom, c.members);
-        ASSERT_EQ(point.interpolatedWeights.size(), c.weights.size());
+        const FakeShadeContextInterpolation made = InterpolationOf(&point);
+        EXPECT_EQ(made.from, c.members);
+        ASSERT_EQ(made.weights.size(), c.weights.size());
         for (size_t i = 0; i < c.weights.size(); ++i)
-            EXPECT_NEAR(point.interpolatedWeights[i], c.weights[i], 1e-15);
+            EXPECT_NEAR(made.weights[i], c.weights[i], 1e-15);
     }
     EXPECT_EQ(LiShadeContextPointInTexturePolygon(nullptr, square.Ring()), 0u);
     _LtShadeContext point = square.At(0.5, 0.5);

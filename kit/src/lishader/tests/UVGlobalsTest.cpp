@@ -1,7 +1,7 @@
 // Whether a primitive's shading needs the surface parameters "u" and "v":
 // through its colour and reflectance shaders and the shaders under them,
 // and through its texture space at each shading method.
-#include "FakeScenePrimitives.h"
+#include "ScenePrimitivesFixture.h"
 #include "ShadingFixture.h"
 
 #include <functional>
@@ -12,6 +12,11 @@ namespace
 class UVGlobalsTest : public ShadingTest
 {
 protected:
+    void InstallMore() override
+    {
+        ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
+        ShadingTest::InstallMore();
+    }
     void SetUp() override
     {
         ShadingTest::SetUp();
@@ -54,6 +59,7 @@ protected:
     void TearDown() override
     {
         context->shadingMethod = 0;
+        scene.Clear();
         LiMaterialDestroy(material);
         ShadingTest::TearDown();
     }
@@ -74,10 +80,10 @@ public:
     }
     LtNat32 Required(LtShader space = nullptr)
     {
-        ShadedPrimitive p{material, space};
-        return LiShadingRequiresUVGlobals(reinterpret_cast<_LtPrimitive *>(&p));
+        return LiShadingRequiresUVGlobals(scene.Primitive(LI_PRIM_TYPE_POLYGON, material, space));
     }
     LtMaterial material = nullptr;
+    ScenePrimitives scene;
 };
 
 } // namespace

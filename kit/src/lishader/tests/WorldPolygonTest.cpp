@@ -1,6 +1,7 @@
 // The world-space and image-space ring tests.
 #include "ShadingFixture.h"
 #include "sh_span.h"
+#include "ShadeContextProbe.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,10 +25,9 @@ struct WorldRing
         : contexts(points.size()), references(points.size())
     {
         for (size_t i = 0; i < points.size(); ++i) {
-            for (int k = 0; k < 3; ++k) {
-                contexts[i].pw[k] = points[i][k];
-                contexts[i].ng[k] = normal[k];
-            }
+            contexts[i] = ClearedShadeContext();
+            LiShadeContextSetPw(&contexts[i], points[i].data());
+            LiShadeContextSetNg(&contexts[i], normal);
             references[i] = {&references[(i + 1) % points.size()], &contexts[i]};
         }
     }
@@ -138,10 +138,7 @@ TEST_F(ShadingTest, PointInWorldPolygonAgreesWithShapely)
             continue;
         WorldRing ring(c.ring, normals[c.normal]);
         // The ring's first member carries a distinct normal to be copied.
-        _LtShadeContext point;
-        point.xo = c.a;
-        point.yo = c.b;
-        point.hasVertex = true;
+        _LtShadeContext point = ProbePoint(c.a, c.b, true);
         LtNat32 answer = LiShadeContextPointInWorldPolygon(&point, ring.Ring());
         if (answer != static_cast<LtNat32>(contains) && ++mismatched <= 5)
             ADD_FAILURE() << "normal " << c.normal << " fractions (" << c.a << ", " << c.b << ") shapely "
@@ -150,14 +147,14 @@ TEST_F(ShadingTest, PointInWorldPolygonAgreesWithShapely)
         inside += contains;
         if (answer) {
             double sum = 0;
-            for (double w : point.interpolatedWeights)
+            for (double w : InterpolationOf(&point).weights)
                 sum += w;
             EXPECT_NEAR(sum, 1.0, 1e-12);
             for (int k = 0; k < 3; ++k)
-                EXPECT_EQ(point.ng[k], normals[c.normal][k]);
+                EXPECT_EQ(NgOf(&point)[k], normals[c.normal][k]);
         } else {
-            EXPECT_TRUE(point.interpolatedWeights.empty());
-            EXPECT_EQ(point.ng[0], 0.0);
+            EXPECT_TRUE(InterpolationOf(&point).weights.empty());
+            EXPECT_EQ(NgOf(&point)[0], 0.0);
         }
     }
     EXPECT_EQ(mismatched, 0u);
@@ -193,21 +190,18 @@ TEST_F(ShadingTest, WorldPolygonWeightsFollowTheScanLineAxes)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.xo << ", " << c.yo);
-        _LtShadeContext point;
-        point.xo = c.xo;
-        point.yo = c.yo;
-        point.hasVertex = true;
+        _LtShadeContext point = ProbePoint(c.xo, c.yo, true);
         EXPECT_EQ(LiShadeContextPointInWorldPolygon(&point, square.Ring()), c.inside);
         std::vector<LtShadeContext> members;
         for (int m : c.members)
             members.push_back(&square.contexts[m]);
-        EXPECT_EQ(point.interpolatedFrom, members);
-        ASSERT_EQ(point.interpolatedWeights.size(), c.weights.size());
+        const FakeShadeContextInterpolation made = InterpolationOf(&point);
+        EXPECT_EQ(made.from, members);
+        ASSERT_EQ(made.weights.size(), c.weights.size());
         for (size_t i = 0; i < c.weights.size(); ++i)
-            EXPECT_NEAR(point.interpolatedWeights[i], c.weights[i], 1e-15);
+            EXPECT_NEAR(made.weights[i], c.weights[i], 1e-15);
     }
-    _LtShadeContext point;
-    point.xo = point.yo = 0.5;
+    _LtShadeContext point = ProbePoint(0.5, 0.5, false);
     EXPECT_EQ(LiShadeContextPointInWorldPolygon(nullptr, square.Ring()), 0u);
     EXPECT_EQ(LiShadeContextPointInWorldPolygon(&point, nullptr), 0u);
     // A ring without a normal, or with a position that is not a number, has
@@ -217,7 +211,7 @@ TEST_F(ShadingTest, WorldPolygonWeightsFollowTheScanLineAxes)
     EXPECT_EQ(LiShadeContextPointInWorldPolygon(&point, flat.Ring()), 0u);
     WorldRing broken({{2, 0, 0}, {2, NAN, 0}, {2, 1, 1}}, normal);
     EXPECT_EQ(LiShadeContextPointInWorldPolygon(&point, broken.Ring()), 0u);
-    EXPECT_TRUE(point.interpolatedWeights.empty());
+    EXPECT_TRUE(InterpolationOf(&point).weights.empty());
 }
 
 TEST_F(ShadingTest, OffsetPolygonWorksOnImageCoordinates)
@@ -228,9 +222,11 @@ TEST_F(ShadingTest, OffsetPolygonWorksOnImageCoordinates)
     const double corners[4][2] = {{0, 0}, {4, 0}, {4, 2}, {0, 2}};
     std::vector<LtShadeContextReference> references(4);
     for (int i = 0; i < 4; ++i) {
-        contexts[i].xo = corners[i][0];
-        contexts[i].yo = corners[i][1];
-        contexts[i].ng[1] = i + 1;
+        contexts[i] = ClearedShadeContext();
+        LiShadeContextSetXo(&contexts[i], corners[i][0]);
+        LiShadeContextSetYo(&contexts[i], corners[i][1]);
+        const double ng[3] = {0, static_cast<double>(i + 1), 0};
+        LiShadeContextSetNg(&contexts[i], ng);
         references[i] = {&references[(i + 1) % 4], &contexts[i]};
     }
     const struct
@@ -251,22 +247,20 @@ TEST_F(ShadingTest, OffsetPolygonWorksOnImageCoordinates)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.xo << ", " << c.yo);
-        _LtShadeContext point;
-        point.xo = c.xo;
-        point.yo = c.yo;
-        point.hasVertex = c.hasVertex;
+        _LtShadeContext point = ProbePoint(c.xo, c.yo, c.hasVertex);
         LtNat32 expected = c.xo <= 4 && c.yo <= 2 ? 1 : 0;
         EXPECT_EQ(RlShadeContextInterpolateOffsetPolygon(&point, &references[0]), expected);
-        EXPECT_EQ(point.ng[1], expected ? 1.0 : 0.0);
+        EXPECT_EQ(NgOf(&point)[1], expected ? 1.0 : 0.0);
         std::vector<LtShadeContext> members;
         for (int m : c.members)
             members.push_back(&contexts[m]);
-        EXPECT_EQ(point.interpolatedFrom, members);
-        ASSERT_EQ(point.interpolatedWeights.size(), c.weights.size());
+        const FakeShadeContextInterpolation made = InterpolationOf(&point);
+        EXPECT_EQ(made.from, members);
+        ASSERT_EQ(made.weights.size(), c.weights.size());
         for (size_t i = 0; i < c.weights.size(); ++i)
-            EXPECT_NEAR(point.interpolatedWeights[i], c.weights[i], 1e-15);
+            EXPECT_NEAR(made.weights[i], c.weights[i], 1e-15);
     }
-    _LtShadeContext point;
+    _LtShadeContext point = ProbePoint(0, 0, false);
     EXPECT_EQ(RlShadeContextInterpolateOffsetPolygon(nullptr, &references[0]), 0u);
     EXPECT_EQ(RlShadeContextInterpolateOffsetPolygon(&point, nullptr), 0u);
 }

@@ -22,7 +22,7 @@ struct QueryCase
 LtNat32 Count(const std::string &name)
 {
     LtNat32 n = 0;
-    for (const auto &entry : FakeInterpreterNames())
+    for (const auto &entry : VmTestNames())
         n += entry.first == name;
     return n;
 }
@@ -90,13 +90,12 @@ TEST_F(ModuleEntryTest, StartRegistersTheTwoStubsOnce)
 TEST_F(ModuleEntryTest, WithoutTheInterpreterStartSucceedsAndRegistersNothing)
 {
     ASSERT_EQ(LiSystemTerminate(), 0u);
-    FakeInterpreterNames().clear();
     ASSERT_EQ(LiSystemInitialise(), 0u);
     ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
     ASSERT_EQ(LiInstallModule(LiEntrySuperLiteShaders), 0u);
     EXPECT_EQ(LiSystemStart(), 0u);
     EXPECT_EQ(RlSuperLiteShadersRegisterStubs(), 0u);
-    EXPECT_TRUE(FakeInterpreterNames().empty());
+    EXPECT_TRUE(VmTestNames().empty());
 }
 
 TEST_F(ModuleEntryTest, EntryStubAnswersWordsAndNoHostAddresses)
@@ -115,7 +114,7 @@ TEST_F(ModuleEntryTest, EntryStubAnswersWordsAndNoHostAddresses)
                           {99, LtTypeNull, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.query);
-        FakeProgram program;
+        VmTestProgram program;
         LtNat32 at = program.Put(RlDataNat32(0xDEADBEEF, LtTypeEnum));
         LtData result = RlDataNat32(5, LtTypeEnum);
         ASSERT_EQ(program.Call("LiEntrySuperLiteShaders", {VmWord(c.query), VmWord(at)}, &result), 0u);
@@ -129,8 +128,9 @@ TEST_F(ModuleEntryTest, EntryStubAnswersWordsAndNoHostAddresses)
     }
     // An answer address outside the arena, misaligned or null, and a call
     // short of its arguments, are refused and nothing is written.
-    FakeProgram program;
-    for (LtNat32 bad : {0u, FakeProgram::kArenaSize, FakeProgram::kArenaSize - 8, 0xFFFFFFF0u, 20u}) {
+    VmTestProgram program;
+    const LtNat32 misaligned = program.Place(64) + 4;
+    for (LtNat32 bad : {0u, program.ArenaSize(), program.ArenaSize() - 8, 0xFFFFFFF0u, misaligned}) {
         SCOPED_TRACE(bad);
         LtData result{};
         EXPECT_EQ(program.Call("LiEntrySuperLiteShaders", {VmWord(3), VmWord(bad)}, &result), 0x20000012u);
@@ -138,13 +138,13 @@ TEST_F(ModuleEntryTest, EntryStubAnswersWordsAndNoHostAddresses)
     }
     LtData result{};
     EXPECT_EQ(program.Call("LiEntrySuperLiteShaders", {VmWord(3)}, &result), 0x20000012u);
-    LtData args[2] = {VmWord(3), VmWord(16)};
+    LtData args[2] = {VmWord(3), VmWord(program.Place(64))};
     EXPECT_EQ(RlStubEntrySuperLiteShaders(args, nullptr, &result), 0x20000012u);
 }
 
 TEST_F(ModuleEntryTest, InitialiseStubStoresTheStatus)
 {
-    FakeProgram program;
+    VmTestProgram program;
     LtData result = RlDataNat32(9, LtTypeEnum);
     EXPECT_EQ(program.Call("LiInitialiseSuperLiteShaders", {}, &result), 0u);
     EXPECT_EQ(result.type, 0u);

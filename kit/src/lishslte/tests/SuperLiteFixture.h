@@ -1,14 +1,14 @@
 // A kit with the memory module, the shader database, the shading module,
-// the interpreter's stand-in and the standard shader set, whose
+// the kit's virtual machine and the standard shader set, whose
 // constructors a module of the test runs at initialisation as the core
 // runtime does: the dictionary first, then the reflectances in their
 // order. The shaders the kit's materials are made of besides a reflectance
 // ("plain" colour, "none" transparency and displacement) are test shaders.
 #pragma once
 
-#include "FakeInterpreter.h"
 #include "FakeShadingModule.h"
 #include "ShaderDbFixture.h"
+#include "VmTestProgram.h"
 #include "PrototypeInspect.h"
 #include "lishslte.h"
 #include "ss_entry.h"
@@ -71,9 +71,8 @@ class SuperLiteTest : public ShaderDbTest
 protected:
     void InstallMore() override
     {
-        FakeInterpreterNames().clear();
         ConstructorRuns() = Runs();
-        ASSERT_EQ(LiInstallModule(FakeInterpreterEntry), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryVirtualMachine), 0u);
         ASSERT_EQ(FakeShadingInstall(), 0u);
         ASSERT_EQ(LiInstallModule(LiEntrySuperLiteShaders), 0u);
         ASSERT_EQ(LiInstallModule(ConstructorsEntry), 0u);

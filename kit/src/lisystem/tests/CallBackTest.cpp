@@ -1,6 +1,10 @@
 // Callback slots, the kit's functions by slot, contexts and thread services.
-#include "FakeInterpreter.h"
+#include "VmTestProgram.h"
 #include "KitTestFixture.h"
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -101,25 +105,22 @@ TEST_F(KitTest, ThreadsRunWhenJoinedInAnyOrder)
 
 TEST_F(KitTest, MemoryModuleRegistersItsInterpreterNames)
 {
-    FakeInterpreterNames().clear();
-    ASSERT_EQ(LiInstallModule(FakeInterpreterEntry), 0u);
+    ASSERT_EQ(LiInstallModule(LiEntryVirtualMachine), 0u);
     ASSERT_EQ(LiSystemStart(), 0u);
     // The system module's 300 names come first.
     constexpr size_t kSystemNames = 300;
     std::vector<std::string> names;
-    for (size_t i = kSystemNames; i < FakeInterpreterNames().size(); ++i)
-        names.push_back(FakeInterpreterNames()[i].first);
+    for (size_t i = kSystemNames; i < VmTestNames().size(); ++i)
+        names.push_back(VmTestNames()[i].first);
     EXPECT_EQ(names, (std::vector<std::string>{"LiAllocate", "LiDeallocate", "LiEntryMemory",
                                                "LiMemoryExhausted", "LiReallocate"}));
     // A later start finds the probe name and registers nothing twice.
     ASSERT_EQ(LiSystemUpdate(), 0u);
-    EXPECT_EQ(FakeInterpreterNames().size(), kSystemNames + 5u);
+    EXPECT_EQ(VmTestNames().size(), kSystemNames + 5u);
     // Host memory is outside the program's arena: the allocator's stubs
     // refuse; LiMemoryExhausted does nothing and answers nothing.
-    FakeProgram program;
-    auto stub = [&](size_t i) {
-        return reinterpret_cast<RlVmStub>(FakeInterpreterNames()[kSystemNames + i].second);
-    };
+    VmTestProgram program;
+    auto stub = [&](size_t i) { return reinterpret_cast<RlVmStub>(VmTestNames()[kSystemNames + i].second); };
     LtData result{};
     EXPECT_EQ(program.Call(stub(0), {Nat(32)}, &result), kRlVmRefused);
     EXPECT_EQ(result.type, 0u);
@@ -129,4 +130,46 @@ TEST_F(KitTest, MemoryModuleRegistersItsInterpreterNames)
     EXPECT_EQ(program.Call(stub(3), {}, &result), 0u);
     EXPECT_EQ(result.type, 1u);
     EXPECT_EQ(result.value.n32, 5u);
+}
+
+// The recursive lock keeps out every other thread while one holds it, at
+// any depth; an unlock by a thread that does not hold it changes nothing.
+TEST_F(KitTest, TheRecursiveLockKeepsOtherThreadsOut)
+{
+    RlRecursiveLock *lock = LiThreadLockRecursiveCreate();
+    ASSERT_NE(lock, nullptr);
+    constexpr int kThreads = 4, kRounds = 20000;
+    long counter = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            for (int r = 0; r < kRounds; ++r) {
+                LiThreadLockRecursive(lock, nullptr);
+                LiThreadLockRecursive(lock, nullptr);
+                // A read and a write apart: without the lock, rounds are lost.
+                const long seen = counter;
+                LiThreadUnlockRecursive(lock, nullptr);
+                counter = seen + 1;
+                LiThreadUnlockRecursive(lock, nullptr);
+            }
+        });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(counter, long{kThreads} * kRounds);
+
+    LiThreadLockRecursive(lock, nullptr);
+    std::atomic<bool> entered{false};
+    std::thread other([&] {
+        LiThreadUnlockRecursive(lock, nullptr);
+        LiThreadLockRecursive(lock, nullptr);
+        entered = true;
+        LiThreadUnlockRecursive(lock, nullptr);
+    });
+    // The other thread's unlock did not free it: it waits until this one's.
+    std::this_thread::yield();
+    EXPECT_FALSE(entered.load());
+    LiThreadUnlockRecursive(lock, nullptr);
+    other.join();
+    EXPECT_TRUE(entered.load());
+    EXPECT_EQ(LiThreadLockRecursiveDestroy(lock), 0u);
 }

@@ -2,8 +2,9 @@
 // record, the stubs' reading of words, reals and narrow values, the checks
 // of arena addresses and handle keys, and the names interpreted code may
 // not call.
-#include "FakeInterpreter.h"
+#include "VmTestProgram.h"
 #include "KitTestFixture.h"
+#include "ss_entry.h"
 #include "ss_vmstb.h"
 
 #include <array>
@@ -36,16 +37,14 @@ class InterpreterTable : public KitTest
 protected:
     void SetUp() override
     {
-        FakeInterpreterNames().clear();
         KitTest::SetUp();
-        ASSERT_EQ(LiInstallModule(FakeInterpreterEntry), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryVirtualMachine), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
     }
     void TearDown() override
     {
         program.End();
         KitTest::TearDown();
-        FakeInterpreterNames().clear();
     }
 
     // A result record whose value field holds a marker.
@@ -61,30 +60,29 @@ protected:
     {
         LtNat32 at = program.Place(16 * sizeof(double));
         for (int i = 0; i < 16; ++i)
-            std::memcpy(program.Arena() + at + i * sizeof(double), &kUntouched, sizeof(double));
+            std::memcpy(program.Host(at + i * sizeof(double)), &kUntouched, sizeof(double));
         return at;
     }
 
     double At(LtNat32 at, int i) { return program.Get<double>(at + i * sizeof(double)); }
 
     static constexpr double kUntouched = -777.0;
-    FakeProgram program;
+    VmTestProgram program;
 };
 
 TEST(InterpreterRegistration, EachUpdateOffersTheTableUntilTheInterpreterHasIt)
 {
-    FakeInterpreterNames().clear();
     ASSERT_EQ(LiSystemInitialise(), 0u);
     ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
     ASSERT_EQ(LiSystemStart(), 0u);
     EXPECT_EQ(RlSystemInterpreterRegister(), 0u) << "no interpreter: nothing to do";
     ASSERT_EQ(LiSystemUpdate(), 0u);
-    EXPECT_TRUE(FakeInterpreterNames().empty());
+    EXPECT_TRUE(VmTestNames().empty());
 
-    ASSERT_EQ(LiInstallModule(FakeInterpreterEntry), 0u);
+    ASSERT_EQ(LiInstallModule(LiEntryVirtualMachine), 0u);
     ASSERT_EQ(LiSystemStart(), 0u);
     // The system module comes first in install order, then the memory module.
-    ASSERT_EQ(FakeInterpreterNames().size(), 300u + 5u);
+    ASSERT_EQ(VmTestNames().size(), 300u + 5u);
     const std::pair<size_t, const char *> pinned[] = {
         {0, "LiAlignmentGet"},   {1, "LiAssert"},
         {13, "LiCallBackSet"},   {107, "LiInstallModule"},
@@ -93,41 +91,89 @@ TEST(InterpreterRegistration, EachUpdateOffersTheTableUntilTheInterpreterHasIt)
         {300, "LiAllocate"},
     };
     for (auto [index, name] : pinned) {
-        EXPECT_EQ(FakeInterpreterNames()[index].first, name) << index;
+        EXPECT_EQ(VmTestNames()[index].first, name) << index;
     }
     for (size_t i = 1; i < 300; ++i) {
-        EXPECT_LT(FakeInterpreterNames()[i - 1].first, FakeInterpreterNames()[i].first)
-            << "byte order at " << i;
+        EXPECT_LT(VmTestNames()[i - 1].first, VmTestNames()[i].first) << "byte order at " << i;
     }
     ASSERT_EQ(LiSystemUpdate(), 0u);
-    EXPECT_EQ(FakeInterpreterNames().size(), 305u) << "a further update finds the probe";
+    EXPECT_EQ(VmTestNames().size(), 305u) << "a further update finds the probe";
     EXPECT_EQ(RlSystemInterpreterRegister(), 0u);
-    EXPECT_EQ(FakeInterpreterNames().size(), 305u);
+    EXPECT_EQ(VmTestNames().size(), 305u);
     LiSystemTerminate();
-    FakeInterpreterNames().clear();
+}
+
+// An interpreter whose register operation refuses one name, as one without
+// room for another name record would; the kit's machine takes every name.
+std::vector<std::pair<std::string, LtFunc>> &Refusing()
+{
+    static std::vector<std::pair<std::string, LtFunc>> names;
+    return names;
+}
+
+LtStatus RefusingRegister(const char *name, RlVmStub stub)
+{
+    if (std::strcmp(name, "LiB") == 0)
+        return 0x40000022;
+    Refusing().emplace_back(name, reinterpret_cast<LtFunc>(stub));
+    return 0;
+}
+
+RlVmStub RefusingLookup(const char *name)
+{
+    for (const auto &[known, stub] : Refusing())
+        if (known == name)
+            return reinterpret_cast<RlVmStub>(stub);
+    return nullptr;
+}
+
+LtStatus RefusingCallBacks(int set, LtNat32 slot, LtFunc *value)
+{
+    if (set)
+        return 0x20000012;
+    if (slot == 0x9A0014)
+        *value = reinterpret_cast<LtFunc>(RefusingRegister);
+    else if (slot == 0x9A0016)
+        *value = reinterpret_cast<LtFunc>(RefusingLookup);
+    else
+        return 2;
+    return 0;
+}
+
+LtStatus RefusingInitialise()
+{
+    return 0;
+}
+
+LtStatus RefusingEntry(LtNat32 query, LtData *answer)
+{
+    static constexpr RlModuleEntry kEntry{
+        .interfaceVersion = {LtTypeNat32, 8},
+        .number = {LtTypeNat32, 154},
+        .initialise = RefusingInitialise,
+        .name = "livm",
+        .callBacks = RefusingCallBacks,
+    };
+    return RlModuleEntryAnswer(kEntry, query, answer);
 }
 
 TEST(InterpreterRegistration, AFailingPairDoesNotStopTheOthers)
 {
-    FakeInterpreterNames().clear();
-    FakeInterpreterFailing() = "LiB";
     ASSERT_EQ(LiSystemInitialise(), 0u);
     ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
-    ASSERT_EQ(LiInstallModule(FakeInterpreterEntry), 0u);
+    ASSERT_EQ(LiInstallModule(RefusingEntry), 0u);
     ASSERT_EQ(LiSystemStart(), 0u);
-    FakeInterpreterNames().clear();
+    Refusing().clear();
     const RlVmTableRow rows[] = {{"LiA", nullptr}, {"LiB", nullptr}, {"LiC", nullptr}};
     EXPECT_EQ(RlVmRegisterTable(rows), 0x40000022u);
-    ASSERT_EQ(FakeInterpreterNames().size(), 2u);
-    EXPECT_EQ(FakeInterpreterNames()[0].first, "LiA");
-    EXPECT_EQ(FakeInterpreterNames()[1].first, "LiC");
-    EXPECT_EQ(FakeInterpreterNames()[1].second, reinterpret_cast<LtFunc>(RlVmRefuse))
-        << "a row without a stub";
+    ASSERT_EQ(Refusing().size(), 2u);
+    EXPECT_EQ(Refusing()[0].first, "LiA");
+    EXPECT_EQ(Refusing()[1].first, "LiC");
+    EXPECT_EQ(Refusing()[1].second, reinterpret_cast<LtFunc>(RlVmRefuse)) << "a row without a stub";
     EXPECT_EQ(RlVmRegisterTable(rows), 0u) << "the probe is known now";
-    EXPECT_EQ(FakeInterpreterNames().size(), 2u);
-    FakeInterpreterFailing().clear();
+    EXPECT_EQ(Refusing().size(), 2u);
     LiSystemTerminate();
-    FakeInterpreterNames().clear();
+    Refusing().clear();
 }
 
 TEST_F(InterpreterTable, AllowListAndTableAgree)
@@ -141,8 +187,7 @@ TEST_F(InterpreterTable, AllowListAndTableAgree)
         EXPECT_EQ(allows, rows[i].stub != nullptr) << rows[i].name;
         allowed += allows;
         // What the interpreter holds: the row's stub when allowed, else the refusal.
-        EXPECT_EQ(FakeInterpreterNames()[i].second,
-                  reinterpret_cast<LtFunc>(allows ? rows[i].stub : RlVmRefuse))
+        EXPECT_EQ(VmTestNames()[i].second, reinterpret_cast<LtFunc>(allows ? rows[i].stub : RlVmRefuse))
             << rows[i].name;
     }
     EXPECT_EQ(allowed, 109u);
@@ -366,9 +411,9 @@ TEST_F(InterpreterTable, BadAddressesAndKeysAreRefusedBeforeTheCall)
     const LtNat32 out = program.Place(3 * sizeof(int32_t), 4);
     auto reset = [&] {
         for (int i = 0; i < 3; ++i)
-            std::memcpy(program.Arena() + out + 4 * i, "\x4D\0\0\0", 4);
+            std::memcpy(program.Host(out + 4 * i), "\x4D\0\0\0", 4);
     };
-    const LtNat32 size = FakeProgram::kArenaSize;
+    const LtNat32 size = program.ArenaSize();
     struct Case
     {
         const char *what;
@@ -427,7 +472,7 @@ TEST_F(InterpreterTable, BadAddressesAndKeysAreRefusedBeforeTheCall)
 
     // A text must end inside the arena.
     const LtNat32 version = program.Put(LtNat32{77});
-    std::memset(program.Arena() + size - 6, 'A', 6);
+    std::memset(program.Host(size - 6), 'A', 6);
     EXPECT_EQ(program.Call("LiStringToVersion", {VmWord(size - 6), VmWord(version)}, &r), kRlVmRefused);
     EXPECT_EQ(program.Get<LtNat32>(version), 77u);
     const LtNat32 text = program.PutText("7.4.1.2b");

@@ -594,7 +594,7 @@ TEST_F(Histories, EmptyHistoriesAndForeignElements)
 
 } // namespace
 
-#include "FakeInterpreter.h"
+#include "VmTestProgram.h"
 
 namespace
 {
@@ -605,12 +605,11 @@ namespace
 // the out-argument in the program's arena stays as it was.
 TEST(ParameterStubs, InterpretedProgramsCannotCallTheParameterFunctions)
 {
-    FakeInterpreterNames().clear();
     ASSERT_EQ(LiSystemInitialise(), 0u);
     ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
-    ASSERT_EQ(LiInstallModule(FakeInterpreterEntry), 0u);
+    ASSERT_EQ(LiInstallModule(LiEntryVirtualMachine), 0u);
     ASSERT_EQ(LiSystemStart(), 0u);
-    FakeProgram program;
+    VmTestProgram program;
     const LtNat32 name = program.PutText("scripted");
     const LtNat32 out = program.Put(LtNat32{77});
     const char *names[] = {"LiParameterCreate",        "LiParameterEnquire", "LiParamConstraintCreate",
@@ -627,7 +626,6 @@ TEST(ParameterStubs, InterpretedProgramsCannotCallTheParameterFunctions)
     }
     EXPECT_EQ(program.Get<LtNat32>(out), 77u);
     LiSystemTerminate();
-    FakeInterpreterNames().clear();
 }
 
 } // namespace

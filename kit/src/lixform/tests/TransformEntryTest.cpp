@@ -163,13 +163,13 @@ TEST_F(TransformEntryTest, FortySixNamesRegisterOnce)
     for (size_t i = 1; i < count; ++i)
         EXPECT_LT(std::strcmp(rows[i - 1].name, rows[i].name), 0) << rows[i].name;
     size_t found = 0;
-    for (const auto &[name, stub] : FakeInterpreterNames())
+    for (const auto &[name, stub] : VmTestNames())
         for (size_t i = 0; i < count; ++i)
             found += name == rows[i].name;
     EXPECT_EQ(found, 46u);
-    const size_t before = FakeInterpreterNames().size();
+    const size_t before = VmTestNames().size();
     EXPECT_EQ(TransformStep(10), 0u);
-    EXPECT_EQ(FakeInterpreterNames().size(), before) << "a second start registers nothing";
+    EXPECT_EQ(VmTestNames().size(), before) << "a second start registers nothing";
 }
 
 TEST_F(TransformEntryTest, AllowListAndTableAgree)
@@ -177,13 +177,14 @@ TEST_F(TransformEntryTest, AllowListAndTableAgree)
     size_t count = 0;
     const RlVmTableRow *rows = RlTransformInterpreterTable(&count);
     size_t allowed = 0;
+    const auto names = VmTestNames();
     for (size_t i = 0; i < count; ++i) {
         const bool allows = RlSystemInterpreterAllows(rows[i].name);
         EXPECT_EQ(allows, rows[i].stub != nullptr) << rows[i].name;
         allowed += allows;
-        auto registered = std::find_if(FakeInterpreterNames().begin(), FakeInterpreterNames().end(),
+        auto registered = std::find_if(names.begin(), names.end(),
                                        [&](const auto &entry) { return entry.first == rows[i].name; });
-        ASSERT_NE(registered, FakeInterpreterNames().end()) << rows[i].name;
+        ASSERT_NE(registered, names.end()) << rows[i].name;
         EXPECT_EQ(registered->second, reinterpret_cast<LtFunc>(allows ? rows[i].stub : RlVmRefuse))
             << rows[i].name;
     }
@@ -240,11 +241,11 @@ TEST_F(TransformEntryTest, StubsCheckKeysAndAddresses)
         {"LiTransformTranslate", {VmWord(key + 7), VmWord(vector)}, 0x20000012}, // stale key
         {"LiTransformTranslate", {VmWord(other), VmWord(vector)}, 0x20000012},   // another kind
         {"LiTransformTranslate", {VmWord(key), VmWord(vector + 1)}, 0x20000012}, // misaligned
-        {"LiTransformTranslate", {VmWord(key), VmWord(FakeProgram::kArenaSize - 16)}, 0x20000012},
+        {"LiTransformTranslate", {VmWord(key), VmWord(program.ArenaSize() - 16)}, 0x20000012},
         {"LiTransformPoint", {VmWord(out), VmWord(point), VmWord(key)}, 0},
         {"LiTransformPoint", {VmWord(out), VmWord(point), VmWord(0)}, 0}, // none is the identity
         {"LiTransformGetMatrix", {VmWord(key), VmWord(matrix)}, 0},
-        {"LiTransformGetMatrix", {VmWord(key), VmWord(FakeProgram::kArenaSize - 64)}, 0x20000012},
+        {"LiTransformGetMatrix", {VmWord(key), VmWord(program.ArenaSize() - 64)}, 0x20000012},
         {"LiTransformScale", {VmWord(key), VmReal(2), VmReal(2), VmReal(2)}, 0},
         {"LiTransformSetType", {VmWord(key), VmWord(1)}, 0x40000012},
     };

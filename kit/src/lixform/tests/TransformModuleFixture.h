@@ -1,11 +1,11 @@
-// A kit with the memory module and the fake interpreter, and the
+// A kit with the memory module and the kit's machine, and the
 // transforms module initialised and started through its own entry;
 // diagnostics are recorded. Helpers for procedural classes whose
 // placement a test sets.
 #pragma once
 
 #include "../../lisystem/tests/KitTestFixture.h"
-#include "FakeInterpreter.h"
+#include "VmTestProgram.h"
 #include "liobject.h"
 #include "xf_procl.h"
 
@@ -28,8 +28,7 @@ protected:
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
-        FakeInterpreterNames().clear();
-        ASSERT_EQ(LiInstallModule(FakeInterpreterEntry), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryVirtualMachine), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         RecordDiagnostics();
         RlObjectRegistryTerminate();
@@ -43,7 +42,7 @@ protected:
         RlObjectRegistryTerminate();
         LiSystemTerminate();
     }
-    FakeProgram program;
+    VmTestProgram program;
 };
 
 using Matrix = std::array<double, 16>;

@@ -1,5 +1,32 @@
 #include "FakeScenePrimitives.h"
 
+#include <map>
+#include <utility>
+
+namespace
+{
+
+std::map<_LtPrimitive *, std::pair<_LtMaterial *, LtShader>> &Shading()
+{
+    static std::map<_LtPrimitive *, std::pair<_LtMaterial *, LtShader>> table;
+    return table;
+}
+
+} // namespace
+
+void FakePrimitiveShadingSet(_LtPrimitive *primitive, _LtMaterial *material, LtShader space)
+{
+    if (!material && !space)
+        Shading().erase(primitive);
+    else
+        Shading()[primitive] = {material, space};
+}
+
+void FakePrimitiveShadingClear()
+{
+    Shading().clear();
+}
+
 RlGenericReference *&FakeScenePrimitiveList()
 {
     static RlGenericReference *list = nullptr;
@@ -18,28 +45,14 @@ extern "C" {
 
 _LtMaterial *LiPrimitiveGetMaterial(_LtPrimitive *primitive)
 {
-    return reinterpret_cast<ShadedPrimitive *>(primitive)->material;
+    auto found = Shading().find(primitive);
+    return found == Shading().end() ? nullptr : found->second.first;
 }
 
 _LtShader *LiPrimitiveGetTextureSpace(_LtPrimitive *primitive)
 {
-    return reinterpret_cast<ShadedPrimitive *>(primitive)->space;
-}
-
-LtNat32 LiPrimitiveGetFlags(_LtPrimitive *primitive)
-{
-    return reinterpret_cast<ShadedPrimitive *>(primitive)->flags;
-}
-
-LtStatus LiPrimitiveGetProperty(_LtPrimitive *primitive, LtNat32 id, LtData *value)
-{
-    auto *p = reinterpret_cast<ShadedPrimitive *>(primitive);
-    if (id != 292 || !p->nested)
-        return 2;
-    *value = {};
-    value->type = LtTypeGenericPtr;
-    value->value.ptr = p->nested;
-    return 0;
+    auto found = Shading().find(primitive);
+    return found == Shading().end() ? nullptr : found->second.second;
 }
 
 LtReference *LiPrimitiveListGet(void)

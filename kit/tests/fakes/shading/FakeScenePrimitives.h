@@ -1,18 +1,23 @@
-// A stand-in for the primitive model as the shading module reads a scene:
-// a primitive is a ShadedPrimitive record (its material, texture space,
-// flag word and, for groups and instances, the nested primitive list of
-// property 292), and the scene's primitive list is a ring a test sets.
+// Stand-ins for the scene calls that no module linked beside the shading
+// module defines yet, over primitives of the real primitive model: a
+// primitive's material and texture-space shader (LiPrimitiveGetMaterial,
+// LiPrimitiveGetTextureSpace), kept beside the primitive in a table keyed
+// by it, and the scene's primitive list (LiPrimitiveListGet), a ring a
+// test sets.
 #pragma once
 
 #include "lishader.h"
 
-struct ShadedPrimitive
-{
-    LtMaterial material;
-    LtShader space;
-    LtNat32 flags = 0;
-    RlGenericReference *nested = nullptr;
-};
+struct _LtPrimitive;
+
+// The material and texture space the stand-ins answer for the primitive
+// (none for a primitive never given them). A primitive given neither is
+// forgotten.
+void FakePrimitiveShadingSet(_LtPrimitive *primitive, _LtMaterial *material, LtShader space);
+// Forgets every primitive's material and texture space; a test calls it
+// before its primitives go, as a new primitive may take a freed one's
+// address.
+void FakePrimitiveShadingClear();
 
 // The ring LiPrimitiveListGet answers (known by its last node; none at
 // start), and how many times it was asked for.

@@ -6,6 +6,7 @@
 #include "sh_state.h"
 #include "sh_span.h"
 #include "sh_rayrq.h"
+#include "si_contx.h"
 #include "si_aautl.h"
 #include "si_noise.h"
 #include "si_spipe.h"
@@ -75,62 +76,18 @@ LtStatus FakeShadingInstall(void)
     return LiInstallModule(BuiltInsEntry);
 }
 
-LtStatus LiShadeContextGetS(LtShadeContext context, double *s)
+std::map<LtShadeContext, FakeShadeContextInterpolation> &FakeShadeContextInterpolations()
 {
-    *s = context->s;
-    return 0;
-}
-
-LtStatus LiShadeContextGetT(LtShadeContext context, double *t)
-{
-    *t = context->t;
-    return 0;
-}
-
-LtStatus LiShadeContextGetXo(LtShadeContext context, double *xo)
-{
-    *xo = context->xo;
-    return 0;
-}
-
-LtStatus LiShadeContextGetYo(LtShadeContext context, double *yo)
-{
-    *yo = context->yo;
-    return 0;
-}
-
-LtStatus LiShadeContextGetNg(LtShadeContext context, double *ng)
-{
-    for (int i = 0; i < 3; ++i)
-        ng[i] = context->ng[i];
-    return 0;
-}
-
-LtStatus LiShadeContextSetNg(LtShadeContext context, const double *ng)
-{
-    for (int i = 0; i < 3; ++i)
-        context->ng[i] = ng[i];
-    return 0;
-}
-
-LtStatus LiShadeContextGetVert(LtShadeContext context, void **vertex)
-{
-    *vertex = context->hasVertex ? context : nullptr;
-    return 0;
+    static std::map<LtShadeContext, FakeShadeContextInterpolation> made;
+    return made;
 }
 
 LtStatus RlShadeContextInterpolateVertex(LtShadeContext context, LtShadeContext const members[4],
                                          const double weights[4])
 {
-    context->interpolatedFrom.assign(members, members + 4);
-    context->interpolatedWeights.assign(weights, weights + 4);
-    return 0;
-}
-
-LtStatus LiShadeContextGetPw(LtShadeContext context, double *pw)
-{
-    for (int i = 0; i < 3; ++i)
-        pw[i] = context->pw[i];
+    FakeShadeContextInterpolation &i = FakeShadeContextInterpolations()[context];
+    i.from.assign(members, members + 4);
+    i.weights.assign(weights, weights + 4);
     return 0;
 }
 

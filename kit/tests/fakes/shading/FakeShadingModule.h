@@ -17,19 +17,14 @@
 LtStatus FakeShadingInstall(void);
 constexpr LtNat32 kFakeShadingBuiltInsModule = 240;
 
-// A shade context as the ring tests read it: texture coordinates, image
-// position, geometric normal, and a vertex that records what was
-// interpolated into it.
-struct _LtShadeContext
+// What the ring tests' vertex interpolation was asked for, per shade
+// context: the four members and their weights.
+struct FakeShadeContextInterpolation
 {
-    double s = 0, t = 0, xo = 0, yo = 0;
-    double ng[3] = {};
-    bool hasVertex = false;
-    std::vector<LtShadeContext> interpolatedFrom;
-    std::vector<double> interpolatedWeights;
-    // The world position the world-space ring test reads.
-    double pw[3] = {};
+    std::vector<LtShadeContext> from;
+    std::vector<double> weights;
 };
+std::map<LtShadeContext, FakeShadeContextInterpolation> &FakeShadeContextInterpolations();
 
 // The pipeline prototypes "simple", "default" and "shadow map" and the
 // vertex prototype "default": "default" runs the full stage run of one

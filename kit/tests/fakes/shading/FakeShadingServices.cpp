@@ -52,15 +52,6 @@ std::string FakeShadingServicesLog()
     return line;
 }
 
-void RlAAModeApply(void)
-{
-    Called("aa mode");
-}
-
-void RlShadingImagePixelAxes(void)
-{
-    Called("pixel axes");
-}
 
 LtStatus RlPluginLightsImageBegin(void)
 {

@@ -265,12 +265,12 @@ void FansAndFins(LcOaGeometryImpl &store)
 // wound the other way: the store turns the windings to agree where it can.
 void MixedWindings(LcOaGeometryImpl &store)
 {
-    const int n = 20;
+    constexpr int n = 20;
     store.BeginMesh(0, 0);
     for (int j = 0; j <= n; ++j)
         for (int i = 0; i <= n; ++i)
             store.IndexedVertex(LcLPos3f(i, j, 0.4 * std::sin(0.3 * i + 0.2 * j)));
-    auto id = [n](int i, int j) { return j * (n + 1) + i; };
+    auto id = [](int i, int j) { return j * (n + 1) + i; };
     int k = 0;
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i)

@@ -1,0 +1,60 @@
+// What the shading module's fuzz targets share: the kit started with the
+// memory module, the shader database and the shading module (and one more
+// module a target may add), its diagnostics kept quiet, and a reader of the
+// input that answers 0 once the bytes run out.
+#pragma once
+
+#include "FakeShadingModule.h"
+#include "limemman.h"
+#include "lishader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+inline LtStatus ShadingFuzzQuiet(LtStatus, LtNat32, LtNat32, LtNat32, const LtData *)
+{
+    return 0;
+}
+
+// Starts the kit; false when it does not start.
+inline bool ShadingFuzzKitStart(LtStatus (*extraModule)(LtNat32, LtData *) = nullptr)
+{
+    LiSystemInitialise();
+    LiInstallModule(LiEntryMemory);
+    LiInstallModule(LiEntryShaderDatabase);
+    FakeShadingInstall();
+    if (extraModule)
+        LiInstallModule(extraModule);
+    if (LiSystemStart() != 0)
+        return false;
+    LiCallBackSet(0x10000, reinterpret_cast<LtFunc>(ShadingFuzzQuiet));
+    return true;
+}
+
+struct ShadingFuzzReader
+{
+    const uint8_t *data;
+    size_t size;
+    uint8_t Byte()
+    {
+        if (!size)
+            return 0;
+        --size;
+        return *data++;
+    }
+    void Bytes(void *out, size_t n)
+    {
+        auto *b = static_cast<uint8_t *>(out);
+        for (size_t i = 0; i < n; ++i)
+            b[i] = Byte();
+    }
+    double Real()
+    {
+        double d = 0;
+        uint8_t bytes[sizeof d] = {};
+        Bytes(bytes, sizeof bytes);
+        std::memcpy(&d, bytes, sizeof d);
+        return d;
+    }
+};
