@@ -268,6 +268,11 @@ LtStatus Start()
 
 LtStatus ReleaseRegistered(void *element, int)
 {
+    // The dictionary's head keeps both its references until the dictionary
+    // goes, after every other prototype.
+    RlShaderDbState *s = RlShaderDb();
+    if (s && s->dictionary && s->dictionary->head == element)
+        return 0;
     return LiShaderPrototypeDestroyInstance(static_cast<LtShaderPrototype>(element));
 }
 
@@ -287,9 +292,9 @@ LtStatus Terminate()
         if (!head && RlShaderPrototypeFind(pending->shaderClass, pending->name) != pending)
             status |= LiShaderPrototypeDestroyInstance(pending);
     }
-    // The dictionary goes while the class table can still tell whether its
-    // head was registered there.
-    RlShaderDictionaryTerminate(s);
+    // Prototypes hold the dictionary's own definitions in their argument
+    // lists, so they go first; the dictionary then finds its head in no
+    // class and releases both of its references.
     for (RlShaderClassEntry &entry : s->classes) {
         if (RlShaderClassRecord *record = entry.record) {
             if (record->prototypes)
@@ -299,6 +304,7 @@ LtStatus Terminate()
         }
         entry = RlShaderClassEntry{};
     }
+    RlShaderDictionaryTerminate(s);
     s->pending = nullptr;
     if (s->prototypeList)
         status |= LiFreeListDestroy(s->prototypeList);

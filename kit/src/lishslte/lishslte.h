@@ -1,0 +1,33 @@
+// The standard shader set (module 73, "lishslte"): the compiled shaders
+// every scene relies on and the shared dictionary of argument definitions
+// the kit's shader libraries draw on. The module's entry answers the core
+// runtime's queries; its start registers two interpreter stubs. The
+// constructors are run once at kit initialisation, the dictionary's first.
+#pragma once
+
+#include "lishaddb.h"
+
+// Module entry and steps.
+LI_EXPORT LtStatus LiEntrySuperLiteShaders(LtNat32 query, LtData *answer);
+LI_EXPORT LtStatus LiInitialiseSuperLiteShaders(void);
+LI_EXPORT LtStatus RlSuperLiteShadersStart(void);
+LI_EXPORT LtStatus RlSuperLiteShadersRegisterStubs(void);
+
+// Interpreter stubs (the kit's stub convention, ss_vmstb.h).
+LI_EXPORT LtStatus RlStubEntrySuperLiteShaders(LtData *arguments, void *call, LtData *result);
+LI_EXPORT LtStatus RlStubInitialiseSuperLiteShaders(LtData *arguments, void *call, LtData *result);
+
+// Compiled-shader constructors: 0 when the prototype was registered.
+LI_EXPORT LtStatus rls_shader_arguments_dictionary(void);
+LI_EXPORT LtStatus rls_constant_reflectance(void);
+LI_EXPORT LtStatus rls_matte_reflectance(void);
+LI_EXPORT LtStatus rls_metal_reflectance(void);
+LI_EXPORT LtStatus rls_phong_reflectance(void);
+LI_EXPORT LtStatus rls_plastic_reflectance(void);
+
+// The module number, its version and the versions its declarations use.
+constexpr LtNat32 kRlSuperLiteModule = 73;
+constexpr LtNat32 kRlSuperLiteVersion = 0x07048326;
+constexpr LtNat32 kRlVersion56 = 0x05060300, kRlVersion60 = 0x06000300;
+// The dictionary's number, as every shader of the set asks for it.
+constexpr LtNat32 kRlSuperLiteDictionary = 1;
