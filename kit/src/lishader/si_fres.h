@@ -42,4 +42,3 @@ LI_EXPORT LtStatus RlFresnelReflect(const double *n, const double *k, const doub
 // normal; answers the reflectance.
 LI_EXPORT double RlFresnelReflectCoeff(const double *I, double index, double Z, double *outSlot,
                                        double *mediumSlot);
-

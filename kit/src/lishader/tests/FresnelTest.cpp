@@ -94,8 +94,8 @@ TEST_F(FresnelTest, DielectricMatchesSnellAndFresnelEquations)
     int internal = 0;
     for (size_t i = 0; i < cases.size(); ++i) {
         const DielectricCase &c = cases[i];
-        const std::string what = "n " + std::to_string(c.n) + " at " + std::to_string(c.degrees) +
-                                 (c.front ? " front" : " back");
+        const std::string what =
+            "n " + std::to_string(c.n) + " at " + std::to_string(c.degrees) + (c.front ? " front" : " back");
         std::istringstream answer(answers[i]);
         int tir = 0;
         double reflectance = 0, refracted[3], reflected[3];
@@ -132,7 +132,8 @@ TEST_F(FresnelTest, DielectricMatchesSnellAndFresnelEquations)
         // The impedance of a medium of index n is that of free space over
         // n, so the impedance form gives the same weight.
         double medium = 3, out = 0, G = -1;
-        EXPECT_EQ(LiFresnelReflectCoeff(&G, nullptr, nullptr, c.n, kFreeSpace / c.n, &out, &medium), tir ? 0 : 1)
+        EXPECT_EQ(LiFresnelReflectCoeff(&G, nullptr, nullptr, c.n, kFreeSpace / c.n, &out, &medium),
+                  tir ? 0 : 1)
             << what;
         EXPECT_NEAR(G, reflectance, kTolerance) << what;
         // Leaving through a back face hands the medium's value on.
