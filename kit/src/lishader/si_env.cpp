@@ -1,13 +1,30 @@
-// Environment maps, and the surface curvature estimate that widens
-// reflection look-ups on curved surfaces.
+// Environment maps: their records, the builds from every source layout,
+// the detection of an image's layout, the global map and destruction; and
+// the surface curvature estimate that widens reflection look-ups on curved
+// surfaces.
+#include "si_env.h"
 #include "si_pixpl.h"
+#include "si_tex.h"
 #include "lishader.h"
+#include "limemman.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 struct _LtPrimitive;
 LI_EXPORT LtStatus LiPolygonGetProperty(_LtPrimitive *primitive, void *polygon, LtNat32 id, LtData *value)
     __attribute__((weak));
+// The image module's services (a later module; each is used only when
+// present).
+LI_EXPORT LtImage LiImageRead(const char *fileName) __attribute__((weak));
+LI_EXPORT const char *RlImageGetName(LtImage image) __attribute__((weak));
+LI_EXPORT LtNat32 RlImageGetPixelType(LtImage image) __attribute__((weak));
+LI_EXPORT LtStatus RlImageSetPixelType(LtImage image, LtNat32 pixelType) __attribute__((weak));
 
 namespace
 {
@@ -51,4 +68,632 @@ double LiSurfaceCurvature(void)
         return M_PI;
     const double k = -(K * p / d) / A;
     return std::isnan(k) || k > M_PI ? M_PI : k;
+}
+
+// ---- Environment maps ------------------------------------------------------
+
+namespace
+{
+
+constexpr LtStatus kBad = 0x20000012, kNoMemory = 0x20000006;
+constexpr LtStatus kNote = 0x8000000, kWarning = 0x20000000;
+constexpr LtNat32 kModule = 5;
+constexpr LtNat32 kFreeListCode = 0x50004;
+// Diagnostics: build begins and ends, no memory for a rendered cube, an
+// oversized image and its reduced copy, a failed build of a reduced copy.
+constexpr LtNat32 kDiagBuildBegin = 532, kDiagBuildEnd = 533, kDiagRenderMemory = 534, kDiagOversized = 1394,
+                  kDiagReduced = 1395, kDiagReducedFailed = 1396;
+constexpr LtNat32 kLargestEdge = 4096;
+constexpr LtInt32 kFaces = 6;
+
+typedef LtImage (*RlImageReduceFunc)(LtImage image, LtInt32 mode);
+typedef LtStatus (*RlImageReleaseFunc)(LtImage image);
+
+void Post(LtStatus status, LtNat32 message, const char *text = nullptr, bool withText = false)
+{
+    LiDiagnosticBegin(status, message, kModule);
+    if (withText)
+        LiDiagnosticString(text);
+    LiDiagnosticEnd();
+}
+
+RlFreeList *Records(RlShadingContext *c)
+{
+    return c ? static_cast<RlFreeList *>(c->environmentState) : nullptr;
+}
+
+LtNat32 PowerOfTwoAtLeast(LtNat32 n)
+{
+    LtNat32 p = 1;
+    while (p < n && p < (1u << 31))
+        p *= 2;
+    return p;
+}
+
+// An image's layout as the builds read it: its size, pixel type and the
+// bytes of one pixel; `usable` when the pixel buffer is there and its pixels
+// are 8, 24 or 32 bits of bytes (types 0 to 2) or three floats (type 3).
+struct ImageView
+{
+    LtImage image = nullptr;
+    LtNat32 width = 0, height = 0;
+    LtNat32 pixelType = 0;
+    LtNat32 pixelBytes = 0;
+    const unsigned char *pixels = nullptr;
+    bool usable = false;
+};
+
+ImageView View(LtImage image)
+{
+    ImageView v;
+    v.image = image;
+    LtImageFields f{};
+    if (!image || !RlImageGetFields || RlImageGetFields(image, &f) != 0)
+        return v;
+    v.width = f.width, v.height = f.height;
+    v.pixelType = RlImageGetPixelType ? RlImageGetPixelType(image) : 0;
+    v.pixelBytes = (f.bitsPerPixel + 7) / 8;
+    v.pixels =
+        RlImageGetPixelBuffer ? static_cast<const unsigned char *>(RlImageGetPixelBuffer(image)) : nullptr;
+    const bool bytes = v.pixelType <= 2 && (v.pixelBytes == 1 || v.pixelBytes == 3 || v.pixelBytes == 4);
+    const bool floats = v.pixelType == 3 && v.pixelBytes == 12;
+    v.usable = v.pixels && v.width > 0 && v.height > 0 && (bytes || floats);
+    return v;
+}
+
+// Reads texel (x, y) of an image into a three-channel texel of the
+// texture's component type; a one-byte pixel is grey.
+void FillFromView(RlShadingContext *, void *destination, const void *data, LtInt32 x, LtInt32 y)
+{
+    const auto *v = static_cast<const ImageView *>(data);
+    const unsigned char *pixel = v->pixels + (size_t(y) * v->width + LtNat32(x)) * v->pixelBytes;
+    auto *out = static_cast<unsigned char *>(destination);
+    if (v->pixelType == 3) {
+        std::memcpy(out, pixel, 12);
+        return;
+    }
+    for (int k = 0; k < 3; ++k)
+        out[k] = pixel[v->pixelBytes == 1 ? 0 : k];
+}
+
+RlTexture *BuildTexture(const ImageView &v, LtInt32 bordered, LtInt32 minimumSize)
+{
+    if (!v.usable || v.width > INT32_MAX || v.height > INT32_MAX)
+        return nullptr;
+    const bool packed = v.pixelType == 3 || v.pixelBytes == 3;
+    return RlTextureBuild(bordered, 0, packed ? static_cast<const void *>(v.pixels) : &v,
+                          LtInt32(v.pixelType), 3, LtInt32(v.width), LtInt32(v.height), minimumSize,
+                          packed ? nullptr : FillFromView);
+}
+
+// The reduced copies a build made, handed to the release callback when the
+// build ends, whatever its outcome.
+class ReducedCopies
+{
+public:
+    explicit ReducedCopies(RlShadingContext *c) : m_context(c) {}
+    ~ReducedCopies()
+    {
+        auto release =
+            reinterpret_cast<RlImageReleaseFunc>(m_context ? m_context->reducedImageReleaseHook : nullptr);
+        for (LtImage copy : m_copies)
+            if (release)
+                release(copy);
+    }
+    ReducedCopies(const ReducedCopies &) = delete;
+    ReducedCopies &operator=(const ReducedCopies &) = delete;
+
+    // The image to build from: the image itself, or for one wider or taller
+    // than 4096 pixels the reduction callback's copy. Null when no copy is
+    // made and `required`; `reduced` tells whether a copy is in use.
+    LtImage Use(LtImage image, bool required, bool *reduced = nullptr)
+    {
+        if (reduced)
+            *reduced = false;
+        const ImageView v = View(image);
+        if (v.width <= kLargestEdge && v.height <= kLargestEdge)
+            return image;
+        Post(kWarning, kDiagOversized, RlImageGetName ? RlImageGetName(image) : nullptr, true);
+        auto reduce = reinterpret_cast<RlImageReduceFunc>(m_context ? m_context->imageReduceHook : nullptr);
+        LtImage copy = reduce ? reduce(image, 1) : nullptr;
+        if (!copy)
+            return required ? nullptr : image;
+        m_copies.push_back(copy);
+        Post(kWarning, kDiagReduced, RlImageGetName ? RlImageGetName(copy) : nullptr, true);
+        if (reduced)
+            *reduced = true;
+        return copy;
+    }
+
+private:
+    RlShadingContext *m_context;
+    std::vector<LtImage> m_copies;
+};
+
+// The diagnostics that frame every build.
+class BuildFrame
+{
+public:
+    BuildFrame() { Post(kNote, kDiagBuildBegin); }
+    ~BuildFrame() { Post(kNote, kDiagBuildEnd); }
+    BuildFrame(const BuildFrame &) = delete;
+    BuildFrame &operator=(const BuildFrame &) = delete;
+};
+
+void ReleaseFaces(RlEnvironmentMap *m)
+{
+    const LtInt32 count = m->type == kRlEnvironmentCube ? kFaces : 1;
+    for (LtInt32 i = 0; i < kFaces; ++i) {
+        if (m->faces[i] && (i < count || m->type == kRlEnvironmentNone))
+            RlTextureRelease(m->faces[i], 1);
+        m->faces[i] = nullptr;
+    }
+    m->type = kRlEnvironmentNone;
+}
+
+void ClearRecord(RlEnvironmentMap *m)
+{
+    std::memset(m, 0, sizeof(*m));
+    m->cubeSize = m->inverseSize = 1.0;
+    m->texelAngle = M_PI / 2;
+    m->lastFootprint = M_PI / 2;
+}
+
+void FinishResolution(RlEnvironmentMap *m, LtInt32 resolution)
+{
+    m->resolution = resolution;
+    m->texelAngle = resolution > 0 ? (M_PI / 2) / resolution : M_PI / 2;
+    m->lastFootprint = M_PI / 2;
+}
+
+// Border joins of a cube's coarser levels. An edge is a face's row or
+// column next to its border: top, bottom, left or right.
+enum Edge
+{
+    kTop,
+    kBottom,
+    kLeft,
+    kRight
+};
+struct Join
+{
+    int faceA;
+    Edge edgeA;
+    int faceB;
+    Edge edgeB;
+    bool reversed;
+};
+constexpr Join kJoins[] = {
+    {2, kRight, 0, kLeft, false},   {0, kRight, 3, kLeft, false}, {3, kRight, 1, kLeft, false},
+    {1, kRight, 2, kLeft, false},   {4, kBottom, 0, kTop, false}, {0, kBottom, 5, kTop, false},
+    {5, kBottom, 1, kBottom, true}, {4, kTop, 1, kTop, true},     {2, kTop, 4, kLeft, false},
+    {3, kTop, 4, kRight, true},     {2, kBottom, 5, kLeft, true}, {5, kRight, 3, kBottom, false},
+};
+
+// The (row, column) of the j-th texel (0-based, forward) of an edge of a
+// level of interior size n, in its border or in the interior next to it.
+void EdgeTexel(Edge e, LtNat32 n, LtNat32 j, bool border, LtNat32 *row, LtNat32 *column)
+{
+    switch (e) {
+    case kTop:
+        *row = border ? 0 : 1, *column = j + 1;
+        break;
+    case kBottom:
+        *row = border ? n + 1 : n, *column = j + 1;
+        break;
+    case kLeft:
+        *row = j + 1, *column = border ? 0 : 1;
+        break;
+    case kRight:
+        *row = j + 1, *column = border ? n + 1 : n;
+        break;
+    }
+}
+
+template <typename T>
+void FillBorders(RlTexture *const *faces)
+{
+    const LtInt32 ch = 3;
+    const RlTexture *first = faces[0];
+    for (LtNat32 level = first->levelCount; level-- > 0;) {
+        const LtNat32 n = first->levelWidths[level], stride = n + 2;
+        T *data[kFaces];
+        for (int f = 0; f < kFaces; ++f)
+            data[f] = static_cast<T *>(faces[f]->levels[level]);
+        auto at = [&](int f, LtNat32 row, LtNat32 column) {
+            return data[f] + (size_t(row) * stride + column) * ch;
+        };
+        for (const Join &join : kJoins)
+            for (LtNat32 j = 0; j < n; ++j) {
+                const LtNat32 jb = join.reversed ? n - 1 - j : j;
+                LtNat32 ra = 0, ca = 0, rb = 0, cb = 0;
+                EdgeTexel(join.edgeA, n, j, true, &ra, &ca);
+                EdgeTexel(join.edgeB, n, jb, false, &rb, &cb);
+                std::memcpy(at(join.faceA, ra, ca), at(join.faceB, rb, cb), ch * sizeof(T));
+                EdgeTexel(join.edgeA, n, j, false, &ra, &ca);
+                EdgeTexel(join.edgeB, n, jb, true, &rb, &cb);
+                std::memcpy(at(join.faceB, rb, cb), at(join.faceA, ra, ca), ch * sizeof(T));
+            }
+        // Each corner takes the mean of its two border neighbours.
+        const LtNat32 last = n + 1;
+        const LtNat32 corners[4][6] = {{0, 0, 0, 1, 1, 0},
+                                       {0, last, 0, n, 1, last},
+                                       {last, 0, n, 0, last, 1},
+                                       {last, last, n, last, last, n}};
+        for (int f = 0; f < kFaces; ++f)
+            for (const auto &c : corners) {
+                T *corner = at(f, c[0], c[1]);
+                const T *a = at(f, c[2], c[3]), *b = at(f, c[4], c[5]);
+                for (LtInt32 k = 0; k < ch; ++k) {
+                    if constexpr (sizeof(T) == 1)
+                        corner[k] = T((unsigned(a[k]) + b[k]) / 2);
+                    else
+                        corner[k] = T((double(a[k]) + b[k]) / 2);
+                }
+            }
+    }
+}
+
+// Builds the six faces into the record; on failure every face built is
+// released and false answered.
+bool BuildCube(RlShadingContext *c, RlEnvironmentMap *m, const LtImage *images)
+{
+    BuildFrame frame;
+    ReducedCopies copies(c);
+    if (!images)
+        return false;
+    ImageView views[kFaces];
+    for (int f = 0; f < kFaces; ++f) {
+        if (!View(images[f]).usable)
+            return false;
+        LtImage used = copies.Use(images[f], true);
+        views[f] = View(used);
+        if (!used || !views[f].usable)
+            return false;
+    }
+    LtNat32 size = 1;
+    for (const ImageView &v : views)
+        size = std::max(size, PowerOfTwoAtLeast(std::max(v.width, v.height)));
+    RlTexture *faces[kFaces] = {};
+    for (int f = 0; f < kFaces; ++f) {
+        faces[f] = BuildTexture(views[f], 1, LtInt32(size));
+        // Borders join faces of one size and storage.
+        if (!faces[f] ||
+            (f && (faces[f]->size != faces[0]->size || faces[f]->storage != faces[0]->storage))) {
+            for (int g = 0; g <= f; ++g)
+                if (faces[g])
+                    RlTextureRelease(faces[g], 1);
+            return false;
+        }
+    }
+    LtInt32 resolution = 0;
+    for (int f = 0; f < kFaces; ++f) {
+        m->faces[f] = faces[f];
+        resolution = std::max(resolution, LtInt32(faces[f]->size));
+    }
+    m->type = kRlEnvironmentCube;
+    FinishResolution(m, resolution);
+    if (faces[0]->storage == kRlTextureBytePyramid)
+        FillBorders<unsigned char>(faces);
+    else if (faces[0]->storage == kRlTextureFloatPyramid)
+        FillBorders<float>(faces);
+    return true;
+}
+
+void MakeFixed(RlEnvironmentMap *m, const double *centre, double size)
+{
+    m->fixed = 1;
+    for (int i = 0; i < 3; ++i)
+        m->centre[i] = centre ? centre[i] : 0;
+    if (size > 0)
+        m->cubeSize = size, m->inverseSize = 1 / size;
+    else
+        m->cubeSize = m->inverseSize = 1.0;
+}
+
+// The six face images of a vertical cross (made here, the caller destroys
+// them); false when the proportions or the pixel kind do not allow it.
+bool SplitCross(LtImage image, LtImage *faces)
+{
+    const ImageView v = View(image);
+    if (!v.usable || !LiImageCreate || !RlImageSetFields || !LiImageAllocateData || !RlImageGetPixelBuffer)
+        return false;
+    const LtNat32 face = v.width / 3;
+    if (face == 0 || face != v.height / 4)
+        return false;
+    // Cells (column, row) of faces 0 to 5.
+    constexpr LtNat32 cells[kFaces][2] = {{1, 1}, {1, 3}, {0, 1}, {2, 1}, {1, 0}, {1, 2}};
+    const bool floats = v.pixelType == 3;
+    const LtNat32 outBytes = floats ? 12 : 3;
+    for (int f = 0; f < kFaces; ++f) {
+        LtImage out = LiImageCreate();
+        faces[f] = out;
+        if (!out)
+            return false;
+        LtImageFields fields{};
+        RlImageGetFields(out, &fields);
+        fields.width = fields.height = face;
+        fields.bitsPerPixel = outBytes * 8;
+        RlImageSetFields(out, &fields);
+        if (floats && RlImageSetPixelType)
+            RlImageSetPixelType(out, 3);
+        else if (RlImageSetPixelType)
+            RlImageSetPixelType(out, 1);
+        if (LiImageAllocateData(out) != 0 || !RlImageGetPixelBuffer(out))
+            return false;
+        auto *dst = static_cast<unsigned char *>(RlImageGetPixelBuffer(out));
+        const bool turned = f == 1;
+        for (LtNat32 y = 0; y < face; ++y)
+            for (LtNat32 x = 0; x < face; ++x) {
+                const LtNat32 sx = cells[f][0] * face + (turned ? face - 1 - x : x);
+                const LtNat32 sy = cells[f][1] * face + (turned ? face - 1 - y : y);
+                const unsigned char *src = v.pixels + (size_t(sy) * v.width + sx) * v.pixelBytes;
+                unsigned char *d = dst + (size_t(y) * face + x) * outBytes;
+                if (floats) {
+                    std::memcpy(d, src, 12);
+                } else if (v.pixelBytes == 1) {
+                    d[0] = src[0], d[1] = 0, d[2] = 0;
+                } else {
+                    d[0] = src[0], d[1] = src[1], d[2] = src[2];
+                }
+            }
+    }
+    return true;
+}
+
+bool BuildCross(RlShadingContext *c, RlEnvironmentMap *m, LtImage image)
+{
+    LtImage faces[kFaces] = {};
+    const bool split = SplitCross(image, faces);
+    const bool built = split && BuildCube(c, m, faces);
+    for (LtImage f : faces)
+        if (f)
+            LiImageDestroy(f);
+    return built;
+}
+
+// One-texture builds: sphere (bordered, at the power of two of the larger
+// dimension), latitude-longitude (plain) and angular (bordered).
+bool BuildSingle(RlShadingContext *c, RlEnvironmentMap *m, LtImage image, LtInt32 type)
+{
+    BuildFrame frame;
+    ReducedCopies copies(c);
+    if (!View(image).usable)
+        return false;
+    bool reduced = false;
+    const ImageView v = View(copies.Use(image, false, &reduced));
+    const bool bordered = type != kRlEnvironmentLatLong;
+    RlTexture *t =
+        v.usable ? BuildTexture(v, bordered ? 1 : 0, LtInt32(PowerOfTwoAtLeast(std::max(v.width, v.height))))
+                 : nullptr;
+    if (!t) {
+        if (type == kRlEnvironmentSphere) {
+            if (reduced)
+                Post(kWarning, kDiagReducedFailed);
+            else
+                Post(kWarning, kDiagOversized, RlImageGetName ? RlImageGetName(image) : nullptr, true);
+        }
+        return false;
+    }
+    m->faces[0] = t;
+    m->type = type;
+    FinishResolution(m, type == kRlEnvironmentLatLong ? LtInt32(std::max(t->width, t->height))
+                                                      : LtInt32(t->size));
+    return true;
+}
+
+RlEnvironmentMap *Fresh(RlShadingContext *c)
+{
+    auto *m = Records(c) ? static_cast<RlEnvironmentMap *>(LiFreeListAllocate(Records(c))) : nullptr;
+    if (m)
+        ClearRecord(m);
+    return m;
+}
+
+RlEnvironmentMap *Keep(RlShadingContext *c, RlEnvironmentMap *m, bool built)
+{
+    if (built)
+        return m;
+    ReleaseFaces(m);
+    LiFreeListDeallocate(Records(c), m);
+    return nullptr;
+}
+
+// Whether one pixel differs from the background: by 2 or more in a byte
+// channel, or relatively by 1e-6 in a float one.
+bool Differs(const ImageView &v, LtNat32 x, LtNat32 y)
+{
+    const unsigned char *p = v.pixels + (size_t(y) * v.width + x) * v.pixelBytes, *b = v.pixels;
+    if (v.pixelType == 3) {
+        float pf[3], bf[3];
+        std::memcpy(pf, p, 12);
+        std::memcpy(bf, b, 12);
+        for (int k = 0; k < 3; ++k)
+            if (std::fabs(double(pf[k]) - bf[k]) >=
+                (std::fabs(double(pf[k])) + std::fabs(double(bf[k])) + 1) * 1e-6)
+                return true;
+        return false;
+    }
+    const int channels = v.pixelBytes == 1 ? 1 : 3;
+    for (int k = 0; k < channels; ++k)
+        if (std::abs(int(p[k]) - int(b[k])) >= 2)
+            return true;
+    return false;
+}
+
+} // namespace
+
+LtStatus RlEnvironmentInitialise(void)
+{
+    RlShadingContext *c = RlShadingContextGet();
+    if (!c)
+        return kBad;
+    if (!c->environmentState)
+        c->environmentState = LiFreeListCreate(kFreeListCode, sizeof(RlEnvironmentMap));
+    c->globalEnvironment = nullptr;
+    return c->environmentState ? 0 : kNoMemory;
+}
+
+LtStatus RlEnvironmentTerminate(void)
+{
+    RlShadingContext *c = RlShadingContextGet();
+    if (!c)
+        return 0;
+    if (c->environmentState)
+        LiFreeListDestroy(static_cast<RlFreeList *>(c->environmentState));
+    c->environmentState = nullptr;
+    c->globalEnvironment = nullptr;
+    return 0;
+}
+
+RlEnvironmentMap *RlEnvironmentRecordAllocate(void)
+{
+    return Fresh(RlShadingContextGet());
+}
+
+RlEnvironmentMap *LiEnvironmentCreateCube(LtImage *images)
+{
+    RlShadingContext *c = RlShadingContextGet();
+    RlEnvironmentMap *m = Fresh(c);
+    return m ? Keep(c, m, BuildCube(c, m, images)) : nullptr;
+}
+
+RlEnvironmentMap *LiEnvironmentCreateFixedCube(LtImage *images, const double *centre, double size)
+{
+    RlEnvironmentMap *m = LiEnvironmentCreateCube(images);
+    if (m)
+        MakeFixed(m, centre, size);
+    return m;
+}
+
+RlEnvironmentMap *LiEnvironmentCreateCross(LtImage image)
+{
+    RlShadingContext *c = RlShadingContextGet();
+    RlEnvironmentMap *m = Fresh(c);
+    return m ? Keep(c, m, BuildCross(c, m, image)) : nullptr;
+}
+
+RlEnvironmentMap *LiEnvironmentCreateFixedCross(LtImage image, const double *centre, double size)
+{
+    RlEnvironmentMap *m = LiEnvironmentCreateCross(image);
+    if (m)
+        MakeFixed(m, centre, size);
+    return m;
+}
+
+RlEnvironmentMap *LiEnvironmentCreateSphere(LtImage image)
+{
+    RlShadingContext *c = RlShadingContextGet();
+    RlEnvironmentMap *m = Fresh(c);
+    return m ? Keep(c, m, BuildSingle(c, m, image, kRlEnvironmentSphere)) : nullptr;
+}
+
+RlEnvironmentMap *LiEnvironmentCreate(LtImage *images, LtInt32 layout)
+{
+    if (!images)
+        return nullptr;
+    RlShadingContext *c = RlShadingContextGet();
+    switch (layout) {
+    case kRlEnvironmentCube:
+        return LiEnvironmentCreateCube(images);
+    case kRlEnvironmentSphere:
+        return LiEnvironmentCreateSphere(images[0]);
+    case kRlEnvironmentLatLong:
+    case kRlEnvironmentAngular: {
+        RlEnvironmentMap *m = Fresh(c);
+        return m ? Keep(c, m, BuildSingle(c, m, images[0], layout)) : nullptr;
+    }
+    case kRlEnvironmentCross:
+        return LiEnvironmentCreateCross(images[0]);
+    default:
+        return nullptr;
+    }
+}
+
+LtInt32 LiEnvironmentDetectMapType(LtImage image)
+{
+    const ImageView v = View(image);
+    if (!v.usable)
+        return 0;
+    const LtNat32 w = v.width, h = v.height;
+    const LtNat32 face = w / 3;
+    if (face == h / 4 && face > 0) {
+        uint64_t total = 0, differing = 0;
+        for (LtNat32 row : {0u, 2u, 3u})
+            for (LtNat32 column : {0u, 2u})
+                for (LtNat32 y = row * face; y < (row + 1) * face; ++y)
+                    for (LtNat32 x = column * face; x < (column + 1) * face; ++x) {
+                        ++total;
+                        differing += Differs(v, x, y);
+                    }
+        if (differing * 100 / total < 20)
+            return kRlEnvironmentCross;
+    }
+    if (w != h)
+        return kRlEnvironmentLatLong;
+    const int64_t half = w / 2, limit = (half + 2) * (half + 2);
+    uint64_t total = 0, differing = 0;
+    for (int64_t j = 0; j < half; ++j)
+        for (int64_t k = 0; k < half; ++k) {
+            if (limit >= (half - j) * (half - j) + (half - k) * (half - k))
+                continue;
+            const LtNat32 jj = LtNat32(j), kk = LtNat32(k);
+            // (j, k) is (row, column); with its three mirrors.
+            total += 4;
+            differing += Differs(v, kk, jj) + Differs(v, w - 1 - kk, jj) + Differs(v, kk, w - 1 - jj) +
+                         Differs(v, w - 1 - kk, w - 1 - jj);
+        }
+    // An image too small to have corners outside the circle is taken as
+    // the general layout.
+    if (total == 0)
+        return kRlEnvironmentLatLong;
+    return differing * 100 / total < 20 ? kRlEnvironmentAngular : kRlEnvironmentLatLong;
+}
+
+RlEnvironmentMap *LiEnvironmentGet(void)
+{
+    RlShadingContext *c = RlShadingContextGet();
+    return c ? static_cast<RlEnvironmentMap *>(c->globalEnvironment) : nullptr;
+}
+
+RlEnvironmentMap *LiEnvironmentSet(RlEnvironmentMap *map)
+{
+    if (RlShadingContext *c = RlShadingContextGet())
+        c->globalEnvironment = map;
+    return nullptr;
+}
+
+RlEnvironmentMap *LiEnvironmentDestroy(RlEnvironmentMap *map)
+{
+    RlShadingContext *c = RlShadingContextGet();
+    if (!map || !c)
+        return nullptr;
+    if (c->globalEnvironment == map)
+        c->globalEnvironment = nullptr;
+    ReleaseFaces(map);
+    LiFreeListDeallocate(Records(c), map);
+    return nullptr;
+}
+
+LtStatus RlEnvironmentGetImages(RlEnvironmentMap *map, LtNat32 width, LtNat32 height, LtImage *images)
+{
+    if (!map || !images)
+        return 2;
+    const int count = map->type == kRlEnvironmentCube ? kFaces : map->type >= 2 && map->type <= 4 ? 1 : 0;
+    for (int i = 0; i < count; ++i) {
+        images[i] = map->faces[i] ? RlTextureMakeImage(map->faces[i], width, height) : nullptr;
+        if (!images[i]) {
+            for (int j = 0; j < i; ++j) {
+                LiImageDestroy(images[j]);
+                images[j] = nullptr;
+            }
+            return 2;
+        }
+    }
+    return 0;
+}
+
+LtInt32 RlEnvironmentGetType(RlEnvironmentMap *map)
+{
+    return map ? map->type : 0;
 }
