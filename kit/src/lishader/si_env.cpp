@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 struct _LtPrimitive;
@@ -663,16 +664,16 @@ RlEnvironmentMap *LiEnvironmentSet(RlEnvironmentMap *map)
     return nullptr;
 }
 
-RlEnvironmentMap *LiEnvironmentDestroy(RlEnvironmentMap *map)
+LtStatus LiEnvironmentDestroy(RlEnvironmentMap *map)
 {
     RlShadingContext *c = RlShadingContextGet();
     if (!map || !c)
-        return nullptr;
+        return 0;
     if (c->globalEnvironment == map)
         c->globalEnvironment = nullptr;
     ReleaseFaces(map);
     LiFreeListDeallocate(Records(c), map);
-    return nullptr;
+    return 0;
 }
 
 LtStatus RlEnvironmentGetImages(RlEnvironmentMap *map, LtNat32 width, LtNat32 height, LtImage *images)
@@ -696,4 +697,203 @@ LtStatus RlEnvironmentGetImages(RlEnvironmentMap *map, LtNat32 width, LtNat32 he
 LtInt32 RlEnvironmentGetType(RlEnvironmentMap *map)
 {
     return map ? map->type : 0;
+}
+
+// ---- Environment interface shaders -----------------------------------------
+
+namespace
+{
+
+constexpr LtNat32 kEnvironmentInterfaceClass = 0x8C000A;
+
+// Whether the path names a regular file: an environment file is opened only
+// then (a folder, device or pipe is no image, and a pipe could block the
+// reader for ever).
+bool IsRegularFile(const char *path)
+{
+    struct stat st;
+    return path && ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool Exists(const char *path)
+{
+    struct stat st;
+    return path && ::stat(path, &st) == 0;
+}
+
+// The image of a file named by a shader: the name as given or in a folder
+// of the first image search path when it is a regular file there; a name
+// found nowhere goes to the image reader, which searches the second path.
+LtImage ReadEnvironmentFile(RlShadingContext *c, const char *name)
+{
+    if (!name || !*name || !LiImageRead)
+        return nullptr;
+    if (IsRegularFile(name))
+        return LiImageRead(name);
+    const char *folders = c ? c->imageSearchPaths[0] : nullptr;
+    for (const char *entry = folders; entry && *entry;) {
+        const char *end = std::strchr(entry, ';');
+        const size_t length = end ? size_t(end - entry) : std::strlen(entry);
+        if (length) {
+            std::string path(entry, length);
+            if (path.back() != '/')
+                path.push_back('/');
+            path += name;
+            if (IsRegularFile(path.c_str()))
+                return LiImageRead(path.c_str());
+        }
+        entry = end ? end + 1 : nullptr;
+    }
+    return Exists(name) ? nullptr : LiImageRead(name);
+}
+
+// One image of the shader: its image argument, else the file its file-name
+// argument names (read images are the caller's to destroy).
+struct ShaderImage
+{
+    LtImage image = nullptr;
+    bool read = false;
+};
+
+bool ImageArgument(RlShadingContext *c, _LtShader *shader, const char *imageName, const char *fileName,
+                   ShaderImage *out)
+{
+    LtData value{};
+    if (LiShaderGetArg(shader, imageName, &value) & 2)
+        return false;
+    if (value.value.ptr) {
+        out->image = static_cast<LtImage>(value.value.ptr);
+        return true;
+    }
+    value = LtData{};
+    if (LiShaderGetArg(shader, fileName, &value) & 2 || !value.value.str)
+        return false;
+    out->image = ReadEnvironmentFile(c, value.value.str);
+    out->read = out->image != nullptr;
+    return out->image != nullptr;
+}
+
+bool FixedArguments(_LtShader *shader, double *centre, double *size)
+{
+    LtData point{}, length{};
+    if (LiShaderGetArg(shader, "centre", &point) & 2 || LiShaderGetArg(shader, "size", &length) & 2)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        centre[i] = point.value.v[i];
+    *size = length.value.d;
+    return true;
+}
+
+enum ShaderBuild
+{
+    kBuildNone,
+    kBuildFixedCube,
+    kBuildCube,
+    kBuildSphere,
+    kBuildFixedCross,
+    kBuildCross,
+    kBuildLatLong,
+    kBuildAngular,
+    kBuildUnknown
+};
+
+ShaderBuild BuildOfName(const char *name)
+{
+    static const struct
+    {
+        const char *name;
+        ShaderBuild build;
+    } names[] = {
+        {"none", kBuildNone},
+        {"fixed cube map", kBuildFixedCube},
+        {"infinite cube map", kBuildCube},
+        {"sphere map", kBuildSphere},
+        {"fixed cross map", kBuildFixedCross},
+        {"infinite cross map", kBuildCross},
+        {"latitude longitude map", kBuildLatLong},
+        {"angular map", kBuildAngular},
+    };
+    for (const auto &n : names)
+        if (name && std::strcmp(name, n.name) == 0)
+            return n.build;
+    return kBuildUnknown;
+}
+
+bool BuildFromShader(RlShadingContext *c, RlEnvironmentMap *m, _LtShader *shader, ShaderBuild build)
+{
+    static const char *const faceArguments[kFaces][2] = {
+        {"positive x image", "positive x file name"}, {"negative x image", "negative x file name"},
+        {"positive y image", "positive y file name"}, {"negative y image", "negative y file name"},
+        {"positive z image", "positive z file name"}, {"negative z image", "negative z file name"},
+    };
+    const bool cube = build == kBuildFixedCube || build == kBuildCube;
+    ShaderImage images[kFaces];
+    bool ready = true;
+    for (int f = 0; f < (cube ? kFaces : 1) && ready; ++f)
+        ready = cube ? ImageArgument(c, shader, faceArguments[f][0], faceArguments[f][1], &images[f])
+                     : ImageArgument(c, shader, "image", "file name", &images[f]);
+    double centre[3] = {}, size = 0;
+    const bool fixed = build == kBuildFixedCube || build == kBuildFixedCross;
+    if (ready && fixed)
+        ready = FixedArguments(shader, centre, &size);
+    bool built = false;
+    if (ready) {
+        LtImage six[kFaces];
+        for (int f = 0; f < kFaces; ++f)
+            six[f] = images[f].image;
+        switch (build) {
+        case kBuildFixedCube:
+        case kBuildCube:
+            built = BuildCube(c, m, six);
+            break;
+        case kBuildFixedCross:
+        case kBuildCross:
+            built = BuildCross(c, m, six[0]);
+            break;
+        case kBuildSphere:
+            built = BuildSingle(c, m, six[0], kRlEnvironmentSphere);
+            break;
+        case kBuildLatLong:
+            built = BuildSingle(c, m, six[0], kRlEnvironmentLatLong);
+            break;
+        case kBuildAngular:
+            built = BuildSingle(c, m, six[0], kRlEnvironmentAngular);
+            break;
+        default:
+            break;
+        }
+        if (built && fixed)
+            MakeFixed(m, centre, size);
+    }
+    for (const ShaderImage &i : images)
+        if (i.read)
+            LiImageDestroy(i.image);
+    return built;
+}
+
+} // namespace
+
+LtStatus RlEnvironmentFromShader(RlEnvironmentMap *map, _LtShader *shader)
+{
+    LtNat32 shaderClass = 0, count = 0;
+    const char *shaderName = nullptr;
+    const char *const *names = nullptr;
+    if (!map || !shader || LiShaderEnquire(shader, &shaderClass, &shaderName, &count, &names) != 0 ||
+        shaderClass != kEnvironmentInterfaceClass)
+        return kBad;
+    LtShaderPrototype prototype = LiShaderGetShaderPrototype(shader);
+    LtData name{};
+    const LtStatus status = prototype ? LiShaderPrototypeGetArg(prototype, "RLD:name", nullptr, &name) : kBad;
+    if (status & 2)
+        return status | kBad;
+    const ShaderBuild build = BuildOfName(name.value.str);
+    if (build == kBuildNone)
+        return status;
+    if (build == kBuildUnknown)
+        return status | kBad;
+    ReleaseFaces(map);
+    map->resolution = 0;
+    map->fixed = 0;
+    map->cubeSize = map->inverseSize = 1.0;
+    return BuildFromShader(RlShadingContextGet(), map, shader, build) ? status : status | kBad;
 }

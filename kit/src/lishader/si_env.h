@@ -22,7 +22,9 @@ struct _LtShader;
 constexpr LtInt32 kRlEnvironmentNone = 0, kRlEnvironmentCube = 1, kRlEnvironmentSphere = 2,
                   kRlEnvironmentLatLong = 3, kRlEnvironmentAngular = 4, kRlEnvironmentCross = 5;
 
-struct RlEnvironmentMap
+// The record is the environment object other modules hold as
+// _LtEnvironment.
+struct _LtEnvironment
 {
     double cubeSize;
     double inverseSize;
@@ -35,6 +37,7 @@ struct RlEnvironmentMap
     LtInt32 type;
     RlTexture *faces[6];
 };
+typedef _LtEnvironment RlEnvironmentMap;
 
 LI_EXPORT RlEnvironmentMap *LiEnvironmentCreateCube(LtImage *images);
 LI_EXPORT RlEnvironmentMap *LiEnvironmentCreateFixedCube(LtImage *images, const double *centre, double size);
@@ -47,7 +50,8 @@ LI_EXPORT RlEnvironmentMap *LiEnvironmentCreate(LtImage *images, LtInt32 layout)
 LI_EXPORT LtInt32 LiEnvironmentDetectMapType(LtImage image);
 LI_EXPORT RlEnvironmentMap *LiEnvironmentGet(void);
 LI_EXPORT RlEnvironmentMap *LiEnvironmentSet(RlEnvironmentMap *map);
-LI_EXPORT RlEnvironmentMap *LiEnvironmentDestroy(RlEnvironmentMap *map);
+// Null is ignored; answers 0.
+LI_EXPORT LtStatus LiEnvironmentDestroy(RlEnvironmentMap *map);
 
 LI_EXPORT LtStatus RlEnvironmentFromShader(RlEnvironmentMap *map, _LtShader *shader);
 LI_EXPORT RlEnvironmentMap *RlEnvironmentRecordAllocate(void);

@@ -11,12 +11,14 @@
 #include "si_env.h"
 #include "si_tex.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <random>
 #include <string>
 #include <vector>
@@ -547,11 +549,178 @@ TEST_F(EnvironmentTest, GlobalMapImagesAndDestruction)
     // map clears it.
     LiEnvironmentSet(latLong);
     EXPECT_EQ(cube->type, kRlEnvironmentCube);
-    EXPECT_EQ(LiEnvironmentDestroy(latLong), nullptr);
+    EXPECT_EQ(LiEnvironmentDestroy(latLong), 0u);
     EXPECT_EQ(LiEnvironmentGet(), nullptr);
-    EXPECT_EQ(LiEnvironmentDestroy(nullptr), nullptr);
+    EXPECT_EQ(LiEnvironmentDestroy(nullptr), 0u);
     LiEnvironmentDestroy(cube);
     EXPECT_EQ(RlEnvironmentGetType(nullptr), 0);
+}
+
+// Environment interface shaders: the prototype's name chooses the build,
+// images come from the image arguments or from files found along the
+// image search paths, and only regular files are opened.
+class EnvironmentShaderTest : public EnvironmentTest
+{
+protected:
+    void SetUp() override
+    {
+        EnvironmentTest::SetUp();
+        ASSERT_EQ(LiShaderClassCreate(0x8C000A, "environment"), 0u);
+    }
+    void TearDown() override
+    {
+        const LtData none = RlDataText(nullptr);
+        LiControlSet(0x50017, &none);
+        // Last made first: files before their folders.
+        for (auto f = made_.rbegin(); f != made_.rend(); ++f)
+            std::remove(f->c_str());
+        EnvironmentTest::TearDown();
+    }
+    std::string Folder(const std::string &relative)
+    {
+        const std::string path = std::string(folder) + "/" + relative;
+        EXPECT_EQ(mkdir(path.c_str(), 0700), 0);
+        made_.push_back(path);
+        return path;
+    }
+    std::string Png(const std::string &relative, LtImage image)
+    {
+        const std::string path = std::string(folder) + "/" + relative;
+        EXPECT_EQ(FakeImageWritePng(image, path.c_str()), 0u);
+        made_.push_back(path);
+        return path;
+    }
+    // A shader of the environment interface class under the prototype name,
+    // with the image, file-name, centre and size arguments of every build.
+    LtShader Shader(const char *name)
+    {
+        LtData image{};
+        image.type = LtTypeGenericPtr;
+        LtData centre{};
+        centre.type = LtTypePoint;
+        std::vector<FakeShaderArg> arguments = {
+            {"image", image}, {"file name", RlDataText("")}, {"centre", centre}, {"size", RlDataReal(0)}};
+        for (const char *axis :
+             {"positive x", "negative x", "positive y", "negative y", "positive z", "negative z"}) {
+            texts_.push_back(std::string(axis) + " image");
+            arguments.push_back({texts_.back().c_str(), image});
+            texts_.push_back(std::string(axis) + " file name");
+            arguments.push_back({texts_.back().c_str(), RlDataText("")});
+        }
+        EXPECT_EQ(FakeShaderConstruct({.shaderClass = 0x8C000A, .name = name, .arguments = arguments}), 0u);
+        LtShader s = Made(0x8C000A, name);
+        EXPECT_NE(s, nullptr);
+        return s;
+    }
+    static void SetText(LtShader s, const char *argument, const std::string &text)
+    {
+        const LtData value = RlDataText(text.c_str());
+        ASSERT_EQ(LiShaderSetArg(s, argument, &value), 0u);
+    }
+    static void SetImage(LtShader s, const char *argument, LtImage image)
+    {
+        LtData value{};
+        value.type = LtTypeGenericPtr;
+        value.value.ptr = image;
+        ASSERT_EQ(LiShaderSetArg(s, argument, &value), 0u);
+    }
+    std::vector<std::string> made_;
+    std::deque<std::string> texts_;
+};
+
+TEST_F(EnvironmentShaderTest, FilesAlongTheSearchPathAndOnlyRegularOnes)
+{
+    // "sky.png" is a folder along the first path's first entry and a file in
+    // its second.
+    const std::string decoy = Folder("decoy");
+    Folder("decoy/sky.png");
+    const std::string sub = Folder("sub");
+    LtImage sky = Keep(RandomImage(16, 8, 21));
+    Png("sub/sky.png", sky);
+    const std::string folders = decoy + ";" + sub;
+    const LtData path = RlDataText(folders.c_str());
+    ASSERT_EQ(LiControlSet(0x50017, &path), 0u);
+
+    LtShader latLong = Shader("latitude longitude map");
+    SetText(latLong, "file name", "sky.png");
+    RlEnvironmentMap *m = RlEnvironmentRecordAllocate();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(RlEnvironmentFromShader(m, latLong), 0u);
+    EXPECT_EQ(m->type, kRlEnvironmentLatLong);
+    EXPECT_EQ(m->resolution, 16);
+    EXPECT_EQ(std::memcmp(m->faces[0]->baseData, sky->pixels.data(), sky->pixels.size()), 0);
+
+    // A pipe named directly is not opened (a reader would wait on it for
+    // ever); a file that is nowhere is refused. The record keeps no faces.
+    const std::string pipe = std::string(folder) + "/pipe.png";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    made_.push_back(pipe);
+    for (const std::string &name : {pipe, std::string("absent.png")}) {
+        SCOPED_TRACE(name);
+        SetText(latLong, "file name", name);
+        EXPECT_EQ(RlEnvironmentFromShader(m, latLong), 0x20000012u);
+        EXPECT_EQ(m->type, kRlEnvironmentNone);
+        EXPECT_EQ(m->faces[0], nullptr);
+    }
+    LiEnvironmentDestroy(m);
+}
+
+TEST_F(EnvironmentShaderTest, TheShaderNameChoosesTheBuild)
+{
+    std::vector<LtImage> faces = Faces(4, false);
+    LtImage cross = Keep(CrossOf(faces, 4, 9));
+    std::vector<std::string> faceFiles;
+    for (int f = 0; f < 6; ++f)
+        faceFiles.push_back(Png("face" + std::to_string(f) + ".png", faces[f]));
+
+    LtShader cube = Shader("infinite cube map");
+    const char *fileArguments[6] = {"positive x file name", "negative x file name", "positive y file name",
+                                    "negative y file name", "positive z file name", "negative z file name"};
+    for (int f = 0; f < 6; ++f)
+        SetText(cube, fileArguments[f], faceFiles[f]);
+    // One face given as an image instead of its file.
+    SetImage(cube, "negative z image", faces[5]);
+    SetText(cube, "negative z file name", "absent.png");
+    RlEnvironmentMap *m = RlEnvironmentRecordAllocate();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(RlEnvironmentFromShader(m, cube), 0u);
+    EXPECT_EQ(m->type, kRlEnvironmentCube);
+    EXPECT_EQ(m->fixed, 0);
+    for (int f = 0; f < 6; ++f)
+        ExpectFinest(m->faces[f], faces[f]);
+    EXPECT_TRUE(FakeImageIsLive(faces[5])) << "an image argument stays its owner's";
+
+    // "none" leaves the record as it is and answers the read status.
+    LtShader none = Shader("none");
+    EXPECT_EQ(RlEnvironmentFromShader(m, none), 0u);
+    EXPECT_EQ(m->type, kRlEnvironmentCube);
+
+    LtShader fixedCross = Shader("fixed cross map");
+    SetImage(fixedCross, "image", cross);
+    LtData centre{};
+    centre.type = LtTypePoint;
+    centre.value.v[0] = 5, centre.value.v[1] = 6, centre.value.v[2] = 7;
+    ASSERT_EQ(LiShaderSetArg(fixedCross, "centre", &centre), 0u);
+    const LtData size = RlDataReal(3);
+    ASSERT_EQ(LiShaderSetArg(fixedCross, "size", &size), 0u);
+    EXPECT_EQ(RlEnvironmentFromShader(m, fixedCross), 0u);
+    EXPECT_EQ(m->fixed, 1);
+    EXPECT_EQ(m->cubeSize, 3);
+    EXPECT_EQ(m->centre[1], 6);
+    ExpectFinest(m->faces[1], faces[1]);
+
+    LtShader angular = Shader("angular map");
+    SetImage(angular, "image", faces[2]);
+    EXPECT_EQ(RlEnvironmentFromShader(m, angular), 0u);
+    EXPECT_EQ(m->type, kRlEnvironmentAngular);
+    EXPECT_EQ(m->fixed, 0);
+    EXPECT_EQ(m->faces[1], nullptr);
+
+    EXPECT_EQ(RlEnvironmentFromShader(m, Shader("spherical harmonics")), 0x20000012u);
+    EXPECT_EQ(RlEnvironmentFromShader(m, Made(kRlColourClass, "plain")), 0x20000012u);
+    EXPECT_EQ(RlEnvironmentFromShader(nullptr, angular), 0x20000012u);
+    EXPECT_EQ(RlEnvironmentFromShader(m, nullptr), 0x20000012u);
+    LiEnvironmentDestroy(m);
 }
 
 } // namespace
