@@ -26,6 +26,18 @@ LI_EXPORT LtImage LiImageRead(const char *fileName) __attribute__((weak));
 LI_EXPORT const char *RlImageGetName(LtImage image) __attribute__((weak));
 LI_EXPORT LtNat32 RlImageGetPixelType(LtImage image) __attribute__((weak));
 LI_EXPORT LtStatus RlImageSetPixelType(LtImage image, LtNat32 pixelType) __attribute__((weak));
+// The view module's services that rendering a cube uses (null view: the
+// current one).
+struct _LtView;
+LI_EXPORT LtStatus LiViewPush(void) __attribute__((weak));
+LI_EXPORT LtStatus LiViewPop(void) __attribute__((weak));
+LI_EXPORT LtStatus LiViewSetResolution(_LtView *view, LtNat32 width, LtNat32 height, double aspect)
+    __attribute__((weak));
+LI_EXPORT LtStatus LiViewSetPinhole(_LtView *view, const double *eye, const double *at, const double *up,
+                                    LtNat32 projection, double fieldOfView) __attribute__((weak));
+LI_EXPORT LtStatus LiViewAutoClipping(_LtView *view) __attribute__((weak));
+LI_EXPORT LtStatus LiViewGetClipping(_LtView *view, double *nearDistance, double *farDistance)
+    __attribute__((weak));
 
 namespace
 {
@@ -335,26 +347,13 @@ void FillBorders(RlTexture *const *faces)
     }
 }
 
-// Builds the six faces into the record; on failure every face built is
-// released and false answered.
-bool BuildCube(RlShadingContext *c, RlEnvironmentMap *m, const LtImage *images)
+// Builds the six faces into the record from readable views; on failure
+// every face built is released and false answered.
+bool BuildCubeFaces(RlEnvironmentMap *m, const ImageView *views)
 {
-    BuildFrame frame;
-    ReducedCopies copies(c);
-    if (!images)
-        return false;
-    ImageView views[kFaces];
-    for (int f = 0; f < kFaces; ++f) {
-        if (!View(images[f]).usable)
-            return false;
-        LtImage used = copies.Use(images[f], true);
-        views[f] = View(used);
-        if (!used || !views[f].usable)
-            return false;
-    }
     LtNat32 size = 1;
-    for (const ImageView &v : views)
-        size = std::max(size, PowerOfTwoAtLeast(std::max(v.width, v.height)));
+    for (int f = 0; f < kFaces; ++f)
+        size = std::max(size, PowerOfTwoAtLeast(std::max(views[f].width, views[f].height)));
     RlTexture *faces[kFaces] = {};
     for (int f = 0; f < kFaces; ++f) {
         faces[f] = BuildTexture(views[f], 1, LtInt32(size));
@@ -379,6 +378,26 @@ bool BuildCube(RlShadingContext *c, RlEnvironmentMap *m, const LtImage *images)
     else if (faces[0]->storage == kRlTextureFloatPyramid)
         FillBorders<float>(faces);
     return true;
+}
+
+// The cube build from six images: each must carry pixel data, and one
+// wider or taller than 4096 pixels needs the reduction callback's copy.
+bool BuildCube(RlShadingContext *c, RlEnvironmentMap *m, const LtImage *images)
+{
+    BuildFrame frame;
+    ReducedCopies copies(c);
+    if (!images)
+        return false;
+    ImageView views[kFaces];
+    for (int f = 0; f < kFaces; ++f) {
+        if (!View(images[f]).usable)
+            return false;
+        LtImage used = copies.Use(images[f], true);
+        views[f] = View(used);
+        if (!used || !views[f].usable)
+            return false;
+    }
+    return BuildCubeFaces(m, views);
 }
 
 void MakeFixed(RlEnvironmentMap *m, const double *centre, double size)
@@ -896,4 +915,121 @@ LtStatus RlEnvironmentFromShader(RlEnvironmentMap *map, _LtShader *shader)
     map->fixed = 0;
     map->cubeSize = map->inverseSize = 1.0;
     return BuildFromShader(RlShadingContextGet(), map, shader, build) ? status : status | kBad;
+}
+
+// ---- Cubes rendered from the scene -----------------------------------------
+
+namespace
+{
+
+constexpr LtNat32 kLargestRenderedFace = 2048;
+constexpr LtNat32 kScanlineCallBack = 0xC0001, kOutputControl = 0xC000F, kAdvancedRender = 0x200002;
+
+// The faces' cameras: up vectors in the order of the face table.
+constexpr double kFaceDirections[kFaces][3] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                               {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
+constexpr double kFaceUp[kFaces][3] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}};
+
+// While a cube renders, the context's cube words hold the row length in
+// bytes, the write position and the end of the face block (the border
+// words are not in use then).
+LtStatus CopyScanline(void *, const void *row)
+{
+    RlShadingContext *c = RlShadingContextGet();
+    if (!c || !row)
+        return 0;
+    const size_t length = reinterpret_cast<uintptr_t>(c->environmentCubeState[0]);
+    auto *at = static_cast<unsigned char *>(c->environmentCubeState[1]);
+    const auto *end = static_cast<const unsigned char *>(c->environmentCubeState[2]);
+    // A renderer that delivers more rows than the faces hold is not let
+    // past the block.
+    if (!at || at + length > end)
+        return 0;
+    std::memcpy(at, row, length);
+    c->environmentCubeState[1] = at + length;
+    return 0;
+}
+
+} // namespace
+
+RlEnvironmentMap *LiEnvironmentRenderCube(LtNat32 requested, const double *position)
+{
+    RlShadingContext *c = RlShadingContextGet();
+    if (!c || !position || !LiViewPush || !LiViewPop || !LiViewSetResolution || !LiViewSetPinhole ||
+        !LiViewAutoClipping || !LiViewGetClipping)
+        return nullptr;
+    const LtNat32 size = requested < 2 ? 1 : std::min(PowerOfTwoAtLeast(requested), kLargestRenderedFace);
+    const size_t faceBytes = size_t(size) * size * 3;
+    const size_t tableBytes = kFaces * sizeof(unsigned char *);
+    auto *block = static_cast<unsigned char *>(LiAllocate(tableBytes + kFaces * faceBytes));
+    if (!block) {
+        Post(kNoMemory, kDiagRenderMemory);
+        return nullptr;
+    }
+    auto **faces = reinterpret_cast<unsigned char **>(block);
+    for (int f = 0; f < kFaces; ++f)
+        faces[f] = block + tableBytes + f * faceBytes;
+
+    const LtStatus pushed = RlShaderGlobalsPush(c);
+    LiViewPush();
+    LiViewSetResolution(nullptr, size, size, 1.0);
+    c->environmentCubeState[0] = reinterpret_cast<void *>(uintptr_t(3) * size);
+    c->environmentCubeState[1] = faces[0];
+    c->environmentCubeState[2] = block + tableBytes + kFaces * faceBytes;
+    LiCallBackSet(kScanlineCallBack, reinterpret_cast<LtFunc>(CopyScanline));
+    LtData output{};
+    const bool outputKept = LiControlGet(kOutputControl, &output) == 0;
+    const LtData toCallBack = RlDataNat32(kScanlineCallBack, LtTypeInt32);
+    LiControlSet(kOutputControl, &toCallBack);
+
+    double farthest = 0;
+    bool rendered = true;
+    for (int f = 0; f < kFaces && rendered; ++f) {
+        const double at[3] = {position[0] + kFaceDirections[f][0], position[1] + kFaceDirections[f][1],
+                              position[2] + kFaceDirections[f][2]};
+        c->environmentCubeState[1] = faces[f];
+        rendered = LiViewSetPinhole(nullptr, position, at, kFaceUp[f], 2, 90.0) == 0;
+        LiViewAutoClipping(nullptr);
+        double nearDistance = 0, farDistance = 0;
+        if (LiViewGetClipping(nullptr, &nearDistance, &farDistance) == 0)
+            farthest = std::max(farthest, farDistance);
+        rendered = rendered && LiExecute(kAdvancedRender) == 0;
+    }
+
+    LiCallBackSet(kScanlineCallBack, nullptr);
+    if (outputKept)
+        LiControlSet(kOutputControl, &output);
+    if (pushed == 0)
+        RlShaderGlobalsPop(c);
+    LiViewPop();
+    for (void *&word : c->environmentCubeState)
+        word = nullptr;
+
+    RlEnvironmentMap *m = nullptr;
+    if (rendered) {
+        ImageView views[kFaces];
+        for (int f = 0; f < kFaces; ++f) {
+            views[f].width = views[f].height = size;
+            views[f].pixelType = 1;
+            views[f].pixelBytes = 3;
+            views[f].pixels = faces[f];
+            views[f].usable = true;
+        }
+        m = Fresh(c);
+        bool built = false;
+        if (m) {
+            BuildFrame frame;
+            built = BuildCubeFaces(m, views);
+        }
+        m = m ? Keep(c, m, built) : nullptr;
+        if (m) {
+            FinishResolution(m, LtInt32(size));
+            MakeFixed(m, position, 2 * farthest);
+        } else {
+            Post(kNoMemory, kDiagRenderMemory);
+        }
+    }
+    LiDeallocate(block);
+    Post(kNote, kDiagBuildEnd);
+    return m;
 }

@@ -46,6 +46,10 @@ LI_EXPORT RlEnvironmentMap *LiEnvironmentCreateFixedCross(LtImage image, const d
 LI_EXPORT RlEnvironmentMap *LiEnvironmentCreateSphere(LtImage image);
 // Layouts 1 (six images) to 5 (a cross); null for any other number.
 LI_EXPORT RlEnvironmentMap *LiEnvironmentCreate(LtImage *images, LtInt32 layout);
+// A fixed cube rendered from the scene at the position, with faces of the
+// power of two at or above the size asked (1 below 2, at most 2048), as
+// large as twice the farthest clipping distance of its six views.
+LI_EXPORT RlEnvironmentMap *LiEnvironmentRenderCube(LtNat32 size, const double *position);
 // 3, 4 or 5; 0 for no image or a pixel type other than 0 to 3.
 LI_EXPORT LtInt32 LiEnvironmentDetectMapType(LtImage image);
 LI_EXPORT RlEnvironmentMap *LiEnvironmentGet(void);
