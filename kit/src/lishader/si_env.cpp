@@ -26,10 +26,10 @@ LI_EXPORT LtImage LiImageRead(const char *fileName) __attribute__((weak));
 LI_EXPORT const char *RlImageGetName(LtImage image) __attribute__((weak));
 LI_EXPORT LtNat32 RlImageGetPixelType(LtImage image) __attribute__((weak));
 LI_EXPORT LtStatus RlImageSetPixelType(LtImage image, LtNat32 pixelType) __attribute__((weak));
-// The view module's services that rendering a cube uses (null view: the
-// current one).
+// The view module's services that rendering a cube uses; the pushed view
+// is the current one until it is popped.
 struct _LtView;
-LI_EXPORT LtStatus LiViewPush(void) __attribute__((weak));
+LI_EXPORT _LtView *LiViewPush(void) __attribute__((weak));
 LI_EXPORT LtStatus LiViewPop(void) __attribute__((weak));
 LI_EXPORT LtStatus LiViewSetResolution(_LtView *view, LtNat32 width, LtNat32 height, double aspect)
     __attribute__((weak));
@@ -970,9 +970,14 @@ RlEnvironmentMap *LiEnvironmentRenderCube(LtNat32 requested, const double *posit
     for (int f = 0; f < kFaces; ++f)
         faces[f] = block + tableBytes + f * faceBytes;
 
+    _LtView *view = LiViewPush();
+    if (!view) {
+        LiDeallocate(block);
+        Post(kNoMemory, kDiagRenderMemory);
+        return nullptr;
+    }
     const LtStatus pushed = RlShaderGlobalsPush(c);
-    LiViewPush();
-    LiViewSetResolution(nullptr, size, size, 1.0);
+    LiViewSetResolution(view, size, size, 1.0);
     c->environmentCubeState[0] = reinterpret_cast<void *>(uintptr_t(3) * size);
     c->environmentCubeState[1] = faces[0];
     c->environmentCubeState[2] = block + tableBytes + kFaces * faceBytes;
@@ -988,10 +993,10 @@ RlEnvironmentMap *LiEnvironmentRenderCube(LtNat32 requested, const double *posit
         const double at[3] = {position[0] + kFaceDirections[f][0], position[1] + kFaceDirections[f][1],
                               position[2] + kFaceDirections[f][2]};
         c->environmentCubeState[1] = faces[f];
-        rendered = LiViewSetPinhole(nullptr, position, at, kFaceUp[f], 2, 90.0) == 0;
-        LiViewAutoClipping(nullptr);
+        rendered = LiViewSetPinhole(view, position, at, kFaceUp[f], 2, 90.0) == 0;
+        LiViewAutoClipping(view);
         double nearDistance = 0, farDistance = 0;
-        if (LiViewGetClipping(nullptr, &nearDistance, &farDistance) == 0)
+        if (LiViewGetClipping(view, &nearDistance, &farDistance) == 0)
             farthest = std::max(farthest, farDistance);
         rendered = rendered && LiExecute(kAdvancedRender) == 0;
     }

@@ -59,15 +59,18 @@ TEST_F(EnvironmentRenderTest, FaceSizesCamerasAndTexels)
     for (const Case &c : {Case{0, 1}, Case{1, 1}, Case{3, 4}, Case{64, 64}, Case{5000, 2048}}) {
         SCOPED_TRACE(c.requested);
         FakeCubeRenderer().cameras.clear();
+        FakeCubeRenderer().pushed.autoClippings = 0;
+        FakeCubeRenderer().pushed.aspect = 0.5;
         FakeCubeRenderer().farByFace = {3, 9, 4, 2, 5, 1};
         RlEnvironmentMap *m = LiEnvironmentRenderCube(c.requested, position);
         ASSERT_NE(m, nullptr);
         ExpectRestored();
         const FakeCubeRendererRecord &r = FakeCubeRenderer();
-        EXPECT_EQ(r.width, c.size);
-        EXPECT_EQ(r.height, c.size);
-        EXPECT_EQ(r.aspect, 1.0);
+        EXPECT_EQ(r.pushed.width, c.size);
+        EXPECT_EQ(r.pushed.height, c.size);
+        EXPECT_EQ(r.pushed.aspect, 1.0);
         ASSERT_EQ(r.cameras.size(), 6u);
+        EXPECT_EQ(r.pushed.autoClippings, 6);
         for (int f = 0; f < 6; ++f) {
             const FakeCubeCamera &camera = r.cameras[f];
             for (int i = 0; i < 3; ++i) {

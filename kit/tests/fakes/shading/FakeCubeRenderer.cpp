@@ -54,12 +54,20 @@ LtStatus Render(LtNat32 code)
         if (c->shaderGlobals)
             c->shaderGlobals->s = 99;
     auto deliver = reinterpret_cast<ScanlineFunc>(r.scanline);
-    if (r.output != LtInt32(kScanline) || !deliver || r.cameras.empty())
+    if (r.output != LtInt32(kScanline) || !deliver)
         return 0;
+    // The camera the render sees is the pushed view's pinhole.
+    const _LtView &v = r.pushed;
+    r.cameras.push_back({{v.from[0], v.from[1], v.from[2]},
+                         {v.to[0], v.to[1], v.to[2]},
+                         {v.up[0], v.up[1], v.up[2]},
+                         v.projection,
+                         v.fieldOfView});
     const int face = FakeCubeFace(r.cameras.back());
-    std::vector<unsigned char> row(size_t(r.width) * 3);
-    for (LtNat32 y = 0; y < r.height + r.extraRows; ++y) {
-        for (LtNat32 x = 0; x < r.width; ++x) {
+    const LtNat32 width = v.width, height = v.height;
+    std::vector<unsigned char> row(size_t(width) * 3);
+    for (LtNat32 y = 0; y < height + r.extraRows; ++y) {
+        for (LtNat32 x = 0; x < width; ++x) {
             row[x * 3] = static_cast<unsigned char>(40 * face + 1);
             row[x * 3 + 1] = static_cast<unsigned char>(y);
             row[x * 3 + 2] = static_cast<unsigned char>(x);
@@ -116,10 +124,10 @@ LtStatus FakeAdvancedRendererEntry(LtNat32 query, LtData *answer)
     return RlModuleEntryAnswer(kEntry, query, answer);
 }
 
-LtStatus LiViewPush(void)
+_LtView *LiViewPush(void)
 {
     ++FakeCubeRenderer().pushDepth;
-    return 0;
+    return &FakeCubeRenderer().pushed;
 }
 
 LtStatus LiViewPop(void)
@@ -128,25 +136,11 @@ LtStatus LiViewPop(void)
     return 0;
 }
 
-LtStatus LiViewSetResolution(_LtView *, LtNat32 width, LtNat32 height, double aspect)
-{
-    FakeCubeRendererRecord &r = FakeCubeRenderer();
-    r.width = width, r.height = height, r.aspect = aspect;
-    return 0;
-}
-
-LtStatus LiViewSetPinhole(_LtView *, const double *eye, const double *at, const double *up,
-                          LtNat32 projection, double fieldOfView)
-{
-    FakeCubeRenderer().cameras.push_back(
-        {{eye[0], eye[1], eye[2]}, {at[0], at[1], at[2]}, {up[0], up[1], up[2]}, projection, fieldOfView});
-    return 0;
-}
-
 LtStatus LiViewGetClipping(_LtView *, double *nearDistance, double *farDistance)
 {
     FakeCubeRendererRecord &r = FakeCubeRenderer();
-    const int face = r.cameras.empty() ? -1 : FakeCubeFace(r.cameras.back());
+    const _LtView &v = r.pushed;
+    const int face = FakeCubeFace({{v.from[0], v.from[1], v.from[2]}, {v.to[0], v.to[1], v.to[2]}, {}, 0, 0});
     *nearDistance = 0.1;
     *farDistance = face >= 0 ? r.farByFace[face] : 1;
     return 0;

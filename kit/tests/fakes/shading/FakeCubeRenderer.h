@@ -1,6 +1,6 @@
 // A stand-in for the view module and the renderers as rendering an
-// environment cube uses them (automatic clipping is the sky view's): the
-// current view's push depth, resolution, pinhole cameras and clipping; the standard renderer's output control
+// environment cube uses them (resolution, pinhole and automatic clipping
+// are the sky view's): the view a push makes current and its clipping; the standard renderer's output control
 // 0xC000F and scan-line callback 0xC0001 (module 12); and the advanced
 // renderer's render action 0x200002 (module 32), which delivers each row of
 // the view, top first, to the callback when the output control asks for
@@ -8,6 +8,7 @@
 // looks along, so a test can tell every face and texel apart.
 #pragma once
 
+#include "FakeSkyView.h"
 #include "lishader.h"
 
 #include <array>
@@ -23,8 +24,9 @@ struct FakeCubeCamera
 struct FakeCubeRendererRecord
 {
     int pushDepth = 0;
-    LtNat32 width = 0, height = 0;
-    double aspect = 0;
+    // The view a push makes current (the sky view's stand-in sets its
+    // resolution and pinhole), and its camera at each render.
+    _LtView pushed;
     std::vector<FakeCubeCamera> cameras;
     // The far distance the clipping of each face's view answers.
     std::array<double, 6> farByFace{1, 1, 1, 1, 1, 1};
@@ -43,10 +45,6 @@ int FakeCubeFace(const FakeCubeCamera &camera);
 LtStatus FakeStandardRendererEntry(LtNat32 query, LtData *answer);
 LtStatus FakeAdvancedRendererEntry(LtNat32 query, LtData *answer);
 
-struct _LtView;
-LI_EXPORT LtStatus LiViewPush(void);
+LI_EXPORT _LtView *LiViewPush(void);
 LI_EXPORT LtStatus LiViewPop(void);
-LI_EXPORT LtStatus LiViewSetResolution(_LtView *view, LtNat32 width, LtNat32 height, double aspect);
-LI_EXPORT LtStatus LiViewSetPinhole(_LtView *view, const double *eye, const double *at, const double *up,
-                                    LtNat32 projection, double fieldOfView);
 LI_EXPORT LtStatus LiViewGetClipping(_LtView *view, double *nearDistance, double *farDistance);
