@@ -294,6 +294,45 @@ TEST_F(EnvironmentTest, CrossSplitsIntoItsFaces)
     LiEnvironmentDestroy(m);
 }
 
+// A cross that ImageMagick assembles from six face files (face 1 turned by
+// 180 degrees, plain background cells) splits into faces that ImageMagick
+// finds identical to the files, pixel for pixel.
+TEST_F(EnvironmentTest, CrossAssembledByImageMagickSplitsBack)
+{
+    std::vector<LtImage> faces = Faces(8, true);
+    const std::string cross = std::string(folder) + "/assembled.png";
+    files.push_back(cross);
+    auto face = [&](int f) { return " " + files[f]; };
+    const std::string background = " -size 8x8 xc:'rgb(40,40,40)'";
+    const std::string command = "convert \\(" + background + face(4) + background + " +append \\) \\(" +
+                                face(2) + face(0) + face(3) + " +append \\) \\(" + background + face(5) +
+                                background + " +append \\) \\(" + background + " \\(" + face(1) +
+                                " -rotate 180 \\)" + background +
+                                " +append \\) -append -depth 8 -type TrueColor PNG24:" + cross;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    LtImage read = Keep(LiImageRead(cross.c_str()));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(LiEnvironmentDetectMapType(read), kRlEnvironmentCross);
+    RlEnvironmentMap *m = LiEnvironmentCreateCross(read);
+    ASSERT_NE(m, nullptr);
+    LtImage split[6] = {};
+    ASSERT_EQ(RlEnvironmentGetImages(m, 8, 8, split), 0u);
+    for (int f = 0; f < 6; ++f) {
+        SCOPED_TRACE(f);
+        files.push_back(std::string(folder) + "/split" + std::to_string(f) + ".png");
+        ASSERT_EQ(FakeImageWritePng(split[f], files.back().c_str()), 0u);
+        LiImageDestroy(split[f]);
+        const std::string compare = "compare -metric AE " + files[f] + " " + files.back() + " null: 2>&1";
+        FILE *pipe = popen(compare.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char answer[64] = {};
+        const size_t n = std::fread(answer, 1, sizeof answer - 1, pipe);
+        pclose(pipe);
+        EXPECT_EQ(std::string(answer, n), "0");
+    }
+    LiEnvironmentDestroy(m);
+}
+
 // The cross's face size is width / 3 and must be height / 4; a one-byte
 // cross gives its value to the red channel only.
 TEST_F(EnvironmentTest, CrossProportionsAndPixelKinds)
