@@ -20,11 +20,11 @@ using Bytes = std::vector<unsigned char>;
 // Table "ab" with the strings "x" and "yz": link 0, count 2, the name at
 // 20, the strings at 23 and 25; 13 + 5 x 2 + 2 + 3 = 28 bytes.
 const Bytes kTableAb = {
-    0,   0, 0, 0,        // link
-    2,   0, 0, 0,        // count
-    20,  0, 0, 0,        // name
-    23,  0, 0, 0,        // "x"
-    25,  0, 0, 0,        // "yz"
+    0,   0,   0, 0,      // link
+    2,   0,   0, 0,      // count
+    20,  0,   0, 0,      // name
+    23,  0,   0, 0,      // "x"
+    25,  0,   0, 0,      // "yz"
     'a', 'b', 0, 'x', 0, // name, first string
     'y', 'z', 0,         // second string
 };
