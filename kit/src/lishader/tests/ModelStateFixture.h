@@ -1,11 +1,41 @@
-// The shading kit over a fresh stand-in scene, with the model states a
-// test makes destroyed after it.
+// The model-state machinery over plain store and compare callbacks of a
+// fresh stand-in scene (in place of the classes' own), with the model
+// states a test makes destroyed after it.
 #pragma once
 
+#include "FakeScenePrimitives.h"
 #include "ShadingFixture.h"
 #include "sh_state.h"
 
 #include <vector>
+
+struct _LtTransform;
+
+// What the primitive model answers for the test's primitives (cast to
+// _LtPrimitive): the scene stand-in's material and texture space, and a
+// tag and transform.
+struct TestPrimitive : ShadedPrimitive
+{
+    TestPrimitive(LtNat32 t, _LtTransform *placed, LtMaterial m = nullptr, LtShader s = nullptr)
+        : ShadedPrimitive{m, s}, tag(t), transform(placed)
+    {}
+    LtNat32 tag;
+    _LtTransform *transform;
+};
+
+// The render primitive list a full store takes: a ring of test
+// primitives, or (when none is set) one entry without a primitive; and how
+// often it was taken.
+inline RlGenericReference *&TestRenderList()
+{
+    static RlGenericReference *ring = nullptr;
+    return ring;
+}
+inline int &TestRenderListTaken()
+{
+    static int taken = 0;
+    return taken;
+}
 
 class ModelStateShadingTest : public ShadingTest
 {
@@ -14,6 +44,8 @@ protected:
     {
         ShadingTest::SetUp();
         FakeModelState() = FakeModelStateScene{};
+        TestRenderList() = nullptr;
+        ASSERT_EQ(FakeModelStateClassesInstall(), 0u);
     }
     void TearDown() override
     {

@@ -7,20 +7,6 @@
 #include <functional>
 #include <vector>
 
-struct _LtTransform;
-
-namespace
-{
-
-// What the primitive model answers for the test's primitives.
-struct TestPrimitive
-{
-    LtNat32 tag;
-    _LtTransform *transform;
-};
-
-} // namespace
-
 extern "C" LtNat32 LiPrimitiveGetTag(_LtPrimitive *primitive)
 {
     return reinterpret_cast<TestPrimitive *>(primitive)->tag;
