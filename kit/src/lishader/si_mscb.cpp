@@ -362,9 +362,11 @@ bool BeginScan(LtModelStateClass instance)
     return true;
 }
 
-LtStatus EndScan(LtModelStateClass instance, LtStatus status)
+// Marks the class complete, or failed (posting 1167 with its name) when a
+// step failed or the interrupt check stopped the scan.
+LtStatus EndScan(LtModelStateClass instance, LtStatus status, bool stopped)
 {
-    if (status & 2 || status == kRlModelStateStoreFailed) {
+    if (status & 2 || stopped) {
         instance->status = kRlModelStateStoreFailed;
         Post(LabelOf(instance->classId));
         return status;
@@ -402,6 +404,7 @@ LtStatus ScanPrimitives(void *record, LtNat32, const LtData *)
     }
     const bool materials = instance->classId == kRlClassMaterials;
     LtStatus status = 0;
+    bool stopped = false;
     auto *list = reinterpret_cast<RlGenericReference *>(LiRenderPrimitiveListGet ? LiRenderPrimitiveListGet()
                                                                                  : nullptr);
     if (list) {
@@ -430,7 +433,8 @@ LtStatus ScanPrimitives(void *record, LtNat32, const LtData *)
             if (status & 2)
                 break;
             if (LtStatus interrupted = RlShadingInterruptCheck()) {
-                status |= interrupted | (interrupted & 2 ? 0 : kRlModelStateStoreFailed);
+                status |= interrupted;
+                stopped = true;
                 break;
             }
             n = n->next;
@@ -438,7 +442,7 @@ LtStatus ScanPrimitives(void *record, LtNat32, const LtData *)
     }
     if (LiRenderPrimitiveListRelease)
         LiRenderPrimitiveListRelease();
-    return EndScan(instance, status);
+    return EndScan(instance, status, stopped);
 }
 
 // ---- Shader items ----------------------------------------------------------
@@ -523,6 +527,7 @@ LtStatus ScanShaders(void *record, LtNat32, const LtData *)
     RlGenericReference *ring = lights ? reinterpret_cast<RlGenericReference *>(LiLightListGet())
                                       : reinterpret_cast<RlGenericReference *>(LiToneListGet());
     LtStatus status = 0;
+    bool stopped = false;
     if (ring) {
         RlGenericReference *n = ring->next;
         do {
@@ -541,13 +546,14 @@ LtStatus ScanShaders(void *record, LtNat32, const LtData *)
                 break;
             if (lights)
                 if (LtStatus interrupted = RlShadingInterruptCheck()) {
-                    status |= interrupted | (interrupted & 2 ? 0 : kRlModelStateStoreFailed);
+                    status |= interrupted;
+                    stopped = true;
                     break;
                 }
             n = n->next;
         } while (n != ring->next);
     }
-    return EndScan(instance, status);
+    return EndScan(instance, status, stopped);
 }
 
 LtStatus ShaderItemCreate(void *record, LtNat32, const LtData *)
