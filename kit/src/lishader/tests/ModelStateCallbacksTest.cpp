@@ -2,6 +2,7 @@
 // by primitives, shader trees below a material compared in bit and list
 // form, a cyclic shader graph, shader items of the foreground, controls,
 // and a scan stopped by the interrupt check.
+#include "LightFixture.h"
 #include "ModelStateFixture.h"
 #include "si_mscb.h"
 #include "sh_compr.h"
@@ -310,6 +311,94 @@ TEST_F(ModelStateCallbacksTest, AnInterruptedScanFailsTheClassAndNamesIt)
     ASSERT_GE(posted.size(), 1u);
     ASSERT_EQ(posted[0].arguments.size(), 1u);
     EXPECT_STREQ(posted[0].arguments[0].value.str, "MATERIALS");
+}
+
+TEST_F(ModelStateCallbacksTest, PrimitivesSharingATextureSpaceShareItsCopy)
+{
+    ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlTextureSpaceClass,
+                                   .name = "grid space",
+                                   .arguments = {{"spacing", RlDataReal(1, LtTypeFloat)}},
+                                   .entries = {{4, reinterpret_cast<LtFunc>(ResetNothing)}}}),
+              0u);
+    LtShader space = Shader(kRlTextureSpaceClass, "grid space");
+    ASSERT_EQ(LiShaderSetId(space, 30), 0u);
+    std::vector<TestPrimitive> primitives = {
+        {1, nullptr, nullptr, space}, {2, nullptr, nullptr, space}, {3, nullptr}};
+    Scene(&primitives);
+    LtModelState before = Stored();
+    LtModelStateClass held = LiModelStateGetClass(before, kRlClassTextureSpaces);
+    EXPECT_EQ(RlModelStateSharedCount(held, 30), 2u);
+    EXPECT_EQ(LiModelStateClassGetObject(held, 3), nullptr);
+    LtData value{};
+    ASSERT_EQ(LiModelStateEnquire(before, kRlClassTextureSpaces, 2, nullptr, &value), 0u);
+    ASSERT_NE(value.value.ptr, nullptr);
+    EXPECT_NE(value.value.ptr, space);
+
+    LtData wider = RlDataReal(2, LtTypeFloat);
+    ASSERT_EQ(LiShaderSetArg(space, "spacing", &wider), 0u);
+    LtModelState after = Stored();
+    EXPECT_EQ(Compare(before, before, kRlClassTextureSpaces, 1, 0).value.n32, 0x50000u);
+    EXPECT_EQ(Compare(before, after, kRlClassTextureSpaces, 1, 0).value.n32, 0x50001u);
+}
+
+// Lights of the light list, each an object keyed by its shader's id.
+class ModelStateLightsTest : public LightShadingTest
+{
+protected:
+    void SetUp() override
+    {
+        LightShadingTest::SetUp();
+        ASSERT_EQ(FakeShaderConstruct({.shaderClass = 0x50008,
+                                       .name = "lamp",
+                                       .arguments = {{"intensity", RlDataReal(1, LtTypeFloat)}},
+                                       .entries = {{4, reinterpret_cast<LtFunc>(ResetNothing)}}}),
+                  0u);
+    }
+    void TearDown() override
+    {
+        for (LtModelState s : states)
+            LiModelStateDestroy(s);
+        ReleaseLights();
+        LightShadingTest::TearDown();
+    }
+    LtModelState Stored()
+    {
+        LtModelState s = LiModelStateCreate();
+        EXPECT_NE(s, nullptr);
+        states.push_back(s);
+        EXPECT_EQ(LiModelStateStore(s, kRlSelectFull, nullptr), 0u);
+        return s;
+    }
+    static LtNat32 Compare(LtModelState a, LtModelState b, LtNat32 objectId)
+    {
+        LtData answer{};
+        EXPECT_EQ(LiModelStateCompare(a, b, kRlClassLights, objectId, nullptr, &answer), 0u);
+        return answer.value.n32;
+    }
+    std::vector<LtModelState> states;
+};
+
+TEST_F(ModelStateLightsTest, EachLightIsAnObjectOfItsIdAndAChangedLightComparesChanged)
+{
+    LtShader first = Light("lamp", 2), second = Light("lamp", 2);
+    ASSERT_EQ(LiShaderSetId(first, 11), 0u);
+    ASSERT_EQ(LiShaderSetId(second, 12), 0u);
+    LtModelState before = Stored();
+    LtData brighter = RlDataReal(2, LtTypeFloat);
+    ASSERT_EQ(LiShaderSetArg(second, "intensity", &brighter), 0u);
+    LtModelState after = Stored();
+
+    LtModelStateClass held = LiModelStateGetClass(before, kRlClassLights);
+    ASSERT_NE(LiModelStateClassGetObject(held, 11), nullptr);
+    ASSERT_NE(LiModelStateClassGetObject(held, 12), nullptr);
+    EXPECT_EQ(Compare(before, after, 11), 0x50000u);
+    EXPECT_EQ(Compare(before, after, 12), 0x50001u);
+    // The item holds a copy of the light, with its id.
+    LtData value{};
+    ASSERT_EQ(LiModelStateEnquire(before, kRlClassLights, 12, nullptr, &value), 0u);
+    ASSERT_NE(value.value.ptr, nullptr);
+    EXPECT_NE(value.value.ptr, second);
+    EXPECT_EQ(LiShaderGetId(static_cast<LtShader>(value.value.ptr)), 12u);
 }
 
 } // namespace
