@@ -4,6 +4,7 @@
 #include "lishader.h"
 #include "limemman.h"
 #include "sh_compr.h"
+#include "sh_light.h"
 #include "sh_tone.h"
 #include "si_light.h"
 #include "si_thred.h"
@@ -103,6 +104,12 @@ void SetEnum(LtData *result, LtNat32 value)
 {
     if (result)
         *result = RlDataNat32(value, LtTypeEnum);
+}
+
+template <typename F>
+LtFunc Fn(F f)
+{
+    return reinterpret_cast<LtFunc>(f);
 }
 
 // ---- Shader nodes ----------------------------------------------------------
@@ -893,13 +900,144 @@ LtStatus MaterialCompare(void *first, void *second, LtNat32, LtNat32, const LtDa
     return status & 2 ? status : 0;
 }
 
+// ---- Light groups ----------------------------------------------------------
+
+// A group's intensity and colour, and a nested state of its lights.
+struct LightGroupItem
+{
+    double intensity = 0;
+    double colour[3] = {};
+    LtModelState lights = nullptr;
+};
+
+void DestroyGroupItem(LightGroupItem *item)
+{
+    if (!item)
+        return;
+    if (item->lights)
+        LiModelStateDestroy(item->lights);
+    delete item;
+}
+
+// The store of a group's nested state: its LIGHTS class gets a shader item
+// for each light of the group being snapshot.
+LtStatus GroupLightsScan(void *record, LtNat32, const LtData *)
+{
+    auto *state = static_cast<LtModelState>(record);
+    LtModelStateClass lights = state ? LiModelStateGetClass(state, kRlClassLights) : nullptr;
+    void **word = RlModelStateLightGroupWord();
+    auto *group = word ? static_cast<LtLightGroup>(*word) : nullptr;
+    if (!lights || !group)
+        return kMissing;
+    if (!BeginScan(lights)) {
+        Post(LabelOf(kRlClassLights));
+        return kNoMemory;
+    }
+    auto *ring = reinterpret_cast<RlGenericReference *>(LiLightGroupGetLights(group));
+    LtStatus status = 0;
+    if (ring) {
+        RlGenericReference *n = ring->next;
+        do {
+            auto shader = static_cast<LtShader>(n->data);
+            const LtNat32 id = shader ? LiShaderGetId(shader) : 0;
+            if (shader && !LiModelStateClassGetObject(lights, id)) {
+                LtStatus made = 0;
+                if (ShaderItem *item = MakeShaderItem(shader, true, &made)) {
+                    made |= AddObject(lights, id, item, nullptr);
+                    if (made & 2)
+                        DestroyShaderItem(item);
+                }
+                status |= made;
+            }
+            n = n->next;
+        } while (!(status & 2) && n != ring->next);
+        // The list is the group's copy; the lights stay the group's.
+        LiGenericReferenceDestroy(ring, nullptr);
+    }
+    return EndScan(lights, status, false);
+}
+
+LtStatus ScanLightGroups(void *record, LtNat32, const LtData *)
+{
+    auto *instance = static_cast<LtModelStateClass>(record);
+    if (!instance)
+        return kMissing;
+    if (!BeginScan(instance)) {
+        Post(LabelOf(instance->classId));
+        return kNoMemory;
+    }
+    void **word = RlModelStateLightGroupWord();
+    auto *ring = reinterpret_cast<RlGenericReference *>(LiLightGroupListGet());
+    LtStatus status = 0;
+    if (ring && word) {
+        RlGenericReference *n = ring->next;
+        do {
+            auto *group = static_cast<LtLightGroup>(n->data);
+            const LtNat32 id = group ? LiLightGroupGetId(group) : 0;
+            if (group && !LiModelStateClassGetObject(instance, id)) {
+                auto *item = new (std::nothrow) LightGroupItem;
+                LtStatus made = item ? 0 : kNoMemory;
+                LtData arg{};
+                if (item && LiLightGroupGetArg(group, 0, &arg) == 0)
+                    item->intensity = arg.value.d;
+                if (item && LiLightGroupGetArg(group, 1, &arg) == 0)
+                    std::memcpy(item->colour, arg.value.v, sizeof(item->colour));
+                if (item && !(item->lights = LiModelStateCreate()))
+                    made |= kNoMemory;
+                if (!(made & 2)) {
+                    made |= LiModelStateSetCallBack(item->lights, kRlModelStateStore, Fn(GroupLightsScan));
+                    *word = group;
+                    const LtData lightsOnly = RlDataNat32(16, LtTypeEnum);
+                    made |= LiModelStateStore(item->lights, kRlModelStateUpdate, &lightsOnly);
+                    *word = nullptr;
+                }
+                if (!(made & 2))
+                    made |= AddObject(instance, id, item, nullptr);
+                if (made & 2)
+                    DestroyGroupItem(item);
+                status |= made;
+            }
+            n = n->next;
+        } while (!(status & 2) && n != ring->next);
+    }
+    return EndScan(instance, status, false);
+}
+
+LtStatus LightGroupCompare(void *first, void *second, LtNat32, LtNat32, const LtData *selector,
+                           LtData *result)
+{
+    auto *a = static_cast<LtModelStateObject>(first);
+    auto *b = static_cast<LtModelStateObject>(second);
+    auto *ia = a ? static_cast<LightGroupItem *>(a->item) : nullptr;
+    auto *ib = b ? static_cast<LightGroupItem *>(b->item) : nullptr;
+    if (!ia || !ib) {
+        SetEnum(result, a == b ? kRlModelStateSame : kRlModelStateDifferent);
+        return 0;
+    }
+    if (Request(selector) == kRlSelectMembership) {
+        // Two nested states always hold the same classes, so membership is
+        // asked of their LIGHTS classes: which lights each group holds.
+        const LtData membership = RlDataNat32(kRlSelectMembership, LtTypeEnum);
+        return LiModelStateCompare(ia->lights, ib->lights, kRlClassLights, 0, &membership, result);
+    }
+    const bool same = std::memcmp(&ia->intensity, &ib->intensity, sizeof(ia->intensity)) == 0 &&
+                      std::memcmp(ia->colour, ib->colour, sizeof(ia->colour)) == 0;
+    SetEnum(result, same ? kRlModelStateSame : kRlModelStateDifferent);
+    return 0;
+}
+
+LtStatus LightGroupDestroy(void *record)
+{
+    auto *object = static_cast<LtModelStateObject>(record);
+    if (!object)
+        return kMissing;
+    DestroyGroupItem(static_cast<LightGroupItem *>(object->item));
+    object->item = nullptr;
+    return 0;
+}
+
 // ---- The table -------------------------------------------------------------
 
-template <typename F>
-LtFunc Fn(F f)
-{
-    return reinterpret_cast<LtFunc>(f);
-}
 
 } // namespace
 
@@ -962,6 +1100,12 @@ LtFunc RlModelStateClassCallbacks(LtNat32 classId, int objectLevel, LtNat32 kind
         default:
             return nullptr;
         }
+    case kRlClassLightGroups:
+        if (!objectLevel)
+            return kind == kRlModelStateStore ? Fn(ScanLightGroups) : nullptr;
+        return kind == kRlModelStateCompare   ? Fn(LightGroupCompare)
+               : kind == kRlModelStateDestroy ? Fn(LightGroupDestroy)
+                                              : nullptr;
     case kRlClassControls:
         if (!objectLevel)
             return nullptr;

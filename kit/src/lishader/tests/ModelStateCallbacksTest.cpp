@@ -401,4 +401,49 @@ TEST_F(ModelStateLightsTest, EachLightIsAnObjectOfItsIdAndAChangedLightComparesC
     EXPECT_EQ(LiShaderGetId(static_cast<LtShader>(value.value.ptr)), 12u);
 }
 
+TEST_F(ModelStateLightsTest, ALightGroupComparesItsArgumentsOrItsLights)
+{
+    LtShader first = Light("lamp", 2), second = Light("lamp", 2);
+    ASSERT_EQ(LiShaderSetId(first, 11), 0u);
+    ASSERT_EQ(LiShaderSetId(second, 12), 0u);
+    LtLightGroup both = Group({first, second}), one = Group({first});
+    ASSERT_EQ(LiLightGroupSetId(both, 5), 0u);
+    ASSERT_EQ(LiLightGroupSetId(one, 5), 0u);
+    // Each scene's group list holds one group of id 5.
+    LtLightGroupReference *bothList = LiLightGroupReferenceCreate(both);
+    LtLightGroupReference *oneList = LiLightGroupReferenceCreate(one);
+    ASSERT_EQ(LiLightGroupListSet(bothList), 0u);
+    LtModelState before = Stored(), same = Stored();
+    LtData dimmer = RlDataReal(0.5, LtTypeFloat);
+    ASSERT_EQ(LiLightGroupSetArg(both, 0, &dimmer), 0u);
+    LtModelState dimmed = Stored();
+    ASSERT_EQ(LiLightGroupSetArg(both, 0, &dimmer), 0u);
+    ASSERT_EQ(LiLightGroupListSet(oneList), 0u);
+    LtModelState fewer = Stored();
+    LiLightGroupListSet(nullptr);
+    LiLightGroupReferenceDestroy(bothList, 0);
+    LiLightGroupReferenceDestroy(oneList, 0);
+
+    auto compare = [](LtModelState a, LtModelState b, LtNat32 request) {
+        LtData selector = RlDataNat32(request, LtTypeEnum), answer{};
+        EXPECT_EQ(LiModelStateCompare(a, b, kRlClassLightGroups, 5, &selector, &answer), 0u);
+        return answer.value.n32;
+    };
+    struct Case
+    {
+        const char *what;
+        LtModelState second;
+        LtNat32 request, answer;
+    } const cases[] = {
+        {"unchanged", same, 0x50000, 0x50000},
+        {"unchanged lights", same, 0x50004, 0x50000},
+        {"intensity changed", dimmed, 0x50000, 0x50001},
+        {"intensity changed, lights compared", dimmed, 0x50004, 0x50000},
+        {"a light fewer, arguments compared", fewer, 0x50000, 0x50000},
+        {"a light fewer, lights compared", fewer, 0x50004, 0x50001},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(compare(before, c.second, c.request), c.answer) << c.what;
+}
+
 } // namespace
