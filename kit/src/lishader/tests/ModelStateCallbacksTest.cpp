@@ -5,6 +5,7 @@
 #include "LightFixture.h"
 #include "ModelStateFixture.h"
 #include "si_mscb.h"
+#include "sh_tone.h"
 #include "sh_compr.h"
 #include "si_thred.h"
 
@@ -339,6 +340,33 @@ TEST_F(ModelStateCallbacksTest, PrimitivesSharingATextureSpaceShareItsCopy)
     LtModelState after = Stored();
     EXPECT_EQ(Compare(before, before, kRlClassTextureSpaces, 1, 0).value.n32, 0x50000u);
     EXPECT_EQ(Compare(before, after, kRlClassTextureSpaces, 1, 0).value.n32, 0x50001u);
+}
+
+TEST_F(ModelStateCallbacksTest, ToneShadersAreObjectsOfTheirIdsAndCompareByTheirArguments)
+{
+    ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlToneClass,
+                                   .name = "grade",
+                                   .arguments = {{"gamma", RlDataReal(1, LtTypeFloat)}},
+                                   .entries = {{4, reinterpret_cast<LtFunc>(ResetNothing)}}}),
+              0u);
+    LtShader warm = Shader(kRlToneClass, "grade"), cool = Shader(kRlToneClass, "grade");
+    ASSERT_EQ(LiShaderSetId(warm, 21), 0u);
+    ASSERT_EQ(LiShaderSetId(cool, 22), 0u);
+    RlGenericReference *list =
+        LiGenericReferenceAppend(LiGenericReferenceCreate(warm), LiGenericReferenceCreate(cool));
+    ASSERT_EQ(LiToneListSet(list), 0u);
+    LtModelState before = Stored();
+    LtData gamma = RlDataReal(2.2, LtTypeFloat);
+    ASSERT_EQ(LiShaderSetArg(cool, "gamma", &gamma), 0u);
+    LtModelState after = Stored();
+    LiToneListSet(nullptr);
+    LiGenericReferenceDestroy(list, nullptr);
+
+    LtModelStateClass held = LiModelStateGetClass(before, kRlClassToneShaders);
+    EXPECT_NE(LiModelStateClassGetObject(held, 21), nullptr);
+    EXPECT_NE(LiModelStateClassGetObject(held, 22), nullptr);
+    EXPECT_EQ(Compare(before, after, kRlClassToneShaders, 21, 0).value.n32, 0x50000u);
+    EXPECT_EQ(Compare(before, after, kRlClassToneShaders, 22, 0).value.n32, 0x50001u);
 }
 
 // Lights of the light list, each an object keyed by its shader's id.
