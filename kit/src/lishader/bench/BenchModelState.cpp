@@ -79,6 +79,7 @@ int main(int argc, char **argv)
     LiInstallModule(LiEntryShaderDatabase);
     FakeShadingInstall();
     LiSystemStart();
+    FakeModelStateClassesInstall();
     for (LtNat32 id = 1; id <= kPrimitives; ++id)
         FakeModelState().live[kRlClassGeometry][id] = id % 97;
     benchmark::Initialize(&argc, argv);

@@ -11,18 +11,13 @@
 
 #include <vector>
 
-// The geometry module's render list, as a full store takes it: a list that
-// is there, counted.
-namespace
-{
-int g_renderListTaken = 0;
-} // namespace
-
+// The geometry module's render list, as a full store takes it: the test's
+// ring, counted.
 LtReference *LiRenderPrimitiveListGet(void)
 {
-    static int node = 0;
-    ++g_renderListTaken;
-    return reinterpret_cast<LtReference *>(&node);
+    static RlGenericReference empty{&empty, nullptr};
+    ++TestRenderListTaken();
+    return reinterpret_cast<LtReference *>(TestRenderList() ? TestRenderList() : &empty);
 }
 
 namespace
@@ -295,11 +290,11 @@ TEST_F(ModelStateTest, AnUnstoredOrFailedStateCannotBeCompared)
 // status.
 TEST_F(ModelStateTest, AFullStoreTakesTheRenderListAndAnswersItsStoresOnly)
 {
-    const int before = g_renderListTaken;
+    const int before = TestRenderListTaken();
     LtModelState s = Made();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(LiModelStateStore(s, kRlSelectFull, nullptr), 0u);
-    EXPECT_EQ(g_renderListTaken, before + 1);
+    EXPECT_EQ(TestRenderListTaken(), before + 1);
 }
 
 TEST_F(ModelStateTest, ASelectiveStoreStoresOnlyTheSelectedClasses)

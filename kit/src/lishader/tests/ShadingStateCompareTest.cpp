@@ -1,25 +1,12 @@
 // Primitive shading-state comparison over stored model states: the
-// material the states hold for the primitive's tag, the primitives'
+// material the states hold for the primitive's tag (copied by the
+// materials class from the render list), the primitives'
 // transforms and the items' shaders, by first difference and as a mask.
 #include "ModelStateFixture.h"
 #include "sh_state.h"
 
 #include <functional>
 #include <vector>
-
-struct _LtTransform;
-
-namespace
-{
-
-// What the primitive model answers for the test's primitives.
-struct TestPrimitive
-{
-    LtNat32 tag;
-    _LtTransform *transform;
-};
-
-} // namespace
 
 extern "C" LtNat32 LiPrimitiveGetTag(_LtPrimitive *primitive)
 {
@@ -34,8 +21,53 @@ extern "C" _LtTransform *LiPrimitiveGetTransform(_LtPrimitive *primitive)
 namespace
 {
 
+// Over the materials class's own callbacks: the states hold copies of the
+// materials of the render list's primitives.
 class ShadingStateCompareTest : public ModelStateShadingTest
-{};
+{
+protected:
+    void SetUp() override
+    {
+        ShadingTest::SetUp();
+        TestRenderList() = nullptr;
+    }
+    void TearDown() override
+    {
+        ReleaseStates();
+        TestRenderList() = nullptr;
+        for (LtMaterial m : materials)
+            LiMaterialDestroy(m);
+        ShadingTest::TearDown();
+    }
+    // A material of id with a "plain" colour shader of this red.
+    LtMaterial Material(LtNat32 id, double red)
+    {
+        LtMaterial m = LiMaterialCreate();
+        EXPECT_NE(m, nullptr);
+        materials.push_back(m);
+        LtShader colour = LiShaderCreate(kRlColourClass, "plain");
+        LtData c{};
+        c.type = LtTypeColour;
+        c.value.v[0] = red;
+        EXPECT_EQ(LiShaderSetArg(colour, "colour", &c), 0u);
+        EXPECT_EQ(LiMaterialSetShader(m, colour), 0u);
+        LiShaderDestroy(colour);
+        EXPECT_EQ(LiMaterialSetId(m, id), 0u);
+        return m;
+    }
+    // The render list of these primitives, stored into a new state.
+    LtModelState StoredScene(std::vector<TestPrimitive> primitives)
+    {
+        std::vector<RlGenericReference> ring(primitives.size());
+        for (size_t i = 0; i < primitives.size(); ++i)
+            ring[i] = {&ring[(i + 1) % ring.size()], &primitives[i]};
+        TestRenderList() = &ring.back();
+        LtModelState s = Stored();
+        TestRenderList() = nullptr;
+        return s;
+    }
+    std::vector<LtMaterial> materials;
+};
 
 // A shading-state object of a state, as the model-state callbacks hand
 // one over: held by a class instance of that state.
@@ -79,10 +111,9 @@ Answer Compare(StateObject &a, StateObject &b, LtNat32 mode)
 
 TEST_F(ShadingStateCompareTest, EachDifferenceIsFoundAndOnlyTheMaskModeRunsEveryTest)
 {
-    FakeModelState().live[kRlClassMaterials] = {{7, 70}, {8, 80}};
-    LtModelState before = Stored();
-    FakeModelState().live[kRlClassMaterials] = {{7, 70}, {8, 81}};
-    LtModelState after = Stored();
+    LtMaterial seven = Material(70, 1), eight = Material(80, 1), redder = Material(80, 0.5);
+    LtModelState before = StoredScene({{7, nullptr, seven}, {8, nullptr, eight}});
+    LtModelState after = StoredScene({{7, nullptr, seven}, {8, nullptr, redder}});
     LtShader plain = Made(kRlColourClass, "plain"), same = Made(kRlColourClass, "plain");
     LtShader other = Made(kRlColourClass, "logged colour");
     _LtTransform *moved = reinterpret_cast<_LtTransform *>(&plain);
@@ -113,8 +144,7 @@ TEST_F(ShadingStateCompareTest, EachDifferenceIsFoundAndOnlyTheMaskModeRunsEvery
 
 TEST_F(ShadingStateCompareTest, ObjectsWithoutAStateAndRefusedModes)
 {
-    FakeModelState().live[kRlClassMaterials] = {{7, 70}};
-    LtModelState state = Stored();
+    LtModelState state = StoredScene({{7, nullptr, Material(70, 1)}});
     TestPrimitive p{7, nullptr};
     StateObject held(state, &p, nullptr), loose(nullptr, &p, nullptr);
     EXPECT_EQ(Compare(loose, held, 0x50000), (Answer{0x40000012, LtTypeEnum, 0x50000}));
@@ -127,8 +157,7 @@ TEST_F(ShadingStateCompareTest, ObjectsWithoutAStateAndRefusedModes)
 
 TEST_F(ShadingStateCompareTest, AStateThatCannotBeComparedAnswersFailed)
 {
-    FakeModelState().live[kRlClassMaterials] = {{7, 70}};
-    LtModelState stored = Stored();
+    LtModelState stored = StoredScene({{7, nullptr, Material(70, 1)}});
     // A state made but never stored cannot be compared.
     LtModelState unstored = LiModelStateCreate();
     ASSERT_NE(unstored, nullptr);

@@ -41,16 +41,44 @@ int &FakeScenePrimitiveListReads()
 
 struct LtReference;
 
+namespace
+{
+
+FakePrimitiveShadingReader &Reader()
+{
+    static FakePrimitiveShadingReader reader = nullptr;
+    return reader;
+}
+
+} // namespace
+
+void FakePrimitiveShadingReaderSet(FakePrimitiveShadingReader reader)
+{
+    Reader() = reader;
+}
+
 extern "C" {
 
 _LtMaterial *LiPrimitiveGetMaterial(_LtPrimitive *primitive)
 {
+    if (FakePrimitiveShadingReader reader = Reader()) {
+        _LtMaterial *material = nullptr;
+        LtShader space = nullptr;
+        reader(primitive, &material, &space);
+        return material;
+    }
     auto found = Shading().find(primitive);
     return found == Shading().end() ? nullptr : found->second.first;
 }
 
 _LtShader *LiPrimitiveGetTextureSpace(_LtPrimitive *primitive)
 {
+    if (FakePrimitiveShadingReader reader = Reader()) {
+        _LtMaterial *material = nullptr;
+        LtShader space = nullptr;
+        reader(primitive, &material, &space);
+        return space;
+    }
     auto found = Shading().find(primitive);
     return found == Shading().end() ? nullptr : found->second.second;
 }

@@ -19,6 +19,12 @@ void FakePrimitiveShadingSet(_LtPrimitive *primitive, _LtMaterial *material, LtS
 // address.
 void FakePrimitiveShadingClear();
 
+// Tests whose scenes are records of their own (not primitives of the
+// model) answer the material and texture space themselves: while a reader
+// is set, the stand-ins ask it rather than the table.
+typedef void (*FakePrimitiveShadingReader)(_LtPrimitive *primitive, _LtMaterial **material, LtShader *space);
+void FakePrimitiveShadingReaderSet(FakePrimitiveShadingReader reader);
+
 // The ring LiPrimitiveListGet answers (known by its last node; none at
 // start), and how many times it was asked for.
 RlGenericReference *&FakeScenePrimitiveList();

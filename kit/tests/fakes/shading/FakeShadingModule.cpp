@@ -91,7 +91,7 @@ LtStatus RlShadeContextInterpolateVertex(LtShadeContext context, LtShadeContext 
     return 0;
 }
 
-// The model-state class callbacks.
+// Plain store and compare over the built-in model-state classes.
 
 FakeModelStateScene &FakeModelState()
 {
@@ -217,29 +217,43 @@ LtStatus ObjectDestroy(void *record)
 
 } // namespace
 
-LtFunc RlModelStateClassCallbacks(LtNat32, int objectLevel, LtNat32 kind)
+LtStatus FakeModelStateClassesInstall(void)
 {
-    if (!objectLevel) {
-        if (kind == kRlModelStateStore)
-            return reinterpret_cast<LtFunc>(ClassStore);
-        if (kind == kRlModelStateDestroy)
-            return reinterpret_cast<LtFunc>(RlModelStateClassPurge);
-        return nullptr;
-    }
-    switch (kind) {
-    case kRlModelStateStore:
-        return reinterpret_cast<LtFunc>(ObjectStore);
-    case kRlModelStateUpdate:
-        return reinterpret_cast<LtFunc>(ObjectUpdate);
-    case kRlModelStateEnquire:
-        return reinterpret_cast<LtFunc>(ObjectEnquire);
-    case kRlModelStateCompare:
-        return reinterpret_cast<LtFunc>(ObjectCompare);
-    case kRlModelStateDestroy:
-        return reinterpret_cast<LtFunc>(ObjectDestroy);
-    default:
-        return nullptr;
-    }
+    // The kinds each class takes from the shading services (bits: 1 store,
+    // 2 update, 4 enquire, 8 compare, 16 destroy), at class and object
+    // level; the machinery's defaults serve the rest.
+    struct Kinds
+    {
+        LtNat32 classId, classKinds, objectKinds;
+    };
+    static constexpr Kinds kClasses[] = {
+        {kRlClassView, 0, 1 | 8 | 16},
+        {kRlClassForeground, 0, 1 | 4 | 8 | 16},
+        {kRlClassBackground, 0, 1 | 4 | 8 | 16},
+        {kRlClassLights, 1, 4 | 8 | 16},
+        {kRlClassMaterials, 1 | 16, 2 | 4 | 8 | 16},
+        {kRlClassTextureSpaces, 1 | 16, 2 | 4 | 8 | 16},
+        {kRlClassGeometry, 1, 4 | 8 | 16},
+        {kRlClassToneShaders, 1, 4 | 8 | 16},
+        {kRlClassControls, 0, 1 | 2 | 4 | 8 | 16},
+        {kRlClassLightGroups, 1, 8 | 16},
+    };
+    const LtFunc classCallbacks[5] = {reinterpret_cast<LtFunc>(ClassStore), nullptr, nullptr, nullptr,
+                                      reinterpret_cast<LtFunc>(RlModelStateClassPurge)};
+    const LtFunc objectCallbacks[5] = {
+        reinterpret_cast<LtFunc>(ObjectStore), reinterpret_cast<LtFunc>(ObjectUpdate),
+        reinterpret_cast<LtFunc>(ObjectEnquire), reinterpret_cast<LtFunc>(ObjectCompare),
+        reinterpret_cast<LtFunc>(ObjectDestroy)};
+    LtStatus status = 0;
+    for (const Kinds &k : kClasses)
+        for (LtNat32 i = 0; i < 5; ++i) {
+            if (k.classKinds & (1u << i))
+                status |= LiModelStateClassSetCallBack(k.classId, kRlModelStateStore + i, classCallbacks[i]);
+            if (k.objectKinds & (1u << i))
+                status |=
+                    LiModelStateObjectSetCallBack(k.classId, kRlModelStateStore + i, objectCallbacks[i]);
+        }
+    return status;
 }
 
 // The light-kind callback triples: three distinct functions per kind, so a

@@ -1,7 +1,7 @@
 // The shading module (module 5) installed with stand-ins for what it does
 // not build yet: the "shadow map" pipeline, test shade contexts that hold
-// their point data as set, the model-state class callbacks and the light
-// kinds' callbacks.
+// their point data as set, plain model-state class callbacks for the
+// machinery's tests, and the light kinds' callbacks.
 #pragma once
 
 #include "lishader.h"
@@ -32,11 +32,14 @@ std::map<LtShadeContext, FakeShadeContextInterpolation> &FakeShadeContextInterpo
 // vertex shader nothing.
 LtStatus FakeBuiltInPipelines(void);
 
-// The model-state class callbacks of the shading services, as plain store
-// and compare of the class items: the live scene of each built-in class is
-// a table of object id to value that a test fills; a store snapshots each
-// value into an item, a compare compares the values. A class id in
-// failingStores makes that class's store post its label with 1167 and fail.
+// Plain store and compare over the built-in model-state classes, for tests
+// of the model-state machinery itself (the classes' own callbacks copy and
+// compare scene data): the live scene of each class is a table of object
+// id to value that a test fills; a store snapshots each value into an
+// item, a compare compares the values. A class id in failingStores makes
+// that class's store post its label with 1167 and fail.
+// FakeModelStateClassesInstall puts these callbacks in place of the
+// classes' own until the module terminates.
 struct FakeModelStateScene
 {
     std::map<LtNat32, std::map<LtNat32, long>> live;
@@ -45,3 +48,4 @@ struct FakeModelStateScene
     long liveItems = 0;
 };
 FakeModelStateScene &FakeModelState();
+LtStatus FakeModelStateClassesInstall(void);
