@@ -1181,3 +1181,141 @@ LtStatus LiLightEvaluateTransparentSoftShadow(LtGenericLight light, void *contex
         return status;
     return status | LiLightEvaluateTransparentHardShadow(light, context, sample, lit);
 }
+
+// Shadows of the lights of a list, made before an image.
+namespace
+{
+
+constexpr LtNat32 kLightClass = 0x50008, kCreateShadow = 5, kDestroyShadowMethod = 6;
+constexpr LtNat32 kShadowControl = 0x2000B, kModule13Control = 0xD0002;
+
+LtGenericLight ShadowLight(LtShader light)
+{
+    if (!light)
+        return nullptr;
+    LtNat32 shaderClass = 0, count = 0;
+    const char *name = nullptr;
+    const char *const *names = nullptr;
+    if (LiShaderEnquire(light, &shaderClass, &name, &count, &names) != 0 || shaderClass != kLightClass)
+        return nullptr;
+    return LiLightAliasGetLight(light);
+}
+
+void Post(LtStatus status, LtNat32 message, LtShader light)
+{
+    LiDiagnosticBegin(status, message, 5);
+    LiDiagnosticGenericPtr(light);
+    LiDiagnosticEnd();
+}
+
+// A boolean control read, changed for the run and put back.
+struct HeldControl
+{
+    LtNat32 code;
+    LtData value{};
+    bool changed = false;
+};
+
+} // namespace
+
+LtStatus LiLightCreateShadow(LtShader light)
+{
+    LtGenericLight l = ShadowLight(light);
+    if (!l || !l->methods[kCreateShadow])
+        return 0;
+    Post(0x8000000, 454, light);
+    LiShaderReset(light);
+    LtStatus status = 0;
+    auto *map = static_cast<RlShadowMap *>(l->shadowMap);
+    if (!map || !map->valid) {
+        if (l->methods[kDestroyShadowMethod])
+            reinterpret_cast<RlLightDestroyShadowFunc>(l->methods[kDestroyShadowMethod])(l);
+        status = reinterpret_cast<RlLightDestroyShadowFunc>(l->methods[kCreateShadow])(l);
+    }
+    Post(0x8000000, 455, light);
+    if (status & 0x4)
+        Post(status, 456, light);
+    return status;
+}
+
+LtStatus LiLightDestroyShadow(LtShader light)
+{
+    LtGenericLight l = ShadowLight(light);
+    if (l && l->methods[kDestroyShadowMethod])
+        reinterpret_cast<RlLightDestroyShadowFunc>(l->methods[kDestroyShadowMethod])(l);
+    if (l)
+        l->shadowMap = nullptr;
+    return 0;
+}
+
+LtStatus LiLightListCreateShadows(LtShaderReference *list)
+{
+    RlShadingContext *c = RlShadingContextGet();
+    if (c && c->interruptFlags)
+        *c->interruptFlags &= ~kInterrupted;
+    if (!list)
+        return 0;
+    HeldControl held[2] = {{kShadowControl}, {kModule13Control}};
+    const int controls = LiModuleIsInitialised(13, 0) == 0 ? 2 : 1;
+    for (int i = 0; i < controls; ++i)
+        if (LtStatus status = LiControlGet(held[i].code, &held[i].value))
+            return status;
+    auto restore = [&held] {
+        for (HeldControl &h : held)
+            if (h.changed)
+                LiControlSet(h.code, &h.value);
+    };
+    // Both switches are off while the maps render; the second only when
+    // the first is on.
+    if (held[0].value.value.n32) {
+        for (int i = 0; i < controls; ++i) {
+            if (!held[i].value.value.n32)
+                continue;
+            const LtData off = RlDataNat32(0, LtTypeBoolean);
+            if (LtStatus status = LiControlSet(held[i].code, &off)) {
+                restore();
+                return status;
+            }
+            held[i].changed = true;
+        }
+    }
+    LtStatus status = 0;
+    LtNat32 failed = 0;
+    if (auto *ring = reinterpret_cast<RlGenericReference *>(list)) {
+        RlGenericReference *n = ring->next;
+        do {
+            if (const LtStatus one = LiLightCreateShadow(static_cast<LtShader>(n->data))) {
+                ++failed;
+                status |= one;
+            }
+            if (c && c->interruptFlags && (*c->interruptFlags & kInterrupted)) {
+                status |= kInterrupted;
+                break;
+            }
+            if (n == ring)
+                break;
+            n = n->next;
+        } while (true);
+    }
+    if (failed) {
+        LiDiagnosticBegin(0x20000000, 1231, 5);
+        LiDiagnosticNat32(failed);
+        LiDiagnosticEnd();
+    }
+    restore();
+    return status;
+}
+
+void *LiLightListDestroyShadows(LtShaderReference *list)
+{
+    if (auto *ring = reinterpret_cast<RlGenericReference *>(list)) {
+        RlGenericReference *n = ring->next;
+        do {
+            LiLightDestroyShadow(static_cast<LtShader>(n->data));
+            if (n == ring)
+                break;
+            n = n->next;
+        } while (true);
+    }
+    return nullptr;
+}

@@ -136,3 +136,10 @@ LI_EXPORT LtStatus RlLightApproximateHardShadowState(LtGenericLight light, void 
 LI_EXPORT LtStatus RlShadowInitialise(void);
 LI_EXPORT LtStatus RlShadowTerminate(void);
 LI_EXPORT LtStatus RlShadowMapPassExecute(void);
+
+// Shadows of lights: the create-shadow method (slot 5) of each light that
+// has one, run before an image for lights whose map is missing or stale.
+LI_EXPORT LtStatus LiLightListCreateShadows(LtShaderReference *list);
+LI_EXPORT void *LiLightListDestroyShadows(LtShaderReference *list);
+LI_EXPORT LtStatus LiLightCreateShadow(LtShader light);
+LI_EXPORT LtStatus LiLightDestroyShadow(LtShader light);

@@ -7,6 +7,7 @@
 #include "FakeSkyView.h"
 #include "LightFixture.h"
 #include "si_shadw.h"
+#include "ss_entry.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,43 @@ FakeDepthShape Plate()
     return {FakeDepthShape::Box, {-1, -1, 4.99}, {1, 1, 5.01}};
 }
 
+// The switch 0x2000B of module 2, as a stand-in holds it, and the values
+// the create-shadow method saw while it ran.
+LtData &Switch()
+{
+    static LtData value;
+    return value;
+}
+std::vector<LtNat32> &SwitchSeen()
+{
+    static std::vector<LtNat32> seen;
+    return seen;
+}
+LtStatus SwitchSet(LtNat32 code, const LtData *value)
+{
+    if (code != 0x2000B)
+        return 2;
+    Switch() = *value;
+    return 0;
+}
+LtStatus SwitchGet(LtNat32 code, LtData *value)
+{
+    if (code != 0x2000B)
+        return 2;
+    *value = Switch();
+    return 0;
+}
+LtStatus SwitchEntry(LtNat32 query, LtData *answer)
+{
+    static constexpr RlModuleEntry kEntry{.controlSet = SwitchSet,
+                                          .controlGet = SwitchGet,
+                                          .interfaceVersion = {LtTypeNat32, 8},
+                                          .number = {LtTypeNat32, 2},
+                                          .initialise = [] { return LtStatus(0); },
+                                          .name = "test switches"};
+    return RlModuleEntryAnswer(kEntry, query, answer);
+}
+
 class ShadowTest : public LightShadingTest
 {
 protected:
@@ -45,6 +83,7 @@ protected:
         ASSERT_EQ(LiInstallModule(FakeDepthRendererEntry), 0u);
         ASSERT_EQ(LiInstallModule(FakeScanLineEntry), 0u);
         ASSERT_EQ(LiInstallModule(FakeRenderActionsEntry), 0u);
+        ASSERT_EQ(LiInstallModule(SwitchEntry), 0u);
     }
     void SetUp() override
     {
@@ -951,6 +990,68 @@ TEST_F(ShadowTest, TheShadowMapPassRunsWithTheShadowPipelineAndPutsBothBack)
         EXPECT_EQ(c->emptyPixelShadeHook, hook);
     }
     c->shadowMapPipelineShader = savedShadowPipeline;
+}
+
+// A light's create-shadow method: a 32-texel spot map looking down from
+// (0, 0, 10), made again only when its map is missing or invalid.
+LtStatus CreateSpotShadow(LtGenericLight l)
+{
+    SwitchSeen().push_back(Switch().value.n32);
+    RlShadowMap *m = nullptr;
+    const LtStatus status = LiLightSpotShadowMapCreate(32, kAbove, kDown, kUpY, 60, &m);
+    l->shadowMap = m;
+    return status;
+}
+LtStatus DestroySpotShadow(LtGenericLight l)
+{
+    LiLightShadowMapDestroy(static_cast<RlShadowMap *>(l->shadowMap));
+    l->shadowMap = nullptr;
+    return 0;
+}
+
+TEST_F(ShadowTest, LightListsMakeMissingOrStaleMapsOnly)
+{
+    ConstructLights();
+    LtShader a = Light("spot", 1);
+    LtShader b = Light("point", 1);
+    LtGenericLight withMethods = LiLightAliasGetLight(a);
+    ASSERT_NE(withMethods, nullptr);
+    withMethods->methods[5] = reinterpret_cast<LtFunc>(CreateSpotShadow);
+    withMethods->methods[6] = reinterpret_cast<LtFunc>(DestroySpotShadow);
+    LiLightAliasGetLight(b)->methods[5] = nullptr;
+    Switch() = RlDataNat32(1, LtTypeBoolean);
+    SwitchSeen().clear();
+    struct Case
+    {
+        const char *name;
+        std::vector<FakeDepthShape> scene;
+        bool invalidate;
+        size_t renders;
+        LtInt32 valid;
+    } const cases[] = {
+        {"not seen", {{FakeDepthShape::Sphere, {0, 0, 50}, {1, 0, 0}}}, false, 1, 0},
+        {"tried again", {Floor()}, false, 1, 1},
+        {"kept", {Floor()}, false, 0, 1},
+        {"stale", {Floor()}, true, 1, 1},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        FakeDepthRenderer().scene = k.scene;
+        FakeDepthRenderer().renders.clear();
+        if (k.invalidate)
+            LiLightShadowMapSetValid(static_cast<RlShadowMap *>(withMethods->shadowMap), 0);
+        EXPECT_EQ(LiLightListCreateShadows(LightList()), 0u);
+        EXPECT_EQ(FakeDepthRenderer().renders.size(), k.renders);
+        ASSERT_NE(withMethods->shadowMap, nullptr);
+        EXPECT_EQ(static_cast<RlShadowMap *>(withMethods->shadowMap)->valid, k.valid);
+        // The switch is off while maps render and on again after.
+        EXPECT_EQ(Switch().value.n32, 1u);
+    }
+    EXPECT_EQ(SwitchSeen(), (std::vector<LtNat32>{0, 0, 0}));
+    EXPECT_EQ(LiLightListCreateShadows(nullptr), 0u);
+    EXPECT_EQ(LiLightListDestroyShadows(LightList()), nullptr);
+    EXPECT_EQ(withMethods->shadowMap, nullptr);
+    ReleaseLights();
 }
 
 } // namespace
