@@ -3,6 +3,7 @@
 // the depth faces to the rectangles that hold surfaces, validation and
 // destruction.
 #include "si_shadw.h"
+#include "liiomgr.h"
 #include "limemman.h"
 #include "si_light.h"
 #include "si_vars.h"
@@ -1318,4 +1319,67 @@ void *LiLightListDestroyShadows(LtShaderReference *list)
         } while (true);
     }
     return nullptr;
+}
+
+// Pictures of maps, when the image and colour modules are present.
+LI_EXPORT LtStatus LiColourHLSToRGBFloat(const double hls[3], double rgb[3]) __attribute__((weak));
+
+
+_LtImage *LiShadowMapToImage(LtShader light, LtInt32 faceNumber)
+{
+    LtGenericLight l = light ? LiLightAliasGetLight(light) : nullptr;
+    auto *m = l ? static_cast<RlShadowMap *>(l->shadowMap) : nullptr;
+    if (!m || faceNumber < 0 || faceNumber > 5 || !LiImageCreate || !LiImageDestroy || !LiImageAllocateData ||
+        !RlImageGetFields || !RlImageSetFields || !RlImageGetPixelBuffer || !LiColourHLSToRGBFloat)
+        return nullptr;
+    const RlShadowFace &f = m->faces[faceNumber];
+    if (!f.data || (f.firstColumn < 1 && f.lastColumn < 1 && f.firstRow < 1 && f.lastRow < 1))
+        return nullptr;
+    const LtInt32 res = m->resolution;
+    double lo = std::numeric_limits<double>::max(), hi = -lo;
+    for (LtInt32 r = f.firstRow; r <= f.lastRow; ++r)
+        for (LtInt32 c = f.firstColumn; c <= f.lastColumn; ++c) {
+            const double d = StoredDepth(&f, c, r);
+            lo = std::min(lo, d);
+            if (d <= 1e19)
+                hi = std::max(hi, d);
+        }
+    const double scale = hi > lo ? hi - lo : 1;
+    LtImage image = LiImageCreate();
+    if (!image)
+        return nullptr;
+    LtImageFields fields{};
+    RlImageGetFields(image, &fields);
+    fields.width = fields.height = static_cast<LtNat32>(res);
+    fields.bitsPerPixel = 24;
+    fields.rowOffset = static_cast<LtNat32>(res) * 3;
+    fields.xMax = fields.yMax = static_cast<LtNat32>(res - 1);
+    fields.samples = nullptr;
+    fields.sampleCount = 0;
+    if (RlImageSetFields(image, &fields) != 0 || LiImageAllocateData(image) != 0) {
+        LiImageDestroy(image);
+        return nullptr;
+    }
+    auto *pixels = static_cast<unsigned char *>(RlImageGetPixelBuffer(image));
+    if (!pixels) {
+        LiImageDestroy(image);
+        return nullptr;
+    }
+    for (LtInt32 r = 0; r < res; ++r)
+        for (LtInt32 c = 0; c < res; ++c) {
+            unsigned char *p = pixels + (static_cast<size_t>(r) * res + c) * 3;
+            p[0] = p[1] = p[2] = 0;
+            // Pixel (r, c) shows texel column r, row c.
+            if (!InRectangle(&f, r, c))
+                continue;
+            const double d = StoredDepth(&f, r, c);
+            if (d > hi)
+                continue;
+            const double hls[3] = {300 * (d - lo) / scale, 0.5, 1.0};
+            double rgb[3];
+            LiColourHLSToRGBFloat(hls, rgb);
+            for (int i = 0; i < 3; ++i)
+                p[i] = static_cast<unsigned char>(std::clamp(rgb[i], 0.0, 1.0) * 255);
+        }
+    return image;
 }

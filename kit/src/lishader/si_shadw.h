@@ -143,3 +143,8 @@ LI_EXPORT LtStatus LiLightListCreateShadows(LtShaderReference *list);
 LI_EXPORT void *LiLightListDestroyShadows(LtShaderReference *list);
 LI_EXPORT LtStatus LiLightCreateShadow(LtShader light);
 LI_EXPORT LtStatus LiLightDestroyShadow(LtShader light);
+
+struct _LtImage;
+// An RGB picture of face `face` of a light's map: depth as hue from the
+// nearest (0°) to the farthest surface (300°), black where nothing is.
+LI_EXPORT _LtImage *LiShadowMapToImage(LtShader light, LtInt32 face);

@@ -5,6 +5,7 @@
 #include "FakeDepthRenderer.h"
 #include "FakeRenderActions.h"
 #include "FakeSkyView.h"
+#include "liiomgr.h"
 #include "LightFixture.h"
 #include "si_shadw.h"
 #include "ss_entry.h"
@@ -94,6 +95,9 @@ protected:
     }
     void TearDown() override
     {
+        for (LtGenericLight l : records)
+            l->shadowMap = nullptr;
+        ReleaseLights();
         for (RlShadowMap *m : maps)
             LiLightShadowMapDestroy(m);
         LiViewSet(nullptr);
@@ -1051,6 +1055,42 @@ TEST_F(ShadowTest, LightListsMakeMissingOrStaleMapsOnly)
     EXPECT_EQ(LiLightListCreateShadows(nullptr), 0u);
     EXPECT_EQ(LiLightListDestroyShadows(LightList()), nullptr);
     EXPECT_EQ(withMethods->shadowMap, nullptr);
+    ReleaseLights();
+}
+
+TEST_F(ShadowTest, PicturesOfFacesShowDepthAsHueAndNothingForAnEmptyFace)
+{
+    if (!LiImageCreate || !RlImageGetPixelBuffer)
+        GTEST_SKIP() << "no image module in this kit";
+    FakeDepthRenderer().scene = {Floor()};
+    const double at[3] = {0, 0, 2};
+    ConstructLights();
+    LtShader s = Light("point", 1);
+    LtGenericLight l = LiLightAliasGetLight(s);
+    RlShadowMap *m = Omni(16, at);
+    ASSERT_NE(m, nullptr);
+    l->shadowMap = m;
+    EXPECT_EQ(LiShadowMapToImage(s, 4), nullptr) << "the +z face sees nothing";
+    LtImage image = LiShadowMapToImage(s, 5);
+    ASSERT_NE(image, nullptr);
+    LtImageFields f{};
+    ASSERT_EQ(RlImageGetFields(image, &f), 0u);
+    EXPECT_EQ(f.width, 16u);
+    EXPECT_EQ(f.height, 16u);
+    const auto *p = static_cast<const unsigned char *>(RlImageGetPixelBuffer(image));
+    ASSERT_NE(p, nullptr);
+    // The four centre texels are nearest (red), the corners farthest
+    // (hue 300, magenta).
+    for (int i : {7 * 16 + 7, 8 * 16 + 8}) {
+        EXPECT_EQ(p[3 * i], 255);
+        EXPECT_EQ(p[3 * i + 1], 0);
+        EXPECT_EQ(p[3 * i + 2], 0);
+    }
+    EXPECT_EQ(p[0], 255);
+    EXPECT_EQ(p[1], 0);
+    EXPECT_EQ(p[2], 255);
+    LiImageDestroy(image);
+    l->shadowMap = nullptr;
     ReleaseLights();
 }
 
