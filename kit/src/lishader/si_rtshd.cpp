@@ -3,6 +3,7 @@
 // less opaque than the threshold leave no depth.
 #include "sh_tone.h"
 #include "si_shadw.h"
+#include "si_spipe.h"
 
 namespace
 {
@@ -27,7 +28,50 @@ LtStatus OpacityTest(RlShaderGlobals *g, RlShadingContext *c, LtNat32 flags)
     return former && former != OpacityTest ? former(g, c, flags) : 0;
 }
 
+LtStatus Nothing(void *)
+{
+    return 0;
+}
+
+constexpr LtNat32 kShadowPipelineVersion = 0x7030300;
+
 } // namespace
+
+LtStatus RlShadowMapPipelineShade(LtShaderPrototype, RlShaderGlobals *g, void *)
+{
+    if (!g || !g->context)
+        return 0;
+    RlPipelineFrame frame;
+    RlPipelineFrameBegin(g, &frame);
+    // Only how much light passes through matters: no colour, reflectance,
+    // displacement or foreground; the pass's opacity test reads alpha.
+    g->alpha = 1.0;
+    g->To[0] = g->To[1] = g->To[2] = 0;
+    if (g->stageEntry[kRlStageTransparency]) {
+        LiPipelineExecuteTransparency(g);
+        if (g->alpha > 0 && g->alpha < 1)
+            for (double &t : g->To)
+                t *= g->alpha;
+    } else {
+        if (g->Ti)
+            g->Ti[0] = g->Ti[1] = g->Ti[2] = 0;
+    }
+    RlPipelineFrameEnd(g, &frame);
+    return 0;
+}
+
+LtStatus RlShadowMapPipelineRegister(void)
+{
+    static const LtNat32 kFlags[8] = {0, 0, 4, 0x440023, 0, 0, 0, 0};
+    const LtFunc shade = reinterpret_cast<LtFunc>(RlShadowMapPipelineShade);
+    const RlBuiltInEntry entries[] = {{2, shade}, {3, shade}, {4, reinterpret_cast<LtFunc>(Nothing)}};
+    return RlBuiltInPrototypeRegister({.shaderClass = kRlPipelineClass,
+                                       .name = "shadow map",
+                                       .version = kShadowPipelineVersion,
+                                       .defaultFlags = kFlags,
+                                       .entries = entries,
+                                       .entryCount = sizeof entries / sizeof entries[0]});
+}
 
 LtStatus RlShadowInitialise(void)
 {
@@ -37,6 +81,9 @@ LtStatus RlShadowInitialise(void)
     c->shadowsEnabled = 1;
     c->shadowFlags = 0;
     LiShadowBoundsReset();
+    // The pass can still run without its pipeline; a failed registration
+    // does not fail the module.
+    RlShadowMapPipelineRegister();
     return 0;
 }
 

@@ -136,6 +136,10 @@ LI_EXPORT LtStatus RlLightApproximateHardShadowState(LtGenericLight light, void 
 LI_EXPORT LtStatus RlShadowInitialise(void);
 LI_EXPORT LtStatus RlShadowTerminate(void);
 LI_EXPORT LtStatus RlShadowMapPassExecute(void);
+// The "shadow map" pipeline prototype and its shading entry.
+LI_EXPORT LtStatus RlShadowMapPipelineRegister(void);
+LI_EXPORT LtStatus RlShadowMapPipelineShade(LtShaderPrototype prototype, RlShaderGlobals *globals,
+                                            void *data);
 
 // Shadows of lights: the create-shadow method (slot 5) of each light that
 // has one, run before an image for lights whose map is missing or stale.

@@ -1094,4 +1094,73 @@ TEST_F(ShadowTest, PicturesOfFacesShowDepthAsHueAndNothingForAnEmptyFace)
     ReleaseLights();
 }
 
+// A transparency stage letting through what the test sets.
+struct SeeThrough
+{
+    double alpha = 1;
+    double to[3] = {};
+};
+SeeThrough &Through()
+{
+    static SeeThrough t;
+    return t;
+}
+LtStatus SeeThroughStage(LtShaderPrototype, RlShaderGlobals *g, void *)
+{
+    g->alpha = Through().alpha;
+    for (int i = 0; i < 3; ++i)
+        g->To[i] = Through().to[i];
+    return 0;
+}
+
+TEST_F(ShadowTest, TheShadowMapPipelineKeepsOnlyWhatPassesThrough)
+{
+    RlShadingContext *c = RlShadingContextGet();
+    ASSERT_NE(LiShaderPrototypeFindFromName(kRlPipelineClass, "shadow map"), nullptr);
+    ASSERT_NE(c->shadowMapPipelineShader, nullptr);
+    // The module's own "shadow map" pipeline shades through this entry.
+    const LtShader former = c->pipelineShader;
+    ASSERT_EQ(RlPipelineShaderSet(c->shadowMapPipelineShader), 0u);
+    EXPECT_EQ(c->pipelineEntry, reinterpret_cast<LtFunc>(RlShadowMapPipelineShade));
+    if (former)
+        RlPipelineShaderSet(former);
+    RlShaderGlobals *g = c->shaderGlobals;
+    ASSERT_NE(g, nullptr);
+    const LtFunc savedStage = g->stageEntry[kRlStageTransparency];
+    double ti[3] = {0.7, 0.7, 0.7};
+    double *savedTi = g->Ti;
+    struct Case
+    {
+        bool stage;
+        double alpha;
+        double to[3];
+        double wantTo[3];
+        double wantTi;
+        double wantAlpha;
+    } const cases[] = {
+        {false, 0.2, {0.5, 0.5, 0.5}, {0, 0, 0}, 0, 1},
+        {true, 0.5, {0.8, 0.6, 0.4}, {0.4, 0.3, 0.2}, 0.7, 0.5},
+        {true, 1, {0.8, 0.6, 0.4}, {0.8, 0.6, 0.4}, 0.7, 1},
+        {true, 0, {0.8, 0.6, 0.4}, {0.8, 0.6, 0.4}, 0.7, 0},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.stage << " " << k.alpha);
+        g->stageEntry[kRlStageTransparency] = k.stage ? reinterpret_cast<LtFunc>(SeeThroughStage) : nullptr;
+        Through() = {k.alpha, {k.to[0], k.to[1], k.to[2]}};
+        ti[0] = ti[1] = ti[2] = 0.7;
+        g->Ti = ti;
+        g->alpha = 0.123;
+        g->Co[0] = 0.25;
+        EXPECT_EQ(RlShadowMapPipelineShade(nullptr, g, nullptr), 0u);
+        EXPECT_EQ(g->alpha, k.wantAlpha);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(g->To[i], k.wantTo[i], 1e-15);
+            EXPECT_EQ(ti[i], k.wantTi);
+        }
+        EXPECT_EQ(g->Co[0], 0.25) << "no colour stage runs";
+    }
+    g->Ti = savedTi;
+    g->stageEntry[kRlStageTransparency] = savedStage;
+}
+
 } // namespace
