@@ -32,10 +32,11 @@ FakeDepthShape Floor()
     return {FakeDepthShape::Plane, {0, 0, 0}, {0, 0, 1}};
 }
 
-// A thin square plate over the origin, half side 1, top at z = 5.01.
+// A thin plate above the floor, x in -1..1, y in 0..1.5 (not symmetric,
+// so a flipped map axis moves its shadow), top at z = 5.01.
 FakeDepthShape Plate()
 {
-    return {FakeDepthShape::Box, {-1, -1, 4.99}, {1, 1, 5.01}};
+    return {FakeDepthShape::Box, {-1, 0, 4.99}, {1, 1.5, 5.01}};
 }
 
 // The switch 0x2000B of module 2, as a stand-in holds it, and the values
@@ -592,7 +593,7 @@ std::vector<int> ReferenceLit(const std::vector<std::array<double, 3>> &points)
     const std::string out = in + ".out";
     {
         std::ofstream f(in);
-        f << "0 0 10\n-1 -1 4.99 1 1 5.01\n";
+        f << "0 0 10\n-1 0 4.99 1 1.5 5.01\n";
         for (const auto &p : points)
             f << p[0] << " " << p[1] << " " << p[2] << "\n";
     }
@@ -617,7 +618,7 @@ TEST_F(ShadowTest, HardAndSoftShadowsOfAPlateMatchTheReference)
     // Floor points along x through the shadow's edge near x = 2.
     std::vector<std::array<double, 3>> points;
     for (int i = 0; i <= 200; ++i)
-        points.push_back({i * 0.02, 0.3, 0});
+        points.push_back({i * 0.02, 1.2, 0});
     const std::vector<int> lit = ReferenceLit(points);
     ASSERT_EQ(lit.size(), points.size());
     // One texel of the map covers 20/256 of the floor.
@@ -768,7 +769,7 @@ TEST_F(ShadowTest, ApproximateShadowsDecideFromTheMapOrAskForTheExactTest)
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(testing::Message() << k.x << " flags " << k.flags);
-        const double p[3] = {k.x, 0.3, 0};
+        const double p[3] = {k.x, 1.2, 0};
         double l[3] = {-p[0], -p[1], 10};
         const double d = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
         for (double &c : l)
@@ -789,7 +790,7 @@ TEST_F(ShadowTest, ApproximateShadowsDecideFromTheMapOrAskForTheExactTest)
     // Near the edge the map cannot decide: state 3 and a value between.
     int undecided = 0;
     for (int i = 0; i <= 40; ++i) {
-        const double p[3] = {1.8 + i * 0.01, 0.3, 0};
+        const double p[3] = {1.8 + i * 0.01, 1.2, 0};
         double l[3] = {-p[0], -p[1], 10};
         const double d = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
         for (double &c : l)
@@ -1161,6 +1162,42 @@ TEST_F(ShadowTest, TheShadowMapPipelineKeepsOnlyWhatPassesThrough)
     }
     g->Ti = savedTi;
     g->stageEntry[kRlStageTransparency] = savedStage;
+}
+
+TEST_F(ShadowTest, OrthographicMapsShadowStraightDown)
+{
+    // A box off the centre, so a flipped axis would move its shadow.
+    FakeDepthRenderer().scene = {Floor(), {FakeDepthShape::Box, {0.5, -1, 4}, {2, 3, 5}}};
+    const double bounds[6] = {-10, 10, -10, 10, 0, 6};
+    LiShadowBoundsSet(bounds);
+    RlShadowMap *m = nullptr;
+    ASSERT_EQ(LiLightOrthoShadowMapCreate(256, kAbove, kDown, kUpY, 1e20, &m), 0u);
+    maps.push_back(m);
+    LiShadowBoundsReset();
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->valid, 1);
+    EXPECT_EQ(m->width, 20.0);
+    ASSERT_EQ(FakeDepthRenderer().renders.size(), 1u);
+    EXPECT_EQ(FakeDepthRenderer().renders[0].projection, 1u);
+    EXPECT_EQ(FakeDepthRenderer().renders[0].size, 20.0);
+    LiLightShadowMapSetSampling(m, 0, 1, 1, 0.02);
+    // A parallel light: the box's shadow has the box's own outline, sharp
+    // to a texel (20/256) either side.
+    const double n[3] = {0, 0, 1};
+    struct Case
+    {
+        double x, y;
+        double transmission;
+    } const cases[] = {{1, 2.5, 0},  {0.6, -0.85, 0}, {1.9, 2.9, 0}, {1, -1.5, 1},
+                       {-1, 2.5, 1}, {2.2, 0, 1},     {0.35, 0, 1},  {1, 3.2, 1}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.x << " " << k.y);
+        const double p[3] = {k.x, k.y, 0};
+        const double up[3] = {0, 0, 1};
+        double t = -1;
+        EXPECT_EQ(LiLightPointToPointSoftShadow(m, p, up, n, 10, &t), 0u);
+        EXPECT_EQ(t, k.transmission);
+    }
 }
 
 } // namespace
