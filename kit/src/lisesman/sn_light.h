@@ -221,7 +221,10 @@ LI_EXPORT RlRenderContext *RlSessionRenderContext(LtEntity session) SN_WEAK;
 // Shading services and light groups.
 LI_EXPORT LtStatus LiLightListCreateShadows(LtShaderReference *list) SN_WEAK;
 LI_EXPORT LtStatus LiLightDestroyShadow(LtShader light) SN_WEAK;
-LI_EXPORT LtStatus LiLightShadowMapGetValid(LtShader light, int *valid) SN_WEAK;
+struct RlShadowMap;
+LI_EXPORT LtStatus LiLightShadowMapGetValid(RlShadowMap *map, LtInt32 *valid) SN_WEAK;
+// The shadow map the light shader's light keeps (none without one).
+LI_EXPORT RlShadowMap *RlLightShadowMapOf(LtShader light) SN_WEAK;
 LI_EXPORT LtLightGroup LiLightGroupCreate() SN_WEAK;
 LI_EXPORT LtStatus LiLightGroupDestroy(LtLightGroup group) SN_WEAK;
 LI_EXPORT LtStatus LiLightGroupAddLights(LtLightGroup group, LtShaderReference *lights) SN_WEAK;

@@ -344,8 +344,9 @@ LtStatus Prepare(RlLightStudioRecord *r, LtEntity light, LtNat32 flags, int32_t 
         if (lr->shadowStamp && lr->shadowStamp == stamp) {
             if (LiShaderReset)
                 LiShaderReset(shader);
-            int valid = 0;
-            if (LiLightShadowMapGetValid && !(LiLightShadowMapGetValid(shader, &valid) & 2) && valid)
+            LtInt32 valid = 0;
+            RlShadowMap *map = RlLightShadowMapOf ? RlLightShadowMapOf(shader) : nullptr;
+            if (LiLightShadowMapGetValid && !(LiLightShadowMapGetValid(map, &valid) & 2) && valid)
                 return 0;
             return RlLightShadowQueueAdd(light, shader, index);
         }

@@ -46,9 +46,15 @@ LtStatus LiLightDestroyShadow(LtShader light)
     return 0;
 }
 
-LtStatus LiLightShadowMapGetValid(LtShader light, int *valid)
+// A light's map is the light shader itself here.
+RlShadowMap *RlLightShadowMapOf(LtShader light)
 {
-    *valid = FakeShadingCalls().valid.count(light) ? 1 : 0;
+    return reinterpret_cast<RlShadowMap *>(light);
+}
+
+LtStatus LiLightShadowMapGetValid(RlShadowMap *map, LtInt32 *valid)
+{
+    *valid = FakeShadingCalls().valid.count(reinterpret_cast<LtShader>(map)) ? 1 : 0;
     return 0;
 }
 

@@ -444,8 +444,9 @@ TEST_F(ShaderEntryTest, ActionsOtherThanTheShadowPassAreRefused)
 {
     EXPECT_EQ(RlShaderExecute(0x50065), 0x20000012u);
     EXPECT_EQ(RlShaderExecute(0x50000), 0x20000012u);
-    // The shadow-map pass is not built in this kit: not available.
-    EXPECT_EQ(RlShaderExecute(0x50064), 0x20000102u);
+    // The shadow-map pass runs; with no ray-trace core installed the kit
+    // refuses the core's action (2).
+    EXPECT_EQ(RlShaderExecute(0x50064), 2u);
 }
 
 namespace

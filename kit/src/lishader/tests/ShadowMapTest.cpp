@@ -1,0 +1,1203 @@
+// Shadow maps rendered through the stand-in depth renderer: the depths a
+// map keeps, packing of cube faces, validation, bad requests, interrupted
+// renders; then shadow evaluation from the maps (soft, hard, transparent
+// and approximate) against a numpy reference of the occluder.
+#include "FakeDepthRenderer.h"
+#include "FakeRenderActions.h"
+#include "FakeSkyView.h"
+#include "liiomgr.h"
+#include "LightFixture.h"
+#include "si_shadw.h"
+#include "ss_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+constexpr double kDown[3] = {0, 0, -1}, kUpY[3] = {0, 1, 0};
+constexpr double kAbove[3] = {0, 0, 10};
+
+FakeDepthShape Floor()
+{
+    return {FakeDepthShape::Plane, {0, 0, 0}, {0, 0, 1}};
+}
+
+// A thin plate above the floor, x in -1..1, y in 0..1.5 (not symmetric,
+// so a flipped map axis moves its shadow), top at z = 5.01.
+FakeDepthShape Plate()
+{
+    return {FakeDepthShape::Box, {-1, 0, 4.99}, {1, 1.5, 5.01}};
+}
+
+// The switch 0x2000B of module 2, as a stand-in holds it, and the values
+// the create-shadow method saw while it ran.
+LtData &Switch()
+{
+    static LtData value;
+    return value;
+}
+std::vector<LtNat32> &SwitchSeen()
+{
+    static std::vector<LtNat32> seen;
+    return seen;
+}
+LtStatus SwitchSet(LtNat32 code, const LtData *value)
+{
+    if (code != 0x2000B)
+        return 2;
+    Switch() = *value;
+    return 0;
+}
+LtStatus SwitchGet(LtNat32 code, LtData *value)
+{
+    if (code != 0x2000B)
+        return 2;
+    *value = Switch();
+    return 0;
+}
+LtStatus SwitchEntry(LtNat32 query, LtData *answer)
+{
+    static constexpr RlModuleEntry kEntry{.controlSet = SwitchSet,
+                                          .controlGet = SwitchGet,
+                                          .interfaceVersion = {LtTypeNat32, 8},
+                                          .number = {LtTypeNat32, 2},
+                                          .initialise = [] { return LtStatus(0); },
+                                          .name = "test switches"};
+    return RlModuleEntryAnswer(kEntry, query, answer);
+}
+
+class ShadowTest : public LightShadingTest
+{
+protected:
+    void InstallMore() override
+    {
+        LightShadingTest::InstallMore();
+        ASSERT_EQ(LiInstallModule(FakeDepthRendererEntry), 0u);
+        ASSERT_EQ(LiInstallModule(FakeScanLineEntry), 0u);
+        ASSERT_EQ(LiInstallModule(FakeRenderActionsEntry), 0u);
+        ASSERT_EQ(LiInstallModule(SwitchEntry), 0u);
+    }
+    void SetUp() override
+    {
+        LightShadingTest::SetUp();
+        FakeDepthRenderer() = FakeDepthRendererRecord{};
+        view = LiViewCreate();
+        ASSERT_EQ(LiViewSet(view), 0u);
+    }
+    void TearDown() override
+    {
+        for (LtGenericLight l : records)
+            l->shadowMap = nullptr;
+        ReleaseLights();
+        for (RlShadowMap *m : maps)
+            LiLightShadowMapDestroy(m);
+        LiViewSet(nullptr);
+        LiViewDestroy(view);
+        LightShadingTest::TearDown();
+    }
+    RlShadowMap *Spot(LtInt32 resolution, double angle = 90)
+    {
+        RlShadowMap *m = nullptr;
+        EXPECT_EQ(LiLightSpotShadowMapCreate(resolution, kAbove, kDown, kUpY, angle, &m), 0u);
+        maps.push_back(m);
+        return m;
+    }
+    RlShadowMap *Omni(LtInt32 resolution, const double *at)
+    {
+        RlShadowMap *m = nullptr;
+        EXPECT_EQ(LiLightOmniShadowMapCreate(resolution, at, &m), 0u);
+        maps.push_back(m);
+        return m;
+    }
+    // A light record whose shadow map is m, shading the point p with
+    // normal n.
+    LtGenericLight LightWith(RlShadowMap *m, const double *p, const double *n)
+    {
+        LtGenericLight l = LiLightGenericLightCreate(1, 0);
+        records.push_back(l);
+        l->shadowMap = m;
+        for (int i = 0; i < 3; ++i)
+            l->state.point[i] = p[i], l->state.normal[i] = n[i];
+        return l;
+    }
+    LtView view = nullptr;
+    std::vector<RlShadowMap *> maps;
+};
+
+double Texel(const RlShadowFace &f, LtInt32 column, LtInt32 row)
+{
+    const LtInt32 width = f.lastColumn - f.firstColumn + 1;
+    return f.data[(row - f.firstRow) * width + (column - f.firstColumn)];
+}
+
+// The squared distance from (0, 0, 10) to the floor point texel (c, r) of
+// a 90-degree spot map looking down with up +y sees: the map's x axis is
+// +x and its y axis -y.
+double FloorDepth(LtInt32 resolution, LtInt32 c, LtInt32 r)
+{
+    const double x = 20 * ((c + 0.5) / resolution - 0.5), y = -20 * ((r + 0.5) / resolution - 0.5);
+    return 100 + x * x + y * y;
+}
+
+TEST_F(ShadowTest, SpotMapOfAPlaneHoldsTheDepthsTheRendererWrote)
+{
+    FakeDepthRenderer().scene = {Floor()};
+    RlShadowMap *m = Spot(64);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->valid, 1);
+    EXPECT_EQ(m->mapType, 1);
+    ASSERT_EQ(FakeDepthRenderer().renders.size(), 1u);
+    const FakeDepthRender &r = FakeDepthRenderer().renders[0];
+    EXPECT_EQ(r.projection, 2u);
+    EXPECT_EQ(r.size, 90.0);
+    EXPECT_EQ(r.width, 64u);
+    EXPECT_EQ(r.height, 64u);
+    const RlShadowFace &f = m->faces[0];
+    ASSERT_NE(f.data, nullptr);
+    EXPECT_EQ(f.firstColumn, 0);
+    EXPECT_EQ(f.lastColumn, 63);
+    EXPECT_EQ(f.firstRow, 0);
+    EXPECT_EQ(f.lastRow, 63);
+    for (LtInt32 row = 0; row < 64; row += 7)
+        for (LtInt32 c = 0; c < 64; c += 5)
+            EXPECT_NEAR(Texel(f, c, row), FloorDepth(64, c, row), 1e-9) << c << "," << row;
+    // The spot's axes map a point's offset to texels: 0.5 / tan(45°) = 0.5.
+    EXPECT_NEAR(m->axisX[0], 0.5, 1e-12);
+    EXPECT_NEAR(m->axisY[1], -0.5, 1e-12);
+    // The render left the view, the scan-line callback and the lights as
+    // they were.
+    EXPECT_EQ(LiViewGet(), view);
+    EXPECT_EQ(LiCallBackGet(0xC0001), nullptr);
+}
+
+TEST_F(ShadowTest, PackingKeepsOnlyTheRectangleThatHoldsSurfaces)
+{
+    // A box seen in part of a spot map: the kept rectangle is the box's
+    // image and every kept texel reads back the box top's depth.
+    FakeDepthRenderer().scene = {{FakeDepthShape::Box, {1, -3, 0}, {4, -1, 2}}};
+    RlShadowMap *m = Spot(40);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->valid, 1);
+    const RlShadowFace &f = m->faces[0];
+    // The box top at z = 2 seen from 8 above: x in 1..4 spans texels
+    // 20 * (0.5 + x / 16), y in -3..-1 rows 20 * (0.5 - y / 16).
+    EXPECT_EQ(f.firstColumn, 22);
+    EXPECT_EQ(f.lastColumn, 29);
+    EXPECT_EQ(f.firstRow, 22);
+    EXPECT_EQ(f.lastRow, 27);
+    const double x = 8 * 2 * ((25 + 0.5) / 40 - 0.5), y = -8 * 2 * ((24 + 0.5) / 40 - 0.5);
+    EXPECT_NEAR(Texel(f, 25, 24), 64 + x * x + y * y, 1e-9);
+}
+
+TEST_F(ShadowTest, OmniFacesKeepTheirOwnRectanglesAndAnEmptyFaceNoData)
+{
+    // A floor 2 below the light: the -z face is covered, +z sees nothing,
+    // the four side faces see the floor in their lower half.
+    FakeDepthRenderer().scene = {Floor()};
+    const double at[3] = {0, 0, 2};
+    RlShadowMap *m = Omni(16, at);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->valid, 1);
+    ASSERT_EQ(FakeDepthRenderer().renders.size(), 6u);
+    const double axes[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (int face = 0; face < 6; ++face) {
+        SCOPED_TRACE(face);
+        const FakeDepthRender &r = FakeDepthRenderer().renders[face];
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(r.at[i] - r.eye[i], axes[face][i]);
+        EXPECT_EQ(r.up[face < 4 ? 2 : 0], 1.0);
+        EXPECT_EQ(r.size, 90.0);
+    }
+    struct Case
+    {
+        int face;
+        bool data;
+        LtInt32 firstRow, lastRow, firstColumn, lastColumn;
+    } const cases[] = {{0, true, 8, 15, 0, 15}, {1, true, 8, 15, 0, 15}, {2, true, 8, 15, 0, 15},
+                       {3, true, 8, 15, 0, 15}, {4, false, 0, 0, 0, 0},  {5, true, 0, 15, 0, 15}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.face);
+        const RlShadowFace &f = m->faces[k.face];
+        EXPECT_EQ(f.data != nullptr, k.data);
+        EXPECT_EQ(f.firstRow, k.firstRow);
+        EXPECT_EQ(f.lastRow, k.lastRow);
+        EXPECT_EQ(f.firstColumn, k.firstColumn);
+        EXPECT_EQ(f.lastColumn, k.lastColumn);
+    }
+    // The centre texel of the -z face looks straight down: depth 4.
+    EXPECT_NEAR(Texel(m->faces[5], 8, 8), 4 * (1 + 2 * std::pow(0.5 / 8, 2)), 1e-9);
+    // The +x face's row 12, column 8: the ray (1, -1/16, -9/16) meets the
+    // floor at t = 32/9.
+    const double t = 2 / (9.0 / 16);
+    EXPECT_NEAR(Texel(m->faces[0], 8, 12), t * t * (1 + 1 / 256.0 + 81 / 256.0), 1e-9);
+}
+
+TEST_F(ShadowTest, RequestsBeyondTheLimitsRenderWithTheLimitsAndValidateAsRequested)
+{
+    FakeDepthRenderer().scene = {{FakeDepthShape::Sphere, {0, 0, 0}, {1, 0, 0}}};
+    struct Case
+    {
+        LtInt32 resolution;
+        double angle;
+        LtNat32 renderedSize;
+        double renderedAngle;
+    } const cases[] = {{10000, 90, 8192, 90}, {32, 200, 32, 179}, {32, 179, 32, 179}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.resolution);
+        FakeDepthRenderer().renders.clear();
+        RlShadowMap *m = Spot(k.resolution, k.angle);
+        ASSERT_NE(m, nullptr);
+        ASSERT_EQ(FakeDepthRenderer().renders.size(), 1u);
+        EXPECT_EQ(FakeDepthRenderer().renders[0].width, k.renderedSize);
+        EXPECT_EQ(FakeDepthRenderer().renders[0].size, k.renderedAngle);
+        EXPECT_EQ(m->resolution, static_cast<LtInt32>(k.renderedSize));
+        EXPECT_EQ(m->requestedResolution, k.resolution);
+        for (LtInt32 asked : {k.resolution, 0, static_cast<LtInt32>(k.renderedSize)}) {
+            m->valid = 1;
+            EXPECT_EQ(LiLightSpotShadowMapValidate(m, asked, kAbove, kDown, kUpY, k.angle), 0u);
+            EXPECT_EQ(m->valid, asked == k.resolution || asked == 0 ? 1 : 0) << asked;
+        }
+    }
+    // A cone of 0 degrees scales the screen axes to 0.
+    RlShadowMap *narrow = Spot(8, 0);
+    ASSERT_NE(narrow, nullptr);
+    EXPECT_EQ(narrow->axisX[0], 0.0);
+    EXPECT_EQ(narrow->axisY[1], 0.0);
+}
+
+TEST_F(ShadowTest, ValidationComparesEveryStoredParameterExactly)
+{
+    FakeDepthRenderer().scene = {Floor()};
+    RlShadowMap *m = Spot(16, 60);
+    ASSERT_NE(m, nullptr);
+    const double elsewhere[3] = {0, 0, 10.000001}, tilted[3] = {0, 0.01, -1}, upX[3] = {1, 0, 0};
+    struct Case
+    {
+        const char *name;
+        const double *position, *direction, *up;
+        double angle, nearDistance, farDistance;
+        LtInt32 valid;
+    } const cases[] = {
+        {"same", kAbove, kDown, kUpY, 60, 0, 0, 1},       {"position", elsewhere, kDown, kUpY, 60, 0, 0, 0},
+        {"direction", kAbove, tilted, kUpY, 60, 0, 0, 0}, {"up", kAbove, kDown, upX, 60, 0, 0, 0},
+        {"angle", kAbove, kDown, kUpY, 60.5, 0, 0, 0},    {"near", kAbove, kDown, kUpY, 60, 1, 0, 0},
+        {"far", kAbove, kDown, kUpY, 60, 0, 20, 0},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        m->valid = 1;
+        EXPECT_EQ(LiLightClippedSpotShadowMapValidate(m, 16, k.position, k.direction, k.up, k.angle,
+                                                      k.nearDistance, k.farDistance),
+                  0u);
+        EXPECT_EQ(m->valid, k.valid);
+    }
+    // An invalid map stays invalid even when everything matches.
+    m->valid = 0;
+    LiLightSpotShadowMapValidate(m, 16, kAbove, kDown, kUpY, 60);
+    EXPECT_EQ(m->valid, 0);
+    // An omni map compares its position; a null map is accepted.
+    const double at[3] = {0, 0, 2}, moved[3] = {0, 0, 2.5};
+    RlShadowMap *omni = Omni(8, at);
+    ASSERT_NE(omni, nullptr);
+    EXPECT_EQ(LiLightOmniShadowMapValidate(omni, 8, at), 0u);
+    EXPECT_EQ(omni->valid, 1);
+    EXPECT_EQ(LiLightOmniShadowMapValidate(omni, 8, moved), 0u);
+    EXPECT_EQ(omni->valid, 0);
+    EXPECT_EQ(LiLightOmniShadowMapValidate(nullptr, 8, at), 0u);
+    LtInt32 flag = 7;
+    EXPECT_EQ(LiLightShadowMapGetValid(nullptr, &flag), 0u);
+    EXPECT_EQ(flag, 0);
+    // The short orthographic check holds only for maps made to fit the
+    // scene (width 1e20).
+    const double bounds[6] = {-5, 5, -5, 5, 0, 1};
+    LiShadowBoundsSet(bounds);
+    for (double width : {1e20, 30.0}) {
+        RlShadowMap *o = nullptr;
+        ASSERT_EQ(LiLightOrthoShadowMapCreate(16, kAbove, kDown, kUpY, width, &o), 0u);
+        maps.push_back(o);
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(o->width, 10.0);
+        EXPECT_EQ(LiLightOrthoShadowMapValidate(o, 16, kAbove, kDown, kUpY), 0u);
+        EXPECT_EQ(o->valid, width == 1e20 ? 1 : 0) << width;
+    }
+    LiShadowBoundsReset();
+}
+
+TEST_F(ShadowTest, ASceneTheLightDoesNotSeeGivesAnInvalidMapWithoutData)
+{
+    FakeDepthRenderer().scene = {{FakeDepthShape::Sphere, {0, 0, 50}, {1, 0, 0}}};
+    RlShadowMap *m = Spot(16);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->valid, 0);
+    EXPECT_EQ(m->depthData, nullptr);
+    for (const RlShadowFace &f : m->faces)
+        EXPECT_EQ(f.data, nullptr);
+    // Evaluation reads such a map as fully lit.
+    const double p[3] = {0, 0, 0}, n[3] = {0, 0, 1};
+    double t = -1;
+    m->valid = 1;
+    EXPECT_EQ(LiLightPointToPointSoftShadow(m, p, kDown, n, 10, &t), 0u);
+    EXPECT_EQ(t, 1.0);
+}
+
+TEST_F(ShadowTest, BadRequestsAreRefusedWithTheirStatusAndNoMap)
+{
+    FakeDepthRenderer().scene = {Floor()};
+    const double nan = std::nan("");
+    const double nanPoint[3] = {0, nan, 10}, nanDirection[3] = {0, 0, nan};
+    const double flat[6] = {3, 3, 0, 0, 1, 1};
+    struct Case
+    {
+        const char *name;
+        int kind; // 0 spot, 1 omni, 2 orthographic
+        LtInt32 resolution;
+        const double *position, *direction;
+        LtStatus status;
+    } const cases[] = {
+        {"no texels", 0, 0, kAbove, kDown, 0x20000012},
+        {"negative", 1, -4, kAbove, kDown, 0x20000012},
+        {"NaN position", 0, 16, nanPoint, kDown, 0x20000012},
+        {"NaN omni position", 1, 16, nanPoint, kDown, 0x20000012},
+        {"NaN direction", 2, 16, kAbove, nanDirection, 0x20000012},
+        // Six faces of 8192² doubles exceed what one light may take.
+        {"huge cube", 1, 8192, kAbove, kDown, 0x20000006},
+        // Bounds with no extent across the view leave no width.
+        {"no width", 2, 16, kAbove, kDown, 2},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        FakeDepthRenderer().renders.clear();
+        RlShadowMap *m = reinterpret_cast<RlShadowMap *>(0x1);
+        LtStatus status = 0;
+        if (k.kind == 0)
+            status = LiLightSpotShadowMapCreate(k.resolution, k.position, k.direction, kUpY, 45, &m);
+        else if (k.kind == 1)
+            status = LiLightOmniShadowMapCreate(k.resolution, k.position, &m);
+        else {
+            LiShadowBoundsSet(flat);
+            const double sideways[3] = {1, 0, 0}, upZ[3] = {0, 0, 1};
+            status = LiLightOrthoShadowMapCreate(
+                k.resolution, k.position, k.direction == kDown ? sideways : k.direction, upZ, 1e20, &m);
+            LiShadowBoundsReset();
+        }
+        EXPECT_EQ(status, k.status);
+        EXPECT_EQ(m, nullptr);
+        if (k.status == 0x20000012) {
+            EXPECT_TRUE(FakeDepthRenderer().renders.empty());
+        }
+        EXPECT_EQ(LiViewGet(), view);
+        EXPECT_EQ(LiCallBackGet(0xC0001), nullptr);
+    }
+}
+
+TEST_F(ShadowTest, AnInterruptedOrFailedRenderGivesNoMapAndPutsEverythingBack)
+{
+    FakeDepthRenderer().scene = {Floor()};
+    const LtFunc before = reinterpret_cast<LtFunc>(+[](void *, const double *) { return LtStatus(0); });
+    ASSERT_EQ(LiCallBackSet(0xC0001, before), 0u);
+    LtData control = RlDataNat32(0, LtTypeNat32);
+    const bool hasControl = LiControlGet(0x1000B, &control) == 0;
+    ConstructLights();
+    LtShader light = Light("spot", 1);
+    struct Case
+    {
+        size_t interruptAt;
+        LtStatus answer, status;
+        size_t renders;
+    } const cases[] = {{3, 0, 0x40, 3}, {1, 0, 0x40, 1}, {0, 0x20000082, 0x20000082, 1}};
+    const double at[3] = {0, 0, 2};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.status);
+        FakeDepthRenderer().renders.clear();
+        FakeDepthRenderer().interruptAt = k.interruptAt;
+        FakeDepthRenderer().answer = k.answer;
+        RlShadowMap *m = reinterpret_cast<RlShadowMap *>(0x1);
+        EXPECT_EQ(LiLightOmniShadowMapCreate(8, at, &m), k.status);
+        EXPECT_EQ(m, nullptr);
+        EXPECT_EQ(FakeDepthRenderer().renders.size(), k.renders);
+        EXPECT_EQ(LiViewGet(), view);
+        EXPECT_EQ(LiCallBackGet(0xC0001), before);
+        EXPECT_EQ(RlLightListCurrent(), LightList());
+        if (hasControl) {
+            LtData now{};
+            ASSERT_EQ(LiControlGet(0x1000B, &now), 0u);
+            EXPECT_EQ(now.value.n32, control.value.n32);
+        }
+    }
+    (void)light;
+    ReleaseLights();
+    LiCallBackSet(0xC0001, nullptr);
+}
+
+TEST_F(ShadowTest, BoundsAndScreenAxes)
+{
+    LiShadowBoundsReset();
+    double got[6] = {};
+    EXPECT_EQ(LiShadowBoundsGet(got), 2u);
+    const double b[6] = {-1, 2, -3, 4, -5, 6};
+    LiShadowBoundsSet(b);
+    ASSERT_EQ(LiShadowBoundsGet(got), 0u);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(got[i], b[i]);
+    EXPECT_EQ(LiShadowBoundsReset(), nullptr);
+    EXPECT_EQ(LiShadowBoundsGet(got), 2u);
+
+    struct UpCase
+    {
+        double direction[3];
+        double up[3];
+    } const ups[] = {{{0, 0, -1}, {0, 1, 0}},
+                     {{0.0009, -0.0009, 1}, {0, 1, 0}},
+                     {{0.001, 0, -1}, {0, 0, 1}},
+                     {{1, 0, 0}, {0, 0, 1}}};
+    for (const UpCase &k : ups) {
+        double up[3];
+        EXPECT_EQ(LiLightCalculateUpVector(k.direction, up), 0u);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(up[i], k.up[i]) << k.direction[0];
+    }
+    double x[3], y[3];
+    const double d[3] = {0, 0, -2};
+    EXPECT_EQ(LiLightCalculateScreen(d, kUpY, x, y), 0u);
+    const double wantX[3] = {1, 0, 0}, wantY[3] = {0, -1, 0};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(x[i], wantX[i], 1e-15);
+        EXPECT_NEAR(y[i], wantY[i], 1e-15);
+    }
+
+    struct TypeCase
+    {
+        LtInt32 wanted, remembered, type;
+        LtInt32 newRemembered, newType;
+    } const types[] = {{0, 5, 1, 0, 2}, {3, 0, 7, 3, 1}, {3, 2, 7, 3, 7}, {0, 0, 9, 0, 2}};
+    for (const TypeCase &k : types) {
+        LtInt32 remembered = k.remembered, type = k.type;
+        EXPECT_EQ(LiLightCalculateShadowType(k.wanted, &remembered, &type), 0u);
+        EXPECT_EQ(remembered, k.newRemembered);
+        EXPECT_EQ(type, k.newType);
+    }
+}
+
+TEST_F(ShadowTest, SamplingSettingsFollowCountAndSoftness)
+{
+    struct Case
+    {
+        LtInt32 resolution, count;
+        double softness, bias;
+        double halfWidth;
+        LtInt32 x, y;
+        double biasFactor;
+    } const cases[] = {
+        {256, 2, 1, 0, 1, 2, 2, 1},    {256, 1, 1, 0, 1, 1, 1, 1},          {256, 2, 0.25, 0, 1, 2, 2, 1},
+        {1024, 4, 1, 0, 4, 4, 4, 1},   {2048, 1, 1, 0, 8, 1, 1, 1},         {256, 40, 1, 0, 1, 16, 16, 1},
+        {256, 16, 1, 0, 1, 16, 16, 1}, {512, 16, 3, 0.25, 6, 16, 16, 0.75}, {512, 4, 3, 0, 6, 4, 4, 1},
+        {512, 0, 1, 2, 2, 1, 1, 0},    {512, 9, 1, -1, 2, 9, 9, 1},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.resolution << " " << k.count << " " << k.softness);
+        RlShadowMap m{};
+        m.resolution = k.resolution;
+        EXPECT_EQ(LiLightShadowMapSetSampling(&m, 0.01, k.count, k.softness, k.bias), 0u);
+        EXPECT_EQ(m.filterHalfWidth[0], k.halfWidth);
+        EXPECT_EQ(m.gridCount[0], k.x);
+        EXPECT_EQ(m.gridCount[1], k.y);
+        EXPECT_EQ(m.gridStep[0], 2 * k.halfWidth / k.x);
+        EXPECT_EQ(m.gridHalfStep[1], k.halfWidth / k.y);
+        EXPECT_EQ(m.biasFactor, k.biasFactor);
+        EXPECT_EQ(m.biasFactorSquared, k.biasFactor * k.biasFactor);
+        EXPECT_EQ(m.softness, k.softness);
+        EXPECT_EQ(m.sampleCount, k.count);
+    }
+    EXPECT_EQ(LiLightShadowMapSetSampling(nullptr, 0, 1, 1, 0), 0u);
+}
+
+// A hand-made map of one face: 16 texels a side, every stored depth 4.
+struct FlatMap
+{
+    std::vector<double> depths = std::vector<double>(16 * 16, 4.0);
+    RlShadowMap map{};
+    FlatMap(LtInt32 count)
+    {
+        map.valid = 1;
+        map.mapType = 1;
+        map.resolution = map.requestedResolution = 16;
+        map.depthData = depths.data();
+        map.faces[0] = {depths.data(), 0, 15, 0, 15};
+        LiLightShadowMapSetSampling(&map, 0, count, 1, 0);
+    }
+};
+
+TEST_F(ShadowTest, TheDepthTestIsStrictAndSamplesOffASpotMapAreLit)
+{
+    struct Case
+    {
+        const char *name;
+        double u, v, depth;
+        LtInt32 count;
+        double low, high;
+    } const cases[] = {
+        {"exactly as deep", 0.5, 0.5, 4.0, 16, 1, 1},
+        {"just deeper", 0.5, 0.5, 4.000001, 16, 0, 0},
+        {"nearer", 0.5, 0.5, 3.9, 1, 1, 1},
+        {"one sample deeper", 0.3, 0.7, 5, 1, 0, 0},
+        {"wholly off the map", -0.5, 0.5, 5, 16, 1, 1},
+        {"off the far side", 0.5, 1.6, 5, 4, 1, 1},
+        // Half the window lies left of the map: those samples are lit.
+        {"across the edge", 0.0, 0.5, 5, 16, 0.25, 0.75},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        FlatMap flat(k.count);
+        const double t = LiLightSampleShadow(k.u, k.v, k.depth, &flat.map, &flat.map.faces[0]);
+        EXPECT_GE(t, k.low);
+        EXPECT_LE(t, k.high);
+    }
+}
+
+TEST_F(ShadowTest, OneSampleIsJitteredAndTakesTheNextJitterValue)
+{
+    RlShadingContext *c = RlShadingContextGet();
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(c->jitterTable, nullptr);
+    FlatMap flat(1);
+    // Only texel column 7 of row 8 stores a near depth: the one sample at
+    // (7.5 + j/2 ... ) hits it or its neighbour by the jitter value.
+    for (double &d : flat.depths)
+        d = 100;
+    flat.depths[8 * 16 + 8] = 1;
+    c->jitterIndex = 511;
+    const double j = c->jitterTable[511];
+    // h = 16/256 = 1/16 texel, one sample at X - h + h + j h.
+    const double x = 16 * 0.53;
+    const double expectColumn = std::floor(x + j * (1.0 / 16));
+    const double t = LiLightSampleShadow(0.53, 0.53, 50, &flat.map, &flat.map.faces[0]);
+    EXPECT_EQ(c->jitterIndex, 0) << "the index wraps after entry 511";
+    EXPECT_EQ(t, expectColumn == 8 ? 0.0 : 1.0);
+}
+
+// Points on the floor under a plate lit by a spot light, classified by
+// the numpy reference: 1 lit, 0 shadowed.
+std::vector<int> ReferenceLit(const std::vector<std::array<double, 3>> &points)
+{
+    const std::string in = testing::TempDir() + "shadow_points_" + std::to_string(getpid()) + ".txt";
+    const std::string out = in + ".out";
+    {
+        std::ofstream f(in);
+        f << "0 0 10\n-1 0 4.99 1 1.5 5.01\n";
+        for (const auto &p : points)
+            f << p[0] << " " << p[1] << " " << p[2] << "\n";
+    }
+    const std::string command =
+        "/usr/bin/python3 " ZURTKIT_SOURCE_DIR "/src/lishader/tests/shadow_segments.py < " + in + " > " + out;
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::vector<int> lit;
+    std::ifstream f(out);
+    for (int v; f >> v;)
+        lit.push_back(v);
+    std::remove(in.c_str());
+    std::remove(out.c_str());
+    return lit;
+}
+
+TEST_F(ShadowTest, HardAndSoftShadowsOfAPlateMatchTheReference)
+{
+    FakeDepthRenderer().scene = {Floor(), Plate()};
+    RlShadowMap *m = Spot(256);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->valid, 1);
+    // Floor points along x through the shadow's edge near x = 2.
+    std::vector<std::array<double, 3>> points;
+    for (int i = 0; i <= 200; ++i)
+        points.push_back({i * 0.02, 1.2, 0});
+    const std::vector<int> lit = ReferenceLit(points);
+    ASSERT_EQ(lit.size(), points.size());
+    // One texel of the map covers 20/256 of the floor.
+    const double footprint = 20.0 / 256;
+    const double n[3] = {0, 0, 1};
+    struct Case
+    {
+        const char *name;
+        LtInt32 count;
+        double softness;
+        double reach; // how far from the edge the filter may blur
+    } const cases[] = {{"hard", 1, 1, footprint}, {"soft", 16, 6, 8 * footprint}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        LiLightShadowMapSetSampling(m, 0, k.count, k.softness, 0.02);
+        double edge = -1;
+        int between = 0;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const double *p = points[i].data();
+            double l[3] = {-p[0], -p[1], 10 - p[2]};
+            const double d = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
+            for (double &c : l)
+                c /= d;
+            _LtLightSample sample{};
+            for (int a = 0; a < 3; ++a)
+                sample.direction[a] = l[a];
+            sample.distance[0] = d;
+            LtGenericLight light = LightWith(m, p, n);
+            LtNat32 seen = 9;
+            ASSERT_EQ(LiLightEvaluateSoftShadow(light, &light->state, &sample, &seen), 0u);
+            const double t = sample.shadowFactor;
+            EXPECT_EQ(seen, t > 0 ? 1u : 0u);
+            EXPECT_GE(t, 0.0);
+            EXPECT_LE(t, 1.0);
+            // Find the reference's edge: the first lit point.
+            const double refEdge = [&] {
+                for (size_t j = 0; j < lit.size(); ++j)
+                    if (lit[j])
+                        return points[j][0];
+                return -1.0;
+            }();
+            if (std::fabs(p[0] - refEdge) > k.reach) {
+                EXPECT_EQ(t, lit[i] ? 1.0 : 0.0) << "x " << p[0];
+            }
+            if (t > 0 && t < 1)
+                ++between;
+            if (edge < 0 && t >= 0.5)
+                edge = p[0];
+            if (i == 0) {
+                EXPECT_EQ(t, 0.0);
+            }
+        }
+        double refEdge = -1;
+        for (size_t j = 0; j < lit.size() && refEdge < 0; ++j)
+            if (lit[j])
+                refEdge = points[j][0];
+        ASSERT_GT(refEdge, 1.9);
+        EXPECT_NEAR(edge, refEdge, k.reach);
+        if (k.count > 1) {
+            EXPECT_GT(between, 2) << "a soft shadow has a penumbra";
+        } else {
+            EXPECT_LE(between, 0);
+        }
+    }
+}
+
+// An occlusion service of the ray-trace core: the occluded fraction the
+// test sets, and the arguments it was given.
+struct Occlusion
+{
+    double fraction = 0;
+    double distance = 0;
+    double direction[3] = {};
+};
+Occlusion &Occluder()
+{
+    static Occlusion o;
+    return o;
+}
+double Occluded(const double *, const double *direction, LtNat32, LtNat32, double distance, void *)
+{
+    Occluder().distance = distance;
+    for (int i = 0; i < 3; ++i)
+        Occluder().direction[i] = direction[i];
+    return Occluder().fraction;
+}
+
+TEST_F(ShadowTest, HardAndTransparentHardShadowsAskTheRayCore)
+{
+    RlShadingContext *c = RlShadingContextGet();
+    const LtFunc saved = c->rayCoreServices[3];
+    c->rayCoreServices[3] = reinterpret_cast<LtFunc>(Occluded);
+    const double p[3] = {1, 2, 3}, n[3] = {0, 0, 1};
+    LtGenericLight light = LightWith(nullptr, p, n);
+    struct Case
+    {
+        double fraction, transmission;
+        LtNat32 lit;
+        bool interrupt;
+        LtStatus status;
+    } const cases[] = {
+        {0, 1, 1, false, 0}, {1, 0, 0, false, 0}, {0.25, 0.75, 1, false, 0}, {0.5, 0.5, 1, true, 0x40}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.fraction);
+        Occluder().fraction = k.fraction;
+        if (c->interruptFlags)
+            *c->interruptFlags = k.interrupt ? 0x40 : 0;
+        else if (k.interrupt)
+            continue;
+        for (auto method : {LiLightEvaluateHardShadow, LiLightEvaluateTransparentHardShadow}) {
+            _LtLightSample sample{};
+            sample.direction[2] = 1;
+            sample.distance[0] = 7.5;
+            LtNat32 seen = 9;
+            EXPECT_EQ(method(light, &light->state, &sample, &seen), k.status);
+            EXPECT_EQ(sample.shadowFactor, k.transmission);
+            EXPECT_EQ(seen, k.lit);
+            EXPECT_EQ(Occluder().distance, 7.5);
+            EXPECT_EQ(Occluder().direction[2], 1.0);
+        }
+        double t = -1;
+        EXPECT_EQ(LiLightPointToPointHardShadow(nullptr, p, n, 0, 0, 3, &t), k.status);
+        EXPECT_EQ(t, k.transmission);
+    }
+    if (c->interruptFlags)
+        *c->interruptFlags = 0;
+    c->rayCoreServices[3] = saved;
+}
+
+TEST_F(ShadowTest, ApproximateShadowsDecideFromTheMapOrAskForTheExactTest)
+{
+    FakeDepthRenderer().scene = {Floor(), Plate()};
+    RlShadowMap *m = Spot(256);
+    ASSERT_NE(m, nullptr);
+    LiLightShadowMapSetSampling(m, 0, 4, 1, 0.02);
+    const double n[3] = {0, 0, 1};
+    struct Case
+    {
+        double x;
+        LtNat32 flags;
+        LtInt32 state;
+        double low, high;
+    } const cases[] = {
+        {0, 0, 1, 0, 0},
+        {4, 0, 1, 1, 1},
+        {0, 1, 2, 0, 0},
+        {4, 1, 1, 1, 1},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.x << " flags " << k.flags);
+        const double p[3] = {k.x, 1.2, 0};
+        double l[3] = {-p[0], -p[1], 10};
+        const double d = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
+        for (double &c : l)
+            c /= d;
+        _LtLightSample sample{};
+        for (int a = 0; a < 3; ++a)
+            sample.direction[a] = l[a];
+        sample.distance[0] = d;
+        LtGenericLight light = LightWith(m, p, n);
+        light->state.effectiveShadowFlags = k.flags;
+        LtInt32 state = 0;
+        LtNat32 seen = 9;
+        EXPECT_EQ(RlLightApproximateHardShadowState(light, &light->state, &sample, &seen, &state), 0u);
+        EXPECT_EQ(state, k.state);
+        EXPECT_GE(sample.shadowFactor, k.low);
+        EXPECT_LE(sample.shadowFactor, k.high);
+    }
+    // Near the edge the map cannot decide: state 3 and a value between.
+    int undecided = 0;
+    for (int i = 0; i <= 40; ++i) {
+        const double p[3] = {1.8 + i * 0.01, 1.2, 0};
+        double l[3] = {-p[0], -p[1], 10};
+        const double d = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
+        for (double &c : l)
+            c /= d;
+        _LtLightSample sample{};
+        for (int a = 0; a < 3; ++a)
+            sample.direction[a] = l[a];
+        sample.distance[0] = d;
+        LtGenericLight light = LightWith(m, p, n);
+        LtInt32 state = 0;
+        RlLightApproximateHardShadowState(light, &light->state, &sample, nullptr, &state);
+        if (state == 3) {
+            ++undecided;
+            EXPECT_GE(sample.shadowFactor, 0.01);
+            EXPECT_LE(sample.shadowFactor, 0.99);
+        }
+    }
+    EXPECT_GT(undecided, 0);
+    // Without a map there is nothing to decide.
+    const double p[3] = {0, 0, 0};
+    LtGenericLight none = LightWith(nullptr, p, n);
+    _LtLightSample sample{};
+    LtInt32 state = 0;
+    EXPECT_EQ(RlLightApproximateHardShadowState(none, &none->state, &sample, nullptr, &state), 0u);
+    EXPECT_EQ(state, 3);
+    EXPECT_EQ(sample.shadowFactor, 1.0);
+}
+
+// A hand-made cube map of 16-texel faces: face f stores depth depth[f].
+struct CubeMap
+{
+    std::vector<double> depths = std::vector<double>(6 * 16 * 16);
+    RlShadowMap map{};
+    CubeMap(const double depth[6], LtInt32 type = 0)
+    {
+        map.valid = 1;
+        map.mapType = type;
+        map.resolution = map.requestedResolution = 16;
+        map.depthData = depths.data();
+        for (int f = 0; f < 6; ++f) {
+            for (int i = 0; i < 256; ++i)
+                depths[f * 256 + i] = depth[f];
+            map.faces[f] = {depths.data() + f * 256, 0, 15, 0, 15};
+        }
+        LiLightShadowMapSetSampling(&map, 0, 16, 8, 0);
+    }
+};
+
+TEST_F(ShadowTest, CubeWindowsInsideOneFaceTouchNoNeighbour)
+{
+    // +x holds far depths (lit), every other face near ones (shadowed).
+    const double depth[6] = {1e6, 0.5, 0.5, 0.5, 0.5, 0.5};
+    CubeMap cube(depth);
+    const double light[3] = {0, 0, 0}, n[3] = {-1, 0, 0};
+    struct Case
+    {
+        double y, z;
+        double low, high;
+    } const cases[] = {{0, 0, 1, 1}, {0.3, -0.2, 1, 1}, {0.95, 0, 0.01, 0.99}, {0, -0.97, 0.01, 0.99}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.y << " " << k.z);
+        const double p[3] = {2, 2 * k.y, 2 * k.z};
+        double dir[3] = {light[0] - p[0], light[1] - p[1], light[2] - p[2]};
+        const double d = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
+        for (double &c : dir)
+            c /= d;
+        double t = -1;
+        EXPECT_EQ(LiLightPointToPointSoftShadow(&cube.map, p, dir, n, d, &t), 0u);
+        EXPECT_GE(t, k.low);
+        EXPECT_LE(t, k.high);
+    }
+    // The shared map is never changed by cube sampling.
+    EXPECT_EQ(cube.map.samplingFlags, 0);
+}
+
+TEST_F(ShadowTest, AreaLightsLeaveNearOccludersLitAndNeverAnswerNaN)
+{
+    // Every face stores an occluder at distance 0.5 from the light's
+    // centre (depth 0.25).
+    const double depth[6] = {0.25, 0.25, 0.25, 0.25, 0.25, 0.25};
+    const double n[3] = {0, 0, 1};
+    struct Case
+    {
+        const char *name;
+        double areaSize, normalOffset;
+        LtInt32 single;
+        double low, high;
+    } const cases[] = {
+        // R = sqrt(100 / pi) = 5.6: the occluder lies within the light.
+        {"occluder inside the light", 100, 0.01, 1, 1, 1},
+        // R = sqrt(0.01 / (4 pi)) = 0.028: a small light, a hard shadow.
+        {"small light", 0.01, 0.01, 0, 0, 0.2},
+        // No normal offset: the penumbra has no width, the plain test.
+        {"no offset", 0.01, 0, 0, 0, 0},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        CubeMap cube(depth, 4);
+        cube.map.areaSize = k.areaSize;
+        cube.map.singlePolygon = k.single;
+        LiLightShadowMapSetSampling(&cube.map, k.normalOffset, 4, 1, 0);
+        const double p[3] = {0.3, 0.2, -3};
+        double dir[3] = {-p[0], -p[1], -p[2]};
+        const double d = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
+        for (double &c : dir)
+            c /= d;
+        double t = -1;
+        EXPECT_EQ(LiLightPointToPointSoftShadow(&cube.map, p, dir, n, d, &t), 0u);
+        EXPECT_FALSE(std::isnan(t));
+        EXPECT_GE(t, k.low);
+        EXPECT_LE(t, k.high);
+    }
+}
+
+TEST_F(ShadowTest, OccluderSearchFindsTheNearestRingFirst)
+{
+    FlatMap flat(1);
+    for (double &d : flat.depths)
+        d = 100;
+    flat.depths[8 * 16 + 11] = 9;  // three texels right of the centre
+    flat.depths[8 * 16 + 10] = 30; // two right, but not nearer than the point
+    double found = 0;
+    struct Case
+    {
+        double radius, depth;
+        LtInt32 answer;
+        double found;
+    } const cases[] = {
+        {0.25, 20, 1, 9}, {0.25, 50, 1, 30}, {0.1, 20, 0, 0}, {0.25, 5, 0, 0}, {0.25, 200, 1, 100}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.radius << " " << k.depth);
+        found = 0;
+        EXPECT_EQ(LiLightGetShadowDistance(8.5 / 16, 8.5 / 16, k.radius, &flat.map, &flat.map.faces[0],
+                                           k.depth, &found),
+                  k.answer);
+        EXPECT_EQ(found, k.found);
+    }
+}
+
+TEST_F(ShadowTest, BadInputToEvaluationIsRefusedOrLit)
+{
+    FlatMap flat(1);
+    const double p[3] = {0, 0, 0}, n[3] = {0, 0, 1}, nanPoint[3] = {std::nan(""), 0, 0};
+    double t = -1;
+    flat.map.mapType = 5;
+    EXPECT_EQ(LiLightPointToPointSoftShadow(&flat.map, p, kDown, n, 1, &t), 0x20000012u);
+    EXPECT_EQ(t, 1.0);
+    flat.map.mapType = 1;
+    t = -1;
+    EXPECT_EQ(LiLightPointToPointSoftShadow(&flat.map, nanPoint, kDown, n, 1, &t), 0u);
+    EXPECT_EQ(t, 1.0);
+    t = -1;
+    EXPECT_EQ(LiLightPointToPointSoftShadow(&flat.map, p, kDown, n, std::nan(""), &t), 0u);
+    EXPECT_EQ(t, 1.0);
+    // A light whose map is invalid is lit, with no status.
+    flat.map.valid = 0;
+    LtGenericLight light = LightWith(&flat.map, p, n);
+    _LtLightSample sample{};
+    sample.direction[2] = 1;
+    sample.distance[0] = 3;
+    LtNat32 seen = 0;
+    EXPECT_EQ(LiLightEvaluateSoftShadow(light, &light->state, &sample, &seen), 0u);
+    EXPECT_EQ(sample.shadowFactor, 1.0);
+    EXPECT_EQ(seen, 1u);
+    light->shadowMap = nullptr;
+}
+
+TEST_F(ShadowTest, TheShadowMapPassRunsWithTheShadowPipelineAndPutsBothBack)
+{
+    RlShadingContext *c = RlShadingContextGet();
+    const LtFunc reset = reinterpret_cast<LtFunc>(ResetNothing);
+    ASSERT_EQ(
+        FakeShaderConstruct({.shaderClass = kRlPipelineClass, .name = "depth only", .entries = {{4, reset}}}),
+        0u);
+    LtShader depthOnly = Made(kRlPipelineClass, "depth only");
+    ASSERT_NE(depthOnly, nullptr);
+    const LtShader before = c->pipelineShader;
+    const LtShader savedShadowPipeline = c->shadowMapPipelineShader;
+    const LtFunc hook = c->emptyPixelShadeHook;
+    struct Case
+    {
+        bool pipeline;
+        LtStatus answer;
+        size_t passes;
+    } const cases[] = {{true, 0, 1}, {true, 0x20000082, 1}, {false, 0, 0}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.pipeline << " " << k.answer);
+        c->shadowMapPipelineShader = k.pipeline ? depthOnly : nullptr;
+        FakeRenderActions() = FakeRenderActionsRecord{};
+        FakeRenderActions().answer = k.answer;
+        const LtStatus status = LiExecute(0x50064);
+        if (k.pipeline) {
+            EXPECT_EQ(status, k.answer);
+        } else {
+            EXPECT_NE(status, 0u) << "no pipeline to make current";
+        }
+        ASSERT_EQ(FakeRenderActions().shadowPasses.size(), k.passes);
+        if (k.passes) {
+            EXPECT_EQ(FakeRenderActions().shadowPasses[0], depthOnly);
+        }
+        EXPECT_EQ(c->pipelineShader, before);
+        EXPECT_EQ(c->emptyPixelShadeHook, hook);
+    }
+    c->shadowMapPipelineShader = savedShadowPipeline;
+}
+
+// A light's create-shadow method: a 32-texel spot map looking down from
+// (0, 0, 10), made again only when its map is missing or invalid.
+LtStatus CreateSpotShadow(LtGenericLight l)
+{
+    SwitchSeen().push_back(Switch().value.n32);
+    RlShadowMap *m = nullptr;
+    const LtStatus status = LiLightSpotShadowMapCreate(32, kAbove, kDown, kUpY, 60, &m);
+    l->shadowMap = m;
+    return status;
+}
+LtStatus DestroySpotShadow(LtGenericLight l)
+{
+    LiLightShadowMapDestroy(static_cast<RlShadowMap *>(l->shadowMap));
+    l->shadowMap = nullptr;
+    return 0;
+}
+
+TEST_F(ShadowTest, LightListsMakeMissingOrStaleMapsOnly)
+{
+    ConstructLights();
+    LtShader a = Light("spot", 1);
+    LtShader b = Light("point", 1);
+    LtGenericLight withMethods = LiLightAliasGetLight(a);
+    ASSERT_NE(withMethods, nullptr);
+    withMethods->methods[5] = reinterpret_cast<LtFunc>(CreateSpotShadow);
+    withMethods->methods[6] = reinterpret_cast<LtFunc>(DestroySpotShadow);
+    LiLightAliasGetLight(b)->methods[5] = nullptr;
+    Switch() = RlDataNat32(1, LtTypeBoolean);
+    SwitchSeen().clear();
+    struct Case
+    {
+        const char *name;
+        std::vector<FakeDepthShape> scene;
+        bool invalidate;
+        size_t renders;
+        LtInt32 valid;
+    } const cases[] = {
+        {"not seen", {{FakeDepthShape::Sphere, {0, 0, 50}, {1, 0, 0}}}, false, 1, 0},
+        {"tried again", {Floor()}, false, 1, 1},
+        {"kept", {Floor()}, false, 0, 1},
+        {"stale", {Floor()}, true, 1, 1},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        FakeDepthRenderer().scene = k.scene;
+        FakeDepthRenderer().renders.clear();
+        if (k.invalidate)
+            LiLightShadowMapSetValid(static_cast<RlShadowMap *>(withMethods->shadowMap), 0);
+        EXPECT_EQ(LiLightListCreateShadows(LightList()), 0u);
+        EXPECT_EQ(FakeDepthRenderer().renders.size(), k.renders);
+        ASSERT_NE(withMethods->shadowMap, nullptr);
+        EXPECT_EQ(static_cast<RlShadowMap *>(withMethods->shadowMap)->valid, k.valid);
+        // The switch is off while maps render and on again after.
+        EXPECT_EQ(Switch().value.n32, 1u);
+    }
+    EXPECT_EQ(SwitchSeen(), (std::vector<LtNat32>{0, 0, 0}));
+    EXPECT_EQ(LiLightListCreateShadows(nullptr), 0u);
+    EXPECT_EQ(LiLightListDestroyShadows(LightList()), nullptr);
+    EXPECT_EQ(withMethods->shadowMap, nullptr);
+    ReleaseLights();
+}
+
+TEST_F(ShadowTest, PicturesOfFacesShowDepthAsHueAndNothingForAnEmptyFace)
+{
+    if (!LiImageCreate || !RlImageGetPixelBuffer)
+        GTEST_SKIP() << "no image module in this kit";
+    FakeDepthRenderer().scene = {Floor()};
+    const double at[3] = {0, 0, 2};
+    ConstructLights();
+    LtShader s = Light("point", 1);
+    LtGenericLight l = LiLightAliasGetLight(s);
+    RlShadowMap *m = Omni(16, at);
+    ASSERT_NE(m, nullptr);
+    l->shadowMap = m;
+    EXPECT_EQ(LiShadowMapToImage(s, 4), nullptr) << "the +z face sees nothing";
+    LtImage image = LiShadowMapToImage(s, 5);
+    ASSERT_NE(image, nullptr);
+    LtImageFields f{};
+    ASSERT_EQ(RlImageGetFields(image, &f), 0u);
+    EXPECT_EQ(f.width, 16u);
+    EXPECT_EQ(f.height, 16u);
+    const auto *p = static_cast<const unsigned char *>(RlImageGetPixelBuffer(image));
+    ASSERT_NE(p, nullptr);
+    // The four centre texels are nearest (red), the corners farthest
+    // (hue 300, magenta).
+    for (int i : {7 * 16 + 7, 8 * 16 + 8}) {
+        EXPECT_EQ(p[3 * i], 255);
+        EXPECT_EQ(p[3 * i + 1], 0);
+        EXPECT_EQ(p[3 * i + 2], 0);
+    }
+    EXPECT_EQ(p[0], 255);
+    EXPECT_EQ(p[1], 0);
+    EXPECT_EQ(p[2], 255);
+    LiImageDestroy(image);
+    l->shadowMap = nullptr;
+    ReleaseLights();
+}
+
+// A transparency stage letting through what the test sets.
+struct SeeThrough
+{
+    double alpha = 1;
+    double to[3] = {};
+};
+SeeThrough &Through()
+{
+    static SeeThrough t;
+    return t;
+}
+LtStatus SeeThroughStage(LtShaderPrototype, RlShaderGlobals *g, void *)
+{
+    g->alpha = Through().alpha;
+    for (int i = 0; i < 3; ++i)
+        g->To[i] = Through().to[i];
+    return 0;
+}
+
+TEST_F(ShadowTest, TheShadowMapPipelineKeepsOnlyWhatPassesThrough)
+{
+    RlShadingContext *c = RlShadingContextGet();
+    ASSERT_NE(LiShaderPrototypeFindFromName(kRlPipelineClass, "shadow map"), nullptr);
+    ASSERT_NE(c->shadowMapPipelineShader, nullptr);
+    // The module's own "shadow map" pipeline shades through this entry.
+    const LtShader former = c->pipelineShader;
+    ASSERT_EQ(RlPipelineShaderSet(c->shadowMapPipelineShader), 0u);
+    EXPECT_EQ(c->pipelineEntry, reinterpret_cast<LtFunc>(RlShadowMapPipelineShade));
+    if (former)
+        RlPipelineShaderSet(former);
+    RlShaderGlobals *g = c->shaderGlobals;
+    ASSERT_NE(g, nullptr);
+    const LtFunc savedStage = g->stageEntry[kRlStageTransparency];
+    double ti[3] = {0.7, 0.7, 0.7};
+    double *savedTi = g->Ti;
+    struct Case
+    {
+        bool stage;
+        double alpha;
+        double to[3];
+        double wantTo[3];
+        double wantTi;
+        double wantAlpha;
+    } const cases[] = {
+        {false, 0.2, {0.5, 0.5, 0.5}, {0, 0, 0}, 0, 1},
+        {true, 0.5, {0.8, 0.6, 0.4}, {0.4, 0.3, 0.2}, 0.7, 0.5},
+        {true, 1, {0.8, 0.6, 0.4}, {0.8, 0.6, 0.4}, 0.7, 1},
+        {true, 0, {0.8, 0.6, 0.4}, {0.8, 0.6, 0.4}, 0.7, 0},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.stage << " " << k.alpha);
+        g->stageEntry[kRlStageTransparency] = k.stage ? reinterpret_cast<LtFunc>(SeeThroughStage) : nullptr;
+        Through() = {k.alpha, {k.to[0], k.to[1], k.to[2]}};
+        ti[0] = ti[1] = ti[2] = 0.7;
+        g->Ti = ti;
+        g->alpha = 0.123;
+        g->Co[0] = 0.25;
+        EXPECT_EQ(RlShadowMapPipelineShade(nullptr, g, nullptr), 0u);
+        EXPECT_EQ(g->alpha, k.wantAlpha);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(g->To[i], k.wantTo[i], 1e-15);
+            EXPECT_EQ(ti[i], k.wantTi);
+        }
+        EXPECT_EQ(g->Co[0], 0.25) << "no colour stage runs";
+    }
+    g->Ti = savedTi;
+    g->stageEntry[kRlStageTransparency] = savedStage;
+}
+
+TEST_F(ShadowTest, OrthographicMapsShadowStraightDown)
+{
+    // A box off the centre, so a flipped axis would move its shadow.
+    FakeDepthRenderer().scene = {Floor(), {FakeDepthShape::Box, {0.5, -1, 4}, {2, 3, 5}}};
+    const double bounds[6] = {-10, 10, -10, 10, 0, 6};
+    LiShadowBoundsSet(bounds);
+    RlShadowMap *m = nullptr;
+    ASSERT_EQ(LiLightOrthoShadowMapCreate(256, kAbove, kDown, kUpY, 1e20, &m), 0u);
+    maps.push_back(m);
+    LiShadowBoundsReset();
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->valid, 1);
+    EXPECT_EQ(m->width, 20.0);
+    ASSERT_EQ(FakeDepthRenderer().renders.size(), 1u);
+    EXPECT_EQ(FakeDepthRenderer().renders[0].projection, 1u);
+    EXPECT_EQ(FakeDepthRenderer().renders[0].size, 20.0);
+    LiLightShadowMapSetSampling(m, 0, 1, 1, 0.02);
+    // A parallel light: the box's shadow has the box's own outline, sharp
+    // to a texel (20/256) either side.
+    const double n[3] = {0, 0, 1};
+    struct Case
+    {
+        double x, y;
+        double transmission;
+    } const cases[] = {{1, 2.5, 0},  {0.6, -0.85, 0}, {1.9, 2.9, 0}, {1, -1.5, 1},
+                       {-1, 2.5, 1}, {2.2, 0, 1},     {0.35, 0, 1},  {1, 3.2, 1}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.x << " " << k.y);
+        const double p[3] = {k.x, k.y, 0};
+        const double up[3] = {0, 0, 1};
+        double t = -1;
+        EXPECT_EQ(LiLightPointToPointSoftShadow(m, p, up, n, 10, &t), 0u);
+        EXPECT_EQ(t, k.transmission);
+    }
+}
+
+} // namespace
