@@ -137,6 +137,10 @@ struct RlShaderGlobals
     double viewVector[3];
     double storagePw[3];
     LtInt32 vertexOffsets[kRlVertexPropertyCount];
+
+    // 2D texture spaces: the two texture-orientation flags (a mirrored
+    // affine space toggles the first on every sample).
+    LtInt32 textureOrientation[2];
 };
 
 
