@@ -435,18 +435,17 @@ double JointCoverage(double u, double a, double jt, double soft)
     return coverage;
 }
 
-LtStatus TileFilter(const TileRecord &r, LiTextureSpace2DSample *state)
+// The footprint box (s minimum, s maximum, t minimum, t maximum), or null
+// for the shader globals' point.
+LtStatus TileFilter(const TileRecord &r, LiTextureSpace2DSample *state, const double *box)
 {
     const LiTextureSpace2DTiles &v = r.active;
     double s, t;
     state->cornerCount = 0;
     state->widthS = state->widthT = 0;
-    LtInt32 count = 1;
-    double *boxes = nullptr;
-    if (LiAAContextGetDecomposedSTArea(LiAAContextGet(), 1, 0.45, 0, &count, &boxes) == 0 && count >= 1 &&
-        boxes) {
-        const double s0 = boxes[0] * v.inverseS, s1 = boxes[1] * v.inverseS;
-        const double t0 = boxes[2] * v.inverseS, t1 = boxes[3] * v.inverseS;
+    if (box) {
+        const double s0 = box[0] * v.inverseS, s1 = box[1] * v.inverseS;
+        const double t0 = box[2] * v.inverseS, t1 = box[3] * v.inverseS;
         const double cs[4] = {s0, s1, s1, s0}, ct[4] = {t0, t0, t1, t1};
         for (int i = 0; i < 4; ++i) {
             state->cornerS[i] = cs[i];
@@ -779,7 +778,25 @@ LtStatus RlTextureSpace2DFilterInto(LiTextureSpace2D *space, LiTextureSpace2DSam
         return kBadValues;
     if (!state)
         state = DefaultSample(space->tiles->id, true);
-    return TileFilter(*space->tiles, state);
+    LtInt32 count = 1;
+    double *boxes = nullptr;
+    const bool footprint =
+        LiAAContextGetDecomposedSTArea(LiAAContextGet(), 1, 0.45, 0, &count, &boxes) == 0 && count >= 1 &&
+        boxes;
+    return TileFilter(*space->tiles, state, footprint ? boxes : nullptr);
+}
+
+LtStatus RlTextureSpace2DFilterBox(LiTextureSpace2D *space, LiTextureSpace2DSample *state, const double *box)
+{
+    if (!space || !space->current)
+        return kRefused;
+    if (space->family != kTiles)
+        return 0;
+    if (!space->tiles->ready)
+        return kBadValues;
+    if (!state)
+        state = DefaultSample(space->tiles->id, true);
+    return TileFilter(*space->tiles, state, box);
 }
 
 LtStatus LiTextureSpace2DFilter(LiTextureSpace2D *space)

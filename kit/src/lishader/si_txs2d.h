@@ -61,5 +61,10 @@ LI_EXPORT LtStatus LiTextureSpace2DFilter(LiTextureSpace2D *space);
 
 // The tile filter into a caller's sample state (the wooden floor's).
 LI_EXPORT LtStatus RlTextureSpace2DFilterInto(LiTextureSpace2D *space, LiTextureSpace2DSample *state);
+// The tile filter over a given footprint box (s minimum, s maximum, t
+// minimum, t maximum, before the tile scale), or the shader globals' point
+// for none; into the calling thread's default sample state for no state.
+LI_EXPORT LtStatus RlTextureSpace2DFilterBox(LiTextureSpace2D *space, LiTextureSpace2DSample *state,
+                                             const double *box);
 // The tile record (its values are those of the last reset).
 LI_EXPORT const LiTextureSpace2DTiles *RlTextureSpace2DTiles(const LiTextureSpace2D *space);

@@ -534,4 +534,49 @@ TEST_F(TextureSpace2DTest, TheFilterWithoutAFootprintMarksTheJointBand)
     EXPECT_EQ(LiTextureSpace2DFilter(space), 0u);
 }
 
+TEST_F(TextureSpace2DTest, TheFilterOverAFootprintWeighsTheJointsAndNamesTheEdge)
+{
+    // Planks 1 x 0.25, joints 0.1: ja = 0.05 along, jc = 0.2 across.
+    Tiles(3, 1, 0.25, 1, 0);
+    ASSERT_EQ(Set(6, Real(0.1)), 0u);
+    ASSERT_EQ(LiTextureSpace2DReset(space), 0u);
+    struct Case
+    {
+        const char *name;
+        double s, t, widthS, widthT;
+        double coverage, fraction, scale;
+        LtInt32 code;
+    };
+    const Case cases[] = {
+        {"inside", 0.5, 0.125, 0.2, 0.05, 0, 0, 1, 0},
+        {"over the far end", 0.95, 0.125, 0.2, 0.05, 0.05 / 0.18, 0.13 / 0.36, 1, 1},
+        {"wider than the plank", 0.5, 0.125, 2, 0.05, 0.1 * (1 - 0.5 / 1.8) + (0.05 / 1.8) * (0.5 / 1.8),
+         1.3 / 3.6, 0.75 / 1.8, 1},
+        {"over the near side", 0.5, 0.26, 0.05, 0.1, 0.2 / 0.36, 0.32 / 0.72, 1, 4},
+    };
+    for (const Case &c : cases) {
+        const double box[4] = {c.s - c.widthS / 2, c.s + c.widthS / 2, c.t - c.widthT / 2,
+                               c.t + c.widthT / 2};
+        LiTextureSpace2DSample state{};
+        ASSERT_EQ(RlTextureSpace2DFilterBox(space, &state, box), 0u) << c.name;
+        EXPECT_NEAR(state.coverage, c.coverage, 1e-12) << c.name;
+        EXPECT_NEAR(state.edgeFraction, c.fraction, 1e-12) << c.name;
+        EXPECT_NEAR(state.edgeScale, c.scale, 1e-12) << c.name;
+        EXPECT_EQ(state.edgeCode, c.code) << c.name;
+        ASSERT_EQ(state.cornerCount, 4);
+        // Corners in tile units from the plank's origin.
+        EXPECT_NEAR(state.cornerS[1] - state.cornerS[0], c.widthS, 1e-12) << c.name;
+        EXPECT_NEAR(state.cornerT[2] - state.cornerT[1], c.widthT / 0.25, 1e-12) << c.name;
+        EXPECT_NEAR((state.cornerS[0] + state.cornerS[1]) / 2, state.tileS, 1e-12) << c.name;
+    }
+    // Into the default state, readable as arguments.
+    const double box[4] = {0.85, 1.05, 0.1, 0.15};
+    ASSERT_EQ(RlTextureSpace2DFilterBox(space, nullptr, box), 0u);
+    EXPECT_NEAR(GetReal(7), 0.05 / 0.18, 1e-12);
+    EXPECT_NEAR(GetReal(8), 0.13 / 0.36, 1e-12);
+    LtData code{};
+    ASSERT_EQ(LiTextureSpace2DGetArg(space, 10, &code), 0u);
+    EXPECT_EQ(code.value.i32, 1);
+}
+
 } // namespace
