@@ -46,6 +46,7 @@ LI_EXPORT LiTextureSpace2D *LiTextureSpace2DCopy(LiTextureSpace2D *space);
 // 0; 2 for a bad kind or no current record; 16 when no family takes the
 // argument (nothing changes then).
 LI_EXPORT LtStatus LiTextureSpace2DSetArg(LiTextureSpace2D *space, LtNat32 argument, const LtData *value);
+// Argument 12 answers a copy of the transform, which the caller destroys.
 LI_EXPORT LtStatus LiTextureSpace2DGetArg(LiTextureSpace2D *space, LtNat32 argument, LtData *value);
 // Tiles: 0x20000012 for bad stored values; transform: 10 for a singular
 // map; replicate: 2 without a texture; 2 for a null space.

@@ -272,6 +272,25 @@ TEST_F(WoodPatternTest, TheFloorsJointBandGivesTheJointColour)
     }
 }
 
+TEST_F(WoodPatternTest, ACopyDrawsTheSameAndOutlivesItsOriginal)
+{
+    Floor();
+    const std::vector<double> image = Image(24, globals);
+    ASSERT_FALSE(image.empty());
+    LiPattern *copy = LiPatternCopy(pattern);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(LiPatternDestroy(pattern), 0u);
+    pattern = copy;
+    EXPECT_EQ(Image(24, globals), image);
+    LtData kind{};
+    ASSERT_EQ(LiPatternGetArg(pattern, 1, &kind), 0u);
+    EXPECT_EQ(kind.value.i32, 2);
+    EXPECT_EQ(LiPatternCopy(nullptr), nullptr);
+    double colour[3];
+    EXPECT_EQ(LiPatternSamplePoint(nullptr, colour), 2u);
+    EXPECT_EQ(LiPatternReset(nullptr), 2u);
+}
+
 TEST_F(WoodPatternTest, PlanksTooSmallForTheLogAreRefused)
 {
     space = LiTextureSpace2DCreate();
