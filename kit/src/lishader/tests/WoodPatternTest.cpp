@@ -5,6 +5,7 @@
 #include "FakeImage.h"
 #include "ShadingFixture.h"
 #include "sh_pipe.h"
+#include "si_aautl.h"
 #include "si_noise.h"
 #include "si_pattn.h"
 #include "si_txs2d.h"
@@ -400,6 +401,130 @@ TEST_F(WoodPatternTest, WoodAndFloorImagesWriteAsPng)
         FakeImageDestroy(image);
     }
     std::filesystem::remove_all(folder);
+}
+
+// A footprint the way a sampler hands it out: one s-t box and the
+// sub-pixel points of the pixel.
+struct Footprint
+{
+    double box[6];
+    std::vector<double> points;
+};
+Footprint &CurrentFootprint()
+{
+    static Footprint footprint;
+    return footprint;
+}
+LtStatus FootprintBox(LiAAContext *, LtInt32, double, LtInt32, LtInt32 *count, double **boxes)
+{
+    *count = 1;
+    *boxes = CurrentFootprint().box;
+    return 0;
+}
+LtStatus FootprintPoints(LiAAContext *, LtInt32 *count, double **points)
+{
+    *count = static_cast<LtInt32>(CurrentFootprint().points.size() / 3);
+    *points = CurrentFootprint().points.data();
+    return 0;
+}
+
+class WoodFootprintTest : public WoodPatternTest
+{
+protected:
+    void SetUp() override
+    {
+        WoodPatternTest::SetUp();
+        RlShadingContext *shading = RlShadingContextGet();
+        ASSERT_NE(shading, nullptr);
+        made = shading->aaState == nullptr;
+        ASSERT_EQ(RlAAInitialise(), 0u);
+        static_cast<RlAAState *>(shading->aaState)->activeKind = kRlAAKindPatch;
+        LiAAContext *context = LiAAContextCreate();
+        ASSERT_NE(context, nullptr);
+        context->enabled = 1;
+        context->decomposedSTArea = FootprintBox;
+        context->sppCoordsP = FootprintPoints;
+        ASSERT_EQ(LiAAContextSet(context), 0u);
+        ASSERT_EQ(LiAAContextGet(), context);
+    }
+    void TearDown() override
+    {
+        if (made) {
+            EXPECT_EQ(RlAATerminate(), 0u);
+        }
+        WoodPatternTest::TearDown();
+    }
+    void Box(double s, double t, double half)
+    {
+        CurrentFootprint() = {{s - half, s + half, t - half, t + half, 0, 0}, {}};
+    }
+    bool made = false;
+};
+
+TEST_F(WoodFootprintTest, FloorFootprintsInJointsPlanksAndAcrossEdges)
+{
+    Floor();
+    const double joint[3] = {0.05, 0.05, 0};
+    // Scale 2: (s, t) / 2 in the space, ja = 0.01, jc = 0.05.
+    struct Case
+    {
+        const char *name;
+        double s, t, half;
+    };
+    const Case joints[] = {{"in a side joint", 0.3, 0.004, 0.0004}, {"in an end joint", 0.5, 0.1, 0.0004}};
+    for (const Case &c : joints) {
+        Box(c.s, c.t, c.half);
+        double colour[3];
+        ASSERT_EQ(LiPatternSampleArea(pattern, colour), 0u) << c.name;
+        EXPECT_EQ(std::memcmp(colour, joint, sizeof colour), 0) << c.name << ' ' << colour[0];
+    }
+    // Well inside a plank a small footprint looks like the point.
+    globals->s = 0.3;
+    globals->t = 0.1;
+    double point[3], area[3];
+    ASSERT_EQ(LiPatternSamplePoint(pattern, point), 0u);
+    Box(0.3, 0.1, 0.001);
+    ASSERT_EQ(LiPatternSampleArea(pattern, area), 0u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(area[i], point[i], 0.05) << i;
+    EXPECT_GT(area[0], 0.3);
+    // A wide one over the same centre takes in joints and darkens.
+    Box(0.3, 0.1, 0.2);
+    double wide[3];
+    ASSERT_EQ(LiPatternSampleArea(pattern, wide), 0u);
+    EXPECT_LT(wide[0], point[0] - 0.01);
+    // Footprints over a plank's end blend the two planks and the joint;
+    // wide ones tend to the joint share.
+    for (double half : {0.01, 0.05, 0.2, 1.0}) {
+        Box(0.49, 0.1, half);
+        double colour[3];
+        ASSERT_EQ(LiPatternSampleArea(pattern, colour), 0u) << half;
+        for (double v : colour)
+            EXPECT_TRUE(v >= 0 && v <= 1) << half << ' ' << v;
+        EXPECT_NE(std::memcmp(colour, joint, sizeof colour), 0) << half;
+    }
+}
+
+TEST_F(WoodFootprintTest, SolidWoodOverManyRingsIsTheBlendedMeanExactly)
+{
+    const double wood[3] = {1.0, 0.96, 0.8}, ring[3] = {0.98, 0.85, 0.53};
+    ASSERT_EQ(LiPatternReset(pattern), 0u);
+    // Spacing 0.01: these points lie 0 to 6 rings from the axis.
+    CurrentFootprint().points = {0.1, 0, 0, 0.1, 0.02, 0, 0.1, 0.04, 0, 0.1, 0.06, 0};
+    double colour[3];
+    ASSERT_EQ(LiPatternSampleArea(pattern, colour), 0u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(colour[i], wood[i] + 0.5 * (ring[i] - wood[i])) << i;
+    // Points close together give the colour at the first of them.
+    CurrentFootprint().points = {0.1, 0.0321, 0.001, 0.1, 0.0321, 0.001};
+    globals->P[0] = 0.1;
+    globals->P[1] = 0.0321;
+    globals->P[2] = 0.001;
+    double point[3];
+    ASSERT_EQ(LiPatternSamplePoint(pattern, point), 0u);
+    ASSERT_EQ(LiPatternSampleArea(pattern, colour), 0u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(colour[i], point[i], 1e-12) << i;
 }
 
 } // namespace
