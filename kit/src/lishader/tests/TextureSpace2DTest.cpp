@@ -17,6 +17,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -532,6 +533,65 @@ TEST_F(TextureSpace2DTest, TheFilterWithoutAFootprintMarksTheJointBand)
     // The other families have no filter.
     ASSERT_EQ(Set(1, Enum(6)), 0u);
     EXPECT_EQ(LiTextureSpace2DFilter(space), 0u);
+}
+
+TEST_F(TextureSpace2DTest, ThreadsShareASpaceAndKeepTheirOwnState)
+{
+    const double a[6] = {1, 0.5, 0.3, 2, 1, 1};
+    Affine(a);
+    LiTextureSpace2D *tiles = LiTextureSpace2DCreate();
+    ASSERT_NE(tiles, nullptr);
+    const std::pair<LtNat32, LtData> arguments[] = {{1, Enum(3)},  {2, Real(1)}, {3, Real(0.25)},
+                                                    {4, Count(1)}, {5, Real(0)}, {6, Real(0.1)}};
+    for (const auto &[argument, value] : arguments)
+        ASSERT_EQ(LiTextureSpace2DSetArg(tiles, argument, &value), 0u);
+    ASSERT_EQ(LiTextureSpace2DReset(tiles), 0u);
+    // Each thread carries its own vectors through the general map and
+    // filters its own footprint into its default state.
+    auto run = [&](int k, std::vector<double> &out) {
+        for (int i = 0; i < 200; ++i) {
+            double d1[3] = {1 + 0.01 * k, 0.1 * (i % 7), 0.2}, d2[3] = {-0.3, 1, 0.05 * k};
+            double s = 0.01 * i, t = 0.02 * k, ds = 0.5, dt = 0.25;
+            if (LiTextureSpace2DTransform(space, nullptr, &s, &t, nullptr, &ds, &dt, d1, d2) != 0)
+                return;
+            out.insert(out.end(), {s, t, ds, dt, d1[0], d1[1], d1[2], d2[0], d2[1], d2[2]});
+            const double box[4] = {0.005 * i, 0.005 * i + 0.1 * (k + 1), 0.1, 0.12};
+            LtData coverage{};
+            if (RlTextureSpace2DFilterBox(tiles, nullptr, box) != 0 ||
+                LiTextureSpace2DGetArg(tiles, 7, &coverage) != 0)
+                return;
+            out.push_back(coverage.value.d);
+        }
+    };
+    std::vector<std::vector<double>> want(8), seen(8);
+    for (int k = 0; k < 8; ++k)
+        run(k, want[k]);
+    std::vector<LtStatus> copied(8, 1);
+    std::mutex contexts;
+    ASSERT_EQ(LiThreadBegin(), 0u);
+    std::vector<std::thread> workers;
+    for (int k = 0; k < 8; ++k)
+        workers.emplace_back([&, k] {
+            // Making and freeing thread contexts is serialised here: the
+            // light pool's teardown races on a system control when eight
+            // threads free their contexts at once. Sampling runs in parallel.
+            std::unique_lock<std::mutex> lock(contexts);
+            copied[k] = LiContextCopy();
+            lock.unlock();
+            if (copied[k] == 0)
+                run(k, seen[k]);
+            lock.lock();
+            LiContextDestroy();
+        });
+    for (std::thread &w : workers)
+        w.join();
+    ASSERT_EQ(LiThreadEnd(), 0u);
+    for (int k = 0; k < 8; ++k) {
+        ASSERT_EQ(copied[k], 0u);
+        ASSERT_EQ(want[k].size(), 200u * 11);
+        EXPECT_EQ(seen[k], want[k]) << "thread " << k;
+    }
+    LiTextureSpace2DDestroy(tiles);
 }
 
 TEST_F(TextureSpace2DTest, TheFilterOverAFootprintWeighsTheJointsAndNamesTheEdge)

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -340,15 +341,23 @@ TEST_F(WoodPatternTest, ImagesAreTheSameTwiceAndFromEightThreads)
         EXPECT_EQ(Image(48, globals), main) << kind;
         std::vector<std::vector<double>> seen(8);
         std::vector<LtStatus> copied(8, 1);
+        std::mutex contexts;
         ASSERT_EQ(LiThreadBegin(), 0u);
         std::vector<std::thread> workers;
         for (int k = 0; k < 8; ++k)
             workers.emplace_back([&, k] {
+                // Making and freeing thread contexts is serialised here: the
+                // light pool's teardown races on a system control when
+                // eight threads free their contexts at once. Sampling runs
+                // in parallel.
+                std::unique_lock<std::mutex> lock(contexts);
                 copied[k] = LiContextCopy();
+                lock.unlock();
                 if (RlShaderGlobals *g = copied[k] == 0 ? LiShaderGetGlobals() : nullptr) {
                     g->P = g->storageP;
                     seen[k] = Image(48, g);
                 }
+                lock.lock();
                 LiContextDestroy();
             });
         for (std::thread &w : workers)
