@@ -104,7 +104,11 @@ double RingValue(const WoodDerived &d, const double *P, double *axial)
     }
     if (axial)
         *axial = a;
-    return r * d.inverseSpacing + 33 * w.ringNoise * LiNoise3(n1) + w.wobble * (2 * LiNoise3(n2) - 1);
+    const double value =
+        r * d.inverseSpacing + 33 * w.ringNoise * LiNoise3(n1) + w.wobble * (2 * LiNoise3(n2) - 1);
+    // Points too far from the centre for a square overflow to no ring
+    // rather than spreading NaN into the colour.
+    return std::isfinite(value) ? value : 0;
 }
 
 double GrainAmount(const WoodDerived &d, const double *P, double a)

@@ -17,6 +17,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <random>
 #include <string>
 #include <mutex>
 #include <thread>
@@ -291,6 +293,69 @@ TEST_F(WoodPatternTest, ACopyDrawsTheSameAndOutlivesItsOriginal)
     double colour[3];
     EXPECT_EQ(LiPatternSamplePoint(nullptr, colour), 2u);
     EXPECT_EQ(LiPatternReset(nullptr), 2u);
+}
+
+TEST_F(WoodPatternTest, HostileArgumentsNeverBreakResetOrSampling)
+{
+    // Values a damaged document could carry, of every type the arguments
+    // take; whatever is taken, a reset either succeeds or refuses and
+    // sampling then answers a status and, on success, finite colours.
+    const double reals[] = {NAN, INFINITY, -INFINITY, -1, 0, 1e-300, 5e-7, 0.5, 1, 3, 1e300, -1e300};
+    const LtNat32 types[] = {LtTypeFloat, LtTypeEnum, LtTypeNat32, LtTypeColour, LtTypeVector, LtTypePoint};
+    std::mt19937_64 random(1234);
+    space = LiTextureSpace2DCreate();
+    ASSERT_NE(space, nullptr);
+    auto value = [&]() {
+        LtData d{};
+        d.type = types[random() % std::size(types)];
+        if (d.type == LtTypeEnum || d.type == LtTypeNat32) {
+            const int32_t ints[] = {-2147483647 - 1, -7, -1, 0, 1, 2, 3, 4, 5, 6, 7, 2147483647};
+            d.value.i32 = ints[random() % std::size(ints)];
+        } else
+            for (double &v : d.value.v)
+                v = reals[random() % std::size(reals)];
+        return d;
+    };
+    for (int round = 0; round < 400; ++round) {
+        for (int k = 0; k < 6; ++k) {
+            const LtData v = value();
+            LiTextureSpace2DSetArg(space, 1 + random() % 12, &v);
+            const LtData w = value();
+            LiPatternSetArg(pattern, 1 + random() % 18, &w);
+        }
+        // The space stays a tile space so the floor can use it.
+        const LtData tiles = Enum(1 + static_cast<LtInt32>(random() % 4));
+        ASSERT_EQ(LiTextureSpace2DSetArg(space, 1, &tiles), 0u);
+        ASSERT_EQ(Set(16, RlDataPointer(space)), 0u);
+        const LtStatus spaceReset = LiTextureSpace2DReset(space);
+        EXPECT_TRUE(spaceReset == 0 || spaceReset == 0x20000012u) << spaceReset;
+        const LtStatus reset = LiPatternReset(pattern);
+        EXPECT_TRUE(reset == 0 || reset == 2) << reset;
+        for (int i = 0; i < 4; ++i) {
+            globals->s = reals[random() % std::size(reals)];
+            globals->t = reals[random() % std::size(reals)];
+            for (int c = 0; c < 3; ++c)
+                globals->P[c] = reals[random() % std::size(reals)];
+            double colour[3] = {0, 0, 0};
+            const LtStatus status = LiPatternSamplePoint(pattern, colour);
+            double s = globals->s, t = globals->t;
+            LtInt32 r = -1;
+            if (LiTextureSpace2DTransform(space, nullptr, &s, &t, &r, nullptr, nullptr, nullptr, nullptr) ==
+                0) {
+                EXPECT_TRUE(r >= 0 && r < 1000) << r;
+            }
+            LiTextureSpace2DFilter(space);
+            if (status == 0 && std::isfinite(globals->s) && std::isfinite(globals->t) &&
+                std::fabs(globals->s) < 1e9 && std::fabs(globals->t) < 1e9 && std::isfinite(globals->P[0]) &&
+                std::isfinite(globals->P[1]) && std::isfinite(globals->P[2]) &&
+                std::fabs(globals->P[0]) < 1e9 && std::fabs(globals->P[1]) < 1e9 &&
+                std::fabs(globals->P[2]) < 1e9) {
+                // Colours stay finite for finite, moderate inputs.
+                for (double c : colour)
+                    EXPECT_TRUE(std::isfinite(c)) << round << ' ' << c;
+            }
+        }
+    }
 }
 
 TEST_F(WoodPatternTest, PlanksTooSmallForTheLogAreRefused)
