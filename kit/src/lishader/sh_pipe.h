@@ -141,6 +141,10 @@ struct RlShaderGlobals
     // Texture sampling: a negative value turns footprint filtering off
     // for the point (0 in a fresh record).
     double footprintGuard;
+
+    // 2D texture spaces: the two texture-orientation flags (a mirrored
+    // affine space toggles the first on every sample).
+    LtInt32 textureOrientation[2];
 };
 
 
