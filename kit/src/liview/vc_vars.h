@@ -161,6 +161,16 @@ struct RlViewPathState
     double buffers[2][4];
 };
 
+// Navigation controls, kept per context and copied into new contexts.
+inline constexpr LtNat32 kRlNavigationGeneral = 0x2;  // 0x90001: orbit and pan write a general view
+inline constexpr LtNat32 kRlNavigationClipping = 0x1; // 0x90002: recompute clipping
+struct RlViewNavigation
+{
+    LtNat32 controls = kRlNavigationGeneral;
+    LtNat32 action = 0;   // 0x90003: follow-up action code
+    double margin = -1.0; // 0x90005: fit margin as a fraction; negative: sphere fit
+};
+
 struct RlViewState
 {
     _LtView *current;
@@ -172,9 +182,13 @@ struct RlViewState
     double deviceFromScreen[16];
     RlViewPathState path;
     LtNat32 controlFlags;
+    RlViewNavigation navigation;
 };
 
 RlViewState *RlViewStateGet();
+// Releases the built-in default view's interface (the module's
+// pre-termination); the default view is left without a kind.
+LtStatus RlViewDefaultRelease();
 // The kinds' operations by type number (none for an empty entry).
 const RlViewTypeOps *RlViewTypeEntry(LtNat32 type);
 LtNat32 RlViewTypeNumber(const RlViewTypeOps *ops);
