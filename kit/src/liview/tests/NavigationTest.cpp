@@ -350,6 +350,11 @@ TEST_F(NavigationTest, SetViewUpChoosesAnAxisOrTakesTheVector)
         Expect(g.up, c.chosen);
         EXPECT_EQ(Drop(view), 0u);
     }
+    // An up whose right vector stays the same writes nothing: the pinhole
+    // view stays one.
+    LtView pinhole = New();
+    ASSERT_EQ(LiViewSetViewUp(pinhole, 0x41, nullptr), 0u);
+    EXPECT_EQ(Type(pinhole), 1u);
     // A vector of its own, normalised in place.
     LtView view = DefaultGeneral();
     double vector[3] = {0, 3, 4};
