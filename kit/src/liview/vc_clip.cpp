@@ -337,15 +337,12 @@ void RlViewScreenToImage(const double *screen, int32_t *pixel)
         x /= screen[3];
         y /= screen[3];
     }
-    // A scaled-up image can be wider than a pixel coordinate reaches: such
-    // columns and rows answer the largest coordinate.
-    auto saturate = [](double p) { return p < 2147483647.0 ? int32_t(p) : INT32_MAX; };
-    auto place = [&](double s, double low, double high, LtNat32 first, LtNat32 last, LtNat32 resolution) {
+    auto place = [](double s, double low, double high, LtNat32 first, LtNat32 last, LtNat32 resolution) {
         if (!(s >= low))
-            return saturate(first);
+            return vc::Pixel(first);
         if (s >= high)
-            return saturate(last);
-        return saturate(s * resolution);
+            return vc::Pixel(last);
+        return vc::Pixel(s * resolution);
     };
     pixel[0] =
         place(x, m->subImage[0], m->subImage[1], m->pixelBounds[0], m->pixelBounds[1], m->resolution[0]);

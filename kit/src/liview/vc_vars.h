@@ -245,6 +245,19 @@ bool Invert(const double *m, double *r);
 double Determinant(const double *m);
 void TransformHPoint(const double *p, const double *m, double *r);
 bool Finite(const double *v, int count);
+// A pixel coordinate, truncated: a scaled-up image can be wider than a
+// coordinate reaches, so columns and rows beyond answer the extreme ones
+// (and a value that is not a number 0) rather than overflow.
+inline int32_t Pixel(double p)
+{
+    if (p != p)
+        return 0;
+    if (!(p > -2147483649.0))
+        return INT32_MIN;
+    if (!(p < 2147483648.0))
+        return INT32_MAX;
+    return int32_t(p);
+}
 } // namespace vc
 
 // Clips a polygon of count vertices, each stride doubles (a homogeneous

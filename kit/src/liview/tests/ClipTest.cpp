@@ -370,6 +370,21 @@ TEST_F(ClipTest, PixelsOfAnImageWiderThanACoordinateReachSaturate)
         EXPECT_EQ(pixel[0], c.column) << c.x;
         EXPECT_EQ(pixel[1], 1440000000) << c.x;
     }
+    // A box on the right half, wholly inside: its columns lie past the
+    // largest coordinate.
+    const double box[6] = {-0.5, -0.3, 0.2, 0.3, -0.1, 0.1};
+    int32_t rectangle[4] = {0, 0, 0, 0};
+    EXPECT_EQ(LiViewProjectBoundsToImage(box, rectangle), 2u);
+    EXPECT_GT(rectangle[0], 2000000000);
+    EXPECT_EQ(rectangle[1], INT32_MAX);
+    EXPECT_GT(rectangle[2], 0);
+    EXPECT_LE(rectangle[2], rectangle[3]);
+    // Without a viewport the whole image: its last column saturates.
+    int32_t viewport[4] = {0, 0, 0, 0};
+    ASSERT_EQ(LiViewGetViewport(nullptr, viewport), 0u);
+    EXPECT_EQ(viewport[0], 0);
+    EXPECT_EQ(viewport[1], INT32_MAX);
+    EXPECT_EQ(viewport[3], 2879999999 > INT32_MAX ? INT32_MAX : 2879999999);
     ASSERT_EQ(LiViewSet(&RlViewStateGet()->defaultView.record), 0u);
     EXPECT_EQ(LiViewDestroy(view), 0u);
 }
