@@ -108,6 +108,27 @@ LI_EXPORT LtStatus LiViewGetMatrices(LtView view, double *worldToScreen, double 
 // highest row) it covers.
 LI_EXPORT LtStatus LiViewProjectBoundsToImage(const double *bounds, int32_t *rectangle);
 
+// Navigation: each operation changes the evaluated camera once and writes
+// it back as a general view (orbit and pan as a matrix view when control
+// 0x90001 is off; a margin fit as a matrix view). Angles in degrees.
+LI_EXPORT LtStatus LiViewOrbit(LtView view, double horizontal, double vertical);
+LI_EXPORT LtStatus LiViewPan(LtView view, double horizontal, double vertical);
+LI_EXPORT LtStatus LiViewTrack(LtView view, double dx, double dy, double dz);
+LI_EXPORT LtStatus LiViewUpTrack(LtView view, double dx, double dy, double dz);
+LI_EXPORT LtStatus LiViewWalk(LtView view, double distance, double turn);
+LI_EXPORT LtStatus LiViewRoll(LtView view, double angle);
+LI_EXPORT LtStatus LiViewZoom(LtView view, double factor);
+LI_EXPORT LtStatus LiViewMove(LtView view, double factor);
+// axes 0: the new up is vector, normalised in place; else a choice among
+// the axes (bits 0x2 -X, 0x4 +X, 0x8 -Y, 0x10 +Y, 0x20 -Z, 0x40 +Z; with
+// 0x1 the one nearest the current up).
+LI_EXPORT LtStatus LiViewSetViewUp(LtView view, LtNat32 axes, double *vector);
+LI_EXPORT LtStatus LiViewSetProjection(LtView view, LtNat32 projection);
+LI_EXPORT LtStatus LiViewFit(LtView view, const double *bounds);
+
+// The module entry (module 9, "liview").
+LI_EXPORT LtStatus LiEntryView(LtNat32 query, LtData *answer);
+
 // The view state's start and end, which the module entry runs: the state
 // of the calling context registered as context slot 9, the kinds' table,
 // and the default view made current. Answers 0x20000012 when the state is

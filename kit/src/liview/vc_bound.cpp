@@ -29,8 +29,8 @@ LtStatus LiViewProjectBoundsToImage(const double *bounds, int32_t *rectangle)
     RlViewEvaluate(v);
     const RlViewImageMap *m = v->imageMap;
     const double *window = m->subImage; // left, right, top, bottom
-    const int32_t x0 = int32_t(m->pixelBounds[0]), x1 = int32_t(m->pixelBounds[1]);
-    const int32_t y0 = int32_t(m->pixelBounds[2]), y1 = int32_t(m->pixelBounds[3]);
+    const int32_t x0 = vc::Pixel(m->pixelBounds[0]), x1 = vc::Pixel(m->pixelBounds[1]);
+    const int32_t y0 = vc::Pixel(m->pixelBounds[2]), y1 = vc::Pixel(m->pixelBounds[3]);
     LtNat32 all = ~0u, any = 0;
     bool first = true;
     for (int xi = 0; xi < 2; ++xi)
@@ -55,7 +55,7 @@ LtStatus LiViewProjectBoundsToImage(const double *bounds, int32_t *rectangle)
                         counts |= kRight;
                         clamped = true;
                     } else {
-                        column = int32_t(x * m->resolution[0]);
+                        column = vc::Pixel(x * m->resolution[0]);
                     }
                     if (!(y >= window[2])) {
                         row = y0;
@@ -66,7 +66,7 @@ LtStatus LiViewProjectBoundsToImage(const double *bounds, int32_t *rectangle)
                         counts |= kAbove;
                         clamped = true;
                     } else {
-                        row = int32_t(y * m->resolution[1]);
+                        row = vc::Pixel(y * m->resolution[1]);
                     }
                     if (z < m->depthRange[0])
                         counts |= kNear | kOutside;

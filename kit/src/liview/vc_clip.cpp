@@ -339,10 +339,10 @@ void RlViewScreenToImage(const double *screen, int32_t *pixel)
     }
     auto place = [](double s, double low, double high, LtNat32 first, LtNat32 last, LtNat32 resolution) {
         if (!(s >= low))
-            return int32_t(first);
+            return vc::Pixel(first);
         if (s >= high)
-            return int32_t(last);
-        return int32_t(s * resolution);
+            return vc::Pixel(last);
+        return vc::Pixel(s * resolution);
     };
     pixel[0] =
         place(x, m->subImage[0], m->subImage[1], m->pixelBounds[0], m->pixelBounds[1], m->resolution[0]);

@@ -254,10 +254,10 @@ LtStatus LiViewGetViewport(LtView view, int32_t *r)
     const double vp[4] = {0, 0, 1, 1};
     const double *p = (v->flags & kRlViewViewportSet) ? v->viewport : vp;
     const double rx = v->resolution[0], ry = v->resolution[1];
-    r[0] = int32_t(rx * p[0]);
-    r[2] = int32_t(ry * p[1]);
-    r[1] = int32_t(rx * p[2]) + r[0] - 1;
-    r[3] = int32_t(ry * p[3]) + r[2] - 1;
+    r[0] = vc::Pixel(rx * p[0]);
+    r[2] = vc::Pixel(ry * p[1]);
+    r[1] = vc::Pixel(std::trunc(rx * p[2]) + r[0] - 1.0);
+    r[3] = vc::Pixel(std::trunc(ry * p[3]) + r[2] - 1.0);
     return 0;
 }
 

@@ -161,6 +161,16 @@ struct RlViewPathState
     double buffers[2][4];
 };
 
+// Navigation controls, kept per context and copied into new contexts.
+inline constexpr LtNat32 kRlNavigationGeneral = 0x2;  // 0x90001: orbit and pan write a general view
+inline constexpr LtNat32 kRlNavigationClipping = 0x1; // 0x90002: recompute clipping
+struct RlViewNavigation
+{
+    LtNat32 controls = kRlNavigationGeneral;
+    LtNat32 action = 0;   // 0x90003: follow-up action code
+    double margin = -1.0; // 0x90005: fit margin as a fraction; negative: sphere fit
+};
+
 struct RlViewState
 {
     _LtView *current;
@@ -172,9 +182,13 @@ struct RlViewState
     double deviceFromScreen[16];
     RlViewPathState path;
     LtNat32 controlFlags;
+    RlViewNavigation navigation;
 };
 
 RlViewState *RlViewStateGet();
+// Releases the built-in default view's interface (the module's
+// pre-termination); the default view is left without a kind.
+LtStatus RlViewDefaultRelease();
 // The kinds' operations by type number (none for an empty entry).
 const RlViewTypeOps *RlViewTypeEntry(LtNat32 type);
 LtNat32 RlViewTypeNumber(const RlViewTypeOps *ops);
@@ -231,6 +245,19 @@ bool Invert(const double *m, double *r);
 double Determinant(const double *m);
 void TransformHPoint(const double *p, const double *m, double *r);
 bool Finite(const double *v, int count);
+// A pixel coordinate, truncated: a scaled-up image can be wider than a
+// coordinate reaches, so columns and rows beyond answer the extreme ones
+// (and a value that is not a number 0) rather than overflow.
+inline int32_t Pixel(double p)
+{
+    if (p != p)
+        return 0;
+    if (!(p > -2147483649.0))
+        return INT32_MIN;
+    if (!(p < 2147483648.0))
+        return INT32_MAX;
+    return int32_t(p);
+}
 } // namespace vc
 
 // Clips a polygon of count vertices, each stride doubles (a homogeneous

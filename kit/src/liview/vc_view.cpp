@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 namespace
@@ -168,6 +169,7 @@ LtStatus StateCopy(void *record, void **copy)
         return kRlViewNoMemory;
     s->serial = from->serial;
     s->controlFlags = from->controlFlags;
+    s->navigation = from->navigation;
     Matrices(s);
     const _LtView *source = from->current ? RlViewData(from->current) : nullptr;
     // The creating context's data is read while its thread waits.
@@ -278,6 +280,25 @@ LtStatus RlViewStateUnregister()
         return kRlViewBadArgument;
     StateFree(s);
     return LiContextUnregister(kRlViewSlot);
+}
+
+LtStatus RlViewDefaultRelease()
+{
+    RlViewState *s = RlViewStateGet();
+    if (!s)
+        return kRlViewBadArgument;
+    _LtView *d = &s->defaultView.record;
+    _LtView *slot = &s->slot.record;
+    // While the default view is current its interface lives in the slot.
+    _LtView *holder = s->current == d && d->data == slot ? slot : d;
+    if (holder->cell && holder->type && holder->type->destroy)
+        holder->type->destroy(holder->cell);
+    for (_LtView *v : {holder, d}) {
+        v->cell = nullptr;
+        v->type = RlViewTypeEntry(kRlViewKindNone);
+        v->flags |= kRlViewNeedsEvaluation;
+    }
+    return 0;
 }
 
 LtView LiViewCreate()

@@ -1,6 +1,7 @@
 // Random doubles (and the hard ones: NaN, infinities, 1e308, 0) into the
 // view's setters: pinhole, general, OpenGL matrices and volume, matrix
-// pairs, resolution, clipping, sub-image and viewport; then evaluation,
+// pairs, resolution, clipping, sub-image and viewport, and the navigation
+// operations with either write-back and fit margin; then evaluation,
 // projection, projected bounds, pixel rays, paths and polygon clipping.
 // Every call answers a status, and an evaluated view never holds a
 // non-finite camera value.
@@ -96,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         double r[32];
         for (double &x : r)
             x = in.Real();
-        switch (in.Byte() % 10) {
+        switch (in.Byte() % 11) {
         case 0:
             LiViewSetPinhole(nullptr, r, r + 3, r + 6, in.Byte() % 3, r[9]);
             break;
@@ -130,6 +131,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             // A matrix pair, either half missing.
             const uint8_t halves = in.Byte();
             LiViewSetMatrices(nullptr, halves & 1 ? r : nullptr, halves & 2 ? r + 16 : nullptr);
+            break;
+        }
+        case 9: {
+            RlViewNavigation &nav = RlViewStateGet()->navigation;
+            const uint8_t mode = in.Byte();
+            nav.controls = mode & 1 ? kRlNavigationGeneral : 0;
+            static const double kMargins[] = {-1, 0, 0.1, 0.49};
+            nav.margin = kMargins[(mode >> 1) % 4];
+            switch (in.Byte() % 11) {
+            case 0:
+                LiViewOrbit(nullptr, r[0], r[1]);
+                break;
+            case 1:
+                LiViewPan(nullptr, r[0], r[1]);
+                break;
+            case 2:
+                LiViewTrack(nullptr, r[0], r[1], r[2]);
+                break;
+            case 3:
+                LiViewUpTrack(nullptr, r[0], r[1], r[2]);
+                break;
+            case 4:
+                LiViewWalk(nullptr, r[0], r[1]);
+                break;
+            case 5:
+                LiViewRoll(nullptr, r[0]);
+                break;
+            case 6:
+                LiViewZoom(nullptr, r[0]);
+                break;
+            case 7:
+                LiViewMove(nullptr, r[0]);
+                break;
+            case 8:
+                LiViewSetViewUp(nullptr, in.Byte() & 0x7F, r);
+                break;
+            case 9:
+                LiViewSetProjection(nullptr, in.Byte() % 3);
+                break;
+            default:
+                LiViewFit(nullptr, r + 16);
+                break;
+            }
             break;
         }
         default:

@@ -352,4 +352,41 @@ TEST_F(ClipTest, PathsDrawClippedSegments)
     EXPECT_NEAR(Segments()[0][0] / Segments()[0][3], 0.5, 1e-12);
 }
 
+TEST_F(ClipTest, PixelsOfAnImageWiderThanACoordinateReachSaturate)
+{
+    LtView view = LiViewCreate();
+    ASSERT_EQ(LiViewSet(view), 0u);
+    ASSERT_EQ(LiViewSetResolution(nullptr, 768, 576, 1), 0u);
+    ASSERT_EQ(LiViewScaleImage(nullptr, 5000000), 0u); // 3.84e9 columns
+    struct Case
+    {
+        double x;
+        int32_t column;
+    } cases[] = {{0.25, 960000000}, {0.75, INT32_MAX}, {1, INT32_MAX}};
+    for (const Case &c : cases) {
+        const double screen[4] = {c.x, 0.5, 0.5, 1};
+        int32_t pixel[2] = {0, 0};
+        ASSERT_EQ(LiViewProjectScreenToImage(screen, pixel), 0u);
+        EXPECT_EQ(pixel[0], c.column) << c.x;
+        EXPECT_EQ(pixel[1], 1440000000) << c.x;
+    }
+    // A box on the right half, wholly inside: its columns lie past the
+    // largest coordinate.
+    const double box[6] = {-0.5, -0.3, 0.2, 0.3, -0.1, 0.1};
+    int32_t rectangle[4] = {0, 0, 0, 0};
+    EXPECT_EQ(LiViewProjectBoundsToImage(box, rectangle), 2u);
+    EXPECT_GT(rectangle[0], 2000000000);
+    EXPECT_EQ(rectangle[1], INT32_MAX);
+    EXPECT_GT(rectangle[2], 0);
+    EXPECT_LE(rectangle[2], rectangle[3]);
+    // Without a viewport the whole image: its last column saturates.
+    int32_t viewport[4] = {0, 0, 0, 0};
+    ASSERT_EQ(LiViewGetViewport(nullptr, viewport), 0u);
+    EXPECT_EQ(viewport[0], 0);
+    EXPECT_EQ(viewport[1], INT32_MAX);
+    EXPECT_EQ(viewport[3], 2879999999 > INT32_MAX ? INT32_MAX : 2879999999);
+    ASSERT_EQ(LiViewSet(&RlViewStateGet()->defaultView.record), 0u);
+    EXPECT_EQ(LiViewDestroy(view), 0u);
+}
+
 } // namespace
