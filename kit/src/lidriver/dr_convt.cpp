@@ -31,6 +31,9 @@ enum : LtInt32
     kConvOrdered = 7
 };
 
+// The widest line the utilities size for: a width past it is answered as
+// memory that cannot be had rather than allocated.
+constexpr LtNat32 kMaxLineWidth = LtNat32{1} << 24;
 // Lengths of the random sequences the dithers draw from: one for the
 // random dither, one for Floyd-Steinberg's noise.
 constexpr int kRandomDitherValues = 200;
@@ -142,8 +145,17 @@ double Gamma(_LtDriver *d)
 
 LtInt32 GammaByte(LtInt32 i, double gamma)
 {
-    double g = std::pow(i * 0.00392156862745098, 1.0 / gamma) * 255 + 0.5;
-    return static_cast<LtInt32>(std::clamp(g, 0.0, 255.0));
+    const double g = std::pow(i * 0.00392156862745098, 1.0 / gamma) * 255 + 0.5;
+    if (!(g >= 0))
+        return 0;
+    return g >= 255 ? 255 : static_cast<LtInt32>(g);
+}
+
+// Indices are words: sums and products of the driver's multipliers wrap
+// as 32-bit values do, rather than overflow.
+LtInt32 Wrap(int64_t v)
+{
+    return static_cast<LtInt32>(static_cast<uint32_t>(v));
 }
 
 unsigned char Byte(LtInt32 v)
@@ -180,13 +192,13 @@ LtInt32 Clamp255(double v)
 
 LtInt32 Nearest(const RlImageUtils *u, LtInt32 r, LtInt32 g, LtInt32 b)
 {
-    LtInt32 sum = u->table[0][r] + u->table[1][g] + u->table[2][b];
-    return u->kind == 1 ? sum : u->base + sum;
+    const int64_t sum = int64_t{u->table[0][r]} + u->table[1][g] + u->table[2][b];
+    return Wrap(u->kind == 1 ? sum : u->base + sum);
 }
 
-void ConvertLine(RlImageUtils *u, const unsigned char *row)
+// Converts the first n pixels of the row into the index buffer.
+void ConvertLine(RlImageUtils *u, const unsigned char *row, LtNat32 n)
 {
-    const LtNat32 n = u->width;
     LtInt32 *out = u->index.data();
     switch (u->conversion) {
     case kConvRandom:
@@ -217,7 +229,7 @@ void ConvertLine(RlImageUtils *u, const unsigned char *row)
                     value = std::trunc(value + u->amplitude * u->step[c] * a + 0.5);
                 v[c] = Clamp255(value);
             }
-            out[i] = u->base + u->table[0][v[0]] + u->table[1][v[1]] + u->table[2][v[2]];
+            out[i] = Nearest(u, v[0], v[1], v[2]);
             for (int c = 0; c < 3; ++c) {
                 int e = std::clamp(u->error[c][v[c]], -kErrorRange, kErrorRange) + kErrorRange;
                 cur[3 * (i + 1) + c] += u->w7[e];
@@ -232,15 +244,15 @@ void ConvertLine(RlImageUtils *u, const unsigned char *row)
     case kConvOrdered: {
         const LtInt32 y = u->line & 15;
         for (LtNat32 i = 0; i < n; ++i) {
-            LtInt32 sum = u->base;
+            int64_t sum = u->base;
             for (int c = 0; c < 3; ++c) {
-                LtInt32 v = row[3 * i + c];
-                LtInt32 l = u->level[c][v];
-                if (u->threshold[c][i & 15][y] < u->remainder[c][v] && l < u->max[c] * u->mult[c])
+                const LtInt32 v = row[3 * i + c];
+                int64_t l = u->level[c][v];
+                if (u->threshold[c][i & 15][y] < u->remainder[c][v] && l < int64_t{u->max[c]} * u->mult[c])
                     l += u->mult[c];
                 sum += l;
             }
-            out[i] = sum;
+            out[i] = Wrap(sum);
         }
         return;
     }
@@ -261,7 +273,18 @@ LtStatus ConvertingScan(LtInt32 y, const unsigned char *row)
         return 16;
     }
     u->line = y;
-    ConvertLine(u, row);
+    // A line through the framework holds the pixels of the driver's last
+    // ImageBegin window; when that is narrower than the size the utilities
+    // were given, only its pixels are read and the rest of the indices are
+    // 0, rather than reading past the end of the line.
+    LtNat32 n = u->width;
+    if (d->image_begun) {
+        const int64_t window = int64_t{d->begin_x1} - d->begin_x0 + 1;
+        if (window < int64_t{n})
+            n = window > 0 ? static_cast<LtNat32>(window) : 0;
+    }
+    std::fill(u->index.begin() + n, u->index.end(), 0);
+    ConvertLine(u, row, n);
     auto scan = RlDriverSlotOf<kRlDrvScanIndex>(d);
     return scan ? scan(y, u->index.data()) : 0;
 }
@@ -280,7 +303,7 @@ void Tables(RlImageUtils *u)
         case 3:
             for (int c = 0; c < 3; ++c) {
                 LtInt32 level = (i * u->max[c] + 128) >> 8;
-                u->table[c][i] = Byte(u->mult[c] * level);
+                u->table[c][i] = Byte(Wrap(int64_t{u->mult[c]} * level));
                 u->error[c][i] = i - level * u->step[c];
             }
             break;
@@ -288,7 +311,7 @@ void Tables(RlImageUtils *u)
             LtInt32 g = GammaByte(i, u->gamma);
             for (int c = 0; c < 3; ++c) {
                 LtInt32 level = (g * u->max[c] + 128) >> 8;
-                u->table[c][i] = Byte(u->mult[c] * level);
+                u->table[c][i] = Byte(Wrap(int64_t{u->mult[c]} * level));
                 u->error[c][i] = g - level * u->step[c];
             }
             break;
@@ -320,7 +343,7 @@ void Tables(RlImageUtils *u)
                         scale * (kOrderMatrix[x % 4][y % 4] + kOrderMatrix[x / 4][y / 4] / 16.0) + 0.5));
             for (int v = 0; v < 256; ++v) {
                 LtInt32 step = std::max(u->step[c], 1);
-                u->level[c][v] = (v / step) * u->mult[c];
+                u->level[c][v] = Wrap(int64_t{v / step} * u->mult[c]);
                 u->remainder[c][v] = v % step;
             }
             u->remainder[c][255] = 0;
@@ -371,8 +394,8 @@ LtStatus SetUp(_LtDriver *d, RlImageUtils *u, LtInt32 kind)
             char text[16];
             std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(lowest));
             u->mult[c] = ReadInt(d, kMults[c], lowest, text, IsZero);
-            u->max[c] = static_cast<LtInt32>(static_cast<uint32_t>(u->mask[c]) >> TrailingZeros(u->mask[c]));
-            u->max[c] = std::min(u->max[c], 255);
+            u->max[c] = static_cast<LtInt32>(
+                std::min<uint32_t>(static_cast<uint32_t>(u->mask[c]) >> TrailingZeros(u->mask[c]), 255));
         }
         LtData base{};
         u->base = d->control_get(kLiControlDriverRgbBase, &base) == 0 ? base.value.i32 : 0;
@@ -495,6 +518,10 @@ LtStatus SizeUtils(_LtDriver *d, LtNat32 width)
     if (!u) {
         RlDriverPost(0x20000000, 467, {d->name});
         return 16;
+    }
+    if (width > kMaxLineWidth) {
+        u->width = 0;
+        return kOutOfMemory;
     }
     try {
         u->index.assign(width, 0);

@@ -30,6 +30,9 @@ constexpr LtStatus kExtSequence = 0x20000010;
 constexpr int64_t kMaxScanPixels = int64_t{1} << 24;
 // The most rows an extended image may buffer, for the same reason.
 constexpr int64_t kMaxExtRows = int64_t{1} << 24;
+// The most bytes an extended image's rows may hold at once: the limit of a
+// kit image's pixel block.
+constexpr int64_t kMaxExtBytes = int64_t{1} << 31;
 
 template <LtNat32 Code, typename... A>
 LtStatus Through(_LtDriver *driver, A... a)
@@ -334,9 +337,15 @@ LtInt32 BytesPerPixel(LtNat32 format)
     }
 }
 
-// Sends one row with the format's scan call on the driver being called.
-LtStatus SendRow(LtNat32 format, LtInt32 y, const void *row)
+// Sends one row of `pixels` pixels with the format's scan call on the
+// driver being called. A scan line covers the window of the driver's last
+// ImageBegin, so a row narrower than that window is refused rather than
+// read past its end.
+LtStatus SendRow(LtNat32 format, LtInt32 y, const void *row, int64_t pixels)
 {
+    const _LtDriver *d = RlDriverTop();
+    if (d && d->image_begun && int64_t{d->begin_x1} - d->begin_x0 + 1 > pixels)
+        return kBadArgument;
     switch (format) {
     case 0:
         return OnTop<kRlDrvScanRGBNat8>(y, static_cast<const unsigned char *>(row));
@@ -366,7 +375,7 @@ LtStatus Flush(RlExtBuffer &x, bool all)
                 continue;
             break;
         }
-        status |= SendRow(x.descriptor.format, x.descriptor.y0 + r, x.row[r]);
+        status |= SendRow(x.descriptor.format, x.descriptor.y0 + r, x.row[r], x.width);
         last = r;
         if (x.pass == 0) {
             LiDeallocate(x.row[r]);
@@ -410,7 +419,8 @@ LtStatus DefaultImageBeginExt(const LtDriverExtDescriptor *descriptor, void *)
     const int64_t width = int64_t{desc.x1} - desc.x0 + 1;
     if (x.nesting == 0 && (rows <= 0 || width <= 0))
         return status | kBadArgument;
-    if (x.nesting == 0 && (rows > kMaxExtRows || width > kMaxScanPixels))
+    if (x.nesting == 0 && (rows > kMaxExtRows || width > kMaxScanPixels ||
+                           rows * width * BytesPerPixel(desc.format) > kMaxExtBytes))
         return status | kOutOfMemory;
     d->ext_state = 3;
     if (++x.nesting == 1) {
@@ -452,7 +462,7 @@ LtStatus DefaultImageExt(void *, LtInt32 xAt, LtInt32 yAt, LtNat32 width, LtNat3
         const size_t stride = size_t{width} * BytesPerPixel(x.descriptor.format);
         for (LtNat32 i = 0; i < rows; ++i)
             status |= SendRow(x.descriptor.format, static_cast<LtInt32>(int64_t{yAt} + i),
-                              static_cast<const unsigned char *>(pixels) + stride * i);
+                              static_cast<const unsigned char *>(pixels) + stride * i, width);
         return status;
     }
     default:

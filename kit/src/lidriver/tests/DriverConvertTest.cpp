@@ -63,6 +63,13 @@ TEST_F(DriverTest, IndexOfOneColourByKind)
          {{kLiControlDriverGamma, TypedReal(LtTypeFloat, 1.0)}},
          {1, 2, 3},
          0x010203},
+        // 5 * 0x7FFFFFFF keeps its low byte, 0xFB, as a word product does.
+        {"cube with a multiplier past any level",
+         3,
+         {{kLiControlDriverRgbSize, Typed(LtTypeInt32, 6)},
+          {kLiControlDriverRgbRMult, Typed(LtTypeInt32, 0x7FFFFFFF)}},
+         {255, 0, 0},
+         0xFB},
     };
     for (const Case &c : cases) {
         LtDriver d = MakeTestDriver<0>("index", IndexCallbacks(), c.controls);
@@ -129,6 +136,16 @@ TEST_F(DriverTest, ScanLinesBecomeIndicesOnlyOnceSized)
     EXPECT_EQ(LiDriverScanRGBNat8(nullptr, 3, row), 0u);
     ASSERT_EQ(TestDriver<0>().lines.size(), 1u);
     EXPECT_EQ(TestDriver<0>().lines[0], (std::pair<LtInt32, std::vector<LtInt32>>{3, {180, 5}}));
+
+    // A line through the framework is as wide as the ImageBegin window: of
+    // a window narrower than the size, only the window's pixels are read.
+    ASSERT_EQ(LiDriverSetImageSize(4, 1), 0u);
+    TestDriver<0>().indexWidth = 4;
+    ASSERT_EQ(LiDriverImageBegin(nullptr, 0, 1, 0, 0), 0u);
+    const double floats[6] = {1, 0, 0, 0, 0, 1};
+    EXPECT_EQ(LiDriverScanRGBFloat(nullptr, 4, floats), 0u);
+    ASSERT_EQ(TestDriver<0>().lines.size(), 2u);
+    EXPECT_EQ(TestDriver<0>().lines[1], (std::pair<LtInt32, std::vector<LtInt32>>{4, {180, 5, 0, 0}}));
 
     EXPECT_EQ(LiDriverInitialiseImageUtils(3), 16u);
     EXPECT_EQ(RecordedWith(464).size(), 1u);

@@ -223,4 +223,15 @@ TEST_F(DriverTest, ExtendedImageMisuse)
     ASSERT_EQ(LiDriverImageBeginExt(nullptr, &depth, nullptr), 0u);
     EXPECT_EQ(LiDriverImageExt(nullptr, nullptr, 0, 0, 2, 1, row), 0u) << "an ignored format";
     EXPECT_EQ(LiDriverImageEndExt(nullptr, nullptr), 0u);
+
+    // A window wider than the area: the buffered rows would be read past
+    // their end, so they are refused and nothing reaches the driver.
+    ASSERT_EQ(LiDriverImageBegin(nullptr, 0, 9, 0, 3), 0u);
+    TestDriver<0>().lines.clear();
+    ASSERT_EQ(LiDriverImageBeginExt(nullptr, &descriptor, nullptr), 0u);
+    EXPECT_EQ(LiDriverImageExt(nullptr, nullptr, 0, 0, 2, 1, row), 0u);
+    EXPECT_EQ(LiDriverImageEndExt(nullptr, nullptr), 0x20000012u);
+    EXPECT_TRUE(TestDriver<0>().lines.empty());
+    const LtDriverExtDescriptor huge = {0, 0x7FFFFFF0, 0, 0x7FFFFFF0, 0, 4, nullptr};
+    EXPECT_EQ(LiDriverImageBeginExt(nullptr, &huge, nullptr), 0x20000006u) << "an area no buffer can hold";
 }
