@@ -284,3 +284,37 @@ TEST_F(DriverTest, LineClipOnSixteenThreads)
     EXPECT_GT(rejected, 0) << "the table holds rejected segments too";
     EXPECT_LT(rejected, kThreads * kSegments);
 }
+
+// A display driver's image utilities publish the display's parameters,
+// which display images follow; without a display driver they are RGB.
+TEST_F(DriverTest, DisplayDriversPublishTheirParametersToDisplayImages)
+{
+    LtImage plain = LiDisplayImageCreate();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->kind, kLiImageKindRGB);
+    EXPECT_EQ(RecordedWith(638).size(), 1u);
+    LiImageDestroy(plain);
+
+    LtDriver d = MakeTestDriver<0>("screen", IndexCallbacks(),
+                                   {{kLiControlDriverCapability, Typed(LtTypeBitfield, 4)},
+                                    {kLiControlDriverRgbSize, Typed(LtTypeInt32, 6)}});
+    ASSERT_EQ(LiDriverGet(), d);
+    Recorded().clear();
+    LtImage unset = LiDisplayImageCreate();
+    EXPECT_EQ(unset->kind, kLiImageKindRGB) << "no parameters before the utilities are set up";
+    ASSERT_EQ(RecordedWith(639).size(), 1u);
+    EXPECT_EQ(Texts(RecordedWith(639)[0]), (std::vector<std::string>{"screen"}));
+    LiImageDestroy(unset);
+
+    ASSERT_EQ(LiDriverInitialiseImageUtils(3), 0u);
+    LtImage display = LiDisplayImageCreate();
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->kind, kLiImageKindDisplay);
+    const RlDriverState *s = RlDriverStateGet();
+    EXPECT_TRUE(s->published.valid);
+    EXPECT_EQ(s->published.kind, 3);
+    EXPECT_EQ(s->published.levels[0], 6);
+    EXPECT_EQ(s->published.mult[0], 36);
+    LiImageDestroy(display);
+    EXPECT_EQ(LiDriverTerminateImageUtils(), 0u);
+}
