@@ -318,3 +318,45 @@ TEST_F(DriverTest, DisplayDriversPublishTheirParametersToDisplayImages)
     LiImageDestroy(display);
     EXPECT_EQ(LiDriverTerminateImageUtils(), 0u);
 }
+
+// Random dither on true colour spreads each channel by up to amplitude
+// times its step around the colour (2 by default, step 1); on a 6-level
+// cube (step 51, amplitude 1) grey 100 becomes values 49 to 151, levels 1
+// to 3, each channel the same.
+TEST_F(DriverTest, RandomDitherStaysWithinItsAmplitude)
+{
+    constexpr LtInt32 kWidth = 200;
+    struct Case
+    {
+        LtInt32 kind;
+        std::map<LtNat32, LtData> controls;
+        std::set<LtInt32> allowed;
+    } cases[] = {
+        {1,
+         {{kLiControlDriverGamma, TypedReal(LtTypeFloat, 1.0)},
+          {kLiControlDriverConversion, Typed(LtTypeEnum, 1)}},
+         {0x626262, 0x636363, 0x646464, 0x656565, 0x666666}},
+        {3,
+         {{kLiControlDriverRgbSize, Typed(LtTypeInt32, 6)},
+          {kLiControlDriverConversion, Typed(LtTypeEnum, 1)},
+          {kLiControlDriverDitherAmp, TypedReal(LtTypeFloat, 1.0)}},
+         {1 * 43, 2 * 43, 3 * 43}},
+    };
+    for (const Case &c : cases) {
+        LtDriver d = MakeTestDriver<0>("random", IndexCallbacks(), c.controls);
+        ASSERT_EQ(LiDriverSet(d), 0u);
+        ASSERT_EQ(LiDriverInitialiseImageUtils(c.kind), 0u);
+        ASSERT_EQ(LiDriverSetImageSize(kWidth, 1), 0u);
+        TestDriver<0>().indexWidth = kWidth;
+        std::vector<unsigned char> row(kWidth * 3, 100);
+        ASSERT_EQ(LiDriverScanRGBNat8(nullptr, 0, row.data()), 0u);
+        ASSERT_EQ(TestDriver<0>().lines.size(), 1u);
+        std::set<LtInt32> seen(TestDriver<0>().lines[0].second.begin(),
+                               TestDriver<0>().lines[0].second.end());
+        for (LtInt32 index : seen)
+            EXPECT_TRUE(c.allowed.count(index)) << c.kind << ": " << std::hex << index;
+        EXPECT_GE(seen.size(), 2u) << c.kind << ": the dither varies";
+        EXPECT_EQ(LiDriverTerminateImageUtils(), 0u);
+        ASSERT_EQ(LiDriverDestroy(d), 0u);
+    }
+}
