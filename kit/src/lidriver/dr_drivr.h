@@ -342,7 +342,8 @@ LI_EXPORT LtStatus LiEntryDriver(LtNat32 query, LtData *answer);
 // Lets the module install its interrupt-signal handler at initialise (off
 // unless the host asks: the process's SIGINT belongs to the host). The
 // handler only sets a flag; diagnostic 414 is posted at the next check.
-void RlDriverInterruptHandlerAllow(bool allow);
+// Exported, so that a host of the library can ask.
+LI_EXPORT void RlDriverInterruptHandlerAllow(int allow);
 
 // Colour conversion and line clipping.
 LI_EXPORT LtStatus LiDriverInitialiseImageUtils(LtInt32 kind);

@@ -524,9 +524,9 @@ bool RlDriverTakeInterrupt()
     return true;
 }
 
-void RlDriverInterruptHandlerAllow(bool allow)
+void RlDriverInterruptHandlerAllow(int allow)
 {
-    g_interruptAllowed.store(allow);
+    g_interruptAllowed.store(allow != 0);
 }
 
 LtFunc RlDriverNullCallBack(LtNat32 code)

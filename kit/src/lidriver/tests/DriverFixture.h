@@ -240,7 +240,7 @@ protected:
     {
         if (g_rlRegistry)
             LiSystemTerminate();
-        RlDriverInterruptHandlerAllow(false);
+        RlDriverInterruptHandlerAllow(0);
     }
     static void Start()
     {

@@ -328,7 +328,7 @@ TEST_F(DriverTest, NoInterruptHandlerUnlessTheHostAllowsIt)
 TEST_F(DriverTest, AnInterruptIsReportedOnceWith414)
 {
     LiSystemTerminate();
-    RlDriverInterruptHandlerAllow(true);
+    RlDriverInterruptHandlerAllow(1);
     Start();
     struct sigaction now
     {};
