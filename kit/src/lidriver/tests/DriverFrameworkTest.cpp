@@ -3,6 +3,7 @@
 // its controls and callbacks, the null driver and the interrupt flag.
 #include "DriverFixture.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <thread>
@@ -364,4 +365,52 @@ TEST_F(DriverTest, CallbackTableChangesUnderTheDriversLock)
     }
     writer.join();
     EXPECT_EQ(seen, kRounds);
+}
+
+// Render threads each have a context of their own, made from the
+// application's: no current driver until one is set, a stack of their own,
+// and the driver records shared. Controls set and got on a shared driver
+// from many threads go through its lock, so every read sees a whole value
+// one thread wrote (and the run is clean under ThreadSanitizer).
+TEST_F(DriverTest, ThreadContextsShareDriversAndTheirControlsUnderTheirLock)
+{
+    LtDriver a =
+        MakeTestDriver<0>("shared", CoreCallbacks(), {{kLiControlDriverGamma, TypedReal(LtTypeFloat, 1.0)}});
+    ASSERT_EQ(LiDriverGet(), a);
+    constexpr int kThreads = 8, kRounds = 1000;
+    std::atomic<int> wrong{0}, failed{0};
+    ASSERT_EQ(LiThreadBegin(), 0u);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            if (LiContextCopy() != 0) {
+                ++failed;
+                return;
+            }
+            if (LiDriverGet() != nullptr || RlDriverStateGet() == nullptr ||
+                LiDriverFindFromName("shared") != a)
+                ++wrong;
+            for (int round = 0; round < kRounds; ++round) {
+                const LtData gamma = TypedReal(LtTypeFloat, 1.0 + t);
+                if (LiDriverSetControl(a, kLiControlDriverGamma, &gamma) != 0)
+                    ++failed;
+                LtData got{};
+                if (LiDriverGetControl(a, kLiControlDriverGamma, &got) != 0)
+                    ++failed;
+                if (got.type != LtTypeFloat || got.value.d < 1.0 || got.value.d > kThreads ||
+                    got.value.d != static_cast<int>(got.value.d))
+                    ++wrong;
+                LtFunc f = nullptr;
+                if (LiDriverGetCallBack(a, kRlDrvDisplayBegin, &f) != 0 ||
+                    f != reinterpret_cast<LtFunc>(TestDriverCallbacks<0>::DisplayBegin))
+                    ++wrong;
+            }
+            LiContextDestroy();
+        });
+    for (auto &thread : threads)
+        thread.join();
+    EXPECT_EQ(LiThreadEnd(), 0u);
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(LiDriverGet(), a) << "the application's context keeps its current driver";
 }
