@@ -9,7 +9,11 @@
 #include <cstring>
 
 LI_EXPORT LtStatus LiBoundsGet(double *bounds) __attribute__((weak));
-LI_EXPORT LtStatus LiDriverImagePrimitive(LtNat32 flags, LtNat32 count, void *points) __attribute__((weak));
+struct _LtDriver;
+struct LtDriverPointList;
+// A null driver is the current one.
+LI_EXPORT LtStatus LiDriverImagePrimitive(_LtDriver *driver, LtNat32 flags, LtNat32 count,
+                                          const LtDriverPointList *points) __attribute__((weak));
 
 namespace
 {
@@ -268,13 +272,16 @@ LtStatus LiPathPoint4(const double *point)
     std::memcpy(path.buffers[0], A, sizeof A);
     std::memcpy(path.buffers[1], B, sizeof B);
     double *pair[2] = {path.buffers[0], path.buffers[1]};
+    // The driver's point record: a list of image points (none here), then a
+    // list of screen positions.
     struct
     {
-        LtNat32 word;
-        double **points;
-    } list{0, pair};
+        LtInt32 **image;
+        double **screen;
+    } list{nullptr, pair};
     if (LiDriverImagePrimitive)
-        LiDriverImagePrimitive(kRlPathSegmentFlags, 2, &list);
+        LiDriverImagePrimitive(nullptr, kRlPathSegmentFlags, 2,
+                               reinterpret_cast<const LtDriverPointList *>(&list));
     path.endClipped = endCut ? 1 : 0;
     return 0;
 }

@@ -68,18 +68,23 @@ LtStatus DriverEntry(LtNat32 query, LtData *answer)
 
 // The driver's primitive call, which the view module reaches through a weak
 // reference: this program's definition records the segments.
-LI_EXPORT LtStatus LiDriverImagePrimitive(LtNat32 flags, LtNat32 count, void *points)
+struct _LtDriver;
+struct LtDriverPointList;
+LI_EXPORT LtStatus LiDriverImagePrimitive(_LtDriver *driver, LtNat32 flags, LtNat32 count,
+                                          const LtDriverPointList *points)
 {
+    EXPECT_EQ(driver, nullptr);
     EXPECT_EQ(flags, 0x404u);
     EXPECT_EQ(count, 2u);
     struct List
     {
-        LtNat32 word;
-        double **points;
+        LtInt32 **image;
+        double **screen;
     };
-    const auto *list = static_cast<const List *>(points);
-    std::vector<double> segment(list->points[0], list->points[0] + 4);
-    segment.insert(segment.end(), list->points[1], list->points[1] + 4);
+    const auto *list = reinterpret_cast<const List *>(points);
+    EXPECT_EQ(list->image, nullptr);
+    std::vector<double> segment(list->screen[0], list->screen[0] + 4);
+    segment.insert(segment.end(), list->screen[1], list->screen[1] + 4);
     Segments().push_back(segment);
     return 0;
 }
