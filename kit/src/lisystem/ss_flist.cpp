@@ -1020,7 +1020,7 @@ LtStatus LiFreeListGarbageCollect(RlFreeList *list)
     return 0;
 }
 
-LtStatus LiFreeListAppend(RlFreeList *target, RlFreeList *source)
+LtStatus RlFreeListMerge(RlFreeList *target, RlFreeList *source, bool collect)
 {
     if (!target || !source || target == source || !State())
         return 0x20000012;
@@ -1029,9 +1029,21 @@ LtStatus LiFreeListAppend(RlFreeList *target, RlFreeList *source)
     if (target->recordSize != source->recordSize || target->blockBytes != source->blockBytes ||
         target->linkOffset != source->linkOffset || !(target->ops == source->ops))
         return 0x20000012;
+    // Other threads may be allocating from either list while the chains are
+    // spliced; both locks are taken together so opposite merges cannot
+    // deadlock (a child shares its parent's lock, taken once).
+    std::recursive_mutex *a = target->locking && RlKitMultithreaded() ? target->lock : nullptr;
+    std::recursive_mutex *b = source->locking && RlKitMultithreaded() ? source->lock : nullptr;
+    if (a == b)
+        b = nullptr;
+    if (a && b)
+        std::lock(*a, *b);
+    else if (a || b)
+        (a ? a : b)->lock();
     LtStatus status = 0;
     if (source->blocksHeld) {
-        status = LiFreeListGarbageCollect(source);
+        if (collect)
+            status = LiFreeListGarbageCollect(source);
         void **end = &target->blockChain;
         while (*end)
             end = &Link(*end, target->linkOffset);
@@ -1047,7 +1059,16 @@ LtStatus LiFreeListAppend(RlFreeList *target, RlFreeList *source)
     }
     if (target->pool != source->pool && target->ops.append)
         status |= target->ops.append(target->pool, source->pool);
+    if (b)
+        b->unlock();
+    if (a)
+        a->unlock();
     return status;
+}
+
+LtStatus LiFreeListAppend(RlFreeList *target, RlFreeList *source)
+{
+    return RlFreeListMerge(target, source, true);
 }
 
 LtStatus LiFreeListThreadSafetySet(RlFreeList *list, int flag)

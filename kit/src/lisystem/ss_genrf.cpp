@@ -157,16 +157,10 @@ LtStatus LiGenericReferenceGeneratorDestroy(RlFreeList *generator)
 {
     if (!generator || !g_references)
         return 0;
-    LtData was{};
-    LtStatus status = LiControlGet(0x1000E, &was);
-    LtData off{};
-    off.type = LtTypeBoolean;
-    off.value.n32 = 0;
-    if (status == 0)
-        LiControlSet(0x1000E, &off);
-    status |= LiFreeListAppend(g_references, generator);
-    if (was.type == LtTypeBoolean)
-        LiControlSet(0x1000E, &was);
+    // The generator's records join the general list as they are, without a
+    // collection first. The kit's collection setting is shared by every
+    // thread, so it is left alone rather than switched off around the merge.
+    LtStatus status = RlFreeListMerge(g_references, generator, false);
     status |= LiFreeListDestroy(generator);
     return status;
 }

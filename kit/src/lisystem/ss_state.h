@@ -234,6 +234,10 @@ LtStatus RlFreeListPurgeAll();
 LtStatus RlFreeListCollectAll();
 void RlFreeListStatistics(LtNat32 filter);
 RlFreeList *RlFreeListMake(LtNat32 classCode, LtNat32 recordSize, LtNat32 recordsPerBlock);
+// Moves the source list's blocks and records into the target's, holding
+// both lists' locks; collect says whether the source's wholly free blocks
+// are given back first (as the kit's collection setting allows).
+LtStatus RlFreeListMerge(RlFreeList *target, RlFreeList *source, bool collect);
 LtNat32 RlFreeListRecordsPerBlock(const RlFreeList *list);
 LtNat32 RlFreeListBlocksHeld(const RlFreeList *list);
 LtNat32 RlFreeListRecordsInUse(const RlFreeList *list);
