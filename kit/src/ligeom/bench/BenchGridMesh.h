@@ -4,10 +4,13 @@
 
 #include "ge_model.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <unordered_map>
 #include <vector>
 
 namespace bench_grid
@@ -87,6 +90,34 @@ inline LtPrimitive GridPrimitive(const Grid &g, std::initializer_list<LtNat32> e
         last = polygon;
     }
     return p;
+}
+
+// The peer the edge builds run beside: each triangle side keyed by its
+// index pair in a std::unordered_map, shared when the other triangle's
+// side is found.
+struct PeerEdge
+{
+    int from, to, side0, side1;
+    uint32_t flags;
+};
+
+inline std::vector<PeerEdge> PeerEdges(const Grid &g)
+{
+    std::vector<PeerEdge> edges;
+    std::unordered_map<uint64_t, size_t> byPair;
+    edges.reserve(g.triangles.size() * 2);
+    byPair.reserve(g.triangles.size() * 2);
+    for (size_t f = 0; f < g.triangles.size(); ++f)
+        for (int k = 0; k < 3; ++k) {
+            const int a = g.triangles[f][k], b = g.triangles[f][(k + 1) % 3];
+            const uint64_t key = uint64_t(uint32_t(std::min(a, b))) << 32 | uint32_t(std::max(a, b));
+            auto [it, made] = byPair.emplace(key, edges.size());
+            if (made)
+                edges.push_back({a, b, int(f), -1, 2});
+            else
+                edges[it->second].side1 = int(f), edges[it->second].flags = 0x10;
+        }
+    return edges;
 }
 
 } // namespace bench_grid

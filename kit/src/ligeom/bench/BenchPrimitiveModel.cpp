@@ -62,26 +62,8 @@ void BM_EdgeBuild(benchmark::State &state)
 void BM_EdgesUnorderedMap(benchmark::State &state)
 {
     const Grid &g = TheGrid();
-    struct Edge
-    {
-        int from, to, side0, side1;
-        uint32_t flags;
-    };
     for (auto _ : state) {
-        std::vector<Edge> edges;
-        std::unordered_map<uint64_t, size_t> byPair;
-        edges.reserve(g.triangles.size() * 2);
-        byPair.reserve(g.triangles.size() * 2);
-        for (size_t f = 0; f < g.triangles.size(); ++f)
-            for (int k = 0; k < 3; ++k) {
-                const int a = g.triangles[f][k], b = g.triangles[f][(k + 1) % 3];
-                const uint64_t key = uint64_t(uint32_t(std::min(a, b))) << 32 | uint32_t(std::max(a, b));
-                auto [it, made] = byPair.emplace(key, edges.size());
-                if (made)
-                    edges.push_back({a, b, int(f), -1, 2});
-                else
-                    edges[it->second].side1 = int(f), edges[it->second].flags = 0x10;
-            }
+        const std::vector<bench_grid::PeerEdge> edges = bench_grid::PeerEdges(g);
         benchmark::DoNotOptimize(edges.data());
     }
     state.SetItemsProcessed(state.iterations() * kTriangles);
