@@ -3,12 +3,11 @@
 // the surface curvature estimate that widens reflection look-ups on curved
 // surfaces.
 #include "si_env.h"
+#include "si_fsrch.h"
 #include "si_pixpl.h"
 #include "si_tex.h"
 #include "lishader.h"
 #include "limemman.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -725,21 +724,6 @@ namespace
 
 constexpr LtNat32 kEnvironmentInterfaceClass = 0x8C000A;
 
-// Whether the path names a regular file: an environment file is opened only
-// then (a folder, device or pipe is no image, and a pipe could block the
-// reader for ever).
-bool IsRegularFile(const char *path)
-{
-    struct stat st;
-    return path && ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool Exists(const char *path)
-{
-    struct stat st;
-    return path && ::stat(path, &st) == 0;
-}
-
 // The image of a file named by a shader: the name as given or in a folder
 // of the first image search path when it is a regular file there; a name
 // found nowhere goes to the image reader, which searches the second path.
@@ -747,23 +731,10 @@ LtImage ReadEnvironmentFile(RlShadingContext *c, const char *name)
 {
     if (!name || !*name || !LiImageRead)
         return nullptr;
-    if (IsRegularFile(name))
-        return LiImageRead(name);
-    const char *folders = c ? c->imageSearchPaths[0] : nullptr;
-    for (const char *entry = folders; entry && *entry;) {
-        const char *end = std::strchr(entry, ';');
-        const size_t length = end ? size_t(end - entry) : std::strlen(entry);
-        if (length) {
-            std::string path(entry, length);
-            if (path.back() != '/')
-                path.push_back('/');
-            path += name;
-            if (IsRegularFile(path.c_str()))
-                return LiImageRead(path.c_str());
-        }
-        entry = end ? end + 1 : nullptr;
-    }
-    return Exists(name) ? nullptr : LiImageRead(name);
+    const std::string found = rlshade::SearchRegularFile(name, c ? c->imageSearchPaths[0] : nullptr);
+    if (!found.empty())
+        return LiImageRead(found.c_str());
+    return rlshade::PathExists(name) ? nullptr : LiImageRead(name);
 }
 
 // One image of the shader: its image argument, else the file its file-name

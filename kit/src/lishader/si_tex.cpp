@@ -3,11 +3,10 @@
 // image search paths, image conversion, texture descriptions, the module
 // steps and the controls of textures and of the anti-aliasing quality.
 #include "si_tex.h"
+#include "si_fsrch.h"
 #include "lishader.h"
 #include "limemman.h"
 #include "si_aautl.h"
-
-#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdint>
@@ -518,42 +517,13 @@ void FillFromImage(RlShadingContext *, void *destination, const void *data, LtIn
                     s->componentBytes);
 }
 
-// Whether the path names a regular file (a texture file is opened only
-// then: a folder, device or pipe is not an image).
-bool IsRegularFile(const char *path)
-{
-    struct stat st;
-    return path && ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool Exists(const char *path)
-{
-    struct stat st;
-    return path && ::stat(path, &st) == 0;
-}
-
 // Searches the name (as given first, then in each folder of the
 // semicolon-separated list) for a regular file; the found path is owned by
 // the caller.
 char *SearchRegular(const char *name, const char *folders)
 {
-    if (IsRegularFile(name))
-        return CopyText(name);
-    const size_t nameLength = std::strlen(name);
-    for (const char *entry = folders; entry && *entry;) {
-        const char *end = std::strchr(entry, ';');
-        const size_t length = end ? size_t(end - entry) : std::strlen(entry);
-        if (length) {
-            std::vector<char> path(entry, entry + length);
-            if (path.back() != '/')
-                path.push_back('/');
-            path.insert(path.end(), name, name + nameLength + 1);
-            if (IsRegularFile(path.data()))
-                return CopyText(path.data());
-        }
-        entry = end ? end + 1 : nullptr;
-    }
-    return nullptr;
+    const std::string found = rlshade::SearchRegularFile(name, folders);
+    return found.empty() ? nullptr : CopyText(found.c_str());
 }
 
 } // namespace
@@ -797,7 +767,7 @@ RlTexture *LiTextureRead(const char *name, LtInt32 channels)
     // not there goes to the image reader, which searches the second path.
     if (found)
         image = LiImageRead ? LiImageRead(found) : nullptr;
-    else if (!Exists(name) || IsRegularFile(name))
+    else if (!rlshade::PathExists(name) || rlshade::IsRegularFile(name))
         image = LiImageRead ? LiImageRead(name) : nullptr;
     LiDeallocate(found);
     RlTexture *t = nullptr;

@@ -7,8 +7,8 @@
 // doubling should take about twice as long, and a ratio well above
 // 2 * log2(2n) / log2(n) (about 2.1 here) means the builder grows faster
 // than n log n.
+#include "BenchGridMesh.h"
 #include "BenchRatio.h"
-#include "ge_model.h"
 
 #include <algorithm>
 #include <array>
@@ -26,78 +26,25 @@ namespace
 constexpr int kWidth = 200;
 constexpr int kRows[] = {200, 400, 800};
 
-struct Grid
-{
-    std::vector<std::array<double, 3>> positions;
-    std::vector<std::array<int, 3>> triangles;
-};
+using bench_grid::Grid;
 
 const Grid &GridOf(int rows)
 {
     static std::map<int, Grid> grids;
     auto [it, made] = grids.try_emplace(rows);
-    if (made) {
-        Grid &g = it->second;
-        for (int y = 0; y <= rows; ++y)
-            for (int x = 0; x <= kWidth; ++x)
-                g.positions.push_back({double(x), double(y), 0.01 * double((x * y) % 7)});
-        auto at = [](int x, int y) { return y * (kWidth + 1) + x; };
-        for (int y = 0; y < rows; ++y)
-            for (int x = 0; x < kWidth; ++x) {
-                g.triangles.push_back({at(x, y), at(x + 1, y), at(x + 1, y + 1)});
-                g.triangles.push_back({at(x, y), at(x + 1, y + 1), at(x, y + 1)});
-            }
-    }
+    if (made)
+        it->second = bench_grid::MakeGrid(kWidth, rows);
     return it->second;
-}
-
-void Model()
-{
-    static const bool ready = [] {
-        return RlGeometryModuleInitialise() == 0 && RlUnitsCreateTable() == 0 &&
-               RlPropertyTablesInitialise() == 0 && RlContentsInitialise() == 0 &&
-               RlPrimitiveInitialise() == 0;
-    }();
-    if (!ready)
-        std::abort();
 }
 
 // The grid as a mesh whose contents already hold what building needs.
 LtPrimitive GridPrimitive(const Grid &g)
 {
-    Model();
-    const LtNat32 ids[] = {LI_PROP_EDGE_POLYS, LI_PROP_EDGE_EDGES, LI_PROP_POLY_EDGES, LI_PROP_PRIM_EDGES,
-                           LI_PROP_VERT_SCREEN};
-    LtPrimitive p = LiPrimitiveCreate(LiContentsUnion(LiPrimTypeGetDefaultContents(3), 5, ids), 3);
-    if (!p)
-        std::abort();
     std::vector<void *> vertices;
-    for (const auto &point : g.positions) {
-        void *v = LiVertexCreate(p);
-        if (!v)
-            std::abort();
-        std::memcpy(RlModelDoubles(p, v, LI_PROP_VERT_WORLD), point.data(), sizeof point);
-        vertices.push_back(v);
-    }
-    RlVertexRingInsert(p, vertices[0]);
-    for (size_t i = vertices.size(); i-- > 1;)
-        RlVertexRingInsert(p, vertices[i]);
-    void *last = nullptr;
-    for (const auto &t : g.triangles) {
-        void *polygon = LiPolygonCreate(p);
-        LtReference *ring = nullptr;
-        for (int i : t)
-            ring = LiVertexReferenceAppend(ring, LiVertexReferenceCreate(vertices[size_t(i)]));
-        RlModelSetLink(p, polygon, LI_PROP_POLY_VREFS, ring);
-        if (!last) {
-            RlModelSetLink(p, p->record, LI_PROP_PRIM_POLYS, polygon);
-        } else {
-            RlModelSetLink(p, polygon, LI_PROP_POLY_NEXT, RlModelFirst(p, LI_PROP_PRIM_POLYS));
-            RlModelSetLink(p, last, LI_PROP_POLY_NEXT, polygon);
-        }
-        last = polygon;
-    }
-    return p;
+    return bench_grid::GridPrimitive(
+        g,
+        {LI_PROP_EDGE_POLYS, LI_PROP_EDGE_EDGES, LI_PROP_POLY_EDGES, LI_PROP_PRIM_EDGES, LI_PROP_VERT_SCREEN},
+        vertices);
 }
 
 void BM_EdgeBuildRows(benchmark::State &state)
@@ -118,26 +65,8 @@ void BM_EdgeBuildRows(benchmark::State &state)
 void BM_EdgesUnorderedMapRows(benchmark::State &state)
 {
     const Grid &g = GridOf(int(state.range(0)));
-    struct Edge
-    {
-        int from, to, side0, side1;
-        uint32_t flags;
-    };
     for (auto _ : state) {
-        std::vector<Edge> edges;
-        std::unordered_map<uint64_t, size_t> byPair;
-        edges.reserve(g.triangles.size() * 2);
-        byPair.reserve(g.triangles.size() * 2);
-        for (size_t f = 0; f < g.triangles.size(); ++f)
-            for (int k = 0; k < 3; ++k) {
-                const int a = g.triangles[f][k], b = g.triangles[f][(k + 1) % 3];
-                const uint64_t key = uint64_t(uint32_t(std::min(a, b))) << 32 | uint32_t(std::max(a, b));
-                auto [it, made] = byPair.emplace(key, edges.size());
-                if (made)
-                    edges.push_back({a, b, int(f), -1, 2});
-                else
-                    edges[it->second].side1 = int(f), edges[it->second].flags = 0x10;
-            }
+        const std::vector<bench_grid::PeerEdge> edges = bench_grid::PeerEdges(g);
         benchmark::DoNotOptimize(edges.data());
     }
     state.SetItemsProcessed(state.iterations() * int64_t(g.triangles.size()));

@@ -4,8 +4,8 @@
 // std::unordered_map over std::vector arrays, and interpolating the
 // mid-point vertex of every triangle side through the general interpolator
 // beside a lerp of plain structs in a std::vector.
+#include "BenchGridMesh.h"
 #include "BenchRatio.h"
-#include "ge_model.h"
 
 #include <algorithm>
 #include <array>
@@ -23,80 +23,23 @@ namespace
 constexpr int kSide = 100;
 constexpr int kTriangles = 2 * kSide * kSide;
 
-struct Grid
-{
-    std::vector<std::array<double, 3>> positions;
-    std::vector<std::array<int, 3>> triangles;
-};
+using bench_grid::Grid;
 
 const Grid &TheGrid()
 {
-    static const Grid grid = [] {
-        Grid g;
-        for (int y = 0; y <= kSide; ++y)
-            for (int x = 0; x <= kSide; ++x)
-                g.positions.push_back({double(x), double(y), 0.01 * double((x * y) % 7)});
-        auto at = [](int x, int y) { return y * (kSide + 1) + x; };
-        for (int y = 0; y < kSide; ++y)
-            for (int x = 0; x < kSide; ++x) {
-                g.triangles.push_back({at(x, y), at(x + 1, y), at(x + 1, y + 1)});
-                g.triangles.push_back({at(x, y), at(x + 1, y + 1), at(x, y + 1)});
-            }
-        return g;
-    }();
+    static const Grid grid = bench_grid::MakeGrid(kSide, kSide);
     return grid;
-}
-
-// The module's initialise steps and the model, once, inside the started kit.
-void Model()
-{
-    static const bool ready = [] {
-        return RlGeometryModuleInitialise() == 0 && RlUnitsCreateTable() == 0 &&
-               RlPropertyTablesInitialise() == 0 && RlContentsInitialise() == 0 &&
-               RlPrimitiveInitialise() == 0;
-    }();
-    if (!ready)
-        std::abort();
 }
 
 // The grid as a mesh primitive whose contents hold what building needs, so
 // no build widens them; its vertices in grid order.
 LtPrimitive GridPrimitive(std::vector<void *> &vertices)
 {
-    Model();
-    const LtNat32 ids[] = {LI_PROP_EDGE_POLYS,  LI_PROP_EDGE_EDGES,  LI_PROP_POLY_EDGES, LI_PROP_PRIM_EDGES,
-                           LI_PROP_VERT_NORMAL, LI_PROP_VERT_COLOUR, LI_PROP_VERT_FLAGS};
-    LtPrimitive p = LiPrimitiveCreate(LiContentsUnion(LiPrimTypeGetDefaultContents(3), 7, ids), 3);
-    if (!p)
-        std::abort();
-    const Grid &g = TheGrid();
-    vertices.clear();
-    for (const auto &point : g.positions) {
-        void *v = LiVertexCreate(p);
-        if (!v)
-            std::abort();
-        std::memcpy(RlModelDoubles(p, v, LI_PROP_VERT_WORLD), point.data(), sizeof point);
-        vertices.push_back(v);
-    }
-    RlVertexRingInsert(p, vertices[0]);
-    for (size_t i = vertices.size(); i-- > 1;)
-        RlVertexRingInsert(p, vertices[i]);
-    void *last = nullptr;
-    for (const auto &t : g.triangles) {
-        void *polygon = LiPolygonCreate(p);
-        LtReference *ring = nullptr;
-        for (int i : t)
-            ring = LiVertexReferenceAppend(ring, LiVertexReferenceCreate(vertices[size_t(i)]));
-        RlModelSetLink(p, polygon, LI_PROP_POLY_VREFS, ring);
-        if (!last) {
-            RlModelSetLink(p, p->record, LI_PROP_PRIM_POLYS, polygon);
-        } else {
-            RlModelSetLink(p, polygon, LI_PROP_POLY_NEXT, RlModelFirst(p, LI_PROP_PRIM_POLYS));
-            RlModelSetLink(p, last, LI_PROP_POLY_NEXT, polygon);
-        }
-        last = polygon;
-    }
-    return p;
+    return bench_grid::GridPrimitive(TheGrid(),
+                                     {LI_PROP_EDGE_POLYS, LI_PROP_EDGE_EDGES, LI_PROP_POLY_EDGES,
+                                      LI_PROP_PRIM_EDGES, LI_PROP_VERT_NORMAL, LI_PROP_VERT_COLOUR,
+                                      LI_PROP_VERT_FLAGS},
+                                     vertices);
 }
 
 void BM_EdgeBuild(benchmark::State &state)
@@ -119,26 +62,8 @@ void BM_EdgeBuild(benchmark::State &state)
 void BM_EdgesUnorderedMap(benchmark::State &state)
 {
     const Grid &g = TheGrid();
-    struct Edge
-    {
-        int from, to, side0, side1;
-        uint32_t flags;
-    };
     for (auto _ : state) {
-        std::vector<Edge> edges;
-        std::unordered_map<uint64_t, size_t> byPair;
-        edges.reserve(g.triangles.size() * 2);
-        byPair.reserve(g.triangles.size() * 2);
-        for (size_t f = 0; f < g.triangles.size(); ++f)
-            for (int k = 0; k < 3; ++k) {
-                const int a = g.triangles[f][k], b = g.triangles[f][(k + 1) % 3];
-                const uint64_t key = uint64_t(uint32_t(std::min(a, b))) << 32 | uint32_t(std::max(a, b));
-                auto [it, made] = byPair.emplace(key, edges.size());
-                if (made)
-                    edges.push_back({a, b, int(f), -1, 2});
-                else
-                    edges[it->second].side1 = int(f), edges[it->second].flags = 0x10;
-            }
+        const std::vector<bench_grid::PeerEdge> edges = bench_grid::PeerEdges(g);
         benchmark::DoNotOptimize(edges.data());
     }
     state.SetItemsProcessed(state.iterations() * kTriangles);

@@ -5,6 +5,7 @@
 // destroyed (a failed record takes back what it made). Runs on the real
 // geometry module and primitive model.
 #include "../../lirlaio/fuzz/FuzzArchiveRead.h"
+#include "FuzzGeomKit.h"
 #include "ge_model.h"
 #include "licrypto.h"
 #include "liobject.h"
@@ -19,14 +20,8 @@ constexpr LtNat32 kPrimKind = 0x20001;
 
 bool Start()
 {
-    if (LiSystemInitialise() != 0)
-        std::abort();
-    for (LtEntryFunc entry :
-         {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, LiEntryGeometry})
-        if (LiInstallModule(entry) != 0)
-            std::abort();
-    if (LiSystemStart() != 0)
-        std::abort();
+    FuzzGeomStart(
+        {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, LiEntryGeometry});
     FuzzArchiveReadInstall();
     return true;
 }
@@ -34,14 +29,7 @@ bool Start()
 // Walks what a read primitive holds, as a renderer would.
 void Walk(LtPrimitive p)
 {
-    double sum = 0;
-    const LtNat32 vertices = RlModelRingCount(p, LI_PROP_PRIM_VERTS, LI_PROP_VERT_NEXT);
-    void *v = RlModelFirst(p, LI_PROP_PRIM_VERTS);
-    for (LtNat32 i = 0; v && i < vertices; ++i) {
-        if (const double *w = RlModelDoubles(p, v, LI_PROP_VERT_WORLD))
-            sum += w[0];
-        v = RlModelNext(p, v, LI_PROP_VERT_NEXT);
-    }
+    double sum = FuzzWalkVertices(p);
     const LtNat32 polygons = RlModelRingCount(p, LI_PROP_PRIM_POLYS, LI_PROP_POLY_NEXT);
     void *polygon = RlModelFirst(p, LI_PROP_PRIM_POLYS);
     for (LtNat32 i = 0; polygon && i < polygons; ++i) {

@@ -5,6 +5,7 @@
 // the bookmark the first time, and its primitives walked; then everything
 // is destroyed. No read outside a buffer, no hang, nothing left behind.
 // Runs on the real geometry module with its procedural classes.
+#include "FuzzGeomKit.h"
 #include "LcArchiveValue.h"
 #include "LcDataSource.h"
 #include "LcValueRing.h"
@@ -35,14 +36,8 @@ constexpr int kMostObjects = 16, kExpansions = 2;
 
 bool Start()
 {
-    if (LiSystemInitialise() != 0)
-        std::abort();
-    for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                              LiEntryTransforms, LiEntryGeometry})
-        if (LiInstallModule(entry) != 0)
-            std::abort();
-    if (LiSystemStart() != 0)
-        std::abort();
+    FuzzGeomStart({LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
+                   LiEntryTransforms, LiEntryGeometry});
     TkXmlParserInstall();
     return true;
 }
@@ -50,15 +45,7 @@ bool Start()
 // Walks what a primitive holds, as a renderer would.
 void Walk(LtPrimitive p)
 {
-    double sum = 0;
-    const LtNat32 vertices = RlModelRingCount(p, LI_PROP_PRIM_VERTS, LI_PROP_VERT_NEXT);
-    void *v = RlModelFirst(p, LI_PROP_PRIM_VERTS);
-    for (LtNat32 i = 0; v && i < vertices; ++i) {
-        if (const double *w = RlModelDoubles(p, v, LI_PROP_VERT_WORLD))
-            sum += w[0];
-        v = RlModelNext(p, v, LI_PROP_VERT_NEXT);
-    }
-    volatile double keep = sum;
+    volatile double keep = FuzzWalkVertices(p);
     (void)keep;
 }
 

@@ -5,7 +5,7 @@
 // back with the one written.
 #pragma once
 
-#include "../../lisystem/tests/KitTestFixture.h"
+#include "PrimitiveKitFixture.h"
 #include "PrimitiveModelFixture.h"
 #include "licrypto.h"
 #include "liiomgr.h"
@@ -54,35 +54,13 @@ inline std::vector<unsigned char> Stored(LtPrimitive p, void *record, std::initi
     return out;
 }
 
-class StoredPrimitiveTest : public ::testing::Test
+class StoredPrimitiveTest : public PrimitiveKitTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(LiSystemInitialise(), 0u);
-        for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, LiEntryGeometry})
-            ASSERT_EQ(LiInstallModule(entry), 0u);
-        RecordDiagnostics();
-        ASSERT_EQ(LiSystemStart(), 0u);
-        Recorded().clear();
-    }
-    // Destroys what the test kept; a test may have ended the kit itself.
-    void TearDown() override
-    {
-        for (LtPrimitive p : made_)
-            EXPECT_EQ(LiPrimitiveDestroy(p), 0u);
-        made_.clear();
-        if (g_rlRegistry)
-            LiSystemTerminate();
-    }
-    // A primitive destroyed when the test ends.
-    LtPrimitive Keep(LtPrimitive p)
-    {
-        if (p)
-            made_.push_back(p);
-        return p;
-    }
+    StoredPrimitiveTest()
+        : PrimitiveKitTest(
+              {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, LiEntryGeometry})
+    {}
 
     // The grid's mesh, kept: world, normal and texture coordinates on every
     // vertex (normals and texture coordinates differ per vertex and need
@@ -119,7 +97,4 @@ protected:
         EXPECT_EQ(LiPrimitiveSetFlags(p, LiPrimitiveGetFlags(p) | kRlPrimEdgesBuilt), 0u);
         return p;
     }
-
-private:
-    std::vector<LtPrimitive> made_;
 };

@@ -3,7 +3,7 @@
 // the polygons in chain order, a polygon's corners, positions.
 #pragma once
 
-#include "../../lisystem/tests/KitTestFixture.h"
+#include "PrimitiveKitFixture.h"
 #include "PrimitiveWalk.h"
 #include "ge_model.h"
 #include "lipoly.h"
@@ -11,34 +11,11 @@
 #include <array>
 #include <vector>
 
-class PolygonTest : public ::testing::Test
+class PolygonTest : public PrimitiveKitTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(LiSystemInitialise(), 0u);
-        ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
-        ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
-        ASSERT_EQ(LiInstallModule(LiEntryPolygons), 0u);
-        RecordDiagnostics();
-        ASSERT_EQ(LiSystemStart(), 0u);
-        Recorded().clear();
-    }
-    void TearDown() override
-    {
-        for (LtPrimitive p : made_)
-            EXPECT_EQ(LiPrimitiveDestroy(p), 0u);
-        made_.clear();
-        if (g_rlRegistry)
-            LiSystemTerminate();
-    }
-    // The primitive, destroyed by the fixture (none passes through).
-    LtPrimitive Keep(LtPrimitive p)
-    {
-        if (p)
-            made_.push_back(p);
-        return p;
-    }
+    PolygonTest() : PrimitiveKitTest({LiEntryMemory, LiEntryGeometry, LiEntryPolygons}) {}
+
     static LtStatus SetControl(LtNat32 code, LtNat32 word)
     {
         LtData d{};
@@ -81,7 +58,4 @@ public:
     {
         return PrimitiveChain(p, LI_PROP_PRIM_EDGES, LI_PROP_EDGE_NEXT);
     }
-
-private:
-    std::vector<LtPrimitive> made_;
 };

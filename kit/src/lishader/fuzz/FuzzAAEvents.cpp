@@ -8,6 +8,7 @@
 #include "ShadingFuzzKit.h"
 #include "limemman.h"
 #include "lishader.h"
+#include "../tests/BounceLimitRenderer.h"
 #include "si_aautl.h"
 #include "ss_entry.h"
 
@@ -23,29 +24,11 @@ constexpr int kMaxOperations = 512;
 // Contexts the target holds itself (not put into a slot) at most.
 constexpr size_t kMostLoose = 16;
 
-LtInt32 g_bounceLimit = 0;
-
-LtStatus RendererControlGet(LtNat32 code, LtData *value)
-{
-    if (code != 0xC0013)
-        return 2;
-    *value = RlDataNat32(LtNat32(g_bounceLimit), LtTypeInt32);
-    return 0;
-}
-
-LtStatus RendererEntry(LtNat32 query, LtData *answer)
-{
-    static constexpr RlModuleEntry kEntry{.controlGet = RendererControlGet,
-                                          .interfaceVersion = {LtTypeNat32, 8},
-                                          .number = {LtTypeNat32, 12},
-                                          .initialise = [] { return LtStatus(0); },
-                                          .name = "fuzz scan-line renderer"};
-    return RlModuleEntryAnswer(kEntry, query, answer);
-}
-
 bool Start()
 {
-    return ShadingFuzzKitStart(RendererEntry);
+    // No bounce limit until an input gives one.
+    RendererBounceLimit() = 0;
+    return ShadingFuzzKitStart(BounceLimitRendererEntry);
 }
 
 // A sampler whose private record is a block of kit memory: a second free
@@ -133,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     RlAATerminate();
     if (RlAAInitialise() != 0)
         return 0;
-    g_bounceLimit = static_cast<int8_t>(in.Byte());
+    RendererBounceLimit() = static_cast<int8_t>(in.Byte());
     RlAAState *s = State();
     for (LtInt32 slot = 1; slot < kRlAASlotCount; ++slot)
         GiveSampler(s->contexts[slot]);

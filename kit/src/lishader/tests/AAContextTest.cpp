@@ -5,6 +5,7 @@
 // push stack, the footprint queries and what the samplers are told.
 #include "ImageShadingFixture.h"
 #include "FakeSkyView.h"
+#include "BounceLimitRenderer.h"
 #include "si_aautl.h"
 #include "ss_entry.h"
 
@@ -19,27 +20,6 @@
 
 namespace
 {
-
-// The standard renderer's ray-bounce limit, control 0xC0013.
-LtInt32 g_bounceLimit = 3;
-
-LtStatus RendererControlGet(LtNat32 code, LtData *value)
-{
-    if (code != 0xC0013)
-        return 2;
-    *value = RlDataNat32(LtNat32(g_bounceLimit), LtTypeInt32);
-    return 0;
-}
-
-LtStatus RendererEntry(LtNat32 query, LtData *answer)
-{
-    static constexpr RlModuleEntry kEntry{.controlGet = RendererControlGet,
-                                          .interfaceVersion = {LtTypeNat32, 8},
-                                          .number = {LtTypeNat32, 12},
-                                          .initialise = [] { return LtStatus(0); },
-                                          .name = "test scan-line renderer"};
-    return RlModuleEntryAnswer(kEntry, query, answer);
-}
 
 // A recording sampler: what its update was told, and private records that
 // know their number and count their copies and destroys.
@@ -137,11 +117,11 @@ protected:
     void InstallMore() override
     {
         ImageShadingTest::InstallMore();
-        ASSERT_EQ(LiInstallModule(RendererEntry), 0u);
+        ASSERT_EQ(LiInstallModule(BounceLimitRendererEntry), 0u);
     }
     void SetUp() override
     {
-        g_bounceLimit = 3;
+        RendererBounceLimit() = 3;
         Sampler() = SamplerRecord{};
         ImageShadingTest::SetUp();
         state = static_cast<RlAAState *>(context->aaState);
@@ -362,7 +342,7 @@ TEST_F(AAContextTest, AFullKindStackIgnoresAPushAndItsEnd)
     } const cases[] = {{3, 13}, {0, 10}, {-5, 10}};
     for (const Case &k : cases) {
         SCOPED_TRACE(k.bounceLimit);
-        g_bounceLimit = k.bounceLimit;
+        RendererBounceLimit() = k.bounceLimit;
         RestartImage();
         ASSERT_EQ(state->kindCapacity, k.room);
         Signal("3");

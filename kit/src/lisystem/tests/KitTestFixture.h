@@ -60,6 +60,26 @@ inline void RecordDiagnostics()
     ASSERT_EQ(LiCallBackSet(0x10000, reinterpret_cast<LtFunc>(RecordDiagnostic)), 0u);
 }
 
+// Initialises the kit, installs `modules` in order, records diagnostics from
+// then on and starts it, so a test sees only what it caused. A caller wraps
+// it in ASSERT_NO_FATAL_FAILURE.
+inline void StartKitWith(const std::vector<LtEntryFunc> &modules)
+{
+    ASSERT_EQ(LiSystemInitialise(), 0u);
+    for (LtEntryFunc entry : modules)
+        ASSERT_EQ(LiInstallModule(entry), 0u);
+    RecordDiagnostics();
+    ASSERT_EQ(LiSystemStart(), 0u);
+    Recorded().clear();
+}
+
+// Ends the kit unless the test has ended it itself.
+inline void EndKit()
+{
+    if (g_rlRegistry)
+        LiSystemTerminate();
+}
+
 class KitTest : public ::testing::Test
 {
 protected:
