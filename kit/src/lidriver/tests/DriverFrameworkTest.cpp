@@ -318,23 +318,36 @@ TEST_F(DriverTest, NullDriverAnswers)
 
 // The host's SIGINT is its own: no handler is installed unless the host
 // allows it, and then the handler only sets the flag.
+// What the process had for SIGINT before the kit started (a job started in
+// the background has it ignored).
+struct sigaction HostDisposition()
+{
+    LiSystemTerminate();
+    struct sigaction before
+    {};
+    EXPECT_EQ(sigaction(SIGINT, nullptr, &before), 0);
+    return before;
+}
+
 TEST_F(DriverTest, NoInterruptHandlerUnlessTheHostAllowsIt)
 {
+    const struct sigaction before = HostDisposition();
+    Start();
     struct sigaction now
     {};
     ASSERT_EQ(sigaction(SIGINT, nullptr, &now), 0);
-    EXPECT_EQ(now.sa_handler, SIG_DFL);
+    EXPECT_EQ(now.sa_handler, before.sa_handler);
 }
 
 TEST_F(DriverTest, AnInterruptIsReportedOnceWith414)
 {
-    LiSystemTerminate();
+    const struct sigaction before = HostDisposition();
     RlDriverInterruptHandlerAllow(1);
     Start();
     struct sigaction now
     {};
     ASSERT_EQ(sigaction(SIGINT, nullptr, &now), 0);
-    ASSERT_NE(now.sa_handler, SIG_DFL);
+    ASSERT_NE(now.sa_handler, before.sa_handler);
     ASSERT_EQ(raise(SIGINT), 0);
     EXPECT_TRUE(RecordedWith(414).empty()) << "nothing is posted from the handler";
     EXPECT_EQ(LiDriverCheckInterrupt(nullptr), 64u);
@@ -342,7 +355,7 @@ TEST_F(DriverTest, AnInterruptIsReportedOnceWith414)
     EXPECT_EQ(RecordedWith(414).size(), 1u);
     LiSystemTerminate();
     ASSERT_EQ(sigaction(SIGINT, nullptr, &now), 0);
-    EXPECT_EQ(now.sa_handler, SIG_DFL) << "terminate gives the signal back";
+    EXPECT_EQ(now.sa_handler, before.sa_handler) << "terminate gives the signal back";
 }
 
 // Callback tables change under the driver's lock while another thread

@@ -8,6 +8,7 @@
 #include "ss_entry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -29,7 +30,8 @@ LtStatus RunPass(LtNat32)
     return Pass() ? Pass()() : 0;
 }
 
-int g_rayBegins = 0, g_rayEnds = 0;
+// Counted from render threads too.
+std::atomic<int> g_rayBegins{0}, g_rayEnds{0};
 LtData g_rayControl{};
 
 LtStatus RayBegin(void)
