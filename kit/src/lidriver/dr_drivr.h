@@ -284,6 +284,10 @@ struct RlDriverState
     RlDisplayParameters published{};
     // The context this state was copied from, or none for the first.
     bool child = false;
+    // The image-drawing driver's drawing states in this context.
+    struct RlImageDrawContext *imageDraw = nullptr;
+    // The images of this context and its 32-bit depth switch.
+    RlImageState images{};
 };
 
 // The calling context's driver state, or none before initialise.
@@ -323,6 +327,26 @@ bool RlDriverTakeInterrupt();
 LtInt32 RlDriverUtilsConversion(const _LtDriver *driver);
 // Frees a driver's image utilities (no scan slot restored).
 void RlDriverUtilsFree(_LtDriver *driver);
+
+// Frees the image-drawing driver's states of the context.
+void RlImageDrawRelease(RlDriverState *s);
+
+// The routines a built-in driver's entry hands out by query (1, 2, 5, 9,
+// 12) with its name (6); other queries go to the framework's entry.
+struct RlDriverEntryRoutines
+{
+    const char *name;
+    LtStatus (*controlSet)(LtNat32 code, const LtData *value);
+    LtStatus (*controlGet)(LtNat32 code, LtData *value);
+    LtStatus (*initialise)();
+    LtStatus (*terminate)();
+    LtStatus (*callBacks)(int set, LtNat32 code, LtFunc *function);
+};
+LtStatus RlDriverEntryAnswer(const RlDriverEntryRoutines &routines, LtNat32 query, LtData *answer);
+
+// The entries of the built-in image-drawing and multiple drivers.
+LI_EXPORT LtStatus LiEntryDriverImage(LtNat32 query, LtData *answer);
+LI_EXPORT LtStatus LiEntryDriverMultiple(LtNat32 query, LtData *answer);
 
 // Exported driver framework.
 LI_EXPORT LtDriver LiDriverCreate(LtEntryFunc entry);

@@ -14,11 +14,6 @@
 
 LtStatus RlDriverInterpreterBind();
 
-// The image-drawing and multiple drivers' entries, when those drivers are
-// built in; until then the module makes plain drivers of those names.
-LI_EXPORT LtStatus LiEntryDriverImage(LtNat32 query, LtData *answer) __attribute__((weak));
-LI_EXPORT LtStatus LiEntryDriverMultiple(LtNat32 query, LtData *answer) __attribute__((weak));
-
 namespace
 {
 
@@ -90,53 +85,10 @@ LtStatus NullCallBacks(int set, LtNat32 code, LtFunc *function)
 
 LtStatus NullEntry(LtNat32 query, LtData *answer)
 {
-    if (!answer)
-        return 0;
-    switch (query) {
-    case 1:
-        answer->type = LtTypeFunc;
-        answer->value.func = reinterpret_cast<LtFunc>(NullControlSet);
-        return 0;
-    case 2:
-        answer->type = LtTypeFunc;
-        answer->value.func = reinterpret_cast<LtFunc>(NullControlGet);
-        return 0;
-    case 5:
-    case 9:
-        answer->type = LtTypeFunc;
-        answer->value.func = reinterpret_cast<LtFunc>(NullStep);
-        return 0;
-    case 6:
-        *answer = RlDataText("lidrvnul");
-        return 0;
-    case 12:
-        answer->type = LtTypeFunc;
-        answer->value.func = reinterpret_cast<LtFunc>(NullCallBacks);
-        return 0;
-    default:
-        return LiEntryDriver(query, answer);
-    }
+    static const RlDriverEntryRoutines routines{"lidrvnul", NullControlSet, NullControlGet,
+                                                NullStep,   NullStep,       NullCallBacks};
+    return RlDriverEntryAnswer(routines, query, answer);
 }
-
-// Plain stand-ins for the image-drawing and multiple drivers while those
-// are not built in: named drivers whose every callback is the default.
-template <const char *Name>
-LtStatus PlainEntry(LtNat32 query, LtData *answer)
-{
-    if (!answer)
-        return 0;
-    if (query == 6) {
-        *answer = RlDataText(Name);
-        return 0;
-    }
-    if (query == 1 || query == 2 || query == 12) {
-        answer->type = LtTypeNull;
-        return 0;
-    }
-    return LiEntryDriver(query, answer);
-}
-constexpr char kImageName[] = "lidrvimg";
-constexpr char kMultipleName[] = "lidrvmul";
 
 // --- Image ports ----------------------------------------------------------
 
@@ -211,6 +163,9 @@ const RlImageDisplayPort kDisplayPort = {DisplayProbe, nullptr};
 
 LtStatus FreeState(void *record)
 {
+    RlImageDrawRelease(static_cast<RlDriverState *>(record));
+    // The images a thread made and left go with its context.
+    RlImageStateRelease(static_cast<RlDriverState *>(record)->images);
     delete static_cast<RlDriverState *>(record);
     return 0;
 }
@@ -237,6 +192,9 @@ LtStatus CopyState(void *record, void **copy)
     s->mode = parent->mode;
     s->imageRead = parent->imageRead;
     s->published = parent->published;
+    // A new context starts without images and allows the depths its parent
+    // allows.
+    s->images.allow32 = parent->images.allow32;
     s->child = true;
     try {
         s->stack.reserve(5);
@@ -291,11 +249,14 @@ LtStatus ModuleControl(bool set, LtNat32 code, LtData *value)
     }
     _LtDriver *target = code == kLiControlDriverImage && s->img ? s->img : &s->working;
     LtStatus status = 2;
-    if (target->control_get) {
+    // The driver is pushed while its control runs, so that a driver that
+    // keeps per-driver state finds its own.
+    if (target->control_get && RlDriverPush(target)) {
         if (set)
             status = target->control_set ? target->control_set(code, value) : 2;
         else
             status = target->control_get(code, value);
+        RlDriverPop();
     }
     if (status != 0) {
         if (!set) {
@@ -429,9 +390,12 @@ LtStatus Initialise()
     auto *s = new (std::nothrow) RlDriverState;
     if (!s)
         return kOutOfMemory;
+    // The images this thread made before keep living in the module's state.
+    RlImageStateAdopt(s->images);
     LtStatus status =
         LiContextRegister(kRlDriverModule, s, CopyState, FreeState, reinterpret_cast<LtFunc>(ThreadNothing));
     if (status & 2) {
+        RlImageStateRelease(s->images);
         delete s;
         return status;
     }
@@ -455,10 +419,10 @@ LtStatus Initialise()
         action.sa_flags = SA_RESTART;
         g_handlerInstalled = sigaction(SIGINT, &action, &g_previousHandler) == 0;
     }
-    s->img = LiDriverCreate(LiEntryDriverImage ? LiEntryDriverImage : PlainEntry<kImageName>);
+    s->img = LiDriverCreate(LiEntryDriverImage);
     if (!s->img)
         status |= 2;
-    s->mul = LiDriverCreate(LiEntryDriverMultiple ? LiEntryDriverMultiple : PlainEntry<kMultipleName>);
+    s->mul = LiDriverCreate(LiEntryDriverMultiple);
     if (!s->mul)
         status |= 2;
     RlImageSetReadPort(&kReadPort);
@@ -485,6 +449,10 @@ LtStatus Terminate()
         g_handlerInstalled = false;
     }
     RlDriverPop();
+    // The image-drawing driver lets its states and images go first.
+    LtData release{};
+    if (s->img && LiEntryDriverImage(9, &release) == 0 && release.type == LtTypeFunc && release.value.func)
+        status |= reinterpret_cast<LtStatus (*)()>(release.value.func)();
     RlImageSetReadPort(nullptr);
     RlImageSetDisplayPort(nullptr);
     while (RlImageStateGet().head)
@@ -663,6 +631,34 @@ LtNat32 RlDriverControlType(LtNat32 code)
     if (code < kLiControlDriverName || code > kLiControlDriverLast)
         return LtTypeNull;
     return kTypes[code - 0x1A0000];
+}
+
+LtStatus RlDriverEntryAnswer(const RlDriverEntryRoutines &routines, LtNat32 query, LtData *answer)
+{
+    if (!answer)
+        return 0;
+    auto func = [&](auto f) {
+        answer->type = LtTypeFunc;
+        answer->value.func = reinterpret_cast<LtFunc>(f);
+        return LtStatus{0};
+    };
+    switch (query) {
+    case 1:
+        return func(routines.controlSet);
+    case 2:
+        return func(routines.controlGet);
+    case 5:
+        return func(routines.initialise);
+    case 6:
+        *answer = RlDataText(routines.name);
+        return 0;
+    case 9:
+        return func(routines.terminate);
+    case 12:
+        return func(routines.callBacks);
+    default:
+        return LiEntryDriver(query, answer);
+    }
 }
 
 LtStatus LiEntryDriver(LtNat32 query, LtData *answer)

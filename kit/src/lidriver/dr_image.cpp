@@ -1,6 +1,7 @@
 // Kit images: creation by kind, the pixel block, copies and depths.
 #include "dr_image.h"
 
+#include "dr_drivr.h"
 #include "limemman.h"
 
 #include <atomic>
@@ -20,6 +21,8 @@ constexpr LtStatus kBadArgument = 0x20000012;
 constexpr LtStatus kOutOfMemory = 0x20000006;
 constexpr LtStatus kUnknownImage = 18;
 
+// The images of a thread whose kit context has no driver state (before the
+// driver framework runs, or without it).
 thread_local RlImageState t_state;
 
 void Unlink(RlImageState &s, RlImageNode *node)
@@ -62,14 +65,33 @@ char *CopyText(const char *text)
 
 RlImageState &RlImageStateGet()
 {
-    return t_state;
+    RlDriverState *s = RlDriverStateGet();
+    return s ? s->images : t_state;
+}
+
+void RlImageStateAdopt(RlImageState &into)
+{
+    into = t_state;
+    t_state = RlImageState{};
+}
+
+void RlImageStateRelease(RlImageState &s)
+{
+    while (RlImageNode *node = s.head) {
+        Unlink(s, node);
+        FreeBlock(node, 494);
+        LiDeallocate(node->image.name);
+        LiDeallocate(node->image.axes);
+        RlImageAttributesFree(node);
+        delete node;
+    }
 }
 
 RlImageNode *RlImageFind(LtImage image)
 {
     if (!image)
         return nullptr;
-    for (RlImageNode *n = t_state.head; n; n = n->next)
+    for (RlImageNode *n = RlImageStateGet().head; n; n = n->next)
         if (&n->image == image)
             return n;
     return nullptr;
@@ -83,8 +105,9 @@ void RlImageDiagnostic(LtStatus status, LtNat32 message)
 
 int RlImageAllow32BitDepths(int allow)
 {
-    int previous = t_state.allow32 ? 1 : 0;
-    t_state.allow32 = allow != 0;
+    RlImageState &s = RlImageStateGet();
+    int previous = s.allow32 ? 1 : 0;
+    s.allow32 = allow != 0;
     return previous;
 }
 
@@ -113,9 +136,10 @@ LtImage RlImageCreateKind(LtNat32 kind, LtInt32 utilityKind)
     node->image.kind = kind;
     node->image.depth = depth;
     node->image.sampling = kLiImageSamplingRegular;
-    node->prev = t_state.tail;
-    (t_state.tail ? t_state.tail->next : t_state.head) = node;
-    t_state.tail = node;
+    RlImageState &s = RlImageStateGet();
+    node->prev = s.tail;
+    (s.tail ? s.tail->next : s.head) = node;
+    s.tail = node;
     return &node->image;
 }
 
@@ -139,7 +163,7 @@ LtStatus LiImageDestroy(LtImage image)
     RlImageNode *node = RlImageFind(image);
     if (!node)
         return 16;
-    Unlink(t_state, node);
+    Unlink(RlImageStateGet(), node);
     FreeBlock(node, 494);
     LiDeallocate(node->image.name);
     LiDeallocate(node->image.axes);
@@ -251,7 +275,7 @@ LtStatus LiImageDup(LtImage image, LtImage *out)
 
 LtStatus LiImageSetDepth(LtImage image, LtNat32 depth)
 {
-    if (!image || (depth == 32 && !t_state.allow32))
+    if (!image || (depth == 32 && !RlImageStateGet().allow32))
         return kBadArgument;
     image->depth = depth;
     return 0;
@@ -264,7 +288,7 @@ LtStatus LiImageSetArchiveFmtDepth(LtImage image, LtNat32 depth)
         return kBadArgument;
     if (depth == image->depth)
         return 0;
-    if (depth == 32 && !t_state.allow32)
+    if (depth == 32 && !RlImageStateGet().allow32)
         return kBadArgument;
     if (image->data)
         return kBadArgument;

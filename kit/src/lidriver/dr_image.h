@@ -29,6 +29,11 @@ struct RlImageState
 // The calling thread's image state. The driver framework keeps it in the
 // module's context record once it runs; until then each thread has its own.
 RlImageState &RlImageStateGet();
+// Moves the calling thread's own images (made before the driver framework
+// ran) into the framework's state.
+void RlImageStateAdopt(RlImageState &into);
+// Frees every image of the state (a kit context that ends).
+void RlImageStateRelease(RlImageState &state);
 
 // The node of an image of this thread's list, or none.
 RlImageNode *RlImageFind(LtImage image);

@@ -1,6 +1,6 @@
 // Reading kit images from files through the image drivers: the driver
 // whose file suffix matches the name's extension is asked first, then
-// every driver in list order.
+// every driver in list order. Only regular files are opened.
 #include "dr_image.h"
 
 #include "limemman.h"
@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 namespace
 {
@@ -67,6 +68,39 @@ LtNat32 Choose(LtImage image, const char *name)
     return count;
 }
 
+// Whether the first path the search tries for the name that exists is
+// something other than a regular file (a folder, a FIFO, a device). Such a
+// name is not opened: opening a FIFO for reading waits for a writer, and a
+// device may never end, so a document naming one would stop the reader.
+bool FirstFoundIsIrregular(const char *name, const char *directories)
+{
+    struct stat st
+    {};
+    if (stat(name, &st) == 0)
+        return !S_ISREG(st.st_mode);
+    for (const char *entry = directories; entry && *entry;) {
+        const char *end = std::strchr(entry, ';');
+        const size_t length = end ? static_cast<size_t>(end - entry) : std::strlen(entry);
+        if (length) {
+            std::string path(entry, length);
+            if (path.back() != '/')
+                path += '/';
+            path += name;
+            if (stat(path.c_str(), &st) == 0)
+                return !S_ISREG(st.st_mode);
+        }
+        entry = end ? end + 1 : nullptr;
+    }
+    return false;
+}
+
+bool IsRegular(FILE *file)
+{
+    struct stat st
+    {};
+    return fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 LtImage DefaultRead(const char *name)
 {
     if (!LiFileGetContext())
@@ -92,8 +126,13 @@ LtImage LiImageReadFromFile(FILE *file, const char *name)
             LiControlGet(kImageSearchPathControl, &path) == 0 && path.type == LtTypeString ? path.value.str
                                                                                            : nullptr;
         char *found = nullptr;
-        if (LiFileSearch(name, directories, &found, 1) == 0 && found)
+        if (!FirstFoundIsIrregular(name, directories) && LiFileSearch(name, directories, &found, 1) == 0 &&
+            found)
             opened = LiFileOpen(found, 0x11);
+        if (opened && !IsRegular(opened)) {
+            LiFileClose(opened);
+            opened = nullptr;
+        }
         if (!opened) {
             PostWithName(517, name);
             return nullptr;

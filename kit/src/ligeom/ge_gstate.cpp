@@ -12,6 +12,7 @@
 #include "ge_model.h"
 #include "ge_primptr.h"
 #include "limemman.h"
+#include "ss_state.h"
 
 #include <new>
 #include <unordered_map>
@@ -1500,4 +1501,9 @@ void *LiQueryResultDebug(void)
 void *LiSubscriberDebug(void)
 {
     return nullptr;
+}
+
+LtNat32 RlGeometryStatesInUse(void)
+{
+    return g.states ? RlFreeListRecordsInUse(g.states) : 0;
 }

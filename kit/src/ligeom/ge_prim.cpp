@@ -9,6 +9,7 @@
 // the vertex reference rings, which hold vertex addresses, are updated.
 #include "ge_model.h"
 #include "limemman.h"
+#include "ss_state.h"
 
 #include <algorithm>
 #include <atomic>
@@ -975,7 +976,9 @@ namespace
 {
 
 // A material or texture space: on a group it is set on every member first;
-// the old one's reference count goes down and the new one's up.
+// the new one's reference count goes up before the old one's goes down, so
+// setting again the material only this primitive holds never frees it, and
+// an unchanged value changes no count.
 LtStatus SetShading(LtPrimitive p, LtNat32 id, const LtData *value)
 {
     if ((p->flags & kRlPrimTypeMask) == kRlTypeGroup)
@@ -996,18 +999,23 @@ LtStatus SetShading(LtPrimitive p, LtNat32 id, const LtData *value)
         return read;
     void *was = old.value.ptr ? RlGeomKeyObjectAt(old.value.ptr, kRlKeyGeneric) : nullptr;
     void *now = value ? value->value.ptr : nullptr;
-    if (id == LI_PROP_PRIM_MATERIAL) {
-        if (was && LiMaterialDecrementReferenceCount)
-            LiMaterialDecrementReferenceCount(static_cast<_LtMaterial *>(was));
-        if (now && LiMaterialIncrementReferenceCount)
-            LiMaterialIncrementReferenceCount(static_cast<_LtMaterial *>(now));
-    } else {
-        if (was && LiShaderDecrementReferenceCount)
-            LiShaderDecrementReferenceCount(static_cast<_LtShader *>(was));
-        if (now && LiShaderIncrementReferenceCount)
-            LiShaderIncrementReferenceCount(static_cast<_LtShader *>(now));
-    }
-    return RlModelSetValue(p, kRlPrim, &p->record, id, value);
+    if (was == now)
+        return 0;
+    const bool material = id == LI_PROP_PRIM_MATERIAL;
+    auto count = [material](void *object, bool up) {
+        if (!object)
+            return;
+        if (material && (up ? LiMaterialIncrementReferenceCount : LiMaterialDecrementReferenceCount))
+            (up ? LiMaterialIncrementReferenceCount
+                : LiMaterialDecrementReferenceCount)(static_cast<_LtMaterial *>(object));
+        if (!material && (up ? LiShaderIncrementReferenceCount : LiShaderDecrementReferenceCount))
+            (up ? LiShaderIncrementReferenceCount
+                : LiShaderDecrementReferenceCount)(static_cast<_LtShader *>(object));
+    };
+    count(now, true);
+    const LtStatus stored = RlModelSetValue(p, kRlPrim, &p->record, id, value);
+    count(stored & 2 ? now : was, false);
+    return stored;
 }
 
 } // namespace
@@ -1248,4 +1256,9 @@ bool RlPrimitiveExpansionMark()
 void RlPrimitiveExpansionMarkSet(bool on)
 {
     g_expansionMark = on;
+}
+
+LtNat32 RlPrimitivesInUse(void)
+{
+    return g_primitives ? RlFreeListRecordsInUse(g_primitives) : 0;
 }

@@ -8,15 +8,34 @@
 // as a "ProcClass" record (its name, then what the class writes for the
 // primitive's data), others (links to other primitives) as an empty
 // "NoProp" record, read back as nothing. A class name that finds no
-// registered class reads nothing.
+// registered class reads nothing. A property whose declaration gives it
+// archive hooks (the transform property) writes its one value through its
+// write hook and reads it back through its read hook; an empty ("Null")
+// value leaves the property as its initialiser made it.
+//
+// Content of a "Prim" record that no tag here interprets stays with the
+// primitive read, as its archive handle, and is written again with it.
+//
+// The archive-write flags (control 0x2000E) say what a "Prim" record holds:
+// with bit value 2 its fields and data, with bit value 1 a reference to the
+// primitive. A record with data refers to itself when its element carries
+// the primitive's number (it is written as a shared object), and that
+// reference must name the record itself; a record without data is only the
+// reference, and reads as the primitive it names, which must have been read
+// before it: a reference to itself, to a record that never comes (or comes
+// later, or failed), or two references fail the record with 2.
 //
 // A primitive written at the top goes as a proxy standing for it when the
 // archive-write flags (control 0x2000E) ask for that; the primitive then
 // travels inside the proxy's "ProcClass" record.
 //
-// "PrimVerts" holds the vertex count and, for each property of the vertex
-// archive list that both contents hold, one array covering every vertex in
-// ring order. "PrimPolys" holds the polygon count, the corner count of each
+// "PrimVerts" holds the vertex count, the number of vertices that stand
+// for another (their covert is not themselves) and, when there are such,
+// one array of (vertex, covert) position pairs; then, for each property of
+// the vertex archive list that both contents hold, one array covering every
+// vertex in ring order. Each ring record's arrays end with those of the
+// word and real properties declared for its class beyond the built-in
+// list (an application's), in index order, so that they are not lost. "PrimPolys" holds the polygon count, the corner count of each
 // polygon, the corners as positions in the vertex ring, then the arrays of
 // the polygon archive list. "PrimEdges" holds the edge count, then the
 // links of the edges as positions: the polygon and corner each edge starts
@@ -44,6 +63,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -58,9 +78,14 @@ LtProceduralClass RlProceduralClassFind(const char *name) __attribute__((weak));
 LI_EXPORT const char *LiProceduralClassGetName(LtProceduralClass procedural) __attribute__((weak));
 LtStatus RlProxyArchiveWritePrimitive(LtPrimitive primitive, LtBoolean nested, RlProxyRecordWriter write,
                                       void *writer, LtBoolean *handled) __attribute__((weak));
+LI_EXPORT LtBoolean RlProxyIs(LtPrimitive primitive) __attribute__((weak));
 
 namespace
 {
+
+// How deep in "Prim" records the writer of this thread is: only a
+// primitive written at the top may go as a proxy.
+thread_local int t_primDepth = 0;
 
 constexpr LtNat32 kPrimTag = 0x20001, kPrimRefTag = 0x20002, kPropsTag = 0x20003, kVertsTag = 0x20008,
                   kEdgesTag = 0x20009, kPolysTag = 0x2000a, kProcClassTag = 0x2000d, kNoPropTag = 0x2000e;
@@ -84,6 +109,14 @@ bool Holds(LtContents contents, LtNat32 id)
         return false;
     const RlLayout *l = RlContentsLayout(contents, kind - 1);
     return l && (l->mask[index / 32] >> (index % 32) & 1);
+}
+
+// The archive-write flags (control 0x2000E): what a "Prim" record holds.
+constexpr LtNat32 kWriteReferences = 1, kWriteData = 2;
+LtNat32 ArchiveFlags()
+{
+    RlGeomSettings *settings = RlGeomSettingsGet();
+    return settings ? settings->archiveFlags : kWriteData;
 }
 
 LtContents WriteContents()
@@ -110,6 +143,28 @@ int ArrayForm(LtNat32 id, LtNat32 *count)
     if (type == LtTypeNat32 || type == LtTypeBitfield)
         return 1;
     return type == LtTypeFloat ? 2 : 0;
+}
+
+// The properties a ring record carries for its class (2 polygons, 3
+// edges, 4 vertices): the built-in archive list, then every other declared
+// word or real property of the class in index order, such as those an
+// application declares. Links and the polygon's owner word are not values.
+std::vector<LtNat32> ArchiveList(LtNat32 kind)
+{
+    const LtNat32 *list = kind == 4 ? kVertexList : kind == 2 ? kPolygonList : kEdgeList;
+    const size_t n = kind == 4   ? std::size(kVertexList)
+                     : kind == 2 ? std::size(kPolygonList)
+                                 : std::size(kEdgeList);
+    std::vector<LtNat32> ids(list, list + n);
+    for (LtNat32 index = 0; index < kRlPropertyCapacity; ++index) {
+        const LtNat32 id = kind << 8 | index;
+        LtNat32 count = 0;
+        if (id == LI_PROP_POLY_PRIM || RlModelLinkKind(id) || !ArrayForm(id, &count) ||
+            std::find(list, list + n, id) != list + n)
+            continue;
+        ids.push_back(id);
+    }
+    return ids;
 }
 
 std::vector<void *> Chain(LtPrimitive p, LtNat32 firstId, LtNat32 nextId)
@@ -174,6 +229,12 @@ LtStatus WriteLists(LtPrimitive p, const std::vector<void *> &entities, const Lt
         }
     }
     return status;
+}
+
+LtStatus WriteLists(LtPrimitive p, const std::vector<void *> &entities, const std::vector<LtNat32> &list,
+                    LcWriter *writer)
+{
+    return WriteLists(p, entities, list.data(), list.size(), writer);
 }
 
 LtStatus SetCount(LcTagAttributes *attributes, LtNat32 field, LtNat32 value)
@@ -262,6 +323,24 @@ std::vector<LtNat32> PrimitiveProps(LtPrimitive p)
     return ids;
 }
 
+// The archive hooks a primitive property's declaration may carry: the
+// writer writes the property's one value into the body being written, the
+// reader is given that value read back and takes it by clearing the record.
+typedef LtStatus (*ArchiveWriteHook)(LtPrimitive primitive, LcWriter *writer);
+typedef LtStatus (*ArchiveReadHook)(LtPrimitive primitive, RlArchiveValue *value);
+
+ArchiveWriteHook WriteHook(LtNat32 id)
+{
+    const RlPropertyDecl *d = (id >> 8) == 1 ? RlPropertyDeclaration(0, id & 0xFF) : nullptr;
+    return d ? reinterpret_cast<ArchiveWriteHook>(d->archiveWrite) : nullptr;
+}
+
+ArchiveReadHook ReadHook(LtNat32 id)
+{
+    const RlPropertyDecl *d = (id >> 8) == 1 ? RlPropertyDeclaration(0, id & 0xFF) : nullptr;
+    return d ? reinterpret_cast<ArchiveReadHook>(d->archiveRead) : nullptr;
+}
+
 LtStatus PropsWrite(LcWriter *writer, LtPrimitive p, LcTagAttributes *attributes)
 {
     LtStatus status = RlArchiveWriterBeginElement(writer, kPropsTag, attributes);
@@ -274,6 +353,8 @@ LtStatus PropsWrite(LcWriter *writer, LtPrimitive p, LcTagAttributes *attributes
             status |= WriteLists(p, record, &id, 1, writer);
         else if (id == LI_PROP_PRIM_PROCCLASS && ClassName(ClassOf(p)))
             status |= RlArchiveWriteByTagCode(kProcClassTag, writer, 0, 0, p);
+        else if (ArchiveWriteHook write = WriteHook(id))
+            status |= write(p, writer);
         else
             status |= RlArchiveWriteByTagCode(kNoPropTag, writer, 0, 0, p);
     }
@@ -303,14 +384,39 @@ LtStatus NoPropWrite(LcWriter *writer, void *, LcTagAttributes *attributes)
            RlArchiveWriterEndElement(writer, kNoPropTag);
 }
 
+// The (vertex, covert) position pairs of the vertices of the ring that
+// stand for another vertex of the ring; a covert outside the ring has no
+// position and stays behind.
+std::vector<LtNat32> CovertPairs(LtPrimitive p, const std::vector<void *> &verts)
+{
+    std::vector<LtNat32> pairs;
+    if (!Written(p, LI_PROP_VERT_COVERT))
+        return pairs;
+    std::unordered_map<void *, LtNat32> at;
+    for (size_t i = 0; i < verts.size(); ++i)
+        at.emplace(verts[i], static_cast<LtNat32>(i));
+    for (size_t i = 0; i < verts.size(); ++i) {
+        void *covert = RlModelLink(p, verts[i], LI_PROP_VERT_COVERT);
+        auto found = covert && covert != verts[i] ? at.find(covert) : at.end();
+        if (found == at.end())
+            continue;
+        pairs.push_back(static_cast<LtNat32>(i));
+        pairs.push_back(found->second);
+    }
+    return pairs;
+}
+
 LtStatus VertsWrite(LcWriter *writer, LtPrimitive p, LcTagAttributes *attributes)
 {
     const std::vector<void *> verts = Chain(p, LI_PROP_PRIM_VERTS, LI_PROP_VERT_NEXT);
+    std::vector<LtNat32> pairs = CovertPairs(p, verts);
     LtStatus status = SetCount(attributes, 1, static_cast<LtNat32>(verts.size()));
-    status |= SetCount(attributes, 2, 0);
+    status |= SetCount(attributes, 2, static_cast<LtNat32>(pairs.size() / 2));
     status |= RlArchiveWriterBeginElement(writer, kVertsTag, attributes);
+    if (!(status & 2) && !pairs.empty())
+        status |= WriteWords(writer, pairs);
     if (!(status & 2))
-        status |= WriteLists(p, verts, kVertexList, std::size(kVertexList), writer);
+        status |= WriteLists(p, verts, ArchiveList(4), writer);
     return status | RlArchiveWriterEndElement(writer, kVertsTag);
 }
 
@@ -347,7 +453,7 @@ LtStatus PolysWrite(LcWriter *writer, LtPrimitive p, LcTagAttributes *attributes
     if (!(status & 2))
         status |= WriteWords(writer, counts) | WriteWords(writer, corners);
     if (!(status & 2))
-        status |= WriteLists(p, polys, kPolygonList, std::size(kPolygonList), writer);
+        status |= WriteLists(p, polys, ArchiveList(2), writer);
     return status | RlArchiveWriterEndElement(writer, kPolysTag);
 }
 
@@ -411,7 +517,7 @@ LtStatus EdgesWrite(LcWriter *writer, LtPrimitive p, LcTagAttributes *attributes
     if (!(status & 2) && Written(p, LI_PROP_POLY_EDGES))
         status |= WriteWords(writer, polyEdges);
     if (!(status & 2))
-        status |= WriteLists(p, edges, kEdgeList, std::size(kEdgeList), writer);
+        status |= WriteLists(p, edges, ArchiveList(3), writer);
     return status | RlArchiveWriterEndElement(writer, kEdgesTag);
 }
 
@@ -434,23 +540,31 @@ LtStatus PrimRecordWrite(LcWriter *writer, LtPrimitive p, LcTagAttributes *attri
     list.type = kNat32ArrayType;
     list.value.arr.count = static_cast<uint32_t>(props.size());
     list.value.arr.elements = props.data();
-    LtStatus status = RlArchiveAttributeSet(attributes, 1, &flagWord, 0);
-    status |= RlArchiveAttributeSet(attributes, 2, &list, 0);
+    const LtNat32 archiveFlags = ArchiveFlags();
+    const bool data = archiveFlags & kWriteData;
+    LtStatus status = 0;
+    if (data) {
+        status |= RlArchiveAttributeSet(attributes, 1, &flagWord, 0);
+        status |= RlArchiveAttributeSet(attributes, 2, &list, 0);
+    }
     status |= RlArchiveWriterBeginElement(writer, kPrimTag, attributes);
-    if (!(status & 2))
+    if (data && !(status & 2))
         status |= RlArchiveWriteByTagCode(kPropsTag, writer, 0, 0, p);
-    if (!(status & 2) && Written(p, LI_PROP_PRIM_VERTS))
+    if (data && !(status & 2) && Written(p, LI_PROP_PRIM_VERTS))
         status |= RlArchiveWriteByTagCode(kVertsTag, writer, 0, 0, p);
-    if (!(status & 2) && Written(p, LI_PROP_PRIM_POLYS))
+    if (data && !(status & 2) && Written(p, LI_PROP_PRIM_POLYS))
         status |= RlArchiveWriteByTagCode(kPolysTag, writer, 0, 0, p);
-    if (!(status & 2) && Written(p, LI_PROP_PRIM_EDGES))
+    if (data && !(status & 2) && Written(p, LI_PROP_PRIM_EDGES))
         status |= RlArchiveWriteByTagCode(kEdgesTag, writer, 0, 0, p);
+    // The reference form: a record with data refers to itself when its
+    // element carries the primitive's number (a record without one has no
+    // number to name); a record without data is only the reference, back
+    // to the primitive's record or ahead to one written later.
+    if ((archiveFlags & kWriteReferences) && !(status & 2) && (!data || RlArchiveWriterNumbered(writer, p)))
+        status |= RlArchiveWriteForwardReference(writer, kPrimTag, 0, p);
     return status | RlArchiveWriterEndElement(writer, kPrimTag);
 }
 
-// How deep in "Prim" records the writer of this thread is: only a
-// primitive written at the top may go as a proxy.
-thread_local int t_primDepth = 0;
 
 LtStatus ProxyRecordWrite(LtPrimitive p, void *writer)
 {
@@ -483,6 +597,8 @@ LtStatus PrimWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
 struct RingData
 {
     LtNat32 count = 0;
+    // "PrimVerts": the number of (vertex, covert) pairs its first array holds.
+    LtNat32 coverts = 0;
     std::vector<std::vector<LtNat32>> words;
     std::vector<std::vector<double>> reals;
     // The body's arrays in order: false a word array, true a real array.
@@ -492,10 +608,20 @@ struct RingData
     std::vector<bool> none;
     std::vector<bool> proc;
     ProcClassRead *procClass = nullptr;
+    // The values for properties with archive hooks, each position's index
+    // into them (-1 for other positions); one a hook did not take is freed
+    // with the data.
+    std::vector<RlArchiveValue> hooked;
+    std::vector<int> hook;
     RingData() = default;
     RingData(const RingData &) = delete;
     RingData &operator=(const RingData &) = delete;
-    ~RingData() { delete procClass; }
+    ~RingData()
+    {
+        delete procClass;
+        for (RlArchiveValue &v : hooked)
+            LcValueRing::FreeValue(v);
+    }
 };
 
 LtStatus RingEnd(LcElementFrame *element, LtStatus status)
@@ -509,6 +635,14 @@ LtStatus RingEnd(LcElementFrame *element, LtStatus status)
     if (!data)
         return kNoMemory;
     data->count = count->value.n32;
+    if (RlArchiveElementGetTagCode(element) == static_cast<int32_t>(kVertsTag)) {
+        const LtData *coverts = RlArchiveElementGetAttribute(element, 2, 1);
+        if (coverts && coverts->type != LtTypeNat32) {
+            delete data;
+            return kDamaged;
+        }
+        data->coverts = coverts ? coverts->value.n32 : 0;
+    }
     LcValueRing *ring = RlArchiveElementGetValues(element);
     for (LcValueRing::Node *n = ring ? ring->Head() : nullptr; n; n = n->next) {
         const auto *v = static_cast<const LtData *>(n->record.value);
@@ -557,6 +691,8 @@ void RingFree(RlArchiveValue *record)
 }
 
 bool Shared(const RlArchiveValue &record);
+void *PrimShare(RlArchiveValue *record);
+void PrimFree(RlArchiveValue *record);
 
 // "PrimProps": its values in order, with the places "NoProp" records hold.
 LtStatus PropsEnd(LcElementFrame *element, LtStatus status)
@@ -568,9 +704,31 @@ LtStatus PropsEnd(LcElementFrame *element, LtStatus status)
         return kNoMemory;
     LcValueRing *ring = RlArchiveElementGetValues(element);
     for (LcValueRing::Node *n = ring ? ring->Head() : nullptr; n; n = n->next) {
+        const int32_t code = n->record.code;
+        if (code == -1)
+            continue;
+        const bool array =
+            code == static_cast<int32_t>(kNat32ArrayTag) || code == static_cast<int32_t>(kDoubleArrayTag);
+        if (!array && code != static_cast<int32_t>(kNoPropTag) &&
+            code != static_cast<int32_t>(kProcClassTag)) {
+            // The value of a property with archive hooks (an empty value
+            // for none); one the reader's table of shared objects owns is
+            // not the primitive's to take.
+            if (n->record.flags & RlArchiveValue::kTableOwned) {
+                delete data;
+                return kDamaged;
+            }
+            data->hook.push_back(static_cast<int>(data->hooked.size()));
+            data->hooked.push_back(n->record);
+            n->record = RlArchiveValue{};
+            data->none.push_back(false);
+            data->proc.push_back(false);
+            continue;
+        }
         if (!n->record.value)
             continue;
-        if (n->record.code == static_cast<int32_t>(kNoPropTag)) {
+        data->hook.push_back(-1);
+        if (code == static_cast<int32_t>(kNoPropTag)) {
             data->none.push_back(true);
             data->proc.push_back(false);
             n->record = RlArchiveValue{};
@@ -635,8 +793,9 @@ LtStatus ClassSet(LtPrimitive p, ProcClassRead &read)
 }
 
 // Pairs the "PrimProps" values with the listed primitive properties in
-// list order; a "NoProp" place keeps the property's first value.
-LtStatus ReadProps(LtPrimitive p, const RingData &data, const std::vector<LtNat32> &ids)
+// list order; a "NoProp" place keeps the property's first value, and a
+// hooked value goes to the read hook of the property at its place.
+LtStatus ReadProps(LtPrimitive p, RingData &data, const std::vector<LtNat32> &ids)
 {
     if (data.none.size() > ids.size())
         return kDamaged;
@@ -644,6 +803,17 @@ LtStatus ReadProps(LtPrimitive p, const RingData &data, const std::vector<LtNat3
     for (size_t i = 0; i < data.none.size(); ++i) {
         if (data.none[i])
             continue;
+        if (data.hook[i] >= 0) {
+            ArchiveReadHook read = ReadHook(ids[i]);
+            if (!read || !RlModelStores(p, ids[i]))
+                return kDamaged;
+            RlArchiveValue &value = data.hooked[static_cast<size_t>(data.hook[i])];
+            if (!value.value)
+                continue;
+            if (LtStatus given = read(p, &value); given & 2)
+                return given;
+            continue;
+        }
         if (data.proc[i]) {
             if (ids[i] != LI_PROP_PRIM_PROCCLASS)
                 return kDamaged;
@@ -698,14 +868,29 @@ RingData *TakeRing(LcElementFrame *element, LtNat32 code, LtStatus *status)
     return nullptr;
 }
 
+// A ring of no entities has only empty arrays, and the text form reads an
+// empty array as no value at all: such a ring may hold any number of them.
+bool EmptyRing(const RingData &data)
+{
+    if (data.count != 0)
+        return false;
+    for (const auto &w : data.words)
+        if (!w.empty())
+            return false;
+    for (const auto &r : data.reals)
+        if (!r.empty())
+            return false;
+    return true;
+}
+
 // Copies the ring's arrays, after the first `skip` word arrays, into the
 // properties of the archive list that the props list names and the
 // primitive stores, in list order.
-LtStatus ReadLists(LtPrimitive p, const std::vector<void *> &entities, const LtNat32 *list, size_t n,
+LtStatus ReadLists(LtPrimitive p, const std::vector<void *> &entities, const std::vector<LtNat32> &list,
                    const RingData &data, size_t skip, const std::unordered_set<LtNat32> &listed)
 {
     size_t word = skip, real = 0, at = skip;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < list.size(); ++i) {
         LtNat32 count = 0;
         const int form = ArrayForm(list[i], &count);
         if (!form || !listed.count(list[i]) || !RlModelStores(p, list[i]))
@@ -737,6 +922,8 @@ LtStatus ReadLists(LtPrimitive p, const std::vector<void *> &entities, const LtN
 LtStatus ReadVerts(LtPrimitive p, const RingData &data, std::vector<void *> &verts,
                    const std::unordered_set<LtNat32> &listed)
 {
+    if (EmptyRing(data))
+        return data.coverts ? kDamaged : 0;
     for (LtNat32 i = 0; i < data.count; ++i) {
         void *v = LiVertexCreate(p);
         if (!v)
@@ -751,12 +938,28 @@ LtStatus ReadVerts(LtPrimitive p, const RingData &data, std::vector<void *> &ver
         if (!RlModelSetLink(p, p->record, LI_PROP_PRIM_VERTS, verts[0]))
             return kDamaged;
     }
-    return ReadLists(p, verts, kVertexList, std::size(kVertexList), data, 0, listed);
+    if (!data.coverts)
+        return ReadLists(p, verts, ArchiveList(4), data, 0, listed);
+    // The pairs name vertices of this ring, each standing for another;
+    // a primitive that keeps no coverts has no place for them.
+    if (data.order.empty() || data.order[0] || data.words[0].size() / 2 != data.coverts ||
+        data.words[0].size() % 2 || !RlModelStores(p, LI_PROP_VERT_COVERT))
+        return kDamaged;
+    const std::vector<LtNat32> &pairs = data.words[0];
+    for (size_t i = 0; i < pairs.size(); i += 2) {
+        if (pairs[i] >= verts.size() || pairs[i + 1] >= verts.size())
+            return kDamaged;
+        if (!RlModelSetLink(p, verts[pairs[i]], LI_PROP_VERT_COVERT, verts[pairs[i + 1]]))
+            return kNoMemory;
+    }
+    return ReadLists(p, verts, ArchiveList(4), data, 1, listed);
 }
 
 LtStatus ReadPolys(LtPrimitive p, const RingData &data, const std::vector<void *> &verts,
                    std::vector<void *> &polys, const std::unordered_set<LtNat32> &listed)
 {
+    if (EmptyRing(data))
+        return 0;
     if (data.order.size() < 2 || data.order[0] || data.order[1])
         return kDamaged;
     const std::vector<LtNat32> &counts = data.words[0], &corners = data.words[1];
@@ -797,13 +1000,15 @@ LtStatus ReadPolys(LtPrimitive p, const RingData &data, const std::vector<void *
         if (!RlModelSetLink(p, p->record, LI_PROP_PRIM_POLYS, polys[0]))
             return kDamaged;
     }
-    return ReadLists(p, polys, kPolygonList, std::size(kPolygonList), data, 2, listed);
+    return ReadLists(p, polys, ArchiveList(2), data, 2, listed);
 }
 
 // The word arrays of an edge ring in body order, each when listed.
 LtStatus ReadEdges(LtPrimitive p, const RingData &data, const std::vector<void *> &polys,
                    const std::unordered_set<LtNat32> &listed)
 {
+    if (EmptyRing(data))
+        return 0;
     std::vector<void *> edges;
     for (LtNat32 i = 0; i < data.count; ++i) {
         void *e = LiEdgeCreate(p);
@@ -879,7 +1084,7 @@ LtStatus ReadEdges(LtPrimitive p, const RingData &data, const std::vector<void *
         return kDamaged;
     if (linked(LI_PROP_POLY_EDGES) && edgeLinks(LI_PROP_POLY_EDGES, polys))
         return kDamaged;
-    return ReadLists(p, edges, kEdgeList, std::size(kEdgeList), data, word, listed);
+    return ReadLists(p, edges, ArchiveList(3), data, word, listed);
 }
 
 LtStatus PrimEnd(LcElementFrame *element, LtStatus status)
@@ -888,6 +1093,59 @@ LtStatus PrimEnd(LcElementFrame *element, LtStatus status)
         return status;
     const LtData *flags = RlArchiveElementGetAttribute(element, 1, 1);
     const LtData *props = RlArchiveElementGetAttribute(element, 2, 1);
+    // The references the record holds (the reference form), taken from
+    // its values; what a back-reference holds is given back unless the
+    // record hands it up.
+    struct Taken
+    {
+        RlArchiveValue record;
+        int count = 0;
+        ~Taken() { LcValueRing::FreeValue(record); }
+    } reference;
+    if (LcValueRing *values = RlArchiveElementGetValues(element))
+        for (LcValueRing::Node *n = values->Head(); n; n = n->next)
+            if (n->record.code == static_cast<int32_t>(kPrimTag) &&
+                (n->record.flags & RlArchiveValue::kFromReference)) {
+                if (reference.count++ == 0)
+                    reference.record = n->record;
+                else
+                    LcValueRing::FreeValue(n->record);
+                n->record = RlArchiveValue{};
+            }
+    if (reference.count > 1)
+        return kDamaged;
+    const int64_t own = RlArchiveElementGetNumber(element);
+    const bool toItself = reference.count && (reference.record.flags & RlArchiveValue::kForward) &&
+                          own != -1 && reference.record.number == LtNat32(own);
+    if (!flags && !props) {
+        // Only the reference: the record stands for a primitive read before
+        // it. One that refers to itself, or to a record not read (not yet,
+        // never, or one that failed), names no primitive.
+        if (!reference.count || toItself)
+            return kDamaged;
+        void *named = reference.record.value;
+        if (named) {
+            reference.record = RlArchiveValue{};
+        } else if ((named = RlArchiveElementResolve(element, &reference.record)) != nullptr) {
+            RlArchiveValue hold;
+            hold.code = static_cast<int32_t>(kPrimTag);
+            hold.value = named;
+            named = PrimShare(&hold);
+        }
+        if (!named)
+            return kDamaged;
+        LtStatus handed = RlArchiveElementReturnValue(element, named);
+        if (handed != 0) {
+            RlArchiveValue back;
+            back.code = static_cast<int32_t>(kPrimTag);
+            back.value = named;
+            PrimFree(&back);
+        }
+        return handed;
+    }
+    // With the data, the reference can only name the record itself.
+    if (reference.count && !toItself)
+        return kDamaged;
     if (!flags || flags->type != LtTypeBitfield || !props || props->type != kNat32ArrayType)
         return kDamaged;
     LtNat32 masks[4][4] = {};
@@ -947,12 +1205,71 @@ LtStatus PrimEnd(LcElementFrame *element, LtStatus status)
     return status | read_;
 }
 
+// A primitive read as a shared object is held by the reader's table of
+// shared objects and by every record the table handed it to; whoever takes
+// a record (the caller of an object read) takes the primitive. Primitives
+// keep no count of their own, so the holds the table gave out are counted
+// here: a freed record or table entry drops one, and the primitive goes
+// with the last one nobody took.
+std::mutex &HoldLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::unordered_map<LtPrimitive, int> &Holds()
+{
+    static std::unordered_map<LtPrimitive, int> holds;
+    return holds;
+}
+
+void *PrimShare(RlArchiveValue *record)
+{
+    auto p = record ? static_cast<LtPrimitive>(record->value) : nullptr;
+    if (p) {
+        std::lock_guard<std::mutex> guard(HoldLock());
+        ++Holds()[p];
+    }
+    return p;
+}
+
 void PrimFree(RlArchiveValue *record)
 {
-    if (record && record->value)
-        LiPrimitiveDestroy(static_cast<LtPrimitive>(record->value));
-    if (record)
-        record->value = nullptr;
+    if (!record)
+        return;
+    auto p = static_cast<LtPrimitive>(record->value);
+    record->value = nullptr;
+    if (!p)
+        return;
+    {
+        std::lock_guard<std::mutex> guard(HoldLock());
+        auto it = Holds().find(p);
+        if (it != Holds().end()) {
+            if (--it->second == 0)
+                Holds().erase(it);
+            return;
+        }
+    }
+    LiPrimitiveDestroy(p);
+}
+
+// The content of a "Prim" record that no tag here interprets is kept by
+// the primitive read, as its archive handle, and written again with it;
+// the primitive gives it back to the archive when it goes.
+LtStatus PrimExchange(RlArchiveValue *record, int store, LcUnknownElement **io)
+{
+    auto p = record ? static_cast<LtPrimitive>(record->value) : nullptr;
+    if (!p || !io)
+        return 0;
+    if (store)
+        return RlPrimitiveArchiveHandleSet(p, *io);
+    // A primitive written at the top that goes inside a proxy writes what
+    // it keeps in its own record there, not in the proxy's too.
+    const RlGeomSettings *settings = RlGeomSettingsGet();
+    const bool wrapped = t_primDepth == 0 && settings && (settings->archiveFlags & 4) &&
+                         RlProxyArchiveWritePrimitive && RlProxyIs && !RlProxyIs(p);
+    *io = wrapped ? nullptr : static_cast<LcUnknownElement *>(RlPrimitiveArchiveHandleGet(p));
+    return 0;
 }
 
 // "ProcClass": the class is found by the record's name and its archive
@@ -1121,8 +1438,9 @@ LtStatus RlPrimitiveRegisterArchive()
         RlTagEndReadFunc end;
         RlTagWriteFunc write;
         RlTagFreeValueFunc free;
+        RlTagPreservedExchangeFunc exchange = nullptr;
     } records[] = {
-        {kPrimTag, "Prim", nullptr, PrimEnd, PrimWrite, PrimFree},
+        {kPrimTag, "Prim", nullptr, PrimEnd, PrimWrite, PrimFree, PrimExchange},
         {kPropsTag, "PrimProps", nullptr, PropsEnd, OfPrimitive<PropsWrite>, RingFree},
         {kVertsTag, "PrimVerts", nullptr, RingEnd, OfPrimitive<VertsWrite>, RingFree},
         {kPolysTag, "PrimPolys", nullptr, RingEnd, OfPrimitive<PolysWrite>, RingFree},
@@ -1134,8 +1452,9 @@ LtStatus RlPrimitiveRegisterArchive()
     for (const Record &r : records) {
         if (RlArchiveTagFind(r.code))
             continue;
-        LcTagIntBase *tag = RlArchiveUserTagRegisterEx(r.code, r.name, kVersion, r.begin, r.end, r.write,
-                                                       r.free, nullptr, nullptr, nullptr);
+        LcTagIntBase *tag =
+            RlArchiveUserTagRegisterEx(r.code, r.name, kVersion, r.begin, r.end, r.write, r.free,
+                                       r.code == kPrimTag ? PrimShare : nullptr, r.exchange, nullptr);
         if (!tag)
             return kDamaged;
         switch (r.code) {

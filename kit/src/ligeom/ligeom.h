@@ -584,3 +584,10 @@ LtStatus RlProxyClassTerminate();
 typedef LtStatus (*RlProxyRecordWriter)(LtPrimitive primitive, void *writer);
 LtStatus RlProxyArchiveWritePrimitive(LtPrimitive primitive, LtBoolean nested, RlProxyRecordWriter write,
                                       void *writer, LtBoolean *handled);
+
+// ---- Records in use ---------------------------------------------------------------------
+// Primitives and geometry states made and not yet destroyed (0 while the
+// module is down), for the checks of callers that must give back what they
+// make.
+LtNat32 RlPrimitivesInUse(void);
+LtNat32 RlGeometryStatesInUse(void);

@@ -247,12 +247,32 @@ LtStatus WriteRing(RlGeoOutState &s, LtPrimitive p, const void *named, const cha
     return WriteSidedness(s, p, named);
 }
 
+// The primitive's own vertices: a corner ring naming any other address (a
+// vertex of another primitive, or none) would be read through this
+// primitive's layout.
+std::unordered_set<const void *> OwnVertices(RlGeoOutState &s, LtPrimitive p)
+{
+    const std::vector<void *> ring =
+        RingOf(p, LI_PROP_PRIM_VERTS, LI_PROP_VERT_NEXT, s.offsets.vertNext >= 0);
+    return std::unordered_set<const void *>(ring.begin(), ring.end());
+}
+
+bool AllOwn(const std::unordered_set<const void *> &own, const std::vector<void *> &corners)
+{
+    for (const void *corner : corners)
+        if (!own.count(corner))
+            return false;
+    return true;
+}
+
 LtStatus WritePolygonal(RlGeoOutState &s, LtPrimitive p, const char *call)
 {
     void *entry = RlModelFirst(p, LI_PROP_PRIM_POLYS);
     const std::vector<void *> corners = Corners(p, entry);
     if (corners.empty())
         return 0;
+    if (!AllOwn(OwnVertices(s, p), corners))
+        return kBadArgument;
     return WriteRing(s, p, p, call, corners);
 }
 
@@ -472,6 +492,12 @@ LtStatus LiPolygonOutput(LtPrimitive primitive, void *polygon)
             return kBadArgument;
         polygons = {polygon};
     }
+    // Every ring is checked before the first line, so a refused polygon
+    // leaves no partial script behind.
+    const std::unordered_set<const void *> own = OwnVertices(*s, primitive);
+    for (void *p : polygons)
+        if (!AllOwn(own, Corners(primitive, p)))
+            return kBadArgument;
     for (std::size_t i = 0; i < polygons.size(); ++i) {
         if (i > 0)
             if (LtStatus status = InterruptCheck(*s))

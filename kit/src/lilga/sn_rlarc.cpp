@@ -457,10 +457,16 @@ LtStatus ReadPrimitives(FILE *file, LtReference **out)
     *out = nullptr;
     for (;;) {
         // The tagged archive stores no element for the null object: the
-        // primitives end where its objects end.
+        // primitives end where its objects end. An object stream ends them
+        // with the null object, so one that runs out before it was cut.
         LtNat32 next = 0;
-        if (LiObjectGetNextObjectType(file, &next) == 0 && next == kNothingLeft)
-            return 0;
+        if (LiObjectGetNextObjectType(file, &next) == 0 && next == kNothingLeft) {
+            if (RlArchiveFindDataSource(file))
+                return 0;
+            LiPrimitiveReferenceDestroy(*out, 1);
+            *out = nullptr;
+            return 2;
+        }
         LtObject record{};
         LtStatus status = LiObjectRead(file, &record);
         const bool primitive = (record.kind & 0xFFFFFF) == (kPrimitiveKind & 0xFFFFFF);
@@ -481,8 +487,18 @@ LtStatus ReadPrimitives(FILE *file, LtReference **out)
             *out = nullptr;
             return (status & 2) ? status : 2;
         }
-        if (!p)
-            return 0;
+        if (!p) {
+            // After the null object an object stream holds its end, and
+            // nothing else: a stream cut short of its end is damaged.
+            if (RlArchiveFindDataSource(file))
+                return 0;
+            LtObject end{};
+            if (!(LiObjectRead(file, &end) & 2) && (end.kind & 0xFFFFFF) == kNothingLeft)
+                return 0;
+            LiPrimitiveReferenceDestroy(*out, 1);
+            *out = nullptr;
+            return 2;
+        }
         if (!known)
             *out = LiPrimitiveReferenceAppend(*out, LiPrimitiveReferenceCreate(p));
     }

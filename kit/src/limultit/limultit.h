@@ -1,9 +1,11 @@
 // The task farm module (module 82, "limultit"): a renderer or an image
 // post-process describes a job as a task that is cut into sub-tasks, opens
-// the job, runs a farmer and a worker over it and closes it. The farm is
-// written for a farmer and several workers, but this build has no worker
-// threads: LiMultiThreadThreads answers 0, farming never turns on and every
-// job runs in the caller's own thread, sub-task after sub-task in order.
+// the job, runs a farmer and a worker over it and closes it. Until worker
+// threads are installed (RlMultiThreadSetWorkers with the standard set)
+// LiMultiThreadThreads answers 0, farming never turns on and every job runs
+// in the caller's own thread, sub-task after sub-task in order. With
+// workers, the farmer's thread hands the workers' rows to its output in
+// sub-task order while each worker runs on its own copy of the contexts.
 //
 // Besides the job calls the module offers its building blocks: tasks (image
 // strips and primitive lists), channels of coded messages, blocking queues
@@ -128,8 +130,10 @@ LI_EXPORT int LiMultiThreadIsMultiThreading(void);
 LI_EXPORT int LiMultiThreadThreads(void);
 
 // Operations that exchange messages with the farmer or workers of a farmed
-// job. No job is farmed in this build: each answers 0x20000012 and touches
-// nothing.
+// job: each answers 0x20000012 and touches nothing. LiMultiThreadDriverSetup,
+// in a worker thread of a farmed job, sends that worker's image output
+// (the driver's image callbacks) to the farmer; elsewhere it answers
+// 0x20000012.
 LI_EXPORT LtStatus LiMultiThreadWorkerFinished(void);
 LI_EXPORT LtStatus LiMultiThreadWorkerActive(void);
 LI_EXPORT LtStatus LiMultiThreadWorkerInput(LtInt32 *code, void **buffer, LtNat32 *capacity);

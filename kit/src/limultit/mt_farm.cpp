@@ -1,6 +1,8 @@
-// The job calls of the farm. The worker count is 0, so a job runs in the
-// caller's thread: the farmer calls the thread main once, and the worker
-// inside it takes every sub-task of the current task in order.
+// The job calls of the farm. With no workers installed (the built-in
+// worker set answers 0 threads) a job runs in the caller's thread: the
+// farmer calls the thread main once, and the worker inside it takes every
+// sub-task of the current task in order. With workers, the farmed forms in
+// mt_work.cpp run the thread main on each worker thread.
 #include "mt_vars.h"
 
 LtStatus LiMultiThreadBegin(RlMultiThreadTask *task)
@@ -14,9 +16,14 @@ LtStatus LiMultiThreadBegin(RlMultiThreadTask *task)
     for (void *&channel : st->channels)
         channel = nullptr;
     RlMultiThreadOnceClearAll(st);
-    // This build has no farming path: the worker count it asks for is 0,
-    // and the job runs in the caller's thread.
-    st->farming = false;
+    // A job opened inside a worker runs in that worker's thread.
+    const int threads = st->isWorker || !task ? 0 : LiMultiThreadThreads();
+    st->farming = threads > 0;
+    // A farmed image job is cut into strips: stripes of the minimum task
+    // height, or one band per worker for the split kind.
+    if (st->farming)
+        RlMultiThreadTaskCut(task, st->imageTaskKind == 1 ? LtNat32(threads) : 0xFFFFFFFFu,
+                             st->minimumTaskHeight ? st->minimumTaskHeight : 1);
     return 0;
 }
 
@@ -41,19 +48,26 @@ LtStatus LiMultiThreadFarmerBegin(LtThreadFunc threadMain)
     return 0;
 }
 
-LtStatus LiMultiThreadFarmer(LtMultiThreadOutputFunc, void *)
+LtStatus LiMultiThreadFarmer(LtMultiThreadOutputFunc output, void *userData)
 {
     RlMultiThreadState *st = RlMultiThreadCurrent();
     if (!st)
         return 0x20000012;
+    if (st->farming)
+        return RlMultiThreadFarmRun(st, output, userData);
     // The thread main's own result is not used.
     if (st->threadMain)
         st->threadMain(nullptr);
     return 0;
 }
 
-LtStatus LiMultiThreadWorkerBegin(LtMultiThreadStepFunc, void *)
+LtStatus LiMultiThreadWorkerBegin(LtMultiThreadStepFunc init, void *argument)
 {
+    // A worker thread of a farmed job sets itself up; in the caller's
+    // thread there is nothing to set up.
+    RlMultiThreadState *st = RlMultiThreadCurrent();
+    if (st && st->isWorker && st->job && init)
+        return init(argument);
     return 0;
 }
 
@@ -62,6 +76,8 @@ LtStatus LiMultiThreadWorker(LtMultiThreadTaskFunc function, void *userData)
     RlMultiThreadState *st = RlMultiThreadCurrent();
     if (!st || !function)
         return 0x20000012;
+    if (st->isWorker && st->job)
+        return RlMultiThreadFarmWork(st, function, userData);
     st->taskFunction = function;
     st->taskUserData = userData;
     LtStatus status = 0;
@@ -81,12 +97,14 @@ LtStatus LiMultiThreadWorker(LtMultiThreadTaskFunc function, void *userData)
     return status;
 }
 
-LtStatus LiMultiThreadWorkerEnd(LtMultiThreadStepFunc, void *, LtStatus status)
+LtStatus LiMultiThreadWorkerEnd(LtMultiThreadStepFunc end, void *argument, LtStatus status)
 {
     RlMultiThreadState *st = RlMultiThreadCurrent();
     if (!st)
         return 0x20000012;
     st->lastWorkerStatus = status;
+    if (st->isWorker && st->job && end)
+        return end(argument);
     return 0;
 }
 
@@ -199,11 +217,6 @@ LtStatus LiMultiThreadImageRead(void *)
 }
 
 LtStatus LiMultiThreadImageDestroy(void *)
-{
-    return 0x20000012;
-}
-
-LtStatus LiMultiThreadDriverSetup(void *)
 {
     return 0x20000012;
 }

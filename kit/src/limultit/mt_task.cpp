@@ -329,3 +329,20 @@ LtStatus LiMultiThreadTaskGetSubimage(RlMultiThreadTask *task, LtMultiThreadRect
     std::memcpy(out, task->data, task->size < sizeof *out ? task->size : sizeof *out);
     return 0;
 }
+
+void RlMultiThreadTaskCut(RlMultiThreadTask *task, LtNat32 parts, LtNat32 minimum)
+{
+    if (!task || task->next != ImageNext || !task->state)
+        return;
+    auto *s = static_cast<ImageState *>(task->state);
+    const LtNat32 rows = static_cast<LtNat32>(s->rect.bottom) - static_cast<LtNat32>(s->rect.top) + 1;
+    if (rows == 0)
+        return;
+    LtNat32 strip = parts > 1 ? rows / parts + (rows % parts != 0) : rows;
+    if (strip < minimum)
+        strip = minimum;
+    if (strip == 0 || strip > rows)
+        strip = rows;
+    s->height = strip;
+    ImageReset(s);
+}

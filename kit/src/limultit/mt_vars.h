@@ -11,9 +11,10 @@ inline constexpr LtNat32 kRlMultiThreadNodeList = 0x520002;
 // What a wait answers when no other thread could ever end it.
 inline constexpr LtStatus kRlMultiThreadWouldBlock = 0x20000022;
 
-// Where the farm's workers come from. This build's answers no workers, so
-// every job runs in the caller's thread and a blocking wait has nobody to
-// wait for. A build with threads replaces it with RlMultiThreadSetWorkers.
+// Where the farm's workers come from. The built-in set answers no workers,
+// so every job runs in the caller's thread and a blocking wait has nobody
+// to wait for; RlMultiThreadSetWorkers installs another, such as
+// RlMultiThreadStandardWorkers.
 struct RlMultiThreadWorkers
 {
     // The number of worker threads a job may be spread over.
@@ -64,6 +65,12 @@ struct RlMultiThreadState
     void *locks[3];
     void *channels[3];
     bool inScanline;
+
+    // The farmed job this record takes part in (the farmer's, shared by
+    // its workers' copies) and, in a worker, the order number of the
+    // sub-task it runs.
+    struct RlMultiThreadJob *job;
+    LtNat32 subTaskIndex;
 };
 
 // The farm record of the calling context; none before initialise.
@@ -74,3 +81,14 @@ void RlMultiThreadOnceClearAll(RlMultiThreadState *st);
 RlMultiThreadOnceRecord *RlMultiThreadOnceMake(RlMultiThreadState *st);
 // Destroys every once record left in st's chain.
 void RlMultiThreadOnceDestroyAll(RlMultiThreadState *st);
+
+// Worker threads of the standard library: as many as control 0x520001 of
+// the calling context says when it is positive, else one per core.
+const RlMultiThreadWorkers *RlMultiThreadStandardWorkers();
+// The farmed forms of LiMultiThreadFarmer and LiMultiThreadWorker.
+LtStatus RlMultiThreadFarmRun(RlMultiThreadState *st, LtMultiThreadOutputFunc output, void *userData);
+LtStatus RlMultiThreadFarmWork(RlMultiThreadState *st, LtMultiThreadTaskFunc function, void *userData);
+// Cuts an image task into strips for a farmed job: parts strips of equal
+// height (the last one shorter), none lower than minimum rows. Other kinds
+// keep their sub-tasks.
+void RlMultiThreadTaskCut(RlMultiThreadTask *task, LtNat32 parts, LtNat32 minimum);

@@ -3,6 +3,7 @@
 // that hands out its interface functions, its initialise and terminate
 // steps, and the cache of the contents new primitives are created with.
 #include "po_state.h"
+#include "po_vmstb.h"
 #include "ss_entry.h"
 
 namespace
@@ -122,9 +123,10 @@ LtStatus Terminate()
     return status;
 }
 
+// Start binds the module's names for the interpreter.
 LtStatus Start()
 {
-    return 0;
+    return RlPolygonsInterpreterBind();
 }
 
 } // namespace

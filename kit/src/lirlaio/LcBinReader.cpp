@@ -258,7 +258,26 @@ LtStatus LcBinReader::ReadElements()
         status |= m_handler->HeaderInfo(header);
         bool body = true;
         LtNat32 number = 0;
-        if (code & LcTagIntBase::kShared) {
+        if (code & LcTagIntBase::kForward) {
+            // A forward reference has a number and no body; number 1 (no
+            // object) and all ones (no number) cannot be referred to.
+            if (!(code & LcTagIntBase::kShared) || ReadWord(number) != 0 || number <= 1 ||
+                number == 0xFFFFFFFF)
+                return status | 2;
+            header.reference = number;
+            header.options = LcTagIntBase::kForward;
+            const bool seen = int64_t(number) <= m_highest && !m_promised.count(number);
+            if (m_copy)
+                status |= m_copy->ForwardReference(code, reinterpret_cast<void *>(uintptr_t(number)));
+            else if (!(m_flags & kSkipBelow))
+                status |= seen ? m_handler->BackReference(nullptr, static_cast<int32_t>(tag->Code()), header)
+                               : m_handler->ReferenceAhead(static_cast<int32_t>(tag->Code()), header);
+            if (!seen)
+                m_promised.insert(number);
+            if (int64_t(number) > m_highest)
+                m_highest = number;
+            body = false;
+        } else if (code & LcTagIntBase::kShared) {
             if (ReadWord(number) != 0)
                 return status | 2;
             header.reference = number;
@@ -266,7 +285,8 @@ LtStatus LcBinReader::ReadElements()
             // the object table holds: an object inside a skipped element
             // was never entered, and reading a body that is not there
             // would lose the stream's framing.
-            body = number != 1 && (number == 0xFFFFFFFF || int64_t(number) > m_highest);
+            body = number != 1 &&
+                   (number == 0xFFFFFFFF || int64_t(number) > m_highest || m_promised.erase(number));
             if (body && !(m_flags & kSkipBelow) && !m_copy) {
                 status |= m_handler->SharedObject(0, number, m_source);
             } else if (!body && number != 1 && !(m_flags & kSkipBelow) && !m_copy) {

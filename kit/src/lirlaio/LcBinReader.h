@@ -7,6 +7,8 @@
 
 #include "LcReader.h"
 
+#include <unordered_set>
+
 class LcPager;
 class LcTagIntBase;
 class LcTagAttributes;
@@ -32,4 +34,6 @@ private:
     LcPager *m_pager;
     LtNat32 m_layout = 0;
     int64_t m_highest = -1;
+    // Numbers forward references gave whose element has not come yet.
+    std::unordered_set<LtNat32> m_promised;
 };

@@ -178,17 +178,49 @@ LtStatus LcBinWriter::Reference(LtNat32 codeWord, void *object)
     if (!m_pager)
         return 0x20000012;
     auto known = m_numbers.find(object);
-    if (known != m_numbers.end()) {
-        LtNat32 word = codeWord | LcTagIntBase::kShared;
-        LtStatus status = LcBinCodec::Write32(m_pager, word);
-        status |= LcBinCodec::Write8(m_pager, m_header.group);
-        if (word & LcTagIntBase::kKeyWord)
-            status |= WriteKey();
-        status |= LcBinCodec::Write32(m_pager, known->second);
-        return status;
+    if (known != m_numbers.end() && m_promised.erase(object)) {
+        // Forward references gave the number: the element carries it.
+        m_pending = known->second;
+        return 0x20000000;
     }
+    if (known != m_numbers.end())
+        return WriteReference((codeWord & ~LcTagIntBase::kForward) | LcTagIntBase::kShared, known->second);
     LtNat32 number = ++m_source->ObjectCounter();
     m_numbers.emplace(object, number);
     m_pending = number;
     return 0x20000000;
+}
+
+LtStatus LcBinWriter::WriteReference(LtNat32 word, LtNat32 number)
+{
+    LtStatus status = LcBinCodec::Write32(m_pager, word);
+    status |= LcBinCodec::Write8(m_pager, m_header.group);
+    if (word & LcTagIntBase::kKeyWord)
+        status |= WriteKey();
+    status |= LcBinCodec::Write32(m_pager, number);
+    return status;
+}
+
+// An object whose element is written or open is referred back to; any
+// other gets its number now (or keeps the one an earlier forward reference
+// gave it) and a forward reference record.
+LtStatus LcBinWriter::ForwardReference(LtNat32 codeWord, void *object)
+{
+    LcTagIntBase *tag = m_manager ? m_manager->FindTag(codeWord) : nullptr;
+    if (!m_pager || !tag || !object)
+        return 0x20000012;
+    m_header.options = 0;
+    const LtNat32 word = (codeWord & 0xFFFFFF) | LcTagIntBase::kShared;
+    auto known = m_numbers.find(object);
+    if (known != m_numbers.end() && !m_promised.count(object))
+        return WriteReference(word, known->second);
+    LtNat32 number = 0;
+    if (known != m_numbers.end()) {
+        number = known->second;
+    } else {
+        number = ++m_source->ObjectCounter();
+        m_numbers.emplace(object, number);
+        m_promised.insert(object);
+    }
+    return WriteReference(word | LcTagIntBase::kForward, number);
 }

@@ -13,6 +13,7 @@
 #include "LcWriter.h"
 
 #include <unordered_map>
+#include <unordered_set>
 
 class LcPager;
 class LcTagIntBase;
@@ -29,11 +30,18 @@ public:
     LtStatus EndElement(int32_t code) override;
     LtStatus Finish() override;
     LtStatus Reference(LtNat32 codeWord, void *object) override;
+    LtStatus ForwardReference(LtNat32 codeWord, void *object) override;
+    bool Numbered(const void *object) const override
+    {
+        return m_numbers.count(const_cast<void *>(object)) && !m_promised.count(const_cast<void *>(object));
+    }
     LtNat32 Depth() const { return m_depth; }
 
 private:
     LtStatus WriteDictionary(LcWriteBuffer *to);
     LtStatus WriteKey();
+    // A reference record: code word, group id, key word when asked, number.
+    LtStatus WriteReference(LtNat32 word, LtNat32 number);
     LtStatus WriteNumber(LcWriteBuffer *to, LtNat32 number, LtNat32 flag);
     LtStatus WriteAttributes(LcTagIntBase *tag, LcTagAttributes *attributes);
 
@@ -44,4 +52,6 @@ private:
     int64_t m_pending = -1;
     // Numbers given to shared objects written through this writer.
     std::unordered_map<const void *, LtNat32> m_numbers;
+    // Objects numbered by a forward reference whose element is not written.
+    std::unordered_set<const void *> m_promised;
 };

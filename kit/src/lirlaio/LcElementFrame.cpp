@@ -106,3 +106,34 @@ LtStatus RlArchiveWriterEndElement(LcWriter *, LtNat32)
 {
     return 0;
 }
+
+LtStatus RlArchiveElementShareNow(LcElementFrame *element, int32_t code, void *value)
+{
+    return LcObjectReader::ShareNow(element, code, value);
+}
+
+void *RlArchiveElementResolve(LcElementFrame *, const RlArchiveValue *record)
+{
+    return LcObjectReader::Resolve(record);
+}
+
+LtStatus RlArchiveWriteForwardReference(LcWriter *writer, LtNat32 code, uint8_t group, void *object)
+{
+    if (!writer)
+        return 0x20000012;
+    RlElementHeader header;
+    header.group = group;
+    if (LtStatus status = writer->HeaderInfo(header))
+        return status;
+    return writer->ForwardReference(code & 0xFFFFFF, object);
+}
+
+int RlArchiveWriterNumbered(LcWriter *writer, const void *object)
+{
+    return writer && object && writer->Numbered(object) ? 1 : 0;
+}
+
+int64_t RlArchiveElementGetNumber(LcElementFrame *element)
+{
+    return element ? element->ownNumber : -1;
+}

@@ -28,6 +28,14 @@ struct LcElementFrame
     LcDataSource *source = nullptr;
     int64_t pendingReference = -1;
     LcValueRing::Node *ownValue = nullptr;
+    // The number the element's record carries as a shared object (-1 for
+    // none), the object entered under it at the element's begin
+    // (RlArchiveElementShareNow), and the newest shared object entered
+    // before the element began: those entered after it are taken back
+    // when the element fails.
+    int64_t ownNumber = -1;
+    void *enteredEarly = nullptr;
+    void *sharedMark = nullptr;
 };
 
 class LcWriter;
@@ -48,6 +56,27 @@ LcValueRing *RlArchiveElementGetValues(LcElementFrame *element);
 LtStatus RlArchiveElementReturnValue(LcElementFrame *element, void *value);
 LtStatus RlArchiveElementReturnValueAs(LcElementFrame *element, int32_t code, void *value);
 LcDataSource *RlArchiveElementGetDataSource(LcElementFrame *element);
+// Registration at record start: from a tag's begin-read, enters the value
+// that the element of a shared object will hand up under the element's
+// number now, so that references inside the element (a ring that leads
+// back to it) find it. 0x20000000 when the element carries no number (or
+// it was entered already), 0x20000012 outside reading. A tag whose
+// objects the table keeps (no share by hold) leaves the object to the
+// table from then on, also when its element fails.
+LtStatus RlArchiveElementShareNow(LcElementFrame *element, int32_t code, void *value);
+// The object a value record refers to: its value, or for a forward
+// reference (flag kForward) the object entered under its number, none
+// while that element has not been read. The table keeps what it answers.
+void *RlArchiveElementResolve(LcElementFrame *element, const RlArchiveValue *record);
+// Writes a reference to a shared object of the tag whose element may not be
+// written yet (see LcWriter::ForwardReference); the object's own element,
+// written later with the shared bit, carries the number.
+LtStatus RlArchiveWriteForwardReference(LcWriter *writer, LtNat32 code, uint8_t group, void *object);
+// Whether the writer has numbered the object and written (or opened) its
+// element, so that a reference to it is a back-reference.
+int RlArchiveWriterNumbered(LcWriter *writer, const void *object);
+// The number the element's record carries as a shared object, -1 for none.
+int64_t RlArchiveElementGetNumber(LcElementFrame *element);
 LtStatus RlArchiveWriterBeginElement(LcWriter *writer, LtNat32 codeWord, LcTagAttributes *attributes);
 // The generic element writer ends the element: nothing to do here.
 LtStatus RlArchiveWriterEndElement(LcWriter *writer, LtNat32 code);

@@ -36,4 +36,7 @@ public:
     // the header for the handler to resolve.
     virtual LtStatus BackReference(void *, int32_t, const RlElementHeader &) { return 256; }
     virtual LtStatus SharedObject(LtNat32, LtNat32, LcDataSource *) { return 256; }
+    // A reference, numbered in the header, to a shared element not read
+    // yet: the handler resolves it when the element has been read.
+    virtual LtStatus ReferenceAhead(int32_t, const RlElementHeader &) { return 256; }
 };

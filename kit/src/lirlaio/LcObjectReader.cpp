@@ -129,6 +129,23 @@ void LcObjectReader::ReleaseShared()
         LcValueRing::FreeValue(entry->record);
         LiDeallocate(entry);
     }
+    m_byNumber.clear();
+}
+
+void LcObjectReader::Withdraw(void *mark)
+{
+    while (m_shared && m_shared != mark) {
+        SharedEntry *entry = m_shared;
+        m_shared = entry->next;
+        auto at = m_byNumber.find(entry->number);
+        if (at != m_byNumber.end() && at->second == entry) {
+            m_byNumber.erase(at);
+            if (m_source && m_source->Objects())
+                LiHashTableStoreRecord(m_source->Objects(), entry->number, nullptr);
+        }
+        LcValueRing::FreeValue(entry->record);
+        LiDeallocate(entry);
+    }
 }
 
 LtStatus LcObjectReader::Stop()
@@ -178,14 +195,20 @@ LtStatus LcObjectReader::BackReference(void *value, int32_t code, const RlElemen
         return 0x20000012;
     bool tableOwned = false;
     if (!value) {
-        for (SharedEntry *entry = m_shared; entry; entry = entry->next)
-            if (entry->number == header.reference) {
-                LcTagIntBase *tag = RlArchiveTagFind(static_cast<LtNat32>(entry->record.code));
-                value = tag ? tag->ValueShare(&entry->record) : nullptr;
-                tableOwned = value && tag && !tag->SharesByHold();
-                code = entry->record.code;
-                break;
-            }
+        auto at = m_byNumber.find(header.reference);
+        if (at != m_byNumber.end()) {
+            SharedEntry *entry = at->second;
+            LcTagIntBase *tag = RlArchiveTagFind(static_cast<LtNat32>(entry->record.code));
+            value = tag ? tag->ValueShare(&entry->record) : nullptr;
+            tableOwned = value && tag && !tag->SharesByHold();
+            code = entry->record.code;
+        } else {
+            // The element of that number is open around this reference
+            // (a ring that leads back): resolved once it is read.
+            for (LcElementFrame *f = m_top; f; f = f->parent)
+                if (f->ownNumber == int64_t(header.reference))
+                    return AppendForward(code, header);
+        }
         // A number whose object was never entered (it lay in a skipped
         // element, or its element handed nothing up) refers to nothing.
         if (!value)
@@ -203,6 +226,28 @@ LtStatus LcObjectReader::BackReference(void *value, int32_t code, const RlElemen
         return 0x20000006;
     }
     return 0;
+}
+
+LtStatus LcObjectReader::AppendForward(int32_t code, const RlElementHeader &header)
+{
+    if (!m_top->values && !(m_top->values = new LcValueRing))
+        return 0x20000006;
+    RlArchiveValue record;
+    record.code = code;
+    record.group = header.group;
+    record.flags = RlArchiveValue::kFromReference | RlArchiveValue::kForward;
+    record.number = header.reference;
+    return m_top->values->Append(record) ? 0 : 0x20000006;
+}
+
+LtStatus LcObjectReader::ReferenceAhead(int32_t code, const RlElementHeader &header)
+{
+    if (!m_top)
+        return 0x20000012;
+    // An element read already is referred back to.
+    if (m_byNumber.count(header.reference))
+        return BackReference(nullptr, code, header);
+    return AppendForward(code, header);
 }
 
 LtStatus LcObjectReader::Content(LtData *value)
@@ -237,6 +282,8 @@ LtStatus LcObjectReader::BeginElement(LtNat32 codeWord, LcTagAttributes *attribu
     frame->flags = m_top ? m_top->flags : 0;
     frame->group = m_header.group;
     frame->source = m_source;
+    frame->ownNumber = m_top ? m_top->pendingReference : -1;
+    frame->sharedMark = m_shared;
     if (m_top)
         m_top->childStart = m_top->values ? m_top->values->Last() : nullptr;
     m_top = frame;
@@ -359,7 +406,10 @@ LtStatus LcObjectReader::EndElement(int32_t code)
             parent->status |= ended;
     }
     if (ended & 2) {
-        // A failed element takes back what it handed up.
+        // A failed element takes back what it handed up, and the shared
+        // objects entered while it was read: a later reference to one of
+        // them finds nothing rather than what the failure freed.
+        Withdraw(frame->sharedMark);
         if (parent && parent->values)
             parent->values->FreeValues(parent->childStart);
         else if (!parent) {
@@ -393,30 +443,81 @@ LtStatus LcObjectReader::EndElement(int32_t code)
     return status;
 }
 
-LtStatus LcObjectReader::EnterShared(LcElementFrame *parent, LcValueRing::Node *node)
+LtStatus LcObjectReader::Enter(const RlArchiveValue &record, LtNat32 number, LcDataSource *source)
 {
     auto *entry = static_cast<SharedEntry *>(LiAllocate(sizeof(SharedEntry)));
     if (!entry)
         return 0x20000006;
-    LcTagIntBase *tag = RlArchiveTagFind(static_cast<LtNat32>(node->record.code));
-    entry->record = node->record;
-    entry->record.value = tag ? tag->ValueShare(&node->record) : nullptr;
-    entry->number = static_cast<LtNat32>(parent->pendingReference);
+    LcTagIntBase *tag = RlArchiveTagFind(static_cast<LtNat32>(record.code));
+    RlArchiveValue given = record;
+    entry->record = record;
+    entry->record.value = tag ? tag->ValueShare(&given) : nullptr;
+    entry->number = number;
     if (!entry->record.value) {
         LiDeallocate(entry);
         return 0;
     }
     entry->next = m_shared;
     m_shared = entry;
+    m_byNumber[number] = entry;
+    if (source && source->Objects() &&
+        LiHashTableStoreRecord(source->Objects(), number, entry->record.value) == 0)
+        ++source->ObjectCounter();
+    return 0;
+}
+
+LtStatus LcObjectReader::EnterShared(LcElementFrame *parent, LcValueRing::Node *node)
+{
+    SharedEntry *before = m_shared;
+    if (LtStatus status = Enter(node->record, static_cast<LtNat32>(parent->pendingReference), parent->source))
+        return status;
+    if (m_shared == before)
+        return 0;
     // A tag that shares by handing out the same object leaves it to the
     // table alone; the element's record must not free it as well.
+    LcTagIntBase *tag = RlArchiveTagFind(static_cast<LtNat32>(node->record.code));
     if (tag && !tag->SharesByHold())
         node->record.flags |= RlArchiveValue::kTableOwned;
-    if (parent->source && parent->source->Objects() &&
-        LiHashTableStoreRecord(parent->source->Objects(), entry->number, entry->record.value) == 0)
-        ++parent->source->ObjectCounter();
     node->record.flags |= RlArchiveValue::kShared;
     return 0;
+}
+
+LtStatus LcObjectReader::ShareNow(LcElementFrame *element, int32_t code, void *value)
+{
+    if (!element || !t_reading || !value)
+        return 0x20000012;
+    LcElementFrame *parent = element->parent;
+    if (!parent || element->ownNumber == -1 || parent->pendingReference != element->ownNumber ||
+        element->enteredEarly)
+        return 0x20000000;
+    RlArchiveValue record;
+    record.code = code;
+    record.value = value;
+    record.group = element->group;
+    SharedEntry *before = t_reading->m_shared;
+    if (LtStatus status = t_reading->Enter(record, static_cast<LtNat32>(element->ownNumber), parent->source))
+        return status;
+    if (t_reading->m_shared == before)
+        return 0x20000000;
+    parent->pendingReference = -1;
+    element->enteredEarly = value;
+    return 0;
+}
+
+void *LcObjectReader::Resolve(const RlArchiveValue *record)
+{
+    if (!record || record->code == -1)
+        return nullptr;
+    if (!(record->flags & RlArchiveValue::kForward))
+        return record->value;
+    if (!t_reading)
+        return nullptr;
+    // The object must be of the tag the reference names: a damaged archive
+    // may number an element of another tag.
+    auto at = t_reading->m_byNumber.find(record->number);
+    if (at == t_reading->m_byNumber.end() || at->second->record.code != record->code)
+        return nullptr;
+    return at->second->record.value;
 }
 
 LtStatus LcObjectReader::ReturnValue(LcElementFrame *element, int32_t code, void *value)
@@ -440,7 +541,13 @@ LtStatus LcObjectReader::ReturnValue(LcElementFrame *element, int32_t code, void
         return 0x20000006;
     element->ownValue = node;
     LtStatus status = 0;
-    if (parent->pendingReference != -1) {
+    if (element->enteredEarly && element->enteredEarly == value) {
+        // Entered when the element began: the table holds it already.
+        LcTagIntBase *tag = RlArchiveTagFind(static_cast<LtNat32>(code));
+        if (tag && !tag->SharesByHold())
+            node->record.flags |= RlArchiveValue::kTableOwned;
+        node->record.flags |= RlArchiveValue::kShared;
+    } else if (parent->pendingReference != -1) {
         if (t_reading)
             status = t_reading->EnterShared(parent, node);
         parent->pendingReference = -1;

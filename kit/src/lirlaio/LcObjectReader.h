@@ -9,6 +9,8 @@
 #include "LcElementFrame.h"
 #include "LcElementHandler.h"
 
+#include <unordered_map>
+
 class LcReader;
 class LcWriter;
 class LcDataSourceAddress;
@@ -35,6 +37,10 @@ public:
     LtStatus HeaderInfo(const RlElementHeader &header) override;
     LtStatus BackReference(void *value, int32_t code, const RlElementHeader &header) override;
     LtStatus SharedObject(LtNat32, LtNat32 number, LcDataSource *source) override;
+    LtStatus ReferenceAhead(int32_t code, const RlElementHeader &header) override;
+    // See RlArchiveElementShareNow and RlArchiveElementResolve.
+    static LtStatus ShareNow(LcElementFrame *element, int32_t code, void *value);
+    static void *Resolve(const RlArchiveValue *record);
 
     // Hands a value up from an element to its parent (or keeps it as the
     // root's result).
@@ -55,12 +61,19 @@ private:
     void GatherKept(LcElementFrame *frame);
     void ReleaseShared();
     LtStatus EnterShared(LcElementFrame *parent, LcValueRing::Node *node);
+    // Enters the record under the number; 0x20000006 without memory.
+    LtStatus Enter(const RlArchiveValue &record, LtNat32 number, LcDataSource *source);
+    // Takes back the objects entered after the mark (newest first).
+    void Withdraw(void *mark);
+    // Appends a reference to be resolved once its element is read.
+    LtStatus AppendForward(int32_t code, const RlElementHeader &header);
 
     LcReader *m_reader = nullptr;
     LcWriter *m_copy = nullptr;
     LcElementFrame *m_top = nullptr;
     LcDataSource *m_source = nullptr;
     SharedEntry *m_shared = nullptr;
+    std::unordered_map<LtNat32, SharedEntry *> m_byNumber;
     LtNat32 m_depth = 0;
     RlArchiveValue m_result;
     RlElementHeader m_header;

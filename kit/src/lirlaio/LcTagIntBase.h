@@ -19,7 +19,10 @@ struct LcElementFrame;
 class LcTagIntBase : public LcElement, public LcElementHashTable
 {
 public:
-    static constexpr LtNat32 kShared = 0x1000000, kKeyWord = 0x2000000, kSkip = 0x4000000;
+    // kForward marks a reference record (no body) to a shared object whose
+    // record comes later in the archive, or is open around it.
+    static constexpr LtNat32 kShared = 0x1000000, kKeyWord = 0x2000000, kSkip = 0x4000000,
+                             kForward = 0x8000000;
     static constexpr LtNat32 kNullTag = 0xFFFFFB;
 
     LcTagIntBase(int32_t code, const char *name, LtNat32 version);

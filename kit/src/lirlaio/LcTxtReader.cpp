@@ -153,7 +153,20 @@ LtStatus LcTxtReader::PassBegin()
     LtStatus status = m_handler->HeaderInfo(m_waiting);
     const LtNat32 number = m_waiting.reference;
     bool deliver = true;
-    if (number != 0) {
+    if (m_waiting.options & LcTagIntBase::kForward) {
+        // Number 1 stands for no object and all ones for a record without
+        // a number: neither can be referred to ahead.
+        if (number <= 1 || number == 0xFFFFFFFF) {
+            delete attributes;
+            return Fail(status | 2);
+        }
+        if (m_copy)
+            status |= m_copy->ForwardReference(code, reinterpret_cast<void *>(uintptr_t(number)));
+        else if (!skipping)
+            status |= m_seen.count(number) ? m_handler->BackReference(nullptr, m_heldCode, m_waiting)
+                                           : m_handler->ReferenceAhead(m_heldCode, m_waiting);
+        deliver = false;
+    } else if (number != 0) {
         const bool body = number == 0xFFFFFFFF || m_seen.insert(number).second;
         if (body && !skipping && !m_copy) {
             status |= m_handler->SharedObject(0, number, m_source);
@@ -219,6 +232,12 @@ LtStatus LcTxtReader::StartElement(const char *name, const LtData *attributes)
         if (std::strcmp(texts[i], "_group_id") == 0) {
             if (LcTxtValue::Scan(45, value.c_str(), read) == 0)
                 m_waiting.group = read.value.n8;
+            continue;
+        }
+        if (std::strcmp(texts[i], "_fwd") == 0) {
+            // A forward reference: the element of that number comes later.
+            m_waiting.reference = LcTxtValue::Scan(2, value.c_str(), read) == 0 ? read.value.n32 : 1;
+            m_waiting.options |= LcTagIntBase::kForward;
             continue;
         }
         if (std::strcmp(texts[i], "_key") == 0 || std::strcmp(texts[i], "_ref") == 0) {

@@ -58,7 +58,7 @@ LtStatus LcTxtWriter::WriteHeader()
     return m_source->Write(kHeader, sizeof kHeader - 1);
 }
 
-LtStatus LcTxtWriter::StartLines(LcTagIntBase *tag, LtNat32 reference, std::string &out)
+LtStatus LcTxtWriter::StartLines(LcTagIntBase *tag, LtNat32 reference, std::string &out, bool forward)
 {
     const std::string indent(size_t(m_depth) * 3, ' ');
     out += indent;
@@ -70,7 +70,7 @@ LtStatus LcTxtWriter::StartLines(LcTagIntBase *tag, LtNat32 reference, std::stri
     out += std::to_string(unsigned(m_header.group));
     out += '"';
     if (reference) {
-        out += " _ref=\"";
+        out += forward ? " _fwd=\"" : " _ref=\"";
         out += std::to_string(reference);
         out += '"';
     }
@@ -150,6 +150,11 @@ LtStatus LcTxtWriter::Reference(LtNat32 codeWord, void *object)
     if (!tag || !m_source)
         return 0x20000012;
     auto known = m_numbers.find(object);
+    if (known != m_numbers.end() && m_promised.erase(object)) {
+        // Forward references gave the number: the element carries it.
+        m_pending = known->second;
+        return 0x20000000;
+    }
     if (known != m_numbers.end()) {
         std::string out;
         StartLines(tag, known->second, out);
@@ -160,4 +165,26 @@ LtStatus LcTxtWriter::Reference(LtNat32 codeWord, void *object)
     m_numbers.emplace(object, number);
     m_pending = number;
     return 0x20000000;
+}
+
+LtStatus LcTxtWriter::ForwardReference(LtNat32 codeWord, void *object)
+{
+    LcTagIntBase *tag = m_manager ? m_manager->FindTag(codeWord) : nullptr;
+    if (!tag || !m_source || !object)
+        return 0x20000012;
+    m_header.options = 0;
+    auto known = m_numbers.find(object);
+    const bool forward = known == m_numbers.end() || m_promised.count(object);
+    LtNat32 number = 0;
+    if (known != m_numbers.end()) {
+        number = known->second;
+    } else {
+        number = ++m_source->ObjectCounter();
+        m_numbers.emplace(object, number);
+        m_promised.insert(object);
+    }
+    std::string out;
+    StartLines(tag, number, out, forward);
+    out += "/>\n";
+    return m_source->Write(out.data(), static_cast<LtNat32>(out.size()));
 }

@@ -16,6 +16,7 @@ class LcTagIntBase;
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class LcTxtWriter : public LcWriter
@@ -26,15 +27,24 @@ public:
     LtStatus BeginElement(LtNat32 codeWord, LcTagAttributes *attributes) override;
     LtStatus EndElement(int32_t code) override;
     LtStatus Reference(LtNat32 codeWord, void *object) override;
+    // A forward reference is an empty element carrying "_fwd" with the
+    // number in place of "_ref".
+    LtStatus ForwardReference(LtNat32 codeWord, void *object) override;
+    bool Numbered(const void *object) const override
+    {
+        return m_numbers.count(const_cast<void *>(object)) && !m_promised.count(const_cast<void *>(object));
+    }
     LtStatus Finish() override { return 0; }
 
     // Appends `text` escaped for an attribute value or content.
     static void Escape(const char *text, std::string &out);
 
 private:
-    LtStatus StartLines(LcTagIntBase *tag, LtNat32 reference, std::string &out);
+    LtStatus StartLines(LcTagIntBase *tag, LtNat32 reference, std::string &out, bool forward = false);
     std::vector<LtNat32> m_idStack;
     std::unordered_map<void *, LtNat32> m_numbers;
+    // Objects numbered by a forward reference whose element is not written.
+    std::unordered_set<void *> m_promised;
     int64_t m_pending = -1;
     LtNat32 m_depth = 0;
 };

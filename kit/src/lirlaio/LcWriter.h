@@ -27,6 +27,13 @@ public:
     // written; 0x20000000 when the element must be written in full (a
     // number has been given); else a failure.
     virtual LtStatus Reference(LtNat32, void *) { return 256; }
+    // Writes a reference to a shared object whether or not its element has
+    // been written: a back-reference when it has, else a forward reference
+    // that numbers the object, whose element, written later through
+    // Reference, carries that number. 0 when written, else a failure.
+    virtual LtStatus ForwardReference(LtNat32, void *) { return 256; }
+    // Whether the object has a number whose element is written or open.
+    virtual bool Numbered(const void *) const { return false; }
 
     int32_t OpenCode() const { return m_openCode; }
     void SetOpenCode(int32_t code) { m_openCode = code; }

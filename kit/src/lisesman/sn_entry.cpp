@@ -34,8 +34,10 @@
 #include "sn_tree.h"
 #include "sn_utils.h"
 #include "sn_vars.h"
+#include "sn_plist.h"
 #include "sn_view.h"
 #include "sn_vwcfg.h"
+#include "sn_svupd.h"
 #include "ss_entry.h"
 
 #include "limemman.h"
@@ -83,6 +85,8 @@ const Component kComponents[] = {
     {"sn_schem", RlSchemeClassInitialise, RlSchemeClassStart, RlSchemeClassPurge, RlSchemeClassTerminate},
     {"sn_scene", RlSceneClassInitialise, RlSceneClassStart, RlSceneClassPurge, RlSceneClassTerminate},
     {"sn_view", RlSessionViewsInitialise, nullptr, RlSessionViewsPurge, RlSessionViewsTerminate},
+    {"sn_plist", RlPrimitiveListsInitialise, RlPrimitiveListsStart, RlPrimitiveListsPurge,
+     RlPrimitiveListsTerminate},
     {"sn_vars", nullptr, nullptr, RlSessionVarsPurge, nullptr},
     {"sn_arciv", RlArchiveClassInitialise, nullptr, RlArchiveClassPurge, RlArchiveClassTerminate},
     {"sn_ref", RlReferenceClassInitialise, nullptr, RlReferenceClassPurge, RlReferenceClassTerminate},
@@ -107,6 +111,8 @@ const Component kComponents[] = {
     {"sn_envmp", RlEnvironmentClassInitialise, nullptr, RlEnvironmentClassPurge, RlEnvironmentClassTerminate},
     {"sn_radio", RlRadiosityClassInitialise, RlRadiosityClassStart, RlRadiosityClassPurge,
      RlRadiosityClassTerminate},
+    {"sn_sview", RlSessionViewUpdateInitialise, RlSessionViewUpdateStart, RlSessionViewUpdatePurge,
+     RlSessionViewUpdateTerminate},
 };
 
 const char *const kInitialiseOrder[] = {

@@ -246,8 +246,9 @@ LtStatus ApplySettings(RlLightRecord *lr, LtNat32 *flags, int32_t resolution, do
     if (!lr->renderShader)
         return kNoShader;
     LtShader s = lr->renderShader;
-    const LtNat32 index = RlShaderDescGetIndex(lr->description);
-    RefreshArguments(s, RlShaderDescGetShader(lr->description), index);
+    // The description service may be present only in part.
+    const LtNat32 index = RlShaderDescGetIndex ? RlShaderDescGetIndex(lr->description) : 0;
+    RefreshArguments(s, RlShaderDescGetShader ? RlShaderDescGetShader(lr->description) : nullptr, index);
     switch (index) {
     case 920:
         if (LtShader inner = Inner(s, "goniometric shader"))
@@ -339,7 +340,7 @@ LtStatus Prepare(RlLightStudioRecord *r, LtEntity light, LtNat32 flags, int32_t 
         d.value.i32 = 256;
         LiShaderSetArg(shader, "shadow resolution", &d);
     }
-    const LtNat32 index = RlShaderDescGetIndex(lr->description);
+    const LtNat32 index = RlShaderDescGetIndex ? RlShaderDescGetIndex(lr->description) : 0;
     if (!(flags & kOpenGLMaps)) {
         if (lr->shadowStamp && lr->shadowStamp == stamp) {
             if (LiShaderReset)

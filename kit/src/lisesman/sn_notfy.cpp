@@ -16,6 +16,7 @@
 #include "sn_strng.h"
 #include "sn_vars.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -90,10 +91,20 @@ struct ProgressState
     std::mutex lock;
     LtFunc savedCallback = reinterpret_cast<LtFunc>(1);
     ProgressLevel *stacks[3] = {};
-    bool interrupt = false;
 };
 
 ProgressState *g_progress = nullptr;
+// The session manager's interrupt flag: 1 asks running renders to stop. Set
+// by the application's answer 6 to a progress notification and by the
+// render queue; cleared when a thread opens its outermost progress scope and
+// when it closes its last one.
+std::atomic<LtNat32> g_interrupt{0};
+// The render queue's requests to stop the running render, counted: each is
+// held from before the queue waits for the render until after it ended. A
+// progress scope never clears them, so a render that opens its outermost
+// scope only after the request (a render just starting) still stops at its
+// next check.
+std::atomic<LtNat32> g_queueInterrupts{0};
 
 // The conversion letters of a format, with their length modifiers.
 std::string Conversions(const char *format)
@@ -237,7 +248,7 @@ LtStatus SendOptional(LtNat32 message, const LtData *arguments, LtNat32 count)
         return 0;
     int answer = RlSessionNotifyDispatch(nullptr, 12, message, nullptr, arguments, count);
     if (answer == 6) {
-        g_progress->interrupt = true;
+        g_interrupt.store(1);
         return 64;
     }
     return 0;
@@ -515,13 +526,13 @@ LtStatus RlProgressBegin(LtEntity, LtNat32 identifier, LtNat32 flags, LtNat32 me
                            0,          nullptr,
                            nullptr};
     if (!top)
-        g_progress->interrupt = false;
+        g_interrupt.store(0);
     top = level;
     if (level->flags & kSilent)
         return 0;
     const LtData begin[] = {RlDataNat32(identifier), RlDataNat32(level->depth), RlDataNat32(level->flags)};
     if (RlSessionNotifyDispatch(nullptr, 12, 600, nullptr, begin, 3) == 6) {
-        g_progress->interrupt = true;
+        g_interrupt.store(1);
         return 64;
     }
     return SendOptional(message, arguments, count);
@@ -585,11 +596,11 @@ LtStatus RlProgressEnd(LtEntity session, LtNat32 identifier)
         LiFreeListDeallocate(g_progress->levels, level);
     }
     if (!top) {
-        const bool interrupted = g_progress->interrupt;
-        g_progress->interrupt = false;
+        const bool interrupted = RlSessionInterruptGet() != 0;
+        g_interrupt.store(0);
         return interrupted ? 64 : 0;
     }
-    return g_progress->interrupt ? 64 : 0;
+    return RlSessionInterruptGet() ? 64 : 0;
 }
 
 LtStatus RlProgressSetWeight(double weight)
@@ -716,4 +727,25 @@ LtStatus LiSessionNotify(LtEntity session, LtNat32 kind, LtNat32 number, LtData 
 std::string RlFormatConversions(const char *format)
 {
     return Conversions(format);
+}
+
+void RlSessionInterruptSet(LtNat32 value)
+{
+    g_interrupt.store(value ? 1 : 0);
+}
+
+LtNat32 RlSessionInterruptGet()
+{
+    return g_interrupt.load() || g_queueInterrupts.load() ? 1 : 0;
+}
+
+void RlSessionInterruptHold(bool hold)
+{
+    if (hold) {
+        g_queueInterrupts.fetch_add(1);
+        return;
+    }
+    LtNat32 held = g_queueInterrupts.load();
+    while (held > 0 && !g_queueInterrupts.compare_exchange_weak(held, held - 1)) {
+    }
 }

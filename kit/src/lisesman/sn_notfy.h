@@ -61,6 +61,14 @@ LtStatus RlProgressTick(LtEntity session, LtNat32 identifier, LtNat32 message, c
                         LtNat32 count);
 LtStatus RlProgressEnd(LtEntity session, LtNat32 identifier);
 LtStatus RlProgressSetWeight(double weight);
+// The session manager's interrupt flag (1 asks running renders to stop at
+// their next interrupt check). Set reaches the flag that progress scopes
+// clear; Get answers 1 while that flag is set or the render queue holds a
+// request to stop (Hold(true) before it waits for the running render,
+// Hold(false) after), which progress scopes leave alone.
+void RlSessionInterruptSet(LtNat32 value);
+LtNat32 RlSessionInterruptGet();
+void RlSessionInterruptHold(bool hold);
 LtStatus RlProgressBeginRead(const char *text, FILE *file, int variant, long count);
 LtStatus RlProgressStepRead(FILE *file, long step);
 LtStatus RlProgressEndRead();

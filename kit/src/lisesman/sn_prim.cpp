@@ -521,16 +521,19 @@ LtReference *ExpandMarker(LtPrimitive procedural, void *data)
     return answer ? answer : EmptyReference();
 }
 
-LtStatus ReleaseFromProcedural(void *data)
+// The class's callbacks get the primitive and its data word. A copy of
+// the entity's primitive shares the entity record, one more reference to
+// it, and answers the record as the copy's data word.
+LtStatus ReleaseFromProcedural(LtPrimitive, void *data)
 {
     return RlPrimitiveEntityRelease(static_cast<RlPrimitiveEntity *>(data), 0x80000000);
 }
 
-LtStatus AddReference(void *data)
+void *AddReference(LtPrimitive, void *data)
 {
     if (auto *r = static_cast<RlPrimitiveEntity *>(data))
         ++r->references;
-    return 0;
+    return data;
 }
 
 LtStatus NoAnswer()

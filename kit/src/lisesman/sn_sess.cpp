@@ -4,11 +4,14 @@
 #include "sn_sess.h"
 #include "sn_view.h"
 
+#include "ligeom.h"
 #include "limemman.h"
+#include "limeshio.h"
 #include "sn_bind.h"
 #include "sn_class.h"
 #include "sn_emask.h"
 #include "sn_entty.h"
+#include "sn_evars.h"
 #include "sn_msgs.h"
 #include "sn_notfy.h"
 #include "sn_sconv.h"
@@ -735,6 +738,37 @@ void *RlSessionMessageRecordOf(LtEntity session)
 {
     RlSessionRecord *r = session ? RlSessionRecordOf(session) : nullptr;
     return r ? &r->message : nullptr;
+}
+
+LtReference *RlSessionViewGetPrimitives(RlSessionRecord *r, LtNat32 n)
+{
+    LtEntity container = RlSessionGetDefaultEntity(r, n, false);
+    if (!container || !LiPrimitiveReferenceCreate || !LiPrimitiveReferenceAppend ||
+        !LiPrimitiveReferenceDestroy)
+        return nullptr;
+    // Hidden children are left out by the listing, inactive ones by its
+    // flag; the session itself asks, so no access check stands between.
+    LtEntityRef children = nullptr;
+    if (RlEntityGetChildren(container, kRlEveryClass, 0x4000001, &children) <= 0) {
+        RlEntityRefListFree(children);
+        return nullptr;
+    }
+    LtReference *ring = nullptr;
+    for (LtEntityRef c = children; c; c = c->next) {
+        LtData primitive{};
+        if (!RlEntityIsOfType(c->entity, n) || RlEntityGetVariable(c->entity, 0x4E, &primitive) != 0 ||
+            !primitive.value.ptr)
+            continue;
+        LtReference *node = LiPrimitiveReferenceCreate(static_cast<LtPrimitive>(primitive.value.ptr));
+        if (!node) {
+            LiPrimitiveReferenceDestroy(ring, 0);
+            ring = nullptr;
+            break;
+        }
+        ring = LiPrimitiveReferenceAppend(ring, node);
+    }
+    RlEntityRefListFree(children);
+    return ring;
 }
 
 LtEntity RlSessionGetDefaultEntity(RlSessionRecord *r, LtNat32 n, bool make)

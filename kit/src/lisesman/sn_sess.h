@@ -103,6 +103,11 @@ LtStatus RlSessionSetVariable(LtEntity session, LtNat32 code, const LtData *valu
 // else (when asked to make it) a new directory for the class inside
 // "Current"; none when it cannot be had.
 LtEntity RlSessionGetDefaultEntity(RlSessionRecord *record, LtNat32 n, bool make);
+// The primitives (entity variable 0x4E) of the children of class n of the
+// session's default container of class n, hidden and inactive children
+// left out, as a new reference list; none when there is no container or
+// no such primitive.
+struct LtReference *RlSessionViewGetPrimitives(RlSessionRecord *record, LtNat32 n);
 // The sessions alive, in the order they were made (a copy: followers may
 // destroy sessions while they walk it).
 std::vector<LtEntity> RlSessionsList();

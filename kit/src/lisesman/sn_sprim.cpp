@@ -34,6 +34,8 @@ constexpr LtNat32 kEntityPrimitive = 0xA00002, kEntityGeometryId = 0xA08005;
 // Told to the entities on the ring of model primitives that the session
 // destroys.
 constexpr LtNat32 kRingDestroyed = 8;
+// The mark of an entity's own primitive that keeps it from being destroyed.
+constexpr LtNat32 kEntityKeptFlag = 0x1000;
 
 bool HaveReferences()
 {
@@ -258,6 +260,10 @@ LtStatus FromPrimitiveEntity(LtEntity entity, LtNat32 flags, Given &given, LtNat
         LiPrimitiveReferenceDestroy(list, 0);
         if (!copy)
             return kNoMemory;
+        // A copy takes the entity primitive's flags, its mark against being
+        // destroyed too; the session destroys its own copy, so the mark goes.
+        for (LtPrimitive p : PrimitivesOf(copy))
+            LiPrimitiveSetFlags(p, LiPrimitiveGetFlags(p) & ~kEntityKeptFlag);
         list = copy;
         given.copiedPrimitives = true;
     }

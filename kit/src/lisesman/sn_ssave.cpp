@@ -4,6 +4,7 @@
 // the tagged archive), and how a session comes back from either.
 #include "sn_class.h"
 #include "sn_entty.h"
+#include "sn_etble.h"
 #include "sn_evars.h"
 #include "sn_sess.h"
 #include "sn_store.h"
@@ -35,8 +36,8 @@ LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 gro
 namespace
 {
 
-constexpr LtNat32 kSessionTag = 0x17001D, kControlTag = 0x17006B, kTableTag = 0x170068,
-                  kTableEntryTag = 0x170069, kEntityTag = 0x17000A;
+constexpr LtNat32 kSessionTag = 0x17001D, kControlTag = 0x17006B, kTableTag = kRlEntityTableElementTag,
+                  kEntityTag = 0x17000A;
 constexpr LtNat32 kShared = 0x1000000;
 // A kit view as a data object and as the archive's view tag, by pointer.
 constexpr LtNat32 kKitViewObject = 0x1000020, kKitViewTag = 96, kKitViewByPointer = 0x1000060;
@@ -133,38 +134,70 @@ bool EntryStored(LtNat32 key, LtEntity e, LtEntity mode)
     return !mode || TopOf(e) == mode;
 }
 
-// A table: key and entity per entry, ended by key 0.
+// The entries of a keyed table that are stored, as an entity-table record
+// (which the caller destroys without destroying the entities).
+LtStatus StoredRecord(const Table &table, LtEntity mode, RlEntityTableRecord *out)
+{
+    if (LtStatus status = RlEntityTableInitialise(out); status != 0)
+        return status;
+    for (const auto &[key, e] : table)
+        if (key != 0 && EntryStored(key, e, mode))
+            RlEntityTableSet(out, key, e);
+    return 0;
+}
+
+// Moves what a read record holds into a keyed table: entities as they
+// are, paths resolved now (a path that does not resolve is dropped: the
+// keyed table holds entities only); the record is destroyed.
+void TakeRecord(Table &table, RlEntityTableRecord *read)
+{
+    LtNat32 key = 0;
+    void *record = nullptr;
+    std::vector<LtNat32> keys;
+    for (int more = LiHashTableGetFirst(read->store, &key, &record); more;
+         more = LiHashTableGetNext(read->store, &key, &record))
+        if (record)
+            keys.push_back(key);
+    for (LtNat32 k : keys) {
+        const bool path = RlEntityTableHasPath(read, k);
+        LtEntity e = RlEntityTableGet(read, k);
+        // A path found an entity elsewhere in the tree: never the record's.
+        if (path && e)
+            LiHashTableStoreRecord(read->store, k, nullptr);
+        if (e) {
+            table[k] = e;
+            LiHashTableStoreRecord(read->store, k, nullptr);
+        }
+    }
+    RlEntityTableDestroy(read, 0, 1);
+}
+
+// A table in the entity-table stream form.
 LtStatus TableWrite(const Table &table, LtEntity mode, RlObjectStream *s)
 {
-    LtStatus status = 0;
-    for (const auto &[key, e] : table)
-        if (key != 0 && EntryStored(key, e, mode)) {
-            status |= WriteWord(2, key, s);
-            status |= RlEntityRefWrite(e, s);
-        }
-    return status | WriteWord(2, 0, s);
+    RlEntityTableRecord stored{};
+    if (LtStatus status = StoredRecord(table, mode, &stored); status != 0)
+        return status;
+    const LtStatus status = RlEntityTableWrite(&stored, nullptr, s);
+    RlEntityTableDestroy(&stored, 0, 0);
+    return status;
 }
 
 // Reads a table back; a failing entry ends the reading when `stop`, else
 // it is skipped.
 LtStatus TableRead(Table &table, bool stop, RlObjectStream *s)
 {
-    for (;;) {
-        LtNat32 key = 0;
-        if (LtStatus status = ReadWord(2, &key, s); status & 2)
-            return status;
-        if (key == 0)
-            return 0;
-        LtEntity e = nullptr;
-        LtStatus status = RlEntityRefRead(&e, s);
-        if (status & 2) {
-            if (stop)
-                return status;
-            continue;
-        }
-        if (e)
-            table[key] = e;
+    RlEntityTableRecord read{};
+    if (LtStatus status = RlEntityTableInitialise(&read); status != 0)
+        return status;
+    const LtStatus status = RlEntityTableRead(&read, stop ? 1 : 0, s);
+    try {
+        TakeRecord(table, &read);
+    } catch (const std::bad_alloc &) {
+        RlEntityTableDestroy(&read, 1, 1);
+        return kNoMemory;
     }
+    return status;
 }
 
 LtStatus SessionStreamWrite(LtEntity, void *data, void *stream)
@@ -368,113 +401,27 @@ LtStatus WriteEntityChild(LtEntity e, LtNat32 index, LcWriter *writer)
     return RlArchiveWriteByTagCode(kEntityTag | kShared, writer, index, 0, n);
 }
 
-// What a table write hands the table element: the table and its mode.
-struct TableWriting
-{
-    const Table *table;
-    LtEntity mode;
-};
-
-LtStatus TableTagWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
-{
-    auto *w = static_cast<TableWriting *>(value);
-    if (!w)
-        return kRefused;
-    LtStatus status = RlArchiveWriterBeginElement(writer, kTableTag, attributes);
-    for (const auto &[key, e] : *w->table) {
-        if (status & 2)
-            break;
-        if (key != 0 && EntryStored(key, e, w->mode))
-            status |= RlArchiveWriteByTagCode(
-                kTableEntryTag, writer, 0, 0,
-                const_cast<std::pair<const LtNat32, LtEntity> *>(&*w->table->find(key)));
-    }
-    return status | RlArchiveWriterEndElement(writer, kTableTag);
-}
-
-LtStatus TableEntryTagWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
-{
-    auto *entry = static_cast<std::pair<const LtNat32, LtEntity> *>(value);
-    if (!entry)
-        return kRefused;
-    LtData key{};
-    key.type = LtTypeNat32;
-    key.value.n32 = entry->first;
-    LtStatus status = RlArchiveAttributeSet(attributes, 1, &key, 0);
-    status |= RlArchiveWriterBeginElement(writer, kTableEntryTag, attributes);
-    if (!(status & 2))
-        status |= WriteEntityChild(entry->second, 0, writer);
-    return status | RlArchiveWriterEndElement(writer, kTableEntryTag);
-}
-
-// A table entry read: its key and entity, handed up to the table.
-LtStatus TableEntryTagEnd(LcElementFrame *element, LtStatus status)
-{
-    if (status & 2)
-        return status;
-    LtData *key = RlArchiveElementGetAttribute(element, 1, 1);
-    if (!key || key->value.n32 == 0)
-        return 2;
-    LtEntity e = nullptr;
-    if (LcValueRing *ring = RlArchiveElementGetValues(element))
-        for (LcValueRing::Node *v = ring->Head(); v && !e; v = v->next)
-            if ((e = RlEntityOfElementValue(static_cast<LtNat32>(v->record.code), v->record.value)))
-                v->record = RlArchiveValue{};
-    if (!e)
-        return 2;
-    auto *entry = new (std::nothrow) std::pair<LtNat32, LtEntity>(key->value.n32, e);
-    if (!entry)
-        return kNoMemory;
-    if (RlArchiveElementReturnValue(element, entry) != 0) {
-        delete entry;
-        return 2;
-    }
-    return 0;
-}
-
-void TableEntryFree(RlArchiveValue *record)
-{
-    delete static_cast<std::pair<LtNat32, LtEntity> *>(record->value);
-    record->value = nullptr;
-}
-
-LtStatus TableTagEnd(LcElementFrame *element, LtStatus status)
-{
-    if (status & 2)
-        return status;
-    auto *table = new (std::nothrow) Table;
-    if (!table)
-        return kNoMemory;
-    try {
-        if (LcValueRing *ring = RlArchiveElementGetValues(element))
-            for (LcValueRing::Node *v = ring->Head(); v; v = v->next)
-                if (v->record.code == static_cast<int32_t>(kTableEntryTag) && v->record.value) {
-                    auto *entry = static_cast<std::pair<LtNat32, LtEntity> *>(v->record.value);
-                    (*table)[entry->first] = entry->second;
-                    delete entry;
-                    v->record = RlArchiveValue{};
-                }
-    } catch (const std::bad_alloc &) {
-        delete table;
-        return kNoMemory;
-    }
-    if (RlArchiveElementReturnValue(element, table) != 0) {
-        delete table;
-        return 2;
-    }
-    return 0;
-}
-
-void TableFree(RlArchiveValue *record)
-{
-    delete static_cast<Table *>(record->value);
-    record->value = nullptr;
-}
-
+// A table as an "EntityTable" element.
 LtStatus WriteTable(const Table &table, LtEntity mode, LtNat32 index, LcWriter *writer)
 {
-    TableWriting w{&table, mode};
-    return RlArchiveWriteByTagCode(kTableTag, writer, index, 0, &w);
+    RlEntityTableRecord stored{};
+    if (LtStatus status = StoredRecord(table, mode, &stored); status != 0)
+        return status;
+    RlEntityTableWriting w{&stored, nullptr};
+    const LtStatus status = RlArchiveWriteByTagCode(kTableTag, writer, index, 0, &w);
+    RlEntityTableDestroy(&stored, 0, 0);
+    return status;
+}
+
+// Takes a table element's record over into a keyed table.
+void TakeTableValue(Table &table, RlArchiveValue &value)
+{
+    auto *read = static_cast<RlEntityTableRecord *>(value.value);
+    value = RlArchiveValue{};
+    Table taken;
+    TakeRecord(taken, read);
+    LiDeallocate(read);
+    table.swap(taken);
 }
 
 LtStatus ControlTagWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
@@ -637,10 +584,7 @@ LtStatus TakeChildren(RlSessionRecord *r, LcElementFrame *element)
             Table *table = index == 0   ? &r->madeDefaults
                            : index == 1 ? &r->storedDefaults
                                         : &r->currentEntities;
-            auto *read = static_cast<Table *>(v->record.value);
-            table->swap(*read);
-            delete read;
-            v->record = RlArchiveValue{};
+            TakeTableValue(*table, v->record);
         }
     }
     return 0;
@@ -1170,10 +1114,7 @@ LtStatus ViewTagEnd(LcElementFrame *element, LtStatus status)
         for (LcValueRing::Node *v = ring->Head(); v; v = v->next) {
             const LtNat32 code = static_cast<LtNat32>(v->record.code);
             if (code == kTableTag && v->record.value && v->record.group == 0) {
-                auto *read = static_cast<Table *>(v->record.value);
-                r->table.swap(*read);
-                delete read;
-                v->record = RlArchiveValue{};
+                TakeTableValue(r->table, v->record);
             } else if (v->record.group == 0 && filled < waits) {
                 if (LtEntity e = RlEntityOfElementValue(code, v->record.value)) {
                     if (RlRenderMethodSetEntity)
@@ -1291,15 +1232,6 @@ LtStatus RlSessionTagsRegister()
                                  SessionTagWrite, SessionValueFree, nullptr, nullptr, nullptr);
     LcTagIntBase *control = RlArchiveUserTagRegister(kControlTag, "ControlVariable", nullptr, ControlTagEnd,
                                                      ControlTagWrite, nullptr, nullptr, nullptr, nullptr);
-    LcTagIntBase *table = RlArchiveTagFind(kTableTag)
-                              ? nullptr
-                              : RlArchiveUserTagRegister(kTableTag, "EntityTable", nullptr, TableTagEnd,
-                                                         TableTagWrite, TableFree, nullptr, nullptr, nullptr);
-    LcTagIntBase *entry =
-        RlArchiveTagFind(kTableEntryTag)
-            ? nullptr
-            : RlArchiveUserTagRegister(kTableEntryTag, "EntityTableEntry", nullptr, TableEntryTagEnd,
-                                       TableEntryTagWrite, TableEntryFree, nullptr, nullptr, nullptr);
     if (!session || !control)
         return 2;
     LtStatus status = 0;
@@ -1316,10 +1248,6 @@ LtStatus RlSessionTagsRegister()
     status |= RlArchiveUserTagAddArg(control, 1, "var", LtTypeEnum);
     // The value: no name, any type (stored with its type).
     status |= RlArchiveUserTagAddArg(control, 0, "", LtTypeNull);
-    if (entry) {
-        status |= RlArchiveUserTagAddArg(entry, 1, "entity_type", LtTypeNat32);
-        status |= RlArchiveUserTagAddArg(entry, 2, "path", LtTypeString);
-    }
-    (void)table;
+    status |= RlEntityTableArchiveRegister();
     return status | RlSessionViewTagsRegister();
 }

@@ -22,8 +22,14 @@ LtStatus RlSessionThreadInitialise()
     return 0;
 }
 
+// The render queue, when it is linked in: shut down with the session
+// manager, while this thread is still known as the application thread.
+LI_EXPORT LtStatus RlRenderQueueTerminate(void) __attribute__((weak));
+
 LtStatus RlSessionThreadTerminate()
 {
+    if (RlRenderQueueTerminate)
+        RlRenderQueueTerminate();
     g_known.store(false, std::memory_order_release);
     return 0;
 }

@@ -22,6 +22,7 @@
 #include "sn_radio.h"
 #include "sn_sess.h"
 #include "sn_store.h"
+#include "sn_sview.h"
 #include "sn_strng.h"
 #include "sn_utils.h"
 #include "sn_vars.h"
@@ -225,8 +226,10 @@ int ViewChildOperation(LtEntity, void *data, LtEntity entity, LtEntity, LtNat32 
         if (test)
             return slot || it != r->table.end() ? 0 : 1;
         if (slot) {
-            // The entity leaves the slot; it is not destroyed.
+            // The entity leaves the slot with its interface shader; neither
+            // is destroyed here.
             slot->entity = nullptr;
+            slot->shader = nullptr;
             ClearSlot(slot);
         } else if (it != r->table.end()) {
             r->table.erase(it);
@@ -241,8 +244,11 @@ int ViewChildOperation(LtEntity, void *data, LtEntity entity, LtEntity, LtNat32 
     if (n == kStyle) {
         RlRenderMethodSlot *slot = g_views->slotBeingSet ? g_views->slotBeingSet : &r->standard;
         // The style the slot held goes; its removal empties the slot.
-        if (slot->entity && slot->entity != entity)
+        if (slot->entity && slot->entity != entity) {
             RlEntityDestroy(slot->entity, 1);
+            slot->entity = nullptr;
+            slot->shader = nullptr;
+        }
         if (!RlRenderMethodSetEntity || (RlRenderMethodSetEntity(slot, entity) & 2))
             return 1;
         return 0;
@@ -304,7 +310,9 @@ LtStatus ViewCopy(LtEntity, void *data, LtEntity copy, LtNat32, void **out)
         RlSessionViewRecordDestroy(r, kDiscard);
         return kNoMemory;
     }
-    if (source->primitives && LiPrimitiveReferenceCopy)
+    // A special content stays the source's: its primitive goes with it.
+    const bool special = source->primitivesId >= 1 && source->primitivesId <= 252;
+    if (source->primitives && !special && LiPrimitiveReferenceCopy)
         r->primitives = LiPrimitiveReferenceCopy(static_cast<LtReference *>(source->primitives), 0);
     std::memcpy(r->highlight, source->highlight, sizeof r->highlight);
     std::memcpy(r->fill, source->fill, sizeof r->fill);
@@ -498,10 +506,10 @@ LtStatus ViewGetVariable(LtEntity, void *data, LtNat32 code, LtData *out)
     case 0xB00038:
     case 0xB00039:
     case 0xB0003A: {
-        if (!RlRenderMethodQueryCapabilities)
+        if (!RlRenderMethodGetAllCapabilities)
             return kUnknown;
         LtNat32 word = 0;
-        LtStatus status = RlRenderMethodQueryCapabilities(SlotOfCode(r, v), &word);
+        LtStatus status = RlRenderMethodGetAllCapabilities(SlotOfCode(r, v), &word);
         if (status & 2)
             return status;
         out->value.n32 = word;
@@ -583,7 +591,7 @@ LtStatus ViewGetVariable(LtEntity, void *data, LtNat32 code, LtData *out)
     case 0xB08037: {
         RlRenderMethodSlot *s = SlotOfCode(r, v);
         return PutPointer(out, LtTypeGenericPtr,
-                          RlRenderMethodGetEntity ? RlRenderMethodGetEntity(s) : s->entity);
+                          RlRenderMethodGetStyleEntity ? RlRenderMethodGetStyleEntity(s) : s->entity);
     }
     case 0xB0C032:
         return Put(out, LtTypeBitfield, r->radiosityFlags);
@@ -1088,6 +1096,8 @@ void RlSessionViewRecordDestroy(RlSessionViewRecord *r, LtNat32 flags)
     if (RlRenderQueueDropView)
         RlRenderQueueDropView(r);
     RlRadiosityViewStateDestroy(r);
+    if (RlSessionViewRenderStateRelease)
+        RlSessionViewRenderStateRelease(r);
     // A device the application lent goes back to it; one the session's
     // create-device callback made goes to the destroy-device callback.
     if ((r->recordFlags & kRlViewDeviceRelease) && r->device && g_snState && g_snState->display.releaseDevice)
@@ -1102,6 +1112,8 @@ void RlSessionViewRecordDestroy(RlSessionViewRecord *r, LtNat32 flags)
     for (RlRenderMethodSlot *s : {&r->main, &r->selected, &r->standard, &r->automatic, &r->active}) {
         LtEntity style = s->entity;
         s->entity = nullptr;
+        if (style)
+            s->shader = nullptr;
         ClearSlot(s);
         if (style)
             RlEntityDestroy(style, flags | 0x80000000);
@@ -1133,8 +1145,10 @@ void RlSessionViewRecordDestroy(RlSessionViewRecord *r, LtNat32 flags)
             LiShaderDestroy(s);
         s = nullptr;
     }
-    if (r->primitivesId >= 1 && r->primitivesId <= 252)
-        DestroyPrimitives(&r->primitives);
+    // The view's lists are its own references whatever their kind.
+    RlSessionViewListsRelease(r);
+    DestroyPrimitives(&r->primitives);
+    DestroyPrimitives(&r->overlayPrimitives);
     delete[] r->words;
     g_views->live.erase(std::remove(g_views->live.begin(), g_views->live.end(), r), g_views->live.end());
     r->~RlSessionViewRecord();

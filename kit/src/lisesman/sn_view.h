@@ -28,14 +28,17 @@ constexpr LtNat32 kRlViewFollows = 0x2000000, kRlViewImageDriver = 0x4000000;
 constexpr LtNat32 kRlViewDriverKindB = 0x8000000, kRlViewDriverKindC = 0x10000000;
 constexpr LtNat32 kRlViewStoredRecordFlags = 0x1E000000;
 
-// What a render-method slot holds: a method id, or a render-style entity
-// (0x170063 reads as the id then), and the interface shader the render
-// code made for the id. The operations on slots are the render code's.
+// What a render-method slot holds: a method id (0 for an entity or
+// nothing), the interface shader (owned when made for the id, the
+// entity's own otherwise), a render-style entity (0x170063 reads as the id
+// then) and the QuickTime VR pass set on top. The operations on slots are
+// in sn_rmeth.
 struct RlRenderMethodSlot
 {
     LtNat32 id;
-    LtEntity entity;
     LtShader shader;
+    LtEntity entity;
+    LtNat32 vrPass;
 };
 
 // The mouse state a view keeps for the render code: the predefined mouse
@@ -56,6 +59,8 @@ struct RlSessionViewMouse
 // The radiosity component's per-view state (its progress record and
 // display object); opaque here, none until that component sets it up.
 struct RlRadiosityViewState;
+
+struct RlPrimitiveTable;
 
 struct RlSessionViewRecord
 {
@@ -117,6 +122,18 @@ struct RlSessionViewRecord
     void *temporaryPrimitive = nullptr;
     LtNat32 overrideFlags = 0;
     void *archiveElement = nullptr;
+    // The primitive lists' part (sn_sview): the overlay list and its kind
+    // (as the main list's), and the list state bits (0x200: keep the view
+    // fitted to its primitives).
+    void *overlayPrimitives = nullptr;
+    LtNat32 overlayPrimitivesId = 0;
+    LtNat32 listState = 0;
+    // The table of the lists the view renders, made on first use and
+    // released with the view's special content (sn_sview).
+    RlPrimitiveTable *primitiveTable = nullptr;
+    // The update's and render paths' own state (sn_svupd), made on the
+    // first update and released with the record.
+    struct RlSessionViewRenderState *renderState = nullptr;
 };
 
 // Sets the application's display callbacks (none clears them); 0x20000012
@@ -168,12 +185,13 @@ LtStatus RlSessionViewTagsRegister();
 RlSessionRecord *RlSessionBeingRead();
 void RlSessionBeingReadForget(RlSessionRecord *record);
 
-// Entity tables keyed by class number, stored as the sessions store
-// theirs: in the object stream as key and entity per entry ended by key 0;
-// in the archive as an "EntityTable" element of "EntityTableEntry"
-// children whose value, handed up with the index, is a new table the
-// taker owns. Mode none stores every entity, a session entity only those
-// of its own tree.
+// Entity tables keyed by class number, stored in the entity-table forms
+// (sn_etble): in the object stream as type word and entity per entry ended
+// by the word 0; in the archive as an "EntityTable" element of
+// "EntityTableEntry" children, handed up with the index. Mode none stores
+// every entity, a session entity only those of its own tree; a stored
+// path is resolved when the table is read, and dropped when it names
+// nothing yet.
 using RlEntityTable = std::map<LtNat32, LtEntity>;
 LtStatus RlEntityTableStreamWrite(const RlEntityTable &table, LtEntity mode, void *stream);
 LtStatus RlEntityTableStreamRead(RlEntityTable &table, bool stop, void *stream);
@@ -191,12 +209,12 @@ LI_EXPORT LtStatus RlRenderQueueAction(LtNat32 action, void *data) __attribute__
 LI_EXPORT LtStatus RlRenderMethodInitialise(RlRenderMethodSlot *slot) __attribute__((weak));
 LI_EXPORT LtStatus RlRenderMethodSetId(RlRenderMethodSlot *slot, LtNat32 id) __attribute__((weak));
 LI_EXPORT LtStatus RlRenderMethodSetEntity(RlRenderMethodSlot *slot, LtEntity entity) __attribute__((weak));
-LI_EXPORT LtEntity RlRenderMethodGetEntity(RlRenderMethodSlot *slot) __attribute__((weak));
+LI_EXPORT LtEntity RlRenderMethodGetStyleEntity(RlRenderMethodSlot *slot) __attribute__((weak));
 LI_EXPORT LtStatus RlRenderMethodClear(RlRenderMethodSlot *slot) __attribute__((weak));
 LI_EXPORT LtStatus RlRenderMethodCopy(RlRenderMethodSlot *to, RlRenderMethodSlot *from) __attribute__((weak));
 LI_EXPORT int RlRenderMethodDiffers(RlRenderMethodSlot *slot, RlRenderMethodSlot *other)
     __attribute__((weak));
-LI_EXPORT LtStatus RlRenderMethodQueryCapabilities(RlRenderMethodSlot *slot, LtNat32 *capabilities)
+LI_EXPORT LtStatus RlRenderMethodGetAllCapabilities(RlRenderMethodSlot *slot, LtNat32 *capabilities)
     __attribute__((weak));
 LI_EXPORT LtStatus RlRenderMethodWrite(RlRenderMethodSlot *slot, void *stream) __attribute__((weak));
 LI_EXPORT LtStatus RlRenderMethodRead(RlRenderMethodSlot *slot, void *stream) __attribute__((weak));
@@ -237,3 +255,5 @@ LI_EXPORT LtStatus LiViewSetInterface(_LtView *view, LtShader shader) __attribut
 struct LtShaderReference;
 LI_EXPORT LtShaderReference *LiLightListGet(void) __attribute__((weak));
 LI_EXPORT LtStatus LiLightListSet(LtShaderReference *list) __attribute__((weak));
+// Releases what the update and the render paths keep for a view.
+LI_EXPORT void RlSessionViewRenderStateRelease(RlSessionViewRecord *record) __attribute__((weak));

@@ -290,3 +290,19 @@ LI_EXPORT LtStatus LiShaderExport(LtShader shader, char **text);
 LI_EXPORT LtStatus LiMaterialExport(LtMaterial material, char **text);
 LI_EXPORT LtShader LiShaderImport(const char *text);
 LI_EXPORT LtMaterial LiMaterialImport(const char *text);
+
+// A light-class instance's generic light record, made with the instance
+// from its prototype's light data ("RLD:light data") by the shading
+// module; none for another class, a prototype without light data, or
+// without the shading module.
+LI_EXPORT void *RlShaderGetLight(LtShader shader);
+
+// The environment-map shaders of the render-style interface class (their
+// instances answer 0x8C000A for "interface class"); "image" and "file name"
+// come from data dictionary 1.
+LI_EXPORT LtStatus rls_none_interface(void);
+LI_EXPORT LtStatus rls_fixed_cross_map_interface(void);
+LI_EXPORT LtStatus rls_infinite_cross_map_interfac(void);
+LI_EXPORT LtStatus rls_sphere_map_interface(void);
+LI_EXPORT LtStatus rls_fixed_cube_map_interface(void);
+LI_EXPORT LtStatus rls_infinite_cube_map_interface(void);

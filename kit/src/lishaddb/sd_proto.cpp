@@ -382,6 +382,7 @@ LtStatus LiShaderPrototypeDestroyInstance(LtShaderPrototype p)
         status |= LiHistoryDestroy(p->names, FreeNameRecord);
     if (p->archive && s->archiveRelease)
         s->archiveRelease(static_cast<LcUnknownElement *>(p->archive));
+    LiDeallocate(p->archivedProgram);
     p->tag = 0;
     LiFreeListDeallocate(s->prototypeList, p);
     return status;

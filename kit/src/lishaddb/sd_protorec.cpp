@@ -6,10 +6,12 @@
 // text (kinds 2 and 3). Reading builds a working prototype and hands it to
 // the archive, which decides what to do with it.
 //
-// Archived interpreted programs are not kept: stored under the kind-1
-// entry codes they would run when a shader is made or evaluated, and a
-// program from a document is kept only once the machine's loader has
-// verified it. Their bytes are read and freed.
+// An archived interpreted program is byte code from a document. It is kept
+// only once the machine's loader (callback 0x9A0003) has read and verified
+// it, and then only as the prototype's archived program, apart from the
+// kind-1 entry codes: a shader made from the prototype, its evaluation and
+// its argument hooks only ever reach entry codes, so the program is written
+// again byte for byte and never run.
 #include "LcElementFrame.h"
 #include "LcValueRing.h"
 #include "limemman.h"
@@ -22,6 +24,7 @@ class LcTagIntBase;
 class LcTagAttributes;
 class LcWriter;
 class LcUnknownElement;
+struct RlVmModule;
 
 namespace
 {
@@ -33,9 +36,14 @@ constexpr LtNat32 kArgDefTag = 0x10001;
 constexpr uint8_t kProgramField = 32;
 constexpr uint8_t kTextField = 33;
 constexpr LtNat32 kByteArray = 47;
+// The value tag that carries byte arrays: the archive's type-to-tag table
+// has no entry for them.
+constexpr int32_t kByteArrayTag = 112;
 constexpr LtNat32 kUniformFlag = 0x100;
 constexpr LtStatus kNoMemory = 0x20000006;
 constexpr LtStatus kBadText = 0x40000002;
+// The machine's status for a module it cannot load.
+constexpr LtStatus kBadProgram = 0x40000022;
 constexpr const char *kInclude = "#liincludelib";
 
 typedef LtStatus (*BeginReadFn)(LcElementFrame *);
@@ -163,9 +171,16 @@ char *TakeText(LcValueRing::Node *n)
     return text;
 }
 
+// The tag a value of a type is written and read with.
+int32_t ValueTag(const ArchiveCalls *c, LtNat32 type)
+{
+    const int32_t code = c->typeToTag(type);
+    return code < 0 && type == kByteArray ? kByteArrayTag : code;
+}
+
 bool IsValueNode(const ArchiveCalls *c, const LcValueRing::Node *n, uint8_t field, LtNat32 type)
 {
-    return n->record.value && n->record.group == field && n->record.code == c->typeToTag(type);
+    return n->record.value && n->record.group == field && n->record.code == ValueTag(c, type);
 }
 
 // ---- ShaderPrototype -------------------------------------------------------
@@ -362,7 +377,7 @@ LtStatus PrototypeWrite(LcWriter *writer, void *value, LcTagAttributes *attribut
     for (LtNat32 kind = 1; kind <= 3; ++kind) {
         RlEntryCodeRecord *record = nullptr;
         RlShaderPrototypeEntryCodeRecord(p, kind, &record);
-        if (!record)
+        if (!record && !(kind == 1 && p->archivedProgram))
             continue;
         MethodValue method{p, kind};
         status |= c->writeByCode(kMethodTag, writer, 0, 0, &method);
@@ -521,6 +536,51 @@ std::string GpuText(const RlGpuProgram *gpu)
     return text;
 }
 
+// Whether the bytes of field 32 are a module the machine loads: its first
+// word, the length the writer asks of the machine, must be the field's own
+// byte count (so the loader reads only bytes the field holds and writing
+// gives the same bytes back), and the loader must read and verify it. The
+// loaded module is freed at once; nothing of it runs. 0, 2 without the
+// machine, or 0x40000022 (the loader posts why it refused).
+LtStatus VerifyProgram(const void *bytes, LtNat32 count)
+{
+    auto load = reinterpret_cast<LtStatus (*)(const void *, RlVmModule **)>(LiCallBackGet(0x9A0003));
+    auto unload = reinterpret_cast<LtStatus (*)(RlVmModule *)>(LiCallBackGet(0x9A0004));
+    auto length = reinterpret_cast<LtNat32 (*)(const void *)>(LiCallBackGet(0x9A0013));
+    if (!load || !unload || !length)
+        return 2;
+    if (!bytes || count < 4 || length(bytes) != count)
+        return kBadProgram;
+    RlVmModule *module = nullptr;
+    if (load(bytes, &module) != 0 || !module)
+        return kBadProgram;
+    unload(module);
+    return 0;
+}
+
+// Field 32 of a Method: for kind 1 the program is kept as the prototype's
+// archived program once it verifies (a second one replaces the first);
+// other kinds keep no bytes. What is not kept is freed.
+LtStatus KeepProgram(_LtShaderPrototype *p, LtNat32 kind, LcValueRing::Node *n)
+{
+    auto *value = static_cast<LtData *>(n->record.value);
+    void *bytes = value->value.arr.elements;
+    const LtNat32 count = value->value.arr.count;
+    LiDataDestroy(value);
+    n->record = RlArchiveValue{};
+    if (kind != 1) {
+        LiDeallocate(bytes);
+        return 0;
+    }
+    if (LtStatus status = VerifyProgram(bytes, count)) {
+        LiDeallocate(bytes);
+        return status;
+    }
+    LiDeallocate(p->archivedProgram);
+    p->archivedProgram = bytes;
+    return 0;
+}
+
 LtStatus MethodEnd(LcElementFrame *element, LtStatus status)
 {
     const ArchiveCalls *c = Calls();
@@ -539,8 +599,7 @@ LtStatus MethodEnd(LcElementFrame *element, LtStatus status)
     LtStatus answer = 0;
     for (LcValueRing::Node *n = ring ? ring->Head() : nullptr; n; n = n->next) {
         if (IsValueNode(c, n, kProgramField, kByteArray)) {
-            // Not kept: see the opening comment.
-            LiDeallocate(TakeText(n));
+            answer |= KeepProgram(p, kind, n);
             continue;
         }
         if (!IsValueNode(c, n, kTextField, LtTypeString))
@@ -599,7 +658,10 @@ LtStatus MethodWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
             return 2;
         entry = 7;
         group = kProgramField;
-        if (void *program = RlEntryCodeValue(record, 7)) {
+        void *program = RlEntryCodeValue(record, 7);
+        if (!program)
+            program = method->prototype->archivedProgram;
+        if (program) {
             field.type = kByteArray;
             field.value.arr.count = length(program);
             field.value.arr.elements = program;
@@ -618,7 +680,7 @@ LtStatus MethodWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
     if (status & 2)
         return status;
     if (field.type != 0) {
-        const int32_t code = c->typeToTag(field.type);
+        const int32_t code = ValueTag(c, field.type);
         status |= code < 0 ? 2 : c->writeByCode(static_cast<LtNat32>(code), writer, group, 0, &field);
     }
     return status | c->end(writer, kMethodTag);

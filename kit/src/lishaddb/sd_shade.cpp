@@ -278,6 +278,30 @@ void UpToDate(LtShader shader)
     shader->version = p->version;
 }
 
+// The light class, and the shading module's calls that make and free a
+// light instance's generic light record.
+constexpr LtNat32 kLightClass = 0x50008;
+
+} // namespace
+
+LI_EXPORT void *RlGenericLightMake(LtShader shader, const LtNat32 *lightData) __attribute__((weak));
+LI_EXPORT void RlGenericLightRelease(void *light) __attribute__((weak));
+
+namespace
+{
+
+// A light-class instance whose prototype gives light data gets its record
+// when the shading module is there; 0x20000006 when it cannot be made.
+LtStatus MakeLight(LtShader shader)
+{
+    _LtShaderPrototype *p = shader->prototype;
+    shader->light = nullptr;
+    if (p->shaderClass != kLightClass || p->lightData[0] == 0 || !RlGenericLightMake)
+        return 0;
+    shader->light = RlGenericLightMake(shader, p->lightData);
+    return shader->light ? 0 : 0x20000006;
+}
+
 LtStatus Instantiate(LtShader shader)
 {
     _LtShaderPrototype *p = shader->prototype;
@@ -306,7 +330,11 @@ LtStatus Instantiate(LtShader shader)
             value.value.str = value.value.str ? CopyText(value.value.str) : nullptr;
         d->uniforms[i] = value;
     }
-    LtStatus status = CallEntry(p, 5, 2, d);
+    // A light's record exists before its create entry runs: the entries
+    // and methods of a light work on it.
+    LtStatus status = MakeLight(shader);
+    if (!(status & 2))
+        status |= CallEntry(p, 5, 2, d);
     shader->version = p->version;
     d->state = 0;
     return status;
@@ -314,6 +342,9 @@ LtStatus Instantiate(LtShader shader)
 
 void TearDown(LtShader shader)
 {
+    if (shader->light && RlGenericLightRelease)
+        RlGenericLightRelease(shader->light);
+    shader->light = nullptr;
     _LtShaderPrototype *p = shader->prototype;
     if (shader->data) {
         CallEntry(p, 6, 3, shader->data);
@@ -1323,4 +1354,9 @@ LtNat32 RlShaderChangeCountIncrementShared(void)
 {
     RlShaderDbState *s = RlShaderDb();
     return s ? __atomic_fetch_add(&s->changeCount, 1u, __ATOMIC_RELAXED) : 0;
+}
+
+void *RlShaderGetLight(LtShader shader)
+{
+    return shader ? shader->light : nullptr;
 }

@@ -107,6 +107,10 @@ struct _LtShaderPrototype
     LtNat32 lightData[3];
     LtNat32 references;
     void *archive;
+    // A verified interpreted program read from an archive (its first word
+    // its length), kept only to be written again: it is held apart from the
+    // entry codes, so nothing makes, evaluates or calls into it.
+    void *archivedProgram;
 };
 
 // An instance's data block.
@@ -134,6 +138,9 @@ struct _LtShader
     LtNat32 textureData;
     LtNat32 version;
     void *archive;
+    // A light-class instance's generic light record, made with it from its
+    // prototype's light data by the shading module (none without one).
+    void *light;
 };
 
 struct RlShaderAutoSetup

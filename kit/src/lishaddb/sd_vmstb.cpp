@@ -177,6 +177,16 @@ LtStatus AutoSetupGetArg(RlShaderAutoSetup *record, LtNat32 field, LtData *out)
     return Give(LiShaderAutoSetupGetArg(record, field, &value), value, out);
 }
 
+// Sets the automatic set-up's numeric fields; the buffer (1) and the
+// style shader (5) are host addresses, which a program cannot name, so
+// setting them is refused.
+LtStatus AutoSetupSetArg(RlShaderAutoSetup *record, LtNat32 field, const LtData *value)
+{
+    if (field == 1 || field == 5)
+        return kRlVmRefused;
+    return LiShaderAutoSetupSetArg(record, field, value);
+}
+
 // The comparison without its list of names, which are host texts: a
 // program that asks for the list is refused.
 LtStatus Compare(LtShader a, LtShader b, LtNat32 *result, LtNat32 list)
@@ -219,8 +229,7 @@ constexpr RlVmTableRow kStubs[] = {
     {"LiShaderAutoSetupPostProcess", nullptr},
     {"LiShaderAutoSetupResetBuffer", nullptr},
     {"LiShaderAutoSetupSet", RL_VM_STUB(LiShaderAutoSetupSet, RWord, KOpt<RlShaderAutoSetup>)},
-    {"LiShaderAutoSetupSetArg",
-     RL_VM_STUB(LiShaderAutoSetupSetArg, RWord, K<RlShaderAutoSetup>, W<LtNat32>, V)},
+    {"LiShaderAutoSetupSetArg", RL_VM_STUB(AutoSetupSetArg, RWord, K<RlShaderAutoSetup>, W<LtNat32>, V)},
     {"LiShaderAutoSetupSetBuffer", nullptr},
     {"LiShaderClassCreate", nullptr},
     {"LiShaderCompare", RL_VM_STUB(Compare, RWord, K<_LtShader>, K<_LtShader>, P<LtNat32>, W<LtNat32>)},

@@ -37,16 +37,22 @@ struct LtShadeContextReference
     LtShadeContext context;
 };
 
-// A plug-in light as a material holds it: its detach callback, called with
-// (material, light) when the material lets it go.
+// A plug-in light (sh_plgin.h): its count of references (registration,
+// the active list of an image, every list reference such as a material's),
+// its data word, whether it takes part in every material during the
+// current image, and its twelve callbacks by type number. Type 8 is called
+// with (material, light) when a material lets it go.
 struct RlPluginLight;
 typedef LtStatus (*RlPluginLightDetachFunc)(LtMaterial material, RlPluginLight *light);
+constexpr LtNat32 kRlPluginLightCallBackCount = 12, kRlPluginLightDetach = 8;
 struct RlPluginLight
 {
-    RlPluginLightDetachFunc detach;
+    LtNat32 references;
     void *data;
+    LtNat32 global;
+    LtFunc callbacks[kRlPluginLightCallBackCount];
 };
-// One reference to a plug-in light in one of a material's lists.
+// One counted reference to a plug-in light in one of a material's lists.
 struct RlPluginLightReference
 {
     RlPluginLightReference *next;
@@ -125,8 +131,8 @@ struct _LtMaterial
 constexpr LtNat32 kRlGlobalsTableSize = 100;
 constexpr size_t kRlGlobalsNameArea = 1000;
 
-// A test's stand-in for the plug-in lights' shading hooks, and the light
-// groups' clearing, as the pipeline calls them.
+// A test's stand-in for the plug-in lights' shading hooks, and a test's
+// watch on the light groups' clearing, as the pipeline calls them.
 typedef LtStatus (*RlShadingHookFunc)(RlShaderGlobals *globals);
 
 // The shading context record, kit context slot 5. The module-wide fields
@@ -195,6 +201,9 @@ struct RlShadingContext
     double colourClampCeiling;
     void *shadowBounds[13];
     LtMaterial defaultMaterial;
+    // A render thread's copy: the record it was copied from, which holds the
+    // one default material every thread uses. Null in that record itself.
+    RlShadingContext *copiedFrom;
     LtInt32 noiseFamily;
     LtFunc noise[6];
     LtInt32 sparseConvolutionImpulses;
@@ -305,6 +314,16 @@ struct RlShadingContext
     // main record's word.
     LtStatus textureStatusWord;
     LtStatus *textureStatus;
+
+    // Environment sampling (si_envsm.cpp): the calling thread's last
+    // footprint and the pyramid level it gave.
+    double environmentFootprint;
+    double environmentLevel;
+    LtInt32 environmentLevelValid;
+
+    // The material comparison's area (sh_cmprf.cpp): its recordings, pass
+    // and list answer.
+    void *materialCompareArea;
 };
 
 // The services of the shading module's entry and of the shade contexts
@@ -456,3 +475,57 @@ LI_EXPORT LtStatus RlVertexShaderDestroy(void);
 
 // The light list and light shading.
 #include "si_light.h"
+
+// A primitive's material and texture-space shader (primitive properties 271
+// and 272, si_prop.cpp), and the shading context's default material, made
+// on first use. A primitive that names no material of its own answers the
+// default material, one without a texture space the default texture-space
+// shader (null unless set).
+struct _LtPrimitive;
+LI_EXPORT LtMaterial RlMaterialDefault(void);
+LI_EXPORT LtStatus RlPrimitivePropertiesInitialise(void);
+LI_EXPORT LtStatus RlPrimitivePropertiesTerminate(void);
+LI_EXPORT LtStatus LiPrimitiveSetMaterial(_LtPrimitive *primitive, LtMaterial material);
+LI_EXPORT LtMaterial LiPrimitiveGetMaterial(_LtPrimitive *primitive);
+LI_EXPORT LtStatus LiPrimitiveSetTextureSpace(_LtPrimitive *primitive, LtShader space);
+LI_EXPORT LtShader LiPrimitiveGetTextureSpace(_LtPrimitive *primitive);
+
+// Shading bound to primitives (sh_shade.cpp): the material of a primitive
+// loaded into the stages (its own, else property 271; the texture space
+// given, else property 272, else with defaults allowed the "z plane"
+// space for contents without texture coordinates), polygon begin, vertex
+// and ray-hit shading and their eye-sample forms, and baked vertex colours.
+// The eye forms pass their two values to the begin events as two doubles.
+struct _LtContents;
+LI_EXPORT LtStatus RlMaterialStagesLoadPrimitive(_LtPrimitive *primitive, LtMaterial material, LtShader space,
+                                                 bool allowDefaults);
+LI_EXPORT void RlShadeContextCacheContents(RlShaderGlobals *globals, _LtPrimitive *primitive);
+LI_EXPORT LtStatus RlShadingPolygonBegin(_LtPrimitive *primitive, void *polygon);
+LI_EXPORT LtStatus LiShadingInitialisePolygon(_LtPrimitive *primitive, void *polygon);
+LI_EXPORT LtStatus RlShadeVertex(_LtPrimitive *primitive, void *vertex);
+LI_EXPORT LtStatus RlShadeRayHit(RlShadingContext *context, const double *origin, const double *direction,
+                                 _LtPrimitive *primitive, void *polygon);
+LI_EXPORT double RlShadingGetOpaqueDepth(void);
+LI_EXPORT LtStatus LiVertexShade(_LtPrimitive *primitive, void *vertex);
+LI_EXPORT LtStatus LiEyeVertexShade(_LtPrimitive *primitive, void *vertex, LtNat32 eye, double first,
+                                    double second);
+LI_EXPORT LtStatus LiRayShade(const double *origin, const double *direction, _LtPrimitive *primitive,
+                              void *polygon);
+LI_EXPORT LtStatus LiEyeRayShade(const double *origin, const double *direction, _LtPrimitive *primitive,
+                                 void *polygon, LtNat32 eye, double first, double second);
+LI_EXPORT LtMaterial LiApplyVertexShading(double scale);
+LI_EXPORT LtStatus LiShaderPrepareVertex(RlShaderGlobals *globals, void *vertex);
+
+// Override shaders of eye rays at shading method 3 (sh_ovrd.cpp): the
+// wrappers that take the place of a material's stages, the all-class
+// override's stage (which RlShadePoint runs in place of the pipeline), and
+// their loading after a material's own stages.
+LI_EXPORT LtStatus RlOverrideColourStage(LtShaderPrototype prototype, RlShaderGlobals *globals, void *data);
+LI_EXPORT LtStatus RlOverrideDisplacementStage(LtShaderPrototype prototype, RlShaderGlobals *globals,
+                                               void *data);
+LI_EXPORT LtStatus RlOverrideReflectanceStage(LtShaderPrototype prototype, RlShaderGlobals *globals,
+                                              void *data);
+LI_EXPORT LtStatus RlOverrideTransparencyStage(LtShaderPrototype prototype, RlShaderGlobals *globals,
+                                               void *data);
+LI_EXPORT LtStatus RlOverrideAllStage(LtShaderPrototype prototype, RlShaderGlobals *globals, void *data);
+LI_EXPORT void RlOverrideStagesLoad(RlShadingContext *context, RlShaderGlobals *globals, LtMaterial material);

@@ -3,6 +3,7 @@
 
 #include "lishader.h"
 #include "sh_state.h"
+#include "sh_cmprf.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -17,8 +18,6 @@ namespace
 {
 
 constexpr LtStatus kBadArgument = 0x20000012, kBadMode = 0x40000012;
-// The list answer's type (LtEnum *).
-constexpr LtNat32 kTypeEnumList = 16;
 // Colours and reals closer than this are the same to the eye.
 constexpr double kSameWithin = 0.0001;
 
@@ -137,17 +136,7 @@ LtStatus LiMaterialCompare(_LtMaterial *first, _LtMaterial *second, LtNat32 mode
             *out = RlDataNat32(kRlCompareFailed, LtTypeEnum);
             return kBadArgument;
         }
-        if (!first || !second) {
-            static LtNat32 empty[] = {kRlCompareSame};
-            *out = RlDataPointer(empty);
-            out->type = kTypeEnumList;
-            return 0;
-        }
-        // Recording the terms and rays the reflectance shaders use needs
-        // the reflectance-term and ray-trace callbacks of the shading
-        // context, which this kit does not have yet.
-        *out = RlDataNat32(kRlCompareFailed, LtTypeEnum);
-        return kBadMode;
+        return RlMaterialCompareReflectance(first, second, mode, out);
     }
     *out = RlDataPointer(nullptr);
     return kBadMode;

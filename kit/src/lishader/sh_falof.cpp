@@ -19,7 +19,6 @@ namespace
 {
 
 constexpr LtStatus kBadArgument = 0x20000012;
-constexpr LtStatus kNothingFound = 0x20000002;
 // The saturation diagnostics: the value fell back to (1, 1, 1), and the
 // scaled value fell back to 1/256 (with this file and line).
 constexpr LtNat32 kDiagSaturationValue = 1155, kDiagInternal = 100, kShadingModule = 5;
@@ -139,26 +138,6 @@ LtStatus RlPixelSaturationFromTone(double *colour, LtNat32 scaled)
         return status;
     for (int i = 0; i < 3; ++i)
         colour[i] = g->Co[i];
-    return 0;
-}
-
-LtStatus RlPixelSaturationEstimate(double *colour)
-{
-    RlShadingContext *c = RlShadingContextGet();
-    if (!c || !colour)
-        return kBadArgument;
-    // The foreground adds to what shows behind it; a background alone
-    // is the brightest a pixel gets when nothing else lights the scene.
-    double candidate[3];
-    if (c->foregroundShader) {
-        Fill(candidate, c->foregroundScale + (c->backgroundShader ? c->backgroundScale : 0));
-    } else if (c->backgroundShader) {
-        Fill(candidate, c->backgroundScale);
-    } else {
-        return kNothingFound;
-    }
-    for (int i = 0; i < 3; ++i)
-        colour[i] = candidate[i];
     return 0;
 }
 

@@ -36,8 +36,10 @@ LI_EXPORT LtStatus RlPixelSaturationScaled(double *colour);
 // The level the inverse tone shaders give for the clamp ceiling (1 when
 // clamping is off), divided by 256 when scaled is set.
 LI_EXPORT LtStatus RlPixelSaturationFromTone(double *colour, LtNat32 scaled);
-// The level estimated from the scene's foreground and background; 0x20000002
-// when nothing gives one.
+// The level estimated from the scene: the brightest light the light list
+// gives along two diagonals of the scene box (when there are lights and
+// primitives), or the foreground over the background when brighter; the
+// box's status when it cannot be had, 0x20000002 when nothing gives one.
 LI_EXPORT LtStatus RlPixelSaturationEstimate(double *colour);
 
 // Controls 0x50019 (automatic saturation, an integer) and 0x5001A (the

@@ -337,9 +337,11 @@ void RlShaderGlobalsDefaults(RlShadingContext *c, RlShaderGlobals *g)
     g->reverse = 0;
     g->primitiveTag = 0;
     g->alpha = g->du = g->dv = 1.0;
-    // No vertex properties until a primitive is made current.
+    // No vertex properties until a primitive is made current; the next one
+    // reads its offsets again even when its contents are the last ones.
     for (LtInt32 &offset : g->vertexOffsets)
         offset = -1;
+    g->offsetsContents = nullptr;
 }
 
 LtStatus LiShaderGlobalsReset(void)

@@ -6,6 +6,7 @@
 #include "lishader.h"
 #include "si_aautl.h"
 
+#include <cstdint>
 #include <initializer_list>
 
 namespace
@@ -137,6 +138,9 @@ LtStatus LiShadingInitialiseImage(LtInt32 method)
     // Filtered texture sampling scales derivative lengths by it (0: the
     // nearest texel) for the whole image.
     c->imageDefaultScale = c->textureSharpnessInverse;
+    // The pixel-polygon query's re-entry guard starts every image free, so a
+    // hook that ended an earlier image busy does not silence this one.
+    c->pixelPolygonState[0] = reinterpret_cast<void *>(uintptr_t(1));
     c->entryLevel = method == 3 ? 3 : 2;
     if (c->imageInitialised)
         return 0;
@@ -216,6 +220,10 @@ LtStatus LiShadingInitialiseThread(LtInt32)
         status |= RlReflectanceClassesThreadBegin();
     status |= RlImageShadersPrerender();
     c->threadInitialised = 1;
+    // Surfaces a thread shades for an image ask their lights for shadows;
+    // whether any are made is the shadow switch's (control 0x50005).
+    if (c->shaderGlobals)
+        c->shaderGlobals->shadowRequest = 1;
     bool rayTraced = false;
     LtNat32 execute = 0;
     if (CurrentExecute(&execute)) {

@@ -4,6 +4,7 @@
 // primitive, and the photon emitters the photon module answers.
 #include "lishader.h"
 #include "limemman.h"
+#include "si_shadw.h"
 
 #include <cstring>
 #include <mutex>
@@ -114,6 +115,8 @@ void StoreEvaluation(LtGenericLight l, LtNat32 shadows, double u, double v, cons
     }
     l->state.noNormal = normal ? 0 : 1;
     l->state.levelFive = 0;
+    l->state.approximateState = 0;
+    l->state.approximateTransmission = 0;
 }
 
 // Completes one sample: shadows and fall-off; answers whether it is
@@ -214,6 +217,9 @@ LtGenericLight LiLightGenericLightDestroy(LtGenericLight l)
     l->type = kRlLightDestroyedMark;
     if (l->shadowMap && l->methods[kDestroyShadow])
         reinterpret_cast<RlLightDestroyShadowFunc>(l->methods[kDestroyShadow])(l);
+    // Ray data left behind by a volume shader goes with the light.
+    if (l->rayDataRecord && LiLightGenericRayDataDestroy)
+        LiLightGenericRayDataDestroy(l);
     for (auto it = Bound().begin(); it != Bound().end(); ++it)
         if (it->second == l) {
             Bound().erase(it);
@@ -255,7 +261,7 @@ LtStatus LiLightGenericLightInitialise(LtGenericLight l)
     }
     if (l->flags & kRlLightUsesRayData) {
         if (!l->methods[kRayData]) {
-            l->methods[kRayData] = Fn(LiLightGenericRayDataCreate);
+            l->methods[kRayData] = Fn(RlLightRayIntegrate);
             l->methods[kRayDataCreate] = Fn(LiLightGenericRayDataCreate);
             l->methods[kRayDataDestroy] = Fn(LiLightGenericRayDataDestroy);
         }
@@ -285,7 +291,12 @@ LtStatus LiLightGenericLightInitialise(LtGenericLight l)
     RlShadingContext *c = RlShadingContextGet();
     const LtNat32 contextShadowFlags = c ? static_cast<LtNat32>(c->shadowFlags) : 0;
     l->state.effectiveShadowType = l->shadowType;
-    l->state.effectiveLightFlags = l->shadowMap ? l->lightFlags : l->lightFlags & ~0x2u;
+    // The second shadow function reads the light's shadow map: a map that
+    // is stale (the light or the scene moved since it was made) counts as
+    // none, or the light would shadow with the old depths.
+    LtInt32 mapValid = 0;
+    LiLightShadowMapGetValid(static_cast<RlShadowMap *>(l->shadowMap), &mapValid);
+    l->state.effectiveLightFlags = mapValid ? l->lightFlags : l->lightFlags & ~0x2u;
     l->state.effectiveShadowFlags = l->shadowFlagsSource & 0x8 ? contextShadowFlags : l->shadowFlagsSource;
     l->state.shadowsInEvaluation = l->castsShadows;
     const bool rayShadows = c && c->rayShadowsAllowed && c->rayCoreServices[0];
@@ -342,8 +353,13 @@ LtGenericLight LiLightAliasGetLight(LtShader shader)
 {
     if (!shader)
         return nullptr;
+    // The calling thread works on copied light state while the task farm
+    // says it is farming (callback 0x52000B), or when its light groups are
+    // a render thread's copy.
     RlLightGroupContext *c = RlLightGroupContextGet();
-    if (c && c->isThreadCopy) {
+    RlShadingContext *shading = RlShadingContextGet();
+    auto farming = shading ? reinterpret_cast<int (*)(void)>(shading->farmingQuery) : nullptr;
+    if (c && (c->isThreadCopy || (farming && farming() != 0))) {
         LtGenericLight found = nullptr;
         RlGenericReference *list = c->groups;
         if (list) {
@@ -356,7 +372,65 @@ LtGenericLight LiLightAliasGetLight(LtShader shader)
         return found ? found : FindInGroup(c->defaultGroup, shader);
     }
     auto it = Bound().find(shader);
-    return it == Bound().end() ? nullptr : it->second;
+    if (it != Bound().end())
+        return it->second;
+    return static_cast<LtGenericLight>(RlShaderGetLight(shader));
+}
+
+namespace
+{
+
+// The records the shader database had made, by the instance data of their
+// light shader: a light's entries are handed the data alone.
+std::mutex &MadeLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::unordered_map<const void *, LtGenericLight> &MadeByData()
+{
+    static std::unordered_map<const void *, LtGenericLight> made;
+    return made;
+}
+
+} // namespace
+
+void *RlGenericLightMake(LtShader shader, const LtNat32 *lightData)
+{
+    if (!shader || !lightData)
+        return nullptr;
+    LtGenericLight l = LiLightGenericLightCreate(lightData[0], lightData[1]);
+    if (!l)
+        return nullptr;
+    l->thirdType = lightData[2];
+    l->shader = shader;
+    // The light shader's own data hangs off the record.
+    l->instanceData = RlShaderGetDataFast(shader);
+    if (l->instanceData) {
+        std::lock_guard<std::mutex> guard(MadeLock());
+        MadeByData()[l->instanceData] = l;
+    }
+    return l;
+}
+
+void RlGenericLightRelease(void *light)
+{
+    auto *l = static_cast<LtGenericLight>(light);
+    if (l && l->instanceData) {
+        std::lock_guard<std::mutex> guard(MadeLock());
+        auto it = MadeByData().find(l->instanceData);
+        if (it != MadeByData().end() && it->second == l)
+            MadeByData().erase(it);
+    }
+    LiLightGenericLightDestroy(l);
+}
+
+void *RlGenericLightOfData(const void *data)
+{
+    std::lock_guard<std::mutex> guard(MadeLock());
+    auto it = MadeByData().find(data);
+    return it == MadeByData().end() ? nullptr : it->second;
 }
 
 LtStatus RlGenericLightBind(LtShader shader, LtGenericLight light)

@@ -172,12 +172,18 @@ struct _LtGenericLight
         LtNat32 levelFive;
         LtNat32 perImage[3];
         LtFunc rayData;
+        // The approximate shadow test's decision for the current point (0:
+        // none yet) and the transmission it gave; cleared with each point.
+        LtInt32 approximateState;
+        double approximateTransmission;
     } state;
     LtFunc methods[kRlLightMethodCount];
     // The light's own light context (none when the light keeps none), and
     // the colour of a constant ambient light (type 1, second type 8).
     _LtLightContext *lightContext;
     double ambientColour[3];
+    // Light media: the ray data the light's create-ray-data method made.
+    struct RlLightRayData *rayDataRecord;
 };
 constexpr LtNat32 kRlLightUsesRayData = 0x1, kRlLightUsesKindCallbacks = 0x4;
 constexpr LtNat32 kRlLightDestroyedMark = 0xDEADBEE;
@@ -197,8 +203,13 @@ LI_EXPORT LtStatus LiLightApproximateHardShadow(LtGenericLight, void *, LtLightS
 LI_EXPORT double LiLightFallOff(LtNat32 type, void *data, double distance, double squaredDistance)
     __attribute__((weak));
 LI_EXPORT double LiLightInverseFallOff(LtNat32 type, void *data, double level) __attribute__((weak));
-LI_EXPORT LtStatus LiLightGenericRayDataCreate(LtGenericLight light) __attribute__((weak));
-LI_EXPORT LtStatus LiLightGenericRayDataDestroy(LtGenericLight light) __attribute__((weak));
+struct _LtLightMedium;
+LI_EXPORT LtStatus LiLightGenericRayDataCreate(LtGenericLight light, _LtLightMedium *medium, double, double,
+                                               double) __attribute__((weak));
+LI_EXPORT void *LiLightGenericRayDataDestroy(LtGenericLight light) __attribute__((weak));
+LI_EXPORT LtStatus RlLightRayIntegrate(LtGenericLight light, const double *origin, const double *direction,
+                                       double t0, double t1, _LtLightMedium *medium, double q1, double q2,
+                                       double threshold, double *colour) __attribute__((weak));
 // The light-kind callback triples the shading context holds, by kind name
 // ("point", "spot", "goniometric", "projector", "area"): none when the
 // services hold none.
@@ -254,6 +265,15 @@ LI_EXPORT LtStatus LiLightSetFallOffData(LtGenericLight light, void *data);
 // context (the shader instance's record), and takes it out again.
 LI_EXPORT LtStatus RlGenericLightBind(LtShader shader, LtGenericLight light);
 LI_EXPORT LtStatus RlGenericLightUnbind(LtShader shader);
+// The record the shader database makes for a light-class instance whose
+// prototype gives light data (type, second and third type words), with
+// the instance's own data hanging off it, and its release. A record
+// filed with RlGenericLightBind takes the place of the instance's own.
+LI_EXPORT void *RlGenericLightMake(LtShader shader, const LtNat32 *lightData);
+LI_EXPORT void RlGenericLightRelease(void *light);
+// The record the shader database had made for the light shader whose
+// instance data this is, or none.
+LI_EXPORT void *RlGenericLightOfData(const void *data);
 LI_EXPORT LtStatus RlGenericLightNoSample(LtGenericLight, LtNat32, double, double, const double *,
                                           const double *, LtLightSample *);
 LI_EXPORT LtStatus RlGenericLightSampleOne(LtGenericLight, LtNat32, double, double, const double *,

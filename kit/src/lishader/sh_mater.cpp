@@ -9,10 +9,12 @@
 // change counter; a material whose stamp differs from the counter is
 // prepared again before its derived values are read.
 #include "lishader.h"
+#include "si_aautl.h"
 #include "limemman.h"
 
 #include <cstring>
 #include <initializer_list>
+#include <mutex>
 
 namespace
 {
@@ -209,16 +211,34 @@ _LtMaterial *NewRecord(RlShadingContext *c)
 RlPluginLightReference *NewLightReference(RlPluginLight *light, void *data)
 {
     auto *r = static_cast<RlPluginLightReference *>(LiAllocate(sizeof(RlPluginLightReference)));
-    if (r)
+    if (r) {
         *r = {nullptr, light, data};
+        // The light counts the reference, so it is not freed while a
+        // material still holds it.
+        if (light)
+            ++light->references;
+    }
     return r;
+}
+
+void FreeLightReference(RlPluginLightReference *r)
+{
+    if (r->light && r->light->references)
+        --r->light->references;
+    LiDeallocate(r);
+}
+
+RlPluginLightDetachFunc DetachOf(const RlPluginLight *light)
+{
+    return light ? reinterpret_cast<RlPluginLightDetachFunc>(light->callbacks[kRlPluginLightDetach])
+                 : nullptr;
 }
 
 void FreeLightList(RlPluginLightReference *&list)
 {
     while (list) {
         RlPluginLightReference *next = list->next;
-        LiDeallocate(list);
+        FreeLightReference(list);
         list = next;
     }
 }
@@ -236,7 +256,7 @@ void RemoveLight(RlPluginLightReference **list, RlPluginLight *light)
     if (RlPluginLightReference **at = FindLight(list, light)) {
         RlPluginLightReference *gone = *at;
         *at = gone->next;
-        LiDeallocate(gone);
+        FreeLightReference(gone);
     }
 }
 
@@ -254,8 +274,8 @@ LtStatus MaterialRelease(LtMaterial m)
     for (LtShader &slot : m->slots)
         Release(slot, status);
     for (RlPluginLightReference *r = m->pluginLights; r; r = r->next)
-        if (r->light && r->light->detach)
-            status |= r->light->detach(m, r->light);
+        if (RlPluginLightDetachFunc detach = DetachOf(r->light))
+            status |= detach(m, r->light);
     FreeLightList(m->pluginLights);
     for (RlPluginLightReference *&list : m->pluginLightsByClass)
         FreeLightList(list);
@@ -267,7 +287,9 @@ LtStatus MaterialRelease(LtMaterial m)
 }
 
 // The default material, built on first use: four shaders by name, each
-// released once so the material holds the only reference.
+// released once so the material holds the only reference. There is one for
+// the kit: a render thread that asks first builds it in the record its
+// copy came from, under a lock, so threads never make (and leak) their own.
 LtMaterial DefaultMaterial()
 {
     RlShadingContext *c = RlShadingContextGet();
@@ -275,25 +297,33 @@ LtMaterial DefaultMaterial()
         return nullptr;
     if (c->defaultMaterial)
         return c->defaultMaterial;
-    _LtMaterial *m = NewRecord(c);
-    if (!m)
-        return nullptr;
-    c->defaultMaterial = m;
-    static const struct
-    {
-        LtNat32 shaderClass;
-        const char *name;
-    } kDefaults[] = {{kRlColourClass, "plain"},
-                     {kRlReflectanceClass, "matte"},
-                     {kRlTransparencyClass, "none"},
-                     {kRlDisplacementClass, "none"}};
-    for (const auto &d : kDefaults)
-        LiMaterialSetShaderByPrototype(m, d.shaderClass, d.name);
-    if (LtShader displacement = m->slots[kRlSlotDisplacement])
-        c->defaultDisplacementEntry = RlShaderGetEvaluationPair(displacement)[1];
-    if (LtShader transparency = m->slots[kRlSlotTransparency])
-        c->defaultTransparencyEntry = RlShaderGetEvaluationPair(transparency)[1];
-    return m;
+    static std::recursive_mutex building;
+    std::lock_guard<std::recursive_mutex> lock(building);
+    RlShadingContext *owner = c->copiedFrom ? c->copiedFrom : c;
+    if (!owner->defaultMaterial) {
+        _LtMaterial *m = NewRecord(owner);
+        if (!m)
+            return nullptr;
+        owner->defaultMaterial = c->defaultMaterial = m;
+        static const struct
+        {
+            LtNat32 shaderClass;
+            const char *name;
+        } kDefaults[] = {{kRlColourClass, "plain"},
+                         {kRlReflectanceClass, "matte"},
+                         {kRlTransparencyClass, "none"},
+                         {kRlDisplacementClass, "none"}};
+        for (const auto &d : kDefaults)
+            LiMaterialSetShaderByPrototype(m, d.shaderClass, d.name);
+        if (LtShader displacement = m->slots[kRlSlotDisplacement])
+            owner->defaultDisplacementEntry = RlShaderGetEvaluationPair(displacement)[1];
+        if (LtShader transparency = m->slots[kRlSlotTransparency])
+            owner->defaultTransparencyEntry = RlShaderGetEvaluationPair(transparency)[1];
+    }
+    c->defaultDisplacementEntry = owner->defaultDisplacementEntry;
+    c->defaultTransparencyEntry = owner->defaultTransparencyEntry;
+    c->defaultMaterial = owner->defaultMaterial;
+    return c->defaultMaterial;
 }
 
 LtShader CopyShader(LtShader shader)
@@ -320,6 +350,11 @@ LtNat32 ControlClass(LtNat32 code)
 }
 
 } // namespace
+
+LtMaterial RlMaterialDefault(void)
+{
+    return DefaultMaterial();
+}
 
 LtStatus RlMaterialInitialise(void)
 {
@@ -555,6 +590,49 @@ double LiMaterialSpecularTransmission(LtMaterial m)
     return PredefinedReal(r, "reflectance kt");
 }
 
+namespace
+{
+
+constexpr LtNat32 kPatchPropertyMode = 0x800;
+
+// Patch-property mode: the colour shader of a material being prepared runs
+// at entry level 3 with the patch anti-aliasing context active, over a
+// unit patch of four corners, so a shader that reads patch properties
+// answers whether it supports them. The entry level and the active kind
+// are put back afterwards.
+constexpr double kPatchNormal = 0.57736;
+
+void RunOverUnitPatch(RlShadingContext *c, RlShaderGlobals *g, LtShader colour)
+{
+    auto *aa = static_cast<RlAAState *>(c->aaState);
+    const LtInt32 level = c->entryLevel;
+    const LtInt32 kind = aa ? aa->activeKind : 0;
+    if (aa)
+        aa->activeKind = kRlAAKindPatch;
+    g->prim = nullptr;
+    g->transform = nullptr;
+    static const double s[4] = {0, 0, 1, 1}, t[4] = {0, 1, 1, 0};
+    static const double corners[12] = {0, 0, 0, 0, 1, 0, 1, 1, 0, 1, 0, 0};
+    constexpr double a = kPatchNormal;
+    static const double normals[12] = {-a, -a, a, -a, a, a, a, a, a, a, -a, a};
+    if (LiAAContext *patch = RlAAContextGetActive(c)) {
+        const LtData count = RlDataNat32(4, static_cast<LtTypeCode>(2));
+        LtData sValues = RlDataPointer(s), tValues = RlDataPointer(t), positions = RlDataPointer(corners),
+               normalValues = RlDataPointer(normals);
+        sValues.type = tValues.type = 14;
+        const LtData *arguments[] = {&count, &sValues, &tValues, &positions, &normalValues};
+        for (LtNat32 i = 0; i < 5; ++i)
+            LiAAContextSTSetArg(patch, 3 + i, arguments[i]);
+    }
+    c->entryLevel = 3;
+    LiShaderExecute(colour);
+    c->entryLevel = level;
+    if (aa)
+        aa->activeKind = kind;
+}
+
+} // namespace
+
 LtStatus RlMaterialPrepare(LtMaterial m)
 {
     if (m->stamp == RlShaderChangeCountGet())
@@ -577,9 +655,10 @@ LtStatus RlMaterialPrepare(LtMaterial m)
     RlShaderGlobals *g = c ? c->shaderGlobals : nullptr;
     if (g) {
         RlShaderGlobalsDefaults(c, g);
-        // Patch-property mode needs the anti-aliasing contexts, which come
-        // with a later module; without them only the colour shader runs.
-        LiShaderExecute(m->slots[kRlSlotColour]);
+        if (c->modeFlags & kPatchPropertyMode)
+            RunOverUnitPatch(c, g, m->slots[kRlSlotColour]);
+        else
+            LiShaderExecute(m->slots[kRlSlotColour]);
         for (int i = 0; i < 3; ++i)
             m->averageColour[i] = g->Co[i];
         status |= RlShaderGlobalsPop(c);
@@ -710,7 +789,8 @@ LtStatus LiMaterialPluginLightDetach(LtMaterial m, RlPluginLight *light, LtNat32
         return kBad;
     if (!FindLight(&m->pluginLights, light))
         return 0;
-    LtStatus status = light->detach ? light->detach(m, light) : 0;
+    RlPluginLightDetachFunc detach = DetachOf(light);
+    LtStatus status = detach ? detach(m, light) : 0;
     RemoveLight(&m->pluginLights, light);
     if (index == kRlEveryReflectanceClass) {
         for (RlPluginLightReference *&list : m->pluginLightsByClass)

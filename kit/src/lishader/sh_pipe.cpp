@@ -7,14 +7,32 @@
 // level decides whether a shader runs through its second evaluation entry
 // (level 3) or its first.
 #include "lishader.h"
+#include "sh_plgin.h"
+#include "si_light.h"
 
 #include <cmath>
 #include <initializer_list>
+
+struct _LtContents;
+LI_EXPORT _LtContents *LiPrimitiveGetContents(_LtPrimitive *primitive) __attribute__((weak));
+LI_EXPORT int32_t LiContentsFindOffset(_LtContents *contents, LtNat32 id) __attribute__((weak));
 
 namespace
 {
 
 constexpr LtStatus kBad = 0x20000012;
+constexpr LtNat32 kTextureCoordinates = 1034;
+
+// The plug-in lights' calls around the reflectance shading of a point; a
+// test's stand-in set on the context takes their place.
+void PluginShade(RlShadingContext *c, RlShaderGlobals *g, RlShadingHookFunc standIn,
+                 LtStatus (*hooks)(RlShadingContext *))
+{
+    if (standIn)
+        standIn(g);
+    else
+        hooks(c);
+}
 
 LtNat32 ClassOf(LtShader shader)
 {
@@ -26,9 +44,15 @@ LtNat32 ClassOf(LtShader shader)
     return shaderClass;
 }
 
+// Empties the light groups' samples and done marks, so the next light
+// term samples the lights at the point now in the globals (a test may
+// watch the clearing through its hook).
 void ClearLightGroups(RlShadingContext *c, RlShaderGlobals *g)
 {
-    if (c && c->lightGroupsClear)
+    if (!c)
+        return;
+    RlLightGroupsClearEvaluated(c);
+    if (c->lightGroupsClear)
         c->lightGroupsClear(g);
 }
 
@@ -177,6 +201,25 @@ constexpr double kNudge = 0.05;
 
 typedef void (*TransformVectorFunc)(double *out, const double *in, void *transform);
 
+// Whether the primitive's vertices carry texture coordinates.
+bool PrimitiveHasTextureCoordinates(_LtPrimitive *primitive)
+{
+    _LtContents *contents = primitive && LiPrimitiveGetContents ? LiPrimitiveGetContents(primitive) : nullptr;
+    return contents && LiContentsFindOffset && LiContentsFindOffset(contents, kTextureCoordinates) >= 0;
+}
+
+// The "z plane" texture space of primitives without texture coordinates,
+// made and reset on first use by the context that needs it.
+LtShader ZPlane(RlShadingContext *c)
+{
+    if (!c->zPlaneTextureSpaceShader) {
+        c->zPlaneTextureSpaceShader = LiShaderCreate(kRlTextureSpaceClass, "z plane");
+        if (c->zPlaneTextureSpaceShader)
+            LiShaderReset(c->zPlaneTextureSpaceShader);
+    }
+    return c->zPlaneTextureSpaceShader;
+}
+
 void FinishGlobals(RlShadingContext *c, RlShaderGlobals *g, LtShader space)
 {
     RlTextureSpaceDerivativesFinish(space, g->transform, g->N, c, g->dPds, g->dPdt, &g->ds, &g->dt);
@@ -285,6 +328,10 @@ LtStatus RlMaterialStagesLoad(LtMaterial m, LtShader textureSpace)
     else
         m->hasTextureSpace = 0;
     g->textureSpace = space;
+    if (c->imageShadingFlags == 1 || c->imageShadingFlags == 2) {
+        g->allEntry = nullptr;
+        g->allOverride = nullptr;
+    }
     switch (c->imageShadingFlags) {
     case 1:
         g->stageEntry[kRlStageColour] = reinterpret_cast<LtFunc>(AverageColourStage);
@@ -313,6 +360,7 @@ LtStatus RlMaterialStagesLoad(LtMaterial m, LtShader textureSpace)
         LoadStage(g, kRlStageDisplacement, displacement, 3);
         LoadStage(g, kRlStageTextureSpace, space, 3);
         LoadPipelineAndVertex(c, g, m, 3);
+        RlOverrideStagesLoad(c, g, m);
         break;
     default:
         return 0;
@@ -324,6 +372,28 @@ LtStatus RlMaterialStagesLoad(LtMaterial m, LtShader textureSpace)
     }
     LoadStage(g, kRlStageForeground, c->foregroundShader, c->imageShadingFlags == 3 ? 3 : 2);
     return 0;
+}
+
+LtStatus RlMaterialStagesLoadPrimitive(_LtPrimitive *primitive, LtMaterial m, LtShader textureSpace,
+                                       bool allowDefaults)
+{
+    RlShadingContext *c = RlShadingContextGet();
+    if (!c || !c->shaderGlobals)
+        return kBad;
+    if (!m)
+        m = primitive ? LiPrimitiveGetMaterial(primitive) : nullptr;
+    if (!m)
+        return kBad;
+    const bool needs = RlShaderPrototypeTextureDataFlag(m->slots[kRlSlotColour]) ||
+                       RlShaderPrototypeTextureDataFlag(m->slots[kRlSlotDisplacement]) ||
+                       RlShaderPrototypeTextureDataFlag(m->slots[kRlSlotTransparency]) ||
+                       RlShaderPrototypeTextureDataFlag(m->slots[kRlSlotReflectance]);
+    LtShader space = textureSpace;
+    if (needs && !space && primitive)
+        space = LiPrimitiveGetTextureSpace(primitive);
+    if (needs && !space && allowDefaults && !PrimitiveHasTextureCoordinates(primitive))
+        space = ZPlane(c);
+    return RlMaterialStagesLoad(m, space);
 }
 
 LtStatus RlPipelineRunFull(RlShaderGlobals *g)
@@ -390,11 +460,9 @@ LtStatus RlPipelineRunFull(RlShaderGlobals *g)
             Zero(g->Ti);
         Zero(g->To);
         RunColour(c, g, bits);
-        if (c->pluginPreShade)
-            c->pluginPreShade(g);
+        PluginShade(c, g, c->pluginPreShade, RlPluginLightsPreShade);
         RunStage(g, kRlStageReflectance);
-        if (c->pluginPostShade)
-            c->pluginPostShade(g);
+        PluginShade(c, g, c->pluginPostShade, RlPluginLightsPostShade);
     }
     Foreground(c, g);
     return 0;
@@ -404,6 +472,8 @@ LtStatus RlShadePoint(RlShaderGlobals *g)
 {
     if (!g)
         return kBad;
+    if (g->allEntry)
+        return reinterpret_cast<RlStageFunc>(g->allEntry)(nullptr, g, g->allData);
     return RunStage(g, kRlStagePipeline);
 }
 
@@ -492,11 +562,9 @@ LtStatus LiPipelineExecuteReflectance(RlShaderGlobals *g)
     if (!g || !g->context)
         return kBad;
     RlShadingContext *c = g->context;
-    if (c->pluginPreShade)
-        c->pluginPreShade(g);
+    PluginShade(c, g, c->pluginPreShade, RlPluginLightsPreShade);
     LtStatus status = RunStage(g, kRlStageReflectance);
-    if (c->pluginPostShade)
-        c->pluginPostShade(g);
+    PluginShade(c, g, c->pluginPostShade, RlPluginLightsPostShade);
     return status;
 }
 
@@ -634,6 +702,9 @@ LtStatus RlPipelineShadersDestroy(void)
         status |= LiShaderDestroy(c->defaultPipelineShader);
     if (c->shadowMapPipelineShader)
         status |= LiShaderDestroy(c->shadowMapPipelineShader);
+    if (c->zPlaneTextureSpaceShader)
+        status |= LiShaderDestroy(c->zPlaneTextureSpaceShader);
+    c->zPlaneTextureSpaceShader = nullptr;
     c->pipelineShader = c->defaultPipelineShader = c->shadowMapPipelineShader = nullptr;
     c->pipelineEntry = nullptr;
     c->pipelineData = nullptr;

@@ -145,6 +145,28 @@ struct RlShaderGlobals
     // 2D texture spaces: the two texture-orientation flags (a mirrored
     // affine space toggles the first on every sample).
     LtInt32 textureOrientation[2];
+
+    // Shading bound to primitives: the contents vertexOffsets were taken
+    // from (refreshed only when the current primitive's differ).
+    void *offsetsContents;
+
+    // Override shaders of eye rays at shading method 3 (sh_ovrd.cpp): per
+    // class (colour, displacement, reflectance, transparency) the override
+    // in force and the material's own entry, data and prototype it calls
+    // back into; the all-class override with its entry and data, and the
+    // count of the material evaluations it asked for.
+    LtShader overrideShader[4];
+    LtFunc ownEntry[4];
+    void *ownData[4];
+    LtShaderPrototype ownPrototype[4];
+    LtShader allOverride;
+    LtFunc allEntry;
+    void *allData;
+    LtInt32 overrideEvaluations;
+
+    // Light media: the stamp of the sample being shaded, which the rays
+    // of one pixel share (their jitter sequence restarts when it changes).
+    LtInt32 sampleStamp;
 };
 
 

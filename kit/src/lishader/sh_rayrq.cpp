@@ -1,6 +1,8 @@
 // Ray-trace requests, the built-in reflectance classes and their
 // evaluation methods, the term calls and the reflectance-term callbacks.
 #include "sh_rayrq.h"
+#include "sh_rclas.h"
+#include "sh_plgin.h"
 #include "limemman.h"
 
 #include <cmath>
@@ -75,39 +77,13 @@ double OneShotPower(LtInt32 &global, double x, double exponent)
 }
 
 // The term arguments of each built-in class.
-struct ExponentArgs
-{
-    double exponent;
-};
-struct SolidArgs
-{
-    double index, exponent;
-};
-struct ConductorArgs
-{
-    const double *n, *k;
-    double exponent;
-};
-struct SchlickArgs
-{
-    double index, b, roughness;
-    double *p, *q;
-};
-struct NormalArgs
-{
-    const double *normal;
-};
-struct NormalExponentArgs
-{
-    double exponent;
-    const double *normal;
-};
-struct ShadowArgs
-{
-    LtInt32 mode;
-    double level;
-    LtNat32 mask;
-};
+using ExponentArgs = RlExponentTermArgs;
+using SolidArgs = RlSolidTermArgs;
+using ConductorArgs = RlConductorTermArgs;
+using SchlickArgs = RlSchlickTermArgs;
+using NormalArgs = RlNormalTermArgs;
+using NormalExponentArgs = RlNormalExponentTermArgs;
+using ShadowArgs = RlShadowTermArgs;
 
 // V = -I, the direction from the point towards the eye.
 void Viewer(const RlShaderGlobals *g, double *v)
@@ -368,11 +344,6 @@ const BuiltIn kBuiltIns[] = {
     {12, EvaluateDiffuse, true},
 };
 
-RlReflectanceClassTable *Table(RlShadingContext *c)
-{
-    return c ? static_cast<RlReflectanceClassTable *>(c->reflectanceClassTable[0]) : nullptr;
-}
-
 // Runs a term: a copy of the class record on the stack carries the
 // arguments, so render threads sharing the class table never write it.
 LtStatus Term(LtNat32 id, void *args, double *out)
@@ -439,54 +410,35 @@ LtStatus Request(LtInt32 kind, LtNat32 beginEvent, double *out, const double *or
 
 LtStatus RlReflectanceClassesInitialise(void)
 {
-    RlShadingContext *c = RlShadingContextGet();
-    if (!c)
+    if (!RlShadingContextGet())
         return kBadArgument;
-    if (Table(c))
+    if (RlReflectanceClassTableInitialise() != 0)
         return 0;
-    auto *table = static_cast<RlReflectanceClassTable *>(LiAllocate(sizeof(RlReflectanceClassTable)));
-    if (!table)
-        return 0;
-    *table = {};
-    for (const BuiltIn &b : kBuiltIns) {
-        auto *k = static_cast<RlReflectanceClass *>(LiAllocate(sizeof(RlReflectanceClass)));
+    for (size_t made = 0; made < sizeof(kBuiltIns) / sizeof(kBuiltIns[0]); ++made) {
+        const BuiltIn &b = kBuiltIns[made];
+        RlReflectanceClass *k = RlReflectanceClassGet(b.id);
+        if (!k)
+            k = LiReflectanceClassCreate(b.id);
         if (!k) {
             // Shading then has no terms; the step itself still succeeds.
-            for (RlReflectanceClass *&made : table->classes) {
-                LiDeallocate(made);
-                made = nullptr;
-            }
-            LiDeallocate(table);
+            for (size_t i = 0; i < made; ++i)
+                if (RlReflectanceClass *gone = RlReflectanceClassGet(kBuiltIns[i].id))
+                    LiReflectanceClassDestroy(gone);
             return 0;
         }
-        *k = {};
-        k->id = b.id;
-        k->methods[0] = reinterpret_cast<LtFunc>(b.evaluate);
-        k->methods[6] =
+        k->methods[kRlMethodEvaluate] = reinterpret_cast<LtFunc>(b.evaluate);
+        k->methods[kRlMethodGroupEvaluate] =
             reinterpret_cast<LtFunc>(b.always ? RlLightGroupEvaluateAlways : RlLightGroupEvaluate);
-        table->classes[b.id] = k;
     }
-    c->reflectanceClassTable[0] = table;
     return 0;
 }
 
 LtStatus RlReflectanceClassesTerminate(void)
 {
-    RlShadingContext *c = RlShadingContextGet();
-    RlReflectanceClassTable *table = Table(c);
-    if (!table)
-        return 0;
-    for (RlReflectanceClass *k : table->classes)
-        LiDeallocate(k);
-    LiDeallocate(table);
-    c->reflectanceClassTable[0] = nullptr;
+    for (const BuiltIn &b : kBuiltIns)
+        if (RlReflectanceClass *k = RlReflectanceClassGet(b.id))
+            LiReflectanceClassDestroy(k);
     return 0;
-}
-
-RlReflectanceClass *RlReflectanceClassGet(LtNat32 id)
-{
-    RlReflectanceClassTable *table = Table(RlShadingContextGet());
-    return table && id < kRlBuiltInClassCount ? table->classes[id] : nullptr;
 }
 
 LtStatus RlLightGroupEvaluate(RlReflectanceClass *k, RlShaderGlobals *g, LtLightGroup group, LtNat32 mask,
@@ -533,9 +485,8 @@ LtStatus GroupMethod(RlReflectanceClass *k, RlShaderGlobals *g, LtLightGroup gro
 
 } // namespace
 
-LtStatus RlReflectanceTermSingle(RlShadingContext *c, RlReflectanceClass *k, double *out)
+LtLightGroup RlReflectanceTermSingleGroup(RlShadingContext *c, RlReflectanceClass *k)
 {
-    Set3(out, 0, 0, 0);
     LtLightGroup group = nullptr;
     EachReference(c->lightGroups.active, [&](void *member) {
         if (!group)
@@ -545,6 +496,27 @@ LtStatus RlReflectanceTermSingle(RlShadingContext *c, RlReflectanceClass *k, dou
         group = c->lightGroups.defaultGroup;
     // The always-evaluating classes run over an empty ring too.
     if (!group || (!group->lights && k->methods[6] != reinterpret_cast<LtFunc>(RlLightGroupEvaluateAlways)))
+        return nullptr;
+    return group;
+}
+
+LtStatus RlReflectanceGroupMethod(RlReflectanceClass *k, RlShaderGlobals *g, LtLightGroup group, LtNat32 mask,
+                                  double *out, LtNat32 *evaluated)
+{
+    return GroupMethod(k, g, group, mask, out, evaluated);
+}
+
+void RlReflectanceGroupAdd(LtLightGroup group, const double *part, double *out)
+{
+    for (int i = 0; i < 3; ++i)
+        out[i] += group->nonDefault & kRlGroupColourNotWhite ? part[i] * group->colour[i] : part[i];
+}
+
+LtStatus RlReflectanceTermSingle(RlShadingContext *c, RlReflectanceClass *k, double *out)
+{
+    Set3(out, 0, 0, 0);
+    LtLightGroup group = RlReflectanceTermSingleGroup(c, k);
+    if (!group)
         return 0;
     LtNat32 evaluated = 0;
     return GroupMethod(k, c->shaderGlobals, group, kRlLightMaskAll, out, &evaluated);
@@ -559,11 +531,17 @@ LtStatus RlReflectanceTermGroups(RlShadingContext *c, RlReflectanceClass *k, dou
         double part[3] = {};
         LtNat32 evaluated = 0;
         status |= GroupMethod(k, c->shaderGlobals, group, kRlLightMaskAll, part, &evaluated);
-        if (!evaluated)
-            return;
-        for (int i = 0; i < 3; ++i)
-            out[i] += group->nonDefault & kRlGroupColourNotWhite ? part[i] * group->colour[i] : part[i];
+        if (evaluated)
+            RlReflectanceGroupAdd(group, part, out);
     });
+    return status;
+}
+
+LtStatus RlReflectanceTermGroupsEach(RlShadingContext *c, RlReflectanceGroupVisit visit, void *data)
+{
+    LtStatus status = 0;
+    EachReference(c->lightGroups.active,
+                  [&](void *member) { status |= visit(static_cast<LtLightGroup>(member), data); });
     return status;
 }
 
@@ -573,8 +551,13 @@ LtStatus RlReflectanceTermCallbackChoose(RlShadingContext *c)
         return kBadArgument;
     LtNat32 groups = 0;
     EachReference(c->lightGroups.active, [&](void *) { ++groups; });
-    c->reflectanceTerm =
-        reinterpret_cast<void *>(groups > 1 ? RlReflectanceTermGroups : RlReflectanceTermSingle);
+    const bool plugins = RlPluginLightsActive(c) != 0;
+    if (groups > 1)
+        c->reflectanceTerm =
+            reinterpret_cast<void *>(plugins ? RlReflectanceTermGroupsPlugin : RlReflectanceTermGroups);
+    else
+        c->reflectanceTerm =
+            reinterpret_cast<void *>(plugins ? RlReflectanceTermSinglePlugin : RlReflectanceTermSingle);
     return 0;
 }
 

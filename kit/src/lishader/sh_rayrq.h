@@ -47,15 +47,12 @@ typedef LtStatus (*RlReflectanceTermFunc)(RlShadingContext *context, RlReflectan
 // All light terms of a group, and the stop bit of plug-in lights.
 constexpr LtNat32 kRlLightMaskAll = 0x7FF, kRlLightMaskStop = 0x800;
 
-// The built-in classes' table of a shading context: ids 0 to 12, 9 and 10
-// left empty.
+// The slots of the built-in classes, ids 0 to 12 (9 and 10 stay free for
+// applications); the class table itself is in sh_rclas.h.
 constexpr LtNat32 kRlBuiltInClassCount = 13;
-struct RlReflectanceClassTable
-{
-    RlReflectanceClass *classes[kRlBuiltInClassCount];
-};
 LI_EXPORT LtStatus RlReflectanceClassesInitialise(void);
 LI_EXPORT LtStatus RlReflectanceClassesTerminate(void);
+// The calling thread's class of an id, or null; posts nothing.
 LI_EXPORT RlReflectanceClass *RlReflectanceClassGet(LtNat32 id);
 
 // The reflectance-term callbacks chosen at image start, and the choice.
@@ -64,6 +61,18 @@ LI_EXPORT LtStatus RlReflectanceTermSingle(RlShadingContext *context, RlReflecta
 LI_EXPORT LtStatus RlReflectanceTermGroups(RlShadingContext *context, RlReflectanceClass *rclass,
                                            double *out);
 LI_EXPORT LtStatus RlReflectanceTermCallbackChoose(RlShadingContext *context);
+// What the callbacks share: the group a one-group callback evaluates (null
+// when there is nothing to evaluate), a class's light-group method (none
+// evaluates nothing), a group's part added to out under the group's colour,
+// and a visit of every active group in ring order, OR-ing the statuses.
+LI_EXPORT LtLightGroup RlReflectanceTermSingleGroup(RlShadingContext *context, RlReflectanceClass *rclass);
+LI_EXPORT LtStatus RlReflectanceGroupMethod(RlReflectanceClass *rclass, RlShaderGlobals *globals,
+                                            LtLightGroup group, LtNat32 mask, double *out,
+                                            LtNat32 *evaluated);
+LI_EXPORT void RlReflectanceGroupAdd(LtLightGroup group, const double *part, double *out);
+typedef LtStatus (*RlReflectanceGroupVisit)(LtLightGroup group, void *data);
+LI_EXPORT LtStatus RlReflectanceTermGroupsEach(RlShadingContext *context, RlReflectanceGroupVisit visit,
+                                               void *data);
 // The light-group methods: evaluate when the group has samples, and always.
 LI_EXPORT LtStatus RlLightGroupEvaluate(RlReflectanceClass *rclass, RlShaderGlobals *globals,
                                         LtLightGroup group, LtNat32 mask, double *out, LtNat32 *evaluated);

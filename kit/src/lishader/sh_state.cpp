@@ -1027,6 +1027,8 @@ LtNat32 LiModelStateMemory(LtModelState state)
             bytes += kObjectBytes + (oe ? oe->objectSize : 0);
             if (e && e->classId == kRlClassGeometry)
                 bytes += kGeometryCopyBytes;
+            if (RlModelStateItemMemory)
+                bytes += RlModelStateItemMemory(object);
             return 0;
         });
     });

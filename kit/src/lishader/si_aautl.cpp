@@ -1068,3 +1068,8 @@ LtStatus RlAASTRangeExtendedFromPixelPolygon(RlShadingContext *, double *range, 
 {
     return range && diagonal ? PixelPolygonRange(range, diagonal, 2) : kBad;
 }
+
+LtInt32 RlAABounceLimit(void)
+{
+    return BounceLimit();
+}

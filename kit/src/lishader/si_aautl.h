@@ -241,3 +241,8 @@ LI_EXPORT LtStatus RlAASTRangeExtendedFromContext(RlShadingContext *shading, dou
 LI_EXPORT LtStatus RlAASTRangeFromPixelPolygon(RlShadingContext *shading, double *range);
 LI_EXPORT LtStatus RlAASTRangeExtendedFromPixelPolygon(RlShadingContext *shading, double *range,
                                                        double *diagonal);
+
+// The standard renderer's ray-bounce limit (control 0xC0013), 0 without
+// the renderer and at most 65536: the samplers size their per-thread bounce
+// lists from it.
+LI_EXPORT LtInt32 RlAABounceLimit(void);

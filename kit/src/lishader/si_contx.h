@@ -37,6 +37,14 @@ struct _LtShadeContext
     double UnitI[3];
     double V;
     LtInt32 texValid, unitIValid, uvValid, alphaValid, pointValid;
+
+    // Shader evaluation outside a render: the transparency and background
+    // results, and for a background the pixel column and row and the
+    // screen position in [0, 1).
+    double transparencyResult[3];
+    double backgroundResult[3];
+    LtInt32 pixelColumn, pixelRow;
+    double screenPosition[2];
 };
 
 // The free-list class both shade-context lists are made under.

@@ -3,6 +3,7 @@
 // the surface curvature estimate that widens reflection look-ups on curved
 // surfaces.
 #include "si_env.h"
+#include "si_utils.h"
 #include "si_fsrch.h"
 #include "si_pixpl.h"
 #include "si_tex.h"
@@ -66,13 +67,7 @@ double LiSurfaceCurvature(void)
     if (!(K > 0))
         return 0;
     const double A = PolygonScalar(g->prim, g->poly, kPropSqrtArea);
-    double p;
-    if (c->perspectiveView) {
-        p = c->viewParam26 ? *c->viewParam26 * g->modI : 0;
-    } else {
-        const double *x = c->pixelStepX;
-        p = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
-    }
+    const double p = RlShadePixelSize(c, g);
     const double d = g->I[0] * g->Ng[0] + g->I[1] * g->Ng[1] + g->I[2] * g->Ng[2];
     // Seen exactly edge-on (d = 0), or over a polygon of no area, the
     // quotient has no finite value: the surface counts as fully curved.
@@ -955,7 +950,11 @@ RlEnvironmentMap *LiEnvironmentRenderCube(LtNat32 requested, const double *posit
     LiCallBackSet(kScanlineCallBack, reinterpret_cast<LtFunc>(CopyScanline));
     LtData output{};
     const bool outputKept = LiControlGet(kOutputControl, &output) == 0;
-    const LtData toCallBack = RlDataNat32(kScanlineCallBack, LtTypeInt32);
+    // The kit refuses a control value of another type than the control's
+    // own, so the value goes in the type the control answered (the
+    // standard renderer's output control is an enumeration); a refused set
+    // would leave the renderer's rows in its own format, read as bytes.
+    const LtData toCallBack = RlDataNat32(kScanlineCallBack, outputKept ? output.type : LtTypeInt32);
     LiControlSet(kOutputControl, &toCallBack);
 
     double farthest = 0;

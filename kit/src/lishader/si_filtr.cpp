@@ -105,11 +105,38 @@ void StoreTexel(const RlTexture *t, const void *level, size_t index, double *val
               count);
 }
 
-// Bilinear lookup in a packed level of w × h texels, wrapping by
-// repetition, texel centres not offset; answers unscaled component values.
+// One level as the sampling methods address it: w × h texels whose rows
+// lie `stride` texels apart. A bordered pyramid's coarser levels keep a
+// one-texel border that their owners fill; sampling reads the interior
+// only, so they answer as packed levels of their real edges.
+struct LevelView
+{
+    const void *data;
+    LtNat32 w, h, stride;
+};
+
+LevelView ViewOf(const RlTexture *t, LtNat32 level)
+{
+    if (level >= t->levelCount)
+        return {t->baseData, t->baseWidth, t->baseHeight, t->baseWidth};
+    const LtNat32 w = t->levelWidths[level], h = t->levelHeights[level];
+    if (!t->bordered)
+        return {t->levels[level], w, h, w};
+    const size_t skip = (size_t(w) + 3) * t->channels * (IsFloat(t) ? sizeof(float) : 1);
+    return {static_cast<const unsigned char *>(t->levels[level]) + skip, w, h, w + 2};
+}
+
+// The texel of the 1 × 1 level (of the finest when there is no coarser).
+void StoreCoarsest(const RlTexture *t, double *values, LtInt32 count)
+{
+    StoreTexel(t, ViewOf(t, 0).data, 0, values, count);
+}
+
+// Bilinear lookup in a level of w × h texels, wrapping by repetition,
+// texel centres not offset; answers unscaled component values.
 template <typename T>
-void Bilinear(const T *level, LtNat32 w, LtNat32 h, LtInt32 channels, double s, double t, double *out,
-              LtInt32 count)
+void Bilinear(const T *level, LtNat32 w, LtNat32 h, LtNat32 stride, LtInt32 channels, double s, double t,
+              double *out, LtInt32 count)
 {
     s = Wrap(s), t = Wrap(t);
     const double fx = s * w, fy = t * h;
@@ -120,7 +147,7 @@ void Bilinear(const T *level, LtNat32 w, LtNat32 h, LtInt32 channels, double s, 
         y0 = 0;
     const LtNat32 x1 = (x0 + 1) % w, y1 = (y0 + 1) % h;
     const double a = fx - x0, b = fy - y0;
-    const T *r0 = level + size_t(y0) * w * channels, *r1 = level + size_t(y1) * w * channels;
+    const T *r0 = level + size_t(y0) * stride * channels, *r1 = level + size_t(y1) * stride * channels;
     for (LtInt32 k = 0; k < count; ++k) {
         const LtInt32 c = channels == 1 ? 0 : k;
         const double top = (1 - a) * double(r0[x0 * channels + c]) + a * double(r0[x1 * channels + c]);
@@ -131,13 +158,12 @@ void Bilinear(const T *level, LtNat32 w, LtNat32 h, LtInt32 channels, double s, 
 
 void BilinearLevel(const RlTexture *t, LtNat32 level, double s, double tt, double *out, LtInt32 count)
 {
-    const void *data = level >= t->levelCount ? t->baseData : t->levels[level];
-    const LtNat32 w = level >= t->levelCount ? t->baseWidth : t->levelWidths[level];
-    const LtNat32 h = level >= t->levelCount ? t->baseHeight : t->levelHeights[level];
+    const LevelView v = ViewOf(t, level);
     if (IsFloat(t))
-        Bilinear(static_cast<const float *>(data), w, h, t->channels, s, tt, out, count);
+        Bilinear(static_cast<const float *>(v.data), v.w, v.h, v.stride, t->channels, s, tt, out, count);
     else
-        Bilinear(static_cast<const unsigned char *>(data), w, h, t->channels, s, tt, out, count);
+        Bilinear(static_cast<const unsigned char *>(v.data), v.w, v.h, v.stride, t->channels, s, tt, out,
+                 count);
 }
 
 // Trilinear lookup at level number lambda (finer levels have larger
@@ -482,6 +508,13 @@ void RlTextureBoxRoutinesInstall(RlTexture *texture, LtInt32 fixedPoint)
     texture->boxIntegralFirst = fixed ? BoxFirstFixed : BoxFirstDouble;
 }
 
+void RlTextureBoxColourDouble(const RlTexture *texture, const double *rectangle, LtInt32 n, double *values,
+                              double *area)
+{
+    if (texture && (texture->storage == kRlTextureByteTable || texture->storage == kRlTextureFloatTable))
+        BoxColourDouble(texture, rectangle, n, values, area);
+}
+
 void RlTextureRectangleIntegrate(RlTexture *texture, const double *rectangle, LtInt32 n, LtInt32 count,
                                  double *values, double *area)
 {
@@ -557,7 +590,7 @@ LtStatus RlTextureSampleMipFootprint(RlShadingContext *context, double *values, 
                        t->sizeReal);
     const double d = std::min(fs, ft);
     if (!(d > 1)) {
-        StoreTexel(t, t->levelCount ? t->levels[0] : t->baseData, 0, values, count);
+        StoreCoarsest(t, values, count);
         return 0;
     }
     Trilinear(t, std::log2(d) + t->levelBias, Wrap(g->s), Wrap(g->t), values, count);
@@ -600,7 +633,7 @@ LtStatus RlTextureSampleMipContext(RlShadingContext *context, double *values, Lt
         return DecompositionFailed(values, count, t);
     double w = boxes[1] - boxes[0];
     if (w >= 1) {
-        StoreTexel(t, t->levelCount ? t->levels[0] : t->baseData, 0, values, count);
+        StoreCoarsest(t, values, count);
         return 0;
     }
     if (!(w >= kNarrowestWidth))

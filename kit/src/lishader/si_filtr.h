@@ -62,6 +62,10 @@ LI_EXPORT LtStatus RlTextureSampleMipContext(RlShadingContext *context, double *
 LI_EXPORT LtStatus RlTextureSampleTableContext(RlShadingContext *context, double *values, LtInt32 count,
                                                RlTexture *texture);
 
+// The double-precision box routine of an area table over three channels
+// (a rectangle inside [0, 1]²), whichever routine the table carries.
+LI_EXPORT void RlTextureBoxColourDouble(const RlTexture *texture, const double *rectangle, LtInt32 n,
+                                        double *values, double *area);
 // Integrates the rectangle (s minimum, s maximum, t minimum, t maximum;
 // any position, wrapped by repetition) over an area table with threshold
 // n, adding its sums into values (count 1 or 3) and its area into the

@@ -1,5 +1,6 @@
 // Model-state callbacks of the built-in classes.
 #include "si_mscb.h"
+#include "si_msviw.h"
 #include "lishaddb.h"
 #include "lishader.h"
 #include "limemman.h"
@@ -495,6 +496,22 @@ ShaderItem *MakeShaderItem(LtShader shader, bool reset, LtStatus *status)
     return item;
 }
 
+// Adds a copy of a shader of a scanned list to a class instance, unless the
+// instance has it already; answers the status of making and adding it.
+LtStatus AddShaderObject(LtModelStateClass instance, LtShader shader, bool reset)
+{
+    const LtNat32 id = shader ? LiShaderGetId(shader) : 0;
+    if (!shader || LiModelStateClassGetObject(instance, id))
+        return 0;
+    LtStatus made = 0;
+    if (ShaderItem *item = MakeShaderItem(shader, reset, &made)) {
+        made |= AddObject(instance, id, item, nullptr);
+        if (made & 2)
+            DestroyShaderItem(item);
+    }
+    return made;
+}
+
 LtNat32 CompareShaderItems(const ShaderItem *a, const ShaderItem *b)
 {
     if (!a || !a->copy)
@@ -538,17 +555,7 @@ LtStatus ScanShaders(void *record, LtNat32, const LtData *)
     if (ring) {
         RlGenericReference *n = ring->next;
         do {
-            auto shader = static_cast<LtShader>(n->data);
-            const LtNat32 id = shader ? LiShaderGetId(shader) : 0;
-            if (shader && !LiModelStateClassGetObject(instance, id)) {
-                LtStatus made = 0;
-                if (ShaderItem *item = MakeShaderItem(shader, lights, &made)) {
-                    made |= AddObject(instance, id, item, nullptr);
-                    if (made & 2)
-                        DestroyShaderItem(item);
-                }
-                status |= made;
-            }
+            status |= AddShaderObject(instance, static_cast<LtShader>(n->data), lights);
             if (status & 2)
                 break;
             if (lights)
@@ -938,17 +945,7 @@ LtStatus GroupLightsScan(void *record, LtNat32, const LtData *)
     if (ring) {
         RlGenericReference *n = ring->next;
         do {
-            auto shader = static_cast<LtShader>(n->data);
-            const LtNat32 id = shader ? LiShaderGetId(shader) : 0;
-            if (shader && !LiModelStateClassGetObject(lights, id)) {
-                LtStatus made = 0;
-                if (ShaderItem *item = MakeShaderItem(shader, true, &made)) {
-                    made |= AddObject(lights, id, item, nullptr);
-                    if (made & 2)
-                        DestroyShaderItem(item);
-                }
-                status |= made;
-            }
+            status |= AddShaderObject(lights, static_cast<LtShader>(n->data), true);
             n = n->next;
         } while (!(status & 2) && n != ring->next);
         // The list is the group's copy; the lights stay the group's.
@@ -1055,6 +1052,59 @@ LtNat32 RlModelStateSharedCount(LtModelStateClass instance, LtNat32 id)
     return r ? r->count : 0;
 }
 
+namespace
+{
+
+// The estimate of one shader copy, and of one plug-in light reference.
+constexpr LtNat32 kShaderCopyBytes = 32, kLightReferenceBytes = 12;
+
+LtNat32 LightReferences(const RlPluginLightReference *list)
+{
+    LtNat32 n = 0;
+    for (const RlPluginLightReference *r = list; r; r = r->next)
+        ++n;
+    return n;
+}
+
+// A material copy: its texture space and the filled slots of its override
+// set as shader copies, and each reference in its fourteen plug-in light
+// lists (the list of all and one per reflectance class).
+LtNat32 MaterialCopyBytes(LtMaterial m)
+{
+    if (!m)
+        return 0;
+    LtNat32 shaders = m->slots[kRlSlotTextureSpace] ? 1 : 0;
+    for (LtShader s : m->overrides.slots)
+        shaders += s ? 1 : 0;
+    LtNat32 references = LightReferences(m->pluginLights);
+    for (const RlPluginLightReference *list : m->pluginLightsByClass)
+        references += LightReferences(list);
+    return shaders * kShaderCopyBytes + references * kLightReferenceBytes;
+}
+
+} // namespace
+
+LtNat32 RlModelStateItemMemory(LtModelStateObject object)
+{
+    if (!object || !object->item || !object->callbacks)
+        return 0;
+    // Only an item these callbacks made is read: a class whose object
+    // callbacks were put in place by someone else holds items of its own.
+    const LtFunc destroy = RlModelStateClassCallbacks(object->classId, 1, kRlModelStateDestroy);
+    if (!destroy || object->callbacks->destroy != destroy)
+        return 0;
+    switch (object->classId) {
+    case kRlClassMaterials: {
+        SharedRecord *r = RecordOf(object);
+        return r ? MaterialCopyBytes(r->material) : 0;
+    }
+    case kRlClassLightGroups:
+        return LiModelStateMemory(static_cast<LightGroupItem *>(object->item)->lights);
+    default:
+        return 0;
+    }
+}
+
 LtFunc RlModelStateClassCallbacks(LtNat32 classId, int objectLevel, LtNat32 kind)
 {
     switch (classId) {
@@ -1123,6 +1173,8 @@ LtFunc RlModelStateClassCallbacks(LtNat32 classId, int objectLevel, LtNat32 kind
         default:
             return nullptr;
         }
+    case kRlClassView:
+        return RlModelStateViewCallback(objectLevel, kind);
     default:
         return nullptr;
     }

@@ -1,6 +1,5 @@
 // The pattern object: its kind switch and the routing of arguments to the
-// kind's record. Granite, roof tiles and brick bonds install their
-// operations here as they are built; until then those kinds are refused.
+// kind's record.
 #include "si_pattn.h"
 
 #include "limemman.h"
@@ -9,6 +8,13 @@
 
 const RlPatternKind *RlWoodKind(void);
 const RlPatternKind *RlWoodFloorKind(void);
+const RlPatternKind *RlGraniteKind(void);
+const RlPatternKind *RlRoofTilesKind(void);
+double RlRoofTilesGapArea(const void *record, double x0, double x1, double y0, double y1);
+double RlRoofTilesPitch(const void *record, bool alongS);
+const RlPatternKind *RlBrickBondsKind(void);
+double RlBrickBondsGapShare(const void *record, double ulo, double uhi, double vlo, double vhi);
+LtInt32 RlGraniteLevels(const void *record, double weights[5][4], double thresholds[5], double colours[5][3]);
 
 struct LiPattern
 {
@@ -31,6 +37,12 @@ const RlPatternKind *RlPatternKindGet(LtInt32 kind)
         return RlWoodKind();
     case 2:
         return RlWoodFloorKind();
+    case 3:
+        return RlGraniteKind();
+    case 4:
+        return RlRoofTilesKind();
+    case 5:
+        return RlBrickBondsKind();
     default:
         return nullptr;
     }
@@ -153,4 +165,33 @@ double RlPatternRingAverage(LiPattern *pattern, double lo, double hi)
     if (!pattern || !pattern->record || (pattern->kind != 1 && pattern->kind != 2))
         return 0;
     return RlWoodRingAverage(pattern->record, lo, hi);
+}
+
+LtInt32 RlPatternGraniteLevels(LiPattern *pattern, double weights[5][4], double thresholds[5],
+                               double colours[5][3])
+{
+    if (!pattern || !pattern->record || pattern->kind != 3)
+        return 0;
+    return RlGraniteLevels(pattern->record, weights, thresholds, colours);
+}
+
+double RlPatternRoofGapArea(LiPattern *pattern, double x0, double x1, double y0, double y1)
+{
+    if (!pattern || !pattern->record || pattern->kind != 4)
+        return -1;
+    return RlRoofTilesGapArea(pattern->record, x0, x1, y0, y1);
+}
+
+double RlPatternRoofPitch(LiPattern *pattern, bool alongS)
+{
+    if (!pattern || !pattern->record || pattern->kind != 4)
+        return 0;
+    return RlRoofTilesPitch(pattern->record, alongS);
+}
+
+double RlPatternBrickGapShare(LiPattern *pattern, double ulo, double uhi, double vlo, double vhi)
+{
+    if (!pattern || !pattern->record || pattern->kind != 5)
+        return -1;
+    return RlBrickBondsGapShare(pattern->record, ulo, uhi, vlo, vhi);
 }

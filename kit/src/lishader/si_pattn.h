@@ -41,3 +41,18 @@ LI_EXPORT double RlPatternRingProfile(LiPattern *pattern, double x);
 // Wood's ring factor averaged over ring values [lo, hi], as footprint
 // sampling uses it; 0 before a reset or for another kind.
 LI_EXPORT double RlPatternRingAverage(LiPattern *pattern, double lo, double hi);
+// Granite's levels of the last reset: the count, and for each level its
+// mineral shares, selection threshold and mean colour; 0 for another kind.
+LI_EXPORT LtInt32 RlPatternGraniteLevels(LiPattern *pattern, double weights[5][4], double thresholds[5],
+                                         double colours[5][3]);
+// Roof tiles' share of gap in the rectangle [x0, x1] × [y0, y1] of tile
+// coordinates (one unit a tile along s, a row along t); -1 for another
+// kind.
+LI_EXPORT double RlPatternRoofGapArea(LiPattern *pattern, double x0, double x1, double y0, double y1);
+// Roof tiles' tile pitch along s (alongS true) or row pitch along t of the
+// last reset; 0 for another kind.
+LI_EXPORT double RlPatternRoofPitch(LiPattern *pattern, bool alongS);
+// Brick bonds' share of mortar in [ulo, uhi] × [vlo, vhi], u in brick
+// pitches (stretcher-and-header pairs for bonds 3 and 6) along s and v in
+// courses along t; -1 for another kind.
+LI_EXPORT double RlPatternBrickGapShare(LiPattern *pattern, double ulo, double uhi, double vlo, double vhi);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <vector>
 
 struct _LtView;
 typedef _LtView *LtView;
@@ -35,12 +36,17 @@ LI_EXPORT LtStatus LiViewGetClipping(LtView view, double *nearDistance, double *
     __attribute__((weak));
 LI_EXPORT LtStatus LiBoundsSet(const double *bounds) __attribute__((weak));
 LI_EXPORT LtStatus LiBoundsGet(double *bounds) __attribute__((weak));
+struct _LtGeometryState;
+LI_EXPORT LtStatus LiGeometryStateSetContext(_LtGeometryState *state, LtNat32 context) __attribute__((weak));
+LI_EXPORT LtStatus LiGeometryStateGetContext(_LtGeometryState *state, LtNat32 *context) __attribute__((weak));
 
 namespace
 {
 
 constexpr LtStatus kBad = 0x20000012, kNoMemory = 0x20000006, kInterrupted = 0x40, kNoWidth = 2;
 constexpr LtNat32 kScanLineCallback = 0xC0001, kDepthRender = 0x200003, kRenderControl = 0x1000B;
+// The geometry-state context whose render list the depth renders draw.
+constexpr LtNat32 kShadowGeometryContext = 1;
 constexpr double kPi = 3.14159265358979323846;
 
 double Dot(const double *a, const double *b)
@@ -185,6 +191,10 @@ struct RenderScope
     bool globalsPushed = false;
     bool boundsSet = false;
     double sceneBounds[6] = {};
+    // The current geometry state's context, switched to the shadow
+    // geometry context for the depth renders.
+    bool geometrySwitched = false;
+    LtNat32 geometryContext = 0;
     bool lightsSaved = false;
     LtShaderReference *lights = nullptr;
     LtView savedView = nullptr, workView = nullptr;
@@ -208,7 +218,13 @@ struct RenderScope
         }
         globalsPushed = LiShaderPushEnvironment() == 0;
         RlShadowBounds *b = RlShadowBoundsRecord();
-        if (b && b->valid && LiBoundsSet && LiBoundsGet && LiBoundsGet(sceneBounds) == 0)
+        const bool saveBounds = b && b->valid && LiBoundsSet && LiBoundsGet && LiBoundsGet(sceneBounds) == 0;
+        // Selecting a context drops the kept scene bounds, so the scene's
+        // are read before and the shadow bounds set after.
+        geometrySwitched = LiGeometryStateGetContext && LiGeometryStateSetContext &&
+                           LiGeometryStateGetContext(nullptr, &geometryContext) == 0 &&
+                           LiGeometryStateSetContext(nullptr, kShadowGeometryContext) == 0;
+        if (saveBounds)
             boundsSet = LiBoundsSet(b->bounds) == 0;
         lights = LiLightListGet();
         lightsSaved = true;
@@ -257,6 +273,9 @@ struct RenderScope
             LiViewDestroy(workView);
             viewPushed = false;
         }
+        if (geometrySwitched)
+            LiGeometryStateSetContext(nullptr, geometryContext);
+        geometrySwitched = false;
         if (boundsSet)
             LiBoundsSet(sceneBounds);
         boundsSet = false;
@@ -344,6 +363,57 @@ LtStatus RenderFaces(RlShadowMap *m, const FaceView *views, int faces, bool clip
         m->valid = 0;
     }
     return status;
+}
+
+// Renders the one face of a directed map seen from `eye` along `direction`
+// (projection 2 perspective with `size` the angle, 1 parallel with `size`
+// the width) and hands the map out; a failed render destroys it.
+LtStatus RenderDirected(RlShadowMap *m, const double *eye, const double *direction, const double *up,
+                        LtNat32 projection, double size, double nearDistance, double farDistance,
+                        RlShadowMap **map)
+{
+    FaceView view{};
+    for (int i = 0; i < 3; ++i)
+        view.eye[i] = eye[i], view.at[i] = eye[i] + direction[i], view.up[i] = up[i];
+    view.projection = projection;
+    view.size = size;
+    const LtStatus status = RenderFaces(m, &view, 1, true, nearDistance, farDistance);
+    if (status != 0) {
+        LiLightShadowMapDestroy(m);
+        return status;
+    }
+    *map = m;
+    return 0;
+}
+
+// A directed map keeps what it was asked for, so that a later request can
+// tell whether the map still answers it.
+void KeepRequest(RlShadowMap *m, const double *position, const double *direction, const double *up,
+                 double size, double nearDistance, double farDistance)
+{
+    std::memcpy(m->position, position, sizeof m->position);
+    std::memcpy(m->direction, direction, sizeof m->direction);
+    std::memcpy(m->up, up, sizeof m->up);
+    m->requestedSize = size;
+    m->requestedNear = nearDistance;
+    m->requestedFar = farDistance;
+}
+
+// A directed map stays valid only when asked again for the same kind, size,
+// clipping, place and axes (resolution 0 takes the one it has).
+void KeepIfRequestedAgain(RlShadowMap *map, LtInt32 type, LtInt32 resolution, const double *position,
+                          const double *direction, const double *up, double size, double nearDistance,
+                          double farDistance)
+{
+    if (!map)
+        return;
+    map->valid = map->valid && map->mapType == type &&
+                         (resolution == 0 || resolution == map->requestedResolution) &&
+                         map->requestedSize == size && map->requestedNear == nearDistance &&
+                         map->requestedFar == farDistance && Same(map->position, position) &&
+                         Same(map->direction, direction) && Same(map->up, up)
+                     ? 1
+                     : 0;
 }
 
 RlShadowMap *NewMap(LtInt32 resolution, LtInt32 type)
@@ -454,12 +524,7 @@ LtStatus LiLightClippedSpotShadowMapCreate(LtInt32 resolution, const double *pos
     RlShadowMap *m = NewMap(resolution, 1);
     if (!m)
         return 0;
-    std::memcpy(m->position, position, sizeof m->position);
-    std::memcpy(m->direction, direction, sizeof m->direction);
-    std::memcpy(m->up, up, sizeof m->up);
-    m->requestedSize = angle;
-    m->requestedNear = nearDistance;
-    m->requestedFar = farDistance;
+    KeepRequest(m, position, direction, up, angle, nearDistance, farDistance);
     const double used = std::clamp(angle, 0.0, 179.0);
     double dir[3] = {direction[0], direction[1], direction[2]};
     Normalise(dir);
@@ -469,18 +534,7 @@ LtStatus LiLightClippedSpotShadowMapCreate(LtInt32 resolution, const double *pos
     const double scale = half < 0.001 ? 0.0 : 0.5 / std::tan(half);
     for (int i = 0; i < 3; ++i)
         m->axisX[i] *= scale, m->axisY[i] *= scale;
-    FaceView view{};
-    for (int i = 0; i < 3; ++i)
-        view.eye[i] = position[i], view.at[i] = position[i] + direction[i], view.up[i] = up[i];
-    view.projection = 2;
-    view.size = used;
-    const LtStatus status = RenderFaces(m, &view, 1, true, nearDistance, farDistance);
-    if (status != 0) {
-        LiLightShadowMapDestroy(m);
-        return status;
-    }
-    *map = m;
-    return 0;
+    return RenderDirected(m, position, direction, up, 2, used, nearDistance, farDistance, map);
 }
 
 LtStatus LiLightSpotShadowMapCreate(LtInt32 resolution, const double *position, const double *direction,
@@ -535,12 +589,7 @@ LtStatus LiLightClippedOrthoShadowMapCreate(LtInt32 resolution, const double *po
     RlShadowMap *m = NewMap(resolution, 3);
     if (!m)
         return 0;
-    std::memcpy(m->position, position, sizeof m->position);
-    std::memcpy(m->direction, direction, sizeof m->direction);
-    std::memcpy(m->up, up, sizeof m->up);
-    m->requestedSize = width;
-    m->requestedNear = nearDistance;
-    m->requestedFar = farDistance;
+    KeepRequest(m, position, direction, up, width, nearDistance, farDistance);
     double dir[3] = {direction[0], direction[1], direction[2]};
     Normalise(dir);
     double sx[3], sy[3];
@@ -577,18 +626,7 @@ LtStatus LiLightClippedOrthoShadowMapCreate(LtInt32 resolution, const double *po
     m->width = used;
     m->inverseWidth = 1.0 / used;
     std::memcpy(m->centre, eye, sizeof eye);
-    FaceView view{};
-    for (int i = 0; i < 3; ++i)
-        view.eye[i] = eye[i], view.at[i] = eye[i] + direction[i], view.up[i] = up[i];
-    view.projection = 1;
-    view.size = used;
-    const LtStatus status = RenderFaces(m, &view, 1, true, nearDistance, farDistance);
-    if (status != 0) {
-        LiLightShadowMapDestroy(m);
-        return status;
-    }
-    *map = m;
-    return 0;
+    return RenderDirected(m, eye, direction, up, 1, used, nearDistance, farDistance, map);
 }
 
 LtStatus LiLightOrthoShadowMapCreate(LtInt32 resolution, const double *position, const double *direction,
@@ -635,15 +673,7 @@ LtStatus LiLightClippedSpotShadowMapValidate(RlShadowMap *map, LtInt32 resolutio
                                              const double *direction, const double *up, double angle,
                                              double nearDistance, double farDistance)
 {
-    if (!map)
-        return 0;
-    map->valid = map->valid && map->mapType == 1 &&
-                         (resolution == 0 || resolution == map->requestedResolution) &&
-                         map->requestedSize == angle && map->requestedNear == nearDistance &&
-                         map->requestedFar == farDistance && Same(map->position, position) &&
-                         Same(map->direction, direction) && Same(map->up, up)
-                     ? 1
-                     : 0;
+    KeepIfRequestedAgain(map, 1, resolution, position, direction, up, angle, nearDistance, farDistance);
     return 0;
 }
 
@@ -669,15 +699,7 @@ LtStatus LiLightClippedOrthoShadowMapValidate(RlShadowMap *map, LtInt32 resoluti
                                               const double *direction, const double *up, double width,
                                               double nearDistance, double farDistance)
 {
-    if (!map)
-        return 0;
-    map->valid = map->valid && map->mapType == 3 &&
-                         (resolution == 0 || resolution == map->requestedResolution) &&
-                         map->requestedSize == width && map->requestedNear == nearDistance &&
-                         map->requestedFar == farDistance && Same(map->position, position) &&
-                         Same(map->direction, direction) && Same(map->up, up)
-                     ? 1
-                     : 0;
+    KeepIfRequestedAgain(map, 3, resolution, position, direction, up, width, nearDistance, farDistance);
     return 0;
 }
 
@@ -1136,7 +1158,11 @@ LtStatus RlLightApproximateHardShadowState(LtGenericLight light, void *, LtLight
     double t = 1.0;
     LtInt32 decided = 3;
     LtStatus status = 0;
-    if (m) {
+    if (m && light->state.approximateState) {
+        // Decided already for this point (by an earlier sample or method).
+        decided = light->state.approximateState;
+        t = light->state.approximateTransmission;
+    } else if (m) {
         RlShadowMap copy = *m;
         LiLightShadowMapSetSampling(&copy, 0.001, std::max(m->sampleCount, 2), std::max(m->softness, 1.5),
                                     std::min(1 - m->biasFactor, 0.05));
@@ -1150,6 +1176,8 @@ LtStatus RlLightApproximateHardShadowState(LtGenericLight light, void *, LtLight
         }
         if (decided == 2)
             t = 0;
+        light->state.approximateState = decided;
+        light->state.approximateTransmission = t;
     }
     sample->shadowFactor = t;
     if (lit)
@@ -1190,10 +1218,23 @@ LtStatus LiLightEvaluateTransparentSoftShadow(LtGenericLight light, void *contex
 }
 
 // Shadows of the lights of a list, made before an image.
+struct _LtPrimitive;
+struct LtReference;
+// The scene's primitives, when the geometry module is present.
+LI_EXPORT LtReference *LiPrimitiveListGet(void) __attribute__((weak));
+LI_EXPORT LtStatus LiPrimitiveListSet(LtReference *ring) __attribute__((weak));
+LI_EXPORT LtNat32 LiPrimitiveGetFlags(_LtPrimitive *primitive) __attribute__((weak));
+LI_EXPORT LtStatus LiPrimitiveSetFlags(_LtPrimitive *primitive, LtNat32 flags) __attribute__((weak));
+LI_EXPORT LtStatus LiPrimitiveGetProperty(_LtPrimitive *primitive, LtNat32 id, LtData *value)
+    __attribute__((weak));
+LI_EXPORT void *RlGeomKeyFind(LtNat32 key, LtNat32 kind) __attribute__((weak));
+// The kind of key a pointer-typed primitive property holds.
+LtNat32 RlModelKeyKind(LtNat32 id) __attribute__((weak));
+
 namespace
 {
 
-constexpr LtNat32 kLightClass = 0x50008, kCreateShadow = 5, kDestroyShadowMethod = 6;
+constexpr LtNat32 kLightClass = 0x50008, kCreateShadow = 4, kDestroyShadowMethod = 6;
 constexpr LtNat32 kShadowControl = 0x2000B, kModule13Control = 0xD0002;
 
 LtGenericLight ShadowLight(LtShader light)
@@ -1222,6 +1263,38 @@ struct HeldControl
     LtData value{};
     bool changed = false;
 };
+
+constexpr LtNat32 kKeptOutOfShadows = 0x2000, kRetainedList = 297;
+constexpr LtNat32 kShadowMade = 0x4000000, kShadowMarked = 0x2000000;
+constexpr LtNat32 kLongestList = 1u << 24;
+
+template <typename F>
+void EachPrimitive(RlGenericReference *ring, F &&f)
+{
+    if (!ring)
+        return;
+    RlGenericReference *n = ring->next;
+    LtNat32 walked = 0;
+    do {
+        if (n->data)
+            f(static_cast<_LtPrimitive *>(n->data));
+        n = n->next;
+    } while (n && n != ring->next && ++walked < kLongestList);
+}
+
+// The primitives a primitive's expansion retained (property 297), when it
+// holds any.
+RlGenericReference *RetainedOf(_LtPrimitive *p)
+{
+    LtData value{};
+    if (!LiPrimitiveGetProperty || !RlGeomKeyFind || !RlModelKeyKind ||
+        (LiPrimitiveGetProperty(p, kRetainedList, &value) & 2))
+        return nullptr;
+    const auto *word = static_cast<const LtNat32 *>(value.value.ptr);
+    return word && *word
+               ? static_cast<RlGenericReference *>(RlGeomKeyFind(*word, RlModelKeyKind(kRetainedList)))
+               : nullptr;
+}
 
 } // namespace
 
@@ -1258,6 +1331,9 @@ LtStatus LiLightDestroyShadow(LtShader light)
 LtStatus LiLightListCreateShadows(LtShaderReference *list)
 {
     RlShadingContext *c = RlShadingContextGet();
+    // The lights' create-shadow methods may change the scene's list: it is
+    // put back at the end.
+    LtReference *scene = LiPrimitiveListGet ? LiPrimitiveListGet() : nullptr;
     if (c && c->interruptFlags)
         *c->interruptFlags &= ~kInterrupted;
     if (!list)
@@ -1286,6 +1362,14 @@ LtStatus LiLightListCreateShadows(LtShaderReference *list)
             held[i].changed = true;
         }
     }
+    // With the switch on, the scene's primitives not kept out of shadows
+    // are noted now, before the maps render.
+    std::vector<_LtPrimitive *> noted;
+    if (held[0].value.value.n32 && LiPrimitiveGetFlags)
+        EachPrimitive(reinterpret_cast<RlGenericReference *>(scene), [&noted](_LtPrimitive *p) {
+            if (!(LiPrimitiveGetFlags(p) & kKeptOutOfShadows))
+                noted.push_back(p);
+        });
     LtStatus status = 0;
     LtNat32 failed = 0;
     if (auto *ring = reinterpret_cast<RlGenericReference *>(list)) {
@@ -1310,6 +1394,17 @@ LtStatus LiLightListCreateShadows(LtShaderReference *list)
         LiDiagnosticEnd();
     }
     restore();
+    // The primitives the noted ones' expansions retained that were made for
+    // shadows are marked so.
+    if (LiPrimitiveSetFlags)
+        for (_LtPrimitive *p : noted)
+            EachPrimitive(RetainedOf(p), [](_LtPrimitive *made) {
+                const LtNat32 flags = LiPrimitiveGetFlags(made);
+                if (flags & kShadowMade)
+                    LiPrimitiveSetFlags(made, flags | kShadowMarked);
+            });
+    if (LiPrimitiveListGet && LiPrimitiveListSet)
+        status |= LiPrimitiveListSet(scene);
     return status;
 }
 

@@ -114,6 +114,14 @@ LI_EXPORT LtStatus LiLightOrthoShadowMapValidate(RlShadowMap *map, LtInt32 resol
                                                  const double *direction, const double *up);
 LI_EXPORT LtStatus LiLightDistantShadowMapValidate(LtGenericLight light, const double *position,
                                                    const double *direction);
+// Valid only when the map is a valid area map of that primitive and the
+// resolution is 0 or the one requested.
+LI_EXPORT LtStatus LiLightAreaShadowMapValidate(RlShadowMap *map, LtInt32 resolution, void *primitive);
+// An omni map rendered from the centre of the area light's primitive with
+// the primitive casting no shadow, turned into an area map (type 4) of that
+// primitive: its centre, summed polygon area and whether it expands to one
+// primitive. 0x20000012 for no primitive or one without polygons.
+LI_EXPORT LtStatus LiLightAreaShadowMapCreate(LtInt32 resolution, void *primitive, RlShadowMap **map);
 
 LI_EXPORT LtStatus LiLightShadowMapSetSampling(RlShadowMap *map, double normalOffset, LtInt32 sampleCount,
                                                double softness, double bias);

@@ -291,3 +291,19 @@ LtStatus RlTexDerivsFromVertices(LtNat32 count, const double *positions, const d
     *flip = Dot(Cross(us, ut), n) < 0 ? 1 : 0;
     return status;
 }
+
+LtStatus RlTexTriangleGather(LtNat32 count, const double *positions, const double *texture,
+                             double triangle[9], double coords[9], LtNat32 *constant)
+{
+    if (count < 3 || !positions || !texture || !triangle || !coords || !constant)
+        return kDegenerate;
+    const Triangle tri = Gather(count, positions, texture);
+    for (int i = 0; i < 3; ++i) {
+        Store(tri.p[i], triangle + 3 * i);
+        coords[3 * i] = tri.s[i];
+        coords[3 * i + 1] = tri.t[i];
+        coords[3 * i + 2] = 1;
+    }
+    *constant = (tri.sConstant ? 1u : 0u) | (tri.tConstant ? 2u : 0u);
+    return 0;
+}

@@ -32,3 +32,10 @@ LI_EXPORT LtStatus RlTexCoordGradient(const double positions[9], const double co
 LI_EXPORT LtStatus RlTexDerivsFromVertices(LtNat32 count, const double *positions, const double *texture,
                                            const double normal[3], double dPds[3], double dPdt[3],
                                            double *lengthS, double *lengthT, LtNat32 *flip);
+// The triangle the derivatives of a polygon of count vertices are fitted
+// to: the first three vertices, the third moved on while it stays on the
+// line of the first two. triangle receives the three positions, coords the
+// triples (s_i, t_i, 1); constant gets bit 1 when s is the same at all
+// three and bit 2 when t is. 0x2000000a for fewer than three vertices.
+LI_EXPORT LtStatus RlTexTriangleGather(LtNat32 count, const double *positions, const double *texture,
+                                       double triangle[9], double coords[9], LtNat32 *constant);

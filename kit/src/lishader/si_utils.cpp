@@ -1,6 +1,7 @@
 // The smooth step, the rectangular wave's integral, the noise perturbation
 // of the pattern generators and the shader prototype queries.
 #include "si_utils.h"
+#include "sh_pipe.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,4 +67,12 @@ const char *RlShaderGetName(LtShader shader)
     if (!prototype || LiShaderPrototypeEnquire(prototype, 0x9B0001, nullptr, &out) & 2)
         return nullptr;
     return out.value.str;
+}
+
+double RlShadePixelSize(const RlShadingContext *c, const RlShaderGlobals *g)
+{
+    if (c->perspectiveView)
+        return c->viewParam26 && g ? *c->viewParam26 * g->modI : 0;
+    const double *x = c->pixelStepX;
+    return std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
 }

@@ -18,3 +18,9 @@ LI_EXPORT double RlNoise2Perturb(double value, double x, double y, double freque
 LI_EXPORT LtNat32 RlShaderGetArgCount(LtShader shader);
 LI_EXPORT LtNat32 RlShaderGetClass(LtShader shader);
 LI_EXPORT const char *RlShaderGetName(LtShader shader);
+
+struct RlShaderGlobals;
+// The world size of a pixel at the point being shaded: the pixel's angular
+// size times the eye distance in a perspective view, else the length of
+// the pixel's x step.
+double RlShadePixelSize(const RlShadingContext *c, const RlShaderGlobals *g);

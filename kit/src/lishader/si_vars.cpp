@@ -8,6 +8,7 @@
 #include "si_vars.h"
 #include "limemman.h"
 #include "si_aautl.h"
+#include "sh_rclas.h"
 
 #include <cstring>
 
@@ -301,6 +302,7 @@ LtStatus RlShadingContextCopy(void *record, void **out)
     if (!copy)
         return 0x20000006;
     std::memcpy(copy, main, sizeof(*copy));
+    copy->copiedFrom = const_cast<RlShadingContext *>(main);
     RlShaderChangeCountIncrementShared();
     LtStatus status = RlShadingViewRefresh(copy);
     if (!status && main->shaderGlobals)
@@ -324,6 +326,8 @@ LtStatus RlShadingContextCopy(void *record, void **out)
     status |= RlAAStateCopy(static_cast<const RlAAState *>(main->aaState), &aa);
     copy->aaState = aa;
     status |= RlLightGroupStateDuplicate(&main->lightGroups, &copy->lightGroups);
+    // The thread's own copies of the reflectance classes.
+    status |= RlReflectanceClassTableDuplicate(main, copy);
     copy->imageInProgress = 0;
     // A new render thread's shading is not up until it brings it up.
     copy->threadInitialised = 0;
@@ -340,6 +344,7 @@ LtStatus RlShadingContextFree(void *record)
     RlAAStateFree(static_cast<RlAAState *>(copy->aaState));
     LiDeallocate(copy->scratchBuffer);
     RlLightGroupStateRelease(&copy->lightGroups);
+    RlReflectanceClassTableRelease(copy);
     RlImageShaderTableThreadFree(&copy->imageShaderTable);
     FreeTransform(copy->scratchTransform);
     if (copy->shaderGlobals)

@@ -24,6 +24,11 @@ LI_EXPORT LtStatus rls_matte_reflectance(void);
 LI_EXPORT LtStatus rls_metal_reflectance(void);
 LI_EXPORT LtStatus rls_phong_reflectance(void);
 LI_EXPORT LtStatus rls_plastic_reflectance(void);
+LI_EXPORT LtStatus rls_spot_light(void);
+LI_EXPORT LtStatus rls_point_light(void);
+LI_EXPORT LtStatus rls_eye_light(void);
+LI_EXPORT LtStatus rls_distant_light(void);
+LI_EXPORT LtStatus rls_ambient_light(void);
 
 // The module number, its version and the versions its declarations use.
 constexpr LtNat32 kRlSuperLiteModule = 73;
@@ -31,3 +36,15 @@ constexpr LtNat32 kRlSuperLiteVersion = 0x07048326;
 constexpr LtNat32 kRlVersion56 = 0x05060300, kRlVersion60 = 0x06000300;
 // The dictionary's number, as every shader of the set asks for it.
 constexpr LtNat32 kRlSuperLiteDictionary = 1;
+
+// The render-style interface shaders (class 0x8C0001): "vector", "simple
+// shaded" and "photorealistic".
+LI_EXPORT LtStatus rls_vector_interface(void);
+LI_EXPORT LtStatus rls_simple_shaded_interface(void);
+LI_EXPORT LtStatus rls_photorealistic_interface(void);
+// The driver's edge-flag and edge-geometry callbacks while "vector" draws
+// hidden lines: sets the current driver's colour to the current render
+// style's "line colour" ((0, 0, 0) without a style) and answers the
+// driver's status or the argument read's failure; nothing without a
+// current driver. Its arguments are not read.
+LI_EXPORT LtStatus RlVectorEdgeColour(LtNat32 first, LtNat32 second);

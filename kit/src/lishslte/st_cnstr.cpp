@@ -86,6 +86,10 @@ LtStatus MakeArgument(const RlStArgument &a, RlParameter **out)
             status |= RlStAttachRange(*out, 4, *a.limits);
         if (status == 0 && a.second)
             status |= RlStAttachRange(*out, 3, *a.second);
+        if (status == 0 && !a.limitValues.empty())
+            status |= RlStAttachValues(*out, 4, a.limitValues);
+        if (status == 0 && !a.secondValues.empty())
+            status |= RlStAttachValues(*out, 3, a.secondValues);
         return status;
     }
     RlParameter *found = nullptr;
@@ -184,7 +188,8 @@ LtStatus Uniforms(const RlStDeclaration &d, RlCollection **list)
     LtStatus status = 0;
     for (size_t i = 0; i < d.uniforms.size(); ++i) {
         const RlStUniform &u = d.uniforms[i];
-        status |= LiParameterCreate(u.flags, u.type, u.gpuType, u.name, nullptr, 0, static_cast<LtNat32>(i),
+        const LtData *fallback = u.fallback.type != LtTypeNull ? &u.fallback : nullptr;
+        status |= LiParameterCreate(u.flags, u.type, u.gpuType, u.name, fallback, 0, static_cast<LtNat32>(i),
                                     &made[i]);
     }
     if (status == 0 && !(*list = LiCollectionCreate((std::string(d.name) + "_uniforms").c_str())))
@@ -226,13 +231,20 @@ LtStatus Declare(const RlStDeclaration &d, LtShaderPrototype prototype)
     // The prototype copies the eight words into every new instance.
     LtData flags = RlDataPointer(d.defaultFlags);
     LiShaderPrototypeSetArg(prototype, "RLD:default flags", nullptr, &flags);
-    SetEntry(2, Func(d.evaluate));
-    SetEntry(3, Func(d.evaluate));
+    if (d.lightData) {
+        // The prototype copies the three words; instances of a light are
+        // driven through the light methods, not evaluated.
+        LtData light = RlDataPointer(d.lightData);
+        LiShaderPrototypeSetArg(prototype, "RLD:light data", nullptr, &light);
+    } else {
+        SetEntry(2, Func(d.evaluate));
+        SetEntry(3, Func(d.evaluate));
+    }
     SetEntry(14, nullptr);
     SetEntry(15, nullptr);
     SetEntry(4, Func(d.prepare));
-    SetEntry(11, nullptr);
-    SetEntry(13, nullptr);
+    SetEntry(11, Func(d.prerender));
+    SetEntry(13, Func(d.postrender));
     SetEntry(5, Func(d.setFlags));
     SetEntry(6, Func(d.release));
     if (!d.gpuText)

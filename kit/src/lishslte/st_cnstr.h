@@ -58,6 +58,10 @@ struct RlStArgument
     LtNat32 version = kRlVersion60;
     const RlStRange *limits = nullptr;
     const RlStRange *second = nullptr;
+    // Own: the allowed values (an enumeration's list, or one bit mask) as
+    // limits or second range, in place of a range.
+    std::span<const LtNat32> limitValues{};
+    std::span<const LtNat32> secondValues{};
 };
 
 struct RlStUniform
@@ -66,6 +70,9 @@ struct RlStUniform
     LtNat32 type;
     LtNat32 flags;
     LtNat32 gpuType = 0;
+    // The value every new instance starts with; a Null type starts it at a
+    // zero value of the uniform's type.
+    LtData fallback{};
 };
 
 // One argument history: the positions of its definitions, newest first.
@@ -93,6 +100,13 @@ struct RlStDeclaration
     RlStDataFunc setFlags = nullptr;
     RlStDataFunc release = nullptr;
     const char *gpuText = nullptr;
+    // Lights: the three words of the light data (kind, type code, sample
+    // grouping); a light has no evaluate entries and declares its entries
+    // in the light order. Pre-render and post-render entries, when it has
+    // them.
+    const LtNat32 *lightData = nullptr;
+    RlStDataFunc prerender = nullptr;
+    RlStDataFunc postrender = nullptr;
 };
 
 // Builds, declares and commits the prototype; answers the commit's status

@@ -1,67 +1,19 @@
 // "phong": "plastic" with a Phong highlight of a given exponent, floored
 // at 1 for shading; the GPU takes the exponent as it was given.
-#include "st_refl.h"
+#include "st_hilit.h"
 
 namespace
 {
 
-enum : LtNat32
-{
-    kAmbient,
-    kDiffuse,
-    kSpecular,
-    kExponentArgument,
-    kSpecularColour,
-    kKd,
-};
-enum : LtNat32
-{
-    kExponent,
-    kWhole,
-    kHighlight,
-    kParams,
-    kSpecExp,
-    kSpecularColourUniform,
-};
-
 LtStatus Prepare(void *data)
 {
-    const double ka = RlStReal(data, kAmbient), kd = RlStReal(data, kDiffuse), ks = RlStReal(data, kSpecular);
-    RlStSetReal(data, kRlStArgument, kKd, kd);
-    const double given = RlStReal(data, kExponentArgument);
-    const double e = given > 1 ? given : 1.0;
-    double colour[3], highlight[3];
-    RlStColour(data, kSpecularColour, colour);
-    for (int i = 0; i < 3; ++i)
-        highlight[i] = ks * colour[i];
-    const double params[4] = {ka, kd, ks, 0};
-    RlStSetReal(data, kRlStUniform, kExponent, e);
-    RlStSetInt(data, kWhole, RlStWholeExponent(e));
-    RlStSetTriple(data, kHighlight, LtTypeColour, highlight);
-    RlStSetTriple(data, kParams, kRlStTypeHPoint, params);
-    RlStSetReal(data, kRlStUniform, kSpecExp, given);
-    RlStSetTriple(data, kSpecularColourUniform, LtTypeColour, colour);
-    return 0;
-}
-
-LtStatus SetFlags(void *data)
-{
-    RlStSetFlagSet(data, 7, kRlStGpuCo | kRlStGpuAmbient | kRlStGpuDiffuse | kRlStGpuSpecular);
-    return 0;
+    const double given = RlStReal(data, kRlStHiExponentSource);
+    return RlStHighlightPrepare(data, given > 1 ? given : 1.0, given);
 }
 
 LtStatus Evaluate(LtShaderPrototype, RlShaderGlobals *g, void *data)
 {
-    const double ka = RlStReal(data, kAmbient), kd = RlStReal(data, kDiffuse);
-    const LtData e = RlStUniformValue(data, kExponent), highlight = RlStUniformValue(data, kHighlight);
-    g->phong_power = RlStUniformValue(data, kWhole).value.i32;
-    double a[3], d[3], p[3];
-    RlStAmbient(a);
-    RlStDiffuse(d);
-    RlStPhong(p, e.value.d);
-    for (int i = 0; i < 3; ++i)
-        g->Co[i] = (ka * a[i] + kd * d[i]) * g->Co[i] + p[i] * highlight.value.v[i];
-    return 0;
+    return RlStHighlightEvaluate(g, data, &RlShaderGlobals::phong_power, RlStPhong);
 }
 
 } // namespace
@@ -105,7 +57,7 @@ LtStatus rls_phong_reflectance(void)
         .defaultFlags = RL_ST_DEFAULT_FLAGS,
         .evaluate = Evaluate,
         .prepare = Prepare,
-        .setFlags = SetFlags,
+        .setFlags = RlStHighlightSetFlags,
         .release = RlStNothing,
         .gpuText = "   float3 colour = (Params.x*Ambient + Params.y*Diffuse) * Co;  Co = colour + "
                    "(Params.z*Specular*SpecularColour);",

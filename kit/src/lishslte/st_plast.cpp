@@ -3,67 +3,20 @@
 // roughness moved into the shared dictionary at 6.0; the 5.6 definitions
 // stay at the end of the list, linked by histories, so that data written
 // under 5.6 reaches the current arguments.
-#include "st_refl.h"
+#include "st_hilit.h"
 
 namespace
 {
 
-enum : LtNat32
-{
-    kAmbient,
-    kDiffuse,
-    kSpecular,
-    kRoughness,
-    kSpecularColour,
-    kKd,
-};
-enum : LtNat32
-{
-    kExponent,
-    kWhole,
-    kHighlight,
-    kParams,
-    kSpecExp,
-    kSpecularColourUniform,
-};
-
 LtStatus Prepare(void *data)
 {
-    const double ka = RlStReal(data, kAmbient), kd = RlStReal(data, kDiffuse), ks = RlStReal(data, kSpecular);
-    RlStSetReal(data, kRlStArgument, kKd, kd);
-    const double e = RlStRoughnessExponent(RlStReal(data, kRoughness));
-    double colour[3], highlight[3];
-    RlStColour(data, kSpecularColour, colour);
-    for (int i = 0; i < 3; ++i)
-        highlight[i] = ks * colour[i];
-    const double params[4] = {ka, kd, ks, 0};
-    RlStSetReal(data, kRlStUniform, kExponent, e);
-    RlStSetInt(data, kWhole, RlStWholeExponent(e));
-    RlStSetTriple(data, kHighlight, LtTypeColour, highlight);
-    RlStSetTriple(data, kParams, kRlStTypeHPoint, params);
-    RlStSetReal(data, kRlStUniform, kSpecExp, e);
-    RlStSetTriple(data, kSpecularColourUniform, LtTypeColour, colour);
-    return 0;
-}
-
-LtStatus SetFlags(void *data)
-{
-    RlStSetFlagSet(data, 7, kRlStGpuCo | kRlStGpuAmbient | kRlStGpuDiffuse | kRlStGpuSpecular);
-    return 0;
+    const double e = RlStRoughnessExponent(RlStReal(data, kRlStHiExponentSource));
+    return RlStHighlightPrepare(data, e, e);
 }
 
 LtStatus Evaluate(LtShaderPrototype, RlShaderGlobals *g, void *data)
 {
-    const double ka = RlStReal(data, kAmbient), kd = RlStReal(data, kDiffuse);
-    const LtData e = RlStUniformValue(data, kExponent), highlight = RlStUniformValue(data, kHighlight);
-    g->specular_power = RlStUniformValue(data, kWhole).value.i32;
-    double a[3], d[3], s[3];
-    RlStAmbient(a);
-    RlStDiffuse(d);
-    RlStSpecular(s, e.value.d);
-    for (int i = 0; i < 3; ++i)
-        g->Co[i] = (ka * a[i] + kd * d[i]) * g->Co[i] + s[i] * highlight.value.v[i];
-    return 0;
+    return RlStHighlightEvaluate(g, data, &RlShaderGlobals::specular_power, RlStSpecular);
 }
 
 } // namespace
@@ -101,7 +54,7 @@ LtStatus rls_plastic_reflectance(void)
         .defaultFlags = RL_ST_DEFAULT_FLAGS,
         .evaluate = Evaluate,
         .prepare = Prepare,
-        .setFlags = SetFlags,
+        .setFlags = RlStHighlightSetFlags,
         .release = RlStNothing,
         .gpuText = "   float3 colour = (Params.x*Ambient + Params.y*Diffuse) * Co;  Co = colour + "
                    "(Params.z*Specular*SpecularColour);",

@@ -131,5 +131,7 @@ const char *LiProgressGetProcessString(LtNat32 module, void *argument)
     RlModuleRecord *m = module ? RlModuleFindActive(module) : nullptr;
     if (!m || !m->processString)
         return "Unknown";
+    // A process the module has no name for reads as the module answers
+    // it (null); "Unknown" is kept for a module that names no processes.
     return m->processString(argument);
 }

@@ -73,6 +73,20 @@ public:
     // The kit must still run.
     void Clear();
     size_t Count() const { return m_objects.size(); }
+    // Whether key is live, of the kind, and names an object the program
+    // owns: one added with a destroy function.
+    bool Owned(LtNat32 key, const void *kind) const
+    {
+        auto found = m_objects.find(key);
+        return found != m_objects.end() && found->second.kind == kind && found->second.destroy != nullptr;
+    }
+    // Forgets every key added without a destroy function: objects the kit
+    // lent the program, which destroying one of the program's own objects
+    // may free with it.
+    void ForgetLent()
+    {
+        std::erase_if(m_objects, [](const auto &entry) { return entry.second.destroy == nullptr; });
+    }
 
 private:
     struct Entry
@@ -274,10 +288,17 @@ struct K
 };
 
 // Like K, and the key is forgotten after the call: the function destroys
-// the object.
+// the object. Only an object the program owns: a key the kit lent (added
+// without a destroy function) names an object the kit frees itself.
 template <typename T>
-struct KDrop : K<T>
-{};
+struct KDrop
+{
+    using type = T *;
+    static bool Get(const RlVmCall &call, const LtData *a, size_t i, type &out)
+    {
+        return K<T>::Get(call, a, i, out) && call.handles->Owned(a[i].value.n32, RlVmHandles::Kind<T>());
+    }
+};
 
 template <typename Kind>
 struct IsDrop : std::false_type

@@ -40,8 +40,18 @@ LI_EXPORT double LiViewGetShutterInterval(LtView view);
 // The kind (0 none, 1 pinhole, 2 matrix, 3 opengl, 4 general) and, when
 // cell is given, the view's interface cell.
 LI_EXPORT LtStatus LiViewGetType(LtView view, LtNat32 *type, void **cell);
+// The view's interface shader, an instance of its kind's class the view
+// owns (made on first asking; none without the shader database); setting
+// one hands it to the view, which takes the instance's kind.
 LI_EXPORT LtShader LiViewGetInterface(LtView view);
 LI_EXPORT LtStatus LiViewSetInterface(LtView view, LtShader shader);
+// The constructors of the kinds' shader classes (interface class
+// 0x8C0001), which the module's initialisation runs.
+LI_EXPORT LtStatus rls_general_view(void);
+LI_EXPORT LtStatus rls_matrix_view(void);
+LI_EXPORT LtStatus rls_opengl_view(void);
+LI_EXPORT LtStatus rls_pinhole_view(void);
+LI_EXPORT LtStatus rls_unknown_view(void);
 LI_EXPORT LtStatus LiViewSetPinhole(LtView view, const double *eye, const double *at, const double *up,
                                     LtNat32 projection, double fieldOfView);
 LI_EXPORT LtStatus LiViewGetPinhole(LtView view, double *eye, double *at, double *up, LtNat32 *projection,

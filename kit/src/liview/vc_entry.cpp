@@ -10,8 +10,10 @@
 LI_EXPORT LtNat32 LiPolygonClip(struct _LtPrimitive *primitive, void *polygon) __attribute__((weak));
 LI_EXPORT LtNat32 LiPrimitiveProject(struct _LtPrimitive *primitive) __attribute__((weak));
 LI_EXPORT LtNat32 LiPrimitiveProjectAndClip(struct _LtPrimitive *primitive) __attribute__((weak));
-LI_EXPORT void *RlViewPolygonClipCreate(void) __attribute__((weak));
-LI_EXPORT void RlViewPolygonClipRelease(void *polygon) __attribute__((weak));
+LI_EXPORT void *RlPolygonClipToRegion(struct _LtPrimitive *primitive, void *polygon, const LtNat32 *planes,
+                                      const double *bounds, LtNat32 count) __attribute__((weak));
+LI_EXPORT LtStatus RlPolygonClipFree(struct _LtPrimitive *primitive, void *polygon, void *source)
+    __attribute__((weak));
 
 // The interpreter's table of the view functions (vc_vmstb.cpp).
 LtStatus RlViewInterpreterRegister();
@@ -164,9 +166,9 @@ LtFunc Routine(LtNat32 code)
 {
     switch (code) {
     case 0x90001:
-        return RlViewPolygonClipCreate ? reinterpret_cast<LtFunc>(RlViewPolygonClipCreate) : nullptr;
+        return RlPolygonClipToRegion ? reinterpret_cast<LtFunc>(RlPolygonClipToRegion) : nullptr;
     case 0x90002:
-        return RlViewPolygonClipRelease ? reinterpret_cast<LtFunc>(RlViewPolygonClipRelease) : nullptr;
+        return RlPolygonClipFree ? reinterpret_cast<LtFunc>(RlPolygonClipFree) : nullptr;
     case 0x90404:
         return LiPolygonClip ? reinterpret_cast<LtFunc>(LiPolygonClip) : nullptr;
     case 0x90405:
@@ -196,12 +198,20 @@ LtStatus Initialise()
 {
     // The view state (context slot 9) holds the views, the kinds' table,
     // the built-in default view and the navigation controls with their
-    // defaults.
-    return RlViewStateRegister();
+    // defaults. The kinds' shader classes go into the shader database; a
+    // class that cannot be made is missing (the database reports it), and
+    // views cannot take it.
+    LtStatus status = RlViewStateRegister();
+    if (!(status & 2))
+        RlViewClassesDefine();
+    return status;
 }
 
 LtStatus Start()
 {
+    // The database may have started after this module: the classes still
+    // missing are defined now.
+    RlViewClassesDefine();
     return RlViewInterpreterRegister();
 }
 

@@ -525,6 +525,9 @@ LtStatus RlViewEvaluate(_LtView *view)
     RlViewState *s = RlViewStateGet();
     if (!v || !s)
         return kRlViewBadArgument;
+    // An interface shader whose arguments changed is prepared first: its
+    // preparation corrects them and marks the view for re-evaluation.
+    RlViewInterfacePrepare(v);
     if (!(v->flags & kRlViewNeedsEvaluation))
         return 0;
     if (!v->definition) {

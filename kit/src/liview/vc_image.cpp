@@ -22,6 +22,7 @@ void Diagnose(LtNat32 message, const LtData &value)
 
 RlViewInterface **OpenGLCell(_LtView *v)
 {
+    RlViewInterfaceRefresh(v->cell);
     if (v->cell && *v->cell && (*v->cell)->kind == kRlViewKindOpenGL)
         return v->cell;
     return RlViewInterfaceCreate(kRlViewKindOpenGL);
@@ -376,6 +377,7 @@ LtStatus LiViewSetOpenGLMatrices(LtView view, const double *model, const double 
         std::memcpy(face->projectionMatrix, projection, sizeof face->projectionMatrix);
         face->glFlags = (face->glFlags | 0x2) & ~0x4u;
     }
+    RlViewInterfacePublish(cell);
     return RlViewSetTypeInterface(v, kRlViewKindOpenGL, cell);
 }
 
@@ -384,6 +386,7 @@ LtStatus LiViewGetOpenGLMatrices(LtView view, double *model, double *projection)
     _LtView *v = RlViewData(view);
     if (!v)
         return kRlViewBadArgument;
+    RlViewInterfaceRefresh(v->cell);
     if (v->cell && *v->cell && (*v->cell)->kind == kRlViewKindOpenGL) {
         RlViewInterface *face = *v->cell;
         if (!(face->glFlags & 0x1))
@@ -398,6 +401,7 @@ LtStatus LiViewGetOpenGLMatrices(LtView view, double *model, double *projection)
             std::memcpy(model, face->model, sizeof face->model);
         if (projection)
             std::memcpy(projection, face->projectionMatrix, sizeof face->projectionMatrix);
+        RlViewInterfacePublish(v->cell);
         return 0;
     }
     if (LtStatus status = RlViewEvaluate(v); status & 2)
@@ -508,6 +512,7 @@ LtStatus LiViewSetOpenGLViewingVolume(LtView view, LtNat32 projection, double le
     face->nearDistance = nearDistance;
     face->farDistance = farDistance;
     face->glFlags |= 0x4;
+    RlViewInterfacePublish(cell);
     return RlViewSetTypeInterface(v, kRlViewKindOpenGL, cell);
 }
 
@@ -519,6 +524,7 @@ LtStatus LiViewGetOpenGLViewingVolume(LtView view, LtNat32 *projection, double *
         return kRlViewBadArgument;
     double volume[6];
     LtNat32 kind = 0;
+    RlViewInterfaceRefresh(v->cell);
     if (v->cell && *v->cell && (*v->cell)->kind == kRlViewKindOpenGL) {
         RlViewInterface *face = *v->cell;
         if (!(face->glFlags & 0x4)) {
@@ -544,6 +550,7 @@ LtStatus LiViewGetOpenGLViewingVolume(LtView view, LtNat32 *projection, double *
         *top = face->top;
         *nearDistance = face->nearDistance;
         *farDistance = face->farDistance;
+        RlViewInterfacePublish(v->cell);
         return 0;
     }
     if (LtStatus status = RlViewEvaluate(v); status & 2)

@@ -17,6 +17,7 @@ void Destroy(RlViewInterface **cell)
 {
     if (!cell)
         return;
+    RlViewInterfaceRelease(*cell);
     delete *cell;
     delete cell;
 }
@@ -31,6 +32,7 @@ RlViewInterface **Copy(RlViewInterface **cell)
         delete copy;
         return nullptr;
     }
+    RlViewInterfaceDuplicate(*cell, *copy);
     return copy;
 }
 
@@ -161,11 +163,26 @@ LtStatus ExecuteMatrix(_LtView *view, RlViewInterface **cell)
     return status;
 }
 
-const RlViewTypeOps kTypes[kRlViewKindCount] = {{nullptr, nullptr, ExecuteNone},
-                                                {Destroy, Copy, ExecutePinhole},
-                                                {Destroy, Copy, ExecuteMatrix},
-                                                {Destroy, Copy, ExecuteOpenGL},
-                                                {Destroy, Copy, ExecuteGeneral}};
+LtStatus (*const kExecute[kRlViewKindCount])(_LtView *, RlViewInterface **) = {
+    ExecuteNone, ExecutePinhole, ExecuteMatrix, ExecuteOpenGL, ExecuteGeneral};
+
+// A kind's execution: through its interface shader when the cell holds
+// one, else from the cell.
+template <LtNat32 Kind>
+LtStatus Execute(_LtView *view, RlViewInterface **cell)
+{
+    if (cell && *cell && (*cell)->shader)
+        return RlViewInterfaceExecute(view, cell);
+    return kExecute[Kind](view, cell);
+}
+
+// A view without a kind has a cell only while it holds an "unknown view"
+// shader.
+const RlViewTypeOps kTypes[kRlViewKindCount] = {{Destroy, Copy, Execute<kRlViewKindNone>},
+                                                {Destroy, Copy, Execute<kRlViewKindPinhole>},
+                                                {Destroy, Copy, Execute<kRlViewKindMatrix>},
+                                                {Destroy, Copy, Execute<kRlViewKindOpenGL>},
+                                                {Destroy, Copy, Execute<kRlViewKindGeneral>}};
 
 } // namespace
 
@@ -180,6 +197,11 @@ LtNat32 RlViewTypeNumber(const RlViewTypeOps *ops)
         if (ops == &kTypes[i])
             return i;
     return 0;
+}
+
+LtStatus RlViewKindRun(LtNat32 kind, _LtView *view, RlViewInterface **cell)
+{
+    return kind < kRlViewKindCount ? kExecute[kind](view, cell) : kRlViewBadArgument;
 }
 
 RlViewInterface **RlViewInterfaceCreate(LtNat32 kind)

@@ -64,6 +64,7 @@ LtStatus LiViewSetMatrices(LtView view, const double *worldToScreen, const doubl
     }
     std::memcpy((*cell)->worldToScreen, w2s, sizeof w2s);
     std::memcpy((*cell)->screenToWorld, s2w, sizeof s2w);
+    RlViewInterfacePublish(cell);
     return RlViewSetTypeInterface(v, kRlViewKindMatrix, cell);
 }
 
@@ -73,6 +74,7 @@ LtStatus LiViewGetMatrices(LtView view, double *worldToScreen, double *screenToW
     if (!v)
         return kRlViewBadArgument;
     const double *w2s, *s2w;
+    RlViewInterfaceRefresh(v->cell);
     if (v->cell && *v->cell && (*v->cell)->kind == kRlViewKindMatrix) {
         w2s = (*v->cell)->worldToScreen;
         s2w = (*v->cell)->screenToWorld;

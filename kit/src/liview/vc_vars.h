@@ -111,6 +111,9 @@ struct RlViewInterface
     double left, right, bottom, top, nearDistance, farDistance;
     // Matrix views.
     double worldToScreen[16], screenToWorld[16];
+    // The interface shader of the kind's class the cell is kept alike
+    // with, owned by the cell; none while the view has none.
+    LtShader shader;
 };
 
 struct RlViewTypeOps
@@ -259,6 +262,22 @@ inline int32_t Pixel(double p)
     return int32_t(p);
 }
 } // namespace vc
+
+// The kinds' shader classes (vc_class.cpp). Defines the five classes in
+// the shader database of the calling context (nothing without one).
+LtStatus RlViewClassesDefine();
+const char *RlViewClassName(LtNat32 kind);
+// A kind's delivery of its arguments to the view core, without a shader.
+LtStatus RlViewKindRun(LtNat32 kind, _LtView *view, RlViewInterface **cell);
+// With a shader in the cell: its arguments read into the cell, the cell
+// written into its arguments, its preparation run before an evaluation,
+// its evaluation entry run, released with the cell, copied with it.
+void RlViewInterfaceRefresh(RlViewInterface **cell);
+LtStatus RlViewInterfacePublish(RlViewInterface **cell);
+LtStatus RlViewInterfacePrepare(_LtView *view);
+LtStatus RlViewInterfaceExecute(_LtView *view, RlViewInterface **cell);
+void RlViewInterfaceRelease(RlViewInterface *face);
+void RlViewInterfaceDuplicate(const RlViewInterface *source, RlViewInterface *copy);
 
 // Clips a polygon of count vertices, each stride doubles (a homogeneous
 // screen position and then data interpolated with it), against the

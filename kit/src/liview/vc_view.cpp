@@ -24,6 +24,10 @@ void FreeRecords(_LtView *view)
 // source to destination, duplicating the interface when asked.
 void CopyData(_LtView *destination, const _LtView *source, bool duplicate)
 {
+    // The source's instance is brought up to date first: changed arguments
+    // mark the source for evaluation, and then the copy too.
+    if (duplicate)
+        RlViewInterfacePrepare(const_cast<_LtView *>(source));
     RlViewInterface **oldCell = destination->cell;
     const RlViewTypeOps *oldType = destination->type;
     if (duplicate && oldCell && oldCell != source->cell && oldType && oldType->destroy)
@@ -59,6 +63,19 @@ void CopyData(_LtView *destination, const _LtView *source, bool duplicate)
     }
     destination->flags &= ~kRlViewCurrent;
     destination->data = destination;
+    // A copy of an evaluated view stays evaluated: its own instance, copied
+    // from the source's prepared one, is prepared now with the same
+    // arguments, so the copy's first evaluation does not count as a change
+    // of the view.
+    if (duplicate && destination->definition && !(destination->flags & kRlViewNeedsEvaluation)) {
+        const RlViewDefinition kept = *destination->definition;
+        RlViewInterfacePrepare(destination);
+        if (!destination->definition) {
+            destination->definition = new (std::nothrow) RlViewDefinition(kept);
+            if (destination->definition)
+                destination->flags &= ~kRlViewNeedsEvaluation;
+        }
+    }
 }
 
 void MakeCurrent(RlViewState *s, _LtView *view)
@@ -503,6 +520,7 @@ LtStatus LiViewSetPinhole(LtView view, const double *eye, const double *at, cons
     vc::Copy3(face->up, up);
     face->projection = projection;
     face->dimension = fieldOfView;
+    status |= RlViewInterfacePublish(cell) & ~2u;
     return status | RlViewSetTypeInterface(v, kRlViewKindPinhole, cell);
 }
 
@@ -512,6 +530,7 @@ LtStatus LiViewGetPinhole(LtView view, double *eye, double *at, double *up, LtNa
     _LtView *v = RlViewData(view);
     if (!v || !eye || !at || !up || !projection || !fieldOfView)
         return kRlViewBadArgument;
+    RlViewInterfaceRefresh(v->cell);
     if (v->cell && *v->cell && (*v->cell)->kind == kRlViewKindPinhole) {
         const RlViewInterface *face = *v->cell;
         vc::Copy3(eye, face->from);
@@ -584,6 +603,7 @@ LtStatus LiViewSetGeneral(LtView view, const double *from, const double *to, con
     face->dimension = screenSize;
     vc::Copy3(face->vpn, normal);
     vc::Copy3(face->vpr, right);
+    RlViewInterfacePublish(cell);
     return RlViewSetTypeInterface(v, kRlViewKindGeneral, cell);
 }
 
@@ -593,6 +613,7 @@ LtStatus LiViewGetGeneral(LtView view, double *from, double *to, double *up, LtN
     _LtView *v = RlViewData(view);
     if (!v || !from || !to || !up || !projection || !screenSize)
         return kRlViewBadArgument;
+    RlViewInterfaceRefresh(v->cell);
     if (v->cell && *v->cell && (*v->cell)->kind == kRlViewKindGeneral) {
         const RlViewInterface *face = *v->cell;
         vc::Copy3(from, face->from);

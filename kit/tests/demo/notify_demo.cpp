@@ -1,10 +1,13 @@
 // Asks four yes/no/cancel questions through the session manager's console
 // message handler and prints each answer: the handler prints the question
 // and reads the reply from standard input.
+#include "FakeGeometry.h"
 #include "FakeKitModules.h"
 #include "licrypto.h"
 #include "liiomgr.h"
 #include "limemman.h"
+#include "liobject.h"
+#include "lipoly.h"
 #include "lirlaio.h"
 #include "lisesman.h"
 
@@ -14,8 +17,9 @@ int main()
 {
     if (LiSystemInitialise() != 0)
         return 1;
-    for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryIOManager, FakeViewEntry,
-                              FakeJpegDriverEntry, FakeObjectEntry, LiEntrySessionManager})
+    for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
+                              FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
+                              LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return 1;
     if (LiSystemStart() != 0)

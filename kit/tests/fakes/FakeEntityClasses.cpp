@@ -16,20 +16,18 @@ LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 gro
 #include <cstring>
 #include <cstdio>
 
-#include <mutex>
+// The render queue's edit lock depth, when the queue is linked in.
+LI_EXPORT LtNat32 RlRenderQueueEditDepth(void) __attribute__((weak));
 
 namespace
 {
-
-std::recursive_mutex g_editLock;
-int g_editDepth = 0;
 
 LtStatus Free(LtEntity entity, void *data, LtNat32)
 {
     ++FakeClassCalls().calls[0];
     auto *d = static_cast<FakeEntityData *>(data);
     FakeClassCalls().freed.push_back(d);
-    FakeClassCalls().editDepthInFree = g_editDepth;
+    FakeClassCalls().editDepthInFree = FakeEditLockDepth();
     if (d->onFree)
         d->onFree(entity);
     delete d;
@@ -138,25 +136,9 @@ _LtEntityClass *FakeLinkClassRegister()
     return c;
 }
 
-LtStatus RlRenderQueueLockForEdit(LtNat32)
-{
-    g_editLock.lock();
-    ++g_editDepth;
-    return 0;
-}
-
-LtStatus RlRenderQueueUnlockForEdit(void)
-{
-    if (g_editDepth == 0)
-        return 0x20000012;
-    --g_editDepth;
-    g_editLock.unlock();
-    return 0;
-}
-
 int FakeEditLockDepth()
 {
-    return g_editDepth;
+    return RlRenderQueueEditDepth ? static_cast<int>(RlRenderQueueEditDepth()) : 0;
 }
 
 LtStatus RlUserDataListCopy(void *list, void **copy)

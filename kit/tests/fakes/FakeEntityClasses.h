@@ -37,6 +37,8 @@ _LtEntityClass *FakeTestClassRegisterAs(const char *name, LtNat32 number);
 _LtEntityClass *FakeLinkClassRegister();
 FakeClassRecord &FakeClassCalls();
 FakeEntityData *FakeData(int value);
+// The render queue's edit lock depth (0 without the queue, and while it
+// is disabled).
 int FakeEditLockDepth();
 
 

@@ -1,5 +1,5 @@
 #include "FakeGeometry.h"
-#include "FakePrimitives.h"
+#include "FakePrimitiveShading.h"
 
 #include "sn_lower.h"
 #include "ss_entry.h"
@@ -21,10 +21,35 @@ int &TransformsLeftAtTerminate()
     return left;
 }
 
+// The primitive and polygon properties of the radiosity module, which the
+// kit does not hold yet.
+LtStatus RadiosityPropertiesDeclare()
+{
+    struct Row
+    {
+        LtNat32 id;
+        const char *name;
+        LtNat32 type, count;
+    };
+    static constexpr Row kRows[] = {
+        {300, "liradios:radiosity_refinement:300", LtTypeGenericPtr, 1},
+        {315, "liradios:save_state:315", LtTypeInt32, 67},
+        {538, "liradios:save_source:538", LtTypeInt32, 9},
+    };
+    LtStatus status = 0;
+    for (const Row &row : kRows) {
+        const LtNat32 id = row.id >> 8 == 1 ? LiPrimitiveDeclareProperty(row.name, row.type, row.count)
+                                            : LiPolygonDeclareProperty(row.name, row.type, row.count);
+        if (id != row.id)
+            status |= 2;
+    }
+    return status;
+}
+
 LtStatus Initialise()
 {
     TransformsLeftAtTerminate() = 0;
-    return FakePrimitivePropertiesDeclare();
+    return FakeShadingPropertiesDeclare() | RadiosityPropertiesDeclare();
 }
 
 LtStatus Terminate()
@@ -53,52 +78,12 @@ int FakeTransformsLive()
                      : TransformsLeftAtTerminate();
 }
 
-struct _LtGeometryState
+int LivePrimitiveCount()
 {
-    int unused = 0;
-};
-
-int &FakeGeometryStatesLive()
-{
-    static int live = 0;
-    return live;
+    return static_cast<int>(RlPrimitivesInUse());
 }
 
-namespace
+int LiveGeometryStateCount()
 {
-
-LtGeometryState &CurrentGeometryState()
-{
-    static LtGeometryState current = nullptr;
-    return current;
-}
-
-} // namespace
-
-LtGeometryState LiGeometryStateCreate(void)
-{
-    ++FakeGeometryStatesLive();
-    return new _LtGeometryState;
-}
-
-LtStatus LiGeometryStateDestroy(LtGeometryState state)
-{
-    if (!state)
-        return 0x20000012;
-    if (CurrentGeometryState() == state)
-        CurrentGeometryState() = nullptr;
-    --FakeGeometryStatesLive();
-    delete state;
-    return 0;
-}
-
-LtGeometryState LiGeometryStateGet(void)
-{
-    return CurrentGeometryState();
-}
-
-LtStatus LiGeometryStateSet(LtGeometryState state)
-{
-    CurrentGeometryState() = state;
-    return 0;
+    return static_cast<int>(RlGeometryStatesInUse());
 }

@@ -1,9 +1,9 @@
 // Stand-ins beside the real geometry module (LiEntryGeometry) and the real
 // transforms module (LiEntryTransforms): a module that declares, once the
 // geometry module's tables are made, the primitive and polygon properties
-// of the modules the kit does not hold yet (FakePrimitivePropertiesDeclare)
-// and counts the transforms still held when it terminates; and the
-// geometry states the session manager makes and sets. Install the
+// of the modules the kit does not hold yet (material and texture space,
+// radiosity) and counts the transforms still held when it terminates.
+// Install the
 // transforms module right after the geometry module and this one right
 // after the transforms module, so that it terminates before it.
 #pragma once
@@ -16,6 +16,7 @@ LtStatus FakeNeighbourModulesEntry(LtNat32 query, LtData *answer);
 // (just before the transforms module), those in use then (every one a
 // transform nobody gave back).
 int FakeTransformsLive();
-// Geometry states made and not yet destroyed; the current one starts as
-// none.
-int &FakeGeometryStatesLive();
+// Primitives and geometry states of the real model made and not yet
+// destroyed.
+int LivePrimitiveCount();
+int LiveGeometryStateCount();

@@ -1,18 +1,18 @@
 // Stand-ins for kit modules that the session manager needs installed: the
-// view module (9), the JPEG driver (79) and the object-stream module (112),
-// which only answer the module protocol, and the renderers whose actions
-// the session manager runs (32 advanced, 136 ray-trace core, 137 full ray
-// tracing), which record the actions they are asked for.
+// view module (9) and the JPEG driver (79), which only answer the module
+// protocol, and the renderers whose actions the session manager runs (32
+// advanced, 136 ray-trace core, 137 full ray tracing), which record the
+// actions they are asked for.
 #pragma once
 
 #include "lisystem.h"
 
 #include <functional>
+#include <map>
 #include <vector>
 
 LtStatus FakeViewEntry(LtNat32 query, LtData *answer);
 LtStatus FakeJpegDriverEntry(LtNat32 query, LtData *answer);
-LtStatus FakeObjectEntry(LtNat32 query, LtData *answer);
 LtStatus FakeAdvancedRendererEntry(LtNat32 query, LtData *answer);
 LtStatus FakeRayTraceCoreEntry(LtNat32 query, LtData *answer);
 LtStatus FakeRayTraceFullEntry(LtNat32 query, LtData *answer);
@@ -23,3 +23,19 @@ std::vector<LtNat32> &FakeRenderActions();
 // colour shader's "colour", else white), after calling the hook when set;
 // the hook's status is the action's.
 std::function<LtStatus()> &FakeAdvancedRenderHook();
+
+// Modules whose controls the render styles set for one render, each
+// recording the passes it runs in FakeRenderActions: the geometry module's
+// controls (2), the wireframe renderer (10), the standard renderer (12),
+// the hidden-line renderer (25) and the multi-thread module (82). Each
+// answers the controls of its module number that FakeKitControls holds
+// (a code not held cannot be read) and stores what is set there.
+std::map<LtNat32, LtData> &FakeKitControls();
+LtStatus FakeGeometryControlsEntry(LtNat32 query, LtData *answer);
+LtStatus FakeWireframeEntry(LtNat32 query, LtData *answer);
+LtStatus FakeStandardRendererEntry(LtNat32 query, LtData *answer);
+LtStatus FakeHiddenLineEntry(LtNat32 query, LtData *answer);
+LtStatus FakeMultiThreadEntry(LtNat32 query, LtData *answer);
+// Called by those modules' passes with the pass's code; its status is the
+// pass's (0 without a hook).
+std::function<LtStatus(LtNat32)> &FakeKitPassHook();

@@ -151,6 +151,12 @@ LtStatus LiMaterialIncrementReferenceCount(LtMaterial material)
     return 0;
 }
 
+// The last reference to go frees the material.
+LtStatus LiMaterialDecrementReferenceCount(LtMaterial material)
+{
+    return LiMaterialDestroy(material);
+}
+
 LtStatus LiMaterialSetShader(LtMaterial material, LtShader shader)
 {
     if (!material || !shader)

@@ -37,6 +37,9 @@ struct FakePlaceholder
 };
 FakePlaceholder FakeShaderPlaceholder(LtShader shader);
 
+// Gives back one reference to the material: the last frees it.
+LI_EXPORT LtStatus LiMaterialDecrementReferenceCount(LtMaterial material);
+
 // Live shaders and materials: the materials, and the shaders of the test
 // prototypes (TestShadersLive).
 int FakeShadersLive();

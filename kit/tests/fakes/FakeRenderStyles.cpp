@@ -73,9 +73,20 @@ LtStatus FakeUnusedDisplacementPipelineStub(void);
     {                                                                                                        \
         return BuiltIn(#name);                                                                               \
     }
+// The standard set's render styles ("vector", "simple shaded",
+// "photorealistic") are the tests' own: no stand-in is made of them either.
+#define rls_vector_interface FakeUnusedVectorStub
+#define rls_simple_shaded_interface FakeUnusedSimpleShadedStub
+#define rls_photorealistic_interface FakeUnusedPhotorealisticStub
+LtStatus FakeUnusedVectorStub(void);
+LtStatus FakeUnusedSimpleShadedStub(void);
+LtStatus FakeUnusedPhotorealisticStub(void);
 RL_BUILT_IN_SHADERS(FAKE_BUILT_IN)
 #undef FAKE_BUILT_IN
 #undef rls_add_displacement_pipeline
+#undef rls_vector_interface
+#undef rls_simple_shaded_interface
+#undef rls_photorealistic_interface
 
 namespace
 {

@@ -1,7 +1,8 @@
 // The record of the shader calls a render style makes (reset, prerender,
 // execute, postrender), the shader module's execute call, and stand-ins for the kit's 186 built-in shader
 // constructors. Each records what it was asked, in order, and answers the
-// status a test set for it.
+// status a test set for it. The render styles "vector", "simple shaded" and
+// "photorealistic" have no stand-in: the standard set's own are linked.
 #pragma once
 
 #include "liitface.h"

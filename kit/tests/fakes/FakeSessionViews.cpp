@@ -3,7 +3,6 @@
 #include "FakeEntityClasses.h"
 #include "FakeEntityCreators.h"
 #include "FakeImage.h"
-#include "FakePrimitives.h"
 #include "FakeMaterials.h"
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
@@ -22,9 +21,12 @@
 #include "sn_store.h"
 
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <set>
 
 LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 group, LtNat32 key, void *value);
 
@@ -606,63 +608,42 @@ LtStatus RlOrientationPrint(const RlOrientation *)
 namespace
 {
 
-std::map<LtPrimitive, LtTransform> &PrimitiveTransforms()
+// The light primitives made and not yet destroyed: real primitives of the
+// primitive model, each holding its own transform.
+std::set<LtPrimitive> &LightPrimitives()
 {
-    static std::map<LtPrimitive, LtTransform> transforms;
-    return transforms;
+    static std::set<LtPrimitive> made;
+    return made;
 }
 
 } // namespace
 
 LtPrimitive RlLightPrimitiveCreate(LtEntity, RlLightRecord *)
 {
+    LtPrimitive p = LiPrimitiveCreate(nullptr, 1);
+    if (!p)
+        return nullptr;
     ++FakeLightPrimitivesLive();
-    auto *p = reinterpret_cast<LtPrimitive>(new char[1]);
-    PrimitiveTransforms()[p] = nullptr;
+    LightPrimitives().insert(p);
     return p;
 }
 
 LtStatus RlLightPrimitiveDestroy(LtPrimitive p)
 {
-    auto it = PrimitiveTransforms().find(p);
-    if (it == PrimitiveTransforms().end())
+    if (!LightPrimitives().erase(p))
         return 0x20000012;
-    LiTransformDestroy(it->second);
-    PrimitiveTransforms().erase(it);
     --FakeLightPrimitivesLive();
-    delete[] reinterpret_cast<char *>(p);
-    return 0;
+    return LiPrimitiveDestroy(p);
 }
 
 LtStatus RlLightPrimitiveUpdate(LtPrimitive p)
 {
-    return PrimitiveTransforms().count(p) ? 0 : 0x20000012;
+    return LightPrimitives().count(p) ? 0 : 0x20000012;
 }
 
 int RlLightPrimitiveHasGeometry(LtPrimitive p)
 {
-    return PrimitiveTransforms().count(p) ? 1 : 0;
-}
-
-// A light primitive's transform is kept here; any other primitive holds
-// its own (FakePrimitives).
-LtTransform LiPrimitiveGetTransform(LtPrimitive p)
-{
-    auto it = PrimitiveTransforms().find(p);
-    if (it != PrimitiveTransforms().end())
-        return it->second;
-    return p ? p->transform : nullptr;
-}
-
-LtStatus LiPrimitiveSetTransform(LtPrimitive p, LtTransform t)
-{
-    if (!p)
-        return 0x20000012;
-    auto it = PrimitiveTransforms().find(p);
-    LtTransform &place = it == PrimitiveTransforms().end() ? p->transform : it->second;
-    LiTransformDestroy(place);
-    place = t ? LiTransformCopy(t) : nullptr;
-    return 0;
+    return LightPrimitives().count(p) ? 1 : 0;
 }
 
 RlRenderContext *RlSessionRenderContext(LtEntity)
@@ -672,21 +653,25 @@ RlRenderContext *RlSessionRenderContext(LtEntity)
 
 // ---- The render queue, render-method slots and the mouse state ----------------
 
-FakeRenderQueueRecord &FakeRenderQueue()
-{
-    static FakeRenderQueueRecord record;
-    return record;
-}
+// The kit's render queue, when it is linked in: what it renders is set
+// here.
+typedef LtStatus (*RlRenderQueueExecuteFunc)(RlSessionViewRecord *record, LtNat32 request);
+LI_EXPORT RlRenderQueueExecuteFunc RlRenderQueueSetExecute(RlRenderQueueExecuteFunc execute)
+    __attribute__((weak));
 
-void FakeRenderQueueReset()
+namespace
 {
-    FakeRenderQueue() = FakeRenderQueueRecord{};
-}
 
-LtStatus RlRenderQueuePush(RlSessionViewRecord *record, LtNat32 request)
+// Guards the record while the queue's thread renders.
+std::mutex g_renderLock;
+std::condition_variable g_rendered;
+
+LtStatus FakeExecute(RlSessionViewRecord *record, LtNat32 request)
 {
+    std::lock_guard<std::mutex> guard(g_renderLock);
     FakeRenderQueueRecord &q = FakeRenderQueue();
     q.pushed.emplace_back(record, request);
+    g_rendered.notify_all();
     if (q.pushStatus & 2)
         return q.pushStatus;
     // A view whose output device is an image gets that image filled in at
@@ -705,165 +690,61 @@ LtStatus RlRenderQueuePush(RlSessionViewRecord *record, LtNat32 request)
     return q.pushStatus;
 }
 
-LtStatus RlRenderQueueDropView(RlSessionViewRecord *record)
+void InstallExecute()
 {
-    FakeRenderQueue().dropped.push_back(record);
-    return 0;
+    if (RlRenderQueueSetExecute)
+        RlRenderQueueSetExecute(FakeExecute);
 }
 
-LtStatus RlRenderQueueAction(LtNat32 action, void *data)
-{
-    FakeRenderQueue().actions.emplace_back(action, data);
-    return FakeRenderQueue().actionStatus;
-}
-
-namespace
-{
-
-constexpr LtNat32 kEntityMethod = 0x170063;
-
-LtShader MarkerShader()
-{
-    static char marker;
-    return reinterpret_cast<LtShader>(&marker);
-}
+// In place before the first test pushes anything.
+const bool g_installed = (InstallExecute(), true);
 
 } // namespace
 
-LtStatus RlRenderMethodInitialise(RlRenderMethodSlot *slot)
+FakeRenderQueueRecord &FakeRenderQueue()
 {
-    if (!slot)
-        return 0x20000012;
-    *slot = RlRenderMethodSlot{};
-    return 0;
+    static FakeRenderQueueRecord record;
+    return record;
 }
 
-LtStatus RlRenderMethodSetId(RlRenderMethodSlot *slot, LtNat32 id)
+void FakeRenderQueueReset()
 {
-    if (!slot)
-        return 0x20000012;
-    slot->id = id;
-    slot->shader = id >= 0x8C0000 ? MarkerShader() : nullptr;
-    return 0;
+    (void)g_installed;
+    InstallExecute();
+    std::lock_guard<std::mutex> guard(g_renderLock);
+    FakeRenderQueue() = FakeRenderQueueRecord{};
 }
 
-LtStatus RlRenderMethodSetEntity(RlRenderMethodSlot *slot, LtEntity entity)
+void FakeRenderQueueStart()
 {
-    if (!slot)
-        return 0x20000012;
-    slot->entity = entity;
-    return 0;
-}
-
-LtEntity RlRenderMethodGetEntity(RlRenderMethodSlot *slot)
-{
-    if (!slot || !slot->entity)
-        return nullptr;
-    LtEntity target = RlEntityResolveLink(slot->entity, slot->entity, 1, nullptr);
-    return target ? target : slot->entity;
-}
-
-// The slot lets go of its style; the view that bound it destroys it.
-LtStatus RlRenderMethodClear(RlRenderMethodSlot *slot)
-{
-    if (!slot)
-        return 0x20000012;
-    *slot = RlRenderMethodSlot{};
-    return 0;
-}
-
-LtStatus RlRenderMethodCopy(RlRenderMethodSlot *to, RlRenderMethodSlot *from)
-{
-    if (!to || !from)
-        return 0x20000012;
-    *to = RlRenderMethodSlot{};
-    if (from->entity) {
-        if (!(to->entity = RlEntityCopy(from->entity, nullptr, 4)))
-            return 0x20000006;
-        return 0;
+    static RlSessionViewRecord none;
+    if (!RlRenderQueueAction || !RlRenderQueuePush)
+        return;
+    size_t before;
+    {
+        std::lock_guard<std::mutex> guard(g_renderLock);
+        before = FakeRenderQueue().pushed.size();
     }
-    return RlRenderMethodSetId(to, from->id);
+    RlRenderQueueAction(0, nullptr);
+    RlRenderQueuePush(&none, 1);
+    FakeRenderQueueWaitRendered(before + 1);
 }
 
-int RlRenderMethodDiffers(RlRenderMethodSlot *slot, RlRenderMethodSlot *other)
+void FakeRenderQueueStop()
 {
-    if (!slot || !other)
-        return 1;
-    return slot->id != other->id || slot->entity != other->entity;
+    if (RlRenderQueueAction)
+        RlRenderQueueAction(1, nullptr);
 }
 
-LtStatus RlRenderMethodQueryCapabilities(RlRenderMethodSlot *slot, LtNat32 *capabilities)
+std::vector<std::pair<RlSessionViewRecord *, LtNat32>> FakeRenderQueueWaitRendered(size_t count)
 {
-    if (capabilities)
-        *capabilities = 0;
-    if (!slot || !capabilities)
-        return 0x20000012;
-    if (!slot->entity && !slot->shader)
-        return 2;
-    *capabilities = FakeRenderQueue().capabilities;
-    return 0;
-}
-
-LtStatus RlRenderMethodWrite(RlRenderMethodSlot *slot, void *stream)
-{
-    auto *s = static_cast<RlObjectStream *>(stream);
-    LtNat32 id = slot->entity ? kEntityMethod : slot->id;
-    LtStatus status = LiDataObjectWrite(2, &id, s);
-    if (slot->entity)
-        status |= RlEntityRefWrite(slot->entity, stream);
-    return status;
-}
-
-LtStatus RlRenderMethodRead(RlRenderMethodSlot *slot, void *stream)
-{
-    auto *s = static_cast<RlObjectStream *>(stream);
-    LtNat32 id = 0;
-    LtStatus status = LiDataObjectRead(2, &id, s);
-    if (status & 2)
-        return status;
-    if (id != kEntityMethod)
-        return RlRenderMethodSetId(slot, id);
-    LtEntity style = nullptr;
-    status = RlEntityRefRead(&style, stream);
-    if (status & 2)
-        return status;
-    *slot = RlRenderMethodSlot{};
-    slot->entity = style;
-    return style ? 0 : 2;
-}
-
-RlRenderMethodSlot *RlSessionViewResolveRenderMethod(RlSessionViewRecord *record, LtNat32 flag, LtNat32)
-{
-    RlRenderMethodSlot *slot = flag == 0x1    ? &record->standard
-                               : flag == 0x10 ? &record->automatic
-                               : flag == 0x8  ? &record->active
-                                              : nullptr;
-    return slot && (slot->entity || slot->id) ? slot : nullptr;
-}
-
-RlRenderMethodSlot *RlSessionViewStoredImageMethod(RlSessionViewRecord *record)
-{
-    return &record->main;
-}
-
-LtStatus RlSessionViewUpdate(RlSessionViewRecord *, LtNat32)
-{
-    return 0;
-}
-
-LtStatus RlSessionViewRedisplay(RlSessionViewRecord *)
-{
-    return 0;
+    std::unique_lock<std::mutex> guard(g_renderLock);
+    g_rendered.wait(guard, [&] { return FakeRenderQueue().pushed.size() >= count; });
+    return FakeRenderQueue().pushed;
 }
 
 LtStatus RlSessionViewUpdateBounds(RlSessionViewRecord *, LtEntity, LtNat32, LtNat32)
 {
-    return 0;
-}
-
-LtStatus RlSessionViewOverride(RlSessionViewRecord *, LtNat32 flags, LtNat32 type, LtEntity)
-{
-    FakeRenderQueue().overrides.emplace_back(flags, type);
     return 0;
 }
 

@@ -1,6 +1,6 @@
 // A stand-in for the render side of session views: shader descriptions,
-// the thumbnail renderer, the render queue, render-method slots and the
-// mouse state (the view entities themselves are the kit's own). (The
+// the thumbnail renderer, the render queue and the mouse state (the view
+// entities and their render-method slots are the kit's own). (The
 // queue's counted edit lock is the recursive mutex of FakeEntityClasses.)
 //
 // A description holds a shader named by its shader-index number, owned
@@ -88,31 +88,33 @@ int &FakeLightPrimitivesLive();
 // module takes it (translation in elements 12 to 14).
 void FakeOrientationMatrix(const RlOrientation &o, double m[16]);
 
-// The render queue, render-method slots and mouse state of session views.
-// The queue records every request handed to it (the view's record and the
-// request flags) and every view it is told to drop; a view whose output
-// device (variable 0xB08018) is a live image gets it filled in at the
-// view's width and height, and the view's name goes into `rendered`.
-// A render-method slot keeps its id and render style and is stored as the
-// id, or 0x170063 followed by the style; method ids from 0x8C0000 up make
-// a stand-in interface shader (a non-null marker) whose capabilities a
-// test sets. The mouse state keeps its operation slots as the numbers set.
+// What the kit's render queue renders, and the mouse state of session
+// views (their render-method slots are the kit's own). The queue is the
+// kit's own; its renders come here instead of the session view's execute
+// and are recorded (the view's record and the request flags, in `pushed`:
+// at once while the queue is disabled, on the queue's thread once it
+// runs). A view whose output device (variable 0xB08018) is a live image
+// gets it filled in at the view's width and height, and the view's name
+// goes into `rendered`. The mouse state keeps its operation slots as the
+// numbers set.
 struct RlSessionViewRecord;
 struct FakeRenderQueueRecord
 {
     std::vector<std::pair<RlSessionViewRecord *, LtNat32>> pushed;
-    std::vector<RlSessionViewRecord *> dropped;
     std::vector<std::string> rendered;
-    std::vector<std::pair<LtNat32, void *>> actions;
-    // The status of the next pushes, and of RlRenderQueueAction.
-    LtStatus pushStatus = 0, actionStatus = 0;
-    // Capability word of every slot holding a method.
-    LtNat32 capabilities = 0x3;
-    // Mouse presses (x, y, mode) and override calls (flags, type).
+    // The status of the next renders.
+    LtStatus pushStatus = 0;
+    // Mouse presses (x, y, mode).
     std::vector<std::array<LtNat32, 3>> presses;
-    std::vector<std::pair<LtNat32, LtNat32>> overrides;
     // The edit-lock depth seen by the last press.
     int editDepthInPress = 0;
 };
 FakeRenderQueueRecord &FakeRenderQueue();
 void FakeRenderQueueReset();
+// Enables the queue and starts its thread with one render of a record of
+// no view, answering once it is rendered; Stop shuts the queue down.
+void FakeRenderQueueStart();
+void FakeRenderQueueStop();
+// Waits until `count` renders are recorded (renders on the queue's thread
+// record under a lock) and answers a copy of them.
+std::vector<std::pair<RlSessionViewRecord *, LtNat32>> FakeRenderQueueWaitRendered(size_t count);

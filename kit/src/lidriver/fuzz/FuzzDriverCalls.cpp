@@ -2,8 +2,12 @@
 // values set and got through the module and the drivers, image utilities
 // of every kind over random colour controls, scan lines and extended-image
 // rows at random windows and places, polylines, and line clips of random
-// segments against random rectangles. A visible clipped segment ends
-// inside its rectangle; nothing crashes, leaks or reads past a buffer.
+// segments against random rectangles; and the image-drawing drivers, alone
+// and through the multiple driver, drawing lines, points, polygons,
+// circles, ellipses, arcs and scan lines with extreme coordinates and radii
+// into small images. A visible clipped segment ends inside its rectangle,
+// a drawing call changes no byte outside its image's window, and nothing
+// crashes, leaks or reads past a buffer.
 #include "dr_drivr.h"
 #include "limemman.h"
 
@@ -226,6 +230,106 @@ LtInt32 Coordinate(Input &in)
     }
 }
 
+// --- The image-drawing and multiple drivers ------------------------------
+
+// The images made for the image-drawing drivers, with a copy of their
+// bytes taken before each drawing call: afterwards every byte outside an
+// image's window must be as it was.
+struct Drawn
+{
+    LtImage image;
+    std::vector<unsigned char> before;
+};
+std::vector<Drawn> g_images;
+
+void Snapshot()
+{
+    for (Drawn &d : g_images)
+        d.before.assign(d.image->data, d.image->data + size_t{d.image->stride} * d.image->height);
+}
+
+void OutsideUnchanged()
+{
+    for (const Drawn &d : g_images) {
+        const _LtImage *im = d.image;
+        const LtNat32 bytes = RlImagePixelBytes(im->depth);
+        for (LtNat32 y = 0; y < im->height; ++y)
+            for (LtNat32 x = 0; x < im->width; ++x) {
+                if (LtInt32(x) >= im->xmin && LtInt32(x) <= im->xmax && LtInt32(y) >= im->ymin &&
+                    LtInt32(y) <= im->ymax)
+                    continue;
+                const size_t at = size_t{y} * im->stride + size_t{x} * bytes;
+                CHECK(std::memcmp(im->data + at, d.before.data() + at, bytes) == 0);
+            }
+    }
+}
+
+LtImage MakeImage(Input &in)
+{
+    static LtImage (*const kCreate[])() = {LiImageCreate, LiLirtImageCreate, LiHDRIImageCreate,
+                                           LiImageCreate};
+    const uint8_t kind = in.Byte() % 4;
+    LtImage image = kCreate[kind]();
+    if (!image)
+        return nullptr;
+    image->width = 1 + in.Byte() % 40;
+    image->height = 1 + in.Byte() % 40;
+    if (kind == 3) {
+        RlImageAllow32BitDepths(1);
+        LiImageSetDepth(image, 32);
+        RlImageAllow32BitDepths(0);
+    }
+    if (LiImageAllocateData(image) != 0) {
+        LiImageDestroy(image);
+        return nullptr;
+    }
+    for (size_t i = 0; i < size_t{image->stride} * image->height; ++i)
+        image->data[i] = in.Byte();
+    return image;
+}
+
+// The width of the scan lines a driver takes, -1 past the harness's
+// buffers.
+int64_t BegunWidth(const _LtDriver *d)
+{
+    if (!d || !d->image_begun)
+        return 0;
+    const int64_t n = int64_t{d->begin_x1} - d->begin_x0 + 1;
+    return n > 0 && n <= kMaxLine ? n : -1;
+}
+
+// A random primitive: a point list of up to 8 points, or the record of a
+// circle, ellipse or arc.
+LtStatus Primitive(Input &in, _LtDriver *target)
+{
+    static const LtNat32 kKinds[] = {0x202,  0x402,  0x602,  0x2000, 0x2200,
+                                     0x4000, 0x4200, 0x8000, 0x206,  0x20A};
+    const LtNat32 flags = in.Byte() % 8 ? kKinds[in.Byte() % std::size(kKinds)] : in.Word();
+    LtInt32 p[8][2];
+    LtInt32 *points[8];
+    const LtNat32 count = in.Byte() % 9;
+    for (int i = 0; i < 8; ++i) {
+        p[i][0] = Coordinate(in);
+        p[i][1] = Coordinate(in);
+        points[i] = p[i];
+    }
+    LtInt32 record[4] = {Coordinate(in), Coordinate(in), Coordinate(in), Coordinate(in)};
+    double arc[6];
+    for (double &v : arc)
+        v = in.Byte() % 4 ? double(static_cast<int8_t>(in.Byte())) * 2 : in.Real();
+    const LtDriverPointList list = {points, nullptr};
+    const LtNat32 kind = flags & 0xEE00;
+    // A record is passed with its kind alone: other bits could make the
+    // framework's default (of a listed driver) read it as a point list.
+    if (kind == 0x8000)
+        return LiDriverImagePrimitive(target, kind, count, reinterpret_cast<const LtDriverPointList *>(arc));
+    if (kind == 0x2000 || kind == 0x2200 || kind == 0x4000 || kind == 0x4200)
+        return LiDriverImagePrimitive(target, kind, count,
+                                      reinterpret_cast<const LtDriverPointList *>(record));
+    // Screen points (flag 4) need a view; the harness has none.
+    return LiDriverImagePrimitive(target, flags & ~4u, count, &list);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -241,11 +345,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (LtNat32 i = 0; i < controls; ++i)
         g_controls[0x1A0000 + in.Byte() % 0x28] = Value(in);
     LtDriver d = LiDriverCreate(Entry);
+    _LtDriver *draw[2] = {LiDriverFindFromName("lidrvimg"), LiDriverCreate(LiEntryDriverImage)};
+    g_images.clear();
     std::vector<double> reals(kMaxLine * 4);
     // Room for the widest row a scan call may read past the last one sent.
     std::vector<unsigned char> bytes((kMaxExtPixels + kMaxLine) * 32);
     for (int step = 0; step < 64 && in.left; ++step) {
-        switch (in.Byte() % 12) {
+        switch (in.Byte() % 16) {
         case 0: {
             LtData v = Value(in);
             LiControlSet(0x1A0000 + in.Byte() % 0x30, &v);
@@ -274,7 +380,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             LiDriverImageBegin(nullptr, Coordinate(in), Coordinate(in), Coordinate(in), Coordinate(in));
             break;
         case 6: {
-            const int64_t n = LineWidth();
+            // Through the multiple driver a line reaches the image-drawing
+            // drivers too, each reading its own window's width.
+            const int64_t n = BegunWidth(draw[0]) < 0 || BegunWidth(draw[1]) < 0 ? -1 : LineWidth();
             for (size_t i = 0; i < reals.size(); ++i)
                 reals[i] = in.Byte() % 4 ? in.Byte() / 200.0 : in.Real();
             for (size_t i = 0; i < kMaxLine * 4; ++i)
@@ -334,9 +442,107 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 points[i] = p[i];
             }
             const LtDriverPointList list = {points, nullptr};
-            LiDriverImagePrimitive(nullptr, in.Byte() % 2 ? 0x402 : in.Word(), in.Byte() % 5, &list);
+            // The kind says what the data is: circles, ellipses and arcs
+            // take records (case 13), not point lists.
+            LtNat32 flags = in.Byte() % 2 ? 0x402 : in.Word();
+            if ((flags & 0xEE00) >= 0x2000)
+                flags &= ~0xE000u;
+            LiDriverImagePrimitive(nullptr, flags, in.Byte() % 5, &list);
             LiDriverPoint2(nullptr, p[0]);
             LiDriverPackedLinePattern(nullptr, in.Word(), in.Real());
+            break;
+        }
+        case 12: {
+            // A drawing state with an image, and a window on it.
+            _LtDriver *target = draw[in.Byte() % 2];
+            switch (in.Byte() % 4) {
+            case 0:
+                LiDriverDisplayEnd(target);
+                break;
+            case 1:
+                LiDriverEnable(target);
+                break;
+            default:
+                LiDriverDisplayBegin(target);
+                break;
+            }
+            if (g_images.size() < 4)
+                if (LtImage image = MakeImage(in))
+                    g_images.push_back({image, {}});
+            if (!g_images.empty()) {
+                const LtData value = RlDataPointer(g_images[in.Byte() % g_images.size()].image);
+                LiDriverSetControl(target, kLiControlDriverImage, &value);
+            }
+            const LtData origin = RlDataNat32(in.Byte() % 2, LtTypeBoolean);
+            LiControlSet(kLiControlDriverSetAtOrigin, &origin);
+            LiDriverImageBegin(in.Byte() % 2 ? target : nullptr, Coordinate(in), Coordinate(in),
+                               Coordinate(in), Coordinate(in));
+            break;
+        }
+        case 13:
+        case 14: {
+            // Drawing through one of the image-drawing drivers or the
+            // current driver (the multiple driver while a list exists).
+            const uint8_t pick = in.Byte() % 3;
+            _LtDriver *target = pick < 2 ? draw[pick] : nullptr;
+            const unsigned char colour[3] = {in.Byte(), in.Byte(), in.Byte()};
+            LtInt32 a[2] = {Coordinate(in), Coordinate(in)}, b[2] = {Coordinate(in), Coordinate(in)};
+            Snapshot();
+            switch (in.Byte() % 8) {
+            case 0:
+                LiDriverLine2(target, a, b);
+                break;
+            case 1:
+                LiDriverPoint2(target, a);
+                break;
+            case 2:
+                LiDriverClear(target);
+                break;
+            case 3:
+                LiDriverColourRGBNat8(target, colour);
+                LiDriverBGColourRGBNat8(target, colour);
+                break;
+            case 4:
+                LiDriverRtInitialise(target);
+                LiDriverSetColourCells(target, nullptr, 0, in.Byte() * 2);
+                LiDriverBitBlt(target, 0);
+                break;
+            case 5:
+                LiDriverRtTerminate(target);
+                break;
+            default:
+                Primitive(in, target);
+                break;
+            }
+            OutsideUnchanged();
+            break;
+        }
+        case 15: {
+            // Scan lines, when every driver they may reach takes lines the
+            // harness's buffers hold.
+            const uint8_t pick = in.Byte() % 3;
+            _LtDriver *target = pick < 2 ? draw[pick] : nullptr;
+            if (BegunWidth(draw[0]) < 0 || BegunWidth(draw[1]) < 0 || LineWidth() < 0)
+                break;
+            for (size_t i = 0; i < kMaxLine * 4; ++i)
+                bytes[i] = in.Byte();
+            std::vector<LtInt32> indices(kMaxLine);
+            for (LtInt32 &v : indices)
+                v = static_cast<LtInt32>(in.Word());
+            const LtInt32 y = Coordinate(in);
+            Snapshot();
+            switch (in.Byte() % 3) {
+            case 0:
+                LiDriverScanRGBNat8(target, y, bytes.data());
+                break;
+            case 1:
+                LiDriverScanRGBANat8(target, y, bytes.data());
+                break;
+            default:
+                LiDriverScanIndex(target, y, indices.data());
+                break;
+            }
+            OutsideUnchanged();
             break;
         }
         default: {
@@ -351,6 +557,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         }
     }
+    g_images.clear();
     LiSystemTerminate();
     return 0;
 }

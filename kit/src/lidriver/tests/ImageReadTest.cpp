@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 
 namespace
 {
@@ -186,6 +187,33 @@ TEST_F(ImageReadTest, AMissingFilePostsFiveSeventeen)
     EXPECT_STREQ(RecordedWith(517)[0].arguments[0].value.str, path.c_str());
     EXPECT_TRUE(g_calls.empty());
     EXPECT_EQ(LiImageReadFromFile(nullptr, nullptr), nullptr);
+}
+
+// A name whose first match is not a regular file is not opened: a FIFO
+// would wait for a writer for ever, a folder or a device is no image. The
+// read fails as for a missing file, and a regular file of the same name
+// further along the search path is not reached either.
+TEST_F(ImageReadTest, OnlyRegularFilesAreOpened)
+{
+    g_drivers = {{"kim", true, false}};
+    const std::string fifo = folder_ + "/pipe.kim", folder = folder_ + "/folder.kim";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const char *const names[] = {fifo.c_str(), folder.c_str(), "/dev/zero"};
+    size_t files = OpenFiles();
+    for (const char *name : names) {
+        SCOPED_TRACE(name);
+        Recorded().clear();
+        EXPECT_EQ(LiImageReadFromFile(nullptr, name), nullptr);
+        ASSERT_EQ(RecordedWith(517).size(), 1u);
+        EXPECT_STREQ(RecordedWith(517)[0].arguments[0].value.str, name);
+        EXPECT_EQ(LiveImages(), 0u);
+        EXPECT_EQ(OpenFiles(), files);
+    }
+    EXPECT_TRUE(g_calls.empty());
+    // The regular file beside them is read.
+    std::string path = Write("plain.kim");
+    EXPECT_NE(Keep(LiImageReadFromFile(nullptr, path.c_str())), nullptr);
 }
 
 // A file the caller opened stays open, and the caller's.

@@ -319,4 +319,36 @@ TEST_F(GeometryState, QueryDefinitionsAndTheirSlots)
         EXPECT_EQ(call(), nullptr);
 }
 
+// What a caller made and has not destroyed yet is counted: primitives
+// (a kept one stays until its mark is cleared) and geometry states (the
+// module's default one among them, a current one until its last
+// reference goes).
+TEST_F(GeometryState, RecordsInUseCountWhatIsMadeAndNotYetDestroyed)
+{
+    const LtNat32 primitives = RlPrimitivesInUse(), states = RlGeometryStatesInUse();
+    EXPECT_EQ(primitives, 6u) << "four plain, the group and the instance";
+    EXPECT_GE(states, 1u);
+    LtPrimitive a = LiPrimitiveCreate(nullptr, 1), b = LiPrimitiveCreate(nullptr, 1);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(RlPrimitivesInUse(), primitives + 2);
+    ASSERT_EQ(LiPrimitiveSetFlags(b, LiPrimitiveGetFlags(b) | 0x1000), 0u);
+    EXPECT_EQ(LiPrimitiveDestroy(a), 0u);
+    EXPECT_EQ(LiPrimitiveDestroy(b), 0x20000012u);
+    EXPECT_EQ(RlPrimitivesInUse(), primitives + 1);
+    ASSERT_EQ(LiPrimitiveSetFlags(b, LiPrimitiveGetFlags(b) & ~0x1000u), 0u);
+    EXPECT_EQ(LiPrimitiveDestroy(b), 0u);
+    EXPECT_EQ(RlPrimitivesInUse(), primitives);
+
+    _LtGeometryState *byDefault = LiGeometryStateGet();
+    _LtGeometryState *state = LiGeometryStateCreate();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(RlGeometryStatesInUse(), states + 1);
+    ASSERT_EQ(LiGeometryStateSet(state), 0u);
+    EXPECT_EQ(LiGeometryStateDestroy(state), 0u);
+    EXPECT_EQ(RlGeometryStatesInUse(), states + 1) << "still current";
+    EXPECT_EQ(LiGeometryStateDestroy(state), 0u);
+    EXPECT_EQ(LiGeometryStateGet(), byDefault);
+    EXPECT_EQ(RlGeometryStatesInUse(), states);
+}
+
 } // namespace

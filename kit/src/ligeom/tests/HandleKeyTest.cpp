@@ -6,6 +6,8 @@
 #include "GeometryTestFixture.h"
 
 #include <atomic>
+#include <map>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -65,6 +67,31 @@ TEST_F(HandleKeys, ASlotIsRetiredBeforeItsGenerationComesRound)
     EXPECT_NE(next & 0xFFFFFFu, first & 0xFFFFFFu) << "the slot is not used again";
     for (LtNat32 stale : old)
         EXPECT_EQ(RlGeomKeyFind(stale, kRlKeyGeneric), nullptr);
+}
+
+// One object removed and added again a thousand times runs through several
+// slots, each retired after at most 256 keys: no key value ever comes
+// back, every add succeeds, and only the last key finds the object.
+TEST_F(HandleKeys, NoKeyComesBackAcrossRetiredSlots)
+{
+    int x = 0;
+    std::vector<LtNat32> keys{RlGeomKeyAdd(&x, kRlKeyGeneric)};
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_TRUE(RlGeomKeyRemove(keys.back()));
+        keys.push_back(RlGeomKeyAdd(&x, kRlKeyGeneric));
+        ASSERT_NE(keys.back(), 0u) << "add " << i;
+    }
+    std::map<LtNat32, int> perSlot;
+    std::set<LtNat32> distinct(keys.begin(), keys.end());
+    EXPECT_EQ(distinct.size(), keys.size());
+    for (LtNat32 key : keys)
+        ++perSlot[key & 0xFFFFFFu];
+    EXPECT_GE(perSlot.size(), 4u);
+    for (const auto &[slot, count] : perSlot)
+        EXPECT_LE(count, 256) << "slot " << slot;
+    for (size_t i = 0; i + 1 < keys.size(); ++i)
+        ASSERT_EQ(RlGeomKeyFind(keys[i], kRlKeyGeneric), nullptr) << std::hex << keys[i];
+    EXPECT_EQ(RlGeomKeyFind(keys.back(), kRlKeyGeneric), &x);
 }
 
 // A token knows the key it was added under.

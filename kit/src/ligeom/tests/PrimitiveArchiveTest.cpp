@@ -181,6 +181,26 @@ protected:
         std::ofstream(std::string(dir) + "/" + name, std::ios::binary)
             .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
+    // Primitives the primitive pool has handed out.
+    static int PrimitivesInUse()
+    {
+        Recorded().clear();
+        LiMemoryDiagnostic(0x20001);
+        const auto lists = RecordedWith(293);
+        Recorded().clear();
+        return lists.empty() ? 0 : lists[0].arguments[3].value.i32;
+    }
+
+    // Keeps a text archive as a seed of the same target, named after the
+    // case with its spaces as dashes.
+    static void KeepTextSeed(std::string name, const std::string &text)
+    {
+        const char *dir = std::getenv("ZURTKIT_PRIM_ARCHIVE_SEED_DIR");
+        if (!dir)
+            return;
+        std::replace(name.begin(), name.end(), ' ', '-');
+        std::ofstream(std::string(dir) + "/text-" + name) << text;
+    }
 };
 
 // Flags, contents, and per vertex and polygon the stored bytes of the
@@ -474,6 +494,389 @@ TEST_F(PrimitiveArchive, CutAndChangedArchivesGiveNoPrimitive)
         LtNat32 kind = 0;
         EXPECT_EQ(Read(changed, &kind), nullptr) << "byte changed at " << at;
     }
+}
+
+
+// The position in the vertex ring of each vertex's covert, in ring order
+// (all ones for a covert outside the ring).
+std::vector<size_t> CovertPositions(LtPrimitive p)
+{
+    const std::vector<void *> verts = PrimitiveModelTest::Ring(p);
+    std::vector<size_t> out;
+    for (void *v : verts) {
+        auto it = std::find(verts.begin(), verts.end(), RlModelLink(p, v, LI_PROP_VERT_COVERT));
+        out.push_back(it == verts.end() ? size_t(-1) : size_t(it - verts.begin()));
+    }
+    return out;
+}
+
+// Vertices that stand for others (split copies) keep their coverts: the
+// ring record counts them and carries them as position pairs.
+TEST_F(PrimitiveArchive, CovertsTravelAsPairsOfRingPositions)
+{
+    UseText();
+    LtPrimitive mesh = StoredPrimitiveTest::MakeMesh(MakeGrid(2, 1), {LI_PROP_VERT_COVERT});
+    ASSERT_NE(mesh, nullptr);
+    const std::vector<void *> v = PrimitiveModelTest::Ring(mesh);
+    ASSERT_EQ(v.size(), 6u);
+    ASSERT_TRUE(RlModelSetLink(mesh, v[4], LI_PROP_VERT_COVERT, v[1]));
+    ASSERT_TRUE(RlModelSetLink(mesh, v[2], LI_PROP_VERT_COVERT, v[5]));
+    const std::vector<size_t> written = CovertPositions(mesh);
+    ASSERT_EQ(written, (std::vector<size_t>{0, 1, 5, 3, 1, 5}));
+    const std::string text = TextWrite(mesh);
+    KeepTextSeed("mesh-with-coverts", text);
+    EXPECT_NE(text.find("coverts=\"2\""), std::string::npos) << text;
+    LtPrimitive back = nullptr;
+    LtNat32 kind = 0;
+    ASSERT_EQ(TextRead(text, &back, &kind), 0u) << text;
+    ASSERT_NE(back, nullptr) << text;
+    EXPECT_EQ(CovertPositions(back), written);
+    EXPECT_EQ(Take(back), Take(mesh));
+
+    const struct Case
+    {
+        const char *name, *from, *to;
+    } cases[] = {
+        {"pair naming no vertex", "2 5 4 1 ", "2 6 4 1 "},
+        {"more pairs counted than given", "coverts=\"2\"", "coverts=\"3\""},
+        {"pair cut in half", "2 5 4 1 ", "2 5 4 "},
+        {"pairs in a primitive without coverts", "1027 1029 ", "1027 "},
+        {"pairs as reals", "<LtNat32Array\n         _group_id=\"0\">\n2 5 4 1 \n         </LtNat32Array>",
+         "<LtDoubleArray _group_id=\"0\">2 5 4 1</LtDoubleArray>"},
+    };
+    for (const Case &k : cases) {
+        std::string damaged = text;
+        const size_t at = damaged.find(k.from);
+        ASSERT_NE(at, std::string::npos) << k.name;
+        damaged.replace(at, std::strlen(k.from), k.to);
+        KeepTextSeed(std::string("covert-") + k.name, damaged);
+        const int before = PrimitivesInUse();
+        ASSERT_GT(before, 0);
+        LtPrimitive none = nullptr;
+        EXPECT_EQ(TextRead(damaged, &none, &kind), 0u) << k.name;
+        EXPECT_EQ(none, nullptr) << k.name;
+        EXPECT_EQ(kind, 9u) << k.name;
+        EXPECT_EQ(PrimitivesInUse(), before) << k.name << ": no primitive left behind";
+    }
+}
+
+// Content of a "Prim" record that no tag interprets stays with the
+// primitive read, as its archive handle, is written again with it, and
+// goes back to the archive with the primitive (the sanitizer build checks
+// nothing leaks).
+TEST_F(PrimitiveArchive, ContentNoTagInterpretsIsKeptByThePrimitive)
+{
+    UseText();
+    LtPrimitive mesh = MakeMesh(1, 1);
+    ASSERT_NE(mesh, nullptr);
+    std::string text = TextWrite(mesh);
+    const size_t open = text.find("<Prim\n");
+    ASSERT_NE(open, std::string::npos) << text;
+    const size_t body = text.find('>', open);
+    ASSERT_NE(body, std::string::npos) << text;
+    text.insert(body + 1, "<LtString>kept note</LtString>");
+    KeepTextSeed("kept-content", text);
+    LtPrimitive back = nullptr;
+    LtNat32 kind = 0;
+    ASSERT_EQ(TextRead(text, &back, &kind), 0u) << text;
+    ASSERT_NE(back, nullptr) << text;
+    EXPECT_EQ(Take(back), Take(mesh));
+    EXPECT_EQ(RlPrimitiveArchiveHandleGet(mesh), nullptr);
+    EXPECT_NE(RlPrimitiveArchiveHandleGet(back), nullptr);
+    const std::string again = TextWrite(back);
+    EXPECT_NE(again.find("kept note"), std::string::npos) << again;
+    EXPECT_EQ(TextWrite(mesh).find("kept note"), std::string::npos);
+    // Read again, the note is kept once.
+    LtPrimitive twice = nullptr;
+    ASSERT_EQ(TextRead(again, &twice, &kind), 0u) << again;
+    ASSERT_NE(twice, nullptr) << again;
+    const std::string third = TextWrite(twice);
+    const size_t first = third.find("kept note");
+    ASSERT_NE(first, std::string::npos) << third;
+    EXPECT_EQ(third.find("kept note", first + 1), std::string::npos) << third;
+    // Written inside a proxy, the primitive's own record carries the note,
+    // the proxy's does not.
+    SetArchiveControl(0x2000E, 6);
+    const std::string proxied = TextWrite(twice);
+    SetArchiveControl(0x2000E, 2);
+    const size_t note = proxied.find("kept note"),
+                 inner = proxied.find("<Prim\n", proxied.find("<ProcClass"));
+    ASSERT_NE(note, std::string::npos) << proxied;
+    ASSERT_NE(proxied.find("<ProcClass"), std::string::npos) << proxied;
+    EXPECT_GT(note, inner) << proxied;
+    EXPECT_EQ(proxied.find("kept note", note + 1), std::string::npos) << proxied;
+}
+
+// A mesh of no vertices, polygons or edges writes rings of empty arrays,
+// which the text form reads as no values at all: both forms read it back.
+TEST_F(PrimitiveArchive, AMeshWithoutEntitiesReadsBackInBothForms)
+{
+    LtPrimitive empty = StoredPrimitiveTest::MakeMesh(Grid{0, 0, {}, {}});
+    ASSERT_NE(empty, nullptr);
+    ASSERT_EQ(PrimitiveModelTest::Ring(empty).size(), 0u);
+    LtNat32 kind = 0;
+    LtPrimitive back = Read(Write(empty), &kind);
+    ASSERT_NE(back, nullptr) << "kind " << kind;
+    EXPECT_EQ(Take(back), Take(empty));
+    UseText();
+    const std::string text = TextWrite(empty);
+    KeepTextSeed("mesh-without-entities", text);
+    ASSERT_NE(text.find("verts=\"0\""), std::string::npos) << text;
+    ASSERT_EQ(TextRead(text, &back, &kind), 0u) << text;
+    ASSERT_NE(back, nullptr) << text;
+    EXPECT_EQ(Take(back), Take(empty));
+    EXPECT_EQ(RlModelFirst(back, LI_PROP_PRIM_VERTS), nullptr);
+    EXPECT_EQ(RlModelFirst(back, LI_PROP_PRIM_POLYS), nullptr);
+}
+
+// Word and real properties an application declares for vertices, polygons
+// and edges travel with the rings, each as one array after the arrays of
+// the built-in ones, and read back bit for bit in ring order.
+TEST_F(PrimitiveArchive, DeclaredEntityPropertiesComeBackBitForBit)
+{
+    const LtNat32 heat = LiVertexDeclareProperty("app:heat", LtTypeFloat, 2),
+                  grade = LiPolygonDeclareProperty("app:grade", LtTypeNat32, 1),
+                  wear = LiEdgeDeclareProperty("app:wear", LtTypeFloat, 1);
+    ASSERT_EQ(heat >> 8, 4u);
+    ASSERT_EQ(grade >> 8, 2u);
+    ASSERT_EQ(wear >> 8, 3u);
+    LtPrimitive mesh = StoredPrimitiveTest::MakeMesh(MakeGrid(3, 2), {heat, grade, wear});
+    ASSERT_NE(mesh, nullptr);
+    double k = 0;
+    for (void *v : PrimitiveModelTest::Ring(mesh)) {
+        double *h = RlModelDoubles(mesh, v, heat);
+        ASSERT_NE(h, nullptr);
+        h[0] = 1.0 / 3.0 + ++k, h[1] = -k * 1e-300;
+    }
+    LtNat32 n = 0;
+    for (void *polygon : PrimitiveModelTest::PolygonsOf(mesh))
+        *reinterpret_cast<LtNat32 *>(RlModelPlace(mesh, polygon, grade)) = 0x9E3779B9u * ++n;
+    for (void *e : PrimitiveModelTest::EdgesOf(mesh))
+        *RlModelDoubles(mesh, e, wear) = 2.0 / 7.0 * ++k;
+    const auto values = [&](LtPrimitive p) {
+        std::vector<Bytes> out;
+        for (void *v : PrimitiveModelTest::Ring(p))
+            out.push_back(Stored(p, v, {heat}));
+        for (void *polygon : PrimitiveModelTest::PolygonsOf(p))
+            out.push_back(Stored(p, polygon, {grade}));
+        for (void *e : PrimitiveModelTest::EdgesOf(p))
+            out.push_back(Stored(p, e, {wear}));
+        return out;
+    };
+    const std::vector<Bytes> written = values(mesh);
+    ASSERT_EQ(written.size(), 12u + 12u + 23u);
+    LtNat32 kind = 0;
+    LtPrimitive back = Read(Write(mesh), &kind);
+    ASSERT_NE(back, nullptr) << "kind " << kind;
+    EXPECT_EQ(LiPrimitiveGetContents(back), LiPrimitiveGetContents(mesh));
+    EXPECT_TRUE(values(back) == written);
+    EXPECT_EQ(Take(back), Take(mesh));
+}
+
+// The reference form (archive-write flag 1): a "Prim" record with its data
+// (flag 2) refers to itself when it carries the primitive's number; one
+// without data is only a reference to a primitive read before it, and
+// reads back as that very primitive.
+class PrimitiveReferenceArchive : public PrimitiveArchive
+{
+protected:
+    struct Item
+    {
+        LtPrimitive p;
+        LtNat32 flags;
+        bool shared;
+    };
+    // One text archive of the primitives, each written with its archive
+    // flags, as a numbered (shared) object or not.
+    std::string WriteAll(const std::vector<Item> &items)
+    {
+        FILE *stream = std::tmpfile();
+        EXPECT_EQ(LiObjectOpen(stream, 2), 0u);
+        for (const Item &item : items) {
+            SetArchiveControl(0x2000E, item.flags);
+            LtObject object{};
+            object.kind = kPrimKind | (item.shared ? 0x1000000u : 0);
+            object.value.ptr = item.p;
+            object.byPointer = 1;
+            EXPECT_EQ(LiObjectWrite(stream, &object), 0u);
+        }
+        EXPECT_EQ(LiObjectClose(stream), 0u);
+        SetArchiveControl(0x2000E, 2);
+        std::fflush(stream);
+        std::string text(static_cast<size_t>(std::ftell(stream)), '\0');
+        std::rewind(stream);
+        EXPECT_EQ(std::fread(text.data(), 1, text.size(), stream), text.size());
+        std::fclose(stream);
+        return text;
+    }
+    // Every object of a text archive until its end: the primitives, none
+    // for an object of another kind.
+    std::vector<LtPrimitive> ReadAll(const std::string &text)
+    {
+        FILE *stream = std::tmpfile();
+        std::fwrite(text.data(), 1, text.size(), stream);
+        std::rewind(stream);
+        std::vector<LtPrimitive> out;
+        if (LiObjectOpen(stream, 1) == 0) {
+            for (int i = 0; i < 8; ++i) {
+                LtObject object{};
+                if (LiObjectRead(stream, &object) != 0 || object.kind == 9)
+                    break;
+                auto *p = object.kind == kPrimKind ? static_cast<LtPrimitive>(object.value.ptr) : nullptr;
+                // A primitive read twice is kept once.
+                if (p && std::find(out.begin(), out.end(), p) == out.end())
+                    Keep(p);
+                out.push_back(p);
+            }
+            LiObjectClose(stream);
+        }
+        std::fclose(stream);
+        return out;
+    }
+    void SetUp() override
+    {
+        PrimitiveArchive::SetUp();
+        if (!HasFatalFailure())
+            UseText();
+    }
+};
+
+TEST_F(PrimitiveReferenceArchive, RecordsReferToThemselvesOrToOneReadBefore)
+{
+    LtPrimitive a = MakeMesh(2, 1), b = MakeMesh(1, 1);
+    ASSERT_TRUE(a && b);
+    // Data with a reference to itself, then a record that is only a
+    // reference back to it, then b with its data alone.
+    const std::string text = WriteAll({{a, 3, true}, {a, 1, false}, {b, 2, true}});
+    EXPECT_NE(text.find("_ref=\"2\"/>\n   </Prim>"), std::string::npos) << text;
+    const int before = PrimitivesInUse();
+    const std::vector<LtPrimitive> back = ReadAll(text);
+    ASSERT_EQ(back.size(), 3u) << text;
+    ASSERT_NE(back[0], nullptr);
+    EXPECT_EQ(back[1], back[0]) << "the reference reads as the primitive it names";
+    ASSERT_NE(back[2], nullptr);
+    EXPECT_EQ(Take(back[0]), Take(a));
+    EXPECT_EQ(Take(back[2]), Take(b));
+    EXPECT_EQ(PrimitivesInUse(), before + 2) << "two primitives, the first read once";
+    // Written again the same way, the same text.
+    EXPECT_EQ(WriteAll({{back[0], 3, true}, {back[0], 1, false}, {back[2], 2, true}}), text);
+    // A record with data written without a number has nothing to name.
+    EXPECT_EQ(WriteAll({{a, 3, false}}), WriteAll({{a, 2, false}}));
+}
+
+TEST_F(PrimitiveReferenceArchive, DamagedReferencesNameNoPrimitive)
+{
+    LtPrimitive a = MakeMesh(1, 1);
+    ASSERT_NE(a, nullptr);
+    LtPrimitive b = MakeMesh(2, 1);
+    ASSERT_NE(b, nullptr);
+    const std::string self = WriteAll({{a, 3, true}});
+    const std::string referred = WriteAll({{a, 3, true}, {a, 1, false}});
+    const std::string twoWithData = WriteAll({{a, 3, true}, {b, 3, true}});
+    // The reference-only record as the archive holds it.
+    ASSERT_NE(
+        referred.find("   <Prim\n   _group_id=\"0\">\n      <Prim\n      _group_id=\"0\" _ref=\"2\"/>\n   "
+                      "</Prim>\n</RLARoot>\n"),
+        std::string::npos)
+        << referred;
+    const auto replaced = [](std::string text, const std::string &from, const std::string &to) {
+        const size_t where = text.find(from);
+        EXPECT_NE(where, std::string::npos) << from;
+        if (where != std::string::npos)
+            text.replace(where, from.size(), to);
+        return text;
+    };
+    const std::string prefix = "<?xml version='1.0'?>\n\n<RLARoot\n_group_id=\"0\">\n";
+    const std::string onlyRef =
+        "   <Prim\n   _group_id=\"0\"%s>\n      <Prim\n      _group_id=\"0\" %s/>\n   </Prim>\n";
+    const auto record = [&](const std::string &number, const std::string &reference) {
+        std::string r = onlyRef;
+        r.replace(r.find("%s"), 2, number.empty() ? "" : " _ref=\"" + number + "\"");
+        r.replace(r.find("%s"), 2, reference);
+        return r;
+    };
+    const struct
+    {
+        const char *name;
+        std::string text;
+        // What each object reads as: 1 a primitive, 0 none.
+        std::vector<int> read;
+    } cases[] = {
+        {"a reference to a record that never comes", prefix + record("", "_fwd=\"5\"") + "</RLARoot>\n", {}},
+        {"a reference to itself", prefix + record("2", "_ref=\"2\"") + "</RLARoot>\n", {}},
+        {"a cycle of references",
+         prefix + record("2", "_fwd=\"3\"") + record("3", "_ref=\"2\"") + "</RLARoot>\n",
+         {}},
+        {"data referring to another record", replaced(twoWithData, "_ref=\"3\"/>", "_ref=\"2\"/>"), {1}},
+        {"two references",
+         replaced(referred, "_ref=\"2\"/>\n   </Prim>\n</RLARoot>",
+                  "_ref=\"2\"/>\n      <Prim\n      _group_id=\"0\" _ref=\"2\"/>\n   </Prim>\n</RLARoot>"),
+         {1}},
+        {"whole data referring to itself", self, {1}},
+        {"whole reference back", referred, {1, 1}},
+    };
+    for (const auto &c : cases) {
+        const int before = PrimitivesInUse();
+        const std::vector<LtPrimitive> back = ReadAll(c.text);
+        std::vector<int> read;
+        for (LtPrimitive p : back)
+            read.push_back(p ? 1 : 0);
+        EXPECT_EQ(read, c.read) << c.name << "\n" << c.text;
+        EXPECT_EQ(PrimitivesInUse(), before + (c.read.empty() ? 0 : 1)) << c.name;
+        KeepTextSeed(std::string("reference-") + c.name, c.text);
+    }
+}
+
+// The same in the binary form, where the reference is a back-reference
+// record; written again, the same bytes.
+TEST_F(PrimitiveArchive, BinaryRecordsReferToThemselvesOrToOneReadBefore)
+{
+    LtPrimitive a = MakeMesh(2, 1), b = MakeMesh(1, 1);
+    ASSERT_TRUE(a && b);
+    const auto writeAll = [&](LtPrimitive first, LtPrimitive second) {
+        CallerStore store;
+        EXPECT_EQ(LiObjectOpen(&store, 2), 0u);
+        const struct
+        {
+            LtPrimitive p;
+            LtNat32 flags, kind;
+        } items[] = {{first, 3, 0x1020001}, {first, 1, kPrimKind}, {second, 2, 0x1020001}};
+        for (const auto &item : items) {
+            SetArchiveControl(0x2000E, item.flags);
+            LtObject object{};
+            object.kind = item.kind;
+            object.value.ptr = item.p;
+            object.byPointer = 1;
+            EXPECT_EQ(LiObjectWrite(&store, &object), 0u);
+        }
+        EXPECT_EQ(LiObjectClose(&store), 0u);
+        SetArchiveControl(0x2000E, 2);
+        return store.bytes;
+    };
+    const Bytes archive = writeAll(a, b);
+    const int before = PrimitivesInUse();
+    CallerStore store;
+    store.bytes = archive;
+    std::vector<LtPrimitive> back;
+    ASSERT_EQ(LiObjectOpen(&store, 1), 0u);
+    for (int i = 0; i < 4; ++i) {
+        LtObject object{};
+        if (LiObjectRead(&store, &object) != 0 || object.kind == 9)
+            break;
+        auto *p = object.kind == kPrimKind ? static_cast<LtPrimitive>(object.value.ptr) : nullptr;
+        if (p && std::find(back.begin(), back.end(), p) == back.end())
+            Keep(p);
+        back.push_back(p);
+    }
+    LiObjectClose(&store);
+    ASSERT_EQ(back.size(), 3u);
+    ASSERT_NE(back[0], nullptr);
+    EXPECT_EQ(back[1], back[0]);
+    ASSERT_NE(back[2], nullptr);
+    EXPECT_EQ(Take(back[0]), Take(a));
+    EXPECT_EQ(Take(back[2]), Take(b));
+    EXPECT_EQ(PrimitivesInUse(), before + 2);
+    EXPECT_EQ(writeAll(back[0], back[2]), archive);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// The interfaces module over the shader database and the stand-in primitive model:
+// The interfaces module over the shader database and the primitive model:
 // its start (shader classes, the interface property and the built-in shader
 // list), interfaces by class, their class and capabilities, render-style
 // execution with a raised status, the primitive's interface, the read-only
@@ -6,13 +6,15 @@
 #include "../../lisystem/tests/KitTestFixture.h"
 #include "FakeGeometry.h"
 #include "VmTestProgram.h"
-#include "FakePrimitives.h"
+#include "FakePrimitiveShading.h"
+#include "TestMeshes.h"
 #include "FakeRenderStyles.h"
 #include "FakeMaterials.h"
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
 #include "ligeom.h"
 #include "liitface.h"
+#include "lipoly.h"
 
 #include <set>
 #include <string>
@@ -50,6 +52,7 @@ protected:
         ASSERT_EQ(LiInstallModule(LiEntryVirtualMachine), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryTransforms), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryPolygons), 0u);
         ASSERT_EQ(LiInstallModule(FakeNeighbourModulesEntry), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryInterfaces), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
@@ -119,12 +122,16 @@ TEST_F(InterfacesTest, StartCreatesClassesDeclaresThePropertyAndDefinesEveryBuil
     EXPECT_EQ(type, static_cast<LtNat32>(LtTypeGenericPtr));
     EXPECT_EQ(count, 1u);
 
-    // 174 stubs, the session manager's own displacement pipeline and the
-    // database's eleven placeholder constructors, whose prototypes the
+    // 165 stubs, the session manager's own displacement pipeline, the
+    // database's eleven placeholder and six environment-map constructors
+    // and the standard set's three render styles, whose prototypes the
     // shader database now holds.
     const std::vector<std::string> &calls = FakeBuiltInCalls();
-    ASSERT_EQ(calls.size(), 174u);
-    EXPECT_EQ(std::set<std::string>(calls.begin(), calls.end()).size(), 174u);
+    ASSERT_EQ(calls.size(), 165u);
+    EXPECT_EQ(std::set<std::string>(calls.begin(), calls.end()).size(), 165u);
+    EXPECT_NE(LiShaderPrototypeFindFromName(0x8C0001, "fixed cube map"), nullptr);
+    for (const char *style : {"vector", "simple shaded", "photorealistic"})
+        EXPECT_NE(LiShaderPrototypeFindFromName(0x8C0001, style), nullptr) << style;
     EXPECT_NE(LiShaderPrototypeFindFromName(0x5000E, "add displacement"), nullptr);
     for (LtNat32 shaderClass : {0x50001u, 0x50002u, 0x50003u, 0x50004u, 0x50005u, 0x50006u, 0x50007u,
                                 0x50008u, 0x5000Cu, 0x440001u, 0x8C0001u})
@@ -142,16 +149,16 @@ TEST_F(InterfacesTest, StartCreatesClassesDeclaresThePropertyAndDefinesEveryBuil
         {93, "rls_ambient_light"},
         {106, "rls_constant_reflectance"},
         {149, "rls_IIR_interface"},
-        {151, "rls_wrapped_height_map_displace"},
-        {171, "rls_RLD_wood_rtlib"},
-        {172, "rls_gl_wrapped_mask_transparenc"},
-        {173, "rls_gl_wrapped_image_transparen"},
+        {150, "rls_wrapped_height_map_displace"},
+        {162, "rls_RLD_wood_rtlib"},
+        {163, "rls_gl_wrapped_mask_transparenc"},
+        {164, "rls_gl_wrapped_image_transparen"},
     };
     for (const Place &p : places)
         EXPECT_EQ(calls[p.index], p.name) << p.index;
     // Starting again defines nothing more: the list runs at initialise.
     ASSERT_EQ(LiSystemStart(), 0u);
-    EXPECT_EQ(FakeBuiltInCalls().size(), 174u);
+    EXPECT_EQ(FakeBuiltInCalls().size(), 165u);
 }
 
 TEST_F(InterfacesTest, AFailingConstructorDoesNotStopTheListOrTheStart)
@@ -161,7 +168,7 @@ TEST_F(InterfacesTest, AFailingConstructorDoesNotStopTheListOrTheStart)
     FakeBuiltInFailures()["rls_shader_arguments_dictionary"] = 0x20000006;
     FakeBuiltInFailures()["rls_plain_colour"] = 2;
     Start();
-    ASSERT_EQ(FakeBuiltInCalls().size(), 174u);
+    ASSERT_EQ(FakeBuiltInCalls().size(), 165u);
     EXPECT_EQ(FakeBuiltInCalls()[20], "rls_wrapped_image_colour");
     EXPECT_EQ(FakeBuiltInCalls().back(), "rls_gl_wrapped_image_transparen");
 }
@@ -320,14 +327,18 @@ TEST_F(InterfacesTest, ExecutingARenderStyle)
 
 TEST_F(InterfacesTest, APrimitiveCarriesItsInterface)
 {
-    LtPrimitive mesh = FakeMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    LtPrimitive mesh = TestMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
     ASSERT_NE(mesh, nullptr);
     ASSERT_LT(LiContentsFindOffset(LiPrimitiveGetContents(mesh), 331), 0);
-    int32_t countAt = LiContentsFindOffset(LiPrimitiveGetContents(mesh), 265);
-    ASSERT_GE(countAt, 0);
-    LtNat32 polygons = 0;
-    std::memcpy(&polygons, static_cast<unsigned char *>(RlPrimitiveRecord(mesh)) + countAt, 4);
-    ASSERT_EQ(polygons, 1u);
+    ASSERT_GE(LiContentsFindOffset(LiPrimitiveGetContents(mesh), 265), 0);
+    // The polygon count the model answers from the primitive's ring.
+    auto polygonCount = [mesh] {
+        LtData d{};
+        return LiPrimitiveGetProperty(mesh, 265, &d) == 0 && d.value.ptr
+                   ? *static_cast<LtNat32 *>(d.value.ptr)
+                   : 0u;
+    };
+    ASSERT_EQ(polygonCount(), 1u);
 
     LtShader style = LiInterfaceCreate(0x8C0001, "style");
     EXPECT_EQ(LiPrimitiveGetInterface(mesh), nullptr);
@@ -335,9 +346,7 @@ TEST_F(InterfacesTest, APrimitiveCarriesItsInterface)
     EXPECT_GE(LiContentsFindOffset(LiPrimitiveGetContents(mesh), 331), 0);
     EXPECT_EQ(LiPrimitiveGetInterface(mesh), style);
     // The primitive's other data survives the added property.
-    countAt = LiContentsFindOffset(LiPrimitiveGetContents(mesh), 265);
-    std::memcpy(&polygons, static_cast<unsigned char *>(RlPrimitiveRecord(mesh)) + countAt, 4);
-    EXPECT_EQ(polygons, 1u);
+    EXPECT_EQ(polygonCount(), 1u);
     // Set again on a primitive that has the property: replaced in place.
     LtContents before = LiPrimitiveGetContents(mesh);
     LtShader second = LiInterfaceCreate(0x8C0001, "bare");

@@ -8,7 +8,8 @@
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
-#include "FakePrimitives.h"
+#include "FakePrimitiveShading.h"
+#include "TestMeshes.h"
 #include "FakeSessionViews.h"
 #include "FakeMaterials.h"
 #include "LcTagIntShader.h"
@@ -23,6 +24,7 @@
 #include "sn_sess.h"
 #include "sn_store.h"
 #include "ss_entry.h"
+#include "lipoly.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,13 +65,12 @@ void EnsureKit()
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
           LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry,
-          LiEntryTransforms, FakeNeighbourModulesEntry, LiEntrySessionManager})
+          LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
         LiInstallModule(entry);
     LiSystemStart();
     benchkit::CataloguedNotices();
     FakeShaderIndexInstall();
     FakeShaderDescTagRegister();
-    FakePrimitiveStorageInstall();
     RlArchiveBinaryOptions options;
     options.pageFlags = 2;
     RlArchiveSetBinaryOptions(&options);

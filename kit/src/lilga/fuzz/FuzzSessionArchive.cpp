@@ -9,7 +9,8 @@
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
-#include "FakePrimitives.h"
+#include "FakePrimitiveShading.h"
+#include "TestMeshes.h"
 #include "FakeSessionViews.h"
 #include "FakeMaterials.h"
 #include "LcTagIntShader.h"
@@ -27,6 +28,7 @@
 #include "sn_sess.h"
 #include "sn_store.h"
 #include "sn_utils.h"
+#include "lipoly.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -64,7 +66,7 @@ LtNat32 Mode()
 
 LtPrimitive Primitive(double lift, const std::string &material)
 {
-    LtPrimitive p = FakeMeshCreate({{0, 0, lift}, {1, 0, lift}, {0, 1, lift}}, {{0, 1, 2}});
+    LtPrimitive p = TestMeshCreate({{0, 0, lift}, {1, 0, lift}, {0, 1, lift}}, {{0, 1, 2}});
     unsigned char paths[512] = {};
     std::memcpy(paths, material.c_str(), std::min<size_t>(material.size(), 255));
     LtData v{};
@@ -145,7 +147,7 @@ bool Start()
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
           LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry,
-          LiEntryTransforms, FakeNeighbourModulesEntry, LiEntrySessionManager})
+          LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)
@@ -153,8 +155,8 @@ bool Start()
     FakeShaderIndexInstall();
     RlArchiveBinaryOptions options;
     options.pageFlags = 2;
-    if (FakeShaderDescTagRegister() != 0 || FakePrimitiveStorageInstall() != 0 ||
-        RlArchiveSetBinaryOptions(&options) != 0 || RlSessionArchiveDeclarePaths() != kRlEntityPathsProperty)
+    if (FakeShaderDescTagRegister() != 0 || RlArchiveSetBinaryOptions(&options) != 0 ||
+        RlSessionArchiveDeclarePaths() != kRlEntityPathsProperty)
         return false;
     if (const char *folder = std::getenv("LGA_SEEDS"))
         WriteSeeds(folder);
@@ -181,7 +183,7 @@ struct Counts
 
 Counts Now()
 {
-    return {RlEntityLiveCount(), FakePrimitivesLive(), FakeShadersLive(), RlSessionSearchPaths(0).size(),
+    return {RlEntityLiveCount(), LivePrimitiveCount(), FakeShadersLive(), RlSessionSearchPaths(0).size(),
             Mode()};
 }
 

@@ -6,7 +6,8 @@
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
-#include "FakePrimitives.h"
+#include "FakePrimitiveShading.h"
+#include "TestMeshes.h"
 #include "FakeSessionViews.h"
 #include "FakeMaterials.h"
 #include "LcTagIntShader.h"
@@ -26,6 +27,7 @@
 #include "sn_store.h"
 #include "sn_utils.h"
 #include "ss_state.h"
+#include "lipoly.h"
 
 #include <gtest/gtest.h>
 
@@ -64,14 +66,13 @@ protected:
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
               LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry,
-              LiEntryTransforms, FakeNeighbourModulesEntry, LiEntrySessionManager})
+              LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         // Defined as the kit starts: the session manager's start makes shaders.
         TestShadersAtStart() = [=] { TestShaderDefineDefaults(); };
         ASSERT_EQ(LiSystemStart(), 0u);
         FakeShaderIndexInstall();
         ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
-        ASSERT_EQ(FakePrimitiveStorageInstall(), 0u);
         ASSERT_EQ(RlSessionArchiveDeclarePaths(), kRlEntityPathsProperty);
         RlArchiveBinaryOptions options;
         options.pageFlags = 2;
@@ -79,7 +80,7 @@ protected:
         char folder[] = "/tmp/lgaXXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
         m_folder = folder;
-        m_primitives = FakePrimitivesLive();
+        m_primitives = LivePrimitiveCount();
     }
     void TearDown() override
     {
@@ -88,7 +89,7 @@ protected:
             LiSystemTerminate();
         FakeSessionViewsReset();
         FakeShaderIndexClear();
-        EXPECT_EQ(FakePrimitivesLive(), m_primitives);
+        EXPECT_EQ(LivePrimitiveCount(), m_primitives);
         std::string command = "rm -rf '" + m_folder + "'";
         EXPECT_EQ(std::system(command.c_str()), 0);
     }
@@ -112,7 +113,7 @@ protected:
     // A primitive whose bounds and entity paths are set.
     static LtPrimitive Primitive(double lift, const char *material, const char *space)
     {
-        LtPrimitive p = FakeMeshCreate({{0, 0, lift}, {1, 0, lift}, {0, 1, lift}}, {{0, 1, 2}});
+        LtPrimitive p = TestMeshCreate({{0, 0, lift}, {1, 0, lift}, {0, 1, lift}}, {{0, 1, 2}});
         const double bounds[6] = {0, 1, 0, 1, lift, lift};
         LtData v{};
         v.value.ptr = const_cast<double *>(bounds);
@@ -288,8 +289,9 @@ TEST_P(SessionArchiveForms, PrimitivesComeBackWithTheirKeptProperties)
     // The entity paths are not among the kept properties.
     LtReference *ring = Model(back);
     ASSERT_NE(ring, nullptr);
-    LtData d{};
-    EXPECT_NE(LiPrimitiveGetProperty(static_cast<LtPrimitive>(ring->object), kRlEntityPathsProperty, &d), 0u);
+    EXPECT_LT(LiContentsFindOffset(LiPrimitiveGetContents(static_cast<LtPrimitive>(ring->object)),
+                                   kRlEntityPathsProperty),
+              0);
 }
 
 TEST_P(SessionArchiveForms, CutAndDamagedFilesGiveNoSession)
@@ -507,9 +509,9 @@ TEST_F(SessionArchive, TheOlderLayoutAttachesMaterialsByPathAndMakesMissingOnes)
             break;
     }
     ASSERT_EQ(read.size(), 3u);
-    LtData d{};
     for (LtPrimitive p : read)
-        EXPECT_NE(LiPrimitiveGetProperty(p, kRlEntityPathsProperty, &d), 0u) << "the paths are taken off";
+        EXPECT_LT(LiContentsFindOffset(LiPrimitiveGetContents(p), kRlEntityPathsProperty), 0)
+            << "the paths are taken off";
     EXPECT_EQ(LiPrimitiveGetEntity(read[0], 3), RlEntityFindByPath(back, "red"));
     LtEntity blue = RlEntityFindByPath(back, "blue");
     ASSERT_NE(blue, nullptr) << "made from the primitive's own material";
@@ -542,7 +544,10 @@ TEST_F(SessionArchive, APrimitiveReachableTwiceIsResolvedOnce)
     for (LtPrimitive p : {shared, instance, shared})
         ring = LiPrimitiveReferenceAppend(ring, LiPrimitiveReferenceCreate(p));
     EXPECT_EQ(RlSessionArchiveResolve(s, ring), 0u);
-    EXPECT_EQ(shared->resets, std::vector<LtNat32>{267});
+    // The bounds were computed again from the triangle's corners.
+    const auto *bounds = reinterpret_cast<const double *>(TestPlace(shared, nullptr, 267));
+    ASSERT_NE(bounds, nullptr);
+    EXPECT_EQ(std::vector<double>(bounds, bounds + 6), (std::vector<double>{0, 1, 0, 1, 0, 0}));
     EXPECT_EQ(LiPrimitiveGetEntity(shared, 3), RlEntityFindByPath(s, "red"));
     LiPrimitiveReferenceDestroy(ring, 0);
     LiPrimitiveDestroy(instance);
@@ -573,9 +578,9 @@ TEST_F(SessionArchive, EntityPathsMustEndWithinTheirHalves)
         LtReference *ring = LiPrimitiveReferenceAppend(nullptr, LiPrimitiveReferenceCreate(p));
         const LtStatus status = RlSessionArchiveResolve(s, ring);
         EXPECT_EQ(status & 2, c.status) << c.what;
-        LtData d{};
         // A refused primitive keeps what it was read with.
-        EXPECT_EQ(LiPrimitiveGetProperty(p, kRlEntityPathsProperty, &d) == 0, c.status != 0) << c.what;
+        EXPECT_EQ(LiContentsFindOffset(LiPrimitiveGetContents(p), kRlEntityPathsProperty) >= 0, c.status != 0)
+            << c.what;
         EXPECT_EQ(LiPrimitiveGetEntity(p, 3), c.status ? nullptr : RlEntityFindByPath(s, "red")) << c.what;
         LiPrimitiveReferenceDestroy(ring, 1);
     }
@@ -587,10 +592,10 @@ TEST_F(SessionArchive, ThePathsPropertyCopiesClearsAndDefaults)
     LtPrimitive a = Primitive(1, "x/y", "x/z");
     LtPrimitive b = Primitive(2, "", "");
     auto copy = reinterpret_cast<LtStatus (*)(LtPrimitive, LtPrimitive)>(
-        FakePropertyCallBack(kRlEntityPathsProperty, 1));
-    auto clear = reinterpret_cast<LtStatus (*)(LtPrimitive)>(FakePropertyCallBack(kRlEntityPathsProperty, 2));
+        TestPropertyCallBack(kRlEntityPathsProperty, 1));
+    auto clear = reinterpret_cast<LtStatus (*)(LtPrimitive)>(TestPropertyCallBack(kRlEntityPathsProperty, 2));
     auto fallback =
-        reinterpret_cast<LtStatus (*)(LtNat32, LtData *)>(FakePropertyCallBack(kRlEntityPathsProperty, 4));
+        reinterpret_cast<LtStatus (*)(LtNat32, LtData *)>(TestPropertyCallBack(kRlEntityPathsProperty, 4));
     ASSERT_TRUE(copy && clear && fallback);
     ASSERT_EQ(copy(a, b), 0u);
     LtData d{};

@@ -3,8 +3,10 @@
 // binary and ASCII PLY (assimp-utils), timed in the same run.
 // TK_BENCH_MESH_TRIANGLES sets the triangle count.
 #include "../../../tests/fakes/FakeGeometry.cpp"
-#include "../../../tests/fakes/FakePrimitives.cpp"
+#include "../../../tests/fakes/FakePrimitiveShading.cpp"
+#include "../../../tests/fakes/TestMeshes.cpp"
 #include "BenchRatio.h"
+#include "lipoly.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +45,7 @@ LtPrimitive Grid()
         // contents when it starts.
         LiInstallModule(LiEntryGeometry);
         LiInstallModule(LiEntryTransforms);
+        LiInstallModule(LiEntryPolygons);
         LiInstallModule(FakeNeighbourModulesEntry);
         LiInstallModule(LiEntryMeshIO);
         LiSystemStart();
@@ -58,7 +61,7 @@ LtPrimitive Grid()
                 faces.push_back({a, b, d});
                 faces.push_back({a, d, c});
             }
-        LtPrimitive p = FakeMeshCreate(positions, faces);
+        LtPrimitive p = TestMeshCreate(positions, faces);
         // The same mesh as a binary PLY for assimp to read.
         FILE *f = std::fopen((Dir() + "/grid.ply").c_str(), "wb");
         std::fprintf(f,
@@ -93,7 +96,7 @@ void BM_MeshSaveLoad(benchmark::State &state)
     LtPrimitive grid = Grid();
     LtReference list{nullptr, grid};
     list.next = &list;
-    const LtNat32 ids[] = {kFakePosition, kFakePolygonPlane};
+    const LtNat32 ids[] = {LI_PROP_VERT_WORLD, LI_PROP_POLY_PLANE};
     LtData form{};
     form.type = LtTypeEnum;
     form.value.n32 = static_cast<LtNat32>(state.range(0));
@@ -114,7 +117,7 @@ void BM_MeshSaveLoad(benchmark::State &state)
             state.SkipWithError("load failed");
         LiPrimitiveReferenceDestroy(back, 1);
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(grid->polygons.size()));
+    state.SetItemsProcessed(state.iterations() * int64_t(TestPolygons(grid).size()));
 }
 BENCHMARK(BM_MeshSaveLoad)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -126,7 +129,7 @@ void BM_AssimpExportPly(benchmark::State &state)
     for (auto _ : state)
         if (std::system(command.c_str()) != 0)
             state.SkipWithError("assimp export failed (is assimp-utils installed?)");
-    state.SetItemsProcessed(state.iterations() * int64_t(grid->polygons.size()));
+    state.SetItemsProcessed(state.iterations() * int64_t(TestPolygons(grid).size()));
 }
 // The export runs in a child process: wall time is what compares.
 BENCHMARK(BM_AssimpExportPly)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -1,11 +1,12 @@
 // Mesh files of any content, binary or text, loaded through the default
 // read callback over a file: no read outside memory, no hang, and every
-// primitive made is freed. The primitive model is the tests' stand-in,
-// compiled in, over the real geometry module's entry, property
-// declarations and contents.
+// primitive made is freed, over the real geometry module and primitive
+// model with the tests' mesh helpers compiled in.
 #include "../../../tests/fakes/FakeGeometry.cpp"
-#include "../../../tests/fakes/FakePrimitives.cpp"
+#include "../../../tests/fakes/FakePrimitiveShading.cpp"
+#include "../../../tests/fakes/TestMeshes.cpp"
 #include "limemman.h"
+#include "lipoly.h"
 
 #include <cstdio>
 
@@ -18,6 +19,7 @@ bool Start()
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryGeometry);
     LiInstallModule(LiEntryTransforms);
+    LiInstallModule(LiEntryPolygons);
     LiInstallModule(FakeNeighbourModulesEntry);
     LiInstallModule(LiEntryMeshIO);
     LiSystemStart();

@@ -4,9 +4,11 @@
 // damaged or truncated files end the load without reading outside memory.
 #include "../../lisystem/tests/KitTestFixture.h"
 #include "FakeGeometry.h"
-#include "FakePrimitives.h"
+#include "FakePrimitiveShading.h"
+#include "TestMeshes.h"
 #include "ligeom.h"
 #include "limeshio.h"
+#include "lipoly.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,7 @@ protected:
         // default contents when it starts.
         ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryTransforms), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryPolygons), 0u);
         ASSERT_EQ(LiInstallModule(FakeNeighbourModulesEntry), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryMeshIO), 0u);
         RecordDiagnostics();
@@ -43,8 +46,8 @@ protected:
     }
     void TearDown() override
     {
+        EXPECT_EQ(LivePrimitiveCount(), 0);
         LiSystemTerminate();
-        EXPECT_EQ(FakePrimitivesLive(), 0);
         EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
     }
     std::string dir;
@@ -163,7 +166,7 @@ LtPrimitive Grid(int columns, int rows)
             faces.push_back({a, b, d});
             faces.push_back({a, d, c});
         }
-    return FakeMeshCreate(positions, faces);
+    return TestMeshCreate(positions, faces);
 }
 
 // The mesh as positions and index lists, for comparing.
@@ -177,28 +180,29 @@ struct Shape
 Shape ShapeOf(LtPrimitive p)
 {
     Shape s;
-    std::map<unsigned char *, int> index;
-    for (unsigned char *v : p->vertices) {
-        std::array<double, 3> position;
-        std::memcpy(position.data(), FakePlace(p, v, kFakePosition), 24);
+    std::map<void *, int> index;
+    for (void *v : TestVertices(p)) {
         index[v] = static_cast<int>(s.positions.size());
-        s.positions.push_back(position);
+        s.positions.push_back(TestPosition(p, v));
     }
-    for (unsigned char *f : p->polygons) {
+    for (void *f : TestPolygons(p)) {
         std::vector<int> face;
-        for (unsigned char *v : FakePolygonVertices(p, f))
+        for (void *v : TestPolygonVertices(p, f))
             face.push_back(index.at(v));
         s.faces.push_back(face);
     }
     return s;
 }
 
-const std::vector<LtNat32> kIds = {kFakePosition, kFakePolygonPlane, kMeshFlags};
+const std::vector<LtNat32> kIds = {LI_PROP_VERT_WORLD, LI_PROP_POLY_PLANE, kMeshFlags};
+// The model's own flag of a primitive whose contents hold the bounds
+// property, as a loaded mesh's do; the file's flags leave it alone.
+constexpr LtNat32 kBoundsStored = 0x20000;
 
 TEST_F(MeshFile, TenThousandTrianglesInBothFormsMatchTheLayout)
 {
     LtPrimitive grid = Grid(100, 50);
-    grid->flags = 0x5003;
+    ASSERT_EQ(LiPrimitiveSetFlags(grid, 0x5003), 0u);
     LtReference *list = ListOf({grid});
     const std::string summary = "V=5151 E=0 Q=10000 terminators=10000 sizes=[(3, 10000)] indexsum=77250000 "
                                 "first=0,0,0 last=50,12.5,0 flags=20483\n";
@@ -212,9 +216,19 @@ TEST_F(MeshFile, TenThousandTrianglesInBothFormsMatchTheLayout)
         ASSERT_EQ(back.size(), 1u);
         EXPECT_EQ(ShapeOf(back[0]), ShapeOf(grid));
         // The shading bits come back; the file's "kept" bit does not.
-        EXPECT_EQ(back[0]->flags, 0x4003u);
-        // The bounds and the polygons' planes are marked for recomputing.
-        EXPECT_EQ(back[0]->resets, (std::vector<LtNat32>{kMeshBounds, kMeshPolygonReset}));
+        EXPECT_EQ(LiPrimitiveGetFlags(back[0]), 0x4003u | kBoundsStored);
+        // The bounds are computed again from the loaded positions, and so
+        // are the polygons' planes.
+        double box[6] = {};
+        ASSERT_EQ(LiPrimitiveGetBounds(back[0], box), 0u);
+        EXPECT_EQ(std::vector<double>(box, box + 6), (std::vector<double>{0, 50, 0, 12.5, 0, 2}));
+        const std::vector<void *> loaded = TestPolygons(back[0]), made = TestPolygons(grid);
+        ASSERT_EQ(loaded.size(), made.size());
+        for (size_t f : {size_t(0), size_t(1), loaded.size() - 1})
+            EXPECT_EQ(std::memcmp(TestPlace(back[0], loaded[f], LI_PROP_POLY_PLANE),
+                                  TestPlace(grid, made[f], LI_PROP_POLY_PLANE), 32),
+                      0)
+                << f;
         Destroy(back);
     }
     // The script's byte-swapped copy loads the same.
@@ -224,9 +238,15 @@ TEST_F(MeshFile, TenThousandTrianglesInBothFormsMatchTheLayout)
     std::vector<LtPrimitive> back = Load(swapped);
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(ShapeOf(back[0]), ShapeOf(grid));
-    EXPECT_EQ(back[0]->flags, 0x4003u);
+    EXPECT_EQ(LiPrimitiveGetFlags(back[0]), 0x4003u | kBoundsStored);
     Destroy(back);
+    // A kept primitive (0x1000) outlives the ring that destroys the others
+    // and refuses a destroy of its own until the bit is cleared.
     LiPrimitiveReferenceDestroy(list, 1);
+    EXPECT_EQ(LivePrimitiveCount(), 1);
+    EXPECT_EQ(LiPrimitiveDestroy(grid), 0x20000012u);
+    ASSERT_EQ(LiPrimitiveSetFlags(grid, LiPrimitiveGetFlags(grid) & ~0x1000u), 0u);
+    ASSERT_EQ(LiPrimitiveDestroy(grid), 0u);
 }
 
 TEST_F(MeshFile, QuadKeepsItsVertexOrderAndEdgeRecordsAreReadPast)
@@ -234,16 +254,18 @@ TEST_F(MeshFile, QuadKeepsItsVertexOrderAndEdgeRecordsAreReadPast)
     const LtNat32 weightId = LiEdgeDeclareProperty("limeshio:edge_weight", LtTypeDouble, 1);
     ASSERT_NE(weightId, 0u);
     LtPrimitive quad =
-        FakeMeshCreate({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 3, 2, 1}}, {weightId}, 4);
-    for (size_t e = 0; e < quad->edges.size(); ++e) {
+        TestMeshCreate({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 3, 2, 1}}, {weightId}, true);
+    const std::vector<void *> edges = TestEdges(quad);
+    ASSERT_EQ(edges.size(), 4u);
+    for (size_t e = 0; e < edges.size(); ++e) {
         double weight = 0.5 * static_cast<double>(e);
-        std::memcpy(FakePlace(quad, quad->edges[e], weightId), &weight, 8);
+        std::memcpy(TestPlace(quad, edges[e], weightId), &weight, 8);
     }
     LtReference *list = ListOf({quad});
     for (LtNat32 form : {1u, 2u}) {
         SCOPED_TRACE(form);
         std::string path = dir + "/quad";
-        ASSERT_EQ(Save(path, list, {kFakePosition, weightId}, form), 0u);
+        ASSERT_EQ(Save(path, list, {LI_PROP_VERT_WORLD, weightId}, form), 0u);
         EXPECT_EQ(Shell("python3 " + Script() + " " + path),
                   "V=4 E=4 Q=1 terminators=1 sizes=[(4, 1)] indexsum=6 first=0,0,0 last=0,1,0 flags=None\n");
         std::vector<LtPrimitive> back = Load(path);
@@ -259,17 +281,17 @@ TEST_F(MeshFile, SaveStateStoredUnderAnotherIdMapsTo315)
 {
     // A writer that knew the save state as property 316.
     ASSERT_EQ(LiPrimitiveDeclareProperty("liradios:save_state:316", LtTypeInt32, 67), 316u);
-    LtPrimitive mesh = FakeMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, {316});
+    LtPrimitive mesh = TestMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, {316});
     unsigned char state[268];
     for (int i = 0; i < 268; ++i)
         state[i] = static_cast<unsigned char>(i * 7);
-    std::memcpy(FakePlace(mesh, mesh->record, 316), state, 268);
+    std::memcpy(TestPlace(mesh, nullptr, 316), state, 268);
     LtReference *list = ListOf({mesh});
-    ASSERT_EQ(Save(dir + "/state.rlmb", list, {316, kFakePosition}, 1), 0u);
+    ASSERT_EQ(Save(dir + "/state.rlmb", list, {316, LI_PROP_VERT_WORLD}, 1), 0u);
     LiPrimitiveReferenceDestroy(list, 1);
     std::vector<LtPrimitive> back = Load(dir + "/state.rlmb");
     ASSERT_EQ(back.size(), 1u);
-    unsigned char *place = FakePlace(back[0], back[0]->record, kMeshSaveState);
+    unsigned char *place = TestPlace(back[0], nullptr, kMeshSaveState);
     ASSERT_NE(place, nullptr);
     EXPECT_EQ(std::memcmp(place, state, 268), 0);
     Destroy(back);
@@ -277,37 +299,47 @@ TEST_F(MeshFile, SaveStateStoredUnderAnotherIdMapsTo315)
 
 TEST_F(MeshFile, PointerValuesAreMarshalNumbers)
 {
-    LtPrimitive a = FakeMeshCreate({{0, 0, 0}}, {{0}}, {271});
-    LtPrimitive b = FakeMeshCreate({{0, 0, 0}}, {{0}}, {271});
-    int material = 0;
-    const LtNat32 key = RlGeomKeyAdd(&material, kRlKeyGeneric);
+    // A pointer of a property with no hooks (a material would be counted).
+    const LtNat32 id = LiPrimitiveDeclareProperty("limeshio:object", LtTypeGenericPtr, 1);
+    ASSERT_NE(id, 0u);
+    LtPrimitive a = TestMeshCreate({{0, 0, 0}}, {{0}}, {id});
+    LtPrimitive b = TestMeshCreate({{0, 0, 0}}, {{0}}, {id});
+    // Each primitive holds a key of its own naming the object.
+    int object = 0;
+    LtData v{};
+    v.type = LtTypeGenericPtr;
+    v.value.ptr = &object;
+    ASSERT_EQ(LiPrimitiveSetProperty(a, id, &v), 0u);
+    ASSERT_EQ(LiPrimitiveSetProperty(b, id, &v), 0u);
+    const LtNat32 key = RlGeomKeyAt(TestPlace(a, nullptr, id));
     ASSERT_NE(key, 0u);
-    std::memcpy(FakePlace(a, a->record, 271), &key, sizeof key);
-    std::memcpy(FakePlace(b, b->record, 271), &key, sizeof key);
+    ASSERT_NE(RlGeomKeyAt(TestPlace(b, nullptr, id)), key);
     LtReference *list = ListOf({a, b});
-    ASSERT_EQ(Save(dir + "/m.rlma", list, {271}, 2), 0u);
+    ASSERT_EQ(Save(dir + "/m.rlma", list, {id}, 2), 0u);
     std::vector<LtPrimitive> back = Load(dir + "/m.rlma");
     ASSERT_EQ(back.size(), 2u);
-    for (LtPrimitive p : back)
-        EXPECT_EQ(RlGeomKeyAt(FakePlace(p, p->record, 271)), 1u);
+    // Numbered in the order the saver met their keys.
+    EXPECT_EQ(RlGeomKeyAt(TestPlace(back[0], nullptr, id)), 1u);
+    EXPECT_EQ(RlGeomKeyAt(TestPlace(back[1], nullptr, id)), 2u);
     Destroy(back);
     LiPrimitiveReferenceDestroy(list, 1);
-    EXPECT_TRUE(RlGeomKeyRemove(key));
+    EXPECT_EQ(RlGeomKeyFind(key, kRlKeyGeneric), nullptr) << "the key went with its primitive";
 }
 
 // Ring heads saved as numbers are rebuilt by the loader, never left holding
 // a number: a mesh without vertices saves again after loading.
 TEST_F(MeshFile, RingHeadsInTheListAreRebuiltNotTakenFromTheFile)
 {
-    LtPrimitive empty = FakeMeshCreate({}, {});
-    LtPrimitive tri = FakeMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    LtPrimitive empty = TestMeshCreate({}, {});
+    LtPrimitive tri = TestMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
     LtReference *list = ListOf({empty, tri});
-    const std::vector<LtNat32> ids = {kMeshFirstVertex, kMeshFirstPolygon, kMeshVertexLink, kFakePosition};
+    const std::vector<LtNat32> ids = {kMeshFirstVertex, kMeshFirstPolygon, kMeshVertexLink,
+                                      LI_PROP_VERT_WORLD};
     ASSERT_EQ(Save(dir + "/heads", list, ids, 1), 0u);
     LiPrimitiveReferenceDestroy(list, 1);
     std::vector<LtPrimitive> back = Load(dir + "/heads");
     ASSERT_EQ(back.size(), 2u);
-    EXPECT_EQ(RlGeomKeyAt(FakePlace(back[0], back[0]->record, kMeshFirstVertex)), 0u);
+    EXPECT_EQ(RlGeomKeyAt(TestPlace(back[0], nullptr, kMeshFirstVertex)), 0u);
     EXPECT_EQ(ShapeOf(back[1]).faces, (std::vector<std::vector<int>>{{0, 1, 2}}));
     LtReference *again = ListOf(back);
     EXPECT_EQ(Save(dir + "/again", again, ids, 1), 0u);
@@ -321,7 +353,7 @@ TEST_F(MeshFile, RingHeadsInTheListAreRebuiltNotTakenFromTheFile)
 // own kinds, which go with the primitive.
 TEST_F(MeshFile, LoadedRingsAreLinkedByKeysThatGoWithThePrimitive)
 {
-    LtReference *list = ListOf({FakeMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}})});
+    LtReference *list = ListOf({TestMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}})});
     ASSERT_EQ(Save(dir + "/keys.rlmb", list, kIds, 1), 0u);
     LiPrimitiveReferenceDestroy(list, 1);
     std::vector<LtPrimitive> back = Load(dir + "/keys.rlmb");
@@ -333,24 +365,27 @@ TEST_F(MeshFile, LoadedRingsAreLinkedByKeysThatGoWithThePrimitive)
     EXPECT_EQ(LiContentsFindOffset(c, LI_PROP_VERT_NEXT), 56);
     EXPECT_EQ(LiContentsGetEntitySize(c, 8), 64u);
 
-    const LtNat32 first = RlGeomKeyAt(FakePlace(p, p->record, kMeshFirstVertex));
-    EXPECT_EQ(RlGeomKeyFind(first, kRlKeyVertex), p->vertices[0]);
+    const std::vector<void *> vertices = TestVertices(p), polygons = TestPolygons(p);
+    ASSERT_EQ(vertices.size(), 3u);
+    ASSERT_EQ(polygons.size(), 1u);
+    const LtNat32 first = RlGeomKeyAt(TestPlace(p, nullptr, kMeshFirstVertex));
+    EXPECT_EQ(RlGeomKeyFind(first, kRlKeyVertex), vertices[0]);
     EXPECT_EQ(RlGeomKeyFind(first, kRlKeyPolygon), nullptr) << "a key names its own kind only";
     std::vector<LtNat32> keys = {first};
     std::vector<void *> walked;
-    for (void *v = p->vertices[0]; v && walked.size() < 4;) {
+    for (void *v = vertices[0]; v && walked.size() < 4;) {
         walked.push_back(v);
-        keys.push_back(RlGeomKeyAt(FakePlace(p, static_cast<unsigned char *>(v), kMeshVertexLink)));
+        keys.push_back(RlGeomKeyAt(TestPlace(p, v, kMeshVertexLink)));
         v = RlGeomKeyFind(keys.back(), kRlKeyVertex);
-        if (v == p->vertices[0])
+        if (v == vertices[0])
             break;
     }
-    EXPECT_EQ(walked, (std::vector<void *>(p->vertices.begin(), p->vertices.end())));
-    const LtNat32 ring = RlGeomKeyAt(FakePlace(p, p->polygons[0], kMeshVertexRing));
+    EXPECT_EQ(walked, vertices);
+    const LtNat32 ring = RlGeomKeyAt(TestPlace(p, polygons[0], kMeshVertexRing));
     ASSERT_NE(RlGeomKeyFind(ring, kRlKeyReferenceRing), nullptr);
     keys.push_back(ring);
-    keys.push_back(RlGeomKeyAt(FakePlace(p, p->record, kMeshFirstPolygon)));
-    EXPECT_EQ(RlGeomKeyFind(keys.back(), kRlKeyPolygon), p->polygons[0]);
+    keys.push_back(RlGeomKeyAt(TestPlace(p, nullptr, kMeshFirstPolygon)));
+    EXPECT_EQ(RlGeomKeyFind(keys.back(), kRlKeyPolygon), polygons[0]);
     Destroy(back);
     for (LtNat32 key : keys) {
         EXPECT_EQ(RlGeomKeyFind(key, kRlKeyVertex), nullptr) << std::hex << key;
@@ -375,14 +410,14 @@ TEST_F(MeshFile, AFileGivesItsMeshOnlyTheShadingBitsOfItsFlags)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.saved));
-        LtPrimitive mesh = FakeMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+        LtPrimitive mesh = TestMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
         LtReference *list = ListOf({mesh});
         ASSERT_EQ(LiPrimitiveSetFlags(mesh, c.saved), 0u);
         ASSERT_EQ(Save(dir + "/flags.rlma", list, kIds, 2), 0u);
         ASSERT_EQ(LiPrimitiveSetFlags(mesh, 3), 0u);
         std::vector<LtPrimitive> back = Load(dir + "/flags.rlma");
         ASSERT_EQ(back.size(), 1u);
-        EXPECT_EQ(LiPrimitiveGetFlags(back[0]), c.loaded);
+        EXPECT_EQ(LiPrimitiveGetFlags(back[0]), c.loaded | kBoundsStored);
         Destroy(back);
         LiPrimitiveReferenceDestroy(list, 1);
     }
@@ -390,8 +425,8 @@ TEST_F(MeshFile, AFileGivesItsMeshOnlyTheShadingBitsOfItsFlags)
 
 TEST_F(MeshFile, NothingToSaveAndEmptyIdLists)
 {
-    LtPrimitive other = FakeMeshCreate({{0, 0, 0}}, {});
-    other->flags = 5;
+    LtPrimitive other = TestMeshCreate({{0, 0, 0}}, {});
+    ASSERT_EQ(LiPrimitiveSetFlags(other, 5), 0u);
     LtReference *list = ListOf({other});
     EXPECT_EQ(Save(dir + "/none", list, kIds, 1), 0u);
     EXPECT_TRUE(ReadAll(dir + "/none").empty());
@@ -401,8 +436,8 @@ TEST_F(MeshFile, NothingToSaveAndEmptyIdLists)
     EXPECT_EQ(RecordedWith(649)[0].module, 70u);
     LiPrimitiveReferenceDestroy(list, 1);
     // An id the kit does not know ends the save with its status.
-    LtReference *meshes = ListOf({FakeMeshCreate({{0, 0, 0}}, {{0}})});
-    EXPECT_EQ(Save(dir + "/none", meshes, {kFakePosition, 9999}, 1), 2u);
+    LtReference *meshes = ListOf({TestMeshCreate({{0, 0, 0}}, {{0}})});
+    EXPECT_EQ(Save(dir + "/none", meshes, {LI_PROP_VERT_WORLD, 9999}, 1), 2u);
     EXPECT_TRUE(ReadAll(dir + "/none").empty());
     LiPrimitiveReferenceDestroy(meshes, 1);
 }
@@ -417,7 +452,7 @@ ByteVector WithWord(ByteVector bytes, size_t at, int32_t value)
 
 TEST_F(MeshFile, DamagedHeadersAndBlocksEndTheLoad)
 {
-    LtPrimitive tri = FakeMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    LtPrimitive tri = TestMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
     LtReference *list = ListOf({tri, tri});
     ASSERT_EQ(Save(dir + "/t.rlmb", list, kIds, 1), 0u);
     LiPrimitiveReferenceDestroy(list, 0);
@@ -476,7 +511,7 @@ TEST_F(MeshFile, DamagedHeadersAndBlocksEndTheLoad)
 
 TEST_F(MeshFile, TruncatedFilesAndLongTokensLoadOnlyWholeBlocks)
 {
-    LtPrimitive tri = FakeMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    LtPrimitive tri = TestMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
     LtReference *list = ListOf({tri, tri});
     for (LtNat32 form : {1u, 2u}) {
         SCOPED_TRACE(form);
@@ -526,9 +561,10 @@ TEST_F(MeshFile, EntryControlsAndCallbacks)
     EXPECT_EQ(LiCallBackGet(0x460003), reinterpret_cast<LtFunc>(LiMeshLoad));
     EXPECT_EQ(LiCallBackGet(0x460005), nullptr);
     // Without a file the default callbacks refuse.
-    LtPrimitive tri = FakeMeshCreate({{0, 0, 0}}, {{0}});
+    LtPrimitive tri = TestMeshCreate({{0, 0, 0}}, {{0}});
     LtReference *list = ListOf({tri});
-    EXPECT_EQ(LiMeshSave(list, 1, &kFakePosition), 0x20000012u);
+    const LtNat32 position = LI_PROP_VERT_WORLD;
+    EXPECT_EQ(LiMeshSave(list, 1, &position), 0x20000012u);
     EXPECT_EQ(LiMeshLoad(), nullptr);
     LiPrimitiveReferenceDestroy(list, 1);
 }

@@ -13,7 +13,8 @@
 #include "LcRootElement.h"
 #include "LcTagIntWrappers.h"
 #include "LcValueRing.h"
-#include "FakePrimitives.h"
+#include "FakePrimitiveShading.h"
+#include "TestMeshes.h"
 #include "FakeMaterials.h"
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
@@ -26,6 +27,7 @@
 #include "limeshio.h"
 #include "lixform.h"
 #include "lirlaio.h"
+#include "lipoly.h"
 
 #include <zlib.h>
 #include <algorithm>
@@ -1901,13 +1903,14 @@ protected:
     {
         ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryTransforms), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryPolygons), 0u);
         ASSERT_EQ(LiInstallModule(FakeNeighbourModulesEntry), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryMeshIO), 0u);
     }
     void TearDown() override
     {
         ObjectModule::TearDown();
-        EXPECT_EQ(FakePrimitivesLive(), 0);
+        EXPECT_EQ(LivePrimitiveCount(), 0);
         EXPECT_EQ(FakeTransformsLive(), 0);
     }
 };
@@ -1915,9 +1918,8 @@ protected:
 std::vector<std::vector<double>> Positions(LtPrimitive p)
 {
     std::vector<std::vector<double>> out;
-    for (unsigned char *v : p->vertices) {
-        double x[3];
-        std::memcpy(x, FakePlace(p, v, kFakePosition), 24);
+    for (void *v : TestVertices(p)) {
+        const std::array<double, 3> x = TestPosition(p, v);
         out.push_back({x[0], x[1], x[2]});
     }
     return out;
@@ -1926,15 +1928,15 @@ std::vector<std::vector<double>> Positions(LtPrimitive p)
 std::vector<size_t> FaceSizes(LtPrimitive p)
 {
     std::vector<size_t> out;
-    for (unsigned char *f : p->polygons)
-        out.push_back(FakePolygonVertices(p, f).size());
+    for (void *f : TestPolygons(p))
+        out.push_back(TestPolygonVertices(p, f).size());
     return out;
 }
 
 TEST_F(GeometryCodec, PrimitiveListsRoundTripThroughTheMeshCodec)
 {
-    LtPrimitive a = FakeMeshCreate({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}});
-    LtPrimitive b = FakeMeshCreate({{0, 0, 2}, {2, 0, 2}, {0, 2, 2}}, {{0, 1, 2}});
+    LtPrimitive a = TestMeshCreate({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}});
+    LtPrimitive b = TestMeshCreate({{0, 0, 2}, {2, 0, 2}, {0, 2, 2}}, {{0, 1, 2}});
     LtReference *list = LiPrimitiveReferenceAppend(
         LiPrimitiveReferenceAppend(nullptr, LiPrimitiveReferenceCreate(a)), LiPrimitiveReferenceCreate(b));
     for (LtNat32 code : {33u, 36u}) {
@@ -2034,7 +2036,7 @@ TEST_F(GeometryCodec, CodecVersionsAreRegisteredOnceAndUnknownOnesReported)
     EXPECT_EQ(LiGeometryCodecGetCallBack(7, &again, &read), 258u);
     EXPECT_EQ(again, nullptr);
 
-    LtPrimitive a = FakeMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    LtPrimitive a = TestMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
     LtReference *list = LiPrimitiveReferenceAppend(nullptr, LiPrimitiveReferenceCreate(a));
     LtData version{};
     version.type = LtTypeEnum;

@@ -19,6 +19,8 @@
 #include "lirlaio.h"
 #include "sn_entty.h"
 #include "sn_notfy.h"
+#include "liobject.h"
+#include "lipoly.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -120,9 +122,9 @@ bool Start()
     if (LiSystemInitialise() != 0)
         return false;
     for (LtEntryFunc entry :
-         {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryIOManager, FakeViewEntry,
-          FakeJpegDriverEntry, FakeObjectEntry, LiEntryGeometry, LiEntryTransforms, FakeNeighbourModulesEntry,
-          LiEntrySessionManager, LiEntryPlugIn})
+         {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
+          FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
+          FakeNeighbourModulesEntry, LiEntrySessionManager, LiEntryPlugIn})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)

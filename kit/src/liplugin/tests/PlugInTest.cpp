@@ -444,18 +444,27 @@ TEST_F(PlugInTest, DisabledHandlerKeepsThePlugInUninitialised)
 
 // With the session manager started the kit has feature 0x2.
 #include "../../lisesman/tests/SessionManagerFixture.h"
+#include "liobject.h"
+#include "lipoly.h"
 
 class PlugInWithSessionsTest : public PlugInTest
 {
 protected:
     std::vector<LtEntryFunc> Modules() override
     {
-        return {LiEntryMemory,         LiEntryCrypto,
-                LiEntryRLAIO,          LiEntryIOManager,
-                FakeViewEntry,         FakeJpegDriverEntry,
-                FakeObjectEntry,       LiEntryGeometry,
-                LiEntryTransforms,     FakeNeighbourModulesEntry,
-                LiEntrySessionManager, LiEntryPlugIn,
+        return {LiEntryMemory,
+                LiEntryCrypto,
+                LiEntryRLAIO,
+                LiEntryObject,
+                LiEntryIOManager,
+                FakeViewEntry,
+                FakeJpegDriverEntry,
+                LiEntryGeometry,
+                LiEntryTransforms,
+                LiEntryPolygons,
+                FakeNeighbourModulesEntry,
+                LiEntrySessionManager,
+                LiEntryPlugIn,
                 LiEntryPlugInDataBase};
     }
 };

@@ -13,6 +13,8 @@
 #include "pl_vars.h"
 #include "sn_notfy.h"
 #include "sn_store.h"
+#include "liobject.h"
+#include "lipoly.h"
 
 #include <fstream>
 #include <iterator>
@@ -110,11 +112,22 @@ class ShaderPlugIns : public PlugInTest
 protected:
     std::vector<LtEntryFunc> Modules() override
     {
-        return {LiEntryMemory,         LiEntryShaderDatabase, TestShaderModuleEntry,
-                LiEntryCrypto,         LiEntryRLAIO,          LiEntryIOManager,
-                FakeViewEntry,         FakeJpegDriverEntry,   FakeObjectEntry,
-                LiEntryGeometry,       LiEntryTransforms,     FakeNeighbourModulesEntry,
-                LiEntrySessionManager, LiEntryPlugIn,         LiEntryPlugInDataBase};
+        return {LiEntryMemory,
+                LiEntryShaderDatabase,
+                TestShaderModuleEntry,
+                LiEntryCrypto,
+                LiEntryRLAIO,
+                LiEntryObject,
+                LiEntryIOManager,
+                FakeViewEntry,
+                FakeJpegDriverEntry,
+                LiEntryGeometry,
+                LiEntryTransforms,
+                LiEntryPolygons,
+                FakeNeighbourModulesEntry,
+                LiEntrySessionManager,
+                LiEntryPlugIn,
+                LiEntryPlugInDataBase};
     }
     void SetUp() override
     {

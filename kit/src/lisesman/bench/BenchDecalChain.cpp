@@ -19,6 +19,7 @@
 #include "sn_api.h"
 #include "sn_mat.h"
 #include "sn_shidx.h"
+#include "lipoly.h"
 
 #include <string>
 #include <vector>
@@ -59,7 +60,7 @@ struct Kit
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
               LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry,
-              LiEntryTransforms, FakeNeighbourModulesEntry, LiEntrySessionManager})
+              LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             LiInstallModule(entry);
         LiSystemStart();
         RlSessionSetMessageHandler(nullptr, reinterpret_cast<LtFunc>(benchkit::CountNotice));

@@ -7,7 +7,8 @@
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
-#include "FakePrimitives.h"
+#include "FakePrimitiveShading.h"
+#include "TestMeshes.h"
 #include "FakeMaterials.h"
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
@@ -18,6 +19,7 @@
 #include "sn_api.h"
 #include "sn_bind.h"
 #include "sn_prim.h"
+#include "lipoly.h"
 
 #include <vector>
 
@@ -37,14 +39,14 @@ struct Kit
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
               LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
-              FakeNeighbourModulesEntry, LiEntrySessionManager})
+              LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             LiInstallModule(entry);
         LiSystemStart();
         TestShaderDefine(0x50005, "planar", 1, {});
         shader = LiShaderCreate(0x50005, "planar");
         space = LiEntityCreateTextureSpace("T", shader);
         for (int i = 0; i < n; ++i) {
-            primitives.push_back(FakeMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}));
+            primitives.push_back(TestMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}));
             LiPrimitiveSetEntity(primitives.back(), 13, space);
             RlPrimitiveUpdateTree(primitives.back(), kRlEveryClass, 0x1F);
         }

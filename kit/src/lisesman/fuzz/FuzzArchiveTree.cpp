@@ -17,6 +17,7 @@
 #include "sn_entty.h"
 #include "sn_store.h"
 #include "sn_utils.h"
+#include "lipoly.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,7 +59,7 @@ bool Start()
         return false;
     for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
                               FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
-                              FakeNeighbourModulesEntry, LiEntrySessionManager})
+                              LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)

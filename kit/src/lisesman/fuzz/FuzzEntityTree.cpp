@@ -21,6 +21,7 @@
 #include "sn_entty.h"
 #include "sn_store.h"
 #include "ss_entry.h"
+#include "lipoly.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -140,9 +141,9 @@ bool Start()
     FakeImageDrivers() = {{"lidrvnul", 0, ""}, {"window", 0, "", {0x1A000D}}};
     if (LiSystemInitialise() != 0)
         return false;
-    for (LtEntryFunc entry :
-         {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, ViewEntry, JpegEntry,
-          LiEntryGeometry, LiEntryTransforms, FakeNeighbourModulesEntry, LiEntrySessionManager})
+    for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
+                              ViewEntry, JpegEntry, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
+                              FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)

@@ -2,7 +2,7 @@
 // map with face files, an infinite cube map with a face image, and one
 // stored without a size) of any bytes, read through LiEntityRead in both
 // back ends over the shader database, shader index, shader description,
-// primitive and shading stand-ins: every input ends in a tree or a clean
+// primitive model and shading stand-ins: every input ends in a tree or a clean
 // failure, whatever was read updates and builds its display faces without
 // harm, and a failed or destroyed tree leaves no entity, record, shader,
 // description, face or environment object behind.
@@ -15,7 +15,8 @@
 #include "FakeGeometry.h"
 #include "FakeImage.h"
 #include "FakeKitModules.h"
-#include "FakePrimitives.h"
+#include "FakePrimitiveShading.h"
+#include "TestMeshes.h"
 #include "FakeRenderStyles.h"
 #include "FakeSessionViews.h"
 #include "FakeMaterials.h"
@@ -33,6 +34,7 @@
 #include "sn_envmp.h"
 #include "sn_sess.h"
 #include "sn_store.h"
+#include "lipoly.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -120,7 +122,7 @@ bool Start()
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
           LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry,
-          LiEntryTransforms, FakeNeighbourModulesEntry, LiEntrySessionManager})
+          LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     // Defined as the kit starts: the session manager's start makes shaders.
@@ -163,7 +165,7 @@ struct Counts
 Counts Now()
 {
     return {RlEntityLiveCount(),     RlEnvironmentRecordCount(), FakeShadersLive(),
-            FakeSessionViews().live, FakePrimitivesLive(),       FakeShadingCalls().environments,
+            FakeSessionViews().live, LivePrimitiveCount(),       FakeShadingCalls().environments,
             FakeTransformsLive()};
 }
 

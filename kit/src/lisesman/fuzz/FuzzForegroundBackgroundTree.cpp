@@ -22,6 +22,7 @@
 #include "sn_entty.h"
 #include "sn_fgbg.h"
 #include "sn_store.h"
+#include "lipoly.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -78,7 +79,7 @@ bool Start()
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
           LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry,
-          LiEntryTransforms, FakeNeighbourModulesEntry, LiEntrySessionManager})
+          LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)

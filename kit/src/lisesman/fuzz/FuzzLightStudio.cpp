@@ -26,6 +26,7 @@
 #include "sn_light.h"
 #include "sn_store.h"
 #include "ss_entry.h"
+#include "lipoly.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -146,7 +147,7 @@ bool Start()
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
           LiEntryObject, LiEntryIOManager, ViewEntry, JpegEntry, LiEntryGeometry, LiEntryTransforms,
-          FakeNeighbourModulesEntry, LiEntrySessionManager})
+          LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)

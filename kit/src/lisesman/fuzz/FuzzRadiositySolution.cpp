@@ -26,6 +26,7 @@
 #include "lirlaio.h"
 #include "sn_entty.h"
 #include "sn_radio.h"
+#include "lipoly.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -92,7 +93,7 @@ bool Start()
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
           LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry,
-          LiEntryTransforms, FakeNeighbourModulesEntry, LiEntryMeshIO, FakeRadiosityEntry,
+          LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntryMeshIO, FakeRadiosityEntry,
           LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;

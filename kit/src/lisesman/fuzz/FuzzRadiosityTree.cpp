@@ -22,6 +22,7 @@
 #include "sn_entty.h"
 #include "sn_radio.h"
 #include "sn_store.h"
+#include "lipoly.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -39,7 +40,7 @@ bool Start()
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
           LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry,
-          LiEntryTransforms, FakeNeighbourModulesEntry, LiEntryMeshIO, FakeRadiosityEntry,
+          LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntryMeshIO, FakeRadiosityEntry,
           LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;

@@ -30,6 +30,7 @@
 #include "sn_ref.h"
 #include "sn_store.h"
 #include "sn_texsp.h"
+#include "lipoly.h"
 
 #include <cstdlib>
 #include <cstdio>
@@ -153,7 +154,7 @@ bool Start()
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
           LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry,
-          LiEntryTransforms, FakeNeighbourModulesEntry, LiEntrySessionManager})
+          LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     // Defined as the kit starts: the session manager's start makes shaders.

@@ -17,6 +17,7 @@
 #include "lirlaio.h"
 #include "sn_entty.h"
 #include "sn_store.h"
+#include "lipoly.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -38,8 +39,8 @@ bool Start()
         return false;
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-          FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms, FakeNeighbourModulesEntry,
-          LiEntrySessionManager})
+          FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
+          FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0 || FakeShaderDescTagRegister() != 0)

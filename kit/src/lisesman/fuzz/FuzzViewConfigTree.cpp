@@ -22,6 +22,7 @@
 #include "sn_entty.h"
 #include "sn_store.h"
 #include "sn_vwcfg.h"
+#include "lipoly.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -85,7 +86,7 @@ bool Start()
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
           LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry,
-          LiEntryTransforms, FakeNeighbourModulesEntry, LiEntrySessionManager})
+          LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)

@@ -31,6 +31,7 @@
 #include "sn_updat.h"
 #include "sn_utils.h"
 #include "sn_vars.h"
+#include "lipoly.h"
 
 #include <algorithm>
 #include <atomic>
@@ -124,7 +125,7 @@ protected:
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
                                   FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
-                                  FakeNeighbourModulesEntry, LiEntrySessionManager})
+                                  LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         ASSERT_EQ(LiCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);

@@ -14,6 +14,7 @@
 #include "sn_entty.h"
 #include "sn_store.h"
 #include "sn_vars.h"
+#include "lipoly.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ protected:
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
                                   FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
-                                  FakeNeighbourModulesEntry, LiEntrySessionManager})
+                                  LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         shelf = LiEntityClassCreate("shelf");

@@ -4,6 +4,7 @@
 // cycles resolve to none, and handles of destroyed entities stay safe, also
 // for another thread looking handles up while entities come and go.
 #include "FakeEntityClasses.h"
+#include "FakeSessionViews.h"
 #include "SessionManagerFixture.h"
 #include "TestCatalogue.h"
 #include "sn_entty.h"
@@ -56,6 +57,8 @@ protected:
 
 TEST_F(EntityRecords, LinksShareTheBodyAndTheDataIsFreedOnceAfterTheLastNode)
 {
+    // The edit lock acts on a running render queue only.
+    FakeRenderQueueStart();
     FakeEntityData *data = FakeData(7);
     LtEntity a = LiEntityCreate("a", test, data);
     ASSERT_NE(a, nullptr);
@@ -80,6 +83,7 @@ TEST_F(EntityRecords, LinksShareTheBodyAndTheDataIsFreedOnceAfterTheLastNode)
     EXPECT_EQ(LiEntityCopy(a, nullptr), nullptr);
     EXPECT_EQ(LiEntityAssign(a, b, 0), 0x20000012u);
     EXPECT_EQ(RlEntityLiveCount(), 0u);
+    FakeRenderQueueStop();
 }
 
 TEST_F(EntityRecords, ChildrenOfADestroyedNodeMoveToASurvivingLink)

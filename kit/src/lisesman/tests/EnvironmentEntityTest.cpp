@@ -13,7 +13,8 @@
 #include "FakeGeometry.h"
 #include "FakeImage.h"
 #include "FakeKitModules.h"
-#include "FakePrimitives.h"
+#include "FakePrimitiveShading.h"
+#include "TestMeshes.h"
 #include "FakeSessionViews.h"
 #include "FakeMaterials.h"
 #include "LcTagIntShader.h"
@@ -39,6 +40,7 @@
 #include "sn_store.h"
 #include "sn_utils.h"
 #include "sn_view.h"
+#include "lipoly.h"
 
 #include <array>
 #include <cmath>
@@ -80,7 +82,7 @@ protected:
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
               LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry,
-              LiEntryTransforms, FakeNeighbourModulesEntry, LiEntrySessionManager})
+              LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         // Defined as the kit starts: the session manager's start makes shaders.
         TestShadersAtStart() = [=] { FakeShadingAddEnvironmentShaders(); };
@@ -93,7 +95,7 @@ protected:
         ASSERT_EQ(RlArchiveSetBinaryOptions(&options), 0u);
     }
     int m_shadersBefore = FakeShadersLive();
-    int m_primitivesBefore = FakePrimitivesLive();
+    int m_primitivesBefore = LivePrimitiveCount();
     void TearDown() override
     {
         if (m_session) {
@@ -111,7 +113,7 @@ protected:
             LiSystemTerminate();
         EXPECT_EQ(FakeShadersLive(), m_shadersBefore) << "every shader and material given back";
         EXPECT_EQ(FakeSessionViews().live, 0) << "every description given back";
-        EXPECT_EQ(FakePrimitivesLive(), m_primitivesBefore) << "every face given back";
+        EXPECT_EQ(LivePrimitiveCount(), m_primitivesBefore) << "every face given back";
         EXPECT_EQ(FakeTransformsLive(), 0);
         EXPECT_EQ(FakeShadingCalls().environments, 0);
         FakeShadingCalls() = FakeShadingRecord{};
@@ -311,13 +313,15 @@ TEST_F(Environments, AFixedCubeMapSpansItsCentreAndSize)
         const std::array<double, 6> b = Bounds(&one);
         EXPECT_NEAR(b[2 * sides[p].first], sides[p].second, kTolerance) << p;
         EXPECT_NEAR(b[2 * sides[p].first + 1], sides[p].second, kTolerance) << p;
-        EXPECT_FALSE(faces[p]->castsShadows);
+        EXPECT_EQ(LiPrimitiveGetShadowCast(faces[p]), 0u);
         // Texture coordinates (0, 0), (0, 1), (1, 1), (1, 0) in corner order.
         const double st[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-        ASSERT_EQ(faces[p]->vertices.size(), 4u);
+        const std::vector<void *> polygons = TestPolygons(faces[p]);
+        ASSERT_EQ(polygons.size(), 1u);
+        const std::vector<void *> corners = TestPolygonVertices(faces[p], polygons[0]);
+        ASSERT_EQ(corners.size(), 4u);
         for (int k = 0; k < 4; ++k) {
-            const auto *t =
-                reinterpret_cast<const double *>(FakePlace(faces[p], faces[p]->vertices[k], 1034));
+            const auto *t = reinterpret_cast<const double *>(TestPlace(faces[p], corners[size_t(k)], 1034));
             ASSERT_NE(t, nullptr);
             EXPECT_EQ(t[0], st[k][0]) << p << " " << k;
             EXPECT_EQ(t[1], st[k][1]) << p << " " << k;

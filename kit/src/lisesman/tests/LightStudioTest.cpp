@@ -9,7 +9,8 @@
 #include "FakeEntityClasses.h"
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
-#include "FakePrimitives.h"
+#include "FakePrimitiveShading.h"
+#include "TestMeshes.h"
 #include "FakeSessionViews.h"
 #include "FakeMaterials.h"
 #include "LcTagIntShader.h"
@@ -27,6 +28,7 @@
 #include "sn_store.h"
 #include "sn_vars.h"
 #include "lixform.h"
+#include "lipoly.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +95,7 @@ protected:
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
               LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry,
-              LiEntryTransforms, FakeNeighbourModulesEntry, LiEntrySessionManager})
+              LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         // Defined as the kit starts: the session manager's start makes shaders.
         TestShadersAtStart() = [=] {

@@ -23,6 +23,7 @@
 #include "sn_emask.h"
 #include "sn_store.h"
 #include "sn_vars.h"
+#include "lipoly.h"
 
 #include <gtest/gtest.h>
 
@@ -70,10 +71,10 @@ protected:
         FakeShaderIndexAddDefaults();
         FakeShaderIndexFlags()[41] = 0x8;
         FakeShaderIndexArguments()[41] = {{kRoughness, "roughness", 0x8}, {kDiffuse, "diffuse factor", 0x48}};
-        for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-              LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, FakeOpenGLEntry,
-              LiEntryGeometry, LiEntryTransforms, FakeNeighbourModulesEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
+                                  LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+                                  FakeJpegDriverEntry, FakeOpenGLEntry, LiEntryGeometry, LiEntryTransforms,
+                                  LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         // The class's start step (the slot names), which opening the

@@ -9,7 +9,8 @@
 #include "FakeImage.h"
 #include "FakeImageDrivers.h"
 #include "FakeKitModules.h"
-#include "FakePrimitives.h"
+#include "FakePrimitiveShading.h"
+#include "TestMeshes.h"
 #include "FakeRenderStyles.h"
 #include "FakeMaterials.h"
 #include "LcTagIntShader.h"
@@ -177,8 +178,9 @@ protected:
             s.height = image ? image->height : 0;
             LtReference *list = LiPrimitiveListGet();
             auto *square = list ? static_cast<LtPrimitive>(list->object) : nullptr;
-            if (square && square->vertices.size() == 4)
-                std::memcpy(s.corner, FakePlace(square, square->vertices[2], kFakePosition), sizeof s.corner);
+            const std::vector<void *> corners = square ? TestVertices(square) : std::vector<void *>{};
+            if (corners.size() == 4)
+                std::memcpy(s.corner, TestPosition(square, corners[2]).data(), sizeof s.corner);
             LtMaterial m = square ? LiPrimitiveGetMaterial(square) : nullptr;
             if (m && LiMaterialGetShader(m, 0x50001)) {
                 s.scale = Argument(LiMaterialGetShader(m, 0x50001), "scale");
@@ -205,7 +207,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_dir = pattern;
         m_shaders = FakeShadersLive();
-        m_states = FakeGeometryStatesLive();
+        m_states = LiveGeometryStateCount();
     }
     void TearDown() override
     {
@@ -216,7 +218,7 @@ protected:
         for (LtImage i : m_images)
             LiImageDestroy(i);
         EXPECT_EQ(FakeShadersLive(), m_shaders);
-        EXPECT_EQ(FakeGeometryStatesLive(), m_states);
+        EXPECT_EQ(LiveGeometryStateCount(), m_states);
         FakeAdvancedRenderHook() = nullptr;
         FakeImageDrivers().clear();
         FakeDriverImage() = nullptr;
@@ -491,7 +493,8 @@ TEST_F(MaterialReduction, ADisplacementRendersThroughTheDisplacementPipeline)
 
 TEST_F(MaterialReduction, EveryPieceOfRenderingStateIsPutBackAlsoWhenARenderStepFails)
 {
-    // A state of the application's own.
+    // A state of the application's own, over the module's default one.
+    LtGeometryState previous = LiGeometryStateGet();
     LtGeometryState geometry = LiGeometryStateCreate();
     LiGeometryStateSet(geometry);
     LtView view = LiViewCreate();
@@ -560,7 +563,8 @@ TEST_F(MaterialReduction, EveryPieceOfRenderingStateIsPutBackAlsoWhenARenderStep
     }
     LiViewSet(nullptr);
     LiViewDestroy(view);
-    LiGeometryStateSet(nullptr);
+    // A state is counted while current: the default one goes back first.
+    LiGeometryStateSet(previous);
     LiGeometryStateDestroy(geometry);
     LiBackgroundSet(nullptr);
     LiShaderDestroy(background);

@@ -7,7 +7,8 @@
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
-#include "FakePrimitives.h"
+#include "FakePrimitiveShading.h"
+#include "TestMeshes.h"
 #include "FakeSessionViews.h"
 #include "FakeMaterials.h"
 #include "LcTagIntShader.h"
@@ -27,6 +28,7 @@
 #include "sn_sess.h"
 #include "sn_store.h"
 #include "sn_updat.h"
+#include "lipoly.h"
 
 #include <gtest/gtest.h>
 
@@ -76,11 +78,11 @@ protected:
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
               LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
-              FakeNeighbourModulesEntry, LiEntrySessionManager})
+              LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         TestShaderDefine(0x50005, "planar", 1, {});
-        m_primitives = FakePrimitivesLive();
+        m_primitives = LivePrimitiveCount();
         m_entities = RlEntityLiveCount();
         Changes().clear();
         ASSERT_EQ(RlPrimitiveSetChangeCallback(RecordChange), 0u);
@@ -98,7 +100,7 @@ protected:
         EXPECT_EQ(RlEntityLiveCount(), m_entities);
         if (g_rlRegistry)
             LiSystemTerminate();
-        EXPECT_EQ(FakePrimitivesLive(), m_primitives) << "every kit primitive made is given back";
+        EXPECT_EQ(LivePrimitiveCount(), m_primitives) << "every kit primitive made is given back";
     }
     LtEntity Material(const char *name)
     {
@@ -113,7 +115,7 @@ protected:
         m_materialEntities.push_back(LiEntityCreateTextureSpace(name, m_shaders.back()));
         return m_materialEntities.back();
     }
-    static LtPrimitive Triangle() { return FakeMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}); }
+    static LtPrimitive Triangle() { return TestMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}); }
     static LtPrimitive KitPrimitive(LtEntity e)
     {
         LtData out{};
@@ -140,7 +142,7 @@ protected:
     {
         std::vector<LtPrimitive> out;
         LtReference *ring =
-            expanded ? FakeInstanceMembers(static_cast<LtPrimitive>(expanded->object)) : nullptr;
+            expanded ? TestInstanceMembers(static_cast<LtPrimitive>(expanded->object)) : nullptr;
         // The members run from the node after the ring's handle.
         for (LtReference *n = ring ? ring->next : nullptr; n; n = n->next) {
             out.push_back(static_cast<LtPrimitive>(n->object));
@@ -194,18 +196,16 @@ TEST_F(Primitives, MarkersTwoToFourAreTheBottomSidesAndTopOfTheUnitCube)
         ExpectBounds(Bounds(e), c.bounds, what);
         LtPrimitive p = KitPrimitive(e);
         ASSERT_NE(p, nullptr) << what;
-        LtReference *expanded = FakePrimitiveExpand(p);
+        LtReference *expanded = TestProceduralExpand(p);
         std::vector<LtPrimitive> members = Members(expanded);
         ASSERT_EQ(members.size(), 1u) << what;
         LtPrimitive mesh = members[0];
-        ASSERT_EQ(mesh->polygons.size(), c.faces.size()) << what;
+        const std::vector<void *> polygons = TestPolygons(mesh);
+        ASSERT_EQ(polygons.size(), c.faces.size()) << what;
         for (size_t f = 0; f < c.faces.size(); ++f) {
             std::vector<std::array<double, 3>> v;
-            for (unsigned char *vertex : FakePolygonVertices(mesh, mesh->polygons[f])) {
-                std::array<double, 3> x;
-                std::memcpy(x.data(), FakePlace(mesh, vertex, kFakePosition), sizeof x);
-                v.push_back(x);
-            }
+            for (void *vertex : TestPolygonVertices(mesh, polygons[f]))
+                v.push_back(TestPosition(mesh, vertex));
             ASSERT_EQ(v.size(), 4u) << what;
             double a[3], b[3], n[3], centroid[3] = {};
             for (int i = 0; i < 3; ++i) {
@@ -269,11 +269,11 @@ TEST_F(Primitives, GeometryIdsAreCheckedAgainstTheKind)
     // Marker 3 expands to one instance of the four-sided mesh.
     const LtData three = RlDataNat32(3, LtTypeNat32);
     ASSERT_EQ(LiEntitySetVariable(marker, 0xA08005, &three), 0u);
-    LtReference *expanded = FakePrimitiveExpand(KitPrimitive(marker));
+    LtReference *expanded = TestProceduralExpand(KitPrimitive(marker));
     std::vector<LtPrimitive> members = Members(expanded);
     ASSERT_EQ(members.size(), 1u);
-    EXPECT_EQ(members[0]->polygons.size(), 4u);
-    EXPECT_EQ(members[0]->vertices.size(), 8u);
+    EXPECT_EQ(TestPolygons(members[0]).size(), 4u);
+    EXPECT_EQ(TestVertices(members[0]).size(), 8u);
     DropExpansion(expanded);
     EXPECT_EQ(LiEntityDestroy(marker), 0u);
     EXPECT_EQ(LiEntityDestroy(group), 0u);
@@ -357,7 +357,7 @@ TEST_F(Primitives, AGroupExpandsToItsVisibleChildrenAndUnitesTheirBounds)
     const LtData off = RlDataNat32(0x1, LtTypeBitfield);
     ASSERT_EQ(LiEntitySetVariable(wide, 0xA0C001, &off), 0u);
     ExpectBounds(Bounds(group), {-0.5, 0.5, -0.5, 0.5, -0.5, 0.5}, "two visible");
-    LtReference *expanded = FakePrimitiveExpand(KitPrimitive(group));
+    LtReference *expanded = TestProceduralExpand(KitPrimitive(group));
     const std::vector<LtPrimitive> members = Members(expanded);
     EXPECT_EQ(members, (std::vector<LtPrimitive>{KitPrimitive(bottom), KitPrimitive(top)}));
     DropExpansion(expanded);
@@ -531,8 +531,8 @@ TEST_F(Primitives, AStoredTextureSpaceBindingHoldsItsPathAndResolvesOnFirstLooku
     ASSERT_EQ(LiCallBackSet(0x960003, reinterpret_cast<LtFunc>(StoreSeek)), 0u);
     LtData archiveOnly = RlDataNat32(3, LtTypeEnum);
     ASSERT_EQ(LiControlSet(0x950001, &archiveOnly), 0u);
-    auto write = reinterpret_cast<LtStatus (*)(LtPrimitive, void *)>(FakePropertyCallBack(330, 32));
-    auto read = reinterpret_cast<LtStatus (*)(LtPrimitive, void *)>(FakePropertyCallBack(330, 28));
+    auto write = reinterpret_cast<LtStatus (*)(LtPrimitive, void *)>(TestPropertyCallBack(330, 32));
+    auto read = reinterpret_cast<LtStatus (*)(LtPrimitive, void *)>(TestPropertyCallBack(330, 28));
     ASSERT_NE(write, nullptr);
     ASSERT_NE(read, nullptr);
     CallerStore store;
@@ -688,7 +688,7 @@ TEST_P(PrimitiveStorage, ShortAndDamagedTreesFailAndLeaveNothing)
     ASSERT_EQ(LiEntityWrite(top, &store, StoreWrite, 0), 0u);
     EXPECT_EQ(LiEntityDestroy(top), 0u);
     const LtNat32 live = RlEntityLiveCount();
-    const int primitives = FakePrimitivesLive();
+    const int primitives = LivePrimitiveCount();
     const size_t step = std::max<size_t>(1, store.bytes.size() / 97);
     for (size_t cut = 0; cut < store.bytes.size(); cut += step) {
         CallerStore shorter;
@@ -696,7 +696,7 @@ TEST_P(PrimitiveStorage, ShortAndDamagedTreesFailAndLeaveNothing)
         EXPECT_EQ(LiEntityRead(&shorter, StoreRead, 0), nullptr) << cut;
         EXPECT_EQ(RlEntityLiveCount(), live) << cut;
     }
-    EXPECT_EQ(FakePrimitivesLive(), primitives);
+    EXPECT_EQ(LivePrimitiveCount(), primitives);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, PrimitiveStorage, ::testing::Values(0x07040300u, 0x07000300u));

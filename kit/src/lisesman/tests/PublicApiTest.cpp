@@ -6,7 +6,8 @@
 
 #include "FakeEntityClasses.h"
 #include "FakeEntityCreators.h"
-#include "FakePrimitives.h"
+#include "FakePrimitiveShading.h"
+#include "TestMeshes.h"
 #include "FakeImageDrivers.h"
 #include "FakeSessionViews.h"
 #include "FakeMaterials.h"
@@ -19,6 +20,7 @@
 #include "sn_fgbg.h"
 #include "sn_entty.h"
 #include "sn_light.h"
+#include "sn_rqueu.h"
 #include "sn_store.h"
 
 #include <gtest/gtest.h>
@@ -484,7 +486,7 @@ TEST_F(PublicApi, RefusedEntryRunsNoBody)
         {"LiSessionViewSetSession", 0x170401,
          [&] { return uintptr_t(LiSessionViewSetSession(leaf, nullptr)); }, refused},
         {"LiEntityCreateView", 0x170318, [&] { return uintptr_t(LiEntityCreateView("x", camera)); }, none},
-        {"LiRenderQueueAction", 0x170906, [&] { return uintptr_t(LiRenderQueueAction(1, nullptr)); },
+        {"LiRenderQueueAction", 0x170906, [&] { return uintptr_t(LiRenderQueueAction(0, nullptr)); },
          refused},
     };
     std::vector<Case> all(std::begin(cases), std::end(cases));
@@ -509,7 +511,7 @@ TEST_F(PublicApi, RefusedEntryRunsNoBody)
         EXPECT_EQ(FakeShadersLive(), shaders) << c.what;
         EXPECT_EQ(DepthOf(c.code), 0u) << c.what;
     }
-    EXPECT_TRUE(FakeRenderQueue().actions.empty()) << "no render-queue action ran";
+    EXPECT_EQ(RlRenderQueueIsEnabled(), 0) << "no render-queue action ran";
     EXPECT_EQ(LiEntityIsType(leaf, 0), 1);
     EXPECT_EQ(LiEntityDestroy(leaf), 0u);
     LiShaderDestroy(camera);
@@ -558,14 +560,23 @@ TEST_F(PublicApi, ViewWrappersCheckTheirArguments)
     ASSERT_EQ(LiEntityGetVariable(configuration, 0x1700008, &held), 0u);
     ASSERT_NE(static_cast<LtView>(held.value.ptr)->interfaceShader, nullptr);
     EXPECT_EQ(LiEntityDestroy(configuration), 0u);
-    // The render queue's action reaches the queue.
-    FakeRenderQueueReset();
-    FakeRenderQueue().actionStatus = 0x20;
-    int data = 0;
-    EXPECT_EQ(LiRenderQueueAction(7, &data), 0x20u);
-    ASSERT_EQ(FakeRenderQueue().actions.size(), 1u);
-    EXPECT_EQ(FakeRenderQueue().actions[0], (std::pair<LtNat32, void *>{7, &data}));
-    FakeRenderQueueReset();
+    // The render queue's actions reach the queue: enabling, shutting down
+    // (once), an edit lock with its options read from the value, unknown
+    // actions.
+    LtData options = RlDataNat32(1, LtTypeInt32);
+    struct Action
+    {
+        LtNat32 action;
+        LtData *value;
+        LtStatus status;
+        int enabled;
+    } const actions[] = {{0, nullptr, 0, 1},          {7, nullptr, 0x20000012, 1},  {1, nullptr, 0, 0},
+                         {1, nullptr, 0x20000012, 0}, {2, &options, 0x20000012, 0}, {0, nullptr, 0, 1},
+                         {2, &options, 0, 1},         {3, nullptr, 0, 1},           {1, nullptr, 0, 0}};
+    for (const Action &a : actions) {
+        EXPECT_EQ(LiRenderQueueAction(a.action, a.value), a.status) << a.action;
+        EXPECT_EQ(RlRenderQueueIsEnabled(), a.enabled) << a.action;
+    }
     LiShaderDestroy(sky);
     EXPECT_EQ(LiEntityDestroy(leaf), 0u);
 }
@@ -619,7 +630,7 @@ TEST_F(PublicApi, ListCellsStringsAndPrimitives)
     LtEntity space = LiEntityCreateTextureSpace("t", planar);
     ASSERT_NE(material, nullptr);
     ASSERT_NE(space, nullptr);
-    LtPrimitive primitive = FakeMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    LtPrimitive primitive = TestMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
     struct Case
     {
         const char *what;
@@ -704,7 +715,7 @@ TEST_F(PublicApi, PrimitiveListChecks)
         for (int i = 0; i < 3; ++i)
             ring = LiPrimitiveReferenceAppend(
                 ring, LiPrimitiveReferenceCreate(
-                          FakeMeshCreate({{0, 0, double(i)}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}})));
+                          TestMeshCreate({{0, 0, double(i)}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}})));
         return reinterpret_cast<LtPrimitiveCell *>(ring);
     };
     int payload = 0;

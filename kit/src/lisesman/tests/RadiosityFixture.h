@@ -28,6 +28,7 @@
 #include "sn_sess.h"
 #include "sn_store.h"
 #include "sn_view.h"
+#include "lipoly.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -93,11 +94,20 @@ protected:
         m_hadTmp = old != nullptr;
         setenv("TMPDIR", m_scratch.c_str(), 1);
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        std::vector<LtEntryFunc> entries = {
-            LiEntryMemory,       LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
-            LiEntryRLAIO,        LiEntryObject,         LiEntryIOManager,      FakeViewEntry,
-            FakeJpegDriverEntry, LiEntryGeometry,       LiEntryTransforms,     FakeNeighbourModulesEntry,
-            LiEntryMeshIO};
+        std::vector<LtEntryFunc> entries = {LiEntryMemory,
+                                            LiEntryShaderDatabase,
+                                            TestShaderModuleEntry,
+                                            LiEntryCrypto,
+                                            LiEntryRLAIO,
+                                            LiEntryObject,
+                                            LiEntryIOManager,
+                                            FakeViewEntry,
+                                            FakeJpegDriverEntry,
+                                            LiEntryGeometry,
+                                            LiEntryTransforms,
+                                            LiEntryPolygons,
+                                            FakeNeighbourModulesEntry,
+                                            LiEntryMeshIO};
         if (WithModule())
             entries.push_back(FakeRadiosityEntry);
         entries.push_back(LiEntrySessionManager);

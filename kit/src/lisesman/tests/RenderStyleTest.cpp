@@ -31,6 +31,7 @@
 #include "sn_store.h"
 #include "sn_style.h"
 #include "sn_vars.h"
+#include "lipoly.h"
 
 #include <sstream>
 #include <string>
@@ -68,7 +69,7 @@ protected:
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
               LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
-              FakeNeighbourModulesEntry, LiEntrySessionManager})
+              LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         TestShaderDefine(0x8C0001, "toon", 1,

@@ -7,7 +7,8 @@
 #include "FakeEntityCreators.h"
 #include "FakeImage.h"
 #include "FakeImageDrivers.h"
-#include "FakePrimitives.h"
+#include "FakePrimitiveShading.h"
+#include "TestMeshes.h"
 #include "FakeSessionViews.h"
 #include "FakeMaterials.h"
 #include "LcTagIntShader.h"
@@ -336,13 +337,13 @@ TEST_F(Scenes, TruncatedStoredScenesFailAndLeaveNothing)
         LiEntityDestroy(scene);
         FakeCreatorReset();
         const LtNat32 live = RlEntityLiveCount();
-        const int primitives = FakePrimitivesLive();
+        const int primitives = LivePrimitiveCount();
         for (size_t n = 0; n < bytes.size(); ++n) {
             Bytes cut(bytes.begin(), bytes.begin() + static_cast<long>(n));
             EXPECT_EQ(Read(cut), nullptr) << n;
             ASSERT_EQ(RlEntityLiveCount(), live) << n;
         }
-        EXPECT_EQ(FakePrimitivesLive(), primitives);
+        EXPECT_EQ(LivePrimitiveCount(), primitives);
     }
 }
 

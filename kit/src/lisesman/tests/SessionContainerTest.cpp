@@ -2,7 +2,8 @@
 // their class, a directory inside "Current" made on first use; the session
 // lets its own parts be taken out and nothing else.
 #include "FakeEntityClasses.h"
-#include "FakePrimitives.h"
+#include "FakePrimitiveShading.h"
+#include "TestMeshes.h"
 #include "SessionManagerFixture.h"
 #include "sn_api.h"
 #include "sn_bind.h"
@@ -230,15 +231,15 @@ TEST_F(SessionContainers, TheCurrentSceneGivesTheCurrentEntitiesOfItsClasses)
     EXPECT_EQ(RlEntityDestroy(own, 0xC0000001), 0u);
 }
 
-// The session's primitive lists, over real rings of the primitive model's
-// stand-in: every primitive made is counted, so a list freed twice (ASan)
+// The session's primitive lists, over real rings of the primitive model:
+// every primitive made is counted, so a list freed twice (ASan)
 // or left behind (the count) shows.
 class SessionPrimitives : public SessionManagerTest
 {
 protected:
     void SetUp() override
     {
-        m_live = FakePrimitivesLive();
+        m_live = LivePrimitiveCount();
         SessionManagerTest::SetUp();
         session = LiEntityCreateSession("Model", nullptr);
         ASSERT_NE(session, nullptr);
@@ -250,12 +251,12 @@ protected:
         for (LtReference *ring : m_rings)
             LiPrimitiveReferenceDestroy(ring, 1);
         SessionManagerTest::TearDown();
-        EXPECT_EQ(FakePrimitivesLive(), m_live) << "every primitive made is freed once";
+        EXPECT_EQ(LivePrimitiveCount(), m_live) << "every primitive made is freed once";
     }
     // A triangle lifted to z, spanning x and y from 0 to size.
     static LtPrimitive Triangle(double z, double size = 1)
     {
-        return FakeMeshCreate({{0, 0, z}, {size, 0, z}, {0, size, z}}, {{0, 1, 2}});
+        return TestMeshCreate({{0, 0, z}, {size, 0, z}, {0, size, z}}, {{0, 1, 2}});
     }
     static LtReference *Ring(const std::vector<LtPrimitive> &primitives)
     {
@@ -377,17 +378,17 @@ TEST_F(SessionPrimitives, APrimitiveEntityGivesItsPrimitiveAndGeometryId)
     } cases[] = {{"a reference to the entity's own primitive", 0x4, false, 0},
                  {"a copy the session owns", 0x24, true, 0x10000000}};
     for (const auto &c : cases) {
-        const int before = FakePrimitivesLive();
+        const int before = LivePrimitiveCount();
         ASSERT_EQ(Set(c.flags, 255, marker), 0u) << c.what;
         const std::vector<LtPrimitive> model = Members(Read(0xC0000A).value.ptr);
         ASSERT_EQ(model.size(), 1u) << c.what;
         EXPECT_EQ(model[0] == kit.value.ptr, !c.copy) << c.what;
-        EXPECT_EQ(FakePrimitivesLive(), before + (c.copy ? 1 : 0)) << c.what;
+        EXPECT_EQ(LivePrimitiveCount(), before + (c.copy ? 1 : 0)) << c.what;
         EXPECT_EQ(Read(0xC0000E).value.n32, 3u) << c.what;
         EXPECT_EQ(record->flags & 0x10000000u, c.owned) << c.what;
         // Emptying the model gives back what the session made.
         ASSERT_EQ(Set(0x4, 0, nullptr), 0u) << c.what;
-        EXPECT_EQ(FakePrimitivesLive(), before) << c.what;
+        EXPECT_EQ(LivePrimitiveCount(), before) << c.what;
     }
     // Anything but a primitive entity is refused, and so is none.
     LtEntity directory = LiEntityCreateDirectory("plain", nullptr);
@@ -480,9 +481,10 @@ TEST_F(SessionPrimitives, OwnedModelsAreFreedOnceByTheSession)
     LtPrimitive a = Triangle(0), b = Triangle(1), c = Triangle(2);
     ASSERT_EQ(Set(0x24, 0, Ring({a, b})), 0u);
     // A new owned list that shares b: a goes, b stays for the new list.
+    const int live = LivePrimitiveCount();
     ASSERT_EQ(Set(0x24, 0, Ring({b, c})), 0u);
-    EXPECT_FALSE(FakePrimitiveIsLive(a));
-    EXPECT_TRUE(FakePrimitiveIsLive(b));
+    EXPECT_EQ(LivePrimitiveCount(), live - 1) << "a goes, b stays";
+    EXPECT_EQ(Members(Read(0xC0000A).value.ptr), (std::vector<LtPrimitive>{b, c}));
     const struct
     {
         const char *what;
@@ -494,9 +496,10 @@ TEST_F(SessionPrimitives, OwnedModelsAreFreedOnceByTheSession)
         ASSERT_EQ(Set(0x5, 0, Kept({extra})), 0u) << r.what;
         EXPECT_EQ(Members(Read(0xC0000A).value.ptr), (std::vector<LtPrimitive>{b, c, extra})) << r.what;
         LtReference *out = Ring({extra});
+        const int held = LivePrimitiveCount();
         ASSERT_EQ(Set(r.flags, 0, out), 0u) << r.what;
         EXPECT_EQ(Members(Read(0xC0000A).value.ptr), (std::vector<LtPrimitive>{b, c})) << r.what;
-        EXPECT_EQ(FakePrimitiveIsLive(extra), !r.destroyed) << r.what;
+        EXPECT_EQ(LivePrimitiveCount(), held - (r.destroyed ? 1 : 0)) << r.what;
         LiPrimitiveReferenceDestroy(out, 0);
         // The test's ring frees a primitive handed back; a destroyed one
         // must not be freed again.
@@ -504,9 +507,9 @@ TEST_F(SessionPrimitives, OwnedModelsAreFreedOnceByTheSession)
             m_rings.back()->object = nullptr;
         EXPECT_EQ(record->flags & 0x10000000u, 0x10000000u) << r.what;
     }
-    const int before = FakePrimitivesLive();
+    const int before = LivePrimitiveCount();
     ASSERT_EQ(LiEntityDestroy(session), 0u);
-    EXPECT_EQ(FakePrimitivesLive(), before - 2) << "b and c, once";
+    EXPECT_EQ(LivePrimitiveCount(), before - 2) << "b and c, once";
 
     // Without 0x20 the caller keeps its list and primitives.
     LtEntity other = LiEntityCreateSession("Borrowed", nullptr);
@@ -516,10 +519,11 @@ TEST_F(SessionPrimitives, OwnedModelsAreFreedOnceByTheSession)
     arguments[2].value.ptr = borrowed;
     ASSERT_EQ(RlSessionAction(other, 0xC08007, arguments), 0u);
     EXPECT_EQ(RlSessionRecordOf(other)->flags & 0x10000000u, 0u);
-    const int held = FakePrimitivesLive();
+    const int held = LivePrimitiveCount();
     ASSERT_EQ(LiEntityDestroy(other), 0u);
-    EXPECT_EQ(FakePrimitivesLive(), held);
-    EXPECT_TRUE(FakePrimitiveIsLive(static_cast<LtPrimitive>(borrowed->object)));
+    EXPECT_EQ(LivePrimitiveCount(), held);
+    EXPECT_EQ(LiPrimitiveGetFlags(static_cast<LtPrimitive>(borrowed->object)) & 0xF, 3u)
+        << "still the caller's";
 }
 
 // Action 0xC08008 attaches an entity to every primitive of a list: the

@@ -15,6 +15,8 @@
 #include "lisesman.h"
 #include "sn_shidx.h"
 #include "sn_vars.h"
+#include "liobject.h"
+#include "lipoly.h"
 
 #include <string>
 
@@ -34,8 +36,8 @@ protected:
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-              LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, FakeObjectEntry, LiEntryGeometry,
-              LiEntryTransforms, FakeNeighbourModulesEntry, LiEntrySessionManager})
+              LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry,
+              LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         RecordDiagnostics();
         BeforeStart();

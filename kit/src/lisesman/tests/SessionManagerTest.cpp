@@ -6,6 +6,8 @@
 #include "sn_strng.h"
 #include "sn_utils.h"
 #include "ss_state.h"
+#include "liobject.h"
+#include "lipoly.h"
 
 #include <string>
 #include <thread>
@@ -117,12 +119,12 @@ TEST_F(SessionManager, RunsComponentStepsInOrderAndOnlyWhileOpen)
     EXPECT_EQ(LiSystemPurge(), 0u);
     EXPECT_EQ(Steps(),
               (std::vector<std::string>{
-                  "purge sn_notfy", "purge sn_strng", "purge sn_journ", "purge sn_msgs",  "purge sn_shade",
-                  "purge sn_utils", "purge sn_emask", "purge sn_tree",  "purge sn_dir",   "purge sn_prim",
-                  "purge sn_sess",  "purge sn_schem", "purge sn_view",  "purge sn_arciv", "purge sn_ref",
-                  "purge sn_mat",   "purge sn_light", "purge sn_fgbg",  "purge sn_scene", "purge sn_texsp",
-                  "purge sn_envmp", "purge sn_style", "purge sn_radio", "purge sn_decal", "purge sn_rpcnt",
-                  "purge sn_vwcfg", "purge sn_plug"}));
+                  "purge sn_notfy", "purge sn_strng", "purge sn_journ", "purge sn_msgs",  "purge sn_plist",
+                  "purge sn_shade", "purge sn_utils", "purge sn_emask", "purge sn_tree",  "purge sn_dir",
+                  "purge sn_prim",  "purge sn_sess",  "purge sn_schem", "purge sn_view",  "purge sn_sview",
+                  "purge sn_arciv", "purge sn_ref",   "purge sn_mat",   "purge sn_light", "purge sn_fgbg",
+                  "purge sn_scene", "purge sn_texsp", "purge sn_envmp", "purge sn_style", "purge sn_radio",
+                  "purge sn_decal", "purge sn_rpcnt", "purge sn_vwcfg", "purge sn_plug"}));
     Steps().clear();
     EXPECT_EQ(LiSystemTerminate(), 0u);
     EXPECT_EQ(Steps(),
@@ -130,10 +132,11 @@ TEST_F(SessionManager, RunsComponentStepsInOrderAndOnlyWhileOpen)
                   "terminate sn_plug",  "terminate sn_vwcfg", "terminate sn_rpcnt", "terminate sn_decal",
                   "terminate sn_radio", "terminate sn_style", "terminate sn_envmp", "terminate sn_texsp",
                   "terminate sn_scene", "terminate sn_fgbg",  "terminate sn_light", "terminate sn_mat",
-                  "terminate sn_ref",   "terminate sn_arciv", "terminate sn_view",  "terminate sn_schem",
-                  "terminate sn_sess",  "terminate sn_prim",  "terminate sn_dir",   "terminate sn_tree",
-                  "terminate sn_emask", "terminate sn_utils", "terminate sn_shade", "terminate sn_msgs",
-                  "terminate sn_journ", "terminate sn_strng", "terminate sn_notfy", "terminate sn_thred"}));
+                  "terminate sn_ref",   "terminate sn_arciv", "terminate sn_sview", "terminate sn_view",
+                  "terminate sn_schem", "terminate sn_sess",  "terminate sn_prim",  "terminate sn_dir",
+                  "terminate sn_tree",  "terminate sn_emask", "terminate sn_utils", "terminate sn_shade",
+                  "terminate sn_plist", "terminate sn_msgs",  "terminate sn_journ", "terminate sn_strng",
+                  "terminate sn_notfy", "terminate sn_thred"}));
     EXPECT_EQ(g_snState, nullptr);
 }
 
@@ -310,9 +313,9 @@ TEST_F(SessionManager, ThreadKindsAndPerThreadDepths)
 TEST(SessionManagerPrerequisites, MissingModulesFailTheInitialiseStep)
 {
     ASSERT_EQ(LiSystemInitialise(), 0u);
-    for (LtEntryFunc entry :
-         {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryIOManager, FakeJpegDriverEntry, FakeObjectEntry,
-          LiEntryGeometry, LiEntryTransforms, FakeNeighbourModulesEntry, LiEntrySessionManager})
+    for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
+                              FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
+                              FakeNeighbourModulesEntry, LiEntrySessionManager})
         ASSERT_EQ(LiInstallModule(entry), 0u);
     RecordDiagnostics();
     EXPECT_EQ(LiSystemStart(), 0x10000082u);

@@ -13,6 +13,7 @@
 #include "lirlaio.h"
 #include "lisesman.h"
 #include "ss_state.h"
+#include "lipoly.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ protected:
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
                                   FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
-                                  FakeNeighbourModulesEntry, LiEntrySessionManager})
+                                  LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         RlArchiveBinaryOptions options;

@@ -10,7 +10,9 @@
 #include "FakeImageDrivers.h"
 #include "FakeKitModules.h"
 #include "FakeSessionViews.h"
+#include "FakeRenderStyles.h"
 #include "FakeSkyView.h"
+#include "TestShaders.h"
 #include "LcArchiveOptions.h"
 #include "LcElementFrame.h"
 #include "LcTagAttributes.h"
@@ -25,6 +27,7 @@
 #include "sn_emask.h"
 #include "sn_entty.h"
 #include "sn_evars.h"
+#include "sn_rqueu.h"
 #include "sn_sess.h"
 #include "sn_store.h"
 #include "sn_style.h"
@@ -248,7 +251,35 @@ TEST_F(SessionViews, RenderRequestsTakeTheDefaultUpdateWhereTheyLeaveBitsClear)
     EXPECT_EQ(LiEntityAction(view, 0xB08009, nullptr), 2u);
     EXPECT_EQ(LiEntityAction(view, 0xB08001 | 0x10000, nullptr), 0u);
     EXPECT_EQ(LiEntityDestroy(view), 0u);
-    EXPECT_EQ(FakeRenderQueue().dropped.size(), 1u) << "the queue drops a destroyed view";
+}
+
+TEST_F(SessionViews, ADestroyedViewsQueuedRenderNeverRuns)
+{
+    // The running queue keeps v's second render queued while the edit lock
+    // is held; destroying v takes it off, so only w's render follows.
+    LtEntity v = LiEntityCreateSessionView("v", nullptr, Driver("lidrvnul"), nullptr, nullptr);
+    LtEntity w = LiEntityCreateSessionView("w", nullptr, Driver("lidrvnul"), nullptr, nullptr);
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(w, nullptr);
+    RlSessionViewRecord *rv = RlSessionViewRecordOf(v), *rw = RlSessionViewRecordOf(w);
+    FakeRenderQueueStart();
+    ASSERT_EQ(RlRenderQueueIsEnabled(), 1);
+    const size_t before = FakeRenderQueueWaitRendered(0).size();
+    ASSERT_EQ(Render(v, 1), 0u);
+    FakeRenderQueueWaitRendered(before + 1);
+    ASSERT_EQ(RlRenderQueueLockForEdit(0), 0u);
+    ASSERT_EQ(Render(v, 1), 0u);
+    EXPECT_EQ(LiEntityDestroy(v), 0u);
+    ASSERT_EQ(Render(w, 1), 0u);
+    ASSERT_EQ(RlRenderQueueUnlockForEdit(), 0u);
+    const auto rendered = FakeRenderQueueWaitRendered(before + 2);
+    FakeRenderQueueStop();
+    ASSERT_EQ(rendered.size(), before + 2);
+    // Request 1 reaches the queue as 0x20001, with the defaulted bits.
+    EXPECT_EQ(rendered[before], (std::pair<RlSessionViewRecord *, LtNat32>{rv, 0x20001}));
+    EXPECT_EQ(rendered[before + 1], (std::pair<RlSessionViewRecord *, LtNat32>{rw, 0x20001}));
+    EXPECT_EQ(RlRenderQueueIsEnabled(), 0);
+    EXPECT_EQ(LiEntityDestroy(w), 0u);
 }
 
 TEST_F(SessionViews, TheDriverKindComesFromItsControlsAndTheCurrentDriverIsKept)
@@ -626,6 +657,8 @@ TEST_F(SessionViews, MouseActionsRunUnderTheEditLockUnlessTheMouseIsOff)
 {
     LtEntity view = LiEntityCreateSessionView("v", nullptr, Driver("lidrvnul"), nullptr, nullptr);
     ASSERT_NE(view, nullptr);
+    // The edit lock acts on a running queue only.
+    FakeRenderQueueStart();
     LtData press[3] = {};
     press[0].value.n32 = 10;
     press[1].value.n32 = 20;
@@ -653,6 +686,7 @@ TEST_F(SessionViews, MouseActionsRunUnderTheEditLockUnlessTheMouseIsOff)
     kind[0].value.n32 = 3;
     EXPECT_EQ(LiEntityAction(view, 0xB08007, kind), 0x20000012u);
     EXPECT_EQ(LiEntityDestroy(view), 0u);
+    FakeRenderQueueStop();
 }
 
 TEST_F(SessionViews, ARenderStyleServesTheSlotsItNames)
@@ -662,6 +696,15 @@ TEST_F(SessionViews, ARenderStyleServesTheSlotsItNames)
     ASSERT_NE(r, nullptr);
     LtEntity style = BareStyle("style");
     ASSERT_NE(style, nullptr);
+    // The style's interface shader reports the slot's capabilities.
+    TestShaderDefine(0x8C0001, "slot style", 1,
+                     {{"interface class", LtTypeNat32, RlDataNat32(0x8C0001)},
+                      {"capabilities", LtTypeNat32, RlDataNat32(0x5)}},
+                     {}, {}, FakeRenderStyleEntries());
+    void *data = nullptr;
+    ASSERT_EQ(RlEntityGetData(style, &data), 0u);
+    static_cast<RlRenderStyleRecord *>(data)->shader = LiShaderCreate(0x8C0001, "slot style");
+    ASSERT_NE(static_cast<RlRenderStyleRecord *>(data)->shader, nullptr);
     ASSERT_EQ(SetPointer(view, 0xB08035, style), 0u);
     EXPECT_EQ(r->standard.entity, style);
     EXPECT_EQ(RlEntityGetParent(style), view);
@@ -671,7 +714,7 @@ TEST_F(SessionViews, ARenderStyleServesTheSlotsItNames)
     ASSERT_EQ(LiEntityGetVariable(view, 0xB08035, &out), 0u);
     EXPECT_EQ(out.value.ptr, style);
     ASSERT_EQ(LiEntityGetVariable(view, 0xB00038, &out), 0u);
-    EXPECT_EQ(out.value.n32, FakeRenderQueue().capabilities);
+    EXPECT_EQ(out.value.n32, 0x5u);
     EXPECT_EQ(LiEntityGetVariable(view, 0xB00039, &out), 2u) << "the active slot holds nothing";
     // The children: the style, then "$View".
     LtEntityRef children = nullptr;

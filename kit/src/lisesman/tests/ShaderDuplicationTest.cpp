@@ -17,6 +17,7 @@
 #include "sn_vars.h"
 #include "liobject.h"
 #include "sn_shade.h"
+#include "lipoly.h"
 
 #include <gtest/gtest.h>
 
@@ -37,10 +38,10 @@ protected:
         FakeShaderIndexAddDefaults();
         m_live = FakeShadersLive();
         m_sets = FakeEmissionSetsLive();
-        for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-              LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, FakeProShaderEntry,
-              LiEntryGeometry, LiEntryTransforms, FakeNeighbourModulesEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
+                                  LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+                                  FakeJpegDriverEntry, FakeProShaderEntry, LiEntryGeometry, LiEntryTransforms,
+                                  LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         // Defined as the kit starts: the session manager's start makes shaders.
         TestShadersAtStart() = [=] { TestShaderDefineDefaults(); };

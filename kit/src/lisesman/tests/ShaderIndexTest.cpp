@@ -17,6 +17,7 @@
 #include "sn_strng.h"
 #include "sn_utils.h"
 #include "sn_vars.h"
+#include "lipoly.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ protected:
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
               LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
-              FakeNeighbourModulesEntry, LiEntrySessionManager})
+              LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         LtData handler{};

@@ -17,6 +17,7 @@
 #include "sn_bind.h"
 #include "sn_entty.h"
 #include "sn_store.h"
+#include "lipoly.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ protected:
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
               LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
-              FakeNeighbourModulesEntry, LiEntrySessionManager})
+              LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         // The same seed words at every write, so that a tree written twice

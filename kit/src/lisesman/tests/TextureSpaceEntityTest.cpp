@@ -33,6 +33,7 @@
 #include "sn_store.h"
 #include "sn_texsp.h"
 #include "sn_vars.h"
+#include "lipoly.h"
 
 #include <string>
 #include <vector>
@@ -73,7 +74,7 @@ protected:
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
               LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry,
-              LiEntryTransforms, FakeNeighbourModulesEntry, LiEntrySessionManager})
+              LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         std::vector<TestShaderParameter> layout;
         for (const auto &a : kLayoutArguments) {

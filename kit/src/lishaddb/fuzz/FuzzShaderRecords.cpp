@@ -4,17 +4,23 @@
 // LocaleName, Method and ArgDef records, shaders and placeholders).
 // Whatever is read is destroyed again; nothing may crash, hang or leak.
 //
+// The kit's machine is installed, so the interpreted programs of Method
+// records go through its loader and verifier.
+//
 // With SHADER_RECORD_SEEDS set to a folder, the first run writes the seeds
-// there: the text of an exported shader and the record of a prototype with
-// locale names, parameters, a uniform and GPU programs of kinds 2 and 3.
+// there: the text of an exported shader, the record of a prototype with
+// locale names, parameters, a uniform and GPU programs of kinds 2 and 3, and
+// the record of a prototype with an interpreted program.
 #include "LcArchiveValue.h"
 #include "LcDataSourceMemory.h"
 #include "LcValueRing.h"
 #include "TestShaders.h"
+#include "VmAsm.h"
 #include "licrypto.h"
 #include "limemman.h"
 #include "lirlaio.h"
 #include "lishaddb.h"
+#include "livm.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +66,45 @@ void WriteFile(const std::string &path, const void *bytes, size_t length, unsign
     }
 }
 
+void WriteRecord(const char *folder, const char *file, LtShaderPrototype p)
+{
+    Stream s = Calls();
+    LcDataSource *stream = s.create(0);
+    RlArchiveValue value;
+    value.code = 0x9B0001;
+    value.value = p;
+    if (s.write(stream, &value) == 0) {
+        const void *bytes = nullptr;
+        LtNat32 length = s.data(static_cast<LcDataSourceMemory *>(stream), &bytes);
+        WriteFile(std::string(folder) + "/" + file, bytes, length, 1);
+    }
+    s.release(stream);
+}
+
+// A prototype of its own with a small interpreted program, so the other
+// seeds' shaders stay compiled ones.
+void WriteProgramSeed(const char *folder)
+{
+    LtShaderPrototype p = TestShaderDefine(0x50002, "woven", 0x07040000,
+                                           {{"sheen", LtTypeFloat, RlDataReal(0.5, LtTypeFloat)}});
+    std::vector<uint8_t> image;
+    std::string error;
+    if (!p || !VmAssemble("global base_colour 0\nfunction f0 1 16\n  PushInt.117 1\n  Stop.112\nend\n"
+                          "function $initialise 1 16\n  PushInt.117 0\n  Stop.112\nend\n",
+                          image, error))
+        return;
+    void *program = LiAllocate(image.size());
+    if (!program)
+        return;
+    std::memcpy(program, image.data(), image.size());
+    const LtData value = RlDataPointer(program);
+    if (LiShaderPrototypeSetEntryCode(p, 7, 1, &value) != 0) {
+        LiDeallocate(program);
+        return;
+    }
+    WriteRecord(folder, "prototype-program-record", p);
+}
+
 void WriteSeeds(const char *folder)
 {
     LtShader shader = LiShaderCreate(0x50002, "velvet");
@@ -79,17 +124,11 @@ void WriteSeeds(const char *folder)
     }
     TestShaderGpuTextSet(p, 2, "!!ARBfp1.0\nMOV result.color, fragment.color;\nEND\n");
     TestShaderGpuTextSet(p, 3, "void main() {}\n");
+    WriteRecord(folder, "prototype-record", p);
+    WriteProgramSeed(folder);
     Stream s = Calls();
-    LcDataSource *stream = s.create(0);
+    LcDataSource *stream = nullptr;
     RlArchiveValue value;
-    value.code = 0x9B0001;
-    value.value = p;
-    if (s.write(stream, &value) == 0) {
-        const void *bytes = nullptr;
-        LtNat32 length = s.data(static_cast<LcDataSourceMemory *>(stream), &bytes);
-        WriteFile(std::string(folder) + "/prototype-record", bytes, length, 1);
-    }
-    s.release(stream);
     // A placeholder's stream, which the reader routes to the placeholder.
     LtShader placeholder = RlUnknownShaderCreate(0x50001, 0x07050000, "lost", nullptr, 2);
     const LtData count = RlDataNat32(3), name = RlDataText("kept");
@@ -111,7 +150,8 @@ bool Start()
 {
     if (LiSystemInitialise() != 0)
         return false;
-    for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryShaderDatabase})
+    for (LtEntryFunc entry :
+         {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryShaderDatabase, LiEntryVirtualMachine})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0 || LiCallBackSet(0x10000, reinterpret_cast<LtFunc>(Quiet)) != 0)

@@ -2,6 +2,8 @@
 // parameters, uniforms and GPU programs of kinds 2 and 3 is written and
 // read back to an equal prototype; the include lines of a GPU program text
 // give its libraries; damaged, cut and misplaced records give their errors.
+// Interpreted programs are kept only once the machine verifies them, are
+// written again unchanged, and never run.
 #include "LcArchiveValue.h"
 #include "LcDataSourceMemory.h"
 #include "LcElementFrame.h"
@@ -11,9 +13,14 @@
 #include "LcValueRing.h"
 #include "ShaderDbFixture.h"
 #include "TestShaders.h"
+#include "VmAsm.h"
+#include "VmTestShader.h"
 #include "licrypto.h"
+#include "liplgdb.h"
+#include "liplugin.h"
 #include "limemman.h"
 #include "lirlaio.h"
+#include "livm.h"
 #include "sd_vars.h"
 #include "ss_param.h"
 
@@ -324,6 +331,251 @@ TEST_F(PrototypeRecordTest, AnInterpretedProgramWithoutTheInterpreterIsNotWritte
     ASSERT_EQ(LiShaderPrototypeSetEntryCode(p, 7, 1, &value), 0u);
     std::vector<unsigned char> bytes;
     EXPECT_EQ(Write(p, &bytes) & 2, 2u);
+}
+
+// The prototype's archived program: the bytes its length word counts.
+std::vector<uint8_t> Program(LtShaderPrototype p)
+{
+    if (!p->archivedProgram)
+        return {};
+    uint32_t length = 0;
+    std::memcpy(&length, p->archivedProgram, 4);
+    const auto *bytes = static_cast<const uint8_t *>(p->archivedProgram);
+    return std::vector<uint8_t>(bytes, bytes + length);
+}
+
+// A kind-1 Method record whose field 32 holds program, read by hand
+// under a ShaderPrototype record: the Method's status; the program the
+// prototype kept goes to kept. The prototype record then ends with that
+// status, as the archive ends it.
+LtStatus ReadMethod(const std::vector<uint8_t> &program, std::vector<uint8_t> *kept)
+{
+    Reading prototype(0x9B0001);
+    prototype.Set(1, RlDataNat32(0x50002, LtTypeEnum));
+    prototype.Set(2, RlDataNat32(0x07050000, LtTypeEnum));
+    prototype.Set(3, RlDataText("velvet"));
+    EXPECT_EQ(prototype.element.tag->ReadBegin(&prototype.element), 0u);
+    Reading method(0x9B0002, &prototype.element);
+    method.Set(1, RlDataNat32(1, LtTypeEnum));
+    method.Set(2, RlDataNat32(7, LtTypeEnum));
+    LcValueRing values;
+    LtData *field = LiDataCreate();
+    field->type = 47;
+    field->value.arr.count = static_cast<LtNat32>(program.size());
+    field->value.arr.elements = program.empty() ? nullptr : LiAllocate(program.size());
+    if (!program.empty())
+        std::memcpy(field->value.arr.elements, program.data(), program.size());
+    RlArchiveValue record;
+    record.code = 112;
+    record.group = 32;
+    record.value = field;
+    values.Append(record);
+    method.element.values = &values;
+    const LtStatus status = method.element.tag->ReadEnd(&method.element, 0);
+    method.element.values = nullptr;
+    // Whatever the Method did not take goes with the ring.
+    values.FreeValues();
+    prototype.element.status |= status;
+    const LtStatus ended = prototype.element.tag->ReadEnd(&prototype.element, prototype.element.status);
+    kept->clear();
+    LcValueRing *handed = prototype.parent.values;
+    if (ended & 2) {
+        EXPECT_TRUE(!handed || handed->Count() == 0);
+    } else if (handed && handed->Head()) {
+        *kept = Program(static_cast<LtShaderPrototype>(handed->Head()->record.value));
+    }
+    return status;
+}
+
+TEST_F(PrototypeRecordTest, AnInterpretedProgramWithoutTheMachineIsDropped)
+{
+    // Nothing can verify it: the record is dropped with 2.
+    std::vector<uint8_t> kept;
+    EXPECT_EQ(ReadMethod({8, 0, 0, 0, 1, 2, 3, 4}, &kept), 2u);
+    EXPECT_TRUE(kept.empty());
+}
+
+// Interpreted programs in prototype records, with the machine and the
+// interpreter's gate installed: a program the writer wrote is read back as
+// the prototype's archived program and written again to the same bytes; a
+// damaged one drops the record; an archived program never runs.
+class ArchivedProgramTest : public PrototypeRecordTest
+{
+protected:
+    void InstallMore() override
+    {
+        PrototypeRecordTest::InstallMore();
+        VmTestLog().clear();
+        ASSERT_EQ(LiInstallModule(LiEntryVirtualMachine), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryPlugIn), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryPlugInDataBase), 0u);
+    }
+    void SetUp() override
+    {
+        PrototypeRecordTest::SetUp();
+        ASSERT_EQ(VmTestLogRegister(), 0u);
+    }
+    void TearDown() override
+    {
+        PrototypeRecordTest::TearDown();
+        EXPECT_EQ(RlVmModulesLoaded(), 0u);
+    }
+    // "velvet" with program (a block of kit memory it takes) as its kind-1
+    // program under entries 7 (the one written, run when a shader is made)
+    // and 8 (run when it is destroyed), written out.
+    static std::vector<unsigned char> Written(void *program)
+    {
+        LtShaderPrototype p = MakeVelvet();
+        const LtData value = RlDataPointer(program);
+        for (LtNat32 entry : {7u, 8u})
+            EXPECT_EQ(LiShaderPrototypeSetEntryCode(p, entry, 1, &value), 0u) << entry;
+        std::vector<unsigned char> bytes;
+        EXPECT_EQ(Write(p, &bytes), 0u);
+        return bytes;
+    }
+    static void *Block(const std::vector<uint8_t> &image)
+    {
+        void *block = LiAllocate(image.size());
+        std::memcpy(block, image.data(), image.size());
+        return block;
+    }
+    static std::vector<uint8_t> Image(const std::string &text)
+    {
+        std::vector<uint8_t> image;
+        std::string error;
+        EXPECT_TRUE(VmAssemble(text, image, error)) << error;
+        return image;
+    }
+    VmTestShader code{.globals = {"base_colour"}, .functions = {0, 1, 2, 3, 4, 5, 6, 7, 8}};
+};
+
+TEST_F(ArchivedProgramTest, AProgramReadIsWrittenAgainByteForByte)
+{
+    ASSERT_NE(code.Code(), nullptr);
+    const std::vector<uint8_t> image = code.image;
+    const std::vector<unsigned char> first = Written(code.CodeBlock());
+    RlArchiveValue value;
+    ASSERT_EQ(Read(first, &value), 0u);
+    auto *back = static_cast<LtShaderPrototype>(value.value);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Program(back), image);
+    // Reading verified the program and ran none of it.
+    EXPECT_EQ(RlVmModulesLoaded(), 0u);
+    EXPECT_TRUE(VmTestLog().empty());
+    // Written again and read back: the same program bytes, and the rest of
+    // the record as before. (Streams are enciphered under a fresh page key,
+    // so the streams themselves differ.)
+    std::vector<unsigned char> second;
+    ASSERT_EQ(Write(back, &second), 0u);
+    RlArchiveValue again;
+    ASSERT_EQ(Read(second, &again), 0u);
+    auto *twice = static_cast<LtShaderPrototype>(again.value);
+    ASSERT_NE(twice, nullptr);
+    EXPECT_EQ(Program(twice), image);
+    EXPECT_EQ(Dump(twice), Dump(back));
+    LiShaderPrototypeDestroyInstance(twice);
+    LiShaderPrototypeDestroyInstance(back);
+}
+
+TEST_F(ArchivedProgramTest, AShaderOfAnArchivedProgramNeverRunsIt)
+{
+    const std::vector<unsigned char> bytes = Written(code.CodeBlock());
+    // The program runs where it is an entry code: the log sees it.
+    LtShader live = LiShaderCreate(0x50002, "velvet");
+    ASSERT_NE(live, nullptr);
+    ASSERT_FALSE(VmTestLog().empty()) << "the live program ran at creation";
+    LiShaderDestroy(live);
+    VmTestLog().clear();
+
+    RlArchiveValue value;
+    ASSERT_EQ(Read(bytes, &value), 0u);
+    auto *back = static_cast<LtShaderPrototype>(value.value);
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back->archivedProgram, nullptr);
+    // No entry code of any kind holds it.
+    for (LtNat32 entry : kRlEntryCodeOrder) {
+        LtData out{};
+        ASSERT_EQ(LiShaderPrototypeGetEntryCode(back, entry, 1, &out), 0u) << entry;
+        EXPECT_EQ(out.value.ptr, nullptr) << entry;
+    }
+    const LtData renamed = RlDataText("velvet read");
+    ASSERT_EQ(LiShaderPrototypeSetArg(back, "RLD:name", nullptr, &renamed), 0u);
+    ASSERT_EQ(LiShaderPrototypeRegister(back), 0u);
+    LtShader shader = LiShaderCreate(0x50002, "velvet read");
+    ASSERT_NE(shader, nullptr);
+    const LtData sheen = RlDataReal(0.75, LtTypeFloat);
+    EXPECT_EQ(LiShaderSetArg(shader, "sheen", &sheen), 0u);
+    LtShader copy = LiShaderCopy(shader);
+    ASSERT_NE(copy, nullptr);
+    LtData arguments[4] = {};
+    for (LtNat32 entry = 1; entry <= 6; ++entry)
+        LiShaderExecuteEntry(shader, entry, arguments);
+    EXPECT_EQ(LiShaderDestroy(copy), 0u);
+    EXPECT_EQ(LiShaderDestroy(shader), 0u);
+    EXPECT_EQ(VmTestLog(), std::vector<std::string>{}) << "archived byte code ran";
+    EXPECT_EQ(RlVmModulesLoaded(), 0u);
+}
+
+TEST_F(ArchivedProgramTest, ADamagedProgramDropsTheRecord)
+{
+    // A module the loader reads but the verifier refuses (a pop with
+    // nothing on the stack), one importing a native the machine lacks, one
+    // cut short; fields shorter than a length word, and length words that
+    // disagree with the bytes the field holds (the loader is never handed
+    // those: it would read past the field).
+    const std::vector<uint8_t> underflow =
+        Image("function main 1 16\n  Pop.115\n  PushInt.117 0\n  Stop.112\nend\n");
+    const std::vector<uint8_t> missing =
+        Image("import no_such_native\nfunction main 1 16\n  PushInt.117 0\n  Stop.112\nend\n");
+    VmTestShader cut{.functions = {2}, .broken = true};
+    ASSERT_NE(cut.Code(), nullptr);
+    ASSERT_NE(code.Code(), nullptr);
+    const std::vector<uint8_t> good = code.image;
+    auto relength = [&](uint32_t length) {
+        std::vector<uint8_t> bytes = good;
+        std::memcpy(bytes.data(), &length, 4);
+        return bytes;
+    };
+    const uint32_t size = static_cast<uint32_t>(good.size());
+    struct Case
+    {
+        const char *what;
+        std::vector<uint8_t> program;
+        LtStatus status;
+        size_t loaderNotices;
+        const char *missingImport;
+    };
+    const Case cases[] = {
+        {"failing verification", underflow, kRlVmFailed, 1, nullptr},
+        {"an import the machine lacks", missing, kRlVmFailed, 1, "no_such_native"},
+        {"an image cut short", cut.image, kRlVmFailed, 1, nullptr},
+        {"no bytes", {}, kRlVmFailed, 0, nullptr},
+        {"three bytes", {3, 0, 0}, kRlVmFailed, 0, nullptr},
+        {"a length word one past the bytes", relength(size + 1), kRlVmFailed, 0, nullptr},
+        {"a length word one short of the bytes", relength(size - 1), kRlVmFailed, 0, nullptr},
+        {"a length word far past the bytes", relength(0x7FFFFFF0u), kRlVmFailed, 0, nullptr},
+        {"a length word of 0", relength(0), kRlVmFailed, 0, nullptr},
+        {"the image as written", good, 0, 0, nullptr},
+    };
+    for (const Case &c : cases) {
+        Recorded().clear();
+        std::vector<uint8_t> kept;
+        EXPECT_EQ(ReadMethod(c.program, &kept), c.status) << c.what;
+        EXPECT_EQ(kept, c.status ? std::vector<uint8_t>{} : c.program) << c.what;
+        EXPECT_EQ(RecordedWith(1368).size(), c.loaderNotices) << c.what;
+        EXPECT_EQ(Texts(1369), c.missingImport ? c.missingImport : "diagnostics: 0") << c.what;
+        EXPECT_EQ(RlVmModulesLoaded(), 0u) << c.what;
+        EXPECT_TRUE(VmTestLog().empty()) << c.what;
+    }
+    // Through a whole stream: the record is dropped (the archive reads on
+    // past a failed record) with the loader's notice, and hands nothing out.
+    const std::vector<unsigned char> bytes = Written(Block(underflow));
+    Recorded().clear();
+    RlArchiveValue value;
+    Read(bytes, &value);
+    EXPECT_EQ(value.value, nullptr);
+    EXPECT_EQ(RecordedWith(1368).size(), 1u);
+    EXPECT_EQ(RlVmModulesLoaded(), 0u);
 }
 
 } // namespace

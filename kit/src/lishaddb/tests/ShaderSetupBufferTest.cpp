@@ -2,23 +2,16 @@
 // buffers.
 #include "FakeScreenBuffers.h"
 #include "ShaderDbFixture.h"
-
-// The views of the sky-and-view stand-in (its header declares the shader
-// database's functions in the archive's older forms).
-struct _LtView;
-typedef _LtView *LtView;
-LI_EXPORT LtView LiViewCreate();
-LI_EXPORT LtStatus LiViewDestroy(LtView view);
-LI_EXPORT LtStatus LiViewSet(LtView view);
-LI_EXPORT LtStatus LiViewGetResolution(LtView view, LtNat32 *width, LtNat32 *height, double *aspect);
-LI_EXPORT LtStatus LiViewSetResolution(LtView view, LtNat32 width, LtNat32 height, double aspect);
+#include "liview.h"
 
 namespace
 {
 
+// Over the view module.
 class ShaderSetupBufferTest : public ShaderDbTest
 {
 protected:
+    void InstallMore() override { ASSERT_EQ(LiInstallModule(LiEntryView), 0u); }
     void SetUp() override
     {
         ShaderDbTest::SetUp();

@@ -89,6 +89,16 @@ TEST_F(ShaderStubTest, WordsAreCheckedBeforeTheCall)
     shaderValue.type = LtTypeShader;
     LtNat32 realAt = program.Put(real), textAt = program.Put(text), pointerAt = program.Put(pointer),
             shaderAt = program.Put(shaderValue), out = program.Place(sizeof(LtData));
+    LtData setupMade{};
+    ASSERT_EQ(program.Call("LiShaderAutoSetupCreate", {}, &setupMade), setupMade.value.n32);
+    LtNat32 setup = setupMade.value.n32;
+    ASSERT_GE(setup, kRlVmFirstKey);
+    // A plain value whose bits a stray program chose: read as the buffer
+    // or the style shader it would be a host address.
+    LtData forged{};
+    forged.type = LtTypeNat32;
+    forged.value.n32 = 0x3f0000;
+    LtNat32 forgedAt = program.Put(forged);
     LtNat32 unterminated = program.ArenaSize() - 4;
     std::memset(program.Host(unterminated), 'x', 4);
     struct Case
@@ -111,6 +121,9 @@ TEST_F(ShaderStubTest, WordsAreCheckedBeforeTheCall)
         {"LiShaderCompare", {VmWord(shader), VmWord(shader), VmWord(out), VmWord(out)}, 0x20000012},
         {"LiShaderEnquire", {VmWord(shader), VmWord(out), VmWord(out), VmWord(0), VmWord(0)}, 0x20000012},
         {"LiShaderCreate", {VmWord(0x50002), VmWord(program.ArenaSize())}, 0x20000012},
+        {"LiShaderAutoSetupSetArg", {VmWord(setup), VmWord(2), VmWord(forgedAt)}, 0},
+        {"LiShaderAutoSetupSetArg", {VmWord(setup), VmWord(1), VmWord(forgedAt)}, 0x20000012},
+        {"LiShaderAutoSetupSetArg", {VmWord(setup), VmWord(5), VmWord(forgedAt)}, 0x20000012},
     };
     for (const Case &c : cases) {
         LtData result{};

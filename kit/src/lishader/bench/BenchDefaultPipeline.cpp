@@ -6,6 +6,7 @@
 #include "../../lisystem/bench/BenchRatioReporter.h"
 #include "FakeShaderConstructors.h"
 #include "FakeShadingModule.h"
+#include "BenchLightRing.h"
 #include "TestLights.h"
 #include "limemman.h"
 #include "lishader.h"
@@ -164,27 +165,8 @@ bool SetUp()
                              .name = "point colour",
                              .entries = {{2, reinterpret_cast<LtFunc>(PointColour)}, {4, quiet}}}) != 0)
         return false;
-    RlGenericReference *list = nullptr;
-    for (int i = 0; i < kLights; ++i) {
-        const double a = i * 2 * M_PI / kLights;
-        g_lights[i] = {{4 * std::cos(a), 4 * std::sin(a), 3.0 + i % 3},
-                       {0.1 + 0.01 * i, 0.08, 0.12 - 0.01 * i}};
-        LtGenericLight record = nullptr;
-        LtShader light = TestPointLightMake(&g_lights[i], &record);
-        if (!light)
-            return false;
-        list = LiGenericReferenceAppend(list, LiGenericReferenceCreate(light));
-    }
-    if (LiLightListSet(reinterpret_cast<LtShaderReference *>(list)) != 0)
+    if (!BenchLightRingAndMaterial(g_lights, kLights, "point colour", "lambert", &g_material))
         return false;
-    g_material = LiMaterialCreate();
-    if (!g_material || LiMaterialSetShaderByPrototype(g_material, kRlColourClass, "point colour") != 0 ||
-        LiMaterialSetShaderByPrototype(g_material, kRlReflectanceClass, "lambert") != 0 ||
-        LiMaterialReset(g_material) != 0)
-        return false;
-    RlShadingContext *c = RlShadingContextGet();
-    c->imageShadingFlags = 2;
-    c->entryLevel = 2;
     return RlMaterialStagesLoad(g_material, nullptr) == 0;
 }
 

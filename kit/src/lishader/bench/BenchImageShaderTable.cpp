@@ -98,7 +98,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "primitive %d was not made\n", i);
             return 1;
         }
-        FakePrimitiveShadingSet(p, m, nullptr);
+        LiPrimitiveSetMaterial(p, m);
         primitives.push_back(p);
     }
     RlGenericReference *ring = LiGenericListCreate(kMaterials, reinterpret_cast<void **>(primitives.data()));
@@ -120,7 +120,6 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     RlImageShaderTableClear(&c->imageShaderTable);
     FakeScenePrimitiveList() = nullptr;
-    FakePrimitiveShadingClear();
     LiGenericReferenceDestroy(ring, nullptr);
     for (LtPrimitive p : primitives)
         LiPrimitiveDestroy(p);

@@ -61,9 +61,10 @@ LtStatus FreeBlock(LiAAContext *context)
     return 0;
 }
 
+// Contexts that carry a sampler of the kit keep it: the events drive it.
 void GiveSampler(LiAAContext *c)
 {
-    if (!c || c->update)
+    if (!c || c->update || c->samplerType != kRlAANoSampler)
         return;
     c->privateData = LiAllocate(16);
     if (c->privateData)
@@ -160,7 +161,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         case 3: {
             // Events 0 to 31: the handler's, others and ones above the table.
             const LtNat32 event = in.Byte() % 32;
-            LiEventSignal(event, in.Byte() % 4 ? block : nullptr);
+            // A ray's data holds the address of its new direction first.
+            void *ray[2] = {block, nullptr};
+            const bool isRay = event == 14 || event == 16 || event == 18;
+            LiEventSignal(event, in.Byte() % 4 ? (isRay ? static_cast<void *>(ray) : block) : nullptr);
             break;
         }
         case 4: {

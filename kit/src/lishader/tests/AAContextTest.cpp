@@ -6,6 +6,7 @@
 #include "ImageShadingFixture.h"
 #include "FakeSkyView.h"
 #include "BounceLimitRenderer.h"
+#include "si_aaobj.h"
 #include "si_aautl.h"
 #include "ss_entry.h"
 
@@ -138,13 +139,17 @@ protected:
         // Every private record went with its context.
         EXPECT_EQ(Sampler().live, 0);
     }
-    // The recording sampler on every default context, each context's
-    // private record numbered by its first slot.
+    // The recording sampler on every default context in place of the one
+    // it carries, each context's private record numbered by its first slot.
     void Record()
     {
         for (LtInt32 slot = 1; slot < kRlAASlotCount; ++slot)
-            if (LiAAContext *c = state->contexts[slot]; c && !c->update)
+            if (LiAAContext *c = state->contexts[slot]; c && c->update != RecordUpdate) {
+                if (c->destroyPrivate)
+                    c->destroyPrivate(c);
+                c->samplerType = kRlAANoSampler;
                 GiveSampler(c, slot);
+            }
     }
     // An image shaded with method 3: the handler is registered and the
     // thread has started (event 1).
@@ -154,13 +159,21 @@ protected:
         ASSERT_EQ(LiShadingTerminateImage(0), 0u);
         StartImage();
     }
-    // Signals the events of a line ("3 16 17") with a sample of one pixel.
+    // Signals the events of a line ("3 16 17") with a sample of one pixel,
+    // and rays whose event data's first element is the new direction.
     static void Signal(const std::string &events)
     {
         std::istringstream in(events);
         double size[2] = {1, 1};
         for (LtNat32 e; in >> e;)
-            LiEventSignal(e, size);
+            LiEventSignal(e, RayEvent(e) ? RayData() : size);
+    }
+    static bool RayEvent(LtNat32 e) { return e == 14 || e == 16 || e == 18; }
+    static void *RayData()
+    {
+        static double direction[3] = {0, 0, -1};
+        static void *data[2] = {direction, nullptr};
+        return data;
     }
     // The slot the active context sits in, 0 for none (the slots must hold
     // contexts of their own).
@@ -183,14 +196,26 @@ protected:
 TEST_F(AAContextTest, TheDefaultsFillSevenSlotsWithFiveContexts)
 {
     EXPECT_EQ(state->contexts[0], nullptr);
+    // The screen-sample sampler behind slots 1 to 5, softer for the
+    // secondary rays; the fixed box for baking and the explicit polygon
+    // for patches.
+    const struct
+    {
+        LtInt32 samplerType;
+        double softness;
+    } expected[kRlAASlotCount] = {{},        {5, 1.0}, {5, 0.95}, {5, 0.95},
+                                  {5, 0.95}, {5, 1.0}, {3, 1.0},  {4, 1.0}};
     for (LtInt32 slot = 1; slot < kRlAASlotCount; ++slot) {
         SCOPED_TRACE(slot);
         LiAAContext *c = state->contexts[slot];
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(LiAAContextGetShadingContext(slot), c);
         EXPECT_EQ(c->enabled, 1);
-        EXPECT_EQ(c->softness, 1.0);
-        EXPECT_EQ(c->samplerType, kRlAANoSampler);
+        EXPECT_EQ(c->softness, expected[slot].softness);
+        EXPECT_EQ(c->samplerType, expected[slot].samplerType);
+        if (c->samplerType == 5) {
+            EXPECT_EQ(c->softnessEpsilon, c->softness * 0.0005);
+        }
     }
     EXPECT_EQ(state->contexts[3], state->contexts[2]);
     EXPECT_EQ(state->contexts[4], state->contexts[2]);
@@ -328,7 +353,7 @@ TEST_F(AAContextTest, SamplesRaysAndShaderStartsClearTheAreaAndSetTheSampleExten
     for (LtNat32 event : {16u, 14u, 18u, 20u}) {
         SCOPED_TRACE(event);
         state->areaValid = 1;
-        LiEventSignal(event, other);
+        LiEventSignal(event, RayEvent(event) ? RayData() : other);
         EXPECT_EQ(state->areaValid, 0);
     }
 }
@@ -746,12 +771,17 @@ TEST_F(AAContextTest, QueriesAskTheSamplerOnlyWhenEnabledAndPresent)
     EXPECT_EQ(value.value.n32, 12u);
     EXPECT_EQ(LiAAContextPPSetArg(nullptr, 1, &value), 0x20000012u);
     EXPECT_EQ(LiAAContextSetEnabled(nullptr, 1), 0);
-    // Sampler types with no sampler install nothing.
-    for (LtInt32 type : {0, 1, 2, 3, 4, 5, 6, -1}) {
+    // Numbers that name no sampler, and s-t type 2, install nothing.
+    for (LtInt32 type : {0, 2, 6, -1}) {
         EXPECT_EQ(LiAAContextSTConfigure(bare, type, 1), 0u) << type;
-        EXPECT_EQ(LiAAContextPPConfigure(bare, type, 1), 0u) << type;
+        EXPECT_EQ(LiAAContextPPConfigure(bare, type == 2 ? 5 : type, 1), 0u) << type;
     }
     EXPECT_EQ(bare->samplerType, kRlAANoSampler);
+    // S-t type 5 is the screen-sample sampler.
+    EXPECT_EQ(LiAAContextSTConfigure(bare, 5, 1), 0u);
+    EXPECT_EQ(bare->samplerType, 5);
+    EXPECT_EQ(bare->decomposedSTArea, RlAADecomposedAreaScreen);
+    EXPECT_EQ(bare->stAreaPoly, RlAAScreenSTAreaPoly);
     EXPECT_EQ(LiAAContextSTConfigure(nullptr, 5, 1), 0x20000012u);
     LiAAContextDestroy(bare);
     LiAAContextDestroy(c);
@@ -804,7 +834,7 @@ TEST_F(AAContextTest, RenderThreadsKeepTheirKindsApart)
                 LiEventSignal(1, nullptr);
                 LiEventSignal(3, size);
                 for (int i = 0; i <= t; ++i) {
-                    LiEventSignal(rays[i % 3], size);
+                    LiEventSignal(rays[i % 3], RayData());
                     mine.kinds.push_back(s->activeKind);
                 }
                 for (int i = t; i >= 0; --i) {

@@ -4,6 +4,7 @@
 // against the complex Fresnel equations, the impedance form's medium
 // tracking, and the reversal and clamping of normals.
 #include "ShadingFixture.h"
+#include "PythonOracle.h"
 #include "si_fres.h"
 
 #include <unistd.h>
@@ -23,23 +24,7 @@ constexpr double kFreeSpace = 376.7;
 
 std::vector<std::string> Oracle(const std::string &input)
 {
-    char folder[] = "/tmp/fresneloracleXXXXXX";
-    if (!mkdtemp(folder))
-        return {};
-    const std::string in = std::string(folder) + "/in.txt", out = std::string(folder) + "/out.txt";
-    std::ofstream(in) << input;
-    const std::string command =
-        "/usr/bin/python3 " ZURTKIT_SOURCE_DIR "/src/lishader/tests/fresnel_oracle.py < " + in + " > " + out;
-    std::vector<std::string> lines;
-    if (std::system(command.c_str()) == 0) {
-        std::ifstream answers(out);
-        for (std::string line; std::getline(answers, line);)
-            lines.push_back(line);
-    }
-    std::remove(in.c_str());
-    std::remove(out.c_str());
-    rmdir(folder);
-    return lines;
+    return RunPythonOracle("fresnel_oracle.py", input);
 }
 
 struct DielectricCase

@@ -5,10 +5,13 @@
 #include "ImageShadingFixture.h"
 #include "ScenePrimitivesFixture.h"
 #include "si_aautl.h"
+#include "sh_plgin.h"
+#include "sh_rclas.h"
 #include "ss_entry.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -147,6 +150,26 @@ LtStatus LoggedPostrender(void *)
     return FakeShadingServicesCall("postrender");
 }
 
+// A registered plug-in light and an application reflectance class that
+// log their image and thread calls beside the services' log (and fail
+// when a test asks the log to).
+LtStatus LoggedImageBegin(RlPluginLight *, LtInt32 *)
+{
+    return FakeShadingServicesCall("plug-in begin");
+}
+LtStatus LoggedImageEnd(RlPluginLight *)
+{
+    return FakeShadingServicesCall("plug-in end");
+}
+LtStatus LoggedClassBegin(RlReflectanceClass *)
+{
+    return FakeShadingServicesCall("classes begin");
+}
+LtStatus LoggedClassEnd(RlReflectanceClass *)
+{
+    return FakeShadingServicesCall("classes end");
+}
+
 class ImageSetupTest : public ImageShadingTest
 {
 protected:
@@ -215,6 +238,20 @@ protected:
         ASSERT_EQ(LiLightListSet(reinterpret_cast<LtShaderReference *>(lightList)), 0u);
         g_lightBeginHook = context->lightShadingBeginHook;
         context->lightShadingBeginHook = reinterpret_cast<LtFunc>(LightBegin);
+        pluginLight = LiShadingPluginLightCreate();
+        ASSERT_NE(pluginLight, nullptr);
+        ASSERT_EQ(LiShadingPluginLightCallBackSet(pluginLight, 0, reinterpret_cast<LtFunc>(LoggedImageBegin)),
+                  0u);
+        ASSERT_EQ(LiShadingPluginLightCallBackSet(pluginLight, 1, reinterpret_cast<LtFunc>(LoggedImageEnd)),
+                  0u);
+        ASSERT_EQ(LiShadingPluginLightRegister(pluginLight), 0u);
+        LtNat32 id = 0;
+        ASSERT_EQ(LiReflectanceClassGetNextId(&id), 0u);
+        loggedClass = LiReflectanceClassCreate(id);
+        ASSERT_NE(loggedClass, nullptr);
+        ASSERT_EQ(LiReflectanceClassSetMethod(loggedClass, 1, reinterpret_cast<LtFunc>(LoggedClassBegin)),
+                  0u);
+        ASSERT_EQ(LiReflectanceClassSetMethod(loggedClass, 2, reinterpret_cast<LtFunc>(LoggedClassEnd)), 0u);
     }
     void TearDown() override
     {
@@ -227,6 +264,10 @@ protected:
         LiGenericReferenceDestroy(lightList, nullptr);
         for (LtGenericLight l : records)
             LiLightGenericLightDestroy(l);
+        if (pluginLight)
+            LiShadingPluginLightDestroy(pluginLight);
+        if (loggedClass)
+            LiReflectanceClassDestroy(loggedClass);
         ImageShadingTest::TearDown();
     }
     // Runs the work as pass `code` of its module.
@@ -252,6 +293,8 @@ protected:
     }
     RlEventHandler *events = nullptr;
     LtMaterial sceneMaterial = nullptr;
+    RlPluginLight *pluginLight = nullptr;
+    RlReflectanceClass *loggedClass = nullptr;
     ScenePrimitives scene;
     RlGenericReference *lightList = nullptr;
     std::vector<LtGenericLight> records;
@@ -333,6 +376,25 @@ TEST_F(ImageSetupTest, TextureSharpnessGivesItsInverseFromOneThousandth)
         EXPECT_EQ(context->imageDefaultScale, k.inverse);
         ASSERT_EQ(LiShadingTerminateImage(0), 0u);
     }
+}
+
+TEST_F(ImageSetupTest, EveryImageStartFreesThePixelPolygonGuard)
+{
+    // A guard an earlier image left busy, then a second start of an image
+    // already begun: each start leaves the guard free and the hook alone.
+    int hookWord = 0;
+    void *const hook = &hookWord;
+    const void *const free = reinterpret_cast<void *>(uintptr_t(1));
+    context->pixelPolygonState[0] = nullptr;
+    context->pixelPolygonState[1] = hook;
+    ASSERT_EQ(LiShadingInitialiseImage(2), 0u);
+    EXPECT_EQ(context->pixelPolygonState[0], free);
+    context->pixelPolygonState[0] = nullptr;
+    ASSERT_EQ(LiShadingInitialiseImage(2), 0u);
+    EXPECT_EQ(context->pixelPolygonState[0], free) << "a second start of the image";
+    EXPECT_EQ(context->pixelPolygonState[1], hook);
+    ASSERT_EQ(LiShadingTerminateImage(0), 0u);
+    context->pixelPolygonState[0] = context->pixelPolygonState[1] = nullptr;
 }
 
 namespace

@@ -246,8 +246,10 @@ TEST_F(ImageShaderTableTest, GroupsAndInstancesBringTheirNestedListsWhereTheyAre
     scene.Hold(loop, scene.Scene({group, polyline, Shaded(inner, laterSpace),
                                   scene.Primitive(LI_PRIM_TYPE_GROUP), loop}));
     ASSERT_EQ(RlImageShaderTableBuild(&context->imageShaderTable), 0u);
-    EXPECT_EQ(Table().materialCount, 3u);
-    for (LtMaterial m : {top, inner, deeper})
+    // The loop and the empty group name no material of their own: they are
+    // on the default material, which is gathered like any other.
+    EXPECT_EQ(Table().materialCount, 4u);
+    for (LtMaterial m : {top, inner, deeper, RlMaterialDefault()})
         EXPECT_NE(std::find(Table().materials, Table().materials + Table().materialCount, m),
                   Table().materials + Table().materialCount);
     // The nested list was walked before the primitives after the group.

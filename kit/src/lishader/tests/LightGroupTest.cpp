@@ -4,6 +4,7 @@
 // sampling and visible rings, emitted power and the photon emitters
 // without the photon module.
 #include "LightFixture.h"
+#include "si_shadw.h"
 
 #include <gtest/gtest.h>
 
@@ -327,6 +328,39 @@ TEST_F(LightGroupTest, RayTracedShadowsNeedTheSwitchAndTheRayTraceCore)
         EXPECT_EQ(l->state.effectiveShadowType, c.effective) << c.allowed;
     }
     context->rayCoreServices[0] = nullptr;
+}
+
+TEST_F(LightGroupTest, TheSecondShadowFunctionNeedsAValidShadowMap)
+{
+    const LtFunc second = reinterpret_cast<LtFunc>(ResetNothing);
+    RlShadowMap map{};
+    const struct
+    {
+        const char *what;
+        RlShadowMap *map;
+        LtInt32 valid;
+        LtNat32 lightFlags, effective;
+        bool chosen;
+    } cases[] = {
+        {"valid map", &map, 1, 0x13, 0x13, true},
+        {"stale map", &map, 0, 0x13, 0x11, false},
+        {"no map", nullptr, 1, 0x13, 0x11, false},
+        {"valid map, light without the bit", &map, 1, 0x11, 0x11, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        LtGenericLight l = LiLightGenericLightCreate(2, 0);
+        records.push_back(l);
+        l->lightFlags = c.lightFlags;
+        map.valid = c.valid;
+        l->shadowMap = c.map;
+        ASSERT_EQ(LiLightSetMethod(l, 11, second), 0u);
+        ASSERT_EQ(LiLightGenericLightInitialise(l), 0u);
+        EXPECT_EQ(l->state.effectiveLightFlags, c.effective);
+        EXPECT_EQ(l->shadowSecond, c.chosen ? second : nullptr);
+        // The map is the test's.
+        l->shadowMap = nullptr;
+    }
 }
 
 TEST_F(LightGroupTest, SamplesMakeVisibleRings)

@@ -1,9 +1,18 @@
 // Material comparison: prepared copies, changed shaders and their bits,
 // the values beyond the shaders, null materials, the tolerance of numeric
 // arguments and the modes that are refused.
+#include "FakeRayTracer.h"
 #include "ShadingFixture.h"
+#include "sh_rclas.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -279,4 +288,232 @@ TEST_F(MaterialCompareTest, ReflectanceModesAreRefusedWhileAnImageIsSetUp)
     context->imageInitialised = 1;
     EXPECT_EQ(Compare(first, second, 0x50000).value, 0x50000u);
     context->imageInitialised = 0;
+}
+
+namespace
+{
+
+// What a scripted reflectance shader asks for: terms by class id (with one
+// exponent for the specular and Phong terms) and rays by kind and
+// direction. It notes the sample it ran on and the colours it got back.
+struct TermScript
+{
+    std::vector<LtNat32> classes;
+    double exponent = 10;
+    std::vector<std::pair<LtInt32, std::array<double, 3>>> rays;
+    // Seen by the last run.
+    double s = -1, t = -1, unitI[3] = {}, normal[3] = {};
+    double brightest = -1;
+};
+
+std::array<TermScript, 3> &Scripts()
+{
+    static std::array<TermScript, 3> scripts;
+    return scripts;
+}
+
+template <int N>
+LtStatus ScriptedReflectance(LtShaderPrototype, RlShaderGlobals *g, void *)
+{
+    TermScript &script = Scripts()[N];
+    script.s = g->s;
+    script.t = g->t;
+    std::copy(g->unitI, g->unitI + 3, script.unitI);
+    std::copy(g->N, g->N + 3, script.normal);
+    script.brightest = 0;
+    double out[3] = {};
+    auto note = [&] { script.brightest = std::max({script.brightest, out[0], out[1], out[2]}); };
+    for (LtNat32 id : script.classes) {
+        std::fill(out, out + 3, 7.0);
+        switch (id) {
+        case 0:
+            LiDiffuseTerm(out);
+            break;
+        case 1:
+            LiSpecularTerm(out, script.exponent);
+            break;
+        case 5:
+            LiPhongTerm(out, script.exponent);
+            break;
+        case 11:
+            LiShadowTerm(out, 1, 0.5, 2);
+            break;
+        }
+        note();
+    }
+    const double origin[3] = {0, 0, 0};
+    for (const auto &[kind, direction] : script.rays) {
+        std::fill(out, out + 3, 7.0);
+        switch (kind) {
+        case 0:
+            LiRayTrace(out, origin, direction.data(), 0.5);
+            break;
+        case 1:
+            LiRayTraceReflected(out, origin, direction.data(), 0.5);
+            break;
+        case 2:
+            LiRayTraceRefracted(out, origin, direction.data(), 0.5);
+            break;
+        case 3:
+            // Partly see-through, so the continuation is traced.
+            std::fill(g->To, g->To + 3, 0.5);
+            g->alpha = 0.5;
+            LiRayTraceAlpha(out, origin, direction.data());
+            break;
+        }
+        note();
+    }
+    return 0;
+}
+
+std::vector<std::string> &RayEvents()
+{
+    static std::vector<std::string> events;
+    return events;
+}
+
+LtStatus NoteRayEvent(RlShadingContext *, LtNat32 event, void *)
+{
+    RayEvents().push_back(std::to_string(event));
+    return 0;
+}
+
+std::vector<LtNat32> ListOf(const LtData &answer)
+{
+    std::vector<LtNat32> list;
+    if (answer.type != 16 || !answer.value.ptr)
+        return list;
+    for (const auto *n = static_cast<const LtNat32 *>(answer.value.ptr); *n != 0x50000; ++n)
+        list.push_back(*n);
+    return list;
+}
+
+class ReflectanceCompareTest : public ShadingTest
+{
+protected:
+    void SetUp() override
+    {
+        ShadingTest::SetUp();
+        Scripts() = {};
+        RayEvents().clear();
+        FakeRayTracer() = FakeTracer{};
+        ASSERT_EQ(LiCallBackSet(0x50008, reinterpret_cast<LtFunc>(FakeRayTrace)), 0u);
+        const LtFunc entries[] = {reinterpret_cast<LtFunc>(ScriptedReflectance<0>),
+                                  reinterpret_cast<LtFunc>(ScriptedReflectance<1>),
+                                  reinterpret_cast<LtFunc>(ScriptedReflectance<2>)};
+        const char *names[] = {"scripted 0", "scripted 1", "scripted 2"};
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlReflectanceClass,
+                                           .name = names[i],
+                                           .entries = {{2, entries[i]},
+                                                       {3, entries[i]},
+                                                       {4, reinterpret_cast<LtFunc>(ResetNothing)}}}),
+                      0u);
+            materials[i] = LiMaterialCreate();
+            ASSERT_NE(materials[i], nullptr);
+            ASSERT_EQ(LiMaterialSetShaderByPrototype(materials[i], kRlReflectanceClass, names[i]), 0u);
+        }
+        handler = LiEventHandlerCreate();
+        for (LtNat32 e : {14u, 15u, 16u, 17u})
+            ASSERT_EQ(LiEventHandlerCallBackSet(handler, e, NoteRayEvent), 0u);
+        ASSERT_EQ(LiEventHandlerRegister(handler), 0u);
+    }
+    void TearDown() override
+    {
+        LiEventHandlerDestroy(handler);
+        for (LtMaterial m : materials)
+            LiMaterialDestroy(m);
+        ShadingTest::TearDown();
+    }
+    std::vector<LtNat32> List(int a, int b, LtNat32 mode, LtStatus expected = 0)
+    {
+        LtData out{};
+        EXPECT_EQ(LiMaterialCompare(materials[a], materials[b], mode, &out), expected) << std::hex << mode;
+        EXPECT_EQ(out.type, 16u) << std::hex << mode;
+        return ListOf(out);
+    }
+    LtMaterial materials[3] = {};
+    RlEventHandler *handler = nullptr;
+};
+
+using Numbers = std::vector<LtNat32>;
+
+} // namespace
+
+TEST_F(ReflectanceCompareTest, EachModeListsTheTermsAndRaysThatDiffer)
+{
+    // 0: diffuse, specular 10 and shadow, a reflected ray up and an alpha
+    // continuation; 1: specular 10.001 and Phong, a reflected ray tilted
+    // by 0.001 and a refracted ray; 2: as 0 with exponent 10.00005 and the
+    // reflected ray tilted by 0.00001.
+    Scripts()[0] = {.classes = {0, 1, 11}, .exponent = 10, .rays = {{1, {0, 0, 1}}, {3, {0, 0, -1}}}};
+    Scripts()[1] = {.classes = {1, 5}, .exponent = 10.001, .rays = {{1, {0.001, 0, 1}}, {2, {0, 0, -1}}}};
+    Scripts()[2] = {
+        .classes = {0, 1, 11}, .exponent = 10.00005, .rays = {{1, {0.00001, 0, 1}}, {3, {0, 0, -1}}}};
+    struct Case
+    {
+        LtNat32 mode;
+        Numbers differing, alike;
+    } const cases[] = {
+        {0x50088, {5}, {}}, {0x50089, {0, 11}, {}}, {0x5008A, {1}, {}}, {0x5008B, {0, 1, 11}, {}},
+        {0x5008C, {2}, {}}, {0x5008D, {3}, {}},     {0x5008E, {1}, {}}, {0x5008F, {1, 3}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.mode);
+        EXPECT_EQ(List(0, 1, c.mode), c.differing);
+        EXPECT_EQ(List(0, 2, c.mode), c.alike);
+        EXPECT_EQ(List(0, 0, c.mode), Numbers{});
+    }
+    // Reversed, the one-sided lists swap.
+    EXPECT_EQ(List(1, 0, 0x50088), (Numbers{0, 11}));
+    EXPECT_EQ(List(1, 0, 0x5008C), Numbers{3});
+    EXPECT_EQ(List(1, 0, 0x5008F), (Numbers{1, 2}));
+}
+
+TEST_F(ReflectanceCompareTest, TheShadersRunOnTheFixedSampleAndNothingIsTracedOrLit)
+{
+    Scripts()[0] = {.classes = {0, 1}, .rays = {{0, {0, 0, 1}}, {1, {0, 0, 1}}, {2, {0, 0, -1}}}};
+    Scripts()[1] = Scripts()[0];
+    RlShaderGlobals *g = LiShaderGetGlobals();
+    g->s = 0.5;
+    void *const term = context->reflectanceTerm;
+    const LtFunc tracer = context->rayTraceCallback;
+    EXPECT_EQ(List(0, 1, 0x50088), Numbers{});
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(Scripts()[i].s, 0.173);
+        EXPECT_DOUBLE_EQ(Scripts()[i].t, 0.317);
+        EXPECT_DOUBLE_EQ(Scripts()[i].unitI[0], 0.707106781);
+        EXPECT_DOUBLE_EQ(Scripts()[i].unitI[2], -0.707106781);
+        EXPECT_DOUBLE_EQ(Scripts()[i].normal[2], 1.0);
+        // Every term and ray answered black.
+        EXPECT_EQ(Scripts()[i].brightest, 0.0);
+    }
+    // The tracer was not called, the ray events were silent, and the
+    // globals and both callbacks are back.
+    EXPECT_TRUE(FakeRayTracer().calls.empty());
+    EXPECT_TRUE(RayEvents().empty());
+    EXPECT_EQ(g->s, 0.5);
+    EXPECT_EQ(context->reflectanceTerm, term);
+    EXPECT_EQ(context->rayTraceCallback, tracer);
+    double out[3] = {};
+    const double origin[3] = {0, 0, 0}, up[3] = {0, 0, 1};
+    EXPECT_EQ(LiRayTraceReflected(out, origin, up, 1), 0u);
+    EXPECT_EQ(FakeRayTracer().calls.size(), 1u);
+    EXPECT_EQ(RayEvents(), (std::vector<std::string>{"16", "17"}));
+}
+
+TEST_F(ReflectanceCompareTest, AFailingClassComparisonEndsTheListWithItsStatus)
+{
+    // The specular class's compare method fails: the list stops before it.
+    Scripts()[0] = {.classes = {0, 1, 5}, .exponent = 10, .rays = {}};
+    Scripts()[1] = {.classes = {0, 1, 5}, .exponent = 20, .rays = {}};
+    RlReflectanceClass *specular = LiReflectanceClassFindById(1);
+    ASSERT_NE(specular, nullptr);
+    const LtFunc compare = specular->methods[5];
+    specular->methods[5] = reinterpret_cast<LtFunc>(
+        +[](RlReflectanceClass *, void *, void *, LtNat32 *) { return LtStatus(0x40000012); });
+    EXPECT_EQ(List(0, 1, 0x5008A, 0x40000012), Numbers{});
+    specular->methods[5] = compare;
+    EXPECT_EQ(List(0, 1, 0x5008A), (Numbers{1, 5}));
 }

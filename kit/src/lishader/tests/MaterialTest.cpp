@@ -4,6 +4,9 @@
 #include "ShadingFixture.h"
 
 #include <functional>
+#include <latch>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -193,7 +196,9 @@ TEST_F(ShadingTest, PreparationRunsTheColourShaderOncePerChange)
 TEST_F(ShadingTest, DetachingAPluginLightCallsItsCallbackOnce)
 {
     LtMaterial m = LiMaterialCreate();
-    RlPluginLight light{CountDetach, nullptr}, other{CountDetach, nullptr};
+    RlPluginLight light{}, other{};
+    light.callbacks[kRlPluginLightDetach] = other.callbacks[kRlPluginLightDetach] =
+        reinterpret_cast<LtFunc>(CountDetach);
     g_detached = 0;
     EXPECT_EQ(LiMaterialPluginLightAttach(m, &light, 13), 0x20000012u);
     EXPECT_EQ(LiMaterialPluginLightAttach(nullptr, &light, 3), 0x20000012u);
@@ -202,6 +207,8 @@ TEST_F(ShadingTest, DetachingAPluginLightCallsItsCallbackOnce)
     ASSERT_EQ(LiMaterialPluginLightAttach(m, &light, 4), 0u);
     EXPECT_EQ(m->pluginLightsByClass[4], nullptr);
     ASSERT_EQ(LiMaterialPluginLightAttach(m, &other, 5), 0u);
+    // The list of all and the class's list each hold a counted reference.
+    EXPECT_EQ(light.references, 2u);
     int data = 7;
     EXPECT_EQ(LiMaterialPluginLightSetData(m, &light, &data), 0u);
     void *read = nullptr;
@@ -211,6 +218,7 @@ TEST_F(ShadingTest, DetachingAPluginLightCallsItsCallbackOnce)
     LtNat32 attached = 0;
     ASSERT_EQ(LiMaterialPluginLightDetach(m, &light, 3), 0u);
     EXPECT_EQ(g_detached, 1);
+    EXPECT_EQ(light.references, 0u);
     EXPECT_EQ(LiMaterialPluginLightIsAttached(m, &light, &attached), 0u);
     EXPECT_EQ(attached, 0u);
     EXPECT_EQ(m->pluginLightsByClass[3], nullptr);
@@ -224,6 +232,7 @@ TEST_F(ShadingTest, DetachingAPluginLightCallsItsCallbackOnce)
     // Destroying the material lets the other light go through its callback.
     LiMaterialDestroy(m);
     EXPECT_EQ(g_detached, 2);
+    EXPECT_EQ(other.references, 0u);
 }
 
 TEST_F(ShadingTest, OverrideSetsKeepTheirClassBits)
@@ -250,4 +259,39 @@ TEST_F(ShadingTest, OverrideSetsKeepTheirClassBits)
     EXPECT_EQ(RlGlobalOverrideGet(kRlColourClass), colour);
     ASSERT_EQ(RlGlobalOverrideSet(kRlColourClass, nullptr), 0u);
     LiMaterialDestroy(m);
+}
+
+TEST_F(ShadingTest, RenderThreadsAskingFirstShareTheOneDefaultMaterial)
+{
+    ASSERT_EQ(context->defaultMaterial, nullptr);
+    constexpr int kThreads = 8;
+    LtMaterial seen[kThreads] = {};
+    LtStatus copies[kThreads] = {};
+    ASSERT_EQ(LiThreadBegin(), 0u);
+    // Every copy is made before any asks, so the first asks run side by side.
+    std::latch ready(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            copies[t] = LiContextCopy();
+            ready.arrive_and_wait();
+            if (copies[t] == 0) {
+                seen[t] = RlMaterialDefault();
+                // A material made in the thread is copied from that default.
+                LtMaterial m = LiMaterialCreate();
+                EXPECT_NE(m, nullptr) << t;
+                if (m)
+                    LiMaterialDestroy(m);
+            }
+            LiContextDestroy();
+        });
+    for (std::thread &t : threads)
+        t.join();
+    ASSERT_EQ(LiThreadEnd(), 0u);
+    ASSERT_NE(context->defaultMaterial, nullptr);
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(copies[t], 0u) << t;
+        EXPECT_EQ(seen[t], context->defaultMaterial) << t;
+    }
+    EXPECT_EQ(RlMaterialDefault(), context->defaultMaterial);
 }

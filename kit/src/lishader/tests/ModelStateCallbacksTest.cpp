@@ -24,11 +24,15 @@ LtStatus InterruptNow(void)
 class ModelStateCallbacksTest : public ShadingTest
 {
 protected:
+    void InstallMore() override
+    {
+        ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
+        ShadingTest::InstallMore();
+    }
     void SetUp() override
     {
         ShadingTest::SetUp();
         TestRenderList() = nullptr;
-        FakePrimitiveShadingReaderSet(TestPrimitiveShading);
         const LtFunc reset = reinterpret_cast<LtFunc>(ResetNothing);
         LtData noShader{};
         noShader.type = LtTypeShader;
@@ -62,7 +66,6 @@ protected:
             LiMaterialDestroy(m);
         for (LtShader s : shaders)
             LiShaderDestroy(s);
-        FakePrimitiveShadingReaderSet(nullptr);
         ShadingTest::TearDown();
     }
     LtShader Shader(LtNat32 shaderClass, const char *name)
@@ -102,7 +105,7 @@ protected:
     {
         ring.assign(primitives->size(), {});
         for (size_t i = 0; i < primitives->size(); ++i)
-            ring[i] = {&ring[(i + 1) % ring.size()], &(*primitives)[i]};
+            ring[i] = {&ring[(i + 1) % ring.size()], (*primitives)[i].Primitive()};
         TestRenderList() = ring.empty() ? nullptr : &ring.back();
     }
     LtModelState Stored()
@@ -150,9 +153,11 @@ TEST_F(ModelStateCallbacksTest, PrimitivesSharingAMaterialShareOneCountedRecord)
                        second = LiModelStateClassGetObject(held, 2);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    // The primitive without a material makes no object.
-    EXPECT_EQ(LiModelStateClassGetObject(held, 3), nullptr);
+    // The primitive without a material of its own is on the default
+    // material: its object holds a copy of that, apart from the shared one.
+    ASSERT_NE(LiModelStateClassGetObject(held, 3), nullptr);
     EXPECT_EQ(RlModelStateSharedCount(held, 42), 2u);
+    EXPECT_EQ(RlModelStateSharedCount(held, LiMaterialGetId(RlMaterialDefault())), 1u);
 
     // Both answer the one copy, which keeps the material's id.
     LtData one{}, two{};
@@ -179,7 +184,7 @@ TEST_F(ModelStateCallbacksTest, AChangedTextureArgumentOfTheColourShaderAnswersB
     Scene(&primitives);
     LtModelState before = Stored();
     LtModelState same = Stored();
-    primitives[0].material = Material(7, 2);
+    primitives[0].SetMaterial(Material(7, 2));
     LtModelState after = Stored();
 
     struct Case
@@ -210,7 +215,7 @@ TEST_F(ModelStateCallbacksTest, AStructuralChangeListsEveryItemInTheListForm)
     LtModelState before = Stored();
     LtModelState same = Stored();
     // The colour shader loses its texture: its child ring goes.
-    primitives[0].material = Material(7, 0);
+    primitives[0].SetMaterial(Material(7, 0));
     LtModelState after = Stored();
     // The tree's list answers once the material compare's own list of
     // changed reflectance items is empty; that list needs the reflectance
@@ -344,6 +349,46 @@ TEST_F(ModelStateCallbacksTest, PrimitivesSharingATextureSpaceShareItsCopy)
     EXPECT_EQ(Compare(before, after, kRlClassTextureSpaces, 1, 0).value.n32, 0x50001u);
 }
 
+TEST_F(ModelStateCallbacksTest, TheMemoryEstimateCountsEachMaterialObjectsCopyOfItsMaterial)
+{
+    ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlTextureSpaceClass,
+                                   .name = "grid space",
+                                   .entries = {{4, reinterpret_cast<LtFunc>(ResetNothing)}}}),
+              0u);
+    LtMaterial shared = Material(42, 0), alone = Material(43, 0);
+    std::vector<TestPrimitive> primitives = {{1, nullptr, shared}, {2, nullptr, shared}, {3, nullptr, alone}};
+    Scene(&primitives);
+    const LtNat32 plain = LiModelStateMemory(Stored());
+
+    // The shared material gains a texture space, two override shaders and
+    // plug-in lights on two reflectance classes; the other material keeps
+    // its shaders.
+    ASSERT_EQ(LiMaterialSetTextureSpace(shared, Shader(kRlTextureSpaceClass, "grid space")), 0u);
+    // (The all slot first: setting it clears the other four.)
+    ASSERT_EQ(RlMaterialOverrideSet(shared, kRlAllClass, Shader(kRlColourClass, "checker")), 0u);
+    ASSERT_EQ(RlMaterialOverrideSet(shared, kRlColourClass, Shader(kRlColourClass, "checker")), 0u);
+    // The lights outlive the states, whose copies let them go at tear-down.
+    static RlPluginLight lamp{}, torch{};
+    ASSERT_EQ(LiMaterialPluginLightAttach(shared, &lamp, 3), 0u);
+    ASSERT_EQ(LiMaterialPluginLightAttach(shared, &torch, 12), 0u);
+    LtModelState dressed = Stored();
+    // The class table's copy carries all of it.
+    auto *copy = static_cast<LtMaterial>(
+        RlModelStateLookup(LiModelStateClassGetObject(LiModelStateGetClass(dressed, kRlClassMaterials), 1)));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->overrides.slots[kRlOverrideAll], nullptr);
+    ASSERT_NE(copy->overrides.slots[kRlOverrideColour], nullptr);
+    ASSERT_NE(copy->slots[kRlSlotTextureSpace], nullptr);
+    // Each of the two objects on the shared material counts its copy: 32
+    // for the texture space and each of the two override slots, 12 for
+    // each light reference (two in the list of all, one in each class's).
+    EXPECT_EQ(LiModelStateMemory(dressed), plain + 2 * (3 * 32 + 4 * 12));
+
+    ASSERT_EQ(LiMaterialPluginLightDetach(shared, &torch, 12), 0u);
+    ASSERT_EQ(LiMaterialSetTextureSpace(shared, nullptr), 0u);
+    EXPECT_EQ(LiModelStateMemory(Stored()), plain + 2 * (2 * 32 + 2 * 12));
+}
+
 TEST_F(ModelStateCallbacksTest, ToneShadersAreObjectsOfTheirIdsAndCompareByTheirArguments)
 {
     ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlToneClass,
@@ -429,6 +474,38 @@ TEST_F(ModelStateLightsTest, EachLightIsAnObjectOfItsIdAndAChangedLightComparesC
     ASSERT_NE(value.value.ptr, nullptr);
     EXPECT_NE(value.value.ptr, second);
     EXPECT_EQ(LiShaderGetId(static_cast<LtShader>(value.value.ptr)), 12u);
+}
+
+TEST_F(ModelStateLightsTest, TheMemoryEstimateOfALightGroupObjectIsThatOfItsNestedState)
+{
+    LtShader first = Light("lamp", 2), second = Light("lamp", 2);
+    ASSERT_EQ(LiShaderSetId(first, 11), 0u);
+    ASSERT_EQ(LiShaderSetId(second, 12), 0u);
+    LtLightGroup both = Group({first, second}), one = Group({first});
+    ASSERT_EQ(LiLightGroupSetId(both, 5), 0u);
+    ASSERT_EQ(LiLightGroupSetId(one, 6), 0u);
+    LtModelState empty = LiModelStateCreate();
+    ASSERT_NE(empty, nullptr);
+    states.push_back(empty);
+    const LtNat32 freshState = LiModelStateMemory(empty);
+
+    const LtNat32 none = LiModelStateMemory(Stored());
+    LtLightGroupReference *list = LiLightGroupReferenceCreate(both);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(LiLightGroupListSet(list), 0u);
+    const LtNat32 withBoth = LiModelStateMemory(Stored());
+    list = LiLightGroupReferenceAppend(list, LiLightGroupReferenceCreate(one));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(LiLightGroupListSet(list), 0u);
+    const LtNat32 withTwo = LiModelStateMemory(Stored());
+    LiLightGroupListSet(nullptr);
+    LiLightGroupReferenceDestroy(list, 0);
+
+    // A group object: its record and object size (4 + 128), then its nested
+    // state: a fresh state's estimate and one light object (4 + 32) for
+    // each light of the group.
+    EXPECT_EQ(withBoth - none, 4u + 128 + freshState + 2 * 36);
+    EXPECT_EQ(withTwo - withBoth, 4u + 128 + freshState + 36);
 }
 
 TEST_F(ModelStateLightsTest, ALightGroupComparesItsArgumentsOrItsLights)

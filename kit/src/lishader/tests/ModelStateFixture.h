@@ -5,32 +5,67 @@
 
 #include "FakeScenePrimitives.h"
 #include "ShadingFixture.h"
+#include "ligeom.h"
 #include "sh_state.h"
 
+#include <map>
+#include <memory>
 #include <vector>
 
 struct _LtTransform;
 
-// What the primitive model answers for the test's primitives (cast to
-// _LtPrimitive): a material and texture space, a tag and a transform.
-struct TestPrimitive
+// What a test primitive answers besides its material and texture space:
+// its tag and transform, by the primitive (the test's stand-ins of the
+// tag and transform calls read them; 0 and none for another primitive).
+struct TestPrimitivePlacing
 {
-    TestPrimitive(LtNat32 t, _LtTransform *placed, LtMaterial m = nullptr, LtShader s = nullptr)
-        : material(m), space(s), tag(t), transform(placed)
-    {}
-    LtMaterial material;
-    LtShader space;
     LtNat32 tag;
     _LtTransform *transform;
 };
-
-// The scene stand-in's reader of test primitives.
-inline void TestPrimitiveShading(_LtPrimitive *primitive, _LtMaterial **material, LtShader *space)
+inline std::map<_LtPrimitive *, TestPrimitivePlacing> &TestPrimitivePlacings()
 {
-    const auto *p = reinterpret_cast<const TestPrimitive *>(primitive);
-    *material = p->material;
-    *space = p->space;
+    static std::map<_LtPrimitive *, TestPrimitivePlacing> placings;
+    return placings;
 }
+
+// A polygon of the real primitive model holding the material and texture
+// space in its real properties, with a tag and a transform; copies share
+// it, and it goes with the last. The geometry module must be installed.
+class TestPrimitive
+{
+public:
+    TestPrimitive(LtNat32 t, _LtTransform *placed, LtMaterial m = nullptr, LtShader s = nullptr)
+        : held_(std::make_shared<Held>())
+    {
+        held_->primitive =
+            LiPrimitiveCreate(LiPrimTypeGetDefaultContents(LI_PRIM_TYPE_POLYGON), LI_PRIM_TYPE_POLYGON);
+        EXPECT_NE(held_->primitive, nullptr);
+        if (!held_->primitive)
+            return;
+        TestPrimitivePlacings()[held_->primitive] = {t, placed};
+        if (m)
+            SetMaterial(m);
+        if (s) {
+            EXPECT_EQ(LiPrimitiveSetTextureSpace(held_->primitive, s), 0u);
+        }
+    }
+    void SetMaterial(LtMaterial m) { EXPECT_EQ(LiPrimitiveSetMaterial(held_->primitive, m), 0u); }
+    _LtPrimitive *Primitive() const { return held_->primitive; }
+
+private:
+    struct Held
+    {
+        _LtPrimitive *primitive = nullptr;
+        ~Held()
+        {
+            if (!primitive)
+                return;
+            TestPrimitivePlacings().erase(primitive);
+            EXPECT_EQ(LiPrimitiveDestroy(primitive), 0u);
+        }
+    };
+    std::shared_ptr<Held> held_;
+};
 
 // The render primitive list a full store takes: a ring of test
 // primitives, or (when none is set) one entry without a primitive; and how
@@ -49,10 +84,12 @@ inline int &TestRenderListTaken()
 class ModelStateShadingTest : public ShadingTest
 {
 protected:
-    // The scene's primitives are test primitives for the whole test,
-    // whichever set-up and tear-down a suite gives itself.
-    ModelStateShadingTest() { FakePrimitiveShadingReaderSet(TestPrimitiveShading); }
-    ~ModelStateShadingTest() override { FakePrimitiveShadingReaderSet(nullptr); }
+    // The scene's primitives are polygons of the real model.
+    void InstallMore() override
+    {
+        ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
+        ShadingTest::InstallMore();
+    }
     void SetUp() override
     {
         ShadingTest::SetUp();

@@ -12,12 +12,20 @@
 #include <vector>
 
 // The geometry module's render list, as a full store takes it: the test's
-// ring, counted.
-LtReference *LiRenderPrimitiveListGet(void)
+// ring, counted. The program wraps the geometry state's own call, so the
+// shading code reaches this one.
+extern "C" LtReference *__wrap_LiRenderPrimitiveListGet(void)
 {
     static RlGenericReference empty{&empty, nullptr};
     ++TestRenderListTaken();
     return reinterpret_cast<LtReference *>(TestRenderList() ? TestRenderList() : &empty);
+}
+
+// Taking the test's ring holds nothing, so handing it back has nothing to
+// release.
+extern "C" LtStatus __wrap_LiRenderPrimitiveListRelease(void)
+{
+    return 0;
 }
 
 namespace

@@ -1,5 +1,5 @@
 // Scenes of real primitives for the shading tests: primitives of a kind
-// with the material and texture space the stand-ins answer for them,
+// holding a material and texture space in their real properties,
 // groups and instances holding their nested primitive list in property 292
 // as the primitive model keeps it (a ring of generic references that the
 // holder owns from then on), and the scene's ring that the stand-in
@@ -29,7 +29,12 @@ public:
             return nullptr;
         EXPECT_EQ(LiPrimitiveGetFlags(p) & 0xF, kind);
         primitives_.push_back(p);
-        FakePrimitiveShadingSet(p, material, space);
+        if (material) {
+            EXPECT_EQ(LiPrimitiveSetMaterial(p, material), 0u);
+        }
+        if (space) {
+            EXPECT_EQ(LiPrimitiveSetTextureSpace(p, space), 0u);
+        }
         return p;
     }
     // A ring of the primitives in this order, known by its last node; freed
@@ -65,14 +70,15 @@ public:
     // The scene's primitive list: a new ring of the primitives.
     RlGenericReference *Scene(std::vector<LtPrimitive> list)
     {
-        return FakeScenePrimitiveList() = Ring(std::move(list));
+        RlGenericReference *ring = Ring(std::move(list));
+        FakeScenePrimitiveListSet(ring);
+        return ring;
     }
     // Destroys every primitive made (a holder with its ring) and every ring
     // no holder took, newest first, and forgets the scene.
     void Clear()
     {
-        FakeScenePrimitiveList() = nullptr;
-        FakePrimitiveShadingClear();
+        FakeScenePrimitiveListSet(nullptr);
         for (RlGenericReference *r : rings_)
             LiGenericReferenceDestroy(r, nullptr);
         rings_.clear();

@@ -586,6 +586,8 @@ TEST(ShaderEntry, StepsRunInTheirFixedOrderEvenAfterOneFails)
 TEST_F(ShaderEntryTest, TheKitAsksTheModuleForItsProcessNames)
 {
     EXPECT_STREQ(LiProgressGetProcessString(5, reinterpret_cast<void *>(1)), "Create Texture");
+    // The module gives no text for another process, and the kit core hands
+    // that on.
     EXPECT_EQ(LiProgressGetProcessString(5, reinterpret_cast<void *>(3)), nullptr);
 }
 

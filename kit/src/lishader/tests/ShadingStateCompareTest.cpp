@@ -8,14 +8,23 @@
 #include <functional>
 #include <vector>
 
-extern "C" LtNat32 LiPrimitiveGetTag(_LtPrimitive *primitive)
+// The tag and transform of the test's primitives (the module that keeps
+// the transform is not linked here). The program wraps the tags module's
+// LiPrimitiveGetTag: the test's polygons answer their placing's tag, others
+// the real one.
+extern "C" LtNat32 __real_LiPrimitiveGetTag(_LtPrimitive *primitive) __attribute__((weak));
+extern "C" LtNat32 __wrap_LiPrimitiveGetTag(_LtPrimitive *primitive)
 {
-    return reinterpret_cast<TestPrimitive *>(primitive)->tag;
+    auto found = TestPrimitivePlacings().find(primitive);
+    if (found != TestPrimitivePlacings().end())
+        return found->second.tag;
+    return __real_LiPrimitiveGetTag ? __real_LiPrimitiveGetTag(primitive) : 0;
 }
 
 extern "C" _LtTransform *LiPrimitiveGetTransform(_LtPrimitive *primitive)
 {
-    return reinterpret_cast<TestPrimitive *>(primitive)->transform;
+    auto found = TestPrimitivePlacings().find(primitive);
+    return found == TestPrimitivePlacings().end() ? nullptr : found->second.transform;
 }
 
 namespace
@@ -60,7 +69,7 @@ protected:
     {
         std::vector<RlGenericReference> ring(primitives.size());
         for (size_t i = 0; i < primitives.size(); ++i)
-            ring[i] = {&ring[(i + 1) % ring.size()], &primitives[i]};
+            ring[i] = {&ring[(i + 1) % ring.size()], primitives[i].Primitive()};
         TestRenderList() = &ring.back();
         LtModelState s = Stored();
         TestRenderList() = nullptr;
@@ -81,7 +90,7 @@ struct StateObject
         instance.owner = state;
         object.owner = &instance;
         object.item = &item;
-        item.primitive = reinterpret_cast<_LtPrimitive *>(primitive);
+        item.primitive = primitive->Primitive();
         item.shader = shader;
     }
 };

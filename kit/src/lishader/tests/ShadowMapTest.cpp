@@ -7,6 +7,9 @@
 #include "FakeSkyView.h"
 #include "liiomgr.h"
 #include "LightFixture.h"
+#include "ge_model.h"
+#include "ge_primptr.h"
+#include "ligeom.h"
 #include "si_shadw.h"
 #include "ss_entry.h"
 
@@ -39,41 +42,23 @@ FakeDepthShape Plate()
     return {FakeDepthShape::Box, {-1, 0, 4.99}, {1, 1.5, 5.01}};
 }
 
-// The switch 0x2000B of module 2, as a stand-in holds it, and the values
-// the create-shadow method saw while it ran.
-LtData &Switch()
+// The geometry module's switch 0x2000B as it is now, and the values the
+// create-shadow method saw while it ran.
+LtNat32 Switch()
 {
-    static LtData value;
-    return value;
+    LtData value{};
+    EXPECT_EQ(LiControlGet(0x2000B, &value), 0u);
+    return value.value.n32;
+}
+void SwitchSet(LtNat32 on)
+{
+    const LtData value = RlDataNat32(on, LtTypeBoolean);
+    EXPECT_EQ(LiControlSet(0x2000B, &value), 0u);
 }
 std::vector<LtNat32> &SwitchSeen()
 {
     static std::vector<LtNat32> seen;
     return seen;
-}
-LtStatus SwitchSet(LtNat32 code, const LtData *value)
-{
-    if (code != 0x2000B)
-        return 2;
-    Switch() = *value;
-    return 0;
-}
-LtStatus SwitchGet(LtNat32 code, LtData *value)
-{
-    if (code != 0x2000B)
-        return 2;
-    *value = Switch();
-    return 0;
-}
-LtStatus SwitchEntry(LtNat32 query, LtData *answer)
-{
-    static constexpr RlModuleEntry kEntry{.controlSet = SwitchSet,
-                                          .controlGet = SwitchGet,
-                                          .interfaceVersion = {LtTypeNat32, 8},
-                                          .number = {LtTypeNat32, 2},
-                                          .initialise = [] { return LtStatus(0); },
-                                          .name = "test switches"};
-    return RlModuleEntryAnswer(kEntry, query, answer);
 }
 
 class ShadowTest : public LightShadingTest
@@ -81,11 +66,13 @@ class ShadowTest : public LightShadingTest
 protected:
     void InstallMore() override
     {
+        // The geometry module keeps the geometry state the depth renders
+        // select and the primitives of area lights.
+        ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
         LightShadingTest::InstallMore();
         ASSERT_EQ(LiInstallModule(FakeDepthRendererEntry), 0u);
         ASSERT_EQ(LiInstallModule(FakeScanLineEntry), 0u);
         ASSERT_EQ(LiInstallModule(FakeRenderActionsEntry), 0u);
-        ASSERT_EQ(LiInstallModule(SwitchEntry), 0u);
     }
     void SetUp() override
     {
@@ -314,6 +301,8 @@ TEST_F(ShadowTest, ValidationComparesEveryStoredParameterExactly)
     EXPECT_EQ(LiLightOmniShadowMapValidate(omni, 8, moved), 0u);
     EXPECT_EQ(omni->valid, 0);
     EXPECT_EQ(LiLightOmniShadowMapValidate(nullptr, 8, at), 0u);
+    EXPECT_EQ(LiLightSpotShadowMapValidate(nullptr, 16, kAbove, kDown, kUpY, 60), 0u);
+    EXPECT_EQ(LiLightOrthoShadowMapValidate(nullptr, 16, kAbove, kDown, kUpY), 0u);
     LtInt32 flag = 7;
     EXPECT_EQ(LiLightShadowMapGetValid(nullptr, &flag), 0u);
     EXPECT_EQ(flag, 0);
@@ -331,6 +320,36 @@ TEST_F(ShadowTest, ValidationComparesEveryStoredParameterExactly)
         EXPECT_EQ(o->valid, width == 1e20 ? 1 : 0) << width;
     }
     LiShadowBoundsReset();
+}
+
+TEST_F(ShadowTest, AreaMapsValidateAgainstTheirPrimitiveAndResolution)
+{
+    int lamp = 0, other = 0;
+    struct Case
+    {
+        const char *name;
+        LtInt32 valid, mapType, resolution;
+        void *primitive;
+        LtInt32 answer;
+    } const cases[] = {
+        {"same", 1, 4, 16, &lamp, 1},           {"any resolution", 1, 4, 0, &lamp, 1},
+        {"resolution", 1, 4, 32, &lamp, 0},     {"primitive", 1, 4, 16, &other, 0},
+        {"no primitive", 1, 4, 16, nullptr, 0}, {"already invalid", 0, 4, 16, &lamp, 0},
+        {"omni map", 1, 0, 16, &lamp, 0},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        RlShadowMap m{};
+        m.valid = k.valid;
+        m.mapType = k.mapType;
+        m.requestedResolution = 16;
+        m.resolution = 16;
+        m.areaPrimitive = &lamp;
+        EXPECT_EQ(LiLightAreaShadowMapValidate(&m, k.resolution, k.primitive), 0u);
+        EXPECT_EQ(m.valid, k.answer);
+        EXPECT_EQ(m.areaPrimitive, &lamp) << "the check changes nothing else";
+    }
+    EXPECT_EQ(LiLightAreaShadowMapValidate(nullptr, 16, &lamp), 0u);
 }
 
 TEST_F(ShadowTest, ASceneTheLightDoesNotSeeGivesAnInvalidMapWithoutData)
@@ -437,6 +456,37 @@ TEST_F(ShadowTest, AnInterruptedOrFailedRenderGivesNoMapAndPutsEverythingBack)
     (void)light;
     ReleaseLights();
     LiCallBackSet(0xC0001, nullptr);
+}
+
+TEST_F(ShadowTest, DepthRendersGiveTheCallersGeometryContextBack)
+{
+    // Whether the faces render, the renderer fails or the pass is
+    // interrupted, the geometry state's context the caller had is in force
+    // again after the create.
+    FakeDepthRenderer().scene = {Floor()};
+    LtNat32 original = 0;
+    ASSERT_EQ(LiGeometryStateGetContext(nullptr, &original), 0u);
+    ASSERT_EQ(LiGeometryStateSetContext(nullptr, 3), 0u);
+    struct Case
+    {
+        size_t interruptAt;
+        LtStatus answer, status;
+    } const cases[] = {{0, 0, 0}, {0, 0x20000082, 0x20000082}, {2, 0, 0x40}};
+    const double at[3] = {0, 0, 2};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.status);
+        FakeDepthRenderer().renders.clear();
+        FakeDepthRenderer().interruptAt = k.interruptAt;
+        FakeDepthRenderer().answer = k.answer;
+        RlShadowMap *m = nullptr;
+        EXPECT_EQ(LiLightOmniShadowMapCreate(8, at, &m), k.status);
+        if (m)
+            maps.push_back(m);
+        LtNat32 now = 0;
+        ASSERT_EQ(LiGeometryStateGetContext(nullptr, &now), 0u);
+        EXPECT_EQ(now, 3u);
+    }
+    ASSERT_EQ(LiGeometryStateSetContext(nullptr, original), 0u);
 }
 
 TEST_F(ShadowTest, BoundsAndScreenAxes)
@@ -819,6 +869,69 @@ TEST_F(ShadowTest, ApproximateShadowsDecideFromTheMapOrAskForTheExactTest)
     EXPECT_EQ(sample.shadowFactor, 1.0);
 }
 
+TEST_F(ShadowTest, TheApproximateDecisionIsKeptForThePointUntilTheNextPoint)
+{
+    FakeDepthRenderer().scene = {Floor(), Plate()};
+    RlShadowMap *m = Spot(256);
+    ASSERT_NE(m, nullptr);
+    LiLightShadowMapSetSampling(m, 0, 4, 1, 0.02);
+    const double n[3] = {0, 0, 1};
+    // Samples towards the light at (0, 0, 10) from a floor point under the
+    // plate (shadowed) and from one beside it (lit).
+    auto towards = [](const double *p) {
+        _LtLightSample sample{};
+        double d = 0;
+        for (int a = 0; a < 3; ++a) {
+            sample.direction[a] = (a == 2 ? 10 : 0) - p[a];
+            d += sample.direction[a] * sample.direction[a];
+        }
+        d = std::sqrt(d);
+        for (double &c : sample.direction)
+            c /= d;
+        sample.distance[0] = d;
+        return sample;
+    };
+    const double under[3] = {0, 1.2, 0}, beside[3] = {4, 1.2, 0};
+    LtGenericLight light = LightWith(m, under, n);
+    _LtLightSample first = towards(under);
+    LtInt32 state = 0;
+    ASSERT_EQ(RlLightApproximateHardShadowState(light, &light->state, &first, nullptr, &state), 0u);
+    ASSERT_EQ(state, 1);
+    ASSERT_EQ(first.shadowFactor, 0.0);
+    EXPECT_EQ(light->state.approximateState, 1);
+    EXPECT_EQ(light->state.approximateTransmission, 0.0);
+
+    // Another sample of the same point answers the kept decision without
+    // looking at the map, even one the map would light.
+    for (int a = 0; a < 3; ++a)
+        light->state.point[a] = beside[a];
+    _LtLightSample second = towards(beside);
+    second.shadowFactor = -1;
+    state = 0;
+    ASSERT_EQ(RlLightApproximateHardShadowState(light, &light->state, &second, nullptr, &state), 0u);
+    EXPECT_EQ(state, 1);
+    EXPECT_EQ(second.shadowFactor, 0.0);
+
+    // Storing the next point clears the decision: the map decides afresh.
+    LtLightSample ring = nullptr;
+    RlGenericLightSampleOne(light, 0, 0, 0, beside, n, &ring);
+    EXPECT_EQ(light->state.approximateState, 0);
+    _LtLightSample third = towards(beside);
+    state = 0;
+    ASSERT_EQ(RlLightApproximateHardShadowState(light, &light->state, &third, nullptr, &state), 0u);
+    EXPECT_EQ(state, 1);
+    EXPECT_EQ(third.shadowFactor, 1.0);
+
+    // A map that became invalid is not read, kept decision or not.
+    m->valid = 0;
+    _LtLightSample fourth = towards(beside);
+    fourth.shadowFactor = -1;
+    ASSERT_EQ(RlLightApproximateHardShadowState(light, &light->state, &fourth, nullptr, &state), 0u);
+    EXPECT_EQ(state, 3);
+    EXPECT_EQ(fourth.shadowFactor, 1.0);
+    m->valid = 1;
+}
+
 // A hand-made cube map of 16-texel faces: face f stores depth depth[f].
 struct CubeMap
 {
@@ -1001,7 +1114,7 @@ TEST_F(ShadowTest, TheShadowMapPassRunsWithTheShadowPipelineAndPutsBothBack)
 // (0, 0, 10), made again only when its map is missing or invalid.
 LtStatus CreateSpotShadow(LtGenericLight l)
 {
-    SwitchSeen().push_back(Switch().value.n32);
+    SwitchSeen().push_back(Switch());
     RlShadowMap *m = nullptr;
     const LtStatus status = LiLightSpotShadowMapCreate(32, kAbove, kDown, kUpY, 60, &m);
     l->shadowMap = m;
@@ -1021,10 +1134,10 @@ TEST_F(ShadowTest, LightListsMakeMissingOrStaleMapsOnly)
     LtShader b = Light("point", 1);
     LtGenericLight withMethods = LiLightAliasGetLight(a);
     ASSERT_NE(withMethods, nullptr);
-    withMethods->methods[5] = reinterpret_cast<LtFunc>(CreateSpotShadow);
+    withMethods->methods[4] = reinterpret_cast<LtFunc>(CreateSpotShadow);
     withMethods->methods[6] = reinterpret_cast<LtFunc>(DestroySpotShadow);
-    LiLightAliasGetLight(b)->methods[5] = nullptr;
-    Switch() = RlDataNat32(1, LtTypeBoolean);
+    LiLightAliasGetLight(b)->methods[4] = nullptr;
+    SwitchSet(1);
     SwitchSeen().clear();
     struct Case
     {
@@ -1050,7 +1163,7 @@ TEST_F(ShadowTest, LightListsMakeMissingOrStaleMapsOnly)
         ASSERT_NE(withMethods->shadowMap, nullptr);
         EXPECT_EQ(static_cast<RlShadowMap *>(withMethods->shadowMap)->valid, k.valid);
         // The switch is off while maps render and on again after.
-        EXPECT_EQ(Switch().value.n32, 1u);
+        EXPECT_EQ(Switch(), 1u);
     }
     EXPECT_EQ(SwitchSeen(), (std::vector<LtNat32>{0, 0, 0}));
     EXPECT_EQ(LiLightListCreateShadows(nullptr), 0u);
@@ -1201,3 +1314,174 @@ TEST_F(ShadowTest, OrthographicMapsShadowStraightDown)
 }
 
 } // namespace
+
+// A mesh of the real primitive model with one polygon per corner list, each
+// polygon's corners new vertices at the points given.
+LtPrimitive AreaLamp(const std::vector<std::vector<std::array<double, 3>>> &polygons)
+{
+    LtPrimitive p = LiPrimitiveCreate(LiPrimTypeGetDefaultContents(LI_PRIM_TYPE_MESH), LI_PRIM_TYPE_MESH);
+    EXPECT_NE(p, nullptr);
+    if (!p)
+        return nullptr;
+    std::vector<void *> made;
+    for (const auto &corners : polygons) {
+        void *polygon = LiPolygonCreate(p);
+        EXPECT_NE(polygon, nullptr);
+        LtReference *ring = nullptr;
+        for (const auto &at : corners) {
+            void *v = LiVertexCreate(p);
+            EXPECT_NE(v, nullptr);
+            std::memcpy(RlModelDoubles(p, v, LI_PROP_VERT_WORLD), at.data(), sizeof at);
+            EXPECT_EQ(RlVertexRingInsert(p, v), 0u);
+            ring = LiVertexReferenceAppend(ring, LiVertexReferenceCreate(v));
+        }
+        EXPECT_TRUE(RlModelSetLink(p, polygon, LI_PROP_POLY_VREFS, ring));
+        made.push_back(polygon);
+    }
+    // The polygons' ring in the order made.
+    for (size_t i = 0; i < made.size(); ++i)
+        EXPECT_TRUE(RlModelSetLink(p, made[i], LI_PROP_POLY_NEXT, made[(i + 1) % made.size()]));
+    if (!made.empty()) {
+        EXPECT_TRUE(RlModelSetLink(p, p->record, LI_PROP_PRIM_POLYS, made[0]));
+    }
+    for (void *polygon : made)
+        LiPolygonResetProperty(p, polygon, LI_PROP_POLY_PLANE);
+    return p;
+}
+
+TEST_F(ShadowTest, AreaMapsRenderFromTheMeanOfThePolygonCentresWithTheLampCastingNoShadow)
+{
+    FakeDepthRenderer().scene = {Floor()};
+    // A triangle (vertex mean (1, 1, 9), area 4.5) and a square (mean
+    // (11, 1, 9), area 4) of one mesh: centre (6, 1, 9), area 8.5, and one
+    // primitive, so a single-polygon light.
+    LtPrimitive lamp =
+        AreaLamp({{{0, 0, 9}, {3, 0, 9}, {0, 3, 9}}, {{10, 0, 9}, {12, 0, 9}, {12, 2, 9}, {10, 2, 9}}});
+    ASSERT_NE(lamp, nullptr);
+    for (LtNat32 casts : {1u, 0u}) {
+        SCOPED_TRACE(casts);
+        ASSERT_EQ(LiPrimitiveSetShadowCast(lamp, casts), 0u);
+        FakeDepthRenderer().renders.clear();
+        RlShadowMap *m = nullptr;
+        ASSERT_EQ(LiLightAreaShadowMapCreate(16, lamp, &m), 0u);
+        ASSERT_NE(m, nullptr);
+        maps.push_back(m);
+        EXPECT_EQ(m->mapType, 4);
+        EXPECT_EQ(m->valid, 1);
+        EXPECT_EQ(m->areaPrimitive, lamp);
+        EXPECT_EQ(m->singlePolygon, 1);
+        EXPECT_NEAR(m->areaSize, 8.5, 1e-12);
+        const double centre[3] = {6, 1, 9};
+        ASSERT_EQ(FakeDepthRenderer().renders.size(), 6u);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(m->centre[i], centre[i], 1e-12) << i;
+            EXPECT_NEAR(m->position[i], centre[i], 1e-12) << i;
+            for (const FakeDepthRender &r : FakeDepthRenderer().renders)
+                EXPECT_NEAR(r.eye[i], centre[i], 1e-12) << i;
+        }
+        // The floor lies below the centre: only the -z face holds surfaces.
+        EXPECT_GT(m->faces[5].lastRow, 0);
+        EXPECT_EQ(LiPrimitiveGetShadowCast(lamp), casts) << "the lamp's own switch is put back";
+        LiLightAreaShadowMapValidate(m, 16, lamp);
+        EXPECT_EQ(m->valid, 1);
+    }
+    EXPECT_EQ(LiPrimitiveDestroy(lamp), 0u);
+}
+
+TEST_F(ShadowTest, AreaMapsOfNoLampOrALampWithoutPolygonsAreRefusedWithoutARender)
+{
+    FakeDepthRenderer().scene = {Floor()};
+    LtPrimitive bare = AreaLamp({});
+    ASSERT_NE(bare, nullptr);
+    struct Case
+    {
+        const char *name;
+        void *primitive;
+        bool out;
+    } const cases[] = {{"no primitive", nullptr, true}, {"no polygons", bare, true}, {"no map", bare, false}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        FakeDepthRenderer().renders.clear();
+        RlShadowMap *m = reinterpret_cast<RlShadowMap *>(0x1);
+        EXPECT_EQ(LiLightAreaShadowMapCreate(16, k.primitive, k.out ? &m : nullptr), 0x20000012u);
+        if (k.out) {
+            EXPECT_EQ(m, nullptr);
+        }
+        EXPECT_TRUE(FakeDepthRenderer().renders.empty());
+    }
+    EXPECT_EQ(LiPrimitiveGetShadowCast(bare), 1u);
+    EXPECT_EQ(LiPrimitiveDestroy(bare), 0u);
+}
+
+// A create-shadow method that leaves the scene without a list, as a light
+// that renders a scene of its own might.
+LtStatus CreateShadowDroppingTheScene(LtGenericLight l)
+{
+    LiPrimitiveListSet(nullptr);
+    return CreateSpotShadow(l);
+}
+
+TEST_F(ShadowTest, LightListsMarkTheShadowPiecesOfNotedPrimitivesAndPutTheSceneBack)
+{
+    ConstructLights();
+    LtShader a = Light("spot", 1);
+    LtGenericLight l = LiLightAliasGetLight(a);
+    ASSERT_NE(l, nullptr);
+    l->methods[4] = reinterpret_cast<LtFunc>(CreateShadowDroppingTheScene);
+    l->methods[6] = reinterpret_cast<LtFunc>(DestroySpotShadow);
+    FakeDepthRenderer().scene = {Floor()};
+    auto make = [](LtNat32 extra) {
+        LtPrimitive p =
+            LiPrimitiveCreate(LiPrimTypeGetDefaultContents(LI_PRIM_TYPE_POLYGON), LI_PRIM_TYPE_POLYGON);
+        EXPECT_NE(p, nullptr);
+        EXPECT_EQ(LiPrimitiveSetFlags(p, LiPrimitiveGetFlags(p) | extra), 0u);
+        return p;
+    };
+    // Noted: a primitive whose retained pieces are one made for shadows and
+    // one not. Kept out (flag 0x2000): one whose piece was made for shadows.
+    LtPrimitive made = make(0x4000000), plain = make(0), outMade = make(0x4000000);
+    LtPrimitive noted = make(0), keptOut = make(0x2000);
+    LtPrimitive notedPieces[] = {made, plain}, keptPieces[] = {outMade};
+    RlGenericReference *notedRing = LiGenericListCreate(2, reinterpret_cast<void **>(notedPieces));
+    RlGenericReference *keptRing = LiGenericListCreate(1, reinterpret_cast<void **>(keptPieces));
+    ASSERT_EQ(RlPrimPropertyObjectSet(noted, LI_PROP_PRIM_RETAINED, notedRing) & 2, 0u);
+    ASSERT_EQ(RlPrimPropertyObjectSet(keptOut, LI_PROP_PRIM_RETAINED, keptRing) & 2, 0u);
+    LtPrimitive members[] = {noted, keptOut};
+    RlGenericReference *scene = LiGenericListCreate(2, reinterpret_cast<void **>(members));
+    const LtNat32 before[3] = {LiPrimitiveGetFlags(made), LiPrimitiveGetFlags(plain),
+                               LiPrimitiveGetFlags(outMade)};
+    struct Case
+    {
+        const char *name;
+        LtNat32 switchOn;
+        LtNat32 marked[3];
+    } const cases[] = {
+        {"switch off: nothing noted", 0, {0, 0, 0}},
+        {"switch on: the noted primitive's shadow piece", 1, {0x2000000, 0, 0}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        LtPrimitive pieces[3] = {made, plain, outMade};
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(LiPrimitiveSetFlags(pieces[i], before[i]), 0u);
+        ASSERT_EQ(LiPrimitiveListSet(reinterpret_cast<LtReference *>(scene)), 0u);
+        SwitchSet(k.switchOn);
+        if (l->shadowMap)
+            LiLightShadowMapSetValid(static_cast<RlShadowMap *>(l->shadowMap), 0);
+        EXPECT_EQ(LiLightListCreateShadows(LightList()), 0u);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(LiPrimitiveGetFlags(pieces[i]), before[i] | k.marked[i]) << i;
+        EXPECT_EQ(LiPrimitiveListGet(), reinterpret_cast<LtReference *>(scene))
+            << "the scene's list is put back";
+        EXPECT_EQ(Switch(), k.switchOn);
+    }
+    EXPECT_EQ(LiLightListDestroyShadows(LightList()), nullptr);
+    ReleaseLights();
+    LiPrimitiveListSet(nullptr);
+    RlPrimPropertyObjectSet(noted, LI_PROP_PRIM_RETAINED, nullptr);
+    RlPrimPropertyObjectSet(keptOut, LI_PROP_PRIM_RETAINED, nullptr);
+    for (RlGenericReference *ring : {notedRing, keptRing, scene})
+        LiGenericReferenceDestroy(ring, nullptr);
+    for (LtPrimitive p : {made, plain, outMade, noted, keptOut})
+        EXPECT_EQ(LiPrimitiveDestroy(p), 0u);
+}

@@ -478,6 +478,78 @@ TEST_F(TextureSampleTest, AProjectedFootprintChoosesThePyramidLevelAndBlendsTril
     EXPECT_EQ(Sample(square, 1)[0], level[0] / 255.0);
 }
 
+TEST_F(TextureSampleTest, BorderedPyramidsAreSampledThroughTheirLevelsInteriors)
+{
+    // Square textures whose coarser levels carry a one-texel border: an
+    // edge of 8 (levels 4, 2, 1) and one of 12 (6, 3, 1), in bytes and in
+    // floats. Filtered samples read each level's interior, never a border.
+    struct Case
+    {
+        LtNat32 source, minimum;
+        LtInt32 channels;
+        bool isFloat;
+        LtNat32 edge, levels;
+    } const shapes[] = {
+        {8, 0, 3, false, 8, 3},
+        {5, 12, 3, false, 12, 3},
+        {8, 0, 1, true, 8, 3},
+        {5, 12, 3, true, 12, 3},
+    };
+    struct Point
+    {
+        double d, s, t;
+    } const points[] = {
+        {1, 0.3, 0.6},    {2, 0.3, 0.6},  {2, 0.97, 0.02}, {3, 0.1, 0.85},  {4, 0.6, 0.3},
+        {5.5, 0.99, 0.5}, {8, 0.45, 0.7}, {12, 0.8, 0.1},  {100, 0.4, 0.4}, {2.5, 1.0, -0.25},
+    };
+    state->activeKind = kRlAAKindLightLoop;
+    Flags(kFootprintPyramid);
+    std::mt19937 random(97);
+    for (const Case &k : shapes) {
+        SCOPED_TRACE(testing::Message() << k.source << " min " << k.minimum << " ch " << k.channels
+                                        << (k.isFloat ? " float" : " byte"));
+        const size_t n = size_t(k.source) * k.source * size_t(k.channels);
+        std::vector<unsigned char> bytes(n);
+        std::vector<float> reals(n);
+        for (size_t i = 0; i < n; ++i) {
+            bytes[i] = static_cast<unsigned char>(random());
+            reals[i] = float(random() % 100000) / 997.0f;
+        }
+        RlTexture *t = RlTextureBuild(
+            1, 0, k.isFloat ? static_cast<const void *>(reals.data()) : bytes.data(), k.isFloat ? 3 : 0,
+            k.channels, LtInt32(k.source), LtInt32(k.source), LtInt32(k.minimum), nullptr);
+        ASSERT_NE(t, nullptr);
+        built.push_back(t);
+        ASSERT_EQ(t->bordered, 1);
+        ASSERT_EQ(t->baseWidth, k.edge);
+        ASSERT_EQ(t->levelCount, k.levels);
+        std::string requests = "bordered " + std::to_string(k.edge) + " " + std::to_string(k.channels) +
+                               (k.isFloat ? " f" : " b");
+        for (size_t i = 0; i < size_t(k.edge) * k.edge * size_t(k.channels); ++i)
+            requests += " " + Text(k.isFloat ? double(static_cast<const float *>(t->baseData)[i])
+                                             : double(static_cast<const unsigned char *>(t->baseData)[i]));
+        requests += "\n";
+        for (const Point &p : points)
+            requests +=
+                "mipfoot " + Text(p.d) + " " + Text(t->levelBias) + " " + Text(p.s) + " " + Text(p.t) + "\n";
+        const std::vector<Values> expected = Oracle(requests);
+        ASSERT_EQ(expected.size(), std::size(points));
+        for (size_t i = 0; i < std::size(points); ++i) {
+            const Point &p = points[i];
+            SCOPED_TRACE(testing::Message() << "d " << p.d << " s " << p.s << " t " << p.t);
+            Footprint(p.d);
+            At(p.s, p.t);
+            ExpectNear(Sample(t, 3), expected[i], 1e-12, "colour");
+            ExpectNear(Sample(t, 1), expected[i], 1e-12, "first");
+        }
+        // The 1 × 1 level is the texture's average colour.
+        Footprint(1);
+        const Values coarsest = Sample(t, 3);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(coarsest[size_t(c)], t->averageColour[c]) << c;
+    }
+}
+
 TEST_F(TextureSampleTest, BoxRoutinesMatchTheReimplementationOverRandomRectangles)
 {
     RlTexture *bytes = ReadPng(7, 5, 31, kTableFlags);

@@ -2,6 +2,7 @@
 // an independent numpy model (texture_space_oracle.py), argument checks,
 // resets, copies and the tile filter's joint coverage.
 #include "ShadingFixture.h"
+#include "PythonOracle.h"
 #include "lixform.h"
 #include "sh_pipe.h"
 #include "si_tex.h"
@@ -29,24 +30,7 @@ namespace
 
 std::vector<std::string> Oracle(const std::string &input)
 {
-    char folder[] = "/tmp/texturespaceoracleXXXXXX";
-    if (!mkdtemp(folder))
-        return {};
-    const std::string in = std::string(folder) + "/in.txt", out = std::string(folder) + "/out.txt";
-    std::ofstream(in) << input;
-    const std::string command = "/usr/bin/python3 " ZURTKIT_SOURCE_DIR
-                                "/src/lishader/tests/texture_space_oracle.py < " +
-                                in + " > " + out;
-    std::vector<std::string> lines;
-    if (std::system(command.c_str()) == 0) {
-        std::ifstream answers(out);
-        for (std::string line; std::getline(answers, line);)
-            lines.push_back(line);
-    }
-    std::remove(in.c_str());
-    std::remove(out.c_str());
-    rmdir(folder);
-    return lines;
+    return RunPythonOracle("texture_space_oracle.py", input);
 }
 
 std::vector<double> Numbers(const std::string &line)

@@ -5,6 +5,7 @@
 // summed-area tables against numpy's cumulative sums, image conversion,
 // properties, descriptions, data links and the controls.
 #include "FakeImage.h"
+#include "PythonOracle.h"
 #include "ShadingFixture.h"
 #include "si_tex.h"
 
@@ -55,23 +56,7 @@ RlTexture *Head()
 // Writes the cases to the numpy oracle and answers its lines.
 std::vector<std::string> Oracle(const std::string &input)
 {
-    char folder[] = "/tmp/textureoracleXXXXXX";
-    if (!mkdtemp(folder))
-        return {};
-    const std::string in = std::string(folder) + "/in.txt", out = std::string(folder) + "/out.txt";
-    std::ofstream(in) << input;
-    const std::string command =
-        "/usr/bin/python3 " ZURTKIT_SOURCE_DIR "/src/lishader/tests/texture_oracle.py < " + in + " > " + out;
-    std::vector<std::string> lines;
-    if (std::system(command.c_str()) == 0) {
-        std::ifstream answers(out);
-        for (std::string line; std::getline(answers, line);)
-            lines.push_back(line);
-    }
-    std::remove(in.c_str());
-    std::remove(out.c_str());
-    rmdir(folder);
-    return lines;
+    return RunPythonOracle("texture_oracle.py", input);
 }
 
 class TextureTest : public ShadingTest

@@ -3,6 +3,7 @@
 // wooden floor's joints and planks, resets, and images that come out the
 // same twice and from eight threads at once.
 #include "FakeImage.h"
+#include "PatternArgs.h"
 #include "ShadingFixture.h"
 #include "sh_pipe.h"
 #include "si_aautl.h"
@@ -27,23 +28,9 @@
 namespace
 {
 
-LtData Real(double v)
-{
-    return RlDataReal(v, LtTypeFloat);
-}
-LtData Enum(LtInt32 v)
-{
-    return RlDataNat32(static_cast<LtNat32>(v), LtTypeEnum);
-}
-LtData Triple(LtNat32 type, double a, double b, double c)
-{
-    LtData d{};
-    d.type = type;
-    d.value.v[0] = a;
-    d.value.v[1] = b;
-    d.value.v[2] = c;
-    return d;
-}
+using patterntest::Enum;
+using patterntest::Real;
+using patterntest::Triple;
 
 class WoodPatternTest : public ShadingTest
 {
@@ -323,10 +310,16 @@ TEST_F(WoodPatternTest, HostileArgumentsNeverBreakResetOrSampling)
             const LtData w = value();
             LiPatternSetArg(pattern, 1 + random() % 18, &w);
         }
-        // The space stays a tile space so the floor can use it.
+        // The space stays a tile space so the floor can use it; the kinds
+        // of other families (the random kind switches reach them) take no
+        // space and meet the same values.
         const LtData tiles = Enum(1 + static_cast<LtInt32>(random() % 4));
         ASSERT_EQ(LiTextureSpace2DSetArg(space, 1, &tiles), 0u);
-        ASSERT_EQ(Set(16, RlDataPointer(space)), 0u);
+        LtData kind{};
+        ASSERT_EQ(LiPatternGetArg(pattern, 1, &kind), 0u);
+        if (kind.value.i32 <= 2) {
+            ASSERT_EQ(Set(16, RlDataPointer(space)), 0u);
+        }
         const LtStatus spaceReset = LiTextureSpace2DReset(space);
         EXPECT_TRUE(spaceReset == 0 || spaceReset == 0x20000012u) << spaceReset;
         const LtStatus reset = LiPatternReset(pattern);

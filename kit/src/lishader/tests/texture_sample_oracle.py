@@ -2,6 +2,10 @@
 # line and answers each with one line of reals:
 #   texture W H CH b|f texels...  the texture the next requests read (row 0
 #                                 first, channels interleaved); no answer
+#   bordered E CH b|f texels...   a square texture of edge E whose coarser
+#                                 levels each take the mean of the 2 x 2
+#                                 blocks of the next finer (a last odd row
+#                                 and column dropped); no answer
 #   nearest s t                   the wrapped nearest texel, 3 values
 #   mipfoot d bias s t            the pyramid filtered for footprint d:
 #                                 the 1 x 1 level up to d = 1, else the
@@ -60,8 +64,17 @@ def halve(level, is_float):
     return (total >> 2).astype(np.uint8)
 
 
+def halve_blocks(level, is_float):
+    e = level.shape[0] // 2
+    a, b = level[0:2 * e:2, 0:2 * e:2], level[0:2 * e:2, 1:2 * e:2]
+    c, d = level[1:2 * e:2, 0:2 * e:2], level[1:2 * e:2, 1:2 * e:2]
+    if is_float:
+        return ((a.astype(np.float64) + b + c + d) * 0.25).astype(np.float32)
+    return ((a.astype(np.uint32) + b + c + d) >> 2).astype(np.uint8)
+
+
 class Texture:
-    def __init__(self, w, h, ch, is_float, values):
+    def __init__(self, w, h, ch, is_float, values, bordered=False):
         self.w, self.h, self.ch, self.is_float = w, h, ch, is_float
         dtype = np.float32 if is_float else np.uint8
         self.texels = np.array([float(v) for v in values], dtype=np.float64).astype(dtype).reshape(h, w, ch)
@@ -69,7 +82,7 @@ class Texture:
         # Levels coarsest first, the source last.
         levels = [self.texels]
         while levels[-1].shape[0] > 1 or levels[-1].shape[1] > 1:
-            levels.append(halve(levels[-1], is_float))
+            levels.append(halve_blocks(levels[-1], is_float) if bordered else halve(levels[-1], is_float))
         self.levels = levels[::-1]
         self.table = np.zeros((h + 1, w + 1, ch), dtype=np.float64)
         self.table[1:, 1:] = np.cumsum(np.cumsum(self.texels.astype(np.float64), axis=0), axis=1)
@@ -249,6 +262,9 @@ for line in sys.stdin:
     kind, args = f[0], f[1:]
     if kind == "texture":
         texture = Texture(int(args[0]), int(args[1]), int(args[2]), args[3] == "f", args[4:])
+        continue
+    if kind == "bordered":
+        texture = Texture(int(args[0]), int(args[0]), int(args[1]), args[2] == "f", args[3:], bordered=True)
         continue
     if kind == "footprint":
         print(" ".join(repr(float(v)) for v in footprint([float(a) for a in args])))

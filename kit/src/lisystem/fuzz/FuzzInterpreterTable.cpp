@@ -27,18 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)started;
 
     Input in(data, size);
-    RunCalls(in, [](Input &in) {
-        uint8_t how = in.Byte();
-        if (how & 1) {
-            std::string name;
-            for (uint8_t n = in.Byte() % 40; n > 0; --n)
-                name += static_cast<char>(in.Byte());
-            if (RlVmStub stub = Find(name.c_str()))
-                return stub;
-            return g_names[(how >> 1) % g_names.size()].second;
-        }
-        return g_names[(static_cast<size_t>(how) << 8 | in.Byte()) % g_names.size()].second;
-    });
+    RunCalls(in, [](Input &in) { return PickStub(in, 40); });
     // The random stack is process-wide, so pushed states are popped for the
     // next input.
     while (LiRandomPop() == 0) {

@@ -94,6 +94,23 @@ private:
     size_t m_at = 0;
 };
 
+// A registered stub chosen by the input: by a name of up to longestName
+// bytes read from it (any stub when no such name is registered) or by an
+// index into the names.
+inline RlVmStub PickStub(Input &in, uint8_t longestName)
+{
+    uint8_t how = in.Byte();
+    if (how & 1) {
+        std::string name;
+        for (uint8_t n = in.Byte() % longestName; n > 0; --n)
+            name += static_cast<char>(in.Byte());
+        if (RlVmStub stub = Find(name.c_str()))
+            return stub;
+        return g_names[(how >> 1) % g_names.size()].second;
+    }
+    return g_names[(static_cast<size_t>(how) << 8 | in.Byte()) % g_names.size()].second;
+}
+
 // Plans up to four calls from the input, choosing each stub through pick,
 // fills the arena from what is left and makes the calls; aborts when a
 // stub answers a result type other than 0 or 1, or a refusal that is not

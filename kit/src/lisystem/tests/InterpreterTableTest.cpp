@@ -140,6 +140,15 @@ LtStatus RefusingCallBacks(int set, LtNat32 slot, LtFunc *value)
     return 0;
 }
 
+// A machine that offers its register call but not its look-up.
+LtStatus RegisterOnlyCallBacks(int set, LtNat32 slot, LtFunc *value)
+{
+    if (set || slot != 0x9A0014)
+        return 2;
+    *value = reinterpret_cast<LtFunc>(RefusingRegister);
+    return 0;
+}
+
 LtStatus RefusingInitialise()
 {
     return 0;
@@ -155,6 +164,34 @@ LtStatus RefusingEntry(LtNat32 query, LtData *answer)
         .callBacks = RefusingCallBacks,
     };
     return RlModuleEntryAnswer(kEntry, query, answer);
+}
+
+LtStatus RegisterOnlyEntry(LtNat32 query, LtData *answer)
+{
+    static constexpr RlModuleEntry kEntry{
+        .interfaceVersion = {LtTypeNat32, 8},
+        .number = {LtTypeNat32, 154},
+        .initialise = RefusingInitialise,
+        .name = "livm",
+        .callBacks = RegisterOnlyCallBacks,
+    };
+    return RlModuleEntryAnswer(kEntry, query, answer);
+}
+
+// Without the look-up no probe can tell an earlier registration: nothing
+// is registered, and every update answers 0.
+TEST(InterpreterRegistration, AMachineWithoutItsLookUpGetsNoTable)
+{
+    ASSERT_EQ(LiSystemInitialise(), 0u);
+    ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
+    ASSERT_EQ(LiInstallModule(RegisterOnlyEntry), 0u);
+    ASSERT_EQ(LiSystemStart(), 0u);
+    Refusing().clear();
+    const RlVmTableRow rows[] = {{"LiA", nullptr}, {"LiB", nullptr}};
+    EXPECT_EQ(RlVmRegisterTable(rows), 0u);
+    EXPECT_EQ(RlVmRegisterTable(rows), 0u);
+    EXPECT_TRUE(Refusing().empty());
+    LiSystemTerminate();
 }
 
 TEST(InterpreterRegistration, AFailingPairDoesNotStopTheOthers)

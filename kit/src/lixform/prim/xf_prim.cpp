@@ -5,7 +5,7 @@
 // LiPrimitiveSetTransform and LiPrimitiveGetTransform. A group primitive
 // passes a transform to its members unless the group-transform control is
 // on. Built apart from the rest of the module: it needs the primitive
-// model, which the programs over the stand-in model do not link.
+// model, which the transforms module's other objects do not.
 #define RL_XFORM_PRIMITIVE_BINDING
 #include "LcTagIntBase.h"
 #include "LcValueRing.h"

@@ -1,32 +1,5 @@
 #include "FakeScenePrimitives.h"
 
-#include <map>
-#include <utility>
-
-namespace
-{
-
-std::map<_LtPrimitive *, std::pair<_LtMaterial *, LtShader>> &Shading()
-{
-    static std::map<_LtPrimitive *, std::pair<_LtMaterial *, LtShader>> table;
-    return table;
-}
-
-} // namespace
-
-void FakePrimitiveShadingSet(_LtPrimitive *primitive, _LtMaterial *material, LtShader space)
-{
-    if (!material && !space)
-        Shading().erase(primitive);
-    else
-        Shading()[primitive] = {material, space};
-}
-
-void FakePrimitiveShadingClear()
-{
-    Shading().clear();
-}
-
 RlGenericReference *&FakeScenePrimitiveList()
 {
     static RlGenericReference *list = nullptr;
@@ -41,51 +14,32 @@ int &FakeScenePrimitiveListReads()
 
 struct LtReference;
 
-namespace
-{
-
-FakePrimitiveShadingReader &Reader()
-{
-    static FakePrimitiveShadingReader reader = nullptr;
-    return reader;
-}
-
-} // namespace
-
-void FakePrimitiveShadingReaderSet(FakePrimitiveShadingReader reader)
-{
-    Reader() = reader;
-}
-
 extern "C" {
 
-_LtMaterial *LiPrimitiveGetMaterial(_LtPrimitive *primitive)
-{
-    if (FakePrimitiveShadingReader reader = Reader()) {
-        _LtMaterial *material = nullptr;
-        LtShader space = nullptr;
-        reader(primitive, &material, &space);
-        return material;
-    }
-    auto found = Shading().find(primitive);
-    return found == Shading().end() ? nullptr : found->second.first;
-}
-
-_LtShader *LiPrimitiveGetTextureSpace(_LtPrimitive *primitive)
-{
-    if (FakePrimitiveShadingReader reader = Reader()) {
-        _LtMaterial *material = nullptr;
-        LtShader space = nullptr;
-        reader(primitive, &material, &space);
-        return space;
-    }
-    auto found = Shading().find(primitive);
-    return found == Shading().end() ? nullptr : found->second.second;
-}
-
-LtReference *LiPrimitiveListGet(void)
+// Weak: a program that links the real geometry state takes its list call
+// and reaches this file's counting through the linker's wrap of it.
+__attribute__((weak)) LtReference *LiPrimitiveListGet(void)
 {
     ++FakeScenePrimitiveListReads();
     return reinterpret_cast<LtReference *>(FakeScenePrimitiveList());
 }
+
+LtStatus LiPrimitiveListSet(LtReference *ring) __attribute__((weak));
+LtReference *__real_LiPrimitiveListGet(void) __attribute__((weak));
+
+// Callers' reads in a program linked with --wrap=LiPrimitiveListGet: they
+// are counted, and the real geometry state answers.
+LtReference *__wrap_LiPrimitiveListGet(void)
+{
+    ++FakeScenePrimitiveListReads();
+    return __real_LiPrimitiveListGet ? __real_LiPrimitiveListGet()
+                                     : reinterpret_cast<LtReference *>(FakeScenePrimitiveList());
+}
+}
+
+void FakeScenePrimitiveListSet(RlGenericReference *ring)
+{
+    FakeScenePrimitiveList() = ring;
+    if (LiPrimitiveListSet)
+        LiPrimitiveListSet(reinterpret_cast<LtReference *>(ring));
 }

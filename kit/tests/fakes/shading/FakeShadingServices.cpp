@@ -53,26 +53,6 @@ std::string FakeShadingServicesLog()
 }
 
 
-LtStatus RlPluginLightsImageBegin(void)
-{
-    return Called("plug-in begin");
-}
-
-LtStatus RlPluginLightsImageEnd(void)
-{
-    return Called("plug-in end");
-}
-
-LtStatus RlReflectanceClassesThreadBegin(void)
-{
-    return Called("classes begin");
-}
-
-LtStatus RlReflectanceClassesThreadEnd(void)
-{
-    return Called("classes end");
-}
-
 LtStatus LiViewParamGet(LtNat32 parameter, LtData *result)
 {
     if (LtStatus status = Called(("view " + std::to_string(parameter)).c_str()))

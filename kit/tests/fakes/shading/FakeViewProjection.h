@@ -17,3 +17,6 @@ struct FakeViewProjectionRecord
 FakeViewProjectionRecord &FakeViewProjection();
 // Back to the identity, projecting, no calls counted.
 void FakeViewProjectionReset();
+// The screen-to-world projection is the inverse of the same matrix, with
+// the homogeneous divide (by 1 when |w| is below 1e-5); a singular matrix
+// answers 0x2000000A.

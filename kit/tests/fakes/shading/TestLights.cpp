@@ -45,6 +45,32 @@ LtStatus PointIlluminate(LtGenericLight l, LtNat32, double, double, const double
     return 0;
 }
 
+LtStatus DistantIlluminate(LtGenericLight l, LtNat32, double, double, const double *, const double *normal,
+                           LtLightSample *ring)
+{
+    *ring = nullptr;
+    const auto *light = static_cast<const TestDistantLight *>(l->instanceData);
+    if (!light)
+        return 0;
+    auto sample = static_cast<LtLightSample>(l->aliasWord);
+    if (!sample) {
+        sample = LiLightSampleCreate();
+        if (!sample)
+            return 0x20000006;
+        l->aliasWord = sample;
+    }
+    double cosine = 0;
+    for (int i = 0; i < 3; ++i) {
+        sample->direction[i] = light->direction[i];
+        sample->colour[i] = light->colour[i];
+        cosine += normal ? normal[i] * light->direction[i] : 0;
+    }
+    sample->diffuse = cosine > 0 ? cosine : 0;
+    sample->visible = sample;
+    *ring = sample;
+    return 0;
+}
+
 LtStatus Lambert(LtShaderPrototype, RlShaderGlobals *g, void *)
 {
     double sum[3];
@@ -88,6 +114,9 @@ LtStatus TestLightsConstruct()
     if (!RlShaderPrototypeExists(kLightClass, "test point"))
         status |=
             FakeShaderConstruct({.shaderClass = kLightClass, .name = "test point", .entries = {{4, quiet}}});
+    if (!RlShaderPrototypeExists(kLightClass, "test distant"))
+        status |= FakeShaderConstruct(
+            {.shaderClass = kLightClass, .name = "test distant", .entries = {{4, quiet}}});
     if (!RlShaderPrototypeExists(kRlReflectanceClass, "lambert")) {
         const LtFunc lambert = reinterpret_cast<LtFunc>(Lambert);
         status |= FakeShaderConstruct({.shaderClass = kRlReflectanceClass,
@@ -119,5 +148,23 @@ LtShader TestPointLightMake(const TestPointLight *light, LtGenericLight *record)
         LiShaderDestroy(shader);
         return nullptr;
     }
+    return shader;
+}
+
+LtShader TestDistantLightMake(const TestDistantLight *light, LtGenericLight *record)
+{
+    *record = nullptr;
+    LtShader shader = LiShaderCreate(kLightClass, "test distant");
+    if (!shader)
+        return nullptr;
+    LtGenericLight l = LiLightGenericLightCreate(2, 0);
+    if (!l) {
+        LiShaderDestroy(shader);
+        return nullptr;
+    }
+    l->instanceData = const_cast<TestDistantLight *>(light);
+    l->methods[19] = reinterpret_cast<LtFunc>(DistantIlluminate);
+    RlGenericLightBind(shader, l);
+    *record = l;
     return shader;
 }

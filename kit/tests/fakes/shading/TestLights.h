@@ -26,3 +26,13 @@ LtGenericLight TestPointLightBind(LtShader shader, const TestPointLight *light);
 // The Lambert sum at the globals' point: the colour each sample brings,
 // times its cosine, over the samples of every active group.
 void TestLambertSum(RlShaderGlobals *globals, double *sum);
+
+// A light from a direction (towards the light, unit length) with a colour,
+// the same at every point: "test distant", a kind-2 light of the same
+// class.
+struct TestDistantLight
+{
+    double direction[3];
+    double colour[3];
+};
+LtShader TestDistantLightMake(const TestDistantLight *light, LtGenericLight *record);

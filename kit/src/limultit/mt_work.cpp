@@ -1,0 +1,347 @@
+// Farmed jobs on threads of the standard library. The farmer starts the
+// workers, each of which makes its own copy of the kit's contexts (while
+// the farmer waits, since the copies are read from the farmer's records),
+// takes sub-tasks in task order from the shared task and runs the task
+// function over them. The rows a worker's image output sends are kept per
+// sub-task; the farmer hands them to its output function in sub-task order,
+// so the rows arrive in the order one thread would have produced them.
+#include "mt_vars.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+struct _LtDriver;
+LI_EXPORT _LtDriver *LiDriverGet(void) __attribute__((weak));
+LI_EXPORT LtStatus LiDriverSet(_LtDriver *driver) __attribute__((weak));
+
+struct RlMultiThreadJob
+{
+    struct Row
+    {
+        LtNat32 row;
+        std::vector<unsigned char> data;
+    };
+    // The rows of one sub-task, in the order its worker sent them.
+    struct Part
+    {
+        std::deque<Row> rows;
+        bool done = false;
+    };
+
+    std::mutex lock;
+    std::condition_variable changed;
+    RlMultiThreadTask *task = nullptr;
+    LtThreadFunc threadMain = nullptr;
+    LtNat32 rowBytes = 0;
+    size_t started = 0;
+    size_t copied = 0;
+    size_t live = 0;
+    LtStatus startStatus = 0;
+    std::deque<Part> parts;
+    // A non-zero answer of the farmer's output: workers stop sending rows
+    // and taking sub-tasks.
+    std::atomic<uint32_t> refused{0};
+    // The farmer's current driver and interrupt test, which workers ask
+    // one at a time.
+    _LtDriver *driver = nullptr;
+    LtStatus (*interrupt)(void) = nullptr;
+    std::mutex interruptLock;
+};
+
+namespace
+{
+
+constexpr LtStatus kRefused = 0x20000012, kNoMemory = 0x20000006;
+constexpr LtNat32 kDriverModule = 26;
+// The driver's image callbacks a worker's image output goes through.
+constexpr LtNat32 kImageBeginSlot = 0x1A0003, kImageEndSlot = 0x1A0004, kImageTypeSlot = 0x1A0020,
+                  kScanBytesSlot = 0x1A000F, kScanRealsSlot = 0x1A0010, kScanRGBASlot = 0x1A0032,
+                  kInterruptSlot = 0x1A001A;
+// More workers than this are not started, whatever the control asks.
+constexpr int kMostThreads = 256;
+
+// Context copies and their destruction are made one at a time: the kit's
+// context service is not made for several at once.
+std::mutex g_contexts;
+std::atomic<int> g_workersRunning{0};
+
+int StandardThreads()
+{
+    RlMultiThreadState *st = RlMultiThreadCurrent();
+    if (st && st->control1 > 0)
+        return st->control1 < kMostThreads ? st->control1 : kMostThreads;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : (cores < unsigned(kMostThreads) ? int(cores) : kMostThreads);
+}
+
+bool StandardOthersRunning()
+{
+    return g_workersRunning.load() > 0;
+}
+
+constexpr RlMultiThreadWorkers kStandardWorkers{StandardThreads, StandardOthersRunning};
+
+// The driver's image begin, end and type belong to the farmer, which
+// opens and closes the image once for the whole job.
+LtStatus RelayBegin(LtInt32, LtInt32, LtInt32, LtInt32)
+{
+    return 0;
+}
+
+LtStatus RelayEnd(void)
+{
+    return 0;
+}
+
+LtStatus RelayType(LtInt32)
+{
+    return 0;
+}
+
+// A worker's interrupt test asks the farmer's, one worker at a time.
+LtStatus RelayInterrupt(void)
+{
+    RlMultiThreadState *st = RlMultiThreadCurrent();
+    RlMultiThreadJob *job = st ? st->job : nullptr;
+    if (!job || !job->interrupt)
+        return 0;
+    std::lock_guard<std::mutex> guard(job->interruptLock);
+    return job->interrupt();
+}
+
+// A finished row of a worker: kept with its sub-task for the farmer.
+LtStatus RelayRow(LtInt32 row, const void *data)
+{
+    RlMultiThreadState *st = RlMultiThreadCurrent();
+    if (!st || !st->job || row < 0 || !data)
+        return kRefused;
+    RlMultiThreadJob *job = st->job;
+    if (const LtStatus refused = job->refused.load())
+        return refused;
+    // The worker's own image info gives the length of its line buffer.
+    const size_t bytes = st->imageInfoSet && st->bytesPerRow ? st->bytesPerRow : job->rowBytes;
+    const auto *from = static_cast<const unsigned char *>(data);
+    RlMultiThreadJob::Row kept{LtNat32(row), std::vector<unsigned char>(from, from + bytes)};
+    {
+        std::lock_guard<std::mutex> guard(job->lock);
+        if (st->subTaskIndex >= job->parts.size())
+            return kRefused;
+        job->parts[st->subTaskIndex].rows.push_back(std::move(kept));
+    }
+    job->changed.notify_all();
+    return 0;
+}
+
+LtStatus RelayBytes(LtInt32 row, const unsigned char *data)
+{
+    return RelayRow(row, data);
+}
+
+LtStatus RelayReals(LtInt32 row, const double *data)
+{
+    return RelayRow(row, data);
+}
+
+void WorkerThread(RlMultiThreadJob *job)
+{
+    g_workersRunning.fetch_add(1);
+    LtStatus made = 0;
+    {
+        std::lock_guard<std::mutex> guard(g_contexts);
+        made = LiContextCopy();
+        RlMultiThreadState *st = made == 0 ? RlMultiThreadCurrent() : nullptr;
+        if (made == 0 && !st)
+            made = kRefused;
+        if (st) {
+            st->isWorker = true;
+            st->isFarmer = false;
+            st->workerTerminating = false;
+            st->farming = true;
+            st->job = job;
+            st->subTaskIndex = 0;
+            made |= LiMultiThreadDriverSetup(nullptr);
+        }
+    }
+    {
+        std::lock_guard<std::mutex> guard(job->lock);
+        job->startStatus |= made;
+        ++job->copied;
+    }
+    job->changed.notify_all();
+    if (made == 0 && job->threadMain)
+        job->threadMain(nullptr);
+    {
+        std::lock_guard<std::mutex> guard(g_contexts);
+        if (RlMultiThreadState *st = RlMultiThreadCurrent())
+            st->workerTerminating = true;
+        LiContextDestroy();
+    }
+    g_workersRunning.fetch_sub(1);
+    {
+        std::lock_guard<std::mutex> guard(job->lock);
+        --job->live;
+    }
+    job->changed.notify_all();
+}
+
+} // namespace
+
+const RlMultiThreadWorkers *RlMultiThreadStandardWorkers()
+{
+    return &kStandardWorkers;
+}
+
+LtStatus RlMultiThreadFarmRun(RlMultiThreadState *st, LtMultiThreadOutputFunc output, void *userData)
+{
+    if (!st || !st->threadMain)
+        return kRefused;
+    auto *job = new (std::nothrow) RlMultiThreadJob;
+    if (!job)
+        return kNoMemory;
+    job->task = st->currentTask;
+    job->threadMain = st->threadMain;
+    job->rowBytes = st->imageInfoSet ? st->bytesPerRow : 0;
+    if (LiModuleIsInitialised(kDriverModule, 0) == 0) {
+        job->driver = LiDriverGet ? LiDriverGet() : nullptr;
+        job->interrupt = reinterpret_cast<LtStatus (*)(void)>(LiCallBackGet(kInterruptSlot));
+    }
+    LtStatus status = LiThreadBegin();
+    if (status != 0) {
+        // The kit cannot go multithreaded from this thread: the job runs
+        // here, sub-task after sub-task, as without workers.
+        delete job;
+        st->farming = false;
+        st->threadMain(nullptr);
+        st->farming = true;
+        return 0;
+    }
+    st->isFarmer = true;
+    st->job = job;
+    const int wanted = LiMultiThreadThreads();
+    std::vector<std::thread> threads;
+    threads.reserve(wanted > 0 ? size_t(wanted) : 1);
+    for (int k = 0; k < (wanted > 0 ? wanted : 1); ++k) {
+        {
+            std::lock_guard<std::mutex> guard(job->lock);
+            ++job->live;
+        }
+        try {
+            threads.emplace_back(WorkerThread, job);
+        } catch (...) {
+            std::lock_guard<std::mutex> guard(job->lock);
+            --job->live;
+            break;
+        }
+    }
+    LtStatus delivered = threads.empty() ? kNoMemory : 0;
+    {
+        std::unique_lock<std::mutex> guard(job->lock);
+        job->changed.wait(guard, [&] { return job->copied == threads.size(); });
+        // Rows go out sub-task after sub-task; a sub-task's rows may go
+        // while it still runs.
+        size_t at = 0;
+        for (;;) {
+            job->changed.wait(guard, [&] {
+                return (at < job->parts.size() && (!job->parts[at].rows.empty() || job->parts[at].done)) ||
+                       job->live == 0;
+            });
+            if (at < job->parts.size() && !job->parts[at].rows.empty()) {
+                RlMultiThreadJob::Row row = std::move(job->parts[at].rows.front());
+                job->parts[at].rows.pop_front();
+                guard.unlock();
+                if (delivered == 0 && output) {
+                    delivered = output(LtInt32(row.row), row.data.data(), LtNat32(row.data.size()), userData);
+                    if (delivered != 0)
+                        job->refused.store(delivered);
+                }
+                guard.lock();
+                continue;
+            }
+            if (at < job->parts.size() && job->parts[at].done) {
+                ++at;
+                continue;
+            }
+            break;
+        }
+    }
+    for (std::thread &t : threads)
+        t.join();
+    status |= LiThreadEnd();
+    status |= job->startStatus | delivered;
+    st->isFarmer = false;
+    st->job = nullptr;
+    delete job;
+    return status;
+}
+
+LtStatus RlMultiThreadFarmWork(RlMultiThreadState *st, LtMultiThreadTaskFunc function, void *userData)
+{
+    RlMultiThreadJob *job = st ? st->job : nullptr;
+    if (!job || !function)
+        return kRefused;
+    st->taskFunction = function;
+    st->taskUserData = userData;
+    LtStatus status = 0;
+    alignas(8) unsigned char subTask[64];
+    for (;;) {
+        size_t index = 0;
+        {
+            std::lock_guard<std::mutex> guard(job->lock);
+            if (job->refused.load() != 0 || LiMultiThreadTaskFinished(job->task))
+                break;
+            LtNat32 size = 0;
+            const LtStatus next = LiMultiThreadTaskNext(subTask, &size, job->task);
+            status |= next;
+            if (next & 2)
+                break;
+            index = job->parts.size();
+            job->parts.emplace_back();
+        }
+        st->subTaskIndex = LtNat32(index);
+        // A failed sub-task does not stop the job.
+        status |= function(-5, subTask, userData);
+        {
+            std::lock_guard<std::mutex> guard(job->lock);
+            job->parts[index].done = true;
+        }
+        job->changed.notify_all();
+    }
+    return status;
+}
+
+LtStatus LiMultiThreadDriverSetup(void *)
+{
+    RlMultiThreadState *st = RlMultiThreadCurrent();
+    if (!st || !st->isWorker || !st->job)
+        return kRefused;
+    // Without the driver module there is no image output to take over.
+    if (LiModuleIsInitialised(kDriverModule, 0) != 0)
+        return 0;
+    // A worker's context starts without a current driver: it shares the
+    // farmer's, whose image output the relays below take over.
+    if (st->job->driver && LiDriverSet && LiDriverSet(st->job->driver) != 0)
+        return kRefused;
+    // The worker's image output goes to the farmer instead of the driver.
+    const struct
+    {
+        LtNat32 slot;
+        LtFunc function;
+    } relays[] = {
+        {kImageBeginSlot, reinterpret_cast<LtFunc>(RelayBegin)},
+        {kImageEndSlot, reinterpret_cast<LtFunc>(RelayEnd)},
+        {kImageTypeSlot, reinterpret_cast<LtFunc>(RelayType)},
+        {kScanBytesSlot, reinterpret_cast<LtFunc>(RelayBytes)},
+        {kScanRealsSlot, reinterpret_cast<LtFunc>(RelayReals)},
+        {kScanRGBASlot, reinterpret_cast<LtFunc>(RelayReals)},
+        {kInterruptSlot, reinterpret_cast<LtFunc>(RelayInterrupt)},
+    };
+    for (const auto &relay : relays)
+        if (LiCallBackSet(relay.slot, relay.function) != 0)
+            return kRefused;
+    return 0;
+}

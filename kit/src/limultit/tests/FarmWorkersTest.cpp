@@ -1,0 +1,187 @@
+// The task farm with the standard worker threads installed: the worker
+// count follows control 0x520001, a farmed image job hands every row to
+// exactly one sub-task on a worker thread, each worker sets itself up and
+// takes itself down once, and the farmer answers as one.
+#include "../../lisystem/tests/KitTestFixture.h"
+#include "limultit.h"
+#include "mt_vars.h"
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+class FarmWorkersTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(LiSystemInitialise(), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryMultiThread), 0u);
+        ASSERT_EQ(LiSystemStart(), 0u);
+        RlMultiThreadSetWorkers(RlMultiThreadStandardWorkers());
+    }
+    void TearDown() override
+    {
+        RlMultiThreadSetWorkers(nullptr);
+        if (g_rlRegistry)
+            LiSystemTerminate();
+    }
+    static void Threads(LtInt32 count)
+    {
+        const LtData value = RlDataNat32(LtNat32(count), LtTypeInt32);
+        ASSERT_EQ(LiControlSet(0x520001, &value), 0u);
+    }
+};
+
+struct Log
+{
+    std::mutex lock;
+    std::vector<LtMultiThreadRect> rects;
+    std::set<std::thread::id> taskThreads;
+    std::map<std::thread::id, int> inits, ends;
+    int notWorker = 0;
+};
+
+Log *g_log = nullptr;
+
+LtStatus Record(int code, void *subTask, void *)
+{
+    std::lock_guard<std::mutex> guard(g_log->lock);
+    EXPECT_EQ(code, -5);
+    g_log->rects.push_back(*static_cast<LtMultiThreadRect *>(subTask));
+    g_log->taskThreads.insert(std::this_thread::get_id());
+    if (LiMultiThreadIsWorker() != 1 || LiMultiThreadIsFarming() != 1)
+        ++g_log->notWorker;
+    // The third sub-task fails; the job goes on.
+    return g_log->rects.size() == 3 ? 0x100 : 0;
+}
+
+LtStatus Init(void *)
+{
+    std::lock_guard<std::mutex> guard(g_log->lock);
+    ++g_log->inits[std::this_thread::get_id()];
+    return 0;
+}
+
+LtStatus End(void *)
+{
+    std::lock_guard<std::mutex> guard(g_log->lock);
+    ++g_log->ends[std::this_thread::get_id()];
+    return 0;
+}
+
+void *WorkerMain(void *)
+{
+    LtStatus status = LiMultiThreadWorkerBegin(Init, nullptr);
+    status |= LiMultiThreadWorker(Record, nullptr);
+    LiMultiThreadWorkerEnd(End, nullptr, status);
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(FarmWorkersTest, TheWorkerCountFollowsTheControl)
+{
+    const int cores = std::thread::hardware_concurrency() ? int(std::thread::hardware_concurrency()) : 1;
+    const struct
+    {
+        LtInt32 control;
+        int threads;
+    } cases[] = {{-1, cores}, {0, cores}, {1, 1}, {16, 16}, {100000, 256}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.control);
+        ASSERT_NO_FATAL_FAILURE(Threads(c.control));
+        EXPECT_EQ(LiMultiThreadThreads(), c.threads);
+    }
+    // Without a task there is nothing to farm.
+    EXPECT_EQ(LiMultiThreadBegin(nullptr), 0u);
+    EXPECT_EQ(LiMultiThreadIsFarming(), 0);
+    EXPECT_EQ(LiMultiThreadEnd(), 0u);
+}
+
+TEST_F(FarmWorkersTest, AFarmedImageJobRunsEveryRowOnceOnWorkers)
+{
+    Log log;
+    g_log = &log;
+    ASSERT_NO_FATAL_FAILURE(Threads(8));
+    const LtMultiThreadRect rect{2, 30, 5, 104};
+    RlMultiThreadTask *task = LiMultiThreadTaskImageHStripe(&rect);
+    ASSERT_NE(task, nullptr);
+    ASSERT_EQ(LiMultiThreadBegin(task), 0u);
+    EXPECT_EQ(LiMultiThreadIsFarming(), 1);
+    EXPECT_EQ(LiMultiThreadIsMultiThreading(), 1);
+    EXPECT_EQ(LiMultiThreadSetImageInfo(3, 29, 100), 0u);
+    EXPECT_EQ(LiMultiThreadFarmerBegin(WorkerMain), 0u);
+    // The failed sub-task is the workers' business; the farmer answers 0.
+    EXPECT_EQ(LiMultiThreadFarmer(nullptr, nullptr), 0u);
+    EXPECT_EQ(LiMultiThreadIsFarmer(), 0);
+    EXPECT_EQ(LiMultiThreadIsWorker(), 0);
+    EXPECT_EQ(LiMultiThreadFarmerEnd(), 0u);
+    EXPECT_EQ(LiMultiThreadEnd(), 0u);
+    EXPECT_EQ(LiMultiThreadIsFarming(), 0);
+
+    std::vector<int> covered(100, 0);
+    for (const LtMultiThreadRect &r : log.rects) {
+        EXPECT_EQ(r.left, 2);
+        EXPECT_EQ(r.right, 30);
+        ASSERT_GE(r.top, 5);
+        ASSERT_LE(r.bottom, 104);
+        for (LtInt32 y = r.top; y <= r.bottom; ++y)
+            ++covered[size_t(y - 5)];
+    }
+    EXPECT_EQ(covered, std::vector<int>(100, 1));
+    EXPECT_GT(log.rects.size(), 1u);
+    EXPECT_EQ(log.notWorker, 0);
+    EXPECT_EQ(log.taskThreads.count(std::this_thread::get_id()), 0u);
+    // Eight workers, each set up and taken down once on its own thread.
+    EXPECT_EQ(log.inits.size(), 8u);
+    EXPECT_EQ(log.inits, log.ends);
+    for (const auto &[thread, count] : log.inits) {
+        EXPECT_NE(thread, std::this_thread::get_id());
+        EXPECT_EQ(count, 1);
+    }
+    EXPECT_EQ(LiMultiThreadTaskFinished(task), 1);
+    EXPECT_EQ(LiMultiThreadTaskDestroy(task), 0u);
+    g_log = nullptr;
+}
+
+// A job opened on a thread the kit cannot go multithreaded from runs there,
+// sub-task after sub-task, as without workers.
+TEST_F(FarmWorkersTest, AJobFromAnotherThreadRunsInThatThread)
+{
+    Log log;
+    g_log = &log;
+    ASSERT_NO_FATAL_FAILURE(Threads(8));
+    const LtMultiThreadRect rect{0, 9, 0, 39};
+    RlMultiThreadTask *task = LiMultiThreadTaskImageHStripe(&rect);
+    ASSERT_NE(task, nullptr);
+    LtStatus farmer = 99;
+    std::thread::id caller;
+    std::thread other([&] {
+        caller = std::this_thread::get_id();
+        LtStatus s = LiMultiThreadBegin(task);
+        s |= LiMultiThreadFarmerBegin(WorkerMain);
+        s |= LiMultiThreadFarmer(nullptr, nullptr);
+        s |= LiMultiThreadFarmerEnd();
+        s |= LiMultiThreadEnd();
+        farmer = s;
+    });
+    other.join();
+    EXPECT_EQ(farmer, 0u);
+    EXPECT_EQ(log.taskThreads, std::set<std::thread::id>{caller});
+    EXPECT_EQ(log.notWorker, int(log.rects.size()));
+    EXPECT_TRUE(log.inits.empty());
+    std::vector<int> covered(40, 0);
+    for (const LtMultiThreadRect &r : log.rects)
+        for (LtInt32 y = r.top; y <= r.bottom; ++y)
+            ++covered[size_t(y)];
+    EXPECT_EQ(covered, std::vector<int>(40, 1));
+    EXPECT_EQ(LiMultiThreadTaskDestroy(task), 0u);
+    g_log = nullptr;
+}

@@ -1,0 +1,117 @@
+// The calls the materials and lights make into the rest of the renderer
+// (the state cache, the keyed caches, capability selection and the kind
+// tables of the module state; the procedural render context and pass
+// preparation of the primitive drawing), declared weak so that each is
+// tested for null before it is made; and the plain OpenGL calls that stand
+// for a state-cache setter while it is absent.
+#pragma once
+
+#include "lishader.h"
+#include "og_state.h"
+
+#include <GL/gl.h>
+
+struct RlOpenGLProcRenContext;
+
+#define OG_LM_WEAK __attribute__((weak))
+
+LtStatus RlOpenGLContextSelect() OG_LM_WEAK;
+LtStatus RlOpenGLContextCurrentSelect() OG_LM_WEAK;
+void RlOpenGLSetLighting(LtNat32 on) OG_LM_WEAK;
+void RlOpenGLSetBlend(LtNat32 on) OG_LM_WEAK;
+void RlOpenGLSetPolygonStipple(LtNat32 on) OG_LM_WEAK;
+void RlOpenGLSetAlphaTest(LtNat32 on) OG_LM_WEAK;
+void RlOpenGLSetColourMaterial(LtNat32 on) OG_LM_WEAK;
+void RlOpenGLSetTexture2D(LtNat32 on) OG_LM_WEAK;
+void RlOpenGLSetShininess(double value) OG_LM_WEAK;
+void RlOpenGLSetLight(LtNat32 on, LtNat32 index) OG_LM_WEAK;
+RlOpenGLCache *RlOpenGLCacheCreate(RlOpenGLCacheCompare compare,
+                                   RlOpenGLCacheDestroyEntry destroy) OG_LM_WEAK;
+void *RlOpenGLCacheFind(RlOpenGLCache *cache, const void *key) OG_LM_WEAK;
+LtStatus RlOpenGLCacheAdd(RlOpenGLCache *cache, void *entry) OG_LM_WEAK;
+LtStatus RlOpenGLCacheRemove(RlOpenGLCache *cache, const void *key) OG_LM_WEAK;
+LtNat32 RlOpenGLReflectanceKind(const char *name) OG_LM_WEAK;
+LtStatus RlOpenGLTextureDelete(LtNat32 texture, LtInt32 context) OG_LM_WEAK;
+RlOpenGLProcRenContext *RlOpenGLProcRenContextGet() OG_LM_WEAK;
+LtStatus RlOpenGLPassPrepare(LtNat32 pass) OG_LM_WEAK;
+
+// The shader's prototype name (null when it has none).
+inline const char *RlGLLmShaderName(LtShader shader)
+{
+    const char *name = nullptr;
+    if (!shader || LiShaderEnquire(shader, nullptr, &name, nullptr, nullptr))
+        return nullptr;
+    return name;
+}
+
+// A numeric argument as a double, whatever its type; false when the shader
+// has no such argument or it is not a number.
+inline bool RlGLLmScalarArg(LtShader shader, const char *name, double *out)
+{
+    LtData d{};
+    if (!shader || LiShaderGetArg(shader, name, &d))
+        return false;
+    switch (d.type) {
+    case LtTypeInt32:
+    case LtTypeEnum:
+        *out = d.value.i32;
+        return true;
+    case LtTypeNat32:
+    case LtTypeBoolean:
+    case LtTypeBitfield:
+        *out = d.value.n32;
+        return true;
+    case LtTypeFloat:
+    case LtTypeDouble:
+        *out = d.value.d;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A colour, point or vector argument's three doubles; false when the
+// shader has no such argument.
+inline bool RlGLLmTripleArg(LtShader shader, const char *name, double *out)
+{
+    LtData d{};
+    if (!shader || LiShaderGetArg(shader, name, &d))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        out[i] = d.value.v[i];
+    return true;
+}
+
+// A state-cache enable, or the plain enable without the cache.
+inline void RlGLLmSwitch(void (*setter)(LtNat32), LtNat32 on, GLenum capability)
+{
+    if (setter)
+        setter(on);
+    else if (on)
+        glEnable(capability);
+    else
+        glDisable(capability);
+}
+
+// The keyed caches are usable.
+inline bool RlGLLmCaches()
+{
+    return RlOpenGLCacheCreate && RlOpenGLCacheFind && RlOpenGLCacheAdd && RlOpenGLCacheRemove;
+}
+
+// A cache of the state made ready for its entries: made when the state has
+// none, and given the compare and destroy functions of the entries this
+// file keeps in it.
+inline RlOpenGLCache *RlGLLmCacheReady(RlOpenGLCache **cache, RlOpenGLCacheCompare compare,
+                                       RlOpenGLCacheDestroyEntry destroy)
+{
+    if (!RlGLLmCaches())
+        return nullptr;
+    if (!*cache)
+        *cache = RlOpenGLCacheCreate(compare, destroy);
+    if (*cache) {
+        (*cache)->compare = compare;
+        (*cache)->destroy = destroy;
+    }
+    return *cache;
+}

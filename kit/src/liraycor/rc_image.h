@@ -1,0 +1,60 @@
+// The services of other modules the image passes call, each declared weak
+// with its definition's signature and tested before it is called, and the
+// multithread service, which the kit's core always holds.
+#pragma once
+
+#include "limultit.h"
+#include "lisystem.h"
+
+struct _LtView;
+struct _LtShader;
+
+LI_EXPORT _LtView *LiViewGet(void) __attribute__((weak));
+LI_EXPORT LtStatus LiViewSet(_LtView *view) __attribute__((weak));
+LI_EXPORT _LtView *LiViewCopy(_LtView *view) __attribute__((weak));
+LI_EXPORT LtStatus LiViewDestroy(_LtView *view) __attribute__((weak));
+LI_EXPORT LtStatus LiViewEvaluate(_LtView *view) __attribute__((weak));
+LI_EXPORT LtStatus LiViewParamGet(LtNat32 parameter, LtData *result) __attribute__((weak));
+LI_EXPORT LtStatus LiViewScaleImage(_LtView *view, LtNat32 factor) __attribute__((weak));
+LI_EXPORT LtStatus LiViewGetResolution(_LtView *view, LtNat32 *width, LtNat32 *height, double *aspect)
+    __attribute__((weak));
+LI_EXPORT LtStatus LiViewSetSubImage(_LtView *view, const LtNat32 *rectangle) __attribute__((weak));
+LI_EXPORT LtStatus LiViewGetSubImage(_LtView *view, LtNat32 *rectangle) __attribute__((weak));
+
+LI_EXPORT LtStatus LiShadingInitialiseImage(LtInt32 method) __attribute__((weak));
+LI_EXPORT LtStatus LiShadingTerminateImage(LtInt32 ignored) __attribute__((weak));
+LI_EXPORT LtStatus LiShadingInitialiseThread(LtInt32 ignored) __attribute__((weak));
+LI_EXPORT LtStatus LiShadingTerminateThread(LtInt32 ignored) __attribute__((weak));
+LI_EXPORT double RlShadingGetOpaqueDepth(void) __attribute__((weak));
+
+LI_EXPORT _LtShader *LiBackgroundGet(void) __attribute__((weak));
+LI_EXPORT _LtShader *LiForegroundGet(void) __attribute__((weak));
+LI_EXPORT LtStatus LiShaderGetEntry(_LtShader *shader, LtNat32 code, LtData *out) __attribute__((weak));
+
+// Image passes stop with this bit set in the render status word when the
+// driver reports an interrupt.
+inline constexpr LtNat32 kRlRayImageInterruptBit = 0x40;
+
+struct RlRayTraceContext;
+
+// The evaluated view a pass casts through: projection, image-plane spans
+// (horizontal, then vertical, covering the whole resolution) and origin,
+// eye, view direction, hither, yon and view axis.
+struct RlRayCamera
+{
+    bool perspective = true;
+    double span[6] = {0, 0, 0, 0, 0, 0};
+    double planeOrigin[3] = {0, 0, 0};
+    double eye[3] = {0, 0, 0};
+    double direction[3] = {0, 0, 1};
+    double hither = 0, yon = 0;
+    double axis[3] = {0, 0, 1};
+};
+// Reads the current evaluated view; false when a parameter is missing.
+bool RlRayTraceCameraRead(RlRayCamera *camera);
+
+// The standard renderer's pixel writer (none: the pass writes the output
+// format itself): writes one colour at the line position and answers the
+// position after it.
+typedef void *(*RlRayPixelWriter)(void *destination, const double colour[3]);
+void *RlRayTracePixelWrite(RlRayTraceContext *c, RlRayPixelWriter writer, void *at, const double colour[3]);

@@ -1,0 +1,168 @@
+// The image driver of the ray-traced passes (the core's and the full ray
+// tracer's): it evaluates the view, cuts the sub-image into the farm's
+// tasks, opens the shading service's image and runs the pass body, on
+// this thread or, when the multithread service farms, on its workers, each
+// over its own copy of the core's context, with the farmer handing the
+// finished lines to the driver in order.
+#include "rc_api.h"
+#include "rc_image.h"
+
+#include <cstring>
+
+struct _LtDriver;
+LI_EXPORT LtStatus LiDriverImageBegin(_LtDriver *driver, LtInt32 x0, LtInt32 x1, LtInt32 y0, LtInt32 y1)
+    __attribute__((weak));
+LI_EXPORT LtStatus LiDriverImageEnd(_LtDriver *driver) __attribute__((weak));
+
+namespace
+{
+
+constexpr LtNat32 kMultiThreadModule = 82;
+constexpr LtNat32 kTaskKindControl = 0x520004;
+constexpr LtNat32 kGeometryBitsControl = 0x20009, kRenderBits = 0x82800;
+
+bool Installed(LtNat32 module)
+{
+    return LiModuleIsInitialised(module, 0) == 0;
+}
+
+LtStatus ThreadBegin(void *)
+{
+    return LiShadingInitialiseThread ? LiShadingInitialiseThread(0) : 0;
+}
+
+LtStatus ThreadEnd(void *)
+{
+    return LiShadingTerminateThread ? LiShadingTerminateThread(0) : 0;
+}
+
+// A worker's task: its stripe of the sub-image, then the pass body over it.
+LtStatus TaskRun(int, void *subTask, void *)
+{
+    RlRayTraceContext *c = RlRayTraceContextGet();
+    if (!c || !c->body || !subTask)
+        return kRlRayFailed;
+    const auto *r = static_cast<const LtMultiThreadRect *>(subTask);
+    if (r->left < 0 || r->right < r->left || r->top < 0 || r->bottom < r->top)
+        return kRlRayRefused;
+    const LtNat32 rect[4] = {LtNat32(r->left), LtNat32(r->right), LtNat32(r->top), LtNat32(r->bottom)};
+    if (LiViewSetSubImage)
+        LiViewSetSubImage(nullptr, rect);
+    return c->body();
+}
+
+void *WorkerMain(void *)
+{
+    LtStatus status = LiMultiThreadWorkerBegin(ThreadBegin, nullptr);
+    if (status == 0)
+        status |= LiMultiThreadWorker(TaskRun, nullptr);
+    status |= LiMultiThreadWorkerEnd(ThreadEnd, nullptr, status);
+    RlRayTraceContext *c = RlRayTraceContextGet();
+    if (status && c && c->farmError)
+        c->farmError->fetch_or(status);
+    return nullptr;
+}
+
+// The farmer's line delivery: the master's line output, in line order.
+LtStatus DeliverRow(LtNat32 row, void *data)
+{
+    RlRayLineOutputFunc out = RlRayTraceLineOutput();
+    return out ? out(static_cast<LtInt32>(row), data) : 0;
+}
+
+LtStatus Deliver(LtInt32 code, void *data, LtNat32, void *)
+{
+    return LiMultiThreadScanlineOutput(static_cast<LtNat32>(code), data, DeliverRow);
+}
+
+} // namespace
+
+LtStatus RlRayTraceImageRun(LtInt32 mode, RlRayPassBodyFunc body)
+{
+    RlRayTraceContext *c = RlRayTraceContextGet();
+    if (!c || !body)
+        return kRlRayFailed;
+    RlRayTraceState *s = &c->octree;
+    if (s->renderStatus)
+        s->renderStatus->store(0);
+    if (c->farmError)
+        c->farmError->store(0);
+    if (c->memoryFlags)
+        *c->memoryFlags = 0;
+    s->status = 0;
+    if (!Installed(kMultiThreadModule)) {
+        LiDiagnosticBegin(kRlRayFailed, 826, kRlRayTraceModule);
+        LiDiagnosticEnd();
+        return kRlRayFailed;
+    }
+    LtStatus status = LiViewEvaluate ? LiViewEvaluate(nullptr) : kRlRayRefused;
+    if (status & 2)
+        return status;
+    // The evaluated sub-image (the whole image when none is set).
+    LtNat32 rect[4] = {0, 0, 0, 0};
+    LtData bounds{};
+    if (!LiViewParamGet || LiViewParamGet(9, &bounds) != 0 || !bounds.value.ptr)
+        return status | kRlRayRefused;
+    std::memcpy(rect, bounds.value.ptr, sizeof rect);
+    LtData kind{};
+    RlMultiThreadTask *task = nullptr;
+    if (LiControlGet(kTaskKindControl, &kind) == 0) {
+        const LtMultiThreadRect whole{LtInt32(rect[0]), LtInt32(rect[1]), LtInt32(rect[2]), LtInt32(rect[3])};
+        if (kind.value.n32 == 0)
+            task = LiMultiThreadTaskImageHStripe(&whole);
+        else if (kind.value.n32 == 1)
+            task = LiMultiThreadTaskImageHSplit(&whole);
+    }
+    if (!task)
+        return status | kRlRayRefused;
+    status |= LiShadingInitialiseImage ? LiShadingInitialiseImage(mode) : 0;
+    LtData bits{};
+    const LtStatus bitsRead = LiControlGet(kGeometryBitsControl, &bits);
+    if (status != 0 || bitsRead != 0) {
+        if (LiShadingTerminateImage)
+            LiShadingTerminateImage(0);
+        LiMultiThreadTaskDestroy(task);
+        return status | bitsRead;
+    }
+    LtData set = bits;
+    set.value.n32 |= kRenderBits;
+    LiControlSet(kGeometryBitsControl, &set);
+    const LtStatus begun = LiMultiThreadBegin(task);
+    status |= begun;
+    if (begun == 0) {
+        if (LiMultiThreadIsMultiThreading()) {
+            // The workers build their octrees from the list the main
+            // thread holds; a farmed pass takes it as a pass on this
+            // thread would.
+            RlRayTraceHoldRenderList(c);
+            c->body = body;
+            LtNat32 bytesPerPixel = 3;
+            RlRayTraceOutputSelect(&bytesPerPixel);
+            LtStatus farm =
+                LiMultiThreadSetImageInfo(bytesPerPixel, rect[1] - rect[0] + 1, rect[3] - rect[2] + 1);
+            farm |= LiMultiThreadFarmerBegin(WorkerMain);
+            const LtStatus image = LiDriverImageBegin
+                                       ? LiDriverImageBegin(nullptr, LtInt32(rect[0]), LtInt32(rect[1]),
+                                                            LtInt32(rect[2]), LtInt32(rect[3]))
+                                       : 0;
+            farm |= image;
+            if (farm == 0)
+                farm |= LiMultiThreadFarmer(Deliver, c);
+            farm |= LiMultiThreadFarmerEnd();
+            if (LiDriverImageEnd)
+                farm |= LiDriverImageEnd(nullptr);
+            status |= farm;
+            c->body = nullptr;
+        } else {
+            status |= body();
+        }
+    }
+    status |= LiMultiThreadEnd();
+    LiControlSet(kGeometryBitsControl, &bits);
+    if (LiShadingTerminateImage)
+        status |= LiShadingTerminateImage(0);
+    LiMultiThreadTaskDestroy(task);
+    if (c->farmError)
+        status |= c->farmError->load();
+    return status;
+}

@@ -1,0 +1,984 @@
+// The octree's build, item store, refinement and queries.
+//
+// The walk uses integer positions along the ray: per axis the distance from
+// the face the ray enters, 2^30 units for the root extent, and direction
+// components of at most 2^30, so every comparison of exit distances is an
+// exact product that fits in 63 bits. A ray through a common edge or
+// corner of children moves diagonally across all the faces it meets at
+// once and never visits the children it only touches.
+#include "rc_oct.h"
+
+#include "rc_geom.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+// The diagnostics service of the core runtime, when it is present.
+LI_EXPORT void LiDiagnosticBegin(LtStatus status, LtNat32 message, LtNat32 module) __attribute__((weak));
+LI_EXPORT void LiDiagnosticNat32(uint32_t value) __attribute__((weak));
+LI_EXPORT LtStatus LiDiagnosticEnd(void) __attribute__((weak));
+
+namespace
+{
+
+// Fixed-point bits of a position along an axis (the root extent) and of a
+// direction component.
+constexpr int kPositionBits = 30, kDirectionBits = 30;
+// Finished lines of a pass after which the working budget no longer grows.
+constexpr LtNat32 kGrowthLines = 5;
+// Instances nest at most this deep when primitive records are counted, so
+// a member list that leads back to itself cannot recurse without end.
+constexpr int kInstanceDepth = 64;
+// Member visits the count of one list makes at most.
+constexpr LtNat32 kInstanceVisits = 1u << 20;
+// A start within this distance of the origin is the origin itself.
+constexpr double kNearZero = 1e-12;
+// The finest extent of the root box.
+constexpr double kLeastExtent = 1e-12;
+
+void Diagnostic(LtStatus code, LtNat32 message, uint64_t budget)
+{
+    if (!LiDiagnosticBegin || !LiDiagnosticNat32 || !LiDiagnosticEnd)
+        return;
+    LiDiagnosticBegin(code, message, kRlRayTraceModule);
+    LiDiagnosticNat32(budget > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(budget));
+    LiDiagnosticEnd();
+}
+
+// The growth rule: the size joins the memory in use; while fewer than 5
+// lines of the pass are finished the working budget doubles until it
+// covers the use. False when the use then exceeds the budget.
+bool Account(RlRayTraceState *state, uint64_t bytes)
+{
+    state->memoryInUse += bytes;
+    if (state->linesFinished < kGrowthLines) {
+        if (state->workingBudget == 0)
+            state->workingBudget = 1;
+        while (state->workingBudget < state->memoryInUse)
+            state->workingBudget *= 2;
+    }
+    return state->memoryInUse <= state->workingBudget;
+}
+
+void Release(RlRayTraceState *state, uint64_t bytes)
+{
+    state->memoryInUse = bytes > state->memoryInUse ? 0 : state->memoryInUse - bytes;
+}
+
+bool IsBranch(const RlOctreeNode *node)
+{
+    return node->marker == -1;
+}
+
+// Bytes of one chunk of a free list.
+constexpr size_t kFreeListChunk = 64 * 1024;
+
+void *FreeListTake(RlRayFreeList *list)
+{
+    if (list->free) {
+        void *record = list->free;
+        list->free = *static_cast<void **>(record);
+        return record;
+    }
+    const size_t size = (list->size + 15) & ~size_t(15);
+    if (!list->next || list->next + size > list->end) {
+        char *chunk = static_cast<char *>(std::malloc(kFreeListChunk));
+        if (!chunk)
+            return nullptr;
+        *reinterpret_cast<void **>(chunk) = list->chunks;
+        list->chunks = chunk;
+        list->next = chunk + 16;
+        list->end = chunk + kFreeListChunk;
+    }
+    void *record = list->next;
+    list->next += size;
+    return record;
+}
+
+void FreeListGive(RlRayFreeList *list, void *record)
+{
+    *static_cast<void **>(record) = list->free;
+    list->free = record;
+}
+
+void FreeListPurge(RlRayFreeList *list)
+{
+    for (void *chunk = list->chunks; chunk;) {
+        void *previous = *static_cast<void **>(chunk);
+        std::free(chunk);
+        chunk = previous;
+    }
+    list->free = list->chunks = nullptr;
+    list->next = list->end = nullptr;
+}
+
+RlOctreeListNode *NewListNode(RlRayTraceState *state, RlRayPrimitiveRecord *record, RlOctreeListNode *next)
+{
+    RlOctreeListNode *node = static_cast<RlOctreeListNode *>(FreeListTake(&state->nodeList));
+    if (node) {
+        node->record = record;
+        node->next = next;
+    }
+    return node;
+}
+
+RlOctreeLeaf *NewLeaf(RlRayTraceState *state)
+{
+    RlOctreeLeaf *leaf = static_cast<RlOctreeLeaf *>(FreeListTake(&state->leafList));
+    if (leaf) {
+        leaf->marker = 0;
+        leaf->items = nullptr;
+        leaf->count = leaf->capacity = 0;
+        leaf->primitives = nullptr;
+        leaf->primitiveCount = 0;
+    }
+    return leaf;
+}
+
+// Frees a leaf's handles and list nodes and the leaf, releasing what they
+// counted.
+void FreeLeaf(RlRayTraceState *state, RlOctreeLeaf *leaf)
+{
+    if (!leaf || leaf == &state->emptyLeaf)
+        return;
+    uint64_t bytes = kRlLeafBytes + uint64_t(kRlHandleBytes) * leaf->count;
+    for (RlOctreeListNode *n = leaf->primitives; n;) {
+        RlOctreeListNode *next = n->next;
+        FreeListGive(&state->nodeList, n);
+        bytes += kRlListNodeBytes;
+        n = next;
+    }
+    std::free(leaf->items);
+    FreeListGive(&state->leafList, leaf);
+    Release(state, bytes);
+}
+
+void FreeNode(RlRayTraceState *state, RlOctreeNode *node)
+{
+    if (!node || node == &state->emptyLeaf)
+        return;
+    if (IsBranch(node)) {
+        RlOctreeBranch *branch = static_cast<RlOctreeBranch *>(node);
+        for (RlOctreeNode *child : branch->children)
+            FreeNode(state, child);
+        FreeListGive(&state->branchList, branch);
+        Release(state, kRlBranchBytes);
+        return;
+    }
+    FreeLeaf(state, static_cast<RlOctreeLeaf *>(node));
+}
+
+// A leaf that holds nothing: the shared empty leaf or one with no items
+// and no primitives.
+bool IsEmpty(const RlRayTraceState *state, const RlOctreeNode *node)
+{
+    if (node == &state->emptyLeaf)
+        return true;
+    if (IsBranch(node))
+        return false;
+    const RlOctreeLeaf *leaf = static_cast<const RlOctreeLeaf *>(node);
+    return leaf->count == 0 && leaf->primitiveCount == 0;
+}
+
+bool AppendHandle(RlRayHandle **handles, LtNat32 *count, LtNat32 *capacity, RlRayHandle handle)
+{
+    if (*count == *capacity) {
+        if (*capacity > 0x7FFFFFFFu)
+            return false;
+        const LtNat32 grown = *capacity ? *capacity * 2 : 8;
+        void *moved = std::realloc(*handles, sizeof(RlRayHandle) * size_t(grown));
+        if (!moved)
+            return false;
+        *handles = static_cast<RlRayHandle *>(moved);
+        *capacity = grown;
+    }
+    (*handles)[(*count)++] = handle;
+    return true;
+}
+
+// The box of the cell whose real-frame corner index is lo, of size s.
+void CellBox(const RlRayTraceState *state, const int64_t lo[3], int64_t size, double box[6])
+{
+    for (int k = 0; k < 3; ++k) {
+        box[2 * k] = state->split[k][lo[k]];
+        box[2 * k + 1] = state->split[k][lo[k] + size];
+    }
+}
+
+bool BoxDisjoint(const double a[6], const double b[6])
+{
+    for (int k = 0; k < 3; ++k) {
+        if (a[2 * k + 1] < b[2 * k] || a[2 * k] > b[2 * k + 1])
+            return true;
+    }
+    return false;
+}
+
+// Whether inner lies strictly inside outer.
+bool BoxStrictlyInside(const double inner[6], const double outer[6])
+{
+    for (int k = 0; k < 3; ++k) {
+        if (!(inner[2 * k] > outer[2 * k] && inner[2 * k + 1] < outer[2 * k + 1]))
+            return false;
+    }
+    return true;
+}
+
+bool BoxFinite(const double box[6])
+{
+    for (int k = 0; k < 6; ++k) {
+        if (!std::isfinite(box[k]))
+            return false;
+    }
+    return true;
+}
+
+double Diagonal(const double box[6])
+{
+    const double dx = box[1] - box[0], dy = box[3] - box[2], dz = box[5] - box[4];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+LtNat32 CountRecords(const RlRayPrimitive *primitive, int depth, LtNat32 *visits)
+{
+    if (!primitive)
+        return 0;
+    const LtNat32 kind = primitive->flags & kRlRayKindMask;
+    if (kind == kRlRayKindGroup)
+        return 0;
+    if (kind != kRlRayKindInstance)
+        return 1;
+    // The instance itself takes a record when the list is walked, so it
+    // counts at least one even when its members count none (an empty
+    // instance would otherwise leave no room for the primitives after it).
+    // Members shared many times over, or an instance among its own
+    // members, end the count at the visit limit rather than multiplying
+    // the walk without end.
+    if (depth >= kInstanceDepth || !primitive->members || *visits >= kInstanceVisits)
+        return 1;
+    LtNat32 total = 0;
+    for (LtNat32 i = 0; i < primitive->memberCount && *visits < kInstanceVisits; ++i) {
+        ++*visits;
+        const LtNat32 add = CountRecords(primitive->members[i], depth + 1, visits);
+        total = add > 0xFFFFFFFFu - total ? 0xFFFFFFFFu : total + add;
+    }
+    return total ? total : 1;
+}
+
+void SplitFill(double *split, LtNat32 i, LtNat32 j)
+{
+    if (j - i < 2)
+        return;
+    const LtNat32 m = (i + j) / 2;
+    split[m] = (split[i] + split[j]) * 0.5;
+    SplitFill(split, i, m);
+    SplitFill(split, m, j);
+}
+
+// Lazy tessellation of one primitive: its polygons, or 2 when it yields
+// none; the render status word stops it.
+LtStatus PrimitiveExpand(RlRayTraceState *state, const RlRayPrimitive *primitive,
+                         const RlRayPolygon **polygons, LtNat32 *count)
+{
+    *polygons = nullptr;
+    *count = 0;
+    if (state->renderStatus && *state->renderStatus)
+        return *state->renderStatus;
+    if (!primitive->expand)
+        return kRlRayFailed;
+    const LtStatus status = primitive->expand(primitive, polygons, count);
+    if (status & 2)
+        return status;
+    if (!*polygons || *count == 0)
+        return status | kRlRayFailed;
+    return status;
+}
+
+struct Walk
+{
+    RlRayQuery *query;
+    RlRayTraceState *state;
+    int64_t u0[3];  // start position along each axis, from the entry face
+    int64_t dir[3]; // direction components
+    int64_t unit;   // position units per finest cell
+};
+
+constexpr LtStatus kOutOfMemory = 1;
+
+// Inserts the handles into every leaf under the node (real-frame cell lo,
+// size) whose cell they overlap.
+LtStatus ItemsInsert(RlRayTraceState *state, RlOctreeNode **slot, const int64_t lo[3], int64_t size,
+                     const RlRayHandle *handles, LtNat32 count, const RlRayPrimitiveRecord *record)
+{
+    RlOctreeNode *node = *slot;
+    if (node == &state->emptyLeaf)
+        return 0;
+    double box[6];
+    CellBox(state, lo, size, box);
+    if (BoxDisjoint(record->box, box))
+        return 0;
+    if (IsBranch(node)) {
+        RlOctreeBranch *branch = static_cast<RlOctreeBranch *>(node);
+        const int64_t half = size / 2;
+        for (int i = 0; i < 8; ++i) {
+            const int64_t child[3] = {lo[0] + ((i & 1) ? half : 0), lo[1] + ((i & 2) ? half : 0),
+                                      lo[2] + ((i & 4) ? half : 0)};
+            const LtStatus status =
+                ItemsInsert(state, &branch->children[i], child, half, handles, count, record);
+            if (status)
+                return status;
+            if (branch->children[i] != &state->emptyLeaf && IsEmpty(state, branch->children[i])) {
+                FreeNode(state, branch->children[i]);
+                branch->children[i] = &state->emptyLeaf;
+            }
+        }
+        return 0;
+    }
+    RlOctreeLeaf *leaf = static_cast<RlOctreeLeaf *>(node);
+    for (LtNat32 h = 0; h < count; ++h) {
+        const RlRayItem *item = RlRayItemGet(state, handles[h]);
+        if (RlPolygonBoxOverlapByKind(handles[h] & 7, box, item->polygon) == 2)
+            continue;
+        if (!Account(state, kRlHandleBytes) ||
+            !AppendHandle(&leaf->items, &leaf->count, &leaf->capacity, handles[h]))
+            return kRlRayNoMemory;
+    }
+    return 0;
+}
+
+// The real-frame corner index of a ray-frame cell.
+void RealCorner(const RlRayTraceState *state, LtNat32 octant, const int64_t a[3], int64_t size, int64_t lo[3])
+{
+    for (int k = 0; k < 3; ++k)
+        lo[k] = ((octant >> k) & 1) ? int64_t(state->cells) - a[k] - size : a[k];
+}
+
+// Splits the leaf in the slot (ray-frame corner a, size s) into a branch
+// of eight children; the slot then holds the branch or, when every child
+// is empty, the shared empty leaf.
+LtStatus Split(Walk &walk, RlOctreeNode **slot, const int64_t a[3], int64_t size)
+{
+    RlRayTraceState *state = walk.state;
+    RlOctreeLeaf *old = static_cast<RlOctreeLeaf *>(*slot);
+    if (!Account(state, kRlBranchBytes))
+        return kOutOfMemory;
+    RlOctreeBranch *branch = static_cast<RlOctreeBranch *>(FreeListTake(&state->branchList));
+    if (!branch) {
+        Release(state, kRlBranchBytes);
+        return kOutOfMemory;
+    }
+    branch->marker = -1;
+    for (RlOctreeNode *&child : branch->children)
+        child = &state->emptyLeaf;
+    int64_t lo[3];
+    RealCorner(state, walk.query->octant, a, size, lo);
+    double box[6];
+    CellBox(state, lo, size, box);
+    const int64_t half = size / 2;
+    bool failed = false;
+    for (int i = 0; i < 8 && !failed; ++i) {
+        const int64_t child[3] = {lo[0] + ((i & 1) ? half : 0), lo[1] + ((i & 2) ? half : 0),
+                                  lo[2] + ((i & 4) ? half : 0)};
+        double childBox[6];
+        CellBox(state, child, half, childBox);
+        RlOctreeLeaf *leaf = NewLeaf(state);
+        if (!leaf) {
+            failed = true;
+            break;
+        }
+        for (LtNat32 h = 0; h < old->count && !failed; ++h) {
+            const RlRayItem *item = RlRayItemGet(state, old->items[h]);
+            if (RlPolygonBoxOverlapByKind(old->items[h] & 7, childBox, item->polygon) != 2)
+                failed = !AppendHandle(&leaf->items, &leaf->count, &leaf->capacity, old->items[h]);
+        }
+        bool allContain = true;
+        LtNat32 kept = 0;
+        RlOctreeListNode **tail = &leaf->primitives;
+        for (RlOctreeListNode *n = old->primitives; n && !failed; n = n->next) {
+            const RlRayPrimitiveRecord *record = n->record;
+            if (record->state == -1 || BoxDisjoint(record->box, childBox))
+                continue;
+            RlOctreeListNode *copy = NewListNode(state, n->record, nullptr);
+            if (!copy) {
+                failed = true;
+                break;
+            }
+            *tail = copy;
+            tail = &copy->next;
+            ++kept;
+            if (!BoxStrictlyInside(childBox, record->box))
+                allContain = false;
+        }
+        leaf->primitiveCount = (kept && allContain) ? -int32_t(kept) : int32_t(kept);
+        if (failed || (leaf->count == 0 && kept == 0)) {
+            // Never counted: freed as it is.
+            for (RlOctreeListNode *n = leaf->primitives; n;) {
+                RlOctreeListNode *next = n->next;
+                FreeListGive(&state->nodeList, n);
+                n = next;
+            }
+            std::free(leaf->items);
+            FreeListGive(&state->leafList, leaf);
+            continue;
+        }
+        branch->children[i] = leaf;
+        const uint64_t bytes =
+            kRlLeafBytes + uint64_t(kRlHandleBytes) * leaf->count + uint64_t(kRlListNodeBytes) * kept;
+        if (!Account(state, bytes))
+            failed = true;
+    }
+    if (failed) {
+        // The old leaf stays in place until the rebuild.
+        FreeNode(state, branch);
+        return kOutOfMemory;
+    }
+    // Deferred primitives strictly inside the old cell remember this
+    // branch: their items are inserted from here once tessellated.
+    for (RlOctreeListNode *n = old->primitives; n; n = n->next) {
+        RlRayPrimitiveRecord *record = n->record;
+        if (record->state != -1 && BoxStrictlyInside(record->box, box)) {
+            record->branch = branch;
+            for (int k = 0; k < 3; ++k)
+                record->cell[k] = static_cast<LtNat32>(lo[k]);
+            record->cell[3] = static_cast<LtNat32>(size);
+            record->state = static_cast<int32_t>(walk.query->octant);
+        }
+    }
+    bool allEmpty = true;
+    for (const RlOctreeNode *child : branch->children)
+        allEmpty = allEmpty && IsEmpty(state, child);
+    if (allEmpty) {
+        // Only primitives already tessellated were listed: none remembers
+        // this branch.
+        FreeNode(state, branch);
+        *slot = &state->emptyLeaf;
+    } else {
+        *slot = branch;
+    }
+    FreeLeaf(state, old);
+    return 0;
+}
+
+// A final leaf tessellates its deferred primitives: their items go into
+// every leaf they overlap, from the branch the primitive was last found
+// strictly inside (or the root).
+LtStatus TessellateLeaf(Walk &walk, RlOctreeLeaf *leaf)
+{
+    RlRayTraceState *state = walk.state;
+    RlOctreeListNode **link = &leaf->primitives;
+    while (*link) {
+        RlOctreeListNode *node = *link;
+        RlRayPrimitiveRecord *record = node->record;
+        if (record->state != -1) {
+            const RlRayPolygon *polygons = nullptr;
+            LtNat32 polygonCount = 0;
+            const LtStatus expanded = PrimitiveExpand(state, record->primitive, &polygons, &polygonCount);
+            if ((expanded & 2) || !polygons || polygonCount == 0) {
+                record->state = -1;
+                break;
+            }
+            LtNat32 count = 0;
+            const LtStatus added = RlOctreeItemsAdd(state, polygons, polygonCount, record->primitive, record,
+                                                    &state->scratch, &count, &state->scratchCapacity);
+            if (added)
+                return kOutOfMemory;
+            LtStatus inserted;
+            if (record->branch) {
+                RlOctreeNode *branch = record->branch;
+                const int64_t lo[3] = {record->cell[0], record->cell[1], record->cell[2]};
+                inserted = ItemsInsert(state, &branch, lo, record->cell[3], state->scratch, count, record);
+            } else {
+                const int64_t lo[3] = {0, 0, 0};
+                inserted = ItemsInsert(state, &state->root, lo, state->cells, state->scratch, count, record);
+            }
+            if (inserted)
+                return kOutOfMemory;
+            record->state = -1;
+        }
+        *link = node->next;
+        FreeListGive(&state->nodeList, node);
+        Release(state, kRlListNodeBytes);
+        if (leaf->primitiveCount < 0)
+            ++leaf->primitiveCount;
+        else if (leaf->primitiveCount > 0)
+            --leaf->primitiveCount;
+    }
+    return 0;
+}
+
+LtStatus Traverse(Walk &walk, RlOctreeNode **slot, const int64_t a[3], int64_t size, int64_t tinNum,
+                  int64_t tinDen);
+
+// A leaf reached by the ray: tested when final, split otherwise. Answers 0
+// when the visit is over, 1 when the slot now holds a branch to walk.
+LtStatus VisitLeaf(Walk &walk, RlOctreeNode **slot, const int64_t a[3], int64_t size, LtStatus *status)
+{
+    RlRayTraceState *state = walk.state;
+    RlOctreeLeaf *leaf = static_cast<RlOctreeLeaf *>(*slot);
+    const LtNat32 limit = state->controls.leafItems;
+    const bool final = size == 1 || (leaf->count <= limit && leaf->primitiveCount <= 2);
+    if (final) {
+        if ((*status = TessellateLeaf(walk, leaf)) != 0)
+            return 0;
+        if (size == 1 || leaf->count <= limit) {
+            RlOctreeLeafTest(walk.query, leaf->items, leaf->count);
+            return 0;
+        }
+    }
+    if ((*status = Split(walk, slot, a, size)) != 0)
+        return 0;
+    return *slot == &state->emptyLeaf ? 0 : 1;
+}
+
+LtStatus Traverse(Walk &walk, RlOctreeNode **slot, const int64_t a[3], int64_t size, int64_t tinNum,
+                  int64_t tinDen)
+{
+    RlRayTraceState *state = walk.state;
+    if (*slot == &state->emptyLeaf)
+        return 0;
+    if (!IsBranch(*slot)) {
+        LtStatus status = 0;
+        if (!VisitLeaf(walk, slot, a, size, &status))
+            return status;
+    }
+    RlOctreeBranch *branch = static_cast<RlOctreeBranch *>(*slot);
+    const int64_t half = size / 2;
+    const LtNat32 octant = walk.query->octant;
+    // The first child holds the entry point; a point on a mid-plane counts
+    // in the half nearer the exit face.
+    int upper[3];
+    for (int k = 0; k < 3; ++k) {
+        const int64_t mid = (a[k] + half) * walk.unit;
+        upper[k] = (walk.u0[k] - mid) * tinDen + tinNum * walk.dir[k] >= 0 ? 1 : 0;
+    }
+    for (;;) {
+        const int64_t b[3] = {a[0] + upper[0] * half, a[1] + upper[1] * half, a[2] + upper[2] * half};
+        int child = 0;
+        for (int k = 0; k < 3; ++k)
+            child |= (upper[k] ^ int((octant >> k) & 1)) << k;
+        const LtStatus status = Traverse(walk, &branch->children[child], b, half, tinNum, tinDen);
+        if (status)
+            return status;
+        // The face the ray leaves this child through: the least exit
+        // distance over direction, compared exactly; ties cross together.
+        int crossing = 0, best = -1;
+        int64_t exitAt[3];
+        for (int k = 0; k < 3; ++k) {
+            if (walk.dir[k] == 0)
+                continue;
+            exitAt[k] = (b[k] + half) * walk.unit - walk.u0[k];
+            if (best < 0) {
+                best = k;
+                crossing = 1 << k;
+                continue;
+            }
+            const int64_t lhs = exitAt[k] * walk.dir[best], rhs = exitAt[best] * walk.dir[k];
+            if (lhs < rhs) {
+                best = k;
+                crossing = 1 << k;
+            } else if (lhs == rhs) {
+                crossing |= 1 << k;
+            }
+        }
+        if (best < 0)
+            return 0;
+        bool leaves = false, beyond = false;
+        for (int k = 0; k < 3; ++k) {
+            if (!((crossing >> k) & 1))
+                continue;
+            if (upper[k])
+                leaves = true;
+            else if (a[k] + half > walk.query->endCell[k])
+                beyond = true;
+        }
+        if (leaves || beyond)
+            return 0;
+        for (int k = 0; k < 3; ++k) {
+            if ((crossing >> k) & 1)
+                upper[k] = 1;
+        }
+        tinNum = exitAt[best];
+        tinDen = walk.dir[best];
+    }
+}
+
+// Clips the query's segment to the root box and sets up the walk; false
+// when the ray misses the box.
+bool WalkSetup(RlRayQuery *query, Walk &walk)
+{
+    RlRayTraceState *state = query->state;
+    const double *o = query->origin, *d = query->direction;
+    double t0 = std::fabs(query->nearDistance) <= kNearZero ? 0.0 : query->nearDistance;
+    double t1 = query->farDistance;
+    for (int k = 0; k < 3; ++k) {
+        const double lo = state->rootBox[2 * k], hi = state->rootBox[2 * k + 1];
+        if (d[k] == 0.0) {
+            if (o[k] < lo || o[k] > hi)
+                return false;
+            continue;
+        }
+        double ta = (lo - o[k]) / d[k], tb = (hi - o[k]) / d[k];
+        if (ta > tb)
+            std::swap(ta, tb);
+        if (ta > t0)
+            t0 = ta;
+        if (tb < t1)
+            t1 = tb;
+    }
+    if (!(t0 <= t1))
+        return false;
+    double start[3], end[3];
+    for (int k = 0; k < 3; ++k) {
+        const double lo = state->rootBox[2 * k], hi = state->rootBox[2 * k + 1];
+        start[k] = std::fmin(std::fmax(o[k] + t0 * d[k], lo), hi);
+        end[k] = std::fmin(std::fmax(o[k] + t1 * d[k], lo), hi);
+        if (!std::isfinite(start[k]) || !std::isfinite(end[k]))
+            return false;
+    }
+    // Positions are fractions of each axis's extent, so the direction is
+    // measured in the same units; otherwise the walk would follow another
+    // line than the ray through a root that is not a cube.
+    double scaled[3];
+    for (int k = 0; k < 3; ++k)
+        scaled[k] = std::fabs(d[k]) / state->extent[k];
+    const double largest = std::fmax(scaled[0], std::fmax(scaled[1], scaled[2]));
+    if (!(largest > 0.0) || !std::isfinite(largest))
+        return false;
+    query->octant = 0;
+    const double K = state->cells;
+    const double positions = double(int64_t(1) << kPositionBits);
+    for (int k = 0; k < 3; ++k) {
+        const bool negative = d[k] < 0.0;
+        if (negative)
+            query->octant |= 1u << k;
+        const double lo = state->rootBox[2 * k], hi = state->rootBox[2 * k + 1];
+        // Divided rather than multiplied by the inverse, so a point on a
+        // mid-plane of the root lands exactly on it.
+        const double f = negative ? (hi - start[k]) / state->extent[k] : (start[k] - lo) / state->extent[k];
+        const double g = negative ? (hi - end[k]) / state->extent[k] : (end[k] - lo) / state->extent[k];
+        walk.u0[k] = static_cast<int64_t>(std::fmin(std::fmax(std::floor(f * positions), 0.0), positions));
+        query->endCell[k] = static_cast<int64_t>(std::fmin(std::fmax(std::trunc(K * g), 0.0), K));
+        walk.dir[k] =
+            static_cast<int64_t>(std::nearbyint(scaled[k] / largest * double(int64_t(1) << kDirectionBits)));
+    }
+    walk.query = query;
+    walk.state = state;
+    walk.unit = (int64_t(1) << kPositionBits) / int64_t(state->cells);
+    return true;
+}
+
+LtStatus RootTraverse(RlRayQuery *query)
+{
+    Walk walk{};
+    if (!WalkSetup(query, walk))
+        return 0;
+    query->state->bestFacing = 2.0;
+    const int64_t a[3] = {0, 0, 0};
+    return Traverse(walk, &query->state->root, a, query->state->cells, 0, 1);
+}
+
+void TakeStamp(RlRayTraceState *state, RlRayQuery *query)
+{
+    if (query->stamp)
+        return;
+    if (++state->stampCounter == 0) {
+        // The counter wrapped: no stamp an item holds may match a new one.
+        for (LtNat32 i = 0; i < state->itemCount; ++i)
+            state->itemBlocks[i / kRlItemBlock][i % kRlItemBlock].stamp = 0;
+        state->stampCounter = 1;
+    }
+    query->stamp = state->stampCounter;
+}
+
+bool QueryFinite(const RlRayQuery *query)
+{
+    for (int k = 0; k < 3; ++k) {
+        if (!std::isfinite(query->origin[k]) || !std::isfinite(query->direction[k]))
+            return false;
+    }
+    return !std::isnan(query->nearDistance) && !std::isnan(query->farDistance);
+}
+
+} // namespace
+
+LtStatus RlOctreeItemsAdd(RlRayTraceState *state, const RlRayPolygon *polygons, LtNat32 polygonCount,
+                          const RlRayPrimitive *primitive, RlRayPrimitiveRecord *record,
+                          RlRayHandle **handles, LtNat32 *count, LtNat32 *capacity)
+{
+    if (polygonCount > kRlItemMost - state->itemCount)
+        return kRlRayNoMemory;
+    if (!state->itemBlocks) {
+        state->itemBlocks = static_cast<RlRayItem **>(std::calloc(kRlItemBlocks, sizeof(RlRayItem *)));
+        if (!state->itemBlocks)
+            return kRlRayNoMemory;
+    }
+    const LtNat32 needed = (state->itemCount + polygonCount + kRlItemBlock - 1) / kRlItemBlock;
+    while (state->itemBlockCount < needed) {
+        RlRayItem *block = static_cast<RlRayItem *>(std::malloc(sizeof(RlRayItem) * kRlItemBlock));
+        if (!block)
+            return kRlRayNoMemory;
+        state->itemBlocks[state->itemBlockCount++] = block;
+    }
+    for (LtNat32 i = 0; i < polygonCount; ++i) {
+        const LtNat32 index = state->itemCount;
+        RlRayItem *item = &state->itemBlocks[index / kRlItemBlock][index % kRlItemBlock];
+        item->polygon = &polygons[i];
+        item->primitive = primitive;
+        item->record = record;
+        item->stamp = 0;
+        const RlRayHandle handle = (index << 3) | RlRayPolygonKind(&polygons[i]);
+        if (!AppendHandle(handles, count, capacity, handle))
+            return kRlRayNoMemory;
+        ++state->itemCount;
+    }
+    return 0;
+}
+
+void RlOctreeFree(RlRayTraceState *state, bool tables)
+{
+    FreeNode(state, state->root);
+    state->root = nullptr;
+    for (LtNat32 b = 0; b < state->itemBlockCount; ++b)
+        std::free(state->itemBlocks[b]);
+    std::free(state->itemBlocks);
+    state->itemBlocks = nullptr;
+    state->itemBlockCount = state->itemCount = 0;
+    std::free(state->records);
+    state->records = nullptr;
+    state->recordCount = state->recordCapacity = 0;
+    std::free(state->outside);
+    state->outside = nullptr;
+    state->outsideCount = state->outsideCapacity = 0;
+    std::free(state->scratch);
+    state->scratch = nullptr;
+    state->scratchCapacity = 0;
+    state->hitItem = 0;
+    state->memoryInUse = 0;
+    FreeListPurge(&state->leafList);
+    FreeListPurge(&state->branchList);
+    FreeListPurge(&state->nodeList);
+    if (tables) {
+        for (double *&split : state->split) {
+            std::free(split);
+            split = nullptr;
+        }
+        state->cells = 0;
+    }
+}
+
+LtStatus RlOctreeBuild(RlRayTraceState *state)
+{
+    RlOctreeFree(state, true);
+    // Split tables deeper than the most depth could never be allocated.
+    const LtNat32 depth = state->controls.depth;
+    if (depth > kRlOctreeMostDepth) {
+        Diagnostic(kRlRayNoMemory, 849, state->workingBudget);
+        return kRlRayNoMemory;
+    }
+    const RlRayPrimitiveList *list = state->list;
+    double scene[6] = {0, 0, 0, 0, 0, 0};
+    if (list)
+        std::memcpy(scene, list->sceneBox, sizeof scene);
+    if (!Account(state, kRlLeafBytes)) {
+        RlOctreeFree(state, true);
+        return kRlRayNoMemory;
+    }
+    RlOctreeLeaf *rootLeaf = NewLeaf(state);
+    if (!rootLeaf) {
+        RlOctreeFree(state, true);
+        return kRlRayNoMemory;
+    }
+    state->root = rootLeaf;
+
+    LtNat32 total = 0, visits = 0;
+    if (list && list->primitives) {
+        for (LtNat32 i = 0; i < list->count; ++i) {
+            const LtNat32 add = CountRecords(list->primitives[i], 0, &visits);
+            total = add > 0xFFFFFFFFu - total ? 0xFFFFFFFFu : total + add;
+        }
+    }
+    if (total) {
+        state->records =
+            static_cast<RlRayPrimitiveRecord *>(std::calloc(total, sizeof(RlRayPrimitiveRecord)));
+        if (!state->records) {
+            RlOctreeFree(state, true);
+            return kRlRayNoMemory;
+        }
+        state->recordCapacity = total;
+    }
+
+    double box[6] = {HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};
+    bool grown = false;
+    for (LtNat32 i = 0; list && list->primitives && i < list->count; ++i) {
+        const RlRayPrimitive *primitive = list->primitives[i];
+        if (!primitive || (primitive->flags & kRlRayKindMask) == kRlRayKindGroup)
+            continue;
+        if (state->recordCount == state->recordCapacity)
+            break;
+        RlRayPrimitiveRecord *record = &state->records[state->recordCount++];
+        record->primitive = primitive;
+        record->tag = primitive->tag;
+        record->diagonal = Diagonal(primitive->box);
+        if (primitive->flags & kRlRayOutside) {
+            // Tessellated now; its polygons are tested apart from the tree.
+            record->state = -1;
+            const RlRayPolygon *polygons = nullptr;
+            LtNat32 count = 0;
+            const LtStatus expanded = PrimitiveExpand(state, primitive, &polygons, &count);
+            if (!(expanded & 2) && polygons && count) {
+                const LtStatus added =
+                    RlOctreeItemsAdd(state, polygons, count, primitive, record, &state->outside,
+                                     &state->outsideCount, &state->outsideCapacity);
+                if (added) {
+                    RlOctreeFree(state, true);
+                    return added;
+                }
+            }
+            continue;
+        }
+        std::memcpy(record->box, primitive->box, sizeof record->box);
+        record->state = 0;
+        record->branch = nullptr;
+        if (BoxFinite(record->box)) {
+            for (int k = 0; k < 3; ++k) {
+                box[2 * k] = std::fmin(box[2 * k], record->box[2 * k]);
+                box[2 * k + 1] = std::fmax(box[2 * k + 1], record->box[2 * k + 1]);
+            }
+            grown = true;
+        }
+        RlOctreeListNode *node = NewListNode(state, record, rootLeaf->primitives);
+        if (!node || !Account(state, kRlListNodeBytes)) {
+            if (node)
+                FreeListGive(&state->nodeList, node);
+            RlOctreeFree(state, true);
+            return kRlRayNoMemory;
+        }
+        rootLeaf->primitives = node;
+        ++rootLeaf->primitiveCount;
+    }
+
+    // The root box: the union clamped to the scene box, grown by a margin
+    // and by half a finest cell so that no box lies on the root's faces.
+    const LtNat32 K = 1u << depth;
+    state->cells = K;
+    for (int k = 0; k < 3; ++k) {
+        double lo = grown ? box[2 * k] : 0.0, hi = grown ? box[2 * k + 1] : 0.0;
+        if (std::isfinite(scene[2 * k]) && scene[2 * k] > lo)
+            lo = scene[2 * k];
+        if (std::isfinite(scene[2 * k + 1]) && scene[2 * k + 1] < hi)
+            hi = scene[2 * k + 1];
+        if (lo > hi)
+            std::swap(lo, hi);
+        const double extent = hi - lo;
+        const double margin = extent > 1.0 ? 1e-4 * extent : 1e-4;
+        lo -= margin;
+        hi += margin;
+        const double halfCell = (hi - lo) / (2.0 * K);
+        lo -= halfCell;
+        hi += halfCell;
+        state->rootBox[2 * k] = lo;
+        state->rootBox[2 * k + 1] = hi;
+        state->extent[k] = std::fmax(hi - lo, kLeastExtent);
+        state->inverseExtent[k] = 1.0 / state->extent[k];
+    }
+    for (int k = 0; k < 3; ++k) {
+        state->split[k] = static_cast<double *>(std::malloc(sizeof(double) * (size_t(K) + 1)));
+        if (!state->split[k]) {
+            Diagnostic(kRlRayNoMemory, 849, state->workingBudget);
+            RlOctreeFree(state, true);
+            return kRlRayNoMemory;
+        }
+        state->split[k][0] = state->rootBox[2 * k];
+        state->split[k][K] = state->rootBox[2 * k + 1];
+        SplitFill(state->split[k], 0, K);
+    }
+    if (rootLeaf->count == 0 && rootLeaf->primitiveCount == 0) {
+        FreeLeaf(state, rootLeaf);
+        state->root = nullptr;
+    }
+    if (state->renderStatus && *state->renderStatus) {
+        const LtStatus status = *state->renderStatus;
+        RlOctreeFree(state, true);
+        return status;
+    }
+    return 0;
+}
+
+RlRayHandle RlOctreeIntersect(RlRayQuery *query)
+{
+    RlRayTraceState *state = query->state;
+    if (!state->controls.enabled || state->status)
+        return 0;
+    if (!state->exists && RlRayTraceOctreeInitialise(state, state->list) != 0)
+        return 0;
+    state->hitItem = 0;
+    state->bestFacing = 2.0;
+    if (!QueryFinite(query))
+        return 0;
+    // Outside items are tested even without a root, so every query takes
+    // a stamp.
+    TakeStamp(state, query);
+    if (state->root && !(query->farDistance < query->nearDistance)) {
+        const double farDistance = query->farDistance;
+        if (RootTraverse(query)) {
+            Diagnostic(0x10000000, 531, state->workingBudget);
+            RlOctreeFree(state, true);
+            state->memoryInUse = 0;
+            state->linesFinished = 0;
+            LtStatus status = RlOctreeBuild(state);
+            query->farDistance = farDistance;
+            state->hitItem = 0;
+            if (!status && state->root)
+                status = RootTraverse(query);
+            if (status) {
+                state->status.fetch_or(kRlRayNoMemory);
+                if (state->renderStatus)
+                    state->renderStatus->fetch_or(kRlRayNoMemory);
+                Diagnostic(kRlRayNoMemory, 850, state->workingBudget);
+                state->hitItem = 0;
+                return 0;
+            }
+        }
+    }
+    // The outside list is tested against the best hit of the tree, so a
+    // nearer outside polygon is never hidden behind a farther tree hit.
+    if (state->outsideCount)
+        RlOctreeLeafTest(query, state->outside, state->outsideCount);
+    return state->hitItem;
+}
+
+LtStatus RlRayTraceOctreeInitialise(RlRayTraceState *state, const RlRayPrimitiveList *list)
+{
+    if (!state->controls.enabled || state->exists || state->status)
+        return state->status;
+    state->exists = true;
+    state->list = list;
+    state->workingBudget = state->controls.budget;
+    state->memoryInUse = 0;
+    state->linesFinished = 0;
+    state->status.fetch_or(RlOctreeBuild(state));
+    return state->status;
+}
+
+void RlRayTraceOctreeTerminate(RlRayTraceState *state)
+{
+    if (!state->exists)
+        return;
+    RlOctreeFree(state, true);
+    state->exists = false;
+}
+
+void RlRayQueryInit(RlRayQuery *query, RlRayTraceState *state, const double origin[3],
+                    const double direction[3], double nearDistance, double farDistance)
+{
+    std::memset(query, 0, sizeof *query);
+    for (int k = 0; k < 3; ++k) {
+        query->origin[k] = origin[k];
+        query->direction[k] = direction[k];
+    }
+    query->nearDistance = nearDistance;
+    query->farDistance = farDistance;
+    query->filter = RlRayFaceFilter;
+    query->state = state;
+}

@@ -1,0 +1,192 @@
+// The ray-traced passes through LiExecute with the task farm's standard
+// worker threads installed: the preview and "Raytrace Full" pictures on 16
+// workers equal the one-thread pictures byte for byte (both task kinds,
+// with and without oversampling), the workers really run the lines, and an
+// interrupt seen on a worker stops the job with 0x40 and leaves the next
+// render whole.
+#include "RayPassFixture.h"
+#include "RayScene.h"
+#include "mt_vars.h"
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <thread>
+
+using raytest::TestShading;
+
+namespace
+{
+
+constexpr LtNat32 kPreview = 0x880001, kFull = 0x890001;
+
+// Which threads asked for an interrupt, and on which call to report one
+// (0: never).
+std::mutex g_askedLock;
+std::set<std::thread::id> g_asked;
+std::atomic<uint32_t> g_calls{0};
+std::atomic<uint32_t> g_interruptOn{0};
+
+LtStatus AskInterrupt()
+{
+    {
+        std::lock_guard<std::mutex> guard(g_askedLock);
+        g_asked.insert(std::this_thread::get_id());
+    }
+    const uint32_t call = g_calls.fetch_add(1) + 1;
+    const uint32_t on = g_interruptOn.load();
+    return on != 0 && call >= on ? 1 : 0;
+}
+
+void ResetAsked(uint32_t interruptOn)
+{
+    std::lock_guard<std::mutex> guard(g_askedLock);
+    g_asked.clear();
+    g_calls.store(0);
+    g_interruptOn.store(interruptOn);
+}
+
+std::set<std::thread::id> Asked()
+{
+    std::lock_guard<std::mutex> guard(g_askedLock);
+    return g_asked;
+}
+
+class RayFarmTest : public RayPassTest
+{
+protected:
+    static constexpr LtNat32 w = 64, h = 48;
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(RayPassTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(RandomFaces(23, 50));
+        TestShading().light[0] = 0.48;
+        TestShading().light[1] = 0.6;
+        TestShading().light[2] = 0.64;
+        ASSERT_NO_FATAL_FAILURE(LookDown(w, h));
+        ASSERT_NO_FATAL_FAILURE(UseImage(w, h));
+        ASSERT_EQ(LiCallBackSet(0x1A001A, reinterpret_cast<LtFunc>(AskInterrupt)), 0u);
+        ResetAsked(0);
+    }
+
+    void TearDown() override
+    {
+        RlMultiThreadSetWorkers(nullptr);
+        RayPassTest::TearDown();
+    }
+
+    void Workers(LtInt32 count)
+    {
+        ASSERT_EQ(Set(0x520001, RlDataNat32(LtNat32(count), LtTypeInt32)), 0u);
+        RlMultiThreadSetWorkers(count > 0 ? RlMultiThreadStandardWorkers() : nullptr);
+    }
+
+    void Clear() { std::memset(image_->data, 0xEE, size_t{image_->stride} * h); }
+
+    // Rows of the image equal to those of a whole picture.
+    LtNat32 RowsAsIn(const std::vector<unsigned char> &whole) const
+    {
+        LtNat32 rows = 0;
+        for (LtNat32 y = 0; y < h; ++y)
+            rows += std::memcmp(Pixel(0, y), whole.data() + size_t{3} * w * y, size_t{3} * w) == 0;
+        return rows;
+    }
+};
+
+} // namespace
+
+TEST_F(RayFarmTest, SixteenWorkersGiveTheOneThreadPicture)
+{
+    struct Case
+    {
+        const char *name;
+        LtNat32 action;
+        LtNat32 taskKind;
+        LtNat32 factor;
+        // The tracer let the render list go before the farmed render: the
+        // workers build from the list the farmed pass takes again.
+        bool released = false;
+    };
+    const Case cases[] = {
+        {"preview, stripes", kPreview, 0, 1},
+        {"preview, split", kPreview, 1, 1},
+        {"preview, stripes, oversampled", kPreview, 0, 2},
+        {"full, stripes", kFull, 0, 1},
+        {"full, split", kFull, 1, 1},
+        {"preview, stripes, list let go", kPreview, 0, 1, true},
+        {"full, split, list let go", kFull, 1, 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Set(0x520004, RlDataNat32(c.taskKind, LtTypeEnum)), 0u);
+        ASSERT_EQ(Set(0xC000E, RlDataNat32(c.factor)), 0u);
+        ASSERT_NO_FATAL_FAILURE(Workers(0));
+        Clear();
+        ASSERT_EQ(LiExecute(c.action), 0u);
+        const std::vector<unsigned char> one = Pixels();
+        EXPECT_EQ(Asked(), std::set<std::thread::id>{std::this_thread::get_id()});
+
+        ASSERT_NO_FATAL_FAILURE(Workers(16));
+        EXPECT_EQ(LiMultiThreadThreads(), 16);
+        ResetAsked(0);
+        Clear();
+        if (c.released) {
+            ASSERT_EQ(LiRayTraceTerminate(), 0u);
+        }
+        LtView view = LiViewGet();
+        ASSERT_EQ(LiExecute(c.action), 0u);
+        EXPECT_EQ(Pixels(), one);
+        // The lines ran on worker threads (how many took part is up to the
+        // scheduler), and the caller's view is current again.
+        const std::set<std::thread::id> asked = Asked();
+        EXPECT_FALSE(asked.empty());
+        EXPECT_EQ(asked.count(std::this_thread::get_id()), 0u);
+        EXPECT_EQ(LiViewGet(), view);
+        EXPECT_EQ(image_->xmin, 0);
+        EXPECT_EQ(image_->xmax, LtInt32(w - 1));
+        EXPECT_EQ(image_->ymax, LtInt32(h - 1));
+        EXPECT_EQ(LiMultiThreadIsFarming(), 0);
+        ResetAsked(0);
+    }
+}
+
+TEST_F(RayFarmTest, AnInterruptOnAWorkerStopsTheJob)
+{
+    struct Case
+    {
+        LtNat32 action, firstControl, everyControl;
+    };
+    for (const Case &c : {Case{kPreview, 0x880006, 0x880007}, Case{kFull, 0x890003, 0x890004}}) {
+        SCOPED_TRACE(c.action);
+        ASSERT_NO_FATAL_FAILURE(Workers(0));
+        Clear();
+        ASSERT_EQ(LiExecute(c.action), 0u);
+        const std::vector<unsigned char> one = Pixels();
+        // Every line asks; the first or the third ask reports the
+        // interrupt, one thread or 16 workers.
+        ASSERT_EQ(Set(c.firstControl, RlDataNat32(0)), 0u);
+        ASSERT_EQ(Set(c.everyControl, RlDataNat32(0)), 0u);
+        for (LtInt32 workers : {0, 16}) {
+            for (uint32_t on : {1u, 3u}) {
+                SCOPED_TRACE(testing::Message() << workers << " workers, interrupt on ask " << on);
+                ASSERT_NO_FATAL_FAILURE(Workers(workers));
+                ResetAsked(on);
+                Clear();
+                EXPECT_EQ(LiExecute(c.action), 0x40u);
+                // Every thread stops at its next line once one has seen the
+                // interrupt, so most of the picture is never drawn.
+                EXPECT_LT(RowsAsIn(one), h / 2);
+                if (workers) {
+                    EXPECT_EQ(Asked().count(std::this_thread::get_id()), 0u);
+                }
+            }
+        }
+
+        // Nothing of the interrupt is left for the next job.
+        ResetAsked(0);
+        Clear();
+        EXPECT_EQ(LiExecute(c.action), 0u);
+        EXPECT_EQ(Pixels(), one);
+    }
+}

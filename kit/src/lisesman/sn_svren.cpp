@@ -1,0 +1,604 @@
+// Session view render paths: the interactive image renderer, QuickTime VR
+// output, the software renderers (with the low-resolution preview, the
+// resume recorder and the scene-output check) and the OpenGL module's
+// passes, each reached through the callbacks its module hands out; the
+// stored image, its redisplay, the overlay and the border.
+#include "sn_svupd.h"
+
+#include "limeshio.h"
+#include "sn_notfy.h"
+#include "sn_rmeth.h"
+#include "sn_sess.h"
+#include "sn_vars.h"
+
+#include <cstdlib>
+#include <cstring>
+
+struct _LtView;
+LI_EXPORT _LtDriver *LiDriverGet(void) __attribute__((weak));
+LI_EXPORT LtStatus LiDriverGetControl(_LtDriver *driver, LtNat32 code, LtData *value) __attribute__((weak));
+LI_EXPORT LtStatus LiDriverSetControl(_LtDriver *driver, LtNat32 code, const LtData *value)
+    __attribute__((weak));
+LI_EXPORT LtStatus LiDriverGetCallBack(_LtDriver *driver, LtNat32 code, LtFunc *function)
+    __attribute__((weak));
+LI_EXPORT LtStatus LiDriverSetCallBack(_LtDriver *driver, LtNat32 code, LtFunc function)
+    __attribute__((weak));
+LI_EXPORT LtStatus LiDriverCopyImage(_LtDriver *driver, LtImage image) __attribute__((weak));
+LI_EXPORT LtStatus LiDriverReset(_LtDriver *driver) __attribute__((weak));
+LI_EXPORT LtStatus LiDriverImageBegin(_LtDriver *driver, LtInt32 x0, LtInt32 x1, LtInt32 y0, LtInt32 y1)
+    __attribute__((weak));
+LI_EXPORT LtStatus LiDriverImageEnd(_LtDriver *driver) __attribute__((weak));
+LI_EXPORT LtStatus LiDriverBGColourRGBFloat(_LtDriver *driver, const double *rgb) __attribute__((weak));
+LI_EXPORT LtStatus LiDriverColourRGBFloat(_LtDriver *driver, const double *rgb) __attribute__((weak));
+LI_EXPORT LtStatus LiViewSetResolution(_LtView *view, LtNat32 width, LtNat32 height, double aspect)
+    __attribute__((weak));
+LI_EXPORT LtStatus LiViewSetSubImage(_LtView *view, const LtNat32 *rectangle) __attribute__((weak));
+LI_EXPORT LtStatus LiViewGetSubImage(_LtView *view, LtNat32 *rectangle) __attribute__((weak));
+LI_EXPORT LtStatus LiViewEvaluate(_LtView *view) __attribute__((weak));
+LI_EXPORT LtStatus LiRenderStyleExecute(LtShader shader) __attribute__((weak));
+LI_EXPORT _LtDriver *LiDriverFindFromName(const char *name) __attribute__((weak));
+LI_EXPORT LtStatus LiPrimitiveListSet(LtReference *ring) __attribute__((weak));
+LI_EXPORT LtReference *LiPrimitiveListGet(void) __attribute__((weak));
+
+namespace
+{
+
+constexpr LtStatus kRefused = 0x20000012, kNoMemory = 0x20000006, kInterrupted = 0x40;
+constexpr LtNat32 kStWindow = 0x4000000, kStOffscreen = 0x100000;
+constexpr LtNat32 kStUseSubImage = 0x10, kStChanges = 0xF0000, kStReportEnd = 0x1000;
+constexpr LtNat32 kStRowChanges = 0x60000;
+constexpr LtNat32 kOptNoOverlay = 0x2000, kOptPreview = 0x40000, kOptNoClear = 0x4000000;
+constexpr LtNat32 kDriverRow = 0x1A000E, kDriverRectangle = 0x1A0003;
+constexpr LtNat32 kAdvancedPreviewPass = 0x200001, kSceneOutputPass = 0x840001;
+
+struct RenderGlobals
+{
+    // The row callback replaced by the resume recorder or the preview, and
+    // the driver it belongs to; the view it records for.
+    LtFunc keptRow = nullptr;
+    _LtDriver *rowDriver = nullptr;
+    RlSessionViewRecord *recording = nullptr;
+    // The preview being drawn.
+    RlPreviewTiles *preview = nullptr;
+};
+
+RenderGlobals g_render;
+
+_LtView *KitView(RlSessionViewRecord *r)
+{
+    return reinterpret_cast<uintptr_t>(r->view) <= 24 ? nullptr : static_cast<_LtView *>(r->view);
+}
+
+LtEntity SessionEntity(RlSessionViewRecord *r)
+{
+    return r->session ? r->session->entity : nullptr;
+}
+
+void Notify(RlSessionViewRecord *r, LtNat32 number, LtStatus status, bool withMethod)
+{
+    RlSessionViewRenderState *s = r->renderState;
+    if (!SessionEntity(r))
+        return;
+    LtData arguments[5] = {RlDataPointer(r->entity), RlDataPointer(r->driver), RlDataPointer(r->device),
+                           RlDataNat32(withMethod && s && s->current ? s->current->id : status),
+                           RlDataPointer(withMethod && s && s->current ? s->current->shader : nullptr)};
+    RlSessionNotifyDispatch(SessionEntity(r), 1, number, nullptr, arguments, withMethod ? 5 : 4);
+}
+
+// A kit control set for a while and put back.
+class KeptControl
+{
+public:
+    KeptControl(LtNat32 code, const LtData &value) : code_(code)
+    {
+        kept_ = LiControlGet(code, &old_) == 0;
+        if (kept_)
+            LiControlSet(code, &value);
+    }
+    ~KeptControl()
+    {
+        if (kept_)
+            LiControlSet(code_, &old_);
+    }
+    KeptControl(const KeptControl &) = delete;
+    KeptControl &operator=(const KeptControl &) = delete;
+
+private:
+    LtNat32 code_;
+    LtData old_{};
+    bool kept_ = false;
+};
+
+// The resume recorder: the driver's own row callback, then the row it was
+// given stored as the view's resume row.
+LtStatus ResumeRecorder(LtInt32 row, const LtInt32 *pixels)
+{
+    auto own = reinterpret_cast<LtStatus (*)(LtInt32, const LtInt32 *)>(g_render.keptRow);
+    const LtStatus status = own ? own(row, pixels) : 0;
+    if (!(status & 2) && g_render.recording && g_render.recording->renderState)
+        g_render.recording->renderState->resumeRow = LtNat32(row);
+    return status;
+}
+
+bool ReplaceRow(_LtDriver *driver, LtFunc replacement)
+{
+    if (g_render.keptRow || !LiDriverGetCallBack || !LiDriverSetCallBack)
+        return false;
+    LtFunc own = nullptr;
+    if (LiDriverGetCallBack(driver, kDriverRow, &own) & 2)
+        return false;
+    g_render.keptRow = own;
+    g_render.rowDriver = driver;
+    LiDriverSetCallBack(driver, kDriverRow, replacement);
+    return true;
+}
+
+void PutRowBack()
+{
+    if (g_render.rowDriver && LiDriverSetCallBack)
+        LiDriverSetCallBack(g_render.rowDriver, kDriverRow, g_render.keptRow);
+    g_render.keptRow = nullptr;
+    g_render.rowDriver = nullptr;
+    g_render.recording = nullptr;
+}
+
+// The stored image: kept at the image size while `keep`.
+LtStatus SetStoredImage(RlSessionViewRecord *r, bool keep)
+{
+    RlSessionViewRenderState *s = r->renderState;
+    if (!r->imageDriver || !keep) {
+        if (!(r->recordFlags & kStOffscreen) && r->image && LiImageDestroy) {
+            LiImageDestroy(r->image);
+            r->image = nullptr;
+        }
+        return 0;
+    }
+    if (!LiImageCreate || !LiImageAllocateData || !RlImageSetFields || !RlImageGetFields)
+        return kRefused;
+    LtImageFields fields{};
+    if (r->image && (RlImageGetFields(r->image, &fields) & 2 || fields.width != s->imageWidth ||
+                     fields.height != s->imageHeight)) {
+        LiImageDestroy(r->image);
+        r->image = nullptr;
+    }
+    if (!r->image) {
+        r->image = LiImageCreate();
+        if (!r->image)
+            return kNoMemory;
+        fields = LtImageFields{};
+        fields.width = s->imageWidth;
+        fields.height = s->imageHeight;
+        fields.bitsPerPixel = 24;
+        LtStatus status = RlImageSetFields(r->image, &fields);
+        if (!(status & 2))
+            status = LiImageAllocateData(r->image);
+        if (status & 2) {
+            LiImageDestroy(r->image);
+            r->image = nullptr;
+            return status;
+        }
+    }
+    auto *stored = static_cast<_LtDriver *>(r->imageDriver);
+    if (LiDriverSetControl) {
+        LtData image = RlDataPointer(r->image);
+        LtData width = RlDataNat32(s->imageWidth), height = RlDataNat32(s->imageHeight);
+        LiDriverSetControl(stored, 0x1A000E, &image);
+        LiDriverSetControl(stored, 0x1A0009, &width);
+        LiDriverSetControl(stored, 0x1A000A, &height);
+    }
+    return 0;
+}
+
+bool ModulePresent(LtNat32 module)
+{
+    return LiModuleIsInitialised(module, 0) == 0;
+}
+
+// The execute of one render (step 4 of running a method).
+LtStatus Execute(RlSessionViewRecord *r, LtNat32 code)
+{
+    RlSessionViewRenderState *s = r->renderState;
+    if (code)
+        return LiExecute(code);
+    if (LiDriverFindFromName && r->driver && LiDriverFindFromName("lidrvepx") == r->driver)
+        return LiExecute(kSceneOutputPass);
+    if (!s->current)
+        return kRefused;
+    if (s->current->shader && LiRenderStyleExecute)
+        return LiRenderStyleExecute(s->current->shader);
+    if (s->current->id)
+        return LiExecute(s->current->id);
+    return kRefused;
+}
+
+LtStatus SoftwarePath(RlSessionViewRecord *r, LtNat32 caps);
+LtStatus OpenGLPath(RlSessionViewRecord *r, LtNat32 caps);
+
+LtStatus RenderMethod(RlSessionViewRecord *r)
+{
+    RlSessionViewRenderState *s = r->renderState;
+    const LtNat32 caps = RlSessionViewMethodCapabilities(r);
+    if (caps & 0x40) {
+        // The interactive image renderer and its cache: no such module
+        // is part of this kit yet unless one is installed as module 114.
+        if (!ModulePresent(114)) {
+            RlSessionViewTraceFailure("IIR not available");
+            return kRefused;
+        }
+        return RlSessionViewRunMethod(r, 0, 2);
+    }
+    if (caps & 0x80) {
+        // A QuickTime VR pass writes a movie file; without one nothing is
+        // rendered.
+        if (!s->vrOutputFile || !*s->vrOutputFile) {
+            RlSessionViewTraceFailure("Missing QTVR output file");
+            return kRefused;
+        }
+        return RlSessionViewRunMethod(r, s->current->vrPass, (r->recordFlags & kStRowChanges) ? 1 : 0);
+    }
+    if (!(caps & 0x3))
+        return SoftwarePath(r, caps);
+    return OpenGLPath(r, caps);
+}
+
+// The low-resolution preview's callbacks: the full-resolution rectangle
+// and the row expander.
+LtStatus PreviewRectangle(LtInt32, LtInt32, LtInt32, LtInt32)
+{
+    RlPreviewTiles *t = g_render.preview;
+    auto own = t ? reinterpret_cast<LtStatus (*)(LtInt32, LtInt32, LtInt32, LtInt32)>(t->rectangle) : nullptr;
+    return own ? own(t->x0, t->x1, t->y0, t->y1) : 0;
+}
+
+LtStatus PreviewRow(LtInt32 row, const LtInt32 *pixels)
+{
+    RlPreviewTiles *t = g_render.preview;
+    if (!t)
+        return 0;
+    auto own = reinterpret_cast<LtStatus (*)(int32_t, const int32_t *)>(t->row);
+    return RlSessionViewExpandRow(t, row, pixels, own);
+}
+
+LtStatus RunPreviewScale(RlSessionViewRecord *r, RlPreviewTiles *t, int32_t scale, LtNat32 options,
+                         LtNat32 code)
+{
+    RlSessionViewRenderState *s = r->renderState;
+    const bool continued = (r->recordFlags & kStUseSubImage) || s->resumeRow;
+    int32_t x0 = 0, x1 = int32_t(s->imageWidth) - 1, y0 = int32_t(s->resumeRow),
+            y1 = int32_t(s->imageHeight) - 1;
+    if (r->recordFlags & kStUseSubImage) {
+        x0 = r->region[0];
+        x1 = r->region[1];
+        y0 = r->region[2];
+        y1 = r->region[3];
+    }
+    RlSessionViewPreviewTiles(t, x0, x1, y0, y1, scale);
+    _LtView *view = KitView(r);
+    if (!continued) {
+        if (LiViewSetResolution)
+            LiViewSetResolution(view, LtNat32(t->reducedWidth), LtNat32(t->reducedHeight), 1.0);
+    } else {
+        if (LiViewSetResolution)
+            LiViewSetResolution(view, s->imageWidth / LtNat32(scale), s->imageHeight / LtNat32(scale), 1.0);
+        const LtNat32 sub[4] = {LtNat32(x0 / scale), LtNat32(x0 / scale + t->reducedWidth - 1),
+                                LtNat32(t->firstReducedRow),
+                                LtNat32(t->firstReducedRow + t->reducedHeight - 1)};
+        if (LiViewSetSubImage)
+            LiViewSetSubImage(view, sub);
+    }
+    if (LiViewEvaluate)
+        LiViewEvaluate(view);
+    return RlSessionViewRunMethod(r, code, options);
+}
+
+LtStatus Preview(RlSessionViewRecord *r, LtNat32 caps, LtNat32 *fullOptions)
+{
+    RlSessionViewRenderState *s = r->renderState;
+    _LtDriver *driver = s->renderDriver;
+    if (!driver || !LiDriverGetCallBack || !LiDriverSetCallBack)
+        return 0;
+    const LtNat32 code = (caps & 0x20) ? 0 : kAdvancedPreviewPass;
+    const bool continued = (r->recordFlags & kStUseSubImage) || s->resumeRow;
+    RlPreviewTiles tiles;
+    tiles.rowBuffer = static_cast<int32_t *>(std::calloc(s->imageWidth ? s->imageWidth : 1, sizeof(int32_t)));
+    if (!tiles.rowBuffer)
+        return 6;
+    LiDriverGetCallBack(driver, kDriverRectangle, &tiles.rectangle);
+    LiDriverSetCallBack(driver, kDriverRectangle, reinterpret_cast<LtFunc>(PreviewRectangle));
+    bool ownRow = false;
+    if (!g_render.keptRow) {
+        LiDriverGetCallBack(driver, kDriverRow, &tiles.row);
+        LiDriverSetCallBack(driver, kDriverRow, reinterpret_cast<LtFunc>(PreviewRow));
+        ownRow = true;
+    }
+    g_render.preview = &tiles;
+    LtStatus status =
+        RunPreviewScale(r, &tiles, 6, continued || !(r->recordFlags & kStRowChanges) ? 0 : 1, code);
+    if (status == 0)
+        status = RunPreviewScale(r, &tiles, 3, 0, code);
+    g_render.preview = nullptr;
+    _LtView *view = KitView(r);
+    if (LiViewSetResolution)
+        LiViewSetResolution(view, s->imageWidth, s->imageHeight, 1.0);
+    if (continued && (r->recordFlags & kStUseSubImage) && LiViewSetSubImage) {
+        const LtNat32 sub[4] = {LtNat32(r->region[0]), LtNat32(r->region[1]), LtNat32(r->region[2]),
+                                LtNat32(r->region[3])};
+        LiViewSetSubImage(view, sub);
+    }
+    if (LiViewEvaluate)
+        LiViewEvaluate(view);
+    LiDriverSetCallBack(driver, kDriverRectangle, tiles.rectangle);
+    if (ownRow)
+        LiDriverSetCallBack(driver, kDriverRow, tiles.row);
+    std::free(tiles.rowBuffer);
+    if (status & 2)
+        *fullOptions = (r->recordFlags & kStRowChanges) ? 3 : 2;
+    return status;
+}
+
+LtStatus SoftwarePath(RlSessionViewRecord *r, LtNat32 caps)
+{
+    RlSessionViewRenderState *s = r->renderState;
+    if (caps & 0x100) {
+        void *output = LiDriverFindFromName ? LiDriverFindFromName("lidrvepx") : nullptr;
+        if (!output || output != r->driver) {
+            RlSessionViewTraceFailure("Invalid EPIX output");
+            return kRefused;
+        }
+    }
+    const bool sub = r->recordFlags & kStUseSubImage;
+    const bool preview = !(caps & 0x10) && (r->viewFlags & kOptPreview) && (r->recordFlags & kStWindow);
+    LtNat32 options = 2;
+    if ((caps & 0x10) && !sub)
+        options = 3;
+    else if (!(caps & 0x10) && !preview && (r->recordFlags & kStRowChanges) && !sub)
+        options = 3;
+    if (preview) {
+        const LtStatus status = Preview(r, caps, &options);
+        if (status & kInterrupted)
+            return status;
+    }
+    const LtStatus status = RlSessionViewRunMethod(r, 0, options | 8);
+    if (status)
+        return status;
+    if ((r->recordFlags & kStWindow) && LiDriverSet && r->driver)
+        LiDriverSet(static_cast<_LtDriver *>(r->driver));
+    (void)s;
+    return RlSessionViewDrawOverlay(r);
+}
+
+LtStatus OpenGLPath(RlSessionViewRecord *r, LtNat32)
+{
+    // The OpenGL module and its driver module hand out the frame calls;
+    // without both there is no OpenGL path.
+    const bool present = ModulePresent(111) && ModulePresent(116) && LiCallBackGet(0x6F0004) &&
+                         LiCallBackGet(0x6F0005) && LiCallBackGet(0x6F0006);
+    if (!present) {
+        RlSessionViewTraceFailure("Execute -> OpenGL");
+        return kRefused;
+    }
+    if (!(r->recordFlags & kStWindow)) {
+        RlSessionViewTraceFailure("OpenGL must have display driver");
+        return kRefused;
+    }
+    RlSessionViewInterruptInstall(true);
+    KeptControl noClear(0x1A000C, RlDataNat32(0, LtTypeBoolean));
+    SetStoredImage(r, false);
+    LtStatus status = 0;
+    if (r->renderState->current && r->renderState->current->shader && LiRenderStyleExecute)
+        status = LiRenderStyleExecute(r->renderState->current->shader);
+    else
+        status = RlSessionViewRunMethod(r, 0, 0);
+    RlSessionViewInterruptInstall(false);
+    return status;
+}
+
+} // namespace
+
+// ---- Preview tiles -------------------------------------------------------------
+
+void RlSessionViewPreviewTiles(RlPreviewTiles *t, int32_t x0, int32_t x1, int32_t y0, int32_t y1,
+                               int32_t scale)
+{
+    if (scale < 1)
+        scale = 1;
+    t->scale = scale;
+    t->x0 = x0;
+    t->x1 = x1;
+    t->y0 = y0;
+    t->y1 = y1;
+    const int32_t columns = x1 - x0 + 1 > 0 ? x1 - x0 + 1 : 1;
+    const int32_t rows = y1 - y0 + 1 > 0 ? y1 - y0 + 1 : 1;
+    t->reducedWidth = (columns + scale - 1) / scale;
+    t->lastColumnBlock = columns % scale ? columns % scale : scale;
+    t->reducedHeight = (rows + scale - 1) / scale;
+    t->lastRowBlock = rows % scale ? rows % scale : scale;
+    t->firstReducedRow = y0 / scale;
+}
+
+LtStatus RlSessionViewExpandRow(RlPreviewTiles *t, int32_t reducedRow, const int32_t *pixels,
+                                LtStatus (*row)(int32_t, const int32_t *))
+{
+    if (!t || !pixels || !t->rowBuffer)
+        return kRefused;
+    const int32_t s = t->scale;
+    int32_t out = 0;
+    for (int32_t i = 0; i < t->reducedWidth; ++i) {
+        const int32_t block = i + 1 == t->reducedWidth ? t->lastColumnBlock : s;
+        for (int32_t k = 0; k < block; ++k)
+            t->rowBuffer[out++] = pixels[i];
+    }
+    const int32_t index = reducedRow - t->firstReducedRow;
+    const int32_t rows = reducedRow + 1 - t->firstReducedRow == t->reducedHeight ? t->lastRowBlock : s;
+    LtStatus status = 0;
+    for (int32_t i = 0; i < rows && row; ++i)
+        status |= row(t->y0 + index * s + i, t->rowBuffer);
+    return status;
+}
+
+// ---- Running a render ----------------------------------------------------------
+
+LtStatus RlSessionViewRunMethod(RlSessionViewRecord *r, LtNat32 code, LtNat32 options)
+{
+    RlSessionViewRenderState *s = r ? RlSessionViewRenderStateOf(r) : nullptr;
+    if (!s)
+        return kRefused;
+    if (options & 0x02) {
+        if (LtStatus status = SetStoredImage(r, true); status & 2)
+            return status;
+    }
+    if (options & 0x04)
+        SetStoredImage(r, false);
+    bool recorder = false;
+    if (options & 0x08) {
+        _LtView *view = KitView(r);
+        LtNat32 sub[4] = {};
+        if (!(r->recordFlags & kStChanges) && s->resumeRow && view && LiViewGetSubImage &&
+            LiViewGetSubImage(view, sub) == 0 && sub[2] <= s->resumeRow) {
+            sub[2] = s->resumeRow + 1;
+            if (LiViewSetSubImage)
+                LiViewSetSubImage(view, sub);
+        }
+        if (ReplaceRow(s->renderDriver ? s->renderDriver
+                       : LiDriverGet   ? LiDriverGet()
+                                       : nullptr,
+                       reinterpret_cast<LtFunc>(ResumeRecorder))) {
+            g_render.recording = r;
+            recorder = true;
+        }
+    }
+    RlSessionViewInterruptInstall(true);
+    LtStatus status;
+    {
+        KeptControl clear(
+            0x1A000C, RlDataNat32((options & 0x01) && !(r->viewFlags & kOptNoClear) ? 1 : 0, LtTypeBoolean));
+        status = Execute(r, code);
+    }
+    RlSessionViewInterruptInstall(false);
+    if (recorder)
+        PutRowBack();
+    return status;
+}
+
+LtStatus RlSessionViewRender(RlSessionViewRecord *r)
+{
+    RlSessionViewRenderState *s = r ? RlSessionViewRenderStateOf(r) : nullptr;
+    if (!s)
+        return kRefused;
+    const LtNat32 caps = RlSessionViewMethodCapabilities(r);
+    LtStatus status;
+    if (caps & 0x3) {
+        status = RenderMethod(r);
+    } else {
+        r->recordFlags |= kStReportEnd;
+        Notify(r, 506, 0, true);
+        status = RenderMethod(r);
+        if ((r->recordFlags & kStOffscreen) && r->image) {
+            if (LiDriverCopyImage && r->driver)
+                LiDriverCopyImage(static_cast<_LtDriver *>(r->driver), r->image);
+            if (LiImageDestroy)
+                LiImageDestroy(r->image);
+            r->image = nullptr;
+            r->recordFlags &= ~kStOffscreen;
+        }
+    }
+    if (r->recordFlags & kStReportEnd) {
+        Notify(r, 507, status, false);
+        r->recordFlags &= ~kStReportEnd;
+    }
+    RlSessionViewRememberRenderMethod(r);
+    return status;
+}
+
+LtStatus RlSessionViewReportEnd(RlSessionViewRecord *r)
+{
+    if (r && (r->recordFlags & kStReportEnd)) {
+        Notify(r, 507, 0, false);
+        r->recordFlags &= ~kStReportEnd;
+    }
+    return 0;
+}
+
+// ---- Stored image, overlay and border ---------------------------------------------
+
+LtStatus RlSessionViewRedisplay(RlSessionViewRecord *r)
+{
+    RlSessionViewRenderState *s = r ? RlSessionViewRenderStateOf(r) : nullptr;
+    if (!s || !r->image || !r->driver)
+        return kRefused;
+    s->updating |= 0x02;
+    auto *driver = static_cast<_LtDriver *>(r->driver);
+    if (LiDriverSet)
+        LiDriverSet(driver);
+    if (LiDriverSetControl && r->device) {
+        LtData device = RlDataPointer(r->device);
+        LiDriverSetControl(driver, 0x1A0012, &device);
+    }
+    if (LiDriverReset)
+        LiDriverReset(driver);
+    LtStatus status = 0;
+    {
+        KeptControl clear(0x1A000C, RlDataNat32(0, LtTypeBoolean));
+        if (LiDriverCopyImage)
+            status = LiDriverCopyImage(driver, r->image);
+    }
+    status |= RlSessionViewDrawOverlay(r);
+    s->updating &= ~LtNat32(0x02);
+    return status;
+}
+
+LtStatus RlSessionViewDrawOverlay(RlSessionViewRecord *r)
+{
+    RlSessionViewRenderState *s = r ? r->renderState : nullptr;
+    if (!s)
+        return kRefused;
+    void *target = r->primitives || !r->session ? r->overlayPrimitives : nullptr;
+    if ((r->viewFlags & kOptNoOverlay) || !target)
+        return 0;
+    s->updating |= 0x04;
+    LtReference *previous = LiPrimitiveListGet ? LiPrimitiveListGet() : nullptr;
+    LtStatus status = 0;
+    if (LiPrimitiveListSet) {
+        LiPrimitiveListSet(static_cast<LtReference *>(target));
+        if (LiDriverColourRGBFloat)
+            LiDriverColourRGBFloat(nullptr, r->highlight);
+        status = LiExecute(0xA0001);
+        const double black[3] = {0, 0, 0};
+        if (LiDriverColourRGBFloat)
+            LiDriverColourRGBFloat(nullptr, black);
+        LiPrimitiveListSet(previous);
+    }
+    s->updating &= ~LtNat32(0x04);
+    return status;
+}
+
+LtStatus RlSessionViewPaintBorder(RlSessionViewRecord *r)
+{
+    RlSessionViewRenderState *s = r ? r->renderState : nullptr;
+    if (!s || !r->driver)
+        return kRefused;
+    auto *driver = static_cast<_LtDriver *>(r->driver);
+    const int32_t w = r->deviceWidth > 0 ? r->deviceWidth : int32_t(s->imageWidth);
+    const int32_t h = r->deviceHeight > 0 ? r->deviceHeight : int32_t(s->imageHeight);
+    if (LiDriverBGColourRGBFloat)
+        LiDriverBGColourRGBFloat(driver, r->fill);
+    if (!LiDriverImageBegin || !LiDriverImageEnd)
+        return 0;
+    auto band = [&](int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+        x0 = x0 < 0 ? 0 : x0;
+        y0 = y0 < 0 ? 0 : y0;
+        x1 = x1 >= w ? w - 1 : x1;
+        y1 = y1 >= h ? h - 1 : y1;
+        if (x0 > x1 || y0 > y1)
+            return;
+        LiDriverImageBegin(driver, x0, x1, y0, y1);
+        LiDriverImageEnd(driver);
+    };
+    const int32_t top = s->yOffset, left = s->xOffset;
+    const int32_t iw = int32_t(s->imageWidth), ih = int32_t(s->imageHeight);
+    band(0, w - 1, 0, top - 1);
+    band(0, left - 1, top, top + ih - 1);
+    band(left + iw, w - 1, top, top + ih - 1);
+    band(0, w - 1, top + ih, h - 1);
+    return 0;
+}

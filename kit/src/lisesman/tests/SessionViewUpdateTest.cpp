@@ -1,0 +1,557 @@
+// The session view update and its render paths over stand-ins for the
+// drivers, kit views and render styles: which slot serves a selector (with
+// redirects, fallbacks and cycles), the method remembered after a render,
+// the image size an aspect gives, the clipping planes kept, the region to
+// redraw, the preview's tiles and row expander, and whole updates: a view
+// without a session, a software render, an interrupted update keeping its
+// resume row, and the image-renderer, QuickTime VR and OpenGL paths
+// refusing what they cannot render, each putting the kit's state back.
+#include "StoredClassFixture.h"
+#include "FakeImageDrivers.h"
+#include "FakeMaterials.h"
+#include "FakeRenderStyles.h"
+#include "FakeSessionViews.h"
+#include "FakeSkyView.h"
+#include "liitface.h"
+#include "TestShaders.h"
+#include "sn_api.h"
+#include "sn_notfy.h"
+#include "sn_rmeth.h"
+#include "sn_sess.h"
+#include "sn_svupd.h"
+#include "sn_vars.h"
+#include "sn_view.h"
+#include "ss_entry.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr LtStatus kRefused = 0x20000012;
+
+std::vector<std::string> &Traced()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+bool Traces(const std::string &text)
+{
+    return std::find(Traced().begin(), Traced().end(), text) != Traced().end();
+}
+
+std::string Failure(const char *message)
+{
+    return std::string("Session view update failed: \"") + message + "\"\n";
+}
+
+int Executes()
+{
+    return int(std::count(FakeShaderCalls().begin(), FakeShaderCalls().end(), "execute"));
+}
+
+LtStatus Ready()
+{
+    return 0;
+}
+
+// The application: records the numbers it is told and answers 6 (stop)
+// to the interrupt question when asked to.
+std::vector<LtNat32> g_told;
+bool g_stop = false;
+int Application(void *, LtNat32, LtNat32 number, const char *, LtData *, const LtData *, LtNat32)
+{
+    g_told.push_back(number);
+    return number == 501 && g_stop ? 6 : 0;
+}
+
+int g_frames = 0;
+LtStatus Frame()
+{
+    ++g_frames;
+    return 0;
+}
+
+// The OpenGL module's frame calls (begin, end, set view), all one stand-in.
+LtStatus FrameCallBacks(int set, LtNat32 slot, LtFunc *value)
+{
+    if (set || slot < 0x6F0004 || slot > 0x6F0006)
+        return 2;
+    *value = reinterpret_cast<LtFunc>(Frame);
+    return 0;
+}
+
+// An initialised module of a given number; the OpenGL module's number
+// hands out the frame calls.
+template <LtNat32 Number>
+LtStatus PresentModule(LtNat32 query, LtData *answer)
+{
+    RlModuleEntry entry{};
+    entry.interfaceVersion = {LtTypeNat32, 8};
+    entry.number = {LtTypeNat32, Number};
+    entry.initialise = Ready;
+    entry.name = "present";
+    if (Number == 111)
+        entry.callBacks = FrameCallBacks;
+    return RlModuleEntryAnswer(entry, query, answer);
+}
+
+class SessionViewUpdates : public StoredClassTest
+{
+protected:
+    void SetUp() override
+    {
+        FakeRenderStylesReset();
+        // The null driver, a driver of an image device and one of a window.
+        FakeImageDrivers() = {
+            {"lidrvnul", 0, ""}, {"imagedev", 0, "", {0x1A000D}}, {"windowdev", 0, "", {0x1A0012}}};
+        LiDriverSet(&FakeImageDrivers().front());
+        StoredClassTest::SetUp();
+        // Render styles run through the interfaces module.
+        ASSERT_EQ(LiInstallModule(LiEntryInterfaces), 0u);
+        ASSERT_EQ(LiSystemStart() & 2, 0u);
+        // Interfaces by capability: software (0x08 is not read), vector
+        // output, the interactive image renderer and an interactive one.
+        for (auto [name, caps] :
+             {std::pair{"soft", 0x8u}, std::pair{"vector out", 0x10u}, std::pair{"iir", 0x40u},
+              std::pair{"interactive", 0x1u}, std::pair{"other soft", 0x8u}})
+            TestShaderDefine(0x8C0001, name, 1,
+                             {{"interface class", LtTypeNat32, RlDataNat32(0x8C0001)},
+                              {"capabilities", LtTypeNat32, RlDataNat32(caps)},
+                              {"tag", LtTypeNat32, RlDataNat32(caps)}},
+                             {}, {}, FakeRenderStyleEntries());
+        g_told.clear();
+        g_stop = false;
+        ASSERT_EQ(RlSessionSetMessageHandler(nullptr, reinterpret_cast<LtFunc>(Application)), 0u);
+        Traced().clear();
+        RlSessionTraceSetSink([](const char *text) { Traced().emplace_back(text); });
+        session = LiEntityCreateSession("s", nullptr);
+        ASSERT_NE(session, nullptr);
+    }
+    void TearDown() override
+    {
+        RlSessionTraceSetSink(nullptr);
+        for (LtEntity view : views)
+            RlEntityDestroy(view, 0);
+        StoredClassTest::TearDown();
+        EXPECT_EQ(FakeShadersLive(), 0) << "shaders left";
+        FakeImageDrivers().clear();
+        FakeRenderStylesReset();
+    }
+    // A view of the session on a driver, 64 x 48 pixels.
+    RlSessionViewRecord *MakeView(const char *driver, LtEntity owner = nullptr)
+    {
+        LtView camera = LiViewCreate();
+        LtEntity view = LiEntityCreateSessionView("v", owner ? owner : session, LiDriverFindFromName(driver),
+                                                  nullptr, camera);
+        LiViewDestroy(camera);
+        EXPECT_NE(view, nullptr);
+        views.push_back(view);
+        RlSessionViewRecord *r = RlSessionViewRecordOf(view);
+        if (r) {
+            r->width = 64;
+            r->height = 48;
+        }
+        return r;
+    }
+    // Puts an interface of the test's into a slot (the slot owns it).
+    static void Hold(RlRenderMethodSlot *slot, const char *style, LtNat32 id = 0x880001)
+    {
+        RlRenderMethodClear(slot);
+        slot->id = id;
+        slot->shader = style ? LiShaderCreate(0x8C0001, style) : nullptr;
+        ASSERT_TRUE(!style || slot->shader) << style;
+    }
+    LtEntity session = nullptr;
+    std::vector<LtEntity> views;
+};
+
+// ---- Resolution ------------------------------------------------------------------
+
+TEST_F(SessionViewUpdates, SelectorsFollowRedirectsAndFallbacksAndEndAtTheDefaultOnACycle)
+{
+    RlSessionViewRecord *r = MakeView("lidrvnul");
+    ASSERT_NE(r, nullptr);
+    enum Want
+    {
+        Main,
+        Alt8,
+        Alt16,
+        Default
+    };
+    // Each slot: a redirect id, or a method that resolves (1) or not (0).
+    struct Case
+    {
+        const char *what;
+        LtNat32 main, alt8, alt16;
+        LtNat32 selector;
+        Want want;
+    };
+    constexpr LtNat32 R8 = 0x170014, R16 = 0x170015, R1 = 0x170016;
+    const Case cases[] = {
+        {"main resolves", 1, 0, 0, 0x1, Main},
+        {"main redirects to 8", R8, 1, 0, 0x1, Alt8},
+        {"8 does not resolve, falls back to 16", R8, 0, 1, 0x1, Alt16},
+        {"16 falls back to the visited main", R8, 0, 0, 0x1, Default},
+        {"three redirects make a cycle", R8, R16, R1, 0x1, Default},
+        {"16 falls back to main", 1, 0, 0, 0x10, Main},
+        {"8 redirects to main", 1, R1, 0, 0x8, Main},
+        {"selector 0 is the default", 1, 1, 1, 0, Default},
+        {"16 redirects to 16 itself", 0, 0, R16, 0x10, Default},
+    };
+    for (const Case &c : cases) {
+        auto fill = [&](RlRenderMethodSlot *slot, LtNat32 v) {
+            if (v == 1)
+                Hold(slot, "soft");
+            else
+                Hold(slot, nullptr, v ? v : 0x880001);
+        };
+        fill(&r->standard, c.main);
+        fill(&r->active, c.alt8);
+        fill(&r->automatic, c.alt16);
+        RlRenderMethodSlot *got = RlSessionViewResolveRenderMethod(r, c.selector, 0);
+        RlRenderMethodSlot *want = c.want == Main    ? &r->standard
+                                   : c.want == Alt8  ? &r->active
+                                   : c.want == Alt16 ? &r->automatic
+                                                     : RlSessionViewDefaultMethod();
+        EXPECT_EQ(got, want) << c.what;
+    }
+    EXPECT_EQ(RlSessionViewDefaultMethod()->id, 0xA0001u);
+}
+
+TEST_F(SessionViewUpdates, TheCurrentMethodIsTheLastUsedSlotUntilItsInterfaceChanges)
+{
+    RlSessionViewRecord *r = MakeView("lidrvnul");
+    ASSERT_NE(r, nullptr);
+    Hold(&r->standard, "soft");
+    Hold(&r->automatic, "vector out");
+    // Nothing used yet: the default request flags (main) choose.
+    EXPECT_EQ(RlSessionViewCurrentRenderMethod(r), &r->standard);
+    r->defaultUpdate = 0x10;
+    EXPECT_EQ(RlSessionViewCurrentRenderMethod(r), &r->automatic);
+    r->defaultUpdate = 0x40005;
+    ASSERT_EQ(RlSessionViewUpdate(r, 0x1 | 0x80000000), 0u);
+    ASSERT_NE(r->main.shader, nullptr);
+    EXPECT_NE(r->main.shader, r->standard.shader) << "the copy holds its own interface";
+    EXPECT_EQ(RlSessionViewCurrentRenderMethod(r), &r->standard);
+    // The slot changes its interface: the copy of what was used serves.
+    Hold(&r->standard, "other soft");
+    EXPECT_EQ(RlSessionViewCurrentRenderMethod(r), &r->main);
+    // A render with it makes the copy follow.
+    ASSERT_EQ(RlSessionViewUpdate(r, 0x1), 0u);
+    EXPECT_EQ(RlSessionViewCurrentRenderMethod(r), &r->standard);
+    LtNat32 caps = 0;
+    ASSERT_EQ(RlRenderMethodGetAllCapabilities(&r->main, &caps), 0u);
+    EXPECT_EQ(caps, 0x8u);
+}
+
+// ---- Image size, clipping, damage and preview tiles ---------------------------------
+
+TEST_F(SessionViewUpdates, AnAspectFitsIntoTheAreaAndNearAspectsKeepTheAskedSize)
+{
+    struct Case
+    {
+        const char *what;
+        LtNat32 asked[2], device[2];
+        int32_t explicitOffsets[2];
+        double f;
+        bool centre;
+        LtNat32 size[2];
+        int32_t offsets[2];
+        int changed;
+    };
+    const Case cases[] = {
+        {"4:3 on 16:9, centred",
+         {1920, 1080},
+         {1920, 1080},
+         {0, 0},
+         4.0 / 3.0,
+         true,
+         {1440, 1080},
+         {240, 0},
+         1},
+        {"4:3 on 16:9, not centred",
+         {1920, 1080},
+         {1920, 1080},
+         {0, 0},
+         4.0 / 3.0,
+         false,
+         {1440, 1080},
+         {0, 0},
+         1},
+        {"within 0.1 percent", {640, 480}, {640, 480}, {0, 0}, 1.3340, true, {640, 480}, {0, 0}, 0},
+        {"0.5 percent wider", {640, 480}, {640, 480}, {0, 0}, 1.34, false, {640, 478}, {0, 0}, 1},
+        {"narrower", {640, 480}, {640, 480}, {0, 0}, 1.32, true, {634, 480}, {3, 0}, 1},
+        {"wider than the device", {640, 480}, {640, 480}, {0, 0}, 2.0, true, {640, 320}, {0, 80}, 1},
+        {"explicit offsets fit the asked size",
+         {400, 300},
+         {800, 600},
+         {5, 7},
+         2.0,
+         true,
+         {400, 200},
+         {5, 57},
+         1},
+        {"same aspect centred in a larger device",
+         {320, 240},
+         {640, 480},
+         {0, 0},
+         4.0 / 3.0,
+         true,
+         {320, 240},
+         {160, 120},
+         0},
+        {"explicit offsets kept as given",
+         {320, 240},
+         {640, 480},
+         {3, 4},
+         4.0 / 3.0,
+         true,
+         {320, 240},
+         {3, 4},
+         0},
+    };
+    for (const Case &c : cases) {
+        LtNat32 size[2] = {};
+        int32_t offsets[2] = {-1, -1};
+        EXPECT_EQ(RlSessionViewFitAspect(c.asked, c.device, c.explicitOffsets, c.f, c.centre, size, offsets),
+                  c.changed)
+            << c.what;
+        EXPECT_EQ(size[0], c.size[0]) << c.what;
+        EXPECT_EQ(size[1], c.size[1]) << c.what;
+        EXPECT_EQ(offsets[0], c.offsets[0]) << c.what;
+        EXPECT_EQ(offsets[1], c.offsets[1]) << c.what;
+    }
+}
+
+TEST_F(SessionViewUpdates, NegativeClippingPlanesBecomeZeroAndAThousand)
+{
+    struct Case
+    {
+        LtNat32 projection;
+        bool keep;
+        double near, far, wantNear, wantFar;
+    };
+    const Case cases[] = {
+        {2, false, -1, 10, 0, 10},   {2, true, -1, -5, 0, 1000},   {1, true, -1, 5, -1, 5},
+        {1, false, -2, -1, 0, 1000}, {2, false, 0.5, 10, 0.5, 10}, {1, true, -3, -4, -3, -4},
+    };
+    for (const Case &c : cases) {
+        double n = c.near, f = c.far;
+        RlSessionViewClampClipping(c.projection, c.keep, &n, &f);
+        EXPECT_EQ(n, c.wantNear) << c.projection << " " << c.keep << " " << c.near;
+        EXPECT_EQ(f, c.wantFar) << c.projection << " " << c.keep << " " << c.far;
+    }
+}
+
+TEST_F(SessionViewUpdates, DamagedRectanglesAreClampedToTheImageAndJoined)
+{
+    int32_t region[4] = {9, 9, 9, 9};
+    const int32_t moved[4] = {-20, 10, 5, 70};
+    RlSessionViewAddDamage(region, moved, true, 64, 48);
+    EXPECT_EQ((std::vector<int32_t>(region, region + 4)), (std::vector<int32_t>{0, 10, 5, 48}));
+    const int32_t second[4] = {30, 90, 2, 3};
+    RlSessionViewAddDamage(region, second, false, 64, 48);
+    EXPECT_EQ((std::vector<int32_t>(region, region + 4)), (std::vector<int32_t>{0, 64, 2, 48}));
+}
+
+std::vector<std::pair<int32_t, std::vector<int32_t>>> &Rows()
+{
+    static std::vector<std::pair<int32_t, std::vector<int32_t>>> rows;
+    return rows;
+}
+
+LtStatus RecordRow(int32_t row, const int32_t *pixels)
+{
+    Rows().emplace_back(row, std::vector<int32_t>(pixels, pixels + 20));
+    return 0;
+}
+
+TEST_F(SessionViewUpdates, APreviewRowRepeatsEachPixelOverItsBlock)
+{
+    struct Case
+    {
+        int32_t scale, reducedWidth, lastColumn, reducedHeight, lastRow, firstReduced;
+    };
+    // Columns 0 to 19, rows 2 to 15 (14 rows).
+    const Case cases[] = {{6, 4, 2, 3, 2, 0}, {3, 7, 2, 5, 2, 0}, {1, 20, 1, 14, 1, 2}};
+    for (const Case &c : cases) {
+        RlPreviewTiles t;
+        RlSessionViewPreviewTiles(&t, 0, 19, 2, 15, c.scale);
+        EXPECT_EQ(t.reducedWidth, c.reducedWidth) << c.scale;
+        EXPECT_EQ(t.lastColumnBlock, c.lastColumn) << c.scale;
+        EXPECT_EQ(t.reducedHeight, c.reducedHeight) << c.scale;
+        EXPECT_EQ(t.lastRowBlock, c.lastRow) << c.scale;
+        EXPECT_EQ(t.firstReducedRow, c.firstReduced) << c.scale;
+    }
+    RlPreviewTiles t;
+    RlSessionViewPreviewTiles(&t, 0, 19, 0, 13, 6);
+    std::vector<int32_t> buffer(20, -1);
+    t.rowBuffer = buffer.data();
+    const int32_t reduced[4] = {10, 11, 12, 13};
+    Rows().clear();
+    ASSERT_EQ(RlSessionViewExpandRow(&t, 0, reduced, RecordRow), 0u);
+    ASSERT_EQ(RlSessionViewExpandRow(&t, 2, reduced, RecordRow), 0u);
+    const std::vector<int32_t> expanded = {10, 10, 10, 10, 10, 10, 11, 11, 11, 11,
+                                           11, 11, 12, 12, 12, 12, 12, 12, 13, 13};
+    // Six rows for the first reduced row, two (the last block) for the last.
+    ASSERT_EQ(Rows().size(), 8u);
+    const int32_t wantRows[8] = {0, 1, 2, 3, 4, 5, 12, 13};
+    for (size_t i = 0; i < Rows().size(); ++i) {
+        EXPECT_EQ(Rows()[i].first, wantRows[i]);
+        EXPECT_EQ(Rows()[i].second, expanded) << "row " << Rows()[i].first;
+    }
+}
+
+// ---- Whole updates ------------------------------------------------------------------
+
+TEST_F(SessionViewUpdates, AViewWithoutASessionIsRefusedBeforeAnythingRenders)
+{
+    LtView camera = LiViewCreate();
+    LtEntity view =
+        LiEntityCreateSessionView("alone", nullptr, LiDriverFindFromName("lidrvnul"), nullptr, camera);
+    LiViewDestroy(camera);
+    views.push_back(view);
+    RlSessionViewRecord *r = RlSessionViewRecordOf(view);
+    ASSERT_NE(r, nullptr);
+    Hold(&r->standard, "soft");
+    EXPECT_EQ(RlSessionViewUpdate(r, 0x1 | 0x80000000), kRefused);
+    EXPECT_EQ(Executes(), 0);
+    EXPECT_EQ(r->main.shader, nullptr);
+}
+
+TEST_F(SessionViewUpdates, ASoftwareRenderExecutesTheInterfaceOnceAndClearsTheResumeRow)
+{
+    RlSessionViewRecord *r = MakeView("lidrvnul");
+    ASSERT_NE(r, nullptr);
+    Hold(&r->standard, "soft");
+    RlSessionViewRenderStateOf(r)->resumeRow = 17;
+    _LtDriver *before = LiDriverGet();
+    ASSERT_EQ(RlSessionViewUpdate(r, 0x1 | 0x80000000), 0u);
+    EXPECT_EQ(Executes(), 1);
+    // The application hears of the render's start and end, and of the
+    // view's change (a new view), in that order.
+    std::vector<LtNat32> around;
+    for (LtNat32 n : g_told)
+        if (n >= 505 && n <= 507)
+            around.push_back(n);
+    EXPECT_EQ(around, (std::vector<LtNat32>{506, 507, 505}));
+    EXPECT_EQ(RlSessionViewRenderStateOf(r)->resumeRow, 0u);
+    EXPECT_EQ(RlSessionViewRenderStateOf(r)->imageWidth, 64u);
+    EXPECT_EQ(RlSessionViewRenderStateOf(r)->imageHeight, 48u);
+    // The view's kit view got the image size.
+    EXPECT_EQ(static_cast<LtView>(r->view)->width, 64u);
+    EXPECT_EQ(static_cast<LtView>(r->view)->height, 48u);
+    EXPECT_EQ(LiDriverGet(), before) << "the current driver is put back";
+    EXPECT_EQ(RlSessionViewUnderUpdate(), nullptr);
+    EXPECT_EQ(r->recordFlags & 0xF0000, 0u) << "the change bits are spent";
+}
+
+TEST_F(SessionViewUpdates, AnImageSizeThatCannotBeFoundFailsTheViewStep)
+{
+    RlSessionViewRecord *r = MakeView("lidrvnul");
+    ASSERT_NE(r, nullptr);
+    Hold(&r->standard, "soft");
+    r->width = 0;
+    EXPECT_EQ(RlSessionViewUpdate(r, 0x1), kRefused);
+    EXPECT_TRUE(Traces(Failure("Initialise view error")));
+    EXPECT_EQ(Executes(), 0);
+    // The device's size serves when the asked size is 0.
+    r->deviceWidth = 40;
+    r->deviceHeight = 30;
+    r->height = 0;
+    EXPECT_EQ(RlSessionViewUpdate(r, 0x1), 0u);
+    EXPECT_EQ(static_cast<LtView>(r->view)->width, 40u);
+    EXPECT_EQ(static_cast<LtView>(r->view)->height, 30u);
+}
+
+TEST_F(SessionViewUpdates, AnInterruptedUpdateKeepsItsResumeRowAndRendersNothing)
+{
+    RlSessionViewRecord *r = MakeView("lidrvnul");
+    ASSERT_NE(r, nullptr);
+    Hold(&r->standard, "soft");
+    RlSessionViewRenderStateOf(r)->resumeRow = 17;
+    g_stop = true;
+    EXPECT_EQ(RlSessionViewUpdate(r, 0x1 | 0x80000000), 0x40u);
+    EXPECT_TRUE(Traces(Failure("Interrupted")));
+    EXPECT_EQ(Executes(), 0);
+    EXPECT_EQ(RlSessionViewRenderStateOf(r)->resumeRow, 17u);
+    // A view that must not be interrupted renders anyway.
+    r->recordFlags |= 0x100;
+    EXPECT_EQ(RlSessionViewUpdate(r, 0x1), 0u);
+    EXPECT_EQ(Executes(), 1);
+    EXPECT_EQ(RlSessionViewRenderStateOf(r)->resumeRow, 0u);
+}
+
+TEST_F(SessionViewUpdates, PathsThatCannotRenderFailWithTheirMessagesBeforeAnyExecute)
+{
+    struct Case
+    {
+        const char *what, *driver, *style;
+        LtNat32 vrPass;
+        bool openGL;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"image renderer without its module", "lidrvnul", "iir", 0, false, "IIR not available"},
+        {"QuickTime VR without a file", "lidrvnul", "soft", 0x500001, false, "Missing QTVR output file"},
+        {"scene output without its driver", "lidrvnul", "soft", 0, false, "Invalid EPIX output"},
+        {"interactive without the OpenGL modules", "windowdev", "interactive", 0, false, "Execute -> OpenGL"},
+        {"interactive on an image device", "imagedev", "interactive", 0, true,
+         "OpenGL must have display driver"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.openGL) {
+            ASSERT_EQ(LiInstallModule(PresentModule<111>), 0u);
+            ASSERT_EQ(LiInstallModule(PresentModule<116>), 0u);
+            ASSERT_EQ(LiSystemStart() & 2, 0u);
+        }
+        RlSessionViewRecord *r = MakeView(c.driver);
+        ASSERT_NE(r, nullptr);
+        Hold(&r->standard, c.style, std::string(c.message) == "Invalid EPIX output" ? 0x840001 : 0x880001);
+        r->standard.vrPass = c.vrPass;
+        Traced().clear();
+        FakeShaderCalls().clear();
+        LtReference *list = LiPrimitiveListGet();
+        EXPECT_EQ(RlSessionViewUpdate(r, 0x1 | 0x80000000), kRefused);
+        EXPECT_TRUE(Traces(Failure(c.message))) << (Traced().empty() ? "" : Traced().back());
+        EXPECT_EQ(Executes(), 0);
+        EXPECT_EQ(LiPrimitiveListGet(), list);
+        EXPECT_EQ(RlSessionViewUnderUpdate(), nullptr);
+    }
+}
+
+TEST_F(SessionViewUpdates, AnInteractiveMethodOnAWindowExecutesItsInterface)
+{
+    ASSERT_EQ(LiInstallModule(PresentModule<111>), 0u);
+    ASSERT_EQ(LiInstallModule(PresentModule<116>), 0u);
+    ASSERT_EQ(LiSystemStart() & 2, 0u);
+    RlSessionViewRecord *r = MakeView("windowdev");
+    ASSERT_NE(r, nullptr);
+    Hold(&r->standard, "interactive");
+    EXPECT_EQ(RlSessionViewUpdate(r, 0x1 | 0x80000000), 0u);
+    EXPECT_EQ(Executes(), 1);
+}
+
+TEST_F(SessionViewUpdates, TheExecuteActionUpdatesAndRendersThroughTheResolvedMethod)
+{
+    RlSessionViewRecord *r = MakeView("lidrvnul");
+    ASSERT_NE(r, nullptr);
+    Hold(&r->standard, "soft");
+    Hold(&r->active, "vector out");
+    r->standard.id = 0x170014;
+    LiShaderDestroy(r->standard.shader);
+    r->standard.shader = nullptr;
+    ASSERT_EQ(RlSessionViewExecute(r, 0x1), 0u);
+    EXPECT_EQ(Executes(), 1);
+    LtNat32 caps = 0;
+    ASSERT_EQ(RlRenderMethodGetAllCapabilities(&r->main, &caps), 0u);
+    EXPECT_EQ(caps, 0x10u) << "the alternate 8 slot rendered";
+}
+
+} // namespace

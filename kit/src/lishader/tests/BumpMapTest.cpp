@@ -1,0 +1,313 @@
+// Bump maps: the gradient bytes of hand-made reliefs, staggered tiling's
+// seam rows, the shared list of maps read from files, and the perturbed
+// normal against its formula.
+#include "FakeImage.h"
+#include "ShadingFixture.h"
+#include "sh_pipe.h"
+#include "si_bump.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <cstdio>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// An RGB image whose pixel (x, y) is grey(x, y) in all three channels.
+template <typename F>
+LtImage GreyImage(LtNat32 width, LtNat32 height, F grey)
+{
+    LtImage image = FakeImageCreate(width, height, 24);
+    for (LtNat32 y = 0; y < height; ++y)
+        for (LtNat32 x = 0; x < width; ++x)
+            for (int k = 0; k < 3; ++k)
+                image->pixels[3 * (size_t(y) * width + x) + size_t(k)] = grey(x, y);
+    return image;
+}
+
+unsigned char Byte(LtImage image, LtNat32 x, LtNat32 y, int k)
+{
+    return image->pixels[3 * (size_t(y) * image->width + x) + size_t(k)];
+}
+
+class BumpMapTest : public ShadingTest
+{
+protected:
+    void SetUp() override
+    {
+        ShadingTest::SetUp();
+        RecordDiagnostics();
+        ASSERT_NE(mkdtemp(folder), nullptr);
+    }
+    void TearDown() override
+    {
+        for (const std::string &f : files)
+            std::remove(f.c_str());
+        rmdir(folder);
+        ShadingTest::TearDown();
+    }
+    std::string WritePng(const std::string &relative, LtImage image)
+    {
+        files.push_back(std::string(folder) + "/" + relative);
+        EXPECT_EQ(FakeImageWritePng(image, files.back().c_str()), 0u);
+        return files.back();
+    }
+    char folder[32] = "/tmp/bumpmaptestXXXXXX";
+    std::vector<std::string> files;
+};
+
+TEST_F(BumpMapTest, FlatGreyHasNoSlope)
+{
+    LtImage image = GreyImage(5, 4, [](LtNat32, LtNat32) { return 77; });
+    RlTexture *bump = LiBumpCreate(image);
+    ASSERT_NE(bump, nullptr);
+    LtImage source = LiBumpGetSourceImage(bump);
+    ASSERT_NE(source, nullptr);
+    for (LtNat32 y = 0; y < 4; ++y)
+        for (LtNat32 x = 0; x < 5; ++x) {
+            EXPECT_EQ(Byte(source, x, y, 0), 128);
+            EXPECT_EQ(Byte(source, x, y, 1), 128);
+            EXPECT_EQ(Byte(source, x, y, 2), 0);
+        }
+    EXPECT_EQ(bump->referenceCount, 1);
+    EXPECT_EQ(*reinterpret_cast<RlTexture **>(RlShadingContextGet()->bumpList), bump);
+    EXPECT_EQ(LiBumpDestroy(bump), 0u);
+    EXPECT_EQ(*reinterpret_cast<RlTexture **>(RlShadingContextGet()->bumpList), nullptr);
+    FakeImageDestroy(image);
+}
+
+TEST_F(BumpMapTest, SlopesAreHalvedDifferencesThatWrapAtTheEdges)
+{
+    // Greys 3, 5, 7, 9 along each row, 20 more on each row down. The
+    // luminance floors 0.299 R + 0.587 G + 0.114 B as doubles sum it, so
+    // greys 27 and 23 + 4 count as 26, and the expected bytes follow that.
+    static const unsigned char kGrey[4] = {3, 5, 7, 9};
+    LtImage image = GreyImage(4, 3, [](LtNat32 x, LtNat32 y) { return kGrey[x] + 20 * y; });
+    RlTexture *bump = LiBumpCreate(image);
+    ASSERT_NE(bump, nullptr);
+    // The image itself is converted in place.
+    struct Expect
+    {
+        LtNat32 x, y;
+        int horizontal, vertical;
+    } cases[] = {
+        {0, 0, 129, 138}, {2, 0, 129, 137}, // 26 - 7 halves to 9
+        {3, 0, 125, 138},                   // the last column against the first: (3 - 9) / 2
+        {1, 1, 128, 138},                   // 26 - 25 halves to 0
+        {0, 2, 129, 108},                   // the last row against the first: (3 - 43) / 2
+        {3, 2, 125, 108},
+    };
+    for (const Expect &e : cases) {
+        EXPECT_EQ(Byte(image, e.x, e.y, 0), e.horizontal) << e.x << "," << e.y;
+        EXPECT_EQ(Byte(image, e.x, e.y, 1), e.vertical) << e.x << "," << e.y;
+    }
+    // An odd negative difference rounds down: -3 halves to -2.
+    LtImage odd = GreyImage(2, 1, [](LtNat32 x, LtNat32) { return x ? 3 : 6; });
+    RlTexture *oddBump = LiBumpCreate(odd);
+    ASSERT_NE(oddBump, nullptr);
+    EXPECT_EQ(Byte(odd, 0, 0, 0), 126);
+    EXPECT_EQ(Byte(odd, 1, 0, 0), 129);
+    EXPECT_EQ(LiBumpDestroy(oddBump), 0u);
+    EXPECT_EQ(LiBumpDestroy(bump), 0u);
+    FakeImageDestroy(odd);
+    FakeImageDestroy(image);
+}
+
+TEST_F(BumpMapTest, GreyAndFloatImagesAreReadForTheirLuminanceOnly)
+{
+    // An 8-bit image: its byte is the luminance.
+    static const unsigned char kGrey[4] = {3, 5, 7, 9};
+    LtImage grey = FakeImageCreate(4, 1, 8);
+    for (int x = 0; x < 4; ++x)
+        grey->pixels[size_t(x)] = kGrey[x];
+    // A float image: luminance times 255, floored; not-a-number counts as
+    // 0 and huge values are held.
+    LtImage floats = FakeImageCreate(6, 1, 32);
+    floats->pixelType = 3;
+    const float values[6] = {0.0f, 0.25f, 0.5f, 0.75f, std::nanf(""), 1e30f};
+    std::memcpy(floats->pixels.data(), values, sizeof values);
+    struct Case
+    {
+        LtImage image;
+        std::vector<int> horizontal;
+    } cases[] = {
+        {grey, {129, 129, 129, 125}},
+        // 0, 63, 127, 191, 0, 1e9 (held): the halved steps wrap modulo 256.
+        {floats,
+         {159, 160, 160, 32, (128 + (1000000000 >> 1)) & 0xFF, (128 + ((0 - 1000000000) >> 1)) & 0xFF}},
+    };
+    for (const Case &c : cases) {
+        const std::vector<unsigned char> before = c.image->pixels;
+        RlTexture *bump = LiBumpCreate(c.image);
+        ASSERT_NE(bump, nullptr);
+        EXPECT_EQ(c.image->pixels, before) << "the image stays as it was";
+        LtImage source = LiBumpGetSourceImage(bump);
+        ASSERT_NE(source, nullptr);
+        ASSERT_EQ(source->bitsPerPixel, 24u);
+        for (size_t x = 0; x < c.horizontal.size(); ++x) {
+            EXPECT_EQ(Byte(source, LtNat32(x), 0, 0), c.horizontal[x]) << x;
+            EXPECT_EQ(Byte(source, LtNat32(x), 0, 1), 128) << x;
+            EXPECT_EQ(Byte(source, LtNat32(x), 0, 2), 0) << x;
+        }
+        EXPECT_EQ(LiBumpDestroy(bump), 0u);
+        FakeImageDestroy(c.image);
+    }
+}
+
+TEST_F(BumpMapTest, EveryByteOfARandomReliefMatchesTheFormulaOverImageMagicksPixels)
+{
+    std::mt19937 random(7);
+    LtImage image = FakeImageCreate(37, 23, 24);
+    for (unsigned char &b : image->pixels)
+        b = static_cast<unsigned char>(random());
+    const std::string png = WritePng("random.png", image);
+    FakeImageDestroy(image);
+    RlTexture *bump = LiBumpRead(png.c_str());
+    ASSERT_NE(bump, nullptr);
+    LtImage source = LiBumpGetSourceImage(bump);
+    ASSERT_NE(source, nullptr);
+    // ImageMagick reads the file to raw RGB, numpy applies the formula.
+    const std::string expected = std::string(folder) + "/expected.rgb";
+    files.push_back(expected);
+    const std::string command = "convert " + png +
+                                " rgb:- | /usr/bin/python3 " ZURTKIT_SOURCE_DIR
+                                "/src/lishader/tests/bump_reference.py 37 23 > " +
+                                expected;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(expected, std::ios::binary);
+    std::vector<unsigned char> want((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(want.size(), source->pixels.size());
+    EXPECT_EQ(want, source->pixels);
+    EXPECT_EQ(LiBumpDestroy(bump), 0u);
+}
+
+TEST_F(BumpMapTest, TilingCopiesTheSeamRowsShiftedByTheOffset)
+{
+    // A relief that varies along x in every row, differently per row.
+    auto grey = [](LtNat32 x, LtNat32 y) { return static_cast<unsigned char>((x * 37 + y * y * 11) % 200); };
+    const LtNat32 w = 8, h = 12;
+    LtImage image = GreyImage(w, h, grey);
+    RlTexture *bump = LiBumpTileCreate(image, 1, 0.25);
+    ASSERT_NE(bump, nullptr);
+    // Horizontal slopes survive a cyclic shift: row 0 is row h - 4 moved
+    // by l = 2 columns, row h - 1 is row 3 moved the other way.
+    const LtNat32 l = 2;
+    for (LtNat32 x = 0; x < w; ++x) {
+        EXPECT_EQ(Byte(image, x, 0, 0), Byte(image, (x + l) % w, h - 4, 0)) << x;
+        EXPECT_EQ(Byte(image, x, 1, 0), Byte(image, (x + l) % w, h - 3, 0)) << x;
+        EXPECT_EQ(Byte(image, x, h - 2, 0), Byte(image, (x + w - l) % w, 2, 0)) << x;
+        EXPECT_EQ(Byte(image, x, h - 1, 0), Byte(image, (x + w - l) % w, 3, 0)) << x;
+    }
+    EXPECT_EQ(LiBumpDestroy(bump), 0u);
+    FakeImageDestroy(image);
+
+    // Seven rows leave fewer than four after squeezing: a plain build.
+    LtImage shortImage = GreyImage(w, 7, grey), plainImage = GreyImage(w, 7, grey);
+    RlTexture *tiled = LiBumpTileCreate(shortImage, 1, 0.25), *plain = LiBumpCreate(plainImage);
+    ASSERT_NE(tiled, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(shortImage->pixels, plainImage->pixels);
+    EXPECT_EQ(LiBumpDestroy(tiled), 0u);
+    EXPECT_EQ(LiBumpDestroy(plain), 0u);
+    FakeImageDestroy(shortImage);
+    FakeImageDestroy(plainImage);
+}
+
+TEST_F(BumpMapTest, OffsetsOfAnySizeShiftTheSeamByTheirRemainderOverARow)
+{
+    auto grey = [](LtNat32 x, LtNat32 y) { return static_cast<unsigned char>((x * 37 + y * y * 11) % 200); };
+    auto tiled = [&](double offset) {
+        LtImage image = GreyImage(8, 12, grey);
+        RlTexture *bump = LiBumpTileCreate(image, 1, offset);
+        EXPECT_NE(bump, nullptr) << offset;
+        std::vector<unsigned char> bytes = image->pixels;
+        if (bump) {
+            EXPECT_EQ(LiBumpDestroy(bump), 0u);
+        }
+        FakeImageDestroy(image);
+        return bytes;
+    };
+    // Eight columns: 1.25 shifts as 0.25 does; 1, 8e300 and infinity tile
+    // unshifted; offsets not above zero, NaN among them, do not tile.
+    const std::vector<unsigned char> quarter = tiled(0.25), unshifted = tiled(1), plain = tiled(0);
+    EXPECT_NE(quarter, unshifted);
+    EXPECT_NE(unshifted, plain);
+    EXPECT_EQ(tiled(1.25), quarter);
+    for (double offset : {1e300, std::numeric_limits<double>::infinity()})
+        EXPECT_EQ(tiled(offset), unshifted) << offset;
+    for (double offset : {-0.75, -1e300, std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_EQ(tiled(offset), plain) << offset;
+}
+
+TEST_F(BumpMapTest, MapsReadFromFilesAreSharedByNameAndTiling)
+{
+    LtImage image =
+        GreyImage(8, 8, [](LtNat32 x, LtNat32 y) { return static_cast<unsigned char>(x * 9 + y); });
+    const std::string path = WritePng("relief.png", image);
+    FakeImageDestroy(image);
+    RlTexture *tiled = LiBumpTileRead(path.c_str(), 1, 0.5);
+    RlTexture *plain = LiBumpRead(path.c_str());
+    ASSERT_NE(tiled, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_NE(tiled, plain);
+    EXPECT_EQ(LiBumpTileRead(path.c_str(), 1, 0.5), tiled);
+    EXPECT_EQ(tiled->referenceCount, 2);
+    EXPECT_STREQ(plain->name, path.c_str());
+    // 0.5 is 0x3FE0000000000000: low word 0, high word 3FE00000.
+    EXPECT_EQ(std::string(tiled->tileKey), std::string(folder) + "/reliefS03FE00000.png");
+    EXPECT_EQ(LiBumpDestroy(tiled), 0u);
+    EXPECT_EQ(tiled->referenceCount, 1);
+    EXPECT_EQ(LiBumpDestroy(tiled), 0u);
+    EXPECT_EQ(LiBumpDestroy(plain), 0u);
+    // A missing file, or one that is no regular file, gives no map and
+    // says so.
+    Recorded().clear();
+    EXPECT_EQ(LiBumpRead((std::string(folder) + "/missing.png").c_str()), nullptr);
+    EXPECT_EQ(LiBumpRead(folder), nullptr);
+    EXPECT_EQ(RecordedWith(530).size(), 2u);
+    EXPECT_EQ(LiBumpRead(""), nullptr);
+    EXPECT_EQ(LiBumpRead(nullptr), nullptr);
+}
+
+TEST_F(BumpMapTest, TheNormalLeansAgainstTheSlope)
+{
+    // A uniform map of slope bytes (129, 126): one step up along s, two
+    // down along t.
+    std::vector<unsigned char> texels(4 * 4 * 3);
+    for (size_t i = 0; i < texels.size(); i += 3)
+        texels[i] = 129, texels[i + 1] = 126, texels[i + 2] = 0;
+    RlTexture *map = RlTextureBuild(0, 0, texels.data(), 2, 3, 4, 4, 0, nullptr);
+    ASSERT_NE(map, nullptr);
+    double u[3] = {1, 0, 0}, v[3] = {0, 1, 0};
+    globals->dPds = u, globals->dPdt = v;
+    globals->N[0] = 0, globals->N[1] = 0, globals->N[2] = 2;
+    globals->s = 0.3, globals->t = 0.6;
+    for (double amount : {0.0, 1.0, 40.0}) {
+        double n[3];
+        ASSERT_EQ(LiBumpSamplePoint(n, amount, map), 0u);
+        const double a = -2 * amount * (129.0 - 128.0) / 255.0, b = -2 * amount * (126.0 - 128.0) / 255.0;
+        const double length = std::sqrt(a * a + b * b + 4);
+        EXPECT_NEAR(n[0], a / length, 1e-9) << amount;
+        EXPECT_NEAR(n[1], b / length, 1e-9) << amount;
+        EXPECT_NEAR(n[2], 2 / length, 1e-9) << amount;
+        ASSERT_EQ(LiBumpSampleArea(n, amount, map), 0u);
+        EXPECT_NEAR(n[0], a / length, 1e-9) << amount;
+    }
+    // No map: the normal is left as it was.
+    double kept[3] = {7, 8, 9};
+    EXPECT_EQ(LiBumpSamplePoint(kept, 1, nullptr), 0u);
+    EXPECT_EQ(kept[0], 7);
+    globals->dPds = globals->dPdt = nullptr;
+    EXPECT_EQ(RlTextureRelease(map, 1), 0u);
+}
+
+} // namespace

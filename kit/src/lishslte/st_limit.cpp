@@ -1,0 +1,103 @@
+// The constraints of argument definitions, made the one way the
+// dictionary and the shaders' own definitions make them (st_dict.h): a
+// constraint of the data type's default constraint type, modified with its
+// items and attached to the definition. Apart from the dictionary, so that
+// a program that builds a few shaders of the set without the dictionary
+// links them.
+#include "st_dict.h"
+#include "limemman.h"
+
+#include <cstring>
+
+namespace
+{
+
+constexpr LtStatus kNoMemory = 0x20000006;
+
+// A constraint of the type's default constraint type; none when the type
+// has none, which skips the constraint without an error.
+RlParamConstraint *NewConstraint(RlParameter *p)
+{
+    LtData type{};
+    if (LiParameterEnquire(p, 1, &type))
+        return nullptr;
+    return LiParamConstraintCreate(type.value.n32, LiTypeGetDefaultConstraintType(type.value.n32));
+}
+
+LtStatus Finish(RlParameter *p, LtNat32 kind, RlParamConstraint *c, const LtData *const *items, void *a,
+                void *b)
+{
+    LtStatus status = LiParamConstraintModify(c, items);
+    if (status) {
+        // The constraint took neither array.
+        LiDeallocate(a);
+        LiDeallocate(b);
+        LiParamConstraintDestroy(c);
+        return status;
+    }
+    LtData held = RlDataPointer(c);
+    status = LiParameterOverride(p, kind, &held);
+    if (status)
+        LiParamConstraintDestroy(c);
+    return status;
+}
+
+} // namespace
+
+LtStatus RlStAttachRange(RlParameter *p, LtNat32 kind, const RlStRange &range)
+{
+    RlParamConstraint *c = NewConstraint(p);
+    if (!c)
+        return 0;
+    LtData type{};
+    LiParameterEnquire(p, 1, &type);
+    const bool triple =
+        type.value.n32 == LtTypeColour || type.value.n32 == LtTypePoint || type.value.n32 == LtTypeVector;
+    const LtNat32 n = triple ? 3 : 1;
+    const bool words = type.value.n32 == LtTypeInt32 || type.value.n32 == LtTypeNat32;
+    void *bounds = LiAllocate(2 * n * (words ? sizeof(int32_t) : sizeof(double)));
+    auto *switches = static_cast<LtBoolean *>(LiAllocate(2 * n * sizeof(LtBoolean)));
+    if (!bounds || !switches) {
+        LiDeallocate(bounds);
+        LiDeallocate(switches);
+        LiParamConstraintDestroy(c);
+        return kNoMemory;
+    }
+    for (LtNat32 i = 0; i < n; ++i) {
+        if (type.value.n32 == LtTypeInt32) {
+            static_cast<int32_t *>(bounds)[2 * i] = static_cast<int32_t>(range.minimum);
+            static_cast<int32_t *>(bounds)[2 * i + 1] = static_cast<int32_t>(range.maximum);
+        } else if (type.value.n32 == LtTypeNat32) {
+            static_cast<uint32_t *>(bounds)[2 * i] = static_cast<uint32_t>(range.minimum);
+            static_cast<uint32_t *>(bounds)[2 * i + 1] = static_cast<uint32_t>(range.maximum);
+        } else {
+            static_cast<double *>(bounds)[2 * i] = range.minimum;
+            static_cast<double *>(bounds)[2 * i + 1] = range.maximum;
+        }
+        switches[2 * i] = range.hasMinimum;
+        switches[2 * i + 1] = range.hasMaximum;
+    }
+    // The switches travel as the pointer-to-boolean type.
+    constexpr LtNat32 kBooleanPointer = 17;
+    LtData count = RlDataNat32(n), pairs = RlDataPointer(bounds), flags{};
+    flags.type = kBooleanPointer;
+    flags.value.ptr = switches;
+    const LtData *items[] = {&count, &pairs, &flags, nullptr};
+    return Finish(p, kind, c, items, bounds, switches);
+}
+
+LtStatus RlStAttachValues(RlParameter *p, LtNat32 kind, std::span<const LtNat32> values)
+{
+    RlParamConstraint *c = NewConstraint(p);
+    if (!c)
+        return 0;
+    auto *copy = static_cast<LtNat32 *>(LiAllocate(values.size() * sizeof(LtNat32)));
+    if (!copy) {
+        LiParamConstraintDestroy(c);
+        return kNoMemory;
+    }
+    std::memcpy(copy, values.data(), values.size() * sizeof(LtNat32));
+    LtData count = RlDataNat32(static_cast<LtNat32>(values.size())), list = RlDataPointer(copy);
+    const LtData *items[] = {&count, &list, nullptr, nullptr};
+    return Finish(p, kind, c, items, copy, nullptr);
+}

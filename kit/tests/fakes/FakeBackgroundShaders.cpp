@@ -1,0 +1,123 @@
+#include "FakeBackgroundShaders.h"
+
+#include "FakeShaderConstructors.h"
+#include "lishader.h"
+#include "sh_pipe.h"
+
+namespace
+{
+
+constexpr LtNat32 kBackgroundClass = 0x50007;
+
+LtStatus Nothing(void *)
+{
+    return 0;
+}
+
+// "clouds": red rises with the screen's x, green with its y.
+LtStatus CloudsEvaluate(LtShaderPrototype, RlShaderGlobals *g, void *)
+{
+    g->Cb[0] = g->xs;
+    g->Cb[1] = g->ys;
+    g->Cb[2] = 0.5;
+    return 0;
+}
+
+LtData Colour(double r, double g, double b)
+{
+    LtData d{};
+    d.type = LtTypeColour;
+    d.value.v[0] = r, d.value.v[1] = g, d.value.v[2] = b;
+    return d;
+}
+
+LtData Real(double v)
+{
+    return RlDataReal(v, LtTypeFloat);
+}
+
+LtData Integer(LtInt32 v)
+{
+    LtData d{};
+    d.type = LtTypeInt32;
+    d.value.i32 = v;
+    return d;
+}
+
+LtData Pointer(LtNat32 type)
+{
+    LtData d{};
+    d.type = type;
+    d.value.ptr = nullptr;
+    return d;
+}
+
+LtData Text(const char *text)
+{
+    LtData d{};
+    d.type = LtTypeString;
+    d.value.str = text;
+    return d;
+}
+
+LtStatus Construct(const FakeShaderDefinition &definition)
+{
+    if (LiShaderPrototypeFindFromName(definition.shaderClass, definition.name))
+        return 0;
+    return FakeShaderConstruct(definition);
+}
+
+} // namespace
+
+LtStatus FakeBackgroundShadersConstruct()
+{
+    const LtFunc reset = reinterpret_cast<LtFunc>(Nothing);
+    LtStatus status = 0;
+    status |= Construct({.shaderClass = kBackgroundClass,
+                         .name = "plain",
+                         .arguments = {{"colour", Colour(0, 0, 0)}},
+                         .entries = {{4, reset}}});
+    status |= Construct({.shaderClass = kBackgroundClass,
+                         .name = "graduated",
+                         .arguments = {{"top colour", Colour(1, 1, 1)}, {"bottom colour", Colour(0, 0, 0)}},
+                         .entries = {{4, reset}}});
+    status |= Construct({.shaderClass = kBackgroundClass,
+                         .name = "image",
+                         .arguments = {{"image", Pointer(LtTypeGenericPtr)}, {"file name", Text("")}},
+                         .entries = {{4, reset}}});
+    status |= Construct({.shaderClass = kBackgroundClass,
+                         .name = "scaled image",
+                         .arguments = {{"image", Pointer(LtTypeGenericPtr)},
+                                       {"file name", Text("")},
+                                       {"aspect mode", Integer(0)},
+                                       {"keep aspect", Integer(0)},
+                                       {"rotation", Real(0)},
+                                       {"x offset", Real(0)},
+                                       {"y offset", Real(0)},
+                                       {"image brightness", Real(1)}},
+                         .entries = {{4, reset}}});
+    status |= Construct({.shaderClass = kBackgroundClass,
+                         .name = "two planes",
+                         .arguments = {{"front shader", Pointer(52)}},
+                         .entries = {{4, reset}}});
+    status |= Construct({.shaderClass = kBackgroundClass,
+                         .name = "ray cube",
+                         .arguments = {{"primary shader", Pointer(52)}},
+                         .entries = {{4, reset}}});
+    status |= Construct({.shaderClass = kBackgroundClass, .name = "none", .entries = {{4, reset}}});
+    status |= Construct({.shaderClass = kBackgroundClass, .name = "environment", .entries = {{4, reset}}});
+    // "mixed": uniform, so it cannot be baked.
+    status |= Construct({.shaderClass = kBackgroundClass,
+                         .name = "mixed",
+                         .entries = {{2, reinterpret_cast<LtFunc>(CloudsEvaluate)},
+                                     {3, reinterpret_cast<LtFunc>(CloudsEvaluate)},
+                                     {4, reset}}});
+    FakeShaderDefinition clouds{.shaderClass = kBackgroundClass,
+                                .name = "clouds",
+                                .entries = {{2, reinterpret_cast<LtFunc>(CloudsEvaluate)},
+                                            {3, reinterpret_cast<LtFunc>(CloudsEvaluate)},
+                                            {4, reset}}};
+    clouds.defaultFlags[0] = 1;
+    status |= Construct(clouds);
+    return status;
+}

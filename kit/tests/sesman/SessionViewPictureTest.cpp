@@ -1,0 +1,805 @@
+// A session view over the real kit: the view, driver, geometry and
+// standard renderer modules, the interfaces module and the "simple shaded"
+// render style of the standard set. The road's scene (box, sphere, floor)
+// rendered through the session view's update and render path into a
+// "lidrvimg" image is byte for byte the picture the style draws when it
+// is run directly through the same camera; the picture is written as a PNG
+// to look at.
+#include "FakeShaderConstructors.h"
+#include "ImagePng.h"
+#include "KitTestFixture.h"
+#include "RoadScene.h"
+#include "TestShaders.h"
+#include "dr_drivr.h"
+#include "dr_image.h"
+#include "ligeom.h"
+#include "liitface.h"
+#include "si_entry.h"
+#include "lipoly.h"
+#include "lishslte.h"
+#include "liview.h"
+#include "livm.h"
+#include "sn_api.h"
+#include "sh_tone.h"
+#include "sn_light.h"
+#include "sn_shidx.h"
+#include "sn_entty.h"
+#include "sn_evars.h"
+#include "sn_rmeth.h"
+#include "sn_sess.h"
+#include "sn_shdes.h"
+#include "sn_svupd.h"
+#include "sn_vars.h"
+#include "sn_view.h"
+#include "ss_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+LI_EXPORT LtStatus LiEntryTransforms(LtNat32 query, LtData *answer);
+LI_EXPORT LtStatus LiEntryStandardRenderer(LtNat32 query, LtData *answer);
+LI_EXPORT LtStatus LiEntryShaderDatabase(LtNat32 query, LtData *answer);
+LI_EXPORT LtStatus LiEntryObject(LtNat32 query, LtData *answer);
+LI_EXPORT LtStatus LiEntryIOManager(LtNat32 query, LtData *answer);
+LI_EXPORT LtStatus LiEntryCrypto(LtNat32 query, LtData *answer);
+LI_EXPORT LtStatus LiEntryRLAIO(LtNat32 query, LtData *answer);
+
+void RlSessionManagerStepLog(std::vector<std::string> *log);
+
+// Shader descriptions are not part of the kit yet: a view configuration
+// needs an empty one, which this stand-in makes and frees.
+struct _LtShaderDesc
+{
+    LtShader shader;
+};
+
+LtShaderDesc RlShaderDescCreate(LtShader shader, LtNat32)
+{
+    return new _LtShaderDesc{shader};
+}
+
+LtStatus RlShaderDescDestroy(LtShaderDesc description, LtNat32)
+{
+    // A description owns the shader it was made with.
+    if (description && description->shader)
+        LiShaderDestroy(description->shader);
+    delete description;
+    return 0;
+}
+
+// The render shader of a description: a copy of its shader, made once.
+LtStatus RlShaderDescPrepare(LtShaderDesc description, LtShader *shader, LtNat32 *result)
+{
+    if (result)
+        *result = 1;
+    if (!description || !shader)
+        return 2;
+    if (!*shader && description->shader && !(*shader = LiShaderCopy(description->shader)))
+        return 0x20000006;
+    if (result)
+        *result |= 4;
+    return 0;
+}
+
+namespace
+{
+
+constexpr LtNat32 kWidth = 320, kHeight = 240;
+
+LtStatus MakeNothing()
+{
+    return 0;
+}
+
+LtStatus g_styles = 0xFFFFFFFF;
+LtStatus MakeStyles()
+{
+    // The kit may have made them already (0x20000102: already there).
+    g_styles = 0;
+    for (LtStatus (*make)() : {rls_shader_arguments_dictionary, rls_simple_shaded_interface})
+        if (LtStatus status = make(); status != 0x20000102)
+            g_styles |= status;
+    return g_styles;
+}
+
+LtStatus StylesEntry(LtNat32 query, LtData *answer)
+{
+    static constexpr RlModuleEntry kEntry{
+        .interfaceVersion = {LtTypeNat32, 8},
+        .number = {LtTypeNat32, 243},
+        .initialise = MakeStyles,
+        .name = "render styles",
+    };
+    return RlModuleEntryAnswer(kEntry, query, answer);
+}
+
+// The session manager needs the JPEG driver's module (79) initialised; the
+// kit has none yet, so a module of that number answers the protocol only.
+LtStatus JpegDriverEntry(LtNat32 query, LtData *answer)
+{
+    static constexpr RlModuleEntry kEntry{
+        .interfaceVersion = {LtTypeNat32, 8},
+        .number = {LtTypeNat32, 79},
+        .initialise = MakeNothing,
+        .name = "lidrvjpg",
+    };
+    return RlModuleEntryAnswer(kEntry, query, answer);
+}
+
+class SessionViewPicture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The default materials and texture space the session manager makes
+        // at start are the test prototypes'.
+        TestShadersAtStart() = [this] {
+            TestShaderDefineDefaults();
+            if (atStart_)
+                atStart_();
+        };
+        ASSERT_EQ(LiSystemInitialise(), 0u);
+        // The interfaces module goes last: its built-in prototypes are then
+        // released at the end as every other module's are (installed
+        // earlier, they outlive the database and leak).
+        for (LtEntryFunc entry : {LiEntryMemory,
+                                  LiEntryShaderDatabase,
+                                  TestShaderModuleEntry,
+                                  LiEntryCrypto,
+                                  LiEntryRLAIO,
+                                  LiEntryObject,
+                                  LiEntryIOManager,
+                                  JpegDriverEntry,
+                                  LiEntryDriver,
+                                  LiEntryTransforms,
+                                  LiEntryPolygons,
+                                  LiEntryGeometry,
+                                  LiEntryView,
+                                  LiEntryStandardRenderer,
+                                  LiEntryVirtualMachine,
+                                  LiEntryShader,
+                                  LiEntrySuperLiteShaders,
+                                  StylesEntry,
+                                  LiEntrySessionManager,
+                                  LiEntryInterfaces})
+            ASSERT_EQ(LiInstallModule(entry), 0u) << "module";
+        for (LtEntryFunc entry : extraModules_)
+            ASSERT_EQ(LiInstallModule(entry), 0u) << "extra module";
+        // A start that fails names the session manager's step it ended at.
+        std::vector<std::string> steps;
+        RlSessionManagerStepLog(&steps);
+        const LtStatus started = LiSystemStart();
+        RlSessionManagerStepLog(nullptr);
+        ASSERT_EQ(started & 2, 0u) << std::hex << started << " at " << (steps.empty() ? "" : steps.back());
+        ASSERT_EQ(g_styles, 0u) << "the render styles are made";
+        driver_ = LiDriverFindFromName("lidrvimg");
+        ASSERT_NE(driver_, nullptr);
+        for (const RoadMesh &mesh : {RoadBox(), RoadSphere(), RoadFloor()}) {
+            LtPrimitive p = RoadPrimitive(mesh);
+            ASSERT_NE(p, nullptr) << mesh.name;
+            road_.push_back(p);
+        }
+    }
+    void TearDown() override
+    {
+        if (view_)
+            LiEntityDestroy(view_);
+        LiPrimitiveListSet(nullptr);
+        for (LtPrimitive p : road_)
+            LiPrimitiveDestroy(p);
+        for (LtImage image : images_)
+            LiImageDestroy(image);
+        if (g_rlRegistry)
+            LiSystemTerminate();
+        if (!folder_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder_, ignored);
+            folder_.clear();
+        }
+    }
+    LtImage NewImage()
+    {
+        LtImage image = LiImageCreate();
+        EXPECT_NE(image, nullptr);
+        if (!image)
+            return nullptr;
+        images_.push_back(image);
+        image->width = kWidth;
+        image->height = kHeight;
+        EXPECT_EQ(LiImageAllocateData(image), 0u);
+        std::memset(image->data, 0x33, size_t{image->stride} * kHeight);
+        return image;
+    }
+    // Points the image driver at an image, as an application does before
+    // it asks for a render.
+    void Target(LtImage image)
+    {
+        ASSERT_EQ(LiDriverSet(driver_), 0u);
+        const LtData value = RlDataPointer(image);
+        ASSERT_EQ(LiDriverSetControl(driver_, kLiControlDriverImage, &value), 0u);
+    }
+    // A session view of the road through "lidrvimg" with the main method
+    // "simple shaded".
+    RlSessionViewRecord *RoadView()
+    {
+        session_ = LiEntityCreateSession("road", nullptr);
+        EXPECT_NE(session_, nullptr);
+        EXPECT_EQ(LiSessionSet(session_), 0u);
+        LtView camera = RoadViewCreate();
+        // The view follows the current session, the road's.
+        view_ =
+            LiEntityCreateSessionView("road view", reinterpret_cast<LtEntity>(1), driver_, nullptr, camera);
+        LiViewDestroy(camera);
+        RlSessionViewRecord *r = RlSessionViewRecordOf(view_);
+        EXPECT_NE(r, nullptr);
+        if (!r)
+            return nullptr;
+        r->width = kWidth;
+        r->height = kHeight;
+        r->primitives = LiPrimitiveListCreate(LtNat32(road_.size()), road_.data());
+        r->primitivesId = 0x80000001u;
+        EXPECT_EQ(RlRenderMethodSetId(&r->standard, 0xC0001), 0u);
+        EXPECT_NE(r->standard.shader, nullptr) << "the \"simple shaded\" interface";
+        return r;
+    }
+    // The application opens the session manager over the shader index the
+    // kit ships: its classes start.
+    static void OpenManager()
+    {
+        ASSERT_EQ(RlShaderIndexSetFileName(ZURTKIT_SHADER_INDEX), 0u);
+        ASSERT_EQ(LiSessionManagerInitialise(0), 0u);
+    }
+    // Pictures go to the folder TK_TEST_PICTURES names (kept, to look at),
+    // else to a folder of the test's own, removed afterwards.
+    std::string PicturePath(const char *name)
+    {
+        const char *dir = std::getenv("TK_TEST_PICTURES");
+        if (dir && *dir)
+            return std::string(dir) + "/" + name;
+        if (folder_.empty()) {
+            char pattern[] = "/tmp/sv108-pictures.XXXXXX";
+            if (mkdtemp(pattern))
+                folder_ = pattern;
+        }
+        return folder_ + "/" + name;
+    }
+    std::string folder_;
+    // Prototypes a test defines while the kit starts, beside the defaults.
+    std::function<void()> atStart_;
+    // Modules a test installs beside the kit's.
+    std::vector<LtEntryFunc> extraModules_;
+    _LtDriver *driver_ = nullptr;
+    LtEntity session_ = nullptr, view_ = nullptr;
+    std::vector<LtPrimitive> road_;
+    std::vector<LtImage> images_;
+};
+
+TEST_F(SessionViewPicture, TheRoadThroughTheSessionViewIsThePictureOfItsStyleRunDirectly)
+{
+    RlSessionViewRecord *r = RoadView();
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(r->standard.shader, nullptr);
+    LtImage viewed = NewImage();
+    ASSERT_NE(viewed, nullptr);
+    Target(viewed);
+    ASSERT_EQ(RlSessionViewExecute(r, 0x1), 0u);
+    ASSERT_EQ(ImagePngWrite(viewed, PicturePath("sv108_road_simple_shaded.png").c_str()), 0u);
+    // The update left the road's camera at the image size, clipped to the
+    // scene's bounds in front of the eye.
+    double nearDistance = -1, farDistance = -1;
+    ASSERT_EQ(LiViewGetClipping(static_cast<LtView>(r->view), &nearDistance, &farDistance), 0u);
+    EXPECT_GE(nearDistance, 0.0);
+    EXPECT_GT(farDistance, nearDistance);
+    LtNat32 w = 0, h = 0;
+    double aspect = 0;
+    ASSERT_EQ(LiViewGetResolution(static_cast<LtView>(r->view), &w, &h, &aspect), 0u);
+    EXPECT_EQ(w, kWidth);
+    EXPECT_EQ(h, kHeight);
+    EXPECT_EQ(aspect, 1.0);
+    const std::vector<unsigned char> through(viewed->data, viewed->data + size_t{viewed->stride} * kHeight);
+    size_t lit = 0;
+    for (unsigned char b : through)
+        lit += b != 0x33;
+    EXPECT_GT(lit, size_t{kWidth} * kHeight) << "the scene covers much of the picture";
+
+    // The same style drawn directly, as the first render of a new kit (the
+    // standard renderer's second pass in one kit draws less than its first,
+    // so both pictures are first renders): the road's camera at the same
+    // size and planes, the road's primitives, the clear and the colour
+    // format the session view asks of a driver that takes reals.
+    TearDown();
+    view_ = nullptr;
+    road_.clear();
+    images_.clear();
+    SetUp();
+    LtImage direct = NewImage();
+    ASSERT_NE(direct, nullptr);
+    Target(direct);
+    LtShader style = RlRenderMethodCreateInterface(0xC0001);
+    ASSERT_NE(style, nullptr);
+    LtView camera = RoadViewCreate();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(LiViewSet(camera), 0u);
+    ASSERT_EQ(LiViewSetResolution(camera, kWidth, kHeight, 1.0), 0u);
+    ASSERT_EQ(LiViewSetClipping(camera, nearDistance, farDistance), 0u);
+    ASSERT_EQ(LiViewEvaluate(camera), 0u);
+    LtReference *list = LiPrimitiveListCreate(LtNat32(road_.size()), road_.data());
+    ASSERT_EQ(LiPrimitiveListSet(list), 0u);
+    const LtData clear = RlDataNat32(1, LtTypeBoolean);
+    ASSERT_EQ(LiControlSet(0x1A000C, &clear), 0u);
+    const LtData reals = RlDataNat32(0xC0002, LtTypeEnum), noDither = RlDataNat32(0, LtTypeBoolean);
+    ASSERT_EQ(LiControlSet(0xC000F, &reals), 0u);
+    ASSERT_EQ(LiControlSet(0x50008, &noDither), 0u);
+    ASSERT_EQ(LiRenderStyleExecute(style), 0u);
+    ASSERT_EQ(ImagePngWrite(direct, PicturePath("sv108_road_direct.png").c_str()), 0u);
+    LiPrimitiveListSet(nullptr);
+    LiPrimitiveReferenceDestroy(list, 0);
+    LiViewSet(nullptr);
+    LiViewDestroy(camera);
+    LiShaderDestroy(style);
+
+    size_t differ = 0;
+    for (LtNat32 y = 0; y < kHeight; ++y)
+        for (LtNat32 x = 0; x < kWidth * 3; ++x)
+            differ += through[size_t{y} * direct->stride + x] != direct->data[size_t{y} * direct->stride + x];
+    EXPECT_EQ(differ, 0u);
+}
+
+TEST_F(SessionViewPicture, ARenderContinuedAfterAnInterruptionStartsAfterTheResumeRow)
+{
+    RlSessionViewRecord *r = RoadView();
+    ASSERT_NE(r, nullptr);
+    LtImage image = NewImage();
+    ASSERT_NE(image, nullptr);
+    Target(image);
+    // An earlier render of this view was interrupted after row 100 and
+    // nothing changed since: a geometry-only update has seen the view and
+    // its primitives, and the change bits are spent.
+    ASSERT_EQ(RlSessionViewUpdate(r, 0x40000000), 0u);
+    RlSessionViewRenderState *s = RlSessionViewRenderStateOf(r);
+    ASSERT_NE(s, nullptr);
+    s->resumeRow = 100;
+    r->recordFlags &= ~0xF0000u;
+    ASSERT_EQ(RlSessionViewExecute(r, 0x1), 0u);
+    ASSERT_EQ(ImagePngWrite(image, PicturePath("sv108_road_resumed.png").c_str()), 0u);
+    size_t above = 0, below = 0;
+    for (LtNat32 y = 0; y < kHeight; ++y)
+        for (LtNat32 x = 0; x < kWidth * 3; ++x)
+            (y <= 100 ? above : below) += image->data[size_t{y} * image->stride + x] != 0x33;
+    EXPECT_EQ(above, 0u) << "rows up to the resume row are left as they were";
+    EXPECT_GT(below, size_t{kWidth} * 3 * 100) << "the rows after it are drawn";
+    EXPECT_EQ(s->resumeRow, 0u) << "a finished render forgets the row";
+}
+
+} // namespace
+
+namespace
+{
+
+// Background shaders of the scene: a sky of one colour, and a "two planes"
+// wrapper and "plain" background that paint every empty pixel magenta and
+// grey, so a picture shows which of them shades the empty pixels.
+LtStatus SkyColour(LtShaderPrototype, RlShaderGlobals *g, void *)
+{
+    g->Co[0] = 0.2;
+    g->Co[1] = 0.4;
+    g->Co[2] = 0.6;
+    return 0;
+}
+
+LtStatus WrapperColour(LtShaderPrototype, RlShaderGlobals *g, void *)
+{
+    g->Co[0] = 1.0;
+    g->Co[1] = 0.0;
+    g->Co[2] = 1.0;
+    return 0;
+}
+
+LtStatus PlainColour(LtShaderPrototype, RlShaderGlobals *g, void *)
+{
+    g->Co[0] = g->Co[1] = g->Co[2] = 0.5;
+    return 0;
+}
+
+LtStatus NoReset(void *)
+{
+    return 0;
+}
+
+LtStatus ClearAir(LtShaderPrototype, RlShaderGlobals *, void *)
+{
+    return 0;
+}
+
+class SessionViewScene : public SessionViewPicture
+{
+protected:
+    void SetUp() override
+    {
+        SessionViewPicture::SetUp();
+        const LtFunc reset = reinterpret_cast<LtFunc>(NoReset);
+        auto entries = [reset](LtFunc f) { return std::vector<FakeShaderEntry>{{2, f}, {3, f}, {4, reset}}; };
+        ASSERT_EQ(FakeShaderConstruct({.shaderClass = 0x50007,
+                                       .name = "one sky",
+                                       .entries = entries(reinterpret_cast<LtFunc>(SkyColour))}),
+                  0u);
+        // A foreground that leaves every colour as it is.
+        ASSERT_EQ(FakeShaderConstruct({.shaderClass = 0x50006,
+                                       .name = "clear air",
+                                       .entries = entries(reinterpret_cast<LtFunc>(ClearAir))}),
+                  0u);
+    }
+    // The wrapper's prototypes: "two planes" and "plain" backgrounds.
+    static void DefineWrapper()
+    {
+        const LtFunc reset = reinterpret_cast<LtFunc>(NoReset);
+        auto entries = [reset](LtFunc f) { return std::vector<FakeShaderEntry>{{2, f}, {3, f}, {4, reset}}; };
+        LtData none{};
+        none.type = LtTypeShader;
+        LtData colour{};
+        colour.type = LtTypeColour;
+        const LtData extrapolation = RlDataNat32(0, LtTypeEnum);
+        ASSERT_EQ(FakeShaderConstruct({.shaderClass = 0x50007,
+                                       .name = "two planes",
+                                       .arguments = {{"front shader", none},
+                                                     {"back shader", none},
+                                                     {"front extrapolation", extrapolation},
+                                                     {"back extrapolation", extrapolation}},
+                                       .entries = entries(reinterpret_cast<LtFunc>(WrapperColour))}),
+                  0u);
+        ASSERT_EQ(FakeShaderConstruct({.shaderClass = 0x50007,
+                                       .name = "plain",
+                                       .arguments = {{"colour", colour}},
+                                       .entries = entries(reinterpret_cast<LtFunc>(PlainColour))}),
+                  0u);
+    }
+    // The road view whose session's scene holds a background entity of the
+    // one-colour sky.
+    RlSessionViewRecord *SkyView()
+    {
+        RlSessionViewRecord *r = RoadView();
+        if (!r || !r->session || !r->session->scene)
+            return nullptr;
+        LtShader sky = LiShaderCreate(0x50007, "one sky");
+        EXPECT_NE(sky, nullptr);
+        LtEntity background = sky ? LiEntityCreateBackground("sky", sky) : nullptr;
+        if (sky)
+            LiShaderDestroy(sky);
+        EXPECT_NE(background, nullptr);
+        if (!background)
+            return nullptr;
+        EXPECT_EQ(LiEntitySetEntity(r->session->scene, background, nullptr, 0x20000), 0u);
+        LiEntityUpdate(background, 0);
+        LtShader air = LiShaderCreate(0x50006, "clear air");
+        EXPECT_NE(air, nullptr);
+        LtEntity foreground = air ? LiEntityCreateForeground("air", air) : nullptr;
+        if (air)
+            LiShaderDestroy(air);
+        EXPECT_NE(foreground, nullptr);
+        if (!foreground)
+            return nullptr;
+        EXPECT_EQ(LiEntitySetEntity(r->session->scene, foreground, nullptr, 0x20000), 0u);
+        LiEntityUpdate(foreground, 0);
+        return r;
+    }
+    // The colour of the top left pixel (no primitive covers it).
+    static std::vector<int> Corner(LtImage image) { return {image->data[0], image->data[1], image->data[2]}; }
+};
+
+TEST_F(SessionViewScene, TheScenesBackgroundShadesTheEmptyPixelsUnlessTheViewRefusesIt)
+{
+    const struct
+    {
+        const char *what;
+        LtNat32 options;
+        std::vector<int> corner;
+        bool foreground;
+    } cases[] = {
+        {"the scene's background and foreground", 0, {51, 102, 153}, true},
+        {"option 0x100: no background", 0x100, {0, 0, 0}, true},
+        {"option 0x10: no scene looked up", 0x10, {0, 0, 0}, false},
+        {"option 0x200: no foreground, the background stays", 0x200, {51, 102, 153}, false},
+    };
+    // Without a "two planes" prototype the scene's background is used as
+    // it is.
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        view_ = nullptr;
+        road_.clear();
+        images_.clear();
+        SetUp();
+        RlSessionViewRecord *r = SkyView();
+        ASSERT_NE(r, nullptr);
+        r->viewFlags |= c.options;
+        LtImage image = NewImage();
+        ASSERT_NE(image, nullptr);
+        Target(image);
+        ASSERT_EQ(LiBackgroundGet(), nullptr);
+        ASSERT_EQ(RlSessionViewExecute(r, 0x1), 0u);
+        EXPECT_EQ(Corner(image), c.corner);
+        // The road itself is drawn as before: its centre pixel is lit.
+        const size_t centre = size_t{kHeight / 2} * image->stride + size_t{kWidth / 2} * 3;
+        EXPECT_EQ(image->data[centre], 255);
+        EXPECT_EQ(LiBackgroundGet(), nullptr) << "the kit's background is put back";
+        RlSessionViewRenderState *s = RlSessionViewRenderStateOf(r);
+        ASSERT_NE(s, nullptr);
+        LtData air{};
+        ASSERT_EQ(RlEntityGetVariable(r->session->scene, 0x800006, &air), 0u);
+        ASSERT_NE(air.value.ptr, nullptr);
+        EXPECT_EQ(s->foreground, c.foreground ? air.value.ptr : nullptr) << "the foreground the render had";
+        EXPECT_EQ(LiForegroundGet(), nullptr) << "the kit's foreground is put back";
+        if (c.options == 0) {
+            ASSERT_EQ(ImagePngWrite(image, PicturePath("sv108_road_scene_background.png").c_str()), 0u);
+        }
+    }
+}
+
+TEST_F(SessionViewScene, ABackgroundOfAnotherKindIsWrappedInFrontOfAGreyPlainOne)
+{
+    DefineWrapper();
+    OpenManager();
+    // The shader index the kit ships has no entry 409 ("two planes"):
+    // backgrounds are not wrapped, even with the prototypes defined.
+    ASSERT_EQ(RlShaderIndexEntryGet(409), nullptr);
+    ASSERT_NE(RlSessionViewUpdateBits() & 0x04, 0u);
+    RlSessionViewRecord *r = SkyView();
+    ASSERT_NE(r, nullptr);
+    LtImage image = NewImage();
+    ASSERT_NE(image, nullptr);
+    Target(image);
+    ASSERT_EQ(RlSessionViewExecute(r, 0x1), 0u);
+    EXPECT_EQ(Corner(image), (std::vector<int>{51, 102, 153})) << "the sky itself";
+    RlSessionViewRenderState *s = RlSessionViewRenderStateOf(r);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->backgroundWrapper, nullptr);
+    // An index that knows the wrapper (entry 409) clears the bit when the
+    // session manager's classes start again, as they do on the next kit
+    // update.
+    RlShaderIndexState *index = RlShaderIndex();
+    ASSERT_GT(index->size, 409u);
+    RlShaderIndexEntry *wrapperEntry = RlShaderIndexEntryMake(kRlShidxClass);
+    ASSERT_NE(wrapperEntry, nullptr);
+    index->table[409] = wrapperEntry;
+    ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+    EXPECT_EQ(RlSessionViewUpdateBits() & 0x04, 0u);
+    Target(image);
+    const LtStatus wrapped = RlSessionViewExecute(r, 0x1);
+    index->table[409] = nullptr;
+    RlShaderIndexEntryFree(wrapperEntry);
+    ASSERT_EQ(wrapped, 0u);
+    EXPECT_EQ(Corner(image), (std::vector<int>{255, 0, 255})) << "the wrapper shades the empty pixels";
+    ASSERT_NE(s->backgroundWrapper, nullptr);
+    ASSERT_NE(s->plainBackground, nullptr);
+    LtData d{};
+    ASSERT_EQ(LiShaderGetArg(s->backgroundWrapper, "front shader", &d), 0u);
+    ASSERT_NE(d.value.ptr, nullptr);
+    LtData scenes{};
+    ASSERT_EQ(RlEntityGetVariable(r->session->scene, 0x800005, &scenes), 0u);
+    EXPECT_EQ(d.value.ptr, scenes.value.ptr) << "the wrapper's front is the scene's background";
+    LtData back{};
+    ASSERT_EQ(LiShaderGetArg(s->backgroundWrapper, "back shader", &back), 0u);
+    EXPECT_EQ(back.value.ptr, s->plainBackground);
+    LtData front{}, behind{};
+    ASSERT_EQ(LiShaderGetArg(s->backgroundWrapper, "front extrapolation", &front), 0u);
+    ASSERT_EQ(LiShaderGetArg(s->backgroundWrapper, "back extrapolation", &behind), 0u);
+    EXPECT_EQ(front.value.n32, 2u);
+    EXPECT_EQ(behind.value.n32, 2u);
+    LtData grey{};
+    ASSERT_EQ(LiShaderGetArg(s->plainBackground, "colour", &grey), 0u);
+    EXPECT_EQ(grey.value.v[0], 0.5);
+    EXPECT_EQ(grey.value.v[2], 0.5);
+    // A second render keeps the one wrapper (the bit is off again: the
+    // entry is gone, so the sky shows through).
+    LtShader wrapper = s->backgroundWrapper;
+    ASSERT_EQ(RlSessionViewExecute(r, 0x1), 0u);
+    EXPECT_EQ(s->backgroundWrapper, wrapper);
+    EXPECT_EQ(Corner(image), (std::vector<int>{51, 102, 153}));
+    EXPECT_EQ(LiBackgroundGet(), nullptr);
+}
+
+// The default light studio's "Eye" light needs its prototype while the kit
+// starts.
+LtStatus NoLight(LtShaderPrototype, RlShaderGlobals *, void *)
+{
+    return 0;
+}
+
+class SessionViewLights : public SessionViewPicture
+{
+protected:
+    void SetUp() override
+    {
+        atStart_ = [] {
+            const LtFunc reset = reinterpret_cast<LtFunc>(NoReset), f = reinterpret_cast<LtFunc>(NoLight);
+            FakeShaderConstruct(
+                {.shaderClass = 0x50008, .name = "eye", .entries = {{2, f}, {3, f}, {4, reset}}});
+        };
+        SessionViewPicture::SetUp();
+        // The default light studio with its "Eye" light starts with the
+        // session manager's classes.
+        OpenManager();
+    }
+    static size_t Count(LtShaderReference *ring)
+    {
+        size_t n = 0;
+        for (LtShaderReference *node = ring; node && (n == 0 || node != ring); node = node->next)
+            ++n;
+        return n;
+    }
+};
+
+TEST_F(SessionViewLights, AViewWithoutSceneLightsGetsTheDefaultLightsUnlessItRefusesThem)
+{
+    ASSERT_NE(RlLightDefaultStudio(), nullptr);
+    const struct
+    {
+        const char *what;
+        LtNat32 options;
+        size_t lights;
+    } cases[] = {
+        {"the scene's studio (a copy of the default one)", 0, 1},
+        {"option 0x20: no scene lights, so the default ones", 0x20, 1},
+        {"options 0x420: no scene and no default lights", 0x420, 0},
+        {"option 0x10: no scene, the default lights", 0x10, 1},
+        {"options 0x410: no scene and no default lights", 0x410, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        view_ = nullptr;
+        road_.clear();
+        images_.clear();
+        SetUp();
+        RlSessionViewRecord *r = RoadView();
+        ASSERT_NE(r, nullptr);
+        r->viewFlags |= c.options;
+        LtImage image = NewImage();
+        ASSERT_NE(image, nullptr);
+        Target(image);
+        ASSERT_EQ(RlSessionViewExecute(r, 0x1), 0u);
+        RlSessionViewRenderState *s = RlSessionViewRenderStateOf(r);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(Count(s->lights), c.lights);
+        EXPECT_EQ(LiLightListGet(), nullptr) << "the kit's light list is put back";
+        // A second update gives back the first one's lights and takes them
+        // again (the leak check of the sanitiser build sees the first).
+        ASSERT_EQ(RlSessionViewExecute(r, 0x1), 0u);
+        EXPECT_EQ(Count(s->lights), c.lights);
+    }
+}
+
+// The post-process module (68) answers the protocol only: with it present
+// a render's tone list is set up for the session's radiosity mode.
+LtStatus PostProcessEntry(LtNat32 query, LtData *answer)
+{
+    static constexpr RlModuleEntry kEntry{
+        .interfaceVersion = {LtTypeNat32, 8},
+        .number = {LtTypeNat32, 68},
+        .initialise = MakeNothing,
+        .name = "post-process",
+    };
+    return RlModuleEntryAnswer(kEntry, query, answer);
+}
+
+LtStatus NoTone(LtShaderPrototype, RlShaderGlobals *, void *)
+{
+    return 0;
+}
+
+class SessionViewTone : public SessionViewPicture
+{
+protected:
+    void SetUp() override
+    {
+        atStart_ = [] {
+            const LtFunc reset = reinterpret_cast<LtFunc>(NoReset), f = reinterpret_cast<LtFunc>(NoTone);
+            for (const char *name : {"scale", "polynomial approximation"})
+                FakeShaderConstruct(
+                    {.shaderClass = 0x5000C, .name = name, .entries = {{2, f}, {3, f}, {4, reset}}});
+        };
+        SessionViewPicture::SetUp();
+    }
+    // A view that has seen one update: nothing changed since and no
+    // selector asks for a new tone list.
+    RlSessionViewRecord *SettledView()
+    {
+        RlSessionViewRecord *r = RoadView();
+        if (!r)
+            return nullptr;
+        LtImage image = NewImage();
+        Target(image);
+        EXPECT_EQ(RlSessionViewExecute(r, 0x1), 0u);
+        RlSessionViewRenderState *s = RlSessionViewRenderStateOf(r);
+        s->selector = s->lastSelector = 0;
+        r->recordFlags &= ~0xF0000u;
+        return r;
+    }
+    // Whether a tone list holds one shader, of the prototype named.
+    static bool Holds(RlGenericReference *list, const char *name)
+    {
+        return list && list->next == list && list->data &&
+               LiShaderGetShaderPrototype(static_cast<LtShader>(list->data)) ==
+                   LiShaderPrototypeFindFromName(0x5000C, name);
+    }
+};
+
+TEST_F(SessionViewTone, WithoutThePostProcessModuleARenderHasNoToneList)
+{
+    RlSessionViewRecord *r = SettledView();
+    ASSERT_NE(r, nullptr);
+    RlSessionViewRenderState *s = RlSessionViewRenderStateOf(r);
+    ASSERT_EQ(LiModuleIsInitialised(68, 0) & 2, 2u);
+    r->recordFlags |= 0x10000;
+    EXPECT_EQ(RlSessionViewSetupTone(r, 1, true), 0x8000000u);
+    EXPECT_EQ(s->tone, nullptr);
+    EXPECT_EQ(LiToneListGet(), nullptr);
+    EXPECT_EQ(s->toneMode, 0xFFFFFFFFu) << "the mode is forgotten";
+}
+
+TEST_F(SessionViewTone, ANewToneListIsMadeOnlyWhenTheModeOrTheSceneChanged)
+{
+    extraModules_ = {PostProcessEntry};
+    TearDown();
+    view_ = nullptr;
+    road_.clear();
+    images_.clear();
+    SetUp();
+    ASSERT_EQ(LiModuleIsInitialised(68, 0), 0u);
+    RlSessionViewRecord *r = SettledView();
+    ASSERT_NE(r, nullptr);
+    RlSessionViewRenderState *s = RlSessionViewRenderStateOf(r);
+    // A changed scene and mode 1, for "simple shaded" which tones nothing
+    // (capability 0x20): no tone list.
+    r->recordFlags |= 0x10000;
+    s->lastSelector = 0x08;
+    ASSERT_NE(RlSessionViewMethodCapabilities(r) & 0x30, 0u);
+    EXPECT_EQ(RlSessionViewSetupTone(r, 1, true), 0x8000000u);
+    EXPECT_EQ(s->tone, nullptr);
+    // For a method that tones: a "scale" tone list, set up and current.
+    RlRenderMethodSlot *method = s->current;
+    s->current = nullptr;
+    ASSERT_EQ(RlSessionViewMethodCapabilities(r), 0u);
+    ASSERT_EQ(RlSessionViewSetupTone(r, 1, true), 0u);
+    ASSERT_NE(s->tone, nullptr);
+    EXPECT_TRUE(Holds(s->tone, "scale"));
+    EXPECT_EQ(LiToneListGet(), s->tone);
+    RlGenericReference *first = s->tone;
+    // Nothing changed: the same list is kept and made current again.
+    r->recordFlags &= ~0xF0000u;
+    s->lastSelector = 0;
+    LiToneListSet(nullptr);
+    EXPECT_EQ(RlSessionViewSetupTone(r, 1, false), 0x8000000u);
+    EXPECT_EQ(s->tone, first);
+    EXPECT_EQ(LiToneListGet(), first);
+    // Mode 2 after a change: the list is replaced.
+    r->recordFlags |= 0x40000;
+    s->lastSelector = 0x08;
+    ASSERT_EQ(RlSessionViewSetupTone(r, 2, true), 0u);
+    EXPECT_TRUE(Holds(s->tone, "polynomial approximation"));
+    EXPECT_EQ(LiToneListGet(), s->tone);
+    // Mode 0 (no radiosity) after a change: no tone list.
+    ASSERT_EQ(RlSessionViewSetupTone(r, 0, true), 0u);
+    EXPECT_EQ(s->tone, nullptr);
+    EXPECT_EQ(LiToneListGet(), nullptr);
+    s->current = method;
+    // A render puts the application's tone list back afterwards.
+    LtShader own = LiShaderCreate(0x5000C, "scale");
+    ASSERT_NE(own, nullptr);
+    RlGenericReference *list = LiGenericReferenceCreate(own);
+    ASSERT_EQ(LiToneListSet(list), 0u);
+    ASSERT_EQ(RlSessionViewExecute(r, 0x1), 0u);
+    EXPECT_EQ(LiToneListGet(), list);
+    LiToneListSet(nullptr);
+    LiGenericReferenceDestroy(list, nullptr);
+    LiShaderDestroy(own);
+}
+
+} // namespace
