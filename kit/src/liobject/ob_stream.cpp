@@ -514,6 +514,8 @@ RlObjectStream *RlObjectStreamCreateSide(unsigned char *buffer, LtNat32 size, Rl
     s->pendingId = parent->pendingId;
     s->types = parent->types;
     s->deferred = parent->deferred;
+    s->skipping = parent->skipping;
+    s->skipMade = parent->skipMade;
     s->marshal = parent->marshal;
     s->writeVersion = parent->writeVersion;
     s->realWidth = parent->realWidth;

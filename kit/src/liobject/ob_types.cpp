@@ -379,6 +379,21 @@ LtStatus ReadLength(LtNat32 *length, RlObjectStream *s)
     return *length > RlObjectStreamRemaining(s) ? 2 : 0;
 }
 
+// Keeps, while the stream skips, an object allocated for a pointer that an
+// array or a plain structure holds: those holders never free what they
+// point to, and the skip drops them, so the skip gives the object back
+// once it is done. What a type's own reader holds is that reader's.
+bool PlainHolder(const RlObjectType *outer)
+{
+    return outer && (outer->code == kObjectArray || (!outer->simpleRead && !outer->fullRead));
+}
+
+void NoteSkipMade(RlObjectType *outer, RlObjectType *t, void *object, RlObjectStream *s)
+{
+    if (s->skipping && s->skipMade && PlainHolder(outer) && t->deallocator)
+        (*s->skipMade)[object] = t;
+}
+
 LtStatus ReadBody(RlObjectType *outer, RlObjectType *t, LtNat32 code, void *target, LtNat32 version,
                   RlObjectStream *s)
 {
@@ -447,6 +462,7 @@ LtStatus ReadStruct(RlObjectType *outer, RlObjectType *t, LtNat32 code, bool cod
             void *object = t->allocator ? t->allocator(t->declaredSize) : nullptr;
             if (!object)
                 return 0x20000006;
+            NoteSkipMade(outer, t, object, s);
             std::memcpy(target, &object, sizeof object);
             if (id != kIdUnshared) {
                 ++s->lastId;
@@ -470,6 +486,11 @@ LtStatus ReadStruct(RlObjectType *outer, RlObjectType *t, LtNat32 code, bool cod
                 std::memcpy(target, &none, sizeof none);
                 return 2;
             }
+            // An object met again while skipping by a type's own reader
+            // may be freed by what that reader makes; the skip leaves it
+            // to that.
+            if (s->skipping && s->skipMade && !PlainHolder(outer))
+                s->skipMade->erase(found);
             void *handed = t->reference && !deferred && !s->skipping ? t->reference(found) : found;
             std::memcpy(target, &handed, sizeof handed);
             if (!deferred)
@@ -480,6 +501,7 @@ LtStatus ReadStruct(RlObjectType *outer, RlObjectType *t, LtNat32 code, bool cod
         void *object = t->allocator ? t->allocator(t->declaredSize) : nullptr;
         if (!object)
             return 0x20000006;
+        NoteSkipMade(outer, t, object, s);
         std::memcpy(target, &object, sizeof object);
         body = object;
     }
@@ -1027,7 +1049,10 @@ LtStatus RlObjectStreamSkipToEnd(RlObjectStream *s)
     // again is not counted again (the stream is skipping), and may be gone
     // already when a failed read made it.
     std::vector<std::pair<RlObjectType *, void *>> made;
+    // Objects that the arrays and plain structures dropped here point to.
+    std::unordered_map<void *, RlObjectType *> pointees;
     s->skipping = true;
+    s->skipMade = &pointees;
     while (!s->endSeen && s->readStatus != 2 && !(status & 2)) {
         LtNat32 code = 0;
         void *object = nullptr;
@@ -1062,6 +1087,9 @@ LtStatus RlObjectStreamSkipToEnd(RlObjectStream *s)
             DropObject(t, code, object);
     }
     s->skipping = false;
+    s->skipMade = nullptr;
+    for (auto &[object, t] : pointees)
+        t->deallocator(object);
     for (auto &[t, object] : made)
         t->deallocator(object);
     return status;

@@ -94,6 +94,10 @@ struct RlObjectStream
     // Reading past what remains before the end marker: a shared object met
     // again is not counted again, since what a failed read made may be gone.
     bool skipping = false;
+    // While skipping: the objects allocated for pointer codes held by
+    // arrays and plain structures, which the skip drops, with their types;
+    // the skip gives them back when it is done (borrowed by side streams).
+    std::unordered_map<void *, RlObjectType *> *skipMade = nullptr;
     LtStatus readStatus = 0;
 
     std::map<LtNat32, RlObjectStoredType> *types = nullptr; // borrowed by side streams

@@ -326,6 +326,56 @@ TEST_F(DataObject, DroppedArraysGiveBackTheirElements)
     RlObjectStreamClose(r, false);
 }
 
+// The words an array of pointers and a plain structure point to are the
+// skip's to give back with them, once each however often the array names
+// one: after a whole read, after a read that fails on its checksum, and for
+// a structure of pointers whose targets have a reader of their own.
+TEST_F(DataObject, SkippedHoldersOfPointersGiveBackWhatTheyPointTo)
+{
+    ASSERT_EQ(RlObjectTypeSetAllocator(2, CountedAllocate, CountedFree), 0u);
+    ASSERT_EQ(RlObjectTypeSetAllocator(kNode, CountedAllocate, CountedFree), 0u);
+    LtNat32 words[3] = {7, 8, 9};
+    LtNat32 *places[4] = {&words[0], &words[1], &words[0], &words[2]};
+    RlObjectArray array{4, 2 | kObjectPointer, places};
+    Node first{1, nullptr}, second{2, nullptr};
+    Pair pair{&first, &second};
+    size_t arrayEnd = 0;
+    ByteVector bytes = WriteStream([&](RlObjectStream *s) {
+        ASSERT_EQ(LiDataObjectWrite(kObjectArray, &array, s), 0u);
+        arrayEnd = RlObjectStreamLength(s);
+        ASSERT_EQ(LiDataObjectWrite(kPair, &pair, s), 0u);
+    });
+    ByteVector damaged = bytes;
+    damaged[arrayEnd - 1] ^= 1;
+    for (ByteVector *input : {&bytes, &damaged}) {
+        LiveBlocks() = 0;
+        RlObjectStream *r = ReadStream(*input);
+        EXPECT_EQ(RlObjectStreamSkipToEnd(r) & 2, input == &bytes ? 0u : 2u);
+        EXPECT_EQ(LiveBlocks(), 0) << (input == &bytes ? "whole" : "damaged");
+        RlObjectStreamClose(r, false);
+    }
+
+    // Read by the caller, the words are the caller's.
+    LiveBlocks() = 0;
+    RlObjectStream *r = ReadStream(bytes);
+    LtNat32 code = 0;
+    void *object = nullptr;
+    ASSERT_EQ(LiDataObjectReadAny(&code, &object, r), 0u);
+    auto *back = static_cast<RlObjectArray *>(object);
+    ASSERT_EQ(back->count, 4u);
+    auto **read = static_cast<LtNat32 **>(back->data);
+    EXPECT_EQ(*read[3], 9u);
+    EXPECT_EQ(read[0], read[2]);
+    EXPECT_EQ(LiveBlocks(), 3);
+    EXPECT_EQ(RlObjectStreamSkipToEnd(r), 0u);
+    EXPECT_EQ(LiveBlocks(), 3) << "the skip leaves the caller's words";
+    for (int i : {0, 1, 3})
+        CountedFree(read[i]);
+    EXPECT_EQ(LiDataObjectDeallocateArray(back), 0u);
+    RlObjectTypeFind(kObjectArray)->deallocator(back);
+    RlObjectStreamClose(r, false);
+}
+
 TEST_F(DataObject, CompressedObjectReadsBackEqual)
 {
     Node a{11, nullptr}, b{12, &a};
