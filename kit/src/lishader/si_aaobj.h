@@ -84,14 +84,16 @@ struct RlAAFootprint
     double eyeToOrigin[3];
     double xAxisScaled[3], yAxisScaled[3];
     double eyePoint[3];
-    // The light loop: the shading point when the loop began, the context
-    // active then, the point seen from the light and the projected corners.
+    // The light loop: the shading point when the loop began, the kind
+    // active then (its slot is looked up on use, since the slot's context
+    // may be replaced meanwhile), the point seen from the light and the
+    // projected corners.
     double savedPoint[3], savedNormal[3], savedGeomNormal[3], savedIncident[3];
     double savedIncidentLength, savedRayDistance;
     void *savedPolygon, *savedPrimitive;
     double savedPlaneDistance;
     LtFunc savedDisplacementEntry;
-    LiAAContext *outerContext;
+    LtInt32 outerKind;
     double lightPoint[3];
     LtInt32 lightPointValid;
     double outerPoints[kRlAAAreaPolyMost][3];

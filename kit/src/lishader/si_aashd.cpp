@@ -188,7 +188,7 @@ LtStatus RlAALightLoopConfigure(LiAAContext *context)
     LiDeallocate(f->bounces);
     f->bounces = nullptr;
     f->bounceCount = f->bounceCapacity = 0;
-    f->outerContext = nullptr;
+    f->outerKind = 0;
     RlAAPolygonFree(&f->polygonRing);
     return 0;
 }
@@ -244,21 +244,39 @@ LtStatus RlAALightLoopUpdate(RlShadingContext *shading, LiAAContext *context, Lt
         f->savedPlaneDistance = Dot(p.N, p.P);
     }
     // The kind under way before the loop is on top of the kind stack.
-    f->outerContext = nullptr;
+    f->outerKind = 0;
     if (state && state->kindStack && state->kindDepth > 0) {
         const LtInt32 outer = state->kindStack[state->kindDepth - 1];
         if (outer > 0 && outer < kRlAASlotCount && state->contexts[outer] != context)
-            f->outerContext = state->contexts[outer];
+            f->outerKind = outer;
     }
     return 0;
 }
 
+namespace
+{
+
+// The context of the kind active when the light loop began, as its slot
+// holds it now; never the loop's own context, which would ask itself.
+LiAAContext *OuterContext(const RlAAFootprint *f, const LiAAContext *self)
+{
+    if (!f || f->outerKind <= 0 || f->outerKind >= kRlAASlotCount)
+        return nullptr;
+    RlShadingContext *shading = RlShadingContextGet();
+    auto *state = shading ? static_cast<RlAAState *>(shading->aaState) : nullptr;
+    LiAAContext *outer = state ? state->contexts[f->outerKind] : nullptr;
+    return outer != self ? outer : nullptr;
+}
+
+} // namespace
+
 LtStatus RlAALightSTAreaPoly(LiAAContext *context, LtInt32 code, LtInt32 *count, double **vertices)
 {
     RlAAFootprint *f = RlAAFootprintOf(context);
-    if (!f || !f->outerContext)
+    LiAAContext *outer = OuterContext(f, context);
+    if (!outer)
         return kNotAvailable;
-    return AtSavedPoint(f, [&] { return LiAAContextGetSTAreaPoly(f->outerContext, code, count, vertices); });
+    return AtSavedPoint(f, [&] { return LiAAContextGetSTAreaPoly(outer, code, count, vertices); });
 }
 
 void RlAALightProjectDerivatives(LiAAContext *context)
@@ -301,10 +319,11 @@ LtStatus RlAALightDecomposedArea(LiAAContext *context, LtInt32 mode, double thre
                                  LtInt32 *count, double **boxes)
 {
     RlAAFootprint *f = RlAAFootprintOf(context);
-    if (!f || !f->outerContext)
+    LiAAContext *outer = OuterContext(f, context);
+    if (!outer)
         return kNotAvailable;
     if (!ShadowLight())
-        return LiAAContextGetDecomposedSTArea(f->outerContext, mode, threshold, clamp, count, boxes);
+        return LiAAContextGetDecomposedSTArea(outer, mode, threshold, clamp, count, boxes);
     RlShaderGlobals *g = Globals();
     if (!Complete(g) || !g->dPds || !g->dPdt)
         return kNotAvailable;
@@ -314,9 +333,8 @@ LtStatus RlAALightDecomposedArea(LiAAContext *context, LtInt32 mode, double thre
     std::memcpy(dPdt, g->dPdt, sizeof dPdt);
     const double ds = g->ds, dt = g->dt;
     RlAALightProjectDerivatives(context);
-    const LtStatus status = AtSavedPoint(f, [&] {
-        return LiAAContextGetDecomposedSTArea(f->outerContext, mode, threshold, clamp, count, boxes);
-    });
+    const LtStatus status = AtSavedPoint(
+        f, [&] { return LiAAContextGetDecomposedSTArea(outer, mode, threshold, clamp, count, boxes); });
     std::memcpy(g->dPds, dPds, sizeof dPds);
     std::memcpy(g->dPdt, dPdt, sizeof dPdt);
     g->ds = ds, g->dt = dt;
@@ -326,12 +344,13 @@ LtStatus RlAALightDecomposedArea(LiAAContext *context, LtInt32 mode, double thre
 LtStatus RlAALightCoordsPw(LiAAContext *context, LtInt32 *count, double **points)
 {
     RlAAFootprint *f = RlAAFootprintOf(context);
-    if (!f || !f->outerContext || !count || !points)
+    LiAAContext *outerContext = OuterContext(f, context);
+    if (!outerContext || !count || !points)
         return kNotAvailable;
     LtInt32 n = 0;
     double *outer = nullptr;
     const LtStatus status =
-        AtSavedPoint(f, [&] { return LiAAContextGetSPPCoordsPw(f->outerContext, &n, &outer); });
+        AtSavedPoint(f, [&] { return LiAAContextGetSPPCoordsPw(outerContext, &n, &outer); });
     if (status != 0)
         return status;
     if (!outer || n < 0)

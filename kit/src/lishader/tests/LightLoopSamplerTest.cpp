@@ -207,6 +207,25 @@ TEST_F(LightLoopSamplerTest, InAShadowTestTheDerivativesAreSeenFromTheLight)
     }
 }
 
+// The loop asks the context its outer kind's slot holds when asked: after
+// the slot's context is replaced (and the old one freed) the new one
+// answers, and a slot that now holds the loop itself answers nothing.
+TEST_F(LightLoopSamplerTest, TheOuterSlotIsReadWhenAsked)
+{
+    LiAAContext *replacement = LiAAContextCreate();
+    replacement->decomposedSTArea = OuterDecomposed;
+    LiAAContext *old = outer;
+    state->contexts[1] = replacement;
+    LiAAContextDestroy(old);
+    outer = replacement;
+    ASSERT_EQ(Decompose(), 0u);
+    EXPECT_EQ(g_seen.calls, 1);
+    state->contexts[1] = loop;
+    EXPECT_EQ(Decompose(), kNotAvailable);
+    state->contexts[1] = outer;
+    EXPECT_EQ(g_seen.calls, 1);
+}
+
 // Without a context active before the loop there is nothing to ask.
 TEST_F(LightLoopSamplerTest, WithoutAnOuterContextNothingIsAnswered)
 {
