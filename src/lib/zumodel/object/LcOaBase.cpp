@@ -597,6 +597,11 @@ int LcOaBase::GetTypeForEntry(int classId)
 {
     if (!s_entry_types || classId < 0 || classId >= (int)s_entry_types->size())
         return 0;
+    // A drawing-layer entry records the drawing layer's own type number,
+    // which counts in another tree: read as one of ours it could name any
+    // class here, a node among them.
+    if (EntryKindOf(classId) != eKIND_BASE)
+        return 0;
     return (*s_entry_types)[(size_t)classId];
 }
 

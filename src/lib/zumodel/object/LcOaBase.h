@@ -131,6 +131,8 @@ public:
     static const char *GetTypeName(int type);
     static int GetTypeParent(int type);
     static int GetEntryForType(int type);
+    // The type of the scene objects an entry makes; 0 for an entry that
+    // makes no scene object (a drawing-layer node, a raw class).
     static int GetTypeForEntry(int classId);
     static int IsTypeAbstract(int type);
     // Appends, in ascending order, every type below type. With a non-zero

@@ -10,6 +10,7 @@
 
 #include "container/LcUInt32Vector.h"
 #include "name/LcOaName.h"
+#include "node/ZuglNode.h"
 #include "object/LcOaBase.h"
 #include "object/LcOaBaseStreamContext.h"
 #include "stream/LcUReadStream.h"
@@ -192,6 +193,46 @@ TEST(LcOaBaseRegistry, NewNamesGrowAndShrinkTheTable)
     LcOaBase::UnregisterPersistentClass(a);
     // Trailing empty entries above 100 go; entry 100 itself stays.
     EXPECT_EQ(format->GetNumEntries(), before == 101 ? 101 : before);
+}
+
+// Readers check what a stream's object is by the type of its entry. The
+// drawing layer's entries share the table but number their classes in the
+// drawing layer's own tree: they name no type here, whichever scene class
+// happens to have the same number.
+TEST(LcOaBaseRegistry, EntriesGiveTheTypesOfTheSceneClassesTheyMake)
+{
+    const LcUStreamFormat *format = LcOaBase::GetStreamFormat();
+    int drawing = 0;
+    int scene = 0;
+    for (int entry = 0; entry < format->GetNumEntries(); ++entry) {
+        SCOPED_TRACE(testing::Message()
+                     << "entry " << entry << " " << format->GetEntry(entry).m_name.GetString());
+        const int type = LcOaBase::GetTypeForEntry(entry);
+        if (ZuglNode::GetTypeForEntry(entry) != 0) {
+            ++drawing;
+            EXPECT_EQ(type, 0);
+        } else if (type != 0) {
+            ++scene;
+            EXPECT_TRUE(LcOaBase::IsTypeValid(type));
+        }
+    }
+    EXPECT_GT(drawing, 0);
+    EXPECT_GT(scene, 0);
+    // A scene class's entry gives its type.
+    int type = 0;
+    LcOaBase::RegisterSubClass(&type, "TkEntryTypeGroup", TkTestGroup::m_class_type, CreateNothing);
+    const int entry = LcOaBase::GetEntryForType(type);
+    EXPECT_GT(entry, 0);
+    EXPECT_EQ(LcOaBase::GetTypeForEntry(entry), type);
+    LcOaBase::UnregisterSubClass(&type);
+    EXPECT_EQ(LcOaBase::GetTypeForEntry(entry), 0);
+    // A raw class makes no scene object.
+    const int raw =
+        LcOaBase::RegisterPersistentClass("TkExtraRaw", WriteNothing, CreateNothing, ReadNothing, 0);
+    EXPECT_EQ(LcOaBase::GetTypeForEntry(raw), 0);
+    LcOaBase::UnregisterPersistentClass(raw);
+    for (int outside : {-1, format->GetNumEntries()})
+        EXPECT_EQ(LcOaBase::GetTypeForEntry(outside), 0) << outside;
 }
 
 TEST(LcOaBaseRegistry, FormatWordsByVersion)

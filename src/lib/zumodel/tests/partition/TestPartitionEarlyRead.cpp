@@ -27,6 +27,9 @@
 #include "geomnode/LcOaExGeometry.h"
 #include "hierarchy/LcOaCoreStream.h"
 #include "geometry/ZuglGeometry.h"
+#include "geometry/ZuglVertexArray.h"
+#include "vertex/ZuglCoordSet.h"
+#include "vertex/ZuglNormalSet.h"
 #include "paged/ZuglGeomRef.h"
 #include "path/LcOaTempPath.h"
 #include "shape/LcOaRunPath.h"
@@ -623,8 +626,10 @@ protected:
     }
 
     // A core shape record placed by its own translation: the instance's
-    // plus kOffset, which reading moves into the geometry's offset.
-    void WriteFirstShape(LcUWriteStream *stream, const LcOaFragment *fragment)
+    // plus kOffset, which reading moves into the geometry's offset. With
+    // pathNode, the run path names that one node instead of the fragment's.
+    void WriteFirstShape(LcUWriteStream *stream, const LcOaFragment *fragment,
+                         const ZuglNode *pathNode = nullptr)
     {
         WriteEarly(stream, "LcOaCoreShape", [=](LcUWriteStream *s) {
             for (int k = 0; k < 6; ++k)
@@ -634,7 +639,14 @@ protected:
             s->WriteBitfield(0);
             s->WriteNat32(0x2u);
             const LcOaTempPath path(static_cast<const LcOaPathLink *>(fragment->GetFragPath()));
-            WriteEarly(s, "LcOaPath", [path](LcUWriteStream *p) { path.WriteContents(p); });
+            WriteEarly(s, "LcOaPath", [path, pathNode](LcUWriteStream *p) {
+                if (!pathNode) {
+                    path.WriteContents(p);
+                    return;
+                }
+                p->WriteInt32(1);
+                ZuglNode::Write(p, pathNode);
+            });
             const double box[6] = {0, 0, 0, 1, 1, 0};
             for (double d : box)
                 s->WriteDouble(d);
@@ -657,8 +669,9 @@ protected:
     // The partition (its insert flag set) holding the moved group and the
     // triangle, a runtime hierarchy of a group, a leaf and both shapes.
     // With cycle, the moved group also lists the partition among its
-    // children.
-    std::vector<unsigned char> WriteFirstDocument(bool cycle = false)
+    // children. With secondPath, the second shape's run path names that
+    // node alone: one the first shape's record stored before it.
+    std::vector<unsigned char> WriteFirstDocument(bool cycle = false, const ZuglNode *secondPath = nullptr)
     {
         LcUStreamBuffer buffer;
         {
@@ -693,7 +706,7 @@ protected:
                         WriteEarly(g, "LcOa_LcOcStaticLeaf", [&](LcUWriteStream *l) {
                             l->WriteInt32(2);
                             WriteFirstShape(l, m_fragments[0]);
-                            WriteFirstShape(l, m_fragments[1]);
+                            WriteFirstShape(l, m_fragments[1], secondPath);
                         });
                     });
                     s->WriteInt32(0);
@@ -713,6 +726,21 @@ protected:
         if (at != bytes.end())
             std::copy(to.begin(), to.end(), at);
         return bytes;
+    }
+
+    // The drawing-layer nodes the first shape's record stores: its geometry
+    // (the reference to the strip set) and the strip set's coordinates and
+    // normals.
+    std::vector<const ZuglNode *> FirstShapeNodes() const
+    {
+        const ZuglGeomRef *ref = m_fragments[0]->GetGeomRef();
+        const ZuglVertexArray *array = dynamic_cast<const ZuglVertexArray *>(ref->LoadedGeometry());
+        EXPECT_NE(array, nullptr);
+        if (!array)
+            return {ref};
+        EXPECT_NE(array->GetCoordSet(), nullptr);
+        EXPECT_NE(array->GetNormalSet(), nullptr);
+        return {ref, array->GetCoordSet(), array->GetNormalSet()};
     }
 
     static constexpr double kOffset[3] = {1.0, 2.0, 3.0};
@@ -815,6 +843,16 @@ TEST_F(PartitionFirstLayoutTest, TruncatedAndDamagedFirstLayoutDocumentsAreSafe)
     int refused = 0;
     EXPECT_EQ(ReadDocument(WriteFirstDocument(true), &refused), nullptr);
     EXPECT_EQ(refused, LcUStream::ePARSE_ERROR);
+
+    // Nor may they name a drawing-layer node the shape before stored,
+    // whatever number the drawing layer gave its class: the shape is
+    // refused, and with it the hierarchy holding it.
+    for (const ZuglNode *stored : FirstShapeNodes()) {
+        SCOPED_TRACE(testing::Message() << "class " << ZuglNode::GetTypeName(stored->GetType()));
+        refused = 0;
+        EXPECT_EQ(ReadDocument(WriteFirstDocument(false, stored), &refused), nullptr);
+        EXPECT_EQ(refused, LcUStream::ePARSE_ERROR);
+    }
 
     const std::vector<unsigned char> bytes = WriteFirstDocument();
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
