@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
@@ -951,13 +952,26 @@ RlShadowMap *MapOf(LtGenericLight light)
     return m && m->valid ? m : nullptr;
 }
 
+// The start distance that the shadow functions' two words carry: the two
+// halves of a double, low word first (0, 0 is 0.0), as the ray-trace core's
+// shadow queries take it; a value that is not a finite distance of at least
+// 0 starts at 0.
+double StartOfWords(LtNat32 first, LtNat32 second)
+{
+    const uint64_t bits = uint64_t{second} << 32 | first;
+    double start = 0;
+    std::memcpy(&start, &bits, sizeof start);
+    return std::isfinite(start) && start > 0 ? start : 0.0;
+}
+
 LtStatus OcclusionTest(void *skip, const double *point, const double *direction, LtNat32 first,
                        LtNat32 second, double distance, double *transmission, int service)
 {
     RlShadingContext *c = RlShadingContextGet();
     auto occlusion = c ? reinterpret_cast<RlRayOcclusionFunc>(c->rayCoreServices[service]) : nullptr;
     LiShaderPushEnvironment();
-    const double e = occlusion ? occlusion(point, direction, first, second, distance, skip) : 0.0;
+    const double e =
+        occlusion ? occlusion(point, direction, StartOfWords(first, second), distance, skip) : 0.0;
     LiShaderPopEnvironment();
     *transmission = std::clamp(1.0 - e, 0.0, 1.0);
     return c && c->interruptFlags && (*c->interruptFlags & kInterrupted) ? kInterrupted : 0;
@@ -1093,7 +1107,8 @@ double TransparentTrace(RlShadingContext *c, LtNat32 shadowFlags, void *skip, co
     auto occlusion = reinterpret_cast<RlRayOcclusionFunc>(c->rayCoreServices[service]);
     LiShaderPushEnvironment();
     RlShaderGlobals *g = c->shaderGlobals;
-    const double e = occlusion ? occlusion(point, direction, first, second, distance, skip) : 0.0;
+    const double e =
+        occlusion ? occlusion(point, direction, StartOfWords(first, second), distance, skip) : 0.0;
     if (g)
         g->inside_shadow = 1;
     double t = 1.0 - e;

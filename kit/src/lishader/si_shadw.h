@@ -62,10 +62,11 @@ constexpr double kRlShadowMaxBytes = 1024.0 * 1024.0 * 1024.0;
 typedef LtStatus (*RlShadowKernelFunc)(RlShadowMap *map, const RlShadowFace *face, double x, double y,
                                        double depth, const LtInt32 window[4], LtInt32 *shadowed,
                                        LtInt32 *total, LtInt32 *code);
-// The ray-trace core's occlusion test: the occluded fraction of the
-// segment from point along direction over distance, skipping a primitive.
-typedef double (*RlRayOcclusionFunc)(const double *point, const double *direction, LtNat32 first,
-                                     LtNat32 second, double distance, void *skip);
+// The ray-trace core's shadow queries (callbacks 0x8A0001 and 0x8A0002):
+// the occluded fraction of the segment from origin along direction between
+// start and far, leaving the given surface.
+typedef double (*RlRayOcclusionFunc)(const double *origin, const double *direction, double start,
+                                     double farDistance, void *leaving);
 
 // The ray-trace core's last-hit query: the primitive, polygon and point of
 // the occluder the last occlusion test met; nonzero when there is none.

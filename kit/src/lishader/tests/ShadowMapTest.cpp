@@ -744,7 +744,7 @@ TEST_F(ShadowTest, HardAndSoftShadowsOfAPlateMatchTheReference)
 struct Occlusion
 {
     double fraction = 0;
-    double distance = 0;
+    double start = -1, distance = 0;
     double direction[3] = {};
 };
 Occlusion &Occluder()
@@ -752,8 +752,9 @@ Occlusion &Occluder()
     static Occlusion o;
     return o;
 }
-double Occluded(const double *, const double *direction, LtNat32, LtNat32, double distance, void *)
+double Occluded(const double *, const double *direction, double start, double distance, void *)
 {
+    Occluder().start = start;
     Occluder().distance = distance;
     for (int i = 0; i < 3; ++i)
         Occluder().direction[i] = direction[i];
@@ -790,12 +791,30 @@ TEST_F(ShadowTest, HardAndTransparentHardShadowsAskTheRayCore)
             EXPECT_EQ(method(light, &light->state, &sample, &seen), k.status);
             EXPECT_EQ(sample.shadowFactor, k.transmission);
             EXPECT_EQ(seen, k.lit);
+            EXPECT_EQ(Occluder().start, 0.0);
             EXPECT_EQ(Occluder().distance, 7.5);
             EXPECT_EQ(Occluder().direction[2], 1.0);
         }
         double t = -1;
         EXPECT_EQ(LiLightPointToPointHardShadow(nullptr, p, n, 0, 0, 3, &t), k.status);
         EXPECT_EQ(t, k.transmission);
+        EXPECT_EQ(Occluder().start, 0.0);
+    }
+    // The two words are the start distance's halves, low word first, as the
+    // core's shadow query takes it: 0x3FF8000000000000 is 1.5. What is not a
+    // distance of at least 0 starts at 0.
+    const struct
+    {
+        LtNat32 first, second;
+        double start;
+    } starts[] = {{0, 0x3FF80000u, 1.5}, {0, 0xBFF00000u, 0}, {0, 0x7FF80000u, 0}, {0, 0x7FF00000u, 0}};
+    Occluder().fraction = 0;
+    if (c->interruptFlags)
+        *c->interruptFlags = 0;
+    for (const auto &k : starts) {
+        double t = -1;
+        EXPECT_EQ(LiLightPointToPointHardShadow(nullptr, p, n, k.first, k.second, 3, &t), 0u);
+        EXPECT_EQ(Occluder().start, k.start) << std::hex << k.second;
     }
     if (c->interruptFlags)
         *c->interruptFlags = 0;
@@ -1568,11 +1587,11 @@ double TraceOcclusion(int service, const double *point, double distance)
     s.calls.push_back({service, {point[0], point[1], point[2]}, distance});
     return s.calls.size() <= s.fractions.size() ? s.fractions[s.calls.size() - 1] : 0.0;
 }
-double TraceFirst(const double *point, const double *, LtNat32, LtNat32, double distance, void *)
+double TraceFirst(const double *point, const double *, double, double distance, void *)
 {
     return TraceOcclusion(3, point, distance);
 }
-double TraceNext(const double *point, const double *, LtNat32, LtNat32, double distance, void *)
+double TraceNext(const double *point, const double *, double, double distance, void *)
 {
     return TraceOcclusion(4, point, distance);
 }
