@@ -21,6 +21,11 @@ LI_EXPORT LtReference *LiPrimitiveExpandBase(_LtPrimitive *primitive, _LtContent
     __attribute__((weak));
 LI_EXPORT LtStatus LiPrimitiveReferenceDestroy(LtReference *ring, LtNat32 destroyPrimitives)
     __attribute__((weak));
+struct _LtTransform;
+// The lamp's placing, when the transforms module is present.
+LI_EXPORT _LtTransform *LiPrimitiveGetTransform(_LtPrimitive *primitive) __attribute__((weak));
+LI_EXPORT LtStatus LiTransformPoint(double out[3], const double point[3], _LtTransform *transform)
+    __attribute__((weak));
 void *RlModelFirst(_LtPrimitive *primitive, LtNat32 firstId) __attribute__((weak));
 void *RlModelNext(_LtPrimitive *primitive, void *entity, LtNat32 nextId) __attribute__((weak));
 RlGenericReference *RlPolygonRing(_LtPrimitive *primitive, void *polygon) __attribute__((weak));
@@ -135,6 +140,16 @@ LtStatus LiLightAreaShadowMapCreate(LtInt32 resolution, void *primitive, RlShado
     if (RlModelFirst(p, kPolygons)) {
         for (int i = 0; i < 3; ++i)
             centre[i] = light.centreSum[i] / light.polygons;
+        // The vertices are in the lamp's own space: its transform places
+        // the centre in the scene the map is rendered from.
+        _LtTransform *placing = LiPrimitiveGetTransform ? LiPrimitiveGetTransform(p) : nullptr;
+        if (placing && LiTransformPoint) {
+            double placed[3];
+            if (LiTransformPoint(placed, centre, placing) != 0 || !std::isfinite(placed[0]) ||
+                !std::isfinite(placed[1]) || !std::isfinite(placed[2]))
+                return kBad;
+            std::memcpy(centre, placed, sizeof centre);
+        }
     } else {
         // A primitive that holds no polygons itself (they come from its
         // expansion) is centred in its box.

@@ -1,15 +1,20 @@
 // Shadow maps of lights: the shadow bounds, the screen axes of a light,
 // depth renders from the light through the advanced renderer, packing of
 // the depth faces to the rectangles that hold surfaces, validation and
-// destruction.
+// destruction; then the shadow methods of lights: map filtering, the ray
+// core's occlusion test and the trace through transparent occluders.
 #include "si_shadw.h"
 #include "liiomgr.h"
 #include "limemman.h"
+#include "sh_pipe.h"
+#include "sh_pspan.h"
+#include "si_aautl.h"
 #include "si_light.h"
 #include "si_vars.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
@@ -36,6 +41,16 @@ LI_EXPORT LtStatus LiViewGetClipping(LtView view, double *nearDistance, double *
     __attribute__((weak));
 LI_EXPORT LtStatus LiBoundsSet(const double *bounds) __attribute__((weak));
 LI_EXPORT LtStatus LiBoundsGet(double *bounds) __attribute__((weak));
+// The occluder's polygon and vertices, from the primitive model.
+struct _LtPrimitive;
+struct _LtContents;
+LI_EXPORT LtStatus LiPolygonGetProperty(_LtPrimitive *primitive, void *polygon, LtNat32 id, LtData *value)
+    __attribute__((weak));
+LI_EXPORT void *LiVertexCreate(_LtPrimitive *primitive) __attribute__((weak));
+LI_EXPORT LtStatus LiVertexDestroy(_LtPrimitive *primitive, void *vertex) __attribute__((weak));
+LI_EXPORT LtStatus LiVertexInterpolate(_LtPrimitive *primitive, _LtContents *sourceContents, LtNat32 count,
+                                       void *const *sources, const double *weights, void *dest)
+    __attribute__((weak));
 struct _LtGeometryState;
 LI_EXPORT LtStatus LiGeometryStateSetContext(_LtGeometryState *state, LtNat32 context) __attribute__((weak));
 LI_EXPORT LtStatus LiGeometryStateGetContext(_LtGeometryState *state, LtNat32 *context) __attribute__((weak));
@@ -937,16 +952,226 @@ RlShadowMap *MapOf(LtGenericLight light)
     return m && m->valid ? m : nullptr;
 }
 
+// The start distance that the shadow functions' two words carry: the two
+// halves of a double, low word first (0, 0 is 0.0), as the ray-trace core's
+// shadow queries take it; a value that is not a finite distance of at least
+// 0 starts at 0.
+double StartOfWords(LtNat32 first, LtNat32 second)
+{
+    const uint64_t bits = uint64_t{second} << 32 | first;
+    double start = 0;
+    std::memcpy(&start, &bits, sizeof start);
+    return std::isfinite(start) && start > 0 ? start : 0.0;
+}
+
 LtStatus OcclusionTest(void *skip, const double *point, const double *direction, LtNat32 first,
                        LtNat32 second, double distance, double *transmission, int service)
 {
     RlShadingContext *c = RlShadingContextGet();
     auto occlusion = c ? reinterpret_cast<RlRayOcclusionFunc>(c->rayCoreServices[service]) : nullptr;
     LiShaderPushEnvironment();
-    const double e = occlusion ? occlusion(point, direction, first, second, distance, skip) : 0.0;
+    const double e =
+        occlusion ? occlusion(point, direction, StartOfWords(first, second), distance, skip) : 0.0;
     LiShaderPopEnvironment();
     *transmission = std::clamp(1.0 - e, 0.0, 1.0);
     return c && c->interruptFlags && (*c->interruptFlags & kInterrupted) ? kInterrupted : 0;
+}
+
+// Places of the occlusion tests and the last-hit query among the ray-trace
+// core's services.
+constexpr int kOcclusionService = 3, kContinuedOcclusionService = 4, kLastHitService = 5;
+constexpr LtNat32 kPropPolygonPlane = 518;
+// Shadow flags: interpolate the occluder's vertex data, run its
+// displacement.
+constexpr LtNat32 kShadowVertexData = 0x2, kShadowDisplacement = 0x4;
+// Reflectance flag (set 1) that takes the transmission weight from the
+// shader globals rather than the material.
+constexpr LtNat32 kReflectanceOwnWeight = 0x4;
+// Transparent occluders followed along one shadow ray at most: past them
+// the light is taken as stopped, so a ray core that keeps answering the
+// same surface cannot recurse without end.
+constexpr int kMostTransparentOccluders = 64;
+
+// Points the anti-aliasing state's shadow light at a sample while a
+// method runs, and clears it after.
+class ShadowLightScope
+{
+public:
+    explicit ShadowLightScope(LtLightSample sample)
+    {
+        RlShadingContext *c = RlShadingContextGet();
+        m_state = c ? static_cast<RlAAState *>(c->aaState) : nullptr;
+        if (m_state)
+            m_state->shadowLight = sample;
+    }
+    ~ShadowLightScope()
+    {
+        if (m_state)
+            m_state->shadowLight = nullptr;
+    }
+    ShadowLightScope(const ShadowLightScope &) = delete;
+    ShadowLightScope &operator=(const ShadowLightScope &) = delete;
+
+private:
+    RlAAState *m_state = nullptr;
+};
+
+void RunShader(LtShader shader)
+{
+    if (shader)
+        LiShaderExecute(shader);
+}
+
+// The distance along the ray from the point to the occluder's polygon
+// plane; the distance to the hit point when the polygon has no plane or
+// the ray runs in it.
+double DistanceToOccluder(_LtPrimitive *p, void *polygon, const double *point, const double *direction,
+                          const double *hit)
+{
+    LtData plane{};
+    if (polygon && LiPolygonGetProperty &&
+        !(LiPolygonGetProperty(p, polygon, kPropPolygonPlane, &plane) & 2) && plane.value.ptr) {
+        const double *q = static_cast<const double *>(plane.value.ptr);
+        const double facing = Dot(q, direction);
+        if (facing != 0 && std::isfinite(facing))
+            return std::fabs((Dot(point, q) + q[3]) / facing);
+    }
+    double d[3];
+    for (int i = 0; i < 3; ++i)
+        d[i] = hit[i] - point[i];
+    return std::sqrt(Dot(d, d));
+}
+
+// Shades the occluder at the hit as a shadow sees it: the opacity A, the
+// transmitted colour T, the surface colour C and the transmission weight
+// v the transparency, colour and reflectance shaders leave.
+struct OccluderSurface
+{
+    double opacity = 1, transmitted[3] = {}, colour[3] = {}, weight = 0;
+};
+
+OccluderSurface ShadeOccluder(RlShaderGlobals *g, LtMaterial m, LtNat32 reflectanceFlags, LtNat32 shadowFlags,
+                              _LtPrimitive *p, void *polygon, const double *hit)
+{
+    const bool vertexWanted =
+        g->stageEntry[kRlStageVertex] || (shadowFlags & kShadowVertexData) || m->needsTextureCoordinates;
+    void *vertex = nullptr;
+    if (vertexWanted && LiVertexCreate && LiVertexInterpolate && LiVertexDestroy) {
+        vertex = LiVertexCreate(p);
+        void *sources[4];
+        double weights[4];
+        if (vertex && (RlPolygonInterpolationWeights(p, polygon, hit, g->Ng, sources, weights) != 0 ||
+                       (LiVertexInterpolate(p, nullptr, 4, sources, weights, vertex) & 2))) {
+            LiVertexDestroy(p, vertex);
+            vertex = nullptr;
+        }
+    }
+    if (vertex) {
+        g->vertexData = vertex;
+        if (g->stageEntry[kRlStageVertex])
+            reinterpret_cast<RlVertexStageFunc>(g->stageEntry[kRlStageVertex])(
+                g->stagePrototype[kRlStageVertex], g, g->stageData[kRlStageVertex], vertex);
+    }
+    RunShader(LiPrimitiveGetTextureSpace(p));
+    RunShader(m->slots[kRlSlotTextureSpace]);
+    if (shadowFlags & kShadowDisplacement)
+        RunShader(m->slots[kRlSlotDisplacement]);
+    g->alpha = 1.0;
+    for (double &t : g->To)
+        t = 0;
+    RunShader(m->slots[kRlSlotTransparency]);
+    RunShader(m->slots[kRlSlotColour]);
+    if (reflectanceFlags)
+        RunShader(m->slots[kRlSlotReflectance]);
+    OccluderSurface s;
+    s.opacity = g->alpha;
+    for (int i = 0; i < 3; ++i) {
+        s.transmitted[i] = g->To[i];
+        s.colour[i] = g->Co[i];
+    }
+    s.weight = (reflectanceFlags & kReflectanceOwnWeight) ? g->glob_kt : m->specularTransmission;
+    if (vertex) {
+        g->vertexData = nullptr;
+        LiVertexDestroy(p, vertex);
+    }
+    return s;
+}
+
+// One step of the transparent shadow: the occlusion test over the segment,
+// and past a transparent occluder the rest of the segment (the continued
+// test) filtered by the occluder's surface. `colour` may be null.
+double TransparentTrace(RlShadingContext *c, LtNat32 shadowFlags, void *skip, const double *point,
+                        const double *direction, LtNat32 first, LtNat32 second, double distance,
+                        double *colour, int service, int depth)
+{
+    auto occlusion = reinterpret_cast<RlRayOcclusionFunc>(c->rayCoreServices[service]);
+    LiShaderPushEnvironment();
+    RlShaderGlobals *g = c->shaderGlobals;
+    const double e =
+        occlusion ? occlusion(point, direction, StartOfWords(first, second), distance, skip) : 0.0;
+    if (g)
+        g->inside_shadow = 1;
+    double t = 1.0 - e;
+    auto done = [&](double value) {
+        LiShaderPopEnvironment();
+        return std::clamp(value, 0.0, 1.0);
+    };
+    if (t >= 1.0 || !g || depth >= kMostTransparentOccluders)
+        return done(t);
+    auto lastHit = reinterpret_cast<RlRayLastHitFunc>(c->rayCoreServices[kLastHitService]);
+    void *primitive = nullptr, *polygon = nullptr;
+    double hit[3] = {};
+    if (!lastHit || lastHit(&primitive, &polygon, hit) != 0 || !primitive || !Finite(hit, 3))
+        return done(t);
+    auto *p = static_cast<_LtPrimitive *>(primitive);
+    LtMaterial m = LiPrimitiveGetMaterial(p);
+    LtNat32 reflectanceFlags = 0;
+    if (m && m->slots[kRlSlotReflectance])
+        LiShaderGetFlags(m->slots[kRlSlotReflectance], 1, &reflectanceFlags);
+    if (!m || !(m->transparent || m->transmits || reflectanceFlags))
+        return done(t);
+
+    LiShadingInitialisePolygon(p, polygon);
+    const double along = DistanceToOccluder(p, polygon, point, direction, hit);
+    for (int i = 0; i < 3; ++i)
+        g->unitI[i] = direction[i];
+    // The globals' own storage takes the hit: what "P" and "Pw" pointed at
+    // may belong to the point being lit.
+    g->P = g->storageP;
+    g->Pw = g->storagePw;
+    std::memcpy(g->storageP, hit, sizeof hit);
+    std::memcpy(g->storagePw, hit, sizeof hit);
+
+    const double f = TransparentTrace(c, shadowFlags, skip, hit, direction, first, second, distance - along,
+                                      colour, kContinuedOcclusionService, depth + 1);
+    if (!(f > 0))
+        return done(0.0);
+    const OccluderSurface s = ShadeOccluder(g, m, reflectanceFlags, shadowFlags, p, polygon, hit);
+    const double a = s.opacity, v = s.weight;
+    const double *cs = s.colour, *ts = s.transmitted;
+    const bool transmits = ts[0] > 0 || ts[1] > 0 || ts[2] > 0;
+    if (!(a < 1 || transmits || v > 0))
+        return done(0.0);
+    if (colour)
+        for (int i = 0; i < 3; ++i)
+            colour[i] *= (1 - a) + v * a * cs[i] + a * cs[i] * ts[i];
+    const double weighted = v > 0 ? v * (cs[0] + cs[1] + cs[2]) / 3 : 0;
+    const double filtered = transmits ? a * (cs[0] * ts[0] + cs[1] * ts[1] + cs[2] * ts[2]) / 3 : 0;
+    return done(f * ((1 - a) + weighted + filtered));
+}
+
+LtStatus TransparentShadow(LtNat32 shadowFlags, void *skip, const double *point, const double *direction,
+                           LtNat32 first, LtNat32 second, double distance, double *transmission,
+                           double *colour)
+{
+    RlShadingContext *c = RlShadingContextGet();
+    if (!c) {
+        *transmission = 1.0;
+        return 0;
+    }
+    *transmission = TransparentTrace(c, shadowFlags, skip, point, direction, first, second, distance, colour,
+                                     kOcclusionService, 0);
+    return c->interruptFlags && (*c->interruptFlags & kInterrupted) ? kInterrupted : 0;
 }
 
 } // namespace
@@ -1117,7 +1342,17 @@ LtStatus LiLightPointToPointHardShadow(void *skip, const double *point, const do
 {
     if (!transmission || !point || !direction)
         return kBad;
-    return OcclusionTest(skip, point, direction, first, second, distance, transmission, 3);
+    return OcclusionTest(skip, point, direction, first, second, distance, transmission, kOcclusionService);
+}
+
+LtStatus LiLightPointToPointTransparentHardShadow(LtNat32 shadowFlags, void *skip, const double *point,
+                                                  const double *direction, LtNat32 first, LtNat32 second,
+                                                  double distance, double *transmission, double *colour)
+{
+    if (!transmission || !point || !direction || !colour)
+        return kBad;
+    return TransparentShadow(shadowFlags, skip, point, direction, first, second, distance, transmission,
+                             colour);
 }
 
 LtStatus LiLightEvaluateSoftShadow(LtGenericLight light, void *, LtLightSample sample, LtNat32 *lit)
@@ -1141,8 +1376,12 @@ LtStatus LiLightEvaluateHardShadow(LtGenericLight light, void *, LtLightSample s
     if (!light || !sample)
         return kBad;
     double t = 1.0;
-    const LtStatus status =
-        OcclusionTest(nullptr, light->state.point, sample->direction, 0, 0, sample->distance[0], &t, 3);
+    LtStatus status = 0;
+    {
+        ShadowLightScope during(sample);
+        status = OcclusionTest(nullptr, light->state.point, sample->direction, 0, 0, sample->distance[0], &t,
+                               kOcclusionService);
+    }
     sample->shadowFactor = t;
     if (lit)
         *lit = t > 0 ? 1 : 0;
@@ -1199,8 +1438,12 @@ LtStatus LiLightEvaluateTransparentHardShadow(LtGenericLight light, void *, LtLi
     if (!light || !sample)
         return kBad;
     double t = 1.0;
-    const LtStatus status =
-        OcclusionTest(nullptr, light->state.point, sample->direction, 0, 0, sample->distance[0], &t, 3);
+    LtStatus status = 0;
+    {
+        ShadowLightScope during(sample);
+        status = TransparentShadow(light->state.effectiveShadowFlags, nullptr, light->state.point,
+                                   sample->direction, 0, 0, sample->distance[0], &t, sample->colour);
+    }
     sample->shadowFactor = t;
     if (lit)
         *lit = t > 0 ? 1 : 0;

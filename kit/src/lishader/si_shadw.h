@@ -62,10 +62,15 @@ constexpr double kRlShadowMaxBytes = 1024.0 * 1024.0 * 1024.0;
 typedef LtStatus (*RlShadowKernelFunc)(RlShadowMap *map, const RlShadowFace *face, double x, double y,
                                        double depth, const LtInt32 window[4], LtInt32 *shadowed,
                                        LtInt32 *total, LtInt32 *code);
-// The ray-trace core's occlusion test: the occluded fraction of the
-// segment from point along direction over distance, skipping a primitive.
-typedef double (*RlRayOcclusionFunc)(const double *point, const double *direction, LtNat32 first,
-                                     LtNat32 second, double distance, void *skip);
+// The ray-trace core's shadow queries (callbacks 0x8A0001 and 0x8A0002):
+// the occluded fraction of the segment from origin along direction between
+// start and far, leaving the given surface.
+typedef double (*RlRayOcclusionFunc)(const double *origin, const double *direction, double start,
+                                     double farDistance, void *leaving);
+
+// The ray-trace core's last-hit query: the primitive, polygon and point of
+// the occluder the last occlusion test met; nonzero when there is none.
+typedef LtStatus (*RlRayLastHitFunc)(void **primitive, void **polygon, double *point);
 
 LI_EXPORT RlShadowBounds *RlShadowBoundsRecord(void);
 LI_EXPORT void LiShadowBoundsSet(const double *bounds);
@@ -135,6 +140,16 @@ LI_EXPORT LtStatus LiLightPointToPointSoftShadow(RlShadowMap *map, const double 
 LI_EXPORT LtStatus LiLightPointToPointHardShadow(void *skip, const double *point, const double *direction,
                                                  LtNat32 first, LtNat32 second, double distance,
                                                  double *transmission);
+// The light through transparent occluders: the occlusion test, then for
+// an occluder whose material lets light through, the test continued past it
+// and the light filtered by its opacity and colours. `shadowFlags` 0x2
+// interpolates the occluder's vertex data, 0x4 runs its displacement;
+// `colour` (three doubles) is multiplied by the filter. The transmission
+// is in 0..1; the status carries 0x40 when the render was interrupted.
+LI_EXPORT LtStatus LiLightPointToPointTransparentHardShadow(LtNat32 shadowFlags, void *skip,
+                                                            const double *point, const double *direction,
+                                                            LtNat32 first, LtNat32 second, double distance,
+                                                            double *transmission, double *colour);
 LI_EXPORT LtStatus RlShadowMapKernel(RlShadowMap *map, const RlShadowFace *face, double x, double y,
                                      double depth, const LtInt32 window[4], LtInt32 *shadowed, LtInt32 *total,
                                      LtInt32 *code);

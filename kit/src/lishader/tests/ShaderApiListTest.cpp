@@ -117,7 +117,7 @@ std::string Family(const Bound &b)
 }
 
 // Names the kit does not define; their rows answer 0x20000012.
-const std::set<std::string> kUndefined = {"LiLightPointToPointTransparentHardShadow"};
+const std::set<std::string> kUndefined = {};
 
 TEST(ShaderApiList, TheListReadsWhole)
 {

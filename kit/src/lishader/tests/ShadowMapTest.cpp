@@ -7,9 +7,12 @@
 #include "FakeSkyView.h"
 #include "liiomgr.h"
 #include "LightFixture.h"
+#include "ModelStateFixture.h"
 #include "ge_model.h"
 #include "ge_primptr.h"
 #include "ligeom.h"
+#include "lixform.h"
+#include "si_aautl.h"
 #include "si_shadw.h"
 #include "ss_entry.h"
 
@@ -19,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -740,7 +744,7 @@ TEST_F(ShadowTest, HardAndSoftShadowsOfAPlateMatchTheReference)
 struct Occlusion
 {
     double fraction = 0;
-    double distance = 0;
+    double start = -1, distance = 0;
     double direction[3] = {};
 };
 Occlusion &Occluder()
@@ -748,8 +752,9 @@ Occlusion &Occluder()
     static Occlusion o;
     return o;
 }
-double Occluded(const double *, const double *direction, LtNat32, LtNat32, double distance, void *)
+double Occluded(const double *, const double *direction, double start, double distance, void *)
 {
+    Occluder().start = start;
     Occluder().distance = distance;
     for (int i = 0; i < 3; ++i)
         Occluder().direction[i] = direction[i];
@@ -786,12 +791,30 @@ TEST_F(ShadowTest, HardAndTransparentHardShadowsAskTheRayCore)
             EXPECT_EQ(method(light, &light->state, &sample, &seen), k.status);
             EXPECT_EQ(sample.shadowFactor, k.transmission);
             EXPECT_EQ(seen, k.lit);
+            EXPECT_EQ(Occluder().start, 0.0);
             EXPECT_EQ(Occluder().distance, 7.5);
             EXPECT_EQ(Occluder().direction[2], 1.0);
         }
         double t = -1;
         EXPECT_EQ(LiLightPointToPointHardShadow(nullptr, p, n, 0, 0, 3, &t), k.status);
         EXPECT_EQ(t, k.transmission);
+        EXPECT_EQ(Occluder().start, 0.0);
+    }
+    // The two words are the start distance's halves, low word first, as the
+    // core's shadow query takes it: 0x3FF8000000000000 is 1.5. What is not a
+    // distance of at least 0 starts at 0.
+    const struct
+    {
+        LtNat32 first, second;
+        double start;
+    } starts[] = {{0, 0x3FF80000u, 1.5}, {0, 0xBFF00000u, 0}, {0, 0x7FF80000u, 0}, {0, 0x7FF00000u, 0}};
+    Occluder().fraction = 0;
+    if (c->interruptFlags)
+        *c->interruptFlags = 0;
+    for (const auto &k : starts) {
+        double t = -1;
+        EXPECT_EQ(LiLightPointToPointHardShadow(nullptr, p, n, k.first, k.second, 3, &t), 0u);
+        EXPECT_EQ(Occluder().start, k.start) << std::hex << k.second;
     }
     if (c->interruptFlags)
         *c->interruptFlags = 0;
@@ -1388,6 +1411,47 @@ TEST_F(ShadowTest, AreaMapsRenderFromTheMeanOfThePolygonCentresWithTheLampCastin
     EXPECT_EQ(LiPrimitiveDestroy(lamp), 0u);
 }
 
+// With the transforms module, which makes the lamp's placing.
+class PlacedLampShadowTest : public ShadowTest
+{
+protected:
+    void InstallMore() override
+    {
+        ASSERT_EQ(LiInstallModule(LiEntryTransforms), 0u);
+        ShadowTest::InstallMore();
+    }
+};
+
+TEST_F(PlacedLampShadowTest, AreaMapsOfAPlacedLampRenderFromItsPlacedCentre)
+{
+    FakeDepthRenderer().scene = {Floor()};
+    // The lamp of the test above, its own centre (6, 1, 9), moved by
+    // (5, -2, 1) (the translation in the fourth row).
+    LtPrimitive lamp =
+        AreaLamp({{{0, 0, 9}, {3, 0, 9}, {0, 3, 9}}, {{10, 0, 9}, {12, 0, 9}, {12, 2, 9}, {10, 2, 9}}});
+    ASSERT_NE(lamp, nullptr);
+    const LtFloat moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, -2, 1, 1};
+    LtTransform placing = LiTransformDefine(moved);
+    ASSERT_NE(placing, nullptr);
+    TestPrimitivePlacings()[lamp] = {0, placing};
+    RlShadowMap *m = nullptr;
+    EXPECT_EQ(LiLightAreaShadowMapCreate(16, lamp, &m), 0u);
+    TestPrimitivePlacings().erase(lamp);
+    ASSERT_NE(m, nullptr);
+    maps.push_back(m);
+    const double centre[3] = {11, -1, 10};
+    ASSERT_EQ(FakeDepthRenderer().renders.size(), 6u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(m->centre[i], centre[i]) << i;
+        EXPECT_EQ(m->position[i], centre[i]) << i;
+        for (const FakeDepthRender &r : FakeDepthRenderer().renders)
+            EXPECT_EQ(r.eye[i], centre[i]) << i;
+    }
+    EXPECT_NEAR(m->areaSize, 8.5, 1e-12);
+    EXPECT_EQ(LiPrimitiveDestroy(lamp), 0u);
+    LiTransformDestroy(placing);
+}
+
 TEST_F(ShadowTest, AreaMapsOfNoLampOrALampWithoutPolygonsAreRefusedWithoutARender)
 {
     FakeDepthRenderer().scene = {Floor()};
@@ -1484,4 +1548,424 @@ TEST_F(ShadowTest, LightListsMarkTheShadowPiecesOfNotedPrimitivesAndPutTheSceneB
         LiGenericReferenceDestroy(ring, nullptr);
     for (LtPrimitive p : {made, plain, outMade, noted, keptOut})
         EXPECT_EQ(LiPrimitiveDestroy(p), 0u);
+}
+
+namespace
+{
+
+// A ray core for the transparent shadow: the occluded fraction each
+// occlusion test answers in turn (0 once the script runs out), the
+// occluders the last-hit query hands out in turn, and what each test was
+// given.
+struct TraceCall
+{
+    int service;
+    double point[3];
+    double distance;
+};
+struct TraceHit
+{
+    LtPrimitive primitive;
+    void *polygon;
+    double point[3];
+};
+struct TraceScript
+{
+    std::vector<double> fractions;
+    std::vector<TraceHit> hits;
+    std::vector<TraceCall> calls;
+    size_t hitsAsked = 0;
+};
+TraceScript &Trace()
+{
+    static TraceScript script;
+    return script;
+}
+double TraceOcclusion(int service, const double *point, double distance)
+{
+    TraceScript &s = Trace();
+    s.calls.push_back({service, {point[0], point[1], point[2]}, distance});
+    return s.calls.size() <= s.fractions.size() ? s.fractions[s.calls.size() - 1] : 0.0;
+}
+double TraceFirst(const double *point, const double *, double, double distance, void *)
+{
+    return TraceOcclusion(3, point, distance);
+}
+double TraceNext(const double *point, const double *, double, double distance, void *)
+{
+    return TraceOcclusion(4, point, distance);
+}
+LtStatus TraceLastHit(void **primitive, void **polygon, double *point)
+{
+    TraceScript &s = Trace();
+    if (s.hitsAsked >= s.hits.size())
+        return 2;
+    const TraceHit &h = s.hits[s.hitsAsked++];
+    *primitive = h.primitive;
+    *polygon = h.polygon;
+    std::memcpy(point, h.point, sizeof h.point);
+    return 0;
+}
+
+// What the occluder's shaders leave, per primitive: opacity, transmitted
+// colour, surface colour and the weight its reflectance writes.
+struct OccluderLook
+{
+    double opacity = 1;
+    double transmitted[3] = {};
+    double colour[3] = {};
+    double weight = 0;
+};
+std::map<void *, OccluderLook> &Looks()
+{
+    static std::map<void *, OccluderLook> looks;
+    return looks;
+}
+LtStatus LookTransparency(LtShaderPrototype, RlShaderGlobals *g, void *)
+{
+    const OccluderLook &k = Looks()[g->prim];
+    g->alpha = k.opacity;
+    for (int i = 0; i < 3; ++i)
+        g->To[i] = k.transmitted[i];
+    return 0;
+}
+LtStatus LookColour(LtShaderPrototype, RlShaderGlobals *g, void *)
+{
+    const OccluderLook &k = Looks()[g->prim];
+    for (int i = 0; i < 3; ++i)
+        g->Co[i] = k.colour[i];
+    return 0;
+}
+LtStatus LookReflectance(LtShaderPrototype, RlShaderGlobals *g, void *)
+{
+    g->glob_kt = Looks()[g->prim].weight;
+    return 0;
+}
+
+} // namespace
+
+// Transparent shadows over a scripted ray core and square occluders of the
+// real primitive model, each in a plane z = constant across the ray from
+// the origin straight up.
+class TransparentShadowTest : public ShadowTest
+{
+protected:
+    void SetUp() override
+    {
+        ShadowTest::SetUp();
+        const LtFunc reset = reinterpret_cast<LtFunc>(ResetNothing);
+        auto both = [reset](auto f) {
+            const LtFunc e = reinterpret_cast<LtFunc>(f);
+            return std::vector<FakeShaderEntry>{{2, e}, {3, e}, {4, reset}};
+        };
+        ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlTransparencyClass,
+                                       .name = "look transparency",
+                                       .entries = both(LookTransparency)}),
+                  0u);
+        ASSERT_EQ(FakeShaderConstruct(
+                      {.shaderClass = kRlColourClass, .name = "look colour", .entries = both(LookColour)}),
+                  0u);
+        // A reflectance reporting flag 0x4 of set 1: the weight is the one
+        // it leaves in the globals.
+        FakeShaderDefinition weighted{
+            .shaderClass = kRlReflectanceClass, .name = "look reflectance", .entries = both(LookReflectance)};
+        weighted.defaultFlags[1] = 0x4;
+        ASSERT_EQ(FakeShaderConstruct(weighted), 0u);
+        c = RlShadingContextGet();
+        for (int i = 0; i < 3; ++i)
+            savedServices[i] = c->rayCoreServices[3 + i];
+        c->rayCoreServices[3] = reinterpret_cast<LtFunc>(TraceFirst);
+        c->rayCoreServices[4] = reinterpret_cast<LtFunc>(TraceNext);
+        c->rayCoreServices[5] = reinterpret_cast<LtFunc>(TraceLastHit);
+        savedInterrupt = c->interruptFlags;
+        c->interruptFlags = &interrupt;
+        Trace() = TraceScript{};
+        Looks().clear();
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < 3; ++i)
+            c->rayCoreServices[3 + i] = savedServices[i];
+        c->interruptFlags = savedInterrupt;
+        for (LtPrimitive p : occluders)
+            LiPrimitiveDestroy(p);
+        for (LtMaterial m : materials)
+            LiMaterialDestroy(m);
+        ShadowTest::TearDown();
+    }
+    // A square occluder at height z with the look given; `transparent`
+    // sets the material's transparency mark, `reflectance` gives it the
+    // weighted reflectance.
+    TraceHit Occluder(double z, const OccluderLook &look, bool transparent = true, bool reflectance = false)
+    {
+        LtPrimitive p = AreaLamp({{{-1, -1, z}, {1, -1, z}, {1, 1, z}, {-1, 1, z}}});
+        EXPECT_NE(p, nullptr);
+        occluders.push_back(p);
+        LtMaterial m = LiMaterialCreate();
+        materials.push_back(m);
+        EXPECT_EQ(LiMaterialSetShaderByPrototype(m, kRlTransparencyClass, "look transparency"), 0u);
+        EXPECT_EQ(LiMaterialSetShaderByPrototype(m, kRlColourClass, "look colour"), 0u);
+        if (reflectance)
+            EXPECT_EQ(LiMaterialSetShaderByPrototype(m, kRlReflectanceClass, "look reflectance"), 0u);
+        else
+            EXPECT_EQ(LiMaterialSetShaderByPrototype(m, kRlReflectanceClass, "matte"), 0u);
+        m->transparent = transparent ? 1 : 0;
+        m->transmits = 0;
+        m->specularTransmission = reflectance ? 0 : look.weight;
+        EXPECT_EQ(LiPrimitiveSetMaterial(p, m), 0u);
+        Looks()[p] = look;
+        void *polygon = RlModelLink(p, p->record, LI_PROP_PRIM_POLYS);
+        EXPECT_NE(polygon, nullptr);
+        return {p, polygon, {0, 0, z}};
+    }
+    // Light straight up from the origin over 10 units, of colour
+    // (0.5, 1, 2).
+    LtStatus Shadow(LtNat32 flags, double *transmission, double *colour)
+    {
+        const double origin[3] = {0, 0, 0}, up[3] = {0, 0, 1};
+        colour[0] = 0.5, colour[1] = 1, colour[2] = 2;
+        return LiLightPointToPointTransparentHardShadow(flags, nullptr, origin, up, 0, 0, 10, transmission,
+                                                        colour);
+    }
+
+    RlShadingContext *c = nullptr;
+    LtFunc savedServices[3] = {};
+    LtStatus *savedInterrupt = nullptr;
+    LtStatus interrupt = 0;
+    std::vector<LtPrimitive> occluders;
+    std::vector<LtMaterial> materials;
+};
+
+TEST_F(TransparentShadowTest, WithoutATransparentOccluderTheOcclusionDecides)
+{
+    const OccluderLook clear{.opacity = 0};
+    struct Case
+    {
+        const char *what;
+        double fraction;
+        bool transparent;
+        double transmission;
+        size_t hitsAsked;
+    } const cases[] = {
+        // Nothing in the way: lit, and no occluder is asked for.
+        {"no occluder", 0, true, 1, 0},
+        // The occluder's material lets nothing through: the occlusion's
+        // answer stands, however clear its shaders would make it.
+        {"opaque occluder", 1, false, 0, 1},
+        {"partly occluded", 0.25, false, 0.75, 1},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        Trace() = TraceScript{};
+        Trace().fractions = {k.fraction};
+        Trace().hits = {Occluder(5, clear, k.transparent)};
+        double t = -1, colour[3];
+        EXPECT_EQ(Shadow(0, &t, colour), 0u);
+        EXPECT_EQ(t, k.transmission);
+        EXPECT_EQ(Trace().hitsAsked, k.hitsAsked);
+        ASSERT_EQ(Trace().calls.size(), 1u) << "no continued test";
+        EXPECT_EQ(Trace().calls[0].service, 3);
+        EXPECT_EQ(Trace().calls[0].distance, 10.0);
+        EXPECT_EQ(colour[0], 0.5);
+        EXPECT_EQ(colour[1], 1.0);
+        EXPECT_EQ(colour[2], 2.0);
+    }
+}
+
+TEST_F(TransparentShadowTest, ATransparentOccluderFiltersTheLightByItsOpacityAndColours)
+{
+    // Light colour (0.5, 1, 2); each channel times
+    // (1 - A) + v A C + A C T, the transmission
+    // (1 - A) + v (Cr + Cg + Cb) / 3 + A (Cr Tr + Cg Tg + Cb Tb) / 3.
+    struct Case
+    {
+        const char *what;
+        OccluderLook look;
+        bool reflectance;
+        double transmission;
+        double colour[3];
+    } const cases[] = {
+        {"half opaque", {.opacity = 0.5, .colour = {0.25, 0.5, 0.75}}, false, 0.5, {0.25, 0.5, 1}},
+        // 0 + 0.25 + 0.75 over 3: red passes nothing, green and blue do.
+        {"opaque and transmitting",
+         {.opacity = 1, .transmitted = {0, 0.5, 1}, .colour = {0.25, 0.5, 0.75}},
+         false,
+         1.0 / 3,
+         {0, 0.25, 1.5}},
+        // 0.25 + 0.5 x 1.75 / 3; channels 0.25 + 0.375 C.
+        {"weighted by the material",
+         {.opacity = 0.75, .colour = {0.25, 0.5, 1}, .weight = 0.5},
+         false,
+         0.25 + 0.875 / 3,
+         {0.171875, 0.4375, 1.25}},
+        // The same through a reflectance whose flags say the weight is
+        // the globals': the material's own weight is 0 and it carries no
+        // transparency mark.
+        {"weighted by the reflectance",
+         {.opacity = 0.75, .colour = {0.25, 0.5, 1}, .weight = 0.5},
+         true,
+         0.25 + 0.875 / 3,
+         {0.171875, 0.4375, 1.25}},
+        // Nothing passes: dark, the colour left alone.
+        {"opaque without weight", {.opacity = 1, .colour = {1, 1, 1}}, false, 0, {0.5, 1, 2}},
+        // 0.5 + 1 + 0.5 is clamped to 1; the colour is not.
+        {"more than all",
+         {.opacity = 0.5, .transmitted = {1, 1, 1}, .colour = {1, 1, 1}, .weight = 1},
+         false,
+         1,
+         {0.75, 1.5, 3}},
+    };
+    for (LtNat32 flags : {0u, 0x2u | 0x4u}) {
+        for (const Case &k : cases) {
+            SCOPED_TRACE(testing::Message() << k.what << " flags " << flags);
+            Trace() = TraceScript{};
+            Trace().fractions = {1, 0};
+            Trace().hits = {Occluder(5, k.look, !k.reflectance, k.reflectance)};
+            double t = -1, colour[3];
+            EXPECT_EQ(Shadow(flags, &t, colour), 0u);
+            EXPECT_DOUBLE_EQ(t, k.transmission);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_DOUBLE_EQ(colour[i], k.colour[i]) << i;
+        }
+    }
+}
+
+TEST_F(TransparentShadowTest, StackedOccludersMultiplyOverWhatIsLeftOfTheSegment)
+{
+    const OccluderLook half{.opacity = 0.5, .colour = {1, 1, 1}};
+    const OccluderLook tinted{.opacity = 1, .transmitted = {1, 0.5, 0.25}, .colour = {1, 1, 1}};
+    Trace().fractions = {1, 1, 0};
+    Trace().hits = {Occluder(5, half), Occluder(7, tinted)};
+    double t = -1, colour[3];
+    EXPECT_EQ(Shadow(0, &t, colour), 0u);
+    // 0.5 x (1 + 0.5 + 0.25) / 3; the colour (0.5, 1, 2) x 0.5 x T.
+    EXPECT_DOUBLE_EQ(t, 0.5 * 1.75 / 3);
+    EXPECT_DOUBLE_EQ(colour[0], 0.25);
+    EXPECT_DOUBLE_EQ(colour[1], 0.25);
+    EXPECT_DOUBLE_EQ(colour[2], 0.25);
+    // The first test from the point over the whole distance, then the
+    // continued tests from each hit over what is left past its plane.
+    struct Expected
+    {
+        int service;
+        double z, distance;
+    } const expected[] = {{3, 0, 10}, {4, 5, 5}, {4, 7, 3}};
+    ASSERT_EQ(Trace().calls.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Trace().calls[i].service, expected[i].service);
+        EXPECT_EQ(Trace().calls[i].point[2], expected[i].z);
+        EXPECT_EQ(Trace().calls[i].distance, expected[i].distance);
+    }
+    EXPECT_EQ(Trace().hitsAsked, 2u);
+
+    // Blocked past the first occluder: dark, whatever the first lets
+    // through.
+    Trace() = TraceScript{};
+    Trace().fractions = {1, 1};
+    Trace().hits = {Occluder(5, half), Occluder(7, {.opacity = 1})};
+    EXPECT_EQ(Shadow(0, &t, colour), 0u);
+    EXPECT_EQ(t, 0.0);
+}
+
+TEST_F(TransparentShadowTest, ARayCoreThatKeepsAnsweringTheSameSurfaceIsCutOff)
+{
+    // A continued test that meets the occluder it starts on again and
+    // again: the trace stops and the light is taken as stopped.
+    Trace().fractions.assign(1000, 1.0);
+    const TraceHit same = Occluder(5, {.opacity = 0.5, .colour = {1, 1, 1}});
+    Trace().hits.assign(1000, same);
+    double t = -1, colour[3];
+    EXPECT_EQ(Shadow(0, &t, colour), 0u);
+    EXPECT_EQ(t, 0.0);
+    EXPECT_EQ(Trace().calls.size(), 65u);
+}
+
+TEST_F(TransparentShadowTest, MethodTenTracesFromTheLightContextAndReportsAnInterrupt)
+{
+    const double p[3] = {0, 0, 0}, n[3] = {0, 0, 1};
+    LtGenericLight light = LightWith(nullptr, p, n);
+    RlAAState *aa = static_cast<RlAAState *>(c->aaState);
+    for (LtStatus word : {0, 0x40}) {
+        SCOPED_TRACE(word);
+        interrupt = word;
+        Trace() = TraceScript{};
+        Trace().fractions = {1, 0};
+        Trace().hits = {Occluder(5, {.opacity = 0.5, .colour = {1, 1, 1}})};
+        _LtLightSample sample{};
+        sample.direction[2] = 1;
+        sample.distance[0] = 10;
+        sample.colour[0] = 0.5, sample.colour[1] = 1, sample.colour[2] = 2;
+        LtNat32 lit = 9;
+        EXPECT_EQ(LiLightEvaluateTransparentHardShadow(light, &light->state, &sample, &lit),
+                  static_cast<LtStatus>(word));
+        EXPECT_EQ(sample.shadowFactor, 0.5);
+        EXPECT_EQ(lit, 1u);
+        EXPECT_EQ(sample.colour[0], 0.25);
+        EXPECT_EQ(sample.colour[2], 1.0);
+        ASSERT_EQ(Trace().calls.size(), 2u);
+        EXPECT_EQ(Trace().calls[1].distance, 5.0);
+        if (aa) {
+            EXPECT_EQ(aa->shadowLight, nullptr) << "cleared after the trace";
+        }
+        // The same through the point-to-point form.
+        Trace() = TraceScript{};
+        Trace().fractions = {1, 0};
+        Trace().hits = {Occluder(5, {.opacity = 0.5, .colour = {1, 1, 1}})};
+        double t = -1, colour[3];
+        EXPECT_EQ(Shadow(0, &t, colour), static_cast<LtStatus>(word));
+        EXPECT_EQ(t, 0.5);
+    }
+    interrupt = 0;
+    double t = -1, colour[3] = {1, 1, 1};
+    const double up[3] = {0, 0, 1};
+    EXPECT_EQ(LiLightPointToPointTransparentHardShadow(0, nullptr, nullptr, up, 0, 0, 1, &t, colour),
+              0x20000012u);
+    EXPECT_EQ(LiLightPointToPointTransparentHardShadow(0, nullptr, p, up, 0, 0, 1, &t, nullptr), 0x20000012u);
+}
+
+TEST_F(TransparentShadowTest, MethodNineStopsWhereTheMapDecides)
+{
+    FakeDepthRenderer().scene = {Floor(), Plate()};
+    RlShadowMap *m = Spot(256);
+    ASSERT_NE(m, nullptr);
+    LiLightShadowMapSetSampling(m, 0, 4, 1, 0.02);
+    const double n[3] = {0, 0, 1};
+    struct Case
+    {
+        const char *what;
+        bool withMap;
+        double x;
+        LtNat32 flags;
+        size_t traced;
+        double transmission;
+    } const cases[] = {
+        // Decided by the map (state 1): lit or dark, no ray.
+        {"lit by the map", true, 4, 0, 0, 1},
+        {"dark by the map", true, 0, 0, 0, 0},
+        // Dark under transparent classification (state 2), or no map
+        // (state 3): the ray decides, and here it is clear.
+        {"dark but maybe transparent", true, 0, 1, 1, 1},
+        {"no map", false, 4, 0, 1, 1},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        Trace() = TraceScript{};
+        const double p[3] = {k.x, 1.2, 0};
+        double l[3] = {-p[0], -p[1], 10};
+        const double d = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
+        for (double &v : l)
+            v /= d;
+        _LtLightSample sample{};
+        for (int a = 0; a < 3; ++a)
+            sample.direction[a] = l[a];
+        sample.distance[0] = d;
+        LtGenericLight light = LightWith(k.withMap ? m : nullptr, p, n);
+        light->state.effectiveShadowFlags = k.flags;
+        LtNat32 lit = 9;
+        EXPECT_EQ(LiLightEvaluateTransparentSoftShadow(light, &light->state, &sample, &lit), 0u);
+        EXPECT_EQ(Trace().calls.size(), k.traced);
+        EXPECT_EQ(sample.shadowFactor, k.transmission);
+        EXPECT_EQ(lit, k.transmission > 0 ? 1u : 0u);
+    }
 }
