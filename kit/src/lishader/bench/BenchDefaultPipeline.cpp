@@ -102,23 +102,6 @@ double ShadePlainly(int first, int last)
     return sum;
 }
 
-template <typename Work>
-double OnThreads(int count, Work work)
-{
-    std::vector<double> sums(count);
-    std::vector<std::thread> threads;
-    const int share = kPoints / count;
-    for (int t = 0; t < count; ++t)
-        threads.emplace_back(
-            [&, t] { sums[t] = work(t * share, t == count - 1 ? kPoints : (t + 1) * share); });
-    for (std::thread &t : threads)
-        t.join();
-    double sum = 0;
-    for (double s : sums)
-        sum += s;
-    return sum;
-}
-
 void BM_DefaultPipeline(benchmark::State &state)
 {
     const int threads = static_cast<int>(state.range(0));
@@ -128,7 +111,7 @@ void BM_DefaultPipeline(benchmark::State &state)
             sum = ShadeThroughPipeline(0, kPoints);
         } else {
             LiThreadBegin();
-            sum = OnThreads(threads, [](int first, int last) {
+            sum = BenchOnThreads(threads, kPoints, [](int first, int last) {
                 double s = 0;
                 if (LiContextCopy() == 0) {
                     LtNat32 flags = 0;
@@ -150,7 +133,7 @@ void BM_PlainLoop(benchmark::State &state)
 {
     const int threads = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        double sum = threads == 1 ? ShadePlainly(0, kPoints) : OnThreads(threads, ShadePlainly);
+        double sum = threads == 1 ? ShadePlainly(0, kPoints) : BenchOnThreads(threads, kPoints, ShadePlainly);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kPoints);

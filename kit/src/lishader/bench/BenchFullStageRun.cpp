@@ -142,27 +142,10 @@ double ShadePlainly(int first, int last)
     return sum;
 }
 
-template <typename Work>
-double OnThreads(int count, Work work)
-{
-    std::vector<double> sums(count);
-    std::vector<std::thread> threads;
-    const int share = kPoints / count;
-    for (int t = 0; t < count; ++t)
-        threads.emplace_back(
-            [&, t] { sums[t] = work(t * share, t == count - 1 ? kPoints : (t + 1) * share); });
-    for (std::thread &t : threads)
-        t.join();
-    double sum = 0;
-    for (double s : sums)
-        sum += s;
-    return sum;
-}
-
 double ShadeOnRenderThreads(int threads)
 {
     LiThreadBegin();
-    const double sum = OnThreads(threads, [](int first, int last) {
+    const double sum = BenchOnThreads(threads, kPoints, [](int first, int last) {
         double s = 0;
         if (LiContextCopy() == 0) {
             LtNat32 flags = 0;
@@ -191,7 +174,8 @@ void BM_PlainBlinnPhong(benchmark::State &state)
 {
     const int threads = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        const double sum = threads == 1 ? ShadePlainly(0, kPoints) : OnThreads(threads, ShadePlainly);
+        const double sum =
+            threads == 1 ? ShadePlainly(0, kPoints) : BenchOnThreads(threads, kPoints, ShadePlainly);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kPoints);
