@@ -66,54 +66,16 @@ Mesh MakeMesh(int index)
     Mesh m;
     const double cellW = 2.0 / kColumns, cellH = 2.0 / kRows;
     const double x0 = -1 + cellW * (index % kColumns), y0 = -1 + cellH * ((index / kColumns) % kRows);
-    const int columns = kTriangles / 2 + 1;
-    LtPrimitive p = LiPrimitiveCreate(LiPrimTypeGetDefaultContents(3), 3);
-    if (!p)
-        std::abort();
-    std::vector<void *> v;
-    std::vector<std::array<double, 3>> at;
-    for (int c = 0; c < columns; ++c)
-        for (int row = 0; row < 2; ++row) {
-            // A slight slope per cell keeps the depths apart.
-            const std::array<double, 3> point = {x0 + cellW * 0.9 * c / (columns - 1), y0 + cellH * 0.9 * row,
-                                                 0.01 * (index % 7)};
-            void *vertex = LiVertexCreate(p);
-            std::memcpy(RlModelDoubles(p, vertex, LI_PROP_VERT_WORLD), point.data(), sizeof point);
-            v.push_back(vertex);
-            at.push_back(point);
-        }
-    RlVertexRingInsert(p, v[0]);
-    for (size_t i = v.size(); i-- > 1;)
-        RlVertexRingInsert(p, v[i]);
-    void *first = nullptr, *last = nullptr;
-    for (int t = 0; t < kTriangles; ++t) {
-        const int a = 2 * (t / 2);
-        const std::array<int, 3> corners =
-            t % 2 == 0 ? std::array<int, 3>{a, a + 2, a + 1} : std::array<int, 3>{a + 1, a + 2, a + 3};
-        void *polygon = LiPolygonCreate(p);
-        LtReference *ring = nullptr;
-        for (int i : corners) {
-            ring = LiVertexReferenceAppend(ring, LiVertexReferenceCreate(v[size_t(i)]));
-            m.positions.insert(m.positions.end(), at[size_t(i)].begin(), at[size_t(i)].end());
-        }
-        RlModelSetLink(p, polygon, LI_PROP_POLY_VREFS, ring);
-        if (!first) {
-            RlModelSetLink(p, p->record, LI_PROP_PRIM_POLYS, polygon);
-            first = polygon;
-        } else {
-            RlModelSetLink(p, last, LI_PROP_POLY_NEXT, polygon);
-        }
-        RlModelSetLink(p, polygon, LI_PROP_POLY_NEXT, first);
-        LiPolygonResetProperty(p, polygon, LI_PROP_POLY_PLANE);
-        last = polygon;
-    }
+    // A slight slope per cell keeps the depths apart.
+    LtPrimitive p =
+        opengltest::BenchStripPrimitive(kTriangles, x0, y0, cellW, cellH, 0.01 * (index % 7), m.positions);
     // The box the light's parallel view is made around.
     double box[6] = {1e20, -1e20, 1e20, -1e20, 1e20, -1e20};
-    for (const auto &point : at)
-        for (int a = 0; a < 3; ++a) {
-            box[2 * a] = std::min(box[2 * a], point[size_t(a)]);
-            box[2 * a + 1] = std::max(box[2 * a + 1], point[size_t(a)]);
-        }
+    for (size_t i = 0; i < m.positions.size(); ++i) {
+        const size_t a = i % 3;
+        box[2 * a] = std::min(box[2 * a], m.positions[i]);
+        box[2 * a + 1] = std::max(box[2 * a + 1], m.positions[i]);
+    }
     LiPrimitiveSetBounds(p, box);
     m.primitive = p;
     return m;
