@@ -5,9 +5,9 @@
 // fill grows linearly; Ratio prints the fill's rate against the direct walk.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 
+#include "BenchRate.h"
 #include "light/LcOaDistantLight.h"
 #include "light/LcOaPointLight.h"
 #include "light/LcOaSpotLight.h"
@@ -99,16 +99,8 @@ void Ratio(benchmark::State &state)
 {
     for (auto _ : state) {
         Fixture f(1000);
-        auto rate = [&](auto &&run) {
-            constexpr int kRounds = 200;
-            auto start = std::chrono::steady_clock::now();
-            for (int i = 0; i < kRounds; ++i)
-                run(f);
-            std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
-            return kRounds * 1000.0 / d.count();
-        };
-        const double fill = rate(FillLights);
-        const double direct = rate(WalkLights);
+        const double fill = BenchItemsPerSecond(f, FillLights, 1000);
+        const double direct = BenchItemsPerSecond(f, WalkLights, 1000);
         std::printf("lights per second: collection fill %.3g, direct walk %.3g, ratio %.1f\n", fill, direct,
                     direct / fill);
         state.counters["fill_per_s"] = fill;

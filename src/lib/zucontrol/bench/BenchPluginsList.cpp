@@ -5,10 +5,10 @@
 // linearly; Ratio prints the fill's rate against the direct read.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "BenchRate.h"
 #include "global/tkPluginsColl.h"
 #include "lock/LcOcomLockSet.h"
 #include "plugindb/LcOpDB.h"
@@ -77,16 +77,8 @@ void Ratio(benchmark::State &state)
 {
     for (auto _ : state) {
         Fixture f(1000);
-        auto rate = [&](auto &&run) {
-            constexpr int kRounds = 200;
-            auto start = std::chrono::steady_clock::now();
-            for (int i = 0; i < kRounds; ++i)
-                run(f);
-            std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
-            return kRounds * 1000.0 / d.count();
-        };
-        const double fill = rate(Fill);
-        const double direct = rate(ReadNames);
+        const double fill = BenchItemsPerSecond(f, Fill, 1000);
+        const double direct = BenchItemsPerSecond(f, ReadNames, 1000);
         std::printf("plug-ins per second: list fill %.3g, direct read %.3g, ratio %.1f\n", fill, direct,
                     direct / fill);
         state.counters["fill_per_s"] = fill;
