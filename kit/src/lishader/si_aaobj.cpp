@@ -548,6 +548,28 @@ LtStatus RlAACornerRays(const RlAAFootprint *f, double rays[3][6])
     return 0;
 }
 
+LtStatus RlAAImagePlaneCornerRays(const RlAAFootprint *f, double rays[3][6])
+{
+    RlShadingContext *c = RlShadingContextGet();
+    RlShaderGlobals *g = Globals();
+    RlAAState *state = f ? OwnerOf(f) : nullptr;
+    if (!f || !c || !g || !state)
+        return kNotAvailable;
+    if (!c->imageAxisX || !c->imageAxisY)
+        return RlAACornerRays(f, rays);
+    const double *X = c->imageAxisX, *Y = c->imageAxisY;
+    const double hx = state->sampleHalfX, hy = state->sampleHalfY;
+    const double offsets[3][2] = {{hx, hy}, {hx, -hy}, {0, 0}};
+    for (int r = 0; r < 3; ++r) {
+        const double x = g->xi + offsets[r][0], y = g->yi + offsets[r][1];
+        for (int i = 0; i < 3; ++i) {
+            rays[r][i] = g->E[i];
+            rays[r][3 + i] = state->eyeToImage[i] + x * X[i] + y * Y[i];
+        }
+    }
+    return 0;
+}
+
 LtStatus RlAAFootprintFromRays(RlShadingContext *shading, LiAAContext *context, double *axisA, double *axisB)
 {
     RlAAFootprint *f = RlAAFootprintOf(context);

@@ -97,10 +97,15 @@ struct RlAAFootprint
     double lightPoint[3];
     LtInt32 lightPointValid;
     double outerPoints[kRlAAAreaPolyMost][3];
-    // The pixel footprint's corner lists, and whether a thread's object
+    // The pixel footprint's corner lists (as many as an area polygon read
+    // through its ring may have), and whether a thread's object
     // anti-aliasing switch is in force.
-    double cornerPoints[4][3], cornerNormals[4][3];
+    double cornerPoints[kRlAAAreaPolyMost][3], cornerNormals[kRlAAAreaPolyMost][3];
     LtInt32 objectSwitched;
+    // The evaluation entry of the displacement shader that displaces
+    // nothing: globals carrying it (or none) need no shade-context ring for
+    // their corner normals.
+    LtFunc noDisplacementEntry;
     // Contexts beside the first that hold this record (the refracted and
     // other secondary kinds of a thread share the reflected kind's): the
     // last one to let go frees it.
@@ -175,3 +180,9 @@ LI_EXPORT void RlAARayThroughBounce(const RlAABounce *bounce, double rays[3][6])
 // y - hy) and (x, y)), carried through the recorded bounces: origin and
 // direction each.
 LI_EXPORT LtStatus RlAACornerRays(const RlAAFootprint *footprint, double rays[3][6]);
+// The same three rays of a screen sample in a perspective view built from
+// the image plane: from the globals' eye point towards the image corner
+// plus the image axes scaled by the screen position, no bounces. A shading
+// context without image axes has only the view's projection to go by: the
+// rays are then those of RlAACornerRays.
+LI_EXPORT LtStatus RlAAImagePlaneCornerRays(const RlAAFootprint *footprint, double rays[3][6]);

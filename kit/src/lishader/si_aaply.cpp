@@ -291,15 +291,14 @@ LtShadeContextReference *RlAARingAtCorners(RlAAFootprint *f, const double corner
     return ring->polygon;
 }
 
-LtShadeContextReference *RlAAFootprintAreaPoly(LiAAContext *context, LtInt32 code)
+namespace
 {
-    RlAAFootprint *f = RlAAFootprintOf(context);
-    RlShaderGlobals *g = Globals();
-    if (code != 3 || !f || !g || !g->prim || !g->N || !(g->Pw || g->P))
-        return nullptr;
-    double rays[3][6];
-    if (RlAACornerRays(f, rays) != 0)
-        return nullptr;
+
+// The area polygon over three corner rays: each cut with the tangent plane
+// at the shading point, the corners A, B, 2C - A, 2C - B written into the
+// ring with their normals.
+LtShadeContextReference *AreaPolyFromRays(RlAAFootprint *f, RlShaderGlobals *g, const double rays[3][6])
+{
     const double *N = g->N, *P = g->Pw ? g->Pw : g->P;
     double cut[3][3];
     for (int r = 0; r < 3; ++r) {
@@ -318,6 +317,32 @@ LtShadeContextReference *RlAAFootprintAreaPoly(LiAAContext *context, LtInt32 cod
     RlAAState *state = f->owner ? f->owner : static_cast<RlAAState *>(RlShadingContextGet()->aaState);
     return RlAARingAtCorners(f, corners, f->twoCornersOnly ? 2 : kRlAARingCorners,
                              state ? state->shadingNormal : N);
+}
+
+using CornerRays = LtStatus (*)(const RlAAFootprint *, double[3][6]);
+
+LtShadeContextReference *AreaPoly(LiAAContext *context, LtInt32 code, CornerRays cornerRays)
+{
+    RlAAFootprint *f = RlAAFootprintOf(context);
+    RlShaderGlobals *g = Globals();
+    if (code != 3 || !f || !g || !g->prim || !g->N || !(g->Pw || g->P))
+        return nullptr;
+    double rays[3][6];
+    if (cornerRays(f, rays) != 0)
+        return nullptr;
+    return AreaPolyFromRays(f, g, rays);
+}
+
+} // namespace
+
+LtShadeContextReference *RlAAFootprintAreaPoly(LiAAContext *context, LtInt32 code)
+{
+    return AreaPoly(context, code, RlAACornerRays);
+}
+
+LtShadeContextReference *RlAAFootprintAreaPolyImagePlane(LiAAContext *context, LtInt32 code)
+{
+    return AreaPoly(context, code, RlAAImagePlaneCornerRays);
 }
 
 LtShadeContextReference *RlAALightAreaPoly(LiAAContext *context, LtInt32 code)
@@ -344,7 +369,7 @@ LtStatus RlAARingCoordsPwN(RlAAFootprint *f, LtShadeContextReference *ring, LtIn
 {
     if (!f || !ring || !count || !points || !normals)
         return 0x20000102;
-    const LtInt32 most = f->twoCornersOnly ? 2 : kRlAARingCorners;
+    const LtInt32 most = f->twoCornersOnly ? 2 : kRlAAAreaPolyMost;
     LtInt32 n = 0;
     LtShadeContextReference *r = ring;
     do {

@@ -52,6 +52,9 @@ LI_EXPORT bool RlAASpanNormal(void *const span[4], int32_t positionOffset, int32
 // from the hit polygon's vertex normals. Null without a current primitive,
 // a footprint record, or buffers.
 LI_EXPORT LtShadeContextReference *RlAAFootprintAreaPoly(LiAAContext *context, LtInt32 code);
+// The same for screen samples in perspective views, the corner rays built
+// from the image plane.
+LI_EXPORT LtShadeContextReference *RlAAFootprintAreaPolyImagePlane(LiAAContext *context, LtInt32 code);
 // The normals of the footprint's four corners (A, B, C cut points given):
 // interpolated over the current polygon's span when the primitive has
 // vertex normals and a span is found, else the fallback for all four.
@@ -76,8 +79,9 @@ LI_EXPORT LtShadeContextReference *RlAARingAtCorners(RlAAFootprint *footprint, c
 // corners seen from the light on the current tangent plane.
 LI_EXPORT LtShadeContextReference *RlAALightAreaPoly(LiAAContext *context, LtInt32 code);
 // Reads the displaced normal and world position of each shade context of
-// the ring (two while twoCornersOnly is set, at most four) into the
-// footprint's corner lists.
+// the ring (two while twoCornersOnly is set, at most kRlAAAreaPolyMost: the
+// ring may be the renderer's pixel polygon) into the footprint's corner
+// lists.
 LI_EXPORT LtStatus RlAARingCoordsPwN(RlAAFootprint *footprint, LtShadeContextReference *ring, LtInt32 *count,
                                      double **points, double **normals);
 

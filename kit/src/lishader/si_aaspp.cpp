@@ -20,6 +20,8 @@ constexpr LtNat32 kScreenObjectFootprint = 0x20, kSecondaryObjectFootprint = 0x4
 // origin, as the s-t footprint does.
 constexpr double kParallel = 1e-6;
 constexpr int kTransformPointHook = 4;
+// The shader entry code of the full evaluation.
+constexpr LtNat32 kEvaluationEntry = 3;
 
 double Dot(const double *a, const double *b)
 {
@@ -32,14 +34,17 @@ RlShaderGlobals *Globals()
     return c ? c->shaderGlobals : nullptr;
 }
 
-// The four corners A, B, 2C - A, 2C - B on the tangent plane.
-LtStatus Corners(RlAAFootprint *f, double (*out)[3])
+using CornerRays = LtStatus (*)(const RlAAFootprint *, double[3][6]);
+
+// The four corners A, B, 2C - A, 2C - B on the tangent plane, of the rays
+// the given builder makes.
+LtStatus Corners(RlAAFootprint *f, double (*out)[3], CornerRays cornerRays = RlAACornerRays)
 {
     RlShaderGlobals *g = Globals();
     if (!g || !g->N || !(g->Pw || g->P))
         return kNotAvailable;
     double rays[3][6];
-    const LtStatus status = RlAACornerRays(f, rays);
+    const LtStatus status = cornerRays(f, rays);
     if (status != 0)
         return status;
     const double *N = g->N, *P = g->Pw ? g->Pw : g->P;
@@ -57,6 +62,20 @@ LtStatus Corners(RlAAFootprint *f, double (*out)[3])
         out[3][i] = 2 * cut[2][i] - cut[1][i];
     }
     return 0;
+}
+
+// The compiled evaluation entry of the displacement shader "none", or
+// null when there is no such shader or it has none. A kit without one is
+// not an error worth a diagnostic at every thread start.
+LtFunc NoDisplacementEntry()
+{
+    if (!RlShaderPrototypeExists(kRlDisplacementClass, "none"))
+        return nullptr;
+    LtShaderPrototype none = LiShaderPrototypeFindFromName(kRlDisplacementClass, "none");
+    LtData entry{};
+    if (!none || LiShaderPrototypeGetEntryCode(none, kEvaluationEntry, 0, &entry) != 0)
+        return nullptr;
+    return entry.value.func;
 }
 
 } // namespace
@@ -106,14 +125,15 @@ LtStatus RlAAFootprintCoordsP(LiAAContext *context, LtInt32 *count, double **poi
     return status;
 }
 
-LtStatus RlAAFootprintCoordsPwN(LiAAContext *context, LtInt32 *count, double **points, double **normals)
+LtStatus RlAAFootprintCoordsPwNImagePlane(LiAAContext *context, LtInt32 *count, double **points,
+                                          double **normals)
 {
     RlAAFootprint *f = RlAAFootprintOf(context);
     RlAAState *state =
         f ? (f->owner ? f->owner : static_cast<RlAAState *>(RlShadingContextGet()->aaState)) : nullptr;
     if (!f || !state || !count || !points || !normals)
         return kNotAvailable;
-    const LtStatus status = Corners(f, f->cornerPoints);
+    const LtStatus status = Corners(f, f->cornerPoints, RlAAImagePlaneCornerRays);
     if (status != 0)
         return status;
     // The normals at A, B and C from the cut points, which the corners are
@@ -125,10 +145,35 @@ LtStatus RlAAFootprintCoordsPwN(LiAAContext *context, LtInt32 *count, double **p
         cut[2][i] = (f->cornerPoints[0][i] + f->cornerPoints[2][i]) / 2;
     }
     RlAAFootprintCornerNormals(f, cut, state->shadingNormal, f->cornerNormals);
+    // The environment look-up wants the first two only; the other two are
+    // left out of the count as they are of the area polygon.
     *count = f->twoCornersOnly ? 2 : 4;
     *points = &f->cornerPoints[0][0];
     *normals = &f->cornerNormals[0][0];
     return 0;
+}
+
+LtStatus RlAAFootprintCoordsPwN(LiAAContext *context, LtInt32 *count, double **points, double **normals)
+{
+    RlAAFootprint *f = RlAAFootprintOf(context);
+    RlShadingContext *shading = RlShadingContextGet();
+    RlShaderGlobals *g = Globals();
+    if (!f || !shading || !g || !count || !points || !normals)
+        return kNotAvailable;
+    // Undisplaced surfaces seen by screen samples of a perspective view
+    // have their corner normals from the hit polygon's vertex normals
+    // directly. A displacement shader changes the normal at each corner, so
+    // it is evaluated at the area polygon's shade contexts instead; a
+    // secondary ray with bounces recorded takes the area polygon too, whose
+    // rays are carried through them.
+    const LtFunc displacement = g->stageEntry[kRlStageDisplacement];
+    const bool undisplaced = !displacement || displacement == f->noDisplacementEntry;
+    if (undisplaced && shading->perspectiveView && f->bounceCount <= 0)
+        return RlAAFootprintCoordsPwNImagePlane(context, count, points, normals);
+    LtShadeContextReference *ring = LiAAContextGetPPAreaPoly(context, 3);
+    if (!ring)
+        return kNotAvailable;
+    return RlAARingCoordsPwN(f, ring, count, points, normals);
 }
 
 LtStatus RlAAFootprintPPConfigure(LiAAContext *context, LtInt32 kind)
@@ -160,8 +205,16 @@ LtStatus RlAAObjectConfigure(LiAAContext *context, LtInt32 kind)
     context->savedCoordsP = context->sppCoordsP;
     context->savedCoordsPwN = context->sppCoordsPwN;
     f->objectSwitched = 1;
+    f->noDisplacementEntry = NoDisplacementEntry();
     const LtNat32 flags = shading->aaModeFlags;
     if (kind == kRlAAKindScreenSample) {
+        // The footprint's area polygon takes its rays from the image plane
+        // in perspective views; a context whose pixel-polygon sampler is
+        // another one keeps it.
+        if (context->ppAreaPoly == RlAAFootprintAreaPoly ||
+            context->ppAreaPoly == RlAAFootprintAreaPolyImagePlane)
+            context->ppAreaPoly =
+                shading->perspectiveView ? RlAAFootprintAreaPolyImagePlane : RlAAFootprintAreaPoly;
         if (!(flags & kScreenObjectFootprint)) {
             context->ppAreaPoly = RlAAPixelPolygonAreaPoly;
             context->sppCoordsPw = RlAAPixelPolygonCoordsPw;

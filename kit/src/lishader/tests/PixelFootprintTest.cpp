@@ -6,6 +6,7 @@
 // rays' footprint away when mode bit 0x40 is clear and gives it back at
 // the thread's end.
 #include "FakeViewProjection.h"
+#include "ImagePlaneView.h"
 #include "ShadingFixture.h"
 #include "sh_pipe.h"
 #include "si_aaobj.h"
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace
@@ -34,6 +36,10 @@ protected:
         std::memcpy(keptNormal, state->shadingNormal, sizeof keptNormal);
         keptHalf[0] = state->sampleHalfX, keptHalf[1] = state->sampleHalfY;
         keptFlags = context->aaModeFlags;
+
+        // Screen samples of the perspective view take their corner rays
+        // from its image plane, here the plane of the samples.
+        view = std::make_unique<ImagePlaneViewScope>(context, globals, kImagePlaneAtFive);
     }
     void TearDown() override
     {
@@ -42,6 +48,7 @@ protected:
         std::memcpy(state->shadingNormal, keptNormal, sizeof keptNormal);
         state->sampleHalfX = keptHalf[0], state->sampleHalfY = keptHalf[1];
         context->aaModeFlags = keptFlags;
+        view.reset();
         ShadingTest::TearDown();
     }
     LiAAContext *Make(LtInt32 kind)
@@ -61,6 +68,7 @@ protected:
         globals->transform = nullptr;
     }
     RlAAState *state = nullptr;
+    std::unique_ptr<ImagePlaneViewScope> view;
     std::vector<LiAAContext *> made;
     double keptNormal[3] = {}, keptHalf[2] = {};
     LtNat32 keptFlags = 0;

@@ -19,6 +19,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -230,6 +231,40 @@ TEST_F(PixelPolygonSamplerTest, ALongPixelPolygonKeepsItsFirstTwenty)
     ASSERT_EQ(RlAAPixelPolygonCoordsPw(c, &count, &v), 0u);
     ASSERT_EQ(count, 20);
     EXPECT_NEAR(v[3 * 19], corners[19][0], kExact);
+}
+
+// With mode bit 0x20 clear, a sample whose corner list is read through
+// the area polygon (a parallel view here) reads every vertex of the
+// renderer's pixel polygon, six of a hexagon, each with the globals'
+// geometric normal (its vertices carry none).
+TEST_F(PixelPolygonSamplerTest, TheCornerListReadsEveryVertexOfThePixelPolygon)
+{
+    std::vector<V3> corners;
+    std::vector<std::array<double, 2>> st;
+    for (int k = 0; k < 6; ++k) {
+        const double a = 2 * M_PI * k / 6;
+        corners.push_back({std::cos(a), std::sin(a), 0});
+        st.push_back({0.5, 0.5});
+    }
+    PixelPolygon(corners, st);
+    const double Ng[3] = {0, 0.6, 0.8};
+    std::memcpy(globals->Ng, Ng, sizeof Ng);
+    LiAAContext *c = Make(5, 2, 1);
+    context->aaModeFlags = 0xF7F & ~0x20u;
+    const LtInt32 keptPerspective = context->perspectiveView;
+    context->perspectiveView = 0;
+    ASSERT_EQ(c->update(context, c, 1, nullptr, 1), 0u);
+    LtInt32 count = 0;
+    double *points = nullptr, *normals = nullptr;
+    ASSERT_EQ(LiAAContextGetSPPCoordsPwN(c, &count, &points, &normals), 0u);
+    ASSERT_EQ(count, 6);
+    for (int k = 0; k < 6; ++k)
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(points[3 * k + i], corners[k][i], kExact) << k << " " << i;
+            EXPECT_EQ(normals[3 * k + i], Ng[i]) << k << " " << i;
+        }
+    ASSERT_EQ(c->update(context, c, 2, nullptr, 1), 0u);
+    context->perspectiveView = keptPerspective;
 }
 
 // Without a pixel polygon (secondary rays turn it off) nothing is
