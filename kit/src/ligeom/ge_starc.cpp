@@ -30,19 +30,42 @@
 // travels inside the proxy's "ProcClass" record.
 //
 // "PrimVerts" holds the vertex count, the number of vertices that stand
-// for another (their covert is not themselves) and, when there are such,
-// one array of (vertex, covert) position pairs; then, for each property of
-// the vertex archive list that both contents hold, one array covering every
-// vertex in ring order. Each ring record's arrays end with those of the
-// word and real properties declared for its class beyond the built-in
-// list (an application's), in index order, so that they are not lost. "PrimPolys" holds the polygon count, the corner count of each
-// polygon, the corners as positions in the vertex ring, then the arrays of
-// the polygon archive list. "PrimEdges" holds the edge count, then the
-// links of the edges as positions: the polygon and corner each edge starts
-// at, its two polygons, the edge each edge leads to and each polygon's
-// edge (each when the layouts store them; none is all ones), then the
-// arrays of the edge archive list. Reals are doubles in memory, so they travel as
-// double arrays: a single-width array would not give the values back.
+// for another (their covert is not themselves), the vertices as "Vert"
+// records in ring order and, when there are coverts, one array of
+// (vertex, covert) position pairs; then, for each property of the vertex
+// archive list that both contents hold, one array covering every vertex in
+// ring order. Each ring record's arrays end with those of the word and real
+// properties declared for its class beyond the built-in list (an
+// application's), in index order, so that they are not lost. "PrimPolys"
+// holds the polygon count, the polygons as "Poly" records, then the arrays
+// of the polygon archive list; "PrimEdges" the edge count, the edges as
+// "Edge" records, then the arrays of the edge archive list.
+//
+// The entity records are shared: the first mention of an entity is its
+// record, later ones refer back to it (or ahead, to a record written
+// later). "Vert" holds nothing (its values are in the arrays). "Poly"
+// holds its ring of vertex references as a "Vref" record and its loop edge
+// (ahead of the edge's record). "Vref" is a ring node when the primitive
+// keeps edge starts (edges name nodes): the node's successor, then its
+// vertex; otherwise the whole ring, its vertices from the first corner.
+// "Edge" holds the node it starts at, an "EdgePolys" record of its two
+// polygons and an "EdgeEdges" record of its two loop links ("Null" for
+// none). A record's references pair in order with the properties of the
+// props list the record writes; one left over, a node without successor or
+// vertex, or a reference to an entity of no ring of this primitive fails
+// the record with 2.
+//
+// A primitive whose entities were written into the archive already (it is
+// written a second time), or whose rings go node by node while it has a
+// polygon of more than 64 corners or lies inside more than 32 primitives
+// (a node nests in the one before, and readers take 256 levels of
+// records), writes the older form instead, which reading still takes: "PrimPolys" then holds the corner count of each polygon and the
+// corners as positions in the vertex ring, and "PrimEdges" the links of the
+// edges as positions: the polygon and corner each edge starts at, its two
+// polygons, its two loop links (archives of old hold the first alone) and
+// each polygon's edge (each when the layouts store them; none is all
+// ones). Reals are doubles in memory, so they travel as double arrays: a
+// single-width array would not give the values back.
 //
 // A ring of primitives ("PrimRef") holds each primitive of the ring as a
 // "Prim" record, in ring order from the head; reading makes the ring of
@@ -63,6 +86,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -90,6 +114,19 @@ thread_local int t_primDepth = 0;
 constexpr LtNat32 kPrimTag = 0x20001, kPrimRefTag = 0x20002, kPropsTag = 0x20003, kVertsTag = 0x20008,
                   kEdgesTag = 0x20009, kPolysTag = 0x2000a, kProcClassTag = 0x2000d, kNoPropTag = 0x2000e;
 constexpr LtNat32 kPrimObject = 0x20001, kPrimRefObject = 0x20002;
+// The shared entity records: each vertex, polygon, vertex reference ring
+// (or ring node) and edge of a mesh is an element of its own, named by
+// reference from the records that use it.
+constexpr LtNat32 kVertTag = 0x20004, kEdgeTag = 0x20005, kPolyTag = 0x20006, kVrefTag = 0x20007,
+                  kEdgePolysTag = 0x2000b, kEdgeEdgesTag = 0x2000c;
+constexpr LtNat32 kPolyObject = 0x20003, kVertObject = 0x20004, kEdgeObject = 0x20005;
+// The code word of a reference to a shared element of a tag.
+constexpr LtNat32 kSharedBit = 0x1000000;
+// A polygon with more corners than this is not written as a chain of
+// ring nodes, each nested in the one before, nor is one inside more
+// primitives than the second: readers take only 256 levels of records.
+constexpr size_t kMostNestedCorners = 64;
+constexpr int kMostNestedPrimitives = 32;
 constexpr LtNat32 kVersion = 0x7040000;
 constexpr LtNat32 kNat32ArrayTag = 115, kDoubleArrayTag = 118;
 constexpr LtNat32 kNat32ArrayType = 24, kDoubleArrayType = 26;
@@ -384,6 +421,170 @@ LtStatus NoPropWrite(LcWriter *writer, void *, LcTagAttributes *attributes)
            RlArchiveWriterEndElement(writer, kNoPropTag);
 }
 
+// What the ring records of the primitive being written need: the
+// primitive (the entity records are handed only the entity), whether its
+// entities go as shared records or as positions, and its edges (a link to
+// an edge outside the ring names no record).
+struct WriteState
+{
+    LtPrimitive prim = nullptr;
+    bool entities = false;
+    const std::unordered_set<void *> *edges = nullptr;
+};
+thread_local WriteState t_write;
+
+struct WriteScope
+{
+    WriteState saved;
+    explicit WriteScope(const WriteState &now) : saved(t_write) { t_write = now; }
+    ~WriteScope() { t_write = saved; }
+    WriteScope(const WriteScope &) = delete;
+    WriteScope &operator=(const WriteScope &) = delete;
+};
+
+// Whether the primitive's entities go as shared records: not when one of
+// them has been written already (the primitive is written again into the
+// same archive, and its records belong to the first copy), nor when its
+// chains of ring nodes would nest deeper than readers go; those go as
+// positions.
+bool EntityForm(LcWriter *writer, LtPrimitive p)
+{
+    for (LtNat32 ring : {LI_PROP_PRIM_VERTS, LI_PROP_PRIM_POLYS, LI_PROP_PRIM_EDGES})
+        if (void *first = RlModelFirst(p, ring); first && RlArchiveWriterNumbered(writer, first))
+            return false;
+    if (!Written(p, LI_PROP_EDGE_VREFS))
+        return true;
+    if (t_primDepth > kMostNestedPrimitives)
+        return false;
+    for (void *polygon : Chain(p, LI_PROP_PRIM_POLYS, LI_PROP_POLY_NEXT)) {
+        RlGenericReference *ring = RlPolygonRing(p, polygon), *n = ring;
+        for (size_t c = 0; n; ++c) {
+            if (c > kMostNestedCorners)
+                return false;
+            n = n->next;
+            if (n == ring)
+                break;
+        }
+    }
+    return true;
+}
+
+LtStatus ReferTo(LcWriter *writer, LtNat32 tag, void *object)
+{
+    return RlArchiveWriteByTagCode(kSharedBit | tag, writer, 0, 0, object);
+}
+
+// "Vert": a vertex's values travel in the arrays of "PrimVerts", so its
+// record only stands for it.
+LtStatus VertWrite(LcWriter *writer, void *vertex, LcTagAttributes *attributes)
+{
+    if (!vertex)
+        return 0x20000012;
+    return RlArchiveWriterBeginElement(writer, kVertTag, attributes) |
+           RlArchiveWriterEndElement(writer, kVertTag);
+}
+
+// Whether the rings of vertex references go node by node: when edges
+// name nodes of them.
+bool NodeForm(LtPrimitive p)
+{
+    return p && Written(p, LI_PROP_EDGE_VREFS);
+}
+
+// "Vref": node by node, the node's successor and its vertex; else the
+// whole ring, each vertex from the first corner (the one after the node
+// that holds the ring) round to that node.
+LtStatus VrefWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
+{
+    auto *node = static_cast<RlGenericReference *>(value);
+    if (!node)
+        return 0x20000012;
+    LtStatus status = RlArchiveWriterBeginElement(writer, kVrefTag, attributes);
+    if (NodeForm(t_write.prim)) {
+        if (!(status & 2))
+            status |= ReferTo(writer, kVrefTag, node->next);
+        if (!(status & 2))
+            status |= ReferTo(writer, kVertTag, node->data);
+    } else {
+        for (RlGenericReference *n = node->next; n && !(status & 2); n = n->next) {
+            status |= ReferTo(writer, kVertTag, n->data);
+            if (n == node)
+                break;
+        }
+    }
+    return status | RlArchiveWriterEndElement(writer, kVrefTag);
+}
+
+// "Poly": its ring of vertex references, then the edge of its loop (ahead
+// of the edge's own record, which "PrimEdges" writes); its values travel
+// in the arrays of "PrimPolys".
+LtStatus PolyWrite(LcWriter *writer, void *polygon, LcTagAttributes *attributes)
+{
+    LtPrimitive p = t_write.prim;
+    if (!polygon || !p)
+        return 0x20000012;
+    LtStatus status = RlArchiveWriterBeginElement(writer, kPolyTag, attributes);
+    if (!(status & 2) && Written(p, LI_PROP_POLY_VREFS))
+        status |= ReferTo(writer, kVrefTag, RlPolygonRing(p, polygon));
+    if (!(status & 2) && Written(p, LI_PROP_POLY_EDGES) && Written(p, LI_PROP_PRIM_EDGES)) {
+        void *edge = RlModelLink(p, polygon, LI_PROP_POLY_EDGES);
+        status |= edge && t_write.edges && t_write.edges->count(edge)
+                      ? RlArchiveWriteForwardReference(writer, kEdgeTag, 0, edge)
+                      : RlArchiveWriteByTagCode(kEdgeTag, writer, 0, 0, nullptr);
+    }
+    return status | RlArchiveWriterEndElement(writer, kPolyTag);
+}
+
+// A pair of links of an edge as an "EdgePolys" or "EdgeEdges" record.
+struct EdgePair
+{
+    LtNat32 tag;
+    void *sides[2];
+};
+
+LtStatus PairWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
+{
+    auto *pair = static_cast<EdgePair *>(value);
+    if (!pair)
+        return 0x20000012;
+    const LtNat32 code = pair->tag == kPolyTag ? kEdgePolysTag : kEdgeEdgesTag;
+    LtStatus status = RlArchiveWriterBeginElement(writer, code, attributes);
+    for (void *side : pair->sides)
+        if (!(status & 2))
+            status |= pair->tag == kEdgeTag && side
+                          ? RlArchiveWriteForwardReference(writer, kEdgeTag, 0, side)
+                          : ReferTo(writer, pair->tag, side);
+    return status | RlArchiveWriterEndElement(writer, code);
+}
+
+// "Edge": the node it starts at, its two polygons, its two loop links;
+// its values travel in the arrays of "PrimEdges".
+LtStatus EdgeWrite(LcWriter *writer, void *edge, LcTagAttributes *attributes)
+{
+    LtPrimitive p = t_write.prim;
+    if (!edge || !p)
+        return 0x20000012;
+    LtStatus status = RlArchiveWriterBeginElement(writer, kEdgeTag, attributes);
+    if (!(status & 2) && Written(p, LI_PROP_EDGE_VREFS))
+        status |= ReferTo(writer, kVrefTag, RlModelLink(p, edge, LI_PROP_EDGE_VREFS));
+    if (!(status & 2) && Written(p, LI_PROP_EDGE_POLYS)) {
+        EdgePair pair{
+            kPolyTag,
+            {RlModelLink(p, edge, LI_PROP_EDGE_POLYS, 0), RlModelLink(p, edge, LI_PROP_EDGE_POLYS, 1)}};
+        status |= RlArchiveWriteByTagCode(kEdgePolysTag, writer, 0, 0, &pair);
+    }
+    if (!(status & 2) && Written(p, LI_PROP_EDGE_EDGES)) {
+        EdgePair pair{
+            kEdgeTag,
+            {RlModelLink(p, edge, LI_PROP_EDGE_EDGES, 0), RlModelLink(p, edge, LI_PROP_EDGE_EDGES, 1)}};
+        for (void *&side : pair.sides)
+            if (side && t_write.edges && !t_write.edges->count(side))
+                side = nullptr;
+        status |= RlArchiveWriteByTagCode(kEdgeEdgesTag, writer, 0, 0, &pair);
+    }
+    return status | RlArchiveWriterEndElement(writer, kEdgeTag);
+}
+
 // The (vertex, covert) position pairs of the vertices of the ring that
 // stand for another vertex of the ring; a covert outside the ring has no
 // position and stays behind.
@@ -413,6 +614,10 @@ LtStatus VertsWrite(LcWriter *writer, LtPrimitive p, LcTagAttributes *attributes
     LtStatus status = SetCount(attributes, 1, static_cast<LtNat32>(verts.size()));
     status |= SetCount(attributes, 2, static_cast<LtNat32>(pairs.size() / 2));
     status |= RlArchiveWriterBeginElement(writer, kVertsTag, attributes);
+    if (t_write.entities && t_write.prim == p)
+        for (void *v : verts)
+            if (!(status & 2))
+                status |= ReferTo(writer, kVertTag, v);
     if (!(status & 2) && !pairs.empty())
         status |= WriteWords(writer, pairs);
     if (!(status & 2))
@@ -450,8 +655,18 @@ LtStatus PolysWrite(LcWriter *writer, LtPrimitive p, LcTagAttributes *attributes
     }
     LtStatus status = SetCount(attributes, 1, static_cast<LtNat32>(polys.size()));
     status |= RlArchiveWriterBeginElement(writer, kPolysTag, attributes);
-    if (!(status & 2))
+    if (t_write.entities && t_write.prim == p) {
+        const std::vector<void *> edges = Chain(p, LI_PROP_PRIM_EDGES, LI_PROP_EDGE_NEXT);
+        const std::unordered_set<void *> edgeSet(edges.begin(), edges.end());
+        WriteState state = t_write;
+        state.edges = &edgeSet;
+        WriteScope scope(state);
+        for (void *polygon : polys)
+            if (!(status & 2))
+                status |= ReferTo(writer, kPolyTag, polygon);
+    } else if (!(status & 2)) {
         status |= WriteWords(writer, counts) | WriteWords(writer, corners);
+    }
     if (!(status & 2))
         status |= WriteLists(p, polys, ArchiveList(2), writer);
     return status | RlArchiveWriterEndElement(writer, kPolysTag);
@@ -501,13 +716,26 @@ LtStatus EdgesWrite(LcWriter *writer, LtPrimitive p, LcTagAttributes *attributes
             for (LtNat32 side = 0; side < 2; ++side)
                 sides.push_back(Positions::Of(at.polygon, RlModelLink(p, e, LI_PROP_EDGE_POLYS, side)));
         if (Written(p, LI_PROP_EDGE_EDGES))
-            leads.push_back(Positions::Of(at.edge, RlModelLink(p, e, LI_PROP_EDGE_EDGES)));
+            for (LtNat32 side = 0; side < 2; ++side)
+                leads.push_back(Positions::Of(at.edge, RlModelLink(p, e, LI_PROP_EDGE_EDGES, side)));
     }
     if (Written(p, LI_PROP_POLY_EDGES))
         for (void *polygon : polys)
             polyEdges.push_back(Positions::Of(at.edge, RlModelLink(p, polygon, LI_PROP_POLY_EDGES)));
     LtStatus status = SetCount(attributes, 1, static_cast<LtNat32>(edges.size()));
     status |= RlArchiveWriterBeginElement(writer, kEdgesTag, attributes);
+    if (t_write.entities && t_write.prim == p) {
+        const std::unordered_set<void *> edgeSet(edges.begin(), edges.end());
+        WriteState state = t_write;
+        state.edges = &edgeSet;
+        WriteScope scope(state);
+        for (void *e : edges)
+            if (!(status & 2))
+                status |= ReferTo(writer, kEdgeTag, e);
+        if (!(status & 2))
+            status |= WriteLists(p, edges, ArchiveList(3), writer);
+        return status | RlArchiveWriterEndElement(writer, kEdgesTag);
+    }
     if (!(status & 2) && Written(p, LI_PROP_EDGE_VREFS))
         status |= WriteWords(writer, starts);
     if (!(status & 2) && Written(p, LI_PROP_EDGE_POLYS))
@@ -548,6 +776,7 @@ LtStatus PrimRecordWrite(LcWriter *writer, LtPrimitive p, LcTagAttributes *attri
         status |= RlArchiveAttributeSet(attributes, 2, &list, 0);
     }
     status |= RlArchiveWriterBeginElement(writer, kPrimTag, attributes);
+    WriteScope scope(WriteState{p, data && EntityForm(writer, p), nullptr});
     if (data && !(status & 2))
         status |= RlArchiveWriteByTagCode(kPropsTag, writer, 0, 0, p);
     if (data && !(status & 2) && Written(p, LI_PROP_PRIM_VERTS))
@@ -592,6 +821,214 @@ LtStatus PrimWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
 
 // ---- Reading -----------------------------------------------------------------
 
+// A reference an entity record or a ring record holds: to the element
+// read (its value), ahead to one not read yet (its number), or none (a
+// "Null" standing for an absent link).
+struct Link
+{
+    int32_t code = -1;
+    void *value = nullptr;
+    LtNat32 number = 0;
+    bool forward = false;
+};
+
+bool EntityCode(int32_t code)
+{
+    return code == int32_t(kVertTag) || code == int32_t(kPolyTag) || code == int32_t(kEdgeTag) ||
+           code == int32_t(kVrefTag) || code == int32_t(kEdgePolysTag) || code == int32_t(kEdgeEdgesTag);
+}
+
+Link LinkOf(const RlArchiveValue &record)
+{
+    Link l;
+    l.code = record.code;
+    l.forward = record.flags & RlArchiveValue::kForward;
+    l.value = l.forward ? nullptr : record.value;
+    l.number = record.number;
+    return l;
+}
+
+bool Absent(const Link &l)
+{
+    return !l.forward && !l.value;
+}
+
+// What an entity record read stands for until its "Prim" ends: the
+// references its body holds, in order. The entities are made only then,
+// when every record the rings name has been read.
+struct Stub
+{
+    LtNat32 tag = 0;
+    std::vector<Link> items;
+    // Set when the record has been read whole and its body fits it.
+    bool done = false;
+};
+
+// The entity records read inside one "Prim" record: the stubs it owns,
+// and the props list the records' bodies are matched with.
+struct ReadContext
+{
+    std::unordered_set<LtNat32> listed;
+    std::unordered_set<const Stub *> stubs;
+    std::vector<std::unique_ptr<Stub>> owned;
+    bool Lists(LtNat32 id) const { return listed.count(id) != 0; }
+};
+
+// The context of the nearest "Prim" record around the element.
+ReadContext *ContextOf(LcElementFrame *element)
+{
+    for (LcElementFrame *f = RlArchiveElementGetParent(element); f; f = RlArchiveElementGetParent(f))
+        if (RlArchiveElementGetTagCode(f) == int32_t(kPrimTag))
+            return reinterpret_cast<ReadContext *>(RlArchiveElementGetUserData(f));
+    return nullptr;
+}
+
+// An entity record is read only inside a "Prim" record; elsewhere it
+// names nothing of a primitive and is passed over. Its stub is entered at
+// once, so that references inside the record (a ring of nodes that leads
+// back to it) find it.
+LtStatus EntityBegin(LcElementFrame *element)
+{
+    ReadContext *context = ContextOf(element);
+    if (!context) {
+        RlArchiveElementSetFlags(element, LcElementFrame::kSkip);
+        return 0;
+    }
+    auto stub = std::unique_ptr<Stub>(new (std::nothrow) Stub);
+    if (!stub)
+        return kNoMemory;
+    stub->tag = static_cast<LtNat32>(RlArchiveElementGetTagCode(element));
+    Stub *s = stub.get();
+    context->owned.push_back(std::move(stub));
+    context->stubs.insert(s);
+    RlArchiveElementSetUserData(element, reinterpret_cast<intptr_t>(s));
+    const LtStatus shared = RlArchiveElementShareNow(element, static_cast<int32_t>(s->tag), s);
+    return shared == 0x20000000 ? 0 : shared;
+}
+
+// The kinds of reference a record's body holds, in order, for the
+// properties of the props list it writes.
+std::vector<LtNat32> BodyKinds(const ReadContext &context, LtNat32 tag)
+{
+    std::vector<LtNat32> kinds;
+    if (tag == kPolyTag) {
+        if (context.Lists(LI_PROP_POLY_VREFS))
+            kinds.push_back(kVrefTag);
+        if (context.Lists(LI_PROP_POLY_EDGES) && context.Lists(LI_PROP_PRIM_EDGES))
+            kinds.push_back(kEdgeTag);
+    } else if (tag == kEdgeTag) {
+        if (context.Lists(LI_PROP_EDGE_VREFS))
+            kinds.push_back(kVrefTag);
+        if (context.Lists(LI_PROP_EDGE_POLYS))
+            kinds.push_back(kEdgePolysTag);
+        if (context.Lists(LI_PROP_EDGE_EDGES))
+            kinds.push_back(kEdgeEdgesTag);
+    }
+    return kinds;
+}
+
+// Whether the body fits its record: each reference matched in order with
+// the next property the record writes, none left over; a node of a ring
+// names its successor and its vertex, a whole ring its vertices; a pair
+// holds at most two links of its kind.
+LtStatus CheckBody(const ReadContext &context, const Stub &s)
+{
+    const std::vector<Link> &items = s.items;
+    switch (s.tag) {
+    case kVertTag:
+        return items.empty() ? 0 : kDamaged;
+    case kVrefTag:
+        if (context.Lists(LI_PROP_EDGE_VREFS))
+            return items.size() == 2 && items[0].code == int32_t(kVrefTag) && !Absent(items[0]) &&
+                           items[1].code == int32_t(kVertTag) && !Absent(items[1])
+                       ? 0
+                       : kDamaged;
+        if (items.empty())
+            return kDamaged;
+        for (const Link &l : items)
+            if (l.code != int32_t(kVertTag) || Absent(l))
+                return kDamaged;
+        return 0;
+    case kEdgePolysTag:
+    case kEdgeEdgesTag: {
+        const int32_t kind = int32_t(s.tag == kEdgePolysTag ? kPolyTag : kEdgeTag);
+        if (items.size() > 2)
+            return kDamaged;
+        for (const Link &l : items)
+            if (l.code != kind)
+                return kDamaged;
+        return 0;
+    }
+    default: {
+        const std::vector<LtNat32> kinds = BodyKinds(context, s.tag);
+        if (items.size() > kinds.size())
+            return kDamaged;
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i].code != int32_t(kinds[i]))
+                return kDamaged;
+        return 0;
+    }
+    }
+}
+
+LtStatus EntityEnd(LcElementFrame *element, LtStatus status)
+{
+    auto *s = reinterpret_cast<Stub *>(RlArchiveElementGetUserData(element));
+    RlArchiveElementSetUserData(element, 0);
+    ReadContext *context = ContextOf(element);
+    if (!s || !context || (status & 2))
+        return status;
+    LcValueRing *values = RlArchiveElementGetValues(element);
+    for (LcValueRing::Node *n = values ? values->Head() : nullptr; n; n = n->next) {
+        if (n->record.code == -1)
+            continue;
+        // A value of any other kind belongs to no link of the entity.
+        if (!EntityCode(n->record.code))
+            return status | kDamaged;
+        s->items.push_back(LinkOf(n->record));
+    }
+    if (LtStatus check = CheckBody(*context, *s))
+        return status | check;
+    s->done = true;
+    return status | RlArchiveElementReturnValue(element, s);
+}
+
+// The stubs belong to the "Prim" record's context, which frees them.
+void EntityFree(RlArchiveValue *record)
+{
+    if (record)
+        record->value = nullptr;
+}
+
+// The stub a reference names, when it is one of this context's of the
+// tag wanted: a reference into another primitive's records, or to one of
+// another tag, names nothing here.
+Stub *Named(const ReadContext &context, LcElementFrame *element, const Link &l, LtNat32 tag)
+{
+    if (l.code != int32_t(tag))
+        return nullptr;
+    void *v = l.value;
+    if (l.forward) {
+        RlArchiveValue record;
+        record.code = l.code;
+        record.flags = RlArchiveValue::kFromReference | RlArchiveValue::kForward;
+        record.number = l.number;
+        v = RlArchiveElementResolve(element, &record);
+    }
+    auto *s = static_cast<Stub *>(v);
+    return s && context.stubs.count(s) && s->tag == tag && s->done ? s : nullptr;
+}
+
+// The entities made for the stubs of a "Prim" record.
+struct Entities
+{
+    const ReadContext &context;
+    LcElementFrame *element;
+    std::unordered_map<const Stub *, void *> verts, polys, edges, nodes;
+    // Each polygon's loop edge, linked once the edges are made.
+    std::vector<std::pair<void *, Link>> polyEdges;
+};
+
 // What a ring record hands up to its "Prim": the count and the arrays of
 // its body in order, taken over from the archive's values.
 struct RingData
@@ -603,6 +1040,9 @@ struct RingData
     std::vector<std::vector<double>> reals;
     // The body's arrays in order: false a word array, true a real array.
     std::vector<bool> order;
+    // The entity records the ring names, in ring order (none in the form
+    // that names entities by position).
+    std::vector<Link> items;
     // In "PrimProps": the positions in order that an empty "NoProp" holds,
     // the position of the "ProcClass" record, and what that record read.
     std::vector<bool> none;
@@ -645,6 +1085,12 @@ LtStatus RingEnd(LcElementFrame *element, LtStatus status)
     }
     LcValueRing *ring = RlArchiveElementGetValues(element);
     for (LcValueRing::Node *n = ring ? ring->Head() : nullptr; n; n = n->next) {
+        if (n->record.code == -1)
+            continue;
+        if (EntityCode(n->record.code)) {
+            data->items.push_back(LinkOf(n->record));
+            continue;
+        }
         const auto *v = static_cast<const LtData *>(n->record.value);
         if (!v)
             continue;
@@ -666,7 +1112,7 @@ LtStatus RingEnd(LcElementFrame *element, LtStatus status)
     // Every array covers the ring, so a count above the values the body
     // holds is false, and one without values may not make more entities
     // than a small ring has: a few bytes never ask for millions of them.
-    size_t values = 0;
+    size_t values = data->items.size();
     for (const auto &w : data->words)
         values += w.size();
     for (const auto &r : data->reals)
@@ -872,7 +1318,7 @@ RingData *TakeRing(LcElementFrame *element, LtNat32 code, LtStatus *status)
 // empty array as no value at all: such a ring may hold any number of them.
 bool EmptyRing(const RingData &data)
 {
-    if (data.count != 0)
+    if (data.count != 0 || !data.items.empty())
         return false;
     for (const auto &w : data.words)
         if (!w.empty())
@@ -920,15 +1366,26 @@ LtStatus ReadLists(LtPrimitive p, const std::vector<void *> &entities, const std
 }
 
 LtStatus ReadVerts(LtPrimitive p, const RingData &data, std::vector<void *> &verts,
-                   const std::unordered_set<LtNat32> &listed)
+                   const std::unordered_set<LtNat32> &listed, Entities &made)
 {
     if (EmptyRing(data))
         return data.coverts ? kDamaged : 0;
+    // Named by "Vert" records: one each, the count theirs.
+    if (!data.items.empty() && data.items.size() != data.count)
+        return kDamaged;
+    for (const Link &l : data.items) {
+        Stub *s = Named(made.context, made.element, l, kVertTag);
+        if (!s || made.verts.count(s))
+            return kDamaged;
+        made.verts[s] = nullptr;
+    }
     for (LtNat32 i = 0; i < data.count; ++i) {
         void *v = LiVertexCreate(p);
         if (!v)
             return kNoMemory;
         verts.push_back(v);
+        if (!data.items.empty())
+            made.verts[Named(made.context, made.element, data.items[i], kVertTag)] = v;
     }
     if (!verts.empty()) {
         if (RlModelStores(p, LI_PROP_VERT_NEXT))
@@ -955,11 +1412,124 @@ LtStatus ReadVerts(LtPrimitive p, const RingData &data, std::vector<void *> &ver
     return ReadLists(p, verts, ArchiveList(4), data, 1, listed);
 }
 
+// The vertices of a polygon's ring of references in corner order, and
+// for a ring read node by node its nodes: from the node after the one the
+// polygon holds round to that one.
+LtStatus RingCorners(const Entities &made, const Stub *held, std::vector<void *> &vertices,
+                     std::vector<const Stub *> &nodes)
+{
+    const ReadContext &context = made.context;
+    const auto vertexOf = [&](const Link &l) -> void * {
+        Stub *v = Named(context, made.element, l, kVertTag);
+        auto found = v ? made.verts.find(v) : made.verts.end();
+        return found == made.verts.end() ? nullptr : found->second;
+    };
+    if (!context.Lists(LI_PROP_EDGE_VREFS)) {
+        for (const Link &l : held->items) {
+            void *v = vertexOf(l);
+            if (!v)
+                return kDamaged;
+            vertices.push_back(v);
+        }
+        return 0;
+    }
+    // Each node names its successor; the chain must come back to the held
+    // node through nodes no other polygon holds.
+    std::unordered_set<const Stub *> seen;
+    const Stub *n = held;
+    do {
+        n = Named(context, made.element, n->items[0], kVrefTag);
+        if (!n || !seen.insert(n).second || made.nodes.count(n))
+            return kDamaged;
+        void *v = vertexOf(n->items[1]);
+        if (!v)
+            return kDamaged;
+        vertices.push_back(v);
+        nodes.push_back(n);
+    } while (n != held);
+    return 0;
+}
+
+// Polygons named by "Poly" records: each makes its ring of references
+// from its "Vref" records; its loop edge is linked once edges are made.
+LtStatus MakePolyEntities(LtPrimitive p, const RingData &data, std::vector<void *> &polys, Entities &made)
+{
+    if (data.items.size() != data.count)
+        return kDamaged;
+    for (const Link &l : data.items) {
+        Stub *s = Named(made.context, made.element, l, kPolyTag);
+        if (!s || made.polys.count(s))
+            return kDamaged;
+        void *polygon = LiPolygonCreate(p);
+        if (!polygon)
+            return kNoMemory;
+        polys.push_back(polygon);
+        made.polys[s] = polygon;
+        const std::vector<LtNat32> kinds = BodyKinds(made.context, kPolyTag);
+        for (size_t i = 0; i < s->items.size(); ++i) {
+            const Link &item = s->items[i];
+            if (kinds[i] == kEdgeTag) {
+                if (!Absent(item))
+                    made.polyEdges.emplace_back(polygon, item);
+                continue;
+            }
+            if (Absent(item))
+                continue;
+            const Stub *held = Named(made.context, made.element, item, kVrefTag);
+            std::vector<void *> vertices;
+            std::vector<const Stub *> nodes;
+            if (!held || made.nodes.count(held) || RingCorners(made, held, vertices, nodes) ||
+                vertices.size() < 3)
+                return kDamaged;
+            LtReference *ring = nullptr;
+            for (size_t k = 0; k < vertices.size(); ++k) {
+                LtReference *node = LiVertexReferenceCreate(vertices[k]);
+                if (!node) {
+                    if (ring)
+                        LiVertexReferenceDestroy(p, ring, 0);
+                    return kNoMemory;
+                }
+                ring = LiVertexReferenceAppend(ring, node);
+                if (k < nodes.size())
+                    made.nodes[nodes[k]] = node;
+            }
+            // The ring is held by its last node, the one the record named.
+            made.nodes[held] = ring;
+            if (!RlModelSetLink(p, polygon, LI_PROP_POLY_VREFS, ring)) {
+                LiVertexReferenceDestroy(p, ring, 0);
+                return kDamaged;
+            }
+        }
+    }
+    return 0;
+}
+
+// The polygons made join the primitive's ring also when the records fail
+// half way, so that the primitive takes them back with it.
+LtStatus ReadPolyEntities(LtPrimitive p, const RingData &data, std::vector<void *> &polys, Entities &made)
+{
+    LtStatus status = MakePolyEntities(p, data, polys, made);
+    if (!polys.empty()) {
+        if (RlModelStores(p, LI_PROP_POLY_NEXT))
+            for (size_t i = 0; i < polys.size(); ++i)
+                if (!RlModelSetLink(p, polys[i], LI_PROP_POLY_NEXT, polys[(i + 1) % polys.size()]))
+                    return kDamaged;
+        if (!RlModelSetLink(p, p->record, LI_PROP_PRIM_POLYS, polys[0]))
+            return kDamaged;
+    }
+    return status;
+}
+
 LtStatus ReadPolys(LtPrimitive p, const RingData &data, const std::vector<void *> &verts,
-                   std::vector<void *> &polys, const std::unordered_set<LtNat32> &listed)
+                   std::vector<void *> &polys, const std::unordered_set<LtNat32> &listed, Entities &made)
 {
     if (EmptyRing(data))
         return 0;
+    if (!data.items.empty()) {
+        if (LtStatus status = ReadPolyEntities(p, data, polys, made))
+            return status;
+        return ReadLists(p, polys, ArchiveList(2), data, 0, listed);
+    }
     if (data.order.size() < 2 || data.order[0] || data.order[1])
         return kDamaged;
     const std::vector<LtNat32> &counts = data.words[0], &corners = data.words[1];
@@ -1004,17 +1574,85 @@ LtStatus ReadPolys(LtPrimitive p, const RingData &data, const std::vector<void *
 }
 
 // The word arrays of an edge ring in body order, each when listed.
+// Edges named by "Edge" records: each links the ring node it starts at,
+// its two polygons and its two loop links, then each polygon its loop edge.
+LtStatus LinkEdgeEntities(LtPrimitive p, const std::vector<const Stub *> &stubs,
+                          const std::vector<void *> &edges, Entities &made)
+{
+    const ReadContext &context = made.context;
+    const auto found = [&](const std::unordered_map<const Stub *, void *> &m, const Link &l, LtNat32 tag,
+                           void **out) {
+        *out = nullptr;
+        if (Absent(l))
+            return true;
+        Stub *s = Named(context, made.element, l, tag);
+        auto at = s ? m.find(s) : m.end();
+        if (at == m.end())
+            return false;
+        *out = at->second;
+        return true;
+    };
+    const std::vector<LtNat32> kinds = BodyKinds(context, kEdgeTag);
+    for (size_t e = 0; e < edges.size(); ++e) {
+        const Stub *s = stubs[e];
+        for (size_t i = 0; i < s->items.size(); ++i) {
+            const Link &item = s->items[i];
+            void *object = nullptr;
+            if (kinds[i] == kVrefTag) {
+                if (!found(made.nodes, item, kVrefTag, &object) ||
+                    (object && !RlModelSetLink(p, edges[e], LI_PROP_EDGE_VREFS, object)))
+                    return kDamaged;
+                continue;
+            }
+            if (Absent(item))
+                continue;
+            const Stub *pair = Named(context, made.element, item, kinds[i]);
+            if (!pair)
+                return kDamaged;
+            const bool sides = kinds[i] == kEdgePolysTag;
+            for (size_t k = 0; k < pair->items.size(); ++k) {
+                if (!found(sides ? made.polys : made.edges, pair->items[k], sides ? kPolyTag : kEdgeTag,
+                           &object))
+                    return kDamaged;
+                if (object && !RlModelSetLink(p, edges[e], sides ? LI_PROP_EDGE_POLYS : LI_PROP_EDGE_EDGES,
+                                              object, LtNat32(k)))
+                    return kDamaged;
+            }
+        }
+    }
+    for (auto &[polygon, link] : made.polyEdges) {
+        void *edge = nullptr;
+        if (!found(made.edges, link, kEdgeTag, &edge) || !edge ||
+            !RlModelSetLink(p, polygon, LI_PROP_POLY_EDGES, edge))
+            return kDamaged;
+    }
+    made.polyEdges.clear();
+    return 0;
+}
+
 LtStatus ReadEdges(LtPrimitive p, const RingData &data, const std::vector<void *> &polys,
-                   const std::unordered_set<LtNat32> &listed)
+                   const std::unordered_set<LtNat32> &listed, Entities &made)
 {
     if (EmptyRing(data))
-        return 0;
+        return made.polyEdges.empty() ? 0 : kDamaged;
+    if (!data.items.empty() && data.items.size() != data.count)
+        return kDamaged;
+    std::vector<const Stub *> stubs;
+    for (const Link &l : data.items) {
+        Stub *s = Named(made.context, made.element, l, kEdgeTag);
+        if (!s || made.edges.count(s))
+            return kDamaged;
+        made.edges[s] = nullptr;
+        stubs.push_back(s);
+    }
     std::vector<void *> edges;
     for (LtNat32 i = 0; i < data.count; ++i) {
         void *e = LiEdgeCreate(p);
         if (!e)
             return kNoMemory;
         edges.push_back(e);
+        if (!stubs.empty())
+            made.edges[stubs[i]] = e;
     }
     if (!edges.empty()) {
         if (RlModelStores(p, LI_PROP_EDGE_NEXT))
@@ -1023,6 +1661,11 @@ LtStatus ReadEdges(LtPrimitive p, const RingData &data, const std::vector<void *
                     return kDamaged;
         if (!RlModelSetLink(p, p->record, LI_PROP_PRIM_EDGES, edges[0]))
             return kDamaged;
+    }
+    if (!stubs.empty()) {
+        if (LtStatus status = LinkEdgeEntities(p, stubs, edges, made))
+            return status;
+        return ReadLists(p, edges, ArchiveList(3), data, 0, listed);
     }
     // The corners of each polygon, to find the node an edge starts at.
     std::vector<std::vector<RlGenericReference *>> corners(polys.size());
@@ -1067,15 +1710,20 @@ LtStatus ReadEdges(LtPrimitive p, const RingData &data, const std::vector<void *
                 return kDamaged;
         }
     }
+    // Each edge's two loop links; archives written before both were kept
+    // hold the first alone.
     const auto edgeLinks = [&](LtNat32 id, const std::vector<void *> &from) {
-        const std::vector<LtNat32> *w = next(from.size());
+        const bool pairs = id == LI_PROP_EDGE_EDGES && word < data.order.size() && !data.order[word] &&
+                           !from.empty() && data.words[word].size() == 2 * from.size();
+        const size_t per = pairs ? 2 : 1;
+        const std::vector<LtNat32> *w = next(per * from.size());
         if (!w)
             return kDamaged;
-        for (size_t i = 0; i < from.size(); ++i) {
+        for (size_t i = 0; i < per * from.size(); ++i) {
             const LtNat32 edge = (*w)[i];
             if (edge == kNone)
                 continue;
-            if (edge >= edges.size() || !RlModelSetLink(p, from[i], id, edges[edge]))
+            if (edge >= edges.size() || !RlModelSetLink(p, from[i / per], id, edges[edge], LtNat32(i % per)))
                 return kDamaged;
         }
         return LtStatus(0);
@@ -1087,10 +1735,30 @@ LtStatus ReadEdges(LtPrimitive p, const RingData &data, const std::vector<void *
     return ReadLists(p, edges, ArchiveList(3), data, word, listed);
 }
 
+// The context of the entity records read inside the record, with the
+// props list their bodies are matched with.
+LtStatus PrimBegin(LcElementFrame *element)
+{
+    auto *context = new (std::nothrow) ReadContext;
+    if (!context)
+        return kNoMemory;
+    const LtData *props = RlArchiveElementGetAttribute(element, 2, 1);
+    if (props && props->type == kNat32ArrayType && props->value.arr.elements) {
+        const auto *ids = static_cast<const LtNat32 *>(props->value.arr.elements);
+        context->listed.insert(ids, ids + props->value.arr.count);
+    }
+    RlArchiveElementSetUserData(element, reinterpret_cast<intptr_t>(context));
+    return 0;
+}
+
 LtStatus PrimEnd(LcElementFrame *element, LtStatus status)
 {
+    const std::unique_ptr<ReadContext> context(
+        reinterpret_cast<ReadContext *>(RlArchiveElementGetUserData(element)));
+    RlArchiveElementSetUserData(element, 0);
     if (status & 2)
         return status;
+    const ReadContext none;
     const LtData *flags = RlArchiveElementGetAttribute(element, 1, 1);
     const LtData *props = RlArchiveElementGetAttribute(element, 2, 1);
     // The references the record holds (the reference form), taken from
@@ -1176,12 +1844,16 @@ LtStatus PrimEnd(LcElementFrame *element, LtStatus status)
     if (p) {
         p->flags = word;
         std::vector<void *> vertices, polygons;
+        Entities made{context ? *context : none, element, {}, {}, {}, {}, {}};
         if (verts)
-            read_ |= ReadVerts(p, *verts, vertices, listed);
+            read_ |= ReadVerts(p, *verts, vertices, listed, made);
         if (polys && !(read_ & 2))
-            read_ |= ReadPolys(p, *polys, vertices, polygons, listed);
+            read_ |= ReadPolys(p, *polys, vertices, polygons, listed, made);
         if (edgeRing && !(read_ & 2))
-            read_ |= ReadEdges(p, *edgeRing, polygons, listed);
+            read_ |= ReadEdges(p, *edgeRing, polygons, listed, made);
+        // A polygon's loop edge must be one of the edges read.
+        if (!made.polyEdges.empty())
+            read_ |= kDamaged;
         bool boundsCarried = false;
         if (propRing && !(read_ & 2)) {
             read_ |= ReadProps(p, *propRing, primIds);
@@ -1440,13 +2112,19 @@ LtStatus RlPrimitiveRegisterArchive()
         RlTagFreeValueFunc free;
         RlTagPreservedExchangeFunc exchange = nullptr;
     } records[] = {
-        {kPrimTag, "Prim", nullptr, PrimEnd, PrimWrite, PrimFree, PrimExchange},
+        {kPrimTag, "Prim", PrimBegin, PrimEnd, PrimWrite, PrimFree, PrimExchange},
         {kPropsTag, "PrimProps", nullptr, PropsEnd, OfPrimitive<PropsWrite>, RingFree},
         {kVertsTag, "PrimVerts", nullptr, RingEnd, OfPrimitive<VertsWrite>, RingFree},
         {kPolysTag, "PrimPolys", nullptr, RingEnd, OfPrimitive<PolysWrite>, RingFree},
         {kEdgesTag, "PrimEdges", nullptr, RingEnd, OfPrimitive<EdgesWrite>, RingFree},
         {kProcClassTag, "ProcClass", ProcClassBegin, ProcClassEnd, ProcClassWrite, ProcClassFree},
         {kNoPropTag, "NoProp", nullptr, NoPropEnd, NoPropWrite, NoPropFree},
+        {kVertTag, "Vert", EntityBegin, EntityEnd, VertWrite, EntityFree},
+        {kEdgeTag, "Edge", EntityBegin, EntityEnd, EdgeWrite, EntityFree},
+        {kPolyTag, "Poly", EntityBegin, EntityEnd, PolyWrite, EntityFree},
+        {kVrefTag, "Vref", EntityBegin, EntityEnd, VrefWrite, EntityFree},
+        {kEdgePolysTag, "EdgePolys", EntityBegin, EntityEnd, PairWrite, EntityFree},
+        {kEdgeEdgesTag, "EdgeEdges", EntityBegin, EntityEnd, PairWrite, EntityFree},
     };
     LtStatus status = 0;
     for (const Record &r : records) {
@@ -1481,6 +2159,11 @@ LtStatus RlPrimitiveRegisterArchive()
     }
     if (rlaio::RlArchiveTagForObjectKind(kPrimObject) == -1)
         status |= rlaio::RlArchiveTagMapAdd(kPrimTag, kPrimObject);
+    const std::pair<LtNat32, LtNat32> entityKinds[] = {
+        {kPolyTag, kPolyObject}, {kVertTag, kVertObject}, {kEdgeTag, kEdgeObject}};
+    for (auto [tag, kind] : entityKinds)
+        if (rlaio::RlArchiveTagForObjectKind(kind) == -1)
+            status |= rlaio::RlArchiveTagMapAdd(static_cast<int32_t>(tag), kind);
     return status ? kDamaged : 0;
 }
 

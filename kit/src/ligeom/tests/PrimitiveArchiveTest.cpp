@@ -1,21 +1,34 @@
 // Primitives in the tagged archive behind the IO manager: a triangle mesh
 // with normals, texture coordinates and edges comes back with the same
 // flags, vertex, polygon and edge ring orders, links and values bit for
-// bit, and writing it again gives the same bytes; a write contents without
-// edges leaves them and the flag that says they are built out; damaged
-// records fail with 2 and leave nothing behind.
+// bit, and writing it again gives the same bytes; its entities go as
+// shared "Vert", "Poly", "Vref" and "Edge" records, and the older form of
+// positions still reads; a write contents without edges leaves them and
+// the flag that says they are built out; damaged records fail with 2 and
+// leave nothing behind.
 #include "../../lirlaio/tests/CallerStore.h"
+#include "LcDataSource.h"
+#include "LcElementFrame.h"
 #include "LcTagManager.h"
 #include "StoredPrimitiveFixture.h"
 #include "TkXmlTextParser.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
+
+LcDataSource *RlArchiveMemorySourceCreate(int text);
+LtStatus RlArchiveMemorySourceAttach(class LcDataSourceMemory *source, const void *data, LtNat32 length);
+LtNat32 RlArchiveMemorySourceGetData(class LcDataSourceMemory *source, const void **data);
+LcDataSource *RlArchiveDataSourceRelease(LcDataSource *source);
+LtStatus RlArchiveWriteValue(LcDataSource *source, const RlArchiveValue *value);
+LtStatus RlArchiveReadValue(LcDataSource *source, RlArchiveValue *out);
+LtStatus RlArchiveValueFree(RlArchiveValue *record);
 
 namespace
 {
@@ -214,6 +227,10 @@ struct Snapshot
     // Per edge: the node it starts at (polygon * 16 + corner) and its two
     // polygons, as positions (all ones for none).
     std::vector<std::array<size_t, 3>> edgeLinks;
+    // Per edge its two loop links, per polygon its loop edge, as positions
+    // in the edge ring.
+    std::vector<std::array<size_t, 2>> loops;
+    std::vector<size_t> polygonEdges;
     Bytes bounds;
 
     bool operator==(const Snapshot &) const = default;
@@ -255,6 +272,12 @@ Snapshot Take(LtPrimitive p)
         s.edgeLinks.push_back({start, position(polys, RlModelLink(p, e, LI_PROP_EDGE_POLYS, 0)),
                                position(polys, RlModelLink(p, e, LI_PROP_EDGE_POLYS, 1))});
     }
+    const std::vector<void *> edges = PrimitiveModelTest::EdgesOf(p);
+    for (void *e : edges)
+        s.loops.push_back({position(edges, RlModelLink(p, e, LI_PROP_EDGE_EDGES, 0)),
+                           position(edges, RlModelLink(p, e, LI_PROP_EDGE_EDGES, 1))});
+    for (void *polygon : polys)
+        s.polygonEdges.push_back(position(edges, RlModelLink(p, polygon, LI_PROP_POLY_EDGES)));
     return s;
 }
 
@@ -345,7 +368,9 @@ TEST_F(PrimitiveArchive, RecordsAreRegisteredWithTheirNames)
 {
     const std::pair<LtNat32, const char *> records[] = {
         {0x20001, "Prim"},      {0x20002, "PrimRef"},   {0x20003, "PrimProps"}, {0x20008, "PrimVerts"},
-        {0x20009, "PrimEdges"}, {0x2000a, "PrimPolys"}, {0x2000d, "ProcClass"}, {0x2000e, "NoProp"}};
+        {0x20009, "PrimEdges"}, {0x2000a, "PrimPolys"}, {0x2000d, "ProcClass"}, {0x2000e, "NoProp"},
+        {0x20004, "Vert"},      {0x20005, "Edge"},      {0x20006, "Poly"},      {0x20007, "Vref"},
+        {0x2000b, "EdgePolys"}, {0x2000c, "EdgeEdges"}};
     for (const auto &[code, name] : records) {
         LcTagIntBase *tag = RlArchiveTagFind(code);
         ASSERT_NE(tag, nullptr) << name;
@@ -354,17 +379,25 @@ TEST_F(PrimitiveArchive, RecordsAreRegisteredWithTheirNames)
     }
     EXPECT_EQ(rlaio::RlArchiveTagForObjectKind(0x20001), 0x20001);
     EXPECT_EQ(rlaio::RlArchiveTagForObjectKind(0x20002), 0x20002);
+    // Polygons, vertices and edges of the object stream are these records.
+    EXPECT_EQ(rlaio::RlArchiveTagForObjectKind(0x20003), 0x20006);
+    EXPECT_EQ(rlaio::RlArchiveTagForObjectKind(0x20004), 0x20004);
+    EXPECT_EQ(rlaio::RlArchiveTagForObjectKind(0x20005), 0x20005);
 }
 
-// Each case changes one place of a text archive of a 1 x 1 mesh; the
-// "Prim" record then fails, so the archive hands up no primitive and the
-// first object read is the end (kind 9).
+// Each case changes one place of a text archive of a 1 x 1 mesh whose
+// entities go as positions (the form written before the entity records,
+// still read); the "Prim" record then fails, so the archive hands up no
+// primitive and the first object read is the end (kind 9).
 TEST_F(PrimitiveArchive, DamagedTextRecordsFailAndLeaveNothing)
 {
     UseText();
     LtPrimitive mesh = MakeMesh(1, 1);
     ASSERT_NE(mesh, nullptr);
-    const std::string text = TextWrite(mesh);
+    std::ifstream in(std::string(ZURTKIT_SOURCE_DIR) + "/src/ligeom/tests/data/mesh-1x1-positions.txt");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_NE(text.find("<PrimPolys"), std::string::npos);
+    ASSERT_EQ(text.find("<Poly "), std::string::npos) << "positions, not entity records";
     {
         LtPrimitive back = nullptr;
         LtNat32 kind = 0;
@@ -880,3 +913,379 @@ TEST_F(PrimitiveArchive, BinaryRecordsReferToThemselvesOrToOneReadBefore)
 }
 
 } // namespace
+
+// How many whole elements of the record the text holds; a reference to
+// one is an empty element ("<Name ... _ref=\"n\"/>") and is not counted.
+size_t Elements(const std::string &text, const std::string &name)
+{
+    size_t n = 0;
+    for (size_t at = text.find("<" + name); at != std::string::npos; at = text.find("<" + name, at + 1)) {
+        const char after = text[at + 1 + name.size()];
+        const size_t end = text.find('>', at);
+        n += (after == ' ' || after == '\n' || after == '>') && end != std::string::npos &&
+             text[end - 1] != '/';
+    }
+    return n;
+}
+
+// A mesh's polygons, vertices, rings of vertex references and edges go as
+// shared entity records: one "Vert" per vertex, one "Poly" per polygon,
+// one "Vref" per ring node (edges name nodes), one "Edge" with its
+// "EdgePolys" and "EdgeEdges" per edge; read back, binary and text, they
+// give the same rings, corners, edge starts, polygon pairs and loop links,
+// and the text written again is the same.
+TEST_F(PrimitiveArchive, EntityRecordsRoundTripInBinaryAndText)
+{
+    LtPrimitive mesh = StoredPrimitiveTest::MakeMesh(
+        MakeGrid(3, 2), {LI_PROP_POLY_FLAGS, LI_PROP_EDGE_LENGTH, LI_PROP_EDGE_EDGES, LI_PROP_POLY_EDGES});
+    ASSERT_NE(mesh, nullptr);
+    const Snapshot written = Take(mesh);
+    ASSERT_EQ(written.vertices.size(), 12u);
+    ASSERT_EQ(written.polygons.size(), 12u);
+    ASSERT_EQ(written.edges.size(), 23u);
+    size_t linked = 0;
+    for (const auto &loop : written.loops)
+        linked += (loop[0] != size_t(-1)) + (loop[1] != size_t(-1));
+    ASSERT_GT(linked, 0u) << "the mesh has loop links to carry";
+    {
+        LtNat32 kind = 0;
+        LtPrimitive back = Read(Write(mesh), &kind);
+        ASSERT_NE(back, nullptr) << "kind " << kind;
+        EXPECT_EQ(Take(back), written);
+    }
+    UseText();
+    const std::string text = TextWrite(mesh);
+    KeepTextSeed("entities mesh 3x2", text);
+    EXPECT_EQ(Elements(text, "Vert"), 12u);
+    EXPECT_EQ(Elements(text, "Poly"), 12u);
+    EXPECT_EQ(Elements(text, "Vref"), 36u) << "one per corner";
+    EXPECT_EQ(Elements(text, "Edge"), 23u);
+    EXPECT_EQ(Elements(text, "EdgePolys"), 23u);
+    EXPECT_EQ(Elements(text, "EdgeEdges"), 23u);
+    LtPrimitive back = nullptr;
+    LtNat32 kind = 0;
+    ASSERT_EQ(TextRead(text, &back, &kind), 0u);
+    ASSERT_NE(back, nullptr) << text;
+    EXPECT_EQ(Take(back), written);
+    EXPECT_EQ(TextWrite(back), text) << "written again, the same text";
+}
+
+// The text of the primitive written as one "Prim" value into a memory
+// source, and the status of reading one value back from such text with
+// the primitive read (kept), if any.
+std::string MemoryText(LtPrimitive p, int form = 1)
+{
+    LcDataSource *s = RlArchiveMemorySourceCreate(form);
+    EXPECT_NE(s, nullptr);
+    if (!s)
+        return {};
+    RlArchiveValue value{};
+    value.code = static_cast<int32_t>(kPrimKind);
+    value.value = p;
+    EXPECT_EQ(RlArchiveWriteValue(s, &value), 0u);
+    EXPECT_EQ(s->CloseWriting(), 0u);
+    const void *data = nullptr;
+    const LtNat32 size = RlArchiveMemorySourceGetData(reinterpret_cast<LcDataSourceMemory *>(s), &data);
+    std::string text(static_cast<const char *>(data), size);
+    RlArchiveDataSourceRelease(s);
+    return text;
+}
+
+// A record around the "Prim" record that keeps the status its children
+// gave it: the status the "Prim" record's reading ended with.
+constexpr LtNat32 kAroundTag = 0x7E0001;
+LtStatus g_aroundStatus = 0;
+
+LtStatus AroundEnd(LcElementFrame *element, LtStatus status)
+{
+    g_aroundStatus = status;
+    // What the "Prim" record handed up goes up as the record's value.
+    LcValueRing *values = RlArchiveElementGetValues(element);
+    for (LcValueRing::Node *n = values ? values->Head() : nullptr; n; n = n->next)
+        if (n->record.code == static_cast<int32_t>(kPrimKind) && n->record.value) {
+            void *p = n->record.value;
+            n->record = RlArchiveValue{};
+            return RlArchiveElementReturnValueAs(element, static_cast<int32_t>(kPrimKind), p);
+        }
+    return 0;
+}
+
+// The text with the "Prim" record inside the record that keeps its status.
+std::string Around(const std::string &text)
+{
+    const size_t at = text.find("<Prim");
+    return text.substr(0, at) + "<StatusAround _group_id=\"0\">\n" + text.substr(at) + "</StatusAround>\n";
+}
+
+// The status of reading one value from the text, with the primitive read
+// (kept), if any.
+LtStatus MemoryRead(const std::string &text, LtPrimitive *back, std::vector<LtPrimitive> &kept, int form = 1)
+{
+    *back = nullptr;
+    LcDataSource *s = RlArchiveMemorySourceCreate(form);
+    EXPECT_NE(s, nullptr);
+    if (!s)
+        return 0x20000006;
+    EXPECT_EQ(RlArchiveMemorySourceAttach(reinterpret_cast<LcDataSourceMemory *>(s), text.data(),
+                                          static_cast<LtNat32>(text.size())),
+              0u);
+    RlArchiveValue read{};
+    const LtStatus status = RlArchiveReadValue(s, &read);
+    if (status == 0 && read.code == static_cast<int32_t>(kPrimKind) && read.value) {
+        *back = static_cast<LtPrimitive>(read.value);
+        kept.push_back(*back);
+    } else {
+        RlArchiveValueFree(&read);
+    }
+    RlArchiveDataSourceRelease(s);
+    return status;
+}
+
+// A mesh of two triangles with edges, their loop links and each polygon's
+// edge, as text; each case damages one entity record, which fails the
+// "Prim" record with 2 (an item left over, a node without its successor or
+// vertex, a link to a record of another tag or of no primitive's ring), so
+// that the read hands up nothing and everything it made goes back.
+TEST_F(PrimitiveArchive, DamagedEntityRecordsFailWithTwo)
+{
+    ASSERT_EQ(TkXmlParserInstall(), 0u);
+    if (!RlArchiveTagFind(kAroundTag)) {
+        ASSERT_NE(RlArchiveUserTagRegister(kAroundTag, "StatusAround", nullptr, AroundEnd, nullptr, nullptr,
+                                           nullptr, nullptr, nullptr),
+                  nullptr);
+    }
+    LtPrimitive mesh =
+        StoredPrimitiveTest::MakeMesh(MakeGrid(1, 1), {LI_PROP_EDGE_EDGES, LI_PROP_POLY_EDGES});
+    ASSERT_NE(mesh, nullptr);
+    const std::string text = MemoryText(mesh);
+    std::vector<LtPrimitive> kept;
+    {
+        LtPrimitive back = nullptr;
+        g_aroundStatus = 99;
+        ASSERT_EQ(MemoryRead(Around(text), &back, kept), 0u) << Around(text);
+        EXPECT_EQ(g_aroundStatus, 0u);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(Take(back), Take(mesh));
+    }
+    const int before = PrimitivesInUse();
+    const struct Case
+    {
+        const char *name, *from, *to;
+        LtStatus status;
+    } cases[] = {
+        {"a vertex record holding a reference", "_ref=\"2\">\n      </Vert>",
+         "_ref=\"2\">\n<Vert _group_id=\"0\" _ref=\"3\"/></Vert>", 2},
+        {"a node without its vertex",
+         "_ref=\"7\"/>\n                  <Vert\n                  _group_id=\"0\" _ref=\"3\"/>",
+         "_ref=\"7\"/>", 2},
+        {"a node without its successor", "<Vref\n                  _group_id=\"0\" _ref=\"7\"/>", "", 2},
+        {"a node whose vertex is a polygon",
+         "_ref=\"7\"/>\n                  <Vert\n                  _group_id=\"0\" _ref=\"3\"/>",
+         "_ref=\"7\"/>\n<Vert _group_id=\"0\" _ref=\"6\"/>", 2},
+        {"a ring that does not come back", "<Vref\n                  _group_id=\"0\" _ref=\"7\"/>",
+         "<Vref _group_id=\"0\" _ref=\"8\"/>", 2},
+        {"a polygon with a reference left over", "_fwd=\"10\"/>\n      </Poly>",
+         "_fwd=\"10\"/>\n<Vert _group_id=\"0\" _ref=\"2\"/></Poly>", 2},
+        {"a polygon's edge never written", "_fwd=\"10\"/>\n      </Poly>", "_fwd=\"99\"/>\n      </Poly>", 2},
+        {"an edge with a reference left over", "</EdgeEdges>\n      </Edge>",
+         "</EdgeEdges>\n<Vert _group_id=\"0\" _ref=\"2\"/></Edge>", 2},
+        {"an edge of three polygons", "</EdgePolys>", "<Poly _group_id=\"0\" _ref=\"6\"/></EdgePolys>", 2},
+        {"an edge starting at a node of no polygon", "<Vref\n         _group_id=\"0\" _ref=\"14\"/>",
+         "<Vref _group_id=\"0\" _ref=\"40\"><Vref _group_id=\"0\" _ref=\"40\"/>"
+         "<Vert _group_id=\"0\" _ref=\"2\"/></Vref>",
+         2},
+        {"a vertex named twice in the ring", "<Vert\n      _group_id=\"0\" _ref=\"3\">\n      </Vert>",
+         "<Vert _group_id=\"0\" _ref=\"2\"/>", 2},
+        {"more vertices than records", "verts=\"4\"", "verts=\"5\"", 2},
+        {"fewer polygons than records", "polys=\"2\"", "polys=\"1\"", 2},
+    };
+    for (const Case &k : cases) {
+        std::string damaged = text;
+        const size_t at = damaged.find(k.from);
+        ASSERT_NE(at, std::string::npos) << k.name;
+        damaged.replace(at, std::strlen(k.from), k.to);
+        KeepTextSeed(std::string("entities ") + k.name, damaged);
+        LtPrimitive back = nullptr;
+        g_aroundStatus = 99;
+        EXPECT_EQ(MemoryRead(Around(damaged), &back, kept), 0u) << k.name;
+        EXPECT_EQ(g_aroundStatus, k.status) << k.name;
+        EXPECT_EQ(back, nullptr) << k.name;
+        EXPECT_EQ(PrimitivesInUse(), before) << k.name << ": the record took back what it made";
+    }
+    for (LtPrimitive p : kept)
+        LiPrimitiveDestroy(p);
+}
+
+// Without edges that name ring nodes (a primitive whose contents has no
+// edge starts), each polygon's ring is one "Vref" record holding its
+// vertices in corner order.
+TEST_F(PrimitiveArchive, RingsWithoutEdgeStartsGoWhole)
+{
+    ASSERT_EQ(TkXmlParserInstall(), 0u);
+    const LtNat32 ids[] = {LI_PROP_PRIM_VERTS, LI_PROP_PRIM_POLYS, LI_PROP_POLY_VREFS,
+                           LI_PROP_POLY_NEXT,  LI_PROP_VERT_WORLD, LI_PROP_VERT_NEXT};
+    const LtNat32 starts[] = {LI_PROP_EDGE_VREFS};
+    LtContents contents = LiContentsSubtract(LiContentsMatch(std::size(ids), ids), 1, starts);
+    ASSERT_NE(contents, nullptr);
+    LtPrimitive p = LiPrimitiveCreate(contents, kRlTypePolygon);
+    ASSERT_NE(p, nullptr);
+    ASSERT_FALSE(RlModelStores(p, LI_PROP_EDGE_VREFS));
+    const std::vector<void *> v =
+        PrimitiveModelTest::AddVertices(p, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}});
+    PrimitiveModelTest::AddPolygon(p, {v[0], v[1], v[2], v[3]});
+    PrimitiveModelTest::AddPolygon(p, {v[1], v[4], v[2]});
+    const std::string text = MemoryText(p);
+    KeepTextSeed("entities whole rings", text);
+    EXPECT_EQ(Elements(text, "Vert"), 5u);
+    EXPECT_EQ(Elements(text, "Poly"), 2u);
+    EXPECT_EQ(Elements(text, "Vref"), 2u) << "one per polygon";
+    EXPECT_EQ(Elements(text, "Edge"), 0u);
+    // The first polygon's ring: its four vertices, by reference.
+    const size_t ring = text.find("<Vref"), end = text.find("</Vref>", ring);
+    ASSERT_NE(end, std::string::npos);
+    size_t corners = 0;
+    for (size_t at = text.find("<Vert", ring); at < end; at = text.find("<Vert", at + 1))
+        ++corners;
+    EXPECT_EQ(corners, 4u);
+    std::vector<LtPrimitive> read;
+    LtPrimitive back = nullptr;
+    ASSERT_EQ(MemoryRead(text, &back, read), 0u);
+    ASSERT_NE(back, nullptr);
+    const std::vector<std::vector<size_t>> expected = {{0, 1, 2, 3}, {1, 4, 2}};
+    EXPECT_EQ(Take(back).corners, expected);
+    EXPECT_EQ(Take(p).corners, expected);
+    // A whole ring whose record holds something other than vertices fails
+    // the record with 2.
+    if (!RlArchiveTagFind(kAroundTag)) {
+        ASSERT_NE(RlArchiveUserTagRegister(kAroundTag, "StatusAround", nullptr, AroundEnd, nullptr, nullptr,
+                                           nullptr, nullptr, nullptr),
+                  nullptr);
+    }
+    std::string damaged = text;
+    const std::string corner = "<Vert\n            _group_id=\"0\" _ref=\"2\"/>";
+    const size_t at = damaged.find(corner);
+    ASSERT_NE(at, std::string::npos) << text;
+    damaged.replace(at, corner.size(), "<Poly _group_id=\"0\" _ref=\"7\"/>");
+    KeepTextSeed("entities whole ring holding a polygon", damaged);
+    LtPrimitive none = nullptr;
+    g_aroundStatus = 99;
+    EXPECT_EQ(MemoryRead(Around(damaged), &none, read), 0u);
+    EXPECT_EQ(g_aroundStatus, 2u);
+    EXPECT_EQ(none, nullptr) << damaged;
+    for (LtPrimitive q : read)
+        LiPrimitiveDestroy(q);
+    LiPrimitiveDestroy(p);
+}
+
+// Written twice into one archive, the second record of a primitive cannot
+// name the first one's entity records as its own: it goes with positions,
+// and both read back whole.
+TEST_F(PrimitiveArchive, APrimitiveWrittenTwiceReadsBackTwice)
+{
+    LtPrimitive mesh =
+        StoredPrimitiveTest::MakeMesh(MakeGrid(1, 1), {LI_PROP_EDGE_EDGES, LI_PROP_POLY_EDGES});
+    ASSERT_NE(mesh, nullptr);
+    RlGenericReference *ring = LiGenericReferenceCreate(mesh);
+    ASSERT_NE(ring, nullptr);
+    RlGenericReference *again = LiGenericReferenceCreate(mesh);
+    ASSERT_NE(again, nullptr);
+    LiGenericReferenceAppend(ring, again);
+    CallerStore store;
+    ASSERT_EQ(LiObjectOpen(&store, 2), 0u);
+    LtObject object{};
+    object.kind = 0x20002;
+    object.value.ptr = ring;
+    object.byPointer = 1;
+    EXPECT_EQ(LiObjectWrite(&store, &object), 0u);
+    EXPECT_EQ(LiObjectClose(&store), 0u);
+    for (RlGenericReference *n : {ring, again})
+        n->data = nullptr;
+    LiGenericReferenceDestroy(ring, nullptr);
+    CallerStore in;
+    in.bytes = store.bytes;
+    ASSERT_EQ(LiObjectOpen(&in, 1), 0u);
+    LtObject read{};
+    ASSERT_EQ(LiObjectRead(&in, &read), 0u);
+    LiObjectClose(&in);
+    ASSERT_EQ(read.kind, 0x20002u);
+    auto *back = static_cast<RlGenericReference *>(read.value.ptr);
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back->next, back) << "two primitives";
+    EXPECT_EQ(back->next->next, back);
+    const Snapshot written = Take(mesh);
+    for (RlGenericReference *n : {back, back->next}) {
+        ASSERT_NE(n->data, nullptr);
+        const Snapshot read = Take(static_cast<LtPrimitive>(n->data));
+        EXPECT_TRUE(read.corners == written.corners);
+        EXPECT_TRUE(read.edgeLinks == written.edgeLinks);
+        EXPECT_TRUE(read.loops == written.loops);
+        EXPECT_TRUE(read.polygonEdges == written.polygonEdges);
+        EXPECT_TRUE(read.vertices == written.vertices);
+        EXPECT_EQ(read, written);
+    }
+    RlGenericReference *second = back->next;
+    for (RlGenericReference *n : {back, second}) {
+        LiPrimitiveDestroy(static_cast<LtPrimitive>(n->data));
+        n->data = nullptr;
+    }
+    LiGenericReferenceDestroy(back, nullptr);
+}
+
+// Cut short anywhere inside the "Prim" record, binary or text, the new
+// records read as nothing and take back all they made.
+TEST_F(PrimitiveArchive, TruncatedEntityRecordsReadAsNothing)
+{
+    ASSERT_EQ(TkXmlParserInstall(), 0u);
+    LtPrimitive mesh =
+        StoredPrimitiveTest::MakeMesh(MakeGrid(1, 1), {LI_PROP_EDGE_EDGES, LI_PROP_POLY_EDGES});
+    ASSERT_NE(mesh, nullptr);
+    const int before = PrimitivesInUse();
+    std::vector<LtPrimitive> kept;
+    for (int form : {0, 1}) {
+        const std::string whole = MemoryText(mesh, form);
+        const size_t end = form ? whole.find("</Prim>") : whole.size();
+        ASSERT_NE(end, std::string::npos);
+        for (size_t cut = 0; cut < end; cut += form ? 61 : 7) {
+            LtPrimitive back = nullptr;
+            const LtStatus status = MemoryRead(whole.substr(0, cut), &back, kept, form);
+            EXPECT_EQ(back, nullptr) << "form " << form << " cut at " << cut;
+            EXPECT_EQ(PrimitivesInUse(), before)
+                << "form " << form << " cut at " << cut << " status " << status;
+        }
+    }
+    for (LtPrimitive p : kept)
+        LiPrimitiveDestroy(p);
+}
+
+// A ring read node by node nests one record per corner, and readers take
+// only so many levels: a polygon of many corners goes with positions, and
+// reads back whole in binary and text.
+TEST_F(PrimitiveArchive, APolygonOfManyCornersReadsBack)
+{
+    ASSERT_EQ(TkXmlParserInstall(), 0u);
+    const LtNat32 ids[] = {LI_PROP_PRIM_VERTS, LI_PROP_PRIM_POLYS, LI_PROP_PRIM_EDGES, LI_PROP_POLY_VREFS,
+                           LI_PROP_POLY_NEXT,  LI_PROP_VERT_WORLD, LI_PROP_VERT_NEXT,  LI_PROP_EDGE_NEXT,
+                           LI_PROP_EDGE_VREFS, LI_PROP_EDGE_POLYS};
+    LtContents contents = LiContentsUnionContents(LiContentsMatch(std::size(ids), ids),
+                                                  LiPrimTypeGetDefaultContents(kRlTypeMesh), 15);
+    LtPrimitive p = Keep(LiPrimitiveCreate(contents, kRlTypeMesh));
+    ASSERT_NE(p, nullptr);
+    std::vector<std::array<double, 3>> at;
+    for (int i = 0; i < 300; ++i)
+        at.push_back({std::cos(i * 2 * M_PI / 300), std::sin(i * 2 * M_PI / 300), 0});
+    PrimitiveModelTest::AddPolygon(p, PrimitiveModelTest::AddVertices(p, at));
+    ASSERT_EQ(RlEdgesBuild(p), 0u);
+    const Snapshot written = Take(p);
+    ASSERT_EQ(written.corners.size(), 1u);
+    ASSERT_EQ(written.corners[0].size(), 300u);
+    ASSERT_EQ(written.edges.size(), 300u);
+    std::vector<LtPrimitive> kept;
+    for (int form : {0, 1}) {
+        LtPrimitive back = nullptr;
+        ASSERT_EQ(MemoryRead(MemoryText(p, form), &back, kept, form), 0u) << "form " << form;
+        ASSERT_NE(back, nullptr) << "form " << form;
+        EXPECT_EQ(Take(back), written) << "form " << form;
+    }
+    for (LtPrimitive q : kept)
+        LiPrimitiveDestroy(q);
+}
