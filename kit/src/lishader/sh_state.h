@@ -94,8 +94,9 @@ LI_EXPORT LtFunc RlModelStateClassCallbacks(LtNat32 classId, int objectLevel, Lt
     __attribute__((weak));
 // What the memory estimate adds for an object beyond its record and its
 // class's object size: the copies its item keeps (a material copy's filled
-// slots and plug-in light references, a light group's nested state), 0 for
-// an item the shading services did not make. Weak, as above.
+// slots and plug-in light references, a geometry item's texture-space
+// copy, a light group's nested state), 0 for an item the shading services
+// did not make. Weak, as above.
 LI_EXPORT LtNat32 RlModelStateItemMemory(LtModelStateObject object) __attribute__((weak));
 // Brackets a full store: the render primitives' list is taken before (the
 // call holds one use of it and answers the list) and released after.

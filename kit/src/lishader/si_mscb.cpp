@@ -1,5 +1,6 @@
 // Model-state callbacks of the built-in classes.
 #include "si_mscb.h"
+#include "si_msgeo.h"
 #include "si_msviw.h"
 #include "lishaddb.h"
 #include "lishader.h"
@@ -1100,6 +1101,8 @@ LtNat32 RlModelStateItemMemory(LtModelStateObject object)
     }
     case kRlClassLightGroups:
         return LiModelStateMemory(static_cast<LightGroupItem *>(object->item)->lights);
+    case kRlClassGeometry:
+        return RlModelStateGeometryItemMemory(object);
     default:
         return 0;
     }
@@ -1175,6 +1178,8 @@ LtFunc RlModelStateClassCallbacks(LtNat32 classId, int objectLevel, LtNat32 kind
         }
     case kRlClassView:
         return RlModelStateViewCallback(objectLevel, kind);
+    case kRlClassGeometry:
+        return RlModelStateGeometryCallback(objectLevel, kind);
     default:
         return nullptr;
     }

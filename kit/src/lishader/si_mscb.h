@@ -1,6 +1,6 @@
 // The meaning of the built-in model-state classes: how each fills itself
-// from the current scene (materials and texture spaces of the render
-// primitives, the light and tone lists, the foreground and background,
+// from the current scene (materials, texture spaces and geometry of the
+// render primitives, the light and tone lists, the foreground and background,
 // chosen controls), how an object is made, refreshed, read, compared and
 // destroyed. The model-state machinery fetches these by class and kind
 // when it initialises.
