@@ -266,7 +266,7 @@ LtStatus KitExpand(const RlRayPrimitive *primitive, const RlRayPolygon **polygon
     *count = 0;
     if (!p->expanded) {
         RlRayTraceContext *context = p->scene->context;
-        if (const LtStatus interrupted = InterruptTest(context))
+        if (const LtStatus interrupted = context->refiningForFarm ? 0 : InterruptTest(context))
             return interrupted;
         if (context->octree.renderStatus && *context->octree.renderStatus)
             return *context->octree.renderStatus;
@@ -298,7 +298,7 @@ LtStatus KitExpand(const RlRayPrimitive *primitive, const RlRayPolygon **polygon
             if (node)
                 p->scene->retained = LiGenericReferenceAppend(p->scene->retained, node);
         }
-        if (InterruptTest(context))
+        if (!context->refiningForFarm && InterruptTest(context))
             p->expandStatus |= kRlRayInterrupted;
     }
     *polygons = p->polygons.data();
@@ -374,6 +374,11 @@ LtStatus RlRayTraceBuildFromHolder(RlRayTraceContext *context)
         return kRlRayFailed;
     }
     RlRayTraceSceneFree(context);
+    RlRayTraceContext *lender = holder->shared.load(std::memory_order_acquire);
+    if (lender && lender != context) {
+        context->sharedScene = lender->scene;
+        return RlOctreeShare(&context->octree, &lender->octree);
+    }
     RlRayKitScene *scene = NewScene(context);
     if (!scene)
         return kRlRayNoMemory;
@@ -435,6 +440,10 @@ LtStatus RlRayTraceBuildFromHolder(RlRayTraceContext *context)
 void RlRayTraceSceneFree(RlRayTraceContext *context)
 {
     RlRayKitScene *scene = context->scene;
+    if (context->sharedScene) {
+        RlOctreeFree(&context->octree, false);
+        context->sharedScene = nullptr;
+    }
     if (!scene)
         return;
     RlOctreeFree(&context->octree, false);
@@ -489,18 +498,20 @@ bool RlRayTraceItemKit(RlRayTraceState *state, RlRayHandle handle, _LtPrimitive 
 
 const RlRayPolygon *RlRayTracePolygonOf(RlRayTraceContext *context, const void *polygon)
 {
-    if (!polygon || !context->scene)
+    const RlRayKitScene *scene = context->scene ? context->scene : context->sharedScene;
+    if (!polygon || !scene)
         return nullptr;
-    auto found = context->scene->byKitPolygon.find(polygon);
-    return found == context->scene->byKitPolygon.end() ? nullptr : found->second;
+    auto found = scene->byKitPolygon.find(polygon);
+    return found == scene->byKitPolygon.end() ? nullptr : found->second;
 }
 
 const RlRayPrimitive *RlRayTracePrimitiveOf(RlRayTraceContext *context, const _LtPrimitive *primitive)
 {
-    if (!primitive || !context->scene)
+    const RlRayKitScene *scene = context->scene ? context->scene : context->sharedScene;
+    if (!primitive || !scene)
         return nullptr;
-    auto found = context->scene->byKitElement.find(primitive);
-    return found == context->scene->byKitElement.end() ? nullptr : found->second;
+    auto found = scene->byKitElement.find(primitive);
+    return found == scene->byKitElement.end() ? nullptr : found->second;
 }
 
 // ---- Queries -----------------------------------------------------------------

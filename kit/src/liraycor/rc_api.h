@@ -16,6 +16,7 @@ struct _LtView;
 struct RlGenericReference;
 struct RlMultiThreadOnceRecord;
 struct RlShaderGlobals;
+struct RlRayTraceContext;
 
 inline constexpr LtNat32 kRlRayTraceKinds = 6;
 // Statuses of the module's entry.
@@ -32,6 +33,10 @@ struct RlRayTraceHolder
     LtNat32 count = 0;
     // The farm's error word: what a worker remembers for the run's result.
     std::atomic<uint32_t> farmError{0};
+    // While a farmed pass runs: the main thread's record, whose octree is
+    // refined to the end and traced read-only by every worker (none: each
+    // worker builds its own).
+    std::atomic<RlRayTraceContext *> shared{nullptr};
 };
 
 // The kit primitives one worker's octree reads (defined in rc_api.cpp).
@@ -124,6 +129,12 @@ struct RlRayTraceContext
     // primitives it expanded (contracted at terminate).
     RlRayKitScene *scene = nullptr;
     RlGenericReference *retained = nullptr;
+    // The main thread's scene while this worker traces its octree.
+    const RlRayKitScene *sharedScene = nullptr;
+    // Set while the main thread refines its octree for the workers: the
+    // tessellation then leaves the driver's interrupt test to the workers'
+    // lines (the render status word still stops it).
+    bool refiningForFarm = false;
 
     // The image pass this worker runs, and the body the farm's workers run.
     RlRayImageState image;
@@ -136,8 +147,15 @@ RlRayTraceContext *RlRayTraceContextGet();
 // The main thread's record takes the kit's render primitive list into the
 // holder, once, for the workers to build from; nothing on other threads.
 void RlRayTraceHoldRenderList(RlRayTraceContext *context);
-// Builds the calling worker's octree from the holder's list: 914 and 2
-// when the holder holds none.
+// On the main thread, before a farmed pass: builds the octree when none
+// exists, refines it to the end and lends it to the workers through the
+// holder. Nothing is lent when that fails; the workers then build their
+// own.
+void RlRayTraceOctreeLend(RlRayTraceContext *context);
+// Ends the lending of the main thread's octree (after the farm ended).
+void RlRayTraceOctreeLendEnd(RlRayTraceContext *context);
+// Builds the calling worker's octree from the holder's list, or takes the
+// octree the main thread lends: 914 and 2 when the holder holds none.
 LtStatus RlRayTraceBuildFromHolder(RlRayTraceContext *context);
 // Frees the worker's octree, its primitives and polygons; the retained
 // references stay for the terminate steps.

@@ -433,6 +433,33 @@ void RlRayTraceHoldRenderList(RlRayTraceContext *c)
     c->holder->held = true;
 }
 
+void RlRayTraceOctreeLend(RlRayTraceContext *c)
+{
+    if (!c || !MainThread(c) || !c->holder)
+        return;
+    RlRayTraceState *s = &c->octree;
+    c->holder->shared.store(nullptr);
+    if (!s->controls.enabled || s->status)
+        return;
+    c->refiningForFarm = true;
+    LtStatus status = s->exists ? 0 : LiRayTraceInitialise();
+    // The refinement belongs to the pass about to run, so the budget may
+    // grow for it as it does over a pass's first lines.
+    s->linesFinished = 0;
+    if (status == 0 && s->exists && !s->status)
+        status = RlOctreeRefineAll(s, LtNat32(LiMultiThreadThreads() > 0 ? LiMultiThreadThreads() : 1));
+    c->refiningForFarm = false;
+    const bool stopped = s->renderStatus && s->renderStatus->load() != 0;
+    if (status == 0 && s->exists && !s->status && !stopped)
+        c->holder->shared.store(c, std::memory_order_release);
+}
+
+void RlRayTraceOctreeLendEnd(RlRayTraceContext *c)
+{
+    if (c && c->holder)
+        c->holder->shared.store(nullptr);
+}
+
 LtStatus LiRayTraceInitialise(void)
 {
     RlRayTraceContext *c = RlRayTraceContextGet();

@@ -219,9 +219,10 @@ LtNat32 RlOctreeLeafTest(RlRayQuery *query, const RlRayHandle *handles, LtNat32 
     for (LtNat32 h = 0; h < count; ++h) {
         const RlRayHandle handle = handles[h];
         RlRayItem *item = RlRayItemGet(state, handle);
-        if (item->stamp == query->stamp)
+        LtNat32 &stamp = state->stamps ? state->stamps[handle >> 3] : item->stamp;
+        if (stamp == query->stamp)
             continue;
-        item->stamp = query->stamp;
+        stamp = query->stamp;
         const RlRayPolygon *polygon = item->polygon;
         if (polygon == query->leavesPolygon)
             continue;
@@ -237,14 +238,14 @@ LtNat32 RlOctreeLeafTest(RlRayQuery *query, const RlRayHandle *handles, LtNat32 
             continue;
         if (!(t - query->farDistance <= eps)) {
             if (shadow)
-                item->stamp = 0;
+                stamp = 0;
             continue;
         }
         // Of two hits within ε the one facing the ray more squarely wins;
         // on equal facing the later one.
         if (t > query->farDistance - eps && m > state->bestFacing) {
             if (shadow)
-                item->stamp = 0;
+                stamp = 0;
             continue;
         }
         double p[3] = {o[0] + t * d[0], o[1] + t * d[1], o[2] + t * d[2]};
@@ -254,7 +255,7 @@ LtNat32 RlOctreeLeafTest(RlRayQuery *query, const RlRayHandle *handles, LtNat32 
         if (!RlPolygonContainsPointByKind(handle & 7, p, polygon, tolerance))
             continue;
         if (shadow) {
-            item->stamp = 0;
+            stamp = 0;
         } else if (state->currentKind != kRlRayKindEye && query->leavesPrimitive &&
                    std::fabs(t) <= item->record->diagonal * state->minDistanceFactor &&
                    query->leavesPrimitive->tag == item->primitive->tag) {

@@ -3,7 +3,9 @@
 // tasks, opens the shading service's image and runs the pass body, on
 // this thread or, when the multithread service farms, on its workers, each
 // over its own copy of the core's context, with the farmer handing the
-// finished lines to the driver in order.
+// finished lines to the driver in order. Before farming, the main thread
+// refines its octree to the end and lends it to the workers, which trace
+// it read-only: one refinement for the pass instead of one per worker.
 #include "rc_api.h"
 #include "rc_image.h"
 
@@ -135,6 +137,9 @@ LtStatus RlRayTraceImageRun(LtInt32 mode, RlRayPassBodyFunc body)
             // thread holds; a farmed pass takes it as a pass on this
             // thread would.
             RlRayTraceHoldRenderList(c);
+            // The main thread refines the octree once; the workers trace
+            // it read-only instead of each building and refining its own.
+            RlRayTraceOctreeLend(c);
             c->body = body;
             LtNat32 bytesPerPixel = 3;
             RlRayTraceOutputSelect(&bytesPerPixel);
@@ -149,6 +154,7 @@ LtStatus RlRayTraceImageRun(LtInt32 mode, RlRayPassBodyFunc body)
             if (farm == 0)
                 farm |= LiMultiThreadFarmer(Deliver, c);
             farm |= LiMultiThreadFarmerEnd();
+            RlRayTraceOctreeLendEnd(c);
             if (LiDriverImageEnd)
                 farm |= LiDriverImageEnd(nullptr);
             status |= farm;

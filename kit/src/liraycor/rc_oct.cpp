@@ -10,9 +10,14 @@
 
 #include "rc_geom.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
 
 // The diagnostics service of the core runtime, when it is present.
 LI_EXPORT void LiDiagnosticBegin(LtStatus status, LtNat32 message, LtNat32 module) __attribute__((weak));
@@ -32,6 +37,10 @@ constexpr LtNat32 kGrowthLines = 5;
 constexpr int kInstanceDepth = 64;
 // Member visits the count of one list makes at most.
 constexpr LtNat32 kInstanceVisits = 1u << 20;
+// Levels of the octree split on one thread before the subtrees below go
+// to helper threads: up to 512 subtrees, enough to keep 16 threads busy
+// when the scene fills only part of the root.
+constexpr int kParallelLevels = 3;
 // A start within this distance of the origin is the origin itself.
 constexpr double kNearZero = 1e-12;
 // The finest extent of the root box.
@@ -140,7 +149,7 @@ RlOctreeLeaf *NewLeaf(RlRayTraceState *state)
 // counted.
 void FreeLeaf(RlRayTraceState *state, RlOctreeLeaf *leaf)
 {
-    if (!leaf || leaf == &state->emptyLeaf)
+    if (!leaf || leaf == state->empty)
         return;
     uint64_t bytes = kRlLeafBytes + uint64_t(kRlHandleBytes) * leaf->count;
     for (RlOctreeListNode *n = leaf->primitives; n;) {
@@ -156,7 +165,7 @@ void FreeLeaf(RlRayTraceState *state, RlOctreeLeaf *leaf)
 
 void FreeNode(RlRayTraceState *state, RlOctreeNode *node)
 {
-    if (!node || node == &state->emptyLeaf)
+    if (!node || node == state->empty)
         return;
     if (IsBranch(node)) {
         RlOctreeBranch *branch = static_cast<RlOctreeBranch *>(node);
@@ -173,7 +182,7 @@ void FreeNode(RlRayTraceState *state, RlOctreeNode *node)
 // and no primitives.
 bool IsEmpty(const RlRayTraceState *state, const RlOctreeNode *node)
 {
-    if (node == &state->emptyLeaf)
+    if (node == state->empty)
         return true;
     if (IsBranch(node))
         return false;
@@ -302,6 +311,9 @@ struct Walk
     int64_t u0[3];  // start position along each axis, from the entry face
     int64_t dir[3]; // direction components
     int64_t unit;   // position units per finest cell
+    // The shared empty leaf of the tree walked (the master's when the
+    // tree is borrowed).
+    const RlOctreeNode *empty;
 };
 
 constexpr LtStatus kOutOfMemory = 1;
@@ -312,7 +324,7 @@ LtStatus ItemsInsert(RlRayTraceState *state, RlOctreeNode **slot, const int64_t 
                      const RlRayHandle *handles, LtNat32 count, const RlRayPrimitiveRecord *record)
 {
     RlOctreeNode *node = *slot;
-    if (node == &state->emptyLeaf)
+    if (node == state->empty)
         return 0;
     double box[6];
     CellBox(state, lo, size, box);
@@ -328,9 +340,9 @@ LtStatus ItemsInsert(RlRayTraceState *state, RlOctreeNode **slot, const int64_t 
                 ItemsInsert(state, &branch->children[i], child, half, handles, count, record);
             if (status)
                 return status;
-            if (branch->children[i] != &state->emptyLeaf && IsEmpty(state, branch->children[i])) {
+            if (branch->children[i] != state->empty && IsEmpty(state, branch->children[i])) {
                 FreeNode(state, branch->children[i]);
-                branch->children[i] = &state->emptyLeaf;
+                branch->children[i] = state->empty;
             }
         }
         return 0;
@@ -370,7 +382,7 @@ LtStatus Split(Walk &walk, RlOctreeNode **slot, const int64_t a[3], int64_t size
     }
     branch->marker = -1;
     for (RlOctreeNode *&child : branch->children)
-        child = &state->emptyLeaf;
+        child = state->empty;
     int64_t lo[3];
     RealCorner(state, walk.query->octant, a, size, lo);
     double box[6];
@@ -452,7 +464,7 @@ LtStatus Split(Walk &walk, RlOctreeNode **slot, const int64_t a[3], int64_t size
         // Only primitives already tessellated were listed: none remembers
         // this branch.
         FreeNode(state, branch);
-        *slot = &state->emptyLeaf;
+        *slot = state->empty;
     } else {
         *slot = branch;
     }
@@ -516,6 +528,13 @@ LtStatus VisitLeaf(Walk &walk, RlOctreeNode **slot, const int64_t a[3], int64_t 
 {
     RlRayTraceState *state = walk.state;
     RlOctreeLeaf *leaf = static_cast<RlOctreeLeaf *>(*slot);
+    if (state->shared) {
+        // A borrowed tree was refined to the end before it was lent: every
+        // leaf is final and holds no deferred primitive, and nothing here
+        // may change it.
+        RlOctreeLeafTest(walk.query, leaf->items, leaf->count);
+        return 0;
+    }
     const LtNat32 limit = state->controls.leafItems;
     const bool final = size == 1 || (leaf->count <= limit && leaf->primitiveCount <= 2);
     if (final) {
@@ -528,14 +547,13 @@ LtStatus VisitLeaf(Walk &walk, RlOctreeNode **slot, const int64_t a[3], int64_t 
     }
     if ((*status = Split(walk, slot, a, size)) != 0)
         return 0;
-    return *slot == &state->emptyLeaf ? 0 : 1;
+    return *slot == state->empty ? 0 : 1;
 }
 
 LtStatus Traverse(Walk &walk, RlOctreeNode **slot, const int64_t a[3], int64_t size, int64_t tinNum,
                   int64_t tinDen)
 {
-    RlRayTraceState *state = walk.state;
-    if (*slot == &state->emptyLeaf)
+    if (*slot == walk.empty)
         return 0;
     if (!IsBranch(*slot)) {
         LtStatus status = 0;
@@ -664,6 +682,7 @@ bool WalkSetup(RlRayQuery *query, Walk &walk)
     }
     walk.query = query;
     walk.state = state;
+    walk.empty = state->empty;
     walk.unit = (int64_t(1) << kPositionBits) / int64_t(state->cells);
     return true;
 }
@@ -684,11 +703,86 @@ void TakeStamp(RlRayTraceState *state, RlRayQuery *query)
         return;
     if (++state->stampCounter == 0) {
         // The counter wrapped: no stamp an item holds may match a new one.
-        for (LtNat32 i = 0; i < state->itemCount; ++i)
+        if (state->stamps)
+            std::memset(state->stamps, 0, sizeof(LtNat32) * size_t(state->itemCount));
+        for (LtNat32 i = 0; !state->stamps && i < state->itemCount; ++i)
             state->itemBlocks[i / kRlItemBlock][i % kRlItemBlock].stamp = 0;
         state->stampCounter = 1;
     }
     query->stamp = state->stampCounter;
+}
+
+// Tessellates the deferred primitives of every leaf under the node,
+// counting the leaves that had any.
+LtStatus TessellateAll(Walk &walk, RlOctreeNode *node, LtNat32 *changes)
+{
+    RlRayTraceState *state = walk.state;
+    if (node == state->empty)
+        return 0;
+    if (IsBranch(node)) {
+        for (RlOctreeNode *child : static_cast<RlOctreeBranch *>(node)->children) {
+            if (TessellateAll(walk, child, changes))
+                return kOutOfMemory;
+        }
+        return 0;
+    }
+    RlOctreeLeaf *leaf = static_cast<RlOctreeLeaf *>(node);
+    if (!leaf->primitives)
+        return 0;
+    ++*changes;
+    return TessellateLeaf(walk, leaf);
+}
+
+// A subtree left for a helper thread: its slot, real-frame corner and size.
+struct RefineTask
+{
+    RlOctreeNode **slot;
+    int64_t a[3];
+    int64_t size;
+};
+
+// Refines the subtree in the slot (real-frame corner a, size) to the end,
+// as rays reaching each of its leaves would, counting the splits and
+// tessellations made. With tasks given, the subtrees levels below this one
+// are gathered there instead of refined.
+LtStatus RefineNode(Walk &walk, RlOctreeNode **slot, const int64_t a[3], int64_t size, LtNat32 *changes,
+                    std::vector<RefineTask> *tasks = nullptr, int levels = 0)
+{
+    if (tasks && levels == 0) {
+        tasks->push_back({slot, {a[0], a[1], a[2]}, size});
+        return 0;
+    }
+    RlRayTraceState *state = walk.state;
+    if (*slot == state->empty)
+        return 0;
+    if (!IsBranch(*slot)) {
+        RlOctreeLeaf *leaf = static_cast<RlOctreeLeaf *>(*slot);
+        const LtNat32 limit = state->controls.leafItems;
+        const bool final = size == 1 || (leaf->count <= limit && leaf->primitiveCount <= 2);
+        if (final) {
+            if (leaf->primitives) {
+                ++*changes;
+                if (TessellateLeaf(walk, leaf))
+                    return kOutOfMemory;
+            }
+            if (size == 1 || leaf->count <= limit)
+                return 0;
+        }
+        if (Split(walk, slot, a, size))
+            return kOutOfMemory;
+        ++*changes;
+        if (*slot == state->empty)
+            return 0;
+    }
+    RlOctreeBranch *branch = static_cast<RlOctreeBranch *>(*slot);
+    const int64_t half = size / 2;
+    for (int i = 0; i < 8; ++i) {
+        const int64_t b[3] = {a[0] + ((i & 1) ? half : 0), a[1] + ((i & 2) ? half : 0),
+                              a[2] + ((i & 4) ? half : 0)};
+        if (RefineNode(walk, &branch->children[i], b, half, changes, tasks, levels - 1))
+            return kOutOfMemory;
+    }
+    return 0;
 }
 
 bool QueryFinite(const RlRayQuery *query)
@@ -737,6 +831,23 @@ LtStatus RlOctreeItemsAdd(RlRayTraceState *state, const RlRayPolygon *polygons, 
 
 void RlOctreeFree(RlRayTraceState *state, bool tables)
 {
+    if (state->shared) {
+        // Only the stamps are this state's own; the tree goes back.
+        std::free(state->stamps);
+        state->stamps = nullptr;
+        state->shared = nullptr;
+        state->empty = &state->emptyLeaf;
+        state->root = nullptr;
+        state->itemBlocks = nullptr;
+        state->itemBlockCount = state->itemCount = 0;
+        state->records = nullptr;
+        state->recordCount = state->recordCapacity = 0;
+        state->outside = nullptr;
+        state->outsideCount = state->outsideCapacity = 0;
+        for (double *&split : state->split)
+            split = nullptr;
+        state->cells = 0;
+    }
     FreeNode(state, state->root);
     state->root = nullptr;
     for (LtNat32 b = 0; b < state->itemBlockCount; ++b)
@@ -946,6 +1057,187 @@ RlRayHandle RlOctreeIntersect(RlRayQuery *query)
     if (state->outsideCount)
         RlOctreeLeafTest(query, state->outside, state->outsideCount);
     return state->hitItem;
+}
+
+// Hands the chunks and free records of one free list to another.
+void FreeListMerge(RlRayFreeList *into, RlRayFreeList *from)
+{
+    if (from->chunks) {
+        void *last = from->chunks;
+        while (*static_cast<void **>(last))
+            last = *static_cast<void **>(last);
+        *static_cast<void **>(last) = into->chunks;
+        into->chunks = from->chunks;
+    }
+    if (from->free) {
+        void *last = from->free;
+        while (*static_cast<void **>(last))
+            last = *static_cast<void **>(last);
+        *static_cast<void **>(last) = into->free;
+        into->free = from->free;
+    }
+    from->chunks = from->free = nullptr;
+    from->next = from->end = nullptr;
+}
+
+// Refines the gathered subtrees on up to helpers threads. Each thread
+// splits through a helper state of its own (free lists and accounting)
+// that reads the tree's tables, items and empty leaf; what the helpers
+// allocated and counted joins the state afterwards, so no thread waits on
+// another while it splits. Answers kOutOfMemory when any failed.
+LtStatus RefineTasks(RlRayTraceState *state, std::vector<RefineTask> &tasks, LtNat32 helpers)
+{
+    const size_t wanted = std::min<size_t>(helpers, tasks.size());
+    if (wanted == 0)
+        return 0;
+    std::vector<std::unique_ptr<RlRayTraceState>> own;
+    try {
+        for (size_t t = 0; t < wanted; ++t)
+            own.push_back(std::make_unique<RlRayTraceState>());
+    } catch (...) {
+        return kOutOfMemory;
+    }
+    // The helpers count from the state's use with a budget that never
+    // binds; the budget rule is applied to the sum afterwards.
+    constexpr uint64_t kUnbound = uint64_t(1) << 62;
+    for (auto &helper : own) {
+        helper->controls = state->controls;
+        helper->empty = state->empty;
+        helper->cells = state->cells;
+        for (int k = 0; k < 3; ++k)
+            helper->split[k] = state->split[k];
+        helper->itemBlocks = state->itemBlocks;
+        helper->itemBlockCount = state->itemBlockCount;
+        helper->itemCount = state->itemCount;
+        helper->memoryInUse = state->memoryInUse;
+        helper->workingBudget = kUnbound;
+    }
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    auto run = [&](RlRayTraceState *helper) {
+        RlRayQuery query{};
+        query.state = helper;
+        Walk walk{};
+        walk.query = &query;
+        walk.state = helper;
+        walk.empty = helper->empty;
+        while (!failed.load()) {
+            const size_t i = next.fetch_add(1);
+            if (i >= tasks.size())
+                break;
+            LtNat32 changes = 0;
+            if (RefineNode(walk, tasks[i].slot, tasks[i].a, tasks[i].size, &changes))
+                failed.store(true);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (size_t t = 1; t < own.size(); ++t) {
+        try {
+            threads.emplace_back(run, own[t].get());
+        } catch (...) {
+            // Fewer threads: the rest is shared by those that started.
+            break;
+        }
+    }
+    run(own[0].get());
+    for (std::thread &thread : threads)
+        thread.join();
+    int64_t grown = 0;
+    for (auto &helper : own) {
+        FreeListMerge(&state->leafList, &helper->leafList);
+        FreeListMerge(&state->branchList, &helper->branchList);
+        FreeListMerge(&state->nodeList, &helper->nodeList);
+        grown += int64_t(helper->memoryInUse) - int64_t(state->memoryInUse);
+        // Borrowed: nothing of these belongs to the helper.
+        helper->itemBlocks = nullptr;
+        for (double *&split : helper->split)
+            split = nullptr;
+    }
+    state->memoryInUse = grown < 0 && uint64_t(-grown) > state->memoryInUse ? 0 : state->memoryInUse + grown;
+    if (failed.load() || !Account(state, 0))
+        return kOutOfMemory;
+    return 0;
+}
+
+LtStatus RlOctreeRefineAll(RlRayTraceState *state, LtNat32 helpers)
+{
+    if (state->shared)
+        return 0;
+    // The walk of a ray whose direction is positive on every axis: its
+    // frame is the real frame, and deferred primitives remember their
+    // cells in it.
+    RlRayQuery query{};
+    query.state = state;
+    Walk walk{};
+    walk.query = &query;
+    walk.state = state;
+    walk.empty = state->empty;
+    // Every deferred primitive is tessellated first, so the splits that
+    // follow only share out items (tessellation inserts into leaves all
+    // over the tree). A tessellation that stops early leaves its list
+    // node for the next round.
+    for (LtNat32 changes = 1; changes && state->root;) {
+        changes = 0;
+        if (TessellateAll(walk, state->root, &changes))
+            return kRlRayNoMemory;
+        if (state->renderStatus && *state->renderStatus)
+            return *state->renderStatus;
+    }
+    if (helpers > 1 && state->root) {
+        // The top levels are split here; the subtrees below them are
+        // independent once every item exists, so helpers refine them.
+        std::vector<RefineTask> tasks;
+        LtNat32 changes = 0;
+        const int64_t a[3] = {0, 0, 0};
+        try {
+            tasks.reserve(size_t(1) << (3 * kParallelLevels));
+        } catch (...) {
+            return kRlRayNoMemory;
+        }
+        if (RefineNode(walk, &state->root, a, state->cells, &changes, &tasks, kParallelLevels) ||
+            RefineTasks(state, tasks, helpers))
+            return kRlRayNoMemory;
+    }
+    for (LtNat32 changes = 1; changes && state->root;) {
+        changes = 0;
+        const int64_t a[3] = {0, 0, 0};
+        if (RefineNode(walk, &state->root, a, state->cells, &changes))
+            return kRlRayNoMemory;
+        if (state->renderStatus && *state->renderStatus)
+            return *state->renderStatus;
+    }
+    return 0;
+}
+
+LtStatus RlOctreeShare(RlRayTraceState *state, const RlRayTraceState *master)
+{
+    RlOctreeFree(state, true);
+    if (!master || master->shared)
+        return kRlRayFailed;
+    state->stamps = static_cast<LtNat32 *>(std::calloc(size_t(master->itemCount) + 1, sizeof(LtNat32)));
+    if (!state->stamps)
+        return kRlRayNoMemory;
+    state->shared = master;
+    state->empty = master->empty;
+    state->list = nullptr;
+    state->root = master->root;
+    state->cells = master->cells;
+    for (int k = 0; k < 3; ++k) {
+        state->split[k] = master->split[k];
+        state->extent[k] = master->extent[k];
+        state->inverseExtent[k] = master->inverseExtent[k];
+    }
+    std::memcpy(state->rootBox, master->rootBox, sizeof state->rootBox);
+    state->itemBlocks = master->itemBlocks;
+    state->itemBlockCount = master->itemBlockCount;
+    state->itemCount = master->itemCount;
+    state->records = master->records;
+    state->recordCount = master->recordCount;
+    state->recordCapacity = master->recordCapacity;
+    state->outside = master->outside;
+    state->outsideCount = master->outsideCount;
+    state->outsideCapacity = master->outsideCount;
+    return 0;
 }
 
 LtStatus RlRayTraceOctreeInitialise(RlRayTraceState *state, const RlRayPrimitiveList *list)

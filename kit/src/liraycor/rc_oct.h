@@ -6,7 +6,9 @@
 // walk is front to back in integer arithmetic over cells whose faces come
 // from split tables shared exactly between neighbours. Memory is counted in
 // nominal node sizes against a working budget; a query that exceeds it
-// rebuilds the octree once. Internal to the kit.
+// rebuilds the octree once. For a farmed pass the main thread refines the
+// tree to the end instead and lends it to the workers, which trace it
+// read-only with query stamps of their own. Internal to the kit.
 #pragma once
 
 #include "rc_vars.h"
@@ -27,6 +29,18 @@ void RlOctreeFree(RlRayTraceState *state, bool tables);
 LtStatus RlOctreeItemsAdd(RlRayTraceState *state, const RlRayPolygon *polygons, LtNat32 polygonCount,
                           const RlRayPrimitive *primitive, RlRayPrimitiveRecord *record,
                           RlRayHandle **handles, LtNat32 *count, LtNat32 *capacity);
+// Refines the whole octree as rays reaching every leaf would: leaves split
+// until final, every deferred primitive tessellated, repeated until a walk
+// over the tree changes nothing. Afterwards no query changes the tree, so
+// other threads may trace it read-only. Answers 0, or kRlRayNoMemory when
+// an allocation failed (the tree stays valid and lazily refinable).
+// The splits below the top levels run on up to helpers threads, each over
+// its own subtrees.
+LtStatus RlOctreeRefineAll(RlRayTraceState *state, LtNat32 helpers);
+// Makes the state trace the fully refined octree of the master state
+// read-only, with stamps of its own; whatever the state held is freed
+// first. Freeing the state later only lets the borrowed tree go.
+LtStatus RlOctreeShare(RlRayTraceState *state, const RlRayTraceState *master);
 // The nearest hit along the query's segment (0: none). Builds the octree
 // first when none exists; a memory failure rebuilds it once.
 RlRayHandle RlOctreeIntersect(RlRayQuery *query);

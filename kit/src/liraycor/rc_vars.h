@@ -1,8 +1,9 @@
 // The ray-trace core's records: the polygons and primitives the octree
 // traces, the polygon item store, the octree's nodes and primitive
 // records, the ray query, and the per-worker state that holds the octree,
-// its split tables, its memory accounting and the query stamps. Internal
-// to the kit.
+// its split tables, its memory accounting and the query stamps (or
+// borrows the main thread's refined octree while a pass is farmed).
+// Internal to the kit.
 //
 // The octree reads polygons as planes with vertex rings of positions, and
 // primitives as bounding boxes with a tessellation call: the build only
@@ -211,6 +212,9 @@ struct RlRayTraceState
     bool exists = false;
     RlOctreeNode *root = nullptr;
     RlOctreeLeaf emptyLeaf{};
+    // The empty leaf the tree's nodes name: this state's own, or that of
+    // the state whose tree it borrows or helps to refine.
+    RlOctreeLeaf *empty = &emptyLeaf;
     LtNat32 cells = 0;
     double *split[3] = {nullptr, nullptr, nullptr};
     double rootBox[6] = {0, 0, 0, 0, 0, 0};
@@ -246,6 +250,15 @@ struct RlRayTraceState
     LtNat32 linesFinished = 0;
 
     LtNat32 stampCounter = 0;
+
+    // A farm worker traces the master's octree once the master has refined
+    // it to the end: the tree, the item store, the records, the outside
+    // list and the split tables above are borrowed from the master's state
+    // and never changed or freed here. The query stamps then live in this
+    // worker's own array (one per item), so workers never write the
+    // shared items.
+    const RlRayTraceState *shared = nullptr;
+    LtNat32 *stamps = nullptr;
 };
 
 // The item a handle names.

@@ -52,6 +52,21 @@ std::set<std::thread::id> Asked()
     return g_asked;
 }
 
+// What the workers' octrees were when they asked for an interrupt: asks
+// on threads other than the main one whose octree existed, borrowed from
+// the main thread or their own.
+std::thread::id g_mainThread;
+std::atomic<uint32_t> g_borrowedAsks{0};
+std::atomic<uint32_t> g_ownAsks{0};
+
+LtStatus ProbeOctree()
+{
+    RlRayTraceContext *c = RlRayTraceContextGet();
+    if (std::this_thread::get_id() != g_mainThread && c && c->octree.exists)
+        (c->octree.shared ? g_borrowedAsks : g_ownAsks).fetch_add(1);
+    return 0;
+}
+
 class RayFarmTest : public RayPassTest
 {
 protected:
@@ -188,5 +203,59 @@ TEST_F(RayFarmTest, AnInterruptOnAWorkerStopsTheJob)
         Clear();
         EXPECT_EQ(LiExecute(c.action), 0u);
         EXPECT_EQ(Pixels(), one);
+    }
+}
+
+// A farmed pass traces the main thread's octree, refined to the end before
+// the workers start (no leaf left to split, no primitive deferred), and
+// lends it only while the pass runs; the next farmed pass, on that same
+// tree, gives the same picture.
+TEST_F(RayFarmTest, WorkersTraceTheMainThreadsRefinedOctree)
+{
+    ASSERT_NO_FATAL_FAILURE(Workers(0));
+    Clear();
+    ASSERT_EQ(LiExecute(kPreview), 0u);
+    const std::vector<unsigned char> one = Pixels();
+    ASSERT_EQ(LiRayTraceTerminate(), 0u);
+
+    ASSERT_NO_FATAL_FAILURE(Workers(16));
+    g_mainThread = std::this_thread::get_id();
+    ASSERT_EQ(LiCallBackSet(0x1A001A, reinterpret_cast<LtFunc>(ProbeOctree)), 0u);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(testing::Message() << "farmed pass " << pass);
+        g_borrowedAsks = 0;
+        g_ownAsks = 0;
+        Clear();
+        ASSERT_EQ(LiExecute(kPreview), 0u);
+        EXPECT_EQ(Pixels(), one);
+        EXPECT_GT(g_borrowedAsks.load(), 0u);
+        EXPECT_EQ(g_ownAsks.load(), 0u);
+        RlRayTraceContext *master = RlRayTraceContextGet();
+        ASSERT_NE(master, nullptr);
+        ASSERT_TRUE(master->master);
+        EXPECT_EQ(master->holder->shared.load(), nullptr);
+        const RlRayTraceState &s = master->octree;
+        ASSERT_TRUE(s.exists);
+        ASSERT_NE(s.root, nullptr);
+        int leaves = 0, unfinished = 0, deferred = 0;
+        auto walk = [&](auto &self, const RlOctreeNode *node, int64_t size) -> void {
+            if (node == s.empty)
+                return;
+            if (node->marker == -1) {
+                for (const RlOctreeNode *child : static_cast<const RlOctreeBranch *>(node)->children)
+                    self(self, child, size / 2);
+                return;
+            }
+            const auto *leaf = static_cast<const RlOctreeLeaf *>(node);
+            ++leaves;
+            unfinished += size > 1 && leaf->count > s.controls.leafItems;
+            deferred += leaf->primitives != nullptr;
+        };
+        walk(walk, s.root, s.cells);
+        EXPECT_GT(leaves, 8);
+        EXPECT_EQ(unfinished, 0);
+        EXPECT_EQ(deferred, 0);
+        for (LtNat32 r = 0; r < s.recordCount; ++r)
+            EXPECT_EQ(s.records[r].state, -1) << "record " << r;
     }
 }
