@@ -227,7 +227,11 @@ struct _LtDriver
 // The framework's buffer of an extended image being assembled.
 struct RlExtBuffer
 {
+    // The buffered image's window and format; a begin that sends its rows
+    // straight through keeps its own in `direct`, so it cannot change the
+    // window of a buffered image still open.
     LtDriverExtDescriptor descriptor;
+    LtDriverExtDescriptor direct;
     LtInt32 nesting;
     LtInt32 rows;
     LtInt32 width;

@@ -411,7 +411,7 @@ LtStatus DefaultImageBeginExt(const LtDriverExtDescriptor *descriptor, void *)
         const bool fs = conversion == 2 || conversion == 3;
         if (!fs) {
             d->ext_state = 1;
-            x.descriptor = desc;
+            x.direct = desc;
             return status;
         }
     }
@@ -459,9 +459,9 @@ LtStatus DefaultImageExt(void *, LtInt32 xAt, LtInt32 yAt, LtNat32 width, LtNat3
         if (!pixels)
             return kBadArgument;
         LtStatus status = 0;
-        const size_t stride = size_t{width} * BytesPerPixel(x.descriptor.format);
+        const size_t stride = size_t{width} * BytesPerPixel(x.direct.format);
         for (LtNat32 i = 0; i < rows; ++i)
-            status |= SendRow(x.descriptor.format, static_cast<LtInt32>(int64_t{yAt} + i),
+            status |= SendRow(x.direct.format, static_cast<LtInt32>(int64_t{yAt} + i),
                               static_cast<const unsigned char *>(pixels) + stride * i, width);
         return status;
     }

@@ -202,6 +202,39 @@ TEST_F(DriverTest, ExtendedRowsReachTheDriverInOrder)
     }
 }
 
+// A driver that takes extended rows straight through (capability 8) may
+// begin its image while another driver's buffered image is open: the next
+// pass over the open image keeps that image's window, so rows outside it
+// are refused rather than written past the buffer, and its rows reach
+// their driver at their own places.
+TEST_F(DriverTest, AStraightThroughBeginLeavesAnOpenBufferedImageItsWindow)
+{
+    LtDriver buffered = MakeTestDriver<0>("rows");
+    LtDriver straight =
+        MakeTestDriver<1>("straight", CoreCallbacks(), {{kLiControlDriverCapability, Typed(LtTypeNat32, 8)}});
+    ASSERT_EQ(LiDriverSet(buffered), 0u);
+    const LtDriverExtDescriptor small = {0, 1, 0, 3, 0, 0, nullptr};
+    ASSERT_EQ(LiDriverImageBeginExt(nullptr, &small, nullptr), 0u);
+    ASSERT_EQ(LiDriverSet(straight), 0u);
+    const LtDriverExtDescriptor tall = {0, 1, 0x7FFFFF00, 0x7FFFFFF0, 0, 0, nullptr};
+    ASSERT_EQ(LiDriverImageBeginExt(nullptr, &tall, nullptr), 0u);
+    ASSERT_EQ(LiDriverImageEndExt(nullptr, nullptr), 0u);
+    ASSERT_EQ(LiDriverSet(buffered), 0u);
+    ASSERT_EQ(LiDriverImageBeginExt(nullptr, &small, nullptr), 0u) << "the next pass over the open image";
+    const unsigned char row[6] = {};
+    EXPECT_EQ(LiDriverImageExt(nullptr, nullptr, 0, 100, 2, 1, row), 0x20000012u)
+        << "outside the open window";
+    EXPECT_EQ(LiDriverImageExt(nullptr, nullptr, 0, 0x7FFFFF00, 2, 1, row), 0x20000012u);
+    TestDriver<0>().lines.clear();
+    SendExtRows({0, 1, 2, 3});
+    ASSERT_EQ(LiDriverImageEndExt(nullptr, nullptr), 0u);
+    const auto &lines = TestDriver<0>().lines;
+    ASSERT_EQ(lines.size(), 4u);
+    for (LtInt32 r = 0; r < 4; ++r)
+        EXPECT_EQ(lines[r].first, r);
+    EXPECT_TRUE(TestDriver<1>().lines.empty());
+}
+
 TEST_F(DriverTest, ExtendedImageMisuse)
 {
     MakeTestDriver<0>("rows");
