@@ -6,8 +6,16 @@
 // "PrimProps" holds one value for each listed primitive property other than
 // the rings, in list order: words and reals as arrays, a procedural class
 // as a "ProcClass" record (its name, then what the class writes for the
-// primitive's data), others (links to other primitives) as an empty
-// "NoProp" record, read back as nothing. A class name that finds no
+// primitive's data), next and parent as a reference to the "Prim" record
+// of the primitive they name (back to one written, ahead to a member of
+// the ring being written that comes later; such members are written as
+// numbered records), others as an empty "NoProp" record, read back as
+// nothing. A link that keeps a new primitive's value (no next, itself as
+// parent) or names a primitive the archive does not hold goes as "NoProp"
+// too. Links read ahead are resolved when the outermost "Prim" or
+// "PrimRef" record ends; one naming a record that never came, or a record
+// of another kind, fails that record with 2. Links hold no primitive, so a
+// cycle of them resolves like any other. A class name that finds no
 // registered class reads nothing. A property whose declaration gives it
 // archive hooks (the transform property) writes its one value through its
 // write hook and reads it back through its read hook; an empty ("Null")
@@ -69,7 +77,9 @@
 //
 // A ring of primitives ("PrimRef") holds each primitive of the ring as a
 // "Prim" record, in ring order from the head; reading makes the ring of
-// the primitives read, and a ring record without any reads as nothing.
+// the primitives read, and a ring record without any reads as nothing. A
+// member's numbered record is the ring's: the reader's table holds it
+// only until reading ends.
 //
 // An archive comes from a document, so reading trusts nothing: a corner
 // naming no vertex of the primitive, a link naming no entity of its ring, corner counts that do not add up to
@@ -378,6 +388,37 @@ ArchiveReadHook ReadHook(LtNat32 id)
     return d ? reinterpret_cast<ArchiveReadHook>(d->archiveRead) : nullptr;
 }
 
+// The primitives of the ring being written that a member links to (next
+// or parent): their records are written numbered, so that links can name
+// them back or ahead.
+thread_local const std::unordered_set<void *> *t_linkTargets = nullptr;
+
+bool PrimLinkId(LtNat32 id)
+{
+    return id == LI_PROP_PRIM_NEXT || id == LI_PROP_PRIM_PARENT;
+}
+
+// The primitive a link names, when it names one other than what a new
+// primitive starts with (no next, itself as parent).
+LtPrimitive LinkTarget(LtPrimitive p, LtNat32 id)
+{
+    unsigned char *place = RlModelPlace(p, p->record, id);
+    auto *q = place ? static_cast<LtPrimitive>(RlGeomKeyObjectAt(place, RlModelKeyKind(id))) : nullptr;
+    return q == (id == LI_PROP_PRIM_PARENT ? p : nullptr) ? nullptr : q;
+}
+
+// A link goes as a reference to the named primitive's record (back to one
+// written, ahead to one of the ring that comes later); a link that keeps
+// its first value, or names a primitive this archive does not hold, goes
+// as "NoProp" and reads back as the first value.
+LtStatus LinkWrite(LcWriter *writer, LtPrimitive p, LtNat32 id)
+{
+    LtPrimitive q = LinkTarget(p, id);
+    if (q && (RlArchiveWriterNumbered(writer, q) || (t_linkTargets && t_linkTargets->count(q))))
+        return RlArchiveWriteForwardReference(writer, kPrimTag, 0, q);
+    return RlArchiveWriteByTagCode(kNoPropTag, writer, 0, 0, p);
+}
+
 LtStatus PropsWrite(LcWriter *writer, LtPrimitive p, LcTagAttributes *attributes)
 {
     LtStatus status = RlArchiveWriterBeginElement(writer, kPropsTag, attributes);
@@ -388,6 +429,8 @@ LtStatus PropsWrite(LcWriter *writer, LtPrimitive p, LcTagAttributes *attributes
         LtNat32 count = 0;
         if (ArrayForm(id, &count))
             status |= WriteLists(p, record, &id, 1, writer);
+        else if (PrimLinkId(id))
+            status |= LinkWrite(writer, p, id);
         else if (id == LI_PROP_PRIM_PROCCLASS && ClassName(ClassOf(p)))
             status |= RlArchiveWriteByTagCode(kProcClassTag, writer, 0, 0, p);
         else if (ArchiveWriteHook write = WriteHook(id))
@@ -832,6 +875,15 @@ struct Link
     bool forward = false;
 };
 
+// A link of a primitive read that names a record not read yet.
+struct PendingLink
+{
+    LtPrimitive holder = nullptr;
+    LtNat32 key = 0;
+    LtNat32 id = 0;
+    LtNat32 number = 0;
+};
+
 bool EntityCode(int32_t code)
 {
     return code == int32_t(kVertTag) || code == int32_t(kPolyTag) || code == int32_t(kEdgeTag) ||
@@ -1053,6 +1105,8 @@ struct RingData
     // with the data.
     std::vector<RlArchiveValue> hooked;
     std::vector<int> hook;
+    // The links to primitives (next, parent) with their positions.
+    std::vector<std::pair<size_t, Link>> links;
     RingData() = default;
     RingData(const RingData &) = delete;
     RingData &operator=(const RingData &) = delete;
@@ -1155,6 +1209,19 @@ LtStatus PropsEnd(LcElementFrame *element, LtStatus status)
             continue;
         const bool array =
             code == static_cast<int32_t>(kNat32ArrayTag) || code == static_cast<int32_t>(kDoubleArrayTag);
+        if (code == static_cast<int32_t>(kPrimTag) && (n->record.flags & RlArchiveValue::kFromReference)) {
+            // A link to a primitive: the record read before (the reader's
+            // table holds it while reading goes on) or the number of one
+            // to come. The link holds no primitive, so the record's hold
+            // goes back.
+            data->links.emplace_back(data->none.size(), LinkOf(n->record));
+            LcValueRing::FreeValue(n->record);
+            n->record = RlArchiveValue{};
+            data->hook.push_back(-1);
+            data->none.push_back(false);
+            data->proc.push_back(false);
+            continue;
+        }
         if (!array && code != static_cast<int32_t>(kNoPropTag) &&
             code != static_cast<int32_t>(kProcClassTag)) {
             // The value of a property with archive hooks (an empty value
@@ -1238,17 +1305,98 @@ LtStatus ClassSet(LtPrimitive p, ProcClassRead &read)
     return status & 2 ? status : 0;
 }
 
+// A link read: stored through the model's setter, as a link of the
+// primitive that holds no primitive.
+LtStatus SetPrimLink(LtPrimitive p, LtNat32 id, LtPrimitive q)
+{
+    LtData link{};
+    link.type = LtTypeGenericPtr;
+    link.value.ptr = q;
+    return RlModelSetValue(p, kRlPrim, &p->record, id, &link) & 2 ? kDamaged : 0;
+}
+
+// Links read ahead of the primitive they name are resolved when the
+// outermost record of primitives ("Prim" or "PrimRef") ends; the links of
+// records read inside it wait here until then. A primitive that goes
+// before that takes its links with it.
+thread_local std::vector<PendingLink> t_pending;
+
+void DropPending(LtPrimitive p)
+{
+    t_pending.erase(std::remove_if(t_pending.begin(), t_pending.end(),
+                                   [p](const PendingLink &l) { return l.holder == p; }),
+                    t_pending.end());
+}
+
+// Whether no record of primitives holds the element.
+bool Outermost(LcElementFrame *element)
+{
+    for (LcElementFrame *f = RlArchiveElementGetParent(element); f; f = RlArchiveElementGetParent(f)) {
+        const int32_t code = RlArchiveElementGetTagCode(f);
+        if (code == int32_t(kPrimTag) || code == int32_t(kPrimRefTag))
+            return false;
+    }
+    return true;
+}
+
+// Resolves the links waiting (with those given) once the outermost record
+// ends: each must name a "Prim" record read by then. The list is emptied.
+LtStatus ResolvePending(LcElementFrame *element, std::vector<PendingLink> &more)
+{
+    std::vector<PendingLink> all;
+    all.swap(t_pending);
+    all.insert(all.end(), more.begin(), more.end());
+    more.clear();
+    LtStatus status = 0;
+    for (const PendingLink &l : all) {
+        // A holder that went (its key names it no longer) is passed over.
+        if (RlGeomKeyFind(l.key, kRlKeyPrimitive) != l.holder)
+            continue;
+        RlArchiveValue record;
+        record.code = static_cast<int32_t>(kPrimTag);
+        record.flags = RlArchiveValue::kFromReference | RlArchiveValue::kForward;
+        record.number = l.number;
+        auto *q = static_cast<LtPrimitive>(RlArchiveElementResolve(element, &record));
+        if (!q)
+            status |= kDamaged;
+        else
+            status |= SetPrimLink(l.holder, l.id, q);
+    }
+    return status;
+}
+
 // Pairs the "PrimProps" values with the listed primitive properties in
 // list order; a "NoProp" place keeps the property's first value, and a
 // hooked value goes to the read hook of the property at its place.
-LtStatus ReadProps(LtPrimitive p, RingData &data, const std::vector<LtNat32> &ids)
+LtStatus ReadProps(LtPrimitive p, RingData &data, const std::vector<LtNat32> &ids, LcElementFrame *element,
+                   std::vector<PendingLink> &pending)
 {
     if (data.none.size() > ids.size())
         return kDamaged;
-    size_t word = 0, real = 0;
+    size_t word = 0, real = 0, link = 0;
     for (size_t i = 0; i < data.none.size(); ++i) {
         if (data.none[i])
             continue;
+        if (link < data.links.size() && data.links[link].first == i) {
+            const Link &l = data.links[link++].second;
+            if (!PrimLinkId(ids[i]) || !RlModelStores(p, ids[i]))
+                return kDamaged;
+            if (!l.forward) {
+                if (!l.value)
+                    return kDamaged;
+                if (LtStatus set = SetPrimLink(p, ids[i], static_cast<LtPrimitive>(l.value)))
+                    return set;
+                continue;
+            }
+            const int64_t own = RlArchiveElementGetNumber(element);
+            if (own != -1 && l.number == LtNat32(own)) {
+                if (LtStatus set = SetPrimLink(p, ids[i], p))
+                    return set;
+                continue;
+            }
+            pending.push_back(PendingLink{p, p->selfKey, ids[i], l.number});
+            continue;
+        }
         if (data.hook[i] >= 0) {
             ArchiveReadHook read = ReadHook(ids[i]);
             if (!read || !RlModelStores(p, ids[i]))
@@ -1756,6 +1904,9 @@ LtStatus PrimEnd(LcElementFrame *element, LtStatus status)
     const std::unique_ptr<ReadContext> context(
         reinterpret_cast<ReadContext *>(RlArchiveElementGetUserData(element)));
     RlArchiveElementSetUserData(element, 0);
+    const bool outermost = Outermost(element);
+    if (outermost && (status & 2))
+        t_pending.clear();
     if (status & 2)
         return status;
     const ReadContext none;
@@ -1855,8 +2006,9 @@ LtStatus PrimEnd(LcElementFrame *element, LtStatus status)
         if (!made.polyEdges.empty())
             read_ |= kDamaged;
         bool boundsCarried = false;
+        std::vector<PendingLink> pending;
         if (propRing && !(read_ & 2)) {
-            read_ |= ReadProps(p, *propRing, primIds);
+            read_ |= ReadProps(p, *propRing, primIds, element, pending);
             for (size_t i = 0; i < propRing->none.size() && i < primIds.size(); ++i)
                 boundsCarried |= primIds[i] == LI_PROP_PRIM_BOUNDS && !propRing->none[i];
         }
@@ -1865,10 +2017,22 @@ LtStatus PrimEnd(LcElementFrame *element, LtStatus status)
                 LiPolygonResetProperty(p, polygon, LI_PROP_POLY_PLANE);
             if (RlModelStores(p, LI_PROP_PRIM_BOUNDS) && !boundsCarried)
                 LiPrimitiveResetProperty(p, LI_PROP_PRIM_BOUNDS);
-            read_ |= RlArchiveElementReturnValue(element, p);
+            // The links that name records to come: resolved here when no
+            // record of primitives holds this one, else when the outermost
+            // one ends.
+            if (outermost)
+                read_ |= ResolvePending(element, pending);
+            else
+                t_pending.insert(t_pending.end(), pending.begin(), pending.end());
         }
-        if (read_ & 2)
+        if (!(read_ & 2))
+            read_ |= RlArchiveElementReturnValue(element, p);
+        if (read_ & 2) {
+            DropPending(p);
             LiPrimitiveDestroy(p);
+        }
+    } else if (outermost) {
+        t_pending.clear();
     }
     delete verts;
     delete polys;
@@ -1922,6 +2086,7 @@ void PrimFree(RlArchiveValue *record)
             return;
         }
     }
+    DropPending(p);
     LiPrimitiveDestroy(p);
 }
 
@@ -2025,14 +2190,35 @@ void NoPropFree(RlArchiveValue *record)
 LtStatus PrimRefWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
 {
     auto *ring = static_cast<RlGenericReference *>(value);
-    LtStatus status = RlArchiveWriterBeginElement(writer, kPrimRefTag, attributes);
-    RlGenericReference *n = ring;
-    while (n && !(status & 2)) {
-        status |= RlArchiveWriteByTagCode(kPrimTag, writer, 0, 0, n->data);
+    std::vector<void *> members;
+    for (RlGenericReference *n = ring; n;) {
+        members.push_back(n->data);
         n = n->next;
         if (n == ring)
             break;
     }
+    // The members another member links to go as numbered records.
+    std::unordered_set<void *> targets;
+    const std::unordered_set<void *> inRing(members.begin(), members.end());
+    for (void *m : members)
+        for (LtNat32 id : {LI_PROP_PRIM_NEXT, LI_PROP_PRIM_PARENT}) {
+            auto *p = static_cast<LtPrimitive>(m);
+            LtPrimitive q = p && Written(p, id) ? LinkTarget(p, id) : nullptr;
+            if (q && inRing.count(q))
+                targets.insert(q);
+        }
+    const std::unordered_set<void *> *saved = t_linkTargets;
+    t_linkTargets = &targets;
+    LtStatus status = RlArchiveWriterBeginElement(writer, kPrimRefTag, attributes);
+    for (void *m : members) {
+        if (status & 2)
+            break;
+        // One written numbered before (the ring goes into the archive a
+        // second time) goes whole again; links name its first record.
+        const bool numbered = targets.count(m) && !RlArchiveWriterNumbered(writer, m);
+        status |= RlArchiveWriteByTagCode(numbered ? kSharedBit | kPrimTag : kPrimTag, writer, 0, 0, m);
+    }
+    t_linkTargets = saved;
     return status | RlArchiveWriterEndElement(writer, kPrimRefTag);
 }
 
@@ -2040,8 +2226,11 @@ void DestroyRing(RlGenericReference *ring)
 {
     RlGenericReference *n = ring;
     while (n) {
-        if (n->data)
-            LiPrimitiveDestroy(static_cast<LtPrimitive>(n->data));
+        // A member the reader's table holds too goes with the table's hold.
+        RlArchiveValue member;
+        member.code = static_cast<int32_t>(kPrimTag);
+        member.value = n->data;
+        PrimFree(&member);
         n->data = nullptr;
         n = n->next;
         if (n == ring)
@@ -2053,21 +2242,32 @@ void DestroyRing(RlGenericReference *ring)
 
 LtStatus PrimRefEnd(LcElementFrame *element, LtStatus status)
 {
-    if (status & 2)
+    const bool outermost = Outermost(element);
+    if (status & 2) {
+        if (outermost)
+            t_pending.clear();
         return status;
+    }
     RlGenericReference *ring = nullptr;
     LcValueRing *values = RlArchiveElementGetValues(element);
     for (LcValueRing::Node *n = values ? values->Head() : nullptr; n; n = n->next) {
         if (n->record.code != static_cast<int32_t>(kPrimTag) || !n->record.value)
             continue;
-        // A primitive held by another holder too cannot join this ring.
-        if (Shared(n->record)) {
+        // A primitive named by a reference, or one the reader's table
+        // keeps, cannot join this ring; the record of a primitive that
+        // links name is numbered (shared), and the ring takes it over from
+        // the record: the table's hold goes when reading ends.
+        if (n->record.flags & (RlArchiveValue::kFromReference | RlArchiveValue::kTableOwned)) {
             DestroyRing(ring);
+            if (outermost)
+                t_pending.clear();
             return kDamaged;
         }
         RlGenericReference *node = LiGenericReferenceCreate(n->record.value);
         if (!node) {
             DestroyRing(ring);
+            if (outermost)
+                t_pending.clear();
             return kNoMemory;
         }
         // The ring holds the primitive from here on; the ring is named by
@@ -2077,6 +2277,13 @@ LtStatus PrimRefEnd(LcElementFrame *element, LtStatus status)
             LiGenericReferenceAppend(ring, node);
         else
             ring = node;
+    }
+    std::vector<PendingLink> none;
+    if (outermost) {
+        if (LtStatus resolved = ResolvePending(element, none)) {
+            DestroyRing(ring);
+            return resolved;
+        }
     }
     if (!ring)
         return 0;

@@ -1289,3 +1289,294 @@ TEST_F(PrimitiveArchive, APolygonOfManyCornersReadsBack)
     for (LtPrimitive q : kept)
         LiPrimitiveDestroy(q);
 }
+
+namespace
+{
+
+constexpr LtNat32 kRingKind = 0x20002;
+
+LtPrimitive LinkOf(LtPrimitive p, LtNat32 id)
+{
+    unsigned char *place = RlModelPlace(p, p->record, id);
+    EXPECT_NE(place, nullptr);
+    return place ? static_cast<LtPrimitive>(RlGeomKeyObjectAt(place, RlModelKeyKind(id))) : nullptr;
+}
+
+LtStatus SetLink(LtPrimitive p, LtNat32 id, LtPrimitive q)
+{
+    LtData link{};
+    link.type = LtTypeGenericPtr;
+    link.value.ptr = q;
+    return LiPrimitiveSetProperty(p, id, &link);
+}
+
+std::string WriteOne(int32_t code, void *value, int form)
+{
+    LcDataSource *s = RlArchiveMemorySourceCreate(form);
+    EXPECT_NE(s, nullptr);
+    if (!s)
+        return {};
+    RlArchiveValue v{};
+    v.code = code;
+    v.value = value;
+    EXPECT_EQ(RlArchiveWriteValue(s, &v), 0u);
+    EXPECT_EQ(s->CloseWriting(), 0u);
+    const void *data = nullptr;
+    const LtNat32 size = RlArchiveMemorySourceGetData(reinterpret_cast<LcDataSourceMemory *>(s), &data);
+    std::string text(static_cast<const char *>(data), size);
+    RlArchiveDataSourceRelease(s);
+    return text;
+}
+
+// Reads one value; a ring read comes back as its members in order (the
+// ring's nodes go, the members are the caller's), anything else is freed.
+LtStatus ReadRing(const std::string &bytes, int form, std::vector<LtPrimitive> &members, int32_t *code)
+{
+    members.clear();
+    LcDataSource *s = RlArchiveMemorySourceCreate(form);
+    EXPECT_NE(s, nullptr);
+    if (!s)
+        return 0x20000006;
+    RlArchiveMemorySourceAttach(reinterpret_cast<LcDataSourceMemory *>(s), bytes.data(),
+                                static_cast<LtNat32>(bytes.size()));
+    RlArchiveValue read{};
+    const LtStatus status = RlArchiveReadValue(s, &read);
+    *code = read.code;
+    if (status == 0 && read.code == static_cast<int32_t>(kRingKind) && read.value) {
+        auto *ring = static_cast<RlGenericReference *>(read.value);
+        for (RlGenericReference *n = ring; n && members.size() < 16;) {
+            members.push_back(static_cast<LtPrimitive>(n->data));
+            n = n->next;
+            if (n == ring)
+                break;
+        }
+        LiGenericReferenceDestroy(ring, nullptr);
+    } else {
+        RlArchiveValueFree(&read);
+    }
+    RlArchiveDataSourceRelease(s);
+    return status;
+}
+
+} // namespace
+
+// Three primitives in a ring, linked to each other: next ahead (to a
+// record written later) and back (to the first), parent ahead, back and to
+// itself. Read back in both forms, each link names the counterpart read,
+// and writing the ring read gives the same bytes.
+class PrimitiveLinkArchive : public PrimitiveArchive
+{
+protected:
+    std::vector<LtPrimitive> prims;
+    RlGenericReference *ring = nullptr;
+    void SetUp() override
+    {
+        PrimitiveArchive::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(TkXmlParserInstall(), 0u);
+        for (LtNat32 i = 1; i <= 3; ++i) {
+            prims.push_back(
+                StoredPrimitiveTest::MakeMesh(MakeGrid(i, 1), {LI_PROP_PRIM_NEXT, LI_PROP_PRIM_PARENT}));
+            ASSERT_NE(prims.back(), nullptr);
+            RlGenericReference *node = LiGenericReferenceCreate(prims.back());
+            if (ring)
+                LiGenericReferenceAppend(ring, node);
+            else
+                ring = node;
+        }
+        LtPrimitive a = prims[0], b = prims[1], c = prims[2];
+        ASSERT_EQ(SetLink(a, LI_PROP_PRIM_NEXT, b), 0u);
+        ASSERT_EQ(SetLink(b, LI_PROP_PRIM_NEXT, c), 0u);
+        ASSERT_EQ(SetLink(c, LI_PROP_PRIM_NEXT, a), 0u);
+        // A child written before its parent, one after it, one its own.
+        ASSERT_EQ(SetLink(a, LI_PROP_PRIM_PARENT, c), 0u);
+        ASSERT_EQ(SetLink(b, LI_PROP_PRIM_PARENT, a), 0u);
+        ASSERT_EQ(LinkOf(c, LI_PROP_PRIM_PARENT), c);
+    }
+    void TearDown() override
+    {
+        if (ring)
+            LiGenericReferenceDestroy(ring, nullptr);
+        PrimitiveArchive::TearDown();
+    }
+    // Each member's next and parent as positions in the ring (-1 for none,
+    // 9 for a primitive outside it).
+    static std::vector<int> Links(const std::vector<LtPrimitive> &members)
+    {
+        std::vector<int> out;
+        for (LtPrimitive p : members)
+            for (LtNat32 id : {LI_PROP_PRIM_NEXT, LI_PROP_PRIM_PARENT}) {
+                LtPrimitive q = LinkOf(p, id);
+                const auto at = std::find(members.begin(), members.end(), q);
+                out.push_back(!q ? -1 : at == members.end() ? 9 : int(at - members.begin()));
+            }
+        return out;
+    }
+};
+
+TEST_F(PrimitiveLinkArchive, LinksReadBackToTheMembersReadInBothForms)
+{
+    const std::vector<int> links{1, 2, 2, 0, 0, 2};
+    ASSERT_EQ(Links(prims), links);
+    for (int form : {0, 1}) {
+        const std::string bytes = WriteOne(static_cast<int32_t>(kRingKind), ring, form);
+        if (form == 1) {
+            // Ahead and back: a's links name records to come, b's parent the
+            // first record; c's own parent is no reference.
+            EXPECT_NE(bytes.find("_fwd="), std::string::npos) << bytes;
+            EXPECT_EQ(Elements(bytes, "NoProp"), 1u) << bytes;
+        }
+        const int before = PrimitivesInUse();
+        std::vector<LtPrimitive> back;
+        int32_t code = 0;
+        ASSERT_EQ(ReadRing(bytes, form, back, &code), 0u) << "form " << form << "\n" << bytes;
+        ASSERT_EQ(code, static_cast<int32_t>(kRingKind));
+        ASSERT_EQ(back.size(), 3u);
+        for (LtPrimitive p : back)
+            Keep(p);
+        EXPECT_EQ(PrimitivesInUse(), before + 3);
+        EXPECT_EQ(Links(back), links) << "form " << form;
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(Take(back[i]), Take(prims[i])) << "member " << i;
+        RlGenericReference *again = nullptr;
+        for (LtPrimitive p : back) {
+            RlGenericReference *node = LiGenericReferenceCreate(p);
+            if (again)
+                LiGenericReferenceAppend(again, node);
+            else
+                again = node;
+        }
+        EXPECT_EQ(WriteOne(static_cast<int32_t>(kRingKind), again, form), bytes) << "form " << form;
+        LiGenericReferenceDestroy(again, nullptr);
+    }
+}
+
+// A primitive written alone has no record its links could name: they go
+// as places and read back as a new primitive's (no next, itself as parent).
+TEST_F(PrimitiveLinkArchive, LinksOutsideTheArchiveReadBackAsFirstValues)
+{
+    for (int form : {0, 1}) {
+        const std::string bytes = WriteOne(static_cast<int32_t>(kPrimKind), prims[0], form);
+        if (form == 1) {
+            EXPECT_EQ(Elements(bytes, "NoProp"), 2u) << bytes;
+        }
+        std::vector<LtPrimitive> kept;
+        LtPrimitive back = nullptr;
+        ASSERT_EQ(MemoryRead(bytes, &back, kept, form), 0u) << bytes;
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(LinkOf(back, LI_PROP_PRIM_NEXT), nullptr);
+        EXPECT_EQ(LinkOf(back, LI_PROP_PRIM_PARENT), back);
+        EXPECT_EQ(Take(back), Take(prims[0]));
+        for (LtPrimitive p : kept)
+            LiPrimitiveDestroy(p);
+    }
+}
+
+// Damaged links fail the ring with 2 and leave no primitive: a link ahead
+// to a record that never comes, one ahead to a record of another kind (a
+// vertex), and a link that is a reference of another tag. A ring cut short
+// or with a byte changed reads as no ring and leaves nothing either.
+TEST_F(PrimitiveLinkArchive, DamagedLinksFailTheRingAndLeaveNothing)
+{
+    if (!RlArchiveTagFind(kAroundTag)) {
+        ASSERT_NE(RlArchiveUserTagRegister(kAroundTag, "StatusAround", nullptr, AroundEnd, nullptr, nullptr,
+                                           nullptr, nullptr, nullptr),
+                  nullptr);
+    }
+    const std::string text = WriteOne(static_cast<int32_t>(kRingKind), ring, 1);
+    KeepTextSeed("links ring", text);
+    std::vector<LtPrimitive> kept;
+    const int before = PrimitivesInUse();
+    {
+        LtPrimitive back = nullptr;
+        g_aroundStatus = 99;
+        ASSERT_EQ(MemoryRead(Around(text), &back, kept), 0u) << Around(text);
+        EXPECT_EQ(g_aroundStatus, 0u) << text;
+        EXPECT_EQ(PrimitivesInUse(), before) << "the ring nobody took went with its members";
+    }
+    // The first link ahead is a's next (its "PrimProps" comes before its
+    // rings); the first vertex record is numbered too.
+    const size_t link = text.find("_fwd=\"");
+    ASSERT_NE(link, std::string::npos) << text;
+    const size_t linkEnd = text.find('"', link + 6);
+    const size_t vertex = text.find("<Vert");
+    ASSERT_NE(vertex, std::string::npos);
+    const size_t vertexNumber = text.find("_ref=\"", vertex);
+    ASSERT_NE(vertexNumber, std::string::npos);
+    const std::string vertexRef =
+        text.substr(vertexNumber + 6, text.find('"', vertexNumber + 6) - (vertexNumber + 6));
+    const size_t open = text.rfind('<', link);
+    ASSERT_EQ(text.compare(open, 5, "<Prim"), 0) << text.substr(open, 40);
+    const struct Case
+    {
+        const char *name;
+        size_t at, length;
+        std::string to;
+    } cases[] = {
+        {"a link to a record that never comes", link, linkEnd + 1 - link, "_fwd=\"999\""},
+        {"a link to a vertex record", link, linkEnd + 1 - link, "_fwd=\"" + vertexRef + "\""},
+        {"a link of another tag", open, 5, "<Vert"},
+    };
+    for (const Case &k : cases) {
+        std::string damaged = text;
+        damaged.replace(k.at, k.length, k.to);
+        KeepTextSeed(std::string("links ") + k.name, damaged);
+        LtPrimitive back = nullptr;
+        g_aroundStatus = 99;
+        EXPECT_EQ(MemoryRead(Around(damaged), &back, kept), 0u) << k.name;
+        EXPECT_EQ(g_aroundStatus, 2u) << k.name;
+        EXPECT_EQ(back, nullptr) << k.name;
+        EXPECT_EQ(PrimitivesInUse(), before) << k.name << ": the ring took back what it made";
+    }
+    for (LtPrimitive p : kept)
+        LiPrimitiveDestroy(p);
+    const std::string bytes = WriteOne(static_cast<int32_t>(kRingKind), ring, 0);
+    ASSERT_GT(bytes.size(), 64u);
+    for (size_t cut : {size_t(8), bytes.size() / 3, bytes.size() / 2, bytes.size() - 9, bytes.size() - 1}) {
+        std::vector<LtPrimitive> back;
+        int32_t code = 0;
+        ReadRing(bytes.substr(0, cut), 0, back, &code);
+        EXPECT_TRUE(back.empty()) << "cut at " << cut;
+        EXPECT_EQ(PrimitivesInUse(), before) << "cut at " << cut;
+    }
+    for (size_t at = 24; at < bytes.size(); at += 37) {
+        std::string changed = bytes;
+        changed[at] = static_cast<char>(changed[at] ^ 0x5A);
+        std::vector<LtPrimitive> back;
+        int32_t code = 0;
+        ReadRing(changed, 0, back, &code);
+        for (LtPrimitive p : back)
+            LiPrimitiveDestroy(p);
+        EXPECT_EQ(PrimitivesInUse(), before) << "changed at " << at;
+    }
+}
+
+// A ring that holds its linked members twice reads back with six: the
+// second time each goes whole again. Every link names a member read (which
+// copy a link ahead names is the archive's newest record of that number),
+// and b's parent, written back to the first a, stays with it.
+TEST_F(PrimitiveLinkArchive, MembersHeldTwiceReadBackTwice)
+{
+    for (LtPrimitive p : prims)
+        LiGenericReferenceAppend(ring, LiGenericReferenceCreate(p));
+    for (int form : {0, 1}) {
+        const std::string bytes = WriteOne(static_cast<int32_t>(kRingKind), ring, form);
+        const int before = PrimitivesInUse();
+        std::vector<LtPrimitive> back;
+        int32_t code = 0;
+        ASSERT_EQ(ReadRing(bytes, form, back, &code), 0u) << "form " << form;
+        ASSERT_EQ(back.size(), 6u) << "form " << form;
+        for (LtPrimitive p : back)
+            Keep(p);
+        EXPECT_EQ(PrimitivesInUse(), before + 6);
+        const std::vector<int> links = Links(back);
+        for (size_t i = 0; i < links.size(); ++i)
+            EXPECT_TRUE(links[i] >= 0 && links[i] < 6) << "form " << form << " link " << i;
+        EXPECT_EQ(links[3], 0) << "b's parent";
+        EXPECT_EQ(links[5], 2) << "c's own parent";
+        EXPECT_EQ(links[11], 5) << "the second c's own parent";
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_EQ(Take(back[i]), Take(prims[i % 3])) << "member " << i;
+    }
+}
