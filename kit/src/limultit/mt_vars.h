@@ -82,9 +82,18 @@ RlMultiThreadOnceRecord *RlMultiThreadOnceMake(RlMultiThreadState *st);
 // Destroys every once record left in st's chain.
 void RlMultiThreadOnceDestroyAll(RlMultiThreadState *st);
 
-// Worker threads of the standard library: as many as control 0x520001 of
-// the calling context says when it is positive, else one per core.
+// Worker threads of the standard library, as many as
+// RlMultiThreadWorkerCount gives for control 0x520001 of the calling
+// context, read when a job begins.
 const RlMultiThreadWorkers *RlMultiThreadStandardWorkers();
+// The most worker threads a job is spread over, whatever the control asks.
+inline constexpr int kRlMultiThreadMostWorkers = 256;
+// Worker threads for a value of control 0x520001 on a machine with the
+// given number of cores: 0 or less asks for one per core, 1 for none (the
+// caller's thread runs the job alone), N above 1 for N, at most
+// kRlMultiThreadMostWorkers. A count of 1 (one core, or a machine that
+// cannot tell) gives no workers.
+int RlMultiThreadWorkerCount(LtInt32 control, unsigned cores);
 // The farmed forms of LiMultiThreadFarmer and LiMultiThreadWorker.
 LtStatus RlMultiThreadFarmRun(RlMultiThreadState *st, LtMultiThreadOutputFunc output, void *userData);
 LtStatus RlMultiThreadFarmWork(RlMultiThreadState *st, LtMultiThreadTaskFunc function, void *userData);

@@ -41,6 +41,9 @@ struct RlMultiThreadJob
     size_t started = 0;
     size_t copied = 0;
     size_t live = 0;
+    // Set once every worker has made its copies: no worker runs the job
+    // while another still copies the farmer's records.
+    bool go = false;
     LtStatus startStatus = 0;
     std::deque<Part> parts;
     // A non-zero answer of the farmer's output: workers stop sending rows
@@ -62,8 +65,6 @@ constexpr LtNat32 kDriverModule = 26;
 constexpr LtNat32 kImageBeginSlot = 0x1A0003, kImageEndSlot = 0x1A0004, kImageTypeSlot = 0x1A0020,
                   kScanBytesSlot = 0x1A000F, kScanRealsSlot = 0x1A0010, kScanRGBASlot = 0x1A0032,
                   kInterruptSlot = 0x1A001A;
-// More workers than this are not started, whatever the control asks.
-constexpr int kMostThreads = 256;
 
 // Context copies and their destruction are made one at a time: the kit's
 // context service is not made for several at once.
@@ -73,10 +74,7 @@ std::atomic<int> g_workersRunning{0};
 int StandardThreads()
 {
     RlMultiThreadState *st = RlMultiThreadCurrent();
-    if (st && st->control1 > 0)
-        return st->control1 < kMostThreads ? st->control1 : kMostThreads;
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : (cores < unsigned(kMostThreads) ? int(cores) : kMostThreads);
+    return RlMultiThreadWorkerCount(st ? st->control1 : -1, std::thread::hardware_concurrency());
 }
 
 bool StandardOthersRunning()
@@ -168,11 +166,12 @@ void WorkerThread(RlMultiThreadJob *job)
         }
     }
     {
-        std::lock_guard<std::mutex> guard(job->lock);
+        std::unique_lock<std::mutex> guard(job->lock);
         job->startStatus |= made;
         ++job->copied;
+        job->changed.notify_all();
+        job->changed.wait(guard, [&] { return job->go; });
     }
-    job->changed.notify_all();
     if (made == 0 && job->threadMain)
         job->threadMain(nullptr);
     {
@@ -190,6 +189,14 @@ void WorkerThread(RlMultiThreadJob *job)
 }
 
 } // namespace
+
+int RlMultiThreadWorkerCount(LtInt32 control, unsigned cores)
+{
+    const unsigned wanted = control > 0 ? unsigned(control) : cores;
+    if (wanted <= 1)
+        return 0;
+    return wanted < unsigned(kRlMultiThreadMostWorkers) ? int(wanted) : kRlMultiThreadMostWorkers;
+}
 
 const RlMultiThreadWorkers *RlMultiThreadStandardWorkers()
 {
@@ -242,6 +249,8 @@ LtStatus RlMultiThreadFarmRun(RlMultiThreadState *st, LtMultiThreadOutputFunc ou
     {
         std::unique_lock<std::mutex> guard(job->lock);
         job->changed.wait(guard, [&] { return job->copied == threads.size(); });
+        job->go = true;
+        job->changed.notify_all();
         // Rows go out sub-task after sub-task; a sub-task's rows may go
         // while it still runs.
         size_t at = 0;

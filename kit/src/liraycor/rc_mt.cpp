@@ -15,6 +15,7 @@ struct _LtDriver;
 LI_EXPORT LtStatus LiDriverImageBegin(_LtDriver *driver, LtInt32 x0, LtInt32 x1, LtInt32 y0, LtInt32 y1)
     __attribute__((weak));
 LI_EXPORT LtStatus LiDriverImageEnd(_LtDriver *driver) __attribute__((weak));
+LI_EXPORT RlShaderGlobals *LiShaderGetGlobals(void) __attribute__((weak));
 
 namespace
 {
@@ -30,6 +31,11 @@ bool Installed(LtNat32 module)
 
 LtStatus ThreadBegin(void *)
 {
+    // The worker's copy of the core was made before its shading context
+    // existed, so it still points at the farmer's shading globals; with all
+    // of the worker's contexts in place it takes its own.
+    if (RlRayTraceContext *c = RlRayTraceContextGet())
+        c->globals = LiShaderGetGlobals ? LiShaderGetGlobals() : nullptr;
     return LiShadingInitialiseThread ? LiShadingInitialiseThread(0) : 0;
 }
 

@@ -88,12 +88,14 @@ void *WorkerMain(void *)
 
 TEST_F(FarmWorkersTest, TheWorkerCountFollowsTheControl)
 {
-    const int cores = std::thread::hardware_concurrency() ? int(std::thread::hardware_concurrency()) : 1;
+    // One per core; a single core (or none known) gives no workers.
+    const unsigned known = std::thread::hardware_concurrency();
+    const int cores = known > 1 ? (known < 256 ? int(known) : 256) : 0;
     const struct
     {
         LtInt32 control;
         int threads;
-    } cases[] = {{-1, cores}, {0, cores}, {1, 1}, {16, 16}, {100000, 256}};
+    } cases[] = {{-1, cores}, {0, cores}, {1, 0}, {2, 2}, {16, 16}, {100000, 256}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.control);
         ASSERT_NO_FATAL_FAILURE(Threads(c.control));
@@ -184,4 +186,22 @@ TEST_F(FarmWorkersTest, AJobFromAnotherThreadRunsInThatThread)
     EXPECT_EQ(covered, std::vector<int>(40, 1));
     EXPECT_EQ(LiMultiThreadTaskDestroy(task), 0u);
     g_log = nullptr;
+}
+
+TEST(FarmWorkerCount, ControlAndCoresGiveTheWorkers)
+{
+    const struct
+    {
+        LtInt32 control;
+        unsigned cores;
+        int workers;
+    } cases[] = {
+        {-1, 16, 16},  {0, 16, 16},   {-7, 8, 8},         {-1, 1, 0},      {0, 0, 0},
+        {1, 16, 0},    {1, 1, 0},     {2, 16, 2},         {3, 16, 3},      {3, 1, 3},
+        {256, 4, 256}, {257, 4, 256}, {10000000, 4, 256}, {-1, 1000, 256},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.control << " on " << c.cores << " cores");
+        EXPECT_EQ(RlMultiThreadWorkerCount(c.control, c.cores), c.workers);
+    }
 }
