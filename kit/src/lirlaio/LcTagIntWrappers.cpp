@@ -13,6 +13,8 @@
 #include "liiomgr.h"
 #include "lirlaio.h"
 
+#include <optional>
+
 namespace
 {
 
@@ -28,6 +30,37 @@ typedef void (*DeallocateFunc)(void *object);
 constexpr LtNat32 kOpen = 0x70041D, kClose = 0x70041C, kWriteObject = 0x700007, kReadObject = 0x700008,
                   kGetFunc = 0x700410;
 constexpr LtNat32 kReadBytes = 0x950001, kWriteBytes = 0x950002;
+// The back ends' own slots behind those two: the object stream's and the
+// archive's.
+constexpr LtNat32 kStreamReadBytes = 0x700002, kArchiveReadBytes = 0x960002, kStreamWriteBytes = 0x700001,
+                  kArchiveWriteBytes = 0x960001;
+
+// Hands the IO manager's byte callback (both back ends) the embedded
+// object's buffer for as long as it lives, and gives each back end its own
+// callback back: the IO manager answers the object stream's when the two
+// differ, and putting that back through the IO manager would hand it to the
+// archive as well.
+class BytesSwap
+{
+public:
+    BytesSwap(LtNat32 user, LtNat32 stream, LtNat32 archive, LtFunc buffer)
+        : m_stream(stream), m_archive(archive), m_savedStream(LiCallBackGet(stream)),
+          m_savedArchive(LiCallBackGet(archive))
+    {
+        LiCallBackSet(user, buffer);
+    }
+    ~BytesSwap()
+    {
+        LiCallBackSet(m_stream, m_savedStream);
+        LiCallBackSet(m_archive, m_savedArchive);
+    }
+    BytesSwap(const BytesSwap &) = delete;
+    BytesSwap &operator=(const BytesSwap &) = delete;
+
+private:
+    LtNat32 m_stream, m_archive;
+    LtFunc m_savedStream, m_savedArchive;
+};
 
 template <typename F>
 F Fetch(LtNat32 slot)
@@ -144,8 +177,8 @@ LtStatus LcTagIntEmbeddedLOB::Write(LcWriter *writer, void *value, LcTagAttribut
     auto *buffer = new LcGrowBuffer(0x10000, 0x10000);
     if (!buffer)
         return 0x20000006;
-    LtFunc saved = LiCallBackGet(kWriteBytes);
-    LiCallBackSet(kWriteBytes, reinterpret_cast<LtFunc>(RlArchiveLobWriteBytes));
+    std::optional<BytesSwap> swap(std::in_place, kWriteBytes, kStreamWriteBytes, kArchiveWriteBytes,
+                                  reinterpret_cast<LtFunc>(RlArchiveLobWriteBytes));
     LtObject object{};
     object.kind = record->kind;
     object.value.ptr = record->object;
@@ -164,7 +197,7 @@ LtStatus LcTagIntEmbeddedLOB::Write(LcWriter *writer, void *value, LcTagAttribut
         status |= RlArchiveWriterBeginElement(writer, kCode, attributes);
     }
     delete buffer;
-    LiCallBackSet(kWriteBytes, saved);
+    swap.reset();
     return status;
 }
 
@@ -190,15 +223,16 @@ LtStatus LcTagIntEmbeddedLOB::ReadEnd(LcElementFrame *element, LtStatus elementS
         delete buffer;
         return status;
     }
-    LtFunc saved = LiCallBackGet(kReadBytes);
-    LiCallBackSet(kReadBytes, reinterpret_cast<LtFunc>(RlArchiveLobReadBytes));
     LtObject object{};
-    status = open(buffer, 1);
-    if (!(status & 2)) {
-        status |= read(buffer, &object);
-        status |= close(buffer);
+    {
+        const BytesSwap swap(kReadBytes, kStreamReadBytes, kArchiveReadBytes,
+                             reinterpret_cast<LtFunc>(RlArchiveLobReadBytes));
+        status = open(buffer, 1);
+        if (!(status & 2)) {
+            status |= read(buffer, &object);
+            status |= close(buffer);
+        }
     }
-    LiCallBackSet(kReadBytes, saved);
     delete buffer;
     if (status & 2)
         return status;

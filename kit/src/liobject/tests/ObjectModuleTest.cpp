@@ -1338,6 +1338,56 @@ TEST_F(ShaderCodec, EmbeddedObjectStreamOfAShaderReadsAsTheShaderTag)
     LiShaderDestroy(shader);
 }
 
+// An embedded object stream borrows the IO manager's byte callbacks while
+// it is written and read, and gives each back end its own back, also when
+// the archive's differ from the object stream's.
+TEST_F(ShaderCodec, EmbeddedObjectStreamsGiveEachBackEndItsByteCallbacksBack)
+{
+    struct Marker
+    {
+        static LtStatus Read(void *, LtNat32, void *) { return 2; }
+        static LtStatus Write(const void *, LtNat32, void *) { return 2; }
+    };
+    const LtFunc streamRead = LiCallBackGet(0x700002), streamWrite = LiCallBackGet(0x700001);
+    const LtFunc archiveRead = reinterpret_cast<LtFunc>(Marker::Read);
+    const LtFunc archiveWrite = reinterpret_cast<LtFunc>(Marker::Write);
+    ASSERT_EQ(LiCallBackSet(0x960002, archiveRead), 0u);
+    ASSERT_EQ(LiCallBackSet(0x960001, archiveWrite), 0u);
+    LtShader shader = LiShaderCreate(0x50001, "plain");
+    RlArchiveEmbeddedObject record{30, 0, shader};
+    auto *out = new LcDataSourceMemory;
+    {
+        LcObjectWriter writer;
+        ASSERT_EQ(writer.Start(out, RlArchiveBinaryOptions{}), 0u);
+        ASSERT_EQ(writer.BeginRoot(), 0u);
+        EXPECT_EQ(writer.Write(&record, 34), 0u);
+        ASSERT_EQ(writer.EndRoot(), 0u);
+    }
+    EXPECT_EQ(LiCallBackGet(0x960001), archiveWrite) << "after writing";
+    EXPECT_EQ(LiCallBackGet(0x700001), streamWrite);
+    auto *in = new LcDataSourceMemory;
+    in->Buffer()->Write(out->Buffer()->Data(), out->Buffer()->Length());
+    out->Release();
+    LcObjectReader reader;
+    ASSERT_EQ(reader.Start(in), 0u);
+    EXPECT_EQ(reader.Run(nullptr), 0u);
+    RlArchiveValue result = reader.TakeResult();
+    reader.Stop();
+    in->Release();
+    EXPECT_EQ(LiCallBackGet(0x960002), archiveRead) << "after reading";
+    EXPECT_EQ(LiCallBackGet(0x700002), streamRead);
+    auto *root = static_cast<LcRootElement *>(result.value);
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->Count(), 1u);
+    RlArchiveValue value = root->Next();
+    EXPECT_EQ(value.code, 64);
+    LcValueRing::FreeValue(value);
+    LcValueRing::FreeValue(result);
+    LiShaderDestroy(shader);
+    ASSERT_EQ(LiCallBackSet(0x960002, nullptr), 0u);
+    ASSERT_EQ(LiCallBackSet(0x960001, nullptr), 0u);
+}
+
 // The same records written through the IO manager to either back end read
 // back alike.
 TEST_F(ShaderCodec, RecordsRoundTripInBothBackEnds)
