@@ -933,13 +933,6 @@ LtStatus LiDataObjectReadAny(LtNat32 *code, void **object, RlObjectStream *s)
         if (t->deallocator)
             DropObject(t, *code, memory);
         *object = nullptr;
-    } else if ((status & 2) && *object && SharedCode(*code) && !t->lastKnown && t->declaredSize &&
-               !ReaderMade(t) && !t->reference && t->deallocator) {
-        // A shared object this read allocated and failed to fill: its id is
-        // marked failed, so nothing further on can name it, and the caller
-        // gets nothing to free.
-        DropObject(t, *code, *object);
-        *object = nullptr;
     }
     s->readStatus |= status;
     return status & ~kObjectSkipped;

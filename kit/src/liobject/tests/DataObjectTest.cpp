@@ -376,47 +376,6 @@ TEST_F(DataObject, SkippedHoldersOfPointersGiveBackWhatTheyPointTo)
     RlObjectStreamClose(r, false);
 }
 
-// A shared object whose read fails (its checksum damaged) is given back by
-// the read, whether the caller reads whatever comes next or skips to the
-// stream's end; read whole, it is the caller's.
-TEST_F(DataObject, AFailedSharedObjectIsGivenBackByTheRead)
-{
-    ASSERT_EQ(RlObjectTypeSetAllocator(2, CountedAllocate, CountedFree), 0u);
-    LtNat32 word = 41;
-    LtNat32 *place = &word;
-    size_t end = 0;
-    ByteVector bytes = WriteStream([&](RlObjectStream *s) {
-        ASSERT_EQ(LiDataObjectWrite(2 | kObjectPointer, &place, s), 0u);
-        end = RlObjectStreamLength(s);
-    });
-    ByteVector damaged = bytes;
-    damaged[end - 1] ^= 1;
-    for (bool skip : {false, true}) {
-        LiveBlocks() = 0;
-        RlObjectStream *r = ReadStream(damaged);
-        if (skip) {
-            EXPECT_EQ(RlObjectStreamSkipToEnd(r) & 2, 2u);
-        } else {
-            LtNat32 code = 0;
-            void *object = nullptr;
-            EXPECT_EQ(LiDataObjectReadAny(&code, &object, r) & 2, 2u);
-            EXPECT_EQ(object, nullptr);
-        }
-        EXPECT_EQ(LiveBlocks(), 0) << (skip ? "skipped" : "read");
-        RlObjectStreamClose(r, false);
-    }
-    LiveBlocks() = 0;
-    RlObjectStream *r = ReadStream(bytes);
-    LtNat32 code = 0;
-    void *object = nullptr;
-    ASSERT_EQ(LiDataObjectReadAny(&code, &object, r), 0u);
-    ASSERT_NE(object, nullptr);
-    EXPECT_EQ(*static_cast<LtNat32 *>(object), 41u);
-    EXPECT_EQ(LiveBlocks(), 1);
-    CountedFree(object);
-    RlObjectStreamClose(r, false);
-}
-
 TEST_F(DataObject, CompressedObjectReadsBackEqual)
 {
     Node a{11, nullptr}, b{12, &a};
