@@ -8,7 +8,9 @@
 // BVH (built and queried one ray at a time on one thread, in single
 // precision) on the 100k-triangle sphere. Half the rays aim into the mesh
 // from outside, half start inside it. TK_BENCH_OCTREE_RAYS sets the ray
-// count.
+// count. How a farmed render uses the tree grows with the model: at about
+// 25k, 50k and 100k triangles the octree refined once over sixteen threads
+// and lent to sixteen ray threads, beside one uniform grid shared by as many.
 #include "BenchRatio.h"
 #include "RayScene.h"
 #ifdef TK_HAVE_EMBREE
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 using namespace raytest;
@@ -27,6 +30,9 @@ std::vector<std::pair<std::string, std::string>> BenchPairs()
     return {
         {"BM_OctreeRays100k/iterations:3/real_time", "BM_UniformGridRays100k/iterations:3/real_time"},
         {"BM_OctreeRays1k/iterations:3/real_time", "BM_ExhaustiveRays1k/iterations:3/real_time"},
+        {"BM_SharedOctreeRays/112/iterations:3/real_time", "BM_SharedGridRays/112/iterations:3/real_time"},
+        {"BM_SharedOctreeRays/158/iterations:3/real_time", "BM_SharedGridRays/158/iterations:3/real_time"},
+        {"BM_SharedOctreeRays/224/iterations:3/real_time", "BM_SharedGridRays/224/iterations:3/real_time"},
 #ifdef TK_HAVE_EMBREE
         {"BM_OctreeRays100kTwoSided/iterations:3/real_time", "BM_EmbreeRays100k/iterations:3/real_time"},
 #endif
@@ -317,5 +323,104 @@ void BM_ExhaustiveRays1k(benchmark::State &state)
     RaysCounter(state, rays.size(), hits);
 }
 BENCHMARK(BM_ExhaustiveRays1k)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The farmed pass's use of the tree at a sphere of 2 × rings² triangles:
+// built and refined to the end over sixteen threads, then each of sixteen
+// ray threads borrows it and traces its share of the rays.
+constexpr int kRayThreads = 16;
+
+const std::vector<Triangle> &SphereOfRings(int rings)
+{
+    static std::vector<std::pair<int, std::vector<Triangle>>> spheres;
+    for (const auto &s : spheres)
+        if (s.first == rings)
+            return s.second;
+    spheres.emplace_back(rings, BumpySphere(rings, rings, 1.0));
+    return spheres.back().second;
+}
+
+template <typename Trace>
+size_t OnRayThreads(const std::vector<Ray> &rays, Trace trace)
+{
+    std::vector<size_t> hits(kRayThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kRayThreads; ++t)
+        threads.emplace_back([&, t]() {
+            const size_t first = rays.size() * t / kRayThreads, last = rays.size() * (t + 1) / kRayThreads;
+            hits[t] = trace(rays.data() + first, rays.data() + last);
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    size_t total = 0;
+    for (const size_t h : hits)
+        total += h;
+    return total;
+}
+
+void BM_SharedOctreeRays(benchmark::State &state)
+{
+    const std::vector<Triangle> &triangles = SphereOfRings(int(state.range(0)));
+    const std::vector<Ray> rays = Rays(RayCount());
+    Scene scene;
+    scene.Add(triangles, 0u);
+    size_t hits = 0;
+    for (auto _ : state) {
+        RlRayTraceState tree;
+        RlRayTraceOctreeInitialise(&tree, scene.List());
+        if (RlOctreeRefineAll(&tree, kRayThreads) != 0) {
+            state.SkipWithError("the octree could not be refined");
+            return;
+        }
+        hits = OnRayThreads(rays, [&](const Ray *first, const Ray *last) {
+            RlRayTraceState borrower;
+            if (RlOctreeShare(&borrower, &tree) != 0)
+                return size_t(0);
+            borrower.exists = true;
+            size_t found = 0;
+            for (const Ray *r = first; r != last; ++r) {
+                RlRayQuery query;
+                RlRayQueryInit(&query, &borrower, r->o, r->d, 0.0, 1e38);
+                found += RlOctreeIntersect(&query) != 0;
+            }
+            RlRayTraceOctreeTerminate(&borrower);
+            return found;
+        });
+        RlRayTraceOctreeTerminate(&tree);
+    }
+    RaysCounter(state, rays.size(), hits);
+    state.counters["triangles"] = double(triangles.size());
+}
+BENCHMARK(BM_SharedOctreeRays)
+    ->Arg(112)
+    ->Arg(158)
+    ->Arg(224)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_SharedGridRays(benchmark::State &state)
+{
+    const std::vector<Triangle> &triangles = SphereOfRings(int(state.range(0)));
+    const std::vector<Ray> rays = Rays(RayCount());
+    size_t hits = 0;
+    for (auto _ : state) {
+        const UniformGrid grid(triangles);
+        hits = OnRayThreads(rays, [&](const Ray *first, const Ray *last) {
+            size_t found = 0;
+            for (const Ray *r = first; r != last; ++r)
+                found += grid.Nearest(r->o, r->d) >= 0.0;
+            return found;
+        });
+    }
+    RaysCounter(state, rays.size(), hits);
+    state.counters["triangles"] = double(triangles.size());
+}
+BENCHMARK(BM_SharedGridRays)
+    ->Arg(112)
+    ->Arg(158)
+    ->Arg(224)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
