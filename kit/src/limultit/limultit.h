@@ -1,11 +1,13 @@
 // The task farm module (module 82, "limultit"): a renderer or an image
 // post-process describes a job as a task that is cut into sub-tasks, opens
-// the job, runs a farmer and a worker over it and closes it. Until worker
-// threads are installed (RlMultiThreadSetWorkers with the standard set)
-// LiMultiThreadThreads answers 0, farming never turns on and every job runs
-// in the caller's own thread, sub-task after sub-task in order. With
-// workers, the farmer's thread hands the workers' rows to its output in
-// sub-task order while each worker runs on its own copy of the contexts.
+// the job, runs a farmer and a worker over it and closes it. The module's
+// initialise installs the standard worker threads (unless a host installed
+// its own), as many as control 0x520001 asks: -1 or 0 one per core, 1 none,
+// N above 1 N. With no workers LiMultiThreadThreads answers 0, farming never
+// turns on and every job runs in the caller's own thread, sub-task after
+// sub-task in order. With workers, the farmer's thread hands the workers'
+// rows to its output in sub-task order while each worker runs on its own
+// copy of the contexts.
 //
 // Besides the job calls the module offers its building blocks: tasks (image
 // strips and primitive lists), channels of coded messages, blocking queues

@@ -5,8 +5,10 @@
 #include "mt_vars.h"
 #include "ss_entry.h"
 
+#include <atomic>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 
 namespace
 {
@@ -22,7 +24,42 @@ bool NobodyElse()
 }
 
 constexpr RlMultiThreadWorkers kNoWorkers{NoThreads, NobodyElse};
-const RlMultiThreadWorkers *g_workers = &kNoWorkers;
+std::atomic<const RlMultiThreadWorkers *> g_workers{&kNoWorkers};
+
+// The standard workers the module's initialise installed: the records
+// holding that install and its number. A host's own install starts a new
+// number, so a record never takes back workers a host chose.
+std::mutex g_installLock;
+LtNat32 g_install = 0;
+bool g_installOwned = false;
+int g_installHolders = 0;
+
+void HoldWorkers(RlMultiThreadState *st)
+{
+    std::lock_guard<std::mutex> guard(g_installLock);
+    if (g_workers.load() == &kNoWorkers) {
+        g_workers.store(RlMultiThreadStandardWorkers());
+        ++g_install;
+        g_installOwned = true;
+        g_installHolders = 0;
+    }
+    if (g_installOwned) {
+        ++g_installHolders;
+        st->workersHeld = g_install;
+    }
+}
+
+void ReleaseWorkers(RlMultiThreadState *st)
+{
+    std::lock_guard<std::mutex> guard(g_installLock);
+    if (!st->workersHeld || !g_installOwned || st->workersHeld != g_install)
+        return;
+    st->workersHeld = 0;
+    if (--g_installHolders == 0) {
+        g_workers.store(&kNoWorkers);
+        g_installOwned = false;
+    }
+}
 
 void SetDefaults(RlMultiThreadState *st)
 {
@@ -46,6 +83,8 @@ LtStatus CopyRecord(void *record, void **copy)
     if (!st)
         return 0x20000006;
     std::memcpy(st, from, sizeof(RlMultiThreadState));
+    // The workers stay with the record whose initialise installed them.
+    st->workersHeld = 0;
     st->workerOnce = RlMultiThreadOnceMake(st);
     if (!st->workerOnce) {
         LiDeallocate(st);
@@ -94,6 +133,7 @@ LtStatus Initialise()
     st->workerOnce = RlMultiThreadOnceMake(st);
     if (!st->workerOnce)
         status |= 0x20000006;
+    HoldWorkers(st);
     return status;
 }
 
@@ -112,6 +152,7 @@ LtStatus Terminate()
         if (lock)
             status |= LiThreadLockDestroy(lock);
     status |= LiContextUnregister(kRlMultiThreadModule);
+    ReleaseWorkers(st);
     LiDeallocate(st);
     return status;
 }
@@ -292,14 +333,17 @@ LtStatus CallBacks(int set, LtNat32 code, LtFunc *value)
 
 const RlMultiThreadWorkers &RlMultiThreadGetWorkers()
 {
-    return *g_workers;
+    return *g_workers.load();
 }
 
 const RlMultiThreadWorkers *RlMultiThreadSetWorkers(const RlMultiThreadWorkers *workers)
 {
-    const RlMultiThreadWorkers *former = g_workers;
-    g_workers = workers ? workers : &kNoWorkers;
-    return former;
+    std::lock_guard<std::mutex> guard(g_installLock);
+    // The host's choice stands until the host changes it.
+    ++g_install;
+    g_installOwned = false;
+    g_installHolders = 0;
+    return g_workers.exchange(workers ? workers : &kNoWorkers);
 }
 
 RlMultiThreadState *RlMultiThreadCurrent()

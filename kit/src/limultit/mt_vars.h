@@ -11,10 +11,12 @@ inline constexpr LtNat32 kRlMultiThreadNodeList = 0x520002;
 // What a wait answers when no other thread could ever end it.
 inline constexpr LtStatus kRlMultiThreadWouldBlock = 0x20000022;
 
-// Where the farm's workers come from. The built-in set answers no workers,
-// so every job runs in the caller's thread and a blocking wait has nobody
-// to wait for; RlMultiThreadSetWorkers installs another, such as
-// RlMultiThreadStandardWorkers.
+// Where the farm's workers come from. The module's initialise installs
+// RlMultiThreadStandardWorkers unless a host has installed a set of its
+// own, and its terminate takes back what it installed. The built-in set
+// answers no workers, so every job runs in the caller's thread and a
+// blocking wait has nobody to wait for; RlMultiThreadSetWorkers installs
+// another set (none restores the built-in one) on behalf of a host.
 struct RlMultiThreadWorkers
 {
     // The number of worker threads a job may be spread over.
@@ -71,6 +73,10 @@ struct RlMultiThreadState
     // sub-task it runs.
     struct RlMultiThreadJob *job;
     LtNat32 subTaskIndex;
+
+    // The install of the standard workers this record's initialise holds
+    // (0: none), taken back at terminate.
+    LtNat32 workersHeld;
 };
 
 // The farm record of the calling context; none before initialise.

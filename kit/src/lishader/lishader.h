@@ -110,8 +110,6 @@ struct _LtMaterial
     LtNat32 needsTextureCoordinates;
     LtNat32 needsRayTracing;
     LtShader slots[kRlSlotCount];
-    void *textureSpaceData;
-    LtFunc textureSpaceEntry;
     double averageColour[3];
     double specularTransmission;
     double diffuseReflectance;
@@ -378,6 +376,9 @@ LI_EXPORT RlPluginLightReference *LiMaterialPluginLightListGet(LtMaterial materi
 LI_EXPORT LtStatus LiMaterialPluginLightSetData(LtMaterial material, RlPluginLight *light, void *data);
 LI_EXPORT LtStatus LiMaterialPluginLightGetData(LtMaterial material, RlPluginLight *light, void **out);
 LI_EXPORT LtStatus RlMaterialPrepare(LtMaterial material);
+// Whether any of the material's colour, displacement, transparency and
+// reflectance shaders reads texture coordinates: 1 or 0.
+LI_EXPORT LtNat32 RlMaterialNeedsTextureCoordinates(LtMaterial material);
 // The default material's shader controls 0x50001 to 0x50004; 2 for another
 // control.
 LI_EXPORT LtStatus RlMaterialControlSet(LtNat32 code, const LtData *value);

@@ -633,6 +633,14 @@ void RunOverUnitPatch(RlShadingContext *c, RlShaderGlobals *g, LtShader colour)
 
 } // namespace
 
+LtNat32 RlMaterialNeedsTextureCoordinates(LtMaterial m)
+{
+    return RlShaderPrototypeTextureDataFlag(m->slots[kRlSlotColour]) ||
+           RlShaderPrototypeTextureDataFlag(m->slots[kRlSlotDisplacement]) ||
+           RlShaderPrototypeTextureDataFlag(m->slots[kRlSlotTransparency]) ||
+           RlShaderPrototypeTextureDataFlag(m->slots[kRlSlotReflectance]);
+}
+
 LtStatus RlMaterialPrepare(LtMaterial m)
 {
     if (m->stamp == RlShaderChangeCountGet())
@@ -674,7 +682,11 @@ LtStatus RlMaterialPrepare(LtMaterial m)
         m->transmits = 0;
     }
     m->transparent = Flag(m->slots[kRlSlotTransparency], 1) != 0;
-    m->hasTextureSpace = m->slots[kRlSlotTextureSpace] != nullptr;
+    // Whether shading wants texture coordinates, and so whether the
+    // material's texture space takes part, is settled here rather than
+    // when a render thread loads the stages: threads only read it.
+    m->needsTextureCoordinates = RlMaterialNeedsTextureCoordinates(m);
+    m->hasTextureSpace = m->slots[kRlSlotTextureSpace] != nullptr && m->needsTextureCoordinates;
     m->patchState = 0;
     if (LtShader colour = m->slots[kRlSlotColour]) {
         LtShaderPrototype wrapped = LiShaderPrototypeFindFromName(kRlColourClass, "wrapped image");

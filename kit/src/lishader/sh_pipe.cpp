@@ -319,13 +319,17 @@ LtStatus RlMaterialStagesLoad(LtMaterial m, LtShader textureSpace)
     g->phong_power = 0;
     LtShader colour = m->slots[kRlSlotColour], reflectance = m->slots[kRlSlotReflectance],
              transparency = m->slots[kRlSlotTransparency], displacement = m->slots[kRlSlotDisplacement];
-    m->needsTextureCoordinates =
-        RlShaderPrototypeTextureDataFlag(colour) || RlShaderPrototypeTextureDataFlag(displacement) ||
-        RlShaderPrototypeTextureDataFlag(transparency) || RlShaderPrototypeTextureDataFlag(reflectance);
+    // The material is shared by every render thread. Preparing it
+    // (RlMaterialPrepare, before the threads start) already settled these
+    // flags, so here they are only read; a material loaded without being
+    // prepared has them settled now.
+    const LtNat32 needs = RlMaterialNeedsTextureCoordinates(m);
+    if (m->needsTextureCoordinates != needs)
+        m->needsTextureCoordinates = needs;
     LtShader space = nullptr;
-    if (m->needsTextureCoordinates)
+    if (needs)
         space = textureSpace;
-    else
+    else if (m->hasTextureSpace)
         m->hasTextureSpace = 0;
     g->textureSpace = space;
     if (c->imageShadingFlags == 1 || c->imageShadingFlags == 2) {
@@ -341,8 +345,6 @@ LtStatus RlMaterialStagesLoad(LtMaterial m, LtShader textureSpace)
         Clear(g, kRlStageTransparency);
         Clear(g, kRlStageDisplacement);
         Clear(g, kRlStageTextureSpace);
-        m->textureSpaceEntry = nullptr;
-        m->textureSpaceData = nullptr;
         LoadPipelineAndVertex(c, g, m, 3);
         break;
     case 2:
@@ -364,11 +366,6 @@ LtStatus RlMaterialStagesLoad(LtMaterial m, LtShader textureSpace)
         break;
     default:
         return 0;
-    }
-    if (c->imageShadingFlags >= 2 && m->hasTextureSpace && m->slots[kRlSlotTextureSpace]) {
-        LtShader own = m->slots[kRlSlotTextureSpace];
-        m->textureSpaceEntry = RlShaderGetEvaluationPair(own)[c->imageShadingFlags == 3 ? 1 : 0];
-        m->textureSpaceData = RlShaderGetDataFast(own);
     }
     LoadStage(g, kRlStageForeground, c->foregroundShader, c->imageShadingFlags == 3 ? 3 : 2);
     return 0;
@@ -524,11 +521,19 @@ LtStatus LiPipelineExecuteTextureSpace(RlShaderGlobals *g)
 LtStatus LiPipelineExecuteMaterialTextureSpace(RlShaderGlobals *g)
 {
     LtMaterial m = g ? g->material : nullptr;
-    if (!m || !m->hasTextureSpace || !m->textureSpaceEntry || !m->slots[kRlSlotTextureSpace])
+    if (!m || !m->hasTextureSpace || !m->slots[kRlSlotTextureSpace] || !g->context)
+        return 0;
+    // The material's own texture space runs in the form the thread's
+    // shading method loads stages in (none for the average-colour method);
+    // it is looked up here rather than kept on the shared material.
+    const LtInt32 method = g->context->imageShadingFlags;
+    if (method != 2 && method != 3)
         return 0;
     LtShader own = m->slots[kRlSlotTextureSpace];
-    LtStatus status = reinterpret_cast<RlStageFunc>(m->textureSpaceEntry)(RlShaderGetShaderPrototypeFast(own),
-                                                                          g, m->textureSpaceData);
+    auto entry = reinterpret_cast<RlStageFunc>(RlShaderGetEvaluationPair(own)[method == 3 ? 1 : 0]);
+    if (!entry)
+        return 0;
+    LtStatus status = entry(RlShaderGetShaderPrototypeFast(own), g, RlShaderGetDataFast(own));
     FinishGlobals(g->context, g, own);
     return status;
 }

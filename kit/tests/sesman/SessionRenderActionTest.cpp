@@ -8,7 +8,10 @@
 // beside it the quick render is "Intermediate" and the final render is the
 // full tracer's, which module 32 takes no part in. A material reduced to a
 // texture is baked by the same module's "Full" pass, and the kit's
-// rendering state is the caller's again afterwards.
+// rendering state is the caller's again afterwards. The full tracer farmed
+// over the module's own worker threads gives the one-thread picture of a
+// material with a texture space of its own, whether its colour reads
+// texture coordinates or not.
 #include "FakeShaderConstructors.h"
 #include "KitTestFixture.h"
 #include "RoadScene.h"
@@ -34,8 +37,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
 
 LI_EXPORT LtStatus LiEntryTransforms(LtNat32 query, LtData *answer);
@@ -101,6 +108,35 @@ LtStatus Orange(LtShaderPrototype, RlShaderGlobals *g, void *)
     g->Co[0] = 0.8;
     g->Co[1] = 0.4;
     g->Co[2] = 0.2;
+    return 0;
+}
+
+// The threads the striped colour shader ran on.
+std::mutex g_stripeThreadsLock;
+std::set<std::thread::id> g_stripeThreads;
+
+// Orange and blue stripes across the texture coordinate s the material's
+// own texture space gives.
+LtStatus Stripes(LtShaderPrototype, RlShaderGlobals *g, void *)
+{
+    {
+        std::lock_guard<std::mutex> guard(g_stripeThreadsLock);
+        g_stripeThreads.insert(std::this_thread::get_id());
+    }
+    const bool odd = (static_cast<long long>(std::floor(g->s * 2)) & 1) != 0;
+    g->Co[0] = odd ? 0.2 : 0.8;
+    g->Co[1] = odd ? 0.6 : 0.4;
+    g->Co[2] = odd ? 1.0 : 0.2;
+    return 0;
+}
+
+// The material's texture space: s and t are the point's x and z.
+LtStatus Planar(LtShaderPrototype, RlShaderGlobals *g, void *)
+{
+    if (g->P) {
+        g->s = g->P[0];
+        g->t = g->P[2];
+    }
     return 0;
 }
 
@@ -375,5 +411,81 @@ TEST_F(SessionRenderAction, WithTheRayTracersTheQuickRenderIsIntermediateAndTheF
                 surface += std::memcmp(image->data + size_t{y} * image->stride + 3 * size_t{x}, kOrangeBytes,
                                        3) == 0;
         EXPECT_GT(surface, size_t{kWidth} * kHeight / 4);
+    }
+}
+
+TEST_F(SessionRenderAction, TheFullTracerOnWorkersGivesTheOneThreadPictureOfATextureSpacedMaterial)
+{
+    for (LtEntryFunc entry :
+         {LiEntryMultiThread, LiEntryRayTraceCore, LiEntryRayTraceShadows, LiEntryRayTraceFull})
+        ASSERT_EQ(LiInstallModule(entry), 0u);
+    ASSERT_EQ(LiSystemStart() & 2, 0u);
+    // A colour shader that reads the texture coordinates and one that does
+    // not, under a texture space of the material's own that gives them:
+    // every worker loads the same shared material.
+    const LtFunc reset = reinterpret_cast<LtFunc>(ResetNothing), stripes = reinterpret_cast<LtFunc>(Stripes),
+                 planar = reinterpret_cast<LtFunc>(Planar);
+    ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlColourClass,
+                                   .name = "stripes",
+                                   .entries = {{2, stripes}, {3, stripes}, {4, reset}},
+                                   .globals = {"s", "t"}}),
+              0u);
+    ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlTextureSpaceClass,
+                                   .name = "planar",
+                                   .entries = {{2, planar}, {3, planar}, {4, reset}}}),
+              0u);
+    LtShader space = LiShaderCreate(kRlTextureSpaceClass, "planar");
+    ASSERT_NE(space, nullptr);
+    ASSERT_EQ(LiMaterialSetTextureSpace(material_, space), 0u);
+    LiShaderDestroy(space);
+
+    auto render = [this](LtInt32 threads, std::set<std::thread::id> &ran) -> LtImage {
+        const LtData value = RlDataNat32(LtNat32(threads), LtTypeInt32);
+        EXPECT_EQ(LiControlSet(0x520001, &value), 0u);
+        {
+            std::lock_guard<std::mutex> guard(g_stripeThreadsLock);
+            g_stripeThreads.clear();
+        }
+        LtImage image = Render(0x170003);
+        std::lock_guard<std::mutex> guard(g_stripeThreadsLock);
+        ran = g_stripeThreads;
+        return image;
+    };
+    const struct
+    {
+        const char *colour;
+        // Whether the texture space takes part, so the sky's blue shows
+        // as stripes on the surfaces.
+        bool textured;
+    } cases[] = {{"stripes", true}, {"orange", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.colour);
+        ASSERT_EQ(LiMaterialSetShaderByPrototype(material_, kRlColourClass, c.colour), 0u);
+        std::set<std::thread::id> alone, farmed;
+        LtImage one = render(1, alone);
+        ASSERT_NE(one, nullptr);
+        EXPECT_EQ(alone, c.textured ? std::set<std::thread::id>{std::this_thread::get_id()}
+                                    : std::set<std::thread::id>{});
+        size_t orange = 0, blue = 0;
+        for (LtNat32 y = 0; y < kHeight; ++y)
+            for (LtNat32 x = 0; x < kWidth; ++x) {
+                const unsigned char *p = one->data + size_t{y} * one->stride + 3 * size_t{x};
+                orange += std::memcmp(p, kOrangeBytes, 3) == 0;
+                blue += std::memcmp(p, kSkyBytes, 3) == 0;
+            }
+        EXPECT_GT(orange, size_t{kWidth} * kHeight / (c.textured ? 8 : 4));
+        EXPECT_GT(blue, size_t{kWidth} * kHeight / 20);
+
+        for (const LtInt32 threads : {2, 8}) {
+            SCOPED_TRACE(threads);
+            LtImage many = render(threads, farmed);
+            ASSERT_NE(many, nullptr);
+            EXPECT_EQ(LiMultiThreadThreads(), threads);
+            // Worker threads shaded lines.
+            if (c.textured) {
+                EXPECT_GT(farmed.size() - farmed.count(std::this_thread::get_id()), 0u);
+            }
+            EXPECT_EQ(std::memcmp(many->data, one->data, size_t{one->stride} * kHeight), 0);
+        }
     }
 }

@@ -1,7 +1,8 @@
 // The task farm with the standard worker threads installed: the worker
-// count follows control 0x520001, a farmed image job hands every row to
-// exactly one sub-task on a worker thread, each worker sets itself up and
-// takes itself down once, and the farmer answers as one.
+// count follows control 0x520001, the module installs the standard workers
+// itself unless a host installed its own, a farmed image job hands every
+// row to exactly one sub-task on a worker thread, each worker sets itself
+// up and takes itself down once, and the farmer answers as one.
 #include "../../lisystem/tests/KitTestFixture.h"
 #include "limultit.h"
 #include "mt_vars.h"
@@ -204,4 +205,130 @@ TEST(FarmWorkerCount, ControlAndCoresGiveTheWorkers)
         SCOPED_TRACE(testing::Message() << c.control << " on " << c.cores << " cores");
         EXPECT_EQ(RlMultiThreadWorkerCount(c.control, c.cores), c.workers);
     }
+}
+
+// The module's own install of the standard workers, without a host hook.
+class FarmDefaultWorkersTest : public ::testing::Test
+{
+protected:
+    // The built-in set, which stands for no host hook.
+    void SetUp() override { RlMultiThreadSetWorkers(nullptr); }
+    void TearDown() override
+    {
+        if (g_rlRegistry)
+            LiSystemTerminate();
+        RlMultiThreadSetWorkers(nullptr);
+    }
+    static void Start()
+    {
+        ASSERT_EQ(LiSystemInitialise(), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryMultiThread), 0u);
+        ASSERT_EQ(LiSystemStart(), 0u);
+    }
+    // Runs an image job over 64 rows and answers whether it was farmed.
+    static void Job(Log &log, bool &farmed)
+    {
+        g_log = &log;
+        const LtMultiThreadRect rect{0, 7, 0, 63};
+        RlMultiThreadTask *task = LiMultiThreadTaskImageHStripe(&rect);
+        ASSERT_NE(task, nullptr);
+        ASSERT_EQ(LiMultiThreadBegin(task), 0u);
+        farmed = LiMultiThreadIsFarming() == 1;
+        EXPECT_EQ(LiMultiThreadSetImageInfo(3, 8, 64), 0u);
+        EXPECT_EQ(LiMultiThreadFarmerBegin(WorkerMain), 0u);
+        EXPECT_EQ(LiMultiThreadFarmer(nullptr, nullptr), 0u);
+        EXPECT_EQ(LiMultiThreadFarmerEnd(), 0u);
+        EXPECT_EQ(LiMultiThreadEnd(), 0u);
+        EXPECT_EQ(LiMultiThreadTaskFinished(task), 1);
+        EXPECT_EQ(LiMultiThreadTaskDestroy(task), 0u);
+        g_log = nullptr;
+        std::vector<int> covered(64, 0);
+        for (const LtMultiThreadRect &r : log.rects)
+            for (LtInt32 y = r.top; y <= r.bottom; ++y)
+                ++covered[size_t(y)];
+        EXPECT_EQ(covered, std::vector<int>(64, 1));
+    }
+    static void Threads(LtInt32 count)
+    {
+        const LtData value = RlDataNat32(LtNat32(count), LtTypeInt32);
+        ASSERT_EQ(LiControlSet(0x520001, &value), 0u);
+    }
+};
+
+TEST_F(FarmDefaultWorkersTest, InitialiseInstallsTheStandardWorkersAndTerminateTakesThemBack)
+{
+    EXPECT_EQ(LiMultiThreadThreads(), 0);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_EQ(&RlMultiThreadGetWorkers(), RlMultiThreadStandardWorkers());
+    const unsigned known = std::thread::hardware_concurrency();
+    EXPECT_EQ(LiMultiThreadThreads(), known > 1 ? (known < 256 ? int(known) : 256) : 0);
+    // The count is read as each job begins: a change reaches the next one.
+    for (const LtInt32 count : {3, 5}) {
+        SCOPED_TRACE(count);
+        ASSERT_NO_FATAL_FAILURE(Threads(count));
+        Log log;
+        bool farmed = false;
+        ASSERT_NO_FATAL_FAILURE(Job(log, farmed));
+        EXPECT_TRUE(farmed);
+        EXPECT_EQ(log.inits.size(), size_t(count));
+        EXPECT_EQ(log.inits, log.ends);
+        EXPECT_EQ(log.taskThreads.count(std::this_thread::get_id()), 0u);
+        EXPECT_EQ(log.notWorker, 0);
+    }
+    // One thread: the caller's thread runs the job alone.
+    ASSERT_NO_FATAL_FAILURE(Threads(1));
+    Log alone;
+    bool farmed = true;
+    ASSERT_NO_FATAL_FAILURE(Job(alone, farmed));
+    EXPECT_FALSE(farmed);
+    EXPECT_TRUE(alone.inits.empty());
+    EXPECT_EQ(alone.taskThreads, std::set<std::thread::id>{std::this_thread::get_id()});
+    EXPECT_EQ(alone.notWorker, int(alone.rects.size()));
+
+    LiSystemTerminate();
+    EXPECT_NE(&RlMultiThreadGetWorkers(), RlMultiThreadStandardWorkers());
+    EXPECT_EQ(LiMultiThreadThreads(), 0);
+    // A second life installs them again.
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_EQ(&RlMultiThreadGetWorkers(), RlMultiThreadStandardWorkers());
+    LiSystemTerminate();
+    EXPECT_NE(&RlMultiThreadGetWorkers(), RlMultiThreadStandardWorkers());
+}
+
+int TwoThreads()
+{
+    return 2;
+}
+
+bool NoOthers()
+{
+    return false;
+}
+
+TEST_F(FarmDefaultWorkersTest, AHostsWorkersStayThroughInitialiseAndTerminate)
+{
+    static const RlMultiThreadWorkers host{TwoThreads, NoOthers};
+    for (const bool before : {true, false}) {
+        SCOPED_TRACE(before ? "installed before initialise" : "installed after start");
+        if (before)
+            RlMultiThreadSetWorkers(&host);
+        ASSERT_NO_FATAL_FAILURE(Start());
+        if (!before) {
+            EXPECT_EQ(RlMultiThreadSetWorkers(&host), RlMultiThreadStandardWorkers());
+        }
+        EXPECT_EQ(&RlMultiThreadGetWorkers(), &host);
+        // The host's count, not the control's.
+        ASSERT_NO_FATAL_FAILURE(Threads(5));
+        EXPECT_EQ(LiMultiThreadThreads(), 2);
+        LiSystemTerminate();
+        EXPECT_EQ(&RlMultiThreadGetWorkers(), &host);
+        RlMultiThreadSetWorkers(nullptr);
+    }
+    // A host that installs none keeps none.
+    ASSERT_NO_FATAL_FAILURE(Start());
+    RlMultiThreadSetWorkers(nullptr);
+    EXPECT_EQ(LiMultiThreadThreads(), 0);
+    LiSystemTerminate();
+    EXPECT_EQ(LiMultiThreadThreads(), 0);
 }

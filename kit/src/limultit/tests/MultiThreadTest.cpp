@@ -22,6 +22,8 @@ protected:
         ASSERT_EQ(LiInstallModule(LiEntryMultiThread), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         ASSERT_NE(RlMultiThreadCurrent(), nullptr);
+        // These jobs run in the caller's thread: the host installs no workers.
+        RlMultiThreadSetWorkers(nullptr);
     }
     void TearDown() override
     {

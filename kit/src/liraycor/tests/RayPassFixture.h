@@ -91,6 +91,10 @@ protected:
             ASSERT_EQ(LiInstallModule(entry), 0u);
         RecordDiagnostics();
         ASSERT_EQ(LiSystemStart(), 0u);
+        // The passes' callbacks, progress and interrupt tests are logged in
+        // the order one thread makes them: the caller's thread renders alone.
+        const LtData oneThread = RlDataNat32(1, LtTypeInt32);
+        ASSERT_EQ(LiControlSet(0x520001, &oneThread), 0u);
         Recorded().clear();
         RayProgressCodes().clear();
         ASSERT_EQ(LiCallBackSet(0x1000C, reinterpret_cast<LtFunc>(RayRecordProgress)), 0u);
