@@ -4,19 +4,28 @@
 # fuzz targets with clang, and runs all tests in the sanitized build and again
 # in the optimised one, where the optimiser and the plain allocator (which
 # reuses freed addresses at once) show faults the sanitized build hides.
-# Every build here treats compiler warnings as errors.
+# Every build here treats compiler warnings as errors. Each sanitized tree
+# is removed once its tests have passed, so a run needs the disk of the
+# release tree and one other (TK_KEEP_TREES=1 keeps them); a failing stage
+# leaves its tree for a look.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
+done_with() {
+  if [[ ${TK_KEEP_TREES:-0} != 1 ]]; then rm -rf "$root/build/$1"; fi
+}
 TK_WERROR=ON TK_RELEASE_TESTS=ON bash "$root/scripts/run.sh"
 bash "$root/scripts/format-check.sh"
 cmake -S "$root" -B "$root/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DTK_SANITIZE=ON -DTK_BUILD_TESTS=ON -DTK_BUILD_BENCH=OFF -DTK_WERROR=ON
 cmake --build "$root/build/asan" -j"$jobs"
+ctest --test-dir "$root/build/asan" -j"$jobs" --output-on-failure --timeout 300
+done_with asan
 cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DTK_BUILD_FUZZ=ON -DTK_BUILD_TESTS=OFF -DTK_BUILD_BENCH=OFF -DTK_WERROR=ON
 cmake --build "$root/build/fuzz" -j"$jobs"
 bash "$root/scripts/fuzz-smoke.sh" "$root/build/fuzz/bin"
+done_with fuzz
 # The rendering kit's tests once more under ThreadSanitizer: its dispatch
 # caches, diagnostics and result buffers are shared with worker threads.
 # Clang, since GCC refuses the standard library's fences under it.
@@ -31,5 +40,5 @@ cmake --build "$root/build/tsan" -j"$jobs" --target "${kit_tests[@]}"
 for program in "${kit_tests[@]}"; do
   TSAN_OPTIONS=halt_on_error=1 "$root/build/tsan/bin/$program" --gtest_brief=1 --gtest_filter=-RandomRays.*
 done
-ctest --test-dir "$root/build/asan" -j"$jobs" --output-on-failure --timeout 300
+done_with tsan
 ctest --test-dir "$root/build/release" -j"$jobs" --output-on-failure --timeout 300
