@@ -96,6 +96,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -113,6 +114,17 @@ LI_EXPORT const char *LiProceduralClassGetName(LtProceduralClass procedural) __a
 LtStatus RlProxyArchiveWritePrimitive(LtPrimitive primitive, LtBoolean nested, RlProxyRecordWriter write,
                                       void *writer, LtBoolean *handled) __attribute__((weak));
 LI_EXPORT LtBoolean RlProxyIs(LtPrimitive primitive) __attribute__((weak));
+
+LtStatus RlPrimitiveArchiveCount(size_t n, LtNat32 *count)
+{
+    if (!count)
+        return 0x20000012;
+    *count = 0;
+    if (n > std::numeric_limits<LtNat32>::max())
+        return kRlArchiveCountTooLarge;
+    *count = static_cast<LtNat32>(n);
+    return 0;
+}
 
 namespace
 {
@@ -232,7 +244,8 @@ LtStatus WriteWords(LcWriter *writer, std::vector<LtNat32> &words)
 {
     LtData d{};
     d.type = kNat32ArrayType;
-    d.value.arr.count = static_cast<uint32_t>(words.size());
+    if (LtStatus refused = RlPrimitiveArchiveCount(words.size(), &d.value.arr.count))
+        return refused;
     d.value.arr.elements = words.data();
     return RlArchiveWriteByTagCode(kNat32ArrayTag, writer, 0, 0, &d);
 }
@@ -270,7 +283,8 @@ LtStatus WriteLists(LtPrimitive p, const std::vector<void *> &entities, const Lt
             status |= WriteWords(writer, words);
         } else {
             d.type = kDoubleArrayType;
-            d.value.arr.count = static_cast<uint32_t>(reals.size());
+            if (LtStatus refused = RlPrimitiveArchiveCount(reals.size(), &d.value.arr.count))
+                return status | refused;
             d.value.arr.elements = reals.data();
             status |= RlArchiveWriteByTagCode(kDoubleArrayTag, writer, 0, 0, &d);
         }
@@ -284,10 +298,29 @@ LtStatus WriteLists(LtPrimitive p, const std::vector<void *> &entities, const st
     return WriteLists(p, entities, list.data(), list.size(), writer);
 }
 
-LtStatus SetCount(LcTagAttributes *attributes, LtNat32 field, LtNat32 value)
+LtStatus ReferTo(LcWriter *writer, LtNat32 tag, void *object)
 {
-    const LtData d = RlDataNat32(value, LtTypeNat32);
+    return RlArchiveWriteByTagCode(kSharedBit | tag, writer, 0, 0, object);
+}
+
+LtStatus SetCount(LcTagAttributes *attributes, LtNat32 field, size_t value)
+{
+    LtNat32 count = 0;
+    if (LtStatus refused = RlPrimitiveArchiveCount(value, &count))
+        return refused;
+    const LtData d = RlDataNat32(count, LtTypeNat32);
     return attributes ? RlArchiveAttributeSet(attributes, field, &d, 0) : kDamaged;
+}
+
+// The entities of a ring, in ring order, as references to their shared
+// records ("Vert", "Poly" or "Edge").
+LtStatus WriteReferences(LcWriter *writer, LtNat32 tag, const std::vector<void *> &entities)
+{
+    LtStatus status = 0;
+    for (void *e : entities)
+        if (!(status & 2))
+            status |= ReferTo(writer, tag, e);
+    return status;
 }
 
 // ---- Procedural classes ------------------------------------------------------
@@ -512,11 +545,6 @@ bool EntityForm(LcWriter *writer, LtPrimitive p)
     return true;
 }
 
-LtStatus ReferTo(LcWriter *writer, LtNat32 tag, void *object)
-{
-    return RlArchiveWriteByTagCode(kSharedBit | tag, writer, 0, 0, object);
-}
-
 // "Vert": a vertex's values travel in the arrays of "PrimVerts", so its
 // record only stands for it.
 LtStatus VertWrite(LcWriter *writer, void *vertex, LcTagAttributes *attributes)
@@ -654,13 +682,13 @@ LtStatus VertsWrite(LcWriter *writer, LtPrimitive p, LcTagAttributes *attributes
 {
     const std::vector<void *> verts = Chain(p, LI_PROP_PRIM_VERTS, LI_PROP_VERT_NEXT);
     std::vector<LtNat32> pairs = CovertPairs(p, verts);
-    LtStatus status = SetCount(attributes, 1, static_cast<LtNat32>(verts.size()));
-    status |= SetCount(attributes, 2, static_cast<LtNat32>(pairs.size() / 2));
+    LtStatus status = SetCount(attributes, 1, verts.size());
+    status |= SetCount(attributes, 2, pairs.size() / 2);
+    if (status & 2)
+        return status;
     status |= RlArchiveWriterBeginElement(writer, kVertsTag, attributes);
-    if (t_write.entities && t_write.prim == p)
-        for (void *v : verts)
-            if (!(status & 2))
-                status |= ReferTo(writer, kVertTag, v);
+    if (t_write.entities && t_write.prim == p && !(status & 2))
+        status |= WriteReferences(writer, kVertTag, verts);
     if (!(status & 2) && !pairs.empty())
         status |= WriteWords(writer, pairs);
     if (!(status & 2))
@@ -696,7 +724,9 @@ LtStatus PolysWrite(LcWriter *writer, LtPrimitive p, LcTagAttributes *attributes
         }
         counts.push_back(c);
     }
-    LtStatus status = SetCount(attributes, 1, static_cast<LtNat32>(polys.size()));
+    LtStatus status = SetCount(attributes, 1, polys.size());
+    if (status & 2)
+        return status;
     status |= RlArchiveWriterBeginElement(writer, kPolysTag, attributes);
     if (t_write.entities && t_write.prim == p) {
         const std::vector<void *> edges = Chain(p, LI_PROP_PRIM_EDGES, LI_PROP_EDGE_NEXT);
@@ -704,9 +734,8 @@ LtStatus PolysWrite(LcWriter *writer, LtPrimitive p, LcTagAttributes *attributes
         WriteState state = t_write;
         state.edges = &edgeSet;
         WriteScope scope(state);
-        for (void *polygon : polys)
-            if (!(status & 2))
-                status |= ReferTo(writer, kPolyTag, polygon);
+        if (!(status & 2))
+            status |= WriteReferences(writer, kPolyTag, polys);
     } else if (!(status & 2)) {
         status |= WriteWords(writer, counts) | WriteWords(writer, corners);
     }
@@ -765,16 +794,17 @@ LtStatus EdgesWrite(LcWriter *writer, LtPrimitive p, LcTagAttributes *attributes
     if (Written(p, LI_PROP_POLY_EDGES))
         for (void *polygon : polys)
             polyEdges.push_back(Positions::Of(at.edge, RlModelLink(p, polygon, LI_PROP_POLY_EDGES)));
-    LtStatus status = SetCount(attributes, 1, static_cast<LtNat32>(edges.size()));
+    LtStatus status = SetCount(attributes, 1, edges.size());
+    if (status & 2)
+        return status;
     status |= RlArchiveWriterBeginElement(writer, kEdgesTag, attributes);
     if (t_write.entities && t_write.prim == p) {
         const std::unordered_set<void *> edgeSet(edges.begin(), edges.end());
         WriteState state = t_write;
         state.edges = &edgeSet;
         WriteScope scope(state);
-        for (void *e : edges)
-            if (!(status & 2))
-                status |= ReferTo(writer, kEdgeTag, e);
+        if (!(status & 2))
+            status |= WriteReferences(writer, kEdgeTag, edges);
         if (!(status & 2))
             status |= WriteLists(p, edges, ArchiveList(3), writer);
         return status | RlArchiveWriterEndElement(writer, kEdgesTag);
@@ -809,7 +839,8 @@ LtStatus PrimRecordWrite(LcWriter *writer, LtPrimitive p, LcTagAttributes *attri
     const LtData flagWord = RlDataNat32(flags, LtTypeBitfield);
     LtData list{};
     list.type = kNat32ArrayType;
-    list.value.arr.count = static_cast<uint32_t>(props.size());
+    if (LtStatus refused = RlPrimitiveArchiveCount(props.size(), &list.value.arr.count))
+        return refused;
     list.value.arr.elements = props.data();
     const LtNat32 archiveFlags = ArchiveFlags();
     const bool data = archiveFlags & kWriteData;

@@ -1580,3 +1580,28 @@ TEST_F(PrimitiveLinkArchive, MembersHeldTwiceReadBackTwice)
             EXPECT_EQ(Take(back[i]), Take(prims[i % 3])) << "member " << i;
     }
 }
+
+// Entity and value counts travel in 32 bits: one that fits is given as it
+// is, one beyond is refused with the archive's status, not cut short.
+TEST(PrimitiveArchiveCount, CountsBeyondThirtyTwoBitsAreRefused)
+{
+    const struct Case
+    {
+        uint64_t n;
+        LtStatus status;
+        LtNat32 count;
+    } cases[] = {
+        {0, 0, 0},
+        {1, 0, 1},
+        {0xFFFFFFFFull, 0, 0xFFFFFFFFu},
+        {0x100000000ull, kRlArchiveCountTooLarge, 0},
+        {0x100000001ull, kRlArchiveCountTooLarge, 0},
+        {~0ull, kRlArchiveCountTooLarge, 0},
+    };
+    for (const Case &c : cases) {
+        LtNat32 count = 77;
+        EXPECT_EQ(RlPrimitiveArchiveCount(static_cast<size_t>(c.n), &count), c.status) << c.n;
+        EXPECT_EQ(count, c.count) << c.n;
+    }
+    EXPECT_EQ(RlPrimitiveArchiveCount(3, nullptr), 0x20000012u);
+}
