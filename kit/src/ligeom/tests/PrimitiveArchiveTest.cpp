@@ -1708,6 +1708,10 @@ TEST_F(PrimitiveRingArchive, KeptRingsReadBackInBothForms)
         const std::string bytes = WriteOne(static_cast<int32_t>(kRingKind), written, form);
         if (form == 1) {
             KeepTextSeed("rings ring", bytes);
+            // b alone, for the targets that read primitives: its retained
+            // ring with the primitives it owns.
+            KeepTextSeed("rings retained", WriteOne(static_cast<int32_t>(kPrimKind), prims[1], 1));
+            KeepSeed(prims[1], "rings-retained");
             // The ring, g's members, b's retained, c's ancestors.
             EXPECT_EQ(Elements(bytes, "PrimRef"), 4u) << bytes;
         }
