@@ -19,14 +19,15 @@
 // it that the ring's release frees, and ancestors are taken only by a
 // primitive that owns them. A link that keeps a new primitive's value (no
 // next, itself as parent), no ring, or a link or ring naming a primitive
-// the archive does not hold goes as "NoProp" too. Links read ahead are resolved when the outermost "Prim" or
-// "PrimRef" record ends; one naming a record that never came, or a record
-// of another kind, fails that record with 2. Links hold no primitive, so a
-// cycle of them resolves like any other. A class name that finds no
-// registered class reads nothing. A property whose declaration gives it
-// archive hooks (the transform property) writes its one value through its
-// write hook and reads it back through its read hook; an empty ("Null")
-// value leaves the property as its initialiser made it.
+// the archive does not hold goes as "NoProp" too. Links read ahead are
+// resolved when the outermost "Prim" or "PrimRef" record ends; one naming
+// a record that never came, or a record of another kind, fails that record
+// with 2. Links hold no primitive, so a cycle of them resolves like any
+// other. A class name that finds no registered class reads nothing. A
+// property whose declaration gives it archive hooks (the transform
+// property) writes its one value through its write hook and reads it back
+// through its read hook; an empty ("Null") value leaves the property as
+// its initialiser made it.
 //
 // Content of a "Prim" record that no tag here interprets stays with the
 // primitive read, as its archive handle, and is written again with it.
