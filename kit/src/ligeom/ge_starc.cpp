@@ -2444,6 +2444,19 @@ void DestroyRing(RlGenericReference *ring)
         LiGenericReferenceDestroy(ring, nullptr);
 }
 
+// Puts node after the ring's last node (none: it starts the ring), so that
+// the ring, named by its first node, holds its nodes in the order read as
+// the writer walks it; answers the new last node.
+RlGenericReference *AppendInOrder(RlGenericReference *&ring, RlGenericReference *last,
+                                  RlGenericReference *node)
+{
+    if (!ring) {
+        ring = node;
+        return node;
+    }
+    return LiGenericReferenceAppend(last, node);
+}
+
 // A "PrimRef" record of references names primitives other records hold:
 // it stands only for a ring a primitive keeps, so only inside "PrimProps",
 // and holds nothing but references to "Prim" records. Each back-reference
@@ -2454,7 +2467,7 @@ LtStatus RingOfLinksEnd(LcElementFrame *element)
     LcElementFrame *up = RlArchiveElementGetParent(element);
     if (!up || RlArchiveElementGetTagCode(up) != static_cast<int32_t>(kPropsTag))
         return kDamaged;
-    RlGenericReference *ring = nullptr;
+    RlGenericReference *ring = nullptr, *last = nullptr;
     AheadNodes ahead;
     LtStatus status = 0;
     LcValueRing *values = RlArchiveElementGetValues(element);
@@ -2476,10 +2489,7 @@ LtStatus RingOfLinksEnd(LcElementFrame *element)
             ahead.emplace_back(node, n->record.number);
         LcValueRing::FreeValue(n->record);
         n->record = RlArchiveValue{};
-        if (ring)
-            LiGenericReferenceAppend(ring, node);
-        else
-            ring = node;
+        last = AppendInOrder(ring, last, node);
     }
     if (status) {
         if (ring)
@@ -2504,7 +2514,7 @@ LtStatus PrimRefEnd(LcElementFrame *element, LtStatus status)
             t_pending.clear();
         return status;
     }
-    RlGenericReference *ring = nullptr;
+    RlGenericReference *ring = nullptr, *last = nullptr;
     LcValueRing *values = RlArchiveElementGetValues(element);
     for (LcValueRing::Node *n = values ? values->Head() : nullptr; n; n = n->next)
         if (n->record.code == static_cast<int32_t>(kPrimTag) &&
@@ -2537,10 +2547,7 @@ LtStatus PrimRefEnd(LcElementFrame *element, LtStatus status)
         // The ring holds the primitive from here on; the ring is named by
         // the node of its first primitive.
         n->record = RlArchiveValue{};
-        if (ring)
-            LiGenericReferenceAppend(ring, node);
-        else
-            ring = node;
+        last = AppendInOrder(ring, last, node);
     }
     std::vector<PendingLink> none;
     if (outermost) {

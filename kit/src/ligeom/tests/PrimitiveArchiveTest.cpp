@@ -36,6 +36,21 @@ namespace
 
 constexpr LtNat32 kPrimKind = 0x20001;
 
+// A ring named by the node of its first member, the others following it in
+// order, as the ring records walk it.
+RlGenericReference *RingInOrder(const std::vector<LtPrimitive> &members)
+{
+    RlGenericReference *ring = nullptr, *last = nullptr;
+    for (LtPrimitive m : members) {
+        RlGenericReference *node = LiGenericReferenceCreate(m);
+        if (ring)
+            last = LiGenericReferenceAppend(last, node);
+        else
+            ring = last = node;
+    }
+    return ring;
+}
+
 void FixedSeeds(LtNat32, LtNat32 *seeds)
 {
     for (LtNat32 i = 0; i < 256; ++i)
@@ -460,17 +475,11 @@ TEST_F(PrimitiveArchive, DamagedTextRecordsFailAndLeaveNothing)
 TEST_F(PrimitiveArchive, RingOfThreeReadsBackInOrder)
 {
     std::vector<LtPrimitive> prims;
-    RlGenericReference *ring = nullptr;
     for (LtNat32 i = 1; i <= 3; ++i) {
         prims.push_back(MakeMesh(i, 1));
         ASSERT_NE(prims.back(), nullptr);
-        // The ring is named by the node of its first primitive.
-        RlGenericReference *node = LiGenericReferenceCreate(prims.back());
-        if (ring)
-            LiGenericReferenceAppend(ring, node);
-        else
-            ring = node;
     }
+    RlGenericReference *ring = RingInOrder(prims);
     CallerStore store;
     ASSERT_EQ(LiObjectOpen(&store, 2), 0u);
     LtObject object{};
@@ -1380,12 +1389,8 @@ protected:
             prims.push_back(
                 StoredPrimitiveTest::MakeMesh(MakeGrid(i, 1), {LI_PROP_PRIM_NEXT, LI_PROP_PRIM_PARENT}));
             ASSERT_NE(prims.back(), nullptr);
-            RlGenericReference *node = LiGenericReferenceCreate(prims.back());
-            if (ring)
-                LiGenericReferenceAppend(ring, node);
-            else
-                ring = node;
         }
+        ring = RingInOrder(prims);
         LtPrimitive a = prims[0], b = prims[1], c = prims[2];
         ASSERT_EQ(SetLink(a, LI_PROP_PRIM_NEXT, b), 0u);
         ASSERT_EQ(SetLink(b, LI_PROP_PRIM_NEXT, c), 0u);
@@ -1440,14 +1445,7 @@ TEST_F(PrimitiveLinkArchive, LinksReadBackToTheMembersReadInBothForms)
         EXPECT_EQ(Links(back), links) << "form " << form;
         for (size_t i = 0; i < 3; ++i)
             EXPECT_EQ(Take(back[i]), Take(prims[i])) << "member " << i;
-        RlGenericReference *again = nullptr;
-        for (LtPrimitive p : back) {
-            RlGenericReference *node = LiGenericReferenceCreate(p);
-            if (again)
-                LiGenericReferenceAppend(again, node);
-            else
-                again = node;
-        }
+        RlGenericReference *again = RingInOrder(back);
         EXPECT_EQ(WriteOne(static_cast<int32_t>(kRingKind), again, form), bytes) << "form " << form;
         LiGenericReferenceDestroy(again, nullptr);
     }
@@ -1554,13 +1552,13 @@ TEST_F(PrimitiveLinkArchive, DamagedLinksFailTheRingAndLeaveNothing)
 }
 
 // A ring that holds its linked members twice reads back with six: the
-// second time each goes whole again. Every link names a member read (which
-// copy a link ahead names is the archive's newest record of that number),
-// and b's parent, written back to the first a, stays with it.
+// second time each goes whole again, without a number. Every link, ahead
+// or back, from either copy, names the first copy of its member, the only
+// record numbered for it; each c is its own parent.
 TEST_F(PrimitiveLinkArchive, MembersHeldTwiceReadBackTwice)
 {
-    for (LtPrimitive p : prims)
-        LiGenericReferenceAppend(ring, LiGenericReferenceCreate(p));
+    LiGenericReferenceDestroy(ring, nullptr);
+    ring = RingInOrder({prims[0], prims[1], prims[2], prims[0], prims[1], prims[2]});
     for (int form : {0, 1}) {
         const std::string bytes = WriteOne(static_cast<int32_t>(kRingKind), ring, form);
         const int before = PrimitivesInUse();
@@ -1571,12 +1569,21 @@ TEST_F(PrimitiveLinkArchive, MembersHeldTwiceReadBackTwice)
         for (LtPrimitive p : back)
             Keep(p);
         EXPECT_EQ(PrimitivesInUse(), before + 6);
-        const std::vector<int> links = Links(back);
-        for (size_t i = 0; i < links.size(); ++i)
-            EXPECT_TRUE(links[i] >= 0 && links[i] < 6) << "form " << form << " link " << i;
-        EXPECT_EQ(links[3], 0) << "b's parent";
-        EXPECT_EQ(links[5], 2) << "c's own parent";
-        EXPECT_EQ(links[11], 5) << "the second c's own parent";
+        const std::vector<int> links{1, 2, 2, 0, 0, 2, 1, 2, 2, 0, 0, 5};
+        EXPECT_EQ(Links(back), links) << "form " << form;
+        if (form == 1) {
+            // A record with data whose header line carries a number.
+            size_t numbered = 0;
+            for (size_t at = bytes.find("<Prim\n"); at != std::string::npos;
+                 at = bytes.find("<Prim\n", at + 1)) {
+                const size_t header = at + 6, next = bytes.find('\n', header);
+                const std::string line = bytes.substr(header, next - header);
+                const std::string following = bytes.substr(next + 1, bytes.find('\n', next + 1) - next - 1);
+                numbered += line.find("_ref=") != std::string::npos &&
+                            following.find("prim_flags") != std::string::npos;
+            }
+            EXPECT_EQ(numbered, 3u) << "the first copies only\n" << bytes;
+        }
         for (size_t i = 0; i < 6; ++i)
             EXPECT_EQ(Take(back[i]), Take(prims[i % 3])) << "member " << i;
     }
@@ -1605,15 +1612,7 @@ RlGenericReference *RingOf(LtPrimitive p, LtNat32 id)
 
 RlGenericReference *MakeRing(std::initializer_list<LtPrimitive> members)
 {
-    RlGenericReference *ring = nullptr;
-    for (LtPrimitive m : members) {
-        RlGenericReference *node = LiGenericReferenceCreate(m);
-        if (ring)
-            LiGenericReferenceAppend(ring, node);
-        else
-            ring = node;
-    }
-    return ring;
+    return RingInOrder(members);
 }
 
 // The members ordered by their vertex counts, which differ: the group has
@@ -1722,14 +1721,7 @@ TEST_F(PrimitiveRingArchive, KeptRingsReadBackInBothForms)
         ASSERT_EQ(back.size(), 4u);
         for (LtPrimitive p : back)
             Keep(p);
-        RlGenericReference *again = nullptr;
-        for (LtPrimitive p : back) {
-            RlGenericReference *node = LiGenericReferenceCreate(p);
-            if (again)
-                LiGenericReferenceAppend(again, node);
-            else
-                again = node;
-        }
+        RlGenericReference *again = RingInOrder(back);
         const std::string rewritten = WriteOne(static_cast<int32_t>(kRingKind), again, form);
         LiGenericReferenceDestroy(again, nullptr);
         back = ByVertices(back);
@@ -1787,8 +1779,8 @@ TEST_F(PrimitiveRingArchive, DamagedRingsFailWithTwoAndLeaveNothing)
     }
     const std::string text = WriteOne(static_cast<int32_t>(kRingKind), written, 1);
     const int before = PrimitivesInUse();
-    // The first ring inside the outer one is c's ancestors: g named ahead,
-    // a back.
+    // The first ring inside the outer one is g's members: a named back, b
+    // ahead.
     const size_t outer = text.find("<PrimRef");
     const size_t inner = text.find("<PrimRef", outer + 1);
     ASSERT_NE(inner, std::string::npos) << text;
@@ -1801,12 +1793,21 @@ TEST_F(PrimitiveRingArchive, DamagedRingsFailWithTwoAndLeaveNothing)
     ASSERT_TRUE(back > inner && backEnd < innerEnd) << text.substr(inner, 200);
     const std::string reference = text.substr(back, backEnd + 3 - back);
     const size_t outerBody = text.find(">\n", outer) + 2;
-    // c's flags: those of the record around its ancestors.
-    const size_t cFlags = text.rfind("prim_flags=\"", inner);
-    ASSERT_NE(cFlags, std::string::npos);
-    const size_t cFlagsEnd = text.find('"', cFlags + 12);
-    const LtNat32 flags = static_cast<LtNat32>(std::stoul(text.substr(cFlags + 12, cFlagsEnd - cFlags - 12)));
-    ASSERT_TRUE(flags & kOwnsAncestorsFlag) << text.substr(cFlags, 40);
+    // c's flags: the only ones that own ancestors.
+    size_t cFlags = std::string::npos, cFlagsEnd = 0;
+    LtNat32 flags = 0;
+    for (size_t at = text.find("prim_flags=\""); at != std::string::npos;
+         at = text.find("prim_flags=\"", at + 1)) {
+        const size_t end = text.find('"', at + 12);
+        const auto word = static_cast<LtNat32>(std::stoul(text.substr(at + 12, end - at - 12)));
+        if (word & kOwnsAncestorsFlag) {
+            ASSERT_EQ(cFlags, std::string::npos) << text;
+            cFlags = at;
+            cFlagsEnd = end;
+            flags = word;
+        }
+    }
+    ASSERT_NE(cFlags, std::string::npos) << text;
     const struct Case
     {
         const char *name;
