@@ -528,6 +528,7 @@ LtNat32 RlModelLinkKind(LtNat32 id)
 {
     switch (id) {
     case LI_PROP_PRIM_ID:
+    case LI_PROP_PRIM_NEXT:
     case LI_PROP_PRIM_PARENT:
     case LI_PROP_POLY_PRIM:
         return kRlKeyPrimitive;

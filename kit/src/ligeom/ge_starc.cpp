@@ -9,17 +9,25 @@
 // primitive's data), next and parent as a reference to the "Prim" record
 // of the primitive they name (back to one written, ahead to a member of
 // the ring being written that comes later; such members are written as
-// numbered records), others as an empty "NoProp" record, read back as
-// nothing. A link that keeps a new primitive's value (no next, itself as
-// parent) or names a primitive the archive does not hold goes as "NoProp"
-// too. Links read ahead are resolved when the outermost "Prim" or
-// "PrimRef" record ends; one naming a record that never came, or a record
-// of another kind, fails that record with 2. Links hold no primitive, so a
-// cycle of them resolves like any other. A class name that finds no
-// registered class reads nothing. A property whose declaration gives it
-// archive hooks (the transform property) writes its one value through its
-// write hook and reads it back through its read hook; an empty ("Null")
-// value leaves the property as its initialiser made it.
+// numbered records), the rings a primitive keeps as a "PrimRef" record,
+// others as an empty "NoProp" record, read back as nothing. The retained
+// ring owns its primitives, so its record holds them; the members (prefs)
+// and the ancestors a primitive owns (flag 0x800000) are rings that only
+// name primitives of others, so their records hold a reference to each
+// one's "Prim" record, back or ahead like the links, and such a record is
+// read only there. A retained primitive must carry the mark of what made
+// it that the ring's release frees, and ancestors are taken only by a
+// primitive that owns them. A link that keeps a new primitive's value (no
+// next, itself as parent), no ring, or a link or ring naming a primitive
+// the archive does not hold goes as "NoProp" too. Links read ahead are
+// resolved when the outermost "Prim" or "PrimRef" record ends; one naming
+// a record that never came, or a record of another kind, fails that record
+// with 2. Links hold no primitive, so a cycle of them resolves like any
+// other. A class name that finds no registered class reads nothing. A
+// property whose declaration gives it archive hooks (the transform
+// property) writes its one value through its write hook and reads it back
+// through its read hook; an empty ("Null") value leaves the property as
+// its initialiser made it.
 //
 // Content of a "Prim" record that no tag here interprets stays with the
 // primitive read, as its archive handle, and is written again with it.
@@ -96,6 +104,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -113,6 +122,17 @@ LI_EXPORT const char *LiProceduralClassGetName(LtProceduralClass procedural) __a
 LtStatus RlProxyArchiveWritePrimitive(LtPrimitive primitive, LtBoolean nested, RlProxyRecordWriter write,
                                       void *writer, LtBoolean *handled) __attribute__((weak));
 LI_EXPORT LtBoolean RlProxyIs(LtPrimitive primitive) __attribute__((weak));
+
+LtStatus RlPrimitiveArchiveCount(size_t n, LtNat32 *count)
+{
+    if (!count)
+        return 0x20000012;
+    *count = 0;
+    if (n > std::numeric_limits<LtNat32>::max())
+        return kRlArchiveCountTooLarge;
+    *count = static_cast<LtNat32>(n);
+    return 0;
+}
 
 namespace
 {
@@ -232,7 +252,8 @@ LtStatus WriteWords(LcWriter *writer, std::vector<LtNat32> &words)
 {
     LtData d{};
     d.type = kNat32ArrayType;
-    d.value.arr.count = static_cast<uint32_t>(words.size());
+    if (LtStatus refused = RlPrimitiveArchiveCount(words.size(), &d.value.arr.count))
+        return refused;
     d.value.arr.elements = words.data();
     return RlArchiveWriteByTagCode(kNat32ArrayTag, writer, 0, 0, &d);
 }
@@ -270,7 +291,8 @@ LtStatus WriteLists(LtPrimitive p, const std::vector<void *> &entities, const Lt
             status |= WriteWords(writer, words);
         } else {
             d.type = kDoubleArrayType;
-            d.value.arr.count = static_cast<uint32_t>(reals.size());
+            if (LtStatus refused = RlPrimitiveArchiveCount(reals.size(), &d.value.arr.count))
+                return status | refused;
             d.value.arr.elements = reals.data();
             status |= RlArchiveWriteByTagCode(kDoubleArrayTag, writer, 0, 0, &d);
         }
@@ -284,10 +306,29 @@ LtStatus WriteLists(LtPrimitive p, const std::vector<void *> &entities, const st
     return WriteLists(p, entities, list.data(), list.size(), writer);
 }
 
-LtStatus SetCount(LcTagAttributes *attributes, LtNat32 field, LtNat32 value)
+LtStatus ReferTo(LcWriter *writer, LtNat32 tag, void *object)
 {
-    const LtData d = RlDataNat32(value, LtTypeNat32);
+    return RlArchiveWriteByTagCode(kSharedBit | tag, writer, 0, 0, object);
+}
+
+LtStatus SetCount(LcTagAttributes *attributes, LtNat32 field, size_t value)
+{
+    LtNat32 count = 0;
+    if (LtStatus refused = RlPrimitiveArchiveCount(value, &count))
+        return refused;
+    const LtData d = RlDataNat32(count, LtTypeNat32);
     return attributes ? RlArchiveAttributeSet(attributes, field, &d, 0) : kDamaged;
+}
+
+// The entities of a ring, in ring order, as references to their shared
+// records ("Vert", "Poly" or "Edge").
+LtStatus WriteReferences(LcWriter *writer, LtNat32 tag, const std::vector<void *> &entities)
+{
+    LtStatus status = 0;
+    for (void *e : entities)
+        if (!(status & 2))
+            status |= ReferTo(writer, tag, e);
+    return status;
 }
 
 // ---- Procedural classes ------------------------------------------------------
@@ -407,6 +448,82 @@ LtPrimitive LinkTarget(LtPrimitive p, LtNat32 id)
     return q == (id == LI_PROP_PRIM_PARENT ? p : nullptr) ? nullptr : q;
 }
 
+// The rings of primitives a primitive keeps: its members (prefs), its
+// ancestors and its retained primitives.
+bool RingLinkId(LtNat32 id)
+{
+    return id == LI_PROP_PRIM_PREFS || id == LI_PROP_PRIM_ANCESTORS || id == LI_PROP_PRIM_RETAINED;
+}
+
+// The primitive owns its ancestor ring only with this flag; without it the
+// property names a primitive or a node of another's ring, which goes as
+// the first value.
+constexpr LtNat32 kOwnsAncestors = 0x800000;
+// A retained primitive goes with its ring only when it carries the mark of
+// the kind of expansion that made it (inside or outside an execute
+// context), the one the ring's release frees.
+constexpr LtNat32 kMadeOutside = 0x2000000, kMadeInside = 0x4000000;
+
+LtNat32 MadeMark()
+{
+    LtNat32 code = 0;
+    return LiExecuteGet(&code) == 0 ? kMadeInside : kMadeOutside;
+}
+
+// The ring the property names, when it is one the primitive owns.
+RlGenericReference *RingTarget(LtPrimitive p, LtNat32 id)
+{
+    if (id == LI_PROP_PRIM_ANCESTORS && !(p->flags & kOwnsAncestors))
+        return nullptr;
+    unsigned char *place = RlModelPlace(p, p->record, id);
+    return place ? static_cast<RlGenericReference *>(RlGeomKeyObjectAt(place, RlModelKeyKind(id))) : nullptr;
+}
+
+std::vector<void *> RingMembers(RlGenericReference *ring)
+{
+    std::vector<void *> members;
+    for (RlGenericReference *n = ring; n;) {
+        members.push_back(n->data);
+        n = n->next;
+        if (n == ring)
+            break;
+    }
+    return members;
+}
+
+// The ring whose "PrimRef" record is being written as links to its
+// members' records rather than as the members themselves.
+thread_local const RlGenericReference *t_ringOfLinks = nullptr;
+
+// Whether the primitive is one whose record the archive holds (written
+// numbered, or one of the ring being written that links name).
+bool InArchive(LcWriter *writer, void *q)
+{
+    return q && (RlArchiveWriterNumbered(writer, q) || (t_linkTargets && t_linkTargets->count(q)));
+}
+
+// A ring the primitive keeps goes as its "PrimRef" record: the retained
+// ring, which owns its primitives, with them; the members and ancestors,
+// which the ring only names, as references to their records. A ring that
+// names a primitive the archive does not hold, or none, goes as "NoProp"
+// and reads back as none.
+LtStatus RingLinkWrite(LcWriter *writer, LtPrimitive p, LtNat32 id)
+{
+    RlGenericReference *ring = RingTarget(p, id);
+    if (ring && id == LI_PROP_PRIM_RETAINED)
+        return RlArchiveWriteByTagCode(kPrimRefTag, writer, 0, 0, ring);
+    bool held = ring != nullptr;
+    for (void *m : RingMembers(ring))
+        held = held && InArchive(writer, m);
+    if (!held)
+        return RlArchiveWriteByTagCode(kNoPropTag, writer, 0, 0, p);
+    const RlGenericReference *saved = t_ringOfLinks;
+    t_ringOfLinks = ring;
+    const LtStatus status = RlArchiveWriteByTagCode(kPrimRefTag, writer, 0, 0, ring);
+    t_ringOfLinks = saved;
+    return status;
+}
+
 // A link goes as a reference to the named primitive's record (back to one
 // written, ahead to one of the ring that comes later); a link that keeps
 // its first value, or names a primitive this archive does not hold, goes
@@ -414,7 +531,7 @@ LtPrimitive LinkTarget(LtPrimitive p, LtNat32 id)
 LtStatus LinkWrite(LcWriter *writer, LtPrimitive p, LtNat32 id)
 {
     LtPrimitive q = LinkTarget(p, id);
-    if (q && (RlArchiveWriterNumbered(writer, q) || (t_linkTargets && t_linkTargets->count(q))))
+    if (InArchive(writer, q))
         return RlArchiveWriteForwardReference(writer, kPrimTag, 0, q);
     return RlArchiveWriteByTagCode(kNoPropTag, writer, 0, 0, p);
 }
@@ -431,6 +548,8 @@ LtStatus PropsWrite(LcWriter *writer, LtPrimitive p, LcTagAttributes *attributes
             status |= WriteLists(p, record, &id, 1, writer);
         else if (PrimLinkId(id))
             status |= LinkWrite(writer, p, id);
+        else if (RingLinkId(id))
+            status |= RingLinkWrite(writer, p, id);
         else if (id == LI_PROP_PRIM_PROCCLASS && ClassName(ClassOf(p)))
             status |= RlArchiveWriteByTagCode(kProcClassTag, writer, 0, 0, p);
         else if (ArchiveWriteHook write = WriteHook(id))
@@ -510,11 +629,6 @@ bool EntityForm(LcWriter *writer, LtPrimitive p)
         }
     }
     return true;
-}
-
-LtStatus ReferTo(LcWriter *writer, LtNat32 tag, void *object)
-{
-    return RlArchiveWriteByTagCode(kSharedBit | tag, writer, 0, 0, object);
 }
 
 // "Vert": a vertex's values travel in the arrays of "PrimVerts", so its
@@ -654,13 +768,13 @@ LtStatus VertsWrite(LcWriter *writer, LtPrimitive p, LcTagAttributes *attributes
 {
     const std::vector<void *> verts = Chain(p, LI_PROP_PRIM_VERTS, LI_PROP_VERT_NEXT);
     std::vector<LtNat32> pairs = CovertPairs(p, verts);
-    LtStatus status = SetCount(attributes, 1, static_cast<LtNat32>(verts.size()));
-    status |= SetCount(attributes, 2, static_cast<LtNat32>(pairs.size() / 2));
+    LtStatus status = SetCount(attributes, 1, verts.size());
+    status |= SetCount(attributes, 2, pairs.size() / 2);
+    if (status & 2)
+        return status;
     status |= RlArchiveWriterBeginElement(writer, kVertsTag, attributes);
-    if (t_write.entities && t_write.prim == p)
-        for (void *v : verts)
-            if (!(status & 2))
-                status |= ReferTo(writer, kVertTag, v);
+    if (t_write.entities && t_write.prim == p && !(status & 2))
+        status |= WriteReferences(writer, kVertTag, verts);
     if (!(status & 2) && !pairs.empty())
         status |= WriteWords(writer, pairs);
     if (!(status & 2))
@@ -696,7 +810,9 @@ LtStatus PolysWrite(LcWriter *writer, LtPrimitive p, LcTagAttributes *attributes
         }
         counts.push_back(c);
     }
-    LtStatus status = SetCount(attributes, 1, static_cast<LtNat32>(polys.size()));
+    LtStatus status = SetCount(attributes, 1, polys.size());
+    if (status & 2)
+        return status;
     status |= RlArchiveWriterBeginElement(writer, kPolysTag, attributes);
     if (t_write.entities && t_write.prim == p) {
         const std::vector<void *> edges = Chain(p, LI_PROP_PRIM_EDGES, LI_PROP_EDGE_NEXT);
@@ -704,9 +820,8 @@ LtStatus PolysWrite(LcWriter *writer, LtPrimitive p, LcTagAttributes *attributes
         WriteState state = t_write;
         state.edges = &edgeSet;
         WriteScope scope(state);
-        for (void *polygon : polys)
-            if (!(status & 2))
-                status |= ReferTo(writer, kPolyTag, polygon);
+        if (!(status & 2))
+            status |= WriteReferences(writer, kPolyTag, polys);
     } else if (!(status & 2)) {
         status |= WriteWords(writer, counts) | WriteWords(writer, corners);
     }
@@ -765,16 +880,17 @@ LtStatus EdgesWrite(LcWriter *writer, LtPrimitive p, LcTagAttributes *attributes
     if (Written(p, LI_PROP_POLY_EDGES))
         for (void *polygon : polys)
             polyEdges.push_back(Positions::Of(at.edge, RlModelLink(p, polygon, LI_PROP_POLY_EDGES)));
-    LtStatus status = SetCount(attributes, 1, static_cast<LtNat32>(edges.size()));
+    LtStatus status = SetCount(attributes, 1, edges.size());
+    if (status & 2)
+        return status;
     status |= RlArchiveWriterBeginElement(writer, kEdgesTag, attributes);
     if (t_write.entities && t_write.prim == p) {
         const std::unordered_set<void *> edgeSet(edges.begin(), edges.end());
         WriteState state = t_write;
         state.edges = &edgeSet;
         WriteScope scope(state);
-        for (void *e : edges)
-            if (!(status & 2))
-                status |= ReferTo(writer, kEdgeTag, e);
+        if (!(status & 2))
+            status |= WriteReferences(writer, kEdgeTag, edges);
         if (!(status & 2))
             status |= WriteLists(p, edges, ArchiveList(3), writer);
         return status | RlArchiveWriterEndElement(writer, kEdgesTag);
@@ -809,7 +925,8 @@ LtStatus PrimRecordWrite(LcWriter *writer, LtPrimitive p, LcTagAttributes *attri
     const LtData flagWord = RlDataNat32(flags, LtTypeBitfield);
     LtData list{};
     list.type = kNat32ArrayType;
-    list.value.arr.count = static_cast<uint32_t>(props.size());
+    if (LtStatus refused = RlPrimitiveArchiveCount(props.size(), &list.value.arr.count))
+        return refused;
     list.value.arr.elements = props.data();
     const LtNat32 archiveFlags = ArchiveFlags();
     const bool data = archiveFlags & kWriteData;
@@ -875,14 +992,24 @@ struct Link
     bool forward = false;
 };
 
-// A link of a primitive read that names a record not read yet.
+// A link of a primitive read that names a record not read yet: the
+// primitive's next or parent, or a node of a ring it keeps.
 struct PendingLink
 {
     LtPrimitive holder = nullptr;
     LtNat32 key = 0;
     LtNat32 id = 0;
     LtNat32 number = 0;
+    RlGenericReference *node = nullptr;
 };
+
+// The rings read from "PrimRef" records that only name their members (the
+// members belong to others): with the nodes that name records to come and
+// those records' numbers, until a primitive takes the ring.
+typedef std::vector<std::pair<RlGenericReference *, LtNat32>> AheadNodes;
+thread_local std::unordered_map<RlGenericReference *, AheadNodes> t_ringsOfLinks;
+
+void DestroyRing(RlGenericReference *ring);
 
 bool EntityCode(int32_t code)
 {
@@ -1107,6 +1234,9 @@ struct RingData
     std::vector<int> hook;
     // The links to primitives (next, parent) with their positions.
     std::vector<std::pair<size_t, Link>> links;
+    // The rings of primitives (members, ancestors, retained) with their
+    // positions; one no primitive took goes with the data.
+    std::vector<std::pair<size_t, RlGenericReference *>> rings;
     RingData() = default;
     RingData(const RingData &) = delete;
     RingData &operator=(const RingData &) = delete;
@@ -1115,6 +1245,8 @@ struct RingData
         delete procClass;
         for (RlArchiveValue &v : hooked)
             LcValueRing::FreeValue(v);
+        for (auto &r : rings)
+            DestroyRing(r.second);
     }
 };
 
@@ -1216,6 +1348,20 @@ LtStatus PropsEnd(LcElementFrame *element, LtStatus status)
             // goes back.
             data->links.emplace_back(data->none.size(), LinkOf(n->record));
             LcValueRing::FreeValue(n->record);
+            n->record = RlArchiveValue{};
+            data->hook.push_back(-1);
+            data->none.push_back(false);
+            data->proc.push_back(false);
+            continue;
+        }
+        if (code == static_cast<int32_t>(kPrimRefTag)) {
+            // A ring the primitive keeps; one shared with another holder is
+            // not this primitive's to take.
+            if (Shared(n->record) || !n->record.value) {
+                delete data;
+                return kDamaged;
+            }
+            data->rings.emplace_back(data->none.size(), static_cast<RlGenericReference *>(n->record.value));
             n->record = RlArchiveValue{};
             data->hook.push_back(-1);
             data->none.push_back(false);
@@ -1359,10 +1505,44 @@ LtStatus ResolvePending(LcElementFrame *element, std::vector<PendingLink> &more)
         auto *q = static_cast<LtPrimitive>(RlArchiveElementResolve(element, &record));
         if (!q)
             status |= kDamaged;
+        else if (l.node)
+            l.node->data = q;
         else
             status |= SetPrimLink(l.holder, l.id, q);
     }
     return status;
+}
+
+// A ring read for one of the rings the primitive keeps: the retained ring
+// with the primitives it owns (each carrying the mark its release frees),
+// the members and the owned ancestors as a ring naming primitives of
+// others. The primitive takes the ring (ring is cleared); the nodes that
+// name records to come wait with the links.
+LtStatus RingSet(LtPrimitive p, LtNat32 id, RlGenericReference *&ring, std::vector<PendingLink> &pending)
+{
+    auto named = t_ringsOfLinks.find(ring);
+    const bool links = named != t_ringsOfLinks.end();
+    if (!RingLinkId(id) || !RlModelStores(p, id) || links != (id != LI_PROP_PRIM_RETAINED) ||
+        (id == LI_PROP_PRIM_ANCESTORS && !(p->flags & kOwnsAncestors)))
+        return kDamaged;
+    if (!links) {
+        const LtNat32 mark = MadeMark();
+        for (void *m : RingMembers(ring))
+            if (!m || !(static_cast<LtPrimitive>(m)->flags & mark))
+                return kDamaged;
+    }
+    LtData value{};
+    value.type = LtTypeGenericPtr;
+    value.value.ptr = ring;
+    if (RlModelSetValue(p, kRlPrim, &p->record, id, &value) & 2)
+        return kDamaged;
+    if (links) {
+        for (const auto &[node, number] : named->second)
+            pending.push_back(PendingLink{p, p->selfKey, id, number, node});
+        t_ringsOfLinks.erase(named);
+    }
+    ring = nullptr;
+    return 0;
 }
 
 // Pairs the "PrimProps" values with the listed primitive properties in
@@ -1373,10 +1553,15 @@ LtStatus ReadProps(LtPrimitive p, RingData &data, const std::vector<LtNat32> &id
 {
     if (data.none.size() > ids.size())
         return kDamaged;
-    size_t word = 0, real = 0, link = 0;
+    size_t word = 0, real = 0, link = 0, ring = 0;
     for (size_t i = 0; i < data.none.size(); ++i) {
         if (data.none[i])
             continue;
+        if (ring < data.rings.size() && data.rings[ring].first == i) {
+            if (LtStatus set = RingSet(p, ids[i], data.rings[ring++].second, pending))
+                return set;
+            continue;
+        }
         if (link < data.links.size() && data.links[link].first == i) {
             const Link &l = data.links[link++].second;
             if (!PrimLinkId(ids[i]) || !RlModelStores(p, ids[i]))
@@ -2190,23 +2375,36 @@ void NoPropFree(RlArchiveValue *record)
 LtStatus PrimRefWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
 {
     auto *ring = static_cast<RlGenericReference *>(value);
-    std::vector<void *> members;
-    for (RlGenericReference *n = ring; n;) {
-        members.push_back(n->data);
-        n = n->next;
-        if (n == ring)
-            break;
+    const std::vector<void *> members = RingMembers(ring);
+    if (ring && ring == t_ringOfLinks) {
+        // A ring that only names its members: a reference to each one's
+        // record, back or ahead.
+        t_ringOfLinks = nullptr;
+        LtStatus status = RlArchiveWriterBeginElement(writer, kPrimRefTag, attributes);
+        for (void *m : members)
+            if (!(status & 2))
+                status |= RlArchiveWriteForwardReference(writer, kPrimTag, 0, m);
+        return status | RlArchiveWriterEndElement(writer, kPrimRefTag);
     }
-    // The members another member links to go as numbered records.
+    // The members another member links to, or whose members or ancestors
+    // another's ring names, go as numbered records.
     std::unordered_set<void *> targets;
     const std::unordered_set<void *> inRing(members.begin(), members.end());
-    for (void *m : members)
+    for (void *m : members) {
+        auto *p = static_cast<LtPrimitive>(m);
+        if (!p)
+            continue;
         for (LtNat32 id : {LI_PROP_PRIM_NEXT, LI_PROP_PRIM_PARENT}) {
-            auto *p = static_cast<LtPrimitive>(m);
-            LtPrimitive q = p && Written(p, id) ? LinkTarget(p, id) : nullptr;
+            LtPrimitive q = Written(p, id) ? LinkTarget(p, id) : nullptr;
             if (q && inRing.count(q))
                 targets.insert(q);
         }
+        for (LtNat32 id : {LI_PROP_PRIM_PREFS, LI_PROP_PRIM_ANCESTORS})
+            if (Written(p, id))
+                for (void *q : RingMembers(RingTarget(p, id)))
+                    if (q && inRing.count(q))
+                        targets.insert(q);
+    }
     const std::unordered_set<void *> *saved = t_linkTargets;
     t_linkTargets = &targets;
     LtStatus status = RlArchiveWriterBeginElement(writer, kPrimRefTag, attributes);
@@ -2224,6 +2422,12 @@ LtStatus PrimRefWrite(LcWriter *writer, void *value, LcTagAttributes *attributes
 
 void DestroyRing(RlGenericReference *ring)
 {
+    // A ring that only names its members goes without them.
+    if (auto named = t_ringsOfLinks.find(ring); ring && named != t_ringsOfLinks.end()) {
+        t_ringsOfLinks.erase(named);
+        LiGenericReferenceDestroy(ring, nullptr);
+        return;
+    }
     RlGenericReference *n = ring;
     while (n) {
         // A member the reader's table holds too goes with the table's hold.
@@ -2240,6 +2444,68 @@ void DestroyRing(RlGenericReference *ring)
         LiGenericReferenceDestroy(ring, nullptr);
 }
 
+// Puts node after the ring's last node (none: it starts the ring), so that
+// the ring, named by its first node, holds its nodes in the order read as
+// the writer walks it; answers the new last node.
+RlGenericReference *AppendInOrder(RlGenericReference *&ring, RlGenericReference *last,
+                                  RlGenericReference *node)
+{
+    if (!ring) {
+        ring = node;
+        return node;
+    }
+    return LiGenericReferenceAppend(last, node);
+}
+
+// A "PrimRef" record of references names primitives other records hold:
+// it stands only for a ring a primitive keeps, so only inside "PrimProps",
+// and holds nothing but references to "Prim" records. Each back-reference
+// names the primitive read (the record's hold goes back: the ring holds no
+// primitive), each one ahead waits for its record as the links do.
+LtStatus RingOfLinksEnd(LcElementFrame *element)
+{
+    LcElementFrame *up = RlArchiveElementGetParent(element);
+    if (!up || RlArchiveElementGetTagCode(up) != static_cast<int32_t>(kPropsTag))
+        return kDamaged;
+    RlGenericReference *ring = nullptr, *last = nullptr;
+    AheadNodes ahead;
+    LtStatus status = 0;
+    LcValueRing *values = RlArchiveElementGetValues(element);
+    for (LcValueRing::Node *n = values ? values->Head() : nullptr; n && !status; n = n->next) {
+        if (n->record.code == -1)
+            continue;
+        const bool forward = n->record.flags & RlArchiveValue::kForward;
+        if (n->record.code != static_cast<int32_t>(kPrimTag) ||
+            !(n->record.flags & RlArchiveValue::kFromReference) || (!forward && !n->record.value)) {
+            status = kDamaged;
+            break;
+        }
+        RlGenericReference *node = LiGenericReferenceCreate(forward ? nullptr : n->record.value);
+        if (!node) {
+            status = kNoMemory;
+            break;
+        }
+        if (forward)
+            ahead.emplace_back(node, n->record.number);
+        LcValueRing::FreeValue(n->record);
+        n->record = RlArchiveValue{};
+        last = AppendInOrder(ring, last, node);
+    }
+    if (status) {
+        if (ring)
+            LiGenericReferenceDestroy(ring, nullptr);
+        return status;
+    }
+    if (!ring)
+        return 0;
+    t_ringsOfLinks[ring] = std::move(ahead);
+    if (LtStatus given = RlArchiveElementReturnValue(element, ring)) {
+        DestroyRing(ring);
+        return given;
+    }
+    return 0;
+}
+
 LtStatus PrimRefEnd(LcElementFrame *element, LtStatus status)
 {
     const bool outermost = Outermost(element);
@@ -2248,8 +2514,16 @@ LtStatus PrimRefEnd(LcElementFrame *element, LtStatus status)
             t_pending.clear();
         return status;
     }
-    RlGenericReference *ring = nullptr;
+    RlGenericReference *ring = nullptr, *last = nullptr;
     LcValueRing *values = RlArchiveElementGetValues(element);
+    for (LcValueRing::Node *n = values ? values->Head() : nullptr; n; n = n->next)
+        if (n->record.code == static_cast<int32_t>(kPrimTag) &&
+            (n->record.flags & RlArchiveValue::kFromReference)) {
+            const LtStatus read = RingOfLinksEnd(element);
+            if ((read & 2) && outermost)
+                t_pending.clear();
+            return read;
+        }
     for (LcValueRing::Node *n = values ? values->Head() : nullptr; n; n = n->next) {
         if (n->record.code != static_cast<int32_t>(kPrimTag) || !n->record.value)
             continue;
@@ -2273,10 +2547,7 @@ LtStatus PrimRefEnd(LcElementFrame *element, LtStatus status)
         // The ring holds the primitive from here on; the ring is named by
         // the node of its first primitive.
         n->record = RlArchiveValue{};
-        if (ring)
-            LiGenericReferenceAppend(ring, node);
-        else
-            ring = node;
+        last = AppendInOrder(ring, last, node);
     }
     std::vector<PendingLink> none;
     if (outermost) {

@@ -584,6 +584,11 @@ LtStatus RlProxyClassTerminate();
 typedef LtStatus (*RlProxyRecordWriter)(LtPrimitive primitive, void *writer);
 LtStatus RlProxyArchiveWritePrimitive(LtPrimitive primitive, LtBoolean nested, RlProxyRecordWriter write,
                                       void *writer, LtBoolean *handled);
+// The primitive archive counts entities and array values in 32 bits: n as
+// such a count, or kRlArchiveCountTooLarge for one that does not fit, which
+// fails the record being written instead of cutting the count short.
+constexpr LtStatus kRlArchiveCountTooLarge = 0x20000002;
+LtStatus RlPrimitiveArchiveCount(size_t n, LtNat32 *count);
 
 // ---- Records in use ---------------------------------------------------------------------
 // Primitives and geometry states made and not yet destroyed (0 while the

@@ -11,6 +11,7 @@
 #include "LcElementFrame.h"
 #include "LcTagManager.h"
 #include "StoredPrimitiveFixture.h"
+#include "ge_primptr.h"
 #include "TkXmlTextParser.h"
 
 #include <array>
@@ -34,6 +35,21 @@ namespace
 {
 
 constexpr LtNat32 kPrimKind = 0x20001;
+
+// A ring named by the node of its first member, the others following it in
+// order, as the ring records walk it.
+RlGenericReference *RingInOrder(const std::vector<LtPrimitive> &members)
+{
+    RlGenericReference *ring = nullptr, *last = nullptr;
+    for (LtPrimitive m : members) {
+        RlGenericReference *node = LiGenericReferenceCreate(m);
+        if (ring)
+            last = LiGenericReferenceAppend(last, node);
+        else
+            ring = last = node;
+    }
+    return ring;
+}
 
 void FixedSeeds(LtNat32, LtNat32 *seeds)
 {
@@ -459,17 +475,11 @@ TEST_F(PrimitiveArchive, DamagedTextRecordsFailAndLeaveNothing)
 TEST_F(PrimitiveArchive, RingOfThreeReadsBackInOrder)
 {
     std::vector<LtPrimitive> prims;
-    RlGenericReference *ring = nullptr;
     for (LtNat32 i = 1; i <= 3; ++i) {
         prims.push_back(MakeMesh(i, 1));
         ASSERT_NE(prims.back(), nullptr);
-        // The ring is named by the node of its first primitive.
-        RlGenericReference *node = LiGenericReferenceCreate(prims.back());
-        if (ring)
-            LiGenericReferenceAppend(ring, node);
-        else
-            ring = node;
     }
+    RlGenericReference *ring = RingInOrder(prims);
     CallerStore store;
     ASSERT_EQ(LiObjectOpen(&store, 2), 0u);
     LtObject object{};
@@ -1379,12 +1389,8 @@ protected:
             prims.push_back(
                 StoredPrimitiveTest::MakeMesh(MakeGrid(i, 1), {LI_PROP_PRIM_NEXT, LI_PROP_PRIM_PARENT}));
             ASSERT_NE(prims.back(), nullptr);
-            RlGenericReference *node = LiGenericReferenceCreate(prims.back());
-            if (ring)
-                LiGenericReferenceAppend(ring, node);
-            else
-                ring = node;
         }
+        ring = RingInOrder(prims);
         LtPrimitive a = prims[0], b = prims[1], c = prims[2];
         ASSERT_EQ(SetLink(a, LI_PROP_PRIM_NEXT, b), 0u);
         ASSERT_EQ(SetLink(b, LI_PROP_PRIM_NEXT, c), 0u);
@@ -1439,14 +1445,7 @@ TEST_F(PrimitiveLinkArchive, LinksReadBackToTheMembersReadInBothForms)
         EXPECT_EQ(Links(back), links) << "form " << form;
         for (size_t i = 0; i < 3; ++i)
             EXPECT_EQ(Take(back[i]), Take(prims[i])) << "member " << i;
-        RlGenericReference *again = nullptr;
-        for (LtPrimitive p : back) {
-            RlGenericReference *node = LiGenericReferenceCreate(p);
-            if (again)
-                LiGenericReferenceAppend(again, node);
-            else
-                again = node;
-        }
+        RlGenericReference *again = RingInOrder(back);
         EXPECT_EQ(WriteOne(static_cast<int32_t>(kRingKind), again, form), bytes) << "form " << form;
         LiGenericReferenceDestroy(again, nullptr);
     }
@@ -1553,13 +1552,13 @@ TEST_F(PrimitiveLinkArchive, DamagedLinksFailTheRingAndLeaveNothing)
 }
 
 // A ring that holds its linked members twice reads back with six: the
-// second time each goes whole again. Every link names a member read (which
-// copy a link ahead names is the archive's newest record of that number),
-// and b's parent, written back to the first a, stays with it.
+// second time each goes whole again, without a number. Every link, ahead
+// or back, from either copy, names the first copy of its member, the only
+// record numbered for it; each c is its own parent.
 TEST_F(PrimitiveLinkArchive, MembersHeldTwiceReadBackTwice)
 {
-    for (LtPrimitive p : prims)
-        LiGenericReferenceAppend(ring, LiGenericReferenceCreate(p));
+    LiGenericReferenceDestroy(ring, nullptr);
+    ring = RingInOrder({prims[0], prims[1], prims[2], prims[0], prims[1], prims[2]});
     for (int form : {0, 1}) {
         const std::string bytes = WriteOne(static_cast<int32_t>(kRingKind), ring, form);
         const int before = PrimitivesInUse();
@@ -1570,13 +1569,330 @@ TEST_F(PrimitiveLinkArchive, MembersHeldTwiceReadBackTwice)
         for (LtPrimitive p : back)
             Keep(p);
         EXPECT_EQ(PrimitivesInUse(), before + 6);
-        const std::vector<int> links = Links(back);
-        for (size_t i = 0; i < links.size(); ++i)
-            EXPECT_TRUE(links[i] >= 0 && links[i] < 6) << "form " << form << " link " << i;
-        EXPECT_EQ(links[3], 0) << "b's parent";
-        EXPECT_EQ(links[5], 2) << "c's own parent";
-        EXPECT_EQ(links[11], 5) << "the second c's own parent";
+        const std::vector<int> links{1, 2, 2, 0, 0, 2, 1, 2, 2, 0, 0, 5};
+        EXPECT_EQ(Links(back), links) << "form " << form;
+        if (form == 1) {
+            // A record with data whose header line carries a number.
+            size_t numbered = 0;
+            for (size_t at = bytes.find("<Prim\n"); at != std::string::npos;
+                 at = bytes.find("<Prim\n", at + 1)) {
+                const size_t header = at + 6, next = bytes.find('\n', header);
+                const std::string line = bytes.substr(header, next - header);
+                const std::string following = bytes.substr(next + 1, bytes.find('\n', next + 1) - next - 1);
+                numbered += line.find("_ref=") != std::string::npos &&
+                            following.find("prim_flags") != std::string::npos;
+            }
+            EXPECT_EQ(numbered, 3u) << "the first copies only\n" << bytes;
+        }
         for (size_t i = 0; i < 6; ++i)
             EXPECT_EQ(Take(back[i]), Take(prims[i % 3])) << "member " << i;
     }
+}
+
+namespace
+{
+
+std::vector<LtPrimitive> Members(RlGenericReference *ring)
+{
+    std::vector<LtPrimitive> out;
+    for (RlGenericReference *n = ring; n && out.size() < 16;) {
+        out.push_back(static_cast<LtPrimitive>(n->data));
+        n = n->next;
+        if (n == ring)
+            break;
+    }
+    return out;
+}
+
+RlGenericReference *RingOf(LtPrimitive p, LtNat32 id)
+{
+    unsigned char *place = RlModelPlace(p, p->record, id);
+    return place ? static_cast<RlGenericReference *>(RlGeomKeyObjectAt(place, RlModelKeyKind(id))) : nullptr;
+}
+
+RlGenericReference *MakeRing(std::initializer_list<LtPrimitive> members)
+{
+    return RingInOrder(members);
+}
+
+// The members ordered by their vertex counts, which differ: the group has
+// none, the meshes 4, 6 and 8.
+std::vector<LtPrimitive> ByVertices(std::vector<LtPrimitive> members)
+{
+    const auto count = [](LtPrimitive p) {
+        return RlModelRingCount(p, LI_PROP_PRIM_VERTS, LI_PROP_VERT_NEXT);
+    };
+    std::sort(members.begin(), members.end(),
+              [&](LtPrimitive x, LtPrimitive y) { return count(x) < count(y); });
+    return members;
+}
+
+constexpr LtNat32 kOwnsAncestorsFlag = 0x800000, kHoldsRetainedFlag = 0x2000, kMadeOutsideFlag = 0x2000000;
+
+} // namespace
+
+// The rings a primitive keeps, in a ring [a, g, b, c] of the link
+// fixture's meshes and a group: g's members (a written before it, b after)
+// and c's own ancestors (g, a) name the members' records; b's retained
+// ring holds two primitives of its own, written inside it. Read back in
+// both forms, each ring names the counterparts read (the retained ones new
+// primitives, owned by b's ring), and writing again gives the same bytes.
+class PrimitiveRingArchive : public PrimitiveLinkArchive
+{
+protected:
+    LtPrimitive group = nullptr;
+    std::vector<LtPrimitive> retained;
+    RlGenericReference *written = nullptr;
+    void SetUp() override
+    {
+        PrimitiveLinkArchive::SetUp();
+        if (HasFatalFailure())
+            return;
+        LtPrimitive a = prims[0], b = prims[1], c = prims[2];
+        RlGenericReference *members = MakeRing({a, b});
+        group = Keep(LiPrimitiveCreateGroup(reinterpret_cast<LtReference *>(members)));
+        LiGenericReferenceDestroy(members, nullptr);
+        ASSERT_NE(group, nullptr);
+        ASSERT_EQ(Members(RingOf(group, LI_PROP_PRIM_PREFS)), (std::vector<LtPrimitive>{a, b}));
+        ASSERT_EQ(RlPrimPropertyObjectSet(c, LI_PROP_PRIM_ANCESTORS, MakeRing({group, a})), 0u);
+        c->flags |= kOwnsAncestorsFlag;
+        for (LtNat32 i = 1; i <= 2; ++i) {
+            // b's ring owns it.
+            LtPrimitive r = LiPrimitiveCreate(LiPrimTypeGetDefaultContents(kRlTypeMesh), kRlTypeMesh);
+            ASSERT_NE(r, nullptr);
+            r->flags |= kMadeOutsideFlag | (i << 4);
+            retained.push_back(r);
+        }
+        ASSERT_EQ(RlPrimPropertyObjectSet(b, LI_PROP_PRIM_RETAINED, MakeRing({retained[0], retained[1]})),
+                  0u);
+        b->flags |= kHoldsRetainedFlag;
+        written = MakeRing({a, group, b, c});
+    }
+    void TearDown() override
+    {
+        if (written)
+            LiGenericReferenceDestroy(written, nullptr);
+        PrimitiveLinkArchive::TearDown();
+    }
+    // Each ring a member keeps as positions in the members (9 for one
+    // outside them), members first, then ancestors; and the retained ones.
+    static std::vector<int> Rings(const std::vector<LtPrimitive> &members)
+    {
+        std::vector<int> out;
+        for (LtPrimitive p : members)
+            for (LtNat32 id : {LI_PROP_PRIM_PREFS, LI_PROP_PRIM_ANCESTORS}) {
+                if (!RlModelStores(p, id))
+                    continue;
+                for (LtPrimitive q : Members(RingOf(p, id))) {
+                    const auto at = std::find(members.begin(), members.end(), q);
+                    out.push_back(at == members.end() ? 9 : int(at - members.begin()));
+                }
+                out.push_back(-1);
+            }
+        return out;
+    }
+};
+
+TEST_F(PrimitiveRingArchive, KeptRingsReadBackInBothForms)
+{
+    const std::vector<LtPrimitive> order = ByVertices(Members(written));
+    const std::vector<int> rings = Rings(order);
+    // g's members a and b, c's ancestors g and a: each named once, by its
+    // position among the members.
+    ASSERT_EQ(rings.size(), 6u);
+    EXPECT_EQ(std::count(rings.begin(), rings.end(), 9), 0);
+    EXPECT_EQ(Members(RingOf(group, LI_PROP_PRIM_PREFS)), (std::vector<LtPrimitive>{prims[0], prims[1]}));
+    EXPECT_EQ(Members(RingOf(prims[2], LI_PROP_PRIM_ANCESTORS)), (std::vector<LtPrimitive>{group, prims[0]}));
+    for (int form : {0, 1}) {
+        const std::string bytes = WriteOne(static_cast<int32_t>(kRingKind), written, form);
+        if (form == 1) {
+            KeepTextSeed("rings ring", bytes);
+            // b alone, for the targets that read primitives: its retained
+            // ring with the primitives it owns.
+            KeepTextSeed("rings retained", WriteOne(static_cast<int32_t>(kPrimKind), prims[1], 1));
+            KeepSeed(prims[1], "rings-retained");
+            // The ring, g's members, b's retained, c's ancestors.
+            EXPECT_EQ(Elements(bytes, "PrimRef"), 4u) << bytes;
+        }
+        const int before = PrimitivesInUse();
+        std::vector<LtPrimitive> back;
+        int32_t code = 0;
+        ASSERT_EQ(ReadRing(bytes, form, back, &code), 0u) << "form " << form << "\n" << bytes;
+        ASSERT_EQ(back.size(), 4u);
+        for (LtPrimitive p : back)
+            Keep(p);
+        RlGenericReference *again = RingInOrder(back);
+        const std::string rewritten = WriteOne(static_cast<int32_t>(kRingKind), again, form);
+        LiGenericReferenceDestroy(again, nullptr);
+        back = ByVertices(back);
+        EXPECT_EQ(PrimitivesInUse(), before + 6) << "four members and the two retained";
+        EXPECT_EQ(Rings(back), rings) << "form " << form;
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(Take(back[i]), Take(order[i])) << "member " << i;
+        const auto at = [&](LtPrimitive p) {
+            return back[size_t(std::find(order.begin(), order.end(), p) - order.begin())];
+        };
+        EXPECT_TRUE(at(prims[2])->flags & kOwnsAncestorsFlag);
+        EXPECT_TRUE(at(prims[1])->flags & kHoldsRetainedFlag);
+        const std::vector<LtPrimitive> kept = Members(RingOf(at(prims[1]), LI_PROP_PRIM_RETAINED));
+        ASSERT_EQ(kept.size(), 2u) << "form " << form;
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(std::find(back.begin(), back.end(), kept[i]), back.end());
+            EXPECT_EQ(Take(kept[i]), Take(retained[i])) << "retained " << i;
+        }
+        EXPECT_EQ(rewritten, bytes) << "form " << form;
+    }
+}
+
+// A group written alone names members the archive does not hold: its
+// members go as a place ("NoProp", as for a group without members) and it
+// reads back without any.
+TEST_F(PrimitiveRingArchive, MembersOutsideTheArchiveReadBackAsNone)
+{
+    for (int form : {0, 1}) {
+        const std::string bytes = WriteOne(static_cast<int32_t>(kPrimKind), group, form);
+        if (form == 1) {
+            EXPECT_EQ(Elements(bytes, "NoProp"), 2u) << "next and the members\n" << bytes;
+            EXPECT_EQ(Elements(bytes, "PrimRef"), 0u) << bytes;
+        }
+        std::vector<LtPrimitive> kept;
+        LtPrimitive back = nullptr;
+        ASSERT_EQ(MemoryRead(bytes, &back, kept, form), 0u) << bytes;
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(RingOf(back, LI_PROP_PRIM_PREFS), nullptr);
+        for (LtPrimitive p : kept)
+            LiPrimitiveDestroy(p);
+    }
+}
+
+// Damaged rings fail the outer ring with 2 and leave no primitive: a
+// member named ahead whose record never comes, a ring of references
+// outside a primitive's values, ancestors of a primitive that does not own
+// them, and a retained primitive its ring's release would not free. The
+// binary form cut short or with a byte changed leaves nothing either.
+TEST_F(PrimitiveRingArchive, DamagedRingsFailWithTwoAndLeaveNothing)
+{
+    if (!RlArchiveTagFind(kAroundTag)) {
+        ASSERT_NE(RlArchiveUserTagRegister(kAroundTag, "StatusAround", nullptr, AroundEnd, nullptr, nullptr,
+                                           nullptr, nullptr, nullptr),
+                  nullptr);
+    }
+    const std::string text = WriteOne(static_cast<int32_t>(kRingKind), written, 1);
+    const int before = PrimitivesInUse();
+    // The first ring inside the outer one is g's members: a named back, b
+    // ahead.
+    const size_t outer = text.find("<PrimRef");
+    const size_t inner = text.find("<PrimRef", outer + 1);
+    ASSERT_NE(inner, std::string::npos) << text;
+    const size_t innerEnd = text.find("</PrimRef>", inner);
+    const size_t ahead = text.find("_fwd=\"", inner);
+    ASSERT_LT(ahead, innerEnd) << text;
+    const size_t aheadEnd = text.find('"', ahead + 6);
+    const size_t back = text.rfind("<Prim\n", text.find("_ref=\"", inner));
+    const size_t backEnd = text.find("/>\n", back);
+    ASSERT_TRUE(back > inner && backEnd < innerEnd) << text.substr(inner, 200);
+    const std::string reference = text.substr(back, backEnd + 3 - back);
+    const size_t outerBody = text.find(">\n", outer) + 2;
+    // c's flags: the only ones that own ancestors.
+    size_t cFlags = std::string::npos, cFlagsEnd = 0;
+    LtNat32 flags = 0;
+    for (size_t at = text.find("prim_flags=\""); at != std::string::npos;
+         at = text.find("prim_flags=\"", at + 1)) {
+        const size_t end = text.find('"', at + 12);
+        const auto word = static_cast<LtNat32>(std::stoul(text.substr(at + 12, end - at - 12)));
+        if (word & kOwnsAncestorsFlag) {
+            ASSERT_EQ(cFlags, std::string::npos) << text;
+            cFlags = at;
+            cFlagsEnd = end;
+            flags = word;
+        }
+    }
+    ASSERT_NE(cFlags, std::string::npos) << text;
+    const struct Case
+    {
+        const char *name;
+        size_t at, length;
+        std::string to;
+    } cases[] = {
+        {"a member named ahead that never comes", ahead, aheadEnd + 1 - ahead, "_fwd=\"999\""},
+        {"a ring of references outside a primitive", outerBody, 0, reference},
+        {"ancestors not owned", cFlags, cFlagsEnd + 1 - cFlags,
+         "prim_flags=\"" + std::to_string(flags & ~kOwnsAncestorsFlag) + "\""},
+    };
+    std::vector<LtPrimitive> kept;
+    for (const Case &k : cases) {
+        std::string damaged = text;
+        damaged.replace(k.at, k.length, k.to);
+        KeepTextSeed(std::string("rings ") + k.name, damaged);
+        LtPrimitive none = nullptr;
+        g_aroundStatus = 99;
+        EXPECT_EQ(MemoryRead(Around(damaged), &none, kept), 0u) << k.name;
+        EXPECT_EQ(g_aroundStatus, 2u) << k.name << "\n" << damaged;
+        EXPECT_EQ(none, nullptr) << k.name;
+        EXPECT_EQ(PrimitivesInUse(), before) << k.name << ": the ring took back what it made";
+    }
+    // Retained primitives without the mark of what made them would outlive
+    // the ring that owns them.
+    retained[1]->flags &= ~kMadeOutsideFlag;
+    {
+        const std::string unmarked = WriteOne(static_cast<int32_t>(kRingKind), written, 1);
+        KeepTextSeed("rings a retained primitive without its mark", unmarked);
+        LtPrimitive none = nullptr;
+        g_aroundStatus = 99;
+        EXPECT_EQ(MemoryRead(Around(unmarked), &none, kept), 0u);
+        EXPECT_EQ(g_aroundStatus, 2u);
+        EXPECT_EQ(PrimitivesInUse(), before) << "text";
+        std::vector<LtPrimitive> members;
+        int32_t code = 0;
+        ReadRing(WriteOne(static_cast<int32_t>(kRingKind), written, 0), 0, members, &code);
+        EXPECT_TRUE(members.empty());
+        EXPECT_EQ(PrimitivesInUse(), before) << "binary";
+    }
+    retained[1]->flags |= kMadeOutsideFlag;
+    for (LtPrimitive p : kept)
+        LiPrimitiveDestroy(p);
+    const std::string bytes = WriteOne(static_cast<int32_t>(kRingKind), written, 0);
+    ASSERT_GT(bytes.size(), 64u);
+    for (size_t cut = 8; cut < bytes.size(); cut += bytes.size() / 7) {
+        std::vector<LtPrimitive> members;
+        int32_t code = 0;
+        ReadRing(bytes.substr(0, cut), 0, members, &code);
+        EXPECT_TRUE(members.empty()) << "cut at " << cut;
+        EXPECT_EQ(PrimitivesInUse(), before) << "cut at " << cut;
+    }
+    for (size_t at = 24; at < bytes.size(); at += 41) {
+        std::string changed = bytes;
+        changed[at] = static_cast<char>(changed[at] ^ 0x5A);
+        std::vector<LtPrimitive> members;
+        int32_t code = 0;
+        ReadRing(changed, 0, members, &code);
+        for (LtPrimitive p : members)
+            LiPrimitiveDestroy(p);
+        EXPECT_EQ(PrimitivesInUse(), before) << "changed at " << at;
+    }
+}
+
+// Entity and value counts travel in 32 bits: one that fits is given as it
+// is, one beyond is refused with the archive's status, not cut short.
+TEST(PrimitiveArchiveCount, CountsBeyondThirtyTwoBitsAreRefused)
+{
+    const struct Case
+    {
+        uint64_t n;
+        LtStatus status;
+        LtNat32 count;
+    } cases[] = {
+        {0, 0, 0},
+        {1, 0, 1},
+        {0xFFFFFFFFull, 0, 0xFFFFFFFFu},
+        {0x100000000ull, kRlArchiveCountTooLarge, 0},
+        {0x100000001ull, kRlArchiveCountTooLarge, 0},
+        {~0ull, kRlArchiveCountTooLarge, 0},
+    };
+    for (const Case &c : cases) {
+        LtNat32 count = 77;
+        EXPECT_EQ(RlPrimitiveArchiveCount(static_cast<size_t>(c.n), &count), c.status) << c.n;
+        EXPECT_EQ(count, c.count) << c.n;
+    }
+    EXPECT_EQ(RlPrimitiveArchiveCount(3, nullptr), 0x20000012u);
 }

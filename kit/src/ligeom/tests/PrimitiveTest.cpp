@@ -4,6 +4,7 @@
 // refusal of a missing value, and a contents change that keeps the rings
 // and the tag.
 #include "PrimitiveModelFixture.h"
+#include "ge_primptr.h"
 
 #include <cstring>
 #include <vector>
@@ -372,6 +373,70 @@ TEST_F(Primitives, CountsAnswerReadsThoughNotStored)
     EXPECT_EQ(RlPrimitiveGetMarks(p), 0u);
     ASSERT_EQ(RlPrimitiveSetMarks(p, 1), 0u);
     EXPECT_EQ(RlPrimitiveGetMarks(p), 1u);
+}
+
+// A primitive's next and parent are links to primitives whichever call
+// sets them: each setter's link is handed back by each getter, and a null
+// link by none of them.
+TEST_F(Primitives, LinksSetThroughAnySetterReadBackThroughAnyGetter)
+{
+    const LtNat32 links[] = {LI_PROP_PRIM_NEXT, LI_PROP_PRIM_PARENT};
+    LtContents contents = LiContentsUnion(LiPrimTypeGetDefaultContents(3), 2, links);
+    ASSERT_NE(contents, nullptr);
+    LtPrimitive holder = Make(contents, 3), named = Make(contents, 3);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(named, nullptr);
+    struct Setter
+    {
+        const char *name;
+        bool (*set)(LtPrimitive, LtNat32, void *);
+    };
+    const Setter setters[] = {
+        {"RlModelSetValue",
+         [](LtPrimitive p, LtNat32 id, void *q) {
+             LtData d{};
+             d.type = LtTypeGenericPtr;
+             d.value.ptr = q;
+             return RlModelSetValue(p, kRlPrim, &p->record, id, &d) == 0;
+         }},
+        {"LiPrimitiveSetProperty",
+         [](LtPrimitive p, LtNat32 id, void *q) {
+             LtData d{};
+             d.type = LtTypeGenericPtr;
+             d.value.ptr = q;
+             return LiPrimitiveSetProperty(p, id, &d) == 0;
+         }},
+        {"RlModelSetLink",
+         [](LtPrimitive p, LtNat32 id, void *q) { return RlModelSetLink(p, p->record, id, q); }},
+        {"RlPrimPropertyObjectSet",
+         [](LtPrimitive p, LtNat32 id, void *q) { return RlPrimPropertyObjectSet(p, id, q) == 0; }},
+    };
+    struct Getter
+    {
+        const char *name;
+        void *(*get)(LtPrimitive, LtNat32);
+    };
+    const Getter getters[] = {
+        {"RlModelLink", [](LtPrimitive p, LtNat32 id) { return RlModelLink(p, p->record, id); }},
+        {"LiPrimitiveGetProperty",
+         [](LtPrimitive p, LtNat32 id) -> void * {
+             LtData d{};
+             if (LiPrimitiveGetProperty(p, id, &d) != 0 || !d.value.ptr)
+                 return nullptr;
+             return RlGeomKeyObjectAt(d.value.ptr, RlModelKeyKind(id));
+         }},
+        {"RlPrimPropertyObject", [](LtPrimitive p, LtNat32 id) { return RlPrimPropertyObject(p, id); }},
+    };
+    for (LtNat32 id : {LI_PROP_PRIM_NEXT, LI_PROP_PRIM_PARENT})
+        for (const Setter &s : setters)
+            for (const Getter &g : getters) {
+                ASSERT_TRUE(s.set(holder, id, named)) << s.name << " " << id;
+                EXPECT_EQ(g.get(holder, id), named) << s.name << " then " << g.name << ", property " << id;
+                ASSERT_TRUE(s.set(holder, id, nullptr)) << s.name << " " << id;
+                EXPECT_EQ(g.get(holder, id), nullptr) << s.name << " then " << g.name << ", property " << id;
+            }
+    EXPECT_EQ(RlModelKeyKind(LI_PROP_PRIM_NEXT), LtNat32(kRlKeyPrimitive));
+    EXPECT_EQ(RlModelKeyKind(LI_PROP_PRIM_PARENT), LtNat32(kRlKeyPrimitive));
 }
 
 } // namespace
