@@ -125,6 +125,12 @@ void *RlVertexCopy(LtPrimitive p, void *vertex);
 // Inserts the vertex into the primitive's vertex ring after the entry (as
 // the entry when the ring is empty); 2 when the contents hold no ring.
 LtStatus RlVertexRingInsert(LtPrimitive p, void *vertex);
+// Inserts the polygon into the primitive's polygon ring after `after`, a
+// polygon of the ring (after the entry when null), or as the entry when the
+// ring is empty: passing the polygon made before keeps the ring in the
+// order made. A layout without next links holds its entry alone; 2 for a
+// second polygon there and when the contents hold no ring.
+LtStatus RlPolygonRingInsert(LtPrimitive p, void *polygon, void *after);
 LtStatus RlVertexNormalsGenerate(LtPrimitive p);
 
 LtStatus RlEdgesBuild(LtPrimitive p);

@@ -386,6 +386,31 @@ void *LiPolygonCreate(LtPrimitive p)
     return polygon;
 }
 
+LtStatus RlPolygonRingInsert(LtPrimitive p, void *polygon, void *after)
+{
+    void *entry = RlModelFirst(p, LI_PROP_PRIM_POLYS);
+    if (!entry) {
+        // The primitive's first polygon: the ring's entry, linked to itself
+        // where the layout has next links.
+        if (!RlModelStores(p, LI_PROP_PRIM_POLYS))
+            return 2;
+        if (!RlModelSetLink(p, p->record, LI_PROP_PRIM_POLYS, polygon))
+            return 0x20000006;
+        if (!RlModelStores(p, LI_PROP_POLY_NEXT))
+            return 0;
+        return RlModelSetLink(p, polygon, LI_PROP_POLY_NEXT, polygon) ? 0 : 0x20000006;
+    }
+    if (!RlModelStores(p, LI_PROP_POLY_NEXT))
+        return 2;
+    if (!after)
+        after = entry;
+    void *next = RlModelLink(p, after, LI_PROP_POLY_NEXT);
+    if (!RlModelSetLink(p, polygon, LI_PROP_POLY_NEXT, next ? next : entry) ||
+        !RlModelSetLink(p, after, LI_PROP_POLY_NEXT, polygon))
+        return 0x20000006;
+    return 0;
+}
+
 LtStatus LiPolygonDestroy(LtPrimitive p, void *polygon)
 {
     if (!p)

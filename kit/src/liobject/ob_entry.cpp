@@ -164,6 +164,42 @@ void Unpack(LtNat32 code, void *object, RlObjectStream *s, LtObject *record)
                                                                           : &record->value);
 }
 
+// Settles what a read of one kind made. Its callers take a value of an
+// inline kind by value and never free it; one the stream stored shared
+// (none of the kit's writers does) comes in a block of its own, whose value
+// goes into the record when the read succeeded. The block is then freed
+// and the ids it was filed under marked failed, so nothing further on can
+// reach it, unless it is an earlier object met again (whose first reader
+// holds it) or its deferred body is still to come (the read is refused
+// then). Anything else, also after a failure (a ring, which its reader
+// takes apart), is handed over as by Read, for the caller to free.
+LtStatus Settle(LtNat32 code, void *object, RlObjectStream *s, LtObject *record, LtStatus status)
+{
+    const LtNat32 kind = code & 0xFFFFFF;
+    RlObjectType *t = RlObjectTypeFind(code);
+    if (!object || !t || !(code & kObjectPointer) || !(Inline(kind) || kind == 9)) {
+        if (object || status == 0)
+            Unpack(code, object, s, record);
+        return status;
+    }
+    const bool made = !t->lastKnown;
+    if (made && !RlObjectStreamForget(s, t, object))
+        return status | 2;
+    if (status == 0) {
+        std::memset(record, 0, sizeof *record);
+        record->kind = kind;
+        std::memcpy(record->value.bytes, object,
+                    std::min<size_t>(t->declaredSize, sizeof record->value.bytes));
+        if (kind == 9)
+            s->endSeen = true;
+        if (t->readDone)
+            reinterpret_cast<void (*)(void *)>(t->readDone)(&record->value);
+    }
+    if (made && t->deallocator)
+        t->deallocator(object);
+    return status;
+}
+
 LtStatus Read(void *handle, LtObject *record)
 {
     RlObjectStream *s = Find(handle);
@@ -198,11 +234,8 @@ LtStatus ReadSpecific(void *handle, LtNat32 kind, LtObject *record)
         return 2;
     LtNat32 code = 0;
     void *object = nullptr;
-    LtStatus status = LiDataObjectReadAny(&code, &object, s);
-    if (status != 0)
-        return status;
-    Unpack(code, object, s, record);
-    return 0;
+    const LtStatus status = LiDataObjectReadAny(&code, &object, s);
+    return Settle(code, object, s, record, status);
 }
 
 LtStatus NextType(void *handle, LtNat32 *kind)

@@ -625,6 +625,18 @@ void RlObjectRegistryClearPointers()
         t->pointers.Clear();
 }
 
+bool RlObjectStreamForget(RlObjectStream *s, RlObjectType *t, const void *object)
+{
+    if (s->deferred)
+        for (const RlObjectDeferred &d : *s->deferred)
+            if (d.object == object)
+                return false;
+    for (auto &[id, filed] : Pointers(s, t).objects)
+        if (filed == object)
+            filed = kFailedObject;
+    return true;
+}
+
 RlObjectPointerTable *RlObjectTypePointers(LtNat32 number)
 {
     RlObjectType *t = RlObjectTypeFind(number);

@@ -184,6 +184,11 @@ bool RlObjectRegistryInfo(LtNat32 number, LtNat32 *packedSize, LtNat32 *version,
 // Empties the per-type pointer tables.
 void RlObjectRegistryClearPointers();
 RlObjectPointerTable *RlObjectTypePointers(LtNat32 number);
+// Marks every id under which the read stream filed a shared object of type t
+// as failed, so that a later record naming it fails instead of reaching it;
+// false, leaving the ids alone, while the object's deferred body is still
+// to come.
+bool RlObjectStreamForget(RlObjectStream *s, RlObjectType *t, const void *object);
 
 struct RlObjectMember
 {

@@ -402,6 +402,39 @@ LtStatus AddObject(LtModelStateClass instance, LtNat32 key, void *item, LtModelS
     return 0;
 }
 
+} // namespace
+
+LtStatus RlModelStateRenderListWalk(const std::function<LtStatus(_LtPrimitive *, LtNat32)> &step,
+                                    bool *stopped)
+{
+    LtStatus status = 0;
+    *stopped = false;
+    auto *list = reinterpret_cast<RlGenericReference *>(LiRenderPrimitiveListGet ? LiRenderPrimitiveListGet()
+                                                                                 : nullptr);
+    if (list) {
+        RlGenericReference *n = list->next;
+        do {
+            auto *primitive = static_cast<_LtPrimitive *>(n->data);
+            const LtNat32 tag = primitive && LiPrimitiveGetTag ? LiPrimitiveGetTag(primitive) : 0;
+            status |= step(primitive, tag);
+            if (status & 2)
+                break;
+            if (LtStatus interrupted = RlShadingInterruptCheck()) {
+                status |= interrupted;
+                *stopped = true;
+                break;
+            }
+            n = n->next;
+        } while (n != list->next);
+    }
+    if (LiRenderPrimitiveListRelease)
+        LiRenderPrimitiveListRelease();
+    return status;
+}
+
+namespace
+{
+
 LtStatus ScanPrimitives(void *record, LtNat32, const LtData *)
 {
     auto *instance = static_cast<LtModelStateClass>(record);
@@ -412,23 +445,17 @@ LtStatus ScanPrimitives(void *record, LtNat32, const LtData *)
         return kNoMemory;
     }
     const bool materials = instance->classId == kRlClassMaterials;
-    LtStatus status = 0;
     bool stopped = false;
-    auto *list = reinterpret_cast<RlGenericReference *>(LiRenderPrimitiveListGet ? LiRenderPrimitiveListGet()
-                                                                                 : nullptr);
-    if (list) {
-        RlGenericReference *n = list->next;
-        do {
-            auto *primitive = static_cast<_LtPrimitive *>(n->data);
-            const LtNat32 tag = primitive && LiPrimitiveGetTag ? LiPrimitiveGetTag(primitive) : 0;
+    const LtStatus status = RlModelStateRenderListWalk(
+        [&](_LtPrimitive *primitive, LtNat32 tag) {
             LtMaterial material = primitive && materials && LiPrimitiveGetMaterial
                                       ? LiPrimitiveGetMaterial(primitive)
                                       : nullptr;
             LtShader space = primitive && !materials && LiPrimitiveGetTextureSpace
                                  ? LiPrimitiveGetTextureSpace(primitive)
                                  : nullptr;
+            LtStatus made = 0;
             if ((material || space) && !LiModelStateClassGetObject(instance, tag)) {
-                LtStatus made = 0;
                 if (SharedRecord *r = TakeRecord(instance, material, space, &made)) {
                     auto *item = new (std::nothrow) ObjectItem{r->id, tag, instance->classId};
                     made |= item ? AddObject(instance, tag, item, nullptr) : kNoMemory;
@@ -437,20 +464,10 @@ LtStatus ScanPrimitives(void *record, LtNat32, const LtData *)
                         ReleaseRecord(instance, r->id);
                     }
                 }
-                status |= made;
             }
-            if (status & 2)
-                break;
-            if (LtStatus interrupted = RlShadingInterruptCheck()) {
-                status |= interrupted;
-                stopped = true;
-                break;
-            }
-            n = n->next;
-        } while (n != list->next);
-    }
-    if (LiRenderPrimitiveListRelease)
-        LiRenderPrimitiveListRelease();
+            return made;
+        },
+        &stopped);
     return EndScan(instance, status, stopped);
 }
 

@@ -15,6 +15,10 @@
 
 #include "sh_state.h"
 
+#include <functional>
+
+struct _LtPrimitive;
+
 // RlModelStateClassCallbacks (declared with the machinery) is defined here.
 // The shared record a materials or texture-spaces object refers to (its
 // material or shader copy), or null.
@@ -22,3 +26,11 @@ LI_EXPORT void *RlModelStateLookup(LtModelStateObject object);
 // The reference count of a shared record's id in a class instance, 0 when
 // there is none.
 LI_EXPORT LtNat32 RlModelStateSharedCount(LtModelStateClass instance, LtNat32 id);
+
+// Walks the render list once, in ring order from the node after its handle,
+// handing step each node's primitive (null for a node without one) and the
+// primitive's tag. The walk stops after a step that fails, or when the
+// shading interrupt check answers (its status added and *stopped set);
+// the list is released after it. The steps' statuses added up.
+LtStatus RlModelStateRenderListWalk(const std::function<LtStatus(_LtPrimitive *, LtNat32)> &step,
+                                    bool *stopped);

@@ -203,18 +203,12 @@ LtStatus GeometryStore(void *record, LtNat32, const LtData *)
             return Fail(instance, kNoMemory);
         instance->status = kRlModelStateCreated;
     }
-    LtStatus status = 0;
     bool stopped = false;
-    auto *list = reinterpret_cast<RlGenericReference *>(LiRenderPrimitiveListGet ? LiRenderPrimitiveListGet()
-                                                                                 : nullptr);
-    if (list) {
-        RlGenericReference *n = list->next;
-        do {
+    const LtStatus status = RlModelStateRenderListWalk(
+        [&](_LtPrimitive *primitive, LtNat32 tag) {
             // A node without a primitive holds nothing to copy.
-            auto *primitive = static_cast<_LtPrimitive *>(n->data);
-            const LtNat32 tag = primitive && LiPrimitiveGetTag ? LiPrimitiveGetTag(primitive) : 0;
+            LtStatus made = 0;
             if (primitive && !LiModelStateClassGetObject(instance, tag)) {
-                LtStatus made = 0;
                 if (RlPrimitiveShadingItem *item = MakeItem(instance, primitive, tag, &made)) {
                     LtModelStateObject object = LiModelStateObjectCreateInstance(instance, tag);
                     if (object)
@@ -227,20 +221,10 @@ LtStatus GeometryStore(void *record, LtNat32, const LtData *)
                         made |= added | kNoMemory;
                     }
                 }
-                status |= made;
             }
-            if (status & 2)
-                break;
-            if (LtStatus interrupted = RlShadingInterruptCheck()) {
-                status |= interrupted;
-                stopped = true;
-                break;
-            }
-            n = n->next;
-        } while (n != list->next);
-    }
-    if (LiRenderPrimitiveListRelease)
-        LiRenderPrimitiveListRelease();
+            return made;
+        },
+        &stopped);
     if ((status & 2) || stopped)
         return Fail(instance, status);
     instance->status = kRlModelStateStored;

@@ -81,12 +81,7 @@ inline LtPrimitive GridPrimitive(const Grid &g, std::initializer_list<LtNat32> e
         for (int i : t)
             ring = LiVertexReferenceAppend(ring, LiVertexReferenceCreate(vertices[size_t(i)]));
         RlModelSetLink(p, polygon, LI_PROP_POLY_VREFS, ring);
-        if (!last) {
-            RlModelSetLink(p, p->record, LI_PROP_PRIM_POLYS, polygon);
-        } else {
-            RlModelSetLink(p, polygon, LI_PROP_POLY_NEXT, RlModelFirst(p, LI_PROP_PRIM_POLYS));
-            RlModelSetLink(p, last, LI_PROP_POLY_NEXT, polygon);
-        }
+        RlPolygonRingInsert(p, polygon, last);
         last = polygon;
     }
     return p;

@@ -72,20 +72,14 @@ LtPrimitive MeshPrimitive()
     RlVertexRingInsert(p, v[0]);
     for (size_t i = count; i-- > 1;)
         RlVertexRingInsert(p, v[i]);
-    void *first = nullptr, *last = nullptr;
+    void *last = nullptr;
     for (size_t t = 0; t < kTriangles; ++t) {
         void *polygon = LiPolygonCreate(p);
         LtReference *ring = nullptr;
         for (int k = 0; k < 3; ++k)
             ring = LiVertexReferenceAppend(ring, LiVertexReferenceCreate(v[r.corners[3 * t + size_t(k)]]));
         RlModelSetLink(p, polygon, LI_PROP_POLY_VREFS, ring);
-        if (!first) {
-            first = polygon;
-            RlModelSetLink(p, p->record, LI_PROP_PRIM_POLYS, polygon);
-        } else {
-            RlModelSetLink(p, last, LI_PROP_POLY_NEXT, polygon);
-        }
-        RlModelSetLink(p, polygon, LI_PROP_POLY_NEXT, first);
+        RlPolygonRingInsert(p, polygon, last);
         last = polygon;
         LiPolygonResetProperty(p, polygon, LI_PROP_POLY_PLANE);
     }

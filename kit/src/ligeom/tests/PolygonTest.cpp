@@ -157,6 +157,35 @@ TEST_F(Polygons, WithoutNextLinksOnlyTheEntryIsVisited)
     EXPECT_EQ(LiPolygonDestroy(nullptr, nullptr), 0u);
 }
 
+// A polygon joins its primitive's ring after the one named (after the
+// entry when none is), the first as the entry linked to itself; a layout
+// without next links takes its entry alone.
+TEST_F(Polygons, RingInsertLinksAfterTheOneNamed)
+{
+    LtPrimitive m = Make(LiPrimTypeGetDefaultContents(3), 3);
+    ASSERT_NE(m, nullptr);
+    void *a = LiPolygonCreate(m), *b = LiPolygonCreate(m), *c = LiPolygonCreate(m), *d = LiPolygonCreate(m);
+    ASSERT_TRUE(a && b && c && d);
+    ASSERT_EQ(RlPolygonRingInsert(m, a, b), 0u) << "an empty ring takes the polygon as its entry";
+    EXPECT_EQ(RlModelFirst(m, LI_PROP_PRIM_POLYS), a);
+    EXPECT_EQ(RlModelLink(m, a, LI_PROP_POLY_NEXT), a);
+    EXPECT_EQ(RlPolygonRingInsert(m, b, a), 0u);
+    EXPECT_EQ(RlPolygonRingInsert(m, c, b), 0u);
+    EXPECT_EQ(PolygonsOf(m), (std::vector<void *>{a, b, c})) << "each after the one made before";
+    EXPECT_EQ(RlPolygonRingInsert(m, d, nullptr), 0u);
+    EXPECT_EQ(PolygonsOf(m), (std::vector<void *>{a, d, b, c})) << "after the entry";
+    EXPECT_EQ(RlModelLink(m, c, LI_PROP_POLY_NEXT), a) << "the ring closes on its entry";
+    LtPrimitive one = Make(LiPrimTypeGetDefaultContents(1), 1);
+    ASSERT_NE(one, nullptr);
+    void *e = LiPolygonCreate(one), *f = LiPolygonCreate(one);
+    ASSERT_TRUE(e && f);
+    EXPECT_EQ(RlPolygonRingInsert(one, e, nullptr), 0u);
+    EXPECT_EQ(RlModelFirst(one, LI_PROP_PRIM_POLYS), e);
+    EXPECT_EQ(RlPolygonRingInsert(one, f, e), 2u);
+    EXPECT_EQ(RlModelFirst(one, LI_PROP_PRIM_POLYS), e);
+    EXPECT_EQ(LiPolygonDestroy(one, f), 0u);
+}
+
 TEST_F(Polygons, AClipRingIsFreedOnceWithItsOwnVertices)
 {
     // Each vertex's covert holds a key of its own, which goes with it.

@@ -109,8 +109,8 @@ public:
         return PrimitiveChain(p, LI_PROP_PRIM_VERTS, LI_PROP_VERT_NEXT);
     }
 
-    // A polygon over the given vertices, linked into the primitive's ring
-    // after its entry (the first polygon made is the entry), its plane
+    // A polygon over the given vertices, linked last into the primitive's
+    // ring (the first polygon made is the entry), its plane
     // computed.
     static void *AddPolygon(LtPrimitive p, const std::vector<void *> &corners, bool plane = true)
     {
@@ -123,15 +123,12 @@ public:
             ring = LiVertexReferenceAppend(ring, LiVertexReferenceCreate(v));
         EXPECT_TRUE(RlModelSetLink(p, polygon, LI_PROP_POLY_VREFS, ring));
         void *entry = RlModelFirst(p, LI_PROP_PRIM_POLYS);
-        if (!entry) {
-            EXPECT_TRUE(RlModelSetLink(p, p->record, LI_PROP_PRIM_POLYS, polygon));
-        } else if (RlModelStores(p, LI_PROP_POLY_NEXT)) {
+        if (!entry || RlModelStores(p, LI_PROP_POLY_NEXT)) {
             // Keep the ring in creation order: the new polygon goes last.
             void *last = entry;
-            while (RlModelLink(p, last, LI_PROP_POLY_NEXT) != entry)
+            while (last && RlModelLink(p, last, LI_PROP_POLY_NEXT) != entry)
                 last = RlModelLink(p, last, LI_PROP_POLY_NEXT);
-            EXPECT_TRUE(RlModelSetLink(p, polygon, LI_PROP_POLY_NEXT, entry));
-            EXPECT_TRUE(RlModelSetLink(p, last, LI_PROP_POLY_NEXT, polygon));
+            EXPECT_EQ(RlPolygonRingInsert(p, polygon, last), 0u);
         }
         if (plane)
             LiPolygonResetProperty(p, polygon, LI_PROP_POLY_PLANE);

@@ -32,6 +32,7 @@
 #include <zlib.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -357,6 +358,70 @@ TEST_F(ObjectModule, DeclaredTypeRoundTripsAndDeclaringAgainReplacesFunctions)
     CallerStore none;
     EXPECT_EQ(LiObjectGetReadStatus(&none), 2u);
     EXPECT_EQ(LiObjectGetVersion(&none, kMine), 0u);
+}
+
+// Words of the allocator that counts them, still held.
+int g_liveWords = 0;
+
+void *CountedWord(LtNat32 size)
+{
+    ++g_liveWords;
+    return std::malloc(size);
+}
+
+void FreeCountedWord(void *word)
+{
+    --g_liveWords;
+    std::free(word);
+}
+
+// A word stored shared (none of the kit's writers does: damage or a foreign
+// writer) comes from the reader in a block of its own. A read of its kind
+// gives the word by value, as its callers take it, and frees the block,
+// also when the read fails (its checksum damaged); a later record naming
+// the same word fails instead of reaching the freed block.
+TEST_F(ObjectModule, ASharedWordIsReadByValueAndItsBlockFreedAlsoOnAFailure)
+{
+    ASSERT_EQ(RlObjectTypeSetAllocator(2, CountedWord, FreeCountedWord), 0u);
+    LtNat32 word = 41;
+    LtNat32 *place = &word;
+    CallerStore store;
+    ASSERT_EQ(LiObjectOpen(&store, 2), 0u);
+    RlObjectStream *s = RlObjectState().handles.at(&store);
+    ASSERT_EQ(LiDataObjectWrite(2 | kObjectPointer, &place, s), 0u);
+    const size_t end = RlObjectStreamLength(s);
+    ASSERT_EQ(LiDataObjectWrite(2 | kObjectPointer, &place, s), 0u);
+    ASSERT_EQ(LiObjectClose(&store), 0u);
+    ASSERT_LT(end, store.bytes.size());
+    struct Case
+    {
+        const char *name;
+        bool damaged;
+        LtStatus first;
+        LtNat32 value;
+    };
+    const Case cases[] = {
+        {"damaged checksum", true, 2, 0},
+        {"intact", false, 0, 41},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CallerStore in = store;
+        in.at = 0;
+        if (c.damaged)
+            in.bytes[end - 1] ^= 1;
+        g_liveWords = 0;
+        ASSERT_EQ(LiObjectOpen(&in, 1), 0u);
+        LtObject first{}, second{};
+        EXPECT_EQ(LiObjectReadSpecific(&in, 2, &first), c.first);
+        EXPECT_EQ(g_liveWords, 0);
+        EXPECT_EQ(first.byPointer, 0u);
+        EXPECT_EQ(first.value.n32, c.value);
+        EXPECT_EQ(LiObjectReadSpecific(&in, 2, &second), 2u);
+        EXPECT_EQ(second.value.ptr, nullptr);
+        EXPECT_EQ(g_liveWords, 0);
+        LiObjectClose(&in);
+    }
 }
 
 // A type declared with a create function: the stream makes each object

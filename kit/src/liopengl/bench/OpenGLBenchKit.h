@@ -55,7 +55,7 @@ inline LtPrimitive BenchStripPrimitive(int triangles, double x0, double y0, doub
     RlVertexRingInsert(p, v[0]);
     for (size_t i = v.size(); i-- > 1;)
         RlVertexRingInsert(p, v[i]);
-    void *first = nullptr, *last = nullptr;
+    void *last = nullptr;
     for (int t = 0; t < triangles; ++t) {
         const int a = 2 * (t / 2);
         const std::array<int, 3> corners =
@@ -67,13 +67,7 @@ inline LtPrimitive BenchStripPrimitive(int triangles, double x0, double y0, doub
             positions.insert(positions.end(), at[size_t(i)].begin(), at[size_t(i)].end());
         }
         RlModelSetLink(p, polygon, LI_PROP_POLY_VREFS, ring);
-        if (!first) {
-            RlModelSetLink(p, p->record, LI_PROP_PRIM_POLYS, polygon);
-            first = polygon;
-        } else {
-            RlModelSetLink(p, last, LI_PROP_POLY_NEXT, polygon);
-        }
-        RlModelSetLink(p, polygon, LI_PROP_POLY_NEXT, first);
+        RlPolygonRingInsert(p, polygon, last);
         LiPolygonResetProperty(p, polygon, LI_PROP_POLY_PLANE);
         last = polygon;
     }

@@ -153,7 +153,7 @@ struct Tree
             for (size_t i = vertices.size(); i-- > 1;)
                 RlVertexRingInsert(p, vertices[i]);
         }
-        void *first = nullptr, *last = nullptr;
+        void *last = nullptr;
         const int polygons = in.Byte() % 8;
         for (int f = 0; f < polygons; ++f) {
             void *polygon = LiPolygonCreate(p);
@@ -166,13 +166,7 @@ struct Tree
                     ring, LiVertexReferenceCreate(vertices[in.Byte() % vertices.size()]));
             if (ring)
                 RlModelSetLink(p, polygon, LI_PROP_POLY_VREFS, ring);
-            if (!first) {
-                RlModelSetLink(p, p->record, LI_PROP_PRIM_POLYS, polygon);
-                first = polygon;
-            } else {
-                RlModelSetLink(p, last, LI_PROP_POLY_NEXT, polygon);
-            }
-            RlModelSetLink(p, polygon, LI_PROP_POLY_NEXT, first);
+            RlPolygonRingInsert(p, polygon, last);
             LiPolygonResetProperty(p, polygon, LI_PROP_POLY_PLANE);
             last = polygon;
         }

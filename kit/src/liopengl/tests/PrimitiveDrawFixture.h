@@ -99,7 +99,7 @@ protected:
             for (size_t i = v.size(); i-- > 1;)
                 EXPECT_EQ(RlVertexRingInsert(p, v[i]), 0u);
         }
-        void *first = nullptr, *last = nullptr;
+        void *last = nullptr;
         for (const auto &face : faces) {
             void *polygon = LiPolygonCreate(p);
             EXPECT_NE(polygon, nullptr);
@@ -107,13 +107,7 @@ protected:
             for (int i : face)
                 ring = LiVertexReferenceAppend(ring, LiVertexReferenceCreate(v[size_t(i)]));
             EXPECT_TRUE(RlModelSetLink(p, polygon, LI_PROP_POLY_VREFS, ring));
-            if (!first) {
-                EXPECT_TRUE(RlModelSetLink(p, p->record, LI_PROP_PRIM_POLYS, polygon));
-                first = polygon;
-            } else {
-                EXPECT_TRUE(RlModelSetLink(p, last, LI_PROP_POLY_NEXT, polygon));
-            }
-            EXPECT_TRUE(RlModelSetLink(p, polygon, LI_PROP_POLY_NEXT, first));
+            EXPECT_EQ(RlPolygonRingInsert(p, polygon, last), 0u);
             LiPolygonResetProperty(p, polygon, LI_PROP_POLY_PLANE);
             last = polygon;
         }

@@ -22,14 +22,9 @@ Vec Unit(Vec v)
     return {v[0] / l, v[1] / l, v[2] / l};
 }
 
-class CurvatureTest : public ShadingTest
+class CurvatureTest : public GeometryShadingTest
 {
 protected:
-    void InstallMore() override
-    {
-        ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
-        ShadingTest::InstallMore();
-    }
     void TearDown() override
     {
         globals->prim = globals->poly = nullptr;

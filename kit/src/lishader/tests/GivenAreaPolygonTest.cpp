@@ -25,14 +25,9 @@ LtData Address(LtNat32 type, const void *p)
     return d;
 }
 
-class GivenAreaPolygonTest : public ShadingTest
+class GivenAreaPolygonTest : public GeometryShadingTest
 {
 protected:
-    void InstallMore() override
-    {
-        ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
-        ShadingTest::InstallMore();
-    }
     void TearDown() override
     {
         for (LiAAContext *c : made)

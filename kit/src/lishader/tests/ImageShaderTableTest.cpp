@@ -46,14 +46,9 @@ LtStatus Poll(void)
     return ++g_polls > g_pollsBeforeStop ? 1 : 0;
 }
 
-class ImageShaderTableTest : public ShadingTest
+class ImageShaderTableTest : public GeometryShadingTest
 {
 protected:
-    void InstallMore() override
-    {
-        ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
-        ShadingTest::InstallMore();
-    }
     void SetUp() override
     {
         ShadingTest::SetUp();

@@ -61,14 +61,9 @@ LtStatus OccluderDisplacement(void *)
     return 0;
 }
 
-class LightLoopAreaPolygonTest : public ShadingTest
+class LightLoopAreaPolygonTest : public GeometryShadingTest
 {
 protected:
-    void InstallMore() override
-    {
-        ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
-        ShadingTest::InstallMore();
-    }
     void SetUp() override
     {
         ShadingTest::SetUp();

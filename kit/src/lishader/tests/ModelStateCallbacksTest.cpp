@@ -21,14 +21,9 @@ LtStatus InterruptNow(void)
     return 1;
 }
 
-class ModelStateCallbacksTest : public ShadingTest
+class ModelStateCallbacksTest : public GeometryShadingTest
 {
 protected:
-    void InstallMore() override
-    {
-        ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
-        ShadingTest::InstallMore();
-    }
     void SetUp() override
     {
         ShadingTest::SetUp();

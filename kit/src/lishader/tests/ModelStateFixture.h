@@ -81,15 +81,9 @@ inline int &TestRenderListTaken()
     return taken;
 }
 
-class ModelStateShadingTest : public ShadingTest
+class ModelStateShadingTest : public GeometryShadingTest
 {
 protected:
-    // The scene's primitives are polygons of the real model.
-    void InstallMore() override
-    {
-        ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
-        ShadingTest::InstallMore();
-    }
     void SetUp() override
     {
         ShadingTest::SetUp();

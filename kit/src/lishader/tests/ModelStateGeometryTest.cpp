@@ -50,14 +50,9 @@ LtNat32 References(LtShader shader)
     return LiShaderDecrementReferenceCount(shader);
 }
 
-class ModelStateGeometryTest : public ShadingTest
+class ModelStateGeometryTest : public GeometryShadingTest
 {
 protected:
-    void InstallMore() override
-    {
-        ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
-        ShadingTest::InstallMore();
-    }
     void SetUp() override
     {
         ShadingTest::SetUp();

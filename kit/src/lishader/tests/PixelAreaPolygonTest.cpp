@@ -33,14 +33,9 @@ using V3 = std::array<double, 3>;
 constexpr double kExact = 1e-12;
 constexpr LtStatus kBadValue = 0x2000000A;
 
-class PixelAreaPolygonTest : public ShadingTest
+class PixelAreaPolygonTest : public GeometryShadingTest
 {
 protected:
-    void InstallMore() override
-    {
-        ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
-        ShadingTest::InstallMore();
-    }
     void SetUp() override
     {
         ShadingTest::SetUp();

@@ -40,14 +40,9 @@ void *PrimitiveHook()
     return g_primitive;
 }
 
-class PixelPolygonSamplerTest : public ShadingTest
+class PixelPolygonSamplerTest : public GeometryShadingTest
 {
 protected:
-    void InstallMore() override
-    {
-        ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
-        ShadingTest::InstallMore();
-    }
     void SetUp() override
     {
         ShadingTest::SetUp();

@@ -20,14 +20,9 @@ constexpr LtStatus kBad = 0x20000012;
 
 using Point = std::array<double, 3>;
 
-class PolygonSpanTest : public ShadingTest
+class PolygonSpanTest : public GeometryShadingTest
 {
 protected:
-    void InstallMore() override
-    {
-        ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
-        ShadingTest::InstallMore();
-    }
     void TearDown() override
     {
         for (LtPrimitive p : primitives)

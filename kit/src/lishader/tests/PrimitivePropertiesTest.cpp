@@ -16,14 +16,9 @@ namespace
 
 constexpr LtNat32 kMaterialId = 271, kSpaceId = 272;
 
-class PrimitivePropertiesTest : public ShadingTest
+class PrimitivePropertiesTest : public GeometryShadingTest
 {
 protected:
-    void InstallMore() override
-    {
-        ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
-        ShadingTest::InstallMore();
-    }
     void SetUp() override
     {
         ShadingTest::SetUp();

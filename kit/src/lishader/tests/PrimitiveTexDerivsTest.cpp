@@ -19,14 +19,9 @@ using V3 = std::array<double, 3>;
 using ST = std::array<double, 2>;
 constexpr LtStatus kDegenerate = 0x2000000a;
 
-class PrimitiveTexDerivsTest : public ShadingTest
+class PrimitiveTexDerivsTest : public GeometryShadingTest
 {
 protected:
-    void InstallMore() override
-    {
-        ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
-        ShadingTest::InstallMore();
-    }
     void TearDown() override
     {
         for (LtPrimitive p : primitives)

@@ -34,14 +34,9 @@ LtStatus DisplaceAlongMinusZ(LtShaderPrototype, RlShaderGlobals *g, void *)
     return 0;
 }
 
-class ShadeContextTest : public ShadingTest
+class ShadeContextTest : public GeometryShadingTest
 {
 protected:
-    void InstallMore() override
-    {
-        ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
-        ShadingTest::InstallMore();
-    }
     void TearDown() override
     {
         globals->prim = nullptr;

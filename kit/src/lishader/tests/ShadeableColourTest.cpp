@@ -31,14 +31,9 @@ LtStatus WriteResult(LtShaderPrototype, RlShaderGlobals *g, void *)
     return 0;
 }
 
-class ShadeableColourTest : public ShadingTest
+class ShadeableColourTest : public GeometryShadingTest
 {
 protected:
-    void InstallMore() override
-    {
-        ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
-        ShadingTest::InstallMore();
-    }
     void SetUp() override
     {
         ShadingTest::SetUp();

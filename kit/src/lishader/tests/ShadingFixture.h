@@ -6,6 +6,7 @@
 
 #include "FakeShadingModule.h"
 #include "ShaderDbFixture.h"
+#include "ligeom.h"
 #include "lishader.h"
 
 #include <string>
@@ -174,4 +175,16 @@ protected:
     RlShadingContext *context = nullptr;
     RlShaderGlobals *globals = nullptr;
     std::vector<LtShader> made;
+};
+
+// A shading kit whose primitives are those of the real model: the
+// geometry module is installed before the shading module.
+class GeometryShadingTest : public ShadingTest
+{
+protected:
+    void InstallMore() override
+    {
+        ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
+        ShadingTest::InstallMore();
+    }
 };

@@ -58,14 +58,9 @@ LtStatus ResetNone(void *)
     return 0;
 }
 
-class ShadingHelpersTest : public ShadingTest
+class ShadingHelpersTest : public GeometryShadingTest
 {
 protected:
-    void InstallMore() override
-    {
-        ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
-        ShadingTest::InstallMore();
-    }
     void TearDown() override
     {
         globals->prim = nullptr;

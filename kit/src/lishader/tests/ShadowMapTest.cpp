@@ -1359,13 +1359,9 @@ LtPrimitive AreaLamp(const std::vector<std::vector<std::array<double, 3>>> &poly
             ring = LiVertexReferenceAppend(ring, LiVertexReferenceCreate(v));
         }
         EXPECT_TRUE(RlModelSetLink(p, polygon, LI_PROP_POLY_VREFS, ring));
+        // The polygons' ring in the order made.
+        EXPECT_EQ(RlPolygonRingInsert(p, polygon, made.empty() ? nullptr : made.back()), 0u);
         made.push_back(polygon);
-    }
-    // The polygons' ring in the order made.
-    for (size_t i = 0; i < made.size(); ++i)
-        EXPECT_TRUE(RlModelSetLink(p, made[i], LI_PROP_POLY_NEXT, made[(i + 1) % made.size()]));
-    if (!made.empty()) {
-        EXPECT_TRUE(RlModelSetLink(p, p->record, LI_PROP_PRIM_POLYS, made[0]));
     }
     for (void *polygon : made)
         LiPolygonResetProperty(p, polygon, LI_PROP_POLY_PLANE);

@@ -9,14 +9,9 @@
 namespace
 {
 
-class UVGlobalsTest : public ShadingTest
+class UVGlobalsTest : public GeometryShadingTest
 {
 protected:
-    void InstallMore() override
-    {
-        ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
-        ShadingTest::InstallMore();
-    }
     void SetUp() override
     {
         ShadingTest::SetUp();

@@ -72,13 +72,7 @@ LtPrimitive Mesh(std::vector<void *> &vertices, std::vector<void *> &polygons)
         for (int i : face)
             ring = LiVertexReferenceAppend(ring, LiVertexReferenceCreate(vertices[size_t(i)]));
         RlModelSetLink(p, polygon, LI_PROP_POLY_VREFS, ring);
-        if (polygons.empty()) {
-            RlModelSetLink(p, p->record, LI_PROP_PRIM_POLYS, polygon);
-            RlModelSetLink(p, polygon, LI_PROP_POLY_NEXT, polygon);
-        } else {
-            RlModelSetLink(p, polygon, LI_PROP_POLY_NEXT, polygons[0]);
-            RlModelSetLink(p, polygons.back(), LI_PROP_POLY_NEXT, polygon);
-        }
+        RlPolygonRingInsert(p, polygon, polygons.empty() ? nullptr : polygons.back());
         polygons.push_back(polygon);
     }
     return p;
