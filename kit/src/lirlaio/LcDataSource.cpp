@@ -20,6 +20,7 @@ LcDataSource::LcDataSource(int textForm) : m_text(textForm)
 {
     m_pager = new LcPager(this);
     m_objects = LiHashTableCreate(kObjectBuckets);
+    m_objectBuckets = kObjectBuckets;
 }
 
 LcDataSource::~LcDataSource()
@@ -42,7 +43,45 @@ LtStatus LcDataSource::ResetBase()
     LtStatus status = m_pager ? m_pager->Reset() : 0;
     if (m_objects)
         LiHashTableReset(&m_objects, kObjectBuckets);
+    m_objectStores = 0;
     m_objectCounter = 1;
+    return status;
+}
+
+// A kit hash table keeps the bucket count it was made with, and an archive
+// numbers one shared record per mesh entity: a table of fixed size would
+// make reading a large mesh quadratic. Once the records stored outnumber the
+// buckets twice over, the records move to a table of twice the buckets; a
+// table that cannot be made leaves the old one in use.
+LtStatus LcDataSource::StoreObject(LtNat32 number, void *value)
+{
+    if (!m_objects)
+        return 0x20000006;
+    if (m_objectStores >= 2 * uint64_t{m_objectBuckets} && m_objectBuckets < 0x40000000u) {
+        const LtNat32 buckets = 2 * m_objectBuckets;
+        if (RlHashTable *fresh = LiHashTableCreate(buckets)) {
+            LtNat32 key;
+            void *data;
+            uint64_t moved = 0;
+            bool whole = true;
+            for (int more = LiHashTableGetFirst(m_objects, &key, &data); more && whole;
+                 more = LiHashTableGetNext(m_objects, &key, &data)) {
+                whole = LiHashTableStoreRecord(fresh, key, data) == 0;
+                ++moved;
+            }
+            if (whole) {
+                LiHashTableDestroy(m_objects);
+                m_objects = fresh;
+                m_objectBuckets = buckets;
+                m_objectStores = moved;
+            } else {
+                LiHashTableDestroy(fresh);
+            }
+        }
+    }
+    const LtStatus status = LiHashTableStoreRecord(m_objects, number, value);
+    if (status == 0)
+        ++m_objectStores;
     return status;
 }
 

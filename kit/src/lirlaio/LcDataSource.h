@@ -74,6 +74,8 @@ public:
     bool HeaderRead() const { return m_headerRead; }
     void SetHeaderRead(bool read) { m_headerRead = read; }
     RlHashTable *Objects() const { return m_objects; }
+    // Files a shared record under its number (null withdraws it).
+    LtStatus StoreObject(LtNat32 number, void *value);
     LtNat32 &ObjectCounter() { return m_objectCounter; }
 
 protected:
@@ -85,6 +87,8 @@ protected:
     bool m_tested = false;
     bool m_headerRead = false;
     RlHashTable *m_objects = nullptr;
+    LtNat32 m_objectBuckets = 0;
+    uint64_t m_objectStores = 0;
     LtNat32 m_objectCounter = 1;
     LtNat32 m_references = 1;
     LtNat32 m_notedPage = 0;

@@ -124,8 +124,8 @@ void LcObjectReader::ReleaseShared()
     while (m_shared) {
         SharedEntry *entry = m_shared;
         m_shared = entry->next;
-        if (m_source && m_source->Objects())
-            LiHashTableStoreRecord(m_source->Objects(), entry->number, nullptr);
+        if (m_source)
+            m_source->StoreObject(entry->number, nullptr);
         LcValueRing::FreeValue(entry->record);
         LiDeallocate(entry);
     }
@@ -140,8 +140,8 @@ void LcObjectReader::Withdraw(void *mark)
         auto at = m_byNumber.find(entry->number);
         if (at != m_byNumber.end() && at->second == entry) {
             m_byNumber.erase(at);
-            if (m_source && m_source->Objects())
-                LiHashTableStoreRecord(m_source->Objects(), entry->number, nullptr);
+            if (m_source)
+                m_source->StoreObject(entry->number, nullptr);
         }
         LcValueRing::FreeValue(entry->record);
         LiDeallocate(entry);
@@ -460,8 +460,7 @@ LtStatus LcObjectReader::Enter(const RlArchiveValue &record, LtNat32 number, LcD
     entry->next = m_shared;
     m_shared = entry;
     m_byNumber[number] = entry;
-    if (source && source->Objects() &&
-        LiHashTableStoreRecord(source->Objects(), number, entry->record.value) == 0)
+    if (source && source->StoreObject(number, entry->record.value) == 0)
         ++source->ObjectCounter();
     return 0;
 }

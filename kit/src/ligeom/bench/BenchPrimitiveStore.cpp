@@ -2,7 +2,8 @@
 // coordinates) written to and read from an object stream and a tagged
 // archive in a file through the IO manager, beside fwrite and fread of the same mesh's raw arrays
 // (three arrays of doubles and one of 32-bit corner indices). Throughput is
-// the bytes of each file a second.
+// the bytes of each file a second. The archive is also read at 125k, 250k
+// and 500k triangles, whose times must grow with the mesh and no faster.
 #include "BenchRatioReporter.h"
 #include "ge_model.h"
 #include "licrypto.h"
@@ -17,15 +18,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <initializer_list>
 #include <vector>
 
 namespace
 {
 
-// 500 x 1000 squares, two triangles each.
+// 500 x 1000 squares, two triangles each; fewer rows for the smaller meshes.
 constexpr int kColumns = 500, kRows = 1000;
-constexpr size_t kTriangles = size_t{2} * kColumns * kRows;
 
 struct Raw
 {
@@ -33,29 +34,37 @@ struct Raw
     std::vector<uint32_t> corners;
 };
 
-const Raw &TheRaw()
+Raw MakeRaw(int rows)
 {
-    static const Raw raw = [] {
-        Raw r;
-        for (int y = 0; y <= kRows; ++y)
-            for (int x = 0; x <= kColumns; ++x) {
-                r.positions.insert(r.positions.end(), {x * 0.01, y * 0.01, 0.001 * ((x * y) % 13)});
-                r.normals.insert(r.normals.end(), {0.0, 0.6, 0.8});
-                r.uvs.insert(r.uvs.end(), {x / double(kColumns), y / double(kRows)});
-            }
-        auto at = [](int x, int y) { return uint32_t(y * (kColumns + 1) + x); };
-        for (int y = 0; y < kRows; ++y)
-            for (int x = 0; x < kColumns; ++x)
-                r.corners.insert(r.corners.end(), {at(x, y), at(x + 1, y), at(x + 1, y + 1), at(x, y),
-                                                   at(x + 1, y + 1), at(x, y + 1)});
-        return r;
-    }();
-    return raw;
+    Raw r;
+    for (int y = 0; y <= rows; ++y)
+        for (int x = 0; x <= kColumns; ++x) {
+            r.positions.insert(r.positions.end(), {x * 0.01, y * 0.01, 0.001 * ((x * y) % 13)});
+            r.normals.insert(r.normals.end(), {0.0, 0.6, 0.8});
+            r.uvs.insert(r.uvs.end(), {x / double(kColumns), y / double(rows)});
+        }
+    auto at = [](int x, int y) { return uint32_t(y * (kColumns + 1) + x); };
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < kColumns; ++x)
+            r.corners.insert(r.corners.end(), {at(x, y), at(x + 1, y), at(x + 1, y + 1), at(x, y),
+                                               at(x + 1, y + 1), at(x, y + 1)});
+    return r;
 }
 
-LtPrimitive MeshPrimitive()
+const Raw &TheRaw(int rows = kRows)
 {
-    const Raw &r = TheRaw();
+    static std::vector<std::pair<int, std::unique_ptr<Raw>>> made;
+    for (const auto &m : made)
+        if (m.first == rows)
+            return *m.second;
+    made.emplace_back(rows, std::make_unique<Raw>(MakeRaw(rows)));
+    return *made.back().second;
+}
+
+LtPrimitive MeshPrimitive(int rows = kRows)
+{
+    const Raw &r = TheRaw(rows);
+    const size_t triangles = r.corners.size() / 3;
     const LtNat32 ids[] = {LI_PROP_VERT_NORMAL, LI_PROP_VERT_TEXCOORDS};
     LtPrimitive p =
         LiPrimitiveCreate(LiContentsUnion(LiPrimTypeGetDefaultContents(kRlTypeMesh), 2, ids), kRlTypeMesh);
@@ -73,7 +82,7 @@ LtPrimitive MeshPrimitive()
     for (size_t i = count; i-- > 1;)
         RlVertexRingInsert(p, v[i]);
     void *last = nullptr;
-    for (size_t t = 0; t < kTriangles; ++t) {
+    for (size_t t = 0; t < triangles; ++t) {
         void *polygon = LiPolygonCreate(p);
         LtReference *ring = nullptr;
         for (int k = 0; k < 3; ++k)
@@ -170,10 +179,10 @@ void BM_ArchiveWrite(benchmark::State &state)
     UseBackEnd(2);
 }
 
-void BM_ArchiveRead(benchmark::State &state)
+void ArchiveRead(benchmark::State &state, int rows)
 {
     UseBackEnd(3);
-    LtPrimitive p = MeshPrimitive();
+    LtPrimitive p = MeshPrimitive(rows);
     FILE *f = std::tmpfile();
     if (!f || ArchiveWrite(p, f) != 0)
         std::abort();
@@ -191,7 +200,18 @@ void BM_ArchiveRead(benchmark::State &state)
     }
     std::fclose(f);
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+    state.counters["triangles"] = double(TheRaw(rows).corners.size() / 3);
     UseBackEnd(2);
+}
+
+void BM_ArchiveRead(benchmark::State &state)
+{
+    ArchiveRead(state, kRows);
+}
+
+void BM_ArchiveReadRows(benchmark::State &state)
+{
+    ArchiveRead(state, int(state.range(0)));
 }
 
 void WriteRaw(FILE *f)
@@ -254,6 +274,7 @@ BENCHMARK(BM_ObjectStreamRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ArchiveWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ArchiveRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ArchiveReadRows)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

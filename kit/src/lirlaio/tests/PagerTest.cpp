@@ -9,6 +9,8 @@
 #include "LcDataSourceUser.h"
 #include "LcPager.h"
 #include "liiomgr.h"
+#include "lisystem.h"
+#include "ss_state.h"
 
 #include <cstring>
 #include <functional>
@@ -153,6 +155,33 @@ TEST_F(DataSources, CallerSourceOpensOnceAndFreesItsWord)
     EXPECT_EQ(source->CloseWriting(), 0u);
     EXPECT_EQ(source->Handle(), nullptr);
     source->Release(); // frees the word; the leak check would see it otherwise
+}
+
+// A source files every shared record an archive numbers; its table grows
+// with them, so a large mesh's records do not pile up in a fixed set of
+// chains, and every record stays where it was filed through the moves, an
+// overwrite included, and through a reset that keeps the grown table.
+TEST_F(DataSources, TheObjectTableGrowsWithItsRecords)
+{
+    auto *source = new LcDataSourceMemory;
+    const LtNat32 before = RlHashTableBuckets(source->Objects());
+    constexpr LtNat32 kRecords = 200000;
+    static char values[kRecords];
+    for (LtNat32 n = 1; n <= kRecords; ++n)
+        ASSERT_EQ(source->StoreObject(n, &values[n - 1]), 0u) << n;
+    ASSERT_EQ(source->StoreObject(7, nullptr), 0u);
+    const LtNat32 grown = RlHashTableBuckets(source->Objects());
+    EXPECT_EQ(before, 1999u);
+    EXPECT_GE(grown, kRecords / 2);
+    EXPECT_LE(grown, 4 * kRecords);
+    for (LtNat32 n = 1; n <= kRecords; ++n)
+        ASSERT_EQ(LiHashTableExtractRecord(source->Objects(), n), n == 7 ? nullptr : &values[n - 1]) << n;
+    EXPECT_EQ(source->Reset(), 0u);
+    EXPECT_EQ(RlHashTableBuckets(source->Objects()), grown);
+    EXPECT_EQ(LiHashTableExtractRecord(source->Objects(), 1), nullptr);
+    ASSERT_EQ(source->StoreObject(1, &values[0]), 0u);
+    EXPECT_EQ(LiHashTableExtractRecord(source->Objects(), 1), &values[0]);
+    source->Release();
 }
 
 TEST_F(Pager, FixedPagesSitAtTheirStride)
