@@ -357,6 +357,12 @@ size_t OnRayThreads(const std::vector<Ray> &rays, Trace trace)
     return total;
 }
 
+// Spheres of about 25k, 50k and 100k triangles.
+void SphereSizes(benchmark::internal::Benchmark *b)
+{
+    b->Arg(112)->Arg(158)->Arg(224)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
 void BM_SharedOctreeRays(benchmark::State &state)
 {
     const std::vector<Triangle> &triangles = SphereOfRings(int(state.range(0)));
@@ -390,13 +396,7 @@ void BM_SharedOctreeRays(benchmark::State &state)
     RaysCounter(state, rays.size(), hits);
     state.counters["triangles"] = double(triangles.size());
 }
-BENCHMARK(BM_SharedOctreeRays)
-    ->Arg(112)
-    ->Arg(158)
-    ->Arg(224)
-    ->Iterations(3)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SharedOctreeRays)->Apply(SphereSizes);
 
 void BM_SharedGridRays(benchmark::State &state)
 {
@@ -415,12 +415,6 @@ void BM_SharedGridRays(benchmark::State &state)
     RaysCounter(state, rays.size(), hits);
     state.counters["triangles"] = double(triangles.size());
 }
-BENCHMARK(BM_SharedGridRays)
-    ->Arg(112)
-    ->Arg(158)
-    ->Arg(224)
-    ->Iterations(3)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SharedGridRays)->Apply(SphereSizes);
 
 } // namespace
