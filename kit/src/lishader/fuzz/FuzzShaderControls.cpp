@@ -6,6 +6,7 @@
 // control must still answer under its own transfer type; nothing may crash,
 // read out of bounds or leak. Handed-out functions are never called.
 #include "FakeShaderConstructors.h"
+#include "FakeShadingServices.h"
 #include "ShadingFuzzKit.h"
 #include "limemman.h"
 #include "lishader.h"
@@ -72,6 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const bool started = Start();
     if (!started)
         return 0;
+    // The view stand-in logs every call it answers; each input starts a
+    // fresh log, so a long run does not keep every earlier input's calls.
+    FakeShadingServices().log.clear();
     Reader in{data, size};
     for (int op = 0; op < kMaxOperations && in.size; ++op) {
         const uint8_t kind = in.Byte() % 5;
