@@ -143,8 +143,9 @@ protected:
         if (const std::string why = m_windows.Connect(); !why.empty())
             GTEST_SKIP() << why;
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        for (LtEntryFunc entry : {LiEntryMemory, LiEntryPlugIn, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO,
-                                  LiEntryObject, LiEntryIOManager, JpegDriverEntry, LiEntryVirtualMachine})
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryPlugIn, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
+              LiEntryIOManager, JpegDriverEntry, LiEntryVirtualMachine})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(FakeShadingInstall(), 0u);
         for (LtEntryFunc entry :
@@ -331,7 +332,8 @@ TEST_F(SessionViewWindowTest, OnAnImageDeviceTheOpenGLPathIsRefused)
     RlSessionViewRecord *r = RoadView(LiDriverFindFromName("lidrvimg"), device);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(RlSessionViewExecute(r, 0x1), 0x20000012u);
-    EXPECT_NE(Traces().find("Session view update failed: \"OpenGL must have display driver\""), std::string::npos)
+    EXPECT_NE(Traces().find("Session view update failed: \"OpenGL must have display driver\""),
+              std::string::npos)
         << Traces();
 }
 
