@@ -7,6 +7,7 @@
 
 #include "limeshio.h"
 #include "sn_notfy.h"
+#include "sn_plist.h"
 #include "sn_rmeth.h"
 #include "sn_sess.h"
 #include "sn_vars.h"
@@ -39,6 +40,16 @@ LI_EXPORT LtStatus LiRenderStyleExecute(LtShader shader) __attribute__((weak));
 LI_EXPORT _LtDriver *LiDriverFindFromName(const char *name) __attribute__((weak));
 LI_EXPORT LtStatus LiPrimitiveListSet(LtReference *ring) __attribute__((weak));
 LI_EXPORT LtReference *LiPrimitiveListGet(void) __attribute__((weak));
+LI_EXPORT _LtView *LiViewGet(void) __attribute__((weak));
+LI_EXPORT _LtView *LiViewCopy(_LtView *view) __attribute__((weak));
+LI_EXPORT LtStatus LiViewDestroy(_LtView *view) __attribute__((weak));
+LI_EXPORT LtStatus LiBackgroundSet(LtShader shader) __attribute__((weak));
+LI_EXPORT LtShader LiBackgroundGet(void) __attribute__((weak));
+LI_EXPORT RlGenericReference *LiToneListGet(void) __attribute__((weak));
+LI_EXPORT LtNat32 LiShaderGetIndex(LtShader shader) __attribute__((weak));
+LI_EXPORT LtStatus LiShaderGetArg(LtShader shader, const char *name, LtData *out) __attribute__((weak));
+LI_EXPORT LtStatus LiShaderSetArg(LtShader shader, const char *name, const LtData *value)
+    __attribute__((weak));
 
 namespace
 {
@@ -46,7 +57,8 @@ namespace
 constexpr LtStatus kRefused = 0x20000012, kNoMemory = 0x20000006, kInterrupted = 0x40;
 constexpr LtNat32 kStWindow = 0x4000000, kStOffscreen = 0x100000;
 constexpr LtNat32 kStUseSubImage = 0x10, kStChanges = 0xF0000, kStReportEnd = 0x1000;
-constexpr LtNat32 kStRowChanges = 0x60000;
+constexpr LtNat32 kStRowChanges = 0x60000, kStContextBound = 0x400;
+constexpr LtNat32 kOptStatistics = 0x800000, kDirectInterface = 1395;
 constexpr LtNat32 kOptNoOverlay = 0x2000, kOptPreview = 0x40000, kOptNoClear = 0x4000000;
 constexpr LtNat32 kDriverRow = 0x1A000E, kDriverRectangle = 0x1A0003;
 constexpr LtNat32 kAdvancedPreviewPass = 0x200001, kSceneOutputPass = 0x840001;
@@ -367,7 +379,160 @@ LtStatus SoftwarePath(RlSessionViewRecord *r, LtNat32 caps)
     return RlSessionViewDrawOverlay(r);
 }
 
-LtStatus OpenGLPath(RlSessionViewRecord *r, LtNat32)
+// The OpenGL module's calls the path makes, fetched from the kit's
+// callback table for each render.
+using GlFrameCall = LtStatus (*)();
+using GlViewCall = LtStatus (*)(_LtView *view);
+using GlObjectCall = LtStatus (*)(void *object);
+using GlListCall = LtStatus (*)(LtReference *list);
+using GlListFlagsCall = LtStatus (*)(LtReference *list, LtNat32 flags);
+using GlPassCall = LtStatus (*)(LtNat32 index);
+using GlPassBeginCall = LtStatus (*)(LtNat32 pass, LtNat32 sense);
+using GlAnnotation = void (*)(void *data);
+using GlAnnotationCall = LtStatus (*)(GlAnnotation function, void *data, int append);
+using GlWindowCall = LtStatus (*)(void *window);
+
+template <typename F>
+F GlCall(LtNat32 code)
+{
+    return reinterpret_cast<F>(LiCallBackGet(code));
+}
+
+void SetControl(LtNat32 code, const LtData &value)
+{
+    LiControlSet(code, &value);
+}
+
+LtData Colour(const double rgb[3])
+{
+    LtData d{};
+    d.type = LtTypeColour;
+    for (int i = 0; i < 3; ++i)
+        d.value.v[i] = rgb[i];
+    return d;
+}
+
+LtData Int32(int32_t value)
+{
+    LtData d{};
+    d.type = LtTypeInt32;
+    d.value.i32 = value;
+    return d;
+}
+
+// One frame of the OpenGL module: begin, set view, clear, end.
+LtStatus ClearFrame(_LtView *view)
+{
+    auto begin = GlCall<GlFrameCall>(0x6F0004);
+    auto end = GlCall<GlFrameCall>(0x6F0005);
+    auto setView = GlCall<GlViewCall>(0x6F0006);
+    auto draw = GlCall<GlObjectCall>(0x6F0007);
+    LtStatus status = begin ? begin() : kRefused;
+    if (setView)
+        status |= setView(view);
+    if (draw)
+        status |= draw(nullptr);
+    if (end)
+        status |= end();
+    return status;
+}
+
+// The end-of-frame call the OpenGL module makes: the render's end is
+// reported when the frame is shown.
+void ReportEndOfFrame(void *data)
+{
+    RlSessionViewReportEnd(static_cast<RlSessionViewRecord *>(data));
+}
+
+// The interface of an interactive method executed as the first pass.
+LtStatus ExecuteInterface(LtShader shader)
+{
+    if (!LiRenderStyleExecute)
+        return kRefused;
+    if (LiShaderGetIndex && LiShaderGetIndex(shader) == kDirectInterface)
+        return LiRenderStyleExecute(shader);
+    // A render asked to keep its frame rate would drop detail to do so;
+    // the session view's frame is drawn whole.
+    LtData guarantee{};
+    const bool guaranteed = LiShaderGetArg && LiShaderSetArg &&
+                            LiShaderGetArg(shader, "guarantee frame rate", &guarantee) == 0 &&
+                            guarantee.value.n32;
+    if (!guaranteed)
+        return LiRenderStyleExecute(shader);
+    const LtData off = RlDataNat32(0, guarantee.type), on = RlDataNat32(1, guarantee.type);
+    LiShaderSetArg(shader, "guarantee frame rate", &off);
+    const LtStatus status = LiRenderStyleExecute(shader);
+    LiShaderSetArg(shader, "guarantee frame rate", &on);
+    return status;
+}
+
+} // namespace
+
+LtStatus RlSessionViewRenderOpenGL(RlSessionViewRecord *r, LtReference *primitives, LtNat32 kind,
+                                   LtNat32 subPass, bool first, bool last)
+{
+    RlSessionViewRenderState *s = r ? RlSessionViewRenderStateOf(r) : nullptr;
+    if (!s)
+        return kRefused;
+    // No traversable-geometry cache is kept: every pass draws the list.
+    // Only the last pass shows the frame; only the first clears it.
+    SetControl(0x6F000D, RlDataNat32(last ? 0 : 1, LtTypeBoolean));
+    SetControl(0x6F000E, RlDataNat32(first ? 3 : 0, LtTypeBitfield));
+    LtData traversal{};
+    if (ModulePresent(142) && LiControlGet(0x850001, &traversal) == 0 && traversal.value.n32)
+        SetControl(0x850001, RlDataNat32(0, LtTypeBoolean));
+    LtShader shader = s->current ? s->current->shader : nullptr;
+    if (shader && kind == 1)
+        return ExecuteInterface(shader);
+    KeptControl style(0x6F0002, RlDataNat32(kind, LtTypeEnum));
+    KeptControl offset(0x6F0013, RlDataNat32(1, LtTypeEnum));
+    auto begin = GlCall<GlFrameCall>(0x6F0004);
+    auto end = GlCall<GlFrameCall>(0x6F0005);
+    auto setView = GlCall<GlViewCall>(0x6F0006);
+    auto background = GlCall<GlObjectCall>(0x6F0007);
+    auto lights = GlCall<GlObjectCall>(0x6F0008);
+    auto tone = GlCall<GlObjectCall>(0x6F0011);
+    auto draw = GlCall<GlListCall>(0x6F0009);
+    auto passBegin = GlCall<GlPassBeginCall>(0x6F0013);
+    auto passEnd = GlCall<GlPassCall>(0x6F0014);
+    auto layerCount = GlCall<GlFrameCall>(0x6F001D);
+    auto layerBegin = GlCall<GlPassCall>(0x6F001E);
+    auto layerEnd = GlCall<GlPassCall>(0x6F001F);
+    LtStatus status = begin ? begin() : kRefused;
+    if (setView)
+        status |= setView(LiViewGet ? LiViewGet() : nullptr);
+    if (background)
+        status |= background(nullptr);
+    if (lights)
+        status |= lights(nullptr);
+    if (tone)
+        status |= tone(LiToneListGet ? LiToneListGet() : nullptr);
+    if (subPass && passBegin)
+        status |= passBegin(subPass, subPass == 3 ? 1 : 0);
+    const LtStatus layers = layerCount && layerBegin && layerEnd ? layerCount() : 0;
+    if (layers > 0 && !(layers & 0x20000000)) {
+        for (LtNat32 i = 0; i < layers; ++i) {
+            status |= layerBegin(i);
+            if (draw)
+                status |= draw(primitives);
+            status |= layerEnd(i);
+        }
+    } else if (draw) {
+        status |= draw(primitives);
+    }
+    if (subPass && passEnd)
+        status |= passEnd(subPass);
+    if (end)
+        status |= end();
+    return status;
+}
+
+namespace
+{
+
+LtStatus OpenGLPasses(RlSessionViewRecord *r, LtNat32 caps);
+
+LtStatus OpenGLPath(RlSessionViewRecord *r, LtNat32 caps)
 {
     // The OpenGL module and its driver module hand out the frame calls;
     // without both there is no OpenGL path.
@@ -377,19 +542,127 @@ LtStatus OpenGLPath(RlSessionViewRecord *r, LtNat32)
         RlSessionViewTraceFailure("Execute -> OpenGL");
         return kRefused;
     }
+    // Only a window takes an OpenGL context: the device is checked before
+    // it is handed to the driver module as one.
     if (!(r->recordFlags & kStWindow)) {
         RlSessionViewTraceFailure("OpenGL must have display driver");
         return kRefused;
     }
+    if (auto bind = GlCall<GlWindowCall>(0x740007)) {
+        if (bind(r->device) & 2) {
+            if (auto release = GlCall<GlWindowCall>(0x740008))
+                release(r->device);
+            r->recordFlags &= ~kStContextBound;
+            RlSessionViewTraceFailure("Execute -> OpenGL");
+            return kRefused;
+        }
+        r->recordFlags |= kStContextBound;
+    } else {
+        // Without the driver module's binding an empty frame, not shown,
+        // makes the module's context current.
+        KeptControl noSwap(0x6F000D, RlDataNat32(1, LtTypeBoolean));
+        if (GlCall<GlFrameCall>(0x6F0004)() & 2) {
+            RlSessionViewTraceFailure("Execute -> OpenGL");
+            return kRefused;
+        }
+        GlCall<GlFrameCall>(0x6F0005)();
+    }
     RlSessionViewInterruptInstall(true);
+    const LtStatus status = OpenGLPasses(r, caps);
+    RlSessionViewInterruptInstall(false);
+    return status;
+}
+
+// The overlay list (entry 4 of the view's primitive table) is drawn by a
+// pass of its own: taken out of the table for the render, put back after.
+class TakenOverlay
+{
+public:
+    explicit TakenOverlay(RlPrimitiveTable *table)
+        : table_(table), list_(table ? RlPrimitiveTableTake(table, kRlPrimitiveSlotOverlay) : nullptr)
+    {}
+    ~TakenOverlay()
+    {
+        if (list_)
+            RlPrimitiveTableSet(table_, kRlPrimitiveSlotOverlay, list_, nullptr);
+    }
+    TakenOverlay(const TakenOverlay &) = delete;
+    TakenOverlay &operator=(const TakenOverlay &) = delete;
+    LtReference *list() const { return list_; }
+
+private:
+    RlPrimitiveTable *table_;
+    LtReference *list_;
+};
+
+// Removes the end-of-frame call when the render ends.
+struct EndOfFrameCall
+{
+    GlAnnotationCall set = nullptr;
+    ~EndOfFrameCall()
+    {
+        if (set)
+            set(nullptr, nullptr, 0);
+    }
+};
+
+LtStatus OpenGLPasses(RlSessionViewRecord *r, LtNat32)
+{
+    RlSessionViewRenderState *s = r->renderState;
     KeptControl noClear(0x1A000C, RlDataNat32(0, LtTypeBoolean));
     SetStoredImage(r, false);
-    LtStatus status = 0;
-    if (r->renderState->current && r->renderState->current->shader && LiRenderStyleExecute)
-        status = LiRenderStyleExecute(r->renderState->current->shader);
-    else
-        status = RlSessionViewRunMethod(r, 0, 0);
-    RlSessionViewInterruptInstall(false);
+    const bool overlay = !(r->viewFlags & kOptNoOverlay) && r->overlayPrimitives;
+    TakenOverlay entry(r->primitiveTable);
+    const int passes = (overlay ? 1 : 0) + (entry.list() ? 1 : 0);
+    // The module's frame controls the passes change, put back at the end.
+    KeptControl noSwap(0x6F000D, RlDataNat32(0, LtTypeBoolean));
+    KeptControl release(0x6F0019, RlDataNat32(0, LtTypeBoolean));
+    KeptControl originX(0x6F0400, Int32(0));
+    KeptControl originY(0x6F0401, Int32(0));
+    EndOfFrameCall endOfFrame{GlCall<GlAnnotationCall>(0x6F0028)};
+    if (endOfFrame.set && endOfFrame.set(ReportEndOfFrame, r, 0) == 0) {
+        r->recordFlags |= kStReportEnd;
+        Notify(r, 506, 0, true);
+    }
+    if (r->viewFlags & kOptStatistics)
+        SetControl(0x6F0016, RlDataNat32(0, LtTypeEnum));
+    if (s->xOffset || s->yOffset) {
+        // The device outside the image shows the view's background colour:
+        // one frame over the whole device clears it before the image is
+        // drawn at its offsets (the module counts rows from the bottom).
+        SetControl(0x6F000D, RlDataNat32(1, LtTypeBoolean));
+        SetControl(0x6F000E, RlDataNat32(1, LtTypeBitfield));
+        KeptControl clearColour(0x6F000A, Colour(r->fill));
+        LtShader background = LiBackgroundGet ? LiBackgroundGet() : nullptr;
+        if (LiBackgroundSet)
+            LiBackgroundSet(nullptr);
+        _LtView *view = KitView(r);
+        _LtView *whole = view && LiViewCopy ? LiViewCopy(view) : nullptr;
+        if (whole && LiViewSetResolution)
+            LiViewSetResolution(whole, LtNat32(r->deviceWidth), LtNat32(r->deviceHeight), 1.0);
+        ClearFrame(whole ? whole : view);
+        if (whole && LiViewDestroy)
+            LiViewDestroy(whole);
+        if (LiBackgroundSet)
+            LiBackgroundSet(background);
+        SetControl(0x6F0400, Int32(s->xOffset));
+        SetControl(0x6F0401, Int32(r->deviceHeight - int32_t(s->imageHeight) - s->yOffset));
+    }
+    LtReference *primitives = LiPrimitiveListGet ? LiPrimitiveListGet() : nullptr;
+    LtStatus status = RlSessionViewRenderOpenGL(r, primitives, 1, 0, true, passes == 0);
+    if (!(status & 2) && overlay) {
+        SetControl(0x6F0017, Colour(r->highlight));
+        SetControl(0x6F0016, RlDataNat32(1, LtTypeEnum));
+        LtData copies{};
+        const bool copied = LiControlGet(0x6F0012, &copies) == 0 && copies.value.n32;
+        status = RlSessionViewRenderOpenGL(r, static_cast<LtReference *>(r->overlayPrimitives),
+                                           copied ? 4 : 2, 2, false, !entry.list());
+    }
+    if (!(status & 2) && entry.list()) {
+        if (auto attribute = GlCall<GlListFlagsCall>(0x6F000A))
+            attribute(entry.list(), 14);
+        status = RlSessionViewRenderOpenGL(r, entry.list(), 4, 0, false, true);
+    }
     return status;
 }
 

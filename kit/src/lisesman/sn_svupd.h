@@ -16,6 +16,7 @@
 #include "sn_view.h"
 
 struct _LtDriver;
+struct LtReference;
 
 struct RlSessionViewRenderState
 {
@@ -117,6 +118,13 @@ LI_EXPORT LtStatus RlSessionViewRedisplay(RlSessionViewRecord *record);
 LI_EXPORT LtStatus RlSessionViewDrawOverlay(RlSessionViewRecord *record);
 LI_EXPORT LtStatus RlSessionViewPaintBorder(RlSessionViewRecord *record);
 LI_EXPORT LtStatus RlSessionViewReportEnd(RlSessionViewRecord *record);
+// One pass of the OpenGL module over `primitives`: kind 1 the view's
+// primitives (the method's interface executes them when it has one), 2 and
+// 4 the overlays; a sub-pass other than 0 is drawn between the module's
+// pass calls. Only the first pass clears the frame and only the last one
+// shows it.
+LI_EXPORT LtStatus RlSessionViewRenderOpenGL(RlSessionViewRecord *record, LtReference *primitives,
+                                             LtNat32 kind, LtNat32 subPass, bool first, bool last);
 
 // Preview tiles for scale s: the reduced size of the full rectangle
 // (x0, x1, first row, last row), the widths of the last column and row

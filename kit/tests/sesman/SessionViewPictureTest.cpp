@@ -53,41 +53,6 @@ LI_EXPORT LtStatus LiEntryRLAIO(LtNat32 query, LtData *answer);
 
 void RlSessionManagerStepLog(std::vector<std::string> *log);
 
-// Shader descriptions are not part of the kit yet: a view configuration
-// needs an empty one, which this stand-in makes and frees.
-struct _LtShaderDesc
-{
-    LtShader shader;
-};
-
-LtShaderDesc RlShaderDescCreate(LtShader shader, LtNat32)
-{
-    return new _LtShaderDesc{shader};
-}
-
-LtStatus RlShaderDescDestroy(LtShaderDesc description, LtNat32)
-{
-    // A description owns the shader it was made with.
-    if (description && description->shader)
-        LiShaderDestroy(description->shader);
-    delete description;
-    return 0;
-}
-
-// The render shader of a description: a copy of its shader, made once.
-LtStatus RlShaderDescPrepare(LtShaderDesc description, LtShader *shader, LtNat32 *result)
-{
-    if (result)
-        *result = 1;
-    if (!description || !shader)
-        return 2;
-    if (!*shader && description->shader && !(*shader = LiShaderCopy(description->shader)))
-        return 0x20000006;
-    if (result)
-        *result |= 4;
-    return 0;
-}
-
 namespace
 {
 

@@ -9,6 +9,7 @@
 #include "GlTestContext.h"
 #include "OpenGLTestShaders.h"
 #include "KitTestFixture.h"
+#include "OGLDrvFixture.h"
 #include "RoadScene.h"
 #include "dr_drivr.h"
 #include "dr_image.h"
@@ -55,16 +56,10 @@ LtStatus ShadersEntry(LtNat32 query, LtData *answer)
 
 std::vector<LtPrimitive> g_road;
 
-// The frame's primitive list: the road's primitives, lit by one OpenGL
-// light from above and in front, so that the picture has shades to compare.
+// The frame's primitive list: the road's primitives, lit as the road is.
 LtStatus DrawRoad(LtReference *)
 {
-    RlOpenGLSetLighting(1);
-    glEnable(GL_COLOR_MATERIAL);
-    const float position[4] = {0.3f, 1.0f, 0.8f, 0.0f}, white[4] = {1, 1, 1, 1};
-    glLightfv(GL_LIGHT0, GL_POSITION, position);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
-    glEnable(GL_LIGHT0);
+    RoadLight();
     LtStatus status = 0;
     for (LtPrimitive p : g_road)
         status |= LiOpenGLPrimitiveRender(p);

@@ -20,187 +20,27 @@
 namespace
 {
 
-struct HostWindow
-{
-    Display *x = nullptr;
-    Window window = 0;
-    EGLDisplay display = EGL_NO_DISPLAY;
-    EGLConfig config = nullptr;
-    EGLSurface surface = EGL_NO_SURFACE;
-    EGLContext context = EGL_NO_CONTEXT;
-    int swaps = 0;
-    int frontBuffers = 0;
-    LtOGLDrvHostWindow host{};
-};
-
-LtStatus HostMakeCurrent(void *data, int current)
-{
-    auto *w = static_cast<HostWindow *>(data);
-    eglBindAPI(EGL_OPENGL_API);
-    const EGLBoolean done = current
-                                ? eglMakeCurrent(w->display, w->surface, w->surface, w->context)
-                                : eglMakeCurrent(w->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    return done ? 0 : 2;
-}
-LtStatus HostSwap(void *data)
-{
-    auto *w = static_cast<HostWindow *>(data);
-    ++w->swaps;
-    return eglSwapBuffers(w->display, w->surface) ? 0 : 2;
-}
-LtStatus HostFront(void *data)
-{
-    ++static_cast<HostWindow *>(data)->frontBuffers;
-    glDrawBuffer(GL_FRONT);
-    return 0;
-}
-LtStatus HostSize(void *data, LtInt32 *x, LtInt32 *y, LtInt32 *width, LtInt32 *height)
-{
-    auto *w = static_cast<HostWindow *>(data);
-    XWindowAttributes a{};
-    Window child = 0;
-    int rx = 0, ry = 0;
-    if (!XGetWindowAttributes(w->x, w->window, &a) ||
-        !XTranslateCoordinates(w->x, w->window, DefaultRootWindow(w->x), 0, 0, &rx, &ry, &child))
-        return 2;
-    *x = rx;
-    *y = ry;
-    *width = a.width;
-    *height = a.height;
-    return 0;
-}
-LtStatus HostFormat(void *data, RlOGLDrvPixelFormat *format)
-{
-    auto *w = static_cast<HostWindow *>(data);
-    EGLint r = 0, g = 0, b = 0, a = 0, d = 0, s = 0;
-    eglGetConfigAttrib(w->display, w->config, EGL_RED_SIZE, &r);
-    eglGetConfigAttrib(w->display, w->config, EGL_GREEN_SIZE, &g);
-    eglGetConfigAttrib(w->display, w->config, EGL_BLUE_SIZE, &b);
-    eglGetConfigAttrib(w->display, w->config, EGL_ALPHA_SIZE, &a);
-    eglGetConfigAttrib(w->display, w->config, EGL_DEPTH_SIZE, &d);
-    eglGetConfigAttrib(w->display, w->config, EGL_STENCIL_SIZE, &s);
-    *format = RlOGLDrvPixelFormat{RL_OGLDRV_PF_DRAW_TO_WINDOW | RL_OGLDRV_PF_SUPPORT_OPENGL |
-                                      RL_OGLDRV_PF_DOUBLE_BUFFER | RL_OGLDRV_PF_SWAP_EXCHANGE,
-                                  RL_OGLDRV_PF_TYPE_RGBA,
-                                  LtNat32(r + g + b),
-                                  LtNat32(r),
-                                  LtNat32(g),
-                                  LtNat32(b),
-                                  LtNat32(a),
-                                  LtNat32(d),
-                                  LtNat32(s)};
-    return 0;
-}
-
 class WindowTargetTest : public OGLDrvTest
 {
 protected:
-    // The driver's own surfaceless display is opened first: it keeps Mesa's
-    // driver loaded when a test's X display ends, so the blocks Mesa keeps
-    // for that display stay reachable instead of being orphaned by the
-    // driver's unloading.
-    static void SetUpTestSuite()
-    {
-        RlOGLDrvEglDisplay();
-        s_display = TkTestDisplay::Start();
-    }
-    static void TearDownTestSuite() { TkTestDisplay::Stop(); }
+    static void SetUpTestSuite() { TestWindows::StartServer(); }
+    static void TearDownTestSuite() { TestWindows::StopServer(); }
 
     void SetUp() override
     {
-        if (!s_display)
-            GTEST_SKIP() << "no X server for the tests";
-        m_x = XOpenDisplay(TkTestDisplay::GetName());
-        if (!m_x)
-            GTEST_SKIP() << "the tests' X server cannot be opened";
-        auto getDisplay =
-            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        m_display = getDisplay ? getDisplay(EGL_PLATFORM_X11_KHR, m_x, nullptr) : EGL_NO_DISPLAY;
-        EGLint major = 0, minor = 0;
-        if (m_display == EGL_NO_DISPLAY || !eglInitialize(m_display, &major, &minor) ||
-            !eglBindAPI(EGL_OPENGL_API))
-            GTEST_SKIP() << "no EGL on the X server";
-        const EGLint attributes[] = {EGL_SURFACE_TYPE,
-                                     EGL_WINDOW_BIT,
-                                     EGL_RENDERABLE_TYPE,
-                                     EGL_OPENGL_BIT,
-                                     EGL_RED_SIZE,
-                                     8,
-                                     EGL_DEPTH_SIZE,
-                                     16,
-                                     EGL_NONE};
-        EGLint count = 0;
-        if (!eglChooseConfig(m_display, attributes, &m_config, 1, &count) || count < 1)
-            GTEST_SKIP() << "no EGL configuration for OpenGL windows";
+        if (const std::string why = m_windows.Connect(); !why.empty())
+            GTEST_SKIP() << why;
         OGLDrvTest::SetUp();
     }
     void TearDown() override
     {
         OGLDrvTest::TearDown();
-        for (auto &w : m_windows) {
-            if (w->context != EGL_NO_CONTEXT)
-                eglDestroyContext(m_display, w->context);
-            if (w->surface != EGL_NO_SURFACE)
-                eglDestroySurface(m_display, w->surface);
-            if (w->window)
-                XDestroyWindow(m_x, w->window);
-        }
-        m_windows.clear();
-        // The EGL display of this X connection ends with it: a later
-        // connection may reuse the address.
-        if (m_display != EGL_NO_DISPLAY) {
-            eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-            eglTerminate(m_display);
-        }
-        if (m_x)
-            XCloseDisplay(m_x);
+        m_windows.Disconnect();
     }
+    HostWindow *Open(int width, int height) { return m_windows.Open(width, height); }
 
-    // A mapped window of the size with its surface and a context sharing
-    // lists with the first window's.
-    HostWindow *Open(int width, int height)
-    {
-        auto w = std::make_unique<HostWindow>();
-        w->x = m_x;
-        w->display = m_display;
-        w->config = m_config;
-        EGLint visual = 0;
-        eglGetConfigAttrib(m_display, m_config, EGL_NATIVE_VISUAL_ID, &visual);
-        XVisualInfo wanted{};
-        wanted.visualid = VisualID(visual);
-        int n = 0;
-        XVisualInfo *info = XGetVisualInfo(m_x, VisualIDMask, &wanted, &n);
-        if (!info)
-            return nullptr;
-        const Window root = DefaultRootWindow(m_x);
-        XSetWindowAttributes set{};
-        set.colormap = XCreateColormap(m_x, root, info->visual, AllocNone);
-        w->window = XCreateWindow(m_x, root, 10, 20, unsigned(width), unsigned(height), 0, info->depth,
-                                  InputOutput, info->visual, CWColormap, &set);
-        XFree(info);
-        XMapWindow(m_x, w->window);
-        XSync(m_x, False);
-        w->surface =
-            eglCreateWindowSurface(m_display, m_config, static_cast<EGLNativeWindowType>(w->window), nullptr);
-        const EGLint contextAttributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                            EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
-        w->context =
-            eglCreateContext(m_display, m_config, m_windows.empty() ? EGL_NO_CONTEXT : m_windows[0]->context,
-                             contextAttributes);
-        if (w->surface == EGL_NO_SURFACE || w->context == EGL_NO_CONTEXT)
-            return nullptr;
-        w->host = LtOGLDrvHostWindow{w.get(), HostMakeCurrent, HostSwap, HostFront, HostSize, HostFormat};
-        m_windows.push_back(std::move(w));
-        return m_windows.back().get();
-    }
-
-    static int s_display;
-    Display *m_x = nullptr;
-    EGLDisplay m_display = EGL_NO_DISPLAY;
-    EGLConfig m_config = nullptr;
-    std::vector<std::unique_ptr<HostWindow>> m_windows;
+    TestWindows m_windows;
 };
-int WindowTargetTest::s_display = 0;
 
 TEST_F(WindowTargetTest, TwoWindowsOfOneFormatWithSharingReportOneIdentifier)
 {

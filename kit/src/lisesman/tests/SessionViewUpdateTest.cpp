@@ -19,11 +19,14 @@
 #include "sn_rmeth.h"
 #include "sn_sess.h"
 #include "sn_svupd.h"
+#include "sn_plist.h"
+#include "sn_sview.h"
 #include "sn_vars.h"
 #include "sn_view.h"
 #include "ss_entry.h"
 
 #include <algorithm>
+#include <map>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -63,9 +66,12 @@ LtStatus Ready()
 // to the interrupt question when asked to.
 std::vector<LtNat32> g_told;
 bool g_stop = false;
+void GlNote(const std::string &call);
 int Application(void *, LtNat32, LtNat32 number, const char *, LtData *, const LtData *, LtNat32)
 {
     g_told.push_back(number);
+    if (number == 506 || number == 507)
+        GlNote("told " + std::to_string(number));
     return number == 501 && g_stop ? 6 : 0;
 }
 
@@ -97,6 +103,204 @@ LtStatus PresentModule(LtNat32 query, LtData *answer)
     entry.name = "present";
     if (Number == 111)
         entry.callBacks = FrameCallBacks;
+    return RlModuleEntryAnswer(entry, query, answer);
+}
+
+// A recording OpenGL module (111) and OpenGL driver module (116): the
+// calls the OpenGL path makes, in order, with the module's controls held
+// here. Executes of the method's interface (the render-style stand-in)
+// show as "interface" where they happen.
+struct GlRecorder
+{
+    std::vector<std::string> calls;
+    std::map<LtNat32, LtData> controls;
+    std::vector<std::pair<LtNat32, int32_t>> offsets;
+    bool binds = true, bindFails = false, endOfFrame = true;
+    void (*annotation)(void *) = nullptr;
+    void *annotationData = nullptr;
+    LtReference *overlay = nullptr, *entry = nullptr;
+    int executes = 0;
+};
+GlRecorder g_gl;
+
+void GlNote(const std::string &call)
+{
+    for (; g_gl.executes < Executes(); ++g_gl.executes)
+        g_gl.calls.emplace_back("interface");
+    g_gl.calls.push_back(call);
+}
+
+LtNat32 GlControl(LtNat32 code)
+{
+    return g_gl.controls.count(code) ? g_gl.controls[code].value.n32 : 0;
+}
+
+LtStatus GlControlSet(LtNat32 code, const LtData *value)
+{
+    if (!g_gl.controls.count(code))
+        return 2;
+    g_gl.controls[code] = *value;
+    if (code == 0x6F0400 || code == 0x6F0401)
+        g_gl.offsets.emplace_back(code, value->value.i32);
+    return 0;
+}
+
+LtStatus GlControlGet(LtNat32 code, LtData *value)
+{
+    if (!g_gl.controls.count(code))
+        return 2;
+    *value = g_gl.controls[code];
+    return 0;
+}
+
+LtStatus GlBegin()
+{
+    GlNote("begin");
+    return 0;
+}
+// A shown frame ends with the end-of-frame call.
+LtStatus GlEnd()
+{
+    GlNote("end");
+    if (!GlControl(0x6F000D) && g_gl.annotation)
+        g_gl.annotation(g_gl.annotationData);
+    return 0;
+}
+LtStatus GlView(void *)
+{
+    GlNote("view");
+    return 0;
+}
+LtStatus GlClear(void *object)
+{
+    GlNote(object ? "background" : "clear");
+    return 0;
+}
+LtStatus GlLights(void *)
+{
+    GlNote("lights");
+    return 0;
+}
+LtStatus GlTone(void *)
+{
+    GlNote("tone");
+    return 0;
+}
+LtStatus GlDraw(LtReference *list)
+{
+    GlNote("draw kind " + std::to_string(GlControl(0x6F0002)) +
+           (list == g_gl.overlay ? " overlay"
+            : list == g_gl.entry ? " entry"
+                                 : " other") +
+           (GlControl(0x6F000D) ? "" : " shown"));
+    return 0;
+}
+LtStatus GlAttribute(LtReference *list, LtNat32 flags)
+{
+    GlNote("attribute " + std::to_string(flags) + (list == g_gl.entry ? " entry" : " other"));
+    return 0;
+}
+LtStatus GlPassBegin(LtNat32 pass, LtNat32 sense)
+{
+    GlNote("pass " + std::to_string(pass) + " " + std::to_string(sense));
+    return 0;
+}
+LtStatus GlPassEnd(LtNat32 pass)
+{
+    GlNote("pass end " + std::to_string(pass));
+    return 0;
+}
+LtStatus GlEndOfFrame(void (*function)(void *), void *data, int)
+{
+    GlNote(function ? "end-of-frame call" : "no end-of-frame call");
+    if (!g_gl.endOfFrame)
+        return 0x20000012;
+    g_gl.annotation = function;
+    g_gl.annotationData = data;
+    return 0;
+}
+LtStatus GlBind(void *)
+{
+    GlNote("bind");
+    return g_gl.bindFails ? 0x20000012 : 0;
+}
+LtStatus GlRelease(void *)
+{
+    GlNote("release");
+    return 0;
+}
+
+template <typename F>
+LtStatus Hand(LtFunc *value, F function)
+{
+    *value = reinterpret_cast<LtFunc>(function);
+    return 0;
+}
+
+LtStatus GlCallBacks(int set, LtNat32 code, LtFunc *value)
+{
+    if (set)
+        return 2;
+    switch (code) {
+    case 0x6F0004:
+        return Hand(value, GlBegin);
+    case 0x6F0005:
+        return Hand(value, GlEnd);
+    case 0x6F0006:
+        return Hand(value, GlView);
+    case 0x6F0007:
+        return Hand(value, GlClear);
+    case 0x6F0008:
+        return Hand(value, GlLights);
+    case 0x6F0009:
+        return Hand(value, GlDraw);
+    case 0x6F000A:
+        return Hand(value, GlAttribute);
+    case 0x6F0011:
+        return Hand(value, GlTone);
+    case 0x6F0013:
+        return Hand(value, GlPassBegin);
+    case 0x6F0014:
+        return Hand(value, GlPassEnd);
+    case 0x6F0028:
+        return Hand(value, GlEndOfFrame);
+    default:
+        return 2;
+    }
+}
+
+LtStatus GlDriverCallBacks(int set, LtNat32 code, LtFunc *value)
+{
+    if (set || !g_gl.binds)
+        return 2;
+    if (code == 0x740007)
+        return Hand(value, GlBind);
+    if (code == 0x740008)
+        return Hand(value, GlRelease);
+    return 2;
+}
+
+LtStatus RecordingOpenGL(LtNat32 query, LtData *answer)
+{
+    RlModuleEntry entry{};
+    entry.interfaceVersion = {LtTypeNat32, 8};
+    entry.number = {LtTypeNat32, 111};
+    entry.initialise = Ready;
+    entry.name = "recording OpenGL";
+    entry.controlSet = GlControlSet;
+    entry.controlGet = GlControlGet;
+    entry.callBacks = GlCallBacks;
+    return RlModuleEntryAnswer(entry, query, answer);
+}
+
+LtStatus RecordingOpenGLDriver(LtNat32 query, LtData *answer)
+{
+    RlModuleEntry entry{};
+    entry.interfaceVersion = {LtTypeNat32, 8};
+    entry.number = {LtTypeNat32, 116};
+    entry.initialise = Ready;
+    entry.name = "recording OpenGL driver";
+    entry.callBacks = GlDriverCallBacks;
     return RlModuleEntryAnswer(entry, query, answer);
 }
 
@@ -552,6 +756,196 @@ TEST_F(SessionViewUpdates, TheExecuteActionUpdatesAndRendersThroughTheResolvedMe
     LtNat32 caps = 0;
     ASSERT_EQ(RlRenderMethodGetAllCapabilities(&r->main, &caps), 0u);
     EXPECT_EQ(caps, 0x10u) << "the alternate 8 slot rendered";
+}
+
+TEST_F(SessionViewUpdates, TheOpenGLPathBindsTheWindowAndDrawsItsPassesInOrderPuttingTheControlsBack)
+{
+    ASSERT_EQ(LiInstallModule(RecordingOpenGL), 0u);
+    ASSERT_EQ(LiInstallModule(RecordingOpenGLDriver), 0u);
+    ASSERT_EQ(LiSystemStart() & 2, 0u);
+    using Calls = std::vector<std::string>;
+    // The frame of an overlay pass and of the entry's pass.
+    const Calls frame = {"begin", "view", "clear", "lights", "tone"};
+    auto with = [](Calls calls, const Calls &more) {
+        calls.insert(calls.end(), more.begin(), more.end());
+        return calls;
+    };
+    const Calls overlayPass = with(frame, {"pass 2 0", "draw kind 2 overlay", "pass end 2", "end"});
+    const Calls lastOverlayPass =
+        with(frame, {"pass 2 0", "draw kind 2 overlay shown", "pass end 2", "end", "told 507"});
+    const Calls entryPass =
+        with({"attribute 14 entry"}, with(frame, {"draw kind 4 entry shown", "end", "told 507"}));
+    const Calls start = {"bind", "end-of-frame call", "told 506", "interface"};
+    const Calls finish = {"no end-of-frame call"};
+    struct Case
+    {
+        const char *what;
+        bool binds, bindFails, endOfFrame, overlay, entry;
+        LtNat32 options;
+        int32_t offsets[2];
+        LtStatus status;
+        Calls calls;
+    };
+    const Case cases[] = {
+        {"bound, the interface alone",
+         true,
+         false,
+         true,
+         false,
+         false,
+         0,
+         {},
+         0,
+         with(start, with(finish, {"told 507"}))},
+        {"a failing bind releases the context",
+         true,
+         true,
+         true,
+         false,
+         false,
+         0,
+         {},
+         kRefused,
+         {"bind", "release"}},
+        {"without the binding an empty frame, not shown",
+         false,
+         false,
+         true,
+         false,
+         false,
+         0,
+         {},
+         0,
+         with({"begin", "end", "end-of-frame call", "told 506", "interface"}, with(finish, {"told 507"}))},
+        {"the end-of-frame call refused: no notifications",
+         true,
+         false,
+         false,
+         false,
+         false,
+         0,
+         {},
+         0,
+         {"bind", "end-of-frame call", "interface", "no end-of-frame call"}},
+        {"overlay primitives: a second pass shows the frame",
+         true,
+         false,
+         true,
+         true,
+         false,
+         0,
+         {},
+         0,
+         with(start, with(lastOverlayPass, finish))},
+        {"overlay primitives with option 0x2000: no second pass",
+         true,
+         false,
+         true,
+         true,
+         false,
+         0x2000,
+         {},
+         0,
+         with(start, with(finish, {"told 507"}))},
+        {"entry 4's list: three passes, the last shows it",
+         true,
+         false,
+         true,
+         true,
+         true,
+         0,
+         {},
+         0,
+         with(start, with(overlayPass, with(entryPass, finish)))},
+        {"entry 4's list without overlay primitives",
+         true,
+         false,
+         true,
+         false,
+         true,
+         0,
+         {},
+         0,
+         with(start, with(entryPass, finish))},
+        {"image offsets: the whole device cleared first, not shown",
+         true,
+         false,
+         true,
+         false,
+         false,
+         0,
+         {5, 7},
+         0,
+         with({"bind", "end-of-frame call", "told 506", "begin", "view", "clear", "end", "interface"},
+              with(finish, {"told 507"}))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_gl = GlRecorder{};
+        g_gl.binds = c.binds;
+        g_gl.bindFails = c.bindFails;
+        g_gl.endOfFrame = c.endOfFrame;
+        // The module's controls the path keeps, with values of the
+        // application's, and those it only sets.
+        g_gl.controls = {
+            {0x6F000D, RlDataNat32(0, LtTypeBoolean)},  {0x6F0019, RlDataNat32(1, LtTypeBoolean)},
+            {0x6F0400, RlDataNat32(77, LtTypeInt32)},   {0x6F0401, RlDataNat32(88, LtTypeInt32)},
+            {0x6F0002, RlDataNat32(1, LtTypeEnum)},     {0x6F0013, RlDataNat32(0, LtTypeEnum)},
+            {0x6F000E, RlDataNat32(3, LtTypeBitfield)}, {0x6F0012, RlDataNat32(0, LtTypeBoolean)},
+            {0x6F0016, RlDataNat32(1, LtTypeEnum)}};
+        LtData black{};
+        black.type = LtTypeColour;
+        g_gl.controls[0x6F000A] = black;
+        g_gl.controls[0x6F0017] = black;
+        RlSessionViewRecord *r = MakeView("windowdev");
+        ASSERT_NE(r, nullptr);
+        Hold(&r->standard, "interactive");
+        r->viewFlags |= c.options;
+        r->xOffset = c.offsets[0];
+        r->yOffset = c.offsets[1];
+        r->deviceWidth = 80;
+        r->deviceHeight = 60;
+        LtReference overlay{&overlay, nullptr}, entry{&entry, nullptr};
+        if (c.overlay)
+            r->overlayPrimitives = g_gl.overlay = &overlay;
+        if (c.entry) {
+            ASSERT_EQ(
+                RlPrimitiveTableSet(RlSessionViewPrimitiveTable(r), kRlPrimitiveSlotOverlay, &entry, nullptr),
+                0u);
+            g_gl.entry = &entry;
+        }
+        g_gl.executes = Executes();
+        Traced().clear();
+        const LtStatus status = RlSessionViewUpdate(r, 0x1 | 0x80000000);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(g_gl.calls, c.calls);
+        EXPECT_EQ(Traces(Failure("Execute -> OpenGL")), c.status != 0);
+        EXPECT_EQ(r->recordFlags & 0x400, c.binds && !c.bindFails ? 0x400u : 0u);
+        EXPECT_EQ(r->recordFlags & 0x1000, 0u);
+        // The kept controls are the application's again.
+        EXPECT_EQ(GlControl(0x6F000D), 0u);
+        EXPECT_EQ(GlControl(0x6F0019), 1u);
+        EXPECT_EQ(GlControl(0x6F0400), 77u);
+        EXPECT_EQ(GlControl(0x6F0401), 88u);
+        EXPECT_EQ(GlControl(0x6F0002), 1u);
+        EXPECT_EQ(GlControl(0x6F0013), 0u);
+        if (c.offsets[0] && !c.status) {
+            // The offsets given to the module after the cleared frame: the
+            // vertical one from the bottom of the 60-row device.
+            const RlSessionViewRenderState *s = RlSessionViewRenderStateOf(r);
+            ASSERT_EQ(s->xOffset, 5);
+            ASSERT_EQ(s->yOffset, 7);
+            const std::vector<std::pair<LtNat32, int32_t>> offsets = {
+                {0x6F0400, 0},  {0x6F0401, 0}, {0x6F0400, 5}, {0x6F0401, 60 - int32_t(s->imageHeight) - 7},
+                {0x6F0401, 88}, {0x6F0400, 77}};
+            EXPECT_EQ(g_gl.offsets, offsets);
+        }
+        // Entry 4 holds its list again.
+        if (c.entry) {
+            EXPECT_EQ(RlPrimitiveTableTake(r->primitiveTable, kRlPrimitiveSlotOverlay), &entry);
+        }
+        r->overlayPrimitives = nullptr;
+    }
 }
 
 } // namespace
