@@ -9,11 +9,14 @@
 #include "GlTestContext.h"
 #include "TkTestDisplay.h"
 #include "KitTestFixture.h"
+#include "RoadScene.h"
 #include "dr_drivr.h"
 #include "dr_image.h"
 #include "lidriver.h"
 #include "liogldrv.h"
+#include "liopengl.h"
 #include "od_state.h"
+#include "og_prim.h"
 #include "og_state.h"
 
 #include <EGL/egl.h>
@@ -128,6 +131,36 @@ inline void RoadLight()
     glLightfv(GL_LIGHT0, GL_POSITION, position);
     glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
     glEnable(GL_LIGHT0);
+}
+
+// Makes the road's three meshes into `road`, gives the OpenGL module `draw`
+// as its primitive-list hook (0x6F0009) and starts the renderer and its
+// primitive work, drawing without the kit's lights or material passes over
+// the clear colour (0.1, 0.2, 0.3). `rendering` is set once the renderer is
+// up, for the caller's tear-down.
+inline void StartRoadRenderer(std::vector<LtPrimitive> &road, LtStatus (*draw)(LtReference *),
+                              bool &rendering)
+{
+    for (RoadMesh (*make)() : {RoadFloor, RoadBox, RoadSphere}) {
+        LtPrimitive p = RoadPrimitive(make());
+        ASSERT_NE(p, nullptr);
+        road.push_back(p);
+    }
+    LtData f{};
+    LiEntryOpenGL(12, &f);
+    LtFunc hook = reinterpret_cast<LtFunc>(draw);
+    ASSERT_EQ(reinterpret_cast<LtCallBackFunc>(f.value.func)(1, 0x6F0009, &hook), 0u);
+    ASSERT_EQ(LiOpenGLInitialise(), 0u);
+    rendering = true;
+    ASSERT_EQ(RlOpenGLPrimitiveWorkCreate(), 0u);
+    RlOpenGLStateGet()->lightingMode = 0;
+    RlOpenGLStateGet()->materialDetail = 0;
+    LtData clear{};
+    clear.type = LtTypeColour;
+    clear.value.v[0] = 0.1;
+    clear.value.v[1] = 0.2;
+    clear.value.v[2] = 0.3;
+    ASSERT_EQ(LiControlSet(0x6F000A, &clear), 0u);
 }
 
 // A host window: an X window, its EGL surface and the test's context on it,

@@ -90,27 +90,7 @@ protected:
         m_view = RoadViewCreate();
         ASSERT_NE(m_view, nullptr);
         ASSERT_EQ(LiViewSet(m_view), 0u);
-        for (RoadMesh (*make)() : {RoadFloor, RoadBox, RoadSphere}) {
-            LtPrimitive p = RoadPrimitive(make());
-            ASSERT_NE(p, nullptr);
-            g_road.push_back(p);
-        }
-        LtData f{};
-        LiEntryOpenGL(12, &f);
-        LtFunc hook = reinterpret_cast<LtFunc>(DrawRoad);
-        ASSERT_EQ(reinterpret_cast<LtCallBackFunc>(f.value.func)(1, 0x6F0009, &hook), 0u);
-        ASSERT_EQ(LiOpenGLInitialise(), 0u);
-        ASSERT_EQ(RlOpenGLPrimitiveWorkCreate(), 0u);
-        // Drawn without the kit's lights or material passes.
-        RlOpenGLStateGet()->lightingMode = 0;
-        RlOpenGLStateGet()->materialDetail = 0;
-        LtData clear{};
-        clear.type = LtTypeColour;
-        clear.value.v[0] = 0.1;
-        clear.value.v[1] = 0.2;
-        clear.value.v[2] = 0.3;
-        ASSERT_EQ(LiControlSet(0x6F000A, &clear), 0u);
-        m_started = true;
+        ASSERT_NO_FATAL_FAILURE(StartRoadRenderer(g_road, DrawRoad, m_started));
     }
     void TearDown() override
     {

@@ -164,27 +164,7 @@ protected:
         ASSERT_EQ(LiSessionManagerInitialise(0), 0u);
         g_traced.clear();
         RlSessionTraceSetSink([](const char *text) { g_traced.emplace_back(text); });
-        for (RoadMesh (*make)() : {RoadFloor, RoadBox, RoadSphere}) {
-            LtPrimitive p = RoadPrimitive(make());
-            ASSERT_NE(p, nullptr);
-            m_road.push_back(p);
-        }
-        LtData f{};
-        LiEntryOpenGL(12, &f);
-        LtFunc hook = reinterpret_cast<LtFunc>(DrawList);
-        ASSERT_EQ(reinterpret_cast<LtCallBackFunc>(f.value.func)(1, 0x6F0009, &hook), 0u);
-        ASSERT_EQ(LiOpenGLInitialise(), 0u);
-        m_renderer = true;
-        ASSERT_EQ(RlOpenGLPrimitiveWorkCreate(), 0u);
-        // Drawn without the kit's lights or material passes.
-        RlOpenGLStateGet()->lightingMode = 0;
-        RlOpenGLStateGet()->materialDetail = 0;
-        LtData clear{};
-        clear.type = LtTypeColour;
-        clear.value.v[0] = 0.1;
-        clear.value.v[1] = 0.2;
-        clear.value.v[2] = 0.3;
-        ASSERT_EQ(LiControlSet(0x6F000A, &clear), 0u);
+        ASSERT_NO_FATAL_FAILURE(StartRoadRenderer(m_road, DrawList, m_renderer));
     }
     void TearDown() override
     {
