@@ -13,6 +13,7 @@
 // material with a texture space of its own, whether its colour reads
 // texture coordinates or not.
 #include "FakeShaderConstructors.h"
+#include "JpegModuleStandIn.h"
 #include "KitTestFixture.h"
 #include "RoadScene.h"
 #include "TestShaders.h"
@@ -59,24 +60,6 @@ namespace
 constexpr LtNat32 kWidth = 160, kHeight = 120;
 // The surfaces' and the sky's colours as bytes.
 const unsigned char kOrangeBytes[3] = {204, 102, 51}, kSkyBytes[3] = {51, 153, 255};
-
-LtStatus NothingToDo()
-{
-    return 0;
-}
-
-// The session manager needs the JPEG driver's module (79) initialised; the
-// kit has none yet, so a module of that number answers the protocol only.
-LtStatus JpegDriverEntry(LtNat32 query, LtData *answer)
-{
-    static constexpr RlModuleEntry kEntry{
-        .interfaceVersion = {LtTypeNat32, 8},
-        .number = {LtTypeNat32, 79},
-        .initialise = NothingToDo,
-        .name = "lidrvjpg",
-    };
-    return RlModuleEntryAnswer(kEntry, query, answer);
-}
 
 std::vector<LtNat32> &Passes()
 {
@@ -169,7 +152,7 @@ protected:
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-              LiEntryObject, LiEntryIOManager, JpegDriverEntry, LiEntryDriver, LiEntryTransforms,
+              LiEntryObject, LiEntryIOManager, JpegModuleStandInEntry, LiEntryDriver, LiEntryTransforms,
               LiEntryPolygons, LiEntryGeometry, LiEntryView, LiEntryStandardRenderer, LiEntryAdvancedRenderer,
               LiEntryVirtualMachine, LiEntryShader, LiEntrySuperLiteShaders, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);

@@ -6,6 +6,7 @@
 // is run directly through the same camera; the picture is written as a PNG
 // to look at.
 #include "FakeShaderConstructors.h"
+#include "JpegModuleStandIn.h"
 #include "ImagePng.h"
 #include "KitTestFixture.h"
 #include "RoadScene.h"
@@ -85,19 +86,6 @@ LtStatus StylesEntry(LtNat32 query, LtData *answer)
     return RlModuleEntryAnswer(kEntry, query, answer);
 }
 
-// The session manager needs the JPEG driver's module (79) initialised; the
-// kit has none yet, so a module of that number answers the protocol only.
-LtStatus JpegDriverEntry(LtNat32 query, LtData *answer)
-{
-    static constexpr RlModuleEntry kEntry{
-        .interfaceVersion = {LtTypeNat32, 8},
-        .number = {LtTypeNat32, 79},
-        .initialise = MakeNothing,
-        .name = "lidrvjpg",
-    };
-    return RlModuleEntryAnswer(kEntry, query, answer);
-}
-
 class SessionViewPicture : public ::testing::Test
 {
 protected:
@@ -121,7 +109,7 @@ protected:
                                   LiEntryRLAIO,
                                   LiEntryObject,
                                   LiEntryIOManager,
-                                  JpegDriverEntry,
+                                  JpegModuleStandInEntry,
                                   LiEntryDriver,
                                   LiEntryTransforms,
                                   LiEntryPolygons,

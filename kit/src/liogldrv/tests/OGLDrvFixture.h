@@ -13,6 +13,7 @@
 #include "dr_drivr.h"
 #include "dr_image.h"
 #include "lidriver.h"
+#include "ligeom.h"
 #include "liogldrv.h"
 #include "liopengl.h"
 #include "od_state.h"
@@ -161,6 +162,19 @@ inline void StartRoadRenderer(std::vector<LtPrimitive> &road, LtStatus (*draw)(L
     clear.value.v[1] = 0.2;
     clear.value.v[2] = 0.3;
     ASSERT_EQ(LiControlSet(0x6F000A, &clear), 0u);
+}
+
+// Undoes StartRoadRenderer: the renderer stopped when it was up, the road's
+// meshes destroyed.
+inline void StopRoadRenderer(std::vector<LtPrimitive> &road, bool rendering)
+{
+    if (rendering) {
+        EXPECT_EQ(RlOpenGLPrimitiveWorkDestroy(), 0u);
+        LiOpenGLTerminate();
+    }
+    for (LtPrimitive p : road)
+        LiPrimitiveDestroy(p);
+    road.clear();
 }
 
 // A host window: an X window, its EGL surface and the test's context on it,

@@ -94,13 +94,7 @@ protected:
     }
     void TearDown() override
     {
-        if (m_started) {
-            EXPECT_EQ(RlOpenGLPrimitiveWorkDestroy(), 0u);
-            LiOpenGLTerminate();
-        }
-        for (LtPrimitive p : g_road)
-            LiPrimitiveDestroy(p);
-        g_road.clear();
+        StopRoadRenderer(g_road, m_started);
         if (m_view)
             LiViewDestroy(m_view);
         if (m_image)

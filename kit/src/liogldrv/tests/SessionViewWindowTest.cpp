@@ -6,6 +6,7 @@
 // same method is refused.
 #define GL_GLEXT_PROTOTYPES 1
 #include "DriverFixture.h"
+#include "JpegModuleStandIn.h"
 #include "FakeGeometryOperators.h"
 #include "FakeShaderConstructors.h"
 #include "FakeShadingModule.h"
@@ -106,24 +107,6 @@ LtStatus ShadersEntry(LtNat32 query, LtData *answer)
 // The session manager's trace, as it is written.
 std::vector<std::string> g_traced;
 
-LtStatus MakeNothing()
-{
-    return 0;
-}
-
-// The session manager needs the JPEG driver's module (79) initialised; the
-// kit has none, so a module of that number answers the protocol only.
-LtStatus JpegDriverEntry(LtNat32 query, LtData *answer)
-{
-    static constexpr RlModuleEntry kEntry{
-        .interfaceVersion = {LtTypeNat32, 8},
-        .number = {LtTypeNat32, 79},
-        .initialise = MakeNothing,
-        .name = "lidrvjpg",
-    };
-    return RlModuleEntryAnswer(kEntry, query, answer);
-}
-
 // The frame's primitive list, the kit's current one unless given, lit as
 // the road is.
 LtStatus DrawList(LtReference *list)
@@ -145,7 +128,7 @@ protected:
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryPlugIn, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
-              LiEntryIOManager, JpegDriverEntry, LiEntryVirtualMachine})
+              LiEntryIOManager, JpegModuleStandInEntry, LiEntryVirtualMachine})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(FakeShadingInstall(), 0u);
         for (LtEntryFunc entry :
@@ -173,13 +156,7 @@ protected:
             LiEntityDestroy(m_view);
         if (m_started)
             LiPrimitiveListSet(nullptr);
-        if (m_renderer) {
-            EXPECT_EQ(RlOpenGLPrimitiveWorkDestroy(), 0u);
-            LiOpenGLTerminate();
-        }
-        for (LtPrimitive p : m_road)
-            LiPrimitiveDestroy(p);
-        m_road.clear();
+        StopRoadRenderer(m_road, m_renderer);
         if (m_image)
             LiImageDestroy(m_image);
         if (m_window)
