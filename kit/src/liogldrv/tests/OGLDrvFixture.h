@@ -177,6 +177,23 @@ inline void StopRoadRenderer(std::vector<LtPrimitive> &road, bool rendering)
     road.clear();
 }
 
+// Makes `image` of the size asked and makes the image driver, rendering
+// into it, the current driver with its display begun.
+inline void UseImageDriver(LtImage &image, LtNat32 width, LtNat32 height)
+{
+    image = LiImageCreate();
+    ASSERT_NE(image, nullptr);
+    image->width = width;
+    image->height = height;
+    ASSERT_EQ(LiImageAllocateData(image), 0u);
+    _LtDriver *driver = LiDriverFindFromName("lidrvimg");
+    ASSERT_NE(driver, nullptr);
+    ASSERT_EQ(LiDriverSet(driver), 0u);
+    ASSERT_EQ(LiDriverDisplayBegin(driver), 0u);
+    const LtData value = RlDataPointer(image);
+    ASSERT_EQ(LiDriverSetControl(driver, kLiControlDriverImage, &value), 0u);
+}
+
 // A host window: an X window, its EGL surface and the test's context on it,
 // with the driver's interface filled from them.
 struct HostWindow

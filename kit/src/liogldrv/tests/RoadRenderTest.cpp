@@ -130,17 +130,7 @@ TEST_F(RoadRenderTest, AutomaticModeIntoAKitImageMatchesTheApplicationContext)
             std::memcpy(&application[3 * (y * w + x)], &rgba[4 * ((h - 1 - y) * w + x)], 3);
 
     // Mode 0: the image driver's image gets a context of its own.
-    m_image = LiImageCreate();
-    ASSERT_NE(m_image, nullptr);
-    m_image->width = camera.width;
-    m_image->height = camera.height;
-    ASSERT_EQ(LiImageAllocateData(m_image), 0u);
-    _LtDriver *img = LiDriverFindFromName("lidrvimg");
-    ASSERT_NE(img, nullptr);
-    ASSERT_EQ(LiDriverSet(img), 0u);
-    ASSERT_EQ(LiDriverDisplayBegin(img), 0u);
-    const LtData value = RlDataPointer(m_image);
-    ASSERT_EQ(LiDriverSetControl(img, kLiControlDriverImage, &value), 0u);
+    ASSERT_NO_FATAL_FAILURE(UseImageDriver(m_image, camera.width, camera.height));
     ASSERT_EQ(Mode(0), 0u);
     ASSERT_EQ(LiOpenGLRender(), 0u);
     EXPECT_EQ(eglGetCurrentContext(), m_gl.Handle()) << "the application's context is current again";

@@ -238,17 +238,7 @@ TEST_F(SessionViewWindowTest, OnAWindowTheOpenGLPathDrawsTheSceneOfTheAutomaticM
     LtReference *list = LiPrimitiveListCreate(LtNat32(m_road.size()), m_road.data());
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(LiPrimitiveListSet(list), 0u);
-    m_image = LiImageCreate();
-    ASSERT_NE(m_image, nullptr);
-    m_image->width = camera.width;
-    m_image->height = camera.height;
-    ASSERT_EQ(LiImageAllocateData(m_image), 0u);
-    _LtDriver *img = LiDriverFindFromName("lidrvimg");
-    ASSERT_NE(img, nullptr);
-    ASSERT_EQ(LiDriverSet(img), 0u);
-    ASSERT_EQ(LiDriverDisplayBegin(img), 0u);
-    const LtData value = RlDataPointer(m_image);
-    ASSERT_EQ(LiDriverSetControl(img, kLiControlDriverImage, &value), 0u);
+    ASSERT_NO_FATAL_FAILURE(UseImageDriver(m_image, camera.width, camera.height));
     const LtData automatic = RlDataNat32(0, LtTypeEnum);
     ASSERT_EQ(LiControlSet(RL_OGLDRV_CONTROL_MODE, &automatic), 0u);
     const LtStatus rendered = LiOpenGLRender();
