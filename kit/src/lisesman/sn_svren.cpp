@@ -6,6 +6,7 @@
 #include "sn_svupd.h"
 
 #include "limeshio.h"
+#include "sn_api.h"
 #include "sn_notfy.h"
 #include "sn_plist.h"
 #include "sn_rmeth.h"
@@ -58,7 +59,7 @@ constexpr LtStatus kRefused = 0x20000012, kNoMemory = 0x20000006, kInterrupted =
 constexpr LtNat32 kStWindow = 0x4000000, kStOffscreen = 0x100000;
 constexpr LtNat32 kStUseSubImage = 0x10, kStChanges = 0xF0000, kStReportEnd = 0x1000;
 constexpr LtNat32 kStRowChanges = 0x60000, kStContextBound = 0x400;
-constexpr LtNat32 kOptStatistics = 0x800000, kDirectInterface = 1395;
+constexpr LtNat32 kOptStatistics = 0x800000, kOptStatisticsFlag = 0x2000000, kDirectInterface = 1395;
 constexpr LtNat32 kOptNoOverlay = 0x2000, kOptPreview = 0x40000, kOptNoClear = 0x4000000;
 constexpr LtNat32 kDriverRow = 0x1A000E, kDriverRectangle = 0x1A0003;
 constexpr LtNat32 kAdvancedPreviewPass = 0x200001, kSceneOutputPass = 0x840001;
@@ -444,13 +445,71 @@ void ReportEndOfFrame(void *data)
     RlSessionViewReportEnd(static_cast<RlSessionViewRecord *>(data));
 }
 
+// With option 0x800000 the GL utilities receive the frame's statistics:
+// the record is filled from the view's statistics entity (unless its kind
+// is 1) and handed, with the utilities' call 0x8E0006, to the OpenGL
+// module as a second end-of-frame call.
+void ReportStatistics(RlSessionViewRecord *r, GlAnnotationCall setEndOfFrame)
+{
+    if (!(r->viewFlags & kOptStatistics) || !r->statistics || r->statisticsKind == 1)
+        return;
+    RlGlUtilityRecord *record = RlSessionViewGlUtility();
+    auto receive = GlCall<GlAnnotation>(0x8E0006);
+    if (!record || !receive)
+        return;
+    LtData corner{};
+    record->hasLow = LiEntityGetVariable(r->statistics, 0x8048, &corner) == 0;
+    if (record->hasLow)
+        std::memcpy(record->low, corner.value.v, sizeof record->low);
+    corner = LtData{};
+    record->hasHigh = LiEntityGetVariable(r->statistics, 0x8049, &corner) == 0;
+    if (record->hasHigh)
+        std::memcpy(record->high, corner.value.v, sizeof record->high);
+    LtData answer = RlDataReal(0.0);
+    LtData arguments[3] = {RlDataNat32(0x80), RlDataNat32(0x170002), RlDataPointer(&answer)};
+    record->value = LiEntityAction(r->statistics, 10, arguments) & 2 ? 0.0 : answer.value.d;
+    record->option = r->viewFlags & kOptStatisticsFlag;
+    setEndOfFrame(receive, record, 1);
+}
+
+// The view's driver's gamma (control 0x1A0007, a float) squared while an
+// interface draws, put back after.
+class SquaredGamma
+{
+public:
+    explicit SquaredGamma(_LtDriver *driver) : driver_(driver)
+    {
+        kept_ = driver_ && LiDriverGetControl && LiDriverSetControl &&
+                LiDriverGetControl(driver_, kGamma, &old_) == 0 && old_.type == LtTypeFloat;
+        if (!kept_)
+            return;
+        LtData squared = old_;
+        squared.value.d = old_.value.d * old_.value.d;
+        kept_ = LiDriverSetControl(driver_, kGamma, &squared) == 0;
+    }
+    ~SquaredGamma()
+    {
+        if (kept_)
+            LiDriverSetControl(driver_, kGamma, &old_);
+    }
+    SquaredGamma(const SquaredGamma &) = delete;
+    SquaredGamma &operator=(const SquaredGamma &) = delete;
+
+private:
+    static constexpr LtNat32 kGamma = 0x1A0007;
+    _LtDriver *driver_;
+    LtData old_{};
+    bool kept_ = false;
+};
+
 // The interface of an interactive method executed as the first pass.
-LtStatus ExecuteInterface(LtShader shader)
+LtStatus ExecuteInterface(LtShader shader, _LtDriver *driver)
 {
     if (!LiRenderStyleExecute)
         return kRefused;
     if (LiShaderGetIndex && LiShaderGetIndex(shader) == kDirectInterface)
         return LiRenderStyleExecute(shader);
+    SquaredGamma gamma(driver);
     // A render asked to keep its frame rate would drop detail to do so;
     // the session view's frame is drawn whole.
     LtData guarantee{};
@@ -483,7 +542,7 @@ LtStatus RlSessionViewRenderOpenGL(RlSessionViewRecord *r, LtReference *primitiv
         SetControl(0x850001, RlDataNat32(0, LtTypeBoolean));
     LtShader shader = s->current ? s->current->shader : nullptr;
     if (shader && kind == 1)
-        return ExecuteInterface(shader);
+        return ExecuteInterface(shader, static_cast<_LtDriver *>(r->driver));
     KeptControl style(0x6F0002, RlDataNat32(kind, LtTypeEnum));
     KeptControl offset(0x6F0013, RlDataNat32(1, LtTypeEnum));
     auto begin = GlCall<GlFrameCall>(0x6F0004);
@@ -623,6 +682,7 @@ LtStatus OpenGLPasses(RlSessionViewRecord *r, LtNat32)
     if (endOfFrame.set && endOfFrame.set(ReportEndOfFrame, r, 0) == 0) {
         r->recordFlags |= kStReportEnd;
         Notify(r, 506, 0, true);
+        ReportStatistics(r, endOfFrame.set);
     }
     if (r->viewFlags & kOptStatistics)
         SetControl(0x6F0016, RlDataNat32(0, LtTypeEnum));

@@ -128,6 +128,9 @@ struct ViewUpdateState
     int interruptNesting = 0;
     _LtDriver *interruptDriver = nullptr;
     LtFunc keptInterrupt = nullptr;
+    // The GL utilities' record (their callback 0x8E0004 makes it, 0x8E0005
+    // takes it back).
+    RlGlUtilityRecord *glUtility = nullptr;
 };
 
 ViewUpdateState g_update;
@@ -1277,6 +1280,19 @@ LtStatus RlSessionViewUpdateTerminate()
     if (!g_update.started)
         return kRefused;
     RlRenderMethodClear(&g_update.defaultMethod);
+    if (g_update.glUtility) {
+        if (auto release = reinterpret_cast<void (*)(RlGlUtilityRecord *)>(LiCallBackGet(0x8E0005)))
+            release(g_update.glUtility);
+    }
     g_update = ViewUpdateState{};
     return 0;
+}
+
+RlGlUtilityRecord *RlSessionViewGlUtility()
+{
+    if (!g_update.glUtility && LiModuleIsInitialised(142, 0) == 0) {
+        if (auto make = reinterpret_cast<RlGlUtilityRecord *(*)()>(LiCallBackGet(0x8E0004)))
+            g_update.glUtility = make();
+    }
+    return g_update.glUtility;
 }

@@ -168,5 +168,23 @@ LtStatus RlSessionViewUpdateTerminate();
 RlSessionViewRecord *RlSessionViewUnderUpdate();
 void RlSessionViewInterruptInstall(bool install);
 LtNat32 &RlSessionViewUpdateBits();
+
+// The GL utilities' record of one frame's statistics, made by the module
+// (its callback 0x8E0004) and kept by the session manager until it
+// terminates: the statistics entity's two corners, each with whether it
+// was read, the real its action 10 answers (0 when it fails) and whether
+// the view asked for option 0x2000000.
+struct RlGlUtilityRecord
+{
+    double low[3];
+    bool hasLow;
+    double high[3];
+    bool hasHigh;
+    double value;
+    bool option;
+};
+// The kept record, made on first use when the GL utilities are there;
+// none without them.
+RlGlUtilityRecord *RlSessionViewGlUtility();
 LtNat32 RlSessionViewMethodCapabilities(RlSessionViewRecord *record);
 void RlSessionViewTraceFailure(const char *message);

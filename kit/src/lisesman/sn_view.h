@@ -134,6 +134,11 @@ struct RlSessionViewRecord
     // The update's and render paths' own state (sn_svupd), made on the
     // first update and released with the record.
     struct RlSessionViewRenderState *renderState = nullptr;
+    // The entity whose frame statistics an OpenGL render reports to the
+    // GL utilities (with view option 0x800000), and its kind: kind 1
+    // takes no statistics. Not owned.
+    LtEntity statistics = nullptr;
+    LtNat32 statisticsKind = 0;
 };
 
 // Sets the application's display callbacks (none clears them); 0x20000012

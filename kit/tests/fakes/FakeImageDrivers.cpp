@@ -71,6 +71,10 @@ LI_EXPORT LtStatus LiDriverGetControl(_LtDriver *driver, LtNat32 code, LtData *v
         value->type = LtTypeBitfield;
         value->value.n32 = driver->capabilities;
         return 0;
+    case 0x1A0007:
+        value->type = LtTypeFloat;
+        value->value.d = driver->gamma;
+        return 0;
     case 0x1A0003:
         if (driver->extension.empty())
             return 0x20000012;
@@ -86,4 +90,22 @@ LI_EXPORT LtStatus LiDriverGetControl(_LtDriver *driver, LtNat32 code, LtData *v
             }
         return 0x20000012;
     }
+}
+
+void (*&FakeDriverGammaHook())(const _LtDriver *, double)
+{
+    static void (*hook)(const _LtDriver *, double) = nullptr;
+    return hook;
+}
+
+LI_EXPORT LtStatus LiDriverSetControl(_LtDriver *driver, LtNat32 code, const LtData *value)
+{
+    if (!driver)
+        driver = LiDriverGet();
+    if (!driver || !Installed(driver) || !value || code != 0x1A0007 || value->type != LtTypeFloat)
+        return 0x20000012;
+    driver->gamma = value->value.d;
+    if (FakeDriverGammaHook())
+        FakeDriverGammaHook()(driver, driver->gamma);
+    return 0;
 }

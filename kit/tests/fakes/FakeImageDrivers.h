@@ -16,6 +16,8 @@ struct _LtDriver
     LtNat32 capabilities;
     std::string extension;
     std::vector<LtNat32> controls = {};
+    // The gamma (control 0x1A0007, a float), which can be set.
+    double gamma = 1.0;
 };
 
 // The installed drivers; a test fills it. The current one is the one
@@ -25,5 +27,9 @@ LI_EXPORT LtStatus LiDriverSet(_LtDriver *driver);
 LI_EXPORT _LtDriver *LiDriverGet(void);
 LI_EXPORT _LtDriver *LiDriverFindFromName(const char *name);
 LI_EXPORT LtStatus LiDriverGetControl(_LtDriver *driver, LtNat32 code, LtData *value);
+// Sets the gamma of an installed driver (anything else is refused) and
+// tells the hook, when there is one, the driver and the new value.
+LI_EXPORT LtStatus LiDriverSetControl(_LtDriver *driver, LtNat32 code, const LtData *value);
+void (*&FakeDriverGammaHook())(const _LtDriver *driver, double gamma);
 // Capability enquiries answered so far.
 int &FakeDriverCapabilityQueries();

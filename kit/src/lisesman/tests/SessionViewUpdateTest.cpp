@@ -15,6 +15,8 @@
 #include "liitface.h"
 #include "TestShaders.h"
 #include "sn_api.h"
+#include "sn_class.h"
+#include "sn_entty.h"
 #include "sn_notfy.h"
 #include "sn_rmeth.h"
 #include "sn_sess.h"
@@ -26,6 +28,7 @@
 #include "ss_entry.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <gtest/gtest.h>
 #include <string>
@@ -118,6 +121,9 @@ struct GlRecorder
     bool binds = true, bindFails = false, endOfFrame = true;
     void (*annotation)(void *) = nullptr;
     void *annotationData = nullptr;
+    // The second end-of-frame call (mode 1) and its data.
+    void (*statistics)(void *) = nullptr;
+    void *statisticsData = nullptr;
     LtReference *overlay = nullptr, *entry = nullptr;
     int executes = 0;
 };
@@ -164,6 +170,8 @@ LtStatus GlEnd()
     GlNote("end");
     if (!GlControl(0x6F000D) && g_gl.annotation)
         g_gl.annotation(g_gl.annotationData);
+    if (!GlControl(0x6F000D) && g_gl.statistics)
+        g_gl.statistics(g_gl.statisticsData);
     return 0;
 }
 LtStatus GlView(void *)
@@ -210,13 +218,21 @@ LtStatus GlPassEnd(LtNat32 pass)
     GlNote("pass end " + std::to_string(pass));
     return 0;
 }
-LtStatus GlEndOfFrame(void (*function)(void *), void *data, int)
+// Mode 1 adds a second call after the first; none removes both.
+LtStatus GlEndOfFrame(void (*function)(void *), void *data, int mode)
 {
-    GlNote(function ? "end-of-frame call" : "no end-of-frame call");
+    GlNote(!function ? "no end-of-frame call" : mode == 1 ? "statistics call" : "end-of-frame call");
     if (!g_gl.endOfFrame)
         return 0x20000012;
+    if (mode == 1) {
+        g_gl.statistics = function;
+        g_gl.statisticsData = data;
+        return 0;
+    }
     g_gl.annotation = function;
     g_gl.annotationData = data;
+    if (!function)
+        g_gl.statistics = nullptr;
     return 0;
 }
 LtStatus GlBind(void *)
@@ -304,6 +320,83 @@ LtStatus RecordingOpenGLDriver(LtNat32 query, LtData *answer)
     return RlModuleEntryAnswer(entry, query, answer);
 }
 
+// The driver's gamma as the fake driver is given it, among the OpenGL calls.
+void GammaSet(const _LtDriver *, double gamma)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "gamma %g", gamma);
+    GlNote(text);
+}
+
+// A stand-in GL utilities module (142): 0x8E0004 hands out its record,
+// 0x8E0006 is the call that receives it at the end of a frame.
+RlGlUtilityRecord g_utility{};
+RlGlUtilityRecord *UtilityMake()
+{
+    return &g_utility;
+}
+void UtilityRelease(RlGlUtilityRecord *) {}
+void UtilityReceive(void *) {}
+
+LtStatus UtilityCallBacks(int set, LtNat32 code, LtFunc *value)
+{
+    if (set)
+        return 2;
+    switch (code) {
+    case 0x8E0004:
+        return Hand(value, UtilityMake);
+    case 0x8E0005:
+        return Hand(value, UtilityRelease);
+    case 0x8E0006:
+        return Hand(value, UtilityReceive);
+    default:
+        return 2;
+    }
+}
+
+LtStatus RecordingGLUtilities(LtNat32 query, LtData *answer)
+{
+    RlModuleEntry entry{};
+    entry.interfaceVersion = {LtTypeNat32, 8};
+    entry.number = {LtTypeNat32, 142};
+    entry.initialise = Ready;
+    entry.name = "recording GL utilities";
+    entry.callBacks = UtilityCallBacks;
+    return RlModuleEntryAnswer(entry, query, answer);
+}
+
+// A statistics entity: its corners (the high one only when it answers)
+// and the real its action 10 answers to the arguments 0x80 and 0x170002.
+struct Statistics
+{
+    double low[3], high[3];
+    bool answersHigh, answersAction;
+    double value;
+};
+
+LtStatus StatisticsGet(LtEntity, void *data, LtNat32 code, LtData *out)
+{
+    auto *t = static_cast<Statistics *>(data);
+    const LtNat32 variable = code & ~LtNat32(0xF0000);
+    if (variable != 0x8048 && (variable != 0x8049 || !t->answersHigh))
+        return 2;
+    out->type = 42;
+    std::memcpy(out->value.v, variable == 0x8048 ? t->low : t->high, sizeof t->low);
+    return 0;
+}
+
+LtStatus StatisticsAction(LtEntity, void *data, LtNat32 action, LtData *arguments)
+{
+    auto *t = static_cast<Statistics *>(data);
+    if ((action & 0xFFF) != 10 || !t->answersAction || !arguments || arguments[0].value.n32 != 0x80 ||
+        arguments[1].value.n32 != 0x170002 || !arguments[2].value.ptr)
+        return 2;
+    *static_cast<LtData *>(arguments[2].value.ptr) = RlDataReal(t->value);
+    return 0;
+}
+
+void StatisticsFree(LtEntity, void *) {}
+
 class SessionViewUpdates : public StoredClassTest
 {
 protected:
@@ -313,6 +406,7 @@ protected:
         // The null driver, a driver of an image device and one of a window.
         FakeImageDrivers() = {
             {"lidrvnul", 0, ""}, {"imagedev", 0, "", {0x1A000D}}, {"windowdev", 0, "", {0x1A0012}}};
+        FakeDriverGammaHook() = nullptr;
         LiDriverSet(&FakeImageDrivers().front());
         StoredClassTest::SetUp();
         // Render styles run through the interfaces module.
@@ -344,6 +438,7 @@ protected:
         StoredClassTest::TearDown();
         EXPECT_EQ(FakeShadersLive(), 0) << "shaders left";
         FakeImageDrivers().clear();
+        FakeDriverGammaHook() = nullptr;
         FakeRenderStylesReset();
     }
     // A view of the session on a driver, 64 x 48 pixels.
@@ -763,6 +858,11 @@ TEST_F(SessionViewUpdates, TheOpenGLPathBindsTheWindowAndDrawsItsPassesInOrderPu
     ASSERT_EQ(LiInstallModule(RecordingOpenGL), 0u);
     ASSERT_EQ(LiInstallModule(RecordingOpenGLDriver), 0u);
     ASSERT_EQ(LiSystemStart() & 2, 0u);
+    // The window's gamma is squared while the interface draws.
+    _LtDriver *window = LiDriverFindFromName("windowdev");
+    ASSERT_NE(window, nullptr);
+    window->gamma = 1.5;
+    FakeDriverGammaHook() = GammaSet;
     using Calls = std::vector<std::string>;
     // The frame of an overlay pass and of the entry's pass.
     const Calls frame = {"begin", "view", "clear", "lights", "tone"};
@@ -775,7 +875,8 @@ TEST_F(SessionViewUpdates, TheOpenGLPathBindsTheWindowAndDrawsItsPassesInOrderPu
         with(frame, {"pass 2 0", "draw kind 2 overlay shown", "pass end 2", "end", "told 507"});
     const Calls entryPass =
         with({"attribute 14 entry"}, with(frame, {"draw kind 4 entry shown", "end", "told 507"}));
-    const Calls start = {"bind", "end-of-frame call", "told 506", "interface"};
+    const Calls interface = {"gamma 2.25", "interface", "gamma 1.5"};
+    const Calls start = with({"bind", "end-of-frame call", "told 506"}, interface);
     const Calls finish = {"no end-of-frame call"};
     struct Case
     {
@@ -816,7 +917,8 @@ TEST_F(SessionViewUpdates, TheOpenGLPathBindsTheWindowAndDrawsItsPassesInOrderPu
          0,
          {},
          0,
-         with({"begin", "end", "end-of-frame call", "told 506", "interface"}, with(finish, {"told 507"}))},
+         with({"begin", "end", "end-of-frame call", "told 506"},
+              with(interface, with(finish, {"told 507"})))},
         {"the end-of-frame call refused: no notifications",
          true,
          false,
@@ -826,7 +928,7 @@ TEST_F(SessionViewUpdates, TheOpenGLPathBindsTheWindowAndDrawsItsPassesInOrderPu
          0,
          {},
          0,
-         {"bind", "end-of-frame call", "interface", "no end-of-frame call"}},
+         with({"bind", "end-of-frame call"}, with(interface, {"no end-of-frame call"}))},
         {"overlay primitives: a second pass shows the frame",
          true,
          false,
@@ -876,8 +978,8 @@ TEST_F(SessionViewUpdates, TheOpenGLPathBindsTheWindowAndDrawsItsPassesInOrderPu
          0,
          {5, 7},
          0,
-         with({"bind", "end-of-frame call", "told 506", "begin", "view", "clear", "end", "interface"},
-              with(finish, {"told 507"}))},
+         with({"bind", "end-of-frame call", "told 506", "begin", "view", "clear", "end"},
+              with(interface, with(finish, {"told 507"})))},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -929,6 +1031,7 @@ TEST_F(SessionViewUpdates, TheOpenGLPathBindsTheWindowAndDrawsItsPassesInOrderPu
         EXPECT_EQ(GlControl(0x6F0401), 88u);
         EXPECT_EQ(GlControl(0x6F0002), 1u);
         EXPECT_EQ(GlControl(0x6F0013), 0u);
+        EXPECT_EQ(window->gamma, 1.5);
         if (c.offsets[0] && !c.status) {
             // The offsets given to the module after the cleared frame: the
             // vertical one from the bottom of the 60-row device.
@@ -945,6 +1048,89 @@ TEST_F(SessionViewUpdates, TheOpenGLPathBindsTheWindowAndDrawsItsPassesInOrderPu
             EXPECT_EQ(RlPrimitiveTableTake(r->primitiveTable, kRlPrimitiveSlotOverlay), &entry);
         }
         r->overlayPrimitives = nullptr;
+    }
+}
+
+TEST_F(SessionViewUpdates, WithOption0x800000TheOpenGLPathHandsTheStatisticsRecordToTheGLUtilities)
+{
+    ASSERT_EQ(LiInstallModule(RecordingOpenGL), 0u);
+    ASSERT_EQ(LiInstallModule(RecordingOpenGLDriver), 0u);
+    ASSERT_EQ(LiInstallModule(RecordingGLUtilities), 0u);
+    ASSERT_EQ(LiSystemStart() & 2, 0u);
+    _LtEntityClass *statisticsClass = LiEntityClassCreate("frame statistics");
+    ASSERT_NE(statisticsClass, nullptr);
+    LiEntityClassSetCallBack(statisticsClass, RlClassFree, reinterpret_cast<LtFunc>(StatisticsFree));
+    LiEntityClassSetCallBack(statisticsClass, RlClassGetVariable, reinterpret_cast<LtFunc>(StatisticsGet));
+    LiEntityClassSetCallBack(statisticsClass, RlClassAction, reinterpret_cast<LtFunc>(StatisticsAction));
+    // What the record holds before a render, so that an untouched record shows.
+    const RlGlUtilityRecord before = {{9, 9, 9}, true, {9, 9, 9}, true, 9, true};
+    using Calls = std::vector<std::string>;
+    const Calls registered = {"bind",      "end-of-frame call",    "told 506", "statistics call",
+                              "interface", "no end-of-frame call", "told 507"};
+    const Calls plain = {"bind",      "end-of-frame call",    "told 506",
+                         "interface", "no end-of-frame call", "told 507"};
+    struct Case
+    {
+        const char *what;
+        LtNat32 options;
+        bool entity;
+        LtNat32 kind;
+        bool answersHigh, answersAction;
+        Calls calls;
+        RlGlUtilityRecord record;
+    };
+    const Case cases[] = {
+        {"kind 2: both corners, the action's real and bit 0x2000000",
+         0x800000 | 0x2000000,
+         true,
+         2,
+         true,
+         true,
+         registered,
+         {{-1, -2, -3}, true, {4, 5, 6}, true, 2.5, true}},
+        {"kind 2: the high corner unread, the action failing, no bit 0x2000000",
+         0x800000,
+         true,
+         2,
+         false,
+         false,
+         registered,
+         {{-1, -2, -3}, true, {9, 9, 9}, false, 0, false}},
+        {"kind 1 takes no statistics", 0x800000 | 0x2000000, true, 1, true, true, plain, before},
+        {"without option 0x800000", 0x2000000, true, 2, true, true, plain, before},
+        {"without a statistics entity", 0x800000, false, 0, true, true, plain, before},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_gl = GlRecorder{};
+        g_utility = before;
+        Statistics data{{-1, -2, -3}, {4, 5, 6}, c.answersHigh, c.answersAction, 2.5};
+        LtEntity statistics =
+            c.entity ? RlEntityCreateWithModes("statistics", statisticsClass, &data, 0x1FF) : nullptr;
+        ASSERT_EQ(statistics != nullptr, c.entity);
+        RlSessionViewRecord *r = MakeView("windowdev");
+        ASSERT_NE(r, nullptr);
+        Hold(&r->standard, "interactive");
+        r->viewFlags |= c.options;
+        r->statistics = statistics;
+        r->statisticsKind = c.kind;
+        g_gl.executes = Executes();
+        EXPECT_EQ(RlSessionViewUpdate(r, 0x1 | 0x80000000), 0u);
+        EXPECT_EQ(g_gl.calls, c.calls);
+        if (c.calls == registered) {
+            EXPECT_EQ(g_gl.statisticsData, &g_utility);
+        }
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(g_utility.low[i], c.record.low[i]) << i;
+            EXPECT_EQ(g_utility.high[i], c.record.high[i]) << i;
+        }
+        EXPECT_EQ(g_utility.hasLow, c.record.hasLow);
+        EXPECT_EQ(g_utility.hasHigh, c.record.hasHigh);
+        EXPECT_EQ(g_utility.value, c.record.value);
+        EXPECT_EQ(g_utility.option, c.record.option);
+        r->statistics = nullptr;
+        if (statistics)
+            RlEntityDestroy(statistics, 0x40000001);
     }
 }
 
