@@ -464,10 +464,13 @@ LtStatus ReadStruct(RlObjectType *outer, RlObjectType *t, LtNat32 code, bool cod
                 return 0x20000006;
             NoteSkipMade(outer, t, object, s);
             std::memcpy(target, &object, sizeof object);
+            t->lastMade = object;
+            t->lastMadeId = 0;
             if (id != kIdUnshared) {
                 ++s->lastId;
                 table.objects[id] = object;
                 filedId = id;
+                t->lastMadeId = id;
             }
             if (deferred) {
                 s->deferred->push_back({outer, code & ~kObjectCompressed, object});
@@ -631,7 +634,19 @@ bool RlObjectStreamForget(RlObjectStream *s, RlObjectType *t, const void *object
         for (const RlObjectDeferred &d : *s->deferred)
             if (d.object == object)
                 return false;
-    for (auto &[id, filed] : Pointers(s, t).objects)
+    auto &objects = Pointers(s, t).objects;
+    if (object == t->lastMade) {
+        // The object the type's last read made, filed under one id at most.
+        t->lastMade = nullptr;
+        if (t->lastMadeId == 0)
+            return true;
+        auto it = objects.find(t->lastMadeId);
+        if (it != objects.end() && it->second == object) {
+            it->second = kFailedObject;
+            return true;
+        }
+    }
+    for (auto &[id, filed] : objects)
         if (filed == object)
             filed = kFailedObject;
     return true;

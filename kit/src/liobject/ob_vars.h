@@ -222,4 +222,9 @@ struct RlObjectType
     LtNat32 depthLimit = 50;
     LtNat32 deepest = 0;
     LtNat32 pending = 0;
+    // The object a read of this type last allocated and the id it was filed
+    // under (0 when it was not filed), so that settling that object marks
+    // its id without a walk over every object the stream filed.
+    const void *lastMade = nullptr;
+    LtNat32 lastMadeId = 0;
 };

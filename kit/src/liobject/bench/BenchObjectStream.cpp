@@ -7,7 +7,9 @@
 #include "../../../tests/fakes/FakeRenderStyles.cpp"
 #include "BenchRatio.h"
 #include "liobject.h"
+#include "ob_vars.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -216,6 +218,47 @@ void BM_SharedPointerLookups(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kShared);
 }
 BENCHMARK(BM_SharedPointerLookups)->Unit(benchmark::kMillisecond);
+
+// Distinct words stored shared (as a foreign writer may store them), read
+// back at three doubling counts; each word's block is settled as a handle's
+// read settles it (its id marked, the block freed), so the time grows with
+// the count and not with its square.
+void *WordBlock(LtNat32 size)
+{
+    return std::malloc(size);
+}
+
+void BM_SharedWordsRead(benchmark::State &state)
+{
+    Start();
+    RlObjectTypeSetAllocator(2, WordBlock, std::free);
+    RlObjectType *wordType = RlObjectTypeFind(2);
+    std::vector<LtNat32> words(static_cast<size_t>(state.range(0)));
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = static_cast<LtNat32>(i);
+    std::vector<unsigned char> bytes = WriteStream([&](RlObjectStream *w) {
+        for (LtNat32 &word : words) {
+            LtNat32 *place = &word;
+            LiDataObjectWrite(2 | kObjectPointer, &place, w);
+        }
+    });
+    for (auto _ : state) {
+        RlObjectStream *r = ReadStream(bytes);
+        LtNat32 sum = 0;
+        for (size_t i = 0; i < words.size(); ++i) {
+            LtNat32 *word = nullptr;
+            if (LiDataObjectRead(2 | kObjectPointer, &word, r) != 0 || !word)
+                state.SkipWithError("a shared word did not read back");
+            sum += *word;
+            RlObjectStreamForget(r, wordType, word);
+            std::free(word);
+        }
+        benchmark::DoNotOptimize(sum);
+        RlObjectStreamClose(r, false);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SharedWordsRead)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 void BM_UnorderedMapFinds(benchmark::State &state)
 {

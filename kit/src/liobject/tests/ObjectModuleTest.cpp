@@ -424,6 +424,42 @@ TEST_F(ObjectModule, ASharedWordIsReadByValueAndItsBlockFreedAlsoOnAFailure)
     }
 }
 
+// Many shared words, then the first and the last named again: each word
+// reads back by value, each block is freed, and both later mentions fail
+// as their ids were marked when their words were settled.
+TEST_F(ObjectModule, EverySettledSharedWordHasItsOwnIdMarked)
+{
+    ASSERT_EQ(RlObjectTypeSetAllocator(2, CountedWord, FreeCountedWord), 0u);
+    std::vector<LtNat32> words(1000);
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = static_cast<LtNat32>(7 * i + 3);
+    CallerStore store;
+    ASSERT_EQ(LiObjectOpen(&store, 2), 0u);
+    RlObjectStream *s = RlObjectState().handles.at(&store);
+    for (LtNat32 &w : words) {
+        LtNat32 *place = &w;
+        ASSERT_EQ(LiDataObjectWrite(2 | kObjectPointer, &place, s), 0u);
+    }
+    for (LtNat32 *place : {&words.back(), &words.front()})
+        ASSERT_EQ(LiDataObjectWrite(2 | kObjectPointer, &place, s), 0u);
+    ASSERT_EQ(LiObjectClose(&store), 0u);
+    store.at = 0;
+    g_liveWords = 0;
+    ASSERT_EQ(LiObjectOpen(&store, 1), 0u);
+    for (LtNat32 w : words) {
+        LtObject o{};
+        ASSERT_EQ(LiObjectReadSpecific(&store, 2, &o), 0u);
+        ASSERT_EQ(o.value.n32, w);
+    }
+    EXPECT_EQ(g_liveWords, 0);
+    for (int again = 0; again < 2; ++again) {
+        LtObject o{};
+        EXPECT_EQ(LiObjectReadSpecific(&store, 2, &o), 2u);
+        EXPECT_EQ(o.value.ptr, nullptr);
+    }
+    LiObjectClose(&store);
+}
+
 // A type declared with a create function: the stream makes each object
 // before its body is read and hands it to the read function, so a ring of
 // such objects that comes back to its first one reads back as the same
