@@ -94,19 +94,29 @@ LtStatus FrameCallBacks(int set, LtNat32 slot, LtFunc *value)
     return 0;
 }
 
+// The answer of an initialised stand-in module: its number, name,
+// callbacks and, when given, controls.
+LtStatus StandInAnswer(LtNat32 number, const char *name, LtCallBackFunc callBacks, LtNat32 query,
+                       LtData *answer, LtControlSetFunc controlSet = nullptr,
+                       LtControlGetFunc controlGet = nullptr)
+{
+    RlModuleEntry entry{};
+    entry.interfaceVersion = {LtTypeNat32, 8};
+    entry.number = {LtTypeNat32, number};
+    entry.initialise = Ready;
+    entry.name = name;
+    entry.callBacks = callBacks;
+    entry.controlSet = controlSet;
+    entry.controlGet = controlGet;
+    return RlModuleEntryAnswer(entry, query, answer);
+}
+
 // An initialised module of a given number; the OpenGL module's number
 // hands out the frame calls.
 template <LtNat32 Number>
 LtStatus PresentModule(LtNat32 query, LtData *answer)
 {
-    RlModuleEntry entry{};
-    entry.interfaceVersion = {LtTypeNat32, 8};
-    entry.number = {LtTypeNat32, Number};
-    entry.initialise = Ready;
-    entry.name = "present";
-    if (Number == 111)
-        entry.callBacks = FrameCallBacks;
-    return RlModuleEntryAnswer(entry, query, answer);
+    return StandInAnswer(Number, "present", Number == 111 ? FrameCallBacks : nullptr, query, answer);
 }
 
 // A recording OpenGL module (111) and OpenGL driver module (116): the
@@ -298,26 +308,12 @@ LtStatus GlDriverCallBacks(int set, LtNat32 code, LtFunc *value)
 
 LtStatus RecordingOpenGL(LtNat32 query, LtData *answer)
 {
-    RlModuleEntry entry{};
-    entry.interfaceVersion = {LtTypeNat32, 8};
-    entry.number = {LtTypeNat32, 111};
-    entry.initialise = Ready;
-    entry.name = "recording OpenGL";
-    entry.controlSet = GlControlSet;
-    entry.controlGet = GlControlGet;
-    entry.callBacks = GlCallBacks;
-    return RlModuleEntryAnswer(entry, query, answer);
+    return StandInAnswer(111, "recording OpenGL", GlCallBacks, query, answer, GlControlSet, GlControlGet);
 }
 
 LtStatus RecordingOpenGLDriver(LtNat32 query, LtData *answer)
 {
-    RlModuleEntry entry{};
-    entry.interfaceVersion = {LtTypeNat32, 8};
-    entry.number = {LtTypeNat32, 116};
-    entry.initialise = Ready;
-    entry.name = "recording OpenGL driver";
-    entry.callBacks = GlDriverCallBacks;
-    return RlModuleEntryAnswer(entry, query, answer);
+    return StandInAnswer(116, "recording OpenGL driver", GlDriverCallBacks, query, answer);
 }
 
 // The driver's gamma as the fake driver is given it, among the OpenGL calls.
@@ -356,13 +352,7 @@ LtStatus UtilityCallBacks(int set, LtNat32 code, LtFunc *value)
 
 LtStatus RecordingGLUtilities(LtNat32 query, LtData *answer)
 {
-    RlModuleEntry entry{};
-    entry.interfaceVersion = {LtTypeNat32, 8};
-    entry.number = {LtTypeNat32, 142};
-    entry.initialise = Ready;
-    entry.name = "recording GL utilities";
-    entry.callBacks = UtilityCallBacks;
-    return RlModuleEntryAnswer(entry, query, answer);
+    return StandInAnswer(142, "recording GL utilities", UtilityCallBacks, query, answer);
 }
 
 // A statistics entity: its corners (the high one only when it answers)
