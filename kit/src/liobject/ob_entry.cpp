@@ -170,9 +170,10 @@ void Unpack(LtNat32 code, void *object, RlObjectStream *s, LtObject *record)
 // goes into the record when the read succeeded. The block is then freed
 // and the ids it was filed under marked failed, so nothing further on can
 // reach it, unless it is an earlier object met again (whose first reader
-// holds it) or its deferred body is still to come (the read is refused
-// then). Anything else, also after a failure (a ring, which its reader
-// takes apart), is handed over as by Read, for the caller to free.
+// holds it). A block whose deferred body is still to come is freed too and
+// taken off the deferred list, and the read refused. Anything else, also
+// after a failure (a ring, which its reader takes apart), is handed over as
+// by Read, for the caller to free.
 LtStatus Settle(LtNat32 code, void *object, RlObjectStream *s, LtObject *record, LtStatus status)
 {
     const LtNat32 kind = code & 0xFFFFFF;
@@ -183,8 +184,13 @@ LtStatus Settle(LtNat32 code, void *object, RlObjectStream *s, LtObject *record,
         return status;
     }
     const bool made = !t->lastKnown;
-    if (made && !RlObjectStreamForget(s, t, object))
+    if (made && !RlObjectStreamForget(s, t, object)) {
+        // Its body was put off to later in the stream: there is no value to
+        // give, and nothing else holds the block any more.
+        if (t->deallocator)
+            t->deallocator(object);
         return status | 2;
+    }
     if (status == 0) {
         std::memset(record, 0, sizeof *record);
         record->kind = kind;

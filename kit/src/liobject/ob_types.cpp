@@ -630,26 +630,34 @@ void RlObjectRegistryClearPointers()
 
 bool RlObjectStreamForget(RlObjectStream *s, RlObjectType *t, const void *object)
 {
-    if (s->deferred)
-        for (const RlObjectDeferred &d : *s->deferred)
-            if (d.object == object)
-                return false;
+    bool pending = false;
+    if (s->deferred) {
+        for (auto it = s->deferred->begin(); it != s->deferred->end(); ++it) {
+            if (it->object != object)
+                continue;
+            s->deferred->erase(it);
+            if (t->pending)
+                --t->pending;
+            pending = true;
+            break;
+        }
+    }
     auto &objects = Pointers(s, t).objects;
     if (object == t->lastMade) {
         // The object the type's last read made, filed under one id at most.
         t->lastMade = nullptr;
         if (t->lastMadeId == 0)
-            return true;
+            return !pending;
         auto it = objects.find(t->lastMadeId);
         if (it != objects.end() && it->second == object) {
             it->second = kFailedObject;
-            return true;
+            return !pending;
         }
     }
     for (auto &[id, filed] : objects)
         if (filed == object)
             filed = kFailedObject;
-    return true;
+    return !pending;
 }
 
 RlObjectPointerTable *RlObjectTypePointers(LtNat32 number)

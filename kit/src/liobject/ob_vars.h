@@ -185,9 +185,10 @@ bool RlObjectRegistryInfo(LtNat32 number, LtNat32 *packedSize, LtNat32 *version,
 void RlObjectRegistryClearPointers();
 RlObjectPointerTable *RlObjectTypePointers(LtNat32 number);
 // Marks every id under which the read stream filed a shared object of type t
-// as failed, so that a later record naming it fails instead of reaching it;
-// false, leaving the ids alone, while the object's deferred body is still
-// to come.
+// as failed, so that a later record naming it fails instead of reaching it.
+// False while the object's deferred body is still to come: its entry is
+// taken off the stream's deferred list too, so the caller, which refuses
+// the read then, may free the object.
 bool RlObjectStreamForget(RlObjectStream *s, RlObjectType *t, const void *object);
 
 struct RlObjectMember
