@@ -288,6 +288,8 @@ LtStatus KitExpand(const RlRayPrimitive *primitive, const RlRayPolygon **polygon
             CopyElement(p, element, starts);
             p->scene->byKitElement[element] = primitive;
         });
+        // Sized once for the whole mesh rather than rehashed as it grows.
+        p->scene->byKitPolygon.reserve(p->scene->byKitPolygon.size() + p->polygons.size());
         for (size_t i = 0; i < p->polygons.size(); ++i) {
             p->polygons[i].positions = p->positions.data() + starts[i];
             p->scene->byKitPolygon[p->kitPolygons[i]] = &p->polygons[i];

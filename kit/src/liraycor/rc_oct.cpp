@@ -13,9 +13,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -41,6 +43,14 @@ constexpr LtNat32 kInstanceVisits = 1u << 20;
 // to helper threads: up to 512 subtrees, enough to keep 16 threads busy
 // when the scene fills only part of the root.
 constexpr int kParallelLevels = 3;
+// Overlap tests of one leaf (eight per item of a split, one per handle of
+// an insertion) from which the crew shares them out: below this, waking
+// the crew costs about as much as the tests.
+constexpr size_t kCrewTests = 4096;
+// Items one slice of a shared split tests against the eight children, and
+// handles one slice of a shared insertion tests against its leaf: enough
+// work per slice to outweigh taking it.
+constexpr size_t kSplitSlice = 128, kInsertSlice = 1024;
 // A start within this distance of the origin is the origin itself.
 constexpr double kNearZero = 1e-12;
 // The finest extent of the root box.
@@ -79,6 +89,128 @@ bool IsBranch(const RlOctreeNode *node)
 {
     return node->marker == -1;
 }
+
+// Threads that take the overlap tests of a large leaf off the thread that
+// refines the tree near the root, where one leaf holds most of the items.
+// Only the tests are shared out: they mark, per item, which cells it
+// overlaps, and the refining thread then allocates, fills and counts
+// exactly as it would alone, in the same order, so the tree, its memory
+// count and its failures are those of one thread. The threads start with
+// the first run, so a tree with no large leaf costs none; a crew that could
+// start no thread runs every slice on the caller.
+class Crew
+{
+public:
+    explicit Crew(LtNat32 threads) : threads_(threads) {}
+    ~Crew()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread &worker : workers_)
+            worker.join();
+    }
+    Crew(const Crew &) = delete;
+    Crew &operator=(const Crew &) = delete;
+
+    // Runs job(from, to) over [0, count) in slices of the given size on the
+    // crew and the caller; returns once every slice is done.
+    template <class Job>
+    void Run(size_t count, size_t slice, const Job &job)
+    {
+        if (!started_)
+            Start();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            call_ = [](const void *j, size_t from, size_t to) { (*static_cast<const Job *>(j))(from, to); };
+            job_ = &job;
+            count_ = count;
+            slice_ = slice;
+            next_.store(0);
+            busy_ = workers_.size();
+            ++round_;
+        }
+        wake_.notify_all();
+        Slices();
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [this]() { return busy_ == 0; });
+    }
+
+    // Scratch marks of one item each, kept between runs; null when they
+    // cannot be had (the caller then tests alone).
+    uint8_t *Marks(size_t count)
+    {
+        try {
+            if (marks_.size() < count)
+                marks_.resize(count);
+        } catch (...) {
+            return nullptr;
+        }
+        return marks_.data();
+    }
+
+private:
+    void Start()
+    {
+        started_ = true;
+        try {
+            workers_.reserve(threads_);
+        } catch (...) {
+            return;
+        }
+        for (LtNat32 t = 1; t < threads_; ++t) {
+            try {
+                workers_.emplace_back([this]() { Serve(); });
+            } catch (...) {
+                break;
+            }
+        }
+    }
+
+    void Slices()
+    {
+        for (;;) {
+            const size_t from = next_.fetch_add(slice_);
+            if (from >= count_)
+                return;
+            call_(job_, from, std::min(count_, from + slice_));
+        }
+    }
+
+    void Serve()
+    {
+        uint64_t seen = 0;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [&]() { return stop_ || round_ != seen; });
+                if (stop_)
+                    return;
+                seen = round_;
+            }
+            Slices();
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (--busy_ == 0)
+                done_.notify_one();
+        }
+    }
+
+    const LtNat32 threads_;
+    bool started_ = false;
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::vector<std::thread> workers_;
+    std::vector<uint8_t> marks_;
+    void (*call_)(const void *, size_t, size_t) = nullptr;
+    const void *job_ = nullptr;
+    size_t count_ = 0, slice_ = 1;
+    std::atomic<size_t> next_{0};
+    size_t busy_ = 0;
+    uint64_t round_ = 0;
+    bool stop_ = false;
+};
 
 // Bytes of one chunk of a free list.
 constexpr size_t kFreeListChunk = 64 * 1024;
@@ -314,6 +446,9 @@ struct Walk
     // The shared empty leaf of the tree walked (the master's when the
     // tree is borrowed).
     const RlOctreeNode *empty;
+    // Threads that share the overlap tests of large leaves (none: this
+    // thread tests alone).
+    Crew *crew;
 };
 
 constexpr LtStatus kOutOfMemory = 1;
@@ -321,7 +456,8 @@ constexpr LtStatus kOutOfMemory = 1;
 // Inserts the handles into every leaf under the node (real-frame cell lo,
 // size) whose cell they overlap.
 LtStatus ItemsInsert(RlRayTraceState *state, RlOctreeNode **slot, const int64_t lo[3], int64_t size,
-                     const RlRayHandle *handles, LtNat32 count, const RlRayPrimitiveRecord *record)
+                     const RlRayHandle *handles, LtNat32 count, const RlRayPrimitiveRecord *record,
+                     Crew *crew)
 {
     RlOctreeNode *node = *slot;
     if (node == state->empty)
@@ -337,7 +473,7 @@ LtStatus ItemsInsert(RlRayTraceState *state, RlOctreeNode **slot, const int64_t 
             const int64_t child[3] = {lo[0] + ((i & 1) ? half : 0), lo[1] + ((i & 2) ? half : 0),
                                       lo[2] + ((i & 4) ? half : 0)};
             const LtStatus status =
-                ItemsInsert(state, &branch->children[i], child, half, handles, count, record);
+                ItemsInsert(state, &branch->children[i], child, half, handles, count, record, crew);
             if (status)
                 return status;
             if (branch->children[i] != state->empty && IsEmpty(state, branch->children[i])) {
@@ -348,13 +484,30 @@ LtStatus ItemsInsert(RlRayTraceState *state, RlOctreeNode **slot, const int64_t 
         return 0;
     }
     RlOctreeLeaf *leaf = static_cast<RlOctreeLeaf *>(node);
+    uint8_t *marks = crew && count >= kCrewTests ? crew->Marks(count) : nullptr;
+    if (marks) {
+        crew->Run(count, kInsertSlice, [&](size_t from, size_t to) {
+            for (size_t h = from; h < to; ++h) {
+                const RlRayItem *item = RlRayItemGet(state, handles[h]);
+                marks[h] = RlPolygonBoxOverlapByKind(handles[h] & 7, box, item->polygon) != 2;
+            }
+        });
+    }
     for (LtNat32 h = 0; h < count; ++h) {
-        const RlRayItem *item = RlRayItemGet(state, handles[h]);
-        if (RlPolygonBoxOverlapByKind(handles[h] & 7, box, item->polygon) == 2)
+        if (marks) {
+            if (!marks[h])
+                continue;
+        } else if (RlPolygonBoxOverlapByKind(handles[h] & 7, box, RlRayItemGet(state, handles[h])->polygon) ==
+                   2) {
             continue;
+        }
         if (!Account(state, kRlHandleBytes) ||
-            !AppendHandle(&leaf->items, &leaf->count, &leaf->capacity, handles[h]))
+            !AppendHandle(&leaf->items, &leaf->count, &leaf->capacity, handles[h])) {
+            // Counted but not held: the count goes back, so the memory in
+            // use stays the nominal size of the tree.
+            Release(state, kRlHandleBytes);
             return kRlRayNoMemory;
+        }
     }
     return 0;
 }
@@ -388,20 +541,43 @@ LtStatus Split(Walk &walk, RlOctreeNode **slot, const int64_t a[3], int64_t size
     double box[6];
     CellBox(state, lo, size, box);
     const int64_t half = size / 2;
-    bool failed = false;
-    for (int i = 0; i < 8 && !failed; ++i) {
+    double childBoxes[8][6];
+    for (int i = 0; i < 8; ++i) {
         const int64_t child[3] = {lo[0] + ((i & 1) ? half : 0), lo[1] + ((i & 2) ? half : 0),
                                   lo[2] + ((i & 4) ? half : 0)};
-        double childBox[6];
-        CellBox(state, child, half, childBox);
+        CellBox(state, child, half, childBoxes[i]);
+    }
+    // A large leaf has the crew mark which children each item overlaps;
+    // the children are then filled from the marks in the items' order.
+    Crew *crew = walk.crew;
+    uint8_t *marks = crew && 8 * size_t(old->count) >= kCrewTests ? crew->Marks(old->count) : nullptr;
+    if (marks) {
+        crew->Run(old->count, kSplitSlice, [&](size_t from, size_t to) {
+            for (size_t h = from; h < to; ++h) {
+                const RlRayItem *item = RlRayItemGet(state, old->items[h]);
+                uint8_t mark = 0;
+                for (int i = 0; i < 8; ++i) {
+                    if (RlPolygonBoxOverlapByKind(old->items[h] & 7, childBoxes[i], item->polygon) != 2)
+                        mark |= uint8_t(1u << i);
+                }
+                marks[h] = mark;
+            }
+        });
+    }
+    bool failed = false;
+    for (int i = 0; i < 8 && !failed; ++i) {
+        const double *childBox = childBoxes[i];
         RlOctreeLeaf *leaf = NewLeaf(state);
         if (!leaf) {
             failed = true;
             break;
         }
         for (LtNat32 h = 0; h < old->count && !failed; ++h) {
-            const RlRayItem *item = RlRayItemGet(state, old->items[h]);
-            if (RlPolygonBoxOverlapByKind(old->items[h] & 7, childBox, item->polygon) != 2)
+            const bool overlaps =
+                marks ? ((marks[h] >> i) & 1) != 0
+                      : RlPolygonBoxOverlapByKind(old->items[h] & 7, childBox,
+                                                  RlRayItemGet(state, old->items[h])->polygon) != 2;
+            if (overlaps)
                 failed = !AppendHandle(&leaf->items, &leaf->count, &leaf->capacity, old->items[h]);
         }
         bool allContain = true;
@@ -499,10 +675,12 @@ LtStatus TessellateLeaf(Walk &walk, RlOctreeLeaf *leaf)
             if (record->branch) {
                 RlOctreeNode *branch = record->branch;
                 const int64_t lo[3] = {record->cell[0], record->cell[1], record->cell[2]};
-                inserted = ItemsInsert(state, &branch, lo, record->cell[3], state->scratch, count, record);
+                inserted = ItemsInsert(state, &branch, lo, record->cell[3], state->scratch, count, record,
+                                       walk.crew);
             } else {
                 const int64_t lo[3] = {0, 0, 0};
-                inserted = ItemsInsert(state, &state->root, lo, state->cells, state->scratch, count, record);
+                inserted = ItemsInsert(state, &state->root, lo, state->cells, state->scratch, count, record,
+                                       walk.crew);
             }
             if (inserted)
                 return kOutOfMemory;
@@ -1172,6 +1350,17 @@ LtStatus RlOctreeRefineAll(RlRayTraceState *state, LtNat32 helpers)
     walk.query = &query;
     walk.state = state;
     walk.empty = state->empty;
+    // Near the root a few leaves hold most of the items: their overlap
+    // tests are shared out over the threads, the rest stays on this one.
+    std::unique_ptr<Crew> crew;
+    if (helpers > 1) {
+        try {
+            crew = std::make_unique<Crew>(helpers);
+        } catch (...) {
+            // Tested here alone.
+        }
+        walk.crew = crew.get();
+    }
     // Every deferred primitive is tessellated first, so the splits that
     // follow only share out items (tessellation inserts into leaves all
     // over the tree). A tessellation that stops early leaves its list

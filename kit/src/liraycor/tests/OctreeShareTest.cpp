@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -38,9 +39,21 @@ std::vector<Triangle> SphereAndChips()
     return triangles;
 }
 
-void AddInParts(Scene &scene, const std::vector<Triangle> &triangles)
+// A finer sphere in one primitive, the loose triangles first: one
+// tessellation fills the root with thousands of items, so the leaves near
+// the root are large enough for their tests to be shared out, and the
+// items come in another order than the sphere's.
+std::vector<Triangle> ChipsAndFineSphere()
 {
-    const size_t parts = 7;
+    std::vector<Triangle> triangles = SphereAndChips();
+    std::rotate(triangles.begin(), triangles.end() - 150, triangles.end());
+    const std::vector<Triangle> fine = BumpySphere(40, 48, 0.8);
+    triangles.insert(triangles.end(), fine.begin(), fine.end());
+    return triangles;
+}
+
+void AddInParts(Scene &scene, const std::vector<Triangle> &triangles, size_t parts = 7)
+{
     for (size_t p = 0; p < parts; ++p) {
         const size_t from = triangles.size() * p / parts, to = triangles.size() * (p + 1) / parts;
         scene.Add(std::vector<Triangle>(triangles.begin() + from, triangles.begin() + to), 0u, LtNat32(p));
@@ -138,22 +151,29 @@ std::vector<LtNat32> ItemStamps(const RlRayTraceState &state)
 // Refined on one thread or split over helpers, the tree is the same: no
 // leaf left to split, no primitive deferred, the memory in use the nominal
 // sizes of what the tree holds; rays then change nothing, and every hit is
-// the exhaustive loop's nearest.
+// the exhaustive loop's nearest. Large leaves near the root (a scene of
+// thousands of items, or one primitive of them) have their overlap tests
+// shared out over the threads, and still give the same tree.
 TEST(OctreeShare, RefinedToTheEndOnAnyNumberOfThreads)
 {
-    const std::vector<Triangle> triangles = SphereAndChips();
+    const std::vector<Triangle> chips = SphereAndChips(), fine = ChipsAndFineSphere();
     struct Case
     {
         LtNat32 leafItems;
         LtNat32 depth;
+        const std::vector<Triangle> *triangles;
+        size_t parts;
     };
-    for (const Case c : {Case{8, 8}, Case{2, 6}}) {
+    for (const Case c :
+         {Case{8, 8, &chips, 7}, Case{2, 6, &chips, 7}, Case{8, 8, &fine, 1}, Case{3, 10, &fine, 7}}) {
+        const std::vector<Triangle> &triangles = *c.triangles;
         std::string serial;
         for (const LtNat32 helpers : {1u, 3u, 16u}) {
-            SCOPED_TRACE(testing::Message() << "leaf items " << c.leafItems << ", depth " << c.depth << ", "
-                                            << helpers << " threads");
+            SCOPED_TRACE(testing::Message()
+                         << "leaf items " << c.leafItems << ", depth " << c.depth << ", " << triangles.size()
+                         << " triangles in " << c.parts << " parts, " << helpers << " threads");
             Scene scene;
-            AddInParts(scene, triangles);
+            AddInParts(scene, triangles, c.parts);
             Tree tree;
             tree.state.controls.leafItems = c.leafItems;
             tree.state.controls.depth = c.depth;
@@ -281,4 +301,55 @@ TEST(OctreeShare, LendingEdgeCases)
     EXPECT_EQ(SurveyOf(owner.state).nominal, owner.state.memoryInUse);
     const Ray ray{{0.0, 0.0, 3.0}, {0.0, 0.0, -1.0}, 1e38};
     EXPECT_NE(Cast(owner.state, ray).hit, 0u);
+}
+
+// A working budget that can no longer grow and holds only part of the
+// refined tree stops the refinement with out of memory, on one thread or
+// many, whether it runs out while the items fill the root, while the root
+// is split or further down: the memory in use is still the nominal sizes
+// of what the tree holds (nothing allocated on the way is lost or counted
+// twice), and with room again the tree refines lazily and answers every
+// ray as the exhaustive loop does.
+TEST(OctreeShare, AFullBudgetStopsTheRefinementWithNothingLost)
+{
+    const std::vector<Triangle> triangles = ChipsAndFineSphere();
+    Scene scene;
+    AddInParts(scene, triangles, 1);
+    uint64_t whole = 0;
+    {
+        Tree tree;
+        ASSERT_EQ(RlRayTraceOctreeInitialise(&tree.state, scene.List()), 0u);
+        ASSERT_EQ(RlOctreeRefineAll(&tree.state, 1), 0u);
+        whole = tree.state.memoryInUse;
+    }
+    // The root leaf once it holds every item.
+    const uint64_t root = kRlLeafBytes + uint64_t(kRlHandleBytes) * triangles.size();
+    for (const uint64_t budget : {root / 2, root + 64, whole / 2, whole / 10 * 9}) {
+        for (const LtNat32 helpers : {1u, 3u, 16u}) {
+            SCOPED_TRACE(testing::Message()
+                         << "budget " << budget << " of " << whole << ", " << helpers << " threads");
+            Tree tree;
+            ASSERT_EQ(RlRayTraceOctreeInitialise(&tree.state, scene.List()), 0u);
+            tree.state.linesFinished = 5;
+            tree.state.workingBudget = budget;
+            EXPECT_EQ(RlOctreeRefineAll(&tree.state, helpers), kRlRayNoMemory);
+            EXPECT_EQ(tree.state.memoryInUse, SurveyOf(tree.state).nominal);
+
+            tree.state.workingBudget = whole * 4;
+            const double eps = tree.state.controls.startTolerance;
+            for (const Ray &ray : Rays(300, 0xb0d9e7 + helpers)) {
+                const Nearest expected =
+                    ExhaustiveNearest(triangles, ray.o, ray.d, 0.0, ray.farDistance + 2 * eps, eps);
+                const Answer answer = Cast(tree.state, ray);
+                if (expected.hit && std::fabs(ray.farDistance - expected.t) <= 2 * eps)
+                    continue;
+                ASSERT_EQ(answer.hit != 0, expected.hit);
+                if (expected.hit) {
+                    ASSERT_NEAR(answer.distance, expected.t, eps + 1e-9 * expected.t);
+                }
+            }
+            EXPECT_EQ(tree.state.memoryInUse, SurveyOf(tree.state).nominal);
+            EXPECT_EQ(tree.state.status, 0u);
+        }
+    }
 }
