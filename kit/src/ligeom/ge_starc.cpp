@@ -107,6 +107,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -990,6 +991,9 @@ struct Link
     void *value = nullptr;
     LtNat32 number = 0;
     bool forward = false;
+    // Set for a reference by number (ahead or back), clear for a value a
+    // record inside handed up.
+    bool byNumber = false;
 };
 
 // A link of a primitive read that names a record not read yet: the
@@ -1024,6 +1028,7 @@ Link LinkOf(const RlArchiveValue &record)
     l.forward = record.flags & RlArchiveValue::kForward;
     l.value = l.forward ? nullptr : record.value;
     l.number = record.number;
+    l.byNumber = record.flags & RlArchiveValue::kFromReference;
     return l;
 }
 
@@ -1038,19 +1043,84 @@ bool Absent(const Link &l)
 struct Stub
 {
     LtNat32 tag = 0;
-    std::vector<Link> items;
+    // The number the record was shared under (-1 for none).
+    int64_t number = -1;
+    // The references, kept in order in the context's links.
+    size_t first = 0;
+    LtNat32 count = 0;
     // Set when the record has been read whole and its body fits it.
     bool done = false;
+    // Set once the "Prim" has made the stub's entity (entity may stay null
+    // while the ring it belongs to is being made).
+    bool made = false;
+    void *entity = nullptr;
+    // The walk of a polygon's ring of nodes that last passed the stub.
+    LtNat32 walk = 0;
 };
 
+// The stubs of one "Prim" record, made in blocks that double in size. A
+// mesh has a stub per vertex, polygon and reference, so no table entry is
+// kept per stub: whether a reference names one of them is answered by the
+// blocks' address ranges, a handful of comparisons. A stub never moves.
+class StubStore
+{
+public:
+    // A fresh stub, or null without memory.
+    Stub *Make()
+    {
+        if (m_blocks.empty() || m_blocks.back().used == m_blocks.back().size) {
+            const size_t size = m_blocks.empty() ? kFirstBlock : 2 * m_blocks.back().size;
+            Block block;
+            block.stubs.reset(new (std::nothrow) Stub[size]);
+            if (!block.stubs)
+                return nullptr;
+            block.size = size;
+            m_blocks.push_back(std::move(block));
+        }
+        Block &last = m_blocks.back();
+        return &last.stubs[last.used++];
+    }
+
+    // Whether v is the address of a stub made here. The address may be
+    // anything a damaged archive shared under an entity's code (also a
+    // stub of a "Prim" already gone), so it is compared, never followed.
+    // The largest block, holding half the stubs, is tried first.
+    bool Holds(const void *v) const
+    {
+        const auto at = reinterpret_cast<uintptr_t>(v);
+        for (size_t i = m_blocks.size(); i-- > 0;) {
+            const auto start = reinterpret_cast<uintptr_t>(m_blocks[i].stubs.get());
+            if (at >= start && at < start + m_blocks[i].used * sizeof(Stub))
+                return (at - start) % sizeof(Stub) == 0;
+        }
+        return false;
+    }
+
+private:
+    static constexpr size_t kFirstBlock = 64;
+    struct Block
+    {
+        std::unique_ptr<Stub[]> stubs;
+        size_t size = 0, used = 0;
+    };
+    std::vector<Block> m_blocks;
+};
+
+// A stub's references, in order.
+typedef std::span<const Link> Links;
+
 // The entity records read inside one "Prim" record: the stubs it owns,
-// and the props list the records' bodies are matched with.
+// and the props list the records' bodies are matched with, with the kinds
+// of reference a polygon's and an edge's body hold under that list.
 struct ReadContext
 {
     std::unordered_set<LtNat32> listed;
-    std::unordered_set<const Stub *> stubs;
-    std::vector<std::unique_ptr<Stub>> owned;
+    StubStore stubs;
+    // The references of every stub, one stub's after another's.
+    std::vector<Link> links;
+    std::vector<LtNat32> polyKinds, edgeKinds;
     bool Lists(LtNat32 id) const { return listed.count(id) != 0; }
+    Links Items(const Stub &s) const { return {links.data() + s.first, s.count}; }
 };
 
 // The context of the nearest "Prim" record around the element.
@@ -1073,13 +1143,11 @@ LtStatus EntityBegin(LcElementFrame *element)
         RlArchiveElementSetFlags(element, LcElementFrame::kSkip);
         return 0;
     }
-    auto stub = std::unique_ptr<Stub>(new (std::nothrow) Stub);
-    if (!stub)
+    Stub *s = context->stubs.Make();
+    if (!s)
         return kNoMemory;
-    stub->tag = static_cast<LtNat32>(RlArchiveElementGetTagCode(element));
-    Stub *s = stub.get();
-    context->owned.push_back(std::move(stub));
-    context->stubs.insert(s);
+    s->tag = static_cast<LtNat32>(RlArchiveElementGetTagCode(element));
+    s->number = RlArchiveElementGetNumber(element);
     RlArchiveElementSetUserData(element, reinterpret_cast<intptr_t>(s));
     const LtStatus shared = RlArchiveElementShareNow(element, static_cast<int32_t>(s->tag), s);
     return shared == 0x20000000 ? 0 : shared;
@@ -1087,7 +1155,7 @@ LtStatus EntityBegin(LcElementFrame *element)
 
 // The kinds of reference a record's body holds, in order, for the
 // properties of the props list it writes.
-std::vector<LtNat32> BodyKinds(const ReadContext &context, LtNat32 tag)
+std::vector<LtNat32> ListedKinds(const ReadContext &context, LtNat32 tag)
 {
     std::vector<LtNat32> kinds;
     if (tag == kPolyTag) {
@@ -1106,13 +1174,21 @@ std::vector<LtNat32> BodyKinds(const ReadContext &context, LtNat32 tag)
     return kinds;
 }
 
+// The kinds of a polygon's or an edge's body, as the record's props list
+// settled them when the record began.
+const std::vector<LtNat32> &BodyKinds(const ReadContext &context, LtNat32 tag)
+{
+    static const std::vector<LtNat32> none;
+    return tag == kPolyTag ? context.polyKinds : tag == kEdgeTag ? context.edgeKinds : none;
+}
+
 // Whether the body fits its record: each reference matched in order with
 // the next property the record writes, none left over; a node of a ring
 // names its successor and its vertex, a whole ring its vertices; a pair
 // holds at most two links of its kind.
 LtStatus CheckBody(const ReadContext &context, const Stub &s)
 {
-    const std::vector<Link> &items = s.items;
+    const Links items = context.Items(s);
     switch (s.tag) {
     case kVertTag:
         return items.empty() ? 0 : kDamaged;
@@ -1139,7 +1215,7 @@ LtStatus CheckBody(const ReadContext &context, const Stub &s)
         return 0;
     }
     default: {
-        const std::vector<LtNat32> kinds = BodyKinds(context, s.tag);
+        const std::vector<LtNat32> &kinds = BodyKinds(context, s.tag);
         if (items.size() > kinds.size())
             return kDamaged;
         for (size_t i = 0; i < items.size(); ++i)
@@ -1158,13 +1234,18 @@ LtStatus EntityEnd(LcElementFrame *element, LtStatus status)
     if (!s || !context || (status & 2))
         return status;
     LcValueRing *values = RlArchiveElementGetValues(element);
+    s->first = context->links.size();
     for (LcValueRing::Node *n = values ? values->Head() : nullptr; n; n = n->next) {
         if (n->record.code == -1)
             continue;
         // A value of any other kind belongs to no link of the entity.
-        if (!EntityCode(n->record.code))
+        if (!EntityCode(n->record.code) || s->count == std::numeric_limits<LtNat32>::max())
             return status | kDamaged;
-        s->items.push_back(LinkOf(n->record));
+        context->links.push_back(LinkOf(n->record));
+        ++s->count;
+        // The link is the stub's now: the reference is not left behind as
+        // content nothing took.
+        LcValueRing::FreeValue(n->record);
     }
     if (LtStatus check = CheckBody(*context, *s))
         return status | check;
@@ -1194,8 +1275,15 @@ Stub *Named(const ReadContext &context, LcElementFrame *element, const Link &l, 
         record.number = l.number;
         v = RlArchiveElementResolve(element, &record);
     }
+    if (!context.stubs.Holds(v))
+        return nullptr;
+    // The archive's table still holds the stubs of a "Prim" read before,
+    // and one of this record's may sit where such a stub was: a reference
+    // names a stub of this record only when the numbers agree too.
     auto *s = static_cast<Stub *>(v);
-    return s && context.stubs.count(s) && s->tag == tag && s->done ? s : nullptr;
+    if (l.byNumber && s->number != int64_t{l.number})
+        return nullptr;
+    return s->tag == tag && s->done ? s : nullptr;
 }
 
 // The entities made for the stubs of a "Prim" record.
@@ -1203,9 +1291,10 @@ struct Entities
 {
     const ReadContext &context;
     LcElementFrame *element;
-    std::unordered_map<const Stub *, void *> verts, polys, edges, nodes;
     // Each polygon's loop edge, linked once the edges are made.
     std::vector<std::pair<void *, Link>> polyEdges;
+    // The number of the last walk of a polygon's ring of nodes.
+    LtNat32 walks = 0;
 };
 
 // What a ring record hands up to its "Prim": the count and the arrays of
@@ -1275,6 +1364,7 @@ LtStatus RingEnd(LcElementFrame *element, LtStatus status)
             continue;
         if (EntityCode(n->record.code)) {
             data->items.push_back(LinkOf(n->record));
+            LcValueRing::FreeValue(n->record);
             continue;
         }
         const auto *v = static_cast<const LtData *>(n->record.value);
@@ -1708,9 +1798,9 @@ LtStatus ReadVerts(LtPrimitive p, const RingData &data, std::vector<void *> &ver
         return kDamaged;
     for (const Link &l : data.items) {
         Stub *s = Named(made.context, made.element, l, kVertTag);
-        if (!s || made.verts.count(s))
+        if (!s || s->made)
             return kDamaged;
-        made.verts[s] = nullptr;
+        s->made = true;
     }
     for (LtNat32 i = 0; i < data.count; ++i) {
         void *v = LiVertexCreate(p);
@@ -1718,7 +1808,7 @@ LtStatus ReadVerts(LtPrimitive p, const RingData &data, std::vector<void *> &ver
             return kNoMemory;
         verts.push_back(v);
         if (!data.items.empty())
-            made.verts[Named(made.context, made.element, data.items[i], kVertTag)] = v;
+            Named(made.context, made.element, data.items[i], kVertTag)->entity = v;
     }
     if (!verts.empty()) {
         if (RlModelStores(p, LI_PROP_VERT_NEXT))
@@ -1748,17 +1838,15 @@ LtStatus ReadVerts(LtPrimitive p, const RingData &data, std::vector<void *> &ver
 // The vertices of a polygon's ring of references in corner order, and
 // for a ring read node by node its nodes: from the node after the one the
 // polygon holds round to that one.
-LtStatus RingCorners(const Entities &made, const Stub *held, std::vector<void *> &vertices,
-                     std::vector<const Stub *> &nodes)
+LtStatus RingCorners(Entities &made, Stub *held, std::vector<void *> &vertices, std::vector<Stub *> &nodes)
 {
     const ReadContext &context = made.context;
     const auto vertexOf = [&](const Link &l) -> void * {
-        Stub *v = Named(context, made.element, l, kVertTag);
-        auto found = v ? made.verts.find(v) : made.verts.end();
-        return found == made.verts.end() ? nullptr : found->second;
+        const Stub *v = Named(context, made.element, l, kVertTag);
+        return v && v->made ? v->entity : nullptr;
     };
     if (!context.Lists(LI_PROP_EDGE_VREFS)) {
-        for (const Link &l : held->items) {
+        for (const Link &l : context.Items(*held)) {
             void *v = vertexOf(l);
             if (!v)
                 return kDamaged;
@@ -1768,13 +1856,16 @@ LtStatus RingCorners(const Entities &made, const Stub *held, std::vector<void *>
     }
     // Each node names its successor; the chain must come back to the held
     // node through nodes no other polygon holds.
-    std::unordered_set<const Stub *> seen;
-    const Stub *n = held;
+    const LtNat32 walk = ++made.walks;
+    Stub *n = held;
     do {
-        n = Named(context, made.element, n->items[0], kVrefTag);
-        if (!n || !seen.insert(n).second || made.nodes.count(n))
+        n = Named(context, made.element, context.Items(*n)[0], kVrefTag);
+        if (!n || n->walk == walk)
             return kDamaged;
-        void *v = vertexOf(n->items[1]);
+        n->walk = walk;
+        if (n->made)
+            return kDamaged;
+        void *v = vertexOf(context.Items(*n)[1]);
         if (!v)
             return kDamaged;
         vertices.push_back(v);
@@ -1789,18 +1880,23 @@ LtStatus MakePolyEntities(LtPrimitive p, const RingData &data, std::vector<void 
 {
     if (data.items.size() != data.count)
         return kDamaged;
+    // One polygon's corners at a time, in arrays kept from one to the next.
+    std::vector<void *> vertices;
+    std::vector<Stub *> nodes;
     for (const Link &l : data.items) {
         Stub *s = Named(made.context, made.element, l, kPolyTag);
-        if (!s || made.polys.count(s))
+        if (!s || s->made)
             return kDamaged;
         void *polygon = LiPolygonCreate(p);
         if (!polygon)
             return kNoMemory;
         polys.push_back(polygon);
-        made.polys[s] = polygon;
-        const std::vector<LtNat32> kinds = BodyKinds(made.context, kPolyTag);
-        for (size_t i = 0; i < s->items.size(); ++i) {
-            const Link &item = s->items[i];
+        s->made = true;
+        s->entity = polygon;
+        const std::vector<LtNat32> &kinds = BodyKinds(made.context, kPolyTag);
+        const Links items = made.context.Items(*s);
+        for (size_t i = 0; i < items.size(); ++i) {
+            const Link &item = items[i];
             if (kinds[i] == kEdgeTag) {
                 if (!Absent(item))
                     made.polyEdges.emplace_back(polygon, item);
@@ -1808,11 +1904,10 @@ LtStatus MakePolyEntities(LtPrimitive p, const RingData &data, std::vector<void 
             }
             if (Absent(item))
                 continue;
-            const Stub *held = Named(made.context, made.element, item, kVrefTag);
-            std::vector<void *> vertices;
-            std::vector<const Stub *> nodes;
-            if (!held || made.nodes.count(held) || RingCorners(made, held, vertices, nodes) ||
-                vertices.size() < 3)
+            Stub *held = Named(made.context, made.element, item, kVrefTag);
+            vertices.clear();
+            nodes.clear();
+            if (!held || held->made || RingCorners(made, held, vertices, nodes) || vertices.size() < 3)
                 return kDamaged;
             LtReference *ring = nullptr;
             for (size_t k = 0; k < vertices.size(); ++k) {
@@ -1823,11 +1918,14 @@ LtStatus MakePolyEntities(LtPrimitive p, const RingData &data, std::vector<void 
                     return kNoMemory;
                 }
                 ring = LiVertexReferenceAppend(ring, node);
-                if (k < nodes.size())
-                    made.nodes[nodes[k]] = node;
+                if (k < nodes.size()) {
+                    nodes[k]->made = true;
+                    nodes[k]->entity = node;
+                }
             }
             // The ring is held by its last node, the one the record named.
-            made.nodes[held] = ring;
+            held->made = true;
+            held->entity = ring;
             if (!RlModelSetLink(p, polygon, LI_PROP_POLY_VREFS, ring)) {
                 LiVertexReferenceDestroy(p, ring, 0);
                 return kDamaged;
@@ -1909,30 +2007,29 @@ LtStatus ReadPolys(LtPrimitive p, const RingData &data, const std::vector<void *
 // The word arrays of an edge ring in body order, each when listed.
 // Edges named by "Edge" records: each links the ring node it starts at,
 // its two polygons and its two loop links, then each polygon its loop edge.
-LtStatus LinkEdgeEntities(LtPrimitive p, const std::vector<const Stub *> &stubs,
-                          const std::vector<void *> &edges, Entities &made)
+LtStatus LinkEdgeEntities(LtPrimitive p, const std::vector<Stub *> &stubs, const std::vector<void *> &edges,
+                          Entities &made)
 {
     const ReadContext &context = made.context;
-    const auto found = [&](const std::unordered_map<const Stub *, void *> &m, const Link &l, LtNat32 tag,
-                           void **out) {
+    const auto found = [&](const Link &l, LtNat32 tag, void **out) {
         *out = nullptr;
         if (Absent(l))
             return true;
-        Stub *s = Named(context, made.element, l, tag);
-        auto at = s ? m.find(s) : m.end();
-        if (at == m.end())
+        const Stub *s = Named(context, made.element, l, tag);
+        if (!s || !s->made)
             return false;
-        *out = at->second;
+        *out = s->entity;
         return true;
     };
-    const std::vector<LtNat32> kinds = BodyKinds(context, kEdgeTag);
+    const std::vector<LtNat32> &kinds = BodyKinds(context, kEdgeTag);
     for (size_t e = 0; e < edges.size(); ++e) {
         const Stub *s = stubs[e];
-        for (size_t i = 0; i < s->items.size(); ++i) {
-            const Link &item = s->items[i];
+        const Links items = context.Items(*s);
+        for (size_t i = 0; i < items.size(); ++i) {
+            const Link &item = items[i];
             void *object = nullptr;
             if (kinds[i] == kVrefTag) {
-                if (!found(made.nodes, item, kVrefTag, &object) ||
+                if (!found(item, kVrefTag, &object) ||
                     (object && !RlModelSetLink(p, edges[e], LI_PROP_EDGE_VREFS, object)))
                     return kDamaged;
                 continue;
@@ -1943,9 +2040,9 @@ LtStatus LinkEdgeEntities(LtPrimitive p, const std::vector<const Stub *> &stubs,
             if (!pair)
                 return kDamaged;
             const bool sides = kinds[i] == kEdgePolysTag;
-            for (size_t k = 0; k < pair->items.size(); ++k) {
-                if (!found(sides ? made.polys : made.edges, pair->items[k], sides ? kPolyTag : kEdgeTag,
-                           &object))
+            const Links pairItems = context.Items(*pair);
+            for (size_t k = 0; k < pairItems.size(); ++k) {
+                if (!found(pairItems[k], sides ? kPolyTag : kEdgeTag, &object))
                     return kDamaged;
                 if (object && !RlModelSetLink(p, edges[e], sides ? LI_PROP_EDGE_POLYS : LI_PROP_EDGE_EDGES,
                                               object, LtNat32(k)))
@@ -1955,8 +2052,7 @@ LtStatus LinkEdgeEntities(LtPrimitive p, const std::vector<const Stub *> &stubs,
     }
     for (auto &[polygon, link] : made.polyEdges) {
         void *edge = nullptr;
-        if (!found(made.edges, link, kEdgeTag, &edge) || !edge ||
-            !RlModelSetLink(p, polygon, LI_PROP_POLY_EDGES, edge))
+        if (!found(link, kEdgeTag, &edge) || !edge || !RlModelSetLink(p, polygon, LI_PROP_POLY_EDGES, edge))
             return kDamaged;
     }
     made.polyEdges.clear();
@@ -1970,12 +2066,12 @@ LtStatus ReadEdges(LtPrimitive p, const RingData &data, const std::vector<void *
         return made.polyEdges.empty() ? 0 : kDamaged;
     if (!data.items.empty() && data.items.size() != data.count)
         return kDamaged;
-    std::vector<const Stub *> stubs;
+    std::vector<Stub *> stubs;
     for (const Link &l : data.items) {
         Stub *s = Named(made.context, made.element, l, kEdgeTag);
-        if (!s || made.edges.count(s))
+        if (!s || s->made)
             return kDamaged;
-        made.edges[s] = nullptr;
+        s->made = true;
         stubs.push_back(s);
     }
     std::vector<void *> edges;
@@ -1985,7 +2081,7 @@ LtStatus ReadEdges(LtPrimitive p, const RingData &data, const std::vector<void *
             return kNoMemory;
         edges.push_back(e);
         if (!stubs.empty())
-            made.edges[stubs[i]] = e;
+            stubs[i]->entity = e;
     }
     if (!edges.empty()) {
         if (RlModelStores(p, LI_PROP_EDGE_NEXT))
@@ -2080,6 +2176,8 @@ LtStatus PrimBegin(LcElementFrame *element)
         const auto *ids = static_cast<const LtNat32 *>(props->value.arr.elements);
         context->listed.insert(ids, ids + props->value.arr.count);
     }
+    context->polyKinds = ListedKinds(*context, kPolyTag);
+    context->edgeKinds = ListedKinds(*context, kEdgeTag);
     RlArchiveElementSetUserData(element, reinterpret_cast<intptr_t>(context));
     return 0;
 }
@@ -2180,7 +2278,7 @@ LtStatus PrimEnd(LcElementFrame *element, LtStatus status)
     if (p) {
         p->flags = word;
         std::vector<void *> vertices, polygons;
-        Entities made{context ? *context : none, element, {}, {}, {}, {}, {}};
+        Entities made{context ? *context : none, element, {}, 0};
         if (verts)
             read_ |= ReadVerts(p, *verts, vertices, listed, made);
         if (polys && !(read_ & 2))

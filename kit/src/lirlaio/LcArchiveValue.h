@@ -19,6 +19,7 @@ struct RlArchiveValue
     void *value = nullptr;
     uint8_t group = 0;
     LtNat32 flags = 0;
-    // The shared object's number, for a kForward record.
+    // The shared object's number, for a kForward record and a reference
+    // back to one read before.
     LtNat32 number = 0;
 };

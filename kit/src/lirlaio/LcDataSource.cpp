@@ -57,7 +57,10 @@ LtStatus LcDataSource::StoreObject(LtNat32 number, void *value)
 {
     if (!m_objects)
         return 0x20000006;
-    if (m_objectStores >= 2 * uint64_t{m_objectBuckets} && m_objectBuckets < 0x40000000u) {
+    // A withdrawal overwrites a record filed before (or files a null one),
+    // so it neither counts nor grows the table: the records withdrawn when
+    // a reader stops would otherwise move them all once more.
+    if (value && m_objectStores >= 2 * uint64_t{m_objectBuckets} && m_objectBuckets < 0x40000000u) {
         const LtNat32 buckets = 2 * m_objectBuckets;
         if (RlHashTable *fresh = LiHashTableCreate(buckets)) {
             LtNat32 key;
@@ -80,7 +83,7 @@ LtStatus LcDataSource::StoreObject(LtNat32 number, void *value)
         }
     }
     const LtStatus status = LiHashTableStoreRecord(m_objects, number, value);
-    if (status == 0)
+    if (status == 0 && value)
         ++m_objectStores;
     return status;
 }

@@ -30,12 +30,12 @@ struct LcElementFrame
     LcValueRing::Node *ownValue = nullptr;
     // The number the element's record carries as a shared object (-1 for
     // none), the object entered under it at the element's begin
-    // (RlArchiveElementShareNow), and the newest shared object entered
+    // (RlArchiveElementShareNow), and the count of shared objects entered
     // before the element began: those entered after it are taken back
     // when the element fails.
     int64_t ownNumber = -1;
     void *enteredEarly = nullptr;
-    void *sharedMark = nullptr;
+    size_t sharedMark = 0;
 };
 
 class LcWriter;

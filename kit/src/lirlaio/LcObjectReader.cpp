@@ -9,10 +9,15 @@
 #include "LcTxtWriter.h"
 #include "LcUnknownElement.h"
 
+#include <algorithm>
 #include <new>
 
 namespace
 {
+
+// How far beyond twice the entries a number still gets a slot: the slots
+// never hold more than a few words per entry however the numbers run.
+constexpr size_t kSlotReach = 4096;
 
 void PostNotKept(LtStatus severity, LcTagIntBase *tag)
 {
@@ -121,30 +126,58 @@ LtStatus LcObjectReader::EndAll()
 
 void LcObjectReader::ReleaseShared()
 {
-    while (m_shared) {
-        SharedEntry *entry = m_shared;
-        m_shared = entry->next;
+    // Each entry leaves the stack before its value is freed, so that what
+    // the freeing does never meets it.
+    while (!m_shared.empty()) {
+        SharedEntry entry = m_shared.back();
+        m_shared.pop_back();
         if (m_source)
-            m_source->StoreObject(entry->number, nullptr);
-        LcValueRing::FreeValue(entry->record);
-        LiDeallocate(entry);
+            m_source->StoreObject(entry.number, nullptr);
+        LcValueRing::FreeValue(entry.record);
     }
-    m_byNumber.clear();
+    m_shared.shrink_to_fit();
+    m_slots.clear();
+    m_slots.shrink_to_fit();
+    m_far.clear();
 }
 
-void LcObjectReader::Withdraw(void *mark)
+void LcObjectReader::Withdraw(size_t mark)
 {
-    while (m_shared && m_shared != mark) {
-        SharedEntry *entry = m_shared;
-        m_shared = entry->next;
-        auto at = m_byNumber.find(entry->number);
-        if (at != m_byNumber.end() && at->second == entry) {
-            m_byNumber.erase(at);
+    while (m_shared.size() > mark) {
+        const size_t place = m_shared.size();
+        SharedEntry entry = m_shared.back();
+        m_shared.pop_back();
+        if (Find(entry.number) == place) {
+            Place(entry.number, 0);
             if (m_source)
-                m_source->StoreObject(entry->number, nullptr);
+                m_source->StoreObject(entry.number, nullptr);
         }
-        LcValueRing::FreeValue(entry->record);
-        LiDeallocate(entry);
+        LcValueRing::FreeValue(entry.record);
+    }
+}
+
+LtNat32 LcObjectReader::Find(LtNat32 number) const
+{
+    if (number < m_slots.size() && m_slots[number])
+        return m_slots[number];
+    if (m_far.empty())
+        return 0;
+    auto at = m_far.find(number);
+    return at == m_far.end() ? 0 : at->second;
+}
+
+void LcObjectReader::Place(LtNat32 number, LtNat32 at)
+{
+    if (number >= m_slots.size() && at && number <= 2 * m_shared.size() + kSlotReach)
+        m_slots.resize(std::max<size_t>(size_t{number} + 1, 2 * m_slots.size()), 0);
+    if (number < m_slots.size()) {
+        m_slots[number] = at;
+        if (!m_far.empty())
+            m_far.erase(number);
+    } else if (at) {
+        m_far[number] = at;
+    } else {
+        m_far.erase(number);
     }
 }
 
@@ -195,9 +228,8 @@ LtStatus LcObjectReader::BackReference(void *value, int32_t code, const RlElemen
         return 0x20000012;
     bool tableOwned = false;
     if (!value) {
-        auto at = m_byNumber.find(header.reference);
-        if (at != m_byNumber.end()) {
-            SharedEntry *entry = at->second;
+        if (const LtNat32 at = Find(header.reference)) {
+            SharedEntry *entry = &m_shared[at - 1];
             LcTagIntBase *tag = RlArchiveTagFind(static_cast<LtNat32>(entry->record.code));
             value = tag ? tag->ValueShare(&entry->record) : nullptr;
             tableOwned = value && tag && !tag->SharesByHold();
@@ -221,6 +253,9 @@ LtStatus LcObjectReader::BackReference(void *value, int32_t code, const RlElemen
     record.value = value;
     record.group = header.group;
     record.flags = RlArchiveValue::kFromReference | (tableOwned ? RlArchiveValue::kTableOwned : 0);
+    // The number the reference gave, so that the element reading it can
+    // tell which record it named.
+    record.number = header.reference;
     if (!m_top->values->Append(record)) {
         LcValueRing::FreeValue(record);
         return 0x20000006;
@@ -245,7 +280,7 @@ LtStatus LcObjectReader::ReferenceAhead(int32_t code, const RlElementHeader &hea
     if (!m_top)
         return 0x20000012;
     // An element read already is referred back to.
-    if (m_byNumber.count(header.reference))
+    if (Find(header.reference))
         return BackReference(nullptr, code, header);
     return AppendForward(code, header);
 }
@@ -283,7 +318,7 @@ LtStatus LcObjectReader::BeginElement(LtNat32 codeWord, LcTagAttributes *attribu
     frame->group = m_header.group;
     frame->source = m_source;
     frame->ownNumber = m_top ? m_top->pendingReference : -1;
-    frame->sharedMark = m_shared;
+    frame->sharedMark = m_shared.size();
     if (m_top)
         m_top->childStart = m_top->values ? m_top->values->Last() : nullptr;
     m_top = frame;
@@ -445,32 +480,27 @@ LtStatus LcObjectReader::EndElement(int32_t code)
 
 LtStatus LcObjectReader::Enter(const RlArchiveValue &record, LtNat32 number, LcDataSource *source)
 {
-    auto *entry = static_cast<SharedEntry *>(LiAllocate(sizeof(SharedEntry)));
-    if (!entry)
+    if (m_shared.size() >= 0xFFFFFFFFu)
         return 0x20000006;
     LcTagIntBase *tag = RlArchiveTagFind(static_cast<LtNat32>(record.code));
     RlArchiveValue given = record;
-    entry->record = record;
-    entry->record.value = tag ? tag->ValueShare(&given) : nullptr;
-    entry->number = number;
-    if (!entry->record.value) {
-        LiDeallocate(entry);
+    SharedEntry entry{record, number};
+    entry.record.value = tag ? tag->ValueShare(&given) : nullptr;
+    if (!entry.record.value)
         return 0;
-    }
-    entry->next = m_shared;
-    m_shared = entry;
-    m_byNumber[number] = entry;
-    if (source && source->StoreObject(number, entry->record.value) == 0)
+    m_shared.push_back(entry);
+    Place(number, static_cast<LtNat32>(m_shared.size()));
+    if (source && source->StoreObject(number, entry.record.value) == 0)
         ++source->ObjectCounter();
     return 0;
 }
 
 LtStatus LcObjectReader::EnterShared(LcElementFrame *parent, LcValueRing::Node *node)
 {
-    SharedEntry *before = m_shared;
+    const size_t before = m_shared.size();
     if (LtStatus status = Enter(node->record, static_cast<LtNat32>(parent->pendingReference), parent->source))
         return status;
-    if (m_shared == before)
+    if (m_shared.size() == before)
         return 0;
     // A tag that shares by handing out the same object leaves it to the
     // table alone; the element's record must not free it as well.
@@ -493,10 +523,10 @@ LtStatus LcObjectReader::ShareNow(LcElementFrame *element, int32_t code, void *v
     record.code = code;
     record.value = value;
     record.group = element->group;
-    SharedEntry *before = t_reading->m_shared;
+    const size_t before = t_reading->m_shared.size();
     if (LtStatus status = t_reading->Enter(record, static_cast<LtNat32>(element->ownNumber), parent->source))
         return status;
-    if (t_reading->m_shared == before)
+    if (t_reading->m_shared.size() == before)
         return 0x20000000;
     parent->pendingReference = -1;
     element->enteredEarly = value;
@@ -513,10 +543,10 @@ void *LcObjectReader::Resolve(const RlArchiveValue *record)
         return nullptr;
     // The object must be of the tag the reference names: a damaged archive
     // may number an element of another tag.
-    auto at = t_reading->m_byNumber.find(record->number);
-    if (at == t_reading->m_byNumber.end() || at->second->record.code != record->code)
+    const LtNat32 at = t_reading->Find(record->number);
+    if (!at || t_reading->m_shared[at - 1].record.code != record->code)
         return nullptr;
-    return at->second->record.value;
+    return t_reading->m_shared[at - 1].record.value;
 }
 
 LtStatus LcObjectReader::ReturnValue(LcElementFrame *element, int32_t code, void *value)

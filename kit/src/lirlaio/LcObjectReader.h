@@ -10,6 +10,7 @@
 #include "LcElementHandler.h"
 
 #include <unordered_map>
+#include <vector>
 
 class LcReader;
 class LcWriter;
@@ -55,7 +56,6 @@ private:
     {
         RlArchiveValue record;
         LtNat32 number;
-        SharedEntry *next;
     };
     LtStatus EndAll();
     void GatherKept(LcElementFrame *frame);
@@ -63,8 +63,12 @@ private:
     LtStatus EnterShared(LcElementFrame *parent, LcValueRing::Node *node);
     // Enters the record under the number; 0x20000006 without memory.
     LtStatus Enter(const RlArchiveValue &record, LtNat32 number, LcDataSource *source);
-    // Takes back the objects entered after the mark (newest first).
-    void Withdraw(void *mark);
+    // Takes back the objects entered after the first `mark` (newest first).
+    void Withdraw(size_t mark);
+    // The entry the number names now (its place in m_shared plus one), or
+    // 0 for none; Place files the number under such a place (0 forgets it).
+    LtNat32 Find(LtNat32 number) const;
+    void Place(LtNat32 number, LtNat32 at);
     // Appends a reference to be resolved once its element is read.
     LtStatus AppendForward(int32_t code, const RlElementHeader &header);
 
@@ -72,8 +76,15 @@ private:
     LcWriter *m_copy = nullptr;
     LcElementFrame *m_top = nullptr;
     LcDataSource *m_source = nullptr;
-    SharedEntry *m_shared = nullptr;
-    std::unordered_map<LtNat32, SharedEntry *> m_byNumber;
+    // The objects entered, oldest first: an element that fails takes back
+    // the newest, so the entries form a stack.
+    std::vector<SharedEntry> m_shared;
+    // Each number's entry. An archive numbers its records densely from 1,
+    // so a number near the count entered has a slot of its own; a number
+    // far beyond it (a damaged archive) goes to the map, so that no number
+    // makes the slots outgrow the entries.
+    std::vector<LtNat32> m_slots;
+    std::unordered_map<LtNat32, LtNat32> m_far;
     LtNat32 m_depth = 0;
     RlArchiveValue m_result;
     RlElementHeader m_header;

@@ -35,6 +35,8 @@ namespace
 {
 
 constexpr LtNat32 kPrimKind = 0x20001;
+// The archive reader's message for content of an element that nothing took.
+constexpr LtNat32 kNotKeptMessage = 1341;
 
 // A ring named by the node of its first member, the others following it in
 // order, as the ring records walk it.
@@ -943,7 +945,8 @@ size_t Elements(const std::string &text, const std::string &name)
 // one "Vref" per ring node (edges name nodes), one "Edge" with its
 // "EdgePolys" and "EdgeEdges" per edge; read back, binary and text, they
 // give the same rings, corners, edge starts, polygon pairs and loop links,
-// and the text written again is the same.
+// and the text written again is the same. The records' references are the
+// entities' own, so the read reports none of them as content left unread.
 TEST_F(PrimitiveArchive, EntityRecordsRoundTripInBinaryAndText)
 {
     LtPrimitive mesh = StoredPrimitiveTest::MakeMesh(
@@ -958,10 +961,13 @@ TEST_F(PrimitiveArchive, EntityRecordsRoundTripInBinaryAndText)
         linked += (loop[0] != size_t(-1)) + (loop[1] != size_t(-1));
     ASSERT_GT(linked, 0u) << "the mesh has loop links to carry";
     {
+        const Bytes bytes = Write(mesh);
+        Recorded().clear();
         LtNat32 kind = 0;
-        LtPrimitive back = Read(Write(mesh), &kind);
+        LtPrimitive back = Read(bytes, &kind);
         ASSERT_NE(back, nullptr) << "kind " << kind;
         EXPECT_EQ(Take(back), written);
+        EXPECT_EQ(RecordedWith(kNotKeptMessage).size(), 0u) << "binary";
     }
     UseText();
     const std::string text = TextWrite(mesh);
@@ -974,8 +980,10 @@ TEST_F(PrimitiveArchive, EntityRecordsRoundTripInBinaryAndText)
     EXPECT_EQ(Elements(text, "EdgeEdges"), 23u);
     LtPrimitive back = nullptr;
     LtNat32 kind = 0;
+    Recorded().clear();
     ASSERT_EQ(TextRead(text, &back, &kind), 0u);
     ASSERT_NE(back, nullptr) << text;
+    EXPECT_EQ(RecordedWith(kNotKeptMessage).size(), 0u) << "text";
     EXPECT_EQ(Take(back), written);
     EXPECT_EQ(TextWrite(back), text) << "written again, the same text";
 }
@@ -1121,6 +1129,71 @@ TEST_F(PrimitiveArchive, DamagedEntityRecordsFailWithTwo)
         EXPECT_EQ(g_aroundStatus, k.status) << k.name;
         EXPECT_EQ(back, nullptr) << k.name;
         EXPECT_EQ(PrimitivesInUse(), before) << k.name << ": the record took back what it made";
+    }
+    for (LtPrimitive p : kept)
+        LiPrimitiveDestroy(p);
+}
+
+// The text with every record number (of a record or of a reference to
+// one) moved up by `by`.
+std::string Renumbered(const std::string &text, LtNat32 by)
+{
+    std::string out;
+    size_t from = 0;
+    for (size_t at = text.find("=\"", from); at != std::string::npos; at = text.find("=\"", from)) {
+        const bool numbered =
+            at >= 4 && (text.compare(at - 4, 4, "_ref") == 0 || text.compare(at - 4, 4, "_fwd") == 0);
+        const size_t begin = at + 2, end = text.find('"', begin);
+        out += text.substr(from, begin - from);
+        const std::string value = text.substr(begin, end - begin);
+        out += numbered ? std::to_string(std::stoul(value) + by) : value;
+        from = end;
+    }
+    return out + text.substr(from);
+}
+
+// A "Prim" record read after another may name only its own entity
+// records: a vertex reference to a record of the one before (whose
+// reading has ended, so that the second's records may sit where the
+// first's were) fails the second record with 2, while the first reads
+// back whole.
+TEST_F(PrimitiveArchive, EntityRecordsOfAnEarlierPrimitiveAreNotAnothersOwn)
+{
+    ASSERT_EQ(TkXmlParserInstall(), 0u);
+    if (!RlArchiveTagFind(kAroundTag)) {
+        ASSERT_NE(RlArchiveUserTagRegister(kAroundTag, "StatusAround", nullptr, AroundEnd, nullptr, nullptr,
+                                           nullptr, nullptr, nullptr),
+                  nullptr);
+    }
+    LtPrimitive large = StoredPrimitiveTest::MakeMesh(MakeGrid(3, 2), {});
+    LtPrimitive small = StoredPrimitiveTest::MakeMesh(MakeGrid(1, 1), {});
+    ASSERT_NE(large, nullptr);
+    ASSERT_NE(small, nullptr);
+    const std::string first = MemoryText(large);
+    // The second record numbered after every record of the first.
+    const std::string second = Renumbered(MemoryText(small), 1000);
+    const size_t vertAt = first.find("<Vert");
+    ASSERT_NE(vertAt, std::string::npos);
+    const size_t refAt = first.find("_ref=\"", vertAt) + 6;
+    const std::string number = first.substr(refAt, first.find('"', refAt) - refAt);
+    const std::string from = "<Vert\n                  _group_id=\"0\" _ref=\"1003\"/>";
+    std::vector<LtPrimitive> kept;
+    for (const bool damaged : {false, true}) {
+        std::string other = second.substr(second.find("<Prim"));
+        if (damaged) {
+            const size_t at = other.find(from);
+            ASSERT_NE(at, std::string::npos) << other;
+            other.replace(at, from.size(), "<Vert _group_id=\"0\" _ref=\"" + number + "\"/>");
+        }
+        const std::string around = Around(first);
+        const std::string text =
+            around.substr(0, around.rfind("</StatusAround>")) + other + "</StatusAround>\n";
+        LtPrimitive back = nullptr;
+        g_aroundStatus = 99;
+        EXPECT_EQ(MemoryRead(text, &back, kept), 0u) << text;
+        EXPECT_EQ(g_aroundStatus, damaged ? 2u : 0u) << text;
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(Take(back), Take(large));
     }
     for (LtPrimitive p : kept)
         LiPrimitiveDestroy(p);
