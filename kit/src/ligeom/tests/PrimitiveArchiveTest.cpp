@@ -1028,6 +1028,14 @@ LtStatus AroundEnd(LcElementFrame *element, LtStatus status)
     return 0;
 }
 
+// The record around the "Prim" record, registered once for the program.
+bool AroundTagRegistered()
+{
+    return RlArchiveTagFind(kAroundTag) ||
+           RlArchiveUserTagRegister(kAroundTag, "StatusAround", nullptr, AroundEnd, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr) != nullptr;
+}
+
 // The text with the "Prim" record inside the record that keeps its status.
 std::string Around(const std::string &text)
 {
@@ -1067,11 +1075,7 @@ LtStatus MemoryRead(const std::string &text, LtPrimitive *back, std::vector<LtPr
 TEST_F(PrimitiveArchive, DamagedEntityRecordsFailWithTwo)
 {
     ASSERT_EQ(TkXmlParserInstall(), 0u);
-    if (!RlArchiveTagFind(kAroundTag)) {
-        ASSERT_NE(RlArchiveUserTagRegister(kAroundTag, "StatusAround", nullptr, AroundEnd, nullptr, nullptr,
-                                           nullptr, nullptr, nullptr),
-                  nullptr);
-    }
+    ASSERT_TRUE(AroundTagRegistered());
     LtPrimitive mesh =
         StoredPrimitiveTest::MakeMesh(MakeGrid(1, 1), {LI_PROP_EDGE_EDGES, LI_PROP_POLY_EDGES});
     ASSERT_NE(mesh, nullptr);
@@ -1160,11 +1164,7 @@ std::string Renumbered(const std::string &text, LtNat32 by)
 TEST_F(PrimitiveArchive, EntityRecordsOfAnEarlierPrimitiveAreNotAnothersOwn)
 {
     ASSERT_EQ(TkXmlParserInstall(), 0u);
-    if (!RlArchiveTagFind(kAroundTag)) {
-        ASSERT_NE(RlArchiveUserTagRegister(kAroundTag, "StatusAround", nullptr, AroundEnd, nullptr, nullptr,
-                                           nullptr, nullptr, nullptr),
-                  nullptr);
-    }
+    ASSERT_TRUE(AroundTagRegistered());
     LtPrimitive large = StoredPrimitiveTest::MakeMesh(MakeGrid(3, 2), {});
     LtPrimitive small = StoredPrimitiveTest::MakeMesh(MakeGrid(1, 1), {});
     ASSERT_NE(large, nullptr);
@@ -1239,11 +1239,7 @@ TEST_F(PrimitiveArchive, RingsWithoutEdgeStartsGoWhole)
     EXPECT_EQ(Take(p).corners, expected);
     // A whole ring whose record holds something other than vertices fails
     // the record with 2.
-    if (!RlArchiveTagFind(kAroundTag)) {
-        ASSERT_NE(RlArchiveUserTagRegister(kAroundTag, "StatusAround", nullptr, AroundEnd, nullptr, nullptr,
-                                           nullptr, nullptr, nullptr),
-                  nullptr);
-    }
+    ASSERT_TRUE(AroundTagRegistered());
     std::string damaged = text;
     const std::string corner = "<Vert\n            _group_id=\"0\" _ref=\"2\"/>";
     const size_t at = damaged.find(corner);
@@ -1551,11 +1547,7 @@ TEST_F(PrimitiveLinkArchive, LinksOutsideTheArchiveReadBackAsFirstValues)
 // or with a byte changed reads as no ring and leaves nothing either.
 TEST_F(PrimitiveLinkArchive, DamagedLinksFailTheRingAndLeaveNothing)
 {
-    if (!RlArchiveTagFind(kAroundTag)) {
-        ASSERT_NE(RlArchiveUserTagRegister(kAroundTag, "StatusAround", nullptr, AroundEnd, nullptr, nullptr,
-                                           nullptr, nullptr, nullptr),
-                  nullptr);
-    }
+    ASSERT_TRUE(AroundTagRegistered());
     const std::string text = WriteOne(static_cast<int32_t>(kRingKind), ring, 1);
     KeepTextSeed("links ring", text);
     std::vector<LtPrimitive> kept;
@@ -1845,11 +1837,7 @@ TEST_F(PrimitiveRingArchive, MembersOutsideTheArchiveReadBackAsNone)
 // binary form cut short or with a byte changed leaves nothing either.
 TEST_F(PrimitiveRingArchive, DamagedRingsFailWithTwoAndLeaveNothing)
 {
-    if (!RlArchiveTagFind(kAroundTag)) {
-        ASSERT_NE(RlArchiveUserTagRegister(kAroundTag, "StatusAround", nullptr, AroundEnd, nullptr, nullptr,
-                                           nullptr, nullptr, nullptr),
-                  nullptr);
-    }
+    ASSERT_TRUE(AroundTagRegistered());
     const std::string text = WriteOne(static_cast<int32_t>(kRingKind), written, 1);
     const int before = PrimitivesInUse();
     // The first ring inside the outer one is g's members: a named back, b

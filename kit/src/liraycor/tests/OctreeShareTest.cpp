@@ -138,6 +138,38 @@ Answer Cast(RlRayTraceState &state, const Ray &ray)
     return {hit, hit ? state.hitDistance : 0.0};
 }
 
+// Casts the rays through the tree and compares each with the exhaustive
+// search's nearest hit of the triangles (a ray whose far end lies within
+// the tolerance of that hit decides nothing and is passed over): the number
+// of hits, or -1 after the first ray that answers otherwise.
+int HitsAsTheExhaustiveSearch(RlRayTraceState &state, const std::vector<Triangle> &triangles,
+                              const std::vector<Ray> &rays)
+{
+    const double eps = state.controls.startTolerance;
+    int hits = 0;
+    for (size_t i = 0; i < rays.size(); ++i) {
+        const Ray &ray = rays[i];
+        const Nearest expected =
+            ExhaustiveNearest(triangles, ray.o, ray.d, 0.0, ray.farDistance + 2 * eps, eps);
+        const Answer answer = Cast(state, ray);
+        if (expected.hit && std::fabs(ray.farDistance - expected.t) <= 2 * eps)
+            continue;
+        if ((answer.hit != 0) != expected.hit) {
+            ADD_FAILURE() << "ray " << i << (expected.hit ? " missed" : " hit") << " the nearest triangle";
+            return -1;
+        }
+        if (!expected.hit)
+            continue;
+        ++hits;
+        if (std::fabs(answer.distance - expected.t) > eps + 1e-9 * expected.t) {
+            ADD_FAILURE() << "ray " << i << " hit at " << answer.distance << ", the nearest at "
+                          << expected.t;
+            return -1;
+        }
+    }
+    return hits;
+}
+
 std::vector<LtNat32> ItemStamps(const RlRayTraceState &state)
 {
     std::vector<LtNat32> stamps;
@@ -191,21 +223,7 @@ TEST(OctreeShare, RefinedToTheEndOnAnyNumberOfThreads)
             else
                 EXPECT_EQ(survey.shape, serial);
 
-            const double eps = tree.state.controls.startTolerance;
-            int hits = 0;
-            for (const Ray &ray : Rays(3000, 0x5eed + helpers)) {
-                const Nearest expected =
-                    ExhaustiveNearest(triangles, ray.o, ray.d, 0.0, ray.farDistance + 2 * eps, eps);
-                const Answer answer = Cast(tree.state, ray);
-                if (expected.hit && std::fabs(ray.farDistance - expected.t) <= 2 * eps)
-                    continue;
-                ASSERT_EQ(answer.hit != 0, expected.hit);
-                if (expected.hit) {
-                    ++hits;
-                    ASSERT_NEAR(answer.distance, expected.t, eps + 1e-9 * expected.t);
-                }
-            }
-            EXPECT_GT(hits, 300);
+            EXPECT_GT(HitsAsTheExhaustiveSearch(tree.state, triangles, Rays(3000, 0x5eed + helpers)), 300);
             EXPECT_EQ(SurveyOf(tree.state).shape, survey.shape);
             EXPECT_EQ(tree.state.memoryInUse, survey.nominal);
         }
@@ -336,18 +354,7 @@ TEST(OctreeShare, AFullBudgetStopsTheRefinementWithNothingLost)
             EXPECT_EQ(tree.state.memoryInUse, SurveyOf(tree.state).nominal);
 
             tree.state.workingBudget = whole * 4;
-            const double eps = tree.state.controls.startTolerance;
-            for (const Ray &ray : Rays(300, 0xb0d9e7 + helpers)) {
-                const Nearest expected =
-                    ExhaustiveNearest(triangles, ray.o, ray.d, 0.0, ray.farDistance + 2 * eps, eps);
-                const Answer answer = Cast(tree.state, ray);
-                if (expected.hit && std::fabs(ray.farDistance - expected.t) <= 2 * eps)
-                    continue;
-                ASSERT_EQ(answer.hit != 0, expected.hit);
-                if (expected.hit) {
-                    ASSERT_NEAR(answer.distance, expected.t, eps + 1e-9 * expected.t);
-                }
-            }
+            EXPECT_GE(HitsAsTheExhaustiveSearch(tree.state, triangles, Rays(300, 0xb0d9e7 + helpers)), 0);
             EXPECT_EQ(tree.state.memoryInUse, SurveyOf(tree.state).nominal);
             EXPECT_EQ(tree.state.status, 0u);
         }
