@@ -35,6 +35,18 @@
 #include <string>
 #include <vector>
 
+// The image driver made current, its display begun, with the image
+// attached.
+inline void UseImageDriver(LtImage image)
+{
+    _LtDriver *driver = LiDriverFindFromName("lidrvimg");
+    ASSERT_NE(driver, nullptr);
+    ASSERT_EQ(LiDriverSet(driver), 0u);
+    ASSERT_EQ(LiDriverDisplayBegin(driver), 0u);
+    const LtData value = RlDataPointer(image);
+    ASSERT_EQ(LiDriverSetControl(driver, kLiControlDriverImage, &value), 0u);
+}
+
 class OGLDrvTest : public ::testing::Test
 {
 protected:
@@ -85,16 +97,6 @@ protected:
             EXPECT_EQ(LiImageAllocateData(image), 0u);
         }
         return image;
-    }
-    // The image driver made current with the image attached.
-    static void UseImageDriver(LtImage image)
-    {
-        _LtDriver *img = LiDriverFindFromName("lidrvimg");
-        ASSERT_NE(img, nullptr);
-        ASSERT_EQ(LiDriverSet(img), 0u);
-        ASSERT_EQ(LiDriverDisplayBegin(img), 0u);
-        const LtData value = RlDataPointer(image);
-        ASSERT_EQ(LiDriverSetControl(img, kLiControlDriverImage, &value), 0u);
     }
     static const unsigned char *At(LtImage image, LtNat32 x, LtNat32 y)
     {
@@ -186,12 +188,7 @@ inline void UseImageDriver(LtImage &image, LtNat32 width, LtNat32 height)
     image->width = width;
     image->height = height;
     ASSERT_EQ(LiImageAllocateData(image), 0u);
-    _LtDriver *driver = LiDriverFindFromName("lidrvimg");
-    ASSERT_NE(driver, nullptr);
-    ASSERT_EQ(LiDriverSet(driver), 0u);
-    ASSERT_EQ(LiDriverDisplayBegin(driver), 0u);
-    const LtData value = RlDataPointer(image);
-    ASSERT_EQ(LiDriverSetControl(driver, kLiControlDriverImage, &value), 0u);
+    UseImageDriver(image);
 }
 
 // A host window: an X window, its EGL surface and the test's context on it,
