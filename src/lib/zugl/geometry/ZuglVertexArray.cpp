@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -356,6 +357,21 @@ struct VertexParts
     int m_bytes[ZuglVertexBuffer::eINDICES] = {};
 };
 
+// The largest magnitude of the coordinates' components (0 when none is a
+// finite number): what their single precision is relative to, so what
+// decides how far an upload may move them (ZuglContext::SplitPlacement).
+double CoordinateSize(const ZuglVec3f *coords, int count)
+{
+    float size = 0.0f;
+    for (int i = 0; i < count; ++i)
+        for (int k = 0; k < 3; ++k) {
+            const float m = std::fabs(coords[i][k]);
+            if (m > size && std::isfinite(m))
+                size = m;
+        }
+    return size;
+}
+
 void GatherParts(const ZuglVertexArrayContext &arrays, VertexParts *parts)
 {
     parts->m_data[ZuglVertexBuffer::eCOORDS] = arrays.GetCoord3f();
@@ -383,7 +399,7 @@ void GatherParts(const ZuglVertexArrayContext &arrays, VertexParts *parts)
 
 const ZuglVertexBuffer *ZuglVertexArray::AcquireGLBuffers(ZuglContext *ctx,
                                                           const ZuglVertexArrayContext &arrays,
-                                                          const StripTables &tables, const double *bake,
+                                                          const StripTables &tables, const double *offset,
                                                           BuildIndices build) const
 {
     ZuglBufferPool *pool = ctx->GetBufferPool();
@@ -413,9 +429,9 @@ const ZuglVertexBuffer *ZuglVertexArray::AcquireGLBuffers(ZuglContext *ctx,
         }
     }
 
-    // The vertices interleaved, coordinates moved by bake in double
-    // precision, and the indices, built in client memory first: where the
-    // block lands decides the indices.
+    // The vertices interleaved, coordinates moved by the offset's rest in
+    // double precision, and the indices, built in client memory first:
+    // where the block lands decides the indices.
     int stride = 0;
     int within[ZuglVertexBuffer::eINDICES] = {};
     for (int k = 0; k < ZuglVertexBuffer::eINDICES; ++k) {
@@ -445,7 +461,11 @@ const ZuglVertexBuffer *ZuglVertexArray::AcquireGLBuffers(ZuglContext *ctx,
     indices.clear();
     if (!build(this, arrays, &indices))
         return nullptr;
-    const double moved[3] = {bake ? bake[0] : 0.0, bake ? bake[1] : 0.0, bake ? bake[2] : 0.0};
+    double moved[3] = {0.0, 0.0, 0.0};
+    if (offset) {
+        double anchor[3];
+        ZuglContext::SplitPlacement(offset, CoordinateSize(arrays.GetCoord3f(), count), anchor, moved);
+    }
     const int baked = moved[0] != 0.0 || moved[1] != 0.0 || moved[2] != 0.0;
     for (int k = 0; k < ZuglVertexBuffer::eINDICES; ++k) {
         const unsigned char *from = static_cast<const unsigned char *>(parts.m_data[k]);

@@ -123,16 +123,18 @@ protected:
                                 std::vector<unsigned> *indices);
     // The buffers holding this array's vertices (the arrays that arrays,
     // set from this array, points at, interleaved, coordinates moved by
-    // bake, or not moved when bake is null) and the indices build makes, in
-    // the pool of the context being rendered: uploaded on the first draw,
-    // and again when the arrays or tables were replaced since (a block
-    // uploaded with another bake is kept: its draw translates by the
-    // difference). Null when the context has no buffer objects, draws from
+    // the rest of offset, the offset the array is placed by, split for the
+    // coordinates' size (ZuglContext::SplitPlacement), or not moved when
+    // offset is null) and the indices build makes, in the pool of the
+    // context being rendered: uploaded on the first draw, and again when
+    // the arrays or tables were replaced since (a block uploaded for
+    // another offset is kept: its draw translates by the difference, from
+    // the block's m_baked). Null when the context has no buffer objects, draws from
     // client arrays only, the buffers belong to another live context, or
     // the upload failed (no buffer memory, no memory to build it): the
     // caller then draws from client memory.
     const ZuglVertexBuffer *AcquireGLBuffers(ZuglContext *ctx, const ZuglVertexArrayContext &arrays,
-                                             const StripTables &tables, const double *bake,
+                                             const StripTables &tables, const double *offset,
                                              BuildIndices build) const;
 
     // Builds the coordinates with other's moved by offset appended, and the

@@ -782,19 +782,23 @@ void ZuglContext::PlaceAt(const double origin[3])
     ++m_placements;
 }
 
-void ZuglContext::SplitPlacement(const double offset[3], double anchor[3], double rest[3])
+void ZuglContext::SplitPlacement(const double offset[3], double size, double anchor[3], double rest[3])
 {
+    // The largest power of two within the steps a size allows (ilogb
+    // rounds the logarithm down), at most the grid; 0 without a size.
+    double step = 0.0;
+    if (size > 0.0 && std::isfinite(size))
+        step = std::min(kPlacementGrid, std::ldexp(1.0, std::ilogb(kPlacementStepPerSize * size)));
     for (int k = 0; k < 3; ++k) {
-        const double a = std::floor(offset[k] / kPlacementGrid) * kPlacementGrid;
-        // An offset too large for the grid to matter (or not a number) is
-        // its own anchor.
-        if (!std::isfinite(a) || std::fabs(offset[k]) >= 0x1p52) {
+        // Below 2^52 steps the anchor and the rest are exact; beyond, the
+        // step is below the offset's own precision and moves nothing.
+        if (!(step > 0.0) || !(std::fabs(offset[k]) / step < 0x1p52)) {
             anchor[k] = offset[k];
             rest[k] = 0.0;
             continue;
         }
-        anchor[k] = a;
-        rest[k] = offset[k] - a;
+        anchor[k] = std::round(offset[k] / step) * step;
+        rest[k] = offset[k] - anchor[k];
     }
 }
 

@@ -257,14 +257,31 @@ public:
     // it. Whoever draws or changes the matrix otherwise ends the placement
     // first; End ends it, Begin forgets it.
     void PlaceAt(const double origin[3]);
-    // Splits an offset into its anchor, the nearest multiple of
-    // kPlacementGrid at or below it in each axis, and the rest (offset -
-    // anchor, exact in double precision): geometry is uploaded moved by the
-    // rest, which stays small enough for single precision to keep the
-    // vertices' own precision, and placed at the anchor, which neighbours
-    // share.
+    // Splits the offset of a geometry whose own coordinates reach size
+    // (their largest magnitude) into its anchor, in each axis the nearest
+    // multiple of the geometry's placement step, and the rest (offset -
+    // anchor, exact in double precision, at most half a step either way):
+    // the geometry is uploaded moved by the rest, rounded to single
+    // precision, and placed at the anchor, which neighbours of a like size
+    // share. The step is the largest power of two within
+    // kPlacementStepPerSize times size, and at most kPlacementGrid, so
+    // that the rest changes each vertex by at most (size + step / 2) *
+    // 2^-24 whatever the offset and its sign. A geometry without a size
+    // (no coordinates, or none a finite number), or an offset too large
+    // for its step to matter (or not a number), is its own anchor: the
+    // whole offset stays in double precision on the model-view matrix.
+    //
+    // The coarsest step: geometry of 16 units and more is anchored on
+    // multiples of 1024 units, shared by every such neighbour within the
+    // same cell, and its rest (at most 512 units) adds at most 2^-15 units
+    // to a vertex's own rounding.
     static constexpr double kPlacementGrid = 1024.0;
-    static void SplitPlacement(const double offset[3], double anchor[3], double rest[3]);
+    // Steps of up to 64 sizes: the rest costs a vertex about 5 of single
+    // precision's 24 bits (at most 33 * 2^-24 of the size: a part 10,000
+    // pixels across is off by 0.02 pixel), while parts of a like size
+    // within one cell of 64 sizes still share one placement.
+    static constexpr double kPlacementStepPerSize = 64.0;
+    static void SplitPlacement(const double offset[3], double size, double anchor[3], double rest[3]);
     void EndPlacement();
     int IsPlaced() const { return m_placed; }
     // Translations PlaceAt made since the context was made (statistics and

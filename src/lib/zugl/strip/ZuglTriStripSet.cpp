@@ -164,14 +164,14 @@ int BuildJoined(const ZuglVertexArray *array, const ZuglVertexArrayContext &arra
 
 const ZuglVertexBuffer *ZuglTriStripSet::AcquireBuffers(ZuglContext *ctx,
                                                         const ZuglVertexArrayContext &arrays,
-                                                        const double *bake) const
+                                                        const double *offset) const
 {
     StripTables tables;
     tables.m_indices = m_strip_indices.GetData();
     tables.m_num_indices = m_strip_indices.GetNum();
     tables.m_lengths = m_strip_length.GetData();
     tables.m_num_strips = GetNumStrips();
-    return AcquireGLBuffers(ctx, arrays, tables, bake, &BuildJoined);
+    return AcquireGLBuffers(ctx, arrays, tables, offset, &BuildJoined);
 }
 
 void ZuglTriStripSet::GLRenderBuffered(ZuglContext *ctx, ZuglVertexArrayContext &arrays,
@@ -219,9 +219,7 @@ void ZuglTriStripSet::GLRenderAt(ZuglContext *ctx, const LcLVec3f &base, const L
         return;
     ZuglVertexArrayContext arrays;
     arrays.SetVertexArray(this, 255);
-    double anchor[3], rest[3];
-    ZuglContext::SplitPlacement(offset.GetValue(), anchor, rest);
-    const ZuglVertexBuffer *buffers = AcquireBuffers(ctx, arrays, rest);
+    const ZuglVertexBuffer *buffers = AcquireBuffers(ctx, arrays, offset.GetValue());
     if (!buffers) {
         // From client memory, at its own translation.
         ctx->EndPlacement();

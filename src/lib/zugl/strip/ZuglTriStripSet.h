@@ -83,9 +83,10 @@ private:
     void GLRenderLoop(ZuglContext *ctx, const ZuglVertexArrayContext &arrays) const;
     int GLRenderJoined(ZuglContext *ctx, const ZuglVertexArrayContext &arrays) const;
     // The set's buffers for arrays (null: draw from client memory), their
-    // coordinates moved by bake (null: not moved) when uploaded now.
+    // coordinates moved by the rest of the offset the set is placed by
+    // (null: not moved) when uploaded now.
     const ZuglVertexBuffer *AcquireBuffers(ZuglContext *ctx, const ZuglVertexArrayContext &arrays,
-                                           const double *bake) const;
+                                           const double *offset) const;
     // BeginGL, GLRenderLoop, EndGL with arrays sent from buffers (may be
     // null).
     void GLRenderBuffered(ZuglContext *ctx, ZuglVertexArrayContext &arrays,

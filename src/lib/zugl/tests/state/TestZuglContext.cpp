@@ -10,7 +10,9 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "../ZuglTestMemory.h"
@@ -755,4 +757,76 @@ TEST_F(ZuglContextTest, OffscreenRenderWritesPNG)
         EXPECT_EQ(corner[3], 255);
     }
     appearance->Unref();
+}
+
+// An offset splits into an anchor on the nearest multiple of the step a
+// geometry's size allows (the largest power of two within 64 sizes, at most
+// 1024) and a rest within half a step either way, anchor plus rest giving
+// the offset back exactly: a small part just below zero or below a multiple
+// keeps a rest as small as the part, far from the origin too, while a large
+// part shares the coarsest step. A geometry without a size, an offset that
+// is not a number and one too large for its step keep the whole offset as
+// their anchor.
+TEST(ZuglContextPlacement, SplitsOffsetsIntoAnchorAndSmallRest)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    constexpr double kMillimetre = 0.0005; // coordinates of a 1 mm part about its centre
+    struct Case
+    {
+        const char *what;
+        double offset[3];
+        double size;
+        double anchor[3]; // a rest of 0 where the anchor is the offset
+    } cases[] = {
+        {"a small part just below the origin", {-0.0001, -0.0001, -0.0001}, kMillimetre, {0, 0, 0}},
+        {"mixed signs about the origin", {-0.0001, 0.0002, -0.0003}, kMillimetre, {0, 0, 0}},
+        {"a large part just below multiples", {1023.9999, -1024.0001, 2047.9999}, 16, {1024, -1024, 2048}},
+        {"a large part just above multiples", {1024.0001, -1023.9999, 0.0001}, 16, {1024, -1024, 0}},
+        {"a small part just below multiples",
+         {1023.9999, -1024.0001, 2047.9999},
+         kMillimetre,
+         {1024, -1024, 2048}},
+        // Steps of 2^-5 for a 1 mm part.
+        {"a small part half-way between multiples",
+         {511.9999, -512.0001, 1535.98},
+         kMillimetre,
+         {512, -512, 1535.96875}},
+        {"a large part half-way between multiples", {511.9999, -512.0001, 1535.98}, 16, {0, -1024, 1024}},
+        {"half a step rounds away from zero", {512, -512, 1536}, 16, {1024, -1024, 2048}},
+        {"a part of 1000 units takes the coarsest step", {511.9999, -1535.0, 700}, 1000, {0, -1024, 1024}},
+        {"a part of 1.5 units, steps of 64", {95.9, -96.1, 31.9}, 1.5, {64, -128, 0}},
+        {"a small part far negative",
+         {-1000000.3, -250000.77, -30000.123},
+         kMillimetre,
+         {-1000000.3125, -250000.78125, -30000.125}},
+        {"a large part far positive", {1000000.3, 250000.77, 30000.123}, 16, {1000448, 249856, 29696}},
+        {"no size", {-0.0001, 5.5, -1e6}, 0, {-0.0001, 5.5, -1e6}},
+        {"a size that is not a number", {-0.0001, 5.5, -1e6}, nan, {-0.0001, 5.5, -1e6}},
+        {"an infinite size", {-0.0001, 5.5, -1e6}, inf, {-0.0001, 5.5, -1e6}},
+        {"offsets beyond 2^52 steps", {3e17, -3e17, 0x1p60}, kMillimetre, {3e17, -3e17, 0x1p60}},
+        {"a size below the offsets' precision", {1.0, -1.0, 0.0}, 1e-310, {1.0, -1.0, 0.0}},
+        {"offsets that are not numbers", {nan, inf, -inf}, 16, {nan, inf, -inf}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        double anchor[3] = {-7, -7, -7}, rest[3] = {-7, -7, -7};
+        ZuglContext::SplitPlacement(c.offset, c.size, anchor, rest);
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            if (std::isnan(c.anchor[k])) {
+                EXPECT_TRUE(std::isnan(anchor[k]));
+                EXPECT_EQ(rest[k], 0.0);
+                continue;
+            }
+            EXPECT_EQ(anchor[k], c.anchor[k]);
+            if (!std::isfinite(c.offset[k])) {
+                EXPECT_EQ(rest[k], 0.0);
+                continue;
+            }
+            EXPECT_EQ(rest[k], c.offset[k] - c.anchor[k]);
+            EXPECT_EQ(anchor[k] + rest[k], c.offset[k]) << "the rest is not exact";
+            EXPECT_LE(std::fabs(rest[k]), ZuglContext::kPlacementGrid / 2);
+        }
+    }
 }

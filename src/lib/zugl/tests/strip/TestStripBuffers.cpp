@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -259,6 +260,37 @@ protected:
                 lit += p[0] != 0 || p[1] != 0 || p[2] != 64;
             }
         return lit;
+    }
+
+    // Pixels not background (black).
+    static long Covered(const ZuglImage &image)
+    {
+        long n = 0;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x) {
+                const unsigned char *p = image.GetPixel(x, y);
+                n += p[0] || p[1] || p[2];
+            }
+        return n;
+    }
+
+    // Pixels whose colour differs anywhere, and the intersection over union
+    // of the two silhouettes (pixels not background).
+    static void Compare(const ZuglImage &a, const ZuglImage &b, double *differing, double *iou)
+    {
+        long differ = 0, both = 0, either = 0;
+        for (int y = 0; y < a.GetHeight(); ++y)
+            for (int x = 0; x < a.GetWidth(); ++x) {
+                const unsigned char *p = a.GetPixel(x, y);
+                const unsigned char *q = b.GetPixel(x, y);
+                differ += p[0] != q[0] || p[1] != q[1] || p[2] != q[2];
+                const int inA = p[0] || p[1] || p[2];
+                const int inB = q[0] || q[1] || q[2];
+                both += inA && inB;
+                either += inA || inB;
+            }
+        *differing = double(differ) / (double(a.GetWidth()) * a.GetHeight());
+        *iou = either ? double(both) / double(either) : 1.0;
     }
 
     ZuglLayer m_layer;
@@ -757,36 +789,6 @@ protected:
         delete ctx;
     }
 
-    static long Covered(const ZuglImage &image)
-    {
-        long n = 0;
-        for (int y = 0; y < image.GetHeight(); ++y)
-            for (int x = 0; x < image.GetWidth(); ++x) {
-                const unsigned char *p = image.GetPixel(x, y);
-                n += p[0] || p[1] || p[2];
-            }
-        return n;
-    }
-
-    // Pixels whose colour differs anywhere, and the intersection over union
-    // of the two silhouettes (pixels not background).
-    static void Compare(const ZuglImage &a, const ZuglImage &b, double *differing, double *iou)
-    {
-        long differ = 0, both = 0, either = 0;
-        for (int y = 0; y < a.GetHeight(); ++y)
-            for (int x = 0; x < a.GetWidth(); ++x) {
-                const unsigned char *p = a.GetPixel(x, y);
-                const unsigned char *q = b.GetPixel(x, y);
-                differ += p[0] != q[0] || p[1] != q[1] || p[2] != q[2];
-                const int inA = p[0] || p[1] || p[2];
-                const int inB = q[0] || q[1] || q[2];
-                both += inA && inB;
-                either += inA || inB;
-            }
-        *differing = double(differ) / (double(a.GetWidth()) * a.GetHeight());
-        *iou = either ? double(both) / double(either) : 1.0;
-    }
-
     std::vector<Item> m_items;
     LcLVec3f m_base;
 };
@@ -811,30 +813,55 @@ TEST_F(PlacedStrips, PlacedDrawsMatchTranslatedOnesUpToRounding)
     // A picture to compare: the items cover a good part of it.
     EXPECT_GT(Covered(reference), kPictureWidth * kPictureHeight / 10);
 
-    // The order of drawing: anchor by anchor, the items with a geometry of
-    // their own first (the shared ones after, at their own placements).
-    std::vector<std::size_t> order(m_items.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    const double grid = ZuglContext::kPlacementGrid;
-    auto anchorOf = [&](std::size_t i) {
-        const LcLVec3f &o = m_items[i].m_offset;
-        return std::make_pair(
-            i % 5 == 4,
-            std::array<double, 3>{std::floor(o[0] / grid), std::floor(o[1] / grid), std::floor(o[2] / grid)});
-    };
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return anchorOf(a) < anchorOf(b); });
-    std::vector<std::array<double, 3>> anchors;
-    for (std::size_t k = 0; k < m_items.size(); ++k)
-        if (k % 5 != 4 && std::find(anchors.begin(), anchors.end(), anchorOf(k).second) == anchors.end())
-            anchors.push_back(anchorOf(k).second);
-    // The scene is made to cross the grid's lines.
-    EXPECT_GT(anchors.size(), 1u);
-
+    // The first render uploads each geometry for the offset of the first
+    // item drawing it, in the items' order.
     ZuglContext *ctx = NewContext(1);
     GLint depth = 0, after = 0;
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    PrepareView(ctx);
+    for (const Item &item : m_items)
+        item.m_ref->GLRenderAt(ctx, m_base, item.m_offset);
+    ctx->End();
+    ASSERT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    ZuglImage uploading;
+    ASSERT_EQ(m_gl.ReadPixels(ZuglOffscreenContext::eBACK, &uploading), 1);
+
+    // Each item with a geometry of its own was moved by the rest of its
+    // offset, within half the coarsest step either way; its anchor is the
+    // offset less that rest.
+    auto bakedOf = [&](std::size_t i) {
+        return static_cast<const ZuglTriStripSet *>(m_items[i].m_ref->LoadedGeometry())
+            ->GetGLBuffers()
+            ->m_baked;
+    };
+    auto anchorOf = [&](std::size_t i) {
+        const LcLVec3f &o = m_items[i].m_offset;
+        const double *rest = bakedOf(i);
+        return std::make_pair(i % 5 == 4,
+                              std::array<double, 3>{o[0] - rest[0], o[1] - rest[1], o[2] - rest[2]});
+    };
+    std::vector<std::array<double, 3>> anchors;
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        ASSERT_NE(static_cast<const ZuglTriStripSet *>(m_items[i].m_ref->LoadedGeometry())->GetGLBuffers(),
+                  nullptr);
+        if (i % 5 == 4)
+            continue;
+        const std::array<double, 3> anchor = anchorOf(i).second;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_LE(std::fabs(bakedOf(i)[k]), ZuglContext::kPlacementGrid / 2);
+        if (std::find(anchors.begin(), anchors.end(), anchor) == anchors.end())
+            anchors.push_back(anchor);
+    }
+    // The scene is made to cross the grid's lines.
+    EXPECT_GT(anchors.size(), 1u);
+
+    // Drawn anchor by anchor, the items with a geometry of their own first
+    // (the shared ones after, at their own placements).
+    std::vector<std::size_t> order(m_items.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return anchorOf(a) < anchorOf(b); });
     PrepareView(ctx);
     const std::uint64_t before = ctx->GetPlacements();
     std::size_t i = 0;
@@ -852,19 +879,12 @@ TEST_F(PlacedStrips, PlacedDrawsMatchTranslatedOnesUpToRounding)
     ZuglImage placed;
     ASSERT_EQ(m_gl.ReadPixels(ZuglOffscreenContext::eBACK, &placed), 1);
 
-    for (const Item &item : m_items) {
-        const ZuglTriStripSet *set = static_cast<const ZuglTriStripSet *>(item.m_ref->LoadedGeometry());
-        ASSERT_NE(set->GetGLBuffers(), nullptr);
-        // Moved by the rest of an offset: within one grid step.
-        for (int k = 0; k < 3; ++k) {
-            EXPECT_GE(set->GetGLBuffers()->m_baked[k], 0.0);
-            EXPECT_LT(set->GetGLBuffers()->m_baked[k], ZuglContext::kPlacementGrid);
-        }
-    }
     double differing = 1.0, iou = 0.0;
-    Compare(reference, placed, &differing, &iou);
-    EXPECT_LE(differing, kMaxDifferingPixels);
-    EXPECT_GE(iou, kMinSilhouetteOverlap);
+    for (const ZuglImage *image : {&uploading, &placed}) {
+        Compare(reference, *image, &differing, &iou);
+        EXPECT_LE(differing, kMaxDifferingPixels);
+        EXPECT_GE(iou, kMinSilhouetteOverlap);
+    }
 
     // Drawn the plain way, a geometry uploaded moved draws in its place too.
     PrepareView(ctx);
@@ -1080,5 +1100,178 @@ TEST_F(PlacedStrips, FailedUploadsFallBackWithTheSamePicture)
         for (Item &item : m_items)
             item.m_ref->LoadedGeometry()->ReleaseGLBuffers();
         delete ctx;
+    }
+}
+
+namespace
+{
+
+// A sphere of the given radius about the origin: one strip a band between
+// two latitudes, normals pointing outward.
+ZuglTriStripSet *MakeSphere(float radius, int bands, int segments)
+{
+    const double pi = 3.14159265358979323846;
+    ZuglCoordSet3f *coords = new ZuglCoordSet3f;
+    ZuglNormalSet3f *normals = new ZuglNormalSet3f;
+    const int perBand = 2 * (segments + 1);
+    coords->Coord().SetNum(bands * perBand);
+    normals->Normal().SetNum(bands * perBand);
+    ZuglTriStripSet *sphere = new ZuglTriStripSet;
+    sphere->StripLength().SetNum(bands);
+    int v = 0;
+    for (int b = 0; b < bands; ++b) {
+        for (int s = 0; s <= segments; ++s) {
+            const double lon = 2.0 * pi * s / segments;
+            for (int edge = 0; edge < 2; ++edge, ++v) {
+                const double lat = pi * (b + 1 - edge) / bands - pi / 2;
+                const ZuglVec3f n(float(std::cos(lat) * std::cos(lon)), float(std::cos(lat) * std::sin(lon)),
+                                  float(std::sin(lat)));
+                coords->Coord().Set(v, ZuglVec3f(radius * n.x, radius * n.y, radius * n.z));
+                normals->Normal().Set(v, n);
+            }
+        }
+        sphere->StripLength().Set(b, perBand);
+    }
+    sphere->SetCoordSet(coords);
+    sphere->SetNormalSet(normals);
+    return sphere;
+}
+
+// Parts of a millimetre (spheres 1 mm across, in metres) placed by their
+// offsets and seen close up from a camera at their centre, whose position
+// the render offset takes away, as the viewer draws a small model.
+class SmallParts : public StripBuffers
+{
+protected:
+    static constexpr int kSize = 256;
+    static constexpr float kRadius = 0.0005f;
+
+    void SetUp() override
+    {
+        if (!m_gl.Create(kSize, kSize))
+            GTEST_SKIP() << "no off-screen OpenGL context: " << m_gl.GetErrorText();
+    }
+
+    // A view of half-width half about the camera, lit from the front left.
+    static void PrepareView(ZuglContext *ctx, double half)
+    {
+        ctx->Begin(1);
+        ctx->SetFeatureBits(3);
+        glViewport(0, 0, kSize, kSize);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-half, half, -half, half, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        const GLfloat direction[4] = {-0.4f, 0.5f, 1, 0};
+        const GLfloat white[4] = {1, 1, 1, 1};
+        glLightfv(GL_LIGHT0, GL_POSITION, direction);
+        glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+        glEnable(GL_LIGHT0);
+        glRotatef(25, 1, 0, 0);
+        glRotatef(-15, 0, 1, 0);
+    }
+
+    // Draws a part at each offset, from client arrays at its own
+    // translation (buffered 0) or placed from buffers (buffered 1), each
+    // part a geometry of its own, and reads the picture; placements counts
+    // the translations placing made.
+    void Draw(int buffered, const std::vector<LcLVec3f> &offsets, ZuglImage *image,
+              std::uint64_t *placements = nullptr)
+    {
+        double sum[3] = {0, 0, 0};
+        for (const LcLVec3f &o : offsets)
+            for (int k = 0; k < 3; ++k)
+                sum[k] += o[k];
+        const double n = double(offsets.size());
+        const LcLVec3f centre(sum[0] / n, sum[1] / n, sum[2] / n);
+        double half = 0;
+        for (const LcLVec3f &o : offsets)
+            for (int k = 0; k < 3; ++k)
+                half = std::max(half, std::fabs(o[k] - centre[k]));
+        half = 1.5 * (half + kRadius);
+        const LcLVec3f base = -centre;
+        std::vector<ZuglTriStripSet *> parts;
+        for (std::size_t i = 0; i < offsets.size(); ++i) {
+            parts.push_back(MakeSphere(kRadius, 24, 48));
+            parts.back()->Ref();
+        }
+        ZuglContext *ctx = NewContext(buffered);
+        PrepareView(ctx, half);
+        for (std::size_t i = 0; i < offsets.size(); ++i) {
+            if (buffered) {
+                parts[i]->GLRenderAt(ctx, base, offsets[i]);
+                EXPECT_NE(parts[i]->GetGLBuffers(), nullptr);
+                continue;
+            }
+            glPushMatrix();
+            const LcLVec3f t = base + offsets[i];
+            glTranslated(t[0], t[1], t[2]);
+            parts[i]->GLRender(ctx);
+            glPopMatrix();
+        }
+        ctx->End();
+        if (placements)
+            *placements = ctx->GetPlacements();
+        ASSERT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+        ASSERT_EQ(m_gl.ReadPixels(ZuglOffscreenContext::eBACK, image), 1);
+        for (ZuglTriStripSet *part : parts)
+            part->Unref();
+        delete ctx;
+    }
+};
+
+} // namespace
+
+// Small parts keep their shape drawn placed from buffers wherever they lie:
+// at offsets just below zero or a multiple of the placement grid, half-way
+// between two multiples, far from the origin on either side, and a model
+// of 5 mm whose parts lie on both sides of the origin, the picture is the
+// one client arrays at each part's own translation draw, up to rounding.
+// The parts of that model still share one placement.
+TEST_F(SmallParts, DrawnPlacedAsFromClientArrays)
+{
+    struct Case
+    {
+        const char *what;
+        std::vector<LcLVec3f> offsets;
+    } cases[] = {
+        {"just below the origin", {LcLVec3f(-0.0001, -0.0001, -0.0001)}},
+        {"mixed signs about the origin", {LcLVec3f(-0.0001, 0.0002, -0.0003)}},
+        {"just below multiples of the grid", {LcLVec3f(1023.9999, -1024.0001, 2047.9999)}},
+        {"just above multiples of the grid", {LcLVec3f(1024.0001, -1023.9999, 0.0001)}},
+        {"half-way between multiples", {LcLVec3f(511.9999, -512.0001, 1535.9999)}},
+        {"far negative", {LcLVec3f(-1000000.3, -250000.77, -30000.123)}},
+        {"far positive", {LcLVec3f(1000000.3, 250000.77, 30000.123)}},
+        {"a 5 mm model across the origin",
+         {LcLVec3f(-0.002, -0.0015, -0.001), LcLVec3f(0.002, -0.0015, -0.001),
+          LcLVec3f(-0.002, 0.0015, -0.001), LcLVec3f(0.002, 0.0015, -0.001), LcLVec3f(-0.002, -0.0015, 0.001),
+          LcLVec3f(0.002, -0.0015, 0.001), LcLVec3f(-0.002, 0.0015, 0.001), LcLVec3f(0.002, 0.0015, 0.001),
+          LcLVec3f(0.0001, -0.0002, 0.0)}},
+    };
+    const char *dir = std::getenv("TK_TEST_PNG_DIR");
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ZuglImage client, placed;
+        std::uint64_t placements = 0;
+        Draw(0, c.offsets, &client);
+        Draw(1, c.offsets, &placed, &placements);
+        EXPECT_EQ(placements, 1u);
+        // A picture to compare: the parts cover a good part of it.
+        EXPECT_GT(Covered(client), kSize * kSize / 10);
+        double differing = 1.0, iou = 0.0;
+        Compare(client, placed, &differing, &iou);
+        EXPECT_LE(differing, kMaxDifferingPixels);
+        EXPECT_GE(iou, kMinSilhouetteOverlap);
+        if (dir) {
+            const std::string name = std::string(dir) + "/small-parts-" + std::to_string(n);
+            client.WritePNG((name + "-client.png").c_str());
+            placed.WritePNG((name + "-placed.png").c_str());
+        }
+        ++n;
     }
 }
