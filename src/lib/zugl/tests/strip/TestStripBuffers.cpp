@@ -211,26 +211,46 @@ protected:
         return new ZuglContext;
     }
 
-    static void Prepare(ZuglContext *ctx, unsigned features)
+    // A render's view: the picture's size and clear colour, an orthographic
+    // box of the given half sizes, the light's direction and the turns of
+    // the model about x, then y (degrees).
+    struct View
+    {
+        int width, height;
+        float clear[3];
+        double halfWidth, halfHeight, halfDepth;
+        float light[3];
+        float turnX, turnY;
+    };
+
+    // Begins a render of ctx with the feature bits through view, lit by one
+    // white directional light.
+    static void BeginView(ZuglContext *ctx, unsigned features, const View &view)
     {
         ctx->Begin(1);
         ctx->SetFeatureBits(features);
-        glViewport(0, 0, kWidth, kHeight);
-        glClearColor(0.0f, 0.0f, 0.25f, 1.0f);
+        glViewport(0, 0, view.width, view.height);
+        glClearColor(view.clear[0], view.clear[1], view.clear[2], 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        glOrtho(-1.5, 1.5, -1, 1, -2, 2);
+        glOrtho(-view.halfWidth, view.halfWidth, -view.halfHeight, view.halfHeight, -view.halfDepth,
+                view.halfDepth);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        const GLfloat direction[4] = {0.3f, 0.5f, 1, 0};
+        const GLfloat direction[4] = {view.light[0], view.light[1], view.light[2], 0};
         const GLfloat white[4] = {1, 1, 1, 1};
         glLightfv(GL_LIGHT0, GL_POSITION, direction);
         glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
         glEnable(GL_LIGHT0);
-        glRotatef(30, 1, 0, 0);
-        glRotatef(40, 0, 1, 0);
+        glRotatef(view.turnX, 1, 0, 0);
+        glRotatef(view.turnY, 0, 1, 0);
+    }
+
+    static void Prepare(ZuglContext *ctx, unsigned features)
+    {
+        BeginView(ctx, features, {kWidth, kHeight, {0.0f, 0.0f, 0.25f}, 1.5, 1, 2, {0.3f, 0.5f, 1}, 30, 40});
     }
 
     // Draws the sets in one render of ctx and reads the picture.
@@ -750,24 +770,7 @@ protected:
 
     void PrepareView(ZuglContext *ctx)
     {
-        ctx->Begin(1);
-        ctx->SetFeatureBits(3);
-        glViewport(0, 0, kPictureWidth, kPictureHeight);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-40, 40, -25, 25, -100, 100);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        const GLfloat direction[4] = {0.3f, 0.5f, 1, 0};
-        const GLfloat white[4] = {1, 1, 1, 1};
-        glLightfv(GL_LIGHT0, GL_POSITION, direction);
-        glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
-        glEnable(GL_LIGHT0);
-        glRotatef(35, 1, 0, 0);
-        glRotatef(20, 0, 1, 0);
+        BeginView(ctx, 3, {kPictureWidth, kPictureHeight, {0, 0, 0}, 40, 25, 100, {0.3f, 0.5f, 1}, 35, 20});
     }
 
     // Today's way, the reference: every item from client arrays at its own
@@ -1155,24 +1158,7 @@ protected:
     // A view of half-width half about the camera, lit from the front left.
     static void PrepareView(ZuglContext *ctx, double half)
     {
-        ctx->Begin(1);
-        ctx->SetFeatureBits(3);
-        glViewport(0, 0, kSize, kSize);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-half, half, -half, half, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        const GLfloat direction[4] = {-0.4f, 0.5f, 1, 0};
-        const GLfloat white[4] = {1, 1, 1, 1};
-        glLightfv(GL_LIGHT0, GL_POSITION, direction);
-        glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
-        glEnable(GL_LIGHT0);
-        glRotatef(25, 1, 0, 0);
-        glRotatef(-15, 0, 1, 0);
+        BeginView(ctx, 3, {kSize, kSize, {0, 0, 0}, half, half, 1, {-0.4f, 0.5f, 1}, 25, -15});
     }
 
     // Draws a part at each offset, from client arrays at its own
