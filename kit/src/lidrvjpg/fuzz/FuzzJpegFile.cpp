@@ -4,6 +4,7 @@
 // past the file; a file that is read gives an image of the header's size.
 #include "dr_drivr.h"
 #include "lidrvjpg.h"
+#include "limemman.h"
 
 #include <cstdint>
 #include <cstdio>
