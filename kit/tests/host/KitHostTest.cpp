@@ -60,8 +60,8 @@ namespace
 // Execute codes of the renderers: the standard renderer's flat pass, the
 // ray-traced preview and the full ray tracer.
 constexpr LtNat32 kScanLineFlat = 0xC0001, kRayTracePreview = 0x880001, kRayTraceFull = 0x890001;
-// The session manager's data folder (a text).
-constexpr LtNat32 kSessionDataFolder = 0x170007;
+// The session manager's data folder and the plug-in module's folder (texts).
+constexpr LtNat32 kSessionDataFolder = 0x170007, kPlugInFolder = 0x940002;
 // Flags of a host's opening of the session manager.
 constexpr LtNat32 kSessionOpenFlags = 4;
 constexpr LtNat32 kOpenGLModule = 111;
@@ -178,21 +178,37 @@ TEST(KitHostStartTest, SessionManagerOpensOnceTheJpegDriverIsThere)
         SCOPED_TRACE(c.modules == Modules::NoOpenGL ? "with the JPEG driver" : "without it");
         EXPECT_EQ(StartKit(c.modules), c.started);
         EXPECT_EQ(OpenSessionManager(), c.opened);
+        // The data folder names the plug-in module's folder too.
+        if (c.opened == 0) {
+            LtData plugins{};
+            EXPECT_EQ(LiControlGet(kPlugInFolder, &plugins), 0u);
+            EXPECT_STREQ(plugins.value.str, ZURTKIT_LIBRARY_DIR "/plugins");
+        }
         LiSystemTerminate();
     }
 }
 
+// What module 111 (liopengl) needs to initialise that the library lacks,
+// asked of a kit started without it; empty when nothing is missing.
+std::string OpenGLStartBlocker()
+{
+    const LtStatus started = StartKit(Modules::NoOpenGL);
+    const std::string missing = started == 0 ? MissingShaders(kOpenGLStartShaders) : std::string("a kit");
+    LiSystemTerminate();
+    if (missing.empty())
+        return {};
+    return "module 111 (liopengl) cannot initialise: the library makes no shaders " + missing +
+           ", whose constructors the kit's start-up does not run";
+}
+
 TEST(KitHostStartTest, EveryModuleTheLibraryHoldsStarts)
 {
-    const LtStatus started = StartKit(Modules::All);
-    const std::string missing = MissingShaders(kOpenGLStartShaders);
-    const bool openglUp = LiModuleIsInitialised(kOpenGLModule, 0) == 0;
+    if (const std::string blocker = OpenGLStartBlocker(); !blocker.empty())
+        GTEST_SKIP() << blocker;
+    EXPECT_EQ(StartKit(Modules::All), 0u);
+    EXPECT_EQ(LiModuleIsInitialised(kOpenGLModule, 0), 0u);
+    EXPECT_EQ(OpenSessionManager(), 0u);
     LiSystemTerminate();
-    if (!missing.empty() && !openglUp)
-        GTEST_SKIP() << "module 111 (liopengl) cannot initialise: the library makes no shaders " << missing
-                     << ", whose constructors the kit's start-up does not run";
-    EXPECT_EQ(started, 0u);
-    EXPECT_TRUE(openglUp);
 }
 
 // The kit started as a host starts it, the session manager open, the road's
@@ -204,13 +220,10 @@ protected:
 
     void SetUp() override
     {
-        const Modules modules = UsesOpenGL() ? Modules::All : Modules::NoOpenGL;
-        const LtStatus started = StartKit(modules);
-        if (UsesOpenGL() && LiModuleIsInitialised(kOpenGLModule, 0) != 0)
-            GTEST_SKIP() << "module 111 (liopengl) cannot initialise: the library makes no shaders "
-                         << MissingShaders(kOpenGLStartShaders)
-                         << ", whose constructors the kit's start-up does not run";
-        ASSERT_EQ(started, 0u);
+        if (UsesOpenGL())
+            if (const std::string blocker = OpenGLStartBlocker(); !blocker.empty())
+                GTEST_SKIP() << blocker;
+        ASSERT_EQ(StartKit(UsesOpenGL() ? Modules::All : Modules::NoOpenGL), 0u);
         ASSERT_EQ(OpenSessionManager(), 0u);
         // A primitive without a material of its own is shaded with the
         // default material's shaders.
@@ -262,6 +275,7 @@ protected:
             LiViewSet(nullptr);
             LiViewDestroy(view_);
         }
+        // Without a kit (a skip before the start) this answers as much.
         LiSystemTerminate();
     }
     virtual bool UsesOpenGL() const { return false; }
