@@ -293,8 +293,10 @@ LtStatus SetDataDirectory(RlSessionManagerState *st, const LtData *value)
     RlSessionAddSearchPath(0, d, 0x10000, nullptr);
     RlSessionAddSearchPath(1, Path(d, {"archives"}).c_str(), 0x10000, nullptr);
     RlSessionAddSearchPath(2, Path(d, {"textures", "trees"}).c_str(), 0x10000, nullptr);
-    const char *plugins =
-        RlSessionStringConvert(Path(d, {"plugins"}).c_str(), RlEncodingCurrent, RlEncodingMultiByte);
+    // The conversion hands back its argument when the encodings agree, so
+    // the folder's text must outlive the control set below.
+    const std::string folder = Path(d, {"plugins"});
+    const char *plugins = RlSessionStringConvert(folder.c_str(), RlEncodingCurrent, RlEncodingMultiByte);
     LtData text{};
     text.type = LtTypeString;
     text.value.str = plugins;

@@ -13,12 +13,12 @@
 // material with a texture space of its own, whether its colour reads
 // texture coordinates or not.
 #include "FakeShaderConstructors.h"
-#include "JpegModuleStandIn.h"
 #include "KitTestFixture.h"
 #include "RoadScene.h"
 #include "TestShaders.h"
 #include "dr_drivr.h"
 #include "dr_image.h"
+#include "lidrvjpg.h"
 #include "ligeom.h"
 #include "lipoly.h"
 #include "lirenadv.h"
@@ -152,7 +152,7 @@ protected:
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-              LiEntryObject, LiEntryIOManager, JpegModuleStandInEntry, LiEntryDriver, LiEntryTransforms,
+              LiEntryObject, LiEntryIOManager, LiEntryDriver, LiEntryDriverJPG, LiEntryTransforms,
               LiEntryPolygons, LiEntryGeometry, LiEntryView, LiEntryStandardRenderer, LiEntryAdvancedRenderer,
               LiEntryVirtualMachine, LiEntryShader, LiEntrySuperLiteShaders, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);

@@ -6,7 +6,6 @@
 // is run directly through the same camera; the picture is written as a PNG
 // to look at.
 #include "FakeShaderConstructors.h"
-#include "JpegModuleStandIn.h"
 #include "ImagePng.h"
 #include "KitTestFixture.h"
 #include "RoadScene.h"
@@ -14,6 +13,7 @@
 #include "dr_drivr.h"
 #include "dr_image.h"
 #include "ligeom.h"
+#include "lidrvjpg.h"
 #include "liitface.h"
 #include "si_entry.h"
 #include "lipoly.h"
@@ -109,8 +109,8 @@ protected:
                                   LiEntryRLAIO,
                                   LiEntryObject,
                                   LiEntryIOManager,
-                                  JpegModuleStandInEntry,
                                   LiEntryDriver,
+                                  LiEntryDriverJPG,
                                   LiEntryTransforms,
                                   LiEntryPolygons,
                                   LiEntryGeometry,

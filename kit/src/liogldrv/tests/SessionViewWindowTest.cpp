@@ -6,7 +6,6 @@
 // same method is refused.
 #define GL_GLEXT_PROTOTYPES 1
 #include "DriverFixture.h"
-#include "JpegModuleStandIn.h"
 #include "FakeGeometryOperators.h"
 #include "FakeShaderConstructors.h"
 #include "FakeShadingModule.h"
@@ -14,6 +13,7 @@
 #include "OpenGLTestShaders.h"
 #include "RoadScene.h"
 #include "ligeom.h"
+#include "lidrvjpg.h"
 #include "liitface.h"
 #include "liopengl.h"
 #include "liplugin.h"
@@ -126,15 +126,14 @@ protected:
         if (const std::string why = m_windows.Connect(); !why.empty())
             GTEST_SKIP() << why;
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryPlugIn, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
-              LiEntryIOManager, JpegModuleStandInEntry, LiEntryVirtualMachine})
+        for (LtEntryFunc entry : {LiEntryMemory, LiEntryPlugIn, LiEntryShaderDatabase, LiEntryCrypto,
+                                  LiEntryRLAIO, LiEntryObject, LiEntryIOManager, LiEntryVirtualMachine})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(FakeShadingInstall(), 0u);
         for (LtEntryFunc entry :
              {LiEntryGeometry, LiEntryTransforms, LiEntryPolygons, LiEntryView, LiEntrySuperLiteShaders,
-              ShadersEntry, FakeGeometryOperatorsEntry, LiEntryDriver, LiEntryOGLDrv, LiEntryOpenGL,
-              LiEntrySessionManager, LiEntryInterfaces})
+              ShadersEntry, FakeGeometryOperatorsEntry, LiEntryDriver, LiEntryDriverJPG, LiEntryOGLDrv,
+              LiEntryOpenGL, LiEntrySessionManager, LiEntryInterfaces})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         RecordDiagnostics();
         const LtStatus started = LiSystemStart();
