@@ -1105,13 +1105,13 @@ LtStatus RlArchiveRecordRelease(RlArchiveRecord *r, LtNat32 flags)
     }
     ForgetDeadRoot(r);
     if (r->root && !RlEntityGetParent(r->root)) {
-        const LtNat32 saved = g_snState ? g_snState->accessOverride : 0;
+        const LtNat32 saved = g_snState ? RlSessionAccessOverride() : 0;
         if (g_snState)
-            g_snState->accessOverride = kTeardownAccess;
+            RlSessionAccessOverride() = kTeardownAccess;
         ClearFlags(r, kRlArchiveProtected);
         RlEntityDestroy(r->root, flags);
         if (g_snState)
-            g_snState->accessOverride = saved;
+            RlSessionAccessOverride() = saved;
     }
     if (r->originalName)
         Ops()->free(r->originalName);

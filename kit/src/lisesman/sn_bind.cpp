@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -184,10 +185,14 @@ struct NameIndexes
 {
     std::unordered_map<LtEntity, NameIndex> byContainer;
     size_t sweepAt = 256;
-    char unique[kPathBuffer] = {};
 };
 
+// The indexes of every container, which threads that each bind in a tree
+// of their own share: read and changed under g_indexLock. Rebuilding an
+// index lists the container's children, which may bind (a material binds
+// its slot entities), so the lock is taken again on the same thread.
 NameIndexes *g_indexes = nullptr;
+std::recursive_mutex g_indexLock;
 
 LtStatus Rename(LtEntity entity, LtEntity container, const char *name, bool binding);
 
@@ -209,6 +214,17 @@ void IndexAdd(NameIndex &index, LtEntity entity, const char *name)
         heap.push_back({number, entity});
         std::push_heap(heap.begin(), heap.end(), HeapLess);
     });
+}
+
+// Adds a child's name to its container's index when the index is current.
+void IndexAddIfCurrent(LtEntity container, LtEntity entity, const char *name)
+{
+    std::lock_guard<std::recursive_mutex> lock(g_indexLock);
+    if (!g_indexes)
+        return;
+    auto it = g_indexes->byContainer.find(container);
+    if (it != g_indexes->byContainer.end() && it->second.stamp == RlEntityTreeParentStamp())
+        IndexAdd(it->second, entity, name);
 }
 
 bool ChildNamed(const RlEntityNode *container, LtEntity entity, const char *name)
@@ -237,6 +253,7 @@ void SweepIndexes()
     g_indexes->sweepAt = std::max<size_t>(256, 2 * g_indexes->byContainer.size());
 }
 
+// The container's index, current; under g_indexLock.
 NameIndex *IndexOf(RlEntityNode *container)
 {
     if (!g_indexes)
@@ -855,11 +872,7 @@ LtStatus RlEntitySetEntity(LtEntity entity, LtEntity container, LtEntity sibling
         if (RlEntityNode *b = Live(bound)) {
             b->parent = target;
             // Our own binding: the name index stays valid.
-            if (g_indexes) {
-                auto it = g_indexes->byContainer.find(target->handle);
-                if (it != g_indexes->byContainer.end() && it->second.stamp == RlEntityTreeParentStamp())
-                    IndexAdd(it->second, bound, b->name);
-            }
+            IndexAddIfCurrent(target->handle, bound, b->name);
         }
     }
     // An entity taken out for its destruction has not moved: its references
@@ -897,8 +910,9 @@ const char *RlEntityUniqueName(LtEntity entity, LtEntity container, const char *
     RlEntityNode *c = Live(container);
     if (!name || !c)
         return name;
-    if (!g_indexes)
-        g_indexes = new NameIndexes;
+    // The name made unique is the calling thread's until its next call.
+    thread_local char unique[kPathBuffer];
+    std::lock_guard<std::recursive_mutex> lock(g_indexLock);
     NameIndex *index = IndexOf(c);
     const std::string wanted(name);
     bool selfAmong = false;
@@ -907,7 +921,7 @@ const char *RlEntityUniqueName(LtEntity entity, LtEntity container, const char *
         return name;
     const std::string base = StripSuffix(wanted);
     unsigned long highest = 0;
-    char *out = g_indexes->unique;
+    char *out = unique;
     if (!HighestSuffix(*index, c, base, &highest)) {
         std::snprintf(out, kPathBuffer, "%s (2)", name);
         return out;
@@ -957,11 +971,8 @@ LtStatus Rename(LtEntity entity, LtEntity container, const char *name, bool bind
     const std::string oldText = RlEntityNameText(entity, 1);
     if (LtStatus status = StoreName(n, name ? given.c_str() : nullptr); status)
         return status;
-    if (RlEntityNode *c = Live(container); c && g_indexes && n->parent == c) {
-        auto it = g_indexes->byContainer.find(container);
-        if (it != g_indexes->byContainer.end() && it->second.stamp == RlEntityTreeParentStamp())
-            IndexAdd(it->second, entity, n->name);
-    }
+    if (RlEntityNode *c = Live(container); c && n->parent == c)
+        IndexAddIfCurrent(container, entity, n->name);
     RlSessionNotify(
         1, 116,
         {RlDataPointer(entity), RlDataText(oldText.c_str()), RlDataText(RlEntityNameText(entity, 2))});
@@ -993,12 +1004,14 @@ int RlEntityNameCompare(const char *name, const char *pattern, LtNat32 flags)
 
 void RlEntityNameIndexesClear()
 {
+    std::lock_guard<std::recursive_mutex> lock(g_indexLock);
     delete g_indexes;
     g_indexes = nullptr;
 }
 
 size_t RlEntityNameIndexCount()
 {
+    std::lock_guard<std::recursive_mutex> lock(g_indexLock);
     return g_indexes ? g_indexes->byContainer.size() : 0;
 }
 

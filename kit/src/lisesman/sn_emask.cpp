@@ -22,6 +22,7 @@
 
 #include <bit>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -83,6 +84,10 @@ struct MaskModule
 };
 
 MaskModule *g_masks = nullptr;
+// Threads that each work in a tree of their own make and look up masks at
+// once: the interned forms and the set of handles change under this lock.
+// A node never changes once made, so what a lookup answers is read freely.
+std::mutex g_internLock;
 
 _LtEntityMask *HandleOf(const MaskNode *node)
 {
@@ -102,9 +107,12 @@ const MaskNode *NodeOf(_LtEntityMask *mask)
     const uintptr_t v = Value(mask);
     if (v < kPredefined)
         return g_masks->predefined[v];
-    if (g_masks->handles.count(mask))
-        return reinterpret_cast<const MaskNode *>(mask);
-    return g_masks->predefined[1];
+    bool known;
+    {
+        std::lock_guard<std::mutex> lock(g_internLock);
+        known = g_masks->handles.count(mask) != 0;
+    }
+    return known ? reinterpret_cast<const MaskNode *>(mask) : g_masks->predefined[1];
 }
 
 void Unpack(const MaskNode *node, Unpacked *out)
@@ -175,6 +183,7 @@ _LtEntityMask *Intern(const LtNat32 *words, LtNat32 size)
     if (!m)
         return nullptr;
     const uint64_t hash = HashWords(words, size);
+    std::lock_guard<std::mutex> lock(g_internLock);
     auto range = m->byContent.equal_range(hash);
     for (auto it = range.first; it != range.second; ++it)
         if (SameWords(it->second, words, size))

@@ -226,8 +226,8 @@ LtStatus RlSessionManagerTerminateStep()
     if (!st)
         return 0;
     st->managerOpen = 0;
-    LtStatus status = Guarded(kRlGuardTerminate, [st] {
-        st->accessOverride = 0x3FF;
+    LtStatus status = Guarded(kRlGuardTerminate, [] {
+        RlSessionAccessOverride() = 0x3FF;
         // The preview scenes hold lights, scenes and views of classes that
         // terminate before the classes that own the scenes.
         RlPreviewScenesRelease();

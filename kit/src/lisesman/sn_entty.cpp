@@ -75,19 +75,39 @@ struct Records
     RlFreeList *nodes = nullptr, *bodies = nullptr, *refs = nullptr;
     HandleTable handles;
     LtEntity root = nullptr;
-    LtEntity chainStart = nullptr;
-    LtEntity copyDestination = nullptr;
-    LtNat32 stateFlags = 0;
     // Counter of updates; classes and entities are stamped with it.
-    LtNat32 changeStamp = 3;
+    std::atomic<LtNat32> changeStamp{3};
     LtNat32 live = 0;
     // Moves on whenever a node's parent is set outside the tree's binding,
-    // so indexes of children's names know to rebuild.
-    LtNat32 parentStamp = 0;
-    char nameBuffers[3][kNameBufferSize] = {};
+    // so indexes of children's names know to rebuild. Threads that each
+    // work in a tree of their own move it at once.
+    std::atomic<LtNat32> parentStamp{0};
 };
 
 Records *g_records = nullptr;
+
+// What one thread is doing in the tree: the start of the link chain it
+// follows, the entity it copies into, the tree's state flags (quiet
+// binding, reading, an update pass) and the texts of names it hands out.
+// Each thread that works in the tree has its own.
+struct ThreadTreeState
+{
+    LtEntity chainStart = nullptr;
+    LtEntity copyDestination = nullptr;
+    LtNat32 stateFlags = 0;
+    char nameBuffers[3][kNameBufferSize] = {};
+};
+
+ThreadTreeState &Mine()
+{
+    thread_local ThreadTreeState state;
+    return state;
+}
+
+void MoveParentStamp()
+{
+    g_records->parentStamp.fetch_add(1, std::memory_order_relaxed);
+}
 // Serialises making and giving up handles and the live count; lookups
 // take no lock (see HandleTable).
 std::mutex g_handleLock;
@@ -202,7 +222,7 @@ LtStatus Unlink(RlEntityNode *n, LtNat32 mode)
             for (LtEntityRef c = list; c; c = c->next)
                 if (RlEntityNode *child = RlEntityNodeOf(c->entity); child && child->parent == n) {
                     child->parent = survivor;
-                    ++g_records->parentStamp;
+                    MoveParentStamp();
                 }
         }
         RlEntityRefListFree(list);
@@ -253,12 +273,12 @@ LtStatus CopyData(LtEntity source, LtEntity copy, LtNat32 flags, void **data)
     RlEntityNode *s = Live(source), *c = Live(copy);
     auto classCopy =
         reinterpret_cast<RlClassCopyFunc>(RlEntityClassCallback(s->body->entityClass, RlClassCopy));
-    const LtEntity saved = g_records->copyDestination;
-    g_records->copyDestination = copy;
+    const LtEntity saved = Mine().copyDestination;
+    Mine().copyDestination = copy;
     LtStatus status = CopyUserData(s->body, c->body);
     if (!(status & 2))
         status = classCopy(source, s->body->privateData, copy, flags, data);
-    g_records->copyDestination = saved;
+    Mine().copyDestination = saved;
     return status;
 }
 
@@ -308,6 +328,8 @@ LtStatus RlEntityRecordsInitialise()
         return 0x20000006;
     }
     g_records = r;
+    // A new tree: no chain, copy or state flags left over from a former one.
+    Mine() = ThreadTreeState{};
     RlSessionWorkBuffer(5, 512);
     RlSessionWorkBuffer(4, 4096);
     return 0;
@@ -384,7 +406,7 @@ LtEntity RlEntityNodeCreate(const char *name, RlEntityBody *body, RlEntityNode *
     n->name = CopyText(name);
     n->parent = parent;
     if (parent)
-        ++g_records->parentStamp;
+        MoveParentStamp();
     if ((name && !n->name) || JoinBody(n, body) != 0) {
         ops->free(n->name);
         LiFreeListDeallocate(g_records->nodes, n);
@@ -474,9 +496,9 @@ LtEntity RlEntityResolveLink(LtEntity start, LtEntity entity, int follow, LtNat3
         return entity;
     if (b->flags & kRlFlagFollowing)
         return nullptr;
-    const bool outermost = g_records->chainStart == nullptr;
+    const bool outermost = Mine().chainStart == nullptr;
     if (outermost)
-        g_records->chainStart = start ? start : entity;
+        Mine().chainStart = start ? start : entity;
     if (newest && b->updateState > *newest)
         *newest = b->updateState;
     b->flags |= kRlFlagFollowing;
@@ -487,7 +509,7 @@ LtEntity RlEntityResolveLink(LtEntity start, LtEntity entity, int follow, LtNat3
     } else if (t->body->flags & kRlFlagFollowing) {
         RlSessionNotify(2, 108,
                         {RlDataText(RlEntityNameText(entity, 2)), RlDataText(RlEntityNameText(result, 1)),
-                         RlDataText(RlEntityNameText(g_records->chainStart, 0))});
+                         RlDataText(RlEntityNameText(Mine().chainStart, 0))});
         result = nullptr;
     } else if (follow) {
         result = RlEntityResolveLink(start, result, follow, newest);
@@ -496,7 +518,7 @@ LtEntity RlEntityResolveLink(LtEntity start, LtEntity entity, int follow, LtNat3
     }
     b->flags &= ~kRlFlagFollowing;
     if (outermost)
-        g_records->chainStart = nullptr;
+        Mine().chainStart = nullptr;
     return result;
 }
 
@@ -509,7 +531,7 @@ LtEntity RlEntityCopy(LtEntity entity, const char *name, LtNat32 flags)
         RlEntityTellHeaderOnly(entity, "LiEntityCopy()");
         return nullptr;
     }
-    RlEntityNode *parent = n->parent ? RlEntityNodeOf(g_records->copyDestination) : nullptr;
+    RlEntityNode *parent = n->parent ? RlEntityNodeOf(Mine().copyDestination) : nullptr;
     // A new reference to a reference's target keeps the reference's
     // follow flag (the value 1 in the path place asks for it).
     const char *path = nullptr;
@@ -544,7 +566,7 @@ LtEntity RlEntityCopy(LtEntity entity, const char *name, LtNat32 flags)
         result = RlReferenceEntityCreate(name, path, source);
         if (RlEntityNode *made = Live(result)) {
             made->parent = parent;
-            ++g_records->parentStamp;
+            MoveParentStamp();
         }
     } else if ((flags & 1) || !classCopy) {
         result = RlEntityNodeCreate(name, s->body, parent);
@@ -643,7 +665,7 @@ LtStatus RlEntityAssign(LtEntity destination, LtEntity source, LtNat32 flags)
             for (LtEntityRef c = children; c; c = c->next)
                 if (RlEntityNode *child = Live(c->entity)) {
                     child->parent = d;
-                    ++g_records->parentStamp;
+                    MoveParentStamp();
                 }
             RlEntityRefListFree(children);
         } else if (sb->privateData && classCopy) {
@@ -807,7 +829,7 @@ const char *RlEntityNameText(LtEntity entity, int buffer)
         // has it (entity names of the default table below 0x5000 are its
         // messages from 0x3000 on), else a text saying which id it was,
         // followed by whatever follows the reference.
-        char *out = g_records->nameBuffers[buffer];
+        char *out = Mine().nameBuffers[buffer];
         RlMessageSelector table = kRlMessagesNone;
         const char *rest = nullptr;
         const LtNat32 id = RlNameToMessageId(name, &table, &rest);
@@ -842,7 +864,7 @@ LtStatus RlEntitySetParent(LtEntity entity, LtEntity parent)
     if (!n || (parent && !p))
         return 0x20000012;
     n->parent = p;
-    ++g_records->parentStamp;
+    MoveParentStamp();
     return 0;
 }
 
@@ -1011,20 +1033,20 @@ int RlEntityHasClassDirectories(LtEntity entity)
 
 LtNat32 RlEntityTreeChangeStamp()
 {
-    return g_records ? g_records->changeStamp : 0;
+    return g_records ? g_records->changeStamp.load(std::memory_order_relaxed) : 0;
 }
 
 LtStatus RlEntityTreeSetChangeStamp(LtNat32 stamp)
 {
     if (!g_records)
         return 0x20000012;
-    g_records->changeStamp = stamp;
+    g_records->changeStamp.store(stamp, std::memory_order_relaxed);
     return 0;
 }
 
 LtNat32 RlEntityTreeParentStamp()
 {
-    return g_records ? g_records->parentStamp : 0;
+    return g_records ? g_records->parentStamp.load(std::memory_order_relaxed) : 0;
 }
 
 LtEntity RlEntityTreeRoot()
@@ -1034,13 +1056,13 @@ LtEntity RlEntityTreeRoot()
 
 LtNat32 RlEntityTreeStateFlags()
 {
-    return g_records ? g_records->stateFlags : 0;
+    return g_records ? Mine().stateFlags : 0;
 }
 
 void RlEntityTreeUpdateStateFlags(LtNat32 value)
 {
     if (g_records)
-        RlFlagsUpdate(&g_records->stateFlags, value);
+        RlFlagsUpdate(&Mine().stateFlags, value);
 }
 
 LtNat32 RlEntityLiveCount()

@@ -56,6 +56,14 @@ const char *const kSlotLiterals[kRlMaterialSlots] = {"$Colour", "$Reflectance", 
 
 RlMaterialClassData *g_classes = nullptr;
 
+// What a material update on this thread changed, for the renderer to hear:
+// threads that each update materials of their own keep their own.
+LtNat32 &ChangeBits()
+{
+    thread_local LtNat32 bits = 0;
+    return bits;
+}
+
 LtNat32 SlotClass(int slot)
 {
     return kFirstSlotClass + static_cast<LtNat32>(slot);
@@ -253,15 +261,15 @@ LtStatus PutDefault(LtMaterial material, int slot)
 class SlotUpdateScope
 {
 public:
-    SlotUpdateScope() : m_access(g_snState ? g_snState->accessOverride : 0)
+    SlotUpdateScope() : m_access(g_snState ? RlSessionAccessOverride() : 0)
     {
         if (g_snState)
-            g_snState->accessOverride = 0x3FF;
+            RlSessionAccessOverride() = 0x3FF;
     }
     ~SlotUpdateScope()
     {
         if (g_snState)
-            g_snState->accessOverride = m_access;
+            RlSessionAccessOverride() = m_access;
     }
     SlotUpdateScope(const SlotUpdateScope &) = delete;
     SlotUpdateScope &operator=(const SlotUpdateScope &) = delete;
@@ -685,7 +693,7 @@ LtStatus MaterialUpdate(LtEntity entity, void *data, LtNat32, LtNat32 *result)
     r = 1;
     d->flags &= ~(kRlMatScaling | kRlMatWrapped);
     if (g_classes)
-        g_classes->changeBits &= ~LtNat32(0x7FFF);
+        ChangeBits() &= ~LtNat32(0x7FFF);
     if (LtStatus status = RlMaterialSlotsUpdate(entity, d, kRlEveryClass); status & 2)
         return status;
     r = 4;
@@ -714,11 +722,11 @@ LtStatus MaterialUpdate(LtEntity entity, void *data, LtNat32, LtNat32 *result)
         if (copied)
             LiShaderDestroy(shader);
         if (g_classes)
-            g_classes->changeBits |= bits;
+            ChangeBits() |= bits;
     }
     d->flags &= ~kRlMatScaleChanged;
-    if (g_classes && (g_classes->changeBits & 0x7FFF))
-        RlMaterialEntityNotifyRenderer(d->material, g_classes->changeBits);
+    if (g_classes && (ChangeBits() & 0x7FFF))
+        RlMaterialEntityNotifyRenderer(d->material, ChangeBits());
     return 0;
 }
 
@@ -1596,12 +1604,12 @@ LtStatus RlMaterialEntityUpdateGetChanges(LtEntity entity, LtNat32 update, LtNat
 {
     if (!g_classes)
         return kBadArgument;
-    const LtNat32 previous = g_classes->changeBits & 0x7FFF;
-    g_classes->changeBits &= ~LtNat32(0x7FFF);
+    const LtNat32 previous = ChangeBits() & 0x7FFF;
+    ChangeBits() &= ~LtNat32(0x7FFF);
     RlEntityUpdate(entity, update, nullptr);
     if (bits)
-        *bits = g_classes->changeBits & 0x7FFF;
-    g_classes->changeBits = (g_classes->changeBits & ~LtNat32(0x7FFF)) | previous;
+        *bits = ChangeBits() & 0x7FFF;
+    ChangeBits() = (ChangeBits() & ~LtNat32(0x7FFF)) | previous;
     return 0;
 }
 

@@ -73,7 +73,6 @@ struct RlMaterialClassData
     LtMaterial defaultMaterial;
     char *slotNames[kRlMaterialSlots];
     LtNat32 maskFlags[kRlMaterialSlots];
-    LtNat32 changeBits;
 };
 
 // The class data of the session manager's state; none outside

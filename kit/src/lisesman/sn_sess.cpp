@@ -23,8 +23,10 @@
 #include "sn_vars.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -80,6 +82,8 @@ struct Sessions
 };
 
 Sessions *g_sessions = nullptr;
+
+using SessionsGuard = std::lock_guard<std::recursive_mutex>;
 
 // Stands for "no callback" in the callback tables; never called.
 void NoneMarker() {}
@@ -495,7 +499,7 @@ void DestroyPart(LtEntity *part, LtNat32 flags, bool override)
 {
     if (!*part)
         return;
-    LtNat32 *word = g_snState ? &g_snState->accessOverride : nullptr;
+    LtNat32 *word = g_snState ? &RlSessionAccessOverride() : nullptr;
     const LtNat32 before = word ? *word : 0;
     if (override && word)
         *word = 0x3FF;
@@ -513,10 +517,13 @@ LtStatus FreeSession(LtEntity entity, void *data, LtNat32 mode)
         return 0;
     if (s->current == r)
         SetCurrent(nullptr, false);
-    for (auto it = s->all.begin(); it != s->all.end(); ++it) {
-        if (*it == entity || RlSessionRecordOf(*it) == r) {
-            s->all.erase(it);
-            break;
+    {
+        SessionsGuard lock(RlSessionsLock());
+        for (auto it = s->all.begin(); it != s->all.end(); ++it) {
+            if (*it == entity || RlSessionRecordOf(*it) == r) {
+                s->all.erase(it);
+                break;
+            }
         }
     }
     DestroyPart(&r->spare, mode, false);
@@ -875,6 +882,7 @@ LtStatus RlSessionsEnter(LtEntity entity)
     Sessions *s = g_sessions;
     if (!s || !entity)
         return 0x20000012;
+    SessionsGuard lock(RlSessionsLock());
     if (std::find(s->all.begin(), s->all.end(), entity) != s->all.end())
         return 0;
     try {
@@ -958,8 +966,10 @@ LtEntity RlSessionCreate(const char *sessionName, const char *fileName)
             // becomes one; whatever else the file held is no session and is
             // let go.
             if (IsSession(restored)) {
-                if (std::find(s->all.begin(), s->all.end(), restored) == s->all.end())
-                    s->all.push_back(restored);
+                if (RlSessionsEnter(restored) & 2) {
+                    RlEntityDestroy(restored, kQuietDestroy | 1);
+                    return nullptr;
+                }
                 if (!s->current)
                     SetCurrent(restored, false);
                 return restored;
@@ -988,7 +998,12 @@ LtEntity RlSessionCreate(const char *sessionName, const char *fileName)
     const char *name = sessionName;
     if (!name) {
         r->flags |= kRlSessionUntitled;
-        RlSessionStringFormat(untitled, sizeof untitled, "Untitled [%u]", s->untitled++);
+        LtNat32 number;
+        {
+            SessionsGuard lock(RlSessionsLock());
+            number = s->untitled++;
+        }
+        RlSessionStringFormat(untitled, sizeof untitled, "Untitled [%u]", number);
         name = untitled;
     }
     const LtNat32 modes = (g_snState ? g_snState->entityDefaultModes : 0x2017F) | 0x1FF;
@@ -1025,6 +1040,7 @@ LtEntity RlSessionCreate(const char *sessionName, const char *fileName)
     if (r->fileName)
         SaveSession(r);
     try {
+        SessionsGuard lock(RlSessionsLock());
         s->all.push_back(entity);
     } catch (const std::bad_alloc &) {
         RlEntityDestroy(entity, kQuietDestroy | 1);
@@ -1200,6 +1216,7 @@ namespace
 // changed (205: the variable, the session, the old and the new entity).
 LtStatus SetCurrentEntry(RlSessionRecord *r, LtNat32 n, LtEntity e)
 {
+    SessionsGuard lock(RlSessionsLock());
     LtEntity old = Lookup(r->currentEntities, n);
     if (old == e)
         return 0;
@@ -1308,6 +1325,7 @@ void RlSessionsFollowChildEvent(LtNat32 event, LtEntity child, LtEntity containe
     const LtNat32 k = RlEntityGetType(child, nullptr);
     if (!SceneHolds(k))
         return;
+    SessionsGuard lock(RlSessionsLock());
     for (LtEntity s : g_sessions->all) {
         RlSessionRecord *r = RlSessionRecordOf(s);
         if (!r || r->scene != container)
@@ -1324,13 +1342,21 @@ void RlSessionsFollowChildEvent(LtNat32 event, LtEntity child, LtEntity containe
 
 std::vector<LtEntity> RlSessionsList()
 {
+    SessionsGuard lock(RlSessionsLock());
     return g_sessions ? g_sessions->all : std::vector<LtEntity>{};
+}
+
+std::recursive_mutex &RlSessionsLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
 }
 
 void RlSessionsForgetEntity(LtEntity entity)
 {
     if (!g_sessions || !entity)
         return;
+    SessionsGuard lock(RlSessionsLock());
     for (LtEntity s : g_sessions->all) {
         RlSessionRecord *r = RlSessionRecordOf(s);
         if (!r)
@@ -1459,7 +1485,7 @@ LtNat32 RlEntityCheckAccess(LtEntity entity, LtNat32 rights, LtNat32 flags)
     rights &= 0x1F;
     if (!n || !n->body || !rights)
         return 0;
-    const LtNat32 override = g_snState ? g_snState->accessOverride : 0;
+    const LtNat32 override = g_snState ? RlSessionAccessOverride() : 0;
     // Write rights are refused below a protected archive; the walk up the
     // tree is needed only while some archive is protected.
     if ((rights & 0xA) && !(override & 0x200) && RlArchiveRootGetFlags &&
@@ -1503,6 +1529,18 @@ LtNat32 RlEntityCheckAccess(LtEntity entity, LtNat32 rights, LtNat32 flags)
     return granted & rights;
 }
 
+namespace
+{
+
+// A class's last change: threads that each change entities of their own
+// stamp the classes they share.
+void StampClass(_LtEntityClass *entityClass, LtNat32 stamp)
+{
+    std::atomic_ref<LtNat32>(entityClass->lastChangeStamp).store(stamp, std::memory_order_relaxed);
+}
+
+} // namespace
+
 LtStatus RlEntityMarkChanged(LtEntity entity)
 {
     if (!entity || (RlEntityTreeStateFlags() & 0x200))
@@ -1513,7 +1551,7 @@ LtStatus RlEntityMarkChanged(LtEntity entity)
     const LtNat32 stamp = RlEntityTreeChangeStamp();
     n->body->flags |= kFlagModified;
     if (n->body->entityClass)
-        n->body->entityClass->lastChangeStamp = stamp;
+        StampClass(n->body->entityClass, stamp);
     if (n->body->referrers && RlReferencesPropagate)
         RlReferencesPropagate(entity);
     RlEntityNode *top = n;
@@ -1523,7 +1561,7 @@ LtStatus RlEntityMarkChanged(LtEntity entity)
             continue;
         a->body->flags |= kFlagChildChanged;
         if (a->body->entityClass)
-            a->body->entityClass->lastChangeStamp = stamp;
+            StampClass(a->body->entityClass, stamp);
         if (a->body->referrers && RlReferencesPropagate)
             RlReferencesPropagate(a->handle);
     }
@@ -1574,6 +1612,7 @@ LtEntity LiSessionLookup(const char *name)
     RlSessionFuncScope lock(0x170102);
     if (!lock || !g_sessions || RlSessionStringOps()->is_empty(name))
         return nullptr;
+    SessionsGuard listed(RlSessionsLock());
     for (LtEntity e : g_sessions->all) {
         const char *own = RlEntityGetName(e);
         if (own && RlSessionStringOps()->equal(own, name))

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <mutex>
 #include <vector>
 
 constexpr LtNat32 kRlSessionClass = 12;
@@ -111,6 +112,12 @@ struct LtReference *RlSessionViewGetPrimitives(RlSessionRecord *record, LtNat32 
 // The sessions alive, in the order they were made (a copy: followers may
 // destroy sessions while they walk it).
 std::vector<LtEntity> RlSessionsList();
+// Held while the list of sessions changes or is walked, and while a walk
+// reads or changes what the sessions keep of entities (their current
+// entities, scenes and defaults): threads that each work in a session of
+// their own create, destroy and follow sessions at once. Taken again on
+// the same thread by what a walk calls.
+std::recursive_mutex &RlSessionsLock();
 // A destroyed entity leaves every session's tables: current entities (the
 // application hears 205), default and library containers, the scene.
 void RlSessionsForgetEntity(LtEntity entity);

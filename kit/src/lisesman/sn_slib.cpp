@@ -96,7 +96,7 @@ void DestroyOwn(LtEntity entity)
 {
     if (!Live(entity))
         return;
-    LtNat32 *word = g_snState ? &g_snState->accessOverride : nullptr;
+    LtNat32 *word = g_snState ? &RlSessionAccessOverride() : nullptr;
     const LtNat32 before = word ? *word : 0;
     if (word)
         *word = 0x3FF;
@@ -269,6 +269,7 @@ LtStatus FollowTreeChange(LtEntity into, LtEntity entity, LtEntity from, LtNat32
 {
     if (!entity || entity == g_library.refusing)
         return 0;
+    std::lock_guard<std::recursive_mutex> lock(RlSessionsLock());
     for (LtEntity s : RlSessionsList()) {
         RlSessionRecord *r = RlSessionRecordOf(s);
         if (!r || !r->predefined)
@@ -307,6 +308,7 @@ LtStatus FollowTreeChange(LtEntity into, LtEntity entity, LtEntity from, LtNat32
 void FollowChildEvent(LtNat32 event, LtEntity child, LtEntity container)
 {
     RlSessionsFollowChildEvent(event, child, container);
+    std::lock_guard<std::recursive_mutex> lock(RlSessionsLock());
     for (LtEntity s : RlSessionsList()) {
         RlSessionRecord *r = RlSessionRecordOf(s);
         if (!r || !r->scene || r->scene == container ||

@@ -73,10 +73,17 @@ void RlFlagsUpdate(LtNat32 *word, LtNat32 value)
         *word = value;
 }
 
+LtNat32 &RlSessionAccessOverride()
+{
+    thread_local LtNat32 rights = 0;
+    return rights;
+}
+
 LtStatus RlSessionVarsCreate()
 {
     if (g_snState)
         return 0;
+    RlSessionAccessOverride() = 0;
     auto *st = new (std::nothrow) RlSessionManagerState;
     if (!st)
         return 0x20000006;
@@ -121,6 +128,7 @@ LtStatus RlSessionVarsRelease()
     delete st;
     g_snState = nullptr;
     Depths().clear();
+    RlSessionAccessOverride() = 0;
     return 0;
 }
 

@@ -65,7 +65,6 @@ struct RlSessionManagerState
     LtNat32 initialised = 0;
     LtNat32 managerOpen = 0;
     LtNat32 guard = 0;
-    LtNat32 accessOverride = 0;
     // The next serial id of a session's primitive list; every serial id has
     // bit 31 set.
     LtNat32 primitiveListSerial = 0x80000000u;
@@ -82,6 +81,12 @@ struct RlSessionManagerState
 };
 
 extern RlSessionManagerState *g_snState;
+
+// The access rights every entity grants the calling thread while it runs a
+// step of the session's own (destroying a session's parts, a material's
+// slot update, an archive's teardown, the manager's terminate): each thread
+// has its own, so one thread's step grants another thread nothing.
+LtNat32 &RlSessionAccessOverride();
 
 // Flag-word update: 0x40000000 adds the value's other bits, a value with
 // the top bit set clears its bits, any other value replaces the word.

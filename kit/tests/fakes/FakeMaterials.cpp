@@ -6,6 +6,7 @@
 #include "ss_entry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 
 std::string FakeShaderName(LtShader shader)
@@ -51,9 +52,10 @@ FakePlaceholder FakeShaderPlaceholder(LtShader shader)
 namespace
 {
 
-int &MaterialsLive()
+// Threads that each make and destroy materials of their own count at once.
+std::atomic<int> &MaterialsLive()
 {
-    static int live = 0;
+    static std::atomic<int> live{0};
     return live;
 }
 

@@ -480,9 +480,9 @@ TEST_F(Sessions, AccessCheck)
             RlEntitySetParent(e, p);
         }
         RlSessionSetCurrentUser(c.user);
-        g_snState->accessOverride = c.override;
+        RlSessionAccessOverride() = c.override;
         EXPECT_EQ(RlEntityCheckAccess(e, c.rights, c.flags), c.granted) << "case " << i;
-        g_snState->accessOverride = 0;
+        RlSessionAccessOverride() = 0;
         RlEntitySetParent(e, nullptr);
         RlEntityDestroy(e, 0x40000000);
         if (p)
@@ -740,9 +740,9 @@ TEST_F(Sessions, ReadOnlyArchivesRefuseWritesBelowThem)
     SetArchiveFlags(archive, 0x1);
     EXPECT_EQ(RlEntityCheckAccess(inside, 0xF, 0), 0x5u) << "read and execute stay";
     EXPECT_EQ(RlEntityCheckAccess(inside, 0xA, 0), 0u);
-    g_snState->accessOverride = 0x200;
+    RlSessionAccessOverride() = 0x200;
     EXPECT_EQ(RlEntityCheckAccess(inside, 0xA, 0), 0xAu) << "the override lets a session remove its parts";
-    g_snState->accessOverride = 0;
+    RlSessionAccessOverride() = 0;
     SetArchiveFlags(archive, 0x0);
     EXPECT_EQ(RlEntityCheckAccess(inside, 0xA, 0), 0xAu) << "a writable archive";
 
