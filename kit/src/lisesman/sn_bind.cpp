@@ -188,11 +188,12 @@ struct NameIndexes
 };
 
 // The indexes of every container, which threads that each bind in a tree
-// of their own share: read and changed under g_indexLock. Rebuilding an
-// index lists the container's children, which may bind (a material binds
-// its slot entities), so the lock is taken again on the same thread.
+// of their own share: read and changed under g_indexLock, which is never
+// held while a class is called (listing a material's children binds its
+// slot entities, and binding tells the sessions, which take their lock).
 NameIndexes *g_indexes = nullptr;
-std::recursive_mutex g_indexLock;
+std::mutex g_indexLock;
+using IndexGuard = std::unique_lock<std::mutex>;
 
 LtStatus Rename(LtEntity entity, LtEntity container, const char *name, bool binding);
 
@@ -219,7 +220,7 @@ void IndexAdd(NameIndex &index, LtEntity entity, const char *name)
 // Adds a child's name to its container's index when the index is current.
 void IndexAddIfCurrent(LtEntity container, LtEntity entity, const char *name)
 {
-    std::lock_guard<std::recursive_mutex> lock(g_indexLock);
+    IndexGuard lock(g_indexLock);
     if (!g_indexes)
         return;
     auto it = g_indexes->byContainer.find(container);
@@ -253,29 +254,43 @@ void SweepIndexes()
     g_indexes->sweepAt = std::max<size_t>(256, 2 * g_indexes->byContainer.size());
 }
 
-// The container's index, current; under g_indexLock.
-NameIndex *IndexOf(RlEntityNode *container)
+// The container's index, current. Called under g_indexLock; a rebuild lets
+// the lock go while the container lists its children: the new index is in
+// place, empty, before, so what the listing binds into the container is
+// added to it, and the children listed are added after.
+NameIndex *IndexOf(RlEntityNode *container, IndexGuard &lock)
 {
     if (!g_indexes)
         g_indexes = new NameIndexes;
-    auto found = g_indexes->byContainer.find(container->handle);
+    const LtEntity handle = container->handle;
+    auto found = g_indexes->byContainer.find(handle);
     if (found != g_indexes->byContainer.end() && found->second.stamp == RlEntityTreeParentStamp())
         return &found->second;
     if (found == g_indexes->byContainer.end() && g_indexes->byContainer.size() >= g_indexes->sweepAt)
         SweepIndexes();
-    NameIndex &index = g_indexes->byContainer[container->handle];
-    index = NameIndex{};
-    index.stamp = RlEntityTreeParentStamp();
-    RlEntityNode *holder = ListHolder(container->handle, true);
+    {
+        NameIndex &index = g_indexes->byContainer[handle];
+        index = NameIndex{};
+        index.stamp = RlEntityTreeParentStamp();
+    }
+    std::vector<std::pair<LtEntity, std::string>> children;
+    lock.unlock();
+    RlEntityNode *holder = ListHolder(handle, true);
     if (holder && holder->body->privateData) {
         LtEntityRef list = nullptr;
         if (ChildrenOf(holder)(holder->handle, holder->body->privateData, kRlEveryClass, 0x1000000, &list) >
             0)
             for (LtEntityRef c = list; c; c = c->next)
-                if (RlEntityNode *child = Live(c->entity); child && child->parent == container)
-                    IndexAdd(index, c->entity, child->name);
+                if (RlEntityNode *child = Live(c->entity); child && child->parent == container && child->name)
+                    children.emplace_back(c->entity, child->name);
         RlEntityRefListFree(list);
     }
+    lock.lock();
+    if (!g_indexes)
+        g_indexes = new NameIndexes;
+    NameIndex &index = g_indexes->byContainer[handle];
+    for (const auto &[child, name] : children)
+        IndexAdd(index, child, name.c_str());
     return &index;
 }
 
@@ -912,8 +927,8 @@ const char *RlEntityUniqueName(LtEntity entity, LtEntity container, const char *
         return name;
     // The name made unique is the calling thread's until its next call.
     thread_local char unique[kPathBuffer];
-    std::lock_guard<std::recursive_mutex> lock(g_indexLock);
-    NameIndex *index = IndexOf(c);
+    IndexGuard lock(g_indexLock);
+    NameIndex *index = IndexOf(c, lock);
     const std::string wanted(name);
     bool selfAmong = false;
     const bool other = OtherChildNamed(*index, c, entity, wanted, &selfAmong);
@@ -1004,14 +1019,14 @@ int RlEntityNameCompare(const char *name, const char *pattern, LtNat32 flags)
 
 void RlEntityNameIndexesClear()
 {
-    std::lock_guard<std::recursive_mutex> lock(g_indexLock);
+    IndexGuard lock(g_indexLock);
     delete g_indexes;
     g_indexes = nullptr;
 }
 
 size_t RlEntityNameIndexCount()
 {
-    std::lock_guard<std::recursive_mutex> lock(g_indexLock);
+    IndexGuard lock(g_indexLock);
     return g_indexes ? g_indexes->byContainer.size() : 0;
 }
 
