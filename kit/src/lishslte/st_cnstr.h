@@ -75,10 +75,13 @@ struct RlStUniform
     LtData fallback{};
 };
 
-// One argument history: the positions of its definitions, newest first.
+// One argument history: the positions of its definitions, newest first
+// (two or three of them).
+constexpr size_t kRlStNoArgument = ~size_t{0};
 struct RlStHistory
 {
     size_t newer, older;
+    size_t oldest = kRlStNoArgument;
 };
 
 typedef LtStatus (*RlStEvaluateFunc)(LtShaderPrototype prototype, struct RlShaderGlobals *globals,
