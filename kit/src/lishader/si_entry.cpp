@@ -511,6 +511,11 @@ LtStatus RlMaterialDefaultSetClassShader(LtNat32 shaderClass, LtShader shader)
     return RlGlobalOverrideSet(shaderClass, shader);
 }
 
+LtNat32 RlShaderPrototypeLatestVersionGet(LtShaderPrototype prototype)
+{
+    return RlShaderPrototypeLatestVersion(prototype);
+}
+
 LtStatus LiEntryShader(LtNat32 query, LtData *answer)
 {
     if (!answer)
