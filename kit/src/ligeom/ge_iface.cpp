@@ -8,8 +8,6 @@
 #include "lisystem.h"
 
 #define GE_INTERFACE(name) LI_EXPORT void name() __attribute__((weak));
-// The module's own functions: always linked.
-#define GE_OWN(name) LI_EXPORT void name();
 GE_INTERFACE(LiSubscriberDebug)
 GE_INTERFACE(LiQueryResultDebug)
 GE_INTERFACE(LiGeometryQueryDebug)
@@ -138,21 +136,21 @@ GE_INTERFACE(LiVertexResetProperty)
 GE_INTERFACE(LiVertexGetProperty)
 GE_INTERFACE(LiVertexSetProperty)
 GE_INTERFACE(LiVertexDestroy)
-GE_OWN(LiVertexCopy)
+GE_INTERFACE(LiVertexCopy)
 GE_INTERFACE(LiVertexCreate)
 GE_INTERFACE(LiEdgeDebug)
 GE_INTERFACE(LiEdgeResetProperty)
 GE_INTERFACE(LiEdgeGetProperty)
 GE_INTERFACE(LiEdgeSetProperty)
 GE_INTERFACE(LiEdgeDestroy)
-GE_OWN(LiEdgeCopy)
+GE_INTERFACE(LiEdgeCopy)
 GE_INTERFACE(LiEdgeCreate)
 GE_INTERFACE(LiPolygonDebug)
 GE_INTERFACE(LiPolygonResetProperty)
 GE_INTERFACE(LiPolygonGetProperty)
 GE_INTERFACE(LiPolygonSetProperty)
 GE_INTERFACE(LiPolygonDestroy)
-GE_OWN(LiPolygonCopy)
+GE_INTERFACE(LiPolygonCopy)
 GE_INTERFACE(LiPolygonCreate)
 GE_INTERFACE(LiPrimitiveWrite)
 GE_INTERFACE(LiPrimitiveRead)

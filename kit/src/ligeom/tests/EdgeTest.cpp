@@ -431,9 +431,18 @@ void ReleaseCopy(LtPrimitive p, LtNat32 kind, void *copy)
 // the three out at its interface slots 128, 135 and 142.
 TEST_F(Edges, CopiesOfVerticesEdgesAndPolygons)
 {
-    EXPECT_EQ(LiCallBackGet(0x20400 + 128), reinterpret_cast<LtFunc>(LiVertexCopy));
-    EXPECT_EQ(LiCallBackGet(0x20400 + 135), reinterpret_cast<LtFunc>(LiEdgeCopy));
-    EXPECT_EQ(LiCallBackGet(0x20400 + 142), reinterpret_cast<LtFunc>(LiPolygonCopy));
+    LtData answer{};
+    ASSERT_EQ(LiEntryGeometry(12, &answer), 0u);
+    auto callbacks = reinterpret_cast<LtCallBackFunc>(answer.value.func);
+    ASSERT_NE(callbacks, nullptr);
+    const std::pair<LtNat32, LtFunc> slots[] = {{128, reinterpret_cast<LtFunc>(LiVertexCopy)},
+                                                {135, reinterpret_cast<LtFunc>(LiEdgeCopy)},
+                                                {142, reinterpret_cast<LtFunc>(LiPolygonCopy)}};
+    for (const auto &[position, function] : slots) {
+        LtFunc handed = nullptr;
+        EXPECT_EQ(callbacks(0, 0x20400 + position, &handed), 0u) << position;
+        EXPECT_EQ(handed, function) << position;
+    }
     const LtNat32 covert = LI_PROP_VERT_COVERT;
     std::vector<LtNat32> ids = kFullEdges;
     ids.push_back(covert);
