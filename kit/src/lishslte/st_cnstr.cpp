@@ -419,3 +419,8 @@ LtStatus RlStNothing(void *)
 {
     return 0;
 }
+
+LtStatus RlStEvaluateNothing(LtShaderPrototype, RlShaderGlobals *, void *)
+{
+    return 0;
+}

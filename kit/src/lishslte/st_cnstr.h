@@ -143,3 +143,5 @@ double RlStRoughnessExponent(double roughness);
 
 // Shared entries: a prepare or release that has nothing to do.
 LtStatus RlStNothing(void *data);
+// An evaluate entry that leaves every global as the shading state put it.
+LtStatus RlStEvaluateNothing(LtShaderPrototype prototype, struct RlShaderGlobals *globals, void *data);

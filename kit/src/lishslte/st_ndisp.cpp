@@ -1,17 +1,6 @@
 // "none" (displacement): a surface left where it is, the displacement of
 // the kit's default material; it leaves every global as it is.
 #include "st_cnstr.h"
-#include "sh_pipe.h"
-
-namespace
-{
-
-LtStatus Evaluate(LtShaderPrototype, RlShaderGlobals *, void *)
-{
-    return 0;
-}
-
-} // namespace
 
 LtStatus rls_none_displacement(void)
 {
@@ -20,7 +9,7 @@ LtStatus rls_none_displacement(void)
         .name = "none",
         .version = kRlVersion56,
         .defaultFlags = RL_ST_DEFAULT_FLAGS,
-        .evaluate = Evaluate,
+        .evaluate = RlStEvaluateNothing,
         .prepare = RlStNothing,
     });
 }

@@ -1,17 +1,6 @@
 // "none" (transparency): an opaque surface, the transparency of the kit's
 // default material; it leaves every global as it is.
 #include "st_cnstr.h"
-#include "sh_pipe.h"
-
-namespace
-{
-
-LtStatus Evaluate(LtShaderPrototype, RlShaderGlobals *, void *)
-{
-    return 0;
-}
-
-} // namespace
 
 LtStatus rls_none_transparency(void)
 {
@@ -20,7 +9,7 @@ LtStatus rls_none_transparency(void)
         .name = "none",
         .version = kRlVersion56,
         .defaultFlags = RL_ST_DEFAULT_FLAGS,
-        .evaluate = Evaluate,
+        .evaluate = RlStEvaluateNothing,
         .prepare = RlStNothing,
     });
 }
