@@ -188,3 +188,79 @@ LtPrimitive RlPrimitiveCopyPlaced(LtPrimitive source, _LtTransform *t)
     RlPolygonalPlace(c, t);
     return c;
 }
+
+namespace
+{
+
+// Copies every property of one entity into another record of the same
+// primitive: a property with a copy hook through the hook; links and
+// pointers name the same objects as the source's (each held under a key of
+// the copy's own, so neither record's keys are the other's); the rest byte
+// for byte.
+LtStatus EntityValuesCopy(LtPrimitive p, LtNat32 kind, void *from, void *to)
+{
+    RlLayout *l = RlModelLayout(p, kind);
+    if (!l)
+        return kRlGeomRefused;
+    LtStatus status = 0;
+    for (LtNat32 index = 0; index < kRlPropertyCapacity; ++index) {
+        const RlLayoutEntry &e = l->entries[index];
+        if (!e.size)
+            continue;
+        const RlPropertyDecl *d = RlPropertyDeclaration(kind, index);
+        if (d && d->copy) {
+            status |= RlPropertyCallCopy(kind, index, p, from, p, to);
+            continue;
+        }
+        const LtNat32 id = (kind + 1) * 256 + index;
+        const bool pointer = RlPropertyGetType(kind, index) == LtTypeGenericPtr;
+        const auto *source = static_cast<const unsigned char *>(from) + e.offset;
+        auto *target = static_cast<unsigned char *>(to) + e.offset;
+        if (!pointer && !RlModelLinkKind(id)) {
+            std::memcpy(target, source, e.size);
+            continue;
+        }
+        // Every slot of a link or pointer property is one key.
+        const LtNat32 keyKind = RlModelKeyKind(id);
+        for (LtNat32 s = 0; s < e.size / 4u; ++s)
+            if (!RlModelSetLinkAt(target + 4 * s, keyKind, RlGeomKeyObjectAt(source + 4 * s, keyKind)))
+                status |= kRlGeomNoMemory;
+    }
+    return status;
+}
+
+// A new entity of the kind made as a created one is, holding the source's
+// values; none for a missing argument or when a value cannot be copied.
+// The copy is in no ring.
+void *EntityCopy(LtPrimitive p, LtNat32 kind, void *source, void *(*create)(LtPrimitive))
+{
+    if (!p || !source)
+        return nullptr;
+    void *copy = create(p);
+    if (!copy)
+        return nullptr;
+    if (EntityValuesCopy(p, kind, source, copy) & 2) {
+        // What it shares with the source is not its to free.
+        RlModelDropLinks(p, kind, copy);
+        RlModelRecordRelease(p, kind, copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+} // namespace
+
+void *LiVertexCopy(LtPrimitive p, void *vertex)
+{
+    return EntityCopy(p, kRlVert, vertex, LiVertexCreate);
+}
+
+void *LiEdgeCopy(LtPrimitive p, void *edge)
+{
+    return EntityCopy(p, kRlEdge, edge, LiEdgeCreate);
+}
+
+void *LiPolygonCopy(LtPrimitive p, void *polygon)
+{
+    return EntityCopy(p, kRlPoly, polygon, LiPolygonCreate);
+}

@@ -302,6 +302,10 @@ LtStatus RlPrimitiveTerminate(void);
 LtStatus RlBoundsInitialise(void);
 
 LI_EXPORT void *LiPolygonCreate(LtPrimitive primitive);
+// A copy of the polygon in the same primitive, in no ring: its properties
+// copied (links naming the same records); none for a null argument or
+// when no record can be had.
+LI_EXPORT void *LiPolygonCopy(LtPrimitive primitive, void *polygon);
 LI_EXPORT LtStatus LiPolygonDestroy(LtPrimitive primitive, void *polygon);
 LI_EXPORT LtStatus LiPolygonSetProperty(LtPrimitive primitive, void *polygon, LtNat32 id,
                                         const LtData *value);
@@ -310,6 +314,10 @@ LI_EXPORT LtStatus LiPolygonResetProperty(LtPrimitive primitive, void *polygon, 
 LI_EXPORT LtStatus LiPolygonDebug(LtPrimitive primitive, void *polygon);
 
 LI_EXPORT void *LiVertexCreate(LtPrimitive primitive);
+// A copy of the vertex in the same primitive, in no ring: its properties
+// copied (links naming the same records); none for a null argument or
+// when no record can be had.
+LI_EXPORT void *LiVertexCopy(LtPrimitive primitive, void *vertex);
 LI_EXPORT LtStatus LiVertexDestroy(LtPrimitive primitive, void *vertex);
 LI_EXPORT LtStatus LiVertexSetProperty(LtPrimitive primitive, void *vertex, LtNat32 id, const LtData *value);
 LI_EXPORT LtStatus LiVertexGetProperty(LtPrimitive primitive, void *vertex, LtNat32 id, LtData *value);
@@ -324,6 +332,10 @@ LI_EXPORT LtReference *LiVertexReferenceAppend(LtReference *ring, LtReference *r
 LI_EXPORT LtReference *LiVertexReferenceRemove(LtReference *ring, LtReference **node);
 
 LI_EXPORT void *LiEdgeCreate(LtPrimitive primitive);
+// A copy of the edge in the same primitive, in no ring: its properties
+// copied (links naming the same records); none for a null argument or
+// when no record can be had.
+LI_EXPORT void *LiEdgeCopy(LtPrimitive primitive, void *edge);
 LI_EXPORT LtStatus LiEdgeDestroy(LtPrimitive primitive, void *edge);
 LI_EXPORT LtStatus LiEdgeSetProperty(LtPrimitive primitive, void *edge, LtNat32 id, const LtData *value);
 LI_EXPORT LtStatus LiEdgeGetProperty(LtPrimitive primitive, void *edge, LtNat32 id, LtData *value);

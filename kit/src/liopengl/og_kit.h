@@ -14,6 +14,7 @@
 
 // Shader database.
 LI_EXPORT LtShader LiShaderCreate(LtNat32 shaderClass, const char *name) OG_KIT_WEAK;
+LI_EXPORT int RlShaderPrototypeExists(LtNat32 shaderClass, const char *name) OG_KIT_WEAK;
 LI_EXPORT LtStatus LiShaderDestroy(LtShader shader) OG_KIT_WEAK;
 LI_EXPORT LtStatus LiShaderReset(LtShader shader) OG_KIT_WEAK;
 LI_EXPORT LtStatus LiShaderSetArg(LtShader shader, const char *name, const LtData *value) OG_KIT_WEAK;

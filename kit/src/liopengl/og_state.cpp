@@ -88,28 +88,39 @@ int SameEntry(const void *key, void *entry)
     return key == entry ? 0 : 1;
 }
 
+// A shader of the module's own: none, with the shader database's status
+// for an unknown shader added when no prototype of that name exists (the
+// database reports which), or 0x20000006 when one exists but no instance
+// could be made.
+LtShader MakeShader(LtNat32 shaderClass, const char *name, LtStatus &status)
+{
+    LtShader shader = LiShaderCreate ? LiShaderCreate(shaderClass, name) : nullptr;
+    if (!shader) {
+        const bool known = RlShaderPrototypeExists && RlShaderPrototypeExists(shaderClass, name);
+        status |= known ? RL_OPENGL_NO_MEMORY : RL_OPENGL_NO_SHADER;
+    }
+    return shader;
+}
+
 // The kit objects of the data model, in their order. A failure to make the
-// primitive answers 6 at once; any other failure adds 0x20000006.
+// primitive answers 6 at once; a missing shader adds 18, any other failure
+// 0x20000006.
 LtStatus MakeKitObjects(RlOpenGLState &s)
 {
     LtStatus status = 0;
     s.shadeContext = LiShadeContextCreate ? LiShadeContextCreate() : nullptr;
     if (!s.shadeContext)
         status |= RL_OPENGL_NO_MEMORY;
-    s.textureSpace = LiShaderCreate ? LiShaderCreate(kTextureSpaceClass, "z plane") : nullptr;
-    if (s.textureSpace) {
-        if (LiShaderReset)
-            LiShaderReset(s.textureSpace);
-    } else {
-        status |= RL_OPENGL_NO_MEMORY;
-    }
+    s.textureSpace = MakeShader(kTextureSpaceClass, "z plane", status);
+    if (s.textureSpace && LiShaderReset)
+        LiShaderReset(s.textureSpace);
     s.primitive = LiPrimitiveCreate ? LiPrimitiveCreate(nullptr, 12) : nullptr;
     if (!s.primitive)
         return RL_OPENGL_NO_PRIMITIVE;
     s.material = LiMaterialCreate ? LiMaterialCreate() : nullptr;
     if (!s.material)
         status |= RL_OPENGL_NO_MEMORY;
-    s.defaultLight = LiShaderCreate ? LiShaderCreate(kLightClass, "eye") : nullptr;
+    s.defaultLight = MakeShader(kLightClass, "eye", status);
     if (s.defaultLight) {
         // The default light belongs to no light group, as setting a group
         // list leaves a light that no group claims.
@@ -117,16 +128,12 @@ LtStatus MakeKitObjects(RlOpenGLState &s)
         if (light)
             light->group = nullptr;
         s.defaultLightRecord = light;
-    } else {
-        status |= RL_OPENGL_NO_MEMORY;
     }
-    s.coverage = LiShaderCreate ? LiShaderCreate(kTransparencyClass, "plain coverage") : nullptr;
+    s.coverage = MakeShader(kTransparencyClass, "plain coverage", status);
     if (s.coverage) {
         const LtData one = RlDataReal(1.0, LtTypeFloat);
         if (LiShaderSetArg)
             LiShaderSetArg(s.coverage, "coverage", &one);
-    } else {
-        status |= RL_OPENGL_NO_MEMORY;
     }
     s.transform = LiTransformCreate ? LiTransformCreate() : nullptr;
     if (!s.transform)

@@ -48,6 +48,9 @@ inline constexpr LtStatus RL_OPENGL_UNSUPPORTED = 256;
 inline constexpr LtStatus RL_OPENGL_BAD_CONTROL = 258;
 inline constexpr LtStatus RL_OPENGL_GL_ERROR = 0x20000000;
 inline constexpr LtStatus RL_OPENGL_NO_MEMORY = 0x20000006;
+// A shader the module makes at initialise has no prototype: the shader
+// database's own status for a shader it does not know.
+inline constexpr LtStatus RL_OPENGL_NO_SHADER = 18;
 inline constexpr LtStatus RL_OPENGL_BAD_CODE = 0x20000012;
 inline constexpr LtStatus RL_OPENGL_BAD_KIND = 0x20000100;
 

@@ -19,8 +19,7 @@
 LI_EXPORT LtStatus RlShaderEvaluateTexCoordsDerivs(_LtShadeContext *context, _LtShader *space, double *s,
                                                    double *t, double *ds, double *dt, double *dPds,
                                                    double *dPdt) __attribute__((weak));
-LI_EXPORT LtStatus RlTriangleTexDerivs(const double *positions, const double *texCoords, double **out)
-    __attribute__((weak));
+LI_EXPORT LtStatus RlTriangleTexDerivs(const double *positions, const double *texCoords, double **out);
 LI_EXPORT LtStatus RlOpenGLLightingEvaluate(const double *point, const double *normal, LtInt32 softwareMode,
                                             LtInt32 twoSided, double *ambient, double *diffuse,
                                             double *specular) __attribute__((weak));
@@ -496,8 +495,6 @@ LtStatus LiOpenGLEvaluateTexDerivs(RlOpenGLProcRenContext *context, LtNat32, con
                                    const double *texCoords, double **out)
 {
     if (!context || !positions || !texCoords || !out || !out[0] || !out[1])
-        return kNoContext;
-    if (!RlTriangleTexDerivs)
         return kNoContext;
     EnvironmentScope scope;
     return RlTriangleTexDerivs(positions, texCoords, out);

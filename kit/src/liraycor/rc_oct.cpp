@@ -90,6 +90,15 @@ bool IsBranch(const RlOctreeNode *node)
     return node->marker == -1;
 }
 
+constexpr int32_t kSettledLeaf = 1;
+
+// A leaf tested as it is whatever its item count: splitting it would not
+// separate its items.
+bool Settled(const RlOctreeLeaf *leaf)
+{
+    return leaf->marker == kSettledLeaf;
+}
+
 // Threads that take the overlap tests of a large leaf off the thread that
 // refines the tree near the root, where one leaf holds most of the items.
 // Only the tests are shared out: they mark, per item, which cells it
@@ -501,6 +510,8 @@ LtStatus ItemsInsert(RlRayTraceState *state, RlOctreeNode **slot, const int64_t 
                    2) {
             continue;
         }
+        // New items may be separable from the old: the leaf may split again.
+        leaf->marker = 0;
         if (!Account(state, kRlHandleBytes) ||
             !AppendHandle(&leaf->items, &leaf->count, &leaf->capacity, handles[h])) {
             // Counted but not held: the count goes back, so the memory in
@@ -519,9 +530,29 @@ void RealCorner(const RlRayTraceState *state, LtNat32 octant, const int64_t a[3]
         lo[k] = ((octant >> k) & 1) ? int64_t(state->cells) - a[k] - size : a[k];
 }
 
+// Whether the children of a split leaf of count items (and no deferred
+// primitive) separate nothing: each child is empty or holds every item, as
+// coincident items do at any depth. Splitting such a leaf again and again
+// down to the finest cells would cost eight overlap tests per item and
+// level for every ray and leave the ray as many items to test.
+bool SeparatesNothing(const RlRayTraceState *state, const RlOctreeLeaf *old, const RlOctreeBranch *branch)
+{
+    if (old->primitives || old->count == 0)
+        return false;
+    for (const RlOctreeNode *child : branch->children) {
+        if (child == state->empty)
+            continue;
+        const RlOctreeLeaf *leaf = static_cast<const RlOctreeLeaf *>(child);
+        if (leaf->count != old->count || leaf->primitives)
+            return false;
+    }
+    return true;
+}
+
 // Splits the leaf in the slot (ray-frame corner a, size s) into a branch
 // of eight children; the slot then holds the branch or, when every child
-// is empty, the shared empty leaf.
+// is empty, the shared empty leaf. A split that separates nothing is taken
+// back: the leaf stays in the slot, settled.
 LtStatus Split(Walk &walk, RlOctreeNode **slot, const int64_t a[3], int64_t size)
 {
     RlRayTraceState *state = walk.state;
@@ -621,6 +652,11 @@ LtStatus Split(Walk &walk, RlOctreeNode **slot, const int64_t a[3], int64_t size
         FreeNode(state, branch);
         return kOutOfMemory;
     }
+    if (SeparatesNothing(state, old, branch)) {
+        FreeNode(state, branch);
+        old->marker = kSettledLeaf;
+        return 0;
+    }
     // Deferred primitives strictly inside the old cell remember this
     // branch: their items are inserted from here once tessellated.
     for (RlOctreeListNode *n = old->primitives; n; n = n->next) {
@@ -714,18 +750,24 @@ LtStatus VisitLeaf(Walk &walk, RlOctreeNode **slot, const int64_t a[3], int64_t 
         return 0;
     }
     const LtNat32 limit = state->controls.leafItems;
-    const bool final = size == 1 || (leaf->count <= limit && leaf->primitiveCount <= 2);
+    const bool final = size == 1 || Settled(leaf) || (leaf->count <= limit && leaf->primitiveCount <= 2);
     if (final) {
         if ((*status = TessellateLeaf(walk, leaf)) != 0)
             return 0;
-        if (size == 1 || leaf->count <= limit) {
+        if (size == 1 || Settled(leaf) || leaf->count <= limit) {
             RlOctreeLeafTest(walk.query, leaf->items, leaf->count);
             return 0;
         }
     }
     if ((*status = Split(walk, slot, a, size)) != 0)
         return 0;
-    return *slot == state->empty ? 0 : 1;
+    if (*slot == state->empty)
+        return 0;
+    if (!IsBranch(*slot)) {
+        RlOctreeLeafTest(walk.query, leaf->items, leaf->count);
+        return 0;
+    }
+    return 1;
 }
 
 LtStatus Traverse(Walk &walk, RlOctreeNode **slot, const int64_t a[3], int64_t size, int64_t tinNum,
@@ -936,20 +978,20 @@ LtStatus RefineNode(Walk &walk, RlOctreeNode **slot, const int64_t a[3], int64_t
     if (!IsBranch(*slot)) {
         RlOctreeLeaf *leaf = static_cast<RlOctreeLeaf *>(*slot);
         const LtNat32 limit = state->controls.leafItems;
-        const bool final = size == 1 || (leaf->count <= limit && leaf->primitiveCount <= 2);
+        const bool final = size == 1 || Settled(leaf) || (leaf->count <= limit && leaf->primitiveCount <= 2);
         if (final) {
             if (leaf->primitives) {
                 ++*changes;
                 if (TessellateLeaf(walk, leaf))
                     return kOutOfMemory;
             }
-            if (size == 1 || leaf->count <= limit)
+            if (size == 1 || Settled(leaf) || leaf->count <= limit)
                 return 0;
         }
         if (Split(walk, slot, a, size))
             return kOutOfMemory;
         ++*changes;
-        if (*slot == state->empty)
+        if (*slot == state->empty || !IsBranch(*slot))
             return 0;
     }
     RlOctreeBranch *branch = static_cast<RlOctreeBranch *>(*slot);

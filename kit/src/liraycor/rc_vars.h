@@ -104,7 +104,10 @@ struct RlOctreeListNode
 // A node is a leaf or a branch; the marker word tells them apart.
 struct RlOctreeNode
 {
-    int32_t marker; // -1 for a branch, 0 for a leaf
+    // -1 for a branch, 0 for a leaf, 1 for a leaf that a split would not
+    // separate (each of its cells would hold every item): it stays final
+    // until an item is added to it.
+    int32_t marker;
 };
 
 // A leaf: its item handles, and its deferred primitives with their count,

@@ -432,10 +432,11 @@ LI_EXPORT LtStatus LiShadeContextGetYo(LtShadeContext context, double *yo) RL_SH
 LI_EXPORT LtStatus LiShadeContextGetNg(LtShadeContext context, double *ng) RL_SHADING_WEAK;
 LI_EXPORT LtStatus LiShadeContextSetNg(LtShadeContext context, const double *ng) RL_SHADING_WEAK;
 LI_EXPORT LtStatus LiShadeContextGetVert(LtShadeContext context, void **vertex) RL_SHADING_WEAK;
-// Interpolates four vertices with four weights into the shade context's
-// vertex; the shade contexts' module answers it.
+// Interpolates the four members' vertices with the four weights into the
+// shade context's vertex (of the shade context's primitive, else the first
+// member's); 0x20000012 when a vertex or the primitive model is missing.
 LI_EXPORT LtStatus RlShadeContextInterpolateVertex(LtShadeContext context, LtShadeContext const members[4],
-                                                   const double weights[4]) RL_SHADING_WEAK;
+                                                   const double weights[4]);
 LI_EXPORT LtNat32 LiShadeContextPointInTexturePolygon(LtShadeContext context, LtShadeContextReference *ring);
 
 // The pipeline; the calls a pipeline shader makes are in sh_pipe.h.

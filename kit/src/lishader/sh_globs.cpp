@@ -510,8 +510,7 @@ LtNat32 LiShadeContextPointInTexturePolygon(LtShadeContext context, LtShadeConte
     RlRingPointWeights(&span, ps, at, weights);
     LtShadeContext four[4] = {members[at[0]], members[at[1]], members[at[2]], members[at[3]]};
     void *vertex = nullptr;
-    if (LiShadeContextGetVert && RlShadeContextInterpolateVertex &&
-        LiShadeContextGetVert(context, &vertex) == 0 && vertex)
+    if (LiShadeContextGetVert && LiShadeContextGetVert(context, &vertex) == 0 && vertex)
         RlShadeContextInterpolateVertex(context, four, weights);
     double ng[3] = {};
     LiShadeContextGetNg(ring->context, ng);

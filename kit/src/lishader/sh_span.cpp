@@ -33,8 +33,7 @@ void Interpolate(LtShadeContext context, LtShadeContextReference *ring, const Ri
     RlRingPointWeights(&span, pointV, at, weights);
     LtShadeContext four[4] = {b.members[at[0]], b.members[at[1]], b.members[at[2]], b.members[at[3]]};
     void *vertex = nullptr;
-    if (LiShadeContextGetVert && RlShadeContextInterpolateVertex &&
-        LiShadeContextGetVert(context, &vertex) == 0 && vertex)
+    if (LiShadeContextGetVert && LiShadeContextGetVert(context, &vertex) == 0 && vertex)
         RlShadeContextInterpolateVertex(context, four, weights);
     double ng[3] = {};
     LiShadeContextGetNg(ring->context, ng);

@@ -843,6 +843,12 @@ LtStatus RlAATerminate(void)
     return result;
 }
 
+void RlAAStateClearMark(RlShadingContext *context)
+{
+    if (RlAAState *s = StateOf(context))
+        s->areaValid = 0;
+}
+
 LtStatus RlAAEventHandlerRegister(void)
 {
     RlAAState *s = CurrentState();

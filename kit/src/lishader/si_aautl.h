@@ -212,6 +212,11 @@ LI_EXPORT LtStatus LiAAContextScnReset(RlShadingContext *shading, LtNat32 event,
 // unregistered at its end.
 LI_EXPORT LtStatus RlAAInitialise(void);
 LI_EXPORT LtStatus RlAATerminate(void);
+// Marks the current sample's s-t area as not worked out (the state's
+// areaValid), so that the next footprint asked for is computed afresh; the
+// light loop calls it before each light. A context without a state is
+// left alone.
+LI_EXPORT void RlAAStateClearMark(RlShadingContext *context);
 LI_EXPORT LtStatus RlAAEventHandlerRegister(void);
 LI_EXPORT LtStatus RlAAEventHandlerUnregister(void);
 LI_EXPORT LiAAContext *RlAAContextGetActive(RlShadingContext *shading);

@@ -498,3 +498,19 @@ LtImage LiBumpGetSourceImage(RlTexture *bump)
 {
     return bump ? bump->sourceImage : nullptr;
 }
+
+LtStatus RlBumpInitialise(void)
+{
+    RlTexture **head = Head(RlShadingContextGet());
+    if (!head)
+        return 2;
+    *head = nullptr;
+    return 0;
+}
+
+LtStatus RlBumpTerminate(void)
+{
+    if (RlTexture **head = Head(RlShadingContextGet()))
+        *head = nullptr;
+    return 0;
+}

@@ -22,3 +22,9 @@ LI_EXPORT LtStatus LiBumpDestroy(RlTexture *bump);
 LI_EXPORT LtStatus LiBumpSamplePoint(double *normal, double amount, RlTexture *bump);
 LI_EXPORT LtStatus LiBumpSampleArea(double *normal, double amount, RlTexture *bump);
 LI_EXPORT LtImage LiBumpGetSourceImage(RlTexture *bump);
+
+// The module's initialise and terminate steps for bump maps: each empties
+// the shared list (the maps in it are not freed; their holders release
+// them). 0, or 2 outside the shading module's life (initialise only).
+LI_EXPORT LtStatus RlBumpInitialise(void);
+LI_EXPORT LtStatus RlBumpTerminate(void);

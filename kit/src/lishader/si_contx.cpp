@@ -16,6 +16,9 @@ LI_EXPORT int32_t LiContentsFindOffset(_LtContents *contents, LtNat32 id) __attr
 LI_EXPORT LtStatus LiPolygonGetProperty(_LtPrimitive *primitive, void *polygon, LtNat32 id, LtData *value)
     __attribute__((weak));
 LI_EXPORT void *RlGeomKeyFind(LtNat32 key, LtNat32 kind) __attribute__((weak));
+LI_EXPORT LtStatus LiVertexInterpolate(_LtPrimitive *primitive, _LtContents *sourceContents, LtNat32 count,
+                                       void *const *sources, const double *weights, void *dest)
+    __attribute__((weak));
 
 namespace
 {
@@ -502,6 +505,29 @@ LtStatus LiShadeContextSetVert(LtShadeContext sc, void *vertex)
     sc->texValid = 0;
     VertexNormal(sc, g);
     return 0;
+}
+
+LtStatus RlShadeContextInterpolateVertex(LtShadeContext context, LtShadeContext const members[4],
+                                         const double weights[4])
+{
+    if (!context || !context->Vert || !members || !weights)
+        return 0x20000012;
+    void *sources[4];
+    for (int i = 0; i < 4; ++i) {
+        if (!members[i] || !members[i]->Vert)
+            return 0x20000012;
+        sources[i] = members[i]->Vert;
+    }
+    // The vertices are the members' primitive's: the shade context's own,
+    // else the first member's.
+    void *primitive = PrimitiveOf(context, Globals());
+    if (!primitive)
+        primitive = PrimitiveOf(members[0], Globals());
+    // Without the primitive model there is nothing to interpolate with.
+    if (!primitive || !LiVertexInterpolate)
+        return 0x20000012;
+    return LiVertexInterpolate(static_cast<_LtPrimitive *>(primitive), nullptr, 4, sources, weights,
+                               context->Vert);
 }
 
 LtStatus LiShadeContextGetXo(LtShadeContext sc, double *xo)

@@ -8,6 +8,7 @@
 // and a control whose owner is absent keeps its value in the shading
 // context field that holds it.
 #include "si_entry.h"
+#include "si_bump.h"
 #include "si_tex.h"
 #include "si_entry_list.h"
 #include "si_aautl.h"
@@ -41,8 +42,6 @@ LI_EXPORT LtStatus RlTextureInitialise(void) __attribute__((weak));
 LI_EXPORT LtStatus RlTextureTerminate(void) __attribute__((weak));
 LI_EXPORT LtStatus RlEnvironmentInitialise(void) __attribute__((weak));
 LI_EXPORT LtStatus RlEnvironmentTerminate(void) __attribute__((weak));
-LI_EXPORT LtStatus RlBumpInitialise(void) __attribute__((weak));
-LI_EXPORT LtStatus RlBumpTerminate(void) __attribute__((weak));
 LI_EXPORT LtStatus RlShadeContextInitialise(RlShadingContext *context) __attribute__((weak));
 LI_EXPORT LtStatus RlShadeContextTerminate(RlShadingContext *context) __attribute__((weak));
 LI_EXPORT LtStatus RlReflectanceClassTableInitialise(void) __attribute__((weak));
@@ -221,7 +220,7 @@ RlShaderStep g_initialise[] = {
     {"textures", [] { return Optional(RlTextureInitialise); }},
     {"shading manager", RlShadingManagerInitialise},
     {"environment maps", [] { return Optional(RlEnvironmentInitialise); }},
-    {"bump maps", [] { return Optional(RlBumpInitialise); }},
+    {"bump maps", RlBumpInitialise},
     {"tone", RlToneInitialise},
     {"shade contexts",
      [] { return RlShadeContextInitialise && Context() ? RlShadeContextInitialise(Context()) : 0; }},
@@ -259,7 +258,7 @@ RlShaderStep g_terminate[] = {
     {"shade contexts",
      [] { return RlShadeContextTerminate && Context() ? RlShadeContextTerminate(Context()) : 0; }},
     {"tone", RlToneTerminate},
-    {"bump maps", [] { return Optional(RlBumpTerminate); }},
+    {"bump maps", RlBumpTerminate},
     {"environment maps", [] { return Optional(RlEnvironmentTerminate); }},
     {"shading manager", RlShadingManagerTerminate},
     {"textures", [] { return Optional(RlTextureTerminate); }},
@@ -509,6 +508,11 @@ LtShader RlMaterialDefaultGetClassShader(LtNat32 shaderClass)
 LtStatus RlMaterialDefaultSetClassShader(LtNat32 shaderClass, LtShader shader)
 {
     return RlGlobalOverrideSet(shaderClass, shader);
+}
+
+LtNat32 RlShaderPrototypeLatestVersionGet(LtShaderPrototype prototype)
+{
+    return RlShaderPrototypeLatestVersion(prototype);
 }
 
 LtStatus LiEntryShader(LtNat32 query, LtData *answer)

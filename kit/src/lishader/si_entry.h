@@ -33,6 +33,9 @@ LI_EXPORT LtShader RlMaterialGetClassShader(LtMaterial material, LtNat32 shaderC
 LI_EXPORT LtStatus RlMaterialSetClassShader(LtMaterial material, LtNat32 shaderClass, LtShader shader);
 LI_EXPORT LtShader RlMaterialDefaultGetClassShader(LtNat32 shaderClass);
 LI_EXPORT LtStatus RlMaterialDefaultSetClassShader(LtNat32 shaderClass, LtShader shader);
+// The version of the prototype's latest interface (0 when it has none),
+// handed out as callback 0x505EF.
+LI_EXPORT LtNat32 RlShaderPrototypeLatestVersionGet(LtShaderPrototype prototype);
 
 // The last initialise step of the shading state: registers the built-in
 // "default" vertex prototype when it is built and makes a "default" vertex

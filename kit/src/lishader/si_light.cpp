@@ -8,6 +8,7 @@
 // its own copies of the groups with their aliases of the lights, so the
 // per-point state (visible samples, evaluated kinds) is the thread's own.
 #include "si_light.h"
+#include "si_aautl.h"
 
 #include <cstdint>
 #include <cstring>
@@ -19,7 +20,6 @@ struct LiAAContext;
 LI_EXPORT LtStatus LiViewEvaluate(_LtView *view) __attribute__((weak));
 LI_EXPORT LiAAContext *LiAAContextGet(void) __attribute__((weak));
 LI_EXPORT LtInt32 LiAAContextSetEnabled(LiAAContext *context, LtInt32 enabled) __attribute__((weak));
-LI_EXPORT void RlAAStateClearMark(RlShadingContext *context) __attribute__((weak));
 LI_EXPORT LtShaderReference *LiShaderReferenceCreate(LtShader shader) __attribute__((weak));
 LI_EXPORT LtStatus LiShaderReferenceDestroy(LtShaderReference *list, LtNat32 flag) __attribute__((weak));
 
@@ -475,8 +475,7 @@ LtStatus RlLightGroupIlluminate(RlShadingContext *c, LtLightGroup group, LtNat32
     LtLightSample visible = group->visibleSamples;
     auto sampleChain = [&](LtGenericLight chain) {
         EachLight(chain, [&](LtGenericLight l) {
-            if (RlAAStateClearMark)
-                RlAAStateClearMark(c);
+            RlAAStateClearMark(c);
             LtLightSample samples = nullptr;
             auto op = reinterpret_cast<RlLightSampleFunc>(l->methods[kIlluminate]);
             if (op)

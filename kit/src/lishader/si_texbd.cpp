@@ -123,6 +123,14 @@ LtNat32 Grid(LtNat32 samples)
     return g ? g : 1;
 }
 
+// Where sample k of a g-wide grid sits across its pixel: the centre of the
+// k-th of g equal strips, so the samples of both axes average to the pixel
+// centre (a single sample is the centre itself).
+double GridOffset(LtNat32 k, LtNat32 g)
+{
+    return (k + 0.5) / g;
+}
+
 // The shader's "scale": set to 1.0 while baking and put back after, also
 // when a step fails.
 class ScaleNeutraliser
@@ -397,8 +405,8 @@ LtStatus LiShaderCreateColourTextureMap(LtMaterial material, LtNat32 width, LtNa
             double sum[3] = {0, 0, 0}, c[3];
             for (LtNat32 k = 0; k < g; ++k)
                 for (LtNat32 j = 0; j < g; ++j) {
-                    sc->S = g == 1 ? (x + 0.5) * ds : (x + double(k) / g) * ds;
-                    sc->T = g == 1 ? (y + 0.5) * dt : (y + 0.5 + double(j) / g) * dt;
+                    sc->S = (x + GridOffset(k, g)) * ds;
+                    sc->T = (y + GridOffset(j, g)) * dt;
                     c[0] = c[1] = c[2] = 0;
                     LiShaderEvaluateColour(sc, material, c);
                     for (int i = 0; i < 3; ++i)
@@ -452,8 +460,8 @@ LtStatus LiShaderCreateTransparencyTextureMap(LtMaterial material, LtNat32 width
             double sum[3] = {0, 0, 0}, opacity = 0, c[3], a = 0;
             for (LtNat32 k = 0; k < g; ++k)
                 for (LtNat32 j = 0; j < g; ++j) {
-                    sc->S = g == 1 ? (x + 0.5) * ds : (x + double(k) / g) * ds;
-                    sc->T = g == 1 ? (y + 0.5) * dt : (y + 0.5 + double(j) / g) * dt;
+                    sc->S = (x + GridOffset(k, g)) * ds;
+                    sc->T = (y + GridOffset(j, g)) * dt;
                     c[0] = c[1] = c[2] = 0, a = 0;
                     LiShaderEvaluateTransparency(sc, material, c, &a);
                     for (int i = 0; i < 3; ++i)

@@ -29,6 +29,12 @@ LI_EXPORT LtStatus rls_point_light(void);
 LI_EXPORT LtStatus rls_eye_light(void);
 LI_EXPORT LtStatus rls_distant_light(void);
 LI_EXPORT LtStatus rls_ambient_light(void);
+LI_EXPORT LtStatus rls_plain_colour(void);
+LI_EXPORT LtStatus rls_none_transparency(void);
+LI_EXPORT LtStatus rls_plain_coverage_transparency(void);
+LI_EXPORT LtStatus rls_none_displacement(void);
+LI_EXPORT LtStatus rls_z_plane_texture_space(void);
+LI_EXPORT LtStatus rls_auto_axis_texture_space(void);
 
 // The module number, its version and the versions its declarations use.
 constexpr LtNat32 kRlSuperLiteModule = 73;

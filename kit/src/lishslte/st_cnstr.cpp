@@ -151,10 +151,15 @@ LtStatus Arguments(const RlStDeclaration &d, RlCollection **list, RlCollection *
             continue;
         }
         built.push_back(history);
-        if (LtStatus added = LiParameterHistoryAddVersion(history, made[h.newer]))
-            status |= added;
-        else
-            status |= LiParameterHistoryAddVersion(history, made[h.older]);
+        // Newest first, stopping at the first that fails.
+        for (size_t at : {h.newer, h.older, h.oldest}) {
+            if (at == kRlStNoArgument)
+                break;
+            if (LtStatus added = LiParameterHistoryAddVersion(history, made[at])) {
+                status |= added;
+                break;
+            }
+        }
     }
     if (status == 0 && !built.empty()) {
         *histories = LiCollectionCreate((name + "_histories").c_str());
@@ -411,6 +416,11 @@ double RlStRoughnessExponent(double roughness)
 }
 
 LtStatus RlStNothing(void *)
+{
+    return 0;
+}
+
+LtStatus RlStEvaluateNothing(LtShaderPrototype, RlShaderGlobals *, void *)
 {
     return 0;
 }

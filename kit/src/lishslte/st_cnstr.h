@@ -75,10 +75,13 @@ struct RlStUniform
     LtData fallback{};
 };
 
-// One argument history: the positions of its definitions, newest first.
+// One argument history: the positions of its definitions, newest first
+// (two or three of them).
+constexpr size_t kRlStNoArgument = ~size_t{0};
 struct RlStHistory
 {
     size_t newer, older;
+    size_t oldest = kRlStNoArgument;
 };
 
 typedef LtStatus (*RlStEvaluateFunc)(LtShaderPrototype prototype, struct RlShaderGlobals *globals,
@@ -140,3 +143,5 @@ double RlStRoughnessExponent(double roughness);
 
 // Shared entries: a prepare or release that has nothing to do.
 LtStatus RlStNothing(void *data);
+// An evaluate entry that leaves every global as the shading state put it.
+LtStatus RlStEvaluateNothing(LtShaderPrototype prototype, struct RlShaderGlobals *globals, void *data);

@@ -26,7 +26,8 @@ LtStatus LiViewProjectBoundsToImage(const double *bounds, int32_t *rectangle)
     _LtView *v = RlViewData(nullptr);
     if (!v || !bounds || !rectangle)
         return 0;
-    RlViewEvaluate(v);
+    if (LtStatus status = RlViewEvaluate(v); status & 2)
+        return status;
     const RlViewImageMap *m = v->imageMap;
     const double *window = m->subImage; // left, right, top, bottom
     const int32_t x0 = vc::Pixel(m->pixelBounds[0]), x1 = vc::Pixel(m->pixelBounds[1]);

@@ -313,7 +313,10 @@ LtStatus LiViewProjectWorldToScreen(const double *world, double *screen)
     _LtView *v = RlViewData(nullptr);
     if (!v)
         return 0;
-    RlViewEvaluate(v);
+    // A view that cannot be evaluated has no camera of its own to project
+    // with: its failure is answered and the result left untouched.
+    if (LtStatus status = RlViewEvaluate(v); status & 2)
+        return status;
     const double *m = v->imageMap->worldToScreen;
     const double x = world[0], y = world[1], z = world[2];
     for (int j = 0; j < 4; ++j)
@@ -326,7 +329,10 @@ LtStatus LiViewProjectScreenToWorld(const double *screen, double *world)
     _LtView *v = RlViewData(nullptr);
     if (!v)
         return 0;
-    RlViewEvaluate(v);
+    // A view that cannot be evaluated has no camera of its own to project
+    // with: its failure is answered and the result left untouched.
+    if (LtStatus status = RlViewEvaluate(v); status & 2)
+        return status;
     double r[4];
     vc::TransformHPoint(screen, v->imageMap->screenToWorld, r);
     const double w = std::fabs(r[3]) >= 0.00001 ? r[3] : 1;
@@ -362,7 +368,10 @@ LtStatus LiViewProjectScreenToImage(const double *screen, int32_t *pixel)
     _LtView *v = RlViewData(nullptr);
     if (!v)
         return 0;
-    RlViewEvaluate(v);
+    // A view that cannot be evaluated has no camera of its own to project
+    // with: its failure is answered and the result left untouched.
+    if (LtStatus status = RlViewEvaluate(v); status & 2)
+        return status;
     RlViewScreenToImage(screen, pixel);
     return 0;
 }
@@ -370,7 +379,8 @@ LtStatus LiViewProjectScreenToImage(const double *screen, int32_t *pixel)
 LtStatus LiViewProjectWorldToImage(const double *world, int32_t *pixel)
 {
     double screen[4];
-    LiViewProjectWorldToScreen(world, screen);
+    if (LtStatus status = LiViewProjectWorldToScreen(world, screen); status & 2)
+        return status;
     if (RlViewData(nullptr))
         RlViewScreenToImage(screen, pixel);
     return 0;
@@ -381,7 +391,10 @@ LtStatus LiViewProjectImageToWorld(const int32_t *pixel, double *point, double *
     _LtView *v = RlViewData(nullptr);
     if (!v)
         return 0;
-    RlViewEvaluate(v);
+    // A view that cannot be evaluated has no camera of its own to project
+    // with: its failure is answered and the result left untouched.
+    if (LtStatus status = RlViewEvaluate(v); status & 2)
+        return status;
     const RlViewCamera *c = v->camera;
     const double u = (pixel[0] + 0.5) / v->imageMap->resolution[0];
     const double w = (pixel[1] + 0.5) / v->imageMap->resolution[1];

@@ -17,6 +17,10 @@ namespace
 // left alone so that the fuzzer's memory limit is not what it finds.
 constexpr uint64_t kTriedBytes = uint64_t{16} << 20;
 constexpr uint64_t kLimitBytes = uint64_t{1} << 31;
+// Pixel bytes one input may fill, copy and compare in all: about a tenth of
+// a second of work, so that an input that takes longer than libFuzzer's
+// time-out is a hang in the code and not the target's own budget.
+constexpr uint64_t kWorkBytes = uint64_t{48} << 20;
 
 struct Input
 {
@@ -59,6 +63,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)started;
     Input in{data, size};
     std::vector<LtImage> images;
+    uint64_t worked = 0;
+    // Takes the bytes an operation touches from the input's work budget;
+    // false (the operation is passed over) once the budget is spent.
+    const auto spend = [&worked](uint64_t bytes) {
+        if (bytes > kWorkBytes - worked)
+            return false;
+        worked += bytes;
+        return true;
+    };
     LtImage (*const creators[])() = {LiImageCreate, LiLirtImageCreate, LiHDRIImageCreate};
     while (in.left && images.size() < 64) {
         uint8_t op = in.Byte();
@@ -91,6 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (image) {
                 uint64_t bytes = uint64_t{image->width} * RlImagePixelBytes(image->depth) * image->height;
                 if (bytes > kTriedBytes && bytes <= kLimitBytes)
+                    break;
+                if (bytes <= kLimitBytes && !spend(bytes))
                     break;
                 LtStatus status = LiImageAllocateData(image);
                 if (bytes == 0)
@@ -133,6 +148,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (image) {
                 uint64_t bytes = uint64_t{image->width} * RlImagePixelBytes(image->depth) * image->height;
                 if (bytes > kTriedBytes && bytes <= kLimitBytes)
+                    break;
+                // The copy's pixels, then their comparison with the source's.
+                if (bytes <= kLimitBytes && !spend(2 * bytes))
                     break;
                 LtImage copy = nullptr;
                 LtStatus status = LiImageDup(image, &copy);

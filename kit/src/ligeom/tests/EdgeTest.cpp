@@ -6,7 +6,9 @@
 #include "PrimitiveModelFixture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 #include <vector>
@@ -408,3 +410,95 @@ TEST_F(Edges, ReferenceRingsOfEdges)
 }
 
 } // namespace
+
+namespace
+{
+
+// Frees a copy that was never linked into a ring without touching what it
+// shares with its source.
+void ReleaseCopy(LtPrimitive p, LtNat32 kind, void *copy)
+{
+    RlModelDropLinks(p, kind, copy);
+    EXPECT_EQ(RlModelRecordRelease(p, kind, copy), 0u);
+}
+
+} // namespace
+
+// A copy of a vertex, edge or polygon is a new record of the same
+// primitive in no ring, holding the source's values; its links name the
+// same records as the source's under keys of its own, and a polygon's copy
+// shares the corner ring but has no clip ring. The geometry module hands
+// the three out at its interface slots 128, 135 and 142.
+TEST_F(Edges, CopiesOfVerticesEdgesAndPolygons)
+{
+    LtData answer{};
+    ASSERT_EQ(LiEntryGeometry(12, &answer), 0u);
+    auto callbacks = reinterpret_cast<LtCallBackFunc>(answer.value.func);
+    ASSERT_NE(callbacks, nullptr);
+    const std::pair<LtNat32, LtFunc> slots[] = {{128, reinterpret_cast<LtFunc>(LiVertexCopy)},
+                                                {135, reinterpret_cast<LtFunc>(LiEdgeCopy)},
+                                                {142, reinterpret_cast<LtFunc>(LiPolygonCopy)}};
+    for (const auto &[position, function] : slots) {
+        LtFunc handed = nullptr;
+        EXPECT_EQ(callbacks(0, 0x20400 + position, &handed), 0u) << position;
+        EXPECT_EQ(handed, function) << position;
+    }
+    const LtNat32 covert = LI_PROP_VERT_COVERT;
+    std::vector<LtNat32> ids = kFullEdges;
+    ids.push_back(covert);
+    LtPrimitive p = MakeMesh(MeshWith(ids), {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    ASSERT_NE(p, nullptr);
+    const std::vector<void *> ring = Ring(p);
+    ASSERT_EQ(ring.size(), 3u);
+
+    void *v = LiVertexCopy(p, ring[1]);
+    ASSERT_NE(v, nullptr);
+    EXPECT_NE(v, ring[1]);
+    EXPECT_EQ(Ring(p), ring) << "the copy is in no ring";
+    const double *at = RlModelDoubles(p, v, LI_PROP_VERT_WORLD);
+    ASSERT_NE(at, nullptr);
+    EXPECT_EQ((std::array<double, 3>{at[0], at[1], at[2]}), (std::array<double, 3>{1, 0, 0}));
+    // The same successor, and the source as its covert.
+    EXPECT_EQ(RlModelLink(p, v, LI_PROP_VERT_NEXT), ring[2]);
+    EXPECT_EQ(RlModelLink(p, v, covert), ring[1]);
+    EXPECT_NE(RlGeomKeyAt(RlModelPlace(p, v, LI_PROP_VERT_NEXT)),
+              RlGeomKeyAt(RlModelPlace(p, ring[1], LI_PROP_VERT_NEXT)));
+
+    void *polygon = RlModelFirst(p, LI_PROP_PRIM_POLYS);
+    ASSERT_NE(polygon, nullptr);
+    ASSERT_TRUE(RlModelSetLink(p, polygon, LI_PROP_POLY_VREFSCLIP, RlPolygonRing(p, polygon)));
+    void *copy = LiPolygonCopy(p, polygon);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(RlPolygonRing(p, copy), RlPolygonRing(p, polygon));
+    EXPECT_EQ(RlModelLink(p, copy, LI_PROP_POLY_VREFSCLIP), nullptr);
+    const double *plane = RlModelDoubles(p, copy, LI_PROP_POLY_PLANE);
+    ASSERT_NE(plane, nullptr);
+    EXPECT_EQ(plane[2], RlModelDoubles(p, polygon, LI_PROP_POLY_PLANE)[2]);
+    EXPECT_EQ(RlModelFirst(p, LI_PROP_PRIM_POLYS), polygon);
+    ASSERT_TRUE(RlModelSetLink(p, polygon, LI_PROP_POLY_VREFSCLIP, nullptr));
+
+    void *edge = LiEdgeCreate(p);
+    ASSERT_NE(edge, nullptr);
+    const LtNat32 flags = 0x5;
+    std::memcpy(RlModelPlace(p, edge, LI_PROP_EDGE_FLAGS), &flags, sizeof flags);
+    void *edgeCopy = LiEdgeCopy(p, edge);
+    ASSERT_NE(edgeCopy, nullptr);
+    LtNat32 copied = 0;
+    std::memcpy(&copied, RlModelPlace(p, edgeCopy, LI_PROP_EDGE_FLAGS), sizeof copied);
+    EXPECT_EQ(copied, flags);
+    // Both loop links name the source edge, as its own name itself.
+    EXPECT_EQ(RlModelLink(p, edgeCopy, LI_PROP_EDGE_EDGES, 0), edge);
+    EXPECT_EQ(RlModelLink(p, edgeCopy, LI_PROP_EDGE_EDGES, 1), edge);
+
+    // Nothing to copy.
+    EXPECT_EQ(LiVertexCopy(nullptr, ring[0]), nullptr);
+    EXPECT_EQ(LiVertexCopy(p, nullptr), nullptr);
+    EXPECT_EQ(LiEdgeCopy(p, nullptr), nullptr);
+    EXPECT_EQ(LiPolygonCopy(p, nullptr), nullptr);
+
+    ReleaseCopy(p, kRlEdge, edgeCopy);
+    EXPECT_EQ(LiEdgeDestroy(p, edge), 0u);
+    ReleaseCopy(p, kRlPoly, copy);
+    ReleaseCopy(p, kRlVert, v);
+    EXPECT_EQ(RlRingCount(RlPolygonRing(p, polygon)), 3u) << "the shared ring stays with its polygon";
+}

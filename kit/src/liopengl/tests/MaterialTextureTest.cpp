@@ -592,7 +592,14 @@ TEST_F(MaterialTextureTest, AnAxisPlaneGeneratesCoordinatesAtItsScale)
     LtShader space = Shader(0x50005, "z plane");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.scale);
-        SetArg(space, "scale", Real(c.scale));
+        if (c.scale >= 0) {
+            SetArg(space, "scale", Real(c.scale));
+        } else {
+            // The shader's limits refuse a negative scale; the renderer
+            // still reads one that is stored unchecked.
+            const LtData value = Real(c.scale);
+            ASSERT_EQ(RlShaderDataSetItem(LiShaderGetData(space), 1, 0, &value), 0u);
+        }
         EXPECT_DOUBLE_EQ(RlGLTextureSpaceInverseScale(space), c.v);
         LtNat32 flags = 0;
         ASSERT_EQ(LiOpenGLMaterialGetNumPasses(rep), 1);

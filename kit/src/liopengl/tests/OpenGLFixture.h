@@ -1,8 +1,8 @@
 // A kit for the OpenGL renderer's tests: the memory module, the shader
 // database, the kit's virtual machine, the shading module, geometry,
-// transforms, views and the standard shaders, the shaders the renderer
-// makes at initialise ("z plane", "auto axis", "plain coverage", the "eye" light when
-// the standard set has none) made by test constructors, and the renderer
+// transforms, views and the standard shaders, among them those the renderer
+// makes at initialise ("z plane", "auto axis", "plain coverage", the "eye"
+// light), run by a module of the test before the renderer's, and the renderer
 // itself; the OpenGL driver runs in mode 2 over the test's own EGL
 // context, through the recorder of its calls.
 //

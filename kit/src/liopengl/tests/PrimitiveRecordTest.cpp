@@ -305,6 +305,10 @@ TEST_F(PrimitiveDrawTest, BlendedPrimitivesWaitInDistanceOrder)
     ASSERT_NE(seeThrough, nullptr);
     ASSERT_EQ(LiMaterialSetShader(state_->material, seeThrough), 0u);
     EXPECT_EQ(LiShaderDestroy(seeThrough), 0u);
+    // A black surface, so that drawing it shows on the white background.
+    LtData black{};
+    black.type = LtTypeColour;
+    ASSERT_EQ(LiShaderSetArg(LiMaterialGetShader(state_->material, 0x50001), "colour", &black), 0u);
     state_->materialDetail = 5;
     struct Case
     {

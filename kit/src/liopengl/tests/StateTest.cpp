@@ -29,7 +29,7 @@ TEST_F(OpenGLModuleTest, InitialiseMakesTheRecordWithItsDefaultsAndKitObjects)
     EXPECT_NE(s.transform, nullptr);
     EXPECT_NE(s.cacheNodes, nullptr);
     EXPECT_NE(s.lightCache, nullptr);
-    // The coverage shader's argument is set to 1 over the prototype's 0.5.
+    // The default transparency covers the whole surface.
     LtData coverage{};
     ASSERT_EQ(LiShaderGetArg(s.coverage, "coverage", &coverage), 0u);
     EXPECT_EQ(coverage.value.d, 1.0);

@@ -271,4 +271,26 @@ TEST_F(TexCoordsTest, CoordinatesReachOpenGL)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// The derivatives of a triangle of the pass, as the tangent frames of a
+// GPU program take them: dP/ds and dP/dt in the triangle's plane, each as
+// its direction times its length; a triangle that gives none, or a missing
+// output, is refused.
+TEST_F(TexCoordsTest, TriangleDerivativesComeFromThePositionsAndCoordinates)
+{
+    // (s, t) = (y / 3, -x) over a triangle in the plane z = 2.
+    const double positions[9] = {0, 0, 2, 1, 0, 2, 0, 1, 2}, coords[6] = {0, 0, 0, -1, 1.0 / 3, 0};
+    double dPds[3] = {}, dPdt[3] = {};
+    double *out[2] = {dPds, dPdt};
+    ASSERT_EQ(LiOpenGLEvaluateTexDerivs(context_, 0, positions, coords, out), 0u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(dPds[i], i == 1 ? 3 : 0, 1e-12) << i;
+        EXPECT_NEAR(dPdt[i], i == 0 ? -1 : 0, 1e-12) << i;
+    }
+    const double line[9] = {0, 0, 0, 1, 1, 1, 2, 2, 2};
+    EXPECT_EQ(LiOpenGLEvaluateTexDerivs(context_, 0, line, coords, out), 0x2000000au);
+    double *missing[2] = {dPds, nullptr};
+    EXPECT_EQ(LiOpenGLEvaluateTexDerivs(context_, 0, positions, coords, missing), 2u);
+    EXPECT_EQ(LiOpenGLEvaluateTexDerivs(nullptr, 0, positions, coords, out), 2u);
+}
+
 } // namespace

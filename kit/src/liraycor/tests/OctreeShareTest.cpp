@@ -84,13 +84,15 @@ void Walk(const RlRayTraceState &state, const RlOctreeNode *node, int64_t size, 
         return;
     }
     const auto *leaf = static_cast<const RlOctreeLeaf *>(node);
-    survey.shape += 'l';
+    // A settled leaf (marker 1) is final: a split would not separate its
+    // items.
+    survey.shape += leaf->marker == 1 ? 's' : 'l';
     for (LtNat32 i = 0; i < leaf->count; ++i)
         survey.shape += std::to_string(leaf->items[i]) + ',';
     survey.nominal += kRlLeafBytes + uint64_t(kRlHandleBytes) * leaf->count;
     for (const RlOctreeListNode *n = leaf->primitives; n; n = n->next)
         survey.nominal += kRlListNodeBytes;
-    survey.unfinished += size > 1 && leaf->count > state.controls.leafItems;
+    survey.unfinished += size > 1 && leaf->count > state.controls.leafItems && leaf->marker != 1;
     survey.deferred += leaf->primitives != nullptr || leaf->primitiveCount != 0;
 }
 

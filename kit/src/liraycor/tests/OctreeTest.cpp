@@ -620,3 +620,72 @@ TEST(Octree, HitsEqualTheExhaustiveNearest)
         EXPECT_GT(misses, 5000);
     }
 }
+
+// Coincident triangles cannot be told apart by any cell: the leaf that
+// holds them stays a leaf however many rays reach it, instead of splitting
+// down to the finest cells on every ray. Triangles a split does separate
+// still split the cells around them, and every hit is the exhaustive one.
+TEST(Octree, CoincidentItemsAreNotSplitApart)
+{
+    const Triangle tilted{{{-0.7, -0.6, -0.2}, {0.8, -0.5, 0.3}, {0.1, 0.9, 0.1}}};
+    struct Case
+    {
+        const char *what;
+        int copies;
+        bool apart; // a second triangle elsewhere
+        int mostDepth;
+    };
+    const Case cases[] = {
+        {"200 copies", 200, false, 0},
+        {"200 copies and one apart", 200, true, 2},
+        {"9 copies", 9, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Triangle> triangles(size_t(c.copies), tilted);
+        Scene scene;
+        scene.Add(triangles, kRlRayTwoSided);
+        if (c.apart) {
+            const double centre[3] = {3.0, 3.0, 3.0};
+            triangles.push_back(SmallTriangle(centre, 0.05));
+            scene.Add({triangles.back()}, kRlRayTwoSided);
+        }
+        Tree tree;
+        ASSERT_EQ(RlRayTraceOctreeInitialise(&tree.state, scene.List()), 0u);
+        Random random(0xC01D);
+        int hits = 0;
+        for (int i = 0; i < 60; ++i) {
+            const double o[3] = {random.Uniform(-0.5, 0.5), random.Uniform(-0.5, 0.5), 2.0};
+            const double d[3] = {random.Uniform(-0.1, 0.1), random.Uniform(-0.1, 0.1), -1.0};
+            const double eps = tree.state.controls.startTolerance;
+            const Nearest expected = ExhaustiveNearest(triangles, o, d, 0.0, 1e38, eps, true);
+            const RlRayHandle hit = Cast(tree.state, o, d);
+            ASSERT_EQ(hit != 0, expected.hit) << "ray " << i;
+            if (!expected.hit)
+                continue;
+            ++hits;
+            ASSERT_NEAR(tree.state.hitDistance, expected.t, eps + 1e-9 * expected.t) << "ray " << i;
+        }
+        EXPECT_GT(hits, 20);
+        // The depth of the deepest branch under the root (0: the root is a
+        // leaf), and the leaves holding the copies.
+        int deepest = 0;
+        std::vector<const RlOctreeLeaf *> copies;
+        const auto walk = [&](auto &&self, const RlOctreeNode *node, int depth) -> void {
+            if (IsBranch(node)) {
+                deepest = std::max(deepest, depth + 1);
+                for (int i = 0; i < 8; ++i)
+                    self(self, Child(node, i), depth + 1);
+                return;
+            }
+            const auto *leaf = static_cast<const RlOctreeLeaf *>(node);
+            if (leaf->count >= LtNat32(c.copies))
+                copies.push_back(leaf);
+        };
+        walk(walk, tree.state.root, 0);
+        EXPECT_LE(deepest, c.mostDepth);
+        ASSERT_FALSE(copies.empty());
+        for (const RlOctreeLeaf *leaf : copies)
+            EXPECT_EQ(leaf->marker, 1);
+    }
+}

@@ -85,6 +85,29 @@ TEST_F(BumpMapTest, FlatGreyHasNoSlope)
     FakeImageDestroy(image);
 }
 
+// The shading module's bump-map steps empty the shared list and leave the
+// maps in it to their holders.
+TEST_F(BumpMapTest, TheModuleStepsEmptyTheListAndFreeNoMap)
+{
+    LtImage image = GreyImage(3, 2, [](LtNat32 x, LtNat32) { return 40 * x; });
+    RlTexture **head = reinterpret_cast<RlTexture **>(RlShadingContextGet()->bumpList);
+    ASSERT_NE(head, nullptr);
+    for (LtStatus (*step)() : {RlBumpTerminate, RlBumpInitialise}) {
+        RlTexture *bump = LiBumpCreate(image);
+        ASSERT_NE(bump, nullptr);
+        ASSERT_EQ(*head, bump);
+        EXPECT_EQ(step(), 0u);
+        EXPECT_EQ(*head, nullptr);
+        // Still whole: its relief is there and its holder releases it.
+        EXPECT_EQ(bump->referenceCount, 1);
+        ASSERT_NE(LiBumpGetSourceImage(bump), nullptr);
+        EXPECT_EQ(Byte(LiBumpGetSourceImage(bump), 1, 0, 2), 0);
+        EXPECT_EQ(LiBumpDestroy(bump), 0u);
+        EXPECT_EQ(*head, nullptr);
+    }
+    FakeImageDestroy(image);
+}
+
 TEST_F(BumpMapTest, SlopesAreHalvedDifferencesThatWrapAtTheEdges)
 {
     // Greys 3, 5, 7, 9 along each row, 20 more on each row down. The

@@ -5,6 +5,7 @@
 #include "FakePhotometry.h"
 #include "LightFixture.h"
 #include "TestLights.h"
+#include "si_aautl.h"
 
 #include <cmath>
 #include <cstring>
@@ -237,6 +238,28 @@ TEST_F(LightListTest, AGroupEvaluatesEachKindOncePerPoint)
     LtNat32 count = 7;
     EXPECT_EQ(LiShadingGetVisibleSamples(&count), 0x20000102u);
     EXPECT_EQ(count, 0u);
+}
+
+// Each light of the loop starts from a footprint not yet worked out: the
+// anti-aliasing state's area mark is cleared before every kind-2 light,
+// and left alone when no such light runs.
+TEST_F(LightListTest, EachLightStartsWithTheAreaToWorkOut)
+{
+    LtShader near = Point({{0, 0, 2}, {1, 0, 0}});
+    LtLightGroup group = Group({near});
+    ASSERT_EQ(LiLightGroupListSet(groupList), 0u);
+    auto *state = static_cast<RlAAState *>(context->aaState);
+    ASSERT_NE(state, nullptr);
+    for (LtNat32 mask : {0x1u, 0x7FFu}) {
+        SCOPED_TRACE(mask);
+        ASSERT_EQ(RlLightGroupsClearEvaluated(context), 0u);
+        state->areaValid = 1;
+        ASSERT_EQ(RlLightGroupIlluminate(context, group, mask), 0u);
+        EXPECT_EQ(state->areaValid, mask == 0x1u ? 1 : 0);
+    }
+    state->areaValid = 1;
+    RlAAStateClearMark(nullptr);
+    EXPECT_EQ(state->areaValid, 1);
 }
 
 TEST_F(LightListTest, IlluminationFollowsTheGroupOfTheLight)

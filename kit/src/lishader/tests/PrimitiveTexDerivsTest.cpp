@@ -246,3 +246,76 @@ TEST_F(PrimitiveTexDerivsTest, PolygonsWithoutDerivativesAnswerTheStatus)
 }
 
 } // namespace
+
+namespace
+{
+
+// The derivatives the OpenGL renderer's tangent frames ask for: of a
+// polygon, packed with their lengths and the flip flag; of the first three
+// vertices of a vertex ring, read at their contents offsets; and of a
+// triangle given as numbers, as full derivative vectors.
+TEST_F(PrimitiveTexDerivsTest, TangentFrameDerivativesOfPolygonsRingsAndTriangles)
+{
+    // (s, t) = (x / 2, y / 4) over the square: dP/ds = (2, 0, 0), dP/dt = (0, 4, 0).
+    const std::vector<ST> st = Coords(kSquare, [](const V3 &v) { return ST{v[0] / 2, v[1] / 4}; });
+    void *polygon = Polygon(kSquare, st);
+    ASSERT_NE(polygon, nullptr);
+    const double up[3] = {0, 0, 1}, down[3] = {0, 0, -1};
+    for (const double *n : {up, down}) {
+        RlTexDerivsRecord s{}, t{};
+        ASSERT_EQ(RlPrimitiveTexDerivsGet(owner, polygon, n, &s, &t), 0u);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(s.direction[i], i == 0 ? 1 : 0, 1e-12) << i;
+            EXPECT_NEAR(t.direction[i], i == 1 ? 1 : 0, 1e-12) << i;
+        }
+        EXPECT_NEAR(s.length, 2, 1e-12);
+        EXPECT_NEAR(t.length, 4, 1e-12);
+        EXPECT_EQ(s.flip, n == down ? 1 : 0);
+        EXPECT_EQ(t.flip, s.flip);
+    }
+    RlTexDerivsRecord none[2];
+    EXPECT_EQ(RlPrimitiveTexDerivsGet(owner, nullptr, up, &none[0], &none[1]), 2u);
+
+    // The polygon's ring, its first node the first corner's.
+    const int32_t position = LiContentsFindOffset(owner->contents, LI_PROP_VERT_WORLD);
+    const int32_t texture = LiContentsFindOffset(owner->contents, LI_PROP_VERT_TEXCOORDS);
+    ASSERT_GE(position, 0);
+    ASSERT_GE(texture, 0);
+    RlGenericReference *last = RlPolygonRing(owner, polygon);
+    ASSERT_NE(last, nullptr);
+    RlGenericReference *first = last->next;
+    RlTexDerivsRecord ring[2] = {};
+    LtInt32 valid = 7;
+    ASSERT_EQ(RlVertexRingTexDerivs(first, up, position, texture, ring, &valid), 0u);
+    EXPECT_EQ(valid, 1);
+    EXPECT_NEAR(ring[0].direction[0], 1, 1e-12);
+    EXPECT_NEAR(ring[1].direction[1], 1, 1e-12);
+    EXPECT_NEAR(ring[0].length, 2, 1e-12);
+    EXPECT_NEAR(ring[1].length, 4, 1e-12);
+    EXPECT_EQ(RlVertexRingTexDerivs(first, up, -1, texture, ring, &valid), 0x20000012u);
+    EXPECT_EQ(RlVertexRingTexDerivs(first, up, position, -8, ring, &valid), 0x20000012u);
+    // A ring of two vertices makes none.
+    RlGenericReference two[2] = {{&two[1], first->data}, {&two[0], first->next->data}};
+    valid = 7;
+    EXPECT_EQ(RlVertexRingTexDerivs(&two[0], up, position, texture, ring, &valid), 0u);
+    EXPECT_EQ(valid, 0);
+
+    // A triangle in the plane z = 1 with (s, t) = (x / 2, y / 4).
+    const double corners[9] = {0, 0, 1, 1, 0, 1, 0, 1, 1}, coords[6] = {0, 0, 0.5, 0, 0, 0.25};
+    double dPds[3] = {}, dPdt[3] = {};
+    double *out[2] = {dPds, dPdt};
+    ASSERT_EQ(RlTriangleTexDerivs(corners, coords, out), 0u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(dPds[i], i == 0 ? 2 : 0, 1e-12) << i;
+        EXPECT_NEAR(dPdt[i], i == 1 ? 4 : 0, 1e-12) << i;
+    }
+    // No plane, or no coordinates to tell s from t.
+    const double line[9] = {0, 0, 0, 1, 0, 0, 2, 0, 0}, same[6] = {0.5, 0.5, 0.5, 0.5, 0.5, 0.5};
+    EXPECT_EQ(RlTriangleTexDerivs(line, coords, out), kDegenerate);
+    EXPECT_EQ(RlTriangleTexDerivs(corners, same, out) & 2, 2u);
+    EXPECT_EQ(RlTriangleTexDerivs(nullptr, coords, out), 2u);
+    double *half[2] = {dPds, nullptr};
+    EXPECT_EQ(RlTriangleTexDerivs(corners, coords, half), 2u);
+}
+
+} // namespace

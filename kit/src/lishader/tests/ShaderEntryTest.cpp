@@ -413,6 +413,7 @@ TEST_F(ShaderEntryTest, HandOutGivesTheListsFunctionsByCode)
         {0x50433, reinterpret_cast<LtFunc>(LiModelStateCreate)},
         {0x50564, reinterpret_cast<LtFunc>(LiShaderExecute)},
         {0x5056E, reinterpret_cast<LtFunc>(LiShadingInitialiseImage)},
+        {0x505EF, reinterpret_cast<LtFunc>(RlShaderPrototypeLatestVersionGet)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.code));
@@ -420,6 +421,19 @@ TEST_F(ShaderEntryTest, HandOutGivesTheListsFunctionsByCode)
         ASSERT_EQ(RlShaderCallBacks(0, c.code, &out), 0u);
         EXPECT_EQ(out, c.function);
     }
+    // The latest version of a prototype published under two, through the
+    // function handed out; 0 for what is not a prototype.
+    ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlColourClass,
+                                   .name = "two versions",
+                                   .versions = {0x06000300, 0x07010300},
+                                   .entries = {}}),
+              0u);
+    LtFunc latest = nullptr;
+    ASSERT_EQ(RlShaderCallBacks(0, 0x505EF, &latest), 0u);
+    ASSERT_NE(latest, nullptr);
+    auto versionOf = reinterpret_cast<LtNat32 (*)(LtShaderPrototype)>(latest);
+    EXPECT_EQ(versionOf(LiShaderPrototypeFindFromName(kRlColourClass, "two versions")), 0x07010300u);
+    EXPECT_EQ(versionOf(nullptr), 0u);
     // The first function of the exported API and the last of the list;
     // the code after the list has nothing.
     const RlHandOutEntry *first = RlHandOutFind(0x50400), *last = RlHandOutFind(0x5070C);

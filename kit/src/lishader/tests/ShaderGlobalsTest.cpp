@@ -144,16 +144,19 @@ TEST_F(ShadingTest, RenderThreadsHaveTheirOwnGlobals)
 namespace
 {
 
-// A ring of test shade contexts over (s, t) pairs.
+// A ring of test shade contexts over (s, t) pairs, member i carrying the
+// probe's vertex i.
 struct TestRing
 {
+    ProbeVertices &probe;
     std::vector<_LtShadeContext> contexts;
     std::vector<LtShadeContextReference> references;
-    explicit TestRing(const std::vector<std::pair<double, double>> &st)
-        : contexts(st.size()), references(st.size())
+    TestRing(ProbeVertices &vertices, const std::vector<std::pair<double, double>> &st)
+        : probe(vertices), contexts(st.size()), references(st.size())
     {
         for (size_t i = 0; i < st.size(); ++i) {
             contexts[i] = ClearedShadeContext();
+            probe.Carry(contexts[i], i);
             LiShadeContextSetS(&contexts[i], st[i].first);
             LiShadeContextSetT(&contexts[i], st[i].second);
             const double ng[3] = {0, 0, static_cast<double>(i + 1)};
@@ -175,7 +178,7 @@ struct TestRing
             tmin = i ? std::min(tmin, ct) : ct;
             tmax = i ? std::max(tmax, ct) : ct;
         }
-        return ProbePoint((s - smin) / (smax - smin), (t - tmin) / (tmax - tmin), true);
+        return ProbePoint(probe, (s - smin) / (smax - smin), (t - tmin) / (tmax - tmin), true);
     }
 };
 
@@ -185,7 +188,7 @@ constexpr double kEdgeMargin = 1e-9;
 
 } // namespace
 
-TEST_F(ShadingTest, PointInTexturePolygonAgreesWithShapely)
+TEST_F(GeometryShadingTest, PointInTexturePolygonAgreesWithShapely)
 {
     char folder[] = "/tmp/ringtestXXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
@@ -231,6 +234,7 @@ TEST_F(ShadingTest, PointInTexturePolygonAgreesWithShapely)
         "/usr/bin/python3 " ZURTKIT_SOURCE_DIR "/src/lishader/tests/ring_contains.py < " + in + " > " + out;
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream answers(out);
+    ProbeVertices probe;
     size_t compared = 0, inside = 0, mismatched = 0;
     for (const Case &c : cases) {
         int contains = 0;
@@ -238,7 +242,7 @@ TEST_F(ShadingTest, PointInTexturePolygonAgreesWithShapely)
         ASSERT_TRUE(answers >> contains >> distance);
         if (distance < kEdgeMargin)
             continue;
-        TestRing ring(c.ring);
+        TestRing ring(probe, c.ring);
         _LtShadeContext point = ring.At(c.s, c.t);
         LtNat32 answer = LiShadeContextPointInTexturePolygon(&point, ring.Ring());
         if (answer != static_cast<LtNat32>(contains) && ++mismatched <= 5)
@@ -248,16 +252,8 @@ TEST_F(ShadingTest, PointInTexturePolygonAgreesWithShapely)
         inside += contains;
         // Inside, the vertex is interpolated and the normal is the first
         // member's; outside, the shade context is left alone.
-        if (answer) {
-            double sum = 0;
-            for (double w : InterpolationOf(&point).weights)
-                sum += w;
-            EXPECT_NEAR(sum, 1.0, 1e-12);
-            EXPECT_EQ(NgOf(&point)[2], 1.0);
-        } else {
-            EXPECT_TRUE(InterpolationOf(&point).weights.empty());
-            EXPECT_EQ(NgOf(&point)[2], 0.0);
-        }
+        EXPECT_EQ(ProbeVertices::Interpolated(point), answer != 0);
+        EXPECT_EQ(NgOf(&point)[2], answer ? 1.0 : 0.0);
     }
     EXPECT_EQ(mismatched, 0u);
     // The cases hold both answers in number.
@@ -269,44 +265,29 @@ TEST_F(ShadingTest, PointInTexturePolygonAgreesWithShapely)
     rmdir(folder);
 }
 
-TEST_F(ShadingTest, RingWeightsFollowTheNearestEdges)
+TEST_F(GeometryShadingTest, RingWeightsFollowTheNearestEdges)
 {
     // The unit square in (s, t), in ring order (0, 0), (1, 0), (1, 1), (0, 1):
     // the scan line runs along s at the point's t.
-    TestRing square({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    ProbeVertices probe;
+    TestRing square(probe, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
     const struct
     {
         double s, t;
         LtNat32 inside;
-        std::vector<LtShadeContext> members;
+        std::vector<size_t> members;
         std::vector<double> weights;
     } cases[] = {
         // Between the edges at s = 0 (members 3, 0) and s = 1 (1, 2).
-        {0.25,
-         0.5,
-         1,
-         {&square.contexts[3], &square.contexts[0], &square.contexts[1], &square.contexts[2]},
-         {0.375, 0.375, 0.125, 0.125}},
+        {0.25, 0.5, 1, {3, 0, 1, 2}, {0.375, 0.375, 0.125, 0.125}},
         // Nearer t = 0, the members at t = 0 (0 and 1) weigh more.
-        {0.5,
-         0.25,
-         1,
-         {&square.contexts[3], &square.contexts[0], &square.contexts[1], &square.contexts[2]},
-         {0.125, 0.375, 0.375, 0.125}},
+        {0.5, 0.25, 1, {3, 0, 1, 2}, {0.125, 0.375, 0.375, 0.125}},
         // On the edge t = 0, which lies along the scan line: the side edges
         // cross it at their ends and the point counts inside.
-        {0.5,
-         0,
-         1,
-         {&square.contexts[3], &square.contexts[0], &square.contexts[1], &square.contexts[2]},
-         {0, 0.5, 0.5, 0}},
+        {0.5, 0, 1, {3, 0, 1, 2}, {0, 0.5, 0.5, 0}},
         // On the edge s = 0: that crossing is at the point's own
         // coordinate and counts as below.
-        {0,
-         0.5,
-         1,
-         {&square.contexts[3], &square.contexts[0], &square.contexts[1], &square.contexts[2]},
-         {0.5, 0.5, 0, 0}},
+        {0, 0.5, 1, {3, 0, 1, 2}, {0.5, 0.5, 0, 0}},
         {1.5, 0.5, 0, {}, {}},
         {0.5, 1.5, 0, {}, {}},
     };
@@ -314,11 +295,7 @@ TEST_F(ShadingTest, RingWeightsFollowTheNearestEdges)
         SCOPED_TRACE(testing::Message() << c.s << ", " << c.t);
         _LtShadeContext point = square.At(c.s, c.t);
         EXPECT_EQ(LiShadeContextPointInTexturePolygon(&point, square.Ring()), c.inside);
-        const FakeShadeContextInterpolation made = InterpolationOf(&point);
-        EXPECT_EQ(made.from, c.members);
-        ASSERT_EQ(made.weights.size(), c.weights.size());
-        for (size_t i = 0; i < c.weights.size(); ++i)
-            EXPECT_NEAR(made.weights[i], c.weights[i], 1e-15);
+        ProbeVertices::Expect(point, c.members, c.weights);
     }
     EXPECT_EQ(LiShadeContextPointInTexturePolygon(nullptr, square.Ring()), 0u);
     _LtShadeContext point = square.At(0.5, 0.5);

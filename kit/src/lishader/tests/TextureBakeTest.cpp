@@ -221,8 +221,10 @@ TEST_F(TextureBakeTest, SamplesPerPixelChooseCentresOrAGrid)
         {1, {{0.75, 0.25}}},
         {2, {{0.75, 0.25}}},
         {3, {{0.75, 0.25}}},
-        // 2 x 2 from the pixel's left edge in s and its centre in t.
-        {4, {{0.5, 0.25}, {0.5, 0.5}, {0.75, 0.25}, {0.75, 0.5}}},
+        // 2 x 2 at the centres of the pixel's quarters, in s and in t alike.
+        {4, {{0.625, 0.125}, {0.625, 0.375}, {0.875, 0.125}, {0.875, 0.375}}},
+        // 3 x 3: 9 points whose mean is the pixel centre.
+        {9, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.samples);
@@ -232,12 +234,24 @@ TEST_F(TextureBakeTest, SamplesPerPixelChooseCentresOrAGrid)
         Keep(image);
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->bitsPerPixel, 24u);
-        EXPECT_EQ(Bake().points.size(), 4 * c.pixelOne.size());
+        const size_t n = c.pixelOne.empty() ? c.samples : c.pixelOne.size();
+        ASSERT_EQ(Bake().points.size(), 4 * n);
         // Pixel (1, 0) is evaluated third (columns outside, rows inside).
-        const size_t n = c.pixelOne.size();
-        std::set<std::pair<double, double>> got(Bake().points.begin() + 2 * n, Bake().points.begin() + 3 * n);
-        const std::set<std::pair<double, double>> want(c.pixelOne.begin(), c.pixelOne.end());
-        EXPECT_EQ(got, want);
+        const std::vector<std::pair<double, double>> seen(Bake().points.begin() + 2 * n,
+                                                          Bake().points.begin() + 3 * n);
+        if (!c.pixelOne.empty()) {
+            const std::set<std::pair<double, double>> got(seen.begin(), seen.end());
+            const std::set<std::pair<double, double>> want(c.pixelOne.begin(), c.pixelOne.end());
+            EXPECT_EQ(got, want);
+        }
+        // Whatever the grid, its points average to the pixel centre.
+        double centre[2] = {0, 0};
+        for (const auto &p : seen)
+            centre[0] += p.first / n, centre[1] += p.second / n;
+        EXPECT_NEAR(centre[0], 0.75, 1e-12);
+        EXPECT_NEAR(centre[1], 0.25, 1e-12);
+        if (c.pixelOne.empty())
+            continue;
         // The pixel holds the mean colour, converted.
         double mean[3] = {0, 0, 0.25};
         for (const auto &p : c.pixelOne)

@@ -21,11 +21,13 @@ struct WorldRing
 {
     std::vector<_LtShadeContext> contexts;
     std::vector<LtShadeContextReference> references;
-    WorldRing(const std::vector<std::array<double, 3>> &points, const double *normal)
+    // Member i carries the probe's vertex i.
+    WorldRing(ProbeVertices &probe, const std::vector<std::array<double, 3>> &points, const double *normal)
         : contexts(points.size()), references(points.size())
     {
         for (size_t i = 0; i < points.size(); ++i) {
             contexts[i] = ClearedShadeContext();
+            probe.Carry(contexts[i], i);
             LiShadeContextSetPw(&contexts[i], points[i].data());
             LiShadeContextSetNg(&contexts[i], normal);
             references[i] = {&references[(i + 1) % points.size()], &contexts[i]};
@@ -51,7 +53,7 @@ void PlaneAxes(const double *n, int &dominant, int &a, int &b)
 
 } // namespace
 
-TEST_F(ShadingTest, PointInWorldPolygonAgreesWithShapely)
+TEST_F(GeometryShadingTest, PointInWorldPolygonAgreesWithShapely)
 {
     char folder[] = "/tmp/worldringXXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
@@ -129,6 +131,7 @@ TEST_F(ShadingTest, PointInWorldPolygonAgreesWithShapely)
         "/usr/bin/python3 " ZURTKIT_SOURCE_DIR "/src/lishader/tests/ring_contains.py < " + in + " > " + out;
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream answers(out);
+    ProbeVertices probe;
     size_t compared = 0, inside = 0, mismatched = 0;
     for (const Case &c : cases) {
         int contains = 0;
@@ -136,24 +139,20 @@ TEST_F(ShadingTest, PointInWorldPolygonAgreesWithShapely)
         ASSERT_TRUE(answers >> contains >> distance);
         if (distance < kEdgeMargin)
             continue;
-        WorldRing ring(c.ring, normals[c.normal]);
+        WorldRing ring(probe, c.ring, normals[c.normal]);
         // The ring's first member carries a distinct normal to be copied.
-        _LtShadeContext point = ProbePoint(c.a, c.b, true);
+        _LtShadeContext point = ProbePoint(probe, c.a, c.b, true);
         LtNat32 answer = LiShadeContextPointInWorldPolygon(&point, ring.Ring());
         if (answer != static_cast<LtNat32>(contains) && ++mismatched <= 5)
             ADD_FAILURE() << "normal " << c.normal << " fractions (" << c.a << ", " << c.b << ") shapely "
                           << contains << " here " << answer;
         ++compared;
         inside += contains;
+        EXPECT_EQ(ProbeVertices::Interpolated(point), answer != 0);
         if (answer) {
-            double sum = 0;
-            for (double w : InterpolationOf(&point).weights)
-                sum += w;
-            EXPECT_NEAR(sum, 1.0, 1e-12);
             for (int k = 0; k < 3; ++k)
                 EXPECT_EQ(NgOf(&point)[k], normals[c.normal][k]);
         } else {
-            EXPECT_TRUE(InterpolationOf(&point).weights.empty());
             EXPECT_EQ(NgOf(&point)[0], 0.0);
         }
     }
@@ -166,19 +165,20 @@ TEST_F(ShadingTest, PointInWorldPolygonAgreesWithShapely)
     rmdir(folder);
 }
 
-TEST_F(ShadingTest, WorldPolygonWeightsFollowTheScanLineAxes)
+TEST_F(GeometryShadingTest, WorldPolygonWeightsFollowTheScanLineAxes)
 {
     // A unit square in the plane x = 2 (normal along x): the sample point's
     // axes are y (A, from Xo) and z (B, from Yo); the scan line runs along
     // y, so the nearest crossings are the edges z = 0 (members 0, 1) and
     // z = 1 (members 2, 3).
     const double normal[3] = {1, 0, 0};
-    WorldRing square({{2, 0, 0}, {2, 1, 0}, {2, 1, 1}, {2, 0, 1}}, normal);
+    ProbeVertices probe;
+    WorldRing square(probe, {{2, 0, 0}, {2, 1, 0}, {2, 1, 1}, {2, 0, 1}}, normal);
     const struct
     {
         double xo, yo;
         LtNat32 inside;
-        std::vector<int> members;
+        std::vector<size_t> members;
         std::vector<double> weights;
     } cases[] = {
         // y = 0.25, z = 0.5: halfway between the two edges.
@@ -190,39 +190,34 @@ TEST_F(ShadingTest, WorldPolygonWeightsFollowTheScanLineAxes)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.xo << ", " << c.yo);
-        _LtShadeContext point = ProbePoint(c.xo, c.yo, true);
+        _LtShadeContext point = ProbePoint(probe, c.xo, c.yo, true);
         EXPECT_EQ(LiShadeContextPointInWorldPolygon(&point, square.Ring()), c.inside);
-        std::vector<LtShadeContext> members;
-        for (int m : c.members)
-            members.push_back(&square.contexts[m]);
-        const FakeShadeContextInterpolation made = InterpolationOf(&point);
-        EXPECT_EQ(made.from, members);
-        ASSERT_EQ(made.weights.size(), c.weights.size());
-        for (size_t i = 0; i < c.weights.size(); ++i)
-            EXPECT_NEAR(made.weights[i], c.weights[i], 1e-15);
+        ProbeVertices::Expect(point, c.members, c.weights);
     }
-    _LtShadeContext point = ProbePoint(0.5, 0.5, false);
+    _LtShadeContext point = ProbePoint(probe, 0.5, 0.5, false);
     EXPECT_EQ(LiShadeContextPointInWorldPolygon(nullptr, square.Ring()), 0u);
     EXPECT_EQ(LiShadeContextPointInWorldPolygon(&point, nullptr), 0u);
     // A ring without a normal, or with a position that is not a number, has
     // no plane: outside, the shade context untouched.
     const double none[3] = {0, 0, 0};
-    WorldRing flat({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, none);
+    WorldRing flat(probe, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, none);
     EXPECT_EQ(LiShadeContextPointInWorldPolygon(&point, flat.Ring()), 0u);
-    WorldRing broken({{2, 0, 0}, {2, NAN, 0}, {2, 1, 1}}, normal);
+    WorldRing broken(probe, {{2, 0, 0}, {2, NAN, 0}, {2, 1, 1}}, normal);
     EXPECT_EQ(LiShadeContextPointInWorldPolygon(&point, broken.Ring()), 0u);
-    EXPECT_TRUE(InterpolationOf(&point).weights.empty());
+    EXPECT_FALSE(ProbeVertices::Interpolated(point));
 }
 
-TEST_F(ShadingTest, OffsetPolygonWorksOnImageCoordinates)
+TEST_F(GeometryShadingTest, OffsetPolygonWorksOnImageCoordinates)
 {
     // A square in image space; Yo is the scan line's first axis and Xo its
     // second.
+    ProbeVertices probe;
     std::vector<_LtShadeContext> contexts(4);
     const double corners[4][2] = {{0, 0}, {4, 0}, {4, 2}, {0, 2}};
     std::vector<LtShadeContextReference> references(4);
-    for (int i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4; ++i) {
         contexts[i] = ClearedShadeContext();
+        probe.Carry(contexts[i], i);
         LiShadeContextSetXo(&contexts[i], corners[i][0]);
         LiShadeContextSetYo(&contexts[i], corners[i][1]);
         const double ng[3] = {0, static_cast<double>(i + 1), 0};
@@ -233,7 +228,7 @@ TEST_F(ShadingTest, OffsetPolygonWorksOnImageCoordinates)
     {
         double xo, yo;
         bool hasVertex;
-        std::vector<int> members;
+        std::vector<size_t> members;
         std::vector<double> weights;
     } cases[] = {
         // Xo = 1 between the edges Xo = 0 (members 3, 0) and Xo = 4 (1, 2);
@@ -247,20 +242,13 @@ TEST_F(ShadingTest, OffsetPolygonWorksOnImageCoordinates)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.xo << ", " << c.yo);
-        _LtShadeContext point = ProbePoint(c.xo, c.yo, c.hasVertex);
+        _LtShadeContext point = ProbePoint(probe, c.xo, c.yo, c.hasVertex);
         LtNat32 expected = c.xo <= 4 && c.yo <= 2 ? 1 : 0;
         EXPECT_EQ(RlShadeContextInterpolateOffsetPolygon(&point, &references[0]), expected);
         EXPECT_EQ(NgOf(&point)[1], expected ? 1.0 : 0.0);
-        std::vector<LtShadeContext> members;
-        for (int m : c.members)
-            members.push_back(&contexts[m]);
-        const FakeShadeContextInterpolation made = InterpolationOf(&point);
-        EXPECT_EQ(made.from, members);
-        ASSERT_EQ(made.weights.size(), c.weights.size());
-        for (size_t i = 0; i < c.weights.size(); ++i)
-            EXPECT_NEAR(made.weights[i], c.weights[i], 1e-15);
+        ProbeVertices::Expect(point, c.members, c.weights);
     }
-    _LtShadeContext point = ProbePoint(0, 0, false);
+    _LtShadeContext point = ProbePoint(probe, 0, 0, false);
     EXPECT_EQ(RlShadeContextInterpolateOffsetPolygon(nullptr, &references[0]), 0u);
     EXPECT_EQ(RlShadeContextInterpolateOffsetPolygon(&point, nullptr), 0u);
 }

@@ -2,8 +2,9 @@
 // the kit's virtual machine and the standard shader set, whose
 // constructors a module of the test runs at initialisation as the core
 // runtime does: the dictionary first, then the reflectances in their
-// order. The shaders the kit's materials are made of besides a reflectance
-// ("plain" colour, "none" transparency and displacement) are test shaders.
+// order, then the other shaders the kit's materials are made of ("plain"
+// colour, "none" transparency and displacement, the "z plane" and "auto
+// axis" texture spaces, the "plain coverage" transparency).
 #pragma once
 
 #include "FakeShadingModule.h"
@@ -39,7 +40,13 @@ inline std::vector<ConstructorRun> StandardRuns()
             {"matte", rls_matte_reflectance},
             {"metal", rls_metal_reflectance},
             {"phong", rls_phong_reflectance},
-            {"plastic", rls_plastic_reflectance}};
+            {"plastic", rls_plastic_reflectance},
+            {"plain", rls_plain_colour},
+            {"none", rls_none_transparency},
+            {"none", rls_none_displacement},
+            {"z plane", rls_z_plane_texture_space},
+            {"auto axis", rls_auto_axis_texture_space},
+            {"plain coverage", rls_plain_coverage_transparency}};
 }
 
 inline LtStatus RunConstructors()
@@ -77,17 +84,7 @@ protected:
         ASSERT_EQ(LiInstallModule(LiEntrySuperLiteShaders), 0u);
         ASSERT_EQ(LiInstallModule(ConstructorsEntry), 0u);
     }
-    void SetUp() override
-    {
-        ShaderDbTest::SetUp();
-        const LtFunc reset = reinterpret_cast<LtFunc>(NothingData);
-        ASSERT_EQ(FakeShaderConstruct({.shaderClass = 0x50001, .name = "plain", .entries = {{4, reset}}}),
-                  0u);
-        for (LtNat32 shaderClass : {0x50003u, 0x50004u})
-            ASSERT_EQ(
-                FakeShaderConstruct({.shaderClass = shaderClass, .name = "none", .entries = {{4, reset}}}),
-                0u);
-    }
+    void SetUp() override { ShaderDbTest::SetUp(); }
     void TearDown() override
     {
         for (LtShader s : made)

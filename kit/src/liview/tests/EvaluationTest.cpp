@@ -215,6 +215,25 @@ TEST_F(ViewTest, EvaluationRefusesWhatHasNoCamera)
         EXPECT_EQ(std::memcmp(&before, view->camera, sizeof before), 0) << c.what;
         EXPECT_TRUE(view->flags & kRlViewNeedsEvaluation) << c.what;
         EXPECT_EQ(LiViewEvaluate(view), 0x20000012u) << c.what;
+        // Made current, the view projects nothing: every projection answers
+        // the evaluation's failure and leaves its result as it was.
+        ASSERT_EQ(LiViewSet(view), 0u);
+        const double world[3] = {0, 0, 0}, screen[4] = {0.5, 0.5, 0.5, 1}, box[6] = {-1, 1, -1, 1, -1, 1};
+        const int32_t pixel[2] = {1, 1};
+        double out[4] = {7, 7, 7, 7}, direction[3] = {7, 7, 7};
+        int32_t image[4] = {7, 7, 7, 7};
+        EXPECT_EQ(LiViewProjectWorldToScreen(world, out), 0x20000012u) << c.what;
+        EXPECT_EQ(LiViewProjectScreenToWorld(screen, out), 0x20000012u) << c.what;
+        EXPECT_EQ(LiViewProjectImageToWorld(pixel, out, direction), 0x20000012u) << c.what;
+        EXPECT_EQ(LiViewProjectScreenToImage(screen, image), 0x20000012u) << c.what;
+        EXPECT_EQ(LiViewProjectWorldToImage(world, image), 0x20000012u) << c.what;
+        EXPECT_EQ(LiViewProjectBoundsToImage(box, image), 0x20000012u) << c.what;
+        for (double v : out)
+            EXPECT_EQ(v, 7.0) << c.what;
+        for (double v : direction)
+            EXPECT_EQ(v, 7.0) << c.what;
+        for (int32_t v : image)
+            EXPECT_EQ(v, 7) << c.what;
         EXPECT_EQ(LiViewDestroy(view), 0u);
     }
 }

@@ -76,21 +76,6 @@ LtStatus FakeShadingInstall(void)
     return LiInstallModule(BuiltInsEntry);
 }
 
-std::map<LtShadeContext, FakeShadeContextInterpolation> &FakeShadeContextInterpolations()
-{
-    static std::map<LtShadeContext, FakeShadeContextInterpolation> made;
-    return made;
-}
-
-LtStatus RlShadeContextInterpolateVertex(LtShadeContext context, LtShadeContext const members[4],
-                                         const double weights[4])
-{
-    FakeShadeContextInterpolation &i = FakeShadeContextInterpolations()[context];
-    i.from.assign(members, members + 4);
-    i.weights.assign(weights, weights + 4);
-    return 0;
-}
-
 // Plain store and compare over the built-in model-state classes.
 
 FakeModelStateScene &FakeModelState()

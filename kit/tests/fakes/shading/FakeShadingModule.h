@@ -17,15 +17,6 @@
 LtStatus FakeShadingInstall(void);
 constexpr LtNat32 kFakeShadingBuiltInsModule = 240;
 
-// What the ring tests' vertex interpolation was asked for, per shade
-// context: the four members and their weights.
-struct FakeShadeContextInterpolation
-{
-    std::vector<LtShadeContext> from;
-    std::vector<double> weights;
-};
-std::map<LtShadeContext, FakeShadeContextInterpolation> &FakeShadeContextInterpolations();
-
 // The pipeline prototypes "simple", "default" and "shadow map" and the
 // vertex prototype "default": "default" runs the full stage run of one
 // point, "simple" runs colour and reflectance, "shadow map" nothing, and the
