@@ -1,6 +1,9 @@
 // Scripts are outside input: any text runs against a test object with an
-// instruction and a memory limit, and must end (with or without an error)
-// without a crash, a leak or a hang.
+// instruction, a time and a memory limit, and must end (with or without an
+// error) without a crash, a leak or a hang. The time limit is what ends
+// work inside library calls, which the instruction count cannot see
+// (a loop of string.rep calls of growing size), within a fraction of a
+// second.
 #include <cstddef>
 #include <cstdint>
 
@@ -11,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     LcAuLua lua;
     lua.SetInstructionLimit(200000);
+    lua.SetTimeLimit(0.25);
     lua.SetMemoryLimit(16u << 20);
     LcAuPtr<ITestCalc> calc = LcAuPtr<ITestCalc>::Adopt(new TestCalc);
     lua.SetGlobal("calc", calc.Get());
