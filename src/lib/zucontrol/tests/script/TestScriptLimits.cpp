@@ -53,6 +53,24 @@ struct LimitedParser
     ~LimitedParser() { static_cast<IDispatch *>(parser)->Release(); }
 };
 
+// Loads `script` into `p`, which must stop it with one error event whose
+// description holds `message`, and go on with the whole limit for the next
+// call; the description.
+std::string ExpectStopped(LimitedParser &p, const char *script, const char *message)
+{
+    p.sink.m_got.clear();
+    EXPECT_EQ(p.parser->LoadScript(Text(script)), SCRIPT_E_REPORTED) << script;
+    if (p.sink.m_got.size() != 1u) {
+        ADD_FAILURE() << script << ": " << p.sink.m_got.size() << " error events";
+        return std::string();
+    }
+    EXPECT_EQ(p.sink.m_got[0].source, "Lua runtime error");
+    const std::string d = p.sink.m_got[0].description;
+    EXPECT_NE(d.find(message), std::string::npos) << d;
+    EXPECT_EQ(p.parser->LoadScript(Text("local n = 0 for i = 1, 1000 do n = n + i end")), S_OK) << script;
+    return d;
+}
+
 class ScriptLimits : public ParserFixture
 {};
 
@@ -89,21 +107,10 @@ TEST_F(ScriptLimits, AScriptPastItsTimeIsStoppedWithAnErrorEventNamingTheSetting
     for (const char *growing : {
              "for i = 1, 1e14 do s = string.rep('x', i) end",
              "while true do pcall(function() for i = 1, 1e14 do s = string.rep('x', i) end end) end",
-         }) {
-        p.sink.m_got.clear();
-        EXPECT_EQ(p.parser->LoadScript(Text(growing)), SCRIPT_E_REPORTED) << growing;
-        ASSERT_EQ(p.sink.m_got.size(), 1u) << growing;
-        EXPECT_EQ(p.sink.m_got[0].source, "Lua runtime error");
-        const std::string &d = p.sink.m_got[0].description;
-        EXPECT_NE(
-            d.find("time limit reached: the script ran more than 1 s of processor time (the limit is the "
-                   "setting Script\\TimeLimitSeconds)"),
-            std::string::npos)
-            << d;
-        // The parser goes on, with the whole limit for the next call.
-        EXPECT_EQ(p.parser->LoadScript(Text("local n = 0 for i = 1, 1000 do n = n + i end")), S_OK)
-            << growing;
-    }
+         })
+        ExpectStopped(p, growing,
+                      "time limit reached: the script ran more than 1 s of processor time (the limit is the "
+                      "setting Script\\TimeLimitSeconds)");
 }
 
 TEST_F(ScriptLimits, TheSettingGivesTheLimitZeroTurnsItOffANegativeValueIsTheDefault)
@@ -139,19 +146,11 @@ TEST_F(ScriptLimits, ARunawayScriptIsStoppedWithAnErrorEventWhateverItCatches)
              "  end)\n"
              "end",
          }) {
-        p.sink.m_got.clear();
-        EXPECT_EQ(p.parser->LoadScript(Text(endless)), SCRIPT_E_REPORTED) << endless;
-        ASSERT_EQ(p.sink.m_got.size(), 1u) << endless;
-        EXPECT_EQ(p.sink.m_got[0].source, "Lua runtime error");
-        const std::string &d = p.sink.m_got[0].description;
+        const std::string d =
+            ExpectStopped(p, endless,
+                          "instruction limit reached: the script ran more than 200000 "
+                          "instructions (the limit is the setting Script\\InstructionLimit)");
         EXPECT_EQ(d.rfind("script", 0), 0u) << d;
-        EXPECT_NE(d.find("instruction limit reached: the script ran more than 200000 instructions"),
-                  std::string::npos)
-            << d;
-        EXPECT_NE(d.find("(the limit is the setting Script\\InstructionLimit)"), std::string::npos) << d;
-        // The parser goes on, with the whole limit for the next call.
-        EXPECT_EQ(p.parser->LoadScript(Text("local n = 0 for i = 1, 1000 do n = n + i end")), S_OK)
-            << endless;
     }
 }
 
