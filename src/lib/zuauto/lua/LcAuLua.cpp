@@ -1285,9 +1285,12 @@ void LcAuLua::ArmHook()
 {
     if (!m_state)
         return;
+    // A count hook makes every instruction slower (about twice as slow for
+    // plain loops), so the time limit alone leaves the counting to the
+    // watchdog, and uses the hook only where there is no watchdog.
     if (IsStopping())
         lua_sethook(m_state, &LcAuLua::CountHook, LUA_MASKCOUNT, 1);
-    else if (m_limit || m_time_limit > 0)
+    else if (m_limit || (m_time_limit > 0 && !m_watchdog.joinable()))
         lua_sethook(m_state, &LcAuLua::CountHook, LUA_MASKCOUNT, kHookStep);
     else
         lua_sethook(m_state, nullptr, 0, 0);
@@ -1376,10 +1379,7 @@ void LcAuLua::ResetInstructionCount()
         m_watch_armed = m_time_limit > 0;
         watch = m_watch_armed;
     }
-    ArmHook();
-    if (!watch)
-        return;
-    if (!m_watchdog.joinable()) {
+    if (watch && !m_watchdog.joinable()) {
         // Without a thread (none can be made) the hook alone keeps the
         // limit, which a long library call may overrun.
         try {
@@ -1387,7 +1387,9 @@ void LcAuLua::ResetInstructionCount()
         } catch (...) {
         }
     }
-    m_watch_wake.notify_all();
+    ArmHook();
+    if (watch)
+        m_watch_wake.notify_all();
 }
 
 void LcAuLua::EndCall()

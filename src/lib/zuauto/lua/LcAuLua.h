@@ -33,9 +33,10 @@
 //
 // The instruction count is looked at every kHookStep VM instructions and
 // cannot see work done inside one library call (string.rep, gsub, a sort),
-// so the time limit is kept by two means: the same hook reads the processor
-// clock now and then, and a watchdog thread reads it while the host's call
-// into the script runs. Once the time is up (or the script is stopped with
+// so the time limit is kept by two means: a watchdog thread reads the
+// processor clock while the host's call into the script runs, and the
+// instruction limit's hook, where there is one, reads it now and then
+// (a hook of its own would make plain Lua twice as slow). Once the time is up (or the script is stopped with
 // Interrupt) every VM instruction fails and the state refuses the script
 // any new memory, which ends a library call at its next allocation; the
 // library functions that loop without allocating (string.rep of an empty
