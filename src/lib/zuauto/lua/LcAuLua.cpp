@@ -32,6 +32,9 @@ bool LcAuLuaRefused(lua_State *L, const LcAuMemberTable &table, DISPID id)
 
 namespace
 {
+// Instructions between two looks at the limit.
+constexpr int kHookStep = 1000;
+
 // The error of a script past its time, into `out`.
 void FormatTimeMessage(double limit, char *out, std::size_t size)
 {
@@ -44,6 +47,20 @@ void FormatInstructionMessage(std::uint64_t limit, char *out, std::size_t size)
                   static_cast<unsigned long long>(limit));
 }
 } // namespace
+
+// Gives a new coroutine the count hook the limits want (the watchdog
+// cannot reach it): a stop makes every instruction fail, and any limit
+// has it looked at every kHookStep instructions.
+void LcAuLuaHookThread(lua_State *L, lua_State *thread)
+{
+    LcAuLua *self = *static_cast<LcAuLua **>(lua_getextraspace(L));
+    if (!thread)
+        return;
+    if (self->IsStopping())
+        lua_sethook(thread, &LcAuLua::CountHook, LUA_MASKCOUNT, 1);
+    else if (self->m_limit || self->m_time_limit > 0)
+        lua_sethook(thread, &LcAuLua::CountHook, LUA_MASKCOUNT, kHookStep);
+}
 
 // Raises the error of a stop or of the time limit when either holds, for
 // library functions that loop in C.
@@ -68,8 +85,6 @@ constexpr const char *kEnumMeta = "LcAuEnum";
 // Most bytes of a script's name that an error message repeats: a script
 // may index an object with a string of any length.
 constexpr std::size_t kMaxNameShown = 64;
-// Instructions between two looks at the limit.
-constexpr int kHookStep = 1000;
 // Looks at the limit between two readings of the processor clock: a
 // reading costs about as much as a thousand instructions, so one in 16
 // keeps the cost near 1 % while a plain loop still stops within a few
@@ -1117,6 +1132,32 @@ int StringRep(lua_State *L)
     return 1;
 }
 
+// coroutine.create and coroutine.wrap, whose threads get the count hook:
+// a thread has a hook of its own, which it takes from its creator, and the
+// watchdog reaches only the main thread, so without it a coroutine that
+// loops would not see the time limit or a stop. Upvalue 1 is Lua's own;
+// the thread of a wrap is the first upvalue of the function it gives.
+int CoroutineCreate(lua_State *L)
+{
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    LcAuLuaHookThread(L, lua_tothread(L, -1));
+    return 1;
+}
+
+int CoroutineWrap(lua_State *L)
+{
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    if (lua_getupvalue(L, -1, 1)) {
+        LcAuLuaHookThread(L, lua_tothread(L, -1));
+        lua_pop(L, 1);
+    }
+    return 1;
+}
+
 // Puts the bounded forms in place of Lua's own.
 void ReplaceLibraryFunctions(lua_State *L)
 {
@@ -1129,6 +1170,15 @@ void ReplaceLibraryFunctions(lua_State *L)
     lua_getfield(L, -1, "rep");
     lua_pushcclosure(L, StringRep, 1);
     lua_setfield(L, -2, "rep");
+    lua_pop(L, 1);
+    if (lua_getglobal(L, LUA_COLIBNAME) == LUA_TTABLE) {
+        lua_getfield(L, -1, "create");
+        lua_pushcclosure(L, CoroutineCreate, 1);
+        lua_setfield(L, -2, "create");
+        lua_getfield(L, -1, "wrap");
+        lua_pushcclosure(L, CoroutineWrap, 1);
+        lua_setfield(L, -2, "wrap");
+    }
     lua_pop(L, 1);
 }
 } // namespace

@@ -41,7 +41,9 @@
 // any new memory, which ends a library call at its next allocation; the
 // library functions that loop without allocating (string.rep of an empty
 // text, table.move, table.insert and table.remove over a length a script
-// gives) are replaced by forms that look at the stop as they go.
+// gives) are replaced by forms that look at the stop as they go, and
+// coroutines, which the watchdog cannot reach, count with a hook of their
+// own.
 #pragma once
 
 #include <atomic>
@@ -216,4 +218,5 @@ private:
     static void *Allocate(void *self, void *block, std::size_t oldSize, std::size_t newSize);
     friend bool LcAuLuaRefused(lua_State *L, const LcAuMemberTable &table, DISPID id);
     friend void LcAuLuaCheckStop(lua_State *L);
+    friend void LcAuLuaHookThread(lua_State *L, lua_State *thread);
 };

@@ -69,6 +69,10 @@ TEST(LuaTimeLimit, AScriptPastItsProcessorTimeStopsWhateverItCatches)
         "advance(6) table.insert(setmetatable({}, {__len = function() return math.maxinteger - 1 end}), 1, "
         "0)",
         "advance(6) table.remove(setmetatable({}, {__len = function() return math.maxinteger end}), 1)",
+        // Coroutines have hooks of their own, which the watchdog does not
+        // reach.
+        "advance(6) coroutine.wrap(function() while true do end end)()",
+        "advance(6) coroutine.resume(coroutine.create(function() while true do end end)) while true do end",
     };
     for (const char *script : cases) {
         TimedScript s(5);
