@@ -32,18 +32,21 @@
 // that runs too long with an error.
 //
 // The instruction count is looked at every kHookStep VM instructions and
-// cannot see work done inside one library call (string.rep, gsub, a sort),
-// so the time limit is kept by two means: a watchdog thread reads the
-// processor clock while the host's call into the script runs, and the
-// instruction limit's hook, where there is one, reads it now and then
-// (a hook of its own would make plain Lua twice as slow). Once the time is up (or the script is stopped with
-// Interrupt) every VM instruction fails and the state refuses the script
-// any new memory, which ends a library call at its next allocation; the
-// library functions that loop without allocating (string.rep of an empty
-// text, table.move, table.insert and table.remove over a length a script
-// gives) are replaced by forms that look at the stop as they go, and
-// coroutines, which the watchdog cannot reach, count with a hook of their
-// own.
+// cannot see work done inside one library call (string.rep, gsub), so the
+// time limit is kept by two means: a watchdog thread reads the processor
+// clock while the host's call into the script runs, and the instruction
+// limit's hook, where there is one, reads it now and then (a hook of its
+// own would make plain Lua twice as slow). Once the time is up (or the
+// script is stopped with Interrupt) every VM instruction fails and the
+// state refuses the script any new memory, which ends a library call at
+// its next allocation; the library functions that loop without allocating
+// (string.rep of an empty text, table.move, table.insert and table.remove
+// over a length a script gives) are replaced by forms that look at the
+// stop as they go, and coroutines, which the watchdog cannot reach, count
+// with a hook of their own. Two library calls still run on unchecked:
+// table.sort, bounded by the number of elements the memory limit allows,
+// and Lua's pattern matcher, which a host bounds itself (the control's
+// script parser does).
 #pragma once
 
 #include <atomic>
@@ -130,9 +133,9 @@ public:
     };
     // Stops the running script at its next VM instruction with the error
     // "script stopped" (a library call at its next allocation); may be
-    // called from any thread. The stop holds for
-    // every later instruction until ClearInterrupt, so a script cannot
-    // catch it with pcall and go on.
+    // called from any thread. The stop holds for every later instruction
+    // until ClearInterrupt, so a script cannot catch it with pcall and go
+    // on.
     void Interrupt();
     bool IsInterrupted() const { return m_interrupt.load(); }
     // Takes the stop back (on the script's thread, while no script runs).
@@ -182,9 +185,9 @@ private:
     // Lets the hook make the text of its error while growth is refused.
     bool m_raising = false;
 
-    // The time limit. The watchdog's view (start, armed, limit, clock) is under
-    // m_watch_lock, which ResetInstructionCount, EndCall and a trip of the
-    // watchdog take, so that a trip never lands on a later call.
+    // The time limit. The watchdog's view (start, armed, limit, clock) is
+    // under m_watch_lock, which ResetInstructionCount, EndCall and a trip
+    // of the watchdog take, so that a trip never lands on a later call.
     double m_time_limit = 0;
     std::atomic<bool> m_time_up{false};
     ProcessorClock m_clock = nullptr;
