@@ -4,6 +4,9 @@
 // and hand back a status, and the error is raised after.
 #include "lua/LcAuLua.h"
 
+#include <pthread.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +32,52 @@ bool LcAuLuaRefused(lua_State *L, const LcAuMemberTable &table, DISPID id)
 
 namespace
 {
+// Instructions between two looks at the limit.
+constexpr int kHookStep = 1000;
+
+// The error of a script past its time, into `out`.
+void FormatTimeMessage(double limit, char *out, std::size_t size)
+{
+    std::snprintf(out, size, "time limit reached: the script ran more than %g s of processor time", limit);
+}
+
+void FormatInstructionMessage(std::uint64_t limit, char *out, std::size_t size)
+{
+    std::snprintf(out, size, "instruction limit reached: the script ran more than %llu instructions",
+                  static_cast<unsigned long long>(limit));
+}
+} // namespace
+
+// Gives a new coroutine the count hook the limits want (the watchdog
+// cannot reach it): a stop makes every instruction fail, and any limit
+// has it looked at every kHookStep instructions.
+void LcAuLuaHookThread(lua_State *L, lua_State *thread)
+{
+    LcAuLua *self = *static_cast<LcAuLua **>(lua_getextraspace(L));
+    if (!thread)
+        return;
+    if (self->IsStopping())
+        lua_sethook(thread, &LcAuLua::CountHook, LUA_MASKCOUNT, 1);
+    else if (self->m_limit || self->m_time_limit > 0)
+        lua_sethook(thread, &LcAuLua::CountHook, LUA_MASKCOUNT, kHookStep);
+}
+
+// Raises the error of a stop or of the time limit when either holds, for
+// library functions that loop in C.
+void LcAuLuaCheckStop(lua_State *L)
+{
+    LcAuLua *self = *static_cast<LcAuLua **>(lua_getextraspace(L));
+    if (self->m_interrupt.load())
+        LcAuLua::RaiseStop(L, "script stopped");
+    if (self->m_time_up.load()) {
+        char text[128];
+        FormatTimeMessage(self->m_time_limit, text, sizeof text);
+        LcAuLua::RaiseStop(L, text);
+    }
+}
+
+namespace
+{
 constexpr const char *kObjectMeta = "LcAuObject";
 constexpr const char *kErrorMeta = "LcAuError";
 constexpr const char *kIndexedMeta = "LcAuIndexed";
@@ -36,8 +85,16 @@ constexpr const char *kEnumMeta = "LcAuEnum";
 // Most bytes of a script's name that an error message repeats: a script
 // may index an object with a string of any length.
 constexpr std::size_t kMaxNameShown = 64;
-// Instructions between two looks at the limit.
-constexpr int kHookStep = 1000;
+// Looks at the limit between two readings of the processor clock: a
+// reading costs about as much as a thousand instructions, so one in 16
+// keeps the cost near 1 % while a plain loop still stops within a few
+// hundredths of a millisecond of its time.
+constexpr int kClockSteps = 16;
+// How often the watchdog reads the clock while a call runs: a library call
+// goes at most this much past the time limit before it is told to stop.
+constexpr std::chrono::milliseconds kWatchdogPeriod{20};
+// Elements table.move, insert and remove shift between two looks at a stop.
+constexpr lua_Integer kShiftStep = 1024;
 // Deepest nesting of tables turned into arrays (and arrays into tables).
 constexpr int kMaxDepth = 8;
 // Most arguments a script may pass to one member.
@@ -953,6 +1010,177 @@ int TextOnlyLoad(lua_State *L)
     }
     return 1;
 }
+// The table functions that shift elements loop in C over a count the script
+// gives (a length of 2^61 is easy to make with a few keys), without a VM
+// instruction or an allocation, so neither the hook nor the allocator could
+// end them. These forms do what Lua's own do and look at a stop every
+// kShiftStep elements. Access through metamethods is kept: the checks
+// follow Lua's, a table or a value whose metatable has what the access
+// needs.
+enum TableAccess
+{
+    kRead = 1,
+    kWrite = 2,
+    kLength = 4
+};
+
+bool HasField(lua_State *L, const char *key)
+{
+    lua_pushstring(L, key);
+    return lua_rawget(L, -2) != LUA_TNIL;
+}
+
+void CheckTable(lua_State *L, int arg, int access)
+{
+    if (lua_type(L, arg) == LUA_TTABLE)
+        return;
+    int n = 1;
+    if (lua_getmetatable(L, arg) && (!(access & kRead) || (++n, HasField(L, "__index"))) &&
+        (!(access & kWrite) || (++n, HasField(L, "__newindex"))) &&
+        (!(access & kLength) || (++n, HasField(L, "__len")))) {
+        lua_pop(L, n);
+        return;
+    }
+    luaL_checktype(L, arg, LUA_TTABLE);
+}
+
+// t[to] = t[from] for `count` elements, upwards or downwards.
+void Shift(lua_State *L, int source, int target, lua_Integer from, lua_Integer to, lua_Integer count,
+           bool downwards)
+{
+    for (lua_Integer i = 0; i < count; ++i) {
+        if ((i + 1) % kShiftStep == 0)
+            LcAuLuaCheckStop(L);
+        const lua_Integer k = downwards ? count - 1 - i : i;
+        lua_geti(L, source, from + k);
+        lua_seti(L, target, to + k);
+    }
+}
+
+int TableInsert(lua_State *L)
+{
+    CheckTable(L, 1, kRead | kWrite | kLength);
+    const lua_Integer end = luaL_intop(+, luaL_len(L, 1), 1); // the first empty element
+    lua_Integer pos = end;
+    switch (lua_gettop(L)) {
+    case 2:
+        break;
+    case 3:
+        pos = luaL_checkinteger(L, 2);
+        luaL_argcheck(L, lua_Unsigned(pos) - 1u < lua_Unsigned(end), 2, "position out of bounds");
+        Shift(L, 1, 1, pos, pos + 1, end - pos, true);
+        break;
+    default:
+        return luaL_error(L, "wrong number of arguments to 'insert'");
+    }
+    lua_seti(L, 1, pos);
+    return 0;
+}
+
+int TableRemove(lua_State *L)
+{
+    CheckTable(L, 1, kRead | kWrite | kLength);
+    const lua_Integer size = luaL_len(L, 1);
+    lua_Integer pos = luaL_optinteger(L, 2, size);
+    if (pos != size)
+        luaL_argcheck(L, lua_Unsigned(pos) - 1u <= lua_Unsigned(size), 2, "position out of bounds");
+    lua_geti(L, 1, pos);
+    if (pos < size) {
+        Shift(L, 1, 1, pos + 1, pos, size - pos, false);
+        pos = size;
+    }
+    lua_pushnil(L);
+    lua_seti(L, 1, pos);
+    return 1;
+}
+
+int TableMove(lua_State *L)
+{
+    const lua_Integer f = luaL_checkinteger(L, 2);
+    const lua_Integer e = luaL_checkinteger(L, 3);
+    const lua_Integer t = luaL_checkinteger(L, 4);
+    const int tt = !lua_isnoneornil(L, 5) ? 5 : 1;
+    CheckTable(L, 1, kRead);
+    CheckTable(L, tt, kWrite);
+    if (e >= f) {
+        luaL_argcheck(L, f > 0 || e < LUA_MAXINTEGER + f, 3, "too many elements to move");
+        const lua_Integer n = e - f + 1;
+        luaL_argcheck(L, t <= LUA_MAXINTEGER - n + 1, 4, "destination wrap around");
+        const bool overlapping = !(t > e || t <= f || (tt != 1 && !lua_compare(L, 1, tt, LUA_OPEQ)));
+        Shift(L, 1, tt, f, t, n, overlapping);
+    }
+    lua_pushvalue(L, tt);
+    return 1;
+}
+
+// string.rep, which loops n times even when every copy is empty (no
+// allocation stops that): an empty result is answered at once, the rest
+// goes to Lua's own (upvalue 1), whose single allocation the limits bound.
+int StringRep(lua_State *L)
+{
+    std::size_t length = 0, separator = 0;
+    luaL_checklstring(L, 1, &length);
+    const lua_Integer n = luaL_checkinteger(L, 2);
+    luaL_optlstring(L, 3, "", &separator);
+    if (n <= 0 || (length == 0 && (separator == 0 || n == 1))) {
+        lua_pushliteral(L, "");
+        return 1;
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
+// coroutine.create and coroutine.wrap, whose threads get the count hook:
+// a thread has a hook of its own, which it takes from its creator, and the
+// watchdog reaches only the main thread, so without it a coroutine that
+// loops would not see the time limit or a stop. Upvalue 1 is Lua's own;
+// the thread of a wrap is the first upvalue of the function it gives.
+int CoroutineCreate(lua_State *L)
+{
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    LcAuLuaHookThread(L, lua_tothread(L, -1));
+    return 1;
+}
+
+int CoroutineWrap(lua_State *L)
+{
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    if (lua_getupvalue(L, -1, 1)) {
+        LcAuLuaHookThread(L, lua_tothread(L, -1));
+        lua_pop(L, 1);
+    }
+    return 1;
+}
+
+// Puts the bounded forms in place of Lua's own.
+void ReplaceLibraryFunctions(lua_State *L)
+{
+    lua_getglobal(L, LUA_TABLIBNAME);
+    static const luaL_Reg table[] = {
+        {"insert", TableInsert}, {"remove", TableRemove}, {"move", TableMove}, {nullptr, nullptr}};
+    luaL_setfuncs(L, table, 0);
+    lua_pop(L, 1);
+    lua_getglobal(L, LUA_STRLIBNAME);
+    lua_getfield(L, -1, "rep");
+    lua_pushcclosure(L, StringRep, 1);
+    lua_setfield(L, -2, "rep");
+    lua_pop(L, 1);
+    if (lua_getglobal(L, LUA_COLIBNAME) == LUA_TTABLE) {
+        lua_getfield(L, -1, "create");
+        lua_pushcclosure(L, CoroutineCreate, 1);
+        lua_setfield(L, -2, "create");
+        lua_getfield(L, -1, "wrap");
+        lua_pushcclosure(L, CoroutineWrap, 1);
+        lua_setfield(L, -2, "wrap");
+    }
+    lua_pop(L, 1);
+}
 } // namespace
 
 void *LcAuLua::Allocate(void *ud, void *block, std::size_t oldSize, std::size_t newSize)
@@ -965,8 +1193,9 @@ void *LcAuLua::Allocate(void *ud, void *block, std::size_t oldSize, std::size_t 
         self->m_memory_used -= old;
         return nullptr;
     }
-    if (self->m_memory_limit && self->m_memory_counts && newSize > old &&
-        self->m_memory_used - old + newSize > self->m_memory_limit)
+    if (self->m_memory_counts && newSize > old &&
+        ((self->m_memory_limit && self->m_memory_used - old + newSize > self->m_memory_limit) ||
+         (self->IsStopping() && !self->m_raising)))
         return nullptr;
     void *p = std::realloc(block, newSize);
     if (p)
@@ -1005,6 +1234,7 @@ LcAuLua::LcAuLua()
     lua_pushnil(L);
     lua_setfield(L, -2, "dump");
     lua_pop(L, 1);
+    ReplaceLibraryFunctions(L);
 
     luaL_newmetatable(L, kObjectMeta);
     static const luaL_Reg objectMeta[] = {{"__index", ObjectIndex},       {"__newindex", ObjectNewIndex},
@@ -1054,36 +1284,126 @@ LcAuLua::MemoryLimitScope::~MemoryLimitScope()
 
 LcAuLua::~LcAuLua()
 {
+    if (m_watchdog.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(m_watch_lock);
+            m_watch_quit = true;
+        }
+        m_watch_wake.notify_all();
+        m_watchdog.join();
+    }
     if (m_state)
         lua_close(m_state);
+}
+
+int LcAuLua::RaiseStop(lua_State *L, const char *text)
+{
+    LcAuLua *self = *static_cast<LcAuLua **>(lua_getextraspace(L));
+    // The text is made while the allocator would refuse the script growth;
+    // without it the error would be a bare memory error.
+    self->m_raising = true;
+    luaL_where(L, 1);
+    lua_pushstring(L, text);
+    lua_concat(L, 2);
+    self->m_raising = false;
+    return lua_error(L);
 }
 
 void LcAuLua::CountHook(lua_State *L, lua_Debug *)
 {
     LcAuLua *self = *static_cast<LcAuLua **>(lua_getextraspace(L));
-    if (self->m_interrupt.load())
-        luaL_error(L, "script stopped");
+    LcAuLuaCheckStop(L);
     self->m_used += kHookStep;
     if (self->m_limit && self->m_used > self->m_limit) {
         // From here on every instruction fails, so that a script cannot
         // catch the error with pcall and go on.
         lua_sethook(L, &LcAuLua::CountHook, LUA_MASKCOUNT, 1);
-        const lua_Integer limit = self->m_limit > std::uint64_t(LUA_MAXINTEGER)
-                                      ? LUA_MAXINTEGER
-                                      : static_cast<lua_Integer>(self->m_limit);
-        luaL_error(L, "instruction limit reached: the script ran more than %I instructions", limit);
+        char text[128];
+        FormatInstructionMessage(self->m_limit, text, sizeof text);
+        RaiseStop(L, text);
     }
+    if (self->m_time_limit > 0 && ++self->m_hooks_since_clock >= kClockSteps) {
+        self->m_hooks_since_clock = 0;
+        if (self->ReadClock() - self->m_time_start > self->m_time_limit) {
+            self->TripTime();
+            LcAuLuaCheckStop(L);
+        }
+    }
+}
+
+void LcAuLua::ArmHook()
+{
+    if (!m_state)
+        return;
+    // A count hook makes every instruction slower (about twice as slow for
+    // plain loops), so the time limit alone leaves the counting to the
+    // watchdog, and uses the hook only where there is no watchdog.
+    if (IsStopping())
+        lua_sethook(m_state, &LcAuLua::CountHook, LUA_MASKCOUNT, 1);
+    else if (m_limit || (m_time_limit > 0 && !m_watchdog.joinable()))
+        lua_sethook(m_state, &LcAuLua::CountHook, LUA_MASKCOUNT, kHookStep);
+    else
+        lua_sethook(m_state, nullptr, 0, 0);
 }
 
 void LcAuLua::SetInstructionLimit(std::uint64_t count)
 {
     m_limit = count;
-    if (!m_state)
-        return;
-    if (count)
-        lua_sethook(m_state, &LcAuLua::CountHook, LUA_MASKCOUNT, kHookStep);
-    else
-        lua_sethook(m_state, nullptr, 0, 0);
+    ArmHook();
+}
+
+void LcAuLua::SetTimeLimit(double seconds)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_watch_lock);
+        m_time_limit = seconds > 0 ? seconds : 0;
+    }
+    ArmHook();
+}
+
+void LcAuLua::SetClock(ProcessorClock clock, void *context)
+{
+    std::lock_guard<std::mutex> lock(m_watch_lock);
+    m_clock = clock;
+    m_clock_context = context;
+}
+
+double LcAuLua::ThreadClock(void *context)
+{
+    timespec now;
+    if (clock_gettime(static_cast<LcAuLua *>(context)->m_thread_clock, &now) != 0)
+        return 0;
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+double LcAuLua::ReadClock()
+{
+    return m_clock ? m_clock(m_clock_context) : ThreadClock(this);
+}
+
+void LcAuLua::TripTime()
+{
+    m_time_up.store(true);
+    // Safe from another thread, as in Interrupt.
+    if (m_state)
+        lua_sethook(m_state, &LcAuLua::CountHook, LUA_MASKCOUNT, 1);
+}
+
+void LcAuLua::Watch()
+{
+    std::unique_lock<std::mutex> lock(m_watch_lock);
+    while (!m_watch_quit) {
+        if (!m_watch_armed || m_time_up.load() || m_time_limit <= 0) {
+            m_watch_wake.wait(lock);
+            continue;
+        }
+        // Read under the lock, so that a new call cannot start between
+        // the reading and the trip.
+        if (ReadClock() - m_time_start > m_time_limit)
+            TripTime();
+        else
+            m_watch_wake.wait_for(lock, kWatchdogPeriod);
+    }
 }
 
 void LcAuLua::Interrupt()
@@ -1098,14 +1418,52 @@ void LcAuLua::Interrupt()
 void LcAuLua::ResetInstructionCount()
 {
     m_used = 0;
-    if (!m_interrupt.load())
-        SetInstructionLimit(m_limit);
+    m_hooks_since_clock = 0;
+    bool watch = false;
+    {
+        std::lock_guard<std::mutex> lock(m_watch_lock);
+        if (!m_clock)
+            pthread_getcpuclockid(pthread_self(), &m_thread_clock);
+        m_time_start = ReadClock();
+        m_time_up.store(false);
+        m_watch_armed = m_time_limit > 0;
+        watch = m_watch_armed;
+    }
+    if (watch && !m_watchdog.joinable()) {
+        // Without a thread (none can be made) the hook alone keeps the
+        // limit, which a long library call may overrun.
+        try {
+            m_watchdog = std::thread(&LcAuLua::Watch, this);
+        } catch (...) {
+        }
+    }
+    ArmHook();
+    if (watch)
+        m_watch_wake.notify_all();
+}
+
+void LcAuLua::EndCall()
+{
+    std::lock_guard<std::mutex> lock(m_watch_lock);
+    m_watch_armed = false;
+}
+
+std::string LcAuLua::GetLimitMessage() const
+{
+    char text[128];
+    if (m_time_up.load())
+        FormatTimeMessage(m_time_limit, text, sizeof text);
+    else if (IsLimitReached())
+        FormatInstructionMessage(m_limit, text, sizeof text);
+    else
+        return std::string();
+    return text;
 }
 
 void LcAuLua::ClearInterrupt()
 {
     m_interrupt.store(false);
-    SetInstructionLimit(m_limit);
+    ArmHook();
 }
 
 bool LcAuLua::SetGlobal(const char *name, IDispatch *object)
@@ -1135,6 +1493,7 @@ bool LcAuLua::Run(const char *script, std::size_t length, const char *chunkName)
         MemoryLimitScope counts(this, true);
         status = lua_pcall(L, 0, 0, 0);
     }
+    EndCall();
     if (status == LUA_OK)
         return true;
     // Only an error of the binding carries a code.
@@ -1158,6 +1517,10 @@ bool LcAuLua::Run(const char *script, std::size_t length, const char *chunkName)
     else
         m_error = "error value without a text";
     lua_pop(L, 1);
+    // A library call stopped by the time limit ends with a memory error:
+    // the limit is the cause.
+    if (IsTimeLimitReached() && m_error.find("time limit reached") == std::string::npos)
+        m_error = GetLimitMessage();
     return false;
 }
 

@@ -28,13 +28,34 @@
 //
 // Scripts are outside input: the state has no io, os, package or debug
 // library, no loadfile/dofile, and loads text only (bytecode is refused,
-// also through `load`). An instruction limit ends a script that runs too
-// long with an error.
+// also through `load`). An instruction limit and a time limit end a script
+// that runs too long with an error.
+//
+// The instruction count is looked at every kHookStep VM instructions and
+// cannot see work done inside one library call (string.rep, gsub), so the
+// time limit is kept by two means: a watchdog thread reads the processor
+// clock while the host's call into the script runs, and the instruction
+// limit's hook, where there is one, reads it now and then (a hook of its
+// own would make plain Lua twice as slow). Once the time is up (or the
+// script is stopped with Interrupt) every VM instruction fails and the
+// state refuses the script any new memory, which ends a library call at
+// its next allocation; the library functions that loop without allocating
+// (string.rep of an empty text, table.move, table.insert and table.remove
+// over a length a script gives) are replaced by forms that look at the
+// stop as they go, and coroutines, which the watchdog cannot reach, count
+// with a hook of their own. Two library calls still run on unchecked:
+// table.sort, bounded by the number of elements the memory limit allows,
+// and Lua's pattern matcher, which a host bounds itself (the control's
+// script parser does).
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <ctime>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "dispatch/LcAuDispatch.h"
 
@@ -57,9 +78,33 @@ public:
     std::uint64_t GetInstructionLimit() const { return m_limit; }
     // Whether the running script (or the last one) went past the limit.
     bool IsLimitReached() const { return m_limit && m_used > m_limit; }
-    // Starts the count of the limit afresh (Run does; a host that runs
-    // functions of its own calls it before each).
+    // Starts the count of the limits afresh, instructions and processor
+    // time (Run does; a host that runs functions of its own calls it before
+    // each, on the thread that runs them, and EndCall after).
     void ResetInstructionCount();
+    // The host's call into the script has ended: the watchdog rests until
+    // the next ResetInstructionCount. What the call reached stays readable.
+    void EndCall();
+
+    // 0 for none; else a host's call into the script (from
+    // ResetInstructionCount) that uses more seconds of processor time fails
+    // with "time limit reached", and keeps failing as the instruction limit
+    // does. Counts the time of the thread that runs the script, including
+    // what the members it calls do there.
+    void SetTimeLimit(double seconds);
+    double GetTimeLimit() const { return m_time_limit; }
+    // Whether the running script (or the last one) went past the time limit.
+    bool IsTimeLimitReached() const { return m_time_up.load(); }
+    // The message a limit that was reached gives ("instruction limit
+    // reached: …", "time limit reached: …"); empty when none was.
+    std::string GetLimitMessage() const;
+    // The clock the time limit reads: processor seconds used so far by the
+    // thread that runs the script. It is read on that thread (by the hook)
+    // and on the watchdog's, so it must be safe to call from both. Null
+    // puts back the default, the processor clock of the thread that last
+    // called ResetInstructionCount. For tests, which move time themselves.
+    using ProcessorClock = double (*)(void *context);
+    void SetClock(ProcessorClock clock, void *context);
     // 0 for none; else the most bytes the script's own values may take (a
     // script that asks for more gets a memory error). The limit counts
     // while script code runs: within Run, and within a host's call into
@@ -87,9 +132,10 @@ public:
         bool m_saved;
     };
     // Stops the running script at its next VM instruction with the error
-    // "script stopped"; may be called from any thread. The stop holds for
-    // every later instruction until ClearInterrupt, so a script cannot
-    // catch it with pcall and go on.
+    // "script stopped" (a library call at its next allocation); may be
+    // called from any thread. The stop holds for every later instruction
+    // until ClearInterrupt, so a script cannot catch it with pcall and go
+    // on.
     void Interrupt();
     bool IsInterrupted() const { return m_interrupt.load(); }
     // Takes the stop back (on the script's thread, while no script runs).
@@ -136,8 +182,44 @@ private:
     std::size_t m_memory_limit = 0;
     std::size_t m_memory_used = 0;
     bool m_memory_counts = false;
+    // Lets the hook make the text of its error while growth is refused.
+    bool m_raising = false;
 
+    // The time limit. The watchdog's view (start, armed, limit, clock) is
+    // under m_watch_lock, which ResetInstructionCount, EndCall and a trip
+    // of the watchdog take, so that a trip never lands on a later call.
+    double m_time_limit = 0;
+    std::atomic<bool> m_time_up{false};
+    ProcessorClock m_clock = nullptr;
+    void *m_clock_context = nullptr;
+    clockid_t m_thread_clock = CLOCK_THREAD_CPUTIME_ID;
+    double m_time_start = 0;
+    int m_hooks_since_clock = 0;
+    std::mutex m_watch_lock;
+    std::condition_variable m_watch_wake;
+    bool m_watch_armed = false;
+    bool m_watch_quit = false;
+    std::thread m_watchdog;
+
+    // Once the script is to stop (a stop, or the time is up) every
+    // instruction fails and the allocator refuses the script's growth, so
+    // that a library call ends too.
+    bool IsStopping() const
+    {
+        return m_interrupt.load(std::memory_order_relaxed) || m_time_up.load(std::memory_order_relaxed);
+    }
+    double ReadClock();
+    // The count hook as the limits and a stop want it.
+    void ArmHook();
+    // Marks the time as up and makes every instruction fail (any thread).
+    void TripTime();
+    void Watch();
+    static double ThreadClock(void *self);
     static void CountHook(lua_State *L, struct lua_Debug *ar);
+    // Raises `text` as the script's error, at the script's position.
+    static int RaiseStop(lua_State *L, const char *text);
     static void *Allocate(void *self, void *block, std::size_t oldSize, std::size_t newSize);
     friend bool LcAuLuaRefused(lua_State *L, const LcAuMemberTable &table, DISPID id);
+    friend void LcAuLuaCheckStop(lua_State *L);
+    friend void LcAuLuaHookThread(lua_State *L, lua_State *thread);
 };

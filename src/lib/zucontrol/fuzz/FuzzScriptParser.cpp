@@ -10,6 +10,10 @@
 #include "script/tkScriptParser.h"
 #include "variant/LcAuBstr.h"
 
+// One input's processor time: work inside library calls, which the
+// instruction limit cannot see, ends as quickly.
+constexpr double kFuzzTimeLimitSeconds = 0.25;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     // The first line is loaded before Run, the rest after.
@@ -23,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     parser->CreateEngine(nullptr);
     parser->SetLimits(200000, 16u << 20);
+    parser->SetTimeLimit(kFuzzTimeLimitSeconds);
     host->CreateEngine(nullptr);
     parser->AddObject(nullptr, static_cast<IDispatch *>(host)); // refused, kept
     BSTR name = nullptr;

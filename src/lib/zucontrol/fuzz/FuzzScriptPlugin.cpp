@@ -22,6 +22,10 @@
 #include "tree/LcOpSelectionTreeInterface.h"
 #include "variant/LcAuBstr.h"
 
+// One input's processor time: work inside library calls, which the
+// instruction limit cannot see, ends as quickly.
+constexpr double kFuzzTimeLimitSeconds = 0.25;
+
 namespace
 {
 
@@ -115,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     parser->CreateEngine(nullptr);
     parser->SetLimits(200000, 16u << 20);
+    parser->SetTimeLimit(kFuzzTimeLimitSeconds);
     parser->Run();
     BSTR script = nullptr;
     if (!LcAuUtf8ToBstr(text.data(), text.size(), &script)) {

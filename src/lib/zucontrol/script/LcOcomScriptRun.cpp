@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "classes/LcAuClassTable.h"
+#include "registry/LcUSysRegistry.h"
 #include "script/tkScriptParser.h"
 #include "variant/LcAuBstr.h"
 
@@ -128,8 +129,9 @@ bool LcOcomScriptRun::Run(IDispatch *state, const std::string &text, std::vector
     std::uint32_t cookie = 0;
     LcAuPtr<IConnectionPointContainer> container;
     LcAuPtr<IConnectionPoint> point;
+    // The engine reads its limits from the settings store as it is made.
+    LcUSysRegistry::Scope settings;
     bool ok = parser->CreateEngine(nullptr) == S_OK &&
-              parser->SetLimits(kInstructionLimit, tkScriptParser::kMemoryLimit) &&
               static_cast<IDispatch *>(parser)->QueryInterface(
                   IID_IConnectionPointContainer, reinterpret_cast<void **>(container.Out())) == S_OK &&
               container->FindConnectionPoint(DIID__ItkScriptParserEvents, point.Out()) == S_OK &&

@@ -5,8 +5,9 @@
 // parser stopped again - for the programs that run a user's script
 // (tkscript, amberly -Script). The script gets what a page's script gets
 // and no more: the parser's sandbox and memory limit, no members that write
-// files or load code, and besides an instruction limit, so that a script
-// that never ends is stopped rather than holding the program.
+// files or load code, and the instruction and time limits of the settings
+// store (tkScriptParser::kSettingsSection), so that a script that never
+// ends is stopped rather than holding the program.
 #pragma once
 
 #include <cstdint>
@@ -18,10 +19,6 @@
 class LcOcomScriptRun
 {
 public:
-    // The most VM instructions a script's run may take: some seconds of
-    // work on a current machine, far beyond what reading or reviewing a
-    // model takes.
-    static constexpr std::uint64_t kInstructionLimit = 1'000'000'000;
     // The longest script file read.
     static constexpr std::size_t kMaxScriptBytes = std::size_t(16) << 20;
 
@@ -30,7 +27,8 @@ public:
     // than kMaxScriptBytes.
     static bool ReadScript(const std::string &path, std::string *text, std::string *error);
 
-    // Runs `text` against `state` (the state object a control's State
+    // Runs `text` against `state` under the limits of the settings store
+    // (the store is started for the run when the host has not started it) (the state object a control's State
     // property answers, or one bound to a review of the host's own). True
     // when the script ran to its end; otherwise `errors` holds one line per
     // error the script reported ("script:<line>: <description>", followed

@@ -120,6 +120,16 @@ std::uint64_t ConfiguredInstructionLimit()
     return stored < 0 ? tkScriptParser::kDefaultInstructionLimit : static_cast<std::uint64_t>(stored);
 }
 
+// The time limit the settings store gives, else the default.
+double ConfiguredTimeLimit()
+{
+    if (!LcUSysRegistry::IsInitialised())
+        return tkScriptParser::kDefaultTimeLimitSeconds;
+    const int stored = LcUSysRegistry::GetInt32(tkScriptParser::kSettingsSection,
+                                                tkScriptParser::kTimeLimitName, -1, LcUSysRegistry::eUser);
+    return stored < 0 ? tkScriptParser::kDefaultTimeLimitSeconds : stored;
+}
+
 BSTR NewBstr(const std::string &s)
 {
     BSTR b = nullptr;
@@ -208,6 +218,19 @@ std::uint64_t tkScriptParser::GetInstructionLimit() const
     return m_lua ? m_lua->GetInstructionLimit() : 0;
 }
 
+bool tkScriptParser::SetTimeLimit(double seconds)
+{
+    if (!m_lua)
+        return false;
+    m_lua->SetTimeLimit(seconds);
+    return true;
+}
+
+double tkScriptParser::GetTimeLimit() const
+{
+    return m_lua ? m_lua->GetTimeLimit() : 0;
+}
+
 lua_State *tkScriptParser::GetLuaState() const
 {
     return m_lua ? m_lua->GetState() : nullptr;
@@ -280,6 +303,7 @@ HRESULT tkScriptParser::CreateEngine(BSTR)
     LcOcomScriptPatterns::Install(L);
     lua->SetMemoryLimit(kMemoryLimit);
     lua->SetInstructionLimit(ConfiguredInstructionLimit());
+    lua->SetTimeLimit(ConfiguredTimeLimit());
     lua->SetMemberFilter(&tkScriptParser::RefuseMember, this);
     lua_newtable(L);
     m_queue = luaL_ref(L, LUA_REGISTRYINDEX);
@@ -339,7 +363,8 @@ bool tkScriptParser::Execute(int args, int results)
         LcAuLua::MemoryLimitScope counts(m_lua.get(), true);
         status = lua_pcall(L, args, results, base);
     }
-    --m_running;
+    if (--m_running == 0)
+        m_lua->EndCall();
     lua_remove(L, base);
     if (status == LUA_OK)
         return true;
@@ -354,11 +379,19 @@ bool tkScriptParser::Execute(int args, int results)
     if (lua_pcall(L, 1, 1, 0) == LUA_OK && lua_type(L, -1) == LUA_TSTRING)
         message = lua_tostring(L, -1);
     lua_pop(L, 1);
-    // Say where the limit comes from, so that whoever runs the script
-    // knows what to raise.
-    if (m_lua->IsLimitReached())
-        message += std::string(" (the limit is the setting ") + kSettingsSection + "\\" +
-                   kInstructionLimitName + ")";
+    // A library call stopped by the time limit ends with a memory error:
+    // the limit is the cause. Say where the limit comes from, so that
+    // whoever runs the script knows what to raise.
+    const char *setting = nullptr;
+    if (m_lua->IsTimeLimitReached()) {
+        if (message.find("time limit reached") == std::string::npos)
+            message = m_lua->GetLimitMessage();
+        setting = kTimeLimitName;
+    } else if (m_lua->IsLimitReached()) {
+        setting = kInstructionLimitName;
+    }
+    if (setting)
+        message += std::string(" (the limit is the setting ") + kSettingsSection + "\\" + setting + ")";
     ReportError(kRuntimeSource, message, m_error_line, m_error_chunk);
     return false;
 }
@@ -617,7 +650,8 @@ bool tkScriptParser::CallFunction(int args, int results, std::string *error)
         LcAuLua::MemoryLimitScope counts(m_lua.get(), true);
         status = lua_pcall(L, args, results, 0);
     }
-    --m_running;
+    if (--m_running == 0)
+        m_lua->EndCall();
     if (status == LUA_OK)
         return true;
     std::string message = m_lua->IsInterrupted() ? "script stopped" : "error value without a text";
@@ -628,6 +662,8 @@ bool tkScriptParser::CallFunction(int args, int results, std::string *error)
             message = lua_tostring(L, -1);
     }
     lua_pop(L, 1);
+    if (m_lua->IsTimeLimitReached() && message.find("time limit reached") == std::string::npos)
+        message = m_lua->GetLimitMessage();
     if (error)
         *error = message;
     return false;

@@ -16,8 +16,9 @@
 // Scripts are outside input. They get only the base, string, table and math
 // libraries (no io, os, package, debug, coroutine, dofile, loadfile,
 // require), load text only (string.dump is gone and bytecode is refused),
-// run under a memory limit and an instruction limit (a script past it is
-// stopped with an OnScriptError; pcall cannot catch it), and cannot reach
+// run under a memory limit, an instruction limit and a time limit (a script
+// past one is stopped with an OnScriptError; pcall cannot catch it), and
+// cannot reach
 // the members that write files or load code - those their member tables
 // mark so (kLcAuWritesFile, kLcAuLoadsCode), whatever their names - unless
 // the host turned script saving on. Lua patterns are bounded (see
@@ -77,6 +78,15 @@ public:
     // for the default). Read when the engine is made.
     static constexpr const char *kSettingsSection = "Script";
     static constexpr const char *kInstructionLimitName = "InstructionLimit";
+    // The most seconds of processor time one call into the script may take
+    // unless the settings store says otherwise: the instruction limit
+    // cannot see work inside library calls (string.rep, gsub, sort), and
+    // this bounds it. Ten times what the default instruction limit allows
+    // plain Lua, so that only such work meets it. Kept as the instruction
+    // limit is, in the same section (0 for none, a negative value for the
+    // default).
+    static constexpr int kDefaultTimeLimitSeconds = 30;
+    static constexpr const char *kTimeLimitName = "TimeLimitSeconds";
 
     // Host side, after CreateEngine: the most VM instructions one call into
     // the script may run (0: no limit) and the most bytes their values may
@@ -84,6 +94,11 @@ public:
     bool SetLimits(std::uint64_t instructions, std::size_t memoryBytes);
     // The instruction limit in force; 0 without an engine.
     std::uint64_t GetInstructionLimit() const;
+    // Host side, after CreateEngine: the most seconds of processor time one
+    // call into the script may take (0: no limit). False without an engine.
+    bool SetTimeLimit(double seconds);
+    // The time limit in force; 0 without an engine.
+    double GetTimeLimit() const;
     // The Lua state, for tests and benchmarks; null before CreateEngine.
     lua_State *GetLuaState() const;
 

@@ -14,17 +14,17 @@ using namespace scripttest;
 namespace
 {
 
-// Stores the instruction limit setting for the life of the object.
+// Stores a limit setting (the instruction limit unless named) for the life
+// of the object.
 class StoredLimit
 {
 public:
-    explicit StoredLimit(int value)
+    explicit StoredLimit(int value, const char *name = tkScriptParser::kInstructionLimitName)
     {
         EXPECT_TRUE(LcUSysRegistry::IsInitialised());
-        EXPECT_EQ(LcUSysRegistry::SetInt32(tkScriptParser::kSettingsSection,
-                                           tkScriptParser::kInstructionLimitName, value,
-                                           LcUSysRegistry::eUser),
-                  1);
+        EXPECT_EQ(
+            LcUSysRegistry::SetInt32(tkScriptParser::kSettingsSection, name, value, LcUSysRegistry::eUser),
+            1);
     }
     ~StoredLimit()
     {
@@ -36,15 +36,15 @@ public:
     StoredLimit &operator=(const StoredLimit &) = delete;
 };
 
-// A parser made while the setting holds `value`.
+// A parser made while the setting `name` holds `value`.
 struct LimitedParser
 {
     tkScriptParser *parser = nullptr;
     ErrorSink sink;
     std::uint32_t cookie = 0;
-    explicit LimitedParser(int value)
+    explicit LimitedParser(int value, const char *name = tkScriptParser::kInstructionLimitName)
     {
-        StoredLimit stored(value);
+        StoredLimit stored(value, name);
         EXPECT_EQ(tkScriptParser::CreateInstance(&parser), S_OK);
         EXPECT_EQ(parser->CreateEngine(Text("Lua")), S_OK);
         EXPECT_EQ(PointOf(parser)->Advise(&sink, &cookie), S_OK);
@@ -53,13 +53,64 @@ struct LimitedParser
     ~LimitedParser() { static_cast<IDispatch *>(parser)->Release(); }
 };
 
+// Loads `script` into `p`, which must stop it with one error event whose
+// description holds `message`, and go on with the whole limit for the next
+// call; the description.
+std::string ExpectStopped(LimitedParser &p, const char *script, const char *message)
+{
+    p.sink.m_got.clear();
+    EXPECT_EQ(p.parser->LoadScript(Text(script)), SCRIPT_E_REPORTED) << script;
+    if (p.sink.m_got.size() != 1u) {
+        ADD_FAILURE() << script << ": " << p.sink.m_got.size() << " error events";
+        return std::string();
+    }
+    EXPECT_EQ(p.sink.m_got[0].source, "Lua runtime error");
+    const std::string d = p.sink.m_got[0].description;
+    EXPECT_NE(d.find(message), std::string::npos) << d;
+    EXPECT_EQ(p.parser->LoadScript(Text("local n = 0 for i = 1, 1000 do n = n + i end")), S_OK) << script;
+    return d;
+}
+
 class ScriptLimits : public ParserFixture
 {};
 
-TEST_F(ScriptLimits, AParserHasAnInstructionLimitByDefault)
+TEST_F(ScriptLimits, AParserHasAnInstructionAndATimeLimitByDefault)
 {
     EXPECT_EQ(m_parser->GetInstructionLimit(), tkScriptParser::kDefaultInstructionLimit);
     EXPECT_GT(tkScriptParser::kDefaultInstructionLimit, 0u);
+    EXPECT_EQ(m_parser->GetTimeLimit(), tkScriptParser::kDefaultTimeLimitSeconds);
+    EXPECT_GT(tkScriptParser::kDefaultTimeLimitSeconds, 0);
+}
+
+TEST_F(ScriptLimits, TheTimeSettingGivesTheLimitZeroTurnsItOffANegativeValueIsTheDefault)
+{
+    const struct
+    {
+        int stored;
+        double limit;
+    } cases[] = {{5, 5}, {0, 0}, {-1, tkScriptParser::kDefaultTimeLimitSeconds}};
+    for (const auto &c : cases) {
+        LimitedParser p(c.stored, tkScriptParser::kTimeLimitName);
+        EXPECT_EQ(p.parser->GetTimeLimit(), c.limit) << c.stored;
+        // The instruction limit is its own setting.
+        EXPECT_EQ(p.parser->GetInstructionLimit(), tkScriptParser::kDefaultInstructionLimit);
+    }
+}
+
+// Work inside library calls, which the instruction count cannot see, is
+// stopped by the processor clock (a real 1 s here; only the outcome is
+// checked), with an error event naming the setting, whatever the script
+// catches.
+TEST_F(ScriptLimits, AScriptPastItsTimeIsStoppedWithAnErrorEventNamingTheSetting)
+{
+    LimitedParser p(1, tkScriptParser::kTimeLimitName);
+    for (const char *growing : {
+             "for i = 1, 1e14 do s = string.rep('x', i) end",
+             "while true do pcall(function() for i = 1, 1e14 do s = string.rep('x', i) end end) end",
+         })
+        ExpectStopped(p, growing,
+                      "time limit reached: the script ran more than 1 s of processor time (the limit is the "
+                      "setting Script\\TimeLimitSeconds)");
 }
 
 TEST_F(ScriptLimits, TheSettingGivesTheLimitZeroTurnsItOffANegativeValueIsTheDefault)
@@ -95,19 +146,11 @@ TEST_F(ScriptLimits, ARunawayScriptIsStoppedWithAnErrorEventWhateverItCatches)
              "  end)\n"
              "end",
          }) {
-        p.sink.m_got.clear();
-        EXPECT_EQ(p.parser->LoadScript(Text(endless)), SCRIPT_E_REPORTED) << endless;
-        ASSERT_EQ(p.sink.m_got.size(), 1u) << endless;
-        EXPECT_EQ(p.sink.m_got[0].source, "Lua runtime error");
-        const std::string &d = p.sink.m_got[0].description;
+        const std::string d =
+            ExpectStopped(p, endless,
+                          "instruction limit reached: the script ran more than 200000 "
+                          "instructions (the limit is the setting Script\\InstructionLimit)");
         EXPECT_EQ(d.rfind("script", 0), 0u) << d;
-        EXPECT_NE(d.find("instruction limit reached: the script ran more than 200000 instructions"),
-                  std::string::npos)
-            << d;
-        EXPECT_NE(d.find("(the limit is the setting Script\\InstructionLimit)"), std::string::npos) << d;
-        // The parser goes on, with the whole limit for the next call.
-        EXPECT_EQ(p.parser->LoadScript(Text("local n = 0 for i = 1, 1000 do n = n + i end")), S_OK)
-            << endless;
     }
 }
 

@@ -1,9 +1,12 @@
 // tkscript, the program that runs a user's script against a document, run
 // as a user runs it: a real plant on disk, the program's output and exit
-// status, a saved document read back by a second run.
+// status, a saved document read back by a second run, the limits of the
+// user's settings file.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
@@ -32,12 +35,12 @@ class ScriptProgram : public ::testing::Test
 {
 protected:
     // Runs tkscript with `arguments` (paths of the scratch folder, which
-    // hold no quotes).
-    Outcome Run(const std::string &arguments)
+    // hold no quotes), with the environment that `environment` sets.
+    Outcome Run(const std::string &arguments, const std::string &environment = "")
     {
         const std::string err = m_folder.Path() + "/stderr.txt";
         const std::string command =
-            std::string("'") + TK_BINARY_DIR + "/bin/tkscript' " + arguments + " 2>'" + err + "'";
+            environment + " '" + TK_BINARY_DIR + "/bin/tkscript' " + arguments + " 2>'" + err + "'";
         Outcome o;
         FILE *p = popen(command.c_str(), "r");
         if (!p)
@@ -158,5 +161,60 @@ TEST_F(ScriptProgram, ACommandLineItCannotUseIsRefused)
         Outcome o = Run(c.arguments);
         EXPECT_EQ(o.status, c.status) << c.arguments;
         EXPECT_NE(o.err.find(c.error), std::string::npos) << c.arguments << ": " << o.err;
+    }
+}
+
+// The script limits come from the user's settings file (a folder made here,
+// the store's own format): the instruction limit, 0 for none, and the
+// processor-time limit, which stops what the instruction count cannot see
+// (library calls of growing size). The default stops at 1,000,000,000.
+TEST_F(ScriptProgram, TheLimitsOfTheUsersSettingsStopTheScript)
+{
+    const std::string plant = Plant();
+    // 1,100,000,000 loop instructions: past the default, not past none.
+    const std::string past = Script("past.lua", "for i = 1, 1100000000 do end\nprint('done')\n");
+    const std::string small =
+        Script("small.lua", "local n = 0\nfor i = 1, 100000 do n = n + i end\nprint(n)\n");
+    const std::string growing = Script("growing.lua", "for i = 1, 1e14 do s = string.rep('x', i) end\n");
+    struct Case
+    {
+        const char *settings; // the values of the section Script, or null for no file
+        const std::string *script;
+        int status;
+        const char *out;
+        const char *error;
+    } cases[] = {
+        {nullptr, &past, 1, "",
+         "script:1: instruction limit reached: the script ran more than 1000000000 instructions (the limit "
+         "is "
+         "the setting Script\\InstructionLimit)"},
+        {"\"InstructionLimit\"=int:0\n", &past, 0, "done\n", nullptr},
+        {"\"InstructionLimit\"=int:5000\n", &small, 1, "",
+         "instruction limit reached: the script ran more than 5000 instructions (the limit is the setting "
+         "Script\\InstructionLimit)"},
+        {"\"InstructionLimit\"=int:0\n\"TimeLimitSeconds\"=int:1\n", &growing, 1, "",
+         "time limit reached: the script ran more than 1 s of processor time (the limit is the setting "
+         "Script\\TimeLimitSeconds)"},
+    };
+    int k = 0;
+    for (const Case &c : cases) {
+        const std::string home = m_folder.Path() + "/home" + std::to_string(k);
+        const std::string machine = m_folder.Path() + "/machine" + std::to_string(k++);
+        ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir(machine.c_str(), 0700), 0);
+        if (c.settings) {
+            ASSERT_EQ(mkdir((home + "/tarnwick").c_str(), 0700), 0);
+            std::ofstream(home + "/tarnwick/settings.ini") << "[Software\\Tarnwick\\Tarnwick\\4.0\\Script]\n"
+                                                           << c.settings;
+        }
+        Outcome o = Run("'" + plant + "' '" + *c.script + "'",
+                        "XDG_CONFIG_HOME='" + home + "' TK_MACHINE_CONFIG='" + machine + "'");
+        const char *settings = c.settings ? c.settings : "(none)";
+        EXPECT_EQ(o.status, c.status) << settings << o.err;
+        EXPECT_EQ(o.out, c.out) << settings;
+        if (c.error)
+            EXPECT_NE(o.err.find(c.error), std::string::npos) << settings << o.err;
+        else
+            EXPECT_EQ(o.err, "") << settings;
     }
 }
