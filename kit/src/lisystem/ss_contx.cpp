@@ -26,6 +26,8 @@ struct RlContextRegistration
 // A thread's own copies of the registered contexts.
 thread_local void **t_contexts = nullptr;
 thread_local LtNat32 t_contextCount = 0;
+// Set on a thread that works on the application thread's contexts.
+thread_local bool t_actsForApplication = false;
 
 } // namespace
 
@@ -152,6 +154,20 @@ LtStatus LiContextCopy(void)
     t_contexts = table;
     t_contextCount = count;
     return status;
+}
+
+// A worker's own copies answer first: the check on the hot path of its
+// calls is then a thread-local read and the multithreaded flag.
+bool RlThreadKnown()
+{
+    if (t_contexts && RlKitMultithreaded())
+        return true;
+    return t_actsForApplication || RlOnApplicationThread();
+}
+
+void RlThreadActForApplication()
+{
+    t_actsForApplication = true;
 }
 
 LtStatus LiContextDestroy(void)
