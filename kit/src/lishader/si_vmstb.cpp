@@ -792,6 +792,48 @@ LtStatus PipelineEndCopy(RlShaderGlobals *globals, const double *state)
     return LiPipelineEnd(globals, copy);
 }
 
+// Like LentOut, for an object the call makes for the program: the key owns
+// it (Free destroys what the program leaves), and the out-parameter must be
+// given.
+template <typename Handle, auto Free>
+struct OwnedOut
+{
+    using T = std::remove_pointer_t<Handle>;
+    struct Slot
+    {
+        LtNat32 *at = nullptr;
+        RlVmHandles *handles = nullptr;
+        void Put(T *object) const
+        {
+            auto destroy = [](void *o) { Free(static_cast<T *>(o)); };
+            *at = object ? handles->Add(object, RlVmHandles::Kind<T>(), destroy) : 0;
+            if (object && *at == 0)
+                destroy(object);
+        }
+    };
+    using type = Slot;
+    static bool Get(const RlVmCall &call, const LtData *a, size_t i, type &out)
+    {
+        out.handles = call.handles;
+        return call.handles && Span<LtNat32>(call, Word(a[i]), 1, out.at);
+    }
+};
+
+void FreeLightContextDestroy(LtLightContext object)
+{
+    LiLightContextDestroy(object);
+}
+
+// A light's context for lighting points is the program's own.
+LtStatus LightContextCreateOwned(LtGenericLight light,
+                                 OwnedOut<LtLightContext, FreeLightContextDestroy>::Slot context)
+{
+    LtLightContext made = nullptr;
+    const LtStatus status = LiLightContextCreate(light, &made);
+    context.Put(made);
+    return status;
+}
+
 // The samples a light gives a point are the light's: they reach the
 // program as a lent key.
 LtStatus LightIlluminatePointLending(LtShader light, LtInt32 shadows, void *primitive, void *polygon,
@@ -803,6 +845,16 @@ LtStatus LightIlluminatePointLending(LtShader light, LtInt32 shadows, void *prim
                                                    first, second, third, &answer);
     samples.Put(answer);
     return status;
+}
+
+// A getter of an object's typed value by index, as byte code gets it: the
+// value with a host pointer's value cleared.
+template <typename Object, LtStatus (*Getter)(Object *, LtNat32, LtData *)>
+LtStatus PlainGet(Object *object, LtNat32 index, LtData *out)
+{
+    LtData value{};
+    const LtStatus status = Getter(object, index, &value);
+    return Give(status, value, out);
 }
 
 // Procedures that byte code calls as functions answer 0.
@@ -1148,7 +1200,8 @@ constexpr RlVmTableRow kBindings[] = {
     {"LiAAContextLightsEnd", nullptr},
     {"LiAAContextPPConfigure",
      BOUND(LiAAContextPPConfigure, RWord, KP<LiAAContext *>, W<LtInt32>, W<LtInt32>)},
-    {"LiAAContextPPGetArg", nullptr},
+    {"LiAAContextPPGetArg",
+     LINKED((PlainGet<LiAAContext, LiAAContextPPGetArg>), RWord, KP<LiAAContext *>, W<LtNat32>, P<LtData>)},
     {"LiAAContextPPSetArg", nullptr},
     {"LiAAContextPReset", BOUND(LiAAContextPReset, RWord, KP<LiAAContext *>)},
     {"LiAAContextPolygonInitialise", nullptr},
@@ -1161,7 +1214,8 @@ constexpr RlVmTableRow kBindings[] = {
     {"LiAAContextRefractedRayEnd", nullptr},
     {"LiAAContextSTConfigure",
      BOUND(LiAAContextSTConfigure, RWord, KP<LiAAContext *>, W<LtInt32>, W<LtInt32>)},
-    {"LiAAContextSTGetArg", nullptr},
+    {"LiAAContextSTGetArg",
+     LINKED((PlainGet<LiAAContext, LiAAContextSTGetArg>), RWord, KP<LiAAContext *>, W<LtNat32>, P<LtData>)},
     {"LiAAContextSTReset", BOUND(LiAAContextSTReset, RWord, KP<LiAAContext *>)},
     {"LiAAContextSTSetArg", nullptr},
     {"LiAAContextScnReset", nullptr},
@@ -1199,7 +1253,8 @@ constexpr RlVmTableRow kBindings[] = {
      BOUND(LiTextureDataSize, RWord, W<LtInt32>, W<LtInt32>, W<LtInt32>, W<LtInt32>, P<LtNat32>)},
     {"LiTextureDataUnlink", BOUND(LiTextureDataUnlink, RWord, KP<RlTexture *>)},
     {"LiTextureDestroy", BOUND(LiTextureDestroy, RLent<RlTexture *>, KD<RlTexture *>)},
-    {"LiTexturePropertyGet", nullptr},
+    {"LiTexturePropertyGet",
+     LINKED((PlainGet<RlTexture, LiTexturePropertyGet>), RWord, KP<RlTexture *>, W<LtNat32>, P<LtData>)},
     {"LiTexturePropertySet", nullptr},
     {"LiTextureRead", BOUND(LiTextureRead, RLent<RlTexture *>, S, W<LtInt32>)},
     {"LiTextureToImage", BOUND(LiTextureToImage, RLent<LtImage>, KP<RlTexture *>)},
@@ -1433,7 +1488,8 @@ constexpr RlVmTableRow kBindings[] = {
            RKey<std::remove_pointer_t<LiTextureSpace2D *>, FreeTextureSpace2DDestroy>)},
     {"LiTextureSpace2DDestroy", BOUND(LiTextureSpace2DDestroy, RWord, KD<LiTextureSpace2D *>)},
     {"LiTextureSpace2DFilter", BOUND(LiTextureSpace2DFilter, RWord, KP<LiTextureSpace2D *>)},
-    {"LiTextureSpace2DGetArg", nullptr},
+    {"LiTextureSpace2DGetArg", LINKED((PlainGet<LiTextureSpace2D, LiTextureSpace2DGetArg>), RWord,
+                                      KP<LiTextureSpace2D *>, W<LtNat32>, P<LtData>)},
     {"LiTextureSpace2DReset", BOUND(LiTextureSpace2DReset, RWord, KP<LiTextureSpace2D *>)},
     {"LiTextureSpace2DSetArg", nullptr},
     {"LiTextureSpace2DTransform", nullptr},
@@ -1441,7 +1497,8 @@ constexpr RlVmTableRow kBindings[] = {
      BOUND(LiPatternCopy, RKey<std::remove_pointer_t<LiPattern *>, FreePatternDestroy>, KP<LiPattern *>)},
     {"LiPatternCreate", BOUND(LiPatternCreate, RKey<std::remove_pointer_t<LiPattern *>, FreePatternDestroy>)},
     {"LiPatternDestroy", BOUND(LiPatternDestroy, RWord, KD<LiPattern *>)},
-    {"LiPatternGetArg", nullptr},
+    {"LiPatternGetArg",
+     LINKED((PlainGet<LiPattern, LiPatternGetArg>), RWord, KP<LiPattern *>, W<LtNat32>, P<LtData>)},
     {"LiPatternReset", BOUND(LiPatternReset, RWord, KP<LiPattern *>)},
     {"LiPatternSampleArea", BOUND(LiPatternSampleArea, RWord, KP<LiPattern *>, P<double, 3>)},
     {"LiPatternSamplePoint", BOUND(LiPatternSamplePoint, RWord, KP<LiPattern *>, P<double, 3>)},
@@ -1704,7 +1761,8 @@ constexpr RlVmTableRow kBindings[] = {
            KP<LtGenericLight>)},
     {"LiLightAliasDestroy", BOUND(LiLightAliasDestroy, RNone, KD<LtGenericLight>)},
     {"LiLightAliasGetLight", BOUND(LiLightAliasGetLight, RLent<LtGenericLight>, KP<LtShader>)},
-    {"LiLightContextCreate", nullptr},
+    {"LiLightContextCreate", LINKED(LightContextCreateOwned, RWord, KP<LtGenericLight>,
+                                    OwnedOut<LtLightContext, FreeLightContextDestroy>)},
     {"LiLightContextDestroy", BOUND(LiLightContextDestroy, RLent<LtLightContext>, KD<LtLightContext>)},
     {"LiLightContextFill", BOUND(LiLightContextFill, RWord, KP<LtGenericLight>, W<LtNat32>, W<LtNat32>,
                                  P<const double, 3>, P<const double, 3>, W<LtNat32>, KP<LtLightContext>)},
@@ -1731,7 +1789,8 @@ constexpr RlVmTableRow kBindings[] = {
     {"LiLightGroupCreate",
      BOUND(LiLightGroupCreate, RKey<std::remove_pointer_t<LtLightGroup>, FreeLightGroupDestroy>)},
     {"LiLightGroupDestroy", BOUND(LiLightGroupDestroy, RWord, KD<LtLightGroup>)},
-    {"LiLightGroupGetArg", nullptr},
+    {"LiLightGroupGetArg", LINKED((PlainGet<std::remove_pointer_t<LtLightGroup>, LiLightGroupGetArg>), RWord,
+                                  KP<LtLightGroup>, W<LtNat32>, P<LtData>)},
     {"LiLightGroupGetId", BOUND(LiLightGroupGetId, RWord, KP<LtLightGroup>)},
     {"LiLightGroupGetLights", BOUND(LiLightGroupGetLights, RLent<LtShaderReference *>, KP<LtLightGroup>)},
     {"LiLightGroupListGet", nullptr},

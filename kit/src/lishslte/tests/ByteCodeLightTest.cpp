@@ -6,6 +6,8 @@
 #include "VmTestProgram.h"
 #include "sh_falof.h"
 #include "si_aautl.h"
+#include "si_pattn.h"
+#include "si_txs2d.h"
 #include "si_shadw.h"
 #include "si_vmstb.h"
 #include "ss_vmstb.h"
@@ -13,6 +15,8 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 namespace
 {
@@ -173,6 +177,29 @@ TEST_F(ByteCodeLightTest, ALightLightsAPointAsTheDirectCallDoes)
                            &result),
               hard);
     EXPECT_EQ(program.Get<double>(through), transmission);
+
+    // A light context is the program's own: made, filled for the point and
+    // destroyed through its key.
+    using Context = std::remove_pointer_t<LtLightContext>;
+    const LtNat32 contextOut = program.Put(LtNat32{0});
+    EXPECT_EQ(program.Call("LiLightContextCreate", {VmWord(record), VmWord(contextOut)}, &result), 0u);
+    const LtNat32 context = program.Get<LtNat32>(contextOut);
+    ASSERT_GE(context, kRlVmFirstKey);
+    EXPECT_TRUE(program.Handles().Owned(context, RlVmHandles::Kind<Context>()));
+    LtLightContext own = nullptr;
+    ASSERT_EQ(LiLightContextCreate(Record(point), &own), 0u);
+    const LtStatus filled = LiLightContextFill(Record(point), 0, 0, P, N, 0, own);
+    LiLightContextDestroy(own);
+    EXPECT_EQ(program.Call("LiLightContextFill",
+                           {VmWord(record), VmWord(0), VmWord(0), VmWord(at), VmWord(direction), VmWord(0),
+                            VmWord(context)},
+                           &result),
+              filled);
+    program.Call("LiLightContextDestroy", {VmWord(context)}, &result);
+    EXPECT_EQ(program.Handles().Find(context, RlVmHandles::Kind<Context>()), nullptr);
+    // The out-parameter is not optional: the context would have no owner.
+    EXPECT_EQ(program.Call("LiLightContextCreate", {VmWord(Lend(Record(point))), VmWord(0)}, &result),
+              kRlVmRefused);
 }
 
 // The point's primitive and polygon, a shadow test's context and a
@@ -232,6 +259,60 @@ TEST_F(ByteCodeLightTest, AScreenSampleReachesTheProgramsContext)
     };
     for (const auto &c : cases)
         EXPECT_EQ(program.Call(c.function, c.arguments, &result), c.want) << c.function;
+}
+
+// The typed values of the program's own sampler, pattern and texture space
+// read through byte code equal the direct reads, argument by argument.
+TEST_F(ByteCodeLightTest, TypedValueGettersAnswerTheDirectReads)
+{
+    using Direct = LtStatus (*)(void *object, LtNat32 index, LtData *value);
+    const struct
+    {
+        const char *create, *get;
+        const void *kind;
+        Direct direct;
+    } objects[] = {
+        {"LiAAContextCreate", "LiAAContextPPGetArg", RlVmHandles::Kind<LiAAContext>(),
+         [](void *o, LtNat32 i, LtData *v) {
+             return LiAAContextPPGetArg(static_cast<LiAAContext *>(o), i, v);
+         }},
+        {"LiAAContextCreate", "LiAAContextSTGetArg", RlVmHandles::Kind<LiAAContext>(),
+         [](void *o, LtNat32 i, LtData *v) {
+             return LiAAContextSTGetArg(static_cast<LiAAContext *>(o), i, v);
+         }},
+        {"LiPatternCreate", "LiPatternGetArg", RlVmHandles::Kind<LiPattern>(),
+         [](void *o, LtNat32 i, LtData *v) { return LiPatternGetArg(static_cast<LiPattern *>(o), i, v); }},
+        {"LiTextureSpace2DCreate", "LiTextureSpace2DGetArg", RlVmHandles::Kind<LiTextureSpace2D>(),
+         [](void *o, LtNat32 i, LtData *v) {
+             return LiTextureSpace2DGetArg(static_cast<LiTextureSpace2D *>(o), i, v);
+         }},
+    };
+    const LtNat32 out = program.Place(sizeof(LtData));
+    size_t answered = 0;
+    for (const auto &o : objects) {
+        LtData made{};
+        ASSERT_GE(program.Call(o.create, {}, &made), kRlVmFirstKey) << o.create;
+        void *object = program.Handles().Find(made.value.n32, o.kind);
+        ASSERT_NE(object, nullptr) << o.create;
+        for (LtNat32 index = 0; index < 8; ++index) {
+            LtData direct{};
+            const LtStatus status = o.direct(object, index, &direct);
+            std::memset(program.Host(out), 0xEE, sizeof(LtData));
+            LtData result{};
+            EXPECT_EQ(program.Call(o.get, {VmWord(made.value.n32), VmWord(index), VmWord(out)}, &result),
+                      status)
+                << o.get << " " << index;
+            const LtData got = program.Get<LtData>(out);
+            EXPECT_EQ(got.type, direct.type) << o.get << " " << index;
+            if (status == 0 && rlvm::PlainType(direct.type)) {
+                ++answered;
+                EXPECT_EQ(std::memcmp(&got.value, &direct.value, sizeof direct.value), 0)
+                    << o.get << " " << index;
+            }
+        }
+    }
+    // The table reads real values, not only refusals.
+    EXPECT_GT(answered, 4u);
 }
 
 } // namespace
