@@ -744,28 +744,39 @@ struct None
     }
 };
 
-// An out-parameter answering a kit object by address: the program gives an
-// arena word (or none), and after the call the object the kit keeps lands
-// there as a lent key (0 for none).
-template <typename Handle>
-struct LentOut
+// An out-parameter answering a kit object by address: after the call the
+// object lands in the arena word the program gives as a key (0 for none).
+// Without Free the object is the kit's and the key is lent, and the program
+// may give none; with it the call made the object for the program, the key
+// owns it (Free destroys what the program leaves) and the word must be
+// given, or the object would have no owner.
+template <typename Handle, auto Free = nullptr>
+struct KeyOut
 {
     using T = std::remove_pointer_t<Handle>;
+    static constexpr bool kLent = std::is_same_v<decltype(Free), std::nullptr_t>;
     struct Slot
     {
         LtNat32 *at = nullptr;
         RlVmHandles *handles = nullptr;
         void Put(T *object) const
         {
-            if (at)
-                *at = object ? handles->Add(object, RlVmHandles::Kind<T>(), nullptr) : 0;
+            if constexpr (kLent) {
+                if (at)
+                    *at = object ? handles->Add(object, RlVmHandles::Kind<T>(), nullptr) : 0;
+            } else {
+                auto destroy = [](void *o) { Free(static_cast<T *>(o)); };
+                *at = object ? handles->Add(object, RlVmHandles::Kind<T>(), destroy) : 0;
+                if (object && *at == 0)
+                    destroy(object);
+            }
         }
     };
     using type = Slot;
     static bool Get(const RlVmCall &call, const LtData *a, size_t i, type &out)
     {
         out.handles = call.handles;
-        return call.handles && Span<LtNat32>(call, Word(a[i]), 1, out.at, true);
+        return call.handles && Span<LtNat32>(call, Word(a[i]), 1, out.at, kLent);
     }
 };
 
@@ -792,33 +803,6 @@ LtStatus PipelineEndCopy(RlShaderGlobals *globals, const double *state)
     return LiPipelineEnd(globals, copy);
 }
 
-// Like LentOut, for an object the call makes for the program: the key owns
-// it (Free destroys what the program leaves), and the out-parameter must be
-// given.
-template <typename Handle, auto Free>
-struct OwnedOut
-{
-    using T = std::remove_pointer_t<Handle>;
-    struct Slot
-    {
-        LtNat32 *at = nullptr;
-        RlVmHandles *handles = nullptr;
-        void Put(T *object) const
-        {
-            auto destroy = [](void *o) { Free(static_cast<T *>(o)); };
-            *at = object ? handles->Add(object, RlVmHandles::Kind<T>(), destroy) : 0;
-            if (object && *at == 0)
-                destroy(object);
-        }
-    };
-    using type = Slot;
-    static bool Get(const RlVmCall &call, const LtData *a, size_t i, type &out)
-    {
-        out.handles = call.handles;
-        return call.handles && Span<LtNat32>(call, Word(a[i]), 1, out.at);
-    }
-};
-
 void FreeLightContextDestroy(LtLightContext object)
 {
     LiLightContextDestroy(object);
@@ -826,7 +810,7 @@ void FreeLightContextDestroy(LtLightContext object)
 
 // A light's context for lighting points is the program's own.
 LtStatus LightContextCreateOwned(LtGenericLight light,
-                                 OwnedOut<LtLightContext, FreeLightContextDestroy>::Slot context)
+                                 KeyOut<LtLightContext, FreeLightContextDestroy>::Slot context)
 {
     LtLightContext made = nullptr;
     const LtStatus status = LiLightContextCreate(light, &made);
@@ -838,7 +822,7 @@ LtStatus LightContextCreateOwned(LtGenericLight light,
 // program as a lent key.
 LtStatus LightIlluminatePointLending(LtShader light, LtInt32 shadows, void *primitive, void *polygon,
                                      const double *position, const double *normal, double first,
-                                     double second, double third, LentOut<LtLightSample>::Slot samples)
+                                     double second, double third, KeyOut<LtLightSample>::Slot samples)
 {
     LtLightSample answer = nullptr;
     const LtStatus status = LiLightIlluminatePoint(light, shadows, primitive, polygon, position, normal,
@@ -1289,7 +1273,7 @@ constexpr RlVmTableRow kBindings[] = {
                                      P<LtNat32>, P<double>, P<double, 3>)},
     {"LiLightIlluminatePoint",
      LINKED(LightIlluminatePointLending, RWord, KP<LtShader>, W<LtInt32>, None<>, None<>, P<const double, 3>,
-            Optional<const double, 3>, R, R, R, LentOut<LtLightSample>)},
+            Optional<const double, 3>, R, R, R, KeyOut<LtLightSample>)},
     {"LiLightIrradianceAtPoint",
      LINKED(LiLightIrradianceAtPoint, RWord, KP<LtShader>, W<LtInt32>, None<>, None<>, P<const double, 3>,
             Optional<const double, 3>, R, R, R, Optional<double, 3>, Optional<LtNat32>)},
@@ -1762,7 +1746,7 @@ constexpr RlVmTableRow kBindings[] = {
     {"LiLightAliasDestroy", BOUND(LiLightAliasDestroy, RNone, KD<LtGenericLight>)},
     {"LiLightAliasGetLight", BOUND(LiLightAliasGetLight, RLent<LtGenericLight>, KP<LtShader>)},
     {"LiLightContextCreate", LINKED(LightContextCreateOwned, RWord, KP<LtGenericLight>,
-                                    OwnedOut<LtLightContext, FreeLightContextDestroy>)},
+                                    KeyOut<LtLightContext, FreeLightContextDestroy>)},
     {"LiLightContextDestroy", BOUND(LiLightContextDestroy, RLent<LtLightContext>, KD<LtLightContext>)},
     {"LiLightContextFill", BOUND(LiLightContextFill, RWord, KP<LtGenericLight>, W<LtNat32>, W<LtNat32>,
                                  P<const double, 3>, P<const double, 3>, W<LtNat32>, KP<LtLightContext>)},

@@ -22,6 +22,7 @@
 #include "PovHarness.h"
 #include "RoadScene.h"
 #include "RoadLitPicture.h"
+#include "VmArguments.h"
 #include "VmTestShader.h"
 #include "limultit.h"
 #include "liplgdb.h"
@@ -718,17 +719,8 @@ std::string ByteCodeMatteBody()
 // The constant block: the two factors, then room for the two terms.
 std::string MatteConstant(double ka, double kd)
 {
-    std::string hex;
-    for (double v : {ka, kd, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}) {
-        uint8_t bytes[8];
-        std::memcpy(bytes, &v, 8);
-        for (uint8_t b : bytes) {
-            char two[3];
-            std::snprintf(two, sizeof two, "%02x", b);
-            hex += two;
-        }
-    }
-    return hex;
+    const double block[8] = {ka, kd};
+    return VmHex(block, sizeof block);
 }
 
 LtStatus Unprepared(void *)
