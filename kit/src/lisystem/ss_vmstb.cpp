@@ -803,6 +803,7 @@ constexpr std::string_view kAllowedShading[] = {
     "LiLightCreateShadow",
     "LiLightDestroyShadow",
     "LiLightDistantEvaluateColour",
+    "LiLightDistantIlluminateRay",
     "LiLightDistantShadowMapCreate",
     "LiLightDistantShadowMapValidate",
     "LiLightEvaluateHardShadow",

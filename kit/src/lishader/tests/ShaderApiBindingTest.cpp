@@ -149,7 +149,7 @@ TEST_F(ShaderApiBindingTest, AllowListAndTableAgree)
         EXPECT_EQ(bound[i].second, reinterpret_cast<LtFunc>(allows ? rows[i].stub : RlVmRefuse))
             << rows[i].name;
     }
-    EXPECT_EQ(allowed, 432u);
+    EXPECT_EQ(allowed, 433u);
     // Names that hand out or install host functions or records stay out.
     for (const char *name : {"LiEntryShader", "LiEventHandlerCallBackSet", "LiShadingPluginLightCallBackSet",
                              "LiReflectanceClassSetMethod", "LiLightSetMethod", "LiModelStateSetCallBack",

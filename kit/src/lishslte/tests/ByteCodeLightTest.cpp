@@ -7,6 +7,7 @@
 #include "sh_falof.h"
 #include "si_aautl.h"
 #include "si_pattn.h"
+#include "si_rint.h"
 #include "si_txs2d.h"
 #include "si_shadw.h"
 #include "si_vmstb.h"
@@ -200,6 +201,47 @@ TEST_F(ByteCodeLightTest, ALightLightsAPointAsTheDirectCallDoes)
     // The out-parameter is not optional: the context would have no owner.
     EXPECT_EQ(program.Call("LiLightContextCreate", {VmWord(Lend(Record(point))), VmWord(0)}, &result),
               kRlVmRefused);
+}
+
+// Light along a ray through a medium from a distant light: the status and
+// colour the direct call gives, and its unread host word refused unless
+// none.
+TEST_F(ByteCodeLightTest, ADistantLightIlluminatesARayAsTheDirectCallDoes)
+{
+    LtShader distant = Light("distant");
+    ASSERT_NE(distant, nullptr);
+    ASSERT_EQ(LiShaderReset(distant), 0u);
+    LtGenericLight record = Record(distant);
+    ASSERT_NE(record, nullptr);
+    LiLightGenericLightInitialise(record);
+    LtData made{};
+    ASSERT_GE(program.Call("LiLightMediumCreate", {}, &made), kRlVmFirstKey);
+    const LtNat32 medium = made.value.n32;
+    LtLightMedium own = static_cast<LtLightMedium>(
+        program.Handles().Find(medium, RlVmHandles::Kind<std::remove_pointer_t<LtLightMedium>>()));
+    ASSERT_NE(own, nullptr);
+    // The light's ray data, as the renderer makes it for a medium.
+    ASSERT_EQ(LiLightRayDataCreate(record, own, 0.25, 0.5, 0.75), 0u);
+    const double origin[3] = {0, 1, 0}, direction[3] = {0, 0, 1};
+    double colour[3] = {0.5, 0.5, 0.5};
+    const LtStatus direct =
+        LiLightDistantIlluminateRay(record, nullptr, origin, direction, 0, 4, own, 0.5, 0.5, 0.01, colour);
+    ASSERT_EQ(direct, 0u);
+    const LtNat32 from = program.Put(Vec3{origin[0], origin[1], origin[2]});
+    const LtNat32 along = program.Put(Vec3{direction[0], direction[1], direction[2]});
+    const LtNat32 out = program.Put(Vec3{0.5, 0.5, 0.5});
+    const LtNat32 light = Lend(record);
+    std::vector<LtData> arguments = {VmWord(light), VmWord(0),    VmWord(from),   VmWord(along),
+                                     VmReal(0),     VmReal(4),    VmWord(medium), VmReal(0.5),
+                                     VmReal(0.5),   VmReal(0.01), VmWord(out)};
+    LtData result{};
+    EXPECT_EQ(program.Call("LiLightDistantIlluminateRay", arguments, &result), direct);
+    const Vec3 got = program.Get<Vec3>(out);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Bits(got[i]), Bits(colour[i])) << i;
+    arguments[1] = VmWord(from);
+    EXPECT_EQ(program.Call("LiLightDistantIlluminateRay", arguments, &result), kRlVmRefused);
+    LiLightRayDataDestroy(record);
 }
 
 // The point's primitive and polygon, a shadow test's context and a
