@@ -34,9 +34,12 @@ LtStatus RlSessionThreadTerminate()
     return 0;
 }
 
+// The render queue renders on the application thread's contexts, so the
+// kit treats it as a thread it knows.
 void RlThreadMarkRenderQueue()
 {
     t_renderQueue = true;
+    RlThreadActForApplication();
 }
 
 int RlThreadGetKind()

@@ -41,28 +41,6 @@ namespace
 
 using namespace rlvm;
 
-bool PlainType(LtNat32 type)
-{
-    switch (type) {
-    case LtTypeInt32:
-    case LtTypeNat32:
-    case LtTypeFloat:
-    case LtTypeDouble:
-    case LtTypeEnum:
-    case LtTypeBoolean:
-    case LtTypeColour:
-    case LtTypeVector:
-    case LtTypePoint:
-    case LtTypeStatus:
-    case LtTypeBitfield:
-    case LtTypeNat8:
-    case LtTypeSingle:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A typed value in the arena whose type carries no host pointer.
 struct V
 {
@@ -105,15 +83,6 @@ struct KOpt
 
 // The result record in the arena.
 using Out = P<LtData>;
-
-// Copies a result to the program with a host pointer's value cleared.
-LtStatus Give(LtStatus status, const LtData &value, LtData *out)
-{
-    *out = value;
-    if (!PlainType(value.type))
-        out->value = {};
-    return status;
-}
 
 void DestroyShader(_LtShader *shader)
 {

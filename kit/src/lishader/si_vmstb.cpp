@@ -28,7 +28,18 @@
 //   calculations, shadeable notifications, the module entry;
 // - buffers whose size the prototype does not give: image arrays, shader and
 //   string lists, the fall-off parameter blocks;
-// - the shader context getters: their accessor record holds a host function;
+// - the fifty shader-context accessors: the record they read through holds
+//   a prototype whose entries are host functions and a host context value,
+//   which byte code could forge; byte code reads the same variables of its
+//   point through the shading-globals record and the shade context's
+//   getters;
+// - the anti-aliasing event handlers (thread, sample, ray, light, shadow,
+//   filtering, vertex-shading and reset events), which the kit's event
+//   dispatch calls with the thread's shading record and the event's host
+//   data; the footprint queries, which answer arrays the kit keeps by
+//   address (double **); the secondary-ray updates, which hand the
+//   renderer's ray record to the sampler; the view reset, answering an
+//   address;
 // - names the kit does not define (the transparent point-to-point hard
 //   shadow);
 // - calls that hand an object's ownership between the program and the kit
@@ -46,6 +57,10 @@
 //   material counts its shaders, so setting one is kept.
 // A reference list is destroyed without its members, whatever the call
 // asks: they are objects of their own keys.
+// The calls that light a point take the primitive and polygon words as none
+// only (the point is lit away from any primitive, as an unfiltered light
+// query), and the samples a light answers come back as a lent key; the
+// shadow tests take their context and skipped primitive as none.
 // A function another file of the kit may leave out is declared weak; its row
 // answers 0x20000012 when it is absent.
 
@@ -715,6 +730,56 @@ struct Knots
 template <typename T, size_t N = 1>
 using Optional = P<T, N, true>;
 
+// A host record byte code cannot name (the primitive or polygon a point
+// lies on, a shadow test's context, the record of a parameter the function
+// does not read): only none (0) is taken.
+template <typename T = void>
+struct None
+{
+    using type = T *;
+    static bool Get(const RlVmCall &, const LtData *a, size_t i, type &out)
+    {
+        out = nullptr;
+        return a[i].value.n32 == 0;
+    }
+};
+
+// An out-parameter answering a kit object by address: after the call the
+// object lands in the arena word the program gives as a key (0 for none).
+// Without Free the object is the kit's and the key is lent, and the program
+// may give none; with it the call made the object for the program, the key
+// owns it (Free destroys what the program leaves) and the word must be
+// given, or the object would have no owner.
+template <typename Handle, auto Free = nullptr>
+struct KeyOut
+{
+    using T = std::remove_pointer_t<Handle>;
+    static constexpr bool kLent = std::is_same_v<decltype(Free), std::nullptr_t>;
+    struct Slot
+    {
+        LtNat32 *at = nullptr;
+        RlVmHandles *handles = nullptr;
+        void Put(T *object) const
+        {
+            if constexpr (kLent) {
+                if (at)
+                    *at = object ? handles->Add(object, RlVmHandles::Kind<T>(), nullptr) : 0;
+            } else {
+                auto destroy = [](void *o) { Free(static_cast<T *>(o)); };
+                *at = object ? handles->Add(object, RlVmHandles::Kind<T>(), destroy) : 0;
+                if (object && *at == 0)
+                    destroy(object);
+            }
+        }
+    };
+    using type = Slot;
+    static bool Get(const RlVmCall &call, const LtData *a, size_t i, type &out)
+    {
+        out.handles = call.handles;
+        return call.handles && Span<LtNat32>(call, Word(a[i]), 1, out.at, kLent);
+    }
+};
+
 // The stub of F, refusing when the kit was linked without Present.
 template <auto Present, auto F, typename Result, typename... Kinds>
 LtStatus Bound(LtData *a, void *call, LtData *r)
@@ -726,6 +791,8 @@ LtStatus Bound(LtData *a, void *call, LtData *r)
 
 #define BOUND(F, ...) (&Bound<F, F, __VA_ARGS__>)
 #define BOUND_BY(Present, F, ...) (&Bound<Present, F, __VA_ARGS__>)
+// The stub of a function the module always links.
+#define LINKED(F, ...) (&Call<F, __VA_ARGS__>)
 
 // The pipeline's end takes its saved state by value: it works on a copy and
 // the program's record is left as it was.
@@ -734,6 +801,44 @@ LtStatus PipelineEndCopy(RlShaderGlobals *globals, const double *state)
     double copy[kRlPipelineSavedCount];
     std::memcpy(copy, state, sizeof copy);
     return LiPipelineEnd(globals, copy);
+}
+
+void FreeLightContextDestroy(LtLightContext object)
+{
+    LiLightContextDestroy(object);
+}
+
+// A light's context for lighting points is the program's own.
+LtStatus LightContextCreateOwned(LtGenericLight light,
+                                 KeyOut<LtLightContext, FreeLightContextDestroy>::Slot context)
+{
+    LtLightContext made = nullptr;
+    const LtStatus status = LiLightContextCreate(light, &made);
+    context.Put(made);
+    return status;
+}
+
+// The samples a light gives a point are the light's: they reach the
+// program as a lent key.
+LtStatus LightIlluminatePointLending(LtShader light, LtInt32 shadows, void *primitive, void *polygon,
+                                     const double *position, const double *normal, double first,
+                                     double second, double third, KeyOut<LtLightSample>::Slot samples)
+{
+    LtLightSample answer = nullptr;
+    const LtStatus status = LiLightIlluminatePoint(light, shadows, primitive, polygon, position, normal,
+                                                   first, second, third, &answer);
+    samples.Put(answer);
+    return status;
+}
+
+// A getter of an object's typed value by index, as byte code gets it: the
+// value with a host pointer's value cleared.
+template <typename Object, LtStatus (*Getter)(Object *, LtNat32, LtData *)>
+LtStatus PlainGet(Object *object, LtNat32 index, LtData *out)
+{
+    LtData value{};
+    const LtStatus status = Getter(object, index, &value);
+    return Give(status, value, out);
 }
 
 // Procedures that byte code calls as functions answer 0.
@@ -1079,7 +1184,8 @@ constexpr RlVmTableRow kBindings[] = {
     {"LiAAContextLightsEnd", nullptr},
     {"LiAAContextPPConfigure",
      BOUND(LiAAContextPPConfigure, RWord, KP<LiAAContext *>, W<LtInt32>, W<LtInt32>)},
-    {"LiAAContextPPGetArg", nullptr},
+    {"LiAAContextPPGetArg",
+     LINKED((PlainGet<LiAAContext, LiAAContextPPGetArg>), RWord, KP<LiAAContext *>, W<LtNat32>, P<LtData>)},
     {"LiAAContextPPSetArg", nullptr},
     {"LiAAContextPReset", BOUND(LiAAContextPReset, RWord, KP<LiAAContext *>)},
     {"LiAAContextPolygonInitialise", nullptr},
@@ -1092,7 +1198,8 @@ constexpr RlVmTableRow kBindings[] = {
     {"LiAAContextRefractedRayEnd", nullptr},
     {"LiAAContextSTConfigure",
      BOUND(LiAAContextSTConfigure, RWord, KP<LiAAContext *>, W<LtInt32>, W<LtInt32>)},
-    {"LiAAContextSTGetArg", nullptr},
+    {"LiAAContextSTGetArg",
+     LINKED((PlainGet<LiAAContext, LiAAContextSTGetArg>), RWord, KP<LiAAContext *>, W<LtNat32>, P<LtData>)},
     {"LiAAContextSTReset", BOUND(LiAAContextSTReset, RWord, KP<LiAAContext *>)},
     {"LiAAContextSTSetArg", nullptr},
     {"LiAAContextScnReset", nullptr},
@@ -1101,7 +1208,8 @@ constexpr RlVmTableRow kBindings[] = {
     {"LiAAContextSet", nullptr},
     {"LiAAContextSetDefaults", BOUND(LiAAContextSetDefaults, RWord)},
     {"LiAAContextSetEnabled", BOUND(LiAAContextSetEnabled, RWord, KP<LiAAContext *>, W<LtInt32>)},
-    {"LiAAContextSetForScreenSample", nullptr},
+    {"LiAAContextSetForScreenSample",
+     LINKED(LiAAContextSetForScreenSample, RWord, KP<LiAAContext *>, None<>, P<const double, 4>)},
     {"LiAAContextSetShadingContext",
      BOUND(LiAAContextSetShadingContext, RWord, KP<LiAAContext *>, W<LtInt32>)},
     {"LiAAContextSetSoftness", BOUND(LiAAContextSetSoftness, RWord, KP<LiAAContext *>, R)},
@@ -1109,10 +1217,12 @@ constexpr RlVmTableRow kBindings[] = {
     {"LiAAContextShadowEnd", nullptr},
     {"LiAAContextStReset", nullptr},
     {"LiAAContextTermThread", nullptr},
-    {"LiAAContextUpdateForFiltering", nullptr},
+    {"LiAAContextUpdateForFiltering",
+     LINKED(LiAAContextUpdateForFiltering, RWord, KP<LiAAContext *>, None<>, None<>)},
     {"LiAAContextUpdateForReflectedRay", nullptr},
     {"LiAAContextUpdateForRefractedRay", nullptr},
-    {"LiAAContextUpdateForShadowTest", nullptr},
+    {"LiAAContextUpdateForShadowTest",
+     LINKED(LiAAContextUpdateForShadowTest, RWord, KP<LiAAContext *>, None<>, None<>, R)},
     {"LiAAContextUpdateForUndefSecondaryRay", nullptr},
     {"LiAAContextVertexShadeBegin", nullptr},
     {"LiAAContextVertexShadeEnd", nullptr},
@@ -1127,7 +1237,8 @@ constexpr RlVmTableRow kBindings[] = {
      BOUND(LiTextureDataSize, RWord, W<LtInt32>, W<LtInt32>, W<LtInt32>, W<LtInt32>, P<LtNat32>)},
     {"LiTextureDataUnlink", BOUND(LiTextureDataUnlink, RWord, KP<RlTexture *>)},
     {"LiTextureDestroy", BOUND(LiTextureDestroy, RLent<RlTexture *>, KD<RlTexture *>)},
-    {"LiTexturePropertyGet", nullptr},
+    {"LiTexturePropertyGet",
+     LINKED((PlainGet<RlTexture, LiTexturePropertyGet>), RWord, KP<RlTexture *>, W<LtNat32>, P<LtData>)},
     {"LiTexturePropertySet", nullptr},
     {"LiTextureRead", BOUND(LiTextureRead, RLent<RlTexture *>, S, W<LtInt32>)},
     {"LiTextureToImage", BOUND(LiTextureToImage, RLent<LtImage>, KP<RlTexture *>)},
@@ -1160,8 +1271,12 @@ constexpr RlVmTableRow kBindings[] = {
      BOUND(LiLightDistantEvaluateColour, RWord, P<const double, 3>, R, R, W<LtNat32>, P<double, 3>)},
     {"LiLightGetIntensity", BOUND_BY(LiLightGetIntensity, LightGetIntensityAnswering, RWord, KP<LtShader>,
                                      P<LtNat32>, P<double>, P<double, 3>)},
-    {"LiLightIlluminatePoint", nullptr},
-    {"LiLightIrradianceAtPoint", nullptr},
+    {"LiLightIlluminatePoint",
+     LINKED(LightIlluminatePointLending, RWord, KP<LtShader>, W<LtInt32>, None<>, None<>, P<const double, 3>,
+            Optional<const double, 3>, R, R, R, KeyOut<LtLightSample>)},
+    {"LiLightIrradianceAtPoint",
+     LINKED(LiLightIrradianceAtPoint, RWord, KP<LtShader>, W<LtInt32>, None<>, None<>, P<const double, 3>,
+            Optional<const double, 3>, R, R, R, Optional<double, 3>, Optional<LtNat32>)},
     {"LiLightListGet", nullptr},
     {"LiLightListSet", nullptr},
     {"LiLightPointEvaluateColour",
@@ -1214,21 +1329,33 @@ constexpr RlVmTableRow kBindings[] = {
     {"LiShadowBoundsReset", nullptr},
     {"LiShadowBoundsSet", BOUND_BY(LiShadowBoundsSet, ShadowBoundsSetAnswering, RWord, P<const double, 6>)},
     {"LiShadowMapToImage", BOUND(LiShadowMapToImage, RLent<_LtImage *>, KP<LtShader>, W<LtInt32>)},
-    {"LiLightApproximateHardShadow", nullptr},
-    {"LiLightEvaluateHardShadow", nullptr},
-    {"LiLightEvaluateSoftShadow", nullptr},
-    {"LiLightEvaluateTransparentHardShadow", nullptr},
-    {"LiLightEvaluateTransparentSoftShadow", nullptr},
+    {"LiLightApproximateHardShadow", LINKED(LiLightApproximateHardShadow, RWord, KP<LtGenericLight>, None<>,
+                                            KP<LtLightSample>, Optional<LtNat32>)},
+    {"LiLightEvaluateHardShadow", LINKED(LiLightEvaluateHardShadow, RWord, KP<LtGenericLight>, None<>,
+                                         KP<LtLightSample>, Optional<LtNat32>)},
+    {"LiLightEvaluateSoftShadow", LINKED(LiLightEvaluateSoftShadow, RWord, KP<LtGenericLight>, None<>,
+                                         KP<LtLightSample>, Optional<LtNat32>)},
+    {"LiLightEvaluateTransparentHardShadow",
+     LINKED(LiLightEvaluateTransparentHardShadow, RWord, KP<LtGenericLight>, None<>, KP<LtLightSample>,
+            Optional<LtNat32>)},
+    {"LiLightEvaluateTransparentSoftShadow",
+     LINKED(LiLightEvaluateTransparentSoftShadow, RWord, KP<LtGenericLight>, None<>, KP<LtLightSample>,
+            Optional<LtNat32>)},
     {"LiLightGetShadowDistance", nullptr},
-    {"LiLightPointToPointHardShadow", nullptr},
+    {"LiLightPointToPointHardShadow", LINKED(LiLightPointToPointHardShadow, RWord, None<>, P<const double, 3>,
+                                             P<const double, 3>, W<LtNat32>, W<LtNat32>, R, P<double>)},
     {"LiLightPointToPointSoftShadow",
      BOUND(LiLightPointToPointSoftShadow, RWord, KP<RlShadowMap *>, P<const double, 3>, P<const double, 3>,
            P<const double, 3>, R, P<double, 3>)},
-    {"LiLightPointToPointTransparentHardShadow", nullptr},
+    {"LiLightPointToPointTransparentHardShadow",
+     LINKED(LiLightPointToPointTransparentHardShadow, RWord, W<LtNat32>, None<>, P<const double, 3>,
+            P<const double, 3>, W<LtNat32>, W<LtNat32>, R, P<double>, P<double, 3>)},
     {"LiLightSampleShadow", nullptr},
     {"LiLightShadowMapSetSampling",
      BOUND(LiLightShadowMapSetSampling, RWord, KP<RlShadowMap *>, R, W<LtInt32>, R, R)},
-    {"LiLightDistantIlluminateRay", nullptr},
+    {"LiLightDistantIlluminateRay",
+     LINKED(LiLightDistantIlluminateRay, RWord, KP<LtGenericLight>, None<>, P<const double, 3>,
+            P<const double, 3>, R, R, KP<LtLightMedium>, R, R, R, P<double, 3>)},
     {"LiLightGenericRayDataCreate",
      BOUND(LiLightGenericRayDataCreate, RWord, KP<LtGenericLight>, KP<_LtLightMedium *>, R, R, R)},
     {"LiLightGenericRayDataDestroy", nullptr},
@@ -1347,7 +1474,8 @@ constexpr RlVmTableRow kBindings[] = {
            RKey<std::remove_pointer_t<LiTextureSpace2D *>, FreeTextureSpace2DDestroy>)},
     {"LiTextureSpace2DDestroy", BOUND(LiTextureSpace2DDestroy, RWord, KD<LiTextureSpace2D *>)},
     {"LiTextureSpace2DFilter", BOUND(LiTextureSpace2DFilter, RWord, KP<LiTextureSpace2D *>)},
-    {"LiTextureSpace2DGetArg", nullptr},
+    {"LiTextureSpace2DGetArg", LINKED((PlainGet<LiTextureSpace2D, LiTextureSpace2DGetArg>), RWord,
+                                      KP<LiTextureSpace2D *>, W<LtNat32>, P<LtData>)},
     {"LiTextureSpace2DReset", BOUND(LiTextureSpace2DReset, RWord, KP<LiTextureSpace2D *>)},
     {"LiTextureSpace2DSetArg", nullptr},
     {"LiTextureSpace2DTransform", nullptr},
@@ -1355,7 +1483,8 @@ constexpr RlVmTableRow kBindings[] = {
      BOUND(LiPatternCopy, RKey<std::remove_pointer_t<LiPattern *>, FreePatternDestroy>, KP<LiPattern *>)},
     {"LiPatternCreate", BOUND(LiPatternCreate, RKey<std::remove_pointer_t<LiPattern *>, FreePatternDestroy>)},
     {"LiPatternDestroy", BOUND(LiPatternDestroy, RWord, KD<LiPattern *>)},
-    {"LiPatternGetArg", nullptr},
+    {"LiPatternGetArg",
+     LINKED((PlainGet<LiPattern, LiPatternGetArg>), RWord, KP<LiPattern *>, W<LtNat32>, P<LtData>)},
     {"LiPatternReset", BOUND(LiPatternReset, RWord, KP<LiPattern *>)},
     {"LiPatternSampleArea", BOUND(LiPatternSampleArea, RWord, KP<LiPattern *>, P<double, 3>)},
     {"LiPatternSamplePoint", BOUND(LiPatternSamplePoint, RWord, KP<LiPattern *>, P<double, 3>)},
@@ -1618,14 +1747,17 @@ constexpr RlVmTableRow kBindings[] = {
            KP<LtGenericLight>)},
     {"LiLightAliasDestroy", BOUND(LiLightAliasDestroy, RNone, KD<LtGenericLight>)},
     {"LiLightAliasGetLight", BOUND(LiLightAliasGetLight, RLent<LtGenericLight>, KP<LtShader>)},
-    {"LiLightContextCreate", nullptr},
+    {"LiLightContextCreate", LINKED(LightContextCreateOwned, RWord, KP<LtGenericLight>,
+                                    KeyOut<LtLightContext, FreeLightContextDestroy>)},
     {"LiLightContextDestroy", BOUND(LiLightContextDestroy, RLent<LtLightContext>, KD<LtLightContext>)},
     {"LiLightContextFill", BOUND(LiLightContextFill, RWord, KP<LtGenericLight>, W<LtNat32>, W<LtNat32>,
                                  P<const double, 3>, P<const double, 3>, W<LtNat32>, KP<LtLightContext>)},
     {"LiLightEvaluatePower", BOUND(LiLightEvaluatePower, RWord, KP<LtShader>, P<double, 3>, P<LtNat32>)},
-    {"LiLightExtendedFallOff", nullptr},
-    {"LiLightExtendedInverseFallOff", nullptr},
-    {"LiLightFallOff", nullptr},
+    {"LiLightExtendedFallOff",
+     LINKED(LiLightExtendedFallOff, RReal, W<LtNat32>, Optional<const double, 2>, R, R)},
+    {"LiLightExtendedInverseFallOff",
+     LINKED(LiLightExtendedInverseFallOff, RReal, W<LtNat32>, Optional<const double, 2>, R)},
+    {"LiLightFallOff", LINKED(LiLightFallOff, RReal, W<LtNat32>, None<>, R, R)},
     {"LiLightGenericLightCreate",
      BOUND(LiLightGenericLightCreate,
            RKey<std::remove_pointer_t<LtGenericLight>, FreeLightGenericLightDestroy>, W<LtNat32>,
@@ -1643,7 +1775,8 @@ constexpr RlVmTableRow kBindings[] = {
     {"LiLightGroupCreate",
      BOUND(LiLightGroupCreate, RKey<std::remove_pointer_t<LtLightGroup>, FreeLightGroupDestroy>)},
     {"LiLightGroupDestroy", BOUND(LiLightGroupDestroy, RWord, KD<LtLightGroup>)},
-    {"LiLightGroupGetArg", nullptr},
+    {"LiLightGroupGetArg", LINKED((PlainGet<std::remove_pointer_t<LtLightGroup>, LiLightGroupGetArg>), RWord,
+                                  KP<LtLightGroup>, W<LtNat32>, P<LtData>)},
     {"LiLightGroupGetId", BOUND(LiLightGroupGetId, RWord, KP<LtLightGroup>)},
     {"LiLightGroupGetLights", BOUND(LiLightGroupGetLights, RLent<LtShaderReference *>, KP<LtLightGroup>)},
     {"LiLightGroupListGet", nullptr},
@@ -1664,7 +1797,7 @@ constexpr RlVmTableRow kBindings[] = {
     {"LiLightGroupReferenceRemove", nullptr},
     {"LiLightGroupSetArg", nullptr},
     {"LiLightGroupSetId", BOUND(LiLightGroupSetId, RWord, KP<LtLightGroup>, W<LtNat32>)},
-    {"LiLightInverseFallOff", nullptr},
+    {"LiLightInverseFallOff", LINKED(LiLightInverseFallOff, RReal, W<LtNat32>, None<>, R)},
     {"LiLightSampleCopy",
      BOUND(LiLightSampleCopy, RKey<std::remove_pointer_t<LtLightSample>, FreeLightSampleDestroy>,
            KP<LtLightSample>)},

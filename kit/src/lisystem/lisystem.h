@@ -166,6 +166,16 @@ LI_EXPORT void *LiContext(LtNat32 index);
 // the application thread changes.
 LI_EXPORT LtStatus LiContextCopy(void);
 LI_EXPORT LtStatus LiContextDestroy(void);
+// Whether the calling thread is one the kit knows: the thread that started
+// it, a thread holding its own context copies while the kit runs
+// multithreaded, or one that works on the application thread's behalf
+// (RlThreadActForApplication). Any other thread would share the
+// application thread's per-thread state. Internal to the kit.
+bool RlThreadKnown();
+// Marks the calling thread as one that works on the application thread's
+// contexts in its place (the session manager's render queue). Internal to
+// the kit.
+void RlThreadActForApplication();
 extern "C" __attribute__((visibility("default"))) void *LiContextThreadSpecificData;
 
 // Thread services (single-threaded: a created thread runs when joined).

@@ -26,6 +26,11 @@ struct RlContextRegistration
 // A thread's own copies of the registered contexts.
 thread_local void **t_contexts = nullptr;
 thread_local LtNat32 t_contextCount = 0;
+// Set on a thread that works on the application thread's contexts.
+thread_local bool t_actsForApplication = false;
+// The initialisation of the kit in which the thread was found to be the
+// application thread or one acting for it (0: none).
+thread_local LtNat32 t_knownIn = 0;
 
 } // namespace
 
@@ -152,6 +157,28 @@ LtStatus LiContextCopy(void)
     t_contexts = table;
     t_contextCount = count;
     return status;
+}
+
+// On the hot path a thread-local read answers: the application thread (or
+// one acting for it) remembers the initialisation it was found known in, a
+// worker holds its own copies while the kit runs multithreaded. Only a
+// thread's first call compares thread identities.
+bool RlThreadKnown()
+{
+    const RlSystemState *st = g_rlState;
+    if (!st)
+        return false;
+    if (t_knownIn == st->initialisation || (t_contexts && RlKitMultithreaded()))
+        return true;
+    if (!t_actsForApplication && !RlOnApplicationThread())
+        return false;
+    t_knownIn = st->initialisation;
+    return true;
+}
+
+void RlThreadActForApplication()
+{
+    t_actsForApplication = true;
 }
 
 LtStatus LiContextDestroy(void)

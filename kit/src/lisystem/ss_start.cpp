@@ -97,9 +97,11 @@ LtStatus LiSystemInitialise(void)
 {
     if (g_rlRegistry && g_rlRegistry->initialised)
         return 0;
+    static LtNat32 initialisations = 0;
     g_rlState = new (std::nothrow) RlSystemState;
     if (!g_rlState)
         return 0x40000006;
+    g_rlState->initialisation = ++initialisations;
     LtStatus status = RlFreeListStateCreate();
     if (status)
         return status;

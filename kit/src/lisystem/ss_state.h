@@ -120,6 +120,9 @@ struct RlSystemState
     // kit) before they start and ended by LiThreadEnd after they are joined.
     LtNat32 threadsBegun = 0;
     std::thread::id applicationThread = std::this_thread::get_id();
+    // This initialisation's number, above every earlier one's: what a thread
+    // remembers of being known holds for one initialisation only.
+    LtNat32 initialisation = 0;
     std::atomic<bool> multithreaded{false};
     bool fileActive = false;
     void *fileContext = nullptr;

@@ -164,6 +164,40 @@ struct W
     }
 };
 
+// Whether a typed value of this type carries no host pointer, so that its
+// value may cross between byte code and the kit.
+inline bool PlainType(LtNat32 type)
+{
+    switch (type) {
+    case LtTypeInt32:
+    case LtTypeNat32:
+    case LtTypeFloat:
+    case LtTypeDouble:
+    case LtTypeEnum:
+    case LtTypeBoolean:
+    case LtTypeColour:
+    case LtTypeVector:
+    case LtTypePoint:
+    case LtTypeStatus:
+    case LtTypeBitfield:
+    case LtTypeNat8:
+    case LtTypeSingle:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Copies a typed value the kit answers to the program, a host pointer's
+// value cleared; answers status.
+inline LtStatus Give(LtStatus status, const LtData &value, LtData *out)
+{
+    *out = value;
+    if (!PlainType(value.type))
+        out->value = {};
+    return status;
+}
+
 // A 64-bit real.
 struct R
 {

@@ -410,4 +410,4 @@ size_t RlVmModulesLoaded();
 
 // The module's entry: queries, and its operations through callbacks
 // 0x9A0001 to 0x9A0016.
-LtStatus LiEntryVirtualMachine(LtNat32 query, LtData *answer);
+LI_EXPORT LtStatus LiEntryVirtualMachine(LtNat32 query, LtData *answer);

@@ -50,6 +50,10 @@ struct Record
     std::unordered_map<uint64_t, std::array<RlVmGlobal, 2>> specials;
 };
 
+// The status of a call from a thread the kit does not know: it would run
+// on, and read the special globals of, another thread's machines.
+constexpr LtStatus kUnknownThread = 0x20000022;
+
 Record *Current()
 {
     return static_cast<Record *>(LiContext(kModule));
@@ -127,7 +131,9 @@ LtStatus ModuleLoad(const void *image, RlVmModule **out)
 
 LtStatus ModuleFree(RlVmModule *module)
 {
-    if (module)
+    // Another thread's special globals of the module are its own to drop:
+    // a thread the kit does not know has none.
+    if (module && RlThreadKnown())
         if (Record *record = Current())
             record->specials.erase(module->serial);
     if (module)
@@ -159,6 +165,8 @@ LtStatus GlobalByName(RlVmModule *module, const char *name, RlVmGlobal **out)
 {
     if (!module || !name || !out)
         return kUnknown;
+    if (!RlThreadKnown())
+        return kUnknownThread;
     RlVmGlobal *global = nullptr;
     if (std::strcmp(name, "$shader_globals") == 0)
         global = SpecialGlobal(module, 0);
@@ -180,6 +188,8 @@ LtStatus GlobalByIndex(RlVmModule *module, LtNat32 index, RlVmGlobal **out)
 {
     if (!module || !out)
         return 0x20000012;
+    if (!RlThreadKnown())
+        return kUnknownThread;
     RlVmGlobal *global = nullptr;
     if (index == kShaderGlobalsIndex)
         global = SpecialGlobal(module, 0);
@@ -235,6 +245,8 @@ LtStatus GlobalSetValue(RlVmGlobal *global, const LtData *value)
 LtStatus CallByIndex(RlVmModule *module, LtNat32 index, const LtData *arguments, LtNat32 count,
                      LtData *result)
 {
+    if (!RlThreadKnown())
+        return kUnknownThread;
     Record *record = Current();
     if (!module || !record || record->depth >= kMaxNesting)
         return kRlVmFailed;

@@ -3,6 +3,9 @@
 
 #include "lisystem.h"
 
+#include <cstdio>
+#include <string>
+
 inline LtData VmWord(LtNat32 word)
 {
     LtData d{};
@@ -17,4 +20,17 @@ inline LtData VmReal(double value)
     d.type = LtTypeDouble;
     d.value.d = value;
     return d;
+}
+
+// The bytes of values as hex text, as the assembler's constant lines take
+// them.
+inline std::string VmHex(const void *bytes, size_t count)
+{
+    std::string hex;
+    for (size_t i = 0; i < count; ++i) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", static_cast<const unsigned char *>(bytes)[i]);
+        hex += two;
+    }
+    return hex;
 }

@@ -44,11 +44,18 @@ const void *VmTestShader::Code()
         return std::find(faulting.begin(), faulting.end(), id) != faulting.end();
     };
     std::string text = log ? "import test_log\n" : "";
+    for (const std::string &name : imports)
+        text += "import " + name + "\n";
+    if (!constant.empty())
+        text += "constant " + constant + "\n";
     for (const std::string &name : globals)
         text += "global " + name + " 0\n";
     for (LtNat32 n = 0; n <= 8; ++n) {
         text += "function f" + std::to_string(n) + " 1 ";
-        if (std::find(functions.begin(), functions.end(), n) == functions.end())
+        auto own = bodies.find(n);
+        if (own != bodies.end())
+            text += "16\n" + own->second + "end\n";
+        else if (std::find(functions.begin(), functions.end(), n) == functions.end())
             text += "absent\n";
         else
             text += "16\n" + Body(n, Faults(n), log) + "end\n";

@@ -7,6 +7,7 @@
 
 #include "livm.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,13 @@ struct VmTestShader
     bool broken = false;
     // The functions call "test_log" (off for benchmarks: they only stop).
     bool log = true;
+    // Further natives the bodies call, numbered after "test_log" (when the
+    // functions log) in this order; the module's constant block as hex
+    // ("" for none); and bodies, by function number, that replace the
+    // logging one (their instructions up to and including the stop).
+    std::vector<std::string> imports{};
+    std::string constant{};
+    std::map<LtNat32, std::string> bodies{};
 
     // The image as the machine loads it (its first word its length), made
     // afresh from the fields; valid until the next call.

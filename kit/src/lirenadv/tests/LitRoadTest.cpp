@@ -22,13 +22,19 @@
 #include "PovHarness.h"
 #include "RoadScene.h"
 #include "RoadLitPicture.h"
+#include "VmArguments.h"
+#include "VmTestShader.h"
 #include "limultit.h"
+#include "liplgdb.h"
+#include "liplugin.h"
 #include "lishaddb.h"
 #include "lishader.h"
 #include "lishslte.h"
 #include "rc_api.h"
 #include "si_shadw.h"
+#include "si_vmstb.h"
 #include "ss_entry.h"
+#include "st_cnstr.h"
 #include "st_light.h"
 
 #include <unistd.h>
@@ -38,6 +44,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -150,6 +157,7 @@ protected:
         ASSERT_EQ(FakeShadingInstall(), 0u);
         ASSERT_EQ(LiInstallModule(LiEntrySuperLiteShaders), 0u);
         ASSERT_EQ(LiInstallModule(ConstructorsEntry), 0u);
+        ASSERT_NO_FATAL_FAILURE(InstallMore());
         ASSERT_EQ(LiSystemStart(), 0u);
         const LtFunc reset = reinterpret_cast<LtFunc>(ResetNothing);
         // The default material's colour and transparency, and the colour
@@ -225,6 +233,9 @@ protected:
         }
         ASSERT_EQ(LiPrimitiveListSet(input_), 0u);
     }
+
+    // Further modules a test's scene needs, installed before the kit starts.
+    virtual void InstallMore() {}
 
     // The light list: the point, distant and ambient lights, or with
     // `shadows` the distant light casting shadows and the ambient light;
@@ -677,5 +688,128 @@ TEST_F(RayLitRoadTest, FullRayTracingIsAsNearTheReferenceAsPovRaysAdaptivePictur
                     ours / theirs);
         EXPECT_LE(ours, c.mostRatio * theirs);
         ClearLights();
+    }
+}
+
+namespace
+{
+
+// The matte reflectance as byte code, run by the plug-in module's gate on
+// the kit's machine: Co = (ka x ambient + kd x diffuse) x Co, the light
+// terms of the shading module bound for byte code written to the module's
+// constant block after its two factors, and Co reached through the shading
+// globals record.
+std::string ByteCodeMatteBody()
+{
+    auto at = [](int offset) {
+        return "  ConstantAddress.452 0\n  PushInt.117 " + std::to_string(offset) + "\n  Add.247\n";
+    };
+    std::string body = "  NativeArgsClear.476\n" + at(16) + "  NativeArg.493\n  CallNative.475 0\n" +
+                       "  NativeArgsClear.476\n" + at(40) + "  NativeArg.493\n  CallNative.475 1\n";
+    for (int i = 0; i < 3; ++i) {
+        body += "  ShaderGlobalAddress.505 1\n  PushInt.117 " + std::to_string(8 * i) +
+                "\n  Add.247\n  Dup.113\n  Load.152\n";
+        body += at(0) + "  Load.152\n" + at(16 + 8 * i) + "  Load.152\n  Mul.269\n";
+        body += at(8) + "  Load.152\n" + at(40 + 8 * i) + "  Load.152\n  Mul.269\n";
+        body += "  Add.250\n  Mul.269\n  StorePop.220\n";
+    }
+    return body + "  PushInt.117 0\n  Stop.112\n";
+}
+
+// The constant block: the two factors, then room for the two terms.
+std::string MatteConstant(double ka, double kd)
+{
+    const double block[8] = {ka, kd};
+    return VmHex(block, sizeof block);
+}
+
+LtStatus Unprepared(void *)
+{
+    return 0;
+}
+
+class ByteCodeRoadTest : public RayLitRoadTest
+{
+protected:
+    void InstallMore() override
+    {
+        for (LtEntryFunc entry : {LiEntryVirtualMachine, LiEntryPlugIn, LiEntryPlugInDataBase})
+            ASSERT_EQ(LiInstallModule(entry), 0u);
+    }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(RayLitRoadTest::SetUp());
+        // The shading module here is the tests' stand-in, which does not
+        // register the shading API with the machine.
+        ASSERT_EQ(RlShaderApiBindingsRegister(), 0u);
+    }
+    // Gives every material the byte-code matte as its reflectance, with the
+    // factors the compiled matte's instance shades with.
+    void UseByteCodeMatte()
+    {
+        void *compiled = LiShaderGetData(LiMaterialGetShader(material_, kRlReflectanceClass));
+        LtData ka{}, kd{};
+        ASSERT_EQ(RlShaderDataGetItem(compiled, kRlStArgument, 0, &ka), 0u);
+        ASSERT_EQ(RlShaderDataGetItem(compiled, kRlStArgument, 1, &kd), 0u);
+        code.constant = MatteConstant(ka.value.d, kd.value.d);
+        const LtFunc reset = reinterpret_cast<LtFunc>(Unprepared);
+        ASSERT_EQ(
+            FakeShaderConstruct(
+                {.shaderClass = kRlReflectanceClass, .name = "byte code matte", .entries = {{4, reset}}}),
+            0u);
+        LtShaderPrototype p = RlShaderPrototypeFind(kRlReflectanceClass, "byte code matte");
+        ASSERT_NE(p, nullptr);
+        LtData program = RlDataPointer(code.CodeBlock());
+        ASSERT_NE(program.value.ptr, nullptr);
+        for (LtNat32 entry : {7u, 8u, 10u, 5u, 6u, 2u, 3u})
+            ASSERT_EQ(LiShaderPrototypeSetEntryCode(p, entry, 1, &program), 0u) << entry;
+        for (LtMaterial m : {material_, objectMaterials_[0], objectMaterials_[1], objectMaterials_[2]})
+            ASSERT_EQ(LiMaterialSetShaderByPrototype(m, kRlReflectanceClass, "byte code matte"), 0u);
+    }
+    // The gate hands each instance its flag words through "$flags".
+    VmTestShader code{.globals = {"$flags"},
+                      .functions = {2, 3, 4, 5, 6, 7, 8},
+                      .log = false,
+                      .imports = {"LiAmbientTerm", "LiDiffuseTerm"},
+                      .bodies = {{0, ByteCodeMatteBody()}, {1, ByteCodeMatteBody()}}};
+};
+
+} // namespace
+
+// The road under the point, distant and ambient lights in the byte-code
+// matte gives the compiled matte's picture bit for bit, by the simple scan
+// line and by the ray-traced preview on four of the kit's worker threads.
+TEST_F(ByteCodeRoadTest, AByteCodeMatteGivesTheCompiledMattesPicture)
+{
+    ASSERT_NO_FATAL_FAILURE(SetLights(false));
+    const LtData four = RlDataNat32(4, LtTypeInt32);
+    ASSERT_EQ(LiControlSet(kWorkers, &four), 0u);
+    ASSERT_EQ(LiPrimitiveListSet(objectInput_), 0u);
+    const std::vector<double> scanned = Render(kRlAdvancedSimple);
+    ASSERT_EQ(LiPrimitiveListSet(input_), 0u);
+    const std::vector<double> traced = RayRender(kRayPreview);
+    ASSERT_NO_FATAL_FAILURE(UseByteCodeMatte());
+    ASSERT_EQ(LiPrimitiveListSet(objectInput_), 0u);
+    const std::vector<double> byteScanned = Render(kRlAdvancedSimple);
+    ASSERT_EQ(LiPrimitiveListSet(input_), 0u);
+    const std::vector<double> byteTraced = RayRender(kRayPreview);
+    Keep(byteScanned, "byte-code-matte-simple");
+    Keep(byteTraced, "byte-code-matte-preview");
+    const struct
+    {
+        const char *pass;
+        const std::vector<double> &compiled, &byteCode;
+    } cases[] = {{"simple", scanned, byteScanned}, {"preview", traced, byteTraced}};
+    for (const auto &c : cases) {
+        ASSERT_EQ(c.byteCode.size(), size_t(3 * kWidth * kHeight)) << c.pass;
+        ASSERT_EQ(c.compiled.size(), c.byteCode.size()) << c.pass;
+        size_t differ = 0, lit = 0;
+        for (size_t k = 0; k < c.compiled.size(); ++k) {
+            differ += std::memcmp(&c.compiled[k], &c.byteCode[k], sizeof(double)) != 0;
+            lit += c.byteCode[k] > 0.05;
+        }
+        EXPECT_EQ(differ, 0u) << c.pass;
+        // The lights reach most of the picture.
+        EXPECT_GT(lit, c.compiled.size() / 4) << c.pass;
     }
 }

@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -150,7 +149,7 @@ TEST_F(ShaderApiBindingTest, AllowListAndTableAgree)
         EXPECT_EQ(bound[i].second, reinterpret_cast<LtFunc>(allows ? rows[i].stub : RlVmRefuse))
             << rows[i].name;
     }
-    EXPECT_EQ(allowed, 409u);
+    EXPECT_EQ(allowed, 433u);
     // Names that hand out or install host functions or records stay out.
     for (const char *name : {"LiEntryShader", "LiEventHandlerCallBackSet", "LiShadingPluginLightCallBackSet",
                              "LiReflectanceClassSetMethod", "LiLightSetMethod", "LiModelStateSetCallBack",
@@ -451,16 +450,7 @@ TEST_F(ShaderApiBindingTest, ByteCodeCallsTheBoundNames)
     const RlVmNatives *natives = RlVmNativeTable();
     ASSERT_NE(natives, nullptr);
     const double point[3] = {0.3, 1.7, -2.2};
-    std::string hex;
-    for (double v : point) {
-        uint8_t bytes[8];
-        std::memcpy(bytes, &v, 8);
-        for (uint8_t b : bytes) {
-            char two[3];
-            std::snprintf(two, sizeof two, "%02x", b);
-            hex += two;
-        }
-    }
+    const std::string hex = VmHex(point, sizeof point);
     // The procedure pushes nothing (a stub answering nothing where the
     // machine expects a value stops the run), then the run stops with the
     // noise of the point in the module's constant.

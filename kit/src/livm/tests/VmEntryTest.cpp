@@ -4,6 +4,7 @@
 #include "VmTestSupport.h"
 #include "sh_pipe.h"
 
+#include <mutex>
 #include <thread>
 
 namespace
@@ -379,6 +380,105 @@ TEST_F(VmEntryTest, ARunShadesTheRecordItsShaderGlobalsHold)
     EXPECT_EQ(record.u, 0.75);
     ASSERT_EQ(call(module, "main", nullptr, 0, &result), 0u);
     EXPECT_EQ(record.u, 1.5);
+    EXPECT_EQ(freeModule(module), 0u);
+}
+
+// A thread runs byte code and reads the special globals only on machines
+// of its own: the thread that started the kit, one that made its context
+// copies while the kit runs multithreaded, or the render queue working for
+// the application thread. Any other thread would share the application
+// thread's machine and answer its point; it is refused with 0x20000022.
+// Two threads of each kind run at once, but for the one render queue.
+TEST_F(VmEntryTest, CallsFromThreadsTheKitDoesNotKnowAreRefused)
+{
+    auto load = Op<Load>(0x9A0003);
+    auto freeModule = Op<Free>(0x9A0004);
+    auto call = Op<CallName>(0x9A0005);
+    auto byName = Op<LtStatus (*)(RlVmModule *, const char *, RlVmGlobal **)>(0x9A000A);
+    auto byIndex = Op<LtStatus (*)(RlVmModule *, LtNat32, RlVmGlobal **)>(0x9A000C);
+    auto setValue = Op<LtStatus (*)(RlVmGlobal *, const LtData *)>(0x9A0010);
+    std::vector<uint8_t> image =
+        Assembled(Program("  ShaderGlobalAddress.505 23\n  Load.152\n  Stop.112", 4));
+    RlVmModule *module = nullptr;
+    ASSERT_EQ(load(image.data(), &module), 0u);
+    RlShaderGlobals mine{};
+    mine.u = 0.375;
+    RlVmGlobal *shading = nullptr;
+    ASSERT_EQ(byName(module, "$shader_globals", &shading), 0u);
+    LtData pointer = RlDataPointer(&mine);
+    ASSERT_EQ(setValue(shading, &pointer), 0u);
+
+    constexpr LtStatus kRefused = 0x20000022;
+    const struct
+    {
+        const char *thread;
+        bool begin, copy, forApplication;
+        LtStatus expected;
+        size_t threads;
+    } cases[] = {
+        {"neither begun nor copied", false, false, false, kRefused, 2},
+        {"copied while the kit runs single-threaded", false, true, false, kRefused, 2},
+        {"begun but not copied", true, false, false, kRefused, 2},
+        {"begun and copied", true, true, false, 0, 2},
+        {"the render queue", false, false, true, 0, 1},
+    };
+    // Copies are made and freed one thread at a time, as the kit's workers
+    // make them.
+    std::mutex copying;
+    for (const auto &c : cases) {
+        struct Seen
+        {
+            LtStatus byName = 1, byIndex = 1, run = 1;
+            double u = 0;
+        } seen[2];
+        if (c.begin) {
+            ASSERT_EQ(LiThreadBegin(), 0u) << c.thread;
+        }
+        std::vector<std::thread> threads;
+        for (size_t k = 0; k < c.threads; ++k)
+            threads.emplace_back([&, c, k] {
+                Seen &s = seen[k];
+                if (c.copy) {
+                    std::lock_guard<std::mutex> guard(copying);
+                    EXPECT_EQ(LiContextCopy(), 0u);
+                }
+                if (c.forApplication)
+                    RlThreadActForApplication();
+                RlShaderGlobals own{};
+                own.u = 2.5;
+                RlVmGlobal *theirs = nullptr;
+                s.byIndex = byIndex(module, 0x1000001, &theirs);
+                s.byName = byName(module, "$shader_globals", &theirs);
+                // The render queue shades the application thread's point.
+                LtData ownPointer = RlDataPointer(&own);
+                if (s.byName == 0 && !c.forApplication)
+                    setValue(theirs, &ownPointer);
+                LtData result{};
+                s.run = call(module, "main", nullptr, 0, &result);
+                s.u = result.value.d;
+                if (c.copy) {
+                    std::lock_guard<std::mutex> guard(copying);
+                    LiContextDestroy();
+                }
+            });
+        for (std::thread &t : threads)
+            t.join();
+        if (c.begin) {
+            EXPECT_EQ(LiThreadEnd(), 0u);
+        }
+        for (size_t k = 0; k < c.threads; ++k) {
+            const Seen &s = seen[k];
+            EXPECT_EQ(s.byName, c.expected) << c.thread;
+            EXPECT_EQ(s.byIndex, c.expected) << c.thread;
+            EXPECT_EQ(s.run, c.expected) << c.thread;
+            if (c.expected == 0) {
+                EXPECT_EQ(s.u, c.forApplication ? 0.375 : 2.5) << c.thread;
+            }
+        }
+        LtData result{};
+        ASSERT_EQ(call(module, "main", nullptr, 0, &result), 0u) << c.thread;
+        EXPECT_EQ(result.value.d, 0.375) << c.thread;
+    }
     EXPECT_EQ(freeModule(module), 0u);
 }
 
