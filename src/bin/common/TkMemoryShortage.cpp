@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,6 +22,10 @@ namespace
 // shown: its style's icons and fonts, its widgets and its window's
 // picture, with room to spare.
 constexpr std::uint64_t kDialogBytes = 64ull << 20;
+
+// Arenas of the C library's allocator under an address-space limit: the
+// main one and one the other threads share.
+constexpr int kArenasUnderLimit = 2;
 
 // The id LcUThread posts when a thread cannot be started.
 constexpr int kThreadNotStarted = 0;
@@ -67,6 +73,13 @@ void QtMessages(QtMsgType type, const QMessageLogContext &context, const QString
 }
 
 } // namespace
+
+void TkLimitAllocatorArenas()
+{
+    rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        mallopt(M_ARENA_MAX, kArenasUnderLimit);
+}
 
 void TkInstallMemoryReports(const char *program)
 {

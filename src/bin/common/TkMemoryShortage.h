@@ -11,6 +11,13 @@
 // code that frees an object twice), so the caller shows the text elsewhere.
 #pragma once
 
+// Under an address-space limit, caps the C library's allocator at a few
+// arenas: each thread that allocates would otherwise reserve an arena of
+// 64 MB of address space for itself, and a dozen threads leave no room for
+// the OpenGL context or the model. Call first thing in main, before any
+// thread starts; without a limit it changes nothing.
+void TkLimitAllocatorArenas();
+
 // Makes the program's reports of a failed thread or window-system
 // allocation: a thread the base library could not start ends the program
 // with status 1, as the library's own report would, saying so; Qt's lines
