@@ -1,0 +1,57 @@
+// The viewer under address-space limits from 0.5 to 1.3 GB, with one and
+// with three renderer threads (each thread of the software rasteriser takes
+// address space of its own): every run ends with status 1 and the viewer's
+// own message that memory is short, or shows its window until the test
+// ends it, and never by a signal. The driver faults when a context finds no
+// memory, and Qt when a dialog does, so the viewer must refuse before it
+// gets there.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "AmberlyTestKit.h"
+#include "TkTestMemoryLimits.h"
+#include "platform/LcUSanitizers.h"
+
+namespace
+{
+
+class MemoryLimits : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(amberlytest::StartDisplay()); }
+
+    amberlytest::Scratch m_folder;
+};
+
+TEST_P(MemoryLimits, EveryLimitEndsWithTheViewersMessageOrShowsTheWindowNeverASignal)
+{
+#if defined(TK_ASAN) || defined(TK_TSAN)
+    GTEST_SKIP() << "a sanitizer reserves more address space than any limit here leaves; "
+                    "the optimised build without sanitizers runs this test";
+#endif
+    const std::string threads = std::to_string(GetParam());
+    const std::string doc = m_folder / "small.tkd";
+    ASSERT_EQ(amberlytest::WriteReview(doc, 2000), "");
+    std::vector<TkTestLimitEnd> ends;
+    for (int tenths : TkTestMemoryLimitTenths()) {
+        amberlytest::Viewer viewer(m_folder, {{"LP_NUM_THREADS", threads}});
+        ends.push_back(TkTestRunUnderLimit(viewer, {doc}, tenths, "amberly", "Tarnwick Amberly SR$",
+                                           threads + " threads"));
+    }
+    std::printf("amberly, %s threads:", threads.c_str());
+    for (std::size_t i = 0; i < ends.size(); ++i)
+        std::printf(" %.1f GB %s", TkTestMemoryLimitTenths()[i] / 10.0,
+                    ends[i] == TkTestLimitEnd::eWINDOW ? "window" : "refused");
+    std::printf("\n");
+    // The smallest limit leaves no room for the context; the largest has
+    // room for the window.
+    EXPECT_EQ(ends.front(), TkTestLimitEnd::eREFUSED);
+    EXPECT_EQ(ends.back(), TkTestLimitEnd::eWINDOW);
+}
+
+INSTANTIATE_TEST_SUITE_P(RendererThreads, MemoryLimits, ::testing::Values(1, 3));
+
+} // namespace

@@ -1,0 +1,51 @@
+// The review desktop under address-space limits from 0.5 to 1.3 GB, with
+// one and with three renderer threads (each thread of the software
+// rasteriser takes address space of its own): every run ends with status 1
+// and the program's own message that memory is short, or shows its window
+// until the test ends it, and never by a signal.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "TarnwickTestKit.h"
+#include "TkTestMemoryLimits.h"
+#include "platform/LcUSanitizers.h"
+
+namespace
+{
+
+class MemoryLimits : public tarnwicktest::ReviewFolder, public ::testing::WithParamInterface<int>
+{};
+
+TEST_P(MemoryLimits, EveryLimitEndsWithTheProgramsMessageOrShowsTheWindowNeverASignal)
+{
+#if defined(TK_ASAN) || defined(TK_TSAN)
+    GTEST_SKIP() << "a sanitizer reserves more address space than any limit here leaves; "
+                    "the optimised build without sanitizers runs this test";
+#endif
+    const std::string threads = std::to_string(GetParam());
+    const std::string doc = Path("small.tkd");
+    ASSERT_EQ(viewtest::WriteReview(doc, 2000, {}), "");
+    std::vector<TkTestLimitEnd> ends;
+    for (int tenths : TkTestMemoryLimitTenths()) {
+        tarnwicktest::Program program(m_folder);
+        program.SetEnv("LP_NUM_THREADS", threads);
+        ends.push_back(
+            TkTestRunUnderLimit(program, {doc}, tenths, "tarnwick", " - Tarnwick$", threads + " threads"));
+    }
+    std::printf("tarnwick, %s threads:", threads.c_str());
+    for (std::size_t i = 0; i < ends.size(); ++i)
+        std::printf(" %.1f GB %s", TkTestMemoryLimitTenths()[i] / 10.0,
+                    ends[i] == TkTestLimitEnd::eWINDOW ? "window" : "refused");
+    std::printf("\n");
+    // The smallest limit leaves no room for the context; the largest has
+    // room for the window.
+    EXPECT_EQ(ends.front(), TkTestLimitEnd::eREFUSED);
+    EXPECT_EQ(ends.back(), TkTestLimitEnd::eWINDOW);
+}
+
+INSTANTIATE_TEST_SUITE_P(RendererThreads, MemoryLimits, ::testing::Values(1, 3));
+
+} // namespace
