@@ -13,6 +13,7 @@
 
 #include "context/ZuglRendererMemory.h"
 #include "error/LcUError.h"
+#include "thread/LcUThread.h"
 #include "window/LcOmGLWnd.h"
 
 namespace
@@ -84,7 +85,9 @@ void TkLimitAllocatorArenas()
 void TkInstallMemoryReports(const char *program)
 {
     s_program = program;
-    LcUError::SetHandler(ThreadNotStarted, LcUError::eERROR, "LcUThread", kThreadNotStarted);
+    // The thread component's own slot for that report: the component need
+    // not be started yet, and no other report comes here.
+    LcUError::SetHandler(ThreadNotStarted, LcUError::eERROR, LcUThread::GetComponent(), kThreadNotStarted);
     QtMessageHandler previous = qInstallMessageHandler(QtMessages);
     if (previous != QtMessages)
         s_previous_qt_handler = previous;

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <QOpenGLContext>
+#include <QScreen>
 
 #include <algorithm>
 #include <string>
@@ -28,7 +29,12 @@ std::string s_memory_refusal;
 bool HasRoomForContext(const LcOmWindow *window)
 {
     std::string reason;
-    const int width = std::max(1, window->GetClientWidth()), height = std::max(1, window->GetClientHeight());
+    // The context's buffers follow the window, which may grow to its
+    // screen's size: that is what is asked for.
+    QSize size(window->GetClientWidth(), window->GetClientHeight());
+    if (window->screen())
+        size = size.expandedTo(window->screen()->size());
+    const int width = std::max(size.width(), 1), height = std::max(size.height(), 1);
     if (ZuglRendererMemory::CheckContext(LcOmGLPixelFormat::GetWindowDisplay(), width, height, &reason)) {
         s_memory_refusal.clear();
         return true;
