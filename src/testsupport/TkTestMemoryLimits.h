@@ -2,7 +2,7 @@
 // limits, as `prlimit --as` runs it. Each run must end one of two ways:
 // the program exits with status 1 saying, in its own words, that memory is
 // short ("<program>: not enough memory ..."), or its window comes up and
-// stays until the test ends it. Never a signal, and never the raw lines of
+// draws its model and stays until the test ends it. Never a signal, and never the raw lines of
 // the layers below (Qt's failed picture segment or thread, the base
 // library's failed thread).
 //
@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,21 +36,24 @@ enum class TkTestLimitEnd
     eWINDOW
 };
 
-// Whether a visible window of the process has a title matching title.
-inline bool TkTestHasVisibleWindow(pid_t pid, const std::string &title)
+// The id of a visible window of the process with a title matching title;
+// "" when there is none.
+inline std::string TkTestVisibleWindow(pid_t pid, const std::string &title)
 {
     std::string out;
     TkTestRunProgram(
         {"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", title}, &out);
-    return out.find_first_not_of(" \n") != std::string::npos;
+    return out.substr(0, out.find('\n'));
 }
 
 // Runs the program with args under tenths / 10 GB of address space until it
-// has ended or shows its window titled title (then ends it), checking how
-// it ended; the failures name row.
+// has ended or shows its window titled title and drawn(window id) holds
+// (then ends it), checking how it ended; the failures name row.
 template <class Program>
 TkTestLimitEnd TkTestRunUnderLimit(Program &program, const std::vector<std::string> &args, int tenths,
-                                   const std::string &name, const std::string &title, const std::string &row)
+                                   const std::string &name, const std::string &title,
+                                   const std::function<bool(const std::string &)> &drawn,
+                                   const std::string &row)
 {
     const std::uint64_t limit = std::uint64_t(tenths) * (1ull << 30) / 10;
     const std::string run =
@@ -57,19 +61,23 @@ TkTestLimitEnd TkTestRunUnderLimit(Program &program, const std::vector<std::stri
     EXPECT_TRUE(program.Start(args, limit)) << run << "not started";
     // The guard only ends a run that hangs; the wait is on the condition.
     const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    bool window = false;
-    while (program.Running() && !(window = TkTestHasVisibleWindow(program.Pid(), title)) &&
+    std::string window;
+    while (program.Running() && (window = TkTestVisibleWindow(program.Pid(), title)).empty() &&
            std::chrono::steady_clock::now() < guard)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const bool hung = !window && program.Running();
+    bool shown = false;
+    while (!window.empty() && program.Running() && !(shown = drawn(window)) &&
+           std::chrono::steady_clock::now() < guard)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const bool hung = program.Running() && !shown;
     program.Kill();
     const int status = program.Wait();
     const std::string errors = program.Errors();
     for (const char *raw : {"failed to mmap segment", "Can't create thread", "Thread creation error"})
         EXPECT_EQ(errors.find(raw), std::string::npos) << run << "a line not of the program's own\n"
                                                        << errors;
-    EXPECT_FALSE(hung) << run << "neither the window nor the end came\n" << errors;
-    if (window) {
+    EXPECT_FALSE(hung) << run << "neither the drawn window nor the end came\n" << errors;
+    if (shown) {
         // Ended by the test, not by a fault after the window showed.
         EXPECT_EQ(status, 128 + SIGTERM) << run << "status " << status << " once the window showed\n"
                                          << errors;

@@ -35,16 +35,23 @@ TEST_P(MemoryLimits, EveryLimitEndsWithTheViewersMessageOrShowsTheWindowNeverASi
     const std::string threads = std::to_string(GetParam());
     const std::string doc = m_folder / "small.tkd";
     ASSERT_EQ(amberlytest::WriteReview(doc, 2000), "");
+    // The model is drawn: the view holds many colours, not the one of an
+    // empty background.
+    const auto drawn = [this](const std::string &window) {
+        const QRect frame = amberlytest::WindowGeometry(window);
+        const QRect region(frame.x() + 150, frame.y() + 120, frame.width() - 300, frame.height() - 240);
+        return amberlytest::Colours(amberlytest::Screenshot(m_folder / "screen.png"), region) > 50;
+    };
     std::vector<TkTestLimitEnd> ends;
     for (int tenths : TkTestMemoryLimitTenths()) {
         amberlytest::Viewer viewer(m_folder, {{"LP_NUM_THREADS", threads}});
-        ends.push_back(TkTestRunUnderLimit(viewer, {doc}, tenths, "amberly", "Tarnwick Amberly SR$",
+        ends.push_back(TkTestRunUnderLimit(viewer, {doc}, tenths, "amberly", "Tarnwick Amberly SR$", drawn,
                                            threads + " threads"));
     }
     std::printf("amberly, %s threads:", threads.c_str());
     for (std::size_t i = 0; i < ends.size(); ++i)
         std::printf(" %.1f GB %s", TkTestMemoryLimitTenths()[i] / 10.0,
-                    ends[i] == TkTestLimitEnd::eWINDOW ? "window" : "refused");
+                    ends[i] == TkTestLimitEnd::eWINDOW ? "drawn" : "refused");
     std::printf("\n");
     // The smallest limit leaves no room for the context; the largest has
     // room for the window.

@@ -28,17 +28,24 @@ TEST_P(MemoryLimits, EveryLimitEndsWithTheProgramsMessageOrShowsTheWindowNeverAS
     const std::string threads = std::to_string(GetParam());
     const std::string doc = Path("small.tkd");
     ASSERT_EQ(viewtest::WriteReview(doc, 2000, {}), "");
+    // The model is drawn: the view (below the bars, left of the navigator
+    // bar) holds many colours, not the one of an empty background.
+    const auto drawn = [this](const std::string &window) {
+        const QRect frame = tarnwicktest::WindowGeometry(window);
+        const QRect view(frame.x() + 10, frame.y() + 100, frame.width() / 2 - 20, frame.height() / 2 - 100);
+        return tarnwicktest::Colours(tarnwicktest::Screenshot(Path("screen.png")), view) > 100;
+    };
     std::vector<TkTestLimitEnd> ends;
     for (int tenths : TkTestMemoryLimitTenths()) {
         tarnwicktest::Program program(m_folder);
         program.SetEnv("LP_NUM_THREADS", threads);
-        ends.push_back(
-            TkTestRunUnderLimit(program, {doc}, tenths, "tarnwick", " - Tarnwick$", threads + " threads"));
+        ends.push_back(TkTestRunUnderLimit(program, {doc}, tenths, "tarnwick", " - Tarnwick$", drawn,
+                                           threads + " threads"));
     }
     std::printf("tarnwick, %s threads:", threads.c_str());
     for (std::size_t i = 0; i < ends.size(); ++i)
         std::printf(" %.1f GB %s", TkTestMemoryLimitTenths()[i] / 10.0,
-                    ends[i] == TkTestLimitEnd::eWINDOW ? "window" : "refused");
+                    ends[i] == TkTestLimitEnd::eWINDOW ? "drawn" : "refused");
     std::printf("\n");
     // The smallest limit leaves no room for the context; the largest has
     // room for the window.
