@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -89,4 +90,28 @@ TkTestLimitEnd TkTestRunUnderLimit(Program &program, const std::vector<std::stri
         << run << "no message of the program's own that memory is short\n"
         << errors;
     return TkTestLimitEnd::eREFUSED;
+}
+
+// Runs the whole table of limits, a new program from make() for each run,
+// with threads renderer threads (LP_NUM_THREADS, which make() sets), and
+// prints how each run ended. The smallest limit leaves no room for the
+// OpenGL context; the largest has room for the window and its model.
+template <class MakeProgram>
+void TkTestRunLimitTable(const MakeProgram &make, const std::vector<std::string> &args,
+                         const std::string &name, const std::string &title,
+                         const std::function<bool(const std::string &)> &drawn, int threads)
+{
+    const std::string row = std::to_string(threads) + " threads";
+    std::vector<TkTestLimitEnd> ends;
+    for (int tenths : TkTestMemoryLimitTenths()) {
+        auto program = make();
+        ends.push_back(TkTestRunUnderLimit(*program, args, tenths, name, title, drawn, row));
+    }
+    std::printf("%s, %s:", name.c_str(), row.c_str());
+    for (std::size_t i = 0; i < ends.size(); ++i)
+        std::printf(" %.1f GB %s", TkTestMemoryLimitTenths()[i] / 10.0,
+                    ends[i] == TkTestLimitEnd::eWINDOW ? "drawn" : "refused");
+    std::printf("\n");
+    EXPECT_EQ(ends.front(), TkTestLimitEnd::eREFUSED) << row;
+    EXPECT_EQ(ends.back(), TkTestLimitEnd::eWINDOW) << row;
 }

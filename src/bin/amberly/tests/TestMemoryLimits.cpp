@@ -7,7 +7,8 @@
 // gets there.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,6 @@ TEST_P(MemoryLimits, EveryLimitEndsWithTheViewersMessageOrShowsTheWindowNeverASi
     GTEST_SKIP() << "a sanitizer reserves more address space than any limit here leaves; "
                     "the optimised build without sanitizers runs this test";
 #endif
-    const std::string threads = std::to_string(GetParam());
     const std::string doc = m_folder / "small.tkd";
     ASSERT_EQ(amberlytest::WriteReview(doc, 2000), "");
     // The model is drawn: the view holds many colours, not the one of an
@@ -42,21 +42,11 @@ TEST_P(MemoryLimits, EveryLimitEndsWithTheViewersMessageOrShowsTheWindowNeverASi
         const QRect region(frame.x() + 150, frame.y() + 120, frame.width() - 300, frame.height() - 240);
         return amberlytest::Colours(amberlytest::Screenshot(m_folder / "screen.png"), region) > 50;
     };
-    std::vector<TkTestLimitEnd> ends;
-    for (int tenths : TkTestMemoryLimitTenths()) {
-        amberlytest::Viewer viewer(m_folder, {{"LP_NUM_THREADS", threads}});
-        ends.push_back(TkTestRunUnderLimit(viewer, {doc}, tenths, "amberly", "Tarnwick Amberly SR$", drawn,
-                                           threads + " threads"));
-    }
-    std::printf("amberly, %s threads:", threads.c_str());
-    for (std::size_t i = 0; i < ends.size(); ++i)
-        std::printf(" %.1f GB %s", TkTestMemoryLimitTenths()[i] / 10.0,
-                    ends[i] == TkTestLimitEnd::eWINDOW ? "drawn" : "refused");
-    std::printf("\n");
-    // The smallest limit leaves no room for the context; the largest has
-    // room for the window.
-    EXPECT_EQ(ends.front(), TkTestLimitEnd::eREFUSED);
-    EXPECT_EQ(ends.back(), TkTestLimitEnd::eWINDOW);
+    const auto make = [&] {
+        return std::make_unique<amberlytest::Viewer>(
+            m_folder, std::map<std::string, std::string>{{"LP_NUM_THREADS", std::to_string(GetParam())}});
+    };
+    TkTestRunLimitTable(make, {doc}, "amberly", "Tarnwick Amberly SR$", drawn, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(RendererThreads, MemoryLimits, ::testing::Values(1, 3));

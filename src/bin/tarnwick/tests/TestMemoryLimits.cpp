@@ -5,7 +5,7 @@
 // until the test ends it, and never by a signal.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,7 +25,6 @@ TEST_P(MemoryLimits, EveryLimitEndsWithTheProgramsMessageOrShowsTheWindowNeverAS
     GTEST_SKIP() << "a sanitizer reserves more address space than any limit here leaves; "
                     "the optimised build without sanitizers runs this test";
 #endif
-    const std::string threads = std::to_string(GetParam());
     const std::string doc = Path("small.tkd");
     ASSERT_EQ(viewtest::WriteReview(doc, 2000, {}), "");
     // The model is drawn: the view (below the bars, left of the navigator
@@ -35,22 +34,12 @@ TEST_P(MemoryLimits, EveryLimitEndsWithTheProgramsMessageOrShowsTheWindowNeverAS
         const QRect view(frame.x() + 10, frame.y() + 100, frame.width() / 2 - 20, frame.height() / 2 - 100);
         return tarnwicktest::Colours(tarnwicktest::Screenshot(Path("screen.png")), view) > 100;
     };
-    std::vector<TkTestLimitEnd> ends;
-    for (int tenths : TkTestMemoryLimitTenths()) {
-        tarnwicktest::Program program(m_folder);
-        program.SetEnv("LP_NUM_THREADS", threads);
-        ends.push_back(TkTestRunUnderLimit(program, {doc}, tenths, "tarnwick", " - Tarnwick$", drawn,
-                                           threads + " threads"));
-    }
-    std::printf("tarnwick, %s threads:", threads.c_str());
-    for (std::size_t i = 0; i < ends.size(); ++i)
-        std::printf(" %.1f GB %s", TkTestMemoryLimitTenths()[i] / 10.0,
-                    ends[i] == TkTestLimitEnd::eWINDOW ? "drawn" : "refused");
-    std::printf("\n");
-    // The smallest limit leaves no room for the context; the largest has
-    // room for the window.
-    EXPECT_EQ(ends.front(), TkTestLimitEnd::eREFUSED);
-    EXPECT_EQ(ends.back(), TkTestLimitEnd::eWINDOW);
+    const auto make = [&] {
+        auto program = std::make_unique<tarnwicktest::Program>(m_folder);
+        program->SetEnv("LP_NUM_THREADS", std::to_string(GetParam()));
+        return program;
+    };
+    TkTestRunLimitTable(make, {doc}, "tarnwick", " - Tarnwick$", drawn, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(RendererThreads, MemoryLimits, ::testing::Values(1, 3));
