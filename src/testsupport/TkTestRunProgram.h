@@ -7,11 +7,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <thread>
@@ -60,14 +62,31 @@ private:
 
 // Starts a program (argv[0] a path) with the environment of
 // TkTestEnvironment, its standard output and error written to the files
-// out and err (made or emptied, mode 0600). Answers its process id, or 0
-// when it could not be started; the caller waits for it.
+// out and err (made or emptied, mode 0600). With addressSpace, the program
+// runs under that many bytes of address space (RLIMIT_AS), as under
+// `prlimit --as`. Answers its process id, or 0 when it could not be
+// started; the caller waits for it.
 inline pid_t TkTestSpawnProgram(const std::vector<std::string> &argv,
                                 const std::map<std::string, std::string> &env, const std::string &out,
-                                const std::string &err)
+                                const std::string &err, std::uint64_t addressSpace = 0)
 {
     TkTestExecArgs exec(argv, env);
     char *const *args = exec.Args(), *const *envp = exec.Env();
+    if (addressSpace) {
+        // posix_spawn sets no limits: a child of our own sets it, doing only
+        // what is safe between fork and exec in a process with threads.
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const rlimit limit{rlim_t(addressSpace), rlim_t(addressSpace)};
+            if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+                _exit(127);
+            execve(args[0], args, envp);
+            _exit(127);
+        }
+        return pid > 0 ? pid : 0;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -90,9 +109,9 @@ public:
     ~TkTestRunningProgram() { Kill(); }
 
     bool Start(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env,
-               const std::string &out, const std::string &err)
+               const std::string &out, const std::string &err, std::uint64_t addressSpace = 0)
     {
-        m_pid = TkTestSpawnProgram(argv, env, out, err);
+        m_pid = TkTestSpawnProgram(argv, env, out, err, addressSpace);
         m_status = -1;
         return m_pid != 0;
     }

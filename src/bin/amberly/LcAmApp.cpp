@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include "LcAmSplashWnd.h"
 #include "LcAmText.h"
 #include "LcAmView.h"
+#include "TkMemoryShortage.h"
 #include "classes/LcAuClassTable.h"
 #include "error/LcUError.h"
 #include "errorhandler/LcOpSecurity.h"
@@ -110,6 +112,7 @@ bool LcAmApp::InitInstance(const std::vector<std::string> &parameters, int *exit
     // The base components.
     LcUError::Initialise();
     LcUError::SetHandler(LcOpSecurity::BasicGUIErrorHandler, -1, nullptr, -1);
+    TkInstallMemoryReports("amberly");
     LcUString::Initialise();
     LcUResource::Initialise();
     // The settings store, before the recent-file list is read from it: the
@@ -145,7 +148,7 @@ bool LcAmApp::InitInstance(const std::vector<std::string> &parameters, int *exit
     if (info.m_automation) {
         m_doc = new LcAmDoc(this);
         m_frame = new LcAmMainFrame(m_doc);
-        if (!m_frame->Create())
+        if (!m_frame->Create() || TkReportViewRefusal("amberly"))
             return false;
         m_bus = new LcAmDBusServer(m_doc, this);
         if (!m_bus->Register())
@@ -165,7 +168,12 @@ bool LcAmApp::InitInstance(const std::vector<std::string> &parameters, int *exit
     }
     m_doc = new LcAmDoc(this);
     m_frame = new LcAmMainFrame(m_doc);
-    if (!m_frame->Create()) {
+    // A view without its OpenGL context could show nothing: the program
+    // ends saying that memory is short, as the renderer would.
+    const bool created = m_frame->Create();
+    if (TkReportViewRefusal("amberly"))
+        return false;
+    if (!created) {
         std::fprintf(stderr, "amberly: the viewer control could not be created\n");
         return false;
     }
@@ -355,6 +363,13 @@ bool LcAmApp::OnCommand(int id)
 void LcAmApp::MessageBox(const QString &text) const
 {
     std::fprintf(stderr, "amberly: %s\n", qPrintable(text));
+    // A dialog built while memory is gone takes the program down with it:
+    // the status bar says it instead.
+    if (!TkHasRoomForDialog()) {
+        if (m_frame)
+            m_frame->statusBar()->showMessage(text);
+        return;
+    }
     if (!m_frame || !m_frame->isVisible()) {
         if (m_frame && !m_automated) {
             // Start-up, before the window shows: the program waits for the

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "LcAmApp.h"
+#include "TkMemoryShortage.h"
 
 int main(int argc, char **argv)
 {
+    TkLimitAllocatorArenas();
     // One OpenGL binding for the process: EGL, also under X11.
     setenv("QT_XCB_GL_INTEGRATION", "xcb_egl", 0);
     QApplication application(argc, argv);

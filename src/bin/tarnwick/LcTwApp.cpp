@@ -13,12 +13,14 @@
 
 #include "LcTwMainFrame.h"
 #include "TkLoadReports.h"
+#include "TkMemoryShortage.h"
 #include "TkProgramArgs.h"
 #include "app/LcOmApp.h"
 #include "control/ControlStartup.h"
 #include "dialog/LcOmOpenURLDlg.h"
 #include "doc/LcOmDoc.h"
 #include "frame/LcOmFrame.h"
+#include "frame/LcOmFrameStatusBar.h"
 #include "options/LcOmEnableListDialog.h"
 #include "options/LcOmOptionsCommands.h"
 #include "profile/LcOmAppProfile.h"
@@ -111,6 +113,7 @@ bool LcTwApp::InitInstance(const std::vector<std::string> &parameters, int *exit
     // replacement each.
     LcUSysRegistry::DeferDefaults defaults;
     InitialiseControlModule();
+    TkInstallMemoryReports("tarnwick");
     AddLiveControl();
     m_started = true;
     LcOmApp::Initialise();
@@ -149,7 +152,12 @@ bool LcTwApp::InitInstance(const std::vector<std::string> &parameters, int *exit
 
     m_frame = std::make_unique<LcTwMainFrame>(this, m_doc.get(), m_module.get());
     LcOmApp::SetMainWnd(m_frame.get());
-    if (m_frame->CreateFrame() != 0) {
+    // A view without its OpenGL context could show nothing: the program
+    // ends saying that memory is short, as the renderer would.
+    const int failed = m_frame->CreateFrame();
+    if (TkReportViewRefusal("tarnwick"))
+        return false;
+    if (failed != 0) {
         std::fprintf(stderr, "tarnwick: the main window could not be created\n");
         return false;
     }
@@ -318,6 +326,13 @@ void LcTwApp::Tell(const QString &text) const
     std::fprintf(stderr, "tarnwick: %s\n", qPrintable(text));
     if (!m_frame || !m_frame->isVisible())
         return;
+    // A dialog built while memory is gone takes the program down with it:
+    // the status bar says it instead.
+    if (!TkHasRoomForDialog()) {
+        if (LcOmFrameStatusBar *bar = m_frame->GetStatusBar())
+            bar->showMessage(text);
+        return;
+    }
     auto *box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Tarnwick"), text, QMessageBox::Ok,
                                 m_frame.get());
     box->setAttribute(Qt::WA_DeleteOnClose);

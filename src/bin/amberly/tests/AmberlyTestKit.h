@@ -308,11 +308,13 @@ public:
     }
     ~Viewer() { Kill(); }
 
-    bool Start(const std::vector<std::string> &args)
+    // addressSpace: bytes of address space the program may use; 0 for no
+    // limit.
+    bool Start(const std::vector<std::string> &args, std::uint64_t addressSpace = 0)
     {
         std::vector<std::string> argv{AMBERLY_PROGRAM};
         argv.insert(argv.end(), args.begin(), args.end());
-        return m_process.Start(argv, m_env, m_folder + "/viewer.out", m_folder + "/viewer.err");
+        return m_process.Start(argv, m_env, m_folder + "/viewer.out", m_folder + "/viewer.err", addressSpace);
     }
     pid_t Pid() const { return m_process.Pid(); }
     // Whether the program is still running (reaps it when not).

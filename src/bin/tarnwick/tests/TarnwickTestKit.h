@@ -240,11 +240,14 @@ public:
     // An environment variable of the next Start (programs of one
     // conference share their runtime folder).
     void SetEnv(const std::string &name, const std::string &value) { m_env[name] = value; }
-    bool Start(const std::vector<std::string> &args)
+    // addressSpace: bytes of address space the program may use; 0 for no
+    // limit.
+    bool Start(const std::vector<std::string> &args, std::uint64_t addressSpace = 0)
     {
         std::vector<std::string> argv{m_program};
         argv.insert(argv.end(), args.begin(), args.end());
-        return m_process.Start(argv, m_env, m_folder + "/program.out", m_folder + "/program.err");
+        return m_process.Start(argv, m_env, m_folder + "/program.out", m_folder + "/program.err",
+                               addressSpace);
     }
     // Whether the program is still running (reaps it when not).
     bool Running() { return m_process.Running(); }

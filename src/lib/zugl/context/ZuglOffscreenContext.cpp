@@ -184,22 +184,8 @@ int ZuglOffscreenContext::CreateOn(void *displayHandle, int width, int height, v
     }
     // The driver faults when a context's threads or buffers find no memory,
     // so what they need is asked for first, with room to draw.
-    const char *driver = nullptr;
-    if (ZuglExtensions::HasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_MESA_query_driver")) {
-        typedef const char *(*DriverNameProc)(EGLDisplay);
-        if (auto name =
-                reinterpret_cast<DriverNameProc>(ZuglExtensions::GetProcAddress("eglGetDisplayDriverName")))
-            driver = name(display);
-    }
-    const int threads = ZuglRendererMemory::GetRasterThreads(driver);
     std::string short_of;
-    const std::string what = "an OpenGL context of " + std::to_string(width) + "x" + std::to_string(height) +
-                             " pixels with " + std::to_string(threads) +
-                             " renderer threads (LP_NUM_THREADS sets fewer)";
-    if (!ZuglRendererMemory::Check(ZuglRendererMemory::GetContextNeed(width, height, threads) +
-                                       ZuglRendererMemory::kDrawReserveBytes,
-                                   ZuglRendererMemory::GetContextMemoryNeed(width, height), what.c_str(),
-                                   &short_of))
+    if (!ZuglRendererMemory::CheckContext(display, width, height, &short_of))
         return FailForMemory(short_of);
     // No profile is asked for: desktop OpenGL without a core-profile request
     // is the compatibility profile, with immediate mode and display lists.

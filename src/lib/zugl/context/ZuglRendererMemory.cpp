@@ -2,6 +2,8 @@
 // address-space limit and the system's available memory.
 #include "context/ZuglRendererMemory.h"
 
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <limits>
 #include <mutex>
 
+#include "context/ZuglExtensions.h"
 #include "memory/LcUMemory.h"
 #include "paging/LcUPageSysMemory.h"
 
@@ -120,6 +123,25 @@ int ZuglRendererMemory::Check(std::uint64_t addressNeed, std::uint64_t memoryNee
                        std::to_string(available / kMB) + " MB available";
     }
     return 0;
+}
+
+int ZuglRendererMemory::CheckContext(void *eglDisplay, int width, int height, std::string *reason)
+{
+    EGLDisplay display = static_cast<EGLDisplay>(eglDisplay);
+    const char *driver = nullptr;
+    if (display != EGL_NO_DISPLAY &&
+        ZuglExtensions::HasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_MESA_query_driver")) {
+        typedef const char *(*DriverNameProc)(EGLDisplay);
+        if (auto name =
+                reinterpret_cast<DriverNameProc>(ZuglExtensions::GetProcAddress("eglGetDisplayDriverName")))
+            driver = name(display);
+    }
+    const int threads = GetRasterThreads(driver);
+    const std::string what = "an OpenGL context of " + std::to_string(width) + "x" + std::to_string(height) +
+                             " pixels with " + std::to_string(threads) +
+                             " renderer threads (LP_NUM_THREADS sets fewer)";
+    return Check(GetContextNeed(width, height, threads) + kDrawReserveBytes,
+                 GetContextMemoryNeed(width, height), what.c_str(), reason);
 }
 
 void ZuglRendererMemory::AddRenderer()

@@ -66,6 +66,11 @@ public:
     // kNoMemoryText and naming what: "for <what>".
     static int Check(std::uint64_t addressNeed, std::uint64_t memoryNeed, const char *what,
                      std::string *reason);
+    // Check for a new context of width × height pixels on the EGL display
+    // (EGLDisplay; its driver decides the rasteriser threads counted), with
+    // kDrawReserveBytes to draw: what an off-screen context and a window's
+    // context ask before the driver is let to make one.
+    static int CheckContext(void *eglDisplay, int width, int height, std::string *reason);
 
     // Whether a page of geometry may be read in now: while the process has
     // something to draw with (AddRenderer), the address space left keeps

@@ -5,9 +5,12 @@
 #include <GL/gl.h>
 
 #include <QOpenGLContext>
+#include <QScreen>
 
 #include <algorithm>
+#include <string>
 
+#include "context/ZuglRendererMemory.h"
 #include "error/LcUError.h"
 #include "string/LcUStringBuffer.h"
 #include "window/LcOmWindow.h"
@@ -16,6 +19,31 @@ namespace
 {
 
 LcUComponent s_component;
+
+// The reason of the last refusal for want of memory; the GUI thread's.
+std::string s_memory_refusal;
+
+// Whether the process has the address space and memory for a context of
+// the window's size on the window system's display; posts the warning and
+// keeps the reason when it has not.
+bool HasRoomForContext(const LcOmWindow *window)
+{
+    std::string reason;
+    // The context's buffers follow the window, which may grow to its
+    // screen's size: that is what is asked for.
+    QSize size(window->GetClientWidth(), window->GetClientHeight());
+    if (window->screen())
+        size = size.expandedTo(window->screen()->size());
+    const int width = std::max(size.width(), 1), height = std::max(size.height(), 1);
+    if (ZuglRendererMemory::CheckContext(LcOmGLPixelFormat::GetWindowDisplay(), width, height, &reason)) {
+        s_memory_refusal.clear();
+        return true;
+    }
+    s_memory_refusal = reason;
+    LcUError::Post(LcUError::eWARNING, &s_component, LcOmGLWnd::eERR_NO_MEMORY, nullptr, "%s",
+                   reason.c_str());
+    return false;
+}
 
 // Depth and accumulation stages share their rules for 0 (fewest), 2 (least
 // of at least 16) and "most"; mostValue is the preference that means most.
@@ -93,6 +121,11 @@ int LcOmGLWnd::IsInitialised()
 LcUComponent *LcOmGLWnd::GetComponent()
 {
     return &s_component;
+}
+
+const char *LcOmGLWnd::GetMemoryRefusal()
+{
+    return s_memory_refusal.c_str();
 }
 
 LcOmGLWnd::LcOmGLWnd(int createsContext, int keepsDC)
@@ -321,6 +354,10 @@ int LcOmGLWnd::Init(LcOmWindow *window, int format, int depthWanted)
     }
 
     if (m_creates_context) {
+        if (!HasRoomForContext(window)) {
+            OnDestroy();
+            return 0;
+        }
         m_rc = new QOpenGLContext;
         m_rc->setFormat(window->requestedFormat());
         if (!m_rc->create()) {
@@ -558,6 +595,8 @@ int LcOmGLWnd::ShareDisplayLists(LcOmGLWnd *other)
     if (!other || !m_rc || !other->m_rc)
         return 0;
     // Sharing is decided when a context is made: make ours anew, sharing.
+    if (m_window && !HasRoomForContext(m_window))
+        return 0;
     QOpenGLContext *shared = new QOpenGLContext;
     shared->setFormat(m_rc->format());
     shared->setShareContext(other->m_rc);

@@ -19,6 +19,12 @@
 // eERR_NO_RENDER_CONTEXT, so a host's handler can react by id; the two
 // warnings of StartFrame are only logged when no handler takes them.
 //
+// Mesa's drivers fault instead of failing when a new context's threads and
+// buffers find no memory, so the address space a context needs is asked
+// for before one is made, as for an off-screen context; a refusal is the
+// warning eERR_NO_MEMORY, and its text stays for the host to tell the user
+// (GetMemoryRefusal).
+//
 // Frame order: PrePaint (skip when 0) → StartFrame → drawing → SwapBuffers
 // or the copies → EndFrame → PostPaint.
 //
@@ -59,7 +65,8 @@ public:
         eERR_ALREADY_INITIALISED = 0,
         eERR_NO_DC = 1,
         eERR_BAD_PIXEL_FORMAT = 2,
-        eERR_NO_RENDER_CONTEXT = 3
+        eERR_NO_RENDER_CONTEXT = 3,
+        eERR_NO_MEMORY = 4
     };
 
     // Component "LcOmGLWnd": starts LcUError.
@@ -67,6 +74,10 @@ public:
     static int Terminate();
     static int IsInitialised();
     static LcUComponent *GetComponent();
+    // Why the last context this process asked for was refused for want of
+    // memory ("not enough memory for an OpenGL context of ..."); "" when
+    // the last one was made, or none was refused.
+    static const char *GetMemoryRefusal();
 
     // createsContext: Init makes a rendering context; keepsDC: the window
     // stays held as the drawing surface between frames.

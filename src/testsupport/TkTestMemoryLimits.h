@@ -1,0 +1,117 @@
+// TkTestMemoryLimits: a window program run under a table of address-space
+// limits, as `prlimit --as` runs it. Each run must end one of two ways:
+// the program exits with status 1 saying, in its own words, that memory is
+// short ("<program>: not enough memory ..."), or its window comes up and
+// draws its model and stays until the test ends it. Never a signal, and never the raw lines of
+// the layers below (Qt's failed picture segment or thread, the base
+// library's failed thread).
+//
+// The program classes of the window programs' test kits fit: Start(args,
+// addressSpace), Running(), Wait(), Kill(), Pid() and Errors().
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TkTestRunProgram.h"
+
+// The limits, in tenths of a gigabyte: 0.5 GB to 1.3 GB.
+inline const std::vector<int> &TkTestMemoryLimitTenths()
+{
+    static const std::vector<int> tenths{5, 6, 7, 8, 9, 10, 11, 12, 13};
+    return tenths;
+}
+
+enum class TkTestLimitEnd
+{
+    eREFUSED,
+    eWINDOW
+};
+
+// The id of a visible window of the process with a title matching title;
+// "" when there is none.
+inline std::string TkTestVisibleWindow(pid_t pid, const std::string &title)
+{
+    std::string out;
+    TkTestRunProgram(
+        {"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", title}, &out);
+    return out.substr(0, out.find('\n'));
+}
+
+// Runs the program with args under tenths / 10 GB of address space until it
+// has ended or shows its window titled title and drawn(window id) holds
+// (then ends it), checking how it ended; the failures name row.
+template <class Program>
+TkTestLimitEnd TkTestRunUnderLimit(Program &program, const std::vector<std::string> &args, int tenths,
+                                   const std::string &name, const std::string &title,
+                                   const std::function<bool(const std::string &)> &drawn,
+                                   const std::string &row)
+{
+    const std::uint64_t limit = std::uint64_t(tenths) * (1ull << 30) / 10;
+    const std::string run =
+        row + ", " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " GB: ";
+    EXPECT_TRUE(program.Start(args, limit)) << run << "not started";
+    // The guard only ends a run that hangs; the wait is on the condition.
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    std::string window;
+    while (program.Running() && (window = TkTestVisibleWindow(program.Pid(), title)).empty() &&
+           std::chrono::steady_clock::now() < guard)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    bool shown = false;
+    while (!window.empty() && program.Running() && !(shown = drawn(window)) &&
+           std::chrono::steady_clock::now() < guard)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const bool hung = program.Running() && !shown;
+    program.Kill();
+    const int status = program.Wait();
+    const std::string errors = program.Errors();
+    for (const char *raw : {"failed to mmap segment", "Can't create thread", "Thread creation error"})
+        EXPECT_EQ(errors.find(raw), std::string::npos) << run << "a line not of the program's own\n"
+                                                       << errors;
+    EXPECT_FALSE(hung) << run << "neither the drawn window nor the end came\n" << errors;
+    if (shown) {
+        // Ended by the test, not by a fault after the window showed.
+        EXPECT_EQ(status, 128 + SIGTERM) << run << "status " << status << " once the window showed\n"
+                                         << errors;
+        return TkTestLimitEnd::eWINDOW;
+    }
+    EXPECT_EQ(status, 1) << run << "status " << status << (status > 128 ? " (a signal)" : "") << "\n"
+                         << errors;
+    EXPECT_NE(errors.find(name + ": not enough memory"), std::string::npos)
+        << run << "no message of the program's own that memory is short\n"
+        << errors;
+    return TkTestLimitEnd::eREFUSED;
+}
+
+// Runs the whole table of limits, a new program from make() for each run,
+// with threads renderer threads (LP_NUM_THREADS, which make() sets), and
+// prints how each run ended. The smallest limit leaves no room for the
+// OpenGL context; the largest has room for the window and its model.
+template <class MakeProgram>
+void TkTestRunLimitTable(const MakeProgram &make, const std::vector<std::string> &args,
+                         const std::string &name, const std::string &title,
+                         const std::function<bool(const std::string &)> &drawn, int threads)
+{
+    const std::string row = std::to_string(threads) + " threads";
+    std::vector<TkTestLimitEnd> ends;
+    for (int tenths : TkTestMemoryLimitTenths()) {
+        auto program = make();
+        ends.push_back(TkTestRunUnderLimit(*program, args, tenths, name, title, drawn, row));
+    }
+    std::printf("%s, %s:", name.c_str(), row.c_str());
+    for (std::size_t i = 0; i < ends.size(); ++i)
+        std::printf(" %.1f GB %s", TkTestMemoryLimitTenths()[i] / 10.0,
+                    ends[i] == TkTestLimitEnd::eWINDOW ? "drawn" : "refused");
+    std::printf("\n");
+    EXPECT_EQ(ends.front(), TkTestLimitEnd::eREFUSED) << row;
+    EXPECT_EQ(ends.back(), TkTestLimitEnd::eWINDOW) << row;
+}
