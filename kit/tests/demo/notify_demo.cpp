@@ -3,6 +3,7 @@
 // and reads the reply from standard input.
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
+#include "liview.h"
 #include "licrypto.h"
 #include "liiomgr.h"
 #include "limemman.h"
@@ -18,7 +19,7 @@ int main()
     if (LiSystemInitialise() != 0)
         return 1;
     for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                              FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
+                              LiEntryView, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
                               LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return 1;

@@ -81,11 +81,6 @@ std::vector<LtNat32> &FakeRenderActions()
     return actions;
 }
 
-LtStatus FakeViewEntry(LtNat32 query, LtData *answer)
-{
-    return Answer(9, "liview", false, query, answer);
-}
-
 LtStatus FakeJpegDriverEntry(LtNat32 query, LtData *answer)
 {
     return Answer(79, "lidrvjpg", false, query, answer);

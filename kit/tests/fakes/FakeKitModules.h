@@ -1,8 +1,8 @@
 // Stand-ins for kit modules that the session manager needs installed: the
-// view module (9) and the JPEG driver (79), which only answer the module
-// protocol, and the renderers whose actions the session manager runs (32
-// advanced, 136 ray-trace core, 137 full ray tracing), which record the
-// actions they are asked for.
+// JPEG driver (79), which only answers the module protocol, and the
+// renderers whose actions the session manager runs (32 advanced, 136
+// ray-trace core, 137 full ray tracing), which record the actions they are
+// asked for.
 #pragma once
 
 #include "lisystem.h"
@@ -11,7 +11,6 @@
 #include <map>
 #include <vector>
 
-LtStatus FakeViewEntry(LtNat32 query, LtData *answer);
 LtStatus FakeJpegDriverEntry(LtNat32 query, LtData *answer);
 LtStatus FakeAdvancedRendererEntry(LtNat32 query, LtData *answer);
 LtStatus FakeRayTraceCoreEntry(LtNat32 query, LtData *answer);

@@ -287,8 +287,11 @@ LtStatus RlShaderDescSetIndex(LtEntity, LtShaderDesc description, LtNat32 index)
 
 LtStatus RlShaderDescSetInterface(LtShaderDesc description, LtShader shader)
 {
+    // A view's own interface (the view module makes one for a view that had
+    // none) is held although the shader index does not list it: its index
+    // is 0.
     const LtNat32 index = shader && RlShaderGetIndex ? RlShaderGetIndex(shader) & 0xFFFF : 0;
-    if (!description || !shader || index == 0)
+    if (!description || !shader)
         return 0x20000012;
     if (shader != description->shader) {
         DropShader(description);

@@ -18,7 +18,8 @@
 #include "FakeMaterials.h"
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
-#include "FakeSkyView.h"
+#include "FakeSkyTypes.h"
+#include "ViewCount.h"
 #include "../ob_vars.h"
 #include "VmTestProgram.h"
 #include "licrypto.h"
@@ -62,6 +63,7 @@ protected:
         ASSERT_EQ(LiInstallModule(LiEntryObject), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryIOManager), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryShaderDatabase), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryView), 0u);
         InstallMore();
         RecordDiagnostics();
         ASSERT_EQ(LiSystemStart(), 0u);
@@ -826,8 +828,13 @@ TEST_F(ObjectModule, TimeDateSkyTypeAndViewRoundTrip)
         LiSkyTypeSetArg(sky, i, &d);
     }
     LtView view = LiViewCreate();
-    view->from[0] = 10, view->to[2] = -4, view->up[1] = 1, view->projection = 2, view->screenSize = 3.5;
-    view->vpn[2] = 1, view->vpr[0] = 0.5, view->width = 800, view->height = 600, view->aspect = 1.25;
+    ASSERT_NE(view, nullptr);
+    {
+        const double from[3] = {10, 0, 0}, to[3] = {0, 0, -4}, up[3] = {0, 1, 0}, vpn[3] = {0, 0, 1},
+                     vpr[3] = {0.5, 0, 0};
+        ASSERT_EQ(LiViewSetGeneral(view, from, to, up, 2, 3.5, vpn, vpr), 0u);
+        ASSERT_EQ(LiViewSetResolution(view, 800, 600, 1.25), 0u);
+    }
     Written w([&](RlObjectStream *s) {
         EXPECT_EQ(LiDataObjectWrite(0x5000A, time, s), 0u);
         EXPECT_EQ(LiDataObjectWrite(0x5000B | kObjectPointer, &sky, s), 0u);
@@ -850,14 +857,20 @@ TEST_F(ObjectModule, TimeDateSkyTypeAndViewRoundTrip)
     LtView viewBack = nullptr;
     ASSERT_EQ(LiDataObjectRead(32 | kObjectPointer, &viewBack, w.reader), 0u);
     ASSERT_NE(viewBack, nullptr);
-    EXPECT_EQ(viewBack->from[0], 10);
-    EXPECT_EQ(viewBack->to[2], -4);
-    EXPECT_EQ(viewBack->projection, 2u);
-    EXPECT_EQ(viewBack->screenSize, 3.5);
-    EXPECT_EQ(viewBack->vpr[0], 0.5);
-    EXPECT_EQ(viewBack->width, 800u);
-    EXPECT_EQ(viewBack->height, 600u);
-    EXPECT_EQ(viewBack->aspect, 1.25);
+    {
+        double from[3], to[3], up[3], vpn[3], vpr[3], size = 0, aspect = 0;
+        LtNat32 projection = 0, width = 0, height = 0;
+        ASSERT_EQ(LiViewGetGeneral(viewBack, from, to, up, &projection, &size, vpn, vpr), 0u);
+        EXPECT_EQ(from[0], 10);
+        EXPECT_EQ(to[2], -4);
+        EXPECT_EQ(projection, 2u);
+        EXPECT_EQ(size, 3.5);
+        EXPECT_EQ(vpr[0], 0.5);
+        ASSERT_EQ(LiViewGetResolution(viewBack, &width, &height, &aspect), 0u);
+        EXPECT_EQ(width, 800u);
+        EXPECT_EQ(height, 600u);
+        EXPECT_EQ(aspect, 1.25);
+    }
     LiViewDestroy(viewBack);
     LiSkyTypeDestroy(skyBack);
     LiViewDestroy(view);
@@ -869,9 +882,10 @@ TEST_F(ObjectModule, TimeDateSkyTypeAndViewRoundTrip)
 // default views), so a view the stream names twice comes back as two views.
 TEST_F(ObjectModule, AViewNamedTwiceIsReadAsTwoViewsEachFreedOnce)
 {
-    const int before = FakeViewsLive();
+    const int before = KitViewsLive();
     LtView view = LiViewCreate();
-    view->from[0] = 7, view->width = 640;
+    ASSERT_EQ(ViewSetFrom(view, {7, 0, 0}), 0u);
+    ASSERT_EQ(ViewSetWidth(view, 640), 0u);
     Written w([&](RlObjectStream *s) {
         EXPECT_EQ(LiDataObjectWrite(32 | kObjectPointer, &view, s), 0u);
         EXPECT_EQ(LiDataObjectWrite(32 | kObjectPointer, &view, s), 0u);
@@ -882,18 +896,18 @@ TEST_F(ObjectModule, AViewNamedTwiceIsReadAsTwoViewsEachFreedOnce)
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
-    EXPECT_EQ(second->from[0], 7);
-    EXPECT_EQ(second->width, 640u);
+    EXPECT_EQ(ViewFrom(second)[0], 7);
+    EXPECT_EQ(ViewWidth(second), 640u);
     LiViewDestroy(first);
     LiViewDestroy(second);
     LiViewDestroy(view);
-    EXPECT_EQ(FakeViewsLive(), before);
+    EXPECT_EQ(KitViewsLive(), before);
 }
 
 // While a stream skips, a view it makes goes once, however often it is named.
 TEST_F(ObjectModule, AViewNamedTwiceInASkippedRestGoesOnce)
 {
-    const int before = FakeViewsLive();
+    const int before = KitViewsLive();
     LtView view = LiViewCreate();
     Written w([&](RlObjectStream *s) {
         EXPECT_EQ(LiDataObjectWrite(32 | kObjectPointer, &view, s), 0u);
@@ -901,17 +915,22 @@ TEST_F(ObjectModule, AViewNamedTwiceInASkippedRestGoesOnce)
     });
     EXPECT_FALSE(RlObjectStreamSkipToEnd(w.reader) & 2);
     LiViewDestroy(view);
-    EXPECT_EQ(FakeViewsLive(), before);
+    EXPECT_EQ(KitViewsLive(), before);
 }
 
 TEST_F(ObjectModule, ViewsAreStoredInTheFormOfTheTypeVersionAndReadByTheStoredOne)
 {
+    // A general view: version 1 stores its pinhole form, version 2 its
+    // matrices and version 3 the general form itself.
     LtView view = LiViewCreate();
-    view->from[0] = 3, view->to[1] = 4, view->up[2] = 1, view->projection = 1, view->fieldOfView = 35;
-    view->screenSize = 35;
-    for (int i = 0; i < 16; ++i)
-        view->matrix[i] = i * 0.5;
-    view->width = 320, view->height = 200;
+    ASSERT_NE(view, nullptr);
+    {
+        const double from[3] = {3, 0, 0}, to[3] = {0, 4, 0}, up[3] = {0, 0, 1};
+        ASSERT_EQ(LiViewSetGeneral(view, from, to, up, 1, 35, nullptr, nullptr), 0u);
+        ASSERT_EQ(LiViewSetResolution(view, 320, 200, 1), 0u);
+    }
+    double matrix[16], inverse[16];
+    ASSERT_EQ(LiViewGetMatrices(view, matrix, inverse), 0u);
     for (LtNat32 version : {1u, 2u, 3u}) {
         SCOPED_TRACE(version);
         ASSERT_EQ(LiObjectSetVersion(32, version), 0u);
@@ -922,18 +941,32 @@ TEST_F(ObjectModule, ViewsAreStoredInTheFormOfTheTypeVersionAndReadByTheStoredOn
         LtView back = nullptr;
         ASSERT_EQ(LiDataObjectRead(32 | kObjectPointer, &back, w.reader), 0u);
         ASSERT_NE(back, nullptr);
-        EXPECT_EQ(back->pinholeSets, version == 1 ? 1 : 0);
-        EXPECT_EQ(back->matrixSets, version == 2 ? 1 : 0);
+        // The view read is of the kind of the stored form: pinhole (1),
+        // matrices (2), general (4).
+        LtNat32 type = 0;
+        void *cell = nullptr;
+        ASSERT_EQ(LiViewGetType(back, &type, &cell), 0u);
+        EXPECT_EQ(type, version == 1 ? 1u : version == 2 ? 2u : 4u);
         if (version == 2) {
-            EXPECT_EQ(std::vector<double>(back->matrix, back->matrix + 16),
-                      std::vector<double>(view->matrix, view->matrix + 16));
+            double backMatrix[16], backInverse[16];
+            ASSERT_EQ(LiViewGetMatrices(back, backMatrix, backInverse), 0u);
+            EXPECT_EQ(std::vector<double>(backMatrix, backMatrix + 16),
+                      std::vector<double>(matrix, matrix + 16));
         } else {
-            EXPECT_EQ(back->from[0], 3);
-            EXPECT_EQ(back->to[1], 4);
-            EXPECT_EQ(version == 1 ? back->fieldOfView : back->screenSize, 35);
+            const ViewFrame f = ViewFrameOf(back);
+            EXPECT_EQ(f.from[0], 3);
+            EXPECT_EQ(f.to[1], 4);
+            double size = 0;
+            LtNat32 projection = 0;
+            double from[3], to[3], up[3], vpn[3], vpr[3];
+            if (version == 1)
+                ASSERT_EQ(LiViewGetPinhole(back, from, to, up, &projection, &size), 0u);
+            else
+                ASSERT_EQ(LiViewGetGeneral(back, from, to, up, &projection, &size, vpn, vpr), 0u);
+            EXPECT_EQ(size, 35);
         }
-        EXPECT_EQ(back->width, 320u);
-        EXPECT_EQ(back->height, 200u);
+        EXPECT_EQ(ViewWidth(back), 320u);
+        EXPECT_EQ(ViewHeight(back), 200u);
         LiViewDestroy(back);
     }
     ASSERT_EQ(LiObjectSetVersion(32, 4), 0u);
@@ -1499,7 +1532,8 @@ TEST_F(ShaderCodec, RecordsRoundTripInBothBackEnds)
     LtMaterial material = LiMaterialCreate();
     LiMaterialSetShader(material, shader);
     LtView view = LiViewCreate();
-    view->from[2] = 9, view->width = 77;
+    ASSERT_EQ(ViewSetFrom(view, {0, 0, 9}), 0u);
+    ASSERT_EQ(ViewSetWidth(view, 77), 0u);
     std::vector<LtObject> records;
     LtObject word = Record(2);
     word.value.n32 = 0xC0DE;
@@ -1545,8 +1579,8 @@ TEST_F(ShaderCodec, RecordsRoundTripInBothBackEnds)
         EXPECT_EQ(got.value.n32, 11u);
         auto readView = static_cast<LtView>(back[4].value.ptr);
         ASSERT_NE(readView, nullptr);
-        EXPECT_EQ(readView->from[2], 9);
-        EXPECT_EQ(readView->width, 77u);
+        EXPECT_EQ(ViewFrom(readView)[2], 9);
+        EXPECT_EQ(ViewWidth(readView), 77u);
         for (size_t i = 5; i < records.size(); ++i) {
             EXPECT_EQ(back[i].kind, records[i].kind);
             EXPECT_EQ(back[i].byPointer, 0u);

@@ -8,6 +8,7 @@
 // as it writes them.
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
+#include "liview.h"
 #include "FakeMaterials.h"
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
@@ -123,7 +124,7 @@ bool Start()
         return false;
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-          FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
+          LiEntryView, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
           FakeNeighbourModulesEntry, LiEntrySessionManager, LiEntryPlugIn})
         if (LiInstallModule(entry) != 0)
             return false;

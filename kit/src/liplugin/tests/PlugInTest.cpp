@@ -457,7 +457,7 @@ protected:
                 LiEntryRLAIO,
                 LiEntryObject,
                 LiEntryIOManager,
-                FakeViewEntry,
+                LiEntryView,
                 FakeJpegDriverEntry,
                 LiEntryGeometry,
                 LiEntryTransforms,

@@ -119,7 +119,7 @@ protected:
                 LiEntryRLAIO,
                 LiEntryObject,
                 LiEntryIOManager,
-                FakeViewEntry,
+                LiEntryView,
                 FakeJpegDriverEntry,
                 LiEntryGeometry,
                 LiEntryTransforms,

@@ -2,7 +2,7 @@
 // object written under a root comes back equal; elements missing what the
 // object needs are refused and leave nothing behind.
 #include "../../licrypto/tests/CryptoTestSupport.h"
-#include "FakeSkyView.h"
+#include "FakeSkyTypes.h"
 #include "LcDataSourceMemory.h"
 #include "LcElementFrame.h"
 #include "LcObjectReader.h"
@@ -15,6 +15,7 @@
 #include "LcWriter.h"
 #include "liiomgr.h"
 #include "lirlaio.h"
+#include "vc_vars.h"
 
 #include <cstring>
 #include <utility>
@@ -32,6 +33,7 @@ protected:
         ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryCrypto), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryRLAIO), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryView), 0u);
         if (proShader) {
             ASSERT_EQ(LiInstallModule(FakeProShaderEntry), 0u);
         }
@@ -280,37 +282,63 @@ TEST_F(ObjectTagsWithoutProShader, EmissionSetCannotBeWritten)
 TEST_F(ObjectTags, ViewsRoundTripAndWriteTheirTypeOnlyWhenNotFour)
 {
     for (LtNat32 type : {4u, 2u}) {
+        SCOPED_TRACE(type);
         LtView view = LiViewCreate();
-        view->type = type;
+        ASSERT_NE(view, nullptr);
+        // The view plane's normal and right vector follow from the eye, the
+        // point looked at and up.
         const double from[3] = {1, 2, 3}, to[3] = {-1, 0.5, 7}, up[3] = {0, 0, 1};
-        std::memcpy(view->from, from, sizeof from);
-        std::memcpy(view->to, to, sizeof to);
-        std::memcpy(view->up, up, sizeof up);
-        view->projection = 2, view->screenSize = 0.35, view->width = 1920, view->height = 1080,
-        view->aspect = 1.25;
-        view->vpr[0] = 0.5;
+        ASSERT_EQ(LiViewSetGeneral(view, from, to, up, 2, 0.35, nullptr, nullptr), 0u);
+        ASSERT_EQ(LiViewSetResolution(view, 1920, 1080, 1.25), 0u);
+        if (type == 2) {
+            // The same camera as a matrix view (type 2).
+            double worldToScreen[16], screenToWorld[16];
+            ASSERT_EQ(LiViewGetMatrices(view, worldToScreen, screenToWorld), 0u);
+            ASSERT_EQ(LiViewSetMatrices(view, worldToScreen, screenToWorld), 0u);
+        }
+        EXPECT_NE(view->flags & kRlViewNeedsEvaluation, 0u);
         BareWriter writer;
         auto *attributes = new LcTagAttributes;
         ASSERT_EQ(RlArchiveTagFind(96)->Write(&writer, view, attributes), 0u);
-        EXPECT_EQ(view->evaluated, 1);
+        EXPECT_EQ(view->flags & kRlViewNeedsEvaluation, 0u) << "the writer evaluates the view";
         ASSERT_EQ(attributes->Get(11) != nullptr, type != 4);
         if (type != 4) {
             EXPECT_EQ(attributes->Get(11)->Value().value.n32, type);
         }
         delete attributes;
+        // What the tag stores is the view's general form as it evaluates:
+        // the values set for a general view.
+        double wFrom[3], wTo[3], wUp[3], wVpn[3], wVpr[3], wSize = 0;
+        LtNat32 wProjection = 0;
+        ASSERT_EQ(LiViewGetGeneral(view, wFrom, wTo, wUp, &wProjection, &wSize, wVpn, wVpr), 0u);
+        if (type == 4) {
+            EXPECT_EQ(std::memcmp(wFrom, from, sizeof from), 0);
+            EXPECT_EQ(std::memcmp(wTo, to, sizeof to), 0);
+            EXPECT_EQ(std::memcmp(wUp, up, sizeof up), 0);
+            EXPECT_EQ(wSize, 0.35);
+            EXPECT_EQ(wVpn[0], to[0] - from[0]);
+        }
         auto *back = static_cast<LtView>(RoundTrip(view, 96));
         ASSERT_NE(back, nullptr);
-        EXPECT_EQ(std::memcmp(back->from, from, sizeof from), 0);
-        EXPECT_EQ(std::memcmp(back->to, to, sizeof to), 0);
-        EXPECT_EQ(std::memcmp(back->up, up, sizeof up), 0);
-        EXPECT_EQ(back->projection, 2u);
-        EXPECT_EQ(back->screenSize, 0.35);
-        EXPECT_EQ(back->vpr[0], 0.5);
-        EXPECT_EQ(back->width, 1920u);
-        EXPECT_EQ(back->height, 1080u);
-        EXPECT_EQ(back->aspect, 1.25);
+        double bFrom[3], bTo[3], bUp[3], bVpn[3], bVpr[3], bSize = 0, aspect = 0;
+        LtNat32 projection = 0, width = 0, height = 0;
+        ASSERT_EQ(LiViewGetGeneral(back, bFrom, bTo, bUp, &projection, &bSize, bVpn, bVpr), 0u);
+        EXPECT_EQ(std::memcmp(bFrom, wFrom, sizeof wFrom), 0);
+        EXPECT_EQ(std::memcmp(bTo, wTo, sizeof wTo), 0);
+        EXPECT_EQ(std::memcmp(bUp, wUp, sizeof wUp), 0);
+        EXPECT_EQ(projection, 2u);
+        EXPECT_EQ(bSize, wSize);
+        EXPECT_EQ(std::memcmp(bVpn, wVpn, sizeof wVpn), 0);
+        EXPECT_EQ(std::memcmp(bVpr, wVpr, sizeof wVpr), 0);
+        ASSERT_EQ(LiViewGetResolution(back, &width, &height, &aspect), 0u);
+        EXPECT_EQ(width, 1920u);
+        EXPECT_EQ(height, 1080u);
+        EXPECT_EQ(aspect, 1.25);
         // The type is not read back: the view follows from its parameters.
-        EXPECT_EQ(back->type, 4u);
+        LtNat32 backType = 0;
+        void *cell = nullptr;
+        ASSERT_EQ(LiViewGetType(back, &backType, &cell), 0u);
+        EXPECT_EQ(backType, 4u);
         Free(96, back);
         LiViewDestroy(view);
     }

@@ -7,6 +7,7 @@
 #include "BenchSessionKit.h"
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
+#include "liview.h"
 #include "FakeSessionViews.h"
 #include "FakeMaterials.h"
 #include "LcTagIntShader.h"
@@ -59,7 +60,7 @@ struct Kit
         };
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-              LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry,
+              LiEntryObject, LiEntryIOManager, LiEntryView, FakeJpegDriverEntry, LiEntryGeometry,
               LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             LiInstallModule(entry);
         LiSystemStart();

@@ -9,6 +9,7 @@
 #include "FakeEntityClasses.h"
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
+#include "liview.h"
 #include "FakePrimitiveShading.h"
 #include "TestMeshes.h"
 #include "FakeSessionViews.h"
@@ -54,7 +55,7 @@ struct Studio
         LiSystemInitialise();
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
-              LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
+              LiEntryIOManager, LiEntryView, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
               LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             LiInstallModule(entry);
         LiSystemStart();

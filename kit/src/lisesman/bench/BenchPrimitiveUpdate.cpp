@@ -7,6 +7,7 @@
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
+#include "liview.h"
 #include "FakePrimitiveShading.h"
 #include "TestMeshes.h"
 #include "FakeMaterials.h"
@@ -38,7 +39,7 @@ struct Kit
         LiSystemInitialise();
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
-              LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
+              LiEntryIOManager, LiEntryView, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
               LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             LiInstallModule(entry);
         LiSystemStart();

@@ -6,6 +6,7 @@
 // entity or archive record behind and the folder as it was.
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
+#include "liview.h"
 #include "FuzzByteStream.h"
 #include "liiomgr.h"
 #include "liobject.h"
@@ -58,7 +59,7 @@ bool Start()
     if (LiSystemInitialise() != 0)
         return false;
     for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                              FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
+                              LiEntryView, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
                               LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;

@@ -11,10 +11,11 @@
 // trees in both forms.
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
+#include "liview.h"
 #include "FakeMaterials.h"
 #include "FakeRenderStyles.h"
 #include "FakeSessionViews.h"
-#include "FakeSkyView.h"
+#include "ViewCount.h"
 #include "FuzzByteStream.h"
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
@@ -118,7 +119,7 @@ bool Start()
         return false;
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-          FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
+          LiEntryView, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
           FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
@@ -148,7 +149,7 @@ struct Counts
 
 Counts Now()
 {
-    return {RlEntityLiveCount(), FakeShadersLive(), FakeViewsLive(), FakeSessionViews().live};
+    return {RlEntityLiveCount(), FakeShadersLive(), KitViewsLive(), FakeSessionViews().live};
 }
 
 void ReadBare(const uint8_t *data, size_t size)

@@ -14,6 +14,7 @@
 // file of a meshed and of a refined solution.
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
+#include "liview.h"
 #include "FakeRadiosity.h"
 #include "FakeSessionViews.h"
 #include "FakeMaterials.h"
@@ -90,11 +91,10 @@ bool Start()
 {
     if (LiSystemInitialise() != 0)
         return false;
-    for (LtEntryFunc entry :
-         {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-          LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry,
-          LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntryMeshIO, FakeRadiosityEntry,
-          LiEntrySessionManager})
+    for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
+                              LiEntryRLAIO, LiEntryObject, LiEntryIOManager, LiEntryView, FakeJpegDriverEntry,
+                              LiEntryGeometry, LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry,
+                              LiEntryMeshIO, FakeRadiosityEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     TestShadersAtStart() = [] { FakeRadiosityShadersAdd(); };

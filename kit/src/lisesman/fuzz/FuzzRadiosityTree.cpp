@@ -8,6 +8,7 @@
 // refinement behind.
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
+#include "liview.h"
 #include "FakeRadiosity.h"
 #include "FakeSessionViews.h"
 #include "FakeMaterials.h"
@@ -37,11 +38,10 @@ bool Start()
 {
     if (LiSystemInitialise() != 0)
         return false;
-    for (LtEntryFunc entry :
-         {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-          LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry,
-          LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntryMeshIO, FakeRadiosityEntry,
-          LiEntrySessionManager})
+    for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
+                              LiEntryRLAIO, LiEntryObject, LiEntryIOManager, LiEntryView, FakeJpegDriverEntry,
+                              LiEntryGeometry, LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry,
+                              LiEntryMeshIO, FakeRadiosityEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     TestShadersAtStart() = [] { FakeRadiosityShadersAdd(); };

@@ -5,6 +5,7 @@
 #include "FakeGeometry.h"
 #include "FuzzByteStream.h"
 #include "FakeKitModules.h"
+#include "liview.h"
 #include "FakeRenderStyles.h"
 #include "FakeSessionViews.h"
 #include "FakeMaterials.h"
@@ -39,7 +40,7 @@ bool Start()
         return false;
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-          FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
+          LiEntryView, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
           FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;

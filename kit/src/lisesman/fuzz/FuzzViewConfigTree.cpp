@@ -8,11 +8,12 @@
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
+#include "liview.h"
 #include "FakeSessionViews.h"
 #include "FakeMaterials.h"
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
-#include "FakeSkyView.h"
+#include "ViewCount.h"
 #include "FuzzByteStream.h"
 #include "liiomgr.h"
 #include "liobject.h"
@@ -85,7 +86,7 @@ bool Start()
         return false;
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-          LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry,
+          LiEntryObject, LiEntryIOManager, LiEntryView, FakeJpegDriverEntry, LiEntryGeometry,
           LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
@@ -120,7 +121,7 @@ struct Counts
 
 Counts Now()
 {
-    return {RlEntityLiveCount(), RlViewConfigRecordCount(), FakeViewsLive(), FakeShadersLive(),
+    return {RlEntityLiveCount(), RlViewConfigRecordCount(), KitViewsLive(), FakeShadersLive(),
             FakeSessionViews().live};
 }
 

@@ -11,6 +11,7 @@
 #include "ElementEndFixture.h"
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
+#include "liview.h"
 #include "LcArchiveOptions.h"
 #include "LcElementFrame.h"
 #include "LcTagAttributes.h"
@@ -124,7 +125,7 @@ protected:
         ASSERT_FALSE(outside.empty());
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                                  FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
+                                  LiEntryView, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
                                   LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);

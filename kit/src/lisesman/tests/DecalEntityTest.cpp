@@ -11,6 +11,7 @@
 #include "FakeGeometry.h"
 #include "FakeImage.h"
 #include "FakeKitModules.h"
+#include "liview.h"
 #include "FakeSessionViews.h"
 #include "FakeMaterials.h"
 #include "LcTagIntShader.h"
@@ -68,7 +69,7 @@ protected:
         FakeShaderIndex()[1209] = {0x50005, "st layout"};
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-              LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry,
+              LiEntryObject, LiEntryIOManager, LiEntryView, FakeJpegDriverEntry, LiEntryGeometry,
               LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         // Defined as the kit starts: the session manager's start makes shaders.

@@ -6,6 +6,7 @@
 #include "../../lirlaio/tests/CallerStore.h"
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
+#include "liview.h"
 #include "liiomgr.h"
 #include "liobject.h"
 #include "lirlaio.h"
@@ -64,7 +65,7 @@ protected:
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                                  FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
+                                  LiEntryView, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
                                   LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);

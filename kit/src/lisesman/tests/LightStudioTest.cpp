@@ -9,6 +9,7 @@
 #include "FakeEntityClasses.h"
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
+#include "liview.h"
 #include "FakePrimitiveShading.h"
 #include "TestMeshes.h"
 #include "FakeSessionViews.h"
@@ -16,7 +17,7 @@
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
 #include "FakeShading.h"
-#include "FakeSkyView.h"
+#include "ViewCount.h"
 #include "LcArchiveOptions.h"
 #include "liiomgr.h"
 #include "liobject.h"
@@ -94,7 +95,7 @@ protected:
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-              LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry,
+              LiEntryObject, LiEntryIOManager, LiEntryView, FakeJpegDriverEntry, LiEntryGeometry,
               LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         // Defined as the kit starts: the session manager's start makes shaders.
@@ -608,8 +609,9 @@ TEST_F(LightViews, LookingThroughALightPinsItsCamera)
 
     // The session's view gives the up vector from here on.
     LtView current = LiViewCreate();
-    current->up[0] = 1;
-    current->up[1] = current->up[2] = 0;
+    // Its camera (read once evaluated) has up along x.
+    ASSERT_EQ(ViewSetFrame(current, {{0, 0, 1}, {0, 0, 0}, {1, 0, 0}}), 0u);
+    ASSERT_EQ(LiViewEvaluate(current) & 2, 0u);
     LtData cv{};
     cv.type = LtTypeGenericPtr;
     cv.value.ptr = current;

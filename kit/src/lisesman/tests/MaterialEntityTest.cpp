@@ -7,6 +7,7 @@
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
+#include "liview.h"
 #include "FakeOpenGL.h"
 #include "FakeSessionViews.h"
 #include "FakeMaterials.h"
@@ -72,7 +73,7 @@ protected:
         FakeShaderIndexFlags()[41] = 0x8;
         FakeShaderIndexArguments()[41] = {{kRoughness, "roughness", 0x8}, {kDiffuse, "diffuse factor", 0x48}};
         for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
-                                  LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+                                  LiEntryRLAIO, LiEntryObject, LiEntryIOManager, LiEntryView,
                                   FakeJpegDriverEntry, FakeOpenGLEntry, LiEntryGeometry, LiEntryTransforms,
                                   LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);

@@ -16,7 +16,7 @@
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
 #include "FakeShading.h"
-#include "FakeSkyView.h"
+#include "ViewCount.h"
 #include "SessionManagerFixture.h"
 #include "sn_class.h"
 #include "sn_entty.h"

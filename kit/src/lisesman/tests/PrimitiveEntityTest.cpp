@@ -7,6 +7,7 @@
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
+#include "liview.h"
 #include "FakePrimitiveShading.h"
 #include "TestMeshes.h"
 #include "FakeSessionViews.h"
@@ -77,7 +78,7 @@ protected:
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
-              LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
+              LiEntryIOManager, LiEntryView, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
               LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);

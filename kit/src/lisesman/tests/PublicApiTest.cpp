@@ -13,7 +13,7 @@
 #include "FakeMaterials.h"
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
-#include "FakeSkyView.h"
+#include "ViewCount.h"
 #include "sn_entty.h"
 #include "sn_mat.h"
 #include "sn_api.h"
@@ -84,7 +84,7 @@ protected:
             {20, {0x50001, "plain"}},   {25, {0x50001, "wood"}},    {27, {0x50002, "constant"}},
             {28, {0x50002, "matte"}},   {31, {0x50002, "shiny"}},   {41, {0x50002, "plastic"}},
             {381, {0x50002, "mirror"}}, {888, {0x50003, "filter"}}, {1209, {0x50005, "planar"}},
-            {3998, {0x50007, "sky"}},   {3999, {0x50008, "spot"}},  {600, {0x8C0001, "camera"}},
+            {3998, {0x50007, "sky"}},   {3999, {0x50008, "spot"}},  {600, {0x8C0001, "pinhole view"}},
             {3997, {0x50006, "haze"}}};
     }
     void TearDown() override
@@ -538,19 +538,23 @@ TEST_F(PublicApi, ViewWrappersCheckTheirArguments)
     // Without a current session, none lets the view follow.
     EXPECT_EQ(LiSessionViewSetSession(view, nullptr), 0u);
     EXPECT_EQ(LiEntityDestroy(view), 0u);
-    LtShader camera = LiShaderCreate(0x8C0001, "camera");
+    LtShader camera = LiShaderCreate(0x8C0001, "pinhole view");
+    ASSERT_NE(camera, nullptr);
     LtShader sky = LiShaderCreate(0x50007, "sky");
     EXPECT_EQ(LiEntityCreateView("x", sky), nullptr);
-    FakeViewsRefusing() = {camera};
-    EXPECT_EQ(LiEntityCreateView("x", camera), nullptr);
-    FakeViewsRefusing().clear();
+    // An interface of the views' class that names no view kind: the view
+    // module refuses it, and so does the entity.
+    LtShader stranger = LiShaderCreate(0x8C0001, "camera");
+    ASSERT_NE(stranger, nullptr);
+    EXPECT_EQ(LiEntityCreateView("x", stranger), nullptr);
+    LiShaderDestroy(stranger);
     LtEntity configuration = LiEntityCreateView("cam", camera);
     ASSERT_NE(configuration, nullptr);
     EXPECT_EQ(LiEntityGetType(configuration, nullptr), 23u);
     LtData held{};
     ASSERT_EQ(LiEntityGetVariable(configuration, 0x1700008, &held), 0u);
     ASSERT_NE(held.value.ptr, nullptr);
-    EXPECT_EQ(static_cast<LtView>(held.value.ptr)->interfaceShader, camera)
+    EXPECT_EQ(LiViewGetInterface(static_cast<LtView>(held.value.ptr)), camera)
         << "the view keeps the shader handed";
     EXPECT_EQ(LiEntityDestroy(configuration), 0u);
     // A shader made from an index number belongs to the view as well; the
@@ -558,7 +562,7 @@ TEST_F(PublicApi, ViewWrappersCheckTheirArguments)
     configuration = LiEntityCreateView("by index", reinterpret_cast<LtShader>(uintptr_t{600}));
     ASSERT_NE(configuration, nullptr);
     ASSERT_EQ(LiEntityGetVariable(configuration, 0x1700008, &held), 0u);
-    ASSERT_NE(static_cast<LtView>(held.value.ptr)->interfaceShader, nullptr);
+    ASSERT_NE(LiViewGetInterface(static_cast<LtView>(held.value.ptr)), nullptr);
     EXPECT_EQ(LiEntityDestroy(configuration), 0u);
     // The render queue's actions reach the queue: enabling, shutting down
     // (once), an edit lock with its options read from the value, unknown

@@ -11,6 +11,7 @@
 #include "FakeEntityClasses.h"
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
+#include "liview.h"
 #include "FakeRadiosity.h"
 #include "FakeSessionViews.h"
 #include "FakeMaterials.h"
@@ -101,7 +102,7 @@ protected:
                                             LiEntryRLAIO,
                                             LiEntryObject,
                                             LiEntryIOManager,
-                                            FakeViewEntry,
+                                            LiEntryView,
                                             FakeJpegDriverEntry,
                                             LiEntryGeometry,
                                             LiEntryTransforms,

@@ -9,6 +9,7 @@
 #include "FakeEntityClasses.h"
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
+#include "liview.h"
 #include "LcArchiveOptions.h"
 #include "LcElementFrame.h"
 #include "LcTagAttributes.h"
@@ -85,7 +86,7 @@ protected:
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                                  FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
+                                  LiEntryView, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
                                   LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);

@@ -12,6 +12,7 @@
 #include "FakeGeometry.h"
 #include "FakeImage.h"
 #include "FakeKitModules.h"
+#include "liview.h"
 #include "FakeRenderStyles.h"
 #include "FakeSessionViews.h"
 #include "FakeMaterials.h"
@@ -68,7 +69,7 @@ protected:
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
-              LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
+              LiEntryIOManager, LiEntryView, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
               LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);

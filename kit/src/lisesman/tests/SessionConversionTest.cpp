@@ -10,6 +10,7 @@
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
+#include "liview.h"
 #include "FakeSessionViews.h"
 #include "FakeMaterials.h"
 #include "LcTagIntShader.h"
@@ -103,7 +104,7 @@ protected:
         FakeShaderIndexAddDefaults();
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-              LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry,
+              LiEntryObject, LiEntryIOManager, LiEntryView, FakeJpegDriverEntry, LiEntryGeometry,
               LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         // Defined as the kit starts: the session manager's start makes shaders.

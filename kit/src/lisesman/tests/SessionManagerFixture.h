@@ -8,6 +8,7 @@
 #include "../../licrypto/tests/CryptoTestSupport.h"
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
+#include "liview.h"
 #include "TestShaders.h"
 #include "lishaddb.h"
 #include "liiomgr.h"
@@ -36,7 +37,7 @@ protected:
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-              LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry,
+              LiEntryObject, LiEntryIOManager, LiEntryView, FakeJpegDriverEntry, LiEntryGeometry,
               LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         RecordDiagnostics();

@@ -4,7 +4,7 @@
 // the scene, the tables and the session's control values; older versions
 // without the library references.
 #include "../../lirlaio/tests/CallerStore.h"
-#include "FakeSkyView.h"
+#include "ViewCount.h"
 #include "LcElementFrame.h"
 #include "LcTagAttributes.h"
 #include "LcTagIntBase.h"
@@ -48,7 +48,7 @@ protected:
             auto *v = static_cast<LtView>(view);
             out << "\nview ";
             if (v)
-                out << v->from[0] << " " << v->width;
+                out << ViewFrom(v)[0] << " " << ViewWidth(v);
             else
                 out << "(none)";
         }
@@ -87,10 +87,12 @@ protected:
         r->flags |= 0x1;
         // The session's kit view and its copy of the default view.
         auto *view = LiViewCreate();
-        view->from[0] = 4, view->width = 320;
+        EXPECT_EQ(ViewSetFrom(view, {4, 0, 0}), 0u);
+        EXPECT_EQ(ViewSetWidth(view, 320), 0u);
         r->view = view;
         auto *defaultView = LiViewCreate();
-        defaultView->from[0] = -2, defaultView->width = 64;
+        EXPECT_EQ(ViewSetFrom(defaultView, {-2, 0, 0}), 0u);
+        EXPECT_EQ(ViewSetWidth(defaultView, 64), 0u);
         r->defaultView = defaultView;
         LtData units{};
         units.type = LtTypeEnum;
@@ -150,7 +152,7 @@ TEST_F(SessionStorage, AtVersionSixTheLibraryReferencesAreDropped)
         // The kit view is stored at every version, the default view copy
         // only from version 9.
         ASSERT_NE(b->view, nullptr);
-        EXPECT_EQ(static_cast<LtView>(b->view)->width, 320u);
+        EXPECT_EQ(ViewWidth(static_cast<LtView>(b->view)), 320u);
         EXPECT_EQ(b->defaultView != nullptr, version != 0x05060300u);
         LiEntityDestroy(back);
     }

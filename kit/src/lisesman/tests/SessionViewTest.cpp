@@ -11,7 +11,7 @@
 #include "FakeKitModules.h"
 #include "FakeSessionViews.h"
 #include "FakeRenderStyles.h"
-#include "FakeSkyView.h"
+#include "ViewCount.h"
 #include "TestShaders.h"
 #include "LcArchiveOptions.h"
 #include "LcElementFrame.h"
@@ -62,12 +62,12 @@ protected:
         // The first is current.
         LiDriverSet(&FakeImageDrivers().front());
         StoredClassTest::SetUp();
-        m_views = FakeViewsLive();
+        m_views = KitViewsLive();
     }
     void TearDown() override
     {
         StoredClassTest::TearDown();
-        EXPECT_EQ(FakeViewsLive(), m_views) << "kit views left";
+        EXPECT_EQ(KitViewsLive(), m_views) << "kit views left";
         FakeImageDrivers().clear();
         FakeRenderQueueReset();
     }
@@ -97,8 +97,8 @@ protected:
     static LtEntity MakeView(const char *name, LtEntity session, const char *driver)
     {
         LtView camera = LiViewCreate();
-        camera->from[0] = 4;
-        camera->width = 320;
+        EXPECT_EQ(ViewSetFrom(camera, {4, 0, 0}), 0u);
+        EXPECT_EQ(ViewSetWidth(camera, 320), 0u);
         LtEntity view = LiEntityCreateSessionView(name, session, Driver(driver), nullptr, camera);
         LiViewDestroy(camera);
         EXPECT_NE(view, nullptr) << name;
@@ -647,10 +647,10 @@ TEST_F(SessionViews, APredefinedViewNumberIsNeverDestroyedAsAView)
     LtEntity copy = LiEntityCopy(view, "copy");
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(RlSessionViewRecordOf(copy)->view, reinterpret_cast<void *>(7));
-    const int views = FakeViewsLive();
+    const int views = KitViewsLive();
     EXPECT_EQ(LiEntityDestroy(copy), 0u);
     EXPECT_EQ(LiEntityDestroy(view), 0u);
-    EXPECT_EQ(FakeViewsLive(), views);
+    EXPECT_EQ(KitViewsLive(), views);
 }
 
 TEST_F(SessionViews, MouseActionsRunUnderTheEditLockUnlessTheMouseIsOff)
@@ -778,8 +778,8 @@ TEST_P(StoredSessionViews, ASessionWithTwoViewsReadsBackWithTheSameViews)
         LtData view{};
         ASSERT_EQ(LiEntityGetVariable(after[i], 0xB00027, &view), 0u);
         ASSERT_NE(view.value.ptr, nullptr);
-        EXPECT_EQ(static_cast<LtView>(view.value.ptr)->from[0], 4);
-        EXPECT_EQ(static_cast<LtView>(view.value.ptr)->width, 320u);
+        EXPECT_EQ(ViewFrom(static_cast<LtView>(view.value.ptr))[0], 4);
+        EXPECT_EQ(ViewWidth(static_cast<LtView>(view.value.ptr)), 320u);
     }
     // The class-mask rule of view flag 0x80 was applied on reading.
     EXPECT_EQ(RlEntityMaskHasFlags(RlSessionViewRecordOf(after[1])->classMask, 9), 0);
@@ -827,11 +827,11 @@ TEST_P(StoredSessionViews, TruncatedAndDamagedSessionsWithViewsLeaveNothingBehin
     const Bytes whole = Write(session, GetParam());
     ASSERT_GT(whole.size(), 64u);
     const LtNat32 live = RlEntityLiveCount();
-    const int views = FakeViewsLive();
+    const int views = KitViewsLive();
     for (size_t cut = 0; cut < whole.size(); ++cut) {
         EXPECT_EQ(Read(Bytes(whole.begin(), whole.begin() + static_cast<long>(cut))), nullptr) << cut;
         EXPECT_EQ(RlEntityLiveCount(), live) << cut;
-        EXPECT_EQ(FakeViewsLive(), views) << cut;
+        EXPECT_EQ(KitViewsLive(), views) << cut;
     }
     for (size_t at = 0; at < whole.size(); ++at) {
         Bytes damaged = whole;
@@ -839,7 +839,7 @@ TEST_P(StoredSessionViews, TruncatedAndDamagedSessionsWithViewsLeaveNothingBehin
         if (LtEntity back = Read(damaged))
             LiEntityDestroy(back);
         EXPECT_EQ(RlEntityLiveCount(), live) << at;
-        EXPECT_EQ(FakeViewsLive(), views) << at;
+        EXPECT_EQ(KitViewsLive(), views) << at;
     }
     EXPECT_EQ(LiEntityDestroy(session), 0u);
 }

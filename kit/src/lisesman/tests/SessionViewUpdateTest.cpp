@@ -11,7 +11,7 @@
 #include "FakeMaterials.h"
 #include "FakeRenderStyles.h"
 #include "FakeSessionViews.h"
-#include "FakeSkyView.h"
+#include "ViewCount.h"
 #include "liitface.h"
 #include "TestShaders.h"
 #include "sn_api.h"
@@ -733,8 +733,8 @@ TEST_F(SessionViewUpdates, ASoftwareRenderExecutesTheInterfaceOnceAndClearsTheRe
     EXPECT_EQ(RlSessionViewRenderStateOf(r)->imageWidth, 64u);
     EXPECT_EQ(RlSessionViewRenderStateOf(r)->imageHeight, 48u);
     // The view's kit view got the image size.
-    EXPECT_EQ(static_cast<LtView>(r->view)->width, 64u);
-    EXPECT_EQ(static_cast<LtView>(r->view)->height, 48u);
+    EXPECT_EQ(ViewWidth(static_cast<LtView>(r->view)), 64u);
+    EXPECT_EQ(ViewHeight(static_cast<LtView>(r->view)), 48u);
     EXPECT_EQ(LiDriverGet(), before) << "the current driver is put back";
     EXPECT_EQ(RlSessionViewUnderUpdate(), nullptr);
     EXPECT_EQ(r->recordFlags & 0xF0000, 0u) << "the change bits are spent";
@@ -754,8 +754,8 @@ TEST_F(SessionViewUpdates, AnImageSizeThatCannotBeFoundFailsTheViewStep)
     r->deviceHeight = 30;
     r->height = 0;
     EXPECT_EQ(RlSessionViewUpdate(r, 0x1), 0u);
-    EXPECT_EQ(static_cast<LtView>(r->view)->width, 40u);
-    EXPECT_EQ(static_cast<LtView>(r->view)->height, 30u);
+    EXPECT_EQ(ViewWidth(static_cast<LtView>(r->view)), 40u);
+    EXPECT_EQ(ViewHeight(static_cast<LtView>(r->view)), 30u);
 }
 
 TEST_F(SessionViewUpdates, AnInterruptedUpdateKeepsItsResumeRowAndRendersNothing)

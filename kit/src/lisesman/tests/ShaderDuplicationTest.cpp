@@ -8,9 +8,10 @@
 #include "FakeMaterials.h"
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
-#include "FakeSkyView.h"
+#include "FakeSkyTypes.h"
 #include "../../licrypto/tests/CryptoTestSupport.h"
 #include "FakeKitModules.h"
+#include "liview.h"
 #include "liiomgr.h"
 #include "lirlaio.h"
 #include "lisesman.h"
@@ -39,7 +40,7 @@ protected:
         m_live = FakeShadersLive();
         m_sets = FakeEmissionSetsLive();
         for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
-                                  LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+                                  LiEntryRLAIO, LiEntryObject, LiEntryIOManager, LiEntryView,
                                   FakeJpegDriverEntry, FakeProShaderEntry, LiEntryGeometry, LiEntryTransforms,
                                   LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);

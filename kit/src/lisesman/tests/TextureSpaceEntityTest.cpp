@@ -13,6 +13,7 @@
 #include "FakeGeometry.h"
 #include "FakeImage.h"
 #include "FakeKitModules.h"
+#include "liview.h"
 #include "FakeSessionViews.h"
 #include "FakeMaterials.h"
 #include "LcTagIntShader.h"
@@ -73,7 +74,7 @@ protected:
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-              LiEntryObject, LiEntryIOManager, FakeViewEntry, FakeJpegDriverEntry, LiEntryGeometry,
+              LiEntryObject, LiEntryIOManager, LiEntryView, FakeJpegDriverEntry, LiEntryGeometry,
               LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         std::vector<TestShaderParameter> layout;

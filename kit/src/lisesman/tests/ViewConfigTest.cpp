@@ -12,7 +12,7 @@
 #include "FakeMaterials.h"
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
-#include "FakeSkyView.h"
+#include "ViewCount.h"
 #include "liplugin.h"
 #include "sn_api.h"
 #include "sn_class.h"
@@ -34,12 +34,13 @@ class ViewConfigs : public StoredClassTest
 protected:
     void SetUp() override
     {
-        FakeShaderIndexClasses()[9] = 0x8C0006;
-        FakeShaderIndex()[600] = {0x8C0006, "camera"};
+        // The view module's pinhole kind, an interface of the views' class
+        // that the module defines at start, listed at index 600.
+        FakeShaderIndexClasses()[9] = 0x8C0001;
+        FakeShaderIndex()[600] = {0x8C0001, "pinhole view"};
         m_shaders = FakeShadersLive();
-        m_views = FakeViewsLive();
+        m_views = KitViewsLive();
         StoredClassTest::SetUp();
-        TestShaderDefine(0x8C0006, "camera", 1, {});
         ASSERT_EQ(LiInstallModule(LiEntryPlugIn), 0u);
         ASSERT_EQ(LiSystemStart(), 0u) << "starts the plug-in module";
         FakeShaderIndexInstall();
@@ -47,10 +48,11 @@ protected:
         m_session = LiEntityCreateSession("Work", nullptr);
         ASSERT_NE(m_session, nullptr);
         ASSERT_EQ(LiSessionSet(m_session), 0u);
-        // The session's default view, which the session owns.
+        // The session's default view, which the session owns: a perspective
+        // one (parameter 11 is 2).
         m_default = LiViewCreate();
         const double eye[3] = {1, 2, 3}, at[3] = {0, 0, 0}, up[3] = {0, 0, 1};
-        LiViewSetPinhole(m_default, eye, at, up, 1, 40);
+        LiViewSetPinhole(m_default, eye, at, up, 2, 40);
         ASSERT_EQ(LiEntitySetVariable(LiSessionGet(), 0xC0800D, Pointer(m_default)), 0u);
     }
     void TearDown() override
@@ -65,7 +67,7 @@ protected:
         EXPECT_EQ(RlViewConfigRecordCount(), 0u) << "records left";
         EXPECT_EQ(RlPlugInRecordCount(), 0u) << "plug-in records left";
         StoredClassTest::TearDown();
-        EXPECT_EQ(FakeViewsLive(), m_views) << "views left";
+        EXPECT_EQ(KitViewsLive(), m_views) << "views left";
         EXPECT_EQ(FakeSessionViews().live, 0) << "descriptions left";
         EXPECT_EQ(FakeShadersLive(), m_shaders) << "shaders left";
         FakeSessionViewsReset();
@@ -152,16 +154,19 @@ TEST_F(ViewConfigs, TrackingCopiesTheCurrentViewAgainOnlyAfterItChanges)
     LtView first = Resolved(e);
     ASSERT_NE(first, nullptr);
     EXPECT_NE(first, current) << "a copy, not the view itself";
-    EXPECT_EQ(first->from[0], 7);
+    EXPECT_EQ(ViewFrom(first)[0], 7);
     EXPECT_EQ(Resolved(e), first) << "unchanged: the same copy";
     EXPECT_EQ(LiEntityUpdate(e, 0) & 2, 0u);
     EXPECT_EQ(Resolved(e), first) << "an update of an unchanged view keeps the copy";
 
+    // The view's change count (parameter 22) moves when the changed view is
+    // evaluated again.
     const double eye[3] = {9, 0, 0}, at[3] = {0, 0, 0}, up[3] = {0, 0, 1};
     LiViewSetPinhole(current, eye, at, up, 1, 40);
+    ASSERT_EQ(LiViewEvaluate(current) & 2, 0u);
     LtView second = Resolved(e);
     EXPECT_NE(second, first);
-    EXPECT_EQ(second->from[0], 9) << "the change is copied";
+    EXPECT_EQ(ViewFrom(second)[0], 9) << "the change is copied";
     EXPECT_EQ(Resolved(e), second);
 
     // Another current view is copied too.
@@ -169,7 +174,7 @@ TEST_F(ViewConfigs, TrackingCopiesTheCurrentViewAgainOnlyAfterItChanges)
     LiViewSet(other);
     LtView third = Resolved(e);
     EXPECT_NE(third, other);
-    EXPECT_EQ(third->from[0], 11);
+    EXPECT_EQ(ViewFrom(third)[0], 11);
 }
 
 TEST_F(ViewConfigs, FreezingTakesOnePrivateCopyAndReportsSelector24)
@@ -180,11 +185,11 @@ TEST_F(ViewConfigs, FreezingTakesOnePrivateCopyAndReportsSelector24)
     LtView copy = Resolved(e);
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, m_default);
-    EXPECT_EQ(copy->from[1], 2);
+    EXPECT_EQ(ViewFrom(copy)[1], 2);
     const double eye[3] = {5, 5, 5}, at[3] = {0, 0, 0}, up[3] = {0, 0, 1};
     LiViewSetPinhole(m_default, eye, at, up, 1, 40);
     EXPECT_EQ(Resolved(e), copy) << "the private copy stays";
-    EXPECT_EQ(copy->from[1], 2);
+    EXPECT_EQ(ViewFrom(copy)[1], 2);
     EXPECT_EQ(LiEntitySetVariable(e, kChoice, Pointer(Choice(24))), 0u) << "the same selector";
     EXPECT_EQ(Resolved(e), copy);
     // A copy of the entity takes its own private copy along.
@@ -193,16 +198,21 @@ TEST_F(ViewConfigs, FreezingTakesOnePrivateCopyAndReportsSelector24)
     m_made.push_back(twin);
     EXPECT_EQ(ChoiceOf(twin), 24u);
     EXPECT_NE(Resolved(twin), copy);
-    EXPECT_EQ(Resolved(twin)->from[1], 2);
+    EXPECT_EQ(ViewFrom(Resolved(twin))[1], 2);
 }
 
 TEST_F(ViewConfigs, AViewChoiceIsOwnedAndItsModeAndInterfaceFollow)
 {
+    // A parallel view (parameter 11, the projection, is 1) with a pinhole
+    // interface; the view takes the interface's camera when it is
+    // attached, so the camera is set after.
     LtView mine = LiViewCreate();
-    mine->mode = 1;
-    LtShader camera = LiShaderCreate(0x8C0006, "camera");
+    LtShader camera = LiShaderCreate(0x8C0001, "pinhole view");
     ASSERT_NE(camera, nullptr);
     ASSERT_EQ(LiViewSetInterface(mine, camera), 0u);
+    const double eye[3] = {0, 0, 5}, at[3] = {0, 0, 0}, up[3] = {0, 1, 0};
+    ASSERT_EQ(LiViewSetPinhole(mine, eye, at, up, 1, 40), 0u);
+    ASSERT_EQ(LiViewEvaluate(mine) & 2, 0u);
     LtEntity e = Make("$View", mine);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(Resolved(e), mine);
@@ -217,7 +227,7 @@ TEST_F(ViewConfigs, AViewChoiceIsOwnedAndItsModeAndInterfaceFollow)
     ASSERT_EQ(LiEntitySetVariable(e, kChoice, Pointer(Choice(3))), 0u);
     ASSERT_EQ(LiEntityGetVariable(e, kFlags, &out), 0u);
     EXPECT_EQ(out.value.n32 & kRlViewConfigMode, 0u);
-    EXPECT_EQ(FakeViewsLive(), m_views + 1) << "only the default view is left";
+    EXPECT_EQ(KitViewsLive(), m_views + 1) << "only the default view is left";
     // Variables of the wrong type and unknown ones.
     LtData wrong{};
     wrong.type = LtTypeNat32;
@@ -240,11 +250,13 @@ protected:
         Tree t{};
         t.root = LiEntityCreateDirectory("root", nullptr);
         m_made.push_back(t.root);
+        // The view takes its interface's camera when it is attached: the
+        // camera is set after.
         LtView own = LiViewCreate();
+        LtShader camera = LiShaderCreate(0x8C0001, "pinhole view");
+        LiViewSetInterface(own, camera);
         const double eye[3] = {4, 5, 6}, at[3] = {0, 0, 0}, up[3] = {0, 0, 1};
         LiViewSetPinhole(own, eye, at, up, 1, 40);
-        LtShader camera = LiShaderCreate(0x8C0006, "camera");
-        LiViewSetInterface(own, camera);
         t.selector = RlViewEntityCreate("selector", Choice(3));
         t.view = RlViewEntityCreate("view", own);
         t.frozen = RlViewEntityCreate("frozen", Choice(0x10 | 3));
@@ -291,8 +303,8 @@ TEST_F(StoredViewConfigs, ASelectorIsArchivedAsTheViewItResolvesTo)
         ASSERT_GT(choice, kRlViewSelectorLast) << name << ": a view of its own";
         const LtView v = reinterpret_cast<LtView>(choice);
         EXPECT_NE(v, m_default);
-        EXPECT_EQ(v->from[0], std::string(name) == "view" ? 4 : 1) << name;
-        EXPECT_EQ(v->from[2], std::string(name) == "view" ? 6 : 3) << name;
+        EXPECT_EQ(ViewFrom(v)[0], std::string(name) == "view" ? 4 : 1) << name;
+        EXPECT_EQ(ViewFrom(v)[2], std::string(name) == "view" ? 6 : 3) << name;
     }
 }
 
@@ -329,14 +341,14 @@ TEST_F(StoredViewConfigs, TruncatedAndDamagedTreesFailCleanly)
         ASSERT_FALSE(bytes.empty());
         const LtNat32 live = RlEntityLiveCount();
         const LtNat32 records = RlViewConfigRecordCount();
-        const int views = FakeViewsLive(), shaders = FakeShadersLive();
+        const int views = KitViewsLive(), shaders = FakeShadersLive();
         const int descriptions = FakeSessionViews().live;
         auto check = [&](const Bytes &input, const std::string &what) {
             if (LtEntity e = Read(input))
                 LiEntityDestroy(e);
             EXPECT_EQ(RlEntityLiveCount(), live) << what;
             EXPECT_EQ(RlViewConfigRecordCount(), records) << what;
-            EXPECT_EQ(FakeViewsLive(), views) << what;
+            EXPECT_EQ(KitViewsLive(), views) << what;
             EXPECT_EQ(FakeShadersLive(), shaders) << what;
             EXPECT_EQ(FakeSessionViews().live, descriptions) << what;
         };

@@ -4,7 +4,7 @@
 // stack and ends without their begins, the slot and softness checks, the
 // push stack, the footprint queries and what the samplers are told.
 #include "ImageShadingFixture.h"
-#include "FakeSkyView.h"
+#include "FakeViews.h"
 #include "BounceLimitRenderer.h"
 #include "si_aaobj.h"
 #include "si_aautl.h"

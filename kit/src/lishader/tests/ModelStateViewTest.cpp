@@ -3,7 +3,7 @@
 // a remake replaces the copy, destroy frees it; objects compare unchanged
 // with themselves and changed against a missing one; without the view
 // module's comparison two copies cannot be compared.
-#include "FakeSkyView.h"
+#include "FakeViews.h"
 #include "ShadingFixture.h"
 #include "sh_state.h"
 #include "si_msviw.h"

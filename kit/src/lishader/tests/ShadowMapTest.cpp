@@ -4,7 +4,7 @@
 // and approximate) against a numpy reference of the occluder.
 #include "FakeDepthRenderer.h"
 #include "FakeRenderActions.h"
-#include "FakeSkyView.h"
+#include "FakeViews.h"
 #include "liiomgr.h"
 #include "LightFixture.h"
 #include "ModelStateFixture.h"

@@ -8,7 +8,7 @@
 // looks along, so a test can tell every face and texel apart.
 #pragma once
 
-#include "FakeSkyView.h"
+#include "FakeViews.h"
 #include "lishader.h"
 
 #include <array>

@@ -1,5 +1,5 @@
 #include "FakeDepthRenderer.h"
-#include "FakeSkyView.h"
+#include "FakeViews.h"
 #include "ss_entry.h"
 
 #include <cmath>

@@ -1,19 +1,12 @@
-// Stand-ins for the kit's sky types (classic shaders, module 76's
-// neighbour), views (module 9) and the pro-shader module's emission-set
-// hooks: enough state for the archive's tags to write and read them back.
+// A stand-in for the view module (module 9) for the shading module's own
+// tests, which count the views the shading code makes and read back what
+// it set on them; the other programs run over the real view module.
 #pragma once
 
 #include "LcTagIntObjects.h"
 #include "LcTagIntShader.h"
 
 #include <vector>
-
-struct _LtSkyType
-{
-    // Arguments 1 to 4, as written by LiSkyTypeSetArg.
-    double arguments[5] = {0, 0.5, 0.25, 0.125, 0.0625};
-    std::vector<LtNat32> setOrder;
-};
 
 struct _LtView
 {
@@ -52,15 +45,3 @@ LI_EXPORT LtStatus LiViewGetParameter(LtView view, LtNat32 parameter, LtData *va
 LI_EXPORT LtShader LiViewGetInterface(LtView view);
 LI_EXPORT LtStatus LiViewSetInterface(LtView view, LtShader shader);
 std::vector<LtShader> &FakeViewsRefusing();
-
-// An emission set as the pro-shader module's hooks hand it about.
-struct FakeEmissionSet
-{
-    std::vector<double> thetas, phis, values;
-    LtNat32 extras = 0;
-};
-
-// The pro-shader module (76) with its emission-set callback slots filled.
-LtStatus FakeProShaderEntry(LtNat32 query, LtData *answer);
-// Live emission sets made by the create hook and not yet destroyed.
-int &FakeEmissionSetsLive();
