@@ -117,11 +117,14 @@ TEST_F(ReviewFolder, AFailedOpenSaysWhyAndKeepsTheReviewShown)
     ASSERT_FALSE(window.empty()) << program.Errors();
     const QRect frame = tarnwicktest::WindowGeometry(window);
     const QRect region = AboveTheStatusBar(frame);
-    // The review drawn, its tree and plan filled.
+    // The review drawn, and the plan overview (in the left column below the
+    // selection tree), which is captured after the view's first picture.
+    const QRect view(frame.x() + 10, frame.y() + 100, frame.width() / 2 - 20, frame.height() / 2 - 100);
+    const QRect plan(frame.x() + 8, frame.y() + frame.height() * 47 / 100, 55, frame.height() / 10);
     ASSERT_TRUE(WaitFor([&] {
-        return tarnwicktest::Colours(tarnwicktest::Screenshot(Path("drawn.png")),
-                                     QRect(frame.x() + 10, frame.y() + 100, frame.width() / 2 - 20,
-                                           frame.height() / 2 - 100)) > 100;
+        const QImage shot = tarnwicktest::Screenshot(Path("drawn.png"));
+        return !shot.isNull() && tarnwicktest::Colours(shot, view) > 100 &&
+               tarnwicktest::Colours(shot, plan) > 8;
     }));
     const QImage before = StableShot(region, Path("before.png"));
     for (const auto &c : cases) {
