@@ -286,4 +286,26 @@ private:
     TkTestRunningProgram m_process;
 };
 
+// The visible message box of program (titled as a main window without a
+// document is: a caller that needs the main window too tells them apart by
+// size); "" when none shows.
+inline std::string Box(Program &program)
+{
+    std::string box;
+    WaitFor([&] {
+        box = Xdo({"search", "--all", "--onlyvisible", "--pid", std::to_string(program.Pid()), "--name",
+                   "^Tarnwick$"});
+        box = box.substr(0, box.find('\n'));
+        return !box.empty() || !program.Running();
+    });
+    return box;
+}
+
+// Closes the box with Return and waits until it has gone.
+inline bool CloseBox(Program &program, const std::string &box)
+{
+    Xdo({"windowfocus", "--sync", box, "key", "Return"});
+    return WaitFor([&] { return !VisibleWindows().count(box) || !program.Running(); });
+}
+
 } // namespace tarnwicktest

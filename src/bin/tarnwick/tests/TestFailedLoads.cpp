@@ -14,32 +14,14 @@
 namespace
 {
 
+using tarnwicktest::Box;
+using tarnwicktest::CloseBox;
 using tarnwicktest::Program;
 using tarnwicktest::ReviewFolder;
 using tarnwicktest::WaitFor;
 using tarnwicktest::Xdo;
 
 using Fault = LoopbackHttpServer::EFault;
-
-// The visible message box of program; "" when none shows.
-std::string Box(Program &program)
-{
-    std::string box;
-    WaitFor([&] {
-        box = Xdo({"search", "--all", "--onlyvisible", "--pid", std::to_string(program.Pid()), "--name",
-                   "^Tarnwick$"});
-        box = box.substr(0, box.find('\n'));
-        return !box.empty() || !program.Running();
-    });
-    return box;
-}
-
-// Closes the box with Return and waits until it has gone.
-bool CloseBox(Program &program, const std::string &box)
-{
-    Xdo({"windowfocus", "--sync", box, "key", "Return"});
-    return WaitFor([&] { return !tarnwicktest::VisibleWindows().count(box) || !program.Running(); });
-}
 
 // The window but its status bar, whose panes count frames and time.
 QRect AboveTheStatusBar(const QRect &window)

@@ -105,6 +105,10 @@ TEST_F(ReviewFolder, AReviewByAddressThatNamesAModelOffItsServerSaysSoAndOpensWi
     const std::string window = program.MainWindow();
     ASSERT_FALSE(window.empty()) << program.Errors();
     EXPECT_EQ(program.Errors(), "tarnwick: The file \"doc.tkd\" cannot be opened.\n");
+    // The window says it too.
+    const std::string box = tarnwicktest::Box(program);
+    ASSERT_FALSE(box.empty());
+    ASSERT_TRUE(tarnwicktest::CloseBox(program, box));
     // Nothing was asked of the server for the document either.
     EXPECT_EQ(server.RangeRequests() + server.SizeProbes() + server.WholeFileRequests(), 0);
     EXPECT_EQ(program.Quit(window), 0) << program.Errors();
