@@ -94,7 +94,8 @@ int LcOpKernel::CheckGeometryPageIns(LcUWideStringBuffer *report, int *reason)
         // A warning: the log keeps it, and the host tells the user through
         // report. As an error it would reach a GUI handler's Abort box,
         // whose answer ends the program with the model on screen.
-        LcUError::Post(LcUError::eWARNING, GetComponent(), "%s", narrow.GetString() ? narrow.GetString() : "");
+        LcUError::Post(LcUError::eWARNING, GetComponent(), "%s",
+                       narrow.GetString() ? narrow.GetString() : "");
     }
     if (report)
         report->SetString(text.GetString());
