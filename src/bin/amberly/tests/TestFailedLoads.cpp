@@ -8,12 +8,10 @@
 
 #include <QImage>
 
-#include <set>
-#include <sstream>
-
 #include "AmberlyTestKit.h"
 #include "LoopbackHttpServer.h"
 #include "TkTestGeometryChunk.h"
+#include "TkTestMenu.h"
 
 namespace
 {
@@ -41,36 +39,6 @@ QRect StatusLine(const QRect &frame)
 QRect ViewBesideTheBox(const QRect &frame)
 {
     return QRect(frame.x() + 30, frame.y() + 120, 220, frame.height() - 260);
-}
-
-// The windows shown on the display.
-std::set<std::string> VisibleWindows()
-{
-    std::set<std::string> ids;
-    std::istringstream lines(Xdo({"search", "--onlyvisible", "--class", ""}));
-    std::string id;
-    while (std::getline(lines, id))
-        if (!id.empty())
-            ids.insert(id);
-    return ids;
-}
-
-// A menu command by its keys: the menu's Alt key, then, once the menu's
-// window is up, the item's (a key typed before the menu shows is lost).
-bool Menu(const std::string &window, const char *menu, const char *item)
-{
-    const std::set<std::string> before = VisibleWindows();
-    Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", std::string("alt+") + menu});
-    std::string popup;
-    if (!WaitFor([&] {
-            for (const std::string &id : VisibleWindows())
-                if (!before.count(id))
-                    popup = id;
-            return !popup.empty();
-        }))
-        return false;
-    Xdo({"key", "--clearmodifiers", item});
-    return WaitFor([&] { return !VisibleWindows().count(popup); });
 }
 
 class FailedLoads : public ::testing::Test
@@ -107,15 +75,10 @@ TEST_F(FailedLoads, GeometryFailingAfterTheOpenIsToldAndTheModelStays)
     const std::string path = m_folder / "doc.tkd";
     ASSERT_EQ(amberlytest::WriteReview(path, 150000), "");
     const std::string body = amberlytest::ReadFile(path);
-    std::uint64_t start = 0, size = 0;
-    ASSERT_TRUE(TkTestGeometryChunk(body, &start, &size));
-    ASSERT_GT(size, 4 * LoopbackHttpServer::kBlock);
-    // The ranges that fail lie in the second half of the geometry, short of
-    // the block that holds its end (where the open reads the chunk's
-    // index): the first half is drawn.
-    const std::uint64_t from = start + size / 2,
-                        to = (start + size) / LoopbackHttpServer::kBlock * LoopbackHttpServer::kBlock;
-    ASSERT_GT(to, from + LoopbackHttpServer::kBlock);
+    // The ranges that fail lie in the second half of the geometry, which
+    // the open does not read: the first half is drawn.
+    std::uint64_t from = 0, to = 0;
+    ASSERT_TRUE(TkTestLateGeometry(body, LoopbackHttpServer::kBlock, &from, &to));
     // Another upload of the document: other bytes in its geometry.
     std::string upload = body;
     for (std::uint64_t at = from; at < from + 64; ++at)
@@ -143,14 +106,10 @@ TEST_F(FailedLoads, GeometryFailingAfterTheOpenIsToldAndTheModelStays)
         SCOPED_TRACE(c.name);
         LoopbackHttpServer server(body);
         server.SetVersion("\"1\"", "Fri, 01 Jan 2027 10:00:00 GMT");
-        server.SetFaultPlan([&server, &upload, from, to, c](int n) {
-            const auto range = server.Ranges()[(size_t)n];
-            if (range.first < from || range.second >= to)
-                return LoopbackHttpServer::eCORRECT;
-            if (c.uploaded)
-                server.SwapBody(upload, "\"2\"", "Fri, 01 Jan 2027 11:00:00 GMT");
-            return c.fault;
-        });
+        if (c.uploaded)
+            server.SetFaultsWithin(from, to, c.fault, upload, "\"2\"", "Fri, 01 Jan 2027 11:00:00 GMT");
+        else
+            server.SetFaultsWithin(from, to, c.fault);
         ASSERT_TRUE(server.Start());
         Viewer viewer(m_folder, {{"XDG_CONFIG_HOME", Config(c.name)}});
         ASSERT_TRUE(viewer.Start({server.Url()}));
@@ -234,7 +193,7 @@ TEST_F(FailedLoads, AFailedOpenIsToldAndTheShownDocumentKeepsItsTitle)
         const QImage before = amberlytest::StableShot(region, m_folder / "before.png");
 
         // File, Open URL, the address, OK.
-        ASSERT_TRUE(Menu(window, "f", "u"));
+        ASSERT_TRUE(TkTestMenu(window, "f", "u"));
         std::string dialog;
         ASSERT_TRUE(WaitFor([&] {
             dialog = Xdo(

@@ -137,14 +137,10 @@ TEST_F(ReviewFolder, GeometryFailingAfterTheOpenIsToldAndTheTitleSaysIncomplete)
     const std::string path = Path("big.tkd");
     ASSERT_EQ(viewtest::WriteReview(path, 150000, {{"North"}}), "");
     const std::string body = tarnwicktest::ReadFile(path);
-    std::uint64_t start = 0, size = 0;
-    ASSERT_TRUE(TkTestGeometryChunk(body, &start, &size));
-    // The ranges that fail lie in the second half of the geometry, short of
-    // the block that holds its end (where the open reads the chunk's
-    // index).
-    const std::uint64_t from = start + size / 2,
-                        to = (start + size) / LoopbackHttpServer::kBlock * LoopbackHttpServer::kBlock;
-    ASSERT_GT(to, from + LoopbackHttpServer::kBlock);
+    // The ranges that fail lie in the second half of the geometry, which
+    // the open does not read: the first half is drawn.
+    std::uint64_t from = 0, to = 0;
+    ASSERT_TRUE(TkTestLateGeometry(body, LoopbackHttpServer::kBlock, &from, &to));
     std::string upload = body;
     for (std::uint64_t at = from; at < from + 64; ++at)
         upload[(size_t)at] ^= 0x5A;
@@ -167,14 +163,10 @@ TEST_F(ReviewFolder, GeometryFailingAfterTheOpenIsToldAndTheTitleSaysIncomplete)
         SCOPED_TRACE(c.name);
         LoopbackHttpServer server(body);
         server.SetVersion("\"1\"", "Fri, 01 Jan 2027 10:00:00 GMT");
-        server.SetFaultPlan([&server, &upload, from, to, c](int n) {
-            const auto range = server.Ranges()[(size_t)n];
-            if (range.first < from || range.second >= to)
-                return LoopbackHttpServer::eCORRECT;
-            if (c.uploaded)
-                server.SwapBody(upload, "\"2\"", "Fri, 01 Jan 2027 11:00:00 GMT");
-            return c.fault;
-        });
+        if (c.uploaded)
+            server.SetFaultsWithin(from, to, c.fault, upload, "\"2\"", "Fri, 01 Jan 2027 11:00:00 GMT");
+        else
+            server.SetFaultsWithin(from, to, c.fault);
         ASSERT_TRUE(server.Start());
         // The program as the collaboration tests run it writes its status
         // bar's message pane to a file.
