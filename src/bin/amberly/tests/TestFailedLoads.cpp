@@ -10,7 +10,7 @@
 
 #include "AmberlyTestKit.h"
 #include "LoopbackHttpServer.h"
-#include "TkTestGeometryChunk.h"
+#include "TkTestLateGeometryFaults.h"
 #include "TkTestMenu.h"
 
 namespace
@@ -75,55 +75,31 @@ TEST_F(FailedLoads, GeometryFailingAfterTheOpenIsToldAndTheModelStays)
     const std::string path = m_folder / "doc.tkd";
     ASSERT_EQ(amberlytest::WriteReview(path, 150000), "");
     const std::string body = amberlytest::ReadFile(path);
-    // The ranges that fail lie in the second half of the geometry, which
-    // the open does not read: the first half is drawn.
-    std::uint64_t from = 0, to = 0;
-    ASSERT_TRUE(TkTestLateGeometry(body, LoopbackHttpServer::kBlock, &from, &to));
-    // Another upload of the document: other bytes in its geometry.
-    std::string upload = body;
-    for (std::uint64_t at = from; at < from + 64; ++at)
-        upload[(size_t)at] ^= 0x5A;
-
-    const char *const kNotDownloaded = "their geometry could not be downloaded (the connection failed or the "
-                                       "server answered with an error).";
-    const struct
-    {
-        const char *name;
-        Fault fault;
-        bool uploaded;      // the file is replaced on the server instead
-        const char *reason; // nullptr: a whole document, nothing to tell
-    } cases[] = {
-        {"whole", LoopbackHttpServer::eCORRECT, false, nullptr},
-        {"404", LoopbackHttpServer::eNOT_FOUND, false, kNotDownloaded},
-        {"500", LoopbackHttpServer::eERROR_500, false, kNotDownloaded},
-        {"reset", LoopbackHttpServer::eDROP, false, kNotDownloaded},
-        {"changed", LoopbackHttpServer::eCORRECT, true,
-         "the file changed on the server after it was opened."},
-    };
-    // The status line of the whole document's run: the idle text.
+    // The status line of a run whose document draws whole: the idle text.
     QImage idle;
-    for (const auto &c : cases) {
+    {
+        LoopbackHttpServer server(body);
+        ASSERT_TRUE(server.Start());
+        Viewer viewer(m_folder, {{"XDG_CONFIG_HOME", Config("whole")}});
+        ASSERT_TRUE(viewer.Start({server.Url()}));
+        const std::string window = viewer.MainWindow("doc.tkd.* - Tarnwick Amberly SR$");
+        ASSERT_FALSE(window.empty()) << viewer.Errors();
+        const QRect frame = amberlytest::WindowGeometry(window);
+        const QImage shot = amberlytest::StableShot(ViewBesideTheBox(frame), m_folder / "whole.png");
+        ASSERT_GT(amberlytest::Colours(shot, ViewBesideTheBox(frame)), 50);
+        idle = shot.copy(StatusLine(frame));
+        EXPECT_EQ(viewer.Errors().find("are not drawn"), std::string::npos) << viewer.Errors();
+    }
+    for (const TkTestLateGeometryFault &c : kTkTestLateGeometryFaults) {
         SCOPED_TRACE(c.name);
         LoopbackHttpServer server(body);
-        server.SetVersion("\"1\"", "Fri, 01 Jan 2027 10:00:00 GMT");
-        if (c.uploaded)
-            server.SetFaultsWithin(from, to, c.fault, upload, "\"2\"", "Fri, 01 Jan 2027 11:00:00 GMT");
-        else
-            server.SetFaultsWithin(from, to, c.fault);
+        ASSERT_TRUE(TkTestFailLateGeometry(&server, body, c));
         ASSERT_TRUE(server.Start());
         Viewer viewer(m_folder, {{"XDG_CONFIG_HOME", Config(c.name)}});
         ASSERT_TRUE(viewer.Start({server.Url()}));
         const std::string window = viewer.MainWindow("doc.tkd.* - Tarnwick Amberly SR$");
         ASSERT_FALSE(window.empty()) << viewer.Errors();
         const QRect frame = amberlytest::WindowGeometry(window);
-        if (!c.reason) {
-            const QImage shot = amberlytest::StableShot(ViewBesideTheBox(frame), m_folder / "whole.png");
-            ASSERT_GT(amberlytest::Colours(shot, ViewBesideTheBox(frame)), 50);
-            idle = shot.copy(StatusLine(frame));
-            EXPECT_EQ(viewer.Errors().find("are not drawn"), std::string::npos) << viewer.Errors();
-            continue;
-        }
-        ASSERT_FALSE(idle.isNull());
         // The kernel's text, as the message box shows it.
         const std::string told = "items of \"doc.tkd\" are not drawn: " + std::string(c.reason);
         // (A failed open, which names the address, ends the wait too.)

@@ -9,7 +9,7 @@
 
 #include "LoopbackHttpServer.h"
 #include "TarnwickTestKit.h"
-#include "TkTestGeometryChunk.h"
+#include "TkTestLateGeometryFaults.h"
 
 namespace
 {
@@ -21,7 +21,6 @@ using tarnwicktest::ReviewFolder;
 using tarnwicktest::WaitFor;
 using tarnwicktest::Xdo;
 
-using Fault = LoopbackHttpServer::EFault;
 
 // The window but its status bar, whose panes count frames and time.
 QRect AboveTheStatusBar(const QRect &window)
@@ -137,36 +136,10 @@ TEST_F(ReviewFolder, GeometryFailingAfterTheOpenIsToldAndTheTitleSaysIncomplete)
     const std::string path = Path("big.tkd");
     ASSERT_EQ(viewtest::WriteReview(path, 150000, {{"North"}}), "");
     const std::string body = tarnwicktest::ReadFile(path);
-    // The ranges that fail lie in the second half of the geometry, which
-    // the open does not read: the first half is drawn.
-    std::uint64_t from = 0, to = 0;
-    ASSERT_TRUE(TkTestLateGeometry(body, LoopbackHttpServer::kBlock, &from, &to));
-    std::string upload = body;
-    for (std::uint64_t at = from; at < from + 64; ++at)
-        upload[(size_t)at] ^= 0x5A;
-    const char *const kNotDownloaded = "their geometry could not be downloaded (the connection failed or the "
-                                       "server answered with an error).";
-    const struct
-    {
-        const char *name;
-        Fault fault;
-        bool uploaded; // the file is replaced on the server instead
-        const char *reason;
-    } cases[] = {
-        {"404", LoopbackHttpServer::eNOT_FOUND, false, kNotDownloaded},
-        {"500", LoopbackHttpServer::eERROR_500, false, kNotDownloaded},
-        {"reset", LoopbackHttpServer::eDROP, false, kNotDownloaded},
-        {"changed", LoopbackHttpServer::eCORRECT, true,
-         "the file changed on the server after it was opened."},
-    };
-    for (const auto &c : cases) {
+    for (const TkTestLateGeometryFault &c : kTkTestLateGeometryFaults) {
         SCOPED_TRACE(c.name);
         LoopbackHttpServer server(body);
-        server.SetVersion("\"1\"", "Fri, 01 Jan 2027 10:00:00 GMT");
-        if (c.uploaded)
-            server.SetFaultsWithin(from, to, c.fault, upload, "\"2\"", "Fri, 01 Jan 2027 11:00:00 GMT");
-        else
-            server.SetFaultsWithin(from, to, c.fault);
+        ASSERT_TRUE(TkTestFailLateGeometry(&server, body, c));
         ASSERT_TRUE(server.Start());
         // The program as the collaboration tests run it writes its status
         // bar's message pane to a file.
