@@ -26,6 +26,7 @@
 #include "profile/LcOmAppProfile.h"
 #include "registry/LcUSysRegistry.h"
 #include "rules/LcOmRuleListDlg.h"
+#include "string/LcUWideStringBuffer.h"
 #include "text/LcOmDesktopResourceModule.h"
 #include "text/LcOmWin32BasicString.h"
 #include "view/LcOmView.h"
@@ -67,6 +68,10 @@ QString TitleName(const QString &name)
 {
     return IsAddress(name) ? name : QFileInfo(name).fileName();
 }
+
+// What the title adds to the name of a review some of whose geometry could
+// not be brought in.
+constexpr char kIncomplete[] = " (incomplete)";
 
 } // namespace
 
@@ -131,23 +136,33 @@ bool LcTwApp::InitInstance(const std::vector<std::string> &parameters, int *exit
     m_recent.Load();
 
     m_doc = std::make_unique<LcOmDoc>();
+    // A document that cannot be opened leaves the review shown as it was:
+    // its models, tree, plan and views stay.
+    m_doc->SetKeepReviewOnFailedLoad(1);
     // The stored speed options go in before the view's viewer takes the
     // document's properties.
     m_doc->EditOmGlobalProps().m_speed.RestoreValues();
+    // What the command line's document load said, told once the window
+    // shows: why it failed, or what it left out (a model a remote review
+    // may not name, without which the review opens).
+    QString told;
+    bool opened = false;
     if (!document.empty()) {
         std::vector<std::string> reports;
         const QString name = QString::fromStdU16String(wide);
         const int status = Load(name, &reports);
-        if (status != 0) {
+        opened = status == 0;
+        if (!opened) {
             TkPrintLoadFailure("tarnwick", document, status, reports);
-            return false;
+            told = FailureText(name, status, reports);
+        } else {
+            for (const std::string &report : reports)
+                told += (told.isEmpty() ? QString() : QStringLiteral("\n")) + QString::fromStdString(report);
+            if (!told.isEmpty())
+                std::fprintf(stderr, "tarnwick: %s\n", qPrintable(told));
+            if (!IsAddress(name))
+                m_recent.Add(QFileInfo(name).absoluteFilePath());
         }
-        // What the load left out (a model a remote review may not name) is
-        // said, and the review opens without it.
-        for (const std::string &report : reports)
-            Tell(QString::fromStdString(report));
-        if (!IsAddress(name))
-            m_recent.Add(QFileInfo(name).absoluteFilePath());
     }
 
     m_frame = std::make_unique<LcTwMainFrame>(this, m_doc.get(), m_module.get());
@@ -163,7 +178,7 @@ bool LcTwApp::InitInstance(const std::vector<std::string> &parameters, int *exit
     }
     if (LcOmView *view = m_frame->GetActiveOmView())
         view->OnInitialUpdate();
-    m_frame->UpdateTitle(document.empty() ? QString() : TitleName(QString::fromStdU16String(wide)));
+    ShowTitle(opened ? TitleName(QString::fromStdU16String(wide)) : QString());
     m_frame->GetRouter()->ConnectIdle();
     // The idle cycle: the views learn of it, and the kernel pages in what a
     // published document left on disk, as often as the viewer control does.
@@ -172,11 +187,14 @@ bool LcTwApp::InitInstance(const std::vector<std::string> &parameters, int *exit
                          [] { LcOmView::OnIdle(); });
     auto *idle = new QTimer(m_frame.get());
     QObject::connect(idle, &QTimer::timeout, m_frame.get(), [this] {
-        if (m_doc)
+        if (m_doc && !m_loading)
             m_doc->OnIdle(0);
+        TellGeometryNotDrawn();
     });
     idle->start(kIdleMs);
     m_frame->ShowAsPlaced();
+    if (!told.isEmpty())
+        ShowBox(told);
     *exitCode = 0;
     return true;
 }
@@ -203,6 +221,12 @@ int LcTwApp::ExitInstance()
 
 int LcTwApp::Load(const QString &name, std::vector<std::string> *reports)
 {
+    struct Loading
+    {
+        bool *m_flag;
+        ~Loading() { *m_flag = false; }
+    } loading{&m_loading};
+    m_loading = true;
     TkReportingProgress progress(reports);
     const std::u16string wide = name.toStdU16String();
     return m_doc->LoadFile(reinterpret_cast<const unsigned short *>(wide.c_str()), &progress);
@@ -215,12 +239,7 @@ bool LcTwApp::OpenDocument(const QString &name)
     std::vector<std::string> reports;
     const int status = Load(name, &reports);
     if (status != 0) {
-        QString text = QStringLiteral("%1 cannot be opened.").arg(name);
-        for (const std::string &report : reports)
-            text += QLatin1Char('\n') + QString::fromStdString(report);
-        if (reports.empty())
-            text += QLatin1Char('\n') + QString::fromStdString(TkLoadError(status));
-        Tell(text);
+        Tell(FailureText(name, status, reports));
         return false;
     }
     if (!reports.empty()) {
@@ -232,7 +251,7 @@ bool LcTwApp::OpenDocument(const QString &name)
     if (!IsAddress(name))
         m_recent.Add(QFileInfo(name).absoluteFilePath());
     if (m_frame) {
-        m_frame->UpdateTitle(TitleName(name));
+        ShowTitle(TitleName(name));
         m_frame->UpdateRecentFiles();
         if (LcOmView *view = m_frame->GetActiveOmView()) {
             view->OnInitialUpdate();
@@ -321,9 +340,46 @@ void LcTwApp::OnOptions()
     LcOmOptionsCommands::RunOptionsSheet(m_doc.get(), m_frame.get());
 }
 
+QString LcTwApp::FailureText(const QString &name, int status, const std::vector<std::string> &reports)
+{
+    QString text = QStringLiteral("%1 cannot be opened.").arg(name);
+    for (const std::string &report : reports)
+        text += QLatin1Char('\n') + QString::fromStdString(report);
+    if (reports.empty())
+        text += QLatin1Char('\n') + QString::fromStdString(TkLoadError(status));
+    return text;
+}
+
+void LcTwApp::ShowTitle(const QString &name)
+{
+    m_title = name;
+    m_geometry_told = false;
+    if (m_frame)
+        m_frame->UpdateTitle(name);
+}
+
+void LcTwApp::TellGeometryNotDrawn()
+{
+    if (m_geometry_told || m_loading || !m_doc || !m_frame || m_title.isEmpty())
+        return;
+    LcUWideStringBuffer report;
+    if (m_doc->CheckGeometryPageIns(&report) <= 0 || !report.GetString())
+        return;
+    m_geometry_told = true;
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(report.GetString()));
+    m_frame->UpdateTitle(m_title + QLatin1String(kIncomplete));
+    m_frame->SetStatusPaneText(LcOmFrame::ePANE_MESSAGE, text);
+    Tell(text);
+}
+
 void LcTwApp::Tell(const QString &text) const
 {
     std::fprintf(stderr, "tarnwick: %s\n", qPrintable(text));
+    ShowBox(text);
+}
+
+void LcTwApp::ShowBox(const QString &text) const
+{
     if (!m_frame || !m_frame->isVisible())
         return;
     // A dialog built while memory is gone takes the program down with it:

@@ -44,8 +44,9 @@ public:
     static LcTwApp *Instance();
 
     // Start-up; true when the program goes on to its event loop, else
-    // *exitCode is what it ends with (1 when the document named on the
-    // command line cannot be opened; its reasons are on standard error).
+    // *exitCode is what it ends with. A document named on the command line
+    // that cannot be opened is told on standard error and, once the window
+    // shows without it, in a message box.
     bool InitInstance(const std::vector<std::string> &parameters, int *exitCode);
     int ExitInstance();
 
@@ -69,7 +70,20 @@ public:
 private:
     // Loads into the document; 0, or the load's status with its reports.
     int Load(const QString &name, std::vector<std::string> *reports);
+    // The message of a failed load of name: its reports, or why in short.
+    static QString FailureText(const QString &name, int status, const std::vector<std::string> &reports);
+    // The title names the review shown as name; its geometry is checked
+    // afresh.
+    void ShowTitle(const QString &name);
+    // On the idle step: geometry of the review shown that could not be
+    // brought in is told once per document, with the kernel's text, in a
+    // box and the status bar's message pane, and the title says the review
+    // is incomplete.
+    void TellGeometryNotDrawn();
+    // Standard error and a message box over the window.
     void Tell(const QString &text) const;
+    // The message box alone, when the window shows.
+    void ShowBox(const QString &text) const;
 
     bool m_started = false;
     std::string m_folder;
@@ -77,4 +91,9 @@ private:
     std::unique_ptr<LcOmDoc> m_doc;
     std::unique_ptr<LcTwMainFrame> m_frame;
     TkRecentFiles m_recent;
+    // The name the title shows, and whether its missing geometry was told.
+    QString m_title;
+    bool m_geometry_told = false;
+    // A load runs: the idle step leaves the kernel alone.
+    bool m_loading = false;
 };

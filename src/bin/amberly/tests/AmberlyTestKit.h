@@ -291,6 +291,30 @@ inline int Colours(const QImage &image, const QRect &region, int limit = 1000)
     return static_cast<int>(seen.size());
 }
 
+// The screen once region (screen coordinates) shows the model and two
+// shots in a row agree there: the frame is finished. The shots go to path.
+inline QImage StableShot(const QRect &region, const std::string &path)
+{
+    QImage last, shot;
+    WaitFor([&] {
+        shot = Screenshot(path);
+        const bool done = !shot.isNull() && !last.isNull() && Colours(shot, region) > 50 &&
+                          DifferentPixels(last, shot, region) == 0;
+        last = shot;
+        return done;
+    });
+    return shot;
+}
+
+// A settings file holding one window placement value.
+inline void WritePlacement(const std::string &configHome, const std::string &value)
+{
+    std::filesystem::create_directories(configHome + "/tarnwick");
+    std::ofstream(configHome + "/tarnwick/settings.ini")
+        << "[Software\\Tarnwick\\Tarnwick\\4.0\\Tarnwick Amberly SR\\MainFrm]\n\"WindowPos\"=text:\"" << value
+        << "\"\n";
+}
+
 // The viewer program run as a child: its own settings folder, standard
 // output and error in files, ended with SIGTERM unless it ended itself.
 class Viewer

@@ -30,6 +30,7 @@ using amberlytest::Scratch;
 using amberlytest::Viewer;
 using amberlytest::ViewSpec;
 using amberlytest::WaitFor;
+using amberlytest::WritePlacement;
 using amberlytest::Xdo;
 
 // The settings file as sections of named values, read as the store writes
@@ -59,15 +60,6 @@ std::map<std::string, std::map<std::string, std::string>> ReadSettings(const std
     return out;
 }
 
-// A settings file holding one window placement value.
-void WritePlacement(const std::string &configHome, const std::string &value)
-{
-    std::filesystem::create_directories(configHome + "/tarnwick");
-    std::ofstream(configHome + "/tarnwick/settings.ini")
-        << "[Software\\Tarnwick\\Tarnwick\\4.0\\Tarnwick Amberly SR\\MainFrm]\n\"WindowPos\"=text:\"" << value
-        << "\"\n";
-}
-
 class Program : public ::testing::Test
 {
 protected:
@@ -82,19 +74,9 @@ protected:
         return path;
     }
 
-    // The screen once region (screen coordinates) shows the model and two
-    // shots in a row agree there: the frame is finished.
     QImage StableShot(const QRect &region, const std::string &name)
     {
-        QImage last, shot;
-        WaitFor([&] {
-            shot = amberlytest::Screenshot(m_folder / name);
-            const bool done = !shot.isNull() && !last.isNull() && amberlytest::Colours(shot, region) > 50 &&
-                              amberlytest::DifferentPixels(last, shot, region) == 0;
-            last = shot;
-            return done;
-        });
-        return shot;
+        return amberlytest::StableShot(region, m_folder / name);
     }
 
     Scratch m_folder;

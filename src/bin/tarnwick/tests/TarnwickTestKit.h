@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "TkTestDisplay.h"
+#include "TkTestMenu.h"
 #include "TkTestRunProgram.h"
 #include "TkViewingStart.h"
 #include "kernel/LcOpKernel.h"
@@ -76,13 +77,7 @@ inline std::string Xdo(const std::vector<std::string> &args)
 // The windows shown on the display.
 inline std::set<std::string> VisibleWindows()
 {
-    std::set<std::string> ids;
-    std::istringstream lines(Xdo({"search", "--onlyvisible", "--class", ""}));
-    std::string id;
-    while (std::getline(lines, id))
-        if (!id.empty())
-            ids.insert(id);
-    return ids;
+    return TkTestVisibleWindows();
 }
 
 // The first visible window of the test's display titled exactly title;
@@ -93,23 +88,11 @@ inline std::string VisibleWindow(const std::string &title)
     return id.substr(0, id.find('\n'));
 }
 
-// A menu command by its keys: the menu's Alt key, then, once the menu's
-// window is up, the item's; answers when the menu has closed again. An item
-// key typed before the menu is shown would be lost.
+// A menu command by its keys (TkTestMenu); answers when the menu has
+// closed again.
 inline bool Menu(const std::string &window, const char *menu, const char *item)
 {
-    const std::set<std::string> before = VisibleWindows();
-    Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", std::string("alt+") + menu});
-    std::string popup;
-    if (!WaitFor([&] {
-            for (const std::string &id : VisibleWindows())
-                if (!before.count(id))
-                    popup = id;
-            return !popup.empty();
-        }))
-        return false;
-    Xdo({"key", "--clearmodifiers", item});
-    return WaitFor([&] { return !VisibleWindows().count(popup); });
+    return TkTestMenu(window, menu, item);
 }
 
 // A window's geometry from xdotool: x, y, width, height.
@@ -288,5 +271,27 @@ private:
     std::map<std::string, std::string> m_env;
     TkTestRunningProgram m_process;
 };
+
+// The visible message box of program (titled as a main window without a
+// document is: a caller that needs the main window too tells them apart by
+// size); "" when none shows.
+inline std::string Box(Program &program)
+{
+    std::string box;
+    WaitFor([&] {
+        box = Xdo({"search", "--all", "--onlyvisible", "--pid", std::to_string(program.Pid()), "--name",
+                   "^Tarnwick$"});
+        box = box.substr(0, box.find('\n'));
+        return !box.empty() || !program.Running();
+    });
+    return box;
+}
+
+// Closes the box with Return and waits until it has gone.
+inline bool CloseBox(Program &program, const std::string &box)
+{
+    Xdo({"windowfocus", "--sync", box, "key", "Return"});
+    return WaitFor([&] { return !VisibleWindows().count(box) || !program.Running(); });
+}
 
 } // namespace tarnwicktest

@@ -1,7 +1,6 @@
 // The review desktop as a user runs it: a review and its document opened
 // by their paths and by addresses of a loopback server show the model in a
-// first window of 900 × 650; a missing file ends the program with status 1
-// and its file error; a window moved, resized and closed comes back there,
+// first window of 900 × 650; a window moved, resized and closed comes back there,
 // its place kept as ten numbers; the render progress pane's blue fill is as
 // long as its level says; the first finished picture is on the screen as
 // soon as the pane says so.
@@ -106,18 +105,13 @@ TEST_F(ReviewFolder, AReviewByAddressThatNamesAModelOffItsServerSaysSoAndOpensWi
     const std::string window = program.MainWindow();
     ASSERT_FALSE(window.empty()) << program.Errors();
     EXPECT_EQ(program.Errors(), "tarnwick: The file \"doc.tkd\" cannot be opened.\n");
+    // The window says it too.
+    const std::string box = tarnwicktest::Box(program);
+    ASSERT_FALSE(box.empty());
+    ASSERT_TRUE(tarnwicktest::CloseBox(program, box));
     // Nothing was asked of the server for the document either.
     EXPECT_EQ(server.RangeRequests() + server.SizeProbes() + server.WholeFileRequests(), 0);
     EXPECT_EQ(program.Quit(window), 0) << program.Errors();
-}
-
-TEST_F(ReviewFolder, AMissingFileEndsTheProgramWithItsFileError)
-{
-    const std::string missing = Path("missing.tkf");
-    Program program(Path("run"));
-    ASSERT_TRUE(program.Start({missing}));
-    EXPECT_EQ(program.Wait(), 1);
-    EXPECT_EQ(program.Errors(), "tarnwick: The file \"missing.tkf\" cannot be opened.\n");
 }
 
 TEST_F(ReviewFolder, AWindowMovedAndResizedComesBackThereAndKeepsTenNumbers)

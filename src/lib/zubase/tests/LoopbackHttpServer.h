@@ -14,7 +14,9 @@
 // closed before the body, or a body that trickles. With a version
 // (SetVersion) every answer names the file's ETag and date, and a range
 // asked If-Range of another version gets the whole file, as a correct server
-// answers; SwapBody replaces the file and its version while clients read.
+// answers; SwapBody replaces the file and its version while clients read,
+// and SetFaultsWithin fails the ranges of one part of the file (or replaces
+// the file at the first of them).
 //
 // Start() returns only once the server accepts connections, so that stopping
 // it in the destructor never races with the listening loop's start.
@@ -28,6 +30,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -111,6 +114,23 @@ public:
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_plan = std::move(plan);
+    }
+    // The block ranges that lie inside [from, to) of the file fail with
+    // fault. With a replacement instead, the first of them replaces the
+    // file and its version (as SwapBody) and is answered from the old one,
+    // so that the later ones ask of another version.
+    void SetFaultsWithin(std::uint64_t from, std::uint64_t to, EFault fault, std::string replacement = {},
+                         std::string etag = {}, std::string lastModified = {})
+    {
+        auto replaced = std::make_shared<std::atomic<bool>>(false);
+        SetFaultPlan([this, from, to, fault, replacement, etag, lastModified, replaced](int n) {
+            const auto range = Ranges()[(size_t)n];
+            if (range.first < from || range.second >= to)
+                return eCORRECT;
+            if (!replacement.empty() && !replaced->exchange(true))
+                SwapBody(replacement, etag, lastModified);
+            return fault;
+        });
     }
     // The next count requests for the document, of any kind (size query,
     // whole file or block range), fail with fault (a status, or eDROP: the

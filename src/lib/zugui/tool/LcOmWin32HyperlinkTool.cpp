@@ -13,10 +13,12 @@
 #include <QRegion>
 #include <QString>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "error/LcUComponent.h"
+#include "app/LcOmMessageBox.h"
 #include "comment/LcOpCommentList.h"
 #include "dialog/LcOmWin32LocaleText.h"
 #include "error/LcUError.h"
@@ -59,6 +61,29 @@
 
 namespace
 {
+
+// Why a link's target was not opened, by the refusal of LcOmLinkTarget: the
+// text's key and the shipped format, which takes the target.
+struct RefusalText
+{
+    LcOmLinkTarget::Result result;
+    const char *key;
+    const char16_t *shipped;
+};
+constexpr RefusalText kRefusalTexts[] = {
+    {LcOmLinkTarget::eREFUSED, "IDS_WIN32_LINK_REFUSED",
+     u"\"%s\" is not opened: a link opens only an http, https or ftp address or a file."},
+    {LcOmLinkTarget::eNO_FILE, "IDS_WIN32_LINK_NO_FILE", u"\"%s\" is not opened: there is no such file."},
+    {LcOmLinkTarget::eOUTSIDE, "IDS_WIN32_LINK_OUTSIDE",
+     u"\"%s\" is not opened: links open only files in the folder of their model."},
+    {LcOmLinkTarget::eEXECUTABLE, "IDS_WIN32_LINK_EXECUTABLE",
+     u"\"%s\" is not opened: it is a program, and links never start programs."},
+    {LcOmLinkTarget::eSPAWN_FAILED, "IDS_WIN32_LINK_OPENER_FAILED",
+     u"\"%s\" could not be opened: the desktop's opener (xdg-open) did not start or failed."},
+    {LcOmLinkTarget::eTYPE_REFUSED, "IDS_WIN32_LINK_TYPE_REFUSED",
+     u"\"%s\" is not opened: links open only the file types listed under \"Opened File Types\" in the "
+     u"Hyperlinks settings."},
+};
 
 // A tag's iterator makes its tag current; an iterator of a kernel-only
 // source brings it forward through Prepare.
@@ -898,26 +923,36 @@ int LcOmWin32HyperlinkTool::Shell_Execute(const unsigned short *text, LcOpState 
         result = LcOmLinkTarget::Open(argument);
     if (result == LcOmLinkTarget::eOPENED)
         return 1;
-    if (QCoreApplication::instance() && QCoreApplication::instance()->inherits("QApplication"))
+    const bool gui = QCoreApplication::instance() && QCoreApplication::instance()->inherits("QApplication");
+    if (gui)
         QApplication::beep();
     LcUWideStringBuffer message =
-        KeyText("IDS_WIN32_FAILED_SHELL_EX", kFailedShellString, "<<Failed to resolve hyperlink>>");
+        KeyText("IDS_WIN32_FAILED_SHELL_EX", kFailedShellString, "The link could not be followed.");
     LcUWideStringBuffer line;
-    line.SetFromUTF8String("\r\n");
+    line.SetFromUTF8String("\n");
     message.Append(line.GetString());
     if (text)
         message.Append(text);
-    if (result == LcOmLinkTarget::eTYPE_REFUSED) {
-        // Say why, and where the user can widen the list.
-        static const char16_t kShipped[] = u"\"%s\" is not opened: links open only the file types listed "
-                                           u"under \"Opened File Types\" in the Hyperlinks settings.";
+    // Why, naming the target; a refused local file's type says where the
+    // user can widen the list.
+    const RefusalText *why = nullptr;
+    for (const RefusalText &refusal : kRefusalTexts)
+        if (refusal.result == result)
+            why = &refusal;
+    if (why) {
         LcUWideStringBuffer name, reason;
         name.SetFromUTF8String(target.c_str());
-        LcOmWin32LocaleText::Format(&reason, "IDS_WIN32_LINK_TYPE_REFUSED",
-                                    reinterpret_cast<const unsigned short *>(kShipped), name.GetString());
+        LcOmWin32LocaleText::Format(&reason, why->key, reinterpret_cast<const unsigned short *>(why->shipped),
+                                    name.GetString());
         message.Append(line.GetString());
         message.Append(reason.GetString());
     }
-    LcUError::MessageBoxA(message.GetString(), 2, 3, 0);
+    // The box is the window layer's, over the active window: the base
+    // library's box of a program without one only reaches standard error.
+    const QString shown = QStr(message.GetString());
+    std::fprintf(stderr, "%s\n", shown.toUtf8().constData());
+    if (gui)
+        LcOmMessageBox::Show(shown, LcUError::eMB_OK | LcUError::eMB_ICONWARNING,
+                             QApplication::activeWindow());
     return 0;
 }

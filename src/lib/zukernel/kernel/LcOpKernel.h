@@ -190,7 +190,7 @@ public:
     virtual int LoadTKF(LcUChunkFile *file, LcOpProgress *progress, const unsigned short *name);
     // Items of the review whose geometry could not be paged in (see
     // LcOpKernelPageIn.cpp): how many there are now. The first time a load's
-    // review has any, the kernel reports it once, as an error naming the
+    // review has any, the kernel logs it once, as a warning naming the
     // count and why (a damaged file, or for a remote document the
     // connection, a stalled server or a file changed on the server); report
     // (optional) receives that text and key (optional) its text key

@@ -5,7 +5,8 @@
 // once, as an error naming why: not enough memory, a damaged file, or for a
 // remote document the failure its file layer recorded (no connection or an
 // error answer, a server too slow, a file changed on the server since it
-// was opened).
+// was opened). The report goes to the log as a warning; telling the user is
+// the host's, from the text CheckGeometryPageIns answers.
 #include <string>
 #include <vector>
 
@@ -90,7 +91,11 @@ int LcOpKernel::CheckGeometryPageIns(LcUWideStringBuffer *report, int *reason)
         m_page_in_failures_reported = 1;
         LcUStringBuffer narrow;
         LcUWideString::ExtractUTF8String(text.GetString(), &narrow);
-        LcUError::Post(LcUError::eERROR, GetComponent(), "%s", narrow.GetString() ? narrow.GetString() : "");
+        // A warning: the log keeps it, and the host tells the user through
+        // report. As an error it would reach a GUI handler's Abort box,
+        // whose answer ends the program with the model on screen.
+        LcUError::Post(LcUError::eWARNING, GetComponent(), "%s",
+                       narrow.GetString() ? narrow.GetString() : "");
     }
     if (report)
         report->SetString(text.GetString());

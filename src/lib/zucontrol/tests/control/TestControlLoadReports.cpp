@@ -24,11 +24,7 @@
 
 #include "ControlTestKit.h"
 #include "LoopbackHttpServer.h"
-#include "chunk/LcUChunkFileBuffer.h"
-#include "document/LcOpTkdDocument.h"
-#include "document/LcOpTkdDocumentReadStream.h"
-#include "document/LcOpTkdFormat.h"
-#include "document/LcOpTkdFormatSettings.h"
+#include "TkTestGeometryChunk.h"
 #include "fileurl/LcUFileURLHttp.h"
 #include "kernel/LcOpKernel.h"
 #include "paging/LcUPage.h"
@@ -52,24 +48,6 @@ std::string Utf8(const LcUWideString &text)
     if (text.GetString())
         LcUWideString::ExtractUTF8String(text.GetString(), &out);
     return out.GetString() ? out.GetString() : "";
-}
-
-// Where the geometry chunk of a published document lies.
-bool GeometryChunk(const std::string &bytes, std::uint64_t *start, std::uint64_t *size)
-{
-    LcUChunkFileBuffer file;
-    if (!file.Assign(reinterpret_cast<const unsigned char *>(bytes.data()), (std::uint32_t)bytes.size()))
-        return false;
-    LcOpTkdDocument probe;
-    LcOpTkdDocumentReadStream stream(&file, &probe, LcOpTkdFormatSettings::GetDefaultKey());
-    if (!stream.ReadContents())
-        return false;
-    const int g = stream.FindChunk(LcOpTkdFormat::kGeometry);
-    if (g < 0)
-        return false;
-    *start = stream.GetChunk(g)->GetStartFilePtr();
-    *size = stream.GetChunk(g)->GetSize();
-    return true;
 }
 
 class ControlLoadReports : public ControlFixture
@@ -115,7 +93,7 @@ TEST_F(ControlLoadReports, DamagedGeometryOfALocalDocumentIsReportedOncePerDocum
     const std::string path = Plant("damaged.tkd", kTriangles);
     std::string body = ReadAll(path);
     std::uint64_t start = 0, size = 0;
-    ASSERT_TRUE(GeometryChunk(body, &start, &size));
+    ASSERT_TRUE(TkTestGeometryChunk(body, &start, &size));
     ASSERT_GT(size, 4096u);
     for (std::uint64_t at = start + size * 3 / 4; at < start + size * 3 / 4 + 64; ++at)
         body[(size_t)at] ^= 0x5A;

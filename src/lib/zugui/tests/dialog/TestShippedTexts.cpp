@@ -43,6 +43,12 @@ const char *const kKeys[] = {"IDC_WIN32_IDOK",
                              "IDS_WIN32_PUBDLG_INVALID_EXPIRY_DATE",
                              "IDS_WIN32_REDLINE_TAG_VIEW_FMT",
                              "IDS_WIN32_LINK_TYPE_REFUSED",
+                             "IDS_WIN32_FAILED_SHELL_EX",
+                             "IDS_WIN32_LINK_REFUSED",
+                             "IDS_WIN32_LINK_NO_FILE",
+                             "IDS_WIN32_LINK_OUTSIDE",
+                             "IDS_WIN32_LINK_EXECUTABLE",
+                             "IDS_WIN32_LINK_OPENER_FAILED",
                              "IDS_WIN32_REDLINE_TEXT_ENTER",
                              "IDS_WIN32_REDLINE_TEXT_EDIT",
                              "IDS_WIN32_PUBDLG_NO_DATE",
@@ -108,7 +114,12 @@ TEST(ShippedTexts, TheTableNamesEveryTextAndItsFormatsFitTheirArguments)
     } formats[] = {{"IDD_WIN32_CULLING_DLG_INVALID_FLOAT", u"\"%s\" is not a number."},
                    {"IDS_WIN32_PUBDLG_INVALID_EXPIRY_DATE", u"between %d and %d"},
                    {"IDS_WIN32_REDLINE_TAG_VIEW_FMT", u"view %llu"},
-                   {"IDS_WIN32_LINK_TYPE_REFUSED", u"\"%s\" is not opened"}};
+                   {"IDS_WIN32_LINK_TYPE_REFUSED", u"\"%s\" is not opened"},
+                   {"IDS_WIN32_LINK_REFUSED", u"\"%s\" is not opened"},
+                   {"IDS_WIN32_LINK_NO_FILE", u"\"%s\" is not opened"},
+                   {"IDS_WIN32_LINK_OUTSIDE", u"\"%s\" is not opened"},
+                   {"IDS_WIN32_LINK_EXECUTABLE", u"\"%s\" is not opened"},
+                   {"IDS_WIN32_LINK_OPENER_FAILED", u"\"%s\" could not be opened"}};
     for (const auto &f : formats) {
         const unsigned short *text = LcOmWin32LocaleText::Find(f.key);
         ASSERT_NE(text, nullptr) << f.key;

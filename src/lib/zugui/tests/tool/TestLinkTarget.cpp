@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "../viewer/ViewerTestSupport.h"
+#include "TestQtApplication.h"
+#include "app/LcOmMessageBox.h"
 #include "error/LcUError.h"
 #include "registry/LcUSysRegistry.h"
 #include "tool/LcOmLinkTarget.h"
@@ -297,20 +299,11 @@ TEST_F(LinkTargetTest, ARelativeTargetOnALoadedModelOpensInsideTheModelsFolderOn
     TkEndViewing();
 }
 
-std::vector<std::u16string> &Messages()
+// Every refusal is said in a message box of the window layer that names the
+// link's text and why; xdg-open is started for none of them.
+TEST_F(LinkTargetTest, ARefusedLinkSaysWhyInABox)
 {
-    static std::vector<std::u16string> messages;
-    return messages;
-}
-
-int RecordMessage(const unsigned short *text, int, int, int)
-{
-    Messages().push_back(text ? std::u16string(reinterpret_cast<const char16_t *>(text)) : std::u16string());
-    return 1;
-}
-
-TEST_F(LinkTargetTest, ALinkToAFileOfAnotherTypeIsRefusedWithTheReason)
-{
+    TestQtApplication();
     TkStartViewing();
     LcOmWin32KernelEx::Initialise();
     {
@@ -322,17 +315,50 @@ TEST_F(LinkTargetTest, ALinkToAFileOfAnotherTypeIsRefusedWithTheReason)
         ASSERT_EQ(kernel.LoadFile(reinterpret_cast<const unsigned short *>(name.c_str()), nullptr), 0);
         const LcOaPathLink *item = kernel.FileToPath(0);
         ASSERT_NE(item, nullptr);
-        Messages().clear();
-        LcUError::SetMessageBoxFuncWcs(RecordMessage);
-        const std::u16string link = u"start.jnlp";
-        EXPECT_EQ(LcOmWin32HyperlinkTool::Shell_Execute(
-                      reinterpret_cast<const unsigned short *>(link.c_str()), &kernel, item),
-                  0);
-        LcUError::SetMessageBoxFuncWcs(nullptr);
-        ASSERT_EQ(Messages().size(), 1u);
-        EXPECT_NE(Messages()[0].find(u"\"start.jnlp\" is not opened: links open only the file types listed "
-                                     u"under \"Opened File Types\" in the Hyperlinks settings."),
-                  std::u16string::npos);
+        const struct
+        {
+            const char16_t *link;
+            bool opener; // an opener on PATH
+            const char *why;
+        } cases[] = {
+            {u"start.jnlp", true,
+             "\"start.jnlp\" is not opened: links open only the file types listed under \"Opened File "
+             "Types\" in the Hyperlinks settings."},
+            {u"docs/missing.pdf", true, "\"docs/missing.pdf\" is not opened: there is no such file."},
+            {u"../secret.txt", true,
+             "\"../secret.txt\" is not opened: links open only files in the folder of their model."},
+            {u"tool", true, "\"tool\" is not opened: it is a program, and links never start programs."},
+            {u"javascript:alert(1)", true,
+             "\"javascript:alert(1)\" is not opened: a link opens only an http, https or ftp address or a "
+             "file."},
+            {u"docs/spec.pdf", false,
+             "could not be opened: the desktop's opener (xdg-open) did not start or failed."},
+        };
+        for (const auto &c : cases) {
+            const std::u16string link(c.link);
+            SCOPED_TRACE(std::string(link.begin(), link.end()));
+            std::vector<std::pair<QString, unsigned>> boxes;
+            LcOmMessageBox::SetScript([&](const QString &text, unsigned style) {
+                boxes.emplace_back(text, style);
+                return int(LcUError::eID_OK);
+            });
+            if (!c.opener)
+                setenv("PATH", (m_root + "/nothing").c_str(), 1);
+            EXPECT_EQ(LcOmWin32HyperlinkTool::Shell_Execute(
+                          reinterpret_cast<const unsigned short *>(link.c_str()), &kernel, item),
+                      0);
+            setenv("PATH", (m_bin + ":" + m_old_path).c_str(), 1);
+            LcOmMessageBox::SetScript({});
+            ASSERT_EQ(boxes.size(), 1u);
+            const std::string text = boxes[0].first.toStdString();
+            EXPECT_EQ(
+                text.rfind("The link could not be followed.\n" + std::string(link.begin(), link.end()) + "\n",
+                           0),
+                0u)
+                << text;
+            EXPECT_NE(text.find(c.why), std::string::npos) << text;
+            EXPECT_EQ(boxes[0].second & LcUError::eMB_BUTTONMASK, unsigned(LcUError::eMB_OK));
+        }
         EXPECT_EQ(Read(m_record), "") << "xdg-open is not started";
     }
     LcOmWin32KernelEx::Terminate();

@@ -1,0 +1,54 @@
+// TkTestLateGeometryFaults: the ways the programs' tests make a server fail
+// a document's geometry after its open (an error status, a missing file, a
+// dropped connection, another upload of the file), each with the end of
+// the kernel's text that the programs tell, and the loopback server of the
+// tests set up for one of them. For test programs that include that server
+// (src/lib/zubase/tests/LoopbackHttpServer.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "LoopbackHttpServer.h"
+#include "TkTestGeometryChunk.h"
+
+struct TkTestLateGeometryFault
+{
+    const char *name;
+    LoopbackHttpServer::EFault fault;
+    bool uploaded;      // the file is replaced on the server instead
+    const char *reason; // the kernel's text after "N items of "doc.tkd" are not drawn: "
+};
+
+inline constexpr TkTestLateGeometryFault kTkTestLateGeometryFaults[] = {
+    {"404", LoopbackHttpServer::eNOT_FOUND, false,
+     "their geometry could not be downloaded (the connection failed or the server answered with an error)."},
+    {"500", LoopbackHttpServer::eERROR_500, false,
+     "their geometry could not be downloaded (the connection failed or the server answered with an error)."},
+    {"reset", LoopbackHttpServer::eDROP, false,
+     "their geometry could not be downloaded (the connection failed or the server answered with an error)."},
+    {"changed", LoopbackHttpServer::eCORRECT, true, "the file changed on the server after it was opened."},
+};
+
+// Sets server, serving body and not yet started, to fail as c says in the
+// late part of body's geometry (TkTestLateGeometry); false when body has no
+// such part. Every answer names the file's version, so that another upload
+// is seen as one.
+inline bool TkTestFailLateGeometry(LoopbackHttpServer *server, const std::string &body,
+                                   const TkTestLateGeometryFault &c)
+{
+    std::uint64_t from = 0, to = 0;
+    if (!TkTestLateGeometry(body, LoopbackHttpServer::kBlock, &from, &to))
+        return false;
+    server->SetVersion("\"1\"", "Fri, 01 Jan 2027 10:00:00 GMT");
+    if (!c.uploaded) {
+        server->SetFaultsWithin(from, to, c.fault);
+        return true;
+    }
+    // The other upload: other bytes in the part the open does not read.
+    std::string upload = body;
+    for (std::uint64_t at = from; at < from + 64; ++at)
+        upload[(size_t)at] ^= 0x5A;
+    server->SetFaultsWithin(from, to, c.fault, upload, "\"2\"", "Fri, 01 Jan 2027 11:00:00 GMT");
+    return true;
+}
