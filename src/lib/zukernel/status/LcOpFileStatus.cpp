@@ -42,6 +42,9 @@ int LcOpFileStatus::CheckFileCanOpen(const unsigned short *name, LcOpProgress *p
 {
     int can = LcUFileURL::CheckURLCanOpen(name, progress);
     if (!can) {
+        // Kept like any failure, so that a load that asks again midway (a
+        // server that answered first and fails now) fails with it.
+        m_load_status |= eCANNOT_OPEN;
         ReportFileError(eCANNOT_OPEN, kKeyCannotOpen, name, progress);
         return can;
     }
@@ -173,6 +176,13 @@ void LcOpFileStatus::ReportFileError(int code, int key, const unsigned short *na
         display.SetString(name ? name : kEmpty);
     LcUWideStringBuffer message;
     ComposeReport(key, display.GetString(), progress, &message);
+    // A remote document that failed says what the server did.
+    LcUWideStringBuffer cause;
+    if ((code & kFailureMask) && code != eCANCELLED && name &&
+        LcUFileURL::CrackURL(name) == LcUFileURL::eREMOTE && LcUFileURL::GetLastRemoteFailure(&cause)) {
+        AppendAscii(&message, "\n");
+        message.Append(cause.GetString());
+    }
     progress->ProgressError(code, message.IsNull() ? kEmpty : message.GetString(), 1);
     progress->SetWorkingFilename(kept.GetString());
 }
