@@ -43,9 +43,15 @@ int LcOpFileStatus::CheckFileCanOpen(const unsigned short *name, LcOpProgress *p
     int can = LcUFileURL::CheckURLCanOpen(name, progress);
     if (!can) {
         // Kept like any failure, so that a load that asks again midway (a
-        // server that answered first and fails now) fails with it.
-        m_load_status |= eCANNOT_OPEN;
-        ReportFileError(eCANNOT_OPEN, kKeyCannotOpen, name, progress);
+        // server that answered first and fails now) fails with it. A check
+        // that the user cancelled (Escape while a window waited for the
+        // server) is a cancelled load.
+        const int cancelled = progress && progress->WasCanceled();
+        m_load_status |= cancelled ? eCANCELLED : eCANNOT_OPEN;
+        if (cancelled)
+            ReportUpdateCancel(progress);
+        else
+            ReportFileError(eCANNOT_OPEN, kKeyCannotOpen, name, progress);
         return can;
     }
     // What saves that were killed left beside a local document goes when
