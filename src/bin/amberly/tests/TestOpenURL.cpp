@@ -128,7 +128,11 @@ TEST(OpenURLWhileTheServerHangs, ADragTurnsTheShownModelAndEscapeCancelsTheOpen)
             dialog = amberlytest::Xdo({"search", "--onlyvisible", "--name", "^Open URL$"});
             return !dialog.empty();
         }));
-        amberlytest::Xdo({"windowfocus", "--sync", dialog.substr(0, dialog.find('\n'))});
+        dialog = dialog.substr(0, dialog.find('\n'));
+        // Where the dialog was, the view must be drawn again once it closes.
+        const QRect hole = amberlytest::WindowGeometry(dialog).intersected(view);
+        ASSERT_FALSE(hole.isEmpty());
+        amberlytest::Xdo({"windowfocus", "--sync", dialog});
         amberlytest::Xdo({"type", server.Url()});
         amberlytest::Xdo({"key", "Return"});
         ASSERT_TRUE(amberlytest::WaitFor([&] { return server.HeldRequests() > 0; }));
@@ -145,15 +149,20 @@ TEST(OpenURLWhileTheServerHangs, ADragTurnsTheShownModelAndEscapeCancelsTheOpen)
         // A click where the drag ended stops the spin a quick drag starts.
         amberlytest::Xdo({"mousedown", "1"});
         amberlytest::Xdo({"mouseup", "1"});
+        // Turned: the view changed outside the dialog's place, which a
+        // window that does not repaint leaves as it was.
         EXPECT_TRUE(amberlytest::WaitFor(
             [&] {
                 const QImage now = amberlytest::Screenshot(folder / "turning.png");
-                return !now.isNull() && amberlytest::DifferentPixels(before, now, view) > 2000;
+                return !now.isNull() && amberlytest::DifferentPixels(before, now, view) -
+                                                amberlytest::DifferentPixels(before, now, hole) >
+                                            2000;
             },
             40))
             << "the view turned while the server held the request";
         ASSERT_TRUE(viewer.Running());
         const QImage turned = stable("turned.png");
+        EXPECT_GT(amberlytest::Colours(turned, hole), 20) << "the dialog's place was drawn again";
         // The program writes each message it shows on standard error too.
         const auto told = [&] { return viewer.Errors().find("amberly: ") != std::string::npos; };
         EXPECT_FALSE(told()) << "the open still waits: " << viewer.Errors();
