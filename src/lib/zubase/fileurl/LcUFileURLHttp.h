@@ -93,7 +93,8 @@ public:
     // fileSize bytes, clipped at the end of the file, into the areas in turn
     // (each areaSize bytes). 1 with *received only for a 206 answer whose
     // Content-Range names exactly the asked range (and the file size, when the
-    // server gives it) and whose body holds exactly that many bytes. *error
+    // server gives it) and whose body holds exactly that many bytes; a
+    // Content-Range naming another size fails with kChangedError. *error
     // receives a curl or HTTP code. With cancel given, the download ends early
     // (a cancel error) once *cancel differs from generation. With a validator
     // (from QuerySize), the range is asked only of that version of the file
