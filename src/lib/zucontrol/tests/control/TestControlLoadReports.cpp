@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
@@ -30,11 +29,9 @@
 #include "document/LcOpTkdDocumentReadStream.h"
 #include "document/LcOpTkdFormat.h"
 #include "document/LcOpTkdFormatSettings.h"
-#include "driver/LcNvNavDriver.h"
 #include "fileurl/LcUFileURLHttp.h"
 #include "kernel/LcOpKernel.h"
 #include "paging/LcUPage.h"
-#include "window/LcOmWindow.h"
 #include "string/LcUStringBuffer.h"
 
 using namespace controltest;
@@ -264,15 +261,10 @@ TEST_F(ControlLoadReports, WhileAServerHangsADragTurnsTheShownModelAndEscapeCanc
     const LcOaPartition *root = m_control->GetKernel()->GetPartition();
     ASSERT_NE(root, nullptr);
     const std::string served = ReadAll(Plant("served.tkd", kTriangles));
-    LcOmWindow *window = m_control->GetWindow();
-    auto post = [window](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
-        QCoreApplication::postEvent(window, new QMouseEvent(type, QPointF(p), QPointF(window->mapToGlobal(p)),
-                                                            button, buttons, Qt::NoModifier));
+    auto post = [this](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        PostMouse(type, p, button, buttons);
     };
-    auto position = [this] {
-        const LcLPos3f &p = m_control->GetNavigation()->GetViewPoint().GetCamera().GetPosition();
-        return std::vector<double>{p[0], p[1], p[2]};
-    };
+    auto position = [this] { return CameraPosition(); };
     struct Case
     {
         const char *what;
