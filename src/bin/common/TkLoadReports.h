@@ -10,12 +10,16 @@
 #include "progress/LcOpDummyProgress.h"
 
 // Keeps the kernel's reports, in the order they came; a password prompt is
-// declined, as there is no one to ask.
+// declined, as there is no one to ask. A window that waits for the load
+// cancels it through Cancel (the Escape key).
 class TkReportingProgress : public LcOpDummyProgress
 {
 public:
     explicit TkReportingProgress(std::vector<std::string> *reports) : m_reports(reports) {}
     int ProgressError(int, const unsigned short *message, int) override;
+    void Cancel() override { m_cancelled = 1; }
+    int WasCanceled() override { return m_cancelled; }
+    int Progress(double) override { return !m_cancelled; }
     // The publish information is taken as read; a password cannot be asked.
     int ProgressPublished(const LcOaPublishAttribute *, LcUWideStringBuffer *password) override
     {
@@ -24,6 +28,7 @@ public:
 
 private:
     std::vector<std::string> *m_reports;
+    int m_cancelled = 0;
 };
 
 // Why the kernel could not open a document, from the load's file status

@@ -16,6 +16,7 @@
 #include "TkMemoryShortage.h"
 #include "TkProgramArgs.h"
 #include "app/LcOmApp.h"
+#include "control/ControlLoadPump.h"
 #include "control/ControlStartup.h"
 #include "dialog/LcOmOpenURLDlg.h"
 #include "doc/LcOmDoc.h"
@@ -228,6 +229,9 @@ int LcTwApp::Load(const QString &name, std::vector<std::string> *reports)
     } loading{&m_loading};
     m_loading = true;
     TkReportingProgress progress(reports);
+    // While the load waits for the network the window repaints, and Escape
+    // cancels it (the document shown stays).
+    ControlLoadPump pump(&progress);
     const std::u16string wide = name.toStdU16String();
     return m_doc->LoadFile(reinterpret_cast<const unsigned short *>(wide.c_str()), &progress);
 }

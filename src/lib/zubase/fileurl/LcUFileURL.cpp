@@ -370,6 +370,20 @@ int LcUFileURL::CheckURLCanOpen(const unsigned short *name, LcUProgress *)
     return 0;
 }
 
+int LcUFileURL::GetLastRemoteFailure(LcUWideStringBuffer *out)
+{
+    std::string url;
+    uint64_t elapsedMs = 0;
+    const int error = LcUFileURLHttp::GetLastError(&url, &elapsedMs);
+    if (out)
+        out->SetString(reinterpret_cast<const unsigned short *>(u""));
+    if (error == 0 || LcUFileURLHttp::IsCancelError(error))
+        return 0;
+    if (out)
+        Wide(url + ": " + LcUFileURLHttp::DescribeError(error, elapsedMs), out);
+    return 1;
+}
+
 LcUResolvedURL *LcUFileURL::ResolveURL(const unsigned short *name, int useCache, LcUProgress *progress)
 {
     uint64_t size = 0;

@@ -154,6 +154,12 @@ public:
     // (optional) is set for a local file without write permission.
     static int GetURLSize(const unsigned short *name, uint64_t *size, int *readOnly = nullptr);
     static int CheckURLCanOpen(const unsigned short *name, LcUProgress *progress = nullptr);
+    // Why this thread's last size query of a remote file failed, or the
+    // download that failed a remote file it reads, in words for a message:
+    // the URL and the cause ("http://host/a.tkd: the server answered 404
+    // Not Found"). 0 and an empty text when nothing failed since the last
+    // query, or when it was cancelled.
+    static int GetLastRemoteFailure(LcUWideStringBuffer *out);
     // A new resolution naming a local file with the contents, or null. A
     // remote file is downloaded whole (LcUFileURLHttp::DownloadFile): with
     // the deadlines of range reads, progress reported to progress, and

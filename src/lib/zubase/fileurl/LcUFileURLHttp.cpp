@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -219,6 +220,90 @@ int OnProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 std::atomic<LcUFileURLHttp::Clock> s_clock{nullptr};
 thread_local LcUFileURLHttp::WaitHook t_wait_hook = nullptr;
 thread_local void *t_wait_data = nullptr;
+thread_local int t_last_error = 0;
+thread_local uint64_t t_last_elapsed_ms = 0;
+thread_local std::string t_last_url;
+
+// Ends a transfer once its flag is set (a cancel by the waiting thread).
+int OnCancelFlag(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const std::atomic<int> *>(user)->load() ? 1 : 0;
+}
+
+// Runs curl's transfer on a thread of its own while this thread waits for
+// it in slices of kWaitSliceMs. After each slice report (when given) and
+// the thread's wait hook run; once either answered 0, *cancel is set, which
+// the transfer's progress function turns into its end. The waiting thread
+// goes on running its hook until the transfer has ended.
+CURLcode PerformWaiting(CURL *curl, std::atomic<int> *cancel, const std::function<int()> &report)
+{
+    std::mutex lock;
+    std::condition_variable ended;
+    bool finished = false;
+    CURLcode rc = CURLE_OK;
+    std::thread transfer([&] {
+        const CURLcode result = curl_easy_perform(curl);
+        std::lock_guard<std::mutex> guard(lock);
+        rc = result;
+        finished = true;
+        ended.notify_all();
+    });
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            if (ended.wait_for(guard, std::chrono::milliseconds(LcUFileURLHttp::kWaitSliceMs),
+                               [&] { return finished; }))
+                break;
+        }
+        if (!cancel->load() && report && !report())
+            cancel->store(1);
+        if (t_wait_hook && !t_wait_hook(t_wait_data))
+            cancel->store(1);
+    }
+    transfer.join();
+    return rc;
+}
+
+// The reason phrase of the statuses a file server answers with.
+const char *ReasonPhrase(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
+    case 410:
+        return "Gone";
+    case 412:
+        return "Precondition Failed";
+    case 416:
+        return "Range Not Satisfiable";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return nullptr;
+    }
+}
 
 // What a whole-file download's transfer thread and the thread waiting for
 // it share: counts and flags only, so the waiting thread alone touches
@@ -404,7 +489,8 @@ void LcUFileURLHttp::CloseConnection(void *connection)
         curl_easy_cleanup(static_cast<CURL *>(connection));
 }
 
-int LcUFileURLHttp::QuerySizeOnce(const char *url, uint64_t *size, std::string *validator, int *error)
+int LcUFileURLHttp::QuerySizeOnce(const char *url, uint64_t *size, std::string *validator, int needRanges,
+                                  int *error)
 {
     *error = -1;
     CURL *curl = curl_easy_init();
@@ -418,9 +504,22 @@ int LcUFileURLHttp::QuerySizeOnce(const char *url, uint64_t *size, std::string *
     // One byte is asked for, so that a server that honours ranges sends one
     // byte of body rather than as much as it can before the connection closes.
     curl_easy_setopt(curl, CURLOPT_RANGE, "0-0");
-    // Stopped on purpose once the headers are in (a write error then).
-    const CURLcode rc = curl_easy_perform(curl);
+    // Stopped on purpose once the headers are in (a write error then). A
+    // thread that pumps its events while it waits asks from another one.
+    std::atomic<int> cancel{0};
+    CURLcode rc;
+    if (t_wait_hook) {
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnCancelFlag);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &cancel);
+        rc = PerformWaiting(curl, &cancel, nullptr);
+    } else
+        rc = curl_easy_perform(curl);
     curl_easy_cleanup(curl);
+    if (cancel) {
+        *error = int(CURLE_ABORTED_BY_CALLBACK);
+        return 0;
+    }
     if (!headers.m_complete) {
         *error = rc != CURLE_OK && rc != CURLE_WRITE_ERROR ? int(rc) : -2;
         return 0;
@@ -451,6 +550,10 @@ int LcUFileURLHttp::QuerySizeOnce(const char *url, uint64_t *size, std::string *
                    headers.m_status == 202;
     if (!accepted)
         return 0;
+    if (needRanges) {
+        *error = kNoRangesError;
+        return 0;
+    }
     if (!headers.m_has_length || !headers.m_length_ok) {
         *error = -3;
         return 0;
@@ -461,12 +564,13 @@ int LcUFileURLHttp::QuerySizeOnce(const char *url, uint64_t *size, std::string *
     return 1;
 }
 
-int LcUFileURLHttp::QuerySize(const char *url, uint64_t *size, std::string *validator)
+int LcUFileURLHttp::QuerySize(const char *url, uint64_t *size, std::string *validator, int needRanges)
 {
     if (size)
         *size = 0;
     if (validator)
         validator->clear();
+    SetLastError(url, 0, 0);
     if (!url || !size)
         return 0;
     int error = 0;
@@ -474,12 +578,72 @@ int LcUFileURLHttp::QuerySize(const char *url, uint64_t *size, std::string *vali
     for (int attempt = 0; attempt < attempts; ++attempt) {
         if (attempt > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(GetRetryDelayMs(attempt)));
-        if (QuerySizeOnce(url, size, validator, &error))
+        const uint64_t start = NowMs();
+        if (QuerySizeOnce(url, size, validator, needRanges, &error))
             return 1;
+        SetLastError(url, error, NowMs() - start);
         if (!IsRetryable(error))
             break;
     }
     return 0;
+}
+
+int LcUFileURLHttp::GetLastError(std::string *url, uint64_t *elapsedMs)
+{
+    if (url)
+        *url = t_last_url;
+    if (elapsedMs)
+        *elapsedMs = t_last_elapsed_ms;
+    return t_last_error;
+}
+
+void LcUFileURLHttp::SetLastError(const char *url, int error, uint64_t elapsedMs)
+{
+    t_last_url = url ? url : "";
+    t_last_error = error;
+    t_last_elapsed_ms = elapsedMs;
+}
+
+std::string LcUFileURLHttp::DescribeError(int error, uint64_t elapsedMs)
+{
+    if (error >= 100 && error < 1000) {
+        const char *reason = ReasonPhrase(error);
+        return "the server answered " + std::to_string(error) + (reason ? std::string(" ") + reason : "");
+    }
+    switch (error) {
+    case 0:
+        return std::string();
+    case kChangedError:
+        return "the file changed on the server while it was being read";
+    case kNoRangesError:
+        return "the server does not serve byte ranges";
+    case -1:
+        return "a local failure stopped the transfer";
+    case -2:
+        return "the server closed the connection without an answer";
+    case -3:
+        return "the server's answer was malformed";
+    case CURLE_OPERATION_TIMEDOUT:
+        return "the server timed out after " + std::to_string((elapsedMs + 500) / 1000) + " s";
+    case CURLE_ABORTED_BY_CALLBACK:
+        return "the transfer was cancelled";
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return "the server's name could not be resolved";
+    case CURLE_COULDNT_CONNECT:
+        return "the connection to the server was refused";
+    default:
+        return std::string("the connection failed (") + curl_easy_strerror(CURLcode(error)) + ")";
+    }
+}
+
+int LcUFileURLHttp::RunWaitHook()
+{
+    return !t_wait_hook || t_wait_hook(t_wait_data);
+}
+
+int LcUFileURLHttp::HasWaitHook()
+{
+    return t_wait_hook != nullptr;
 }
 
 int LcUFileURLHttp::DownloadRange(void *connection, const char *url, uint64_t offset, uint32_t areaSize,
@@ -561,8 +725,14 @@ int LcUFileURLHttp::DownloadRange(void *connection, const char *url, uint64_t of
     size_t dash = cr.find('-'), slash = cr.find('/');
     ok = ok && dash != std::string_view::npos && slash != std::string_view::npos && dash < slash &&
          ParseU64(cr.substr(6, dash - 6), &first) && ParseU64(cr.substr(dash + 1, slash - dash - 1), &end);
-    if (ok && Trim(cr.substr(slash + 1)) != "*")
-        ok = ParseU64(cr.substr(slash + 1), &total) && total == fileSize;
+    if (ok && Trim(cr.substr(slash + 1)) != "*") {
+        ok = ParseU64(cr.substr(slash + 1), &total);
+        // Another size is another file: one replaced since the open.
+        if (ok && total != fileSize) {
+            *error = kChangedError;
+            return 0;
+        }
+    }
     if (!ok || first != offset || end != last || sink.m_overflow || sink.m_received != expected) {
         *error = -3;
         return 0;
@@ -596,35 +766,15 @@ int LcUFileURLHttp::DownloadFileOnce(const char *url, int fd, LcUProgress *progr
 
     // The transfer on a thread of its own; this thread waits, reports and
     // runs its wait hook until it ends.
-    std::mutex lock;
-    std::condition_variable ended;
-    bool finished = false;
-    CURLcode rc = CURLE_OK;
-    std::thread transfer([&] {
-        const CURLcode result = curl_easy_perform(curl);
-        std::lock_guard<std::mutex> guard(lock);
-        rc = result;
-        finished = true;
-        ended.notify_all();
-    });
     double reported = 0.0;
-    for (;;) {
-        {
-            std::unique_lock<std::mutex> guard(lock);
-            if (ended.wait_for(guard, std::chrono::milliseconds(kWaitSliceMs), [&] { return finished; }))
-                break;
-        }
+    const CURLcode rc = PerformWaiting(curl, &sink.m_cancel, [&] {
         const double fraction = Fraction(sink);
         if (progress && go_on && fraction > reported) {
             reported = fraction;
             go_on = progress->Progress(fraction);
-            if (!go_on)
-                sink.m_cancel = 1;
         }
-        if (t_wait_hook)
-            t_wait_hook(t_wait_data);
-    }
-    transfer.join();
+        return go_on;
+    });
     curl_easy_cleanup(curl);
 
     if (sink.m_cancel)
@@ -663,7 +813,9 @@ int LcUFileURLHttp::DownloadFile(const char *url, int fd, LcUProgress *progress,
             if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0)
                 break;
         }
+        const uint64_t start = NowMs();
         const int ok = DownloadFileOnce(url, fd, progress, &error);
+        SetLastError(url, error, ok ? 0 : NowMs() - start);
         if (errorOut)
             *errorOut = error;
         if (ok)

@@ -31,6 +31,9 @@ public:
     // The error code of an answer that shows the file on the server is no
     // longer the one that was opened.
     static constexpr int kChangedError = -4;
+    // The error code of a size query, asked for a file to be read by
+    // ranges, that the server answered with the whole file.
+    static constexpr int kNoRangesError = -5;
     // What a download's error code means for its file (LcUFileURL::ERemoteFailure).
     static int FailureOf(int error);
     // Whether a download that failed with this error may succeed when asked
@@ -65,13 +68,33 @@ public:
     // validator (optional) receives what identifies this version of the
     // file: its ETag when the server gives a strong one, else its
     // Last-Modified date, else nothing. Retried as the retry policy says.
-    static int QuerySize(const char *url, uint64_t *size, std::string *validator = nullptr);
+    // With needRanges, a server that ignores ranges fails the query
+    // (kNoRangesError): the file is to be read block by block.
+    // A thread with a wait hook (SetWaitHook) runs the query on a thread of
+    // its own and waits for it as for a whole-file download; a hook that
+    // answers 0 cancels it. The error of the last attempt stays for
+    // GetLastError.
+    static int QuerySize(const char *url, uint64_t *size, std::string *validator = nullptr,
+                         int needRanges = 0);
+
+    // The error code of this thread's last size query or whole-file
+    // download, or of the block download that failed a file it reads (0
+    // when none failed since the last query), with the URL asked (optional)
+    // and how long the failed attempt ran (optional). SetLastError is for
+    // the block cache, which hears of a block's failure on this thread.
+    static int GetLastError(std::string *url = nullptr, uint64_t *elapsedMs = nullptr);
+    static void SetLastError(const char *url, int error, uint64_t elapsedMs);
+    // An error code in words, for a message that says why a file cannot be
+    // read: "the server answered 404 Not Found", "the server does not serve
+    // byte ranges", "the server timed out after 61 s" (with elapsedMs)...
+    static std::string DescribeError(int error, uint64_t elapsedMs = 0);
 
     // Downloads bytes offset to offset + areaCount * areaSize - 1 of a file of
     // fileSize bytes, clipped at the end of the file, into the areas in turn
     // (each areaSize bytes). 1 with *received only for a 206 answer whose
     // Content-Range names exactly the asked range (and the file size, when the
-    // server gives it) and whose body holds exactly that many bytes. *error
+    // server gives it) and whose body holds exactly that many bytes; a
+    // Content-Range naming another size fails with kChangedError. *error
     // receives a curl or HTTP code. With cancel given, the download ends early
     // (a cancel error) once *cancel differs from generation. With a validator
     // (from QuerySize), the range is asked only of that version of the file
@@ -103,7 +126,8 @@ public:
     // thread reports progress (0 at the start, done / total as data arrive,
     // 1 at the end) and runs its wait hook (SetWaitHook), so progress
     // objects and windows are only ever touched by the thread that asked.
-    // A progress answer of 0 cancels the download (a cancel error).
+    // A progress or wait hook answer of 0 cancels the download (a cancel
+    // error).
     // The download has the deadlines of a range download: it has stalled
     // (a stall error) once it has run longer than RangeDeadlineMs of the
     // size the server announced (of the bytes received so far when it
@@ -119,8 +143,14 @@ public:
     static constexpr unsigned kWaitSliceMs = 40;
     // What a waiting thread runs after each slice, for that thread only (a
     // user-interface thread pumps its events there); none to remove it.
+    // The hook answers 0 to cancel what the thread waits for, else 1.
     // Answers the hook it replaces, with its data in *oldData.
-    using WaitHook = void (*)(void *data);
+    using WaitHook = int (*)(void *data);
+    // Runs this thread's wait hook, if any: 1 when there is none or it
+    // answered to go on, 0 when it cancelled. For the block cache, whose
+    // waiting thread waits in slices too.
+    static int RunWaitHook();
+    static int HasWaitHook();
     static WaitHook SetWaitHook(WaitHook hook, void *data, void **oldData = nullptr);
 
     // The clock of the whole-file deadlines, in milliseconds (none: the
@@ -132,6 +162,7 @@ public:
 private:
     // One attempt each; *error receives a curl or HTTP code for IsRetryable
     // (-2 no complete answer, -3 a wrong one, -1 a local failure).
-    static int QuerySizeOnce(const char *url, uint64_t *size, std::string *validator, int *error);
+    static int QuerySizeOnce(const char *url, uint64_t *size, std::string *validator, int needRanges,
+                             int *error);
     static int DownloadFileOnce(const char *url, int fd, LcUProgress *progress, int *error);
 };

@@ -141,7 +141,6 @@ LcUFileURLHandle *LcUFileURLManager::OpenURL(const unsigned short *name, int fla
 {
     if (!name)
         return nullptr;
-    Hold hold(this);
     LcUStringBuffer scheme, host, path;
     LcUFileURL::ECrackURLType kind = LcUFileURL::CrackURL(name, &scheme, &host, &path);
     if (kind == LcUFileURL::eOTHER)
@@ -149,14 +148,17 @@ LcUFileURLHandle *LcUFileURLManager::OpenURL(const unsigned short *name, int fla
     uint64_t size = 0;
     int readOnly = 0;
     // A remote file's blocks are asked only of the version whose size this
-    // query finds.
+    // query finds, and only of a server that serves ranges. The query runs
+    // before the cache lock is taken: the thread may pump its events while
+    // it waits, and a page-out must not wait for the server.
     std::string url, validator;
     if (kind == LcUFileURL::eREMOTE) {
         if (!LcUFileURL::CanonicalURL(name, &url) ||
-            !LcUFileURLHttp::QuerySize(url.c_str(), &size, &validator))
+            !LcUFileURLHttp::QuerySize(url.c_str(), &size, &validator, 1))
             return nullptr;
     } else if (!LcUFileURL::GetURLSize(name, &size, &readOnly))
         return nullptr;
+    Hold hold(this);
     LcUFileURLHandle *h = new LcUFileURLHandle;
     h->m_manager = this;
     h->m_name = name;

@@ -159,6 +159,12 @@ private:
     int ProcessFinished(int wait);
     void Complete(LcUFileURLTransfer *transfer);
     void WaitWhileBusy(LcUFileURLBlock *block, int forWrite);
+    // Waits for a transfer to end and completes what finished. A thread
+    // with a wait hook (LcUFileURLHttp::SetWaitHook) waits in slices and
+    // runs the hook between them with the cache lock let go; 0 when the
+    // hook cancelled: handle's downloads are cancelled and the caller
+    // gives up on its block.
+    int AwaitTransfer(LcUFileURLHandle *handle);
     void WaitForHandle(LcUFileURLHandle *handle);
     // Takes the handle's waiting transfers (only its cancelled downloads, when
     // asked) back from the queues.

@@ -10,11 +10,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <mutex>
 
 #include "error/LcUError.h"
 #include "fileurl/LcUFileURLBlock.h"
 #include "fileurl/LcUFileURLHandle.h"
+#include "fileurl/LcUFileURLHttp.h"
 
 namespace
 {
@@ -27,9 +30,43 @@ constexpr uint64_t kBlock = LcUFileURL::kBlockSize;
 
 void LcUFileURLManager::WaitWhileBusy(LcUFileURLBlock *b, int forWrite)
 {
+    // A cancelled wait leaves the block busy: its access fails.
     while (b->m_state == LcUFileURLBlock::eREADING || b->m_state == LcUFileURLBlock::eDOWNLOADING ||
            (forWrite && b->m_state == LcUFileURLBlock::eWRITING))
+        if (!AwaitTransfer(b->m_handle))
+            return;
+}
+
+int LcUFileURLManager::AwaitTransfer(LcUFileURLHandle *handle)
+{
+    if (!LcUFileURLHttp::HasWaitHook()) {
         ProcessFinished(1);
+        return 1;
+    }
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> hold(m_finished_lock);
+            if (m_io_pending + m_downloads_pending == 0 ||
+                m_finished_signal.wait_for(hold, std::chrono::milliseconds(LcUFileURLHttp::kWaitSliceMs),
+                                           [&] { return !m_finished.empty(); }))
+                break;
+        }
+        int goOn = 1;
+        {
+            Park park(this);
+            goOn = LcUFileURLHttp::RunWaitHook();
+        }
+        if (!goOn) {
+            // The handle's running downloads end at their next look at
+            // the generation, and its queued ones fail without a request.
+            if (handle && handle->m_remote)
+                handle->m_remote->m_cancel_generation.fetch_add(1);
+            ProcessFinished(0);
+            return 0;
+        }
+    }
+    ProcessFinished(0);
+    return 1;
 }
 
 LcUFileURLBlock *LcUFileURLManager::FindForAccess(LcUFileURLHandle *handle, uint64_t block, int isWrite,
@@ -69,7 +106,8 @@ LcUFileURLBlock *LcUFileURLManager::FindForAccess(LcUFileURLHandle *handle, uint
                             Release(b);
                             return nullptr;
                         }
-                        ProcessFinished(1);
+                        if (!AwaitTransfer(handle))
+                            return nullptr;
                     }
                 }
                 break; // now in the buffer queue

@@ -162,6 +162,8 @@ void LcUFileURLManager::Complete(LcUFileURLTransfer *t)
             // back by ProcessFinished) and nothing more is asked of it.
             if (!r->m_failure) {
                 r->m_failure = LcUFileURLHttp::FailureOf(t->m_error);
+                // Why, for the message of a load that this failure ends.
+                LcUFileURLHttp::SetLastError(r->m_url.GetString(), t->m_error, t->m_elapsed_ms);
                 r->m_cancel_generation.fetch_add(1);
             }
         }

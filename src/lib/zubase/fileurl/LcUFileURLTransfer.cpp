@@ -54,10 +54,12 @@ void LcUFileURLTransfer::DoAction(int threadIndex)
                 if (attempt > 0 && !WaitBeforeRetry(LcUFileURLHttp::GetRetryDelayMs(attempt)))
                     break; // the file's downloads were cancelled meanwhile
                 ++m_attempts;
+                const uint64_t start = LcUFileURLHttp::NowMs();
                 m_ok = LcUFileURLHttp::DownloadRange(
                     connection, m_url.GetString(), m_offset, uint32_t(kBlock), m_areas.data(),
                     uint32_t(m_areas.size()), m_file_size, &m_bytes, &m_error, m_cancel, m_generation,
                     m_validator.GetString());
+                m_elapsed_ms = LcUFileURLHttp::NowMs() - start;
                 if (m_ok || !LcUFileURLHttp::IsRetryable(m_error))
                     break;
             }

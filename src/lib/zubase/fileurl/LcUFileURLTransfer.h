@@ -63,9 +63,10 @@ public:
     int m_ok = 0;
     int m_error = 0;
     uint32_t m_bytes = 0;
-    int m_stalled = 0;   // the server stopped sending
-    int m_cancelled = 0; // dropped because another download of the handle stalled or failed
-    int m_attempts = 0;  // requests sent for this download, retries included
+    int m_stalled = 0;         // the server stopped sending
+    int m_cancelled = 0;       // dropped because another download of the handle stalled or failed
+    int m_attempts = 0;        // requests sent for this download, retries included
+    uint64_t m_elapsed_ms = 0; // how long its last request ran
     // Set on the owner's thread when the queued action was taken back before it ran.
     int m_discarded = 0;
     int m_completed = 0;

@@ -18,6 +18,12 @@
 // and SetFaultsWithin fails the ranges of one part of the file (or replaces
 // the file at the first of them).
 //
+// FreezeAfter makes the server stop answering the document after some
+// requests: later ones are held, unanswered, until Thaw or the server's
+// end, as a server that hangs does. SetIgnoreRanges makes it answer every
+// request with the whole file (status 200), as a server that does not
+// serve byte ranges does.
+//
 // Start() returns only once the server accepts connections, so that stopping
 // it in the destructor never races with the listening loop's start.
 #pragma once
@@ -27,6 +33,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -74,6 +81,7 @@ public:
     ~LoopbackHttpServer()
     {
         m_stopping = true;
+        Thaw();
         if (m_thread.joinable()) {
             m_server.stop();
             m_thread.join();
@@ -147,6 +155,35 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         return m_faulted_requests;
     }
+    // Requests for the document after the first count are held unanswered
+    // until Thaw (0: every one from now on).
+    void FreezeAfter(int count)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_freeze_after = m_requests + count;
+        m_frozen = true;
+    }
+    void Thaw()
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_frozen = false;
+        }
+        m_thawed.notify_all();
+    }
+    // Requests held so far by a freeze.
+    int HeldRequests()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_held;
+    }
+    // Every later request for the document is answered with the whole file.
+    void SetIgnoreRanges(bool ignore)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_ignore_ranges = ignore;
+    }
+
     // Whole-file requests answered (without a Range header).
     int WholeFileRequests()
     {
@@ -178,8 +215,17 @@ public:
         std::string body, etag, lastModified;
         std::function<EFault(int)> plan;
         EFault forced = eCORRECT;
+        bool ignoreRanges = false;
         {
-            std::lock_guard<std::mutex> guard(m_lock);
+            std::unique_lock<std::mutex> guard(m_lock);
+            if (m_frozen && ++m_requests > m_freeze_after) {
+                ++m_held;
+                m_thawed.wait(guard, [this] { return !m_frozen; });
+                if (m_stopping)
+                    return;
+            } else if (!m_frozen)
+                ++m_requests;
+            ignoreRanges = m_ignore_ranges;
             body = m_body;
             etag = m_etag;
             lastModified = m_last_modified;
@@ -207,7 +253,7 @@ public:
         // A range asked of another version of the file gets the whole file.
         const bool otherVersion = req.has_header("If-Range") && req.get_header_value("If-Range") != etag &&
                                   req.get_header_value("If-Range") != lastModified;
-        if (!req.has_header("Range") || otherVersion) {
+        if (!req.has_header("Range") || otherVersion || ignoreRanges) {
             {
                 std::lock_guard<std::mutex> guard(m_lock);
                 ++(req.has_header("Range") ? m_whole_for_range : m_whole_files);
@@ -362,5 +408,11 @@ private:
     int m_request_faults = 0;
     EFault m_request_fault = eCORRECT;
     int m_faulted_requests = 0;
+    int m_requests = 0;
+    int m_freeze_after = 0;
+    bool m_frozen = false;
+    int m_held = 0;
+    std::condition_variable m_thawed;
+    bool m_ignore_ranges = false;
     std::atomic<bool> m_stopping{false};
 };

@@ -9,7 +9,10 @@
 // on it. While the events run, an application event filter swallows mouse,
 // key, wheel, touch, context-menu and close events, except the Escape key,
 // which cancels the load through the control's progress (a cancelled open
-// keeps the document shown before it).
+// keeps the document shown before it), and the mouse and wheel input of
+// the view given, whose owner lets it turn the review shown and nothing
+// else. The hook answers 0 once the progress was cancelled, so the
+// download or size query it waits for ends.
 #pragma once
 
 #include <QObject>
@@ -22,7 +25,7 @@ class QEvent;
 class ControlLoadPump : public QObject
 {
 public:
-    explicit ControlLoadPump(LcOpProgress *progress);
+    explicit ControlLoadPump(LcOpProgress *progress, QObject *view = nullptr);
     ~ControlLoadPump() override;
     ControlLoadPump(const ControlLoadPump &) = delete;
     ControlLoadPump &operator=(const ControlLoadPump &) = delete;
@@ -34,9 +37,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    static void Pump(void *self);
+    static int Pump(void *self);
+    // Whether an event is the view's mouse or wheel input.
+    bool IsViewInput(const QObject *watched, const QEvent *event) const;
 
     LcOpProgress *m_progress;
+    QObject *m_view;
     LcUFileURLHttp::WaitHook m_old_hook = nullptr;
     void *m_old_data = nullptr;
     bool m_pumping = false;

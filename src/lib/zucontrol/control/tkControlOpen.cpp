@@ -227,7 +227,7 @@ void tkControl::RunOneOpen(ControlKernel *kernel)
             ~Loading() { *m_flag = false; }
         } loading{&m_loading};
         m_loading = true;
-        ControlLoadPump pump(m_progress.get());
+        ControlLoadPump pump(m_progress.get(), m_window);
         if (!append) {
             // The review shown stays until the new document is in hand: a
             // document that cannot be opened leaves it as it was.

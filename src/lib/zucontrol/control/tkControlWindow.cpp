@@ -58,6 +58,22 @@ unsigned CursorModifiers()
     return ((m & Qt::ShiftModifier) ? 1u : 0u) | ((m & Qt::ControlModifier) ? 2u : 0u);
 }
 
+// While a load waits for the network the program pumps its events, and the
+// mouse may turn the review shown before it (ControlLoadPump lets the
+// view's mouse input through): navigation only. Nothing else is started on
+// a review being replaced: no selection, zoom box, context menu or host
+// event, and once the load has emptied the review, no input at all.
+bool IsNavigationOnly(const tkControl *control)
+{
+    return control->IsLoading();
+}
+
+bool IsInputHeld(tkControl *control)
+{
+    ControlKernel *kernel = control->GetKernel();
+    return control->IsLoading() && (!kernel || kernel->IsEmpty());
+}
+
 template <class Body>
 void Safely(Body &&body)
 {
@@ -139,14 +155,17 @@ int tkControl::SelectAt(int x, int y, int keep, unsigned modifiers)
 void tkControl::OnLButtonDown(unsigned flags, int x, int y)
 {
     Safely([&] {
+        if (IsInputHeld(this))
+            return;
         if (m_window)
             m_window->requestActivate();
         if (IsViewerInput())
             if (ControlViewer *viewer = GetViewer()) {
                 viewer->OnLButtonDown(flags, x, y);
-                TrackZoomBox(flags, x, y);
+                if (!IsNavigationOnly(this))
+                    TrackZoomBox(flags, x, y);
             }
-        if (IsEventMode())
+        if (IsEventMode() && !IsNavigationOnly(this))
             Fire_OnLButtonDown(int(flags), x, y);
     });
 }
@@ -154,12 +173,15 @@ void tkControl::OnLButtonDown(unsigned flags, int x, int y)
 void tkControl::OnLButtonUp(unsigned flags, int x, int y)
 {
     Safely([&] {
-        if (IsSelectMode() || (IsUserMode() && m_view->m_user_mode_selection))
-            SelectAt(x, y, 0, SelectModifiers(flags));
-        else if (IsViewerInput())
+        if (IsInputHeld(this))
+            return;
+        if (IsSelectMode() || (IsUserMode() && m_view->m_user_mode_selection)) {
+            if (!IsNavigationOnly(this))
+                SelectAt(x, y, 0, SelectModifiers(flags));
+        } else if (IsViewerInput())
             if (ControlViewer *viewer = GetViewer())
                 viewer->OnLButtonUp(flags, x, y);
-        if (IsEventMode())
+        if (IsEventMode() && !IsNavigationOnly(this))
             Fire_OnLButtonUp(int(flags), x, y);
     });
 }
@@ -167,12 +189,14 @@ void tkControl::OnLButtonUp(unsigned flags, int x, int y)
 void tkControl::OnMButtonDown(unsigned flags, int x, int y)
 {
     Safely([&] {
+        if (IsInputHeld(this))
+            return;
         if (IsViewerInput())
             if (ControlViewer *viewer = GetViewer()) {
                 m_view->m_middle_button = true;
                 viewer->OnMButtonDown(flags, x, y);
             }
-        if (IsEventMode())
+        if (IsEventMode() && !IsNavigationOnly(this))
             Fire_OnMButtonDown(int(flags), x, y);
     });
 }
@@ -180,12 +204,14 @@ void tkControl::OnMButtonDown(unsigned flags, int x, int y)
 void tkControl::OnMButtonUp(unsigned flags, int x, int y)
 {
     Safely([&] {
+        if (IsInputHeld(this))
+            return;
         if (IsViewerInput())
             if (ControlViewer *viewer = GetViewer()) {
                 m_view->m_middle_button = false;
                 viewer->OnMButtonUp(flags, x, y);
             }
-        if (IsEventMode())
+        if (IsEventMode() && !IsNavigationOnly(this))
             Fire_OnMButtonUp(int(flags), x, y);
     });
 }
@@ -214,6 +240,8 @@ void tkControl::TrackZoomBox(unsigned flags, int x, int y)
 void tkControl::OnRButtonDown(unsigned flags, int x, int y)
 {
     Safely([&] {
+        if (IsInputHeld(this))
+            return;
         if (m_window)
             m_window->requestActivate();
         m_right_press = true;
@@ -232,7 +260,7 @@ void tkControl::OnRButtonUp(unsigned, int x, int y)
         m_right_press = false;
         m_right_taken = false;
         // An unhandled right click asks for the context menu.
-        if (pressed && !taken && m_window)
+        if (pressed && !taken && m_window && !IsNavigationOnly(this))
             ShowContextMenu(m_window->ClientToScreen(QPoint(x, y)));
     });
 }
@@ -240,6 +268,8 @@ void tkControl::OnRButtonUp(unsigned, int x, int y)
 void tkControl::OnMouseMove(unsigned flags, int x, int y)
 {
     Safely([&] {
+        if (IsInputHeld(this))
+            return;
         if (m_auto_focus && m_window)
             m_window->requestActivate();
         if (IsViewerInput())
@@ -248,7 +278,7 @@ void tkControl::OnMouseMove(unsigned flags, int x, int y)
                 viewer->OnMouseMove(flags, x, y);
             }
         UpdateCursor();
-        if (IsEventMode())
+        if (IsEventMode() && !IsNavigationOnly(this))
             Fire_OnMouseMove(int(flags), x, y);
     });
 }
@@ -256,10 +286,12 @@ void tkControl::OnMouseMove(unsigned flags, int x, int y)
 void tkControl::OnMouseWheel(unsigned flags, short delta, int x, int y)
 {
     Safely([&] {
+        if (IsInputHeld(this))
+            return;
         if (IsViewerInput())
             if (ControlViewer *viewer = GetViewer())
                 viewer->OnMouseWheel(flags, delta, x, y);
-        if (IsEventMode())
+        if (IsEventMode() && !IsNavigationOnly(this))
             Fire_OnMouseWheel(int(flags & 0xFFFF), delta, x, y);
     });
 }

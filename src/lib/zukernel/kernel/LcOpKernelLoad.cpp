@@ -153,7 +153,8 @@ void LcOpKernel::MakeProgressFilename(const unsigned short *name, LcUWideStringB
 int LcOpKernel::LoadFile(const unsigned short *name, LcOpProgress *progress)
 {
     if (!CheckFileCanOpen(name, progress))
-        return LcOpFileStatus::eCANNOT_OPEN;
+        return progress && progress->WasCanceled() ? LcOpFileStatus::eCANCELLED
+                                                   : LcOpFileStatus::eCANNOT_OPEN;
     LcOpFilePlugin *plugin = FindPluginForFile(name, LcOpPlugin::eCAP_LOAD);
     if (!plugin || !plugin->IsScenePropsPlugin()) {
         ReportFileError(LcOpFileStatus::eNO_LOADER, LcOpFileStatus::kKeyNoPlugin, name, progress);
@@ -439,6 +440,10 @@ int LcOpKernel::LoadScene(LcOpScenePlugin *plugin, LcOpKernelFileData *data, LcO
         }
         if (progress)
             progress->EndSubOp(1);
+        // A read that failed because the user cancelled the wait for the
+        // network is a cancelled load, not a damaged file.
+        if (LcOpFileStatus::IsFailure(status) && progress && progress->WasCanceled())
+            status = LcOpFileStatus::eCANCELLED;
         if (!CheckLoadStatus(status, file.GetString(), progress)) {
             delete scene;
             return 0;

@@ -42,7 +42,16 @@ int LcOpFileStatus::CheckFileCanOpen(const unsigned short *name, LcOpProgress *p
 {
     int can = LcUFileURL::CheckURLCanOpen(name, progress);
     if (!can) {
-        ReportFileError(eCANNOT_OPEN, kKeyCannotOpen, name, progress);
+        // Kept like any failure, so that a load that asks again midway (a
+        // server that answered first and fails now) fails with it. A check
+        // that the user cancelled (Escape while a window waited for the
+        // server) is a cancelled load.
+        const int cancelled = progress && progress->WasCanceled();
+        m_load_status |= cancelled ? eCANCELLED : eCANNOT_OPEN;
+        if (cancelled)
+            ReportUpdateCancel(progress);
+        else
+            ReportFileError(eCANNOT_OPEN, kKeyCannotOpen, name, progress);
         return can;
     }
     // What saves that were killed left beside a local document goes when
@@ -173,6 +182,13 @@ void LcOpFileStatus::ReportFileError(int code, int key, const unsigned short *na
         display.SetString(name ? name : kEmpty);
     LcUWideStringBuffer message;
     ComposeReport(key, display.GetString(), progress, &message);
+    // A remote document that failed says what the server did.
+    LcUWideStringBuffer cause;
+    if ((code & kFailureMask) && code != eCANCELLED && name &&
+        LcUFileURL::CrackURL(name) == LcUFileURL::eREMOTE && LcUFileURL::GetLastRemoteFailure(&cause)) {
+        AppendAscii(&message, "\n");
+        message.Append(cause.GetString());
+    }
     progress->ProgressError(code, message.IsNull() ? kEmpty : message.GetString(), 1);
     progress->SetWorkingFilename(kept.GetString());
 }

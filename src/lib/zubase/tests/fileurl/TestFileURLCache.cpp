@@ -60,7 +60,7 @@ public:
                 res.status = 500;
                 res.set_content("<html>error</html>", "text/html");
             } else
-                res.set_content(Body(), "application/octet-stream");
+                ServeRange(req, res, eCORRECT);
         });
         raw.Get("/wrong.tkd", [this](const httplib::Request &req, httplib::Response &res) {
             ServeRange(req, res, eSHIFTED);
@@ -437,7 +437,7 @@ TEST_F(FileURLCache, MisbehavingServersGiveFailedStatus)
     std::string data = Pattern(3 * 65536);
     Server server(data);
     ASSERT_TRUE(server.m_started);
-    for (const char *path : {"/ignore.tkd", "/error.tkd", "/wrong.tkd", "/short.tkd"}) {
+    for (const char *path : {"/error.tkd", "/wrong.tkd", "/short.tkd"}) {
         LcUFileURL url;
         LcUFileURLHandle *h = url.OpenURL(Widen(server.Url(path)).c_str(), LcUFileURL::eOPEN_READ_ONLY);
         ASSERT_NE(h, nullptr) << path;
@@ -453,6 +453,11 @@ TEST_F(FileURLCache, MisbehavingServersGiveFailedStatus)
     EXPECT_FALSE(LcUFileURL::GetURLSize(Widen(server.Url("/partial.tkd")).c_str(), &size));
     LcUFileURL url;
     EXPECT_EQ(url.OpenURL(Widen(server.Url("/missing.tkd")).c_str(), 0), nullptr);
+    // A server that ignores ranges cannot serve a file read by blocks: the
+    // open is refused, though the file's size is known.
+    EXPECT_EQ(url.OpenURL(Widen(server.Url("/ignore.tkd")).c_str(), LcUFileURL::eOPEN_READ_ONLY), nullptr);
+    EXPECT_EQ(LcUFileURLHttp::GetLastError(), LcUFileURLHttp::kNoRangesError);
+    EXPECT_TRUE(LcUFileURL::GetURLSize(Widen(server.Url("/ignore.tkd")).c_str(), &size));
 }
 
 TEST_F(FileURLCache, ResolveDownloadsPrivatelyOrIntoTheCache)
@@ -935,7 +940,7 @@ TEST_F(FileURLCache, WrongAnswersToLongRangesFailCleanly)
     std::string data = Pattern(8 * 65536);
     Server server(data);
     ASSERT_TRUE(server.m_started);
-    for (const char *path : {"/capped.tkd", "/wrong.tkd", "/short.tkd", "/ignore.tkd", "/error.tkd"}) {
+    for (const char *path : {"/capped.tkd", "/wrong.tkd", "/short.tkd", "/error.tkd"}) {
         SCOPED_TRACE(path);
         LcUFileURL url;
         LcUFileURLHandle *h = url.OpenURL(Widen(server.Url(path)).c_str(), LcUFileURL::eOPEN_READ_ONLY);

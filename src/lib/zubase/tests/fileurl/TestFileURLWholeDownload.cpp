@@ -185,6 +185,7 @@ TEST_F(FileURLWholeDownload, ProgressIsReportedOnTheAskingThreadAndTheWaitHookRu
             Hook *h = static_cast<Hook *>(data);
             ++h->m_calls;
             h->m_other_thread |= std::this_thread::get_id() != h->m_thread;
+            return 1;
         },
         &hook);
     int error = -1;

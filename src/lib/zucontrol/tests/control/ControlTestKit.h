@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
 
 #include <functional>
 #include <string>
@@ -24,9 +25,11 @@
 #include "control/tkControl.h"
 #include "control/tkControlModule.h"
 #include "dispatch/LcAuDispatchImpl.h"
+#include "driver/LcNvNavDriver.h"
 #include "variant/LcAuBstr.h"
 #include "values/ValueTestKit.h"
 #include "viewer/ViewerTestSupport.h"
+#include "window/LcOmWindow.h"
 
 namespace controltest
 {
@@ -289,6 +292,22 @@ protected:
         ASSERT_NE(m_control->CreateControlWindow(nullptr, kWidth, kHeight), nullptr);
         ProcessEvents();
         ASSERT_NE(m_control->GetKernel(), nullptr);
+    }
+
+    // Posts a mouse event to the control's window, as the window system
+    // delivers one: the event loop hands it on.
+    void PostMouse(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons)
+    {
+        LcOmWindow *window = m_control->GetWindow();
+        QCoreApplication::postEvent(window, new QMouseEvent(type, QPointF(p), QPointF(window->mapToGlobal(p)),
+                                                            button, buttons, Qt::NoModifier));
+    }
+
+    // Where the camera of the current view is.
+    std::vector<double> CameraPosition() const
+    {
+        const LcLPos3f &p = m_control->GetNavigation()->GetViewPoint().GetCamera().GetPosition();
+        return std::vector<double>{p[0], p[1], p[2]};
     }
 
     // A published plant in the private folder; its path.

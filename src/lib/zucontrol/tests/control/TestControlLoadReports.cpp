@@ -226,3 +226,67 @@ TEST_F(ControlLoadReports, EscapeWhileAFileSetDownloadsCancelsItAndKeepsTheDocum
     ASSERT_EQ(m_itf->put_SRC(Bstr(plant)), S_OK);
     EXPECT_EQ(m_sink->m_events, (Events{"OnFileDownload()", "OnFileOpen()"}));
 }
+
+// A server that hangs, at the size query or once the first blocks are
+// asked for: the open waits with the window answering, a drag on the view
+// turns the model shown before it, and Escape ends the open, which fails
+// as cancelled and keeps that document.
+TEST_F(ControlLoadReports, WhileAServerHangsADragTurnsTheShownModelAndEscapeCancels)
+{
+    MakeWindow();
+    const std::string plant = Plant("shown.tkd", 500);
+    ASSERT_EQ(m_itf->put_SRC(Bstr(plant)), S_OK);
+    const LcOaPartition *root = m_control->GetKernel()->GetPartition();
+    ASSERT_NE(root, nullptr);
+    const std::string served = ReadAll(Plant("served.tkd", kTriangles));
+    auto post = [this](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        PostMouse(type, p, button, buttons);
+    };
+    auto position = [this] { return CameraPosition(); };
+    struct Case
+    {
+        const char *what;
+        int answeredFirst; // requests for the document answered before it hangs
+    };
+    // The open asks for the size twice before the reader asks a third time.
+    for (const Case &c : {Case{"size query", 0}, Case{"first blocks", 3}}) {
+        SCOPED_TRACE(c.what);
+        LoopbackHttpServer server(served);
+        ASSERT_TRUE(server.Start());
+        server.FreezeAfter(c.answeredFirst);
+        const std::vector<double> before = position();
+        // At each look the waiting thread takes at its events: once the
+        // server holds a request, a drag across the view; once the camera
+        // has turned, Escape.
+        int step = 0;
+        bool turnedWhileHeld = false;
+        QTimer timer;
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (!m_control->IsLoading() || server.HeldRequests() == 0)
+                return;
+            if (step == 0) {
+                post(QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton, Qt::LeftButton);
+                post(QEvent::MouseMove, QPoint(140, 110), Qt::NoButton, Qt::LeftButton);
+                post(QEvent::MouseMove, QPoint(180, 120), Qt::NoButton, Qt::LeftButton);
+                post(QEvent::MouseButtonRelease, QPoint(180, 120), Qt::LeftButton, Qt::NoButton);
+                step = 1;
+            } else if (step == 1 && position() != before) {
+                turnedWhileHeld = true;
+                QCoreApplication::postEvent(m_control->GetWidget(),
+                                            new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+                step = 2;
+            }
+        });
+        timer.start();
+        m_sink->m_events.clear();
+        ASSERT_EQ(m_itf->put_SRC(Bstr(server.Url())), S_OK);
+        timer.stop();
+        EXPECT_TRUE(turnedWhileHeld);
+        EXPECT_EQ(m_sink->Named("OnFileError"), (Events{"OnFileError(13)"}));
+        EXPECT_TRUE(m_sink->Named("OnFileOpen").empty());
+        EXPECT_EQ(m_control->GetKernel()->GetPartition(), root);
+        EXPECT_FALSE(m_control->IsLoading());
+        server.Thaw();
+    }
+}

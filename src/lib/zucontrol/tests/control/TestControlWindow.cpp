@@ -429,16 +429,11 @@ TEST_F(ControlWindow, AZoomBoxDragEndsAtTheDragsEndPoint)
     ASSERT_EQ(Paradigm(), 12);
     // The change of mode may animate the view: let it settle first.
     Settle();
-    LcOmWindow *window = m_control->GetWindow();
-    auto post = [window](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
-        QCoreApplication::postEvent(window, new QMouseEvent(type, QPointF(p), QPointF(window->mapToGlobal(p)),
-                                                            button, buttons, Qt::NoModifier));
+    auto post = [this](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        PostMouse(type, p, button, buttons);
     };
     // A click without a drag (the same x) zooms nowhere.
-    auto position = [this] {
-        const LcLPos3f &p = m_control->GetNavigation()->GetViewPoint().GetCamera().GetPosition();
-        return std::vector<double>{p[0], p[1], p[2]};
-    };
+    auto position = [this] { return CameraPosition(); };
     const std::vector<double> before = position();
     post(QEvent::MouseButtonRelease, QPoint(60, 200), Qt::LeftButton, Qt::NoButton);
     m_control->OnLButtonDown(LcOmWindowHandler::eMK_LBUTTON, 60, 40);
