@@ -22,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <utility>
@@ -280,6 +282,22 @@ protected:
     }
     virtual bool UsesOpenGL() const { return false; }
 
+    // Writes the picture (three bytes a pixel, top row first) as PPM into
+    // the folder TK_KEEP_HOST_PICTURES names, one file a picture, named
+    // after the test and numbered in order.
+    void Keep(const std::vector<unsigned char> &picture)
+    {
+        const char *folder = std::getenv("TK_KEEP_HOST_PICTURES");
+        if (!folder)
+            return;
+        const std::string name = std::string(folder) + "/" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                                 std::to_string(kept_++) + ".ppm";
+        std::ofstream out(name, std::ios::binary);
+        out << "P6\n" << kWidth << " " << kHeight << "\n255\n";
+        out.write(reinterpret_cast<const char *>(picture.data()), std::streamsize(picture.size()));
+    }
+
     // The renderer's picture of the primitives, the image filled with a
     // colour no renderer gives first, three bytes a pixel, top row first.
     std::vector<unsigned char> Render(const std::function<LtStatus()> &render, std::vector<LtPrimitive> shown)
@@ -299,6 +317,7 @@ protected:
         for (int y = 0; y < kHeight; ++y)
             out.insert(out.end(), image_->data + size_t(y) * image_->stride,
                        image_->data + size_t(y) * image_->stride + size_t(kWidth) * 3);
+        Keep(out);
         return out;
     }
 
@@ -358,6 +377,7 @@ protected:
     std::vector<LtMaterial> materials_;
     std::vector<LtShader> lights_;
     RlGenericReference *lightList_ = nullptr;
+    int kept_ = 0;
 };
 
 TEST_F(KitHostRenderTest, ScanLineCoversThePixelsPovRayCovers)
