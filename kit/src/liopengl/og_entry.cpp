@@ -377,9 +377,16 @@ LtStatus CallBacks(int set, LtNat32 code, LtFunc *value)
 
 // --- Module queries ------------------------------------------------------------
 
+// A failed initialise frees what it made (a second initialise keeps the
+// record the first made): the kit runs no terminate for a module whose
+// initialise failed, and a record left behind would refuse the next
+// initialise.
 LtStatus ModuleInitialise()
 {
+    const bool made = RlOpenGLStateGet() == nullptr;
     const LtStatus status = RlOpenGLStateCreate();
+    if (status && made && RlOpenGLStateGet())
+        RlOpenGLStateDestroy();
     return status ? status | RL_OPENGL_REFUSED : 0;
 }
 

@@ -316,12 +316,17 @@ LtStatus LiLightShadingBegin(LtInt32, LtNat32 *flags)
         return kRefused;
     if (LiViewEvaluate)
         LiViewEvaluate(nullptr);
+    // The eye point and the image's eye vector (the look-at point minus
+    // the eye), as an image's start gives them; view parameter 14 is the
+    // image's horizontal axis, not a point, so lights that reach the eye
+    // ("eye") would be lit from along that axis.
     if (RlShaderGlobals *g = c->shaderGlobals) {
+        const double *eye = c->viewEyePoint, *to = static_cast<const double *>(c->viewParam17);
         for (int i = 0; i < 3; ++i) {
-            if (c->viewParam14)
-                g->E[i] = c->viewParam14[i];
-            if (c->viewParam14 && c->viewParam14b)
-                g->I[i] = c->viewParam14b[i] - c->viewParam14[i];
+            if (eye)
+                g->E[i] = eye[i];
+            if (eye && to)
+                g->I[i] = to[i] - eye[i];
             if (c->viewParam15)
                 g->viewVector[i] = c->viewParam15[i];
         }

@@ -4,8 +4,8 @@
 // the session manager over the data the library ships beside it, and
 // renders the road's scene (box, sphere, floor) by scan line, ray trace
 // and OpenGL into kit images, each object's pixels compared with the
-// pixels POV-Ray 3.7 gives it. What the library cannot do yet is skipped
-// with the piece it lacks named.
+// pixels POV-Ray 3.7 gives it, and lit in plastic and matte, the floor's
+// colour against POV-Ray's picture. Only a machine without povray skips.
 #include "RoadLitPicture.h"
 #include "RoadPovMask.h"
 #include "RoadScene.h"
@@ -22,7 +22,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <utility>
@@ -57,9 +61,10 @@ LI_EXPORT LtStatus LiEntryTransforms(LtNat32, LtData *);
 namespace
 {
 
-// Execute codes of the renderers: the standard renderer's flat pass, the
-// ray-traced preview and the full ray tracer.
-constexpr LtNat32 kScanLineFlat = 0xC0001, kRayTracePreview = 0x880001, kRayTraceFull = 0x890001;
+// Execute codes of the renderers: the standard renderer's flat and
+// per-pixel passes, the ray-traced preview and the full ray tracer.
+constexpr LtNat32 kScanLineFlat = 0xC0001, kScanLinePhong = 0xC0003, kRayTracePreview = 0x880001,
+                  kRayTraceFull = 0x890001;
 // The session manager's data folder and the plug-in module's folder (texts).
 constexpr LtNat32 kSessionDataFolder = 0x170007, kPlugInFolder = 0x940002;
 // Flags of a host's opening of the session manager.
@@ -70,6 +75,17 @@ constexpr LtNat32 kTextureSpaceClass = 0x50005, kLightClass = 0x50008;
 // Pixels a picture may differ from POV-Ray's in, per 100, and the fewest
 // pixels an object covers in the view.
 constexpr size_t kDifferPercent = 1, kMinCovered = 200;
+// The floor's cells a side.
+constexpr int kFloorCells = 40;
+// The erosion of the floor's region, in pixels, so that its edges, where
+// renderers' sampling differs, stay out, and the agreement of its mean
+// colour with POV-Ray's, relative per channel.
+constexpr int kErosion = 2;
+constexpr double kMeanTolerance = 0.02;
+// How much an object's largest channel leads the others in its region (in
+// the colours given it leads them two to five times over; the plastic's
+// white highlight lowers the lead a little).
+constexpr double kLeadFactor = 1.5;
 
 enum class Modules
 {
@@ -139,7 +155,7 @@ struct NamedShader
     const char *kind;
 };
 
-// The shaders the library cannot make, as a text for a skip.
+// The shaders the started kit cannot make, named; empty when it makes all.
 std::string MissingShaders(std::initializer_list<NamedShader> shaders)
 {
     std::string missing;
@@ -188,25 +204,15 @@ TEST(KitHostStartTest, SessionManagerOpensOnceTheJpegDriverIsThere)
     }
 }
 
-// What module 111 (liopengl) needs to initialise that the library lacks,
-// asked of a kit started without it; empty when nothing is missing.
-std::string OpenGLStartBlocker()
-{
-    const LtStatus started = StartKit(Modules::NoOpenGL);
-    const std::string missing = started == 0 ? MissingShaders(kOpenGLStartShaders) : std::string("a kit");
-    LiSystemTerminate();
-    if (missing.empty())
-        return {};
-    return "module 111 (liopengl) cannot initialise: the library makes no shaders " + missing +
-           ", whose constructors the kit's start-up does not run";
-}
-
+// Every module the library holds, installed in the host's order: the
+// system start initialises the modules in the order they were installed,
+// so the OpenGL renderer comes after the geometry module and the shader set
+// whose constructors make the shaders it makes at its initialise.
 TEST(KitHostStartTest, EveryModuleTheLibraryHoldsStarts)
 {
-    if (const std::string blocker = OpenGLStartBlocker(); !blocker.empty())
-        GTEST_SKIP() << blocker;
     EXPECT_EQ(StartKit(Modules::All), 0u);
     EXPECT_EQ(LiModuleIsInitialised(kOpenGLModule, 0), 0u);
+    EXPECT_EQ(MissingShaders(kOpenGLStartShaders), "");
     EXPECT_EQ(OpenSessionManager(), 0u);
     LiSystemTerminate();
 }
@@ -220,16 +226,11 @@ protected:
 
     void SetUp() override
     {
-        if (UsesOpenGL())
-            if (const std::string blocker = OpenGLStartBlocker(); !blocker.empty())
-                GTEST_SKIP() << blocker;
         ASSERT_EQ(StartKit(UsesOpenGL() ? Modules::All : Modules::NoOpenGL), 0u);
         ASSERT_EQ(OpenSessionManager(), 0u);
         // A primitive without a material of its own is shaded with the
         // default material's shaders.
-        if (const std::string missing = MissingShaders(kDefaultMaterialShaders); !missing.empty())
-            GTEST_SKIP() << "the default material renders black: the library makes no shaders " << missing
-                         << ", whose constructors the kit's start-up does not run";
+        ASSERT_EQ(MissingShaders(kDefaultMaterialShaders), "");
         const RoadCamera camera;
         view_ = RoadViewCreate(camera);
         ASSERT_NE(view_, nullptr);
@@ -252,6 +253,13 @@ protected:
             ASSERT_NE(p, nullptr) << mesh.name;
             road_.push_back(p);
         }
+        // The picture of nothing shows a box behind the eye: a renderer
+        // draws a list, and the OpenGL renderer refuses to draw none.
+        RoadMesh behind = RoadBox();
+        for (size_t i = 2; i < behind.positions.size(); i += 3)
+            behind.positions[i] += 20;
+        nothing_ = RoadPrimitive(behind);
+        ASSERT_NE(nothing_, nullptr);
     }
     void TearDown() override
     {
@@ -265,6 +273,8 @@ protected:
             LiPrimitiveReferenceDestroy(list_, 0);
         for (LtPrimitive p : road_)
             LiPrimitiveDestroy(p);
+        if (nothing_)
+            LiPrimitiveDestroy(nothing_);
         for (LtMaterial m : materials_)
             LiMaterialDestroy(m);
         if (displayed_)
@@ -280,6 +290,22 @@ protected:
     }
     virtual bool UsesOpenGL() const { return false; }
 
+    // Writes the picture (three bytes a pixel, top row first) as PPM into
+    // the folder TK_KEEP_HOST_PICTURES names, one file a picture, named
+    // after the test and numbered in order.
+    void Keep(const std::vector<unsigned char> &picture)
+    {
+        const char *folder = std::getenv("TK_KEEP_HOST_PICTURES");
+        if (!folder)
+            return;
+        const std::string name = std::string(folder) + "/" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                                 std::to_string(kept_++) + ".ppm";
+        std::ofstream out(name, std::ios::binary);
+        out << "P6\n" << kWidth << " " << kHeight << "\n255\n";
+        out.write(reinterpret_cast<const char *>(picture.data()), std::streamsize(picture.size()));
+    }
+
     // The renderer's picture of the primitives, the image filled with a
     // colour no renderer gives first, three bytes a pixel, top row first.
     std::vector<unsigned char> Render(const std::function<LtStatus()> &render, std::vector<LtPrimitive> shown)
@@ -287,7 +313,9 @@ protected:
         LiPrimitiveListSet(nullptr);
         if (list_)
             LiPrimitiveReferenceDestroy(list_, 0);
-        list_ = shown.empty() ? nullptr : LiPrimitiveListCreate(LtNat32(shown.size()), shown.data());
+        if (shown.empty())
+            shown = {nothing_};
+        list_ = LiPrimitiveListCreate(LtNat32(shown.size()), shown.data());
         EXPECT_EQ(LiPrimitiveListSet(list_), 0u);
         for (size_t i = 0; i < size_t{image_->stride} * kHeight; i += 3) {
             image_->data[i] = 0x12;
@@ -299,11 +327,70 @@ protected:
         for (int y = 0; y < kHeight; ++y)
             out.insert(out.end(), image_->data + size_t(y) * image_->stride,
                        image_->data + size_t(y) * image_->stride + size_t(kWidth) * 3);
+        Keep(out);
         return out;
     }
 
+    // Gives the box and the sphere plastic and the floor matte of the
+    // road's colours, and sets the road's point, distant and ambient lights.
+    void LightTheRoad()
+    {
+        ASSERT_EQ(MissingShaders(kLitSceneShaders), "");
+        const char *const reflectance[3] = {"plastic", "plastic", "matte"};
+        for (size_t i = 0; i < road_.size(); ++i) {
+            LtMaterial m = LiMaterialCreate();
+            ASSERT_NE(m, nullptr);
+            materials_.push_back(m);
+            ASSERT_EQ(LiMaterialSetShaderByPrototype(m, kRlColourClass, "plain"), 0u);
+            ASSERT_EQ(LiMaterialSetShaderByPrototype(m, kRlReflectanceClass, reflectance[i]), 0u);
+            LtData colour{};
+            colour.type = LtTypeColour;
+            for (int k = 0; k < 3; ++k)
+                colour.value.v[k] = kRoadLitColours[i][k];
+            ASSERT_EQ(LiShaderSetArg(LiMaterialGetShader(m, kRlColourClass), "colour", &colour), 0u);
+            ASSERT_EQ(LiPrimitiveSetMaterial(road_[i], m), 0u);
+        }
+        auto point3 = [](const double *v) {
+            LtData d{};
+            d.type = LtTypePoint;
+            for (int k = 0; k < 3; ++k)
+                d.value.v[k] = v[k];
+            return d;
+        };
+        const struct
+        {
+            const char *name;
+            const double *from;
+            const double *to;
+            double intensity;
+        } lights[] = {{"point", kRoadPointAt, nullptr, kRoadPointIntensity},
+                      {"distant", kRoadDistantFrom, kRoadDistantTo, kRoadDistantIntensity},
+                      // Its default intensity is the road's ambient light.
+                      {"ambient", nullptr, nullptr, 0}};
+        for (const auto &l : lights) {
+            LtShader light = LiShaderCreate(kLightClass, l.name);
+            ASSERT_NE(light, nullptr) << l.name;
+            lights_.push_back(light);
+            if (l.from) {
+                const LtData from = point3(l.from), intensity = RlDataReal(l.intensity, LtTypeFloat);
+                ASSERT_EQ(LiShaderSetArg(light, "location", &from), 0u);
+                ASSERT_EQ(LiShaderSetArg(light, "intensity", &intensity), 0u);
+            }
+            if (l.to) {
+                const LtData to = point3(l.to);
+                ASSERT_EQ(LiShaderSetArg(light, "to", &to), 0u);
+            }
+            RlGenericReference *one = LiGenericReferenceCreate(light);
+            lightList_ = lightList_ ? LiGenericReferenceAppend(lightList_, one) : one;
+        }
+        ASSERT_EQ(LiLightListSet(reinterpret_cast<LtShaderReference *>(lightList_)), 0u);
+        lit_ = true;
+    }
+
     // The scene's pixels, those that differ from the picture of nothing,
-    // against the pixels POV-Ray gives the meshes together.
+    // against the pixels POV-Ray gives the meshes together; once the road
+    // is lit, the floor's mean colour (matte in both) inside its region
+    // against POV-Ray's picture of the lit road too.
     void ExpectScene(const std::function<LtStatus()> &render)
     {
         std::vector<bool> pov(size_t(kWidth) * kHeight, false);
@@ -321,6 +408,40 @@ protected:
         for (size_t p = 0; p < pov.size(); ++p)
             differ += (std::memcmp(&picture[3 * p], &empty[3 * p], 3) != 0) != pov[p];
         EXPECT_LE(differ, pov.size() * kDifferPercent / 100) << differ << " pixels differ";
+        if (!lit_)
+            return;
+        std::string why;
+        const RoadCamera camera;
+        if (floorRegion_.empty()) {
+            const std::vector<double> flat = RoadPovLitPicture(RoadPicture::Regions, camera, {"-A"}, &why);
+            ASSERT_FALSE(flat.empty()) << why;
+            floorRegion_ = RoadRegions(flat, kWidth, kHeight, false, kErosion);
+            povLit_ = RoadPovLitPicture(RoadPicture::Lit, camera, {"-A"}, &why);
+            ASSERT_FALSE(povLit_.empty()) << why;
+        }
+        std::vector<double> ours(picture.size());
+        for (size_t i = 0; i < picture.size(); ++i)
+            ours[i] = picture[i] / 255.0;
+        const RoadRegionMean kit = RoadMeanInRegion(ours, floorRegion_, 2),
+                             theirs = RoadMeanInRegion(povLit_, floorRegion_, 2);
+        ASSERT_GT(kit.count, kMinCovered);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(kit.colour[k], theirs.colour[k], kMeanTolerance * theirs.colour[k])
+                << "floor channel " << k << " (" << kit.count << " pixels)";
+        // The box and the sphere, plastic here and matte in POV-Ray's
+        // picture, show their own colour where POV-Ray shows them: its
+        // largest channel leads the others, as it does in the colour given.
+        for (int object = 0; object < 2; ++object) {
+            SCOPED_TRACE(kRoadLitObjects[object]);
+            const RoadRegionMean mean = RoadMeanInRegion(ours, floorRegion_, object);
+            ASSERT_GT(mean.count, kMinCovered);
+            const std::array<double, 3> &given = kRoadLitColours[object];
+            const size_t lead = size_t(std::max_element(given.begin(), given.end()) - given.begin());
+            for (size_t k = 0; k < 3; ++k)
+                if (k != lead) {
+                    EXPECT_GT(mean.colour[lead], kLeadFactor * mean.colour[k]) << "channel " << k;
+                }
+        }
     }
 
     // Each object alone, its pixels those that differ from the picture of
@@ -348,16 +469,24 @@ protected:
         }
     }
 
-    const RoadMesh meshes_[3] = {RoadBox(), RoadSphere(), RoadFloor()};
+    // The floor cut into a grid, so that the scan line's interpolation in
+    // screen space lights it at the points seen.
+    const RoadMesh meshes_[3] = {RoadBox(), RoadSphere(), RoadFloorGrid(kFloorCells)};
     LtView view_ = nullptr;
     _LtDriver *driver_ = nullptr;
     LtImage image_ = nullptr;
     bool displayed_ = false;
     std::vector<LtPrimitive> road_;
+    LtPrimitive nothing_ = nullptr;
     LtReference *list_ = nullptr;
     std::vector<LtMaterial> materials_;
     std::vector<LtShader> lights_;
     RlGenericReference *lightList_ = nullptr;
+    int kept_ = 0;
+    bool lit_ = false;
+    // POV-Ray's lit picture and the floor's region in it, made once.
+    std::vector<int> floorRegion_;
+    std::vector<double> povLit_;
 };
 
 TEST_F(KitHostRenderTest, ScanLineCoversThePixelsPovRayCovers)
@@ -374,57 +503,12 @@ TEST_F(KitHostRenderTest, RayTracersCoverThePixelsPovRayCovers)
 }
 
 // The road in plastic (box, sphere) and matte (floor) of the road's colours
-// under its point and distant lights, by every renderer of the library.
-TEST_F(KitHostRenderTest, LitSceneCoversThePixelsPovRayCovers)
+// under its point, distant and ambient lights, by the scan line's per-pixel
+// pass and both ray tracers.
+TEST_F(KitHostRenderTest, LitSceneCoversThePixelsPovRayCoversInItsColours)
 {
-    if (const std::string missing = MissingShaders(kLitSceneShaders); !missing.empty())
-        GTEST_SKIP() << "the library makes no shaders " << missing
-                     << ", whose constructors the kit's start-up does not run";
-    const char *const reflectance[3] = {"plastic", "plastic", "matte"};
-    for (size_t i = 0; i < road_.size(); ++i) {
-        LtMaterial m = LiMaterialCreate();
-        ASSERT_NE(m, nullptr);
-        materials_.push_back(m);
-        ASSERT_EQ(LiMaterialSetShaderByPrototype(m, kRlColourClass, "plain"), 0u);
-        ASSERT_EQ(LiMaterialSetShaderByPrototype(m, kRlReflectanceClass, reflectance[i]), 0u);
-        LtData colour{};
-        colour.type = LtTypeColour;
-        for (int k = 0; k < 3; ++k)
-            colour.value.v[k] = kRoadLitColours[i][k];
-        ASSERT_EQ(LiShaderSetArg(LiMaterialGetShader(m, kRlColourClass), "colour", &colour), 0u);
-        ASSERT_EQ(LiPrimitiveSetMaterial(road_[i], m), 0u);
-    }
-    auto point3 = [](const double *v) {
-        LtData d{};
-        d.type = LtTypePoint;
-        for (int k = 0; k < 3; ++k)
-            d.value.v[k] = v[k];
-        return d;
-    };
-    const struct
-    {
-        const char *name;
-        const double *from;
-        const double *to;
-        double intensity;
-    } lights[] = {{"point", kRoadPointAt, nullptr, kRoadPointIntensity},
-                  {"distant", kRoadDistantFrom, kRoadDistantTo, kRoadDistantIntensity}};
-    for (const auto &l : lights) {
-        LtShader light = LiShaderCreate(kLightClass, l.name);
-        ASSERT_NE(light, nullptr) << l.name;
-        lights_.push_back(light);
-        const LtData from = point3(l.from), intensity = RlDataReal(l.intensity, LtTypeFloat);
-        ASSERT_EQ(LiShaderSetArg(light, "location", &from), 0u);
-        ASSERT_EQ(LiShaderSetArg(light, "intensity", &intensity), 0u);
-        if (l.to) {
-            const LtData to = point3(l.to);
-            ASSERT_EQ(LiShaderSetArg(light, "to", &to), 0u);
-        }
-        RlGenericReference *one = LiGenericReferenceCreate(light);
-        lightList_ = lightList_ ? LiGenericReferenceAppend(lightList_, one) : one;
-    }
-    ASSERT_EQ(LiLightListSet(reinterpret_cast<LtShaderReference *>(lightList_)), 0u);
-    for (LtNat32 pass : {kScanLineFlat, kRayTracePreview, kRayTraceFull}) {
+    ASSERT_NO_FATAL_FAILURE(LightTheRoad());
+    for (LtNat32 pass : {kScanLinePhong, kRayTracePreview, kRayTraceFull}) {
         SCOPED_TRACE(pass);
         ExpectScene([pass] { return LiExecute(pass); });
     }
@@ -434,15 +518,42 @@ class KitHostOpenGLTest : public KitHostRenderTest
 {
 protected:
     bool UsesOpenGL() const override { return true; }
+
+    // The renderer's use of OpenGL starts once the kit has started and
+    // ends before it terminates.
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(KitHostRenderTest::SetUp());
+        if (IsSkipped())
+            return;
+        ASSERT_EQ(LiOpenGLInitialise(), 0u);
+        initialised_ = true;
+        // Automatic mode: the image-drawing driver's image gets a
+        // surfaceless EGL context of its own (llvmpipe where there is no
+        // GPU).
+        const LtData automatic = RlDataNat32(0, LtTypeEnum);
+        ASSERT_EQ(LiControlSet(RL_OGLDRV_CONTROL_MODE, &automatic), 0u);
+    }
+    void TearDown() override
+    {
+        if (initialised_) {
+            EXPECT_EQ(LiOpenGLTerminate(), 0u);
+        }
+        KitHostRenderTest::TearDown();
+    }
+
+    bool initialised_ = false;
 };
 
 TEST_F(KitHostOpenGLTest, OpenGLCoversThePixelsPovRayCovers)
 {
-    // Automatic mode: the image-drawing driver's image gets a surfaceless
-    // EGL context of its own (llvmpipe where there is no GPU).
-    const LtData automatic = RlDataNat32(0, LtTypeEnum);
-    ASSERT_EQ(LiControlSet(RL_OGLDRV_CONTROL_MODE, &automatic), 0u);
     ExpectSilhouettes([] { return LiOpenGLRender(); });
+}
+
+TEST_F(KitHostOpenGLTest, LitSceneCoversThePixelsPovRayCoversInItsColours)
+{
+    ASSERT_NO_FATAL_FAILURE(LightTheRoad());
+    ExpectScene([] { return LiOpenGLRender(); });
 }
 
 } // namespace

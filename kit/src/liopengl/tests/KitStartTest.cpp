@@ -78,6 +78,9 @@ TEST_P(KitStartTest, RendererFindsTheStandardShaders)
         return;
     }
     EXPECT_EQ(LiControlSet(0x6F001A, &mode), 2u);
+    // The failed initialise freed its record and the kit objects it made
+    // (the leak check of the sanitised build sees the rest).
+    EXPECT_EQ(RlOpenGLStateGet(), nullptr);
     // The shader database names each shader it does not know.
     std::set<std::string> missing;
     for (const RecordedDiagnostic &d : RecordedWith(242))

@@ -365,9 +365,13 @@ TEST_F(LightListTest, ImageAndThreadPreparationReportTheKindsPresent)
     LtData half = RlDataReal(0.5, LtTypeFloat);
     ASSERT_EQ(LiLightGroupSetArg(group, 0, &half), 0u);
     ASSERT_EQ(LiLightGroupListSet(groupList), 0u);
-    double eye[3] = {1, 2, 3}, target[3] = {1, 2, -7}, up[3] = {0, 1, 0};
-    context->viewParam14 = eye;
-    context->viewParam14b = target;
+    // The eye point and look-at point, beside an image axis that is
+    // neither.
+    double eye[3] = {1, 2, 3}, target[3] = {1, 2, -7}, up[3] = {0, 1, 0}, axis[6] = {8, 0, 0, 0, 6, 0};
+    context->viewEyePoint = eye;
+    context->viewParam17 = target;
+    context->viewParam14 = axis;
+    context->viewParam14b = axis + 3;
     context->viewParam15 = up;
     context->jitterIndex = 9;
     LtNat32 flags = 0;
@@ -418,7 +422,8 @@ TEST_F(LightListTest, ImageAndThreadPreparationReportTheKindsPresent)
     EXPECT_EQ(flags, 0x7u);
     EXPECT_EQ(LiLightShadingThreadEnd(), 0u);
     context->rayCoreServices[0] = core;
-    context->viewParam14 = context->viewParam14b = context->viewParam15 = nullptr;
+    context->viewParam14 = context->viewParam14b = context->viewParam15 = context->viewEyePoint = nullptr;
+    context->viewParam17 = nullptr;
     // No lights: no kinds.
     ASSERT_EQ(LiLightListSet(nullptr), 0u);
     ASSERT_EQ(LiLightShadingBegin(0, &flags), 0u);
