@@ -433,6 +433,9 @@ void LcAmView::OnFileError(int code)
 {
     LcAmApp *app = LcAmApp::Instance();
     LcAmMainFrame *frame = app ? app->GetMainFrame() : nullptr;
+    // What failed to open is no recent file.
+    if (app)
+        app->RemoveFromRecentFileList(m_opening);
     const QString reported = m_control.GetFileErrorText();
     if (!reported.isEmpty()) {
         if (frame)

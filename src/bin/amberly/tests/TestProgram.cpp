@@ -255,6 +255,44 @@ TEST_F(Program, TheRecentFilesOfEveryRunAreKeptForTheNext)
                             {"File1", first}, {"File2", second}, {"File3", ""}, {"File4", ""}}));
 }
 
+TEST_F(Program, ADocumentThatFailsToOpenLeavesTheRecentFiles)
+{
+    const std::string first = Document("first.tkd", {}, 2000), later = Document("later.tkd", {}, 2000);
+    const std::string damaged = m_folder / "damaged.tkd";
+    std::ofstream(damaged, std::ios::binary) << std::string(4096, '\x5a');
+    const std::string config = m_folder / "config-failed";
+    // One run: the document given, its message answered when it fails,
+    // then Ctrl+Q.
+    auto run = [&](const std::string &doc, bool fails, const std::string &title) {
+        Viewer viewer(m_folder, {{"XDG_CONFIG_HOME", config}});
+        ASSERT_TRUE(viewer.Start({doc}));
+        if (fails) {
+            const std::string box = viewer.MainWindow("^Tarnwick Amberly SR$");
+            ASSERT_FALSE(box.empty()) << viewer.Errors();
+            Xdo({"windowfocus", "--sync", box});
+            Xdo({"key", "Return"});
+        }
+        const std::string window = viewer.MainWindow(title);
+        ASSERT_FALSE(window.empty()) << viewer.Errors();
+        Xdo({"windowfocus", "--sync", window});
+        Xdo({"key", "--clearmodifiers", "ctrl+q"});
+        EXPECT_EQ(viewer.Wait(), 0) << viewer.Errors();
+    };
+    auto recent = [&] { return ReadSettings(config)["Tarnwick Amberly SR\\Recent File List"]; };
+    using List = std::map<std::string, std::string>;
+
+    run(first, false, "first.tkd - Tarnwick Amberly SR");
+    run(later, false, "later.tkd - Tarnwick Amberly SR");
+    EXPECT_EQ(recent(), (List{{"File1", later}, {"File2", first}, {"File3", ""}, {"File4", ""}}));
+    // A damaged document is not added.
+    run(damaged, true, "^Amberly - Tarnwick Amberly SR$");
+    EXPECT_EQ(recent(), (List{{"File1", later}, {"File2", first}, {"File3", ""}, {"File4", ""}}));
+    // A listed document damaged since leaves the list when it fails.
+    std::ofstream(later, std::ios::binary | std::ios::trunc) << std::string(4096, '\x5a');
+    run(later, true, "^Amberly - Tarnwick Amberly SR$");
+    EXPECT_EQ(recent(), (List{{"File1", first}, {"File2", ""}, {"File3", ""}, {"File4", ""}}));
+}
+
 TEST_F(Program, ADamagedPlacementIsIgnoredAsAWhole)
 {
     const std::string doc = Document("centred.tkd", {}, 2000);
