@@ -84,6 +84,25 @@ protected:
 
     // The screen once region (screen coordinates) shows the model and two
     // shots in a row agree there: the frame is finished.
+    // One run with the settings under config: the document given (none: a
+    // new one), its message answered when it fails to open, then Ctrl+Q
+    // once the window shows title.
+    void RunAndQuit(const std::string &config, const std::string &doc, bool fails, const std::string &title)
+    {
+        Viewer viewer(m_folder, {{"XDG_CONFIG_HOME", config}});
+        ASSERT_TRUE(viewer.Start(doc.empty() ? std::vector<std::string>{} : std::vector<std::string>{doc}));
+        if (fails) {
+            const std::string box = viewer.MainWindow("^Tarnwick Amberly SR$");
+            ASSERT_FALSE(box.empty()) << viewer.Errors();
+            Xdo({"windowfocus", "--sync", box});
+            Xdo({"key", "Return"});
+        }
+        const std::string window = viewer.MainWindow(title);
+        ASSERT_FALSE(window.empty()) << viewer.Errors();
+        Xdo({"windowfocus", "--sync", window});
+        Xdo({"key", "--clearmodifiers", "ctrl+q"});
+        EXPECT_EQ(viewer.Wait(), 0) << viewer.Errors();
+    }
     QImage StableShot(const QRect &region, const std::string &name)
     {
         QImage last, shot;
@@ -226,15 +245,8 @@ TEST_F(Program, TheRecentFilesOfEveryRunAreKeptForTheNext)
 {
     const std::string first = Document("first.tkd", {}, 2000), second = Document("second.tkd", {}, 2000);
     const std::string config = m_folder / "config-recent";
-    // One run: the document given (none: a new one), then Ctrl+Q.
     auto run = [&](const std::string &doc, const std::string &title) {
-        Viewer viewer(m_folder, {{"XDG_CONFIG_HOME", config}});
-        ASSERT_TRUE(viewer.Start(doc.empty() ? std::vector<std::string>{} : std::vector<std::string>{doc}));
-        const std::string window = viewer.MainWindow(title);
-        ASSERT_FALSE(window.empty()) << viewer.Errors();
-        Xdo({"windowfocus", "--sync", window});
-        Xdo({"key", "--clearmodifiers", "ctrl+q"});
-        EXPECT_EQ(viewer.Wait(), 0) << viewer.Errors();
+        RunAndQuit(config, doc, false, title);
     };
     auto recent = [&] { return ReadSettings(config)["Tarnwick Amberly SR\\Recent File List"]; };
     const std::map<std::string, std::string> both{
@@ -261,22 +273,8 @@ TEST_F(Program, ADocumentThatFailsToOpenLeavesTheRecentFiles)
     const std::string damaged = m_folder / "damaged.tkd";
     std::ofstream(damaged, std::ios::binary) << std::string(4096, '\x5a');
     const std::string config = m_folder / "config-failed";
-    // One run: the document given, its message answered when it fails,
-    // then Ctrl+Q.
     auto run = [&](const std::string &doc, bool fails, const std::string &title) {
-        Viewer viewer(m_folder, {{"XDG_CONFIG_HOME", config}});
-        ASSERT_TRUE(viewer.Start({doc}));
-        if (fails) {
-            const std::string box = viewer.MainWindow("^Tarnwick Amberly SR$");
-            ASSERT_FALSE(box.empty()) << viewer.Errors();
-            Xdo({"windowfocus", "--sync", box});
-            Xdo({"key", "Return"});
-        }
-        const std::string window = viewer.MainWindow(title);
-        ASSERT_FALSE(window.empty()) << viewer.Errors();
-        Xdo({"windowfocus", "--sync", window});
-        Xdo({"key", "--clearmodifiers", "ctrl+q"});
-        EXPECT_EQ(viewer.Wait(), 0) << viewer.Errors();
+        RunAndQuit(config, doc, fails, title);
     };
     auto recent = [&] { return ReadSettings(config)["Tarnwick Amberly SR\\Recent File List"]; };
     using List = std::map<std::string, std::string>;
