@@ -269,6 +269,7 @@ bool LcAmApp::OpenDocumentFile(const QString &path)
         QString text = LoadAppText("Amberly_res_FAILED_FILE_NOT_FOUND", 0, false);
         if (text.isEmpty())
             text = QStringLiteral("%s\nThe file cannot be opened.");
+        RemoveFromRecentFileList(QFileInfo(path).absoluteFilePath());
         MessageBox(LcAmFormatOneText(text, path));
         return false;
     }
@@ -390,6 +391,13 @@ void LcAmApp::MessageBox(const QString &text) const
 void LcAmApp::AddToRecentFileList(const QString &path)
 {
     m_recent.Add(path);
+    if (m_frame)
+        m_frame->UpdateRecentFiles();
+}
+
+void LcAmApp::RemoveFromRecentFileList(const QString &path)
+{
+    m_recent.Remove(path);
     if (m_frame)
         m_frame->UpdateRecentFiles();
 }

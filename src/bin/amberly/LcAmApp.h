@@ -66,6 +66,8 @@ public:
     bool OnCommand(int id);
 
     const QStringList &GetRecentFiles() const { return m_recent.Get(); }
+    // A document that failed to open leaves the list.
+    void RemoveFromRecentFileList(const QString &path);
 
     // Shows a message with an OK button; the text goes to standard error
     // too, and no modal box is left waiting while the window is hidden.

@@ -433,6 +433,8 @@ void LcAmView::OnFileError(int code)
 {
     LcAmApp *app = LcAmApp::Instance();
     LcAmMainFrame *frame = app ? app->GetMainFrame() : nullptr;
+    // A report of geometry that could not be paged in after the open: the
+    // document is shown with what could be drawn and stays a recent file.
     const QString reported = m_control.GetFileErrorText();
     if (!reported.isEmpty()) {
         if (frame)
@@ -441,6 +443,9 @@ void LcAmView::OnFileError(int code)
             app->MessageBox(reported);
         return;
     }
+    // What failed to open is no recent file.
+    if (app)
+        app->RemoveFromRecentFileList(m_opening);
     // The control kept the document it showed: so does the title.
     if (m_doc) {
         if (m_shown)

@@ -17,6 +17,8 @@ public:
     void Save() const;
     // The path goes to the front, once; the oldest beyond the size go.
     void Add(const QString &path);
+    // The path leaves the list (a document that failed to open).
+    void Remove(const QString &path) { m_files.removeAll(path); }
     const QStringList &Get() const { return m_files; }
     int GetSize() const { return m_size; }
 

@@ -74,6 +74,26 @@ protected:
         return path;
     }
 
+    // One run with the settings under config: the document given (none: a
+    // new one), its message answered when it fails to open, then Ctrl+Q
+    // once the window shows title.
+    void RunAndQuit(const std::string &config, const std::string &doc, bool fails, const std::string &title)
+    {
+        Viewer viewer(m_folder, {{"XDG_CONFIG_HOME", config}});
+        ASSERT_TRUE(viewer.Start(doc.empty() ? std::vector<std::string>{} : std::vector<std::string>{doc}));
+        if (fails) {
+            const std::string box = viewer.MainWindow("^Tarnwick Amberly SR$");
+            ASSERT_FALSE(box.empty()) << viewer.Errors();
+            Xdo({"windowfocus", "--sync", box});
+            Xdo({"key", "Return"});
+        }
+        const std::string window = viewer.MainWindow(title);
+        ASSERT_FALSE(window.empty()) << viewer.Errors();
+        Xdo({"windowfocus", "--sync", window});
+        Xdo({"key", "--clearmodifiers", "ctrl+q"});
+        EXPECT_EQ(viewer.Wait(), 0) << viewer.Errors();
+    }
+
     QImage StableShot(const QRect &region, const std::string &name)
     {
         return amberlytest::StableShot(region, m_folder / name);
@@ -208,15 +228,8 @@ TEST_F(Program, TheRecentFilesOfEveryRunAreKeptForTheNext)
 {
     const std::string first = Document("first.tkd", {}, 2000), second = Document("second.tkd", {}, 2000);
     const std::string config = m_folder / "config-recent";
-    // One run: the document given (none: a new one), then Ctrl+Q.
     auto run = [&](const std::string &doc, const std::string &title) {
-        Viewer viewer(m_folder, {{"XDG_CONFIG_HOME", config}});
-        ASSERT_TRUE(viewer.Start(doc.empty() ? std::vector<std::string>{} : std::vector<std::string>{doc}));
-        const std::string window = viewer.MainWindow(title);
-        ASSERT_FALSE(window.empty()) << viewer.Errors();
-        Xdo({"windowfocus", "--sync", window});
-        Xdo({"key", "--clearmodifiers", "ctrl+q"});
-        EXPECT_EQ(viewer.Wait(), 0) << viewer.Errors();
+        RunAndQuit(config, doc, false, title);
     };
     auto recent = [&] { return ReadSettings(config)["Tarnwick Amberly SR\\Recent File List"]; };
     const std::map<std::string, std::string> both{
@@ -235,6 +248,30 @@ TEST_F(Program, TheRecentFilesOfEveryRunAreKeptForTheNext)
     run(first, "first.tkd - Tarnwick Amberly SR");
     EXPECT_EQ(recent(), (std::map<std::string, std::string>{
                             {"File1", first}, {"File2", second}, {"File3", ""}, {"File4", ""}}));
+}
+
+TEST_F(Program, ADocumentThatFailsToOpenLeavesTheRecentFiles)
+{
+    const std::string first = Document("first.tkd", {}, 2000), later = Document("later.tkd", {}, 2000);
+    const std::string damaged = m_folder / "damaged.tkd";
+    std::ofstream(damaged, std::ios::binary) << std::string(4096, '\x5a');
+    const std::string config = m_folder / "config-failed";
+    auto run = [&](const std::string &doc, bool fails, const std::string &title) {
+        RunAndQuit(config, doc, fails, title);
+    };
+    auto recent = [&] { return ReadSettings(config)["Tarnwick Amberly SR\\Recent File List"]; };
+    using List = std::map<std::string, std::string>;
+
+    run(first, false, "first.tkd - Tarnwick Amberly SR");
+    run(later, false, "later.tkd - Tarnwick Amberly SR");
+    EXPECT_EQ(recent(), (List{{"File1", later}, {"File2", first}, {"File3", ""}, {"File4", ""}}));
+    // A damaged document is not added.
+    run(damaged, true, "^Amberly - Tarnwick Amberly SR$");
+    EXPECT_EQ(recent(), (List{{"File1", later}, {"File2", first}, {"File3", ""}, {"File4", ""}}));
+    // A listed document damaged since leaves the list when it fails.
+    std::ofstream(later, std::ios::binary | std::ios::trunc) << std::string(4096, '\x5a');
+    run(later, true, "^Amberly - Tarnwick Amberly SR$");
+    EXPECT_EQ(recent(), (List{{"File1", first}, {"File2", ""}, {"File3", ""}, {"File4", ""}}));
 }
 
 TEST_F(Program, ADamagedPlacementIsIgnoredAsAWhole)

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QImage>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <iterator>
 #include <set>
+#include <vector>
 
 #include "AmberlyTestKit.h"
 #include "LcAmMainFrame.h"
@@ -60,4 +63,41 @@ TEST(Toolbar, EveryButtonShowsAPictureOfItsOwn)
         EXPECT_TRUE(pictures.insert(Picture(command)).second) << "the same picture as another button";
     }
     EXPECT_EQ(buttons, 23);
+}
+
+// The navigation buttons in their order on the bar, each with the command's
+// name and the picture drawn for that command (amberly_toolbar_<id>.png).
+TEST(Toolbar, EachNavigationButtonShowsItsOwnCommandsPicture)
+{
+    ASSERT_TRUE(amberlytest::StartDisplay());
+    LcAmMainFrame frame(nullptr);
+    ASSERT_TRUE(frame.Create());
+    const struct
+    {
+        int id;
+        const char *name;
+    } buttons[] = {
+        {32782, "Walk"},  {32774, "Look around"}, {32775, "Zoom"}, {32778, "Zoom box"},  {32779, "Pan"},
+        {32785, "Orbit"}, {32780, "Examine"},     {32783, "Fly"},  {32784, "Turntable"},
+    };
+    std::vector<const QAction *> shown;
+    for (QAction *action : frame.GetToolBar()->actions())
+        if (!action->isSeparator())
+            shown.push_back(action);
+    // Open, then the nine navigation modes.
+    ASSERT_GE(shown.size(), 10u);
+    for (size_t i = 0; i < std::size(buttons); ++i) {
+        const auto &b = buttons[i];
+        SCOPED_TRACE(b.name);
+        const QAction *action = shown[i + 1];
+        EXPECT_EQ(action->data().toInt(), b.id);
+        EXPECT_EQ(action->text().toStdString(), b.name);
+        const QString resource =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/amberly_toolbar_%1.png").arg(b.id);
+        QImage file;
+        ASSERT_TRUE(file.load(resource, "PNG")) << resource.toStdString();
+        const QImage button =
+            action->icon().pixmap(QSize(24, 24)).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(button, file.convertToFormat(QImage::Format_ARGB32)) << resource.toStdString();
+    }
 }

@@ -8,12 +8,14 @@
 #include <QFontMetrics>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QWidget>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
+#include <vector>
 
 #include "app/LcOmMessageBox.h"
 #include "app/LcOmMessageFilter.h"
@@ -42,7 +44,6 @@ int LcOmApp::m_i_auto_error = -1;
 QString LcOmApp::m_auto_file_save_name;
 bool LcOmApp::m_b_auto_close = true;
 int LcOmApp::m_in_pump_messages = 0;
-int LcOmApp::m_close_requested = 0;
 LcOmMessageFilter *LcOmApp::m_mf = nullptr;
 
 namespace
@@ -96,22 +97,63 @@ const char *SeverityName(int severity)
     }
 }
 
-// While PumpMessages runs, a window that is asked to close is not closed:
-// the request is held for the host, which repeats it afterwards.
+// The closes and quits that arrived while PumpMessages ran. They are not
+// carried out inside the pump: the outermost pump puts them back into the
+// queue when it returns, so every later pump sees them waiting (and answers
+// 0) and the host's own event loop carries them out once the long operation
+// has given control back.
+struct HeldCloses
+{
+    std::vector<QPointer<QWidget>> windows;
+    bool quit = false;
+
+    bool Any() const { return quit || !windows.empty(); }
+    void Hold(QWidget *window)
+    {
+        for (const QPointer<QWidget> &held : windows)
+            if (held == window)
+                return;
+        windows.emplace_back(window);
+    }
+};
+
+HeldCloses &Held()
+{
+    static HeldCloses held;
+    return held;
+}
+
 class CloseHold : public QObject
 {
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Quit || (event->type() == QEvent::Close && watched->isWidgetType() &&
-                                              static_cast<QWidget *>(watched)->isWindow())) {
-            LcOmApp::RequestClose();
-            event->ignore();
-            return true;
+        if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
+            Held().quit = true;
+        } else if (event->type() == QEvent::Close && watched->isWidgetType() &&
+                   static_cast<QWidget *>(watched)->isWindow()) {
+            Held().Hold(static_cast<QWidget *>(watched));
+        } else {
+            return false;
         }
-        return false;
+        event->ignore();
+        return true;
     }
 };
+
+// Queues again what the pumps held, in the order a user asked for it:
+// windows first, then the quit that follows them.
+void RequeueHeldCloses()
+{
+    HeldCloses &held = Held();
+    for (const QPointer<QWidget> &window : held.windows)
+        if (window)
+            QMetaObject::invokeMethod(window.data(), "close", Qt::QueuedConnection);
+    if (held.quit)
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                                  Qt::QueuedConnection);
+    held = HeldCloses();
+}
 
 void SetEnabledChildren(QWidget *parent, QWidget *except, int enable, bool windowsOnly)
 {
@@ -217,24 +259,23 @@ void LcOmApp::EnableAllBut(QWidget *window, int enable)
 
 int LcOmApp::PumpMessages()
 {
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return 1;
     // A count, not a flag: an event run by the pump may pump again, and the
-    // outer pump still runs once the inner one returns.
-    ++m_in_pump_messages;
-    if (!m_close_requested && QCoreApplication::instance()) {
-        CloseHold hold;
-        QCoreApplication::instance()->installEventFilter(&hold);
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QCoreApplication::instance()->removeEventFilter(&hold);
+    // outer pump still runs once the inner one returns. The outermost pump
+    // alone holds closes, so an inner one cannot requeue a close that the
+    // outer one's event processing would take again at once.
+    static CloseHold hold;
+    if (m_in_pump_messages++ == 0)
+        app->installEventFilter(&hold);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    const int closeWaiting = Held().Any() ? 1 : 0;
+    if (--m_in_pump_messages == 0) {
+        app->removeEventFilter(&hold);
+        RequeueHeldCloses();
     }
-    --m_in_pump_messages;
-    return m_close_requested ? 0 : 1;
-}
-
-int LcOmApp::TakeCloseRequest()
-{
-    int pending = m_close_requested;
-    m_close_requested = 0;
-    return pending;
+    return closeWaiting ? 0 : 1;
 }
 
 void LcOmApp::RegisterCustomMessageFilter()

@@ -8,8 +8,9 @@
 // Ignore box; Abort ends the process with status 1), starts the scene
 // model's partitions and viewers, and reads the dialog font and metrics
 // from the host's resource module (strings 13016 to 13020). PumpMessages
-// keeps the user interface alive during long operations; a request to close
-// a window that arrives while it pumps is held until the host takes it. The
+// keeps the user interface alive during long operations; a window close or
+// a quit that arrives while it pumps stays queued for the host's own event
+// loop, which carries it out once the long operation has returned. The
 // automation status is what the host's automation server reads.
 
 #include <QString>
@@ -59,18 +60,13 @@ public:
     // the items of the main window's menu bar.
     static void EnableAllBut(QWidget *window, int enable);
 
-    // Runs the events that are waiting. 0 when a close request is pending
-    // (it stays pending), else 1. A window close asked for while pumping is
-    // not carried out: it becomes the pending close request.
+    // Runs the events that are waiting. 0 when a window close or a quit was
+    // waiting, else 1. Neither is carried out while pumping: both are put
+    // back into the queue, so a later pump answers 0 again and the host's
+    // event loop closes once the long operation has returned.
     static int PumpMessages();
     // 1 while a PumpMessages runs, nested ones included.
     static int IsInPumpMessages() { return m_in_pump_messages > 0 ? 1 : 0; }
-    // The pending close request: the host repeats the close it stands for
-    // once the long operation has ended.
-    static void RequestClose() { m_close_requested = 1; }
-    static int IsCloseRequested() { return m_close_requested; }
-    // 1 and the request cleared when one was pending.
-    static int TakeCloseRequest();
 
     // Reads "EnableBusyDialog" and "EnableNotRespondingDialog" from the
     // section "CustomMessageFilter" into a filter kept until the process
@@ -120,6 +116,5 @@ private:
     static QString m_auto_file_save_name;
     static bool m_b_auto_close;
     static int m_in_pump_messages; // depth of the running pumps
-    static int m_close_requested;
     static LcOmMessageFilter *m_mf;
 };

@@ -173,18 +173,42 @@ void CSizingControlBarG::OnLButtonDblClk(const QPoint &)
     }
 }
 
+QSize CSizingControlBarG::CalcDynamicLayout(int length, unsigned long mode)
+{
+    if (mode & (kLayoutHorzDock | kLayoutVertDock)) {
+        const bool horz = (mode & kLayoutHorzDock) != 0;
+        QSize size = horz ? m_szHorz.expandedTo(m_szMinHorz) : m_szVert.expandedTo(m_szMinVert);
+        if (mode & kLayoutStretch) {
+            if (mode & kLayoutHorz)
+                size.setWidth(kStretchedLength);
+            else
+                size.setHeight(kStretchedLength);
+        }
+        return size;
+    }
+    if ((mode & kLayoutMruWidth) || length < 0)
+        return m_szFloat.expandedTo(m_szMinFloat);
+    if (mode & kLayoutLengthY)
+        m_szFloat.setHeight(length);
+    else
+        m_szFloat.setWidth(length);
+    m_szFloat = m_szFloat.expandedTo(m_szMinFloat);
+    return m_szFloat;
+}
+
 void CSizingControlBarG::ApplyStateSize()
 {
     m_applying = 1;
     if (isFloating()) {
         setMinimumSize(m_szMinFloat);
-        resize(m_szFloat.expandedTo(m_szMinFloat));
+        resize(CalcDynamicLayout(-1, kLayoutMruWidth));
     } else if (m_frame && IsHorzDocked()) {
         setMinimumSize(m_szMinHorz);
-        m_frame->resizeDocks({this}, {std::max(m_szHorz.height(), m_szMinHorz.height())}, Qt::Vertical);
+        m_frame->resizeDocks({this}, {CalcDynamicLayout(-1, kLayoutHorzDock | kLayoutHorz).height()},
+                             Qt::Vertical);
     } else if (m_frame && IsVertDocked()) {
         setMinimumSize(m_szMinVert);
-        m_frame->resizeDocks({this}, {std::max(m_szVert.width(), m_szMinVert.width())}, Qt::Horizontal);
+        m_frame->resizeDocks({this}, {CalcDynamicLayout(-1, kLayoutVertDock).width()}, Qt::Horizontal);
     }
     m_applying = 0;
 }
@@ -194,10 +218,17 @@ void CSizingControlBarG::resizeEvent(QResizeEvent *event)
     QDockWidget::resizeEvent(event);
     if (m_applying || !isVisible())
         return;
-    // The user's sizing is kept for the state it was made in.
-    if (isFloating())
-        m_szFloat = event->size();
-    else if (IsHorzDocked())
+    // The user's sizing is kept for the state it was made in; a floating
+    // bar takes the width its layout allows.
+    if (isFloating()) {
+        m_szFloat.setHeight(event->size().height());
+        const QSize laid = CalcDynamicLayout(event->size().width(), 0);
+        if (laid != event->size()) {
+            m_applying = 1;
+            resize(laid);
+            m_applying = 0;
+        }
+    } else if (IsHorzDocked())
         m_szHorz = event->size();
     else if (IsVertDocked())
         m_szVert = event->size();

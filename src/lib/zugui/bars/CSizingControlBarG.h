@@ -66,7 +66,26 @@ public:
     QSize m_szHorz, m_szVert, m_szFloat;
     QSize m_szMinHorz{33, 32}, m_szMinVert{33, 32}, m_szMinFloat{37, 32};
 
-    // Gives the bar the size its present state keeps, within its minimum.
+    // The layout request bits of CalcDynamicLayout.
+    static constexpr unsigned long kLayoutStretch = 0x01;  // docked: as long as the dock
+    static constexpr unsigned long kLayoutHorz = 0x02;     // the request is for a horizontal row
+    static constexpr unsigned long kLayoutMruWidth = 0x04; // floating: the size kept
+    static constexpr unsigned long kLayoutHorzDock = 0x08;
+    static constexpr unsigned long kLayoutVertDock = 0x10;
+    static constexpr unsigned long kLayoutLengthY = 0x20; // length is the height
+    // The stretched side of a docked bar asked with kLayoutStretch.
+    static constexpr int kStretchedLength = 0x7FFF;
+
+    // The size the bar takes for a layout request. Docked (kLayoutHorzDock
+    // or kLayoutVertDock): the size of that dock state, stretched along the
+    // dock with kLayoutStretch. Floating: the floating size with kLayoutMruWidth
+    // or a negative length; else length becomes its width (its height with
+    // kLayoutLengthY), no less than the floating minimum, and the floating
+    // size keeps it. A bar with a size limit of its own overrides this.
+    virtual QSize CalcDynamicLayout(int length, unsigned long mode);
+
+    // Gives the bar the size its present state keeps, within its minimum,
+    // as CalcDynamicLayout answers it.
     void ApplyStateSize();
 
 protected:

@@ -73,6 +73,7 @@ public:
     int GetBounds(LcLBox3f *) const override { return 0; }
     void GetText(LcUWideStringBuffer *) const override {}
     int GetExtra() const override { return 0; }
+    void Renumber(LcOpState *, LcOpCommentRenumberer *) override {}
     LcOmCommentIt *Clone() const override { return new HolderIt(*this); }
 
 private:

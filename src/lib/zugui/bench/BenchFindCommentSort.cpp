@@ -83,6 +83,7 @@ public:
         *text = reinterpret_cast<const unsigned short *>(Holders()[m_at].name.c_str());
     }
     int GetExtra() const override { return 0; }
+    void Renumber(LcOpState *, LcOpCommentRenumberer *) override {}
     LcOmCommentIt *Clone() const override { return new HolderIt(GetCreator(), m_at); }
 
 private:

@@ -204,6 +204,15 @@ LcOmFrame::LcOmFrame(LcOmDoc *document, const LcOmDesktopResourceModule *module,
     resize(std::min(kInitialWidth, available.width()), std::min(kInitialHeight, available.height()));
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks |
                    QMainWindow::AllowTabbedDocks);
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            OnActivateApp(state == Qt::ApplicationActive ? 1 : 0);
+        });
+}
+
+void LcOmFrame::OnActivateApp(int active)
+{
+    LcOmViewer::SetActiveApp(active ? 1 : 0);
 }
 
 LcOmFrame::~LcOmFrame()

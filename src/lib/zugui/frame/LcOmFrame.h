@@ -273,6 +273,12 @@ public:
     // The unit size the memory panes divide by.
     int GetUnitSize() const { return m_unit_size; }
 
+    // The application became active (nonzero) or inactive, as the
+    // application's state changes report it: the viewers' shared flag, by
+    // which an inactive application's windows develop their pictures only
+    // with the "Inactive Detail" switch on.
+    void OnActivateApp(int active);
+
     // Commands.
     int OnCmdMsg(unsigned id) override;
     int OnUpdateCmdUI(LcOmCmdUI *cmdUI) override;

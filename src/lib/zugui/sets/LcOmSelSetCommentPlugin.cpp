@@ -1,9 +1,13 @@
 #include "sets/LcOmSelSetCommentPlugin.h"
 
+#include <cstdint>
+
 #include "box/LcLBox3f.h"
+#include "comment/LcOpCommentRenumberer.h"
 #include "selection/LcOpSelectionSetList.h"
 #include "sets/LcOmSelectionSetBar.h"
 #include "standard/LcOpSelectionSetsElement.h"
+#include "state/LcOpAutoLock.h"
 #include "state/LcOpState.h"
 #include "string/LcUWideStringBuffer.h"
 #include "text/LcOmWin32BasicString.h"
@@ -97,6 +101,31 @@ int LcOmSelSetCommentIt::GetIconMapping() const
     if (!m_comments)
         return 0;
     return (*m_list)[m_index]->m_content.IsImplicit() ? 1 : 0;
+}
+
+void LcOmSelSetCommentIt::Renumber(LcOpState *state, LcOpCommentRenumberer *renumberer)
+{
+    const LcOpElementClass *sets = LcOpSelectionSetsElement::GetClass();
+    if (!state || !renumberer || !sets || !m_comments)
+        return;
+    LcOpAutoLock lock(sets, state, 0u);
+    if (!lock.IsLocked())
+        return;
+    LcOpSelectionSetsElement *element = LcOpSelectionSetsElement::Edit(state, lock);
+    if (!element)
+        return;
+    LcOpSelectionSetList *list = element->Edit();
+    for (int i = m_index; i < list->Size(); ++i) {
+        LcOpCommentList &comments = (*list)[i]->m_comments;
+        for (int c = 0; c < comments.Size(); ++c) {
+            std::uint64_t id = 0;
+            if (renumberer->GetNewId(comments[c]->GetId(), &id))
+                comments[c]->SetId(id);
+        }
+    }
+    // The edit may have given the element a list of its own.
+    m_list = &element->Get();
+    Fill();
 }
 
 void LcOmSelSetCommentIt::MakeCurrent(int comment)

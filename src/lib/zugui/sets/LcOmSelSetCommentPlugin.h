@@ -48,6 +48,8 @@ public:
     void GetText(LcUWideStringBuffer *text) const override;
     int GetExtra() const override { return 0; }
     LcOmCommentIt *Clone() const override { return new LcOmSelSetCommentIt(*this); }
+    // From the set the iterator stands on to the last one.
+    void Renumber(LcOpState *state, LcOpCommentRenumberer *renumberer) override;
     // 1 for a search set, 0 otherwise (and past the last set).
     int GetIconMapping() const override;
     // The bar makes the set the only marked one, its items the selection

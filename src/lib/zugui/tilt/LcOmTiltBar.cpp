@@ -276,6 +276,13 @@ void LcOmTiltBar::UpdateTarget(LcOmCmdTarget *target)
     SetEditValue(RoundAway(90.0 - 180.0 * x));
 }
 
+QSize LcOmTiltBar::CalcDynamicLayout(int length, unsigned long mode)
+{
+    QSize size = LcOmResizableDialogBar::CalcDynamicLayout(length, mode);
+    size.setWidth(std::min(size.width(), m_szVert.width()));
+    return size;
+}
+
 void LcOmTiltBar::OnVScroll(int code)
 {
     LcOmCmdTarget *target = FindTarget();

@@ -71,6 +71,10 @@ public:
     // (and follow the camera) only for a command target in navigation modes
     // 1 to 5, 10 or 11. Without a frame only the caption is updated.
     void OnUpdateCmdUI(QWidget *target, int disableIfNoHandler) override;
+    // The sizing bar's layout, no wider than the bar docked in a column: a
+    // floating bar or one in a row keeps the narrow shape of its slider.
+    QSize CalcDynamicLayout(int length, unsigned long mode) override;
+
     // Slider notifications: thumb tracking (5), released (4), other moves.
     void OnVScroll(int code);
     // Commits the typed angle: an integer from -90 to 90 tilts the camera;

@@ -10,6 +10,8 @@
 #include "comment/LcOpCommentPlugin.h"
 
 class LcOmImageList;
+class LcOpCommentRenumberer;
+class LcOpState;
 
 class LcOmCommentIt : public LcOpCommentIt
 {
@@ -29,6 +31,10 @@ public:
         (void)comment;
         Prepare(0);
     }
+    // Gives every comment of every holder from the current one to the end
+    // the new id the renumberer answers, under a write lock on the
+    // source's element.
+    virtual void Renumber(LcOpState *state, LcOpCommentRenumberer *renumberer) = 0;
     // The tag's display name.
     void GetName(LcUWideStringBuffer *name) const { GetText(name); }
 };

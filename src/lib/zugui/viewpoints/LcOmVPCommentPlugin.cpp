@@ -2,10 +2,12 @@
 
 #include <cinttypes>
 
+#include "comment/LcOpCommentRenumberer.h"
 #include "dialog/LcOmWin32LocaleText.h"
 #include "redline/LcOpRedlineTag.h"
 #include "resource/LcUResource.h"
 #include "standard/LcOpSavedViewsElement.h"
+#include "state/LcOpAutoLock.h"
 #include "state/LcOpState.h"
 #include "string/LcUWideStringBuffer.h"
 #include "text/LcOmWin32BasicString.h"
@@ -221,6 +223,46 @@ void LcOmVPCommentIt::Fill()
 const LcOpCommentList *LcOmVPCommentIt::GetComments() const
 {
     return GetView() ? &m_comments : nullptr;
+}
+
+void LcOmVPCommentIt::Renumber(LcOpState *state, LcOpCommentRenumberer *renumberer)
+{
+    const LcOpElementClass *views = LcOpSavedViewsElement::GetClass();
+    if (!state || !renumberer || !views || !GetView())
+        return;
+    LcOpAutoLock lock(views, state, 0u);
+    if (!lock.IsLocked())
+        return;
+    LcOpSavedViewsElement *element = LcOpSavedViewsElement::Edit(state, lock);
+    if (!element)
+        return;
+    // The walk runs over the views as read; each step's path names the same
+    // view in the edited tree, whose shape a renumbering does not change.
+    LcOmVPCommentIt walk(*this);
+    for (; walk.GetView(); walk.NextView()) {
+        LcOpSavedView *view = element->Edit()->GetChild(walk.GetPath());
+        if (!view)
+            continue;
+        LcOpView *plain = view->GetType() == LcOpSavedView::eVIEW ? dynamic_cast<LcOpView *>(view) : nullptr;
+        LcOpCommentList *comments = view->EditComments();
+        for (int c = 0; c < comments->Size(); ++c) {
+            const std::uint64_t old = (*comments)[c]->GetId();
+            std::uint64_t id = 0;
+            if (!renumberer->GetNewId(old, &id))
+                continue;
+            if (plain) {
+                LcOpRedlineList *redlines = plain->EditRedlines();
+                for (int r = 0; r < redlines->Size(); ++r) {
+                    LcOpRedline *redline = (*redlines)[r];
+                    if (redline->GetType() == LcOpRedline::eRL_TAG &&
+                        static_cast<LcOpRedlineTag *>(redline)->GetId() == old)
+                        static_cast<LcOpRedlineTag *>(redline)->SetId(id);
+                }
+            }
+            (*comments)[c]->SetId(id);
+        }
+    }
+    Fill();
 }
 
 // --- Redline tags

@@ -105,6 +105,10 @@ public:
     // of its redline tags carries are left out (the tag source lists them).
     const LcOpCommentList *GetComments() const override;
     LcOmCommentIt *Clone() const override { return new LcOmVPCommentIt(*this); }
+    // From the view the iterator stands on to the end of the walk; a plain
+    // view's redline tags that carry a renumbered comment's id take the
+    // new id with it.
+    void Renumber(LcOpState *state, LcOpCommentRenumberer *renumberer) override;
 
 private:
     void Fill();
@@ -140,6 +144,8 @@ public:
     // Recalls the view with the tag's comment current; comment is unused.
     void MakeCurrent(int comment) override;
     LcOmCommentIt *Clone() const override { return new LcOmRedlineTagCommentIt(*this); }
+    // A tag's comment is a view's comment: the views' source renumbers it.
+    void Renumber(LcOpState *, LcOpCommentRenumberer *) override {}
 
     const LcOpRedlineTag *GetTag() const { return m_tag; }
     // The tag's label alone.

@@ -326,22 +326,64 @@ TEST_F(DesktopApp, WorkerThreadErrorOpensTheBoxOnTheGuiThread)
     LcOmApp::Terminate();
 }
 
-TEST_F(DesktopApp, PumpWithACloseRequestPendingAnswersZeroAndKeepsIt)
+// Sees the quits that reach the application outside any pump.
+class QuitWatch : public QObject
 {
-    int ran = 0;
+public:
+    int seen = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Quit && watched == QCoreApplication::instance())
+            seen += LcOmApp::IsInPumpMessages() ? 0 : 1;
+        return false;
+    }
+};
+
+TEST_F(DesktopApp, QuitDuringThePumpStaysQueuedForTheHostsEventLoop)
+{
+    QCoreApplication *app = TestQtApplication();
+    QuitWatch watch;
+    app->installEventFilter(&watch);
+    QObject context; // its queued calls go with it at the end of the test
+    int first = -1, second = -1, ranAfterQuit = 0;
     QMetaObject::invokeMethod(
-        TestQtApplication(), [&] { ++ran; }, Qt::QueuedConnection);
-    LcOmApp::RequestClose();
-    EXPECT_EQ(LcOmApp::PumpMessages(), 0);
+        &context,
+        [&] {
+            QMetaObject::invokeMethod(
+                &context,
+                [&] {
+                    QCoreApplication::quit();
+                    ++ranAfterQuit;
+                },
+                Qt::QueuedConnection);
+            first = LcOmApp::PumpMessages();
+            second = LcOmApp::PumpMessages();
+            EXPECT_EQ(watch.seen, 0);
+            // Queued behind the quit the pumps put back; it ends the loop
+            // itself only when that quit never came.
+            QMetaObject::invokeMethod(
+                &context,
+                [&] {
+                    if (!watch.seen)
+                        QCoreApplication::exit(7);
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+    EXPECT_EQ(app->exec(), 0);
+    app->removeEventFilter(&watch);
+    EXPECT_EQ(watch.seen, 1);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(ranAfterQuit, 1);
     EXPECT_EQ(LcOmApp::IsInPumpMessages(), 0);
-    EXPECT_EQ(LcOmApp::IsCloseRequested(), 1);
-    EXPECT_EQ(ran, 0);
-    EXPECT_EQ(LcOmApp::TakeCloseRequest(), 1);
+    // Nothing is held once the host's loop has quit.
     EXPECT_EQ(LcOmApp::PumpMessages(), 1);
-    EXPECT_EQ(ran, 1);
 }
 
-TEST_F(DesktopAppWithDocument, WindowCloseDuringThePumpIsHeldAndRepeatable)
+TEST_F(DesktopAppWithDocument, WindowCloseDuringThePumpStaysQueuedForTheHostsEventLoop)
 {
     LcOmDoc document;
     desktoptest::MainWindow window(&document);
@@ -357,10 +399,13 @@ TEST_F(DesktopAppWithDocument, WindowCloseDuringThePumpIsHeldAndRepeatable)
     EXPECT_EQ(LcOmApp::PumpMessages(), 0);
     EXPECT_EQ(inPump, 1);
     EXPECT_TRUE(window.isVisible());
-    // The host takes the request and repeats the close.
-    ASSERT_EQ(LcOmApp::TakeCloseRequest(), 1);
-    EXPECT_TRUE(window.close());
+    // A later pump of the same long operation still sees the close waiting.
+    EXPECT_EQ(LcOmApp::PumpMessages(), 0);
+    EXPECT_TRUE(window.isVisible());
+    // The host's own loop, outside any pump, carries the close out.
+    QCoreApplication::processEvents();
     EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(LcOmApp::PumpMessages(), 1);
 }
 
 TEST_F(DesktopAppWithDocument, EnableAllButLeavesOnlyTheWindowAndItsAncestorsUsable)

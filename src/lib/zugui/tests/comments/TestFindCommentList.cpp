@@ -71,6 +71,7 @@ public:
             *text = W((*m_holders)[m_at].name.c_str());
     }
     int GetExtra() const override { return 0; }
+    void Renumber(LcOpState *, LcOpCommentRenumberer *) override {}
     LcOmCommentIt *Clone() const override { return new HolderIt(GetCreator(), m_holders, m_at, m_prepared); }
 
 private:

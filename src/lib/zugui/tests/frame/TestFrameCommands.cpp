@@ -4,6 +4,7 @@
 // hyperlink to a selection of items with links of their own, each keeping
 // its links, in one undo step.
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QTimer>
 
@@ -26,6 +27,7 @@
 #include "viewpoints/LcOmVPDialogBar.h"
 #include "views/LcOpView.h"
 #include "views/LcOpFolderView.h"
+#include "viewer/LcOmViewer.h"
 
 namespace
 {
@@ -141,6 +143,33 @@ TEST_F(FrameFixture, TheRedlineTagCommandsReachTheViewpointsBarAndFollowItsTags)
     ASSERT_EQ(frame->GetRouter()->Route(LcOmVPDialog::kCmdTagNext), 1);
     EXPECT_EQ(m_document->GetCurrentSavedView(), element->Get(0));
     EXPECT_TRUE(Update(frame, LcOmVPDialog::kCmdTagCurrent).m_enabled);
+}
+
+TEST_F(FrameFixture, TheApplicationsActivationReachesTheViewers)
+{
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    LcOmViewer::SetActiveApp(1);
+    MakeFrame();
+    // The application's state changes as the window system reports them.
+    const struct
+    {
+        Qt::ApplicationState state;
+        int active;
+    } changes[] = {{Qt::ApplicationInactive, 0},
+                   {Qt::ApplicationActive, 1},
+                   {Qt::ApplicationHidden, 0},
+                   {Qt::ApplicationActive, 1}};
+    for (const auto &c : changes) {
+        emit app->applicationStateChanged(c.state);
+        EXPECT_EQ(LcOmViewer::IsActiveApp(), c.active) << c.state;
+    }
+    // A closed frame no longer follows the application.
+    emit app->applicationStateChanged(Qt::ApplicationInactive);
+    m_frame.reset();
+    emit app->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(LcOmViewer::IsActiveApp(), 0);
+    LcOmViewer::SetActiveApp(1);
 }
 
 TEST_F(FrameFixture, TheHyperlinkAndSmartTagSwitchesFollowTheirCommands)

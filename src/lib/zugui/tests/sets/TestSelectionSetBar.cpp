@@ -15,12 +15,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../TestQtApplication.h"
+#include "../comments/TableRenumberer.h"
 #include "../desktop/DesktopTestHost.h"
 #include "../kernel/Win32KernelFixture.h"
 #include "../offscreen/OffscreenTestSupport.h"
@@ -620,6 +622,52 @@ TEST_F(SetsBarTest, TheCommentSourceWalksTheSetsThroughTheBar)
     LcUWideStringBuffer name;
     it->GetText(&name);
     EXPECT_EQ(Utf8(name.GetString()), " ");
+}
+
+TEST_F(SetsBarTest, RenumberGivesTheCommentsFromTheCurrentSetOnTheirNewIds)
+{
+    auto withComments = [](LcOpSelectionSet set, std::vector<std::uint64_t> ids) {
+        for (std::uint64_t id : ids)
+            set.m_comments.PushBackOwn(new LcOpComment(id));
+        return set;
+    };
+    const struct
+    {
+        const char *name;
+        int skip; // sets the iterator moves past before renumbering
+        std::vector<std::uint64_t> asked;
+        std::vector<std::vector<std::uint64_t>> after;
+    } cases[] = {
+        {"from the first set", 0, {7, 8, 9, 1ull << 63}, {{70, 8}, {}, {90, 1}}},
+        {"from the second set", 1, {9, 1ull << 63}, {{7, 8}, {}, {90, 1}}},
+        {"past the last set", 3, {}, {{7, 8}, {}, {9, 1ull << 63}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PutSets({withComments(SelectionSet("A", {"Pump 1"}), {7, 8}), SelectionSet("B", {"Pump 2"}),
+                 withComments(SelectionSet("C", {"Wall A"}), {9, 1ull << 63})});
+        LcOmCommentPlugin *plugin =
+            LcOmCommentPlugin::FromPlugin(LcOpDB::GetPluginByName(LcOmSelSetCommentPlugin::kName));
+        ASSERT_NE(plugin, nullptr);
+        std::unique_ptr<LcOpCommentIt> it(plugin->Begin(m_doc.get()));
+        for (int i = 0; i < c.skip; ++i)
+            it->Next();
+        TableRenumberer renumberer({{7, 70}, {9, 90}, {1ull << 63, 1}});
+        static_cast<LcOmCommentIt *>(it.get())->Renumber(m_doc.get(), &renumberer);
+        EXPECT_EQ(renumberer.asked, c.asked);
+        ASSERT_EQ(m_bar->GetCurrentSetList()->Size(), 3);
+        for (int set = 0; set < 3; ++set) {
+            std::vector<std::uint64_t> ids;
+            for (int i = 0; i < SetAt(set)->m_comments.Size(); ++i)
+                ids.push_back(SetAt(set)->m_comments[i]->GetId());
+            EXPECT_EQ(ids, c.after[set]) << "set " << set;
+        }
+        // The iterator reads the renumbered comments where it stands.
+        if (c.skip == 0) {
+            ASSERT_NE(it->GetComments(), nullptr);
+            EXPECT_EQ((*it->GetComments())[0]->GetId(), 70u);
+        }
+    }
 }
 
 TEST_F(SetsBarTest, AContextMenuOnOneOfSeveralMarkedSetsOffersNoSingleSetCommands)

@@ -17,6 +17,7 @@
 #include "../frame/FrameTestKit.h"
 #include "../view/ViewTestKit.h"
 #include "driver/LcNvNavigator.h"
+#include "bars/CSizingControlBarG.h"
 #include "tilt/LcOmTiltBar.h"
 #include "view/LcOmCmdTarget.h"
 #include "view/LcOmRenderWnd.h"
@@ -305,6 +306,53 @@ TEST_F(TiltBar, ACollapsedSliderRangeTiltsToLevelNotToNaN)
     Bar()->OnUpdateCmdUI(m_frame.get(), 0);
     EXPECT_EQ(slider->value(), 0);
     EXPECT_EQ(Bar()->GetEdit()->text(), QStringLiteral("40"));
+}
+
+TEST_F(TiltBar, ItsLayoutIsNoWiderThanTheBarDockedInAColumn)
+{
+    using G = CSizingControlBarG;
+    LcOmTiltBar *bar = Bar();
+    const struct
+    {
+        const char *what;
+        int length;
+        unsigned long mode;
+        QSize expected;
+    } cases[] = {
+        {"docked in a column", -1, G::kLayoutVertDock, {60, 300}},
+        {"in a column, stretched", -1, G::kLayoutVertDock | G::kLayoutStretch, {60, G::kStretchedLength}},
+        {"docked in a row", -1, G::kLayoutHorzDock | G::kLayoutHorz, {60, 50}},
+        {"in a row, stretched", -1, G::kLayoutHorzDock | G::kLayoutHorz | G::kLayoutStretch, {60, 50}},
+        {"floating as kept", -1, G::kLayoutMruWidth, {60, 180}},
+        {"floating, narrower than the column", 45, 0, {45, 180}},
+        {"floating, below the floating minimum", 10, 0, {37, 180}},
+        {"floating, wider than the column", 500, 0, {60, 180}},
+        {"floating, a new height", 250, G::kLayoutLengthY, {60, 250}},
+    };
+    for (const auto &c : cases) {
+        bar->m_szVert = QSize(60, 300);
+        bar->m_szHorz = QSize(400, 50);
+        bar->m_szFloat = QSize(200, 180);
+        bar->m_szMinFloat = QSize(37, 32);
+        bar->m_szMinHorz = QSize(33, 32);
+        bar->m_szMinVert = QSize(33, 32);
+        EXPECT_EQ(bar->CalcDynamicLayout(c.length, c.mode), c.expected) << c.what;
+    }
+}
+
+TEST_F(TiltBar, AFloatingBarSizedWiderKeepsTheColumnsWidth)
+{
+    LcOmTiltBar *bar = Bar();
+    bar->m_szVert = QSize(70, 300);
+    bar->m_szFloat = QSize(300, 200);
+    bar->setFloating(true);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(bar->isFloating());
+    EXPECT_EQ(bar->width(), 70);
+    bar->resize(400, 220);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->width(), 70);
+    EXPECT_EQ(bar->height(), 220);
 }
 
 } // namespace

@@ -85,6 +85,7 @@ public:
     }
     int GetExtra() const override { return 0; }
     int GetIconMapping() const override { return (*m_tags)[m_at].mapping; }
+    void Renumber(LcOpState *, LcOpCommentRenumberer *) override {}
     LcOmCommentIt *Clone() const override
     {
         auto *copy = new TagIt(GetCreator(), m_tags, m_made);

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <memory>
 
+#include "../comments/TableRenumberer.h"
 #include "VPBarFixture.h"
 #include "app/LcOmMessageBox.h"
 #include "comment/LcOpCommentElement.h"
@@ -200,6 +201,64 @@ TEST_F(VPTagsTest, EachCommentIsListedOnceByTheViewSourceOrTheTagSource)
         "a:Tag 3: [a #3]", "a:Tag 1: [a #1]", "f1:Tag 3: [f1 #3]", "b:Tag 2: [b #2]", "w1:Tag 7:",
     };
     EXPECT_EQ(listed, expectedTags);
+}
+
+TEST_F(VPTagsTest, RenumberGivesCommentsFromTheCurrentViewOnNewIdsAndTheirTagsFollow)
+{
+    // The ids of a view's comments, then " |" and those of its tags.
+    auto ids = [this](std::initializer_list<int> path) {
+        const LcOpSavedView *view = At(P(path));
+        std::string out;
+        for (int i = 0; i < view->GetComments().Size(); ++i)
+            out += std::to_string(view->GetComments()[i]->GetId()) + " ";
+        out += "|";
+        if (const auto *plain = dynamic_cast<const LcOpView *>(view))
+            for (int i = 0; i < plain->GetRedlines().Size(); ++i)
+                if (plain->GetRedlines()[i]->GetType() == LcOpRedline::eRL_TAG)
+                    out += " " + std::to_string(
+                                     static_cast<const LcOpRedlineTag *>(plain->GetRedlines()[i])->GetId());
+        return out;
+    };
+    const struct
+    {
+        const char *name;
+        int skip; // views the iterator moves past first
+        std::string a, f1, p, b;
+        std::vector<std::uint64_t> asked;
+    } cases[] = {
+        {"from the first view",
+         0,
+         "901 30 1 | 30 1",
+         "901 30 | 30",
+         "901 |",
+         "901 20 | 20",
+         {900, 3, 1, 900, 3, 900, 900, 2}},
+        {"from the folder's view",
+         2,
+         "900 3 1 | 3 1",
+         "901 30 | 30",
+         "901 |",
+         "901 20 | 20",
+         {900, 3, 900, 900, 2}},
+        {"past the last view", 5, "900 3 1 | 3 1", "900 3 | 3", "900 |", "900 2 | 2", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_bar.reset();
+        DeleteViews();
+        FillTags();
+        MakeBar();
+        std::unique_ptr<LcOpCommentIt> it(Source(LcOmVPCommentPlugin::kName)->Begin(m_doc.get()));
+        for (int i = 0; i < c.skip; ++i)
+            it->Next();
+        TableRenumberer renumberer({{3, 30}, {900, 901}, {2, 20}});
+        static_cast<LcOmCommentIt *>(it.get())->Renumber(m_doc.get(), &renumberer);
+        EXPECT_EQ(renumberer.asked, c.asked);
+        EXPECT_EQ(ids({0}), c.a);
+        EXPECT_EQ(ids({1, 0}), c.f1);
+        EXPECT_EQ(ids({2}), c.p);
+        EXPECT_EQ(ids({3}), c.b);
+    }
 }
 
 TEST_F(VPTagsTest, ATagAnswersItsOwnPointBoxAndImageElseTheViewsPosition)
