@@ -18,6 +18,7 @@
 #include <string>
 
 #include "AsciiWide.h"
+#include "BytePattern.h"
 #include "LoopbackHttpServer.h"
 #include "file/LcUSysFile.h"
 #include "fileurl/LcUFileURL.h"
@@ -34,13 +35,7 @@ namespace
 
 using basetest::Widen;
 
-std::string Pattern(size_t size)
-{
-    std::string s(size, '\0');
-    for (size_t i = 0; i < size; ++i)
-        s[i] = char((i * 131 + (i >> 16) * 7) & 0xFF);
-    return s;
-}
+using basetest::Pattern;
 
 // The loopback document server plus routes that misbehave: one ignores
 // Range, one answers block ranges with an error page, one sends the wrong range,

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "AsciiWide.h"
+#include "BytePattern.h"
 #include "LoopbackHttpServer.h"
 #include "fileurl/LcUFileURL.h"
 #include "fileurl/LcUFileURLHttp.h"
@@ -23,13 +24,7 @@ namespace
 
 using basetest::Widen;
 
-std::string Pattern(size_t size)
-{
-    std::string s(size, '\0');
-    for (size_t i = 0; i < size; ++i)
-        s[i] = char((i * 131 + (i >> 16) * 7) & 0xFF);
-    return s;
-}
+using basetest::Pattern;
 
 std::string Narrow(const LcUWideStringBuffer &text)
 {

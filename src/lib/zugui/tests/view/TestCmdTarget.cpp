@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "ViewTestKit.h"
+#include "app/LcOmMessageBox.h"
 #include "error/LcUError.h"
 #include "hyperlink/LcOaURLDef.h"
 #include "hyperlink/LcOaURLDefVector.h"
@@ -530,12 +531,16 @@ protected:
         m_old_path = path ? path : "";
         setenv("PATH", (m_bin + ":" + m_old_path).c_str(), 1);
         LcOmLinkTarget::SetWaitForOpener(1);
-        LcUError::SetMessageBoxFuncWcs(&HyperlinkCommands::Refused);
+        // A refused link is told in the window layer's box: count the boxes.
+        LcOmMessageBox::SetScript([](const QString &, unsigned) {
+            ++s_refused;
+            return int(LcUError::eID_OK);
+        });
         s_refused = 0;
     }
     void TearDown() override
     {
-        LcUError::SetMessageBoxFuncWcs(nullptr);
+        LcOmMessageBox::SetScript({});
         LcOmLinkTarget::SetWaitForOpener(0);
         setenv("PATH", m_old_path.c_str(), 1);
         CommandTarget::TearDown();
@@ -551,11 +556,6 @@ protected:
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
-    }
-    static int Refused(const unsigned short *, int, int, int)
-    {
-        ++s_refused;
-        return 1;
     }
     static void SetLinks(LcOpState *state, const LcOaPathLink *path,
                          const std::vector<std::pair<std::u16string, std::u16string>> &links)
