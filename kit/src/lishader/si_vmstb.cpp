@@ -52,6 +52,8 @@
 //   material counts its shaders, so setting one is kept.
 // A reference list is destroyed without its members, whatever the call
 // asks: they are objects of their own keys.
+// The samplers' argument setters take a typed value only of a type that
+// carries no host pointer.
 // The fifty shader-context accessors take their record as two keys (the
 // prototype and the shade context), never the host record itself, whose
 // prototype holds host functions.
@@ -879,6 +881,16 @@ LtStatus PlainGet(Object *object, LtNat32 index, LtData *out)
     return Give(status, value, out);
 }
 
+// A setter of an object's typed value by index, as byte code sets it: only
+// a value that carries no host pointer reaches the object.
+template <typename Object, LtStatus (*Setter)(Object *, LtNat32, const LtData *)>
+LtStatus PlainSet(Object *object, LtNat32 index, const LtData *value)
+{
+    if (!PlainType(value->type))
+        return kRlVmRefused;
+    return Setter(object, index, value);
+}
+
 // Procedures that byte code calls as functions answer 0.
 
 LtStatus LightGetIntensityAnswering(LtShader light, LtNat32 *on, double *intensity, double *colour)
@@ -1224,7 +1236,8 @@ constexpr RlVmTableRow kBindings[] = {
      BOUND(LiAAContextPPConfigure, RWord, KP<LiAAContext *>, W<LtInt32>, W<LtInt32>)},
     {"LiAAContextPPGetArg",
      LINKED((PlainGet<LiAAContext, LiAAContextPPGetArg>), RWord, KP<LiAAContext *>, W<LtNat32>, P<LtData>)},
-    {"LiAAContextPPSetArg", nullptr},
+    {"LiAAContextPPSetArg", LINKED((PlainSet<LiAAContext, LiAAContextPPSetArg>), RWord, KP<LiAAContext *>,
+                                   W<LtNat32>, P<const LtData>)},
     {"LiAAContextPReset", BOUND(LiAAContextPReset, RWord, KP<LiAAContext *>)},
     {"LiAAContextPolygonInitialise", nullptr},
     {"LiAAContextPop", BOUND(LiAAContextPop, RKey<LiAAContext, FreeAAContextDestroy>)},
@@ -1239,7 +1252,8 @@ constexpr RlVmTableRow kBindings[] = {
     {"LiAAContextSTGetArg",
      LINKED((PlainGet<LiAAContext, LiAAContextSTGetArg>), RWord, KP<LiAAContext *>, W<LtNat32>, P<LtData>)},
     {"LiAAContextSTReset", BOUND(LiAAContextSTReset, RWord, KP<LiAAContext *>)},
-    {"LiAAContextSTSetArg", nullptr},
+    {"LiAAContextSTSetArg", LINKED((PlainSet<LiAAContext, LiAAContextSTSetArg>), RWord, KP<LiAAContext *>,
+                                   W<LtNat32>, P<const LtData>)},
     {"LiAAContextScnReset", nullptr},
     {"LiAAContextSecondaryRayBegin", nullptr},
     {"LiAAContextSecondaryRayEnd", nullptr},

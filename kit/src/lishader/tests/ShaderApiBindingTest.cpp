@@ -149,7 +149,7 @@ TEST_F(ShaderApiBindingTest, AllowListAndTableAgree)
         EXPECT_EQ(bound[i].second, reinterpret_cast<LtFunc>(allows ? rows[i].stub : RlVmRefuse))
             << rows[i].name;
     }
-    EXPECT_EQ(allowed, 483u);
+    EXPECT_EQ(allowed, 485u);
     // Names that hand out or install host functions or records stay out.
     for (const char *name : {"LiEntryShader", "LiEventHandlerCallBackSet", "LiShadingPluginLightCallBackSet",
                              "LiReflectanceClassSetMethod", "LiLightSetMethod", "LiModelStateSetCallBack",
@@ -473,6 +473,52 @@ TEST_F(ShaderApiBindingTest, ShaderContextGettersAnswerTheDirectCallsThroughKeys
         program.Call("LiShaderContextGetCi", {VmWord(record), VmWord(program.ArenaSize() - 8)}, &answer),
         kRlVmRefused);
     EXPECT_EQ(program.Call("LiShaderContextGetCi", {VmWord(record)}, &answer), kRlVmRefused);
+}
+
+int g_samplerSets = 0;
+
+TEST_F(ShaderApiBindingTest, SamplerArgumentsTakeOnlyPlainValues)
+{
+    const LtNat32 key = Made("LiAAContextCreate");
+    LiAAContext *context = Object<LiAAContext>(key);
+    const auto set = [](LiAAContext *, LtNat32 n, const LtData *v) -> LtStatus {
+        ++g_samplerSets;
+        return n == 3 && v->type == LtTypeFloat && v->value.d == 0.5 ? 0 : 0x2000000A;
+    };
+    context->stSetArg = set;
+    context->ppSetArg = set;
+    const LtData half = RlDataReal(0.5, LtTypeFloat);
+    LtData text = half;
+    text.type = LtTypeString;
+    const struct
+    {
+        const char *function;
+        LtStatus (*direct)(LiAAContext *, LtNat32, const LtData *);
+        LtNat32 argument;
+        LtData value;
+        LtStatus status;
+        int sets;
+    } cases[] = {
+        {"LiAAContextSTSetArg", LiAAContextSTSetArg, 3, half, 0, 1},
+        {"LiAAContextSTSetArg", LiAAContextSTSetArg, 4, half, 0x2000000A, 1},
+        {"LiAAContextPPSetArg", LiAAContextPPSetArg, 3, half, 0, 1},
+        {"LiAAContextPPSetArg", LiAAContextPPSetArg, 2, half, 0x2000000A, 1},
+        // A value whose type may carry a host pointer is refused uncalled.
+        {"LiAAContextSTSetArg", nullptr, 3, text, kRlVmRefused, 0},
+        {"LiAAContextPPSetArg", nullptr, 3, text, kRlVmRefused, 0},
+    };
+    for (const auto &c : cases) {
+        if (c.direct) {
+            EXPECT_EQ(c.direct(context, c.argument, &c.value), c.status) << c.function;
+        }
+        g_samplerSets = 0;
+        const LtNat32 at = program.Put(c.value);
+        LtData answer{};
+        EXPECT_EQ(program.Call(c.function, {VmWord(key), VmWord(c.argument), VmWord(at)}, &answer), c.status)
+            << c.function << " " << c.argument;
+        EXPECT_EQ(answer.value.n32, c.status) << c.function;
+        EXPECT_EQ(g_samplerSets, c.sets) << c.function << " " << c.argument;
+    }
 }
 
 TEST_F(ShaderApiBindingTest, OnlyTheProgramsOwnObjectsAreDestroyedThroughKeys)
