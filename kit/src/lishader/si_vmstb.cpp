@@ -28,11 +28,6 @@
 //   calculations, shadeable notifications, the module entry;
 // - buffers whose size the prototype does not give: image arrays, shader and
 //   string lists, the fall-off parameter blocks;
-// - the fifty shader-context accessors: the record they read through holds
-//   a prototype whose entries are host functions and a host context value,
-//   which byte code could forge; byte code reads the same variables of its
-//   point through the shading-globals record and the shade context's
-//   getters;
 // - the anti-aliasing event handlers (thread, sample, ray, light, shadow,
 //   filtering, vertex-shading and reset events), which the kit's event
 //   dispatch calls with the thread's shading record and the event's host
@@ -57,6 +52,11 @@
 //   material counts its shaders, so setting one is kept.
 // A reference list is destroyed without its members, whatever the call
 // asks: they are objects of their own keys.
+// The samplers' argument setters take a typed value only of a type that
+// carries no host pointer.
+// The fifty shader-context accessors take their record as two keys (the
+// prototype and the shade context), never the host record itself, whose
+// prototype holds host functions.
 // The calls that light a point take the primitive and polygon words as none
 // only (the point is lit away from any primitive, as an unfiltered light
 // query), and the samples a light answers come back as a lent key; the
@@ -794,6 +794,46 @@ LtStatus Bound(LtData *a, void *call, LtData *r)
 // The stub of a function the module always links.
 #define LINKED(F, ...) (&Call<F, __VA_ARGS__>)
 
+// The record a shading-context accessor reads through, as byte code holds
+// it: the key of the prototype whose accessor entry reads the variable and
+// the key of the shade context it reads. The stub builds the host record
+// from the live objects, so the entry called is the prototype's own and the
+// context it is handed is one the program holds: byte code never names a
+// host function or address.
+struct AccessorRecord
+{
+    LtNat32 prototype;
+    LtNat32 context;
+};
+
+// A shading variable is at most three doubles (a colour, point or vector);
+// the accessor writes into a cleared buffer wider than any, and the
+// program's span of three doubles gets the value.
+template <LtStatus (*Accessor)(RlShaderAccessor *, void *)>
+LtStatus AccessorStub(LtData *a, void *c, LtData *r)
+{
+    const RlVmCall &call = *static_cast<const RlVmCall *>(c);
+    AccessorRecord *record = nullptr;
+    double *out = nullptr;
+    if (call.count < 2 || !call.handles || !Span(call, Word(a[0]), 1, record) ||
+        !Span(call, Word(a[1]), 3, out))
+        return Refuse(r);
+    void *prototype = call.handles->Find(record->prototype, RlVmHandles::Kind<_LtShaderPrototype>());
+    void *context =
+        call.handles->Find(record->context, RlVmHandles::Kind<std::remove_pointer_t<LtShadeContext>>());
+    if (!prototype || !context)
+        return Refuse(r);
+    RlShaderAccessor host{static_cast<LtShaderPrototype>(prototype), context};
+    double value[16] = {};
+    const LtStatus status = Accessor(&host, value);
+    std::memcpy(out, value, 3 * sizeof(double));
+    r->type = 0;
+    r->value.n32 = status;
+    return status;
+}
+
+#define ACCESSOR(F) (&AccessorStub<F>)
+
 // The pipeline's end takes its saved state by value: it works on a copy and
 // the program's record is left as it was.
 LtStatus PipelineEndCopy(RlShaderGlobals *globals, const double *state)
@@ -839,6 +879,16 @@ LtStatus PlainGet(Object *object, LtNat32 index, LtData *out)
     LtData value{};
     const LtStatus status = Getter(object, index, &value);
     return Give(status, value, out);
+}
+
+// A setter of an object's typed value by index, as byte code sets it: only
+// a value that carries no host pointer reaches the object.
+template <typename Object, LtStatus (*Setter)(Object *, LtNat32, const LtData *)>
+LtStatus PlainSet(Object *object, LtNat32 index, const LtData *value)
+{
+    if (!PlainType(value->type))
+        return kRlVmRefused;
+    return Setter(object, index, value);
 }
 
 // Procedures that byte code calls as functions answer 0.
@@ -1186,7 +1236,8 @@ constexpr RlVmTableRow kBindings[] = {
      BOUND(LiAAContextPPConfigure, RWord, KP<LiAAContext *>, W<LtInt32>, W<LtInt32>)},
     {"LiAAContextPPGetArg",
      LINKED((PlainGet<LiAAContext, LiAAContextPPGetArg>), RWord, KP<LiAAContext *>, W<LtNat32>, P<LtData>)},
-    {"LiAAContextPPSetArg", nullptr},
+    {"LiAAContextPPSetArg", LINKED((PlainSet<LiAAContext, LiAAContextPPSetArg>), RWord, KP<LiAAContext *>,
+                                   W<LtNat32>, P<const LtData>)},
     {"LiAAContextPReset", BOUND(LiAAContextPReset, RWord, KP<LiAAContext *>)},
     {"LiAAContextPolygonInitialise", nullptr},
     {"LiAAContextPop", BOUND(LiAAContextPop, RKey<LiAAContext, FreeAAContextDestroy>)},
@@ -1201,7 +1252,8 @@ constexpr RlVmTableRow kBindings[] = {
     {"LiAAContextSTGetArg",
      LINKED((PlainGet<LiAAContext, LiAAContextSTGetArg>), RWord, KP<LiAAContext *>, W<LtNat32>, P<LtData>)},
     {"LiAAContextSTReset", BOUND(LiAAContextSTReset, RWord, KP<LiAAContext *>)},
-    {"LiAAContextSTSetArg", nullptr},
+    {"LiAAContextSTSetArg", LINKED((PlainSet<LiAAContext, LiAAContextSTSetArg>), RWord, KP<LiAAContext *>,
+                                   W<LtNat32>, P<const LtData>)},
     {"LiAAContextScnReset", nullptr},
     {"LiAAContextSecondaryRayBegin", nullptr},
     {"LiAAContextSecondaryRayEnd", nullptr},
@@ -1503,56 +1555,56 @@ constexpr RlVmTableRow kBindings[] = {
     {"LiSplineColour", BOUND(LiSplineColour, RWord, P<double, 3>, R, W<LtInt32>, Knots<3>)},
     {"LiSplineFloat", BOUND(LiSplineFloat, RWord, P<double>, R, W<LtInt32>, Knots<1>)},
     {"LiSplinePoint", BOUND(LiSplinePoint, RWord, P<double, 3>, R, W<LtInt32>, Knots<3>)},
-    {"LiShaderContextGetBi", nullptr},
-    {"LiShaderContextGetBo", nullptr},
-    {"LiShaderContextGetCb", nullptr},
-    {"LiShaderContextGetCi", nullptr},
-    {"LiShaderContextGetCo", nullptr},
-    {"LiShaderContextGetE", nullptr},
-    {"LiShaderContextGetFheight", nullptr},
-    {"LiShaderContextGetFwidth", nullptr},
-    {"LiShaderContextGetI", nullptr},
-    {"LiShaderContextGetN", nullptr},
-    {"LiShaderContextGetNg", nullptr},
-    {"LiShaderContextGetP", nullptr},
-    {"LiShaderContextGetPw", nullptr},
-    {"LiShaderContextGetTi", nullptr},
-    {"LiShaderContextGetTo", nullptr},
-    {"LiShaderContextGetalpha", nullptr},
-    {"LiShaderContextGetdPds", nullptr},
-    {"LiShaderContextGetdPdt", nullptr},
-    {"LiShaderContextGetdPdu", nullptr},
-    {"LiShaderContextGetdPdv", nullptr},
-    {"LiShaderContextGetds", nullptr},
-    {"LiShaderContextGetdt", nullptr},
-    {"LiShaderContextGetdu", nullptr},
-    {"LiShaderContextGetdv", nullptr},
-    {"LiShaderContextGetglob_kt", nullptr},
-    {"LiShaderContextGetinside_shadow", nullptr},
-    {"LiShaderContextGetinside_solid", nullptr},
-    {"LiShaderContextGetkabs", nullptr},
-    {"LiShaderContextGetkgauss", nullptr},
-    {"LiShaderContextGetkmax", nullptr},
-    {"LiShaderContextGetkmean", nullptr},
-    {"LiShaderContextGetkmin", nullptr},
-    {"LiShaderContextGetmodI", nullptr},
-    {"LiShaderContextGetphong_power", nullptr},
-    {"LiShaderContextGetreverse", nullptr},
-    {"LiShaderContextGets", nullptr},
-    {"LiShaderContextGetsample_type", nullptr},
-    {"LiShaderContextGetspecular_power", nullptr},
-    {"LiShaderContextGett", nullptr},
-    {"LiShaderContextGetu", nullptr},
-    {"LiShaderContextGetunitI", nullptr},
-    {"LiShaderContextGetv", nullptr},
-    {"LiShaderContextGetxf", nullptr},
-    {"LiShaderContextGetxi", nullptr},
-    {"LiShaderContextGetxp", nullptr},
-    {"LiShaderContextGetxs", nullptr},
-    {"LiShaderContextGetyf", nullptr},
-    {"LiShaderContextGetyi", nullptr},
-    {"LiShaderContextGetyp", nullptr},
-    {"LiShaderContextGetys", nullptr},
+    {"LiShaderContextGetBi", ACCESSOR(LiShaderContextGetBi)},
+    {"LiShaderContextGetBo", ACCESSOR(LiShaderContextGetBo)},
+    {"LiShaderContextGetCb", ACCESSOR(LiShaderContextGetCb)},
+    {"LiShaderContextGetCi", ACCESSOR(LiShaderContextGetCi)},
+    {"LiShaderContextGetCo", ACCESSOR(LiShaderContextGetCo)},
+    {"LiShaderContextGetE", ACCESSOR(LiShaderContextGetE)},
+    {"LiShaderContextGetFheight", ACCESSOR(LiShaderContextGetFheight)},
+    {"LiShaderContextGetFwidth", ACCESSOR(LiShaderContextGetFwidth)},
+    {"LiShaderContextGetI", ACCESSOR(LiShaderContextGetI)},
+    {"LiShaderContextGetN", ACCESSOR(LiShaderContextGetN)},
+    {"LiShaderContextGetNg", ACCESSOR(LiShaderContextGetNg)},
+    {"LiShaderContextGetP", ACCESSOR(LiShaderContextGetP)},
+    {"LiShaderContextGetPw", ACCESSOR(LiShaderContextGetPw)},
+    {"LiShaderContextGetTi", ACCESSOR(LiShaderContextGetTi)},
+    {"LiShaderContextGetTo", ACCESSOR(LiShaderContextGetTo)},
+    {"LiShaderContextGetalpha", ACCESSOR(LiShaderContextGetalpha)},
+    {"LiShaderContextGetdPds", ACCESSOR(LiShaderContextGetdPds)},
+    {"LiShaderContextGetdPdt", ACCESSOR(LiShaderContextGetdPdt)},
+    {"LiShaderContextGetdPdu", ACCESSOR(LiShaderContextGetdPdu)},
+    {"LiShaderContextGetdPdv", ACCESSOR(LiShaderContextGetdPdv)},
+    {"LiShaderContextGetds", ACCESSOR(LiShaderContextGetds)},
+    {"LiShaderContextGetdt", ACCESSOR(LiShaderContextGetdt)},
+    {"LiShaderContextGetdu", ACCESSOR(LiShaderContextGetdu)},
+    {"LiShaderContextGetdv", ACCESSOR(LiShaderContextGetdv)},
+    {"LiShaderContextGetglob_kt", ACCESSOR(LiShaderContextGetglob_kt)},
+    {"LiShaderContextGetinside_shadow", ACCESSOR(LiShaderContextGetinside_shadow)},
+    {"LiShaderContextGetinside_solid", ACCESSOR(LiShaderContextGetinside_solid)},
+    {"LiShaderContextGetkabs", ACCESSOR(LiShaderContextGetkabs)},
+    {"LiShaderContextGetkgauss", ACCESSOR(LiShaderContextGetkgauss)},
+    {"LiShaderContextGetkmax", ACCESSOR(LiShaderContextGetkmax)},
+    {"LiShaderContextGetkmean", ACCESSOR(LiShaderContextGetkmean)},
+    {"LiShaderContextGetkmin", ACCESSOR(LiShaderContextGetkmin)},
+    {"LiShaderContextGetmodI", ACCESSOR(LiShaderContextGetmodI)},
+    {"LiShaderContextGetphong_power", ACCESSOR(LiShaderContextGetphong_power)},
+    {"LiShaderContextGetreverse", ACCESSOR(LiShaderContextGetreverse)},
+    {"LiShaderContextGets", ACCESSOR(LiShaderContextGets)},
+    {"LiShaderContextGetsample_type", ACCESSOR(LiShaderContextGetsample_type)},
+    {"LiShaderContextGetspecular_power", ACCESSOR(LiShaderContextGetspecular_power)},
+    {"LiShaderContextGett", ACCESSOR(LiShaderContextGett)},
+    {"LiShaderContextGetu", ACCESSOR(LiShaderContextGetu)},
+    {"LiShaderContextGetunitI", ACCESSOR(LiShaderContextGetunitI)},
+    {"LiShaderContextGetv", ACCESSOR(LiShaderContextGetv)},
+    {"LiShaderContextGetxf", ACCESSOR(LiShaderContextGetxf)},
+    {"LiShaderContextGetxi", ACCESSOR(LiShaderContextGetxi)},
+    {"LiShaderContextGetxp", ACCESSOR(LiShaderContextGetxp)},
+    {"LiShaderContextGetxs", ACCESSOR(LiShaderContextGetxs)},
+    {"LiShaderContextGetyf", ACCESSOR(LiShaderContextGetyf)},
+    {"LiShaderContextGetyi", ACCESSOR(LiShaderContextGetyi)},
+    {"LiShaderContextGetyp", ACCESSOR(LiShaderContextGetyp)},
+    {"LiShaderContextGetys", ACCESSOR(LiShaderContextGetys)},
     {"LiShaderAddGlobal", BOUND(LiShaderAddGlobal, RWord, S)},
     {"LiShaderFindGlobalAddress", nullptr},
     {"LiShaderFindGlobalOffset", BOUND(LiShaderFindGlobalOffset, RWord, S)},

@@ -149,12 +149,12 @@ TEST_F(ShaderApiBindingTest, AllowListAndTableAgree)
         EXPECT_EQ(bound[i].second, reinterpret_cast<LtFunc>(allows ? rows[i].stub : RlVmRefuse))
             << rows[i].name;
     }
-    EXPECT_EQ(allowed, 433u);
+    EXPECT_EQ(allowed, 485u);
     // Names that hand out or install host functions or records stay out.
     for (const char *name : {"LiEntryShader", "LiEventHandlerCallBackSet", "LiShadingPluginLightCallBackSet",
                              "LiReflectanceClassSetMethod", "LiLightSetMethod", "LiModelStateSetCallBack",
                              "LiModelStateClassSetCallBack", "LiModelStateObjectSetCallBack",
-                             "LiShaderContextGetN", "LiCalculateNormal3D", "LiLightAreaShadowMapCreate"})
+                             "LiAAContextSet", "LiCalculateNormal3D", "LiLightAreaShadowMapCreate"})
         EXPECT_FALSE(RlSystemInterpreterAllows(name)) << name;
     // So do the setters that leave the kit holding an object it does not
     // count, which the program could destroy under it; a material counts
@@ -362,7 +362,7 @@ TEST_F(ShaderApiBindingTest, BadWordsAreRefusedAndChangeNothing)
         {"LiTextureSampleArea", {VmWord(end - 16), VmWord(3), VmWord(texture)}},
         {"LiTextureSampleArea", {VmWord(out), VmWord(0xFFFFFFFF), VmWord(texture)}}, // another kind
         // Rows outside the allow-list call nothing.
-        {"LiShaderContextGetN", {VmWord(out), VmWord(out)}},
+        {"LiAAContextSet", {VmWord(context)}},
         {"LiEntryShader", {VmWord(4), VmWord(out)}},
         {"LiLightAreaShadowMapCreate", {VmWord(out), VmWord(out), VmWord(out)}},
         {"LiCalculateNormal3D", {VmWord(out), VmWord(out), VmWord(out), VmWord(out)}},
@@ -381,6 +381,144 @@ TEST_F(ShaderApiBindingTest, BadWordsAreRefusedAndChangeNothing)
     EXPECT_EQ((program.Get<std::array<double, 3>>(out)), marks);
     EXPECT_EQ((program.Get<std::array<double, 2>>(end - 16)), tail);
     EXPECT_EQ(program.Handles().Count(), 3u);
+}
+
+// Accessor entries of a shading prototype: each reads its variable from
+// the shade context it is handed, and counts its calls.
+int g_accessorCalls = 0;
+template <typename Out, LtStatus (*Getter)(LtShadeContext, Out *)>
+LtStatus ReadContext(void *context, void *result)
+{
+    ++g_accessorCalls;
+    return Getter(static_cast<LtShadeContext>(context), static_cast<Out *>(result));
+}
+
+TEST_F(ShaderApiBindingTest, ShaderContextGettersAnswerTheDirectCallsThroughKeys)
+{
+    ASSERT_EQ(FakeShaderConstruct(
+                  {.shaderClass = 0x50001,
+                   .name = "context",
+                   .entries = {{100, reinterpret_cast<LtFunc>(ReadContext<double, LiShadeContextGetCi>)},
+                               {106, reinterpret_cast<LtFunc>(ReadContext<double, LiShadeContextGetP>)},
+                               {109, reinterpret_cast<LtFunc>(ReadContext<double, LiShadeContextGetN>)},
+                               {122, reinterpret_cast<LtFunc>(ReadContext<double, LiShadeContextGetAlpha>)},
+                               {142, reinterpret_cast<LtFunc>(ReadContext<LtInt32, LiShadeContextGetBi>)}}}),
+              0u);
+    LtShaderPrototype prototype = RlShaderPrototypeFind(0x50001, "context");
+    ASSERT_NE(prototype, nullptr);
+    const LtNat32 context = Made("LiShadeContextCreate");
+    LtShadeContext shade = Object<_LtShadeContext>(context);
+    const double ci[3] = {0.25, 0.5, 0.75}, p[3] = {1.5, -2, 3}, n[3] = {0, 0.6, 0.8};
+    ASSERT_EQ(LiShadeContextSetCi(shade, ci), 0u);
+    ASSERT_EQ(LiShadeContextSetP(shade, p), 0u);
+    ASSERT_EQ(LiShadeContextSetN(shade, n), 0u);
+    ASSERT_EQ(LiShadeContextSetAlpha(shade, 0.375), 0u);
+    ASSERT_EQ(LiShadeContextSetBi(shade, 7), 0u);
+    // The record byte code hands over holds keys, not host addresses.
+    const LtNat32 key = program.Handles().Add(prototype, RlVmHandles::Kind<_LtShaderPrototype>(), nullptr);
+    const LtNat32 record = program.Put(std::array<LtNat32, 2>{key, context});
+    RlShaderAccessor host{prototype, shade};
+    const struct
+    {
+        const char *function;
+        LtStatus (*direct)(RlShaderAccessor *, void *);
+    } cases[] = {
+        {"LiShaderContextGetCi", LiShaderContextGetCi},
+        {"LiShaderContextGetP", LiShaderContextGetP},
+        {"LiShaderContextGetN", LiShaderContextGetN},
+        {"LiShaderContextGetalpha", LiShaderContextGetalpha},
+        {"LiShaderContextGetBi", LiShaderContextGetBi},
+        {"LiShaderContextGetTo", LiShaderContextGetTo},
+        {"LiShaderContextGetsample_type", LiShaderContextGetsample_type},
+    };
+    for (const auto &c : cases) {
+        std::array<double, 3> want{};
+        const LtStatus status = c.direct(&host, want.data());
+        const LtNat32 out = program.Put(std::array<double, 3>{});
+        LtData answer{};
+        answer.type = 9;
+        EXPECT_EQ(program.Call(c.function, {VmWord(record), VmWord(out)}, &answer), status) << c.function;
+        EXPECT_EQ(answer.type, 0u) << c.function;
+        EXPECT_EQ(answer.value.n32, status) << c.function;
+        EXPECT_EQ(std::memcmp(program.Host(out), want.data(), sizeof want), 0) << c.function;
+    }
+    // The entries did read the context: the answers are its values.
+    std::array<double, 3> seen{};
+    const LtNat32 out = program.Put(seen);
+    LtData got{};
+    ASSERT_EQ(program.Call("LiShaderContextGetCi", {VmWord(record), VmWord(out)}, &got), 0u);
+    EXPECT_EQ((program.Get<std::array<double, 3>>(out)), (std::array<double, 3>{ci[0], ci[1], ci[2]}));
+    ASSERT_EQ(program.Call("LiShaderContextGetalpha", {VmWord(record), VmWord(out)}, &got), 0u);
+    EXPECT_EQ(program.Get<double>(out), 0.375);
+
+    // A record naming the prototype or the context by a word that is no
+    // live key of its kind (a raw host address among them) reaches no
+    // accessor entry.
+    const auto raw = static_cast<LtNat32>(reinterpret_cast<uintptr_t>(shade));
+    const LtNat32 bad[][2] = {{key, 0},           {0, context}, {key, key},
+                              {context, context}, {key, raw},   {key + 100, context}};
+    for (const auto &words : bad) {
+        const LtNat32 at = program.Put(std::array<LtNat32, 2>{words[0], words[1]});
+        g_accessorCalls = 0;
+        LtData answer{};
+        EXPECT_EQ(program.Call("LiShaderContextGetCi", {VmWord(at), VmWord(out)}, &answer), kRlVmRefused)
+            << words[0] << " " << words[1];
+        EXPECT_EQ(g_accessorCalls, 0);
+    }
+    // Nor does a record or result span outside the arena.
+    LtData answer{};
+    EXPECT_EQ(program.Call("LiShaderContextGetCi", {VmWord(program.ArenaSize() - 4), VmWord(out)}, &answer),
+              kRlVmRefused);
+    EXPECT_EQ(
+        program.Call("LiShaderContextGetCi", {VmWord(record), VmWord(program.ArenaSize() - 8)}, &answer),
+        kRlVmRefused);
+    EXPECT_EQ(program.Call("LiShaderContextGetCi", {VmWord(record)}, &answer), kRlVmRefused);
+}
+
+int g_samplerSets = 0;
+
+TEST_F(ShaderApiBindingTest, SamplerArgumentsTakeOnlyPlainValues)
+{
+    const LtNat32 key = Made("LiAAContextCreate");
+    LiAAContext *context = Object<LiAAContext>(key);
+    const auto set = [](LiAAContext *, LtNat32 n, const LtData *v) -> LtStatus {
+        ++g_samplerSets;
+        return n == 3 && v->type == LtTypeFloat && v->value.d == 0.5 ? 0 : 0x2000000A;
+    };
+    context->stSetArg = set;
+    context->ppSetArg = set;
+    const LtData half = RlDataReal(0.5, LtTypeFloat);
+    LtData text = half;
+    text.type = LtTypeString;
+    const struct
+    {
+        const char *function;
+        LtStatus (*direct)(LiAAContext *, LtNat32, const LtData *);
+        LtNat32 argument;
+        LtData value;
+        LtStatus status;
+        int sets;
+    } cases[] = {
+        {"LiAAContextSTSetArg", LiAAContextSTSetArg, 3, half, 0, 1},
+        {"LiAAContextSTSetArg", LiAAContextSTSetArg, 4, half, 0x2000000A, 1},
+        {"LiAAContextPPSetArg", LiAAContextPPSetArg, 3, half, 0, 1},
+        {"LiAAContextPPSetArg", LiAAContextPPSetArg, 2, half, 0x2000000A, 1},
+        // A value whose type may carry a host pointer is refused uncalled.
+        {"LiAAContextSTSetArg", nullptr, 3, text, kRlVmRefused, 0},
+        {"LiAAContextPPSetArg", nullptr, 3, text, kRlVmRefused, 0},
+    };
+    for (const auto &c : cases) {
+        if (c.direct) {
+            EXPECT_EQ(c.direct(context, c.argument, &c.value), c.status) << c.function;
+        }
+        g_samplerSets = 0;
+        const LtNat32 at = program.Put(c.value);
+        LtData answer{};
+        EXPECT_EQ(program.Call(c.function, {VmWord(key), VmWord(c.argument), VmWord(at)}, &answer), c.status)
+            << c.function << " " << c.argument;
+        EXPECT_EQ(answer.value.n32, c.status) << c.function;
+        EXPECT_EQ(g_samplerSets, c.sets) << c.function << " " << c.argument;
+    }
 }
 
 TEST_F(ShaderApiBindingTest, OnlyTheProgramsOwnObjectsAreDestroyedThroughKeys)
