@@ -90,10 +90,21 @@ struct ProgressState
     RlFreeList *levels = nullptr;
     std::mutex lock;
     LtFunc savedCallback = reinterpret_cast<LtFunc>(1);
-    ProgressLevel *stacks[3] = {};
+    // The application's and the render queue's stacks; every other thread
+    // keeps its own (OtherStack).
+    ProgressLevel *stacks[2] = {};
+    // Which start of the notifications this is, so that a thread's own stack
+    // left from an earlier start is never followed.
+    unsigned generation = 0;
 };
 
 ProgressState *g_progress = nullptr;
+std::atomic<unsigned> g_progressGenerations{0};
+// Levels open on the application's and the render queue's threads. A
+// renderer's workers open levels of their own while serving such a render,
+// and must not clear its interrupt when their own outermost level opens or
+// closes.
+std::atomic<int> g_mainLevels{0};
 // The session manager's interrupt flag: 1 asks running renders to stop. Set
 // by the application's answer 6 to a progress notification and by the
 // render queue; cleared when a thread opens its outermost progress scope and
@@ -236,10 +247,43 @@ bool ReadLine(char *line)
     return true;
 }
 
+// A thread other than the application's and the render queue's: a
+// renderer's worker, or a host's second thread.
+bool OtherThread()
+{
+    const int kind = RlThreadGetKind();
+    return kind != 0 && kind != 1;
+}
+
+struct OtherStack
+{
+    unsigned generation = 0;
+    ProgressLevel *top = nullptr;
+};
+thread_local OtherStack t_otherStack;
+
+// The calling thread's stack of progress levels. Workers begin and end
+// levels at the same time, so each has a stack of its own: on one shared
+// stack a worker's level would sit on another's and be freed by it while
+// still in use.
 ProgressLevel *&Stack()
 {
-    int kind = RlThreadGetKind();
-    return g_progress->stacks[kind < 0 || kind > 2 ? 2 : kind];
+    const int kind = RlThreadGetKind();
+    if (kind == 0 || kind == 1)
+        return g_progress->stacks[kind];
+    if (t_otherStack.generation != g_progress->generation) {
+        t_otherStack.generation = g_progress->generation;
+        t_otherStack.top = nullptr;
+    }
+    return t_otherStack.top;
+}
+
+// Whether the calling thread's outermost level clears the interrupt: always
+// on the application's and the render queue's threads, on another thread
+// only while neither of those has a level open (no render it could serve).
+bool ClearsInterrupt()
+{
+    return !OtherThread() || g_mainLevels.load() == 0;
 }
 
 LtStatus SendOptional(LtNat32 message, const LtData *arguments, LtNat32 count)
@@ -400,6 +444,8 @@ LtStatus RlSessionNotifyInitialise()
         delete p;
         return 0x20000006;
     }
+    p->generation = g_progressGenerations.fetch_add(1) + 1;
+    g_mainLevels.store(0);
     g_progress = p;
     if (g_snState)
         g_snState->messageHandler = reinterpret_cast<LtFunc>(RlConsoleMessageHandler);
@@ -525,8 +571,10 @@ LtStatus RlProgressBegin(LtEntity, LtNat32 identifier, LtNat32 flags, LtNat32 me
                            0,          1.0,
                            0,          nullptr,
                            nullptr};
-    if (!top)
+    if (!top && ClearsInterrupt())
         g_interrupt.store(0);
+    if (!OtherThread())
+        g_mainLevels.fetch_add(1);
     top = level;
     if (level->flags & kSilent)
         return 0;
@@ -595,9 +643,12 @@ LtStatus RlProgressEnd(LtEntity session, LtNat32 identifier)
         std::lock_guard<std::mutex> lock(g_progress->lock);
         LiFreeListDeallocate(g_progress->levels, level);
     }
+    if (!OtherThread())
+        g_mainLevels.fetch_sub(1);
     if (!top) {
         const bool interrupted = RlSessionInterruptGet() != 0;
-        g_interrupt.store(0);
+        if (ClearsInterrupt())
+            g_interrupt.store(0);
         return interrupted ? 64 : 0;
     }
     return RlSessionInterruptGet() ? 64 : 0;

@@ -7,8 +7,11 @@
 #include "TestCatalogue.h"
 #include "sn_notfy.h"
 
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -197,6 +200,64 @@ TEST_F(Notifications, SilentLevelsAndNestedEnds)
     EXPECT_EQ(RlProgressBegin(nullptr, 4, 0, 0, nullptr, 0), 64u);
     EXPECT_EQ(RlProgressEnd(nullptr, 4), 64u);
     g_answer = 0;
+}
+
+// A renderer's workers open and close their levels at the same time: each
+// thread keeps its own, so one worker's end never takes another's level,
+// and a worker's outermost level leaves the interrupt of the application's
+// render alone.
+TEST_F(Notifications, EachThreadKeepsItsOwnLevels)
+{
+    std::mutex m;
+    std::condition_variable changed;
+    int step = 0;
+    auto waitFor = [&](int s) {
+        std::unique_lock<std::mutex> lock(m);
+        changed.wait(lock, [&] { return step >= s; });
+    };
+    auto advance = [&](int s) {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            step = s;
+        }
+        changed.notify_all();
+    };
+    LtStatus status[4] = {1, 1, 1, 1};
+    std::thread first([&] {
+        status[0] = RlProgressBegin(nullptr, 0x170601, 0x10000, 0, nullptr, 0);
+        advance(1);
+        waitFor(2);
+        status[1] = RlProgressEnd(nullptr, 0x170601);
+        advance(3);
+    });
+    std::thread second([&] {
+        waitFor(1);
+        status[2] = RlProgressBegin(nullptr, 0x170602, 0x10000, 0, nullptr, 0);
+        advance(2);
+        waitFor(3);
+        status[3] = RlProgressEnd(nullptr, 0x170602);
+    });
+    first.join();
+    second.join();
+    EXPECT_EQ(status[0], 0u);
+    EXPECT_EQ(status[1], 0u);
+    EXPECT_EQ(status[2], 0u);
+    EXPECT_EQ(status[3], 0u) << "the second thread's level was ended by the first";
+
+    // While the application's render has a level open, an interrupt stays
+    // set through a worker's outermost level.
+    ASSERT_EQ(RlProgressBegin(nullptr, 0x170603, 0x10000, 0, nullptr, 0), 0u);
+    RlSessionInterruptSet(1);
+    LtStatus worker[2] = {1, 1};
+    std::thread([&] {
+        worker[0] = RlProgressBegin(nullptr, 0x170604, 0x10000, 0, nullptr, 0);
+        worker[1] = RlProgressEnd(nullptr, 0x170604);
+    }).join();
+    EXPECT_EQ(worker[0], 0u);
+    EXPECT_EQ(worker[1], 64u);
+    EXPECT_NE(RlSessionInterruptGet(), 0u);
+    EXPECT_EQ(RlProgressEnd(nullptr, 0x170603), 64u);
+    EXPECT_EQ(RlSessionInterruptGet(), 0u);
 }
 
 TEST_F(Notifications, KitProgressBecomesSessionProgress)
