@@ -30,8 +30,10 @@
 #include "string/LcUWideStringBuffer.h"
 #include "text/LcOmDesktopResourceModule.h"
 #include "text/LcOmWin32BasicString.h"
+#include "view/LcOmRenderWnd.h"
 #include "view/LcOmView.h"
 #include "viewer/LcOaViewer.h"
+#include "window/LcOmWindow.h"
 
 namespace
 {
@@ -229,9 +231,12 @@ int LcTwApp::Load(const QString &name, std::vector<std::string> *reports)
     } loading{&m_loading};
     m_loading = true;
     TkReportingProgress progress(reports);
-    // While the load waits for the network the window repaints, and Escape
-    // cancels it (the document shown stays).
-    ControlLoadPump pump(&progress);
+    // While the load waits for the network the window repaints, Escape
+    // cancels it (the document shown stays), and the mouse in the view
+    // turns the review shown (the view lets navigation alone through).
+    LcOmView *view = m_frame ? m_frame->GetActiveOmView() : nullptr;
+    LcOmRenderWnd *render = view ? view->GetRenderWnd() : nullptr;
+    ControlLoadPump pump(&progress, render ? render->GetWindow() : nullptr);
     const std::u16string wide = name.toStdU16String();
     return m_doc->LoadFile(reinterpret_cast<const unsigned short *>(wide.c_str()), &progress);
 }

@@ -1,7 +1,7 @@
 // A document or review opened by the address of a server that hangs, at
 // its size query or once its first requests were answered: the open waits
-// with the window answering, and Escape ends it, which the program reports
-// as cancelled.
+// with the window answering, a drag in the view turns the review shown,
+// and Escape ends the open, which the program reports as cancelled.
 #include "LoopbackHttpServer.h"
 #include "TarnwickTestKit.h"
 
@@ -10,6 +10,69 @@ namespace
 
 using tarnwicktest::Program;
 using tarnwicktest::ReviewFolder;
+using tarnwicktest::WaitFor;
+using tarnwicktest::Xdo;
+
+// How many pixels of region differ between two screens by more than a
+// small tolerance.
+int DifferentPixels(const QImage &a, const QImage &b, const QRect &region)
+{
+    int n = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            n += std::abs(qRed(p) - qRed(q)) > 8 || std::abs(qGreen(p) - qGreen(q)) > 8 ||
+                 std::abs(qBlue(p) - qBlue(q)) > 8;
+        }
+    return n;
+}
+
+// The screen once region stays the same over two shots in a row and shows
+// a picture (more than a few colours).
+QImage StableShot(const QRect &region, const std::string &path)
+{
+    QImage last, shot;
+    WaitFor([&] {
+        shot = tarnwicktest::Screenshot(path);
+        const bool done = !shot.isNull() && !last.isNull() && tarnwicktest::Colours(shot, region) > 8 &&
+                          DifferentPixels(last, shot, region) == 0;
+        last = shot;
+        return done;
+    });
+    return shot;
+}
+
+// File, Open URL, the address typed, OK; true once the server holds a
+// request of the open.
+bool OpenWhileHeld(const std::string &window, LoopbackHttpServer &server, const char *path)
+{
+    if (!tarnwicktest::Menu(window, "f", "u"))
+        return false;
+    std::string dialog;
+    if (!WaitFor([&] {
+            dialog = tarnwicktest::VisibleWindow("Open URL");
+            return !dialog.empty();
+        }))
+        return false;
+    Xdo({"windowfocus", "--sync", dialog});
+    Xdo({"type", server.Url(path)});
+    Xdo({"key", "Return"});
+    return WaitFor([&] { return server.HeldRequests() > 0; });
+}
+
+// A drag with the left button across the middle of region, then a click
+// where it ended, which stops the spin a quick drag starts.
+void DragAcross(const QRect &region)
+{
+    const QPoint c = region.center();
+    Xdo({"mousemove", "--sync", std::to_string(c.x()), std::to_string(c.y())});
+    Xdo({"mousedown", "1"});
+    for (int step = 1; step <= 6; ++step)
+        Xdo({"mousemove", "--sync", std::to_string(c.x() + 20 * step), std::to_string(c.y() + 5 * step)});
+    Xdo({"mouseup", "1"});
+    Xdo({"mousedown", "1"});
+    Xdo({"mouseup", "1"});
+}
 
 TEST_F(ReviewFolder, EscapeEndsAnOpenByAddressWhileItsServerHangs)
 {
@@ -52,6 +115,76 @@ TEST_F(ReviewFolder, EscapeEndsAnOpenByAddressWhileItsServerHangs)
         EXPECT_TRUE(tarnwicktest::WaitFor(told)) << program.Errors();
         EXPECT_NE(program.Errors().find("cancelled"), std::string::npos) << program.Errors();
         EXPECT_TRUE(program.Running());
+        server.Thaw();
+    }
+}
+
+// While the open waits for the server, the view's mouse navigates the
+// review shown before it: a drag turns it (the program waits on, telling
+// nothing), and once Escape has cancelled the open the review stays as
+// turned. (A review file is held at its size query: once its list is
+// read, the review is emptied for its models and the view takes no input.)
+TEST_F(ReviewFolder, ADragTurnsTheShownReviewWhileAnOpenByAddressWaits)
+{
+    struct Case
+    {
+        const char *path;
+        int answeredFirst; // requests for the file answered before the server hangs
+    };
+    const Case cases[] = {{"/doc.tkd", 0}, {"/doc.tkd", 3}, {"/review.tkf", 0}};
+    int run = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " after " + std::to_string(c.answeredFirst));
+        const bool review = std::string(c.path) == "/review.tkf";
+        LoopbackHttpServer server(tarnwicktest::ReadFile(review ? m_review : m_document));
+        server.Raw().Get("/review.tkf", [&server](const httplib::Request &req, httplib::Response &res) {
+            server.ServeRange(req, res, LoopbackHttpServer::eCORRECT);
+        });
+        ASSERT_TRUE(server.Start());
+        server.FreezeAfter(c.answeredFirst);
+        const std::string folder = Path("drag" + std::to_string(run++));
+        Program program(folder);
+        ASSERT_TRUE(program.Start({m_document}));
+        const std::string window = program.MainWindow();
+        ASSERT_FALSE(window.empty()) << program.Errors();
+        const QRect main = tarnwicktest::WindowGeometry(window);
+        // The middle of the review's view, clear of the bars round it.
+        const QRect view = QRect(main.x() + main.width() / 4, main.y() + main.height() / 4,
+                                 main.width() * 7 / 20, main.height() * 3 / 10)
+                               .intersected(QRect(0, 0, 1280, 1024));
+        ASSERT_FALSE(view.isEmpty());
+        StableShot(view, folder + "/opened.png");
+
+        ASSERT_TRUE(OpenWhileHeld(window, server, c.path));
+        // The dialog's place drawn again, the review as it was.
+        const QImage held = StableShot(view, folder + "/held.png");
+        ASSERT_FALSE(held.isNull());
+        DragAcross(view);
+        // The guard is far shorter than the server's stall limit: a view
+        // that lets no input through stays as it was until the open ends.
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const QImage now = tarnwicktest::Screenshot(folder + "/turning.png");
+                return !now.isNull() && DifferentPixels(held, now, view) > view.width() * view.height() / 20;
+            },
+            40))
+            << "the view did not turn while the server held the open";
+        const QImage turned = StableShot(view, folder + "/turned.png");
+        // The program writes each message it shows on standard error too.
+        const auto told = [&] { return program.Errors().find("tarnwick: ") != std::string::npos; };
+        EXPECT_FALSE(told()) << "the open still waits: " << program.Errors();
+        ASSERT_TRUE(program.Running());
+
+        Xdo({"windowfocus", "--sync", window, "key", "Escape"});
+        EXPECT_TRUE(WaitFor(told)) << program.Errors();
+        EXPECT_NE(program.Errors().find("cancelled"), std::string::npos) << program.Errors();
+        ASSERT_TRUE(program.Running());
+        const std::string box = tarnwicktest::Box(program);
+        ASSERT_FALSE(box.empty());
+        ASSERT_TRUE(tarnwicktest::CloseBox(program, box));
+        const QImage after = StableShot(view, folder + "/after.png");
+        EXPECT_LT(DifferentPixels(turned, after, view), view.width() * view.height() / 100)
+            << "the review stays as turned";
         server.Thaw();
     }
 }

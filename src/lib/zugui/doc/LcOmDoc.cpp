@@ -74,6 +74,20 @@ void LcOmDoc::DeleteContents()
     EndWaitCursor();
 }
 
+int LcOmDoc::LoadFile(const unsigned short *name, LcOpProgress *progress)
+{
+    // A load started from inside another (a referenced file) keeps the
+    // outer one's flag.
+    struct Loading
+    {
+        int *m_flag;
+        int m_was;
+        ~Loading() { *m_flag = m_was; }
+    } loading{&m_loading, m_loading};
+    m_loading = 1;
+    return LcOmWin32KernelEx::LoadFile(name, progress);
+}
+
 void LcOmDoc::OnCloseDocument()
 {
     DeleteContents();

@@ -47,6 +47,12 @@ public:
     LcOpRedlineTool *CreateRedlineTool() override;
 
     void DeleteContents() override;
+
+    // The kernel's load, with IsLoading set while it runs. While a load
+    // waits for the network the program runs its events, and the views let
+    // the mouse turn the review shown before the load and do nothing else.
+    int LoadFile(const unsigned short *name, LcOpProgress *progress) override;
+    int IsLoading() const { return m_loading; }
     void OnCloseDocument() override;
     int CanCloseFrame(QMainWindow *frame) override;
 
@@ -63,5 +69,6 @@ public:
 
 private:
     LcOpAnimationStatus m_animation_status;
+    int m_loading = 0;
     std::map<std::string, std::unique_ptr<LcOmImageList>> m_comment_image_lists;
 };

@@ -2,10 +2,40 @@
 
 #include <QWidget>
 
+#include "doc/LcOmDoc.h"
+#include "tool/LcOpKernelTool.h"
 #include "view/LcOmView.h"
 #include "view/LcOmViewViewer.h"
 #include "viewer/LcOmViewer.h"
 #include "window/LcOmWindow.h"
+
+namespace
+{
+
+// While the document loads, the program runs its events and lets the
+// view's mouse and wheel through (ControlLoadPump), so that the review
+// shown before the load may be turned: navigation only. Nothing that works
+// on the review itself starts on one being replaced: not the view's own
+// message hooks, a tool, the focus pick, a zoom or select box, the right
+// button's handlers or the context menu. With a tool or the focus pick
+// armed, or once the load has emptied the review, no input goes through.
+bool IsNavigationOnly(const LcOmView *view)
+{
+    const LcOmDoc *document = view->GetDocument();
+    return document && document->IsLoading();
+}
+
+bool IsInputHeld(const LcOmView *view)
+{
+    if (!IsNavigationOnly(view))
+        return false;
+    const LcOmDoc *document = view->GetDocument();
+    const LcOmViewViewer *viewer = view->GetViewer();
+    return document->IsEmpty() || document->GetTool() != LcOpKernelTool::eNORMAL || !viewer ||
+           viewer->IsFocusMode();
+}
+
+} // namespace
 
 LcOmRenderWnd::LcOmRenderWnd(LcOmView *view) : m_view(view), m_window(new LcOmWindow())
 {
@@ -49,7 +79,7 @@ void LcOmRenderWnd::OnSetFocus()
 
 void LcOmRenderWnd::OnKeyDown(unsigned vk, unsigned repeat, unsigned flags)
 {
-    if (!m_attached)
+    if (!m_attached || IsNavigationOnly(m_view))
         return;
     m_view->RenderMsg(LcOmView::eRM_KEY_DOWN, flags, int(vk), int(repeat));
     if (LcOmViewViewer *viewer = m_view->GetViewer())
@@ -58,7 +88,7 @@ void LcOmRenderWnd::OnKeyDown(unsigned vk, unsigned repeat, unsigned flags)
 
 void LcOmRenderWnd::OnKeyUp(unsigned vk, unsigned repeat, unsigned flags)
 {
-    if (!m_attached)
+    if (!m_attached || IsNavigationOnly(m_view))
         return;
     m_view->RenderMsg(LcOmView::eRM_KEY_UP, flags, int(vk), int(repeat));
     if (LcOmViewViewer *viewer = m_view->GetViewer())
@@ -75,51 +105,60 @@ void LcOmRenderWnd::OnTimer(unsigned id)
 
 void LcOmRenderWnd::OnMouseMove(unsigned flags, int x, int y)
 {
-    if (!m_attached)
+    if (!m_attached || IsInputHeld(m_view))
         return;
-    m_view->RenderMsg(LcOmView::eRM_MOUSE_MOVE, flags, x, y);
+    if (!IsNavigationOnly(m_view))
+        m_view->RenderMsg(LcOmView::eRM_MOUSE_MOVE, flags, x, y);
     if (LcOmViewViewer *viewer = m_view->GetViewer())
         viewer->OnMouseMove(flags, x, y);
 }
 
 void LcOmRenderWnd::OnLButtonDown(unsigned flags, int x, int y)
 {
-    if (!m_attached)
+    if (!m_attached || IsInputHeld(m_view))
         return;
+    if (IsNavigationOnly(m_view)) {
+        if (LcOmViewViewer *viewer = m_view->GetViewer())
+            viewer->OnLButtonDown(flags, x, y);
+        return;
+    }
     m_view->RenderMsg(LcOmView::eRM_LBUTTON_DOWN, flags, x, y);
     m_view->RenderLButtonDown(flags, x, y);
 }
 
 void LcOmRenderWnd::OnLButtonUp(unsigned flags, int x, int y)
 {
-    if (!m_attached)
+    if (!m_attached || IsInputHeld(m_view))
         return;
-    m_view->RenderMsg(LcOmView::eRM_LBUTTON_UP, flags, x, y);
+    if (!IsNavigationOnly(m_view))
+        m_view->RenderMsg(LcOmView::eRM_LBUTTON_UP, flags, x, y);
     if (LcOmViewViewer *viewer = m_view->GetViewer())
         viewer->OnLButtonUp(flags, x, y);
 }
 
 void LcOmRenderWnd::OnMButtonDown(unsigned flags, int x, int y)
 {
-    if (!m_attached)
+    if (!m_attached || IsInputHeld(m_view))
         return;
-    m_view->RenderMsg(LcOmView::eRM_MBUTTON_DOWN, flags, x, y);
+    if (!IsNavigationOnly(m_view))
+        m_view->RenderMsg(LcOmView::eRM_MBUTTON_DOWN, flags, x, y);
     if (LcOmViewViewer *viewer = m_view->GetViewer())
         viewer->OnMButtonDown(flags, x, y);
 }
 
 void LcOmRenderWnd::OnMButtonUp(unsigned flags, int x, int y)
 {
-    if (!m_attached)
+    if (!m_attached || IsInputHeld(m_view))
         return;
-    m_view->RenderMsg(LcOmView::eRM_MBUTTON_UP, flags, x, y);
+    if (!IsNavigationOnly(m_view))
+        m_view->RenderMsg(LcOmView::eRM_MBUTTON_UP, flags, x, y);
     if (LcOmViewViewer *viewer = m_view->GetViewer())
         viewer->OnMButtonUp(flags, x, y);
 }
 
 void LcOmRenderWnd::OnRButtonDown(unsigned flags, int x, int y)
 {
-    if (!m_attached)
+    if (!m_attached || IsNavigationOnly(m_view))
         return;
     m_view->RenderMsg(LcOmView::eRM_RBUTTON_DOWN, flags, x, y);
     if (LcOmViewViewer *viewer = m_view->GetViewer())
@@ -128,22 +167,23 @@ void LcOmRenderWnd::OnRButtonDown(unsigned flags, int x, int y)
 
 void LcOmRenderWnd::OnRButtonUp(unsigned flags, int x, int y)
 {
-    if (m_attached)
+    if (m_attached && !IsNavigationOnly(m_view))
         m_view->RenderMsg(LcOmView::eRM_RBUTTON_UP, flags, x, y);
 }
 
 void LcOmRenderWnd::OnMouseWheel(unsigned flags, short delta, int x, int y)
 {
-    if (!m_attached)
+    if (!m_attached || IsInputHeld(m_view))
         return;
-    m_view->RenderMsg(LcOmView::eRM_MOUSE_WHEEL, flags, x, y);
+    if (!IsNavigationOnly(m_view))
+        m_view->RenderMsg(LcOmView::eRM_MOUSE_WHEEL, flags, x, y);
     if (LcOmViewViewer *viewer = m_view->GetViewer())
         viewer->OnMouseWheel(flags, delta, x, y);
 }
 
 void LcOmRenderWnd::OnContextMenu(int x, int y)
 {
-    if (!m_attached)
+    if (!m_attached || IsNavigationOnly(m_view))
         return;
     if (LcOmViewViewer *viewer = m_view->GetViewer())
         viewer->OnContextMenu(m_window, x, y);

@@ -9,7 +9,10 @@
 // first offered to the view's RenderMsg and then handed on, paint to the
 // view's render paint (the paint callback, the paint check and the draw),
 // input to the viewer, the left button through the view's zoom-box
-// tracking, timers to the command target and then to the viewer.
+// tracking, timers to the command target and then to the viewer. While
+// the document loads, only navigation reaches the viewer (the left and
+// middle buttons, moves and the wheel), and nothing while a tool or the
+// focus pick is armed or the load has emptied the review.
 
 #include "window/LcOmWindowHandler.h"
 
