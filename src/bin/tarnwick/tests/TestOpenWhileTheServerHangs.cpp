@@ -4,6 +4,7 @@
 // and Escape ends the open, which the program reports as cancelled.
 #include "LoopbackHttpServer.h"
 #include "TarnwickTestKit.h"
+#include "TkTestGeometryChunk.h"
 
 namespace
 {
@@ -187,6 +188,66 @@ TEST_F(ReviewFolder, ADragTurnsTheShownReviewWhileAnOpenByAddressWaits)
             << "the review stays as turned";
         server.Thaw();
     }
+}
+
+// A server that hangs on the document's late geometry once the open is
+// done: the window goes on answering while the frames wait for it (a menu
+// opens, a drag turns the view, nothing is told), and once the server
+// answers again the rest is downloaded and drawn, and the review is
+// complete.
+TEST_F(ReviewFolder, TheWindowAnswersWhileGeometryAfterTheOpenIsHeld)
+{
+    const std::string path = Path("big.tkd");
+    ASSERT_EQ(viewtest::WriteReview(path, 150000, {{"North"}}), "");
+    const std::string body = tarnwicktest::ReadFile(path);
+    std::uint64_t from = 0, to = 0;
+    ASSERT_TRUE(TkTestLateGeometry(body, LoopbackHttpServer::kBlock, &from, &to));
+    LoopbackHttpServer server(body);
+    server.SetFaultsWithin(from, to, LoopbackHttpServer::eHOLD);
+    ASSERT_TRUE(server.Start());
+    Program program(Path("run"));
+    ASSERT_TRUE(program.Start({server.Url()}));
+    const std::string window = program.MainWindow();
+    ASSERT_FALSE(window.empty()) << program.Errors();
+    ASSERT_TRUE(WaitFor([&] { return server.HeldRequests() > 0 || !program.Running(); }));
+    ASSERT_TRUE(program.Running()) << program.Errors();
+    const auto told = [&] { return program.Errors().find("tarnwick: ") != std::string::npos; };
+
+    // The File menu opens and closes again.
+    EXPECT_TRUE(tarnwicktest::Menu(window, "f", "Escape")) << "no menu while the server held the geometry";
+    const QRect main = tarnwicktest::WindowGeometry(window);
+    const QRect view = QRect(main.x() + main.width() / 4, main.y() + main.height() / 4, main.width() * 7 / 20,
+                             main.height() * 3 / 10)
+                           .intersected(QRect(0, 0, 1280, 1024));
+    ASSERT_FALSE(view.isEmpty());
+    const QImage held = StableShot(view, Path("held.png"));
+    DragAcross(view);
+    EXPECT_TRUE(WaitFor([&] {
+        const QImage now = tarnwicktest::Screenshot(Path("turning.png"));
+        return !now.isNull() && DifferentPixels(held, now, view) > view.width() * view.height() / 20;
+    })) << "the view did not turn while the server held the geometry";
+    const QImage turned = StableShot(view, Path("turned.png"));
+    // All of it while the server held the geometry: it has told nothing.
+    EXPECT_FALSE(told()) << program.Errors();
+    EXPECT_FALSE(tarnwicktest::Xdo({"getwindowname", window}).empty());
+
+    server.Thaw();
+    // Every block of the held part comes, and is drawn.
+    EXPECT_TRUE(WaitFor([&] {
+        const std::set<std::uint64_t> blocks = server.DistinctBlocks();
+        for (std::uint64_t b = from / LoopbackHttpServer::kBlock; b < to / LoopbackHttpServer::kBlock; ++b)
+            if (!blocks.count(b))
+                return false;
+        return true;
+    })) << program.Errors();
+    EXPECT_TRUE(WaitFor([&] {
+        const QImage now = tarnwicktest::Screenshot(Path("completed.png"));
+        return !now.isNull() && DifferentPixels(turned, now, view) > 0;
+    })) << "the rest of the model was not drawn";
+    ASSERT_TRUE(program.Running()) << program.Errors();
+    EXPECT_EQ(program.Errors().find("are not drawn"), std::string::npos) << program.Errors();
+    EXPECT_EQ(tarnwicktest::Xdo({"getwindowname", window}), server.Url() + " - Tarnwick");
+    EXPECT_EQ(program.Quit(window), 0) << program.Errors();
 }
 
 } // namespace

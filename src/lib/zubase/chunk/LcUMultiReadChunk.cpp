@@ -760,7 +760,7 @@ LcUReadStream *LcUMultiReadChunk::OpenStream(int index, int wait, int *wouldBloc
         LcUFileURLHandle *handle = nullptr;
         LcUFileURL *url = from->GetFileURL(&handle);
         if (url && url->IsRemote(handle) &&
-            url->TestRead(handle, pos, Clamp32(size)) == LcUFileURL::eWOULD_BLOCK) {
+            url->TestReadNoWait(handle, pos, Clamp32(size)) == LcUFileURL::eWOULD_BLOCK) {
             if (wouldBlock)
                 *wouldBlock = 1;
             return nullptr;

@@ -105,7 +105,8 @@ int LcUSegmentReadFile::Convert(int k, int wait)
         LcUFileURLHandle *handle = nullptr;
         LcUFileURL *url = source->GetFileURL(&handle);
         if (url && physSize > 0 &&
-            url->TestRead(handle, physStart, (std::uint32_t)std::min<std::uint64_t>(physSize, 0xffffffffu)) ==
+            url->TestReadNoWait(handle, physStart,
+                                (std::uint32_t)std::min<std::uint64_t>(physSize, 0xffffffffu)) ==
                 LcUFileURL::eWOULD_BLOCK)
             return 1;
         if (m_url && m_url->TestWrite(m_url_handle, logical, m_segment_size) == LcUFileURL::eWOULD_BLOCK)

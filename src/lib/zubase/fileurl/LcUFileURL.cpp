@@ -197,6 +197,10 @@ LcUFileURL::EStatus LcUFileURL::TestRead(LcUFileURLHandle *h, uint64_t pos, uint
 {
     return m_manager->TestRead(h, pos, len);
 }
+LcUFileURL::EStatus LcUFileURL::TestReadNoWait(LcUFileURLHandle *h, uint64_t pos, uint32_t len)
+{
+    return m_manager->TestReadNoWait(h, pos, len);
+}
 LcUFileURL::EStatus LcUFileURL::TestWrite(LcUFileURLHandle *h, uint64_t pos, uint32_t len)
 {
     return m_manager->TestWrite(h, pos, len);

@@ -53,6 +53,7 @@ public:
     void PrepareRead(LcUFileURLHandle *handle, uint64_t pos, uint32_t len);
     void PrepareWrite(LcUFileURLHandle *handle, uint64_t pos, uint32_t len);
     LcUFileURL::EStatus TestRead(LcUFileURLHandle *handle, uint64_t pos, uint32_t len);
+    LcUFileURL::EStatus TestReadNoWait(LcUFileURLHandle *handle, uint64_t pos, uint32_t len);
     LcUFileURL::EStatus TestWrite(LcUFileURLHandle *handle, uint64_t pos, uint32_t len);
     LcUFileURL::EStatus Read(LcUFileURLHandle *handle, LcUFileURL::EType type, uint64_t pos, void *data,
                              uint32_t len);
@@ -176,6 +177,10 @@ private:
     LcUFileURLBlock *FindForAccess(LcUFileURLHandle *handle, uint64_t block, int isWrite,
                                    uint64_t restLength);
     LcUFileURL::EStatus Test(LcUFileURLHandle *handle, uint64_t pos, uint32_t len, int isWrite);
+    // Whether a read of the range would wait for the server: a block of it
+    // is neither in the buffer queue nor downloaded, and the file's
+    // downloads have not failed for good.
+    int NeedsServer(LcUFileURLHandle *handle, uint64_t pos, uint32_t len) const;
     void DropQueues(LcUFileURLHandle *handle);
     void StartAppendBlock(LcUFileURLHandle *handle, uint64_t block);
     void EndAppendBlock(LcUFileURLHandle *handle);

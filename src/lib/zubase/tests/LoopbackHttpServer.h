@@ -20,7 +20,9 @@
 //
 // FreezeAfter makes the server stop answering the document after some
 // requests: later ones are held, unanswered, until Thaw or the server's
-// end, as a server that hangs does. SetIgnoreRanges makes it answer every
+// end, as a server that hangs does. A block range planned to fail with
+// eHOLD is held the same way, so that a server can hang on one part of the
+// file only (SetFaultsWithin). SetIgnoreRanges makes it answer every
 // request with the whole file (status 200), as a server that does not
 // serve byte ranges does.
 //
@@ -60,7 +62,8 @@ public:
         eNOT_FOUND = 4,   // "404 Not Found"
         eDROP = 5,        // announces the range and closes before any byte of it
         eTRICKLE = 6,     // sends the range a byte every kTrickleMs
-        eERROR_429 = 7    // "429 Too Many Requests"
+        eERROR_429 = 7,   // "429 Too Many Requests"
+        eHOLD = 8         // held unanswered until Thaw, then answered correctly
     };
     static constexpr int kTrickleMs = 50;
 
@@ -168,10 +171,11 @@ public:
         {
             std::lock_guard<std::mutex> guard(m_lock);
             m_frozen = false;
+            m_released = true;
         }
         m_thawed.notify_all();
     }
-    // Requests held so far by a freeze.
+    // Requests held so far by a freeze or a planned hold.
     int HeldRequests()
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -282,6 +286,14 @@ public:
             fault = eCORRECT;
         else if (fault == eCORRECT && plan)
             fault = plan(number);
+        if (fault == eHOLD) {
+            std::unique_lock<std::mutex> guard(m_lock);
+            ++m_held;
+            m_thawed.wait(guard, [this] { return m_released || m_stopping; });
+            if (m_stopping)
+                return;
+            fault = eCORRECT;
+        }
         if (fault == eERROR_500 || fault == eNOT_FOUND) {
             res.status = fault == eERROR_500 ? 500 : 404;
             res.set_content(fault == eERROR_500 ? "<html>error</html>" : "<html>gone</html>", "text/html");
@@ -411,6 +423,7 @@ private:
     int m_requests = 0;
     int m_freeze_after = 0;
     bool m_frozen = false;
+    bool m_released = false; // Thaw ends every planned hold for good
     int m_held = 0;
     std::condition_variable m_thawed;
     bool m_ignore_ranges = false;

@@ -28,6 +28,7 @@
 #include "viewer/LcOmViewer.h"
 #include "views/LcOpAnonView.h"
 #include "window/LcOmGLWnd.h"
+#include "window/LcOmWindow.h"
 
 namespace
 {
@@ -339,6 +340,7 @@ void LcOmDIBViewer::ClearView()
 void LcOmDIBViewer::PreRender(LcOpProgress *progress)
 {
     m_cancelled = 0;
+    m_interrupted = 0;
     m_progress = progress;
 }
 
@@ -447,6 +449,10 @@ void LcOmDIBViewer::ReportProgress(double fraction)
 
 int LcOmDIBViewer::IsUserEventPending()
 {
+    if (m_yield_to_input && LcOmWindow::IsUserEventPending()) {
+        m_interrupted = 1;
+        return 1;
+    }
     if (!m_progress)
         return 0;
     if (m_cancelled)
@@ -495,7 +501,11 @@ void LcOmDIBViewer::SelectDrawBuffer(int)
 void LcOmDIBViewer::ConfigureRenderTraversal(LcOcPrioritizedTraversal *traversal)
 {
     LcOpKernelViewerEx::ConfigureRenderTraversal(traversal);
-    traversal->SetPolicy(LcOcRenderTraversal::ePOLICY_INTERRUPT);
+    // Yielding frames are cut short by the user's input (and only by it,
+    // the frame being no interactive one); the others by the progress's
+    // cancel only.
+    traversal->SetPolicy(m_yield_to_input ? LcOcRenderTraversal::ePOLICY_ADAPTIVE
+                                          : LcOcRenderTraversal::ePOLICY_INTERRUPT);
 }
 
 void LcOmDIBViewer::SetupFrameBuffer(double, double, double)

@@ -156,6 +156,13 @@ public:
     void PreRender(LcOpProgress *progress);
     void PostRender();
     int WasCanceled() const { return m_cancelled; }
+    // For a picture a window's program draws while it answers the user (an
+    // overview bar's): its frames end as soon as input waits, rather than
+    // when the picture is whole, so that a frame waiting for geometry from
+    // a server holds up no input. WasInterrupted says the last GLRender
+    // ended so: its picture may lack what had not come yet.
+    void SetYieldToInput(int yield) { m_yield_to_input = yield ? 1 : 0; }
+    int WasInterrupted() const { return m_interrupted; }
     // The passes the last GLRender drew; 0 when it could draw none (no
     // image begun, the review's model being updated), and the bitmap then
     // holds no new picture.
@@ -217,6 +224,8 @@ private:
     int m_image_begun = 0;
     LcOpProgress *m_progress = nullptr;
     int m_cancelled = 0;
+    int m_yield_to_input = 0;
+    int m_interrupted = 0;
     int m_passes_drawn = 0;
     // The caller's floating-point environment while a render runs.
     std::fenv_t m_saved_fenv;

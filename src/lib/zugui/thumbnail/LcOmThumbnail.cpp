@@ -65,6 +65,8 @@ LcOmThumbnail::LcOmThumbnail(QWidget *parent) : QWidget(parent)
     m_projection.MakeIdentity();
     m_inverse.MakeIdentity();
     m_renderer = std::make_unique<LcOmDIBViewer>(kInitialSize, kInitialSize, nullptr, nullptr);
+    // A capture gives way to the user: the bar captures again later.
+    m_renderer->SetYieldToInput(1);
 }
 
 LcOmThumbnail::~LcOmThumbnail()
@@ -188,6 +190,11 @@ void LcOmThumbnail::CaptureImage()
     }
     m_renderer->ClearView();
     QGuiApplication::restoreOverrideCursor();
+}
+
+int LcOmThumbnail::WasCaptureInterrupted() const
+{
+    return m_renderer->WasInterrupted();
 }
 
 void LcOmThumbnail::PostCapture()

@@ -106,6 +106,9 @@ public:
     int IsOverMarker() const { return m_over_marker; }
     // Pictures drawn so far (renders that reached the off-screen viewer).
     int GetCaptureCount() const { return m_captures; }
+    // The last capture ended for the user's input before its picture was
+    // whole (geometry still on its way from a server, or a long frame).
+    int WasCaptureInterrupted() const;
     LcOmDIBViewer *GetRenderer() const { return m_renderer.get(); }
 
 protected:

@@ -189,6 +189,12 @@ void LcOmThumbnailCtrlBar::CaptureImage()
     m_thumbnail->CaptureImage();
     m_capture_pending = 0;
     m_view_needs_setting = 0;
+    // A capture cut short by the user's input is made again once the
+    // resize delay has passed.
+    if (m_thumbnail->WasCaptureInterrupted()) {
+        RestartDelay();
+        m_capture_pending = 1;
+    }
     // The marker stands on the new picture.
     if (const LcNvViewPoint *current = state->GetCurrentView())
         m_thumbnail->SetCursor(current);
