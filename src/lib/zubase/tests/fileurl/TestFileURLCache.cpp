@@ -14,6 +14,7 @@
 #include <fstream>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 #include <string>
 
@@ -952,4 +953,79 @@ TEST_F(FileURLCache, WrongAnswersToLongRangesFailCleanly)
         }
         url.CloseURL(h);
     }
+}
+
+// A frame that must not wait tests its geometry's range with
+// TestReadNoWait: a remote range that no queue holds (never announced, or
+// dropped by a read of a later block while its download is held) is
+// announced and answered as on its way, where TestRead answers failed and a
+// read would wait for the server; once the server answers, the range reads
+// right. A local range, or one of a file whose downloads failed for good,
+// is answered as TestRead answers it, and the failed file's server hears
+// nothing more.
+TEST_F(FileURLCache, ANoWaitTestAnnouncesARemoteRangeThatNoQueueHolds)
+{
+    LcUFileURLHttp::SetRetryPolicy(1, 1);
+    constexpr unsigned kForever = 3600u * 1000u;
+    const std::string data = Pattern(8 * 65536);
+    const uint64_t a = 2 * 65536, b = 5 * 65536;
+    for (const bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "dropped" : "never announced");
+        LoopbackHttpServer server(data);
+        // The range of block 2 is held until Thaw.
+        server.SetFaultsWithin(a, a + 65536, LoopbackHttpServer::eHOLD);
+        ASSERT_TRUE(server.Start());
+        LcUFileURL url;
+        LcUFileURLHandle *h = url.OpenURL(Widen(server.Url()).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+        ASSERT_NE(h, nullptr);
+        std::string got(100, 'q');
+        if (dropped) {
+            url.PrepareRead(h, a, 100);
+            url.PrepareRead(h, b, 100);
+            // The read of block 5 drops block 2 from the buffer queue while
+            // the server holds its download.
+            while (server.HeldRequests() == 0)
+                std::this_thread::yield();
+            ASSERT_EQ(url.Read(h, LcUFileURL::eWAIT, b, got.data(), 100), LcUFileURL::eDONE);
+            EXPECT_EQ(got, data.substr(size_t(b), 100));
+        }
+        EXPECT_EQ(url.TestRead(h, a, 100), LcUFileURL::eFAILED);
+        EXPECT_EQ(url.TestReadNoWait(h, a, 100), LcUFileURL::eWOULD_BLOCK);
+        server.Thaw();
+        LcUFileURL::EStatus status;
+        while ((status = url.TestReadNoWait(h, a, 100)) == LcUFileURL::eWOULD_BLOCK)
+            url.WaitForTransfer(kForever);
+        EXPECT_EQ(status, LcUFileURL::eDONE);
+        ASSERT_EQ(url.Read(h, LcUFileURL::eTEST, a, got.data(), 100), LcUFileURL::eDONE);
+        EXPECT_EQ(got, data.substr(size_t(a), 100));
+        url.CloseURL(h);
+    }
+    {
+        SCOPED_TRACE("failed for good");
+        LoopbackHttpServer server(data);
+        server.SetFaultPlan([](int) { return LoopbackHttpServer::eNOT_FOUND; });
+        ASSERT_TRUE(server.Start());
+        LcUFileURL url;
+        LcUFileURLHandle *h = url.OpenURL(Widen(server.Url()).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+        ASSERT_NE(h, nullptr);
+        std::string got(100, 'q');
+        url.PrepareRead(h, a, 100);
+        ASSERT_EQ(url.Read(h, LcUFileURL::eWAIT, a, got.data(), 100), LcUFileURL::eFAILED);
+        ASSERT_NE(LcUFileURL::GetRemoteFailure(h), LcUFileURL::eREMOTE_OK);
+        const int asked = server.RangeRequests();
+        EXPECT_EQ(url.TestReadNoWait(h, b, 100), LcUFileURL::eFAILED);
+        EXPECT_EQ(server.RangeRequests(), asked);
+        url.CloseURL(h);
+    }
+    {
+        SCOPED_TRACE("local");
+        const std::string path = WriteFile("local.tkd", data);
+        LcUFileURL url;
+        LcUFileURLHandle *h = url.OpenURL(Widen(path).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(url.TestReadNoWait(h, a, 100), LcUFileURL::eFAILED);
+        EXPECT_EQ(url.GetManager()->GetRequestCount() + url.GetManager()->GetBufferCount(), 0);
+        url.CloseURL(h);
+    }
+    LcUFileURLHttp::SetRetryPolicy(LcUFileURLHttp::kDefaultAttempts, LcUFileURLHttp::kDefaultRetryDelayMs);
 }
