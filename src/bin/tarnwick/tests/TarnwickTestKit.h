@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -133,6 +134,35 @@ inline int Colours(const QImage &image, const QRect &region, int limit = 1000)
             }
         }
     return int(seen.size());
+}
+
+// How many pixels of region differ between two screens by more than a
+// small tolerance.
+inline int DifferentPixels(const QImage &a, const QImage &b, const QRect &region)
+{
+    int n = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            n += std::abs(qRed(p) - qRed(q)) > 8 || std::abs(qGreen(p) - qGreen(q)) > 8 ||
+                 std::abs(qBlue(p) - qBlue(q)) > 8;
+        }
+    return n;
+}
+
+// The screen once region stays the same over two shots in a row and shows
+// more than minColours colours.
+inline QImage StableShot(const QRect &region, const std::string &path, int minColours = 0)
+{
+    QImage last, shot;
+    WaitFor([&] {
+        shot = Screenshot(path);
+        const bool done = !shot.isNull() && !last.isNull() && Colours(shot, region) > minColours &&
+                          DifferentPixels(last, shot, region) == 0;
+        last = shot;
+        return done;
+    });
+    return shot;
 }
 
 // A bar shown by a menu command (the menu's and the item's keys): the part

@@ -16,8 +16,10 @@ namespace
 
 using tarnwicktest::Box;
 using tarnwicktest::CloseBox;
+using tarnwicktest::DifferentPixels;
 using tarnwicktest::Program;
 using tarnwicktest::ReviewFolder;
+using tarnwicktest::StableShot;
 using tarnwicktest::WaitFor;
 using tarnwicktest::Xdo;
 
@@ -26,33 +28,6 @@ using tarnwicktest::Xdo;
 QRect AboveTheStatusBar(const QRect &window)
 {
     return QRect(window.x(), window.y(), window.width(), window.height() - 30);
-}
-
-// How many pixels of region differ between two screens by more than a
-// small tolerance.
-int DifferentPixels(const QImage &a, const QImage &b, const QRect &region)
-{
-    int n = 0;
-    for (int y = region.top(); y <= region.bottom(); ++y)
-        for (int x = region.left(); x <= region.right(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            n += std::abs(qRed(p) - qRed(q)) > 8 || std::abs(qGreen(p) - qGreen(q)) > 8 ||
-                 std::abs(qBlue(p) - qBlue(q)) > 8;
-        }
-    return n;
-}
-
-// The screen once region stays the same over two shots in a row.
-QImage StableShot(const QRect &region, const std::string &path)
-{
-    QImage last, shot;
-    WaitFor([&] {
-        shot = tarnwicktest::Screenshot(path);
-        const bool done = !shot.isNull() && !last.isNull() && DifferentPixels(last, shot, region) == 0;
-        last = shot;
-        return done;
-    });
-    return shot;
 }
 
 // File, Open URL, the name typed, OK.

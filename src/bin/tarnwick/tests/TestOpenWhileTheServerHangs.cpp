@@ -1,7 +1,11 @@
 // A document or review opened by the address of a server that hangs, at
 // its size query or once its first requests were answered: the open waits
 // with the window answering, a drag in the view turns the review shown,
-// and Escape ends the open, which the program reports as cancelled.
+// and Escape ends the open, which the program reports as cancelled. And a
+// server that hangs on geometry after the open: the window answers until
+// it comes.
+#include <memory>
+
 #include "LoopbackHttpServer.h"
 #include "TarnwickTestKit.h"
 #include "TkTestGeometryChunk.h"
@@ -9,38 +13,30 @@
 namespace
 {
 
+using tarnwicktest::DifferentPixels;
 using tarnwicktest::Program;
 using tarnwicktest::ReviewFolder;
+using tarnwicktest::StableShot;
 using tarnwicktest::WaitFor;
 using tarnwicktest::Xdo;
 
-// How many pixels of region differ between two screens by more than a
-// small tolerance.
-int DifferentPixels(const QImage &a, const QImage &b, const QRect &region)
-{
-    int n = 0;
-    for (int y = region.top(); y <= region.bottom(); ++y)
-        for (int x = region.left(); x <= region.right(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            n += std::abs(qRed(p) - qRed(q)) > 8 || std::abs(qGreen(p) - qGreen(q)) > 8 ||
-                 std::abs(qBlue(p) - qBlue(q)) > 8;
-        }
-    return n;
-}
+// A view's picture: more than a few colours.
+constexpr int kPictureColours = 8;
 
-// The screen once region stays the same over two shots in a row and shows
-// a picture (more than a few colours).
-QImage StableShot(const QRect &region, const std::string &path)
+// The server of a case: the document at "/doc.tkd" and the review at
+// "/review.tkf", the one asked for served, hanging after answeredFirst
+// requests for it.
+std::unique_ptr<LoopbackHttpServer> HangingServer(const std::string &body, int answeredFirst)
 {
-    QImage last, shot;
-    WaitFor([&] {
-        shot = tarnwicktest::Screenshot(path);
-        const bool done = !shot.isNull() && !last.isNull() && tarnwicktest::Colours(shot, region) > 8 &&
-                          DifferentPixels(last, shot, region) == 0;
-        last = shot;
-        return done;
+    auto server = std::make_unique<LoopbackHttpServer>(body);
+    LoopbackHttpServer *raw = server.get();
+    server->Raw().Get("/review.tkf", [raw](const httplib::Request &req, httplib::Response &res) {
+        raw->ServeRange(req, res, LoopbackHttpServer::eCORRECT);
     });
-    return shot;
+    if (!server->Start())
+        return nullptr;
+    server->FreezeAfter(answeredFirst);
+    return server;
 }
 
 // File, Open URL, the address typed, OK; true once the server holds a
@@ -87,12 +83,10 @@ TEST_F(ReviewFolder, EscapeEndsAnOpenByAddressWhileItsServerHangs)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.path) + " after " + std::to_string(c.answeredFirst));
         const bool review = std::string(c.path) == "/review.tkf";
-        LoopbackHttpServer server(tarnwicktest::ReadFile(review ? m_review : m_document));
-        server.Raw().Get("/review.tkf", [&server](const httplib::Request &req, httplib::Response &res) {
-            server.ServeRange(req, res, LoopbackHttpServer::eCORRECT);
-        });
-        ASSERT_TRUE(server.Start());
-        server.FreezeAfter(c.answeredFirst);
+        const auto hanging =
+            HangingServer(tarnwicktest::ReadFile(review ? m_review : m_document), c.answeredFirst);
+        ASSERT_TRUE(hanging);
+        LoopbackHttpServer &server = *hanging;
         Program program(Path("run" + std::to_string(run++)));
         ASSERT_TRUE(program.Start({m_document}));
         const std::string window = program.MainWindow();
@@ -137,12 +131,10 @@ TEST_F(ReviewFolder, ADragTurnsTheShownReviewWhileAnOpenByAddressWaits)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.path) + " after " + std::to_string(c.answeredFirst));
         const bool review = std::string(c.path) == "/review.tkf";
-        LoopbackHttpServer server(tarnwicktest::ReadFile(review ? m_review : m_document));
-        server.Raw().Get("/review.tkf", [&server](const httplib::Request &req, httplib::Response &res) {
-            server.ServeRange(req, res, LoopbackHttpServer::eCORRECT);
-        });
-        ASSERT_TRUE(server.Start());
-        server.FreezeAfter(c.answeredFirst);
+        const auto hanging =
+            HangingServer(tarnwicktest::ReadFile(review ? m_review : m_document), c.answeredFirst);
+        ASSERT_TRUE(hanging);
+        LoopbackHttpServer &server = *hanging;
         const std::string folder = Path("drag" + std::to_string(run++));
         Program program(folder);
         ASSERT_TRUE(program.Start({m_document}));
@@ -154,11 +146,11 @@ TEST_F(ReviewFolder, ADragTurnsTheShownReviewWhileAnOpenByAddressWaits)
                                  main.width() * 7 / 20, main.height() * 3 / 10)
                                .intersected(QRect(0, 0, 1280, 1024));
         ASSERT_FALSE(view.isEmpty());
-        StableShot(view, folder + "/opened.png");
+        StableShot(view, folder + "/opened.png", kPictureColours);
 
         ASSERT_TRUE(OpenWhileHeld(window, server, c.path));
         // The dialog's place drawn again, the review as it was.
-        const QImage held = StableShot(view, folder + "/held.png");
+        const QImage held = StableShot(view, folder + "/held.png", kPictureColours);
         ASSERT_FALSE(held.isNull());
         DragAcross(view);
         // The guard is far shorter than the server's stall limit: a view
@@ -170,7 +162,7 @@ TEST_F(ReviewFolder, ADragTurnsTheShownReviewWhileAnOpenByAddressWaits)
             },
             40))
             << "the view did not turn while the server held the open";
-        const QImage turned = StableShot(view, folder + "/turned.png");
+        const QImage turned = StableShot(view, folder + "/turned.png", kPictureColours);
         // The program writes each message it shows on standard error too.
         const auto told = [&] { return program.Errors().find("tarnwick: ") != std::string::npos; };
         EXPECT_FALSE(told()) << "the open still waits: " << program.Errors();
@@ -183,7 +175,7 @@ TEST_F(ReviewFolder, ADragTurnsTheShownReviewWhileAnOpenByAddressWaits)
         const std::string box = tarnwicktest::Box(program);
         ASSERT_FALSE(box.empty());
         ASSERT_TRUE(tarnwicktest::CloseBox(program, box));
-        const QImage after = StableShot(view, folder + "/after.png");
+        const QImage after = StableShot(view, folder + "/after.png", kPictureColours);
         EXPECT_LT(DifferentPixels(turned, after, view), view.width() * view.height() / 100)
             << "the review stays as turned";
         server.Thaw();
@@ -220,13 +212,13 @@ TEST_F(ReviewFolder, TheWindowAnswersWhileGeometryAfterTheOpenIsHeld)
                              main.height() * 3 / 10)
                            .intersected(QRect(0, 0, 1280, 1024));
     ASSERT_FALSE(view.isEmpty());
-    const QImage held = StableShot(view, Path("held.png"));
+    const QImage held = StableShot(view, Path("held.png"), kPictureColours);
     DragAcross(view);
     EXPECT_TRUE(WaitFor([&] {
         const QImage now = tarnwicktest::Screenshot(Path("turning.png"));
         return !now.isNull() && DifferentPixels(held, now, view) > view.width() * view.height() / 20;
     })) << "the view did not turn while the server held the geometry";
-    const QImage turned = StableShot(view, Path("turned.png"));
+    const QImage turned = StableShot(view, Path("turned.png"), kPictureColours);
     // All of it while the server held the geometry: it has told nothing.
     EXPECT_FALSE(told()) << program.Errors();
     EXPECT_FALSE(tarnwicktest::Xdo({"getwindowname", window}).empty());
