@@ -11,6 +11,7 @@
 
 #include <cstdio>
 
+#include "LcTwLoadProgress.h"
 #include "LcTwMainFrame.h"
 #include "TkLoadReports.h"
 #include "TkMemoryShortage.h"
@@ -31,6 +32,7 @@
 #include "text/LcOmDesktopResourceModule.h"
 #include "text/LcOmWin32BasicString.h"
 #include "view/LcOmView.h"
+#include "view/LcOmViewViewer.h"
 #include "viewer/LcOaViewer.h"
 
 namespace
@@ -166,6 +168,10 @@ bool LcTwApp::InitInstance(const std::vector<std::string> &parameters, int *exit
         }
     }
 
+    // The status bar shows the time of the last frame: the timing panes are
+    // on unless the user switched them off.
+    LcUSysRegistry::GetBoolean(LcOmFrame::kSessionSection, "Timing Status Panes", 1,
+                               LcUSysRegistry::eUser | LcUSysRegistry::eWriteDefault);
     m_frame = std::make_unique<LcTwMainFrame>(this, m_doc.get(), m_module.get());
     LcOmApp::SetMainWnd(m_frame.get());
     // A view without its OpenGL context could show nothing: the program
@@ -177,8 +183,11 @@ bool LcTwApp::InitInstance(const std::vector<std::string> &parameters, int *exit
         std::fprintf(stderr, "tarnwick: the main window could not be created\n");
         return false;
     }
-    if (LcOmView *view = m_frame->GetActiveOmView())
+    if (LcOmView *view = m_frame->GetActiveOmView()) {
         view->OnInitialUpdate();
+        if (LcOmViewViewer *viewer = view->GetViewer())
+            viewer->SetCalcStats(viewer->GetCalcStats() | LcOmView::eCALC_FRAME_TIME);
+    }
     ShowTitle(opened ? TitleName(QString::fromStdU16String(wide)) : QString());
     m_frame->GetRouter()->ConnectIdle();
     // The idle cycle: the views learn of it, and the kernel pages in what a
@@ -228,12 +237,26 @@ int LcTwApp::Load(const QString &name, std::vector<std::string> *reports)
         ~Loading() { *m_flag = false; }
     } loading{&m_loading};
     m_loading = true;
-    TkReportingProgress progress(reports);
+    // How far the open has come shows in the message pane, at once: a load
+    // of a local file lets no paint through until it ends.
+    LcTwLoadProgress progress(reports, TitleName(name), [this](const QString &text) {
+        if (!m_frame)
+            return;
+        m_frame->SetStatusPaneText(LcOmFrame::ePANE_MESSAGE, text);
+        if (QWidget *bar = m_frame->GetStatusBar())
+            bar->repaint();
+    });
     // While the load waits for the network the window repaints, and Escape
     // cancels it (the document shown stays).
     ControlLoadPump pump(&progress);
     const std::u16string wide = name.toStdU16String();
-    return m_doc->LoadFile(reinterpret_cast<const unsigned short *>(wide.c_str()), &progress);
+    const std::u16string shown = TitleName(name).toStdU16String();
+    progress.StartProgress(reinterpret_cast<const unsigned short *>(shown.c_str()));
+    const int status = m_doc->LoadFile(reinterpret_cast<const unsigned short *>(wide.c_str()), &progress);
+    progress.EndProgress();
+    if (m_frame)
+        m_frame->SetStatusPaneText(LcOmFrame::ePANE_MESSAGE, QString());
+    return status;
 }
 
 bool LcTwApp::OpenDocument(const QString &name)

@@ -1216,6 +1216,21 @@ void LcOmFrame::DrawPaneMem(int force)
     }
 }
 
+void LcOmFrame::OnIdleUpdate()
+{
+    if (!m_timing_panes || !m_status_bar)
+        return;
+    for (Pane pane : {ePANE_FPS, ePANE_TIME, ePANE_RATE}) {
+        LcOmCmdUI ui(kPaneIds[pane]);
+        if (!m_router.RouteUpdate(&ui))
+            continue;
+        if (ui.m_enable_set && !ui.m_enabled)
+            SetStatusPaneText(pane, QString());
+        else if (ui.m_text_set && ui.m_text != GetStatusPaneText(pane))
+            SetStatusPaneText(pane, ui.m_text);
+    }
+}
+
 void LcOmFrame::DisplayStatus(const QString &text)
 {
     if (m_status_bar)

@@ -282,6 +282,10 @@ public:
     // Commands.
     int OnCmdMsg(unsigned id) override;
     int OnUpdateCmdUI(LcOmCmdUI *cmdUI) override;
+    // After each update pass the timing panes take the text their update
+    // handlers give (the view answers them: the frame time, the others
+    // empty); a pane a handler disables shows nothing.
+    void OnIdleUpdate() override;
     // The link the add-hyperlink dialog asks for: 1 for OK with the name and
     // URL entered. Unless set, the link dialog (LcOmEditLinkDialog) of the
     // first selected path, whose category and points the new link takes.

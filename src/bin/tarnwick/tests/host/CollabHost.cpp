@@ -7,7 +7,7 @@
 //   - what the test needs to see and aim at is written, whenever it
 //     changes, to the file named by TARNWICK_HOST_STATE (replaced whole):
 //     the current viewpoint at full precision, where the view lies on the
-//     screen, the message pane's text,
+//     screen, the message pane's and the frame-time pane's texts,
 //     whether the menu bar is enabled, how many menus have opened, and the
 //     screen positions of the collaboration bar's buttons and the menu
 //     bar's titles.
@@ -98,6 +98,7 @@ QString StateOf(LcTwApp &app, const MenuCounter &menus)
     }
     out += QStringLiteral("pane ") + OneLine(frame->GetStatusPaneText(LcOmFrame::ePANE_MESSAGE)) +
            QLatin1Char('\n');
+    out += QStringLiteral("time ") + frame->GetStatusPaneText(LcOmFrame::ePANE_TIME) + QLatin1Char('\n');
     QMenuBar *bar = frame->menuBar();
     out += QStringLiteral("menubar %1\n").arg(bar && bar->isEnabled() ? 1 : 0);
     out += QStringLiteral("menus %1\n").arg(menus.m_shown);
