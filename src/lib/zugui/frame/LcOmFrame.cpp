@@ -14,7 +14,10 @@
 #include <QScreen>
 #include <QToolBar>
 
+#include <algorithm>
 #include <chrono>
+#include <tuple>
+#include <map>
 
 #include "anim/LcOmAnimBar.h"
 #include "app/LcOmApp.h"
@@ -902,7 +905,7 @@ int LcOmFrame::LoadBarRecord(const char *name, QWidget *bar, LcOmControlBarInfoL
     LcOmControlBarInfoList own;
     int found = 0;
     if (auto *toolBar = dynamic_cast<LcOmToolBar *>(bar)) {
-        found = toolBar->Load(GetRegistryClassName(), name, &own);
+        found = toolBar->Load(GetRegistryClassName(), name, &own, &m_dock_state.m_arrBarInfo);
     } else if (auto *sizing = dynamic_cast<LcOmResizableControlBar *>(bar)) {
         found = sizing->LoadState(name, &own);
     } else {
@@ -1021,11 +1024,45 @@ int LcOmFrame::LoadLayout()
 
 void LcOmFrame::ApplyRecords(const LcOmControlBarInfoList &records)
 {
+    // The bars of a side go back in the order they stood there, not in the
+    // order of the records: each is put after those already on its side,
+    // so the records are taken line by line (rows of the top and bottom,
+    // columns of the left and right) and along each line, and toolbars
+    // that stood on different lines get a break between them.
+    std::vector<const LcOmControlBarInfo *> docked;
     for (const auto &info : records) {
         if (!info->m_pBar)
             info->m_pBar = GetBarForId(unsigned(info->m_nBarID));
-        if (info->m_pBar)
+        if (!info->m_pBar)
+            continue;
+        if (info->m_bFloating)
             info->Apply(this);
+        else
+            docked.push_back(info.get());
+    }
+    const auto across = [](const LcOmControlBarInfo *info) {
+        const bool side =
+            info->m_nDockArea == Qt::LeftToolBarArea || info->m_nDockArea == Qt::RightToolBarArea;
+        return std::pair(side ? info->m_pointPos.x() : info->m_pointPos.y(),
+                         side ? info->m_pointPos.y() : info->m_pointPos.x());
+    };
+    std::stable_sort(docked.begin(), docked.end(),
+                     [&](const LcOmControlBarInfo *a, const LcOmControlBarInfo *b) {
+                         const bool aTool = qobject_cast<QToolBar *>(a->m_pBar) != nullptr;
+                         const bool bTool = qobject_cast<QToolBar *>(b->m_pBar) != nullptr;
+                         return std::tuple(aTool, a->m_nDockArea, across(a)) <
+                                std::tuple(bTool, b->m_nDockArea, across(b));
+                     });
+    std::map<int, int> lastLine;
+    for (const LcOmControlBarInfo *info : docked) {
+        if (qobject_cast<QToolBar *>(info->m_pBar)) {
+            const int line = across(info).first;
+            const auto last = lastLine.find(info->m_nDockArea);
+            if (last != lastLine.end() && last->second != line)
+                addToolBarBreak(Qt::ToolBarArea(info->m_nDockArea));
+            lastLine[info->m_nDockArea] = line;
+        }
+        info->Apply(this);
     }
 }
 
