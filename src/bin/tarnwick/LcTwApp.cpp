@@ -2,7 +2,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
@@ -21,6 +20,8 @@
 #include "control/ControlStartup.h"
 #include "dialog/LcOmOpenURLDlg.h"
 #include "doc/LcOmDoc.h"
+#include "filedialog/LcOmFileDialog.h"
+#include "filedialog/LcOmFileDialogFilter.h"
 #include "frame/LcOmFrame.h"
 #include "frame/LcOmFrameStatusBar.h"
 #include "options/LcOmEnableListDialog.h"
@@ -290,10 +291,15 @@ bool LcTwApp::OpenDocument(const QString &name)
 
 void LcTwApp::OnFileOpen()
 {
-    const QString path = QFileDialog::getOpenFileName(m_frame.get(), QString(), QString(),
-                                                      QStringLiteral("Tarnwick (*.tkd *.tkf *.tkc)"));
-    if (!path.isEmpty())
-        OpenDocument(path);
+    // The desktop layer's own open dialog, over the review documents, with
+    // "all files" when the program's texts name it.
+    LcOmFileDialogFilter filter(m_module.get());
+    filter.AddFileType(QStringLiteral("Tarnwick"), QStringLiteral("*.tkd;*.tkf;*.tkc"));
+    QString text;
+    filter.GetFilter(&text, 1);
+    LcOmFileDialog dialog(1, QString(), QString(), LcOmFileDialog::kHideReadOnly, text, m_frame.get());
+    if (dialog.DoModal() == 1 && !dialog.GetPathName().isEmpty())
+        OpenDocument(dialog.GetPathName());
 }
 
 void LcTwApp::OnOpenURL()

@@ -8,7 +8,7 @@
 //     changes, to the file named by TARNWICK_HOST_STATE (replaced whole):
 //     the current viewpoint at full precision, where the view lies on the
 //     screen, the message pane's and the frame-time pane's texts,
-//     where each shown bar docks, whether the menu bar is enabled, how many menus have opened, and the
+//     the modal dialog's class, where each shown bar docks, whether the menu bar is enabled, how many menus have opened, and the
 //     screen positions of the collaboration bar's buttons and the menu
 //     bar's titles.
 #include <QApplication>
@@ -32,6 +32,7 @@
 #include "bars/CSizingControlBarG.h"
 #include "collab/LcOmCollabBar.h"
 #include "doc/LcOmDoc.h"
+#include "filedialog/LcOmFileDialog.h"
 #include "error/LcUError.h"
 #include "text/LcOmDesktopResourceModule.h"
 #include "standard/LcOpCurrentViewElement.h"
@@ -102,6 +103,13 @@ QString StateOf(LcTwApp &app, const MenuCounter &menus)
     out += QStringLiteral("pane ") + OneLine(frame->GetStatusPaneText(LcOmFrame::ePANE_MESSAGE)) +
            QLatin1Char('\n');
     out += QStringLiteral("time ") + frame->GetStatusPaneText(LcOmFrame::ePANE_TIME) + QLatin1Char('\n');
+    // The modal dialog shown, by its class.
+    if (QWidget *modal = QApplication::activeModalWidget())
+        out +=
+            QStringLiteral("dialog ") +
+            (dynamic_cast<LcOmFileDialog *>(modal) ? QStringLiteral("LcOmFileDialog")
+                                                   : QString::fromLatin1(modal->metaObject()->className())) +
+            QLatin1Char('\n');
     // Where each shown bar docks, by id, in the frame's coordinates.
     for (QWidget *shown : frame->findChildren<QWidget *>()) {
         if (!qobject_cast<QToolBar *>(shown) && !qobject_cast<QDockWidget *>(shown))
