@@ -26,6 +26,7 @@
 #include "frame/LcOmFrameStatusBar.h"
 #include "options/LcOmEnableListDialog.h"
 #include "options/LcOmOptionsCommands.h"
+#include "plugin/LcOmGUIPlugin.h"
 #include "profile/LcOmAppProfile.h"
 #include "registry/LcUSysRegistry.h"
 #include "rules/LcOmRuleListDlg.h"
@@ -76,6 +77,9 @@ QString TitleName(const QString &name)
 // What the title adds to the name of a review some of whose geometry could
 // not be brought in.
 constexpr char kIncomplete[] = " (incomplete)";
+
+// The help request of the help's contents (LcOmGUIPlugin::InvokeHelp).
+constexpr int kHelpContents = -4;
 
 } // namespace
 
@@ -333,6 +337,9 @@ bool LcTwApp::OnCommand(unsigned id)
     case kIdRules:
         OnRules();
         return true;
+    case kIdHelpTopics:
+        OnHelpTopics();
+        return true;
     default:
         if (id >= kIdRecentFirst && id < kIdRecentFirst + unsigned(kRecentFiles)) {
             const int index = int(id - kIdRecentFirst);
@@ -366,6 +373,12 @@ void LcTwApp::OnSceneProperties()
     if (!LcOmOptionsCommands::RunSceneSheet(m_doc->GetState(), shown, m_frame.get()))
         Tell(
             QStringLiteral("The scene properties are being changed elsewhere; try again when that is done."));
+}
+
+void LcTwApp::OnHelpTopics()
+{
+    const std::u16string file = QString::fromStdString(m_folder + "/tarnwick.chm").toStdU16String();
+    LcOmGUIPlugin::InvokeHelp(reinterpret_cast<const unsigned short *>(file.c_str()), kHelpContents);
 }
 
 void LcTwApp::OnOptions()

@@ -31,6 +31,8 @@ public:
     // The scene property sheet of the open review, and the options sheet.
     static constexpr unsigned kIdSceneProperties = 43610;
     static constexpr unsigned kIdOptions = 43611;
+    // Help, Help Topics: the contents of the program's help.
+    static constexpr unsigned kIdHelpTopics = 57667;
     static constexpr int kRecentFiles = 4;
     // Period of the kernel's idle step, in milliseconds: the viewer
     // control's.
@@ -60,6 +62,9 @@ public:
     void OnRules();
     void OnSceneProperties();
     void OnOptions();
+    // The contents of the help beside the program (the layer's help
+    // service says when none is installed).
+    void OnHelpTopics();
 
     LcOmDoc *GetDocument() const { return m_doc.get(); }
     LcTwMainFrame *GetMainFrame() const { return m_frame.get(); }

@@ -92,7 +92,7 @@ int LcTwMainFrame::OnUpdateCmdUI(LcOmCmdUI *cmdUI)
 {
     const unsigned id = cmdUI->GetID();
     if (id == LcTwApp::kIdFileOpen || id == LcTwApp::kIdOpenURL || id == LcTwApp::kIdExit ||
-        id == LcTwApp::kIdRules ||
+        id == LcTwApp::kIdRules || id == LcTwApp::kIdHelpTopics ||
         (id >= LcTwApp::kIdRecentFirst && id < LcTwApp::kIdRecentFirst + LcTwApp::kRecentFiles)) {
         cmdUI->Enable(true);
         return 1;
