@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -395,6 +396,12 @@ TEST(AviFormat, TheOptionsDialogKeepsItsChoiceAndShowsThePreviewThroughTheCodec)
     TestQtApplication();
     const auto pixels = Frame(64, 64, 9);
     LcOmAviOptionsDialog dialog(pixels.data(), 64);
+    // The quality's label shows its mnemonic as such: the box is its buddy.
+    bool labelled = false;
+    for (const QLabel *label : dialog.findChildren<QLabel *>())
+        if (label->text() == QStringLiteral("&Quality:"))
+            labelled = label->buddy() == dialog.GetQualityBox();
+    EXPECT_TRUE(labelled);
     dialog.SetChoice(6, 0, -1);
     EXPECT_TRUE(dialog.GetUncompressed()->isChecked());
     EXPECT_FALSE(dialog.GetQualityBox()->isEnabled());
