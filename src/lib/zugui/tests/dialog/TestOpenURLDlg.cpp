@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -81,6 +82,11 @@ TEST(OpenURLDlg, OkKeepsATypedURLForTheNextDialogAndCancelOrAnEmptyTextNothing)
         LcOmOpenURLDlg dialog;
         ASSERT_EQ(LcOmDesktopResourceModule::FindControl(&dialog, LcOmOpenURLDlg::kComboId),
                   dialog.GetCombo());
+        // The box has its label, which leads to it.
+        const QList<QLabel *> labels = dialog.findChildren<QLabel *>();
+        ASSERT_EQ(labels.size(), 1);
+        EXPECT_EQ(labels[0]->buddy(), dialog.GetCombo());
+        EXPECT_EQ(labels[0]->text(), QStringLiteral("&Address:"));
         const QStringList before = LcOmOpenURLDlg::History();
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
