@@ -21,10 +21,8 @@ TEST_F(ReviewFolder, FileOpenAsksWithTheLayersDialogAndOpensTheChosenReview)
     ASSERT_TRUE(tarnwicktest::Menu(window, "f", "o"));
     std::string dialog;
     ASSERT_TRUE(WaitFor([&] {
-        const std::string now = tarnwicktest::ReadFile(state);
-        const std::size_t at = now.find("dialog ");
-        dialog = at == std::string::npos ? "" : now.substr(at + 7, now.find('\n', at) - at - 7);
-        return !dialog.empty() || !program.Running();
+        dialog = tarnwicktest::StateLine(tarnwicktest::ReadFile(state), "dialog");
+        return dialog != "-" || !program.Running();
     }));
     EXPECT_EQ(dialog, "LcOmFileDialog");
     // The name typed in the dialog's name box, then Return.

@@ -12,19 +12,9 @@ namespace
 
 using tarnwicktest::Program;
 using tarnwicktest::ReviewFolder;
+using tarnwicktest::StateLine;
 using tarnwicktest::WaitFor;
 using tarnwicktest::Xdo;
-
-// The line of the host's state file that starts with key, without the key.
-std::string StateLine(const std::string &state, const std::string &key)
-{
-    std::istringstream lines(state);
-    std::string line;
-    while (std::getline(lines, line))
-        if (line.rfind(key + " ", 0) == 0 || line == key)
-            return line.size() > key.size() ? line.substr(key.size() + 1) : std::string();
-    return "-";
-}
 
 TEST_F(ReviewFolder, TheStatusBarShowsTheFrameTimeAndTheProgressOfAnOpen)
 {
