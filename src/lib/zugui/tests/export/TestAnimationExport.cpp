@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include <cmath>
 #include <cstring>
@@ -690,6 +691,17 @@ TEST_F(AnimExport, TheDialogListsThePluginsAndStaysOpenWithoutAnAnimation)
     EXPECT_TRUE(control(LcOmAnimationExportDialog::eOptionsButton)->isEnabled());
     EXPECT_EQ(fps->text(), QStringLiteral("30"));
     EXPECT_EQ(width->text(), QStringLiteral("300"));
+    // The rate shows once: the arrows beside it show no number of their
+    // own, and step from the number typed.
+    auto *arrows = qobject_cast<QSpinBox *>(control(LcOmAnimationExportDialog::eFpsSpin));
+    ASSERT_NE(arrows, nullptr);
+    EXPECT_EQ(arrows->text(), QString());
+    fps->setFocus();
+    fps->selectAll();
+    QTest::keyClicks(fps, QStringLiteral("40"));
+    arrows->stepUp();
+    EXPECT_EQ(fps->text(), QStringLiteral("41"));
+    EXPECT_EQ(arrows->text(), QString());
 
     // No animation is current: OK shows the source's reason and stays.
     QString shown;
