@@ -391,6 +391,13 @@ protected:
     void AddDefaultSceneLights();
     // Told of the plug-in after each successful load or save; nothing here.
     virtual void UsedPlugin(LcOpScenePropsPlugin *plugin);
+    // An edit is over: its undo context closed (the step went onto the undo
+    // list, or the redo list while an undo replays), or its writes recorded
+    // no step since undo is off for their classes. modifies: one of its
+    // updates marked the review modified (as IsModified counts). Called once
+    // per step, not per write; nothing here. A host's document keeps its
+    // modified flag by it.
+    virtual void OnUndoStep(int modifies);
     // The save through one plug-in: a file set, one model through its scene
     // plug-in, or one published document made of everything loaded.
     int SaveCommon(LcOpScenePropsPlugin *plugin, LcOpKernelFileData *data, int publish);
@@ -536,6 +543,8 @@ private:
     std::string m_context_name;
     int m_interactive_depth = 0;
     int m_applying_view = 0;
+    // An update since the last step ended marked the review modified.
+    int m_step_modifies = 0;
     LcOpSelection m_highlighted;
     LcOpGlobalProps m_last_global_props;
     LcOpElementBitmask m_modified_classes;

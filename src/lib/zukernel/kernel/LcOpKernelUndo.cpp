@@ -135,13 +135,19 @@ void LcOpKernel::EndCurrUndoContext()
         return;
     std::string name;
     name.swap(m_context_name);
-    if (!m_token)
+    const int modifies = m_step_modifies;
+    m_step_modifies = 0;
+    if (!m_token) {
+        if (modifies)
+            OnUndoStep(1);
         return;
+    }
     int ended = m_context.EndWrite(m_token);
     m_token = nullptr;
     if (m_context.IsEmpty()) {
         // Nothing reached the list (no room for a block): no step.
         ClearUndo();
+        OnUndoStep(modifies);
         return;
     }
     LcOpElementRWContext::Action action = m_lock_table.GetUndoAction();
@@ -154,7 +160,10 @@ void LcOpKernel::EndCurrUndoContext()
         ClearUndo();
     else if (action == LcOpElementRWContext::eACTION_DO)
         LimitUndoBuffer();
+    OnUndoStep(modifies);
 }
+
+void LcOpKernel::OnUndoStep(int) {}
 
 void LcOpKernel::ClearCurrUndoContext()
 {
