@@ -350,7 +350,11 @@ bool LcTwApp::SaveDocument(const QString &path)
 
 QString LcTwApp::SaveFilter()
 {
+    // The kernel's save takes the first plug-in that saves a file's
+    // extension, so only that one is offered for each pattern (the writers
+    // of older versions after it are never reached by a name).
     LcOmFileDialogFilter filter;
+    QStringList offered;
     for (int i = 0; i < LcOpDB::GetNumPlugins(); ++i) {
         LcOpPlugin *plugin = LcOpDB::GetPlugin(i);
         if (!plugin || !plugin->IsFilePlugin() || !plugin->IsScenePropsPlugin() ||
@@ -360,8 +364,14 @@ QString LcTwApp::SaveFilter()
         LcUWideStringBuffer name, pattern;
         file->GetFormatName(&name);
         file->GetFormatFilter(&pattern);
-        if (name.GetString() && pattern.GetString())
-            filter.AddFileType(name.GetString(), pattern.GetString());
+        if (!name.GetString() || !pattern.GetString())
+            continue;
+        const QString key =
+            QString::fromUtf16(reinterpret_cast<const char16_t *>(pattern.GetString())).toLower();
+        if (offered.contains(key))
+            continue;
+        offered << key;
+        filter.AddFileType(name.GetString(), pattern.GetString());
     }
     QString text;
     filter.GetFilter(&text, 0);
