@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <fstream>
 #include <functional>
 
 #include "LcTwApp.h"
@@ -433,6 +434,29 @@ TEST_F(KeepTheReview, OpeningAnotherDocumentAsksFirstAndCancelKeepsTheReview)
     }
     // Nothing was written.
     EXPECT_TRUE(Read(m_review).views.empty());
+}
+
+TEST_F(KeepTheReview, ADocumentThatCannotBeOpenedLeavesTheFlagAsItWas)
+{
+    Start(m_review);
+    const std::string damaged = m_folder + "/damaged.tkd";
+    std::ofstream(damaged, std::ios::binary) << std::string(4096, '\x5a');
+    for (int modified : {0, 1}) {
+        SCOPED_TRACE(modified);
+        if (modified)
+            Choose("Navigate", kAddViewpoint);
+        // Discard lets the open go on; it fails and the review stays.
+        LcOmMessageBox::SetScript([](const QString &, unsigned) { return int(LcUError::eID_NO); });
+        EXPECT_FALSE(m_app->OpenDocument(QString::fromStdString(damaged)));
+        QApplication::processEvents();
+        EXPECT_EQ(m_app->GetDocument()->IsModified(), modified);
+        EXPECT_EQ(ShownTitle(), modified ? "review.tkf* - Tarnwick" : "review.tkf - Tarnwick");
+        if (QWidget *box = QApplication::activeModalWidget())
+            box->close();
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox *>(widget))
+                widget->close();
+    }
 }
 
 // The review desktop as a child process, answered by keys.

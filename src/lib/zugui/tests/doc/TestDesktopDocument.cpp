@@ -33,6 +33,7 @@
 #include "text/LcOmBasicString.h"
 #include "text/LcOmImageList.h"
 #include "tool/LcOmWin32RedlineTool.h"
+#include "standard/LcOpPlanViewElement.h"
 #include "standard/LcOpSavedViewsElement.h"
 #include "standard/LcOpSelectionElement.h"
 #include "state/LcOpAutoLock.h"
@@ -465,6 +466,21 @@ TEST_F(DesktopDocument, EveryStepThatChangesTheReviewSetsTheModifiedFlagAndALook
     EXPECT_EQ(document.m_steps, 1);
     EXPECT_EQ(document.IsModified(), 0);
     EXPECT_EQ(heard, 0);
+
+    // A plan view kept for the user (a write that records no step) is no
+    // change; the same write as the user's step is one.
+    for (unsigned extra : {unsigned(LcOpPluginEnum::ePART_UNDO), 0u}) {
+        SCOPED_TRACE(extra);
+        {
+            LcOpAutoLock lock(state, LcOpPluginEnum::ePART_PLAN_VIEW | extra);
+            LcOpAnonView view;
+            view.EditViewPoint()->SetParadigm(extra ? LcNvViewPoint::eWALK : LcNvViewPoint::eFLY);
+            LcOpPlanViewElement::Edit(state, lock)->Set(view);
+        }
+        EXPECT_EQ(document.IsModified(), extra ? 0 : 1);
+        document.SetModifiedFlag(0);
+    }
+    heard = 0;
 
     // Two saved views added in one edit: one step, and the flag set once.
     document.m_steps = 0;
