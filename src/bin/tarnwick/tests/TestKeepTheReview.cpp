@@ -381,6 +381,30 @@ TEST_F(KeepTheReview, SaveAsWritesTheChosenFormatAndBindsTheReviewToIt)
     EXPECT_EQ(m_app->GetRecentFiles().Get().value(0).toStdString(), target);
 }
 
+TEST_F(KeepTheReview, ASaveThatCannotReplaceTheFileSaysSoAndKeepsTheFileAndTheChanges)
+{
+    Start(m_review);
+    Choose("Navigate", kAddViewpoint);
+    // A review file that may not be written is left as it is.
+    std::filesystem::permissions(m_review,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    const std::string before = tarnwicktest::ReadFile(m_review);
+    Choose("File", LcTwApp::kIdFileSave);
+    EXPECT_EQ(tarnwicktest::ReadFile(m_review), before);
+    EXPECT_EQ(m_app->GetDocument()->IsModified(), 1);
+    EXPECT_EQ(ShownTitle(), "review.tkf* - Tarnwick");
+    QString told;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+            told = box->text();
+    EXPECT_TRUE(told.startsWith(QString::fromStdString(m_review) + QStringLiteral(" cannot be saved.\n")))
+        << told.toStdString();
+    int files = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(m_folder))
+        files += entry.is_regular_file();
+    EXPECT_EQ(files, 2) << "no temporary is left";
+}
+
 TEST_F(KeepTheReview, AReviewFromAnAddressSavesThroughSaveAs)
 {
     LoopbackHttpServer server(tarnwicktest::ReadFile(m_folder + "/site.tkd"));
