@@ -16,18 +16,18 @@
 #include "TkMemoryShortage.h"
 #include "TkProgramArgs.h"
 #include "app/LcOmApp.h"
+#include "cmd/LcOmCmdRouter.h"
 #include "control/ControlLoadPump.h"
 #include "control/ControlStartup.h"
-#include "cmd/LcOmCmdRouter.h"
 #include "dialog/LcOmOpenURLDlg.h"
 #include "filedialog/LcOmFileDialog.h"
 #include "filedialog/LcOmFileDialogFilter.h"
 #include "frame/LcOmFrame.h"
 #include "frame/LcOmFrameStatusBar.h"
 #include "options/LcOmEnableListDialog.h"
-#include "plugindb/LcOpDB.h"
-#include "plugin/LcOpFilePlugin.h"
 #include "options/LcOmOptionsCommands.h"
+#include "plugin/LcOpFilePlugin.h"
+#include "plugindb/LcOpDB.h"
 #include "profile/LcOmAppProfile.h"
 #include "registry/LcUSysRegistry.h"
 #include "rules/LcOmRuleListDlg.h"
@@ -387,7 +387,7 @@ int LcTwApp::OnUpdateCommand(LcOmCmdUI *cmdUI) const
         return 1;
     }
     if (id == kIdEditUndo || id == kIdEditRedo) {
-        // The step's name follows the command's: "Undo Add Viewpoint".
+        // The step's name follows the command's: "Undo Add Folder".
         LcUWideStringBuffer name;
         const bool step =
             review && (id == kIdEditUndo ? m_doc->GetNextUndo(&name) : m_doc->GetNextRedo(&name));
