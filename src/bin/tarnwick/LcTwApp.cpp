@@ -74,6 +74,9 @@ QString TitleName(const QString &name)
     return IsAddress(name) ? name : QFileInfo(name).fileName();
 }
 
+// The scene sheet's answer for Cancel.
+constexpr int kSheetCancelled = 2;
+
 // What the title adds to the name of a review some of whose geometry could
 // not be brought in.
 constexpr char kIncomplete[] = " (incomplete)";
@@ -468,7 +471,13 @@ void LcTwApp::OnSceneProperties()
         camera = const_cast<LcOaViewer *>(viewer)->GetAspectMappedCamera();
         shown = &camera;
     }
-    if (!LcOmOptionsCommands::RunSceneSheet(m_doc->GetState(), shown, m_frame.get()))
+    // A cancelled sheet puts back what it changed, though the kernel saw
+    // its writes: the review is as changed as it was before.
+    const int modified = m_doc->IsModified();
+    const int result = LcOmOptionsCommands::RunSceneSheet(m_doc->GetState(), shown, m_frame.get());
+    if (result == kSheetCancelled)
+        m_doc->SetModifiedFlag(modified);
+    if (!result)
         Tell(
             QStringLiteral("The scene properties are being changed elsewhere; try again when that is done."));
 }
