@@ -96,7 +96,7 @@ LtStatus RlEnvironmentFromShader(LtEnvironment environment, LtShader shader)
         return 0x20000012;
     environment->kind = FakeShaderName(shader);
     environment->files.clear();
-    // The file names the shader was given (the empty defaults are none).
+    // The face file names the shader was given (the empty defaults are none).
     LtNat32 shaderClass = 0, count = 0;
     const char *kind = nullptr;
     const char *const *names = nullptr;
@@ -104,8 +104,11 @@ LtStatus RlEnvironmentFromShader(LtEnvironment environment, LtShader shader)
         for (LtNat32 i = 0; i < count; ++i) {
             LtData value{};
             const std::string name = names[i] ? names[i] : "";
-            if (name.rfind("file name", 0) == 0 && LiShaderGetArg(shader, names[i], &value) == 0 &&
-                value.type == LtTypeString && value.value.str && *value.value.str)
+            const std::string suffix = " file name";
+            if (name.size() > suffix.size() &&
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+                LiShaderGetArg(shader, names[i], &value) == 0 && value.type == LtTypeString &&
+                value.value.str && *value.value.str)
                 environment->files[name] = value.value.str;
         }
     ++environment->fills;
@@ -134,10 +137,13 @@ void FakeShadingAddEnvironmentShaders()
           {kRlInfiniteCubeMapIndex, "infinite cube map"}}) {
         const LtNat32 base = index == kRlFixedCubeMapIndex ? kRlFixedCubeMapBase : kRlInfiniteCubeMapBase;
         std::vector<TestShaderParameter> parameters = {{"interface class", LtTypeNat32, word}};
+        // The face pairs as the cube map shaders name them, negative x first.
+        static const char *const kFaces[6] = {"negative x", "positive x", "negative y",
+                                              "positive y", "negative z", "positive z"};
         std::string names[12];
         for (LtNat32 k = 0; k < 6; ++k) {
-            names[2 * k] = "image " + std::to_string(k + 1);
-            names[2 * k + 1] = "file name " + std::to_string(k + 1);
+            names[2 * k] = std::string(kFaces[k]) + " image";
+            names[2 * k + 1] = std::string(kFaces[k]) + " file name";
         }
         for (LtNat32 k = 0; k < 6; ++k) {
             const char *image = names[2 * k].c_str(), *file = names[2 * k + 1].c_str();

@@ -13,7 +13,7 @@
 #include <vector>
 
 // An environment object: the prototype it was last filled from and the
-// file names of that shader's "file name ..." arguments, by argument name.
+// file names of that shader's face file-name arguments, by argument name.
 struct _LtEnvironment
 {
     std::string kind;
