@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <mutex>
 
 #include "container/LcUPtrVector.h"
 #include "error/LcUComponent.h"
@@ -197,6 +198,16 @@ LcULock &RegistryLock()
     return *lock;
 }
 
+// Guards the last reading of the process counter. Not the registry lock,
+// which a page-out holds throughout: a status pane that shows the figure
+// must not wait for one. Made on first need and never destroyed, as that
+// lock is.
+std::mutex &SampleLock()
+{
+    static std::mutex *lock = new std::mutex;
+    return *lock;
+}
+
 // The process's private memory: a reading of the counter not older than
 // kProcessReadIntervalMs, moved by what the allocator took or gave back
 // since. 0 without a counter.
@@ -204,7 +215,7 @@ uint64_t SampledProcessMemory()
 {
     if (!s.m_func)
         return 0;
-    LcUCritical guard(RegistryLock());
+    std::lock_guard<std::mutex> guard(SampleLock());
     const uint64_t now = NowMs();
     const uint64_t allocated = LcUMemory::GetMemoryAllocated64();
     // A clock that went back counts as due, as one far ahead does.
@@ -222,7 +233,7 @@ uint64_t SampledProcessMemory()
 
 void ForgetSample()
 {
-    LcUCritical guard(RegistryLock());
+    std::lock_guard<std::mutex> guard(SampleLock());
     s.m_sampled = 0;
 }
 
