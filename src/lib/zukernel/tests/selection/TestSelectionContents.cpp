@@ -34,6 +34,27 @@ TEST(SelectionContents, OperationsOnWhatThePathsContain)
         {"subtract", {"G"}, {}, "G"},
         {"unite", {"L", "H"}, {"G"}, "H,G"},
         {"unite", {}, {"G", "X"}, "G,X"},
+        // A path twice, or a path and one below it: this selection's paths
+        // first, in their order and once each, then what other brings.
+        {"intersect", {"L", "G", "L"}, {"Y", "X"}, "L,Y,X"},
+        {"intersect", {"Y", "X"}, {"L", "G", "L"}, "Y,X,L"},
+        {"intersect", {"H", "N"}, {"M"}, "N,M"},
+        {"intersect", {"A/S"}, {"B/S"}, ""},
+        {"intersect", {}, {"G"}, ""},
+        // A split ancestor's first remnant takes its place, later ones go
+        // to the end, and one that leaves nothing closes up.
+        {"subtract", {"G", "G"}, {"Y"}, "X"},
+        {"subtract", {"L", "G", "W"}, {"Z", "Y"}, "X,W"},
+        {"subtract", {"G", "H"}, {"L", "N", "L"}, "X,W"},
+        {"subtract", {"N", "G", "H"}, {"L", "N"}, "X,W"},
+        {"subtract", {"H", "G"}, {"N", "L"}, "X,W"},
+        {"subtract", {"G", "H", "X"}, {"W"}, "X,H,Z"},
+        {"subtract", {"Y", "X"}, {"G"}, ""},
+        // Y goes with the second cut, so L no longer cuts into anything.
+        {"subtract", {"X", "Y"}, {"L", "Y"}, "X"},
+        {"subtract", {"Y"}, {"G", "L"}, ""},
+        {"subtract", {"A"}, {"A/S"}, ""},
+        {"subtract", {}, {"G"}, ""},
     };
     for (const Case &c : cases) {
         LcOpSelection mine = m.Make(c.mine), other = m.Make(c.other);
@@ -110,6 +131,14 @@ TEST(SelectionContents, OperationsOnExactPaths)
         {"intersect", {"G"}, {}, ""},
         {"subtract", {"G", "X", "H"}, {"X", "N"}, "G,H"},
         {"subtract", {"G"}, {"X"}, "G"},
+        // A path held twice: intersecting keeps both in place, each path
+        // subtracted takes the first occurrence left.
+        {"intersect", {"G", "X", "G", "H"}, {"H", "G"}, "G,G,H"},
+        {"intersect", {"X", "G"}, {"G", "G"}, "G"},
+        {"subtract", {"G", "X", "G", "H"}, {"G"}, "X,G,H"},
+        {"subtract", {"G", "X", "G"}, {"G", "G", "G"}, "X"},
+        {"subtract", {"G", "X"}, {}, "G,X"},
+        {"subtract", {}, {"G"}, ""},
     };
     for (const Case &c : cases) {
         LcOpSelection mine = m.Make(c.mine), other = m.Make(c.other);
@@ -128,60 +157,6 @@ TEST(SelectionContents, OperationsOnExactPaths)
     EXPECT_EQ(m.Show(self), "G,H");
     self.SubtractSelection(self);
     EXPECT_TRUE(self.IsNoneSelected());
-}
-
-TEST(SelectionContents, SetOperationsKeepOrderWithDuplicatesAndOverlap)
-{
-    // Selections may hold a path twice or a path and one below it; the
-    // result's order is fixed: this selection's paths first, in their
-    // order, then what other brings, and a split ancestor's first remnant
-    // takes its place while later ones go to the end.
-    Model m;
-    struct Case
-    {
-        const char *op;
-        std::vector<std::string> mine, other;
-        const char *result;
-    } cases[] = {
-        {"intersect", {"G", "X", "G", "H"}, {"H", "G"}, "G,G,H"},
-        {"intersect", {"X", "G"}, {"G", "G"}, "G"},
-        {"intersect", {"G"}, {"G", "G"}, "G"},
-        {"subtract", {"G", "X", "G", "H"}, {"G"}, "X,G,H"},
-        {"subtract", {"G", "X", "G"}, {"G", "G", "G"}, "X"},
-        {"subtract", {"G", "X"}, {}, "G,X"},
-        {"subtract", {}, {"G"}, ""},
-        {"intersect-contents", {"L", "G", "L"}, {"Y", "X"}, "L,Y,X"},
-        {"intersect-contents", {"Y", "X"}, {"L", "G", "L"}, "Y,X,L"},
-        {"intersect-contents", {"H", "N"}, {"M"}, "N,M"},
-        {"intersect-contents", {"A/S"}, {"B/S"}, ""},
-        {"intersect-contents", {}, {"G"}, ""},
-        {"subtract-contents", {"G", "G"}, {"Y"}, "X"},
-        // Z cuts into G and takes L; Y then takes W and finds G split.
-        {"subtract-contents", {"L", "G", "W"}, {"Z", "Y"}, "X,W"},
-        // H leaves nothing of itself: its place closes up.
-        {"subtract-contents", {"G", "H"}, {"L", "N", "L"}, "X,W"},
-        {"subtract-contents", {"N", "G", "H"}, {"L", "N"}, "X,W"},
-        {"subtract-contents", {"Y", "X"}, {"G"}, ""},
-        // Y goes with the second cut, so L no longer cuts into anything.
-        {"subtract-contents", {"X", "Y"}, {"L", "Y"}, "X"},
-        {"subtract-contents", {"Y"}, {"G", "L"}, ""},
-        {"subtract-contents", {"A"}, {"A/S"}, ""},
-        {"subtract-contents", {"G", "H", "X"}, {"W"}, "X,H,Z"},
-        {"subtract-contents", {}, {"G"}, ""},
-    };
-    for (const Case &c : cases) {
-        LcOpSelection mine = m.Make(c.mine), other = m.Make(c.other);
-        const std::string op = c.op;
-        if (op == "intersect")
-            mine.IntersectSelection(other);
-        else if (op == "subtract")
-            mine.SubtractSelection(other);
-        else if (op == "intersect-contents")
-            mine.IntersectContents(other);
-        else
-            mine.SubtractContents(other);
-        EXPECT_EQ(m.Show(mine), c.result) << c.op << " " << m.Show(m.Make(c.mine)) << " by " << m.Show(other);
-    }
 }
 
 TEST(SelectionContents, BasePathsStandForTheirLinks)
