@@ -31,15 +31,8 @@ namespace
 {
 
 using treetest::Review;
+using treetest::Text;
 using treetest::W;
-
-std::u16string Text(const unsigned short *text)
-{
-    std::u16string out;
-    for (; text && *text; ++text)
-        out.push_back((char16_t)*text);
-    return out;
-}
 
 std::u16string Text(const LcUWideStringBuffer &text)
 {
