@@ -1,9 +1,11 @@
 // What a user reads in the desktop program over the published plant, the
 // program running in the test process: the selection tree captions its
 // storeys, bays and items by their names, and the attribute bar over a
-// selected bay names its tabs and the item's properties by their texts,
-// never by a class or internal name ("LcOaExGroup", "LcOaNodeHidden").
+// selected bay names its tabs and the item's properties by their texts, and
+// the find-items bar its categories, never by a class or internal name
+// ("LcOaExGroup", "LcOaNodeHidden", "LcOaNode").
 #include <QApplication>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QTabWidget>
 #include <QTableView>
@@ -14,6 +16,7 @@
 #include "TestQtApplication.h"
 #include "attr/LcOmAttributeDialog.h"
 #include "doc/LcOmDoc.h"
+#include "find/LcOmGridCombo.h"
 #include "selection/LcOpSelection.h"
 #include "seltree/LcOmSelectionTreeBar.h"
 #include "seltree/LcOmStateSelectionTreeCtrl.h"
@@ -138,6 +141,25 @@ TEST_F(ShownNames, TheTreeAndTheAttributeBarShowNamesNotClassNames)
         EXPECT_EQ(property.rfind("LcO", 0), std::string::npos) << property;
         EXPECT_EQ(value.rfind("LcO", 0), std::string::npos) << property << " = " << value;
     }
+
+    // The find-items bar's first condition offers the categories by their
+    // texts: the item category first.
+    m_frame->ShowBar(LcOmFrame::eBAR_FIND_OBJECT, true);
+    QWidget *find = m_frame->GetBar(LcOmFrame::eBAR_FIND_OBJECT);
+    ASSERT_NE(find, nullptr);
+    QComboBox *categories = nullptr;
+    ASSERT_TRUE(tarnwicktest::WaitFor([&] {
+        QApplication::processEvents();
+        categories = nullptr;
+        for (QComboBox *combo : find->findChildren<QComboBox *>())
+            if (dynamic_cast<LcOmGridCombo *>(combo) && combo->isVisible() && combo->count() > 0)
+                categories = combo;
+        return categories != nullptr;
+    }));
+    EXPECT_EQ(categories->itemText(0).toStdString(), "Item");
+    for (int i = 0; i < categories->count(); ++i)
+        EXPECT_EQ(categories->itemText(i).toStdString().rfind("LcO", 0), std::string::npos)
+            << categories->itemText(i).toStdString();
 }
 
 } // namespace
