@@ -126,16 +126,14 @@ LtStatus LiEnvironmentDestroy(LtEnvironment environment)
 
 void FakeShadingAddEnvironmentShaders()
 {
+    FakeShaderIndexAddEnvironments();
     LtData none{}, empty{}, word{};
     none.type = LtTypeGenericPtr;
     empty.type = LtTypeString;
     empty.value.str = "";
     word.type = LtTypeNat32;
     word.value.n32 = 0x8C000A;
-    for (const auto &[index, name] :
-         {std::pair<LtNat32, const char *>{kRlFixedCubeMapIndex, "fixed cube map"},
-          {kRlInfiniteCubeMapIndex, "infinite cube map"}}) {
-        const LtNat32 base = index == kRlFixedCubeMapIndex ? kRlFixedCubeMapBase : kRlInfiniteCubeMapBase;
+    for (const char *name : {"fixed cube map", "infinite cube map"}) {
         std::vector<TestShaderParameter> parameters = {{"interface class", LtTypeNat32, word}};
         // The face pairs as the cube map shaders name them, negative x first.
         static const char *const kFaces[6] = {"negative x", "positive x", "negative y",
@@ -146,31 +144,20 @@ void FakeShadingAddEnvironmentShaders()
             names[2 * k + 1] = std::string(kFaces[k]) + " file name";
         }
         for (LtNat32 k = 0; k < 6; ++k) {
-            const char *image = names[2 * k].c_str(), *file = names[2 * k + 1].c_str();
-            parameters.push_back({image, LtTypeGenericPtr, none});
-            parameters.push_back({file, LtTypeString, empty});
-            FakeShaderIndexArguments()[index].push_back({base + 2 * k, image, 0});
-            FakeShaderIndexArguments()[index].push_back({base + 2 * k + 1, file, 0});
+            parameters.push_back({names[2 * k].c_str(), LtTypeGenericPtr, none});
+            parameters.push_back({names[2 * k + 1].c_str(), LtTypeString, empty});
         }
-        if (index == kRlFixedCubeMapIndex) {
+        if (std::string(name) == "fixed cube map") {
             LtData origin{}, unit{};
             origin.type = LtTypePoint;
             unit.type = LtTypeDouble;
             unit.value.d = 1;
             parameters.push_back({"centre", LtTypePoint, origin});
             parameters.push_back({"size", LtTypeDouble, unit});
-            FakeShaderIndexArguments()[index].push_back({kRlCubeMapCentre, "centre", 0});
-            FakeShaderIndexArguments()[index].push_back({kRlCubeMapSize, "size", 0});
         }
         TestShaderDefine(0x8C0001, name, 1, parameters);
-        FakeShaderIndex()[index] = {0x8C0001, name};
     }
     TestShaderDefine(0x8C0001, "none", 1, {{"interface class", LtTypeNat32, word}});
-    FakeShaderIndex()[kRlHiddenEnvironmentIndex] = {0x8C0001, "none"};
-    FakeShaderIndexClasses()[10] = 0x8C0001;
-    for (const auto &[index, list] : FakeShaderIndexArguments())
-        for (const FakeIndexArgument &a : list)
-            FakeSessionViews().argumentNames[a.index] = a.name;
     // What the faces' materials are made of.
     TestShaderDefine(0x50001, "wrapped image", 1,
                      {{"image", LtTypeGenericPtr, none}, {"file name", LtTypeString, empty}});
