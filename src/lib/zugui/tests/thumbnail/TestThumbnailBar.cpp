@@ -37,6 +37,7 @@
 #include "view/LcOmViewViewer.h"
 #include "watcher/LcOpStateWatcher.h"
 #include "window/LcOmWindow.h"
+#include "../DisplayWait.h"
 
 namespace
 {
@@ -127,7 +128,7 @@ protected:
         frame->resize(900, 650);
         frame->show();
         frame->GetActiveOmView()->OnInitialUpdate();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        ASSERT_TRUE(displaywait::Exposed(frame));
         SettleView();
         // The frame's layout may resize the bar again while the test waits,
         // restarting the delay: the clock moves on with every look.
@@ -198,6 +199,7 @@ protected:
     QImage ViewShot(const char *name)
     {
         const std::string path = m_folder + "/" + name;
+        displaywait::Sync();
         if (TkTestRunProgram({"import", "-window", "root", path}) != 0)
             return QImage();
         if (const char *keep = std::getenv("TK_KEEP_SCREENSHOTS"))
@@ -397,7 +399,7 @@ TEST_F(ThumbnailBar, DraggingTheMarkerMovesTheMainCameraAndEndsInteractiveModeAt
     PlaceCamera(Centre(), LcLVec3f(1, 0, 0).Cross(Up().Vec()).Cross(Up().Vec()) * -1.0);
     SettleView();
     m_frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
+    ASSERT_TRUE(displaywait::Active(m_frame.get()));
     const QImage before = ViewShot("before-drag.png");
     ASSERT_FALSE(before.isNull()) << "import could not take a screenshot";
     QPoint pixel;
