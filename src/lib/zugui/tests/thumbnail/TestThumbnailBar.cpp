@@ -297,8 +297,12 @@ TEST_F(ThumbnailBar, ACaptureWhoseFrameIsRefusedStaysPendingAndALaterFrameDrawsI
     EXPECT_EQ(pendingAfter, 1) << "the refused capture was dropped";
     EXPECT_EQ(Thumb()->GetCaptureCount(), before);
     EXPECT_EQ(Thumb()->GetImage(), picture) << "the old picture stays until a new one is whole";
-    // A later frame draws it, with no resize or change to ask again.
-    ASSERT_TRUE(WaitFor([this] { return Plan()->IsCapturePending() == 0; }));
+    // A later frame draws it, with no resize or change to ask again (the
+    // clock moves on in case the frame's layout resizes the bar meanwhile).
+    ASSERT_TRUE(WaitFor([this] {
+        m_now += LcOmThumbnailCtrlBar::kResizeDelayMs;
+        return Plan()->IsCapturePending() == 0;
+    }));
     EXPECT_EQ(Thumb()->GetCaptureCount(), before + 1);
     EXPECT_EQ(Thumb()->GetImage().size(), Thumb()->size()) << "the picture has the new size";
 }
@@ -552,8 +556,11 @@ TEST_F(ThumbnailBar, ACameraTheOverviewCannotProjectLeavesTheMarkerWhereItWas)
         LcOpAutoLock lock(State(), LcOpPluginEnum::ePART_PLAN_VIEW);
         LcOpPlanViewElement::Edit(State(), lock)->Set(perspective);
     }
-    ASSERT_TRUE(WaitFor([&] { return Thumb()->GetCaptureCount() == before + 1; }))
-        << "the new plan view is drawn once the write is over";
+    // The clock moves on in case the frame's layout resizes the bar meanwhile.
+    ASSERT_TRUE(WaitFor([&] {
+        m_now += LcOmThumbnailCtrlBar::kResizeDelayMs;
+        return Thumb()->GetCaptureCount() > before;
+    })) << "the new plan view is drawn once the write is over";
     const LcLMatrix4f &m = Thumb()->GetProjection();
     ASSERT_NE(m[2][3], 0.0) << "a perspective projection";
 
