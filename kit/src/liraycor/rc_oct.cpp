@@ -138,11 +138,14 @@ public:
             count_ = count;
             slice_ = slice;
             next_.store(0);
-            busy_ = workers_.size();
             ++round_;
         }
         wake_.notify_all();
         Slices();
+        // Every slice is taken by now; only those still being run by a
+        // crew thread are waited for. A thread that wakes late finds none
+        // left and never joins the run, so one descheduled thread on a
+        // loaded machine does not hold up the refinement.
         std::unique_lock<std::mutex> lock(mutex_);
         done_.wait(lock, [this]() { return busy_ == 0; });
     }
@@ -198,6 +201,11 @@ private:
                 if (stop_)
                     return;
                 seen = round_;
+                // Joins the run only while slices are left; the caller
+                // waits for the threads that joined.
+                if (next_.load() >= count_)
+                    continue;
+                ++busy_;
             }
             Slices();
             std::lock_guard<std::mutex> lock(mutex_);
