@@ -1340,6 +1340,26 @@ LtStatus RefineTasks(RlRayTraceState *state, std::vector<RefineTask> &tasks, LtN
         helper->memoryInUse = state->memoryInUse;
         helper->workingBudget = kUnbound;
     }
+    // The largest subtrees go first, so that the last ones taken are small
+    // and no thread is left refining a big one while the others wait: the
+    // items of a scene gather in a few of the subtrees. A subtree already
+    // split counts as the largest (its size is not known without a walk).
+    // Which thread refines a subtree changes nothing in the tree.
+    std::vector<std::pair<LtNat32, size_t>> order;
+    try {
+        order.reserve(tasks.size());
+    } catch (...) {
+        return kOutOfMemory;
+    }
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        const RlOctreeNode *node = *tasks[i].slot;
+        const LtNat32 weight = node == state->empty ? 0
+                               : IsBranch(node)     ? 0xFFFFFFFFu
+                                                    : static_cast<const RlOctreeLeaf *>(node)->count;
+        order.emplace_back(weight, i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto &x, const auto &y) { return x.first > y.first; });
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
     auto run = [&](RlRayTraceState *helper) {
@@ -1350,9 +1370,10 @@ LtStatus RefineTasks(RlRayTraceState *state, std::vector<RefineTask> &tasks, LtN
         walk.state = helper;
         walk.empty = helper->empty;
         while (!failed.load()) {
-            const size_t i = next.fetch_add(1);
-            if (i >= tasks.size())
+            const size_t taken = next.fetch_add(1);
+            if (taken >= order.size())
                 break;
+            const size_t i = order[taken].second;
             LtNat32 changes = 0;
             if (RefineNode(walk, tasks[i].slot, tasks[i].a, tasks[i].size, &changes))
                 failed.store(true);
