@@ -140,7 +140,16 @@ public:
             next_.store(0);
             ++round_;
         }
-        wake_.notify_all();
+        // Only as many threads are woken as there are slices beyond the
+        // caller's first: a leaf of a few slices does not wake the crew.
+        const size_t slices = (count + slice - 1) / slice;
+        const size_t woken = std::min(workers_.size(), slices > 0 ? slices - 1 : 0);
+        if (woken == workers_.size()) {
+            wake_.notify_all();
+        } else {
+            for (size_t k = 0; k < woken; ++k)
+                wake_.notify_one();
+        }
         Slices();
         // Every slice is taken by now; only those still being run by a
         // crew thread are waited for. A thread that wakes late finds none
