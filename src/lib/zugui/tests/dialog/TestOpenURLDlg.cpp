@@ -13,6 +13,7 @@
 #include "../TestQtApplication.h"
 #include "dialog/LcOmOpenURLDlg.h"
 #include "text/LcOmDesktopResourceModule.h"
+#include "../DisplayWait.h"
 
 namespace
 {
@@ -83,7 +84,7 @@ TEST(OpenURLDlg, OkKeepsATypedURLForTheNextDialogAndCancelOrAnEmptyTextNothing)
                   dialog.GetCombo());
         const QStringList before = LcOmOpenURLDlg::History();
         dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_TRUE(displaywait::Exposed(&dialog));
         EXPECT_EQ(Offered(dialog), LcOmOpenURLDlg::ListItems(before));
         EXPECT_EQ(dialog.GetCombo()->currentText(), QString());
         QTest::keyClicks(dialog.GetCombo()->lineEdit(), QString::fromUtf8(c.typed));
