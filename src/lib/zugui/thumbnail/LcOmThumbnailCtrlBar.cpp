@@ -186,9 +186,17 @@ void LcOmThumbnailCtrlBar::CaptureImage()
         }
     }
     m_thumbnail->SetView(&m_view);
-    m_thumbnail->CaptureImage();
-    m_capture_pending = 0;
     m_view_needs_setting = 0;
+    if (!m_thumbnail->CaptureImage()) {
+        // The frame was refused or cut short (the review being updated, a
+        // pending interaction): the request stays, and the delay's timer
+        // tries again even if no event comes to wake the idle update.
+        m_capture_pending = 1;
+        if (m_delay_timer)
+            m_delay_timer->start();
+        return;
+    }
+    m_capture_pending = 0;
     // The marker stands on the new picture.
     if (const LcNvViewPoint *current = state->GetCurrentView())
         m_thumbnail->SetCursor(current);

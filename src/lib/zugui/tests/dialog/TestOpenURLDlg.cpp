@@ -14,6 +14,7 @@
 #include "../TestQtApplication.h"
 #include "dialog/LcOmOpenURLDlg.h"
 #include "text/LcOmDesktopResourceModule.h"
+#include "../DisplayWait.h"
 
 namespace
 {
@@ -89,7 +90,7 @@ TEST(OpenURLDlg, OkKeepsATypedURLForTheNextDialogAndCancelOrAnEmptyTextNothing)
         EXPECT_EQ(labels[0]->text(), QStringLiteral("&Address:"));
         const QStringList before = LcOmOpenURLDlg::History();
         dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_TRUE(displaywait::Exposed(&dialog));
         EXPECT_EQ(Offered(dialog), LcOmOpenURLDlg::ListItems(before));
         EXPECT_EQ(dialog.GetCombo()->currentText(), QString());
         QTest::keyClicks(dialog.GetCombo()->lineEdit(), QString::fromUtf8(c.typed));
