@@ -181,13 +181,24 @@ protected:
             }
         return QPoint(-1, -1);
     }
+    // Moves the pointer to a global point and waits until it is there;
+    // xdotool's wait for a move would wait in vain when it is there
+    // already.
+    static void MoveTo(const QPoint &global)
+    {
+        const std::string at = tarnwicktest::Xdo({"getmouselocation", "--shell"});
+        if (at.find("X=" + std::to_string(global.x()) + "\n") == 0 &&
+            at.find("\nY=" + std::to_string(global.y()) + "\n") != std::string::npos)
+            return;
+        tarnwicktest::Xdo({"mousemove", "--sync", std::to_string(global.x()), std::to_string(global.y())});
+    }
     // A click of button at a point of the view, with keys held (xdotool's
     // names, "ctrl" for instance); answers once the press and release have
     // been taken.
     void ClickInView(const QPoint &point, int button = 1, const std::string &held = "")
     {
         const QPoint global = RenderRect().topLeft() + point;
-        tarnwicktest::Xdo({"mousemove", "--sync", std::to_string(global.x()), std::to_string(global.y())});
+        MoveTo(global);
         if (!held.empty())
             tarnwicktest::Xdo({"keydown", held});
         tarnwicktest::Xdo({"click", std::to_string(button)});
@@ -205,7 +216,7 @@ protected:
         std::thread hand([&] {
             auto move = [&](const QPoint &p) {
                 const QPoint g = origin + p;
-                tarnwicktest::Xdo({"mousemove", "--sync", std::to_string(g.x()), std::to_string(g.y())});
+                MoveTo(g);
             };
             move(a);
             tarnwicktest::Xdo({"mousedown", "1"});
@@ -267,7 +278,7 @@ protected:
             tarnwicktest::Xdo(args);
         });
         watch.start();
-        tarnwicktest::Xdo({"mousemove", "--sync", std::to_string(global.x()), std::to_string(global.y())});
+        MoveTo(global);
         tarnwicktest::Xdo({"click", "3"});
         const bool ended = tarnwicktest::WaitFor([&] {
             QApplication::processEvents();
@@ -497,7 +508,12 @@ TEST_F(ReviewInTheView, TheTreesContextMenuHidesAndRequiresTheItemItWasOpenedOn)
         SCOPED_TRACE(s.key);
         const QPoint at = captionPoint(groupB);
         ASSERT_NE(at, QPoint(-1, -1));
-        ASSERT_TRUE(ContextMenu(at, {s.key}));
+        // Each click a little above or below the last (further than a
+        // double click's reach), so that two are not taken for one.
+        QStringList entries;
+        ASSERT_TRUE(ContextMenu(at + QPoint(0, (&s - steps) % 2 ? 3 : -3), {s.key}, &entries));
+        // The menu's title names the item it was opened on.
+        EXPECT_EQ(entries.value(0), QStringLiteral("B"));
         ASSERT_TRUE(tarnwicktest::WaitFor([&] {
             QApplication::processEvents();
             return Tree()->IsContextActive() == 0;
