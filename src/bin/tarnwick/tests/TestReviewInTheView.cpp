@@ -59,6 +59,10 @@ using Cmd = LcOmCmdTarget;
 class ReviewInTheView : public ::testing::Test
 {
 protected:
+    // Ticks of 20 ms a context menu may stay open after its keys: a guard
+    // against a hang, never a measure of speed.
+    static constexpr int kMenuGuardTicks = 1500;
+
     void SetUp() override
     {
         ASSERT_TRUE(TkTestDisplay::Start());
@@ -259,16 +263,27 @@ protected:
     bool ContextMenu(const QPoint &global, const std::vector<std::string> &keys,
                      QStringList *entries = nullptr)
     {
-        bool shown = false;
-        // The menu runs its own loop; the timer acts from inside it.
+        bool shown = false, closed = false;
+        int ticks = 0;
+        // The menu runs its own loop; the timer acts from inside it. A menu
+        // that the keys left open is closed after a guard of ticks, so a
+        // failing run ends instead of hanging in the menu's loop.
         QTimer watch;
         watch.setInterval(20);
         QObject::connect(&watch, &QTimer::timeout, [&] {
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!menu || !menu->isVisible() || shown)
+            if (shown) {
+                if (!menu)
+                    watch.stop();
+                else if (++ticks > kMenuGuardTicks) {
+                    closed = true;
+                    menu->close();
+                }
+                return;
+            }
+            if (!menu || !menu->isVisible())
                 return;
             shown = true;
-            watch.stop();
             if (entries)
                 for (QAction *action : menu->actions())
                     if (!action->isSeparator())
@@ -285,7 +300,8 @@ protected:
             return shown && !QApplication::activePopupWidget();
         });
         Pump(100);
-        return shown && ended;
+        EXPECT_FALSE(closed) << "the keys chose nothing in the menu";
+        return shown && ended && !closed;
     }
     // The action of command id on the mode toolbar.
     QAction *ModeButton(unsigned id) const
