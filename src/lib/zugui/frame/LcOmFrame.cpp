@@ -1101,19 +1101,31 @@ void LcOmFrame::closeEvent(QCloseEvent *event)
 
 void LcOmFrame::contextMenuEvent(QContextMenuEvent *event)
 {
-    LcOmDesktopResourceModule::Menu resource;
-    if (!m_module || !m_module->LoadMenu(kContextMenu, &resource) || resource.items.empty() ||
-        !resource.items.front().popup) {
+    if (!ContextMenuAt(event->globalPos())) {
         event->ignore();
         return;
     }
+    event->accept();
+}
+
+void LcOmFrame::ShowContextMenu(const QPoint &global)
+{
+    ContextMenuAt(global);
+}
+
+int LcOmFrame::ContextMenuAt(const QPoint &global)
+{
+    LcOmDesktopResourceModule::Menu resource;
+    if (!m_module || !m_module->LoadMenu(kContextMenu, &resource) || resource.items.empty() ||
+        !resource.items.front().popup)
+        return 0;
     QMenu menu(this);
     LcOmDesktopResourceModule::BuildMenu(resource.items.front().items, &menu);
     // Bound to the router, the chosen item runs its command as it triggers.
     BindActions(&menu);
     m_router.UpdateAll();
-    menu.exec(event->globalPos());
-    event->accept();
+    menu.exec(global);
+    return 1;
 }
 
 // --- Status bar
