@@ -414,13 +414,14 @@ int main(int argc, char **argv)
         walk_max = std::max(walk_max, w);
     std::printf("summary: load_s=%.2f first_picture_ms=%.1f coverage_pct=%.1f first_complete_ms=%.1f "
                 "first_frames=%d budget_median_ms=%.1f walk_median_ms=%.2f walk_max_ms=%.2f "
-                "budget_mtris_per_s=%.2f full_mtris_per_s=%.2f cut_frames=%d queries=%d peak_rss_mb=%.0f\n",
+                "budget_mtris_per_s=%.2f full_mtris_per_s=%.2f full_frame_ms=%.1f cut_frames=%d queries=%d "
+                "peak_rss_mb=%.0f\n",
                 read_s + update_s, (first_shown ? shown.m_seconds : first.m_seconds) * 1e3,
                 first_shown && all ? 100.0 * double(both) / double(all) : 100.0, first_complete_s * 1e3,
                 1 + more, Median(frame_s) * 1e3, Median(walk_s) * 1e3, walk_max * 1e3,
                 time_sum > 0.0 ? tris_sum / time_sum * 1e-6 : 0.0,
-                first_complete_s > 0.0 ? first.m_tris / first_complete_s * 1e-6 : 0.0, cut_frames,
-                queries_issued, PeakRssMB());
+                first_complete_s > 0.0 ? first.m_tris / first_complete_s * 1e-6 : 0.0,
+                (frames > 0 ? settle_s : first_complete_s) * 1e3, cut_frames, queries_issued, PeakRssMB());
 
     viewer.Destroy();
     LcOaTransform::Terminate();

@@ -20,10 +20,9 @@
 //     complete; the median and worst budgeted frame over an orbit at the
 //     0.1 s budget (the peer's orbit: 60 views a turn, 1.2 bounding radii
 //     out, raised by half that); peak RSS; and over HTTP the body bytes
-//     nginx sent before the first frame and in all. Its figures are set
-//     beside those of OpenSceneGraph on the same plant, from the peer
-//     table of the benchmark inputs, with their ratios. All times are
-//     wall times: llvmpipe rasterises on threads of its own.
+//     nginx sent before the first frame and in all. run-with-peer.sh sets
+//     them beside OpenSceneGraph's, measured in the same run. All times
+//     are wall times: llvmpipe rasterises on threads of its own.
 //
 //   tk_plant_published readers N DOC [--timeout SECONDS]
 //     the scale-out mode: starts one nginx on loopback serving DOC, then N
@@ -109,18 +108,6 @@ const double kFieldOfView = 45.0 * M_PI / 180.0;
 const double kOrbitRadii = 1.2;
 const int kItemsPerGroup = 64;
 const int kMaxFrames = 2000;
-
-// OpenSceneGraph 3.6 on the same plant, 1280 × 800 on llvmpipe, from the
-// peer table of the benchmark inputs.
-struct PeerFigures
-{
-    double m_triangles;
-    double m_load_s;
-    double m_first_frame_s;
-    double m_median_frame_s;
-    double m_peak_rss_mb;
-};
-const PeerFigures kPeer[] = {{2e6, 2.9, 2.9, 0.39, 529.0}, {10e6, 13.6, 34.5, 2.0, 1780.0}};
 
 double Now()
 {
@@ -435,21 +422,6 @@ int View(const std::string &doc, bool http, int frames, const std::string &out)
                         f.m_bytes_before_frame, file_bytes,
                         100.0 * double(f.m_bytes_before_frame) / double(file_bytes), all_bytes,
                         100.0 * double(all_bytes) / double(file_bytes));
-        const PeerFigures *peer = &kPeer[0];
-        for (const PeerFigures &p : kPeer)
-            if (std::fabs(std::log(p.m_triangles / std::max(1.0, double(f.m_triangles)))) <
-                std::fabs(std::log(peer->m_triangles / std::max(1.0, double(f.m_triangles)))))
-                peer = &p;
-        std::printf("beside OpenSceneGraph at %.0fM triangles (peer table):\n", peer->m_triangles / 1e6);
-        std::printf("  %-40s %10s %10s %8s\n", "", "ours", "peer", "ratio");
-        auto row = [](const char *what, double ours, double theirs) {
-            std::printf("  %-40s %10.3f %10.3f %8.3f\n", what, ours, theirs,
-                        theirs > 0 ? ours / theirs : 0.0);
-        };
-        row("open (s; peer: load)", f.m_open_s, peer->m_load_s);
-        row("open to first picture (s; peer: frame)", f.m_first_picture_s, peer->m_first_frame_s);
-        row("budgeted frame median (s)", f.m_median_s, peer->m_median_frame_s);
-        row("peak RSS (MB)", PeakRssMB(), peer->m_peak_rss_mb);
         std::printf("summary: open_s=%.3f first_picture_s=%.3f first_complete_s=%.3f first_frames=%d "
                     "budget_median_ms=%.1f budget_max_ms=%.1f peak_rss_mb=%.0f triangles=%u file_bytes=%llu "
                     "bytes_before_first_frame=%llu bytes_all=%llu\n",

@@ -147,16 +147,20 @@ for n in "${counts[@]}"; do
     printf '%-34s %14s %14s %14s %12s\n' "$1" "$a" "$b" "${4:--}" \
       "$([ -n "${4:-}" ] && ratio "$(awk -v a="$a" -v s="$3" 'BEGIN { print a * s }')" "$4" || echo -)"
   }
+  # Like with like: a first partial picture is set beside the peer's first
+  # frame under that name, whole frames beside whole frames; budgeted
+  # (cut) frames have no counterpart in the peer and get no ratio.
   row "load (s; peer: .osgb + optimize)" load_s 1 "$p_load"
-  row "first picture (ms; peer: frame)" first_picture_ms 1 "$(awk -v t="$p_first" 'BEGIN { print t * 1000 }')"
+  row "first partial picture (ms; peer: first frame)" first_picture_ms 1 "$(awk -v t="$p_first" 'BEGIN { print t * 1000 }')"
   row "first picture covers (%)" coverage_pct 1 ""
-  row "first frame complete (ms)" first_complete_ms 1 "$(awk -v t="$p_first" 'BEGIN { print t * 1000 }')"
-  row "budgeted frame median (ms)" budget_median_ms 1 "$(awk -v t="$p_median" 'BEGIN { print t * 1000 }')"
+  row "first frame complete (ms; peer: first frame)" first_complete_ms 1 "$(awk -v t="$p_first" 'BEGIN { print t * 1000 }')"
+  row "whole full-quality frame (ms; peer: median frame)" full_frame_ms 1 "$(awk -v t="$p_median" 'BEGIN { print t * 1000 }')"
+  row "M triangles/s, full-quality frame" full_mtris_per_s 1 "$p_mtris"
+  row "budgeted frame median (ms)" budget_median_ms 1 ""
+  row "M triangles/s, budgeted frames" budget_mtris_per_s 1 ""
   row "walk per budgeted frame, median (ms)" walk_median_ms 1 ""
   row "walk per budgeted frame, max (ms)" walk_max_ms 1 ""
   row "frames until a cut frame completes" cut_frames 1 ""
-  row "M triangles/s, budgeted frames" budget_mtris_per_s 1 "$p_mtris"
-  row "M triangles/s, full-quality frame" full_mtris_per_s 1 "$p_mtris"
   row "occlusion queries (orbit)" queries 1 ""
   row "peak RSS (MB)" peak_rss_mb 1 "$p_rss"
   pub_disk=$(grep '^summary:' "$dir/published-disk.log" || true)
@@ -174,9 +178,9 @@ for n in "${counts[@]}"; do
         "$([ -n "${4:-}" ] && ratio "$(awk -v a="$a" -v s="$3" 'BEGIN { print a * s }')" "$4" || echo -)"
     }
     prow "open (s; peer: load)" open_s 1 "$p_load"
-    prow "open to first picture (s; peer: frame)" first_picture_s 1 "$p_first"
-    prow "first frame complete (s)" first_complete_s 1 "$p_first"
-    prow "budgeted frame median (ms)" budget_median_ms 1 "$(awk -v t="$p_median" 'BEGIN { print t * 1000 }')"
+    prow "open to first partial picture (s; peer: first frame)" first_picture_s 1 "$p_first"
+    prow "first frame complete (s; peer: first frame)" first_complete_s 1 "$p_first"
+    prow "budgeted frame median (ms)" budget_median_ms 1 ""
     prow "peak RSS (MB)" peak_rss_mb 1 "$p_rss"
     prow "bytes before the first frame" bytes_before_first_frame 1 ""
     prow "file bytes" file_bytes 1 ""

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "attribute/LcOaExNameAttribute.h"
 #include "attribute/LcOaExTransform.h"
 #include "geometry/LcOaGeometryImpl.h"
 #include "geomnode/LcOaExGeometry.h"
@@ -86,7 +85,7 @@ LcOaPartition *TkPlantBuilder::Build(std::uint64_t triangles)
         const int level = cell / (side * side);
         if (cell % (side * side) == 0) {
             storey = new LcOaExGroup;
-            storey->AddAttribute(new LcOaExNameAttribute(W(Wide("storey " + std::to_string(level + 1)))));
+            storey->SetUserName(W(Wide("storey " + std::to_string(level + 1))));
             root->AddChild(storey);
         }
         AddBay(storey, cell % side, (cell / side) % side, level);
@@ -99,7 +98,7 @@ void TkPlantBuilder::AddBay(LcOaExGroup *storey, int x, int y, int level)
     LcOaExGroup *bay = new LcOaExGroup;
     const std::string name =
         "bay " + std::string(1, char('A' + x % 26)) + std::to_string(y + 1) + "." + std::to_string(level + 1);
-    bay->AddAttribute(new LcOaExNameAttribute(W(Wide(name))));
+    bay->SetUserName(W(Wide(name)));
     bay->AddAttribute(new LcOaExTransform(
         LcLAffine3f(LcLMatrix3f(1, 0, 0, 0, 1, 0, 0, 0, 1), LcLVec3f(x * kBay, y * kBay, level * kStorey)),
         0));
@@ -155,7 +154,7 @@ LcOaExGeometry *TkPlantBuilder::Item(const std::u16string &name, const LcLVec3f 
     store.End();
     LcOaExGeometry *node = new LcOaExGeometry;
     node->AddGeometry(&store);
-    node->AddAttribute(new LcOaExNameAttribute(W(name)));
+    node->SetUserName(W(name));
     ++m_items;
     return node;
 }

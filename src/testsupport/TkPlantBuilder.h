@@ -3,7 +3,9 @@
 // named group placed by its own transform and holding named items - steel
 // beams and columns (boxes), pipes (open cylinders along any axis) and
 // vessels (upright capped cylinders) - each item one geometry node with
-// its own colour and normals.
+// its own colour and normals. Storeys, bays and items carry their names as
+// their user names, as a document's items do: the tree, the attribute bar,
+// find and scripts read them there.
 //
 // The plant is deterministic: the same triangle count always gives the same
 // model. Bays are added until the count is reached, laid out on a square

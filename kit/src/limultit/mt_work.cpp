@@ -46,6 +46,10 @@ struct RlMultiThreadJob
     bool go = false;
     LtStatus startStatus = 0;
     std::deque<Part> parts;
+    // The sub-task whose rows the farmer hands on now: a row or the end of
+    // a later sub-task cannot move it on, so only those of this one wake
+    // it (the rest wait in their parts until it gets there).
+    size_t delivering = 0;
     // A non-zero answer of the farmer's output: workers stop sending rows
     // and taking sub-tasks.
     std::atomic<uint32_t> refused{0};
@@ -125,13 +129,16 @@ LtStatus RelayRow(LtInt32 row, const void *data)
     const size_t bytes = st->imageInfoSet && st->bytesPerRow ? st->bytesPerRow : job->rowBytes;
     const auto *from = static_cast<const unsigned char *>(data);
     RlMultiThreadJob::Row kept{LtNat32(row), std::vector<unsigned char>(from, from + bytes)};
+    bool wake = false;
     {
         std::lock_guard<std::mutex> guard(job->lock);
         if (st->subTaskIndex >= job->parts.size())
             return kRefused;
         job->parts[st->subTaskIndex].rows.push_back(std::move(kept));
+        wake = st->subTaskIndex == job->delivering;
     }
-    job->changed.notify_all();
+    if (wake)
+        job->changed.notify_all();
     return 0;
 }
 
@@ -272,7 +279,7 @@ LtStatus RlMultiThreadFarmRun(RlMultiThreadState *st, LtMultiThreadOutputFunc ou
                 continue;
             }
             if (at < job->parts.size() && job->parts[at].done) {
-                ++at;
+                job->delivering = ++at;
                 continue;
             }
             break;
@@ -314,11 +321,14 @@ LtStatus RlMultiThreadFarmWork(RlMultiThreadState *st, LtMultiThreadTaskFunc fun
         st->subTaskIndex = LtNat32(index);
         // A failed sub-task does not stop the job.
         status |= function(-5, subTask, userData);
+        bool wake = false;
         {
             std::lock_guard<std::mutex> guard(job->lock);
             job->parts[index].done = true;
+            wake = index == job->delivering;
         }
-        job->changed.notify_all();
+        if (wake)
+            job->changed.notify_all();
     }
     return status;
 }

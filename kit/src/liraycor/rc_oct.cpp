@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 // The diagnostics service of the core runtime, when it is present.
@@ -124,8 +125,19 @@ public:
     Crew(const Crew &) = delete;
     Crew &operator=(const Crew &) = delete;
 
+    // The threads a run is shared over, the caller's included (the crew's
+    // start with the first call).
+    size_t Threads()
+    {
+        if (!started_)
+            Start();
+        return workers_.size() + 1;
+    }
+
     // Runs job(from, to) over [0, count) in slices of the given size on the
-    // crew and the caller; returns once every slice is done.
+    // crew and the caller; returns once every slice is done. A job that
+    // takes a third argument is given the number of the thread that runs
+    // the slice (0 the caller, below Threads()), for state of its own.
     template <class Job>
     void Run(size_t count, size_t slice, const Job &job)
     {
@@ -133,16 +145,33 @@ public:
             Start();
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            call_ = [](const void *j, size_t from, size_t to) { (*static_cast<const Job *>(j))(from, to); };
+            call_ = [](const void *j, size_t from, size_t to, size_t who) {
+                if constexpr (std::is_invocable_v<const Job &, size_t, size_t, size_t>)
+                    (*static_cast<const Job *>(j))(from, to, who);
+                else
+                    (*static_cast<const Job *>(j))(from, to);
+            };
             job_ = &job;
             count_ = count;
             slice_ = slice;
             next_.store(0);
-            busy_ = workers_.size();
             ++round_;
         }
-        wake_.notify_all();
-        Slices();
+        // Only as many threads are woken as there are slices beyond the
+        // caller's first: a leaf of a few slices does not wake the crew.
+        const size_t slices = (count + slice - 1) / slice;
+        const size_t woken = std::min(workers_.size(), slices > 0 ? slices - 1 : 0);
+        if (woken == workers_.size()) {
+            wake_.notify_all();
+        } else {
+            for (size_t k = 0; k < woken; ++k)
+                wake_.notify_one();
+        }
+        Slices(0);
+        // Every slice is taken by now; only those still being run by a
+        // crew thread are waited for. A thread that wakes late finds none
+        // left and never joins the run, so one descheduled thread on a
+        // loaded machine does not hold up the refinement.
         std::unique_lock<std::mutex> lock(mutex_);
         done_.wait(lock, [this]() { return busy_ == 0; });
     }
@@ -171,24 +200,24 @@ private:
         }
         for (LtNat32 t = 1; t < threads_; ++t) {
             try {
-                workers_.emplace_back([this]() { Serve(); });
+                workers_.emplace_back([this, t]() { Serve(t); });
             } catch (...) {
                 break;
             }
         }
     }
 
-    void Slices()
+    void Slices(size_t who)
     {
         for (;;) {
             const size_t from = next_.fetch_add(slice_);
             if (from >= count_)
                 return;
-            call_(job_, from, std::min(count_, from + slice_));
+            call_(job_, from, std::min(count_, from + slice_), who);
         }
     }
 
-    void Serve()
+    void Serve(size_t who)
     {
         uint64_t seen = 0;
         for (;;) {
@@ -198,8 +227,13 @@ private:
                 if (stop_)
                     return;
                 seen = round_;
+                // Joins the run only while slices are left; the caller
+                // waits for the threads that joined.
+                if (next_.load() >= count_)
+                    continue;
+                ++busy_;
             }
-            Slices();
+            Slices(who);
             std::lock_guard<std::mutex> lock(mutex_);
             if (--busy_ == 0)
                 done_.notify_one();
@@ -212,7 +246,7 @@ private:
     std::condition_variable wake_, done_;
     std::vector<std::thread> workers_;
     std::vector<uint8_t> marks_;
-    void (*call_)(const void *, size_t, size_t) = nullptr;
+    void (*call_)(const void *, size_t, size_t, size_t) = nullptr;
     const void *job_ = nullptr;
     size_t count_ = 0, slice_ = 1;
     std::atomic<size_t> next_{0};
@@ -1300,16 +1334,17 @@ void FreeListMerge(RlRayFreeList *into, RlRayFreeList *from)
     from->next = from->end = nullptr;
 }
 
-// Refines the gathered subtrees on up to helpers threads. Each thread
-// splits through a helper state of its own (free lists and accounting)
+// Refines the gathered subtrees on the crew's threads and this one. Each
+// thread splits through a helper state of its own (free lists and accounting)
 // that reads the tree's tables, items and empty leaf; what the helpers
 // allocated and counted joins the state afterwards, so no thread waits on
 // another while it splits. Answers kOutOfMemory when any failed.
-LtStatus RefineTasks(RlRayTraceState *state, std::vector<RefineTask> &tasks, LtNat32 helpers)
+LtStatus RefineTasks(RlRayTraceState *state, std::vector<RefineTask> &tasks, Crew &crew)
 {
-    const size_t wanted = std::min<size_t>(helpers, tasks.size());
-    if (wanted == 0)
+    if (tasks.empty())
         return 0;
+    // One helper state per thread of the crew, whichever of them run.
+    const size_t wanted = crew.Threads();
     std::vector<std::unique_ptr<RlRayTraceState>> own;
     try {
         for (size_t t = 0; t < wanted; ++t)
@@ -1332,36 +1367,44 @@ LtStatus RefineTasks(RlRayTraceState *state, std::vector<RefineTask> &tasks, LtN
         helper->memoryInUse = state->memoryInUse;
         helper->workingBudget = kUnbound;
     }
-    std::atomic<size_t> next{0};
+    // The largest subtrees go first, so that the last ones taken are small
+    // and no thread is left refining a big one while the others wait: the
+    // items of a scene gather in a few of the subtrees. A subtree already
+    // split counts as the largest (its size is not known without a walk).
+    // Which thread refines a subtree changes nothing in the tree.
+    std::vector<std::pair<LtNat32, size_t>> order;
+    try {
+        order.reserve(tasks.size());
+    } catch (...) {
+        return kOutOfMemory;
+    }
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        const RlOctreeNode *node = *tasks[i].slot;
+        const LtNat32 weight = node == state->empty ? 0
+                               : IsBranch(node)     ? 0xFFFFFFFFu
+                                                    : static_cast<const RlOctreeLeaf *>(node)->count;
+        order.emplace_back(weight, i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto &x, const auto &y) { return x.first > y.first; });
     std::atomic<bool> failed{false};
-    auto run = [&](RlRayTraceState *helper) {
+    // The crew's threads take the subtrees one at a time; their walks have
+    // no crew of their own.
+    crew.Run(order.size(), 1, [&](size_t from, size_t to, size_t who) {
+        RlRayTraceState *helper = own[who].get();
         RlRayQuery query{};
         query.state = helper;
         Walk walk{};
         walk.query = &query;
         walk.state = helper;
         walk.empty = helper->empty;
-        while (!failed.load()) {
-            const size_t i = next.fetch_add(1);
-            if (i >= tasks.size())
-                break;
+        for (size_t taken = from; taken < to && !failed.load(); ++taken) {
+            const size_t i = order[taken].second;
             LtNat32 changes = 0;
             if (RefineNode(walk, tasks[i].slot, tasks[i].a, tasks[i].size, &changes))
                 failed.store(true);
         }
-    };
-    std::vector<std::thread> threads;
-    for (size_t t = 1; t < own.size(); ++t) {
-        try {
-            threads.emplace_back(run, own[t].get());
-        } catch (...) {
-            // Fewer threads: the rest is shared by those that started.
-            break;
-        }
-    }
-    run(own[0].get());
-    for (std::thread &thread : threads)
-        thread.join();
+    });
     int64_t grown = 0;
     for (auto &helper : own) {
         FreeListMerge(&state->leafList, &helper->leafList);
@@ -1414,7 +1457,7 @@ LtStatus RlOctreeRefineAll(RlRayTraceState *state, LtNat32 helpers)
         if (state->renderStatus && *state->renderStatus)
             return *state->renderStatus;
     }
-    if (helpers > 1 && state->root) {
+    if (crew && state->root) {
         // The top levels are split here; the subtrees below them are
         // independent once every item exists, so helpers refine them.
         std::vector<RefineTask> tasks;
@@ -1426,7 +1469,7 @@ LtStatus RlOctreeRefineAll(RlRayTraceState *state, LtNat32 helpers)
             return kRlRayNoMemory;
         }
         if (RefineNode(walk, &state->root, a, state->cells, &changes, &tasks, kParallelLevels) ||
-            RefineTasks(state, tasks, helpers))
+            RefineTasks(state, tasks, *crew))
             return kRlRayNoMemory;
     }
     for (LtNat32 changes = 1; changes && state->root;) {

@@ -83,7 +83,14 @@ struct ClassState
     // finds each in constant time: every string a name may match (path,
     // name, name before the first rename) by its bytes, and every loaded
     // root. A record's serial orders it as the list does (newest first).
-    std::unordered_multimap<std::string, RlArchiveRecord *> byName;
+    // A name's entries carry their record's serial, so that a lookup picks
+    // the newest without reading the records it passes over.
+    struct Named
+    {
+        RlArchiveRecord *record;
+        uint64_t serial;
+    };
+    std::unordered_multimap<std::string, Named> byName;
     std::unordered_multimap<LtEntity, RlArchiveRecord *> byRoot;
     uint64_t serial = 0;
     // An index that could not take an entry: lookups walk the list.
@@ -141,12 +148,22 @@ std::string Key(const char *s)
     return std::string(s);
 }
 
+const RlArchiveRecord *RecordOfEntry(const RlArchiveRecord *r)
+{
+    return r;
+}
+
+const RlArchiveRecord *RecordOfEntry(const ClassState::Named &named)
+{
+    return named.record;
+}
+
 template <typename Map, typename K>
 void EraseEntry(Map &map, const K &key, const RlArchiveRecord *r)
 {
     auto [from, to] = map.equal_range(key);
     for (auto it = from; it != to; ++it)
-        if (it->second == r) {
+        if (RecordOfEntry(it->second) == r) {
             map.erase(it);
             return;
         }
@@ -173,7 +190,9 @@ void Index(RlArchiveRecord *r)
 {
     ClassState &st = State();
     try {
-        ForEachName(r, [&](const std::string &key) { st.byName.emplace(key, r); });
+        ForEachName(r, [&](const std::string &key) {
+            st.byName.emplace(key, ClassState::Named{r, r->serial});
+        });
         if (r->root)
             st.byRoot.emplace(r->root, r);
     } catch (const std::bad_alloc &) {
@@ -317,12 +336,14 @@ RlArchiveRecord *FindByName(const char *name)
                 return r;
         return nullptr;
     }
-    RlArchiveRecord *found = nullptr;
+    // An entry's key holds the very bytes of one of its record's strings,
+    // kept in step by Rekeying, so the name matches every entry of its key.
+    const ClassState::Named *found = nullptr;
     auto [from, to] = st.byName.equal_range(Key(name));
     for (auto it = from; it != to; ++it)
-        if ((!found || it->second->serial > found->serial) && Matches(it->second, name))
-            found = it->second;
-    return found;
+        if (!found || it->second.serial > found->serial)
+            found = &it->second;
+    return found ? found->record : nullptr;
 }
 
 RlArchiveRecord *FindByRoot(LtEntity root)

@@ -8,17 +8,16 @@
 #include <cmath>
 #include <cstring>
 
-// The primitive model's services, when the geometry module is present.
+// The primitive model's services: every program that links the shading
+// module links the primitive model too.
 struct _LtPrimitive;
 struct _LtContents;
-LI_EXPORT _LtContents *LiPrimitiveGetContents(_LtPrimitive *primitive) __attribute__((weak));
-LI_EXPORT int32_t LiContentsFindOffset(_LtContents *contents, LtNat32 id) __attribute__((weak));
-LI_EXPORT LtStatus LiPolygonGetProperty(_LtPrimitive *primitive, void *polygon, LtNat32 id, LtData *value)
-    __attribute__((weak));
-LI_EXPORT void *RlGeomKeyFind(LtNat32 key, LtNat32 kind) __attribute__((weak));
+LI_EXPORT _LtContents *LiPrimitiveGetContents(_LtPrimitive *primitive);
+LI_EXPORT int32_t LiContentsFindOffset(_LtContents *contents, LtNat32 id);
+LI_EXPORT LtStatus LiPolygonGetProperty(_LtPrimitive *primitive, void *polygon, LtNat32 id, LtData *value);
+LI_EXPORT void *RlGeomKeyFind(LtNat32 key, LtNat32 kind);
 LI_EXPORT LtStatus LiVertexInterpolate(_LtPrimitive *primitive, _LtContents *sourceContents, LtNat32 count,
-                                       void *const *sources, const double *weights, void *dest)
-    __attribute__((weak));
+                                       void *const *sources, const double *weights, void *dest);
 
 namespace
 {
@@ -62,10 +61,10 @@ double Length3(const double *v)
 }
 
 // The doubles of a vertex property of the primitive, or null when the
-// primitive's contents do not store it (or the geometry module is absent).
+// primitive's contents do not store it.
 const double *VertexDoubles(void *primitive, void *vertex, LtNat32 id)
 {
-    if (!primitive || !vertex || !LiPrimitiveGetContents || !LiContentsFindOffset)
+    if (!primitive || !vertex)
         return nullptr;
     _LtContents *contents = LiPrimitiveGetContents(static_cast<_LtPrimitive *>(primitive));
     if (!contents)
@@ -234,7 +233,7 @@ LtShadeContextReference *LiShadeContextPolygonCreate(void *prim, void *polygon)
 {
     RlShadingContext *c = RlShadingContextGet();
     RlShaderGlobals *g = c ? c->shaderGlobals : nullptr;
-    if (!prim || !polygon || !c || !g || !LiPolygonGetProperty || !RlGeomKeyFind)
+    if (!prim || !polygon || !c || !g)
         return nullptr;
     auto *p = static_cast<_LtPrimitive *>(prim);
     LtData ringValue{}, planeValue{};
@@ -523,8 +522,8 @@ LtStatus RlShadeContextInterpolateVertex(LtShadeContext context, LtShadeContext 
     void *primitive = PrimitiveOf(context, Globals());
     if (!primitive)
         primitive = PrimitiveOf(members[0], Globals());
-    // Without the primitive model there is nothing to interpolate with.
-    if (!primitive || !LiVertexInterpolate)
+    // Without a primitive there is nothing to interpolate with.
+    if (!primitive)
         return 0x20000012;
     return LiVertexInterpolate(static_cast<_LtPrimitive *>(primitive), nullptr, 4, sources, weights,
                                context->Vert);

@@ -719,6 +719,16 @@ namespace
 
 constexpr LtNat32 kEnvironmentInterfaceClass = 0x8C000A;
 
+// A shader's interface class: its predefined argument "interface class"
+// (as the interface module answers it), 0 without one. The environment
+// shaders are interfaces, of the render-style shader class, that name the
+// environment interface class there.
+LtNat32 InterfaceClassOf(_LtShader *shader)
+{
+    LtData value{};
+    return LiShaderGetArg(shader, "interface class", &value) == 0 ? value.value.n32 : 0;
+}
+
 // The image of a file named by a shader: the name as given or in a folder
 // of the first image search path when it is a regular file there; a name
 // found nowhere goes to the image reader, which searches the second path.
@@ -864,7 +874,7 @@ LtStatus RlEnvironmentFromShader(RlEnvironmentMap *map, _LtShader *shader)
     const char *shaderName = nullptr;
     const char *const *names = nullptr;
     if (!map || !shader || LiShaderEnquire(shader, &shaderClass, &shaderName, &count, &names) != 0 ||
-        shaderClass != kEnvironmentInterfaceClass)
+        InterfaceClassOf(shader) != kEnvironmentInterfaceClass)
         return kBad;
     LtShaderPrototype prototype = LiShaderGetShaderPrototype(shader);
     LtData name{};

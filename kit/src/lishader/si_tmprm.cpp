@@ -7,13 +7,13 @@
 #include <cstring>
 #include <vector>
 
-// The primitive model's services, when the geometry module is present.
+// The primitive model's services: every program that links the shading
+// module links the primitive model too.
 struct _LtPrimitive;
-LI_EXPORT int32_t LiContentsFindOffset(_LtContents *contents, LtNat32 id) __attribute__((weak));
-LI_EXPORT LtStatus LiPolygonGetProperty(_LtPrimitive *primitive, void *polygon, LtNat32 id, LtData *value)
-    __attribute__((weak));
-LI_EXPORT void *RlGeomKeyFind(LtNat32 key, LtNat32 kind) __attribute__((weak));
-LI_EXPORT _LtContents *LiPrimitiveGetContents(_LtPrimitive *primitive) __attribute__((weak));
+LI_EXPORT int32_t LiContentsFindOffset(_LtContents *contents, LtNat32 id);
+LI_EXPORT LtStatus LiPolygonGetProperty(_LtPrimitive *primitive, void *polygon, LtNat32 id, LtData *value);
+LI_EXPORT void *RlGeomKeyFind(LtNat32 key, LtNat32 kind);
+LI_EXPORT _LtContents *LiPrimitiveGetContents(_LtPrimitive *primitive);
 
 namespace
 {
@@ -30,7 +30,7 @@ constexpr size_t kMaximumVertices = 1u << 16;
 bool ReadVertices(_LtContents *contents, void *polygon, std::vector<double> &positions,
                   std::vector<double> &texture)
 {
-    if (!contents || !polygon || !LiContentsFindOffset || !LiPolygonGetProperty || !RlGeomKeyFind)
+    if (!contents || !polygon)
         return false;
     const int32_t position = LiContentsFindOffset(contents, kPropPosition);
     const int32_t coords = LiContentsFindOffset(contents, kPropTexture);
@@ -169,7 +169,7 @@ LtStatus RlVertexRingTexDerivs(RlGenericReference *first, const double normal[3]
 LtStatus RlPrimitiveTexDerivsGet(_LtPrimitive *primitive, void *polygon, const double normal[3],
                                  RlTexDerivsRecord *dPds, RlTexDerivsRecord *dPdt)
 {
-    if (!primitive || !polygon || !normal || !dPds || !dPdt || !LiPrimitiveGetContents)
+    if (!primitive || !polygon || !normal || !dPds || !dPdt)
         return 2;
     LtNat32 flip = 0;
     const LtStatus status =

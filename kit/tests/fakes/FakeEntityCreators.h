@@ -42,6 +42,11 @@ void FakeShaderIndexClear();
 // Removing an entry takes it out.
 void FakeShaderIndexInstall();
 void FakeShaderIndexRemove(LtNat32 index);
+// Index entries of the environment shaders as the shipped index holds
+// them: "fixed cube map" (1514), "infinite cube map" (1529) and "none"
+// (1564) of class 0x8C0001 (index class 10), with their face, centre and
+// size arguments, whose names the description stand-in answers too.
+void FakeShaderIndexAddEnvironments();
 
 struct FakeCreatorRecord
 {

@@ -59,7 +59,7 @@ void FakeImageDestroy(LtImage image)
 
 void *RlImageGetPixelBuffer(LtImage image)
 {
-    return image && image->hasData ? image->pixels.data() : nullptr;
+    return FakeImageIsLive(image) && image->hasData ? image->pixels.data() : nullptr;
 }
 
 LtImage LiImageCreate()
@@ -69,7 +69,7 @@ LtImage LiImageCreate()
 
 LtStatus LiImageAllocateData(LtImage image)
 {
-    if (!image)
+    if (!FakeImageIsLive(image))
         return 0x20000012;
     const size_t size = static_cast<size_t>(image->width) * image->height * ((image->bitsPerPixel + 7) / 8);
     if (size == 0)
@@ -81,7 +81,7 @@ LtStatus LiImageAllocateData(LtImage image)
 
 LtStatus RlImageGetFields(LtImage image, LtImageFields *f)
 {
-    if (!image || !f)
+    if (!FakeImageIsLive(image) || !f)
         return 0x20000012;
     *f = {image->width,
           image->height,
@@ -102,7 +102,7 @@ LtStatus RlImageGetFields(LtImage image, LtImageFields *f)
 
 LtStatus RlImageSetFields(LtImage image, const LtImageFields *f)
 {
-    if (!image || !f)
+    if (!FakeImageIsLive(image) || !f)
         return 0x20000012;
     image->width = f->width, image->height = f->height, image->bitsPerPixel = f->bitsPerPixel;
     image->xOffset = f->xOffset, image->yOffset = f->yOffset, image->rowOffset = f->rowOffset;

@@ -2,13 +2,13 @@
 
 #include "FakeEntityClasses.h"
 #include "FakeEntityCreators.h"
-#include "FakeImage.h"
 #include "FakeMaterials.h"
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
 #include "LcElementFrame.h"
 #include "LcTagManager.h"
 #include "LcValueRing.h"
+#include "liiomgr.h"
 #include "liobject.h"
 #include "sn_api.h"
 #include "sn_bind.h"
@@ -487,6 +487,36 @@ LtStatus RlShaderDescDebugPrint(LtShaderDesc description, LtNat32 flags)
     return description ? 0 : 0x20000012;
 }
 
+namespace
+{
+
+// Sizes a kit image as a 24-bit picture and fills every byte with the value,
+// through the image calls alone (whichever image module the program links);
+// 0x20000012 when the pointer is no image.
+LtStatus FillImage(LtImage image, LtNat32 width, LtNat32 height, unsigned char value)
+{
+    LtImageFields fields{};
+    if (LtStatus status = RlImageGetFields(image, &fields))
+        return status;
+    fields.width = width;
+    fields.height = height;
+    fields.bitsPerPixel = 24;
+    if (LtStatus status = RlImageSetFields(image, &fields))
+        return status;
+    if (LtStatus status = LiImageAllocateData(image))
+        return status;
+    if (LtStatus status = RlImageGetFields(image, &fields))
+        return status;
+    auto *pixels = static_cast<unsigned char *>(RlImageGetPixelBuffer(image));
+    if (!pixels)
+        return 0x20000006;
+    const size_t row = fields.rowOffset ? fields.rowOffset : size_t{width} * 3;
+    std::memset(pixels, value, row * height);
+    return 0;
+}
+
+} // namespace
+
 LtStatus RlThumbnailRender(LtEntity entity, LtNat32 options, LtImage *image)
 {
     Log("thumbnail", options);
@@ -495,9 +525,13 @@ LtStatus RlThumbnailRender(LtEntity entity, LtNat32 options, LtImage *image)
     if (LtStatus status = Failure("thumbnail"))
         return status;
     const LtNat32 size = FakeSessionViews().thumbnailSize;
-    LtImage made = FakeImageCreate(size, size, 24);
+    LtImage made = LiImageCreate();
     if (!made)
         return 0x20000006;
+    if (LtStatus status = FillImage(made, size, size, 0)) {
+        LiImageDestroy(made);
+        return status;
+    }
     if (*image)
         LiImageDestroy(*image);
     *image = made;
@@ -679,14 +713,11 @@ LtStatus FakeExecute(RlSessionViewRecord *record, LtNat32 request)
         return q.pushStatus;
     // A view whose output device is an image gets that image filled in at
     // the view's size (the thumbnail size when it has none).
-    if (record && FakeImageIsLive(record->device)) {
-        auto *image = static_cast<LtImage>(record->device);
-        const LtNat32 fallback = FakeSessionViews().thumbnailSize;
-        image->width = record->width > 0 ? static_cast<LtNat32>(record->width) : fallback;
-        image->height = record->height > 0 ? static_cast<LtNat32>(record->height) : fallback;
-        image->bitsPerPixel = 24;
-        image->pixels.assign(static_cast<size_t>(image->width) * image->height * 3, 0x80);
-        image->hasData = true;
+    const LtNat32 fallback = FakeSessionViews().thumbnailSize;
+    if (record && record->device &&
+        FillImage(static_cast<LtImage>(record->device),
+                  record->width > 0 ? static_cast<LtNat32>(record->width) : fallback,
+                  record->height > 0 ? static_cast<LtNat32>(record->height) : fallback, 0x80) == 0) {
         q.rendered.emplace_back(
             record->entity && RlEntityGetName(record->entity) ? RlEntityGetName(record->entity) : "");
     }

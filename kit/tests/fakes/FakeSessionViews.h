@@ -93,7 +93,7 @@ void FakeOrientationMatrix(const RlOrientation &o, double m[16]);
 // kit's own; its renders come here instead of the session view's execute
 // and are recorded (the view's record and the request flags, in `pushed`:
 // at once while the queue is disabled, on the queue's thread once it
-// runs). A view whose output device (variable 0xB08018) is a live image
+// runs). A view whose output device (variable 0xB08018) is a kit image
 // gets it filled in at the view's width and height, and the view's name
 // goes into `rendered`. The mouse state keeps its operation slots as the
 // numbers set.

@@ -96,7 +96,7 @@ LtStatus RlEnvironmentFromShader(LtEnvironment environment, LtShader shader)
         return 0x20000012;
     environment->kind = FakeShaderName(shader);
     environment->files.clear();
-    // The file names the shader was given (the empty defaults are none).
+    // The face file names the shader was given (the empty defaults are none).
     LtNat32 shaderClass = 0, count = 0;
     const char *kind = nullptr;
     const char *const *names = nullptr;
@@ -104,8 +104,11 @@ LtStatus RlEnvironmentFromShader(LtEnvironment environment, LtShader shader)
         for (LtNat32 i = 0; i < count; ++i) {
             LtData value{};
             const std::string name = names[i] ? names[i] : "";
-            if (name.rfind("file name", 0) == 0 && LiShaderGetArg(shader, names[i], &value) == 0 &&
-                value.type == LtTypeString && value.value.str && *value.value.str)
+            const std::string suffix = " file name";
+            if (name.size() > suffix.size() &&
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+                LiShaderGetArg(shader, names[i], &value) == 0 && value.type == LtTypeString &&
+                value.value.str && *value.value.str)
                 environment->files[name] = value.value.str;
         }
     ++environment->fills;
@@ -123,48 +126,38 @@ LtStatus LiEnvironmentDestroy(LtEnvironment environment)
 
 void FakeShadingAddEnvironmentShaders()
 {
+    FakeShaderIndexAddEnvironments();
     LtData none{}, empty{}, word{};
     none.type = LtTypeGenericPtr;
     empty.type = LtTypeString;
     empty.value.str = "";
     word.type = LtTypeNat32;
     word.value.n32 = 0x8C000A;
-    for (const auto &[index, name] :
-         {std::pair<LtNat32, const char *>{kRlFixedCubeMapIndex, "fixed cube map"},
-          {kRlInfiniteCubeMapIndex, "infinite cube map"}}) {
-        const LtNat32 base = index == kRlFixedCubeMapIndex ? kRlFixedCubeMapBase : kRlInfiniteCubeMapBase;
+    for (const char *name : {"fixed cube map", "infinite cube map"}) {
         std::vector<TestShaderParameter> parameters = {{"interface class", LtTypeNat32, word}};
+        // The face pairs as the cube map shaders name them, negative x first.
+        static const char *const kFaces[6] = {"negative x", "positive x", "negative y",
+                                              "positive y", "negative z", "positive z"};
         std::string names[12];
         for (LtNat32 k = 0; k < 6; ++k) {
-            names[2 * k] = "image " + std::to_string(k + 1);
-            names[2 * k + 1] = "file name " + std::to_string(k + 1);
+            names[2 * k] = std::string(kFaces[k]) + " image";
+            names[2 * k + 1] = std::string(kFaces[k]) + " file name";
         }
         for (LtNat32 k = 0; k < 6; ++k) {
-            const char *image = names[2 * k].c_str(), *file = names[2 * k + 1].c_str();
-            parameters.push_back({image, LtTypeGenericPtr, none});
-            parameters.push_back({file, LtTypeString, empty});
-            FakeShaderIndexArguments()[index].push_back({base + 2 * k, image, 0});
-            FakeShaderIndexArguments()[index].push_back({base + 2 * k + 1, file, 0});
+            parameters.push_back({names[2 * k].c_str(), LtTypeGenericPtr, none});
+            parameters.push_back({names[2 * k + 1].c_str(), LtTypeString, empty});
         }
-        if (index == kRlFixedCubeMapIndex) {
+        if (std::string(name) == "fixed cube map") {
             LtData origin{}, unit{};
             origin.type = LtTypePoint;
             unit.type = LtTypeDouble;
             unit.value.d = 1;
             parameters.push_back({"centre", LtTypePoint, origin});
             parameters.push_back({"size", LtTypeDouble, unit});
-            FakeShaderIndexArguments()[index].push_back({kRlCubeMapCentre, "centre", 0});
-            FakeShaderIndexArguments()[index].push_back({kRlCubeMapSize, "size", 0});
         }
         TestShaderDefine(0x8C0001, name, 1, parameters);
-        FakeShaderIndex()[index] = {0x8C0001, name};
     }
     TestShaderDefine(0x8C0001, "none", 1, {{"interface class", LtTypeNat32, word}});
-    FakeShaderIndex()[kRlHiddenEnvironmentIndex] = {0x8C0001, "none"};
-    FakeShaderIndexClasses()[10] = 0x8C0001;
-    for (const auto &[index, list] : FakeShaderIndexArguments())
-        for (const FakeIndexArgument &a : list)
-            FakeSessionViews().argumentNames[a.index] = a.name;
     // What the faces' materials are made of.
     TestShaderDefine(0x50001, "wrapped image", 1,
                      {{"image", LtTypeGenericPtr, none}, {"file name", LtTypeString, empty}});

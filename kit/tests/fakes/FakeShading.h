@@ -13,7 +13,7 @@
 #include <vector>
 
 // An environment object: the prototype it was last filled from and the
-// file names of that shader's "file name ..." arguments, by argument name.
+// file names of that shader's face file-name arguments, by argument name.
 struct _LtEnvironment
 {
     std::string kind;
@@ -36,12 +36,13 @@ struct FakeShadingRecord
     bool allocationFails = false;
 };
 FakeShadingRecord &FakeShadingCalls();
-// The environment shaders as the shader database, the shader index and
-// the description stand-ins know them: "fixed cube map" (1514), "infinite
-// cube map" (1529) and "none" (1564), interfaces of class 0x8C000A made as
-// render styles, with their face, centre and size arguments; and the
-// prototypes of the display faces' materials ("wrapped image" colour,
-// "constant" reflectance, "none" transparency and displacement).
+// The environment shaders as the shader database stand-in knows them, with
+// their index entries (FakeShaderIndexAddEnvironments): "fixed cube map"
+// (1514), "infinite cube map" (1529) and "none" (1564), interfaces of class
+// 0x8C000A made as render styles, with their face, centre and size
+// arguments; and the prototypes of the display faces' materials ("wrapped
+// image" colour, "constant" reflectance, "none" transparency and
+// displacement).
 void FakeShadingAddEnvironmentShaders();
 
 // The kit's current light list (none at start), which the session views

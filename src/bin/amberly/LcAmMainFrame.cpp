@@ -50,6 +50,21 @@ void GiveViewTheKeys(QWidget *frame)
         }
 }
 
+// A command's text as a tooltip shows it: the marks of its mnemonic go
+// ("&&" stands for one "&").
+QString WithoutMnemonics(const QString &text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size())
+            ++i;
+        else if (text[i] == u'&')
+            continue;
+        out += text[i];
+    }
+    return out;
+}
+
 // How often the toolbar's states and the lock panes are read afresh.
 constexpr int kRefreshMs = 250;
 
@@ -140,7 +155,7 @@ QAction *LcAmMainFrame::AddCommand(int id, const QString &fallback)
     if (text.isEmpty())
         text = fallback;
     action->setText(text);
-    action->setToolTip(text.left(kMaxTooltip));
+    action->setToolTip(WithoutMnemonics(text).left(kMaxTooltip));
     QString prompt = LoadAppText(nullptr, id, true);
     if (prompt.isEmpty())
         prompt = LoadAppText("Amberly_res_READY", 0, true);

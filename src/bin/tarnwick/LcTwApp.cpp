@@ -2,7 +2,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
@@ -11,19 +10,26 @@
 
 #include <cstdio>
 
+#include "LcTwLoadProgress.h"
 #include "LcTwMainFrame.h"
 #include "TkLoadReports.h"
 #include "TkMemoryShortage.h"
 #include "TkProgramArgs.h"
 #include "app/LcOmApp.h"
+#include "cmd/LcOmCmdRouter.h"
 #include "control/ControlLoadPump.h"
 #include "control/ControlStartup.h"
 #include "dialog/LcOmOpenURLDlg.h"
 #include "doc/LcOmDoc.h"
+#include "filedialog/LcOmFileDialog.h"
+#include "filedialog/LcOmFileDialogFilter.h"
 #include "frame/LcOmFrame.h"
 #include "frame/LcOmFrameStatusBar.h"
 #include "options/LcOmEnableListDialog.h"
 #include "options/LcOmOptionsCommands.h"
+#include "plugin/LcOmGUIPlugin.h"
+#include "plugin/LcOpFilePlugin.h"
+#include "plugindb/LcOpDB.h"
 #include "profile/LcOmAppProfile.h"
 #include "registry/LcUSysRegistry.h"
 #include "rules/LcOmRuleListDlg.h"
@@ -32,6 +38,7 @@
 #include "text/LcOmWin32BasicString.h"
 #include "view/LcOmRenderWnd.h"
 #include "view/LcOmView.h"
+#include "view/LcOmViewViewer.h"
 #include "viewer/LcOaViewer.h"
 #include "window/LcOmWindow.h"
 
@@ -72,9 +79,15 @@ QString TitleName(const QString &name)
     return IsAddress(name) ? name : QFileInfo(name).fileName();
 }
 
+// The scene sheet's answer for Cancel.
+constexpr int kSheetCancelled = 2;
+
 // What the title adds to the name of a review some of whose geometry could
 // not be brought in.
 constexpr char kIncomplete[] = " (incomplete)";
+
+// The help request of the help's contents (LcOmGUIPlugin::InvokeHelp).
+constexpr int kHelpContents = -4;
 
 } // namespace
 
@@ -138,7 +151,7 @@ bool LcTwApp::InitInstance(const std::vector<std::string> &parameters, int *exit
     LcOmWin32SetGResourceHandle(m_module.get());
     m_recent.Load();
 
-    m_doc = std::make_unique<LcOmDoc>();
+    m_doc = std::make_unique<LcTwDoc>(this);
     // A document that cannot be opened leaves the review shown as it was:
     // its models, tree, plan and views stay.
     m_doc->SetKeepReviewOnFailedLoad(1);
@@ -163,11 +176,19 @@ bool LcTwApp::InitInstance(const std::vector<std::string> &parameters, int *exit
                 told += (told.isEmpty() ? QString() : QStringLiteral("\n")) + QString::fromStdString(report);
             if (!told.isEmpty())
                 std::fprintf(stderr, "tarnwick: %s\n", qPrintable(told));
-            if (!IsAddress(name))
+            if (!IsAddress(name)) {
                 m_recent.Add(QFileInfo(name).absoluteFilePath());
+                m_doc->SetPathName(QFileInfo(name).absoluteFilePath());
+            }
+            m_doc->SetModifiedFlag(0);
         }
     }
+    m_doc->SetModifiedListener([this] { RefreshTitle(); });
 
+    // The status bar shows the time of the last frame: the timing panes are
+    // on unless the user switched them off.
+    LcUSysRegistry::GetBoolean(LcOmFrame::kSessionSection, "Timing Status Panes", 1,
+                               LcUSysRegistry::eUser | LcUSysRegistry::eWriteDefault);
     m_frame = std::make_unique<LcTwMainFrame>(this, m_doc.get(), m_module.get());
     LcOmApp::SetMainWnd(m_frame.get());
     // A view without its OpenGL context could show nothing: the program
@@ -179,8 +200,11 @@ bool LcTwApp::InitInstance(const std::vector<std::string> &parameters, int *exit
         std::fprintf(stderr, "tarnwick: the main window could not be created\n");
         return false;
     }
-    if (LcOmView *view = m_frame->GetActiveOmView())
+    if (LcOmView *view = m_frame->GetActiveOmView()) {
         view->OnInitialUpdate();
+        if (LcOmViewViewer *viewer = view->GetViewer())
+            viewer->SetCalcStats(viewer->GetCalcStats() | LcOmView::eCALC_FRAME_TIME);
+    }
     ShowTitle(opened ? TitleName(QString::fromStdU16String(wide)) : QString());
     m_frame->GetRouter()->ConnectIdle();
     // The idle cycle: the views learn of it, and the kernel pages in what a
@@ -210,6 +234,8 @@ int LcTwApp::ExitInstance()
     if (LcOmApp::GetMainWnd() == m_frame.get())
         LcOmApp::SetMainWnd(nullptr);
     m_frame.reset();
+    if (m_doc)
+        m_doc->SetModifiedListener(nullptr);
     m_doc.reset();
     LcOmWin32SetGResourceHandle(nullptr);
     m_module.reset();
@@ -230,7 +256,15 @@ int LcTwApp::Load(const QString &name, std::vector<std::string> *reports)
         ~Loading() { *m_flag = false; }
     } loading{&m_loading};
     m_loading = true;
-    TkReportingProgress progress(reports);
+    // How far the open has come shows in the message pane, at once: a load
+    // of a local file lets no paint through until it ends.
+    LcTwLoadProgress progress(reports, TitleName(name), [this](const QString &text) {
+        if (!m_frame)
+            return;
+        m_frame->SetStatusPaneText(LcOmFrame::ePANE_MESSAGE, text);
+        if (QWidget *bar = m_frame->GetStatusBar())
+            bar->repaint();
+    });
     // While the load waits for the network the window repaints, Escape
     // cancels it (the document shown stays), and the mouse in the view
     // turns the review shown (the view lets navigation alone through).
@@ -238,12 +272,20 @@ int LcTwApp::Load(const QString &name, std::vector<std::string> *reports)
     LcOmRenderWnd *render = view ? view->GetRenderWnd() : nullptr;
     ControlLoadPump pump(&progress, render ? render->GetWindow() : nullptr);
     const std::u16string wide = name.toStdU16String();
-    return m_doc->LoadFile(reinterpret_cast<const unsigned short *>(wide.c_str()), &progress);
+    const std::u16string shown = TitleName(name).toStdU16String();
+    progress.StartProgress(reinterpret_cast<const unsigned short *>(shown.c_str()));
+    const int status = m_doc->LoadFile(reinterpret_cast<const unsigned short *>(wide.c_str()), &progress);
+    progress.EndProgress();
+    if (m_frame)
+        m_frame->SetStatusPaneText(LcOmFrame::ePANE_MESSAGE, QString());
+    return status;
 }
 
 bool LcTwApp::OpenDocument(const QString &name)
 {
     if (!m_doc || name.isEmpty())
+        return false;
+    if (!m_doc->SaveModified(m_frame.get()))
         return false;
     std::vector<std::string> reports;
     const int status = Load(name, &reports);
@@ -251,6 +293,10 @@ bool LcTwApp::OpenDocument(const QString &name)
         Tell(FailureText(name, status, reports));
         return false;
     }
+    // The review shown is the one just read: no file for an address, and
+    // nothing changed yet.
+    m_doc->SetPathName(IsAddress(name) ? QString() : QFileInfo(name).absoluteFilePath());
+    m_doc->SetModifiedFlag(0);
     if (!reports.empty()) {
         QString text;
         for (const std::string &report : reports)
@@ -272,10 +318,15 @@ bool LcTwApp::OpenDocument(const QString &name)
 
 void LcTwApp::OnFileOpen()
 {
-    const QString path = QFileDialog::getOpenFileName(m_frame.get(), QString(), QString(),
-                                                      QStringLiteral("Tarnwick (*.tkd *.tkf *.tkc)"));
-    if (!path.isEmpty())
-        OpenDocument(path);
+    // The desktop layer's own open dialog, over the review documents, with
+    // "all files" when the program's texts name it.
+    LcOmFileDialogFilter filter(m_module.get());
+    filter.AddFileType(QStringLiteral("Tarnwick"), QStringLiteral("*.tkd;*.tkf;*.tkc"));
+    QString text;
+    filter.GetFilter(&text, 1);
+    LcOmFileDialog dialog(1, QString(), QString(), LcOmFileDialog::kHideReadOnly, text, m_frame.get());
+    if (dialog.DoModal() == 1 && !dialog.GetPathName().isEmpty())
+        OpenDocument(dialog.GetPathName());
 }
 
 void LcTwApp::OnOpenURL()
@@ -287,9 +338,127 @@ void LcTwApp::OnOpenURL()
                                     qsizetype(dialog.GetURL().GetLength())));
 }
 
+bool LcTwApp::OnFileSave()
+{
+    if (!m_doc || m_doc->IsEmpty())
+        return false;
+    if (m_doc->GetPathName().isEmpty())
+        return OnFileSaveAs();
+    return SaveDocument(m_doc->GetPathName());
+}
+
+bool LcTwApp::OnFileSaveAs()
+{
+    if (!m_doc || m_doc->IsEmpty())
+        return false;
+    const QString current = m_doc->GetPathName();
+    LcOmFileDialog dialog(
+        0, QStringLiteral("tkf"), current.isEmpty() ? QStringLiteral("review.tkf") : current,
+        LcOmFileDialog::kOverwritePrompt | LcOmFileDialog::kHideReadOnly, SaveFilter(), m_frame.get());
+    if (dialog.DoModal() != 1 || dialog.GetPathName().isEmpty())
+        return false;
+    return SaveDocument(dialog.GetPathName());
+}
+
+bool LcTwApp::SaveDocument(const QString &path)
+{
+    if (!m_doc || path.isEmpty())
+        return false;
+    std::vector<std::string> reports;
+    TkReportingProgress progress(&reports);
+    const std::u16string wide = path.toStdU16String();
+    if (m_doc->SaveFile(reinterpret_cast<const unsigned short *>(wide.c_str()), &progress) != 1) {
+        QString text = QStringLiteral("%1 cannot be saved.").arg(path);
+        for (const std::string &report : reports)
+            text += QLatin1Char('\n') + QString::fromStdString(report);
+        Tell(text);
+        return false;
+    }
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    m_doc->SetPathName(absolute);
+    m_recent.Add(absolute);
+    m_title = TitleName(path);
+    m_doc->SetTitle(m_title);
+    // The flag's listener puts the new name in the title.
+    if (!m_doc->IsModified())
+        RefreshTitle();
+    m_doc->SetModifiedFlag(0);
+    if (m_frame)
+        m_frame->UpdateRecentFiles();
+    return true;
+}
+
+QString LcTwApp::SaveFilter()
+{
+    // The kernel's save takes the first plug-in that saves a file's
+    // extension, so only that one is offered for each pattern (the writers
+    // of older versions after it are never reached by a name).
+    LcOmFileDialogFilter filter;
+    QStringList offered;
+    for (int i = 0; i < LcOpDB::GetNumPlugins(); ++i) {
+        LcOpPlugin *plugin = LcOpDB::GetPlugin(i);
+        if (!plugin || !plugin->IsFilePlugin() || !plugin->IsScenePropsPlugin() ||
+            !(plugin->GetCapBits() & LcOpPlugin::eCAP_SAVE))
+            continue;
+        auto *file = static_cast<LcOpFilePlugin *>(plugin);
+        LcUWideStringBuffer name, pattern;
+        file->GetFormatName(&name);
+        file->GetFormatFilter(&pattern);
+        if (!name.GetString() || !pattern.GetString())
+            continue;
+        const QString key =
+            QString::fromUtf16(reinterpret_cast<const char16_t *>(pattern.GetString())).toLower();
+        if (offered.contains(key))
+            continue;
+        offered << key;
+        filter.AddFileType(name.GetString(), pattern.GetString());
+    }
+    QString text;
+    filter.GetFilter(&text, 0);
+    return text;
+}
+
+int LcTwApp::OnUpdateCommand(LcOmCmdUI *cmdUI) const
+{
+    const unsigned id = cmdUI->GetID();
+    const bool review = m_doc && !m_doc->IsEmpty() && !m_loading;
+    if (id == kIdFileSave || id == kIdFileSaveAs) {
+        cmdUI->Enable(review);
+        return 1;
+    }
+    if (id == kIdEditUndo || id == kIdEditRedo) {
+        // The step's name follows the command's: "Undo Add Folder".
+        LcUWideStringBuffer name;
+        const bool step =
+            review && (id == kIdEditUndo ? m_doc->GetNextUndo(&name) : m_doc->GetNextRedo(&name));
+        QString text = id == kIdEditUndo ? QStringLiteral("&Undo") : QStringLiteral("&Redo");
+        if (step && name.GetString() && *name.GetString())
+            text +=
+                QLatin1Char(' ') + QString::fromUtf16(reinterpret_cast<const char16_t *>(name.GetString()));
+        cmdUI->Enable(step);
+        cmdUI->SetText(text);
+        return 1;
+    }
+    return 0;
+}
+
 bool LcTwApp::OnCommand(unsigned id)
 {
     switch (id) {
+    case kIdFileSave:
+        OnFileSave();
+        return true;
+    case kIdFileSaveAs:
+        OnFileSaveAs();
+        return true;
+    case kIdEditUndo:
+        if (m_doc)
+            m_doc->Undo();
+        return true;
+    case kIdEditRedo:
+        if (m_doc)
+            m_doc->Redo();
+        return true;
     case kIdFileOpen:
         OnFileOpen();
         return true;
@@ -308,6 +477,9 @@ bool LcTwApp::OnCommand(unsigned id)
         return true;
     case kIdRules:
         OnRules();
+        return true;
+    case kIdHelpTopics:
+        OnHelpTopics();
         return true;
     default:
         if (id >= kIdRecentFirst && id < kIdRecentFirst + unsigned(kRecentFiles)) {
@@ -339,9 +511,21 @@ void LcTwApp::OnSceneProperties()
         camera = const_cast<LcOaViewer *>(viewer)->GetAspectMappedCamera();
         shown = &camera;
     }
-    if (!LcOmOptionsCommands::RunSceneSheet(m_doc->GetState(), shown, m_frame.get()))
+    // A cancelled sheet puts back what it changed, though the kernel saw
+    // its writes: the review is as changed as it was before.
+    const int modified = m_doc->IsModified();
+    const int result = LcOmOptionsCommands::RunSceneSheet(m_doc->GetState(), shown, m_frame.get());
+    if (result == kSheetCancelled)
+        m_doc->SetModifiedFlag(modified);
+    if (!result)
         Tell(
             QStringLiteral("The scene properties are being changed elsewhere; try again when that is done."));
+}
+
+void LcTwApp::OnHelpTopics()
+{
+    const std::u16string file = QString::fromStdString(m_folder + "/tarnwick.chm").toStdU16String();
+    LcOmGUIPlugin::InvokeHelp(reinterpret_cast<const unsigned short *>(file.c_str()), kHelpContents);
 }
 
 void LcTwApp::OnOptions()
@@ -363,8 +547,18 @@ void LcTwApp::ShowTitle(const QString &name)
 {
     m_title = name;
     m_geometry_told = false;
-    if (m_frame)
-        m_frame->UpdateTitle(name);
+    if (m_doc)
+        m_doc->SetTitle(name);
+    RefreshTitle();
+}
+
+void LcTwApp::RefreshTitle()
+{
+    if (!m_frame)
+        return;
+    const QString name =
+        m_title.isEmpty() || !m_geometry_told ? m_title : m_title + QLatin1String(kIncomplete);
+    m_frame->UpdateTitle(name, m_doc && m_doc->IsModified());
 }
 
 void LcTwApp::TellGeometryNotDrawn()
@@ -376,7 +570,7 @@ void LcTwApp::TellGeometryNotDrawn()
         return;
     m_geometry_told = true;
     const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(report.GetString()));
-    m_frame->UpdateTitle(m_title + QLatin1String(kIncomplete));
+    RefreshTitle();
     m_frame->SetStatusPaneText(LcOmFrame::ePANE_MESSAGE, text);
     Tell(text);
 }

@@ -2,8 +2,12 @@
 // review needs, as the embeddable viewer starts them, the desktop layer's
 // own, the program's resources beside it, the stored speed settings before
 // the first view), the command line (a document's path or address to
-// open), the document commands (open, open address, recent files) and the
-// exit, which ends what start-up began.
+// open), the document commands (open, open address, recent files, save,
+// save as, undo, redo) and the exit, which ends what start-up began.
+//
+// A review changed since it was opened or saved is marked in the title,
+// and opening another document or closing the window asks first whether
+// to save it.
 #pragma once
 
 #include <QString>
@@ -12,10 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "LcTwDoc.h"
 #include "TkRecentFiles.h"
 
+class LcOmCmdUI;
 class LcOmDesktopResourceModule;
-class LcOmDoc;
 class LcTwMainFrame;
 
 class LcTwApp
@@ -26,11 +31,17 @@ public:
     static constexpr unsigned kIdOpenURL = 33006;
     static constexpr unsigned kIdRecentFirst = 57616;
     static constexpr unsigned kIdExit = 57665;
+    static constexpr unsigned kIdFileSave = 57603;
+    static constexpr unsigned kIdFileSaveAs = 57604;
+    static constexpr unsigned kIdEditUndo = 57643;
+    static constexpr unsigned kIdEditRedo = 57644;
     // The materials rules' list (Tools menu).
     static constexpr unsigned kIdRules = 43590;
     // The scene property sheet of the open review, and the options sheet.
     static constexpr unsigned kIdSceneProperties = 43610;
     static constexpr unsigned kIdOptions = 43611;
+    // Help, Help Topics: the contents of the program's help.
+    static constexpr unsigned kIdHelpTopics = 57667;
     static constexpr int kRecentFiles = 4;
     // Period of the kernel's idle step, in milliseconds: the viewer
     // control's.
@@ -51,15 +62,34 @@ public:
     int ExitInstance();
 
     // Opens a path or an address; false, after telling the user, when the
-    // document cannot be opened (the one shown stays).
+    // document cannot be opened (the one shown stays), and false when the
+    // user keeps a changed review (Cancel to the question to save it).
     bool OpenDocument(const QString &name);
     void OnFileOpen();
     void OnOpenURL();
+    // Save: the review's own file; a review without one (opened from an
+    // address) goes to Save As. Save As: the file chosen in the save dialog,
+    // among the review formats the kernel writes. True when saved.
+    bool OnFileSave();
+    bool OnFileSaveAs();
+    // Writes the review to path through the kernel's save (the previous
+    // file replaced only once the new one is whole); the review is then
+    // bound to path and no longer modified. False, after telling the user,
+    // when it could not be written.
+    bool SaveDocument(const QString &path);
+    // The save dialog's filter: each file plug-in that saves reviews, by
+    // its format name and pattern.
+    static QString SaveFilter();
     bool OnCommand(unsigned id);
+    // The state of the document commands: 1 when id is one of them.
+    int OnUpdateCommand(LcOmCmdUI *cmdUI) const;
     // The rule list of the materials rules in its window, over the review.
     void OnRules();
     void OnSceneProperties();
     void OnOptions();
+    // The contents of the help beside the program (the layer's help
+    // service says when none is installed).
+    void OnHelpTopics();
 
     LcOmDoc *GetDocument() const { return m_doc.get(); }
     LcTwMainFrame *GetMainFrame() const { return m_frame.get(); }
@@ -75,6 +105,9 @@ private:
     // The title names the review shown as name; its geometry is checked
     // afresh.
     void ShowTitle(const QString &name);
+    // The title's name (with the incomplete mark once told) and the
+    // modified mark.
+    void RefreshTitle();
     // On the idle step: geometry of the review shown that could not be
     // brought in is told once per document, with the kernel's text, in a
     // box and the status bar's message pane, and the title says the review
@@ -88,7 +121,7 @@ private:
     bool m_started = false;
     std::string m_folder;
     std::unique_ptr<LcOmDesktopResourceModule> m_module;
-    std::unique_ptr<LcOmDoc> m_doc;
+    std::unique_ptr<LcTwDoc> m_doc;
     std::unique_ptr<LcTwMainFrame> m_frame;
     TkRecentFiles m_recent;
     // The name the title shows, and whether its missing geometry was told.

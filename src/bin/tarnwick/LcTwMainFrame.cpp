@@ -44,10 +44,14 @@ void LcTwMainFrame::UpdateRecentFiles()
         }
 }
 
-void LcTwMainFrame::UpdateTitle(const QString &document)
+void LcTwMainFrame::UpdateTitle(const QString &document, bool modified)
 {
-    setWindowTitle(document.isEmpty() ? QStringLiteral("Tarnwick")
-                                      : document + QStringLiteral(" - Tarnwick"));
+    // The window's own placeholder carries the mark, so a name holding
+    // "[*]" is shown as it is.
+    QString name = document;
+    name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(document.isEmpty() ? QStringLiteral("Tarnwick") : name + QStringLiteral("[*] - Tarnwick"));
+    setWindowModified(modified && !document.isEmpty());
 }
 
 LcOaPartition *LcTwMainFrame::TransformTarget() const
@@ -90,9 +94,11 @@ int LcTwMainFrame::OnCmdMsg(unsigned id)
 
 int LcTwMainFrame::OnUpdateCmdUI(LcOmCmdUI *cmdUI)
 {
+    if (m_app->OnUpdateCommand(cmdUI))
+        return 1;
     const unsigned id = cmdUI->GetID();
     if (id == LcTwApp::kIdFileOpen || id == LcTwApp::kIdOpenURL || id == LcTwApp::kIdExit ||
-        id == LcTwApp::kIdRules ||
+        id == LcTwApp::kIdRules || id == LcTwApp::kIdHelpTopics ||
         (id >= LcTwApp::kIdRecentFirst && id < LcTwApp::kIdRecentFirst + LcTwApp::kRecentFiles)) {
         cmdUI->Enable(true);
         return 1;

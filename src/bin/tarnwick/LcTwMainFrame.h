@@ -27,8 +27,9 @@ public:
     int CreateFrame();
     // The recent-file items: one per file, "&<n> <path>", the others hidden.
     void UpdateRecentFiles();
-    // "<document> - Tarnwick", or the program's name alone.
-    void UpdateTitle(const QString &document);
+    // "<document> - Tarnwick", or the program's name alone; a modified
+    // review's name is marked "*".
+    void UpdateTitle(const QString &document, bool modified = false);
 
     int OnCmdMsg(unsigned id) override;
     int OnUpdateCmdUI(LcOmCmdUI *cmdUI) override;

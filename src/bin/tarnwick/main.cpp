@@ -20,6 +20,8 @@ int main(int argc, char **argv)
     // One OpenGL binding for the process: EGL, also under X11.
     setenv("QT_XCB_GL_INTEGRATION", "xcb_egl", 0);
     QApplication application(argc, argv);
+    // The name the layer's message boxes bear, as the program's own do.
+    QApplication::setApplicationName(QStringLiteral("Tarnwick"));
     std::vector<std::string> parameters;
     for (int i = 1; i < argc; ++i)
         parameters.push_back(argv[i]);

@@ -222,7 +222,7 @@ TEST_F(Environments, AnEnvironmentAnswersItsClassesAndIndex)
 }
 
 // Face n is face pair (1, 0, 3, 2, 5, 4)[n - 1]: on the infinite cube map
-// face 1 is argument 1532 ("image 2") and face 2 argument 1530 ("image 1").
+// face 1 is argument 1532 ("positive x image") and face 2 argument 1530 ("negative x image").
 TEST_F(Environments, FaceVariablesFollowTheFaceOrder)
 {
     LtEntity e = Make("infinite cube map");
@@ -231,9 +231,12 @@ TEST_F(Environments, FaceVariablesFollowTheFaceOrder)
         LtNat32 variable, imageArgument;
         const char *image, *file;
     } cases[] = {
-        {0xE08001, 1532, "image 2", "file name 2"}, {0xE08002, 1530, "image 1", "file name 1"},
-        {0xE08003, 1536, "image 4", "file name 4"}, {0xE08004, 1534, "image 3", "file name 3"},
-        {0xE08005, 1540, "image 6", "file name 6"}, {0xE08006, 1538, "image 5", "file name 5"},
+        {0xE08001, 1532, "positive x image", "positive x file name"},
+        {0xE08002, 1530, "negative x image", "negative x file name"},
+        {0xE08003, 1536, "positive y image", "positive y file name"},
+        {0xE08004, 1534, "negative y image", "negative y file name"},
+        {0xE08005, 1540, "positive z image", "positive z file name"},
+        {0xE08006, 1538, "negative z image", "negative z file name"},
     };
     for (const auto &c : cases) {
         LtImage image = Image();
@@ -465,12 +468,12 @@ TEST_F(EnvironmentFiles, FaceFilesAreFoundInTheTextureFolders)
         const char *given, *argument;
         std::string found;
     } cases[] = {
-        {0xE08001, "sky.png", "file name 2", m_folder + "/sky.png"},
-        {0xE08002, "maps/top.png", "file name 1", m_folder + "/maps/top.png"},
-        {0xE08003, "../sky.png", "file name 4", m_folder + "/sky.png"},
-        {0xE08004, "/etc/hostname", "file name 3", ""},
-        {0xE08005, "C:\\maps\\sky.png", "file name 6", m_folder + "/sky.png"},
-        {0xE08006, "missing.png", "file name 5", ""},
+        {0xE08001, "sky.png", "positive x file name", m_folder + "/sky.png"},
+        {0xE08002, "maps/top.png", "negative x file name", m_folder + "/maps/top.png"},
+        {0xE08003, "../sky.png", "positive y file name", m_folder + "/sky.png"},
+        {0xE08004, "/etc/hostname", "negative y file name", ""},
+        {0xE08005, "C:\\maps\\sky.png", "positive z file name", m_folder + "/sky.png"},
+        {0xE08006, "missing.png", "negative z file name", ""},
     };
     for (const auto &c : cases)
         ASSERT_EQ(Set(e, c.variable, RlDataText(c.given)), 0u) << c.given;
@@ -653,8 +656,8 @@ TEST_F(EnvironmentStorage, ALegacySizeOfZeroReadsAsAnInfiniteCubeMap)
     LtEntity fixed = RlEntityFindByPath(back, "fixed");
     ASSERT_NE(fixed, nullptr);
     EXPECT_EQ(Get(fixed, 0x8045).value.n32, kRlInfiniteCubeMapIndex);
-    EXPECT_STREQ(Arg(ShaderOf(fixed), "file name 2").value.str, "right.png");
-    EXPECT_STREQ(Arg(ShaderOf(fixed), "file name 5").value.str, "down.png");
+    EXPECT_STREQ(Arg(ShaderOf(fixed), "positive x file name").value.str, "right.png");
+    EXPECT_STREQ(Arg(ShaderOf(fixed), "negative z file name").value.str, "down.png");
     EXPECT_EQ(Of(fixed)->settingA, 2u);
 }
 

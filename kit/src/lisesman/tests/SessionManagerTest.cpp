@@ -1,6 +1,7 @@
 // The session manager module: its answers to the registry, its component
-// steps in order, the rules of its controls, render actions and callbacks,
-// and the session function lock's records, nesting and refusals.
+// steps in order, the rules of its controls and callbacks, and the session
+// function lock's records, nesting and refusals. Its render actions run
+// over the kit's own renderers (tests/sesman/SessionRenderActionTest).
 #include "FakeGeometry.h"
 #include "SessionManagerFixture.h"
 #include "sn_strng.h"
@@ -187,23 +188,6 @@ TEST_F(SessionManager, DataDirectoryIsSetOnce)
     EXPECT_STREQ(file.value.str, "other.lob");
     RlSessionStringOps()->free(const_cast<char *>(file.value.str));
     EXPECT_EQ(Set(0x170010, LtTypeNat32, 1), 0x20000012u) << "the type check still sees a text";
-}
-
-TEST_F(SessionManager, RenderActionsGoToTheRenderersThatAreThere)
-{
-    ASSERT_EQ(LiInstallModule(FakeAdvancedRendererEntry), 0u);
-    ASSERT_EQ(LiSystemStart(), 0u);
-    FakeRenderActions().clear();
-    EXPECT_EQ(LiExecute(0x170001), 0u);
-    EXPECT_EQ(LiExecute(0x170003), 0u);
-    EXPECT_EQ(LiExecute(0x170009), 0x20000012u);
-    ASSERT_EQ(LiInstallModule(FakeRayTraceCoreEntry), 0u);
-    ASSERT_EQ(LiInstallModule(FakeRayTraceFullEntry), 0u);
-    ASSERT_EQ(LiSystemStart(), 0u);
-    EXPECT_EQ(LiExecute(0x170001), 0u);
-    EXPECT_EQ(LiExecute(0x170003), 0u);
-    EXPECT_EQ(LiExecute(0x170002), 0u);
-    EXPECT_EQ(FakeRenderActions(), (std::vector<LtNat32>{0x200001, 0x200002, 0x200004, 0x890001, 0x200002}));
 }
 
 LtStatus OwnMaterialName(void *, char **name)

@@ -30,13 +30,20 @@ protected:
     // The two stored forms: the tagged archive and the object stream.
     static constexpr LtNat32 kArchive = 0x07040300, kStream = 0x07000300;
 
+    // The modules the kit starts with, in order of installation: the
+    // session manager's neighbours over the JPEG driver's stand-in; a
+    // program over the real driver, JPEG and shading modules names its own.
+    virtual std::vector<LtEntryFunc> Modules() const
+    {
+        return {LiEntryMemory,        LiEntryShaderDatabase, LiEntryCrypto,   LiEntryRLAIO,
+                LiEntryObject,        LiEntryIOManager,      LiEntryView,     FakeJpegDriverEntry,
+                LiEntryGeometry,      LiEntryTransforms,     LiEntryPolygons, FakeNeighbourModulesEntry,
+                LiEntrySessionManager};
+    }
     void SetUp() override
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
-              LiEntryIOManager, LiEntryView, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
-              LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry : Modules())
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         // The same seed words at every write, so that a tree written twice

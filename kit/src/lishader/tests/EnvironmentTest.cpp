@@ -629,16 +629,20 @@ protected:
         made_.push_back(path);
         return path;
     }
-    // A shader of the environment interface class under the prototype name,
-    // with the image, file-name, centre and size arguments of every build.
-    LtShader Shader(const char *name)
+    // A shader of the environment interface class (its "interface class"
+    // argument) under the prototype name, with the image, file-name, centre
+    // and size arguments of every build.
+    LtShader Shader(const char *name, LtNat32 interfaceClass = 0x8C000A)
     {
         LtData image{};
         image.type = LtTypeGenericPtr;
         LtData centre{};
         centre.type = LtTypePoint;
-        std::vector<FakeShaderArg> arguments = {
-            {"image", image}, {"file name", RlDataText("")}, {"centre", centre}, {"size", RlDataReal(0)}};
+        std::vector<FakeShaderArg> arguments = {{"interface class", RlDataNat32(interfaceClass, LtTypeNat32)},
+                                                {"image", image},
+                                                {"file name", RlDataText("")},
+                                                {"centre", centre},
+                                                {"size", RlDataReal(0)}};
         for (const char *axis :
              {"positive x", "negative x", "positive y", "negative y", "positive z", "negative z"}) {
             texts_.push_back(std::string(axis) + " image");
@@ -756,6 +760,11 @@ TEST_F(EnvironmentShaderTest, TheShaderNameChoosesTheBuild)
     EXPECT_EQ(m->faces[1], nullptr);
 
     EXPECT_EQ(RlEnvironmentFromShader(m, Shader("spherical harmonics")), 0x20000012u);
+    // The interface class is the shader's "interface class" argument: a
+    // render style of that prototype class is no environment.
+    LtShader style = Shader("sphere map", 0x8C0001);
+    SetImage(style, "image", faces[2]);
+    EXPECT_EQ(RlEnvironmentFromShader(m, style), 0x20000012u);
     EXPECT_EQ(RlEnvironmentFromShader(m, Made(kRlColourClass, "plain")), 0x20000012u);
     EXPECT_EQ(RlEnvironmentFromShader(nullptr, angular), 0x20000012u);
     EXPECT_EQ(RlEnvironmentFromShader(m, nullptr), 0x20000012u);

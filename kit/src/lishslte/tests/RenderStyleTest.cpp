@@ -5,12 +5,15 @@
 // for one render and put back after it, the driver's edge callbacks of a
 // hidden-line render, and the capabilities they report. The renderers are
 // recorders that hold their controls; the shading module (with its
-// anti-aliasing and shadow controls) and the driver module are the kit's.
+// anti-aliasing and shadow controls), the geometry module (whose primitive
+// model the interfaces module declares its property on) and the driver
+// module are the kit's.
 #include "FakeKitModules.h"
 #include "FakeShadingModule.h"
 #include "KitTestFixture.h"
 #include "PrototypeInspect.h"
 #include "dr_drivr.h"
+#include "ligeom.h"
 #include "liitface.h"
 #include "lishslte.h"
 #include "livm.h"
@@ -42,7 +45,6 @@ LtData Real(double value)
 void HoldDefaultControls()
 {
     FakeKitControls() = {
-        {0x2000B, Word(LtTypeBoolean, 1)},
         {0x520001, Word(LtTypeInt32, 0xFFFFFFFF)},
         {0xC0013, Word(LtTypeNat32, 6)},
         {0xC0014, Real(0.05)},
@@ -161,14 +163,9 @@ protected:
         FakeKitPassHook() = nullptr;
         Edges() = EdgeDriver{};
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        std::vector<LtEntryFunc> entries = {LiEntryMemory,
-                                            LiEntryShaderDatabase,
-                                            LiEntryVirtualMachine,
-                                            FakeGeometryControlsEntry,
-                                            FakeWireframeEntry,
-                                            FakeStandardRendererEntry,
-                                            FakeAdvancedRendererEntry,
-                                            FakeRayTraceCoreEntry};
+        std::vector<LtEntryFunc> entries = {
+            LiEntryMemory,      LiEntryShaderDatabase,     LiEntryVirtualMachine,     LiEntryGeometry,
+            FakeWireframeEntry, FakeStandardRendererEntry, FakeAdvancedRendererEntry, FakeRayTraceCoreEntry};
         if (present.driver)
             entries.push_back(LiEntryDriver);
         if (present.hiddenLine)

@@ -1,5 +1,6 @@
 // The toolbar's pictures: every button shows a picture of its own, read
-// from the program's folder.
+// from the program's folder; its tooltip shows the command's text without
+// the mnemonic's mark.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -14,6 +15,7 @@
 
 #include "AmberlyTestKit.h"
 #include "LcAmMainFrame.h"
+#include "resource/LcUResource.h"
 
 namespace
 {
@@ -99,5 +101,29 @@ TEST(Toolbar, EachNavigationButtonShowsItsOwnCommandsPicture)
         const QImage button =
             action->icon().pixmap(QSize(24, 24)).toImage().convertToFormat(QImage::Format_ARGB32);
         EXPECT_EQ(button, file.convertToFormat(QImage::Format_ARGB32)) << resource.toStdString();
+    }
+}
+
+TEST(Toolbar, TooltipsShowTheCommandsTextWithoutTheMnemonicsMark)
+{
+    ASSERT_TRUE(amberlytest::StartDisplay());
+    // The program's texts, as its resource file gives them.
+    LcUResource::AddString("Amberly_res_ABOUT",
+                           reinterpret_cast<const unsigned short *>(u"&About Amberly..."));
+    LcUResource::AddString("Amberly_res_ZOOM", reinterpret_cast<const unsigned short *>(u"Zoom && Pan"));
+    LcAmMainFrame frame(nullptr);
+    ASSERT_TRUE(frame.Create());
+    LcUResource::RemoveString("Amberly_res_ABOUT");
+    LcUResource::RemoveString("Amberly_res_ZOOM");
+    const struct
+    {
+        int id;
+        const char *text, *tip;
+    } cases[] = {{57664, "&About Amberly...", "About Amberly..."}, {32775, "Zoom && Pan", "Zoom & Pan"}};
+    for (const auto &c : cases) {
+        const QAction *action = frame.GetAction(c.id);
+        ASSERT_NE(action, nullptr) << c.id;
+        EXPECT_EQ(action->text().toStdString(), c.text);
+        EXPECT_EQ(action->toolTip().toStdString(), c.tip);
     }
 }

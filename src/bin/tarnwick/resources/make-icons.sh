@@ -102,6 +102,8 @@ glyph setup 16 15 -stroke "$ink" -draw 'line 1,13 14,13' -stroke "$green" -strok
 strip 13001 viewall alignx aligny alignz straighten setup
 
 # --- Navigation modes (toolbar 13002) ----------------------------------
+# Select: the mouse pointer's arrow.
+glyph select 16 15 -stroke "$ink" -fill "$white" -draw 'polygon 3,0 3,12 6,9 8,14 10,13 8,8 12,8'
 # Examine: a ball with an arrow turning round it.
 glyph examine 16 15 -stroke "$ink" -fill "$blue" -draw 'circle 7,8 7,4' -fill none \
   -stroke "$green" -draw 'arc 1,1 14,14 200,340' -fill "$green" -draw 'polygon 12,1 15,5 11,5'
@@ -131,7 +133,7 @@ glyph zoom 16 15 "${magnifier[@]}"
 glyph zoombox 16 15 -stroke "$ink" -fill none -strokewidth 1 -draw 'stroke-dasharray 2 2 rectangle 0,0 15,14' \
   -stroke "$ink" -strokewidth 2 -draw 'line 9,9 13,13' -strokewidth 1 -fill "$pale" \
   -draw 'circle 6,6 6,2'
-strip 13002 examine walk fly turntable orbit pan zoom zoombox
+strip 13002 select examine walk fly turntable orbit pan zoom zoombox
 
 # --- Links and tags (toolbar 13128) ------------------------------------
 chain=(-fill none -stroke "$blue" -strokewidth 2 -draw 'roundrectangle 1,5 9,10 2,2' -stroke "$deep"

@@ -302,6 +302,18 @@ private:
     TkTestRunningProgram m_process;
 };
 
+// The line of a state file the test host writes (tests/host) that starts
+// with key, without the key; "-" when there is none.
+inline std::string StateLine(const std::string &state, const std::string &key)
+{
+    std::istringstream lines(state);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.rfind(key + " ", 0) == 0 || line == key)
+            return line.size() > key.size() ? line.substr(key.size() + 1) : std::string();
+    return "-";
+}
+
 // The visible message box of program (titled as a main window without a
 // document is: a caller that needs the main window too tells them apart by
 // size); "" when none shows.

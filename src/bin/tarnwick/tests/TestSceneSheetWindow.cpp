@@ -91,5 +91,7 @@ TEST_F(ReviewFolder, DraggingTheHeadlightSliderRelightsTheViewWhileTheDragLasts)
             return !after.isNull() && Changed(before, after, view, placed) <= 10;
         },
         60));
+    // And the review is no more changed than it was: Exit asks nothing.
+    EXPECT_EQ(Xdo({"getwindowname", window}), "review.tkf - Tarnwick");
     EXPECT_EQ(program.Quit(window), 0) << program.Errors();
 }

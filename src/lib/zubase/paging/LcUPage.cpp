@@ -1,9 +1,11 @@
 #include "paging/LcUPage.h"
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <mutex>
 
 #include "container/LcUPtrVector.h"
 #include "error/LcUComponent.h"
@@ -34,7 +36,25 @@ constexpr uint64_t kAllocZoneOffset = 5 * kMB;
 constexpr double kAllocTargetFactor = 0.8;
 constexpr uint64_t kAllocTargetOffset = 10 * kMB;
 
+// The process's counters are read at most this often (four times a
+// second); between readings the figure follows the allocator's own count.
+// Every read of a block or page asks whether to conserve memory, and a
+// read of the process's status file for each cost a quarter of a render's
+// main thread.
+constexpr uint64_t kProcessReadIntervalMs = 250;
+
 constinit LcUComponent s_component;
+
+std::atomic<LcUPage::Clock> s_clock{nullptr};
+
+uint64_t NowMs()
+{
+    if (LcUPage::Clock clock = s_clock.load())
+        return clock();
+    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
+}
 
 uint64_t ReadProcessMemory()
 {
@@ -149,6 +169,12 @@ struct State
     // took them in.
     std::atomic<uint64_t> m_failed_seen{0};
     LcUPage::ProcessMemoryFunc m_func = nullptr;
+    // The last reading of the process counter, the allocator's count and the
+    // clock then; none while m_sampled is 0.
+    int m_sampled = 0;
+    uint64_t m_sample = 0;
+    uint64_t m_sample_allocated = 0;
+    uint64_t m_sampled_at = 0;
 
     LcUWideString *m_corrupt = nullptr;
     LcUPtrVector<LcUPageOut> *m_page_outs = nullptr;
@@ -170,6 +196,45 @@ LcULock &RegistryLock()
 {
     static LcULock *lock = new LcULock;
     return *lock;
+}
+
+// Guards the last reading of the process counter. Not the registry lock,
+// which a page-out holds throughout: a status pane that shows the figure
+// must not wait for one. Made on first need and never destroyed, as that
+// lock is.
+std::mutex &SampleLock()
+{
+    static std::mutex *lock = new std::mutex;
+    return *lock;
+}
+
+// The process's private memory: a reading of the counter not older than
+// kProcessReadIntervalMs, moved by what the allocator took or gave back
+// since. 0 without a counter.
+uint64_t SampledProcessMemory()
+{
+    if (!s.m_func)
+        return 0;
+    std::lock_guard<std::mutex> guard(SampleLock());
+    const uint64_t now = NowMs();
+    const uint64_t allocated = LcUMemory::GetMemoryAllocated64();
+    // A clock that went back counts as due, as one far ahead does.
+    if (!s.m_sampled || now - s.m_sampled_at >= kProcessReadIntervalMs) {
+        s.m_sample = s.m_func();
+        s.m_sample_allocated = allocated;
+        s.m_sampled_at = now;
+        s.m_sampled = 1;
+    }
+    if (allocated >= s.m_sample_allocated)
+        return s.m_sample + (allocated - s.m_sample_allocated);
+    const uint64_t freed = s.m_sample_allocated - allocated;
+    return s.m_sample > freed ? s.m_sample - freed : 0;
+}
+
+void ForgetSample()
+{
+    std::lock_guard<std::mutex> guard(SampleLock());
+    s.m_sampled = 0;
 }
 
 void RecomputeAllocSide()
@@ -299,6 +364,7 @@ int LcUPage::Initialise()
     else
         s.m_func = LcUPageSysMemory::ReadProcessPrivate(&probe) ? ReadProcessMemory : nullptr;
     s.m_page_outs_in_progress = 0;
+    ForgetSample();
     ResetPolicy(physical, address_space);
     s.m_page_outs = new LcUPtrVector<LcUPageOut>;
     s.m_observers = new LcUPtrVector<LcUPageOutObserver>;
@@ -370,7 +436,7 @@ unsigned LcUPage::GetProcessPrivateMemoryUsage()
 
 uint64_t LcUPage::GetProcessPrivateMemoryUsage64()
 {
-    return s.m_func ? s.m_func() : 0;
+    return SampledProcessMemory();
 }
 
 unsigned LcUPage::CalcProcessAddressSpaceUsage(unsigned *privateBytes, unsigned *mapped, unsigned *image,
@@ -775,6 +841,7 @@ void LcUPage::SetProcessMemoryFunc(ProcessMemoryFunc func)
     s_chosen_func = func;
     s_func_chosen = 1;
     s.m_func = func;
+    ForgetSample();
 }
 
 LcUPage::ProcessMemoryFunc LcUPage::GetDefaultProcessMemoryFunc()
@@ -784,5 +851,12 @@ LcUPage::ProcessMemoryFunc LcUPage::GetDefaultProcessMemoryFunc()
 
 void LcUPage::SetMachineMemory(uint64_t physical, uint64_t addressSpace)
 {
+    ForgetSample();
     ResetPolicy(physical, addressSpace);
+}
+
+void LcUPage::SetClock(Clock clock)
+{
+    s_clock = clock;
+    ForgetSample();
 }

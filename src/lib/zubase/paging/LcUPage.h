@@ -15,6 +15,10 @@
 // control group's memory limit, when one is set; the address space is the
 // process's address-space resource limit, or the user address space.
 //
+// The process's private memory is read from the system at most a few times
+// a second (see SetClock) and follows the allocator's count in between, so
+// that asking whether to conserve memory on every read costs no system call.
+//
 // Everything is static. Registering and removing page-outs and observers,
 // ShouldConserveMemory and PageOut may be called from any thread: one
 // re-entrant lock guards the lists and the allocator limit's adaptation, and
@@ -141,6 +145,14 @@ public:
     // used when nothing was set.
     static void SetProcessMemoryFunc(ProcessMemoryFunc func);
     static ProcessMemoryFunc GetDefaultProcessMemoryFunc();
+
+    // The clock, in milliseconds, that spaces the readings of the process
+    // counter (null: the monotonic clock). The counter is read at most four
+    // times a second; in between, the process's figure is the last reading
+    // moved by what LcUMemory handed out or took back since. Tests move
+    // time by hand; setting a clock or a counter forgets the last reading.
+    using Clock = uint64_t (*)();
+    static void SetClock(Clock clock);
 
     // Test aid: takes physical memory and address space as given, as if read
     // at initialisation, and recomputes every default, limit, zone and target

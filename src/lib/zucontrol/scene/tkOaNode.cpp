@@ -8,6 +8,7 @@
 #include "fragment/tkNodeFragsColl.h"
 #include "scene/tkNodeAttributesColl.h"
 #include "scene/tkNodeNodesColl.h"
+#include "string/LcUWideStringBuffer.h"
 #include "values/tkLBox3f.h"
 
 namespace
@@ -51,16 +52,19 @@ BSTR UserName(const LcOaSceneBase *object)
     return Text(object->GetUserNameEx());
 }
 
+// An object without a class name of its own answers its class's names: the
+// registry's type name and the text users read for it.
 BSTR ClassUserName(const LcOaSceneBase *object)
 {
-    const LcOaName *name = object->GetClassNameEx();
-    return Text(name ? name->GetUserNameA() : nullptr);
+    LcUWideStringBuffer name;
+    object->GetClassDisplayName(&name);
+    return Text(name.GetString());
 }
 
 BSTR ClassName(const LcOaSceneBase *object)
 {
     const LcOaName *name = object->GetClassNameEx();
-    const char *internal = name ? name->GetInternalName() : nullptr;
+    const char *internal = name ? name->GetInternalName() : object->GetClassNameA();
     BSTR b = nullptr;
     if (!internal || !*internal)
         return Text(nullptr);

@@ -30,7 +30,8 @@ namespace tkNodeMembers
 // wrapper holds a node (500).
 LcOaNode *Read(const LcOaNode *node, const LcOcomLockRef &lock);
 // The names of any scene object (nodes and attributes alike): "" where the
-// object has none.
+// object has no user name; an object without a class name answers its
+// class's type name and the text users read for it.
 BSTR UserName(const LcOaSceneBase *object);
 BSTR ClassUserName(const LcOaSceneBase *object);
 BSTR ClassName(const LcOaSceneBase *object);

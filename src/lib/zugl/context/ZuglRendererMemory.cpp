@@ -25,9 +25,12 @@ constexpr std::uint64_t kMB = 1ull << 20;
 // What the process draws with, counted.
 std::atomic<int> s_renderers{0};
 
-// The last reading of the process's size, with the allocator's count then.
+// The last reading of the address-space limit (0: none), and of the
+// process's size with the allocator's count then.
 std::mutex s_lock;
 int s_measured = 0;
+std::uint64_t s_limit = 0;
+int s_sized = 0;
 std::uint64_t s_size = 0;
 std::uint64_t s_allocated = 0;
 
@@ -158,26 +161,34 @@ int ZuglRendererMemory::HasRoomForPageIn()
 {
     if (s_renderers.load(std::memory_order_relaxed) <= 0)
         return 1;
-    const std::uint64_t limit = AddressSpaceLimit();
-    if (limit == 0)
-        return 1;
     std::lock_guard<std::mutex> guard(s_lock);
+    // The limit is read with the process's size, not at every question:
+    // it changes only when someone sets it, and a test that does forgets
+    // the reading.
+    if (!s_measured)
+        s_limit = AddressSpaceLimit();
+    if (s_limit == 0) {
+        s_measured = 1;
+        return 1;
+    }
     const std::uint64_t allocated = LcUMemory::GetMemoryAllocated64();
     const std::uint64_t moved = allocated > s_allocated ? allocated - s_allocated : s_allocated - allocated;
-    if (!s_measured || moved > kRemeasureBytes) {
+    if (!s_measured || !s_sized || moved > kRemeasureBytes) {
+        s_measured = 1;
         if (!LcUPageSysMemory::ReadAddressSpaceSize(&s_size))
             return 1;
         s_allocated = allocated;
-        s_measured = 1;
+        s_sized = 1;
     }
     // What the allocator took since the reading counts against the room.
     const std::uint64_t grown = allocated > s_allocated ? allocated - s_allocated : 0;
     const std::uint64_t used = s_size + grown;
-    return used < limit && limit - used >= kDrawReserveBytes;
+    return used < s_limit && s_limit - used >= kDrawReserveBytes;
 }
 
 void ZuglRendererMemory::Forget()
 {
     std::lock_guard<std::mutex> guard(s_lock);
     s_measured = 0;
+    s_sized = 0;
 }

@@ -75,9 +75,9 @@ public:
     // Whether a page of geometry may be read in now: while the process has
     // something to draw with (AddRenderer), the address space left keeps
     // kDrawReserveBytes free; a process that only reads geometry may use
-    // it all. Cheap enough to ask before every page-in: the process's size
-    // is read again only after the layer's allocator has moved by
-    // kRemeasureBytes since it was last read.
+    // it all. Cheap enough to ask before every page-in: the limit is read
+    // once until Forget, and the process's size again only after the
+    // layer's allocator has moved by kRemeasureBytes since it was last read.
     static int HasRoomForPageIn();
     // Counts what the process draws with: an off-screen context made, a
     // state cache of a window's context. Each AddRenderer has its

@@ -1,10 +1,12 @@
 #include "app/LcOmMessageBox.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QThread>
 #include <mutex>
+#include <vector>
 
 #include "error/LcUError.h"
 
@@ -69,7 +71,20 @@ int AnswerOf(int button)
     }
 }
 
-int ShowHere(const QString &text, unsigned style, QWidget *parent)
+// The standard buttons of a style in the order their labels are given.
+std::vector<QMessageBox::StandardButton> ButtonOrder(unsigned style)
+{
+    std::vector<QMessageBox::StandardButton> order;
+    const QMessageBox::StandardButtons buttons = ButtonsOf(style);
+    for (QMessageBox::StandardButton button :
+         {QMessageBox::Ok, QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore, QMessageBox::Yes,
+          QMessageBox::No, QMessageBox::Cancel})
+        if (buttons.testFlag(button))
+            order.push_back(button);
+    return order;
+}
+
+int ShowHere(const QString &text, unsigned style, QWidget *parent, const QStringList &labels)
 {
     LcOmMessageBox::Script script;
     {
@@ -79,6 +94,9 @@ int ShowHere(const QString &text, unsigned style, QWidget *parent)
     if (script)
         return script(text, style);
     QMessageBox box(IconOf(style), QCoreApplication::applicationName(), text, ButtonsOf(style), parent);
+    const std::vector<QMessageBox::StandardButton> order = ButtonOrder(style);
+    for (std::size_t i = 0; i < order.size() && i < std::size_t(labels.size()); ++i)
+        box.button(order[i])->setText(labels[qsizetype(i)]);
     return AnswerOf(box.exec());
 }
 
@@ -117,9 +135,9 @@ int OnGuiThread(Work work, int fallback)
 
 } // namespace
 
-int LcOmMessageBox::Show(const QString &text, unsigned style, QWidget *parent)
+int LcOmMessageBox::Show(const QString &text, unsigned style, QWidget *parent, const QStringList &labels)
 {
-    return OnGuiThread([&] { return ShowHere(text, style, parent); }, int(LcUError::eID_CANCEL));
+    return OnGuiThread([&] { return ShowHere(text, style, parent, labels); }, int(LcUError::eID_CANCEL));
 }
 
 int LcOmMessageBox::Input(const QString &title, const QString &prompt, QString *text, QWidget *parent)

@@ -8,6 +8,7 @@
 // on the GUI thread as a real box would.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -21,7 +22,11 @@ public:
     // 1 and the text for OK, 0 for Cancel.
     using InputScript = std::function<int(const QString &prompt, QString *text)>;
 
-    static int Show(const QString &text, unsigned style, QWidget *parent = nullptr);
+    // labels: texts for the style's buttons in their order (OK, Cancel; Yes,
+    // No, Cancel; ...), each replacing the standard text; the answer stays
+    // the button's (Yes for the first of Yes, No and Cancel).
+    static int Show(const QString &text, unsigned style, QWidget *parent = nullptr,
+                    const QStringList &labels = {});
     // An input box with a prompt; text holds the initial text and receives
     // the entered one on OK (1); 0 on Cancel.
     static int Input(const QString &title, const QString &prompt, QString *text, QWidget *parent = nullptr);

@@ -1,6 +1,7 @@
 #include "dialog/LcOmOpenURLDlg.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -12,13 +13,14 @@
 namespace
 {
 
-// The layout when the host has no template: the box across the top, the
-// buttons below it at the right.
+// The layout when the host has no template: the box with its label across
+// the top, the buttons below it at the right.
 constexpr int kWidth = 420;
 constexpr int kHeight = 76;
 constexpr int kMargin = 8;
 constexpr int kRowHeight = 24;
 constexpr int kButtonWidth = 80;
+constexpr int kLabelWidth = 60;
 
 } // namespace
 
@@ -53,7 +55,12 @@ LcOmOpenURLDlg::LcOmOpenURLDlg(QWidget *parent, const LcOmDesktopResourceModule 
         resize(kWidth, kHeight);
         m_combo = new QComboBox(this);
         LcOmDesktopResourceModule::SetControlId(m_combo, kComboId);
-        m_combo->setGeometry(kMargin, kMargin, kWidth - 2 * kMargin, kRowHeight);
+        // The box's label, whose mnemonic takes the keyboard to it.
+        auto *label = new QLabel(QStringLiteral("&Address:"), this);
+        label->setGeometry(kMargin, kMargin, kLabelWidth, kRowHeight);
+        label->setBuddy(m_combo);
+        m_combo->setGeometry(2 * kMargin + kLabelWidth, kMargin, kWidth - 3 * kMargin - kLabelWidth,
+                             kRowHeight);
         const int buttonTop = kHeight - kMargin - kRowHeight;
         auto *ok = new QPushButton(QStringLiteral("OK"), this);
         LcOmDesktopResourceModule::SetControlId(ok, kOkId);

@@ -313,8 +313,13 @@ int LcOmResizablePropertySheet::OnInitDialog()
         setMinimumSize(int(m_minWidth), int(m_minHeight));
         const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
         QSize screenSize = screen ? screen->geometry().size() : QSize(1280, 1024);
+        // Without a saved place the sheet opens centred on its owner's
+        // window, as a dialog placed by the system would.
+        QRect initial = geometry();
+        if (const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr)
+            initial.moveCenter(owner->geometry().center());
         if (m_hasName)
-            setGeometry(LcOmResizableDialog::ReadPlacement(m_name.constData(), geometry(), screenSize));
+            setGeometry(LcOmResizableDialog::ReadPlacement(m_name.constData(), initial, screenSize));
         m_placement = geometry();
         raise();
     } else {

@@ -103,6 +103,12 @@ int LcOmDoc::CanCloseFrame(QMainWindow *frame)
     return LcOmDocument::CanCloseFrame(frame);
 }
 
+void LcOmDoc::OnUndoStep(int modifies)
+{
+    if (modifies)
+        SetModifiedFlag(1);
+}
+
 void LcOmDoc::AddCommentImageList(const char *name, const LcOmImageList &list)
 {
     // The copy's icons stand on a white background: what the source leaves

@@ -34,8 +34,10 @@ public:
     LcOmDoc();
     ~LcOmDoc() override;
 
-    // The modified flag is the document's own (the platform's): a host sets
-    // it when the review changes and clears it when saved or closed.
+    // The modified flag is the document's own (the platform's): every
+    // kernel step that marks the review modified sets it (an edit, its undo
+    // or redo; not a look around or a selection, which the review does not
+    // count as a change); a host clears it when it saved or loaded a review.
     using LcOmDocument::IsModified;
 
     LcOpState *GetState() const { return const_cast<LcOmDoc *>(this); }
@@ -66,6 +68,9 @@ public:
     // user (string 13100, OK and Cancel) and answers true for OK.
     static bool AllInstancesOk(const LcOpSelection *selection);
     static bool AllInstancesOk(LcOpState *state);
+
+protected:
+    void OnUndoStep(int modifies) override;
 
 private:
     LcOpAnimationStatus m_animation_status;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 
 #include "app/LcOmMessageBox.h"
@@ -48,6 +49,20 @@ void FillPlugins(QComboBox *list, LcOpPlugin::PluginType type, const char *named
     list->setCurrentIndex(list->count() ? chosen : -1);
 }
 
+// The arrows beside the frame-rate edit: they step the edit's number and
+// show none of their own, so the rate is shown once.
+class RateArrows : public QSpinBox
+{
+public:
+    explicit RateArrows(QWidget *parent) : QSpinBox(parent)
+    {
+        lineEdit()->setReadOnly(true);
+        // As wide as it is high: the arrows and no room for a number.
+        setFixedWidth(sizeHint().height());
+    }
+    QString textFromValue(int) const override { return QString(); }
+};
+
 template <typename T>
 T *Selected(const QWidget *dialog, int id)
 {
@@ -84,7 +99,7 @@ LcOmAnimationExportDialog::LcOmAnimationExportDialog(LcOpState *state, LcOmAnima
     fps->setValidator(
         new QIntValidator(LcOmAnimExportSettings::kMinFps, LcOmAnimExportSettings::kMaxFps, fps));
     add(fps, eFpsEdit, 3, 1, 2);
-    auto *spin = new QSpinBox(this);
+    auto *spin = new RateArrows(this);
     spin->setRange(1, 200);
     spin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     add(spin, eFpsSpin, 3, 3);
@@ -101,8 +116,17 @@ LcOmAnimationExportDialog::LcOmAnimationExportDialog(LcOpState *state, LcOmAnima
     add(ok, eIDOK, 7, 2);
     add(new QPushButton(QStringLiteral("Cancel"), this), eIDCANCEL, 7, 3);
 
-    // The spin arrows and the edit show one rate.
+    // The spin arrows and the edit show one rate: the arrows step from the
+    // number typed.
     connect(spin, &QSpinBox::valueChanged, this, [this](int value) { SetEditValue(this, eFpsEdit, value); });
+    connect(fps, &QLineEdit::textEdited, spin, [spin](const QString &text) {
+        bool ok = false;
+        const int value = text.toInt(&ok);
+        if (ok && value >= spin->minimum() && value <= spin->maximum()) {
+            const QSignalBlocker quiet(spin);
+            spin->setValue(value);
+        }
+    });
     connect(ControlOf<QPushButton>(this, eOptionsButton), &QPushButton::clicked, this,
             [this] { OnOptions(); });
     connect(ControlOf<QComboBox>(this, eFormatCombo), &QComboBox::activated, this,

@@ -53,7 +53,10 @@ LcOmAviOptionsDialog::LcOmAviOptionsDialog(const unsigned char *preview, int siz
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     grid->addWidget(m_plain, 0, 0, 1, 2);
     grid->addWidget(m_jpeg, 1, 0, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("&Quality:"), this), 2, 0);
+    // The label's mnemonic takes the keyboard to the quality box.
+    auto *qualityLabel = new QLabel(QStringLiteral("&Quality:"), this);
+    qualityLabel->setBuddy(m_quality);
+    grid->addWidget(qualityLabel, 2, 0);
     grid->addWidget(m_quality, 2, 1);
     grid->addWidget(m_picture, 0, 2, 4, 1);
     grid->addWidget(buttons, 4, 0, 1, 3);

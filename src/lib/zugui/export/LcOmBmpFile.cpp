@@ -103,7 +103,7 @@ LcOpPluginEnum::ExportStatus LcOmBmpFormatPlugin::SaveImage(const LcOpImageHeade
 
 void LcOmBmpFormatPlugin::IGetFormatName(LcUWideStringBuffer *out)
 {
-    out->SetFromUTF8String("Bitmap image");
+    out->SetFromUTF8String("BMP");
 }
 
 void LcOmBmpFormatPlugin::IGetFormatSuffix(LcUWideStringBuffer *out)

@@ -17,6 +17,7 @@
 #include "plugindb/LcOpDB.h"
 #include "registry/LcUSysRegistry.h"
 #include "state/LcOpState.h"
+#include "string/LcUWideStringBuffer.h"
 #include "text/LcOmDesktopResourceModule.h"
 #include "text/LcOmResourceModule.h"
 #include "text/LcOmWin32BasicString.h"
@@ -95,10 +96,17 @@ void LcOmImageExportDialog::OnInitDialog()
         LcOpPlugin *plugin = LcOpDB::GetPlugin(i);
         if (!LcOpImageFormatPlugin::IsA(plugin))
             continue;
-        const QString name = QString::fromUtf8(plugin->GetName() ? plugin->GetName() : "");
-        if (name == named)
+        // Users read the format's name ("BMP"), the settings keep the
+        // plug-in's ("zupvbmp").
+        const QString internal = QString::fromUtf8(plugin->GetName() ? plugin->GetName() : "");
+        LcUWideStringBuffer shown;
+        static_cast<LcOpImageFormatPlugin *>(plugin)->GetFormatName(&shown);
+        const QString text = shown.GetString()
+                                 ? QString::fromUtf16(reinterpret_cast<const char16_t *>(shown.GetString()))
+                                 : QString();
+        if (internal == named)
             chosen = format->count();
-        format->addItem(name, QVariant::fromValue(static_cast<void *>(plugin)));
+        format->addItem(text.isEmpty() ? internal : text, QVariant::fromValue(static_cast<void *>(plugin)));
     }
     format->setCurrentIndex(format->count() ? chosen : -1);
     OnFormatSelect();

@@ -14,7 +14,10 @@
 #include <QScreen>
 #include <QToolBar>
 
+#include <algorithm>
 #include <chrono>
+#include <tuple>
+#include <map>
 
 #include "anim/LcOmAnimBar.h"
 #include "app/LcOmApp.h"
@@ -902,7 +905,7 @@ int LcOmFrame::LoadBarRecord(const char *name, QWidget *bar, LcOmControlBarInfoL
     LcOmControlBarInfoList own;
     int found = 0;
     if (auto *toolBar = dynamic_cast<LcOmToolBar *>(bar)) {
-        found = toolBar->Load(GetRegistryClassName(), name, &own);
+        found = toolBar->Load(GetRegistryClassName(), name, &own, &m_dock_state.m_arrBarInfo);
     } else if (auto *sizing = dynamic_cast<LcOmResizableControlBar *>(bar)) {
         found = sizing->LoadState(name, &own);
     } else {
@@ -1021,11 +1024,45 @@ int LcOmFrame::LoadLayout()
 
 void LcOmFrame::ApplyRecords(const LcOmControlBarInfoList &records)
 {
+    // The bars of a side go back in the order they stood there, not in the
+    // order of the records: each is put after those already on its side,
+    // so the records are taken line by line (rows of the top and bottom,
+    // columns of the left and right) and along each line, and toolbars
+    // that stood on different lines get a break between them.
+    std::vector<const LcOmControlBarInfo *> docked;
     for (const auto &info : records) {
         if (!info->m_pBar)
             info->m_pBar = GetBarForId(unsigned(info->m_nBarID));
-        if (info->m_pBar)
+        if (!info->m_pBar)
+            continue;
+        if (info->m_bFloating)
             info->Apply(this);
+        else
+            docked.push_back(info.get());
+    }
+    const auto across = [](const LcOmControlBarInfo *info) {
+        const bool side =
+            info->m_nDockArea == Qt::LeftToolBarArea || info->m_nDockArea == Qt::RightToolBarArea;
+        return std::pair(side ? info->m_pointPos.x() : info->m_pointPos.y(),
+                         side ? info->m_pointPos.y() : info->m_pointPos.x());
+    };
+    std::stable_sort(docked.begin(), docked.end(),
+                     [&](const LcOmControlBarInfo *a, const LcOmControlBarInfo *b) {
+                         const bool aTool = qobject_cast<QToolBar *>(a->m_pBar) != nullptr;
+                         const bool bTool = qobject_cast<QToolBar *>(b->m_pBar) != nullptr;
+                         return std::tuple(aTool, a->m_nDockArea, across(a)) <
+                                std::tuple(bTool, b->m_nDockArea, across(b));
+                     });
+    std::map<int, int> lastLine;
+    for (const LcOmControlBarInfo *info : docked) {
+        if (qobject_cast<QToolBar *>(info->m_pBar)) {
+            const int line = across(info).first;
+            const auto last = lastLine.find(info->m_nDockArea);
+            if (last != lastLine.end() && last->second != line)
+                addToolBarBreak(Qt::ToolBarArea(info->m_nDockArea));
+            lastLine[info->m_nDockArea] = line;
+        }
+        info->Apply(this);
     }
 }
 
@@ -1064,19 +1101,31 @@ void LcOmFrame::closeEvent(QCloseEvent *event)
 
 void LcOmFrame::contextMenuEvent(QContextMenuEvent *event)
 {
-    LcOmDesktopResourceModule::Menu resource;
-    if (!m_module || !m_module->LoadMenu(kContextMenu, &resource) || resource.items.empty() ||
-        !resource.items.front().popup) {
+    if (!ContextMenuAt(event->globalPos())) {
         event->ignore();
         return;
     }
+    event->accept();
+}
+
+void LcOmFrame::ShowContextMenu(const QPoint &global)
+{
+    ContextMenuAt(global);
+}
+
+int LcOmFrame::ContextMenuAt(const QPoint &global)
+{
+    LcOmDesktopResourceModule::Menu resource;
+    if (!m_module || !m_module->LoadMenu(kContextMenu, &resource) || resource.items.empty() ||
+        !resource.items.front().popup)
+        return 0;
     QMenu menu(this);
     LcOmDesktopResourceModule::BuildMenu(resource.items.front().items, &menu);
     // Bound to the router, the chosen item runs its command as it triggers.
     BindActions(&menu);
     m_router.UpdateAll();
-    menu.exec(event->globalPos());
-    event->accept();
+    menu.exec(global);
+    return 1;
 }
 
 // --- Status bar
@@ -1213,6 +1262,21 @@ void LcOmFrame::DrawPaneMem(int force)
             SetStatusPaneText(ePANE_USAGE, QString::asprintf("%u %s", shown, unit));
             m_last_usage = shown;
         }
+    }
+}
+
+void LcOmFrame::OnIdleUpdate()
+{
+    if (!m_timing_panes || !m_status_bar)
+        return;
+    for (Pane pane : {ePANE_FPS, ePANE_TIME, ePANE_RATE}) {
+        LcOmCmdUI ui(kPaneIds[pane]);
+        if (!m_router.RouteUpdate(&ui))
+            continue;
+        if (ui.m_enable_set && !ui.m_enabled)
+            SetStatusPaneText(pane, QString());
+        else if (ui.m_text_set && ui.m_text != GetStatusPaneText(pane))
+            SetStatusPaneText(pane, ui.m_text);
     }
 }
 

@@ -214,6 +214,8 @@ public:
     int IsPluginBarVisible(LcOmDockBarPlugin *plugin) const;
     int IsPrintPreview() const { return m_print_preview; }
     void SetPrintPreview(int preview) override { m_print_preview = preview; }
+    // The context menu (menu 13126) at a global point, its items routed.
+    void ShowContextMenu(const QPoint &global) override;
     // The command states of every menu item and button, now.
     void UpdateCmdUI();
     // Binds every action carrying a command id below widget to the router.
@@ -282,6 +284,10 @@ public:
     // Commands.
     int OnCmdMsg(unsigned id) override;
     int OnUpdateCmdUI(LcOmCmdUI *cmdUI) override;
+    // After each update pass the timing panes take the text their update
+    // handlers give (the view answers them: the frame time, the others
+    // empty); a pane a handler disables shows nothing.
+    void OnIdleUpdate() override;
     // The link the add-hyperlink dialog asks for: 1 for OK with the name and
     // URL entered. Unless set, the link dialog (LcOmEditLinkDialog) of the
     // first selected path, whose category and points the new link takes.
@@ -303,6 +309,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    // Shows the context menu; 0 when the module has none.
+    int ContextMenuAt(const QPoint &global);
     void Warn(const char *text) const;
     int CreateToolBar(Bar bar, unsigned resourceId, unsigned titleId, const char *failure);
     int OnCollabCmd(unsigned id);

@@ -21,6 +21,7 @@
 #include "offscreen/LcOmWglExtensions.h"
 #include "partition/LcOaPartition.h"
 #include "progress/LcOpProgress.h"
+#include "render/LcOcPrioritizedTraversal.h"
 #include "registry/LcUSysRegistry.h"
 #include "scene/LcOpSceneSet.h"
 #include "standard/LcOpBackgroundElement.h"
@@ -371,6 +372,7 @@ void LcOmDIBViewer::GLRender(LcOpProgress *progress)
         return;
     PreRender(progress);
     m_passes_drawn = 0;
+    m_picture_whole = 0;
     if (!m_image_begun) {
         PostRender();
         return;
@@ -385,6 +387,7 @@ void LcOmDIBViewer::GLRender(LcOpProgress *progress)
     ZuglOffscreenContext *gl = GetOffscreenContext();
     const float weight = 1.0f / float(m_passes);
     int drawn = 0;
+    int cutShort = 0;
     for (int pass = 0; pass < m_passes && !m_cancelled; ++pass) {
         m_pass = pass;
         m_frame_started = 0;
@@ -397,6 +400,10 @@ void LcOmDIBViewer::GLRender(LcOpProgress *progress)
         // drawn so far.
         if (!m_frame_started)
             break;
+        // A frame the traversal ended early drew part of the model only.
+        const LcOcPrioritizedTraversal *traversal = GetRenderTraversal();
+        if (GetPartition() && (traversal->IsFrameClipped() || traversal->IsFrameDropped()))
+            cutShort = 1;
         if (m_passes > 1 &&
             !gl->Accumulate(drawn == 0 ? ZuglOffscreenContext::eACCUM_LOAD : ZuglOffscreenContext::eACCUM_ADD,
                             ZuglOffscreenContext::eBACK, weight)) {
@@ -421,6 +428,7 @@ void LcOmDIBViewer::GLRender(LcOpProgress *progress)
             gl->ReadPixelsBGR(ZuglOffscreenContext::eFRONT, m_bitmap.GetPixels());
     }
     m_passes_drawn = drawn;
+    m_picture_whole = drawn > 0 && drawn == m_passes && !m_cancelled && !cutShort;
     SetJitter(0.0, 0.0);
     gl->DoneCurrent();
     RestoreFloatingPoint();

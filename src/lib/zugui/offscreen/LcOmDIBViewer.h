@@ -167,6 +167,10 @@ public:
     // image begun, the review's model being updated), and the bitmap then
     // holds no new picture.
     int GetPassesDrawn() const { return m_passes_drawn; }
+    // 1 when the last GLRender drew every pass and no pass's frame was cut
+    // short before the whole model was drawn (a pending interaction, the
+    // triangle limit); a picture that is not whole is to be drawn again.
+    int IsPictureWhole() const { return m_picture_whole; }
 
     // The bitmap: its header (height, width, format 3), the image, and its
     // first pixel byte (the bottom row); null before an image is begun with
@@ -227,6 +231,7 @@ private:
     int m_yield_to_input = 0;
     int m_interrupted = 0;
     int m_passes_drawn = 0;
+    int m_picture_whole = 0;
     // The caller's floating-point environment while a render runs.
     std::fenv_t m_saved_fenv;
     int m_fenv_saved = 0;

@@ -98,7 +98,10 @@ void LcOmOptionsSheet::setVisible(bool visible)
     // grows, the buttons following the corner.
     if (visible && !m_shown) {
         m_shown = true;
+        const QSize before = size();
         resize(std::max(width(), kOpenWidth), std::max(height(), kOpenHeight));
+        // Grown about its centre, so a sheet centred on its owner stays so.
+        move(pos() - QPoint(width() - before.width(), height() - before.height()) / 2);
     }
 }
 

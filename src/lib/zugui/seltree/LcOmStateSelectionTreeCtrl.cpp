@@ -290,6 +290,17 @@ void LcOmStateSelectionTreeCtrl::FillContextMenu(QMenu *menu)
     Command(menu, kID_COMPOSITE, ResourceText(kID_COMPOSITE, "Composite Object"));
 }
 
+void LcOmStateSelectionTreeCtrl::AddVisibilityCommands(QMenu *menu)
+{
+    // The module's strings of these ids are their status prompts, so the
+    // menu texts are the program's own, as in the view's context menu.
+    menu->addSeparator();
+    Command(menu, LcOmCmdTarget::eID_HIDE, QStringLiteral("&Hide"));
+    Command(menu, LcOmCmdTarget::eID_REQUIRED, QStringLiteral("&Required"));
+    Command(menu, LcOmCmdTarget::eID_UNHIDE_ALL, QStringLiteral("&Unhide All"));
+    Command(menu, LcOmCmdTarget::eID_UNREQUIRE_ALL, QStringLiteral("Unrequire &All"));
+}
+
 void LcOmStateSelectionTreeCtrl::ContextAddSelectionTitle(LcOpState *state,
                                                           LcOmStateSelectionTreeCtrl *control, QMenu *menu,
                                                           std::vector<LcOpExportPlugin *> *exports)
@@ -433,6 +444,7 @@ int LcOmStateSelectionTreeCtrl::OnMsgContextMenu(const QPoint &point)
         FillContextMenu(&menu);
         std::vector<LcOpExportPlugin *> exports;
         ContextAddSelectionTitle(state, this, &menu, &exports);
+        AddVisibilityCommands(&menu);
         LcOmCmdTarget::SetContextMenu(&menu);
         QAction *chosen = menu.exec(viewport()->mapToGlobal(point));
         // The command acts on the context selection, so it runs before the

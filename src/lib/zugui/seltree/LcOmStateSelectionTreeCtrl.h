@@ -87,6 +87,9 @@ public:
     // Fills a fresh menu of the context commands (before the node commands
     // are chosen): what ContextAddSelectionTitle starts from.
     static void FillContextMenu(QMenu *menu);
+    // Appends the commands that hide and require the context selection and
+    // clear either flag everywhere, below the node and export commands.
+    static void AddVisibilityCommands(QMenu *menu);
 
 protected:
     LcOpSelectionTreeInterface *CreateInterface(LcOpState *state) override;

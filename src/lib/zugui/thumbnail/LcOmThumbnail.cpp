@@ -167,10 +167,13 @@ int LcOmThumbnail::PreCapture(QRect *thumb)
     return m_renderer->BeginImage();
 }
 
-void LcOmThumbnail::CaptureImage()
+int LcOmThumbnail::CaptureImage()
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     QRect thumb;
+    // Without room for a picture (or an image of that size) there is nothing
+    // to try again until the window changes.
+    int done = 1;
     if (PreCapture(&thumb)) {
         m_renderer->SetHighlightAppearance(nullptr);
         LcOpProgress *progress = nullptr;
@@ -182,14 +185,17 @@ void LcOmThumbnail::CaptureImage()
         m_renderer->GLRender(progress);
         if (m_state)
             m_state->EndProgress();
-        if (m_renderer->GetPassesDrawn() > 0) {
-            ++m_captures;
+        // Part of a picture is shown until the whole one can be drawn.
+        if (m_renderer->GetPassesDrawn() > 0)
             m_image = ImageFromBitmap(m_renderer.get());
-        }
+        if (m_renderer->IsPictureWhole())
+            ++m_captures;
+        done = m_renderer->IsPictureWhole() || m_renderer->WasCanceled();
         PostCapture();
     }
     m_renderer->ClearView();
     QGuiApplication::restoreOverrideCursor();
+    return done;
 }
 
 int LcOmThumbnail::WasCaptureInterrupted() const

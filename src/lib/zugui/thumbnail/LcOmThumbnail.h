@@ -77,7 +77,10 @@ public:
     // whose y axis is the world up; orthographic, clip planes off.
     void LookFrom(const LcLVec3f &direction, const LcLVec3f &up);
     // Draws the overview into the picture and keeps the overview's matrices.
-    void CaptureImage();
+    // 0 when the picture could not be drawn whole now (the review being
+    // updated, a frame cut short): the capture is to be tried again. 1 once
+    // it is whole, cancelled by the user, or there is no room for one.
+    int CaptureImage();
     void SetAspectRatio(double ratio) { m_aspect_ratio = ratio; }
     double GetAspectRatio() const { return m_aspect_ratio; }
     // Places the marker at the camera of viewpoint (nothing without a
@@ -104,7 +107,7 @@ public:
     const LcLMatrix4f &GetInverse() const { return m_inverse; }
     int IsDragging() const { return m_dragging; }
     int IsOverMarker() const { return m_over_marker; }
-    // Pictures drawn so far (renders that reached the off-screen viewer).
+    // Whole pictures drawn so far.
     int GetCaptureCount() const { return m_captures; }
     // The last capture ended for the user's input before its picture was
     // whole (geometry still on its way from a server, or a long frame).

@@ -186,15 +186,18 @@ void LcOmThumbnailCtrlBar::CaptureImage()
         }
     }
     m_thumbnail->SetView(&m_view);
-    m_thumbnail->CaptureImage();
-    m_capture_pending = 0;
     m_view_needs_setting = 0;
-    // A capture cut short by the user's input is made again once the
-    // resize delay has passed.
-    if (m_thumbnail->WasCaptureInterrupted()) {
-        RestartDelay();
+    // A frame refused or cut short (the review being updated, a pending
+    // interaction, the user's input during the capture) leaves the request
+    // standing, and the delay's timer tries again even if no event comes to
+    // wake the idle update.
+    const int whole = m_thumbnail->CaptureImage();
+    if (!whole || m_thumbnail->WasCaptureInterrupted()) {
         m_capture_pending = 1;
+        RestartDelay();
+        return;
     }
+    m_capture_pending = 0;
     // The marker stands on the new picture.
     if (const LcNvViewPoint *current = state->GetCurrentView())
         m_thumbnail->SetCursor(current);

@@ -13,7 +13,8 @@
 // Capturing (drawing the overview) waits: a resize restarts a delay of
 // kResizeDelayMs, and nothing is drawn until it has passed, while the bar is
 // hidden, or while the main window does not take input (a modal dialog);
-// a capture that could not run stays pending and the next idle update, or
+// a capture that could not run, or whose frame was refused or cut short
+// before the picture was whole, stays pending and the next idle update, or
 // the delay's timer, tries again. The delay is measured on a clock tests can
 // replace. GUI thread only.
 
@@ -82,7 +83,8 @@ public:
     const LcOpAnonView &GetStoredView() const { return m_view; }
 
     // Draws the overview when the delay has passed, the overview shows and
-    // the main window takes input; else the capture stays pending.
+    // the main window takes input; else, or when the picture could not be
+    // drawn whole, the capture stays pending.
     void CaptureImage();
     // The overview looks from direction with up (given about the world up),
     // is stored and captured.

@@ -71,12 +71,20 @@ int LcOmToolBar::Save(const QString &prefix, const char *name, LcOmControlBarInf
     return present.Write(section.c_str(), this, barInformation);
 }
 
-int LcOmToolBar::Load(const QString &prefix, const char *name, LcOmControlBarInfoList *barInformation)
+int LcOmToolBar::Load(const QString &prefix, const char *name, LcOmControlBarInfoList *barInformation,
+                      const LcOmControlBarInfoList *dockState)
 {
     const std::string section = Section(prefix, name);
     int found = 0;
     if (barInformation) {
         auto info = std::make_unique<LcOmControlBarInfo>(LcOmControlBarInfo::FromBar(this));
+        if (dockState)
+            for (const auto &record : *dockState)
+                if (record && record->m_nBarID == info->m_nBarID) {
+                    *info = *record;
+                    info->m_pBar = this;
+                    break;
+                }
         found = info->LoadState(section.c_str(), 0);
         barInformation->push_back(std::move(info));
     }

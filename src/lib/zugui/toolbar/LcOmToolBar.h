@@ -59,8 +59,12 @@ public:
 
     // 1 when every value was written (or the section deleted).
     int Save(const QString &prefix, const char *name, LcOmControlBarInfoList *barInformation);
-    // Nonzero when the docking record was found.
-    int Load(const QString &prefix, const char *name, LcOmControlBarInfoList *barInformation);
+    // Nonzero when the docking record was found. The record starts from the
+    // frame's dock state (its record of this bar, when it has one), so
+    // values the bar's own section lacks keep the place the dock state
+    // gives, not the place the bar has now.
+    int Load(const QString &prefix, const char *name, LcOmControlBarInfoList *barInformation,
+             const LcOmControlBarInfoList *dockState = nullptr);
 
     const LcOmToolBarState &GetTemplateState() const { return m_template; }
     const LcOmToolBarState &GetDefaultState() const { return m_default; }

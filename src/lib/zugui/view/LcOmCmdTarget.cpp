@@ -29,6 +29,7 @@
 #include "viewpoints/LcOmVPEditDialog.h"
 #include "text/LcOmResourceModule.h"
 #include "tool/LcOmWin32HyperlinkTool.h"
+#include "tool/LcOpKernelTool.h"
 #include "toolbar/LcOmBasicToolBar.h"
 #include "driver/LcNvNavDriver.h"
 #include "view/LcOmRenderWnd.h"
@@ -528,6 +529,48 @@ void LcOmCmdTarget::ToggleThirdPerson()
     nav->EndEditing(0);
 }
 
+void LcOmCmdTarget::SelectMode()
+{
+    LcNvNavDriver *nav = GetNavigator();
+    auto *kernel = dynamic_cast<LcOpKernelTool *>(GetState());
+    // The view's tool viewer follows the application paradigm with the
+    // select tool; from another tool (a redline or measuring tool, already
+    // in that paradigm) the tool is chosen here.
+    if (nav && nav->GetParadigm() != LcNvViewPoint::eAPP)
+        nav->SetParadigm(LcNvViewPoint::eAPP);
+    if (kernel && kernel->GetTool() != LcOpKernelTool::eSELECT)
+        kernel->SetTool(LcOpKernelTool::eSELECT, nullptr);
+}
+
+void LcOmCmdTarget::ToggleSelectionFlag(int hide)
+{
+    auto *kernel = dynamic_cast<LcOpKernelEx *>(GetState());
+    const LcOpSelectionElement *element = kernel ? LcOpSelectionElement::Get(kernel) : nullptr;
+    if (!element || element->Get().IsNoneSelected())
+        return;
+    // The selection is copied: the change notifies the selection's watchers
+    // while the flags are written.
+    const LcOpSelection selection = element->Get();
+    if (hide)
+        kernel->SetSelectionHidden(&selection, kernel->IsSelectionHidden(&selection) ? 0 : 1);
+    else
+        kernel->SetSelectionRequired(&selection, kernel->IsSelectionRequired(&selection) ? 0 : 1);
+}
+
+void LcOmCmdTarget::UpdateSelectionFlag(LcOmCmdUI *ui, int hide)
+{
+    auto *kernel = dynamic_cast<LcOpKernelEx *>(GetState());
+    const LcOpSelectionElement *element = kernel ? LcOpSelectionElement::Get(kernel) : nullptr;
+    const LcOpSelection *selection = element ? &element->Get() : nullptr;
+    if (!selection || selection->IsNoneSelected()) {
+        ui->Enable(false);
+        ui->SetCheck(0);
+        return;
+    }
+    ui->Enable(true);
+    ui->SetCheck(hide ? kernel->IsSelectionHidden(selection) : kernel->IsSelectionRequired(selection));
+}
+
 void LcOmCmdTarget::RecallSavedView(int n)
 {
     auto *kernel = dynamic_cast<LcOpKernelEx *>(GetState());
@@ -659,6 +702,24 @@ int LcOmCmdTarget::OnCmdMsg(unsigned id)
         return paradigm(LcNvViewPoint::eORBIT_WORLD);
     case eID_MODE_ZOOMBOX:
         return paradigm(LcNvViewPoint::eZOOMBOX);
+    case eID_MODE_SELECT:
+        SelectMode();
+        return 1;
+    case eID_HIDE:
+        ToggleSelectionFlag(1);
+        return 1;
+    case eID_REQUIRED:
+        ToggleSelectionFlag(0);
+        return 1;
+    case eID_UNHIDE_ALL:
+    case eID_UNREQUIRE_ALL:
+        if (auto *kernel = dynamic_cast<LcOpKernelEx *>(GetState())) {
+            if (id == eID_UNHIDE_ALL)
+                kernel->HiddenItemsResetAll();
+            else
+                kernel->RequiredItemsResetAll();
+        }
+        return 1;
     case eID_LIGHT_NONE:
         return lighting(LcNvViewPoint::eLIGHTING_NONE);
     case eID_LIGHT_USER:
@@ -797,6 +858,22 @@ int LcOmCmdTarget::OnUpdateCmdUI(LcOmCmdUI *ui)
         return radio(p == LcNvViewPoint::eORBIT_WORLD);
     case eID_MODE_ZOOMBOX:
         return radio(p == LcNvViewPoint::eZOOMBOX);
+    case eID_MODE_SELECT: {
+        // A redline or measuring tool also navigates in the application
+        // paradigm: only the select tool is Select mode.
+        auto *kernel = dynamic_cast<LcOpKernelTool *>(state);
+        return radio(kernel && kernel->GetTool() == LcOpKernelTool::eSELECT);
+    }
+    case eID_HIDE:
+        UpdateSelectionFlag(ui, 1);
+        return 1;
+    case eID_REQUIRED:
+        UpdateSelectionFlag(ui, 0);
+        return 1;
+    case eID_UNHIDE_ALL:
+    case eID_UNREQUIRE_ALL:
+        ui->Enable(state && state->GetPartition() != nullptr);
+        return 1;
     case eID_LIGHT_NONE:
     case eID_LIGHT_HEAD:
     case eID_LIGHT_FULL:

@@ -131,7 +131,16 @@ public:
         eID_SETS_FIRST = 43379,
         eID_SETS_LAST = 43398,
         eID_ADD_IMPLICIT_SELECTION_SET = 43399,
-        eID_FIND_TARGET = 43035
+        eID_FIND_TARGET = 43035,
+        // Select mode: clicks in the view pick items (the select tool)
+        // instead of navigating.
+        eID_MODE_SELECT = 43612,
+        // Hiding and requiring the selected items, and clearing either flag
+        // on every item of the model.
+        eID_HIDE = 43613,
+        eID_REQUIRED = 43614,
+        eID_UNHIDE_ALL = 43615,
+        eID_UNREQUIRE_ALL = 43616
     };
     // Items of one dynamic sub-menu at most.
     static constexpr int kMaxMenuItems = 20;
@@ -237,6 +246,12 @@ private:
     void OpenHyperlink(int n);
     void SelectSet(int n);
     void PlayAnimation();
+    // Select mode: the application paradigm and the kernel's select tool.
+    void SelectMode();
+    // Hide (hide 1) or required (hide 0) switched for the selection: on
+    // unless every selected item already has it.
+    void ToggleSelectionFlag(int hide);
+    void UpdateSelectionFlag(LcOmCmdUI *ui, int hide);
 
     void UpdateSavedViewsMenu(LcOmCmdUI *ui);
     void UpdateHyperlinksMenu(LcOmCmdUI *ui);

@@ -5,6 +5,7 @@
 #include "doc/LcOmDoc.h"
 #include "tool/LcOpKernelTool.h"
 #include "view/LcOmView.h"
+#include "view/LcOmViewFrame.h"
 #include "view/LcOmViewViewer.h"
 #include "viewer/LcOmViewer.h"
 #include "window/LcOmWindow.h"
@@ -185,6 +186,11 @@ void LcOmRenderWnd::OnContextMenu(int x, int y)
 {
     if (!m_attached || IsNavigationOnly(m_view))
         return;
-    if (LcOmViewViewer *viewer = m_view->GetViewer())
-        viewer->OnContextMenu(m_window, x, y);
+    // The tools' own menus (a hovered redline, a link) go first; otherwise
+    // the frame's menu of view commands.
+    LcOmViewViewer *viewer = m_view->GetViewer();
+    if (viewer && viewer->OnContextMenu(m_window, x, y))
+        return;
+    if (LcOmViewFrame *frame = m_view->GetFrame())
+        frame->ShowContextMenu(QPoint(x, y));
 }

@@ -9,6 +9,7 @@
 // and keeps its dynamic sub-menus (saved viewpoints, hyperlinks, selection
 // sets) in the frame's menus, whose items the frame's router routes.
 
+#include <QPoint>
 #include <QString>
 
 class LcOmCmdRouter;
@@ -42,6 +43,9 @@ public:
     // The router that binds and routes the items the view adds to those
     // menus, and runs the update pass; null when none.
     virtual LcOmCmdRouter *GetCmdRouter() = 0;
+    // Shows the frame's context menu at a global point, for a right click in
+    // the view that no tool of the view took; a frame without one ignores it.
+    virtual void ShowContextMenu(const QPoint &) {}
     // Set while the view's print preview runs, cleared after; a frame
     // without a preview state ignores it.
     virtual void SetPrintPreview(int) {}

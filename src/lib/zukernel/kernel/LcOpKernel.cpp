@@ -536,6 +536,8 @@ void LcOpKernel::ClearModifiedFlags()
     m_model_data_changed = 0;
     m_model_transform_changed = 0;
     m_modified_classes.Reset();
+    m_step_modifies = 0;
+    m_step_unrecorded = 0;
 }
 
 int LcOpKernel::IsRevokeOk() const

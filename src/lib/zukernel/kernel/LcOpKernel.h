@@ -391,6 +391,14 @@ protected:
     void AddDefaultSceneLights();
     // Told of the plug-in after each successful load or save; nothing here.
     virtual void UsedPlugin(LcOpScenePropsPlugin *plugin);
+    // An edit is over: its undo context closed (the step went onto the undo
+    // list, or the redo list while an undo replays), or, with modifies set,
+    // its writes recorded no step because the user switched undo off for
+    // their classes. Writes made for the user (with ePART_UNDO) are no step.
+    // modifies: one of its updates marked the review modified (as
+    // IsModified counts). Called once per step, not per write; nothing
+    // here. A host's document keeps its modified flag by it.
+    virtual void OnUndoStep(int modifies);
     // The save through one plug-in: a file set, one model through its scene
     // plug-in, or one published document made of everything loaded.
     int SaveCommon(LcOpScenePropsPlugin *plugin, LcOpKernelFileData *data, int publish);
@@ -536,6 +544,10 @@ private:
     std::string m_context_name;
     int m_interactive_depth = 0;
     int m_applying_view = 0;
+    // Since the last step ended: an update marked the review modified; a
+    // write of a class whose undo is switched off was granted.
+    int m_step_modifies = 0;
+    int m_step_unrecorded = 0;
     LcOpSelection m_highlighted;
     LcOpGlobalProps m_last_global_props;
     LcOpElementBitmask m_modified_classes;

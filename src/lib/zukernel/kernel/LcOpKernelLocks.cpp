@@ -176,14 +176,19 @@ int LcOpKernel::AcceptUpdate(const LcOpLock *lock, unsigned mask)
             ModelUnitsChanged(old, m_root->GetLinearUnits());
         }
         m_model_transform_changed = 1;
+        m_step_modifies = 1;
         marksClass = 0;
     }
-    if (marksClass && undoClass && (undoClass->GetFlags() & eELEMENT_MODIFIES))
+    if (marksClass && undoClass && (undoClass->GetFlags() & eELEMENT_MODIFIES)) {
         m_modified_classes.Set(undoClass->GetIndex(), 1);
+        m_step_modifies = 1;
+    }
     if (mask & kModelDataParts)
         m_model_data_changed = 1;
     if (mask & kSceneSetParts)
         m_scene_set_changed = 1;
+    if (mask & (kModelDataParts | kSceneSetParts))
+        m_step_modifies = 1;
     return 1;
 }
 

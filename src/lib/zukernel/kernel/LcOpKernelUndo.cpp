@@ -95,8 +95,13 @@ int LcOpKernel::RecordUndo(LcOpLock *lock, const LcOpElementClass *elementClass,
     if (!elementClass)
         return 0;
     int index = elementClass->GetIndex();
-    if (noUndo || !m_undo_able.Get(index))
+    if (noUndo)
         return 0;
+    if (!m_undo_able.Get(index)) {
+        // A user's edit all the same: only its class keeps no steps.
+        m_step_unrecorded = 1;
+        return 0;
+    }
     LcOpElementRWContext::Action action = m_lock_table.GetUndoAction();
     if (!m_token) {
         m_token = m_context.BeginWrite(this, action);
@@ -135,13 +140,23 @@ void LcOpKernel::EndCurrUndoContext()
         return;
     std::string name;
     name.swap(m_context_name);
-    if (!m_token)
+    // Writes made for the user rather than by the user (with ePART_UNDO, or
+    // while undo is overridden off) record nothing and are no step.
+    const int modifies = m_step_modifies;
+    const int unrecorded = m_step_unrecorded;
+    m_step_modifies = 0;
+    m_step_unrecorded = 0;
+    if (!m_token) {
+        if (modifies && unrecorded)
+            OnUndoStep(1);
         return;
+    }
     int ended = m_context.EndWrite(m_token);
     m_token = nullptr;
     if (m_context.IsEmpty()) {
         // Nothing reached the list (no room for a block): no step.
         ClearUndo();
+        OnUndoStep(modifies);
         return;
     }
     LcOpElementRWContext::Action action = m_lock_table.GetUndoAction();
@@ -154,7 +169,10 @@ void LcOpKernel::EndCurrUndoContext()
         ClearUndo();
     else if (action == LcOpElementRWContext::eACTION_DO)
         LimitUndoBuffer();
+    OnUndoStep(modifies);
 }
+
+void LcOpKernel::OnUndoStep(int) {}
 
 void LcOpKernel::ClearCurrUndoContext()
 {

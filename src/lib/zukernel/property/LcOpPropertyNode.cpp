@@ -645,10 +645,7 @@ void LcOpPropertyNode::ItemProps(LcOaPropertyVector *props, int withName)
         if (!IsEmptyText(m_wide.GetString()))
             props->AddWideString(m_std[eSTD_USER_NAME], m_wide.GetString());
     }
-    if (const LcOaName *own = node->GetClassNameEx())
-        m_wide.SetString(own->GetUserNameA());
-    else if (!LcOaName::GetOverride(node->GetClassNameA(), &m_wide))
-        node->GetClassUserName(&m_wide);
+    node->GetClassDisplayName(&m_wide);
     props->AddWideString(m_std[eSTD_CLASS_USER_NAME], m_wide.GetString());
     if (m_which & kWhichInternal) {
         LcUString::ExtractWideString(node->GetClassNameA(), &m_wide);

@@ -1,6 +1,8 @@
 #include "selection/LcOpSelection.h"
 
 #include <algorithm>
+#include <climits>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -35,6 +37,17 @@ namespace
 constexpr int kHashedAddMin = 32;
 
 LcUComponent s_component;
+
+using PathSet = std::unordered_set<const LcOaPathLink *>;
+
+// Whether the path or one of its ancestors is in the set.
+bool IsAtOrBelow(const PathSet &set, const LcOaPathLink *path)
+{
+    for (const LcOaPathLink *up = path; up; up = up->GetParent())
+        if (set.count(up))
+            return true;
+    return false;
+}
 
 const LcOaPathLink *LinkOf(const LcOaBasePath *path)
 {
@@ -325,14 +338,20 @@ void LcOpSelection::IntersectContents(const LcOpSelection &other)
         ClearSet();
         return;
     }
-    LcOpSelection result;
+    // A path is contained when it or one of its ancestors is stored: each
+    // test walks up once through a hash set, where comparing every pair of
+    // paths grew with the square of the selections.
+    const PathSet mine(m_paths.Begin(), m_paths.End());
+    const PathSet theirs(other.m_paths.Begin(), other.m_paths.End());
+    PathSet added;
+    LcUConstPtrVector<LcOaPathLink> result;
     for (int i = 0; i < m_paths.Size(); ++i)
-        if (other.IsContained(m_paths[i]))
-            result.AddPathToSet(m_paths[i], 0);
+        if (IsAtOrBelow(theirs, m_paths[i]) && added.insert(m_paths[i]).second)
+            result.PushBack(m_paths[i]);
     for (int i = 0; i < other.m_paths.Size(); ++i)
-        if (IsContained(other.m_paths[i]))
-            result.AddPathToSet(other.m_paths[i], 0);
-    m_paths.Swap(result.m_paths);
+        if (IsAtOrBelow(mine, other.m_paths[i]) && added.insert(other.m_paths[i]).second)
+            result.PushBack(other.m_paths[i]);
+    m_paths.Swap(result);
 }
 
 void LcOpSelection::SubtractContents(const LcOpSelection &other)
@@ -343,34 +362,68 @@ void LcOpSelection::SubtractContents(const LcOpSelection &other)
         ClearSet();
         return;
     }
-    // Paths below a path of other go; a stored ancestor of one is noted.
+    // Taking other's paths in order, a stored path goes with the first of
+    // them at or above it, and a path of other cuts into the selection when
+    // a stored path strictly above it is still there at its turn, that is,
+    // when no earlier path of other is at or above that stored path. Each
+    // answer is one walk up through hash maps, so the whole costs the paths
+    // times their depth instead of the product of the two selections.
+    constexpr int kNever = INT_MAX;
+    std::unordered_map<const LcOaPathLink *, int> firstCut;
+    for (int s = 0; s < other.m_paths.Size(); ++s)
+        firstCut.emplace(other.m_paths[s], s);
+    auto removedAt = [&firstCut](const LcOaPathLink *path) {
+        int at = kNever;
+        for (const LcOaPathLink *up = path; up; up = up->GetParent()) {
+            auto it = firstCut.find(up);
+            if (it != firstCut.end() && it->second < at)
+                at = it->second;
+        }
+        return at;
+    };
+    std::unordered_map<const LcOaPathLink *, int> storedUntil;
+    for (int t = 0; t < m_paths.Size(); ++t)
+        storedUntil.emplace(m_paths[t], kNever);
+    for (auto &entry : storedUntil)
+        entry.second = removedAt(entry.first);
     std::vector<const LcOaPathLink *> cutting;
     for (int s = 0; s < other.m_paths.Size(); ++s) {
         const LcOaPathLink *cut = other.m_paths[s];
-        int marked = 0;
-        for (int t = m_paths.Size() - 1; t >= 0; --t) {
-            if (cut->Contains(m_paths[t]))
-                m_paths.Erase(m_paths.Begin() + t);
-            else if (m_paths[t]->Contains(cut))
-                marked = 1;
+        for (const LcOaPathLink *up = cut ? cut->GetParent() : nullptr; up; up = up->GetParent()) {
+            auto it = storedUntil.find(up);
+            if (it != storedUntil.end() && it->second > s) {
+                cutting.push_back(cut);
+                break;
+            }
         }
-        if (marked)
-            cutting.push_back(cut);
     }
+    int kept = 0;
+    for (int t = 0; t < m_paths.Size(); ++t)
+        if (storedUntil.at(m_paths[t]) == kNever)
+            m_paths.Begin()[kept++] = m_paths[t];
+    m_paths.SetSize(kept);
     if (cutting.empty())
         return;
     MakeDisjoint();
     // Each such ancestor is split: on the way down to the cut path, every
-    // child off the way is kept in its place.
+    // child off the way is kept in its place. The paths are disjoint now
+    // and stay so, so at most one stored path is at or above a cut, found
+    // through a map of positions; a removed path leaves a hole that is
+    // closed at the end, which keeps the order that erasing it would.
+    std::unordered_map<const LcOaPathLink *, int> position;
+    for (int t = 0; t < m_paths.Size(); ++t)
+        position.emplace(m_paths[t], t);
+    int holes = 0;
+    LcUConstPtrVector<LcOaPathLink> way;
     for (const LcOaPathLink *cut : cutting) {
-        int at = -1;
-        for (int t = 0; t < m_paths.Size() && at < 0; ++t)
-            if (m_paths[t]->Contains(cut))
-                at = t;
-        if (at < 0)
+        auto found = position.end();
+        for (const LcOaPathLink *up = cut; up && found == position.end(); up = up->GetParent())
+            found = position.find(up);
+        if (found == position.end())
             continue;
-        const LcOaPathLink *top = m_paths[at];
-        LcUConstPtrVector<LcOaPathLink> way;
+        const LcOaPathLink *top = found->first;
+        const int at = found->second;
+        position.erase(found);
         cut->MakePath(&way);
         int k = 0;
         while (k < way.Size() && way[k] != top)
@@ -382,14 +435,26 @@ void LcOpSelection::SubtractContents(const LcOpSelection &other)
                  child = child->GetNextSibling()) {
                 if (child == onWay)
                     continue;
-                if (added++ == 0)
+                if (added++ == 0) {
                     m_paths.Begin()[at] = child;
-                else
+                    position[child] = at;
+                } else {
+                    position[child] = m_paths.Size();
                     m_paths.PushBack(child);
+                }
             }
         }
-        if (!added)
-            m_paths.Erase(m_paths.Begin() + at);
+        if (!added) {
+            m_paths.Begin()[at] = nullptr;
+            ++holes;
+        }
+    }
+    if (holes) {
+        int n = 0;
+        for (int t = 0; t < m_paths.Size(); ++t)
+            if (m_paths[t])
+                m_paths.Begin()[n++] = m_paths[t];
+        m_paths.SetSize(n);
     }
 }
 
@@ -427,11 +492,12 @@ void LcOpSelection::IntersectSelection(const LcOpSelection &other)
 {
     if (&other == this || m_paths.Empty())
         return;
-    LcUConstPtrVector<LcOaPathLink> kept;
+    const PathSet theirs(other.m_paths.Begin(), other.m_paths.End());
+    int kept = 0;
     for (int i = 0; i < m_paths.Size(); ++i)
-        if (other.IsPathInSet(m_paths[i]))
-            kept.PushBack(m_paths[i]);
-    m_paths.Swap(kept);
+        if (theirs.count(m_paths[i]))
+            m_paths.Begin()[kept++] = m_paths[i];
+    m_paths.SetSize(kept);
 }
 
 void LcOpSelection::SubtractSelection(const LcOpSelection &other)
@@ -440,8 +506,25 @@ void LcOpSelection::SubtractSelection(const LcOpSelection &other)
         ClearSet();
         return;
     }
+    if (m_paths.Empty() || other.m_paths.Empty())
+        return;
+    // Each path of other takes away the first stored occurrence of itself
+    // that is left: a path given k times takes away its first k
+    // occurrences, in one pass over the selection.
+    std::unordered_map<const LcOaPathLink *, int> removals;
     for (int i = 0; i < other.m_paths.Size(); ++i)
-        RemovePathFromSet(other.m_paths[i]);
+        if (other.m_paths[i])
+            ++removals[other.m_paths[i]];
+    int kept = 0;
+    for (int i = 0; i < m_paths.Size(); ++i) {
+        auto it = removals.find(m_paths[i]);
+        if (it != removals.end() && it->second > 0) {
+            --it->second;
+            continue;
+        }
+        m_paths.Begin()[kept++] = m_paths[i];
+    }
+    m_paths.SetSize(kept);
 }
 
 void LcOpSelection::UpdateModel(LcOpModelAction *action)

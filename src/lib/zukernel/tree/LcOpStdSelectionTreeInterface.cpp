@@ -337,7 +337,7 @@ void LcOpStdSelectionTreeInterface::GetCaptionForNode(const LcOaNode *node, LcUW
             return;
         }
     }
-    node->GetClassUserName(out);
+    node->GetClassDisplayName(out);
 }
 
 int LcOpStdSelectionTreeInterface::PathToRelativePath(LcOpState *state, const LcOaPathLink *link,

@@ -65,8 +65,8 @@ public:
     static unsigned GetUpdateBits(unsigned parts);
 
     // The text shown for a node: its user name; for an unnamed insert whose
-    // named children all share one name, that name; else its class's user
-    // name.
+    // named children all share one name, that name; else the name of its
+    // class as users read it (LcOaSceneBase::GetClassDisplayName).
     static void GetCaptionForNode(const LcOaNode *node, LcUWideStringBuffer *out);
     // The index path of a link of a loaded model; 1 when it has one.
     static int PathToRelativePath(LcOpState *state, const LcOaPathLink *link, LcUInt32Vector *out);

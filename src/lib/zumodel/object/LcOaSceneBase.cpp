@@ -62,6 +62,14 @@ void LcOaSceneBase::GetClassUserName(LcUWideStringBuffer *out) const
     out->SetFromMultiString(GetClassNameA());
 }
 
+void LcOaSceneBase::GetClassDisplayName(LcUWideStringBuffer *out) const
+{
+    if (m_class_name)
+        out->SetString(m_class_name->GetUserNameA());
+    else if (!LcOaName::GetOverride(GetClassNameA(), out))
+        GetClassUserName(out);
+}
+
 const char *LcOaSceneBase::GetClassNameA() const
 {
     if (m_class_name)

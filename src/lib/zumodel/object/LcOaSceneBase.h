@@ -39,6 +39,11 @@ public:
     virtual void GetUserNameA(LcUWideStringBuffer *out) const;
     // The class name's user name; without one, GetClassNameA widened.
     virtual void GetClassUserName(LcUWideStringBuffer *out) const;
+    // The class's name as users read it: the class name's user name; without
+    // a class name, the localised text of the registry's type name (so an
+    // unnamed group reads "Group", not "LcOaExGroup"), else GetClassUserName.
+    // Stored paths compare GetClassUserName, which this leaves alone.
+    void GetClassDisplayName(LcUWideStringBuffer *out) const;
     // The class name's internal name; without one, the registry's type name.
     virtual const char *GetClassNameA() const;
     virtual void Notify(unsigned int flags);

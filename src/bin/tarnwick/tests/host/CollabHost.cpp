@@ -7,11 +7,12 @@
 //   - what the test needs to see and aim at is written, whenever it
 //     changes, to the file named by TARNWICK_HOST_STATE (replaced whole):
 //     the current viewpoint at full precision, where the view lies on the
-//     screen, the message pane's text,
-//     whether the menu bar is enabled, how many menus have opened, and the
+//     screen, the message pane's and the frame-time pane's texts,
+//     the modal dialog's class, where each shown bar docks, whether the menu bar is enabled, how many menus have opened, and the
 //     screen positions of the collaboration bar's buttons and the menu
 //     bar's titles.
 #include <QApplication>
+#include <QDockWidget>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -28,9 +29,12 @@
 #include "LcTwApp.h"
 #include "LcTwMainFrame.h"
 #include "app/LcOmMessageBox.h"
+#include "bars/CSizingControlBarG.h"
 #include "collab/LcOmCollabBar.h"
 #include "doc/LcOmDoc.h"
+#include "filedialog/LcOmFileDialog.h"
 #include "error/LcUError.h"
+#include "text/LcOmDesktopResourceModule.h"
 #include "standard/LcOpCurrentViewElement.h"
 
 namespace
@@ -98,6 +102,28 @@ QString StateOf(LcTwApp &app, const MenuCounter &menus)
     }
     out += QStringLiteral("pane ") + OneLine(frame->GetStatusPaneText(LcOmFrame::ePANE_MESSAGE)) +
            QLatin1Char('\n');
+    out += QStringLiteral("time ") + frame->GetStatusPaneText(LcOmFrame::ePANE_TIME) + QLatin1Char('\n');
+    // The modal dialog shown, by its class.
+    if (QWidget *modal = QApplication::activeModalWidget())
+        out +=
+            QStringLiteral("dialog ") +
+            (dynamic_cast<LcOmFileDialog *>(modal) ? QStringLiteral("LcOmFileDialog")
+                                                   : QString::fromLatin1(modal->metaObject()->className())) +
+            QLatin1Char('\n');
+    // Where each shown bar docks, by id, in the frame's coordinates.
+    for (QWidget *shown : frame->findChildren<QWidget *>()) {
+        if (!qobject_cast<QToolBar *>(shown) && !qobject_cast<QDockWidget *>(shown))
+            continue;
+        const auto *sizing = dynamic_cast<const CSizingControlBarG *>(shown);
+        const int id = sizing ? int(sizing->GetId()) : LcOmDesktopResourceModule::ControlId(shown);
+        if (id > 0 && shown->parentWidget() == frame && shown->isVisible())
+            out += QStringLiteral("bar %1 %2 %3 %4 %5\n")
+                       .arg(id)
+                       .arg(shown->x())
+                       .arg(shown->y())
+                       .arg(shown->width())
+                       .arg(shown->height());
+    }
     QMenuBar *bar = frame->menuBar();
     out += QStringLiteral("menubar %1\n").arg(bar && bar->isEnabled() ? 1 : 0);
     out += QStringLiteral("menus %1\n").arg(menus.m_shown);

@@ -33,6 +33,28 @@ uint64_t FakeProcessMemory()
     return s_fake_process_memory;
 }
 
+// The pager's clock in most tests: a second passes between any two
+// questions, so every question reads the counter that the tests change.
+uint64_t s_clock_ms = 0;
+uint64_t EveryReadingDue()
+{
+    return s_clock_ms += 1000;
+}
+
+// A clock that moves only when a test moves it, and a counter that counts
+// its readings.
+uint64_t s_hand_clock_ms = 0;
+uint64_t HandClock()
+{
+    return s_hand_clock_ms;
+}
+int s_process_reads = 0;
+uint64_t CountedProcessMemory()
+{
+    ++s_process_reads;
+    return s_fake_process_memory;
+}
+
 // Reports (or takes back) external memory of any size, in pieces that the
 // 32-bit reporting calls take.
 void ReportExternal(uint64_t bytes, bool alloc)
@@ -54,6 +76,7 @@ protected:
     {
         LcUMemory::Initialise();
         LcUPage::SetProcessMemoryFunc(FakeProcessMemory);
+        LcUPage::SetClock(EveryReadingDue);
         LcUPage::Initialise();
         s_fake_process_memory = 0;
     }
@@ -61,6 +84,7 @@ protected:
     {
         LcUPage::ClearOutOfMemory();
         LcUPage::SetProcessMemoryFunc(LcUPage::GetDefaultProcessMemoryFunc());
+        LcUPage::SetClock(nullptr);
         LcUPage::Terminate();
         LcUMemory::Terminate();
     }
@@ -476,6 +500,59 @@ TEST_F(PagePolicyTest, AllocatorLimitFollowsTheProcessMemory)
     LcUPage::PageOut(0, 0, &never);
     LcUPage::ClearOutOfMemory();
     EXPECT_EQ(LcUPage::GetAllocMemoryLimit(), 90 * kMB);
+}
+
+// A render asks whether to conserve memory for every block it reads, and
+// pages in and out as the allocator swings by more than the zone offset: the
+// process counter is read at most four times a second of the pager's clock,
+// and between readings the process's figure follows the allocator.
+TEST_F(PagePolicyTest, TheProcessIsReadAFewTimesASecondAndFollowsTheAllocatorBetween)
+{
+    LcUPage::SetProcessMemoryFunc(CountedProcessMemory);
+    LcUPage::SetClock(HandClock);
+    LcUPage::SetMachineMemory(4 * kGB, kLargeAddressSpace);
+    s_fake_process_memory = 200 * kMB;
+    s_process_reads = 0;
+    FakePageOut idle(0, 0, 0, false);
+    LcUPage::AddPageOut(&idle);
+    // 200,000 questions one millisecond apart: 200 s of the clock.
+    constexpr int kQuestions = 200000;
+    for (int i = 0; i < kQuestions; ++i) {
+        ++s_hand_clock_ms;
+        ReportExternal(8 * kMB, i % 2 == 0);
+        EXPECT_FALSE(LcUPage::ShouldConserveMemory());
+        if (i % 100 == 0) {
+            EXPECT_EQ(LcUPage::PageOut(0, 0, nullptr), LcUPage::ePAGE_OUT_NOT_NEEDED);
+        }
+    }
+    EXPECT_LE(s_process_reads, kQuestions / 250 + 1);
+    EXPECT_GE(s_process_reads, kQuestions / 250);
+
+    // Between readings the figure is the last reading moved by the
+    // allocator's count, up and down.
+    s_hand_clock_ms += 1000;
+    EXPECT_EQ(LcUPage::GetProcessPrivateMemoryUsage64(), 200 * kMB);
+    const int reads = s_process_reads;
+    s_fake_process_memory = 985 * kMB; // not seen until the next reading
+    ReportExternal(100 * kMB, true);
+    EXPECT_EQ(LcUPage::GetProcessPrivateMemoryUsage64(), 300 * kMB);
+    ReportExternal(150 * kMB, false);
+    EXPECT_EQ(LcUPage::GetProcessPrivateMemoryUsage64(), 150 * kMB);
+    ReportExternal(50 * kMB, true);
+    EXPECT_EQ(s_process_reads, reads);
+
+    // A quarter of a second on, the process is read again and the
+    // allocator limit follows it as before: above the process zone, it is
+    // lowered to what the allocator holds.
+    s_hand_clock_ms += 250;
+    EXPECT_EQ(LcUPage::GetProcessPrivateMemoryUsage64(), 985 * kMB);
+    EXPECT_EQ(s_process_reads, reads + 1);
+    LcUPage::SetProcessMemoryLimit64(1000 * kMB); // zone 990 MB
+    ReportExternal(8 * kMB, true);
+    LcUPage::ShouldConserveMemory();
+    EXPECT_EQ(LcUPage::GetAllocMemoryLimit64(), LcUMemory::GetMemoryAllocated64());
+    ReportExternal(8 * kMB, false);
+    LcUPage::RemovePageOut(&idle);
 }
 
 // On a 40 GB machine the policy decides on the full figures: 6 GB allocated

@@ -65,8 +65,9 @@ TEST_F(AttributeTest, OneWrapperPerAttributeInOrder)
         const LcOaAttribute *k = node->GetAttribute(i);
         EXPECT_EQ(NameOf(a.Get()), Narrow(k->GetUserNameEx())) << i;
         const LcOaName *cn = k->GetClassNameEx();
+        // Without a class name of its own, its class's type name.
         EXPECT_EQ(Str(InvokeName(a.Get(), "ClassName", DISPATCH_PROPERTYGET)),
-                  cn && cn->GetInternalName() ? cn->GetInternalName() : "")
+                  cn ? (cn->GetInternalName() ? cn->GetInternalName() : "") : k->GetClassNameA())
             << i;
         const std::string objectName = Str(InvokeName(a.Get(), "ObjectName", DISPATCH_PROPERTYGET));
         EXPECT_NE(std::find(std::begin(kAttributeWrappers), std::end(kAttributeWrappers), objectName),

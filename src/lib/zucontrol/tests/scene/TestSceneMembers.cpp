@@ -5,6 +5,7 @@
 #include "SceneTestKit.h"
 #include "geomnode/LcOaExGeometry.h"
 #include "name/LcOaName.h"
+#include "resource/LcUResource.h"
 #include "scene/tkOaNode.h"
 #include "scene/tkOaPartition.h"
 #include "values/tkLBox3f.h"
@@ -125,6 +126,42 @@ TEST_F(SceneTest, BoundingBoxesTakeOnlyVariantTrueAsTrue)
                                                {LcAuVariant::Bool(false), LcAuVariant::Bool(false)}));
     EXPECT_EQ(InvokeName(b.Get(), "tkOwn", DISPATCH_PROPERTYGET).value.boolVal, VARIANT_TRUE);
     EXPECT_EQ(InvokeName(b.Get(), "tkReadOnly", DISPATCH_PROPERTYGET).value.boolVal, VARIANT_FALSE);
+}
+
+TEST_F(SceneTest, ItemsAnswerTheirNamesAndTheirClassesNames)
+{
+    // The plant's storeys, bays and items carry their names; none has a
+    // class name of its own, so each answers its class's type name and
+    // the text users read for it (here one text of the string tables).
+    LcUResource::AddString("LcOaExGeometry", W(u"Geometry"));
+    LoadPlant();
+    LcOaGroup *storey = static_cast<LcOaGroup *>(Root()->GetChild(0));
+    LcOaGroup *bay = static_cast<LcOaGroup *>(storey->GetChild(0));
+    struct Case
+    {
+        LcOaNode *node;
+        const char *userName, *className, *classUserName;
+    };
+    const Case cases[] = {
+        {storey, "storey 1", "LcOaExGroup", "LcOaExGroup"},
+        {bay, "bay A1.1", "LcOaExGroup", "LcOaExGroup"},
+        {bay->GetChild(0), "beam 1", "LcOaExGeometry", "Geometry"},
+        {Root(), "plant-0.tkd", "LcOaPartition", "LcOaPartition"},
+    };
+    for (const Case &c : cases) {
+        LcAuPtr<IDispatch> w = Wrap(c.node);
+        EXPECT_EQ(Str(Both(w.Get(), "UserName", DISPATCH_PROPERTYGET)), c.userName);
+        EXPECT_EQ(Str(Both(w.Get(), "ClassName", DISPATCH_PROPERTYGET)), c.className) << c.userName;
+        EXPECT_EQ(Str(Both(w.Get(), "ClassUserName", DISPATCH_PROPERTYGET)), c.classUserName) << c.userName;
+    }
+    // An attribute without a class name answers its class's names alike.
+    LcAuPtr<IDispatch> attributes = ObjectOf(InvokeName(Wrap(bay).Get(), "Attributes", DISPATCH_METHOD));
+    LcAuPtr<IDispatch> transform =
+        ObjectOf(InvokeName(attributes.Get(), "Item", DISPATCH_PROPERTYGET, {LcAuVariant::I4(1)}));
+    ASSERT_TRUE(transform);
+    EXPECT_EQ(Str(InvokeName(transform.Get(), "ClassName", DISPATCH_PROPERTYGET)), "LcOaExTransform");
+    EXPECT_EQ(Str(InvokeName(transform.Get(), "ClassUserName", DISPATCH_PROPERTYGET)), "LcOaExTransform");
+    LcUResource::RemoveString("LcOaExGeometry");
 }
 
 TEST_F(SceneTest, NamesAndRenamesByClass)

@@ -98,7 +98,10 @@ TEST_F(SceneTest, WalkByAutomationVisitsWhatTheKernelWalkVisits)
             const LcOaNode *node = kernel[i].node;
             EXPECT_EQ(seen[i].name, Narrow(node->GetUserNameEx())) << i;
             const LcOaName *cn = node->GetClassNameEx();
-            EXPECT_EQ(seen[i].className, cn && cn->GetInternalName() ? cn->GetInternalName() : "") << i;
+            // Without a class name of its own, its class's type name.
+            EXPECT_EQ(seen[i].className,
+                      cn ? (cn->GetInternalName() ? cn->GetInternalName() : "") : node->GetClassNameA())
+                << i;
             EXPECT_EQ(seen[i].objectName, ExpectedObjectName(node)) << i;
             EXPECT_TRUE(SameBox(seen[i].box, node->BoundingBox(0, 1))) << i;
             geometry += seen[i].objectName == "tkOaGeometry";

@@ -1,17 +1,22 @@
 // tkscript, the program that runs a user's script against a document, run
 // as a user runs it: a real plant on disk, the program's output and exit
 // status, a saved document read back by a second run, the limits of the
-// user's settings file.
+// user's settings file, and the scripts of the review scripts page run as
+// the page says on the sample plant.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "TkPlantBuilder.h"
 #include "partition/LcOaPartition.h"
@@ -217,4 +222,98 @@ TEST_F(ScriptProgram, TheLimitsOfTheUsersSettingsStopTheScript)
         else
             EXPECT_EQ(o.err, "") << settings;
     }
+}
+
+namespace
+{
+
+// One fenced block of a Markdown page: its language and its lines.
+struct Block
+{
+    std::string language;
+    std::vector<std::string> lines;
+};
+
+std::vector<Block> FencedBlocks(const std::string &page)
+{
+    std::vector<Block> blocks;
+    std::istringstream in(page);
+    Block *open = nullptr;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("```", 0) == 0) {
+            if (open) {
+                open = nullptr;
+            } else {
+                blocks.push_back(Block{line.substr(3), {}});
+                open = &blocks.back();
+            }
+        } else if (open) {
+            open->lines.push_back(line);
+        }
+    }
+    return blocks;
+}
+
+} // namespace
+
+// Every Lua block of the page is saved under the name its first line gives
+// ("-- name.lua: …"), and every command of a console block ("$ …") is run
+// in a folder that holds the sample as build/release/sample/plant.tkd,
+// written by tkplant as the set-up writes it: each prints exactly the lines
+// the page shows after it, with nothing on stderr.
+TEST_F(ScriptProgram, TheReviewScriptsPageRunsAsItSays)
+{
+    const std::string page = ReadAll(TK_REVIEW_SCRIPTS_PAGE);
+    ASSERT_FALSE(page.empty()) << TK_REVIEW_SCRIPTS_PAGE;
+    const std::string folder = m_folder.Path();
+    ASSERT_EQ(system(("mkdir -p '" + folder + "/build/release/sample' && '" + TK_BINARY_DIR +
+                      "/bin/tkplant' '" + folder + "/build/release/sample/plant.tkd' >/dev/null")
+                         .c_str()),
+              0);
+
+    const std::string kProgram = "build/release/bin/tkscript";
+    std::vector<std::string> scripts, run;
+    int commands = 0;
+    for (const Block &block : FencedBlocks(page)) {
+        if (block.language == "lua") {
+            ASSERT_FALSE(block.lines.empty());
+            const std::string &first = block.lines.front();
+            const std::size_t end = first.find(".lua");
+            ASSERT_TRUE(first.rfind("-- ", 0) == 0 && end != std::string::npos) << first;
+            const std::string name = first.substr(3, end + 4 - 3);
+            std::string text;
+            for (const std::string &line : block.lines)
+                text += line + "\n";
+            Script(name, text);
+            scripts.push_back(name);
+            continue;
+        }
+        if (block.language != "console")
+            continue;
+        // The commands of the block, each with the output the page gives it.
+        for (std::size_t i = 0; i < block.lines.size();) {
+            const std::string &command = block.lines[i];
+            ASSERT_EQ(command.rfind("$ " + kProgram + " ", 0), 0u) << command;
+            std::string expected;
+            for (++i; i < block.lines.size() && block.lines[i].rfind("$ ", 0) != 0; ++i)
+                expected += block.lines[i] + "\n";
+            std::string arguments;
+            std::istringstream words(command.substr(2 + kProgram.size()));
+            for (std::string word; words >> word;) {
+                ASSERT_EQ(word.find('\''), std::string::npos) << command;
+                arguments += " '" + word + "'";
+                if (word.size() > 4 && word.compare(word.size() - 4, 4, ".lua") == 0)
+                    run.push_back(word);
+            }
+            SCOPED_TRACE(command);
+            const Outcome o = Run(arguments, "cd '" + folder + "' &&");
+            EXPECT_EQ(o.status, 0) << o.err;
+            EXPECT_EQ(o.out, expected);
+            EXPECT_EQ(o.err, "");
+            ++commands;
+        }
+    }
+    ASSERT_GT(commands, 0) << "the page runs no script";
+    for (const std::string &name : scripts)
+        EXPECT_NE(std::find(run.begin(), run.end(), name), run.end()) << name << " is never run on the page";
 }

@@ -46,6 +46,7 @@
 #include "watcher/LcOpStateWatcher.h"
 #include "string/LcUWideStringBuffer.h"
 #include "zukernel/tests/model/ModelTestSupport.h"
+#include "../DisplayWait.h"
 
 namespace attrtest
 {
@@ -206,7 +207,7 @@ protected:
         m_window->addDockWidget(Qt::BottomDockWidgetArea, m_bar);
         ASSERT_EQ(m_bar->Init(m_kernel.get()), 1);
         m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        ASSERT_TRUE(displaywait::Exposed(m_window.get()));
     }
     LcOmAttributeSheet *Sheet() const { return m_bar->GetSheet(); }
     QStringList Tabs() const

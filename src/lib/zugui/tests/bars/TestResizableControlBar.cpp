@@ -20,6 +20,7 @@
 #include "dialog/DialogTestSupport.h"
 #include "profile/LcOmAppProfile.h"
 #include "registry/LcUSysRegistry.h"
+#include "../DisplayWait.h"
 
 using namespace LcOmDlgItemEnum;
 
@@ -72,6 +73,7 @@ protected:
     QImage Screenshot(const char *name)
     {
         const std::string path = m_shots.Folder() + "/" + name;
+        displaywait::Sync();
         if (TkTestRunProgram({"import", "-window", "root", path}) != 0)
             return QImage();
         return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
@@ -129,7 +131,7 @@ TEST_F(BarTest, CaptionBandShadesFromStartToEndAndRepaintsOnATitleChange)
     LabelBar bar(frame.window.get(), "T", 1);
     frame.window->addDockWidget(Qt::LeftDockWidgetArea, &bar);
     frame.window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.window.get()));
+    ASSERT_TRUE(displaywait::Exposed(frame.window.get()));
     PumpUntil([] { return false; }, 100);
     ASSERT_FALSE(bar.IsHorzDocked());
     QRect band = bar.CaptionBand();
@@ -208,7 +210,7 @@ TEST_F(BarTest, SizesAndAFloatingPlaceSurviveARestart)
         info->Apply(frame.window.get());
     frame.window->show();
     ASSERT_TRUE(PumpUntil([&] { return bar.isFloating() && bar.isVisible(); }));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    ASSERT_TRUE(displaywait::Exposed(&bar));
     QRect placed;
     ASSERT_TRUE(PumpUntil(
         [&] {
@@ -269,7 +271,7 @@ TEST_F(BarTest, DoubleClickOnTheGripperFloatsTheBarButNotOnItsControls)
     LabelBar bar(frame.window.get(), "Tree", 1);
     frame.window->addDockWidget(Qt::LeftDockWidgetArea, &bar);
     frame.window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.window.get()));
+    ASSERT_TRUE(displaywait::Exposed(frame.window.get()));
     PumpUntil([] { return false; }, 100);
     // The pointer is moved first and the move delivered, so both clicks
     // land on the widget under it.

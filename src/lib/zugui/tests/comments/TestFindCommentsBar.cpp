@@ -49,6 +49,7 @@
 #include "tool/LcOmCommentPlugin.h"
 #include "watcher/LcOpStateWatcher.h"
 #include "zukernel/tests/model/ModelTestSupport.h"
+#include "../DisplayWait.h"
 
 namespace
 {
@@ -271,7 +272,7 @@ protected:
         ASSERT_EQ(m_bar->Init(m_kernel.get()), 1);
         m_bar->SetClock([] { return kNow; });
         m_host->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
+        ASSERT_TRUE(displaywait::Exposed(m_host.get()));
     }
 
     LcOmFindNamePage *Names() { return m_bar->GetNamePage(); }

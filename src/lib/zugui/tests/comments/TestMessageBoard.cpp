@@ -40,6 +40,7 @@
 #include "standard/LcOpRedlineElement.h"
 #include "string/LcUStringBuffer.h"
 #include "text/LcOmImageList.h"
+#include "../DisplayWait.h"
 
 using namespace vpbartest;
 
@@ -122,7 +123,7 @@ public:
             1);
         m_frame->addDockWidget(Qt::BottomDockWidgetArea, m_board.get());
         m_frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame.get()));
+        ASSERT_TRUE(displaywait::Exposed(m_frame.get()));
         ASSERT_EQ(m_board->Init(m_doc.get()), 1);
     }
 

@@ -7,12 +7,14 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
 #include "../TestQtApplication.h"
 #include "dialog/LcOmOpenURLDlg.h"
 #include "text/LcOmDesktopResourceModule.h"
+#include "../DisplayWait.h"
 
 namespace
 {
@@ -81,9 +83,14 @@ TEST(OpenURLDlg, OkKeepsATypedURLForTheNextDialogAndCancelOrAnEmptyTextNothing)
         LcOmOpenURLDlg dialog;
         ASSERT_EQ(LcOmDesktopResourceModule::FindControl(&dialog, LcOmOpenURLDlg::kComboId),
                   dialog.GetCombo());
+        // The box has its label, which leads to it.
+        const QList<QLabel *> labels = dialog.findChildren<QLabel *>();
+        ASSERT_EQ(labels.size(), 1);
+        EXPECT_EQ(labels[0]->buddy(), dialog.GetCombo());
+        EXPECT_EQ(labels[0]->text(), QStringLiteral("&Address:"));
         const QStringList before = LcOmOpenURLDlg::History();
         dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_TRUE(displaywait::Exposed(&dialog));
         EXPECT_EQ(Offered(dialog), LcOmOpenURLDlg::ListItems(before));
         EXPECT_EQ(dialog.GetCombo()->currentText(), QString());
         QTest::keyClicks(dialog.GetCombo()->lineEdit(), QString::fromUtf8(c.typed));

@@ -19,6 +19,7 @@
 #include "dialog/LcOmResizableDialog.h"
 #include "dialog/LcOmSavedDialog.h"
 #include "registry/LcUSysRegistry.h"
+#include "../DisplayWait.h"
 
 using namespace LcOmDlgItemEnum;
 
@@ -199,7 +200,7 @@ TEST(ResizableDialog, GrownByTheWindowSystemOkMovesWithTheCorner)
     CornerDialog dialog(nullptr);
     dialog.move(50, 60);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(displaywait::Exposed(&dialog));
     const std::string window = std::to_string(dialog.winId());
     ASSERT_EQ(TkTestRunProgram({"xdotool", "windowsize", "--sync", window, "500", "400"}), 0);
     ASSERT_TRUE(PumpUntil([&] { return dialog.size() == QSize(500, 400); }))
@@ -208,6 +209,7 @@ TEST(ResizableDialog, GrownByTheWindowSystemOkMovesWithTheCorner)
     Settle();
     DialogTestSettings shots;
     const std::string path = shots.Folder() + "/grown.png";
+    displaywait::Sync();
     ASSERT_EQ(TkTestRunProgram({"import", "-window", "root", path}), 0);
     QImage shot = QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(shot.isNull());

@@ -1,11 +1,16 @@
 // The desktop document: the comment icon lists it keeps for the bars, what
-// closing it clears, the question before a change to shared items, and the
-// frame that may not close while the message pump runs.
+// closing it clears, the question before a change to shared items, the
+// frame that may not close while the message pump runs, the question
+// before its changes would be lost, and the modified flag the kernel's
+// steps keep.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 #include <map>
 #include <string>
@@ -28,7 +33,17 @@
 #include "text/LcOmBasicString.h"
 #include "text/LcOmImageList.h"
 #include "tool/LcOmWin32RedlineTool.h"
+#include "standard/LcOpPlanViewElement.h"
+#include "standard/LcOpSavedViewsElement.h"
+#include "standard/LcOpSelectionElement.h"
+#include "state/LcOpAutoLock.h"
+#include "view/ViewTestKit.h"
+#include "views/LcOpGroupView.h"
+#include "views/LcOpView.h"
 #include "window/LcOmWindow.h"
+
+#include <filesystem>
+#include <unistd.h>
 
 namespace
 {
@@ -243,7 +258,7 @@ TEST_F(DesktopDocument, FrameMayNotCloseWhileTheMessagePumpRuns)
         int asksOutside;
     } cases[] = {
         {"unmodified", 0, LcUError::eID_CANCEL, 1, 0},
-        {"modified, changes dropped", 1, LcUError::eID_YES, 1, 1},
+        {"modified, changes dropped", 1, LcUError::eID_NO, 1, 1},
         {"modified, cancelled", 1, LcUError::eID_CANCEL, 0, 1},
     };
     for (const Case &c : cases) {
@@ -299,6 +314,216 @@ TEST_F(DesktopDocument, RedlineToolOwnsItsWindowsByTheMainWindow)
     auto *viewerWindow = new LcOmWindow;
     window.setCentralWidget(QWidget::createWindowContainer(viewerWindow, &window));
     EXPECT_EQ(tool->GetWin32MainWnd(), &window);
+}
+
+// A document whose save the test decides, counting the kernel's steps.
+class SavingDocument : public LcOmDoc
+{
+public:
+    int DoFileSave() override
+    {
+        ++m_saves;
+        if (m_save_works)
+            SetModifiedFlag(0);
+        return m_save_works;
+    }
+    int m_saves = 0;
+    int m_save_works = 1;
+    int m_steps = 0;
+
+protected:
+    void OnUndoStep(int modifies) override
+    {
+        ++m_steps;
+        LcOmDoc::OnUndoStep(modifies);
+    }
+};
+
+TEST_F(DesktopDocument, ChangesAreKeptOrDroppedAsTheUserAnswersTheQuestionToSaveThem)
+{
+    SavingDocument document;
+    document.SetPathName(QStringLiteral("/reviews/bay.tkf"));
+    QString asked;
+    unsigned style = 0;
+    int answer = LcUError::eID_CANCEL;
+    LcOmMessageBox::SetScript([&](const QString &text, unsigned s) {
+        asked = text;
+        style = s;
+        return answer;
+    });
+    const struct
+    {
+        const char *name;
+        int modified;
+        int answer;
+        int saveWorks;
+        int mayGo;
+        int asks;
+        int saves;
+        int modifiedAfter;
+    } cases[] = {
+        {"unmodified", 0, LcUError::eID_CANCEL, 1, 1, 0, 0, 0},
+        {"save", 1, LcUError::eID_YES, 1, 1, 1, 1, 0},
+        {"save fails", 1, LcUError::eID_YES, 0, 0, 1, 1, 1},
+        {"discard", 1, LcUError::eID_NO, 1, 1, 1, 0, 1},
+        {"cancel", 1, LcUError::eID_CANCEL, 1, 0, 1, 0, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        document.SetModifiedFlag(c.modified);
+        document.m_saves = 0;
+        document.m_save_works = c.saveWorks;
+        answer = c.answer;
+        asked.clear();
+        EXPECT_EQ(document.SaveModified(nullptr), c.mayGo);
+        EXPECT_EQ(!asked.isEmpty(), c.asks != 0);
+        EXPECT_EQ(document.m_saves, c.saves);
+        EXPECT_EQ(document.IsModified(), c.modifiedAfter);
+        if (c.asks) {
+            // Named by its file until a title is given.
+            EXPECT_EQ(asked, QStringLiteral("Save changes to bay.tkf?"));
+            EXPECT_EQ(style & LcUError::eMB_BUTTONMASK, unsigned(LcUError::eMB_YESNOCANCEL));
+        }
+    }
+    // Closing the frame asks the same.
+    document.SetTitle(QStringLiteral("http://host/bay.tkf"));
+    document.SetModifiedFlag(1);
+    answer = LcUError::eID_CANCEL;
+    EXPECT_EQ(document.CanCloseFrame(nullptr), 0);
+    EXPECT_EQ(asked, QStringLiteral("Save changes to http://host/bay.tkf?"));
+}
+
+TEST_F(DesktopDocument, TheQuestionsButtonsReadSaveDiscardAndCancel)
+{
+    // The real box: its buttons carry the labels and give the answers of
+    // Yes, No and Cancel.
+    const struct
+    {
+        const char *press;
+        int answer;
+    } cases[] = {
+        {"&Save", LcUError::eID_YES}, {"&Discard", LcUError::eID_NO}, {"Cancel", LcUError::eID_CANCEL}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.press);
+        QStringList shown;
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            timer.stop();
+            for (QAbstractButton *button : box->buttons())
+                shown << button->text();
+            for (QAbstractButton *button : box->buttons())
+                if (button->text() == QString::fromLatin1(c.press))
+                    button->click();
+        });
+        timer.start();
+        SavingDocument document;
+        document.SetTitle(QStringLiteral("bay.tkf"));
+        document.SetModifiedFlag(1);
+        document.m_save_works = 1;
+        EXPECT_EQ(LcOmMessageBox::Show(
+                      QStringLiteral("Save changes to bay.tkf?"),
+                      LcUError::eMB_YESNOCANCEL | LcUError::eMB_ICONQUESTION, nullptr,
+                      {QStringLiteral("&Save"), QStringLiteral("&Discard"), QStringLiteral("Cancel")}),
+                  c.answer);
+        shown.sort();
+        EXPECT_EQ(shown, (QStringList{QStringLiteral("&Discard"), QStringLiteral("&Save"),
+                                      QStringLiteral("Cancel")}));
+    }
+}
+
+TEST_F(DesktopDocument, EveryStepThatChangesTheReviewSetsTheModifiedFlagAndALookOrASelectionDoesNot)
+{
+    char pattern[] = "/tmp/desktop-doc-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    const std::string path = folder + "/review.tkd";
+    ASSERT_EQ(viewtest::WriteReview(path, 2000, {{"North"}}), "");
+    SavingDocument document;
+    const std::u16string name = viewtest::U16(path);
+    ASSERT_EQ(document.LoadFile(viewtest::W(name), nullptr), 0);
+    int heard = 0;
+    document.SetModifiedListener([&] { ++heard; });
+    LcOpState *state = document.GetState();
+    auto savedViews = [&] { return LcOpSavedViewsElement::Get(state)->Get().GetNumChildren(); };
+    auto addView = [&](const char *text) {
+        auto *view = new LcOpView();
+        const std::u16string wide = viewtest::U16(text);
+        view->SetName(viewtest::W(wide));
+        const LcOpSavedViewsElement *element = LcOpSavedViewsElement::Get(state);
+        ASSERT_EQ(LcOpSavedViewsElement::InsertView(state, &element->Get(), element->GetNum(), view), 1);
+    };
+
+    // A selection is a step, but no change of the review.
+    document.m_steps = 0;
+    {
+        LcOpAutoLock lock(LcOpSelectionElement::GetClass(), state, 0u);
+        LcOpSelectionElement::Edit(state, lock)->Edit()->AddPath(state->FileToPath(0));
+    }
+    EXPECT_EQ(document.m_steps, 1);
+    EXPECT_EQ(document.IsModified(), 0);
+    EXPECT_EQ(heard, 0);
+
+    // A plan view kept for the user (a write that records no step) is no
+    // change; the same write as the user's step is one.
+    for (unsigned extra : {unsigned(LcOpPluginEnum::ePART_UNDO), 0u}) {
+        SCOPED_TRACE(extra);
+        {
+            LcOpAutoLock lock(state, LcOpPluginEnum::ePART_PLAN_VIEW | extra);
+            LcOpAnonView view;
+            view.EditViewPoint()->SetParadigm(extra ? LcNvViewPoint::eWALK : LcNvViewPoint::eFLY);
+            LcOpPlanViewElement::Edit(state, lock)->Set(view);
+        }
+        EXPECT_EQ(document.IsModified(), extra ? 0 : 1);
+        document.SetModifiedFlag(0);
+    }
+    heard = 0;
+
+    // Two saved views added in one edit: one step, and the flag set once.
+    document.m_steps = 0;
+    state->BeginEdit("Two Views");
+    addView("East");
+    addView("West");
+    state->EndEdit();
+    EXPECT_EQ(savedViews(), 3);
+    EXPECT_EQ(document.m_steps, 1);
+    EXPECT_EQ(document.IsModified(), 1);
+    EXPECT_EQ(heard, 1);
+
+    // Cleared by a save; the undo of the edit is a change again, and so is
+    // its redo.
+    document.SetModifiedFlag(0);
+    ASSERT_EQ(document.Undo(), 1);
+    EXPECT_EQ(savedViews(), 1);
+    EXPECT_EQ(document.IsModified(), 1);
+    document.SetModifiedFlag(0);
+    ASSERT_EQ(document.Redo(), 1);
+    EXPECT_EQ(savedViews(), 3);
+    EXPECT_EQ(document.IsModified(), 1);
+
+    // A change of a class whose undo the user switched off records no step
+    // and still marks the review.
+    document.SetModifiedFlag(0);
+    const int index = LcOpSavedViewsElement::GetClass()->GetIndex();
+    document.SetUndoAble(index, 0);
+    ASSERT_EQ(document.IsUndoAble(index), 0);
+    const int undoSteps = document.GetUndoList().GetNumRecords();
+    addView("South");
+    EXPECT_EQ(document.GetUndoList().GetNumRecords(), undoSteps);
+    EXPECT_EQ(document.IsModified(), 1);
+
+    // A load is no change.
+    document.SetUndoAble(index, 1);
+    document.SetModifiedFlag(0);
+    heard = 0;
+    ASSERT_EQ(document.LoadFile(viewtest::W(name), nullptr), 0);
+    EXPECT_EQ(document.IsModified(), 0);
+    EXPECT_EQ(heard, 0);
+    document.SetModifiedListener(nullptr);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -10,10 +10,12 @@
 
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include <cmath>
 #include <cstring>
@@ -395,6 +397,12 @@ TEST(AviFormat, TheOptionsDialogKeepsItsChoiceAndShowsThePreviewThroughTheCodec)
     TestQtApplication();
     const auto pixels = Frame(64, 64, 9);
     LcOmAviOptionsDialog dialog(pixels.data(), 64);
+    // The quality's label shows its mnemonic as such: the box is its buddy.
+    bool labelled = false;
+    for (const QLabel *label : dialog.findChildren<QLabel *>())
+        if (label->text() == QStringLiteral("&Quality:"))
+            labelled = label->buddy() == dialog.GetQualityBox();
+    EXPECT_TRUE(labelled);
     dialog.SetChoice(6, 0, -1);
     EXPECT_TRUE(dialog.GetUncompressed()->isChecked());
     EXPECT_FALSE(dialog.GetQualityBox()->isEnabled());
@@ -683,6 +691,17 @@ TEST_F(AnimExport, TheDialogListsThePluginsAndStaysOpenWithoutAnAnimation)
     EXPECT_TRUE(control(LcOmAnimationExportDialog::eOptionsButton)->isEnabled());
     EXPECT_EQ(fps->text(), QStringLiteral("30"));
     EXPECT_EQ(width->text(), QStringLiteral("300"));
+    // The rate shows once: the arrows beside it show no number of their
+    // own, and step from the number typed.
+    auto *arrows = qobject_cast<QSpinBox *>(control(LcOmAnimationExportDialog::eFpsSpin));
+    ASSERT_NE(arrows, nullptr);
+    EXPECT_EQ(arrows->text(), QString());
+    fps->setFocus();
+    fps->selectAll();
+    QTest::keyClicks(fps, QStringLiteral("40"));
+    arrows->stepUp();
+    EXPECT_EQ(fps->text(), QStringLiteral("41"));
+    EXPECT_EQ(arrows->text(), QString());
 
     // No animation is current: OK shows the source's reason and stays.
     QString shown;

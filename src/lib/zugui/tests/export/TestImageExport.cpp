@@ -401,7 +401,9 @@ TEST_F(ImageExport, TheDialogListsImageFormatsLimitsTheSidesAndHandsItsChoicesTo
     auto *height = qobject_cast<QLineEdit *>(control(LcOmImageExportDialog::eHeightEdit));
     ASSERT_TRUE(format && size && antiAlias && width && height);
     // Only image formats are offered; the export itself is none.
-    EXPECT_EQ(format->currentText(), QStringLiteral("zupvbmp"));
+    // Users read the format's name; the settings keep the plug-in's.
+    EXPECT_EQ(format->currentText(), QStringLiteral("BMP"));
+    EXPECT_EQ(format->findText(QStringLiteral("zupvbmp")), -1);
     EXPECT_EQ(format->findText(QStringLiteral("zupimage")), -1);
     EXPECT_FALSE(control(LcOmImageExportDialog::eOptionsButton)->isEnabled());
     EXPECT_EQ(antiAlias->currentIndex(), 2);

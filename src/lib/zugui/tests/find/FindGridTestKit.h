@@ -38,6 +38,7 @@
 #include "scene/LcOaGroup.h"
 #include "string/LcUWideStringBuffer.h"
 #include "zukernel/tests/model/ModelTestSupport.h"
+#include "../DisplayWait.h"
 
 namespace findgridtest
 {
@@ -238,7 +239,7 @@ protected:
             m_grid->SetColumnWidth(column, 150);
         m_grid->show();
         m_grid->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_grid.get()));
+        ASSERT_TRUE(displaywait::Active(m_grid.get()));
         m_grid->Init(m_kernel.get(), &m_owner);
     }
 
@@ -274,7 +275,7 @@ protected:
         ASSERT_GE(index, 0) << text.toStdString() << " not in " << Entries(combo).join("|").toStdString();
         combo->showPopup();
         QAbstractItemView *view = combo->view();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+        ASSERT_TRUE(displaywait::Exposed(view->window()));
         const QModelIndex item = view->model()->index(index, 0);
         view->scrollTo(item);
         const QPoint at = view->visualRect(item).center();

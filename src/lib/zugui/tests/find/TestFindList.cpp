@@ -14,6 +14,7 @@
 #include "FindGridTestKit.h"
 #include "standard/LcOpFindSpecElement.h"
 #include "state/LcOpAutoLock.h"
+#include "../DisplayWait.h"
 
 using namespace findgridtest;
 
@@ -243,7 +244,7 @@ TEST_F(FindGridTest, DeleteInAnyListEditorRemovesTheWholeRowAndTheNextRowsKeepWo
         ASSERT_TRUE(editor->isVisible());
         if (c.listDropped) {
             editor->showPopup();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(editor->view()->window()));
+            ASSERT_TRUE(displaywait::Exposed(editor->view()->window()));
             QTest::keyClick(editor->view(), Qt::Key_Delete);
         } else {
             QTest::keyClick(editor, Qt::Key_Delete);

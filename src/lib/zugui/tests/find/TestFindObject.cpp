@@ -34,6 +34,7 @@
 #include "standard/LcOpFindSpecElement.h"
 #include "standard/LcOpSelectionElement.h"
 #include "state/LcOpAutoLock.h"
+#include "../DisplayWait.h"
 
 using namespace findgridtest;
 
@@ -160,7 +161,7 @@ protected:
         m_bar->Init(m_kernel.get());
         m_host->show();
         m_host->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
+        ASSERT_TRUE(displaywait::Exposed(m_host.get()));
         Settle();
         // Wide columns, so every editor has room.
         for (int column = 0; column < 4; ++column)
@@ -625,7 +626,7 @@ TEST_F(FindBarTest, TheGridsColumnWidthsAreKeptInTheFindSection)
     m_host->addDockWidget(Qt::BottomDockWidgetArea, m_bar.get());
     m_bar->Init(m_kernel.get());
     m_host->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
+    ASSERT_TRUE(displaywait::Exposed(m_host.get()));
     LcOmFindList &grid = m_bar->GetGrid();
     ASSERT_EQ(grid.GetColumnCount(), 4);
     EXPECT_EQ(grid.GetColumnWidth(0), 130);

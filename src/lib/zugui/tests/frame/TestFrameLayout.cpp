@@ -6,6 +6,7 @@
 #include <QDockWidget>
 #include <QToolBar>
 
+#include <map>
 #include <vector>
 
 #include "FrameTestKit.h"
@@ -225,6 +226,60 @@ TEST_F(FrameFixture, TheLayoutAndPlacementComeBackAfterAClose)
     EXPECT_TRUE(frame->IsBarVisible(LcOmFrame::eBAR_SETS));
     EXPECT_EQ(frame->toolBarArea(frame->GetToolBar(LcOmFrame::eBAR_CONTROL)), Qt::LeftToolBarArea);
     EXPECT_EQ(frame->toolBarArea(frame->GetToolBar(LcOmFrame::eBAR_MODE)), Qt::TopToolBarArea);
+}
+
+// The shown bars of a side by id, line by line: the rows of toolbars of the
+// top, the columns of the right, the dock bars of the left and right one
+// below the other.
+std::vector<std::vector<int>> Lines(const LcOmFrame *frame, Qt::ToolBarArea toolBars,
+                                    Qt::DockWidgetArea docks)
+{
+    std::map<int, std::vector<std::pair<int, int>>> lines;
+    const bool side = toolBars == Qt::LeftToolBarArea || toolBars == Qt::RightToolBarArea;
+    for (QToolBar *bar : frame->findChildren<QToolBar *>())
+        if (frame->toolBarArea(bar) == toolBars && !bar->isHidden() && !bar->isFloating())
+            lines[side ? bar->x() : bar->y()].push_back(
+                {side ? bar->y() : bar->x(), LcOmDesktopResourceModule::ControlId(bar)});
+    std::vector<std::pair<int, int>> column;
+    for (QDockWidget *dock : frame->findChildren<QDockWidget *>())
+        if (frame->dockWidgetArea(dock) == docks && !dock->isHidden() && !dock->isFloating())
+            column.push_back({dock->y(), LcOmDesktopResourceModule::ControlId(dock)});
+    std::vector<std::vector<int>> out;
+    for (auto &[at, bars] : lines) {
+        std::sort(bars.begin(), bars.end());
+        out.emplace_back();
+        for (const auto &bar : bars)
+            out.back().push_back(bar.second);
+    }
+    std::sort(column.begin(), column.end());
+    out.emplace_back();
+    for (const auto &dock : column)
+        out.back().push_back(dock.second);
+    return out;
+}
+
+TEST_F(FrameFixture, TheBarsComeBackLineByLineInTheirOrderAfterAClose)
+{
+    LcOmFrame *frame = MakeFrame();
+    frame->setGeometry(QRect(60, 50, 900, 700));
+    frame->show();
+    QApplication::processEvents();
+    const auto top = Lines(frame, Qt::TopToolBarArea, Qt::LeftDockWidgetArea);
+    const auto right = Lines(frame, Qt::RightToolBarArea, Qt::RightDockWidgetArea);
+    // The three rows of the top, and two bars in each column.
+    ASSERT_EQ(top.size(), 4u);
+    ASSERT_EQ(top.back().size(), 2u);
+    ASSERT_EQ(right.back().size(), 2u);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(frame->close());
+        frame = MakeFrame();
+        EXPECT_EQ(frame->GetLayoutError(), LcOmDockState::eERR_NONE);
+        frame->ShowAsPlaced();
+        QApplication::processEvents();
+        EXPECT_EQ(Lines(frame, Qt::TopToolBarArea, Qt::LeftDockWidgetArea), top);
+        EXPECT_EQ(Lines(frame, Qt::RightToolBarArea, Qt::RightDockWidgetArea), right);
+    }
 }
 
 TEST_F(FrameFixture, ClosingMinimisedWritesANormalShowCommandAndKeepsTheLayout)

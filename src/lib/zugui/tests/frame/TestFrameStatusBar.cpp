@@ -13,6 +13,8 @@
 #include "frame/LcOmFrameStatusBar.h"
 #include "frame/LcOmFrameURLStatusCB.h"
 #include "app/LcOmApp.h"
+#include "view/LcOmView.h"
+#include "view/LcOmViewViewer.h"
 
 namespace
 {
@@ -96,6 +98,23 @@ TEST_F(StatusBar, TheTimingPanesFormatTheirNumbers)
     EXPECT_EQ(frame->GetStatusPaneText(LcOmFrame::ePANE_FPS).toStdString(), "23.5 fps");
     frame->DrawPaneRate(1234.9);
     EXPECT_EQ(frame->GetStatusPaneText(LcOmFrame::ePANE_RATE).toStdString(), "1234 t/s");
+}
+
+TEST_F(StatusBar, TheUpdatePassGivesTheTimingPanesTheViewsAnswers)
+{
+    Settings(1, 0, 0, 1);
+    LcOmFrame *frame = MakeFrame();
+    LcOmViewViewer *viewer = frame->GetActiveOmView()->GetViewer();
+    ASSERT_NE(viewer, nullptr);
+    viewer->SetCalcStats(viewer->GetCalcStats() | LcOmView::eCALC_FRAME_TIME);
+    // Texts the statistics left: the view answers the rate panes with none,
+    // and the frame-time pane with none while no frame was timed.
+    frame->DrawPaneFps(12.5);
+    frame->DrawPaneTime(0.5);
+    frame->DrawPaneRate(1000);
+    frame->GetRouter()->UpdateAll();
+    for (LcOmFrame::Pane pane : {LcOmFrame::ePANE_FPS, LcOmFrame::ePANE_TIME, LcOmFrame::ePANE_RATE})
+        EXPECT_EQ(frame->GetStatusPaneText(pane).toStdString(), "") << pane;
 }
 
 TEST_F(StatusBar, TheMemoryPanesShowTheirUnitAndUpdateOnceASecond)

@@ -21,6 +21,7 @@
 #include "lists/LcOmListCtrl.h"
 #include "registry/LcUSysRegistry.h"
 #include "text/LcOmWin32BasicString.h"
+#include "../DisplayWait.h"
 
 namespace
 {
@@ -119,7 +120,7 @@ TEST_F(ListTest, OnlyCachedWidthsAreSavedEachToItsOwnValueName)
 {
     auto list = NewList(500);
     list->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+    ASSERT_TRUE(displaywait::Exposed(list.get()));
     list->LoadColumn(m_section.c_str(), "First", "First");
     list->LoadColumn(m_section.c_str(), "Second", "Second");
     ASSERT_EQ(list->GetColumnWidth(0), 100);
@@ -192,7 +193,7 @@ TEST_F(ListTest, ARightPressTakesTheFocusAndLeavesTheSelection)
         list->InsertItem(i, QString("Row %1").arg(i));
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(displaywait::Active(&window));
     const QPoint row1 = list->visualRect(list->model()->index(1, 0)).center();
     const QPoint row3 = list->visualRect(list->model()->index(3, 0)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row1);
@@ -255,7 +256,7 @@ TEST_F(ListTest, OwnerRowsAreAskedForOnlyAsTheyAreShown)
     list->SetItemCount(100000);
     EXPECT_EQ(list->InsertItem(0, "refused"), -1);
     list->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+    ASSERT_TRUE(displaywait::Exposed(list.get()));
     list->viewport()->repaint();
     ASSERT_FALSE(owner.m_rows.empty());
     EXPECT_EQ(*owner.m_rows.begin(), 0);

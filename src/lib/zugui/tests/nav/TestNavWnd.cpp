@@ -10,6 +10,7 @@
 #include "toolviewer/LcOpNavInput.h"
 #include "window/LcOmVirtualKey.h"
 #include "window/LcOmWindowHandler.h"
+#include "../DisplayWait.h"
 
 namespace glwindowtest
 {
@@ -229,7 +230,7 @@ TEST_F(NavWnd, TwoTimeEventRequestsArmOneTimerAndOneTickFollows)
     EXPECT_EQ(1, m_window->GetTimerCount());
     EXPECT_TRUE(m_window->IsTimerArmed(kTimerId));
     EXPECT_TRUE(m_nav->IsTimeEventArmed());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_host.ticks >= 1; }));
+    ASSERT_TRUE(displaywait::Until([&] { return m_host.ticks >= 1; }));
     Drain();
     EXPECT_EQ(1, m_host.ticks);
     EXPECT_FALSE(m_nav->IsTimeEventArmed());
@@ -260,7 +261,7 @@ TEST_F(NavWnd, ATickReachesTheNavigatorWhichThenAsksForTheNext)
     LcOmNavWnd::NavTimeEventCB(m_nav.get()); // a second request: same timer
     EXPECT_EQ(1, m_window->GetTimerCount());
     m_nav->OnKeyUp(38, 1, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_host.ticks >= 1; }));
+    ASSERT_TRUE(displaywait::Until([&] { return m_host.ticks >= 1; }));
     Drain();
     EXPECT_EQ(1, m_host.ticks);
     EXPECT_FALSE(m_nav->IsTimeEventArmed());

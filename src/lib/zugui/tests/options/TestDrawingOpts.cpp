@@ -30,6 +30,7 @@
 #include "string/LcUWideStringBuffer.h"
 #include "text/LcOmUtils.h"
 #include "viewpoints/LcOmViewerSettingsPanel.h"
+#include "../DisplayWait.h"
 
 namespace
 {
@@ -153,7 +154,7 @@ TEST_F(DrawingOptsPages, APageOpenedOnTheScreenShowsItsRowsAndButtons)
     LcOmDrawingOpts page(W(u"Switches"), &values, &defaults, nullptr);
     page.resize(400, 320);
     page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(displaywait::Exposed(&page));
     for (int id : {int(LcOmDrawingOpts::eIDC_AREA), int(LcOmDrawingOpts::eIDC_DEFAULTS),
                    int(LcOmDrawingOpts::eIDC_CONTAINER), int(LcOmDrawingOpts::eIDC_SCROLL),
                    int(LcOmDrawingOpts::eIDC_FIRST_VALUE)})

@@ -18,6 +18,7 @@
 #include "options/LcOmSmartTagsCombo.h"
 #include "options/LcOmSmartTagsListCtrl.h"
 #include "options/LcOmSmartTagsOpts.h"
+#include "../DisplayWait.h"
 
 namespace
 {
@@ -47,7 +48,7 @@ protected:
         m_page->resize(480, 320);
         m_page->show();
         m_page->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_page.get()));
+        ASSERT_TRUE(displaywait::Active(m_page.get()));
         List *list = m_page->GetList();
         list->SetColumnWidth(0, 200);
         list->SetColumnWidth(1, 200);

@@ -28,6 +28,7 @@
 #include "rules/LcOmRuleRichEditCtrl.h"
 #include "text/LcOmString.h"
 #include "unit/LcOaUnit.h"
+#include "../DisplayWait.h"
 
 namespace
 {
@@ -73,7 +74,7 @@ TEST_F(RuleDialogs, ANewRuleShowsItsTwoLinksAndOKWaitsForBothValues)
 {
     LcOmRuleEditDlg dialog(m_kernel.get(), nullptr, m_templates);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(displaywait::Exposed(&dialog));
     EXPECT_EQ(NameBox(&dialog), StringOf(61413));
     EXPECT_FALSE(dialog.GetOKButton()->isEnabled());
     auto *list = dialog.Control<LcOmRuleListBox>(LcOmRuleEditDlg::eIDC_TEMPLATES);

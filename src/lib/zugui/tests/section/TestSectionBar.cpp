@@ -31,6 +31,7 @@
 #include "view/LcOmRenderWnd.h"
 #include "view/LcOmViewViewer.h"
 #include "window/LcOmWindow.h"
+#include "../DisplayWait.h"
 
 // Sets print as their planes, so a failure says which value differs.
 static void PrintTo(const LcOaClipPlaneSet &set, std::ostream *out)
@@ -135,6 +136,7 @@ protected:
     QImage ViewShot(const char *name)
     {
         const std::string path = m_folder + "/" + name;
+        displaywait::Sync();
         if (TkTestRunProgram({"import", "-window", "root", path}) != 0)
             return QImage();
         if (const char *keep = std::getenv("TK_KEEP_SCREENSHOTS"))
@@ -367,7 +369,7 @@ TEST_F(SectionBar, DeleteInTheEditDeletesTextNotAPlane)
     m_frame->addAction(&remove);
     m_frame->GetRouter()->AddAction(LcOmSectionBar::kCmdDelete, &remove);
     m_frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
+    ASSERT_TRUE(displaywait::Active(m_frame.get()));
     QLineEdit *edit = Bar()->GetEdit();
     edit->setFocus();
     edit->setText(QStringLiteral("123"));

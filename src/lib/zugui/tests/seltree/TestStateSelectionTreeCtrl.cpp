@@ -19,6 +19,7 @@
 #include "state/LcOpAutoLock.h"
 #include "view/LcOmRenderWnd.h"
 #include "window/LcOmWindow.h"
+#include "../DisplayWait.h"
 
 namespace
 {
@@ -159,6 +160,7 @@ protected:
     QImage ViewShot(const char *name)
     {
         const std::string path = m_folder.Path() + "/" + name;
+        displaywait::Sync();
         if (viewertest::RunProgram({"import", "-window", "root", path}) != 0)
             return QImage();
         if (const char *keep = std::getenv("TK_KEEP_SCREENSHOTS"))

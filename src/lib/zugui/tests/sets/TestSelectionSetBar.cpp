@@ -52,6 +52,7 @@
 #include "text/LcOmResourceModule.h"
 #include "text/LcOmWin32BasicString.h"
 #include "watcher/LcOpStateWatcher.h"
+#include "../DisplayWait.h"
 
 namespace
 {
@@ -118,7 +119,7 @@ public:
                   1);
         m_frame->addDockWidget(Qt::RightDockWidgetArea, m_bar.get());
         m_frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame.get()));
+        ASSERT_TRUE(displaywait::Exposed(m_frame.get()));
         ASSERT_EQ(m_bar->Init(m_doc.get()), 1);
         m_selector = std::make_unique<Selector>(m_doc.get());
     }

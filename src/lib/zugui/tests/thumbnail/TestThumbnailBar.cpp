@@ -18,21 +18,26 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "../frame/FrameTestKit.h"
 #include "../view/ViewTestKit.h"
 #include "TkTestRunProgram.h"
 #include "driver/LcNvNavigator.h"
 #include "kernel/LcOpKernel.h"
+#include "offscreen/LcOmDIBViewer.h"
 #include "partition/LcOaPartition.h"
 #include "rotation/LcLRotation3f.h"
+#include "standard/LcOpCurrentViewElement.h"
 #include "standard/LcOpPlanViewElement.h"
 #include "state/LcOpAutoLock.h"
 #include "thumbnail/LcOmThumbnail.h"
 #include "thumbnail/LcOmThumbnailCtrlBar.h"
 #include "view/LcOmRenderWnd.h"
 #include "view/LcOmViewViewer.h"
+#include "watcher/LcOpStateWatcher.h"
 #include "window/LcOmWindow.h"
+#include "../DisplayWait.h"
 
 namespace
 {
@@ -50,6 +55,26 @@ bool WaitFor(const std::function<bool()> &done, int ms = 60000)
     }
     return true;
 }
+
+// Runs step once, while the state tells its watchers of a change of parts:
+// the review is being updated then, and no viewer may draw from it.
+class DuringNotify : public LcOpStateWatcher
+{
+public:
+    DuringNotify(LcOpState *state, unsigned parts, std::function<void()> step) : m_step(std::move(step))
+    {
+        BeginWatch(state, parts);
+    }
+    ~DuringNotify() override { EndWatch(); }
+    void Notify(unsigned, Access) override
+    {
+        if (std::function<void()> step = std::exchange(m_step, nullptr))
+            step();
+    }
+
+private:
+    std::function<void()> m_step;
+};
 
 int Xdo(const std::vector<std::string> &args)
 {
@@ -103,10 +128,14 @@ protected:
         frame->resize(900, 650);
         frame->show();
         frame->GetActiveOmView()->OnInitialUpdate();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        ASSERT_TRUE(displaywait::Exposed(frame));
         SettleView();
-        m_now += LcOmThumbnailCtrlBar::kResizeDelayMs;
-        ASSERT_TRUE(WaitFor([this] { return Plan()->IsCapturePending() == 0; }));
+        // The frame's layout may resize the bar again while the test waits,
+        // restarting the delay: the clock moves on with every look.
+        ASSERT_TRUE(WaitFor([this] {
+            m_now += LcOmThumbnailCtrlBar::kResizeDelayMs;
+            return Plan()->IsCapturePending() == 0;
+        }));
         ASSERT_GT(Thumb()->GetCaptureCount(), 0);
     }
 
@@ -170,6 +199,7 @@ protected:
     QImage ViewShot(const char *name)
     {
         const std::string path = m_folder + "/" + name;
+        displaywait::Sync();
         if (TkTestRunProgram({"import", "-window", "root", path}) != 0)
             return QImage();
         if (const char *keep = std::getenv("TK_KEEP_SCREENSHOTS"))
@@ -240,6 +270,41 @@ TEST_F(ThumbnailBar, ResizingDrawsNothingUntilTheDelayHasPassedSinceTheLastResiz
     QApplication::processEvents();
     Plan()->OnUpdateCmdUI(m_frame.get(), 0);
     EXPECT_EQ(Thumb()->GetCaptureCount(), before + 1);
+}
+
+TEST_F(ThumbnailBar, ACaptureWhoseFrameIsRefusedStaysPendingAndALaterFrameDrawsIt)
+{
+    const int before = Thumb()->GetCaptureCount();
+    const QImage picture = Thumb()->GetImage();
+    ASSERT_FALSE(picture.isNull());
+    // A resize asks for a capture; it runs while the review is being
+    // updated, when the off-screen viewer's frame is refused.
+    Plan()->GetClient()->resize(Plan()->GetClient()->width() + 30, Plan()->GetClient()->height() + 20);
+    m_now += LcOmThumbnailCtrlBar::kResizeDelayMs;
+    int pendingAfter = -1, drawnAfter = -1;
+    {
+        DuringNotify during(State(), LcOpPluginEnum::ePART_CURRENT_VIEW, [&] {
+            Plan()->CaptureImage();
+            pendingAfter = Plan()->IsCapturePending();
+            drawnAfter = Thumb()->GetRenderer()->GetPassesDrawn();
+        });
+        LcOpAnonView view;
+        *view.EditViewPoint() = *State()->GetCurrentView();
+        LcOpAutoLock lock(State(), LcOpPluginEnum::ePART_CURRENT_VIEW);
+        LcOpCurrentViewElement::Edit(State(), lock)->Set(view);
+    }
+    ASSERT_EQ(drawnAfter, 0) << "the frame ran although the review was being updated";
+    EXPECT_EQ(pendingAfter, 1) << "the refused capture was dropped";
+    EXPECT_EQ(Thumb()->GetCaptureCount(), before);
+    EXPECT_EQ(Thumb()->GetImage(), picture) << "the old picture stays until a new one is whole";
+    // A later frame draws it, with no resize or change to ask again (the
+    // clock moves on in case the frame's layout resizes the bar meanwhile).
+    ASSERT_TRUE(WaitFor([this] {
+        m_now += LcOmThumbnailCtrlBar::kResizeDelayMs;
+        return Plan()->IsCapturePending() == 0;
+    }));
+    EXPECT_EQ(Thumb()->GetCaptureCount(), before + 1);
+    EXPECT_EQ(Thumb()->GetImage().size(), Thumb()->size()) << "the picture has the new size";
 }
 
 TEST_F(ThumbnailBar, AHiddenBarOrADisabledMainWindowPostponesTheCapture)
@@ -338,7 +403,7 @@ TEST_F(ThumbnailBar, DraggingTheMarkerMovesTheMainCameraAndEndsInteractiveModeAt
     PlaceCamera(Centre(), LcLVec3f(1, 0, 0).Cross(Up().Vec()).Cross(Up().Vec()) * -1.0);
     SettleView();
     m_frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
+    ASSERT_TRUE(displaywait::Active(m_frame.get()));
     const QImage before = ViewShot("before-drag.png");
     ASSERT_FALSE(before.isNull()) << "import could not take a screenshot";
     QPoint pixel;
@@ -491,8 +556,11 @@ TEST_F(ThumbnailBar, ACameraTheOverviewCannotProjectLeavesTheMarkerWhereItWas)
         LcOpAutoLock lock(State(), LcOpPluginEnum::ePART_PLAN_VIEW);
         LcOpPlanViewElement::Edit(State(), lock)->Set(perspective);
     }
-    ASSERT_TRUE(WaitFor([&] { return Thumb()->GetCaptureCount() == before + 1; }))
-        << "the new plan view is drawn once the write is over";
+    // The clock moves on in case the frame's layout resizes the bar meanwhile.
+    ASSERT_TRUE(WaitFor([&] {
+        m_now += LcOmThumbnailCtrlBar::kResizeDelayMs;
+        return Thumb()->GetCaptureCount() > before;
+    })) << "the new plan view is drawn once the write is over";
     const LcLMatrix4f &m = Thumb()->GetProjection();
     ASSERT_NE(m[2][3], 0.0) << "a perspective projection";
 

@@ -77,9 +77,17 @@ protected:
         m_old_path = path ? path : "";
         setenv("PATH", (m_bin + ":" + m_old_path).c_str(), 1);
         LcOmLinkTarget::SetWaitForOpener(1);
+        // A refused link tells the user in a box; once any test of the
+        // program has made the application, the box would wait for a click.
+        m_boxes = 0;
+        LcOmMessageBox::SetScript([this](const QString &, unsigned) {
+            ++m_boxes;
+            return int(LcUError::eID_OK);
+        });
     }
     void TearDown() override
     {
+        LcOmMessageBox::SetScript({});
         LcOmLinkTarget::SetWaitForOpener(0);
         setenv("PATH", m_old_path.c_str(), 1);
         std::error_code ec;
@@ -87,6 +95,7 @@ protected:
     }
 
     std::string m_root, m_model, m_bin, m_record, m_old_path;
+    int m_boxes = 0;
 };
 
 TEST_F(LinkTargetTest, SplittingDropsQuotesAndKeepsParametersApart)

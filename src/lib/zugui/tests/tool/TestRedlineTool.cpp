@@ -41,6 +41,7 @@
 #include "string/LcUWideStringBuffer.h"
 #include "tool/LcOmWin32RedlineTool.h"
 #include "views/LcOpView.h"
+#include "../DisplayWait.h"
 
 namespace
 {
@@ -938,6 +939,7 @@ protected:
     QImage Screenshot(const char *name)
     {
         const std::string path = m_folder.Path() + "/" + name;
+        displaywait::Sync();
         if (viewertest::RunProgram({"import", "-window", "root", path}) != 0)
             return QImage();
         return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);

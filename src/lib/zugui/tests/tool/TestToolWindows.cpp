@@ -26,6 +26,7 @@
 #include "watcher/LcOpStateWatcher.h"
 #include "window/LcOmWindow.h"
 #include "window/LcOmWindowHandler.h"
+#include "../DisplayWait.h"
 
 namespace
 {
@@ -68,7 +69,7 @@ protected:
         m_window->resize(kWidth, kHeight);
         m_window->setPosition(40, 30);
         m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        ASSERT_TRUE(displaywait::Exposed(m_window.get()));
         QCoreApplication::processEvents();
         m_kernel = std::make_unique<LcOmWin32KernelEx>();
         m_viewer = std::make_unique<WindowViewer>(m_window.get(), m_kernel.get());

@@ -309,6 +309,21 @@ TEST_F(ToolBars, TheDockingRecordIsSavedAndLoadedWithTheLayout)
     fresh->SetDefault();
     EXPECT_EQ(fresh->Load(m_prefix, "Other", &list), 0);
     ASSERT_EQ(list.size(), 1u);
+    list.clear();
+
+    // The record starts from the frame's dock state, not from the bar's
+    // place now.
+    LcOmControlBarInfoList dockState;
+    dockState.push_back(std::make_unique<LcOmControlBarInfo>());
+    dockState.back()->m_nBarID = int(kControl);
+    dockState.back()->m_nDockArea = int(Qt::RightToolBarArea);
+    dockState.back()->m_pointPos = QPoint(40, 120);
+    EXPECT_EQ(fresh->Load(m_prefix, "Other", &list, &dockState), 0);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->m_pBar, fresh.get());
+    EXPECT_EQ(list[0]->m_nDockArea, int(Qt::RightToolBarArea));
+    EXPECT_EQ(list[0]->m_pointPos, QPoint(40, 120));
+    EXPECT_EQ(dockState[0]->m_pBar, nullptr);
 }
 
 // A toolbar's layout and docking record are one save of the application

@@ -19,6 +19,7 @@
 
 #include "../TestQtApplication.h"
 #include "tree/LcOmTreeCtrlEx.h"
+#include "../DisplayWait.h"
 
 namespace
 {
@@ -132,7 +133,7 @@ protected:
             m_items[name] = item;
         }
         m_items["a"]->setExpanded(true);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_tree.get()));
+        ASSERT_TRUE(displaywait::Exposed(m_tree.get()));
         m_tree->activateWindow();
         m_tree->setFocus();
         QObject::connect(m_tree.get(), &Tree::Notify,
@@ -486,7 +487,7 @@ TEST_F(TreeExTest, ASecondClickOnTheFocusedCaretEditsItsLabel)
 {
     // Label editing needs the keyboard focus, which an active window has.
     m_tree->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_tree.get()));
+    ASSERT_TRUE(displaywait::Active(m_tree.get()));
     Run(Click("b"));
     ASSERT_TRUE(m_tree->hasFocus());
     EXPECT_EQ(m_tree->findChild<QLineEdit *>(), nullptr);

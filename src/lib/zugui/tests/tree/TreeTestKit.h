@@ -17,6 +17,7 @@
 #include "../TestQtApplication.h"
 #include "tree/LcOmWin32TreeCtrl.h"
 #include "window/LcOmVirtualKey.h"
+#include "../DisplayWait.h"
 
 namespace treetest
 {
@@ -179,7 +180,7 @@ protected:
         LcOmVirtualKey::ClearKeys();
         m_tree = std::make_unique<ModelTree>();
         m_tree->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_tree.get()));
+        ASSERT_TRUE(displaywait::Exposed(m_tree.get()));
         m_tree->activateWindow();
         m_tree->setFocus();
     }

@@ -12,6 +12,7 @@
 #include "viewer/LcOaViewer.h"
 #include "view/LcOmRenderWnd.h"
 #include "window/LcOmWindow.h"
+#include "../DisplayWait.h"
 
 namespace
 {
@@ -129,6 +130,7 @@ TEST_F(ReviewView, AFixedRenderWindowHasABlackOutlineOnGrey)
 QImage Screenshot(const std::string &folder, const char *name)
 {
     const std::string path = folder + "/" + name;
+    displaywait::Sync();
     if (viewertest::RunProgram({"import", "-window", "root", path}) != 0)
         return QImage();
     if (const char *keep = std::getenv("TK_KEEP_SCREENSHOTS"))

@@ -24,6 +24,7 @@
 #include "view/LcOmPrintInfo.h"
 #include "view/LcOmRenderWnd.h"
 #include "window/LcOmWindow.h"
+#include "../DisplayWait.h"
 
 namespace
 {
@@ -197,6 +198,7 @@ TEST_F(ViewPrint, APrintedPdfHasOnePageWhoseModelLiesWhereTheScreenShowsIt)
 
     // What the user sees: the render window on the screen.
     const std::string shotPath = m_folder.Path() + "/screen.png";
+    displaywait::Sync();
     ASSERT_EQ(viewertest::RunProgram({"import", "-window", "root", shotPath}), 0);
     const QImage shot = QImage(QString::fromStdString(shotPath)).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(shot.isNull());

@@ -31,6 +31,7 @@
 #include "tool/LcOmWin32RectTracker.h"
 #include "window/LcOmGLWnd.h"
 #include "window/LcOmInputWatch.h"
+#include "../DisplayWait.h"
 
 namespace
 {
@@ -142,6 +143,7 @@ protected:
     QImage Screenshot(const char *name)
     {
         const std::string path = m_folder.Path() + "/" + name;
+        displaywait::Sync();
         if (RunProgram({"import", "-window", "root", path}) != 0)
             return QImage();
         // TK_KEEP_SCREENSHOTS names a folder that keeps a copy to look at.
@@ -403,7 +405,7 @@ TEST_F(ViewerWindow, AWindowUncoveredShowsItsPictureAgainWithoutDrawingAFrame)
         cover.setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         cover.setGeometry(client.x() + 40, client.y() + 30, 200, 120);
         cover.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+        ASSERT_TRUE(displaywait::Exposed(&cover));
         ASSERT_TRUE(PumpUntilIdle());
     }
     for (const QDeadlineTimer guard(60000); !guard.hasExpired() && m_host->m_paints == paints;)
@@ -460,7 +462,7 @@ TEST_F(ViewerWindow, ADevelopingPictureUncoveredGoesOnWhereItWas)
         cover.setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         cover.setGeometry(client.x() + 40, client.y() + 30, 200, 120);
         cover.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+        ASSERT_TRUE(displaywait::Exposed(&cover));
         for (int round = 0; round < 20; ++round)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }

@@ -9,6 +9,7 @@
 #include "TkTestRunProgram.h"
 #include "VPBarFixture.h"
 #include "kernelex/LcOpKernelEx.h"
+#include "../DisplayWait.h"
 
 using namespace vpbartest;
 
@@ -128,7 +129,7 @@ public:
         Fill();
         MakeBar();
         m_frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
+        ASSERT_TRUE(displaywait::Active(m_frame.get()));
         m_bar->GetTree()->expandAll();
     }
 };

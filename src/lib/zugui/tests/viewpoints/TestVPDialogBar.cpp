@@ -5,6 +5,7 @@
 // its frames only while its item is open, choosing a frame moves the
 // animation's time, and a choice during play stops it with one command.
 #include "VPBarFixture.h"
+#include "../DisplayWait.h"
 
 using namespace vpbartest;
 
@@ -336,7 +337,7 @@ TEST_F(VPBarTest, TheBarsOwnSelectionDoesNotRecall)
 
     // Taking the focus (by Tab) puts no caret on the first item.
     m_frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
+    ASSERT_TRUE(displaywait::Active(m_frame.get()));
     m_bar->GetTree()->clearFocus();
     m_bar->GetTree()->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
@@ -469,7 +470,7 @@ TEST_F(VPBarTest, KeysOfALabelEditGoToTheEditBoxNotToTheFramesShortcuts)
     m_frame->addAction(&saveAction);
     m_frame->addAction(&escapeAction);
     m_frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
+    ASSERT_TRUE(displaywait::Active(m_frame.get()));
     LcOmVPTreeCtrl *tree = m_bar->GetTree();
     tree->setFocus();
 

@@ -38,6 +38,7 @@
 #include "views/LcOpCutView.h"
 #include "views/LcOpFolderView.h"
 #include "views/LcOpView.h"
+#include "../DisplayWait.h"
 
 namespace vpbartest
 {
@@ -142,7 +143,7 @@ public:
         ASSERT_EQ(m_bar->Create("Viewpoints", m_frame.get(), QSize(177, 400), 1, 0, 59408, 0), 1);
         m_frame->addDockWidget(Qt::RightDockWidgetArea, m_bar.get());
         m_frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame.get()));
+        ASSERT_TRUE(displaywait::Exposed(m_frame.get()));
         ASSERT_EQ(m_bar->Init(m_doc.get()), 1);
         ASSERT_NE(m_bar->GetTree(), nullptr);
     }

@@ -19,6 +19,7 @@
 #include "error/LcUError.h"
 #include "window/LcOmGLWnd.h"
 #include "window/LcOmWindow.h"
+#include "../DisplayWait.h"
 
 namespace glwindowtest
 {
@@ -73,7 +74,7 @@ protected:
         auto window = std::make_unique<LcOmWindow>();
         window->resize(width, height);
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(displaywait::Exposed(window.get()));
         QCoreApplication::processEvents();
         return window;
     }
@@ -86,7 +87,7 @@ protected:
     {
         if (!gl->OnCreate(window, acceleration, color, depth, buffer))
             return 0;
-        if (window->isVisible() && !QTest::qWaitForWindowExposed(window))
+        if (window->isVisible() && !displaywait::Exposed(window))
             return 0;
         QCoreApplication::processEvents();
         return 1;

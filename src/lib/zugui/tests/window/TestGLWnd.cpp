@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include "../DisplayWait.h"
 #include "GLWindowFixture.h"
 #include "string/LcUStringBuffer.h"
 #include "window/LcOmGLPixelFormat.h"
@@ -203,7 +204,7 @@ TEST_F(GLWnd, AFrameAfterTheWindowChangedSizeFillsAndShowsTheWholeWindow)
         gl.PostPaint();
 
         window->resize(c.after);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == c.after && window->isExposed(); }));
+        ASSERT_TRUE(displaywait::Until([&] { return window->size() == c.after && window->isExposed(); }));
         QCoreApplication::processEvents();
         ASSERT_TRUE(gl.PrePaint());
         ASSERT_TRUE(gl.StartFrame());
@@ -378,11 +379,11 @@ TEST_F(GLWindowTest, AnEmbeddedWindowDrawsInsideItsHost)
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(container);
         host.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        ASSERT_TRUE(displaywait::Exposed(&host));
         if (!bindFirst) {
             ASSERT_TRUE(gl.OnCreate(window, 1, 5, 2, 2));
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->isExposed(); }));
+        ASSERT_TRUE(displaywait::Until([&] { return window->isExposed(); }));
         QCoreApplication::processEvents();
         EXPECT_EQ(60, gl.GetWidth());
         EXPECT_EQ(40, gl.GetHeight());

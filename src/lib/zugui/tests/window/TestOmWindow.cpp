@@ -11,6 +11,7 @@
 #include "window/LcOmInputWatch.h"
 #include "window/LcOmVirtualKey.h"
 #include "window/LcOmWindowHandler.h"
+#include "../DisplayWait.h"
 
 namespace glwindowtest
 {
@@ -321,7 +322,7 @@ TEST_F(OmWindow, ATimerSetAgainWhileArmedFiresOnce)
     m_window->SetTimer(8, 0);
     EXPECT_EQ(2, m_window->GetTimerCount());
     EXPECT_TRUE(m_window->IsTimerArmed(7));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_recorder.timers.size() >= 2; }));
+    ASSERT_TRUE(displaywait::Until([&] { return m_recorder.timers.size() >= 2; }));
     Drain();
     std::vector<unsigned> expected = {7, 8};
     EXPECT_EQ(expected, m_recorder.timers);

@@ -27,15 +27,8 @@ namespace
 {
 
 using treetest::Review;
+using treetest::Text;
 using treetest::W;
-
-std::u16string Text(const unsigned short *text)
-{
-    std::u16string out;
-    for (; text && *text; ++text)
-        out.push_back((char16_t)*text);
-    return out;
-}
 
 // The property of that internal name, or null.
 const LcOaProperty *Find(const LcOaPropertyVector &props, const char *name)

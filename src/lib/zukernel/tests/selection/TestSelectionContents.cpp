@@ -34,6 +34,27 @@ TEST(SelectionContents, OperationsOnWhatThePathsContain)
         {"subtract", {"G"}, {}, "G"},
         {"unite", {"L", "H"}, {"G"}, "H,G"},
         {"unite", {}, {"G", "X"}, "G,X"},
+        // A path twice, or a path and one below it: this selection's paths
+        // first, in their order and once each, then what other brings.
+        {"intersect", {"L", "G", "L"}, {"Y", "X"}, "L,Y,X"},
+        {"intersect", {"Y", "X"}, {"L", "G", "L"}, "Y,X,L"},
+        {"intersect", {"H", "N"}, {"M"}, "N,M"},
+        {"intersect", {"A/S"}, {"B/S"}, ""},
+        {"intersect", {}, {"G"}, ""},
+        // A split ancestor's first remnant takes its place, later ones go
+        // to the end, and one that leaves nothing closes up.
+        {"subtract", {"G", "G"}, {"Y"}, "X"},
+        {"subtract", {"L", "G", "W"}, {"Z", "Y"}, "X,W"},
+        {"subtract", {"G", "H"}, {"L", "N", "L"}, "X,W"},
+        {"subtract", {"N", "G", "H"}, {"L", "N"}, "X,W"},
+        {"subtract", {"H", "G"}, {"N", "L"}, "X,W"},
+        {"subtract", {"G", "H", "X"}, {"W"}, "X,H,Z"},
+        {"subtract", {"Y", "X"}, {"G"}, ""},
+        // Y goes with the second cut, so L no longer cuts into anything.
+        {"subtract", {"X", "Y"}, {"L", "Y"}, "X"},
+        {"subtract", {"Y"}, {"G", "L"}, ""},
+        {"subtract", {"A"}, {"A/S"}, ""},
+        {"subtract", {}, {"G"}, ""},
     };
     for (const Case &c : cases) {
         LcOpSelection mine = m.Make(c.mine), other = m.Make(c.other);
@@ -110,6 +131,14 @@ TEST(SelectionContents, OperationsOnExactPaths)
         {"intersect", {"G"}, {}, ""},
         {"subtract", {"G", "X", "H"}, {"X", "N"}, "G,H"},
         {"subtract", {"G"}, {"X"}, "G"},
+        // A path held twice: intersecting keeps both in place, each path
+        // subtracted takes the first occurrence left.
+        {"intersect", {"G", "X", "G", "H"}, {"H", "G"}, "G,G,H"},
+        {"intersect", {"X", "G"}, {"G", "G"}, "G"},
+        {"subtract", {"G", "X", "G", "H"}, {"G"}, "X,G,H"},
+        {"subtract", {"G", "X", "G"}, {"G", "G", "G"}, "X"},
+        {"subtract", {"G", "X"}, {}, "G,X"},
+        {"subtract", {}, {"G"}, ""},
     };
     for (const Case &c : cases) {
         LcOpSelection mine = m.Make(c.mine), other = m.Make(c.other);

@@ -24,6 +24,7 @@ namespace
 {
 
 using treetest::Review;
+using treetest::Text;
 using treetest::W;
 using Std = LcOpStdSelectionTreeInterface;
 
@@ -38,14 +39,6 @@ LcUInt32Vector P(std::initializer_list<int> indices)
 std::vector<int> V(const LcUInt32Vector &path)
 {
     return std::vector<int>(path.Begin(), path.End());
-}
-
-std::u16string Text(const unsigned short *text)
-{
-    std::u16string out;
-    for (; text && *text; ++text)
-        out.push_back((char16_t)*text);
-    return out;
 }
 
 // The whole tree as "name/name/..." lines, expanding from the root with

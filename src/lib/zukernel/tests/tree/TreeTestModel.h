@@ -14,6 +14,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "../model/ModelTestSupport.h"
 #include "attribute/LcOaExMaterial.h"
@@ -37,6 +38,15 @@ namespace treetest
 inline const unsigned short *W(const char16_t *text)
 {
     return reinterpret_cast<const unsigned short *>(text);
+}
+
+// A wide text as a string to compare; empty for none.
+inline std::u16string Text(const unsigned short *text)
+{
+    std::u16string out;
+    for (; text && *text; ++text)
+        out.push_back((char16_t)*text);
+    return out;
 }
 
 inline LcOaGroup *Group(const char16_t *name)

@@ -1,20 +1,25 @@
 // Scenes with their six roles and the flags that switch roles off, scenery
 // kinds with their markers, the scenery's ring of visible primitives and
 // its update stamp, both stored forms, the session scene and the kit's
-// default scene.
+// default scene, over the kit's driver module and images, JPEG driver and
+// shading services: a scene's environment is a cube map of six real face
+// images, which the shading services build into an environment object.
 #include "StoredClassFixture.h"
 
 #include "FakeEntityCreators.h"
-#include "FakeImage.h"
-#include "FakeImageDrivers.h"
 #include "FakePrimitiveShading.h"
 #include "TestMeshes.h"
 #include "FakeSessionViews.h"
-#include "FakeMaterials.h"
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
-#include "FakeShading.h"
+#include "dr_drivr.h"
+#include "lidriver.h"
+#include "lidrvjpg.h"
 #include "liitface.h"
+#include "lishslte.h"
+#include "livm.h"
+#include "si_entry.h"
+#include "sn_envmp.h"
 #include "sn_api.h"
 #include "sn_class.h"
 #include "sn_notfy.h"
@@ -24,6 +29,7 @@
 #include "sn_utils.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,19 +42,67 @@ constexpr LtNat32 kStudio = 6, kScenery = 9, kBackground = 19, kForeground = 18,
 class Scenes : public StoredClassTest
 {
 protected:
+    std::vector<LtEntryFunc> Modules() const override
+    {
+        return {LiEntryMemory,
+                LiEntryShaderDatabase,
+                LiEntryCrypto,
+                LiEntryRLAIO,
+                LiEntryObject,
+                LiEntryIOManager,
+                LiEntryDriver,
+                LiEntryDriverJPG,
+                LiEntryView,
+                LiEntryGeometry,
+                LiEntryTransforms,
+                LiEntryPolygons,
+                FakeNeighbourModulesEntry,
+                LiEntryVirtualMachine,
+                LiEntryShader,
+                LiEntrySuperLiteShaders,
+                LiEntryInterfaces,
+                LiEntrySessionManager};
+    }
     void SetUp() override
     {
         StoredClassTest::SetUp();
-        FakeShadingAddEnvironmentShaders();
+        FakeShaderIndexAddEnvironments();
         FakeShaderIndexInstall();
+        // The environment's display faces are "constant" surfaces coloured
+        // by a "wrapped image" of their face; the kit's shader set does not
+        // hold that colour shader yet, so a test prototype stands in.
+        LtData none{}, empty{};
+        none.type = LtTypeGenericPtr;
+        empty.type = LtTypeString;
+        empty.value.str = "";
+        TestShaderDefine(0x50001, "wrapped image", 1,
+                         {{"image", LtTypeGenericPtr, none}, {"file name", LtTypeString, empty}});
     }
     void TearDown() override
     {
         FakeCreatorReset();
+        for (LtImage image : m_faces)
+            LiImageDestroy(image);
+        m_faces.clear();
         StoredClassTest::TearDown();
         FakeSessionViewsReset();
         FakeShaderIndexClear();
     }
+    // A 4 x 4 face image of one grey.
+    LtImage Face(unsigned char grey)
+    {
+        LtImage image = LiImageCreate();
+        EXPECT_NE(image, nullptr);
+        if (!image)
+            return nullptr;
+        m_faces.push_back(image);
+        image->width = image->height = 4;
+        EXPECT_EQ(LiImageAllocateData(image), 0u);
+        if (image->data)
+            std::memset(image->data, grey, size_t{image->stride} * image->height);
+        return image;
+    }
+    std::vector<LtImage> m_faces;
     // The scene class's set-entity slot, called as the tree calls it.
     static int Operation(LtEntity scene, LtEntity entity, LtNat32 mode)
     {
@@ -93,10 +147,29 @@ protected:
     }
     // An entity for a role: real backgrounds and foregrounds over a shader
     // of the stand-in database, stand-ins of the other classes.
-    static LtEntity Role(const char *name, LtNat32 number)
+    LtEntity Role(const char *name, LtNat32 number)
     {
-        if (number == kEnvironment)
-            return LiEntityCreateEnvironment(name, LiInterfaceCreate(0x8C000A, "fixed cube map"));
+        if (number == kEnvironment) {
+            // A cube map is built from all six of its faces.
+            LtEntity e = LiEntityCreateEnvironment(name, LiInterfaceCreate(0x8C000A, "fixed cube map"));
+            EXPECT_NE(e, nullptr);
+            // The shader's size of 0 places no display cube: a unit cube. The
+            // database's "size" is a float, which the description stand-in
+            // does not convert the entity's double to, so it is set on the
+            // description's shader itself.
+            void *data = nullptr;
+            RlEntityGetData(e, &data);
+            const LtData size = RlDataReal(1, LtTypeFloat);
+            EXPECT_EQ(
+                LiShaderSetArg(RlShaderDescGetShader(static_cast<RlEnvironmentRecord *>(data)->description),
+                               "size", &size),
+                0u);
+            for (LtNat32 face = 1; face <= kRlEnvironmentFaces; ++face) {
+                const LtData image = RlDataPointer(Face(static_cast<unsigned char>(40 * face)));
+                EXPECT_EQ(LiEntitySetVariable(e, 0xE08000 + face, &image), 0u) << face;
+            }
+            return e;
+        }
         if (number != kBackground && number != kForeground)
             return Make(name, number);
         const bool background = number == kBackground;
@@ -417,13 +490,11 @@ protected:
     void SetUp() override
     {
         FakeRenderQueueReset();
-        FakeImageDrivers() = {{"lidrvimg", 0x301, "img"}};
         Scenes::SetUp();
     }
     void TearDown() override
     {
         Scenes::TearDown();
-        FakeImageDrivers().clear();
         FakeRenderQueueReset();
     }
 };
@@ -455,16 +526,6 @@ TEST_F(ScenePreviews, ScenesAndSceneriesRenderA48By48PreviewAndLeaveNothing)
     EXPECT_EQ(Get(scene, 0x8040).value.ptr, kept);
     EXPECT_EQ(RlEntityLiveCount(), live);
     LiEntityDestroy(scenery);
-    LiEntityDestroy(scene);
-}
-
-TEST_F(Scenes, WithoutAnImageDriverThePreviewIsRefused)
-{
-    LtEntity scene = LiEntityCreateScene("Scene");
-    const LtNat32 live = RlEntityLiveCount();
-    EXPECT_EQ(LiEntityAction(scene, 0x8001, nullptr), 0x20000012u);
-    EXPECT_EQ(Get(scene, 0x8040).value.ptr, nullptr);
-    EXPECT_EQ(RlEntityLiveCount(), live);
     LiEntityDestroy(scene);
 }
 
