@@ -28,6 +28,7 @@
 #include "LcTwApp.h"
 #include "LcTwMainFrame.h"
 #include "LoopbackHttpServer.h"
+#include "InProcessTarnwick.h"
 #include "TarnwickTestKit.h"
 #include "TestQtApplication.h"
 #include "app/LcOmMessageBox.h"
@@ -100,17 +101,12 @@ ReadBack Read(const std::string &path)
     return read;
 }
 
-class KeepTheReview : public ::testing::Test
+class KeepTheReview : public tarnwicktest::InProcessTarnwick
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(TkTestDisplay::Start());
-        const char *tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarnwick-keep-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        TkStartViewing();
+        ASSERT_NO_FATAL_FAILURE(StartFolder("tarnwick-keep"));
         // The site and the review file over it, which the program opens.
         const std::string site = m_folder + "/site.tkd";
         ASSERT_EQ(seltreetest::WriteSite(site, {{"A", 3}, {"B", 3}}), "");
@@ -124,26 +120,9 @@ protected:
     void TearDown() override
     {
         LcOmMessageBox::SetScript(nullptr);
-        if (m_app)
-            m_app->ExitInstance();
-        m_app.reset();
-        TkEndViewing();
-        std::error_code ignored;
-        if (!m_folder.empty())
-            std::filesystem::remove_all(m_folder, ignored);
+        InProcessTarnwick::TearDown();
     }
-    void Start(const std::string &document)
-    {
-        int code = -1;
-        m_app = std::make_unique<LcTwApp>();
-        ASSERT_TRUE(m_app->InitInstance({document}, &code)) << code;
-        m_frame = m_app->GetMainFrame();
-        ASSERT_NE(m_frame, nullptr);
-        ASSERT_TRUE(WaitFor([&] {
-            QApplication::processEvents();
-            return m_frame->isVisible() && m_frame->GetActiveOmView() != nullptr;
-        }));
-    }
+    void Start(const std::string &document) { StartProgram(document); }
 
     LcOpState *State() const { return m_app->GetDocument()->GetState(); }
     int SavedViews() const { return LcOpSavedViewsElement::Get(State())->Get().GetNumChildren(); }
@@ -207,10 +186,7 @@ protected:
         selection->AddPath(LcOpStdSelectionTreeInterface::RelativePathToPath(State(), path));
     }
 
-    std::string m_folder;
     std::string m_review;
-    std::unique_ptr<LcTwApp> m_app;
-    LcTwMainFrame *m_frame = nullptr;
     std::unique_ptr<QTimer> m_modal;
 };
 

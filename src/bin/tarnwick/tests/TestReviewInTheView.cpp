@@ -26,6 +26,7 @@
 
 #include "LcTwApp.h"
 #include "LcTwMainFrame.h"
+#include "InProcessTarnwick.h"
 #include "TarnwickTestKit.h"
 #include "TestQtApplication.h"
 #include "attr/LcOmAttributeDialog.h"
@@ -56,7 +57,7 @@ namespace
 using Item = LcOmWin32TreeCtrl::Item;
 using Cmd = LcOmCmdTarget;
 
-class ReviewInTheView : public ::testing::Test
+class ReviewInTheView : public tarnwicktest::InProcessTarnwick
 {
 protected:
     // Ticks of 20 ms a context menu may stay open after its keys: a guard
@@ -65,39 +66,14 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(TkTestDisplay::Start());
-        const char *tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarnwick-pick-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        TkStartViewing();
+        ASSERT_NO_FATAL_FAILURE(StartFolder("tarnwick-pick"));
         // Two rows of boxes, far enough apart that each shows on its own.
         m_site = m_folder + "/site.tkd";
         ASSERT_EQ(seltreetest::WriteSite(m_site, {{"A", 4}, {"B", 3}}), "");
-        TestQtApplication();
-        int code = -1;
-        m_app = std::make_unique<LcTwApp>();
-        ASSERT_TRUE(m_app->InitInstance({m_site}, &code)) << code;
-        m_frame = m_app->GetMainFrame();
-        ASSERT_NE(m_frame, nullptr);
-        ASSERT_TRUE(tarnwicktest::WaitFor([&] {
-            QApplication::processEvents();
-            return m_frame->isVisible() && View() != nullptr && Tree() != nullptr &&
-                   Tree()->GetRootItem() != nullptr;
-        }));
+        ASSERT_NO_FATAL_FAILURE(
+            StartProgram(m_site, [&] { return Tree() != nullptr && Tree()->GetRootItem() != nullptr; }));
         SettleView();
     }
-    void TearDown() override
-    {
-        if (m_app)
-            m_app->ExitInstance();
-        m_app.reset();
-        TkEndViewing();
-        std::error_code ignored;
-        if (!m_folder.empty())
-            std::filesystem::remove_all(m_folder, ignored);
-    }
-
     LcOpState *State() const { return m_app->GetDocument()->GetState(); }
     LcOpKernelEx *Kernel() const { return dynamic_cast<LcOpKernelEx *>(State()); }
     std::vector<std::string> Review() const
@@ -323,10 +299,7 @@ protected:
         }));
     }
 
-    std::string m_folder;
     std::string m_site;
-    std::unique_ptr<LcTwApp> m_app;
-    LcTwMainFrame *m_frame = nullptr;
 };
 
 TEST_F(ReviewInTheView, SelectModeIsOnTheNavigateMenuAndTheModeToolbar)

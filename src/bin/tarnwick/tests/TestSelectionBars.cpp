@@ -25,6 +25,7 @@
 
 #include "LcTwApp.h"
 #include "LcTwMainFrame.h"
+#include "InProcessTarnwick.h"
 #include "TarnwickTestKit.h"
 #include "TestQtApplication.h"
 #include "doc/LcOmDoc.h"
@@ -72,32 +73,18 @@ private:
     std::function<void()> m_run;
 };
 
-class SelectionBars : public ::testing::Test
+class SelectionBars : public tarnwicktest::InProcessTarnwick
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(TkTestDisplay::Start());
-        const char *tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarnwick-bars-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        TkStartViewing();
+        ASSERT_NO_FATAL_FAILURE(StartFolder("tarnwick-bars"));
         // Group A has more boxes than the bar shows at once, so its rows
         // scroll; group B a few.
         m_site = m_folder + "/site.tkd";
         ASSERT_EQ(seltreetest::WriteSite(m_site, {{"A", 60}, {"B", 3}}), "");
-        TestQtApplication();
-        int code = -1;
-        m_app = std::make_unique<LcTwApp>();
-        ASSERT_TRUE(m_app->InitInstance({m_site}, &code)) << code;
-        m_frame = m_app->GetMainFrame();
-        ASSERT_NE(m_frame, nullptr);
-        ASSERT_TRUE(tarnwicktest::WaitFor([&] {
-            QApplication::processEvents();
-            return m_frame->isVisible() && m_frame->GetActiveOmView() != nullptr && Tree() != nullptr &&
-                   Tree()->GetRootItem() != nullptr;
-        }));
+        ASSERT_NO_FATAL_FAILURE(
+            StartProgram(m_site, [&] { return Tree() != nullptr && Tree()->GetRootItem() != nullptr; }));
         // The tree bar alone in the left column and wide enough that the
         // rows the tests click show their captions: the overview bars share
         // the column and the frame's other bars take its width otherwise.
@@ -115,13 +102,7 @@ protected:
     {
         if (m_frame && !m_chain_before.empty())
             m_frame->GetRouter()->SetChain(m_chain_before);
-        if (m_app)
-            m_app->ExitInstance();
-        m_app.reset();
-        TkEndViewing();
-        std::error_code ignored;
-        if (!m_folder.empty())
-            std::filesystem::remove_all(m_folder, ignored);
+        InProcessTarnwick::TearDown();
     }
 
     LcOpState *State() const { return m_app->GetDocument()->GetState(); }
@@ -275,10 +256,7 @@ protected:
         return m_front.get();
     }
 
-    std::string m_folder;
     std::string m_site;
-    std::unique_ptr<LcTwApp> m_app;
-    LcTwMainFrame *m_frame = nullptr;
     std::vector<LcOmCmdHandler *> m_chain_before;
     std::unique_ptr<FrontHandler> m_front;
 };

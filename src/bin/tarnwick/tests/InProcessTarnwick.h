@@ -1,0 +1,78 @@
+// InProcessTarnwick: the desktop program run inside the test process, so
+// that a test reaches its frame, document and bars directly while xdotool
+// drives its windows: a private folder, the viewing start, the program on
+// a review, and the frame shown with its view; all taken down again after
+// the test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "LcTwApp.h"
+#include "LcTwMainFrame.h"
+#include "TarnwickTestKit.h"
+#include "TestQtApplication.h"
+
+namespace tarnwicktest
+{
+
+class InProcessTarnwick : public ::testing::Test
+{
+protected:
+    // The display and a private folder named after prefix; then the viewing
+    // start, for the documents the test writes before the program runs.
+    void StartFolder(const char *prefix)
+    {
+        ASSERT_TRUE(TkTestDisplay::Start());
+        const char *tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_folder = pattern;
+        TkStartViewing();
+        m_viewing = true;
+    }
+    // The program on document, waiting until its frame shows a view and
+    // whatever else ready says the test needs.
+    void StartProgram(const std::string &document, const std::function<bool()> &ready = {})
+    {
+        TestQtApplication();
+        int code = -1;
+        m_app = std::make_unique<LcTwApp>();
+        ASSERT_TRUE(m_app->InitInstance({document}, &code)) << code;
+        m_frame = m_app->GetMainFrame();
+        ASSERT_NE(m_frame, nullptr);
+        ASSERT_TRUE(WaitFor([&] {
+            QApplication::processEvents();
+            return m_frame->isVisible() && m_frame->GetActiveOmView() != nullptr && (!ready || ready());
+        }));
+    }
+    void TearDown() override
+    {
+        if (m_app)
+            m_app->ExitInstance();
+        m_app.reset();
+        m_frame = nullptr;
+        if (m_viewing)
+            TkEndViewing();
+        m_viewing = false;
+        std::error_code ignored;
+        if (!m_folder.empty())
+            std::filesystem::remove_all(m_folder, ignored);
+    }
+
+    std::string m_folder;
+    std::unique_ptr<LcTwApp> m_app;
+    LcTwMainFrame *m_frame = nullptr;
+
+private:
+    bool m_viewing = false;
+};
+
+} // namespace tarnwicktest
