@@ -21,12 +21,34 @@
 
 #include <array>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <vector>
 
 LI_EXPORT LtStatus LiEntryTransforms(LtNat32 query, LtData *answer);
 LI_EXPORT LtStatus LiEntryStandardRenderer(LtNat32 query, LtData *answer);
+
+// A ray-trace module's answers to the entry's numeric queries (its kind,
+// module number, version stamps and the like): query, type, value.
+struct RayEntryAnswer
+{
+    LtNat32 query;
+    LtNat32 type;
+    LtNat32 value;
+};
+
+inline void ExpectRayEntryAnswers(LtStatus (*entry)(LtNat32, LtData *),
+                                  std::initializer_list<RayEntryAnswer> answers)
+{
+    for (const RayEntryAnswer &c : answers) {
+        SCOPED_TRACE(c.query);
+        LtData a{};
+        ASSERT_EQ(entry(c.query, &a), 0u);
+        EXPECT_EQ(a.type, c.type);
+        EXPECT_EQ(a.value.n32, c.value);
+    }
+}
 
 inline std::vector<LtNat32> &RayProgressCodes()
 {

@@ -27,21 +27,12 @@ size_t Casts()
 
 TEST_F(RayPassTest, FullEntryAnswersTheModuleQueries)
 {
+    ASSERT_NO_FATAL_FAILURE(ExpectRayEntryAnswers(LiEntryRayTraceFull, {{3, LtTypeInt32, 8},
+                                                                        {4, LtTypeNat32, 137},
+                                                                        {13, LtTypeNat32, 0x07048326},
+                                                                        {15, LtTypeNat32, 0x41669C07},
+                                                                        {16, LtTypeBoolean, 0}}));
     LtData a{};
-    struct Case
-    {
-        LtNat32 query;
-        LtNat32 type;
-        LtNat32 value;
-    };
-    for (const Case &c :
-         {Case{3, LtTypeInt32, 8}, Case{4, LtTypeNat32, 137}, Case{13, LtTypeNat32, 0x07048326},
-          Case{15, LtTypeNat32, 0x41669C07}, Case{16, LtTypeBoolean, 0}}) {
-        SCOPED_TRACE(c.query);
-        ASSERT_EQ(LiEntryRayTraceFull(c.query, &a), 0u);
-        EXPECT_EQ(a.type, c.type);
-        EXPECT_EQ(a.value.n32, c.value);
-    }
     ASSERT_EQ(LiEntryRayTraceFull(6, &a), 0u);
     EXPECT_EQ(std::string(a.value.str), "lirayful");
     ASSERT_EQ(LiEntryRayTraceFull(11, &a), 0u);

@@ -22,21 +22,12 @@ protected:
 
 TEST_F(RayShadowTest, EntryAnswersTheModuleQueries)
 {
+    ASSERT_NO_FATAL_FAILURE(ExpectRayEntryAnswers(LiEntryRayTraceShadows, {{3, LtTypeInt32, 8},
+                                                                           {4, LtTypeNat32, 138},
+                                                                           {13, LtTypeNat32, 0x07041319},
+                                                                           {15, LtTypeNat32, 0x4017D82A},
+                                                                           {16, LtTypeBoolean, 0}}));
     LtData a{};
-    struct Case
-    {
-        LtNat32 query;
-        LtNat32 type;
-        LtNat32 value;
-    };
-    for (const Case &c :
-         {Case{3, LtTypeInt32, 8}, Case{4, LtTypeNat32, 138}, Case{13, LtTypeNat32, 0x07041319},
-          Case{15, LtTypeNat32, 0x4017D82A}, Case{16, LtTypeBoolean, 0}}) {
-        SCOPED_TRACE(c.query);
-        ASSERT_EQ(LiEntryRayTraceShadows(c.query, &a), 0u);
-        EXPECT_EQ(a.type, c.type);
-        EXPECT_EQ(a.value.n32, c.value);
-    }
     ASSERT_EQ(LiEntryRayTraceShadows(6, &a), 0u);
     EXPECT_EQ(std::string(a.value.str), "lirayshw");
     ASSERT_EQ(LiEntryRayTraceShadows(11, &a), 0u);
