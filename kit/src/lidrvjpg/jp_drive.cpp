@@ -10,6 +10,7 @@
 #include <jerror.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace
@@ -181,6 +182,13 @@ LtStatus LiDriverJPGDecompress(const void *data, LtNat32 size, LtImage image)
         return kRlJpgFailed;
     }
     jpeg_create_decompress(d);
+    // The decoder's working memory is bounded by the image it fills: a
+    // damaged or hostile header declaring a frame of a billion pixels (a
+    // progressive one keeps all its coefficients) is refused as a failed
+    // stream instead of reserving gigabytes for an image of a few pixels.
+    const size_t workBytes =
+        std::max<size_t>(kRlJpgMinWorkBytes, kRlJpgWorkPerImageByte * size_t{image->stride} * image->height);
+    d->mem->max_memory_to_use = static_cast<long>(std::min<size_t>(workBytes, LONG_MAX));
     d->src = &src.base;
     if (jpeg_read_header(d, TRUE) != JPEG_HEADER_OK) {
         jpeg_destroy_decompress(d);

@@ -50,6 +50,11 @@ constexpr int64_t kRlJpgMaxSide = 65535;
 // error.
 constexpr LtStatus kRlJpgRefused = 0x40000002;
 constexpr LtStatus kRlJpgFailed = 2;
+// The decompressor's working memory: at least 64 MB, else eight times the
+// bytes of the image it fills (a progressive stream of the image's own size
+// needs about two bytes a sample).
+constexpr size_t kRlJpgMinWorkBytes = size_t{64} << 20;
+constexpr size_t kRlJpgWorkPerImageByte = 8;
 
 // The process's state, or none before initialise and after terminate.
 RlJpgState *RlJpgStateGet();
