@@ -2,5 +2,7 @@
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
-export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-10G}
+# The test command builds four trees (release, sanitized, fuzz, thread) from
+# one cache: it must hold all four, or each build evicts the one before.
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-30G}
 jobs=$(nproc)

@@ -332,9 +332,16 @@ size_t Refine(RlLightRayData *d, RlMediumSampleList &list, size_t count, Evaluat
     double bestWeight = -1;
     for (size_t i = 0; i + 1 < n; ++i) {
         const double w = byWidth ? (v[i].width > kNarrowest ? v[i].width : 0) : v[i].weight;
-        const double f = carry + w * static_cast<double>(count) / total;
-        size_t k = static_cast<size_t>(std::max(0.0, std::floor(f)));
-        k = std::min(k, count - given);
+        // The share is taken before the count multiplies it: a huge weight
+        // times the count would overflow to infinity, and an infinite or NaN
+        // share has no integer.
+        const double f = carry + w / total * static_cast<double>(count);
+        const size_t left = count - given;
+        size_t k = 0;
+        if (f >= static_cast<double>(left))
+            k = left;
+        else if (f > 0)
+            k = static_cast<size_t>(std::floor(f));
         carry = f - static_cast<double>(k);
         share[i] = k;
         given += k;
