@@ -127,23 +127,9 @@ LcOmAnimationExportDialog::LcOmAnimationExportDialog(LcOpState *state, LcOmAnima
             spin->setValue(value);
         }
     });
-    connect(ControlOf<QPushButton>(this, eOptionsButton), &QPushButton::clicked, this,
-            [this] { OnOptions(); });
-    connect(ControlOf<QComboBox>(this, eFormatCombo), &QComboBox::activated, this,
-            [this] { OnFormatSelect(); });
+    ConnectSharedControls(this, ok);
     connect(ControlOf<QComboBox>(this, eRendererCombo), &QComboBox::activated, this,
             [this] { OnRendererSelect(); });
-    connect(ControlOf<QComboBox>(this, eSizeCombo), &QComboBox::activated, this, [this] { OnSizeSelect(); });
-    connect(ControlOf<QComboBox>(this, eAntiAliasCombo), &QComboBox::activated, this,
-            [this] { OnAASelect(); });
-    ControlOf<QLineEdit>(this, eWidthEdit)->installEventFilter(new FocusOutFilter(this, [this] {
-        OnWidthDone();
-    }));
-    ControlOf<QLineEdit>(this, eHeightEdit)->installEventFilter(new FocusOutFilter(this, [this] {
-        OnHeightDone();
-    }));
-    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(ControlOf<QPushButton>(this, eIDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
 
     const LcOmAnimExportSettings &settings = m_plugin->GetSettings();
     m_choice.Start(settings.GetWidth(), settings.GetHeight(), settings.GetAntiAliasIndex());

@@ -4,9 +4,12 @@
 // strings, whole numbers in edits, and a call when an edit loses the
 // keyboard focus.
 
+#include <QComboBox>
+#include <QDialog>
 #include <QEvent>
 #include <QLineEdit>
 #include <QObject>
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 
@@ -72,5 +75,29 @@ protected:
 private:
     std::function<void()> m_done;
 };
+
+// Connects the controls the image and the animation export dialogs share
+// to the dialog's handlers: Options, the format, size and anti-aliasing
+// lists, the two sides when their edit is left, OK and Cancel.
+template <class Dialog>
+void ConnectSharedControls(Dialog *dialog, QPushButton *ok)
+{
+    QObject::connect(ControlOf<QPushButton>(dialog, Dialog::eOptionsButton), &QPushButton::clicked, dialog,
+                     [dialog] { dialog->OnOptions(); });
+    QObject::connect(ControlOf<QComboBox>(dialog, Dialog::eFormatCombo), &QComboBox::activated, dialog,
+                     [dialog] { dialog->OnFormatSelect(); });
+    QObject::connect(ControlOf<QComboBox>(dialog, Dialog::eSizeCombo), &QComboBox::activated, dialog,
+                     [dialog] { dialog->OnSizeSelect(); });
+    QObject::connect(ControlOf<QComboBox>(dialog, Dialog::eAntiAliasCombo), &QComboBox::activated, dialog,
+                     [dialog] { dialog->OnAASelect(); });
+    ControlOf<QLineEdit>(dialog, Dialog::eWidthEdit)->installEventFilter(new FocusOutFilter(dialog, [dialog] {
+        dialog->OnWidthDone();
+    }));
+    ControlOf<QLineEdit>(dialog, Dialog::eHeightEdit)
+        ->installEventFilter(new FocusOutFilter(dialog, [dialog] { dialog->OnHeightDone(); }));
+    QObject::connect(ok, &QPushButton::clicked, dialog, [dialog] { dialog->OnOK(); });
+    QObject::connect(ControlOf<QPushButton>(dialog, Dialog::eIDCANCEL), &QPushButton::clicked, dialog,
+                     &QDialog::reject);
+}
 
 } // namespace exportdialog

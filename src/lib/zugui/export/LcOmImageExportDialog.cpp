@@ -51,21 +51,7 @@ LcOmImageExportDialog::LcOmImageExportDialog(LcOpState *state, LcOmImageExportPl
     add(ok, eIDOK, 4, 2);
     add(new QPushButton(QStringLiteral("Cancel"), this), eIDCANCEL, 4, 3);
 
-    connect(ControlOf<QPushButton>(this, eOptionsButton), &QPushButton::clicked, this,
-            [this] { OnOptions(); });
-    connect(ControlOf<QComboBox>(this, eFormatCombo), &QComboBox::activated, this,
-            [this] { OnFormatSelect(); });
-    connect(ControlOf<QComboBox>(this, eSizeCombo), &QComboBox::activated, this, [this] { OnSizeSelect(); });
-    connect(ControlOf<QComboBox>(this, eAntiAliasCombo), &QComboBox::activated, this,
-            [this] { OnAASelect(); });
-    ControlOf<QLineEdit>(this, eWidthEdit)->installEventFilter(new FocusOutFilter(this, [this] {
-        OnWidthDone();
-    }));
-    ControlOf<QLineEdit>(this, eHeightEdit)->installEventFilter(new FocusOutFilter(this, [this] {
-        OnHeightDone();
-    }));
-    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(ControlOf<QPushButton>(this, eIDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
+    ConnectSharedControls(this, ok);
 
     // The settings' sides pass through the tool, limited to what the
     // renderer draws.

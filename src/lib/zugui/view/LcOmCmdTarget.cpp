@@ -470,63 +470,62 @@ void LcOmCmdTarget::SetUpVector()
     nav->EndEditing(0);
 }
 
-void LcOmCmdTarget::ToggleCollision()
+namespace
 {
-    LcNvNavDriver *nav = GetNavigator();
+
+// Changes the viewer settings of the navigator's viewpoint in one edit.
+template <class Change>
+void EditViewer(LcNvNavDriver *nav, Change change)
+{
     if (!nav)
         return;
     LcNvViewPoint *vp = nav->BeginEditing();
     LcNvViewer viewer = vp->GetViewer();
-    viewer.SetCollisionDetection(!viewer.IsCollisionDetection());
+    change(viewer);
     vp->SetViewer(viewer);
     nav->EndEditing(0);
+}
+
+// Crouching and gravity act only with collision detection: with it off the
+// toggle switches both on; with it on, the flag alone flips.
+void ToggleWithCollision(LcNvViewer &viewer, int (LcNvViewer::*is)() const, void (LcNvViewer::*set)(int))
+{
+    if (viewer.IsCollisionDetection()) {
+        (viewer.*set)(!(viewer.*is)());
+    } else {
+        viewer.SetCollisionDetection(1);
+        (viewer.*set)(1);
+    }
+}
+
+} // namespace
+
+void LcOmCmdTarget::ToggleCollision()
+{
+    EditViewer(GetNavigator(),
+               [](LcNvViewer &viewer) { viewer.SetCollisionDetection(!viewer.IsCollisionDetection()); });
 }
 
 void LcOmCmdTarget::ToggleAutoCrouch()
 {
-    LcNvNavDriver *nav = GetNavigator();
-    if (!nav)
-        return;
-    LcNvViewPoint *vp = nav->BeginEditing();
-    LcNvViewer viewer = vp->GetViewer();
-    if (viewer.IsCollisionDetection()) {
-        viewer.SetAutoCrouch(!viewer.IsAutoCrouch());
-    } else {
-        viewer.SetCollisionDetection(1);
-        viewer.SetAutoCrouch(1);
-    }
-    vp->SetViewer(viewer);
-    nav->EndEditing(0);
+    EditViewer(GetNavigator(), [](LcNvViewer &viewer) {
+        ToggleWithCollision(viewer, &LcNvViewer::IsAutoCrouch, &LcNvViewer::SetAutoCrouch);
+    });
 }
 
 void LcOmCmdTarget::ToggleGravity()
 {
-    LcNvNavDriver *nav = GetNavigator();
-    if (!nav)
-        return;
-    LcNvViewPoint *vp = nav->BeginEditing();
-    LcNvViewer viewer = vp->GetViewer();
-    if (viewer.IsCollisionDetection()) {
-        viewer.SetGravity(!viewer.IsGravity());
-    } else {
-        viewer.SetCollisionDetection(1);
-        viewer.SetGravity(1);
-    }
-    vp->SetViewer(viewer);
-    nav->EndEditing(0);
+    EditViewer(GetNavigator(), [](LcNvViewer &viewer) {
+        ToggleWithCollision(viewer, &LcNvViewer::IsGravity, &LcNvViewer::SetGravity);
+    });
 }
 
 void LcOmCmdTarget::ToggleThirdPerson()
 {
-    LcNvNavDriver *nav = GetNavigator();
-    if (!nav)
-        return;
-    LcNvViewPoint *vp = nav->BeginEditing();
-    LcNvViewer viewer = vp->GetViewer();
-    viewer.SetCameraMode(viewer.GetCameraMode() == LcNvViewer::eTHIRD_PERSON ? LcNvViewer::eFIRST_PERSON
-                                                                             : LcNvViewer::eTHIRD_PERSON);
-    vp->SetViewer(viewer);
-    nav->EndEditing(0);
+    EditViewer(GetNavigator(), [](LcNvViewer &viewer) {
+        viewer.SetCameraMode(viewer.GetCameraMode() == LcNvViewer::eTHIRD_PERSON ? LcNvViewer::eFIRST_PERSON
+                                                                                 : LcNvViewer::eTHIRD_PERSON);
+    });
 }
 
 void LcOmCmdTarget::SelectMode()
