@@ -15,6 +15,8 @@
 #include "si_aautl.h"
 #include "si_filtr.h"
 #include "si_tex.h"
+#include "si_txs2d.h"
+#include "lixform.h"
 #include "st_cnstr.h"
 #include "xf_vars.h"
 
@@ -588,6 +590,45 @@ TEST_F(ColourShadersTest, SoftnessScalesTheAreaSampled)
     EXPECT_NE(seen[0], seen[3]);
     EXPECT_NE(seen[2], seen[3]);
     EXPECT_NE(seen[0], seen[4]);
+
+    // At scale 2 the sampled footprint is the one the image's texture
+    // space makes of the sample's: the lookup hands it the derivatives.
+    SetReal(s, "softness", 1);
+    SetReal(s, "scale", 2);
+    ASSERT_EQ(LiShaderReset(s), 0u);
+    texture = static_cast<RlTexture *>(Argument(s, 5).value.ptr);
+    LiTextureSpace2D *halves = LiTextureSpace2DCreate();
+    ASSERT_NE(halves, nullptr);
+    LtTransform placement = LiTransformCreate();
+    ASSERT_EQ(LiTransformScale(placement, 0.5, 0.5, 1), 0u);
+    const LtData kind = RlDataNat32(5, LtTypeEnum), pointer = RlDataPointer(placement);
+    ASSERT_EQ(LiTextureSpace2DSetArg(halves, 1, &kind), 0u);
+    ASSERT_EQ(LiTextureSpace2DSetArg(halves, 12, &pointer), 0u);
+    LiTransformDestroy(placement);
+    ASSERT_EQ(LiTextureSpace2DReset(halves), 0u);
+    RlShaderGlobals *g = Globals();
+    auto place = [&] {
+        g->P[0] = 0.1, g->P[1] = 0.2, g->P[2] = 0;
+        g->dPds[0] = 1, g->dPds[1] = g->dPds[2] = 0;
+        g->dPdt[1] = 1, g->dPdt[0] = g->dPdt[2] = 0;
+        g->s = 0.3, g->t = 0.6, g->ds = g->dt = 8.0 / edge;
+    };
+    place();
+    Evaluate(s, 3);
+    const std::vector<double> scaled = Co();
+    place();
+    ASSERT_EQ(
+        LiTextureSpace2DTransform(halves, nullptr, &g->s, &g->t, nullptr, &g->ds, &g->dt, g->dPds, g->dPdt),
+        0u);
+    EXPECT_NE(g->ds, 8.0 / edge);
+    LiTextureSampleArea(g->Co, 3, texture);
+    EXPECT_EQ(scaled, Co());
+    // Mapped without its derivatives, the footprint would be another.
+    place();
+    g->s = 0.15, g->t = 0.3;
+    LiTextureSampleArea(g->Co, 3, texture);
+    EXPECT_NE(scaled, Co());
+    LiTextureSpace2DDestroy(halves);
     context->imageWidth = savedWidth, context->imageHeight = savedHeight;
     context->imageDefaultScale = savedScale;
     state->activeKind = savedKind;
