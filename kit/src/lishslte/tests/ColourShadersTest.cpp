@@ -640,7 +640,10 @@ TEST_F(ColourShadersTest, SoftnessScalesTheAreaSampled)
 TEST_F(ColourShadersTest, TheImageSourceIsChosenAndTheOldOneReleased)
 {
     LtImage image = RandomImage(5, 2, 1);
-    const std::string a = WritePng(RandomImage(2, 2, 2), "a.png");
+    // Named after the test's own folder, so that no file of that name lies
+    // in the working folder, where a relative name is looked for first.
+    const std::string unique = std::string(folder).substr(std::string(folder).rfind('/') + 1) + ".png";
+    const std::string a = WritePng(RandomImage(2, 2, 2), unique);
     const std::string b = WritePng(RandomImage(3, 1, 3), "b.png");
     const std::string directory = std::string(folder) + "/folder.png";
     ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
@@ -684,7 +687,7 @@ TEST_F(ColourShadersTest, TheImageSourceIsChosenAndTheOldOneReleased)
         // A relative name is found on the image search path.
         const LtData path = RlDataText(folder);
         ASSERT_EQ(LiControlSet(0x50017, &path), 0u);
-        SetText(s, "file name", "a.png");
+        SetText(s, "file name", unique);
         ASSERT_EQ(LiShaderReset(s), 0u);
         EXPECT_EQ(Argument(s, xArgument).value.i32, 2);
         const LtData none = RlDataText(nullptr);
