@@ -479,6 +479,51 @@ TEST_F(ColourShadersTest, PlainTransparencyPassesTheComplementOfItsColour)
     EXPECT_NE(LiShaderSetArg(plain, "colour", &over), 0u);
 }
 
+// Values from documents meet each argument's limits when they are set; the
+// second ranges (what an editor offers) do not refuse them.
+TEST_F(ColourShadersTest, ArgumentsMeetTheirLimits)
+{
+    const struct
+    {
+        LtNat32 shaderClass;
+        const char *shader, *argument;
+        LtData value;
+        bool accepted;
+    } cases[] = {
+        {kColour, "plain", "colour", Colour(2, 0.5, 0), true},
+        {kColour, "plain", "colour", Colour(0, -0.01, 0), false},
+        {kColour, "wrapped image", "scale", RlDataReal(1e-06, LtTypeFloat), true},
+        {kColour, "wrapped image", "scale", RlDataReal(1e-07, LtTypeFloat), false},
+        {kColour, "wrapped image", "scale", RlDataReal(5000, LtTypeFloat), true},
+        {kColour, "wrapped image", "aspect ratio", RlDataReal(0, LtTypeFloat), false},
+        {kColour, "wrapped image", "softness", RlDataReal(0, LtTypeFloat), true},
+        {kColour, "wrapped image", "softness", RlDataReal(-0.5, LtTypeFloat), false},
+        {kColour, "wrapped filtered image", "filter colour", Colour(3, 0, 1), true},
+        {kColour, "wrapped filtered image", "filter colour", Colour(-1, 0, 1), false},
+        {kColour, "wrapped filtered image", "softness", RlDataReal(-1, LtTypeFloat), false},
+        {kColour, "wrapped filtered image", "scale", RlDataReal(0, LtTypeFloat), false},
+        {kTransparency, "plain", "colour", Colour(1.01, 0, 0), false},
+        {kTransparency, "plain", "colour", Colour(0, 1, 0.5), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.shader << " " << c.argument << " " << c.value.value.v[0] << " "
+                                        << c.value.value.v[1]);
+        LtShader s = Made(c.shaderClass, c.shader);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(LiShaderSetArg(s, c.argument, &c.value) == 0, c.accepted);
+        LtData held{};
+        ASSERT_EQ(LiShaderGetArg(s, c.argument, &held), 0u);
+        EXPECT_EQ(held.value.v[0] == c.value.value.v[0], c.accepted);
+    }
+    // A colour above the second range is the colour the surface takes.
+    LtShader plain = Made(kColour, "plain");
+    const LtData bright = Colour(2, 0.5, 0);
+    ASSERT_EQ(LiShaderSetArg(plain, "colour", &bright), 0u);
+    ASSERT_EQ(LiShaderReset(plain), 0u);
+    Evaluate(plain);
+    EXPECT_EQ(Co(), (std::vector<double>{2, 0.5, 0}));
+}
+
 // Scale s repeats the image every s units in t and aspect ratio × s in s;
 // each lookup is the image's own pixel at that place of the repeat.
 TEST_F(ColourShadersTest, ScaleAndAspectRatioSetTheRepeat)
@@ -694,7 +739,8 @@ TEST_F(ColourShadersTest, TheImageSourceIsChosenAndTheOldOneReleased)
         ASSERT_EQ(LiControlSet(0x50017, &none), 0u);
 
         // Nothing to read: no texture, the reports cleared, black.
-        for (const std::string &unreadable : {directory, std::string(folder) + "/missing.png"}) {
+        for (const std::string &unreadable :
+             {directory, std::string("/dev/null"), std::string(folder) + "/missing.png"}) {
             SCOPED_TRACE(unreadable);
             SetText(s, "file name", unreadable);
             ASSERT_EQ(LiShaderReset(s), 0u);
