@@ -71,18 +71,12 @@ LtStatus rls_wrapped_filtered_image_colo(void)
 {
     static constexpr RlStRange kFilterLimits = RlStAtLeast(0), kFilterSecond = RlStBetween(0, 1),
                                kSoftness = RlStAtLeast(0);
-    constexpr LtNat32 kVersion71 = 0x07010300;
     LtData white{};
     white.type = LtTypeColour;
     white.value.v[0] = white.value.v[1] = white.value.v[2] = 1;
-    const LtData null = RlDataPointer(nullptr), zero = RlDataReal(0, LtTypeFloat),
-                 noPixels = RlDataNat32(0, LtTypeInt32);
-    const RlStArgument arguments[] = {
-        {.kind = RlStKind::Clone,
-         .id = 10057,
-         .newId = 23,
-         .fallback = RlDataText(""),
-         .version = kVersion71},
+    const LtData zero = RlDataReal(0, LtTypeFloat);
+    std::vector<RlStArgument> arguments = {
+        RlStImageFileName(),
         {.kind = RlStKind::Own,
          .id = 25,
          .name = "filter colour",
@@ -90,15 +84,16 @@ LtStatus rls_wrapped_filtered_image_colo(void)
          .version = kRlVersion56,
          .limits = &kFilterLimits,
          .second = &kFilterSecond},
-        {.kind = RlStKind::Dictionary, .id = 10001, .version = kVersion71},
-        {.kind = RlStKind::Dictionary, .id = 10071, .version = kVersion71},
-        {.kind = RlStKind::Dictionary, .id = 10062, .version = kVersion71},
+        RlStImageDictionary(10001),
+        RlStImageDictionary(10071),
+        RlStImageDictionary(10062),
         {.kind = RlStKind::Own,
          .id = 30,
          .name = "softness",
          .fallback = RlDataReal(1.0, LtTypeFloat),
          .version = kRlVersion56,
          .limits = &kSoftness},
+        // The extent the OpenGL renderer bakes the shader over.
         {.kind = RlStKind::Own,
          .id = 3,
          .name = "texture map max s",
@@ -111,43 +106,9 @@ LtStatus rls_wrapped_filtered_image_colo(void)
          .fallback = zero,
          .flags = 0x5,
          .version = kRlVersion56},
-        {.kind = RlStKind::Own,
-         .id = 7,
-         .name = "texture map ptr",
-         .fallback = null,
-         .flags = 0x5,
-         .version = kRlVersion56},
-        {.kind = RlStKind::Own,
-         .id = 8,
-         .name = "wrapped x resolution",
-         .fallback = noPixels,
-         .flags = 0x5,
-         .version = kRlVersion56},
-        {.kind = RlStKind::Own,
-         .id = 9,
-         .name = "wrapped y resolution",
-         .fallback = noPixels,
-         .flags = 0x5,
-         .version = kRlVersion56},
-        {.kind = RlStKind::Own,
-         .id = 10,
-         .name = "shader image ptr",
-         .fallback = null,
-         .flags = 0x5,
-         .version = kRlVersion56},
-        {.kind = RlStKind::Own,
-         .id = 11,
-         .name = "shader image file",
-         .fallback = RlDataText(""),
-         .flags = 0x5,
-         .version = kRlVersion56},
-        {.kind = RlStKind::Own,
-         .id = 24,
-         .name = "file name",
-         .fallback = RlDataText(""),
-         .version = kRlVersion56},
-        {.kind = RlStKind::Own, .id = 29, .name = "image", .type = LtTypeGenericPtr, .version = kRlVersion56},
     };
+    RlStImageAddReports(arguments);
+    RlStImageAddOlder(arguments, 24, 29);
     static const RlStHistory kHistories[] = {{0, 13}, {4, 14}};
     static const RlStUniform kUniforms[] = {{"Unnamed", LtTypeGenericPtr, 0x100},
                                             {"Unnamed", LtTypeFloat, 0x100},

@@ -157,6 +157,56 @@ LtStatus MakeSpace(void *data, const RlStImageLayout &l)
 
 } // namespace
 
+RlStArgument RlStImageFileName()
+{
+    return {.kind = RlStKind::Clone,
+            .id = 10057,
+            .newId = 23,
+            .fallback = RlDataText(""),
+            .version = kRlStImageVersion};
+}
+
+RlStArgument RlStImageDictionary(LtNat32 id)
+{
+    return {.kind = RlStKind::Dictionary, .id = id, .version = kRlStImageVersion};
+}
+
+void RlStImageAddReports(std::vector<RlStArgument> &arguments)
+{
+    const LtData null = RlDataPointer(nullptr), none = RlDataNat32(0, LtTypeInt32);
+    const struct
+    {
+        LtNat32 id;
+        const char *name;
+        LtData fallback;
+    } reports[] = {{7, "texture map ptr", null},
+                   {8, "wrapped x resolution", none},
+                   {9, "wrapped y resolution", none},
+                   {10, "shader image ptr", null},
+                   {11, "shader image file", RlDataText("")}};
+    for (const auto &r : reports)
+        arguments.push_back({.kind = RlStKind::Own,
+                             .id = r.id,
+                             .name = r.name,
+                             .fallback = r.fallback,
+                             .flags = 0x5,
+                             .version = kRlVersion56});
+}
+
+void RlStImageAddOlder(std::vector<RlStArgument> &arguments, LtNat32 fileNameId, LtNat32 imageId)
+{
+    arguments.push_back({.kind = RlStKind::Own,
+                         .id = fileNameId,
+                         .name = "file name",
+                         .fallback = RlDataText(""),
+                         .version = kRlVersion56});
+    arguments.push_back({.kind = RlStKind::Own,
+                         .id = imageId,
+                         .name = "image",
+                         .type = LtTypeGenericPtr,
+                         .version = kRlVersion56});
+}
+
 RlTexture *RlStImageTexture(void *data, const RlStImageLayout &l)
 {
     return Texture(data, l);

@@ -8,6 +8,8 @@
 
 #include "st_cnstr.h"
 
+#include <vector>
+
 // Positions of the arguments and uniforms a shader keeps its image state in.
 struct RlStImageLayout
 {
@@ -17,6 +19,22 @@ struct RlStImageLayout
     // Uniforms: the texture, the softness factor and the 2D texture space.
     LtNat32 texture, softnessFactor, space;
 };
+
+// The version of the image colours' current "file name", "image", "scale"
+// and "aspect ratio" definitions.
+constexpr LtNat32 kRlStImageVersion = 0x07010300;
+
+// Declarations both image colours share: the current "file name" (the
+// dictionary's, with an id of its own and an empty default), the
+// dictionary's "image", "scale" and "aspect ratio" at the current version,
+// the five predefined arguments that report the image held ("texture map
+// ptr", "wrapped x resolution", "wrapped y resolution", "shader image ptr",
+// "shader image file") and the 5.6 "file name" and "image" of the given
+// ids.
+RlStArgument RlStImageFileName();
+RlStArgument RlStImageDictionary(LtNat32 id);
+void RlStImageAddReports(std::vector<RlStArgument> &arguments);
+void RlStImageAddOlder(std::vector<RlStArgument> &arguments, LtNat32 fileNameId, LtNat32 imageId);
 
 // Releases the previous texture, name copy and texture space and makes them
 // again from the arguments; answers 0, or 0x20000006 when the texture space
