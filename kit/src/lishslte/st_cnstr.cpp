@@ -80,8 +80,9 @@ LtStatus MakeArgument(const RlStArgument &a, RlParameter **out)
 {
     *out = nullptr;
     if (a.kind == RlStKind::Own) {
-        LtStatus status =
-            LiParameterCreate(a.flags, a.fallback.type, 0, a.name, &a.fallback, a.version, a.id, out);
+        const bool none = a.fallback.type == LtTypeNull;
+        LtStatus status = LiParameterCreate(a.flags, none ? a.type : a.fallback.type, 0, a.name,
+                                            none ? nullptr : &a.fallback, a.version, a.id, out);
         if (status == 0 && a.limits)
             status |= RlStAttachRange(*out, 4, *a.limits);
         if (status == 0 && a.second)
@@ -243,7 +244,7 @@ LtStatus Declare(const RlStDeclaration &d, LtShaderPrototype prototype)
         LiShaderPrototypeSetArg(prototype, "RLD:light data", nullptr, &light);
     } else {
         SetEntry(2, Func(d.evaluate));
-        SetEntry(3, Func(d.evaluate));
+        SetEntry(3, Func(d.evaluateFull ? d.evaluateFull : d.evaluate));
     }
     SetEntry(14, nullptr);
     SetEntry(15, nullptr);

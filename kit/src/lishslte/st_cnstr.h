@@ -52,6 +52,9 @@ struct RlStArgument
     // the dictionary's.
     const char *name = nullptr;
     LtData fallback{};
+    // Own: the type of a definition without a default (fallback of type
+    // Null); unused otherwise.
+    LtNat32 type = 0;
     LtNat32 flags = 0x1;
     // Own: the definition's version. Dictionary: the version asked for.
     // Clone: the clone's version.
@@ -99,6 +102,9 @@ struct RlStDeclaration
     std::span<const char *const> globals{};
     LtNat32 defaultFlags[8] = {};
     RlStEvaluateFunc evaluate = nullptr;
+    // Entry 3, the evaluation under the full ray tracer, when it differs
+    // from entry 2.
+    RlStEvaluateFunc evaluateFull = nullptr;
     RlStDataFunc prepare = nullptr;
     RlStDataFunc setFlags = nullptr;
     RlStDataFunc release = nullptr;

@@ -176,6 +176,11 @@ const std::initializer_list<NamedShader> kDefaultMaterialShaders = {
     {kRlColourClass, "plain", "colour"},
     {kRlTransparencyClass, "none", "transparency"},
     {kRlDisplacementClass, "none", "displacement"}};
+// The standard set's image colours and colour transparency.
+const std::initializer_list<NamedShader> kSurfaceShaders = {
+    {kRlColourClass, "wrapped image", "colour"},
+    {kRlColourClass, "wrapped filtered image", "colour"},
+    {kRlTransparencyClass, "plain", "transparency"}};
 const std::initializer_list<NamedShader> kLitSceneShaders = {{kRlReflectanceClass, "plastic", "reflectance"},
                                                              {kRlReflectanceClass, "matte", "reflectance"},
                                                              {kLightClass, "point", "light"},
@@ -213,6 +218,7 @@ TEST(KitHostStartTest, EveryModuleTheLibraryHoldsStarts)
     EXPECT_EQ(StartKit(Modules::All), 0u);
     EXPECT_EQ(LiModuleIsInitialised(kOpenGLModule, 0), 0u);
     EXPECT_EQ(MissingShaders(kOpenGLStartShaders), "");
+    EXPECT_EQ(MissingShaders(kSurfaceShaders), "");
     EXPECT_EQ(OpenSessionManager(), 0u);
     LiSystemTerminate();
 }

@@ -83,13 +83,15 @@ LtData ColourData(const std::array<double, 3> &colour)
     return d;
 }
 
-// The constructors of the matte reflectance and of the three lights, run
-// at the kit's initialisation as the core runtime runs a shader set's.
+// The constructors of the matte reflectance, the three lights and the
+// default material's colour and transparency, run at the kit's
+// initialisation as the core runtime runs a shader set's.
 LtStatus RunConstructors()
 {
     LtStatus status = 0;
-    for (LtStatus (*constructor)() : {rls_shader_arguments_dictionary, rls_matte_reflectance, rls_point_light,
-                                      rls_distant_light, rls_ambient_light})
+    for (LtStatus (*constructor)() :
+         {rls_shader_arguments_dictionary, rls_matte_reflectance, rls_point_light, rls_distant_light,
+          rls_ambient_light, rls_plain_colour, rls_none_transparency})
         status |= constructor();
     return status;
 }
@@ -160,10 +162,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(InstallMore());
         ASSERT_EQ(LiSystemStart(), 0u);
         const LtFunc reset = reinterpret_cast<LtFunc>(ResetNothing);
-        // The default material's colour and transparency, and the colour
-        // shader that gives each point its vertices' colour.
-        ASSERT_EQ(FakeShaderPlain(), 0u);
-        ASSERT_EQ(FakeShaderNone(), 0u);
+        // The colour shader that gives each point its vertices' colour.
         const LtFunc colour = reinterpret_cast<LtFunc>(VertexColour);
         ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlColourClass,
                                        .name = "vertex colour",
@@ -192,11 +191,6 @@ protected:
             ASSERT_NE(objectMaterials_[i], nullptr);
             ASSERT_EQ(LiMaterialSetShaderByPrototype(objectMaterials_[i], kRlColourClass, name.c_str()), 0u);
             ASSERT_EQ(LiMaterialSetShaderByPrototype(objectMaterials_[i], kRlReflectanceClass, "matte"), 0u);
-            // The stand-in transparency "none" has no reset entry, so its
-            // first reset answers 18 and would end the material's first
-            // preparation before the average colour is taken; after it the
-            // material prepares cleanly.
-            EXPECT_EQ(LiShaderReset(LiMaterialGetShader(objectMaterials_[i], kRlTransparencyClass)), 18u);
             double average[3];
             ASSERT_EQ(LiMaterialGetAverageColour(objectMaterials_[i], average), 0u);
             for (size_t k = 0; k < 3; ++k)

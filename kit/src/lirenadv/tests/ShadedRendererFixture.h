@@ -14,6 +14,7 @@
 #include "lipoly.h"
 #include "lishaddb.h"
 #include "lishader.h"
+#include "lishslte.h"
 
 #include <array>
 #include <vector>
@@ -40,9 +41,9 @@ protected:
         const LtFunc reset = reinterpret_cast<LtFunc>(ResetNothing);
         auto both = [reset](LtFunc f) { return std::vector<FakeShaderEntry>{{2, f}, {3, f}, {4, reset}}; };
         // What the default material is made of, and the scene's own.
-        ASSERT_EQ(FakeShaderPlain(), 0u);
+        ASSERT_EQ(rls_plain_colour(), 0u);
         ASSERT_EQ(FakeShaderMatte(), 0u);
-        ASSERT_EQ(FakeShaderNone(), 0u);
+        ASSERT_EQ(rls_none_transparency(), 0u);
         ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlColourClass,
                                        .name = "vertex colour",
                                        .entries = both(reinterpret_cast<LtFunc>(VertexColour))}),

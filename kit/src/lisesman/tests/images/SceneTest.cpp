@@ -68,15 +68,6 @@ protected:
         StoredClassTest::SetUp();
         FakeShaderIndexAddEnvironments();
         FakeShaderIndexInstall();
-        // The environment's display faces are "constant" surfaces coloured
-        // by a "wrapped image" of their face; the kit's shader set does not
-        // hold that colour shader yet, so a test prototype stands in.
-        LtData none{}, empty{};
-        none.type = LtTypeGenericPtr;
-        empty.type = LtTypeString;
-        empty.value.str = "";
-        TestShaderDefine(0x50001, "wrapped image", 1,
-                         {{"image", LtTypeGenericPtr, none}, {"file name", LtTypeString, empty}});
     }
     void TearDown() override
     {
