@@ -1,5 +1,8 @@
-// The projection onto the axis planes that "z plane" and "auto axis" make.
+// The projection onto the axis planes that the planes and the axis-fitted
+// spaces make, and the declaration the three planes share.
 #include "st_axis.h"
+
+#include <cmath>
 
 namespace
 {
@@ -24,6 +27,21 @@ LtStatus RlStAxisPrepare(void *data, LtNat32 scaleArgument)
     RlStSetReal(data, kRlStUniform, kRlStAxisReciprocal, scale == 0 ? 1.0 : 1 / scale);
     RlStSetReal(data, kRlStUniform, kRlStAxisScale, scale == 0 ? 1.0 : scale);
     return 0;
+}
+
+RlStAxis RlStAxisFacing(const double *n, bool *negative)
+{
+    const double x = std::fabs(n[0]), y = std::fabs(n[1]), z = std::fabs(n[2]);
+    if (x > y && x > z) {
+        *negative = n[0] < 0;
+        return RlStAxis::X;
+    }
+    if (x <= y && y > z) {
+        *negative = n[1] < 0;
+        return RlStAxis::Y;
+    }
+    *negative = n[2] < 0;
+    return RlStAxis::Z;
 }
 
 void RlStAxisProject(RlShaderGlobals *g, void *data, const double *q, RlStAxis axis, bool negative)
@@ -52,4 +70,39 @@ void RlStAxisProject(RlShaderGlobals *g, void *data, const double *q, RlStAxis a
         break;
     }
     g->ds = g->dt = Uniform(data, kRlStAxisScale);
+}
+
+namespace
+{
+
+LtStatus PrepareScale(void *data)
+{
+    return RlStAxisPrepare(data, 0);
+}
+
+} // namespace
+
+LtStatus RlStAxisPlaneConstruct(const char *name, RlStEvaluateFunc evaluate)
+{
+    static constexpr RlStRange kLimits = RlStAtLeast(0);
+    const RlStArgument arguments[] = {
+        {.kind = RlStKind::Own,
+         .id = 23,
+         .name = "scale",
+         .fallback = RlDataReal(1.0, LtTypeFloat),
+         .version = kRlVersion56,
+         .limits = &kLimits},
+    };
+    static const char *const kGlobals[] = {"P", "s", "t", "dPds", "dPdt", "ds", "dt"};
+    return RlStConstruct({
+        .shaderClass = 0x50005,
+        .name = name,
+        .version = kRlVersion56,
+        .arguments = arguments,
+        .uniforms = kRlStAxisUniforms,
+        .globals = kGlobals,
+        .defaultFlags = {3, 0, 4, 0x440023, 0, 0, 0, 0},
+        .evaluate = evaluate,
+        .prepare = PrepareScale,
+    });
 }
