@@ -121,34 +121,49 @@ Out Plane(const std::string &name, const double *P, const double *N)
                     : Out{P[0], -P[1], 1, 1, {1, 0, 0}, {0, -1, 0}};
 }
 
-Out Sphere(const double *d)
+double Dot(const double *a, const double *b)
 {
-    const double l = std::sqrt(d[0] * d[0] + d[1] * d[1]), m = l < 0.001 ? 0.001 : l;
-    const double c = d[0] / m, phi = c >= 1 ? 0 : c <= -1 ? kPi : std::acos(c);
-    const double D = std::sqrt(l * l + d[2] * d[2]);
-    const double g = D < 0.001 ? 1 : -d[2] / D;
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+void CrossUnit(const double *a, const double *b, double *out)
+{
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+    const double l = std::sqrt(Dot(out, out));
+    for (int i = 0; i < 3; ++i)
+        out[i] /= l;
+}
+
+// The frame about +z from +x, in locals: reference R, side Q, pole A.
+constexpr double kR[3] = {1, 0, 0}, kQ[3] = {0, 1, 0}, kA[3] = {0, 0, 1};
+
+Out Sphere(const double *P)
+{
+    const double d[3] = {P[0], P[1], P[2]}, h = Dot(d, kA);
+    const double p[3] = {d[0] - h * kA[0], d[1] - h * kA[1], d[2] - h * kA[2]};
+    const double l = std::sqrt(Dot(p, p)), m = l < 0.001 ? 0.001 : l;
+    const double c = Dot(p, kR) / m, phi = c >= 1 ? 0 : c <= -1 ? kPi : std::acos(c);
+    const double D = std::sqrt(Dot(d, d));
+    const double g = D < 0.001 ? 1 : -h / D;
     const double theta = g >= 1 ? 0.001 : g <= -1 ? kPi : std::acos(g);
-    Out o{(d[1] > 0 ? phi : 2 * kPi - phi) / (2 * kPi), -theta / kPi, l * 2 * kPi, D * kPi, {}, {}};
-    // A = z: dPds = z x d / |.|, dPdt = dPds x d / |.|.
-    const double a[3] = {-d[1] / l, d[0] / l, 0};
-    const double b[3] = {a[1] * d[2], -a[0] * d[2], a[0] * d[1] - a[1] * d[0]};
-    for (int i = 0; i < 3; ++i) {
-        o.a[i] = a[i];
-        o.b[i] = b[i] / D;
-    }
+    Out o{(Dot(d, kQ) > 0 ? phi : 2 * kPi - phi) / (2 * kPi), -theta / kPi, l * 2 * kPi, D * kPi, {}, {}};
+    CrossUnit(kA, d, o.a);
+    CrossUnit(o.a, d, o.b);
     return o;
 }
 
-Out Cylinder(const double *d)
+Out Cylinder(const double *P)
 {
-    const double l = std::sqrt(d[0] * d[0] + d[1] * d[1]), m = l < 0.001 ? 0.001 : l;
-    const double c = d[0] / m, phi = c >= 1 ? 0.001 : c <= -1 ? kPi : std::acos(c);
-    return {(d[1] > 0 ? phi : 2 * kPi - phi) / (2 * kPi),
-            -d[2],
-            m * 2 * kPi,
-            1,
-            {-d[1] / l, d[0] / l, 0},
-            {0, 0, -1}};
+    const double d[3] = {P[0], P[1], P[2]}, h = Dot(d, kA);
+    const double p[3] = {d[0] - h * kA[0], d[1] - h * kA[1], d[2] - h * kA[2]};
+    const double l = std::sqrt(Dot(p, p)), m = l < 0.001 ? 0.001 : l;
+    const double radial[3] = {p[0] / m, p[1] / m, p[2] / m};
+    const double c = Dot(radial, kR), phi = c >= 1 ? 0.001 : c <= -1 ? kPi : std::acos(c);
+    Out o{(Dot(d, kQ) > 0 ? phi : 2 * kPi - phi) / (2 * kPi), -h, m * 2 * kPi, 1, {}, {0, 0, -1}};
+    CrossUnit(kA, radial, o.a);
+    return o;
 }
 
 double ByHand(const std::string &name, int count)
