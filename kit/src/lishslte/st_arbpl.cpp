@@ -69,57 +69,27 @@ LtStatus rls_arbitrary_plane_texture_spa(void)
 {
     static constexpr RlStRange kFromZero = RlStAtLeast(0), kUnit = RlStBetween(-1, 1),
                                kToLargest = RlStBetween(0, 100000);
-    auto real = [](LtNat32 id, LtNat32 version, const RlStRange *limits, const char *name = "scale") {
-        return RlStArgument{.kind = RlStKind::Own,
-                            .id = id,
-                            .name = name,
-                            .fallback = RlDataReal(1.0, LtTypeFloat),
-                            .version = version,
-                            .limits = limits};
-    };
-    auto triple = [](LtNat32 type, LtNat32 id, const char *name, double y, double z, LtNat32 flags,
-                     LtNat32 version, const RlStRange *limits, const RlStRange *second) {
-        LtData v{};
-        v.type = type;
-        v.value.v[1] = y;
-        v.value.v[2] = z;
-        return RlStArgument{.kind = RlStKind::Own,
-                            .id = id,
-                            .name = name,
-                            .fallback = v,
-                            .flags = flags,
-                            .version = version,
-                            .limits = limits,
-                            .second = second};
-    };
-    // The 7.1 origin is in scene units (flag 0x80).
+    constexpr RlStVector kZero{0, 0, 0}, kY{0, 1, 0}, kZ{0, 0, 1};
     const RlStArgument arguments[] = {
-        real(23, 0x07000300, &kFromZero),
-        real(24, kRlVersion56, &kFromZero, "aspect ratio"),
-        triple(LtTypePoint, 25, "origin", 0, 0, 0x81, 0x07010300, &kRlStOpen, nullptr),
-        triple(LtTypeVector, 26, "normal vector", 0, 1, 0x1, kRlVersion56, &kRlStOpen, &kUnit),
+        RlStSpaceReal(23, "scale", 1, 0x07000300, &kFromZero),
+        RlStSpaceReal(24, "aspect ratio", 1, kRlVersion56, &kFromZero),
+        RlStSpaceTriple(LtTypePoint, 25, "origin", kZero, kRlStSceneUnits, 0x07010300, &kRlStOpen),
+        RlStSpaceTriple(LtTypeVector, 26, "normal vector", kZ, 0x1, kRlVersion56, &kRlStOpen, &kUnit),
         {.kind = RlStKind::Dictionary, .id = 10003, .version = kRlVersion60},
-        triple(LtTypeVector, 31, "up vector", 1, 0, 0x1, kRlVersion56, &kUnit, nullptr),
-        triple(LtTypePoint, 28, "origin", 0, 0, 0x1, kRlVersion56, &kRlStOpen, nullptr),
-        real(29, kRlVersion60, &kToLargest),
-        real(30, kRlVersion56, &kFromZero),
+        RlStSpaceTriple(LtTypeVector, 31, "up vector", kY, 0x1, kRlVersion56, &kUnit),
+        RlStSpaceTriple(LtTypePoint, 28, "origin", kZero, 0x1, kRlVersion56, &kRlStOpen),
+        RlStSpaceReal(29, "scale", 1, kRlVersion60, &kToLargest),
+        RlStSpaceReal(30, "scale", 1, kRlVersion56, &kFromZero),
     };
     static const RlStHistory kHistories[] = {{0, 7, 8}, {2, 6}, {4, 5}};
     static const RlStUniform kUniforms[] = {
         {"Unnamed", LtTypeVector, 0x100}, {"Unnamed", LtTypeVector, 0x100}, {"Unnamed", LtTypeFloat, 0x100},
         {"Unnamed", LtTypeFloat, 0x100},  {"Unnamed", LtTypeFloat, 0x100},  {"Unnamed", LtTypeFloat, 0x100},
     };
-    static const char *const kGlobals[] = {"P", "s", "t", "dPds", "dPdt", "ds", "dt"};
-    return RlStConstruct({
-        .shaderClass = 0x50005,
-        .name = "arbitrary plane",
-        .version = kRlVersion56,
-        .arguments = arguments,
-        .histories = kHistories,
-        .uniforms = kUniforms,
-        .globals = kGlobals,
-        .defaultFlags = {3, 0, 4, 0x440023, 0, 0, 0, 0},
-        .evaluate = Evaluate,
-        .prepare = Prepare,
-    });
+    RlStDeclaration d = RlStSpaceDeclaration("arbitrary plane", Evaluate, Prepare);
+    d.arguments = arguments;
+    d.histories = kHistories;
+    d.uniforms = kUniforms;
+    d.globals = kRlStPointGlobals;
+    return RlStConstruct(d);
 }

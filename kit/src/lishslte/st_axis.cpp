@@ -1,6 +1,7 @@
 // The projection onto the axis planes that the planes and the axis-fitted
 // spaces make, and the declaration the three planes share.
 #include "st_axis.h"
+#include "st_space.h"
 
 #include <cmath>
 
@@ -85,24 +86,10 @@ LtStatus PrepareScale(void *data)
 LtStatus RlStAxisPlaneConstruct(const char *name, RlStEvaluateFunc evaluate)
 {
     static constexpr RlStRange kLimits = RlStAtLeast(0);
-    const RlStArgument arguments[] = {
-        {.kind = RlStKind::Own,
-         .id = 23,
-         .name = "scale",
-         .fallback = RlDataReal(1.0, LtTypeFloat),
-         .version = kRlVersion56,
-         .limits = &kLimits},
-    };
-    static const char *const kGlobals[] = {"P", "s", "t", "dPds", "dPdt", "ds", "dt"};
-    return RlStConstruct({
-        .shaderClass = 0x50005,
-        .name = name,
-        .version = kRlVersion56,
-        .arguments = arguments,
-        .uniforms = kRlStAxisUniforms,
-        .globals = kGlobals,
-        .defaultFlags = {3, 0, 4, 0x440023, 0, 0, 0, 0},
-        .evaluate = evaluate,
-        .prepare = PrepareScale,
-    });
+    const RlStArgument arguments[] = {RlStSpaceReal(23, "scale", 1, kRlVersion56, &kLimits)};
+    RlStDeclaration d = RlStSpaceDeclaration(name, evaluate, PrepareScale);
+    d.arguments = arguments;
+    d.uniforms = kRlStAxisUniforms;
+    d.globals = kRlStPointGlobals;
+    return RlStConstruct(d);
 }

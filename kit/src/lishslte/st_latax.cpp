@@ -14,6 +14,7 @@
 // or by another primitive's factors. The uniforms keep the cache's reset
 // state, which the prepare entry writes.
 #include "st_axis.h"
+#include "st_space.h"
 #include "lixform.h"
 
 #include <cmath>
@@ -110,29 +111,16 @@ LtStatus Evaluate(LtShaderPrototype, RlShaderGlobals *g, void *data)
 LtStatus rls_local_auto_axis_texture_spa(void)
 {
     static constexpr RlStRange kLimits = RlStAtLeast(0);
-    const RlStArgument arguments[] = {
-        {.kind = RlStKind::Own,
-         .id = 23,
-         .name = "scale",
-         .fallback = RlDataReal(1.0, LtTypeFloat),
-         .version = kRlVersion56,
-         .limits = &kLimits},
-    };
+    const RlStArgument arguments[] = {RlStSpaceReal(23, "scale", 1, kRlVersion56, &kLimits)};
     static const RlStUniform kUniforms[] = {
         {"Unnamed", LtTypeFloat, 0x100},      {"Unnamed", LtTypeFloat, 0x100},
         {"Unnamed", LtTypeGenericPtr, 0x100}, {"Unnamed", LtTypeFloat, 0x100},
         {"Unnamed", LtTypeFloat, 0x100},      {"Unnamed", LtTypeFloat, 0x100},
     };
     static const char *const kGlobals[] = {"P", "N", "s", "t", "dPds", "dPdt", "ds", "dt"};
-    return RlStConstruct({
-        .shaderClass = 0x50005,
-        .name = "local auto axis",
-        .version = kRlVersion56,
-        .arguments = arguments,
-        .uniforms = kUniforms,
-        .globals = kGlobals,
-        .defaultFlags = {3, 0, 4, 0x440023, 0, 0, 0, 0},
-        .evaluate = Evaluate,
-        .prepare = Prepare,
-    });
+    RlStDeclaration d = RlStSpaceDeclaration("local auto axis", Evaluate, Prepare);
+    d.arguments = arguments;
+    d.uniforms = kUniforms;
+    d.globals = kGlobals;
+    return RlStConstruct(d);
 }

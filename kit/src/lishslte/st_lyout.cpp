@@ -1,6 +1,7 @@
 // "layout": the current texture coordinates scaled, then rotated about
 // the texture origin, then offset, as a 2D texture space built from five
 // arguments.
+#include "st_space.h"
 #include "st_tx2d.h"
 #include "lixform.h"
 
@@ -30,43 +31,18 @@ LtStatus Prepare(void *data)
     return RlStSpace2DPlace(data, kPlacement, placement, placement != nullptr);
 }
 
-LtStatus SetFlags(void *data)
-{
-    RlStSpace2DForget(data, kPlacement);
-    return 0;
-}
-
-LtStatus Release(void *data)
-{
-    RlStSpace2DRelease(data, kPlacement);
-    return 0;
-}
-
 } // namespace
 
 LtStatus rls_layout_texture_space(void)
 {
     static constexpr RlStRange kRotationLimits = RlStBetween(-180, 180);
-    auto real = [](LtNat32 id, const char *name, double fallback, const RlStRange *limits) {
-        return RlStArgument{.kind = RlStKind::Own,
-                            .id = id,
-                            .name = name,
-                            .fallback = RlDataReal(fallback, LtTypeFloat),
-                            .version = kRlVersion56,
-                            .limits = limits};
-    };
     const RlStArgument arguments[] = {
-        real(23, "rotation", 0, &kRotationLimits),
-        real(24, "s scale", 1, &kRlStOpen),
-        real(25, "t scale", 1, &kRlStOpen),
-        real(26, "s offset", 0, &kRlStOpen),
-        real(27, "t offset", 0, &kRlStOpen),
-        {.kind = RlStKind::Own,
-         .id = 19,
-         .name = "texture transformation 2d",
-         .fallback = RlDataPointer(nullptr),
-         .flags = 0x5,
-         .version = kRlVersion56},
+        RlStSpaceReal(23, "rotation", 0, kRlVersion56, &kRotationLimits),
+        RlStSpaceReal(24, "s scale", 1, kRlVersion56, &kRlStOpen),
+        RlStSpaceReal(25, "t scale", 1, kRlVersion56, &kRlStOpen),
+        RlStSpaceReal(26, "s offset", 0, kRlVersion56, &kRlStOpen),
+        RlStSpaceReal(27, "t offset", 0, kRlVersion56, &kRlStOpen),
+        RlStSpace2DPlacementArgument(),
     };
     return RlStConstruct({
         .shaderClass = 0x50005,
@@ -78,7 +54,7 @@ LtStatus rls_layout_texture_space(void)
         .defaultFlags = {1, 0, 3, 0x440023, 0, 0, 0, 0},
         .evaluate = RlStSpace2DEvaluate,
         .prepare = Prepare,
-        .setFlags = SetFlags,
-        .release = Release,
+        .setFlags = RlStSpace2DSetFlags<kPlacement>,
+        .release = RlStSpace2DReleaseEntry<kPlacement>,
     });
 }

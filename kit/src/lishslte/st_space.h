@@ -96,3 +96,51 @@ inline RlStVector RlStAxisDirection(RlStVector axis)
 {
     return RlStLength(axis) < kRlStSmall ? RlStVector{0, 0, 1} : RlStUnit(axis);
 }
+
+// Own arguments of the texture spaces: a number, and a point or vector.
+inline RlStArgument RlStSpaceReal(LtNat32 id, const char *name, double fallback, LtNat32 version,
+                                  const RlStRange *limits)
+{
+    return RlStArgument{.kind = RlStKind::Own,
+                        .id = id,
+                        .name = name,
+                        .fallback = RlDataReal(fallback, LtTypeFloat),
+                        .version = version,
+                        .limits = limits};
+}
+inline RlStArgument RlStSpaceTriple(LtNat32 type, LtNat32 id, const char *name, RlStVector fallback,
+                                    LtNat32 flags, LtNat32 version, const RlStRange *limits,
+                                    const RlStRange *second = nullptr)
+{
+    LtData v{};
+    v.type = type;
+    v.value.v[0] = fallback.x, v.value.v[1] = fallback.y, v.value.v[2] = fallback.z;
+    return RlStArgument{.kind = RlStKind::Own,
+                        .id = id,
+                        .name = name,
+                        .fallback = v,
+                        .flags = flags,
+                        .version = version,
+                        .limits = limits,
+                        .second = second};
+}
+// The flags of a point in scene units, which the entity layer rescales
+// with the session's units (argument flag 0x80).
+constexpr LtNat32 kRlStSceneUnits = 0x81;
+
+// The globals of the spaces that read only "P".
+inline const char *const kRlStPointGlobals[] = {"P", "s", "t", "dPds", "dPdt", "ds", "dt"};
+
+// What every texture space declares alike: class 0x50005, one names
+// record at 5.6, default flags {3, 0, 4, 0x440023, 0, flagSet5, 0, 0}
+// and its evaluate (entries 2 and 3) and prepare entries.
+inline RlStDeclaration RlStSpaceDeclaration(const char *name, RlStEvaluateFunc evaluate, RlStDataFunc prepare,
+                                            LtNat32 flagSet5 = 0)
+{
+    return RlStDeclaration{.shaderClass = 0x50005,
+                           .name = name,
+                           .version = kRlVersion56,
+                           .defaultFlags = {3, 0, 4, 0x440023, 0, flagSet5, 0, 0},
+                           .evaluate = evaluate,
+                           .prepare = prepare};
+}

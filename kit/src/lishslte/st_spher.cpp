@@ -102,45 +102,15 @@ LtStatus rls_spherical_texture_space(void)
 {
     static constexpr RlStRange kFromZero = RlStAtLeast(0), kUnit = RlStBetween(-1, 1);
     constexpr LtNat32 kVersion72 = 0x07020300;
-    auto real = [](LtNat32 id, const char *name) {
-        return RlStArgument{.kind = RlStKind::Own,
-                            .id = id,
-                            .name = name,
-                            .fallback = RlDataReal(1.0, LtTypeFloat),
-                            .version = kRlVersion56,
-                            .limits = &kFromZero};
-    };
-    auto place = [](LtNat32 id, const char *name, double x, LtNat32 flags, LtNat32 version) {
-        LtData p{};
-        p.type = LtTypePoint;
-        p.value.v[0] = x;
-        return RlStArgument{.kind = RlStKind::Own,
-                            .id = id,
-                            .name = name,
-                            .fallback = p,
-                            .flags = flags,
-                            .version = version,
-                            .limits = &kRlStOpen};
-    };
-    LtData axis{};
-    axis.type = LtTypeVector;
-    axis.value.v[2] = 1;
-    // The 7.2 centre and origin are in scene units (flag 0x80): the entity
-    // layer rescales them with the session's units.
+    constexpr RlStVector kZero{0, 0, 0}, kX{1, 0, 0}, kZ{0, 0, 1};
     const RlStArgument arguments[] = {
-        real(23, "latitude scale"),
-        real(24, "longitude scale"),
-        place(25, "centre point", 0, 0x81, kVersion72),
-        place(26, "origin", 1, 0x81, kVersion72),
-        {.kind = RlStKind::Own,
-         .id = 27,
-         .name = "axis direction",
-         .fallback = axis,
-         .version = kRlVersion56,
-         .limits = &kRlStOpen,
-         .second = &kUnit},
-        place(29, "origin", 1, 0x1, kRlVersion56),
-        place(28, "centre point", 0, 0x1, kRlVersion56),
+        RlStSpaceReal(23, "latitude scale", 1, kRlVersion56, &kFromZero),
+        RlStSpaceReal(24, "longitude scale", 1, kRlVersion56, &kFromZero),
+        RlStSpaceTriple(LtTypePoint, 25, "centre point", kZero, kRlStSceneUnits, kVersion72, &kRlStOpen),
+        RlStSpaceTriple(LtTypePoint, 26, "origin", kX, kRlStSceneUnits, kVersion72, &kRlStOpen),
+        RlStSpaceTriple(LtTypeVector, 27, "axis direction", kZ, 0x1, kRlVersion56, &kRlStOpen, &kUnit),
+        RlStSpaceTriple(LtTypePoint, 29, "origin", kX, 0x1, kRlVersion56, &kRlStOpen),
+        RlStSpaceTriple(LtTypePoint, 28, "centre point", kZero, 0x1, kRlVersion56, &kRlStOpen),
     };
     static const RlStHistory kHistories[] = {{2, 6}, {3, 5}};
     static const RlStUniform kUniforms[] = {
@@ -148,17 +118,10 @@ LtStatus rls_spherical_texture_space(void)
         {"Unnamed", LtTypeFloat, 0x100},  {"Unnamed", LtTypeVector, 0x100}, {"Unnamed", LtTypeVector, 0x100},
         {"Unnamed", LtTypeVector, 0x100},
     };
-    static const char *const kGlobals[] = {"P", "s", "t", "dPds", "dPdt", "ds", "dt"};
-    return RlStConstruct({
-        .shaderClass = 0x50005,
-        .name = "spherical",
-        .version = kRlVersion56,
-        .arguments = arguments,
-        .histories = kHistories,
-        .uniforms = kUniforms,
-        .globals = kGlobals,
-        .defaultFlags = {3, 0, 4, 0x440023, 0, 0, 0, 0},
-        .evaluate = Evaluate,
-        .prepare = Prepare,
-    });
+    RlStDeclaration d = RlStSpaceDeclaration("spherical", Evaluate, Prepare);
+    d.arguments = arguments;
+    d.histories = kHistories;
+    d.uniforms = kUniforms;
+    d.globals = kRlStPointGlobals;
+    return RlStConstruct(d);
 }

@@ -21,18 +21,6 @@ LtStatus Prepare(void *data)
     return RlStSpace2DPlace(data, kPlacement, copy, !given || copy);
 }
 
-LtStatus SetFlags(void *data)
-{
-    RlStSpace2DForget(data, kPlacement);
-    return 0;
-}
-
-LtStatus Release(void *data)
-{
-    RlStSpace2DRelease(data, kPlacement);
-    return 0;
-}
-
 } // namespace
 
 LtStatus rls_transformation_texture_spac(void)
@@ -43,12 +31,7 @@ LtStatus rls_transformation_texture_spac(void)
          .name = "transformation",
          .fallback = RlDataPointer(nullptr),
          .version = kRlVersion56},
-        {.kind = RlStKind::Own,
-         .id = 19,
-         .name = "texture transformation 2d",
-         .fallback = RlDataPointer(nullptr),
-         .flags = 0x5,
-         .version = kRlVersion56},
+        RlStSpace2DPlacementArgument(),
     };
     return RlStConstruct({
         .shaderClass = 0x50005,
@@ -60,7 +43,7 @@ LtStatus rls_transformation_texture_spac(void)
         .defaultFlags = {1, 0, 3, 0x440023, 0, 0, 0, 0},
         .evaluate = RlStSpace2DEvaluate,
         .prepare = Prepare,
-        .setFlags = SetFlags,
-        .release = Release,
+        .setFlags = RlStSpace2DSetFlags<kPlacement>,
+        .release = RlStSpace2DReleaseEntry<kPlacement>,
     });
 }

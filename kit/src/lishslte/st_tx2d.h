@@ -26,6 +26,32 @@ LtStatus RlStSpace2DEvaluate(LtShaderPrototype prototype, struct RlShaderGlobals
 void RlStSpace2DForget(void *data, LtNat32 transformArgument);
 void RlStSpace2DRelease(void *data, LtNat32 transformArgument);
 
+// The set-flags and release entries of a space whose placement is the
+// argument at that index.
+template <LtNat32 transformArgument>
+LtStatus RlStSpace2DSetFlags(void *data)
+{
+    RlStSpace2DForget(data, transformArgument);
+    return 0;
+}
+template <LtNat32 transformArgument>
+LtStatus RlStSpace2DReleaseEntry(void *data)
+{
+    RlStSpace2DRelease(data, transformArgument);
+    return 0;
+}
+// "texture transformation 2d", own and predefined (flags 0x5): written by
+// the prepare entry, not by users.
+inline RlStArgument RlStSpace2DPlacementArgument()
+{
+    return RlStArgument{.kind = RlStKind::Own,
+                        .id = 19,
+                        .name = "texture transformation 2d",
+                        .fallback = RlDataPointer(nullptr),
+                        .flags = 0x5,
+                        .version = kRlVersion56};
+}
+
 // The uniform list: slot 0, the 2D space.
 inline const RlStUniform kRlStSpace2DUniforms[] = {{"Unnamed", LtTypeGenericPtr, 0x100}};
 // The globals and default flags of both shaders.

@@ -1,7 +1,7 @@
 // "uv": texture coordinates from the surface parameters, t running
 // against v. The derivative directions are the surface's own dPdu and
 // dPdv, already in world space (flag set 5 is 1).
-#include "st_cnstr.h"
+#include "st_space.h"
 #include "sh_pipe.h"
 
 namespace
@@ -54,35 +54,18 @@ LtStatus Evaluate(LtShaderPrototype, RlShaderGlobals *g, void *data)
 LtStatus rls_uv_texture_space(void)
 {
     static constexpr RlStRange kLimits = RlStAtLeast(0);
-    const RlStArgument arguments[] = {
-        {.kind = RlStKind::Own,
-         .id = 23,
-         .name = "u scale",
-         .fallback = RlDataReal(1.0, LtTypeFloat),
-         .version = kRlVersion56,
-         .limits = &kLimits},
-        {.kind = RlStKind::Own,
-         .id = 24,
-         .name = "v scale",
-         .fallback = RlDataReal(1.0, LtTypeFloat),
-         .version = kRlVersion56,
-         .limits = &kLimits},
-    };
+    const RlStArgument arguments[] = {RlStSpaceReal(23, "u scale", 1, kRlVersion56, &kLimits),
+                                      RlStSpaceReal(24, "v scale", 1, kRlVersion56, &kLimits)};
     static const RlStUniform kUniforms[] = {{"Unnamed", LtTypeFloat, 0x100},
                                             {"Unnamed", LtTypeFloat, 0x100},
                                             {"Unnamed", LtTypeFloat, 0x100},
                                             {"Unnamed", LtTypeFloat, 0x100}};
     static const char *const kGlobals[] = {"s",    "t",    "dPds", "dPdt", "u",  "v",
                                            "dPdu", "dPdv", "du",   "dv",   "ds", "dt"};
-    return RlStConstruct({
-        .shaderClass = 0x50005,
-        .name = "uv",
-        .version = kRlVersion56,
-        .arguments = arguments,
-        .uniforms = kUniforms,
-        .globals = kGlobals,
-        .defaultFlags = {3, 0, 4, 0x440023, 0, 1, 0, 0},
-        .evaluate = Evaluate,
-        .prepare = Prepare,
-    });
+    // Flag set 5 is 1: dPdu and dPdv are world directions already.
+    RlStDeclaration d = RlStSpaceDeclaration("uv", Evaluate, Prepare, 1);
+    d.arguments = arguments;
+    d.uniforms = kUniforms;
+    d.globals = kGlobals;
+    return RlStConstruct(d);
 }

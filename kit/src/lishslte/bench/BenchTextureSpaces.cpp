@@ -166,6 +166,14 @@ Out Cylinder(const double *P)
     return o;
 }
 
+// The plane frame of the default normal and up, in locals.
+Out Arbitrary(const double *P)
+{
+    static constexpr double kS[3] = {1, 0, 0}, kT[3] = {0, -1, 0}, kOrigin[3] = {0, 0, 0};
+    const double d[3] = {P[0] - kOrigin[0], P[1] - kOrigin[1], P[2] - kOrigin[2]};
+    return {Dot(d, kS), Dot(d, kT), 1, 1, {kS[0], kS[1], kS[2]}, {kT[0], kT[1], kT[2]}};
+}
+
 double ByHand(const std::string &name, int count)
 {
     double sum = 0;
@@ -180,7 +188,7 @@ double ByHand(const std::string &name, int count)
         else if (name == "cylindrical")
             o = Cylinder(P);
         else if (name == "arbitrary plane")
-            o = {P[0], -P[1], 1, 1, {1, 0, 0}, {0, -1, 0}};
+            o = Arbitrary(P);
         else if (name == "layout")
             o = {P[0] / 2, P[1] - 0.5, 2, 1, {1, 0, 0}, {0, 1, 0}};
         else
@@ -233,6 +241,23 @@ bool SetUp()
     return true;
 }
 
+// One timed run of 10^6 evaluations, with the time per evaluation.
+template <typename F>
+void Register(const std::string &name, F loop)
+{
+    benchmark::RegisterBenchmark(name.c_str(),
+                                 [loop](benchmark::State &state) {
+                                     for (auto _ : state)
+                                         benchmark::DoNotOptimize(loop());
+                                     state.counters["time per evaluate"] = benchmark::Counter(
+                                         static_cast<double>(state.iterations()) * kPoints,
+                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+                                 })
+        ->Iterations(3)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -261,28 +286,8 @@ int main(int argc, char **argv)
                           hand = std::string("by hand/") + space.name;
         LtShader shader = space.shader;
         const std::string name = space.name;
-        benchmark::RegisterBenchmark(entry.c_str(),
-                                     [shader](benchmark::State &state) {
-                                         for (auto _ : state)
-                                             benchmark::DoNotOptimize(ThroughTheEntry(shader, kPoints));
-                                         state.counters["time per evaluate"] = benchmark::Counter(
-                                             static_cast<double>(state.iterations()) * kPoints,
-                                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-                                     })
-            ->Iterations(3)
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(hand.c_str(),
-                                     [name](benchmark::State &state) {
-                                         for (auto _ : state)
-                                             benchmark::DoNotOptimize(ByHand(name, kPoints));
-                                         state.counters["time per evaluate"] = benchmark::Counter(
-                                             static_cast<double>(state.iterations()) * kPoints,
-                                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-                                     })
-            ->Iterations(3)
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond);
+        Register(entry, [shader] { return ThroughTheEntry(shader, kPoints); });
+        Register(hand, [name] { return ByHand(name, kPoints); });
         pairs.push_back({entry + "/iterations:3/real_time", hand + "/iterations:3/real_time"});
     }
     benchmark::Initialize(&argc, argv);
