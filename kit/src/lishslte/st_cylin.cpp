@@ -43,7 +43,10 @@ LtStatus Prepare(void *data)
     const RlStVector a = RlStAxisDirection(RlStArgumentVector(data, kAxis));
     const RlStVector centre = RlStArgumentVector(data, kCentre), origin = RlStArgumentVector(data, kOrigin);
     const RlStVector foot = centre + RlStDot(origin - centre, a) * a;
+    // O - F is perpendicular to a; taken off a once more, it stays so when
+    // rounding of far points left part of a in it.
     RlStVector r = origin - foot;
+    r = r - RlStDot(r, a) * a;
     if (RlStLength(r) < kRlStSmall)
         r = RlStPerpendicular(a);
     r = RlStUnit(r);
@@ -71,7 +74,7 @@ LtStatus Evaluate(LtShaderPrototype, RlShaderGlobals *g, void *data)
     g->t = -h * RlStUniformReal(data, kAlongReciprocal);
     g->ds = m * RlStUniformReal(data, kAround);
     g->dt = RlStUniformReal(data, kAlong);
-    RlStStore(l >= kRlStSmall ? RlStUnit(RlStCross(a, radial)) : side, g->dPds);
+    RlStStore(l >= kRlStSmall ? RlStUnitOr(RlStCross(a, radial), side) : side, g->dPds);
     RlStStore(-a, g->dPdt);
     return 0;
 }

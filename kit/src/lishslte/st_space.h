@@ -52,6 +52,16 @@ inline RlStVector RlStUnit(RlStVector a)
     return (1 / RlStLength(a)) * a;
 }
 
+// The vector over its length, or the fallback when rounding left it no
+// length: far from the origin, a direction the 0.001 tests passed (the
+// part of a point off an axis) may come out parallel to the axis it was
+// taken off, and a cross product with that axis as 0.
+inline RlStVector RlStUnitOr(RlStVector a, RlStVector fallback)
+{
+    const double length = RlStLength(a);
+    return length > 0 && std::isfinite(length) ? (1 / length) * a : fallback;
+}
+
 // (-a.y, a.x, 0) when a has an x or y part, else (-a.z, 0, a.x): a
 // direction perpendicular to a, non-zero for any non-zero a.
 inline RlStVector RlStPerpendicular(RlStVector a)

@@ -84,9 +84,9 @@ LtStatus Evaluate(LtShaderPrototype, RlShaderGlobals *g, void *data)
     if (l >= kRlStSmall) {
         g->ds = l * RlStUniformReal(data, kAround);
         g->dt = length * RlStUniformReal(data, kPolar);
-        const RlStVector along = RlStUnit(RlStCross(pole, d));
+        const RlStVector along = RlStUnitOr(RlStCross(pole, d), side);
         RlStStore(along, g->dPds);
-        RlStStore(RlStUnit(RlStCross(along, d)), g->dPdt);
+        RlStStore(RlStUnitOr(RlStCross(along, d), pole), g->dPdt);
     } else {
         // On the axis the meridians meet: any pair of frame directions.
         g->ds = g->dt = 1;

@@ -88,7 +88,7 @@ void ExpectNear(double got, double expected, const char *what)
 
 std::vector<Case> Cases()
 {
-    // The spec's cases, all at scale 1 unless set.
+    // Every space at its defaults (scale 1) unless a setting says otherwise.
     return {
         {"z plane", {{"scale", Real(2)}}, {3, 4, 5}, {0, 0, 1}, 1.5, -2, 2, 2, {1, 0, 0}, {0, -1, 0}},
         {"z plane", {{"scale", Real(0)}}, {3, 4, 5}, {0, 0, 1}, 3, -4, 1, 1},
@@ -571,6 +571,50 @@ TEST_F(TextureSpaceTest, DerivativesMatchFiniteDifferences)
             }
         }
         EXPECT_GT(checked, 5000);
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// Arguments far from the shaded points (as documents may hold them): the
+// part of a point off the axis comes out of rounding parallel to the axis,
+// yet the derivative directions stay unit vectors.
+TEST_F(TextureSpaceTest, FarArgumentsKeepUnitDirections)
+{
+    const struct
+    {
+        const char *space;
+        std::vector<Setting> settings;
+        double P[3];
+    } kCases[] = {
+        {"cylindrical",
+         {{"axis direction", Vector(1, 1, 1)}, {"origin", Point(-1e30, 0, 11.25)}},
+         {2.98022, 2.98022, 2.98022}},
+        {"cylindrical",
+         {{"axis direction", Vector(1, 1, 1)}, {"centre point", Point(1e30, 1e30, 1e30)}},
+         {3, 3, 3}},
+        {"spherical",
+         {{"axis direction", Vector(1, 1, 1)}, {"centre point", Point(1e30, 1e30, 1e30)}},
+         {3, 3, 3}},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.space);
+        LtShader s = Space(c.space);
+        ASSERT_NE(s, nullptr);
+        for (const Setting &setting : c.settings)
+            ASSERT_EQ(Set(s, setting.name, setting.value), 0u) << setting.name;
+        ASSERT_EQ(LiShaderReset(s), 0u);
+        SpaceGlobals globals;
+        const double N[3] = {0, 0, 1};
+        Fill(globals, c.P, N, 0, 0);
+        Evaluate(s, &globals.g);
+        for (const double *v : {globals.g.dPds, globals.g.dPdt})
+            EXPECT_NEAR(v[0] * v[0] + v[1] * v[1] + v[2] * v[2], 1, 1e-12);
+        EXPECT_TRUE(std::isfinite(globals.g.s) && std::isfinite(globals.g.t));
+        EXPECT_TRUE(std::isfinite(globals.g.ds) && std::isfinite(globals.g.dt));
     }
 }
 
