@@ -38,6 +38,16 @@ LI_EXPORT LtStatus rls_plain_coverage_transparency(void);
 LI_EXPORT LtStatus rls_none_displacement(void);
 LI_EXPORT LtStatus rls_z_plane_texture_space(void);
 LI_EXPORT LtStatus rls_auto_axis_texture_space(void);
+// The other texture spaces (class 0x50005).
+LI_EXPORT LtStatus rls_y_plane_texture_space(void);
+LI_EXPORT LtStatus rls_x_plane_texture_space(void);
+LI_EXPORT LtStatus rls_uv_texture_space(void);
+LI_EXPORT LtStatus rls_transformation_texture_spac(void);
+LI_EXPORT LtStatus rls_layout_texture_space(void);
+LI_EXPORT LtStatus rls_spherical_texture_space(void);
+LI_EXPORT LtStatus rls_cylindrical_texture_space(void);
+LI_EXPORT LtStatus rls_arbitrary_plane_texture_spa(void);
+LI_EXPORT LtStatus rls_local_auto_axis_texture_spa(void);
 
 // The module number, its version and the versions its declarations use.
 constexpr LtNat32 kRlSuperLiteModule = 73;

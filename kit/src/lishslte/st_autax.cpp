@@ -3,8 +3,6 @@
 // coordinates.
 #include "st_axis.h"
 
-#include <cmath>
-
 namespace
 {
 
@@ -16,18 +14,11 @@ LtStatus Prepare(void *data)
     return RlStAxisPrepare(data, kScale);
 }
 
-// X only when strictly largest, Y over X in a tie, Z in every other case;
-// a zero component counts as the positive side.
 LtStatus Evaluate(LtShaderPrototype, RlShaderGlobals *g, void *data)
 {
-    const double *n = g->N;
-    const double x = std::fabs(n[0]), y = std::fabs(n[1]), z = std::fabs(n[2]);
-    if (x > y && x > z)
-        RlStAxisProject(g, data, g->Pw, RlStAxis::X, n[0] < 0);
-    else if (x <= y && y > z)
-        RlStAxisProject(g, data, g->Pw, RlStAxis::Y, n[1] < 0);
-    else
-        RlStAxisProject(g, data, g->Pw, RlStAxis::Z, n[2] < 0);
+    bool negative = false;
+    const RlStAxis axis = RlStAxisFacing(g->N, &negative);
+    RlStAxisProject(g, data, g->Pw, axis, negative);
     return 0;
 }
 

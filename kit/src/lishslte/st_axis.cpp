@@ -1,5 +1,9 @@
-// The projection onto the axis planes that "z plane" and "auto axis" make.
+// The projection onto the axis planes that the planes and the axis-fitted
+// spaces make, and the declaration the three planes share.
 #include "st_axis.h"
+#include "st_space.h"
+
+#include <cmath>
 
 namespace
 {
@@ -24,6 +28,21 @@ LtStatus RlStAxisPrepare(void *data, LtNat32 scaleArgument)
     RlStSetReal(data, kRlStUniform, kRlStAxisReciprocal, scale == 0 ? 1.0 : 1 / scale);
     RlStSetReal(data, kRlStUniform, kRlStAxisScale, scale == 0 ? 1.0 : scale);
     return 0;
+}
+
+RlStAxis RlStAxisFacing(const double *n, bool *negative)
+{
+    const double x = std::fabs(n[0]), y = std::fabs(n[1]), z = std::fabs(n[2]);
+    if (x > y && x > z) {
+        *negative = n[0] < 0;
+        return RlStAxis::X;
+    }
+    if (x <= y && y > z) {
+        *negative = n[1] < 0;
+        return RlStAxis::Y;
+    }
+    *negative = n[2] < 0;
+    return RlStAxis::Z;
 }
 
 void RlStAxisProject(RlShaderGlobals *g, void *data, const double *q, RlStAxis axis, bool negative)
@@ -52,4 +71,25 @@ void RlStAxisProject(RlShaderGlobals *g, void *data, const double *q, RlStAxis a
         break;
     }
     g->ds = g->dt = Uniform(data, kRlStAxisScale);
+}
+
+namespace
+{
+
+LtStatus PrepareScale(void *data)
+{
+    return RlStAxisPrepare(data, 0);
+}
+
+} // namespace
+
+LtStatus RlStAxisPlaneConstruct(const char *name, RlStEvaluateFunc evaluate)
+{
+    static constexpr RlStRange kLimits = RlStAtLeast(0);
+    const RlStArgument arguments[] = {RlStSpaceReal(23, "scale", 1, kRlVersion56, &kLimits)};
+    RlStDeclaration d = RlStSpaceDeclaration(name, evaluate, PrepareScale);
+    d.arguments = arguments;
+    d.uniforms = kRlStAxisUniforms;
+    d.globals = kRlStPointGlobals;
+    return RlStConstruct(d);
 }

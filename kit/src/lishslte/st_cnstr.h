@@ -131,6 +131,10 @@ LtStatus RlStConstruct(const RlStDeclaration &declaration);
 // Argument values and uniforms of an instance's data, by index.
 double RlStReal(void *data, LtNat32 index);
 void RlStColour(void *data, LtNat32 index, double *out);
+// A point or vector argument, taken as RlStColour takes a colour.
+void RlStTriple(void *data, LtNat32 index, double *out);
+double RlStUniformReal(void *data, LtNat32 index);
+void RlStUniformTriple(void *data, LtNat32 index, double *out);
 void RlStSetReal(void *data, LtNat32 kind, LtNat32 index, double value);
 void RlStSetInt(void *data, LtNat32 index, LtInt32 value);
 void RlStSetTriple(void *data, LtNat32 index, LtNat32 type, const double *value);

@@ -139,10 +139,6 @@ double RlStSpotSolidAngle(double co, double ci, double n);
 
 // Argument values of the instance data.
 LtInt32 RlStInt(void *data, LtNat32 index);
-void RlStTriple(void *data, LtNat32 index, double *out);
-// Uniform values.
-double RlStUniformReal(void *data, LtNat32 index);
-void RlStUniformTriple(void *data, LtNat32 index, double *out);
 void RlStSetUniformFloat(void *data, LtNat32 index, double value);
 
 // The sample this record fills for one point: the record's own, made from
