@@ -11,6 +11,7 @@
 #include "sn_decal.h"
 #include "sn_emask.h"
 #include "sn_fgbg.h"
+#include "sn_geom.h"
 #include "sn_icon.h"
 #include "sn_dir.h"
 #include "sn_envmp.h"
@@ -76,6 +77,7 @@ const Component kComponents[] = {
     {"sn_strng", RlSessionStringsInitialise, nullptr, RlSessionStringsPurge, RlSessionStringsTerminate},
     {"sn_shade", RlShaderIndexInitialise, RlShaderIndexStart, RlShaderIndexPurge, RlShaderIndexTerminate},
     {"sn_journ", NothingToDo, NothingToDo, NothingToDo, NothingToDo},
+    {"sn_geom", RlGeometryInitialise, nullptr, RlGeometryPurge, RlGeometryTerminate},
     {"sn_utils", RlSessionUtilsInitialise, RlSessionUtilsStart, RlSessionUtilsPurge, RlSessionUtilsTerminate},
     {"sn_emask", RlEntityMaskInitialise, nullptr, RlEntityMaskPurge, RlEntityMaskTerminate},
     {"sn_msgs", RlMessagesInitialise, RlMessagesStart, RlMessagesPurge, RlMessagesTerminate},
