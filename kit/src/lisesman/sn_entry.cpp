@@ -17,6 +17,8 @@
 #include "sn_envmp.h"
 #include "sn_mat.h"
 #include "sn_light.h"
+#include "sn_listu.h"
+#include "sn_lprim.h"
 #include "sn_msgs.h"
 #include "sn_notfy.h"
 #include "sn_plug.h"
@@ -83,6 +85,8 @@ const Component kComponents[] = {
     {"sn_msgs", RlMessagesInitialise, RlMessagesStart, RlMessagesPurge, RlMessagesTerminate},
     {"sn_tree", RlEntityTreeInitialise, RlEntityTreeStart, RlEntityTreePurge, RlEntityTreeTerminate},
     {"sn_dir", RlDirectoryClassInitialise, nullptr, RlDirectoryClassPurge, RlDirectoryClassTerminate},
+    {"sn_lprim", RlLightPrimitiveModuleInitialise, nullptr, RlLightPrimitiveModulePurge,
+     RlLightPrimitiveModuleTerminate},
     {"sn_sess", RlSessionsInitialise, nullptr, RlSessionsPurge, RlSessionsTerminate},
     {"sn_schem", RlSchemeClassInitialise, RlSchemeClassStart, RlSchemeClassPurge, RlSchemeClassTerminate},
     {"sn_scene", RlSceneClassInitialise, RlSceneClassStart, RlSceneClassPurge, RlSceneClassTerminate},
@@ -198,8 +202,12 @@ LtStatus RlSessionManagerInitialiseStep()
     if (g_snState->guard & kRlGuardInitialise)
         return 0;
     LtStatus status = Guarded(kRlGuardInitialise, [] { return RunSteps(kInitialiseOrder, Initialise); });
-    if (!(status & 2))
+    if (!(status & 2)) {
+        // The session shaders; a light studio without its shader makes no
+        // interface, so the step does not fail for it.
+        RlLightStudioShaderRegister();
         g_snState->initialised = 1;
+    }
     return status & 2 ? status : 0;
 }
 

@@ -26,7 +26,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <set>
 
 LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 group, LtNat32 key, void *value);
 
@@ -545,12 +544,6 @@ RlRenderContext &FakeRenderContext()
     return context;
 }
 
-int &FakeLightPrimitivesLive()
-{
-    static int live = 0;
-    return live;
-}
-
 void FakeRenderContextReset()
 {
     FakeRenderContext() = RlRenderContext{};
@@ -640,48 +633,7 @@ LtStatus RlOrientationPrint(const RlOrientation *)
     return 0;
 }
 
-// ---- Light primitives and the render context ---------------------------------
-
-namespace
-{
-
-// The light primitives made and not yet destroyed: real primitives of the
-// primitive model, each holding its own transform.
-std::set<LtPrimitive> &LightPrimitives()
-{
-    static std::set<LtPrimitive> made;
-    return made;
-}
-
-} // namespace
-
-LtPrimitive RlLightPrimitiveCreate(LtEntity, RlLightRecord *)
-{
-    LtPrimitive p = LiPrimitiveCreate(nullptr, 1);
-    if (!p)
-        return nullptr;
-    ++FakeLightPrimitivesLive();
-    LightPrimitives().insert(p);
-    return p;
-}
-
-LtStatus RlLightPrimitiveDestroy(LtPrimitive p)
-{
-    if (!LightPrimitives().erase(p))
-        return 0x20000012;
-    --FakeLightPrimitivesLive();
-    return LiPrimitiveDestroy(p);
-}
-
-LtStatus RlLightPrimitiveUpdate(LtPrimitive p)
-{
-    return LightPrimitives().count(p) ? 0 : 0x20000012;
-}
-
-int RlLightPrimitiveHasGeometry(LtPrimitive p)
-{
-    return LightPrimitives().count(p) ? 1 : 0;
-}
+// ---- The render context ------------------------------------------------------
 
 RlRenderContext *RlSessionRenderContext(LtEntity)
 {
