@@ -77,10 +77,36 @@ void DropEntities(LtShaderDesc d, LtNat32 flags)
         RlEntityDestroy(e, flags | 0x80000000);
 }
 
+// The arguments a test named, else those of the light studio interface
+// as the shipped shader index numbers them (1546 on), which every light
+// studio's settings reach its instance by.
 const char *ArgumentName(LtNat32 number)
 {
+    static const char *const kStudio[] = {"shadows",
+                                          "shadow type",
+                                          "intensity type",
+                                          "intensity",
+                                          "override shadow resolution",
+                                          "shadow resolution",
+                                          "fixed in world",
+                                          "show light geometry",
+                                          "active lights only",
+                                          "orientation",
+                                          "scale type",
+                                          "scale",
+                                          "rotation",
+                                          "offset",
+                                          "real-time shadows",
+                                          "bounds",
+                                          "override usage",
+                                          "usage"};
+    constexpr LtNat32 kFirstStudioArgument = 1546;
     auto it = FakeSessionViews().argumentNames.find(number);
-    return it == FakeSessionViews().argumentNames.end() ? nullptr : it->second.c_str();
+    if (it != FakeSessionViews().argumentNames.end())
+        return it->second.c_str();
+    if (number >= kFirstStudioArgument && number - kFirstStudioArgument < std::size(kStudio))
+        return kStudio[number - kFirstStudioArgument];
+    return nullptr;
 }
 
 // "ShaderDesc": the index and edit state as attributes, the shader as a

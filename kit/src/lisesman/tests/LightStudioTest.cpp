@@ -27,6 +27,7 @@
 #include "sn_geom.h"
 #include "sn_light.h"
 #include "sn_lprim.h"
+#include "sn_listu.h"
 #include "sn_plist.h"
 #include "sn_sess.h"
 #include "sn_store.h"
@@ -39,6 +40,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <limits>
 #include <map>
@@ -1275,6 +1277,200 @@ TEST_F(LightPrimitives, AnotherPrimitiveIsRefusedBeforeItsDataIsRead)
     LiPrimitiveDestroy(foreign);
     LiPrimitiveDestroy(shape);
     LiProceduralClassDestroy(other);
+}
+
+// ---- The light studio shader ---------------------------------------------------
+
+// A studio's "light studio" instance, pointed at the studio's record as
+// its interface data; preparing it hands the settings to the studio.
+class LightStudioShader : public LightStudio
+{
+protected:
+    void SetUp() override
+    {
+        LightStudio::SetUp();
+        m_studio = LiEntityCreateLightStudio("studio");
+        ASSERT_NE(m_studio, nullptr);
+        m_record = StudioOf(m_studio);
+        ASSERT_NE(m_record->description, nullptr) << "the studio made its interface";
+        m_instance = RlShaderDescGetShader(m_record->description);
+        ASSERT_NE(m_instance, nullptr);
+        LtData data = RlDataPointer(m_record);
+        int found = 0;
+        ASSERT_EQ(LiShaderSetPredefinedArg(m_instance, "interface data", &data, &found), 0u);
+        ASSERT_EQ(found, 1);
+    }
+    void TearDown() override
+    {
+        if (m_studio)
+            LiEntityDestroy(m_studio);
+        LightStudio::TearDown();
+    }
+    LtStatus Prepare()
+    {
+        LtData touch = Arg(m_instance, "intensity");
+        // A set clears the instance's prepared mark; the reset prepares it.
+        EXPECT_EQ(LiShaderSetArg(m_instance, "intensity", &touch), 0u);
+        return LiShaderReset(m_instance);
+    }
+    LtEntity m_studio = nullptr;
+    RlLightStudioRecord *m_record = nullptr;
+    LtShader m_instance = nullptr;
+};
+
+// A new instance, not the studio's own, whose arguments mirror the studio.
+TEST_F(LightStudioShader, TheDefaultsAreHandedToTheStudio)
+{
+    LtShader fresh = LiShaderCreate(0x8C0001, "light studio");
+    ASSERT_NE(fresh, nullptr);
+    LtData cls{};
+    int found = 0;
+    ASSERT_EQ(LiShaderGetPredefinedArg(fresh, "interface class", &cls, &found), 0u);
+    EXPECT_EQ(cls.value.n32, 0x8C0007u);
+    LtData data = RlDataPointer(m_record);
+    ASSERT_EQ(LiShaderSetPredefinedArg(fresh, "interface data", &data, &found), 0u);
+    // Other values first, so that each default is seen arriving.
+    m_record->intensityScale = 3;
+    m_record->shadowResolution = 9;
+    m_record->usage = 1;
+    m_record->flags = 0x82;
+    m_record->orientation.firstKind = m_record->orientation.secondKind = 0;
+    m_record->orientation.scale[0] = 5;
+    ASSERT_EQ(LiShaderReset(fresh), 0u);
+    LiShaderDestroy(fresh);
+    EXPECT_EQ(m_record->intensityScale, 0.0);
+    EXPECT_EQ(m_record->shadowResolution, 256u);
+    EXPECT_EQ(m_record->usage, 7u);
+    EXPECT_EQ(m_record->flags, 0u);
+    EXPECT_EQ(m_record->orientation.firstKind, 3u) << "axis kind";
+    EXPECT_EQ(m_record->orientation.secondKind, 3u) << "scale mode";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(m_record->orientation.scale[i], 1.0);
+        EXPECT_EQ(m_record->orientation.rotation[i], 0.0);
+        EXPECT_EQ(m_record->orientation.translation[i], 0.0);
+    }
+    EXPECT_EQ(m_record->orientation.given, 0u) << "no user adjustment in use";
+}
+
+TEST_F(LightStudioShader, SettingsBecomeTheStudiosFlagsUsageAndPlacement)
+{
+    struct Setting
+    {
+        const char *name;
+        LtData value;
+    };
+    struct Case
+    {
+        const char *what;
+        std::vector<Setting> settings;
+        LtNat32 flags, usage, resolution;
+        double intensity;
+    };
+    const Case cases[] = {
+        {"shadows on, second type, all geometry",
+         {{"shadows", RlDataNat32(2, LtTypeEnum)},
+          {"shadow type", RlDataNat32(128, LtTypeEnum)},
+          {"show light geometry", RlDataNat32(32, LtTypeEnum)}},
+         0xA2,
+         7,
+         256,
+         0},
+        {"intensity type and usage",
+         {{"intensity type", RlDataNat32(1, LtTypeEnum)},
+          {"override usage", RlDataNat32(1, LtTypeBoolean)},
+          {"usage", RlDataNat32(5, LtTypeBitfield)}},
+         0x90000,
+         5,
+         256,
+         0},
+        {"resolution, solo and real-time shadows",
+         {{"override shadow resolution", RlDataNat32(1, LtTypeBoolean)},
+          {"shadow resolution", RlDataNat32(1024, LtTypeNat32)},
+          {"active lights only", RlDataNat32(1, LtTypeBoolean)},
+          {"real-time shadows", RlDataNat32(1, LtTypeBoolean)},
+          {"intensity", RlDataReal(2.5, LtTypeDouble)}},
+         0x2000C,
+         7,
+         1024,
+         2.5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LtShader fresh = LiShaderCreate(0x8C0001, "light studio");
+        ASSERT_NE(fresh, nullptr);
+        LtData data = RlDataPointer(m_record);
+        int found = 0;
+        ASSERT_EQ(LiShaderSetPredefinedArg(fresh, "interface data", &data, &found), 0u);
+        for (const Setting &s : c.settings)
+            ASSERT_EQ(LiShaderSetArg(fresh, s.name, &s.value), 0u) << s.name;
+        ASSERT_EQ(LiShaderReset(fresh), 0u);
+        EXPECT_EQ(m_record->flags, c.flags);
+        EXPECT_EQ(m_record->usage, c.usage);
+        EXPECT_EQ(m_record->shadowResolution, c.resolution);
+        EXPECT_EQ(m_record->intensityScale, c.intensity);
+        LiShaderDestroy(fresh);
+    }
+    // The placement: the user adjustments and the two rules.
+    SetArg(m_instance, "orientation", RlDataNat32(1, LtTypeEnum));
+    SetArg(m_instance, "scale type", RlDataNat32(2, LtTypeEnum));
+    SetArg(m_instance, "scale", Triple(43, 2, 1, 0.5));
+    SetArg(m_instance, "offset", Triple(43, 1, -2, 3));
+    ASSERT_EQ(Prepare(), 0u);
+    const RlOrientation &o = m_record->orientation;
+    EXPECT_EQ(o.firstKind, 1u);
+    EXPECT_EQ(o.secondKind, 2u);
+    EXPECT_EQ((std::array<double, 3>{o.scale[0], o.scale[1], o.scale[2]}),
+              (std::array<double, 3>{2, 1, 0.5}));
+    EXPECT_EQ((std::array<double, 3>{o.translation[0], o.translation[1], o.translation[2]}),
+              (std::array<double, 3>{1, -2, 3}));
+    EXPECT_EQ(o.given, kRlOrientationScale | kRlOrientationTranslation) << "no rotation in use";
+}
+
+TEST_F(LightStudioShader, ValuesOutsideTheLimitsAreRefusedWhenSet)
+{
+    const struct
+    {
+        const char *name;
+        LtData value;
+    } refused[] = {
+        {"shadows", RlDataNat32(3, LtTypeEnum)},
+        {"shadow type", RlDataNat32(32, LtTypeEnum)},
+        {"show light geometry", RlDataNat32(1, LtTypeEnum)},
+        {"usage", RlDataNat32(8, LtTypeBitfield)},
+        {"shadow resolution", RlDataNat32(8001, LtTypeNat32)},
+        {"intensity", RlDataReal(-1, LtTypeDouble)},
+        {"orientation", RlDataNat32(5, LtTypeEnum)},
+        {"scale", Triple(43, 1, 0, 1)},
+        {"rotation", Triple(43, 0, 190, 0)},
+    };
+    for (const auto &r : refused) {
+        const LtData before = Arg(m_instance, r.name);
+        EXPECT_NE(LiShaderSetArg(m_instance, r.name, &r.value) & 2, 0u) << r.name;
+        const LtData after = Arg(m_instance, r.name);
+        EXPECT_EQ(std::memcmp(&before.value, &after.value, sizeof before.value), 0) << r.name;
+    }
+}
+
+// The places come from tests/data/light_studio_transform.py (numpy), as in
+// BakingMovesEveryLightAndClearingPutsThemBack.
+TEST_F(LightStudioShader, FixedInWorldAppliesThePlacementAndClearingItTakesItOff)
+{
+    LtEntity spot = Light("spot", "spot", m_studio);
+    SetArg(ShaderOf(spot), "location", Triple(LtTypePoint, 1, 2, 3));
+    SetArg(m_instance, "scale", Triple(43, 2, 1, 0.5));
+    SetArg(m_instance, "rotation", Triple(43, 30, 45, 60));
+    SetArg(m_instance, "offset", Triple(43, 1, -2, 3));
+    const double placed[3] = {1.6694585513899964, 1.1236378397066882, 3.2114518723571441};
+    const double home[3] = {1, 2, 3};
+    for (LtNat32 fixed : {1u, 1u, 0u, 1u, 0u}) {
+        SCOPED_TRACE(fixed);
+        SetArg(m_instance, "fixed in world", RlDataNat32(fixed, LtTypeBoolean));
+        ASSERT_EQ(Prepare(), 0u);
+        EXPECT_EQ(m_record->flags & 0x10, fixed ? 0x10u : 0u);
+        const LtData at = Arg(ShaderOf(spot), "location");
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(at.value.v[k], fixed ? placed[k] : home[k], 1e-12) << k;
+    }
 }
 
 } // namespace
