@@ -471,10 +471,12 @@ LtStatus RlLightTransformArguments(LtShader shader, LtNat32 index, LtTransform t
     const uint16_t *numbers = nullptr;
     if (RlShaderEnquireByIndex(index, &shaderClass, &entryFlags, &count, &numbers) & 2)
         return 0;
-    // The result array is the index's own and the next call overwrites it.
+    // The result array is the index's own and the next call overwrites it;
+    // an index entry without arguments may give none.
     uint16_t own[64];
-    count = count > 64 ? 64 : count;
-    std::memcpy(own, numbers, count * sizeof(uint16_t));
+    count = !numbers ? 0 : count > 64 ? 64 : count;
+    if (count)
+        std::memcpy(own, numbers, count * sizeof(uint16_t));
     LtStatus status = 0;
     for (LtNat32 i = 0; i < count; ++i) {
         LtData v{};
