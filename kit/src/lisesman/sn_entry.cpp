@@ -11,11 +11,14 @@
 #include "sn_decal.h"
 #include "sn_emask.h"
 #include "sn_fgbg.h"
+#include "sn_geom.h"
 #include "sn_icon.h"
 #include "sn_dir.h"
 #include "sn_envmp.h"
 #include "sn_mat.h"
 #include "sn_light.h"
+#include "sn_listu.h"
+#include "sn_lprim.h"
 #include "sn_msgs.h"
 #include "sn_notfy.h"
 #include "sn_plug.h"
@@ -76,11 +79,14 @@ const Component kComponents[] = {
     {"sn_strng", RlSessionStringsInitialise, nullptr, RlSessionStringsPurge, RlSessionStringsTerminate},
     {"sn_shade", RlShaderIndexInitialise, RlShaderIndexStart, RlShaderIndexPurge, RlShaderIndexTerminate},
     {"sn_journ", NothingToDo, NothingToDo, NothingToDo, NothingToDo},
+    {"sn_geom", RlGeometryInitialise, nullptr, RlGeometryPurge, RlGeometryTerminate},
     {"sn_utils", RlSessionUtilsInitialise, RlSessionUtilsStart, RlSessionUtilsPurge, RlSessionUtilsTerminate},
     {"sn_emask", RlEntityMaskInitialise, nullptr, RlEntityMaskPurge, RlEntityMaskTerminate},
     {"sn_msgs", RlMessagesInitialise, RlMessagesStart, RlMessagesPurge, RlMessagesTerminate},
     {"sn_tree", RlEntityTreeInitialise, RlEntityTreeStart, RlEntityTreePurge, RlEntityTreeTerminate},
     {"sn_dir", RlDirectoryClassInitialise, nullptr, RlDirectoryClassPurge, RlDirectoryClassTerminate},
+    {"sn_lprim", RlLightPrimitiveModuleInitialise, nullptr, RlLightPrimitiveModulePurge,
+     RlLightPrimitiveModuleTerminate},
     {"sn_sess", RlSessionsInitialise, nullptr, RlSessionsPurge, RlSessionsTerminate},
     {"sn_schem", RlSchemeClassInitialise, RlSchemeClassStart, RlSchemeClassPurge, RlSchemeClassTerminate},
     {"sn_scene", RlSceneClassInitialise, RlSceneClassStart, RlSceneClassPurge, RlSceneClassTerminate},
@@ -196,8 +202,12 @@ LtStatus RlSessionManagerInitialiseStep()
     if (g_snState->guard & kRlGuardInitialise)
         return 0;
     LtStatus status = Guarded(kRlGuardInitialise, [] { return RunSteps(kInitialiseOrder, Initialise); });
-    if (!(status & 2))
+    if (!(status & 2)) {
+        // The session shaders; a light studio without its shader makes no
+        // interface, so the step does not fail for it.
+        RlLightStudioShaderRegister();
         g_snState->initialised = 1;
+    }
     return status & 2 ? status : 0;
 }
 

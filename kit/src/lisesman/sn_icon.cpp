@@ -15,6 +15,7 @@
 #include "sn_emask.h"
 #include "sn_entty.h"
 #include "sn_evars.h"
+#include "sn_geom.h"
 #include "sn_fgbg.h"
 #include "sn_light.h"
 #include "sn_mat.h"
@@ -263,9 +264,7 @@ void BuildPerspective(RlMaterialIconScene *s)
                           0x200002);
 
     const double sphere[4] = {0.9, 0.0, 0.0, 1.0};
-    s->sphere =
-        PrimitiveEntity("$Material icon sphere",
-                        Ring(RlGeometryCreateShape ? RlGeometryCreateShape(3, 0, sphere, nullptr) : nullptr));
+    s->sphere = PrimitiveEntity("$Material icon sphere", Ring(RlGeometryCreateShape(3, 0, sphere, nullptr)));
     TextureSpace(s->sphere, "$Material icon sph tex-sp", "spherical",
                  {{"centre point", {0, 0, 1}}, {"origin", {1, 0, 1}}});
     Show(s->view, s->sphere);

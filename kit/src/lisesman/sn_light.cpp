@@ -6,6 +6,7 @@
 // their functions when those are linked in; a step whose service is
 // missing answers a failure and changes nothing.
 #include "sn_light.h"
+#include "sn_lprim.h"
 
 #include "LcElementFrame.h"
 #include "LcUnknownElement.h"
@@ -245,8 +246,7 @@ LtStatus LightFree(LtEntity, void *data, LtNat32 flags)
     r->group = nullptr;
     if (r->primitive) {
         TellRenderer(r->primitive, 255);
-        if (RlLightPrimitiveDestroy)
-            RlLightPrimitiveDestroy(r->primitive);
+        RlLightPrimitiveDestroy(r->primitive);
         r->primitive = nullptr;
     }
     ReleaseKept(r->archiveObject);
@@ -471,10 +471,12 @@ LtStatus RlLightTransformArguments(LtShader shader, LtNat32 index, LtTransform t
     const uint16_t *numbers = nullptr;
     if (RlShaderEnquireByIndex(index, &shaderClass, &entryFlags, &count, &numbers) & 2)
         return 0;
-    // The result array is the index's own and the next call overwrites it.
+    // The result array is the index's own and the next call overwrites it;
+    // an index entry without arguments may give none.
     uint16_t own[64];
-    count = count > 64 ? 64 : count;
-    std::memcpy(own, numbers, count * sizeof(uint16_t));
+    count = !numbers ? 0 : count > 64 ? 64 : count;
+    if (count)
+        std::memcpy(own, numbers, count * sizeof(uint16_t));
     LtStatus status = 0;
     for (LtNat32 i = 0; i < count; ++i) {
         LtData v{};
@@ -874,8 +876,8 @@ LtStatus LightSet(LtEntity entity, void *data, LtNat32 code, const LtData *value
             return 0;
         if (!expect(LtTypeGenericPtr))
             return BadType(value, LtTypeGenericPtr, code);
-        return r->primitive && RlLightPrimitiveSetDescription
-                   ? RlLightPrimitiveSetDescription(r->primitive, 1, value->value.ptr)
+        return r->primitive
+                   ? RlLightPrimitiveSetGeometry(r->primitive, static_cast<_LtPrimitive *>(value->value.ptr))
                    : kRefused;
     case 0x708004: {
         if (access & kAsk)
@@ -885,7 +887,7 @@ LtStatus LightSet(LtEntity entity, void *data, LtNat32 code, const LtData *value
         if (!r->description || !RlShaderDescSetIndex)
             return kRefused;
         LtStatus status = RlShaderDescSetIndex(entity, r->description, value->value.n32 & 0xFFFF);
-        if (!(status & 2) && r->primitive && RlLightPrimitiveUpdate)
+        if (!(status & 2) && r->primitive)
             RlLightPrimitiveUpdate(r->primitive);
         return status;
     }
@@ -973,10 +975,7 @@ LtStatus LightGet(LtEntity entity, void *data, LtNat32 code, LtData *out)
         if (ask)
             return 0;
         out->type = LtTypeGenericPtr;
-        out->value.ptr =
-            r->primitive && RlLightPrimitiveHasGeometry && RlLightPrimitiveHasGeometry(r->primitive)
-                ? r->primitive
-                : nullptr;
+        out->value.ptr = r->primitive && RlLightPrimitiveHasGeometry(r->primitive) ? r->primitive : nullptr;
         return 0;
     case 0x708004:
         if (ask)
@@ -1553,18 +1552,16 @@ LtStatus StudioUpdate(LtEntity, void *data, LtNat32, LtNat32 *result)
     return RlShaderDescPrepare(r->description, nullptr, result);
 }
 
-LtStatus LightUpdate(LtEntity, void *data, LtNat32, LtNat32 *result)
+LtStatus LightUpdate(LtEntity entity, void *data, LtNat32, LtNat32 *result)
 {
     auto *r = static_cast<RlLightRecord *>(data);
     if (r->description && RlShaderDescGetIndex && RlShaderDescGetIndex(r->description) == 989 &&
         LiShaderReset)
         LiShaderReset(RlShaderDescGetShader(r->description));
-    if (r->primitive) {
-        if (RlLightPrimitiveUpdate)
-            RlLightPrimitiveUpdate(r->primitive);
-    } else if (RlLightPrimitiveCreate) {
-        r->primitive = RlLightPrimitiveCreate(LiSessionGet(), r);
-    }
+    if (r->primitive)
+        RlLightPrimitiveUpdate(r->primitive);
+    else
+        r->primitive = RlLightPrimitiveCreate(entity, r);
     TellRenderer(r->renderShader, 7);
     *result = 4;
     return 0;
@@ -1738,8 +1735,7 @@ LtStatus LightRead(LtEntity entity, void *stream, void **data)
         LtTransform t = nullptr;
         if ((status = LiDataObjectRead(kTransformObject, &t, s)) & 2)
             return status;
-        if (RlLightPrimitiveCreate)
-            r->primitive = RlLightPrimitiveCreate(LiSessionGet(), r);
+        r->primitive = RlLightPrimitiveCreate(entity, r);
         if (r->primitive && t && LiPrimitiveSetTransform)
             LiPrimitiveSetTransform(r->primitive, t);
         if (t)
@@ -1943,8 +1939,7 @@ LtStatus LightTagEnd(LcElementFrame *element, LtStatus status)
     }
     r->usage = usage;
     if (flags & (kRlLightStoredTransform | kRlLightStoredDescription)) {
-        if (RlLightPrimitiveCreate)
-            r->primitive = RlLightPrimitiveCreate(LiSessionGet(), r);
+        r->primitive = RlLightPrimitiveCreate(LiSessionGet(), r);
         if (t && r->primitive && LiPrimitiveSetTransform)
             LiPrimitiveSetTransform(r->primitive, t);
         if (t)

@@ -186,14 +186,7 @@ LI_EXPORT LtStatus RlOrientationGetBounds(const RlOrientation *orientation, void
 LI_EXPORT LtStatus RlOrientationWriteElement(const RlOrientation *orientation,
                                              class LcWriter *writer) SN_WEAK;
 
-// Light primitives, thumbnails and the render context.
-LI_EXPORT _LtPrimitive *RlLightPrimitiveCreate(LtEntity session, RlLightRecord *record) SN_WEAK;
-LI_EXPORT LtStatus RlLightPrimitiveDestroy(_LtPrimitive *primitive) SN_WEAK;
-LI_EXPORT LtStatus RlLightPrimitiveUpdate(_LtPrimitive *primitive) SN_WEAK;
-LI_EXPORT LtStatus RlLightPrimitiveSetDescription(_LtPrimitive *primitive, LtNat32,
-                                                  void *description) SN_WEAK;
-LI_EXPORT void *RlLightPrimitiveGetDescription(_LtPrimitive *primitive, LtNat32) SN_WEAK;
-LI_EXPORT int RlLightPrimitiveHasGeometry(_LtPrimitive *primitive) SN_WEAK;
+// Thumbnails and the render context.
 typedef LtStatus (*RlRenderChangeHook)(void *object, LtNat32 code);
 typedef LtStatus (*RlRenderShadowMapHook)(LtShader light, LtEntity view);
 typedef int (*RlRenderShadowValidHook)(LtShader light, LtEntity view);

@@ -15,6 +15,7 @@
 #include "sn_emask.h"
 #include "sn_entty.h"
 #include "sn_evars.h"
+#include "sn_lprim.h"
 #include "sn_sess.h"
 #include "sn_strng.h"
 #include "sn_updat.h"
@@ -480,7 +481,7 @@ LtEntity RlPrimitiveGetEntity(_LtPrimitive *primitive, LtNat32 role)
         }
     }
     if (role == 0 || role == kLightClass)
-        return RlLightPrimitiveGetEntity ? RlLightPrimitiveGetEntity(primitive) : nullptr;
+        return RlLightPrimitiveGetEntity(primitive);
     const int slot = SlotOfRole(role);
     return slot < 0 ? nullptr
                     : RlPrimitiveBindingResolve(nullptr, static_cast<LtNat32>(slot), primitive, nullptr);

@@ -6,6 +6,8 @@
 #include "sn_lower.h"
 #include "sn_prim.h"
 
+#include "ligeom.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -168,10 +170,12 @@ void Collect(LtPrimitive p, std::vector<LtPrimitive> &out)
     LiPrimitiveSetFlags(p, flags | kVisited);
     out.push_back(p);
     const LtNat32 kind = flags & kKindBits;
+    // The property's place holds the key of the member ring.
     LtData members{};
     if ((kind == 9 || kind == 10) && LiPrimitiveGetProperty &&
-        LiPrimitiveGetProperty(p, kMembersProperty, &members) == 0)
-        for (LtReference *n : Nodes(static_cast<LtReference *>(members.value.ptr)))
+        LiPrimitiveGetProperty(p, kMembersProperty, &members) == 0 && members.value.ptr)
+        for (LtReference *n :
+             Nodes(static_cast<LtReference *>(RlGeomKeyObjectAt(members.value.ptr, kRlKeyReferenceRing))))
             Collect(static_cast<LtPrimitive>(n->object), out);
 }
 

@@ -12,6 +12,7 @@
 #include "sn_emask.h"
 #include "sn_entty.h"
 #include "sn_evars.h"
+#include "sn_geom.h"
 #include "sn_sess.h"
 #include "sn_store.h"
 #include "sn_strng.h"
@@ -169,8 +170,6 @@ LtReference *Append(LtReference *ring, LtPrimitive p, bool *ok)
 
 LtReference *BuildShapes(std::initializer_list<ShapePart> parts)
 {
-    if (!RlGeometryCreateShape)
-        return nullptr;
     LtReference *ring = nullptr;
     bool ok = true;
     for (const ShapePart &s : parts)

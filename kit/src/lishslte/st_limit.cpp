@@ -51,8 +51,11 @@ LtStatus RlStAttachRange(RlParameter *p, LtNat32 kind, const RlStRange &range)
         return 0;
     LtData type{};
     LiParameterEnquire(p, 1, &type);
-    const bool triple =
-        type.value.n32 == LtTypeColour || type.value.n32 == LtTypePoint || type.value.n32 == LtTypeVector;
+    // Three components, each with its own (minimum, maximum) pair; type 43
+    // is the vector of three 64-bit reals.
+    constexpr LtNat32 kTypeDoubleVector = 43;
+    const bool triple = type.value.n32 == LtTypeColour || type.value.n32 == LtTypePoint ||
+                        type.value.n32 == LtTypeVector || type.value.n32 == kTypeDoubleVector;
     const LtNat32 n = triple ? 3 : 1;
     const bool words = type.value.n32 == LtTypeInt32 || type.value.n32 == LtTypeNat32;
     void *bounds = LiAllocate(2 * n * (words ? sizeof(int32_t) : sizeof(double)));

@@ -5,7 +5,6 @@
 #include "sn_prim.h"
 
 #include <algorithm>
-#include <map>
 #include <set>
 
 // The reference counts live in the materials and shader modules, which a
@@ -69,12 +68,6 @@ LtStatus MaterialStreamRead(LtPrimitive primitive, RlObjectStream *stream)
     if (LiMaterialDestroy)
         LiMaterialDestroy(static_cast<LtMaterial>(material));
     return status | set;
-}
-
-std::map<LtPrimitive, FakeShape> &Shapes()
-{
-    static std::map<LtPrimitive, FakeShape> shapes;
-    return shapes;
 }
 
 // A geometry object: a ring of primitives with an owner count.
@@ -143,29 +136,6 @@ LtStatus LiPrimitiveSetTextureSpace(LtPrimitive primitive, LtShader space)
     v.type = LtTypeGenericPtr;
     v.value.ptr = space;
     return LiPrimitiveSetProperty(primitive, LI_PROP_PRIM_TEXSPACE, &v);
-}
-
-// A shape of the geometry builder: a unit square scaled by the first two
-// parameters and lifted by the fourth, the kind and flags kept.
-LtPrimitive RlGeometryCreateShape(LtNat32 kind, LtNat32 flags, const double *parameters, const double *)
-{
-    if (kind > 6 || !parameters)
-        return nullptr;
-    const double a = parameters[0] ? parameters[0] : 1, b = parameters[1] ? parameters[1] : 1,
-                 z = parameters[3];
-    const double corners[] = {-a, -b, z, a, -b, z, a, b, z, -a, b, z};
-    const LtNat32 ids[] = {LI_PROP_VERT_WORLD};
-    const double *data[] = {corners};
-    LtPrimitive p = LiPrimitiveCreatePolygon(4, 1, ids, data);
-    if (p)
-        Shapes()[p] = {kind, flags};
-    return p;
-}
-
-FakeShape FakeShapeOf(LtPrimitive primitive)
-{
-    auto it = Shapes().find(primitive);
-    return it == Shapes().end() ? FakeShape{} : it->second;
 }
 
 // The union of the members' world boxes (each through its own transform);

@@ -1,9 +1,9 @@
 // Stand-ins beside the real primitive model for what its neighbours do not
 // hold yet: a primitive's material and texture space (properties 271 and
 // 272, declared on the model with a release hook that gives back the
-// reference the model took when the value was set), the shape builder,
-// geometry objects (a ring of primitives with an owner count) and the
-// bounds of a primitive ring.
+// reference the model took when the value was set), geometry objects (a
+// ring of primitives with an owner count) and the bounds of a primitive
+// ring.
 #pragma once
 
 #include "ligeom.h"
@@ -19,10 +19,3 @@ LtStatus FakeShadingPropertiesDeclare();
 // A geometry object over a ring of primitives, which it owns; its owner
 // count starts at 0 and it goes when the count falls back to 0.
 void *FakeGeometryObjectCreate(LtReference *ring);
-// The kind and flags a shape was built with (RlGeometryCreateShape); zeros
-// for a primitive the builder did not make.
-struct FakeShape
-{
-    LtNat32 kind = 0, flags = 0;
-};
-FakeShape FakeShapeOf(LtPrimitive primitive);

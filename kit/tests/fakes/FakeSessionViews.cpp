@@ -26,7 +26,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <set>
 
 LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 group, LtNat32 key, void *value);
 
@@ -78,10 +77,36 @@ void DropEntities(LtShaderDesc d, LtNat32 flags)
         RlEntityDestroy(e, flags | 0x80000000);
 }
 
+// The arguments a test named, else those of the light studio interface
+// as the shipped shader index numbers them (1546 on), which every light
+// studio's settings reach its instance by.
 const char *ArgumentName(LtNat32 number)
 {
+    static const char *const kStudio[] = {"shadows",
+                                          "shadow type",
+                                          "intensity type",
+                                          "intensity",
+                                          "override shadow resolution",
+                                          "shadow resolution",
+                                          "fixed in world",
+                                          "show light geometry",
+                                          "active lights only",
+                                          "orientation",
+                                          "scale type",
+                                          "scale",
+                                          "rotation",
+                                          "offset",
+                                          "real-time shadows",
+                                          "bounds",
+                                          "override usage",
+                                          "usage"};
+    constexpr LtNat32 kFirstStudioArgument = 1546;
     auto it = FakeSessionViews().argumentNames.find(number);
-    return it == FakeSessionViews().argumentNames.end() ? nullptr : it->second.c_str();
+    if (it != FakeSessionViews().argumentNames.end())
+        return it->second.c_str();
+    if (number >= kFirstStudioArgument && number - kFirstStudioArgument < std::size(kStudio))
+        return kStudio[number - kFirstStudioArgument];
+    return nullptr;
 }
 
 // "ShaderDesc": the index and edit state as attributes, the shader as a
@@ -545,12 +570,6 @@ RlRenderContext &FakeRenderContext()
     return context;
 }
 
-int &FakeLightPrimitivesLive()
-{
-    static int live = 0;
-    return live;
-}
-
 void FakeRenderContextReset()
 {
     FakeRenderContext() = RlRenderContext{};
@@ -640,48 +659,7 @@ LtStatus RlOrientationPrint(const RlOrientation *)
     return 0;
 }
 
-// ---- Light primitives and the render context ---------------------------------
-
-namespace
-{
-
-// The light primitives made and not yet destroyed: real primitives of the
-// primitive model, each holding its own transform.
-std::set<LtPrimitive> &LightPrimitives()
-{
-    static std::set<LtPrimitive> made;
-    return made;
-}
-
-} // namespace
-
-LtPrimitive RlLightPrimitiveCreate(LtEntity, RlLightRecord *)
-{
-    LtPrimitive p = LiPrimitiveCreate(nullptr, 1);
-    if (!p)
-        return nullptr;
-    ++FakeLightPrimitivesLive();
-    LightPrimitives().insert(p);
-    return p;
-}
-
-LtStatus RlLightPrimitiveDestroy(LtPrimitive p)
-{
-    if (!LightPrimitives().erase(p))
-        return 0x20000012;
-    --FakeLightPrimitivesLive();
-    return LiPrimitiveDestroy(p);
-}
-
-LtStatus RlLightPrimitiveUpdate(LtPrimitive p)
-{
-    return LightPrimitives().count(p) ? 0 : 0x20000012;
-}
-
-int RlLightPrimitiveHasGeometry(LtPrimitive p)
-{
-    return LightPrimitives().count(p) ? 1 : 0;
-}
+// ---- The render context ------------------------------------------------------
 
 RlRenderContext *RlSessionRenderContext(LtEntity)
 {

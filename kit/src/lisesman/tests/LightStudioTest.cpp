@@ -24,7 +24,11 @@
 #include "lirlaio.h"
 #include "sn_api.h"
 #include "sn_entty.h"
+#include "sn_geom.h"
 #include "sn_light.h"
+#include "sn_lprim.h"
+#include "sn_listu.h"
+#include "sn_plist.h"
 #include "sn_sess.h"
 #include "sn_store.h"
 #include "sn_vars.h"
@@ -33,7 +37,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <numbers>
 #include <limits>
 #include <map>
 #include <utility>
@@ -43,6 +51,7 @@
 namespace
 {
 
+constexpr double kPi = std::numbers::pi;
 constexpr LtNat32 kSpot = 122, kPoint = 107, kDistant = 93, kAmbient = 1000, kEye = 1001;
 
 LtData Triple(LtNat32 type, double x, double y, double z)
@@ -122,17 +131,18 @@ protected:
         ASSERT_EQ(RlArchiveSetBinaryOptions(&options), 0u);
         ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
         m_entities = RlEntityLiveCount();
+        m_primitives = LivePrimitiveCount();
     }
     void TearDown() override
     {
         FakeRenderContextReset();
         FakeShadingCalls() = FakeShadingRecord{};
+        EXPECT_EQ(LivePrimitiveCount(), m_primitives) << "light primitives go with their lights";
         if (g_rlRegistry)
             LiSystemTerminate();
         EXPECT_EQ(FakeShadersLive(), m_shaders);
         EXPECT_EQ(FakeSessionViews().live, 0);
         EXPECT_EQ(FakeTransformsLive(), 0);
-        EXPECT_EQ(FakeLightPrimitivesLive(), 0);
         EXPECT_EQ(FakeLightGroupsLive(), 0);
         FakeSessionViewsReset();
         FakeShaderIndexClear();
@@ -203,6 +213,7 @@ protected:
     }
     int m_shaders = 0;
     LtNat32 m_entities = 0;
+    int m_primitives = 0;
 };
 
 TEST_F(LightStudio, TheDefaultStudioHoldsTheEyeLight)
@@ -1058,6 +1069,408 @@ TEST_F(LightStudioStorage, ADamagedStudioArchiveFailsAndLeavesNothing)
         EXPECT_EQ(FakeSessionViews().live, descriptions) << "flipped at " << at;
     }
     EXPECT_LT(read, tried);
+}
+
+// ---- Light primitives ----------------------------------------------------------
+
+class LightPrimitives : public LightStudio
+{
+protected:
+    // The light's primitive, made by its first update.
+    static LtPrimitive PrimitiveOf(LtEntity light)
+    {
+        void *data = nullptr;
+        RlEntityGetData(light, &data);
+        auto *r = static_cast<RlLightRecord *>(data);
+        if (!r->primitive)
+            LiEntityUpdate(light, 0);
+        return r->primitive;
+    }
+    // The primitives a ring names, from its first node.
+    static std::vector<LtPrimitive> Members(LtReference *ring)
+    {
+        std::vector<LtPrimitive> out;
+        for (LtReference *n = ring ? ring->next : nullptr; n; n = n == ring ? nullptr : n->next)
+            out.push_back(static_cast<LtPrimitive>(n->object));
+        return out;
+    }
+    // The largest distance of a shape's vertices from its own origin.
+    static double Radius(LtPrimitive shape)
+    {
+        double r = 0;
+        for (void *v : TestVertices(shape)) {
+            const auto p = TestPosition(shape, v);
+            r = std::max(r, std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]));
+        }
+        return r;
+    }
+    static std::array<double, 16> Matrix(LtPrimitive p)
+    {
+        std::array<double, 16> m{};
+        LtTransform t = LiPrimitiveGetTransform(p);
+        EXPECT_NE(t, nullptr);
+        if (t) {
+            EXPECT_EQ(LiTransformGetMatrix(t, m.data()), 0u);
+        }
+        return m;
+    }
+};
+
+TEST_F(LightPrimitives, ABulbIsAFortiethOfTheDiagonalOfTheViewUnderUpdate)
+{
+    LtEntity point = Light("point", "point");
+    SetArg(ShaderOf(point), "location", Triple(LtTypePoint, 1, 2, 3));
+    LtPrimitive p = PrimitiveOf(point);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(RlLightPrimitiveGetEntity(p), point);
+    EXPECT_EQ(RlLightPrimitiveHasGeometry(p), 1);
+    const double bounds[6] = {0, 24, 0, 32, 0, 0};
+    LtEntity view = FakeSessionViewCreate("view", bounds);
+    // While a view is updated, lights show their render-time copies.
+    void *data = nullptr;
+    RlEntityGetData(point, &data);
+    auto *record = static_cast<RlLightRecord *>(data);
+    ASSERT_EQ(record->renderShader, nullptr);
+    record->renderShader = LiShaderCopy(ShaderOf(point));
+    struct Case
+    {
+        LtEntity view;
+        double radius;
+    };
+    for (const Case &c : {Case{view, 1.0}, Case{nullptr, 0.025}}) {
+        SCOPED_TRACE(c.radius);
+        FakeRenderContext().updatingView = c.view;
+        ASSERT_EQ(RlLightPrimitiveUpdate(p), 0u);
+        EXPECT_NE(LiPrimitiveGetFlags(p) & 0xC000, 0u) << "a kind whose geometry is generated";
+        EXPECT_EQ(RlLightPrimitiveGetGeometry(p, 0), nullptr) << "made again at the next expansion";
+        LtReference *expanded = TestProceduralExpand(p);
+        const std::vector<LtPrimitive> shown = Members(expanded);
+        ASSERT_EQ(shown.size(), 1u);
+        LtPrimitive bulb = RlLightPrimitiveGetGeometry(p, 0);
+        ASSERT_NE(bulb, nullptr);
+        EXPECT_EQ(RlLightPrimitiveGetGeometry(p, 1), nullptr) << "generated, not set by the caller";
+        EXPECT_EQ(Members(TestInstanceMembers(shown[0])), std::vector<LtPrimitive>{bulb});
+        EXPECT_NEAR(Radius(bulb), c.radius, 1e-12);
+        EXPECT_EQ(TestVertices(bulb).size(), 16u * 8u) << "built at level 3";
+        EXPECT_EQ(RlGeometryGetLevel(), 4u) << "the level is restored";
+        const auto m = Matrix(bulb);
+        EXPECT_EQ((std::array<double, 3>{m[12], m[13], m[14]}), (std::array<double, 3>{1, 2, 3}));
+        LiPrimitiveReferenceDestroy(expanded, 1);
+    }
+    LiShaderDestroy(record->renderShader);
+    record->renderShader = nullptr;
+    LiEntityDestroy(point);
+    LiEntityDestroy(view);
+}
+
+// The spot's cone opens along +z from its apex; the whole is turned from
+// +z to the light's direction and moved to its location.
+TEST_F(LightPrimitives, ASpotIsABulbAndAConeTurnedToItsDirection)
+{
+    LtEntity spot = Light("spot", "spot");
+    LtShader shader = ShaderOf(spot);
+    SetArg(shader, "cone angle", RlDataReal(60, LtTypeFloat));
+    struct Case
+    {
+        std::array<double, 3> to, direction;
+    };
+    const double s = 1 / std::sqrt(3.0);
+    const Case cases[] = {
+        {{1, 2, 2}, {0, 0, -1}}, {{1, 2, 5}, {0, 0, 1}}, {{3, 2, 3}, {1, 0, 0}}, {{2, 3, 4}, {s, s, s}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.direction[0] + 10 * c.direction[2]);
+        SetArg(shader, "location", Triple(LtTypePoint, 1, 2, 3));
+        SetArg(shader, "to", Triple(LtTypePoint, c.to[0], c.to[1], c.to[2]));
+        LtPrimitive instance = nullptr;
+        ASSERT_EQ(RlLightPrimitiveBuild(shader, 122, 1, &instance), 0u);
+        ASSERT_NE(instance, nullptr);
+        const auto groups = Members(TestInstanceMembers(instance));
+        ASSERT_EQ(groups.size(), 1u);
+        const auto parts = Members(TestInstanceMembers(groups[0]));
+        ASSERT_EQ(parts.size(), 2u);
+        EXPECT_NEAR(Radius(parts[0]), 1, 1e-12) << "the bulb";
+        LtPrimitive cone = parts[1];
+        EXPECT_EQ(LiPrimitiveGetSidedness(cone), 1u);
+        double top = 0;
+        for (void *v : TestVertices(cone)) {
+            const auto p = TestPosition(cone, v);
+            top = std::max(top, p[2]);
+            if (p[2] > 1e-9) {
+                EXPECT_NEAR(std::atan2(std::hypot(p[0], p[1]), p[2]), 30 * kPi / 180, 1e-12);
+            }
+        }
+        EXPECT_NEAR(top, 4 * std::cos(30 * kPi / 180), 1e-12) << "3.464";
+        // Row vectors: +z goes to the direction, the origin to the location.
+        const auto m = Matrix(instance);
+        for (int j = 0; j < 3; ++j) {
+            EXPECT_NEAR(m[8 + j], c.direction[j], 1e-12);
+            EXPECT_NEAR(m[12 + j], (std::array<double, 3>{1, 2, 3})[j], 1e-12);
+        }
+        if (c.direction[2] == -1) {
+            // Straight down is half a turn about x.
+            EXPECT_NEAR(m[0], 1, 1e-12);
+            EXPECT_NEAR(m[5], -1, 1e-12);
+            EXPECT_NEAR(m[10], -1, 1e-12);
+        }
+        RlPrimitiveTreeDestroy(instance);
+    }
+    SetArg(shader, "to", Triple(LtTypePoint, 1, 2, 3));
+    LtPrimitive none = nullptr;
+    EXPECT_EQ(RlLightPrimitiveBuild(shader, 122, 1, &none), 0x20000012u) << "no direction";
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(RlLightPrimitiveBuild(shader, 415, 1, &none), 0u);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(RlLightPrimitiveBuild(shader, 1000, 1, &none), 0x20000012u);
+    LiEntityDestroy(spot);
+}
+
+TEST_F(LightPrimitives, NoGeometrySetShowsNothingAndStaysSoThroughUpdates)
+{
+    LtEntity point = Light("point", "point");
+    LtPrimitive p = PrimitiveOf(point);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(RlLightPrimitiveSetGeometry(p, nullptr), 0u);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(RlLightPrimitiveGetGeometry(p, 0), nullptr) << round;
+        LtReference *expanded = TestProceduralExpand(p);
+        EXPECT_EQ(Members(expanded), std::vector<LtPrimitive>{nullptr}) << "an empty reference";
+        LiPrimitiveReferenceDestroy(expanded, 0);
+        EXPECT_EQ(RlLightPrimitiveGetGeometry(p, 0), nullptr) << round;
+        ASSERT_EQ(RlLightPrimitiveUpdate(p), 0u);
+    }
+    // A geometry of the caller's is shown and owned; setting none again
+    // destroys it (the fixture counts the primitives left).
+    const double sphere[4] = {1, 0, 0, 0};
+    LtPrimitive own = RlGeometryCreateShape(3, 0, sphere, nullptr);
+    ASSERT_EQ(RlLightPrimitiveSetGeometry(p, own), 0u);
+    EXPECT_EQ(RlLightPrimitiveGetGeometry(p, 1), own);
+    ASSERT_EQ(RlLightPrimitiveUpdate(p), 0u);
+    EXPECT_EQ(RlLightPrimitiveGetGeometry(p, 1), own) << "an update keeps what the caller set";
+    ASSERT_EQ(RlLightPrimitiveSetGeometry(p, nullptr), 0u);
+    EXPECT_EQ(RlLightPrimitiveGetGeometry(p, 0), nullptr);
+    LiEntityDestroy(point);
+}
+
+// A primitive of another procedural class, or no procedural at all, is not
+// taken for a light primitive: its data is never read as a record.
+TEST_F(LightPrimitives, AnotherPrimitiveIsRefusedBeforeItsDataIsRead)
+{
+    LtProceduralClass other = LiProceduralClassCreate();
+    ASSERT_NE(other, nullptr);
+    std::array<uint64_t, 8> data{};
+    LtPrimitive foreign = LiPrimitiveCreateProcedural(other, data.data());
+    ASSERT_NE(foreign, nullptr);
+    const double sphere[4] = {1, 0, 0, 0};
+    LtPrimitive shape = RlGeometryCreateShape(3, 0, sphere, nullptr);
+    for (LtPrimitive p : {foreign, shape, static_cast<LtPrimitive>(nullptr)}) {
+        const LtNat32 flags = p ? LiPrimitiveGetFlags(p) : 0;
+        EXPECT_EQ(RlLightPrimitiveUpdate(p), 0x20000012u);
+        EXPECT_EQ(RlLightPrimitiveSetGeometry(p, nullptr), 0x20000012u);
+        EXPECT_EQ(RlLightPrimitiveGetEntity(p), nullptr);
+        EXPECT_EQ(RlLightPrimitiveHasGeometry(p), 0);
+        EXPECT_EQ(RlLightPrimitiveGetGeometry(p, 0), nullptr);
+        if (p) {
+            EXPECT_EQ(LiPrimitiveGetFlags(p), flags) << "left as it was";
+        }
+    }
+    EXPECT_EQ(data, (std::array<uint64_t, 8>{})) << "the other class's data untouched";
+    LiPrimitiveDestroy(foreign);
+    LiPrimitiveDestroy(shape);
+    LiProceduralClassDestroy(other);
+}
+
+// ---- The light studio shader ---------------------------------------------------
+
+// A studio's "light studio" instance, pointed at the studio's record as
+// its interface data; preparing it hands the settings to the studio.
+class LightStudioShader : public LightStudio
+{
+protected:
+    void SetUp() override
+    {
+        LightStudio::SetUp();
+        m_studio = LiEntityCreateLightStudio("studio");
+        ASSERT_NE(m_studio, nullptr);
+        m_record = StudioOf(m_studio);
+        ASSERT_NE(m_record->description, nullptr) << "the studio made its interface";
+        m_instance = RlShaderDescGetShader(m_record->description);
+        ASSERT_NE(m_instance, nullptr);
+        LtData data = RlDataPointer(m_record);
+        int found = 0;
+        ASSERT_EQ(LiShaderSetPredefinedArg(m_instance, "interface data", &data, &found), 0u);
+        ASSERT_EQ(found, 1);
+    }
+    void TearDown() override
+    {
+        if (m_studio)
+            LiEntityDestroy(m_studio);
+        LightStudio::TearDown();
+    }
+    LtStatus Prepare()
+    {
+        LtData touch = Arg(m_instance, "intensity");
+        // A set clears the instance's prepared mark; the reset prepares it.
+        EXPECT_EQ(LiShaderSetArg(m_instance, "intensity", &touch), 0u);
+        return LiShaderReset(m_instance);
+    }
+    LtEntity m_studio = nullptr;
+    RlLightStudioRecord *m_record = nullptr;
+    LtShader m_instance = nullptr;
+};
+
+// A new instance, not the studio's own, whose arguments mirror the studio.
+TEST_F(LightStudioShader, TheDefaultsAreHandedToTheStudio)
+{
+    LtShader fresh = LiShaderCreate(0x8C0001, "light studio");
+    ASSERT_NE(fresh, nullptr);
+    LtData cls{};
+    int found = 0;
+    ASSERT_EQ(LiShaderGetPredefinedArg(fresh, "interface class", &cls, &found), 0u);
+    EXPECT_EQ(cls.value.n32, 0x8C0007u);
+    LtData data = RlDataPointer(m_record);
+    ASSERT_EQ(LiShaderSetPredefinedArg(fresh, "interface data", &data, &found), 0u);
+    // Other values first, so that each default is seen arriving.
+    m_record->intensityScale = 3;
+    m_record->shadowResolution = 9;
+    m_record->usage = 1;
+    m_record->flags = 0x82;
+    m_record->orientation.firstKind = m_record->orientation.secondKind = 0;
+    m_record->orientation.scale[0] = 5;
+    ASSERT_EQ(LiShaderReset(fresh), 0u);
+    LiShaderDestroy(fresh);
+    EXPECT_EQ(m_record->intensityScale, 0.0);
+    EXPECT_EQ(m_record->shadowResolution, 256u);
+    EXPECT_EQ(m_record->usage, 7u);
+    EXPECT_EQ(m_record->flags, 0u);
+    EXPECT_EQ(m_record->orientation.firstKind, 3u) << "axis kind";
+    EXPECT_EQ(m_record->orientation.secondKind, 3u) << "scale mode";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(m_record->orientation.scale[i], 1.0);
+        EXPECT_EQ(m_record->orientation.rotation[i], 0.0);
+        EXPECT_EQ(m_record->orientation.translation[i], 0.0);
+    }
+    EXPECT_EQ(m_record->orientation.given, 0u) << "no user adjustment in use";
+}
+
+TEST_F(LightStudioShader, SettingsBecomeTheStudiosFlagsUsageAndPlacement)
+{
+    struct Setting
+    {
+        const char *name;
+        LtData value;
+    };
+    struct Case
+    {
+        const char *what;
+        std::vector<Setting> settings;
+        LtNat32 flags, usage, resolution;
+        double intensity;
+    };
+    const Case cases[] = {
+        {"shadows on, second type, all geometry",
+         {{"shadows", RlDataNat32(2, LtTypeEnum)},
+          {"shadow type", RlDataNat32(128, LtTypeEnum)},
+          {"show light geometry", RlDataNat32(32, LtTypeEnum)}},
+         0xA2,
+         7,
+         256,
+         0},
+        {"intensity type and usage",
+         {{"intensity type", RlDataNat32(1, LtTypeEnum)},
+          {"override usage", RlDataNat32(1, LtTypeBoolean)},
+          {"usage", RlDataNat32(5, LtTypeBitfield)}},
+         0x90000,
+         5,
+         256,
+         0},
+        {"resolution, solo and real-time shadows",
+         {{"override shadow resolution", RlDataNat32(1, LtTypeBoolean)},
+          {"shadow resolution", RlDataNat32(1024, LtTypeNat32)},
+          {"active lights only", RlDataNat32(1, LtTypeBoolean)},
+          {"real-time shadows", RlDataNat32(1, LtTypeBoolean)},
+          {"intensity", RlDataReal(2.5, LtTypeDouble)}},
+         0x2000C,
+         7,
+         1024,
+         2.5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LtShader fresh = LiShaderCreate(0x8C0001, "light studio");
+        ASSERT_NE(fresh, nullptr);
+        LtData data = RlDataPointer(m_record);
+        int found = 0;
+        ASSERT_EQ(LiShaderSetPredefinedArg(fresh, "interface data", &data, &found), 0u);
+        for (const Setting &s : c.settings)
+            ASSERT_EQ(LiShaderSetArg(fresh, s.name, &s.value), 0u) << s.name;
+        ASSERT_EQ(LiShaderReset(fresh), 0u);
+        EXPECT_EQ(m_record->flags, c.flags);
+        EXPECT_EQ(m_record->usage, c.usage);
+        EXPECT_EQ(m_record->shadowResolution, c.resolution);
+        EXPECT_EQ(m_record->intensityScale, c.intensity);
+        LiShaderDestroy(fresh);
+    }
+    // The placement: the user adjustments and the two rules.
+    SetArg(m_instance, "orientation", RlDataNat32(1, LtTypeEnum));
+    SetArg(m_instance, "scale type", RlDataNat32(2, LtTypeEnum));
+    SetArg(m_instance, "scale", Triple(43, 2, 1, 0.5));
+    SetArg(m_instance, "offset", Triple(43, 1, -2, 3));
+    ASSERT_EQ(Prepare(), 0u);
+    const RlOrientation &o = m_record->orientation;
+    EXPECT_EQ(o.firstKind, 1u);
+    EXPECT_EQ(o.secondKind, 2u);
+    EXPECT_EQ((std::array<double, 3>{o.scale[0], o.scale[1], o.scale[2]}),
+              (std::array<double, 3>{2, 1, 0.5}));
+    EXPECT_EQ((std::array<double, 3>{o.translation[0], o.translation[1], o.translation[2]}),
+              (std::array<double, 3>{1, -2, 3}));
+    EXPECT_EQ(o.given, kRlOrientationScale | kRlOrientationTranslation) << "no rotation in use";
+}
+
+TEST_F(LightStudioShader, ValuesOutsideTheLimitsAreRefusedWhenSet)
+{
+    const struct
+    {
+        const char *name;
+        LtData value;
+    } refused[] = {
+        {"shadows", RlDataNat32(3, LtTypeEnum)},
+        {"shadow type", RlDataNat32(32, LtTypeEnum)},
+        {"show light geometry", RlDataNat32(1, LtTypeEnum)},
+        {"usage", RlDataNat32(8, LtTypeBitfield)},
+        {"shadow resolution", RlDataNat32(8001, LtTypeNat32)},
+        {"intensity", RlDataReal(-1, LtTypeDouble)},
+        {"orientation", RlDataNat32(5, LtTypeEnum)},
+        {"scale", Triple(43, 1, 0, 1)},
+        {"rotation", Triple(43, 0, 190, 0)},
+    };
+    for (const auto &r : refused) {
+        const LtData before = Arg(m_instance, r.name);
+        EXPECT_NE(LiShaderSetArg(m_instance, r.name, &r.value) & 2, 0u) << r.name;
+        const LtData after = Arg(m_instance, r.name);
+        EXPECT_EQ(std::memcmp(&before.value, &after.value, sizeof before.value), 0) << r.name;
+    }
+}
+
+// The places come from tests/data/light_studio_transform.py (numpy), as in
+// BakingMovesEveryLightAndClearingPutsThemBack.
+TEST_F(LightStudioShader, FixedInWorldAppliesThePlacementAndClearingItTakesItOff)
+{
+    LtEntity spot = Light("spot", "spot", m_studio);
+    SetArg(ShaderOf(spot), "location", Triple(LtTypePoint, 1, 2, 3));
+    SetArg(m_instance, "scale", Triple(43, 2, 1, 0.5));
+    SetArg(m_instance, "rotation", Triple(43, 30, 45, 60));
+    SetArg(m_instance, "offset", Triple(43, 1, -2, 3));
+    const double placed[3] = {1.6694585513899964, 1.1236378397066882, 3.2114518723571441};
+    const double home[3] = {1, 2, 3};
+    for (LtNat32 fixed : {1u, 1u, 0u, 1u, 0u}) {
+        SCOPED_TRACE(fixed);
+        SetArg(m_instance, "fixed in world", RlDataNat32(fixed, LtTypeBoolean));
+        ASSERT_EQ(Prepare(), 0u);
+        EXPECT_EQ(m_record->flags & 0x10, fixed ? 0x10u : 0u);
+        const LtData at = Arg(ShaderOf(spot), "location");
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(at.value.v[k], fixed ? placed[k] : home[k], 1e-12) << k;
+    }
 }
 
 } // namespace

@@ -336,10 +336,14 @@ TEST_F(Primitives, ATransformSetOnAnEntityPlacesItsKitPrimitive)
 
 TEST_F(Primitives, AGroupExpandsToItsVisibleChildrenAndUnitesTheirBounds)
 {
-    // Bottom, top and a wider square (marker 10: a shape of 2 by 2 at z 0).
+    // Bottom, top and a wider sphere (marker 8: radius 0.866 about the
+    // origin).
     LtEntity bottom = LiEntityCreatePrimitive("bottom", 1, MarkerData(2));
     LtEntity top = LiEntityCreatePrimitive("top", 1, MarkerData(4));
-    LtEntity wide = LiEntityCreatePrimitive("wide", 1, MarkerData(10));
+    LtEntity wide = LiEntityCreatePrimitive("wide", 1, MarkerData(8));
+    const std::array<double, 6> sphere = Bounds(wide);
+    EXPECT_GT(sphere[1], 0.8);
+    EXPECT_LT(sphere[0], -0.8);
     LtEntityRef list = LiEntityRefPrepend(nullptr, wide);
     list = LiEntityRefPrepend(list, top);
     list = LiEntityRefPrepend(list, bottom);
@@ -353,7 +357,8 @@ TEST_F(Primitives, AGroupExpandsToItsVisibleChildrenAndUnitesTheirBounds)
          c = RlEntityListNext(c))
         chained.push_back(c);
     EXPECT_EQ(chained, (std::vector<LtEntity>{bottom, top, wide}));
-    ExpectBounds(Bounds(group), {-1, 1, -1, 1, -0.5, 0.5}, "all three");
+    const double r = 0.8660254037844386;
+    ExpectBounds(Bounds(group), {sphere[0], sphere[1], sphere[2], sphere[3], -r, r}, "all three");
     // Switched off by its flags: action 0x8010 runs first.
     const LtData off = RlDataNat32(0x1, LtTypeBitfield);
     ASSERT_EQ(LiEntitySetVariable(wide, 0xA0C001, &off), 0u);

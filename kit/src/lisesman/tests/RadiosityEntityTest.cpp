@@ -319,6 +319,8 @@ TEST_P(RadiosityStorage, TruncatedAndDamagedTreesFailAndLeaveNothing)
 TEST_F(RadiosityEntities, TheElementEndReadTakesTheFirstDescription)
 {
     ASSERT_NE(RlArchiveTagFind(0x17001C), nullptr);
+    // The default light studio holds a description of its own.
+    const int live = FakeSessionViews().live;
     const struct
     {
         int descriptions;
@@ -339,7 +341,7 @@ TEST_F(RadiosityEntities, TheElementEndReadTakesTheFirstDescription)
         EXPECT_EQ(end.End(), c.out) << c.descriptions << c.null << c.missing;
         EXPECT_EQ(end.Built() != nullptr, c.out == 0 || c.out == 0x20000000);
     }
-    EXPECT_EQ(FakeSessionViews().live, 0) << "what the element did not take goes with it";
+    EXPECT_EQ(FakeSessionViews().live, live) << "what the element did not take goes with it";
 }
 
 class RadiosityEntitiesAbsent : public RadiosityEntities
