@@ -241,9 +241,10 @@ TEST_F(FailedLoads, TheIncompleteMarkStaysWithTheModelAndGoesWithAWholeDocument)
         return true;
     };
     ASSERT_TRUE(WaitFor([&] {
-        return Xdo({"getwindowname", window}) == incomplete || !viewer.Running();
+        return viewer.Errors().find("are not drawn") != std::string::npos || !viewer.Running();
     })) << viewer.Errors();
     ASSERT_TRUE(closeBox()) << viewer.Errors();
+    EXPECT_EQ(Xdo({"getwindowname", window}), incomplete);
 
     ASSERT_TRUE(openURL(missing.Url()));
     ASSERT_TRUE(WaitFor([&] {
