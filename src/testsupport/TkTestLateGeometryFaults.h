@@ -2,16 +2,20 @@
 // a document's geometry after its open (an error status, a missing file, a
 // dropped connection, another upload of the file), each with the end of
 // the kernel's text that the programs tell, and the loopback server of the
-// tests set up for one of them; and the directives under which nginx fails
-// the same part of the file with "500 Internal Server Error". For test
-// programs that include that server (src/lib/zubase/tests/LoopbackHttpServer.h).
+// tests set up for one of them; and nginx set up to fail the same part of
+// the file with "500 Internal Server Error". For test programs that include
+// that server (src/lib/zubase/tests/LoopbackHttpServer.h) and the nginx
+// helper (src/lib/zukernel/tests/document/TkdNginxServer.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include <fstream>
+
 #include "LoopbackHttpServer.h"
 #include "TkTestGeometryChunk.h"
+#include "TkdNginxServer.h"
 
 struct TkTestLateGeometryFault
 {
@@ -76,4 +80,20 @@ inline std::string TkTestNginxFailLateGeometry(const std::string &body, const st
         return "";
     return "    location = " + path + " {\n      if ($http_range ~ \"^bytes=(" + starts + ")-(" + ends +
            ")$\") { return 500; }\n    }\n";
+}
+
+// Starts nginx (not yet started, over a folder of the test's) serving body
+// as /doc.tkd with the late part of its geometry failing with 500
+// (TkTestNginxFailLateGeometry); "" or why it could not.
+inline std::string TkTestStartNginxFailingLateGeometry(TkdNginxServer *nginx, const std::string &body)
+{
+    const std::string directives = TkTestNginxFailLateGeometry(body, "/doc.tkd");
+    if (directives.empty())
+        return "the document has no late geometry to fail";
+    nginx->SetServerDirectives(directives);
+    std::string reason;
+    if (!nginx->Start(&reason))
+        return reason;
+    std::ofstream(nginx->WwwFolder() + "/doc.tkd", std::ios::binary) << body;
+    return "";
 }

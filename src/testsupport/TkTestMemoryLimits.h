@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -172,4 +173,39 @@ auto TkTestFirstWindowUnderLimits(const MakeProgram &make, const std::vector<std
             << errors;
     }
     return nullptr;
+}
+
+// Waits, with the guard of the runs, until program (whose window shows)
+// says on standard error "<name>: N items of "<document>" are not drawn:
+// not enough memory for their geometry." and answers N; 0, with a failure
+// naming run, when it ended or the guard ran out first, or N is none.
+template <class Program>
+int TkTestWaitForGeometryWithoutMemory(Program &program, const std::string &name, const std::string &document,
+                                       const std::string &run)
+{
+    const std::string told =
+        "items of \"" + document + "\" are not drawn: not enough memory for their geometry.";
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    std::string errors;
+    while ((errors = program.Errors()).find(told) == std::string::npos && program.Running() &&
+           std::chrono::steady_clock::now() < guard)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::size_t at = errors.find(told);
+    const std::size_t line = at == std::string::npos ? at : errors.rfind(name + ": ", at);
+    const int count = line == std::string::npos ? 0 : std::atoi(errors.c_str() + line + name.size() + 2);
+    EXPECT_GT(count, 0) << run << "no report of geometry without memory\n" << errors;
+    EXPECT_TRUE(program.Running()) << run << "ended after the window showed\n" << errors;
+    return count;
+}
+
+// Ends program, whose window showed and stayed, checking that it was still
+// running (the test's SIGTERM ended it, no signal of its own) and said
+// nothing of the layers below.
+template <class Program>
+void TkTestEndShownRun(Program &program, const std::string &run)
+{
+    EXPECT_TRUE(program.Running()) << run << program.Errors();
+    program.Kill();
+    EXPECT_EQ(program.Wait(), 128 + SIGTERM) << run << program.Errors();
+    TkTestExpectOwnLines(program.Errors(), run);
 }

@@ -10,11 +10,9 @@
 #include <QImage>
 
 #include <filesystem>
-#include <fstream>
 
 #include "AmberlyTestKit.h"
 #include "LoopbackHttpServer.h"
-#include "TkdNginxServer.h"
 #include "TkTestLateGeometryFaults.h"
 #include "TkTestMenu.h"
 
@@ -180,20 +178,11 @@ TEST_F(FailedLoads, NginxAnswering500ForLaterGeometryIsToldAndTheModelStays)
     ASSERT_FALSE(idle.isNull());
     std::filesystem::create_directory(m_folder / "nginx");
     TkdNginxServer nginx(m_folder / "nginx");
-    const std::string directives = TkTestNginxFailLateGeometry(body, "/doc.tkd");
-    ASSERT_FALSE(directives.empty());
-    nginx.SetServerDirectives(directives);
-    std::string reason;
-    ASSERT_TRUE(nginx.Start(&reason)) << reason;
-    std::ofstream(nginx.WwwFolder() + "/doc.tkd", std::ios::binary) << body;
+    ASSERT_EQ(TkTestStartNginxFailingLateGeometry(&nginx, body), "");
     ASSERT_NO_FATAL_FAILURE(
         ExpectToldAndShown(nginx.Url("/doc.tkd"), "nginx", kTkTestLateGeometryFaults[1].reason, idle));
     // The failures were nginx's own answers to the late ranges.
-    nginx.Probe();
-    int failed = 0;
-    for (const TkdNginxServer::Request &r : nginx.Requests())
-        failed += r.m_status == 500;
-    EXPECT_GT(failed, 0);
+    EXPECT_GT(nginx.AnswersWithStatus(500), 0);
 }
 
 // The incomplete mark belongs to the model shown: an open that fails keeps

@@ -7,10 +7,7 @@
 // gets there.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,7 +53,7 @@ TEST_P(MemoryLimits, EveryLimitEndsWithTheViewersMessageOrShowsTheWindowNeverASi
 INSTANTIATE_TEST_SUITE_P(RendererThreads, MemoryLimits, ::testing::Values(1, 3));
 
 // A model whose geometry needs more than the smallest limit that shows the
-// window leaves (about 460 MB for three million triangles): the window
+// window leaves (about 620 MB for four million triangles): the window
 // shows what fits, tells the kernel's report that the rest found no memory
 // on the status line (and in a box when there is room for one), marks its
 // title incomplete and stays, never ended by a signal.
@@ -75,7 +72,7 @@ TEST_F(GeometryUnderALimit, GeometryWithoutRoomIsToldAndWhatFitsStaysOnScreen)
                     "the optimised build without sanitizers runs this test";
 #endif
     const std::string doc = m_folder / "big.tkd";
-    ASSERT_EQ(amberlytest::WriteReview(doc, 3000000), "");
+    ASSERT_EQ(amberlytest::WriteReview(doc, 4000000), "");
     const auto make = [&] {
         return std::make_unique<amberlytest::Viewer>(
             m_folder, std::map<std::string, std::string>{{"LP_NUM_THREADS", "1"}});
@@ -86,16 +83,8 @@ TEST_F(GeometryUnderALimit, GeometryWithoutRoomIsToldAndWhatFitsStaysOnScreen)
                                                      "big.tkd.* - Tarnwick Amberly SR$", &window, &tenths);
     ASSERT_TRUE(viewer) << "no limit of the table showed the window";
     const std::string run = TkTestLimitName("1 thread", tenths);
-    const std::string told = "items of \"big.tkd\" are not drawn: not enough memory for their geometry.";
-    ASSERT_TRUE(amberlytest::WaitFor([&] {
-        return viewer->Errors().find(told) != std::string::npos || !viewer->Running();
-    })) << run
-        << viewer->Errors();
-    ASSERT_TRUE(viewer->Running()) << run << viewer->Errors();
-    const std::string errors = viewer->Errors();
-    const std::size_t at = errors.find(told), line = errors.rfind("amberly: ", at);
-    ASSERT_NE(line, std::string::npos) << run << errors;
-    EXPECT_GT(std::atoi(errors.c_str() + line + 9), 0) << run << errors;
+    const int notDrawn = TkTestWaitForGeometryWithoutMemory(*viewer, "amberly", "big.tkd", run);
+    ASSERT_GT(notDrawn, 0);
     // The status line holds the text: the bottom rows, right of where the
     // idle "Ready" ends, up to the middle. The view holds what could be
     // drawn.
@@ -108,12 +97,9 @@ TEST_F(GeometryUnderALimit, GeometryWithoutRoomIsToldAndWhatFitsStaysOnScreen)
     EXPECT_GT(amberlytest::Colours(amberlytest::StableShot(view, m_folder / "screen.png"), view), 50) << run;
     EXPECT_EQ(amberlytest::Xdo({"getwindowname", window}), "big.tkd (incomplete) - Tarnwick Amberly SR")
         << run;
-    EXPECT_TRUE(viewer->Running()) << run << viewer->Errors();
-    viewer->Kill();
-    EXPECT_EQ(viewer->Wait(), 128 + SIGTERM) << run << viewer->Errors();
-    TkTestExpectOwnLines(viewer->Errors(), run);
+    TkTestEndShownRun(*viewer, run);
     std::printf("amberly, 1 thread: the window first shows under %.1f GB, %d items not drawn\n",
-                tenths / 10.0, std::atoi(errors.c_str() + line + 9));
+                tenths / 10.0, notDrawn);
 }
 
 } // namespace

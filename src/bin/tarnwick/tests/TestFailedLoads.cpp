@@ -9,12 +9,10 @@
 #include <QImage>
 
 #include <filesystem>
-#include <fstream>
 
 #include "LoopbackHttpServer.h"
 #include "TarnwickTestKit.h"
 #include "TkTestLateGeometryFaults.h"
-#include "TkdNginxServer.h"
 
 namespace
 {
@@ -184,20 +182,11 @@ TEST_F(ReviewFolder, NginxAnswering500ForLaterGeometryIsToldAndTheTitleSaysIncom
     const std::string body = tarnwicktest::ReadFile(path);
     std::filesystem::create_directory(Path("nginx"));
     TkdNginxServer nginx(Path("nginx"));
-    const std::string directives = TkTestNginxFailLateGeometry(body, "/doc.tkd");
-    ASSERT_FALSE(directives.empty());
-    nginx.SetServerDirectives(directives);
-    std::string reason;
-    ASSERT_TRUE(nginx.Start(&reason)) << reason;
-    std::ofstream(nginx.WwwFolder() + "/doc.tkd", std::ios::binary) << body;
+    ASSERT_EQ(TkTestStartNginxFailingLateGeometry(&nginx, body), "");
     ASSERT_NO_FATAL_FAILURE(ExpectToldAndIncomplete(Path("run-nginx"), nginx.Url("/doc.tkd"),
                                                     kTkTestLateGeometryFaults[1].reason));
     // The failures were nginx's own answers to the late ranges.
-    nginx.Probe();
-    int failed = 0;
-    for (const TkdNginxServer::Request &r : nginx.Requests())
-        failed += r.m_status == 500;
-    EXPECT_GT(failed, 0);
+    EXPECT_GT(nginx.AnswersWithStatus(500), 0);
 }
 
 TEST_F(ReviewFolder, AMissingFileOnTheCommandLineIsToldInTheWindow)

@@ -5,10 +5,7 @@
 // until the test ends it, and never by a signal.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,16 +71,8 @@ TEST_F(ReviewFolder, GeometryWithoutRoomUnderALimitIsToldAndWhatFitsStaysOnScree
         TkTestFirstWindowUnderLimits(make, {doc}, "tarnwick", "big.tkd.* - Tarnwick$", &window, &tenths);
     ASSERT_TRUE(program) << "no limit of the table showed the window";
     const std::string run = TkTestLimitName("1 thread", tenths);
-    const std::string told = "items of \"big.tkd\" are not drawn: not enough memory for their geometry.";
-    ASSERT_TRUE(tarnwicktest::WaitFor([&] {
-        return program->Errors().find(told) != std::string::npos || !program->Running();
-    })) << run
-        << program->Errors();
-    ASSERT_TRUE(program->Running()) << run << program->Errors();
-    const std::string errors = program->Errors();
-    const std::size_t at = errors.find(told), line = errors.rfind("tarnwick: ", at);
-    ASSERT_NE(line, std::string::npos) << run << errors;
-    EXPECT_GT(std::atoi(errors.c_str() + line + 10), 0) << run << errors;
+    const int notDrawn = TkTestWaitForGeometryWithoutMemory(*program, "tarnwick", "big.tkd", run);
+    ASSERT_GT(notDrawn, 0);
     // The status bar's message pane holds the text, and the view (below the
     // bars, left of the navigator bar) what could be drawn.
     const QRect frame = tarnwicktest::WindowGeometry(window);
@@ -94,12 +83,9 @@ TEST_F(ReviewFolder, GeometryWithoutRoomUnderALimitIsToldAndWhatFitsStaysOnScree
     })) << run;
     EXPECT_GT(tarnwicktest::Colours(tarnwicktest::StableShot(view, Path("screen.png")), view), 100) << run;
     EXPECT_EQ(tarnwicktest::Xdo({"getwindowname", window}), "big.tkd (incomplete) - Tarnwick") << run;
-    EXPECT_TRUE(program->Running()) << run << program->Errors();
-    program->Kill();
-    EXPECT_EQ(program->Wait(), 128 + SIGTERM) << run << program->Errors();
-    TkTestExpectOwnLines(program->Errors(), run);
+    TkTestEndShownRun(*program, run);
     std::printf("tarnwick, 1 thread: the window first shows under %.1f GB, %d items not drawn\n",
-                tenths / 10.0, std::atoi(errors.c_str() + line + 10));
+                tenths / 10.0, notDrawn);
 }
 
 } // namespace

@@ -170,6 +170,16 @@ public:
     // The requests logged so far (see Probe).
     std::vector<Request> Requests() const { return ParseLog(ReadFile(m_dir + "/access.log")); }
 
+    // How many of the requests answered so far were answered with status.
+    int AnswersWithStatus(int status) const
+    {
+        Probe();
+        int n = 0;
+        for (const Request &r : Requests())
+            n += r.m_status == status;
+        return n;
+    }
+
     // The requests of an access log's text; a line without the four quotes
     // of the request and the Range header (one cut short) is left out.
     static std::vector<Request> ParseLog(const std::string &text)
