@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -47,6 +48,25 @@ inline std::string TkTestVisibleWindow(pid_t pid, const std::string &title)
     return out.substr(0, out.find('\n'));
 }
 
+// The limit of tenths / 10 GB in bytes, and its name in a run's failures.
+inline std::uint64_t TkTestLimitBytes(int tenths)
+{
+    return std::uint64_t(tenths) * (1ull << 30) / 10;
+}
+inline std::string TkTestLimitName(const std::string &row, int tenths)
+{
+    return row + ", " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " GB: ";
+}
+
+// No line of the layers below the program in its standard error errors:
+// Qt's failed picture segment or thread, the base library's failed thread.
+inline void TkTestExpectOwnLines(const std::string &errors, const std::string &run)
+{
+    for (const char *raw : {"failed to mmap segment", "Can't create thread", "Thread creation error"})
+        EXPECT_EQ(errors.find(raw), std::string::npos) << run << "a line not of the program's own\n"
+                                                       << errors;
+}
+
 // Runs the program with args under tenths / 10 GB of address space until it
 // has ended or shows its window titled title and drawn(window id) holds
 // (then ends it), checking how it ended; the failures name row.
@@ -56,9 +76,8 @@ TkTestLimitEnd TkTestRunUnderLimit(Program &program, const std::vector<std::stri
                                    const std::function<bool(const std::string &)> &drawn,
                                    const std::string &row)
 {
-    const std::uint64_t limit = std::uint64_t(tenths) * (1ull << 30) / 10;
-    const std::string run =
-        row + ", " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " GB: ";
+    const std::uint64_t limit = TkTestLimitBytes(tenths);
+    const std::string run = TkTestLimitName(row, tenths);
     EXPECT_TRUE(program.Start(args, limit)) << run << "not started";
     // The guard only ends a run that hangs; the wait is on the condition.
     const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(120);
@@ -74,9 +93,7 @@ TkTestLimitEnd TkTestRunUnderLimit(Program &program, const std::vector<std::stri
     program.Kill();
     const int status = program.Wait();
     const std::string errors = program.Errors();
-    for (const char *raw : {"failed to mmap segment", "Can't create thread", "Thread creation error"})
-        EXPECT_EQ(errors.find(raw), std::string::npos) << run << "a line not of the program's own\n"
-                                                       << errors;
+    TkTestExpectOwnLines(errors, run);
     EXPECT_FALSE(hung) << run << "neither the drawn window nor the end came\n" << errors;
     if (shown) {
         // Ended by the test, not by a fault after the window showed.
@@ -114,4 +131,81 @@ void TkTestRunLimitTable(const MakeProgram &make, const std::vector<std::string>
     std::printf("\n");
     EXPECT_EQ(ends.front(), TkTestLimitEnd::eREFUSED) << row;
     EXPECT_EQ(ends.back(), TkTestLimitEnd::eWINDOW) << row;
+}
+
+// Runs a new program from make() with args under each limit of the table
+// in turn, from the smallest, until one shows its window titled title, and
+// answers that program, still running, with the window's id and the limit
+// in tenths of a gigabyte: the smallest limit the window needs, which
+// leaves the least room for a model. Every run before ended with status 1
+// and the program's own message that memory is short. Null when no run
+// showed the window.
+template <class MakeProgram>
+auto TkTestFirstWindowUnderLimits(const MakeProgram &make, const std::vector<std::string> &args,
+                                  const std::string &name, const std::string &title, std::string *window,
+                                  int *tenths) -> decltype(make())
+{
+    for (int t : TkTestMemoryLimitTenths()) {
+        auto program = make();
+        const std::string run = TkTestLimitName("the first window", t);
+        EXPECT_TRUE(program->Start(args, TkTestLimitBytes(t))) << run << "not started";
+        // The guard only ends a run that hangs; the wait is on the condition.
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        std::string shown;
+        while (program->Running() && (shown = TkTestVisibleWindow(program->Pid(), title)).empty() &&
+               std::chrono::steady_clock::now() < guard)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!shown.empty() && program->Running()) {
+            *window = shown;
+            *tenths = t;
+            return program;
+        }
+        const bool hung = program->Running();
+        program->Kill();
+        const int status = program->Wait();
+        const std::string errors = program->Errors();
+        TkTestExpectOwnLines(errors, run);
+        EXPECT_FALSE(hung) << run << "neither the window nor the end came\n" << errors;
+        EXPECT_EQ(status, 1) << run << "status " << status << (status > 128 ? " (a signal)" : "") << "\n"
+                             << errors;
+        EXPECT_NE(errors.find(name + ": not enough memory"), std::string::npos)
+            << run << "no message of the program's own that memory is short\n"
+            << errors;
+    }
+    return nullptr;
+}
+
+// Waits, with the guard of the runs, until program (whose window shows)
+// says on standard error "<name>: N items of "<document>" are not drawn:
+// not enough memory for their geometry." and answers N; 0, with a failure
+// naming run, when it ended or the guard ran out first, or N is none.
+template <class Program>
+int TkTestWaitForGeometryWithoutMemory(Program &program, const std::string &name, const std::string &document,
+                                       const std::string &run)
+{
+    const std::string told =
+        "items of \"" + document + "\" are not drawn: not enough memory for their geometry.";
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    std::string errors;
+    while ((errors = program.Errors()).find(told) == std::string::npos && program.Running() &&
+           std::chrono::steady_clock::now() < guard)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::size_t at = errors.find(told);
+    const std::size_t line = at == std::string::npos ? at : errors.rfind(name + ": ", at);
+    const int count = line == std::string::npos ? 0 : std::atoi(errors.c_str() + line + name.size() + 2);
+    EXPECT_GT(count, 0) << run << "no report of geometry without memory\n" << errors;
+    EXPECT_TRUE(program.Running()) << run << "ended after the window showed\n" << errors;
+    return count;
+}
+
+// Ends program, whose window showed and stayed, checking that it was still
+// running (the test's SIGTERM ended it, no signal of its own) and said
+// nothing of the layers below.
+template <class Program>
+void TkTestEndShownRun(Program &program, const std::string &run)
+{
+    EXPECT_TRUE(program.Running()) << run << program.Errors();
+    program.Kill();
+    EXPECT_EQ(program.Wait(), 128 + SIGTERM) << run << program.Errors();
+    TkTestExpectOwnLines(program.Errors(), run);
 }

@@ -330,7 +330,10 @@ void LcAmMainFrame::UpdateRecentFiles()
 void LcAmMainFrame::UpdateTitle()
 {
     const QString app = QStringLiteral("Tarnwick Amberly SR");
-    const QString doc = m_doc ? m_doc->GetTitle() : QString();
+    QString doc = m_doc ? m_doc->GetTitle() : QString();
+    // A model shown with geometry it could not bring in says so.
+    if (!doc.isEmpty() && m_view && m_view->IsShownIncomplete())
+        doc += QStringLiteral(" (incomplete)");
     setWindowTitle(doc.isEmpty() ? app : doc + QStringLiteral(" - ") + app);
 }
 

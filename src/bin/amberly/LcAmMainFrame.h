@@ -51,6 +51,8 @@ public:
     void OnCommand(int id);
     // Refreshes every command's enabled and checked state.
     void UpdateCommandUI();
+    // "<document> - <program>", the document marked "(incomplete)" while
+    // the view shows it without all of its geometry.
     void UpdateTitle();
     void UpdateRecentFiles();
     // The progress of a long open in the message pane, drawn at once (the

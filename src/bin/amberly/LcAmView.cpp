@@ -414,9 +414,17 @@ void LcAmView::OnFileOpen()
         m_shown_path = m_doc->GetPathName();
         m_shown_title = m_doc->GetTitle();
     }
+    m_shown_incomplete = false;
+    if (LcAmApp::Instance() && LcAmApp::Instance()->GetMainFrame())
+        LcAmApp::Instance()->GetMainFrame()->UpdateTitle();
     m_control.SetSelectionBehaviour(kSelectionNoChange);
     if (GetParadigm() == kParadigmApplication)
         SetParadigm(kParadigmExamine);
+}
+
+bool LcAmView::IsShownIncomplete() const
+{
+    return m_shown_incomplete && m_shown && m_doc && m_doc->GetPathName() == m_shown_path;
 }
 
 QString LcAmView::FileErrorMessage(int code, const QString &name)
@@ -437,8 +445,11 @@ void LcAmView::OnFileError(int code)
     // document is shown with what could be drawn and stays a recent file.
     const QString reported = m_control.GetFileErrorText();
     if (!reported.isEmpty()) {
-        if (frame)
+        m_shown_incomplete = true;
+        if (frame) {
+            frame->UpdateTitle();
             frame->statusBar()->showMessage(reported);
+        }
         if (app)
             app->MessageBox(reported);
         return;

@@ -110,6 +110,10 @@ public:
     static QString FileErrorMessage(int code, const QString &name);
     // The path or address last handed to the control.
     const QString &GetOpeningName() const { return m_opening; }
+    // Whether the document shown is the document's path and could not
+    // bring in all of its geometry (the control reported items not drawn):
+    // the title marks it incomplete. A document that opens clears it.
+    bool IsShownIncomplete() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -135,6 +139,8 @@ private:
     bool m_shown = false;
     QString m_shown_path;
     QString m_shown_title;
+    // The control reported geometry of the shown document not drawn.
+    bool m_shown_incomplete = false;
     QString m_opening;
     // The viewpoint a host set last and the control's viewpoint right
     // after it; none until a host sets one.

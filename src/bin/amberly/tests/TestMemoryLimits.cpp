@@ -7,6 +7,7 @@
 // gets there.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,5 +51,55 @@ TEST_P(MemoryLimits, EveryLimitEndsWithTheViewersMessageOrShowsTheWindowNeverASi
 }
 
 INSTANTIATE_TEST_SUITE_P(RendererThreads, MemoryLimits, ::testing::Values(1, 3));
+
+// A model whose geometry needs more than the smallest limit that shows the
+// window leaves (about 620 MB for four million triangles): the window
+// shows what fits, tells the kernel's report that the rest found no memory
+// on the status line (and in a box when there is room for one), marks its
+// title incomplete and stays, never ended by a signal.
+class GeometryUnderALimit : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(amberlytest::StartDisplay()); }
+
+    amberlytest::Scratch m_folder;
+};
+
+TEST_F(GeometryUnderALimit, GeometryWithoutRoomIsToldAndWhatFitsStaysOnScreen)
+{
+#if defined(TK_ASAN) || defined(TK_TSAN)
+    GTEST_SKIP() << "a sanitizer reserves more address space than any limit here leaves; "
+                    "the optimised build without sanitizers runs this test";
+#endif
+    const std::string doc = m_folder / "big.tkd";
+    ASSERT_EQ(amberlytest::WriteReview(doc, 4000000), "");
+    const auto make = [&] {
+        return std::make_unique<amberlytest::Viewer>(
+            m_folder, std::map<std::string, std::string>{{"LP_NUM_THREADS", "1"}});
+    };
+    std::string window;
+    int tenths = 0;
+    const auto viewer = TkTestFirstWindowUnderLimits(make, {doc}, "amberly",
+                                                     "big.tkd.* - Tarnwick Amberly SR$", &window, &tenths);
+    ASSERT_TRUE(viewer) << "no limit of the table showed the window";
+    const std::string run = TkTestLimitName("1 thread", tenths);
+    const int notDrawn = TkTestWaitForGeometryWithoutMemory(*viewer, "amberly", "big.tkd", run);
+    ASSERT_GT(notDrawn, 0);
+    // The status line holds the text: the bottom rows, right of where the
+    // idle "Ready" ends, up to the middle. The view holds what could be
+    // drawn.
+    const QRect frame = amberlytest::WindowGeometry(window);
+    const QRect status(frame.x() + 80, frame.bottom() - 16, frame.width() / 2 - 80, 14);
+    const QRect view(frame.x() + 150, frame.y() + 120, frame.width() - 300, frame.height() - 240);
+    EXPECT_TRUE(amberlytest::WaitFor([&] {
+        return amberlytest::Colours(amberlytest::Screenshot(m_folder / "screen.png"), status) > 3;
+    })) << run;
+    EXPECT_GT(amberlytest::Colours(amberlytest::StableShot(view, m_folder / "screen.png"), view), 50) << run;
+    EXPECT_EQ(amberlytest::Xdo({"getwindowname", window}), "big.tkd (incomplete) - Tarnwick Amberly SR")
+        << run;
+    TkTestEndShownRun(*viewer, run);
+    std::printf("amberly, 1 thread: the window first shows under %.1f GB, %d items not drawn\n",
+                tenths / 10.0, notDrawn);
+}
 
 } // namespace

@@ -3,9 +3,12 @@
 // the server shifts) says why and leaves the review shown as it was, its
 // view, tree, plan and title; geometry a server stops giving after the open
 // is told with the kernel's text in a box and the status bar, and the title
-// says the review is incomplete; a document on the command line that cannot
+// says the review is incomplete, also when nginx answers the later ranges
+// with an error; a document on the command line that cannot
 // be opened is told in the window.
 #include <QImage>
+
+#include <filesystem>
 
 #include "LoopbackHttpServer.h"
 #include "TarnwickTestKit.h"
@@ -106,6 +109,53 @@ TEST_F(ReviewFolder, AFailedOpenSaysWhyAndKeepsTheReviewShown)
     EXPECT_EQ(program.Quit(window), 0) << program.Errors();
 }
 
+// Runs the program as the collaboration tests do (its status bar's message
+// pane written to a file) in folder on url, whose server fails the late part
+// of doc.tkd's geometry, and checks that the kernel's text ("N items of
+// "doc.tkd" are not drawn: " and reason) is told once, in a box and the
+// status bar, that the title says the review is incomplete and that the
+// view keeps what could be drawn.
+void ExpectToldAndIncomplete(const std::string &folder, const std::string &url, const std::string &reason)
+{
+    const std::string state = folder + "/state.txt";
+    Program program(folder, TARNWICK_COLLAB_HOST);
+    program.SetEnv("TARNWICK_HOST_STATE", state);
+    ASSERT_TRUE(program.Start({url}));
+    const std::string told = "items of \"doc.tkd\" are not drawn: " + reason;
+    ASSERT_TRUE(WaitFor([&] {
+        const std::string errors = program.Errors();
+        return errors.find(told) != std::string::npos ||
+               errors.find("tarnwick: " + url) != std::string::npos || !program.Running();
+    })) << program.Errors();
+    ASSERT_TRUE(program.Running()) << program.Errors();
+    const std::string errors = program.Errors();
+    const std::size_t at = errors.find(told);
+    ASSERT_NE(at, std::string::npos) << errors;
+    const std::size_t line = errors.rfind("tarnwick: ", at);
+    ASSERT_NE(line, std::string::npos) << errors;
+    EXPECT_GT(std::atoi(errors.c_str() + line + 10), 0) << errors;
+    const std::string kernelText = errors.substr(line + 10, errors.find('\n', at) - line - 10);
+    const std::string box = Box(program);
+    ASSERT_FALSE(box.empty()) << errors;
+    const std::string window = program.MainWindow(" \\(incomplete\\) - Tarnwick$");
+    ASSERT_FALSE(window.empty());
+    EXPECT_EQ(Xdo({"getwindowname", window}), url + " (incomplete) - Tarnwick");
+    EXPECT_TRUE(WaitFor([&] {
+        return tarnwicktest::ReadFile(state).find("pane " + kernelText + "\n") != std::string::npos;
+    })) << tarnwicktest::ReadFile(state);
+    ASSERT_TRUE(CloseBox(program, box));
+    // What could be drawn stays in the view (below the bars, left of the
+    // navigator bar).
+    const QRect frame = tarnwicktest::WindowGeometry(window);
+    const QRect view(frame.x() + 10, frame.y() + 100, frame.width() / 2 - 20, frame.height() / 2 - 100);
+    EXPECT_GT(tarnwicktest::Colours(StableShot(view, folder + "/after.png"), view), 100);
+    EXPECT_TRUE(program.Running());
+    // Once per document.
+    EXPECT_EQ(program.Quit(window), 0) << program.Errors();
+    const std::string all = program.Errors();
+    EXPECT_EQ(all.find(told, at + 1), std::string::npos) << all;
+}
+
 TEST_F(ReviewFolder, GeometryFailingAfterTheOpenIsToldAndTheTitleSaysIncomplete)
 {
     const std::string path = Path("big.tkd");
@@ -116,41 +166,27 @@ TEST_F(ReviewFolder, GeometryFailingAfterTheOpenIsToldAndTheTitleSaysIncomplete)
         LoopbackHttpServer server(body);
         ASSERT_TRUE(TkTestFailLateGeometry(&server, body, c));
         ASSERT_TRUE(server.Start());
-        // The program as the collaboration tests run it writes its status
-        // bar's message pane to a file.
-        const std::string folder = Path(std::string("run-") + c.name);
-        const std::string state = folder + "/state.txt";
-        Program program(folder, TARNWICK_COLLAB_HOST);
-        program.SetEnv("TARNWICK_HOST_STATE", state);
-        ASSERT_TRUE(program.Start({server.Url()}));
-        const std::string told = "items of \"doc.tkd\" are not drawn: " + std::string(c.reason);
-        ASSERT_TRUE(WaitFor([&] {
-            const std::string errors = program.Errors();
-            return errors.find(told) != std::string::npos ||
-                   errors.find("tarnwick: " + server.Url()) != std::string::npos || !program.Running();
-        })) << program.Errors();
-        ASSERT_TRUE(program.Running()) << program.Errors();
-        const std::string errors = program.Errors();
-        const std::size_t at = errors.find(told);
-        ASSERT_NE(at, std::string::npos) << errors;
-        const std::size_t line = errors.rfind("tarnwick: ", at);
-        ASSERT_NE(line, std::string::npos) << errors;
-        EXPECT_GT(std::atoi(errors.c_str() + line + 10), 0) << errors;
-        const std::string kernelText = errors.substr(line + 10, errors.find('\n', at) - line - 10);
-        const std::string box = Box(program);
-        ASSERT_FALSE(box.empty()) << errors;
-        const std::string window = program.MainWindow(" \\(incomplete\\) - Tarnwick$");
-        ASSERT_FALSE(window.empty());
-        EXPECT_EQ(Xdo({"getwindowname", window}), server.Url() + " (incomplete) - Tarnwick");
-        EXPECT_TRUE(WaitFor([&] {
-            return tarnwicktest::ReadFile(state).find("pane " + kernelText + "\n") != std::string::npos;
-        })) << tarnwicktest::ReadFile(state);
-        ASSERT_TRUE(CloseBox(program, box));
-        // Once per document.
-        EXPECT_EQ(program.Quit(window), 0) << program.Errors();
-        const std::string all = program.Errors();
-        EXPECT_EQ(all.find(told, at + 1), std::string::npos) << all;
+        ASSERT_NO_FATAL_FAILURE(
+            ExpectToldAndIncomplete(Path(std::string("run-") + c.name), server.Url(), c.reason));
     }
+}
+
+// nginx, the server users put in front of their documents, serves the open
+// and answers the later geometry ranges with "500 Internal Server Error".
+TEST_F(ReviewFolder, NginxAnswering500ForLaterGeometryIsToldAndTheTitleSaysIncomplete)
+{
+    if (!TkdNginxServer::IsInstalled())
+        GTEST_SKIP() << "nginx is not installed (Debian package nginx-light)";
+    const std::string path = Path("big.tkd");
+    ASSERT_EQ(viewtest::WriteReview(path, 150000, {{"North"}}), "");
+    const std::string body = tarnwicktest::ReadFile(path);
+    std::filesystem::create_directory(Path("nginx"));
+    TkdNginxServer nginx(Path("nginx"));
+    ASSERT_EQ(TkTestStartNginxFailingLateGeometry(&nginx, body), "");
+    ASSERT_NO_FATAL_FAILURE(ExpectToldAndIncomplete(Path("run-nginx"), nginx.Url("/doc.tkd"),
+                                                    kTkTestLateGeometryFaults[1].reason));
+    // The failures were nginx's own answers to the late ranges.
+    EXPECT_GT(nginx.AnswersWithStatus(500), 0);
 }
 
 TEST_F(ReviewFolder, AMissingFileOnTheCommandLineIsToldInTheWindow)

@@ -4,7 +4,9 @@
 // folder the test made; it serves the files of that folder's "www" folder,
 // runs in the foreground as a single process and is ended in the
 // destructor. Its access log has one line per request: the status, the body
-// bytes sent, the request line and the Range header.
+// bytes sent, the request line and the Range header. A test may add
+// directives of its own to the server's block (a location that answers some
+// ranges with an error) before the start.
 #pragma once
 
 #include <fcntl.h>
@@ -52,6 +54,8 @@ public:
     TkdNginxServer &operator=(const TkdNginxServer &) = delete;
 
     static bool IsInstalled() { return access(kBinary, X_OK) == 0; }
+    // Directives written into the server's block by Start, after its root.
+    void SetServerDirectives(std::string directives) { m_server_directives = std::move(directives); }
     std::string WwwFolder() const { return m_dir + "/www"; }
 
     // Writes the configuration, starts nginx and waits until it accepts
@@ -77,7 +81,8 @@ public:
                  << "  fastcgi_temp_path " << m_dir << "/fastcgi;\n"
                  << "  uwsgi_temp_path " << m_dir << "/uwsgi;\n"
                  << "  scgi_temp_path " << m_dir << "/scgi;\n"
-                 << "  server { listen 127.0.0.1:" << m_port << "; root " << WwwFolder() << "; }\n"
+                 << "  server { listen 127.0.0.1:" << m_port << "; root " << WwwFolder() << ";\n"
+                 << m_server_directives << "  }\n"
                  << "}\n";
         }
         const std::string prefix = m_dir + "/", conf = m_dir + "/nginx.conf", errors = m_dir + "/error.log";
@@ -165,6 +170,16 @@ public:
     // The requests logged so far (see Probe).
     std::vector<Request> Requests() const { return ParseLog(ReadFile(m_dir + "/access.log")); }
 
+    // How many of the requests answered so far were answered with status.
+    int AnswersWithStatus(int status) const
+    {
+        Probe();
+        int n = 0;
+        for (const Request &r : Requests())
+            n += r.m_status == status;
+        return n;
+    }
+
     // The requests of an access log's text; a line without the four quotes
     // of the request and the Range header (one cut short) is left out.
     static std::vector<Request> ParseLog(const std::string &text)
@@ -251,6 +266,7 @@ private:
     }
 
     std::string m_dir;
+    std::string m_server_directives;
     int m_connections;
     int m_port = 0;
     pid_t m_pid = 0;
