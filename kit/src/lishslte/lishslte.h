@@ -35,6 +35,15 @@ LI_EXPORT LtStatus rls_plain_coverage_transparency(void);
 LI_EXPORT LtStatus rls_none_displacement(void);
 LI_EXPORT LtStatus rls_z_plane_texture_space(void);
 LI_EXPORT LtStatus rls_auto_axis_texture_space(void);
+// Foreground and backgrounds.
+LI_EXPORT LtStatus rls_none_foreground(void);
+LI_EXPORT LtStatus rls_none_background(void);
+LI_EXPORT LtStatus rls_plain_background(void);
+LI_EXPORT LtStatus rls_image_background(void);
+LI_EXPORT LtStatus rls_graduated_background(void);
+// The "scale" tone and the "shadow catcher" reflectance.
+LI_EXPORT LtStatus rls_scale_tone(void);
+LI_EXPORT LtStatus rls_shadow_catcher_reflectance(void);
 
 // The module number, its version and the versions its declarations use.
 constexpr LtNat32 kRlSuperLiteModule = 73;

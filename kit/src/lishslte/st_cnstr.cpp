@@ -245,8 +245,8 @@ LtStatus Declare(const RlStDeclaration &d, LtShaderPrototype prototype)
         SetEntry(2, Func(d.evaluate));
         SetEntry(3, Func(d.evaluate));
     }
-    SetEntry(14, nullptr);
-    SetEntry(15, nullptr);
+    SetEntry(14, Func(d.inverse));
+    SetEntry(15, Func(d.autoSetup));
     SetEntry(4, Func(d.prepare));
     SetEntry(11, Func(d.prerender));
     SetEntry(13, Func(d.postrender));
