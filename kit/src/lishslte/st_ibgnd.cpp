@@ -109,9 +109,10 @@ bool Readable(const _LtImage *image)
 {
     if (!image || !image->data || image->width == 0 || image->height == 0)
         return false;
-    const bool layout = image->kind == kLiImageKindHDRI
-                            ? image->depth == kHdriDepth
-                            : image->depth == kGreyDepth || image->depth == kRgbDepth || image->depth == kRgbaDepth;
+    const bool layout =
+        image->kind == kLiImageKindHDRI
+            ? image->depth == kHdriDepth
+            : image->depth == kGreyDepth || image->depth == kRgbDepth || image->depth == kRgbaDepth;
     return layout && uint64_t{image->stride} >= uint64_t{image->width} * BytesPerPixel(image);
 }
 
@@ -181,7 +182,8 @@ LtStatus Prepare(void *data)
 LtStatus Prerender(void *data)
 {
     LtNat32 width = 0, height = 0;
-    if (!LiViewGetResolution || LiViewGetResolution(nullptr, &width, &height, nullptr) != 0)
+    double aspect = 0;
+    if (!LiViewGet || !LiViewGetResolution || LiViewGetResolution(LiViewGet(), &width, &height, &aspect) != 0)
         width = height = 0;
     // An unreadable level, or 0, counts as 1: every lookup then stays on
     // the view's own pixels, never a division by zero.

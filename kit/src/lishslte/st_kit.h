@@ -13,6 +13,7 @@ struct _LtView;
 
 LI_EXPORT LtImage LiImageRead(const char *name) __attribute__((weak));
 LI_EXPORT LtStatus LiImageDestroy(LtImage image) __attribute__((weak));
+LI_EXPORT _LtView *LiViewGet(void) __attribute__((weak));
 LI_EXPORT LtStatus LiViewGetResolution(_LtView *view, LtNat32 *width, LtNat32 *height, double *aspect)
     __attribute__((weak));
 LI_EXPORT RlShaderGlobals *LiShaderGetGlobals(void) __attribute__((weak));

@@ -69,7 +69,8 @@ LtStatus Evaluate(LtShaderPrototype, RlShaderGlobals *g, void *data)
     if (mode.value.n32 != 0) {
         double shadow[3] = {1, 1, 1};
         if (LiShadowTerm)
-            LiShadowTerm(shadow, static_cast<LtInt32>(mode.value.n32), RlStReal(data, kBrightness), kAllLights);
+            LiShadowTerm(shadow, static_cast<LtInt32>(mode.value.n32), RlStReal(data, kBrightness),
+                         kAllLights);
         if (*std::max_element(shadow, shadow + 3) < 1) {
             double ambient[3] = {0, 0, 0}, colour[3];
             RlStAmbient(ambient);

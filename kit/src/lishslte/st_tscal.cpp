@@ -134,7 +134,8 @@ LtStatus AutoSetup(void *data)
         LiShaderAutoSetupPostProcess(post);
         LtData get{};
         int found = 0;
-        if (LiShaderGetPredefinedArg(post, "tone parameter get", &get, &found) == 0 && found && get.value.ptr) {
+        if (LiShaderGetPredefinedArg(post, "tone parameter get", &get, &found) == 0 && found &&
+            get.value.ptr) {
             LtData value{};
             if (reinterpret_cast<ToneParameterGet>(get.value.ptr)(post, "scale factor", &value) == 0 &&
                 (value.type == LtTypeFloat || value.type == LtTypeDouble))
