@@ -84,8 +84,9 @@ protected:
             const char *name;
             LtStatus (*constructor)();
         };
-        for (const Made &m : {Made{"plain", rls_plain_background}, Made{"graduated", rls_graduated_background},
-                              Made{"image", rls_image_background}, Made{"none", rls_none_background}})
+        for (const Made &m :
+             {Made{"plain", rls_plain_background}, Made{"graduated", rls_graduated_background},
+              Made{"image", rls_image_background}, Made{"none", rls_none_background}})
             if (!LiShaderPrototypeFindFromName(0x50007, m.name)) {
                 ASSERT_EQ(m.constructor(), 0u) << m.name;
             }
