@@ -4,6 +4,7 @@
 #include "st_cnstr.h"
 #include "sh_pipe.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -22,8 +23,9 @@ LtStatus Evaluate(LtShaderPrototype, RlShaderGlobals *g, void *data)
     double top[3], bottom[3];
     RlStColour(data, kTop, top);
     RlStColour(data, kBottom, bottom);
-    // A position that is no number reads as the top.
-    const double y = std::isfinite(g->yi) ? g->yi : 0;
+    // The position runs over the image, 0 to 1; one that is no number reads
+    // as the top, one beyond the image as its edge.
+    const double y = std::isnan(g->yi) ? 0 : std::clamp(g->yi, 0.0, 1.0);
     for (int k = 0; k < 3; ++k)
         g->Cb[k] = top[k] + (bottom[k] - top[k]) * y;
     return 0;

@@ -576,7 +576,7 @@ TEST_F(BackgroundShadersTest, PlainNoneAndGraduatedColourTheBackground)
     const struct
     {
         double y, cb;
-    } defaults[] = {{0, 0}, {1, 1}, {0.5, 0.5}, {NAN, 0}};
+    } defaults[] = {{0, 0}, {1, 1}, {0.5, 0.5}, {NAN, 0}, {-3, 0}, {INFINITY, 1}};
     for (const auto &c : defaults) {
         g->yi = c.y;
         g->yp = 17;
