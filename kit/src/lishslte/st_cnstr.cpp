@@ -335,9 +335,11 @@ constexpr double kLargestValue = 1e30;
 
 double Finite(double v)
 {
+    // Compared, not std::fmin and std::fmax, which are calls in every
+    // shader's evaluate: NaN is handled first.
     if (std::isnan(v))
         return 0;
-    return std::fmax(-kLargestValue, std::fmin(v, kLargestValue));
+    return v < -kLargestValue ? -kLargestValue : v > kLargestValue ? kLargestValue : v;
 }
 
 } // namespace

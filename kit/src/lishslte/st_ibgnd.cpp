@@ -26,6 +26,8 @@ constexpr LtNat32 kFileName = 0, kImage = 1, kWrappedX = 2, kWrappedY = 3, kShad
 // Uniforms: the image in use, the image read from the file, the lookup grid,
 // whether lookups are pixel-exact, and the level the last pre-render saw.
 constexpr LtNat32 kInUse = 0, kOwned = 1, kLookupWidth = 2, kLookupHeight = 3, kPixelExact = 4, kLevel = 5;
+// The data block's item kind that answers where a uniform is held.
+constexpr LtNat32 kUniformPlaces = 7;
 // The standard scan-line renderer's oversampling level.
 constexpr LtNat32 kOversamplingControl = 0xC000E;
 // A byte of a pixel as a colour component: 1/255 to nine significant
@@ -45,13 +47,6 @@ void SetPointer(void *data, LtNat32 kind, LtNat32 index, void *pointer)
 {
     const LtData v = RlDataPointer(pointer);
     RlShaderDataSetItem(data, kind, index, &v);
-}
-
-LtNat32 Word(void *data, LtNat32 index)
-{
-    LtData v{};
-    RlShaderDataGetItem(data, kRlStUniform, index, &v);
-    return v.value.n32;
 }
 
 void SetWord(void *data, LtNat32 index, LtNat32 type, LtNat32 value)
@@ -141,14 +136,16 @@ int64_t Cell(LtNat32 size, double position)
     // Far beyond any image, and exact in a double.
     constexpr double kFarthest = 9e15;
     const double v = size * position;
-    if (!std::isfinite(v))
+    if (!(v > -kFarthest && v < kFarthest))
         return 0;
-    return static_cast<int64_t>(std::fmax(-kFarthest, std::fmin(v, kFarthest)));
+    return static_cast<int64_t>(v);
 }
 
 // The picture repeats in both directions, left of and above the view too.
 LtNat32 Wrap(int64_t at, LtNat32 size)
 {
+    if (at >= 0 && at <= int64_t{0xFFFFFFFF})
+        return static_cast<LtNat32>(at) % size;
     const int64_t n = size, r = at % n;
     return static_cast<LtNat32>(r < 0 ? r + n : r);
 }
@@ -201,18 +198,22 @@ LtStatus Prerender(void *data)
 
 LtStatus Evaluate(LtShaderPrototype, RlShaderGlobals *g, void *data)
 {
-    const auto *image = static_cast<const _LtImage *>(Pointer(data, kRlStUniform, kInUse));
+    // The instance's uniforms are one array: one call finds all six.
+    LtData held{};
+    RlShaderDataGetItem(data, kUniformPlaces, kInUse, &held);
+    const auto *u = static_cast<const LtData *>(held.value.ptr);
+    const auto *image = u ? static_cast<const _LtImage *>(u[kInUse].value.ptr) : nullptr;
     if (!Readable(image)) {
         g->Cb[0] = g->Cb[1] = g->Cb[2] = 0;
         return 0;
     }
     int64_t x, y;
-    if (Word(data, kPixelExact) && Word(data, kLevel) == 1) {
+    if (u[kPixelExact].value.n32 && u[kLevel].value.n32 == 1) {
         x = g->xp;
         y = g->yp;
     } else {
-        x = Cell(Word(data, kLookupWidth), g->xi);
-        y = Cell(Word(data, kLookupHeight), g->yi);
+        x = Cell(u[kLookupWidth].value.n32, g->xi);
+        y = Cell(u[kLookupHeight].value.n32, g->yi);
     }
     PixelColour(image, Wrap(x, image->width), Wrap(y, image->height), g->Cb);
     return 0;
