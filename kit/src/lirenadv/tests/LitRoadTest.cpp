@@ -592,6 +592,12 @@ TEST_F(LitRoadTest, ShadowCatcherFloorShowsTheBackgroundAndPovRaysShadows)
     LtMaterial floor = objectMaterials_[2];
     ASSERT_EQ(LiMaterialSetShaderByPrototype(floor, kRlColourClass, "white"), 0u);
     ASSERT_EQ(LiMaterialSetShaderByPrototype(floor, kRlReflectanceClass, "shadow catcher"), 0u);
+    // A shadow colour of half tints the shadows only: a fully lit point
+    // takes the light as it is, without the ambient term or the colour.
+    LtData half{};
+    half.type = LtTypeColour;
+    half.value.v[0] = half.value.v[1] = half.value.v[2] = 0.5;
+    ASSERT_EQ(LiShaderSetArg(LiMaterialGetShader(floor, kRlReflectanceClass), "shadow colour", &half), 0u);
     ASSERT_NO_FATAL_FAILURE(SetLights(true, 2048));
     ASSERT_EQ(LiPrimitiveListSet(objectInput_), 0u);
     const std::vector<double> kit = Render(kRlAdvancedFull);
@@ -627,7 +633,10 @@ TEST_F(LitRoadTest, ShadowCatcherFloorShowsTheBackgroundAndPovRaysShadows)
     // The empty pixels well away from every object, and the floor's pixels
     // with no shadow, ours or POV-Ray's, within 3 pixels.
     std::vector<char> empty(region.size()), floorLit(region.size());
-    size_t emptyCount = 0, floorLitCount = 0, floorCount = 0, shadowed[2] = {}, differ = 0;
+    size_t emptyCount = 0, floorLitCount = 0, floorCount = 0, shadowed[2] = {}, differ = 0, deepCount = 0,
+           deepOff = 0;
+    // The ambient light's share in the shadow, tinted by the shadow colour.
+    const double kShadowed = kRoadAmbient * 0.5;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             const size_t p = size_t(y) * kWidth + size_t(x);
@@ -658,6 +667,20 @@ TEST_F(LitRoadTest, ShadowCatcherFloorShowsTheBackgroundAndPovRaysShadows)
                 }
             floorLit[p] = out;
             floorLitCount += out;
+            // Deep in both shadows the floor shows the background times
+            // the ambient term and the shadow colour.
+            bool deep = x > 3 && y > 3 && x < kWidth - 4 && y < kHeight - 4;
+            for (int dy = -3; deep && dy <= 3; ++dy)
+                for (int dx = -3; deep && dx <= 3; ++dx) {
+                    const size_t q = size_t(y + dy) * kWidth + size_t(x + dx);
+                    deep = ours[q] && theirs[q];
+                }
+            if (deep) {
+                ++deepCount;
+                for (int k = 0; k < 3; ++k)
+                    deepOff +=
+                        std::fabs(kit[3 * p + size_t(k)] - kShadowed * behind[3 * p + size_t(k)]) > 1e-12;
+            }
         }
     const long emptyOff = MaskedAbsoluteError(kit, behind, empty, kWidth, kHeight),
                floorOff = MaskedAbsoluteError(kit, behind, floorLit, kWidth, kHeight);
@@ -668,6 +691,9 @@ TEST_F(LitRoadTest, ShadowCatcherFloorShowsTheBackgroundAndPovRaysShadows)
     EXPECT_EQ(emptyOff, 0);
     EXPECT_GT(floorLitCount, 20000u);
     EXPECT_EQ(floorOff, 0);
+    std::printf("catcher: %zu floor pixels deep in shadow, %zu components off\n", deepCount, deepOff);
+    EXPECT_GT(deepCount, 500u);
+    EXPECT_EQ(deepOff, 0u);
     EXPECT_GT(shadowed[1], 2000u);
     EXPECT_LE(double(differ), 0.02 * double(floorCount));
 }
