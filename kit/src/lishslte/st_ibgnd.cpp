@@ -49,8 +49,15 @@ void SetPointer(void *data, LtNat32 kind, LtNat32 index, void *pointer)
     RlShaderDataSetItem(data, kind, index, &v);
 }
 
+// Render threads share the instance's data and each pre-renders it: a
+// uniform already holding the value is left unwritten, so that only the
+// first pre-render of a render writes.
 void SetWord(void *data, LtNat32 index, LtNat32 type, LtNat32 value)
 {
+    LtData held{};
+    RlShaderDataGetItem(data, kRlStUniform, index, &held);
+    if (held.type == type && held.value.n32 == value)
+        return;
     const LtData v = RlDataNat32(value, type);
     RlShaderDataSetItem(data, kRlStUniform, index, &v);
 }

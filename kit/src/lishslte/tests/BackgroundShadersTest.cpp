@@ -30,6 +30,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -691,6 +692,47 @@ TEST_F(BackgroundShadersTest, OversamplingLooksUpAGridOfTheResolutionOverTheLeve
     EXPECT_EQ(larger[4], a);
 }
 
+TEST_F(BackgroundShadersTest, RenderThreadsSharingTheInstancePreRenderAndLookUpAlike)
+{
+    // The render threads' copies of a shader share its data: each thread
+    // pre-renders and then looks up, and none writes what another reads.
+    LtImage picture = Image(LiImageCreate, 3, 2, 24);
+    for (LtNat32 i = 0; i < picture->stride * 2; ++i)
+        picture->data[i] = static_cast<unsigned char>(17 * i);
+    LtShader image = Made(kBackground, "image");
+    ASSERT_NE(image, nullptr);
+    Set(image, "image", RlDataPointer(picture));
+    View(12, 8);
+    Oversampling(2);
+    ASSERT_EQ(LiShaderReset(image), 0u);
+    ASSERT_EQ(LiShaderPrerender(image), 0u);
+    const std::vector<Rgb> expected = Pixels(image, 12, 8);
+    auto evaluate = reinterpret_cast<RlStEvaluateFunc>(RlShaderGetEvaluationPair(image)[0]);
+    LtShaderPrototype prototype = LiShaderGetShaderPrototype(image);
+    void *data = RlShaderGetDataFast(image);
+    constexpr int kThreads = 8;
+    std::vector<std::vector<Rgb>> seen(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            LiShaderPrerender(image);
+            RlShaderGlobals g{};
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 12; ++x) {
+                    g.xp = x, g.yp = y, g.xi = (x + 0.5) / 12, g.yi = (y + 0.5) / 8;
+                    evaluate(prototype, &g, data);
+                    Rgb p{};
+                    for (int k = 0; k < 3; ++k)
+                        p[size_t(k)] = static_cast<unsigned char>(std::lround(g.Cb[k] / kByte));
+                    seen[size_t(t)].push_back(p);
+                }
+        });
+    for (std::thread &t : threads)
+        t.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(seen[size_t(t)], expected) << t;
+}
+
 TEST_F(BackgroundShadersTest, EveryPixelLayoutIsReadByItsOwnLayout)
 {
     struct Case
@@ -1050,6 +1092,11 @@ TEST_F(BackgroundShadersTest, ShadowCatcherPrepareMendsItsArguments)
 {
     LtShader catcher = Made(kReflectance, "shadow catcher");
     ASSERT_NE(catcher, nullptr);
+    // Flag set 1 starts at 1 and takes the sub-reflectance's at the first
+    // reset: without one it becomes 0.
+    EXPECT_EQ(FlagSet(catcher, 1), 1u);
+    ASSERT_EQ(LiShaderReset(catcher), 0u);
+    EXPECT_EQ(FlagSet(catcher, 1), 0u);
     LtShader matte = Made(kReflectance, "matte"), colour = Made(0x50001, "plain");
     ASSERT_TRUE(matte && colour);
     const auto shader = [](LtShader s) {
