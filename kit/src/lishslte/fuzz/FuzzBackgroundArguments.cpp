@@ -8,7 +8,7 @@
 // The background colours are always finite; the tone's and the catcher's
 // colours are finite for finite colours of a sane size; nothing crashes,
 // reads out of bounds or leaks.
-#include "ShadingFuzzKit.h"
+#include "SetFuzzKit.h"
 #include "lidriver.h"
 #include "lishslte.h"
 #include "sh_tone.h"
@@ -83,37 +83,14 @@ LtStatus GammaEntry(LtNat32 query, LtData *answer)
 
 bool Start()
 {
-    LiSystemInitialise();
-    LiInstallModule(LiEntryMemory);
-    LiInstallModule(LiEntryShaderDatabase);
-    FakeShadingInstall();
-    LiInstallModule(LiEntrySuperLiteShaders);
-    LiInstallModule(ControlsEntry);
-    LiInstallModule(GammaEntry);
-    if (LiSystemStart() != 0)
-        return false;
-    LiCallBackSet(0x10000, reinterpret_cast<LtFunc>(ShadingFuzzQuiet));
-    return true;
+    return SetFuzzKitStart({ControlsEntry, GammaEntry});
 }
 
 using Reader = ShadingFuzzReader;
 
 double AnyReal(Reader &in)
 {
-    switch (in.Byte() % 8) {
-    case 0:
-        return std::nan("");
-    case 1:
-        return in.Byte() % 2 ? INFINITY : -INFINITY;
-    case 2:
-        return (in.Byte() % 2 ? 1 : -1) * std::ldexp(1.0, in.Byte() * 4 - 512);
-    case 3:
-        return in.Real();
-    case 4:
-        return 0;
-    default:
-        return (static_cast<int>(in.Byte()) - 64) / 64.0;
-    }
+    return SetFuzzAnyReal(in);
 }
 
 LtNat32 AnyWord(Reader &in)
