@@ -125,16 +125,22 @@ struct FloorShadows
 {
     size_t floor = 0, shadowed[2] = {}, differ = 0;
 };
-FloorShadows CompareFloorShadows(const std::vector<double> &ours, const std::vector<double> &theirs,
-                                 const std::vector<int> &region)
+// The floor's red in the light of the shadow picture.
+double LitFloorRed()
 {
     double travel[3], length = 0;
     for (int i = 0; i < 3; ++i) {
         travel[i] = kRoadDistantTo[i] - kRoadShadowFrom[i];
         length += travel[i] * travel[i];
     }
-    const double lit = kRoadLitColours[2][0] *
-                       (kRoadAmbient * kRoadAmbient + kRoadDistantIntensity * -travel[1] / std::sqrt(length));
+    return kRoadLitColours[2][0] *
+           (kRoadAmbient * kRoadAmbient + kRoadDistantIntensity * -travel[1] / std::sqrt(length));
+}
+
+FloorShadows CompareFloorShadows(const std::vector<double> &ours, const std::vector<double> &theirs,
+                                 const std::vector<int> &region)
+{
+    const double lit = LitFloorRed();
     FloorShadows f;
     for (size_t p = 0; p < region.size() && 3 * p < ours.size() && 3 * p < theirs.size(); ++p) {
         if (region[p] != 2)
@@ -618,13 +624,7 @@ TEST_F(LitRoadTest, ShadowCatcherFloorShowsTheBackgroundAndPovRaysShadows)
         }
     // A floor pixel is in shadow where it is darker than half of what is
     // behind it; POV-Ray's where its red is below half of the lit floor's.
-    double travel[3], length = 0;
-    for (int i = 0; i < 3; ++i) {
-        travel[i] = kRoadDistantTo[i] - kRoadShadowFrom[i];
-        length += travel[i] * travel[i];
-    }
-    const double lit = kRoadLitColours[2][0] *
-                       (kRoadAmbient * kRoadAmbient + kRoadDistantIntensity * -travel[1] / std::sqrt(length));
+    const double lit = LitFloorRed();
     std::vector<char> ours(region.size()), theirs(region.size());
     for (size_t p = 0; p < region.size(); ++p) {
         ours[p] = region[p] == 2 && kit[3 * p] < 0.5 * behind[3 * p];
