@@ -979,8 +979,10 @@ LtStatus PostProcessSetup(void *)
 
 TEST_F(BackgroundShadersTest, ScaleToneSetsItsFactorFromAPostProcessShader)
 {
-    const LtStatus classMade = LiShaderClassCreate(kPostProcess, "postprocess");
-    EXPECT_EQ(classMade, 0u);
+    // The post-process class, until the post-process module makes it.
+    if (!RlShaderClassName(kPostProcess)) {
+        ASSERT_EQ(LiShaderClassCreate(kPostProcess, "postprocess"), 0u);
+    }
     ASSERT_EQ(
         FakeShaderConstruct({.shaderClass = kPostProcess,
                              .name = "tone contrast scale",
@@ -997,8 +999,7 @@ TEST_F(BackgroundShadersTest, ScaleToneSetsItsFactorFromAPostProcessShader)
     // Mode 0: the buffer is made, not rendered into.
     const LtData noRender = RlDataNat32(0);
     ASSERT_EQ(LiShaderAutoSetupSetArg(record, 2, &noRender), 0u);
-    const double factor = [&] { return Arg(tone, "scale factor").value.d; }();
-    EXPECT_EQ(factor, 1.0);
+    EXPECT_EQ(Arg(tone, "scale factor").value.d, 1.0);
 
     // Without a current view the buffer cannot be made: the factor stays,
     // and the shader made by name has run its own set-up and is gone.
