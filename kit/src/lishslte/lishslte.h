@@ -48,6 +48,15 @@ LI_EXPORT LtStatus rls_spherical_texture_space(void);
 LI_EXPORT LtStatus rls_cylindrical_texture_space(void);
 LI_EXPORT LtStatus rls_arbitrary_plane_texture_spa(void);
 LI_EXPORT LtStatus rls_local_auto_axis_texture_spa(void);
+// Foreground and backgrounds.
+LI_EXPORT LtStatus rls_none_foreground(void);
+LI_EXPORT LtStatus rls_none_background(void);
+LI_EXPORT LtStatus rls_plain_background(void);
+LI_EXPORT LtStatus rls_image_background(void);
+LI_EXPORT LtStatus rls_graduated_background(void);
+// The "scale" tone and the "shadow catcher" reflectance.
+LI_EXPORT LtStatus rls_scale_tone(void);
+LI_EXPORT LtStatus rls_shadow_catcher_reflectance(void);
 
 // The module number, its version and the versions its declarations use.
 constexpr LtNat32 kRlSuperLiteModule = 73;

@@ -246,8 +246,8 @@ LtStatus Declare(const RlStDeclaration &d, LtShaderPrototype prototype)
         SetEntry(2, Func(d.evaluate));
         SetEntry(3, Func(d.evaluateFull ? d.evaluateFull : d.evaluate));
     }
-    SetEntry(14, nullptr);
-    SetEntry(15, nullptr);
+    SetEntry(14, Func(d.inverse));
+    SetEntry(15, Func(d.autoSetup));
     SetEntry(4, Func(d.prepare));
     SetEntry(11, Func(d.prerender));
     SetEntry(13, Func(d.postrender));
@@ -336,9 +336,11 @@ constexpr double kLargestValue = 1e30;
 
 double Finite(double v)
 {
+    // Compared, not std::fmin and std::fmax, which are calls in every
+    // shader's evaluate: NaN is handled first.
     if (std::isnan(v))
         return 0;
-    return std::fmax(-kLargestValue, std::fmin(v, kLargestValue));
+    return v < -kLargestValue ? -kLargestValue : v > kLargestValue ? kLargestValue : v;
 }
 
 } // namespace

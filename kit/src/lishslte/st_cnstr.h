@@ -116,6 +116,10 @@ struct RlStDeclaration
     const LtNat32 *lightData = nullptr;
     RlStDataFunc prerender = nullptr;
     RlStDataFunc postrender = nullptr;
+    // Tones: the inverse entry (14), on the current shading globals, and
+    // the automatic set-up entry (15), with the current set-up record.
+    RlStDataFunc inverse = nullptr;
+    RlStDataFunc autoSetup = nullptr;
 };
 
 // Builds, declares and commits the prototype; answers the commit's status

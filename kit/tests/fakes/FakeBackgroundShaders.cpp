@@ -23,14 +23,6 @@ LtStatus CloudsEvaluate(LtShaderPrototype, RlShaderGlobals *g, void *)
     return 0;
 }
 
-LtData Colour(double r, double g, double b)
-{
-    LtData d{};
-    d.type = LtTypeColour;
-    d.value.v[0] = r, d.value.v[1] = g, d.value.v[2] = b;
-    return d;
-}
-
 LtData Real(double v)
 {
     return RlDataReal(v, LtTypeFloat);
@@ -74,18 +66,6 @@ LtStatus FakeBackgroundShadersConstruct()
     const LtFunc reset = reinterpret_cast<LtFunc>(Nothing);
     LtStatus status = 0;
     status |= Construct({.shaderClass = kBackgroundClass,
-                         .name = "plain",
-                         .arguments = {{"colour", Colour(0, 0, 0)}},
-                         .entries = {{4, reset}}});
-    status |= Construct({.shaderClass = kBackgroundClass,
-                         .name = "graduated",
-                         .arguments = {{"top colour", Colour(1, 1, 1)}, {"bottom colour", Colour(0, 0, 0)}},
-                         .entries = {{4, reset}}});
-    status |= Construct({.shaderClass = kBackgroundClass,
-                         .name = "image",
-                         .arguments = {{"image", Pointer(LtTypeGenericPtr)}, {"file name", Text("")}},
-                         .entries = {{4, reset}}});
-    status |= Construct({.shaderClass = kBackgroundClass,
                          .name = "scaled image",
                          .arguments = {{"image", Pointer(LtTypeGenericPtr)},
                                        {"file name", Text("")},
@@ -104,7 +84,6 @@ LtStatus FakeBackgroundShadersConstruct()
                          .name = "ray cube",
                          .arguments = {{"primary shader", Pointer(52)}},
                          .entries = {{4, reset}}});
-    status |= Construct({.shaderClass = kBackgroundClass, .name = "none", .entries = {{4, reset}}});
     status |= Construct({.shaderClass = kBackgroundClass, .name = "environment", .entries = {{4, reset}}});
     // "mixed": uniform, so it cannot be baked.
     status |= Construct({.shaderClass = kBackgroundClass,

@@ -172,6 +172,15 @@ std::string MissingShaders(std::initializer_list<NamedShader> shaders)
 const std::initializer_list<NamedShader> kOpenGLStartShaders = {
     {kTextureSpaceClass, "z plane", "texture space"},
     {kRlTransparencyClass, "plain coverage", "transparency"}};
+// The standard set's foreground, backgrounds, tone and shadow catcher.
+const std::initializer_list<NamedShader> kImageShaders = {
+    {0x50006, "none", "foreground"},
+    {0x50007, "none", "background"},
+    {0x50007, "plain", "background"},
+    {0x50007, "image", "background"},
+    {0x50007, "graduated", "background"},
+    {0x5000C, "scale", "tone"},
+    {kRlReflectanceClass, "shadow catcher", "reflectance"}};
 const std::initializer_list<NamedShader> kDefaultMaterialShaders = {
     {kRlColourClass, "plain", "colour"},
     {kRlTransparencyClass, "none", "transparency"},
@@ -219,6 +228,7 @@ TEST(KitHostStartTest, EveryModuleTheLibraryHoldsStarts)
     EXPECT_EQ(LiModuleIsInitialised(kOpenGLModule, 0), 0u);
     EXPECT_EQ(MissingShaders(kOpenGLStartShaders), "");
     EXPECT_EQ(MissingShaders(kSurfaceShaders), "");
+    EXPECT_EQ(MissingShaders(kImageShaders), "");
     EXPECT_EQ(OpenSessionManager(), 0u);
     LiSystemTerminate();
 }

@@ -8,6 +8,7 @@
 #include "ImagePng.h"
 #include "OpenGLFixture.h"
 #include "lidriver.h"
+#include "lishslte.h"
 #include "og_bgnd.h"
 #include "og_lmcall.h"
 #include "sh_tone.h"
@@ -76,6 +77,19 @@ protected:
         OpenGLDrawTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        // The standard set's backgrounds, and stand-ins of those it has
+        // not got yet.
+        struct Made
+        {
+            const char *name;
+            LtStatus (*constructor)();
+        };
+        for (const Made &m :
+             {Made{"plain", rls_plain_background}, Made{"graduated", rls_graduated_background},
+              Made{"image", rls_image_background}, Made{"none", rls_none_background}})
+            if (!LiShaderPrototypeFindFromName(0x50007, m.name)) {
+                ASSERT_EQ(m.constructor(), 0u) << m.name;
+            }
         ASSERT_EQ(FakeBackgroundShadersConstruct(), 0u);
         s = RlOpenGLStateGet();
         ASSERT_EQ(RlOpenGLContextCurrentSelect(), 0u);

@@ -91,7 +91,8 @@ LtStatus RunConstructors()
     LtStatus status = 0;
     for (LtStatus (*constructor)() :
          {rls_shader_arguments_dictionary, rls_matte_reflectance, rls_point_light, rls_distant_light,
-          rls_ambient_light, rls_plain_colour, rls_none_transparency})
+          rls_ambient_light, rls_plain_colour, rls_none_transparency, rls_shadow_catcher_reflectance,
+          rls_image_background})
         status |= constructor();
     return status;
 }
@@ -126,16 +127,22 @@ struct FloorShadows
 {
     size_t floor = 0, shadowed[2] = {}, differ = 0;
 };
-FloorShadows CompareFloorShadows(const std::vector<double> &ours, const std::vector<double> &theirs,
-                                 const std::vector<int> &region)
+// The floor's red in the light of the shadow picture.
+double LitFloorRed()
 {
     double travel[3], length = 0;
     for (int i = 0; i < 3; ++i) {
         travel[i] = kRoadDistantTo[i] - kRoadShadowFrom[i];
         length += travel[i] * travel[i];
     }
-    const double lit = kRoadLitColours[2][0] *
-                       (kRoadAmbient * kRoadAmbient + kRoadDistantIntensity * -travel[1] / std::sqrt(length));
+    return kRoadLitColours[2][0] *
+           (kRoadAmbient * kRoadAmbient + kRoadDistantIntensity * -travel[1] / std::sqrt(length));
+}
+
+FloorShadows CompareFloorShadows(const std::vector<double> &ours, const std::vector<double> &theirs,
+                                 const std::vector<int> &region)
+{
+    const double lit = LitFloorRed();
     FloorShadows f;
     for (size_t p = 0; p < region.size() && 3 * p < ours.size() && 3 * p < theirs.size(); ++p) {
         if (region[p] != 2)
@@ -496,6 +503,193 @@ TEST_F(LitRoadTest, FloorShadowOfADistantLightAgreesWithPovRay)
         // does not grow or shrink.
         EXPECT_NEAR(double(shadowed[0]), double(shadowed[1]), 0.02 * double(shadowed[1]));
     }
+}
+
+namespace
+{
+
+LtStatus WhiteColour(LtShaderPrototype, RlShaderGlobals *g, void *)
+{
+    g->Co[0] = g->Co[1] = g->Co[2] = 1;
+    return 0;
+}
+
+LtStatus PrepareNothing(void *)
+{
+    return 0;
+}
+
+// ImageMagick's count of differing pixels of two pictures (three doubles a
+// pixel, top row first) at 8 bits, over the pixels the mask keeps (the
+// others black in both); -1 when it gave no figure.
+long MaskedAbsoluteError(const std::vector<double> &a, const std::vector<double> &b,
+                         const std::vector<char> &mask, int width, int height)
+{
+    char made[] = "/tmp/litroadae.XXXXXX";
+    if (!mkdtemp(made))
+        return -1;
+    const std::string folder = made, paths[2] = {folder + "/a.ppm", folder + "/b.ppm"};
+    const std::vector<double> *pictures[2] = {&a, &b};
+    bool written = true;
+    for (int i = 0; i < 2; ++i) {
+        PovPicture p;
+        p.width = width;
+        p.height = height;
+        p.rgb.assign(pictures[i]->begin(), pictures[i]->end());
+        for (size_t q = 0; q < mask.size(); ++q)
+            if (!mask[q])
+                p.rgb[3 * q] = p.rgb[3 * q + 1] = p.rgb[3 * q + 2] = 0;
+        written = written && PovWritePpm(p, paths[i]);
+    }
+    const long differ = written ? PovCompareAbsoluteError(paths[0], paths[1]) : -1;
+    for (const std::string &path : paths)
+        unlink(path.c_str());
+    rmdir(folder.c_str());
+    return differ;
+}
+
+} // namespace
+
+// The floor in the "shadow catcher" reflectance over a white colour, in
+// front of an "image" background of a small picture repeated over the
+// view, under the low distant light casting shadows through its map: the
+// empty pixels show the picture pixel for pixel, the floor away from its
+// shadows shows exactly the background behind it, and its shadows lie
+// where POV-Ray's meshes cast theirs.
+TEST_F(LitRoadTest, ShadowCatcherFloorShowsTheBackgroundAndPovRaysShadows)
+{
+    std::string why;
+    const std::vector<double> flat = PovRoadPicture(RoadPicture::Regions, {"-A"}, &why);
+    if (flat.empty())
+        GTEST_SKIP() << "povray did not run: " << why;
+    const std::vector<int> region = Regions(flat, false);
+    const std::vector<double> pov = PovRoadPicture(RoadPicture::Shadowed, {"+A0.0", "+AM1", "+R6"}, &why);
+    ASSERT_FALSE(pov.empty()) << why;
+    // A 7 x 5 picture of distinct colours, which no view size divides.
+    const int w = 7, h = 5;
+    LtImage picture = LiImageCreate();
+    ASSERT_NE(picture, nullptr);
+    picture->width = w, picture->height = h, picture->depth = 24;
+    ASSERT_EQ(LiImageAllocateData(picture), 0u);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            unsigned char *p = picture->data + y * picture->stride + x * 3;
+            p[0] = static_cast<unsigned char>(40 + 30 * x), p[1] = static_cast<unsigned char>(60 + 35 * y),
+            p[2] = static_cast<unsigned char>(255 - 20 * (x + y));
+        }
+    LtShader background = LiShaderCreate(0x50007, "image");
+    ASSERT_NE(background, nullptr);
+    const LtData image = RlDataPointer(picture);
+    ASSERT_EQ(LiShaderSetArg(background, "image", &image), 0u);
+    ASSERT_EQ(LiBackgroundSet(background), 0u);
+    const LtFunc white = reinterpret_cast<LtFunc>(WhiteColour),
+                 reset = reinterpret_cast<LtFunc>(PrepareNothing);
+    ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlColourClass,
+                                   .name = "white",
+                                   .arguments = {{"colour", ColourData({1, 1, 1})}},
+                                   .entries = {{2, white}, {3, white}, {4, reset}}}),
+              0u);
+    LtMaterial floor = objectMaterials_[2];
+    ASSERT_EQ(LiMaterialSetShaderByPrototype(floor, kRlColourClass, "white"), 0u);
+    ASSERT_EQ(LiMaterialSetShaderByPrototype(floor, kRlReflectanceClass, "shadow catcher"), 0u);
+    // A shadow colour of half tints the shadows only: a fully lit point
+    // takes the light as it is, without the ambient term or the colour.
+    LtData half{};
+    half.type = LtTypeColour;
+    half.value.v[0] = half.value.v[1] = half.value.v[2] = 0.5;
+    ASSERT_EQ(LiShaderSetArg(LiMaterialGetShader(floor, kRlReflectanceClass), "shadow colour", &half), 0u);
+    ASSERT_NO_FATAL_FAILURE(SetLights(true, 2048));
+    ASSERT_EQ(LiPrimitiveListSet(objectInput_), 0u);
+    const std::vector<double> kit = Render(kRlAdvancedFull);
+    LiBackgroundSet(nullptr);
+    LiShaderDestroy(background);
+    LiImageDestroy(picture);
+    ASSERT_EQ(kit.size(), pov.size());
+    Keep(kit, "catcher-full");
+    // The background behind each pixel: the picture's pixel at the pixel's
+    // position modulo its size, each byte times the kit's 1/255.
+    std::vector<double> behind(kit.size());
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const size_t at = 3 * (size_t(y) * kWidth + size_t(x));
+            behind[at] = (40 + 30 * (x % w)) * 0.00392156863;
+            behind[at + 1] = (60 + 35 * (y % h)) * 0.00392156863;
+            behind[at + 2] = (255 - 20 * (x % w + y % h)) * 0.00392156863;
+        }
+    // A floor pixel is in shadow where it is darker than half of what is
+    // behind it; POV-Ray's where its red is below half of the lit floor's.
+    const double lit = LitFloorRed();
+    std::vector<char> ours(region.size()), theirs(region.size());
+    for (size_t p = 0; p < region.size(); ++p) {
+        ours[p] = region[p] == 2 && kit[3 * p] < 0.5 * behind[3 * p];
+        theirs[p] = region[p] == 2 && pov[3 * p] < 0.5 * lit;
+    }
+    // The empty pixels well away from every object, and the floor's pixels
+    // with no shadow, ours or POV-Ray's, within 3 pixels.
+    std::vector<char> empty(region.size()), floorLit(region.size());
+    size_t emptyCount = 0, floorLitCount = 0, floorCount = 0, shadowed[2] = {}, differ = 0, deepCount = 0,
+           deepOff = 0;
+    // The ambient light's share in the shadow, tinted by the shadow colour.
+    const double kShadowed = kRoadAmbient * 0.5;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const size_t p = size_t(y) * kWidth + size_t(x);
+            if (region[p] == -1 && flat[3 * p] == 0 && flat[3 * p + 1] == 0 && flat[3 * p + 2] == 0) {
+                // Well away from every object, the empty pixels show the
+                // picture.
+                bool clear = x > 2 && y > 2 && x < kWidth - 3 && y < kHeight - 3;
+                for (int dy = -2; clear && dy <= 2; ++dy)
+                    for (int dx = -2; clear && dx <= 2; ++dx) {
+                        const size_t q = size_t(y + dy) * kWidth + size_t(x + dx);
+                        clear = flat[3 * q] == 0 && flat[3 * q + 1] == 0 && flat[3 * q + 2] == 0;
+                    }
+                empty[p] = clear;
+                emptyCount += clear;
+            }
+            if (region[p] != 2)
+                continue;
+            ++floorCount;
+            shadowed[0] += ours[p];
+            shadowed[1] += theirs[p];
+            differ += ours[p] != theirs[p];
+            // Out of shadow: no shadow, ours or POV-Ray's, within 3 pixels.
+            bool out = x > 3 && y > 3 && x < kWidth - 4 && y < kHeight - 4;
+            for (int dy = -3; out && dy <= 3; ++dy)
+                for (int dx = -3; out && dx <= 3; ++dx) {
+                    const size_t q = size_t(y + dy) * kWidth + size_t(x + dx);
+                    out = !ours[q] && !theirs[q];
+                }
+            floorLit[p] = out;
+            floorLitCount += out;
+            // Deep in both shadows the floor shows the background times
+            // the ambient term and the shadow colour.
+            bool deep = x > 3 && y > 3 && x < kWidth - 4 && y < kHeight - 4;
+            for (int dy = -3; deep && dy <= 3; ++dy)
+                for (int dx = -3; deep && dx <= 3; ++dx) {
+                    const size_t q = size_t(y + dy) * kWidth + size_t(x + dx);
+                    deep = ours[q] && theirs[q];
+                }
+            if (deep) {
+                ++deepCount;
+                for (int k = 0; k < 3; ++k)
+                    deepOff +=
+                        std::fabs(kit[3 * p + size_t(k)] - kShadowed * behind[3 * p + size_t(k)]) > 1e-12;
+            }
+        }
+    const long emptyOff = MaskedAbsoluteError(kit, behind, empty, kWidth, kHeight),
+               floorOff = MaskedAbsoluteError(kit, behind, floorLit, kWidth, kHeight);
+    std::printf("catcher: %zu empty pixels, %ld differ from the picture; %zu floor pixels out of shadow, %ld "
+                "differ from the background; %zu of %zu floor pixels shadowed, POV-Ray %zu; %zu differ\n",
+                emptyCount, emptyOff, floorLitCount, floorOff, shadowed[0], floorCount, shadowed[1], differ);
+    EXPECT_GT(emptyCount, 10000u);
+    EXPECT_EQ(emptyOff, 0);
+    EXPECT_GT(floorLitCount, 20000u);
+    EXPECT_EQ(floorOff, 0);
+    std::printf("catcher: %zu floor pixels deep in shadow, %zu components off\n", deepCount, deepOff);
+    EXPECT_GT(deepCount, 500u);
+    EXPECT_EQ(deepOff, 0u);
+    EXPECT_GT(shadowed[1], 2000u);
+    EXPECT_LE(double(differ), 0.02 * double(floorCount));
 }
 
 namespace

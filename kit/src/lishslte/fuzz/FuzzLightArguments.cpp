@@ -6,8 +6,7 @@
 // temperatures, solid angles and units. Every call answers a status; a lit
 // sample's colour, the light colours and the powers are never NaN or
 // infinite; nothing crashes, reads out of bounds or leaks.
-#include "ShadingFuzzKit.h"
-#include "lishslte.h"
+#include "SetFuzzKit.h"
 #include "si_light.h"
 #include "ss_entry.h"
 #include "st_light.h"
@@ -52,37 +51,14 @@ struct Lights
 
 bool StartConstructors()
 {
-    // The constructors run as a module's initialise, after the shader
-    // database's; the kit is started once for the whole run.
-    LiSystemInitialise();
-    LiInstallModule(LiEntryMemory);
-    LiInstallModule(LiEntryShaderDatabase);
-    FakeShadingInstall();
-    LiInstallModule(LiEntrySuperLiteShaders);
-    LiInstallModule(ConstructorsEntry);
-    if (LiSystemStart() != 0)
-        return false;
-    LiCallBackSet(0x10000, reinterpret_cast<LtFunc>(ShadingFuzzQuiet));
-    return true;
+    return SetFuzzKitStart({ConstructorsEntry});
 }
 
 using Reader = ShadingFuzzReader;
 
-// A real of any kind: small, huge, negative, NaN, infinite, or raw bits.
 double AnyReal(Reader &in)
 {
-    switch (in.Byte() % 8) {
-    case 0:
-        return std::nan("");
-    case 1:
-        return in.Byte() % 2 ? INFINITY : -INFINITY;
-    case 2:
-        return (in.Byte() % 2 ? 1 : -1) * std::ldexp(1.0, in.Byte() * 4 - 512);
-    case 3:
-        return in.Real();
-    default:
-        return (static_cast<int>(in.Byte()) - 64) / 8.0;
-    }
+    return SetFuzzAnyReal(in);
 }
 
 constexpr LtNat32 kTypes[] = {LtTypeFloat,    LtTypeColour,  LtTypePoint,  LtTypeEnum, LtTypeInt32,

@@ -1,6 +1,7 @@
 #include "PovHarness.h"
 #include "ImagePng.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -282,6 +283,15 @@ bool PovWritePpm(const PovPicture &p, const std::string &path)
         out.put(static_cast<char>(
             static_cast<unsigned char>(std::lround(std::fmin(1.0, std::fmax(0.0, v)) * 255))));
     return static_cast<bool>(out);
+}
+
+long PovCompareAbsoluteError(const std::string &a, const std::string &b)
+{
+    int status = 0;
+    const std::string text = Run("compare -metric AE '" + a + "' '" + b + "' null:", &status);
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])))
+        return -1;
+    return std::atol(text.c_str());
 }
 
 double PovCompareRmse(const std::string &a, const std::string &b)

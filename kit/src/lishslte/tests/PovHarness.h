@@ -89,3 +89,6 @@ bool PovWritePpm(const PovPicture &picture, const std::string &path);
 // ImageMagick's normalised RMSE of two picture files ("compare -metric
 // RMSE"), or -1 when compare gave no figure.
 double PovCompareRmse(const std::string &a, const std::string &b);
+// ImageMagick's count of pixels that differ between two picture files
+// ("compare -metric AE"), or -1 when compare gave no figure.
+long PovCompareAbsoluteError(const std::string &a, const std::string &b);
