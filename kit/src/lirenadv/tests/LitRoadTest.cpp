@@ -83,8 +83,9 @@ LtData ColourData(const std::array<double, 3> &colour)
     return d;
 }
 
-// The constructors of the matte reflectance, the three lights and the
-// default material's colour and transparency, run at the kit's
+// The constructors of the matte reflectance, the three lights, the
+// default material's colour and transparency, the shadow catcher and the
+// image background, run at the kit's
 // initialisation as the core runtime runs a shader set's.
 LtStatus RunConstructors()
 {
