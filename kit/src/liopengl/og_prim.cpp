@@ -440,8 +440,9 @@ RlOpenGLPrimitiveRecord *RecordEnsure(LtPrimitive p, LtStatus *status)
 {
     RlOpenGLPrimitiveRecord *record = RecordAt(RecordPlace(p));
     if (record && record->owner != p) {
-        // Came with a copy of its owner: this primitive gets its own.
-        *status |= RlOpenGLPrimitiveRecordRelease(p) & ~LtStatus{2};
+        // Came with a copy of its owner: this primitive lets it go and gets
+        // its own.
+        RlOpenGLPrimitiveRecordRelease(p);
         record = nullptr;
     }
     if (record)

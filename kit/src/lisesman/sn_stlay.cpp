@@ -117,8 +117,8 @@ LtStatus Prepare(void *data)
     const double b = reflectT ? -l.b : l.b, d = reflectT ? -l.d : l.d, f = reflectT ? 1 - l.f : l.f;
     const LtFloat matrix[16] = {a, b, 0, 0, c, d, 0, 0, 0, 0, 1, 0, e, f, 0, 1};
     LtTransform transform = LiTransformDefine(matrix);
-    // A layout too far from invertible leaves the argument without a
-    // transform: the renderer then draws the space untransformed.
+    // A layout too far from invertible (both scales huge) has no transform
+    // to keep: the prepare fails and the argument stays without one.
     if (!transform)
         return kNoMemory;
     const LtStatus status = LiTransformInvert(transform);

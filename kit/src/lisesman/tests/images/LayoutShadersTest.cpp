@@ -110,16 +110,16 @@ protected:
         m_dPdv[0] = p.dPdv[0], m_dPdv[1] = p.dPdv[1], m_dPdv[2] = p.dPdv[2];
         g.dPdu = m_dPdu, g.dPdv = m_dPdv;
     }
-    // Runs a prepared shader's evaluate entry 2 or 3 on the point.
-    static RlShaderGlobals Evaluate(LtShader s, const Point &p, int entry = 2)
+    // Runs a prepared shader's evaluate entry 2 or 3 on the point, in g
+    // (whose derivative directions point at its own storage).
+    static void Evaluate(LtShader s, const Point &p, RlShaderGlobals &g, int entry = 2)
     {
-        RlShaderGlobals g{};
+        g = RlShaderGlobals{};
         Load(g, p);
         auto f = reinterpret_cast<RlStageFunc>(RlShaderGetEvaluationPair(s)[entry - 2]);
         EXPECT_NE(f, nullptr);
         if (f)
             f(RlShaderGetShaderPrototypeFast(s), &g, RlShaderGetDataFast(s));
-        return g;
     }
     static LtTransform Transform2D(LtShader s)
     {
@@ -292,7 +292,8 @@ TEST_F(LayoutShaders, StLayoutMovesTurnsScalesAndMirrors)
         ASSERT_EQ(LiShaderReset(s), 0u);
         Point p;
         p.s = c.s, p.t = c.t;
-        const RlShaderGlobals g = Evaluate(s, p);
+        RlShaderGlobals g;
+        Evaluate(s, p, g);
         EXPECT_NEAR(g.s, c.wantS, kExact);
         EXPECT_NEAR(g.t, c.wantT, kExact);
         ExpectVector(g.dPds, {c.dPds[0], c.dPds[1], c.dPds[2]});
@@ -328,7 +329,8 @@ TEST_F(LayoutShaders, StLayoutKeepsTheInverseOfItsMappingForTheOpenGLRenderer)
     for (const auto &[x, y] : {std::pair{0.0, 0.0}, {1.0, 0.0}, {0.3, -2.5}}) {
         Point p;
         p.s = x, p.t = y;
-        const RlShaderGlobals g = Evaluate(s, p);
+        RlShaderGlobals g;
+        Evaluate(s, p, g);
         const LtFloat laid[3] = {g.s, g.t, 0};
         ASSERT_EQ(LiTransformPoint(out, laid, held), 0u);
         EXPECT_NEAR(out[0], x, 1e-9);
@@ -354,7 +356,8 @@ TEST_F(LayoutShaders, UvLayoutRunsTAgainstVUnlessReflected)
     p.s = 7, p.t = 8;
     p.dPds[2] = 5;
     p.ds = 3;
-    RlShaderGlobals g = Evaluate(s, p);
+    RlShaderGlobals g;
+    Evaluate(s, p, g);
     EXPECT_NEAR(g.s, 0.25, kExact);
     EXPECT_NEAR(g.t, 0.75, kExact);
     // Outside the full ray tracer the derivatives stay as they were.
@@ -363,7 +366,7 @@ TEST_F(LayoutShaders, UvLayoutRunsTAgainstVUnlessReflected)
     // Under it they come from the surface's: t against v.
     p.du = 2, p.dv = 0.5;
     p.dPdu[0] = 0, p.dPdu[1] = 0, p.dPdu[2] = 1;
-    g = Evaluate(s, p, 3);
+    Evaluate(s, p, g, 3);
     EXPECT_NEAR(g.t, 0.75, kExact);
     ExpectVector(g.dPds, {0, 0, 1});
     ExpectVector(g.dPdt, {0, -1, 0});
@@ -373,7 +376,7 @@ TEST_F(LayoutShaders, UvLayoutRunsTAgainstVUnlessReflected)
     SetWord(s, "v reflect", 1, LtTypeBoolean);
     SetReal(s, "u scale", 2);
     ASSERT_EQ(LiShaderReset(s), 0u);
-    g = Evaluate(s, p, 3);
+    Evaluate(s, p, g, 3);
     EXPECT_NEAR(g.s, 0.125, kExact);
     EXPECT_NEAR(g.t, 0.25, kExact);
     ExpectVector(g.dPdt, {0, 1, 0});
