@@ -44,20 +44,6 @@ constexpr double kSmallestDeterminant = 1e-30;
 constexpr double kSmallestLength = 0.00001;
 constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180;
 
-double Uniform(void *data, LtNat32 slot)
-{
-    LtData v{};
-    RlShaderDataGetItem(data, kRlStUniform, slot, &v);
-    return v.value.d;
-}
-
-bool Flag(void *data, LtNat32 argument)
-{
-    LtData v{};
-    RlShaderDataGetItem(data, kRlStArgument, argument, &v);
-    return v.value.n32 != 0;
-}
-
 double Reciprocal(double scale)
 {
     if (std::fabs(scale) < kSmallestScale || std::isnan(scale))
@@ -98,10 +84,11 @@ LtStatus Prepare(void *data)
     RlStSetFlagSet(data, 5, 5);
     double originS = 0, originT = 0;
     Origin(data, &originS, &originT);
-    const RlLayout2D l = RlLayout2DMake(RlStReal(data, kRotation), RlStReal(data, kScaleS),
-                                        RlStReal(data, kScaleT), originS, originT, Flag(data, kOffsetCentre));
+    const RlLayout2D l =
+        RlLayout2DMake(RlStReal(data, kRotation), RlStReal(data, kScaleS), RlStReal(data, kScaleT), originS,
+                       originT, RlLayoutFlag(data, kOffsetCentre));
     RlLayout2DStore(data, l);
-    const bool reflectS = Flag(data, kReflectS), reflectT = Flag(data, kReflectT);
+    const bool reflectS = RlLayoutFlag(data, kReflectS), reflectT = RlLayoutFlag(data, kReflectT);
     RlStSetReal(data, kRlStUniform, kSignS, reflectS ? -1 : 1);
     RlStSetReal(data, kRlStUniform, kSignT, reflectT ? -1 : 1);
     const double determinant = l.a * l.d - l.b * l.c;
@@ -130,8 +117,8 @@ LtStatus Prepare(void *data)
 LtStatus Evaluate(LtShaderPrototype, RlShaderGlobals *g, void *data)
 {
     const RlLayout2D l = RlLayout2DLoad(data);
-    const double sSign = Uniform(data, kSignS), tSign = Uniform(data, kSignT);
-    const double q = Uniform(data, kInverseDeterminant);
+    const double sSign = RlLayoutUniform(data, kSignS), tSign = RlLayoutUniform(data, kSignT);
+    const double q = RlLayoutUniform(data, kInverseDeterminant);
     const double x = g->s, y = g->t;
     g->s = l.a * x + l.c * y + l.e;
     g->t = l.b * x + l.d * y + l.f;
@@ -172,6 +159,45 @@ LtStatus Release(void *data)
 
 } // namespace
 
+RlStArgument RlLayoutReal(LtNat32 id, const char *name, double fallback, const RlStRange *limits)
+{
+    return {.kind = RlStKind::Own,
+            .id = id,
+            .name = name,
+            .fallback = RlDataReal(fallback, LtTypeFloat),
+            .version = kVersion,
+            .limits = limits};
+}
+
+RlStArgument RlLayoutBoolean(LtNat32 id, const char *name)
+{
+    return {.kind = RlStKind::Own,
+            .id = id,
+            .name = name,
+            .fallback = RlDataNat32(0, LtTypeBoolean),
+            .version = kVersion};
+}
+
+const RlStUniform kRlLayoutUniforms[11] = {
+    {"Unnamed", LtTypeFloat, 0x100}, {"Unnamed", LtTypeFloat, 0x100}, {"Unnamed", LtTypeFloat, 0x100},
+    {"Unnamed", LtTypeFloat, 0x100}, {"Unnamed", LtTypeFloat, 0x100}, {"Unnamed", LtTypeFloat, 0x100},
+    {"Unnamed", LtTypeFloat, 0x100}, {"Unnamed", LtTypeFloat, 0x100}, {"Unnamed", LtTypeFloat, 0x100},
+    {"Unnamed", LtTypeFloat, 0x100}, {"Unnamed", LtTypeFloat, 0x100}};
+
+double RlLayoutUniform(void *data, LtNat32 slot)
+{
+    LtData v{};
+    RlShaderDataGetItem(data, kRlStUniform, slot, &v);
+    return v.value.d;
+}
+
+bool RlLayoutFlag(void *data, LtNat32 argument)
+{
+    LtData v{};
+    RlShaderDataGetItem(data, kRlStArgument, argument, &v);
+    return v.value.n32 != 0;
+}
+
 RlLayout2D RlLayout2DMake(double degrees, double sScale, double tScale, double originS, double originT,
                           bool centre)
 {
@@ -201,8 +227,9 @@ void RlLayout2DStore(void *data, const RlLayout2D &l)
 
 RlLayout2D RlLayout2DLoad(void *data)
 {
-    return {Uniform(data, 0), Uniform(data, 1), Uniform(data, 2), Uniform(data, 3),
-            Uniform(data, 4), Uniform(data, 5), Uniform(data, 6), Uniform(data, 7)};
+    return {RlLayoutUniform(data, 0), RlLayoutUniform(data, 1), RlLayoutUniform(data, 2),
+            RlLayoutUniform(data, 3), RlLayoutUniform(data, 4), RlLayoutUniform(data, 5),
+            RlLayoutUniform(data, 6), RlLayoutUniform(data, 7)};
 }
 
 void RlLayout2DNormalise(RlShaderGlobals *g, double sSign, double tSign)
@@ -226,21 +253,8 @@ LtStatus RlStLayoutShaderRegister()
         return 0;
     static constexpr RlStRange kTurn = RlStBetween(-180, 180);
     static constexpr LtNat32 kModes[] = {0, 1, 2};
-    auto real = [](LtNat32 id, const char *name, double fallback, const RlStRange *limits) {
-        return RlStArgument{.kind = RlStKind::Own,
-                            .id = id,
-                            .name = name,
-                            .fallback = RlDataReal(fallback, LtTypeFloat),
-                            .version = kVersion,
-                            .limits = limits};
-    };
-    auto boolean = [](LtNat32 id, const char *name) {
-        return RlStArgument{.kind = RlStKind::Own,
-                            .id = id,
-                            .name = name,
-                            .fallback = RlDataNat32(0, LtTypeBoolean),
-                            .version = kVersion};
-    };
+    auto real = RlLayoutReal;
+    auto boolean = RlLayoutBoolean;
     const RlStArgument arguments[] = {
         real(23, "rotation", 0, &kTurn),
         real(24, "s scale", 1, &kRlStOpen),
@@ -265,18 +279,13 @@ LtStatus RlStLayoutShaderRegister()
          .flags = 0x5,
          .version = kVersion},
     };
-    static const RlStUniform kUniforms[11] = {
-        {"Unnamed", LtTypeFloat, 0x100}, {"Unnamed", LtTypeFloat, 0x100}, {"Unnamed", LtTypeFloat, 0x100},
-        {"Unnamed", LtTypeFloat, 0x100}, {"Unnamed", LtTypeFloat, 0x100}, {"Unnamed", LtTypeFloat, 0x100},
-        {"Unnamed", LtTypeFloat, 0x100}, {"Unnamed", LtTypeFloat, 0x100}, {"Unnamed", LtTypeFloat, 0x100},
-        {"Unnamed", LtTypeFloat, 0x100}, {"Unnamed", LtTypeFloat, 0x100}};
     static const char *const kGlobals[] = {"s", "t", "dPds", "dPdt", "ds", "dt"};
     return RlStConstruct({
         .shaderClass = kRlLayoutShaderClass,
         .name = "st layout",
         .version = kVersion,
         .arguments = arguments,
-        .uniforms = kUniforms,
+        .uniforms = kRlLayoutUniforms,
         .globals = kGlobals,
         .defaultFlags = {1, 0, 3, 0x440023, 0, 0, 0, 0},
         .evaluate = Evaluate,

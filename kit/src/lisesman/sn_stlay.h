@@ -62,6 +62,16 @@ RlLayout2D RlLayout2DLoad(void *data);
 // each vector at least 0.00001 long made a unit vector times its sign.
 void RlLayout2DNormalise(RlShaderGlobals *g, double sSign, double tSign);
 
+// What both layouts' declarations and entries share: an own argument of
+// version 0x05060300 (a float with its limits, or a boolean), the eleven
+// "Unnamed" float uniforms ("uv layout" takes the first ten), and an
+// instance's uniform or boolean argument read back.
+RlStArgument RlLayoutReal(LtNat32 id, const char *name, double fallback, const RlStRange *limits);
+RlStArgument RlLayoutBoolean(LtNat32 id, const char *name);
+extern const RlStUniform kRlLayoutUniforms[11];
+double RlLayoutUniform(void *data, LtNat32 slot);
+bool RlLayoutFlag(void *data, LtNat32 argument);
+
 // Constructors of the three prototypes: the commit's status, 0x20000012
 // without the modules above. A prototype of that class and name that
 // exists already is kept, and the answer is then 0.

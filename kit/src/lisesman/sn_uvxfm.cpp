@@ -5,6 +5,8 @@
 // tracer (entry 3), where the surface's dPdu and dPdv are at hand.
 #include "sn_stlay.h"
 
+#include <span>
+
 namespace
 {
 
@@ -28,28 +30,14 @@ enum : LtNat32
     kSignT = 9,
 };
 
-double Uniform(void *data, LtNat32 slot)
-{
-    LtData v{};
-    RlShaderDataGetItem(data, kRlStUniform, slot, &v);
-    return v.value.d;
-}
-
-bool Flag(void *data, LtNat32 argument)
-{
-    LtData v{};
-    RlShaderDataGetItem(data, kRlStArgument, argument, &v);
-    return v.value.n32 != 0;
-}
-
 LtStatus Prepare(void *data)
 {
     const RlLayout2D l =
         RlLayout2DMake(RlStReal(data, kAngle), RlStReal(data, kScaleU), RlStReal(data, kScaleV),
-                       RlStReal(data, kOffsetU), RlStReal(data, kOffsetV), Flag(data, kOffsetCentre));
+                       RlStReal(data, kOffsetU), RlStReal(data, kOffsetV), RlLayoutFlag(data, kOffsetCentre));
     RlLayout2DStore(data, l);
-    RlStSetReal(data, kRlStUniform, kSignS, Flag(data, kReflectU) ? -1 : 1);
-    RlStSetReal(data, kRlStUniform, kSignT, Flag(data, kReflectV) ? 1 : -1);
+    RlStSetReal(data, kRlStUniform, kSignS, RlLayoutFlag(data, kReflectU) ? -1 : 1);
+    RlStSetReal(data, kRlStUniform, kSignT, RlLayoutFlag(data, kReflectV) ? 1 : -1);
     return 0;
 }
 
@@ -68,14 +56,14 @@ void Coordinates(RlShaderGlobals *g, const RlLayout2D &l, double sSign, double t
 
 LtStatus Evaluate(LtShaderPrototype, RlShaderGlobals *g, void *data)
 {
-    Coordinates(g, RlLayout2DLoad(data), Uniform(data, kSignS), Uniform(data, kSignT));
+    Coordinates(g, RlLayout2DLoad(data), RlLayoutUniform(data, kSignS), RlLayoutUniform(data, kSignT));
     return 0;
 }
 
 LtStatus EvaluateFull(LtShaderPrototype, RlShaderGlobals *g, void *data)
 {
     const RlLayout2D l = RlLayout2DLoad(data);
-    const double sSign = Uniform(data, kSignS), tSign = Uniform(data, kSignT);
+    const double sSign = RlLayoutUniform(data, kSignS), tSign = RlLayoutUniform(data, kSignT);
     Coordinates(g, l, sSign, tSign);
     if (!g->dPdu || !g->dPdv || !g->dPds || !g->dPdt)
         return 0;
@@ -97,21 +85,8 @@ LtStatus RlUvLayoutShaderRegister()
     if (LiShaderPrototypeFindFromName(kRlLayoutShaderClass, "uv layout"))
         return 0;
     static constexpr RlStRange kTurn = RlStBetween(-180, 180);
-    auto real = [](LtNat32 id, const char *name, double fallback, const RlStRange *limits) {
-        return RlStArgument{.kind = RlStKind::Own,
-                            .id = id,
-                            .name = name,
-                            .fallback = RlDataReal(fallback, LtTypeFloat),
-                            .version = kVersion,
-                            .limits = limits};
-    };
-    auto boolean = [](LtNat32 id, const char *name) {
-        return RlStArgument{.kind = RlStKind::Own,
-                            .id = id,
-                            .name = name,
-                            .fallback = RlDataNat32(0, LtTypeBoolean),
-                            .version = kVersion};
-    };
+    auto real = RlLayoutReal;
+    auto boolean = RlLayoutBoolean;
     const RlStArgument arguments[] = {
         real(23, "angle", 0, &kTurn),
         real(24, "u scale", 1, &kRlStOpen),
@@ -122,11 +97,6 @@ LtStatus RlUvLayoutShaderRegister()
         boolean(29, "v reflect"),
         boolean(30, "offset centre"),
     };
-    static const RlStUniform kUniforms[10] = {
-        {"Unnamed", LtTypeFloat, 0x100}, {"Unnamed", LtTypeFloat, 0x100}, {"Unnamed", LtTypeFloat, 0x100},
-        {"Unnamed", LtTypeFloat, 0x100}, {"Unnamed", LtTypeFloat, 0x100}, {"Unnamed", LtTypeFloat, 0x100},
-        {"Unnamed", LtTypeFloat, 0x100}, {"Unnamed", LtTypeFloat, 0x100}, {"Unnamed", LtTypeFloat, 0x100},
-        {"Unnamed", LtTypeFloat, 0x100}};
     static const char *const kGlobals[] = {"s",    "t",    "dPds", "dPdt", "u",  "v",
                                            "dPdu", "dPdv", "du",   "dv",   "ds", "dt"};
     const LtStatus status = RlStConstruct({
@@ -134,7 +104,7 @@ LtStatus RlUvLayoutShaderRegister()
         .name = "uv layout",
         .version = kVersion,
         .arguments = arguments,
-        .uniforms = kUniforms,
+        .uniforms = std::span(kRlLayoutUniforms, 10),
         .globals = kGlobals,
         .defaultFlags = {3, 0, 4, 0x440023, 0, 1, 0, 0},
         .evaluate = Evaluate,

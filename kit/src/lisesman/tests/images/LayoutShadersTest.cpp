@@ -4,17 +4,9 @@
 // their derivatives, "concatenate" runs a texture space and a layout after
 // it (the session's "auto axis" when it has no space of its own) and
 // refuses a space that holds itself.
-#include "StoredClassFixture.h"
+#include "ShadingSessionTest.h"
 
-#include "FakeEntityCreators.h"
-#include "dr_drivr.h"
-#include "lidriver.h"
-#include "lidrvjpg.h"
-#include "liitface.h"
 #include "lishader.h"
-#include "lishslte.h"
-#include "livm.h"
-#include "si_entry.h"
 #include "lixform.h"
 #include "sn_stlay.h"
 #include "sn_texsp.h"
@@ -28,33 +20,12 @@ namespace
 
 constexpr LtNat32 kSpace = 0x50005;
 
-class LayoutShaders : public StoredClassTest
+class LayoutShaders : public ShadingSessionTest
 {
 protected:
-    std::vector<LtEntryFunc> Modules() const override
-    {
-        return {LiEntryMemory,
-                LiEntryShaderDatabase,
-                LiEntryCrypto,
-                LiEntryRLAIO,
-                LiEntryObject,
-                LiEntryIOManager,
-                LiEntryDriver,
-                LiEntryDriverJPG,
-                LiEntryView,
-                LiEntryGeometry,
-                LiEntryTransforms,
-                LiEntryPolygons,
-                FakeNeighbourModulesEntry,
-                LiEntryVirtualMachine,
-                LiEntryShader,
-                LiEntrySuperLiteShaders,
-                LiEntryInterfaces,
-                LiEntrySessionManager};
-    }
     void SetUp() override
     {
-        StoredClassTest::SetUp();
+        ShadingSessionTest::SetUp();
         // What the manager's opening registers (its own test checks that
         // it does).
         ASSERT_EQ(RlUvLayoutShaderRegister(), 0u);
@@ -66,7 +37,7 @@ protected:
         for (LtShader s : m_made)
             LiShaderDestroy(s);
         m_made.clear();
-        StoredClassTest::TearDown();
+        ShadingSessionTest::TearDown();
     }
     LtShader Make(const char *name)
     {
