@@ -49,6 +49,30 @@ LI_EXPORT LtStatus LiOpenGLInvalidateState(LtNat32 flags);
 // null list: the kit's current primitive list), forgotten by flag bits.
 LI_EXPORT LtStatus LiOpenGLPrimitiveInvalidate(LtPrimitive primitive, LtNat32 flags);
 LI_EXPORT LtStatus LiOpenGLPrimitiveListInvalidate(LtReference *list, LtNat32 flags);
+// Procedural classes: four operations through which an application draws
+// a primitive itself (slot 0, instead of the primitive's polygons), is
+// told to release the data it gave with the class (slot 2) and answers the
+// vertex data the primitive offers to each pass (slot 3); slot 1 is kept
+// and never called. The application owns a class and destroys it once no
+// primitive's OpenGL data uses it.
+struct LtOpenGLProceduralClass;
+struct RlOpenGLProcRenContext;
+typedef LtStatus (*LtOpenGLProceduralDrawFunc)(LtPrimitive primitive, void *data, LtNat32 needs,
+                                               RlOpenGLProcRenContext *context);
+typedef LtStatus (*LtOpenGLProceduralReleaseFunc)(LtPrimitive primitive, void *data);
+typedef LtNat32 (*LtOpenGLProceduralNeedsFunc)(LtPrimitive primitive, void *data);
+// A class with every slot empty; none when memory runs out.
+LI_EXPORT LtOpenGLProceduralClass *LiOpenGLProceduralClassCreate(void);
+// 0; frees the class (none is ignored).
+LI_EXPORT LtStatus LiOpenGLProceduralClassDestroy(LtOpenGLProceduralClass *procedural);
+// 0, or 2 for no class or a slot other than 0 to 3.
+LI_EXPORT LtStatus LiOpenGLProceduralClassSetCallback(LtOpenGLProceduralClass *procedural, LtNat32 slot,
+                                                      LtFunc function);
+// Gives the primitive the class and its data: 0; 2 for no primitive, 6
+// when the primitive's OpenGL record cannot be made. A primitive that
+// shared its record with the one it was copied from gets its own.
+LI_EXPORT LtStatus LiOpenGLPrimitiveSetProceduralClass(LtPrimitive primitive,
+                                                       LtOpenGLProceduralClass *procedural, void *data);
 // A background (class 0x50007) or light (0x50008) shader's OpenGL data.
 LI_EXPORT LtStatus LiOpenGLShaderInvalidate(LtShader shader, LtNat32 flags);
 // Kind 1 the environment map, 2 the background, 3 a light.

@@ -4,6 +4,7 @@
 #include "liopengl.h"
 #include "og_peers.h"
 #include "og_state.h"
+#include "og_prim.h"
 
 #include "ss_entry.h"
 #include "ss_vmstb.h"
@@ -384,7 +385,11 @@ LtStatus CallBacks(int set, LtNat32 code, LtFunc *value)
 LtStatus ModuleInitialise()
 {
     const bool made = RlOpenGLStateGet() == nullptr;
-    const LtStatus status = RlOpenGLStateCreate();
+    LtStatus status = RlOpenGLStateCreate();
+    // Every primitive the renderer draws keeps its OpenGL record in a
+    // property of the geometry module's.
+    if (!status)
+        status = RlOpenGLPrimitivePropertyDeclare();
     if (status && made && RlOpenGLStateGet())
         RlOpenGLStateDestroy();
     return status ? status | RL_OPENGL_REFUSED : 0;

@@ -1,4 +1,5 @@
 #include "og_prim.h"
+#include "og_pclas.h"
 
 #include "og_state.h"
 #include "og_texco.h"
@@ -204,20 +205,7 @@ LtStatus RecordPropertyGet(LtPrimitive, LtData *out)
 
 LtStatus RecordPropertyDestroy(LtPrimitive p)
 {
-    unsigned char *place = RecordPlace(p);
-    RlOpenGLPrimitiveRecord *record = RecordAt(place);
-    RecordClear(place);
-    // A record that came with a copy belongs to its owner.
-    if (!record || record->owner != p)
-        return 0;
-    return RlOpenGLPrimitiveRecordRelease(record);
-}
-
-// A copy starts without a record: the original keeps its own.
-LtStatus RecordPropertyCopy(LtPrimitive, LtPrimitive target)
-{
-    RecordClear(RecordPlace(target));
-    return 0;
+    return RlOpenGLPrimitiveRecordRelease(p);
 }
 
 LtStatus RecordSet(LtPrimitive p, RlOpenGLPrimitiveRecord *record)
@@ -225,6 +213,36 @@ LtStatus RecordSet(LtPrimitive p, RlOpenGLPrimitiveRecord *record)
     LtData value = RlDataPointer(record);
     return LiPrimitiveSetProperty(p, kPropertyRecord, &value);
 }
+
+// A copy shares the original's record, under a key of its own, and holds
+// a reference to it.
+LtStatus RecordPropertyCopy(LtPrimitive source, LtPrimitive target)
+{
+    RecordClear(RecordPlace(target));
+    RlOpenGLPrimitiveRecord *record = RecordAt(RecordPlace(source));
+    if (!record)
+        return 0;
+    const LtStatus status = RecordSet(target, record);
+    if (!(status & 2))
+        ++record->references;
+    return status;
+}
+
+// A primitive's record is not saved with it: saving one that has a record
+// is told as a warning.
+LtStatus RecordPropertySave(LtPrimitive p)
+{
+    if (RecordAt(RecordPlace(p))) {
+        LiDiagnosticBegin(0x10000000, 958, RL_OPENGL_MODULE);
+        LiDiagnosticEnd();
+    }
+    return 0;
+}
+
+// The primitives of a ring that hold the record as copies of its owner
+// (an expansion or the renderer's own copy made them) let it go, so that
+// the record never holds a reference to itself.
+void DetachCopies(RlGenericReference *ring, RlOpenGLPrimitiveRecord *record);
 
 RlGenericReference *Ring(LtReference *r)
 {
@@ -247,6 +265,15 @@ LtStatus EachInRing(RlGenericReference *ring, F &&f)
         n = n->next;
     } while (n != ring->next);
     return status;
+}
+
+void DetachCopies(RlGenericReference *ring, RlOpenGLPrimitiveRecord *record)
+{
+    EachInRing(ring, [record](LtPrimitive child) {
+        if (child != record->owner && RecordAt(RecordPlace(child)) == record)
+            RlOpenGLPrimitiveRecordRelease(child);
+        return LtStatus{0};
+    });
 }
 
 RlGenericReference *Children(LtPrimitive p)
@@ -401,46 +428,27 @@ LtOpenGLMaterialRep *RepFor(LtMaterial material)
     return rep;
 }
 
-// The record property, declared with the geometry module it lives in: its
-// callbacks free a record with its primitive and keep copies from sharing
-// it.
+// The record property is declared with the geometry module it lives in,
+// once per start of that module (drawing declares it too, for a geometry
+// module started after this one).
 void RecordPropertyDeclare()
 {
-    const char *name = nullptr;
-    LtNat32 type = 0, count = 0, size = 0;
-    if (LiPropertyEnquire(kPropertyRecord, &name, &type, &count, &size) == 0)
-        return;
-    if (LiPrimitiveDeclareProperty(kPropertyRecordName, LtTypeGenericPtr, 1) != kPropertyRecord)
-        return;
-    LiPropertySetCallBack(kPropertyRecord, 2, reinterpret_cast<LtFunc>(RecordPropertyInit));
-    LiPropertySetCallBack(kPropertyRecord, 5, reinterpret_cast<LtFunc>(RecordPropertyDestroy));
-    LiPropertySetCallBack(kPropertyRecord, 1, reinterpret_cast<LtFunc>(RecordPropertyCopy));
-    LiPropertySetCallBack(kPropertyRecord, 4, reinterpret_cast<LtFunc>(RecordPropertyGet));
+    RlOpenGLPrimitivePropertyDeclare();
 }
 
 RlOpenGLPrimitiveRecord *RecordEnsure(LtPrimitive p, LtStatus *status)
 {
-    unsigned char *place = RecordPlace(p);
-    RlOpenGLPrimitiveRecord *record = RecordAt(place);
+    RlOpenGLPrimitiveRecord *record = RecordAt(RecordPlace(p));
     if (record && record->owner != p) {
-        // Came with a copy of its owner: this primitive gets its own.
-        RecordClear(place);
+        // Came with a copy of its owner: this primitive lets it go and gets
+        // its own.
+        RlOpenGLPrimitiveRecordRelease(p);
         record = nullptr;
     }
     if (record)
         return record;
-    record = static_cast<RlOpenGLPrimitiveRecord *>(std::calloc(1, sizeof(RlOpenGLPrimitiveRecord)));
-    if (!record) {
+    if (!(record = RlOpenGLPrimitiveRecordCreate(p)))
         *status |= kNoRecord;
-        return nullptr;
-    }
-    record->owner = p;
-    record->listContext = -1;
-    if (RecordSet(p, record) & 2) {
-        std::free(record);
-        *status |= kNoRecord;
-        return nullptr;
-    }
     return record;
 }
 
@@ -1000,6 +1008,12 @@ LtStatus DrawGeometry(LtPrimitive p, RlOpenGLPrimitiveRecord *record)
     RlOpenGLPrimitiveWork *w = Work();
     if (!p)
         return kMissing;
+    // A procedural class draws the primitive itself, in every pass.
+    auto *procedural = static_cast<LtOpenGLProceduralClass *>(record->proceduralClass);
+    if (procedural && procedural->slots[kRlProceduralDraw])
+        return reinterpret_cast<LtOpenGLProceduralDrawFunc>(procedural->slots[kRlProceduralDraw])(
+            w->currentPrimitive ? w->currentPrimitive : p, record->proceduralData, w->procRen->needs,
+            w->procRen);
     const LtNat32 mode = s ? s->displayListMode : 0;
     const LtNat32 flags = LiPrimitiveGetFlags(p);
     const LtNat32 kind = flags & kKindMask;
@@ -1237,7 +1251,79 @@ RlOpenGLPrimitiveRecord *RlOpenGLPrimitiveRecordGet(_LtPrimitive *primitive)
     return RecordAt(RecordPlace(Prim(primitive)));
 }
 
-LtStatus RlOpenGLPrimitiveRecordRelease(RlOpenGLPrimitiveRecord *record)
+LtStatus RlOpenGLPrimitivePropertyDeclare()
+{
+    const char *name = nullptr;
+    LtNat32 type = 0, count = 0, size = 0;
+    if (LiPropertyEnquire(kPropertyRecord, &name, &type, &count, &size) == 0)
+        return 0;
+    if (LiPrimitiveDeclareProperty(kPropertyRecordName, LtTypeGenericPtr, 1) != kPropertyRecord)
+        return kMissing;
+    return LiPropertySetCallBack(kPropertyRecord, 2, reinterpret_cast<LtFunc>(RecordPropertyInit)) |
+           LiPropertySetCallBack(kPropertyRecord, 5, reinterpret_cast<LtFunc>(RecordPropertyDestroy)) |
+           LiPropertySetCallBack(kPropertyRecord, 1, reinterpret_cast<LtFunc>(RecordPropertyCopy)) |
+           LiPropertySetCallBack(kPropertyRecord, 3, reinterpret_cast<LtFunc>(RecordPropertySave)) |
+           LiPropertySetCallBack(kPropertyRecord, 4, reinterpret_cast<LtFunc>(RecordPropertyGet));
+}
+
+RlOpenGLPrimitiveRecord *RlOpenGLPrimitiveRecordCreate(_LtPrimitive *primitive)
+{
+    LtPrimitive p = Prim(primitive);
+    if (!p)
+        return nullptr;
+    auto *record = static_cast<RlOpenGLPrimitiveRecord *>(std::calloc(1, sizeof(RlOpenGLPrimitiveRecord)));
+    if (!record)
+        return nullptr;
+    record->owner = p;
+    record->listContext = -1;
+    record->references = 1;
+    if (RecordSet(p, record) & 2) {
+        std::free(record);
+        return nullptr;
+    }
+    return record;
+}
+
+LtStatus RlOpenGLPrimitiveRecordRelease(_LtPrimitive *primitive)
+{
+    LtPrimitive p = Prim(primitive);
+    unsigned char *place = RecordPlace(p);
+    RlOpenGLPrimitiveRecord *record = RecordAt(place);
+    RecordClear(place);
+    if (!record || --record->references > 0)
+        return 0;
+    auto *procedural = static_cast<LtOpenGLProceduralClass *>(record->proceduralClass);
+    if (procedural && record->proceduralData && procedural->slots[kRlProceduralRelease])
+        reinterpret_cast<LtOpenGLProceduralReleaseFunc>(procedural->slots[kRlProceduralRelease])(
+            p, record->proceduralData);
+    return RlOpenGLPrimitiveRecordFree(record);
+}
+
+LtStatus LiOpenGLPrimitiveSetProceduralClass(LtPrimitive primitive, LtOpenGLProceduralClass *procedural,
+                                             void *data)
+{
+    if (!primitive)
+        return kMissing;
+    RlOpenGLPrimitivePropertyDeclare();
+    RlOpenGLPrimitiveRecord *record = RecordAt(RecordPlace(primitive));
+    if (record && record->owner == primitive) {
+        auto *old = static_cast<LtOpenGLProceduralClass *>(record->proceduralClass);
+        if (old && record->proceduralData && old->slots[kRlProceduralRelease])
+            reinterpret_cast<LtOpenGLProceduralReleaseFunc>(old->slots[kRlProceduralRelease])(
+                primitive, record->proceduralData);
+    } else {
+        // A shared copy's record stays its owner's.
+        if (record)
+            RlOpenGLPrimitiveRecordRelease(primitive);
+        if (!(record = RlOpenGLPrimitiveRecordCreate(primitive)))
+            return kNoRecord;
+    }
+    record->proceduralClass = procedural;
+    record->proceduralData = data;
+    return RecordSet(primitive, record) & 2 ? kNoRecord : 0;
+}
+
+LtStatus RlOpenGLPrimitiveRecordFree(RlOpenGLPrimitiveRecord *record)
 {
     if (!record)
         return 0;
@@ -1494,6 +1580,7 @@ LtStatus RlOpenGLPrimitiveExpand(_LtPrimitive *primitive, RlOpenGLPrimitiveRecor
             }
         }
         record->expandedRefs = Ring(LiPrimitiveExpand(p, contents, level));
+        DetachCopies(record->expandedRefs, record);
         if (holder) {
             LiPrimitiveSetTransform(p, own);
             LiPrimitiveDestroy(holder);
@@ -1583,6 +1670,11 @@ LtStatus RlOpenGLPrimitiveDrawPasses(_LtPrimitive *primitive, LtOpenGLMaterialRe
         request |= 16;
     if (LiPrimitiveGetSidedness(p))
         request |= 0x80000000u;
+    // A procedural class answers for its primitive.
+    if (auto *procedural = static_cast<LtOpenGLProceduralClass *>(record->proceduralClass);
+        procedural && procedural->slots[kRlProceduralNeeds])
+        request = reinterpret_cast<LtOpenGLProceduralNeedsFunc>(procedural->slots[kRlProceduralNeeds])(
+            w->currentPrimitive, record->proceduralData);
     const bool materialPasses = rep && RlGLMaterialNumPasses && RlGLMaterialBeginPass;
     const LtInt32 passes = materialPasses ? RlGLMaterialNumPasses(rep) : 1;
     LtStatus status = 0;
@@ -1686,7 +1778,8 @@ LtStatus DrawGeometric(LtPrimitive p, RlOpenGLPrimitiveRecord *record, LtOpenGLM
     const LtNat32 ownKind = ownFlags & kKindMask;
     if (s && s->copyPrimitives && !record->copy && !(ownFlags & kNewChild) &&
         (ownKind == kKindPolygon || ownKind == kKindMesh))
-        record->copy = LiPrimitiveCopy(p, nullptr);
+        if ((record->copy = LiPrimitiveCopy(p, nullptr)))
+            RlOpenGLPrimitiveRecordRelease(record->copy);
     if (s && s->displayListMode == 1) {
         if (record->displayList && (record->listContext != ContextInUse() || StampsChanged(record))) {
             DisplayListDelete(record->displayList, record->listContext);

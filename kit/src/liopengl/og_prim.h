@@ -88,6 +88,10 @@ struct RlOpenGLPrimitiveRecord
     // The expanded references are wrappers the renderer made, one per
     // expanded child of a procedural primitive; they go with the expansion.
     LtBoolean wrapped;
+    // The primitives holding the record: its owner and the copies made of
+    // it since, which share it until they draw or get a class of their
+    // own.
+    LtNat32 references;
 };
 
 // A primitive deferred for blending, drawn far to near at image end.
@@ -162,4 +166,16 @@ LtStatus RlOpenGLPrimitiveRecordInvalidate(_LtPrimitive *primitive, LtNat32 flag
 LtStatus RlOpenGLImageEndPrimitives(void);
 // Releases what a record holds (display list in its context, arrays,
 // expansion, copy, inverse) and frees it.
-LtStatus RlOpenGLPrimitiveRecordRelease(RlOpenGLPrimitiveRecord *record);
+LtStatus RlOpenGLPrimitiveRecordFree(RlOpenGLPrimitiveRecord *record);
+// Declares the record property (322) with its callbacks: 0, 2 when it
+// cannot be declared, else the OR of the callback registrations. Once per
+// geometry module; the module's initialise calls it.
+LtStatus RlOpenGLPrimitivePropertyDeclare();
+// A new record owned by the primitive, held by its property: none when
+// memory runs out or the property cannot be set.
+RlOpenGLPrimitiveRecord *RlOpenGLPrimitiveRecordCreate(_LtPrimitive *primitive);
+// Drops the primitive's reference to its record; the last one releases
+// the record's OpenGL data, calls the procedural class's release-data
+// operation and frees it. Answers the release's status (0 without a
+// record).
+LtStatus RlOpenGLPrimitiveRecordRelease(_LtPrimitive *primitive);

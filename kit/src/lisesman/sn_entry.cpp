@@ -29,6 +29,7 @@
 #include "sn_scene.h"
 #include "sn_schem.h"
 #include "sn_shidx.h"
+#include "sn_stlay.h"
 #include "sn_sess.h"
 #include "sn_store.h"
 #include "sn_strng.h"
@@ -691,6 +692,11 @@ LtStatus LiSessionManagerInitialise(LtNat32 flags)
             rl_sn_func_end(lock);
             return messages;
         }
+        // The session's own shaders come before the shader index that
+        // names them; one that cannot be made is simply absent.
+        RlUvLayoutShaderRegister();
+        RlStLayoutShaderRegister();
+        RlConcatenateShaderRegister();
         // The shader index is loaded (or, with flag 0x10, compiled) before
         // the classes start; a failed load fails the opening.
         LtStatus loaded = RlShaderIndexLoad(flags & 0x10);

@@ -473,6 +473,19 @@ LtStatus CheckedStore(LtShader shader, RlParameter *definition, LtNat32 position
 // the largest "reflectance kt" of those arguments. Each level takes the
 // largest of its own arguments only: a sibling's value handed down would
 // overwrite the next sibling's own before it is read.
+//
+// A shader that holds itself through its shader-valued arguments is
+// reached again while its own reset runs (on this thread, also through a
+// prepare entry that resets the shaders it holds): it is then not reset
+// a second time, so the walk ends and the shader's own prepare can refuse
+// the cycle.
+struct ResetPath
+{
+    LtShader shader;
+    const ResetPath *up;
+};
+thread_local const ResetPath *t_resetPath = nullptr;
+
 LtStatus ResetRecursive(LtShader shader, LtNat32 *first, LtNat32 *second, double *kt)
 {
     RlShaderDbState *s = RlShaderDb();
@@ -480,6 +493,16 @@ LtStatus ResetRecursive(LtShader shader, LtNat32 *first, LtNat32 *second, double
     RlShaderData *d = Data(shader);
     if (!d)
         return 18;
+    for (const ResetPath *on = t_resetPath; on; on = on->up)
+        if (on->shader == shader)
+            return 0;
+    const ResetPath here{shader, t_resetPath};
+    t_resetPath = &here;
+    struct Leave
+    {
+        const ResetPath *up;
+        ~Leave() { t_resetPath = up; }
+    } leave{here.up};
     if (d->flags[4] & 0x10) {
         RlShaderInterface *face = p->current;
         for (LtNat32 i = 0; face && i < face->visibleCount; ++i) {

@@ -1,6 +1,7 @@
 #include "TestShaders.h"
 #include "FakeShaderConstructors.h"
 
+#include "sn_stlay.h"
 #include "ss_entry.h"
 
 #include "limemman.h"
@@ -154,8 +155,6 @@ LtStatus TestShaderDefineDefaults()
         {0x50003, "none", {}},
         {0x50004, "none", {}},
         {0x50005, "auto axis", {{"scale", LtTypeFloat, real(1)}}},
-        {0x50005, "st layout", {{"rotation", LtTypeFloat, real(0)}, {"s scale", LtTypeFloat, real(1)}}},
-        {0x50005, "concatenate", {}},
         {0x50008,
          "sun",
          {{"intensity", LtTypeFloat, real(1)},
@@ -171,7 +170,9 @@ LtStatus TestShaderDefineDefaults()
     LtStatus status = 0;
     for (const auto &d : defaults)
         status |= Define(d.shaderClass, d.name, kVersion, d.parameters, {}, {}, {});
-    return status;
+    // The session's own layout shaders, as the session manager's opening
+    // registers them.
+    return status | RlStLayoutShaderRegister() | RlConcatenateShaderRegister();
 }
 
 namespace

@@ -38,10 +38,11 @@ LtShaderPrototype TestShaderDefine(LtNat32 shaderClass, const char *name, LtNat3
                                    const std::vector<struct FakeShaderEntry> &entries = {});
 // Defines the prototypes the kit's defaults and owned-data shaders use:
 // "plain" (colour), "plastic" and "matte" (reflectance), "none"
-// (transparency and displacement), "auto axis", "st layout" and
-// "concatenate" (texture space), "sun" (with its "time" and "sky type"
-// objects) and "goniometric" (with its "data" and "free") in the light
-// class. Answers the OR of the commits' statuses.
+// (transparency and displacement), "auto axis" (texture space), "sun"
+// (with its "time" and "sky type" objects) and "goniometric" (with its
+// "data" and "free") in the light class; and registers the session's real
+// "st layout" and "concatenate" (the program links the standard set's
+// shader constructor). Answers the OR of the statuses.
 LtStatus TestShaderDefineDefaults();
 // Runs the database's placeholder constructors (the "unknown" prototype of
 // every class it holds), as the interfaces module's start does. Answers

@@ -230,6 +230,11 @@ TEST(KitHostStartTest, EveryModuleTheLibraryHoldsStarts)
     EXPECT_EQ(MissingShaders(kSurfaceShaders), "");
     EXPECT_EQ(MissingShaders(kImageShaders), "");
     EXPECT_EQ(OpenSessionManager(), 0u);
+    // The session's own texture-layout shaders come with the opening.
+    EXPECT_EQ(MissingShaders({{kTextureSpaceClass, "uv layout", "texture space"},
+                              {kTextureSpaceClass, "st layout", "texture space"},
+                              {kTextureSpaceClass, "concatenate", "texture space"}}),
+              "");
     LiSystemTerminate();
 }
 

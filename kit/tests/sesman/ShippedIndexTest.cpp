@@ -2,7 +2,7 @@
 // defines: every argument entry under an environment shader's entry names
 // an argument of the interface shader the kit makes (the shader database's
 // compiled environment maps), so that a face set through its index number
-// reaches the shader.
+// reaches the shader; likewise for the session's layout shaders.
 #include "dr_drivr.h"
 #include "lidrvjpg.h"
 #include "ligeom.h"
@@ -107,6 +107,34 @@ TEST_F(ShippedIndex, TheEnvironmentShadersArgumentsAreTheInterfacesOwn)
         seen.push_back(n);
     }
     EXPECT_EQ(seen, (std::vector<LtNat32>{kRlShidxFixedCubeMap, kRlShidxInfiniteCubeMap, 1564}));
+}
+
+// The session's own layout shaders answer every argument their entries
+// name, so a texture-space entity's layout set through its index numbers
+// reaches the shader.
+TEST_F(ShippedIndex, TheSessionsLayoutShadersArgumentsAreTheirOwn)
+{
+    const struct
+    {
+        LtNat32 index;
+        const char *name;
+        size_t arguments;
+    } shaders[] = {{1209, "st layout", 9}, {1225, "concatenate", 2}};
+    for (const auto &s : shaders) {
+        SCOPED_TRACE(s.name);
+        const RlShaderIndexEntry *e = RlShaderIndexEntryGet(s.index);
+        ASSERT_NE(e, nullptr);
+        ASSERT_STREQ(e->name, s.name);
+        LtShader shader = LiShaderCreate(0x50005, s.name);
+        ASSERT_NE(shader, nullptr);
+        const std::vector<std::string> names = Arguments(e);
+        EXPECT_EQ(names.size(), s.arguments);
+        for (const std::string &name : names) {
+            LtData value{};
+            EXPECT_EQ(LiShaderGetArg(shader, name.c_str(), &value), 0u) << "\"" << name << "\"";
+        }
+        LiShaderDestroy(shader);
+    }
 }
 
 } // namespace

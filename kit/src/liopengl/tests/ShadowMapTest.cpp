@@ -1,7 +1,9 @@
 // Shadow maps: the technique a context's capabilities give, the maps drawn
 // for each light kind (sizes, the light view's clipping, when a map goes
-// stale), the frame's shadow passes, and a box on a floor under a distant
-// light whose shadow agrees with POV-Ray's.
+// stale), the frame's shadow passes, a box on a floor under a distant
+// light whose shadow agrees with POV-Ray's, and a caster drawn by an
+// OpenGL procedural class that shadows the floor as the same square drawn
+// as a kit polygon does.
 #include "LightMaterialShaders.h"
 #include "PrimitiveDrawFixture.h"
 #include "RoadScene.h"
@@ -786,6 +788,88 @@ TEST_F(ShadowPictureTest, BoxShadowOnTheFloorAgreesWithPovRay)
         EXPECT_LE(double(differ), 0.02 * double(floorPixels)) << differ << " of " << floorPixels;
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
+}
+
+// --- A caster drawn by an OpenGL procedural class ------------------------------
+
+// A square at y = 1 over x in [-2.2, -1.2], z in [0, 1], with a face each
+// way (the shadow maps are drawn from the faces turned away from the
+// light); and what a procedural class draws for it.
+constexpr double kCaster[4][3] = {{-2.2, 1, 1}, {-1.2, 1, 1}, {-1.2, 1, 0}, {-2.2, 1, 0}};
+
+RoadMesh CasterMesh(std::vector<LtNat32> counts, std::vector<LtNat32> indices)
+{
+    RoadMesh m{"caster", {}, {}, std::move(counts), std::move(indices)};
+    for (const auto &corner : kCaster) {
+        m.positions.insert(m.positions.end(), corner, corner + 3);
+        m.normals.insert(m.normals.end(), {0, 1, 0});
+    }
+    return m;
+}
+
+int g_casterDraws = 0;
+
+LtStatus DrawCaster(LtPrimitive, void *, LtNat32, RlOpenGLProcRenContext *)
+{
+    ++g_casterDraws;
+    glBegin(GL_TRIANGLES);
+    glNormal3d(0, 1, 0);
+    for (int i : {0, 1, 2, 0, 2, 3, 3, 2, 0, 2, 1, 0})
+        glVertex3dv(kCaster[i]);
+    glEnd();
+    return 0;
+}
+
+// The materials module draws the viewer's own geometry into the shadow
+// maps through a procedural class: a caster drawn so shadows the floor
+// exactly as the same square drawn as a kit polygon. The class's primitive
+// has the square's corners (so its bounds, which the light's view is fitted
+// to, are the square's) but only one triangle of its own: drawn as
+// polygons it would cast half the shadow.
+TEST_F(ShadowPictureTest, AProceduralClassCastsTheShadowOfWhatItDraws)
+{
+    LtPrimitive floor = Keep(RoadPrimitive(RoadFloor()));
+    LtPrimitive square = Keep(RoadPrimitive(CasterMesh({4, 4}, {0, 1, 2, 3, 3, 2, 1, 0})));
+    LtPrimitive drawn = Keep(RoadPrimitive(CasterMesh({3, 3}, {0, 1, 2, 2, 1, 0})));
+    for (LtPrimitive p : {floor, square, drawn})
+        ASSERT_EQ(LiPrimitiveSetMaterial(p, m_material), 0u);
+    LtOpenGLProceduralClass *procedural = LiOpenGLProceduralClassCreate();
+    ASSERT_NE(procedural, nullptr);
+    ASSERT_EQ(LiOpenGLProceduralClassSetCallback(procedural, 0, reinterpret_cast<LtFunc>(DrawCaster)), 0u);
+    ASSERT_EQ(LiOpenGLPrimitiveSetProceduralClass(drawn, procedural, nullptr), 0u);
+    FakeOGLDrvPbuffers().available = true;
+    // A light of its own and the scene's bounds taken again for each frame:
+    // a map is fitted to the scene it was first drawn for.
+    auto frame = [&](std::vector<LtPrimitive> members) {
+        LiBoundsReset();
+        return Render(Distant(kLight[0], kLight[1], kLight[2], 2048), List(std::move(members)));
+    };
+    // Only the floor is compared (where the square itself shows, the two
+    // are lit differently): the pixels the floor alone lights that the
+    // square alone leaves black.
+    const std::vector<uint8_t> floorAlone = frame({floor}), squareAlone = frame({square});
+    const std::vector<uint8_t> kit = frame({square, floor});
+    g_casterDraws = 0;
+    const std::vector<uint8_t> byClass = frame({drawn, floor});
+    EXPECT_GE(g_casterDraws, 2) << "the shadow map pass and the frame";
+    Keep("kit-caster", kit);
+    Keep("class-caster", byClass);
+    auto black = [](const std::vector<uint8_t> &rgb, size_t i) {
+        return !rgb[i] && !rgb[i + 1] && !rgb[i + 2];
+    };
+    size_t floorPixels = 0, shadowed = 0, differ = 0;
+    for (size_t i = 0; i < kit.size(); i += 3) {
+        if (black(floorAlone, i) || !black(squareAlone, i))
+            continue;
+        ++floorPixels;
+        shadowed += kit[i] < 40 && kit[i + 1] < 40 && kit[i + 2] < 40;
+        differ += kit[i] != byClass[i] || kit[i + 1] != byClass[i + 1] || kit[i + 2] != byClass[i + 2];
+    }
+    EXPECT_GT(shadowed, 500u) << "the square shadows the floor";
+    EXPECT_EQ(differ, 0u) << "of " << floorPixels << " floor pixels";
+    LiPrimitiveListSet(nullptr);
+    EXPECT_EQ(LiOpenGLPrimitiveSetProceduralClass(drawn, nullptr, nullptr), 0u);
+    EXPECT_EQ(LiOpenGLProceduralClassDestroy(procedural), 0u);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "FakeMaterials.h"
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
+#include "sn_stlay.h"
 #include "liiomgr.h"
 #include "liobject.h"
 #include "licrypto.h"
@@ -56,31 +57,26 @@ LtData Value(LtNat32 type, double real, LtNat32 word)
 // The prototypes and index entries the seeds were written with.
 void AddShaders()
 {
+    // The layout arguments by index number, named as the session's own
+    // "st layout" names them.
     const struct
     {
         LtNat32 index;
         const char *name;
-        LtNat32 type;
-        double fallback;
     } layout[] = {
-        {1210, "rotation", LtTypeFloat, 0}, {1211, "u scale", LtTypeFloat, 1},
-        {1212, "v scale", LtTypeFloat, 1},  {1213, "u offset", LtTypeFloat, 0},
-        {1214, "v offset", LtTypeFloat, 0}, {1215, "u flip", LtTypeBoolean, 0},
-        {1216, "v flip", LtTypeBoolean, 0}, {1217, "swap", LtTypeBoolean, 0},
-        {1224, "wrap", LtTypeEnum, 0},
+        {1210, "rotation"},  {1211, "s scale"},       {1212, "t scale"},
+        {1213, "s offset"},  {1214, "t offset"},      {1215, "s reflect"},
+        {1216, "t reflect"}, {1217, "offset centre"}, {1224, "decal mode"},
     };
-    std::vector<TestShaderParameter> parameters;
     for (const auto &a : layout) {
-        parameters.push_back({a.name, a.type, Value(a.type, a.fallback, 0)});
         FakeShaderIndexArguments()[kRlStLayoutIndex].push_back({a.index, a.name, 0});
         FakeSessionViews().argumentNames[a.index] = a.name;
     }
     const LtData none = Value(LtTypeShader, 0, 0);
     TestShaderDefine(0x50005, "auto axis", 1, {{"axis", LtTypeEnum, Value(LtTypeEnum, 0, 0)}});
     TestShaderDefine(0x50005, "planar", 1, {{"size", LtTypeFloat, Value(LtTypeFloat, 1, 0)}});
-    TestShaderDefine(0x50005, "st layout", 1, parameters);
-    TestShaderDefine(0x50005, "concatenate", 1,
-                     {{"3D to 2D", LtTypeShader, none}, {"2D to 2D", LtTypeShader, none}});
+    RlStLayoutShaderRegister();
+    RlConcatenateShaderRegister();
     FakeShaderIndex()[kRlStLayoutIndex] = {0x50005, "st layout"};
     FakeShaderIndex()[1300] = {0x50005, "planar"};
     // Materials and decals: the default material's shaders, the "decal"

@@ -3,6 +3,7 @@
 // function lock's records, nesting and refusals. Its render actions run
 // over the kit's own renderers (tests/sesman/SessionRenderActionTest).
 #include "FakeGeometry.h"
+#include "lishaddb.h"
 #include "SessionManagerFixture.h"
 #include "sn_strng.h"
 #include "sn_utils.h"
@@ -140,6 +141,19 @@ TEST_F(SessionManager, RunsComponentStepsInOrderAndOnlyWhileOpen)
                   "terminate sn_shade", "terminate sn_plist", "terminate sn_msgs",  "terminate sn_geom",
                   "terminate sn_journ", "terminate sn_strng", "terminate sn_notfy", "terminate sn_thred"}));
     EXPECT_EQ(g_snState, nullptr);
+}
+
+// The session's own texture-layout shaders come with the opening, before
+// the shader index that names them.
+TEST_F(SessionManager, OpeningRegistersTheSessionsLayoutShaders)
+{
+    const char *const names[] = {"uv layout", "st layout", "concatenate"};
+    for (const char *name : names)
+        EXPECT_EQ(LiShaderPrototypeFindFromName(0x50005, name), nullptr) << name << " before the opening";
+    UseShippedShaderIndex();
+    ASSERT_EQ(LiSessionManagerInitialise(0), 0u);
+    for (const char *name : names)
+        EXPECT_NE(LiShaderPrototypeFindFromName(0x50005, name), nullptr) << name;
 }
 
 TEST_F(SessionManager, OptionFlagsDeriveThumbnailFlags)

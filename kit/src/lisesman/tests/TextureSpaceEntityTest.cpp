@@ -18,6 +18,7 @@
 #include "FakeMaterials.h"
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
+#include "sn_stlay.h"
 #include "LcArchiveOptions.h"
 #include "LcElementFrame.h"
 #include "LcTagAttributes.h"
@@ -50,14 +51,10 @@ const struct
 {
     LtNat32 index;
     const char *name;
-    LtNat32 type;
-    double fallback;
 } kLayoutArguments[] = {
-    {1210, "rotation", LtTypeFloat, 0}, {1211, "u scale", LtTypeFloat, 1},
-    {1212, "v scale", LtTypeFloat, 1},  {1213, "u offset", LtTypeFloat, 0},
-    {1214, "v offset", LtTypeFloat, 0}, {1215, "u flip", LtTypeBoolean, 0},
-    {1216, "v flip", LtTypeBoolean, 0}, {1217, "swap", LtTypeBoolean, 0},
-    {1224, "wrap", LtTypeEnum, 0},
+    {1210, "rotation"},  {1211, "s scale"},       {1212, "t scale"},
+    {1213, "s offset"},  {1214, "t offset"},      {1215, "s reflect"},
+    {1216, "t reflect"}, {1217, "offset centre"}, {1224, "decal mode"},
 };
 
 void FixedSeeds(LtNat32, LtNat32 *seeds)
@@ -77,27 +74,21 @@ protected:
               LiEntryObject, LiEntryIOManager, LiEntryView, FakeJpegDriverEntry, LiEntryGeometry,
               LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
-        std::vector<TestShaderParameter> layout;
         for (const auto &a : kLayoutArguments) {
-            LtData fallback =
-                a.type == LtTypeFloat ? RlDataReal(a.fallback, LtTypeFloat) : RlDataNat32(0, a.type);
-            layout.push_back({a.name, a.type, fallback});
             FakeShaderIndexArguments()[kRlStLayoutIndex].push_back({a.index, a.name, 0});
             FakeSessionViews().argumentNames[a.index] = a.name;
         }
-        LtData none{};
-        none.type = LtTypeShader;
         FakeShaderIndex()[kRlStLayoutIndex] = {0x50005, "st layout"};
         FakeShaderIndex()[kPlanarIndex] = {0x50005, "planar"};
         FakeShaderIndex()[kCylindricalIndex] = {0x50005, "cylindrical"};
         // Defined as the kit starts: the session manager's start makes shaders.
+        // The layouts are the session's own.
         TestShadersAtStart() = [=] {
             TestShaderDefine(0x50005, "auto axis", 1, {{"axis", LtTypeEnum, RlDataNat32(0, LtTypeEnum)}});
             TestShaderDefine(0x50005, "planar", 1, {{"size", LtTypeFloat, RlDataReal(1, LtTypeFloat)}});
             TestShaderDefine(0x50005, "cylindrical", 1, {{"size", LtTypeFloat, RlDataReal(1, LtTypeFloat)}});
-            TestShaderDefine(0x50005, "st layout", 1, layout);
-            TestShaderDefine(0x50005, "concatenate", 1,
-                             {{"3D to 2D", LtTypeShader, none}, {"2D to 2D", LtTypeShader, none}});
+            RlStLayoutShaderRegister();
+            RlConcatenateShaderRegister();
         };
         ASSERT_EQ(LiSystemStart(), 0u);
         FakeShaderIndexInstall();
@@ -221,7 +212,7 @@ TEST_F(TextureSpaces, ALayoutValueMakesTheConcatenateAndItsDefaultUndoesIt)
     EXPECT_EQ(Shape(e), "concatenate(planar, st layout)");
     EXPECT_EQ(Render(e), render) << "the render shader keeps its identity";
     EXPECT_EQ(Get(e, 0xD0800C).value.d, 2.0);
-    EXPECT_EQ(RealArg(Inner(render, "2D to 2D"), "u scale"), 2.0);
+    EXPECT_EQ(RealArg(Inner(render, "2D to 2D"), "s scale"), 2.0);
     EXPECT_EQ(Of(e)->flags, 0x4000000u);
     // Scale 1 within the tolerance is the default again: the plain shader.
     ASSERT_EQ(Set(e, 0xD0800C, RlDataReal(1.00002, LtTypeFloat)), 0u);
@@ -270,9 +261,9 @@ TEST_F(TextureSpaces, AnStLayoutTextureSpaceKeepsItsValuesItself)
     ASSERT_EQ(Set(e, 0xD0800C, RlDataReal(2.0, LtTypeFloat)), 0u);
     ASSERT_EQ(Set(e, 0xD0C003, RlDataNat32(0x1, LtTypeBitfield)), 0u);
     EXPECT_EQ(Get(e, 0xD0800C).value.d, 2.0);
-    EXPECT_EQ(RealArg(RlShaderDescGetShader(Of(e)->description), "u scale"), 2.0);
+    EXPECT_EQ(RealArg(RlShaderDescGetShader(Of(e)->description), "s scale"), 2.0);
     LtData flip{};
-    ASSERT_EQ(LiShaderGetArg(RlShaderDescGetShader(Of(e)->description), "u flip", &flip), 0u);
+    ASSERT_EQ(LiShaderGetArg(RlShaderDescGetShader(Of(e)->description), "s reflect", &flip), 0u);
     EXPECT_EQ(flip.value.n32, 1u);
     Update(e);
     EXPECT_EQ(Shape(e), "st layout") << "never a concatenate";
@@ -288,7 +279,7 @@ TEST_F(TextureSpaces, FlagsSetTheBooleanLayoutArguments)
     EXPECT_EQ(Shape(e), "concatenate(planar, st layout)");
     LtShader layout = Inner(Render(e), "2D to 2D");
     LtData v{};
-    ASSERT_EQ(LiShaderGetArg(layout, "v flip", &v), 0u);
+    ASSERT_EQ(LiShaderGetArg(layout, "t reflect", &v), 0u);
     EXPECT_EQ(v.value.n32, 1u);
     // Cleared through the flag-variable rule: one left, then none.
     ASSERT_EQ(Set(e, 0xD0C003, RlDataNat32(0x80000001u, LtTypeBitfield)), 0u);

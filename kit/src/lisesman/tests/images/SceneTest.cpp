@@ -4,7 +4,7 @@
 // default scene, over the kit's driver module and images, JPEG driver and
 // shading services: a scene's environment is a cube map of six real face
 // images, which the shading services build into an environment object.
-#include "StoredClassFixture.h"
+#include "ShadingSessionTest.h"
 
 #include "FakeEntityCreators.h"
 #include "FakePrimitiveShading.h"
@@ -39,33 +39,12 @@ namespace
 constexpr LtNat32 kStudio = 6, kScenery = 9, kBackground = 19, kForeground = 18, kEnvironment = 14,
                   kRadiosity = 16;
 
-class Scenes : public StoredClassTest
+class Scenes : public ShadingSessionTest
 {
 protected:
-    std::vector<LtEntryFunc> Modules() const override
-    {
-        return {LiEntryMemory,
-                LiEntryShaderDatabase,
-                LiEntryCrypto,
-                LiEntryRLAIO,
-                LiEntryObject,
-                LiEntryIOManager,
-                LiEntryDriver,
-                LiEntryDriverJPG,
-                LiEntryView,
-                LiEntryGeometry,
-                LiEntryTransforms,
-                LiEntryPolygons,
-                FakeNeighbourModulesEntry,
-                LiEntryVirtualMachine,
-                LiEntryShader,
-                LiEntrySuperLiteShaders,
-                LiEntryInterfaces,
-                LiEntrySessionManager};
-    }
     void SetUp() override
     {
-        StoredClassTest::SetUp();
+        ShadingSessionTest::SetUp();
         FakeShaderIndexAddEnvironments();
         FakeShaderIndexInstall();
     }
@@ -75,7 +54,7 @@ protected:
         for (LtImage image : m_faces)
             LiImageDestroy(image);
         m_faces.clear();
-        StoredClassTest::TearDown();
+        ShadingSessionTest::TearDown();
         FakeSessionViewsReset();
         FakeShaderIndexClear();
     }
