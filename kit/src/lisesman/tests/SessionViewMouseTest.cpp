@@ -3,11 +3,19 @@
 // the camera, the drag box and rubber band, and picking against the drag
 // surface.
 #include "StoredClassFixture.h"
+#include "FakeEntityCreators.h"
+#include "FakeGeometry.h"
 #include "FakeImageDrivers.h"
+#include "FakeKitModules.h"
 #include "FakeSessionViews.h"
+#include "TestShaders.h"
 #include "ViewCount.h"
+#include "lipoly.h"
+#include "lixform.h"
 #include "liview.h"
 #include "sn_api.h"
+#include "sn_emask.h"
+#include "sn_entty.h"
 #include "sn_mouse.h"
 #include "sn_vars.h"
 #include "sn_view.h"
@@ -65,6 +73,8 @@ protected:
         r = RlSessionViewRecordOf(m_view);
         r->width = kWidth;
         r->height = kHeight;
+        // The view's image is the session view's, as an update leaves it.
+        ASSERT_EQ(LiViewSetResolution(KitView(), kWidth, kHeight, 1), 0u);
         m = &r->mouse;
         g_calls.clear();
         RlMouseSetThresholds(0, 0);
@@ -589,6 +599,105 @@ TEST_F(SessionViewMouse, SphereDragsStayOnTheSphere)
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(Q[k], pole[k], 1e-12);
     }
+}
+
+// ---- A light as the target ---------------------------------------------------------
+
+// A point light of a session with a light studio, and a session view of
+// that session: the light stands for a target entity with handles.
+class MouseOnALight : public SessionViewMouse
+{
+protected:
+    std::vector<LtEntryFunc> Modules() const override
+    {
+        return {LiEntryMemory,
+                LiEntryShaderDatabase,
+                TestShaderModuleEntry,
+                LiEntryCrypto,
+                LiEntryRLAIO,
+                LiEntryObject,
+                LiEntryIOManager,
+                LiEntryView,
+                FakeJpegDriverEntry,
+                LiEntryGeometry,
+                LiEntryTransforms,
+                LiEntryPolygons,
+                FakeNeighbourModulesEntry,
+                LiEntrySessionManager};
+    }
+    void SetUp() override
+    {
+        FakeShaderIndex() = {{107, {0x50008, "point"}}};
+        FakeShaderIndexArguments()[107] = {{110, "location", 0}, {111, "intensity", 0}};
+        FakeSessionViews().argumentNames[110] = "location";
+        FakeSessionViews().argumentNames[111] = "intensity";
+        TestShadersAtStart() = [] {
+            LtData origin{};
+            origin.type = LtTypePoint;
+            TestShaderDefine(
+                0x50008, "point", 1,
+                {{"location", LtTypePoint, origin}, {"intensity", LtTypeFloat, RlDataReal(1, LtTypeFloat)}});
+        };
+        SessionViewMouse::SetUp();
+        FakeShaderIndexInstall();
+        ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
+        m_session = LiEntityCreateSession("mouse session", nullptr);
+        ASSERT_NE(m_session, nullptr);
+        // The session's current light studio.
+        m_studio = LiEntityCreateLightStudio("studio");
+        ASSERT_NE(m_studio, nullptr);
+        ASSERT_EQ(LiEntityGetType(m_studio, nullptr), 6u);
+        LtData studio = RlDataPointer(m_studio);
+        ASSERT_EQ(LiEntitySetVariable(m_session, 0xC08806, &studio), 0u);
+        ASSERT_EQ(LiSessionViewSetSession(m_view, m_session), 0u);
+        m_light = LiEntityCreateLight("light", LiShaderCreate(0x50008, "point"));
+        ASSERT_NE(m_light, nullptr);
+    }
+    void TearDown() override
+    {
+        if (m_light && !RlEntityGetParent(m_light)) {
+            EXPECT_EQ(LiEntityDestroy(m_light), 0u);
+        }
+        SessionViewMouse::TearDown();
+        FakeSessionViewsReset();
+        FakeShaderIndexClear();
+    }
+    LtEntity m_session = nullptr, m_studio = nullptr, m_light = nullptr;
+};
+
+TEST_F(MouseOnALight, TheFirstPressOnAKindOneTargetPlacesItsHandleAndBindsIt)
+{
+    // A plane through the target, facing the eye's side.
+    const double centre[3] = {0, 0, 0.5}, normal[3] = {0, 0, 1};
+    ASSERT_EQ(RlSessionViewSetMouseSurface(m, 1, centre, normal, 0), 0u);
+    ASSERT_EQ(RlSessionViewSetMouseTarget(m, 1, m_light), 0u);
+    LtData studioFlags{};
+    ASSERT_EQ(LiEntityGetVariable(m_studio, 0x60C001, &studioFlags), 0u);
+    SetSlot(0, 21);
+    // The press reaches the operation with the first move, at the press.
+    EXPECT_EQ(Send({100, 80, 3}), 0u);
+    EXPECT_EQ(Send({101, 80, 1}), 0u);
+    // Where the pick ray of (100, 80), below the middle, meets the plane.
+    double o[3], d[3];
+    {
+        LtView saved = LiViewGet();
+        ASSERT_EQ(LiViewSet(KitView()), 0u);
+        const int32_t pixel[2] = {100, 80};
+        ASSERT_EQ(LiViewProjectImageToWorld(pixel, o, d), 0u);
+        LiViewSet(saved);
+    }
+    const double t = (centre[2] - o[2]) / d[2];
+    ASSERT_GT(t, 0);
+    LtData handle{};
+    ASSERT_EQ(LiEntityGetVariable(m_light, 0x8048, &handle), 0u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(handle.value.v[i], o[i] + t * d[i], 1e-9) << i;
+    EXPECT_EQ(RlEntityGetParent(m_light), m_studio) << "bound into the session's light studio";
+    LtData after{};
+    ASSERT_EQ(LiEntityGetVariable(m_studio, 0x60C001, &after), 0u);
+    EXPECT_EQ(after.value.n32, studioFlags.value.n32) << "the studio's flags put back";
+    EXPECT_EQ(m->targetKind, 4u);
+    EXPECT_EQ(m->pickMask, RlEntityMaskForFlag(7));
 }
 
 } // namespace
