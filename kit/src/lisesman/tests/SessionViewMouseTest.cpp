@@ -48,6 +48,19 @@ LtStatus Record(LtEntity, LtNat32 flags, int32_t x, int32_t y)
 
 const RlMouseOperationFunc kRecorders[4] = {Record<0>, Record<1>, Record<2>, Record<3>};
 
+// The picks the application is told of (notification 508 of group 1):
+// the press position the notification carries and whether it has an
+// intersection.
+std::vector<std::array<int, 3>> g_picks;
+
+int RecordNotification(void *, LtNat32 kind, LtNat32 number, const char *, LtData *, const LtData *arguments,
+                       LtNat32 count)
+{
+    if (kind == 1 && number == 508 && count >= 5)
+        g_picks.push_back({arguments[1].value.i32, arguments[2].value.i32, arguments[4].value.ptr ? 1 : 0});
+    return 0;
+}
+
 struct Event
 {
     int32_t x, y;
@@ -563,6 +576,28 @@ TEST_F(SessionViewMouse, TargetKindsOutOfRangeAndMissingEntitiesAreRefused)
         EXPECT_EQ(Send({104, 50, 1}), kBadArgument) << op;
         EXPECT_EQ(Send({104, 50, 0}), kBadArgument) << op;
     }
+}
+
+// The predefined pick on slot 2 runs once for a press and release on one
+// pixel, at the press. (Its ray meets no geometry here: the view has none.)
+TEST_F(SessionViewMouse, PressAndReleaseOnOnePixelWithPickPicksOnce)
+{
+    LtData handler{};
+    handler.type = LtTypeFunc;
+    handler.value.func = reinterpret_cast<LtFunc>(RecordNotification);
+    ASSERT_EQ(LiControlSet(0x170003, &handler), 0u);
+    g_picks.clear();
+    SetSlot(2, 11);
+    SendAll({{100, 80, 3}, {100, 80, 0}});
+    EXPECT_EQ(g_picks, (std::vector<std::array<int, 3>>{{100, 80, 0}}));
+    LtData point{};
+    EXPECT_EQ(LiEntityGetVariable(m_view, 0xB00026, &point), 2u) << "no intersection";
+    // A drag is no click.
+    g_picks.clear();
+    SendAll({{100, 80, 3}, {110, 80, 1}, {110, 80, 0}});
+    EXPECT_TRUE(g_picks.empty());
+    handler.value.func = nullptr;
+    LiControlSet(0x170003, &handler);
 }
 
 // A drag over a sphere keeps the handle on the sphere, also from the
