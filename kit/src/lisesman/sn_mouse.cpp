@@ -57,6 +57,12 @@ LI_EXPORT LtStatus LiTransformRotateAxis(LtTransform transform, const double cen
                                          double degrees) __attribute__((weak));
 LI_EXPORT LtStatus LiTransformTranslate(LtTransform transform, const double vector[3]) __attribute__((weak));
 LtStatus RlPrimitiveGetWorldBounds(_LtPrimitive *primitive, double *bounds) __attribute__((weak));
+LI_EXPORT LtStatus LiDriverSet(_LtDriver *driver) __attribute__((weak));
+LI_EXPORT _LtDriver *LiDriverGet(void) __attribute__((weak));
+LI_EXPORT LtStatus LiDriverGetCallBack(_LtDriver *driver, LtNat32 code, LtFunc *function)
+    __attribute__((weak));
+LI_EXPORT LtStatus LiDriverSetCallBack(_LtDriver *driver, LtNat32 code, LtFunc function)
+    __attribute__((weak));
 
 namespace
 {
@@ -80,6 +86,10 @@ constexpr LtNat32 kTypeDoublePoint = 42, kTypeDoubleVector = 43;
 struct MouseBlock
 {
     RlSessionViewMouse *current = nullptr;
+    // The driver whose interrupt check the outermost event replaced, and
+    // the check it had.
+    _LtDriver *interruptDriver = nullptr;
+    LtFunc keptInterrupt = nullptr;
     RlMouseOperationFunc table[kRlMouseOperations] = {};
     bool initialised = false;
     int32_t thresholds[2] = {};
@@ -229,6 +239,67 @@ LtStatus SetHandle(RlSessionViewMouse *m, LtNat32 variable, LtNat32 type, const 
     Copy3(d.value.v, v);
     return LiEntitySetVariable(m->targetEntity, variable, &d);
 }
+
+// ---- The interrupt check of renders during an event -----------------------------
+
+constexpr LtNat32 kDriverInterrupt = 0x1A001A, kNotInterruptible = 0x100;
+constexpr LtStatus kInterrupted = 64;
+
+// A render that a mouse operation starts stops when the application asks
+// (notification 501) or the session manager's stop flag is up, unless the
+// view is not interruptible.
+LtStatus MouseInterruptCheck()
+{
+    RlSessionViewMouse *m = g_mouse.current;
+    if (!m || !m->record || (m->record->recordFlags & kNotInterruptible))
+        return 0;
+    if (RlSessionInterruptGet())
+        return kInterrupted;
+    const LtEntity session = SessionEntity(m);
+    if (!session)
+        return 0;
+    LtData view = RlDataPointer(ViewEntity(m));
+    return RlSessionNotifyDispatch(session, 10, 501, nullptr, &view, 1) == 6 ? kInterrupted : 0;
+}
+
+// Puts the mouse interrupt check on the view's driver for the outermost
+// event, and the driver's own back when it ends.
+class InterruptScope
+{
+public:
+    explicit InterruptScope(RlSessionViewRecord *r)
+    {
+        if (g_mouse.interruptDriver || !r->driver || !LiDriverGetCallBack || !LiDriverSetCallBack)
+            return;
+        // The current driver's record is the one renders consult.
+        auto *driver = static_cast<_LtDriver *>(r->driver);
+        if (LiDriverSet)
+            LiDriverSet(driver);
+        if (LiDriverGet)
+            driver = LiDriverGet();
+        LtFunc kept = nullptr;
+        if (LiDriverGetCallBack(driver, kDriverInterrupt, &kept) & 2)
+            return;
+        if (LiDriverSetCallBack(driver, kDriverInterrupt, reinterpret_cast<LtFunc>(MouseInterruptCheck)) & 2)
+            return;
+        g_mouse.interruptDriver = driver;
+        g_mouse.keptInterrupt = kept;
+        m_outermost = true;
+    }
+    ~InterruptScope()
+    {
+        if (!m_outermost)
+            return;
+        LiDriverSetCallBack(g_mouse.interruptDriver, kDriverInterrupt, g_mouse.keptInterrupt);
+        g_mouse.interruptDriver = nullptr;
+        g_mouse.keptInterrupt = nullptr;
+    }
+    InterruptScope(const InterruptScope &) = delete;
+    InterruptScope &operator=(const InterruptScope &) = delete;
+
+private:
+    bool m_outermost = false;
+};
 
 // ---- Operation calls -----------------------------------------------------------
 
@@ -1258,6 +1329,7 @@ LtStatus RlSessionViewMouseEvent(RlSessionViewMouse *m, int32_t x, int32_t y, Lt
     }
     m->xscale = m->sensitivity / r->width;
     m->yscale = m->sensitivity / r->height;
+    InterruptScope interrupts(r);
     // Positions far outside any image are held where their differences
     // still fit in 32 bits.
     constexpr int64_t kReach = 1 << 28;

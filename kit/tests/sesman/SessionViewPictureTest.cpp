@@ -756,3 +756,55 @@ TEST_F(SessionViewTone, ANewToneListIsMadeOnlyWhenTheModeOrTheSceneChanged)
 }
 
 } // namespace
+
+namespace
+{
+
+size_t Drawn(LtImage image)
+{
+    size_t drawn = 0;
+    for (LtNat32 y = 0; y < kHeight; ++y)
+        for (LtNat32 x = 0; x < kWidth * 3; ++x)
+            drawn += image->data[size_t{y} * image->stride + x] != 0x33;
+    return drawn;
+}
+
+// A mouse gesture renders the view when its events ask for it, and gives
+// the driver its own interrupt check back afterwards.
+TEST_F(SessionViewPicture, AMouseGestureRendersWhenItsEventsAskForIt)
+{
+    RlSessionViewRecord *r = RoadView();
+    ASSERT_NE(r, nullptr);
+    LtImage image = NewImage();
+    ASSERT_NE(image, nullptr);
+    Target(image);
+    LtFunc kept = nullptr;
+    ASSERT_EQ(LiDriverGetCallBack(driver_, 0x1A001A, &kept), 0u);
+    const LtData orbit = RlDataNat32(1, LtTypeEnum);
+    ASSERT_EQ(LiEntitySetVariable(view_, 0xB08019, &orbit), 0u);
+    auto send = [this](int32_t x, int32_t y, LtNat32 flags) {
+        LtData arguments[3] = {};
+        arguments[0].value.n32 = static_cast<LtNat32>(x);
+        arguments[1].value.n32 = static_cast<LtNat32>(y);
+        arguments[2].value.n32 = flags;
+        return LiEntityAction(view_, 0xB08002, arguments);
+    };
+    // Without 0x10 nothing is drawn; the release with it renders the
+    // view's default method.
+    EXPECT_EQ(send(100, 100, 3), 0u);
+    EXPECT_EQ(send(104, 100, 1), 0u);
+    EXPECT_EQ(Drawn(image), 0u);
+    EXPECT_EQ(send(104, 100, 0x10), 0u);
+    const size_t whole = Drawn(image);
+    EXPECT_GT(whole, size_t{kWidth} * kHeight) << "the orbited road";
+    LtFunc after = nullptr;
+    ASSERT_EQ(LiDriverGetCallBack(driver_, 0x1A001A, &after), 0u);
+    EXPECT_EQ(after, kept) << "the driver's own check is back";
+    // A held move with 0x10 renders too.
+    std::memset(image->data, 0x33, size_t{image->stride} * kHeight);
+    EXPECT_EQ(send(104, 100, 3), 0u);
+    EXPECT_EQ(send(110, 100, 0x11), 0u);
+    EXPECT_GT(Drawn(image), size_t{kWidth} * kHeight);
+}
+
+} // namespace

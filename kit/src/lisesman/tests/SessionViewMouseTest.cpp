@@ -693,6 +693,11 @@ protected:
         if (m_light && !RlEntityGetParent(m_light)) {
             EXPECT_EQ(LiEntityDestroy(m_light), 0u);
         }
+        // The session holds its current studio without owning it: the
+        // studio goes with the lights bound into it.
+        if (m_studio) {
+            EXPECT_EQ(LiEntityDestroy(m_studio), 0u);
+        }
         SessionViewMouse::TearDown();
         FakeSessionViewsReset();
         FakeShaderIndexClear();
