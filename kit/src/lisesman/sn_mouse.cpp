@@ -90,7 +90,6 @@ struct MouseBlock
     // the check it had.
     _LtDriver *interruptDriver = nullptr;
     LtFunc keptInterrupt = nullptr;
-    RlMouseOperationFunc table[kRlMouseOperations] = {};
     bool initialised = false;
     int32_t thresholds[2] = {};
 };
@@ -687,6 +686,23 @@ bool TargetStep(RlSessionViewMouse *m, LtNat32 flags, LtNat32 complete, LtStatus
     return true;
 }
 
+// The start every target operation but 23 shares: a press prepares the
+// target (Target press); any other call goes on only as a drag over a
+// complete surface or frame. The record to go on with, or none with the
+// status to answer.
+RlSessionViewMouse *TargetOperation(LtNat32 flags, LtNat32 complete, LtStatus *status)
+{
+    *status = 0;
+    RlSessionViewMouse *m = Current();
+    if (!m)
+        return nullptr;
+    if (flags & kPress) {
+        *status = TargetPress(m);
+        return nullptr;
+    }
+    return TargetStep(m, flags, complete, status) ? m : nullptr;
+}
+
 // w of the drag vector: the move of the cursor in the world at the depth
 // of the frame's origin.
 LtStatus ScreenToFrame(RlSessionViewMouse *m, double w[3])
@@ -789,15 +805,26 @@ LtStatus ApplyTransform(RlSessionViewMouse *m, LtTransform t)
     return 0;
 }
 
+// A new transform made by `build` (destroyed when that fails), applied to
+// the target.
+template <typename Build>
+LtStatus ApplyNewTransform(RlSessionViewMouse *m, Build build)
+{
+    LtTransform t = LiTransformCreate ? LiTransformCreate() : nullptr;
+    if (!t)
+        return kNoMemory;
+    if (LtStatus status = build(t); status & 2) {
+        LiTransformDestroy(t);
+        return status;
+    }
+    return ApplyTransform(m, t);
+}
+
 LtStatus OpScaleTarget(LtEntity, LtNat32 flags, int32_t dx, int32_t dy)
 {
-    RlSessionViewMouse *m = Current();
-    if (!m)
-        return 0;
-    if (flags & kPress)
-        return TargetPress(m);
     LtStatus status;
-    if (!TargetStep(m, flags, kRlMouseFrameComplete, &status))
+    RlSessionViewMouse *m = TargetOperation(flags, kRlMouseFrameComplete, &status);
+    if (!m)
         return status;
     const Drag d = DragOf(m, dx, dy);
     const double f = Factor(d.Y > 0 ? 1 - d.r : 1 + d.r);
@@ -812,36 +839,22 @@ LtStatus OpScaleTarget(LtEntity, LtNat32 flags, int32_t dx, int32_t dy)
 
 LtStatus OpMoveTarget(LtEntity, LtNat32 flags, int32_t dx, int32_t dy)
 {
-    RlSessionViewMouse *m = Current();
-    if (!m)
-        return 0;
-    if (flags & kPress)
-        return TargetPress(m);
     LtStatus status;
-    if (!TargetStep(m, flags, kRlMouseFrameComplete, &status))
+    RlSessionViewMouse *m = TargetOperation(flags, kRlMouseFrameComplete, &status);
+    if (!m)
         return status;
     double v[3];
     if (LtStatus s = DragVector(m, dx, dy, v); s & 2)
         return s;
-    LtTransform t = LiTransformCreate ? LiTransformCreate() : nullptr;
-    if (!t)
-        return kNoMemory;
-    if (LtStatus s = LiTransformTranslate ? LiTransformTranslate(t, v) : kBadArgument; s & 2) {
-        LiTransformDestroy(t);
-        return s;
-    }
-    return ApplyTransform(m, t);
+    return ApplyNewTransform(
+        m, [&v](LtTransform t) { return LiTransformTranslate ? LiTransformTranslate(t, v) : kBadArgument; });
 }
 
 LtStatus OpRotateTarget(LtEntity, LtNat32 flags, int32_t dx, int32_t dy)
 {
-    RlSessionViewMouse *m = Current();
-    if (!m)
-        return 0;
-    if (flags & kPress)
-        return TargetPress(m);
     LtStatus status;
-    if (!TargetStep(m, flags, kRlMouseFrameComplete, &status))
+    RlSessionViewMouse *m = TargetOperation(flags, kRlMouseFrameComplete, &status);
+    if (!m)
         return status;
     double w[3], c[3], v[3] = {};
     if (LtStatus s = ScreenToFrame(m, w); s & 2)
@@ -852,27 +865,17 @@ LtStatus OpRotateTarget(LtEntity, LtNat32 flags, int32_t dx, int32_t dy)
     const double a = std::atan2(Dot(c, v) >= 0 ? s : -s, Dot(w, m->frameDirection));
     const double r = DragOf(m, dx, dy).r;
     const double turn = a < 0 ? r * 180 : r * -180;
-    LtTransform t = LiTransformCreate ? LiTransformCreate() : nullptr;
-    if (!t)
-        return kNoMemory;
-    if (LtStatus e = LiTransformRotateAxis ? LiTransformRotateAxis(t, m->frameOrigin, m->frameDirection, turn)
-                                           : kBadArgument;
-        e & 2) {
-        LiTransformDestroy(t);
-        return e;
-    }
-    return ApplyTransform(m, t);
+    return ApplyNewTransform(m, [m, turn](LtTransform t) {
+        return LiTransformRotateAxis ? LiTransformRotateAxis(t, m->frameOrigin, m->frameDirection, turn)
+                                     : kBadArgument;
+    });
 }
 
 LtStatus OpDragHandle(LtEntity, LtNat32 flags, int32_t dx, int32_t dy)
 {
-    RlSessionViewMouse *m = Current();
-    if (!m)
-        return 0;
-    if (flags & kPress)
-        return TargetPress(m);
     LtStatus status;
-    if (!TargetStep(m, flags, kRlMouseSurfaceComplete, &status))
+    RlSessionViewMouse *m = TargetOperation(flags, kRlMouseSurfaceComplete, &status);
+    if (!m)
         return status;
     if ((m->surfaceKind & 0xFF) == 2)
         status = RlMouseSphereDrag(m, dx, dy);
@@ -887,13 +890,9 @@ LtStatus OpDragHandle(LtEntity, LtNat32 flags, int32_t dx, int32_t dy)
 
 LtStatus OpSlideHandle(LtEntity, LtNat32 flags, int32_t dx, int32_t dy)
 {
-    RlSessionViewMouse *m = Current();
-    if (!m)
-        return 0;
-    if (flags & kPress)
-        return TargetPress(m);
     LtStatus status;
-    if (!TargetStep(m, flags, kRlMouseFrameComplete, &status))
+    RlSessionViewMouse *m = TargetOperation(flags, kRlMouseFrameComplete, &status);
+    if (!m)
         return status;
     double v[3];
     if (LtStatus s = DragVector(m, dx, dy, v); s & 2)
@@ -1801,8 +1800,6 @@ LtStatus RlMouseInitialise()
 {
     if (g_mouse.initialised)
         return kBadArgument;
-    for (LtNat32 i = 0; i < kRlMouseOperations; ++i)
-        g_mouse.table[i] = kTable[i];
     g_mouse.initialised = true;
     return 0;
 }
