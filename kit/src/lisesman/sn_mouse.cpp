@@ -58,6 +58,15 @@ LI_EXPORT LtStatus LiTransformRotateAxis(LtTransform transform, const double cen
 LI_EXPORT LtStatus LiTransformTranslate(LtTransform transform, const double vector[3]) __attribute__((weak));
 LtStatus RlPrimitiveGetWorldBounds(_LtPrimitive *primitive, double *bounds) __attribute__((weak));
 LI_EXPORT LtStatus LiDriverSet(_LtDriver *driver) __attribute__((weak));
+LI_EXPORT LtReference *LiPrimitiveListGet(void) __attribute__((weak));
+LI_EXPORT LtStatus LiPrimitiveListSet(LtReference *list) __attribute__((weak));
+struct _LtIntersection;
+LI_EXPORT LtStatus LiIntersectionPickRay(const double *origin, const double *direction, LtNat32 flags,
+                                         LtReference **out) __attribute__((weak));
+LI_EXPORT LtStatus LiIntersectionGetData(_LtIntersection *intersection, LtNat32 item, LtData *out)
+    __attribute__((weak));
+LI_EXPORT LtStatus LiIntersectionReferenceDestroy(LtReference *ring, LtNat32 destroyIntersections)
+    __attribute__((weak));
 LI_EXPORT _LtDriver *LiDriverGet(void) __attribute__((weak));
 LI_EXPORT LtStatus LiDriverGetCallBack(_LtDriver *driver, LtNat32 code, LtFunc *function)
     __attribute__((weak));
@@ -1747,6 +1756,47 @@ LtStatus RlMouseSphereDrag(RlSessionViewMouse *m, int32_t dx, int32_t dy)
     return RlMouseIntersectionSet(m, kUnmeasured, Q, normal);
 }
 
+namespace
+{
+
+// The pick ray against the view's own primitives (left out with pick flag
+// 0x08): the nearest hit becomes the pick intersection. The kit's current
+// primitive list and view are put back afterwards.
+bool PickPrimitives(RlSessionViewMouse *m, LtNat32 flags)
+{
+    auto *list = static_cast<LtReference *>(m->record->primitives);
+    if ((flags & 0x08) || !list || !LiIntersectionPickRay || !LiIntersectionGetData || !LiPrimitiveListGet ||
+        !LiPrimitiveListSet)
+        return false;
+    LtReference *savedList = LiPrimitiveListGet();
+    LtReference *hits = nullptr;
+    LtStatus status;
+    {
+        CurrentView current(ViewOf(m));
+        LiPrimitiveListSet(list);
+        status = LiIntersectionPickRay(m->rayOrigin, m->rayDirection, 0, &hits);
+        LiPrimitiveListSet(savedList);
+    }
+    bool hit = false;
+    if (status == 0 && hits) {
+        auto *nearest = static_cast<_LtIntersection *>(hits->object);
+        LtData primitive{}, point{}, normal{}, distance{};
+        if (LiIntersectionGetData(nearest, 0, &primitive) == 0 &&
+            LiIntersectionGetData(nearest, 1, &point) == 0 &&
+            LiIntersectionGetData(nearest, 6, &normal) == 0 &&
+            LiIntersectionGetData(nearest, 5, &distance) == 0 &&
+            RlMouseIntersectionSet(m, distance.value.d, point.value.v, normal.value.v) == 0) {
+            m->intersection->primitive = static_cast<_LtPrimitive *>(primitive.value.ptr);
+            hit = true;
+        }
+    }
+    if (hits && LiIntersectionReferenceDestroy)
+        LiIntersectionReferenceDestroy(hits, 1);
+    return hit;
+}
+
+} // namespace
+
 uintptr_t RlSessionViewMousePick(RlSessionViewMouse *m, LtNat32 flags, bool notify)
 {
     if (!m || !m->record)
@@ -1761,6 +1811,8 @@ uintptr_t RlSessionViewMousePick(RlSessionViewMouse *m, LtNat32 flags, bool noti
         // primitives at a pixel, which this module does not reach yet.
     } else {
         if (!(RlMousePickRay(m) & 2)) {
+            if (PickPrimitives(m, flags))
+                result = 1;
             if (flags & 0x400000) {
                 m->targetEntity = nullptr;
                 m->targetPrimitive = nullptr;
@@ -1789,7 +1841,7 @@ uintptr_t RlSessionViewMousePick(RlSessionViewMouse *m, LtNat32 flags, bool noti
                                RlDataNat32(static_cast<LtNat32>(m->press[0]), LtTypeInt32),
                                RlDataNat32(static_cast<LtNat32>(m->press[1]), LtTypeInt32),
                                RlDataNat32(m->selection >> 16), RlDataPointer(m->intersection)};
-        LiSessionNotify(SessionEntity(m), 1, 508, nullptr, 5, arguments);
+        RlSessionNotifyDispatch(SessionEntity(m), 1, 508, nullptr, arguments, 5);
     }
     return result;
 }
