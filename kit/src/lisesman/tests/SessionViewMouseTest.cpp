@@ -740,4 +740,77 @@ TEST_F(MouseOnALight, TheFirstPressOnAKindOneTargetPlacesItsHandleAndBindsIt)
     EXPECT_EQ(m->pickMask, RlEntityMaskForFlag(7));
 }
 
+// A press near a handle of the target picks that handle; sliding moves it
+// by the drag vector: the frame's direction times r times the bounds'
+// extent along it, signed by the cursor's move along the direction.
+TEST_F(MouseOnALight, APressNearAHandleSlidesItAlongTheFrame)
+{
+    const double start[3] = {1, 2, 1.5};
+    LtData value{};
+    value.type = 42;
+    std::memcpy(value.value.v, start, sizeof start);
+    ASSERT_EQ(LiEntitySetVariable(m_light, 0x8048, &value), 0u);
+    const double bounds[6] = {-2, 2, -1, 1, 0, 3};
+    std::memcpy(r->bounds, bounds, sizeof bounds);
+    ASSERT_EQ(RlSessionViewSetMouseTarget(m, 0, m_light), 0u);
+    const double origin[3] = {0, 0, 0}, along[3] = {1, 0, 0};
+    ASSERT_EQ(RlSessionViewSetMouseFrame(m, origin, along), 0u);
+    int32_t pixel[2] = {};
+    {
+        LtView saved = LiViewGet();
+        ASSERT_EQ(LiViewSet(KitView()), 0u);
+        ASSERT_EQ(LiViewProjectWorldToImage(start, pixel), 0u);
+        LiViewSet(saved);
+    }
+    SetSlot(0, 22);
+    struct Case
+    {
+        int32_t dx;
+        double x;
+    } cases[] = {{20, 1 + 0.1 * 4}, {-10, 1 + 0.1 * 4 - 0.05 * 4}};
+    int32_t x = pixel[0];
+    for (const Case &c : cases) {
+        // The handle is under the cursor at the press.
+        LtData now{};
+        ASSERT_EQ(LiEntityGetVariable(m_light, 0x8048, &now), 0u);
+        {
+            LtView saved = LiViewGet();
+            ASSERT_EQ(LiViewSet(KitView()), 0u);
+            ASSERT_EQ(LiViewProjectWorldToImage(now.value.v, pixel), 0u);
+            LiViewSet(saved);
+        }
+        x = pixel[0];
+        EXPECT_EQ(Send({x, pixel[1], 3}), 0u);
+        EXPECT_EQ(Send({x + c.dx, pixel[1], 1}), 0u);
+        EXPECT_EQ(m->handle, 0x8048u);
+        LtData moved{};
+        ASSERT_EQ(LiEntityGetVariable(m_light, 0x8048, &moved), 0u);
+        EXPECT_NEAR(moved.value.v[0], c.x, 1e-12) << c.dx;
+        EXPECT_EQ(moved.value.v[1], start[1]);
+        EXPECT_EQ(moved.value.v[2], start[2]);
+        EXPECT_EQ(Send({x + c.dx, pixel[1], 0}), 0u);
+    }
+}
+
+// Placing a handle writes the picked point into the first handle.
+TEST_F(MouseOnALight, PlaceHandleWritesThePickedPoint)
+{
+    const double centre[3] = {0, 0, 0.5}, normal[3] = {0, 0, 1};
+    ASSERT_EQ(RlSessionViewSetMouseSurface(m, 1, centre, normal, 0), 0u);
+    ASSERT_EQ(RlSessionViewSetMouseTarget(m, 0, m_light), 0u);
+    SetSlot(2, 23);
+    SendAll({{100, 80, 3}, {100, 80, 0}});
+    ASSERT_NE(m->intersection, nullptr);
+    LtData handle{};
+    ASSERT_EQ(LiEntityGetVariable(m_light, 0x8048, &handle), 0u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(handle.value.v[i], m->intersection->point[i]) << i;
+    EXPECT_NEAR(handle.value.v[2], 0.5, 1e-12);
+    EXPECT_EQ(m->handle, 0x8048u);
+    // Without a target entity it is refused.
+    ASSERT_EQ(RlSessionViewSetMouseTarget(m, 6, nullptr), 0u);
+    EXPECT_EQ(Send({100, 80, 3}), 0u);
+    EXPECT_EQ(Send({100, 80, 0}), kBadArgument);
+}
+
 } // namespace
