@@ -322,6 +322,8 @@ LtStatus Call(RlSessionViewMouse *m, RlMouseOperationFunc f, LtNat32 kind, LtNat
     flags &= ~(kDrag | kClick | kClickB);
     LtStatus status = 0;
     if (flags & kPress) {
+        // A new gesture: its click and forwarding marks go; a complete
+        // drag surface or frame stays complete until set again.
         m->status &= ~(kRlMouseClickRan | kRlMouseForwarding);
         m->lastFlags = 0;
         m->lastDrag = nullptr;
@@ -581,7 +583,8 @@ LtStatus OpSelect(LtEntity, LtNat32 flags, int32_t, int32_t)
         Pick(m, 5, true);
         return 0;
     }
-    // The region pick of a dragged box is not built yet.
+    // Selecting merges into the session's selection list, which the kit
+    // does not keep yet: a dragged box answers "not available".
     return (flags & kEnd) ? kBadArgument : 0;
 }
 
