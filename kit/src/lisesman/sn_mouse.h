@@ -134,6 +134,16 @@ LtStatus RlSessionViewSetMouseFrame(RlSessionViewMouse *mouse, const void *origi
 // surface hit or a target was found, else 0.
 uintptr_t RlSessionViewMousePick(RlSessionViewMouse *mouse, LtNat32 flags, bool notify);
 
+// The target operations of the table (sn_mpick): 14 scale target, 15
+// move target, 16 rotate target, 21 drag handle, 22 slide handle, 23
+// place handle.
+LtStatus RlMouseOpScaleTarget(LtEntity view, LtNat32 flags, int32_t dx, int32_t dy);
+LtStatus RlMouseOpMoveTarget(LtEntity view, LtNat32 flags, int32_t dx, int32_t dy);
+LtStatus RlMouseOpRotateTarget(LtEntity view, LtNat32 flags, int32_t dx, int32_t dy);
+LtStatus RlMouseOpDragHandle(LtEntity view, LtNat32 flags, int32_t dx, int32_t dy);
+LtStatus RlMouseOpSlideHandle(LtEntity view, LtNat32 flags, int32_t dx, int32_t dy);
+LtStatus RlMouseOpPlaceHandle(LtEntity view, LtNat32 flags, int32_t x, int32_t y);
+
 // Pieces of picking the operations build on, open to the tests.
 LtStatus RlMousePickRay(RlSessionViewMouse *mouse);
 LtStatus RlMousePickSurface(RlSessionViewMouse *mouse);
