@@ -265,7 +265,6 @@ LtStatus RlMouseOpScaleTarget(LtEntity, LtNat32 flags, int32_t dx, int32_t dy)
     return ApplyTransform(m, t);
 }
 
-
 LtStatus RlMouseOpMoveTarget(LtEntity, LtNat32 flags, int32_t dx, int32_t dy)
 {
     LtStatus status;
@@ -278,7 +277,6 @@ LtStatus RlMouseOpMoveTarget(LtEntity, LtNat32 flags, int32_t dx, int32_t dy)
     return ApplyNewTransform(
         m, [&v](LtTransform t) { return LiTransformTranslate ? LiTransformTranslate(t, v) : kBadArgument; });
 }
-
 
 LtStatus RlMouseOpRotateTarget(LtEntity, LtNat32 flags, int32_t dx, int32_t dy)
 {
@@ -301,7 +299,6 @@ LtStatus RlMouseOpRotateTarget(LtEntity, LtNat32 flags, int32_t dx, int32_t dy)
     });
 }
 
-
 LtStatus RlMouseOpDragHandle(LtEntity, LtNat32 flags, int32_t dx, int32_t dy)
 {
     LtStatus status;
@@ -318,7 +315,6 @@ LtStatus RlMouseOpDragHandle(LtEntity, LtNat32 flags, int32_t dx, int32_t dy)
         return 0;
     return SetHandle(m, m->handle, kTypeDoublePoint, m->intersection->point);
 }
-
 
 LtStatus RlMouseOpSlideHandle(LtEntity, LtNat32 flags, int32_t dx, int32_t dy)
 {
@@ -337,7 +333,6 @@ LtStatus RlMouseOpSlideHandle(LtEntity, LtNat32 flags, int32_t dx, int32_t dy)
     const double moved[3] = {value.value.v[0] + v[0], value.value.v[1] + v[1], value.value.v[2] + v[2]};
     return SetHandle(m, m->handle, kTypeDoublePoint, moved);
 }
-
 
 LtStatus RlMouseOpPlaceHandle(LtEntity, LtNat32, int32_t, int32_t)
 {

@@ -763,6 +763,16 @@ TEST_F(SessionViewTone, ANewToneListIsMadeOnlyWhenTheModeOrTheSceneChanged)
 namespace
 {
 
+// A pointer event on a session view, as the application sends it.
+LtStatus MouseEvent(LtEntity view, int32_t x, int32_t y, LtNat32 flags)
+{
+    LtData arguments[3] = {};
+    arguments[0].value.n32 = static_cast<LtNat32>(x);
+    arguments[1].value.n32 = static_cast<LtNat32>(y);
+    arguments[2].value.n32 = flags;
+    return LiEntityAction(view, 0xB08002, arguments);
+}
+
 size_t Drawn(LtImage image)
 {
     size_t drawn = 0;
@@ -785,13 +795,7 @@ TEST_F(SessionViewPicture, AMouseGestureRendersWhenItsEventsAskForIt)
     ASSERT_EQ(LiDriverGetCallBack(driver_, 0x1A001A, &kept), 0u);
     const LtData orbit = RlDataNat32(1, LtTypeEnum);
     ASSERT_EQ(LiEntitySetVariable(view_, 0xB08019, &orbit), 0u);
-    auto send = [this](int32_t x, int32_t y, LtNat32 flags) {
-        LtData arguments[3] = {};
-        arguments[0].value.n32 = static_cast<LtNat32>(x);
-        arguments[1].value.n32 = static_cast<LtNat32>(y);
-        arguments[2].value.n32 = flags;
-        return LiEntityAction(view_, 0xB08002, arguments);
-    };
+    auto send = [this](int32_t x, int32_t y, LtNat32 flags) { return MouseEvent(view_, x, y, flags); };
     // Without 0x10 nothing is drawn; the release with it renders the
     // view's default method.
     EXPECT_EQ(send(100, 100, 3), 0u);
@@ -859,13 +863,7 @@ TEST_F(SessionViewPick, AClickOnTheSphereHitsItsNearSideAndChoosesItAsTheTarget)
     g_picks.clear();
     const LtData pick = RlDataNat32(11, LtTypeEnum);
     ASSERT_EQ(LiEntitySetVariable(view_, 0xB0802C, &pick), 0u);
-    auto send = [this](int32_t x, int32_t y, LtNat32 flags) {
-        LtData arguments[3] = {};
-        arguments[0].value.n32 = static_cast<LtNat32>(x);
-        arguments[1].value.n32 = static_cast<LtNat32>(y);
-        arguments[2].value.n32 = flags;
-        return LiEntityAction(view_, 0xB08002, arguments);
-    };
+    auto send = [this](int32_t x, int32_t y, LtNat32 flags) { return MouseEvent(view_, x, y, flags); };
     EXPECT_EQ(send(pixel[0], pixel[1], 3), 0u);
     EXPECT_EQ(send(pixel[0], pixel[1], 0), 0u);
     ASSERT_EQ(g_picks.size(), 1u);
