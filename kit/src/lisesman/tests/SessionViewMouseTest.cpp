@@ -281,6 +281,39 @@ TEST_F(SessionViewMouse, ASlotHoldsAFunctionOrANumberNeverBoth)
     EXPECT_EQ(LiEntitySetVariable(m_view, 0xB0802B, &d), kBadArgument);
 }
 
+// A copied session view takes the slots, selection word, surface, frame
+// and sensitivity; its gesture, target and intersection start afresh.
+TEST_F(SessionViewMouse, ACopiedViewTakesTheSlotsSurfaceAndFrameButNoTarget)
+{
+    ASSERT_EQ(RlSessionViewSetMouseMode(m, 1, RlMouseOperation::Function(Record<1>)), 0u);
+    SetSlot(2, 10);
+    const double centre[3] = {1, 2, 3}, normal[3] = {0, 1, 0};
+    ASSERT_EQ(RlSessionViewSetMouseSurface(m, 2, centre, normal, 4), 0u);
+    ASSERT_EQ(RlSessionViewSetMouseFrame(m, centre, normal), 0u);
+    m->selection = 0x10003;
+    m->sensitivity = 2.5;
+    ASSERT_EQ(RlSessionViewSetMouseTarget(m, 0, m_view), 0u);
+    ASSERT_EQ(RlMouseIntersectionSet(m, 1, centre, normal), 0u);
+    LtEntity copy = LiEntityCopy(m_view, "copy");
+    ASSERT_NE(copy, nullptr);
+    const RlSessionViewMouse &c = RlSessionViewRecordOf(copy)->mouse;
+    EXPECT_EQ(c.record, RlSessionViewRecordOf(copy));
+    EXPECT_EQ(RlSessionViewGetMouseMode(&c, 1).function, RlMouseOperationFunc(Record<1>));
+    EXPECT_EQ(RlSessionViewGetMouseMode(&c, 1).kind, RlMouseOperation::Application);
+    EXPECT_EQ(RlSessionViewGetMouseMode(&c, 2).number, 10u);
+    EXPECT_EQ(c.surfaceKind, m->surfaceKind);
+    EXPECT_EQ(c.radius, 4.0);
+    EXPECT_EQ(c.frameCodes, m->frameCodes);
+    EXPECT_TRUE(c.status & kRlMouseSurfaceComplete);
+    EXPECT_TRUE(c.status & kRlMouseFrameComplete);
+    EXPECT_EQ(c.selection, 0x10003u);
+    EXPECT_EQ(c.sensitivity, 2.5);
+    EXPECT_EQ(c.targetEntity, nullptr);
+    EXPECT_EQ(c.intersection, nullptr);
+    EXPECT_EQ(c.pickMask, reinterpret_cast<_LtEntityMask *>(1));
+    EXPECT_EQ(LiEntityDestroy(copy), 0u);
+}
+
 // ---- Camera drags ----------------------------------------------------------------
 
 struct CameraCase
