@@ -120,6 +120,7 @@ const Component kComponents[] = {
      RlRadiosityClassTerminate},
     {"sn_sview", RlSessionViewUpdateInitialise, RlSessionViewUpdateStart, RlSessionViewUpdatePurge,
      RlSessionViewUpdateTerminate},
+    {"sn_mouse", RlMouseInitialise, RlMouseStart, RlMousePurge, RlMouseTerminate},
 };
 
 const char *const kInitialiseOrder[] = {
@@ -352,7 +353,7 @@ LtStatus RlSessionManagerControlSet(LtNat32 code, const LtData *value)
         if (value->value.n32 & 0x40)
             derived |= 0x20;
         if (derived)
-            RlFlagsUpdate(&st->thumbnailFlags, derived | (value->value.n32 & 0xC0000000u));
+            RlFlagsUpdate(&st->mouseOptions, derived | (value->value.n32 & 0xC0000000u));
         return 0;
     }
     case 0x170009:
@@ -373,7 +374,7 @@ LtStatus RlSessionManagerControlSet(LtNat32 code, const LtData *value)
     case 0x170012:
         return RlSessionSetFlags(value->value.n32);
     case 0x170032:
-        RlFlagsUpdate(&st->thumbnailFlags, value->value.n32);
+        RlFlagsUpdate(&st->mouseOptions, value->value.n32);
         return 0;
     default:
         return 0x20000012;
@@ -432,7 +433,7 @@ LtStatus RlSessionManagerControlGet(LtNat32 code, LtData *value)
     case 0x170012:
         return word(LtTypeBitfield, RlSessionGetFlags());
     case 0x170032:
-        return word(LtTypeBitfield, st->thumbnailFlags);
+        return word(LtTypeBitfield, st->mouseOptions);
     default:
         return 0x20000012;
     }

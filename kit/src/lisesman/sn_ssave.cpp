@@ -771,7 +771,7 @@ LtStatus ViewStreamWrite(LtEntity, void *data, void *stream)
     }
     if (v >= 6)
         status |= WriteWord(kWord, r->defaultUpdate, s);
-    status |= WriteWord(kWord, r->mouse.action, s);
+    status |= WriteWord(kWord, r->mouse.slots[0].number, s);
     if (v >= 10)
         status |= WriteWord(kWord, r->radiosityFlags, s);
     if (v >= 10 && v <= 19) {
@@ -796,12 +796,13 @@ void SetMethodId(RlRenderMethodSlot *slot, LtNat32 id)
         slot->id = id;
 }
 
-// A mouse action other than 24 selects that predefined operation.
+// The stored mouse action is slot 0's operation number: a predefined
+// operation is put back, 24 (an application's function, which cannot be
+// stored) leaves the slot as it is.
 void SetMouseAction(RlSessionViewRecord *r, LtNat32 action)
 {
-    r->mouse.action = action;
-    if (action != 24 && RlSessionViewSetMouseMode)
-        RlSessionViewSetMouseMode(&r->mouse, 0, reinterpret_cast<LtFunc>(uintptr_t{action}));
+    if (action < kRlMouseOperations)
+        RlSessionViewSetMouseMode(&r->mouse, 0, RlMouseOperation::Number(action));
 }
 
 // A render style of an older stream kept in the table under class 17
@@ -1045,7 +1046,7 @@ LtStatus ViewTagWrite(LcWriter *writer, void *value, LcTagAttributes *attributes
                              static_cast<LtNat32>(r->yOffset),
                              PrimitivesId(r),
                              r->defaultUpdate,
-                             r->mouse.action,
+                             r->mouse.slots[0].number,
                              r->radiosityFlags,
                              r->lfrtFlags};
     for (LtNat32 i = 0; i < 11; ++i)

@@ -60,7 +60,8 @@ struct RlSessionManagerState
     std::string catalogueName = "zurtkit-messages";
     void *trackingMask = nullptr;
     char *shaderIndexFile = nullptr;
-    LtNat32 thumbnailFlags = 0;
+    // The mouse option word (controls 0x170032 and 0x170008, sn_mouse).
+    LtNat32 mouseOptions = 0;
     LtNat32 shaderIndexDefault = 0;
     LtNat32 initialised = 0;
     LtNat32 managerOpen = 0;

@@ -348,17 +348,7 @@ LtStatus ViewCopy(LtEntity, void *data, LtEntity copy, LtNat32, void **out)
             }
         }
     }
-    if (RlSessionViewMouseCopy)
-        RlSessionViewMouseCopy(&r->mouse, r, &source->mouse);
-    else
-        r->mouse = RlSessionViewMouse{source->mouse.action,
-                                      source->mouse.pickMode,
-                                      source->mouse.word,
-                                      {source->mouse.operations[0], source->mouse.operations[1],
-                                       source->mouse.operations[2], source->mouse.operations[3]},
-                                      source->mouse.target,
-                                      nullptr,
-                                      nullptr};
+    RlSessionViewMouseCopy(&r->mouse, r, &source->mouse);
     r->entity = copy;
     if (source->recordFlags & kRlViewFollows) {
         r->session = CurrentSession();
@@ -492,11 +482,15 @@ LtStatus ViewGetVariable(LtEntity, void *data, LtNat32 code, LtData *out)
         return Put(out, LtTypeEnum, MethodId(r->main));
     case 0xB00026:
     case 0xB0002A:
-        if (!r->mouse.pick)
+        if (!r->mouse.intersection)
             return kUnknown;
-        return PutPointer(out, v == 0xB0002A ? LtNat32{43} : LtNat32{LtTypeGenericPtr}, r->mouse.pick);
+        out->type = v == 0xB0002A ? 43 : 42;
+        std::memcpy(out->value.v,
+                    v == 0xB0002A ? r->mouse.intersection->normal : r->mouse.intersection->point,
+                    3 * sizeof(double));
+        return 0;
     case 0xB00029:
-        return PutPointer(out, LtTypeGenericPtr, r->mouse.pick);
+        return PutPointer(out, LtTypeGenericPtr, r->mouse.intersection);
     case 0xB00027: {
         void *view = KitView(r);
         if (!view)
@@ -530,7 +524,7 @@ LtStatus ViewGetVariable(LtEntity, void *data, LtNat32 code, LtData *out)
         return PutPointer(out, LtTypeGenericPtr, nullptr);
     }
     case 0xB0800F:
-        return Put(out, LtTypeEnum, r->mouse.pickMode);
+        return Put(out, LtTypeEnum, r->mouse.selection);
     case 0xB08013:
         out->type = LtTypeFunc;
         out->value.func = r->callback;
@@ -552,10 +546,7 @@ LtStatus ViewGetVariable(LtEntity, void *data, LtNat32 code, LtData *out)
     case 0xB0802C:
     case 0xB0802D: {
         const LtNat32 slot = v == 0xB08019 ? 0 : v - 0xB0802B + 1;
-        out->type = LtTypeFunc;
-        out->value.func = RlSessionViewGetMouseMode ? RlSessionViewGetMouseMode(&r->mouse, slot)
-                                                    : r->mouse.operations[slot];
-        return 0;
+        return RlSessionViewMouseModeGet(&r->mouse, slot, out);
     }
     case 0xB0801A:
         return Put(out, LtTypeNat32, static_cast<LtNat32>(r->xOffset));
@@ -581,11 +572,11 @@ LtStatus ViewGetVariable(LtEntity, void *data, LtNat32 code, LtData *out)
     case 0xB08028:
         return PutPointer(out, LtTypeGenericPtr, r->renderView);
     case 0xB0802F:
-        return PutPointer(out, LtTypeGenericPtr, r->mouse.target);
+        return PutPointer(out, LtTypeGenericPtr, r->mouse.targetEntity);
     case 0xB08030:
         return PutPointer(out, LtTypeGenericPtr, r->classMask);
     case 0xB08031:
-        return PutPointer(out, LtTypeGenericPtr, r->mouse.word);
+        return PutPointer(out, LtTypeGenericPtr, r->mouse.pickMask);
     case 0xB08035:
     case 0xB08036:
     case 0xB08037: {
@@ -708,7 +699,7 @@ LtStatus ViewSetVariable(LtEntity, void *data, LtNat32 code, const LtData *value
             DestroyPrimitives(&r->secondRenderPrimitives);
             r->renderPrimitivesId = 0;
         } else {
-            r->mouse.pickMode = value->value.n32;
+            r->mouse.selection = value->value.n32;
         }
         return 0;
     case 0xB08013:
@@ -760,13 +751,14 @@ LtStatus ViewSetVariable(LtEntity, void *data, LtNat32 code, const LtData *value
     case 0xB0802B:
     case 0xB0802C:
     case 0xB0802D: {
-        if (type(LtTypeFunc))
+        // An application's function, or a predefined operation by number.
+        if (!value ||
+            (value->type != LtTypeFunc && value->type != LtTypeEnum && value->type != LtTypeNat32)) {
+            type(LtTypeFunc);
             return kBadArgument;
+        }
         const LtNat32 slot = v == 0xB08019 ? 0 : v - 0xB0802B + 1;
-        if (RlSessionViewSetMouseMode)
-            return RlSessionViewSetMouseMode(&r->mouse, slot, value->value.func);
-        r->mouse.operations[slot] = value->value.func;
-        return 0;
+        return RlSessionViewMouseModeSet(&r->mouse, slot, value);
     }
     case 0xB0801F:
     case 0xB08023:
@@ -799,10 +791,7 @@ LtStatus ViewSetVariable(LtEntity, void *data, LtNat32 code, const LtData *value
     case 0xB0802F:
         if (type(LtTypeGenericPtr))
             return kBadArgument;
-        if (RlSessionViewSetMouseTarget)
-            return RlSessionViewSetMouseTarget(&r->mouse, 0, value->value.ptr);
-        r->mouse.target = value->value.ptr;
-        return 0;
+        return RlSessionViewSetMouseTarget(&r->mouse, 0, value->value.ptr);
     case 0xB08030: {
         if (type(LtTypeGenericPtr))
             return kBadArgument;
@@ -819,7 +808,7 @@ LtStatus ViewSetVariable(LtEntity, void *data, LtNat32 code, const LtData *value
     case 0xB08031:
         if (type(LtTypeGenericPtr))
             return kBadArgument;
-        r->mouse.word = value->value.ptr;
+        r->mouse.pickMask = static_cast<_LtEntityMask *>(value->value.ptr);
         return 0;
     case 0xB08035:
     case 0xB08036:
@@ -991,9 +980,8 @@ LtStatus ViewAction(LtEntity, void *data, LtNat32 action, LtData *arguments)
         if (mouseOff)
             return 0;
         EditLock lock(0);
-        return RlSessionViewMousePress ? RlSessionViewMousePress(&r->mouse, static_cast<int32_t>(word(0)),
-                                                                 static_cast<int32_t>(word(1)), word(2))
-                                       : kUnknown;
+        return RlSessionViewMouseEvent(&r->mouse, static_cast<int32_t>(word(0)),
+                                       static_cast<int32_t>(word(1)), word(2));
     }
     case 0xB08003: {
         EditLock lock(8);
@@ -1006,40 +994,37 @@ LtStatus ViewAction(LtEntity, void *data, LtNat32 action, LtData *arguments)
     case 0xB08005: {
         if (mouseOff)
             return 0;
-        const LtNat32 mode = word(2);
-        const LtNat32 pickMode = r->mouse.pickMode;
-        const LtFunc slot = r->mouse.operations[2];
-        r->mouse.pickMode = mode;
-        if (RlSessionViewSetMouseMode)
-            RlSessionViewSetMouseMode(&r->mouse, 2,
-                                      reinterpret_cast<LtFunc>(uintptr_t{(mode & 0x790000) ? 11u : 9u}));
-        LtStatus status = kUnknown;
-        if (RlSessionViewMousePress) {
-            EditLock lock(0);
+        // A programmatic click: slot 2 picks or selects for the time of a
+        // press and a release at the point.
+        const LtNat32 flags = word(2);
+        const LtNat32 selection = r->mouse.selection;
+        const RlMouseOperation slot = r->mouse.slots[2];
+        r->mouse.selection = flags;
+        RlSessionViewSetMouseMode(&r->mouse, 2, RlMouseOperation::Number((flags & 0x790000) ? 11u : 9u));
+        LtStatus status;
+        {
+            EditLock lock(8);
             const auto x = static_cast<int32_t>(word(0)), y = static_cast<int32_t>(word(1));
-            status = RlSessionViewMousePress(&r->mouse, x, y, 3);
+            status = RlSessionViewMouseEvent(&r->mouse, x, y, 3);
             if (status == 0)
-                status = RlSessionViewMousePress(&r->mouse, x, y, 0);
+                status = RlSessionViewMouseEvent(&r->mouse, x, y, 0);
         }
-        if (RlSessionViewSetMouseMode)
-            RlSessionViewSetMouseMode(&r->mouse, 2, slot);
-        r->mouse.operations[2] = slot;
-        r->mouse.pickMode = pickMode;
+        r->mouse.slots[2] = slot;
+        r->mouse.selection = selection;
         return status;
     }
     case 0xB08006:
-        return RlSessionViewSetMouseTarget ? RlSessionViewSetMouseTarget(&r->mouse, word(0), pointer(1))
-                                           : kUnknown;
-    case 0xB08007:
-        if (word(0) > 2)
+        return RlSessionViewSetMouseTarget(&r->mouse, word(0), pointer(1));
+    case 0xB08007: {
+        const LtNat32 kind = word(0);
+        if (kind > 2)
             return kBadArgument;
-        return RlSessionViewMouseSetKind
-                   ? RlSessionViewMouseSetKind(&r->mouse, word(0), pointer(1), pointer(2),
-                                               arguments ? arguments[3].value.d : 0.0)
-                   : kUnknown;
+        return RlSessionViewSetMouseSurface(&r->mouse, kind, kind ? pointer(1) : nullptr,
+                                            kind ? pointer(2) : nullptr,
+                                            kind == 2 && arguments ? arguments[3].value.d : 0.0);
+    }
     default:
-        return RlSessionViewMouseSetPoints ? RlSessionViewMouseSetPoints(&r->mouse, pointer(0), pointer(1))
-                                           : kUnknown;
+        return RlSessionViewSetMouseFrame(&r->mouse, pointer(0), pointer(1));
     }
 }
 
@@ -1083,9 +1068,7 @@ RlSessionViewRecord *RlSessionViewRecordNew(void *driver, void *device)
     r->standard.id = kStandardMethod;
     if (RlRenderMethodSetId)
         RlRenderMethodSetId(&r->standard, kStandardMethod);
-    r->mouse.action = 24;
-    if (RlSessionViewMouseInitialise)
-        RlSessionViewMouseInitialise(&r->mouse, r);
+    RlSessionViewMouseReset(&r->mouse, r);
     return r;
 }
 
@@ -1136,8 +1119,7 @@ void RlSessionViewRecordDestroy(RlSessionViewRecord *r, LtNat32 flags)
             RlEntityDestroy(e, flags | 0x80000000);
     RlSessionViewReleaseDisplay(r, 0);
     RlSessionViewReleaseDisplay(r, 1);
-    if (RlSessionViewMouseReleasePick)
-        RlSessionViewMouseReleasePick(&r->mouse);
+    RlSessionViewMouseFree(&r->mouse);
     if (r->image && LiImageDestroy)
         LiImageDestroy(r->image);
     for (LtShader &s : r->shaders) {
@@ -1480,7 +1462,9 @@ LtStatus RlSessionViewsInitialise()
     status |= Declare(c, RlClassDebug, reinterpret_cast<LtFunc>(ViewDebug));
     RlEntityClassSetArchiveTag(c, static_cast<int32_t>(kRlSessionViewTag));
     status |= RlSessionViewStorageInstall(c);
-    v->records = LiFreeListCreate(kRecordList, sizeof(RlSessionViewRecord));
+    // A record (with its mouse record) is larger than a free list's
+    // default block: each takes a block of its own.
+    v->records = LiFreeListCreateVariable(kRecordList, sizeof(RlSessionViewRecord), 1);
     if (!v->records) {
         RlEntityClassDestroy(c);
         delete v;

@@ -9,6 +9,7 @@
 #include "LcTagIntShader.h"
 #include "liiomgr.h"
 #include "lisesman.h"
+#include "sn_mouse.h"
 #include "sn_vars.h"
 
 #include <map>
@@ -39,21 +40,6 @@ struct RlRenderMethodSlot
     LtShader shader;
     LtEntity entity;
     LtNat32 vrPass;
-};
-
-// The mouse state a view keeps for the render code: the predefined mouse
-// action number, the pick mode word, the record word the application sets
-// (variable 0xB08031), the operation slots, the target and the running
-// interaction and pick, which only the render code reads.
-struct RlSessionViewMouse
-{
-    LtNat32 action;
-    LtNat32 pickMode;
-    void *word;
-    LtFunc operations[4];
-    void *target;
-    void *interaction;
-    void *pick;
 };
 
 // The radiosity component's per-view state (its progress record and
@@ -233,22 +219,6 @@ LI_EXPORT LtStatus RlSessionViewUpdateBounds(RlSessionViewRecord *record, LtEnti
                                              LtNat32 b) __attribute__((weak));
 LI_EXPORT LtStatus RlSessionViewOverride(RlSessionViewRecord *record, LtNat32 flags, LtNat32 type,
                                          LtEntity entity) __attribute__((weak));
-LI_EXPORT LtStatus RlSessionViewMouseInitialise(RlSessionViewMouse *mouse, RlSessionViewRecord *record)
-    __attribute__((weak));
-LI_EXPORT LtStatus RlSessionViewMouseCopy(RlSessionViewMouse *mouse, RlSessionViewRecord *record,
-                                          const RlSessionViewMouse *source) __attribute__((weak));
-LI_EXPORT LtStatus RlSessionViewMousePress(RlSessionViewMouse *mouse, int32_t x, int32_t y, LtNat32 mode)
-    __attribute__((weak));
-LI_EXPORT LtStatus RlSessionViewMouseReleasePick(RlSessionViewMouse *mouse) __attribute__((weak));
-LI_EXPORT LtStatus RlSessionViewMouseSetKind(RlSessionViewMouse *mouse, LtNat32 kind, void *first,
-                                             void *second, double value) __attribute__((weak));
-LI_EXPORT LtStatus RlSessionViewMouseSetPoints(RlSessionViewMouse *mouse, void *first, void *second)
-    __attribute__((weak));
-LI_EXPORT LtStatus RlSessionViewSetMouseMode(RlSessionViewMouse *mouse, LtNat32 slot, LtFunc operation)
-    __attribute__((weak));
-LI_EXPORT LtFunc RlSessionViewGetMouseMode(RlSessionViewMouse *mouse, LtNat32 slot) __attribute__((weak));
-LI_EXPORT LtStatus RlSessionViewSetMouseTarget(RlSessionViewMouse *mouse, LtNat32 flags, void *target)
-    __attribute__((weak));
 // A view configuration (class 23) over a copy of the kit view (none
 // allowed); the caller keeps the view it gave.
 LI_EXPORT LtEntity RlViewEntityCreate(const char *name, void *view) __attribute__((weak));

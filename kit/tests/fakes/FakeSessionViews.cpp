@@ -666,7 +666,7 @@ RlRenderContext *RlSessionRenderContext(LtEntity)
     return &FakeRenderContext();
 }
 
-// ---- The render queue, render-method slots and the mouse state ----------------
+// ---- The render queue and render-method slots -----------------------------------
 
 // The kit's render queue, when it is linked in: what it renders is set
 // here.
@@ -757,65 +757,6 @@ std::vector<std::pair<RlSessionViewRecord *, LtNat32>> FakeRenderQueueWaitRender
 
 LtStatus RlSessionViewUpdateBounds(RlSessionViewRecord *, LtEntity, LtNat32, LtNat32)
 {
-    return 0;
-}
-
-LtStatus RlSessionViewMouseInitialise(RlSessionViewMouse *mouse, RlSessionViewRecord *)
-{
-    mouse->operations[0] = reinterpret_cast<LtFunc>(uintptr_t{0});
-    for (int i = 1; i < 4; ++i)
-        mouse->operations[i] = reinterpret_cast<LtFunc>(uintptr_t{17});
-    mouse->target = mouse->interaction = mouse->pick = nullptr;
-    return 0;
-}
-
-LtStatus RlSessionViewMouseCopy(RlSessionViewMouse *mouse, RlSessionViewRecord *,
-                                const RlSessionViewMouse *source)
-{
-    *mouse = *source;
-    mouse->interaction = mouse->pick = nullptr;
-    return 0;
-}
-
-LtStatus RlSessionViewMousePress(RlSessionViewMouse *, int32_t x, int32_t y, LtNat32 mode)
-{
-    FakeRenderQueue().presses.push_back({static_cast<LtNat32>(x), static_cast<LtNat32>(y), mode});
-    FakeRenderQueue().editDepthInPress = FakeEditLockDepth();
-    return 0;
-}
-
-LtStatus RlSessionViewMouseReleasePick(RlSessionViewMouse *mouse)
-{
-    mouse->pick = nullptr;
-    return 0;
-}
-
-LtStatus RlSessionViewMouseSetKind(RlSessionViewMouse *, LtNat32, void *, void *, double)
-{
-    return 0;
-}
-
-LtStatus RlSessionViewMouseSetPoints(RlSessionViewMouse *, void *, void *)
-{
-    return 0;
-}
-
-LtStatus RlSessionViewSetMouseMode(RlSessionViewMouse *mouse, LtNat32 slot, LtFunc operation)
-{
-    if (slot > 3)
-        return 0x20000012;
-    mouse->operations[slot] = operation;
-    return 0;
-}
-
-LtFunc RlSessionViewGetMouseMode(RlSessionViewMouse *mouse, LtNat32 slot)
-{
-    return slot > 3 ? nullptr : mouse->operations[slot];
-}
-
-LtStatus RlSessionViewSetMouseTarget(RlSessionViewMouse *mouse, LtNat32, void *target)
-{
-    mouse->target = target;
     return 0;
 }
 

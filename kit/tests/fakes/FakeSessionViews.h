@@ -1,6 +1,6 @@
 // A stand-in for the render side of session views: shader descriptions,
-// the thumbnail renderer, the render queue and the mouse state (the view
-// entities and their render-method slots are the kit's own). (The
+// the thumbnail renderer and the render queue (the view entities, their
+// render-method slots and their mouse records are the kit's own). (The
 // queue's counted edit lock is the recursive mutex of FakeEntityClasses.)
 //
 // A description holds a shader named by its shader-index number, owned
@@ -87,15 +87,13 @@ void FakeRenderContextReset();
 // module takes it (translation in elements 12 to 14).
 void FakeOrientationMatrix(const RlOrientation &o, double m[16]);
 
-// What the kit's render queue renders, and the mouse state of session
-// views (their render-method slots are the kit's own). The queue is the
+// What the kit's render queue renders. The queue is the
 // kit's own; its renders come here instead of the session view's execute
 // and are recorded (the view's record and the request flags, in `pushed`:
 // at once while the queue is disabled, on the queue's thread once it
 // runs). A view whose output device (variable 0xB08018) is a kit image
 // gets it filled in at the view's width and height, and the view's name
-// goes into `rendered`. The mouse state keeps its operation slots as the
-// numbers set.
+// goes into `rendered`.
 struct RlSessionViewRecord;
 struct FakeRenderQueueRecord
 {
@@ -103,10 +101,6 @@ struct FakeRenderQueueRecord
     std::vector<std::string> rendered;
     // The status of the next renders.
     LtStatus pushStatus = 0;
-    // Mouse presses (x, y, mode).
-    std::vector<std::array<LtNat32, 3>> presses;
-    // The edit-lock depth seen by the last press.
-    int editDepthInPress = 0;
 };
 FakeRenderQueueRecord &FakeRenderQueue();
 void FakeRenderQueueReset();

@@ -15,6 +15,7 @@
 #include "ligeom.h"
 #include "lidrvjpg.h"
 #include "liitface.h"
+#include "liselect.h"
 #include "si_entry.h"
 #include "lipoly.h"
 #include "lishslte.h"
@@ -36,6 +37,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -753,6 +756,139 @@ TEST_F(SessionViewTone, ANewToneListIsMadeOnlyWhenTheModeOrTheSceneChanged)
     LiToneListSet(nullptr);
     LiGenericReferenceDestroy(list, nullptr);
     LiShaderDestroy(own);
+}
+
+} // namespace
+
+namespace
+{
+
+// A pointer event on a session view, as the application sends it.
+LtStatus MouseEvent(LtEntity view, int32_t x, int32_t y, LtNat32 flags)
+{
+    LtData arguments[3] = {};
+    arguments[0].value.n32 = static_cast<LtNat32>(x);
+    arguments[1].value.n32 = static_cast<LtNat32>(y);
+    arguments[2].value.n32 = flags;
+    return LiEntityAction(view, 0xB08002, arguments);
+}
+
+size_t Drawn(LtImage image)
+{
+    size_t drawn = 0;
+    for (LtNat32 y = 0; y < kHeight; ++y)
+        for (LtNat32 x = 0; x < kWidth * 3; ++x)
+            drawn += image->data[size_t{y} * image->stride + x] != 0x33;
+    return drawn;
+}
+
+// A mouse gesture renders the view when its events ask for it, and gives
+// the driver its own interrupt check back afterwards.
+TEST_F(SessionViewPicture, AMouseGestureRendersWhenItsEventsAskForIt)
+{
+    RlSessionViewRecord *r = RoadView();
+    ASSERT_NE(r, nullptr);
+    LtImage image = NewImage();
+    ASSERT_NE(image, nullptr);
+    Target(image);
+    LtFunc kept = nullptr;
+    ASSERT_EQ(LiDriverGetCallBack(driver_, 0x1A001A, &kept), 0u);
+    const LtData orbit = RlDataNat32(1, LtTypeEnum);
+    ASSERT_EQ(LiEntitySetVariable(view_, 0xB08019, &orbit), 0u);
+    auto send = [this](int32_t x, int32_t y, LtNat32 flags) { return MouseEvent(view_, x, y, flags); };
+    // Without 0x10 nothing is drawn; the release with it renders the
+    // view's default method.
+    EXPECT_EQ(send(100, 100, 3), 0u);
+    EXPECT_EQ(send(104, 100, 1), 0u);
+    EXPECT_EQ(Drawn(image), 0u);
+    EXPECT_EQ(send(104, 100, 0x10), 0u);
+    const size_t whole = Drawn(image);
+    EXPECT_GT(whole, size_t{kWidth} * kHeight) << "the orbited road";
+    LtFunc after = nullptr;
+    ASSERT_EQ(LiDriverGetCallBack(driver_, 0x1A001A, &after), 0u);
+    EXPECT_EQ(after, kept) << "the driver's own check is back";
+    // A held move with 0x10 renders too.
+    std::memset(image->data, 0x33, size_t{image->stride} * kHeight);
+    EXPECT_EQ(send(104, 100, 3), 0u);
+    EXPECT_EQ(send(110, 100, 0x11), 0u);
+    EXPECT_GT(Drawn(image), size_t{kWidth} * kHeight);
+}
+
+// The picks the application is told of (group 1, number 508): the press
+// position and the intersection.
+std::vector<std::pair<std::array<int32_t, 2>, void *>> g_picks;
+
+int RecordPicks(void *, LtNat32 kind, LtNat32 number, const char *, LtData *, const LtData *arguments,
+                LtNat32 count)
+{
+    if (kind == 1 && number == 508 && count >= 5)
+        g_picks.push_back({{arguments[1].value.i32, arguments[2].value.i32}, arguments[4].value.ptr});
+    return 0;
+}
+
+// The session view of the road with the geometry selection installed.
+class SessionViewPick : public SessionViewPicture
+{
+protected:
+    SessionViewPick() { extraModules_ = {LiEntryGeometrySelection}; }
+};
+
+// A click with the predefined pick casts the ray through the clicked pixel
+// over the view's primitives: the hit lies on the road's unit sphere
+// (within its tessellation), on the eye's side; a target press picks the
+// sphere's primitive as the target.
+TEST_F(SessionViewPick, AClickOnTheSphereHitsItsNearSideAndChoosesItAsTheTarget)
+{
+    // The application's handler, before the session takes it.
+    LtData handler{};
+    handler.type = LtTypeFunc;
+    handler.value.func = reinterpret_cast<LtFunc>(RecordPicks);
+    ASSERT_EQ(LiControlSet(0x170003, &handler), 0u);
+    RlSessionViewRecord *r = RoadView();
+    ASSERT_NE(r, nullptr);
+    LtImage image = NewImage();
+    ASSERT_NE(image, nullptr);
+    Target(image);
+    // A render fits the camera to the image.
+    ASSERT_EQ(RlSessionViewExecute(r, 0x1), 0u);
+    LtView camera = static_cast<LtView>(r->view);
+    const double centre[3] = {1.2, 1, 0};
+    int32_t pixel[2] = {};
+    {
+        LtView saved = LiViewGet();
+        ASSERT_EQ(LiViewSet(camera), 0u);
+        ASSERT_EQ(LiViewProjectWorldToImage(centre, pixel), 0u);
+        LiViewSet(saved);
+    }
+    g_picks.clear();
+    const LtData pick = RlDataNat32(11, LtTypeEnum);
+    ASSERT_EQ(LiEntitySetVariable(view_, 0xB0802C, &pick), 0u);
+    auto send = [this](int32_t x, int32_t y, LtNat32 flags) { return MouseEvent(view_, x, y, flags); };
+    EXPECT_EQ(send(pixel[0], pixel[1], 3), 0u);
+    EXPECT_EQ(send(pixel[0], pixel[1], 0), 0u);
+    ASSERT_EQ(g_picks.size(), 1u);
+    EXPECT_EQ(g_picks[0].first, (std::array<int32_t, 2>{pixel[0], pixel[1]}));
+    EXPECT_NE(g_picks[0].second, nullptr) << "with an intersection";
+    LtData point{};
+    ASSERT_EQ(LiEntityGetVariable(view_, 0xB00026, &point), 0u);
+    const double d[3] = {point.value.v[0] - centre[0], point.value.v[1] - centre[1],
+                         point.value.v[2] - centre[2]};
+    EXPECT_NEAR(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), 1.0, 5e-3) << "on the sphere";
+    double eye[3], target[3], up[3], n[3], right[3], size = 0;
+    LtNat32 projection = 0;
+    ASSERT_EQ(LiViewGetGeneral(camera, eye, target, up, &projection, &size, n, right), 0u);
+    const double e[3] = {eye[0] - centre[0], eye[1] - centre[1], eye[2] - centre[2]};
+    EXPECT_GT(d[0] * e[0] + d[1] * e[1] + d[2] * e[2], 0) << "on the side facing the eye";
+    EXPECT_EQ(r->mouse.intersection->primitive, road_[1]);
+    // A press of a target operation with no target picks one.
+    ASSERT_EQ(RlSessionViewSetMouseTarget(&r->mouse, 5, nullptr), 0u);
+    const LtData scale = RlDataNat32(14, LtTypeEnum);
+    ASSERT_EQ(LiEntitySetVariable(view_, 0xB08019, &scale), 0u);
+    send(pixel[0], pixel[1], 3);
+    send(pixel[0] + 3, pixel[1], 1);
+    EXPECT_EQ(r->mouse.targetPrimitive, road_[1]);
+    handler.value.func = nullptr;
+    LiControlSet(0x170003, &handler);
 }
 
 } // namespace

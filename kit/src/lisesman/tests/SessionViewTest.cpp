@@ -37,6 +37,7 @@
 #include "ss_state.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -129,7 +130,7 @@ protected:
             << "x" << r->height << " device " << r->deviceWidth << "x" << r->deviceHeight << " offset "
             << r->xOffset << "," << r->yOffset << " fill " << r->fill[0] << " highlight " << r->highlight[2]
             << " update " << std::hex << r->defaultUpdate << " radiosity " << r->radiosityFlags << " lfrt "
-            << r->lfrtFlags << std::dec << " mouse " << r->mouse.action << " standard " << std::hex
+            << r->lfrtFlags << std::dec << " mouse " << r->mouse.slots[0].number << " standard " << std::hex
             << r->standard.id << std::dec << " style "
             << (r->standard.entity ? RlEntityGetName(r->standard.entity) : "(none)") << "\nbounds";
         for (double b : r->bounds)
@@ -653,34 +654,61 @@ TEST_F(SessionViews, APredefinedViewNumberIsNeverDestroyedAsAView)
     EXPECT_EQ(KitViewsLive(), views);
 }
 
+// What the application's mouse operation of these tests saw: flags,
+// x, y and the edit-lock depth.
+std::vector<std::array<int, 4>> g_mouseCalls;
+
+LtStatus RecordMouseCall(LtEntity, LtNat32 flags, int32_t x, int32_t y)
+{
+    g_mouseCalls.push_back({static_cast<int>(flags), x, y, FakeEditLockDepth()});
+    return 0;
+}
+
 TEST_F(SessionViews, MouseActionsRunUnderTheEditLockUnlessTheMouseIsOff)
 {
     LtEntity view = LiEntityCreateSessionView("v", nullptr, Driver("lidrvnul"), nullptr, nullptr);
     ASSERT_NE(view, nullptr);
+    RlSessionViewRecord *r = RlSessionViewRecordOf(view);
+    r->view = LiViewCreate();
+    ASSERT_EQ(Set(view, 0xB08015, LtTypeNat32, 64), 0u);
+    ASSERT_EQ(Set(view, 0xB08016, LtTypeNat32, 48), 0u);
+    LtData slot{};
+    slot.type = LtTypeFunc;
+    slot.value.func = reinterpret_cast<LtFunc>(RecordMouseCall);
+    ASSERT_EQ(LiEntitySetVariable(view, 0xB08019, &slot), 0u);
+    LtData back{};
+    ASSERT_EQ(LiEntityGetVariable(view, 0xB08019, &back), 0u);
+    EXPECT_EQ(back.type, LtNat32{LtTypeFunc});
+    EXPECT_EQ(back.value.func, slot.value.func) << "an application's slot reads back as its function";
     // The edit lock acts on a running queue only.
     FakeRenderQueueStart();
-    LtData press[3] = {};
-    press[0].value.n32 = 10;
-    press[1].value.n32 = 20;
-    press[2].value.n32 = 1;
-    EXPECT_EQ(LiEntityAction(view, 0xB08002, press), 0u);
-    ASSERT_EQ(FakeRenderQueue().presses.size(), 1u);
-    EXPECT_EQ(FakeRenderQueue().presses[0], (std::array<LtNat32, 3>{10, 20, 1}));
-    EXPECT_EQ(FakeRenderQueue().editDepthInPress, 1);
+    g_mouseCalls.clear();
+    LtData event[3] = {};
+    event[0].value.n32 = 10;
+    event[1].value.n32 = 20;
+    event[2].value.n32 = 3;
+    EXPECT_EQ(LiEntityAction(view, 0xB08002, event), 0u);
+    event[0].value.n32 = 15;
+    event[2].value.n32 = 1;
+    EXPECT_EQ(LiEntityAction(view, 0xB08002, event), 0u);
+    ASSERT_EQ(g_mouseCalls.size(), 2u);
+    EXPECT_EQ(g_mouseCalls[0], (std::array<int, 4>{3, 10, 20, 1}))
+        << "the press, delivered with the first move";
+    EXPECT_EQ(g_mouseCalls[1], (std::array<int, 4>{9, 5, 0, 1})) << "the drag";
     EXPECT_EQ(FakeEditLockDepth(), 0);
-    // A pick presses with mode 3, then 0, and puts slot 2 back.
-    RlSessionViewRecord *r = RlSessionViewRecordOf(view);
-    const LtFunc slot = r->mouse.operations[2];
-    press[2].value.n32 = 0x10000;
-    EXPECT_EQ(LiEntityAction(view, 0xB08005, press), 0u);
-    ASSERT_EQ(FakeRenderQueue().presses.size(), 3u);
-    EXPECT_EQ(FakeRenderQueue().presses[1][2], 3u);
-    EXPECT_EQ(FakeRenderQueue().presses[2][2], 0u);
-    EXPECT_EQ(r->mouse.operations[2], slot);
+    // A programmatic click sets slot 2 for its time only.
+    event[2].value.n32 = 0x10000;
+    EXPECT_EQ(LiEntityAction(view, 0xB08005, event), 0u);
+    EXPECT_EQ(RlSessionViewGetMouseMode(&r->mouse, 2).number, 17u);
+    EXPECT_EQ(r->mouse.selection, 0u);
     // Mouse off: nothing happens.
     ASSERT_EQ(Set(view, 0xB0800B, LtTypeBitfield, 0x40000002), 0u);
-    EXPECT_EQ(LiEntityAction(view, 0xB08002, press), 0u);
-    EXPECT_EQ(FakeRenderQueue().presses.size(), 3u);
+    event[2].value.n32 = 3;
+    EXPECT_EQ(LiEntityAction(view, 0xB08002, event), 0u);
+    event[0].value.n32 = 30;
+    event[2].value.n32 = 1;
+    EXPECT_EQ(LiEntityAction(view, 0xB08002, event), 0u);
+    EXPECT_EQ(g_mouseCalls.size(), 2u);
     // A kind above 2 is refused.
     LtData kind[4] = {};
     kind[0].value.n32 = 3;
@@ -740,7 +768,7 @@ protected:
         s->flags |= 0x1;
         MakeView("front", session, "lidrvnul");
         LtEntity side = MakeView("side", session, "window");
-        RlSessionViewRecordOf(side)->mouse.action = 5;
+        RlSessionViewSetMouseMode(&RlSessionViewRecordOf(side)->mouse, 0, RlMouseOperation::Number(5));
         RlSessionViewRecordOf(side)->viewFlags = 0x80;
         return session;
     }
