@@ -271,8 +271,8 @@ TEST(LcOwVistrelKitModulesTest, ModulesTheKitLacksAreEmptyRowsInTheirPlace)
 typedef LtImage (*SubstituteFunc)(LtImage, LtInt32);
 typedef LtStatus (*ReleaseFunc)(LtImage);
 
-// A 24-bit image whose first channel is the column's number modulo 256,
-// the second the row's, the third 7.
+// A 24-bit image whose first channel is 200 in odd columns and 0 in even
+// ones, the second likewise by rows, the third 7.
 LtImage Pattern(LtNat32 width, LtNat32 height, LtNat32 depth)
 {
     LtImage image = LiImageCreate();
@@ -289,8 +289,8 @@ LtImage Pattern(LtNat32 width, LtNat32 height, LtNat32 depth)
         for (LtNat32 r = 0; r < height; ++r)
             for (LtNat32 c = 0; c < width; ++c) {
                 unsigned char *p = image->data + r * image->stride + c * 3;
-                p[0] = static_cast<unsigned char>(c % 256);
-                p[1] = static_cast<unsigned char>(r % 256);
+                p[0] = c % 2 ? 200 : 0;
+                p[1] = r % 2 ? 200 : 0;
                 p[2] = 7;
             }
     return image;
@@ -324,8 +324,9 @@ TEST_F(LcOwVistrelElementKitTest, ImagesTooLargeAreReplacedByBoxFilteredOnes)
                 };
                 text += " " + std::to_string(out->width) + "x" + std::to_string(out->height) + "x" +
                         std::to_string(out->depth);
-                // Columns 0, 1 and the last (source columns 4998 and 4999:
-                // 134 and 135, averaging 134); rows 0 and 2999 kept.
+                // Columns 0 and 1 come from one source column each, the
+                // last from source columns 4998 and 4999 (0 and 200); a
+                // kept side keeps its rows or columns.
                 text += " " + px(0, 0, 0) + " " + px(0, 1, 0) + " " + px(0, out->width - 1, 0) + " " +
                         px(out->height - 1, 0, 1) + " " + px(out->height - 1, out->width - 1, 2) + "; ";
                 release(out);
@@ -335,8 +336,8 @@ TEST_F(LcOwVistrelElementKitTest, ImagesTooLargeAreReplacedByBoxFilteredOnes)
         LcOwVistrelElementKitAccess::Terminate();
         return text;
     });
-    EXPECT_EQ(answer, "5000x3000: 4096x3000x24 0 1 134 183 7; 4000x3000: none; "
-                      "3000x5000: 3000x4096x24 0 1 183 134 7; 5000x3000: none; ");
+    EXPECT_EQ(answer, "5000x3000: 4096x3000x24 0 200 100 200 7; 4000x3000: none; "
+                      "3000x5000: 3000x4096x24 0 200 200 100 7; 5000x3000: none; ");
 }
 
 // A page-out that has nothing to give back.
@@ -374,6 +375,48 @@ TEST_F(LcOwVistrelElementKitTest, ASecondOutOfMemoryReportInOneLargeRenderAnswer
         return text;
     });
     EXPECT_EQ(answer, "plenty 0 short 1 again 0 flagged 1 ended 0 next render 1");
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(LcOwVistrelElementKitTest, FreeListsTheKitStillHoldsAfterTerminateAreReported)
+{
+    struct Case
+    {
+        int managed;
+        const char *expected;
+    };
+    const Case cases[] = {
+        // The kit destroys the list it kept at its termination; the record
+        // it never gave back is reported.
+        {1, "0; 1 records still allocated on KIVO free lists after terminate; "},
+        // Without the module's memory management nothing is counted.
+        {0, "0; "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.managed);
+        const std::string answer = RunInChild([&] {
+            m_folders.Enter();
+            LcUSysRegistry::SetBoolean("Vistrel", "Tarnwick Memory Management", c.managed, 1);
+            WarningCapture warnings;
+            std::string text = std::to_string(StartKit()) + "; ";
+            // A list made and given back, and one left with a record in it.
+            RlFreeList *done = LiFreeListCreate(0x170001, 24);
+            void *record = LiFreeListAllocate(done);
+            LiFreeListDeallocate(done, record);
+            LiFreeListDestroy(done);
+            RlFreeList *kept = LiFreeListCreateVariable(0x170001, 40, 16);
+            LiFreeListAllocate(kept);
+            LcOwVistrelElementKitAccess::Terminate();
+            for (const std::string &w : warnings.texts)
+                text += w + "; ";
+            return text;
+        });
+        EXPECT_EQ(answer, c.expected);
+    }
 }
 
 } // namespace
