@@ -14,9 +14,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "TkTestChildProcess.h"
+#include "error/LcUError.h"
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideString.h"
 
@@ -108,3 +111,38 @@ inline std::string RunInChild(const std::function<std::string()> &body)
         return reason;
     return ok ? answer : "child died";
 }
+
+// The texts posted under one component at the given severities while it
+// lives, each led by its severity ("0 " an error, "1 " a warning).
+class ComponentPosts
+{
+public:
+    ComponentPosts(LcUComponent *component, std::initializer_list<int> severities)
+        : m_component(component), m_severities(severities)
+    {
+        s_active = this;
+        for (int severity : m_severities)
+            LcUError::SetHandler(Handle, severity, m_component);
+    }
+    ~ComponentPosts()
+    {
+        for (int severity : m_severities)
+            LcUError::RemoveHandler(severity, m_component->GetName());
+        s_active = nullptr;
+    }
+    ComponentPosts(const ComponentPosts &) = delete;
+    ComponentPosts &operator=(const ComponentPosts &) = delete;
+
+    std::vector<std::string> texts;
+
+private:
+    static int Handle(int severity, const LcUComponent *, int, const void *, const char *text)
+    {
+        if (s_active)
+            s_active->texts.push_back(std::to_string(severity) + " " + (text ? text : ""));
+        return 1;
+    }
+    static inline ComponentPosts *s_active = nullptr;
+    LcUComponent *m_component;
+    std::vector<int> m_severities;
+};

@@ -41,32 +41,6 @@ namespace
 constexpr LtNat32 kDiagnosticMessages = 0x10001, kOctreeSize = 0x880003, kOutOfMemory = 0xC0012,
                   kImageSubstitute = 0x50019, kImageSubstituteRelease = 0x5001A;
 
-// The warnings posted under the module's component while it lives.
-class WarningCapture
-{
-public:
-    WarningCapture()
-    {
-        s_active = this;
-        LcUError::SetHandler(Handle, LcUError::eWARNING, LcOwVistrelElement::GetComponent());
-    }
-    ~WarningCapture()
-    {
-        LcUError::RemoveHandler(LcUError::eWARNING, LcOwVistrelElement::GetComponent()->GetName());
-        s_active = nullptr;
-    }
-    std::vector<std::string> texts;
-
-private:
-    static int Handle(int, const LcUComponent *, int, const void *, const char *text)
-    {
-        if (s_active)
-            s_active->texts.push_back(text ? text : "");
-        return 1;
-    }
-    static inline WarningCapture *s_active = nullptr;
-};
-
 // Every file and folder below root with its size and modification time.
 std::map<std::string, std::string> Listing(const std::string &root)
 {
@@ -124,7 +98,7 @@ TEST_F(LcOwVistrelElementKitTest, StartsAndStopsTwiceWithoutLeaksOrWritesBelowTh
                 std::system(("cp '" ZURTKIT_LIBRARY_DIR "/zurtkit-messages-enu.txt' '" +
                              (m_folders / "state/tarnwick/Vistrel/diagnos") + "'")
                                 .c_str());
-            WarningCapture warnings;
+            ComponentPosts warnings(LcOwVistrelElement::GetComponent(), {LcUError::eWARNING});
             text += "start " + std::to_string(StartKit());
             text += LcOwVistrelElement::GetFileOpenCallback() ? " open" : " no open";
             LtData messages{};
@@ -133,7 +107,7 @@ TEST_F(LcOwVistrelElementKitTest, StartsAndStopsTwiceWithoutLeaksOrWritesBelowTh
             LcOwVistrelElementKitAccess::Terminate();
             text += LcOwVistrelElement::GetFileOpenCallback() ? " open; " : " stopped; ";
             for (const std::string &w : warnings.texts)
-                text += "warning: " + w + "; ";
+                text += "warning: " + w.substr(2) + "; ";
         }
         text += IsDir(m_folders / "cache/tarnwick/Vistrel/plugins") ? "plugins" : "no plugins";
 #if defined(__SANITIZE_ADDRESS__)
@@ -351,7 +325,7 @@ TEST_F(LcOwVistrelElementKitTest, FreeListsTheKitStillHoldsAfterTerminateAreRepo
         const std::string answer = RunInChild([&] {
             m_folders.Enter();
             LcUSysRegistry::SetBoolean("Vistrel", "Tarnwick Memory Management", c.managed, 1);
-            WarningCapture warnings;
+            ComponentPosts warnings(LcOwVistrelElement::GetComponent(), {LcUError::eWARNING});
             std::string text = std::to_string(StartKit()) + "; ";
             // A list made and given back, and one left with a record in it.
             RlFreeList *done = LiFreeListCreate(0x170001, 24);
@@ -362,7 +336,7 @@ TEST_F(LcOwVistrelElementKitTest, FreeListsTheKitStillHoldsAfterTerminateAreRepo
             LiFreeListAllocate(kept);
             LcOwVistrelElementKitAccess::Terminate();
             for (const std::string &w : warnings.texts)
-                text += w + "; ";
+                text += w.substr(2) + "; ";
             return text;
         });
         EXPECT_EQ(answer, c.expected);

@@ -21,32 +21,6 @@
 namespace
 {
 
-// The errors posted under the module's component while it lives.
-class ErrorCapture
-{
-public:
-    ErrorCapture()
-    {
-        s_active = this;
-        LcUError::SetHandler(Handle, LcUError::eERROR, LcOwVistrelElement::GetComponent());
-    }
-    ~ErrorCapture()
-    {
-        LcUError::RemoveHandler(LcUError::eERROR, LcOwVistrelElement::GetComponent()->GetName());
-        s_active = nullptr;
-    }
-    std::vector<std::string> texts;
-
-private:
-    static int Handle(int, const LcUComponent *, int, const void *, const char *text)
-    {
-        if (s_active)
-            s_active->texts.push_back(text ? text : "");
-        return 1;
-    }
-    static inline ErrorCapture *s_active = nullptr;
-};
-
 std::string ModuleName(const LcOmResourceModule *module)
 {
     return module ? module->GetName() : "none";
@@ -61,7 +35,7 @@ std::string ScopesOver(const std::string &folder)
         LcOpDB::LoadPlugins(W(U16(folder)), 0);
         const LcOmResourceModule host("host");
         LcOmWin32SetGResourceHandle(&host);
-        ErrorCapture errors;
+        ComponentPosts errors(LcOwVistrelElement::GetComponent(), {LcUError::eERROR});
         std::string text;
         for (int flag : {ZurenderResourceScope::eRESOURCE_LIBRARY, ZurenderResourceScope::eMODULE_INSTANCE}) {
             {
@@ -71,7 +45,7 @@ std::string ScopesOver(const std::string &folder)
             text += " then " + ModuleName(LcOmWin32GetGResourceHandle()) + "; ";
         }
         for (const std::string &e : errors.texts)
-            text += "error: " + e + "; ";
+            text += "error: " + e.substr(2) + "; ";
         return text + "loaded " + std::to_string(ZurenderResourceScope::IsResourceLibraryLoaded());
     });
 }

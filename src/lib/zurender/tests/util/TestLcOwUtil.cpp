@@ -50,34 +50,6 @@ std::string Colour(LtShader shader, const char *argument)
     return text;
 }
 
-// The posts of any severity under the helpers' component while it lives.
-class PostCapture
-{
-public:
-    PostCapture()
-    {
-        s_active = this;
-        for (int severity : {LcUError::eERROR, LcUError::eWARNING})
-            LcUError::SetHandler(Handle, severity, LcOwUtil::GetComponent());
-    }
-    ~PostCapture()
-    {
-        for (int severity : {LcUError::eERROR, LcUError::eWARNING})
-            LcUError::RemoveHandler(severity, LcOwUtil::GetComponent()->GetName());
-        s_active = nullptr;
-    }
-    std::vector<std::string> texts;
-
-private:
-    static int Handle(int severity, const LcUComponent *, int, const void *, const char *text)
-    {
-        if (s_active)
-            s_active->texts.push_back(std::to_string(severity) + " " + (text ? text : ""));
-        return 1;
-    }
-    static inline PostCapture *s_active = nullptr;
-};
-
 // Runs body with the kit started in a child; its text, or why it could not run.
 std::string WithKit(const std::function<std::string()> &body)
 {
@@ -229,7 +201,7 @@ TEST(LcOwUtilTest, AChangeOfScaleAloneIsToldApartWhereScaleMatters)
 TEST(LcOwUtilTest, AnArgumentAboveTheKitsMaximumIsClampedWithOneWarning)
 {
     const std::string answer = WithKit([] {
-        PostCapture posts;
+        ComponentPosts posts(LcOwUtil::GetComponent(), {LcUError::eERROR, LcUError::eWARNING});
         struct Case
         {
             double coverage;
