@@ -9,6 +9,7 @@
 #include "element/LcOwVistrelElement.h"
 #include "element/LcOwVistrelKitModules.h"
 #include "error/LcUError.h"
+#include "dr_drivr.h"
 #include "lidriver.h"
 #include "lisystem.h"
 #include "paging/LcUPage.h"
@@ -29,6 +30,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -104,6 +106,9 @@ TEST_F(LcOwVistrelElementKitTest, StartsAndStopsTwiceWithoutLeaksOrWritesBelowTh
             LtData messages{};
             LiControlGet(kDiagnosticMessages, &messages);
             text += messages.value.ptr ? " messages" : "";
+            // Until the kit has the window driver, the image driver is current.
+            text += LiDriverGet() && LiDriverGet() == LiDriverFindFromName("lidrvimg") ? " lidrvimg"
+                                                                                       : " other driver";
             LcOwVistrelElementKitAccess::Terminate();
             text += LcOwVistrelElement::GetFileOpenCallback() ? " open; " : " stopped; ";
             for (const std::string &w : warnings.texts)
@@ -115,7 +120,7 @@ TEST_F(LcOwVistrelElementKitTest, StartsAndStopsTwiceWithoutLeaksOrWritesBelowTh
 #endif
         return text;
     });
-    EXPECT_EQ(answer, "start 0 open stopped; start 0 open messages stopped; plugins");
+    EXPECT_EQ(answer, "start 0 open lidrvimg stopped; start 0 open messages lidrvimg stopped; plugins");
     EXPECT_EQ(Listing(m_folders.Plugins()), before);
     // The defaults were written back into the tests' own settings folder.
     std::string settings;
@@ -341,6 +346,41 @@ TEST_F(LcOwVistrelElementKitTest, FreeListsTheKitStillHoldsAfterTerminateAreRepo
         });
         EXPECT_EQ(answer, c.expected);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// The kit allocates from its free lists on its worker threads too: the
+// module's counts stay exact however the threads interleave.
+TEST_F(LcOwVistrelElementKitTest, FreeListCountsStayExactWhenSixteenThreadsAllocate)
+{
+    const std::string answer = RunInChild([&] {
+        m_folders.Enter();
+        ComponentPosts warnings(LcOwVistrelElement::GetComponent(), {LcUError::eWARNING});
+        std::string text = std::to_string(StartKit()) + "; ";
+        constexpr int kThreads = 16, kRounds = 20000;
+        std::vector<RlFreeList *> lists;
+        for (int i = 0; i < kThreads; ++i)
+            lists.push_back(LiFreeListCreate(0x170001, 32));
+        std::vector<std::thread> threads;
+        for (RlFreeList *list : lists)
+            threads.emplace_back([list] {
+                for (int r = 0; r < kRounds; ++r)
+                    LiFreeListDeallocate(list, LiFreeListAllocate(list));
+            });
+        for (std::thread &t : threads)
+            t.join();
+        for (RlFreeList *list : lists)
+            LiFreeListDestroy(list);
+        LcOwVistrelElementKitAccess::Terminate();
+        for (const std::string &w : warnings.texts)
+            text += w.substr(2) + "; ";
+        return text;
+    });
+    EXPECT_EQ(answer, "0; ");
 }
 
 } // namespace
