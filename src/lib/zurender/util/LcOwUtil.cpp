@@ -9,6 +9,9 @@
 #include "appearance/ZuglMaterial.h"
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
+#include "partition/LcOaPartition.h"
+#include "state/LcOpState.h"
+#include "unit/LcOaUnit.h"
 #include "vector/LcLVecTypes.h"
 #include "vistrel/LcOaShader.h"
 #include "vistrel/LcOaShaderArg.h"
@@ -504,6 +507,15 @@ void LcOwUtil::GetShaderPoint(_LtShader *shader, const char *argument, LcLPos3f 
     LtData d{};
     LiShaderGetArg(shader, argument, &d);
     GetPoint(d, p);
+}
+
+double LcOwUtil::UnitScale(LcOpState *state, const LcOaPathLink *link)
+{
+    const LcOaPartition *partition = state ? state->PathToUnitPartition(link) : nullptr;
+    if (!partition)
+        return 1.0;
+    return LcOaUnit::ScaleFactor(static_cast<LcOaUnit::Linear>(partition->GetLinearUnits()),
+                                 LcOaUnit::eMETRES);
 }
 
 int LcOwUtil::IsLightOn(_LtEntity *light)

@@ -16,7 +16,9 @@ class LcLPos3f;
 class LcLUnitVec3f;
 class LcLVec3f;
 class LcOaShader;
+class LcOaPathLink;
 class LcOaVistrelMaterial;
+class LcOpState;
 class LcUComponent;
 class ZuglMaterial;
 struct _LtEntity;
@@ -110,6 +112,10 @@ public:
     static void GetShaderUnitVector(_LtShader *shader, const char *argument, LcLUnitVec3f *v);
     static void SetShaderPoint(_LtShader *shader, const char *argument, const LcLPos3f &p);
     static void GetShaderPoint(_LtShader *shader, const char *argument, LcLPos3f *p);
+
+    // The factor from the linear unit of the path's unit partition to
+    // metres (0.001 for millimetres); 1.0 outside any unit partition.
+    static double UnitScale(LcOpState *state, const LcOaPathLink *link);
 
     // 1 when the kit light entity is switched on.
     static int IsLightOn(_LtEntity *light);

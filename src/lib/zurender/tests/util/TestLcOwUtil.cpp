@@ -4,6 +4,11 @@
 #include "ZurenderTestSupport.h"
 
 #include "appearance/ZuglMaterial.h"
+#include "partition/LcOaPartition.h"
+#include "node/LcOcShape.h"
+#include "state/LcOpState.h"
+#include "attribute/LcOaTransform.h"
+#include "unit/LcOaUnit.h"
 #include "error/LcUError.h"
 #include "lishaddb.h"
 #include "lishader.h"
@@ -316,6 +321,51 @@ TEST(LcOwUtilTest, VectorsAndPointsPassAsKitValues)
     EXPECT_EQ(d.type, 42u);
     LcOwUtil::GetDoublePoint(d, &p);
     EXPECT_EQ(p[2], 9);
+}
+
+} // namespace
+
+namespace
+{
+
+// A review state whose every path lies in one partition, as a loaded model's
+// unit partition answers.
+class OnePartitionState : public LcOpState
+{
+public:
+    explicit OnePartitionState(LcOaPartition *partition) : m_partition(partition) {}
+    LcOaPartition *PathToUnitPartition(const LcOaPathLink *) const override { return m_partition; }
+
+private:
+    LcOaPartition *m_partition;
+};
+
+TEST(LcOwUtilTest, UnitScaleIsThePartitionsUnitInMetres)
+{
+    LcOcShape::Initialise();
+    LcOaTransform::Initialise();
+    LcOaPartition::Initialise();
+    struct Case
+    {
+        int units;
+        double scale;
+    };
+    for (const Case &c :
+         {Case{LcOaUnit::eMILLIMETRES, 0.001}, Case{LcOaUnit::eMETRES, 1.0}, Case{LcOaUnit::eFEET, 0.3048}}) {
+        auto *partition = new LcOaPartition;
+        partition->Ref();
+        partition->SetLinearUnits(c.units);
+        OnePartitionState state(partition);
+        EXPECT_NEAR(LcOwUtil::UnitScale(&state, nullptr), c.scale, 1e-12) << c.units;
+        partition->Unref();
+    }
+    // Outside any unit partition, and without a state.
+    OnePartitionState none(nullptr);
+    EXPECT_EQ(LcOwUtil::UnitScale(&none, nullptr), 1.0);
+    EXPECT_EQ(LcOwUtil::UnitScale(nullptr, nullptr), 1.0);
+    LcOaPartition::Terminate();
+    LcOaTransform::Terminate();
+    LcOcShape::Terminate();
 }
 
 } // namespace
