@@ -22,8 +22,9 @@ class LcUWideStringBuffer;
 class LcOwVistrelElement
 {
 public:
-    // The kit's file-open routine, as the kit's files are opened.
-    typedef FILE *(*FileOpenCallback)(const char *path, unsigned mode, unsigned flags);
+    // The kit's file-open routine: a multi-byte path, the kit's open mode and
+    // the kit's file context.
+    typedef FILE *(*FileOpenCallback)(const char *path, unsigned mode, void *context);
 
     // Component "LcOwVistrelElement": the module's posts go under it.
     static LcUComponent *GetComponent();

@@ -11,6 +11,7 @@
 #include "lisesman.h"
 #include "lishaddb.h"
 #include "lisystem.h"
+#include "LcTagIntShader.h"
 
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
@@ -31,6 +32,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <type_traits>
 
 // The session manager's device and text routines, handed to the kit as
 // callbacks (their declarations stand beside weak ones of other modules in
@@ -41,12 +43,11 @@ LI_EXPORT int LiSessionTextInput(char *buffer, int size);
 LI_EXPORT LtStatus LiSessionTextOutput(const char *text);
 // The shading module's list of the current lights: a ring of
 // {next, shader} nodes.
-struct LcOwKitShaderRing
-{
-    LcOwKitShaderRing *next;
-    LtShader shader;
-};
-LI_EXPORT LcOwKitShaderRing *LiLightListGet(void);
+LI_EXPORT LtShaderReference *LiLightListGet(void);
+
+// The saved routine is the kit's own file-open routine, so its type is the
+// kit's.
+static_assert(std::is_same_v<LcOwVistrelElement::FileOpenCallback, LtFileOpenFunc>);
 
 namespace
 {
@@ -222,10 +223,10 @@ int AnswerNoQuery(void *, LtNat32, LtNat32, const char *, LtData *, const LtData
 
 // Runs the post-render and the pre-render of every sky light of the ring,
 // so that a sky freed for memory is prepared again.
-void PrepareSkyLightsAgain(LcOwKitShaderRing *ring)
+void PrepareSkyLightsAgain(LtShaderReference *ring)
 {
     std::lock_guard<std::mutex> lock(State().skyLock);
-    LcOwKitShaderRing *node = ring;
+    LtShaderReference *node = ring;
     while (node) {
         const char *name = nullptr;
         if (node->shader && LiShaderEnquire(node->shader, nullptr, &name, nullptr, nullptr) == 0 && name &&
