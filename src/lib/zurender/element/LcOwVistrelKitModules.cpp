@@ -1,0 +1,175 @@
+// The kit's modules in the order the materials-lighting module installs
+// them, and the kit's message catalogue.
+#include "element/LcOwVistrelKitModules.h"
+
+#include "lisystem.h"
+
+#include "error/LcUError.h"
+#include "file/LcUSysFile.h"
+#include "resource/LcUResource.h"
+#include "string/LcUStringBuffer.h"
+#include "string/LcUWideStringBuffer.h"
+
+// The module entries the kit library exports.
+LI_EXPORT LtStatus LiEntryMultiThread(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryRLAIO(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryShaderDatabase(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryView(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryGeometry(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryTransforms(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryPolygons(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryShader(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryInterfaces(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryRayTraceCore(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryRayTraceShadows(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryRayTraceFull(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntrySuperLiteShaders(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryStandardRenderer(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryAdvancedRenderer(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryDriverJPG(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryGeometrySelection(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryGeometryOutput(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryColourUtilities(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryMeshIO(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryOGLDrv(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryOpenGL(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryObject(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryIOManager(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryVirtualMachine(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryPlugIn(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryCrypto(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryPlugInDataBase(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntrySessionManager(LtNat32, LtData *);
+
+namespace
+{
+
+#define TK_ROW(name)                                                                                         \
+    {                                                                                                        \
+#name, reinterpret_cast < void *>(name)                                                              \
+    }
+#define TK_NOT_BUILT(name)                                                                                   \
+    {                                                                                                        \
+#name, nullptr                                                                                       \
+    }
+
+const LcOwVistrelKitModules::Row kWindowsDriver[] = {TK_NOT_BUILT(LiEntryDriverMSWindows)};
+
+const LcOwVistrelKitModules::Row kRemaining[] = {
+    TK_ROW(LiEntryMultiThread),
+    TK_ROW(LiEntryRLAIO),
+    TK_ROW(LiEntryShaderDatabase),
+    TK_ROW(LiEntryView),
+    TK_ROW(LiEntryGeometry),
+    TK_ROW(LiEntryTransforms),
+    TK_ROW(LiEntryPolygons),
+    TK_ROW(LiEntryShader),
+    TK_ROW(LiEntryInterfaces),
+    TK_ROW(LiEntryRayTraceCore),
+    TK_ROW(LiEntryRayTraceShadows),
+    TK_ROW(LiEntryRayTraceFull),
+    TK_NOT_BUILT(LiEntryWireframe),
+    TK_ROW(LiEntrySuperLiteShaders),
+    TK_NOT_BUILT(LiEntryLiteShaders),
+    TK_NOT_BUILT(LiEntryClassicShaders),
+    TK_NOT_BUILT(LiEntryRayTraceShaders),
+    TK_NOT_BUILT(LiEntryProShaders),
+    TK_ROW(LiEntryStandardRenderer),
+    TK_ROW(LiEntryAdvancedRenderer),
+    TK_NOT_BUILT(LiEntryGeometryOperators),
+    TK_NOT_BUILT(LiEntryHiddenLine),
+    TK_NOT_BUILT(LiEntryDriverExr),
+    TK_NOT_BUILT(LiEntryDriverRli),
+    TK_NOT_BUILT(LiEntryDriverBmp),
+    TK_NOT_BUILT(LiEntryDriverTga),
+    TK_NOT_BUILT(LiEntryDriverTif),
+    TK_NOT_BUILT(LiEntryDriverPS),
+    TK_NOT_BUILT(LiEntryDriverDummy),
+    TK_ROW(LiEntryDriverJPG),
+    TK_NOT_BUILT(LiEntryDriverHdr),
+    TK_NOT_BUILT(LiEntryRadiosity),
+    TK_ROW(LiEntryGeometrySelection),
+    TK_NOT_BUILT(LiEntryTree),
+    TK_ROW(LiEntryGeometryOutput),
+    TK_NOT_BUILT(LiEntryVRMLOutput),
+    TK_NOT_BUILT(LiEntryPhotometry),
+    TK_NOT_BUILT(LiEntryScreenBuffer),
+    TK_NOT_BUILT(LiEntryPostprocess),
+    TK_ROW(LiEntryColourUtilities),
+    TK_NOT_BUILT(LiEntryQuickTimeVR),
+    TK_ROW(LiEntryMeshIO),
+    TK_NOT_BUILT(LiEntryFilter),
+    TK_NOT_BUILT(LiEntryTexGen),
+    TK_NOT_BUILT(LiEntryIIR),
+    TK_NOT_BUILT(LiEntryEsSlte),
+    TK_ROW(LiEntryOGLDrv),
+    TK_ROW(LiEntryOpenGL),
+    TK_NOT_BUILT(LiEntryGLUtil),
+    TK_NOT_BUILT(LiEntrySketch),
+    TK_NOT_BUILT(LiEntryNPR),
+    TK_ROW(LiEntryObject),
+    TK_ROW(LiEntryIOManager),
+    TK_NOT_BUILT(LiEntryOutputRenderer),
+    TK_NOT_BUILT(LiEntryDriverEpx),
+    TK_ROW(LiEntryVirtualMachine),
+    TK_ROW(LiEntryPlugIn),
+    TK_ROW(LiEntryCrypto),
+    TK_ROW(LiEntryPlugInDataBase),
+    TK_ROW(LiEntrySessionManager),
+    TK_NOT_BUILT(LiEntryDriverWinPrint),
+};
+
+#undef TK_ROW
+#undef TK_NOT_BUILT
+
+bool HasSubDir(const unsigned short *dir, const char *code)
+{
+    if (!code || !*code)
+        return false;
+    LcUWideStringBuffer name, path;
+    name.SetFromUTF8String(code);
+    LcUSysFile::PushPathW(dir, name.GetString(), &path);
+    return LcUSysFile::ExistsW(path.GetString()) != 0;
+}
+
+} // namespace
+
+const LcOwVistrelKitModules::Row *LcOwVistrelKitModules::GetRows(Rows which, int *count)
+{
+    if (which == eWINDOWS_DRIVER_ROW) {
+        *count = static_cast<int>(std::size(kWindowsDriver));
+        return kWindowsDriver;
+    }
+    *count = static_cast<int>(std::size(kRemaining));
+    return kRemaining;
+}
+
+int LcOwVistrelKitModules::Install(Rows which)
+{
+    int count = 0, skipped = 0;
+    const Row *rows = GetRows(which, &count);
+    for (int i = 0; i < count; ++i) {
+        if (rows[i].entry) {
+            LiInstallModule(reinterpret_cast<LtEntryFunc>(rows[i].entry));
+        } else {
+            LcUError::Log("LcOwVistrelElement::InitialiseKIVO, kit module %s is not built: skipped\n",
+                          rows[i].name);
+            ++skipped;
+        }
+    }
+    return skipped;
+}
+
+std::string LcOwVistrelKitModules::MessageCatalogue(const unsigned short *dir)
+{
+    LcUStringBuffer primary, secondary;
+    LcUResource::GetCurrentLocaleCodes(&primary, &secondary);
+    const char *code = "";
+    if (HasSubDir(dir, primary.GetString()))
+        code = primary.GetString();
+    else if (HasSubDir(dir, secondary.GetString()))
+        code = secondary.GetString();
+    else if (HasSubDir(dir, "enu"))
+        code = "enu";
+    return std::string("::::") + code + ":multi-byte";
+}

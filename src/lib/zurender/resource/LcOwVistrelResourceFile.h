@@ -1,0 +1,30 @@
+#pragma once
+// LcOwVistrelResourceFile: the user-visible texts of the materials-lighting
+// module.
+//
+// Texts are the plug-ins' name overrides keyed "lcowvistrel_res_" and a
+// number; when the string tables give a branding text
+// ("branding_zurender_name_replace_Vistrel"), every "Vistrel" in a looked-up
+// text becomes that text, so a rebranded product names itself everywhere.
+
+#include "string/LcUWideStringBuffer.h"
+
+class LcOwVistrelResourceFile
+{
+public:
+    // The numbers of the texts the module looks up.
+    enum StringId
+    {
+        // The Vistrel element's user name.
+        eVISTREL_ELEMENT_NAME = 0,
+        // The lights element's user name.
+        eLIGHTS_ELEMENT_NAME = 57
+    };
+
+    // The text of id, branded; empty when the tables have none (callers
+    // give their own default).
+    static LcUWideStringBuffer GetString(StringId id);
+
+private:
+    LcOwVistrelResourceFile() = delete;
+};
