@@ -32,6 +32,7 @@
 #include "sn_style.h"
 #include "sn_texsp.h"
 #include "sn_tree.h"
+#include "sn_udata.h"
 #include "sn_utils.h"
 #include "sn_vars.h"
 #include "sn_plist.h"
@@ -74,6 +75,7 @@ const Component kComponents[] = {
     {"sn_thred", RlSessionThreadInitialise, nullptr, nullptr, RlSessionThreadTerminate},
     {"sn_notfy", RlSessionNotifyInitialise, nullptr, RlSessionNotifyPurge, RlSessionNotifyTerminate},
     {"sn_strng", RlSessionStringsInitialise, nullptr, RlSessionStringsPurge, RlSessionStringsTerminate},
+    {"sn_udata", RlUserDataModuleInitialise, nullptr, RlUserDataModulePurge, RlUserDataModuleTerminate},
     {"sn_shade", RlShaderIndexInitialise, RlShaderIndexStart, RlShaderIndexPurge, RlShaderIndexTerminate},
     {"sn_journ", NothingToDo, NothingToDo, NothingToDo, NothingToDo},
     {"sn_utils", RlSessionUtilsInitialise, RlSessionUtilsStart, RlSessionUtilsPurge, RlSessionUtilsTerminate},
