@@ -18,6 +18,7 @@
 #include "sn_light.h"
 #include "sn_msgs.h"
 #include "sn_notfy.h"
+#include "sn_orien.h"
 #include "sn_plug.h"
 #include "sn_prim.h"
 #include "sn_radio.h"
@@ -76,6 +77,8 @@ const Component kComponents[] = {
     {"sn_notfy", RlSessionNotifyInitialise, nullptr, RlSessionNotifyPurge, RlSessionNotifyTerminate},
     {"sn_strng", RlSessionStringsInitialise, nullptr, RlSessionStringsPurge, RlSessionStringsTerminate},
     {"sn_udata", RlUserDataModuleInitialise, nullptr, RlUserDataModulePurge, RlUserDataModuleTerminate},
+    {"sn_orien", RlOrientationModuleInitialise, nullptr, RlOrientationModulePurge,
+     RlOrientationModuleTerminate},
     {"sn_shade", RlShaderIndexInitialise, RlShaderIndexStart, RlShaderIndexPurge, RlShaderIndexTerminate},
     {"sn_journ", NothingToDo, NothingToDo, NothingToDo, NothingToDo},
     {"sn_utils", RlSessionUtilsInitialise, RlSessionUtilsStart, RlSessionUtilsPurge, RlSessionUtilsTerminate},

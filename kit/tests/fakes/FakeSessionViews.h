@@ -78,15 +78,11 @@ LtStatus FakeShaderDescTagRegister();
 // them); the session record's current view is for the test to set.
 LtEntity FakeSessionViewCreate(const char *name, const double bounds[6]);
 
-// Orientations (scale, rotation in degrees about x, then y, then z, then
-// translation), light primitives holding a transform, and the render
-// context RlSessionRenderContext hands out, which a test fills in.
+// Light primitives holding a transform, and the render context
+// RlSessionRenderContext hands out, which a test fills in.
 RlRenderContext &FakeRenderContext();
 void FakeRenderContextReset();
 int &FakeLightPrimitivesLive();
-// The matrix an orientation gives, for row vectors as the transforms
-// module takes it (translation in elements 12 to 14).
-void FakeOrientationMatrix(const RlOrientation &o, double m[16]);
 
 // What the kit's render queue renders, and the mouse state of session
 // views (their render-method slots are the kit's own). The queue is the
