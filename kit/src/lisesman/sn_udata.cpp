@@ -404,7 +404,7 @@ LtStatus EntryArchiveEnd(LcElementFrame *element, LtStatus endFlags)
     if (!(status & 2)) {
         LtData *flags = RlArchiveElementGetAttribute(element, 2, 1);
         e->flags = flags ? flags->value.n32 : 0;
-        if (LtData *value = RlArchiveElementGetAttribute(element, 0, 0)) {
+        if (LtData *value = RlArchiveElementGetAttribute(element, 0, 1)) {
             LtData read = *value;
             if (read.type == LtTypeString && read.value.str) {
                 // The attribute's text stays the attribute set's.
