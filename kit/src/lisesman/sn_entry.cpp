@@ -26,6 +26,7 @@
 #include "sn_rpcnt.h"
 #include "sn_scene.h"
 #include "sn_schem.h"
+#include "sn_shdes.h"
 #include "sn_shidx.h"
 #include "sn_sess.h"
 #include "sn_store.h"
@@ -79,6 +80,7 @@ const Component kComponents[] = {
     {"sn_udata", RlUserDataModuleInitialise, nullptr, RlUserDataModulePurge, RlUserDataModuleTerminate},
     {"sn_orien", RlOrientationModuleInitialise, nullptr, RlOrientationModulePurge,
      RlOrientationModuleTerminate},
+    {"sn_shdes", RlShaderDescInitialise, nullptr, RlShaderDescPurge, RlShaderDescTerminate},
     {"sn_shade", RlShaderIndexInitialise, RlShaderIndexStart, RlShaderIndexPurge, RlShaderIndexTerminate},
     {"sn_journ", NothingToDo, NothingToDo, NothingToDo, NothingToDo},
     {"sn_utils", RlSessionUtilsInitialise, RlSessionUtilsStart, RlSessionUtilsPurge, RlSessionUtilsTerminate},

@@ -12,12 +12,14 @@
 #include "LcTagManager.h"
 #include "LcValueRing.h"
 #include "liitface.h"
+#include "lishaddb.h"
 #include "liobject.h"
 #include "lirlaio.h"
 #include "sn_api.h"
 #include "sn_bind.h"
 #include "sn_sess.h"
 #include "sn_shade.h"
+#include "sn_shidx.h"
 #include "sn_class.h"
 #include "sn_emask.h"
 #include "sn_entty.h"
@@ -2090,6 +2092,10 @@ LtStatus RlLightClassStart()
         return 0;
     g_light->defaultStudio = studio;
     LtShader eye = LiShaderCreate ? LiShaderCreate(0x50008, "eye") : nullptr;
+    // A light is described by its index entry: an index without one for
+    // the eye light gets one from the light's prototype.
+    if (eye && !(RlShaderGetIndex(eye) & 0xFFFF))
+        RlShaderIndexRegisterPrototype(LiShaderGetShaderPrototype(eye), 1);
     LtEntity light = eye ? RlLightEntityCreate("Eye", eye) : nullptr;
     if (!light) {
         if (eye)

@@ -285,7 +285,7 @@ LtStatus RlShaderDescSetIndex(LtEntity, LtShaderDesc description, LtNat32 index)
     return 0;
 }
 
-LtStatus RlShaderDescSetInterface(LtShaderDesc description, LtShader shader)
+LtStatus RlShaderDescSetShader(LtShaderDesc description, LtShader shader)
 {
     // A view's own interface (the view module makes one for a view that had
     // none) is held although the shader index does not list it: its index
@@ -371,8 +371,8 @@ LtStatus RlShaderDescAction(LtEntity, LtShaderDesc description, LtNat32 action, 
     return LiShaderGetArg(description->shader, name, block->value);
 }
 
-LtStatus RlShaderDescGetArg(void *, void *, LtEntity, LtShaderDesc description, LtNat32 argument,
-                            LtNat32 query, LtNat32, LtData *value)
+LtStatus RlShaderDescGetArg(LtEntity, LtShaderDesc description, LtNat32 argument, LtNat32 query, LtNat32,
+                            LtData *value)
 {
     if (value)
         *value = LtData{};
@@ -382,14 +382,14 @@ LtStatus RlShaderDescGetArg(void *, void *, LtEntity, LtShaderDesc description, 
     return LiShaderGetArg(description->shader, name, value);
 }
 
-LtStatus RlShaderDescQueryArg(void *, const LtData *value, const RlShaderDescQueryBlock *block)
+LtStatus RlShaderDescQueryArg(LtEntity, LtShaderDesc d, LtNat32 argument, LtNat32 query, LtNat32,
+                              LtData *value)
 {
-    if (!block || !value)
+    if (!d || !value)
         return 0x20000012;
-    Log("query-arg", block->argument);
-    const char *name = ArgumentName(block->argument);
-    LtShaderDesc d = block->description;
-    if (!d || block->query != 0x170002 || !name || !d->shader)
+    Log("query-arg", argument);
+    const char *name = ArgumentName(argument);
+    if (query != 0x170002 || !name || !d->shader)
         return 0x20000012;
     LtStatus status = LiShaderSetArg(d->shader, name, value);
     if (!(status & 2))
