@@ -87,7 +87,7 @@ constexpr LtNat32 kRenderShaderVariable = 65;
 // Binding an entity into its owner through the entity tree.
 constexpr LtNat32 kBindFlags = 0x30000;
 // Stream form.
-constexpr LtNat32 kKindNat32 = 2, kKindEntityRef = 0x1170001, kBodyType = 0x170002;
+constexpr LtNat32 kKindNat32 = 2, kBodyType = 0x170002;
 constexpr LtNat32 kFirstVersion = 3, kIndexListVersion = 12;
 // Each argument pair takes two data objects of a type word each.
 constexpr uint64_t kLeastPairBytes = 8;
