@@ -640,9 +640,8 @@ LtStatus ItemTagEnd(LcElementFrame *element, LtStatus status)
                     b->privateData = v->record.value;
                     v->record = RlArchiveValue{};
                     found = true;
-                } else if (v->record.value &&
-                           RlUserDataListTakeElementValue(&b->userData, v->record.code, v->record.value) ==
-                               0) {
+                } else if (v->record.value && RlUserDataListTakeElementValue(&b->userData, v->record.code,
+                                                                             v->record.value) == 0) {
                     v->record = RlArchiveValue{};
                 }
             }

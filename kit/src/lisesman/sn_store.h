@@ -87,4 +87,3 @@ LtStatus RlArchiveQueryStoredEntity(const char *name, FILE *file, LtNat32 code, 
 // Writes a session into an open file as a stored tree (the sessions'
 // writer).
 LtStatus RlEntityWriteToFile(LtEntity entity, FILE *file);
-

@@ -140,4 +140,3 @@ int FakeEditLockDepth()
 {
     return RlRenderQueueEditDepth ? static_cast<int>(RlRenderQueueEditDepth()) : 0;
 }
-

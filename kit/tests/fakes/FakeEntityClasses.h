@@ -40,5 +40,3 @@ FakeEntityData *FakeData(int value);
 // The render queue's edit lock depth (0 without the queue, and while it
 // is disabled).
 int FakeEditLockDepth();
-
-

@@ -35,15 +35,6 @@ namespace
 
 constexpr uint8_t kBareStream = 'B';
 
-void Save(const char *folder, const char *name, const std::vector<uint8_t> &bytes)
-{
-    const std::string path = std::string(folder) + "/" + name;
-    if (FILE *file = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
-    }
-}
-
 // Every group of the stored form: fixed bounds and frame, user scale,
 // rotation and offset.
 void Fill(RlOrientation *o)
@@ -73,7 +64,7 @@ void WriteSeeds(const char *folder)
     std::vector<uint8_t> bare{kBareStream};
     bare.insert(bare.end(), RlObjectStreamBuffer(w), RlObjectStreamBuffer(w) + RlObjectStreamLength(w));
     RlObjectStreamClose(w, true);
-    Save(folder, "bare", bare);
+    FuzzSaveSeed(folder, "bare", bare);
     LtEntity studio = LiEntityCreateLightStudio("studio");
     if (!studio)
         std::abort();
@@ -84,26 +75,15 @@ void WriteSeeds(const char *folder)
         std::vector<uint8_t> bytes;
         if (LiEntityWrite(studio, &bytes, FuzzOutputWrite, 0) != 0)
             std::abort();
-        Save(folder, name, bytes);
+        FuzzSaveSeed(folder, name, bytes);
     }
     LiEntityDestroy(studio);
 }
 
-LtStatus Ready()
-{
-    return 0;
-}
-
-// The view module, which the session manager needs installed, as an entry
-// that only answers the module protocol.
+// The view module, which the session manager needs installed.
 LtStatus ViewEntry(LtNat32 query, LtData *answer)
 {
-    RlModuleEntry entry{};
-    entry.interfaceVersion = {LtTypeNat32, 8};
-    entry.number = {LtTypeNat32, 9};
-    entry.initialise = Ready;
-    entry.name = "liview";
-    return RlModuleEntryAnswer(entry, query, answer);
+    return FuzzStandInAnswer(9, "liview", query, answer);
 }
 
 bool Start()

@@ -48,40 +48,16 @@ const char kIndex[] = "IDENT \"descriptions\"\n"
                       "925 8 \"area proxy\" SHADER\n"
                       "926 925 \"area shader\" SH-LIGHT value=8\n";
 
-LtStatus Ready()
-{
-    return 0;
-}
-
 // The view module and the JPEG driver, which the session manager needs
-// installed, as entries that only answer the module protocol.
-LtStatus StandIn(LtNat32 number, const char *name, LtNat32 query, LtData *answer)
-{
-    RlModuleEntry entry{};
-    entry.interfaceVersion = {LtTypeNat32, 8};
-    entry.number = {LtTypeNat32, number};
-    entry.initialise = Ready;
-    entry.name = name;
-    return RlModuleEntryAnswer(entry, query, answer);
-}
-
+// installed.
 LtStatus ViewEntry(LtNat32 query, LtData *answer)
 {
-    return StandIn(9, "liview", query, answer);
+    return FuzzStandInAnswer(9, "liview", query, answer);
 }
 
 LtStatus JpegEntry(LtNat32 query, LtData *answer)
 {
-    return StandIn(79, "lidrvjpg", query, answer);
-}
-
-void Save(const char *folder, const char *name, const std::vector<uint8_t> &bytes)
-{
-    const std::string path = std::string(folder) + "/" + name;
-    if (FILE *file = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
-    }
+    return FuzzStandInAnswer(79, "lidrvjpg", query, answer);
 }
 
 void WriteSeeds(const char *folder)
@@ -98,7 +74,7 @@ void WriteSeeds(const char *folder)
         std::vector<uint8_t> bytes{kBareStream};
         bytes.insert(bytes.end(), RlObjectStreamBuffer(w), RlObjectStreamBuffer(w) + RlObjectStreamLength(w));
         RlObjectStreamClose(w, true);
-        Save(folder, name, bytes);
+        FuzzSaveSeed(folder, name, bytes);
         RlShaderDescDestroy(d, 1);
     }
     LtEntity owner = LiEntityCreateLight("owner", LiShaderCreate(kLightClass, "area proxy"));
@@ -117,7 +93,7 @@ void WriteSeeds(const char *folder)
         std::vector<uint8_t> bytes;
         if (LiEntityWrite(owner, &bytes, FuzzOutputWrite, 0) != 0)
             std::abort();
-        Save(folder, name, bytes);
+        FuzzSaveSeed(folder, name, bytes);
     }
     LiEntityDestroy(owner);
 }

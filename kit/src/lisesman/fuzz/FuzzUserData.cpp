@@ -35,15 +35,6 @@ namespace
 
 constexpr uint8_t kBareStream = 'B';
 
-void Save(const char *folder, const char *name, const std::vector<uint8_t> &bytes)
-{
-    const std::string path = std::string(folder) + "/" + name;
-    if (FILE *file = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
-    }
-}
-
 void Fill(void **list)
 {
     const LtData number = RlDataNat32(42), text = RlDataText("a text"), real = RlDataReal(0.5);
@@ -68,7 +59,7 @@ void WriteSeeds(const char *folder)
         std::vector<uint8_t> bytes{kBareStream};
         bytes.insert(bytes.end(), RlObjectStreamBuffer(w), RlObjectStreamBuffer(w) + RlObjectStreamLength(w));
         RlObjectStreamClose(w, true);
-        Save(folder, name, bytes);
+        FuzzSaveSeed(folder, name, bytes);
         RlUserDataListUpdate(&list, nullptr, 0, nullptr);
     }
     LtEntity folderEntity = LiEntityCreateDirectory("holder", nullptr);
@@ -85,26 +76,15 @@ void WriteSeeds(const char *folder)
         std::vector<uint8_t> bytes;
         if (LiEntityWrite(folderEntity, &bytes, FuzzOutputWrite, 0) != 0)
             std::abort();
-        Save(folder, f.name, bytes);
+        FuzzSaveSeed(folder, f.name, bytes);
     }
     LiEntityDestroy(folderEntity);
 }
 
-LtStatus Ready()
-{
-    return 0;
-}
-
-// The view module, which the session manager needs installed, as an entry
-// that only answers the module protocol.
+// The view module, which the session manager needs installed.
 LtStatus ViewEntry(LtNat32 query, LtData *answer)
 {
-    RlModuleEntry entry{};
-    entry.interfaceVersion = {LtTypeNat32, 8};
-    entry.number = {LtTypeNat32, 9};
-    entry.initialise = Ready;
-    entry.name = "liview";
-    return RlModuleEntryAnswer(entry, query, answer);
+    return FuzzStandInAnswer(9, "liview", query, answer);
 }
 
 bool Start()
