@@ -471,7 +471,7 @@ LtStatus RlLightTransformArguments(LtShader shader, LtNat32 index, LtTransform t
         return 0;
     LtNat32 shaderClass = 0, entryFlags = 0, count = 0;
     const uint16_t *numbers = nullptr;
-    if (RlShaderEnquireByIndex(index, &shaderClass, &entryFlags, &count, &numbers) & 2)
+    if ((RlShaderEnquireByIndex(index, &shaderClass, &entryFlags, &count, &numbers) & 2) || !numbers)
         return 0;
     // The result array is the index's own and the next call overwrites it.
     uint16_t own[64];
