@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -279,6 +280,74 @@ TEST_F(ShaderDescriptions, ArgumentEntitiesAreBoundCopiedAndPreparedOnce)
     EXPECT_EQ(LiEntityDestroy(self), 0u);
     LiEntityDestroy(owner);
     LiEntityDestroy(other);
+}
+
+LtStatus Sink(const void *buffer, LtNat32 length, void *handle)
+{
+    auto *out = static_cast<std::vector<uint8_t> *>(handle);
+    const auto *bytes = static_cast<const uint8_t *>(buffer);
+    out->insert(out->end(), bytes, bytes + length);
+    return 0;
+}
+
+struct Source
+{
+    const std::vector<uint8_t> *bytes;
+    size_t at;
+};
+
+LtStatus Read(void *buffer, LtNat32 length, void *handle)
+{
+    auto *in = static_cast<Source *>(handle);
+    if (in->bytes->size() - in->at < length)
+        return 2;
+    if (buffer)
+        std::memcpy(buffer, in->bytes->data() + in->at, length);
+    in->at += length;
+    return 0;
+}
+
+// A light's description with an argument entity through both stored
+// forms of a whole tree: the object stream and the tagged archive.
+TEST_F(ShaderDescriptions, ALightsDescriptionAndArgumentEntitySurviveBothForms)
+{
+    LtData none{};
+    none.type = LtTypeShader;
+    TestShaderDefine(0x50008, "area proxy", 1, {{"area shader", LtTypeShader, none}});
+    for (LtNat32 version : {0x07010300u, 0x07040300u}) {
+        SCOPED_TRACE(version);
+        LtEntity owner = LiEntityCreateLight("owner", LiShaderCreate(0x50008, "area proxy"));
+        LtEntity area = LiEntityCreateLight("area", LiShaderCreate(0x50008, "spot"));
+        ASSERT_TRUE(owner && area);
+        void *data = nullptr;
+        ASSERT_EQ(RlEntityGetData(owner, &data), 0u);
+        LtData value{};
+        value.type = LtTypeShader;
+        value.value.ptr = area;
+        ASSERT_EQ(RlShaderDescSetArgValue(owner, *static_cast<LtShaderDesc *>(data), kAreaShader, 0, &value),
+                  0u);
+        LtData form = RlDataNat32(version, LtTypeEnum);
+        ASSERT_EQ(LiControlSet(0x950002, &form), 0u);
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(LiEntityWrite(owner, &bytes, Sink, 0), 0u);
+        ASSERT_EQ(LiEntityDestroy(owner), 0u);
+        Source in{&bytes, 0};
+        LtEntity back = LiEntityRead(&in, Read, 0);
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(RlEntityGetData(back, &data), 0u);
+        LtShaderDesc d = *static_cast<LtShaderDesc *>(data);
+        EXPECT_EQ(RlShaderDescGetIndex(d), kAreaProxy);
+        LtEntityRef list = nullptr;
+        ASSERT_EQ(RlShaderDescGetArgEntities(d, nullptr, 0, &list), 1);
+        ASSERT_NE(list, nullptr);
+        EXPECT_STREQ(RlEntityGetName(list->entity), "area");
+        EXPECT_EQ(RlEntityGetParent(list->entity), back);
+        LtData bound{};
+        EXPECT_EQ(RlShaderDescGetArg(back, d, kAreaShader, 0x170009, 0, &bound), 0u);
+        EXPECT_EQ(bound.value.ptr, list->entity) << "bound to its argument";
+        RlEntityRefListFree(list);
+        EXPECT_EQ(LiEntityDestroy(back), 0u);
+    }
 }
 
 // The stream form at data versions 10 (no index-list word) and 12 (a word
