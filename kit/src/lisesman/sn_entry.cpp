@@ -21,6 +21,7 @@
 #include "sn_lprim.h"
 #include "sn_msgs.h"
 #include "sn_notfy.h"
+#include "sn_orien.h"
 #include "sn_plug.h"
 #include "sn_prim.h"
 #include "sn_radio.h"
@@ -28,6 +29,7 @@
 #include "sn_rpcnt.h"
 #include "sn_scene.h"
 #include "sn_schem.h"
+#include "sn_shdes.h"
 #include "sn_shidx.h"
 #include "sn_stlay.h"
 #include "sn_sess.h"
@@ -36,6 +38,7 @@
 #include "sn_style.h"
 #include "sn_texsp.h"
 #include "sn_tree.h"
+#include "sn_udata.h"
 #include "sn_utils.h"
 #include "sn_vars.h"
 #include "sn_plist.h"
@@ -78,6 +81,10 @@ const Component kComponents[] = {
     {"sn_thred", RlSessionThreadInitialise, nullptr, nullptr, RlSessionThreadTerminate},
     {"sn_notfy", RlSessionNotifyInitialise, nullptr, RlSessionNotifyPurge, RlSessionNotifyTerminate},
     {"sn_strng", RlSessionStringsInitialise, nullptr, RlSessionStringsPurge, RlSessionStringsTerminate},
+    {"sn_udata", RlUserDataModuleInitialise, nullptr, RlUserDataModulePurge, RlUserDataModuleTerminate},
+    {"sn_orien", RlOrientationModuleInitialise, nullptr, RlOrientationModulePurge,
+     RlOrientationModuleTerminate},
+    {"sn_shdes", RlShaderDescInitialise, nullptr, RlShaderDescPurge, RlShaderDescTerminate},
     {"sn_shade", RlShaderIndexInitialise, RlShaderIndexStart, RlShaderIndexPurge, RlShaderIndexTerminate},
     {"sn_journ", NothingToDo, NothingToDo, NothingToDo, NothingToDo},
     {"sn_geom", RlGeometryInitialise, nullptr, RlGeometryPurge, RlGeometryTerminate},

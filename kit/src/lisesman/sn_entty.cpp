@@ -10,6 +10,7 @@
 #include "sn_sess.h"
 #include "sn_slib.h"
 #include "sn_strng.h"
+#include "sn_udata.h"
 #include "sn_vars.h"
 
 #include <atomic>
@@ -205,7 +206,7 @@ LtStatus Unlink(RlEntityNode *n, LtNat32 mode)
             return status;
         *at = nullptr;
         LiDeallocate(cell);
-        if (b->userData && RlUserDataListUpdate)
+        if (b->userData)
             RlUserDataListUpdate(&b->userData, nullptr, 0, nullptr);
         LiFreeListDeallocate(g_records->bodies, b);
         n->body = nullptr;
@@ -263,7 +264,7 @@ const char *DefaultName(const _LtEntityClass *c)
 // A copy of a body's user data on another body.
 LtStatus CopyUserData(const RlEntityBody *from, RlEntityBody *to)
 {
-    if (!from->userData || !RlUserDataListCopy)
+    if (!from->userData)
         return 0;
     return RlUserDataListCopy(from->userData, &to->userData);
 }

@@ -141,9 +141,3 @@ LI_EXPORT LtStatus RlReferencesOnTargetDestroyed(LtEntity entity, const char *na
     __attribute__((weak));
 LI_EXPORT LtStatus RlReferenceSetEntity(void *record, LtEntity entity) __attribute__((weak));
 LI_EXPORT LtStatus RlTrackedEntityForget(LtEntity entity, LtNat32 number) __attribute__((weak));
-LI_EXPORT LtStatus RlUserDataListCopy(void *list, void **copy) __attribute__((weak));
-// 0 found, 2 not found; request flag 1 takes only inheritable entries.
-LI_EXPORT LtStatus RlUserDataListFind(void *list, const char *key, LtNat32 flags, LtData *out)
-    __attribute__((weak));
-LI_EXPORT LtStatus RlUserDataListUpdate(void **list, const char *key, LtNat32 flags, const LtData *value)
-    __attribute__((weak));

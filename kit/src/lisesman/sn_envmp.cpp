@@ -195,15 +195,15 @@ LtStatus DescriptionGet(LtEntity entity, RlEnvironmentRecord *r, LtNat32 argumen
     *out = LtData{};
     if (!RlShaderDescGetArg)
         return 2;
-    return RlShaderDescGetArg(nullptr, nullptr, entity, r->description, argument, kQueryValue, 0, out);
+    return RlShaderDescGetArg(entity, r->description, argument, kQueryValue, 0, out);
 }
 
 LtStatus DescriptionSet(LtEntity entity, RlEnvironmentRecord *r, LtNat32 argument, const LtData *value)
 {
     if (!RlShaderDescQueryArg)
         return 2;
-    const RlShaderDescQueryBlock block{entity, r->description, argument, kQueryValue, 0};
-    return RlShaderDescQueryArg(nullptr, value, &block);
+    LtData copy = *value;
+    return RlShaderDescQueryArg(entity, r->description, argument, kQueryValue, 0, &copy);
 }
 
 bool Climbs(const std::string &name)

@@ -11,6 +11,7 @@
 #include "sn_sess.h"
 #include "sn_strng.h"
 #include "sn_updat.h"
+#include "sn_udata.h"
 #include "sn_vars.h"
 
 #include <cstring>
@@ -556,7 +557,7 @@ LtStatus RlEntitySetUserData(LtEntity entity, const char *key, LtNat32 flags, co
         return kRefused;
     if (RlEntityCheckAccess(t->handle, 2, 0x20000) != 2)
         return RefuseRight(t->handle, 2);
-    if (reinterpret_cast<uintptr_t>(key) == 2 || !RlUserDataListUpdate)
+    if (reinterpret_cast<uintptr_t>(key) == 2)
         return kRefused;
     return RlUserDataListUpdate(&t->body->userData, key, (flags & ~LtNat32(2)) ^ 4, value);
 }
@@ -576,8 +577,6 @@ LtStatus RlEntityGetUserData(LtEntity entity, const char *key, LtNat32 flags, Lt
         return kRefused;
     if (RlEntityCheckAccess(t->handle, 1, 0x20000) != 1)
         return RefuseRight(t->handle, 1);
-    if (!RlUserDataListFind)
-        return 2;
     const LtNat32 request = (flags & ~LtNat32(3)) ^ 4;
     LtStatus status = RlUserDataListFind(t->body->userData, key, request, out);
     // An inherited value: the nearest ancestor's inheritable entry.

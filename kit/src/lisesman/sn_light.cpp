@@ -13,12 +13,14 @@
 #include "LcTagManager.h"
 #include "LcValueRing.h"
 #include "liitface.h"
+#include "lishaddb.h"
 #include "liobject.h"
 #include "lirlaio.h"
 #include "sn_api.h"
 #include "sn_bind.h"
 #include "sn_sess.h"
 #include "sn_shade.h"
+#include "sn_shidx.h"
 #include "sn_class.h"
 #include "sn_emask.h"
 #include "sn_entty.h"
@@ -121,10 +123,9 @@ RlLightStudioRecord *StudioNew()
     if (!r)
         return nullptr;
     std::memset(r, 0, sizeof *r);
-    r->orientation.scale[0] = r->orientation.scale[1] = r->orientation.scale[2] = 1.0;
-    r->orientation.firstKind = r->orientation.secondKind = 3;
-    if (RlOrientationInitialise)
-        RlOrientationInitialise(&r->orientation, 3, 3);
+    // A studio is placed in the view's frame and sized by the bounds'
+    // extents along each axis.
+    RlOrientationInitialise(&r->orientation, 3, 3);
     r->shadowResolution = 256;
     r->intensityScale = 1.0;
     r->usage = 7;
@@ -189,6 +190,7 @@ void StudioRelease(RlLightStudioRecord *r)
     if (r->preview && LiImageDestroy)
         LiImageDestroy(r->preview);
     ReleaseKept(r->archiveObject);
+    RlOrientationRelease(&r->orientation);
     // Sessions end after the class: by then the class's free list has gone
     // with the class record, and the record's block with it.
     if (g_light)
@@ -287,14 +289,14 @@ LtStatus Mirror(LtEntity entity, RlLightStudioRecord *r)
         LtNat32 argument;
         LtData value;
     } rows[] = {
-        {1555, Word(LtTypeEnum, o.firstKind)},
-        {1556, Word(LtTypeEnum, o.secondKind)},
+        {1555, Word(LtTypeEnum, o.kind)},
+        {1556, Word(LtTypeEnum, o.scale_mode)},
         {1551, Word(LtTypeNat32, r->shadowResolution)},
         {1549, Real(LtTypeDouble, r->intensityScale)},
         {1563, Word(LtTypeBitfield, r->usage)},
-        {1557, Triple(43, o.scale)},
-        {1558, Triple(43, o.rotation)},
-        {1559, Triple(43, o.translation)},
+        {1557, Triple(43, o.user_scale)},
+        {1558, Triple(43, o.user_rotation)},
+        {1559, Triple(43, o.user_offset)},
         {1546, Word(LtTypeEnum, f & 0x3)},
         {1547, Word(LtTypeEnum, f & 0xC0)},
         {1553, Word(LtTypeEnum, f & 0x40020)},
@@ -319,7 +321,7 @@ LtTransform StudioTransform(RlLightStudioRecord *r)
 {
     if (r->layout)
         return CopyTransform(r->layout);
-    return RlOrientationGetTransform ? RlOrientationGetTransform(&r->orientation, nullptr, nullptr) : nullptr;
+    return RlOrientationGetTransform(&r->orientation, nullptr, nullptr);
 }
 
 // Applies a transform to every light (not nested studio) of the studio.
@@ -469,7 +471,7 @@ LtStatus RlLightTransformArguments(LtShader shader, LtNat32 index, LtTransform t
         return 0;
     LtNat32 shaderClass = 0, entryFlags = 0, count = 0;
     const uint16_t *numbers = nullptr;
-    if (RlShaderEnquireByIndex(index, &shaderClass, &entryFlags, &count, &numbers) & 2)
+    if ((RlShaderEnquireByIndex(index, &shaderClass, &entryFlags, &count, &numbers) & 2) || !numbers)
         return 0;
     // The result array is the index's own and the next call overwrites it;
     // an index entry without arguments may give none.
@@ -531,7 +533,7 @@ namespace
 // transform; none for a world-space light. The caller destroys it.
 LtTransform LightStudioTransform(LtEntity light, RlLightRecord *r, LtEntity geometry)
 {
-    if ((r->flags & kRlLightWorld) || !RlOrientationGetTransform)
+    if (r->flags & kRlLightWorld)
         return nullptr;
     LtEntity parent = RlEntityGetParent(light);
     if (!parent || !RlEntityIsOfType(parent, kStudioClass))
@@ -1225,34 +1227,29 @@ LtStatus StudioSet(LtEntity entity, void *data, LtNat32 code, const LtData *valu
         r->intensityScale = value->value.d >= kSmallestScale ? value->value.d : 0.0;
         break;
     case 0x60800A:
-        o.firstKind = value->value.n32;
+        o.kind = value->value.n32;
         break;
     case 0x60800B:
-        o.secondKind = value->value.n32;
+        o.scale_mode = value->value.n32;
         break;
+    // The user's adjustments count as in use once they differ from none.
     case 0x60800C:
-        std::memcpy(o.scale, value->value.v, sizeof o.scale);
-        o.given |= kRlOrientationScale;
+        std::memcpy(o.user_scale, value->value.v, sizeof o.user_scale);
+        o.flags |= kRlOrientDeriveScale;
         break;
     case 0x60800D:
-        std::memcpy(o.rotation, value->value.v, sizeof o.rotation);
-        o.given |= kRlOrientationRotation;
+        std::memcpy(o.user_rotation, value->value.v, sizeof o.user_rotation);
+        o.flags |= kRlOrientDeriveRotation;
         break;
     case 0x60800E:
-        std::memcpy(o.translation, value->value.v, sizeof o.translation);
-        o.given |= kRlOrientationTranslation;
+        std::memcpy(o.user_offset, value->value.v, sizeof o.user_offset);
+        o.flags |= kRlOrientDeriveOffset;
         break;
     case 0x608014:
-        if (value->type == 44) {
-            if (RlOrientationSetBounds)
-                status = RlOrientationSetBounds(&o, value->value.v, 0, nullptr);
-            else {
-                std::memcpy(o.bounds, value->value.v, sizeof o.bounds);
-                o.given |= kRlOrientationBounds;
-            }
-        } else {
-            o.given &= ~kRlOrientationBounds;
-        }
+        if (value->type == 44)
+            status = RlOrientationSetBounds(&o, value->value.v, 0, nullptr);
+        else
+            o.flags &= ~kRlOrientBoundsFixed;
         break;
     case 0x60C001:
         status = SetStudioFlags(r, value->value.n32);
@@ -1323,30 +1320,30 @@ LtStatus StudioGet(LtEntity entity, void *data, LtNat32 code, LtData *out)
         return 0;
     case 0x60800A:
         if (!ask)
-            *out = Word(LtTypeEnum, o.firstKind);
+            *out = Word(LtTypeEnum, o.kind);
         return 0;
     case 0x60800B:
         if (!ask)
-            *out = Word(LtTypeEnum, o.secondKind);
+            *out = Word(LtTypeEnum, o.scale_mode);
         return 0;
     case 0x60800C:
         if (!ask)
-            *out = Triple(43, o.scale);
+            *out = Triple(43, o.user_scale);
         return 0;
     case 0x60800D:
         if (!ask)
-            *out = Triple(43, o.rotation);
+            *out = Triple(43, o.user_rotation);
         return 0;
     case 0x60800E:
         if (!ask)
-            *out = Triple(43, o.translation);
+            *out = Triple(43, o.user_offset);
         return 0;
     case 0x608014:
         if (ask)
             return 0;
-        if (o.given & kRlOrientationBounds) {
+        if (o.flags & kRlOrientBoundsFixed) {
             out->type = 44;
-            std::memcpy(out->value.v, o.bounds, sizeof o.bounds);
+            RlOrientationGetBounds(&o, nullptr, out->value.v);
         } else {
             out->type = 14;
             out->value.ptr = nullptr;
@@ -1394,9 +1391,8 @@ LtStatus StudioAction(LtEntity entity, void *data, LtNat32 code, LtData *argumen
     // Fit and bake: (bounds or none, geometry entity or none).
     auto *bounds = arguments ? static_cast<const double *>(arguments[0].value.ptr) : nullptr;
     auto geometry = arguments ? static_cast<LtEntity>(arguments[1].value.ptr) : nullptr;
-    LtTransform t = (bounds || geometry) && RlOrientationGetTransform
-                        ? RlOrientationGetTransform(&r->orientation, bounds, geometry)
-                        : StudioTransform(r);
+    LtTransform t = bounds || geometry ? RlOrientationGetTransform(&r->orientation, bounds, geometry)
+                                       : StudioTransform(r);
     LtStatus status = Bake(r, t);
     return status | Mirror(entity, r);
 }
@@ -1434,10 +1430,7 @@ LtStatus StudioCopy(LtEntity, void *sourceData, LtEntity, LtNat32 flags, void **
         r->lights = RlEntityListCreate(0, g_light->listMask);
     if (!(status & 2) && !r->lights)
         status = kNoMemory;
-    if (RlOrientationCopy)
-        RlOrientationCopy(&r->orientation, &s->orientation);
-    else
-        r->orientation = s->orientation;
+    RlOrientationCopy(&r->orientation, &s->orientation);
     if (s->preview && LiImageDuplicate && !(r->preview = LiImageDuplicate(s->preview)))
         status |= kNoMemory;
     if ((status & 2) || ((s->baked && !r->baked) || (s->layout && !r->layout))) {
@@ -1600,7 +1593,7 @@ LtStatus StudioDebug(void *data, LtNat32)
     RlSessionTrace(nullptr, "Intensity Scale: %g\n", r->intensityScale);
     RlSessionTrace(nullptr, "Flags: 0x%x\n", r->flags);
     RlSessionTrace(nullptr, "Usage: 0x%x\n", r->usage);
-    return RlOrientationPrint ? RlOrientationPrint(&r->orientation) : 0;
+    return RlOrientationPrint(&r->orientation);
 }
 
 LtStatus LightDebug(void *data, LtNat32 flags)
@@ -1634,7 +1627,7 @@ LtStatus StudioWrite(LtEntity, void *data, void *stream)
         status |= LiDataObjectWrite(5, &r->intensityScale, s);
     status |= LiDataObjectWrite(0x1000025, &r->preview, s);
     if (v >= 6)
-        status |= RlOrientationWrite ? RlOrientationWrite(&r->orientation, stream) : kRefused;
+        status |= RlOrientationWrite(&r->orientation, stream);
     status |= LiDataObjectWrite(kTransformObject, &r->baked, s);
     if (status & 2)
         return status;
@@ -1660,12 +1653,10 @@ LtStatus StudioRead(LtEntity entity, void *stream, void **data)
     if (status & 2)
         return status;
     if (v >= 6) {
-        if (!RlOrientationRead)
-            return kRefused;
         if ((status = RlOrientationRead(&r->orientation, stream)) & 2)
             return status;
     } else {
-        r->orientation.firstKind = (r->flags >> 8) & 0xF;
+        r->orientation.kind = (r->flags >> 8) & 0xF;
         r->flags &= ~LtNat32(0xF00);
     }
     if ((status = LiDataObjectRead(kTransformObject, &r->baked, s)) & 2)
@@ -1967,76 +1958,6 @@ LtStatus LightExchange(RlArchiveValue *record, int store, LcUnknownElement **io)
     return r ? ExchangeKept(r->archiveObject, store, io) : 0;
 }
 
-// The "Orientation" element inside a "LightStudioEntity" element: the
-// studio's scale, rotation and translation vectors, its bounds box, the
-// given bits and the two kind numbers, all as attributes.
-constexpr LtNat32 kOrientationVectors = 3, kOrientationBoundsAttribute = 4, kOrientationWords = 3;
-
-LtStatus OrientationTagWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
-{
-    auto *o = static_cast<const RlOrientation *>(value);
-    if (!o)
-        return kRefused;
-    const double *vectors[kOrientationVectors] = {o->scale, o->rotation, o->translation};
-    LtStatus status = 0;
-    for (LtNat32 i = 0; i < kOrientationVectors; ++i) {
-        LtData d = Triple(43, vectors[i]);
-        status |= RlArchiveAttributeSet(attributes, i + 1, &d, 0);
-    }
-    LtData bounds{};
-    bounds.type = 44;
-    std::memcpy(bounds.value.v, o->bounds, sizeof o->bounds);
-    status |= RlArchiveAttributeSet(attributes, kOrientationBoundsAttribute, &bounds, 0);
-    const LtNat32 words[kOrientationWords] = {o->given, o->firstKind, o->secondKind};
-    for (LtNat32 i = 0; i < kOrientationWords; ++i) {
-        LtData d = Word(LtTypeNat32, words[i]);
-        status |= RlArchiveAttributeSet(attributes, kOrientationBoundsAttribute + 1 + i, &d, 0);
-    }
-    status |= RlArchiveWriterBeginElement(writer, kOrientationTag, attributes);
-    return status | RlArchiveWriterEndElement(writer, kOrientationTag);
-}
-
-// Reads into the record of the studio element around it; anywhere else
-// the element is refused.
-LtStatus OrientationTagEnd(LcElementFrame *element, LtStatus status)
-{
-    if (status & 2)
-        return status;
-    LcElementFrame *parent = RlArchiveElementGetParent(element);
-    if (!parent || RlArchiveElementGetTagCode(parent) != static_cast<int32_t>(kStudioTag))
-        return kUnknown;
-    auto *r = reinterpret_cast<RlLightStudioRecord *>(RlArchiveElementGetUserData(parent));
-    if (!r)
-        return kUnknown;
-    RlOrientation &o = r->orientation;
-    double *vectors[kOrientationVectors] = {o.scale, o.rotation, o.translation};
-    for (LtNat32 i = 0; i < kOrientationVectors; ++i)
-        if (LtData *d = RlArchiveElementGetAttribute(element, i + 1, 1))
-            std::memcpy(vectors[i], d->value.v, 3 * sizeof(double));
-    if (LtData *d = RlArchiveElementGetAttribute(element, kOrientationBoundsAttribute, 1))
-        std::memcpy(o.bounds, d->value.v, sizeof o.bounds);
-    LtNat32 *words[kOrientationWords] = {&o.given, &o.firstKind, &o.secondKind};
-    for (LtNat32 i = 0; i < kOrientationWords; ++i)
-        if (LtData *d = RlArchiveElementGetAttribute(element, kOrientationBoundsAttribute + 1 + i, 1))
-            *words[i] = d->value.n32;
-    return 0;
-}
-
-LtStatus OrientationTagRegister()
-{
-    LcTagIntBase *tag = RlArchiveUserTagRegister(kOrientationTag, "Orientation", nullptr, OrientationTagEnd,
-                                                 OrientationTagWrite, nullptr, nullptr, nullptr, nullptr);
-    if (!tag)
-        return kNoMemory;
-    static const char *const kNames[] = {"scale", "rotation",   "translation", "bounds",
-                                         "given", "first_kind", "second_kind"};
-    static const LtNat32 kTypes[] = {43, 43, 43, 44, LtTypeNat32, LtTypeNat32, LtTypeNat32};
-    LtStatus status = 0;
-    for (LtNat32 i = 0; i < sizeof kTypes / sizeof kTypes[0]; ++i)
-        status |= RlArchiveUserTagAddArg(tag, i + 1, kNames[i], kTypes[i]);
-    return status;
-}
-
 // The studio writer's elements are registered with it: the studio, the
 // light and the orientation that every studio element holds.
 LtStatus TagsRegister()
@@ -2057,8 +1978,7 @@ LtStatus TagsRegister()
     status |= RlArchiveUserTagAddArg(studio, 3, "intensity_scale", LtTypeFloat);
     status |= RlArchiveUserTagAddArg(light, 1, "light_flags", LtTypeBitfield);
     status |= RlArchiveUserTagAddArg(light, 2, "light_usage", LtTypeBitfield);
-    if (!RlArchiveTagFind(kOrientationTag))
-        status |= OrientationTagRegister();
+    status |= RlOrientationTagRegister();
     return status;
 }
 
@@ -2167,6 +2087,10 @@ LtStatus RlLightClassStart()
         return 0;
     g_light->defaultStudio = studio;
     LtShader eye = LiShaderCreate ? LiShaderCreate(0x50008, "eye") : nullptr;
+    // A light is described by its index entry: an index without one for
+    // the eye light gets one from the light's prototype.
+    if (eye && !(RlShaderGetIndex(eye) & 0xFFFF))
+        RlShaderIndexRegisterPrototype(LiShaderGetShaderPrototype(eye), 1);
     LtEntity light = eye ? RlLightEntityCreate("Eye", eye) : nullptr;
     if (!light) {
         if (eye)
@@ -2270,10 +2194,7 @@ LtStatus RlLightStudioSetData(LtEntity entity, RlLightStudioRecord *r, const RlO
 {
     if (!r || !orientation)
         return kRefused;
-    if (RlOrientationCopy)
-        RlOrientationCopy(&r->orientation, orientation);
-    else
-        r->orientation = *orientation;
+    RlOrientationCopy(&r->orientation, orientation);
     r->intensityScale = intensityScale;
     r->shadowResolution = shadowResolution;
     r->usage = usage;

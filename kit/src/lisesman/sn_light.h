@@ -13,6 +13,7 @@
 #include "lisesman.h"
 #include "sn_emask.h"
 #include "sn_entty.h"
+#include "sn_orien.h"
 #include "sn_shdes.h"
 
 #include <cstdint>
@@ -27,22 +28,6 @@ struct LtLightGroupReference
     LtLightGroupReference *next;
     LtLightGroup group;
 };
-
-// The orientation that places a studio: a scale (1, 1, 1 by default), a
-// rotation and a translation, a bounds box to fit to, and two kind numbers.
-struct RlOrientation
-{
-    double scale[3];
-    double rotation[3];
-    double translation[3];
-    double bounds[6];
-    // 1 scale, 2 rotation, 4 translation given; 8 the bounds are set.
-    LtNat32 given;
-    LtNat32 firstKind;
-    LtNat32 secondKind;
-};
-constexpr LtNat32 kRlOrientationScale = 1, kRlOrientationRotation = 2, kRlOrientationTranslation = 4,
-                  kRlOrientationBounds = 8;
 
 struct RlLightStudioRecord
 {
@@ -171,20 +156,6 @@ LI_EXPORT LtStatus LiTransformDoublePoint(double out[3], const double in[3], LtT
 LI_EXPORT LtStatus LiTransformDoubleVector(double out[3], const double in[3], LtTransform transform) SN_WEAK;
 LI_EXPORT LtTransform LiPrimitiveGetTransform(_LtPrimitive *primitive) SN_WEAK;
 LI_EXPORT LtStatus LiPrimitiveSetTransform(_LtPrimitive *primitive, LtTransform transform) SN_WEAK;
-
-// Orientations.
-LI_EXPORT LtStatus RlOrientationInitialise(RlOrientation *orientation, LtNat32 first, LtNat32 second) SN_WEAK;
-LI_EXPORT LtStatus RlOrientationCopy(RlOrientation *to, const RlOrientation *from) SN_WEAK;
-LI_EXPORT LtStatus RlOrientationWrite(const RlOrientation *orientation, void *stream) SN_WEAK;
-LI_EXPORT LtStatus RlOrientationRead(RlOrientation *orientation, void *stream) SN_WEAK;
-LI_EXPORT LtStatus RlOrientationPrint(const RlOrientation *orientation) SN_WEAK;
-LI_EXPORT LtTransform RlOrientationGetTransform(const RlOrientation *orientation, const double *bounds,
-                                                LtEntity geometry) SN_WEAK;
-LI_EXPORT LtStatus RlOrientationSetBounds(RlOrientation *orientation, const double bounds[6], LtNat32,
-                                          void *) SN_WEAK;
-LI_EXPORT LtStatus RlOrientationGetBounds(const RlOrientation *orientation, void *, double bounds[6]) SN_WEAK;
-LI_EXPORT LtStatus RlOrientationWriteElement(const RlOrientation *orientation,
-                                             class LcWriter *writer) SN_WEAK;
 
 // Thumbnails and the render context.
 typedef LtStatus (*RlRenderChangeHook)(void *object, LtNat32 code);

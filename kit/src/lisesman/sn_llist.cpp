@@ -463,8 +463,7 @@ LtStatus Build(LtEntity, RlLightStudioRecord *r, LtNat32 flags, int32_t resoluti
         flags &= ~(kShadowMaps | kOpenGLMaps);
     if (r->layout)
         LiTransformDestroy(r->layout);
-    r->layout =
-        RlOrientationGetTransform ? RlOrientationGetTransform(&r->orientation, nullptr, nullptr) : nullptr;
+    r->layout = RlOrientationGetTransform(&r->orientation, nullptr, nullptr);
     LtTransform lightTransform = r->baked ? nullptr : r->layout;
     if (r->groupReferences && LiLightGroupReferenceDestroy)
         LiLightGroupReferenceDestroy(r->groupReferences, 0);

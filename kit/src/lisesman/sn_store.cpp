@@ -15,6 +15,7 @@
 #include "sn_sess.h"
 #include "sn_strng.h"
 #include "sn_utils.h"
+#include "sn_udata.h"
 #include "sn_vars.h"
 #include "ss_state.h"
 
@@ -224,10 +225,7 @@ LtStatus BodyWrite(void *place, RlObjectStream *s)
     if (hasData)
         status |= v > 12 ? LiDataObjectWrite(kPrivateType, n, s) : PrivateWrite(n, s);
     if (v > 14 && !(status & 2)) {
-        if (RlUserDataListWrite)
-            status |= RlUserDataListWrite(b->userData, s);
-        else
-            status |= WriteWord(0, s);
+        status |= RlUserDataListWrite(b->userData, s);
     }
     return status;
 }
@@ -310,12 +308,7 @@ LtStatus BodyRead(void *place, RlObjectStream *s)
             return status;
     }
     if (v >= 15) {
-        if (RlUserDataListRead)
-            return RlUserDataListRead(&b->userData, s) & ~kObjectSkipped;
-        LtNat32 none = 0;
-        if ((status = ReadWord(&none, s)) & 2)
-            return status;
-        return none ? kFailed : 0;
+        return RlUserDataListRead(&b->userData, s) & ~kObjectSkipped;
     }
     return 0;
 }
@@ -522,8 +515,8 @@ LtStatus ItemTagWrite(LcWriter *writer, void *value, LcTagAttributes *attributes
     status |= RlArchiveAttributeSet(attributes, 2, &flags, 0);
     status |= RlArchiveAttributeSet(attributes, 4, &owner, 0);
     status |= RlArchiveWriterBeginElement(writer, kItemTag, attributes);
-    if (status == 0 && b->userData && RlUserDataListWriteElements)
-        status |= RlUserDataListWriteElements(b->userData, writer);
+    if (status == 0 && b->userData)
+        status |= RlUserDataListArchiveWrite(writer, b->userData, 1);
     if (status == 0 && b->entityClass->archiveTag != -1 && !(b->flags & kRlFlagHeaderOnly))
         status |= RlArchiveWriteByTagCode(static_cast<LtNat32>(b->entityClass->archiveTag), writer, 0, 0, n);
     return status | RlArchiveWriterEndElement(writer, kItemTag);
@@ -647,9 +640,8 @@ LtStatus ItemTagEnd(LcElementFrame *element, LtStatus status)
                     b->privateData = v->record.value;
                     v->record = RlArchiveValue{};
                     found = true;
-                } else if (v->record.value && RlUserDataListTakeElementValue &&
-                           RlUserDataListTakeElementValue(&b->userData, v->record.code, v->record.value) ==
-                               0) {
+                } else if (v->record.value && RlUserDataListTakeElementValue(&b->userData, v->record.code,
+                                                                             v->record.value) == 0) {
                     v->record = RlArchiveValue{};
                 }
             }
@@ -686,8 +678,7 @@ LtStatus RegisterTags()
         return 0x102;
     if (RlArchiveTagFind(kEntityTag))
         return RlSessionTagsRegister();
-    if (RlUserDataTagsRegister)
-        RlUserDataTagsRegister();
+    RlUserDataTagsRegister();
     LcTagIntBase *entity =
         RlArchiveUserTagRegister(kEntityTag, "Entity", EntityTagBegin, EntityTagEnd, EntityTagWrite,
                                  TagValueLeft, EntityTagShare, nullptr, nullptr);

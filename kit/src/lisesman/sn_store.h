@@ -87,15 +87,3 @@ LtStatus RlArchiveQueryStoredEntity(const char *name, FILE *file, LtNat32 code, 
 // Writes a session into an open file as a stored tree (the sessions'
 // writer).
 LtStatus RlEntityWriteToFile(LtEntity entity, FILE *file);
-
-// The user-data lists' own writer and reader, there when that component is
-// linked in; without them user data is stored as an empty list.
-LI_EXPORT LtStatus RlUserDataListWrite(void *list, void *stream) __attribute__((weak));
-LI_EXPORT LtStatus RlUserDataListRead(void **list, void *stream) __attribute__((weak));
-// In the tagged archive the entries are child elements of "EntityItem": the
-// lists register their tags, write a list's entries as elements, and take
-// back the value an entry element handed up (0 when it was one of theirs).
-LI_EXPORT LtStatus RlUserDataTagsRegister(void) __attribute__((weak));
-LI_EXPORT LtStatus RlUserDataListWriteElements(void *list, LcWriter *writer) __attribute__((weak));
-LI_EXPORT LtStatus RlUserDataListTakeElementValue(void **list, int32_t code, void *value)
-    __attribute__((weak));

@@ -2,6 +2,8 @@
 // tracking, variables, update, and both stored forms.
 #include "sn_vwcfg.h"
 
+#include "sn_api.h"
+
 #include "LcElementFrame.h"
 #include "LcTagManager.h"
 #include "LcUnknownElement.h"
@@ -652,9 +654,13 @@ LtStatus RlViewConfigResolveView(RlViewConfigRecord *r)
         }
     }
     LtShader shader = InterfaceOf(r->resolved);
-    if (shader && RlShaderDescSetInterface)
-        return RlShaderDescSetInterface(r->description, shader);
-    return 0;
+    if (!shader || !RlShaderDescSetShader)
+        return 0;
+    // An interface the shader index does not list (the view module's own
+    // default for a view that had none) leaves the description empty.
+    const LtStatus status = RlShaderDescSetShader(r->description, shader);
+    const bool unlisted = RlShaderGetIndex && !(RlShaderGetIndex(shader) & 0xFFFF);
+    return status == kBadArgument && unlisted ? 0 : status;
 }
 
 LtStatus RlViewConfigClassInitialise()

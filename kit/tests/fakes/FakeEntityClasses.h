@@ -40,23 +40,3 @@ FakeEntityData *FakeData(int value);
 // The render queue's edit lock depth (0 without the queue, and while it
 // is disabled).
 int FakeEditLockDepth();
-
-
-// The user-data list of an entity body: keyed values; a null key with no
-// value empties the list. Stored trees carry lists of number values: the
-// count, then per entry the key, the entry flags, the type and the value's
-// eight bytes as two words.
-struct FakeUserDataList
-{
-    std::map<std::string, LtData> entries;
-    // The entry flags each key was set with (1: inheritable).
-    std::map<std::string, LtNat32> flags;
-};
-
-struct RlObjectStream;
-LI_EXPORT LtStatus RlUserDataListWrite(void *list, void *stream);
-LI_EXPORT LtStatus RlUserDataListRead(void **list, void *stream);
-class LcWriter;
-LI_EXPORT LtStatus RlUserDataTagsRegister(void);
-LI_EXPORT LtStatus RlUserDataListWriteElements(void *list, LcWriter *writer);
-LI_EXPORT LtStatus RlUserDataListTakeElementValue(void **list, int32_t code, void *value);

@@ -310,7 +310,7 @@ LtStatus RlShaderDescSetIndex(LtEntity, LtShaderDesc description, LtNat32 index)
     return 0;
 }
 
-LtStatus RlShaderDescSetInterface(LtShaderDesc description, LtShader shader)
+LtStatus RlShaderDescSetShader(LtShaderDesc description, LtShader shader)
 {
     // A view's own interface (the view module makes one for a view that had
     // none) is held although the shader index does not list it: its index
@@ -396,8 +396,8 @@ LtStatus RlShaderDescAction(LtEntity, LtShaderDesc description, LtNat32 action, 
     return LiShaderGetArg(description->shader, name, block->value);
 }
 
-LtStatus RlShaderDescGetArg(void *, void *, LtEntity, LtShaderDesc description, LtNat32 argument,
-                            LtNat32 query, LtNat32, LtData *value)
+LtStatus RlShaderDescGetArg(LtEntity, LtShaderDesc description, LtNat32 argument, LtNat32 query, LtNat32,
+                            LtData *value)
 {
     if (value)
         *value = LtData{};
@@ -407,14 +407,14 @@ LtStatus RlShaderDescGetArg(void *, void *, LtEntity, LtShaderDesc description, 
     return LiShaderGetArg(description->shader, name, value);
 }
 
-LtStatus RlShaderDescQueryArg(void *, const LtData *value, const RlShaderDescQueryBlock *block)
+LtStatus RlShaderDescQueryArg(LtEntity, LtShaderDesc d, LtNat32 argument, LtNat32 query, LtNat32,
+                              LtData *value)
 {
-    if (!block || !value)
+    if (!d || !value)
         return 0x20000012;
-    Log("query-arg", block->argument);
-    const char *name = ArgumentName(block->argument);
-    LtShaderDesc d = block->description;
-    if (!d || block->query != 0x170002 || !name || !d->shader)
+    Log("query-arg", argument);
+    const char *name = ArgumentName(argument);
+    if (query != 0x170002 || !name || !d->shader)
         return 0x20000012;
     LtStatus status = LiShaderSetArg(d->shader, name, value);
     if (!(status & 2))
@@ -575,89 +575,6 @@ void FakeRenderContextReset()
     FakeRenderContext() = RlRenderContext{};
 }
 
-// ---- Orientations --------------------------------------------------------------
-
-LtStatus RlOrientationInitialise(RlOrientation *o, LtNat32 first, LtNat32 second)
-{
-    *o = RlOrientation{};
-    o->scale[0] = o->scale[1] = o->scale[2] = 1.0;
-    o->firstKind = first;
-    o->secondKind = second;
-    return 0;
-}
-
-LtStatus RlOrientationCopy(RlOrientation *to, const RlOrientation *from)
-{
-    *to = *from;
-    return 0;
-}
-
-void FakeOrientationMatrix(const RlOrientation &o, double m[16])
-{
-    const double k = std::acos(-1.0) / 180.0;
-    const double cx = std::cos(o.rotation[0] * k), sx = std::sin(o.rotation[0] * k);
-    const double cy = std::cos(o.rotation[1] * k), sy = std::sin(o.rotation[1] * k);
-    const double cz = std::cos(o.rotation[2] * k), sz = std::sin(o.rotation[2] * k);
-    // x' = T + R S x with R = Rz Ry Rx, laid out as the transforms module
-    // takes matrices: for row vectors (x' = x M), so M holds (R S)
-    // transposed with the translation in row 3.
-    const double r[9] = {cz * cy,
-                         cz * sy * sx - sz * cx,
-                         cz * sy * cx + sz * sx,
-                         sz * cy,
-                         sz * sy * sx + cz * cx,
-                         sz * sy * cx - cz * sx,
-                         -sy,
-                         cy * sx,
-                         cy * cx};
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j)
-            m[j * 4 + i] = r[i * 3 + j] * o.scale[j];
-        m[12 + i] = o.translation[i];
-    }
-    m[3] = m[7] = m[11] = 0.0;
-    m[15] = 1.0;
-}
-
-LtTransform RlOrientationGetTransform(const RlOrientation *o, const double *, LtEntity)
-{
-    double m[16];
-    FakeOrientationMatrix(*o, m);
-    return LiTransformDefine ? LiTransformDefine(m) : nullptr;
-}
-
-LtStatus RlOrientationSetBounds(RlOrientation *o, const double bounds[6], LtNat32, void *)
-{
-    std::memcpy(o->bounds, bounds, sizeof o->bounds);
-    o->given |= kRlOrientationBounds;
-    return 0;
-}
-
-LtStatus RlOrientationWrite(const RlOrientation *o, void *stream)
-{
-    auto *s = static_cast<RlObjectStream *>(stream);
-    RlOrientation c = *o;
-    LtStatus status = LiDataObjectWrite(14, c.scale, s) | LiDataObjectWrite(14, c.rotation, s);
-    status |= LiDataObjectWrite(14, c.translation, s) | LiDataObjectWrite(13, c.bounds, s);
-    status |= LiDataObjectWrite(2, &c.given, s) | LiDataObjectWrite(2, &c.firstKind, s);
-    return status | LiDataObjectWrite(2, &c.secondKind, s);
-}
-
-LtStatus RlOrientationRead(RlOrientation *o, void *stream)
-{
-    auto *s = static_cast<RlObjectStream *>(stream);
-    LtStatus status = LiDataObjectRead(14, o->scale, s);
-    for (LtStatus next : {LiDataObjectRead(14, o->rotation, s), LiDataObjectRead(14, o->translation, s),
-                          LiDataObjectRead(13, o->bounds, s), LiDataObjectRead(2, &o->given, s),
-                          LiDataObjectRead(2, &o->firstKind, s), LiDataObjectRead(2, &o->secondKind, s)})
-        status |= next;
-    return status;
-}
-
-LtStatus RlOrientationPrint(const RlOrientation *)
-{
-    return 0;
-}
 
 // ---- The render context ------------------------------------------------------
 

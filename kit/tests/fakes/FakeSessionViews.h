@@ -78,14 +78,10 @@ LtStatus FakeShaderDescTagRegister();
 // them); the session record's current view is for the test to set.
 LtEntity FakeSessionViewCreate(const char *name, const double bounds[6]);
 
-// Orientations (scale, rotation in degrees about x, then y, then z, then
-// translation), and the render context RlSessionRenderContext hands out,
-// which a test fills in.
+// The render context RlSessionRenderContext hands out, which a test fills
+// in.
 RlRenderContext &FakeRenderContext();
 void FakeRenderContextReset();
-// The matrix an orientation gives, for row vectors as the transforms
-// module takes it (translation in elements 12 to 14).
-void FakeOrientationMatrix(const RlOrientation &o, double m[16]);
 
 // What the kit's render queue renders. The queue is the
 // kit's own; its renders come here instead of the session view's execute

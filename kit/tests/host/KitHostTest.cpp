@@ -57,6 +57,9 @@ LI_EXPORT LtStatus LiEntryShader(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryStandardRenderer(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntrySuperLiteShaders(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryTransforms(LtNat32, LtData *);
+// The session view constructor, exported without a public header.
+LI_EXPORT LtEntity LiEntityCreateSessionView(const char *name, LtEntity session, void *driver, void *device,
+                                             void *view);
 
 namespace
 {
@@ -235,6 +238,27 @@ TEST(KitHostStartTest, EveryModuleTheLibraryHoldsStarts)
                               {kTextureSpaceClass, "st layout", "texture space"},
                               {kTextureSpaceClass, "concatenate", "texture space"}}),
               "");
+    LiSystemTerminate();
+}
+
+// A session view made over the library alone: its view configuration
+// holds a shader description of the library's own.
+TEST(KitHostStartTest, ASessionViewIsMadeOverTheLibrarysOwnDescriptions)
+{
+    ASSERT_EQ(StartKit(Modules::NoOpenGL), 0u);
+    ASSERT_EQ(OpenSessionManager(), 0u);
+    LtEntity session = LiEntityCreateSession("host", nullptr);
+    ASSERT_NE(session, nullptr);
+    ASSERT_EQ(LiSessionSet(session), 0u);
+    LtView camera = RoadViewCreate();
+    ASSERT_NE(camera, nullptr);
+    LtEntity view =
+        LiEntityCreateSessionView("host view", session, LiDriverFindFromName("lidrvimg"), nullptr, camera);
+    LiViewDestroy(camera);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(LiEntityDestroy(view), 0u);
+    LiSessionSet(nullptr);
+    EXPECT_EQ(LiEntityDestroy(session), 0u);
     LiSystemTerminate();
 }
 

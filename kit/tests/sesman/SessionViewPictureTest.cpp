@@ -416,6 +416,15 @@ protected:
                                        .entries = entries(reinterpret_cast<LtFunc>(PlainColour))}),
                   0u);
     }
+    // The test's own shaders have no entries in the shipped index: they are
+    // announced to it, as an application announces its shaders, so that
+    // entities can describe them.
+    static void Announce(LtShader shader)
+    {
+        if (shader && !(RlShaderGetIndex(shader) & 0xFFFF)) {
+            EXPECT_EQ(RlShaderIndexRegisterPrototype(LiShaderGetShaderPrototype(shader), 1) & 2, 0u);
+        }
+    }
     // The road view whose session's scene holds a background entity of the
     // one-colour sky.
     RlSessionViewRecord *SkyView()
@@ -425,6 +434,7 @@ protected:
             return nullptr;
         LtShader sky = LiShaderCreate(0x50007, "one sky");
         EXPECT_NE(sky, nullptr);
+        Announce(sky);
         LtEntity background = sky ? LiEntityCreateBackground("sky", sky) : nullptr;
         if (sky)
             LiShaderDestroy(sky);
@@ -434,6 +444,7 @@ protected:
         EXPECT_EQ(LiEntitySetEntity(r->session->scene, background, nullptr, 0x20000), 0u);
         LiEntityUpdate(background, 0);
         LtShader air = LiShaderCreate(0x50006, "clear air");
+        Announce(air);
         EXPECT_NE(air, nullptr);
         LtEntity foreground = air ? LiEntityCreateForeground("air", air) : nullptr;
         if (air)
@@ -464,7 +475,8 @@ TEST_F(SessionViewScene, TheScenesBackgroundShadesTheEmptyPixelsUnlessTheViewRef
         {"option 0x200: no foreground, the background stays", 0x200, {51, 102, 153}, false},
     };
     // Without a "two planes" prototype the scene's background is used as
-    // it is.
+    // it is. The entities describe their shaders through the shader index
+    // the kit ships.
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
@@ -472,6 +484,7 @@ TEST_F(SessionViewScene, TheScenesBackgroundShadesTheEmptyPixelsUnlessTheViewRef
         road_.clear();
         images_.clear();
         SetUp();
+        OpenManager();
         RlSessionViewRecord *r = SkyView();
         ASSERT_NE(r, nullptr);
         r->viewFlags |= c.options;

@@ -6,9 +6,12 @@
 #include "../../liiomgr/fuzz/FuzzInput.h"
 #include "lisesman.h"
 #include "lisystem.h"
+#include "ss_entry.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 // The IO manager's write callback into a byte vector.
@@ -28,4 +31,31 @@ inline void FuzzSetWriteVersion(LtNat32 version)
     d.type = LtTypeEnum;
     d.value.n32 = version;
     LiControlSet(0x950002, &d);
+}
+
+// Writes one seed file into the folder.
+inline void FuzzSaveSeed(const char *folder, const char *name, const std::vector<uint8_t> &bytes)
+{
+    const std::string path = std::string(folder) + "/" + name;
+    if (FILE *file = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+}
+
+// A module that only answers the module protocol under its number and
+// name, for the modules the session manager needs installed.
+inline LtStatus FuzzStandInReady()
+{
+    return 0;
+}
+
+inline LtStatus FuzzStandInAnswer(LtNat32 number, const char *name, LtNat32 query, LtData *answer)
+{
+    RlModuleEntry entry{};
+    entry.interfaceVersion = {LtTypeNat32, 8};
+    entry.number = {LtTypeNat32, number};
+    entry.initialise = FuzzStandInReady;
+    entry.name = name;
+    return RlModuleEntryAnswer(entry, query, answer);
 }

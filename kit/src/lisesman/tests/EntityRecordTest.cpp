@@ -7,6 +7,7 @@
 #include "FakeSessionViews.h"
 #include "SessionManagerFixture.h"
 #include "TestCatalogue.h"
+#include "sn_udata.h"
 #include "sn_entty.h"
 #include "sn_notfy.h"
 
@@ -256,10 +257,12 @@ TEST_F(EntityRecords, UserDataIsSharedByLinksCopiedByCopiesAndClearedWithTheBody
     LtEntity b = LiEntityLink(a, "b");
     EXPECT_EQ(RlEntityNodeOf(b)->body->userData, RlEntityNodeOf(a)->body->userData);
     LtEntity copy = LiEntityCopy(a, "copy");
-    auto *copied = static_cast<FakeUserDataList *>(RlEntityNodeOf(copy)->body->userData);
+    void *copied = RlEntityNodeOf(copy)->body->userData;
     ASSERT_NE(copied, nullptr);
-    EXPECT_NE(static_cast<void *>(copied), RlEntityNodeOf(a)->body->userData);
-    EXPECT_EQ(copied->entries.at("colour").value.n32, 7u);
+    EXPECT_NE(copied, RlEntityNodeOf(a)->body->userData);
+    LtData found{};
+    ASSERT_EQ(RlUserDataListQuery(copied, "colour", 0, &found), 0u);
+    EXPECT_EQ(found.value.n32, 7u);
     for (LtEntity e : {a, b, copy})
         EXPECT_EQ(LiEntityDestroy(e), 0u);
     // Leak checking shows both lists were freed with their bodies.

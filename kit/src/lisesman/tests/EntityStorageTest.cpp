@@ -383,7 +383,7 @@ public:
                            : code == 0x17000C ? "EntityItem"
                            : code == kBoxTag  ? "Box"
                            : code == 0xFFFFFC ? "RLA"
-                           : code == 0x170092 ? "UserDatum"
+                           : code == 0x17006E ? "UserData"
                                               : std::to_string(code);
         if (attributes && code == 0x17000A)
             if (LtData *name = RlArchiveAttributeGet(attributes, 1, 1); name && name->type == LtTypeString)
@@ -438,11 +438,11 @@ TEST_P(EntityStorageForms, ATreeWrittenReadAndWrittenAgainGivesTheSameBytes)
         ASSERT_GE(elements.size(), 8u);
         EXPECT_EQ(std::vector<std::string>(elements.begin(), elements.begin() + 8),
                   (std::vector<std::string>{"RLA", "Entity top", "EntityItem", "Box", "Entity folder 0",
-                                            "EntityItem", "UserDatum", "Box"}));
+                                            "EntityItem", "UserData", "Box"}));
         // Each folder's link names its body by reference: 100 of them.
         EXPECT_EQ(std::count(elements.begin(), elements.end(), "reference"), 100);
         EXPECT_EQ(std::count(elements.begin(), elements.end(), "Entity link"), 100);
-        EXPECT_EQ(std::count(elements.begin(), elements.end(), "UserDatum"), 100) << "one per folder";
+        EXPECT_EQ(std::count(elements.begin(), elements.end(), "UserData"), 100) << "one per folder";
     }
     RlEntityNodeOf(top)->body->flags |= 0x400;
     g_probe = top;

@@ -287,8 +287,9 @@ TEST_F(LightStudio, SettingsKeepTheirRules)
 }
 
 // The expected places come from tests/data/light_studio_transform.py
-// (numpy): scale (2, 1, 0.5), rotation (30, 45, 60) degrees, translation
-// (1, -2, 3).
+// (python3-transforms3d and numpy): the studio's orientation, fitted to the
+// unit box, with user scale (2, 1, 0.5), rotation (30, 45, 60) degrees and
+// offset (1, -2, 3).
 TEST_F(LightStudio, BakingMovesEveryLightAndClearingPutsThemBack)
 {
     LtEntity studio = LiEntityCreateLightStudio("studio");
@@ -314,9 +315,9 @@ TEST_F(LightStudio, BakingMovesEveryLightAndClearingPutsThemBack)
         bool vector;
         double expected[3];
     } table[] = {
-        {"location", false, {1.6694585513899964, 1.1236378397066882, 3.2114518723571441}},
-        {"to", false, {3.1799073604497257, 7.4359643419366712, 0.94803001056137193}},
-        {"axis", true, {0.73919891974011653, 0.28033008588991065, 0.61237243569579469}},
+        {"location", false, {3.0626771662520791, 0.32776169001595123, 7.0626771662520786}},
+        {"to", false, {8.2484864240752387, 7.7446738094814549, 12.157496166405506}},
+        {"axis", true, {0.61237243569579458, -0.49999999999999994, 0.61237243569579458}},
     };
     const double before[3][3] = {{1, 2, 3}, {4, 5, 6}, {0, 0, 1}};
     auto check = [&](bool baked, const char *when) {
@@ -921,9 +922,9 @@ std::string Describe(LtEntity e, int depth = 0)
         auto *r = static_cast<RlLightStudioRecord *>(data);
         std::snprintf(line, sizeof line,
                       " studio flags %x usage %x res %u scale %g kinds %u %u rot %g %g %g baked %d", r->flags,
-                      r->usage, r->shadowResolution, r->intensityScale, r->orientation.firstKind,
-                      r->orientation.secondKind, r->orientation.rotation[0], r->orientation.rotation[1],
-                      r->orientation.rotation[2], r->baked != nullptr);
+                      r->usage, r->shadowResolution, r->intensityScale, r->orientation.kind,
+                      r->orientation.scale_mode, r->orientation.user_rotation[0],
+                      r->orientation.user_rotation[1], r->orientation.user_rotation[2], r->baked != nullptr);
         out += line;
         out += "\n";
         LtEntityRef children = nullptr;
