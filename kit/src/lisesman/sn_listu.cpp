@@ -6,6 +6,7 @@
 #include "sn_listu.h"
 
 #include "sn_light.h"
+#include "sn_orien.h"
 #include "st_cnstr.h"
 
 #include <iterator>
@@ -67,22 +68,16 @@ LtNat32 Word(void *data, LtNat32 index)
     return Item(data, index).value.n32;
 }
 
-// The user adjustments of the studio's placement; which of them are in use
-// follows from their values.
+// The user adjustments of the studio's placement; the orientation derives
+// which of them are in use from their values before it is used.
 void SetUserAdjustments(RlOrientation &o, const LtData &scale, const LtData &rotation, const LtData &offset)
 {
-    o.given &= ~(kRlOrientationScale | kRlOrientationRotation | kRlOrientationTranslation);
     for (int i = 0; i < 3; ++i) {
-        o.scale[i] = scale.value.v[i];
-        o.rotation[i] = rotation.value.v[i];
-        o.translation[i] = offset.value.v[i];
-        if (o.scale[i] != 1)
-            o.given |= kRlOrientationScale;
-        if (o.rotation[i] != 0)
-            o.given |= kRlOrientationRotation;
-        if (o.translation[i] != 0)
-            o.given |= kRlOrientationTranslation;
+        o.user_scale[i] = scale.value.v[i];
+        o.user_rotation[i] = rotation.value.v[i];
+        o.user_offset[i] = offset.value.v[i];
     }
+    o.flags |= kRlOrientDeriveScale | kRlOrientDeriveRotation | kRlOrientDeriveOffset;
 }
 
 LtStatus SetFlags(void *data)
@@ -93,10 +88,6 @@ LtStatus SetFlags(void *data)
 
 LtStatus Prepare(void *data)
 {
-    // The placement is an orientation record, which only its own module
-    // initialises.
-    if (!RlOrientationInitialise)
-        return kNotAvailable;
     RlOrientation orientation{};
     RlOrientationInitialise(&orientation, Word(data, kOrientation), Word(data, kScaleType));
     SetUserAdjustments(orientation, Item(data, kScale), Item(data, kRotation), Item(data, kOffset));

@@ -28,6 +28,7 @@
 #include "sn_light.h"
 #include "sn_lprim.h"
 #include "sn_listu.h"
+#include "sn_orien.h"
 #include "sn_plist.h"
 #include "sn_sess.h"
 #include "sn_store.h"
@@ -1335,22 +1336,27 @@ TEST_F(LightStudioShader, TheDefaultsAreHandedToTheStudio)
     m_record->shadowResolution = 9;
     m_record->usage = 1;
     m_record->flags = 0x82;
-    m_record->orientation.firstKind = m_record->orientation.secondKind = 0;
-    m_record->orientation.scale[0] = 5;
+    m_record->orientation.kind = m_record->orientation.scale_mode = 0;
+    m_record->orientation.user_scale[0] = 5;
     ASSERT_EQ(LiShaderReset(fresh), 0u);
     LiShaderDestroy(fresh);
     EXPECT_EQ(m_record->intensityScale, 0.0);
     EXPECT_EQ(m_record->shadowResolution, 256u);
     EXPECT_EQ(m_record->usage, 7u);
     EXPECT_EQ(m_record->flags, 0u);
-    EXPECT_EQ(m_record->orientation.firstKind, 3u) << "axis kind";
-    EXPECT_EQ(m_record->orientation.secondKind, 3u) << "scale mode";
+    const RlOrientation &o = m_record->orientation;
+    EXPECT_EQ(o.kind, 3u) << "axis kind";
+    EXPECT_EQ(o.scale_mode, 3u) << "scale mode";
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(m_record->orientation.scale[i], 1.0);
-        EXPECT_EQ(m_record->orientation.rotation[i], 0.0);
-        EXPECT_EQ(m_record->orientation.translation[i], 0.0);
+        EXPECT_EQ(o.user_scale[i], 1.0);
+        EXPECT_EQ(o.user_rotation[i], 0.0);
+        EXPECT_EQ(o.user_offset[i], 0.0);
     }
-    EXPECT_EQ(m_record->orientation.given, 0u) << "no user adjustment in use";
+    EXPECT_EQ(o.flags & 0x0E00u, 0x0E00u) << "the adjustments in use are derived from their values";
+    RlOrientation derived = o;
+    RlOrientationUpdateFlags(&derived);
+    EXPECT_EQ(derived.flags & (kRlOrientUserScale | kRlOrientRotation | kRlOrientUserOffset), 0u)
+        << "no user adjustment in use";
 }
 
 TEST_F(LightStudioShader, SettingsBecomeTheStudiosFlagsUsageAndPlacement)
@@ -1418,13 +1424,17 @@ TEST_F(LightStudioShader, SettingsBecomeTheStudiosFlagsUsageAndPlacement)
     SetArg(m_instance, "offset", Triple(43, 1, -2, 3));
     ASSERT_EQ(Prepare(), 0u);
     const RlOrientation &o = m_record->orientation;
-    EXPECT_EQ(o.firstKind, 1u);
-    EXPECT_EQ(o.secondKind, 2u);
-    EXPECT_EQ((std::array<double, 3>{o.scale[0], o.scale[1], o.scale[2]}),
+    EXPECT_EQ(o.kind, 1u);
+    EXPECT_EQ(o.scale_mode, 2u);
+    EXPECT_EQ((std::array<double, 3>{o.user_scale[0], o.user_scale[1], o.user_scale[2]}),
               (std::array<double, 3>{2, 1, 0.5}));
-    EXPECT_EQ((std::array<double, 3>{o.translation[0], o.translation[1], o.translation[2]}),
+    EXPECT_EQ((std::array<double, 3>{o.user_offset[0], o.user_offset[1], o.user_offset[2]}),
               (std::array<double, 3>{1, -2, 3}));
-    EXPECT_EQ(o.given, kRlOrientationScale | kRlOrientationTranslation) << "no rotation in use";
+    RlOrientation derived = o;
+    RlOrientationUpdateFlags(&derived);
+    EXPECT_EQ(derived.flags & (kRlOrientUserScale | kRlOrientRotation | kRlOrientUserOffset),
+              kRlOrientUserScale | kRlOrientUserOffset)
+        << "no rotation in use";
 }
 
 TEST_F(LightStudioShader, ValuesOutsideTheLimitsAreRefusedWhenSet)
