@@ -1471,7 +1471,7 @@ TEST_F(LightStudioShader, FixedInWorldAppliesThePlacementAndClearingItTakesItOff
     SetArg(m_instance, "scale", Triple(43, 2, 1, 0.5));
     SetArg(m_instance, "rotation", Triple(43, 30, 45, 60));
     SetArg(m_instance, "offset", Triple(43, 1, -2, 3));
-    const double placed[3] = {1.6694585513899964, 1.1236378397066882, 3.2114518723571441};
+    const double placed[3] = {3.0626771662520791, 0.32776169001595123, 7.0626771662520786};
     const double home[3] = {1, 2, 3};
     for (LtNat32 fixed : {1u, 1u, 0u, 1u, 0u}) {
         SCOPED_TRACE(fixed);

@@ -27,6 +27,7 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <ostream>
 #include <vector>
 
 namespace
@@ -182,6 +183,12 @@ struct SequenceCase
     std::vector<Event> events;
     std::vector<MouseCall> calls;
 };
+
+// Test listings print a case by its name (its bytes hold padding).
+void PrintTo(const SequenceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class MouseSequences : public SessionViewMouse, public ::testing::WithParamInterface<SequenceCase>
 {};
