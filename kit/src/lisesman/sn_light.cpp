@@ -1670,11 +1670,8 @@ LtStatus StudioRead(LtEntity entity, void *stream, void **data)
     // A studio read carries a description only when it was made with one.
     if (RlShaderDescCreate) {
         LtShader shader = LiInterfaceCreate(kStudioInterface, "light studio");
-        // Interface shaders share one prototype class, so the studio's
-        // index entry is looked up under its interface class.
-        const RlShaderIndexEntry *entry = RlShaderIndexFindShader(kStudioInterface, "light studio");
-        const LtNat32 index = entry ? entry->number : RlShaderGetIndex(shader);
-        if (shader && !(r->description = RlShaderDescCreate(shader, index)))
+        if (shader &&
+            !(r->description = RlShaderDescCreate(shader, RlShaderGetIndex ? RlShaderGetIndex(shader) : 0)))
             LiShaderDestroy(shader);
     }
     r->flags = FlagRules(r->flags);
@@ -1832,11 +1829,8 @@ LtStatus StudioTagEnd(LcElementFrame *element, LtStatus status)
     }
     if (RlShaderDescCreate) {
         LtShader shader = LiInterfaceCreate(kStudioInterface, "light studio");
-        // Interface shaders share one prototype class, so the studio's
-        // index entry is looked up under its interface class.
-        const RlShaderIndexEntry *entry = RlShaderIndexFindShader(kStudioInterface, "light studio");
-        const LtNat32 index = entry ? entry->number : RlShaderGetIndex(shader);
-        if (shader && !(r->description = RlShaderDescCreate(shader, index)))
+        if (shader &&
+            !(r->description = RlShaderDescCreate(shader, RlShaderGetIndex ? RlShaderGetIndex(shader) : 0)))
             LiShaderDestroy(shader);
     }
     r->flags = FlagRules(r->flags);
@@ -2146,11 +2140,8 @@ LtEntity RlLightStudioEntityCreate(const char *name)
         return nullptr;
     if (RlShaderDescCreate) {
         LtShader shader = LiInterfaceCreate(kStudioInterface, "light studio");
-        // Interface shaders share one prototype class, so the studio's
-        // index entry is looked up under its interface class.
-        const RlShaderIndexEntry *entry = RlShaderIndexFindShader(kStudioInterface, "light studio");
-        const LtNat32 index = entry ? entry->number : RlShaderGetIndex(shader);
-        if (shader && !(r->description = RlShaderDescCreate(shader, index))) {
+        if (shader &&
+            !(r->description = RlShaderDescCreate(shader, RlShaderGetIndex ? RlShaderGetIndex(shader) : 0))) {
             LiShaderDestroy(shader);
             StudioRelease(r);
             return nullptr;

@@ -7,6 +7,7 @@
 // index and are overwritten by the next call of the same operation.
 #include "sn_shidx.h"
 
+#include "liitface.h"
 #include "limemman.h"
 #include "sn_api.h"
 #include "sn_notfy.h"
@@ -74,7 +75,18 @@ RlShaderIndexEntry *EntryOfShader(LtShader shader)
         return nullptr;
     const LtNat32 cls = RlSessionShaderGetClass(shader, nullptr, nullptr);
     const char *name = RlSessionShaderGetName(shader, nullptr);
-    return cls && name ? RlShaderIndexFindShader(cls, name) : nullptr;
+    if (!cls || !name)
+        return nullptr;
+    if (RlShaderIndexEntry *entry = RlShaderIndexFindShader(cls, name))
+        return entry;
+    // Interface shaders share one prototype class; the index keeps each
+    // under the interface class its shader names (a light studio under
+    // 0x8C0007).
+    if (cls == kRlShaderInterface)
+        if (const LtNat32 interfaceClass = LiInterfaceGetClass(shader);
+            interfaceClass && interfaceClass != cls)
+            return RlShaderIndexFindShader(interfaceClass, name);
+    return nullptr;
 }
 
 void DisableShader(RlShaderIndexEntry *s)
