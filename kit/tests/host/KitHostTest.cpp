@@ -5,7 +5,9 @@
 // renders the road's scene (box, sphere, floor) by scan line, ray trace
 // and OpenGL into kit images, each object's pixels compared with the
 // pixels POV-Ray 3.7 gives it, and lit in plastic and matte, the floor's
-// colour against POV-Ray's picture. Only a machine without povray skips.
+// colour against POV-Ray's picture; a checker laid out on the floor shows
+// the same cells by scan line and OpenGL. Only a machine without povray
+// skips.
 #include "RoadLitPicture.h"
 #include "RoadPovMask.h"
 #include "RoadScene.h"
@@ -24,14 +26,18 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <utility>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 // The module entries the library exports, with no header of their own.
 LI_EXPORT LtStatus LiEntryAdvancedRenderer(LtNat32, LtData *);
@@ -65,6 +71,9 @@ namespace
 // per-pixel passes, the ray-traced preview and the full ray tracer.
 constexpr LtNat32 kScanLineFlat = 0xC0001, kScanLinePhong = 0xC0003, kRayTracePreview = 0x880001,
                   kRayTraceFull = 0x890001;
+// The advanced renderer's z-buffer scan-line pass, which shades each pixel
+// through the material's texture spaces and colour.
+constexpr LtNat32 kAdvancedPreview = 0x200001;
 // The session manager's data folder and the plug-in module's folder (texts).
 constexpr LtNat32 kSessionDataFolder = 0x170007, kPlugInFolder = 0x940002;
 // Flags of a host's opening of the session manager.
@@ -575,6 +584,172 @@ TEST_F(KitHostOpenGLTest, LitSceneCoversThePixelsPovRayCoversInItsColours)
 {
     ASSERT_NO_FATAL_FAILURE(LightTheRoad());
     ExpectScene([] { return LiOpenGLRender(); });
+}
+
+
+// The kit's image-read callback, and a reader of the binary PPM files the
+// checker test writes (the library's own image drivers read other
+// formats): three bytes a pixel, none when the file is not one.
+constexpr LtNat32 kImageReadCallBack = 0x1A0035;
+LtImage ReadPpm(const char *name)
+{
+    std::ifstream in(name, std::ios::binary);
+    const std::string ppm((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    unsigned width = 0, height = 0;
+    if (ppm.compare(0, 2, "P6") != 0 || std::sscanf(ppm.c_str() + 2, "%u %u", &width, &height) != 2 ||
+        width == 0 || height == 0)
+        return nullptr;
+    const size_t start = RoadPpmPixelStart(ppm);
+    if (start > ppm.size() || ppm.size() - start < size_t{width} * height * 3)
+        return nullptr;
+    LtImage image = LiImageCreate();
+    if (!image)
+        return nullptr;
+    image->width = width;
+    image->height = height;
+    if (LiImageAllocateData(image) != 0) {
+        LiImageDestroy(image);
+        return nullptr;
+    }
+    for (unsigned y = 0; y < height; ++y)
+        std::memcpy(image->data + size_t(y) * image->stride, ppm.data() + start + size_t(y) * width * 3,
+                    size_t{width} * 3);
+    return image;
+}
+
+// A checker on the floor: a 2 x 2 image of two colours wrapped by the
+// "wrapped image" colour through the floor's "y plane" texture space, the
+// material's own 2D space turning and scaling the cells, in the
+// "constant" reflectance so that each pixel shows its cell's colour.
+class KitHostCheckerTest : public KitHostOpenGLTest
+{
+protected:
+    // The cells' colours: the first has much red, the second none.
+    static constexpr unsigned char kCells[2][3] = {{230, 200, 20}, {10, 40, 220}};
+    // World units one repeat of the image takes, so that a cell covers
+    // several pixels across most of the floor.
+    static constexpr double kImageScale = 2;
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(KitHostOpenGLTest::SetUp());
+        if (IsSkipped())
+            return;
+        ASSERT_NE(mkdtemp(folder_), nullptr);
+        checker_ = std::string(folder_) + "/checker.ppm";
+        std::ofstream out(checker_, std::ios::binary);
+        out << "P6\n2 2\n255\n";
+        for (int texel : {0, 1, 1, 0})
+            out.write(reinterpret_cast<const char *>(kCells[texel]), 3);
+        out.close();
+        ASSERT_TRUE(out);
+        ASSERT_EQ(LiCallBackSet(kImageReadCallBack, reinterpret_cast<LtFunc>(ReadPpm)), 0u);
+        readerSet_ = true;
+        space_ = LiShaderCreate(kTextureSpaceClass, "y plane");
+        ASSERT_NE(space_, nullptr);
+        ASSERT_EQ(LiPrimitiveSetTextureSpace(road_[2], space_), 0u);
+    }
+    void TearDown() override
+    {
+        if (!road_.empty())
+            LiPrimitiveSetTextureSpace(road_[2], nullptr);
+        if (space_)
+            LiShaderDestroy(space_);
+        if (readerSet_)
+            LiCallBackSet(kImageReadCallBack, nullptr);
+        KitHostOpenGLTest::TearDown();
+        if (!checker_.empty())
+            std::remove(checker_.c_str());
+        rmdir(folder_);
+    }
+
+    // Gives the floor the checker, laid out by the named 2D space (none:
+    // the floor's space alone) with its arguments.
+    void Lay(const char *layout, std::initializer_list<std::pair<const char *, double>> arguments)
+    {
+        LtMaterial m = LiMaterialCreate();
+        ASSERT_NE(m, nullptr);
+        materials_.push_back(m);
+        ASSERT_EQ(LiMaterialSetShaderByPrototype(m, kRlColourClass, "wrapped image"), 0u);
+        ASSERT_EQ(LiMaterialSetShaderByPrototype(m, kRlReflectanceClass, "constant"), 0u);
+        LtShader colour = LiMaterialGetShader(m, kRlColourClass);
+        const LtData name = RlDataText(checker_.c_str()), scale = RlDataReal(kImageScale, LtTypeFloat);
+        ASSERT_EQ(LiShaderSetArg(colour, "file name", &name), 0u);
+        ASSERT_EQ(LiShaderSetArg(colour, "scale", &scale), 0u);
+        if (layout) {
+            ASSERT_EQ(LiMaterialSetShaderByPrototype(m, kTextureSpaceClass, layout), 0u);
+            LtShader space = LiMaterialGetTextureSpace(m);
+            ASSERT_NE(space, nullptr);
+            for (const auto &[argument, value] : arguments) {
+                const LtData v = RlDataReal(value, LtTypeFloat);
+                ASSERT_EQ(LiShaderSetArg(space, argument, &v), 0u) << argument;
+            }
+        }
+        ASSERT_EQ(LiPrimitiveSetMaterial(road_[2], m), 0u);
+    }
+
+    // Each pixel's cell: 0 or 1, or -1 where the picture of nothing shows.
+    static std::vector<int> Cells(const std::vector<unsigned char> &picture,
+                                  const std::vector<unsigned char> &empty)
+    {
+        std::vector<int> cells(picture.size() / 3, -1);
+        for (size_t p = 0; p < cells.size(); ++p)
+            if (std::memcmp(&picture[3 * p], &empty[3 * p], 3) != 0)
+                cells[p] = picture[3 * p] > 128 ? 0 : 1;
+        return cells;
+    }
+    static size_t Differ(const std::vector<int> &a, const std::vector<int> &b)
+    {
+        size_t differ = 0;
+        for (size_t p = 0; p < a.size() && p < b.size(); ++p)
+            differ += a[p] != b[p];
+        return differ;
+    }
+
+    // The floor's cells by the advanced renderer's scan line and by OpenGL.
+    void Draw(std::vector<int> *scanLine, std::vector<int> *openGL)
+    {
+        const auto scan = [] { return LiExecute(kAdvancedPreview); };
+        const auto gl = [] { return LiOpenGLRender(); };
+        *scanLine = Cells(Render(scan, {road_[2]}), Render(scan, {}));
+        *openGL = Cells(Render(gl, {road_[2]}), Render(gl, {}));
+    }
+
+    char folder_[32] = "/tmp/hostcheckerXXXXXX";
+    std::string checker_;
+    bool readerSet_ = false;
+    LtShader space_ = nullptr;
+};
+
+// The checker under "layout" and under "st layout", turned by 30 degrees
+// and scaled by 2 in s and 0.5 in t, shows the same cells by both
+// renderers but on at most one pixel in a hundred (cell edges, where the
+// two sample differently); both differ from the checker laid out by the
+// floor's space alone on far more, so a renderer that dropped the layout
+// would fail.
+TEST_F(KitHostCheckerTest, LaidOutCheckerShowsTheSameCellsByScanLineAndOpenGL)
+{
+    const size_t pixels = size_t(kWidth) * kHeight;
+    std::vector<int> plainScan, plainGl;
+    ASSERT_NO_FATAL_FAILURE(Lay(nullptr, {}));
+    ASSERT_NO_FATAL_FAILURE(Draw(&plainScan, &plainGl));
+    EXPECT_LE(Differ(plainScan, plainGl), pixels * kDifferPercent / 100) << "without a layout";
+    const size_t floor = pixels - size_t(std::count(plainScan.begin(), plainScan.end(), -1));
+    ASSERT_GT(floor, pixels / 4);
+    ASSERT_GT(size_t(std::count(plainScan.begin(), plainScan.end(), 0)), floor / 4);
+    ASSERT_GT(size_t(std::count(plainScan.begin(), plainScan.end(), 1)), floor / 4);
+
+    for (const char *layout : {"layout", "st layout"}) {
+        SCOPED_TRACE(layout);
+        ASSERT_NO_FATAL_FAILURE(Lay(layout, {{"rotation", 30}, {"s scale", 2}, {"t scale", 0.5}}));
+        std::vector<int> scanLine, openGL;
+        ASSERT_NO_FATAL_FAILURE(Draw(&scanLine, &openGL));
+        const size_t differ = Differ(scanLine, openGL);
+        std::printf("%s: %zu of %zu pixels in other cells\n", layout, differ, pixels);
+        EXPECT_LE(differ, pixels * kDifferPercent / 100) << differ << " pixels in other cells";
+        EXPECT_GT(Differ(scanLine, plainScan), 10 * pixels * kDifferPercent / 100);
+        EXPECT_GT(Differ(openGL, plainGl), 10 * pixels * kDifferPercent / 100);
+    }
 }
 
 } // namespace
