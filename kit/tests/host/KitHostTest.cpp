@@ -8,6 +8,7 @@
 // colour against POV-Ray's picture; a checker laid out on the floor shows
 // the same cells by scan line and OpenGL. Only a machine without povray
 // skips.
+#include "KitHost.h"
 #include "RoadLitPicture.h"
 #include "RoadPovMask.h"
 #include "RoadScene.h"
@@ -39,31 +40,6 @@
 
 #include <unistd.h>
 
-// The module entries the library exports, with no header of their own.
-LI_EXPORT LtStatus LiEntryAdvancedRenderer(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryColourUtilities(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryCrypto(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryGeometryOutput(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryGeometrySelection(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryIOManager(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryInterfaces(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryMeshIO(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryMultiThread(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryObject(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryOpenGL(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryPlugIn(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryPlugInDataBase(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryPolygons(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryRLAIO(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryRayTraceCore(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryRayTraceFull(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryRayTraceShadows(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntrySessionManager(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryShader(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryStandardRenderer(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntrySuperLiteShaders(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryTransforms(LtNat32, LtData *);
-
 namespace
 {
 
@@ -74,10 +50,8 @@ constexpr LtNat32 kScanLineFlat = 0xC0001, kScanLinePhong = 0xC0003, kRayTracePr
 // The advanced renderer's z-buffer scan-line pass, which shades each pixel
 // through the material's texture spaces and colour.
 constexpr LtNat32 kAdvancedPreview = 0x200001;
-// The session manager's data folder and the plug-in module's folder (texts).
-constexpr LtNat32 kSessionDataFolder = 0x170007, kPlugInFolder = 0x940002;
-// Flags of a host's opening of the session manager.
-constexpr LtNat32 kSessionOpenFlags = 4;
+// The plug-in module's folder (a text).
+constexpr LtNat32 kPlugInFolder = 0x940002;
 constexpr LtNat32 kOpenGLModule = 111;
 // Shader classes.
 constexpr LtNat32 kTextureSpaceClass = 0x50005, kLightClass = 0x50008;
@@ -95,67 +69,6 @@ constexpr double kMeanTolerance = 0.02;
 // the colours given it leads them two to five times over; the plastic's
 // white highlight lowers the lead a little).
 constexpr double kLeadFactor = 1.5;
-
-enum class Modules
-{
-    All,
-    // Without the OpenGL driver and renderer.
-    NoOpenGL,
-    // Without the OpenGL modules and the JPEG driver.
-    NoOpenGLNoJpeg
-};
-
-// The host's start-up: the system with the memory and driver modules, then
-// the other modules the library holds in the host's order, started again.
-// The answer of the second start.
-LtStatus StartKit(Modules which)
-{
-    if (LiSystemInitialise() != 0 || LiInstallModule(LiEntryMemory) != 0 ||
-        LiInstallModule(LiEntryDriver) != 0 || LiSystemStart() != 0)
-        return 2;
-    const bool jpeg = which != Modules::NoOpenGLNoJpeg, opengl = which == Modules::All;
-    for (LtEntryFunc entry : {LiEntryMultiThread,
-                              LiEntryRLAIO,
-                              LiEntryShaderDatabase,
-                              LiEntryView,
-                              LiEntryGeometry,
-                              LiEntryTransforms,
-                              LiEntryPolygons,
-                              LiEntryShader,
-                              LiEntryInterfaces,
-                              LiEntryRayTraceCore,
-                              LiEntryRayTraceShadows,
-                              LiEntryRayTraceFull,
-                              LiEntrySuperLiteShaders,
-                              LiEntryStandardRenderer,
-                              LiEntryAdvancedRenderer,
-                              jpeg ? LiEntryDriverJPG : nullptr,
-                              LiEntryGeometrySelection,
-                              LiEntryGeometryOutput,
-                              LiEntryColourUtilities,
-                              LiEntryMeshIO,
-                              opengl ? LiEntryOGLDrv : nullptr,
-                              opengl ? LiEntryOpenGL : nullptr,
-                              LiEntryObject,
-                              LiEntryIOManager,
-                              LiEntryPlugIn,
-                              LiEntryCrypto,
-                              LiEntryPlugInDataBase,
-                              LiEntrySessionManager})
-        if (entry && LiInstallModule(entry) != 0)
-            return 2;
-    return LiSystemStart();
-}
-
-// Names the library's folder, where its data lie, as the session
-// manager's data folder (the control answers only once the session manager
-// is initialised), and opens the session manager.
-LtStatus OpenSessionManager()
-{
-    const LtData folder = RlDataText(ZURTKIT_LIBRARY_DIR);
-    LiControlSet(kSessionDataFolder, &folder);
-    return LiSessionManagerInitialise(kSessionOpenFlags);
-}
 
 struct NamedShader
 {
@@ -586,36 +499,6 @@ TEST_F(KitHostOpenGLTest, LitSceneCoversThePixelsPovRayCoversInItsColours)
     ExpectScene([] { return LiOpenGLRender(); });
 }
 
-
-// The kit's image-read callback, and a reader of the binary PPM files the
-// checker test writes (the library's own image drivers read other
-// formats): three bytes a pixel, none when the file is not one.
-constexpr LtNat32 kImageReadCallBack = 0x1A0035;
-LtImage ReadPpm(const char *name)
-{
-    std::ifstream in(name, std::ios::binary);
-    const std::string ppm((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    unsigned width = 0, height = 0;
-    if (ppm.compare(0, 2, "P6") != 0 || std::sscanf(ppm.c_str() + 2, "%u %u", &width, &height) != 2 ||
-        width == 0 || height == 0)
-        return nullptr;
-    const size_t start = RoadPpmPixelStart(ppm);
-    if (start > ppm.size() || ppm.size() - start < size_t{width} * height * 3)
-        return nullptr;
-    LtImage image = LiImageCreate();
-    if (!image)
-        return nullptr;
-    image->width = width;
-    image->height = height;
-    if (LiImageAllocateData(image) != 0) {
-        LiImageDestroy(image);
-        return nullptr;
-    }
-    for (unsigned y = 0; y < height; ++y)
-        std::memcpy(image->data + size_t(y) * image->stride, ppm.data() + start + size_t(y) * width * 3,
-                    size_t{width} * 3);
-    return image;
-}
 
 // A checker on the floor: a 2 x 2 image of two colours wrapped by the
 // "wrapped image" colour through the floor's "y plane" texture space, the
