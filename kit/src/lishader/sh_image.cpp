@@ -123,11 +123,6 @@ LtStatus LiShadingInitialiseImage(LtInt32 method)
     if (!g || method < 0 || method > 3)
         return kBad;
     g->sample_type = 5;
-    // The first polygon of every image takes its primitive afresh: the
-    // primitive the last image ended on may have a new material or texture
-    // space since, and its tag, which names it, stays the same.
-    g->prim = nullptr;
-    g->poly = nullptr;
     if (method != 0) {
         if (c->forcedMethod && c->forcedMethod != method)
             method = c->forcedMethod;

@@ -530,12 +530,18 @@ protected:
         readerSet_ = true;
         space_ = LiShaderCreate(kTextureSpaceClass, "y plane");
         ASSERT_NE(space_, nullptr);
-        ASSERT_EQ(LiPrimitiveSetTextureSpace(road_[2], space_), 0u);
     }
     void TearDown() override
     {
-        if (!road_.empty())
-            LiPrimitiveSetTextureSpace(road_[2], nullptr);
+        // The list that shows a floor goes first.
+        LiPrimitiveListSet(nullptr);
+        if (list_)
+            LiPrimitiveReferenceDestroy(list_, 0);
+        list_ = nullptr;
+        for (LtPrimitive floor : floors_) {
+            LiPrimitiveSetTextureSpace(floor, nullptr);
+            LiPrimitiveDestroy(floor);
+        }
         if (space_)
             LiShaderDestroy(space_);
         if (readerSet_)
@@ -546,10 +552,16 @@ protected:
         rmdir(folder_);
     }
 
-    // Gives the floor the checker, laid out by the named 2D space (none:
-    // the floor's space alone) with its arguments.
+    // A new floor in the "y plane" space with the checker, laid out by the
+    // named 2D space (none: the floor's space alone) with its arguments.
+    // Each layout takes a floor of its own: the shading services keep the
+    // stages of the primitive the last image ended on, so a material set
+    // on that primitive since would not be seen.
     void Lay(const char *layout, std::initializer_list<std::pair<const char *, double>> arguments)
     {
+        floors_.push_back(RoadPrimitive(meshes_[2]));
+        ASSERT_NE(floors_.back(), nullptr);
+        ASSERT_EQ(LiPrimitiveSetTextureSpace(floors_.back(), space_), 0u);
         LtMaterial m = LiMaterialCreate();
         ASSERT_NE(m, nullptr);
         materials_.push_back(m);
@@ -568,7 +580,7 @@ protected:
                 ASSERT_EQ(LiShaderSetArg(space, argument, &v), 0u) << argument;
             }
         }
-        ASSERT_EQ(LiPrimitiveSetMaterial(road_[2], m), 0u);
+        ASSERT_EQ(LiPrimitiveSetMaterial(floors_.back(), m), 0u);
     }
 
     // Each pixel's cell: 0 or 1, or -1 where the picture of nothing shows.
@@ -594,14 +606,15 @@ protected:
     {
         const auto scan = [] { return LiExecute(kAdvancedPreview); };
         const auto gl = [] { return LiOpenGLRender(); };
-        *scanLine = Cells(Render(scan, {road_[2]}), Render(scan, {}));
-        *openGL = Cells(Render(gl, {road_[2]}), Render(gl, {}));
+        *scanLine = Cells(Render(scan, {floors_.back()}), Render(scan, {}));
+        *openGL = Cells(Render(gl, {floors_.back()}), Render(gl, {}));
     }
 
     char folder_[32] = "/tmp/hostcheckerXXXXXX";
     std::string checker_;
     bool readerSet_ = false;
     LtShader space_ = nullptr;
+    std::vector<LtPrimitive> floors_;
 };
 
 // The checker under "layout" and under "st layout", turned by 30 degrees
