@@ -32,9 +32,6 @@ namespace
 {
 
 constexpr LtNat32 kWidth = 1024, kHeight = 768, kImageEdge = 256;
-// The advanced renderer's z-buffer scan-line pass.
-constexpr LtNat32 kAdvancedPreview = 0x200001;
-constexpr LtNat32 kTextureSpaceClass = 0x50005;
 // Box, sphere (under the image), floor.
 constexpr double kColours[3][3] = {{0.85, 0.3, 0.15}, {1, 1, 1}, {0.75, 0.75, 0.6}};
 
@@ -122,7 +119,7 @@ struct Kit
         LtShader c = LiMaterialGetShader(m, kRlColourClass);
         if (wrapped) {
             const LtData name = RlDataText(TheFolder().image.c_str());
-            LtShader space = LiShaderCreate(kTextureSpaceClass, "spherical");
+            LtShader space = LiShaderCreate(kRlTextureSpaceClass, "spherical");
             if (!space || LiShaderSetArg(c, "file name", &name) != 0 ||
                 LiPrimitiveSetTextureSpace(p, space) != 0)
                 return false;

@@ -48,6 +48,9 @@ LI_EXPORT LtStatus LiEntryStandardRenderer(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntrySuperLiteShaders(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryTransforms(LtNat32, LtData *);
 
+// The advanced renderer's z-buffer scan-line pass, which shades each pixel
+// through the material's texture spaces and colour.
+inline constexpr LtNat32 kAdvancedPreview = 0x200001;
 // The session manager's data folder (a text) and the flags of a host's
 // opening of it.
 inline constexpr LtNat32 kSessionDataFolder = 0x170007, kSessionOpenFlags = 4;

@@ -47,9 +47,6 @@ namespace
 // per-pixel passes, the ray-traced preview and the full ray tracer.
 constexpr LtNat32 kScanLineFlat = 0xC0001, kScanLinePhong = 0xC0003, kRayTracePreview = 0x880001,
                   kRayTraceFull = 0x890001;
-// The advanced renderer's z-buffer scan-line pass, which shades each pixel
-// through the material's texture spaces and colour.
-constexpr LtNat32 kAdvancedPreview = 0x200001;
 // The plug-in module's folder (a text).
 constexpr LtNat32 kPlugInFolder = 0x940002;
 constexpr LtNat32 kOpenGLModule = 111;
