@@ -6,7 +6,8 @@
 // POV-Ray 3.7 rendering the same meshes and camera with the same image as
 // `image_map { map_type 1 }` (spherical), without anti-aliasing, on one
 // thread, in the same run. POV-Ray's time includes starting it, parsing
-// the scene and reading the image. Without povray the peer reports an
+// the scene and reading the image, which a run of the scene at 4 x 3
+// pixels shows alone. Without povray the peer reports an
 // error and no ratio.
 #include "BenchRatio.h"
 #include "KitHost.h"
@@ -169,7 +170,8 @@ void BM_ScanLineWrappedSphere(benchmark::State &state)
 }
 BENCHMARK(BM_ScanLineWrappedSphere)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void BM_PovRayWrappedSphere(benchmark::State &state)
+// POV-Ray on the scene at the given size.
+void PovRay(benchmark::State &state, LtNat32 width, LtNat32 height)
 {
     Folder &folder = TheFolder();
     if (!folder.ok) {
@@ -180,8 +182,8 @@ void BM_PovRayWrappedSphere(benchmark::State &state)
                       picture = std::string(folder.path) + "/scene.ppm";
     {
         RoadCamera camera;
-        camera.width = kWidth;
-        camera.height = kHeight;
+        camera.width = width;
+        camera.height = height;
         std::ofstream out(scene);
         out << "#version 3.7;\nglobal_settings { assumed_gamma 1.0 }\nbackground { rgb 0 }\n"
             << RoadCameraToPov(camera);
@@ -199,8 +201,8 @@ void BM_PovRayWrappedSphere(benchmark::State &state)
                                               "+I" + scene,
                                               "+O" + picture,
                                               "+FP",
-                                              "+W" + std::to_string(kWidth),
-                                              "+H" + std::to_string(kHeight),
+                                              "+W" + std::to_string(width),
+                                              "+H" + std::to_string(height),
                                               "-D",
                                               "-V",
                                               "+WT1",
@@ -216,6 +218,19 @@ void BM_PovRayWrappedSphere(benchmark::State &state)
     unlink(scene.c_str());
     unlink(picture.c_str());
 }
+
+void BM_PovRayWrappedSphere(benchmark::State &state)
+{
+    PovRay(state, kWidth, kHeight);
+}
 BENCHMARK(BM_PovRayWrappedSphere)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// POV-Ray's start, parse and image read alone: the same scene at 4 x 3
+// pixels, to read its rendering time off the whole.
+void BM_PovRayWrappedSphereStartOnly(benchmark::State &state)
+{
+    PovRay(state, 4, 3);
+}
+BENCHMARK(BM_PovRayWrappedSphereStartOnly)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
