@@ -6,13 +6,13 @@
 // POV-Ray 3.7 rendering the same meshes and camera with the same image as
 // `image_map { map_type 1 }` (spherical), without anti-aliasing, on one
 // thread, in the same run. POV-Ray's time includes starting it, parsing
-// the scene and reading the image, which a run of the scene at 4 x 3
-// pixels shows alone. Without povray the peer reports an
-// error and no ratio.
+// the scene, reading the image and writing its picture (read back, as the
+// kit's stays in its image); the scene at 4 x 3 pixels shows all but the
+// rendering alone. Without povray the peer reports an error and no ratio.
 #include "BenchRatio.h"
 #include "KitHost.h"
 #include "RoadScene.h"
-#include "TkTestRunProgram.h"
+#include "RoadPovMask.h"
 #include "lishader.h"
 
 #include <unistd.h>
@@ -178,45 +178,28 @@ void PovRay(benchmark::State &state, LtNat32 width, LtNat32 height)
         state.SkipWithError("no temporary folder");
         return;
     }
-    const std::string scene = std::string(folder.path) + "/scene.pov",
-                      picture = std::string(folder.path) + "/scene.ppm";
-    {
-        RoadCamera camera;
-        camera.width = width;
-        camera.height = height;
-        std::ofstream out(scene);
-        out << "#version 3.7;\nglobal_settings { assumed_gamma 1.0 }\nbackground { rgb 0 }\n"
-            << RoadCameraToPov(camera);
-        const std::vector<RoadMesh> meshes = Meshes();
-        for (size_t i = 0; i < meshes.size(); ++i) {
-            const std::string pigment = i == 1 ? "image_map { ppm \"" + folder.image + "\" map_type 1 }"
-                                               : "rgb <" + std::to_string(kColours[i][0]) + ", " +
-                                                     std::to_string(kColours[i][1]) + ", " +
-                                                     std::to_string(kColours[i][2]) + ">";
-            out << RoadMeshToPov(meshes[i],
-                                 "texture { pigment { " + pigment + " } finish { ambient 1 diffuse 0 } }");
-        }
+    RoadCamera camera;
+    camera.width = width;
+    camera.height = height;
+    std::string scene = "#version 3.7;\nglobal_settings { assumed_gamma 1.0 }\nbackground { rgb 0 }\n" +
+                        RoadCameraToPov(camera);
+    const std::vector<RoadMesh> meshes = Meshes();
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        const std::string pigment = i == 1 ? "image_map { ppm \"" + folder.image + "\" map_type 1 }"
+                                           : "rgb <" + std::to_string(kColours[i][0]) + ", " +
+                                                 std::to_string(kColours[i][1]) + ", " +
+                                                 std::to_string(kColours[i][2]) + ">";
+        scene += RoadMeshToPov(meshes[i],
+                               "texture { pigment { " + pigment + " } finish { ambient 1 diffuse 0 } }");
     }
-    const std::vector<std::string> command = {"povray",
-                                              "+I" + scene,
-                                              "+O" + picture,
-                                              "+FP",
-                                              "+W" + std::to_string(width),
-                                              "+H" + std::to_string(height),
-                                              "-D",
-                                              "-V",
-                                              "+WT1",
-                                              "-GA",
-                                              "-A"};
+    // One thread, one sample a pixel.
     for (auto _ : state) {
         std::string why;
-        if (TkTestRunProgram(command, &why) != 0) {
+        if (RoadPovRender(scene, int(width), int(height), {"+WT1", "-A"}, &why).empty()) {
             state.SkipWithError(("povray did not run: " + why.substr(0, 200)).c_str());
             break;
         }
     }
-    unlink(scene.c_str());
-    unlink(picture.c_str());
 }
 
 void BM_PovRayWrappedSphere(benchmark::State &state)
