@@ -496,7 +496,6 @@ TEST_F(KitHostOpenGLTest, LitSceneCoversThePixelsPovRayCoversInItsColours)
     ExpectScene([] { return LiOpenGLRender(); });
 }
 
-
 // A checker on the floor: a 2 x 2 image of two colours wrapped by the
 // "wrapped image" colour through the floor's "y plane" texture space, the
 // material's own 2D space turning and scaling the cells, in the
@@ -504,7 +503,7 @@ TEST_F(KitHostOpenGLTest, LitSceneCoversThePixelsPovRayCoversInItsColours)
 class KitHostCheckerTest : public KitHostOpenGLTest
 {
 protected:
-    // The cells' colours: the first has much red, the second none.
+    // The cells' colours: the first has much red, the second little.
     static constexpr unsigned char kCells[2][3] = {{230, 200, 20}, {10, 40, 220}};
     // World units one repeat of the image takes, so that a cell covers
     // several pixels across most of the floor.
