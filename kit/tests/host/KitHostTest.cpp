@@ -5,7 +5,10 @@
 // renders the road's scene (box, sphere, floor) by scan line, ray trace
 // and OpenGL into kit images, each object's pixels compared with the
 // pixels POV-Ray 3.7 gives it, and lit in plastic and matte, the floor's
-// colour against POV-Ray's picture. Only a machine without povray skips.
+// colour against POV-Ray's picture; a checker laid out on the floor shows
+// the same cells by scan line and OpenGL. Only a machine without povray
+// skips.
+#include "KitHost.h"
 #include "RoadLitPicture.h"
 #include "RoadPovMask.h"
 #include "RoadScene.h"
@@ -24,39 +27,19 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <utility>
 #include <string>
 #include <vector>
 
-// The module entries the library exports, with no header of their own.
-LI_EXPORT LtStatus LiEntryAdvancedRenderer(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryColourUtilities(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryCrypto(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryGeometryOutput(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryGeometrySelection(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryIOManager(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryInterfaces(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryMeshIO(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryMultiThread(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryObject(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryOpenGL(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryPlugIn(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryPlugInDataBase(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryPolygons(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryRLAIO(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryRayTraceCore(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryRayTraceFull(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryRayTraceShadows(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntrySessionManager(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryShader(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryStandardRenderer(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntrySuperLiteShaders(LtNat32, LtData *);
-LI_EXPORT LtStatus LiEntryTransforms(LtNat32, LtData *);
+#include <unistd.h>
+
 // The session view constructor, exported without a public header.
 LI_EXPORT LtEntity LiEntityCreateSessionView(const char *name, LtEntity session, void *driver, void *device,
                                              void *view);
@@ -68,10 +51,8 @@ namespace
 // per-pixel passes, the ray-traced preview and the full ray tracer.
 constexpr LtNat32 kScanLineFlat = 0xC0001, kScanLinePhong = 0xC0003, kRayTracePreview = 0x880001,
                   kRayTraceFull = 0x890001;
-// The session manager's data folder and the plug-in module's folder (texts).
-constexpr LtNat32 kSessionDataFolder = 0x170007, kPlugInFolder = 0x940002;
-// Flags of a host's opening of the session manager.
-constexpr LtNat32 kSessionOpenFlags = 4;
+// The plug-in module's folder (a text).
+constexpr LtNat32 kPlugInFolder = 0x940002;
 constexpr LtNat32 kOpenGLModule = 111;
 // Shader classes.
 constexpr LtNat32 kTextureSpaceClass = 0x50005, kLightClass = 0x50008;
@@ -89,67 +70,6 @@ constexpr double kMeanTolerance = 0.02;
 // the colours given it leads them two to five times over; the plastic's
 // white highlight lowers the lead a little).
 constexpr double kLeadFactor = 1.5;
-
-enum class Modules
-{
-    All,
-    // Without the OpenGL driver and renderer.
-    NoOpenGL,
-    // Without the OpenGL modules and the JPEG driver.
-    NoOpenGLNoJpeg
-};
-
-// The host's start-up: the system with the memory and driver modules, then
-// the other modules the library holds in the host's order, started again.
-// The answer of the second start.
-LtStatus StartKit(Modules which)
-{
-    if (LiSystemInitialise() != 0 || LiInstallModule(LiEntryMemory) != 0 ||
-        LiInstallModule(LiEntryDriver) != 0 || LiSystemStart() != 0)
-        return 2;
-    const bool jpeg = which != Modules::NoOpenGLNoJpeg, opengl = which == Modules::All;
-    for (LtEntryFunc entry : {LiEntryMultiThread,
-                              LiEntryRLAIO,
-                              LiEntryShaderDatabase,
-                              LiEntryView,
-                              LiEntryGeometry,
-                              LiEntryTransforms,
-                              LiEntryPolygons,
-                              LiEntryShader,
-                              LiEntryInterfaces,
-                              LiEntryRayTraceCore,
-                              LiEntryRayTraceShadows,
-                              LiEntryRayTraceFull,
-                              LiEntrySuperLiteShaders,
-                              LiEntryStandardRenderer,
-                              LiEntryAdvancedRenderer,
-                              jpeg ? LiEntryDriverJPG : nullptr,
-                              LiEntryGeometrySelection,
-                              LiEntryGeometryOutput,
-                              LiEntryColourUtilities,
-                              LiEntryMeshIO,
-                              opengl ? LiEntryOGLDrv : nullptr,
-                              opengl ? LiEntryOpenGL : nullptr,
-                              LiEntryObject,
-                              LiEntryIOManager,
-                              LiEntryPlugIn,
-                              LiEntryCrypto,
-                              LiEntryPlugInDataBase,
-                              LiEntrySessionManager})
-        if (entry && LiInstallModule(entry) != 0)
-            return 2;
-    return LiSystemStart();
-}
-
-// Names the library's folder, where its data lie, as the session
-// manager's data folder (the control answers only once the session manager
-// is initialised), and opens the session manager.
-LtStatus OpenSessionManager()
-{
-    const LtData folder = RlDataText(ZURTKIT_LIBRARY_DIR);
-    LiControlSet(kSessionDataFolder, &folder);
-    return LiSessionManagerInitialise(kSessionOpenFlags);
-}
 
 struct NamedShader
 {
@@ -599,6 +519,154 @@ TEST_F(KitHostOpenGLTest, LitSceneCoversThePixelsPovRayCoversInItsColours)
 {
     ASSERT_NO_FATAL_FAILURE(LightTheRoad());
     ExpectScene([] { return LiOpenGLRender(); });
+}
+
+// A checker on the floor: a 2 x 2 image of two colours wrapped by the
+// "wrapped image" colour through the floor's "y plane" texture space, the
+// material's own 2D space turning and scaling the cells, in the
+// "constant" reflectance so that each pixel shows its cell's colour.
+class KitHostCheckerTest : public KitHostOpenGLTest
+{
+protected:
+    // The cells' colours: the first has much red, the second little.
+    static constexpr unsigned char kCells[2][3] = {{230, 200, 20}, {10, 40, 220}};
+    // World units one repeat of the image takes, so that a cell covers
+    // several pixels across most of the floor.
+    static constexpr double kImageScale = 2;
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(KitHostOpenGLTest::SetUp());
+        if (IsSkipped())
+            return;
+        ASSERT_NE(mkdtemp(folder_), nullptr);
+        checker_ = std::string(folder_) + "/checker.ppm";
+        std::ofstream out(checker_, std::ios::binary);
+        out << "P6\n2 2\n255\n";
+        for (int texel : {0, 1, 1, 0})
+            out.write(reinterpret_cast<const char *>(kCells[texel]), 3);
+        out.close();
+        ASSERT_TRUE(out);
+        ASSERT_EQ(LiCallBackSet(kImageReadCallBack, reinterpret_cast<LtFunc>(ReadPpm)), 0u);
+        readerSet_ = true;
+        space_ = LiShaderCreate(kTextureSpaceClass, "y plane");
+        ASSERT_NE(space_, nullptr);
+    }
+    void TearDown() override
+    {
+        // The list that shows a floor goes first.
+        LiPrimitiveListSet(nullptr);
+        if (list_)
+            LiPrimitiveReferenceDestroy(list_, 0);
+        list_ = nullptr;
+        for (LtPrimitive floor : floors_) {
+            LiPrimitiveSetTextureSpace(floor, nullptr);
+            LiPrimitiveDestroy(floor);
+        }
+        if (space_)
+            LiShaderDestroy(space_);
+        if (readerSet_)
+            LiCallBackSet(kImageReadCallBack, nullptr);
+        KitHostOpenGLTest::TearDown();
+        if (!checker_.empty())
+            std::remove(checker_.c_str());
+        rmdir(folder_);
+    }
+
+    // A new floor in the "y plane" space with the checker, laid out by the
+    // named 2D space (none: the floor's space alone) with its arguments.
+    // Each layout takes a floor of its own: the shading services keep the
+    // stages of the primitive the last image ended on, so a material set
+    // on that primitive since would not be seen.
+    void Lay(const char *layout, std::initializer_list<std::pair<const char *, double>> arguments)
+    {
+        floors_.push_back(RoadPrimitive(meshes_[2]));
+        ASSERT_NE(floors_.back(), nullptr);
+        ASSERT_EQ(LiPrimitiveSetTextureSpace(floors_.back(), space_), 0u);
+        LtMaterial m = LiMaterialCreate();
+        ASSERT_NE(m, nullptr);
+        materials_.push_back(m);
+        ASSERT_EQ(LiMaterialSetShaderByPrototype(m, kRlColourClass, "wrapped image"), 0u);
+        ASSERT_EQ(LiMaterialSetShaderByPrototype(m, kRlReflectanceClass, "constant"), 0u);
+        LtShader colour = LiMaterialGetShader(m, kRlColourClass);
+        const LtData name = RlDataText(checker_.c_str()), scale = RlDataReal(kImageScale, LtTypeFloat);
+        ASSERT_EQ(LiShaderSetArg(colour, "file name", &name), 0u);
+        ASSERT_EQ(LiShaderSetArg(colour, "scale", &scale), 0u);
+        if (layout) {
+            ASSERT_EQ(LiMaterialSetShaderByPrototype(m, kTextureSpaceClass, layout), 0u);
+            LtShader space = LiMaterialGetTextureSpace(m);
+            ASSERT_NE(space, nullptr);
+            for (const auto &[argument, value] : arguments) {
+                const LtData v = RlDataReal(value, LtTypeFloat);
+                ASSERT_EQ(LiShaderSetArg(space, argument, &v), 0u) << argument;
+            }
+        }
+        ASSERT_EQ(LiPrimitiveSetMaterial(floors_.back(), m), 0u);
+    }
+
+    // Each pixel's cell: 0 or 1, or -1 where the picture of nothing shows.
+    static std::vector<int> Cells(const std::vector<unsigned char> &picture,
+                                  const std::vector<unsigned char> &empty)
+    {
+        std::vector<int> cells(picture.size() / 3, -1);
+        for (size_t p = 0; p < cells.size(); ++p)
+            if (std::memcmp(&picture[3 * p], &empty[3 * p], 3) != 0)
+                cells[p] = picture[3 * p] > 128 ? 0 : 1;
+        return cells;
+    }
+    static size_t Differ(const std::vector<int> &a, const std::vector<int> &b)
+    {
+        size_t differ = 0;
+        for (size_t p = 0; p < a.size() && p < b.size(); ++p)
+            differ += a[p] != b[p];
+        return differ;
+    }
+
+    // The floor's cells by the advanced renderer's scan line and by OpenGL.
+    void Draw(std::vector<int> *scanLine, std::vector<int> *openGL)
+    {
+        const auto scan = [] { return LiExecute(kAdvancedPreview); };
+        const auto gl = [] { return LiOpenGLRender(); };
+        *scanLine = Cells(Render(scan, {floors_.back()}), Render(scan, {}));
+        *openGL = Cells(Render(gl, {floors_.back()}), Render(gl, {}));
+    }
+
+    char folder_[32] = "/tmp/hostcheckerXXXXXX";
+    std::string checker_;
+    bool readerSet_ = false;
+    LtShader space_ = nullptr;
+    std::vector<LtPrimitive> floors_;
+};
+
+// The checker under "layout" and under "st layout", turned by 30 degrees
+// and scaled by 2 in s and 0.5 in t, shows the same cells by both
+// renderers but on at most one pixel in a hundred (cell edges, where the
+// two sample differently); both differ from the checker laid out by the
+// floor's space alone on far more, so a renderer that dropped the layout
+// would fail.
+TEST_F(KitHostCheckerTest, LaidOutCheckerShowsTheSameCellsByScanLineAndOpenGL)
+{
+    const size_t pixels = size_t(kWidth) * kHeight;
+    std::vector<int> plainScan, plainGl;
+    ASSERT_NO_FATAL_FAILURE(Lay(nullptr, {}));
+    ASSERT_NO_FATAL_FAILURE(Draw(&plainScan, &plainGl));
+    EXPECT_LE(Differ(plainScan, plainGl), pixels * kDifferPercent / 100) << "without a layout";
+    const size_t floor = pixels - size_t(std::count(plainScan.begin(), plainScan.end(), -1));
+    ASSERT_GT(floor, pixels / 4);
+    ASSERT_GT(size_t(std::count(plainScan.begin(), plainScan.end(), 0)), floor / 4);
+    ASSERT_GT(size_t(std::count(plainScan.begin(), plainScan.end(), 1)), floor / 4);
+
+    for (const char *layout : {"layout", "st layout"}) {
+        SCOPED_TRACE(layout);
+        ASSERT_NO_FATAL_FAILURE(Lay(layout, {{"rotation", 30}, {"s scale", 2}, {"t scale", 0.5}}));
+        std::vector<int> scanLine, openGL;
+        ASSERT_NO_FATAL_FAILURE(Draw(&scanLine, &openGL));
+        const size_t differ = Differ(scanLine, openGL);
+        std::printf("%s: %zu of %zu pixels in other cells\n", layout, differ, pixels);
+        EXPECT_LE(differ, pixels * kDifferPercent / 100) << differ << " pixels in other cells";
+        EXPECT_GT(Differ(scanLine, plainScan), 10 * pixels * kDifferPercent / 100);
+        EXPECT_GT(Differ(openGL, plainGl), 10 * pixels * kDifferPercent / 100);
+    }
 }
 
 } // namespace
