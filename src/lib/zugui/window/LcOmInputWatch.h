@@ -17,10 +17,14 @@
 // program: a key, a button or the wheel, or a motion with a button held,
 // while a window of the program has the keyboard focus or the pointer is
 // over one of its windows. A plain hover counts for nothing. Discard drops
-// what has arrived; a paint does that as it starts, since the input that
-// came before it has been handed to the windows by then. Between frames a
-// socket notifier drains the connection, so input does not pile up there
-// while the program is idle.
+// what has arrived; a paint does that as it starts. That input need not
+// have reached a window by then: in a turn of Qt's event loop posted events
+// (a paint among them) are sent before the window system's, so the input
+// may still wait in Qt's queue. A posted paint therefore polls first and,
+// while input it or a frame has seen is undelivered, lets a turn or a few
+// go by before it draws (LcOmWindow). Between frames a socket notifier
+// drains the connection, so input does not pile up there while the program
+// is idle.
 //
 // The watch starts with the first viewer window on the xcb platform
 // (Start) and lives as long as the process; without an X display or

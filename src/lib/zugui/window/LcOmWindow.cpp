@@ -19,9 +19,17 @@
 #include "window/LcOmWindowHandler.h"
 
 std::atomic<int> LcOmWindow::s_user_event_pending{0};
+std::atomic<int> LcOmWindow::s_input_undelivered{0};
 
 namespace
 {
+
+// How many turns of the event loop in a row a posted paint waits for input
+// the watch has seen and Qt has not handed to a window. One turn delivers
+// what Qt's reader had queued when the paint first ran; the others cover
+// input its reader thread was still taking off the connection. Few, as the
+// input may never reach one of these windows.
+constexpr int kMaxPaintDeferrals = 3;
 
 // Our two posted events: a paint, and the wake-up of PostUserEvent.
 QEvent::Type PaintEventType()
@@ -98,12 +106,14 @@ int LcOmWindow::IsUserEventPending()
         return 0;
     // Kept until the next paint: the frame that asked may ask again.
     SetUserEventPending();
+    s_input_undelivered.store(1, std::memory_order_relaxed);
     return 1;
 }
 
 void LcOmWindow::ClearUserEventPending()
 {
     s_user_event_pending.store(0, std::memory_order_relaxed);
+    s_input_undelivered.store(0, std::memory_order_relaxed);
     LcOmInputWatch::Discard();
 }
 
@@ -172,7 +182,7 @@ LcOmUpdateRegion LcOmWindow::TakeUpdateRegion()
 
 void LcOmWindow::UpdateWindow()
 {
-    Paint();
+    Paint(0);
 }
 
 void LcOmWindow::PostPaint()
@@ -184,11 +194,23 @@ void LcOmWindow::PostPaint()
     QCoreApplication::postEvent(this, new QEvent(PaintEventType()), Qt::LowEventPriority);
 }
 
-void LcOmWindow::Paint()
+void LcOmWindow::Paint(int posted)
 {
     // A hidden window keeps its record until it is exposed again.
     if (m_update.IsEmpty() || !IsWindowVisible())
         return;
+    if (posted) {
+        if (LcOmInputWatch::Poll())
+            s_input_undelivered.store(1, std::memory_order_relaxed);
+        // Posted again now, the paint runs after the window-system events
+        // of this turn: Qt sends no event posted while it sends them.
+        if (s_input_undelivered.load(std::memory_order_relaxed) && m_paint_deferrals < kMaxPaintDeferrals) {
+            ++m_paint_deferrals;
+            PostPaint();
+            return;
+        }
+    }
+    m_paint_deferrals = 0;
     ClearUserEventPending();
     LcOmUpdateRegion region = TakeUpdateRegion();
     if (m_handler)
@@ -263,6 +285,12 @@ QPoint LcOmWindow::ScreenToClient(const QPoint &p) const
     return ClientPoint(this, mapFromGlobal(QPointF(p)));
 }
 
+void LcOmWindow::SetInputDelivered()
+{
+    SetUserEventPending();
+    s_input_undelivered.store(0, std::memory_order_relaxed);
+}
+
 void LcOmWindow::PostUserEvent()
 {
     SetUserEventPending();
@@ -274,7 +302,7 @@ bool LcOmWindow::event(QEvent *event)
     QEvent::Type type = event->type();
     if (type == PaintEventType()) {
         m_paint_posted = 0;
-        Paint();
+        Paint(1);
         return true;
     }
     if (type == WakeEventType()) {
@@ -286,7 +314,7 @@ bool LcOmWindow::event(QEvent *event)
     case QEvent::MouseMove:
         // Hovering is no reason to cut a frame short; dragging is.
         if (static_cast<QMouseEvent *>(event)->buttons() != Qt::NoButton)
-            SetUserEventPending();
+            SetInputDelivered();
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -294,7 +322,7 @@ bool LcOmWindow::event(QEvent *event)
     case QEvent::Wheel:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-        SetUserEventPending();
+        SetInputDelivered();
         break;
     case QEvent::Leave:
         if (m_handler)

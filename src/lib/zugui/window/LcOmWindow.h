@@ -8,8 +8,16 @@
 // code asks about:
 //  - the update record: rectangles the program invalidates plus the damage
 //    that exposure and resizing report; when it becomes non-empty a paint is
-//    posted (at low priority, after the input already queued), and the
-//    paint hands the record to the handler and clears it;
+//    posted (at low priority), and the paint hands the record to the handler
+//    and clears it. In a turn of Qt's event loop the posted events are sent
+//    before the window system's, so a posted paint can run while input the
+//    user gave during the last frame still waits in Qt's queue; drawn then,
+//    the frame would show the old view and the input only the frame after.
+//    A posted paint that finds input the watch has seen and no window has
+//    been handed yet posts itself again instead, so that it runs after this
+//    turn's window-system events, at most kMaxPaintDeferrals times in a row
+//    (input that never reaches one of these windows, a key for a widget say,
+//    holds the paint back only that long). UpdateWindow paints at once;
 //  - timers by id: one single-shot QTimer per id; setting a timer whose id
 //    is still armed re-arms that same timer, so there is never more than one
 //    tick of an id in flight;
@@ -21,7 +29,9 @@
 //    these windows, or by PostUserEvent; and the input that has arrived at
 //    the X server's connection meanwhile (LcOmInputWatch), which Qt hands to
 //    no window while a frame holds the event loop. Both are cleared when a
-//    paint starts.
+//    paint starts; the notice that watched input is not yet delivered is
+//    cleared when an input event reaches one of these windows or a paint
+//    starts.
 //
 // Programs set the window system's OpenGL binding before they make their
 // application object: PrepareApplication.
@@ -152,12 +162,18 @@ protected:
 
 private:
     void PostPaint();
-    void Paint();
+    // The paint of the update record; a posted one (posted = 1) first waits
+    // for undelivered input as the class comment says.
+    void Paint(int posted);
     void OnTimerElapsed(unsigned id);
+    // An input event reached this window: pending, and delivered.
+    static void SetInputDelivered();
 
     LcOmWindowHandler *m_handler = nullptr;
     LcOmUpdateRegion m_update;
     int m_paint_posted = 0;
+    // Posted paints in a row that waited for undelivered input.
+    int m_paint_deferrals = 0;
     int m_was_minimised = 0;
     std::map<unsigned, QTimer *> m_timers;
     int m_capture = 0;
@@ -166,4 +182,6 @@ private:
     QPointer<QOpenGLContext> m_gl_context;
 
     static std::atomic<int> s_user_event_pending;
+    // The watch reported input that no window has been handed since.
+    static std::atomic<int> s_input_undelivered;
 };

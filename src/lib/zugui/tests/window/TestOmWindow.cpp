@@ -1,10 +1,19 @@
 // The window's messages: Qt events reach the handler as the viewer code
 // expects them (virtual keys, mouse flags, wheel distance, top-left
 // positions), paints carry the update record, timers keep one tick per id,
-// and input marks a user event pending until the next paint.
+// and input marks a user event pending until the next paint, which waits
+// for input the watch has seen and Qt has not yet handed over.
+#include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QThread>
 #include <QWheelEvent>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 #include "GLWindowFixture.h"
 #include "TkTestRunProgram.h"
@@ -67,6 +76,8 @@ struct Recorder : LcOmWindowHandler
     std::vector<LcOmUpdateRegion> paints;
     std::vector<unsigned> timers;
     std::vector<unsigned> flags; // of the key-down calls
+    // Paints and mouse moves in the order they came.
+    std::vector<std::string> order;
     int pendingAtPaint = -1;
 
     void Add(const char *what, unsigned a, int x = 0, int y = 0)
@@ -78,6 +89,7 @@ struct Recorder : LcOmWindowHandler
     void OnPaint(const LcOmUpdateRegion &region) override
     {
         paints.push_back(region);
+        order.push_back("Paint");
         pendingAtPaint = LcOmWindow::IsUserEventPending();
     }
     void OnTimer(unsigned id) override { timers.push_back(id); }
@@ -86,7 +98,11 @@ struct Recorder : LcOmWindowHandler
     void OnRButtonDown(unsigned f, int x, int y) override { Add("RDown", f, x, y); }
     void OnRButtonUp(unsigned f, int x, int y) override { Add("RUp", f, x, y); }
     void OnMButtonDown(unsigned f, int x, int y) override { Add("MDown", f, x, y); }
-    void OnMouseMove(unsigned f, int x, int y) override { Add("Move", f, x, y); }
+    void OnMouseMove(unsigned f, int x, int y) override
+    {
+        Add("Move", f, x, y);
+        order.push_back("Move");
+    }
     void OnMouseWheel(unsigned f, short delta, int x, int y) override
     {
         Add("Wheel", f, delta, x + 1000 * y);
@@ -313,6 +329,169 @@ TEST_F(OmWindow, InputThatArrivesWhileNoEventIsHandledIsPending)
     EXPECT_EQ(LcOmWindow::IsUserEventPending(), 0);
     EXPECT_EQ(LcOmInputWatch::GetButtonsHeld(), 0u);
     Drain();
+}
+
+// Counts the property changes of one atom on Qt's connection as Qt takes
+// them from its queue; they reach no window.
+struct PropertyMarkFilter : QAbstractNativeEventFilter
+{
+    xcb_atom_t atom = 0;
+    int seen = 0;
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+            reinterpret_cast<const xcb_property_notify_event_t *>(event)->atom == atom)
+            ++seen;
+        return false;
+    }
+};
+
+// A drag the user makes while a frame draws: the motion with a button held
+// has reached the X server and waits in Qt's queue, no window has it yet.
+class OmWindowDrag : public OmWindow
+{
+protected:
+    void SetUp() override
+    {
+        OmWindow::SetUp();
+        ASSERT_TRUE(LcOmInputWatch::IsRunning()) << "the window's input watch did not start";
+        const QPoint centre = m_window->ClientToScreen(QPoint(40, 30));
+        ASSERT_EQ(TkTestRunProgram({"xdotool", "mousemove", "--sync", std::to_string(centre.x()),
+                                    std::to_string(centre.y())}),
+                  0);
+        ASSERT_EQ(TkTestRunProgram({"xdotool", "mousedown", "1"}), 0);
+        ASSERT_TRUE(displaywait::Until([&] {
+            for (const Recorder::Call &c : m_recorder.calls)
+                if (c.what == "LDown")
+                    return true;
+            return false;
+        }));
+        Drain();
+        m_held = 1;
+        QCoreApplication::instance()->eventDispatcher()->installNativeEventFilter(&m_filter);
+    }
+    void TearDown() override
+    {
+        QCoreApplication::instance()->eventDispatcher()->removeNativeEventFilter(&m_filter);
+        if (m_held) {
+            EXPECT_EQ(TkTestRunProgram({"xdotool", "mouseup", "1"}), 0);
+        }
+        Drain();
+        LcOmWindow::ClearUserEventPending();
+        OmWindow::TearDown();
+    }
+
+    // Drags the pointer by a few pixels and returns once the window's test
+    // sees the input, without running the event loop: Qt holds the motion.
+    void DragUnseenByQt()
+    {
+        LcOmWindow::ClearUserEventPending();
+        m_recorder = Recorder();
+        ASSERT_EQ(TkTestRunProgram({"xdotool", "mousemove_relative", "--sync", "3", "2"}), 0);
+        QElapsedTimer guard;
+        guard.start();
+        while (!LcOmWindow::IsUserEventPending()) {
+            ASSERT_LT(guard.elapsed(), displaywait::kHangGuardMs) << "the watch never saw the drag";
+            QThread::yieldCurrentThread();
+        }
+    }
+
+    // Makes sure the motion is in Qt's queue, not on its way to it: marks the
+    // window with a property change (after the motion on Qt's connection)
+    // and runs the loop, holding input back, until Qt has taken the mark.
+    void QueueBehindMark()
+    {
+        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        ASSERT_TRUE(x11 && x11->connection());
+        xcb_connection_t *c = x11->connection();
+        const char name[] = "TK_TEST_MARK";
+        xcb_intern_atom_reply_t *atom =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        ASSERT_TRUE(atom);
+        m_filter.atom = atom->atom;
+        std::free(atom);
+        const int seen = m_filter.seen;
+        const unsigned char mark = 1;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(m_window->winId()), m_filter.atom,
+                            XCB_ATOM_CARDINAL, 8, 1, &mark);
+        displaywait::Sync();
+        ASSERT_TRUE(RunHoldingInput([&] { return m_filter.seen > seen; })) << "Qt never took the mark";
+    }
+
+    // Runs the event loop with input held back in Qt's queue until done;
+    // false when the hang guard ends it.
+    template <class Done>
+    static bool RunHoldingInput(Done done)
+    {
+        QElapsedTimer guard;
+        guard.start();
+        while (!done()) {
+            if (guard.elapsed() >= displaywait::kHangGuardMs)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            QThread::yieldCurrentThread();
+        }
+        return true;
+    }
+
+    PropertyMarkFilter m_filter;
+    int m_held = 0;
+};
+
+// A paint posted while the drag waits in Qt's queue runs after it: the
+// frame it draws shows the drag.
+TEST_F(OmWindowDrag, APostedPaintWaitsForTheDragInQtsQueue)
+{
+    DragUnseenByQt();
+    QueueBehindMark();
+    ASSERT_TRUE(m_recorder.order.empty()) << "Qt handed the drag over while holding input back";
+    m_window->InvalidateRect();
+    ASSERT_TRUE(displaywait::Until([&] { return !m_recorder.paints.empty(); }));
+    ASSERT_FALSE(m_recorder.order.empty());
+    EXPECT_EQ("Move", m_recorder.order.front());
+    EXPECT_EQ("Paint", m_recorder.order.back());
+    // The drag reached the window before the paint cleared it.
+    EXPECT_EQ(0, m_recorder.pendingAtPaint);
+}
+
+// What is sure whichever way the threads run: a posted paint lets the turn
+// it runs in go by while watched input is undelivered, and no longer than
+// a few turns when the input never comes; with no input it paints in its
+// first turn, and UpdateWindow paints at once whatever is waiting.
+TEST_F(OmWindowDrag, APaintWaitsAFewTurnsForUndeliveredInputAtMost)
+{
+    struct Case
+    {
+        const char *what;
+        bool drag;
+        bool update_window;
+        size_t paints_after_first_turn;
+    };
+    const Case cases[] = {
+        {"no input", false, false, 1},
+        {"a drag held in Qt's queue", true, false, 0},
+        {"a drag held in Qt's queue, UpdateWindow", true, true, 1},
+    };
+    for (const Case &c : cases) {
+        if (c.drag)
+            DragUnseenByQt();
+        else
+            LcOmWindow::ClearUserEventPending();
+        m_recorder = Recorder();
+        m_window->InvalidateRect();
+        if (c.update_window)
+            m_window->UpdateWindow();
+        else
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        EXPECT_EQ(c.paints_after_first_turn, m_recorder.paints.size()) << c.what;
+        // Input that never comes (held back here) stops no drawing.
+        EXPECT_TRUE(RunHoldingInput([&] { return !m_recorder.paints.empty(); })) << c.what;
+        Drain();
+        EXPECT_EQ(1u, m_recorder.paints.size()) << c.what;
+    }
 }
 
 TEST_F(OmWindow, ATimerSetAgainWhileArmedFiresOnce)
