@@ -6,12 +6,13 @@
 // stand-ins of the shader index and shader descriptions: every input ends
 // in a tree or a clean failure, whatever was read updates (building its
 // environment map) and builds its display faces without harm, and a failed
-// or destroyed tree leaves no entity, record, description, face or
-// transform behind.
+// or destroyed tree leaves no entity, record, description, face,
+// environment map or transform behind.
 //
 // With ENVIRONMENT_SEEDS set to a folder, the first run writes the seeds
 // there: that tree in the object stream and in the binary archive, as our
 // writer stores it.
+#include "EnvironmentCount.h"
 #include "FakeEntityClasses.h"
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
@@ -162,18 +163,18 @@ bool Start()
 struct Counts
 {
     LtNat32 entities, environments;
-    int descriptions, primitives, transforms;
+    int descriptions, primitives, maps, transforms;
     bool operator!=(const Counts &o) const
     {
         return entities != o.entities || environments != o.environments || descriptions != o.descriptions ||
-               primitives != o.primitives || transforms != o.transforms;
+               primitives != o.primitives || maps != o.maps || transforms != o.transforms;
     }
 };
 
 Counts Now()
 {
-    return {RlEntityLiveCount(), RlEnvironmentRecordCount(), FakeSessionViews().live, LivePrimitiveCount(),
-            FakeTransformsLive()};
+    return {RlEntityLiveCount(),  RlEnvironmentRecordCount(), FakeSessionViews().live,
+            LivePrimitiveCount(), KitEnvironmentsLive(),      FakeTransformsLive()};
 }
 
 } // namespace

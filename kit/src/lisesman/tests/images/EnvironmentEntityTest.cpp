@@ -7,6 +7,8 @@
 // images, copies, and both stored forms with truncated and damaged inputs.
 #include "ShadingSessionTest.h"
 
+#include "EnvironmentCount.h"
+
 #include "../../licrypto/tests/CryptoTestSupport.h"
 #include "../../lirlaio/tests/CallerStore.h"
 #include "FakeEntityClasses.h"
@@ -90,7 +92,7 @@ protected:
         FakeShaderIndexInstall();
         ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
     }
-    int m_primitivesBefore = LivePrimitiveCount();
+    int m_primitivesBefore = LivePrimitiveCount(), m_mapsBefore = KitEnvironmentsLive();
     void TearDown() override
     {
         if (m_session) {
@@ -104,6 +106,7 @@ protected:
         for (LtImage image : images)
             LiImageDestroy(image);
         EXPECT_EQ(RlEnvironmentRecordCount(), 0u);
+        EXPECT_EQ(KitEnvironmentsLive(), m_mapsBefore) << "every environment map given back";
         ShadingSessionTest::TearDown();
         EXPECT_EQ(FakeSessionViews().live, 0) << "every description given back";
         EXPECT_EQ(LivePrimitiveCount(), m_primitivesBefore) << "every face given back";
