@@ -714,9 +714,8 @@ LtStatus Read(LtEntity, void *stream, void **data)
         LtData c{};
         c.type = LtTypePoint;
         std::copy(centre, centre + 3, c.value.v);
-        LtData z{};
-        z.type = LtTypeDouble;
-        z.value.d = size;
+        // The cube map shaders hold their size as a float.
+        const LtData z = RlDataReal(size, LtTypeFloat);
         status |= SetStoredArg(shader, kRlCubeMapCentre, &c);
         status |= SetStoredArg(shader, kRlCubeMapSize, &z);
     }

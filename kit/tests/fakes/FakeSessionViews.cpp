@@ -407,6 +407,27 @@ LtStatus RlShaderDescGetArg(LtEntity, LtShaderDesc description, LtNat32 argument
     return LiShaderGetArg(description->shader, name, value);
 }
 
+namespace
+{
+
+// A real number given for a real argument of the other precision, labelled
+// as the argument's type (both keep the value in the double), as a
+// description converts what its entity hands it.
+LtData RealAsArgument(LtShader shader, const char *name, const LtData &value)
+{
+    LtData current{};
+    if ((value.type == LtTypeDouble || value.type == LtTypeFloat) &&
+        LiShaderGetArg(shader, name, &current) == 0 &&
+        (current.type == LtTypeDouble || current.type == LtTypeFloat)) {
+        LtData out = value;
+        out.type = current.type;
+        return out;
+    }
+    return value;
+}
+
+} // namespace
+
 LtStatus RlShaderDescQueryArg(LtEntity, LtShaderDesc d, LtNat32 argument, LtNat32 query, LtNat32,
                               LtData *value)
 {
@@ -416,7 +437,8 @@ LtStatus RlShaderDescQueryArg(LtEntity, LtShaderDesc d, LtNat32 argument, LtNat3
     const char *name = ArgumentName(argument);
     if (query != 0x170002 || !name || !d->shader)
         return 0x20000012;
-    LtStatus status = LiShaderSetArg(d->shader, name, value);
+    const LtData real = RealAsArgument(d->shader, name, *value);
+    LtStatus status = LiShaderSetArg(d->shader, name, &real);
     if (!(status & 2))
         ++d->stamp;
     return status;

@@ -1,29 +1,27 @@
 // Stored trees of a directory holding environment entities (a fixed cube
-// map with face files, an infinite cube map with a face image, and one
+// map with face files, an infinite cube map with six face images, and one
 // stored without a size) of any bytes, read through LiEntityRead in both
-// back ends over the shader database, shader index, shader description,
-// primitive model and shading stand-ins: every input ends in a tree or a clean
-// failure, whatever was read updates and builds its display faces without
-// harm, and a failed or destroyed tree leaves no entity, record, shader,
-// description, face or environment object behind.
+// back ends over the real shader database with its environment shaders,
+// the driver module's images and the shading services, beside the
+// stand-ins of the shader index and shader descriptions: every input ends
+// in a tree or a clean failure, whatever was read updates (building its
+// environment map) and builds its display faces without harm, and a failed
+// or destroyed tree leaves no entity, record, description, face,
+// environment map or transform behind.
 //
 // With ENVIRONMENT_SEEDS set to a folder, the first run writes the seeds
 // there: that tree in the object stream and in the binary archive, as our
 // writer stores it.
+#include "EnvironmentCount.h"
 #include "FakeEntityClasses.h"
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
-#include "FakeImage.h"
 #include "FakeKitModules.h"
 #include "liview.h"
 #include "FakePrimitiveShading.h"
 #include "TestMeshes.h"
-#include "FakeRenderStyles.h"
 #include "FakeSessionViews.h"
-#include "FakeMaterials.h"
 #include "LcTagIntShader.h"
-#include "TestShaders.h"
-#include "FakeShading.h"
 #include "FuzzByteStream.h"
 #include "LcArchiveOptions.h"
 #include "liiomgr.h"
@@ -36,6 +34,12 @@
 #include "sn_sess.h"
 #include "sn_store.h"
 #include "lipoly.h"
+#include "dr_drivr.h"
+#include "lidriver.h"
+#include "lidrvjpg.h"
+#include "lishslte.h"
+#include "livm.h"
+#include "si_entry.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -86,11 +90,19 @@ void WriteSeeds(const char *folder)
     LiEntitySetVariable(flat, 0xE08004, &d);
     d.value.str = "maps/down.png";
     LiEntitySetVariable(fixed, 0xE08006, &d);
-    LtImage image = FakeImageCreate(2, 2, 24);
+    LtImage image = LiImageCreate();
+    if (!image)
+        std::abort();
+    image->width = image->height = 2;
+    if (LiImageAllocateData(image) != 0)
+        std::abort();
+    std::memset(image->data, 0x80, size_t{image->stride} * image->height);
     d = LtData{};
     d.type = LtTypeGenericPtr;
     d.value.ptr = image;
-    LiEntitySetVariable(infinite, 0xE08003, &d);
+    // All six faces, so that an update builds the infinite map.
+    for (LtNat32 face = 1; face <= kRlEnvironmentFaces; ++face)
+        LiEntitySetVariable(infinite, 0xE08000 + face, &d);
     SetWord(fixed, 0xE08008, LtTypeEnum, 2);
     SetWord(fixed, 0xE08009, LtTypeEnum, 5);
     const struct
@@ -115,21 +127,18 @@ void WriteSeeds(const char *folder)
 
 bool Start()
 {
-    // The render-style stand-in answers the shaders' predefined arguments
-    // (their interface class); calling it links it in.
-    FakeRenderStylesReset();
     if (LiSystemInitialise() != 0)
         return false;
     for (LtEntryFunc entry :
-         {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-          LiEntryObject, LiEntryIOManager, LiEntryView, FakeJpegDriverEntry, LiEntryGeometry,
-          LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
+         {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
+          LiEntryDriver, LiEntryDriverJPG, LiEntryView, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
+          FakeNeighbourModulesEntry, LiEntryVirtualMachine, LiEntryShader, LiEntrySuperLiteShaders,
+          LiEntryInterfaces, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
-    // Defined as the kit starts: the session manager's start makes shaders.
-    TestShadersAtStart() = [] { FakeShadingAddEnvironmentShaders(); };
     if (LiSystemStart() != 0)
         return false;
+    FakeShaderIndexAddEnvironments();
     FakeShaderIndexInstall();
     if (FakeShaderDescTagRegister() != 0)
         return false;
@@ -154,20 +163,18 @@ bool Start()
 struct Counts
 {
     LtNat32 entities, environments;
-    int shaders, descriptions, primitives, objects, transforms;
+    int descriptions, primitives, maps, transforms;
     bool operator!=(const Counts &o) const
     {
-        return entities != o.entities || environments != o.environments || shaders != o.shaders ||
-               descriptions != o.descriptions || primitives != o.primitives || objects != o.objects ||
-               transforms != o.transforms;
+        return entities != o.entities || environments != o.environments || descriptions != o.descriptions ||
+               primitives != o.primitives || maps != o.maps || transforms != o.transforms;
     }
 };
 
 Counts Now()
 {
-    return {RlEntityLiveCount(),     RlEnvironmentRecordCount(), FakeShadersLive(),
-            FakeSessionViews().live, LivePrimitiveCount(),       FakeShadingCalls().environments,
-            FakeTransformsLive()};
+    return {RlEntityLiveCount(),  RlEnvironmentRecordCount(), FakeSessionViews().live,
+            LivePrimitiveCount(), KitEnvironmentsLive(),      FakeTransformsLive()};
 }
 
 } // namespace

@@ -1,0 +1,290 @@
+// Environment entities over the shading and image stand-ins, for what the
+// kit's own modules cannot show yet (the rest of the environment tests run
+// over the real shading services and images, in the program of the
+// session suites that reach them): a record of the shading services that
+// cannot be made, and a copy's own duplicate of a stored face image, which
+// the kit's image module does not build yet.
+#include <gtest/gtest.h>
+
+#include "../../licrypto/tests/CryptoTestSupport.h"
+#include "../../lirlaio/tests/CallerStore.h"
+#include "FakeEntityClasses.h"
+#include "FakeEntityCreators.h"
+#include "FakeGeometry.h"
+#include "FakeImage.h"
+#include "FakeKitModules.h"
+#include "liview.h"
+#include "FakePrimitiveShading.h"
+#include "TestMeshes.h"
+#include "FakeSessionViews.h"
+#include "FakeMaterials.h"
+#include "LcTagIntShader.h"
+#include "TestShaders.h"
+#include "FakeShading.h"
+#include "LcArchiveOptions.h"
+#include "ElementEndFixture.h"
+#include "LcElementFrame.h"
+#include "LcTagIntBase.h"
+#include "LcTagManager.h"
+#include "LcValueRing.h"
+#include "liiomgr.h"
+#include "liitface.h"
+#include "liobject.h"
+#include "lirlaio.h"
+#include "sn_api.h"
+#include "sn_bind.h"
+#include "sn_class.h"
+#include "sn_entty.h"
+#include "sn_envmp.h"
+#include "sn_prim.h"
+#include "sn_sess.h"
+#include "sn_store.h"
+#include "sn_utils.h"
+#include "sn_view.h"
+#include "lipoly.h"
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace
+{
+
+// Reals from geometry compare within this.
+constexpr double kTolerance = 1e-12;
+
+LtData Point(double x, double y, double z)
+{
+    LtData d{};
+    d.type = LtTypePoint;
+    d.value.v[0] = x;
+    d.value.v[1] = y;
+    d.value.v[2] = z;
+    return d;
+}
+
+void FixedSeeds(LtNat32, LtNat32 *seeds)
+{
+    for (LtNat32 i = 0; i < 256; ++i)
+        seeds[i] = 0x5EED0000u + i * 0x9E3779B9u;
+}
+
+class Environments : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(LiSystemInitialise(), 0u);
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
+              LiEntryObject, LiEntryIOManager, LiEntryView, FakeJpegDriverEntry, LiEntryGeometry,
+              LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
+            ASSERT_EQ(LiInstallModule(entry), 0u);
+        // Defined as the kit starts: the session manager's start makes shaders.
+        TestShadersAtStart() = [=] { FakeShadingAddEnvironmentShaders(); };
+        ASSERT_EQ(LiSystemStart(), 0u);
+        FakeShaderIndexInstall();
+        ASSERT_EQ(LiCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);
+        ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
+        RlArchiveBinaryOptions options;
+        options.pageFlags = 2;
+        ASSERT_EQ(RlArchiveSetBinaryOptions(&options), 0u);
+    }
+    int m_shadersBefore = FakeShadersLive();
+    int m_primitivesBefore = LivePrimitiveCount();
+    void TearDown() override
+    {
+        if (m_session) {
+            RlSessionRecordOf(m_session)->currentView = nullptr;
+            RlSessionSetCurrent(nullptr);
+        }
+        for (auto it = made.rbegin(); it != made.rend(); ++it)
+            RlEntityDestroy(*it, 0x40000000);
+        if (m_session)
+            RlEntityDestroy(m_session, 0x40000000);
+        for (LtImage image : images)
+            LiImageDestroy(image);
+        EXPECT_EQ(RlEnvironmentRecordCount(), 0u);
+        if (g_rlRegistry)
+            LiSystemTerminate();
+        EXPECT_EQ(FakeShadersLive(), m_shadersBefore) << "every shader and material given back";
+        EXPECT_EQ(FakeSessionViews().live, 0) << "every description given back";
+        EXPECT_EQ(LivePrimitiveCount(), m_primitivesBefore) << "every face given back";
+        EXPECT_EQ(FakeTransformsLive(), 0);
+        EXPECT_EQ(FakeShadingCalls().environments, 0);
+        FakeShadingCalls() = FakeShadingRecord{};
+        FakeRenderContextReset();
+        FakeSessionViewsReset();
+        FakeShaderIndexClear();
+    }
+    LtEntity Make(const char *prototype, const char *name = "env")
+    {
+        LtEntity e = LiEntityCreateEnvironment(name, LiInterfaceCreate(0x8C000A, prototype));
+        EXPECT_NE(e, nullptr) << prototype;
+        made.push_back(e);
+        return e;
+    }
+    // A current session whose current view shows the bounds.
+    LtEntity UseView(const double bounds[6])
+    {
+        if (!m_session) {
+            m_session = RlSessionCreate("session", nullptr);
+            EXPECT_NE(m_session, nullptr);
+            EXPECT_EQ(RlSessionSetCurrent(m_session), 0u);
+        }
+        LtEntity view = FakeSessionViewCreate("view", bounds);
+        EXPECT_NE(view, nullptr);
+        made.push_back(view);
+        RlSessionRecordOf(m_session)->currentView = view;
+        return view;
+    }
+    LtEntity m_session = nullptr;
+    LtImage Image(LtNat32 size = 2)
+    {
+        images.push_back(FakeImageCreate(size, size, 24));
+        return images.back();
+    }
+    static RlEnvironmentRecord *Of(LtEntity e)
+    {
+        void *data = nullptr;
+        RlEntityGetData(e, &data);
+        return static_cast<RlEnvironmentRecord *>(data);
+    }
+    static LtShader ShaderOf(LtEntity e) { return RlShaderDescGetShader(Of(e)->description); }
+    static LtData Arg(LtShader shader, const std::string &name)
+    {
+        LtData d{};
+        LiShaderGetArg(shader, name.c_str(), &d);
+        return d;
+    }
+    static LtStatus Set(LtEntity e, LtNat32 code, const LtData &value)
+    {
+        return LiEntitySetVariable(e, code, &value);
+    }
+    static LtData Get(LtEntity e, LtNat32 code)
+    {
+        LtData d{};
+        EXPECT_EQ(LiEntityGetVariable(e, code, &d), 0u) << std::hex << code;
+        return d;
+    }
+    // The display ring's copy, its primitives in ring order.
+    static std::vector<LtPrimitive> Faces(LtReference *ring)
+    {
+        // A ring is known by its last node: the faces run from the node
+        // after it.
+        std::vector<LtPrimitive> out;
+        for (LtReference *n = ring ? ring->next : nullptr; n;) {
+            out.push_back(static_cast<LtPrimitive>(n->object));
+            n = n == ring ? nullptr : n->next;
+        }
+        return out;
+    }
+    static std::array<double, 6> Bounds(LtReference *ring)
+    {
+        std::array<double, 6> b{};
+        EXPECT_EQ(RlPrimitiveEntityGetBounds(ring, b.data()), 0u);
+        return b;
+    }
+    static void ExpectBounds(const std::array<double, 6> &got, const std::array<double, 6> &want)
+    {
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR(got[i], want[i], kTolerance) << i;
+    }
+    std::vector<LtEntity> made;
+    std::vector<LtImage> images;
+};
+
+// The shading services' records come from a free list that does not fail
+// as such: this stand-in fails it.
+TEST_F(Environments, AnUpdateWithoutAnEnvironmentRecordIsOutOfMemory)
+{
+    LtEntity e = Make("infinite cube map");
+    auto update = reinterpret_cast<LtStatus (*)(LtEntity, void *, LtNat32, LtNat32 *)>(
+        RlEntityClassCallback(RlEntityClassFind(14), RlClassUpdate));
+    ASSERT_NE(update, nullptr);
+    LtNat32 result = 0;
+    FakeShadingCalls().allocationFails = true;
+    EXPECT_EQ(update(e, Of(e), 0, &result), 0x20000006u);
+    EXPECT_EQ(Of(e)->environment, nullptr);
+    FakeShadingCalls().allocationFails = false;
+    EXPECT_EQ(update(e, Of(e), 0, &result), 0u);
+    EXPECT_NE(Of(e)->environment, nullptr);
+}
+
+class EnvironmentStorage : public Environments
+{
+protected:
+    static void SetVersion(LtNat32 version)
+    {
+        LtData d = RlDataNat32(version, LtTypeEnum);
+        ASSERT_EQ(LiControlSet(0x950002, &d), 0u);
+    }
+    LtEntity Tree(bool withImage)
+    {
+        LtEntity top = LiEntityCreateDirectory("top", nullptr);
+        made.push_back(top);
+        LtEntity fixed = LiEntityCreateEnvironment("fixed", LiInterfaceCreate(0x8C000A, "fixed cube map"));
+        LtEntity infinite =
+            LiEntityCreateEnvironment("infinite", LiInterfaceCreate(0x8C000A, "infinite cube map"));
+        EXPECT_EQ(LiEntitySetEntity(top, fixed, nullptr, 0x20000), 0u);
+        EXPECT_EQ(LiEntitySetEntity(top, infinite, nullptr, 0x20000), 0u);
+        EXPECT_EQ(Set(fixed, 0xE0800A, Point(1, 2, 3)), 0u);
+        EXPECT_EQ(Set(fixed, 0xE0800B, RlDataReal(10)), 0u);
+        EXPECT_EQ(Set(fixed, 0xE08001, RlDataText("right.png")), 0u);
+        EXPECT_EQ(Set(fixed, 0xE08006, RlDataText("down.png")), 0u);
+        EXPECT_EQ(Set(fixed, 0xE08008, RlDataNat32(2, LtTypeEnum)), 0u);
+        EXPECT_EQ(Set(fixed, 0xE08009, RlDataNat32(5, LtTypeEnum)), 0u);
+        EXPECT_EQ(Set(infinite, 0xE08002, RlDataText("left.png")), 0u);
+        if (withImage) {
+            EXPECT_EQ(Set(infinite, 0xE08003, RlDataPointer(Image(3))), 0u);
+        }
+        return top;
+    }
+    CallerStore Write(LtEntity e)
+    {
+        CallerStore store;
+        EXPECT_EQ(LiEntityWrite(e, &store, StoreWrite, 0), 0u);
+        store.at = 0;
+        return store;
+    }
+    static LtEntity Read(CallerStore &store)
+    {
+        store.at = 0;
+        return LiEntityRead(&store, StoreRead, 0);
+    }
+};
+
+// An image read from a stream is the record's: a copy gets its own, and
+// the source can go first.
+TEST_F(EnvironmentStorage, StreamImagesBelongToTheRecordAndItsCopies)
+{
+    SetVersion(0x07000300);
+    LtEntity top = Tree(true);
+    CallerStore store = Write(top);
+    LtEntity back = Read(store);
+    ASSERT_NE(back, nullptr);
+    LtEntity infinite = RlEntityFindByPath(back, "infinite");
+    ASSERT_NE(infinite, nullptr);
+    LtImage owned = Of(infinite)->images[3];
+    ASSERT_NE(owned, nullptr) << "face 3 is pair 3";
+    EXPECT_EQ(Get(infinite, 0xE08003).value.ptr, owned);
+    LtEntity copy = LiEntityCopy(infinite, "copy");
+    ASSERT_NE(copy, nullptr);
+    made.push_back(copy);
+    LtImage own = Of(copy)->images[3];
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, owned);
+    EXPECT_EQ(Get(copy, 0xE08003).value.ptr, own);
+    ASSERT_EQ(LiEntityDestroy(back), 0u);
+    EXPECT_EQ(static_cast<LtImage>(Get(copy, 0xE08003).value.ptr)->width, 3u);
+    // Another image in its place lets the kept one go.
+    ASSERT_EQ(Set(copy, 0xE08003, RlDataPointer(Image())), 0u);
+    EXPECT_EQ(Of(copy)->images[3], nullptr);
+}
+
+} // namespace
