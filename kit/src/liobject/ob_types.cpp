@@ -28,6 +28,8 @@ constexpr LtNat32 kIdNone = 1;
 constexpr LtNat32 kIdUnshared = 0xFFFFFFFFu;
 // The kit view's type, whose reference function hands out a copy.
 constexpr LtNat32 kViewType = 32;
+// The string (narrow text) and typed-value types.
+constexpr LtNat32 kStringType = 6, kTypedValueType = 25;
 constexpr LtNat32 kIdDeferred = 0x80000000u;
 void *const kFailedObject = reinterpret_cast<void *>(1);
 
@@ -406,6 +408,14 @@ LtStatus ReadBody(RlObjectType *outer, RlObjectType *t, LtNat32 code, void *targ
     LtStatus status = 0;
     if (t->simpleRead) {
         status = t->simpleRead(target, s);
+        // A typed value's text is its reader's allocation, which a plain
+        // holder never frees: a skip gives it back as it does pointees.
+        if (t->code == kTypedValueType && s->skipping && s->skipMade && PlainHolder(outer)) {
+            const auto *value = static_cast<const LtData *>(target);
+            if (value->type == LtTypeString && value->value.str)
+                if (RlObjectType *text = RlObjectTypeFind(kStringType); text && text->deallocator)
+                    (*s->skipMade)[const_cast<char *>(value->value.str)] = text;
+        }
     } else if (t->fullRead) {
         status = t->fullRead(outer ? outer->code : 0, code, target, version, s);
     } else {
