@@ -96,7 +96,4 @@ LI_EXPORT LtStatus RlShaderDescWrite(LtShaderDesc description, void *stream) RL_
 LI_EXPORT LtStatus RlShaderDescRead(LtEntity context, void *stream, LtShaderDesc *description) RL_SHDES_WEAK;
 LI_EXPORT LtStatus RlShaderDescDebugPrint(LtShaderDesc description, LtNat32 flags) RL_SHDES_WEAK;
 
-// Renders a thumbnail of a material, light studio or render style and
-// stores the image in the place (the one there before is destroyed).
-LI_EXPORT LtStatus RlThumbnailRender(LtEntity entity, LtNat32 options, LtImage *image) RL_SHDES_WEAK;
 #undef RL_SHDES_WEAK

@@ -11,6 +11,7 @@
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
 #include "FakeImage.h"
+#include "FakeImageDrivers.h"
 #include "FakeKitModules.h"
 #include "liview.h"
 #include "FakeRenderStyles.h"
@@ -24,6 +25,7 @@
 #include "LcTagManager.h"
 #include "LcValueRing.h"
 #include "liiomgr.h"
+#include "sn_thumb.h"
 #include "liobject.h"
 #include "lirlaio.h"
 #include "sn_api.h"
@@ -370,16 +372,22 @@ TEST_F(RenderStyle, TheThumbnailActionRendersUnlessReadOnlyOrAsked)
     auto action = Slot<LtStatus (*)(LtEntity, void *, LtNat32, LtData *)>(RlClassAction);
     EXPECT_EQ(action(e, Of(e), 0x28001, nullptr), 2u);
     EXPECT_EQ(action(e, Of(e), 0x18001, nullptr), 0u);
-    EXPECT_EQ(FakeSessionViews().thumbnails, 0);
+    const size_t before = FakeRenderQueue().rendered.size();
+    // The thumbnails' start step, which the manager's opening runs, and
+    // the image driver the preview views render through.
+    ASSERT_EQ(RlThumbnailsStart(), 0u);
+    FakeImageDrivers() = {{"lidrvimg", 0x301, "img"}};
     EXPECT_EQ(Of(e)->preview, nullptr);
     EXPECT_EQ(LiEntityAction(e, 0x8001, nullptr), 0u);
-    EXPECT_EQ(FakeSessionViews().thumbnails, 1);
+    ASSERT_EQ(FakeRenderQueue().rendered.size(), before + 1);
+    EXPECT_EQ(FakeRenderQueue().rendered.back(), "$Render Style icon view");
     ASSERT_NE(Of(e)->preview, nullptr);
     EXPECT_EQ(Of(e)->preview->width, 48u);
     // A second render replaces the image.
-    FakeSessionViews().thumbnailSize = 6;
     EXPECT_EQ(LiEntityAction(e, 0x8001, nullptr), 0u);
-    EXPECT_EQ(Of(e)->preview->width, 6u);
+    EXPECT_EQ(FakeRenderQueue().rendered.size(), before + 2);
+    EXPECT_EQ(Of(e)->preview->width, 48u);
+    FakeImageDrivers().clear();
     LiEntityDestroy(e);
 }
 
