@@ -25,6 +25,7 @@
 #include "LcTagManager.h"
 #include "LcValueRing.h"
 #include "liiomgr.h"
+#include "sn_notfy.h"
 #include "sn_thumb.h"
 #include "liobject.h"
 #include "lirlaio.h"
@@ -389,6 +390,40 @@ TEST_F(RenderStyle, TheThumbnailActionRendersUnlessReadOnlyOrAsked)
     EXPECT_EQ(Of(e)->preview->width, 48u);
     FakeImageDrivers().clear();
     LiEntityDestroy(e);
+}
+
+// The application's notifications, by number.
+std::vector<LtNat32> &Notified()
+{
+    static std::vector<LtNat32> numbers;
+    return numbers;
+}
+int RecordNotification(void *, LtNat32, LtNat32 number, const char *, LtData *, const LtData *, LtNat32)
+{
+    Notified().push_back(number);
+    return 0;
+}
+
+TEST_F(RenderStyle, AStyleDrawnByTheKitsOwnMethodsIsAnnouncedOnceAndDrawnByThem)
+{
+    // "toon" has capability bit 0x1: its thumbnails are drawn by the
+    // scan-line renderer, and the application hears of it once.
+    ASSERT_EQ(RlThumbnailsStart(), 0u);
+    FakeImageDrivers() = {{"lidrvimg", 0x301, "img"}};
+    Notified().clear();
+    ASSERT_EQ(RlSessionSetMessageHandler(nullptr, reinterpret_cast<LtFunc>(RecordNotification)), 0u);
+    LtEntity e = Style();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(LiEntityAction(e, 0x8001, nullptr), 0u) << i;
+    EXPECT_EQ(std::count(Notified().begin(), Notified().end(), 213u), 1)
+        << "one notice however many thumbnails";
+    ASSERT_NE(RlThumbnailsState()->style, nullptr);
+    LtData method{};
+    ASSERT_EQ(LiEntityGetVariable(RlThumbnailsState()->style->view, 0xB08014, &method), 0u);
+    EXPECT_EQ(method.value.n32, 0xC0003u) << "the scan-line renderer, pass 3";
+    RlSessionSetMessageHandler(nullptr, nullptr);
+    LiEntityDestroy(e);
+    FakeImageDrivers().clear();
 }
 
 TEST_F(RenderStyle, OtherActionsReachTheDescription)
