@@ -14,10 +14,13 @@
 #include "TestShaders.h"
 #include "sn_bind.h"
 #include "sn_entty.h"
+#include "ligeom.h"
+#include "sn_sess.h"
 #include "sn_thumb.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -146,6 +149,43 @@ TEST_F(Thumbnails, AFailedStudioRenderKeepsTheOldImageAndTheStudiosState)
         ASSERT_EQ(LiEntityGetVariable(studio, 0x60800A, &after), 0u);
         EXPECT_EQ(after.value.n32, 2u) << "the studio's state is given back";
         EXPECT_EQ(RlEntityLiveCount(), live) << "the reference is unbound also after a failure";
+    }
+}
+
+TEST_F(Thumbnails, TheLengthScaleDividesTheAuthoredLengthsUnlessItIsOne)
+{
+    LtEntity session = Keep(LiEntityCreateSession("scaled", nullptr));
+    ASSERT_EQ(LiSessionSet(session), 0u);
+    const struct
+    {
+        double scale, divisor;
+    } cases[] = {{1.0, 1.0}, {1.00000001, 1.0}, {2.0, 2.0}, {0.5, 0.5}};
+    // The box's bounds as the authored numbers give them (scale 1).
+    double unscaled[6] = {};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.scale);
+        LtData scale{};
+        scale.type = LtTypeFloat;
+        scale.value.d = c.scale;
+        LtData arguments[2] = {};
+        arguments[0].value.n32 = 0x20004;
+        arguments[1].value.ptr = &scale;
+        ASSERT_EQ(RlSessionAction(session, 0xC08003, arguments), 0u);
+        ASSERT_EQ(RlSessionScale(), c.scale);
+        // Scenes are built once: a fresh start builds them at this scale.
+        ASSERT_EQ(RlThumbnailsTerminate(), 0u);
+        ASSERT_EQ(RlThumbnailsInitialise(), 0u);
+        ASSERT_EQ(RlThumbnailsStart(), 0u);
+        LtReference *primitives = nullptr;
+        ASSERT_EQ(RlThumbnailScenePrimitives(6, &primitives), 0u);
+        // The first preview primitive is the box on the floor.
+        ASSERT_NE(primitives, nullptr);
+        double bounds[6] = {};
+        ASSERT_EQ(LiPrimitiveGetBounds(static_cast<LtPrimitive>(primitives->object), bounds), 0u);
+        if (c.scale == 1.0)
+            std::copy(bounds, bounds + 6, unscaled);
+        for (int k = 0; k < 6; ++k)
+            EXPECT_NEAR(bounds[k], unscaled[k] / c.divisor, 1e-12) << k;
     }
 }
 
