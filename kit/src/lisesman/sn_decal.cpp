@@ -31,6 +31,7 @@
 #include "sn_notfy.h"
 #include "sn_shdes.h"
 #include "sn_store.h"
+#include "sn_thumb.h"
 #include "sn_updat.h"
 #include "sn_vars.h"
 
@@ -668,7 +669,7 @@ LtStatus Preview(RlDecalRecord *r)
     LtStatus status = kNoMemory;
     if (g_snState && (g_snState->optionFlags & 0x1))
         status = RlMaterialEntityIconRender(shown, &r->preview);
-    else if (RlThumbnailRender)
+    else
         status = RlThumbnailRender(shown, 1, &r->preview);
     RlEntityDestroy(shown, kDiscard);
     return status;

@@ -45,6 +45,7 @@
 #include "sn_view.h"
 #include "sn_vwcfg.h"
 #include "sn_svupd.h"
+#include "sn_thumb.h"
 #include "ss_entry.h"
 
 #include "limemman.h"
@@ -128,6 +129,7 @@ const Component kComponents[] = {
     {"sn_sview", RlSessionViewUpdateInitialise, RlSessionViewUpdateStart, RlSessionViewUpdatePurge,
      RlSessionViewUpdateTerminate},
     {"sn_mouse", RlMouseInitialise, RlMouseStart, RlMousePurge, RlMouseTerminate},
+    {"sn_thumb", RlThumbnailsInitialise, RlThumbnailsStart, RlThumbnailsPurge, RlThumbnailsTerminate},
 };
 
 const char *const kInitialiseOrder[] = {

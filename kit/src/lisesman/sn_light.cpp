@@ -27,6 +27,7 @@
 #include "sn_evars.h"
 #include "sn_notfy.h"
 #include "sn_store.h"
+#include "sn_thumb.h"
 #include "sn_utils.h"
 #include "sn_updat.h"
 #include "sn_vars.h"
@@ -1387,7 +1388,7 @@ LtStatus StudioAction(LtEntity entity, void *data, LtNat32 code, LtData *argumen
     if (code == 0x8010)
         return 0;
     if (code != 0x608002)
-        return RlThumbnailRender ? RlThumbnailRender(entity, 0, &r->preview) : kUnknown;
+        return RlThumbnailRender(entity, 0, &r->preview);
     // Fit and bake: (bounds or none, geometry entity or none).
     auto *bounds = arguments ? static_cast<const double *>(arguments[0].value.ptr) : nullptr;
     auto geometry = arguments ? static_cast<LtEntity>(arguments[1].value.ptr) : nullptr;

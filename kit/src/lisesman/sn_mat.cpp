@@ -21,6 +21,7 @@
 #include "sn_shade.h"
 #include "sn_store.h"
 #include "sn_strng.h"
+#include "sn_thumb.h"
 #include "sn_updat.h"
 #include "sn_utils.h"
 #include "sn_vars.h"
@@ -741,7 +742,7 @@ LtStatus MaterialAction(LtEntity entity, void *data, LtNat32 code, LtData *argum
             return 0;
         if (g_snState && (g_snState->optionFlags & 0x1))
             return RlMaterialEntityIconRender(entity, &d->image);
-        return RlThumbnailRender ? RlThumbnailRender(entity, 1, &d->image) : 256;
+        return RlThumbnailRender(entity, 1, &d->image);
     }
     if (number == 0x800C) {
         if (code & kReadOnly)

@@ -115,9 +115,4 @@ LI_EXPORT LtStatus RlShaderDescPurge() SN_SHDES_CALLED;
 LI_EXPORT LtStatus RlShaderDescTerminate() SN_SHDES_CALLED;
 
 #undef SN_SHDES_CALLED
-
-#define RL_SHDES_WEAK __attribute__((weak))
-// Renders a thumbnail of a material, light studio or render style and
-// stores the image in the place (the one there before is destroyed).
-LI_EXPORT LtStatus RlThumbnailRender(LtEntity entity, LtNat32 options, LtImage *image) RL_SHDES_WEAK;
 #undef RL_SHDES_WEAK

@@ -20,6 +20,7 @@
 #include "sn_entty.h"
 #include "sn_kept.h"
 #include "sn_store.h"
+#include "sn_thumb.h"
 #include "sn_vars.h"
 
 #include <cstring>
@@ -135,7 +136,7 @@ LtStatus StyleAction(LtEntity entity, void *data, LtNat32 action, LtData *argume
             return kUnknown;
         if (action & kAskOnly)
             return 0;
-        return RlThumbnailRender ? RlThumbnailRender(entity, 0, &r->preview) : kUnknown;
+        return RlThumbnailRender(entity, 0, &r->preview);
     }
     return RlShaderDescAction ? RlShaderDescAction(entity, r->description, action, arguments) : kUnknown;
 }

@@ -13,6 +13,7 @@
 #include "sn_ref.h"
 #include "sn_sess.h"
 #include "sn_sprim.h"
+#include "sn_thumb.h"
 #include "sn_view.h"
 
 #include <cmath>
@@ -174,9 +175,9 @@ LtStatus SaveMethod(RlSessionViewRecord *r, SpecialContent *c, LtNat32 method)
 // configuration, with the render method the preview draws with.
 LtStatus TakePreview(RlSessionViewRecord *r, LtNat32 kind)
 {
-    SpecialContent *c = RlThumbnailSceneCopy ? MakeContent(r) : nullptr;
+    SpecialContent *c = MakeContent(r);
     if (!c)
-        return RlThumbnailSceneCopy ? kNoMemory : kRefused;
+        return kNoMemory;
     LtEntity scene = nullptr, configuration = nullptr;
     LtStatus status = RlThumbnailSceneCopy(PreviewOf(kind), &scene, &configuration);
     if (status & 2) {
@@ -232,8 +233,6 @@ LtStatus MakeSpecialPrimitive(RlSessionViewRecord *r, LtNat32 kind)
 
 LtStatus SetSpecial(RlSessionViewRecord *r, LtNat32 kind, bool first, bool hadList)
 {
-    if (PreviewOf(kind) && !RlThumbnailSceneCopy)
-        return kRefused;
     DropList(&r->primitives);
     LtStatus status = MakeSpecialPrimitive(r, kind);
     if (!(status & 2) && PreviewOf(kind))
@@ -405,8 +404,6 @@ LtStatus RlSessionViewSetPrimitives(LtEntity view, LtNat32 flags, LtNat32 kind, 
     const bool firstMain = !r->primitives && r->primitivesId == 0;
     const bool hadMain = r->primitives != nullptr;
     if (main) {
-        if (PreviewOf(kind) && !RlThumbnailSceneCopy)
-            return kRefused;
         if (Special(r->primitivesId)) {
             // A special content the view held goes, and the merge replaces.
             UndoSpecial(r);

@@ -21,11 +21,6 @@
 struct RlPrimitiveTable;
 struct RlSessionViewRecord;
 
-// The thumbnail component's copies of a preview scene (type 3, 6 or 17)
-// and of its view's configuration.
-LI_EXPORT LtStatus RlThumbnailSceneCopy(LtNat32 type, LtEntity *scene, LtEntity *configuration)
-    __attribute__((weak));
-
 // Flags: bits 0x03 the merge mode (RlPrimitiveListUpdate), 0x04 the main
 // list, 0x08 the overlay list, 0x10 copy the given list first (else the
 // view takes it over). 0x20000012 for neither list, an overlay kind from 1

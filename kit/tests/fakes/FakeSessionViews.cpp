@@ -564,28 +564,6 @@ LtStatus FillImage(LtImage image, LtNat32 width, LtNat32 height, unsigned char v
 
 } // namespace
 
-LtStatus RlThumbnailRender(LtEntity entity, LtNat32 options, LtImage *image)
-{
-    Log("thumbnail", options);
-    if (!entity || !image)
-        return 0x20000012;
-    if (LtStatus status = Failure("thumbnail"))
-        return status;
-    const LtNat32 size = FakeSessionViews().thumbnailSize;
-    LtImage made = LiImageCreate();
-    if (!made)
-        return 0x20000006;
-    if (LtStatus status = FillImage(made, size, size, 0)) {
-        LiImageDestroy(made);
-        return status;
-    }
-    if (*image)
-        LiImageDestroy(*image);
-    *image = made;
-    ++FakeSessionViews().thumbnails;
-    return 0;
-}
-
 RlRenderContext &FakeRenderContext()
 {
     static RlRenderContext context{};

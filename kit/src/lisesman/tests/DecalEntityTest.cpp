@@ -13,6 +13,7 @@
 #include "FakeKitModules.h"
 #include "liview.h"
 #include "FakeSessionViews.h"
+#include "FakeImageDrivers.h"
 #include "FakeMaterials.h"
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
@@ -27,6 +28,7 @@
 #include "sn_api.h"
 #include "sn_bind.h"
 #include "sn_decal.h"
+#include "sn_thumb.h"
 #include "sn_entty.h"
 #include "sn_mat.h"
 #include "sn_store.h"
@@ -106,6 +108,7 @@ protected:
             LiSystemTerminate();
         FakeSessionViewsReset();
         FakeShaderIndexClear();
+        FakeImageDrivers().clear();
     }
     // Entities made free-standing; a test keeps the ones it links nowhere.
     LtEntity Material(const char *name) { return LiEntityCreateMaterial(name, nullptr); }
@@ -516,6 +519,16 @@ TEST_F(DecalUpdate, ThePreviewIsRenderedFromACopyOfTheRenderMaterial)
     EXPECT_EQ(RlEntityAction(d, 0x8001 | 0x10000, nullptr), 0u);
     EXPECT_EQ(Of(d)->preview, nullptr) << "a probe renders nothing";
     EXPECT_EQ(LiEntityAction(d, 0x8002, nullptr), 2u);
+    // The thumbnails' material scene, rendered through the image driver,
+    // is kept until the kit terminates.
+    FakeImageDrivers() = {{"lidrvimg", 0x301, "img"}};
+    const LtNat32 entitiesBefore = RlEntityLiveCount();
+    const int shadersBefore = FakeShadersLive();
+    ASSERT_EQ(RlThumbnailsStart(), 0u);
+    LtReference *scene = nullptr;
+    ASSERT_EQ(RlThumbnailScenePrimitives(3, &scene), 0u);
+    m_entities += RlEntityLiveCount() - entitiesBefore;
+    m_shaders += FakeShadersLive() - shadersBefore;
     const LtNat32 entities = RlEntityLiveCount();
     EXPECT_EQ(LiEntityAction(d, 0x8001, nullptr), 0u);
     EXPECT_NE(Of(d)->preview, nullptr);

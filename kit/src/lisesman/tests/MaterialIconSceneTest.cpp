@@ -20,6 +20,7 @@
 #include "sn_icon.h"
 #include "sn_mat.h"
 #include "sn_ref.h"
+#include "sn_thumb.h"
 
 #include <gtest/gtest.h>
 
@@ -151,7 +152,9 @@ TEST_F(MaterialIconScene, TheColourShaderNumberChoosesTheFlatOrTheSpherePreview)
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->width, 48u);
         EXPECT_EQ(image->height, 48u);
-        EXPECT_EQ(FakeSessionViews().thumbnails, 0) << "the session's thumbnail renderer is not asked";
+        ASSERT_NE(RlThumbnailsState(), nullptr);
+        EXPECT_EQ(RlThumbnailsState()->material, nullptr) << "the session's thumbnail renderer is not asked";
+        EXPECT_EQ(RlThumbnailsState()->plane, nullptr);
     }
     // The flat preview shows the colour slot alone, in the colour slot of
     // the plane's material; the sphere shows the whole material.
@@ -222,8 +225,7 @@ TEST_F(MaterialIconScene, WithoutTheOptionTheThumbnailRendererRenders)
     UseIconScene(false);
     LtEntity m = Material("m", "plain");
     ASSERT_EQ(LiEntityAction(m, 0x8001, nullptr), 0u);
-    EXPECT_EQ(FakeSessionViews().thumbnails, 1);
-    EXPECT_TRUE(FakeRenderQueue().rendered.empty());
+    EXPECT_EQ(FakeRenderQueue().rendered, std::vector<std::string>{"$General material"});
     EXPECT_EQ(Scene(), nullptr) << "no scene is built";
     ASSERT_NE(Preview(m), nullptr);
     EXPECT_EQ(Preview(m)->width, 48u);

@@ -11,6 +11,7 @@
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
 #include "FakeImage.h"
+#include "FakeImageDrivers.h"
 #include "FakeKitModules.h"
 #include "liview.h"
 #include "FakeRenderStyles.h"
@@ -24,6 +25,8 @@
 #include "LcTagManager.h"
 #include "LcValueRing.h"
 #include "liiomgr.h"
+#include "sn_notfy.h"
+#include "sn_thumb.h"
 #include "liobject.h"
 #include "lirlaio.h"
 #include "sn_api.h"
@@ -370,17 +373,57 @@ TEST_F(RenderStyle, TheThumbnailActionRendersUnlessReadOnlyOrAsked)
     auto action = Slot<LtStatus (*)(LtEntity, void *, LtNat32, LtData *)>(RlClassAction);
     EXPECT_EQ(action(e, Of(e), 0x28001, nullptr), 2u);
     EXPECT_EQ(action(e, Of(e), 0x18001, nullptr), 0u);
-    EXPECT_EQ(FakeSessionViews().thumbnails, 0);
+    const size_t before = FakeRenderQueue().rendered.size();
+    // The thumbnails' start step, which the manager's opening runs, and
+    // the image driver the preview views render through.
+    ASSERT_EQ(RlThumbnailsStart(), 0u);
+    FakeImageDrivers() = {{"lidrvimg", 0x301, "img"}};
     EXPECT_EQ(Of(e)->preview, nullptr);
     EXPECT_EQ(LiEntityAction(e, 0x8001, nullptr), 0u);
-    EXPECT_EQ(FakeSessionViews().thumbnails, 1);
+    ASSERT_EQ(FakeRenderQueue().rendered.size(), before + 1);
+    EXPECT_EQ(FakeRenderQueue().rendered.back(), "$Render Style icon view");
     ASSERT_NE(Of(e)->preview, nullptr);
     EXPECT_EQ(Of(e)->preview->width, 48u);
     // A second render replaces the image.
-    FakeSessionViews().thumbnailSize = 6;
     EXPECT_EQ(LiEntityAction(e, 0x8001, nullptr), 0u);
-    EXPECT_EQ(Of(e)->preview->width, 6u);
+    EXPECT_EQ(FakeRenderQueue().rendered.size(), before + 2);
+    EXPECT_EQ(Of(e)->preview->width, 48u);
+    FakeImageDrivers().clear();
     LiEntityDestroy(e);
+}
+
+// The application's notifications, by number.
+std::vector<LtNat32> &Notified()
+{
+    static std::vector<LtNat32> numbers;
+    return numbers;
+}
+int RecordNotification(void *, LtNat32, LtNat32 number, const char *, LtData *, const LtData *, LtNat32)
+{
+    Notified().push_back(number);
+    return 0;
+}
+
+TEST_F(RenderStyle, AStyleDrawnByTheKitsOwnMethodsIsAnnouncedOnceAndDrawnByThem)
+{
+    // "toon" has capability bit 0x1: its thumbnails are drawn by the
+    // scan-line renderer, and the application hears of it once.
+    ASSERT_EQ(RlThumbnailsStart(), 0u);
+    FakeImageDrivers() = {{"lidrvimg", 0x301, "img"}};
+    Notified().clear();
+    ASSERT_EQ(RlSessionSetMessageHandler(nullptr, reinterpret_cast<LtFunc>(RecordNotification)), 0u);
+    LtEntity e = Style();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(LiEntityAction(e, 0x8001, nullptr), 0u) << i;
+    EXPECT_EQ(std::count(Notified().begin(), Notified().end(), 213u), 1)
+        << "one notice however many thumbnails";
+    ASSERT_NE(RlThumbnailsState()->style, nullptr);
+    LtData method{};
+    ASSERT_EQ(LiEntityGetVariable(RlThumbnailsState()->style->view, 0xB08014, &method), 0u);
+    EXPECT_EQ(method.value.n32, 0xC0003u) << "the scan-line renderer, pass 3";
+    RlSessionSetMessageHandler(nullptr, nullptr);
+    LiEntityDestroy(e);
+    FakeImageDrivers().clear();
 }
 
 TEST_F(RenderStyle, OtherActionsReachTheDescription)

@@ -14,6 +14,7 @@
 #include "sn_prim.h"
 #include "sn_sess.h"
 #include "sn_sview.h"
+#include "sn_thumb.h"
 #include "sn_view.h"
 
 #include <vector>
@@ -129,7 +130,6 @@ TEST_F(ViewPrimitives, RefusedFlagsAndKinds)
         {"neither list", 0x10, 0},
         {"an overlay of a special kind", 0x08, 7},
         {"an overlay that marks the view", 0x08, 254},
-        {"a preview scene when the thumbnails give none", 0x04, 20},
         {"a primitive entity of none", 0x04, 255},
     };
     for (const auto &c : cases)
@@ -198,17 +198,10 @@ TEST_F(ViewPrimitives, ACopiedViewLeavesTheSpecialContentToItsSource)
 TEST_F(ViewPrimitives, PreviewScenesTakeTheViewsSceneAndMethodUntilUndone)
 {
     ASSERT_EQ(RlSessionViewSetPrimitives(view, 0x04, 0, List({0})), 0u);
-    const LtNat32 id = r->primitivesId, method = r->main.id;
-    if (!RlThumbnailSceneCopy) {
-        // Without the thumbnails' preview scenes the view is left as it was.
-        for (LtNat32 kind : {20u, 21u, 22u}) {
-            EXPECT_EQ(RlSessionViewSetPrimitives(view, 0x04, kind, nullptr), 0x20000012u) << kind;
-            EXPECT_EQ(r->primitivesId, id);
-            EXPECT_EQ(Members(r->primitives), std::vector<LtPrimitive>{prims[0]});
-            EXPECT_EQ(r->main.id, method);
-        }
-        GTEST_SKIP() << "no preview scenes in this build";
-    }
+    const LtNat32 method = r->main.id;
+    // The thumbnails' start step (the manager's opening runs it) makes the
+    // root the preview scenes go into.
+    ASSERT_EQ(RlThumbnailsStart(), 0u);
     const LtEntity scene = r->table.count(8) ? r->table[8] : nullptr;
     const struct
     {
