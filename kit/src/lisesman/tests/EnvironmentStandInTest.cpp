@@ -6,6 +6,7 @@
 // the kit's image module does not build yet.
 #include <gtest/gtest.h>
 
+
 #include "../../licrypto/tests/CryptoTestSupport.h"
 #include "../../lirlaio/tests/CallerStore.h"
 #include "FakeEntityClasses.h"
@@ -51,12 +52,13 @@
 #include <string>
 #include <sys/stat.h>
 #include <vector>
+// Last: its helpers call what the headers above declare.
+#include "EnvironmentAccess.h"
 
 namespace
 {
 
 // Reals from geometry compare within this.
-constexpr double kTolerance = 1e-12;
 
 LtData Point(double x, double y, double z)
 {
@@ -74,7 +76,7 @@ void FixedSeeds(LtNat32, LtNat32 *seeds)
         seeds[i] = 0x5EED0000u + i * 0x9E3779B9u;
 }
 
-class Environments : public ::testing::Test
+class Environments : public ::testing::Test, public EnvironmentAccess
 {
 protected:
     void SetUp() override
@@ -148,52 +150,6 @@ protected:
     {
         images.push_back(FakeImageCreate(size, size, 24));
         return images.back();
-    }
-    static RlEnvironmentRecord *Of(LtEntity e)
-    {
-        void *data = nullptr;
-        RlEntityGetData(e, &data);
-        return static_cast<RlEnvironmentRecord *>(data);
-    }
-    static LtShader ShaderOf(LtEntity e) { return RlShaderDescGetShader(Of(e)->description); }
-    static LtData Arg(LtShader shader, const std::string &name)
-    {
-        LtData d{};
-        LiShaderGetArg(shader, name.c_str(), &d);
-        return d;
-    }
-    static LtStatus Set(LtEntity e, LtNat32 code, const LtData &value)
-    {
-        return LiEntitySetVariable(e, code, &value);
-    }
-    static LtData Get(LtEntity e, LtNat32 code)
-    {
-        LtData d{};
-        EXPECT_EQ(LiEntityGetVariable(e, code, &d), 0u) << std::hex << code;
-        return d;
-    }
-    // The display ring's copy, its primitives in ring order.
-    static std::vector<LtPrimitive> Faces(LtReference *ring)
-    {
-        // A ring is known by its last node: the faces run from the node
-        // after it.
-        std::vector<LtPrimitive> out;
-        for (LtReference *n = ring ? ring->next : nullptr; n;) {
-            out.push_back(static_cast<LtPrimitive>(n->object));
-            n = n == ring ? nullptr : n->next;
-        }
-        return out;
-    }
-    static std::array<double, 6> Bounds(LtReference *ring)
-    {
-        std::array<double, 6> b{};
-        EXPECT_EQ(RlPrimitiveEntityGetBounds(ring, b.data()), 0u);
-        return b;
-    }
-    static void ExpectBounds(const std::array<double, 6> &got, const std::array<double, 6> &want)
-    {
-        for (int i = 0; i < 6; ++i)
-            EXPECT_NEAR(got[i], want[i], kTolerance) << i;
     }
     std::vector<LtEntity> made;
     std::vector<LtImage> images;

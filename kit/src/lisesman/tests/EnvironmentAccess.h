@@ -1,0 +1,62 @@
+#pragma once
+// What the environment entity tests read of an environment entity: its
+// record, its shader and arguments, its variables, and the faces and bounds
+// of its display ring. Included after the kit's headers and the stand-ins
+// a test program uses, which declare the calls it makes.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <ios>
+#include <string>
+#include <vector>
+
+
+struct EnvironmentAccess
+{
+    static RlEnvironmentRecord *Of(LtEntity e)
+    {
+        void *data = nullptr;
+        RlEntityGetData(e, &data);
+        return static_cast<RlEnvironmentRecord *>(data);
+    }
+    static LtShader ShaderOf(LtEntity e) { return RlShaderDescGetShader(Of(e)->description); }
+    static LtData Arg(LtShader shader, const std::string &name)
+    {
+        LtData d{};
+        LiShaderGetArg(shader, name.c_str(), &d);
+        return d;
+    }
+    static LtStatus Set(LtEntity e, LtNat32 code, const LtData &value)
+    {
+        return LiEntitySetVariable(e, code, &value);
+    }
+    static LtData Get(LtEntity e, LtNat32 code)
+    {
+        LtData d{};
+        EXPECT_EQ(LiEntityGetVariable(e, code, &d), 0u) << std::hex << code;
+        return d;
+    }
+    // The display ring's copy, its primitives in ring order.
+    static std::vector<LtPrimitive> Faces(LtReference *ring)
+    {
+        // A ring is known by its last node: the faces run from the node
+        // after it.
+        std::vector<LtPrimitive> out;
+        for (LtReference *n = ring ? ring->next : nullptr; n;) {
+            out.push_back(static_cast<LtPrimitive>(n->object));
+            n = n == ring ? nullptr : n->next;
+        }
+        return out;
+    }
+    static std::array<double, 6> Bounds(LtReference *ring)
+    {
+        std::array<double, 6> b{};
+        EXPECT_EQ(RlPrimitiveEntityGetBounds(ring, b.data()), 0u);
+        return b;
+    }
+    static void ExpectBounds(const std::array<double, 6> &got, const std::array<double, 6> &want)
+    {
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR(got[i], want[i], 1e-12) << i;
+    }
+};
