@@ -86,7 +86,7 @@ void ReleaseFileCopy(void *data)
 void ReleaseOwned(void *data)
 {
     auto *owned = static_cast<LtImage>(Pointer(data, kRlStUniform, kOwned));
-    if (owned && LiImageDestroy)
+    if (owned)
         LiImageDestroy(owned);
     SetPointer(data, kRlStUniform, kOwned, nullptr);
 }
@@ -169,7 +169,7 @@ LtStatus Prepare(void *data)
     LtData name{};
     RlShaderDataGetItem(data, kRlStArgument, kFileName, &name);
     if (!chosen && name.type == LtTypeString && name.value.str && *name.value.str) {
-        chosen = LiImageRead ? LiImageRead(name.value.str) : nullptr;
+        chosen = LiImageRead(name.value.str);
         SetPointer(data, kRlStUniform, kOwned, chosen);
         // Without memory for the copy the argument stays empty; the image
         // read is still the instance's and is released all the same.
@@ -187,7 +187,7 @@ LtStatus Prerender(void *data)
 {
     LtNat32 width = 0, height = 0;
     double aspect = 0;
-    if (!LiViewGet || !LiViewGetResolution || LiViewGetResolution(LiViewGet(), &width, &height, &aspect) != 0)
+    if (LiViewGetResolution(LiViewGet(), &width, &height, &aspect) != 0)
         width = height = 0;
     // An unreadable level, or 0, counts as 1: every lookup then stays on
     // the view's own pixels, never a division by zero.

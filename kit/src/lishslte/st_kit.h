@@ -1,9 +1,6 @@
 // Kit operations of the image, view and shading modules that the
-// background, tone and shadow-catcher shaders call. They are weak here, as
-// the rest of the set declares what other modules give it: the set's test
-// programs link it with some of those modules only, and the shipped
-// library defines them all (tests/link/check-library-symbols.sh fails on an
-// undefined one). Each caller says what it does without the operation.
+// background, tone and shadow-catcher shaders call; every program that
+// links these shaders links the modules that define them.
 #pragma once
 
 #include "lidriver.h"
@@ -11,12 +8,11 @@
 
 struct _LtView;
 
-LI_EXPORT LtImage LiImageRead(const char *name) __attribute__((weak));
-LI_EXPORT LtStatus LiImageDestroy(LtImage image) __attribute__((weak));
-LI_EXPORT _LtView *LiViewGet(void) __attribute__((weak));
-LI_EXPORT LtStatus LiViewGetResolution(_LtView *view, LtNat32 *width, LtNat32 *height, double *aspect)
-    __attribute__((weak));
-LI_EXPORT RlShaderGlobals *LiShaderGetGlobals(void) __attribute__((weak));
-LI_EXPORT LtStatus LiShaderExecute(LtShader shader) __attribute__((weak));
-LI_EXPORT LtShader LiBackgroundGet(void) __attribute__((weak));
-LI_EXPORT LtStatus LiShadowTerm(double *out, LtInt32 mode, double level, LtNat32 mask) __attribute__((weak));
+LI_EXPORT LtImage LiImageRead(const char *name);
+LI_EXPORT LtStatus LiImageDestroy(LtImage image);
+LI_EXPORT _LtView *LiViewGet(void);
+LI_EXPORT LtStatus LiViewGetResolution(_LtView *view, LtNat32 *width, LtNat32 *height, double *aspect);
+LI_EXPORT RlShaderGlobals *LiShaderGetGlobals(void);
+LI_EXPORT LtStatus LiShaderExecute(LtShader shader);
+LI_EXPORT LtShader LiBackgroundGet(void);
+LI_EXPORT LtStatus LiShadowTerm(double *out, LtInt32 mode, double level, LtNat32 mask);

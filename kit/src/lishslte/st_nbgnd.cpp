@@ -10,7 +10,7 @@ namespace
 LtStatus Prepare(void *data)
 {
     RlStSetFlagSet(data, 4, 2);
-    if (RlShaderGlobals *g = LiShaderGetGlobals ? LiShaderGetGlobals() : nullptr)
+    if (RlShaderGlobals *g = LiShaderGetGlobals())
         g->Cb[0] = g->Cb[1] = g->Cb[2] = 0;
     return 0;
 }

@@ -12,7 +12,7 @@ constexpr LtNat32 kColour = 0; // argument
 LtStatus Prepare(void *data)
 {
     RlStSetFlagSet(data, 4, 2);
-    if (RlShaderGlobals *g = LiShaderGetGlobals ? LiShaderGetGlobals() : nullptr)
+    if (RlShaderGlobals *g = LiShaderGetGlobals())
         RlStColour(data, kColour, g->Cb);
     return 0;
 }

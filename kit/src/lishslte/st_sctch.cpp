@@ -62,15 +62,13 @@ LtStatus Evaluate(LtShaderPrototype, RlShaderGlobals *g, void *data)
 {
     const bool background = BackgroundPass();
     g->alpha = 1.0;
-    if (LtShader behind = LiBackgroundGet ? LiBackgroundGet() : nullptr; behind && LiShaderExecute)
+    if (LtShader behind = LiBackgroundGet(); behind)
         LiShaderExecute(behind);
     LtData mode{};
     RlShaderDataGetItem(data, kRlStArgument, kCatch, &mode);
     if (mode.value.n32 != 0) {
         double shadow[3] = {1, 1, 1};
-        if (LiShadowTerm)
-            LiShadowTerm(shadow, static_cast<LtInt32>(mode.value.n32), RlStReal(data, kBrightness),
-                         kAllLights);
+        LiShadowTerm(shadow, static_cast<LtInt32>(mode.value.n32), RlStReal(data, kBrightness), kAllLights);
         if (*std::max_element(shadow, shadow + 3) < 1) {
             double ambient[3] = {0, 0, 0}, colour[3];
             RlStAmbient(ambient);
@@ -84,7 +82,7 @@ LtStatus Evaluate(LtShaderPrototype, RlShaderGlobals *g, void *data)
         for (int k = 0; k < 3; ++k)
             g->Co[k] = g->Cb[k];
     }
-    if (LtShader inner = ShaderArgument(data, kReflectance); inner && LiShaderExecute)
+    if (LtShader inner = ShaderArgument(data, kReflectance); inner)
         LiShaderExecute(inner);
     return 0;
 }

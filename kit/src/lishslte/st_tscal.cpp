@@ -96,7 +96,7 @@ LtStatus Evaluate(LtShaderPrototype, RlShaderGlobals *g, void *data)
 
 LtStatus Inverse(void *data)
 {
-    RlShaderGlobals *g = LiShaderGetGlobals ? LiShaderGetGlobals() : nullptr;
+    RlShaderGlobals *g = LiShaderGetGlobals();
     if (!g)
         return 0;
     double xyz[3], x, y;
