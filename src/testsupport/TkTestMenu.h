@@ -53,3 +53,25 @@ inline bool TkTestMenu(const std::string &window, const char *menu, const char *
     TkTestRunProgram({"xdotool", "key", "--clearmodifiers", item});
     return waitFor([&] { return !TkTestVisibleWindows().count(popup); });
 }
+
+// Text typed into the dialog a program has just opened over window, as a
+// user types it: once the dialog has the keyboard. A dialog is shown before
+// the program gives it the input focus, and keys typed in between go to the
+// window under it. False when the focus never moves.
+inline bool TkTestTypeIntoDialog(const std::string &window, const std::string &text, int guardSeconds = 180)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(guardSeconds);
+    for (;;) {
+        std::string focus;
+        TkTestRunProgram({"xdotool", "getwindowfocus"}, &focus);
+        while (!focus.empty() && (focus.back() == '\n' || focus.back() == ' '))
+            focus.pop_back();
+        if (!focus.empty() && focus != window)
+            break;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    TkTestRunProgram({"xdotool", "type", "--delay", "20", text});
+    return true;
+}

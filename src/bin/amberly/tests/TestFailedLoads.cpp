@@ -225,7 +225,8 @@ TEST_F(FailedLoads, TheIncompleteMarkStaysWithTheModelAndGoesWithAWholeDocument)
                             .empty();
             }))
             return false;
-        Xdo({"type", "--delay", "20", url});
+        if (!TkTestTypeIntoDialog(window, url))
+            return false;
         Xdo({"key", "Return"});
         return true;
     };
@@ -297,7 +298,7 @@ TEST_F(FailedLoads, AFailedOpenIsToldAndTheShownDocumentKeepsItsTitle)
                 {"search", "--onlyvisible", "--pid", std::to_string(viewer.Pid()), "--name", "^Open URL$"});
             return !dialog.empty();
         }));
-        Xdo({"type", "--delay", "20", server.Url()});
+        ASSERT_TRUE(TkTestTypeIntoDialog(window, server.Url()));
         Xdo({"key", "Return"});
 
         ASSERT_TRUE(WaitFor([&] {

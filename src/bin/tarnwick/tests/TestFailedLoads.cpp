@@ -44,7 +44,8 @@ bool OpenByName(Program &program, const std::string &window, const std::string &
                         .empty();
         }))
         return false;
-    Xdo({"type", "--delay", "20", name});
+    if (!TkTestTypeIntoDialog(window, name))
+        return false;
     Xdo({"key", "Return"});
     return true;
 }

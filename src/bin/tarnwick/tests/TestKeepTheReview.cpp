@@ -464,16 +464,32 @@ using tarnwicktest::Program;
 using tarnwicktest::ReviewFolder;
 
 // The program's box asking a question (titled by the program's name);
-// "" when none shows.
-std::string QuestionBox(Program &program)
+// "" when none shows within guardSeconds.
+std::string QuestionBox(Program &program, int guardSeconds)
 {
     std::string box;
-    WaitFor([&] {
-        box = Xdo({"search", "--all", "--onlyvisible", "--pid", std::to_string(program.Pid()), "--name",
-                   "^[Tt]arnwick$"});
-        box = box.substr(0, box.find('\n'));
-        return !box.empty() || !program.Running();
-    });
+    WaitFor(
+        [&] {
+            box = Xdo({"search", "--all", "--onlyvisible", "--pid", std::to_string(program.Pid()), "--name",
+                       "^[Tt]arnwick$"});
+            box = box.substr(0, box.find('\n'));
+            return !box.empty() || !program.Running();
+        },
+        guardSeconds);
+    return box;
+}
+
+// Exit by its key, and the box it asks with; "" when the program ends
+// without asking. The key is sent again while neither happens: on a loaded
+// display a key typed while a menu or bar still takes the focus may be lost
+// (as Program::Quit does).
+std::string ExitAsking(Program &program, const std::string &window)
+{
+    std::string box;
+    for (int attempt = 0; attempt < 5 && box.empty() && program.Running(); ++attempt) {
+        Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", "ctrl+q"});
+        box = QuestionBox(program, 30);
+    }
     return box;
 }
 
@@ -526,8 +542,7 @@ TEST_F(ReviewFolder, ExitAfterAnEditAsksAndCancelKeepsDiscardDropsAndSaveWrites)
         })) << Xdo({"getwindowname", window});
         for (const std::string &answer : c.answers) {
             SCOPED_TRACE(answer);
-            Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", "ctrl+q"});
-            const std::string box = QuestionBox(program);
+            const std::string box = ExitAsking(program, window);
             ASSERT_FALSE(box.empty()) << "the program ended without asking";
             if (run == 1 && answer == c.answers.front()) {
                 // The box over the marked title; a copy goes to

@@ -26,7 +26,7 @@ TEST_F(ReviewFolder, FileOpenAsksWithTheLayersDialogAndOpensTheChosenReview)
     }));
     EXPECT_EQ(dialog, "LcOmFileDialog");
     // The name typed in the dialog's name box, then Return.
-    Xdo({"type", "--delay", "20", m_review});
+    ASSERT_TRUE(TkTestTypeIntoDialog(window, m_review));
     Xdo({"key", "Return"});
     EXPECT_TRUE(WaitFor([&] {
         return Xdo({"getwindowname", window}) == "review.tkf - Tarnwick";
