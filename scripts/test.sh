@@ -36,7 +36,7 @@ kit_tests=(zurtkit_tests zurtkit_geom_tests zurtkit_select_tests zurtkit_shaddb_
   zurtkit_rqueue_tests zurtkit_renadv_tests zurtkit_raycor_tests zurtkit_renstd_tests zurtkit_svren_tests zurtkit_jpg_tests
   zurtkit_sesimg_tests)
 cmake --build "$root/build/tsan" -j"$jobs" --target "${kit_tests[@]}"
-# The comparison of 10^5 random rays with an outside reference is one thread
+# The comparison of 10^4 random rays with an outside reference is one thread
 # of arithmetic: the other builds run it.
 for program in "${kit_tests[@]}"; do
   TSAN_OPTIONS=halt_on_error=1 "$root/build/tsan/bin/$program" --gtest_brief=1 --gtest_filter=-RandomRays.*

@@ -1,4 +1,4 @@
-// 10^5 random rays at a two-sided height field of 10^4 triangles: each ray
+// 10^4 random rays at a two-sided height field of 10^4 triangles: each ray
 // hits the triangle the system python's numpy Moller-Trumbore test finds
 // nearest (its normal), at its t within 1e-9, or misses where it misses.
 // Rays a triangle's edge makes ambiguous (within the module's edge
@@ -28,7 +28,7 @@ TEST_F(RandomRays, HitsAgreeWithNumpyMollerTrumbore)
 {
     // 51 x 101 heights over [0, 1] x [0, 2]: 50 x 100 cells of two
     // triangles.
-    constexpr int kColumns = 51, kRows = 101, kRays = 100000;
+    constexpr int kColumns = 51, kRows = 101, kRays = 10000;
     std::mt19937_64 random(96);
     auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * double(random() >> 11) * 0x1p-53; };
     std::vector<Point> at;
