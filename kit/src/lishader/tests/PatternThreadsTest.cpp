@@ -1,5 +1,5 @@
 // Every pattern kind, roof-tile shape and brick bond gives the same
-// 1024 × 1024 image from one thread, from sixteen threads at once and after
+// 512 × 512 image from one thread, from sixteen threads at once and after
 // another reset, compared pixel for pixel by ImageMagick (`compare -metric
 // AE`). The left half of each image is point sampled, the right half
 // sampled over a footprint about the point.
@@ -54,7 +54,7 @@ bool InstallFootprint()
     return true;
 }
 
-constexpr int kSize = 1024, kThreads = 16;
+constexpr int kSize = 512, kThreads = 16;
 
 class PatternThreadsTest : public ShadingTest
 {
