@@ -27,6 +27,33 @@ int Changed(const QImage &a, const QImage &b, const QRect &region, const QRect &
     return changed;
 }
 
+// The sheet's next page by Ctrl+Tab: true once the sheet shows another
+// page. The key goes again while the sheet does not change, since on a
+// loaded display a key typed while the sheet still takes the focus may be
+// lost.
+bool NextPage(const std::string &sheet, const QRect &placed, const std::string &path)
+{
+    // The page as drawn: two photographs alike.
+    QImage before;
+    if (!WaitFor([&] {
+            const QImage first = Screenshot(path);
+            before = Screenshot(path);
+            return !first.isNull() && !before.isNull() && Changed(first, before, placed, QRect()) == 0;
+        }))
+        return false;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        Xdo({"windowfocus", "--sync", sheet, "key", "--clearmodifiers", "ctrl+Tab"});
+        if (WaitFor(
+                [&] {
+                    const QImage now = Screenshot(path);
+                    return !now.isNull() && !before.isNull() && Changed(before, now, placed, QRect()) > 0;
+                },
+                30))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TEST_F(ReviewFolder, DraggingTheHeadlightSliderRelightsTheViewWhileTheDragLasts)
@@ -47,8 +74,9 @@ TEST_F(ReviewFolder, DraggingTheHeadlightSliderRelightsTheViewWhileTheDragLasts)
     // The sheet to the screen's bottom right, off most of the view; then
     // its third page, the headlight.
     Xdo({"windowmove", "--sync", sheet, "700", "500"});
-    Xdo({"windowfocus", "--sync", sheet, "key", "--clearmodifiers", "ctrl+Tab", "ctrl+Tab"});
     const QRect placed = WindowGeometry(sheet);
+    ASSERT_TRUE(NextPage(sheet, placed, Path("page.png")));
+    ASSERT_TRUE(NextPage(sheet, placed, Path("page.png")));
     // The middle of the review's view, clear of the bars round it (the
     // overview bars draw the relit model too, a moment later).
     const QRect view = QRect(main.x() + main.width() / 4, main.y() + main.height() / 4, main.width() * 7 / 20,
