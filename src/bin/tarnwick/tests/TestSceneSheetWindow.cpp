@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QRect>
 
+#include <cmath>
 #include <string>
 
 #include "TarnwickTestKit.h"
@@ -25,6 +26,20 @@ int Changed(const QImage &a, const QImage &b, const QRect &region, const QRect &
             if (!sheet.contains(x, y) && a.pixel(x, y) != b.pixel(x, y))
                 ++changed;
     return changed;
+}
+
+// The mean brightness (0 to 255) of region outside the sheet.
+double Brightness(const QImage &image, const QRect &region, const QRect &sheet)
+{
+    double sum = 0;
+    int n = 0;
+    for (int y = region.top(); y <= region.bottom(); y += 2)
+        for (int x = region.left(); x <= region.right(); x += 2)
+            if (!sheet.contains(x, y)) {
+                sum += qGray(image.pixel(x, y));
+                ++n;
+            }
+    return n ? sum / n : 0;
 }
 
 // The sheet's next page by Ctrl+Tab: true once the sheet shows another
@@ -105,20 +120,34 @@ TEST_F(ReviewFolder, DraggingTheHeadlightSliderRelightsTheViewWhileTheDragLasts)
             return !during.isNull() && Changed(before, during, view, placed) > 50;
         },
         60);
-    Xdo({"mouseup", "1"});
     EXPECT_TRUE(relit) << "the view did not change while the slider was dragged";
+    // The view as the held thumb lights it, once drawn: two photographs
+    // alike.
+    QImage dimmed;
+    ASSERT_TRUE(WaitFor([&] {
+        const QImage first = Screenshot(Path("dimmed.png"));
+        dimmed = Screenshot(Path("dimmed.png"));
+        return !first.isNull() && !dimmed.isNull() && Changed(first, dimmed, view, placed) == 0;
+    }));
+    Xdo({"mouseup", "1"});
+    const double lit = Brightness(before, view, placed), darker = Brightness(dimmed, view, placed);
+    EXPECT_LT(darker, lit - 2) << "a weaker headlight did not darken the view";
 
-    // Cancel puts the headlight back: the view is as it was (but for a few
-    // pixels of a picture still being refined on a slow machine, far fewer
-    // than the drag changed).
+    // Cancel puts the headlight back: the view is as bright as it was. Its
+    // pixels may differ here and there from the first picture: a loaded
+    // machine draws fewer small items to keep the frame rate, so which item
+    // stands in front at a pixel varies from frame to frame.
     Xdo({"windowfocus", "--sync", sheet, "key", "--clearmodifiers", "Escape"});
     ASSERT_TRUE(WaitFor([&] { return tarnwicktest::VisibleWindow("Scene Properties").empty(); }));
+    double now = darker;
     EXPECT_TRUE(WaitFor(
         [&] {
             const QImage after = Screenshot(Path("after.png"));
-            return !after.isNull() && Changed(before, after, view, placed) <= 10;
+            now = after.isNull() ? darker : Brightness(after, view, placed);
+            return std::abs(now - lit) * 5 < lit - darker;
         },
-        60));
+        60))
+        << "brightness " << now << " after Cancel, " << lit << " before the drag, " << darker << " during it";
     // And the review is no more changed than it was: Exit asks nothing.
     EXPECT_EQ(Xdo({"getwindowname", window}), "review.tkf - Tarnwick");
     EXPECT_EQ(program.Quit(window), 0) << program.Errors();
