@@ -23,7 +23,7 @@
 #include <cstring>
 #include <vector>
 
-LI_EXPORT LtStatus LiImageDup(LtImage image, LtImage *copy) __attribute__((weak));
+LI_EXPORT LtStatus LiImageDup(LtImage image, LtImage *copy);
 
 namespace
 {
@@ -102,8 +102,7 @@ void SetScale(LtShader shader, double value)
 // A new kit image of the size and depth with its pixels allocated.
 LtImage MakeImage(LtInt32 width, LtInt32 height, LtNat32 depth)
 {
-    if (!LiImageCreate || !LiImageDestroy || !LiImageAllocateData || !RlImageGetFields || !RlImageSetFields ||
-        !RlImageGetPixelBuffer || width < 1 || height < 1)
+    if (!RlImageGetFields || !RlImageSetFields || !RlImageGetPixelBuffer || width < 1 || height < 1)
         return nullptr;
     LtImage image = LiImageCreate();
     if (!image)
@@ -124,7 +123,7 @@ LtImage MakeImage(LtInt32 width, LtInt32 height, LtNat32 depth)
 
 void DestroyImage(LtImage image)
 {
-    if (image && LiImageDestroy)
+    if (image)
         LiImageDestroy(image);
 }
 
@@ -138,7 +137,7 @@ struct TemporaryMaterial
     LtShader copy = nullptr;
     explicit TemporaryMaterial(LtShader shader)
     {
-        if (!shader || !LiMaterialCreate)
+        if (!shader)
             return;
         material = LiMaterialCreate();
         copy = material ? LiShaderCopy(shader) : nullptr;
@@ -795,7 +794,7 @@ LtStatus RlGLTransparencySourceBuild(LtShader transparency, LtOpenGLMaterialRep 
         }
     } else if (status == 0 && image) {
         LtImage copy = nullptr;
-        if (LiImageDup && LiImageDup(image, &copy) == 0 && copy) {
+        if (LiImageDup(image, &copy) == 0 && copy) {
             source->image = copy;
             source->kind = kRlGLSourceImage;
             rep->flags |= kRlGLRepTransparent;
@@ -981,9 +980,8 @@ LtStatus RlGLTextureBake(LtShader shader, LtInt32 width, LtInt32 height, RlGLTex
     *image = nullptr;
     RlGLTextureMapAreaGet(shader, area);
     LtData answer{};
-    LtShaderPrototype prototype = LiShaderGetShaderPrototype ? LiShaderGetShaderPrototype(shader) : nullptr;
-    if (!prototype || !LiShaderPrototypeEnquire ||
-        LiShaderPrototypeEnquire(prototype, kPrototypeClassQuery, nullptr, &answer))
+    LtShaderPrototype prototype = LiShaderGetShaderPrototype(shader);
+    if (!prototype || LiShaderPrototypeEnquire(prototype, kPrototypeClassQuery, nullptr, &answer))
         return 0;
     const LtNat32 shaderClass = answer.value.n32;
     if (shaderClass != kColourClass && shaderClass != kTransparencyClass)

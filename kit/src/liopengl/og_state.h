@@ -508,12 +508,12 @@ LtStatus RlOpenGLToneListPrepare(RlToneList *list, LtView view, LtReference *pri
 // list is the kit's current one) and what invalidation does to one
 // primitive's OpenGL record (the flag bits of LiOpenGLPrimitiveInvalidate,
 // groups and referenced lists included).
-LtStatus RlOpenGLPrimitiveListDraw(LtReference *list) __attribute__((weak));
-LtStatus RlOpenGLPrimitiveRecordInvalidate(LtPrimitive primitive, LtNat32 flags) __attribute__((weak));
+LtStatus RlOpenGLPrimitiveListDraw(LtReference *list);
+LtStatus RlOpenGLPrimitiveRecordInvalidate(LtPrimitive primitive, LtNat32 flags);
 // The primitive renderer's part of image end: destroys the transforms left
 // on the module's transform stack and draws the blended primitives it
 // deferred during the frame, far to near.
-LtStatus RlOpenGLImageEndPrimitives(void) __attribute__((weak));
+LtStatus RlOpenGLImageEndPrimitives(void);
 
 // The frame's pieces: the default hooks and the scene set-up.
 LtStatus RlOpenGLImageBeginDefault();
