@@ -1,6 +1,5 @@
 // The OpenGL driver's calls (module 116) that the renderer makes. The
-// driver is a module of its own: every call is declared weak and tested
-// for null before it is made.
+// driver is a module of its own, linked wherever the renderer is.
 #pragma once
 
 #include "lisystem.h"

@@ -1,6 +1,5 @@
 // The kit calls the renderer makes into other modules: their headers, and
-// each call declared weak again, since the renderer is linked into
-// programs that leave some modules out; every call is tested for null.
+// the calls no header of theirs declares.
 #pragma once
 
 #include "ligeom.h"

@@ -1,9 +1,8 @@
 // The calls the materials and lights make into the rest of the renderer
 // (the state cache, the keyed caches, capability selection and the kind
 // tables of the module state; the procedural render context and pass
-// preparation of the primitive drawing), declared weak so that each is
-// tested for null before it is made; and the plain OpenGL calls that stand
-// for a state-cache setter while it is absent.
+// preparation of the primitive drawing), and the helpers that read shader
+// arguments and ready the keyed caches.
 #pragma once
 
 #include "lishader.h"

@@ -1,8 +1,6 @@
 // Exported calls of the renderer's other parts (lights, materials,
 // primitive drawing, procedural render contexts, backgrounds, shadow
-// maps). They are linked with the module when those parts are; until then
-// each is declared weak here, the frame calls it only when it is there,
-// and the callbacks function hands out what is linked.
+// maps), linked with the module.
 #pragma once
 
 #include "og_kit.h"

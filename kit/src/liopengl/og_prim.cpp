@@ -31,9 +31,6 @@
 #include <new>
 #include <vector>
 
-// The geometry operators: triangulation and triangle meshes.
-LI_EXPORT LtStatus LiPrimitiveTriangulate(LtPrimitive primitive, LtNat32 mode);
-LI_EXPORT LtStatus LiPrimitiveTriMesh(LtPrimitive primitive);
 LI_EXPORT LtView LiViewGet(void);
 LI_EXPORT LtStatus LiViewEvaluate(LtView view);
 LI_EXPORT LtStatus LiViewParamGet(LtNat32 parameter, LtData *result);
@@ -1640,14 +1637,10 @@ LtStatus RlOpenGLPrimitiveDrawPasses(_LtPrimitive *primitive, LtOpenGLMaterialRe
         return kMissing;
     }
     const LtNat32 flags = LiPrimitiveGetFlags(p);
-    const LtNat32 kind = flags & kKindMask;
-    if (!(flags & kAllTriangles) && !record->proceduralClass && !(flags & kIllumination) && !edgeStyle &&
-        (kind == kKindPolygon || kind == kKindMesh))
-        LiPrimitiveTriangulate(p, 0);
-    const bool strips = s && s->displayListMode != 2;
-    if (strips && !record->proceduralClass && (record->vertexData & RL_OPENGL_VERTEX_NORMALS) &&
-        kind != kKindPolygon && !edgeStyle && !(flags & kIllumination))
-        LiPrimitiveTriMesh(p);
+    // The geometry operators' triangulation of polygons and their triangle
+    // meshes (strips) are not built: every primitive is drawn by the
+    // polygon walk as it is.
+
     // The request word the primitive offers to each pass.
     LtNat32 request = 0;
     if (record->vertexData & RL_OPENGL_VERTEX_COLOURS)

@@ -503,7 +503,7 @@ LtStatus RlOpenGLPassListSetPass(RlOpenGLPassList *list, LtNat32 index, RlOpenGL
 LtStatus RlOpenGLPassListDestroy(RlOpenGLPassList *list);
 LtStatus RlOpenGLToneListPrepare(RlToneList *list, LtView view, LtReference *primitives);
 
-// Calls into the primitive renderer, weak until it is linked: its drawing of
+// Calls into the primitive renderer: its drawing of
 // a circular primitive list (the default primitive-list render hook; a null
 // list is the kit's current one) and what invalidation does to one
 // primitive's OpenGL record (the flag bits of LiOpenGLPrimitiveInvalidate,
