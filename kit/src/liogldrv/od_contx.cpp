@@ -24,8 +24,6 @@
 struct _LtView;
 struct _LtDriver;
 LI_EXPORT LtStatus LiViewGetResolution(_LtView *view, LtNat32 *width, LtNat32 *height, double *aspect);
-LI_EXPORT LtStatus LiImageDestroy(LtImage image);
-LI_EXPORT LtStatus LiImageAllocateData(LtImage image);
 
 namespace
 {

@@ -17,9 +17,6 @@
 #include <vector>
 
 struct _LtDriver;
-LI_EXPORT LtImage LiImageCreate(void);
-LI_EXPORT LtStatus LiImageDestroy(LtImage image);
-LI_EXPORT LtStatus LiImageAllocateData(LtImage image);
 LI_EXPORT _LtDriver *LiDriverGet(void);
 LI_EXPORT LtStatus LiDriverGetControl(_LtDriver *driver, LtNat32 code, LtData *value);
 LI_EXPORT LtStatus LiDriverCopyImage(_LtDriver *driver, LtImage image);

@@ -17,9 +17,6 @@
 #include <new>
 #include <vector>
 
-LI_EXPORT LtImage LiImageCreate(void);
-LI_EXPORT LtStatus LiImageDestroy(LtImage image);
-LI_EXPORT LtStatus LiImageAllocateData(LtImage image);
 
 namespace
 {

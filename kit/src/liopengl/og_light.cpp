@@ -16,11 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 
-// The geometry module's unit scaling and the kit's square root.
+// The geometry module's unit scaling.
 LI_EXPORT LtFloat *LiUnitsSquareScale(LtFloat *value);
-LI_EXPORT float LiSqrtFast(double x);
-// The kit's current light list (the shading module).
-LI_EXPORT LtShaderReference *LiLightListGet(void);
 // The shadow maps' release of one light's map.
 LtStatus RlOpenGLShadowMapDestroy(RlOpenGLShadowMap *map);
 

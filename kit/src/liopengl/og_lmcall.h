@@ -12,22 +12,6 @@
 
 struct RlOpenGLProcRenContext;
 
-LtStatus RlOpenGLContextSelect();
-LtStatus RlOpenGLContextCurrentSelect();
-void RlOpenGLSetLighting(LtNat32 on);
-void RlOpenGLSetBlend(LtNat32 on);
-void RlOpenGLSetPolygonStipple(LtNat32 on);
-void RlOpenGLSetAlphaTest(LtNat32 on);
-void RlOpenGLSetColourMaterial(LtNat32 on);
-void RlOpenGLSetTexture2D(LtNat32 on);
-void RlOpenGLSetShininess(double value);
-void RlOpenGLSetLight(LtNat32 on, LtNat32 index);
-RlOpenGLCache *RlOpenGLCacheCreate(RlOpenGLCacheCompare compare, RlOpenGLCacheDestroyEntry destroy);
-void *RlOpenGLCacheFind(RlOpenGLCache *cache, const void *key);
-LtStatus RlOpenGLCacheAdd(RlOpenGLCache *cache, void *entry);
-LtStatus RlOpenGLCacheRemove(RlOpenGLCache *cache, const void *key);
-LtNat32 RlOpenGLReflectanceKind(const char *name);
-LtStatus RlOpenGLTextureDelete(LtNat32 texture, LtInt32 context);
 RlOpenGLProcRenContext *RlOpenGLProcRenContextGet();
 LtStatus RlOpenGLPassPrepare(LtNat32 pass);
 

@@ -32,8 +32,6 @@
 #include <vector>
 
 LI_EXPORT LtView LiViewGet(void);
-LI_EXPORT LtStatus LiViewEvaluate(LtView view);
-LI_EXPORT LtStatus LiViewParamGet(LtNat32 parameter, LtData *result);
 // The primitive's own transform, material and texture space.
 LI_EXPORT LtTransform LiPrimitiveGetTransform(LtPrimitive primitive);
 LI_EXPORT LtMaterial LiPrimitiveGetMaterial(LtPrimitive primitive);
@@ -42,23 +40,6 @@ LI_EXPORT LtShader LiPrimitiveGetTextureSpace(LtPrimitive primitive);
 LI_EXPORT LtStatus LiPrimitiveSetTransform(_LtPrimitive *primitive, LtTransform transform);
 LI_EXPORT LtStatus LiPrimitiveSetMaterial(_LtPrimitive *primitive, LtMaterial material);
 LI_EXPORT LtStatus LiPrimitiveSetTextureSpace(_LtPrimitive *primitive, LtShader space);
-// Material representations and their passes.
-LI_EXPORT LtStatus RlGLMaterialRepGet(LtMaterial material, LtOpenGLMaterialRep **rep);
-LI_EXPORT LtInt32 RlGLMaterialNumPasses(LtOpenGLMaterialRep *rep);
-LI_EXPORT RlOpenGLProcRenContext *RlGLMaterialBeginPass(LtOpenGLMaterialRep *rep, LtShader textureSpace,
-                                                        LtTransform transform, LtInt32 pass, LtNat32 *flags);
-LI_EXPORT LtStatus RlGLMaterialEndPass(LtOpenGLMaterialRep *rep, LtInt32 pass);
-LI_EXPORT LtInt32 LiOpenGLMaterialIsBlend(LtOpenGLMaterialRep *rep);
-// Software lighting of the lights code.
-LI_EXPORT LtStatus RlOpenGLLightingEvaluate(const double *point, const double *normal, LtInt32 softwareMode,
-                                            LtInt32 twoSided, double *ambient, double *diffuse,
-                                            double *specular);
-
-// The module's state cache, context-aware deletion and tone lists, checked
-// before they are called (the drawing also runs where they are not linked).
-LtStatus RlOpenGLDisplayListDelete(LtNat32 list, LtInt32 context);
-void RlOpenGLSetColourMaterial(LtNat32 on);
-LtStatus RlOpenGLToneListPrepare(RlToneList *list, LtView view, LtReference *primitives);
 
 namespace
 {

@@ -19,8 +19,7 @@
 #include <cstring>
 #include <initializer_list>
 
-// The OpenGL driver's pbuffers and target position (module 116); each is
-// tested for null before it is called.
+// The OpenGL driver's pbuffers and target position (module 116).
 LI_EXPORT LtInt32 RlOGLDrvPbufferCreate(LtInt32 width, LtInt32 height, LtInt32 kind);
 LI_EXPORT LtStatus RlOGLDrvPbufferDestroy(LtInt32 identifier);
 LI_EXPORT LtStatus RlOGLDrvPbufferMakeCurrent(LtInt32 identifier);
@@ -31,22 +30,7 @@ LI_EXPORT LtInt32 RlOGLDrvPbufferIsValid(LtInt32 identifier);
 LI_EXPORT LtStatus LiOGLDrvContextGetPosition(LtInt32 *x, LtInt32 *y, LtInt32 *width, LtInt32 *height);
 
 // The kit calls of the light's view and of the primitive bounds.
-LI_EXPORT LtView LiViewCreate(void);
-LI_EXPORT LtStatus LiViewDestroy(LtView view);
-LI_EXPORT LtStatus LiViewSetPinhole(LtView view, const double *eye, const double *at, const double *up,
-                                    LtNat32 projection, double fieldOfView);
-LI_EXPORT LtStatus LiViewSetResolution(LtView view, LtNat32 width, LtNat32 height, double aspect);
-LI_EXPORT LtStatus LiViewAutoClipping(LtView view);
-LI_EXPORT LtStatus LiViewGetClipping(LtView view, double *nearDistance, double *farDistance);
-LI_EXPORT LtStatus LiViewSetClipping(LtView view, double nearDistance, double farDistance);
-LI_EXPORT LtStatus LiViewGetBoundsClipping(LtView view, const double *bounds, double *nearDistance,
-                                           double *farDistance);
-LI_EXPORT LtStatus LiGeometryStateSetContext(_LtGeometryState *state, LtNat32 context);
-LI_EXPORT LtStatus LiGeometryStateGetContext(_LtGeometryState *state, LtNat32 *context);
-LI_EXPORT LtNat32 LiPrimitiveGetShadowCast(LtPrimitive primitive);
-LI_EXPORT LtStatus LiPrimitiveGetBounds(LtPrimitive primitive, double *bounds);
 LI_EXPORT LtTransform LiPrimitiveGetTransform(_LtPrimitive *primitive);
-LI_EXPORT LtStatus LiTransformBounds(LtFloat out[6], const LtFloat bounds[6], LtTransform transform);
 
 namespace
 {

@@ -15,7 +15,7 @@
 #include <cstring>
 
 // Shading services the texture units and colours are evaluated with, and the
-// lights' software evaluation; each is checked before it is called.
+// lights' software evaluation.
 LI_EXPORT LtStatus RlShaderEvaluateTexCoordsDerivs(_LtShadeContext *context, _LtShader *space, double *s,
                                                    double *t, double *ds, double *dt, double *dPds,
                                                    double *dPdt);
