@@ -102,7 +102,7 @@ void SetScale(LtShader shader, double value)
 // A new kit image of the size and depth with its pixels allocated.
 LtImage MakeImage(LtInt32 width, LtInt32 height, LtNat32 depth)
 {
-    if (!RlImageGetFields || !RlImageSetFields || !RlImageGetPixelBuffer || width < 1 || height < 1)
+    if (width < 1 || height < 1)
         return nullptr;
     LtImage image = LiImageCreate();
     if (!image)
@@ -450,8 +450,8 @@ double RlGLTextureSpaceInverseScale(LtShader space)
 bool RlGLImageSize(LtImage image, LtInt32 *width, LtInt32 *height)
 {
     LtImageFields f{};
-    if (!image || !RlImageGetFields || RlImageGetFields(image, &f) || f.width == 0 || f.height == 0 ||
-        f.width > 0x7FFFFFFF || f.height > 0x7FFFFFFF)
+    if (!image || RlImageGetFields(image, &f) || f.width == 0 || f.height == 0 || f.width > 0x7FFFFFFF ||
+        f.height > 0x7FFFFFFF)
         return false;
     *width = static_cast<LtInt32>(f.width);
     *height = static_cast<LtInt32>(f.height);
@@ -461,8 +461,8 @@ bool RlGLImageSize(LtImage image, LtInt32 *width, LtInt32 *height)
 bool RlGLImageToBytes(LtImage image, LtInt32 width, LtInt32 height, bool alpha, unsigned char *out)
 {
     LtImageFields f{};
-    if (!image || !out || width < 1 || height < 1 || !RlImageGetFields || !RlImageGetPixelBuffer ||
-        RlImageGetFields(image, &f) || f.width == 0 || f.height == 0)
+    if (!image || !out || width < 1 || height < 1 || RlImageGetFields(image, &f) || f.width == 0 ||
+        f.height == 0)
         return false;
     const auto *data = static_cast<const unsigned char *>(RlImageGetPixelBuffer(image));
     const LtNat32 bytes = (f.bitsPerPixel + 7) / 8;

@@ -713,8 +713,6 @@ void SendPolygon(const Geometry &g, void *polygon, const std::vector<void *> &co
 // The eye position of the current view, for the silhouette test of edges.
 bool ViewEye(double *eye)
 {
-    if (!LiViewParamGet)
-        return false;
     if (LtView view = LiViewGet())
         LiViewEvaluate(view);
     LtData value{};

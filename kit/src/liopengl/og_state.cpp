@@ -114,7 +114,7 @@ LtStatus MakeKitObjects(RlOpenGLState &s)
     s.textureSpace = MakeShader(kTextureSpaceClass, "z plane", status);
     if (s.textureSpace)
         LiShaderReset(s.textureSpace);
-    s.primitive = LiPrimitiveCreate ? LiPrimitiveCreate(nullptr, 12) : nullptr;
+    s.primitive = LiPrimitiveCreate(nullptr, 12);
     if (!s.primitive)
         return RL_OPENGL_NO_PRIMITIVE;
     s.material = LiMaterialCreate();
@@ -278,7 +278,7 @@ LtStatus RlOpenGLStateDestroy()
         status |= LiShaderDestroy(s->defaultLight);
     if (s->coverage)
         status |= LiShaderDestroy(s->coverage);
-    if (s->primitive && LiPrimitiveDestroy)
+    if (s->primitive)
         status |= LiPrimitiveDestroy(s->primitive);
     if (s->textureSpace)
         status |= LiShaderDestroy(s->textureSpace);
