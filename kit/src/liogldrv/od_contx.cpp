@@ -23,10 +23,7 @@
 
 struct _LtView;
 struct _LtDriver;
-LI_EXPORT LtStatus LiViewGetResolution(_LtView *view, LtNat32 *width, LtNat32 *height, double *aspect)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiImageDestroy(LtImage image) __attribute__((weak));
-LI_EXPORT LtStatus LiImageAllocateData(LtImage image) __attribute__((weak));
+LI_EXPORT LtStatus LiViewGetResolution(_LtView *view, LtNat32 *width, LtNat32 *height, double *aspect);
 
 namespace
 {
@@ -162,7 +159,7 @@ void RlOGLDrvViewResolution(LtNat32 *width, LtNat32 *height)
 {
     LtNat32 w = 0, h = 0;
     double aspect = 0;
-    if (!LiViewGetResolution || LiViewGetResolution(nullptr, &w, &h, &aspect) != 0 || w == 0 || h == 0)
+    if (LiViewGetResolution(nullptr, &w, &h, &aspect) != 0 || w == 0 || h == 0)
         w = h = kFallbackSize;
     *width = w;
     *height = h;
@@ -266,7 +263,7 @@ RlOGLDrvContext *MakeImageContext(RlOGLDrvState *s, LtImage image, LtInt32 pixel
     if (image->width == 0 || image->height == 0 || !image->data) {
         if (image->width == 0 || image->height == 0)
             RlOGLDrvViewResolution(&image->width, &image->height);
-        if (!LiImageAllocateData || LiImageAllocateData(image) != 0)
+        if (LiImageAllocateData(image) != 0)
             return nullptr;
     }
     RlOGLDrvContext *c = MakeFramebufferContext(s, image->width, image->height, index);
@@ -770,7 +767,7 @@ LtStatus RlOGLDrvTableRelease(RlOGLDrvState *s)
         RlOGLDrvEglDestroy(g->master);
         delete g;
     }
-    if (t->privateImage && LiImageDestroy)
+    if (t->privateImage)
         LiImageDestroy(t->privateImage);
     t->privateImage = nullptr;
     t->target = nullptr;

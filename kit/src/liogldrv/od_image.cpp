@@ -17,12 +17,9 @@
 #include <vector>
 
 struct _LtDriver;
-LI_EXPORT LtImage LiImageCreate(void) __attribute__((weak));
-LI_EXPORT LtStatus LiImageDestroy(LtImage image) __attribute__((weak));
-LI_EXPORT LtStatus LiImageAllocateData(LtImage image) __attribute__((weak));
-LI_EXPORT _LtDriver *LiDriverGet(void) __attribute__((weak));
-LI_EXPORT LtStatus LiDriverGetControl(_LtDriver *driver, LtNat32 code, LtData *value) __attribute__((weak));
-LI_EXPORT LtStatus LiDriverCopyImage(_LtDriver *driver, LtImage image) __attribute__((weak));
+LI_EXPORT _LtDriver *LiDriverGet(void);
+LI_EXPORT LtStatus LiDriverGetControl(_LtDriver *driver, LtNat32 code, LtData *value);
+LI_EXPORT LtStatus LiDriverCopyImage(_LtDriver *driver, LtImage image);
 
 namespace
 {
@@ -82,9 +79,9 @@ std::vector<unsigned char> ReadBitmap(RlOGLDrvContext *c)
 
 LtInt32 DriverOffset(LtNat32 code)
 {
-    _LtDriver *driver = LiDriverGet ? LiDriverGet() : nullptr;
+    _LtDriver *driver = LiDriverGet();
     LtData value{};
-    if (!driver || !LiDriverGetControl || LiDriverGetControl(driver, code, &value) != 0)
+    if (!driver || LiDriverGetControl(driver, code, &value) != 0)
         return 0;
     return value.value.i32;
 }
@@ -150,8 +147,7 @@ LtStatus CopyOntoWindow(RlOGLDrvState *s, RlOGLDrvContext *c, const std::vector<
 void *DriverPointer(_LtDriver *driver, LtNat32 code)
 {
     LtData value{};
-    if (!LiDriverGetControl || LiDriverGetControl(driver, code, &value) != 0 ||
-        value.type != LtTypeGenericPtr)
+    if (LiDriverGetControl(driver, code, &value) != 0 || value.type != LtTypeGenericPtr)
         return nullptr;
     return value.value.ptr;
 }
@@ -160,10 +156,10 @@ void *DriverPointer(_LtDriver *driver, LtNat32 code)
 LtStatus AutomaticTarget(RlOGLDrvState *s)
 {
     RlOGLDrvContextTable *t = s->table;
-    _LtDriver *driver = LiDriverGet ? LiDriverGet() : nullptr;
+    _LtDriver *driver = LiDriverGet();
     LtData name{};
-    if (!driver || !LiDriverGetControl || LiDriverGetControl(driver, kDriverName, &name) != 0 ||
-        name.type != LtTypeString || !name.value.str)
+    if (!driver || LiDriverGetControl(driver, kDriverName, &name) != 0 || name.type != LtTypeString ||
+        !name.value.str)
         return RL_OGLDRV_REFUSED;
     if (std::strcmp(name.value.str, "lidrvwin") == 0) {
         t->automatic = RL_OGLDRV_AUTOMATIC_WINDOW;
@@ -174,8 +170,6 @@ LtStatus AutomaticTarget(RlOGLDrvState *s)
         t->automatic = RL_OGLDRV_AUTOMATIC_IMAGE;
         return LiOGLDrvImageInitialise(static_cast<LtImage>(DriverPointer(driver, kDriverImage)), 0);
     }
-    if (!LiImageCreate)
-        return RL_OGLDRV_REFUSED;
     LtImage own = static_cast<LtImage>(DriverPointer(driver, kDriverImage));
     LtImage image = LiImageCreate();
     if (!image)
@@ -189,8 +183,7 @@ LtStatus AutomaticTarget(RlOGLDrvState *s)
         if (own) {
             own->width = image->width;
             own->height = image->height;
-            if (LiImageAllocateData)
-                LiImageAllocateData(own);
+            LiImageAllocateData(own);
         }
     }
     t->privateImage = image;
@@ -210,11 +203,10 @@ LtStatus AutomaticEnd(RlOGLDrvState *s)
     if (t->target)
         status |= RlOGLDrvContextDestroy(s, t->target);
     if (kind == RL_OGLDRV_AUTOMATIC_PRIVATE && t->privateImage) {
-        _LtDriver *driver = LiDriverGet ? LiDriverGet() : nullptr;
-        if (driver && LiDriverCopyImage)
+        _LtDriver *driver = LiDriverGet();
+        if (driver)
             status |= LiDriverCopyImage(driver, t->privateImage);
-        if (LiImageDestroy)
-            LiImageDestroy(t->privateImage);
+        LiImageDestroy(t->privateImage);
         t->privateImage = nullptr;
     }
     return status;

@@ -17,9 +17,6 @@
 #include <new>
 #include <vector>
 
-LI_EXPORT LtImage LiImageCreate(void) __attribute__((weak));
-LI_EXPORT LtStatus LiImageDestroy(LtImage image) __attribute__((weak));
-LI_EXPORT LtStatus LiImageAllocateData(LtImage image) __attribute__((weak));
 
 namespace
 {
@@ -252,7 +249,7 @@ LtInt32 RlOGLDrvPbufferIsValid(LtInt32 identifier)
 LtImage RlOGLDrvPbufferReadDepth(LtInt32 identifier)
 {
     RlOGLDrvPbuffer *p = Find(Table(), identifier);
-    if (!p || !InOwner(p) || !LiImageCreate || !LiImageAllocateData)
+    if (!p || !InOwner(p))
         return nullptr;
     LtImage image = LiImageCreate();
     if (!image)
@@ -261,8 +258,7 @@ LtImage RlOGLDrvPbufferReadDepth(LtInt32 identifier)
     image->height = LtNat32(p->height);
     image->depth = 24;
     if (LiImageAllocateData(image) != 0) {
-        if (LiImageDestroy)
-            LiImageDestroy(image);
+        LiImageDestroy(image);
         return nullptr;
     }
     const size_t w = size_t(p->width), h = size_t(p->height);

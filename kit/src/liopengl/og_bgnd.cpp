@@ -22,8 +22,8 @@
 #include <cstring>
 #include <vector>
 
-LI_EXPORT LtStatus LiImageDup(LtImage image, LtImage *copy) __attribute__((weak));
-LI_EXPORT LtImage LiImageRead(const char *name) __attribute__((weak));
+LI_EXPORT LtStatus LiImageDup(LtImage image, LtImage *copy);
+LI_EXPORT LtImage LiImageRead(const char *name);
 
 namespace
 {
@@ -66,7 +66,7 @@ void ClearColour(double r, double g, double b)
 
 LtInt32 ContextId(const RlOpenGLState *s)
 {
-    const LtInt32 id = LiOGLDrvContextGetCurrentID ? LiOGLDrvContextGetCurrentID() : -1;
+    const LtInt32 id = LiOGLDrvContextGetCurrentID();
     return id < 0 ? s->currentContext : id;
 }
 
@@ -165,12 +165,7 @@ LtStatus DestroyEntry(void *entry)
     auto *record = static_cast<RlGLBackgroundTexture *>(entry);
     LtStatus status = 0;
     if (record->texture) {
-        if (RlOpenGLTextureDelete) {
-            status = RlOpenGLTextureDelete(record->texture, record->context_id);
-        } else {
-            const GLuint name = record->texture;
-            glDeleteTextures(1, &name);
-        }
+        status = RlOpenGLTextureDelete(record->texture, record->context_id);
     }
     LiDeallocate(record);
     return status;
@@ -225,14 +220,13 @@ LtStatus Insert(RlOpenGLState *s, LtShader shader, GLuint texture, LtNat32 width
 LtImage SourceImage(LtShader shader)
 {
     LtData d{};
-    if (LiShaderGetArg(shader, "image", &d) == 0 && d.value.ptr && LiImageDup) {
+    if (LiShaderGetArg(shader, "image", &d) == 0 && d.value.ptr) {
         LtImage copy = nullptr;
         if (LiImageDup(static_cast<LtImage>(d.value.ptr), &copy) == 0 && copy)
             return copy;
     }
     d = LtData{};
-    if (LiShaderGetArg(shader, "file name", &d) == 0 && d.type == LtTypeString && d.value.str &&
-        *d.value.str && LiImageRead)
+    if (LiShaderGetArg(shader, "file name", &d) == 0 && d.type == LtTypeString && d.value.str && *d.value.str)
         return LiImageRead(d.value.str);
     return nullptr;
 }
@@ -323,14 +317,13 @@ LtStatus DrawImage(RlOpenGLState *s, LtShader shader, bool *drawn)
         LtImage image = SourceImage(shader);
         LtInt32 iw = 0, ih = 0;
         if (!image || !RlGLImageSize(image, &iw, &ih)) {
-            if (image && LiImageDestroy)
+            if (image)
                 LiImageDestroy(image);
             return 0;
         }
         const GLuint texture =
             Upload(image, Fit(vw, s->maxBackgroundSize), Fit(vh, s->maxBackgroundSize), GL_REPEAT, false);
-        if (LiImageDestroy)
-            LiImageDestroy(image);
+        LiImageDestroy(image);
         if (!texture)
             return 0;
         if (LtStatus status =
@@ -390,15 +383,14 @@ LtStatus DrawScaledImage(RlOpenGLState *s, LtShader shader, bool *drawn)
         LtImage image = SourceImage(shader);
         LtInt32 iw = 0, ih = 0;
         if (!image || !RlGLImageSize(image, &iw, &ih)) {
-            if (image && LiImageDestroy)
+            if (image)
                 LiImageDestroy(image);
             return kRefused;
         }
         const bool black = (mode == 2 || mode == 3) && !border;
         const GLuint texture = Upload(image, Fit(static_cast<LtNat32>(iw), s->maxBackgroundSize),
                                       Fit(static_cast<LtNat32>(ih), s->maxBackgroundSize), GL_REPEAT, black);
-        if (LiImageDestroy)
-            LiImageDestroy(image);
+        LiImageDestroy(image);
         if (!texture)
             return kRefused;
         if (LtStatus status =
@@ -464,15 +456,14 @@ LtStatus DrawBaked(RlOpenGLState *s, LtShader shader, bool *drawn)
         LtImage image = nullptr;
         const LtStatus status = LiShaderCreateBackgroundTextureMap(shader, width, height, 1, &image);
         if (status & 0x2) {
-            if (image && LiImageDestroy)
+            if (image)
                 LiImageDestroy(image);
             return status == kBadArgument ? kUnsupported : status;
         }
         if (!image)
             return kRefused;
         const GLuint texture = Upload(image, width, height, GL_REPEAT, false);
-        if (LiImageDestroy)
-            LiImageDestroy(image);
+        LiImageDestroy(image);
         if (!texture)
             return kRefused;
         if (LtStatus inserted = Insert(s, shader, texture, width, height, &record))
@@ -727,7 +718,7 @@ LtStatus LiOpenGLBackgroundSet(LtShader background)
     RlOpenGLState *s = RlOpenGLStateGet();
     if (!s)
         return kRefused;
-    if (!background && LiBackgroundGet)
+    if (!background)
         background = LiBackgroundGet();
     return BackgroundSet(s, background, 0);
 }

@@ -58,10 +58,10 @@ void RlOpenGLCgFill(RlOpenGLContext *record)
 {
     record->cgUsable = 0;
     record->cgContext = nullptr;
-    bool complete = RlOGLDrvCgGetFunction != nullptr;
+    bool complete = true;
     for (int i = 0; i < kRlOpenGLCgFunctionCount; ++i) {
         LtFunc f = nullptr;
-        if (!RlOGLDrvCgGetFunction || RlOGLDrvCgGetFunction(kRlOpenGLCgFunctionNames[i], &f) != 0 || !f)
+        if (RlOGLDrvCgGetFunction(kRlOpenGLCgFunctionNames[i], &f) != 0 || !f)
             complete = false;
         record->cgFunctions[i] = f;
     }

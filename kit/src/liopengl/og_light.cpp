@@ -16,20 +16,10 @@
 #include <cstdlib>
 #include <cstring>
 
-// The geometry module's unit scaling and the kit's square root.
-LI_EXPORT LtFloat *LiUnitsSquareScale(LtFloat *value) __attribute__((weak));
-LI_EXPORT float LiSqrtFast(double x) __attribute__((weak));
-// The kit's current light list (the shading module).
-LI_EXPORT LtShaderReference *LiLightListGet(void) __attribute__((weak));
+// The geometry module's unit scaling.
+LI_EXPORT LtFloat *LiUnitsSquareScale(LtFloat *value);
 // The shadow maps' release of one light's map.
-LtStatus RlOpenGLShadowMapDestroy(RlOpenGLShadowMap *map) __attribute__((weak));
-// The world transform of the primitive drawing's transformed levels (none
-// at depth 0).
-LI_EXPORT LtTransform RlOpenGLWorldTransform(void) __attribute__((weak));
-LI_EXPORT LtStatus LiTransformPoint(LtFloat out[3], const LtFloat point[3], LtTransform transform)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiTransformNormal(LtFloat out[3], const LtFloat point[3], const LtFloat normal[3],
-                                     LtTransform transform) __attribute__((weak));
+LtStatus RlOpenGLShadowMapDestroy(RlOpenGLShadowMap *map);
 
 namespace
 {
@@ -97,13 +87,11 @@ bool Normalise(double *v)
 
 double SquareRoot(double x)
 {
-    return LiSqrtFast ? LiSqrtFast(x) : std::sqrt(x);
+    return LiSqrtFast(x);
 }
 
 double UnitsSquare(double d2)
 {
-    if (!LiUnitsSquareScale)
-        return d2;
     LtFloat v = d2;
     LiUnitsSquareScale(&v);
     return v;
@@ -434,7 +422,7 @@ LtStatus RlOpenGLLightRecordDestroy(void *entry)
     }
     // The light's shadow map goes with the record (its texture in the
     // context that made it, its pbuffer).
-    if (entry && RlOpenGLShadowMapDestroy)
+    if (entry)
         RlOpenGLShadowMapDestroy(static_cast<RlOpenGLLight *>(entry)->shadow);
     std::free(entry);
     return 0;
@@ -470,7 +458,7 @@ RlOpenGLLight *RlOpenGLLightRecordGet(LtShader shader)
 LtStatus RlOpenGLLightInvalidate(LtShader shader, LtNat32 flags)
 {
     RlOpenGLState *s = RlOpenGLStateGet();
-    if (!s || !shader || !s->lightCache || !RlGLLmCaches())
+    if (!s || !shader || !s->lightCache)
         return kRefused;
     auto *r = static_cast<RlOpenGLLight *>(RlOpenGLCacheFind(s->lightCache, shader));
     if (!r)
@@ -551,10 +539,7 @@ LtStatus LiOpenGLLightSet(LtShader shader, LtNat32 index)
     }
     SetOpenGLLight(s, r, index);
     r->head.glLight = static_cast<LtInt32>(index);
-    if (RlOpenGLSetLight)
-        RlOpenGLSetLight(1, s->lightCount - 1);
-    else
-        glEnable(GL_LIGHT0 + index);
+    RlOpenGLSetLight(1, s->lightCount - 1);
     r->head.on = 1;
     ++s->glLightCount;
     return 0;
@@ -567,7 +552,7 @@ LtStatus LiOpenGLLightListSet(LtShaderReference *list)
         return kRefused;
     if (!s->imageOpen) {
         s->currentContext = s->defaultContext;
-        if (!RlOpenGLContextSelect || RlOpenGLContextSelect() || !s->current)
+        if (RlOpenGLContextSelect() || !s->current)
             return kRefused;
         s->programsActive = s->programmableShading && s->current->cgUsable;
     }
@@ -598,7 +583,7 @@ LtStatus LiOpenGLLightListSet(LtShaderReference *list)
         s->softwareLighting = 0;
     LtStatus status = 0;
     if (s->lightingMode == 0) {
-        RlGLLmSwitch(RlOpenGLSetLighting, 0, GL_LIGHTING);
+        RlOpenGLSetLighting(0);
         return 0;
     }
     if (s->lightingMode == 2) {
@@ -636,7 +621,7 @@ LtStatus LiOpenGLLightListSet(LtShaderReference *list)
         const float ambient[4] = {float(s->ambientSum[0]), float(s->ambientSum[1]), float(s->ambientSum[2]),
                                   1};
         glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-        RlGLLmSwitch(RlOpenGLSetLighting, 1, GL_LIGHTING);
+        RlOpenGLSetLighting(1);
         return status;
     }
     const float ambient[4] = {0.2f, 0.2f, 0.2f, 1};
@@ -644,7 +629,7 @@ LtStatus LiOpenGLLightListSet(LtShaderReference *list)
     s->ambientSum[0] = s->ambientSum[1] = s->ambientSum[2] = 0.2;
     if (s->defaultLight)
         status |= LiOpenGLLightSet(s->defaultLight, 0);
-    RlGLLmSwitch(RlOpenGLSetLighting, 1, GL_LIGHTING);
+    RlOpenGLSetLighting(1);
     return status;
 }
 
@@ -686,15 +671,9 @@ LtStatus RlOpenGLLightingEvaluate(const double *point, const double *normal, LtI
     if (!s || !point || !normal || !ambient || !diffuse || !specular)
         return kRefused;
     double p[3] = {point[0], point[1], point[2]}, n[3] = {normal[0], normal[1], normal[2]};
-    if (RlOpenGLWorldTransform && LiTransformPoint && LiTransformNormal) {
-        if (LtTransform world = RlOpenGLWorldTransform()) {
-            LtFloat wp[3], wn[3];
-            LiTransformPoint(wp, p, world);
-            LiTransformNormal(wn, p, n, world);
-            for (int k = 0; k < 3; ++k)
-                p[k] = wp[k], n[k] = wn[k];
-        }
-    }
+    // The point and normal are taken as given: the primitive drawing's
+    // world transform of its transformed levels is not built, so nothing
+    // carries them into the world here.
     if (!Finite3(p) || !Finite3(n) || !Normalise(n))
         return 0;
     const double *e = RlOpenGLEyeVector(p);

@@ -1,9 +1,8 @@
 // The calls the materials and lights make into the rest of the renderer
 // (the state cache, the keyed caches, capability selection and the kind
 // tables of the module state; the procedural render context and pass
-// preparation of the primitive drawing), declared weak so that each is
-// tested for null before it is made; and the plain OpenGL calls that stand
-// for a state-cache setter while it is absent.
+// preparation of the primitive drawing), and the helpers that read shader
+// arguments and ready the keyed caches.
 #pragma once
 
 #include "lishader.h"
@@ -13,27 +12,8 @@
 
 struct RlOpenGLProcRenContext;
 
-#define OG_LM_WEAK __attribute__((weak))
-
-LtStatus RlOpenGLContextSelect() OG_LM_WEAK;
-LtStatus RlOpenGLContextCurrentSelect() OG_LM_WEAK;
-void RlOpenGLSetLighting(LtNat32 on) OG_LM_WEAK;
-void RlOpenGLSetBlend(LtNat32 on) OG_LM_WEAK;
-void RlOpenGLSetPolygonStipple(LtNat32 on) OG_LM_WEAK;
-void RlOpenGLSetAlphaTest(LtNat32 on) OG_LM_WEAK;
-void RlOpenGLSetColourMaterial(LtNat32 on) OG_LM_WEAK;
-void RlOpenGLSetTexture2D(LtNat32 on) OG_LM_WEAK;
-void RlOpenGLSetShininess(double value) OG_LM_WEAK;
-void RlOpenGLSetLight(LtNat32 on, LtNat32 index) OG_LM_WEAK;
-RlOpenGLCache *RlOpenGLCacheCreate(RlOpenGLCacheCompare compare,
-                                   RlOpenGLCacheDestroyEntry destroy) OG_LM_WEAK;
-void *RlOpenGLCacheFind(RlOpenGLCache *cache, const void *key) OG_LM_WEAK;
-LtStatus RlOpenGLCacheAdd(RlOpenGLCache *cache, void *entry) OG_LM_WEAK;
-LtStatus RlOpenGLCacheRemove(RlOpenGLCache *cache, const void *key) OG_LM_WEAK;
-LtNat32 RlOpenGLReflectanceKind(const char *name) OG_LM_WEAK;
-LtStatus RlOpenGLTextureDelete(LtNat32 texture, LtInt32 context) OG_LM_WEAK;
-RlOpenGLProcRenContext *RlOpenGLProcRenContextGet() OG_LM_WEAK;
-LtStatus RlOpenGLPassPrepare(LtNat32 pass) OG_LM_WEAK;
+RlOpenGLProcRenContext *RlOpenGLProcRenContextGet();
+LtStatus RlOpenGLPassPrepare(LtNat32 pass);
 
 // The shader's prototype name (null when it has none).
 inline const char *RlGLLmShaderName(LtShader shader)
@@ -82,31 +62,12 @@ inline bool RlGLLmTripleArg(LtShader shader, const char *name, double *out)
     return true;
 }
 
-// A state-cache enable, or the plain enable without the cache.
-inline void RlGLLmSwitch(void (*setter)(LtNat32), LtNat32 on, GLenum capability)
-{
-    if (setter)
-        setter(on);
-    else if (on)
-        glEnable(capability);
-    else
-        glDisable(capability);
-}
-
-// The keyed caches are usable.
-inline bool RlGLLmCaches()
-{
-    return RlOpenGLCacheCreate && RlOpenGLCacheFind && RlOpenGLCacheAdd && RlOpenGLCacheRemove;
-}
-
 // A cache of the state made ready for its entries: made when the state has
 // none, and given the compare and destroy functions of the entries this
 // file keeps in it.
 inline RlOpenGLCache *RlGLLmCacheReady(RlOpenGLCache **cache, RlOpenGLCacheCompare compare,
                                        RlOpenGLCacheDestroyEntry destroy)
 {
-    if (!RlGLLmCaches())
-        return nullptr;
     if (!*cache)
         *cache = RlOpenGLCacheCreate(compare, destroy);
     if (*cache) {

@@ -26,11 +26,11 @@
 #endif
 
 // The driver's current context identifier (module 116).
-LI_EXPORT LtInt32 LiOGLDrvContextGetCurrentID(void) __attribute__((weak));
+LI_EXPORT LtInt32 LiOGLDrvContextGetCurrentID(void);
 // The shading services' evaluation of a material's transparency at the
 // shade context's point: the transparency colour and the opacity.
 LI_EXPORT LtStatus LiShaderEvaluateTransparency(LtShadeContext context, LtMaterial material, double *colour,
-                                                double *opacity) __attribute__((weak));
+                                                double *opacity);
 
 // Representations come from the state's free list of records of this size.
 static_assert(sizeof(LtOpenGLMaterialRep) <= kRlOpenGLMaterialRepSize);
@@ -113,8 +113,7 @@ void Transmission(LtOpenGLMaterialRep *rep, LtShader reflectance)
 
 LtNat32 ReflectanceKind(const char *name)
 {
-    if (RlOpenGLReflectanceKind)
-        return RlOpenGLReflectanceKind(name ? name : "");
+    return RlOpenGLReflectanceKind(name ? name : "");
     static const char *const kNames[] = {"plastic", "matte", "constant", "surface brightness",
                                          "phong",   "metal", "glass",    "metalic paint"};
     for (LtNat32 i = 0; i < 8; ++i)
@@ -140,46 +139,22 @@ bool PlainDetail(LtNat32 level)
 
 void SetBlend(LtNat32 on)
 {
-    if (RlOpenGLSetBlend) {
-        RlOpenGLSetBlend(on);
-    } else if (on) {
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glEnable(GL_BLEND);
-    } else {
-        glDisable(GL_BLEND);
-    }
+    RlOpenGLSetBlend(on);
 }
 
 void SetAlphaTest(LtNat32 on)
 {
-    if (RlOpenGLSetAlphaTest) {
-        RlOpenGLSetAlphaTest(on);
-    } else if (on) {
-        glAlphaFunc(GL_GEQUAL, 0.5f);
-        glEnable(GL_ALPHA_TEST);
-    } else {
-        glDisable(GL_ALPHA_TEST);
-    }
+    RlOpenGLSetAlphaTest(on);
 }
 
 void SetTexture2D(LtNat32 on)
 {
-    if (RlOpenGLSetTexture2D) {
-        RlOpenGLSetTexture2D(on);
-    } else if (on) {
-        glEnable(GL_TEXTURE_2D);
-    } else {
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glDisable(GL_TEXTURE_2D);
-    }
+    RlOpenGLSetTexture2D(on);
 }
 
 void SetShininess(double value)
 {
-    if (RlOpenGLSetShininess)
-        RlOpenGLSetShininess(value);
-    else
-        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, static_cast<float>(value));
+    RlOpenGLSetShininess(value);
 }
 
 // The opacity of a uniform transparency, evaluated once at a cleared shade
@@ -188,42 +163,22 @@ LtStatus UniformOpacity(RlOpenGLState *s, LtShader transparency, LtNat32 kind, d
 {
     double colour[3] = {0, 0, 0}, scalar = 1;
     LtStatus status = 0;
-    if (LiShaderEvaluateTransparency) {
-        LtMaterial temporary = LiMaterialCreate();
-        LtShader copy = temporary ? LiShaderCopy(transparency) : nullptr;
-        if (!copy || LiMaterialSetShader(temporary, copy)) {
-            if (copy)
-                LiShaderDestroy(copy);
-            if (temporary)
-                LiMaterialDestroy(temporary);
-            return 0x20000006;
-        }
-        // The material holds a reference of its own: the copy's creator
-        // gives its reference back, so the copy goes with the material.
-        LiShaderDestroy(copy);
-        if (s->shadeContext)
-            LiShadeContextClear(s->shadeContext);
-        status = LiShaderEvaluateTransparency(s->shadeContext, temporary, colour, &scalar);
-        LiMaterialDestroy(temporary);
-    } else {
-        // Without the shading services' evaluation, the shader's own
-        // evaluation entry runs over cleared globals: "To" is its colour and
-        // the globals' alpha its opacity.
-        LiShaderGlobalsReset();
-        RlShaderGlobals *g = LiShaderGetGlobals();
-        LtFunc *pair = RlShaderGetEvaluationPair(transparency);
-        if (!g || !pair)
-            return kRefused;
-        g->alpha = 1;
-        g->To[0] = g->To[1] = g->To[2] = 0;
-        using Stage = LtStatus (*)(LtShaderPrototype, RlShaderGlobals *, void *);
-        if (pair[0])
-            status = reinterpret_cast<Stage>(pair[0])(RlShaderGetShaderPrototypeFast(transparency), g,
-                                                      RlShaderGetDataFast(transparency));
-        for (int i = 0; i < 3; ++i)
-            colour[i] = g->To[i];
-        scalar = g->alpha;
+    LtMaterial temporary = LiMaterialCreate();
+    LtShader copy = temporary ? LiShaderCopy(transparency) : nullptr;
+    if (!copy || LiMaterialSetShader(temporary, copy)) {
+        if (copy)
+            LiShaderDestroy(copy);
+        if (temporary)
+            LiMaterialDestroy(temporary);
+        return 0x20000006;
     }
+    // The material holds a reference of its own: the copy's creator
+    // gives its reference back, so the copy goes with the material.
+    LiShaderDestroy(copy);
+    if (s->shadeContext)
+        LiShadeContextClear(s->shadeContext);
+    status = LiShaderEvaluateTransparency(s->shadeContext, temporary, colour, &scalar);
+    LiMaterialDestroy(temporary);
     switch (kind) {
     case 2:
         *opacity = ((1 - colour[0]) + (1 - colour[1]) + (1 - colour[2])) / 3;
@@ -299,7 +254,7 @@ LtStatus StandardEndPass(LtOpenGLMaterialRep *, LtInt32);
 // drawing does not keep one).
 RlOpenGLProcRenContext *PassContext()
 {
-    return RlOpenGLProcRenContextGet ? RlOpenGLProcRenContextGet() : nullptr;
+    return RlOpenGLProcRenContextGet();
 }
 
 LtNat32 ContextNeeds(RlOpenGLProcRenContext *c)
@@ -315,7 +270,7 @@ LtNat32 ContextNeeds(RlOpenGLProcRenContext *c)
 void PrepareThePass(RlOpenGLProcRenContext *c)
 {
 #ifdef OG_HAVE_PASS_CONTEXT
-    if (c && RlOpenGLPassPrepare)
+    if (c)
         RlOpenGLPassPrepare(c->pass);
 #else
     (void)c;
@@ -349,7 +304,7 @@ LtStatus StandardBeginPass(LtOpenGLMaterialRep *rep, LtInt32, LtTransform transf
         RlGLStipplePattern(RlGLStippleIndex(rep->diffuse[3]), pattern);
         glPolygonStipple(pattern);
     }
-    RlGLLmSwitch(RlOpenGLSetPolygonStipple, stipple, GL_POLYGON_STIPPLE);
+    RlOpenGLSetPolygonStipple(stipple);
     SetAlphaTest(alpha);
     SetBlend(blend);
 
@@ -407,7 +362,7 @@ LtStatus StandardBeginPass(LtOpenGLMaterialRep *rep, LtInt32, LtTransform transf
     PrepareThePass(context);
     if (ContextNeeds(context) & 0x6) {
         glColorMaterial(GL_FRONT_AND_BACK, rep->constant ? GL_EMISSION : GL_AMBIENT_AND_DIFFUSE);
-        RlGLLmSwitch(RlOpenGLSetColourMaterial, 1, GL_COLOR_MATERIAL);
+        RlOpenGLSetColourMaterial(1);
     }
     return status;
 }
@@ -416,7 +371,7 @@ LtStatus StandardEndPass(LtOpenGLMaterialRep *, LtInt32)
 {
     SetTexture2D(0);
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-    RlGLLmSwitch(RlOpenGLSetColourMaterial, 0, GL_COLOR_MATERIAL);
+    RlOpenGLSetColourMaterial(0);
     return 0;
 }
 
@@ -432,7 +387,7 @@ LtStatus Build(LtMaterial material, LtOpenGLMaterialRep *rep)
 
 LtInt32 CurrentContextId(const RlOpenGLState *s)
 {
-    const LtInt32 id = LiOGLDrvContextGetCurrentID ? LiOGLDrvContextGetCurrentID() : -1;
+    const LtInt32 id = LiOGLDrvContextGetCurrentID();
     return id < 0 ? s->currentContext : id;
 }
 
@@ -668,12 +623,7 @@ LtStatus RlGLMaterialRepRelease(LtOpenGLMaterialRep *rep)
     for (RlGLMaterialLayer *layer = rep->layers; layer;) {
         RlGLMaterialLayer *next = layer->next;
         if (layer->texture) {
-            if (RlOpenGLTextureDelete) {
-                RlOpenGLTextureDelete(layer->texture, rep->context_id);
-            } else {
-                const GLuint name = layer->texture;
-                glDeleteTextures(1, &name);
-            }
+            RlOpenGLTextureDelete(layer->texture, rep->context_id);
         }
         LiDeallocate(layer);
         layer = next;
@@ -710,7 +660,7 @@ LtOpenGLMaterialRep *LiOpenGLMaterialCreate(LtMaterial material)
     RlOpenGLState *s = RlOpenGLStateGet();
     if (!s || !material || !s->materialReps)
         return nullptr;
-    if (!RlOpenGLContextSelect || RlOpenGLContextSelect())
+    if (RlOpenGLContextSelect())
         return nullptr;
     ProgramsInUse(s);
     auto *rep = static_cast<LtOpenGLMaterialRep *>(LiFreeListAllocate(s->materialReps));
@@ -757,7 +707,7 @@ LtInt32 LiOpenGLMaterialGetNumPasses(LtOpenGLMaterialRep *rep)
     RlOpenGLState *s = RlOpenGLStateGet();
     if (!s || !rep)
         return 0;
-    if (!RlOpenGLContextCurrentSelect || RlOpenGLContextCurrentSelect() || !s->current)
+    if (RlOpenGLContextCurrentSelect() || !s->current)
         return 0;
     ProgramsInUse(s);
     const bool current = rep->valid && rep->context_id == s->currentContext && !rep->program &&
@@ -830,7 +780,7 @@ RlOpenGLProcRenContext *RlGLMaterialBeginPass(LtOpenGLMaterialRep *rep, LtShader
     }
 #endif
     const bool lighting = !s->lightPass && s->lightingMode != 0 && softwareMode != 2;
-    RlGLLmSwitch(RlOpenGLSetLighting, lighting, GL_LIGHTING);
+    RlOpenGLSetLighting(lighting);
 #ifdef OG_HAVE_PASS_CONTEXT
     if (context && flags)
         *flags = context->request;
@@ -944,7 +894,7 @@ LtStatus LiOpenGLMaterialRepInvalidate(LtOpenGLMaterialRep *rep, LtNat32 bits)
 LtStatus LiOpenGLMaterialInvalidate(LtMaterial material, LtNat32 bits)
 {
     RlOpenGLState *s = RlOpenGLStateGet();
-    if (!s || !material || !s->materialCache || !RlGLLmCaches())
+    if (!s || !material || !s->materialCache)
         return 0;
     auto *rep = static_cast<LtOpenGLMaterialRep *>(RlOpenGLCacheFind(s->materialCache, material));
     if (!rep)

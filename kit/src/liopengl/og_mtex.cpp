@@ -23,7 +23,7 @@
 #include <cstring>
 #include <vector>
 
-LI_EXPORT LtStatus LiImageDup(LtImage image, LtImage *copy) __attribute__((weak));
+LI_EXPORT LtStatus LiImageDup(LtImage image, LtImage *copy);
 
 namespace
 {
@@ -102,8 +102,7 @@ void SetScale(LtShader shader, double value)
 // A new kit image of the size and depth with its pixels allocated.
 LtImage MakeImage(LtInt32 width, LtInt32 height, LtNat32 depth)
 {
-    if (!LiImageCreate || !LiImageDestroy || !LiImageAllocateData || !RlImageGetFields || !RlImageSetFields ||
-        !RlImageGetPixelBuffer || width < 1 || height < 1)
+    if (width < 1 || height < 1)
         return nullptr;
     LtImage image = LiImageCreate();
     if (!image)
@@ -124,7 +123,7 @@ LtImage MakeImage(LtInt32 width, LtInt32 height, LtNat32 depth)
 
 void DestroyImage(LtImage image)
 {
-    if (image && LiImageDestroy)
+    if (image)
         LiImageDestroy(image);
 }
 
@@ -138,7 +137,7 @@ struct TemporaryMaterial
     LtShader copy = nullptr;
     explicit TemporaryMaterial(LtShader shader)
     {
-        if (!shader || !LiMaterialCreate)
+        if (!shader)
             return;
         material = LiMaterialCreate();
         copy = material ? LiShaderCopy(shader) : nullptr;
@@ -451,8 +450,8 @@ double RlGLTextureSpaceInverseScale(LtShader space)
 bool RlGLImageSize(LtImage image, LtInt32 *width, LtInt32 *height)
 {
     LtImageFields f{};
-    if (!image || !RlImageGetFields || RlImageGetFields(image, &f) || f.width == 0 || f.height == 0 ||
-        f.width > 0x7FFFFFFF || f.height > 0x7FFFFFFF)
+    if (!image || RlImageGetFields(image, &f) || f.width == 0 || f.height == 0 || f.width > 0x7FFFFFFF ||
+        f.height > 0x7FFFFFFF)
         return false;
     *width = static_cast<LtInt32>(f.width);
     *height = static_cast<LtInt32>(f.height);
@@ -462,8 +461,8 @@ bool RlGLImageSize(LtImage image, LtInt32 *width, LtInt32 *height)
 bool RlGLImageToBytes(LtImage image, LtInt32 width, LtInt32 height, bool alpha, unsigned char *out)
 {
     LtImageFields f{};
-    if (!image || !out || width < 1 || height < 1 || !RlImageGetFields || !RlImageGetPixelBuffer ||
-        RlImageGetFields(image, &f) || f.width == 0 || f.height == 0)
+    if (!image || !out || width < 1 || height < 1 || RlImageGetFields(image, &f) || f.width == 0 ||
+        f.height == 0)
         return false;
     const auto *data = static_cast<const unsigned char *>(RlImageGetPixelBuffer(image));
     const LtNat32 bytes = (f.bitsPerPixel + 7) / 8;
@@ -795,7 +794,7 @@ LtStatus RlGLTransparencySourceBuild(LtShader transparency, LtOpenGLMaterialRep 
         }
     } else if (status == 0 && image) {
         LtImage copy = nullptr;
-        if (LiImageDup && LiImageDup(image, &copy) == 0 && copy) {
+        if (LiImageDup(image, &copy) == 0 && copy) {
             source->image = copy;
             source->kind = kRlGLSourceImage;
             rep->flags |= kRlGLRepTransparent;
@@ -981,9 +980,8 @@ LtStatus RlGLTextureBake(LtShader shader, LtInt32 width, LtInt32 height, RlGLTex
     *image = nullptr;
     RlGLTextureMapAreaGet(shader, area);
     LtData answer{};
-    LtShaderPrototype prototype = LiShaderGetShaderPrototype ? LiShaderGetShaderPrototype(shader) : nullptr;
-    if (!prototype || !LiShaderPrototypeEnquire ||
-        LiShaderPrototypeEnquire(prototype, kPrototypeClassQuery, nullptr, &answer))
+    LtShaderPrototype prototype = LiShaderGetShaderPrototype(shader);
+    if (!prototype || LiShaderPrototypeEnquire(prototype, kPrototypeClassQuery, nullptr, &answer))
         return 0;
     const LtNat32 shaderClass = answer.value.n32;
     if (shaderClass != kColourClass && shaderClass != kTransparencyClass)

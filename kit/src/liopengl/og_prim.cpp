@@ -31,40 +31,15 @@
 #include <new>
 #include <vector>
 
-// The geometry operators: triangulation and triangle meshes.
-LI_EXPORT LtStatus LiPrimitiveTriangulate(LtPrimitive primitive, LtNat32 mode) __attribute__((weak));
-LI_EXPORT LtStatus LiPrimitiveTriMesh(LtPrimitive primitive) __attribute__((weak));
-LI_EXPORT LtView LiViewGet(void) __attribute__((weak));
-LI_EXPORT LtStatus LiViewEvaluate(LtView view) __attribute__((weak));
-LI_EXPORT LtStatus LiViewParamGet(LtNat32 parameter, LtData *result) __attribute__((weak));
+LI_EXPORT LtView LiViewGet(void);
 // The primitive's own transform, material and texture space.
-LI_EXPORT LtTransform LiPrimitiveGetTransform(LtPrimitive primitive) __attribute__((weak));
-LI_EXPORT LtMaterial LiPrimitiveGetMaterial(LtPrimitive primitive) __attribute__((weak));
-LI_EXPORT LtShader LiPrimitiveGetTextureSpace(LtPrimitive primitive) __attribute__((weak));
+LI_EXPORT LtTransform LiPrimitiveGetTransform(LtPrimitive primitive);
+LI_EXPORT LtMaterial LiPrimitiveGetMaterial(LtPrimitive primitive);
+LI_EXPORT LtShader LiPrimitiveGetTextureSpace(LtPrimitive primitive);
 // What a wrapper of a procedural primitive's child takes from the child.
-LI_EXPORT LtStatus LiPrimitiveSetTransform(_LtPrimitive *primitive, LtTransform transform)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiPrimitiveSetMaterial(_LtPrimitive *primitive, LtMaterial material) __attribute__((weak));
-LI_EXPORT LtStatus LiPrimitiveSetTextureSpace(_LtPrimitive *primitive, LtShader space) __attribute__((weak));
-// Material representations and their passes.
-LI_EXPORT LtStatus RlGLMaterialRepGet(LtMaterial material, LtOpenGLMaterialRep **rep) __attribute__((weak));
-LI_EXPORT LtInt32 RlGLMaterialNumPasses(LtOpenGLMaterialRep *rep) __attribute__((weak));
-LI_EXPORT RlOpenGLProcRenContext *RlGLMaterialBeginPass(LtOpenGLMaterialRep *rep, LtShader textureSpace,
-                                                        LtTransform transform, LtInt32 pass, LtNat32 *flags)
-    __attribute__((weak));
-LI_EXPORT LtStatus RlGLMaterialEndPass(LtOpenGLMaterialRep *rep, LtInt32 pass) __attribute__((weak));
-LI_EXPORT LtInt32 LiOpenGLMaterialIsBlend(LtOpenGLMaterialRep *rep) __attribute__((weak));
-// Software lighting of the lights code.
-LI_EXPORT LtStatus RlOpenGLLightingEvaluate(const double *point, const double *normal, LtInt32 softwareMode,
-                                            LtInt32 twoSided, double *ambient, double *diffuse,
-                                            double *specular) __attribute__((weak));
-
-// The module's state cache, context-aware deletion and tone lists, checked
-// before they are called (the drawing also runs where they are not linked).
-LtStatus RlOpenGLDisplayListDelete(LtNat32 list, LtInt32 context) __attribute__((weak));
-void RlOpenGLSetColourMaterial(LtNat32 on) __attribute__((weak));
-LtStatus RlOpenGLToneListPrepare(RlToneList *list, LtView view, LtReference *primitives)
-    __attribute__((weak));
+LI_EXPORT LtStatus LiPrimitiveSetTransform(_LtPrimitive *primitive, LtTransform transform);
+LI_EXPORT LtStatus LiPrimitiveSetMaterial(_LtPrimitive *primitive, LtMaterial material);
+LI_EXPORT LtStatus LiPrimitiveSetTextureSpace(_LtPrimitive *primitive, LtShader space);
 
 namespace
 {
@@ -312,7 +287,7 @@ LevelEntry TransformEnter(LtPrimitive p)
         return e;
     RlOpenGLPrimitiveWork *w = Work();
     e.entered = true;
-    LtTransform t = LiPrimitiveGetTransform ? LiPrimitiveGetTransform(p) : nullptr;
+    LtTransform t = LiPrimitiveGetTransform(p);
     const LtNat32 type = t ? LiTransformGetType(t) : 0;
     double m[16];
     const bool haveMatrix = type != 0 && LiTransformGetMatrix(t, m) == 0;
@@ -423,7 +398,7 @@ bool ControlSet(LtNat32 code, LtNat32 bits = ~0u)
 LtOpenGLMaterialRep *RepFor(LtMaterial material)
 {
     LtOpenGLMaterialRep *rep = nullptr;
-    if (material && RlGLMaterialRepGet)
+    if (material)
         RlGLMaterialRepGet(material, &rep);
     return rep;
 }
@@ -533,8 +508,7 @@ void FreeArrays(RlOpenGLPrimitiveRecord *record)
 
 LtStatus DisplayListDelete(GLuint list, LtInt32 context)
 {
-    if (RlOpenGLDisplayListDelete)
-        return RlOpenGLDisplayListDelete(list, context);
+    return RlOpenGLDisplayListDelete(list, context);
     if (glIsList(list))
         glDeleteLists(list, 1);
     return 0;
@@ -542,10 +516,7 @@ LtStatus DisplayListDelete(GLuint list, LtInt32 context)
 
 void ColourMaterialOn()
 {
-    if (RlOpenGLSetColourMaterial)
-        RlOpenGLSetColourMaterial(1);
-    else
-        glEnable(GL_COLOR_MATERIAL);
+    RlOpenGLSetColourMaterial(1);
 }
 
 LtInt32 ContextInUse()
@@ -633,7 +604,7 @@ void ToneVertexColour(double *colour)
 {
     RlOpenGLState *s = RlOpenGLStateGet();
     _LtShadeContext *shade = s ? s->shadeContext : nullptr;
-    if (!s || !s->toneList || !shade || !LiShaderEvaluateTone || !LiShadeContextSetCo)
+    if (!s || !s->toneList || !shade)
         return;
     double toned[3] = {colour[0], colour[1], colour[2]};
     LiShadeContextSetCo(shade, toned);
@@ -675,7 +646,7 @@ void VertexColour(const Geometry &g, void *vertex, const double *position, const
     if (unlit) {
         for (int k = 0; k < 3; ++k)
             out[k] = (needs & 0xC0) ? b[k] * vc[k] : b[k];
-    } else if ((needs & 0x20) && RlOpenGLLightingEvaluate) {
+    } else if ((needs & 0x20)) {
         double a[3] = {0, 0, 0}, d[3] = {0, 0, 0}, s[3] = {0, 0, 0};
         RlOpenGLLightingEvaluate(position, normal, static_cast<LtInt32>(c->softwareLighting),
                                  static_cast<LtInt32>(c->twoSided), a, d, s);
@@ -742,11 +713,8 @@ void SendPolygon(const Geometry &g, void *polygon, const std::vector<void *> &co
 // The eye position of the current view, for the silhouette test of edges.
 bool ViewEye(double *eye)
 {
-    if (!LiViewParamGet)
-        return false;
-    if (LiViewEvaluate && LiViewGet)
-        if (LtView view = LiViewGet())
-            LiViewEvaluate(view);
+    if (LtView view = LiViewGet())
+        LiViewEvaluate(view);
     LtData value{};
     if (LiViewParamGet(kViewEyePosition, &value) != 0 || !value.value.ptr)
         return false;
@@ -1100,11 +1068,10 @@ LtStatus RlOpenGLMaterialColourAt(const double *point, const double *normal, dou
     RlOpenGLShadingPointSet(point, normal ? normal : kUp, nullptr, 0);
     if (material) {
         double evaluated[3] = {plain[0], plain[1], plain[2]};
-        if ((flags & kRepSolidColour) && LiShaderEvaluateColour &&
-            LiShaderEvaluateColour(s->shadeContext, material, evaluated) == 0)
+        if ((flags & kRepSolidColour) && LiShaderEvaluateColour(s->shadeContext, material, evaluated) == 0)
             std::memcpy(plain, evaluated, sizeof evaluated);
         double transparency[3] = {0, 0, 0}, opacity = plain[3];
-        if ((flags & kRepSolidTransparency) && LiShaderEvaluateTransparency &&
+        if ((flags & kRepSolidTransparency) &&
             LiShaderEvaluateTransparency(s->shadeContext, material, transparency, &opacity) == 0)
             plain[3] = opacity;
     }
@@ -1453,7 +1420,7 @@ LtStatus RlOpenGLShadingPointSet(const double *point, const double *normal, _LtT
         std::memcpy(n, normal, sizeof n);
         LiShadeContextSetNg(shade, n);
         LiShadeContextSetN(shade, n);
-    } else if (LiShadeContextGetNg) {
+    } else {
         LiShadeContextGetNg(shade, n);
         LiShadeContextSetN(shade, n);
     }
@@ -1570,10 +1537,9 @@ LtStatus RlOpenGLPrimitiveExpand(_LtPrimitive *primitive, RlOpenGLPrimitiveRecor
         // the transform waits on a holder of its own while the primitive
         // expands, so that the expansion does not place what it makes by
         // it as well.
-        LtTransform own =
-            (flags & kHasTransform) && LiPrimitiveGetTransform ? LiPrimitiveGetTransform(p) : nullptr;
+        LtTransform own = (flags & kHasTransform) ? LiPrimitiveGetTransform(p) : nullptr;
         LtPrimitive holder = nullptr;
-        if (own && LiPrimitiveSetTransform && (holder = LiPrimitiveCreate(nullptr, 0)) != nullptr) {
+        if (own && (holder = LiPrimitiveCreate(nullptr, 0)) != nullptr) {
             if ((LiPrimitiveSetTransform(holder, own) & 2) || (LiPrimitiveSetTransform(p, nullptr) & 2)) {
                 LiPrimitiveDestroy(holder);
                 holder = nullptr;
@@ -1650,14 +1616,10 @@ LtStatus RlOpenGLPrimitiveDrawPasses(_LtPrimitive *primitive, LtOpenGLMaterialRe
         return kMissing;
     }
     const LtNat32 flags = LiPrimitiveGetFlags(p);
-    const LtNat32 kind = flags & kKindMask;
-    if (!(flags & kAllTriangles) && !record->proceduralClass && !(flags & kIllumination) && !edgeStyle &&
-        (kind == kKindPolygon || kind == kKindMesh) && LiPrimitiveTriangulate)
-        LiPrimitiveTriangulate(p, 0);
-    const bool strips = s && s->displayListMode != 2;
-    if (strips && !record->proceduralClass && (record->vertexData & RL_OPENGL_VERTEX_NORMALS) &&
-        kind != kKindPolygon && !edgeStyle && !(flags & kIllumination) && LiPrimitiveTriMesh)
-        LiPrimitiveTriMesh(p);
+    // The geometry operators' triangulation of polygons and their triangle
+    // meshes (strips) are not built: every primitive is drawn by the
+    // polygon walk as it is.
+
     // The request word the primitive offers to each pass.
     LtNat32 request = 0;
     if (record->vertexData & RL_OPENGL_VERTEX_COLOURS)
@@ -1675,7 +1637,7 @@ LtStatus RlOpenGLPrimitiveDrawPasses(_LtPrimitive *primitive, LtOpenGLMaterialRe
         procedural && procedural->slots[kRlProceduralNeeds])
         request = reinterpret_cast<LtOpenGLProceduralNeedsFunc>(procedural->slots[kRlProceduralNeeds])(
             w->currentPrimitive, record->proceduralData);
-    const bool materialPasses = rep && RlGLMaterialNumPasses && RlGLMaterialBeginPass;
+    const bool materialPasses = rep;
     const LtInt32 passes = materialPasses ? RlGLMaterialNumPasses(rep) : 1;
     LtStatus status = 0;
     for (LtInt32 i = 0; i < passes && !(status & kInterrupted); ++i) {
@@ -1708,7 +1670,7 @@ LtStatus RlOpenGLPrimitiveDrawPasses(_LtPrimitive *primitive, LtOpenGLMaterialRe
             glMatrixMode(GL_MODELVIEW);
         }
         status |= DrawGeometry(p, record);
-        if (materialPasses && RlGLMaterialEndPass)
+        if (materialPasses)
             status |= RlGLMaterialEndPass(rep, i);
     }
     w->currentPrimitive = nullptr;
@@ -1803,19 +1765,19 @@ LtStatus DrawGeometric(LtPrimitive p, RlOpenGLPrimitiveRecord *record, LtOpenGLM
     }
     LtMaterial material = nullptr;
     if (!materialGiven) {
-        material = LiPrimitiveGetMaterial ? LiPrimitiveGetMaterial(p) : nullptr;
+        material = LiPrimitiveGetMaterial(p);
         if (material) {
             record->rep = RepFor(material);
             rep = record->rep;
         }
     }
-    if (!spaceGiven && LiPrimitiveGetTextureSpace)
+    if (!spaceGiven)
         if (LtShader own = LiPrimitiveGetTextureSpace(p))
             space = own;
     const LevelEntry entry = TransformEnter(p);
     if (!(LiPrimitiveGetFlags(p) & kHasTransform) && !record->inverseComputed) {
         record->inverseComputed = 1;
-        LtTransform own = LiPrimitiveGetTransform ? LiPrimitiveGetTransform(p) : nullptr;
+        LtTransform own = LiPrimitiveGetTransform(p);
         if (own && LiTransformGetType(own) != 0) {
             LtTransform inverse = LiTransformCopy(own);
             if (inverse && LiTransformInvert(inverse) == 0)
@@ -1830,7 +1792,7 @@ LtStatus DrawGeometric(LtPrimitive p, RlOpenGLPrimitiveRecord *record, LtOpenGLM
     }
     w->currentMaterial = material ? material : (s ? s->material : nullptr);
     w->currentRep = rep;
-    const bool blended = rep && LiOpenGLMaterialIsBlend && LiOpenGLMaterialIsBlend(rep);
+    const bool blended = rep && LiOpenGLMaterialIsBlend(rep);
     if (!blended) {
         bool draw = true;
         if (w->shadowCasterOnly)
@@ -1903,19 +1865,15 @@ void WrapperUpdate(LtPrimitive wrapper, RlOpenGLPrimitiveRecord *own)
     auto child = ring && ring->next ? static_cast<LtPrimitive>(ring->next->data) : nullptr;
     if (!child)
         return;
-    if (LiPrimitiveGetMaterial && LiPrimitiveSetMaterial)
-        if (LtMaterial material = LiPrimitiveGetMaterial(child))
-            LiPrimitiveSetMaterial(wrapper, material);
-    if (LiPrimitiveGetTextureSpace && LiPrimitiveSetTextureSpace)
-        LiPrimitiveSetTextureSpace(wrapper, LiPrimitiveGetTextureSpace(child));
+    if (LtMaterial material = LiPrimitiveGetMaterial(child))
+        LiPrimitiveSetMaterial(wrapper, material);
+    LiPrimitiveSetTextureSpace(wrapper, LiPrimitiveGetTextureSpace(child));
     double bounds[6] = {};
     if (!(LiPrimitiveGetBounds(child, bounds) & 2))
         LiPrimitiveSetBounds(wrapper, bounds);
-    if (LiPrimitiveGetTransform && LiPrimitiveSetTransform) {
-        LtTransform t = LiPrimitiveGetTransform(child);
-        if (LiPrimitiveGetTransform(wrapper) != t)
-            LiPrimitiveSetTransform(wrapper, t);
-    }
+    LtTransform t = LiPrimitiveGetTransform(child);
+    if (LiPrimitiveGetTransform(wrapper) != t)
+        LiPrimitiveSetTransform(wrapper, t);
     LiPrimitiveSetFlags(wrapper, LiPrimitiveGetFlags(wrapper) & ~kHasTransform);
 }
 
@@ -1923,12 +1881,12 @@ LtStatus DrawProcedural(LtPrimitive p, RlOpenGLPrimitiveRecord *record, LtOpenGL
                         LtShader space, bool materialGiven, bool spaceGiven, bool scaling)
 {
     RlOpenGLState *s = RlOpenGLStateGet();
-    if (!materialGiven && LiPrimitiveGetMaterial)
+    if (!materialGiven)
         if (LtMaterial own = LiPrimitiveGetMaterial(p)) {
             record->rep = RepFor(own);
             rep = record->rep;
         }
-    if (!spaceGiven && LiPrimitiveGetTextureSpace)
+    if (!spaceGiven)
         if (LtShader own = LiPrimitiveGetTextureSpace(p))
             space = own;
     LtStatus status = 0;
@@ -1999,7 +1957,7 @@ LtStatus RlOpenGLPrimitiveTraverse(_LtPrimitive *primitive, LtOpenGLMaterialRep 
         bool matGiven = materialGiven, texGiven = spaceGiven;
         LtData control{};
         const LtNat32 bits = (LiControlGet(kControlInstance, &control) & 2) ? 0 : control.value.n32;
-        if (!materialGiven && LiPrimitiveGetMaterial) {
+        if (!materialGiven) {
             if (LtMaterial own = LiPrimitiveGetMaterial(p)) {
                 record->rep = RepFor(own);
                 rep = record->rep;
@@ -2007,7 +1965,7 @@ LtStatus RlOpenGLPrimitiveTraverse(_LtPrimitive *primitive, LtOpenGLMaterialRep 
                     matGiven = true;
             }
         }
-        if (!spaceGiven && LiPrimitiveGetTextureSpace) {
+        if (!spaceGiven) {
             if (LtShader own = LiPrimitiveGetTextureSpace(p)) {
                 space = own;
                 if (bits & kInstanceSpaceGiven)
@@ -2093,7 +2051,7 @@ LtStatus RlOpenGLPrimitiveListDraw(LtReference *list)
     if (!ring)
         return kMissing;
     RlOpenGLState *s = RlOpenGLStateGet();
-    if (s && s->toneList && !s->toneListSetUp && RlOpenGLToneListPrepare) {
+    if (s && s->toneList && !s->toneListSetUp) {
         RlOpenGLToneListPrepare(s->toneList, s->view, reinterpret_cast<LtReference *>(ring));
         s->toneListSetUp = 1;
     }

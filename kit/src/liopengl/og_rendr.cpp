@@ -96,22 +96,6 @@ void SetDefaultMaterial()
 
 typedef void (*ActiveTexture)(GLenum unit);
 
-// The background when no background code is linked: cleared with the clear
-// colour; the colour only when the background is drawn, the depth when bit
-// 1 asks for it, the stencil always.
-LtStatus ClearBackground(RlOpenGLState &s)
-{
-    GLbitfield mask = GL_STENCIL_BUFFER_BIT;
-    if (s.backgroundClear & 0x1)
-        mask |= GL_COLOR_BUFFER_BIT;
-    if (s.backgroundClear & 0x2)
-        mask |= GL_DEPTH_BUFFER_BIT;
-    glClearColor(static_cast<float>(s.clearColour[0]), static_cast<float>(s.clearColour[1]),
-                 static_cast<float>(s.clearColour[2]), 1.0f);
-    glClear(mask);
-    return 0;
-}
-
 } // namespace
 
 bool RlOpenGLRendererHasQuirk(const char *renderer)
@@ -155,8 +139,7 @@ LtStatus LiOpenGLTerminate(void)
     LtStatus status = s->ready ? 0 : RL_OPENGL_REFUSED;
     status |= RlOpenGLCacheClear(s->backgroundCache);
     status |= RlOpenGLCacheClear(s->lightCache);
-    if (LiOGLDrvReleaseState)
-        status |= LiOGLDrvReleaseState();
+    status |= LiOGLDrvReleaseState();
     if (s->presetsAvailable) {
         status |= DestroyPreset(*s, s->presetA);
         status |= DestroyPreset(*s, s->presetB);
@@ -182,27 +165,26 @@ LtStatus LiOpenGLRender(void)
     RlOpenGLState *s = RlOpenGLStateGet();
     if (!s || !s->ready)
         return RL_OPENGL_REFUSED;
-    if (s->shadowMode == 2 && LiOpenGLLightListShadowMapCreate)
-        LiOpenGLLightListShadowMapCreate(LiLightListGet ? LiLightListGet() : nullptr,
-                                         LiPrimitiveListGet ? LiPrimitiveListGet() : nullptr);
+    if (s->shadowMode == 2)
+        LiOpenGLLightListShadowMapCreate(LiLightListGet(), LiPrimitiveListGet());
     LtStatus status = s->imageBegin ? s->imageBegin() : RL_OPENGL_REFUSED;
     if (status)
         return status;
     status = LiOpenGLViewSet(nullptr);
     if (status == 0) {
-        LtShader background = LiBackgroundGet ? LiBackgroundGet() : nullptr;
-        status = LiOpenGLBackgroundSet ? LiOpenGLBackgroundSet(background) : ClearBackground(*s);
+        LtShader background = LiBackgroundGet();
+        status = LiOpenGLBackgroundSet(background);
         // A background that was not drawn by its own method is no failure.
         if (status == RL_OPENGL_UNSUPPORTED)
             status = 0;
     }
-    if (status == 0 && LiOpenGLLightListSet)
-        status = LiOpenGLLightListSet(LiLightListGet ? LiLightListGet() : nullptr);
     if (status == 0)
-        status = LiOpenGLToneListSet(LiToneListGet ? LiToneListGet() : nullptr);
+        status = LiOpenGLLightListSet(LiLightListGet());
+    if (status == 0)
+        status = LiOpenGLToneListSet(LiToneListGet());
     if (status == 0) {
         const LtStatus passes = LiOpenGLSceneGetNumPasses();
-        LtReference *list = LiPrimitiveListGet ? LiPrimitiveListGet() : nullptr;
+        LtReference *list = LiPrimitiveListGet();
         for (LtNat32 i = 0; i < passes; ++i) {
             status |= LiOpenGLSceneBeginPass(i);
             if (s->primitiveListRender)
@@ -218,8 +200,6 @@ LtStatus RlOpenGLImageBeginDefault()
 {
     RlOpenGLState *s = RlOpenGLStateGet();
     if (!s || s->imageOpen)
-        return RL_OPENGL_REFUSED;
-    if (!LiOGLDrvImageBegin)
         return RL_OPENGL_REFUSED;
     LtStatus status = LiOGLDrvImageBegin();
     if (status)
@@ -237,8 +217,7 @@ LtStatus RlOpenGLImageBeginDefault()
     if (status == 0)
         status = RlOpenGLSceneSetUp();
     if (status) {
-        if (LiOGLDrvImageEnd)
-            LiOGLDrvImageEnd();
+        LiOGLDrvImageEnd();
         s->current = nullptr;
         s->imageOpen = 0;
     }
@@ -250,12 +229,10 @@ LtStatus RlOpenGLSceneSetUp()
     RlOpenGLState *s = RlOpenGLStateGet();
     if (!s)
         return RL_OPENGL_REFUSED;
-    LtStatus status = LiShaderPushEnvironment ? LiShaderPushEnvironment() : 0;
+    LtStatus status = LiShaderPushEnvironment();
     if (status & RL_OPENGL_REFUSED)
         return status;
-    const bool pushed = LiShaderPushEnvironment != nullptr;
-    if (LiShaderGlobalsReset)
-        status |= LiShaderGlobalsReset();
+    status |= LiShaderGlobalsReset();
 
     s->presetInForce = nullptr;
     if (s->presetsAvailable) {
@@ -317,12 +294,9 @@ LtStatus RlOpenGLSceneSetUp()
     s->lightCount = 0;
     s->frameLightingOption = s->materialDetail == 0 ? 0 : s->lightingOption;
 
-    s->savedToneList = LiToneListGet ? LiToneListGet() : nullptr;
+    s->savedToneList = LiToneListGet();
 
-    if (RlOpenGLShadowLookupChoose)
-        status |= RlOpenGLShadowLookupChoose();
-    else
-        s->shadowLookup.active = 0;
+    status |= RlOpenGLShadowLookupChoose();
 
     if (s->current && s->current->multitexture && s->current->multitextureFunctions[0])
         reinterpret_cast<ActiveTexture>(s->current->multitextureFunctions[0])(GL_TEXTURE0_ARB);
@@ -332,8 +306,7 @@ LtStatus RlOpenGLSceneSetUp()
 
     if (status & RL_OPENGL_REFUSED) {
         RestoreKitControls(*s);
-        if (pushed && LiShaderPopEnvironment)
-            LiShaderPopEnvironment();
+        LiShaderPopEnvironment();
         return status;
     }
     return 0;
@@ -345,8 +318,7 @@ LtStatus RlOpenGLImageEndDefault()
     if (!s || !s->imageOpen)
         return RL_OPENGL_REFUSED;
     LtStatus status = 0;
-    if (RlOpenGLImageEndPrimitives)
-        status |= RlOpenGLImageEndPrimitives();
+    status |= RlOpenGLImageEndPrimitives();
     RlOpenGLSetBlend(0);
     RlOpenGLSetPolygonStipple(0);
     RlOpenGLSetAlphaTest(0);
@@ -358,8 +330,7 @@ LtStatus RlOpenGLImageEndDefault()
         for (RlOpenGLAnnotation *a = s->annotations; a; a = a->next)
             a->function(a->data);
         glFlush();
-        if (LiOGLDrvSwapBuffers)
-            status |= LiOGLDrvSwapBuffers();
+        status |= LiOGLDrvSwapBuffers();
     }
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR) {
@@ -371,13 +342,10 @@ LtStatus RlOpenGLImageEndDefault()
         for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {
         }
     }
-    if (LiOGLDrvImageEnd)
-        status |= LiOGLDrvImageEnd();
+    status |= LiOGLDrvImageEnd();
     s->current = nullptr;
-    if (LiToneListSet)
-        LiToneListSet(s->savedToneList);
-    if (LiShaderPopEnvironment)
-        LiShaderPopEnvironment();
+    LiToneListSet(s->savedToneList);
+    LiShaderPopEnvironment();
     s->imageOpen = 0;
     return status;
 }
@@ -385,7 +353,7 @@ LtStatus RlOpenGLImageEndDefault()
 LtStatus LiOpenGLQuery(LtNat32 query, void *object, LtData *answer)
 {
     RlOpenGLState *s = RlOpenGLStateGet();
-    if (!s || !LiOGLDrvImageBegin)
+    if (!s)
         return RL_OPENGL_REFUSED;
     LtStatus status = LiOGLDrvImageBegin();
     if (status)
@@ -422,8 +390,7 @@ LtStatus LiOpenGLQuery(LtNat32 query, void *object, LtData *answer)
             bool directional = false;
             auto *light = static_cast<LtShader>(object);
             LtNat32 shaderClass = 0;
-            if (light && LiShaderEnquire && LiShaderGetShaderPrototype && LiShaderPrototypeEnquire &&
-                LiShaderEnquire(light, &shaderClass, nullptr, nullptr, nullptr) == 0 &&
+            if (light && LiShaderEnquire(light, &shaderClass, nullptr, nullptr, nullptr) == 0 &&
                 shaderClass == kLightClass) {
                 LtData name{};
                 LtShaderPrototype prototype = LiShaderGetShaderPrototype(light);
@@ -443,20 +410,19 @@ LtStatus LiOpenGLQuery(LtNat32 query, void *object, LtData *answer)
     }
     s->currentContext = savedContext;
     s->current = savedRecord;
-    if (LiOGLDrvImageEnd)
-        status |= LiOGLDrvImageEnd();
+    status |= LiOGLDrvImageEnd();
     return status;
 }
 
 LtStatus LiOpenGLShaderInvalidate(LtShader shader, LtNat32 flags)
 {
     LtNat32 shaderClass = 0;
-    if (!shader || !LiShaderEnquire || LiShaderEnquire(shader, &shaderClass, nullptr, nullptr, nullptr) != 0)
+    if (!shader || LiShaderEnquire(shader, &shaderClass, nullptr, nullptr, nullptr) != 0)
         return RL_OPENGL_REFUSED;
     if (shaderClass == kBackgroundClass)
-        return RlOpenGLBackgroundInvalidate ? RlOpenGLBackgroundInvalidate(shader, flags) : 0;
+        return RlOpenGLBackgroundInvalidate(shader, flags);
     if (shaderClass == kLightClass)
-        return RlOpenGLLightInvalidate ? RlOpenGLLightInvalidate(shader, flags) : 0;
+        return RlOpenGLLightInvalidate(shader, flags);
     return RL_OPENGL_REFUSED;
 }
 
@@ -464,13 +430,14 @@ LtStatus LiOpenGLGeneralInvalidate(void *object, LtNat32 kind, LtNat32 flags)
 {
     switch (kind) {
     case 1:
-        return RlOpenGLEnvironmentInvalidate ? RlOpenGLEnvironmentInvalidate(object, flags) : 0;
+        // The environment maps' invalidation is not built: there is no
+        // environment record to forget.
+        (void)object;
+        return 0;
     case 2:
-        return RlOpenGLBackgroundInvalidate
-                   ? RlOpenGLBackgroundInvalidate(static_cast<LtShader>(object), flags)
-                   : 0;
+        return RlOpenGLBackgroundInvalidate(static_cast<LtShader>(object), flags);
     case 3:
-        return RlOpenGLLightInvalidate ? RlOpenGLLightInvalidate(static_cast<LtShader>(object), flags) : 0;
+        return RlOpenGLLightInvalidate(static_cast<LtShader>(object), flags);
     default:
         return RL_OPENGL_BAD_KIND;
     }

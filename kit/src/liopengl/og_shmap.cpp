@@ -19,36 +19,18 @@
 #include <cstring>
 #include <initializer_list>
 
-// The OpenGL driver's pbuffers and target position (module 116); each is
-// tested for null before it is called.
-LI_EXPORT LtInt32 RlOGLDrvPbufferCreate(LtInt32 width, LtInt32 height, LtInt32 kind) OG_DRV_WEAK;
-LI_EXPORT LtStatus RlOGLDrvPbufferDestroy(LtInt32 identifier) OG_DRV_WEAK;
-LI_EXPORT LtStatus RlOGLDrvPbufferMakeCurrent(LtInt32 identifier) OG_DRV_WEAK;
-LI_EXPORT LtStatus RlOGLDrvPbufferRestore(void) OG_DRV_WEAK;
-LI_EXPORT LtStatus RlOGLDrvPbufferBindTexture(LtInt32 identifier) OG_DRV_WEAK;
-LI_EXPORT LtStatus RlOGLDrvPbufferReleaseTexture(LtInt32 identifier) OG_DRV_WEAK;
-LI_EXPORT LtInt32 RlOGLDrvPbufferIsValid(LtInt32 identifier) OG_DRV_WEAK;
-LI_EXPORT LtStatus LiOGLDrvContextGetPosition(LtInt32 *x, LtInt32 *y, LtInt32 *width,
-                                              LtInt32 *height) OG_DRV_WEAK;
+// The OpenGL driver's pbuffers and target position (module 116).
+LI_EXPORT LtInt32 RlOGLDrvPbufferCreate(LtInt32 width, LtInt32 height, LtInt32 kind);
+LI_EXPORT LtStatus RlOGLDrvPbufferDestroy(LtInt32 identifier);
+LI_EXPORT LtStatus RlOGLDrvPbufferMakeCurrent(LtInt32 identifier);
+LI_EXPORT LtStatus RlOGLDrvPbufferRestore(void);
+LI_EXPORT LtStatus RlOGLDrvPbufferBindTexture(LtInt32 identifier);
+LI_EXPORT LtStatus RlOGLDrvPbufferReleaseTexture(LtInt32 identifier);
+LI_EXPORT LtInt32 RlOGLDrvPbufferIsValid(LtInt32 identifier);
+LI_EXPORT LtStatus LiOGLDrvContextGetPosition(LtInt32 *x, LtInt32 *y, LtInt32 *width, LtInt32 *height);
 
 // The kit calls of the light's view and of the primitive bounds.
-LI_EXPORT LtView LiViewCreate(void) OG_KIT_WEAK;
-LI_EXPORT LtStatus LiViewDestroy(LtView view) OG_KIT_WEAK;
-LI_EXPORT LtStatus LiViewSetPinhole(LtView view, const double *eye, const double *at, const double *up,
-                                    LtNat32 projection, double fieldOfView) OG_KIT_WEAK;
-LI_EXPORT LtStatus LiViewSetResolution(LtView view, LtNat32 width, LtNat32 height, double aspect) OG_KIT_WEAK;
-LI_EXPORT LtStatus LiViewAutoClipping(LtView view) OG_KIT_WEAK;
-LI_EXPORT LtStatus LiViewGetClipping(LtView view, double *nearDistance, double *farDistance) OG_KIT_WEAK;
-LI_EXPORT LtStatus LiViewSetClipping(LtView view, double nearDistance, double farDistance) OG_KIT_WEAK;
-LI_EXPORT LtStatus LiViewGetBoundsClipping(LtView view, const double *bounds, double *nearDistance,
-                                           double *farDistance) OG_KIT_WEAK;
-LI_EXPORT LtStatus LiGeometryStateSetContext(_LtGeometryState *state, LtNat32 context) OG_KIT_WEAK;
-LI_EXPORT LtStatus LiGeometryStateGetContext(_LtGeometryState *state, LtNat32 *context) OG_KIT_WEAK;
-LI_EXPORT LtNat32 LiPrimitiveGetShadowCast(LtPrimitive primitive) OG_KIT_WEAK;
-LI_EXPORT LtStatus LiPrimitiveGetBounds(LtPrimitive primitive, double *bounds) OG_KIT_WEAK;
-LI_EXPORT LtTransform LiPrimitiveGetTransform(_LtPrimitive *primitive) OG_KIT_WEAK;
-LI_EXPORT LtStatus LiTransformBounds(LtFloat out[6], const LtFloat bounds[6],
-                                     LtTransform transform) OG_KIT_WEAK;
+LI_EXPORT LtTransform LiPrimitiveGetTransform(_LtPrimitive *primitive);
 
 namespace
 {
@@ -115,14 +97,13 @@ void DropLostPbuffer(RlOpenGLLight *r)
     RlOpenGLShadowMap *m = r->shadow;
     if (!m || m->pbuffer < 0)
         return;
-    const bool opened = LiOGLDrvImageBegin && LiOGLDrvImageBegin() == 0;
-    if (!RlOGLDrvPbufferIsValid || RlOGLDrvPbufferIsValid(m->pbuffer) != 1) {
-        if (RlOGLDrvPbufferDestroy)
-            RlOGLDrvPbufferDestroy(m->pbuffer);
+    const bool opened = LiOGLDrvImageBegin() == 0;
+    if (RlOGLDrvPbufferIsValid(m->pbuffer) != 1) {
+        RlOGLDrvPbufferDestroy(m->pbuffer);
         m->pbuffer = -1;
         Invalidate(r);
     }
-    if (opened && LiOGLDrvImageEnd)
+    if (opened)
         LiOGLDrvImageEnd();
 }
 
@@ -198,20 +179,19 @@ bool CasterBounds(LtReference *primitives, double *box)
         box[2 * a] = 1e20;
         box[2 * a + 1] = -1e20;
     }
-    if (!primitives || !LiPrimitiveGetBounds)
+    if (!primitives)
         return false;
     bool any = false;
     LtReference *node = primitives;
     do {
         node = node->next;
         auto p = static_cast<LtPrimitive>(node->object);
-        if (!p || (LiPrimitiveGetShadowCast && !LiPrimitiveGetShadowCast(p)))
+        if (!p || (!LiPrimitiveGetShadowCast(p)))
             continue;
         double own[6];
         if (LiPrimitiveGetBounds(p, own) != 0)
             continue;
-        if (LtTransform t = LiPrimitiveGetTransform ? LiPrimitiveGetTransform(p) : nullptr;
-            t && LiTransformBounds) {
+        if (LtTransform t = LiPrimitiveGetTransform(p); t) {
             double placed[6];
             if (LiTransformBounds(placed, own, t) == 0)
                 std::memcpy(own, placed, sizeof own);
@@ -234,8 +214,6 @@ bool CasterBounds(LtReference *primitives, double *box)
 // shadow casters for a distant or sun light; null when it cannot be made.
 LtView LightView(const RlOpenGLLight *r, LtNat32 size, LtReference *primitives)
 {
-    if (!LiViewCreate || !LiViewSetPinhole || !LiViewSetResolution)
-        return nullptr;
     double location[3], target[3];
     if (r->kind == kRlGLLightSun) {
         // The record's direction is the negated "Direction", towards the sun.
@@ -276,7 +254,7 @@ LtView LightView(const RlOpenGLLight *r, LtNat32 size, LtReference *primitives)
                                        centre[1] + kEyeDistance * diagonal * towards[1],
                                        centre[2] + kEyeDistance * diagonal * towards[2]};
                 status = LiViewSetPinhole(view, eye, centre, upVector, 1, diagonal);
-                if (!(status & kRefused) && LiViewAutoClipping)
+                if (!(status & kRefused))
                     LiViewAutoClipping(view);
             }
         }
@@ -284,8 +262,7 @@ LtView LightView(const RlOpenGLLight *r, LtNat32 size, LtReference *primitives)
     if (!(status & kRefused))
         status = LiViewSetResolution(view, size, size, 1.0);
     if (status & kRefused) {
-        if (LiViewDestroy)
-            LiViewDestroy(view);
+        LiViewDestroy(view);
         return nullptr;
     }
     return view;
@@ -294,10 +271,8 @@ LtView LightView(const RlOpenGLLight *r, LtNat32 size, LtReference *primitives)
 // The light view's clipping: automatic, then the hook's or the spot rule.
 LtStatus ClipLightView(RlOpenGLState *s, const RlOpenGLLight *r, LtView view, LtReference *primitives)
 {
-    if (!LiViewGetClipping || !LiViewSetClipping || !LiViewEvaluate)
-        return kRefused;
-    LtStatus clipped = LiViewAutoClipping ? LiViewAutoClipping(view) : kRefused;
-    if ((clipped & kRefused) && LiViewGetBoundsClipping && LiPrimitiveGetBounds) {
+    LtStatus clipped = LiViewAutoClipping(view);
+    if ((clipped & kRefused)) {
         // The kit has no bounds of its own here: those of the given list.
         double box[6];
         for (int a = 0; a < 3; ++a) {
@@ -312,8 +287,7 @@ LtStatus ClipLightView(RlOpenGLState *s, const RlOpenGLLight *r, LtView view, Lt
             auto p = static_cast<LtPrimitive>(node->object);
             if (!p || LiPrimitiveGetBounds(p, own) != 0)
                 continue;
-            if (LtTransform t = LiPrimitiveGetTransform ? LiPrimitiveGetTransform(p) : nullptr;
-                t && LiTransformBounds) {
+            if (LtTransform t = LiPrimitiveGetTransform(p); t) {
                 double placed[6];
                 if (LiTransformBounds(placed, own, t) == 0)
                     std::memcpy(own, placed, sizeof own);
@@ -409,8 +383,6 @@ void PutBack(RlOpenGLState *s, const SavedSettings &saved)
 // Opens the target as image begin does, without the scene set-up.
 LtStatus OpenTarget(RlOpenGLState *s)
 {
-    if (!LiOGLDrvImageBegin)
-        return kRefused;
     LtStatus status = LiOGLDrvImageBegin();
     if (status)
         return status;
@@ -470,14 +442,11 @@ void CompareParameters()
 // The map's matrices and planes from the light view.
 LtStatus MapMatrices(LtView view, RlOpenGLShadowMap *m)
 {
-    if (!LiViewGetOpenGLMatrices || !LiViewGetOpenGLViewingVolume)
-        return kRefused;
     double O[16], P[16];
     if (LtStatus status = LiViewGetOpenGLMatrices(view, O, P); status & kRefused)
         return status;
     LtData kind{};
-    if (LiViewGetParameter && LiViewGetParameter(view, kViewProjectionKind, &kind) == 0 &&
-        kind.value.n32 == 2) {
+    if (LiViewGetParameter(view, kViewProjectionKind, &kind) == 0 && kind.value.n32 == 2) {
         LtNat32 projection = 0;
         double l = 0, r = 0, b = 0, t = 0, n = 0, f = 0;
         if (LtStatus status = LiViewGetOpenGLViewingVolume(view, &projection, &l, &r, &b, &t, &n, &f);
@@ -545,23 +514,20 @@ LtStatus DrawMap(RlOpenGLState *s, RlOpenGLLight *r, RlOpenGLShadowMap *m, LtNat
 {
     LtStatus result = 0;
     LtNat32 size = RlOpenGLTextureSizeFit(wanted, kLargestMap);
-    if (RlOGLDrvPbufferCreate && RlOGLDrvPbufferDestroy) {
-        if (m->pbuffer < 0) {
+    if (m->pbuffer < 0) {
+        m->pbuffer = RlOGLDrvPbufferCreate(static_cast<LtInt32>(size), static_cast<LtInt32>(size), 1);
+    } else {
+        RlOGLDrvPbufferReleaseTexture(m->pbuffer);
+        if (static_cast<LtInt32>(size) != m->size) {
+            RlOGLDrvPbufferDestroy(m->pbuffer);
             m->pbuffer = RlOGLDrvPbufferCreate(static_cast<LtInt32>(size), static_cast<LtInt32>(size), 1);
-        } else {
-            if (RlOGLDrvPbufferReleaseTexture)
-                RlOGLDrvPbufferReleaseTexture(m->pbuffer);
-            if (static_cast<LtInt32>(size) != m->size) {
-                RlOGLDrvPbufferDestroy(m->pbuffer);
-                m->pbuffer = RlOGLDrvPbufferCreate(static_cast<LtInt32>(size), static_cast<LtInt32>(size), 1);
-            }
         }
-        if (m->pbuffer < 0)
-            m->pbuffer = -1;
     }
+    if (m->pbuffer < 0)
+        m->pbuffer = -1;
     bool pbufferCurrent = false;
     if (m->pbuffer >= 0) {
-        if (RlOGLDrvPbufferMakeCurrent && RlOGLDrvPbufferMakeCurrent(m->pbuffer) == 0) {
+        if (RlOGLDrvPbufferMakeCurrent(m->pbuffer) == 0) {
             pbufferCurrent = true;
             m->size = static_cast<LtInt32>(size);
         } else {
@@ -570,7 +536,7 @@ LtStatus DrawMap(RlOpenGLState *s, RlOpenGLLight *r, RlOpenGLShadowMap *m, LtNat
         }
     }
     auto restorePbuffer = [&] {
-        if (pbufferCurrent && RlOGLDrvPbufferRestore)
+        if (pbufferCurrent)
             RlOGLDrvPbufferRestore();
         pbufferCurrent = false;
     };
@@ -588,7 +554,7 @@ LtStatus DrawMap(RlOpenGLState *s, RlOpenGLLight *r, RlOpenGLShadowMap *m, LtNat
 
     if (!pbufferCurrent) {
         LtInt32 x = 0, y = 0, width = 0, height = 0;
-        if (!LiOGLDrvContextGetPosition || LiOGLDrvContextGetPosition(&x, &y, &width, &height) != 0)
+        if (LiOGLDrvContextGetPosition(&x, &y, &width, &height) != 0)
             width = height = 0;
         LtInt32 least = static_cast<LtInt32>(size);
         least = width < least ? width : least;
@@ -599,12 +565,10 @@ LtStatus DrawMap(RlOpenGLState *s, RlOpenGLLight *r, RlOpenGLShadowMap *m, LtNat
         m->size = static_cast<LtInt32>(size);
     }
 
-    LtReference *oldList = LiPrimitiveListGet ? LiPrimitiveListGet() : nullptr;
-    if (LiPrimitiveListSet)
-        LiPrimitiveListSet(primitives);
+    LtReference *oldList = LiPrimitiveListGet();
+    LiPrimitiveListSet(primitives);
     LtNat32 oldContext = 0;
-    const bool contextSwitched = LiGeometryStateGetContext && LiGeometryStateSetContext &&
-                                 LiGeometryStateGetContext(nullptr, &oldContext) == 0 &&
+    const bool contextSwitched = LiGeometryStateGetContext(nullptr, &oldContext) == 0 &&
                                  LiGeometryStateSetContext(nullptr, kShadowGeometryContext) == 0;
 
     LtView view = LightView(r, size, primitives);
@@ -640,16 +604,14 @@ LtStatus DrawMap(RlOpenGLState *s, RlOpenGLLight *r, RlOpenGLShadowMap *m, LtNat
         if (technique != 5) {
             LtNat32 projection = 0;
             double l = 0, rt = 0, b = 0, t = 0, n = 0, f = 0;
-            if (LiViewGetOpenGLViewingVolume &&
-                LiViewGetOpenGLViewingVolume(view, &projection, &l, &rt, &b, &t, &n, &f) == 0)
+            if (LiViewGetOpenGLViewingVolume(view, &projection, &l, &rt, &b, &t, &n, &f) == 0)
                 factor = 2 * (f - n) / double(size);
             if (!(factor >= kLeastFactor))
                 factor = kLeastFactor;
             if (factor >= kMostFactor)
                 factor = kMostFactor;
             LtData bits{};
-            const int depthBits =
-                LiOGLDrvContextGetData && LiOGLDrvContextGetData(5, &bits) == 0 ? int(bits.value.n32) : 24;
+            const int depthBits = LiOGLDrvContextGetData(5, &bits) == 0 ? int(bits.value.n32) : 24;
             units = std::ldexp(1.0, depthBits - (technique == 3 ? 8 : 16));
         }
         glPolygonOffset(static_cast<float>(factor), static_cast<float>(units));
@@ -692,7 +654,7 @@ LtStatus DrawMap(RlOpenGLState *s, RlOpenGLLight *r, RlOpenGLShadowMap *m, LtNat
                              GL_UNSIGNED_BYTE, pixels);
                 made = true;
             } else if (drewInPbuffer) {
-                made = !RlOGLDrvPbufferBindTexture || RlOGLDrvPbufferBindTexture(m->pbuffer) == 0;
+                made = RlOGLDrvPbufferBindTexture(m->pbuffer) == 0;
             } else {
                 glTexImage2D(GL_PROXY_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, n, n, 0, GL_DEPTH_COMPONENT,
                              GL_UNSIGNED_INT, nullptr);
@@ -728,9 +690,8 @@ LtStatus DrawMap(RlOpenGLState *s, RlOpenGLLight *r, RlOpenGLShadowMap *m, LtNat
     restorePbuffer();
     RestoreView(s, frameView);
     LiDeallocate(pixels);
-    if (LiPrimitiveListSet)
-        LiPrimitiveListSet(oldList);
-    if (view && LiViewDestroy)
+    LiPrimitiveListSet(oldList);
+    if (view)
         LiViewDestroy(view);
     return result;
 }
@@ -1271,7 +1232,7 @@ LtStatus RlOpenGLShadowMapDestroy(RlOpenGLShadowMap *map)
     LtStatus status = 0;
     if (map->texture)
         status |= RlOpenGLTextureDelete(map->texture, map->context);
-    if (map->pbuffer >= 0 && RlOGLDrvPbufferDestroy)
+    if (map->pbuffer >= 0)
         status |= RlOGLDrvPbufferDestroy(map->pbuffer);
     std::free(map);
     return status;
@@ -1348,12 +1309,12 @@ LtStatus LiOpenGLLightListShadowMapCreate(LtShaderReference *lights, LtReference
 int LiOpenGLShadowMapIsAvailable(LtShader light)
 {
     RlOpenGLState *s = RlOpenGLStateGet();
-    if (!s || !light || !s->lightCache || !RlOpenGLCacheFind)
+    if (!s || !light || !s->lightCache)
         return 0;
     auto *r = static_cast<RlOpenGLLight *>(RlOpenGLCacheFind(s->lightCache, light));
     if (!MapValid(r))
         return 0;
-    const LtInt32 id = LiOGLDrvContextGetCurrentID ? LiOGLDrvContextGetCurrentID() : -1;
+    const LtInt32 id = LiOGLDrvContextGetCurrentID();
     const LtInt32 current = id < 0 ? s->defaultContext : id;
     return r->shadow->context == current ? 1 : 0;
 }
@@ -1361,7 +1322,7 @@ int LiOpenGLShadowMapIsAvailable(LtShader light)
 int LiOpenGLShadowMapIsValid(LtShader light)
 {
     RlOpenGLState *s = RlOpenGLStateGet();
-    if (!s || !light || !s->lightCache || !RlOpenGLCacheFind)
+    if (!s || !light || !s->lightCache)
         return 0;
     auto *r = static_cast<RlOpenGLLight *>(RlOpenGLCacheFind(s->lightCache, light));
     if (!MapValid(r))

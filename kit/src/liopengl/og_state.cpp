@@ -20,7 +20,7 @@
 #include <cstring>
 
 // The primitive renderer's working record, destroyed with the state.
-LtStatus RlOpenGLPrimitiveWorkDestroy() __attribute__((weak));
+LtStatus RlOpenGLPrimitiveWorkDestroy();
 
 namespace
 {
@@ -94,9 +94,9 @@ int SameEntry(const void *key, void *entry)
 // could be made.
 LtShader MakeShader(LtNat32 shaderClass, const char *name, LtStatus &status)
 {
-    LtShader shader = LiShaderCreate ? LiShaderCreate(shaderClass, name) : nullptr;
+    LtShader shader = LiShaderCreate(shaderClass, name);
     if (!shader) {
-        const bool known = RlShaderPrototypeExists && RlShaderPrototypeExists(shaderClass, name);
+        const bool known = RlShaderPrototypeExists(shaderClass, name);
         status |= known ? RL_OPENGL_NO_MEMORY : RL_OPENGL_NO_SHADER;
     }
     return shader;
@@ -108,23 +108,23 @@ LtShader MakeShader(LtNat32 shaderClass, const char *name, LtStatus &status)
 LtStatus MakeKitObjects(RlOpenGLState &s)
 {
     LtStatus status = 0;
-    s.shadeContext = LiShadeContextCreate ? LiShadeContextCreate() : nullptr;
+    s.shadeContext = LiShadeContextCreate();
     if (!s.shadeContext)
         status |= RL_OPENGL_NO_MEMORY;
     s.textureSpace = MakeShader(kTextureSpaceClass, "z plane", status);
-    if (s.textureSpace && LiShaderReset)
+    if (s.textureSpace)
         LiShaderReset(s.textureSpace);
-    s.primitive = LiPrimitiveCreate ? LiPrimitiveCreate(nullptr, 12) : nullptr;
+    s.primitive = LiPrimitiveCreate(nullptr, 12);
     if (!s.primitive)
         return RL_OPENGL_NO_PRIMITIVE;
-    s.material = LiMaterialCreate ? LiMaterialCreate() : nullptr;
+    s.material = LiMaterialCreate();
     if (!s.material)
         status |= RL_OPENGL_NO_MEMORY;
     s.defaultLight = MakeShader(kLightClass, "eye", status);
     if (s.defaultLight) {
         // The default light belongs to no light group, as setting a group
         // list leaves a light that no group claims.
-        LtGenericLight light = LiLightAliasGetLight ? LiLightAliasGetLight(s.defaultLight) : nullptr;
+        LtGenericLight light = LiLightAliasGetLight(s.defaultLight);
         if (light)
             light->group = nullptr;
         s.defaultLightRecord = light;
@@ -132,10 +132,9 @@ LtStatus MakeKitObjects(RlOpenGLState &s)
     s.coverage = MakeShader(kTransparencyClass, "plain coverage", status);
     if (s.coverage) {
         const LtData one = RlDataReal(1.0, LtTypeFloat);
-        if (LiShaderSetArg)
-            LiShaderSetArg(s.coverage, "coverage", &one);
+        LiShaderSetArg(s.coverage, "coverage", &one);
     }
-    s.transform = LiTransformCreate ? LiTransformCreate() : nullptr;
+    s.transform = LiTransformCreate();
     if (!s.transform)
         status |= RL_OPENGL_NO_MEMORY;
     return status;
@@ -256,7 +255,7 @@ LtStatus RlOpenGLStateDestroy()
     if (!s)
         return RL_OPENGL_REFUSED;
     LtStatus status = DestroyPassList(*s);
-    if (s->material && LiMaterialDestroy)
+    if (s->material)
         status |= LiMaterialDestroy(s->material);
     // The light records belong to the light cache; the table only points
     // at the frame's ones.
@@ -273,15 +272,15 @@ LtStatus RlOpenGLStateDestroy()
         status |= LiFreeListDestroy(s->materialReps);
     if (s->primitiveRecords)
         status |= LiFreeListDestroy(s->primitiveRecords);
-    if (s->shadeContext && LiShadeContextDestroy)
+    if (s->shadeContext)
         LiShadeContextDestroy(s->shadeContext);
-    if (s->defaultLight && LiShaderDestroy)
+    if (s->defaultLight)
         status |= LiShaderDestroy(s->defaultLight);
-    if (s->coverage && LiShaderDestroy)
+    if (s->coverage)
         status |= LiShaderDestroy(s->coverage);
-    if (s->primitive && LiPrimitiveDestroy)
+    if (s->primitive)
         status |= LiPrimitiveDestroy(s->primitive);
-    if (s->textureSpace && LiShaderDestroy)
+    if (s->textureSpace)
         status |= LiShaderDestroy(s->textureSpace);
     for (LtNat32 i = 0; i < s->contextCapacity; ++i)
         if (s->contexts[i])
@@ -292,9 +291,8 @@ LtStatus RlOpenGLStateDestroy()
     // The primitive renderer's working record (with its pass context and
     // the texture units' shaders), after everything that may still reach
     // it.
-    if (RlOpenGLPrimitiveWorkDestroy)
-        status |= RlOpenGLPrimitiveWorkDestroy();
-    if (s->transform && LiTransformDestroy)
+    status |= RlOpenGLPrimitiveWorkDestroy();
+    if (s->transform)
         status |= LiTransformDestroy(s->transform);
     FreeAnnotations(*s);
     LiDeallocate(s);
@@ -341,7 +339,7 @@ LtStatus RlOpenGLContextCurrentSelect()
     RlOpenGLState *s = g_state;
     if (!s)
         return RL_OPENGL_REFUSED;
-    const LtInt32 id = LiOGLDrvContextGetCurrentID ? LiOGLDrvContextGetCurrentID() : -1;
+    const LtInt32 id = LiOGLDrvContextGetCurrentID();
     s->currentContext = id < 0 ? s->defaultContext : id;
     return RlOpenGLContextSelect();
 }
@@ -353,10 +351,10 @@ namespace
 // listed entry point is found; the entry points are stored either way.
 bool Extension(const char *name, const char *const *functions, int count, RlOpenGLProc *out)
 {
-    bool present = LiOGLDrvExtensionQuery && LiOGLDrvExtensionQuery(name) == 0;
+    bool present = LiOGLDrvExtensionQuery(name) == 0;
     for (int i = 0; i < count; ++i) {
         LtFunc f = nullptr;
-        if (!LiOGLDrvExtensionGetFunction || LiOGLDrvExtensionGetFunction(functions[i], &f) != 0 || !f)
+        if (LiOGLDrvExtensionGetFunction(functions[i], &f) != 0 || !f)
             present = false;
         if (out)
             out[i] = f;
@@ -417,18 +415,16 @@ LtStatus RlOpenGLContextFill(RlOpenGLContext *r)
     r->textureSizeLimit = value;
     r->versionText = reinterpret_cast<const char *>(glGetString(GL_VERSION));
     LtData stencil{};
-    const LtStatus status = LiOGLDrvContextGetData ? LiOGLDrvContextGetData(6, &stencil) : RL_OPENGL_REFUSED;
+    const LtStatus status = LiOGLDrvContextGetData(6, &stencil);
     if (status == 0)
         r->stencilBits = static_cast<LtInt32>(stencil.value.n32);
 
     r->borderClamp = Extension("GL_ARB_texture_border_clamp");
     r->textureAdd = Extension("GL_ARB_texture_env_add");
     r->swapHint = Extension("GL_WIN_swap_hint");
-    if (LiOGLDrvExtensionGetFunction) {
-        LtFunc f = nullptr;
-        if (LiOGLDrvExtensionGetFunction("glAddSwapHintRectWIN", &f) == 0)
-            r->addSwapHintRect = f;
-    }
+    LtFunc f = nullptr;
+    if (LiOGLDrvExtensionGetFunction("glAddSwapHintRectWIN", &f) == 0)
+        r->addSwapHintRect = f;
     r->separateSpecular = Extension("GL_EXT_separate_specular_color");
     r->secondaryColour =
         Extension("GL_EXT_secondary_color", kSecondaryColour, 5, r->secondaryColourFunctions);
@@ -465,7 +461,7 @@ LtStatus RlOpenGLContextFill(RlOpenGLContext *r)
     r->shadingLanguageUsable = 1;
     for (int i = 0; i < kRlOpenGLShadingFunctionCount; ++i) {
         LtFunc f = nullptr;
-        if (!LiOGLDrvExtensionGetFunction || LiOGLDrvExtensionGetFunction(kShadingLanguage[i], &f) != 0 || !f)
+        if (LiOGLDrvExtensionGetFunction(kShadingLanguage[i], &f) != 0 || !f)
             r->shadingLanguageUsable = 0;
         r->shadingFunctions[i] = f;
     }
@@ -632,13 +628,13 @@ LtStatus LiOpenGLPrimitiveInvalidate(LtPrimitive primitive, LtNat32 flags)
         return 0;
     // The OpenGL record of a primitive is made and kept by the primitive
     // renderer; without it no primitive has OpenGL data to forget.
-    return RlOpenGLPrimitiveRecordInvalidate ? RlOpenGLPrimitiveRecordInvalidate(primitive, flags) : 0;
+    return RlOpenGLPrimitiveRecordInvalidate(primitive, flags);
 }
 
 LtStatus LiOpenGLPrimitiveListInvalidate(LtReference *list, LtNat32 flags)
 {
     if (!list)
-        list = LiPrimitiveListGet ? LiPrimitiveListGet() : nullptr;
+        list = LiPrimitiveListGet();
     if (!list)
         return 0;
     LtStatus status = 0;
@@ -796,7 +792,7 @@ LtNat32 RlOpenGLTextureSpaceKind(const char *name)
 
 int RlOpenGLShaderHasArg(LtShader shader, const char *name)
 {
-    if (!shader || !name || !LiShaderEnquire)
+    if (!shader || !name)
         return 0;
     LtNat32 count = 0;
     const char *const *names = nullptr;
@@ -841,13 +837,11 @@ template <typename Delete>
 LtStatus DeleteInContext(LtInt32 context, Delete remove)
 {
     if (context >= 0) {
-        if (!LiOGLDrvContextMakeCurrent)
-            return RL_OPENGL_REFUSED;
         const LtStatus status = LiOGLDrvContextMakeCurrent(context);
         if (status)
             return status;
         remove();
-        return LiOGLDrvContextRelease ? LiOGLDrvContextRelease() : 0;
+        return LiOGLDrvContextRelease();
     }
     remove();
     return 0;

@@ -503,17 +503,17 @@ LtStatus RlOpenGLPassListSetPass(RlOpenGLPassList *list, LtNat32 index, RlOpenGL
 LtStatus RlOpenGLPassListDestroy(RlOpenGLPassList *list);
 LtStatus RlOpenGLToneListPrepare(RlToneList *list, LtView view, LtReference *primitives);
 
-// Calls into the primitive renderer, weak until it is linked: its drawing of
+// Calls into the primitive renderer: its drawing of
 // a circular primitive list (the default primitive-list render hook; a null
 // list is the kit's current one) and what invalidation does to one
 // primitive's OpenGL record (the flag bits of LiOpenGLPrimitiveInvalidate,
 // groups and referenced lists included).
-LtStatus RlOpenGLPrimitiveListDraw(LtReference *list) __attribute__((weak));
-LtStatus RlOpenGLPrimitiveRecordInvalidate(LtPrimitive primitive, LtNat32 flags) __attribute__((weak));
+LtStatus RlOpenGLPrimitiveListDraw(LtReference *list);
+LtStatus RlOpenGLPrimitiveRecordInvalidate(LtPrimitive primitive, LtNat32 flags);
 // The primitive renderer's part of image end: destroys the transforms left
 // on the module's transform stack and draws the blended primitives it
 // deferred during the frame, far to near.
-LtStatus RlOpenGLImageEndPrimitives(void) __attribute__((weak));
+LtStatus RlOpenGLImageEndPrimitives(void);
 
 // The frame's pieces: the default hooks and the scene set-up.
 LtStatus RlOpenGLImageBeginDefault();

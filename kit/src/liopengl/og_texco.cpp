@@ -15,15 +15,15 @@
 #include <cstring>
 
 // Shading services the texture units and colours are evaluated with, and the
-// lights' software evaluation; each is checked before it is called.
+// lights' software evaluation.
 LI_EXPORT LtStatus RlShaderEvaluateTexCoordsDerivs(_LtShadeContext *context, _LtShader *space, double *s,
                                                    double *t, double *ds, double *dt, double *dPds,
-                                                   double *dPdt) __attribute__((weak));
+                                                   double *dPdt);
 LI_EXPORT LtStatus RlTriangleTexDerivs(const double *positions, const double *texCoords, double **out);
 LI_EXPORT LtStatus RlOpenGLLightingEvaluate(const double *point, const double *normal, LtInt32 softwareMode,
                                             LtInt32 twoSided, double *ambient, double *diffuse,
-                                            double *specular) __attribute__((weak));
-LI_EXPORT const double *RlOpenGLEyeVector(const double *point) __attribute__((weak));
+                                            double *specular);
+LI_EXPORT const double *RlOpenGLEyeVector(const double *point);
 
 namespace
 {
@@ -291,7 +291,7 @@ LtStatus RlOpenGLTexUnitEvaluate(RlOpenGLProcRenContext *context, RlOpenGLTexUni
             if (haveNormal) {
                 LiShadeContextSetNg(shade, n);
                 LiShadeContextSetN(shade, n);
-            } else if (LiShadeContextGetNg) {
+            } else {
                 LiShadeContextGetNg(shade, n);
                 LiShadeContextSetN(shade, n);
             }
@@ -314,7 +314,7 @@ LtStatus RlOpenGLTexUnitEvaluate(RlOpenGLProcRenContext *context, RlOpenGLTexUni
             if (!haveNormal)
                 LiShadeContextGetN(shade, n);
         }
-        if (context->twoSided && RlOpenGLEyeVector) {
+        if (context->twoSided) {
             if (const double *eye = RlOpenGLEyeVector(point)) {
                 if (n[0] * eye[0] + n[1] * eye[1] + n[2] * eye[2] < 0) {
                     for (double &c : n)
@@ -517,9 +517,8 @@ LtStatus LiOpenGLProcRenEvalLightingElements(RlOpenGLProcRenContext *context, co
     double a[3] = {0, 0, 0}, d[3] = {0, 0, 0}, s[3] = {0, 0, 0};
     if (!context || !point)
         return kNoContext;
-    if (RlOpenGLLightingEvaluate)
-        RlOpenGLLightingEvaluate(point, normal, static_cast<LtInt32>(context->softwareLighting),
-                                 static_cast<LtInt32>(context->twoSided), a, d, s);
+    RlOpenGLLightingEvaluate(point, normal, static_cast<LtInt32>(context->softwareLighting),
+                             static_cast<LtInt32>(context->twoSided), a, d, s);
     if (ambient)
         std::memcpy(ambient, a, sizeof a);
     if (diffuse)

@@ -47,7 +47,7 @@ bool UsableVolume(LtNat32 projection, const double *v)
 bool ViewPoint(LtView view, LtNat32 parameter, double *point)
 {
     LtData d{};
-    if (!LiViewGetParameter || LiViewGetParameter(view, parameter, &d) != 0 || !d.value.ptr)
+    if (LiViewGetParameter(view, parameter, &d) != 0 || !d.value.ptr)
         return false;
     std::memcpy(point, d.value.ptr, 3 * sizeof(double));
     return true;
@@ -67,9 +67,9 @@ LtStatus LiOpenGLViewSet(LtView view)
         s->programsActive = RlOpenGLProgramsActive();
     }
     if (!view)
-        view = LiViewGet ? LiViewGet() : nullptr;
+        view = LiViewGet();
     s->view = view;
-    if (!view || !LiViewEvaluate || !LiViewGetOpenGLViewingVolume || !LiViewGetOpenGLMatrices)
+    if (!view)
         return RL_OPENGL_REFUSED;
     LtStatus status = LiViewEvaluate(view);
     if (status & RL_OPENGL_REFUSED)
@@ -111,8 +111,7 @@ LtStatus LiOpenGLViewSet(LtView view)
 
     LtStatus answer = 0;
     LtData resolution{};
-    if (LiViewGetParameter && LiViewGetParameter(view, kViewResolution, &resolution) == 0 &&
-        resolution.value.ptr) {
+    if (LiViewGetParameter(view, kViewResolution, &resolution) == 0 && resolution.value.ptr) {
         LtNat32 size[2];
         std::memcpy(size, resolution.value.ptr, sizeof size);
         LtInt32 limits[2] = {0, 0};
@@ -181,7 +180,7 @@ LtStatus LiOpenGLSceneEndPass(LtNat32 index)
 }
 
 // The shadow code's pass list of the frame, built when shadows are on.
-RlOpenGLPassList *RlOpenGLShadowPassListBuild(void) __attribute__((weak));
+RlOpenGLPassList *RlOpenGLShadowPassListBuild(void);
 
 LtStatus RlOpenGLScenePassCountDefault()
 {
@@ -191,7 +190,7 @@ LtStatus RlOpenGLScenePassCountDefault()
     if (s->passList)
         RlOpenGLPassListDestroy(s->passList);
     s->passList = nullptr;
-    if ((s->shadowMode == 1 || s->shadowMode == 2) && s->shadowLookup.active && RlOpenGLShadowPassListBuild)
+    if ((s->shadowMode == 1 || s->shadowMode == 2) && s->shadowLookup.active)
         s->passList = RlOpenGLShadowPassListBuild();
     return s->passList ? s->passList->count : 1;
 }
@@ -406,7 +405,7 @@ LtStatus LiOpenGLToneListSet(RlToneList *list)
     if (!s)
         return RL_OPENGL_REFUSED;
     s->toneList = list;
-    return LiToneListSet ? LiToneListSet(list) : 0;
+    return LiToneListSet(list);
 }
 
 LtStatus LiOpenGLToneListInvalidate(RlToneList *, LtNat32 flags)
@@ -422,8 +421,7 @@ LtStatus RlOpenGLToneListPrepare(RlToneList *list, LtView view, LtReference *pri
     RlOpenGLState *s = RlOpenGLStateGet();
     if (!list || !s)
         return 0;
-    if (s->toneAutoSetup && LiViewGet && LiViewSet && LiPrimitiveListGet && LiPrimitiveListSet &&
-        LiToneListAutoSetup) {
+    if (s->toneAutoSetup) {
         LtView savedView = LiViewGet();
         LtReference *savedPrimitives = LiPrimitiveListGet();
         LiViewSet(view);
@@ -433,13 +431,11 @@ LtStatus RlOpenGLToneListPrepare(RlToneList *list, LtView view, LtReference *pri
         LiPrimitiveListSet(savedPrimitives);
     }
     // The tone shaders of the circular list each run their set-up entry.
-    if (LiShaderExecuteEntry) {
-        RlGenericReference *node = list;
-        do {
-            if (node->data)
-                LiShaderExecuteEntry(static_cast<LtShader>(node->data), kToneEntry, nullptr);
-            node = node->next;
-        } while (node && node != list);
-    }
+    RlGenericReference *node = list;
+    do {
+        if (node->data)
+            LiShaderExecuteEntry(static_cast<LtShader>(node->data), kToneEntry, nullptr);
+        node = node->next;
+    } while (node && node != list);
     return 0;
 }

@@ -28,6 +28,16 @@
 #include <limits>
 #include <vector>
 
+// Mesa's software rasteriser keeps a block it allocates while it draws some
+// of these polygons whole (GL_POLYGON, corners at any position): the block
+// is Mesa's, not ours, and Mesa's driver has no symbols to name a narrower
+// frame, so the leak checker ignores allocations made inside that driver,
+// as the renderer's test program does.
+extern "C" __attribute__((visibility("default"), used)) const char *__lsan_default_suppressions()
+{
+    return "leak:swrast_dri.so\n";
+}
+
 namespace
 {
 

@@ -17,10 +17,9 @@ TEST_F(OpenGLModuleTest, ShaderInvalidationGoesByTheShadersClass)
     LtShader background = LiShaderCreate(0x50007, "test sky");
     ASSERT_NE(background, nullptr);
     // A light goes to the lights' own invalidation and answers what it
-    // answers (2 for a light it holds no record of); without the lights'
-    // code linked there is nothing to forget.
-    const LtStatus light = RlOpenGLLightInvalidate ? RlOpenGLLightInvalidate(State().defaultLight, 7) : 0;
-    const LtStatus sky = RlOpenGLBackgroundInvalidate ? RlOpenGLBackgroundInvalidate(background, 7) : 0;
+    // answers (2 for a light it holds no record of).
+    const LtStatus light = RlOpenGLLightInvalidate(State().defaultLight, 7);
+    const LtStatus sky = RlOpenGLBackgroundInvalidate(background, 7);
     struct Case
     {
         LtShader shader;
@@ -44,14 +43,12 @@ TEST_F(OpenGLModuleTest, GeneralInvalidationKnowsThreeKinds)
         LtNat32 kind;
         LtStatus status;
     };
-    // Kinds 1 to 3 answer what the environment, background and light code
-    // answer for no object (nothing when that code is not linked).
-    const LtStatus environment =
-        RlOpenGLEnvironmentInvalidate ? RlOpenGLEnvironmentInvalidate(nullptr, 0xFF) : 0;
-    const LtStatus sky = RlOpenGLBackgroundInvalidate ? RlOpenGLBackgroundInvalidate(nullptr, 0xFF) : 0;
-    const LtStatus light = RlOpenGLLightInvalidate ? RlOpenGLLightInvalidate(nullptr, 0xFF) : 0;
-    const Case cases[] = {{1, environment}, {2, sky},        {3, light},
-                          {0, 0x20000100},  {4, 0x20000100}, {0xFFFFFFFF, 0x20000100}};
+    // Kinds 2 and 3 answer what the background and light code answer for
+    // no object; kind 1, the environment maps, is not built and answers 0.
+    const LtStatus sky = RlOpenGLBackgroundInvalidate(nullptr, 0xFF);
+    const LtStatus light = RlOpenGLLightInvalidate(nullptr, 0xFF);
+    const Case cases[] = {{1, 0},          {2, sky},        {3, light},
+                          {0, 0x20000100}, {4, 0x20000100}, {0xFFFFFFFF, 0x20000100}};
     for (const Case &c : cases)
         EXPECT_EQ(LiOpenGLGeneralInvalidate(nullptr, c.kind, 0xFF), c.status) << c.kind;
 }

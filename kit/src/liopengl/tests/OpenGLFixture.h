@@ -30,9 +30,8 @@
 #include <gtest/gtest.h>
 
 LI_EXPORT LtStatus LiEntryShaderDatabase(LtNat32 query, LtData *answer);
-// The OpenGL driver, where the program links it (in mode 2 under the
-// recorder of its calls); a program without it draws with no driver.
-LI_EXPORT LtStatus LiEntryOGLDrv(LtNat32 query, LtData *answer) __attribute__((weak));
+// The OpenGL driver (in mode 2 under the recorder of its calls).
+LI_EXPORT LtStatus LiEntryOGLDrv(LtNat32 query, LtData *answer);
 
 namespace opengltest
 {
@@ -69,9 +68,7 @@ protected:
                                   LiEntrySuperLiteShaders, opengltest::TestShadersEntry})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         InstallMore();
-        if (LiEntryOGLDrv) {
-            ASSERT_EQ(LiInstallModule(LiEntryOGLDrv), 0u);
-        }
+        ASSERT_EQ(LiInstallModule(LiEntryOGLDrv), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryOpenGL), 0u);
         RecordDiagnostics();
         const LtStatus started = LiSystemStart();

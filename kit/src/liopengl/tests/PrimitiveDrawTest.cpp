@@ -58,9 +58,10 @@ TEST_F(PrimitiveDrawTest, AQuadFillsTheHalfItCovers)
     EXPECT_TRUE(Lit(10, 32));
     EXPECT_FALSE(Lit(50, 32));
     EXPECT_EQ(LitPixels(), 32 * 64);
-    // The stand-in's fan replaced the quadrilateral by two triangles.
-    EXPECT_EQ(FakeGeometryOperators().triangulations, 1);
-    EXPECT_TRUE(LiPrimitiveGetFlags(quad) & 0x80);
+    // The quadrilateral is drawn as it is: the geometry operators'
+    // triangulation is not built, so it never turns into triangles.
+    EXPECT_EQ(FakeGeometryOperators().triangulations, 0);
+    EXPECT_FALSE(LiPrimitiveGetFlags(quad) & 0x80);
 }
 
 TEST_F(PrimitiveDrawTest, MissingPrimitivesAndListsAnswerTwo)
