@@ -8,13 +8,13 @@
 #include <cstring>
 
 // The geometry state and its lists are a part of the geometry module built
-// beside the primitive model; without them there is no current geometry.
+// beside the primitive model.
 struct _LtGeometryState;
 struct _LtTransform;
-LI_EXPORT LtStatus LiGeometryStateGetContext(_LtGeometryState *state, LtNat32 *context) __attribute__((weak));
-LI_EXPORT LtReference *LiPrimitiveListGet(void) __attribute__((weak));
-LI_EXPORT LtReference *LiRenderPrimitiveListGet(void) __attribute__((weak));
-LI_EXPORT LtStatus LiRenderPrimitiveListRelease(void) __attribute__((weak));
+LI_EXPORT LtStatus LiGeometryStateGetContext(_LtGeometryState *state, LtNat32 *context);
+LI_EXPORT LtReference *LiPrimitiveListGet(void);
+LI_EXPORT LtReference *LiRenderPrimitiveListGet(void);
+LI_EXPORT LtStatus LiRenderPrimitiveListRelease(void);
 
 namespace
 {
@@ -105,8 +105,6 @@ LtStatus LiBoundsGet(double *out)
         std::memcpy(out, g_sceneBounds, sizeof g_sceneBounds);
         return 0;
     }
-    if (!LiGeometryStateGetContext || !LiPrimitiveListGet || !LiRenderPrimitiveListGet)
-        return kNoBounds;
     LtNat32 context = 0;
     const LtStatus lookup = LiGeometryStateGetContext(nullptr, &context);
     if (lookup != 0)
@@ -128,7 +126,7 @@ LtStatus LiBoundsGet(double *out)
             n = n->next;
         }
     }
-    if (rendered && LiRenderPrimitiveListRelease)
+    if (rendered)
         LiRenderPrimitiveListRelease();
     if (first)
         return kNoBounds;

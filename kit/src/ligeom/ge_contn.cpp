@@ -594,7 +594,7 @@ LtStatus RlEntitySetProperty(RlLayout *layout, LtPrimitive primitive, void **rec
                     layout->entries[index].size);
         return 0;
     }
-    if (!LiPrimitiveGetContents || !RlPrimitiveContentsChange)
+    if (!LiPrimitiveGetContents)
         return kRlGeomRefused;
     LtContents widened = LiContentsUnion(LiPrimitiveGetContents(primitive), 1, &id);
     if (!widened)

@@ -2,51 +2,25 @@
 // module queries, its controls, its callback lookup with the interface
 // functions it hands out, and the fixed order in which its parts are
 // initialised, terminated and started.
+#include "ge_surf.h"
 #include "ge_vars.h"
+#include "ge_vmstb.h"
 #include "limemman.h"
 #include "ss_entry.h"
 
 #include <initializer_list>
 
-// Steps of parts of the module that other files of the kit provide; a step
-// whose part is not linked has nothing to do.
-#define GE_STEP(name) LtStatus name() __attribute__((weak));
-GE_STEP(RlSurfPropertyTablesInitialise)
-GE_STEP(RlSurfPropertyTablesTerminate)
-GE_STEP(RlSurfContentsInitialise)
-GE_STEP(RlSurfContentsTerminate)
-GE_STEP(RlPrimitiveInitialise)
-GE_STEP(RlPrimitiveTerminate)
-GE_STEP(RlPrimitiveListInitialise)
-GE_STEP(RlBoundsInitialise)
-GE_STEP(RlEdgeBucketsInitialise)
-GE_STEP(RlEdgeBucketsTerminate)
-GE_STEP(RlProceduralClassListInitialise)
-GE_STEP(RlProceduralClassPoolInitialise)
-GE_STEP(RlProceduralClassPoolTerminate)
-GE_STEP(RlPrimitiveTagInitialise)
-GE_STEP(RlPrimitiveTagTerminate)
-GE_STEP(RlGeometryStateInitialise)
-GE_STEP(RlGeometryStateTerminate)
-GE_STEP(RlProxyClassInitialise)
-GE_STEP(RlProxyClassTerminate)
-// Object types and archive classes of primitives, polygons, vertices,
-// edges, vertex reference rings and primitive reference rings, and the
-// interpreter's names of the module's calls.
-GE_STEP(RlPrimitiveRegisterObject)
-GE_STEP(RlPolygonRegisterObject)
-GE_STEP(RlVertexRegisterObject)
-GE_STEP(RlEdgeRegisterObject)
-GE_STEP(RlVertexReferenceRegisterObject)
-GE_STEP(RlPrimitiveListRegisterObject)
-GE_STEP(RlPrimitiveRegisterArchive)
-GE_STEP(RlPolygonRegisterArchive)
-GE_STEP(RlVertexRegisterArchive)
-GE_STEP(RlEdgeRegisterArchive)
-GE_STEP(RlVertexReferenceRegisterArchive)
-GE_STEP(RlPrimitiveListRegisterArchive)
-GE_STEP(RlGeometryInterpreterBind)
-#undef GE_STEP
+// The object types and archive classes of primitives, polygons, vertices,
+// edges, vertex reference rings and primitive reference rings, declared by
+// the files that define them.
+LtStatus RlPrimitiveRegisterObject();
+LtStatus RlPolygonRegisterObject();
+LtStatus RlVertexRegisterObject();
+LtStatus RlEdgeRegisterObject();
+LtStatus RlVertexReferenceRegisterObject();
+LtStatus RlPrimitiveListRegisterObject();
+LtStatus RlPrimitiveRegisterArchive();
+LtStatus RlPrimitiveListRegisterArchive();
 
 LtNat32 RlGeomInterfaceCount();
 LtFunc RlGeomInterfaceFunction(LtNat32 position);
@@ -297,7 +271,7 @@ const Step kSteps[] = {
     {RlPrimitiveListInitialise, nullptr},
     {RlBoundsInitialise, nullptr},
     {ExpansionFlagsInitialise, nullptr},
-    {RlEdgeBucketsInitialise, RlEdgeBucketsTerminate},
+    // The edge buckets are a part of the module not built yet: no step.
     {RlProceduralClassListInitialise, nullptr},
     {ExpansionContentsInitialise, EntryForget},
     {RlProceduralClassPoolInitialise, RlProceduralClassPoolTerminate},
@@ -331,8 +305,6 @@ LtStatus TerminateBelow(size_t count)
 LtStatus Initialise()
 {
     for (size_t i = 0; i < kStepCount; ++i) {
-        if (!kSteps[i].initialise)
-            continue;
         if (const LtStatus status = kSteps[i].initialise()) {
             TerminateBelow(i);
             return status;
@@ -352,8 +324,7 @@ LtStatus RunAll(std::initializer_list<LtStatus (*)()> steps)
 {
     LtStatus status = 0;
     for (LtStatus (*step)() : steps)
-        if (step)
-            status |= step();
+        status |= step();
     return status;
 }
 
@@ -368,8 +339,9 @@ LtStatus Start()
     }
     if (!g_entry.archivesRegistered && LiModuleIsInitialised(kTaggedArchiveModule, 0) == 0) {
         status |=
-            RunAll({RlPrimitiveRegisterArchive, RlPolygonRegisterArchive, RlVertexRegisterArchive,
-                    RlEdgeRegisterArchive, RlVertexReferenceRegisterArchive, RlPrimitiveListRegisterArchive});
+            // The archive classes of polygons, vertices, edges and vertex
+            // reference rings are not built yet.
+            RunAll({RlPrimitiveRegisterArchive, RlPrimitiveListRegisterArchive});
         g_entry.archivesRegistered = true;
     }
     return status | RunAll({RlGeometryInterpreterBind});

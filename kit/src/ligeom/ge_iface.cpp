@@ -1,13 +1,11 @@
 // The interface functions the geometry module hands out through its
-// callback lookup, by position (code 0x20400 + position). Many belong to
-// parts of the primitive model that other files of the kit, or the
-// programs linked with it, provide: each is referenced weakly, so a
-// function that is not linked answers as none. Only the functions'
-// addresses are taken here, so they are declared without parameters and
-// this file includes no header that declares them with theirs.
+// callback lookup, by position (code 0x20400 + position). Only the
+// functions' addresses are taken here, so they are declared without
+// parameters and this file includes no header that declares them with
+// theirs.
 #include "lisystem.h"
 
-#define GE_INTERFACE(name) LI_EXPORT void name() __attribute__((weak));
+#define GE_INTERFACE(name) LI_EXPORT void name();
 GE_INTERFACE(LiSubscriberDebug)
 GE_INTERFACE(LiQueryResultDebug)
 GE_INTERFACE(LiGeometryQueryDebug)

@@ -481,8 +481,6 @@ void Merge(double *box, const double *other, bool first)
 // the world, and the box grows by that distance about the corner.
 void WidenByLineWidth(LtPrimitive p, double box[6])
 {
-    if (!LiViewEvaluate || !LiViewParamGet || !LiViewProjectWorldToScreen || !LiViewProjectScreenToWorld)
-        return;
     if (LiViewEvaluate(nullptr) != 0)
         return;
     LtData width{}, size{};
@@ -1215,7 +1213,7 @@ LtStatus LiPrimitiveGetBounds(LtPrimitive p, double *bounds)
         return 16;
     const LtNat32 type = p->flags & kRlPrimTypeMask;
     // A procedural class that answers bounds is asked on every request.
-    if (type == LI_PRIM_TYPE_PROCEDURAL && !(p->flags & kRlPrimBoundsStored) && RlProceduralBoundsAsk)
+    if (type == LI_PRIM_TYPE_PROCEDURAL && !(p->flags & kRlPrimBoundsStored))
         RlProceduralBoundsAsk(p);
     // A group or instance without members has no box.
     if ((type == kRlTypeGroup || type == kRlTypeInstance) && !Members(p)) {

@@ -14,20 +14,16 @@
 
 struct _LtTransform;
 
-// The neighbours the ribbon uses where they are present: the expansion
-// record (a part of the geometry module built beside this file) and the
-// transforms module.
-LI_EXPORT LtStatus LiPrimitiveExpandUpdate(LtPrimitive source, LtPrimitive result, LtNat32 made)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiTransformDoublePoint(double out[3], const double point[3], _LtTransform *transform)
-    __attribute__((weak));
+// The neighbours the ribbon uses: the expansion record (a part of the
+// geometry module built beside this file) and the transforms module.
+LI_EXPORT LtStatus LiPrimitiveExpandUpdate(LtPrimitive source, LtPrimitive result, LtNat32 made);
+LI_EXPORT LtStatus LiTransformDoublePoint(double out[3], const double point[3], _LtTransform *transform);
 LI_EXPORT LtStatus LiTransformDoubleNormal(double out[3], const double point[3], const double normal[3],
-                                           _LtTransform *transform) __attribute__((weak));
-LI_EXPORT LtNat32 LiTransformGetType(_LtTransform *transform) __attribute__((weak));
-LI_EXPORT _LtTransform *LiPrimitiveGetTransform(_LtPrimitive *primitive) __attribute__((weak));
-LI_EXPORT LtStatus LiPrimitiveSetTransform(_LtPrimitive *primitive, _LtTransform *transform)
-    __attribute__((weak));
-LI_EXPORT LtPrimitive LiPrimitiveCopy(LtPrimitive source, LtContents contents) __attribute__((weak));
+                                           _LtTransform *transform);
+LI_EXPORT LtNat32 LiTransformGetType(_LtTransform *transform);
+LI_EXPORT _LtTransform *LiPrimitiveGetTransform(_LtPrimitive *primitive);
+LI_EXPORT LtStatus LiPrimitiveSetTransform(_LtPrimitive *primitive, _LtTransform *transform);
+LI_EXPORT LtPrimitive LiPrimitiveCopy(LtPrimitive source, LtContents contents);
 
 namespace
 {
@@ -51,9 +47,7 @@ void *ObjectOf(LtPrimitive p, LtNat32 id)
 
 _LtTransform *TransformOf(LtPrimitive p)
 {
-    if (LiPrimitiveGetTransform)
-        return LiPrimitiveGetTransform(p);
-    return static_cast<_LtTransform *>(ObjectOf(p, LI_PROP_PRIM_TRANSFORM));
+    return LiPrimitiveGetTransform(p);
 }
 
 // The view parameter's doubles, or none.
@@ -143,10 +137,10 @@ bool Ribbon::Project(_LtTransform *transform)
             e.normal[a] = normal ? normal[a] : 0;
         }
         e.hasNormal = normal != nullptr;
-        if (transform && LiTransformDoublePoint) {
+        if (transform) {
             const double at[3] = {e.world[0], e.world[1], e.world[2]};
             LiTransformDoublePoint(e.world, at, transform);
-            if (e.hasNormal && LiTransformDoubleNormal) {
+            if (e.hasNormal) {
                 const double n[3] = {e.normal[0], e.normal[1], e.normal[2]};
                 LiTransformDoubleNormal(e.normal, at, n, transform);
             }
@@ -403,12 +397,9 @@ LtReference *RlPolylineRibbonCreate(LtPrimitive line, LtContents contents, LtNat
         ring->data = nullptr;
         return reinterpret_cast<LtReference *>(ring);
     };
-    const bool view =
-        LiViewEvaluate && LiViewParamGet && LiViewProjectWorldToScreen && LiViewProjectScreenToWorld;
-    if (!view || LiViewEvaluate(nullptr) != 0)
+    if (LiViewEvaluate(nullptr) != 0)
         return fail();
-    if (LiPrimitiveExpandUpdate)
-        LiPrimitiveExpandUpdate(line, ribbon, 1);
+    LiPrimitiveExpandUpdate(line, ribbon, 1);
     RlPrimitiveFlagsApply(ribbon,
                           line->flags & (kRlPrimNoShadowCast | kRlPrimNoShadowReceive | kRlPrimBackDrop), 1);
     LtStatus status = 0;
@@ -426,7 +417,7 @@ LtReference *RlPolylineRibbonCreate(LtPrimitive line, LtContents contents, LtNat
     // (which counts the reference) but, its corners being placed already,
     // without the flag that would have them placed again.
     _LtTransform *transform = TransformOf(line);
-    if (transform && LiPrimitiveSetTransform) {
+    if (transform) {
         status |= LiPrimitiveSetTransform(ribbon, transform);
         RlPrimitiveFlagsApply(ribbon, kRlPrimTransformed, 0);
     } else {
@@ -516,8 +507,8 @@ LtStatus RlPolygonalPlace(LtPrimitive p, _LtTransform *transform)
     if (!p)
         return kRlGeomRefused;
     LtStatus status = 0;
-    if (transform && LiTransformDoublePoint) {
-        const bool normals = RlModelStores(p, LI_PROP_VERT_NORMAL) && LiTransformDoubleNormal;
+    if (transform) {
+        const bool normals = RlModelStores(p, LI_PROP_VERT_NORMAL);
         const LtNat32 count = RlModelRingCount(p, LI_PROP_PRIM_VERTS, LI_PROP_VERT_NEXT);
         void *v = RlModelFirst(p, LI_PROP_PRIM_VERTS);
         for (LtNat32 i = 0; i < count && v; ++i, v = RlModelNext(p, v, LI_PROP_VERT_NEXT)) {
@@ -533,7 +524,7 @@ LtStatus RlPolygonalPlace(LtPrimitive p, _LtTransform *transform)
         }
     }
     RlGeomSettings *settings = RlGeomSettingsGet();
-    if (transform && settings && settings->reverseMirrored && LiTransformGetType &&
+    if (transform && settings && settings->reverseMirrored &&
         (LiTransformGetType(transform) & kTransformReflection) &&
         (p->flags & kRlPrimTypeMask) != kRlTypePolyLine)
         status |= RlPolygonalReverse(p);
@@ -570,7 +561,7 @@ LtReference *RlPolygonalCopyTransformed(LtPrimitive p, LtContents contents, LtNa
             layout = LiContentsUnionContents(layout, p->contents, kVertexClass);
     }
     layout = LiContentsUnionContents(layout, LiPrimTypeGetDefaultContents(type), 15);
-    LtPrimitive copy = layout && LiPrimitiveCopy ? LiPrimitiveCopy(p, layout) : nullptr;
+    LtPrimitive copy = layout ? LiPrimitiveCopy(p, layout) : nullptr;
     if (!copy) {
         LtData word{};
         if (LiControlGet(0x10007, &word) == 0 && word.value.ptr)
@@ -578,11 +569,10 @@ LtReference *RlPolygonalCopyTransformed(LtPrimitive p, LtContents contents, LtNa
         return reinterpret_cast<LtReference *>(LiGenericReferenceCreate(nullptr));
     }
     _LtTransform *placing = transform ? transform : TransformOf(p);
-    if (transform && LiPrimitiveSetTransform)
+    if (transform)
         LiPrimitiveSetTransform(copy, transform);
     RlPrimitiveFlagsApply(copy, kRlPrimTransformed | kRlPrimKeep, 0);
-    if (LiPrimitiveExpandUpdate)
-        LiPrimitiveExpandUpdate(p, copy, 1);
+    LiPrimitiveExpandUpdate(p, copy, 1);
     RlPolygonalPlace(copy, placing);
     RlGenericReference *ring = LiGenericReferenceCreate(copy);
     if (!ring)

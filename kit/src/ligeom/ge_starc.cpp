@@ -115,14 +115,13 @@
 LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 group, LtNat32 key, void *value);
 
 // The procedural classes and the proxy path are built beside the records,
-// in the part of the geometry module that holds expansion; without it a
-// class name finds no class and no primitive is written as a proxy.
-LtFunc RlProceduralClassCallBack(LtProceduralClass procedural, LtNat32 code) __attribute__((weak));
-LtProceduralClass RlProceduralClassFind(const char *name) __attribute__((weak));
-LI_EXPORT const char *LiProceduralClassGetName(LtProceduralClass procedural) __attribute__((weak));
+// in the part of the geometry module that holds expansion.
+LtFunc RlProceduralClassCallBack(LtProceduralClass procedural, LtNat32 code);
+LtProceduralClass RlProceduralClassFind(const char *name);
+LI_EXPORT const char *LiProceduralClassGetName(LtProceduralClass procedural);
 LtStatus RlProxyArchiveWritePrimitive(LtPrimitive primitive, LtBoolean nested, RlProxyRecordWriter write,
-                                      void *writer, LtBoolean *handled) __attribute__((weak));
-LI_EXPORT LtBoolean RlProxyIs(LtPrimitive primitive) __attribute__((weak));
+                                      void *writer, LtBoolean *handled);
+LI_EXPORT LtBoolean RlProxyIs(LtPrimitive primitive);
 
 LtStatus RlPrimitiveArchiveCount(size_t n, LtNat32 *count)
 {
@@ -341,7 +340,7 @@ typedef LtStatus (*ClassRelease)(LtPrimitive primitive, void *data);
 
 LtFunc ClassCallBack(LtProceduralClass c, LtNat32 code)
 {
-    return c && RlProceduralClassCallBack ? RlProceduralClassCallBack(c, code) : nullptr;
+    return c ? RlProceduralClassCallBack(c, code) : nullptr;
 }
 
 LtProceduralClass ClassOf(LtPrimitive p)
@@ -360,7 +359,7 @@ void *DataOf(LtPrimitive p)
 
 const char *ClassName(LtProceduralClass c)
 {
-    return c && LiProceduralClassGetName ? LiProceduralClassGetName(c) : nullptr;
+    return c ? LiProceduralClassGetName(c) : nullptr;
 }
 
 // What a "ProcClass" record hands up to its "PrimProps": the class its name
@@ -972,7 +971,7 @@ LtStatus PrimWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
     LtBoolean handled = 0;
     LtStatus status = 0;
     ++t_primDepth;
-    if (t_primDepth == 1 && RlProxyArchiveWritePrimitive)
+    if (t_primDepth == 1)
         status = RlProxyArchiveWritePrimitive(p, 0, ProxyRecordWrite, writer, &handled);
     if (!handled)
         status |= PrimRecordWrite(writer, p, attributes);
@@ -2386,8 +2385,7 @@ LtStatus PrimExchange(RlArchiveValue *record, int store, LcUnknownElement **io)
     // A primitive written at the top that goes inside a proxy writes what
     // it keeps in its own record there, not in the proxy's too.
     const RlGeomSettings *settings = RlGeomSettingsGet();
-    const bool wrapped = t_primDepth == 0 && settings && (settings->archiveFlags & 4) &&
-                         RlProxyArchiveWritePrimitive && RlProxyIs && !RlProxyIs(p);
+    const bool wrapped = t_primDepth == 0 && settings && (settings->archiveFlags & 4) && !RlProxyIs(p);
     *io = wrapped ? nullptr : static_cast<LcUnknownElement *>(RlPrimitiveArchiveHandleGet(p));
     return 0;
 }
@@ -2403,7 +2401,7 @@ LtStatus ProcClassBegin(LcElementFrame *element)
         return kNoMemory;
     RlArchiveElementSetUserData(element, reinterpret_cast<intptr_t>(read));
     const LtData *name = RlArchiveElementGetAttribute(element, 1, 1);
-    if (name && name->type == LtTypeString && name->value.str && RlProceduralClassFind)
+    if (name && name->type == LtTypeString && name->value.str)
         read->procClass = RlProceduralClassFind(name->value.str);
     if (!read->procClass) {
         // Nothing of the body can be given to a class.

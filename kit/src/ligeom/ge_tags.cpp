@@ -9,9 +9,8 @@
 #include "ge_model.h"
 #include "limemman.h"
 
-// Without the deep copy of the primitive model a primitive with entity rings
-// cannot be copied: the record copy serves the others.
-LI_EXPORT LtPrimitive LiPrimitiveCopy(LtPrimitive source, LtContents contents) __attribute__((weak));
+// The deep copy of the primitive model, which copies entity rings too.
+LI_EXPORT LtPrimitive LiPrimitiveCopy(LtPrimitive source, LtContents contents);
 
 namespace
 {
@@ -124,11 +123,7 @@ LtReference *LiPrimitiveReferenceCopy(LtReference *ring, LtNat32 copyPrimitives)
         return nullptr;
     if (!copyPrimitives)
         return Ref(LiGenericReferenceCopy(Ring(ring), nullptr));
-    if (LiPrimitiveCopy)
-        return Ref(LiGenericReferenceCopy(Ring(ring), CopyPrimitive));
-    return Ref(LiGenericReferenceCopy(Ring(ring), [](void *data) -> void * {
-        return RlPrimitiveCopyRecord(static_cast<LtPrimitive>(data));
-    }));
+    return Ref(LiGenericReferenceCopy(Ring(ring), CopyPrimitive));
 }
 
 LtReference *LiPrimitiveReferenceAppend(LtReference *ring, LtReference *other)
@@ -181,14 +176,13 @@ LtStatus LiPrimitiveReferenceContract(LtReference *ring)
     return 0;
 }
 
-// Giving back retained results belongs to the expansion entry; without it
-// nothing is retained.
-LI_EXPORT LtStatus LiPrimitiveContractRetained(LtPrimitive primitive) __attribute__((weak));
+// Giving back retained results belongs to the expansion entry.
+LI_EXPORT LtStatus LiPrimitiveContractRetained(LtPrimitive primitive);
 
 LtStatus LiPrimitiveReferenceContractRetained(LtReference *ring)
 {
     RlGenericReference *r = Ring(ring);
-    if (!r || !LiPrimitiveContractRetained)
+    if (!r)
         return 0;
     LtStatus status = 0;
     RlGenericReference *n = r->next;

@@ -272,10 +272,9 @@ LtStatus RlEntitySetProperty(RlLayout *layout, LtPrimitive primitive, void **rec
                              const LtData *value);
 // Gives every entity of the primitive a record of the new contents and
 // answers the new record of entity in moved. It belongs to the primitive
-// model, another part of the kit; without it a property the contents lack
-// cannot be set.
+// model, another part of the kit.
 LI_EXPORT LtStatus RlPrimitiveContentsChange(LtPrimitive primitive, void *entity, LtContents contents,
-                                             void **moved) __attribute__((weak));
+                                             void **moved);
 LtStatus RlEntityResetProperty(RlLayout *layout, LtPrimitive primitive, void *record, LtNat32 id);
 LtStatus RlEntityCopyProperties(LtNat32 kindPosition, LtPrimitive sourcePrimitive,
                                 LtPrimitive targetPrimitive, RlLayout *sourceLayout, const void *sourceRecord,

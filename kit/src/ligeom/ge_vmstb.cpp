@@ -27,31 +27,29 @@
 #include <vector>
 
 // The bounds and primitives are in the primitive model's files and the
-// tags and ancestry in the procedural part's; a module linked without them
-// answers 0x20000012 through their stubs.
-LI_EXPORT LtStatus LiBoundsGet(double *bounds) __attribute__((weak));
-LI_EXPORT LtStatus LiBoundsReset(void) __attribute__((weak));
-LI_EXPORT LtStatus LiBoundsSet(const double *bounds) __attribute__((weak));
-LI_EXPORT LtStatus LiPrimitiveDebug(LtPrimitive primitive) __attribute__((weak));
-LI_EXPORT LtStatus LiPrimitiveDestroy(LtPrimitive primitive) __attribute__((weak));
-LI_EXPORT LtNat32 LiPrimitiveGetBackDrop(LtPrimitive primitive) __attribute__((weak));
-LI_EXPORT LtNat32 LiPrimitiveGetShadowCast(LtPrimitive primitive) __attribute__((weak));
-LI_EXPORT LtNat32 LiPrimitiveGetShadowReceive(LtPrimitive primitive) __attribute__((weak));
-LI_EXPORT LtNat32 LiPrimitiveGetSidedness(LtPrimitive primitive) __attribute__((weak));
-LI_EXPORT LtNat32 LiPrimitiveGetTag(LtPrimitive primitive) __attribute__((weak));
-LI_EXPORT LtStatus LiPrimitiveGetBounds(LtPrimitive primitive, double *bounds) __attribute__((weak));
-LI_EXPORT LtStatus LiPrimitiveSetBounds(LtPrimitive primitive, const double *bounds) __attribute__((weak));
-LI_EXPORT LtStatus LiPrimitiveIsAncestor(LtPrimitive candidate, LtPrimitive primitive, LtNat32 *result)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiPrimitiveSetBackDrop(LtPrimitive primitive, LtNat32 backdrop) __attribute__((weak));
-LI_EXPORT LtStatus LiPrimitiveSetFlags(LtPrimitive primitive, LtNat32 flags) __attribute__((weak));
-LI_EXPORT LtStatus LiPrimitiveSetShadowCast(LtPrimitive primitive, LtNat32 casts) __attribute__((weak));
-LI_EXPORT LtStatus LiPrimitiveSetShadowReceive(LtPrimitive primitive, LtNat32 receives) __attribute__((weak));
-LI_EXPORT LtStatus LiPrimitiveSetSidedness(LtPrimitive primitive, LtNat32 twoSided) __attribute__((weak));
-LI_EXPORT LtStatus LiPrimitiveSetTag(LtPrimitive primitive, LtNat32 tag) __attribute__((weak));
-LI_EXPORT LtNat32 LiPrimitiveTagGenerate(void) __attribute__((weak));
-LI_EXPORT LtStatus LiPrimitiveTagReset(void) __attribute__((weak));
-LI_EXPORT LtStatus LiPrimitiveTagSetSeed(LtNat32 seed) __attribute__((weak));
+// tags and ancestry in the procedural part's.
+LI_EXPORT LtStatus LiBoundsGet(double *bounds);
+LI_EXPORT LtStatus LiBoundsReset(void);
+LI_EXPORT LtStatus LiBoundsSet(const double *bounds);
+LI_EXPORT LtStatus LiPrimitiveDebug(LtPrimitive primitive);
+LI_EXPORT LtStatus LiPrimitiveDestroy(LtPrimitive primitive);
+LI_EXPORT LtNat32 LiPrimitiveGetBackDrop(LtPrimitive primitive);
+LI_EXPORT LtNat32 LiPrimitiveGetShadowCast(LtPrimitive primitive);
+LI_EXPORT LtNat32 LiPrimitiveGetShadowReceive(LtPrimitive primitive);
+LI_EXPORT LtNat32 LiPrimitiveGetSidedness(LtPrimitive primitive);
+LI_EXPORT LtNat32 LiPrimitiveGetTag(LtPrimitive primitive);
+LI_EXPORT LtStatus LiPrimitiveGetBounds(LtPrimitive primitive, double *bounds);
+LI_EXPORT LtStatus LiPrimitiveSetBounds(LtPrimitive primitive, const double *bounds);
+LI_EXPORT LtStatus LiPrimitiveIsAncestor(LtPrimitive candidate, LtPrimitive primitive, LtNat32 *result);
+LI_EXPORT LtStatus LiPrimitiveSetBackDrop(LtPrimitive primitive, LtNat32 backdrop);
+LI_EXPORT LtStatus LiPrimitiveSetFlags(LtPrimitive primitive, LtNat32 flags);
+LI_EXPORT LtStatus LiPrimitiveSetShadowCast(LtPrimitive primitive, LtNat32 casts);
+LI_EXPORT LtStatus LiPrimitiveSetShadowReceive(LtPrimitive primitive, LtNat32 receives);
+LI_EXPORT LtStatus LiPrimitiveSetSidedness(LtPrimitive primitive, LtNat32 twoSided);
+LI_EXPORT LtStatus LiPrimitiveSetTag(LtPrimitive primitive, LtNat32 tag);
+LI_EXPORT LtNat32 LiPrimitiveTagGenerate(void);
+LI_EXPORT LtStatus LiPrimitiveTagReset(void);
+LI_EXPORT LtStatus LiPrimitiveTagSetSeed(LtNat32 seed);
 
 namespace
 {
@@ -60,32 +58,32 @@ using namespace rlvm;
 
 LtStatus BoundsGetGuarded(double *bounds)
 {
-    return LiBoundsGet ? LiBoundsGet(bounds) : kRlVmRefused;
+    return LiBoundsGet(bounds);
 }
 
 LtStatus BoundsResetGuarded()
 {
-    return LiBoundsReset ? LiBoundsReset() : kRlVmRefused;
+    return LiBoundsReset();
 }
 
 LtStatus BoundsSetGuarded(const double *bounds)
 {
-    return LiBoundsSet ? LiBoundsSet(bounds) : kRlVmRefused;
+    return LiBoundsSet(bounds);
 }
 
 LtStatus PrimitiveDebugGuarded(LtPrimitive primitive)
 {
-    return LiPrimitiveDebug ? LiPrimitiveDebug(primitive) : kRlVmRefused;
+    return LiPrimitiveDebug(primitive);
 }
 
 LtStatus PrimitiveDestroyGuarded(LtPrimitive primitive)
 {
-    return LiPrimitiveDestroy ? LiPrimitiveDestroy(primitive) : kRlVmRefused;
+    return LiPrimitiveDestroy(primitive);
 }
 
 LtNat32 PrimitiveGetBackDropGuarded(LtPrimitive primitive)
 {
-    return LiPrimitiveGetBackDrop ? LiPrimitiveGetBackDrop(primitive) : kRlVmRefused;
+    return LiPrimitiveGetBackDrop(primitive);
 }
 
 LtNat32 PrimitiveGetFlagsGuarded(LtPrimitive primitive)
@@ -95,82 +93,82 @@ LtNat32 PrimitiveGetFlagsGuarded(LtPrimitive primitive)
 
 LtNat32 PrimitiveGetShadowCastGuarded(LtPrimitive primitive)
 {
-    return LiPrimitiveGetShadowCast ? LiPrimitiveGetShadowCast(primitive) : kRlVmRefused;
+    return LiPrimitiveGetShadowCast(primitive);
 }
 
 LtNat32 PrimitiveGetShadowReceiveGuarded(LtPrimitive primitive)
 {
-    return LiPrimitiveGetShadowReceive ? LiPrimitiveGetShadowReceive(primitive) : kRlVmRefused;
+    return LiPrimitiveGetShadowReceive(primitive);
 }
 
 LtNat32 PrimitiveGetSidednessGuarded(LtPrimitive primitive)
 {
-    return LiPrimitiveGetSidedness ? LiPrimitiveGetSidedness(primitive) : kRlVmRefused;
+    return LiPrimitiveGetSidedness(primitive);
 }
 
 LtNat32 PrimitiveGetTagGuarded(LtPrimitive primitive)
 {
-    return LiPrimitiveGetTag ? LiPrimitiveGetTag(primitive) : kRlVmRefused;
+    return LiPrimitiveGetTag(primitive);
 }
 
 LtStatus PrimitiveGetBoundsGuarded(LtPrimitive primitive, double *bounds)
 {
-    return LiPrimitiveGetBounds ? LiPrimitiveGetBounds(primitive, bounds) : kRlVmRefused;
+    return LiPrimitiveGetBounds(primitive, bounds);
 }
 
 LtStatus PrimitiveSetBoundsGuarded(LtPrimitive primitive, const double *bounds)
 {
-    return LiPrimitiveSetBounds ? LiPrimitiveSetBounds(primitive, bounds) : kRlVmRefused;
+    return LiPrimitiveSetBounds(primitive, bounds);
 }
 
 LtStatus PrimitiveIsAncestorGuarded(LtPrimitive candidate, LtPrimitive primitive, LtNat32 *result)
 {
-    return LiPrimitiveIsAncestor ? LiPrimitiveIsAncestor(candidate, primitive, result) : kRlVmRefused;
+    return LiPrimitiveIsAncestor(candidate, primitive, result);
 }
 
 LtStatus PrimitiveSetBackDropGuarded(LtPrimitive primitive, LtNat32 backdrop)
 {
-    return LiPrimitiveSetBackDrop ? LiPrimitiveSetBackDrop(primitive, backdrop) : kRlVmRefused;
+    return LiPrimitiveSetBackDrop(primitive, backdrop);
 }
 
 LtStatus PrimitiveSetFlagsGuarded(LtPrimitive primitive, LtNat32 flags)
 {
-    return LiPrimitiveSetFlags ? LiPrimitiveSetFlags(primitive, flags) : kRlVmRefused;
+    return LiPrimitiveSetFlags(primitive, flags);
 }
 
 LtStatus PrimitiveSetShadowCastGuarded(LtPrimitive primitive, LtNat32 casts)
 {
-    return LiPrimitiveSetShadowCast ? LiPrimitiveSetShadowCast(primitive, casts) : kRlVmRefused;
+    return LiPrimitiveSetShadowCast(primitive, casts);
 }
 
 LtStatus PrimitiveSetShadowReceiveGuarded(LtPrimitive primitive, LtNat32 receives)
 {
-    return LiPrimitiveSetShadowReceive ? LiPrimitiveSetShadowReceive(primitive, receives) : kRlVmRefused;
+    return LiPrimitiveSetShadowReceive(primitive, receives);
 }
 
 LtStatus PrimitiveSetSidednessGuarded(LtPrimitive primitive, LtNat32 twoSided)
 {
-    return LiPrimitiveSetSidedness ? LiPrimitiveSetSidedness(primitive, twoSided) : kRlVmRefused;
+    return LiPrimitiveSetSidedness(primitive, twoSided);
 }
 
 LtStatus PrimitiveSetTagGuarded(LtPrimitive primitive, LtNat32 tag)
 {
-    return LiPrimitiveSetTag ? LiPrimitiveSetTag(primitive, tag) : kRlVmRefused;
+    return LiPrimitiveSetTag(primitive, tag);
 }
 
 LtNat32 PrimitiveTagGenerateGuarded()
 {
-    return LiPrimitiveTagGenerate ? LiPrimitiveTagGenerate() : kRlVmRefused;
+    return LiPrimitiveTagGenerate();
 }
 
 LtStatus PrimitiveTagResetGuarded()
 {
-    return LiPrimitiveTagReset ? LiPrimitiveTagReset() : kRlVmRefused;
+    return LiPrimitiveTagReset();
 }
 
 LtStatus PrimitiveTagSetSeedGuarded(LtNat32 seed)
 {
-    return LiPrimitiveTagSetSeed ? LiPrimitiveTagSetSeed(seed) : kRlVmRefused;
+    return LiPrimitiveTagSetSeed(seed);
 }
 
 

@@ -6,6 +6,7 @@
 // exact product that fits in 63 bits. A ray through a common edge or
 // corner of children moves diagonally across all the faces it meets at
 // once and never visits the children it only touches.
+#include "lisystem.h"
 #include "rc_oct.h"
 
 #include "rc_geom.h"
@@ -22,10 +23,6 @@
 #include <type_traits>
 #include <vector>
 
-// The diagnostics service of the core runtime, when it is present.
-LI_EXPORT void LiDiagnosticBegin(LtStatus status, LtNat32 message, LtNat32 module) __attribute__((weak));
-LI_EXPORT void LiDiagnosticNat32(uint32_t value) __attribute__((weak));
-LI_EXPORT LtStatus LiDiagnosticEnd(void) __attribute__((weak));
 
 namespace
 {
@@ -59,8 +56,6 @@ constexpr double kLeastExtent = 1e-12;
 
 void Diagnostic(LtStatus code, LtNat32 message, uint64_t budget)
 {
-    if (!LiDiagnosticBegin || !LiDiagnosticNat32 || !LiDiagnosticEnd)
-        return;
     LiDiagnosticBegin(code, message, kRlRayTraceModule);
     LiDiagnosticNat32(budget > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(budget));
     LiDiagnosticEnd();

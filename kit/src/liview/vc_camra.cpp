@@ -6,13 +6,13 @@
 // matrix). Afterwards it may recompute the clipping distances and run the
 // follow-up action of control 0x90003. The working values are rebuilt
 // from the view by every operation; only the controls carry over.
+#include "ligeom.h"
 #include "vc_vars.h"
 
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
 
-LI_EXPORT LtStatus LiBoundsGet(double *bounds) __attribute__((weak));
 
 namespace
 {
@@ -464,8 +464,6 @@ LtStatus LiViewFit(LtView view, const double *bounds)
 {
     double own[6];
     if (!bounds) {
-        if (!LiBoundsGet)
-            return kRlViewBadArgument;
         if (LtStatus status = LiBoundsGet(own); status & 2)
             return status;
         bounds = own;

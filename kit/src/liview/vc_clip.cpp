@@ -3,17 +3,17 @@
 // screen space, the clipping of polygons and line paths against them, the
 // classification of screen points, and the projections between world,
 // screen and image pixels.
+#include "ligeom.h"
 #include "vc_vars.h"
 
 #include <cmath>
 #include <cstring>
 
-LI_EXPORT LtStatus LiBoundsGet(double *bounds) __attribute__((weak));
 struct _LtDriver;
 struct LtDriverPointList;
 // A null driver is the current one.
 LI_EXPORT LtStatus LiDriverImagePrimitive(_LtDriver *driver, LtNat32 flags, LtNat32 count,
-                                          const LtDriverPointList *points) __attribute__((weak));
+                                          const LtDriverPointList *points);
 
 namespace
 {
@@ -120,8 +120,6 @@ LtStatus LiViewGetBoundsClipping(LtView view, const double *bounds, double *near
         return status;
     double own[6];
     if (!bounds) {
-        if (!LiBoundsGet)
-            return kRlViewBadArgument;
         if (LtStatus status = LiBoundsGet(own); status & 2)
             return status;
         bounds = own;
@@ -279,9 +277,8 @@ LtStatus LiPathPoint4(const double *point)
         LtInt32 **image;
         double **screen;
     } list{nullptr, pair};
-    if (LiDriverImagePrimitive)
-        LiDriverImagePrimitive(nullptr, kRlPathSegmentFlags, 2,
-                               reinterpret_cast<const LtDriverPointList *>(&list));
+    LiDriverImagePrimitive(nullptr, kRlPathSegmentFlags, 2,
+                           reinterpret_cast<const LtDriverPointList *>(&list));
     path.endClipped = endCut ? 1 : 0;
     return 0;
 }

@@ -6,14 +6,13 @@
 #include "ss_entry.h"
 #include "vc_vars.h"
 
-// The clipped polygons of the primitive model, when it is linked.
-LI_EXPORT LtNat32 LiPolygonClip(struct _LtPrimitive *primitive, void *polygon) __attribute__((weak));
-LI_EXPORT LtNat32 LiPrimitiveProject(struct _LtPrimitive *primitive) __attribute__((weak));
-LI_EXPORT LtNat32 LiPrimitiveProjectAndClip(struct _LtPrimitive *primitive) __attribute__((weak));
+// The clipped polygons of the primitive model.
+LI_EXPORT LtNat32 LiPolygonClip(struct _LtPrimitive *primitive, void *polygon);
+LI_EXPORT LtNat32 LiPrimitiveProject(struct _LtPrimitive *primitive);
+LI_EXPORT LtNat32 LiPrimitiveProjectAndClip(struct _LtPrimitive *primitive);
 LI_EXPORT void *RlPolygonClipToRegion(struct _LtPrimitive *primitive, void *polygon, const LtNat32 *planes,
-                                      const double *bounds, LtNat32 count) __attribute__((weak));
-LI_EXPORT LtStatus RlPolygonClipFree(struct _LtPrimitive *primitive, void *polygon, void *source)
-    __attribute__((weak));
+                                      const double *bounds, LtNat32 count);
+LI_EXPORT LtStatus RlPolygonClipFree(struct _LtPrimitive *primitive, void *polygon, void *source);
 
 // The interpreter's table of the view functions (vc_vmstb.cpp).
 LtStatus RlViewInterpreterRegister();
@@ -166,15 +165,15 @@ LtFunc Routine(LtNat32 code)
 {
     switch (code) {
     case 0x90001:
-        return RlPolygonClipToRegion ? reinterpret_cast<LtFunc>(RlPolygonClipToRegion) : nullptr;
+        return reinterpret_cast<LtFunc>(RlPolygonClipToRegion);
     case 0x90002:
-        return RlPolygonClipFree ? reinterpret_cast<LtFunc>(RlPolygonClipFree) : nullptr;
+        return reinterpret_cast<LtFunc>(RlPolygonClipFree);
     case 0x90404:
-        return LiPolygonClip ? reinterpret_cast<LtFunc>(LiPolygonClip) : nullptr;
+        return reinterpret_cast<LtFunc>(LiPolygonClip);
     case 0x90405:
-        return LiPrimitiveProjectAndClip ? reinterpret_cast<LtFunc>(LiPrimitiveProjectAndClip) : nullptr;
+        return reinterpret_cast<LtFunc>(LiPrimitiveProjectAndClip);
     case 0x90406:
-        return LiPrimitiveProject ? reinterpret_cast<LtFunc>(LiPrimitiveProject) : nullptr;
+        return reinterpret_cast<LtFunc>(LiPrimitiveProject);
     default:
         break;
     }
