@@ -19,31 +19,26 @@
 #include <vector>
 
 // The primitive model and the one-shot creation calls of the polygon
-// construction module are built apart from the session manager; a program
-// without them makes no shapes.
-#define SG_WEAK __attribute__((weak))
-LI_EXPORT LtContents LiContentsUnion(LtContents contents, LtNat32 count, const LtNat32 *ids) SG_WEAK;
-LI_EXPORT LtStatus LiPrimitiveDestroy(LtPrimitive primitive) SG_WEAK;
-LI_EXPORT LtStatus LiPrimitiveSetContents(LtPrimitive primitive, LtContents contents) SG_WEAK;
-LI_EXPORT LtStatus LiPrimitiveGetProperty(LtPrimitive primitive, LtNat32 id, LtData *value) SG_WEAK;
-LI_EXPORT LtStatus LiPrimitiveResetProperty(LtPrimitive primitive, LtNat32 id) SG_WEAK;
-LI_EXPORT LtStatus LiPrimitiveSetFlags(LtPrimitive primitive, LtNat32 flags) SG_WEAK;
-LI_EXPORT LtStatus LiPrimitiveSetSidedness(LtPrimitive primitive, LtNat32 twoSided) SG_WEAK;
-LI_EXPORT LtStatus LiVertexGetProperty(LtPrimitive primitive, void *vertex, LtNat32 id,
-                                       LtData *value) SG_WEAK;
-LI_EXPORT LtStatus LiVertexSetProperty(LtPrimitive primitive, void *vertex, LtNat32 id,
-                                       const LtData *value) SG_WEAK;
+// construction module.
+LI_EXPORT LtContents LiContentsUnion(LtContents contents, LtNat32 count, const LtNat32 *ids);
+LI_EXPORT LtStatus LiPrimitiveDestroy(LtPrimitive primitive);
+LI_EXPORT LtStatus LiPrimitiveSetContents(LtPrimitive primitive, LtContents contents);
+LI_EXPORT LtStatus LiPrimitiveGetProperty(LtPrimitive primitive, LtNat32 id, LtData *value);
+LI_EXPORT LtStatus LiPrimitiveResetProperty(LtPrimitive primitive, LtNat32 id);
+LI_EXPORT LtStatus LiPrimitiveSetFlags(LtPrimitive primitive, LtNat32 flags);
+LI_EXPORT LtStatus LiPrimitiveSetSidedness(LtPrimitive primitive, LtNat32 twoSided);
+LI_EXPORT LtStatus LiVertexGetProperty(LtPrimitive primitive, void *vertex, LtNat32 id, LtData *value);
+LI_EXPORT LtStatus LiVertexSetProperty(LtPrimitive primitive, void *vertex, LtNat32 id, const LtData *value);
 LI_EXPORT LtPrimitive LiPrimitiveCreatePolygon(LtNat32 vertexCount, LtNat32 count, const LtNat32 *ids,
-                                               const double *const *data) SG_WEAK;
+                                               const double *const *data);
 LI_EXPORT LtPrimitive LiPrimitiveCreatePolyLine(LtNat32 vertexCount, LtNat32 count, const LtNat32 *ids,
-                                                const double *const *data) SG_WEAK;
+                                                const double *const *data);
 LI_EXPORT LtPrimitive LiPrimitiveCreatePolyLineSet(LtNat32 lineCount, const LtNat32 *counts,
                                                    const LtNat32 *indices, LtNat32 count, const LtNat32 *ids,
-                                                   const double *const *data) SG_WEAK;
+                                                   const double *const *data);
 LI_EXPORT LtPrimitive LiPrimitiveCreateMesh(LtNat32 faceCount, const LtNat32 *loops, const LtNat32 *counts,
                                             const LtNat32 *indices, LtNat32 count, const LtNat32 *ids,
-                                            const double *const *data) SG_WEAK;
-#undef SG_WEAK
+                                            const double *const *data);
 
 namespace
 {
@@ -406,7 +401,7 @@ LtPrimitive Curved(LtNat32 kind, LtNat32 flags, const double *p, const double *w
 
 LtPrimitive RlGeometryCreateShape(LtNat32 kind, LtNat32 flags, const double *parameters, const double *window)
 {
-    if (kind > kRlShapeCone || !parameters || !LiPrimitiveCreateMesh)
+    if (kind > kRlShapeCone || !parameters)
         return nullptr;
     switch (kind) {
     case kRlShapeRectangle:

@@ -23,21 +23,19 @@
 #include <cstring>
 
 struct _LtView;
-#define SN_ORIEN_WEAK __attribute__((weak))
-// The transform and view services live in modules of their own, which the
-// shipped library holds; programs over stand-ins may leave them out, and a
-// transform then cannot be made.
-LI_EXPORT LtStatus LiTransformReset(LtTransform transform) SN_ORIEN_WEAK;
-LI_EXPORT LtStatus LiTransformTranslate(LtTransform transform, const LtFloat vector[3]) SN_ORIEN_WEAK;
+// The transforms module's services.
+LI_EXPORT LtStatus LiTransformReset(LtTransform transform);
+LI_EXPORT LtStatus LiTransformTranslate(LtTransform transform, const LtFloat vector[3]);
 LI_EXPORT LtStatus LiTransformRotateAxis(LtTransform transform, const LtFloat centre[3],
-                                         const LtFloat axis[3], LtFloat degrees) SN_ORIEN_WEAK;
-LI_EXPORT LtStatus LiTransformScale(LtTransform transform, double sx, double sy, double sz) SN_ORIEN_WEAK;
+                                         const LtFloat axis[3], LtFloat degrees);
+LI_EXPORT LtStatus LiTransformScale(LtTransform transform, double sx, double sy, double sz);
 LI_EXPORT LtStatus LiTransformRotateMatrix(LtTransform transform, const LtFloat row0[3],
-                                           const LtFloat row1[3], const LtFloat row2[3]) SN_ORIEN_WEAK;
-LI_EXPORT LtStatus LiTransformBounds(LtFloat out[6], const LtFloat bounds[6],
-                                     LtTransform transform) SN_ORIEN_WEAK;
-LI_EXPORT LtStatus LiViewGetParameter(_LtView *view, LtNat32 parameter, LtData *value) SN_ORIEN_WEAK;
-#undef SN_ORIEN_WEAK
+                                           const LtFloat row1[3], const LtFloat row2[3]);
+LI_EXPORT LtStatus LiTransformBounds(LtFloat out[6], const LtFloat bounds[6], LtTransform transform);
+// The view module stands in the library beside this one; programs over the
+// view stand-ins may leave it out, and the orientation then keeps the
+// module's own view vectors.
+LI_EXPORT LtStatus LiViewGetParameter(_LtView *view, LtNat32 parameter, LtData *value) __attribute__((weak));
 
 namespace
 {
@@ -408,16 +406,14 @@ double RlOrientationScale(LtTransform t, LtNat32 mode, double sx, double sy, dou
     default:
         return 1;
     }
-    if (mode != 0 && LiTransformScale)
+    if (mode != 0)
         LiTransformScale(t, applied[0], applied[1], applied[2]);
     return z;
 }
 
 LtTransform RlOrientationGetTransform(RlOrientation *o, const double *bounds, LtEntity context)
 {
-    if (!o || !LiTransformCreate || !LiTransformCopy || !LiTransformInvert || !LiTransformReset ||
-        !LiTransformConcatenate || !LiTransformTranslate || !LiTransformRotateAxis ||
-        !LiTransformRotateMatrix || !LiTransformBounds || !LiTransformScale || !LiTransformDestroy)
+    if (!o)
         return nullptr;
     LtTransform t = LiTransformCreate();
     if (!t)

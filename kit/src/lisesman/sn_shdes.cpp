@@ -35,14 +35,11 @@
 #include <cstring>
 
 LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 group, LtNat32 key, void *value);
-// The shading module's resetting and predefined arguments, which the
-// shipped library holds and programs over stand-ins may leave out: a
-// description then resets nothing and has no interface data.
-LI_EXPORT LtStatus LiShaderReset(LtShader shader) __attribute__((weak));
+// The shading module's resetting and predefined arguments.
+LI_EXPORT LtStatus LiShaderReset(LtShader shader);
 LI_EXPORT LtStatus LiShaderSetPredefinedArg(LtShader shader, const char *name, const LtData *value,
-                                            int *found) __attribute__((weak));
-LI_EXPORT LtStatus LiShaderGetPredefinedArg(LtShader shader, const char *name, LtData *out, int *found)
-    __attribute__((weak));
+                                            int *found);
+LI_EXPORT LtStatus LiShaderGetPredefinedArg(LtShader shader, const char *name, LtData *out, int *found);
 
 struct RlShaderDescArgNode
 {
@@ -531,7 +528,7 @@ LtStatus RlShaderDescPrepare(LtShaderDesc d, LtShader *render, LtNat32 *state)
         return kReentered;
     if (!render) {
         // An empty description has nothing to reset.
-        if (LtStatus status = LiShaderReset && d->shader ? LiShaderReset(d->shader) : 0; status & 2)
+        if (LtStatus status = d->shader ? LiShaderReset(d->shader) : 0; status & 2)
             return status;
         if (state)
             *state = 4;
@@ -591,8 +588,6 @@ LtStatus RlShaderDescSetInterfaceData(LtShaderDesc d, void *pointer)
 {
     if (!d || RlShaderIndexGetClass(d->index) != kInterfaceClass)
         return kRefused;
-    if (!LiShaderSetPredefinedArg)
-        return kNoPredefined;
     const LtData value = RlDataPointer(pointer);
     int found = 0;
     const LtStatus status = LiShaderSetPredefinedArg(d->shader, kInterfaceData, &value, &found);
@@ -693,8 +688,7 @@ LtStatus RlShaderDescEdit(LtEntity entity, LtShaderDesc d, LtNat32 request)
         LtShaderDesc copy = nullptr;
         if (LtStatus status = RlShaderDescCopy(d, 0, &copy))
             return status;
-        if (RlShaderIndexGetClass(d->index) == kInterfaceClass && LiShaderGetPredefinedArg &&
-            LiShaderSetPredefinedArg) {
+        if (RlShaderIndexGetClass(d->index) == kInterfaceClass) {
             LtData data{};
             int found = 0;
             LtStatus status = LiShaderGetPredefinedArg(d->shader, kInterfaceData, &data, &found);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "licrypto.h"
+#include "ligeom.h"
 #include "liiomgr.h"
 #include "limemman.h"
 #include "liobject.h"
@@ -62,7 +63,7 @@ inline bool Start(LtFunc handler)
     if (LiSystemInitialise() != 0)
         return false;
     for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                              ViewEntry, DriverEntry, LiEntrySessionManager})
+                              ViewEntry, DriverEntry, LiEntryGeometry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)
