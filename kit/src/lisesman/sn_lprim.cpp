@@ -16,33 +16,33 @@
 #include <cmath>
 #include <numbers>
 
-// The primitive model, procedural classes, transforms and materials are
-// other parts of the kit, built apart from the session manager.
-#define LP_WEAK __attribute__((weak))
-LI_EXPORT LtStatus LiPrimitiveDestroy(LtPrimitive primitive) LP_WEAK;
-LI_EXPORT LtStatus LiPrimitiveGetProperty(LtPrimitive primitive, LtNat32 id, LtData *value) LP_WEAK;
-LI_EXPORT LtStatus LiPrimitiveSetProperty(LtPrimitive primitive, LtNat32 id, const LtData *value) LP_WEAK;
-LI_EXPORT LtNat32 LiPrimitiveGetFlags(LtPrimitive primitive) LP_WEAK;
-LI_EXPORT LtStatus LiPrimitiveSetFlags(LtPrimitive primitive, LtNat32 flags) LP_WEAK;
-LI_EXPORT LtStatus LiPrimitiveSetSidedness(LtPrimitive primitive, LtNat32 twoSided) LP_WEAK;
-LI_EXPORT LtStatus LiPrimitiveSetMaterial(LtPrimitive primitive, LtMaterial material) LP_WEAK;
-LI_EXPORT LtReference *LiPrimitiveReferenceCreate(LtPrimitive primitive) LP_WEAK;
-LI_EXPORT LtReference *LiPrimitiveReferenceAppend(LtReference *ring, LtReference *other) LP_WEAK;
-LI_EXPORT LtStatus LiPrimitiveReferenceDestroy(LtReference *ring, LtNat32 destroyPrimitives) LP_WEAK;
-LI_EXPORT LtPrimitive LiPrimitiveCreateGroup(LtReference *ring) LP_WEAK;
-LI_EXPORT LtPrimitive LiPrimitiveCreateInstance(LtReference *ring) LP_WEAK;
-LI_EXPORT LtPrimitive LiPrimitiveCreateProcedural(LtProceduralClass procedural, void *data) LP_WEAK;
-LI_EXPORT LtProceduralClass LiProceduralClassCreate(void) LP_WEAK;
-LI_EXPORT LtStatus LiProceduralClassDestroy(LtProceduralClass procedural) LP_WEAK;
-LI_EXPORT LtStatus LiProceduralClassSetCallBack(LtProceduralClass procedural, LtNat32 code,
-                                                LtFunc callback) LP_WEAK;
-LI_EXPORT LtStatus LiPrimitiveExpandUpdate(LtPrimitive source, LtPrimitive result, LtNat32 made) LP_WEAK;
+// The primitive model, procedural classes and transforms of their own
+// modules.
+LI_EXPORT LtStatus LiPrimitiveDestroy(LtPrimitive primitive);
+LI_EXPORT LtStatus LiPrimitiveGetProperty(LtPrimitive primitive, LtNat32 id, LtData *value);
+LI_EXPORT LtStatus LiPrimitiveSetProperty(LtPrimitive primitive, LtNat32 id, const LtData *value);
+LI_EXPORT LtNat32 LiPrimitiveGetFlags(LtPrimitive primitive);
+LI_EXPORT LtStatus LiPrimitiveSetFlags(LtPrimitive primitive, LtNat32 flags);
+LI_EXPORT LtStatus LiPrimitiveSetSidedness(LtPrimitive primitive, LtNat32 twoSided);
+LI_EXPORT LtReference *LiPrimitiveReferenceCreate(LtPrimitive primitive);
+LI_EXPORT LtReference *LiPrimitiveReferenceAppend(LtReference *ring, LtReference *other);
+LI_EXPORT LtStatus LiPrimitiveReferenceDestroy(LtReference *ring, LtNat32 destroyPrimitives);
+LI_EXPORT LtPrimitive LiPrimitiveCreateGroup(LtReference *ring);
+LI_EXPORT LtPrimitive LiPrimitiveCreateInstance(LtReference *ring);
+LI_EXPORT LtPrimitive LiPrimitiveCreateProcedural(LtProceduralClass procedural, void *data);
+LI_EXPORT LtProceduralClass LiProceduralClassCreate(void);
+LI_EXPORT LtStatus LiProceduralClassDestroy(LtProceduralClass procedural);
+LI_EXPORT LtStatus LiProceduralClassSetCallBack(LtProceduralClass procedural, LtNat32 code, LtFunc callback);
+LI_EXPORT LtStatus LiPrimitiveExpandUpdate(LtPrimitive source, LtPrimitive result, LtNat32 made);
 LI_EXPORT LtStatus LiPrimitiveExpandUpdateProcedural(LtPrimitive source, LtPrimitive result, void *key,
-                                                     LtNat32 flag) LP_WEAK;
+                                                     LtNat32 flag);
 LI_EXPORT LtStatus LiTransformRotateAxis(LtTransform transform, const LtFloat centre[3],
-                                         const LtFloat axis[3], LtFloat degrees) LP_WEAK;
-LI_EXPORT LtStatus LiTransformTranslate(LtTransform transform, const LtFloat vector[3]) LP_WEAK;
-#undef LP_WEAK
+                                         const LtFloat axis[3], LtFloat degrees);
+LI_EXPORT LtStatus LiTransformTranslate(LtTransform transform, const LtFloat vector[3]);
+// The shading module's materials stand in the library beside this module;
+// programs over the shading stand-ins may leave them out, and the light
+// primitives are then drawn without the light's colour.
+LI_EXPORT LtStatus LiPrimitiveSetMaterial(LtPrimitive primitive, LtMaterial material) __attribute__((weak));
 
 namespace
 {
@@ -502,10 +502,6 @@ LtStatus RlLightPrimitiveModuleInitialise()
     if (!(g_lprim.pool = LiFreeListCreate(kPoolId, sizeof(LightPrimitive))))
         return kNoMemory;
     g_lprim.size = kDefaultSize;
-    // A program without the geometry modules (the shader index compiler)
-    // runs the session manager without light primitives.
-    if (!LiProceduralClassCreate)
-        return 0;
     if (!(g_lprim.procedural = LiProceduralClassCreate())) {
         LiFreeListDestroy(g_lprim.pool);
         g_lprim.pool = nullptr;

@@ -24,26 +24,25 @@
 #include <cstring>
 #include <new>
 
-// The view module's projections, the transforms module's constructors, the
-// primitive model's bounds and the geometry selection's rays, which the
-// library holds beside this module.
+// The view module's projections, which the library holds beside this
+// module; programs over the view stand-ins may leave them out.
 LI_EXPORT LtStatus LiViewProjectImageToWorld(const int32_t *pixel, double *point, double *direction)
     __attribute__((weak));
 LI_EXPORT LtStatus LiViewProjectWorldToScreen(const double *world, double *screen) __attribute__((weak));
 LI_EXPORT LtStatus LiViewProjectScreenToWorld(const double *screen, double *world) __attribute__((weak));
+// The transforms module's constructors, the primitive model's bounds and
+// the geometry selection's rays.
 LI_EXPORT LtStatus LiTransformRotateAxis(LtTransform transform, const double centre[3], const double axis[3],
-                                         double degrees) __attribute__((weak));
-LI_EXPORT LtStatus LiTransformTranslate(LtTransform transform, const double vector[3]) __attribute__((weak));
-LtStatus RlPrimitiveGetWorldBounds(_LtPrimitive *primitive, double *bounds) __attribute__((weak));
-LI_EXPORT LtReference *LiPrimitiveListGet(void) __attribute__((weak));
-LI_EXPORT LtStatus LiPrimitiveListSet(LtReference *list) __attribute__((weak));
+                                         double degrees);
+LI_EXPORT LtStatus LiTransformTranslate(LtTransform transform, const double vector[3]);
+LtStatus RlPrimitiveGetWorldBounds(_LtPrimitive *primitive, double *bounds);
+LI_EXPORT LtReference *LiPrimitiveListGet(void);
+LI_EXPORT LtStatus LiPrimitiveListSet(LtReference *list);
 struct _LtIntersection;
 LI_EXPORT LtStatus LiIntersectionPickRay(const double *origin, const double *direction, LtNat32 flags,
-                                         LtReference **out) __attribute__((weak));
-LI_EXPORT LtStatus LiIntersectionGetData(_LtIntersection *intersection, LtNat32 item, LtData *out)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiIntersectionReferenceDestroy(LtReference *ring, LtNat32 destroyIntersections)
-    __attribute__((weak));
+                                         LtReference **out);
+LI_EXPORT LtStatus LiIntersectionGetData(_LtIntersection *intersection, LtNat32 item, LtData *out);
+LI_EXPORT LtStatus LiIntersectionReferenceDestroy(LtReference *ring, LtNat32 destroyIntersections);
 
 using namespace rlmouse;
 
@@ -274,8 +273,7 @@ LtStatus RlMouseOpMoveTarget(LtEntity, LtNat32 flags, int32_t dx, int32_t dy)
     double v[3];
     if (LtStatus s = DragVector(m, dx, dy, v); s & 2)
         return s;
-    return ApplyNewTransform(
-        m, [&v](LtTransform t) { return LiTransformTranslate ? LiTransformTranslate(t, v) : kBadArgument; });
+    return ApplyNewTransform(m, [&v](LtTransform t) { return LiTransformTranslate(t, v); });
 }
 
 LtStatus RlMouseOpRotateTarget(LtEntity, LtNat32 flags, int32_t dx, int32_t dy)
@@ -294,8 +292,7 @@ LtStatus RlMouseOpRotateTarget(LtEntity, LtNat32 flags, int32_t dx, int32_t dy)
     const double r = DragOf(m, dx, dy).r;
     const double turn = a < 0 ? r * 180 : r * -180;
     return ApplyNewTransform(m, [m, turn](LtTransform t) {
-        return LiTransformRotateAxis ? LiTransformRotateAxis(t, m->frameOrigin, m->frameDirection, turn)
-                                     : kBadArgument;
+        return LiTransformRotateAxis(t, m->frameOrigin, m->frameDirection, turn);
     });
 }
 
@@ -371,7 +368,7 @@ LtStatus TargetBounds(RlSessionViewMouse *m, double out[6])
     }
     double box[6];
     LtStatus status = kFailed;
-    if (m->targetPrimitive && RlPrimitiveGetWorldBounds)
+    if (m->targetPrimitive)
         status = RlPrimitiveGetWorldBounds(m->targetPrimitive, box);
     else if (m->targetKind == 6)
         status = RlPrimitiveListGetBounds(static_cast<LtReference *>(m->record->primitives), box);
@@ -928,8 +925,7 @@ namespace
 bool PickPrimitives(RlSessionViewMouse *m, LtNat32 flags)
 {
     auto *list = static_cast<LtReference *>(m->record->primitives);
-    if ((flags & 0x08) || !list || !LiIntersectionPickRay || !LiIntersectionGetData || !LiPrimitiveListGet ||
-        !LiPrimitiveListSet)
+    if ((flags & 0x08) || !list)
         return false;
     LtReference *savedList = LiPrimitiveListGet();
     LtReference *hits = nullptr;
@@ -953,7 +949,7 @@ bool PickPrimitives(RlSessionViewMouse *m, LtNat32 flags)
             hit = true;
         }
     }
-    if (hits && LiIntersectionReferenceDestroy)
+    if (hits)
         LiIntersectionReferenceDestroy(hits, 1);
     return hit;
 }
