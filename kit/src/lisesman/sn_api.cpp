@@ -36,8 +36,6 @@ bool IsMaterialClass(LtNat32 c)
 // which is made only to read its class and destroyed again.
 LtNat32 IndexClass(LtNat32 index)
 {
-    if (!RlShaderCreateByIndex)
-        return 0;
     LtShader probe = RlShaderCreateByIndex(0, index);
     if (!probe)
         return 0;
@@ -90,7 +88,7 @@ struct PresetShader
 // the local handle (the material keeps its own reference).
 bool AddPresetShader(LtMaterial material, const PresetShader &s)
 {
-    LtShader shader = RlShaderCreateByIndex ? RlShaderCreateByIndex(s.shaderClass, s.index) : nullptr;
+    LtShader shader = RlShaderCreateByIndex(s.shaderClass, s.index);
     if (!shader)
         return false;
     bool ok = true;
@@ -156,7 +154,7 @@ LtShader RlSessionShaderFromArgument(LtShader value, LtNat32 shaderClass, LtNat3
                 return nullptr;
             makeClass = 0;
         }
-        shader = RlShaderCreateByIndex ? RlShaderCreateByIndex(makeClass, index) : nullptr;
+        shader = RlShaderCreateByIndex(makeClass, index);
         if (!shader)
             return nullptr;
         own = true;
@@ -210,7 +208,7 @@ LtMaterial RlSessionMaterialPreset(LtNat32 preset)
     };
     // Every preset starts from a white colour shader.
     bool ok = false;
-    if (LtShader white = RlShaderCreateByIndex ? RlShaderCreateByIndex(kRlShaderColour, 20) : nullptr) {
+    if (LtShader white = RlShaderCreateByIndex(kRlShaderColour, 20)) {
         ok = SetColour(white, "colour", 1, 1, 1) && LiMaterialSetShader &&
              LiMaterialSetShader(material, white) == 0;
         DestroyShader(white);
@@ -234,11 +232,7 @@ LtEntity LiEntityCreateShader(const char *name, LtShader shader)
     bool made = false;
     if (LtShader material = RlSessionShaderFromArgument(shader, kRlShaderMaterialAny, 0, &made)) {
         // The shader entity takes the shader it is given, on failure too.
-        if (RlShaderEntityCreate)
-            return RlShaderEntityCreate(name, material);
-        if (made)
-            DestroyShader(material);
-        return nullptr;
+        return RlShaderEntityCreate(name, material);
     }
     // Index numbers are accepted only for the four material classes.
     if (RlSessionShaderArgumentIsIndex(shader))
@@ -276,7 +270,7 @@ LtEntity LiEntityCreateShader(const char *name, LtShader shader)
 LtEntity LiEntityCreateMaterial(const char *name, LtMaterial material)
 {
     RlSessionFuncScope lock(0x170301);
-    if (!lock || !RlMaterialEntityCreate)
+    if (!lock)
         return nullptr;
     uintptr_t value = reinterpret_cast<uintptr_t>(material);
     if (value == 0 || value > 7)
@@ -317,19 +311,19 @@ LtEntity LiEntityCreateBackground(const char *name, LtShader shader)
 LtEntity LiEntityCreateLightStudio(const char *name)
 {
     RlSessionFuncScope lock(0x170304);
-    return lock && RlLightStudioEntityCreate ? RlLightStudioEntityCreate(name) : nullptr;
+    return lock ? RlLightStudioEntityCreate(name) : nullptr;
 }
 
 LtEntity LiEntityCreateScene(const char *name)
 {
     RlSessionFuncScope lock(0x170306);
-    return lock && RlSceneEntityCreate ? RlSceneEntityCreate(name) : nullptr;
+    return lock ? RlSceneEntityCreate(name) : nullptr;
 }
 
 LtShader LiShaderCreateByIndex(LtNat32 shaderClass, LtNat32 index)
 {
     RlSessionFuncScope lock(0x170502);
-    if (!lock || (index & 0xFFFF) == 0 || !RlShaderCreateByIndex)
+    if (!lock || (index & 0xFFFF) == 0)
         return nullptr;
     return RlShaderCreateByIndex(shaderClass, index & 0xFFFF);
 }
@@ -337,7 +331,7 @@ LtShader LiShaderCreateByIndex(LtNat32 shaderClass, LtNat32 index)
 LtNat32 LiShaderGetIndex(LtShader shader)
 {
     RlSessionFuncScope lock(0x170505);
-    if (!lock || !shader || !RlShaderGetIndex)
+    if (!lock || !shader)
         return 0;
     return RlShaderGetIndex(shader) & 0xFFFF;
 }
@@ -391,7 +385,7 @@ LtEntity LiEntityCreateRadiosityControl(const char *name, LtShader shader)
 LtEntity LiEntityCreateRPCObject(void *first, LtShader shader)
 {
     RlSessionFuncScope lock(0x170317);
-    if (!lock || !RlRpcObjectEntityCreate)
+    if (!lock)
         return nullptr;
     // The body copies the shader, so one made here is destroyed here.
     bool made = false;
@@ -412,7 +406,7 @@ LtEntity LiEntityCreateTextureSpace(const char *name, LtShader shader)
     // Without a shader the entity takes a copy of the session's default
     // texture space.
     RlSessionFuncScope lock(0x17030C);
-    if (!lock || !RlTextureSpaceEntityCreate || !RlTextureSpaceDefaultShader)
+    if (!lock)
         return nullptr;
     LtShader fallback = RlTextureSpaceDefaultShader();
     LtShader copy = fallback && LiShaderCopy ? LiShaderCopy(fallback) : nullptr;
@@ -427,7 +421,7 @@ LtEntity LiEntityCreateDecal(const char *name, LtEntity first, LtEntity second, 
                              LtEntity fourth)
 {
     RlSessionFuncScope lock(0x170310);
-    if (!lock || !RlDecalEntityCreate)
+    if (!lock)
         return nullptr;
     // Each part given must be of its place's kind: two materials, a shader
     // and a texture space.
@@ -444,25 +438,25 @@ LtEntity LiEntityCreateDecal(const char *name, LtEntity first, LtEntity second, 
 LtEntity LiEntityCreateScenery(const char *name, void *second)
 {
     RlSessionFuncScope lock(0x170307);
-    return lock && RlSceneryEntityCreate ? RlSceneryEntityCreate(name, second) : nullptr;
+    return lock ? RlSceneryEntityCreate(name, second) : nullptr;
 }
 
 LtEntity LiEntityCreateScheme(const char *name, void *second, void *third)
 {
     RlSessionFuncScope lock(0x170316);
-    return lock && RlSchemeEntityCreate ? RlSchemeEntityCreate(name, second, third) : nullptr;
+    return lock ? RlSchemeEntityCreate(name, second, third) : nullptr;
 }
 
 LtEntity LiEntityCreateDirectory(const char *name, _LtEntityMask *mask)
 {
     RlSessionFuncScope lock(0x170308);
-    return lock && RlDirectoryEntityCreate ? RlDirectoryEntityCreate(name, mask) : nullptr;
+    return lock ? RlDirectoryEntityCreate(name, mask) : nullptr;
 }
 
 LtEntity LiEntityCreateReference(const char *name, LtEntity target)
 {
     RlSessionFuncScope lock(0x170309);
-    if (!lock || !target || !RlReferenceEntityCreate)
+    if (!lock || !target)
         return nullptr;
     return RlReferenceEntityCreate(name, nullptr, target);
 }
@@ -470,7 +464,7 @@ LtEntity LiEntityCreateReference(const char *name, LtEntity target)
 LtEntity LiEntityCreatePlugIn(const char *name, void *plugIn, void *third)
 {
     RlSessionFuncScope lock(0x170319);
-    if (!lock || !plugIn || !RlPlugInEntityCreate)
+    if (!lock || !plugIn)
         return nullptr;
     return RlPlugInEntityCreate(name, plugIn, third);
 }
@@ -478,7 +472,7 @@ LtEntity LiEntityCreatePlugIn(const char *name, void *plugIn, void *third)
 LtEntity LiEntityCreateArchive(const char *name, const char *fileName, void *third)
 {
     RlSessionFuncScope lock(0x170302);
-    if (!lock || !RlArchiveEntityCreate)
+    if (!lock)
         return nullptr;
     const RlStringOps *ops = RlSessionStringOps();
     if (ops->is_empty(name))
@@ -528,7 +522,7 @@ bool ChainIsWhole(LtPrimitiveCell *cells)
 LtEntity LiEntityCreatePrimitive(const char *name, LtNat32 type, LtPrimitiveCell *cells)
 {
     RlSessionFuncScope lock(0x17030E);
-    if (!lock || type == 0 || !RlPrimitiveEntityCreate)
+    if (!lock || type == 0)
         return nullptr;
     if (type == 4) {
         if (!ChainIsWhole(cells))
@@ -643,7 +637,7 @@ LtStatus LiPrimitiveSetEntity(_LtPrimitive *primitive, LtNat32 entityClass, LtEn
     RlSessionFuncScope lock(0x17060A);
     if (!lock)
         return kRefusedStatus;
-    if (!primitive || !RlPrimitiveSetEntity)
+    if (!primitive)
         return kBadArgument;
     // With a class the entity may be none (detach) or must be of that
     // class; without one an entity is needed.
@@ -655,7 +649,7 @@ LtStatus LiPrimitiveSetEntity(_LtPrimitive *primitive, LtNat32 entityClass, LtEn
 LtEntity LiPrimitiveGetEntity(_LtPrimitive *primitive, LtNat32 entityClass)
 {
     RlSessionFuncScope lock(0x17060B);
-    if (!lock || !primitive || !entityClass || !RlPrimitiveGetEntity)
+    if (!lock || !primitive || !entityClass)
         return nullptr;
     return RlPrimitiveGetEntity(primitive, entityClass);
 }
@@ -734,7 +728,7 @@ LtStatus LiSessionViewSetSession(LtEntity view, LtEntity session)
 LtEntity LiEntityCreateView(const char *name, LtShader shader)
 {
     RlSessionFuncScope lock(0x170318);
-    if (!lock || !LiViewCreate || !LiViewSetInterface || !RlViewEntityCreate)
+    if (!lock || !LiViewCreate || !LiViewSetInterface)
         return nullptr;
     bool made = false;
     LtShader checked = RlSessionShaderFromArgument(shader, kRlShaderInterface, kRlInterfaceView, &made);

@@ -131,31 +131,28 @@ LI_EXPORT LtStatus LiEntityRefSetEntity(LtEntityRef cell, LtEntity entity);
 LI_EXPORT LtStatus LiEntityRefSetNext(LtEntityRef cell, LtEntityRef next);
 
 // Bodies that the entity-class module supplies.
-LI_EXPORT LtShader RlShaderCreateByIndex(LtNat32 shaderClass, LtNat32 index) __attribute__((weak));
-LI_EXPORT LtNat32 RlShaderGetIndex(LtShader shader) __attribute__((weak));
-LI_EXPORT LtEntity RlShaderEntityCreate(const char *name, LtShader shader) __attribute__((weak));
-LI_EXPORT LtEntity RlMaterialEntityCreate(const char *name, LtMaterial material) __attribute__((weak));
-LI_EXPORT LtEntity RlLightEntityCreate(const char *name, LtShader shader) __attribute__((weak));
-LI_EXPORT LtEntity RlForegroundEntityCreate(const char *name, LtShader shader) __attribute__((weak));
-LI_EXPORT LtEntity RlBackgroundEntityCreate(const char *name, LtShader shader) __attribute__((weak));
-LI_EXPORT LtEntity RlLightStudioEntityCreate(const char *name) __attribute__((weak));
-LI_EXPORT LtEntity RlSceneEntityCreate(const char *name) __attribute__((weak));
-LI_EXPORT LtEntity RlRenderStyleEntityCreate(const char *name, LtShader shader) __attribute__((weak));
-LI_EXPORT LtEntity RlEnvironmentEntityCreate(const char *name, LtShader shader) __attribute__((weak));
-LI_EXPORT LtEntity RlRadiosityRefEntityCreate(const char *name, LtShader shader) __attribute__((weak));
-LI_EXPORT LtEntity RlRadiosityControlEntityCreate(const char *name, LtShader shader) __attribute__((weak));
-LI_EXPORT LtEntity RlRpcObjectEntityCreate(const char *name, LtShader shader) __attribute__((weak));
-LI_EXPORT LtEntity RlTextureSpaceEntityCreate(const char *name, LtShader shader) __attribute__((weak));
-LI_EXPORT LtShader RlTextureSpaceDefaultShader(void) __attribute__((weak));
+LI_EXPORT LtShader RlShaderCreateByIndex(LtNat32 shaderClass, LtNat32 index);
+LI_EXPORT LtNat32 RlShaderGetIndex(LtShader shader);
+LI_EXPORT LtEntity RlShaderEntityCreate(const char *name, LtShader shader);
+LI_EXPORT LtEntity RlMaterialEntityCreate(const char *name, LtMaterial material);
+LI_EXPORT LtEntity RlLightEntityCreate(const char *name, LtShader shader);
+LI_EXPORT LtEntity RlForegroundEntityCreate(const char *name, LtShader shader);
+LI_EXPORT LtEntity RlBackgroundEntityCreate(const char *name, LtShader shader);
+LI_EXPORT LtEntity RlLightStudioEntityCreate(const char *name);
+LI_EXPORT LtEntity RlSceneEntityCreate(const char *name);
+LI_EXPORT LtEntity RlRenderStyleEntityCreate(const char *name, LtShader shader);
+LI_EXPORT LtEntity RlEnvironmentEntityCreate(const char *name, LtShader shader);
+LI_EXPORT LtEntity RlRadiosityRefEntityCreate(const char *name, LtShader shader);
+LI_EXPORT LtEntity RlRadiosityControlEntityCreate(const char *name, LtShader shader);
+LI_EXPORT LtEntity RlRpcObjectEntityCreate(const char *name, LtShader shader);
+LI_EXPORT LtEntity RlTextureSpaceEntityCreate(const char *name, LtShader shader);
+LI_EXPORT LtShader RlTextureSpaceDefaultShader(void);
 LI_EXPORT LtEntity RlDecalEntityCreate(const char *name, LtEntity first, LtEntity second, LtEntity third,
-                                       LtEntity fourth) __attribute__((weak));
-LI_EXPORT LtEntity RlSceneryEntityCreate(const char *name, void *second) __attribute__((weak));
-LI_EXPORT LtEntity RlSchemeEntityCreate(const char *name, void *second, void *third) __attribute__((weak));
-LI_EXPORT LtEntity RlPlugInEntityCreate(const char *name, void *plugIn, void *third) __attribute__((weak));
-LI_EXPORT LtEntity RlArchiveEntityCreate(const char *name, const char *fileName, void *third)
-    __attribute__((weak));
-LI_EXPORT LtStatus RlPrimitiveSetEntity(_LtPrimitive *primitive, LtNat32 entityClass, LtEntity entity)
-    __attribute__((weak));
-LI_EXPORT LtEntity RlPrimitiveGetEntity(_LtPrimitive *primitive, LtNat32 entityClass) __attribute__((weak));
-LI_EXPORT LtEntity RlPrimitiveEntityCreate(const char *name, LtNat32 type, LtPrimitiveCell *cells)
-    __attribute__((weak));
+                                       LtEntity fourth);
+LI_EXPORT LtEntity RlSceneryEntityCreate(const char *name, void *second);
+LI_EXPORT LtEntity RlSchemeEntityCreate(const char *name, void *second, void *third);
+LI_EXPORT LtEntity RlPlugInEntityCreate(const char *name, void *plugIn, void *third);
+LI_EXPORT LtEntity RlArchiveEntityCreate(const char *name, const char *fileName, void *third);
+LI_EXPORT LtStatus RlPrimitiveSetEntity(_LtPrimitive *primitive, LtNat32 entityClass, LtEntity entity);
+LI_EXPORT LtEntity RlPrimitiveGetEntity(_LtPrimitive *primitive, LtNat32 entityClass);
+LI_EXPORT LtEntity RlPrimitiveEntityCreate(const char *name, LtNat32 type, LtPrimitiveCell *cells);

@@ -117,7 +117,7 @@ void NotifyChildEvent(LtNat32 event, LtEntity entity, LtEntity container, LtEnti
     RlSessionNotify(1, event,
                     {RlDataText(RlEntityNameText(entity, 0)), RlDataText(RlEntityNameText(container, 1)),
                      RlDataText(sibling ? RlEntityNameText(sibling, 2) : ""), RlDataNat32(before)});
-    if (event != 127 && RlEntityHasReferrers(container) && RlReferencesOnTargetDestroyed)
+    if (event != 127 && RlEntityHasReferrers(container))
         RlReferencesOnTargetDestroyed(container, RlEntityNameText(container, 0), 123);
 }
 
@@ -125,7 +125,7 @@ void NotifyChildEvent(LtNat32 event, LtEntity entity, LtEntity container, LtEnti
 void TellDescendantsPathChanged(LtEntity entity)
 {
     LtEntityRef list = nullptr;
-    if (RlEntityGetChildren(entity, kRlEveryClass, 0x1000003, &list) > 0 && RlReferencesOnTargetDestroyed) {
+    if (RlEntityGetChildren(entity, kRlEveryClass, 0x1000003, &list) > 0) {
         for (LtEntityRef c = list; c; c = c->next)
             if (RlEntityHasReferrers(c->entity))
                 RlReferencesOnTargetDestroyed(c->entity, RlEntityNameText(c->entity, 0), 123);
@@ -429,7 +429,7 @@ LtEntity TopOf(LtEntity entity)
 
 bool IsArchiveRoot(LtEntity entity)
 {
-    return RlArchiveRootGetName && RlArchiveRootGetName(entity) != nullptr;
+    return RlArchiveRootGetName(entity) != nullptr;
 }
 
 // Whether the walk may enter an archive entity met on the way.
@@ -794,8 +794,6 @@ LtStatus RlEntitySetEntity(LtEntity entity, LtEntity container, LtEntity sibling
             RlEntityDestroy(bound, kPrivileged | 0x40000000);
     };
     if (addReference) {
-        if (!RlReferenceEntityCreate)
-            return kRefused;
         bound = RlReferenceEntityCreate(nullptr, nullptr, entity);
         if (!Live(bound))
             return kRefused;
@@ -893,7 +891,7 @@ LtStatus RlEntitySetEntity(LtEntity entity, LtEntity container, LtEntity sibling
     // An entity taken out for its destruction has not moved: its references
     // hear of the destruction (102) instead.
     if (!(flags & (kQuiet | kNoPathTell))) {
-        if (RlEntityHasReferrers(bound) && RlReferencesOnTargetDestroyed)
+        if (RlEntityHasReferrers(bound))
             RlReferencesOnTargetDestroyed(bound, RlEntityNameText(bound, 0), 123);
         if (!RlEntityIsLeaf(bound))
             TellDescendantsPathChanged(bound);
@@ -991,7 +989,7 @@ LtStatus Rename(LtEntity entity, LtEntity container, const char *name, bool bind
     RlSessionNotify(
         1, 116,
         {RlDataPointer(entity), RlDataText(oldText.c_str()), RlDataText(RlEntityNameText(entity, 2))});
-    if (RlEntityHasReferrers(entity) && RlReferencesOnTargetDestroyed)
+    if (RlEntityHasReferrers(entity))
         RlReferencesOnTargetDestroyed(entity, RlEntityNameText(entity, 0), 116);
     if (!RlEntityIsLeaf(entity))
         TellDescendantsPathChanged(entity);
@@ -1085,7 +1083,7 @@ int RlEntityFind(LtEntity start, const char *path, _LtEntityMask *filter, RlEnti
             // The first part names an archive; its root is the start.
             const std::string first =
                 (flags & 0x80) ? std::string(path) : (parts.empty() ? "" : parts.front());
-            LtEntity archive = RlArchiveLookup ? RlArchiveLookup(first.c_str()) : nullptr;
+            LtEntity archive = RlArchiveLookup(first.c_str());
             start = archive ? RlEntityResolveLink(archive, archive, 1, nullptr) : nullptr;
             if (!parts.empty())
                 parts.erase(parts.begin());

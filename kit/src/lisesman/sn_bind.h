@@ -56,5 +56,5 @@ void RlEntityNameIndexesClear();
 size_t RlEntityNameIndexCount();
 
 // Services of neighbouring components, there when those are linked in.
-LI_EXPORT LtEntity RlArchiveLookup(const char *path) __attribute__((weak));
-LI_EXPORT const char *RlArchiveRootGetName(LtEntity entity) __attribute__((weak));
+LI_EXPORT LtEntity RlArchiveLookup(const char *path);
+LI_EXPORT const char *RlArchiveRootGetName(LtEntity entity);

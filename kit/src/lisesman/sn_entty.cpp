@@ -562,8 +562,6 @@ LtEntity RlEntityCopy(LtEntity entity, const char *name, LtNat32 flags)
     RlEntityNode *s = Live(source);
     LtEntity result = nullptr;
     if (flags & 2) {
-        if (!RlReferenceEntityCreate)
-            return nullptr;
         result = RlReferenceEntityCreate(name, path, source);
         if (RlEntityNode *made = Live(result)) {
             made->parent = parent;
@@ -661,7 +659,7 @@ LtStatus RlEntityAssign(LtEntity destination, LtEntity source, LtNat32 flags)
                 return status;
             }
             // A reference's record names its entity: now the destination.
-            if (sourceClass && sourceClass->number == 2 && RlReferenceSetEntity)
+            if (sourceClass && sourceClass->number == 2)
                 RlReferenceSetEntity(data, destination);
             for (LtEntityRef c = children; c; c = c->next)
                 if (RlEntityNode *child = Live(c->entity)) {
@@ -749,7 +747,7 @@ LtStatus RlEntityDestroy(LtEntity entity, LtNat32 flags)
     n->body = &snapshot;
     if (!(flags & kQuietDestroy))
         RlSessionNotify(1, 102, {RlDataText(RlEntityNameText(entity, 0))});
-    if (referrers && RlReferencesOnTargetDestroyed)
+    if (referrers)
         RlReferencesOnTargetDestroyed(entity, RlEntityNameText(entity, 0), 102);
     // No session keeps naming it (also when it went quietly, so the
     // sessions are handed the entity itself).
@@ -758,7 +756,7 @@ LtStatus RlEntityDestroy(LtEntity entity, LtNat32 flags)
     // The lookup tables of materials, texture spaces, decals and radiosity
     // references forget the entity.
     const LtNat32 number = snapshot.entityClass ? snapshot.entityClass->number : 0;
-    if (RlTrackedEntityForget && (number == 3 || number == 13 || number == 15 || number == 16))
+    if ((number == 3 || number == 13 || number == 15 || number == 16))
         RlTrackedEntityForget(entity, number);
     n->body = nullptr;
     FreeNode(n);

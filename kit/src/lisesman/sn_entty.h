@@ -135,9 +135,7 @@ LtNat32 RlEntityLiveCount();
 // the user-data lists.
 LI_EXPORT LtStatus RlRenderQueueLockForEdit(LtNat32 flags) __attribute__((weak));
 LI_EXPORT LtStatus RlRenderQueueUnlockForEdit(void) __attribute__((weak));
-LI_EXPORT LtEntity RlReferenceEntityCreate(const char *name, const char *path, LtEntity target)
-    __attribute__((weak));
-LI_EXPORT LtStatus RlReferencesOnTargetDestroyed(LtEntity entity, const char *name, LtNat32 cause)
-    __attribute__((weak));
-LI_EXPORT LtStatus RlReferenceSetEntity(void *record, LtEntity entity) __attribute__((weak));
-LI_EXPORT LtStatus RlTrackedEntityForget(LtEntity entity, LtNat32 number) __attribute__((weak));
+LI_EXPORT LtEntity RlReferenceEntityCreate(const char *name, const char *path, LtEntity target);
+LI_EXPORT LtStatus RlReferencesOnTargetDestroyed(LtEntity entity, const char *name, LtNat32 cause);
+LI_EXPORT LtStatus RlReferenceSetEntity(void *record, LtEntity entity);
+LI_EXPORT LtStatus RlTrackedEntityForget(LtEntity entity, LtNat32 number);

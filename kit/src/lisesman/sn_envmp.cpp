@@ -700,8 +700,7 @@ LtStatus Read(LtEntity, void *stream, void **data)
     const bool fixed = size > 0;
     if (!(shader = LiInterfaceCreate(kEnvironmentInterface, fixed ? "fixed cube map" : "infinite cube map")))
         return fail(kBadArgument);
-    if (!RlShaderDescCreate ||
-        !(description = RlShaderDescCreate(shader, RlShaderGetIndex ? RlShaderGetIndex(shader) : 0)))
+    if (!RlShaderDescCreate || !(description = RlShaderDescCreate(shader, RlShaderGetIndex(shader))))
         return fail(kNoMemory);
     if (!(r = NewRecord(description)))
         return fail(kNoMemory);
@@ -889,7 +888,7 @@ LtEntity RlEnvironmentEntityCreate(const char *name, LtShader shader)
         DestroyShader(shader);
         return nullptr;
     }
-    LtShaderDesc description = RlShaderDescCreate(shader, RlShaderGetIndex ? RlShaderGetIndex(shader) : 0);
+    LtShaderDesc description = RlShaderDescCreate(shader, RlShaderGetIndex(shader));
     if (!description) {
         DestroyShader(shader);
         return nullptr;

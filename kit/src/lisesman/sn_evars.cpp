@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-LI_EXPORT LtNat32 RlArchiveRootGetFlags(LtEntity entity) __attribute__((weak));
-LI_EXPORT int RlArchiveAnyProtected() __attribute__((weak));
+LI_EXPORT LtNat32 RlArchiveRootGetFlags(LtEntity entity);
+LI_EXPORT int RlArchiveAnyProtected();
 
 namespace
 {
@@ -106,7 +106,7 @@ void Changed(LtEntity entity, LtNat32 code)
 
 bool ReadOnlyArchiveAbove(const RlEntityNode *n)
 {
-    if (!RlArchiveRootGetFlags || (RlArchiveAnyProtected && !RlArchiveAnyProtected()))
+    if ((!RlArchiveAnyProtected()))
         return false;
     for (; n; n = n->parent)
         if (RlArchiveRootGetFlags(n->handle) & 1)
@@ -358,8 +358,7 @@ LtStatus RlEntityGetVariableGeneric(LtEntity entity, LtNat32 code, LtData *out)
         RlEntityNode *top = n;
         while (top->parent)
             top = top->parent;
-        *out =
-            RlDataPointer(RlArchiveRootGetName && RlArchiveRootGetName(top->handle) ? top->handle : nullptr);
+        *out = RlDataPointer(RlArchiveRootGetName(top->handle) ? top->handle : nullptr);
         return 0;
     }
     case 0x8:
@@ -438,8 +437,7 @@ LtStatus RlEntityGetVariableGeneric(LtEntity entity, LtNat32 code, LtData *out)
         if (number == 0x1B)
             *out = RlDataPointer(top->handle);
         else
-            *out = RlDataNat32(RlArchiveRootGetFlags ? RlArchiveRootGetFlags(top->handle) & 0xFFFFFF : 0,
-                               kTypeBitfield);
+            *out = RlDataNat32(RlArchiveRootGetFlags(top->handle) & 0xFFFFFF, kTypeBitfield);
         return 0;
     }
     case 0x1:

@@ -1671,8 +1671,7 @@ LtStatus StudioRead(LtEntity entity, void *stream, void **data)
     // A studio read carries a description only when it was made with one.
     if (RlShaderDescCreate) {
         LtShader shader = LiInterfaceCreate(kStudioInterface, "light studio");
-        if (shader &&
-            !(r->description = RlShaderDescCreate(shader, RlShaderGetIndex ? RlShaderGetIndex(shader) : 0)))
+        if (shader && !(r->description = RlShaderDescCreate(shader, RlShaderGetIndex(shader))))
             LiShaderDestroy(shader);
     }
     r->flags = FlagRules(r->flags);
@@ -1830,8 +1829,7 @@ LtStatus StudioTagEnd(LcElementFrame *element, LtStatus status)
     }
     if (RlShaderDescCreate) {
         LtShader shader = LiInterfaceCreate(kStudioInterface, "light studio");
-        if (shader &&
-            !(r->description = RlShaderDescCreate(shader, RlShaderGetIndex ? RlShaderGetIndex(shader) : 0)))
+        if (shader && !(r->description = RlShaderDescCreate(shader, RlShaderGetIndex(shader))))
             LiShaderDestroy(shader);
     }
     r->flags = FlagRules(r->flags);
@@ -2141,8 +2139,7 @@ LtEntity RlLightStudioEntityCreate(const char *name)
         return nullptr;
     if (RlShaderDescCreate) {
         LtShader shader = LiInterfaceCreate(kStudioInterface, "light studio");
-        if (shader &&
-            !(r->description = RlShaderDescCreate(shader, RlShaderGetIndex ? RlShaderGetIndex(shader) : 0))) {
+        if (shader && !(r->description = RlShaderDescCreate(shader, RlShaderGetIndex(shader)))) {
             LiShaderDestroy(shader);
             StudioRelease(r);
             return nullptr;
@@ -2169,7 +2166,7 @@ LtEntity RlLightEntityCreate(const char *name, LtShader shader)
         LiShaderDestroy(shader);
         return nullptr;
     }
-    LtShaderDesc d = RlShaderDescCreate(shader, RlShaderGetIndex ? RlShaderGetIndex(shader) : 0);
+    LtShaderDesc d = RlShaderDescCreate(shader, RlShaderGetIndex(shader));
     if (!d) {
         LiShaderDestroy(shader);
         return nullptr;

@@ -282,7 +282,7 @@ private:
 LtEntity MakeSlotEntity(int slot, LtShader shader)
 {
     if (slot == 4)
-        return RlTextureSpaceEntityCreate ? RlTextureSpaceEntityCreate(SlotName(slot), shader) : nullptr;
+        return RlTextureSpaceEntityCreate(SlotName(slot), shader);
     return RlShaderEntityCreate(SlotName(slot), shader);
 }
 
@@ -313,7 +313,7 @@ void InheritSlot(LtEntity entity, RlMaterialEntityData *d, int slot, LtEntity re
     LtEntity ancestor = RlEntityFindAncestorOfType(entity, kRlMaterialClass);
     LtData got{};
     if (!ancestor || RlEntityGetVariable(ancestor, 0x300004 + static_cast<LtNat32>(slot), &got) != 0 ||
-        !got.value.ptr || !RlReferenceEntityCreate)
+        !got.value.ptr)
         return;
     LtEntity reference =
         RlReferenceEntityCreate(SlotName(slot), nullptr, static_cast<LtEntity>(got.value.ptr));
@@ -1222,8 +1222,7 @@ LtStatus ShaderAction(LtEntity entity, void *data, LtNat32 code, LtData *argumen
             return kBadArgument;
         // The shader takes its class's slot of the composite material,
         // whose preview is this shader's.
-        LtEntity reference =
-            RlReferenceEntityCreate ? RlReferenceEntityCreate("$Component ref", nullptr, entity) : nullptr;
+        LtEntity reference = RlReferenceEntityCreate("$Component ref", nullptr, entity);
         if (!reference)
             return kNoMemory;
         LtStatus status = RlEntitySetEntity(reference, composite, nullptr, 0x40030000);
@@ -1575,10 +1574,9 @@ LtEntity RlShaderEntityCreate(const char *name, LtShader shader)
 {
     if (!shader)
         return nullptr;
-    LtShaderDesc description =
-        g_classes && g_classes->shaderClass && RlShaderDescCreate
-            ? RlShaderDescCreate(shader, RlShaderGetIndex ? RlShaderGetIndex(shader) : 0)
-            : nullptr;
+    LtShaderDesc description = g_classes && g_classes->shaderClass && RlShaderDescCreate
+                                   ? RlShaderDescCreate(shader, RlShaderGetIndex(shader))
+                                   : nullptr;
     if (!description) {
         LiShaderDestroy(shader);
         return nullptr;

@@ -112,4 +112,4 @@ bool RlMaterialSlotIsRegenerable(LtEntity slot, const char *name);
 LtStatus RlMaterialSlotsUpdate(LtEntity entity, RlMaterialEntityData *data, _LtEntityMask *filter);
 
 // The neighbouring classes this one builds on, when they are linked in.
-LI_EXPORT LtEntity RlTextureSpaceEntityCreate(const char *name, LtShader shader) __attribute__((weak));
+LI_EXPORT LtEntity RlTextureSpaceEntityCreate(const char *name, LtShader shader);

@@ -25,9 +25,8 @@
 #include <string>
 #include <vector>
 
-LI_EXPORT void *RlSessionMessageRecordOf(LtEntity session) __attribute__((weak));
-LI_EXPORT LtStatus RlSessionFollowNotification(LtNat32 number, const LtData *arguments, LtNat32 count)
-    __attribute__((weak));
+LI_EXPORT void *RlSessionMessageRecordOf(LtEntity session);
+LI_EXPORT LtStatus RlSessionFollowNotification(LtNat32 number, const LtData *arguments, LtNat32 count);
 
 namespace
 {
@@ -508,7 +507,7 @@ int RlSessionNotifyDispatch(void *session, LtNat32 kind, LtNat32 number, LtData 
                             const LtData *arguments, LtNat32 count)
 {
     auto *record =
-        session && RlSessionMessageRecordOf
+        session
             ? static_cast<RlSessionMessageRecord *>(RlSessionMessageRecordOf(static_cast<LtEntity>(session)))
             : nullptr;
     std::string text;
@@ -533,8 +532,7 @@ int RlSessionNotifyDispatch(void *session, LtNat32 kind, LtNat32 number, LtData 
     // The session layer follows every notification, the internal ones
     // (sent for it alone) included.
     if (kind & kInternal) {
-        if (RlSessionFollowNotification)
-            RlSessionFollowNotification(number, arguments, count);
+        RlSessionFollowNotification(number, arguments, count);
         return 0;
     }
     LtFunc handler = record && record->handler ? record->handler : RlSessionGetMessageHandler(nullptr);
@@ -548,8 +546,7 @@ int RlSessionNotifyDispatch(void *session, LtNat32 kind, LtNat32 number, LtData 
     if ((kind & 0xFFFFFF) == 6 && answer == 1 &&
         (!response || response->type != LtTypeString || RlSessionStringOps()->is_empty(response->value.str)))
         answer = 5;
-    if (RlSessionFollowNotification)
-        RlSessionFollowNotification(number, arguments, count);
+    RlSessionFollowNotification(number, arguments, count);
     return answer;
 }
 

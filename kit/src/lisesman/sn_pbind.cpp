@@ -401,7 +401,7 @@ LtStatus RlPrimitiveSetEntity(_LtPrimitive *primitive, LtNat32 role, LtEntity en
     if (RlPrimitiveEntity *r = RlPrimitiveEntityRecordOf(primitive); r && r->entity) {
         LtEntity bound = entity;
         if (entity && !(r->flags & kRlPrimitiveDirectRoles) && !RlEntityIsOfType(entity, kReferenceClass)) {
-            bound = RlReferenceEntityCreate ? RlReferenceEntityCreate(nullptr, nullptr, entity) : nullptr;
+            bound = RlReferenceEntityCreate(nullptr, nullptr, entity);
             if (!bound)
                 return kNoMemory;
         }

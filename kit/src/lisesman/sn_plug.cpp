@@ -18,8 +18,8 @@
 LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 group, LtNat32 key, void *value);
 
 // The plug-in module, there when it is linked in.
-LI_EXPORT LtStatus RlPlugInReference(RlPlugIn *plugIn) __attribute__((weak));
-LI_EXPORT LtStatus LiPlugInDestroy(RlPlugIn *plugIn) __attribute__((weak));
+LI_EXPORT LtStatus RlPlugInReference(RlPlugIn *plugIn);
+LI_EXPORT LtStatus LiPlugInDestroy(RlPlugIn *plugIn);
 
 namespace
 {
@@ -46,7 +46,7 @@ ClassState &State()
 
 void DropPlugIn(RlPlugIn *plugIn)
 {
-    if (plugIn && LiPlugInDestroy)
+    if (plugIn)
         LiPlugInDestroy(plugIn);
 }
 
@@ -180,7 +180,7 @@ RlPlugInRecord *RlPlugInRecordCreate(RlPlugIn *plugIn, LtNat32 owning)
     ++st.count;
     r->plugIn = plugIn;
     if (owning) {
-        if (!RlPlugInReference || (RlPlugInReference(plugIn) & 2)) {
+        if ((RlPlugInReference(plugIn) & 2)) {
             r->plugIn = nullptr;
             FreeRecord(r);
             return nullptr;

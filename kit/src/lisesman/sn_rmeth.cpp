@@ -10,8 +10,8 @@
 #include "sn_shade.h"
 #include "sn_store.h"
 
-LI_EXPORT LtShader LiInterfaceCreate(LtNat32 interfaceClass, const char *name) __attribute__((weak));
-LI_EXPORT LtStatus RlRenderStyleGetCapabilities(LtShader shader, LtNat32 *capabilities) __attribute__((weak));
+LI_EXPORT LtShader LiInterfaceCreate(LtNat32 interfaceClass, const char *name);
+LI_EXPORT LtStatus RlRenderStyleGetCapabilities(LtShader shader, LtNat32 *capabilities);
 LI_EXPORT LtStatus LiShaderParameterEnquire(LtShader shader, const char *name, LtNat32 enquiry, LtData *out)
     __attribute__((weak));
 
@@ -199,7 +199,7 @@ LtStatus HiddenLineOptions(LtShader s)
 
 LtShader Made(const char *name)
 {
-    return LiInterfaceCreate ? LiInterfaceCreate(kRenderStyleInterface, name) : nullptr;
+    return LiInterfaceCreate(kRenderStyleInterface, name);
 }
 
 void DestroyShader(LtShader s)
@@ -216,9 +216,8 @@ LtStatus RlRenderMethodApplyKitOptions(LtShader s)
         return kRefused;
     LtStatus status = 0;
     LtNat32 capabilities = 0;
-    const bool ownOversampling = RlRenderStyleGetCapabilities &&
-                                 RlRenderStyleGetCapabilities(s, &capabilities) == 0 &&
-                                 (capabilities & kOwnOversampling);
+    const bool ownOversampling =
+        RlRenderStyleGetCapabilities(s, &capabilities) == 0 && (capabilities & kOwnOversampling);
     if (!ownOversampling && !CopyOption(s, 0xC000E, "oversampling level", Kind::Word, 1, &status))
         return status;
     if (!CopyOption(s, 0x2000B, "contract geometry", Kind::Word, 1, &status))
@@ -503,8 +502,7 @@ LtStatus RlRenderMethodGetAllCapabilities(RlRenderMethodSlot *slot, LtNat32 *cap
     if ((status & 2) && !ownBits)
         return status;
     LtNat32 bits = 0;
-    if (!(status & 2) && RlRenderStyleGetCapabilities &&
-        !(RlRenderStyleGetCapabilities(slot->shader, &bits) & 2))
+    if (!(status & 2) && !(RlRenderStyleGetCapabilities(slot->shader, &bits) & 2))
         *capabilities = bits;
     if (slot->vrPass)
         *capabilities |= kRlRenderMethodVrCapability;

@@ -22,8 +22,8 @@ LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 gro
 
 // The primitive model and the interfaces module, there when linked in.
 LI_EXPORT LtStatus LiPrimitiveDestroy(LtPrimitive primitive) __attribute__((weak));
-LI_EXPORT LtShader LiPrimitiveGetInterface(LtPrimitive primitive) __attribute__((weak));
-LI_EXPORT LtStatus LiPrimitiveSetInterface(LtPrimitive primitive, LtShader interface) __attribute__((weak));
+LI_EXPORT LtShader LiPrimitiveGetInterface(LtPrimitive primitive);
+LI_EXPORT LtStatus LiPrimitiveSetInterface(LtPrimitive primitive, LtShader interface);
 
 namespace
 {
@@ -211,7 +211,7 @@ LtStatus SetVariable(LtEntity entity, void *data, LtNat32 code, const LtData *va
         return RlShaderDescSetIndex ? RlShaderDescSetIndex(entity, r->description, value->value.n32 & 0xFFFF)
                                     : 2;
     LtStatus status = RlShaderDescEdit ? RlShaderDescEdit(entity, r->description, value->value.n32) : 2;
-    if (!(status & 2) && LiPrimitiveSetInterface && r->primitive)
+    if (!(status & 2) && r->primitive)
         status |= LiPrimitiveSetInterface(r->primitive, ShaderOf(r));
     return status;
 }
@@ -441,10 +441,10 @@ LtStatus RlRpcObjectMakePrimitive(RlRpcObjectRecord *r)
     if (!primitive)
         return kNoMemory;
     // The module's own interface shader gives way to the description's.
-    if (LiPrimitiveGetInterface && LiShaderDestroy)
+    if (LiShaderDestroy)
         if (LtShader made = LiPrimitiveGetInterface(primitive); made && made != ShaderOf(r))
             LiShaderDestroy(made);
-    LtStatus status = LiPrimitiveSetInterface ? LiPrimitiveSetInterface(primitive, ShaderOf(r)) : 2;
+    LtStatus status = LiPrimitiveSetInterface(primitive, ShaderOf(r));
     if (status & 2) {
         if (LiPrimitiveDestroy)
             LiPrimitiveDestroy(primitive);

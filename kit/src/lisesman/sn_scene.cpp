@@ -31,7 +31,7 @@ LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 gro
 LI_EXPORT LtEntity RlLightDefaultStudio() __attribute__((weak));
 LI_EXPORT LtStatus RlPrimitiveRingNotify(LtReference *ring, LtNat32 bits) __attribute__((weak));
 LI_EXPORT LtStatus LiPrimitiveSetShadowCast(LtPrimitive primitive, LtNat32 on) __attribute__((weak));
-LI_EXPORT void *RlRadiosityDefaultRefinement() __attribute__((weak));
+LI_EXPORT void *RlRadiosityDefaultRefinement();
 
 namespace
 {
@@ -330,7 +330,7 @@ LtStatus SceneGetVariable(LtEntity, void *data, LtNat32 code, LtData *out)
     case 0x800009:
         if (role[RlSceneRadiosity] && !(f & kOffRadiosity))
             return RlEntityGetVariable(role[RlSceneRadiosity], 0x1000005, out);
-        *out = RlDataPointer(RlRadiosityDefaultRefinement ? RlRadiosityDefaultRefinement() : nullptr);
+        *out = RlDataPointer(RlRadiosityDefaultRefinement());
         return 0;
     case 0x80C001:
         *out = RlDataNat32(f, LtTypeBitfield);
@@ -381,9 +381,7 @@ LtStatus ReadShaderRole(RlObjectStream *s, const char *name, LtEntity *role)
         return status;
     if (!shader)
         return 0;
-    *role = RlShaderEntityCreate ? RlShaderEntityCreate(name, shader) : nullptr;
-    if (!*role && !RlShaderEntityCreate && LiShaderDestroy)
-        LiShaderDestroy(shader);
+    *role = RlShaderEntityCreate(name, shader);
     return 0;
 }
 
@@ -1153,7 +1151,7 @@ LtStatus RlScenerySetKind(LtEntity entity, void *record, LtNat32 kind)
     static const LtNat32 kOrientationKind[5] = {3, 3, 3, 2, 1};
     LtStatus status = 0;
     for (const Marker &m : kMarkers[kind]) {
-        if (!m.number || !RlPrimitiveEntityCreate)
+        if (!m.number)
             continue;
         LtEntity marker =
             RlPrimitiveEntityCreate(kMarkerNames[m.name], 1, reinterpret_cast<LtPrimitiveCell *>(m.number));

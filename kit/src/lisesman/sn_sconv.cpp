@@ -16,8 +16,7 @@
 
 #include <new>
 
-LI_EXPORT LtEntity RlSessionSceneCreate(const char *scene, const char *studio, const char *scenery)
-    __attribute__((weak));
+LI_EXPORT LtEntity RlSessionSceneCreate(const char *scene, const char *studio, const char *scenery);
 
 namespace
 {
@@ -134,7 +133,7 @@ LtEntity RlSessionConvertDirectory(LtEntity directory, const char *sessionName, 
     LtEntity scene = FindNamed(oldCurrent, "$Current scene", 0);
     if (scene && !RlEntityIsOfType(scene, kSceneClass))
         scene = nullptr;
-    if (!scene && RlSessionSceneCreate) {
+    if (!scene) {
         scene = RlSessionSceneCreate("$Current scene", "$Current light studio", "$Current scenery");
         if (!scene) {
             RlEntityDestroy(entity, kQuietDestroy | 1);

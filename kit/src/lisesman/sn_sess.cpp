@@ -32,17 +32,16 @@
 #include <vector>
 
 // Services of neighbouring components, there when they are linked in.
-LI_EXPORT LtNat32 RlArchiveRootGetFlags(LtEntity entity) __attribute__((weak));
-LI_EXPORT int RlArchiveAnyProtected() __attribute__((weak));
-LI_EXPORT LtStatus RlArchiveRootMarkModified(LtEntity entity) __attribute__((weak));
-LI_EXPORT LtStatus RlReferencesPropagate(LtEntity entity) __attribute__((weak));
+LI_EXPORT LtNat32 RlArchiveRootGetFlags(LtEntity entity);
+LI_EXPORT int RlArchiveAnyProtected();
+LI_EXPORT LtStatus RlArchiveRootMarkModified(LtEntity entity);
+LI_EXPORT LtStatus RlReferencesPropagate(LtEntity entity);
 LI_EXPORT LtNat32 RlEntityUpdate(LtEntity entity, LtNat32 flags) __attribute__((weak));
 struct _LtView;
 LI_EXPORT LtStatus LiViewDestroy(_LtView *view) __attribute__((weak));
 LI_EXPORT LtStatus LiUnitsGetArg(LtNat32 units, LtNat32 argument, LtNat32 reserved, LtData *value)
     __attribute__((weak));
-LI_EXPORT LtEntity RlSessionSceneCreate(const char *scene, const char *studio, const char *scenery)
-    __attribute__((weak));
+LI_EXPORT LtEntity RlSessionSceneCreate(const char *scene, const char *studio, const char *scenery);
 
 namespace
 {
@@ -784,7 +783,7 @@ LtEntity RlSessionGetDefaultEntity(RlSessionRecord *r, LtNat32 n, bool make)
         return nullptr;
     if (LtEntity e = DefaultOf(r, n))
         return e;
-    if (!make || !r->current || !RlDirectoryEntityCreate)
+    if (!make || !r->current)
         return nullptr;
     // A directory holding class n, named by the catalogue's message for the
     // class, inside "Current", which only the session writes into.
@@ -944,8 +943,7 @@ LtEntity Restore(const char *fileName, std::string *from)
 LtEntity RlSessionCurrentDirectoryCreate()
 {
     // A directory when the directory class is there, else a plain node.
-    return RlDirectoryEntityCreate ? RlDirectoryEntityCreate("Current", kRlEveryClass)
-                                   : RlEntityCreateWithModes("Current", RlEntityClassFind(1), nullptr, 0);
+    return RlDirectoryEntityCreate("Current", kRlEveryClass);
 }
 
 LtEntity RlSessionCreate(const char *sessionName, const char *fileName)
@@ -1025,15 +1023,13 @@ LtEntity RlSessionCreate(const char *sessionName, const char *fileName)
     RlEntitySetParent(r->current, entity);
     // The scene, where the scene class is there: it becomes the current
     // entity of its class.
-    if (RlSessionSceneCreate) {
-        r->scene = RlSessionSceneCreate("$Current scene", "$Current light studio", "$Current scenery");
-        if (!r->scene) {
-            RlEntityDestroy(entity, kQuietDestroy | 1);
-            return nullptr;
-        }
-        RlEntitySetParent(r->scene, entity);
-        r->currentEntities[kSceneClass] = r->scene;
+    r->scene = RlSessionSceneCreate("$Current scene", "$Current light studio", "$Current scenery");
+    if (!r->scene) {
+        RlEntityDestroy(entity, kQuietDestroy | 1);
+        return nullptr;
     }
+    RlEntitySetParent(r->scene, entity);
+    r->currentEntities[kSceneClass] = r->scene;
     if (RlEntityNode *n = RlEntityNodeOf(r->current); n && n->body)
         n->body->flags &= ~LtNat32(0x92);
     r->flags &= ~kRlSessionBuilding;
@@ -1488,8 +1484,7 @@ LtNat32 RlEntityCheckAccess(LtEntity entity, LtNat32 rights, LtNat32 flags)
     const LtNat32 override = g_snState ? RlSessionAccessOverride() : 0;
     // Write rights are refused below a protected archive; the walk up the
     // tree is needed only while some archive is protected.
-    if ((rights & 0xA) && !(override & 0x200) && RlArchiveRootGetFlags &&
-        (!RlArchiveAnyProtected || RlArchiveAnyProtected())) {
+    if ((rights & 0xA) && !(override & 0x200) && (RlArchiveAnyProtected())) {
         for (RlEntityNode *a = n; a; a = a->parent) {
             if (RlArchiveRootGetFlags(a->handle) & 1) {
                 rights &= ~LtNat32(0xA);
@@ -1552,7 +1547,7 @@ LtStatus RlEntityMarkChanged(LtEntity entity)
     n->body->flags |= kFlagModified;
     if (n->body->entityClass)
         StampClass(n->body->entityClass, stamp);
-    if (n->body->referrers && RlReferencesPropagate)
+    if (n->body->referrers)
         RlReferencesPropagate(entity);
     RlEntityNode *top = n;
     for (RlEntityNode *a = n->parent; a; a = a->parent) {
@@ -1562,10 +1557,10 @@ LtStatus RlEntityMarkChanged(LtEntity entity)
         a->body->flags |= kFlagChildChanged;
         if (a->body->entityClass)
             StampClass(a->body->entityClass, stamp);
-        if (a->body->referrers && RlReferencesPropagate)
+        if (a->body->referrers)
             RlReferencesPropagate(a->handle);
     }
-    if (top != n && RlArchiveRootMarkModified)
+    if (top != n)
         RlArchiveRootMarkModified(top->handle);
     return 0;
 }

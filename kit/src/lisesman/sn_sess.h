@@ -187,4 +187,4 @@ LI_EXPORT void *RlSessionMessageRecordOf(LtEntity session);
 // directory class's creation (mask 5: every class), the mask of one class
 // and the name that refers to a message of the catalogue.
 struct _LtEntityMask;
-LI_EXPORT LtEntity RlDirectoryEntityCreate(const char *name, _LtEntityMask *mask) __attribute__((weak));
+LI_EXPORT LtEntity RlDirectoryEntityCreate(const char *name, _LtEntityMask *mask);

@@ -222,7 +222,7 @@ LtStatus CopyArguments(LtShader target, LtShader source)
 // The shader's index entry number, 0 when it has none.
 LtNat32 EntryOf(LtShader shader)
 {
-    return RlShaderGetIndex ? RlShaderGetIndex(shader) & 0xFFFF : 0;
+    return RlShaderGetIndex(shader) & 0xFFFF;
 }
 
 const char *Label(LtNat32 index)

@@ -783,17 +783,14 @@ LtStatus ViewStreamWrite(LtEntity, void *data, void *stream)
     if (v >= 17) {
         status |= WriteWord(kWord, r->lfrtFlags, s);
         for (RlRenderMethodSlot *slot : {&r->standard, &r->automatic, &r->active})
-            status |= RlRenderMethodWrite ? RlRenderMethodWrite(slot, stream) : kRefused;
+            status |= RlRenderMethodWrite(slot, stream);
     }
     return status;
 }
 
 void SetMethodId(RlRenderMethodSlot *slot, LtNat32 id)
 {
-    if (RlRenderMethodSetId)
-        RlRenderMethodSetId(slot, id);
-    else
-        slot->id = id;
+    RlRenderMethodSetId(slot, id);
 }
 
 // The stored mouse action is slot 0's operation number: a predefined
@@ -814,7 +811,7 @@ void TakeOldStyle(RlSessionViewRecord *r)
         return;
     LtEntity style = it->second;
     r->table.erase(it);
-    if (style && RlRenderMethodSetEntity && !(RlRenderMethodSetEntity(&r->standard, style) & 2))
+    if (style && !(RlRenderMethodSetEntity(&r->standard, style) & 2))
         return;
     if (style)
         RlEntityDestroy(style, kViewDiscard);
@@ -876,7 +873,7 @@ LtStatus ViewStreamReadItems(RlSessionViewRecord *r, RlObjectStream *s, LtNat32 
         if ((status = ReadWord(kWord, &r->lfrtFlags, s)) & 2)
             return status;
         for (RlRenderMethodSlot *slot : {&r->standard, &r->automatic, &r->active})
-            if ((status = RlRenderMethodRead ? RlRenderMethodRead(slot, s) : kRefused) & 2)
+            if ((status = RlRenderMethodRead(slot, s)) & 2)
                 return status;
     }
     return 0;
@@ -939,7 +936,7 @@ LtStatus ViewStreamRead(LtEntity entity, void *stream, void **data)
         TakeOldStyle(r);
     // "$View" over the view read; the record's entity is bound once the
     // reader has made the node, so the configuration waits in the table.
-    if (!(status & 2) && RlViewEntityCreate) {
+    if (!(status & 2)) {
         // The configuration owns the view read from here on, made or not.
         LtEntity configuration = RlViewEntityCreate("$View", kitView);
         kitView = nullptr;
@@ -1118,10 +1115,7 @@ LtStatus ViewTagEnd(LcElementFrame *element, LtStatus status)
                 TakeTableValue(r->table, v->record);
             } else if (v->record.group == 0 && filled < waits) {
                 if (LtEntity e = RlEntityOfElementValue(code, v->record.value)) {
-                    if (RlRenderMethodSetEntity)
-                        RlRenderMethodSetEntity(waiting[filled], e);
-                    else
-                        waiting[filled]->entity = e;
+                    RlRenderMethodSetEntity(waiting[filled], e);
                     ++filled;
                     v->record = RlArchiveValue{};
                 }

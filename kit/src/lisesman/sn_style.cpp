@@ -485,7 +485,7 @@ LtEntity RlRenderStyleEntityCreate(const char *name, LtShader shader)
     LtShader own = LiShaderCopy(shader);
     if (!own)
         return nullptr;
-    const LtNat32 index = RlShaderGetIndex ? RlShaderGetIndex(own) & 0xFFFF : 0;
+    const LtNat32 index = RlShaderGetIndex(own) & 0xFFFF;
     LtShaderDesc description = RlShaderDescCreate(own, index);
     if (!description) {
         LiShaderDestroy(own);

@@ -97,8 +97,7 @@ SpecialContent *MakeContent(RlSessionViewRecord *r)
         auto *c = new (std::nothrow) SpecialContent{};
         if (!c)
             return nullptr;
-        if (RlRenderMethodInitialise)
-            RlRenderMethodInitialise(&c->method);
+        RlRenderMethodInitialise(&c->method);
         r->temporaryMethod = &c->method;
     }
     return ContentOf(r);
@@ -139,10 +138,9 @@ void UndoSpecial(RlSessionViewRecord *r)
     if (SpecialContent *c = ContentOf(r)) {
         Restore(r, kSceneKey, &r->displacedScene, &c->made[0]);
         Restore(r, kConfigurationKey, &r->displacedConfiguration, &c->made[1]);
-        if ((r->overrideFlags & kRlSpecialMethodSaved) && RlRenderMethodCopy)
+        if ((r->overrideFlags & kRlSpecialMethodSaved))
             RlRenderMethodCopy(&r->main, &c->method);
-        if (RlRenderMethodClear)
-            RlRenderMethodClear(&c->method);
+        RlRenderMethodClear(&c->method);
         delete c;
         r->temporaryMethod = nullptr;
     }
@@ -163,8 +161,6 @@ void UndoSpecial(RlSessionViewRecord *r)
 // its place.
 LtStatus SaveMethod(RlSessionViewRecord *r, SpecialContent *c, LtNat32 method)
 {
-    if (!RlRenderMethodCopy || !RlRenderMethodSetId)
-        return kRefused;
     if (LtStatus status = RlRenderMethodCopy(&c->method, &r->main); status & 2)
         return status;
     r->overrideFlags |= kRlSpecialMethodSaved;

@@ -37,7 +37,7 @@ LI_EXPORT LtStatus LiViewSetResolution(_LtView *view, LtNat32 width, LtNat32 hei
 LI_EXPORT LtStatus LiViewSetSubImage(_LtView *view, const LtNat32 *rectangle) __attribute__((weak));
 LI_EXPORT LtStatus LiViewGetSubImage(_LtView *view, LtNat32 *rectangle) __attribute__((weak));
 LI_EXPORT LtStatus LiViewEvaluate(_LtView *view) __attribute__((weak));
-LI_EXPORT LtStatus LiRenderStyleExecute(LtShader shader) __attribute__((weak));
+LI_EXPORT LtStatus LiRenderStyleExecute(LtShader shader);
 LI_EXPORT _LtDriver *LiDriverFindFromName(const char *name) __attribute__((weak));
 LI_EXPORT LtStatus LiPrimitiveListSet(LtReference *ring) __attribute__((weak));
 LI_EXPORT LtReference *LiPrimitiveListGet(void) __attribute__((weak));
@@ -47,7 +47,7 @@ LI_EXPORT LtStatus LiViewDestroy(_LtView *view) __attribute__((weak));
 LI_EXPORT LtStatus LiBackgroundSet(LtShader shader) __attribute__((weak));
 LI_EXPORT LtShader LiBackgroundGet(void) __attribute__((weak));
 LI_EXPORT RlGenericReference *LiToneListGet(void) __attribute__((weak));
-LI_EXPORT LtNat32 LiShaderGetIndex(LtShader shader) __attribute__((weak));
+LI_EXPORT LtNat32 LiShaderGetIndex(LtShader shader);
 LI_EXPORT LtStatus LiShaderGetArg(LtShader shader, const char *name, LtData *out) __attribute__((weak));
 LI_EXPORT LtStatus LiShaderSetArg(LtShader shader, const char *name, const LtData *value)
     __attribute__((weak));
@@ -217,7 +217,7 @@ LtStatus Execute(RlSessionViewRecord *r, LtNat32 code)
         return LiExecute(kSceneOutputPass);
     if (!s->current)
         return kRefused;
-    if (s->current->shader && LiRenderStyleExecute)
+    if (s->current->shader)
         return LiRenderStyleExecute(s->current->shader);
     if (s->current->id)
         return LiExecute(s->current->id);
@@ -505,9 +505,7 @@ private:
 // The interface of an interactive method executed as the first pass.
 LtStatus ExecuteInterface(LtShader shader, _LtDriver *driver)
 {
-    if (!LiRenderStyleExecute)
-        return kRefused;
-    if (LiShaderGetIndex && LiShaderGetIndex(shader) == kDirectInterface)
+    if (LiShaderGetIndex(shader) == kDirectInterface)
         return LiRenderStyleExecute(shader);
     SquaredGamma gamma(driver);
     // A render asked to keep its frame rate would drop detail to do so;

@@ -52,7 +52,7 @@ LI_EXPORT LtStatus LiViewFit(_LtView *view, const double *bounds) __attribute__(
 LI_EXPORT LtStatus LiViewProjectBoundsToImage(const double *bounds, int32_t *rectangle) __attribute__((weak));
 LI_EXPORT LtStatus LiPrimitiveListSet(LtReference *ring) __attribute__((weak));
 LI_EXPORT LtReference *LiPrimitiveListGet(void) __attribute__((weak));
-LI_EXPORT LtStatus RlPrimitiveListGetBounds(LtReference *list, double box[6]) __attribute__((weak));
+LI_EXPORT LtStatus RlPrimitiveListGetBounds(LtReference *list, double box[6]);
 // The shading module's image-wide state: background, foreground,
 // environment map, light groups and tone list.
 LI_EXPORT LtStatus LiBackgroundSet(LtShader shader) __attribute__((weak));
@@ -277,7 +277,7 @@ RlRenderMethodSlot *SlotOf(RlSessionViewRecord *r, LtNat32 selector, LtNat32 *fa
 LtNat32 Capabilities(RlRenderMethodSlot *slot)
 {
     LtNat32 bits = 0;
-    if (slot && RlRenderMethodGetAllCapabilities && !(RlRenderMethodGetAllCapabilities(slot, &bits) & 2))
+    if (slot && !(RlRenderMethodGetAllCapabilities(slot, &bits) & 2))
         return bits;
     return 0;
 }
@@ -480,7 +480,7 @@ void UpdatePrimitives(RlSessionViewRecord *r, RlSessionViewRenderState *s)
         r->recordFlags |= kStViewChanged;
     if (LiPrimitiveListSet)
         LiPrimitiveListSet(list);
-    if (list && RlPrimitiveListGetBounds)
+    if (list)
         RlPrimitiveListGetBounds(list, r->bounds);
 }
 
@@ -683,7 +683,7 @@ void FindDamage(RlSessionViewRecord *r, RlSessionViewRenderState *s, bool method
         r->recordFlags |= kStUseSubImage | kStFirstRegion;
         tracking = true;
     }
-    if ((r->recordFlags & kStChanges) && tracking && RlPrimitiveListGetBounds) {
+    if ((r->recordFlags & kStChanges) && tracking) {
         LtReference *node = list;
         do {
             auto *p = static_cast<LtPrimitive>(node->object);
@@ -1257,7 +1257,7 @@ LtStatus RlSessionViewUpdateStart()
         return kRefused;
     if (!g_update.defaultImageDriver)
         g_update.defaultImageDriver = RlSessionViewImageDriver();
-    if (!g_update.defaultMethod.shader && RlRenderMethodSetId)
+    if (!g_update.defaultMethod.shader)
         RlRenderMethodSetId(&g_update.defaultMethod, kDefaultMethod);
     if (!g_update.defaultMethod.id)
         g_update.defaultMethod.id = kDefaultMethod;

@@ -135,8 +135,7 @@ void DestroyPrimitives(void **list)
 
 void ClearSlot(RlRenderMethodSlot *slot)
 {
-    if (RlRenderMethodClear)
-        RlRenderMethodClear(slot);
+    RlRenderMethodClear(slot);
     *slot = RlRenderMethodSlot{};
 }
 
@@ -187,8 +186,6 @@ LtStatus Bind(LtEntity entity, LtEntity container)
 // given, and a caller's view may be the kit's current one.
 LtStatus BindConfiguration(RlSessionViewRecord *r, void *view)
 {
-    if (!RlViewEntityCreate)
-        return kNoMemory;
     void *own = CopyKitView(view);
     if (view && !own)
         return kNoMemory;
@@ -249,7 +246,7 @@ int ViewChildOperation(LtEntity, void *data, LtEntity entity, LtEntity, LtNat32 
             slot->entity = nullptr;
             slot->shader = nullptr;
         }
-        if (!RlRenderMethodSetEntity || (RlRenderMethodSetEntity(slot, entity) & 2))
+        if ((RlRenderMethodSetEntity(slot, entity) & 2))
             return 1;
         return 0;
     }
@@ -331,8 +328,7 @@ LtStatus ViewCopy(LtEntity, void *data, LtEntity copy, LtNat32, void **out)
     for (auto [to, from] :
          {std::pair{&r->standard, &source->standard}, std::pair{&r->automatic, &source->automatic},
           std::pair{&r->active, &source->active}})
-        if (RlRenderMethodCopy)
-            status |= RlRenderMethodCopy(to, from) & ~LtStatus(2);
+        status |= RlRenderMethodCopy(to, from) & ~LtStatus(2);
     for (const auto &[n, e] : source->table) {
         LtEntity held = e;
         if (n == kScene && source->displacedScene)
@@ -500,8 +496,6 @@ LtStatus ViewGetVariable(LtEntity, void *data, LtNat32 code, LtData *out)
     case 0xB00038:
     case 0xB00039:
     case 0xB0003A: {
-        if (!RlRenderMethodGetAllCapabilities)
-            return kUnknown;
         LtNat32 word = 0;
         LtStatus status = RlRenderMethodGetAllCapabilities(SlotOfCode(r, v), &word);
         if (status & 2)
@@ -581,8 +575,7 @@ LtStatus ViewGetVariable(LtEntity, void *data, LtNat32 code, LtData *out)
     case 0xB08036:
     case 0xB08037: {
         RlRenderMethodSlot *s = SlotOfCode(r, v);
-        return PutPointer(out, LtTypeGenericPtr,
-                          RlRenderMethodGetStyleEntity ? RlRenderMethodGetStyleEntity(s) : s->entity);
+        return PutPointer(out, LtTypeGenericPtr, RlRenderMethodGetStyleEntity(s));
     }
     case 0xB0C032:
         return Put(out, LtTypeBitfield, r->radiosityFlags);
@@ -712,7 +705,7 @@ LtStatus ViewSetVariable(LtEntity, void *data, LtNat32 code, const LtData *value
     case 0xB08022:
         if (type(LtTypeEnum))
             return kBadArgument;
-        return RlRenderMethodSetId ? RlRenderMethodSetId(SlotOfCode(r, v), value->value.n32) : kUnknown;
+        return RlRenderMethodSetId(SlotOfCode(r, v), value->value.n32);
     case 0xB08015:
     case 0xB08016:
     case 0xB0801A:
@@ -893,8 +886,7 @@ LtStatus BindPrimitives(RlSessionViewRecord *r, LtNat32 code, LtEntity entity, L
         return kAccessRefused;
     LtStatus status = 0;
     for (auto *ring = static_cast<LtReference *>(list); ring; ring = ring->next)
-        if (RlPrimitiveSetEntity)
-            status |= RlPrimitiveSetEntity(static_cast<_LtPrimitive *>(ring->object), code, entity);
+        status |= RlPrimitiveSetEntity(static_cast<_LtPrimitive *>(ring->object), code, entity);
     return status;
 }
 
@@ -985,9 +977,7 @@ LtStatus ViewAction(LtEntity, void *data, LtNat32 action, LtData *arguments)
     }
     case 0xB08003: {
         EditLock lock(8);
-        return RlSessionViewOverride
-                   ? RlSessionViewOverride(r, word(0), word(1), static_cast<LtEntity>(pointer(2)))
-                   : kUnknown;
+        return RlSessionViewOverride(r, word(0), word(1), static_cast<LtEntity>(pointer(2)));
     }
     case 0xB08004:
         return BindPrimitives(r, word(0), static_cast<LtEntity>(pointer(1)), word(2));
@@ -1062,12 +1052,10 @@ RlSessionViewRecord *RlSessionViewRecordNew(void *driver, void *device)
         r->device = device;
     }
     r->classMask = kRlMaskAllEntities;
-    if (RlRenderMethodInitialise)
-        for (RlRenderMethodSlot *s : {&r->standard, &r->active, &r->automatic, &r->selected, &r->main})
-            RlRenderMethodInitialise(s);
+    for (RlRenderMethodSlot *s : {&r->standard, &r->active, &r->automatic, &r->selected, &r->main})
+        RlRenderMethodInitialise(s);
     r->standard.id = kStandardMethod;
-    if (RlRenderMethodSetId)
-        RlRenderMethodSetId(&r->standard, kStandardMethod);
+    RlRenderMethodSetId(&r->standard, kStandardMethod);
     RlSessionViewMouseReset(&r->mouse, r);
     return r;
 }
@@ -1079,8 +1067,7 @@ void RlSessionViewRecordDestroy(RlSessionViewRecord *r, LtNat32 flags)
     if (RlRenderQueueDropView)
         RlRenderQueueDropView(r);
     RlRadiosityViewStateDestroy(r);
-    if (RlSessionViewRenderStateRelease)
-        RlSessionViewRenderStateRelease(r);
+    RlSessionViewRenderStateRelease(r);
     // A device the application lent goes back to it; one the session's
     // create-device callback made goes to the destroy-device callback.
     if ((r->recordFlags & kRlViewDeviceRelease) && r->device && g_snState && g_snState->display.releaseDevice)
@@ -1334,9 +1321,7 @@ LtStatus RlSessionViewSetEntity(RlSessionViewRecord *r, LtNat32 n, LtEntity enti
         return kBadArgument;
     LtEntity bound = entity;
     if (RlEntityGetParent(entity)) {
-        bound = RlReferenceEntityCreate
-                    ? RlReferenceEntityCreate(nullptr, reinterpret_cast<const char *>(1), entity)
-                    : nullptr;
+        bound = RlReferenceEntityCreate(nullptr, reinterpret_cast<const char *>(1), entity);
         if (!bound)
             return kNoMemory;
     }
@@ -1411,17 +1396,16 @@ LtStatus RlSessionViewExecute(RlSessionViewRecord *r, LtNat32 request)
         return kBadArgument;
     RlRenderMethodSlot *method = nullptr;
     for (LtNat32 flag : {0x1u, 0x10u, 0x8u})
-        if ((request & flag) && !method && RlSessionViewResolveRenderMethod)
+        if ((request & flag) && !method)
             method = RlSessionViewResolveRenderMethod(r, flag, 0);
-    if (!method && (request & 0x2) && RlSessionViewStoredImageMethod)
+    if (!method && (request & 0x2))
         method = RlSessionViewStoredImageMethod(r);
-    if ((request & 0x2) && r->image && method && RlRenderMethodDiffers &&
-        RlRenderMethodDiffers(method, &r->main) == 0) {
+    if ((request & 0x2) && r->image && method && RlRenderMethodDiffers(method, &r->main) == 0) {
         method = nullptr;
         request |= 0x4;
     }
     LtStatus result = 0;
-    if (method && RlSessionViewUpdate) {
+    if (method) {
         result = RlSessionViewUpdate(r, request | 0x80000000);
         if (result & 0x40)
             request = 0;
@@ -1431,8 +1415,7 @@ LtStatus RlSessionViewExecute(RlSessionViewRecord *r, LtNat32 request)
     if ((request & 0x4) && r->image) {
         if (!method && !r->main.shader)
             return result;
-        if (RlSessionViewRedisplay)
-            result = RlSessionViewRedisplay(r);
+        result = RlSessionViewRedisplay(r);
     }
     return result;
 }

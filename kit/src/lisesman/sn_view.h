@@ -197,31 +197,28 @@ struct _LtView;
 LI_EXPORT LtStatus RlRenderQueuePush(RlSessionViewRecord *record, LtNat32 request) __attribute__((weak));
 LI_EXPORT LtStatus RlRenderQueueDropView(RlSessionViewRecord *record) __attribute__((weak));
 LI_EXPORT LtStatus RlRenderQueueAction(LtNat32 action, void *data) __attribute__((weak));
-LI_EXPORT LtStatus RlRenderMethodInitialise(RlRenderMethodSlot *slot) __attribute__((weak));
-LI_EXPORT LtStatus RlRenderMethodSetId(RlRenderMethodSlot *slot, LtNat32 id) __attribute__((weak));
-LI_EXPORT LtStatus RlRenderMethodSetEntity(RlRenderMethodSlot *slot, LtEntity entity) __attribute__((weak));
-LI_EXPORT LtEntity RlRenderMethodGetStyleEntity(RlRenderMethodSlot *slot) __attribute__((weak));
-LI_EXPORT LtStatus RlRenderMethodClear(RlRenderMethodSlot *slot) __attribute__((weak));
-LI_EXPORT LtStatus RlRenderMethodCopy(RlRenderMethodSlot *to, RlRenderMethodSlot *from) __attribute__((weak));
-LI_EXPORT int RlRenderMethodDiffers(RlRenderMethodSlot *slot, RlRenderMethodSlot *other)
-    __attribute__((weak));
-LI_EXPORT LtStatus RlRenderMethodGetAllCapabilities(RlRenderMethodSlot *slot, LtNat32 *capabilities)
-    __attribute__((weak));
-LI_EXPORT LtStatus RlRenderMethodWrite(RlRenderMethodSlot *slot, void *stream) __attribute__((weak));
-LI_EXPORT LtStatus RlRenderMethodRead(RlRenderMethodSlot *slot, void *stream) __attribute__((weak));
+LI_EXPORT LtStatus RlRenderMethodInitialise(RlRenderMethodSlot *slot);
+LI_EXPORT LtStatus RlRenderMethodSetId(RlRenderMethodSlot *slot, LtNat32 id);
+LI_EXPORT LtStatus RlRenderMethodSetEntity(RlRenderMethodSlot *slot, LtEntity entity);
+LI_EXPORT LtEntity RlRenderMethodGetStyleEntity(RlRenderMethodSlot *slot);
+LI_EXPORT LtStatus RlRenderMethodClear(RlRenderMethodSlot *slot);
+LI_EXPORT LtStatus RlRenderMethodCopy(RlRenderMethodSlot *to, RlRenderMethodSlot *from);
+LI_EXPORT int RlRenderMethodDiffers(RlRenderMethodSlot *slot, RlRenderMethodSlot *other);
+LI_EXPORT LtStatus RlRenderMethodGetAllCapabilities(RlRenderMethodSlot *slot, LtNat32 *capabilities);
+LI_EXPORT LtStatus RlRenderMethodWrite(RlRenderMethodSlot *slot, void *stream);
+LI_EXPORT LtStatus RlRenderMethodRead(RlRenderMethodSlot *slot, void *stream);
 LI_EXPORT RlRenderMethodSlot *RlSessionViewResolveRenderMethod(RlSessionViewRecord *record, LtNat32 flag,
-                                                               LtNat32 reserved) __attribute__((weak));
-LI_EXPORT RlRenderMethodSlot *RlSessionViewStoredImageMethod(RlSessionViewRecord *record)
-    __attribute__((weak));
-LI_EXPORT LtStatus RlSessionViewUpdate(RlSessionViewRecord *record, LtNat32 request) __attribute__((weak));
-LI_EXPORT LtStatus RlSessionViewRedisplay(RlSessionViewRecord *record) __attribute__((weak));
+                                                               LtNat32 reserved);
+LI_EXPORT RlRenderMethodSlot *RlSessionViewStoredImageMethod(RlSessionViewRecord *record);
+LI_EXPORT LtStatus RlSessionViewUpdate(RlSessionViewRecord *record, LtNat32 request);
+LI_EXPORT LtStatus RlSessionViewRedisplay(RlSessionViewRecord *record);
 LI_EXPORT LtStatus RlSessionViewUpdateBounds(RlSessionViewRecord *record, LtEntity session, LtNat32 a,
                                              LtNat32 b) __attribute__((weak));
 LI_EXPORT LtStatus RlSessionViewOverride(RlSessionViewRecord *record, LtNat32 flags, LtNat32 type,
-                                         LtEntity entity) __attribute__((weak));
+                                         LtEntity entity);
 // A view configuration (class 23) over a copy of the kit view (none
 // allowed); the caller keeps the view it gave.
-LI_EXPORT LtEntity RlViewEntityCreate(const char *name, void *view) __attribute__((weak));
+LI_EXPORT LtEntity RlViewEntityCreate(const char *name, void *view);
 LI_EXPORT LtStatus LiDriverSet(_LtDriver *driver) __attribute__((weak));
 LI_EXPORT _LtView *LiViewCopy(_LtView *view) __attribute__((weak));
 LI_EXPORT _LtView *LiViewCreate(void) __attribute__((weak));
@@ -231,4 +228,4 @@ struct LtShaderReference;
 LI_EXPORT LtShaderReference *LiLightListGet(void) __attribute__((weak));
 LI_EXPORT LtStatus LiLightListSet(LtShaderReference *list) __attribute__((weak));
 // Releases what the update and the render paths keep for a view.
-LI_EXPORT void RlSessionViewRenderStateRelease(RlSessionViewRecord *record) __attribute__((weak));
+LI_EXPORT void RlSessionViewRenderStateRelease(RlSessionViewRecord *record);

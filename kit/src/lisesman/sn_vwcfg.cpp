@@ -659,7 +659,7 @@ LtStatus RlViewConfigResolveView(RlViewConfigRecord *r)
     // An interface the shader index does not list (the view module's own
     // default for a view that had none) leaves the description empty.
     const LtStatus status = RlShaderDescSetShader(r->description, shader);
-    const bool unlisted = RlShaderGetIndex && !(RlShaderGetIndex(shader) & 0xFFFF);
+    const bool unlisted = !(RlShaderGetIndex(shader) & 0xFFFF);
     return status == kBadArgument && unlisted ? 0 : status;
 }
 

@@ -298,7 +298,7 @@ LtStatus RlShaderDescSetIndex(LtEntity, LtShaderDesc description, LtNat32 index)
         return 0x8000000;
     if (LtStatus status = Failure("set-index"))
         return status;
-    LtShader made = RlShaderCreateByIndex ? RlShaderCreateByIndex(0, index) : nullptr;
+    LtShader made = RlShaderCreateByIndex(0, index);
     if (!made)
         return 2;
     DropShader(description);
@@ -315,7 +315,7 @@ LtStatus RlShaderDescSetShader(LtShaderDesc description, LtShader shader)
     // A view's own interface (the view module makes one for a view that had
     // none) is held although the shader index does not list it: its index
     // is 0.
-    const LtNat32 index = shader && RlShaderGetIndex ? RlShaderGetIndex(shader) & 0xFFFF : 0;
+    const LtNat32 index = shader ? RlShaderGetIndex(shader) & 0xFFFF : 0;
     if (!description || !shader)
         return 0x20000012;
     if (shader != description->shader) {
