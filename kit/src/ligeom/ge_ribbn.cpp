@@ -397,7 +397,9 @@ LtReference *RlPolylineRibbonCreate(LtPrimitive line, LtContents contents, LtNat
         ring->data = nullptr;
         return reinterpret_cast<LtReference *>(ring);
     };
-    if (LiViewEvaluate(nullptr) != 0)
+    const bool view =
+        LiViewEvaluate && LiViewParamGet && LiViewProjectWorldToScreen && LiViewProjectScreenToWorld;
+    if (!view || LiViewEvaluate(nullptr) != 0)
         return fail();
     LiPrimitiveExpandUpdate(line, ribbon, 1);
     RlPrimitiveFlagsApply(ribbon,

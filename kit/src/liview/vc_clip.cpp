@@ -13,7 +13,7 @@ struct _LtDriver;
 struct LtDriverPointList;
 // A null driver is the current one.
 LI_EXPORT LtStatus LiDriverImagePrimitive(_LtDriver *driver, LtNat32 flags, LtNat32 count,
-                                          const LtDriverPointList *points);
+                                          const LtDriverPointList *points) __attribute__((weak));
 
 namespace
 {
@@ -277,8 +277,9 @@ LtStatus LiPathPoint4(const double *point)
         LtInt32 **image;
         double **screen;
     } list{nullptr, pair};
-    LiDriverImagePrimitive(nullptr, kRlPathSegmentFlags, 2,
-                           reinterpret_cast<const LtDriverPointList *>(&list));
+    if (LiDriverImagePrimitive)
+        LiDriverImagePrimitive(nullptr, kRlPathSegmentFlags, 2,
+                               reinterpret_cast<const LtDriverPointList *>(&list));
     path.endClipped = endCut ? 1 : 0;
     return 0;
 }
