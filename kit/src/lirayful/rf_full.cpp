@@ -23,8 +23,7 @@
 #include <new>
 #include <vector>
 
-LI_EXPORT LtStatus RlRenderEntryAnswer(const RlRenderModuleEntry *entry, LtNat32 query, LtData *answer)
-    __attribute__((weak));
+LI_EXPORT LtStatus RlRenderEntryAnswer(const RlRenderModuleEntry *entry, LtNat32 query, LtData *answer);
 
 namespace
 {
@@ -579,8 +578,7 @@ LtStatus LiEntryRayTraceFull(LtNat32 query, LtData *answer)
 {
     if (!answer)
         return 0;
-    if (RlRenderEntryAnswer)
-        return RlRenderEntryAnswer(&kEntry, query, answer);
+    return RlRenderEntryAnswer(&kEntry, query, answer);
     answer->type = 0;
     return 0;
 }

@@ -10,8 +10,7 @@
 #include <new>
 #include <vector>
 
-LI_EXPORT LtStatus RlRenderEntryAnswer(const RlRenderModuleEntry *entry, LtNat32 query, LtData *answer)
-    __attribute__((weak));
+LI_EXPORT LtStatus RlRenderEntryAnswer(const RlRenderModuleEntry *entry, LtNat32 query, LtData *answer);
 
 namespace
 {
@@ -121,8 +120,7 @@ LtStatus LiEntryRayTraceShadows(LtNat32 query, LtData *answer)
 {
     if (!answer)
         return 0;
-    if (RlRenderEntryAnswer)
-        return RlRenderEntryAnswer(&kEntry, query, answer);
+    return RlRenderEntryAnswer(&kEntry, query, answer);
     answer->type = 0;
     return 0;
 }

@@ -21,14 +21,14 @@
 #include <cstring>
 
 struct _LtPrimitive;
-LI_EXPORT RlShaderGlobals *LiShaderGetGlobals(void) __attribute__((weak));
-LI_EXPORT LtStatus LiShadingInitialisePolygon(_LtPrimitive *primitive, void *polygon) __attribute__((weak));
+LI_EXPORT RlShaderGlobals *LiShaderGetGlobals(void);
+LI_EXPORT LtStatus LiShadingInitialisePolygon(_LtPrimitive *primitive, void *polygon);
 LI_EXPORT LtStatus LiEyeVertexShade(_LtPrimitive *primitive, void *vertex, LtNat32 eye, double first,
-                                    double second) __attribute__((weak));
-LI_EXPORT LtStatus LiEmptyPixelShade(LtNat32 flags) __attribute__((weak));
+                                    double second);
+LI_EXPORT LtStatus LiEmptyPixelShade(LtNat32 flags);
 struct _LtMaterial;
-LI_EXPORT _LtMaterial *LiPrimitiveGetMaterial(_LtPrimitive *primitive) __attribute__((weak));
-LI_EXPORT LtNat32 LiMaterialIsOpaque(_LtMaterial *material) __attribute__((weak));
+LI_EXPORT _LtMaterial *LiPrimitiveGetMaterial(_LtPrimitive *primitive);
+LI_EXPORT LtNat32 LiMaterialIsOpaque(_LtMaterial *material);
 
 namespace
 {
@@ -61,7 +61,7 @@ RlAdvancedContext *C()
 
 RlShaderGlobals *Globals()
 {
-    return LiShaderGetGlobals ? LiShaderGetGlobals() : nullptr;
+    return LiShaderGetGlobals();
 }
 
 const RlScanLineBand &Band()
@@ -163,7 +163,7 @@ EdgePoint PointOnEdge(const RlScanLineEdge *e, const RlScanLineOffsets &o)
             out.position[k] = (1 - s) * a[k] + s * bottom[k];
     }
     // The edge's interpolation vertex, for shading.
-    if (e->scratchVertex && LiEyeVertexShade && o.contents) {
+    if (e->scratchVertex && o.contents) {
         void *sources[2] = {e->topVertex, e->bottomVertex};
         const double weights[2] = {1 - s, s};
         LiVertexInterpolate(e->polygon->element, o.contents, 2, sources, weights, e->scratchVertex);
@@ -192,14 +192,13 @@ void *ZBufferSpanShade(RlZBufferContext *, RlZBufferPolygon *zp, LtInt32 first, 
     RlZClassPolygon *p = ZPolygonOf(zp);
     RlShaderGlobals *g = Globals();
     const RlScanLineBand &b = Band();
-    if (!g || !LiEyeVertexShade || !zp->left || !zp->right || !p->scratchVertex) {
+    if (!g || !zp->left || !zp->right || !p->scratchVertex) {
         for (LtInt32 col = first; col <= last; ++col)
             buffer = Write(c, buffer, kUnshadedColour);
         return buffer;
     }
     _LtPrimitive *element = p->engine.element;
-    if (LiShadingInitialisePolygon)
-        LiShadingInitialisePolygon(element, p->engine.polygon);
+    LiShadingInitialisePolygon(element, p->engine.polygon);
     const RlScanLineEdge *left = &ZEdgeOf(&zp->left->list)->engine;
     const RlScanLineEdge *right = &ZEdgeOf(&zp->right->list)->engine;
     const RlScanLineOffsets &o = RlScanLineOffsetsFor(element);
@@ -234,7 +233,7 @@ void *BackgroundSpan(RlZBufferContext *, LtInt32 first, LtInt32 last, void *buff
     RlAdvancedContext *c = C();
     RlShaderGlobals *g = Globals();
     const RlScanLineBand &b = Band();
-    if (!g || !LiEmptyPixelShade) {
+    if (!g) {
         // Without the shading services the standard renderer's background
         // fills the run, with opacity 0 where the format keeps it.
         if (c->filler)
@@ -521,9 +520,8 @@ void APolygonCreated(RlScanLinePolygon *engine)
     // polygon is first shaded: a clear surface met covering a pixel whole
     // must not hide what lies behind it. Without the shading services
     // every surface is opaque.
-    _LtMaterial *material =
-        LiPrimitiveGetMaterial && engine->element ? LiPrimitiveGetMaterial(engine->element) : nullptr;
-    const bool opaque = !material || !LiMaterialIsOpaque || LiMaterialIsOpaque(material);
+    _LtMaterial *material = engine->element ? LiPrimitiveGetMaterial(engine->element) : nullptr;
+    const bool opaque = !material || LiMaterialIsOpaque(material);
     f.flags = opaque ? kRlFragmentOpaque : 0;
     f.primitive = engine->element;
     // Ties between polygons are broken by this key: the order polygons are
@@ -702,12 +700,11 @@ LtStatus ShadeFragment(RlFragmentContext *context, RlFragment *fragment, LtNat32
     RlShaderGlobals *g = Globals();
     std::memset(fragment->transparency, 0, sizeof fragment->transparency);
     fragment->alpha = 1.0;
-    if (!g || !LiEyeVertexShade || !p->scratchVertex) {
+    if (!g || !p->scratchVertex) {
         std::memcpy(fragment->colour, kUnshadedColour, sizeof fragment->colour);
         return 0;
     }
-    if (LiShadingInitialisePolygon)
-        LiShadingInitialisePolygon(p->engine.element, p->engine.polygon);
+    LiShadingInitialisePolygon(p->engine.element, p->engine.polygon);
     // The fragment is shaded at its own sample point inside the pixel.
     const RlScanLineBand &b = Band();
     const double x = (context->pixelColumn ? *context->pixelColumn : b.xmin) + fragment->sampleX;
@@ -728,7 +725,7 @@ void EmptyPixel(RlABufferContext *, double *colour)
 {
     RlShaderGlobals *g = Globals();
     RlAdvancedContext *c = C();
-    if (!g || !LiEmptyPixelShade || (!c->background && !c->foreground))
+    if (!g || (!c->background && !c->foreground))
         return;
     void *savedPrimitive = g->prim;
     g->prim = nullptr;
@@ -780,7 +777,7 @@ LtStatus ABandBegin()
     // A background or foreground shader of the pass's entry shows behind
     // what the fragments of an edge pixel leave uncovered.
     f.shadeBackground = ShadeBackgroundFragment;
-    f.backgroundInUse = g && LiEmptyPixelShade && (c->background || c->foreground);
+    f.backgroundInUse = g && (c->background || c->foreground);
     c->nextKey = 0;
     return RlABufferBandBegin(&a);
 }

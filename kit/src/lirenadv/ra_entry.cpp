@@ -11,9 +11,9 @@
 #include <cstring>
 
 struct _LtShader;
-LI_EXPORT _LtShader *LiBackgroundGet(void) __attribute__((weak));
-LI_EXPORT _LtShader *LiForegroundGet(void) __attribute__((weak));
-LI_EXPORT LtStatus LiShaderGetEntry(_LtShader *shader, LtNat32 code, LtData *out) __attribute__((weak));
+LI_EXPORT _LtShader *LiBackgroundGet(void);
+LI_EXPORT _LtShader *LiForegroundGet(void);
+LI_EXPORT LtStatus LiShaderGetEntry(_LtShader *shader, LtNat32 code, LtData *out);
 
 namespace
 {
@@ -187,7 +187,7 @@ LtStatus Initialise()
 // Drops a scene shader that has no entry of the pass's number.
 void *WithEntry(_LtShader *shader, LtNat32 entry)
 {
-    if (!shader || !LiShaderGetEntry)
+    if (!shader)
         return shader;
     LtData out{};
     return LiShaderGetEntry(shader, entry, &out) == 0 && out.value.ptr ? shader : nullptr;
@@ -231,8 +231,8 @@ LtStatus Execute(LtNat32 code)
         c->fullPass = 0;
         c->entryNumber = kOtherEntry;
     }
-    c->background = WithEntry(LiBackgroundGet ? LiBackgroundGet() : nullptr, c->entryNumber);
-    c->foreground = WithEntry(LiForegroundGet ? LiForegroundGet() : nullptr, c->entryNumber);
+    c->background = WithEntry(LiBackgroundGet(), c->entryNumber);
+    c->foreground = WithEntry(LiForegroundGet(), c->entryNumber);
     c->aBuffer.fragments.current = nullptr;
     c->aBuffer.fragments.fullPass = false;
     c->aBuffer.fragments.backgroundInUse = false;

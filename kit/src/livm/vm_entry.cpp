@@ -20,8 +20,8 @@ struct _LtContents;
 typedef _LtContents *LtContents;
 // The geometry module, when it is present, knows how long the current
 // primitive's vertex records are.
-LI_EXPORT LtContents LiPrimitiveGetContents(LtPrimitive primitive) __attribute__((weak));
-LI_EXPORT LtNat32 LiContentsGetEntitySize(LtContents contents, LtNat32 which) __attribute__((weak));
+LI_EXPORT LtContents LiPrimitiveGetContents(LtPrimitive primitive);
+LI_EXPORT LtNat32 LiContentsGetEntitySize(LtContents contents, LtNat32 which);
 
 namespace
 {
@@ -275,7 +275,7 @@ LtStatus CallByIndex(RlVmModule *module, LtNat32 index, const LtData *arguments,
     }
     machine->SetShadingRecord(shading);
     LtNat32 vertexBytes = 0;
-    if (vertex && shading && shading->prim && LiPrimitiveGetContents && LiContentsGetEntitySize)
+    if (vertex && shading && shading->prim)
         vertexBytes = LiContentsGetEntitySize(LiPrimitiveGetContents(static_cast<LtPrimitive>(shading->prim)),
                                               kVertexRecords);
     // A record longer than the window leaves none.

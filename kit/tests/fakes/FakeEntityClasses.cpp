@@ -17,7 +17,7 @@ LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 gro
 #include <cstdio>
 
 // The render queue's edit lock depth, when the queue is linked in.
-LI_EXPORT LtNat32 RlRenderQueueEditDepth(void) __attribute__((weak));
+LI_EXPORT LtNat32 RlRenderQueueEditDepth(void);
 
 namespace
 {
@@ -138,5 +138,5 @@ _LtEntityClass *FakeLinkClassRegister()
 
 int FakeEditLockDepth()
 {
-    return RlRenderQueueEditDepth ? static_cast<int>(RlRenderQueueEditDepth()) : 0;
+    return static_cast<int>(RlRenderQueueEditDepth());
 }

@@ -64,7 +64,7 @@ LtShaderDesc Make(LtShader shader, LtNat32 index, bool owned)
 
 void DropShader(LtShaderDesc d)
 {
-    if (d->shader && d->owned && LiShaderDestroy)
+    if (d->shader && d->owned)
         LiShaderDestroy(d->shader);
     d->shader = nullptr;
 }
@@ -588,8 +588,7 @@ RlRenderContext *RlSessionRenderContext(LtEntity)
 // The kit's render queue, when it is linked in: what it renders is set
 // here.
 typedef LtStatus (*RlRenderQueueExecuteFunc)(RlSessionViewRecord *record, LtNat32 request);
-LI_EXPORT RlRenderQueueExecuteFunc RlRenderQueueSetExecute(RlRenderQueueExecuteFunc execute)
-    __attribute__((weak));
+LI_EXPORT RlRenderQueueExecuteFunc RlRenderQueueSetExecute(RlRenderQueueExecuteFunc execute);
 
 namespace
 {
@@ -621,8 +620,7 @@ LtStatus FakeExecute(RlSessionViewRecord *record, LtNat32 request)
 
 void InstallExecute()
 {
-    if (RlRenderQueueSetExecute)
-        RlRenderQueueSetExecute(FakeExecute);
+    RlRenderQueueSetExecute(FakeExecute);
 }
 
 // In place before the first test pushes anything.

@@ -23,7 +23,7 @@
 
 
 // The noise service, when it is present.
-LI_EXPORT double LiNoise2(double x, double y) __attribute__((weak));
+LI_EXPORT double LiNoise2(double x, double y);
 
 namespace
 {
@@ -231,8 +231,6 @@ TEST_F(ShadingHelpersTest, NoisePerturbationStaysWithinTheUnitRange)
 
 TEST_F(ShadingHelpersTest, NoisePerturbationFollowsTheNoise)
 {
-    if (!LiNoise2)
-        GTEST_SKIP() << "the noise service is not part of this build";
     const struct
     {
         double value, x, y, frequency, amplitude;
