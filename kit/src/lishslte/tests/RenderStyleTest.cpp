@@ -819,8 +819,6 @@ TEST_F(RenderStyleTest, EqualStylesStayEqualAfterOneOfThemRendered)
 
 TEST_F(RenderStyleTest, RenderMethodsOfEqualStylesDoNotDiffer)
 {
-    if (!RlRenderMethodInitialise || !RlRenderMethodSetId || !RlRenderMethodDiffers || !RlRenderMethodClear)
-        GTEST_SKIP() << "the render methods are not linked";
     Start();
     RlRenderMethodSlot a{}, b{};
     ASSERT_EQ(RlRenderMethodInitialise(&a), 0u);
