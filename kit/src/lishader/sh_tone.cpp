@@ -126,8 +126,6 @@ LtStatus SetImageShader(LtShader shader, LtNat32 wanted, LtNat32 message, LtShad
 
 LtStatus ReadView(LtNat32 parameter, LtData *out)
 {
-    if (!LiViewParamGet)
-        return kBad;
     *out = LtData{};
     LtStatus status = LiViewParamGet(parameter, out);
     if (status == 0 && !out->value.ptr)
@@ -224,13 +222,13 @@ LtStatus EvaluateTone(LtShadeContext context, double *colour, bool inverse)
     RlShaderGlobals *g = Globals(c);
     if (!g)
         return 0;
-    if (context && RlShadeContextToGlobals)
+    if (context)
         RlShadeContextToGlobals(context, g);
     if (inverse)
         InverseToneShade(c);
     else
         ToneShade(c);
-    if (context && LiShadeContextSetCo)
+    if (context)
         LiShadeContextSetCo(context, g->Co);
     if (colour)
         for (int i = 0; i < 3; ++i)
@@ -457,7 +455,7 @@ struct SavedControl
 
 // Lets the post-process module see a tone shader's image as the tone
 // shaders before it leave it.
-LtStatus PostProcessStep(LtShader shader, RlShaderAutoSetup *record)
+LtStatus PostProcessStep(LtShader shader, RlShaderAutoSetup *)
 {
     typedef LtStatus (*Install)(RlGenericReference * reference);
     auto install = reinterpret_cast<Install>(LiCallBackGet(0x440001));
@@ -473,12 +471,9 @@ LtStatus PostProcessStep(LtShader shader, RlShaderAutoSetup *record)
         LtData list = RlDataPointer(one);
         status |= LiShaderSetArg(tone, "tone list", &list);
         status |= install(self);
-        LtData buffer{};
-        if (LiShaderAutoSetupGetArg(record, 1, &buffer) == 0 && LiScreenBufferSet)
-            status |= LiScreenBufferSet(static_cast<RlScreenBuffer *>(buffer.value.ptr));
+        // The screen buffers are not built yet: the tone pass runs without
+        // selecting the set-up's buffer.
         status |= LiExecute(0x440001);
-        if (LiScreenBufferSet)
-            LiScreenBufferSet(nullptr);
         install(nullptr);
     }
     LiGenericReferenceDestroy(self, nullptr);
@@ -541,9 +536,8 @@ LtStatus LiToneListAutoSetup(RlToneList *list)
     }
     if (installed) {
         LiShaderAutoSetupSet(nullptr);
-        LtData buffer{};
-        if (LiShaderAutoSetupGetArg(record, 1, &buffer) == 0 && buffer.value.ptr && LiScreenBufferDestroy)
-            status |= LiScreenBufferDestroy(static_cast<RlScreenBuffer *>(buffer.value.ptr));
+        // The screen buffers are not built yet, so the set-up holds none
+        // to destroy.
         const LtData none = RlDataPointer(nullptr), one = RlDataReal(1.0), inactive = RlDataNat32(0),
                      keep = RlDataNat32(1);
         LiShaderAutoSetupSetArg(record, 1, &none);

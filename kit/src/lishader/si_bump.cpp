@@ -18,12 +18,8 @@
 #include <string>
 #include <vector>
 
-#define BUMP_WEAK __attribute__((weak))
-LI_EXPORT LtStatus LiImageDup(LtImage image, LtImage *copy) BUMP_WEAK;
-LI_EXPORT LtImage LiImageRead(const char *fileName) BUMP_WEAK;
-LI_EXPORT const char *RlImageGetName(LtImage image) BUMP_WEAK;
-LI_EXPORT LtNat32 RlImageGetPixelType(LtImage image) BUMP_WEAK;
-#undef BUMP_WEAK
+LI_EXPORT LtStatus LiImageDup(LtImage image, LtImage *copy);
+LI_EXPORT LtImage LiImageRead(const char *fileName);
 
 namespace
 {
@@ -75,9 +71,11 @@ void Post(LtStatus status, LtNat32 message, const char *text = nullptr, bool wit
     LiDiagnosticEnd();
 }
 
-const char *NameOf(LtImage image)
+// The image module keeps no name or pixel type per image yet (that part
+// of it is not built): every image reads as unnamed, with byte pixels.
+const char *NameOf(LtImage)
 {
-    return image && RlImageGetName ? RlImageGetName(image) : nullptr;
+    return nullptr;
 }
 
 char *CopyText(const std::string &text)
@@ -138,7 +136,8 @@ bool PixelsOf(LtImage image, Pixels &out)
     out.width = f.width;
     out.height = f.height;
     out.pixelBytes = f.bitsPerPixel / 8;
-    out.floats = RlImageGetPixelType && RlImageGetPixelType(image) == 3;
+    // Without a pixel type per image (not built yet), pixels are bytes.
+    out.floats = false;
     // Float pixels are whole floats: one (grey) or at least three channels.
     if (out.floats && out.pixelBytes != 4 && out.pixelBytes < 12)
         return false;
@@ -334,7 +333,7 @@ RlTexture *Build(LtImage image, LtInt32 mode, double offset)
         ConvertToGradients(px);
         if (fits)
             t = RlTextureBuild(0, 0, px.data, 2, 3, LtInt32(px.width), LtInt32(px.height), 0, nullptr);
-        if (t && LiImageDup)
+        if (t)
             LiImageDup(used, &t->sourceImage);
     } else if (fits) {
         // Other layouts are read for their luminance only, pixel by pixel,
@@ -455,7 +454,7 @@ RlTexture *LiBumpTileRead(const char *fileName, LtInt32 mode, double offset)
             found = rlshade::SearchRegularFile(fileName, c->imageSearchPaths[path]);
     if (found.empty() && rlshade::IsRegularFile(fileName))
         found = fileName;
-    LtImage image = !found.empty() && LiImageRead ? LiImageRead(found.c_str()) : nullptr;
+    LtImage image = !found.empty() ? LiImageRead(found.c_str()) : nullptr;
     if (!image) {
         Post(kWarning, kDiagUnreadable, fileName, true);
         return nullptr;

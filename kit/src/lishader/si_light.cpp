@@ -17,11 +17,11 @@
 // they are present.
 struct _LtView;
 struct LiAAContext;
-LI_EXPORT LtStatus LiViewEvaluate(_LtView *view) __attribute__((weak));
-LI_EXPORT LiAAContext *LiAAContextGet(void) __attribute__((weak));
-LI_EXPORT LtInt32 LiAAContextSetEnabled(LiAAContext *context, LtInt32 enabled) __attribute__((weak));
-LI_EXPORT LtShaderReference *LiShaderReferenceCreate(LtShader shader) __attribute__((weak));
-LI_EXPORT LtStatus LiShaderReferenceDestroy(LtShaderReference *list, LtNat32 flag) __attribute__((weak));
+LI_EXPORT LtStatus LiViewEvaluate(_LtView *view);
+LI_EXPORT LiAAContext *LiAAContextGet(void);
+LI_EXPORT LtInt32 LiAAContextSetEnabled(LiAAContext *context, LtInt32 enabled);
+LI_EXPORT LtShaderReference *LiShaderReferenceCreate(LtShader shader);
+LI_EXPORT LtStatus LiShaderReferenceDestroy(LtShaderReference *list, LtNat32 flag);
 
 namespace
 {
@@ -205,9 +205,7 @@ LtStatus RlLightListStart(void)
     LtShader eye = RlShaderPrototypeExists(kLightClass, "eye") ? LiShaderCreate(kLightClass, "eye") : nullptr;
     if (!eye)
         return 0;
-    LtShaderReference *list = LiShaderReferenceCreate
-                                  ? LiShaderReferenceCreate(eye)
-                                  : reinterpret_cast<LtShaderReference *>(LiGenericReferenceCreate(eye));
+    LtShaderReference *list = LiShaderReferenceCreate(eye);
     if (!list) {
         LiShaderDestroy(eye);
         return 0;
@@ -227,11 +225,7 @@ LtStatus RlLightListTerminate(void)
     ListWords w = Load(c);
     LtStatus status = 0;
     if (w.defaultList) {
-        if (LiShaderReferenceDestroy)
-            status = LiShaderReferenceDestroy(w.defaultList, 1);
-        else
-            LiGenericReferenceDestroy(Ring(w.defaultList),
-                                      [](void *s) { LiShaderDestroy(static_cast<LtShader>(s)); });
+        status = LiShaderReferenceDestroy(w.defaultList, 1);
     }
     Store(c, ListWords{});
     return status;
@@ -314,8 +308,7 @@ LtStatus LiLightShadingBegin(LtInt32, LtNat32 *flags)
         *flags = 0;
     if (!c)
         return kRefused;
-    if (LiViewEvaluate)
-        LiViewEvaluate(nullptr);
+    LiViewEvaluate(nullptr);
     // The eye point and the image's eye vector (the look-at point minus
     // the eye), as an image's start gives them; view parameter 14 is the
     // image's horizontal axis, not a point, so lights that reach the eye
@@ -554,10 +547,10 @@ LtStatus LiLightIlluminatePoint(LtShader light, LtInt32 shadows, void *primitive
     if (!group || group->active) {
         // A point lit away from any primitive has no footprint to filter
         // the light over.
-        LiAAContext *aa = !primitive && LiAAContextGet ? LiAAContextGet() : nullptr;
-        const LtInt32 enabled = aa && LiAAContextSetEnabled ? LiAAContextSetEnabled(aa, 0) : 0;
+        LiAAContext *aa = !primitive ? LiAAContextGet() : nullptr;
+        const LtInt32 enabled = aa ? LiAAContextSetEnabled(aa, 0) : 0;
         status = Illuminate(l, shadows, position, normal, first, second, &answer);
-        if (aa && LiAAContextSetEnabled)
+        if (aa)
             LiAAContextSetEnabled(aa, enabled);
         if (group && group->nonDefault)
             EachSample(answer, [&](LtLightSample s) {
@@ -713,24 +706,17 @@ LtStatus EvaluateColour(Emitter kind, const double *given, double intensity, dou
             known = false;
         }
     }
-    if (!known || (convert && !LiPhotoConvertToRadio))
+    // The photometry module is not built yet: a photometric quantity has
+    // no radiometric conversion and is refused, and the colour is the one
+    // given (white without one), with no temperature tint.
+    if (!known || convert)
         return kRefused;
     static const double kWhite[3] = {1, 1, 1};
-    double *handle = LiPhotoColourHandle ? LiPhotoColourHandle(kelvin, given) : nullptr;
-    double colour[3];
-    const double *from = handle ? handle : (given ? given : kWhite);
+    (void)kelvin;
+    const double *from = given ? given : kWhite;
     for (int i = 0; i < 3; ++i)
-        colour[i] = from[i];
-    LtStatus status = 0;
-    if (convert) {
-        status = LiPhotoConvertToRadio(quantity, colour, out);
-    } else {
-        for (int i = 0; i < 3; ++i)
-            out[i] = colour[i] * quantity;
-    }
-    if (handle && LiPhotoFreeColourHandle)
-        status |= LiPhotoFreeColourHandle(handle);
-    return status;
+        out[i] = from[i] * quantity;
+    return 0;
 }
 
 } // namespace

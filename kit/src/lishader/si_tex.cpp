@@ -15,17 +15,11 @@
 
 // The image module's services (a later module; each is used only when
 // present) and the area-table box routines of texture sampling.
-#define TX_WEAK __attribute__((weak))
-LI_EXPORT LtStatus LiImageDup(LtImage image, LtImage *copy) TX_WEAK;
-LI_EXPORT LtImage LiImageRead(const char *fileName) TX_WEAK;
-LI_EXPORT const char *RlImageGetName(LtImage image) TX_WEAK;
-LI_EXPORT LtStatus RlImageSetName(LtImage image, const char *name) TX_WEAK;
-LI_EXPORT LtNat32 RlImageGetPixelType(LtImage image) TX_WEAK;
-LI_EXPORT LtStatus RlImageSetPixelType(LtImage image, LtNat32 pixelType) TX_WEAK;
+LI_EXPORT LtStatus LiImageDup(LtImage image, LtImage *copy);
+LI_EXPORT LtImage LiImageRead(const char *fileName);
 // Installs a new area table's box routines: the fixed-point ones when
 // fixedPoint is set, else the double-precision ones.
-LI_EXPORT void RlTextureBoxRoutinesInstall(RlTexture *texture, LtInt32 fixedPoint) TX_WEAK;
-#undef TX_WEAK
+LI_EXPORT void RlTextureBoxRoutinesInstall(RlTexture *texture, LtInt32 fixedPoint);
 
 namespace
 {
@@ -454,13 +448,11 @@ bool BuildStructure(RlTexture *t, LtNat32 pow2)
         bool fixed = true;
         for (LtInt32 k = 0; k < t->channels; ++k)
             fixed = fixed && last[k] <= kFixedPointTotal;
-        if (RlTextureBoxRoutinesInstall)
-            RlTextureBoxRoutinesInstall(t, fixed ? 1 : 0);
+        RlTextureBoxRoutinesInstall(t, fixed ? 1 : 0);
     } else {
         t->tableScale = 1.0 / texels;
         BuildTable<double>(t, static_cast<const float *>(t->baseData));
-        if (RlTextureBoxRoutinesInstall)
-            RlTextureBoxRoutinesInstall(t, 0);
+        RlTextureBoxRoutinesInstall(t, 0);
     }
     return true;
 }
@@ -693,8 +685,10 @@ RlTexture *LiTextureCreate(LtImage image, LtInt32 channels)
         return nullptr;
     RlShadingContext *c = Context();
     ListLock lock(c);
-    const char *name = RlImageGetName ? RlImageGetName(image) : nullptr;
-    const LtNat32 pixelType = RlImageGetPixelType ? RlImageGetPixelType(image) : 0;
+    // The image module keeps no name or pixel type per image yet (not
+    // built): the image is unnamed, so never shared, with byte pixels.
+    const char *name = nullptr;
+    const LtNat32 pixelType = 0;
     if (name)
         if (RlTexture *shared = Lookup(c, name, channels, StorageFor(pixelType, c), 0))
             return shared;
@@ -712,12 +706,12 @@ RlTexture *LiTextureCreate(LtImage image, LtInt32 channels)
             if (!reduced)
                 return nullptr;
             used = reduced;
-            Post(kWarning, kDiagReduced, RlImageGetName ? RlImageGetName(reduced) : nullptr, true);
+            Post(kWarning, kDiagReduced, nullptr, true);
             if (RlImageGetFields(used, &fields) != 0)
                 fields = {};
         }
     }
-    const LtNat32 usedType = RlImageGetPixelType ? RlImageGetPixelType(used) : 0;
+    const LtNat32 usedType = pixelType;
     const void *pixels = RlImageGetPixelBuffer ? RlImageGetPixelBuffer(used) : nullptr;
     // The pixel buffer must hold width × height pixels of the image's own
     // size, and the texture's channels are taken from its components.
@@ -738,9 +732,8 @@ RlTexture *LiTextureCreate(LtImage image, LtInt32 channels)
     LiProgress(kProgressEnd, nullptr);
     if (t) {
         ListInsert(c, t);
-        t->name = CopyText(RlImageGetName ? RlImageGetName(used) : nullptr);
-        if (LiImageDup)
-            LiImageDup(used, &t->sourceImage);
+        t->name = CopyText(name);
+        LiImageDup(used, &t->sourceImage);
         if (reduced)
             if (auto release = reinterpret_cast<RlImageReleaseFunc>(c->reducedImageReleaseHook))
                 release(reduced);
@@ -766,9 +759,9 @@ RlTexture *LiTextureRead(const char *name, LtInt32 channels)
     // A name that is there but is no regular file is not read; one that is
     // not there goes to the image reader, which searches the second path.
     if (found)
-        image = LiImageRead ? LiImageRead(found) : nullptr;
+        image = LiImageRead(found);
     else if (!rlshade::PathExists(name) || rlshade::IsRegularFile(name))
-        image = LiImageRead ? LiImageRead(name) : nullptr;
+        image = LiImageRead(name);
     LiDeallocate(found);
     RlTexture *t = nullptr;
     if (image) {
@@ -865,8 +858,8 @@ LtImage RlTextureMakeImage(RlTexture *t, LtNat32 width, LtNat32 height)
     f.width = width, f.height = height;
     f.bitsPerPixel = LtNat32(t->channels) * (IsFloat(t) ? 32 : 8);
     RlImageSetFields(image, &f);
-    if (IsFloat(t) && RlImageSetPixelType)
-        RlImageSetPixelType(image, 3);
+    // No pixel type per image is kept yet (not built): a float texture's
+    // image says so by its pixel size alone.
     if (LiImageAllocateData(image) != 0 || !RlImageGetPixelBuffer(image)) {
         LiImageDestroy(image);
         return nullptr;

@@ -18,7 +18,6 @@
 #include "../../lisystem/bench/BenchRatioReporter.h"
 #include "FakeImage.h"
 #include "FakeShadingModule.h"
-#include "FakeViewProjection.h"
 #include "limemman.h"
 #include "lishader.h"
 #include "sh_pipe.h"
