@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-LI_EXPORT LtNat32 LiViewSize(void);
+LI_EXPORT LtNat32 LiViewSize(void) __attribute__((weak));
 
 namespace
 {
@@ -718,7 +718,8 @@ LtStatus RlModelStateInitialise(void)
             return s;
         if (LtStatus s = InstallServices(b))
             return s;
-        LiModelStateClassSetObjectSize(b.classId, b.classId == kRlClassView ? (LiViewSize()) : b.objectSize);
+        LiModelStateClassSetObjectSize(b.classId, b.classId == kRlClassView ? (LiViewSize ? LiViewSize() : 0)
+                                                                            : b.objectSize);
     }
     return 0;
 }

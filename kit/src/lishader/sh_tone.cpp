@@ -126,6 +126,8 @@ LtStatus SetImageShader(LtShader shader, LtNat32 wanted, LtNat32 message, LtShad
 
 LtStatus ReadView(LtNat32 parameter, LtData *out)
 {
+    if (!LiViewParamGet)
+        return kBad;
     *out = LtData{};
     LtStatus status = LiViewParamGet(parameter, out);
     if (status == 0 && !out->value.ptr)
@@ -222,13 +224,13 @@ LtStatus EvaluateTone(LtShadeContext context, double *colour, bool inverse)
     RlShaderGlobals *g = Globals(c);
     if (!g)
         return 0;
-    if (context)
+    if (context && RlShadeContextToGlobals)
         RlShadeContextToGlobals(context, g);
     if (inverse)
         InverseToneShade(c);
     else
         ToneShade(c);
-    if (context)
+    if (context && LiShadeContextSetCo)
         LiShadeContextSetCo(context, g->Co);
     if (colour)
         for (int i = 0; i < 3; ++i)
@@ -455,7 +457,7 @@ struct SavedControl
 
 // Lets the post-process module see a tone shader's image as the tone
 // shaders before it leave it.
-LtStatus PostProcessStep(LtShader shader, RlShaderAutoSetup *)
+LtStatus PostProcessStep(LtShader shader, RlShaderAutoSetup *record)
 {
     typedef LtStatus (*Install)(RlGenericReference * reference);
     auto install = reinterpret_cast<Install>(LiCallBackGet(0x440001));
@@ -471,9 +473,12 @@ LtStatus PostProcessStep(LtShader shader, RlShaderAutoSetup *)
         LtData list = RlDataPointer(one);
         status |= LiShaderSetArg(tone, "tone list", &list);
         status |= install(self);
-        // The screen buffers are not built yet: the tone pass runs without
-        // selecting the set-up's buffer.
+        LtData buffer{};
+        if (LiShaderAutoSetupGetArg(record, 1, &buffer) == 0 && LiScreenBufferSet)
+            status |= LiScreenBufferSet(static_cast<RlScreenBuffer *>(buffer.value.ptr));
         status |= LiExecute(0x440001);
+        if (LiScreenBufferSet)
+            LiScreenBufferSet(nullptr);
         install(nullptr);
     }
     LiGenericReferenceDestroy(self, nullptr);
@@ -536,8 +541,9 @@ LtStatus LiToneListAutoSetup(RlToneList *list)
     }
     if (installed) {
         LiShaderAutoSetupSet(nullptr);
-        // The screen buffers are not built yet, so the set-up holds none
-        // to destroy.
+        LtData buffer{};
+        if (LiShaderAutoSetupGetArg(record, 1, &buffer) == 0 && buffer.value.ptr && LiScreenBufferDestroy)
+            status |= LiScreenBufferDestroy(static_cast<RlScreenBuffer *>(buffer.value.ptr));
         const LtData none = RlDataPointer(nullptr), one = RlDataReal(1.0), inactive = RlDataNat32(0),
                      keep = RlDataNat32(1);
         LiShaderAutoSetupSetArg(record, 1, &none);

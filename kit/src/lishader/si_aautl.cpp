@@ -12,17 +12,20 @@ struct _LtView;
 typedef _LtView *LtView;
 
 // The samplers' configure steps, one per type, and the current view's
-// resolution.
-LI_EXPORT LtStatus RlAAPixelPolygonConfigure(LiAAContext *context, LtInt32 kind);
-LI_EXPORT LtStatus RlAAFootprintPPConfigure(LiAAContext *context, LtInt32 kind);
-LI_EXPORT LtStatus RlAAWorldBoxConfigure(LiAAContext *context, LtInt32 kind);
-LI_EXPORT LtStatus RlAAExplicitPPConfigure(LiAAContext *context, LtInt32 kind);
-LI_EXPORT LtStatus RlAAPixelSTSamplerConfigure(LiAAContext *context, LtInt32 kind);
-LI_EXPORT LtStatus RlAAFixedSTConfigure(LiAAContext *context, LtInt32 kind);
-LI_EXPORT LtStatus RlAAExplicitSTConfigure(LiAAContext *context, LtInt32 kind);
-LI_EXPORT LtStatus RlAAScreenSamplerConfigure(LiAAContext *context, LtInt32 kind);
-LI_EXPORT LtView LiViewGet(void);
-LI_EXPORT LtStatus LiViewGetResolution(LtView view, LtNat32 *width, LtNat32 *height, double *aspect);
+// resolution: each is used only when present (a missing sampler installs
+// nothing, a missing view gives no pixel extent).
+#define AA_WEAK __attribute__((weak))
+LI_EXPORT LtStatus RlAAPixelPolygonConfigure(LiAAContext *context, LtInt32 kind) AA_WEAK;
+LI_EXPORT LtStatus RlAAFootprintPPConfigure(LiAAContext *context, LtInt32 kind) AA_WEAK;
+LI_EXPORT LtStatus RlAAWorldBoxConfigure(LiAAContext *context, LtInt32 kind) AA_WEAK;
+LI_EXPORT LtStatus RlAAExplicitPPConfigure(LiAAContext *context, LtInt32 kind) AA_WEAK;
+LI_EXPORT LtStatus RlAAPixelSTSamplerConfigure(LiAAContext *context, LtInt32 kind) AA_WEAK;
+LI_EXPORT LtStatus RlAAFixedSTConfigure(LiAAContext *context, LtInt32 kind) AA_WEAK;
+LI_EXPORT LtStatus RlAAExplicitSTConfigure(LiAAContext *context, LtInt32 kind) AA_WEAK;
+LI_EXPORT LtStatus RlAAScreenSamplerConfigure(LiAAContext *context, LtInt32 kind) AA_WEAK;
+LI_EXPORT LtView LiViewGet(void) AA_WEAK;
+LI_EXPORT LtStatus LiViewGetResolution(LtView view, LtNat32 *width, LtNat32 *height, double *aspect) AA_WEAK;
+#undef AA_WEAK
 
 namespace
 {
@@ -191,9 +194,11 @@ LtInt32 BounceLimit()
 void HalfPixel(RlAAState *s)
 {
     s->halfPixelX = s->halfPixelY = 0;
+    if (!LiViewGetResolution)
+        return;
     LtNat32 x = 0, y = 0;
     double aspect = 0;
-    if (LiViewGetResolution(LiViewGet(), &x, &y, &aspect) != 0)
+    if (LiViewGetResolution(LiViewGet ? LiViewGet() : nullptr, &x, &y, &aspect) != 0)
         return;
     if (x)
         s->halfPixelX = 0.5 / x;
@@ -906,12 +911,14 @@ LtStatus RlAAStateFree(RlAAState *state)
 // they choose, and the four s-t range methods.
 
 // The texture filters' installation, and the pixel-polygon services of the
-// filter and shade-context code.
-LI_EXPORT LtStatus RlTextureFiltersInstall(void);
-LI_EXPORT void *LiPixelPolygonGet(void);
-LI_EXPORT void *LiPixelPrimitiveGet(void);
-LI_EXPORT LtShadeContextReference *LiShadeContextPolygonCreate(void *primitive, void *polygon);
-LI_EXPORT LtShadeContextReference *LiShadeContextPolygonDestroy(LtShadeContextReference *ring);
+// filter and shade-context code: each is used only when present.
+#define AA_WEAK __attribute__((weak))
+LI_EXPORT LtStatus RlTextureFiltersInstall(void) AA_WEAK;
+LI_EXPORT void *LiPixelPolygonGet(void) AA_WEAK;
+LI_EXPORT void *LiPixelPrimitiveGet(void) AA_WEAK;
+LI_EXPORT LtShadeContextReference *LiShadeContextPolygonCreate(void *primitive, void *polygon) AA_WEAK;
+LI_EXPORT LtShadeContextReference *LiShadeContextPolygonDestroy(LtShadeContextReference *ring) AA_WEAK;
+#undef AA_WEAK
 
 namespace
 {
@@ -962,11 +969,12 @@ struct RangeWalk
 
 LtStatus PixelPolygonRange(double *range, double *diagonal, LtStatus createFailure)
 {
-    void *polygon = LiPixelPolygonGet();
+    void *polygon = LiPixelPolygonGet ? LiPixelPolygonGet() : nullptr;
     if (!polygon)
         return kNotAvailable;
-    void *primitive = LiPixelPrimitiveGet();
-    LtShadeContextReference *ring = LiShadeContextPolygonCreate(primitive, polygon);
+    void *primitive = LiPixelPrimitiveGet ? LiPixelPrimitiveGet() : nullptr;
+    LtShadeContextReference *ring =
+        LiShadeContextPolygonCreate ? LiShadeContextPolygonCreate(primitive, polygon) : nullptr;
     if (!ring)
         return createFailure;
     RangeWalk walk{range, diagonal};
@@ -978,7 +986,8 @@ LtStatus PixelPolygonRange(double *range, double *diagonal, LtStatus createFailu
         walk.Add(s, t);
         r = r->next;
     } while (r && r != ring);
-    LiShadeContextPolygonDestroy(ring);
+    if (LiShadeContextPolygonDestroy)
+        LiShadeContextPolygonDestroy(ring);
     return 0;
 }
 
@@ -1007,7 +1016,8 @@ LtStatus RlAAModeGet(LtNat32, LtData *value)
 
 void RlAAModeApply(void)
 {
-    RlTextureFiltersInstall();
+    if (RlTextureFiltersInstall)
+        RlTextureFiltersInstall();
     RlShadingContext *c = RlShadingContextGet();
     RlAAState *s = StateOf(c);
     if (!s)

@@ -20,6 +20,9 @@
 
 LI_EXPORT LtStatus LiImageDup(LtImage image, LtImage *copy);
 LI_EXPORT LtImage LiImageRead(const char *fileName);
+// An image's name and pixel type: the image module does not keep them yet.
+LI_EXPORT const char *RlImageGetName(LtImage image) __attribute__((weak));
+LI_EXPORT LtNat32 RlImageGetPixelType(LtImage image) __attribute__((weak));
 
 namespace
 {
@@ -71,11 +74,9 @@ void Post(LtStatus status, LtNat32 message, const char *text = nullptr, bool wit
     LiDiagnosticEnd();
 }
 
-// The image module keeps no name or pixel type per image yet (that part
-// of it is not built): every image reads as unnamed, with byte pixels.
-const char *NameOf(LtImage)
+const char *NameOf(LtImage image)
 {
-    return nullptr;
+    return image && RlImageGetName ? RlImageGetName(image) : nullptr;
 }
 
 char *CopyText(const std::string &text)
@@ -136,8 +137,7 @@ bool PixelsOf(LtImage image, Pixels &out)
     out.width = f.width;
     out.height = f.height;
     out.pixelBytes = f.bitsPerPixel / 8;
-    // Without a pixel type per image (not built yet), pixels are bytes.
-    out.floats = false;
+    out.floats = RlImageGetPixelType && RlImageGetPixelType(image) == 3;
     // Float pixels are whole floats: one (grey) or at least three channels.
     if (out.floats && out.pixelBytes != 4 && out.pixelBytes < 12)
         return false;

@@ -18,20 +18,26 @@
 #include <vector>
 
 struct _LtPrimitive;
-LI_EXPORT LtStatus LiPolygonGetProperty(_LtPrimitive *primitive, void *polygon, LtNat32 id, LtData *value);
+LI_EXPORT LtStatus LiPolygonGetProperty(_LtPrimitive *primitive, void *polygon, LtNat32 id, LtData *value)
+    __attribute__((weak));
 // The image module's services (a later module; each is used only when
 // present).
-LI_EXPORT LtImage LiImageRead(const char *fileName);
+LI_EXPORT LtImage LiImageRead(const char *fileName) __attribute__((weak));
+LI_EXPORT const char *RlImageGetName(LtImage image) __attribute__((weak));
+LI_EXPORT LtNat32 RlImageGetPixelType(LtImage image) __attribute__((weak));
+LI_EXPORT LtStatus RlImageSetPixelType(LtImage image, LtNat32 pixelType) __attribute__((weak));
 // The view module's services that rendering a cube uses; the pushed view
 // is the current one until it is popped.
 struct _LtView;
-LI_EXPORT _LtView *LiViewPush(void);
-LI_EXPORT LtStatus LiViewPop(void);
-LI_EXPORT LtStatus LiViewSetResolution(_LtView *view, LtNat32 width, LtNat32 height, double aspect);
+LI_EXPORT _LtView *LiViewPush(void) __attribute__((weak));
+LI_EXPORT LtStatus LiViewPop(void) __attribute__((weak));
+LI_EXPORT LtStatus LiViewSetResolution(_LtView *view, LtNat32 width, LtNat32 height, double aspect)
+    __attribute__((weak));
 LI_EXPORT LtStatus LiViewSetPinhole(_LtView *view, const double *eye, const double *at, const double *up,
-                                    LtNat32 projection, double fieldOfView);
-LI_EXPORT LtStatus LiViewAutoClipping(_LtView *view);
-LI_EXPORT LtStatus LiViewGetClipping(_LtView *view, double *nearDistance, double *farDistance);
+                                    LtNat32 projection, double fieldOfView) __attribute__((weak));
+LI_EXPORT LtStatus LiViewAutoClipping(_LtView *view) __attribute__((weak));
+LI_EXPORT LtStatus LiViewGetClipping(_LtView *view, double *nearDistance, double *farDistance)
+    __attribute__((weak));
 
 namespace
 {
@@ -42,7 +48,8 @@ constexpr LtNat32 kPropSqrtArea = 533, kPropAngle = 534;
 double PolygonScalar(void *primitive, void *polygon, LtNat32 id)
 {
     LtData value{};
-    if (LiPolygonGetProperty(static_cast<_LtPrimitive *>(primitive), polygon, id, &value) & 2 ||
+    if (!LiPolygonGetProperty ||
+        LiPolygonGetProperty(static_cast<_LtPrimitive *>(primitive), polygon, id, &value) & 2 ||
         !value.value.ptr)
         return 0;
     return *static_cast<const double *>(value.value.ptr);
@@ -131,8 +138,7 @@ ImageView View(LtImage image)
     if (!image || !RlImageGetFields || RlImageGetFields(image, &f) != 0)
         return v;
     v.width = f.width, v.height = f.height;
-    // No pixel type per image is kept yet (not built): byte pixels.
-    v.pixelType = 0;
+    v.pixelType = RlImageGetPixelType ? RlImageGetPixelType(image) : 0;
     v.pixelBytes = (f.bitsPerPixel + 7) / 8;
     v.pixels =
         RlImageGetPixelBuffer ? static_cast<const unsigned char *>(RlImageGetPixelBuffer(image)) : nullptr;
@@ -194,13 +200,13 @@ public:
         const ImageView v = View(image);
         if (v.width <= kLargestEdge && v.height <= kLargestEdge)
             return image;
-        Post(kWarning, kDiagOversized, nullptr, true);
+        Post(kWarning, kDiagOversized, RlImageGetName ? RlImageGetName(image) : nullptr, true);
         auto reduce = reinterpret_cast<RlImageReduceFunc>(m_context ? m_context->imageReduceHook : nullptr);
         LtImage copy = reduce ? reduce(image, 1) : nullptr;
         if (!copy)
             return required ? nullptr : image;
         m_copies.push_back(copy);
-        Post(kWarning, kDiagReduced, nullptr, true);
+        Post(kWarning, kDiagReduced, RlImageGetName ? RlImageGetName(copy) : nullptr, true);
         if (reduced)
             *reduced = true;
         return copy;
@@ -423,8 +429,10 @@ bool SplitCross(LtImage image, LtImage *faces)
         fields.width = fields.height = face;
         fields.bitsPerPixel = outBytes * 8;
         RlImageSetFields(out, &fields);
-        // No pixel type per image is kept yet (not built): the face's
-        // pixel size alone says what it holds.
+        if (floats && RlImageSetPixelType)
+            RlImageSetPixelType(out, 3);
+        else if (RlImageSetPixelType)
+            RlImageSetPixelType(out, 1);
         if (LiImageAllocateData(out) != 0 || !RlImageGetPixelBuffer(out))
             return false;
         auto *dst = static_cast<unsigned char *>(RlImageGetPixelBuffer(out));
@@ -477,7 +485,7 @@ bool BuildSingle(RlShadingContext *c, RlEnvironmentMap *m, LtImage image, LtInt3
             if (reduced)
                 Post(kWarning, kDiagReducedFailed);
             else
-                Post(kWarning, kDiagOversized, nullptr, true);
+                Post(kWarning, kDiagOversized, RlImageGetName ? RlImageGetName(image) : nullptr, true);
         }
         return false;
     }
@@ -726,7 +734,7 @@ LtNat32 InterfaceClassOf(_LtShader *shader)
 // found nowhere goes to the image reader, which searches the second path.
 LtImage ReadEnvironmentFile(RlShadingContext *c, const char *name)
 {
-    if (!name || !*name)
+    if (!name || !*name || !LiImageRead)
         return nullptr;
     const std::string found = rlshade::SearchRegularFile(name, c ? c->imageSearchPaths[0] : nullptr);
     if (!found.empty())
@@ -923,7 +931,8 @@ LtStatus CopyScanline(void *, const void *row)
 RlEnvironmentMap *LiEnvironmentRenderCube(LtNat32 requested, const double *position)
 {
     RlShadingContext *c = RlShadingContextGet();
-    if (!c || !position)
+    if (!c || !position || !LiViewPush || !LiViewPop || !LiViewSetResolution || !LiViewSetPinhole ||
+        !LiViewAutoClipping || !LiViewGetClipping)
         return nullptr;
     const LtNat32 size = requested < 2 ? 1 : std::min(PowerOfTwoAtLeast(requested), kLargestRenderedFace);
     const size_t faceBytes = size_t(size) * size * 3;

@@ -22,7 +22,8 @@
 #include <cmath>
 #include <cstring>
 
-LI_EXPORT LtStatus LiViewGetOpenGLMatrices(struct _LtView *view, double *model, double *projection);
+LI_EXPORT LtStatus LiViewGetOpenGLMatrices(struct _LtView *view, double *model, double *projection)
+    __attribute__((weak));
 
 LI_EXPORT void LiEnvironmentSample(double *colour, RlEnvironmentMap *map, const double *position,
                                    const double *direction, double footprint);
@@ -328,7 +329,7 @@ void CubeSample(const RlEnvironmentMap *map, const double *position, const doubl
 bool ModelMatrix(double *model)
 {
     double projection[16];
-    return LiViewGetOpenGLMatrices(nullptr, model, projection) == 0;
+    return LiViewGetOpenGLMatrices && LiViewGetOpenGLMatrices(nullptr, model, projection) == 0;
 }
 
 void SphereSample(const RlEnvironmentMap *map, const double *position, double *colour)

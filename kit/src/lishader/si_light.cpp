@@ -17,11 +17,11 @@
 // they are present.
 struct _LtView;
 struct LiAAContext;
-LI_EXPORT LtStatus LiViewEvaluate(_LtView *view);
-LI_EXPORT LiAAContext *LiAAContextGet(void);
-LI_EXPORT LtInt32 LiAAContextSetEnabled(LiAAContext *context, LtInt32 enabled);
-LI_EXPORT LtShaderReference *LiShaderReferenceCreate(LtShader shader);
-LI_EXPORT LtStatus LiShaderReferenceDestroy(LtShaderReference *list, LtNat32 flag);
+LI_EXPORT LtStatus LiViewEvaluate(_LtView *view) __attribute__((weak));
+LI_EXPORT LiAAContext *LiAAContextGet(void) __attribute__((weak));
+LI_EXPORT LtInt32 LiAAContextSetEnabled(LiAAContext *context, LtInt32 enabled) __attribute__((weak));
+LI_EXPORT LtShaderReference *LiShaderReferenceCreate(LtShader shader) __attribute__((weak));
+LI_EXPORT LtStatus LiShaderReferenceDestroy(LtShaderReference *list, LtNat32 flag) __attribute__((weak));
 
 namespace
 {
@@ -205,7 +205,9 @@ LtStatus RlLightListStart(void)
     LtShader eye = RlShaderPrototypeExists(kLightClass, "eye") ? LiShaderCreate(kLightClass, "eye") : nullptr;
     if (!eye)
         return 0;
-    LtShaderReference *list = LiShaderReferenceCreate(eye);
+    LtShaderReference *list = LiShaderReferenceCreate
+                                  ? LiShaderReferenceCreate(eye)
+                                  : reinterpret_cast<LtShaderReference *>(LiGenericReferenceCreate(eye));
     if (!list) {
         LiShaderDestroy(eye);
         return 0;
@@ -225,7 +227,11 @@ LtStatus RlLightListTerminate(void)
     ListWords w = Load(c);
     LtStatus status = 0;
     if (w.defaultList) {
-        status = LiShaderReferenceDestroy(w.defaultList, 1);
+        if (LiShaderReferenceDestroy)
+            status = LiShaderReferenceDestroy(w.defaultList, 1);
+        else
+            LiGenericReferenceDestroy(Ring(w.defaultList),
+                                      [](void *s) { LiShaderDestroy(static_cast<LtShader>(s)); });
     }
     Store(c, ListWords{});
     return status;
@@ -308,7 +314,8 @@ LtStatus LiLightShadingBegin(LtInt32, LtNat32 *flags)
         *flags = 0;
     if (!c)
         return kRefused;
-    LiViewEvaluate(nullptr);
+    if (LiViewEvaluate)
+        LiViewEvaluate(nullptr);
     // The eye point and the image's eye vector (the look-at point minus
     // the eye), as an image's start gives them; view parameter 14 is the
     // image's horizontal axis, not a point, so lights that reach the eye
@@ -547,10 +554,10 @@ LtStatus LiLightIlluminatePoint(LtShader light, LtInt32 shadows, void *primitive
     if (!group || group->active) {
         // A point lit away from any primitive has no footprint to filter
         // the light over.
-        LiAAContext *aa = !primitive ? LiAAContextGet() : nullptr;
-        const LtInt32 enabled = aa ? LiAAContextSetEnabled(aa, 0) : 0;
+        LiAAContext *aa = !primitive && LiAAContextGet ? LiAAContextGet() : nullptr;
+        const LtInt32 enabled = aa && LiAAContextSetEnabled ? LiAAContextSetEnabled(aa, 0) : 0;
         status = Illuminate(l, shadows, position, normal, first, second, &answer);
-        if (aa)
+        if (aa && LiAAContextSetEnabled)
             LiAAContextSetEnabled(aa, enabled);
         if (group && group->nonDefault)
             EachSample(answer, [&](LtLightSample s) {
@@ -706,17 +713,24 @@ LtStatus EvaluateColour(Emitter kind, const double *given, double intensity, dou
             known = false;
         }
     }
-    // The photometry module is not built yet: a photometric quantity has
-    // no radiometric conversion and is refused, and the colour is the one
-    // given (white without one), with no temperature tint.
-    if (!known || convert)
+    if (!known || (convert && !LiPhotoConvertToRadio))
         return kRefused;
     static const double kWhite[3] = {1, 1, 1};
-    (void)kelvin;
-    const double *from = given ? given : kWhite;
+    double *handle = LiPhotoColourHandle ? LiPhotoColourHandle(kelvin, given) : nullptr;
+    double colour[3];
+    const double *from = handle ? handle : (given ? given : kWhite);
     for (int i = 0; i < 3; ++i)
-        out[i] = from[i] * quantity;
-    return 0;
+        colour[i] = from[i];
+    LtStatus status = 0;
+    if (convert) {
+        status = LiPhotoConvertToRadio(quantity, colour, out);
+    } else {
+        for (int i = 0; i < 3; ++i)
+            out[i] = colour[i] * quantity;
+    }
+    if (handle && LiPhotoFreeColourHandle)
+        status |= LiPhotoFreeColourHandle(handle);
+    return status;
 }
 
 } // namespace

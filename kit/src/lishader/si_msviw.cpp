@@ -1,12 +1,13 @@
 // The views class of the model state.
 #include "si_msviw.h"
 
-// The view module's services.
+// The view module's services, when it is present.
 struct _LtView;
-LI_EXPORT _LtView *LiViewGet(void);
-LI_EXPORT _LtView *LiViewCopy(_LtView *view);
-LI_EXPORT LtStatus LiViewDestroy(_LtView *view);
-LI_EXPORT LtStatus LiViewCompare(_LtView *a, _LtView *b, LtNat32 mask, LtNat32 *differences);
+LI_EXPORT _LtView *LiViewGet(void) __attribute__((weak));
+LI_EXPORT _LtView *LiViewCopy(_LtView *view) __attribute__((weak));
+LI_EXPORT LtStatus LiViewDestroy(_LtView *view) __attribute__((weak));
+LI_EXPORT LtStatus LiViewCompare(_LtView *a, _LtView *b, LtNat32 mask, LtNat32 *differences)
+    __attribute__((weak));
 
 namespace
 {
@@ -23,7 +24,7 @@ void SetEnum(LtData *result, LtNat32 value)
 
 void Release(LtModelStateObject object)
 {
-    if (object->item)
+    if (object->item && LiViewDestroy)
         LiViewDestroy(static_cast<_LtView *>(object->item));
     object->item = nullptr;
 }
@@ -34,8 +35,8 @@ LtStatus ViewCreate(void *record, LtNat32, const LtData *)
     if (!object)
         return kMissing;
     Release(object);
-    _LtView *current = LiViewGet();
-    if (!current)
+    _LtView *current = LiViewGet ? LiViewGet() : nullptr;
+    if (!current || !LiViewCopy)
         return 0;
     object->item = LiViewCopy(current);
     return object->item ? 0 : kNoMemory;
@@ -54,6 +55,10 @@ LtStatus ViewCompare(void *first, void *second, LtNat32, LtNat32, const LtData *
         // Views made without a current view are alike only with each other;
         // a copy is alike with itself.
         SetEnum(result, va == vb ? kRlModelStateSame : kRlModelStateDifferent);
+        return 0;
+    }
+    if (!LiViewCompare) {
+        SetEnum(result, kRlModelStateNotComparable);
         return 0;
     }
     LtNat32 differences = 0;

@@ -25,30 +25,35 @@ typedef _LtView *LtView;
 
 // Views, the scene bounds and the advanced renderer's services, when
 // their modules are present.
-LI_EXPORT LtView LiViewGet(void);
-LI_EXPORT LtStatus LiViewSet(LtView view);
-LI_EXPORT LtView LiViewCreate();
-LI_EXPORT LtView LiViewCopy(LtView view);
-LI_EXPORT LtStatus LiViewDestroy(LtView view);
+LI_EXPORT LtView LiViewGet(void) __attribute__((weak));
+LI_EXPORT LtStatus LiViewSet(LtView view) __attribute__((weak));
+LI_EXPORT LtView LiViewCreate() __attribute__((weak));
+LI_EXPORT LtView LiViewCopy(LtView view) __attribute__((weak));
+LI_EXPORT LtStatus LiViewDestroy(LtView view) __attribute__((weak));
 LI_EXPORT LtStatus LiViewSetPinhole(LtView view, const double *eye, const double *at, const double *up,
-                                    LtNat32 projection, double fieldOfView);
-LI_EXPORT LtStatus LiViewSetResolution(LtView view, LtNat32 width, LtNat32 height, double aspect);
-LI_EXPORT LtStatus LiViewAutoClipping(LtView view);
-LI_EXPORT LtStatus LiViewSetClipping(LtView view, double nearDistance, double farDistance);
-LI_EXPORT LtStatus LiViewGetClipping(LtView view, double *nearDistance, double *farDistance);
-LI_EXPORT LtStatus LiBoundsSet(const double *bounds);
-LI_EXPORT LtStatus LiBoundsGet(double *bounds);
+                                    LtNat32 projection, double fieldOfView) __attribute__((weak));
+LI_EXPORT LtStatus LiViewSetResolution(LtView view, LtNat32 width, LtNat32 height, double aspect)
+    __attribute__((weak));
+LI_EXPORT LtStatus LiViewAutoClipping(LtView view) __attribute__((weak));
+LI_EXPORT LtStatus LiViewSetClipping(LtView view, double nearDistance, double farDistance)
+    __attribute__((weak));
+LI_EXPORT LtStatus LiViewGetClipping(LtView view, double *nearDistance, double *farDistance)
+    __attribute__((weak));
+LI_EXPORT LtStatus LiBoundsSet(const double *bounds) __attribute__((weak));
+LI_EXPORT LtStatus LiBoundsGet(double *bounds) __attribute__((weak));
 // The occluder's polygon and vertices, from the primitive model.
 struct _LtPrimitive;
 struct _LtContents;
-LI_EXPORT LtStatus LiPolygonGetProperty(_LtPrimitive *primitive, void *polygon, LtNat32 id, LtData *value);
-LI_EXPORT void *LiVertexCreate(_LtPrimitive *primitive);
-LI_EXPORT LtStatus LiVertexDestroy(_LtPrimitive *primitive, void *vertex);
+LI_EXPORT LtStatus LiPolygonGetProperty(_LtPrimitive *primitive, void *polygon, LtNat32 id, LtData *value)
+    __attribute__((weak));
+LI_EXPORT void *LiVertexCreate(_LtPrimitive *primitive) __attribute__((weak));
+LI_EXPORT LtStatus LiVertexDestroy(_LtPrimitive *primitive, void *vertex) __attribute__((weak));
 LI_EXPORT LtStatus LiVertexInterpolate(_LtPrimitive *primitive, _LtContents *sourceContents, LtNat32 count,
-                                       void *const *sources, const double *weights, void *dest);
+                                       void *const *sources, const double *weights, void *dest)
+    __attribute__((weak));
 struct _LtGeometryState;
-LI_EXPORT LtStatus LiGeometryStateSetContext(_LtGeometryState *state, LtNat32 context);
-LI_EXPORT LtStatus LiGeometryStateGetContext(_LtGeometryState *state, LtNat32 *context);
+LI_EXPORT LtStatus LiGeometryStateSetContext(_LtGeometryState *state, LtNat32 context) __attribute__((weak));
+LI_EXPORT LtStatus LiGeometryStateGetContext(_LtGeometryState *state, LtNat32 *context) __attribute__((weak));
 
 namespace
 {
@@ -228,10 +233,11 @@ struct RenderScope
         }
         globalsPushed = LiShaderPushEnvironment() == 0;
         RlShadowBounds *b = RlShadowBoundsRecord();
-        const bool saveBounds = b && b->valid && LiBoundsGet(sceneBounds) == 0;
+        const bool saveBounds = b && b->valid && LiBoundsSet && LiBoundsGet && LiBoundsGet(sceneBounds) == 0;
         // Selecting a context drops the kept scene bounds, so the scene's
         // are read before and the shadow bounds set after.
-        geometrySwitched = LiGeometryStateGetContext(nullptr, &geometryContext) == 0 &&
+        geometrySwitched = LiGeometryStateGetContext && LiGeometryStateSetContext &&
+                           LiGeometryStateGetContext(nullptr, &geometryContext) == 0 &&
                            LiGeometryStateSetContext(nullptr, kShadowGeometryContext) == 0;
         if (saveBounds)
             boundsSet = LiBoundsSet(b->bounds) == 0;
@@ -245,8 +251,11 @@ struct RenderScope
 
     LtStatus PushView()
     {
+        if (!LiViewGet || !LiViewSet || !LiViewDestroy || !LiViewSetPinhole || !LiViewSetResolution)
+            return kBad;
         savedView = LiViewGet();
-        workView = savedView ? LiViewCopy(savedView) : LiViewCreate();
+        workView =
+            savedView && LiViewCopy ? LiViewCopy(savedView) : (LiViewCreate ? LiViewCreate() : nullptr);
         if (!workView)
             return kNoMemory;
         LiViewSet(workView);
@@ -340,14 +349,14 @@ LtStatus RenderFaces(RlShadowMap *m, const FaceView *views, int faces, bool clip
             status = LiViewSetPinhole(v, views[f].eye, views[f].at, views[f].up, views[f].projection,
                                       views[f].size);
             if (status == 0) {
-                if (clipped && farDistance > nearDistance)
+                if (clipped && farDistance > nearDistance && LiViewSetClipping)
                     status = LiViewSetClipping(v, nearDistance, farDistance);
-                else
+                else if (LiViewAutoClipping)
                     status = LiViewAutoClipping(v);
             }
             if (status == 0 && m->mapType == 3) {
                 double n = 0, fa = 0;
-                if (LiViewGetClipping(v, &n, &fa) == 0)
+                if (LiViewGetClipping && LiViewGetClipping(v, &n, &fa) == 0)
                     m->nearUsed = n;
                 else
                     m->nearUsed = clipped && farDistance > nearDistance ? nearDistance : 0;
@@ -607,7 +616,7 @@ LtStatus LiLightClippedOrthoShadowMapCreate(LtInt32 resolution, const double *po
     std::memcpy(m->axisY, sy, sizeof sy);
     // Fit the view to the shadow bounds, or else the scene's.
     double bounds[6];
-    bool haveBounds = LiShadowBoundsGet(bounds) == 0 || (LiBoundsGet(bounds) == 0);
+    bool haveBounds = LiShadowBoundsGet(bounds) == 0 || (LiBoundsGet && LiBoundsGet(bounds) == 0);
     double used = width;
     double eye[3] = {position[0], position[1], position[2]};
     if (haveBounds) {
@@ -1020,7 +1029,8 @@ double DistanceToOccluder(_LtPrimitive *p, void *polygon, const double *point, c
                           const double *hit)
 {
     LtData plane{};
-    if (polygon && !(LiPolygonGetProperty(p, polygon, kPropPolygonPlane, &plane) & 2) && plane.value.ptr) {
+    if (polygon && LiPolygonGetProperty &&
+        !(LiPolygonGetProperty(p, polygon, kPropPolygonPlane, &plane) & 2) && plane.value.ptr) {
         const double *q = static_cast<const double *>(plane.value.ptr);
         const double facing = Dot(q, direction);
         if (facing != 0 && std::isfinite(facing))
@@ -1046,7 +1056,7 @@ OccluderSurface ShadeOccluder(RlShaderGlobals *g, LtMaterial m, LtNat32 reflecta
     const bool vertexWanted =
         g->stageEntry[kRlStageVertex] || (shadowFlags & kShadowVertexData) || m->needsTextureCoordinates;
     void *vertex = nullptr;
-    if (vertexWanted) {
+    if (vertexWanted && LiVertexCreate && LiVertexInterpolate && LiVertexDestroy) {
         vertex = LiVertexCreate(p);
         void *sources[4];
         double weights[4];
@@ -1453,15 +1463,16 @@ LtStatus LiLightEvaluateTransparentSoftShadow(LtGenericLight light, void *contex
 // Shadows of the lights of a list, made before an image.
 struct _LtPrimitive;
 struct LtReference;
-// The scene's primitives (the geometry module).
-LI_EXPORT LtReference *LiPrimitiveListGet(void);
-LI_EXPORT LtStatus LiPrimitiveListSet(LtReference *ring);
-LI_EXPORT LtNat32 LiPrimitiveGetFlags(_LtPrimitive *primitive);
-LI_EXPORT LtStatus LiPrimitiveSetFlags(_LtPrimitive *primitive, LtNat32 flags);
-LI_EXPORT LtStatus LiPrimitiveGetProperty(_LtPrimitive *primitive, LtNat32 id, LtData *value);
-LI_EXPORT void *RlGeomKeyFind(LtNat32 key, LtNat32 kind);
+// The scene's primitives, when the geometry module is present.
+LI_EXPORT LtReference *LiPrimitiveListGet(void) __attribute__((weak));
+LI_EXPORT LtStatus LiPrimitiveListSet(LtReference *ring) __attribute__((weak));
+LI_EXPORT LtNat32 LiPrimitiveGetFlags(_LtPrimitive *primitive) __attribute__((weak));
+LI_EXPORT LtStatus LiPrimitiveSetFlags(_LtPrimitive *primitive, LtNat32 flags) __attribute__((weak));
+LI_EXPORT LtStatus LiPrimitiveGetProperty(_LtPrimitive *primitive, LtNat32 id, LtData *value)
+    __attribute__((weak));
+LI_EXPORT void *RlGeomKeyFind(LtNat32 key, LtNat32 kind) __attribute__((weak));
 // The kind of key a pointer-typed primitive property holds.
-LtNat32 RlModelKeyKind(LtNat32 id);
+LtNat32 RlModelKeyKind(LtNat32 id) __attribute__((weak));
 
 namespace
 {
@@ -1519,7 +1530,8 @@ void EachPrimitive(RlGenericReference *ring, F &&f)
 RlGenericReference *RetainedOf(_LtPrimitive *p)
 {
     LtData value{};
-    if ((LiPrimitiveGetProperty(p, kRetainedList, &value) & 2))
+    if (!LiPrimitiveGetProperty || !RlGeomKeyFind || !RlModelKeyKind ||
+        (LiPrimitiveGetProperty(p, kRetainedList, &value) & 2))
         return nullptr;
     const auto *word = static_cast<const LtNat32 *>(value.value.ptr);
     return word && *word
@@ -1564,7 +1576,7 @@ LtStatus LiLightListCreateShadows(LtShaderReference *list)
     RlShadingContext *c = RlShadingContextGet();
     // The lights' create-shadow methods may change the scene's list: it is
     // put back at the end.
-    LtReference *scene = LiPrimitiveListGet();
+    LtReference *scene = LiPrimitiveListGet ? LiPrimitiveListGet() : nullptr;
     if (c && c->interruptFlags)
         *c->interruptFlags &= ~kInterrupted;
     if (!list)
@@ -1596,7 +1608,7 @@ LtStatus LiLightListCreateShadows(LtShaderReference *list)
     // With the switch on, the scene's primitives not kept out of shadows
     // are noted now, before the maps render.
     std::vector<_LtPrimitive *> noted;
-    if (held[0].value.value.n32)
+    if (held[0].value.value.n32 && LiPrimitiveGetFlags)
         EachPrimitive(reinterpret_cast<RlGenericReference *>(scene), [&noted](_LtPrimitive *p) {
             if (!(LiPrimitiveGetFlags(p) & kKeptOutOfShadows))
                 noted.push_back(p);
@@ -1627,13 +1639,15 @@ LtStatus LiLightListCreateShadows(LtShaderReference *list)
     restore();
     // The primitives the noted ones' expansions retained that were made for
     // shadows are marked so.
-    for (_LtPrimitive *p : noted)
-        EachPrimitive(RetainedOf(p), [](_LtPrimitive *made) {
-            const LtNat32 flags = LiPrimitiveGetFlags(made);
-            if (flags & kShadowMade)
-                LiPrimitiveSetFlags(made, flags | kShadowMarked);
-        });
-    status |= LiPrimitiveListSet(scene);
+    if (LiPrimitiveSetFlags)
+        for (_LtPrimitive *p : noted)
+            EachPrimitive(RetainedOf(p), [](_LtPrimitive *made) {
+                const LtNat32 flags = LiPrimitiveGetFlags(made);
+                if (flags & kShadowMade)
+                    LiPrimitiveSetFlags(made, flags | kShadowMarked);
+            });
+    if (LiPrimitiveListGet && LiPrimitiveListSet)
+        status |= LiPrimitiveListSet(scene);
     return status;
 }
 
@@ -1651,8 +1665,8 @@ void *LiLightListDestroyShadows(LtShaderReference *list)
     return nullptr;
 }
 
-// Pictures of maps (the image and colour modules).
-LI_EXPORT LtStatus LiColourHLSToRGBFloat(const double hls[3], double rgb[3]);
+// Pictures of maps, when the image and colour modules are present.
+LI_EXPORT LtStatus LiColourHLSToRGBFloat(const double hls[3], double rgb[3]) __attribute__((weak));
 
 
 _LtImage *LiShadowMapToImage(LtShader light, LtInt32 faceNumber)
@@ -1660,7 +1674,7 @@ _LtImage *LiShadowMapToImage(LtShader light, LtInt32 faceNumber)
     LtGenericLight l = light ? LiLightAliasGetLight(light) : nullptr;
     auto *m = l ? static_cast<RlShadowMap *>(l->shadowMap) : nullptr;
     if (!m || faceNumber < 0 || faceNumber > 5 || !LiImageCreate || !LiImageDestroy || !LiImageAllocateData ||
-        !RlImageGetFields || !RlImageSetFields || !RlImageGetPixelBuffer)
+        !RlImageGetFields || !RlImageSetFields || !RlImageGetPixelBuffer || !LiColourHLSToRGBFloat)
         return nullptr;
     const RlShadowFace &f = m->faces[faceNumber];
     if (!f.data || (f.firstColumn < 1 && f.lastColumn < 1 && f.firstRow < 1 && f.lastRow < 1))

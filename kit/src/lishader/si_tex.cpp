@@ -17,6 +17,11 @@
 // present) and the area-table box routines of texture sampling.
 LI_EXPORT LtStatus LiImageDup(LtImage image, LtImage *copy);
 LI_EXPORT LtImage LiImageRead(const char *fileName);
+// An image's name and pixel type: the image module does not keep them yet.
+LI_EXPORT const char *RlImageGetName(LtImage image) __attribute__((weak));
+LI_EXPORT LtStatus RlImageSetName(LtImage image, const char *name) __attribute__((weak));
+LI_EXPORT LtNat32 RlImageGetPixelType(LtImage image) __attribute__((weak));
+LI_EXPORT LtStatus RlImageSetPixelType(LtImage image, LtNat32 pixelType) __attribute__((weak));
 // Installs a new area table's box routines: the fixed-point ones when
 // fixedPoint is set, else the double-precision ones.
 LI_EXPORT void RlTextureBoxRoutinesInstall(RlTexture *texture, LtInt32 fixedPoint);
@@ -685,10 +690,8 @@ RlTexture *LiTextureCreate(LtImage image, LtInt32 channels)
         return nullptr;
     RlShadingContext *c = Context();
     ListLock lock(c);
-    // The image module keeps no name or pixel type per image yet (not
-    // built): the image is unnamed, so never shared, with byte pixels.
-    const char *name = nullptr;
-    const LtNat32 pixelType = 0;
+    const char *name = RlImageGetName ? RlImageGetName(image) : nullptr;
+    const LtNat32 pixelType = RlImageGetPixelType ? RlImageGetPixelType(image) : 0;
     if (name)
         if (RlTexture *shared = Lookup(c, name, channels, StorageFor(pixelType, c), 0))
             return shared;
@@ -706,12 +709,12 @@ RlTexture *LiTextureCreate(LtImage image, LtInt32 channels)
             if (!reduced)
                 return nullptr;
             used = reduced;
-            Post(kWarning, kDiagReduced, nullptr, true);
+            Post(kWarning, kDiagReduced, RlImageGetName ? RlImageGetName(reduced) : nullptr, true);
             if (RlImageGetFields(used, &fields) != 0)
                 fields = {};
         }
     }
-    const LtNat32 usedType = pixelType;
+    const LtNat32 usedType = RlImageGetPixelType ? RlImageGetPixelType(used) : 0;
     const void *pixels = RlImageGetPixelBuffer ? RlImageGetPixelBuffer(used) : nullptr;
     // The pixel buffer must hold width × height pixels of the image's own
     // size, and the texture's channels are taken from its components.
@@ -732,7 +735,7 @@ RlTexture *LiTextureCreate(LtImage image, LtInt32 channels)
     LiProgress(kProgressEnd, nullptr);
     if (t) {
         ListInsert(c, t);
-        t->name = CopyText(name);
+        t->name = CopyText(RlImageGetName ? RlImageGetName(used) : nullptr);
         LiImageDup(used, &t->sourceImage);
         if (reduced)
             if (auto release = reinterpret_cast<RlImageReleaseFunc>(c->reducedImageReleaseHook))
@@ -858,8 +861,8 @@ LtImage RlTextureMakeImage(RlTexture *t, LtNat32 width, LtNat32 height)
     f.width = width, f.height = height;
     f.bitsPerPixel = LtNat32(t->channels) * (IsFloat(t) ? 32 : 8);
     RlImageSetFields(image, &f);
-    // No pixel type per image is kept yet (not built): a float texture's
-    // image says so by its pixel size alone.
+    if (IsFloat(t) && RlImageSetPixelType)
+        RlImageSetPixelType(image, 3);
     if (LiImageAllocateData(image) != 0 || !RlImageGetPixelBuffer(image)) {
         LiImageDestroy(image);
         return nullptr;
