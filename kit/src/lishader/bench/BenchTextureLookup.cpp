@@ -18,6 +18,7 @@
 #include "../../lisystem/bench/BenchRatioReporter.h"
 #include "FakeImage.h"
 #include "FakeShadingModule.h"
+#include "FakeViewProjection.h"
 #include "limemman.h"
 #include "lishader.h"
 #include "sh_pipe.h"

@@ -6,6 +6,7 @@
 // to the plain loop is printed.
 #include "../../lisystem/bench/BenchRatioReporter.h"
 #include "FakeShadingModule.h"
+#include "FakeViewProjection.h"
 #include "limemman.h"
 #include "lishader.h"
 #include "sh_pipe.h"

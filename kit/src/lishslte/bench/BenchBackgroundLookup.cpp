@@ -7,6 +7,7 @@
 #include "../../lisystem/bench/BenchRatioReporter.h"
 #include "FakeShaderConstructors.h"
 #include "FakeShadingModule.h"
+#include "FakeViews.h"
 #include "lidriver.h"
 #include "limemman.h"
 #include "lishader.h"
