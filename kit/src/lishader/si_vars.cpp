@@ -75,7 +75,7 @@ LtStatus ViewPointer(LtNat32 parameter, void **out)
 {
     LtData value{};
     // Without a views module there is nothing to point at.
-    LtStatus status = LiViewParamGet(parameter, &value);
+    LtStatus status = LiViewParamGet ? LiViewParamGet(parameter, &value) : 0;
     *out = status ? nullptr : value.value.ptr;
     return status;
 }
