@@ -240,4 +240,3 @@ LtStatus FakeModelStateClassesInstall(void)
         }
     return status;
 }
-
