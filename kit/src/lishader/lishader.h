@@ -324,11 +324,6 @@ struct RlShadingContext
     void *materialCompareArea;
 };
 
-// The services of the shading module's entry and of the shade contexts
-// come with modules built later; they are weak here, and every caller
-// checks that one is present.
-#define RL_SHADING_WEAK __attribute__((weak))
-
 // The shading context: made and registered by the module's first
 // initialise step; each render thread finds its copy here.
 LI_EXPORT RlShadingContext *RlShadingContextGet(void);
@@ -425,13 +420,13 @@ LI_EXPORT void RlRingPointWeights(const RlRingSpan *span, double pointV, LtNat32
 
 // The shade-context services the ring tests read (the shade contexts' own
 // module answers them).
-LI_EXPORT LtStatus LiShadeContextGetS(LtShadeContext context, double *s) RL_SHADING_WEAK;
-LI_EXPORT LtStatus LiShadeContextGetT(LtShadeContext context, double *t) RL_SHADING_WEAK;
-LI_EXPORT LtStatus LiShadeContextGetXo(LtShadeContext context, double *xo) RL_SHADING_WEAK;
-LI_EXPORT LtStatus LiShadeContextGetYo(LtShadeContext context, double *yo) RL_SHADING_WEAK;
-LI_EXPORT LtStatus LiShadeContextGetNg(LtShadeContext context, double *ng) RL_SHADING_WEAK;
-LI_EXPORT LtStatus LiShadeContextSetNg(LtShadeContext context, const double *ng) RL_SHADING_WEAK;
-LI_EXPORT LtStatus LiShadeContextGetVert(LtShadeContext context, void **vertex) RL_SHADING_WEAK;
+LI_EXPORT LtStatus LiShadeContextGetS(LtShadeContext context, double *s);
+LI_EXPORT LtStatus LiShadeContextGetT(LtShadeContext context, double *t);
+LI_EXPORT LtStatus LiShadeContextGetXo(LtShadeContext context, double *xo);
+LI_EXPORT LtStatus LiShadeContextGetYo(LtShadeContext context, double *yo);
+LI_EXPORT LtStatus LiShadeContextGetNg(LtShadeContext context, double *ng);
+LI_EXPORT LtStatus LiShadeContextSetNg(LtShadeContext context, const double *ng);
+LI_EXPORT LtStatus LiShadeContextGetVert(LtShadeContext context, void **vertex);
 // Interpolates the four members' vertices with the four weights into the
 // shade context's vertex (of the shade context's primitive, else the first
 // member's); 0x20000012 when a vertex or the primitive model is missing.

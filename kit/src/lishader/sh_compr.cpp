@@ -11,8 +11,8 @@
 struct _LtTransform;
 // The primitive model's tag and transform of a primitive, when that model
 // is present.
-LI_EXPORT LtNat32 LiPrimitiveGetTag(_LtPrimitive *primitive) __attribute__((weak));
-LI_EXPORT _LtTransform *LiPrimitiveGetTransform(_LtPrimitive *primitive) __attribute__((weak));
+LI_EXPORT LtNat32 LiPrimitiveGetTag(_LtPrimitive *primitive);
+LI_EXPORT _LtTransform *LiPrimitiveGetTransform(_LtPrimitive *primitive);
 
 namespace
 {
@@ -158,7 +158,7 @@ const RlPrimitiveShadingItem *ItemOf(LtModelStateObject object)
 
 bool HasTransform(_LtPrimitive *primitive)
 {
-    return primitive && LiPrimitiveGetTransform && LiPrimitiveGetTransform(primitive);
+    return primitive && LiPrimitiveGetTransform(primitive);
 }
 
 } // namespace
@@ -183,7 +183,7 @@ LtStatus RlPrimitiveShadingStateCompare(LtModelStateObject first, LtModelStateOb
     const RlPrimitiveShadingItem *a = ItemOf(first), *b = ItemOf(second);
     LtNat32 marked = 0;
 
-    const LtNat32 tag = a->primitive && LiPrimitiveGetTag ? LiPrimitiveGetTag(a->primitive) : 0;
+    const LtNat32 tag = a->primitive ? LiPrimitiveGetTag(a->primitive) : 0;
     LtData material{};
     const LtStatus stateStatus =
         LiModelStateCompare(firstState, secondState, kRlClassMaterials, tag, nullptr, &material);

@@ -12,8 +12,8 @@
 struct _LtPrimitive;
 // The primitive model's material and texture space of a primitive, when
 // that model is present.
-LI_EXPORT _LtMaterial *LiPrimitiveGetMaterial(_LtPrimitive *primitive) __attribute__((weak));
-LI_EXPORT _LtShader *LiPrimitiveGetTextureSpace(_LtPrimitive *primitive) __attribute__((weak));
+LI_EXPORT _LtMaterial *LiPrimitiveGetMaterial(_LtPrimitive *primitive);
+LI_EXPORT _LtShader *LiPrimitiveGetTextureSpace(_LtPrimitive *primitive);
 
 namespace
 {
@@ -289,12 +289,12 @@ LtNat32 LiShadingRequiresUVGlobals(_LtPrimitive *primitive)
     if (!primitive)
         return 0;
     LtNat32 bits = 0;
-    LtMaterial material = LiPrimitiveGetMaterial ? LiPrimitiveGetMaterial(primitive) : nullptr;
+    LtMaterial material = LiPrimitiveGetMaterial(primitive);
     if (material)
         for (LtShader shader : {material->slots[kRlSlotColour], material->slots[kRlSlotReflectance]})
             if (shader && (FlagWord(shader, 4) & kPassesArguments) && RlShaderUsesUVDeep(shader))
                 bits |= kNeedsUV;
-    LtShader space = LiPrimitiveGetTextureSpace ? LiPrimitiveGetTextureSpace(primitive) : nullptr;
+    LtShader space = LiPrimitiveGetTextureSpace(primitive);
     if (space && ReadsUV(space)) {
         RlShadingContext *c = RlShadingContextGet();
         if (!c || c->shadingMethod != 2)

@@ -467,8 +467,7 @@ void RlRingPointWeights(const RlRingSpan *span, double pv, LtNat32 members[4], d
 
 LtNat32 LiShadeContextPointInTexturePolygon(LtShadeContext context, LtShadeContextReference *ring)
 {
-    if (!context || !ring || !LiShadeContextGetS || !LiShadeContextGetT || !LiShadeContextGetXo ||
-        !LiShadeContextGetYo || !LiShadeContextGetNg || !LiShadeContextSetNg)
+    if (!context || !ring)
         return 0;
     // The ring's (t, s) pairs: t is the first axis of the scan line, s the
     // second. A ring longer than the buffer is refused rather than cut.
@@ -510,7 +509,7 @@ LtNat32 LiShadeContextPointInTexturePolygon(LtShadeContext context, LtShadeConte
     RlRingPointWeights(&span, ps, at, weights);
     LtShadeContext four[4] = {members[at[0]], members[at[1]], members[at[2]], members[at[3]]};
     void *vertex = nullptr;
-    if (LiShadeContextGetVert && LiShadeContextGetVert(context, &vertex) == 0 && vertex)
+    if (LiShadeContextGetVert(context, &vertex) == 0 && vertex)
         RlShadeContextInterpolateVertex(context, four, weights);
     double ng[3] = {};
     LiShadeContextGetNg(ring->context, ng);

@@ -47,10 +47,9 @@ LtStatus ResetIf(LtShader shader)
 LtStatus EndImage(RlShadingContext *c)
 {
     LtStatus status = 0;
-    if (!FullPassRunning() && RlPluginLightsImageEnd)
+    if (!FullPassRunning())
         status |= RlPluginLightsImageEnd();
-    if (LiLightShadingEnd)
-        status |= LiLightShadingEnd();
+    status |= LiLightShadingEnd();
     status |= RlImageShaderTableClear(&c->imageShaderTable);
     status |= RlAAEventHandlerUnregister();
     c->interactivePass = 0;
@@ -95,7 +94,7 @@ LtStatus CacheForeground(RlShadingContext *c, LtInt32 method)
         c->foregroundCachedData = RlShaderGetDataFast(fg);
         c->foregroundCachedPrototype = RlShaderGetShaderPrototypeFast(fg);
         double colour[3] = {};
-        if (LiPixelSaturationValue && LiPixelSaturationValue(colour) == 0)
+        if (LiPixelSaturationValue(colour) == 0)
             for (int i = 0; i < 3; ++i)
                 c->saturationColour[i] = colour[i];
     }
@@ -132,8 +131,7 @@ LtStatus LiShadingInitialiseImage(LtInt32 method)
     c->aaWord = method == 3 ? 3 : 2;
     if (method == 3)
         RlAAEventHandlerRegister();
-    if (RlAAModeApply)
-        RlAAModeApply();
+    RlAAModeApply();
     c->textureSharpnessInverse = c->textureSharpness < kLeastSharpness ? 0 : 1 / c->textureSharpness;
     // Filtered texture sampling scales derivative lengths by it (0: the
     // nearest texel) for the whole image.
@@ -149,8 +147,7 @@ LtStatus LiShadingInitialiseImage(LtInt32 method)
     LtStatus status = RlImageShaderTableBuild(&c->imageShaderTable);
     BindProjection(c, g);
     LtNat32 lightWord = 0;
-    if (LiLightShadingBegin)
-        status |= LiLightShadingBegin(7, &lightWord);
+    status |= LiLightShadingBegin(7, &lightWord);
     LtNat32 execute = 0;
     bool known = CurrentExecute(&execute);
     if (method == 1 || (known && execute == kAdvancedFullPass))
@@ -168,8 +165,7 @@ LtStatus LiShadingInitialiseImage(LtInt32 method)
     for (int i = 0; i < 3; ++i)
         g->To[i] = 0;
     g->alpha = 1.0;
-    if (RlShadingImagePixelAxes)
-        RlShadingImagePixelAxes();
+    RlShadingImagePixelAxes();
     RlToneModesResolve(c);
     RlEmptyPixelFunctionSelect(c);
     if (c->globalShaders.present)
@@ -178,10 +174,9 @@ LtStatus LiShadingInitialiseImage(LtInt32 method)
     c->advancedPresent = 1;
     c->advancedCallbacks[0] = LiCallBackGet(0x200001);
     c->advancedCallbacks[1] = LiCallBackGet(0x200002);
-    if (!(known && execute == kAdvancedFullPass) && RlPluginLightsImageBegin)
+    if (!(known && execute == kAdvancedFullPass))
         status |= RlPluginLightsImageBegin();
-    if (RlReflectanceTermCallbackChoose)
-        status |= RlReflectanceTermCallbackChoose(c);
+    status |= RlReflectanceTermCallbackChoose(c);
     status |= LiShadingInitialiseThread(0);
     if (status == 0)
         return 0;
@@ -214,10 +209,8 @@ LtStatus LiShadingInitialiseThread(LtInt32)
     RlEventDispatch(c, 1, nullptr);
     LtStatus status = 0;
     LtNat32 lightFlags = 0;
-    if (LiLightShadingThreadBegin)
-        status |= LiLightShadingThreadBegin(&lightFlags);
-    if (RlReflectanceClassesThreadBegin)
-        status |= RlReflectanceClassesThreadBegin();
+    status |= LiLightShadingThreadBegin(&lightFlags);
+    status |= RlReflectanceClassesThreadBegin();
     status |= RlImageShadersPrerender();
     c->threadInitialised = 1;
     // Surfaces a thread shades for an image ask their lights for shadows;
@@ -253,11 +246,9 @@ LtStatus LiShadingTerminateThread(LtInt32)
     if (auto end = reinterpret_cast<RlRayThreadFunc>(c->rayCoreServices[kRlRayThreadEnd]))
         end();
     LtStatus status = RlImageShadersPostrender();
-    if (RlReflectanceClassesThreadEnd)
-        RlReflectanceClassesThreadEnd();
+    RlReflectanceClassesThreadEnd();
     status |= RlEventDispatch(c, 2, nullptr);
-    if (LiLightShadingThreadEnd)
-        status |= LiLightShadingThreadEnd();
+    status |= LiLightShadingThreadEnd();
     c->intermediatePass = 0;
     c->threadInitialised = 0;
     return status;

@@ -33,26 +33,23 @@ enum RlRayTraceService
 };
 typedef LtStatus (*RlRayThreadFunc)(void);
 
-// The services of light shading, anti-aliasing,
-// pixel saturation, plug-in lights, reflectance classes and the
-// reflectance-term choice come with modules built later: each is used only
-// when present.
-#define RL_IMAGE_WEAK __attribute__((weak))
-LI_EXPORT LtStatus LiLightShadingBegin(LtInt32 mode, LtNat32 *word) RL_IMAGE_WEAK;
-LI_EXPORT LtStatus LiLightShadingEnd(void) RL_IMAGE_WEAK;
-LI_EXPORT LtStatus LiLightShadingThreadBegin(LtNat32 *flags) RL_IMAGE_WEAK;
-LI_EXPORT LtStatus LiLightShadingThreadEnd(void) RL_IMAGE_WEAK;
-LI_EXPORT void RlAAModeApply(void) RL_IMAGE_WEAK;
-LI_EXPORT void RlShadingImagePixelAxes(void) RL_IMAGE_WEAK;
-LI_EXPORT LtStatus LiPixelSaturationValue(double *colour) RL_IMAGE_WEAK;
-LI_EXPORT LtStatus RlPluginLightsImageBegin(void) RL_IMAGE_WEAK;
-LI_EXPORT LtStatus RlPluginLightsImageEnd(void) RL_IMAGE_WEAK;
-LI_EXPORT LtStatus RlReflectanceClassesThreadBegin(void) RL_IMAGE_WEAK;
-LI_EXPORT LtStatus RlReflectanceClassesThreadEnd(void) RL_IMAGE_WEAK;
-LI_EXPORT LtStatus RlReflectanceTermCallbackChoose(RlShadingContext *context) RL_IMAGE_WEAK;
+// The services of light shading, anti-aliasing, pixel saturation, plug-in
+// lights, reflectance classes and the reflectance-term choice that an image
+// pass calls.
+LI_EXPORT LtStatus LiLightShadingBegin(LtInt32 mode, LtNat32 *word);
+LI_EXPORT LtStatus LiLightShadingEnd(void);
+LI_EXPORT LtStatus LiLightShadingThreadBegin(LtNat32 *flags);
+LI_EXPORT LtStatus LiLightShadingThreadEnd(void);
+LI_EXPORT void RlAAModeApply(void);
+LI_EXPORT void RlShadingImagePixelAxes(void);
+LI_EXPORT LtStatus LiPixelSaturationValue(double *colour);
+LI_EXPORT LtStatus RlPluginLightsImageBegin(void);
+LI_EXPORT LtStatus RlPluginLightsImageEnd(void);
+LI_EXPORT LtStatus RlReflectanceClassesThreadBegin(void);
+LI_EXPORT LtStatus RlReflectanceClassesThreadEnd(void);
+LI_EXPORT LtStatus RlReflectanceTermCallbackChoose(RlShadingContext *context);
 // The eye-ray set-up of a perspective and of a parallel view.
 LI_EXPORT LtStatus RlEyeRaySetUpPerspective(RlShadingContext *context, struct RlShaderGlobals *globals,
-                                            void *primitive) RL_IMAGE_WEAK;
+                                            void *primitive);
 LI_EXPORT LtStatus RlEyeRaySetUpParallel(RlShadingContext *context, struct RlShaderGlobals *globals,
-                                         void *primitive) RL_IMAGE_WEAK;
-#undef RL_IMAGE_WEAK
+                                         void *primitive);

@@ -10,9 +10,9 @@
 #include <mutex>
 #include <unordered_map>
 
-// The geometry module's unit scaling, when it is present.
-LI_EXPORT LtFloat *LiUnitsLinearScale(LtFloat *value) __attribute__((weak));
-LI_EXPORT LtFloat *LiUnitsSquareScale(LtFloat *value) __attribute__((weak));
+// The geometry module's unit scaling.
+LI_EXPORT LtFloat *LiUnitsLinearScale(LtFloat *value);
+LI_EXPORT LtFloat *LiUnitsSquareScale(LtFloat *value);
 
 namespace
 {
@@ -142,10 +142,8 @@ bool Complete(LtGenericLight l, LtLightSample s)
     if (l->fallOffType != 1 && l->fallOff) {
         // The laws work in the session's units, the samples in model units.
         LtFloat distance = s->distance[0], squared = s->distance[1];
-        if (LiUnitsLinearScale)
-            LiUnitsLinearScale(&distance);
-        if (LiUnitsSquareScale)
-            LiUnitsSquareScale(&squared);
+        LiUnitsLinearScale(&distance);
+        LiUnitsSquareScale(&squared);
         factor *= reinterpret_cast<RlLightFallOffFunc>(l->fallOff)(l->fallOffType, l->fallOffData, distance,
                                                                    squared);
     }
@@ -218,7 +216,7 @@ LtGenericLight LiLightGenericLightDestroy(LtGenericLight l)
     if (l->shadowMap && l->methods[kDestroyShadow])
         reinterpret_cast<RlLightDestroyShadowFunc>(l->methods[kDestroyShadow])(l);
     // Ray data left behind by a volume shader goes with the light.
-    if (l->rayDataRecord && LiLightGenericRayDataDestroy)
+    if (l->rayDataRecord)
         LiLightGenericRayDataDestroy(l);
     for (auto it = Bound().begin(); it != Bound().end(); ++it)
         if (it->second == l) {
@@ -275,18 +273,9 @@ LtStatus LiLightGenericLightInitialise(LtGenericLight l)
     } else if (!l->methods[kKindFirst]) {
         for (LtNat32 i = 0; i < 3; ++i)
             l->methods[kKindFirst + i] = Fn(EmptyKindCallback);
-        LtNat32 shaderClass = 0, count = 0;
-        const char *name = nullptr;
-        const char *const *names = nullptr;
-        static const char *const kKinds[] = {"point", "spot", "goniometric", "projector", "area"};
-        if (l->shader && LiShaderEnquire(l->shader, &shaderClass, &name, &count, &names) == 0 && name)
-            for (const char *kind : kKinds) {
-                LtFunc callbacks[3] = {};
-                if (std::strcmp(name, kind) == 0 && RlLightKindCallbacksGet &&
-                    RlLightKindCallbacksGet(kind, callbacks) == 0)
-                    for (LtNat32 i = 0; i < 3; ++i)
-                        l->methods[kKindFirst + i] = callbacks[i];
-            }
+        // The shading services that hold a callback triple per light kind
+        // (point, spot, goniometric, projector, area) are not built yet:
+        // every light keeps the empty callbacks.
     }
     RlShadingContext *c = RlShadingContextGet();
     const LtNat32 contextShadowFlags = c ? static_cast<LtNat32>(c->shadowFlags) : 0;

@@ -189,31 +189,21 @@ constexpr LtNat32 kRlLightUsesRayData = 0x1, kRlLightUsesKindCallbacks = 0x4;
 constexpr LtNat32 kRlLightDestroyedMark = 0xDEADBEE;
 
 // Services of the shading services and the fall-off module that the
-// records install; weak until those modules come.
-LI_EXPORT LtStatus LiLightEvaluateSoftShadow(LtGenericLight, void *, LtLightSample, LtNat32 *)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiLightEvaluateHardShadow(LtGenericLight, void *, LtLightSample, LtNat32 *)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiLightEvaluateTransparentSoftShadow(LtGenericLight, void *, LtLightSample, LtNat32 *)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiLightEvaluateTransparentHardShadow(LtGenericLight, void *, LtLightSample, LtNat32 *)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiLightApproximateHardShadow(LtGenericLight, void *, LtLightSample, LtNat32 *)
-    __attribute__((weak));
-LI_EXPORT double LiLightFallOff(LtNat32 type, void *data, double distance, double squaredDistance)
-    __attribute__((weak));
-LI_EXPORT double LiLightInverseFallOff(LtNat32 type, void *data, double level) __attribute__((weak));
+// records install.
+LI_EXPORT LtStatus LiLightEvaluateSoftShadow(LtGenericLight, void *, LtLightSample, LtNat32 *);
+LI_EXPORT LtStatus LiLightEvaluateHardShadow(LtGenericLight, void *, LtLightSample, LtNat32 *);
+LI_EXPORT LtStatus LiLightEvaluateTransparentSoftShadow(LtGenericLight, void *, LtLightSample, LtNat32 *);
+LI_EXPORT LtStatus LiLightEvaluateTransparentHardShadow(LtGenericLight, void *, LtLightSample, LtNat32 *);
+LI_EXPORT LtStatus LiLightApproximateHardShadow(LtGenericLight, void *, LtLightSample, LtNat32 *);
+LI_EXPORT double LiLightFallOff(LtNat32 type, void *data, double distance, double squaredDistance);
+LI_EXPORT double LiLightInverseFallOff(LtNat32 type, void *data, double level);
 struct _LtLightMedium;
 LI_EXPORT LtStatus LiLightGenericRayDataCreate(LtGenericLight light, _LtLightMedium *medium, double, double,
-                                               double) __attribute__((weak));
-LI_EXPORT void *LiLightGenericRayDataDestroy(LtGenericLight light) __attribute__((weak));
+                                               double);
+LI_EXPORT void *LiLightGenericRayDataDestroy(LtGenericLight light);
 LI_EXPORT LtStatus RlLightRayIntegrate(LtGenericLight light, const double *origin, const double *direction,
                                        double t0, double t1, _LtLightMedium *medium, double q1, double q2,
-                                       double threshold, double *colour) __attribute__((weak));
-// The light-kind callback triples the shading context holds, by kind name
-// ("point", "spot", "goniometric", "projector", "area"): none when the
-// services hold none.
-LI_EXPORT LtStatus RlLightKindCallbacksGet(const char *kind, LtFunc callbacks[3]) __attribute__((weak));
+                                       double threshold, double *colour);
 
 // Light groups.
 LI_EXPORT LtStatus RlLightGroupInitialise(void);

@@ -14,8 +14,8 @@
 #include <initializer_list>
 
 struct _LtContents;
-LI_EXPORT _LtContents *LiPrimitiveGetContents(_LtPrimitive *primitive) __attribute__((weak));
-LI_EXPORT int32_t LiContentsFindOffset(_LtContents *contents, LtNat32 id) __attribute__((weak));
+LI_EXPORT _LtContents *LiPrimitiveGetContents(_LtPrimitive *primitive);
+LI_EXPORT int32_t LiContentsFindOffset(_LtContents *contents, LtNat32 id);
 
 namespace
 {
@@ -204,8 +204,8 @@ typedef void (*TransformVectorFunc)(double *out, const double *in, void *transfo
 // Whether the primitive's vertices carry texture coordinates.
 bool PrimitiveHasTextureCoordinates(_LtPrimitive *primitive)
 {
-    _LtContents *contents = primitive && LiPrimitiveGetContents ? LiPrimitiveGetContents(primitive) : nullptr;
-    return contents && LiContentsFindOffset && LiContentsFindOffset(contents, kTextureCoordinates) >= 0;
+    _LtContents *contents = primitive ? LiPrimitiveGetContents(primitive) : nullptr;
+    return contents && LiContentsFindOffset(contents, kTextureCoordinates) >= 0;
 }
 
 // The "z plane" texture space of primitives without texture coordinates,

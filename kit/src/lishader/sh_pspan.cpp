@@ -13,11 +13,10 @@
 
 struct _LtPrimitive;
 struct _LtContents;
-LI_EXPORT _LtContents *LiPrimitiveGetContents(_LtPrimitive *primitive) __attribute__((weak));
-LI_EXPORT int32_t LiContentsFindOffset(_LtContents *contents, LtNat32 id) __attribute__((weak));
-LI_EXPORT LtStatus LiPolygonGetProperty(_LtPrimitive *primitive, void *polygon, LtNat32 id, LtData *value)
-    __attribute__((weak));
-LI_EXPORT void *RlGeomKeyFind(LtNat32 key, LtNat32 kind) __attribute__((weak));
+LI_EXPORT _LtContents *LiPrimitiveGetContents(_LtPrimitive *primitive);
+LI_EXPORT int32_t LiContentsFindOffset(_LtContents *contents, LtNat32 id);
+LI_EXPORT LtStatus LiPolygonGetProperty(_LtPrimitive *primitive, void *polygon, LtNat32 id, LtData *value);
+LI_EXPORT void *RlGeomKeyFind(LtNat32 key, LtNat32 kind);
 
 namespace
 {
@@ -41,8 +40,7 @@ struct Corners
 Corners CornersOf(_LtPrimitive *p, void *polygon)
 {
     Corners out;
-    if (!p || !polygon || !LiPolygonGetProperty || !RlGeomKeyFind || !LiPrimitiveGetContents ||
-        !LiContentsFindOffset)
+    if (!p || !polygon)
         return out;
     const int32_t world = LiContentsFindOffset(LiPrimitiveGetContents(p), kPropWorld);
     LtData value{};

@@ -213,7 +213,7 @@ LtStatus EvaluateSpecularSolid(RlReflectanceClass *c, RlShaderGlobals *g, LtLigh
 LtStatus EvaluateSpecularSolidFresnel(RlReflectanceClass *c, RlShaderGlobals *g, LtLightSample ring,
                                       double *out)
 {
-    if (!g->N || !RlFresnelSolidReflect)
+    if (!g->N)
         return 0;
     auto *a = static_cast<SolidArgs *>(c->data);
     EachSample(ring, [&](LtLightSample s) {
@@ -233,7 +233,7 @@ LtStatus EvaluateSpecularSolidFresnel(RlReflectanceClass *c, RlShaderGlobals *g,
 LtStatus EvaluateSpecularFresnel(RlReflectanceClass *c, RlShaderGlobals *g, LtLightSample ring, double *out)
 {
     auto *a = static_cast<ConductorArgs *>(c->data);
-    if (!g->N || !RlFresnelReflect || !a->n || !a->k)
+    if (!g->N || !a->n || !a->k)
         return 0;
     double v[3];
     Viewer(g, v);
@@ -260,7 +260,7 @@ LtStatus EvaluateSchlick(RlReflectanceClass *c, RlShaderGlobals *g, LtLightSampl
     Viewer(g, v);
     EachSample(ring, [&](LtLightSample s) {
         double ln[3] = {-s->direction[0], -s->direction[1], -s->direction[2]};
-        double f = RlFresnelReflectCoeff ? RlFresnelReflectCoeff(ln, a->index, a->b, a->p, a->q) : 1.0;
+        double f = RlFresnelReflectCoeff(ln, a->index, a->b, a->p, a->q);
         double m = LiMicroFacetSchlick(g->N, v, ln, a->roughness) * f;
         // The sample itself carries the weighted colour afterwards.
         for (int i = 0; i < 3; ++i) {

@@ -109,14 +109,10 @@ LI_EXPORT LtStatus RlRayTraceCallBacks(int set, LtNat32 code, LtFunc *value);
 LI_EXPORT LtStatus RlRefractionTrackingSet(LtNat32 code, const LtData *value);
 LI_EXPORT LtStatus RlRefractionTrackingGet(LtNat32 code, LtData *value);
 
-// The Fresnel services the terms use; each is used only when present.
-#define RL_RAYRQ_WEAK __attribute__((weak))
+// The Fresnel services the terms use.
 // The dielectric reflectance (failure: a nonzero status), the conductor
 // colour and the coefficient of the Schlick term.
-LI_EXPORT LtStatus RlFresnelSolidReflect(double index, const double *L, const double *H,
-                                         double *reflectance) RL_RAYRQ_WEAK;
+LI_EXPORT LtStatus RlFresnelSolidReflect(double index, const double *L, const double *H, double *reflectance);
 LI_EXPORT LtStatus RlFresnelReflect(const double *n, const double *k, const double *L, const double *H,
-                                    double *colour) RL_RAYRQ_WEAK;
-LI_EXPORT double RlFresnelReflectCoeff(const double *L, double index, double b, double *p,
-                                       double *q) RL_RAYRQ_WEAK;
-#undef RL_RAYRQ_WEAK
+                                    double *colour);
+LI_EXPORT double RlFresnelReflectCoeff(const double *L, double index, double b, double *p, double *q);

@@ -10,10 +10,10 @@
 #include "si_light.h"
 
 struct LtReference;
-LI_EXPORT LtStatus LiBoundsGet(double *bounds) __attribute__((weak));
-LI_EXPORT LtReference *LiPrimitiveListGet(void) __attribute__((weak));
-LI_EXPORT LtStatus LiShaderAliasPrerender(LtShader shader, void *alias) __attribute__((weak));
-LI_EXPORT LtStatus LiShaderAliasPostrender(LtShader shader, void *alias) __attribute__((weak));
+LI_EXPORT LtStatus LiBoundsGet(double *bounds);
+LI_EXPORT LtReference *LiPrimitiveListGet(void);
+LI_EXPORT LtStatus LiShaderAliasPrerender(LtShader shader, void *alias);
+LI_EXPORT LtStatus LiShaderAliasPostrender(LtShader shader, void *alias);
 
 namespace
 {
@@ -57,7 +57,7 @@ bool HasLights()
 
 bool HasPrimitives()
 {
-    return LiPrimitiveListGet && LiPrimitiveListGet();
+    return LiPrimitiveListGet();
 }
 
 // The summed colour of every light's samples at the point, unshadowed.
@@ -121,8 +121,6 @@ LtStatus RlPixelSaturationEstimate(double *colour)
     bool found = false;
     if (HasLights() && HasPrimitives()) {
         double box[6];
-        if (!LiBoundsGet)
-            return kBadArgument;
         if (LtStatus status = LiBoundsGet(box))
             return status;
         if (LtStatus status = RlShaderGlobalsPush(c))
@@ -131,12 +129,11 @@ LtStatus RlPixelSaturationEstimate(double *colour)
             if (!record)
                 return;
             LiLightGenericLightInitialise(record);
-            if (LiShaderAliasPrerender)
-                LiShaderAliasPrerender(light, record);
+            LiShaderAliasPrerender(light, record);
         });
         found = LevelFromLights(box, level);
         EachLight([](LtShader light, LtGenericLight record) {
-            if (record && LiShaderAliasPostrender)
+            if (record)
                 LiShaderAliasPostrender(light, record);
         });
         RlShaderGlobalsPop(c);

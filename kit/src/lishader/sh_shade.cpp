@@ -25,28 +25,22 @@ struct LtReference;
 typedef LtStatus (*LtVertexInterpolateFunc)(_LtPrimitive *primitive, _LtContents *sourceContents,
                                             LtNat32 count, void *const *sources, const double *weights,
                                             void *dest);
-LI_EXPORT LtVertexInterpolateFunc LiContentsGetVertexInterpolateFunc(_LtContents *contents)
-    __attribute__((weak));
-LI_EXPORT _LtContents *LiPrimitiveGetContents(_LtPrimitive *primitive) __attribute__((weak));
-LI_EXPORT int32_t LiContentsFindOffset(_LtContents *contents, LtNat32 id) __attribute__((weak));
-LI_EXPORT LtNat32 LiContentsGetEntitySize(_LtContents *contents, LtNat32 which) __attribute__((weak));
-LI_EXPORT _LtContents *LiContentsUnion(_LtContents *contents, LtNat32 count, const LtNat32 *ids)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiPrimitiveSetContents(_LtPrimitive *primitive, _LtContents *contents)
-    __attribute__((weak));
-LI_EXPORT LtNat32 LiPrimitiveGetFlags(_LtPrimitive *primitive) __attribute__((weak));
-LI_EXPORT LtNat32 LiPrimitiveGetTag(_LtPrimitive *primitive) __attribute__((weak));
-LI_EXPORT _LtTransform *LiPrimitiveGetTransform(_LtPrimitive *primitive) __attribute__((weak));
-LI_EXPORT LtStatus LiPrimitiveGetProperty(_LtPrimitive *primitive, LtNat32 id, LtData *value)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiPolygonGetProperty(_LtPrimitive *primitive, void *polygon, LtNat32 id, LtData *value)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiVertexGetProperty(_LtPrimitive *primitive, void *vertex, LtNat32 id, LtData *value)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiVertexSetProperty(_LtPrimitive *primitive, void *vertex, LtNat32 id, const LtData *value)
-    __attribute__((weak));
-LI_EXPORT void *RlGeomKeyFind(LtNat32 key, LtNat32 kind) __attribute__((weak));
-LI_EXPORT LtReference *LiPrimitiveListGet(void) __attribute__((weak));
+LI_EXPORT LtVertexInterpolateFunc LiContentsGetVertexInterpolateFunc(_LtContents *contents);
+LI_EXPORT _LtContents *LiPrimitiveGetContents(_LtPrimitive *primitive);
+LI_EXPORT int32_t LiContentsFindOffset(_LtContents *contents, LtNat32 id);
+LI_EXPORT LtNat32 LiContentsGetEntitySize(_LtContents *contents, LtNat32 which);
+LI_EXPORT _LtContents *LiContentsUnion(_LtContents *contents, LtNat32 count, const LtNat32 *ids);
+LI_EXPORT LtStatus LiPrimitiveSetContents(_LtPrimitive *primitive, _LtContents *contents);
+LI_EXPORT LtNat32 LiPrimitiveGetFlags(_LtPrimitive *primitive);
+LI_EXPORT LtNat32 LiPrimitiveGetTag(_LtPrimitive *primitive);
+LI_EXPORT _LtTransform *LiPrimitiveGetTransform(_LtPrimitive *primitive);
+LI_EXPORT LtStatus LiPrimitiveGetProperty(_LtPrimitive *primitive, LtNat32 id, LtData *value);
+LI_EXPORT LtStatus LiPolygonGetProperty(_LtPrimitive *primitive, void *polygon, LtNat32 id, LtData *value);
+LI_EXPORT LtStatus LiVertexGetProperty(_LtPrimitive *primitive, void *vertex, LtNat32 id, LtData *value);
+LI_EXPORT LtStatus LiVertexSetProperty(_LtPrimitive *primitive, void *vertex, LtNat32 id,
+                                       const LtData *value);
+LI_EXPORT void *RlGeomKeyFind(LtNat32 key, LtNat32 kind);
+LI_EXPORT LtReference *LiPrimitiveListGet(void);
 
 namespace
 {
@@ -84,12 +78,12 @@ double Dot(const double *a, const double *b)
 void *KeyObject(const LtData &value, LtNat32 kind)
 {
     const auto *word = static_cast<const LtNat32 *>(value.value.ptr);
-    return word && *word && RlGeomKeyFind ? RlGeomKeyFind(*word, kind) : nullptr;
+    return word && *word ? RlGeomKeyFind(*word, kind) : nullptr;
 }
 
 int32_t Offset(_LtContents *contents, LtNat32 id)
 {
-    return contents && LiContentsFindOffset ? LiContentsFindOffset(contents, id) : -1;
+    return contents ? LiContentsFindOffset(contents, id) : -1;
 }
 
 bool IsEye(const RlShaderGlobals *g)
@@ -106,7 +100,7 @@ LtStatus Signal(RlShadingContext *c, LtNat32 event, void *data)
 LtNat32 Corners(_LtPrimitive *p, void *polygon, void **out, LtNat32 room)
 {
     LtData value{};
-    if (!LiPolygonGetProperty || (LiPolygonGetProperty(p, polygon, kPropPolygonVertices, &value) & 2))
+    if ((LiPolygonGetProperty(p, polygon, kPropPolygonVertices, &value) & 2))
         return 0;
     auto *ring = static_cast<RlGenericReference *>(KeyObject(value, kRingKey));
     if (!ring)
@@ -125,7 +119,7 @@ LtNat32 Corners(_LtPrimitive *p, void *polygon, void **out, LtNat32 room)
 // texture coordinates; 2 when they cannot be had.
 LtStatus PolygonDerivatives(_LtPrimitive *p, void *polygon, RlShaderGlobals *g)
 {
-    _LtContents *contents = LiPrimitiveGetContents ? LiPrimitiveGetContents(p) : nullptr;
+    _LtContents *contents = LiPrimitiveGetContents(p);
     const int32_t world = Offset(contents, kPropWorld), texture = Offset(contents, kPropTexture);
     if (world < 0 || texture < 0)
         return 2;
@@ -179,9 +173,9 @@ void TakePrimitive(RlShadingContext *c, RlShaderGlobals *g, _LtPrimitive *p, boo
 {
     g->prim = p;
     RlShadeContextCacheContents(g, p);
-    g->transform = LiPrimitiveGetTransform ? LiPrimitiveGetTransform(p) : nullptr;
-    g->primitiveFlags = LiPrimitiveGetFlags ? LiPrimitiveGetFlags(p) : 0;
-    _LtContents *contents = LiPrimitiveGetContents ? LiPrimitiveGetContents(p) : nullptr;
+    g->transform = LiPrimitiveGetTransform(p);
+    g->primitiveFlags = LiPrimitiveGetFlags(p);
+    _LtContents *contents = LiPrimitiveGetContents(p);
     if (Offset(contents, kPropTransparency) < 0)
         g->Ti = c->zeroColour;
     if (Offset(contents, kPropColour) < 0)
@@ -195,7 +189,7 @@ void RlShadeContextCacheContents(RlShaderGlobals *g, _LtPrimitive *primitive)
 {
     if (!g)
         return;
-    _LtContents *contents = primitive && LiPrimitiveGetContents ? LiPrimitiveGetContents(primitive) : nullptr;
+    _LtContents *contents = primitive ? LiPrimitiveGetContents(primitive) : nullptr;
     if (contents && contents == g->offsetsContents)
         return;
     g->offsetsContents = contents;
@@ -210,7 +204,7 @@ LtStatus RlShadingPolygonBegin(_LtPrimitive *p, void *polygon)
     if (!g || !p)
         return kBad;
     bool changed = p != g->prim;
-    const LtNat32 tag = LiPrimitiveGetTag ? LiPrimitiveGetTag(p) : 0;
+    const LtNat32 tag = LiPrimitiveGetTag(p);
     if (!changed && (tag == 0 || tag != g->primitiveTag))
         changed = true;
     g->primitiveTag = tag;
@@ -225,8 +219,7 @@ LtStatus RlShadingPolygonBegin(_LtPrimitive *p, void *polygon)
     if (IsEye(g) && c->notRayTraced && c->eyeRaySetUpHook)
         reinterpret_cast<EyeRaySetUpFunc>(c->eyeRaySetUpHook)(c, g, nullptr);
     LtData plane{};
-    if (polygon && LiPolygonGetProperty &&
-        !(LiPolygonGetProperty(p, polygon, kPropPolygonPlane, &plane) & 2) && plane.value.ptr)
+    if (polygon && !(LiPolygonGetProperty(p, polygon, kPropPolygonPlane, &plane) & 2) && plane.value.ptr)
         std::memcpy(g->Ng, plane.value.ptr, sizeof g->Ng);
     g->reverse = 0;
     if ((g->primitiveFlags & kReversible) && Dot(g->unitI, g->Ng) > 0) {
@@ -237,7 +230,7 @@ LtStatus RlShadingPolygonBegin(_LtPrimitive *p, void *polygon)
     if (!c->refractionTracking)
         g->inside_solid = g->reverse;
     g->xs = g->ys = -1.0;
-    _LtContents *contents = LiPrimitiveGetContents ? LiPrimitiveGetContents(p) : nullptr;
+    _LtContents *contents = LiPrimitiveGetContents(p);
     if (Offset(contents, kPropNormal) < 0) {
         std::memcpy(g->storageN, g->Ng, sizeof g->storageN);
         g->N = g->storageN;
@@ -286,7 +279,7 @@ LtStatus RlShadeVertex(_LtPrimitive *p, void *vertex)
 LtStatus LiVertexShade(_LtPrimitive *primitive, void *vertex)
 {
     LtStatus status = RlShadeVertex(primitive, vertex);
-    if (primitive && LiPrimitiveGetFlags && (LiPrimitiveGetFlags(primitive) & kInverseTone))
+    if (primitive && (LiPrimitiveGetFlags(primitive) & kInverseTone))
         status |= LiInverseToneShade();
     return status;
 }
@@ -302,7 +295,7 @@ LtStatus LiEyeVertexShade(_LtPrimitive *primitive, void *vertex, LtNat32 eye, do
     if (c->eyeRaySetUpHook)
         reinterpret_cast<EyeRaySetUpFunc>(c->eyeRaySetUpHook)(c, g, primitive);
     LtStatus status = RlShadeVertex(primitive, vertex);
-    const bool inverse = LiPrimitiveGetFlags && (LiPrimitiveGetFlags(primitive) & kInverseTone);
+    const bool inverse = (LiPrimitiveGetFlags(primitive) & kInverseTone);
     if (!(status & 2) && !inverse) {
         status |= LiToneShade();
         if (c->intermediatePass) {
@@ -339,8 +332,8 @@ LtStatus RlShadeRayHit(RlShadingContext *c, const double *origin, const double *
     }
     std::memcpy(g->E, origin, sizeof g->E);
     std::memcpy(g->unitI, direction, sizeof g->unitI);
-    _LtContents *contents = LiPrimitiveGetContents ? LiPrimitiveGetContents(p) : nullptr;
-    const LtNat32 size = contents && LiContentsGetEntitySize ? LiContentsGetEntitySize(contents, 8) : 0;
+    _LtContents *contents = LiPrimitiveGetContents(p);
+    const LtNat32 size = contents ? LiContentsGetEntitySize(contents, 8) : 0;
     if (!size)
         return kBad;
     if (contents != c->scratchContents || c->scratchCapacity < static_cast<LtInt32>(size)) {
@@ -359,8 +352,7 @@ LtStatus RlShadeRayHit(RlShadingContext *c, const double *origin, const double *
     void *sources[4];
     double weights[4];
     if (polygon && RlPolygonInterpolationWeights(p, polygon, g->Pw, g->Ng, sources, weights) == 0)
-        if (LtVertexInterpolateFunc interpolate =
-                LiContentsGetVertexInterpolateFunc ? LiContentsGetVertexInterpolateFunc(contents) : nullptr)
+        if (LtVertexInterpolateFunc interpolate = LiContentsGetVertexInterpolateFunc(contents))
             interpolate(p, contents, 4, sources, weights, c->scratchBuffer);
     if (c->refractionTracking)
         g->inside_solid = g->material && g->material == g->insideMaterial ? 1 : 0;
@@ -392,7 +384,7 @@ LtStatus LiRayShade(const double *origin, const double *direction, _LtPrimitive 
         g->ys = ys;
     }
     LtStatus status = RlShadeRayHit(c, origin, direction, primitive, polygon);
-    if (LiPrimitiveGetFlags && (LiPrimitiveGetFlags(primitive) & kInverseTone))
+    if ((LiPrimitiveGetFlags(primitive) & kInverseTone))
         status |= LiInverseToneShade();
     return status;
 }
@@ -415,15 +407,15 @@ LtStatus LiEyeRayShade(const double *origin, const double *direction, _LtPrimiti
     Signal(c, eye ? kEventEyeBegin : kEventSampleBegin, values);
     LtStatus status = RlShadeRayHit(c, origin, direction, primitive, polygon);
     Signal(c, eye ? kEventEyeEnd : kEventSampleEnd, nullptr);
-    if (!(status & 2) && !(LiPrimitiveGetFlags && (LiPrimitiveGetFlags(primitive) & kInverseTone)))
+    if (!(status & 2) && !((LiPrimitiveGetFlags(primitive) & kInverseTone)))
         return LiToneShade();
     return status;
 }
 
 LtMaterial LiApplyVertexShading(double scale)
 {
-    auto *list = reinterpret_cast<RlGenericReference *>(LiPrimitiveListGet ? LiPrimitiveListGet() : nullptr);
-    if (!list || !LiPrimitiveGetProperty || !LiVertexGetProperty || !LiVertexSetProperty)
+    auto *list = reinterpret_cast<RlGenericReference *>(LiPrimitiveListGet());
+    if (!list)
         return nullptr;
     LtMaterial material = LiMaterialCreate();
     if (!material)
@@ -439,13 +431,13 @@ LtMaterial LiApplyVertexShading(double scale)
         if (p && g) {
             // A primitive without vertex colours gets them before the walk:
             // widening the contents moves every vertex record.
-            _LtContents *contents = LiPrimitiveGetContents ? LiPrimitiveGetContents(p) : nullptr;
-            if (contents && Offset(contents, kPropColour) < 0 && LiContentsUnion && LiPrimitiveSetContents) {
+            _LtContents *contents = LiPrimitiveGetContents(p);
+            if (contents && Offset(contents, kPropColour) < 0) {
                 const LtNat32 id = kPropColour;
                 if (_LtContents *wider = LiContentsUnion(contents, 1, &id))
                     LiPrimitiveSetContents(p, wider);
             }
-            const bool inverse = LiPrimitiveGetFlags && (LiPrimitiveGetFlags(p) & kInverseTone);
+            const bool inverse = (LiPrimitiveGetFlags(p) & kInverseTone);
             LtData value{};
             void *first =
                 (LiPrimitiveGetProperty(p, kPropVerts, &value) & 2) ? nullptr : KeyObject(value, kVertexKey);

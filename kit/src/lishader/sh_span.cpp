@@ -33,7 +33,7 @@ void Interpolate(LtShadeContext context, LtShadeContextReference *ring, const Ri
     RlRingPointWeights(&span, pointV, at, weights);
     LtShadeContext four[4] = {b.members[at[0]], b.members[at[1]], b.members[at[2]], b.members[at[3]]};
     void *vertex = nullptr;
-    if (LiShadeContextGetVert && LiShadeContextGetVert(context, &vertex) == 0 && vertex)
+    if (LiShadeContextGetVert(context, &vertex) == 0 && vertex)
         RlShadeContextInterpolateVertex(context, four, weights);
     double ng[3] = {};
     LiShadeContextGetNg(ring->context, ng);
@@ -57,8 +57,7 @@ void RlScanLineAxes(const double *n, int *first, int *second)
 
 LtNat32 LiShadeContextPointInWorldPolygon(LtShadeContext context, LtShadeContextReference *ring)
 {
-    if (!context || !ring || !ring->context || !LiShadeContextGetPw || !LiShadeContextGetXo ||
-        !LiShadeContextGetYo || !LiShadeContextGetNg || !LiShadeContextSetNg)
+    if (!context || !ring || !ring->context)
         return 0;
     double ng[3] = {};
     LiShadeContextGetNg(ring->context, ng);
@@ -124,8 +123,7 @@ LtNat32 LiShadeContextPointInWorldPolygon(LtShadeContext context, LtShadeContext
 
 LtNat32 RlShadeContextInterpolateOffsetPolygon(LtShadeContext context, LtShadeContextReference *ring)
 {
-    if (!context || !ring || !ring->context || !LiShadeContextGetXo || !LiShadeContextGetYo ||
-        !LiShadeContextGetNg || !LiShadeContextSetNg)
+    if (!context || !ring || !ring->context)
         return 0;
     RingBuffer &b = Buffer();
     LtNat32 count = 0;

@@ -6,7 +6,7 @@
 
 // The world position of a shade context (the shade contexts' own module
 // answers it).
-LI_EXPORT LtStatus LiShadeContextGetPw(LtShadeContext context, double *pw) __attribute__((weak));
+LI_EXPORT LtStatus LiShadeContextGetPw(LtShadeContext context, double *pw);
 
 // 1 when the shade context's sample point, placed over the ring's extent in
 // the plane of its first member's geometric normal, lies inside the ring of

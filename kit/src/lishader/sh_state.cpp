@@ -255,8 +255,7 @@ LtStatus DefaultStateStore(void *record, LtNat32 mode, const LtData *data)
     if (mode == kRlSelectFull || !data) {
         // Taken for the use it holds over the stores; the list itself is
         // the GEOMETRY store's to read.
-        if (LiRenderPrimitiveListGet)
-            LiRenderPrimitiveListGet();
+        LiRenderPrimitiveListGet();
         LtStatus status = 0;
         ForEachClass(state, [&](LtModelStateClass instance) -> LtStatus {
             RegistryEntry *e = Find(instance->classId);
@@ -266,8 +265,7 @@ LtStatus DefaultStateStore(void *record, LtNat32 mode, const LtData *data)
                 status |= As<RlModelStateStoreFunc>(e->classCallbacks->store)(instance, mode, data);
             return status & 0x40 ? status : 0;
         });
-        if (LiRenderPrimitiveListRelease)
-            status |= LiRenderPrimitiveListRelease();
+        status |= LiRenderPrimitiveListRelease();
         return status;
     }
     // A selection: bits in the order that stores MATERIALS before GEOMETRY.
@@ -664,7 +662,7 @@ LtStatus InstallServices(const BuiltIn &b)
     for (int i = 0; i < 5; ++i) {
         const LtNat32 bit = 1u << i;
         for (int objectLevel = 0; objectLevel < 2; ++objectLevel) {
-            if (!((objectLevel ? b.objectKinds : b.classKinds) & bit) || !RlModelStateClassCallbacks)
+            if (!((objectLevel ? b.objectKinds : b.classKinds) & bit))
                 continue;
             if (LtFunc f = RlModelStateClassCallbacks(b.classId, objectLevel, kKinds[i]))
                 status |= objectLevel ? LiModelStateObjectSetCallBack(b.classId, kKinds[i], f)
@@ -1027,8 +1025,7 @@ LtNat32 LiModelStateMemory(LtModelState state)
             bytes += kObjectBytes + (oe ? oe->objectSize : 0);
             if (e && e->classId == kRlClassGeometry)
                 bytes += kGeometryCopyBytes;
-            if (RlModelStateItemMemory)
-                bytes += RlModelStateItemMemory(object);
+            bytes += RlModelStateItemMemory(object);
             return 0;
         });
     });

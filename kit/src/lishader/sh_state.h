@@ -90,19 +90,18 @@ struct _LtModelStateObject
 // callback of one kind (0x50000 to 0x50004) at class level (objectLevel 0)
 // or object level (1), or none. Weak: without the services every class
 // keeps the defaults.
-LI_EXPORT LtFunc RlModelStateClassCallbacks(LtNat32 classId, int objectLevel, LtNat32 kind)
-    __attribute__((weak));
+LI_EXPORT LtFunc RlModelStateClassCallbacks(LtNat32 classId, int objectLevel, LtNat32 kind);
 // What the memory estimate adds for an object beyond its record and its
 // class's object size: the copies its item keeps (a material copy's filled
 // slots and plug-in light references, a geometry item's texture-space
 // copy, a light group's nested state), 0 for an item the shading services
 // did not make. Weak, as above.
-LI_EXPORT LtNat32 RlModelStateItemMemory(LtModelStateObject object) __attribute__((weak));
+LI_EXPORT LtNat32 RlModelStateItemMemory(LtModelStateObject object);
 // Brackets a full store: the render primitives' list is taken before (the
 // call holds one use of it and answers the list) and released after.
 struct LtReference;
-LI_EXPORT LtReference *LiRenderPrimitiveListGet(void) __attribute__((weak));
-LI_EXPORT LtStatus LiRenderPrimitiveListRelease(void) __attribute__((weak));
+LI_EXPORT LtReference *LiRenderPrimitiveListGet(void);
+LI_EXPORT LtStatus LiRenderPrimitiveListRelease(void);
 
 LI_EXPORT LtStatus RlModelStateInitialise(void);
 LI_EXPORT LtStatus RlModelStateTerminate(void);

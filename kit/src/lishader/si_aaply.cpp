@@ -12,13 +12,13 @@
 #include <cmath>
 #include <cstring>
 
-// The primitive model's services, when the geometry module is present.
+// The primitive model's services (the geometry module).
 struct _LtPrimitive;
 struct _LtContents;
-LI_EXPORT _LtContents *LiPrimitiveGetContents(_LtPrimitive *primitive) __attribute__((weak));
-LI_EXPORT int32_t LiContentsFindOffset(_LtContents *contents, LtNat32 id) __attribute__((weak));
-LI_EXPORT LtNat32 LiContentsGetEntitySize(_LtContents *contents, LtNat32 which) __attribute__((weak));
-LI_EXPORT LtNat32 LiPrimitiveGetTag(_LtPrimitive *primitive) __attribute__((weak));
+LI_EXPORT _LtContents *LiPrimitiveGetContents(_LtPrimitive *primitive);
+LI_EXPORT int32_t LiContentsFindOffset(_LtContents *contents, LtNat32 id);
+LI_EXPORT LtNat32 LiContentsGetEntitySize(_LtContents *contents, LtNat32 which);
+LI_EXPORT LtNat32 LiPrimitiveGetTag(_LtPrimitive *primitive);
 
 namespace
 {
@@ -40,7 +40,7 @@ double Dot(const double *a, const double *b)
 
 int32_t Offset(void *primitive, LtNat32 id)
 {
-    if (!primitive || !LiPrimitiveGetContents || !LiContentsFindOffset)
+    if (!primitive)
         return -1;
     _LtContents *contents = LiPrimitiveGetContents(static_cast<_LtPrimitive *>(primitive));
     return contents ? LiContentsFindOffset(contents, id) : -1;
@@ -136,14 +136,13 @@ LtStatus RlAAVertexBuffersPrepare(RlAAPolygonRing *ring, void *primitive)
     if (!ring || !primitive)
         return kBadValue;
     auto *p = static_cast<_LtPrimitive *>(primitive);
-    const LtNat32 tag = LiPrimitiveGetTag ? LiPrimitiveGetTag(p) : 0;
+    const LtNat32 tag = LiPrimitiveGetTag(p);
     if (ring->primitive == primitive && ring->primitiveTag == tag && ring->vertexBuffers[0]) {
         Invalidate(ring->polygon);
         return 0;
     }
-    _LtContents *contents = LiPrimitiveGetContents ? LiPrimitiveGetContents(p) : nullptr;
-    const LtNat32 size =
-        contents && LiContentsGetEntitySize ? LiContentsGetEntitySize(contents, kVertexEntity) : 0;
+    _LtContents *contents = LiPrimitiveGetContents(p);
+    const LtNat32 size = contents ? LiContentsGetEntitySize(contents, kVertexEntity) : 0;
     if (!size) {
         FreeBuffers(ring);
         return kBadValue;

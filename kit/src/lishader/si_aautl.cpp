@@ -820,8 +820,7 @@ LtStatus RlAAInitialise(void)
     LiEventHandlerDataSet(handler, 0, s);
     LiEventHandlerDestructorSet(handler, HandlerGone);
     s->eventHandler = handler;
-    if (RlAAModeApply)
-        RlAAModeApply();
+    RlAAModeApply();
     return 0;
 }
 
@@ -982,10 +981,8 @@ LtStatus PixelPolygonRange(double *range, double *diagonal, LtStatus createFailu
     const LtShadeContextReference *r = ring;
     do {
         double s = 0, t = 0;
-        if (LiShadeContextGetS)
-            LiShadeContextGetS(r->context, &s);
-        if (LiShadeContextGetT)
-            LiShadeContextGetT(r->context, &t);
+        LiShadeContextGetS(r->context, &s);
+        LiShadeContextGetT(r->context, &t);
         walk.Add(s, t);
         r = r->next;
     } while (r && r != ring);

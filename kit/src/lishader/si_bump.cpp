@@ -18,12 +18,11 @@
 #include <string>
 #include <vector>
 
-#define BUMP_WEAK __attribute__((weak))
-LI_EXPORT LtStatus LiImageDup(LtImage image, LtImage *copy) BUMP_WEAK;
-LI_EXPORT LtImage LiImageRead(const char *fileName) BUMP_WEAK;
-LI_EXPORT const char *RlImageGetName(LtImage image) BUMP_WEAK;
-LI_EXPORT LtNat32 RlImageGetPixelType(LtImage image) BUMP_WEAK;
-#undef BUMP_WEAK
+LI_EXPORT LtStatus LiImageDup(LtImage image, LtImage *copy);
+LI_EXPORT LtImage LiImageRead(const char *fileName);
+// An image's name and pixel type: the image module does not keep them yet.
+LI_EXPORT const char *RlImageGetName(LtImage image) __attribute__((weak));
+LI_EXPORT LtNat32 RlImageGetPixelType(LtImage image) __attribute__((weak));
 
 namespace
 {
@@ -334,7 +333,7 @@ RlTexture *Build(LtImage image, LtInt32 mode, double offset)
         ConvertToGradients(px);
         if (fits)
             t = RlTextureBuild(0, 0, px.data, 2, 3, LtInt32(px.width), LtInt32(px.height), 0, nullptr);
-        if (t && LiImageDup)
+        if (t)
             LiImageDup(used, &t->sourceImage);
     } else if (fits) {
         // Other layouts are read for their luminance only, pixel by pixel,
@@ -455,7 +454,7 @@ RlTexture *LiBumpTileRead(const char *fileName, LtInt32 mode, double offset)
             found = rlshade::SearchRegularFile(fileName, c->imageSearchPaths[path]);
     if (found.empty() && rlshade::IsRegularFile(fileName))
         found = fileName;
-    LtImage image = !found.empty() && LiImageRead ? LiImageRead(found.c_str()) : nullptr;
+    LtImage image = !found.empty() ? LiImageRead(found.c_str()) : nullptr;
     if (!image) {
         Post(kWarning, kDiagUnreadable, fileName, true);
         return nullptr;

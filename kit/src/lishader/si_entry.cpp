@@ -2,11 +2,6 @@
 // module-5 controls with their transfer types and defaults, the callbacks
 // function (hooks installed into the main shading context, the shading API
 // handed out by code), the action function and the lifecycle lists.
-//
-// Steps and control owners that other files of the module build later are
-// reached through weak declarations: an absent step counts as returning 0,
-// and a control whose owner is absent keeps its value in the shading
-// context field that holds it.
 #include "si_entry.h"
 #include "si_bump.h"
 #include "si_tex.h"
@@ -25,35 +20,35 @@
 #include <cstring>
 
 // Services of the module built in their own files.
-LI_EXPORT LtStatus RlStringTableInitialise(void) __attribute__((weak));
-LI_EXPORT LtStatus RlStringTableTerminate(void) __attribute__((weak));
-LI_EXPORT LtStatus RlLightListInitialise(void) __attribute__((weak));
-LI_EXPORT LtStatus RlLightListStart(void) __attribute__((weak));
-LI_EXPORT LtStatus RlLightListTerminate(void) __attribute__((weak));
-LI_EXPORT LtStatus RlShaderReferenceInitialise(void) __attribute__((weak));
-LI_EXPORT LtStatus RlShaderReferenceTerminate(void) __attribute__((weak));
-LI_EXPORT LtStatus RlPrimitivePropertiesInitialise(void) __attribute__((weak));
-LI_EXPORT LtStatus RlPrimitivePropertiesTerminate(void) __attribute__((weak));
-LI_EXPORT LtStatus RlShadowInitialise(void) __attribute__((weak));
-LI_EXPORT LtStatus RlShadowTerminate(void) __attribute__((weak));
-LI_EXPORT LtStatus RlRayShadeInitialise(void) __attribute__((weak));
-LI_EXPORT LtStatus RlRayShadeTerminate(void) __attribute__((weak));
-LI_EXPORT LtStatus RlTextureInitialise(void) __attribute__((weak));
-LI_EXPORT LtStatus RlTextureTerminate(void) __attribute__((weak));
-LI_EXPORT LtStatus RlEnvironmentInitialise(void) __attribute__((weak));
-LI_EXPORT LtStatus RlEnvironmentTerminate(void) __attribute__((weak));
-LI_EXPORT LtStatus RlShadeContextInitialise(RlShadingContext *context) __attribute__((weak));
-LI_EXPORT LtStatus RlShadeContextTerminate(RlShadingContext *context) __attribute__((weak));
-LI_EXPORT LtStatus RlReflectanceClassTableInitialise(void) __attribute__((weak));
-LI_EXPORT LtStatus RlReflectanceClassTableTerminate(void) __attribute__((weak));
-LI_EXPORT LtStatus RlMaterialCompareInitialise(void) __attribute__((weak));
-LI_EXPORT LtStatus RlMaterialCompareTerminate(void) __attribute__((weak));
-LI_EXPORT LtStatus RlPluginLightsTerminate(void) __attribute__((weak));
-LI_EXPORT LtStatus rls_default_pipeline(void) __attribute__((weak));
-LI_EXPORT LtStatus rls_simple_pipeline(void) __attribute__((weak));
-LI_EXPORT LtStatus rls_default_vertex(void) __attribute__((weak));
-LI_EXPORT LtStatus RlShaderApiBindingsRegister(void) __attribute__((weak));
-LI_EXPORT LtStatus RlShadowMapPassExecute(void) __attribute__((weak));
+LI_EXPORT LtStatus RlStringTableInitialise(void);
+LI_EXPORT LtStatus RlStringTableTerminate(void);
+LI_EXPORT LtStatus RlLightListInitialise(void);
+LI_EXPORT LtStatus RlLightListStart(void);
+LI_EXPORT LtStatus RlLightListTerminate(void);
+LI_EXPORT LtStatus RlShaderReferenceInitialise(void);
+LI_EXPORT LtStatus RlShaderReferenceTerminate(void);
+LI_EXPORT LtStatus RlPrimitivePropertiesInitialise(void);
+LI_EXPORT LtStatus RlPrimitivePropertiesTerminate(void);
+LI_EXPORT LtStatus RlShadowInitialise(void);
+LI_EXPORT LtStatus RlShadowTerminate(void);
+LI_EXPORT LtStatus RlRayShadeInitialise(void);
+LI_EXPORT LtStatus RlRayShadeTerminate(void);
+LI_EXPORT LtStatus RlTextureInitialise(void);
+LI_EXPORT LtStatus RlTextureTerminate(void);
+LI_EXPORT LtStatus RlEnvironmentInitialise(void);
+LI_EXPORT LtStatus RlEnvironmentTerminate(void);
+LI_EXPORT LtStatus RlShadeContextInitialise(RlShadingContext *context);
+LI_EXPORT LtStatus RlShadeContextTerminate(RlShadingContext *context);
+LI_EXPORT LtStatus RlReflectanceClassTableInitialise(void);
+LI_EXPORT LtStatus RlReflectanceClassTableTerminate(void);
+LI_EXPORT LtStatus RlMaterialCompareInitialise(void);
+LI_EXPORT LtStatus RlMaterialCompareTerminate(void);
+LI_EXPORT LtStatus RlPluginLightsTerminate(void);
+LI_EXPORT LtStatus rls_default_pipeline(void);
+LI_EXPORT LtStatus rls_simple_pipeline(void);
+LI_EXPORT LtStatus rls_default_vertex(void);
+LI_EXPORT LtStatus RlShaderApiBindingsRegister(void);
+LI_EXPORT LtStatus RlShadowMapPassExecute(void);
 namespace
 {
 
@@ -222,8 +217,7 @@ RlShaderStep g_initialise[] = {
     {"environment maps", [] { return Optional(RlEnvironmentInitialise); }},
     {"bump maps", RlBumpInitialise},
     {"tone", RlToneInitialise},
-    {"shade contexts",
-     [] { return RlShadeContextInitialise && Context() ? RlShadeContextInitialise(Context()) : 0; }},
+    {"shade contexts", [] { return Context() ? RlShadeContextInitialise(Context()) : 0; }},
     {"entry", Nothing},
     {"light groups", RlLightGroupInitialise},
     {"image shader table",
@@ -255,8 +249,7 @@ RlShaderStep g_terminate[] = {
     {"light groups", RlLightGroupTerminate},
     {"entry", Nothing},
     {"anti-aliasing", RlAATerminate},
-    {"shade contexts",
-     [] { return RlShadeContextTerminate && Context() ? RlShadeContextTerminate(Context()) : 0; }},
+    {"shade contexts", [] { return Context() ? RlShadeContextTerminate(Context()) : 0; }},
     {"tone", RlToneTerminate},
     {"bump maps", RlBumpTerminate},
     {"environment maps", [] { return Optional(RlEnvironmentTerminate); }},
@@ -402,7 +395,7 @@ LtStatus RlShaderExecute(LtNat32 code)
 {
     if (code != 0x50064)
         return kBad;
-    return RlShadowMapPassExecute ? RlShadowMapPassExecute() : kUnavailable;
+    return RlShadowMapPassExecute();
 }
 
 LtStatus RlShaderCallBacks(int install, LtNat32 code, LtFunc *slot)
@@ -480,7 +473,7 @@ LtStatus RlVertexShaderInitialise(void)
     if (!c)
         return kUnavailable;
     LtStatus status = 0;
-    if (rls_default_vertex && !LiShaderPrototypeFindFromName(kRlVertexClass, "default"))
+    if (!LiShaderPrototypeFindFromName(kRlVertexClass, "default"))
         status = rls_default_vertex();
     if (!c->defaultVertexShader && LiShaderPrototypeFindFromName(kRlVertexClass, "default")) {
         c->defaultVertexShader = LiShaderCreate(kRlVertexClass, "default");

@@ -1,7 +1,7 @@
 # Turns the shading module's hand-out list (si_entry_list.txt) into the
-# table that si_entry_list.cpp compiles: a weak declaration of every
-# function named (a function not built yet stays null and hands out
-# nothing), then one entry per code in code order.
+# table that si_entry_list.cpp compiles: a declaration of every function
+# named (each must be built: the table links to it), then one entry per
+# code in code order.
 #   cmake -DLIST=<list> -DOUTPUT=<inc> -P si_entry_list.cmake
 file(STRINGS "${LIST}" lines)
 set(code -1)
@@ -27,7 +27,7 @@ foreach(line IN LISTS lines)
     list(FIND declared "${line}" seen)
     if(seen EQUAL -1)
       list(APPEND declared "${line}")
-      string(APPEND declarations "void ${line}(void) __attribute__((weak));\n")
+      string(APPEND declarations "void ${line}(void);\n")
     endif()
     string(APPEND entries "    {${hex}, \"${line}\", ${line}, 0},\n")
   else()

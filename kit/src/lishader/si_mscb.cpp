@@ -17,9 +17,9 @@
 #include <vector>
 
 struct _LtPrimitive;
-LI_EXPORT LtNat32 LiPrimitiveGetTag(_LtPrimitive *primitive) __attribute__((weak));
-LI_EXPORT _LtMaterial *LiPrimitiveGetMaterial(_LtPrimitive *primitive) __attribute__((weak));
-LI_EXPORT _LtShader *LiPrimitiveGetTextureSpace(_LtPrimitive *primitive) __attribute__((weak));
+LI_EXPORT LtNat32 LiPrimitiveGetTag(_LtPrimitive *primitive);
+LI_EXPORT _LtMaterial *LiPrimitiveGetMaterial(_LtPrimitive *primitive);
+LI_EXPORT _LtShader *LiPrimitiveGetTextureSpace(_LtPrimitive *primitive);
 
 namespace
 {
@@ -409,13 +409,12 @@ LtStatus RlModelStateRenderListWalk(const std::function<LtStatus(_LtPrimitive *,
 {
     LtStatus status = 0;
     *stopped = false;
-    auto *list = reinterpret_cast<RlGenericReference *>(LiRenderPrimitiveListGet ? LiRenderPrimitiveListGet()
-                                                                                 : nullptr);
+    auto *list = reinterpret_cast<RlGenericReference *>(LiRenderPrimitiveListGet());
     if (list) {
         RlGenericReference *n = list->next;
         do {
             auto *primitive = static_cast<_LtPrimitive *>(n->data);
-            const LtNat32 tag = primitive && LiPrimitiveGetTag ? LiPrimitiveGetTag(primitive) : 0;
+            const LtNat32 tag = primitive ? LiPrimitiveGetTag(primitive) : 0;
             status |= step(primitive, tag);
             if (status & 2)
                 break;
@@ -427,8 +426,7 @@ LtStatus RlModelStateRenderListWalk(const std::function<LtStatus(_LtPrimitive *,
             n = n->next;
         } while (n != list->next);
     }
-    if (LiRenderPrimitiveListRelease)
-        LiRenderPrimitiveListRelease();
+    LiRenderPrimitiveListRelease();
     return status;
 }
 
@@ -448,12 +446,8 @@ LtStatus ScanPrimitives(void *record, LtNat32, const LtData *)
     bool stopped = false;
     const LtStatus status = RlModelStateRenderListWalk(
         [&](_LtPrimitive *primitive, LtNat32 tag) {
-            LtMaterial material = primitive && materials && LiPrimitiveGetMaterial
-                                      ? LiPrimitiveGetMaterial(primitive)
-                                      : nullptr;
-            LtShader space = primitive && !materials && LiPrimitiveGetTextureSpace
-                                 ? LiPrimitiveGetTextureSpace(primitive)
-                                 : nullptr;
+            LtMaterial material = primitive && materials ? LiPrimitiveGetMaterial(primitive) : nullptr;
+            LtShader space = primitive && !materials ? LiPrimitiveGetTextureSpace(primitive) : nullptr;
             LtStatus made = 0;
             if ((material || space) && !LiModelStateClassGetObject(instance, tag)) {
                 if (SharedRecord *r = TakeRecord(instance, material, space, &made)) {

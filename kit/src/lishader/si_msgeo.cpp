@@ -12,31 +12,24 @@ struct _LtPrimitive;
 struct _LtContents;
 struct _LtTransform;
 struct LtReference;
-LI_EXPORT LtNat32 LiPrimitiveGetTag(_LtPrimitive *primitive) __attribute__((weak));
-LI_EXPORT LtStatus LiPrimitiveSetTag(_LtPrimitive *primitive, LtNat32 tag) __attribute__((weak));
-LI_EXPORT LtNat32 LiPrimitiveGetFlags(_LtPrimitive *primitive) __attribute__((weak));
-LI_EXPORT _LtContents *LiPrimitiveGetContents(_LtPrimitive *primitive) __attribute__((weak));
-LI_EXPORT LtStatus LiPropertiesMatch(_LtContents *contents, LtNat32 *count, const LtNat32 **ids)
-    __attribute__((weak));
-LI_EXPORT _LtContents *LiContentsMatch(LtNat32 count, const LtNat32 *ids) __attribute__((weak));
-LI_EXPORT _LtContents *LiContentsSubtract(_LtContents *contents, LtNat32 count, const LtNat32 *ids)
-    __attribute__((weak));
-LI_EXPORT _LtPrimitive *LiPrimitiveCopy(_LtPrimitive *source, _LtContents *contents) __attribute__((weak));
-LI_EXPORT LtStatus LiPrimitiveDestroy(_LtPrimitive *primitive) __attribute__((weak));
-LI_EXPORT LtReference *LiPrimitiveReferenceCreate(_LtPrimitive *primitive) __attribute__((weak));
-LI_EXPORT LtReference *LiPrimitiveReferenceCopy(LtReference *ring, LtNat32 copyPrimitives)
-    __attribute__((weak));
-LI_EXPORT LtReference *LiPrimitiveReferenceAppend(LtReference *ring, LtReference *other)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiPrimitiveReferenceDestroy(LtReference *ring, LtNat32 destroyPrimitives)
-    __attribute__((weak));
-LI_EXPORT LtReference *LiPrimitiveGetAncestors(_LtPrimitive *primitive, LtNat32 copy) __attribute__((weak));
+LI_EXPORT LtNat32 LiPrimitiveGetTag(_LtPrimitive *primitive);
+LI_EXPORT LtStatus LiPrimitiveSetTag(_LtPrimitive *primitive, LtNat32 tag);
+LI_EXPORT LtNat32 LiPrimitiveGetFlags(_LtPrimitive *primitive);
+LI_EXPORT _LtContents *LiPrimitiveGetContents(_LtPrimitive *primitive);
+LI_EXPORT LtStatus LiPropertiesMatch(_LtContents *contents, LtNat32 *count, const LtNat32 **ids);
+LI_EXPORT _LtContents *LiContentsMatch(LtNat32 count, const LtNat32 *ids);
+LI_EXPORT _LtContents *LiContentsSubtract(_LtContents *contents, LtNat32 count, const LtNat32 *ids);
+LI_EXPORT _LtPrimitive *LiPrimitiveCopy(_LtPrimitive *source, _LtContents *contents);
+LI_EXPORT LtStatus LiPrimitiveDestroy(_LtPrimitive *primitive);
+LI_EXPORT LtReference *LiPrimitiveReferenceCreate(_LtPrimitive *primitive);
+LI_EXPORT LtReference *LiPrimitiveReferenceCopy(LtReference *ring, LtNat32 copyPrimitives);
+LI_EXPORT LtReference *LiPrimitiveReferenceAppend(LtReference *ring, LtReference *other);
+LI_EXPORT LtStatus LiPrimitiveReferenceDestroy(LtReference *ring, LtNat32 destroyPrimitives);
+LI_EXPORT LtReference *LiPrimitiveGetAncestors(_LtPrimitive *primitive, LtNat32 copy);
 // Gives a primitive an ancestor ring it owns (owned 1) or names.
-LtStatus RlPrimitiveSetSourceReference(_LtPrimitive *primitive, void *value, LtNat32 owned)
-    __attribute__((weak));
-LI_EXPORT _LtTransform *LiPrimitiveGetTransform(_LtPrimitive *primitive) __attribute__((weak));
-LI_EXPORT LtStatus LiPrimitiveSetTransform(_LtPrimitive *primitive, _LtTransform *transform)
-    __attribute__((weak));
+LtStatus RlPrimitiveSetSourceReference(_LtPrimitive *primitive, void *value, LtNat32 owned);
+LI_EXPORT _LtTransform *LiPrimitiveGetTransform(_LtPrimitive *primitive);
+LI_EXPORT LtStatus LiPrimitiveSetTransform(_LtPrimitive *primitive, _LtTransform *transform);
 
 namespace
 {
@@ -73,10 +66,9 @@ void ReleaseItem(RlPrimitiveShadingItem *item)
     if (!item)
         return;
     // The copy gives its transform back before it goes.
-    if (item->primitive && LiPrimitiveGetTransform && LiPrimitiveSetTransform &&
-        LiPrimitiveGetTransform(item->primitive))
+    if (item->primitive && LiPrimitiveGetTransform(item->primitive))
         LiPrimitiveSetTransform(item->primitive, nullptr);
-    if (item->primitive && LiPrimitiveDestroy)
+    if (item->primitive)
         LiPrimitiveDestroy(item->primitive);
     if (item->shader)
         LiShaderDestroy(item->shader);
@@ -90,17 +82,15 @@ void ReleaseItem(RlPrimitiveShadingItem *item)
 // kind; *status receives a failed match.
 _LtContents *ReducedContents(_LtPrimitive *source, LtStatus *status)
 {
-    const LtNat32 kind = LiPrimitiveGetFlags ? LiPrimitiveGetFlags(source) & kKindMask : 0;
+    const LtNat32 kind = LiPrimitiveGetFlags(source) & kKindMask;
     if (kind != kPolygonKind && kind != kMeshKind)
         return nullptr;
     LtNat32 count = 0;
     const LtNat32 *ids = nullptr;
     _LtContents *matched = nullptr;
-    if (LiPropertiesMatch && LiContentsMatch && LiPrimitiveGetContents &&
-        !(LiPropertiesMatch(LiPrimitiveGetContents(source), &count, &ids) & 2) && ids)
+    if (!(LiPropertiesMatch(LiPrimitiveGetContents(source), &count, &ids) & 2) && ids)
         matched = LiContentsMatch(count, ids);
-    _LtContents *reduced =
-        matched && LiContentsSubtract ? LiContentsSubtract(matched, kLeftOutCount, kLeftOut) : nullptr;
+    _LtContents *reduced = matched ? LiContentsSubtract(matched, kLeftOutCount, kLeftOut) : nullptr;
     if (!reduced)
         *status |= kNoMatch;
     return reduced;
@@ -109,12 +99,10 @@ _LtContents *ReducedContents(_LtPrimitive *source, LtStatus *status)
 // A ring naming the source and each of its ancestors, nearest first.
 LtReference *AncestorRing(_LtPrimitive *source)
 {
-    if (!LiPrimitiveReferenceCreate || !LiPrimitiveReferenceAppend)
-        return nullptr;
     LtReference *ring = LiPrimitiveReferenceCreate(source);
-    LtReference *above = ring && LiPrimitiveGetAncestors ? LiPrimitiveGetAncestors(source, 0) : nullptr;
+    LtReference *above = ring ? LiPrimitiveGetAncestors(source, 0) : nullptr;
     if (above) {
-        LtReference *copy = LiPrimitiveReferenceCopy ? LiPrimitiveReferenceCopy(above, 0) : nullptr;
+        LtReference *copy = LiPrimitiveReferenceCopy(above, 0);
         if (!copy) {
             LiPrimitiveReferenceDestroy(ring, 0);
             return nullptr;
@@ -149,7 +137,7 @@ RlPrimitiveShadingItem *MakeItem(LtModelStateClass instance, _LtPrimitive *sourc
         return nullptr;
     }
     *item = {};
-    item->primitive = LiPrimitiveCopy ? LiPrimitiveCopy(source, reduced) : nullptr;
+    item->primitive = LiPrimitiveCopy(source, reduced);
     if (!item->primitive) {
         ReleaseItem(item);
         *status |= kNoMemory;
@@ -157,14 +145,13 @@ RlPrimitiveShadingItem *MakeItem(LtModelStateClass instance, _LtPrimitive *sourc
     }
     _LtPrimitive *copy = item->primitive;
     // The ring names the source and its ancestors without holding them.
-    if (LtReference *ring = RlPrimitiveSetSourceReference ? AncestorRing(source) : nullptr) {
+    if (LtReference *ring = AncestorRing(source)) {
         const LtStatus s = RlPrimitiveSetSourceReference(copy, ring, 1);
         if (s & 2)
             LiPrimitiveReferenceDestroy(ring, 0);
         *status |= s;
     }
-    if (LiPrimitiveSetTag)
-        *status |= LiPrimitiveSetTag(copy, tag);
+    *status |= LiPrimitiveSetTag(copy, tag);
     if (LtShader space = LiPrimitiveGetTextureSpace(source)) {
         item->shader = LiShaderCopy(space);
         if (item->shader && LiShaderGetId(space))
@@ -172,8 +159,8 @@ RlPrimitiveShadingItem *MakeItem(LtModelStateClass instance, _LtPrimitive *sourc
         // The copy is on the snapshot's texture space, not on the live one.
         *status |= item->shader ? LiPrimitiveSetTextureSpace(copy, item->shader) : kNoMemory;
     }
-    if (_LtTransform *t = LiPrimitiveGetTransform ? LiPrimitiveGetTransform(source) : nullptr)
-        *status |= LiPrimitiveSetTransform ? LiPrimitiveSetTransform(copy, t) : 0;
+    if (_LtTransform *t = LiPrimitiveGetTransform(source))
+        *status |= LiPrimitiveSetTransform(copy, t);
     if (LtMaterial material = SnapshotMaterial(instance, tag))
         if (material != LiPrimitiveGetMaterial(copy))
             *status |= LiPrimitiveSetMaterial(copy, material);

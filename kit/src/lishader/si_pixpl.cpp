@@ -8,7 +8,7 @@
 #include <cstdint>
 
 struct _LtPrimitive;
-LI_EXPORT LtNat32 LiPrimitiveGetFlags(_LtPrimitive *primitive) __attribute__((weak));
+LI_EXPORT LtNat32 LiPrimitiveGetFlags(_LtPrimitive *primitive);
 
 namespace
 {
@@ -18,7 +18,7 @@ constexpr LtNat32 kPolygonKind = 5;
 bool PolygonPixel(RlShadingContext *c)
 {
     RlShaderGlobals *g = c ? c->shaderGlobals : nullptr;
-    if (!g || !g->prim || !LiPrimitiveGetFlags || !c->pixelPolygonEnabled || !c->pixelPolygonService)
+    if (!g || !g->prim || !c->pixelPolygonEnabled || !c->pixelPolygonService)
         return false;
     return (LiPrimitiveGetFlags(static_cast<_LtPrimitive *>(g->prim)) & 0xF) == kPolygonKind;
 }

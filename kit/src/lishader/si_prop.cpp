@@ -25,20 +25,16 @@
 
 struct _LtPrimitive;
 struct RlObjectStream;
-LI_EXPORT LtNat32 LiPrimitiveDeclareProperty(const char *name, LtNat32 type, LtNat32 count)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiPropertySetCallBack(LtNat32 id, LtNat32 code, LtFunc function) __attribute__((weak));
+LI_EXPORT LtNat32 LiPrimitiveDeclareProperty(const char *name, LtNat32 type, LtNat32 count);
+LI_EXPORT LtStatus LiPropertySetCallBack(LtNat32 id, LtNat32 code, LtFunc function);
 LI_EXPORT LtStatus LiPropertyEnquire(LtNat32 id, const char **name, LtNat32 *type, LtNat32 *count,
-                                     LtNat32 *size) __attribute__((weak));
-LI_EXPORT LtStatus LiPrimitiveSetProperty(_LtPrimitive *primitive, LtNat32 id, const LtData *value)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiPrimitiveGetProperty(_LtPrimitive *primitive, LtNat32 id, LtData *value)
-    __attribute__((weak));
-LI_EXPORT void *RlGeomKeyFind(LtNat32 key, LtNat32 kind) __attribute__((weak));
-LI_EXPORT bool RlGeomKeyRemove(LtNat32 key) __attribute__((weak));
-LI_EXPORT LtStatus LiDataObjectWrite(LtNat32 code, void *object, RlObjectStream *stream)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiDataObjectRead(LtNat32 code, void *target, RlObjectStream *stream) __attribute__((weak));
+                                     LtNat32 *size);
+LI_EXPORT LtStatus LiPrimitiveSetProperty(_LtPrimitive *primitive, LtNat32 id, const LtData *value);
+LI_EXPORT LtStatus LiPrimitiveGetProperty(_LtPrimitive *primitive, LtNat32 id, LtData *value);
+LI_EXPORT void *RlGeomKeyFind(LtNat32 key, LtNat32 kind);
+LI_EXPORT bool RlGeomKeyRemove(LtNat32 key);
+LI_EXPORT LtStatus LiDataObjectWrite(LtNat32 code, void *object, RlObjectStream *stream);
+LI_EXPORT LtStatus LiDataObjectRead(LtNat32 code, void *target, RlObjectStream *stream);
 
 namespace
 {
@@ -67,11 +63,11 @@ bool IsMaterial(LtNat32 id)
 }
 
 // The primitive's key word of the property, or none when its layout lacks
-// the property (or the primitive model is absent).
+// the property.
 LtNat32 *Word(_LtPrimitive *p, LtNat32 id)
 {
     LtData value{};
-    if (!p || !LiPrimitiveGetProperty || (LiPrimitiveGetProperty(p, id, &value) & 2))
+    if (!p || (LiPrimitiveGetProperty(p, id, &value) & 2))
         return nullptr;
     auto *word = static_cast<LtNat32 *>(value.value.ptr);
     return word == &t_defaultWord ? nullptr : word;
@@ -81,7 +77,7 @@ LtNat32 *Word(_LtPrimitive *p, LtNat32 id)
 void *Own(_LtPrimitive *p, LtNat32 id)
 {
     LtNat32 *word = Word(p, id);
-    return word && *word && RlGeomKeyFind ? RlGeomKeyFind(*word, kGenericKey) : nullptr;
+    return word && *word ? RlGeomKeyFind(*word, kGenericKey) : nullptr;
 }
 
 LtShader DefaultSpace()
@@ -97,8 +93,8 @@ LtStatus Release(_LtPrimitive *p, LtNat32 id)
     LtNat32 *word = Word(p, id);
     if (!word)
         return 0;
-    void *held = *word && RlGeomKeyFind ? RlGeomKeyFind(*word, kGenericKey) : nullptr;
-    if (*word && RlGeomKeyRemove)
+    void *held = *word ? RlGeomKeyFind(*word, kGenericKey) : nullptr;
+    if (*word)
         RlGeomKeyRemove(*word);
     *word = 0;
     if (!held)
@@ -114,8 +110,6 @@ LtStatus Put(_LtPrimitive *p, LtNat32 id, void *object)
 {
     if (!object)
         return Release(p, id);
-    if (!LiPrimitiveSetProperty)
-        return kBad;
     LtData value{};
     value.type = LtTypeGenericPtr;
     value.value.ptr = object;
@@ -186,8 +180,6 @@ LtStatus SpaceCopy(_LtPrimitive *source, _LtPrimitive *target)
 // failed read leaves the primitive on the default.
 LtStatus StreamRead(_LtPrimitive *p, RlObjectStream *stream, LtNat32 id)
 {
-    if (!LiDataObjectRead)
-        return kBad;
     void *object = nullptr;
     const LtStatus read = LiDataObjectRead(IsMaterial(id) ? kMaterialObject : kShaderObject, &object, stream);
     if ((read & 2) || !object) {
@@ -222,8 +214,6 @@ LtStatus SpaceStreamRead(_LtPrimitive *p, RlObjectStream *stream)
 // its own); the answer ORs the property read with the write.
 LtStatus StreamWrite(_LtPrimitive *p, RlObjectStream *stream, LtNat32 id)
 {
-    if (!LiDataObjectWrite || !LiPrimitiveGetProperty)
-        return kBad;
     LtData value{};
     const LtStatus read = LiPrimitiveGetProperty(p, id, &value);
     void *object = IsMaterial(id) ? static_cast<void *>(LiPrimitiveGetMaterial(p))
@@ -266,7 +256,7 @@ LtStatus ArchiveWrite(_LtPrimitive *p, void *writer, LtNat32 id)
     if (IsMaterial(id))
         return hook(kMaterialElement, writer, 0, 0, LiPrimitiveGetMaterial(p));
     LtData value{};
-    const LtStatus read = LiPrimitiveGetProperty ? LiPrimitiveGetProperty(p, id, &value) : kBad;
+    const LtStatus read = LiPrimitiveGetProperty(p, id, &value);
     return read | hook(kTextureSpaceElement, writer, 0, 0, LiPrimitiveGetTextureSpace(p));
 }
 
@@ -316,13 +306,11 @@ void PostMissing(LtNat32 message)
 // start of the module keeps the numbers.
 LtStatus RlPrimitivePropertiesInitialise(void)
 {
-    if (!LiPrimitiveDeclareProperty || !LiPropertySetCallBack)
-        return 0;
     LtStatus status = 0;
     for (const Callbacks &p : kProperties) {
         LtNat32 id = p.number;
         LtNat32 type = 0, count = 0;
-        if (!LiPropertyEnquire || LiPropertyEnquire(id, nullptr, &type, &count, nullptr) != 0) {
+        if (LiPropertyEnquire(id, nullptr, &type, &count, nullptr) != 0) {
             char name[64];
             std::snprintf(name, sizeof name, "lishader:%s:%d", p.name, static_cast<int>(p.number));
             id = LiPrimitiveDeclareProperty(name, LtTypeGenericPtr, 1);

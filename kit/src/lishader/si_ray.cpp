@@ -9,13 +9,12 @@
 
 #include "si_aautl.h"
 
-// The primitive model's services, when the geometry module is present.
+// The primitive model's services (the geometry module).
 struct _LtPrimitive;
 struct _LtContents;
-LI_EXPORT int32_t LiContentsFindOffset(_LtContents *contents, LtNat32 id) __attribute__((weak));
-LI_EXPORT _LtContents *LiPrimitiveGetContents(_LtPrimitive *primitive) __attribute__((weak));
-LI_EXPORT LtStatus LiPrimitiveGetProperty(_LtPrimitive *primitive, LtNat32 id, LtData *value)
-    __attribute__((weak));
+LI_EXPORT int32_t LiContentsFindOffset(_LtContents *contents, LtNat32 id);
+LI_EXPORT _LtContents *LiPrimitiveGetContents(_LtPrimitive *primitive);
+LI_EXPORT LtStatus LiPrimitiveGetProperty(_LtPrimitive *primitive, LtNat32 id, LtData *value);
 
 namespace
 {
@@ -29,7 +28,7 @@ constexpr LtNat32 kPointArray = 11, kRealArray = 14;
 
 const double *PositionIn(void *contents, void *vertex)
 {
-    if (!contents || !vertex || !LiContentsFindOffset)
+    if (!contents || !vertex)
         return nullptr;
     const int32_t offset = LiContentsFindOffset(static_cast<_LtContents *>(contents), kPropPosition);
     return offset < 0 ? nullptr
@@ -302,7 +301,7 @@ LtStatus LiShadingEvalPatchColour(LtMaterial material, void *primitive, LtInt32 
     for (int i = 0; i < 3; ++i)
         g->Ng[i] = normal[i];
     g->transform = nullptr;
-    if (primitive && LiPrimitiveGetProperty) {
+    if (primitive) {
         LtData value{};
         status = LiPrimitiveGetProperty(static_cast<_LtPrimitive *>(primitive), kPropTransform, &value);
         if (!(status & 2))
@@ -311,14 +310,12 @@ LtStatus LiShadingEvalPatchColour(LtMaterial material, void *primitive, LtInt32 
     LtShader primitiveSpace = nullptr, materialSpace = nullptr;
     if (!(status & 2) && material->needsTextureCoordinates) {
         LtData value{};
-        if (primitive && LiPrimitiveGetProperty &&
+        if (primitive &&
             !(LiPrimitiveGetProperty(static_cast<_LtPrimitive *>(primitive), kPropTextureSpace, &value) & 2))
             primitiveSpace = static_cast<LtShader>(value.value.ptr);
         materialSpace = LiMaterialGetTextureSpace(material);
     }
-    void *contents = primitive && LiPrimitiveGetContents
-                         ? LiPrimitiveGetContents(static_cast<_LtPrimitive *>(primitive))
-                         : nullptr;
+    void *contents = primitive ? LiPrimitiveGetContents(static_cast<_LtPrimitive *>(primitive)) : nullptr;
 
     double s[kRlPatchMaxVertices] = {}, t[kRlPatchMaxVertices] = {};
     double normals[kRlPatchMaxVertices][3] = {}, positions[kRlPatchMaxVertices][3] = {};

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <new>
 
-// The geometry module's unit scaling, when it is present.
-LI_EXPORT LtFloat *LiUnitsLinearScale(LtFloat *value) __attribute__((weak));
-LI_EXPORT LtFloat *LiUnitsInverseLinearScale(LtFloat *value) __attribute__((weak));
+// The geometry module's unit scaling.
+LI_EXPORT LtFloat *LiUnitsLinearScale(LtFloat *value);
+LI_EXPORT LtFloat *LiUnitsInverseLinearScale(LtFloat *value);
 
 namespace
 {
@@ -160,7 +160,7 @@ void SetUpRadius(LtGenericLight light, RlLightRayData *d)
     }
     if (!(r < kUnbounded)) {
         r = kUnbounded;
-    } else if (LiUnitsInverseLinearScale) {
+    } else {
         LtFloat v = r;
         LiUnitsInverseLinearScale(&v);
         r = v;
@@ -681,7 +681,7 @@ LtStatus LiLightGenericRayDataCreate(LtGenericLight light, LtLightMedium medium,
     }
     d->normaliser = sum > 0 && std::isfinite(sum) ? 3.0 / sum : 0.0;
     LtFloat k = std::isfinite(medium->extinction) && medium->extinction > 0 ? medium->extinction : 0.0;
-    if (k > 0 && LiUnitsLinearScale)
+    if (k > 0)
         LiUnitsLinearScale(&k);
     d->extinction = k;
     d->previousIntegral = -1.0;

@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
-LI_EXPORT _LtMaterial *LiPrimitiveGetMaterial(_LtPrimitive *primitive) __attribute__((weak));
+LI_EXPORT _LtMaterial *LiPrimitiveGetMaterial(_LtPrimitive *primitive);
 
 namespace
 {
@@ -49,7 +49,7 @@ bool AsksPerSample(LtShader root)
 
 LtNat32 LiScanSampleMethod(_LtPrimitive *primitive)
 {
-    _LtMaterial *m = primitive && LiPrimitiveGetMaterial ? LiPrimitiveGetMaterial(primitive) : nullptr;
+    _LtMaterial *m = primitive ? LiPrimitiveGetMaterial(primitive) : nullptr;
     if (!m)
         return 0;
     // The material's own word: a material that needs ray tracing (the flag

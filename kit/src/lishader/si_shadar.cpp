@@ -9,26 +9,21 @@ struct _LtPrimitive;
 struct LtReference;
 struct _LtContents;
 
-// The primitive model's calls, when the geometry module is present.
-LI_EXPORT LtStatus LiPrimitiveGetBounds(_LtPrimitive *primitive, double *bounds) __attribute__((weak));
-LI_EXPORT LtNat32 LiPrimitiveGetShadowCast(_LtPrimitive *primitive) __attribute__((weak));
-LI_EXPORT LtStatus LiPrimitiveSetShadowCast(_LtPrimitive *primitive, LtNat32 casts) __attribute__((weak));
-LI_EXPORT LtStatus LiPolygonGetProperty(_LtPrimitive *primitive, void *polygon, LtNat32 id, LtData *value)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiVertexGetProperty(_LtPrimitive *primitive, void *vertex, LtNat32 id, LtData *value)
-    __attribute__((weak));
-LI_EXPORT LtReference *LiPrimitiveExpandBase(_LtPrimitive *primitive, _LtContents *contents, LtNat32 flags)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiPrimitiveReferenceDestroy(LtReference *ring, LtNat32 destroyPrimitives)
-    __attribute__((weak));
+// The primitive model's calls (the geometry module).
+LI_EXPORT LtStatus LiPrimitiveGetBounds(_LtPrimitive *primitive, double *bounds);
+LI_EXPORT LtNat32 LiPrimitiveGetShadowCast(_LtPrimitive *primitive);
+LI_EXPORT LtStatus LiPrimitiveSetShadowCast(_LtPrimitive *primitive, LtNat32 casts);
+LI_EXPORT LtStatus LiPolygonGetProperty(_LtPrimitive *primitive, void *polygon, LtNat32 id, LtData *value);
+LI_EXPORT LtStatus LiVertexGetProperty(_LtPrimitive *primitive, void *vertex, LtNat32 id, LtData *value);
+LI_EXPORT LtReference *LiPrimitiveExpandBase(_LtPrimitive *primitive, _LtContents *contents, LtNat32 flags);
+LI_EXPORT LtStatus LiPrimitiveReferenceDestroy(LtReference *ring, LtNat32 destroyPrimitives);
 struct _LtTransform;
-// The lamp's placing, when the transforms module is present.
-LI_EXPORT _LtTransform *LiPrimitiveGetTransform(_LtPrimitive *primitive) __attribute__((weak));
-LI_EXPORT LtStatus LiTransformPoint(double out[3], const double point[3], _LtTransform *transform)
-    __attribute__((weak));
-void *RlModelFirst(_LtPrimitive *primitive, LtNat32 firstId) __attribute__((weak));
-void *RlModelNext(_LtPrimitive *primitive, void *entity, LtNat32 nextId) __attribute__((weak));
-RlGenericReference *RlPolygonRing(_LtPrimitive *primitive, void *polygon) __attribute__((weak));
+// The lamp's placing (the transforms module).
+LI_EXPORT _LtTransform *LiPrimitiveGetTransform(_LtPrimitive *primitive);
+LI_EXPORT LtStatus LiTransformPoint(double out[3], const double point[3], _LtTransform *transform);
+void *RlModelFirst(_LtPrimitive *primitive, LtNat32 firstId);
+void *RlModelNext(_LtPrimitive *primitive, void *entity, LtNat32 nextId);
+RlGenericReference *RlPolygonRing(_LtPrimitive *primitive, void *polygon);
 
 namespace
 {
@@ -99,10 +94,6 @@ void AddPolygons(_LtPrimitive *p, AreaLight *light)
     }
 }
 
-bool ModelPresent()
-{
-    return LiPolygonGetProperty && LiVertexGetProperty && RlModelFirst && RlModelNext && RlPolygonRing;
-}
 
 } // namespace
 
@@ -112,12 +103,12 @@ LtStatus LiLightAreaShadowMapCreate(LtInt32 resolution, void *primitive, RlShado
         return kBad;
     *map = nullptr;
     auto *p = static_cast<_LtPrimitive *>(primitive);
-    if (!p || !ModelPresent())
+    if (!p)
         return kBad;
     // The light's polygons are those of the base primitives it expands to.
     AreaLight light;
     LtNat32 pieces = 1;
-    LtReference *expanded = LiPrimitiveExpandBase ? LiPrimitiveExpandBase(p, nullptr, 0) : nullptr;
+    LtReference *expanded = LiPrimitiveExpandBase(p, nullptr, 0);
     if (expanded) {
         pieces = 0;
         auto *ring = reinterpret_cast<RlGenericReference *>(expanded);
@@ -129,21 +120,20 @@ LtStatus LiLightAreaShadowMapCreate(LtInt32 resolution, void *primitive, RlShado
             }
             n = n->next;
         } while (n != ring->next && pieces < kLongestRing);
-        if (LiPrimitiveReferenceDestroy)
-            LiPrimitiveReferenceDestroy(expanded, 0);
+        LiPrimitiveReferenceDestroy(expanded, 0);
     } else {
         AddPolygons(p, &light);
     }
     if (light.polygons == 0)
-        return expanded || !LiPrimitiveExpandBase ? kBad : kNoMemory;
+        return expanded ? kBad : kNoMemory;
     double centre[3];
     if (RlModelFirst(p, kPolygons)) {
         for (int i = 0; i < 3; ++i)
             centre[i] = light.centreSum[i] / light.polygons;
         // The vertices are in the lamp's own space: its transform places
         // the centre in the scene the map is rendered from.
-        _LtTransform *placing = LiPrimitiveGetTransform ? LiPrimitiveGetTransform(p) : nullptr;
-        if (placing && LiTransformPoint) {
+        _LtTransform *placing = LiPrimitiveGetTransform(p);
+        if (placing) {
             double placed[3];
             if (LiTransformPoint(placed, centre, placing) != 0 || !std::isfinite(placed[0]) ||
                 !std::isfinite(placed[1]) || !std::isfinite(placed[2]))
@@ -154,19 +144,17 @@ LtStatus LiLightAreaShadowMapCreate(LtInt32 resolution, void *primitive, RlShado
         // A primitive that holds no polygons itself (they come from its
         // expansion) is centred in its box.
         double box[6];
-        if (!LiPrimitiveGetBounds || LiPrimitiveGetBounds(p, box) != 0)
+        if (LiPrimitiveGetBounds(p, box) != 0)
             return kBad;
         for (int i = 0; i < 3; ++i)
             centre[i] = 0.5 * (box[2 * i] + box[2 * i + 1]);
     }
     // The light's own surface must not shadow the light.
-    const LtNat32 casts = LiPrimitiveGetShadowCast ? LiPrimitiveGetShadowCast(p) : 1;
-    if (LiPrimitiveSetShadowCast)
-        LiPrimitiveSetShadowCast(p, 0);
+    const LtNat32 casts = LiPrimitiveGetShadowCast(p);
+    LiPrimitiveSetShadowCast(p, 0);
     RlShadowMap *m = nullptr;
     const LtStatus status = LiLightOmniShadowMapCreate(resolution, centre, &m);
-    if (LiPrimitiveSetShadowCast)
-        LiPrimitiveSetShadowCast(p, casts);
+    LiPrimitiveSetShadowCast(p, casts);
     if (status != 0 || !m)
         return status;
     m->mapType = kAreaMap;

@@ -15,17 +15,16 @@
 
 // The image module's services (a later module; each is used only when
 // present) and the area-table box routines of texture sampling.
-#define TX_WEAK __attribute__((weak))
-LI_EXPORT LtStatus LiImageDup(LtImage image, LtImage *copy) TX_WEAK;
-LI_EXPORT LtImage LiImageRead(const char *fileName) TX_WEAK;
-LI_EXPORT const char *RlImageGetName(LtImage image) TX_WEAK;
-LI_EXPORT LtStatus RlImageSetName(LtImage image, const char *name) TX_WEAK;
-LI_EXPORT LtNat32 RlImageGetPixelType(LtImage image) TX_WEAK;
-LI_EXPORT LtStatus RlImageSetPixelType(LtImage image, LtNat32 pixelType) TX_WEAK;
+LI_EXPORT LtStatus LiImageDup(LtImage image, LtImage *copy);
+LI_EXPORT LtImage LiImageRead(const char *fileName);
+// An image's name and pixel type: the image module does not keep them yet.
+LI_EXPORT const char *RlImageGetName(LtImage image) __attribute__((weak));
+LI_EXPORT LtStatus RlImageSetName(LtImage image, const char *name) __attribute__((weak));
+LI_EXPORT LtNat32 RlImageGetPixelType(LtImage image) __attribute__((weak));
+LI_EXPORT LtStatus RlImageSetPixelType(LtImage image, LtNat32 pixelType) __attribute__((weak));
 // Installs a new area table's box routines: the fixed-point ones when
 // fixedPoint is set, else the double-precision ones.
-LI_EXPORT void RlTextureBoxRoutinesInstall(RlTexture *texture, LtInt32 fixedPoint) TX_WEAK;
-#undef TX_WEAK
+LI_EXPORT void RlTextureBoxRoutinesInstall(RlTexture *texture, LtInt32 fixedPoint);
 
 namespace
 {
@@ -454,13 +453,11 @@ bool BuildStructure(RlTexture *t, LtNat32 pow2)
         bool fixed = true;
         for (LtInt32 k = 0; k < t->channels; ++k)
             fixed = fixed && last[k] <= kFixedPointTotal;
-        if (RlTextureBoxRoutinesInstall)
-            RlTextureBoxRoutinesInstall(t, fixed ? 1 : 0);
+        RlTextureBoxRoutinesInstall(t, fixed ? 1 : 0);
     } else {
         t->tableScale = 1.0 / texels;
         BuildTable<double>(t, static_cast<const float *>(t->baseData));
-        if (RlTextureBoxRoutinesInstall)
-            RlTextureBoxRoutinesInstall(t, 0);
+        RlTextureBoxRoutinesInstall(t, 0);
     }
     return true;
 }
@@ -739,8 +736,7 @@ RlTexture *LiTextureCreate(LtImage image, LtInt32 channels)
     if (t) {
         ListInsert(c, t);
         t->name = CopyText(RlImageGetName ? RlImageGetName(used) : nullptr);
-        if (LiImageDup)
-            LiImageDup(used, &t->sourceImage);
+        LiImageDup(used, &t->sourceImage);
         if (reduced)
             if (auto release = reinterpret_cast<RlImageReleaseFunc>(c->reducedImageReleaseHook))
                 release(reduced);
@@ -766,9 +762,9 @@ RlTexture *LiTextureRead(const char *name, LtInt32 channels)
     // A name that is there but is no regular file is not read; one that is
     // not there goes to the image reader, which searches the second path.
     if (found)
-        image = LiImageRead ? LiImageRead(found) : nullptr;
+        image = LiImageRead(found);
     else if (!rlshade::PathExists(name) || rlshade::IsRegularFile(name))
-        image = LiImageRead ? LiImageRead(name) : nullptr;
+        image = LiImageRead(name);
     LiDeallocate(found);
     RlTexture *t = nullptr;
     if (image) {

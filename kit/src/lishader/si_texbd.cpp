@@ -10,9 +10,9 @@
 #include <cmath>
 #include <vector>
 
-// The image module's duplicate and reader, when present.
-LI_EXPORT LtStatus LiImageDup(LtImage image, LtImage *copy) __attribute__((weak));
-LI_EXPORT LtImage LiImageRead(const char *fileName) __attribute__((weak));
+// The image module's duplicate and reader.
+LI_EXPORT LtStatus LiImageDup(LtImage image, LtImage *copy);
+LI_EXPORT LtImage LiImageRead(const char *fileName);
 
 namespace
 {
@@ -787,7 +787,7 @@ LtImage LiShaderGetImage(LtShader shader)
         LtImage source = texture ? texture->sourceImage : nullptr;
         if (source) {
             LtImage copy = nullptr;
-            return LiImageDup && LiImageDup(source, &copy) == 0 ? copy : nullptr;
+            return LiImageDup(source, &copy) == 0 ? copy : nullptr;
         }
     }
     found = 0;
@@ -795,12 +795,12 @@ LtImage LiShaderGetImage(LtShader shader)
     LiShaderGetPredefinedArg(shader, "shader image ptr", &value, &found);
     if (found && value.value.ptr) {
         LtImage copy = nullptr;
-        return LiImageDup && LiImageDup(static_cast<LtImage>(value.value.ptr), &copy) == 0 ? copy : nullptr;
+        return LiImageDup(static_cast<LtImage>(value.value.ptr), &copy) == 0 ? copy : nullptr;
     }
     found = 0;
     value = LtData{};
     LiShaderGetPredefinedArg(shader, "shader image file", &value, &found);
-    if (found && value.value.str && *value.value.str && LiImageRead)
+    if (found && value.value.str && *value.value.str)
         return LiImageRead(value.value.str);
     return nullptr;
 }

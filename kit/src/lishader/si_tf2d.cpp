@@ -15,9 +15,9 @@
 #include <cmath>
 #include <cstring>
 
-LI_EXPORT _LtTransform *LiTransformCopy(_LtTransform *transform) __attribute__((weak));
-LI_EXPORT LtStatus LiTransformDestroy(_LtTransform *transform) __attribute__((weak));
-LI_EXPORT LtStatus LiTransformGetMatrix(_LtTransform *transform, LtFloat matrix[16]) __attribute__((weak));
+LI_EXPORT _LtTransform *LiTransformCopy(_LtTransform *transform);
+LI_EXPORT LtStatus LiTransformDestroy(_LtTransform *transform);
+LI_EXPORT LtStatus LiTransformGetMatrix(_LtTransform *transform, LtFloat matrix[16]);
 
 namespace
 {
@@ -37,7 +37,7 @@ void Identity(double *m)
 
 void DropTransform(RlTextureSpace2DAffine *r)
 {
-    if (r->transform && LiTransformDestroy)
+    if (r->transform)
         LiTransformDestroy(r->transform);
     r->transform = nullptr;
 }
@@ -115,7 +115,7 @@ RlTextureSpace2DAffine *RlTextureSpace2DAffineCopy(const RlTextureSpace2DAffine 
     r->slot = slot;
     r->transform = nullptr;
     if (source->transform) {
-        r->transform = LiTransformCopy ? LiTransformCopy(source->transform) : nullptr;
+        r->transform = LiTransformCopy(source->transform);
         if (!r->transform) {
             RlTextureSpace2DAffineDestroy(r);
             return nullptr;
@@ -126,8 +126,7 @@ RlTextureSpace2DAffine *RlTextureSpace2DAffineCopy(const RlTextureSpace2DAffine 
 
 bool RlTextureSpace2DAffineSet(RlTextureSpace2DAffine *r, LtNat32 argument, const LtData *value)
 {
-    if (argument != kTransformArgument || value->type != LtTypeGenericPtr || !value->value.ptr ||
-        !LiTransformCopy)
+    if (argument != kTransformArgument || value->type != LtTypeGenericPtr || !value->value.ptr)
         return false;
     _LtTransform *copy = LiTransformCopy(static_cast<_LtTransform *>(value->value.ptr));
     if (!copy)
@@ -142,7 +141,7 @@ bool RlTextureSpace2DAffineGet(const RlTextureSpace2DAffine *r, LtNat32 argument
     if (argument != kTransformArgument)
         return false;
     value->type = LtTypeGenericPtr;
-    value->value.ptr = r->transform && LiTransformCopy ? LiTransformCopy(r->transform) : nullptr;
+    value->value.ptr = r->transform ? LiTransformCopy(r->transform) : nullptr;
     return true;
 }
 
@@ -167,7 +166,7 @@ LtStatus RlTextureSpace2DAffineReset(RlTextureSpace2DAffine *r)
     if (!r->transform)
         return 0;
     double m[16];
-    if (!LiTransformGetMatrix || (LiTransformGetMatrix(r->transform, m) & 2))
+    if ((LiTransformGetMatrix(r->transform, m) & 2))
         return 10;
     // Keep the upper-left 2 x 2 block and the s, t translation.
     double a[16];

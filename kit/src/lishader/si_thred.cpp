@@ -21,15 +21,14 @@
 #include <unordered_set>
 #include <vector>
 
-LI_EXPORT LtShader LiPrimitiveGetTextureSpace(_LtPrimitive *primitive) __attribute__((weak));
-LI_EXPORT _LtMaterial *LiPrimitiveGetMaterial(_LtPrimitive *primitive) __attribute__((weak));
-LI_EXPORT LtNat32 LiPrimitiveGetFlags(_LtPrimitive *primitive) __attribute__((weak));
-LI_EXPORT LtStatus LiPrimitiveGetProperty(_LtPrimitive *primitive, LtNat32 id, LtData *value)
-    __attribute__((weak));
+LI_EXPORT LtShader LiPrimitiveGetTextureSpace(_LtPrimitive *primitive);
+LI_EXPORT _LtMaterial *LiPrimitiveGetMaterial(_LtPrimitive *primitive);
+LI_EXPORT LtNat32 LiPrimitiveGetFlags(_LtPrimitive *primitive);
+LI_EXPORT LtStatus LiPrimitiveGetProperty(_LtPrimitive *primitive, LtNat32 id, LtData *value);
 struct LtReference;
-LI_EXPORT LtReference *LiPrimitiveListGet(void) __attribute__((weak));
-LI_EXPORT void *RlGeomKeyFind(LtNat32 key, LtNat32 kind) __attribute__((weak));
-LI_EXPORT LtNat32 RlShaderGetArgCount(LtShader shader) __attribute__((weak));
+LI_EXPORT LtReference *LiPrimitiveListGet(void);
+LI_EXPORT void *RlGeomKeyFind(LtNat32 key, LtNat32 kind);
+LI_EXPORT LtNat32 RlShaderGetArgCount(LtShader shader);
 
 namespace
 {
@@ -133,8 +132,7 @@ LtNat32 FlagWord(LtShader shader, LtNat32 word)
 
 LtNat32 ArgumentCount(LtShader shader)
 {
-    if (RlShaderGetArgCount)
-        return RlShaderGetArgCount(shader);
+    return RlShaderGetArgCount(shader);
     LtNat32 shaderClass = 0, count = 0;
     const char *name = nullptr;
     const char *const *names = nullptr;
@@ -186,7 +184,7 @@ struct Builder
         LtStatus status = 0;
         for (int slot : {kRlSlotColour, kRlSlotReflectance, kRlSlotTransparency, kRlSlotDisplacement})
             status |= Collect(m->slots[slot]);
-        status |= Collect(LiPrimitiveGetTextureSpace ? LiPrimitiveGetTextureSpace(primitive) : nullptr);
+        status |= Collect(LiPrimitiveGetTextureSpace(primitive));
         status |= Collect(m->slots[kRlSlotPipeline]);
         status |= Collect(m->slots[kRlSlotVertex]);
         for (LtShader s : m->overrides.slots)
@@ -222,7 +220,7 @@ struct Builder
             auto *primitive = static_cast<_LtPrimitive *>(at->data);
             if (!primitive)
                 continue;
-            if (_LtMaterial *m = LiPrimitiveGetMaterial ? LiPrimitiveGetMaterial(primitive) : nullptr) {
+            if (_LtMaterial *m = LiPrimitiveGetMaterial(primitive)) {
                 materialFlags |= m->needsRayTracing;
                 bool added = false;
                 if (LtStatus status = materials.Add(m, &added))
@@ -231,7 +229,7 @@ struct Builder
                     if (LtStatus status = CollectMaterial(primitive, m))
                         return status;
             }
-            const LtNat32 kind = LiPrimitiveGetFlags ? LiPrimitiveGetFlags(primitive) & 0xF : 0;
+            const LtNat32 kind = LiPrimitiveGetFlags(primitive) & 0xF;
             if (kind == kGroupKind || kind == kInstanceKind)
                 enter(NestedList(primitive));
         }
@@ -239,12 +237,11 @@ struct Builder
     }
 
     // The ring a group or instance holds in its nested-list property; none
-    // when it holds none, its key is stale, or the primitive model is absent.
+    // when it holds none or its key is stale.
     static RlGenericReference *NestedList(_LtPrimitive *primitive)
     {
         LtData nested{};
-        if (!LiPrimitiveGetProperty || !RlGeomKeyFind ||
-            (LiPrimitiveGetProperty(primitive, kNestedListProperty, &nested) & 2) || !nested.value.ptr)
+        if ((LiPrimitiveGetProperty(primitive, kNestedListProperty, &nested) & 2) || !nested.value.ptr)
             return nullptr;
         LtNat32 key = 0;
         std::memcpy(&key, nested.value.ptr, sizeof key);
@@ -339,8 +336,7 @@ LtStatus RlImageShaderTableBuild(void *record)
     Builder b;
     if (!b.materials.Made() || !b.shaders.Made())
         return kNoMemory;
-    LtStatus status =
-        b.Gather(reinterpret_cast<RlGenericReference *>(LiPrimitiveListGet ? LiPrimitiveListGet() : nullptr));
+    LtStatus status = b.Gather(reinterpret_cast<RlGenericReference *>(LiPrimitiveListGet()));
     table->materialFlags = b.materialFlags;
     for (LtShader s : {c->backgroundShader, c->foregroundShader, c->pipelineShader, c->vertexShader,
                        c->shadowMapPipelineShader})

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-// The noise service, when it is present.
-LI_EXPORT double LiNoise2(double x, double y) __attribute__((weak));
+// The noise service.
+LI_EXPORT double LiNoise2(double x, double y);
 
 double LiSmoothStep(double edge0, double edge1, double x)
 {
@@ -37,8 +37,7 @@ double LiRectWaveIntegration(double x0, double x1, double duty)
 
 double RlNoise2Perturb(double value, double x, double y, double frequency, double amplitude)
 {
-    if (LiNoise2)
-        value += (LiNoise2(x * frequency, y * frequency) - 0.5) * amplitude;
+    value += (LiNoise2(x * frequency, y * frequency) - 0.5) * amplitude;
     // A value that is not a number is not within [0, 1] either.
     if (!(value >= 0))
         return 0;

@@ -13,8 +13,8 @@
 #include <cstring>
 
 struct _LtTransform;
-LI_EXPORT _LtTransform *LiTransformCreate(void) __attribute__((weak));
-LI_EXPORT LtStatus LiTransformDestroy(_LtTransform *transform) __attribute__((weak));
+LI_EXPORT _LtTransform *LiTransformCreate(void);
+LI_EXPORT LtStatus LiTransformDestroy(_LtTransform *transform);
 
 namespace
 {
@@ -38,14 +38,14 @@ bool ModuleUp(LtNat32 module)
 // module is not there to make one.
 void *NewTransform()
 {
-    if (!LiTransformCreate || !ModuleUp(kTransformsModule))
+    if (!ModuleUp(kTransformsModule))
         return nullptr;
     return LiTransformCreate();
 }
 
 void FreeTransform(void *transform)
 {
-    if (transform && LiTransformDestroy)
+    if (transform)
         LiTransformDestroy(static_cast<_LtTransform *>(transform));
 }
 
