@@ -19,16 +19,6 @@
 #include <cstring>
 #include <initializer_list>
 
-// The OpenGL driver's pbuffers and target position (module 116).
-LI_EXPORT LtInt32 RlOGLDrvPbufferCreate(LtInt32 width, LtInt32 height, LtInt32 kind);
-LI_EXPORT LtStatus RlOGLDrvPbufferDestroy(LtInt32 identifier);
-LI_EXPORT LtStatus RlOGLDrvPbufferMakeCurrent(LtInt32 identifier);
-LI_EXPORT LtStatus RlOGLDrvPbufferRestore(void);
-LI_EXPORT LtStatus RlOGLDrvPbufferBindTexture(LtInt32 identifier);
-LI_EXPORT LtStatus RlOGLDrvPbufferReleaseTexture(LtInt32 identifier);
-LI_EXPORT LtInt32 RlOGLDrvPbufferIsValid(LtInt32 identifier);
-LI_EXPORT LtStatus LiOGLDrvContextGetPosition(LtInt32 *x, LtInt32 *y, LtInt32 *width, LtInt32 *height);
-
 // The kit calls of the light's view and of the primitive bounds.
 LI_EXPORT LtTransform LiPrimitiveGetTransform(_LtPrimitive *primitive);
 
