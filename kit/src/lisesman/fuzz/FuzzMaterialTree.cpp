@@ -29,7 +29,7 @@ bool Start()
         return false;
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-          shidxkit::ViewEntry, shidxkit::DriverEntry, LiEntrySessionManager})
+          shidxkit::ViewEntry, shidxkit::DriverEntry, LiEntryGeometry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0 || TestShaderDefineDefaults() != 0)

@@ -6,6 +6,7 @@
 // its lookups, so every table and file of one input is closed before the
 // next and no input sees another's texts.
 #include "../bench/BenchSessionKit.h"
+#include "ligeom.h"
 #include "sn_msgs.h"
 #include "sn_strng.h"
 
@@ -76,8 +77,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     static const std::string folder = Folder();
     if (LiSystemInitialise() != 0)
         std::abort();
-    for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                              benchkit::ViewEntry, benchkit::JpegEntry, LiEntrySessionManager})
+    for (LtEntryFunc entry :
+         {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, benchkit::ViewEntry,
+          benchkit::JpegEntry, LiEntryGeometry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             std::abort();
     if (LiSystemStart() != 0)

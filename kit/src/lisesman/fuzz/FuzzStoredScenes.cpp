@@ -3,6 +3,7 @@
 // ends in a tree or a clean failure, and a failed read leaves no entity
 // behind. The seeds are trees the kit's writer made in both forms.
 #include "FuzzByteStream.h"
+#include "ligeom.h"
 #include "liiomgr.h"
 #include "liobject.h"
 #include "limemman.h"
@@ -52,7 +53,7 @@ bool Start()
     if (LiSystemInitialise() != 0)
         return false;
     for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                              ViewEntry, JpegEntry, LiEntrySessionManager})
+                              ViewEntry, JpegEntry, LiEntryGeometry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     return LiSystemStart() == 0;
