@@ -480,15 +480,19 @@ std::string QuestionBox(Program &program, int guardSeconds)
 }
 
 // Exit by its key, and the box it asks with; "" when the program ends
-// without asking. The key is sent again while neither happens: on a loaded
-// display a key typed while a menu or bar still takes the focus may be lost
-// (as Program::Quit does).
+// without asking. A viewpoint just added opens its name for editing, and
+// while the name is edited its box keeps every Ctrl key, Exit's too: when
+// no box comes, Return ends the edit (the name stays as given) and Exit's
+// key goes again. Whether the edit box is open when the first key arrives
+// depends on how fast the program got there.
 std::string ExitAsking(Program &program, const std::string &window)
 {
     std::string box;
     for (int attempt = 0; attempt < 5 && box.empty() && program.Running(); ++attempt) {
+        if (attempt > 0)
+            Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", "Return"});
         Xdo({"windowfocus", "--sync", window, "key", "--clearmodifiers", "ctrl+q"});
-        box = QuestionBox(program, 30);
+        box = QuestionBox(program, attempt == 0 ? 10 : 30);
     }
     return box;
 }
