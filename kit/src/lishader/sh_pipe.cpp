@@ -500,7 +500,10 @@ LtStatus LiPipelineEnd(RlShaderGlobals *g, const double *state)
     }
     g->ds = state[6];
     g->dt = state[7];
-    g->facing = static_cast<LtNat32>(state[8]);
+    // The state comes back from the caller: a facing word out of range (or
+    // not a number) is no facing at all.
+    const double facing = state[8];
+    g->facing = facing >= 0 && facing < 4294967296.0 ? static_cast<LtNat32>(facing) : 0;
     return 0;
 }
 

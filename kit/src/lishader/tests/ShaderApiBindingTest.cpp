@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
@@ -315,6 +316,18 @@ TEST_F(ShaderApiBindingTest, ProceduresAnswerNothingAndLeaveTheValueAlone)
     EXPECT_EQ(g->dt, 0.5);
     EXPECT_EQ(g->dPds[0], 3.0);
     EXPECT_EQ((program.Get<std::array<double, 9>>(state)), saved);
+
+    // A state whose facing word is out of range, or not a number, puts
+    // back no facing.
+    for (double facing : {1e300, -1.0, std::nan("")}) {
+        g->facing = 1;
+        std::array<double, 9> bad = saved;
+        bad[8] = facing;
+        EXPECT_EQ(
+            program.Call("LiPipelineEnd", {VmWord(globals.value.n32), VmWord(program.Put(bad))}, &result),
+            0u);
+        EXPECT_EQ(g->facing, 0u) << facing;
+    }
 }
 
 TEST_F(ShaderApiBindingTest, BadWordsAreRefusedAndChangeNothing)
