@@ -17,6 +17,8 @@
 #include "sn_icon.h"
 #include "sn_notfy.h"
 #include "sn_store.h"
+#include "sn_light.h"
+#include "sn_prim.h"
 #include "sn_updat.h"
 #include "sn_vars.h"
 
@@ -25,11 +27,7 @@
 
 LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 group, LtNat32 key, void *value);
 
-// Services of neighbouring components, there when they are linked in: the
-// kit's default light studio, the primitives' change notice and shadow
-// switch.
-LI_EXPORT LtEntity RlLightDefaultStudio() __attribute__((weak));
-LI_EXPORT LtStatus RlPrimitiveRingNotify(LtReference *ring, LtNat32 bits) __attribute__((weak));
+// The primitives' shadow switch, there when the geometry module is linked in.
 LI_EXPORT LtStatus LiPrimitiveSetShadowCast(LtPrimitive primitive, LtNat32 on) __attribute__((weak));
 LI_EXPORT void *RlRadiosityDefaultRefinement();
 
@@ -674,7 +672,7 @@ LtStatus SceneryRing(SceneryRecord *r, LtData *out)
     if (r->ring) {
         if (changes & kChildrenChanged)
             DropRing(r);
-        else if ((changes & kPlacementChanged) && RlPrimitiveRingNotify)
+        else if (changes & kPlacementChanged)
             RlPrimitiveRingNotify(r->ring, 4);
     }
     r->flags &= ~(kChildrenChanged | kPlacementChanged);
@@ -1077,7 +1075,7 @@ LtEntity MakeScene(const char *name, const char *studio, const char *scenery)
     LtEntity scene = RlSceneEntityCreate(name);
     if (!scene)
         return nullptr;
-    if (LtEntity source = RlLightDefaultStudio ? RlLightDefaultStudio() : nullptr)
+    if (LtEntity source = RlLightDefaultStudio())
         if (!BindRole(scene, RlEntityCopy(source, studio, 0))) {
             RlEntityDestroy(scene, kPartlyMade);
             return nullptr;

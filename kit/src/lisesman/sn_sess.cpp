@@ -20,6 +20,7 @@
 #include "sn_store.h"
 #include "sn_strng.h"
 #include "sn_utils.h"
+#include "sn_updat.h"
 #include "sn_vars.h"
 
 #include <algorithm>
@@ -36,7 +37,6 @@ LI_EXPORT LtNat32 RlArchiveRootGetFlags(LtEntity entity);
 LI_EXPORT int RlArchiveAnyProtected();
 LI_EXPORT LtStatus RlArchiveRootMarkModified(LtEntity entity);
 LI_EXPORT LtStatus RlReferencesPropagate(LtEntity entity);
-LI_EXPORT LtNat32 RlEntityUpdate(LtEntity entity, LtNat32 flags) __attribute__((weak));
 struct _LtView;
 LI_EXPORT LtStatus LiViewDestroy(_LtView *view) __attribute__((weak));
 LI_EXPORT LtStatus LiUnitsGetArg(LtNat32 units, LtNat32 argument, LtNat32 reserved, LtData *value)
@@ -1573,7 +1573,7 @@ int RlEntityCheckChanged(RlEntityWatch *watch, int *result)
         return 0;
     LtNat32 stamp = 1;
     if (watch->entity)
-        stamp = RlEntityUpdate ? RlEntityUpdate(watch->entity, 0) : RlEntityTreeChangeStamp();
+        stamp = RlEntityUpdate(watch->entity, 0, nullptr);
     int answer;
     if (watch->lastStamp < stamp) {
         answer = watch->lastStamp == 0 ? 1 : 2;

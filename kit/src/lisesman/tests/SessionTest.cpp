@@ -8,6 +8,7 @@
 #include "FakeGeometry.h"
 #include "SessionManagerFixture.h"
 #include "sn_entty.h"
+#include "sn_light.h"
 #include "sn_ref.h"
 #include "sn_scene.h"
 #include "sn_sess.h"
@@ -437,6 +438,28 @@ TEST_F(Sessions, ReplacingTheCurrentSceneFreesTheOneTheSessionHeld)
     RlEntityDestroy(kept, 0x40000001);
     RlEntityDestroy(folder, 0x40000001);
     ASSERT_EQ(LiEntityDestroy(a), 0u);
+    EXPECT_EQ(RlEntityLiveCount(), before);
+}
+
+// A session's scene holds a copy of the kit's default light studio, under
+// the name given, beside its new scenery.
+TEST_F(Sessions, ASessionsSceneHoldsACopyOfTheDefaultLightStudio)
+{
+    // The light classes' start step makes the default studio.
+    ASSERT_EQ(RlLightClassStart(), 0u);
+    ASSERT_NE(RlLightDefaultStudio(), nullptr);
+    const LtNat32 before = RlEntityLiveCount();
+    LtEntity scene = RlSessionSceneCreate("Lit", "Lit studio", "Lit scenery");
+    ASSERT_NE(scene, nullptr);
+    std::vector<std::string> children;
+    LtEntityRef list = nullptr;
+    LiEntityGetChildren(scene, nullptr, 0, &list);
+    for (LtEntityRef c = list; c; c = c->next)
+        children.push_back(RlEntityGetName(c->entity));
+    LiEntityRefDestroy(list);
+    std::sort(children.begin(), children.end());
+    EXPECT_EQ(children, (std::vector<std::string>{"Lit scenery", "Lit studio"}));
+    RlEntityDestroy(scene, 0x40000001);
     EXPECT_EQ(RlEntityLiveCount(), before);
 }
 
