@@ -550,10 +550,13 @@ TEST_F(Sessions, ChangeMarkingAndWatching)
     EXPECT_EQ(result, 1) << "first look";
     EXPECT_EQ(RlEntityCheckChanged(&watch, &result), 0);
     EXPECT_EQ(result, 0);
+    // The watch reads the entity's own update stamp: a change stamp the
+    // tree moves on to elsewhere is no change of this entity.
+    const LtNat32 seen = watch.lastStamp;
     RlEntityTreeSetChangeStamp(12);
-    EXPECT_EQ(RlEntityCheckChanged(&watch, &result), 1);
-    EXPECT_EQ(result, 2) << "changed since";
-    EXPECT_EQ(watch.lastStamp, 12u);
+    EXPECT_EQ(RlEntityCheckChanged(&watch, &result), 0);
+    EXPECT_EQ(result, 0) << "the tree's stamp alone";
+    EXPECT_EQ(watch.lastStamp, seen);
     RlEntityWatch none{nullptr, 0};
     EXPECT_EQ(RlEntityCheckChanged(&none, &result), 1);
     EXPECT_EQ(result, 1);
