@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 
 #include "driver/LcNvNavigator.h"
@@ -82,6 +83,7 @@ int LcOmThumbnailCtrlBar::Create(LcOmFrame *frame, unsigned id)
     m_thumbnail->show();
     m_delay_timer = new QTimer(this);
     m_delay_timer->setSingleShot(true);
+    m_delay_timer->setTimerType(Qt::PreciseTimer);
     m_delay_timer->setInterval(int(kResizeDelayMs));
     QObject::connect(m_delay_timer, &QTimer::timeout, this, [this] {
         if (m_capture_pending)
@@ -166,6 +168,13 @@ void LcOmThumbnailCtrlBar::CaptureImage()
     const bool mainTakesInput = (!main || main->isEnabled()) && !QApplication::activeModalWidget();
     if (!HasDelayExpired() || !m_thumbnail->isVisible() || !mainTakesInput) {
         m_capture_pending = 1;
+        // The delay's timer may end before the delay has passed by the
+        // bar's clock: it waits for the rest, or the request would stand
+        // until some event woke the idle update.
+        if (!HasDelayExpired() && m_delay_timer) {
+            const std::int64_t left = kResizeDelayMs - (Now() - m_delay_start);
+            m_delay_timer->start(int(std::clamp<std::int64_t>(left, 1, kResizeDelayMs)));
+        }
         return;
     }
     m_thumbnail->SetAspectRatio(m_lock_aspect ? MainAspectRatio() : 0.0);

@@ -272,6 +272,32 @@ TEST_F(ThumbnailBar, ResizingDrawsNothingUntilTheDelayHasPassedSinceTheLastResiz
     EXPECT_EQ(Thumb()->GetCaptureCount(), before + 1);
 }
 
+// The delay's timer runs on the real clock and the bar checks its own: a
+// tick that comes before the bar's delay has passed waits for the rest, so
+// the capture comes without any other event to wake the idle update (the
+// loop here never blocks, so nothing else asks).
+TEST_F(ThumbnailBar, ATimerTickBeforeTheDelayHasPassedWaitsForTheRestAndThenDraws)
+{
+    QTimer *timer = nullptr;
+    for (QTimer *child : Plan()->findChildren<QTimer *>())
+        if (child->isSingleShot() && child->interval() == int(LcOmThumbnailCtrlBar::kResizeDelayMs))
+            timer = child;
+    ASSERT_NE(timer, nullptr);
+    int ticks = 0;
+    QObject::connect(timer, &QTimer::timeout, timer, [&ticks] { ++ticks; });
+    const int before = Thumb()->GetCaptureCount();
+    Plan()->GetClient()->resize(Plan()->GetClient()->width() + 20, Plan()->GetClient()->height() + 10);
+    ASSERT_EQ(Plan()->IsCapturePending(), 1);
+    // The bar's clock stands still while the timer ticks.
+    ASSERT_TRUE(WaitFor([&] { return ticks >= 1; }));
+    EXPECT_EQ(Plan()->IsCapturePending(), 1);
+    EXPECT_EQ(Thumb()->GetCaptureCount(), before);
+    m_now += LcOmThumbnailCtrlBar::kResizeDelayMs;
+    ASSERT_TRUE(WaitFor([&] { return Plan()->IsCapturePending() == 0; }));
+    EXPECT_EQ(Thumb()->GetCaptureCount(), before + 1);
+    EXPECT_EQ(Thumb()->GetImage().size(), Thumb()->size());
+}
+
 TEST_F(ThumbnailBar, ACaptureWhoseFrameIsRefusedStaysPendingAndALaterFrameDrawsIt)
 {
     const int before = Thumb()->GetCaptureCount();
