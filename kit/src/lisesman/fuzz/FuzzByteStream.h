@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../../liiomgr/fuzz/FuzzInput.h"
+#include "liobject.h"
 #include "lisesman.h"
 #include "lisystem.h"
 #include "ss_entry.h"
@@ -58,4 +59,31 @@ inline LtStatus FuzzStandInAnswer(LtNat32 number, const char *name, LtNat32 quer
     entry.initialise = FuzzStandInReady;
     entry.name = name;
     return RlModuleEntryAnswer(entry, query, answer);
+}
+
+// The view module and the JPEG driver, which the session manager needs
+// installed, as entries that only answer the module protocol.
+inline LtStatus FuzzViewStandIn(LtNat32 query, LtData *answer)
+{
+    return FuzzStandInAnswer(9, "liview", query, answer);
+}
+
+inline LtStatus FuzzJpegStandIn(LtNat32 query, LtData *answer)
+{
+    return FuzzStandInAnswer(79, "lidrvjpg", query, answer);
+}
+
+// Reads the input past its first skip bytes as a bare object stream: read
+// gets the stream once its header has been read.
+template <class Read>
+void FuzzReadBareStream(const uint8_t *data, size_t size, size_t skip, Read read)
+{
+    if (size < skip)
+        return;
+    std::vector<unsigned char> bytes(data + skip, data + size);
+    RlObjectStream *r = RlObjectStreamCreate(kObjectStreamRead);
+    RlObjectStreamSetMemory(r, bytes.data(), static_cast<LtNat32>(bytes.size()), false);
+    if (RlObjectStreamHeader(r) == 0)
+        read(r);
+    RlObjectStreamClose(r, false);
 }

@@ -157,10 +157,7 @@ void ReadBare(const uint8_t *data, size_t size)
     RlEntityTableRecord table{};
     if (RlEntityTableInitialise(&table) != 0)
         std::abort();
-    std::vector<unsigned char> bytes(data + 2, data + size);
-    RlObjectStream *r = RlObjectStreamCreate(kObjectStreamRead);
-    RlObjectStreamSetMemory(r, bytes.data(), static_cast<LtNat32>(bytes.size()), false);
-    if (RlObjectStreamHeader(r) == 0) {
+    FuzzReadBareStream(data, size, 2, [&](RlObjectStream *r) {
         RlEntityTableRead(&table, data[1] & 1, r);
         // Whatever was kept is whole: a path-valued entry has its path.
         LtNat32 key = 0;
@@ -174,8 +171,7 @@ void ReadBare(const uint8_t *data, size_t size)
             if (RlRenderMethodRead(&slot, r) & 2)
                 break;
         RlRenderMethodClear(&slot);
-    }
-    RlObjectStreamClose(r, false);
+    });
     RlEntityTableDestroy(&table, 1, 1);
 }
 

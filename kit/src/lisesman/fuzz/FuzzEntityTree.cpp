@@ -108,33 +108,6 @@ void BoxTagFree(RlArchiveValue *record)
     record->value = nullptr;
 }
 
-LtStatus Ready()
-{
-    return 0;
-}
-
-// The view module and the JPEG driver, which the session manager needs
-// installed, as entries that only answer the module protocol.
-LtStatus StandIn(LtNat32 number, const char *name, LtNat32 query, LtData *answer)
-{
-    RlModuleEntry entry{};
-    entry.interfaceVersion = {LtTypeNat32, 8};
-    entry.number = {LtTypeNat32, number};
-    entry.initialise = Ready;
-    entry.name = name;
-    return RlModuleEntryAnswer(entry, query, answer);
-}
-
-LtStatus ViewEntry(LtNat32 query, LtData *answer)
-{
-    return StandIn(9, "liview", query, answer);
-}
-
-LtStatus JpegEntry(LtNat32 query, LtData *answer)
-{
-    return StandIn(79, "lidrvjpg", query, answer);
-}
-
 bool Start()
 {
     // The drivers the seeds' views name: the null driver and a window.
@@ -142,8 +115,8 @@ bool Start()
     if (LiSystemInitialise() != 0)
         return false;
     for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                              ViewEntry, JpegEntry, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
-                              FakeNeighbourModulesEntry, LiEntrySessionManager})
+                              FuzzViewStandIn, FuzzJpegStandIn, LiEntryGeometry, LiEntryTransforms,
+                              LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)

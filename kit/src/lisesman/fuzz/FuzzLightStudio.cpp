@@ -37,33 +37,6 @@
 namespace
 {
 
-LtStatus Ready()
-{
-    return 0;
-}
-
-// The view module and the JPEG driver, which the session manager needs
-// installed, as entries that only answer the module protocol.
-LtStatus StandIn(LtNat32 number, const char *name, LtNat32 query, LtData *answer)
-{
-    RlModuleEntry entry{};
-    entry.interfaceVersion = {LtTypeNat32, 8};
-    entry.number = {LtTypeNat32, number};
-    entry.initialise = Ready;
-    entry.name = name;
-    return RlModuleEntryAnswer(entry, query, answer);
-}
-
-LtStatus ViewEntry(LtNat32 query, LtData *answer)
-{
-    return StandIn(9, "liview", query, answer);
-}
-
-LtStatus JpegEntry(LtNat32 query, LtData *answer)
-{
-    return StandIn(79, "lidrvjpg", query, answer);
-}
-
 LtData Value(LtNat32 type, double x, double y = 0, double z = 0)
 {
     LtData d{};
@@ -146,8 +119,8 @@ bool Start()
         return false;
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-          LiEntryObject, LiEntryIOManager, ViewEntry, JpegEntry, LiEntryGeometry, LiEntryTransforms,
-          LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
+          LiEntryObject, LiEntryIOManager, FuzzViewStandIn, FuzzJpegStandIn, LiEntryGeometry,
+          LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)

@@ -8,6 +8,7 @@
 #include "FakeEntityClasses.h"
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
+#include "FuzzByteStream.h"
 #include "FakeMaterials.h"
 #include "FakeSessionViews.h"
 #include "LcTagIntShader.h"
@@ -30,33 +31,6 @@
 namespace
 {
 
-LtStatus Ready()
-{
-    return 0;
-}
-
-// The view module and the JPEG driver, which the session manager needs
-// installed, as entries that only answer the module protocol.
-LtStatus StandIn(LtNat32 number, const char *name, LtNat32 query, LtData *answer)
-{
-    RlModuleEntry entry{};
-    entry.interfaceVersion = {LtTypeNat32, 8};
-    entry.number = {LtTypeNat32, number};
-    entry.initialise = Ready;
-    entry.name = name;
-    return RlModuleEntryAnswer(entry, query, answer);
-}
-
-LtStatus ViewEntry(LtNat32 query, LtData *answer)
-{
-    return StandIn(9, "liview", query, answer);
-}
-
-LtStatus JpegEntry(LtNat32 query, LtData *answer)
-{
-    return StandIn(79, "lidrvjpg", query, answer);
-}
-
 void Prototypes()
 {
     LtData at{}, to{};
@@ -76,8 +50,8 @@ bool Start()
         return false;
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-          LiEntryObject, LiEntryIOManager, ViewEntry, JpegEntry, LiEntryGeometry, LiEntryTransforms,
-          LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
+          LiEntryObject, LiEntryIOManager, FuzzViewStandIn, FuzzJpegStandIn, LiEntryGeometry,
+          LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)

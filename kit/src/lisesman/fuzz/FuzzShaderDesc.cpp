@@ -48,18 +48,6 @@ const char kIndex[] = "IDENT \"descriptions\"\n"
                       "925 8 \"area proxy\" SHADER\n"
                       "926 925 \"area shader\" SH-LIGHT value=8\n";
 
-// The view module and the JPEG driver, which the session manager needs
-// installed.
-LtStatus ViewEntry(LtNat32 query, LtData *answer)
-{
-    return FuzzStandInAnswer(9, "liview", query, answer);
-}
-
-LtStatus JpegEntry(LtNat32 query, LtData *answer)
-{
-    return FuzzStandInAnswer(79, "lidrvjpg", query, answer);
-}
-
 void WriteSeeds(const char *folder)
 {
     for (const auto &[version, name] :
@@ -110,7 +98,7 @@ bool Start()
     if (LiSystemInitialise() != 0)
         return false;
     for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
-                              LiEntryRLAIO, LiEntryObject, LiEntryIOManager, ViewEntry, JpegEntry,
+                              LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FuzzViewStandIn, FuzzJpegStandIn,
                               LiEntryGeometry, LiEntryTransforms, LiEntryPolygons, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
@@ -137,10 +125,7 @@ bool Start()
 
 void ReadBare(const uint8_t *data, size_t size)
 {
-    std::vector<unsigned char> bytes(data + 1, data + size);
-    RlObjectStream *r = RlObjectStreamCreate(kObjectStreamRead);
-    RlObjectStreamSetMemory(r, bytes.data(), static_cast<LtNat32>(bytes.size()), false);
-    if (RlObjectStreamHeader(r) == 0) {
+    FuzzReadBareStream(data, size, 1, [&](RlObjectStream *r) {
         LtShaderDesc d = nullptr;
         const LtStatus status = RlShaderDescRead(nullptr, r, &d);
         if ((status & 2) && d)
@@ -153,8 +138,7 @@ void ReadBare(const uint8_t *data, size_t size)
                 LiShaderDestroy(render);
             RlShaderDescDestroy(d, 1);
         }
-    }
-    RlObjectStreamClose(r, false);
+    });
 }
 
 } // namespace

@@ -21,39 +21,12 @@
 namespace
 {
 
-LtStatus Ready()
-{
-    return 0;
-}
-
-// The view module and the JPEG driver, which the session manager needs
-// installed, as entries that only answer the module protocol.
-LtStatus StandIn(LtNat32 number, const char *name, LtNat32 query, LtData *answer)
-{
-    RlModuleEntry entry{};
-    entry.interfaceVersion = {LtTypeNat32, 8};
-    entry.number = {LtTypeNat32, number};
-    entry.initialise = Ready;
-    entry.name = name;
-    return RlModuleEntryAnswer(entry, query, answer);
-}
-
-LtStatus ViewEntry(LtNat32 query, LtData *answer)
-{
-    return StandIn(9, "liview", query, answer);
-}
-
-LtStatus JpegEntry(LtNat32 query, LtData *answer)
-{
-    return StandIn(79, "lidrvjpg", query, answer);
-}
-
 bool Start()
 {
     if (LiSystemInitialise() != 0)
         return false;
     for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                              ViewEntry, JpegEntry, LiEntryGeometry, LiEntrySessionManager})
+                              FuzzViewStandIn, FuzzJpegStandIn, LiEntryGeometry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     return LiSystemStart() == 0;

@@ -81,19 +81,13 @@ void WriteSeeds(const char *folder)
     LiEntityDestroy(folderEntity);
 }
 
-// The view module, which the session manager needs installed.
-LtStatus ViewEntry(LtNat32 query, LtData *answer)
-{
-    return FuzzStandInAnswer(9, "liview", query, answer);
-}
-
 bool Start()
 {
     if (LiSystemInitialise() != 0)
         return false;
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-          ViewEntry, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
+          FuzzViewStandIn, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
           FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
@@ -106,10 +100,7 @@ bool Start()
 
 void ReadBare(const uint8_t *data, size_t size)
 {
-    std::vector<unsigned char> bytes(data + 1, data + size);
-    RlObjectStream *r = RlObjectStreamCreate(kObjectStreamRead);
-    RlObjectStreamSetMemory(r, bytes.data(), static_cast<LtNat32>(bytes.size()), false);
-    if (RlObjectStreamHeader(r) == 0) {
+    FuzzReadBareStream(data, size, 1, [&](RlObjectStream *r) {
         void *list = nullptr;
         const LtStatus status = RlUserDataListRead(&list, r);
         // A failed read keeps nothing.
@@ -122,8 +113,7 @@ void ReadBare(const uint8_t *data, size_t size)
         RlUserDataListCopy(list, &copy);
         RlUserDataListUpdate(&copy, nullptr, 0, nullptr);
         RlUserDataListUpdate(&list, nullptr, 0, nullptr);
-    }
-    RlObjectStreamClose(r, false);
+    });
 }
 
 } // namespace

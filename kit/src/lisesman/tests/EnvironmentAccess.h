@@ -60,3 +60,51 @@ struct EnvironmentAccess
             EXPECT_NEAR(got[i], want[i], 1e-12) << i;
     }
 };
+
+// The entities, images and current session a test makes, given back in
+// reverse order of making by DestroyMade, which also checks that no
+// environment record is left.
+struct EnvironmentEntities : EnvironmentAccess
+{
+    LtEntity Make(const char *prototype, const char *name = "env")
+    {
+        LtEntity e = LiEntityCreateEnvironment(name, LiInterfaceCreate(0x8C000A, prototype));
+        EXPECT_NE(e, nullptr) << prototype;
+        made.push_back(e);
+        return e;
+    }
+    // A current session whose current view shows the bounds.
+    LtEntity UseView(const double bounds[6])
+    {
+        if (!m_session) {
+            m_session = RlSessionCreate("session", nullptr);
+            EXPECT_NE(m_session, nullptr);
+            EXPECT_EQ(RlSessionSetCurrent(m_session), 0u);
+        }
+        LtEntity view = FakeSessionViewCreate("view", bounds);
+        EXPECT_NE(view, nullptr);
+        made.push_back(view);
+        RlSessionRecordOf(m_session)->currentView = view;
+        return view;
+    }
+    void DestroyMade()
+    {
+        if (m_session) {
+            RlSessionRecordOf(m_session)->currentView = nullptr;
+            RlSessionSetCurrent(nullptr);
+        }
+        for (auto it = made.rbegin(); it != made.rend(); ++it)
+            RlEntityDestroy(*it, 0x40000000);
+        made.clear();
+        if (m_session)
+            RlEntityDestroy(m_session, 0x40000000);
+        m_session = nullptr;
+        for (LtImage image : images)
+            LiImageDestroy(image);
+        images.clear();
+        EXPECT_EQ(RlEnvironmentRecordCount(), 0u);
+    }
+    LtEntity m_session = nullptr;
+    std::vector<LtEntity> made;
+    std::vector<LtImage> images;
+};

@@ -76,7 +76,7 @@ void FixedSeeds(LtNat32, LtNat32 *seeds)
         seeds[i] = 0x5EED0000u + i * 0x9E3779B9u;
 }
 
-class Environments : public ::testing::Test, public EnvironmentAccess
+class Environments : public ::testing::Test, public EnvironmentEntities
 {
 protected:
     void SetUp() override
@@ -101,17 +101,7 @@ protected:
     int m_primitivesBefore = LivePrimitiveCount();
     void TearDown() override
     {
-        if (m_session) {
-            RlSessionRecordOf(m_session)->currentView = nullptr;
-            RlSessionSetCurrent(nullptr);
-        }
-        for (auto it = made.rbegin(); it != made.rend(); ++it)
-            RlEntityDestroy(*it, 0x40000000);
-        if (m_session)
-            RlEntityDestroy(m_session, 0x40000000);
-        for (LtImage image : images)
-            LiImageDestroy(image);
-        EXPECT_EQ(RlEnvironmentRecordCount(), 0u);
+        DestroyMade();
         if (g_rlRegistry)
             LiSystemTerminate();
         EXPECT_EQ(FakeShadersLive(), m_shadersBefore) << "every shader and material given back";
@@ -124,35 +114,11 @@ protected:
         FakeSessionViewsReset();
         FakeShaderIndexClear();
     }
-    LtEntity Make(const char *prototype, const char *name = "env")
-    {
-        LtEntity e = LiEntityCreateEnvironment(name, LiInterfaceCreate(0x8C000A, prototype));
-        EXPECT_NE(e, nullptr) << prototype;
-        made.push_back(e);
-        return e;
-    }
-    // A current session whose current view shows the bounds.
-    LtEntity UseView(const double bounds[6])
-    {
-        if (!m_session) {
-            m_session = RlSessionCreate("session", nullptr);
-            EXPECT_NE(m_session, nullptr);
-            EXPECT_EQ(RlSessionSetCurrent(m_session), 0u);
-        }
-        LtEntity view = FakeSessionViewCreate("view", bounds);
-        EXPECT_NE(view, nullptr);
-        made.push_back(view);
-        RlSessionRecordOf(m_session)->currentView = view;
-        return view;
-    }
-    LtEntity m_session = nullptr;
     LtImage Image(LtNat32 size = 2)
     {
         images.push_back(FakeImageCreate(size, size, 24));
         return images.back();
     }
-    std::vector<LtEntity> made;
-    std::vector<LtImage> images;
 };
 
 // The shading services' records come from a free list that does not fail

@@ -84,9 +84,10 @@ LtData Point(double x, double y, double z)
     return d;
 }
 
-class Environments : public ShadingSessionTest, public EnvironmentAccess
+class Environments : public ShadingSessionTest, public EnvironmentEntities
 {
 protected:
+    using EnvironmentEntities::Make;
     void SetUp() override
     {
         ShadingSessionTest::SetUp();
@@ -97,17 +98,7 @@ protected:
     int m_primitivesBefore = LivePrimitiveCount(), m_mapsBefore = KitEnvironmentsLive();
     void TearDown() override
     {
-        if (m_session) {
-            RlSessionRecordOf(m_session)->currentView = nullptr;
-            RlSessionSetCurrent(nullptr);
-        }
-        for (auto it = made.rbegin(); it != made.rend(); ++it)
-            RlEntityDestroy(*it, 0x40000000);
-        if (m_session)
-            RlEntityDestroy(m_session, 0x40000000);
-        for (LtImage image : images)
-            LiImageDestroy(image);
-        EXPECT_EQ(RlEnvironmentRecordCount(), 0u);
+        DestroyMade();
         EXPECT_EQ(KitEnvironmentsLive(), m_mapsBefore) << "every environment map given back";
         ShadingSessionTest::TearDown();
         EXPECT_EQ(FakeSessionViews().live, 0) << "every description given back";
@@ -117,28 +108,6 @@ protected:
         FakeSessionViewsReset();
         FakeShaderIndexClear();
     }
-    LtEntity Make(const char *prototype, const char *name = "env")
-    {
-        LtEntity e = LiEntityCreateEnvironment(name, LiInterfaceCreate(0x8C000A, prototype));
-        EXPECT_NE(e, nullptr) << prototype;
-        made.push_back(e);
-        return e;
-    }
-    // A current session whose current view shows the bounds.
-    LtEntity UseView(const double bounds[6])
-    {
-        if (!m_session) {
-            m_session = RlSessionCreate("session", nullptr);
-            EXPECT_NE(m_session, nullptr);
-            EXPECT_EQ(RlSessionSetCurrent(m_session), 0u);
-        }
-        LtEntity view = FakeSessionViewCreate("view", bounds);
-        EXPECT_NE(view, nullptr);
-        made.push_back(view);
-        RlSessionRecordOf(m_session)->currentView = view;
-        return view;
-    }
-    LtEntity m_session = nullptr;
     // A size x size kit image of one grey.
     LtImage Image(LtNat32 size = 2, unsigned char grey = 0)
     {
@@ -166,8 +135,6 @@ protected:
         }
         return out;
     }
-    std::vector<LtEntity> made;
-    std::vector<LtImage> images;
 };
 
 TEST_F(Environments, AnEnvironmentAnswersItsClassesAndIndex)
