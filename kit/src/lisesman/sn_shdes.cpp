@@ -19,6 +19,7 @@
 #include "LcUnknownElement.h"
 #include "LcValueRing.h"
 #include "lishaddb.h"
+#include "lidriver.h"
 #include "liobject.h"
 #include "sn_api.h"
 #include "sn_bind.h"
@@ -801,6 +802,42 @@ LtStatus RlShaderDescQueryArg(LtEntity entity, LtShaderDesc d, LtNat32 index, Lt
     if (!(index & 0xFFFF) && query == kQuerySwitch && value)
         return Switch(entity, d, value->value.n16);
     return kRefused;
+}
+
+LtStatus RlShaderDescReloadImage(LtEntity, LtShaderDesc d, LtNat32 mode)
+{
+    if (!d || !d->shader)
+        return kRefused;
+    LtData held{};
+    if (LtStatus status = LiShaderGetArg(d->shader, "image", &held))
+        return status;
+    if (held.value.ptr && (mode & 0x2))
+        return 0;
+    LtData file{};
+    if (LtStatus status = LiShaderGetArg(d->shader, "file name", &file))
+        return status;
+    if (file.type != LtTypeString || !file.value.str || !*file.value.str)
+        return kRefused;
+    LtImage image = LiImageRead(file.value.str);
+    if (!image)
+        return kRefused;
+    LtData value{};
+    value.type = LtTypeGenericPtr;
+    value.value.ptr = image;
+    if (LtStatus status = LiShaderSetArg(d->shader, "image", &value)) {
+        LiImageDestroy(image);
+        return status;
+    }
+    if (held.value.ptr)
+        LiImageDestroy(static_cast<LtImage>(held.value.ptr));
+    if (!(mode & 0x1)) {
+        LtData empty{};
+        empty.type = LtTypeString;
+        empty.value.str = "";
+        if (LtStatus status = LiShaderSetArg(d->shader, "file name", &empty))
+            return status;
+    }
+    return 0;
 }
 
 LtStatus RlShaderDescAction(LtEntity entity, LtShaderDesc d, LtNat32 action, void *arguments)

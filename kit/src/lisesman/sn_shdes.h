@@ -116,3 +116,9 @@ LI_EXPORT LtStatus RlShaderDescTerminate() SN_SHDES_CALLED;
 
 #undef SN_SHDES_CALLED
 #undef RL_SHDES_WEAK
+
+// Reads the image a shader's "file name" argument names into its "image"
+// argument, giving back the image held before. Mode 0x2 keeps an image
+// already held; mode 0x1 keeps the file name, which is emptied otherwise.
+// 0x20000012 for a missing or empty name or an image that cannot be read.
+LI_EXPORT LtStatus RlShaderDescReloadImage(LtEntity entity, LtShaderDesc description, LtNat32 mode);

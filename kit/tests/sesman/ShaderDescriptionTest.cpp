@@ -4,7 +4,9 @@
 // damaged streams refused exactly.
 #include "TestShaders.h"
 #include "dr_drivr.h"
+#include "lidriver.h"
 #include "lidrvjpg.h"
+#include "limemman.h"
 #include "ligeom.h"
 #include "liitface.h"
 #include "liobject.h"
@@ -27,7 +29,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -463,6 +467,174 @@ TEST_F(ShaderDescriptionStreams, StoredCountsAndTheHeaderWordAreChecked)
         if (d)
             RlShaderDescDestroy(d, 1);
     }
+}
+
+// A description reloads the image its shader's "file name" names into the
+// shader's "image" argument, read by the driver module through the JPEG
+// driver: the image held before is given back, mode 0x2 keeps it, mode 0x1
+// keeps the name, and a name that reads no image is refused.
+constexpr LtNat32 kColour = 0x50001, kPlainColourIndex = 20;
+constexpr LtStatus kRefusedImage = 0x20000012;
+
+class ShaderDescImage : public ShaderDescriptions
+{
+protected:
+    void SetUp() override
+    {
+        ShaderDescriptions::SetUp();
+        if (HasFatalFailure())
+            return;
+        char pattern[] = "/tmp/kit-shdes-image-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_folder = pattern;
+        WriteJpeg(m_folder + "/grey.jpg", 4, 90);
+        WriteJpeg(m_folder + "/wide.jpg", 8, 200);
+        std::ofstream(m_folder + "/damaged.jpg", std::ios::binary) << "\xFF\xD8 not a picture";
+    }
+    void TearDown() override
+    {
+        Release();
+        std::system(("rm -rf '" + m_folder + "'").c_str());
+        ShaderDescriptions::TearDown();
+    }
+    void Release()
+    {
+        if (m_desc) {
+            // The image argument holds an image of the test's: given back
+            // here, the description then destroys its shader.
+            LtShader shader = RlShaderDescGetShader(m_desc);
+            LtData held{};
+            if (LiShaderGetArg(shader, "image", &held) == 0 && held.value.ptr) {
+                LtData none{};
+                none.type = LtTypeGenericPtr;
+                LiShaderSetArg(shader, "image", &none);
+                LiImageDestroy(static_cast<LtImage>(held.value.ptr));
+            }
+            RlShaderDescDestroy(m_desc, 1);
+            m_desc = nullptr;
+        }
+    }
+    // A size x size JPEG file of one grey, coded by the kit's JPEG driver.
+    static void WriteJpeg(const std::string &path, LtNat32 size, unsigned char grey)
+    {
+        LtImage image = LiImageCreate();
+        ASSERT_NE(image, nullptr);
+        image->width = image->height = size;
+        ASSERT_EQ(LiImageAllocateData(image), 0u);
+        std::memset(image->data, grey, size_t{image->stride} * image->height);
+        void *bytes = nullptr;
+        LtNat32 length = 0;
+        ASSERT_EQ(LiDriverJPGCompress(image, &bytes, &length), 0u);
+        std::ofstream(path, std::ios::binary)
+            .write(static_cast<const char *>(bytes), std::streamsize(length));
+        LiDeallocate(bytes);
+        LiImageDestroy(image);
+    }
+    LtShaderDesc Describe(const char *name)
+    {
+        Release();
+        LtShader shader = LiShaderCreate(kColour, name);
+        EXPECT_NE(shader, nullptr) << name;
+        if (!shader)
+            return nullptr;
+        // The shipped index has no entry for an image colour: the
+        // description takes the plain colour's number, which the reload
+        // never reads.
+        m_desc = RlShaderDescCreate(shader, kPlainColourIndex);
+        EXPECT_NE(m_desc, nullptr) << name;
+        if (!m_desc)
+            LiShaderDestroy(shader);
+        return m_desc;
+    }
+    void SetName(const std::string &name)
+    {
+        LtData value{};
+        value.type = LtTypeString;
+        value.value.str = name.c_str();
+        ASSERT_EQ(LiShaderSetArg(RlShaderDescGetShader(m_desc), "file name", &value), 0u);
+    }
+    std::string Name() const
+    {
+        LtData value{};
+        EXPECT_EQ(LiShaderGetArg(RlShaderDescGetShader(m_desc), "file name", &value), 0u);
+        return value.value.str ? value.value.str : "";
+    }
+    LtImage Held() const
+    {
+        LtData value{};
+        EXPECT_EQ(LiShaderGetArg(RlShaderDescGetShader(m_desc), "image", &value), 0u);
+        return static_cast<LtImage>(value.value.ptr);
+    }
+    std::string m_folder;
+    LtShaderDesc m_desc = nullptr;
+};
+
+TEST_F(ShaderDescImage, TheNamedImageIsReadIntoTheImageArgumentByMode)
+{
+    const struct
+    {
+        LtNat32 mode;
+        bool keepsName;
+    } cases[] = {{0, false}, {1, true}, {2, false}, {3, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_NE(Describe("wrapped image"), nullptr);
+        const std::string file = m_folder + "/grey.jpg";
+        SetName(file);
+        ASSERT_EQ(RlShaderDescReloadImage(nullptr, m_desc, c.mode), 0u);
+        LtImage image = Held();
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->width, 4u);
+        EXPECT_EQ(image->height, 4u);
+        EXPECT_NEAR(static_cast<const unsigned char *>(image->data)[0], 90, 2);
+        EXPECT_EQ(Name(), c.keepsName ? file : "");
+    }
+}
+
+TEST_F(ShaderDescImage, AHeldImageIsReplacedUnlessModeTwoKeepsIt)
+{
+    ASSERT_NE(Describe("wrapped image"), nullptr);
+    SetName(m_folder + "/grey.jpg");
+    ASSERT_EQ(RlShaderDescReloadImage(nullptr, m_desc, 0), 0u);
+    LtImage first = Held();
+    ASSERT_NE(first, nullptr);
+    // Mode 0x2 with an image held changes nothing, the new name included.
+    SetName(m_folder + "/wide.jpg");
+    EXPECT_EQ(RlShaderDescReloadImage(nullptr, m_desc, 2), 0u);
+    EXPECT_EQ(Held(), first);
+    EXPECT_EQ(Name(), m_folder + "/wide.jpg");
+    // Without it the new file replaces the image, and the old one is given
+    // back (the sanitized build reports a leak otherwise).
+    EXPECT_EQ(RlShaderDescReloadImage(nullptr, m_desc, 0), 0u);
+    ASSERT_NE(Held(), nullptr);
+    EXPECT_EQ(Held()->width, 8u);
+    EXPECT_NEAR(static_cast<const unsigned char *>(Held()->data)[0], 200, 2);
+}
+
+TEST_F(ShaderDescImage, ANameThatReadsNoImageIsRefusedAndTheHeldImageStays)
+{
+    ASSERT_NE(Describe("wrapped image"), nullptr);
+    SetName(m_folder + "/grey.jpg");
+    ASSERT_EQ(RlShaderDescReloadImage(nullptr, m_desc, 0), 0u);
+    LtImage held = Held();
+    for (const std::string &name :
+         {std::string(), m_folder + "/missing.jpg", m_folder + "/damaged.jpg", m_folder}) {
+        SCOPED_TRACE(name);
+        SetName(name);
+        EXPECT_EQ(RlShaderDescReloadImage(nullptr, m_desc, 0), kRefusedImage);
+        EXPECT_EQ(Held(), held);
+        EXPECT_EQ(Name(), name);
+    }
+    EXPECT_EQ(RlShaderDescReloadImage(nullptr, nullptr, 0), kRefusedImage);
+}
+
+TEST_F(ShaderDescImage, AShaderWithoutAnImageArgumentAnswersTheArgumentsStatus)
+{
+    ASSERT_NE(Describe("plain"), nullptr);
+    LtData probe{};
+    const LtStatus missing = LiShaderGetArg(RlShaderDescGetShader(m_desc), "image", &probe);
+    ASSERT_NE(missing, 0u);
+    EXPECT_EQ(RlShaderDescReloadImage(nullptr, m_desc, 0), missing);
 }
 
 } // namespace
