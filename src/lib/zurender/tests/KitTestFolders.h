@@ -11,6 +11,7 @@
 #include "string/LcUWideStringBuffer.h"
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 class LcOwVistrelElementKitAccess
@@ -62,4 +63,22 @@ inline unsigned StartKit()
     LcUWideStringBuffer dir;
     LcOwResource::GetTessalyDir(&dir);
     return LcOwVistrelElementKitAccess::Initialise(dir.GetString());
+}
+
+// Runs body in a child with the kit started as the module starts it over a
+// fresh plug-in folder, and stopped after; the text body gave back, or why
+// it could not run.
+inline std::string RunWithKit(const std::function<std::string()> &body)
+{
+    KitFolders folders;
+    if (!folders.Ready())
+        return "no data library";
+    return RunInChild([&] {
+        folders.Enter();
+        if (StartKit() != 0)
+            return std::string("no start");
+        const std::string text = body();
+        LcOwVistrelElementKitAccess::Terminate();
+        return text;
+    });
 }
