@@ -6,6 +6,7 @@
 #include "ZurenderTestSupport.h"
 
 #include "element/LcOwVistrelElement.h"
+#include "lishaddb.h"
 #include "plugindb/LcOpDB.h"
 #include "resource/LcOwResource.h"
 #include "string/LcUWideStringBuffer.h"
@@ -81,4 +82,13 @@ inline std::string RunWithKit(const std::function<std::string()> &body)
         LcOwVistrelElementKitAccess::Terminate();
         return text;
     });
+}
+
+// The kit's name of shader; "(none)" for no shader.
+inline std::string ShaderName(LtShader shader)
+{
+    const char *name = nullptr;
+    if (shader)
+        LiShaderEnquire(shader, nullptr, &name, nullptr, nullptr);
+    return shader ? (name ? name : "?") : "(none)";
 }
