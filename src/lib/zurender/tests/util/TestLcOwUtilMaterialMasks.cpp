@@ -137,7 +137,10 @@ TEST(LcOwUtilMaskTest, VertexColoursKeepTheDiffuseColourOutOfTheMaterial)
 {
     const std::string answer = RunWithKit([] {
         ZuglMaterial *gl = GlMaterial();
-        std::string text = ShaderName(LiShaderCreate(kRlColourClass, "base"));
+        LtShader base = LiShaderCreate(kRlColourClass, "base");
+        std::string text = ShaderName(base);
+        if (base)
+            LiShaderDestroy(base);
         for (int vertexColours : {1, 0}) {
             LtMaterial target = LiMaterialCreate();
             LiMaterialSetShaderByPrototype(target, kRlColourClass, "wrapped image");
