@@ -271,7 +271,7 @@ TEST(LcOwLightConvertTest, SpotLightsAimAlongTheirDirectionWithTwiceTheCutOff)
          4,
          1.0,
          {1, 2.6, 3.8},
-         28.647889756541161},
+         28.64788975654116},
     };
     std::vector<Conversion> conversions;
     for (const Case &c : cases)
@@ -288,8 +288,11 @@ TEST(LcOwLightConvertTest, SpotLightsAimAlongTheirDirectionWithTwiceTheCutOff)
         ExpectTriple(r.colour, 0, 0.6, 0.8, 1e-12, "colour");
         ExpectTriple(r.location, c.position[0], c.position[1], c.position[2], 0, "location");
         ExpectTriple(r.to, c.to[0], c.to[1], c.to[2], 1e-15, "to");
-        EXPECT_DOUBLE_EQ(r.cone, c.cone);
+        EXPECT_EQ(r.cone, c.cone);
         EXPECT_EQ(r.shadows, 1u);
+        // The model's direction comes back as to - location.
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(r.to[k] - r.location[k], c.direction[k], 1e-15) << k;
     }
 }
 
