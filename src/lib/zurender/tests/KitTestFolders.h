@@ -6,11 +6,13 @@
 #include "ZurenderTestSupport.h"
 
 #include "element/LcOwVistrelElement.h"
+#include "lishaddb.h"
 #include "plugindb/LcOpDB.h"
 #include "resource/LcOwResource.h"
 #include "string/LcUWideStringBuffer.h"
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 class LcOwVistrelElementKitAccess
@@ -62,4 +64,31 @@ inline unsigned StartKit()
     LcUWideStringBuffer dir;
     LcOwResource::GetTessalyDir(&dir);
     return LcOwVistrelElementKitAccess::Initialise(dir.GetString());
+}
+
+// Runs body in a child with the kit started as the module starts it over a
+// fresh plug-in folder, and stopped after; the text body gave back, or why
+// it could not run.
+inline std::string RunWithKit(const std::function<std::string()> &body)
+{
+    KitFolders folders;
+    if (!folders.Ready())
+        return "no data library";
+    return RunInChild([&] {
+        folders.Enter();
+        if (StartKit() != 0)
+            return std::string("no start");
+        const std::string text = body();
+        LcOwVistrelElementKitAccess::Terminate();
+        return text;
+    });
+}
+
+// The kit's name of shader; "(none)" for no shader.
+inline std::string ShaderName(LtShader shader)
+{
+    const char *name = nullptr;
+    if (shader)
+        LiShaderEnquire(shader, nullptr, &name, nullptr, nullptr);
+    return shader ? (name ? name : "?") : "(none)";
 }

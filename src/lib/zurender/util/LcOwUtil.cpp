@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -273,14 +274,11 @@ unsigned LcOwUtil::UpdateShader(_LtShader *source, _LtShader *destination, int s
     if (!testOnly) {
         // The kit's list is overwritten by the next comparison: copy the
         // names first.
-        std::string differing[64];
-        const LtNat32 n = count < 64 ? count : 64;
-        for (LtNat32 i = 0; i < n; ++i)
-            differing[i] = names[i];
-        for (LtNat32 i = 0; i < n; ++i) {
+        const std::vector<std::string> differing(names, names + count);
+        for (const std::string &name : differing) {
             LtData value{};
-            if (LiShaderGetArg(source, differing[i].c_str(), &value) == 0)
-                LiShaderSetArg(destination, differing[i].c_str(), &value);
+            if (LiShaderGetArg(source, name.c_str(), &value) == 0)
+                LiShaderSetArg(destination, name.c_str(), &value);
         }
     }
     return result;

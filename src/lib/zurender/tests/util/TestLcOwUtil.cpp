@@ -58,16 +58,9 @@ std::string Colour(LtShader shader, const char *argument)
 // Runs body with the kit started in a child; its text, or why it could not run.
 std::string WithKit(const std::function<std::string()> &body)
 {
-    KitFolders folders;
-    if (!folders.Ready())
-        return "no data library";
-    return RunInChild([&] {
-        folders.Enter();
+    return RunWithKit([&] {
         LcOwUtil::Initialise();
-        if (StartKit() != 0)
-            return std::string("no start");
         const std::string text = body();
-        LcOwVistrelElementKitAccess::Terminate();
         LcOwUtil::Terminate();
         return text;
     });
