@@ -545,10 +545,12 @@ TEST_F(ReviewInTheView, RedlinesDrawnOnAChosenSavedViewpointAreKeptByItAndSaved)
         bool strokes; // a freehand stroke is one segment or more
         bool clicks;  // drawn by a click at each end, not a drag
         QPoint from, to;
+        QPoint last; // a cloud's third corner, before the right click that closes it
     } kinds[] = {
-        {"p", LcOpKernelTool::eREDLINE_PEN, false, true, false, {30, 30}, {150, 90}},
-        {"l", LcOpKernelTool::eREDLINE_LINE, false, false, true, {30, 120}, {160, 130}},
-        {"e", LcOpKernelTool::eREDLINE_ELLIPSE, true, false, false, {200, 40}, {300, 110}},
+        {"p", LcOpKernelTool::eREDLINE_PEN, false, true, false, {30, 30}, {150, 90}, {}},
+        {"l", LcOpKernelTool::eREDLINE_LINE, false, false, true, {30, 120}, {160, 130}, {}},
+        {"e", LcOpKernelTool::eREDLINE_ELLIPSE, true, false, false, {200, 40}, {300, 110}, {}},
+        {"c", LcOpKernelTool::eREDLINE_CLOUD, false, false, true, {200, 150}, {300, 160}, {250, 220}},
     };
     int count = 0;
     for (const auto &k : kinds) {
@@ -558,6 +560,10 @@ TEST_F(ReviewInTheView, RedlinesDrawnOnAChosenSavedViewpointAreKeptByItAndSaved)
         if (k.clicks) {
             ClickInView(k.from);
             ClickInView(k.to);
+            if (k.tool == LcOpKernelTool::eREDLINE_CLOUD) {
+                ClickInView(k.last);
+                ClickInView(k.last, 3);
+            }
         } else {
             DragInView(k.from, k.to);
         }
@@ -569,8 +575,11 @@ TEST_F(ReviewInTheView, RedlinesDrawnOnAChosenSavedViewpointAreKeptByItAndSaved)
         } else {
             EXPECT_EQ(added, 1);
         }
-        for (int i = count; i < shown->m_redlines.Size(); ++i)
+        for (int i = count; i < shown->m_redlines.Size(); ++i) {
             EXPECT_EQ(dynamic_cast<const LcOpRedlineEllipse *>(shown->m_redlines[i]) != nullptr, k.ellipse);
+            EXPECT_EQ(shown->m_redlines[i]->GetType() == LcOpRedline::eRL_CLOUD,
+                      k.tool == LcOpKernelTool::eREDLINE_CLOUD);
+        }
         count = shown->m_redlines.Size();
     }
     EXPECT_NE(ViewShot("drawn.png"), before) << "the redlines do not show";
