@@ -1,12 +1,14 @@
 // The image record's fields as the other modules exchange them
 // (LtImageFields of the IO manager): the archive form, the shading
 // services' bakes and the OpenGL renderer's textures make and read kit
-// images through these three calls, without the image record's layout.
+// images through these calls, without the image record's layout.
 //
-// The row offset is the image's stride in bytes, the format its kind, the
-// sampling type its sampling and the samples its axis table. Setting the
-// fields leaves the pixels alone: a caller that changes the size allocates
-// them again (LiImageAllocateData).
+// The row offset is the image's stride in bytes, the format its kind (the
+// pixel type the shading services read: 0 to 2 byte pixels, 3 float RGB),
+// the sampling type its sampling and the samples its axis table. Setting
+// the fields leaves the pixels alone: a caller that changes the size
+// allocates them again (LiImageAllocateData). The name (a read image's
+// file name) is the record's own, shared textures are found by it.
 #include "dr_image.h"
 
 #include "liiomgr.h"
@@ -17,6 +19,11 @@
 void *RlImageGetPixelBuffer(LtImage image)
 {
     return image && RlImageFind(image) ? image->data : nullptr;
+}
+
+const char *RlImageGetName(LtImage image)
+{
+    return image && RlImageFind(image) ? image->name : nullptr;
 }
 
 LtStatus RlImageGetFields(LtImage image, LtImageFields *f)

@@ -76,6 +76,9 @@ LI_EXPORT LtStatus LiImageAllocateData(LtImage image);
 LI_EXPORT LtStatus LiImageDeallocateData(LtImage image);
 // A deep copy with its own pixels, name and axis table, and no attributes.
 LI_EXPORT LtStatus LiImageDup(LtImage image, LtImage *out);
+// The image's name (a read image's file name), none for an image without
+// one or one this thread's image list does not hold.
+LI_EXPORT const char *RlImageGetName(LtImage image);
 LI_EXPORT LtStatus LiImageSetDepth(LtImage image, LtNat32 depth);
 LI_EXPORT LtStatus LiImageSetArchiveFmtDepth(LtImage image, LtNat32 depth);
 // Adds or replaces the named attribute: a text value is copied, an array

@@ -20,9 +20,8 @@
 
 LI_EXPORT LtStatus LiImageDup(LtImage image, LtImage *copy);
 LI_EXPORT LtImage LiImageRead(const char *fileName);
-// An image's name and pixel type: the image module does not keep them yet.
-LI_EXPORT const char *RlImageGetName(LtImage image) __attribute__((weak));
-LI_EXPORT LtNat32 RlImageGetPixelType(LtImage image) __attribute__((weak));
+// An image's name (its pixel type is the format of its fields).
+LI_EXPORT const char *RlImageGetName(LtImage image);
 
 namespace
 {
@@ -76,7 +75,7 @@ void Post(LtStatus status, LtNat32 message, const char *text = nullptr, bool wit
 
 const char *NameOf(LtImage image)
 {
-    return image && RlImageGetName ? RlImageGetName(image) : nullptr;
+    return image ? RlImageGetName(image) : nullptr;
 }
 
 char *CopyText(const std::string &text)
@@ -137,7 +136,7 @@ bool PixelsOf(LtImage image, Pixels &out)
     out.width = f.width;
     out.height = f.height;
     out.pixelBytes = f.bitsPerPixel / 8;
-    out.floats = RlImageGetPixelType && RlImageGetPixelType(image) == 3;
+    out.floats = f.format == 3;
     // Float pixels are whole floats: one (grey) or at least three channels.
     if (out.floats && out.pixelBytes != 4 && out.pixelBytes < 12)
         return false;

@@ -23,9 +23,8 @@ LI_EXPORT LtStatus LiPolygonGetProperty(_LtPrimitive *primitive, void *polygon, 
 // The image module's services (a later module; each is used only when
 // present).
 LI_EXPORT LtImage LiImageRead(const char *fileName) __attribute__((weak));
-LI_EXPORT const char *RlImageGetName(LtImage image) __attribute__((weak));
-LI_EXPORT LtNat32 RlImageGetPixelType(LtImage image) __attribute__((weak));
-LI_EXPORT LtStatus RlImageSetPixelType(LtImage image, LtNat32 pixelType) __attribute__((weak));
+// An image's name (its pixel type is the format of its fields).
+LI_EXPORT const char *RlImageGetName(LtImage image);
 // The view module's services that rendering a cube uses; the pushed view
 // is the current one until it is popped.
 struct _LtView;
@@ -138,7 +137,7 @@ ImageView View(LtImage image)
     if (!image || !RlImageGetFields || RlImageGetFields(image, &f) != 0)
         return v;
     v.width = f.width, v.height = f.height;
-    v.pixelType = RlImageGetPixelType ? RlImageGetPixelType(image) : 0;
+    v.pixelType = f.format;
     v.pixelBytes = (f.bitsPerPixel + 7) / 8;
     v.pixels =
         RlImageGetPixelBuffer ? static_cast<const unsigned char *>(RlImageGetPixelBuffer(image)) : nullptr;
@@ -200,13 +199,13 @@ public:
         const ImageView v = View(image);
         if (v.width <= kLargestEdge && v.height <= kLargestEdge)
             return image;
-        Post(kWarning, kDiagOversized, RlImageGetName ? RlImageGetName(image) : nullptr, true);
+        Post(kWarning, kDiagOversized, RlImageGetName(image), true);
         auto reduce = reinterpret_cast<RlImageReduceFunc>(m_context ? m_context->imageReduceHook : nullptr);
         LtImage copy = reduce ? reduce(image, 1) : nullptr;
         if (!copy)
             return required ? nullptr : image;
         m_copies.push_back(copy);
-        Post(kWarning, kDiagReduced, RlImageGetName ? RlImageGetName(copy) : nullptr, true);
+        Post(kWarning, kDiagReduced, RlImageGetName(copy), true);
         if (reduced)
             *reduced = true;
         return copy;
@@ -428,11 +427,8 @@ bool SplitCross(LtImage image, LtImage *faces)
         RlImageGetFields(out, &fields);
         fields.width = fields.height = face;
         fields.bitsPerPixel = outBytes * 8;
+        fields.format = floats ? 3 : 1;
         RlImageSetFields(out, &fields);
-        if (floats && RlImageSetPixelType)
-            RlImageSetPixelType(out, 3);
-        else if (RlImageSetPixelType)
-            RlImageSetPixelType(out, 1);
         if (LiImageAllocateData(out) != 0 || !RlImageGetPixelBuffer(out))
             return false;
         auto *dst = static_cast<unsigned char *>(RlImageGetPixelBuffer(out));
@@ -485,7 +481,7 @@ bool BuildSingle(RlShadingContext *c, RlEnvironmentMap *m, LtImage image, LtInt3
             if (reduced)
                 Post(kWarning, kDiagReducedFailed);
             else
-                Post(kWarning, kDiagOversized, RlImageGetName ? RlImageGetName(image) : nullptr, true);
+                Post(kWarning, kDiagOversized, RlImageGetName(image), true);
         }
         return false;
     }

@@ -17,11 +17,8 @@
 // present) and the area-table box routines of texture sampling.
 LI_EXPORT LtStatus LiImageDup(LtImage image, LtImage *copy);
 LI_EXPORT LtImage LiImageRead(const char *fileName);
-// An image's name and pixel type: the image module does not keep them yet.
-LI_EXPORT const char *RlImageGetName(LtImage image) __attribute__((weak));
-LI_EXPORT LtStatus RlImageSetName(LtImage image, const char *name) __attribute__((weak));
-LI_EXPORT LtNat32 RlImageGetPixelType(LtImage image) __attribute__((weak));
-LI_EXPORT LtStatus RlImageSetPixelType(LtImage image, LtNat32 pixelType) __attribute__((weak));
+// An image's name (its pixel type is the format of its fields).
+LI_EXPORT const char *RlImageGetName(LtImage image);
 // Installs a new area table's box routines: the fixed-point ones when
 // fixedPoint is set, else the double-precision ones.
 LI_EXPORT void RlTextureBoxRoutinesInstall(RlTexture *texture, LtInt32 fixedPoint);
@@ -690,15 +687,15 @@ RlTexture *LiTextureCreate(LtImage image, LtInt32 channels)
         return nullptr;
     RlShadingContext *c = Context();
     ListLock lock(c);
-    const char *name = RlImageGetName ? RlImageGetName(image) : nullptr;
-    const LtNat32 pixelType = RlImageGetPixelType ? RlImageGetPixelType(image) : 0;
+    const char *name = RlImageGetName(image);
+    LtImageFields fields{};
+    const LtNat32 pixelType = RlImageGetFields && RlImageGetFields(image, &fields) == 0 ? fields.format : 0;
     if (name)
         if (RlTexture *shared = Lookup(c, name, channels, StorageFor(pixelType, c), 0))
             return shared;
     const LtData text = RlDataText(name);
     LiProgress(kProgressBegin, &text);
     Post(kNote, kDiagBuildBegin);
-    LtImageFields fields{};
     if (!RlImageGetFields || RlImageGetFields(image, &fields) != 0)
         return nullptr;
     LtImage used = image, reduced = nullptr;
@@ -709,12 +706,12 @@ RlTexture *LiTextureCreate(LtImage image, LtInt32 channels)
             if (!reduced)
                 return nullptr;
             used = reduced;
-            Post(kWarning, kDiagReduced, RlImageGetName ? RlImageGetName(reduced) : nullptr, true);
+            Post(kWarning, kDiagReduced, RlImageGetName(reduced), true);
             if (RlImageGetFields(used, &fields) != 0)
                 fields = {};
         }
     }
-    const LtNat32 usedType = RlImageGetPixelType ? RlImageGetPixelType(used) : 0;
+    const LtNat32 usedType = fields.format;
     const void *pixels = RlImageGetPixelBuffer ? RlImageGetPixelBuffer(used) : nullptr;
     // The pixel buffer must hold width × height pixels of the image's own
     // size, and the texture's channels are taken from its components.
@@ -735,7 +732,7 @@ RlTexture *LiTextureCreate(LtImage image, LtInt32 channels)
     LiProgress(kProgressEnd, nullptr);
     if (t) {
         ListInsert(c, t);
-        t->name = CopyText(RlImageGetName ? RlImageGetName(used) : nullptr);
+        t->name = CopyText(RlImageGetName(used));
         LiImageDup(used, &t->sourceImage);
         if (reduced)
             if (auto release = reinterpret_cast<RlImageReleaseFunc>(c->reducedImageReleaseHook))
@@ -860,9 +857,9 @@ LtImage RlTextureMakeImage(RlTexture *t, LtNat32 width, LtNat32 height)
     RlImageGetFields(image, &f);
     f.width = width, f.height = height;
     f.bitsPerPixel = LtNat32(t->channels) * (IsFloat(t) ? 32 : 8);
+    if (IsFloat(t))
+        f.format = 3;
     RlImageSetFields(image, &f);
-    if (IsFloat(t) && RlImageSetPixelType)
-        RlImageSetPixelType(image, 3);
     if (LiImageAllocateData(image) != 0 || !RlImageGetPixelBuffer(image)) {
         LiImageDestroy(image);
         return nullptr;

@@ -399,26 +399,6 @@ const char *RlImageGetName(LtImage image)
     return image && !image->name.empty() ? image->name.c_str() : nullptr;
 }
 
-LtStatus RlImageSetName(LtImage image, const char *name)
-{
-    if (!image)
-        return 0x20000012;
-    image->name = name ? name : "";
-    return 0;
-}
-
-LtNat32 RlImageGetPixelType(LtImage image)
-{
-    return image ? image->pixelType : 0;
-}
-
-LtStatus RlImageSetPixelType(LtImage image, LtNat32 pixelType)
-{
-    if (!image)
-        return 0x20000012;
-    image->pixelType = pixelType;
-    return 0;
-}
 
 LtStatus LiImageDup(LtImage image, LtImage *copy)
 {

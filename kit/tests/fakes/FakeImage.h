@@ -17,6 +17,8 @@ struct _LtImage
     LtNat32 width = 0, height = 0, bitsPerPixel = 24;
     std::vector<unsigned char> pixels;
     LtNat32 xOffset = 0, yOffset = 0, rowOffset = 0, xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    // The format is the pixel type: 0 to 2 byte components, 3 float
+    // components.
     LtNat32 format = 0, samplingType = 1;
     std::vector<float> samples;
     // Named attributes in the order set; string values point into `texts`.
@@ -24,10 +26,8 @@ struct _LtImage
     std::list<std::string> texts;
     // Whether pixel data was allocated (a 0x0 image has none).
     bool hasData = false;
-    // The image's name (a read image's file name) and its pixel type (0 to
-    // 2 byte components, 3 float components).
+    // The image's name (a read image's file name).
     std::string name;
-    LtNat32 pixelType = 0;
 };
 
 LtImage FakeImageCreate(LtNat32 width, LtNat32 height, LtNat32 bitsPerPixel);
@@ -50,10 +50,7 @@ LI_EXPORT LtImage LiImageReadFromFile(FILE *file, const char *fileName);
 // file beside it, synced and renamed over the name; 2 on failure.
 LtStatus FakeImageWritePng(LtImage image, const char *fileName);
 
-// The image record's name and pixel type, and its duplicate into a slot
-// (0x20000012 for null arguments).
+// The image record's name, and its duplicate into a slot (0x20000012 for
+// null arguments).
 LI_EXPORT const char *RlImageGetName(LtImage image);
-LI_EXPORT LtStatus RlImageSetName(LtImage image, const char *name);
-LI_EXPORT LtNat32 RlImageGetPixelType(LtImage image);
-LI_EXPORT LtStatus RlImageSetPixelType(LtImage image, LtNat32 pixelType);
 LI_EXPORT LtStatus LiImageDup(LtImage image, LtImage *copy);

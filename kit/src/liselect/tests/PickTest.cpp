@@ -2,41 +2,18 @@
 // overlapping primitives nearest first, pixels that miss, no list or a view
 // that cannot be evaluated, and the near and far range of a pixel ray
 // nearly perpendicular to the view direction.
-#include "PinholeView.h"
 #include "SelectionFixture.h"
 
 namespace
 {
 
-class Pick : public SelectionTest
-{
-protected:
-    void SetUp() override
-    {
-        TheView() = PinholeView{};
-        SelectionTest::SetUp();
-    }
-    // The primitives of a primitive reference ring, first node first.
-    static std::vector<LtPrimitive> Primitives(LtReference *ring)
-    {
-        std::vector<LtPrimitive> out;
-        auto *last = reinterpret_cast<RlGenericReference *>(ring);
-        if (!last)
-            return out;
-        RlGenericReference *n = last->next;
-        do {
-            out.push_back(static_cast<LtPrimitive>(n->data));
-            n = n->next;
-        } while (n != last->next);
-        return out;
-    }
-};
+using Pick = ViewSelectionTest;
 
 TEST_F(Pick, APixelOverOverlappingPrimitivesGivesBothNearestFirst)
 {
     // 100 x 100 pixels, 90 degrees: the image covers [-5, 5]^2 at z = 0
     // from the eye at z = 5; pixel (50, 50) looks at (0.05, -0.05).
-    PinholeLookDown({0, 0, 5}, 90, 100, 100);
+    ASSERT_NO_FATAL_FAILURE(LookDown({0, 0, 5}, 2, 90, 100, 100));
     LtPrimitive low = Mesh({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {{0, 1, 2, 3}}, 1);
     LtPrimitive high = Mesh({{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}}, {{0, 1, 2, 3}}, 1);
     SetList({low, high});
@@ -63,31 +40,30 @@ TEST_F(Pick, APixelOverOverlappingPrimitivesGivesBothNearestFirst)
 
 TEST_F(Pick, NoListOrAViewThatCannotBeEvaluatedGivesNothing)
 {
-    PinholeLookDown({0.5, 0.5, 5}, 60, 64, 48);
+    ASSERT_NO_FATAL_FAILURE(LookDown({0.5, 0.5, 5}, 2, 60, 64, 48));
     SetList({Square(0)});
     LtReference *ring = LiPrimitivePick(32, 24);
     ASSERT_EQ(Primitives(ring).size(), 1u);
     LiPrimitiveReferenceDestroy(ring, 0);
-    TheView().evaluate = 0x20000012;
+    ASSERT_NO_FATAL_FAILURE(Unevaluable());
     EXPECT_EQ(LiPrimitivePick(32, 24), nullptr);
-    TheView().evaluate = 0;
+    ASSERT_NO_FATAL_FAILURE(LookDown({0.5, 0.5, 5}, 2, 60, 64, 48));
+    ring = LiPrimitivePick(32, 24);
+    EXPECT_EQ(Primitives(ring).size(), 1u);
+    LiPrimitiveReferenceDestroy(ring, 0);
     EXPECT_EQ(LiPrimitiveListSet(nullptr), 0u);
     EXPECT_EQ(LiPrimitivePick(32, 24), nullptr);
 }
 
 TEST_F(Pick, ARayNearlyPerpendicularToTheViewDirectionUsesTheLeastCosine)
 {
-    // The pixel ray runs along +x while the view looks along -z: c = 0
-    // is raised to 0.001, so the ray's range is near / 0.001 = 1000 to
-    // far / 0.001 = 100000.
-    PinholeView &v = TheView();
-    v.size = {1, 1};
-    v.eye = {0, 0, 0};
-    v.direction = {0, 0, -1};
-    v.planeVectors = {0, 0, 0, 0, 0, 0};
-    v.planeOrigin = {1, 0, 0};
-    v.nearDistance = 1;
-    v.farDistance = 100;
+    // 179 degrees across one row of 20 pixels: the last column's ray runs
+    // within 0.03 degrees of +x while the view looks along -z. Its cosine
+    // (about 0.00046) is raised to 0.001, so the ray's range is near /
+    // 0.001 = 1000 to far / 0.001 = 100000; the cosine itself would start
+    // it near 2200.
+    ASSERT_NO_FATAL_FAILURE(LookDown({0, 0, 0}, 2, 179, 20, 1));
+    ASSERT_EQ(LiViewSetClipping(nullptr, 1, 100), 0u);
     struct Row
     {
         double at;
@@ -95,12 +71,13 @@ TEST_F(Pick, ARayNearlyPerpendicularToTheViewDirectionUsesTheLeastCosine)
     };
     const Row rows[] = {{5, false}, {999, false}, {1001, true}, {99999, true}, {100001, false}};
     for (const Row &row : rows) {
-        // A two-sided square across the x axis at x = at.
+        // A two-sided wall across the x axis at x = at, deep enough in z
+        // for the ray's slight fall.
         LtPrimitive wall =
-            Mesh({{row.at, -1, -1}, {row.at, 1, -1}, {row.at, 1, 1}, {row.at, -1, 1}}, {{0, 1, 2, 3}}, 1);
+            Mesh({{row.at, -1, -100}, {row.at, 1, -100}, {row.at, 1, 1}, {row.at, -1, 1}}, {{0, 1, 2, 3}}, 1);
         ASSERT_EQ(LiPrimitiveSetSidedness(wall, 1), 0u);
         SetList({wall});
-        LtReference *ring = LiPrimitivePick(0, 0);
+        LtReference *ring = LiPrimitivePick(19, 0);
         EXPECT_EQ(ring != nullptr, row.hit) << row.at;
         LiPrimitiveReferenceDestroy(ring, 0);
     }
@@ -108,26 +85,20 @@ TEST_F(Pick, ARayNearlyPerpendicularToTheViewDirectionUsesTheLeastCosine)
 
 TEST_F(Pick, AParallelViewCastsAlongTheViewDirectionWithinNearAndFar)
 {
-    // Parallel: the ray starts one direction length before the image
-    // point; 10 x 10 pixels over [0, 1]^2 at z = 10.
-    PinholeView &v = TheView();
-    v.projection = 1;
-    v.size = {10, 10};
-    v.direction = {0, 0, -1};
-    v.planeVectors = {1, 0, 0, 0, 1, 0};
-    v.planeOrigin = {0, 0, 10};
-    v.nearDistance = 2;
-    v.farDistance = 8;
-    // Squares at t = 11 - z from the ray origin at z = 11.
+    // Parallel: 10 x 10 pixels over [0, 1]^2 from z = 11, the ray starting
+    // at the eye's plane: squares at t = 11 - z.
+    ASSERT_NO_FATAL_FAILURE(LookDown({0.5, 0.5, 11}, 1, 1, 10, 10));
+    ASSERT_EQ(LiViewSetClipping(nullptr, 2, 8), 0u);
     LtPrimitive inRange = Square(5), tooNear = Square(10), tooFar = Square(1);
     SetList({tooFar, inRange, tooNear});
     LtReference *ring = LiPrimitivePick(3, 7);
     EXPECT_EQ(Primitives(ring), std::vector<LtPrimitive>{inRange});
     LiPrimitiveReferenceDestroy(ring, 0);
-    // Far below near: the range is [near, near].
-    v.farDistance = 0;
-    v.nearDistance = 6;
-    EXPECT_EQ(Primitives(LiPrimitivePick(3, 7)), std::vector<LtPrimitive>{inRange});
+    // Wider clipping takes all three, nearest first.
+    ASSERT_EQ(LiViewSetClipping(nullptr, 0.5, 20), 0u);
+    ring = LiPrimitivePick(3, 7);
+    EXPECT_EQ(Primitives(ring), (std::vector<LtPrimitive>{tooNear, inRange, tooFar}));
+    LiPrimitiveReferenceDestroy(ring, 0);
 }
 
 TEST_F(Pick, TheCallBackLookUpHandsOutThePixelPick)

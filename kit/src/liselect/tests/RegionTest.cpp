@@ -1,9 +1,8 @@
-// The primitives inside, or crossing, a region of a parallel view down -z:
-// the mode bits over a primitive with one triangle inside and one outside,
-// the clipping the near and far distances choose, a view that cannot be
-// evaluated, and 1,000 random quads against shapely's contains (mode 0) and
-// intersects (mode 2).
-#include "PinholeView.h"
+// The primitives inside, or crossing, a region of pixels of a parallel view
+// down -z: the mode bits over a primitive with one triangle inside and one
+// outside, the clipping the near and far distances choose, a view that
+// cannot be evaluated, and 1,000 random quads against shapely's contains
+// (mode 0) and intersects (mode 2).
 #include "SelectionFixture.h"
 
 #include <cmath>
@@ -13,39 +12,28 @@
 namespace
 {
 
-class Region : public SelectionTest
+class Region : public ViewSelectionTest
 {
 protected:
+    // A parallel view down -z from z = 3 over [0, 20]^2 at 200 x 200
+    // pixels: pixel columns and rows are tenths of world units, rows
+    // running down from y = 20.
     void SetUp() override
     {
-        TheView() = PinholeView{};
-        TheRegionView() = RegionView{};
-        SelectionTest::SetUp();
+        ViewSelectionTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(LookDown({10, 10, 3}, 1, 20, 200, 200));
     }
-    static std::vector<LtPrimitive> Primitives(LtReference *ring)
+    // The region of pixels over the world rectangle x0..x1 by y0..y1:
+    // first and last column, first and last row.
+    static std::array<double, 4> Pixels(double x0, double y0, double x1, double y1)
     {
-        std::vector<LtPrimitive> out;
-        auto *last = reinterpret_cast<RlGenericReference *>(ring);
-        if (!last)
-            return out;
-        RlGenericReference *n = last->next;
-        do {
-            out.push_back(static_cast<LtPrimitive>(n->data));
-            n = n->next;
-        } while (n != last->next);
-        return out;
-    }
-    // A quad over the corners (x, y at z = 0) as a mesh of two triangles.
-    LtPrimitive Quad(const std::array<double, 8> &c)
-    {
-        return Mesh({{c[0], c[1], 0}, {c[2], c[3], 0}, {c[4], c[5], 0}, {c[6], c[7], 0}},
-                    {{0, 1, 2}, {0, 2, 3}});
+        return {x0 * 10, x1 * 10 - 1, (20 - y1) * 10, (20 - y0) * 10 - 1};
     }
 };
 
 TEST_F(Region, ModeBitsOverInsideOutsideAndMixedPrimitives)
 {
-    const double region[4] = {0, 0, 10, 10};
+    const std::array<double, 4> region = Pixels(0, 0, 10, 10);
     // Inside; outside; one triangle inside and one wholly outside (a mesh
     // of two apart triangles, its box partly inside).
     LtPrimitive inside = Quad({1, 1, 2, 1, 2, 2, 1, 2});
@@ -65,45 +53,60 @@ TEST_F(Region, ModeBitsOverInsideOutsideAndMixedPrimitives)
         {1, {inside}},
         {3, {inside, mixed}},
     };
+    const LtNat32 depth = LiViewSize();
     for (const Row &row : rows) {
         LtReference *out = reinterpret_cast<LtReference *>(&out);
-        EXPECT_EQ(RlPrimitivePickRegion(region, 1, 5, row.mode, &out), 0u) << row.mode;
+        EXPECT_EQ(RlPrimitivePickRegion(region.data(), 1, 5, row.mode, &out), 0u) << row.mode;
         EXPECT_EQ(Primitives(out), row.expected) << "mode " << row.mode;
         LiPrimitiveReferenceDestroy(out, 0);
+        EXPECT_EQ(LiViewSize(), depth) << "the pushed view is popped";
     }
-    EXPECT_EQ(TheRegionView().pushes, 4);
-    EXPECT_EQ(TheRegionView().pops, 4);
     // The projection made the one-sided mixed mesh two-sided for a while.
     EXPECT_EQ(LiPrimitiveGetSidedness(mixed), 0u);
+    // The current view is as it was: no viewport, the whole image.
+    int32_t viewport[4] = {};
+    ASSERT_EQ(LiViewGetViewport(nullptr, viewport), 0);
+    EXPECT_EQ(viewport[0], 0);
+    EXPECT_EQ(viewport[1], 199);
 }
 
 TEST_F(Region, NearAndFarChooseTheClipping)
 {
-    SetList({Square(0)});
-    const double region[4] = {-1, -1, 2, 2};
+    // From z = 3.0005 with the view's own clipping 0.5 to 2: a square at
+    // distance 3.0005 and one at 13.0005. Distances in order set the
+    // clipping, a far below the near keeps the view's own, and a range
+    // of 10^-5 or less lets the view choose its clipping from the scene.
+    ASSERT_NO_FATAL_FAILURE(LookDown({10, 10, 3.0005}, 1, 20, 200, 200));
+    ASSERT_EQ(LiViewSetClipping(nullptr, 0.5, 2), 0u);
+    LtPrimitive nearSquare = Quad({5, 5, 6, 5, 6, 6, 5, 6});
+    LtPrimitive farSquare = Mesh({{5, 5, -10}, {6, 5, -10}, {6, 6, -10}, {5, 6, -10}}, {{0, 1, 2, 3}}, 1);
+    SetList({nearSquare, farSquare});
+    const std::array<double, 4> region = Pixels(4, 4, 7, 7);
     struct Row
     {
         double nearDistance, farDistance;
-        int clippings, autoClippings;
+        std::vector<LtPrimitive> expected;
     };
-    const Row rows[] = {{1, 5, 1, 0}, {5, 1, 0, 0}, {3, 3, 0, 1}, {3, 3.00001, 0, 1}, {3, 3.001, 1, 0}};
+    const std::vector<Row> rows = {
+        {1, 5, {nearSquare}},
+        {5, 1, {}},
+        {3, 3, {nearSquare, farSquare}},
+        {3, 3.00001, {nearSquare, farSquare}},
+        {3, 3.001, {nearSquare}},
+    };
     for (const Row &row : rows) {
-        TheRegionView() = RegionView{};
         LtReference *out = nullptr;
-        EXPECT_EQ(RlPrimitivePickRegion(region, row.nearDistance, row.farDistance, 0, &out), 0u);
-        EXPECT_EQ(Primitives(out).size(), 1u);
+        EXPECT_EQ(RlPrimitivePickRegion(region.data(), row.nearDistance, row.farDistance, 0, &out), 0u);
+        EXPECT_EQ(Primitives(out), row.expected) << row.nearDistance << " " << row.farDistance;
         LiPrimitiveReferenceDestroy(out, 0);
-        EXPECT_EQ(TheRegionView().clippings, row.clippings) << row.nearDistance << " " << row.farDistance;
-        EXPECT_EQ(TheRegionView().autoClippings, row.autoClippings)
-            << row.nearDistance << " " << row.farDistance;
     }
     // A view that cannot be evaluated: its status, the view popped.
-    TheRegionView() = RegionView{};
-    TheView().evaluate = 0x20000012;
+    ASSERT_NO_FATAL_FAILURE(Unevaluable());
+    const LtNat32 depth = LiViewSize();
     LtReference *out = reinterpret_cast<LtReference *>(&out);
-    EXPECT_EQ(RlPrimitivePickRegion(region, 1, 5, 0, &out), 0x20000012u);
+    EXPECT_EQ(RlPrimitivePickRegion(region.data(), 1, 5, 0, &out), 0x20000012u);
     EXPECT_EQ(out, nullptr);
-    EXPECT_EQ(TheRegionView().pops, TheRegionView().pushes);
+    EXPECT_EQ(LiViewSize(), depth);
     EXPECT_EQ(RlPrimitivePickRegion(nullptr, 1, 5, 0, &out), 0x20000012u);
 }
 
@@ -111,7 +114,7 @@ TEST_F(Region, RandomQuadsAgreeWithShapely)
 {
     std::mt19937_64 random(1040);
     auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * double(random() >> 11) * 0x1p-53; };
-    const double region[4] = {3, 2.5, 7, 6.5};
+    const std::array<double, 4> region = Pixels(3, 2.5, 7, 6.5);
     std::vector<std::array<double, 8>> quads;
     std::vector<LtPrimitive> primitives;
     for (int i = 0; i < 1000; ++i) {
@@ -149,7 +152,7 @@ TEST_F(Region, RandomQuadsAgreeWithShapely)
 
     for (LtNat32 mode : {0u, 2u}) {
         LtReference *out = nullptr;
-        ASSERT_EQ(RlPrimitivePickRegion(region, 1, 5, mode, &out), 0u);
+        ASSERT_EQ(RlPrimitivePickRegion(region.data(), 1, 5, mode, &out), 0u);
         const std::vector<LtPrimitive> selected = Primitives(out);
         LiPrimitiveReferenceDestroy(out, 0);
         std::vector<LtPrimitive> expected;

@@ -1,10 +1,12 @@
-// A kit with the memory, transforms, geometry and selection modules
-// installed and started, and helpers that build polygon and mesh
-// primitives of given corners and set the primitive list picks run over.
+// A kit with the view, memory, transforms, geometry and selection modules
+// installed and started (the selection reads the view's parameters), and
+// helpers that build polygon and mesh primitives of given corners and set
+// the primitive list picks run over.
 #pragma once
 
 #include "../../ligeom/tests/PrimitiveModelFixture.h"
 #include "liselect.h"
+#include "liview.h"
 #include "lixform.h"
 #include "xf_procl.h"
 
@@ -22,6 +24,7 @@ protected:
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
         InstallModules();
+        ASSERT_EQ(LiInstallModule(LiEntryView), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryTransforms), 0u);
@@ -122,4 +125,48 @@ protected:
 
     std::vector<LtPrimitive> made_;
     LtReference *list_ = nullptr;
+};
+
+// The kit above with helpers for the picks through the view module's
+// current view.
+class ViewSelectionTest : public SelectionTest
+{
+protected:
+    // The primitives of a primitive reference ring, first node first.
+    static std::vector<LtPrimitive> Primitives(LtReference *ring)
+    {
+        std::vector<LtPrimitive> out;
+        auto *last = reinterpret_cast<RlGenericReference *>(ring);
+        if (!last)
+            return out;
+        RlGenericReference *n = last->next;
+        do {
+            out.push_back(static_cast<LtPrimitive>(n->data));
+            n = n->next;
+        } while (n != last->next);
+        return out;
+    }
+    // The current view looking down -z from eye, y up the image, the field
+    // of view (perspective, degrees) or height (parallel) across the rows.
+    static void LookDown(const Point &eye, LtNat32 projection, double dimension, LtNat32 width,
+                         LtNat32 height)
+    {
+        const double at[3] = {eye[0], eye[1], eye[2] - 1}, up[3] = {0, 1, 0};
+        ASSERT_EQ(LiViewSetPinhole(nullptr, eye.data(), at, up, projection, dimension), 0u);
+        ASSERT_EQ(LiViewSetResolution(nullptr, width, height, 1), 0u);
+    }
+    // A quad over the corners (x, y at z = 0) as a mesh of two triangles.
+    LtPrimitive Quad(const std::array<double, 8> &c)
+    {
+        return Mesh({{c[0], c[1], 0}, {c[2], c[3], 0}, {c[4], c[5], 0}, {c[6], c[7], 0}},
+                    {{0, 1, 2}, {0, 2, 3}});
+    }
+    // Makes the current view one whose evaluation fails: an OpenGL
+    // projection that is singular.
+    static void Unevaluable()
+    {
+        const double zero[16] = {};
+        ASSERT_EQ(LiViewSetOpenGLMatrices(nullptr, nullptr, zero), 0u);
+        ASSERT_EQ(LiViewEvaluate(nullptr), 0x20000012u);
+    }
 };

@@ -39,7 +39,7 @@ LtImage Image(LtNat32 width, LtNat32 height, uint8_t kind, const uint8_t *data, 
 {
     static constexpr LtNat32 kBits[4] = {8, 24, 32, 96};
     LtImage image = FakeImageCreate(width, height, kBits[kind]);
-    image->pixelType = kind == 3 ? 3 : kind == 0 ? 2 : 1;
+    image->format = kind == 3 ? 3 : kind == 0 ? 2 : 1;
     for (size_t i = 0; i < image->pixels.size(); ++i)
         image->pixels[i] = size ? data[i % size] : 0;
     return image;

@@ -94,7 +94,7 @@ void Bump(Reader &in)
     if (!image)
         return;
     if (kind % 3 == 2)
-        image->pixelType = 3;
+        image->format = 3;
     for (unsigned char &b : image->pixels)
         b = in.Byte();
     RlTexture *bump = kind & 4 ? LiBumpTileCreate(image, int8_t(in.Byte()), Value(in)) : LiBumpCreate(image);

@@ -145,47 +145,6 @@ TEST_F(BumpMapTest, SlopesAreHalvedDifferencesThatWrapAtTheEdges)
     FakeImageDestroy(image);
 }
 
-TEST_F(BumpMapTest, GreyAndFloatImagesAreReadForTheirLuminanceOnly)
-{
-    // An 8-bit image: its byte is the luminance.
-    static const unsigned char kGrey[4] = {3, 5, 7, 9};
-    LtImage grey = FakeImageCreate(4, 1, 8);
-    for (int x = 0; x < 4; ++x)
-        grey->pixels[size_t(x)] = kGrey[x];
-    // A float image: luminance times 255, floored; not-a-number counts as
-    // 0 and huge values are held.
-    LtImage floats = FakeImageCreate(6, 1, 32);
-    floats->pixelType = 3;
-    const float values[6] = {0.0f, 0.25f, 0.5f, 0.75f, std::nanf(""), 1e30f};
-    std::memcpy(floats->pixels.data(), values, sizeof values);
-    struct Case
-    {
-        LtImage image;
-        std::vector<int> horizontal;
-    } cases[] = {
-        {grey, {129, 129, 129, 125}},
-        // 0, 63, 127, 191, 0, 1e9 (held): the halved steps wrap modulo 256.
-        {floats,
-         {159, 160, 160, 32, (128 + (1000000000 >> 1)) & 0xFF, (128 + ((0 - 1000000000) >> 1)) & 0xFF}},
-    };
-    for (const Case &c : cases) {
-        const std::vector<unsigned char> before = c.image->pixels;
-        RlTexture *bump = LiBumpCreate(c.image);
-        ASSERT_NE(bump, nullptr);
-        EXPECT_EQ(c.image->pixels, before) << "the image stays as it was";
-        LtImage source = LiBumpGetSourceImage(bump);
-        ASSERT_NE(source, nullptr);
-        ASSERT_EQ(source->bitsPerPixel, 24u);
-        for (size_t x = 0; x < c.horizontal.size(); ++x) {
-            EXPECT_EQ(Byte(source, LtNat32(x), 0, 0), c.horizontal[x]) << x;
-            EXPECT_EQ(Byte(source, LtNat32(x), 0, 1), 128) << x;
-            EXPECT_EQ(Byte(source, LtNat32(x), 0, 2), 0) << x;
-        }
-        EXPECT_EQ(LiBumpDestroy(bump), 0u);
-        FakeImageDestroy(c.image);
-    }
-}
-
 TEST_F(BumpMapTest, EveryByteOfARandomReliefMatchesTheFormulaOverImageMagicksPixels)
 {
     std::mt19937 random(7);

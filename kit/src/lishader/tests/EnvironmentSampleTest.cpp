@@ -50,7 +50,7 @@ constexpr LtNat32 kEdge = 16;
 LtImage Ramp(LtNat32 width, LtNat32 height, float tag)
 {
     LtImage image = FakeImageCreate(width, height, 96);
-    image->pixelType = 3;
+    image->format = 3;
     for (LtNat32 y = 0; y < height; ++y)
         for (LtNat32 x = 0; x < width; ++x) {
             const float texel[3] = {float(x), float(y), tag};

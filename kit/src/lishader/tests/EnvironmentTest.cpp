@@ -79,7 +79,7 @@ LtImage RandomImage(LtNat32 width, LtNat32 height, unsigned seed, LtNat32 bits =
 LtImage FloatImage(LtNat32 width, LtNat32 height, unsigned seed)
 {
     LtImage image = FakeImageCreate(width, height, 96);
-    image->pixelType = 3;
+    image->format = 3;
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> value(0, 4);
     for (size_t i = 0; i < image->pixels.size(); i += 4) {
@@ -95,7 +95,7 @@ LtImage CrossOf(const std::vector<LtImage> &faces, LtNat32 face, unsigned char b
 {
     const LtNat32 bytes = faces[0]->bitsPerPixel / 8;
     LtImage cross = FakeImageCreate(3 * face, 4 * face, faces[0]->bitsPerPixel);
-    cross->pixelType = faces[0]->pixelType;
+    cross->format = faces[0]->format;
     std::fill(cross->pixels.begin(), cross->pixels.end(), background);
     const LtNat32 cells[6][2] = {{1, 1}, {1, 3}, {0, 1}, {2, 1}, {1, 0}, {1, 2}};
     for (int f = 0; f < 6; ++f)
@@ -356,7 +356,7 @@ TEST_F(EnvironmentTest, CrossProportionsAndPixelKinds)
     LiEnvironmentDestroy(m);
 
     LtImage other = Keep(RandomImage(12, 16, 5));
-    other->pixelType = 4;
+    other->format = 4;
     EXPECT_EQ(LiEnvironmentCreateCross(other), nullptr);
 }
 
@@ -438,7 +438,7 @@ TEST_F(EnvironmentTest, LayoutDetection)
     };
     LtImage floats = Keep(FloatImage(64, 32, 4));
     LtImage odd = Keep(RandomImage(8, 8, 1));
-    odd->pixelType = 4;
+    odd->format = 4;
     struct Case
     {
         const char *what;
@@ -474,7 +474,7 @@ TEST_F(EnvironmentTest, MissingOrUnreadableFacesGiveNoMap)
         {"missing face", [](std::vector<LtImage> &f, std::vector<LtImage> &) { f[3] = nullptr; }},
         {"face without pixels",
          [](std::vector<LtImage> &f, std::vector<LtImage> &) { f[5]->hasData = false; }},
-        {"pixel type 4", [](std::vector<LtImage> &f, std::vector<LtImage> &) { f[2]->pixelType = 4; }},
+        {"pixel type 4", [](std::vector<LtImage> &f, std::vector<LtImage> &) { f[2]->format = 4; }},
         {"16-bit pixels", [](std::vector<LtImage> &f, std::vector<LtImage> &) { f[1]->bitsPerPixel = 16; }},
     };
     RlEnvironmentMap *probe = RlEnvironmentRecordAllocate();

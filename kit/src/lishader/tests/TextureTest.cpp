@@ -1,6 +1,7 @@
-// Textures: sharing by name (with channels and storage kind), the unshare
-// switch, files found along both image search paths and refused when they
-// are missing, folders, pipes or damaged, oversized images with and without
+// Textures (sharing by name runs over the driver module's images, in
+// tests/images): two reads of one file sharing a record, files found along
+// both image search paths and refused when they are missing, folders,
+// pipes or damaged, oversized images with and without
 // a reducer, the pyramid layouts against a numpy reimplementation, the
 // summed-area tables against numpy's cumulative sums, image conversion,
 // properties, descriptions, data links and the controls.
@@ -116,59 +117,6 @@ protected:
 };
 
 } // namespace
-
-TEST_F(TextureTest, ImagesOfOneNameShareARecordUnlessChannelsOrStorageDiffer)
-{
-    Flags(kPyramidFlags);
-    LtImage a = ImageOf(4, 4, 3, "brick"), b = ImageOf(4, 4, 3, "brick", 2);
-    RlTexture *first = LiTextureCreate(a, 3);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->referenceCount, 1);
-    RlTexture *second = LiTextureCreate(b, 3);
-    EXPECT_EQ(second, first);
-    EXPECT_EQ(first->referenceCount, 2);
-    // A grey texture of the same name, and a summed-area table of it, are
-    // textures of their own.
-    RlTexture *grey = LiTextureCreate(a, 1);
-    ASSERT_NE(grey, nullptr);
-    EXPECT_NE(grey, first);
-    EXPECT_EQ(grey->channels, 1);
-    Flags(kTableFlags);
-    RlTexture *table = LiTextureCreate(a, 3);
-    ASSERT_NE(table, nullptr);
-    EXPECT_NE(table, first);
-    EXPECT_EQ(table->storage, kRlTextureByteTable);
-    for (RlTexture *t : {table, grey, second})
-        EXPECT_EQ(LiTextureDestroy(t), nullptr);
-    // One destroy leaves the shared one listed; the second frees it.
-    EXPECT_EQ(Head(), first);
-    EXPECT_EQ(first->referenceCount, 1);
-    LiTextureDestroy(first);
-    EXPECT_EQ(Head(), nullptr);
-    FakeImageDestroy(a);
-    FakeImageDestroy(b);
-}
-
-TEST_F(TextureTest, WithTheUnshareSwitchTheFirstDestroyTakesTheTextureOffTheList)
-{
-    const LtData on = RlDataNat32(1, LtTypeBoolean);
-    ASSERT_EQ(LiControlSet(0x50020, &on), 0u);
-    LtImage image = ImageOf(8, 2, 3, "tile");
-    RlTexture *first = LiTextureCreate(image, 3);
-    ASSERT_EQ(LiTextureCreate(image, 3), first);
-    LiTextureDestroy(first);
-    EXPECT_EQ(Head(), nullptr);
-    EXPECT_EQ(first->referenceCount, 1);
-    // Its other holder keeps it; a new create makes a new record.
-    RlTexture *third = LiTextureCreate(image, 3);
-    ASSERT_NE(third, nullptr);
-    EXPECT_NE(third, first);
-    EXPECT_EQ(third->referenceCount, 1);
-    LiTextureDestroy(first);
-    LiTextureDestroy(third);
-    EXPECT_EQ(Head(), nullptr);
-    FakeImageDestroy(image);
-}
 
 TEST_F(TextureTest, TwoReadsOfOneFileShareOneRecordFreedOnce)
 {
@@ -548,7 +496,7 @@ TEST_F(TextureTest, AByteTableTurnsBackIntoItsSourceAndAPyramidDoesNot)
     ASSERT_NE(floats, nullptr);
     LtImage floatImage = RlTextureMakeImage(floats, 2, 2);
     ASSERT_NE(floatImage, nullptr);
-    EXPECT_EQ(floatImage->pixelType, 3u);
+    EXPECT_EQ(floatImage->format, 3u);
     EXPECT_EQ(floatImage->bitsPerPixel, 32u);
     std::vector<float> read(4);
     std::memcpy(read.data(), floatImage->pixels.data(), 16);

@@ -9,45 +9,7 @@
 namespace
 {
 
-class PickThroughView : public SelectionTest
-{
-protected:
-    void InstallModules() override { ASSERT_EQ(LiInstallModule(LiEntryView), 0u); }
-    static std::vector<LtPrimitive> Primitives(LtReference *ring)
-    {
-        std::vector<LtPrimitive> out;
-        auto *last = reinterpret_cast<RlGenericReference *>(ring);
-        if (!last)
-            return out;
-        RlGenericReference *n = last->next;
-        do {
-            out.push_back(static_cast<LtPrimitive>(n->data));
-            n = n->next;
-        } while (n != last->next);
-        return out;
-    }
-    // The current view looking down -z from eye, y up the image, the field
-    // of view (perspective, degrees) or height (parallel) across the rows.
-    static void LookDown(const Point &eye, LtNat32 projection, double dimension, LtNat32 width,
-                         LtNat32 height)
-    {
-        const double at[3] = {eye[0], eye[1], eye[2] - 1}, up[3] = {0, 1, 0};
-        ASSERT_EQ(LiViewSetPinhole(nullptr, eye.data(), at, up, projection, dimension), 0u);
-        ASSERT_EQ(LiViewSetResolution(nullptr, width, height, 1), 0u);
-    }
-    // A view whose evaluation fails: an OpenGL projection that is singular.
-    static void Unevaluable()
-    {
-        const double zero[16] = {};
-        ASSERT_EQ(LiViewSetOpenGLMatrices(nullptr, nullptr, zero), 0u);
-        ASSERT_EQ(LiViewEvaluate(nullptr), 0x20000012u);
-    }
-    LtPrimitive Quad(const std::array<double, 8> &c)
-    {
-        return Mesh({{c[0], c[1], 0}, {c[2], c[3], 0}, {c[4], c[5], 0}, {c[6], c[7], 0}},
-                    {{0, 1, 2}, {0, 2, 3}});
-    }
-};
+using PickThroughView = ViewSelectionTest;
 
 } // namespace
 
