@@ -18,6 +18,8 @@ class LcLVec3f;
 class LcOaShader;
 class LcOaPathLink;
 class LcOaVistrelMaterial;
+class LcOpElementReadContext;
+class LcOwFileResolver;
 class LcOpState;
 class LcUComponent;
 class LcUReadStream;
@@ -148,6 +150,15 @@ public:
     // The kit's class name of a material, texture-space or background shader
     // class; null for any other class (lights included).
     static const char *GetShaderClassString(unsigned shaderClass);
+
+    // The file resolver the module's runtime installed (null removes it);
+    // ResolveFileName answers 0 without one. Element reads hand it their
+    // read context before their record and null after.
+    static void SetFileResolver(LcOwFileResolver *resolver);
+    static LcOwFileResolver *GetFileResolver();
+    static int ResolveFileName(const unsigned short *name, int fileType, LcUWideStringBuffer *resolved,
+                               LcUWideStringBuffer *alternative);
+    static void SetReadContext(LcOpElementReadContext *context);
 
 private:
     LcOwUtil() = delete;
