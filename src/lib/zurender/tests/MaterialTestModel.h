@@ -1,5 +1,6 @@
 // A small real model for the material tests: a root partition with three
-// groups, a, b and c, each with its instance path link, and documents
+// groups, a, b and c (and as many more as asked for, for the benchmarks),
+// each with its instance path link, and documents
 // written and read through an object archive whose path-link map numbers
 // the model, as the kernel's document writer and reader set it up.
 #pragma once
@@ -18,11 +19,12 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class MaterialTestModel
 {
 public:
-    MaterialTestModel()
+    explicit MaterialTestModel(int more = 0)
     {
         LcOaPartition::Initialise();
         m_partition = new LcOaPartition;
@@ -30,6 +32,10 @@ public:
         for (LcOaExGroup **group : {&m_a, &m_b, &m_c}) {
             *group = new LcOaExGroup;
             m_partition->AddChild(*group);
+        }
+        for (int i = 0; i < more; ++i) {
+            m_more.push_back(new LcOaExGroup);
+            m_partition->AddChild(m_more.back());
         }
         m_partition->Update(LcOaPartition::eUPDATE_ALL);
     }
@@ -110,4 +116,5 @@ public:
 
     LcOaPartition *m_partition = nullptr;
     LcOaExGroup *m_a = nullptr, *m_b = nullptr, *m_c = nullptr;
+    std::vector<LcOaExGroup *> m_more;
 };
