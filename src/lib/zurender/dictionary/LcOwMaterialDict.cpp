@@ -9,7 +9,11 @@
 
 #include "action/LcOpModelAction.h"
 #include "container/LcUWideTempStrVoidPtrDict.h"
+#include "element/LcOpElementReadContext.h"
 #include "element/LcOpElementWriteContext.h"
+#include "partition/LcOaPartition.h"
+#include "path/LcOaTempPath.h"
+#include "pathset/LcOaPathMap.h"
 #include "material/LcOwMaterial.h"
 #include "path/LcOaPathLink.h"
 #include "pathset/LcOaObjectProtocol.h"
@@ -42,6 +46,8 @@ constexpr int kMaterialListForm = 1, kLastOldListVersion = 53;
 constexpr int kBytesPerMaterial = 36, kBytesPerMapping = 8;
 // The position written for an assignment to nothing.
 constexpr int kNoMaterial = -1;
+// Forms of the older record, and the kinds of its assignments.
+constexpr int kOldestForm = 1, kOlderForm = 2, kPathKind = 0, kNodeKind = 1;
 
 const char *Text(const LcUStringBuffer &buffer)
 {
@@ -534,6 +540,160 @@ void LcOwMaterialDict::Swap(LcOwMaterialDict &other)
 {
     std::swap(m_protocol, other.m_protocol);
     m_mappings.Swap(other.m_mappings);
+}
+
+void LcOwMaterialDict::WritePathsToPathMapTK3(LcOaPathMap *pathMap) const
+{
+    for (LcOaPathVoidPtrDictPathIt it = m_mappings.BeginPaths(); it.IsValid(); it.Next())
+        pathMap->AddPath(it.GetKey());
+    for (LcOaPathVoidPtrDictNodeIt it = m_mappings.BeginNodes(); it.IsValid(); it.Next())
+        pathMap->AddPathsBetween(const_cast<LcOaNode *>(it.GetKey()));
+}
+
+void LcOwMaterialDict::WriteTK3(LcUWriteStream *stream, LcOpElementWriteContext *, const LcOaPathMap *pathMap)
+{
+    const int count = GetNumMaterials();
+    stream->WriteInt32(kOlderForm);
+    stream->WriteInt32(count);
+    for (int i = 0; i < count; ++i) {
+        LcOwMaterial *material = m_protocol->m_materials[i];
+        material->SetListIndex(i);
+        material->WriteContents(stream, LcOpElementRWContext::eACTION_NONE,
+                                LcOwSerialize::SequenceHint(i, 0, count));
+    }
+    // Assignments to nothing have no place in this form.
+    int assigned = 0;
+    for (LcOaPathVoidPtrDictPathIt it = m_mappings.BeginPaths(); it.IsValid(); it.Next())
+        assigned += it.GetValue() ? 1 : 0;
+    for (LcOaPathVoidPtrDictNodeIt it = m_mappings.BeginNodes(); it.IsValid(); it.Next())
+        assigned += it.GetValue() ? 1 : 0;
+    stream->WriteInt32(assigned);
+    for (LcOaPathVoidPtrDictPathIt it = m_mappings.BeginPaths(); it.IsValid(); it.Next()) {
+        if (!it.GetValue())
+            continue;
+        stream->WriteInt32(kPathKind);
+        pathMap->WritePathContents(stream, it.GetKey());
+        stream->WriteInt32(static_cast<LcOwMaterial *>(it.GetValue())->GetListIndex());
+    }
+    for (LcOaPathVoidPtrDictNodeIt it = m_mappings.BeginNodes(); it.IsValid(); it.Next()) {
+        if (!it.GetValue())
+            continue;
+        stream->WriteInt32(kNodeKind);
+        pathMap->WritePathsBetween(stream, it.GetKey());
+        stream->WriteInt32(static_cast<LcOwMaterial *>(it.GetValue())->GetListIndex());
+    }
+}
+
+void LcOwMaterialDict::ReadTK3(LcUReadStream *stream, LcOpElementReadContext *context,
+                               const LcOaPathMap *pathMap)
+{
+    const int form = stream->ReadInt32();
+    if (stream->IsError())
+        return;
+    if (form == kOldestForm)
+        ReadFileVersion1(stream, context);
+    else if (form == kOlderForm && pathMap)
+        ReadFileVersion2(stream, context, pathMap);
+    else
+        stream->SetError(LcUStream::ePARSE_ERROR);
+}
+
+void LcOwMaterialDict::ReadFileVersion2(LcUReadStream *stream, LcOpElementReadContext *context,
+                                        const LcOaPathMap *pathMap)
+{
+    const LcOpElementRWContext::Action action =
+        context ? context->GetAction() : LcOpElementRWContext::eACTION_NONE;
+    const int count = stream->ReadInt32();
+    m_mappings.RemoveAll(0);
+    DestroyAll();
+    if (stream->IsError())
+        return;
+    m_protocol->m_materials.reserve((size_t)std::clamp(count, 0, kMaxReserve));
+    for (int i = 0; i < count && !stream->IsError(); ++i) {
+        auto *material = new LcOwMaterial;
+        material->ReadContents(stream, action, LcOwSerialize::SequenceHint(i, 0, count));
+        if (stream->IsError() && !material->IsEntityRep()) {
+            delete material;
+            break;
+        }
+        Append(material);
+    }
+    const int n = stream->IsError() ? 0 : stream->ReadInt32();
+    for (int i = 0; i < n && !stream->IsError(); ++i) {
+        const int kind = stream->ReadInt32();
+        LcOaNode *node = nullptr;
+        LcOaTempPath path;
+        const LcOaBasePath::ImplicitMatch match = kind != kPathKind
+                                                      ? pathMap->ReadPathsBetween(stream, &node)
+                                                      : pathMap->ReadPathContents(stream, &path);
+        const int index = stream->ReadInt32();
+        if (stream->IsError())
+            break;
+        if (match == LcOaBasePath::ImplicitNone)
+            continue;
+        if (index < 0 || index >= GetNumMaterials()) {
+            stream->SetError(LcUStream::ePARSE_ERROR);
+            break;
+        }
+        LcOwMaterial *material = m_protocol->m_materials[index];
+        if (kind != kPathKind) {
+            if (node)
+                m_mappings.Enter(node, material);
+        } else if (const LcOaPathLink *link = path.FindLink()) {
+            m_mappings.Enter(link, material);
+        }
+    }
+}
+
+void LcOwMaterialDict::ReadFileVersion1(LcUReadStream *stream, LcOpElementReadContext *context)
+{
+    const int published = context && context->GetAction() == LcOpElementRWContext::eACTION_TKD;
+    const int count = stream->ReadInt32();
+    m_mappings.RemoveAll(0);
+    DestroyAll();
+    if (stream->IsError())
+        return;
+    // The materials by their place in the record; a place whose entity could
+    // not be read holds none.
+    std::vector<LcOwMaterial *> places;
+    places.reserve((size_t)std::clamp(count, 0, kMaxReserve));
+    for (int i = 0; i < count && !stream->IsError(); ++i) {
+        _LtEntity *entity = LcOwUtil::ReadEntity(stream, LcOwSerialize::eHINT_SINGLE);
+        if (!entity) {
+            places.push_back(nullptr);
+            continue;
+        }
+        auto *material = new LcOwMaterial;
+        material->SetEntity(entity);
+        LiEntityDestroy(entity);
+        if (published)
+            material->SetType(LcOwSerialize::eENTITY_SCENE);
+        places.push_back(Append(material));
+    }
+    LcOaPartition *partition = context ? context->GetPartition() : nullptr;
+    if (stream->IsError() || !partition) {
+        if (!partition)
+            stream->SetError(LcUStream::ePARSE_ERROR);
+        return;
+    }
+    LcOaPathMap own;
+    own.ReadContentsImplicit(partition, stream, 0);
+    const int n = stream->IsError() ? 0 : stream->ReadInt32();
+    for (int i = 0; i < n && !stream->IsError(); ++i) {
+        LcOaTempPath path;
+        const LcOaBasePath::ImplicitMatch match = own.ReadPathTK3(stream, &path);
+        const int index = stream->ReadInt32();
+        if (stream->IsError())
+            break;
+        if (index < 0 || index >= (int)places.size()) {
+            stream->SetError(LcUStream::ePARSE_ERROR);
+            break;
+        }
+        if (match == LcOaBasePath::ImplicitNull || match == LcOaBasePath::ImplicitNone || !places[index])
+            continue;
+        if (const LcOaPathLink *link = path.FindLink())
+            m_mappings.Enter(link, places[index]);
+    }
 }
 
 void LcOwMaterialDict::WriteMaterialList(LcUWriteStream *stream)

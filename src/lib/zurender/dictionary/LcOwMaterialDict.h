@@ -22,6 +22,9 @@
 
 class LcOaNode;
 class LcOaPathLink;
+class LcOaPathMap;
+class LcOpElementReadContext;
+class LcOpElementWriteContext;
 class LcOaVistrelMaterial;
 class LcOpModelAction;
 class LcOwMaterial;
@@ -118,6 +121,17 @@ public:
     // After a publish every material belongs to the scene.
     void PostWriteSceneOk();
     void Swap(LcOwMaterialDict &other);
+
+    // The form of documents up to version 38, whose paths go through the
+    // element's path map: the map first takes every path the assignments
+    // name (and, for a node, the paths down to it), then the record refers
+    // to them. Reading takes form 2, or the oldest form 1 with its own path
+    // table; any other form fails the stream with error 16.
+    void WritePathsToPathMapTK3(LcOaPathMap *pathMap) const;
+    void WriteTK3(LcUWriteStream *stream, LcOpElementWriteContext *context, const LcOaPathMap *pathMap);
+    void ReadTK3(LcUReadStream *stream, LcOpElementReadContext *context, const LcOaPathMap *pathMap);
+    void ReadFileVersion1(LcUReadStream *stream, LcOpElementReadContext *context);
+    void ReadFileVersion2(LcUReadStream *stream, LcOpElementReadContext *context, const LcOaPathMap *pathMap);
 
     // Material library lists.
     void WriteMaterialList(LcUWriteStream *stream);

@@ -13,7 +13,9 @@
 #include "dictionary/LcOwMaterialDict.h"
 #include "material/LcOwMaterial.h"
 #include "object/LcOaBaseStreamContext.h"
+#include "path/LcOaBasePath.h"
 #include "path/LcOaPathLinkMap.h"
+#include "pathset/LcOaPathMap.h"
 #include "string/LcUWideStringBuffer.h"
 #include "vistrel/LcOaShader.h"
 #include "vistrel/LcOaVistrelMaterial.h"
@@ -157,6 +159,61 @@ TEST(LcOwMaterialDictTest, EachDocumentKeepsItsMaterialsAndAssignmentsAndASecond
         if (c.action == kCopy) {
             EXPECT_EQ(first, second);
         }
+    }
+}
+
+// The older form as its element writes it: the path map, then the record.
+std::string WriteOld(const MaterialTestModel &model, LcOwMaterialDict *dict, Action action)
+{
+    return model.Write(38, action, [&](LcOpElementWriteContext *context) {
+        LcOaPathMap map;
+        dict->WritePathsToPathMapTK3(&map);
+        map.WriteContentsImplicit(context->GetStream(),
+                                  LcOaBasePath::RedundantBitsForVersion(context->GetStream()));
+        dict->WriteTK3(context->GetStream(), context, &map);
+    });
+}
+
+int ReadOld(const MaterialTestModel &model, const std::string &bytes, LcOwMaterialDict *dict, Action action)
+{
+    return model.Read(bytes, action, [&](LcOpElementReadContext *context) {
+        LcOaPathMap map;
+        map.ReadContentsImplicit(model.m_partition, context->GetStream(), 0);
+        dict->ReadTK3(context->GetStream(), context, &map);
+    });
+}
+
+TEST(LcOwMaterialDictTest, TheOlderFormKeepsAssignmentsToMaterialsThroughThePathMap)
+{
+    MaterialTestModel model;
+    LcOwMaterialDict written;
+    Fill(&written, model);
+    const std::string bytes = WriteOld(model, &written, kFileSet);
+    ASSERT_FALSE(bytes.empty());
+    LcOwMaterialDict read;
+    EXPECT_EQ(ReadOld(model, bytes, &read, kFileSet), 0);
+    EXPECT_EQ(Show(read, model), "Slate/0 Brick/0 | a>Brick b*>Slate")
+        << "no place for an assignment to nothing";
+
+    // Another form, or an index outside the list, fails the read.
+    for (int damage : {0, 1}) {
+        const std::string bad = model.Write(38, kFileSet, [&](LcOpElementWriteContext *context) {
+            LcUWriteStream *out = context->GetStream();
+            LcOaPathMap map;
+            map.AddPath(model.Link(model.m_a));
+            map.WriteContentsImplicit(out, LcOaBasePath::RedundantBitsForVersion(out));
+            out->WriteInt32(damage == 0 ? 3 : 2);
+            out->WriteInt32(1);
+            written.GetMaterial(1)->WriteContents(out, LcOpElementRWContext::eACTION_NONE,
+                                                  LcOwSerialize::eHINT_SINGLE);
+            out->WriteInt32(1);
+            out->WriteInt32(0);
+            map.WritePathContents(out, model.Link(model.m_a));
+            out->WriteInt32(1);
+        });
+        LcOwMaterialDict damaged;
+        EXPECT_EQ(ReadOld(model, bad, &damaged, kFileSet), LcUStream::ePARSE_ERROR) << damage;
+        EXPECT_EQ(damaged.GetNumMappings(), 0) << damage;
     }
 }
 
