@@ -659,9 +659,11 @@ void LcOwMaterialDict::ReadFileVersion1(LcUReadStream *stream, LcOpElementReadCo
     places.reserve((size_t)std::clamp(count, 0, kMaxReserve));
     for (int i = 0; i < count && !stream->IsError(); ++i) {
         _LtEntity *entity = LcOwUtil::ReadEntity(stream, LcOwSerialize::eHINT_SINGLE);
+        // Nothing says where an unreadable entity ends, so neither the
+        // entities after it nor the path table can be found.
         if (!entity) {
-            places.push_back(nullptr);
-            continue;
+            stream->SetError(LcUStream::ePARSE_ERROR);
+            return;
         }
         auto *material = new LcOwMaterial;
         material->SetEntity(entity);
@@ -719,8 +721,12 @@ void LcOwMaterialDict::ReadMaterialList(LcUReadStream *stream, Take take)
             hint =
                 hint == LcOwSerialize::eHINT_FIRST ? LcOwSerialize::eHINT_SINGLE : LcOwSerialize::eHINT_FIRST;
         _LtEntity *entity = LcOwUtil::ReadEntity(stream, hint);
-        if (!entity)
-            continue;
+        // Nothing says where an unreadable entity ends, so nothing after it
+        // can be found: the list ends there.
+        if (!entity) {
+            stream->SetError(LcUStream::ePARSE_ERROR);
+            break;
+        }
         take(entity);
         LiEntityDestroy(entity);
     }

@@ -11,7 +11,9 @@
 // material and none to nothing. Names are kept unique by the base library's
 // unique-name rule. Reads trust no count: room is reserved for at most
 // kMaxReserve materials, records are read one by one while the stream stays
-// sound, and an index outside the list fails the stream with error 16.
+// sound, and an index outside the list fails the stream with error 16, as
+// does a kit entity of a list that the kit cannot read (nothing records
+// where an entity ends, so nothing after it can be found).
 
 #include "element/LcOpElementRWContext.h"
 #include "pathset/LcOaPathVoidPtrDict.h"

@@ -1,12 +1,12 @@
 // Feeds arbitrary bytes to the readers of the module's material records, at
 // every document version and write action, over the kit as the module
 // starts it: the material dictionary in a document over a small model, one
-// material record, one shader-entity record, and material library lists
-// appended and merged. The first byte chooses the reader, the second the
-// version (0 to 72), the third the action (0 to 6); the rest is the data.
-// A reader must end with a sound object or a failed stream, never crash,
-// and what a dictionary kept must write again and read back as many
-// materials and assignments.
+// material record, one shader-entity record, material library lists
+// appended and merged, and the older dictionary form behind a path map.
+// The first byte chooses the reader, the second the version (0 to 72), the
+// third the action (0 to 6); the rest is the data. A reader must end with a
+// sound object or a failed stream, never crash, and what a dictionary kept
+// must write again and read back as many materials and assignments.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +18,7 @@
 #include "element/LcOwVistrelElement.h"
 #include "material/LcOwMaterial.h"
 #include "material/LcOwShaderEntity.h"
+#include "pathset/LcOaPathMap.h"
 #include "registry/LcUSysRegistry.h"
 #include "resource/LcUResource.h"
 #include "stream/LcUReadStream.h"
@@ -94,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         LLVMFuzzerInitialize(nullptr, nullptr);
     if (size < 3)
         return 0;
-    const int reader = data[0] % 5, version = data[1] % (kLatestVersion + 1), action = data[2] % kActions;
+    const int reader = data[0] % 6, version = data[1] % (kLatestVersion + 1), action = data[2] % kActions;
     data += 3;
     size -= 3;
     const auto act = static_cast<LcOpElementRWContext::Action>(action);
@@ -125,6 +126,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             back.GetNumMaterials() != dict.GetNumMaterials() ||
             back.GetNumMappings() != dict.GetNumMappings())
             std::abort();
+        break;
+    }
+    case 5: {
+        // The older form behind the element's path map.
+        LcOwMaterialDict dict;
+        g_model->Read(std::string(reinterpret_cast<const char *>(data), size), act,
+                      [&](LcOpElementReadContext *context) {
+                          LcOaPathMap map;
+                          map.ReadContentsImplicit(g_model->m_partition, context->GetStream(), 0);
+                          if (!context->GetStream()->IsError())
+                              dict.ReadTK3(context->GetStream(), context, &map);
+                      });
         break;
     }
     case 1:

@@ -427,10 +427,25 @@ TEST(LcOwMaterialDictTest, MaterialListsAppendUnderUniqueNamesAndMergeByName)
         });
         LcOwMaterialDict none;
         ReadStreamBytes(other, 53, [&](LcUReadStream *in) { none.ReadMergeMaterialList(in); });
-        text += std::to_string(none.GetNumMaterials());
+        text += std::to_string(none.GetNumMaterials()) + "; ";
+        // A count of a million before bytes the kit cannot read: the list
+        // ends at the first, failed.
+        const std::string garbage = WriteStreamBytes(72, [](LcUWriteStream *out) {
+            out->WriteInt32(1);
+            out->WriteInt32(1000000);
+            for (int i = 0; i < 64; ++i)
+                out->WriteNat8((unsigned char)(0x3C + i));
+        });
+        for (int version : {53, 72}) {
+            LcOwMaterialDict broken;
+            error = ReadStreamBytes(garbage, version,
+                                    [&](LcUReadStream *in) { broken.ReadMergeMaterialList(in); });
+            text += std::to_string(broken.GetNumMaterials()) + " " + std::to_string(error) + " ";
+        }
         return text;
     });
-    EXPECT_EQ(answer, "Brick/0 Brick (library)/0 Slate/0 Oak/0 | 0; Slate/0 Brick/0 Oak/0 | 0; 0");
+    EXPECT_EQ(answer,
+              "Brick/0 Brick (library)/0 Slate/0 Oak/0 | 0; Slate/0 Brick/0 Oak/0 | 0; 0; 0 16 0 16 ");
 }
 
 } // namespace
