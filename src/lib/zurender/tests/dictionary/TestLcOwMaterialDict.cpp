@@ -390,6 +390,56 @@ TEST(LcOwMaterialDictTest, AssignmentsAreFoundFromTheLinkUpAndFollowTheirMateria
     EXPECT_EQ(dict.RemoveMaterialMapping(model.Link(model.m_b)), 0);
 }
 
+TEST(LcOwMaterialDictTest, MaterialsAreFoundByKitNameAndAddedOnlyWhenNew)
+{
+    const std::string answer = RunWithKit([] {
+        MaterialTestModel model;
+        LcOwMaterialDict dict;
+        std::string text;
+        // Described materials get their kit entities when looked up by kit
+        // name.
+        LcOwMaterial *brick = Add(&dict, "Brick", LcOwSerialize::eENTITY_USER);
+        text += std::string(brick->IsEntityRep() ? "entity " : "described ");
+        const bool found = dict.FindMaterialHandle("Brick") == brick;
+        text +=
+            std::string(found ? "found " : "missed ") + (brick->IsEntityRep() ? "entity; " : "described; ");
+        text += std::string(dict.FindMaterialHandle("Slate") ? "found; " : "none; ");
+        // A description equal to Brick's is Brick; another one is new under
+        // a qualified name.
+        text += std::string(
+            dict.AddTKMaterialNonLossy(W(U16("Brick")), Plain(1, 0, 0), W(U16("model"))) == brick ? "same "
+                                                                                                  : "new ");
+        LcOwMaterial *other = dict.AddTKMaterialNonLossy(W(U16("Brick")), Plain(0, 1, 0), W(U16("model")));
+        text += Utf8(other->GetWideName()) + "/" + std::to_string(other->GetType()) + "; ";
+        // An entity of a name we have adds nothing; of a new name, a copy.
+        LtEntity slate = LiEntityCreateMaterial("Slate", nullptr);
+        text += std::string(dict.AddEntity(slate, "Brick") == brick ? "kept " : "added ");
+        LcOwMaterial *added = dict.AddEntity(slate);
+        char *kitName = dict.GetMaterialName(added);
+        text += Utf8(added->GetWideName()) + "=" + (kitName ? kitName : "?") + " " +
+                (added->GetEntity() != slate ? "copy" : "shared") + "; ";
+        if (kitName)
+            LiGStringDestroy(kitName);
+        // Replacing: the old name's material takes the entity and the new
+        // name, unless that name was taken.
+        text += std::to_string(dict.ReplaceMaterial("Oak", "Pine", slate)) + " ";
+        const int renamed = dict.ReplaceMaterial("Slate", "Pine", slate);
+        text += std::to_string(renamed) + " " + Utf8(added->GetWideName()) + " ";
+        // Brick's name is taken: the material keeps the entity's own.
+        const int kept = dict.ReplaceMaterial("Pine", "Brick", slate);
+        text += std::to_string(kept) + " " + Utf8(added->GetWideName());
+        LiEntityDestroy(slate);
+        dict.AddMaterialMapping(model.Link(model.m_a), added);
+        kitName = dict.GetMaterialName(model.Link(model.m_a));
+        text += std::string("; a ") + (kitName ? kitName : "?");
+        if (kitName)
+            LiGStringDestroy(kitName);
+        return text;
+    });
+    EXPECT_EQ(answer, "described found entity; none; same Brick (model)/1; kept Slate=Slate copy; 0 1 Pine 1 "
+                      "Slate; a Slate");
+}
+
 TEST(LcOwMaterialDictTest, MaterialListsAppendUnderUniqueNamesAndMergeByName)
 {
     const std::string answer = RunWithKit([] {
