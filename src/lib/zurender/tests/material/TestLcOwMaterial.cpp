@@ -211,6 +211,30 @@ TEST(LcOwMaterialTest, ShaderEntitiesKeepDescriptionsUntilNeededAndBuildTheirCla
     EXPECT_EQ(answer, "described plain; built dropped 4; entity 4 0; nothing");
 }
 
+TEST(LcOwMaterialTest, ATextureSpaceIsTakenOverFromAnotherEntityOrDropped)
+{
+    const std::string answer = RunWithKit([] {
+        std::string text;
+        LcOwMaterial material;
+        material.SetWideName(W(U16("Brick")));
+        material.RequireEntity();
+        LtEntity with = LiEntityCreateMaterial("With", nullptr),
+                 without = LiEntityCreateMaterial("Without", nullptr);
+        LtEntity space = LiEntityCreateTextureSpace("Texture Space", nullptr);
+        text += std::to_string(LiEntitySetEntity(with, space, nullptr, 0x30000)) + " ";
+        text += std::string(LcOwMaterial::GetTextureSpace(with) ? "has " : "lacks ") +
+                (LcOwMaterial::GetTextureSpace(without) ? "has; " : "lacks; ");
+        material.SetEntityTS(with);
+        text += std::string(LcOwMaterial::GetTextureSpace(material.GetEntity()) ? "taken " : "missing ");
+        material.SetEntityTS(without);
+        text += std::string(LcOwMaterial::GetTextureSpace(material.GetEntity()) ? "kept" : "dropped");
+        LiEntityDestroy(with);
+        LiEntityDestroy(without);
+        return text;
+    });
+    EXPECT_EQ(answer, "0 has lacks; taken dropped");
+}
+
 TEST(LcOwMaterialTest, FileTypesFollowTheShaderClass)
 {
     struct Case
