@@ -1550,8 +1550,11 @@ LtEntity RlMaterialEntityCreate(const char *name, LtMaterial material)
         return nullptr;
     LtMaterial m = nullptr;
     if (material) {
-        if (!LiMaterialIncrementReferenceCount || LiMaterialIncrementReferenceCount(material) != 0)
+        // The entity takes a reference of its own; the increment answers the
+        // new count (0 for the default material, which is never freed).
+        if (!LiMaterialIncrementReferenceCount)
             return nullptr;
+        LiMaterialIncrementReferenceCount(material);
         m = material;
     } else {
         m = g_classes->defaultMaterial && LiMaterialCopy ? LiMaterialCopy(g_classes->defaultMaterial)

@@ -10,22 +10,13 @@
 #include <memory>
 #include <vector>
 
+#include "LcOwMaterialMapping.h"
+
 class LcOaNode;
 class LcOaPathLink;
 class LcOpElement;
 class LcOpState;
 class LcUStringBuffer;
-// A material of the element's dictionary; only the element reads it.
-class LcOwMaterial;
-
-// One mapping: the material and either the path link (one instance) or the
-// node (all its instances); the other of the two is null.
-struct LcOwMaterialMapping
-{
-    LcOwMaterial *m_material = nullptr;
-    const LcOaPathLink *m_link = nullptr;
-    const LcOaNode *m_node = nullptr;
-};
 
 class LcOwMaterialMappingElement
 {

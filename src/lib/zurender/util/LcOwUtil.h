@@ -18,8 +18,13 @@ class LcLVec3f;
 class LcOaShader;
 class LcOaPathLink;
 class LcOaVistrelMaterial;
+class LcOpElementReadContext;
+class LcOwFileResolver;
 class LcOpState;
 class LcUComponent;
+class LcUReadStream;
+class LcUWideStringBuffer;
+class LcUWriteStream;
 class ZuglMaterial;
 struct _LtEntity;
 struct _LtMaterial;
@@ -122,6 +127,38 @@ public:
     // A deep copy of entity named name (null keeps the kit's naming); null
     // for a null entity.
     static _LtEntity *CopyEntity(_LtEntity *entity, void *name);
+
+    // Kit entities in the module's records (the bytes the kit writes lie
+    // inline in the element's stream, through LcOwEntityIO).
+    //
+    // The kit's entity write version for the stream's write version: older
+    // documents get the entity forms their readers know.
+    static void SetEntityWriteVersion(LcUWriteStream *stream);
+    // Writes entity with the sequence hint (LcOwSerialize::Hint); the write
+    // version is set first unless the hint continues a sequence. A null
+    // entity or a kit failure leaves error 16 on the stream.
+    static void WriteEntity(LcUWriteStream *stream, _LtEntity *entity, unsigned hint);
+    // The entity read with the hint, owned by the caller (LiEntityDestroy);
+    // null when the kit reads none.
+    static _LtEntity *ReadEntity(LcUReadStream *stream, unsigned hint);
+    // The entity's name, converted from the multi-byte code page; a null
+    // buffer when the entity has none. The kit's text stays the entity's.
+    static void GetEntityName(_LtEntity *entity, LcUWideStringBuffer *name);
+    // Names the entity, the wide name converted to the multi-byte code page
+    // (the kit refuses an empty name and keeps the old one).
+    static void SetEntityName(_LtEntity *entity, const unsigned short *name);
+    // The kit's class name of a material, texture-space or background shader
+    // class; null for any other class (lights included).
+    static const char *GetShaderClassString(unsigned shaderClass);
+
+    // The file resolver the module's runtime installed (null removes it);
+    // ResolveFileName answers 0 without one. Element reads hand it their
+    // read context before their record and null after.
+    static void SetFileResolver(LcOwFileResolver *resolver);
+    static LcOwFileResolver *GetFileResolver();
+    static int ResolveFileName(const unsigned short *name, int fileType, LcUWideStringBuffer *resolved,
+                               LcUWideStringBuffer *alternative);
+    static void SetReadContext(LcOpElementReadContext *context);
 
 private:
     LcOwUtil() = delete;
