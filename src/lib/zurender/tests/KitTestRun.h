@@ -10,20 +10,13 @@
 #include <functional>
 #include <string>
 
-// body's text, or why it could not run ("no data library", "no start",
-// "child died").
-inline std::string RunWithKit(const std::function<std::string()> &body)
+// Runs body as RunWithKit does, with the module's conversion helpers
+// started after the kit and stopped before it.
+inline std::string RunWithModule(const std::function<std::string()> &body)
 {
-    KitFolders folders;
-    if (!folders.Ready())
-        return "no data library";
-    return RunInChild([&] {
-        folders.Enter();
+    return RunWithKit([&] {
         LcOwUtil::Initialise();
-        if (StartKit() != 0)
-            return std::string("no start");
         const std::string text = body();
-        LcOwVistrelElementKitAccess::Terminate();
         LcOwUtil::Terminate();
         return text;
     });

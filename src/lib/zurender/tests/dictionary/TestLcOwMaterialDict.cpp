@@ -309,7 +309,7 @@ TEST(LcOwMaterialDictTest, UniqueNamesCountOnAndTakeTheQualifierFirst)
 
 TEST(LcOwMaterialDictTest, AppendingRenamesDifferentMaterialsAndFoldsEqualOnes)
 {
-    const std::string answer = RunWithKit([] {
+    const std::string answer = RunWithModule([] {
         MaterialTestModel model;
         LcOwMaterialDict ours;
         Add(&ours, "Brick", LcOwSerialize::eENTITY_USER, Plain(1, 0, 0));
@@ -392,7 +392,7 @@ TEST(LcOwMaterialDictTest, AssignmentsAreFoundFromTheLinkUpAndFollowTheirMateria
 
 TEST(LcOwMaterialDictTest, MaterialsAreFoundByKitNameAndAddedOnlyWhenNew)
 {
-    const std::string answer = RunWithKit([] {
+    const std::string answer = RunWithModule([] {
         MaterialTestModel model;
         LcOwMaterialDict dict;
         std::string text;
@@ -442,7 +442,7 @@ TEST(LcOwMaterialDictTest, MaterialsAreFoundByKitNameAndAddedOnlyWhenNew)
 
 TEST(LcOwMaterialDictTest, MaterialListsAppendUnderUniqueNamesAndMergeByName)
 {
-    const std::string answer = RunWithKit([] {
+    const std::string answer = RunWithModule([] {
         MaterialTestModel model;
         std::string text;
         // An older list (read version 53) holds its entities with the hints

@@ -121,7 +121,7 @@ TEST(LcOwMaterialTest, RecordsFollowTheDocumentVersionAndTheWriteAction)
     for (const Case &c : cases)
         expected += std::string(1, c.kind) + "@" + std::to_string(c.version) + "/" + std::to_string(c.write) +
                     std::to_string(c.read) + ": " + c.expected + "; ";
-    const std::string answer = RunWithKit([&] {
+    const std::string answer = RunWithModule([&] {
         std::string text;
         for (const Case &c : cases) {
             std::unique_ptr<LcOwMaterial> material = Make(c.kind);
@@ -136,7 +136,7 @@ TEST(LcOwMaterialTest, RecordsFollowTheDocumentVersionAndTheWriteAction)
 
 TEST(LcOwMaterialTest, AMaterialWhoseEntityCannotBeReadStaysMarkedWithParseError)
 {
-    const std::string answer = RunWithKit([] {
+    const std::string answer = RunWithModule([] {
         std::unique_ptr<LcOwMaterial> brick = Make('u');
         const std::string bytes = WriteStreamBytes(
             72, [&](LcUWriteStream *out) { brick->WriteContents(out, kCopy, LcOwSerialize::eHINT_SINGLE); });
@@ -173,7 +173,7 @@ TEST(LcOwMaterialTest, AnEntityTypeOutsideTheThreeFailsTheRead)
 
 TEST(LcOwMaterialTest, ShaderEntitiesKeepDescriptionsUntilNeededAndBuildTheirClassesEntity)
 {
-    const std::string answer = RunWithKit([] {
+    const std::string answer = RunWithModule([] {
         std::string text;
         LcOwShaderEntity described;
         described.EditShader().SetName("plain");
@@ -213,7 +213,7 @@ TEST(LcOwMaterialTest, ShaderEntitiesKeepDescriptionsUntilNeededAndBuildTheirCla
 
 TEST(LcOwMaterialTest, ATextureSpaceIsTakenOverFromAnotherEntityOrDropped)
 {
-    const std::string answer = RunWithKit([] {
+    const std::string answer = RunWithModule([] {
         std::string text;
         LcOwMaterial material;
         material.SetWideName(W(U16("Brick")));

@@ -90,7 +90,7 @@ TEST(LcOwSerializeTest, ShaderClassStringsNameMaterialTextureSpaceAndBackgroundC
 
 TEST(LcOwSerializeTest, TheKitsWriteVersionFollowsTheDocumentsAndTheEntityReadsBack)
 {
-    const std::string answer = RunWithKit([] {
+    const std::string answer = RunWithModule([] {
         std::string text;
         for (int version : {14, 37, 38, 53, 54, 66, 67, 72}) {
             LtEntity brick = Material("Brick");
@@ -123,7 +123,7 @@ TEST(LcOwSerializeTest, TheKitsWriteVersionFollowsTheDocumentsAndTheEntityReadsB
 
 TEST(LcOwSerializeTest, AListSharesOneKitStreamAndSetsTheVersionOnceBeforeItsFirst)
 {
-    const std::string answer = RunWithKit([] {
+    const std::string answer = RunWithModule([] {
         std::string text;
         // The object-stream forms, in which a list's entities follow one
         // another in one kit stream.
@@ -174,7 +174,7 @@ TEST(LcOwSerializeTest, AListSharesOneKitStreamAndSetsTheVersionOnceBeforeItsFir
 
 TEST(LcOwSerializeTest, TheVersionIsNotSetForAnEntityThatContinuesASequence)
 {
-    const std::string answer = RunWithKit([] {
+    const std::string answer = RunWithModule([] {
         unsigned after = 0;
         WriteStreamBytes(72, [&](LcUWriteStream *out) {
             LtEntity first = Material("Brick"), last = Material("Slate");
@@ -192,7 +192,7 @@ TEST(LcOwSerializeTest, TheVersionIsNotSetForAnEntityThatContinuesASequence)
 
 TEST(LcOwSerializeTest, ANullEntityFailsTheStreamWithParseErrorAndWritesNothing)
 {
-    const std::string answer = RunWithKit([] {
+    const std::string answer = RunWithModule([] {
         int error = 0;
         const std::string empty = WriteStreamBytes(72, [](LcUWriteStream *) {});
         LcUStreamBuffer buffer;
@@ -238,7 +238,7 @@ TEST(LcOwSerializeTest, TheByteSourceWithoutBufferSkipsExactlyTheLengthAskedFor)
 
 TEST(LcOwSerializeTest, ADamagedEntityReadsAsNoneWithTheStreamsError)
 {
-    const std::string answer = RunWithKit([] {
+    const std::string answer = RunWithModule([] {
         LtEntity brick = Material("Brick");
         const std::string bytes = WriteStreamBytes(
             72, [&](LcUWriteStream *out) { LcOwUtil::WriteEntity(out, brick, LcOwSerialize::eHINT_SINGLE); });
@@ -268,7 +268,7 @@ TEST(LcOwSerializeTest, ADamagedEntityReadsAsNoneWithTheStreamsError)
 
 TEST(LcOwSerializeTest, NamesPassThroughTheMultiByteCodePage)
 {
-    const std::string answer = RunWithKit([] {
+    const std::string answer = RunWithModule([] {
         std::string text;
         for (const std::u16string &name : {U16("Brick"), std::u16string(u"Ziegel \u00fc\u03a9")}) {
             LtEntity m = Material("x");
