@@ -243,3 +243,87 @@ TEST_F(ReviewFolder, TheWindowAnswersWhileGeometryAfterTheOpenIsHeld)
 }
 
 } // namespace
+
+namespace
+{
+
+// The plan overview's part of the main window: in the left column below
+// the selection tree, clear of its caption.
+QRect OverviewRegion(const QRect &main)
+{
+    return QRect(main.left() + 8, main.top() + main.height() * 47 / 100, 55, main.height() / 10);
+}
+
+// The plan overview of a document whose late geometry a server holds: with
+// nobody touching the window, its picture shows what has come, before the
+// wait for the rest has ended in any message; a drag turns the view
+// meanwhile; and once the server answers, the overview is drawn again,
+// whole: as the same document's overview opened from the disk. (The drag
+// leaves the main camera off the overview's picture, so no marker shows on
+// either.)
+TEST_F(ReviewFolder, ThePlanOverviewShowsWhatHasComeWhileGeometryIsHeldAndIsDrawnWholeOnceItComes)
+{
+    const std::string path = Path("big.tkd");
+    ASSERT_EQ(viewtest::WriteReview(path, 150000, {{"North"}}), "");
+    QRect overview;
+    QImage whole;
+    {
+        Program local(Path("local"));
+        ASSERT_TRUE(local.Start({path}));
+        const std::string window = local.MainWindow();
+        ASSERT_FALSE(window.empty()) << local.Errors();
+        overview = OverviewRegion(tarnwicktest::WindowGeometry(window));
+        whole = StableShot(overview, Path("whole.png"), kPictureColours);
+        ASSERT_FALSE(whole.isNull());
+        EXPECT_EQ(local.Quit(window), 0) << local.Errors();
+    }
+
+    const std::string body = tarnwicktest::ReadFile(path);
+    std::uint64_t from = 0, to = 0;
+    ASSERT_TRUE(TkTestLateGeometry(body, LoopbackHttpServer::kBlock, &from, &to));
+    LoopbackHttpServer server(body);
+    server.SetFaultsWithin(from, to, LoopbackHttpServer::eHOLD);
+    ASSERT_TRUE(server.Start());
+    Program program(Path("run"));
+    ASSERT_TRUE(program.Start({server.Url()}));
+    const std::string window = program.MainWindow();
+    ASSERT_FALSE(window.empty()) << program.Errors();
+    const QRect main = tarnwicktest::WindowGeometry(window);
+    ASSERT_EQ(OverviewRegion(main), overview);
+    ASSERT_TRUE(WaitFor([&] { return server.HeldRequests() > 0 || !program.Running(); }));
+    ASSERT_TRUE(program.Running()) << program.Errors();
+
+    // Nothing is typed or moved: the overview draws what has come, while
+    // the rest is still awaited (the program has told nothing).
+    const auto told = [&] { return program.Errors().find("tarnwick: ") != std::string::npos; };
+    QImage held;
+    ASSERT_TRUE(WaitFor([&] {
+        held = tarnwicktest::Screenshot(Path("held.png"));
+        return told() || (!held.isNull() && tarnwicktest::Colours(held, overview) > kPictureColours);
+    })) << "no overview";
+    ASSERT_FALSE(told()) << "the overview waited for the geometry the server held: " << program.Errors();
+    EXPECT_GT(DifferentPixels(whole, held, overview), 0) << "the overview shows geometry the server held";
+
+    const QRect view = QRect(main.x() + main.width() / 4, main.y() + main.height() / 4, main.width() * 7 / 20,
+                             main.height() * 3 / 10)
+                           .intersected(QRect(0, 0, 1280, 1024));
+    ASSERT_FALSE(view.isEmpty());
+    const QImage before = StableShot(view, Path("before.png"), kPictureColours);
+    DragAcross(view);
+    EXPECT_TRUE(WaitFor([&] {
+        const QImage now = tarnwicktest::Screenshot(Path("turning.png"));
+        return !now.isNull() && DifferentPixels(before, now, view) > view.width() * view.height() / 20;
+    })) << "the view did not turn while the server held the geometry";
+    EXPECT_FALSE(told()) << program.Errors();
+
+    server.Thaw();
+    EXPECT_TRUE(WaitFor([&] {
+        const QImage now = tarnwicktest::Screenshot(Path("completed.png"));
+        return told() || (!now.isNull() && DifferentPixels(whole, now, overview) == 0);
+    })) << "the overview was not drawn again once the geometry came";
+    EXPECT_FALSE(told()) << program.Errors();
+    ASSERT_TRUE(program.Running()) << program.Errors();
+    EXPECT_EQ(program.Quit(window), 0) << program.Errors();
+}
+
+} // namespace
