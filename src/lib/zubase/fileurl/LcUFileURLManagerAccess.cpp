@@ -387,8 +387,8 @@ int LcUFileURLManager::NeedsTransfer(LcUFileURLHandle *handle, uint64_t pos, uin
     uint64_t first = pos / kBlock, last = (pos + len - 1) / kBlock;
     for (uint64_t i = first; i <= last && i >= first; ++i) {
         // A block downloaded before and gone from the buffer queue is read
-        // back from the download cache by the same workers, which may all
-        // be waiting for the server: it is announced like any other.
+        // back from the download cache by a transfer too, queued behind
+        // those the server may be holding: it is announced like any other.
         const bool buffered = std::any_of(m_buffers.begin(), m_buffers.end(), [&](const LcUFileURLBlock *b) {
             return b->m_handle == handle && b->m_index == i;
         });
