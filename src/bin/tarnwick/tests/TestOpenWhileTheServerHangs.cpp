@@ -3,7 +3,8 @@
 // with the window answering, a drag in the view turns the review shown,
 // and Escape ends the open, which the program reports as cancelled. And a
 // server that hangs on geometry after the open: the window answers until
-// it comes.
+// it comes, and the plan overview shows what has come meanwhile and is
+// drawn again, whole, once the rest is there.
 #include <memory>
 
 #include "LoopbackHttpServer.h"
@@ -69,6 +70,43 @@ void DragAcross(const QRect &region)
     Xdo({"mouseup", "1"});
     Xdo({"mousedown", "1"});
     Xdo({"mouseup", "1"});
+}
+
+// The middle of the main window's view of the review, clear of the bars
+// round it.
+QRect ViewRegion(const QRect &main)
+{
+    return QRect(main.x() + main.width() / 4, main.y() + main.height() / 4, main.width() * 7 / 20,
+                 main.height() * 3 / 10)
+        .intersected(QRect(0, 0, 1280, 1024));
+}
+
+// A server of body that holds the late part of its geometry, [*from, *to),
+// until Thaw; null when body has no such part or the server cannot start.
+std::unique_ptr<LoopbackHttpServer> LateGeometryHeld(const std::string &body, std::uint64_t *from,
+                                                     std::uint64_t *to)
+{
+    if (!TkTestLateGeometry(body, LoopbackHttpServer::kBlock, from, to))
+        return nullptr;
+    auto server = std::make_unique<LoopbackHttpServer>(body);
+    server->SetFaultsWithin(*from, *to, LoopbackHttpServer::eHOLD);
+    if (!server->Start())
+        return nullptr;
+    return server;
+}
+
+// The document of server opened by its address in program: its main
+// window once the server holds a request of it; "" when the program did
+// not get that far.
+std::string OpenHeld(Program &program, LoopbackHttpServer &server)
+{
+    if (!program.Start({server.Url()}))
+        return "";
+    const std::string window = program.MainWindow();
+    if (window.empty() || !WaitFor([&] { return server.HeldRequests() > 0 || !program.Running(); }) ||
+        !program.Running())
+        return "";
+    return window;
 }
 
 TEST_F(ReviewFolder, EscapeEndsAnOpenByAddressWhileItsServerHangs)
@@ -140,11 +178,7 @@ TEST_F(ReviewFolder, ADragTurnsTheShownReviewWhileAnOpenByAddressWaits)
         ASSERT_TRUE(program.Start({m_document}));
         const std::string window = program.MainWindow();
         ASSERT_FALSE(window.empty()) << program.Errors();
-        const QRect main = tarnwicktest::WindowGeometry(window);
-        // The middle of the review's view, clear of the bars round it.
-        const QRect view = QRect(main.x() + main.width() / 4, main.y() + main.height() / 4,
-                                 main.width() * 7 / 20, main.height() * 3 / 10)
-                               .intersected(QRect(0, 0, 1280, 1024));
+        const QRect view = ViewRegion(tarnwicktest::WindowGeometry(window));
         ASSERT_FALSE(view.isEmpty());
         StableShot(view, folder + "/opened.png", kPictureColours);
 
@@ -191,26 +225,18 @@ TEST_F(ReviewFolder, TheWindowAnswersWhileGeometryAfterTheOpenIsHeld)
 {
     const std::string path = Path("big.tkd");
     ASSERT_EQ(viewtest::WriteReview(path, 150000, {{"North"}}), "");
-    const std::string body = tarnwicktest::ReadFile(path);
     std::uint64_t from = 0, to = 0;
-    ASSERT_TRUE(TkTestLateGeometry(body, LoopbackHttpServer::kBlock, &from, &to));
-    LoopbackHttpServer server(body);
-    server.SetFaultsWithin(from, to, LoopbackHttpServer::eHOLD);
-    ASSERT_TRUE(server.Start());
+    const auto held_server = LateGeometryHeld(tarnwicktest::ReadFile(path), &from, &to);
+    ASSERT_TRUE(held_server);
+    LoopbackHttpServer &server = *held_server;
     Program program(Path("run"));
-    ASSERT_TRUE(program.Start({server.Url()}));
-    const std::string window = program.MainWindow();
+    const std::string window = OpenHeld(program, server);
     ASSERT_FALSE(window.empty()) << program.Errors();
-    ASSERT_TRUE(WaitFor([&] { return server.HeldRequests() > 0 || !program.Running(); }));
-    ASSERT_TRUE(program.Running()) << program.Errors();
     const auto told = [&] { return program.Errors().find("tarnwick: ") != std::string::npos; };
 
     // The File menu opens and closes again.
     EXPECT_TRUE(tarnwicktest::Menu(window, "f", "Escape")) << "no menu while the server held the geometry";
-    const QRect main = tarnwicktest::WindowGeometry(window);
-    const QRect view = QRect(main.x() + main.width() / 4, main.y() + main.height() / 4, main.width() * 7 / 20,
-                             main.height() * 3 / 10)
-                           .intersected(QRect(0, 0, 1280, 1024));
+    const QRect view = ViewRegion(tarnwicktest::WindowGeometry(window));
     ASSERT_FALSE(view.isEmpty());
     const QImage held = StableShot(view, Path("held.png"), kPictureColours);
     DragAcross(view);
@@ -239,6 +265,98 @@ TEST_F(ReviewFolder, TheWindowAnswersWhileGeometryAfterTheOpenIsHeld)
     ASSERT_TRUE(program.Running()) << program.Errors();
     EXPECT_EQ(program.Errors().find("are not drawn"), std::string::npos) << program.Errors();
     EXPECT_EQ(tarnwicktest::Xdo({"getwindowname", window}), server.Url() + " - Tarnwick");
+    EXPECT_EQ(program.Quit(window), 0) << program.Errors();
+}
+
+} // namespace
+
+namespace
+{
+
+// The plan overview's part of the main window: in the left column below
+// the selection tree, clear of its caption.
+QRect OverviewRegion(const QRect &main)
+{
+    return QRect(main.left() + 8, main.top() + main.height() * 47 / 100, 55, main.height() / 10);
+}
+
+// How many pixels of region differ between two screens, leaving out those
+// of now that the main camera's marker may cover: pure white or black,
+// which no lit model draws.
+int DifferentPixelsButTheMarker(const QImage &before, const QImage &now, const QRect &region)
+{
+    int n = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x) {
+            const QRgb q = now.pixel(x, y);
+            if (qGray(q) == 0 || qGray(q) == 255)
+                continue;
+            n += DifferentPixels(before, now, QRect(x, y, 1, 1));
+        }
+    return n;
+}
+
+// The plan overview of a document whose late geometry a server holds: with
+// nobody touching the window, its picture shows what has come, before the
+// wait for the rest has ended in any message; a drag turns the view
+// meanwhile; and once the server answers, the overview is drawn again,
+// whole: as the same document's overview opened from the disk, but for
+// the marker of the main camera that the drag moved.
+TEST_F(ReviewFolder, ThePlanOverviewShowsWhatHasComeWhileGeometryIsHeldAndIsDrawnWholeOnceItComes)
+{
+    const std::string path = Path("big.tkd");
+    ASSERT_EQ(viewtest::WriteReview(path, 150000, {{"North"}}), "");
+    QRect overview;
+    QImage whole;
+    {
+        Program local(Path("local"));
+        ASSERT_TRUE(local.Start({path}));
+        const std::string window = local.MainWindow();
+        ASSERT_FALSE(window.empty()) << local.Errors();
+        overview = OverviewRegion(tarnwicktest::WindowGeometry(window));
+        whole = StableShot(overview, Path("whole.png"), kPictureColours);
+        ASSERT_FALSE(whole.isNull());
+        EXPECT_EQ(local.Quit(window), 0) << local.Errors();
+    }
+
+    std::uint64_t from = 0, to = 0;
+    const auto held_server = LateGeometryHeld(tarnwicktest::ReadFile(path), &from, &to);
+    ASSERT_TRUE(held_server);
+    LoopbackHttpServer &server = *held_server;
+    Program program(Path("run"));
+    const std::string window = OpenHeld(program, server);
+    ASSERT_FALSE(window.empty()) << program.Errors();
+    const QRect main = tarnwicktest::WindowGeometry(window);
+    ASSERT_EQ(OverviewRegion(main), overview);
+
+    // Nothing is typed or moved: the overview draws what has come, while
+    // the rest is still awaited (the program has told nothing).
+    const auto told = [&] { return program.Errors().find("tarnwick: ") != std::string::npos; };
+    QImage held;
+    ASSERT_TRUE(WaitFor([&] {
+        held = tarnwicktest::Screenshot(Path("held.png"));
+        return told() || (!held.isNull() && tarnwicktest::Colours(held, overview) > kPictureColours);
+    })) << "no overview";
+    ASSERT_FALSE(told()) << "the overview waited for the geometry the server held: " << program.Errors();
+    EXPECT_GT(DifferentPixels(whole, held, overview), 0) << "the overview shows geometry the server held";
+
+    const QRect view = ViewRegion(main);
+    ASSERT_FALSE(view.isEmpty());
+    const QImage before = StableShot(view, Path("before.png"), kPictureColours);
+    DragAcross(view);
+    EXPECT_TRUE(WaitFor([&] {
+        const QImage now = tarnwicktest::Screenshot(Path("turning.png"));
+        return !now.isNull() && DifferentPixels(before, now, view) > view.width() * view.height() / 20;
+    })) << "the view did not turn while the server held the geometry";
+    EXPECT_FALSE(told()) << program.Errors();
+
+    server.Thaw();
+    EXPECT_TRUE(WaitFor([&] {
+        const QImage now = tarnwicktest::Screenshot(Path("completed.png"));
+        return told() || (!now.isNull() && DifferentPixelsButTheMarker(whole, now, overview) == 0);
+    })) << "the overview was not drawn again once the geometry came";
+    EXPECT_FALSE(told()) << program.Errors();
+    ASSERT_TRUE(program.Running()) << program.Errors();
     EXPECT_EQ(program.Quit(window), 0) << program.Errors();
 }
 

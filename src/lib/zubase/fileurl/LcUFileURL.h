@@ -109,12 +109,13 @@ public:
     void PrepareWrite(LcUFileURLHandle *handle, uint64_t pos, uint32_t len);
     EStatus TestRead(LcUFileURLHandle *handle, uint64_t pos, uint32_t len);
     // TestRead for a reader that must not wait for the network (a frame
-    // paging geometry in): a remote range that the server has still to
-    // send and that no queue holds (never announced, or dropped by a read
-    // out of order) is announced first, so that the answer is eWOULD_BLOCK
-    // and the reader asks again later, where TestRead answers eFAILED and a
-    // Read would wait for the download. A file whose downloads failed for
-    // good is not asked again.
+    // paging geometry in): a remote range that no queue holds (never
+    // announced, dropped by a read out of order, or downloaded before and
+    // let go from the buffer queue) is announced first, so that the answer
+    // is eWOULD_BLOCK and the reader asks again later, where TestRead
+    // answers eFAILED and a Read would wait for the transfer, which may
+    // stand in the request queue behind downloads the server holds. A file
+    // whose downloads failed for good is not asked again.
     EStatus TestReadNoWait(LcUFileURLHandle *handle, uint64_t pos, uint32_t len);
     EStatus TestWrite(LcUFileURLHandle *handle, uint64_t pos, uint32_t len);
     EStatus Read(LcUFileURLHandle *handle, EType type, uint64_t pos, void *data, uint32_t len,

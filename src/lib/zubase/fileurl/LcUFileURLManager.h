@@ -177,10 +177,10 @@ private:
     LcUFileURLBlock *FindForAccess(LcUFileURLHandle *handle, uint64_t block, int isWrite,
                                    uint64_t restLength);
     LcUFileURL::EStatus Test(LcUFileURLHandle *handle, uint64_t pos, uint32_t len, int isWrite);
-    // Whether a read of the range would wait for the server: a block of it
-    // is neither in the buffer queue nor downloaded, and the file's
-    // downloads have not failed for good.
-    int NeedsServer(LcUFileURLHandle *handle, uint64_t pos, uint32_t len) const;
+    // Whether a read of the range would wait for a transfer: a block of it
+    // is not in the buffer queue (to be downloaded, or read back from the
+    // download cache), and the file's downloads have not failed for good.
+    int NeedsTransfer(LcUFileURLHandle *handle, uint64_t pos, uint32_t len) const;
     void DropQueues(LcUFileURLHandle *handle);
     void StartAppendBlock(LcUFileURLHandle *handle, uint64_t block);
     void EndAppendBlock(LcUFileURLHandle *handle);

@@ -380,15 +380,15 @@ LcUFileURL::EStatus LcUFileURLManager::TestRead(LcUFileURLHandle *handle, uint64
     return Test(handle, pos, len, 0);
 }
 
-int LcUFileURLManager::NeedsServer(LcUFileURLHandle *handle, uint64_t pos, uint32_t len) const
+int LcUFileURLManager::NeedsTransfer(LcUFileURLHandle *handle, uint64_t pos, uint32_t len) const
 {
     if (!handle || !handle->m_remote || handle->m_remote->m_failure || len == 0)
         return 0;
-    const LcUFileURLHandle::Remote *r = handle->m_remote;
     uint64_t first = pos / kBlock, last = (pos + len - 1) / kBlock;
     for (uint64_t i = first; i <= last && i >= first; ++i) {
-        if (i < r->m_block_count && r->m_downloaded.GetBit(int(i)))
-            continue;
+        // A block downloaded before and gone from the buffer queue is read
+        // back from the download cache by a transfer too, queued behind
+        // those the server may be holding: it is announced like any other.
         const bool buffered = std::any_of(m_buffers.begin(), m_buffers.end(), [&](const LcUFileURLBlock *b) {
             return b->m_handle == handle && b->m_index == i;
         });
@@ -404,7 +404,7 @@ LcUFileURL::EStatus LcUFileURLManager::TestReadNoWait(LcUFileURLHandle *handle, 
     // With requests pending, a block missing from the buffer queue is
     // answered as on its way; only an empty request queue makes the test
     // answer that it was never announced.
-    if (m_requests.empty() && NeedsServer(handle, pos, len)) {
+    if (m_requests.empty() && NeedsTransfer(handle, pos, len)) {
         Announce(handle, pos, len, 0);
         Pump();
     }

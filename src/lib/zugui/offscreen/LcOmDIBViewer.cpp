@@ -26,6 +26,7 @@
 #include "scene/LcOpSceneSet.h"
 #include "standard/LcOpBackgroundElement.h"
 #include "state/LcOpState.h"
+#include "viewer/LcOaGLContext.h"
 #include "viewer/LcOmViewer.h"
 #include "views/LcOpAnonView.h"
 #include "window/LcOmGLWnd.h"
@@ -338,6 +339,12 @@ void LcOmDIBViewer::ClearView()
     SetPartition(nullptr);
 }
 
+void LcOmDIBViewer::SetYieldToInput(int yield)
+{
+    m_yield_to_input = yield ? 1 : 0;
+    GetRenderingContext()->SetGeometryWait(!m_yield_to_input);
+}
+
 void LcOmDIBViewer::PreRender(LcOpProgress *progress)
 {
     m_cancelled = 0;
@@ -400,9 +407,11 @@ void LcOmDIBViewer::GLRender(LcOpProgress *progress)
         // drawn so far.
         if (!m_frame_started)
             break;
-        // A frame the traversal ended early drew part of the model only.
+        // A frame the traversal ended early, or that left out geometry
+        // still on its way, drew part of the model only.
         const LcOcPrioritizedTraversal *traversal = GetRenderTraversal();
-        if (GetPartition() && (traversal->IsFrameClipped() || traversal->IsFrameDropped()))
+        if (GetPartition() && (traversal->IsFrameClipped() || traversal->IsFrameDropped() ||
+                               GetRenderingContext()->GetFragmentsSkipped() > 0))
             cutShort = 1;
         if (m_passes > 1 &&
             !gl->Accumulate(drawn == 0 ? ZuglOffscreenContext::eACCUM_LOAD : ZuglOffscreenContext::eACCUM_ADD,

@@ -158,10 +158,13 @@ public:
     int WasCanceled() const { return m_cancelled; }
     // For a picture a window's program draws while it answers the user (an
     // overview bar's): its frames end as soon as input waits, rather than
-    // when the picture is whole, so that a frame waiting for geometry from
-    // a server holds up no input. WasInterrupted says the last GLRender
-    // ended so: its picture may lack what had not come yet.
-    void SetYieldToInput(int yield) { m_yield_to_input = yield ? 1 : 0; }
+    // when the picture is whole, and they never wait for geometry still on
+    // its way from a server: they draw what is here, and the picture is not
+    // whole (IsPictureWhole 0) until a later one finds the rest. Nothing
+    // holds up the window's input or its repaints. WasInterrupted says the
+    // last GLRender ended for input: its picture may lack what had not been
+    // drawn yet.
+    void SetYieldToInput(int yield);
     int WasInterrupted() const { return m_interrupted; }
     // The passes the last GLRender drew; 0 when it could draw none (no
     // image begun, the review's model being updated), and the bitmap then
@@ -169,7 +172,8 @@ public:
     int GetPassesDrawn() const { return m_passes_drawn; }
     // 1 when the last GLRender drew every pass and no pass's frame was cut
     // short before the whole model was drawn (a pending interaction, the
-    // triangle limit); a picture that is not whole is to be drawn again.
+    // triangle limit) or left out geometry still on its way; a picture
+    // that is not whole is to be drawn again.
     int IsPictureWhole() const { return m_picture_whole; }
 
     // The bitmap: its header (height, width, format 3), the image, and its

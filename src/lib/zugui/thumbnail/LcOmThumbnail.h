@@ -78,7 +78,8 @@ public:
     void LookFrom(const LcLVec3f &direction, const LcLVec3f &up);
     // Draws the overview into the picture and keeps the overview's matrices.
     // 0 when the picture could not be drawn whole now (the review being
-    // updated, a frame cut short): the capture is to be tried again. 1 once
+    // updated, a frame cut short, geometry still on its way from a server:
+    // what could be drawn is shown): the capture is to be tried again. 1 once
     // it is whole, cancelled by the user, or there is no room for one.
     int CaptureImage();
     void SetAspectRatio(double ratio) { m_aspect_ratio = ratio; }

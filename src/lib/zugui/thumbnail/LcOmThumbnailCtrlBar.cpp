@@ -196,8 +196,9 @@ void LcOmThumbnailCtrlBar::CaptureImage()
     }
     m_thumbnail->SetView(&m_view);
     m_view_needs_setting = 0;
-    // A frame refused or cut short (the review being updated, a pending
-    // interaction, the user's input during the capture) leaves the request
+    // A frame refused, cut short or missing geometry (the review being
+    // updated, a pending interaction, the user's input during the capture,
+    // geometry a server has not sent yet) leaves the request
     // standing, and the delay's timer tries again even if no event comes to
     // wake the idle update.
     const int whole = m_thumbnail->CaptureImage();

@@ -13,9 +13,10 @@
 // Capturing (drawing the overview) waits: a resize restarts a delay of
 // kResizeDelayMs, and nothing is drawn until it has passed, while the bar is
 // hidden, or while the main window does not take input (a modal dialog);
-// a capture that could not run, or whose frame was refused or cut short
-// before the picture was whole, stays pending and the next idle update, or
-// the delay's timer, tries again. The delay is measured on a clock tests can
+// a capture that could not run, or whose frame was refused, cut short or
+// drawn without geometry still on its way from a server (the picture shows
+// what has come), stays pending and the next idle update, or the delay's
+// timer, tries again. The delay is measured on a clock tests can
 // replace. GUI thread only.
 
 #include <QPointer>

@@ -128,10 +128,13 @@ void LcOaFragmentQueue::Add(LcOaFragment *fragment, ProcessType type, int wait)
         // No memory for an entry: hand the fragment on at once, waiting when
         // the caller may wait, rather than lose it.
         LcUError::Post(LcUError::eWARNING, &s_component, "LcOaFragmentQueue: no memory for a queue entry");
-        if (ref->RequestGeometry(m_action, ZuglGeomRef::eREQUEST_NO_WAIT, nullptr) && ref->LoadedGeometry())
+        const int here = ref->RequestGeometry(m_action, ZuglGeomRef::eREQUEST_NO_WAIT, nullptr);
+        if (here && ref->LoadedGeometry())
             m_method(ePROCESS_NOW, fragment, m_data);
         else if (type == ePROCESS_WAIT)
             m_method(ePROCESS_WAIT, fragment, m_data);
+        else if (type == ePROCESS_SKIP && !here)
+            ++m_skipped;
         return;
     }
     if (ref->LoadedGeometry())
@@ -179,6 +182,15 @@ int LcOaFragmentQueue::Process(ProcessType type, int skip_ahead)
         }
         if (type == ePROCESS_POLL)
             return 0;
+        if (type == ePROCESS_SKIP) {
+            m_head = head->m_next;
+            if (!m_head)
+                m_tail = nullptr;
+            --m_size;
+            ++m_skipped;
+            Retire(head, 0);
+            return 0;
+        }
         if (type == ePROCESS_WAIT) {
             if (!m_method(ePROCESS_WAIT, fragment, m_data))
                 return 0;

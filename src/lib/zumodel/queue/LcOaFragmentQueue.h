@@ -35,7 +35,12 @@ public:
         // and must check that the geometry came: a page can fail to read.
         ePROCESS_WAIT = 1,
         // Only poll: never wait for a geometry.
-        ePROCESS_POLL = 2
+        ePROCESS_POLL = 2,
+        // Never wait either, and do not keep the oldest entry while its
+        // geometry is still on its way: it is taken out unprocessed and
+        // counted (GetSkippedCount); the read of its page goes on, for a
+        // later frame to find.
+        ePROCESS_SKIP = 3
     };
     // Handles one fragment; non-zero when it was processed.
     typedef int (*ProcessMethod)(ProcessType type, LcOaFragment *fragment, void *data);
@@ -59,8 +64,9 @@ public:
     // oldest one's geometry is still on its way, the first later one whose
     // geometry is in memory. 1 when an entry was processed and removed; 0
     // when none was: the queue is empty, type 2 found nothing ready, the
-    // method gave up waiting (the entry stays), or the oldest entry's
-    // geometry could not be had (that entry is dropped).
+    // method gave up waiting (the entry stays), the oldest entry's
+    // geometry could not be had (that entry is dropped), or type 3 found it
+    // still on its way (that entry is skipped).
     int Process(ProcessType type, int skip_ahead);
     // Processes until the queue is empty: 1 then (also for an empty
     // queue), 0 as soon as a Process returns 0.
@@ -87,6 +93,9 @@ public:
     // Entries dropped since the queue was made because their geometry could
     // not be had.
     unsigned GetDroppedCount() const { return m_dropped; }
+    // Entries skipped since the queue was made because their geometry was
+    // still on its way (type 3).
+    unsigned GetSkippedCount() const { return m_skipped; }
 
     // Component "LcOaFragmentQueue": starts LcUError.
     static int Initialise();
@@ -120,4 +129,5 @@ private:
     Entry *m_tail = nullptr;
     int m_size = 0;
     unsigned m_dropped = 0;
+    unsigned m_skipped = 0;
 };

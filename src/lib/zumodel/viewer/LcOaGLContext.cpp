@@ -80,6 +80,13 @@ int IsSoftwareRendererName(const char *name)
     return std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "swrast");
 }
 
+// How the fragment queue pages geometry in: waiting for it, or skipping
+// what is still on its way.
+LcOaFragmentQueue::ProcessType PageInType(int wait)
+{
+    return wait ? LcOaFragmentQueue::ePROCESS_WAIT : LcOaFragmentQueue::ePROCESS_SKIP;
+}
+
 int QueueProcess(LcOaFragmentQueue::ProcessType type, LcOaFragment *fragment, void *data)
 {
     return LcOaGLContext::ProcessFragment(type, fragment, data);
@@ -225,6 +232,7 @@ void LcOaGLContext::StartRender()
 {
     if (m_force_interactive > 0)
         --m_force_interactive;
+    m_skipped_before = m_queue ? m_queue->GetSkippedCount() : 0;
     if (!m_viewer || !m_traversal || !m_zugl)
         return;
 
@@ -364,9 +372,14 @@ int LcOaGLContext::ProcessFragment(int type, LcOaFragment *fragment, void *data)
     return 1;
 }
 
+unsigned LcOaGLContext::GetFragmentsSkipped() const
+{
+    return m_queue ? m_queue->GetSkippedCount() - m_skipped_before : 0;
+}
+
 int LcOaGLContext::QueueAdd(LcOaFragment *fragment, int wait)
 {
-    m_queue->Add(fragment, LcOaFragmentQueue::ePROCESS_WAIT, wait);
+    m_queue->Add(fragment, PageInType(m_geometry_wait), wait);
     m_max_queue_length = std::max(m_max_queue_length, m_queue->GetSize());
     return 1;
 }
@@ -528,6 +541,8 @@ void LcOaGLContext::FlushQueues(int wait)
 {
     if (!m_queue)
         return;
+    // Without waits every Process takes an entry out, drawn or skipped.
+    const auto type = PageInType(m_geometry_wait);
     if (m_shapes_rendered == 0 && m_queue->IsEmpty()) {
         // Put a first picture up even when everything waits for paging or
         // for query results.
@@ -537,14 +552,14 @@ void LcOaGLContext::FlushQueues(int wait)
             ProcessQueryResults(1);
         }
         if (!m_queue->IsEmpty())
-            m_queue->Process(LcOaFragmentQueue::ePROCESS_WAIT, 1);
+            m_queue->Process(type, 1);
     }
     while (m_pending_head || !m_queue->IsEmpty()) {
         if (IsClipped())
             break;
         ProcessQueryResults(wait);
         if (!m_queue->IsEmpty())
-            m_queue->Process(LcOaFragmentQueue::ePROCESS_WAIT, wait);
+            m_queue->Process(type, wait);
         else if (m_pending_head && !IsClipped()) {
             // Nothing else to do: wait for the oldest result instead of
             // polling for it (the wait starts the batch's work).

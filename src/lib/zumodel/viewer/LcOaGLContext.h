@@ -25,6 +25,12 @@
 // fences are deleted by the end of the frame. Without the extension, or
 // under a clock a test installed, the frame counts its own time alone.
 //
+// A viewer that must not wait for geometry (SetGeometryWait 0: a picture a
+// window's program draws while the user works) never waits for it: a
+// fragment whose geometry is still on its way, from a server, is left out
+// of the frame and counted (GetFragmentsSkipped), while its read goes on
+// for a later frame; what is here is drawn.
+//
 // A context made without a viewer (from a drawing layer context alone)
 // draws every fragment the moment it arrives: tools and tests that set up
 // the view themselves use it that way.
@@ -155,6 +161,13 @@ public:
     double GetBusyWaitSeconds() const { return m_busy_wait_seconds; }
     // Times the frame slept waiting for paged geometry to arrive.
     int GetGeometryWaits() const { return m_geometry_waits; }
+    // Whether frames wait, within their budget, for geometry still being
+    // paged in (1, the default), or leave it out (0).
+    void SetGeometryWait(int wait) { m_geometry_wait = wait ? 1 : 0; }
+    int GetGeometryWait() const { return m_geometry_wait; }
+    // Fragments the current or last frame left out because their geometry
+    // was still on its way (frames that do not wait only).
+    unsigned GetFragmentsSkipped() const;
     int IsQueriesOn() const { return m_queries_on; }
     double GetQueryTriangleThreshold() const { return m_query_threshold; }
     int GetHiddenLinePass() const { return m_hidden_line_pass; }
@@ -284,6 +297,9 @@ private:
     int m_overlay_refresh_pending = 0;
     double m_busy_wait_seconds = 0.0;
     int m_geometry_waits = 0;
+    int m_geometry_wait = 1;
+    // The queue's count of skipped entries when the frame started.
+    unsigned m_skipped_before = 0;
     LcOaTimedPageOutProgress *m_timed_progress = nullptr;
     LcOaUserPageOutProgress *m_user_progress = nullptr;
     unsigned m_shapes_drawn = 0;

@@ -956,11 +956,12 @@ TEST_F(FileURLCache, WrongAnswersToLongRangesFailCleanly)
 }
 
 // A frame that must not wait tests its geometry's range with
-// TestReadNoWait: a remote range that no queue holds (never announced, or
-// dropped by a read of a later block while its download is held) is
-// announced and answered as on its way, where TestRead answers failed and a
-// read would wait for the server; once the server answers, the range reads
-// right. A local range, or one of a file whose downloads failed for good,
+// TestReadNoWait: a remote range that no queue holds (never announced,
+// dropped by a read of a later block while its download is held, or
+// downloaded and then let go by such a read) is announced and answered as
+// on its way, where TestRead answers failed and a read would wait for the
+// transfer; once the server answers (or the cache is read), the range reads
+// right, a downloaded one without asking the server again. A local range, or one of a file whose downloads failed for good,
 // is answered as TestRead answers it, and the failed file's server hears
 // nothing more.
 TEST_F(FileURLCache, ANoWaitTestAnnouncesARemoteRangeThatNoQueueHolds)
@@ -998,6 +999,32 @@ TEST_F(FileURLCache, ANoWaitTestAnnouncesARemoteRangeThatNoQueueHolds)
         EXPECT_EQ(status, LcUFileURL::eDONE);
         ASSERT_EQ(url.Read(h, LcUFileURL::eTEST, a, got.data(), 100), LcUFileURL::eDONE);
         EXPECT_EQ(got, data.substr(size_t(a), 100));
+        url.CloseURL(h);
+    }
+    {
+        SCOPED_TRACE("downloaded before");
+        LoopbackHttpServer server(data);
+        ASSERT_TRUE(server.Start());
+        LcUFileURL url;
+        LcUFileURLHandle *h = url.OpenURL(Widen(server.Url()).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+        ASSERT_NE(h, nullptr);
+        std::string got(100, 'q');
+        for (const uint64_t pos : {a, b}) {
+            url.PrepareRead(h, pos, 100);
+            ASSERT_EQ(url.Read(h, LcUFileURL::eWAIT, pos, got.data(), 100), LcUFileURL::eDONE);
+        }
+        const int asked = server.RangeRequests();
+        EXPECT_EQ(url.TestRead(h, a, 100), LcUFileURL::eFAILED);
+        LcUFileURL::EStatus status = url.TestReadNoWait(h, a, 100);
+        EXPECT_NE(status, LcUFileURL::eFAILED);
+        while (status == LcUFileURL::eWOULD_BLOCK) {
+            url.WaitForTransfer(kForever);
+            status = url.TestReadNoWait(h, a, 100);
+        }
+        EXPECT_EQ(status, LcUFileURL::eDONE);
+        ASSERT_EQ(url.Read(h, LcUFileURL::eTEST, a, got.data(), 100), LcUFileURL::eDONE);
+        EXPECT_EQ(got, data.substr(size_t(a), 100));
+        EXPECT_EQ(server.RangeRequests(), asked);
         url.CloseURL(h);
     }
     {

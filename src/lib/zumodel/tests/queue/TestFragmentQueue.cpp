@@ -253,6 +253,48 @@ TEST_F(FragmentQueueTest, TheQueueNeverHoldsMoreThanItsLimit)
         EXPECT_EQ(m_file->DecodedCount(id), 1) << id;
 }
 
+// A queue that must not wait for geometry takes out what is still on its
+// way, unprocessed, and counts it: over its limit as when it is emptied.
+// What is here is handed on, and the reads of what was skipped go on, so
+// that a later frame finds that geometry.
+TEST_F(FragmentQueueTest, SkippingTakesOutWhatIsStillOnItsWayAndItsReadGoesOn)
+{
+    constexpr int kLimit = 2;
+    LcOaFragmentQueue queue(1, &Record, this, kLimit);
+    for (int i = 0; i < 4; ++i)
+        Fragment(PagedRef(3 + i));
+    // The second geometry is in memory already; no page arrives meanwhile.
+    ASSERT_EQ(m_refs[1]->RequestGeometry(1, ZuglGeomRef::eREQUEST_WAIT, nullptr), 1);
+    m_file->SetHeld(1);
+    for (int i = 0; i < 4; ++i) {
+        queue.Add(m_shapes[(size_t)i], LcOaFragmentQueue::ePROCESS_SKIP, 1);
+        EXPECT_LE(queue.GetSize(), kLimit) << i;
+    }
+    // Over the limit the queue first skipped ahead to what was here, then
+    // took out the oldest entry.
+    ASSERT_EQ(m_seen.size(), 1u);
+    EXPECT_EQ(m_seen[0], (Seen{1, 4, LcOaFragmentQueue::ePROCESS_NOW}));
+    EXPECT_EQ(queue.GetSkippedCount(), 1u);
+    // Emptied, every Process takes one entry out.
+    EXPECT_EQ(queue.Process(LcOaFragmentQueue::ePROCESS_SKIP, 0), 0);
+    EXPECT_EQ(queue.GetSize(), 1);
+    EXPECT_EQ(queue.Process(LcOaFragmentQueue::ePROCESS_SKIP, 1), 0);
+    EXPECT_TRUE(queue.IsEmpty());
+    EXPECT_EQ(queue.GetSkippedCount(), 3u);
+    EXPECT_EQ(queue.GetDroppedCount(), 0u);
+    EXPECT_EQ(m_seen.size(), 1u);
+    EXPECT_EQ(m_file->GetCancelCount(), 0);
+
+    // The pages come: each skipped geometry is had without waiting.
+    m_file->SetHeld(0);
+    for (int i : {0, 2, 3}) {
+        m_file->Pump();
+        ZuglGeomRef *ref = m_refs[(size_t)i];
+        EXPECT_EQ(ref->RequestGeometry(1, ZuglGeomRef::eREQUEST_NO_WAIT, nullptr), 1) << i;
+        EXPECT_EQ(VertexCount(ref->LoadedGeometry()), 3 + i) << i;
+    }
+}
+
 TEST_F(FragmentQueueTest, ASharedPageIsReadOnceAndHeldForTheFragmentsThatShareIt)
 {
     // Memory short: processed geometry is paged out at once, so a later

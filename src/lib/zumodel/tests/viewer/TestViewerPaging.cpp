@@ -1,8 +1,11 @@
 // A viewer over a model whose geometry lives in a page file: a frame whose
 // geometry does not arrive stops at its budget, reports how long it waited,
-// and the frames after it draw the picture once the reads come in.
+// and the frames after it draw the picture once the reads come in; a
+// viewer that must not wait draws what is in memory and counts the rest.
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,9 +40,20 @@ protected:
 public:
     // The renderer says it stopped waiting for a read.
     void FinishedWaiting() override { ++m_finished_waiting; }
+    // The renderer sleeps until a read ends; with m_release_on_wait the
+    // held reads are let go then, so that a frame that waits ends.
+    int WaitForData(unsigned maxMs) override
+    {
+        ++m_waits;
+        if (m_release_on_wait)
+            SetHeld(0);
+        return TkFilePageFile::WaitForData(maxMs);
+    }
 
     int m_polls = 0;
     int m_finished_waiting = 0;
+    int m_waits = 0;
+    int m_release_on_wait = 0;
 };
 
 // Warnings posted while the scope lives.
@@ -90,9 +104,8 @@ protected:
         LcUPage::Terminate();
     }
 
-    // Writes every fragment's geometry to its own page and drops it from
-    // memory.
-    void PageOutAll()
+    // The partition's fragments.
+    std::vector<LcOaFragment *> Fragments()
     {
         struct Collect : LcOcVisitor
         {
@@ -103,14 +116,22 @@ protected:
             std::vector<LcOaFragment *> m_out;
         } collect;
         collect.Apply(m_partition->GetTravRoot());
-        for (LcOaFragment *f : collect.m_out) {
+        return collect.m_out;
+    }
+
+    // Writes every fragment's geometry to its own page and drops it from
+    // memory.
+    void PageOutAll()
+    {
+        const std::vector<LcOaFragment *> fragments = Fragments();
+        for (LcOaFragment *f : fragments) {
             ZuglGeomRef *ref = f->GetGeomRef();
             ASSERT_NE(ref, nullptr);
             ref->SetPageFile(m_file);
             ASSERT_EQ(ref->PageOut(), 1);
             ASSERT_EQ(ref->LoadedGeometry(), nullptr);
         }
-        m_paged = (int)collect.m_out.size();
+        m_paged = (int)fragments.size();
     }
 
     PolledPageFile *m_file = nullptr;
@@ -176,6 +197,62 @@ TEST_F(ViewerPagingTest, AFrameWaitsForGeometryOnlyWithinItsBudget)
     ZuglImage finished;
     ASSERT_EQ(m_viewer->ReadPicture(&finished), 1);
     KeepPicture(finished, "paged-cubes");
+    int differing = 0;
+    for (int y = 0; y < finished.GetHeight(); ++y)
+        for (int x = 0; x < finished.GetWidth(); ++x)
+            differing += std::memcmp(finished.GetPixel(x, y), reference.GetPixel(x, y), 3) != 0;
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(ViewerPagingTest, AViewerThatMustNotWaitDrawsWhatIsHereAndCountsTheRest)
+{
+    // Four cubes side by side, two of them in memory.
+    for (int i = 0; i < 4; ++i)
+        m_partition->AddChild(new CubeGeometry(LcLPos3f(-2.0 + i, -0.4, -0.4), LcLPos3f(-1.2 + i, 0.4, 0.4),
+                                               LcLVec3f(1, 0.5, 0)));
+    if (!StartViewer(200, 150))
+        GTEST_SKIP() << "no off-screen OpenGL: " << m_viewer->GetErrorText();
+    ASSERT_EQ(m_partition->Update(), 1);
+    ZuglImage reference;
+    EXPECT_EQ(DrawAll(&reference), 1);
+    PageOutAll();
+    ASSERT_EQ(m_paged, 4);
+    // From the left: the first and the third cube are read in.
+    std::vector<LcOaFragment *> fragments = Fragments();
+    std::sort(fragments.begin(), fragments.end(), [](LcOaFragment *a, LcOaFragment *b) {
+        return a->CalcShapeBox().GetMin()[0] < b->CalcShapeBox().GetMin()[0];
+    });
+    for (size_t i : {size_t(0), size_t(2)})
+        ASSERT_EQ(fragments[i]->GetGeomRef()->RequestGeometry(1, ZuglGeomRef::eREQUEST_WAIT, nullptr), 1);
+
+    // A full-quality frame, which has no budget, while nothing arrives: it
+    // ends without waiting (a wait would let the reads go), with the two
+    // cubes in memory drawn and the other two counted.
+    LcOaGLContext *context = m_viewer->GetRenderingContext();
+    context->SetGeometryWait(0);
+    m_file->SetHeld(1);
+    m_file->m_release_on_wait = 1;
+    ZuglImage part;
+    DrawAll(&part);
+    EXPECT_EQ(m_file->m_waits, 0);
+    EXPECT_EQ(context->GetGeometryWaits(), 0);
+    EXPECT_EQ(m_viewer->GetFragmentsRendered(), 2u);
+    EXPECT_EQ(context->GetFragmentsSkipped(), 2u);
+    EXPECT_FALSE(m_viewer->GetRenderTraversal()->IsFrameClipped());
+    // The cubes in memory are drawn, the others not: the middles of the
+    // first and the second cube.
+    EXPECT_EQ(std::memcmp(part.GetPixel(52, 75), reference.GetPixel(52, 75), 3), 0);
+    EXPECT_NE(std::memcmp(part.GetPixel(82, 75), reference.GetPixel(82, 75), 3), 0);
+
+    // The reads go on: later frames find the geometry and draw the picture
+    // that the geometry in memory drew.
+    m_file->SetHeld(0);
+    ZuglImage finished;
+    for (int frame = 0; frame < 10 && (frame == 0 || context->GetFragmentsSkipped() > 0); ++frame)
+        DrawAll(&finished);
+    EXPECT_EQ(context->GetFragmentsSkipped(), 0u);
+    EXPECT_EQ(m_viewer->GetFragmentsRendered(), 4u);
+    EXPECT_EQ(m_file->m_waits, 0);
     int differing = 0;
     for (int y = 0; y < finished.GetHeight(); ++y)
         for (int x = 0; x < finished.GetWidth(); ++x)
