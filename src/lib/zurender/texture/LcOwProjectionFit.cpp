@@ -112,7 +112,7 @@ _LtShader *LcOwProjectionFit::MakePlane(const LcOaNode *node)
     LcLVec3f up = normal.Cross(reference.Vec());
     up.Normalize();
     LcOwUtil::SetShaderVector(shader, "normal vector", normal);
-    LcOwUtil::SetShaderVector(shader, "up vector", up);
+    LcOwUtil::SetShaderVector(shader, "up", up);
     LcOwUtil::SetShaderPoint(shader, "origin", ToModel(box.GetCenter().Vec(), orientation).Pos());
     return shader;
 }

@@ -81,8 +81,13 @@ void LcOwTextureSpace::ReadContents(LcUReadStream *stream, LcOpElementRWContext:
         return;
     }
     m_mapping = static_cast<Mapping>(mapping);
-    if (RecordsShader(m_mapping))
-        m_shader.ReadContents(stream, action, LcOwSerialize::eHINT_SINGLE);
-    else
+    if (!RecordsShader(m_mapping)) {
         m_shader.Clear();
+        return;
+    }
+    m_shader.ReadContents(stream, action, LcOwSerialize::eHINT_SINGLE);
+    // A projection's shader that the kit could not read back (its bytes
+    // cut or damaged) leaves the shader empty; only a stub may be.
+    if (!stream->IsError() && m_shader.IsEmpty() && m_shader.GetType() != LcOwSerialize::eENTITY_STUB)
+        stream->SetError(LcUStream::ePARSE_ERROR);
 }

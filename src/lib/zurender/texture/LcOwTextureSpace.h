@@ -59,7 +59,8 @@ public:
     // and sphere.
     static int RecordsShader(int mapping) { return LcOaVistrelTextureSpace::UsesShader(mapping); }
 
-    // A mapping outside 0 to 5 read fails the stream with error 16. Not
+    // A mapping outside 0 to 5, or a projection whose shader cannot be read
+    // back, fails the stream with error 16. Not
     // const, as the shader entity's own record is not.
     void WriteContents(LcUWriteStream *stream, LcOpElementRWContext::Action action);
     void ReadContents(LcUReadStream *stream, LcOpElementRWContext::Action action);
