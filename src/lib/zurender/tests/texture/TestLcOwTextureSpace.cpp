@@ -420,6 +420,19 @@ TEST(LcOwTextureSpaceTest, DamagedRecordsFailTheStream)
                 ReadDocument(bytes, partition, [&](LcUReadStream *in) { back.ReadContents(in, kCopy); });
             text += "no entity: " + std::to_string(error) + " " + std::to_string(back.Size()) + "; ";
         }
+        // An entry on the group, which is no geometry node, is dropped.
+        {
+            const std::string bytes = WriteDocument(72, partition, [&](LcUWriteStream *out) {
+                out->WriteInt32(0);
+                out->WriteInt32(1);
+                LcOaBase::GetBaseStreamContext(out)->GetPathLinkMap()->WriteNode(out, three.scene.m_group);
+                out->WriteEnum(0);
+            });
+            LcOwTextureSpaceDict back;
+            const int error =
+                ReadDocument(bytes, partition, [&](LcUReadStream *in) { back.ReadContents(in, kCopy); });
+            text += "group: " + std::to_string(error) + " " + std::to_string(back.Size()) + "; ";
+        }
         // The older form knows form 1 only.
         for (unsigned form : {0u, 2u}) {
             const std::string bytes = WriteDocument(38, partition, [&](LcUWriteStream *out) {
@@ -457,9 +470,8 @@ TEST(LcOwTextureSpaceTest, DamagedRecordsFailTheStream)
             text += " " + std::to_string(error);
         return text;
     });
-    EXPECT_EQ(
-        answer,
-        "mapping 6: 16 0; mapping 4294967295: 16 0; no entity: 16 0; form 0: 16; form 2: 16; cuts 1: 15 18");
+    EXPECT_EQ(answer, "mapping 6: 16 0; mapping 4294967295: 16 0; no entity: 16 0; group: 0 0; form 0: 16; "
+                      "form 2: 16; cuts 1: 15 18");
 }
 
 TEST(LcOwTextureSpaceTest, TheOlderFormNamesNodesThroughAPathMap)
@@ -472,13 +484,16 @@ TEST(LcOwTextureSpaceTest, TheOlderFormNamesNodesThroughAPathMap)
         const std::string bytes = WriteDocument(38, partition, [&](LcUWriteStream *out) {
             LcOaPathMap map;
             three.dict.WritePathsToPathMapTK3(&map);
-            // The group, which is no geometry node, gets an entry too.
-            map.AddPathsBetween(three.scene.m_group);
             map.WriteContentsImplicit(out, LcOaBasePath::RedundantBitsForVersion(out));
             three.dict.WriteTK3(out, &map);
+            // An entry on the group, which is no geometry node, through a
+            // path map of its own.
+            LcOaPathMap groupMap;
+            groupMap.AddPathsBetween(three.scene.m_group);
+            groupMap.WriteContentsImplicit(out, LcOaBasePath::RedundantBitsForVersion(out));
             out->WriteEnum(1);
             out->WriteInt32(1);
-            map.WritePathsBetween(out, three.scene.m_group);
+            groupMap.WritePathsBetween(out, three.scene.m_group);
             LcOwTextureSpace box;
             box.WriteContents(out, kOldest);
             out->WriteInt32(kMarker);
@@ -489,7 +504,9 @@ TEST(LcOwTextureSpaceTest, TheOlderFormNamesNodesThroughAPathMap)
             LcOaPathMap map;
             map.ReadContentsImplicit(partition, in, 0);
             back.ReadTK3(in, nullptr, &map);
-            group.ReadTK3(in, nullptr, &map);
+            LcOaPathMap groupMap;
+            groupMap.ReadContentsImplicit(partition, in, 0);
+            group.ReadTK3(in, nullptr, &groupMap);
             marker = in->ReadInt32();
         });
         return Contents(back, {three.a, three.b, three.c}) + " | " + std::to_string(group.Size()) +
