@@ -26,6 +26,17 @@ namespace
 {
 
 TextureSpaceFuzzModel *s_model = nullptr;
+std::string s_folder;
+
+// At exit, before the libraries' own clean-up: the model goes as a model
+// does (its nodes' memory is the scene model's), then the target's folder.
+// The kit stays: its thread-local state is gone by then.
+void Stop()
+{
+    delete s_model;
+    s_model = nullptr;
+    std::system(("rm -rf '" + s_folder + "'").c_str());
+}
 
 int Start()
 {
@@ -33,6 +44,7 @@ int Start()
     std::string folder = "/tmp/zurender-fuzz-XXXXXX";
     if (!mkdtemp(folder.data()))
         std::abort();
+    s_folder = folder;
     setenv("XDG_STATE_HOME", (folder + "/state").c_str(), 1);
     setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
     LcUResource::Initialise();
@@ -45,6 +57,7 @@ int Start()
     s_model = new TextureSpaceFuzzModel;
     if (!s_model->updated)
         std::abort();
+    std::atexit(Stop);
     return 1;
 }
 

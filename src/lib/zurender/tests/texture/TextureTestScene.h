@@ -19,28 +19,31 @@
 #include "stream/LcUStreamBuffer.h"
 #include "vector/LcLPos3f.h"
 
+#include <deque>
 #include <functional>
 #include <vector>
 
 namespace texturetest
 {
 
-// A geometry node of the given triangles (three corners each).
+// A geometry node of the given triangles (three corners each). The corners
+// stay the scene's: the scene model frees its nodes without running the
+// destructors of classes derived outside it.
 class MeshNode : public LcOaGeometry
 {
 public:
-    explicit MeshNode(std::vector<LcLPos3f> corners) : m_corners(std::move(corners)) {}
+    explicit MeshNode(const std::vector<LcLPos3f> *corners) : m_corners(corners) {}
 
     void Generate() override
     {
-        Begin(0, (int)m_corners.size());
-        for (const LcLPos3f &p : m_corners)
+        Begin(0, (int)m_corners->size());
+        for (const LcLPos3f &p : *m_corners)
             TriangleVertex(p);
         End();
     }
 
 private:
-    std::vector<LcLPos3f> m_corners;
+    const std::vector<LcLPos3f> *m_corners;
 };
 
 // The twelve triangles of a box: the corners (+-h0, +-h1, +-h2) of its own
@@ -104,7 +107,8 @@ public:
 
     LcOaExGeometry *Add(std::vector<LcLPos3f> corners)
     {
-        auto *node = new MeshNode(std::move(corners));
+        m_meshes.push_back(std::move(corners));
+        auto *node = new MeshNode(&m_meshes.back());
         m_group->AddChild(node);
         return node;
     }
@@ -122,6 +126,7 @@ public:
 
 private:
     SceneClasses m_classes;
+    std::deque<std::vector<LcLPos3f>> m_meshes;
 };
 
 // The bytes of a document at version that write wrote, its path link map
