@@ -20,12 +20,8 @@
 #include "TarnwickTestKit.h"
 #include "doc/LcOmDoc.h"
 #include "kernel/LcOpKernel.h"
-#include "selection/LcOpSelection.h"
 #include "seltree/LcOmSelectionTreeBar.h"
 #include "seltree/SelTreeTestKit.h"
-#include "standard/LcOpSelectionElement.h"
-#include "state/LcOpAutoLock.h"
-#include "tree/LcOpStdSelectionTreeInterface.h"
 
 namespace
 {
@@ -90,22 +86,6 @@ protected:
             shown.push_back(line);
         }
         return shown;
-    }
-    // The review's selection set to the items at the paths.
-    void Select(const std::vector<std::vector<int>> &paths)
-    {
-        {
-            LcOpAutoLock lock(LcOpSelectionElement::GetClass(), Document(), 0u);
-            LcOpSelection *selection = LcOpSelectionElement::Edit(Document(), lock)->Edit();
-            selection->SelectNone();
-            for (const auto &indices : paths) {
-                LcUInt32Vector path;
-                for (int i : indices)
-                    path.PushBack(i);
-                selection->AddPath(LcOpStdSelectionTreeInterface::RelativePathToPath(Document(), path));
-            }
-        }
-        QApplication::processEvents();
     }
     // A click on an item's caption, which gives the tree the keyboard.
     void ClickCaption(Item *item)
@@ -189,7 +169,7 @@ TEST_F(DeleteInATree, DeleteTakesTheSelectedModelsOutOfTheReviewOnceTheUserAgree
         ASSERT_EQ(Document()->GetFileCount(), 2);
         m_frame->SetStatusPaneText(LcOmFrame::ePANE_MESSAGE, QString());
         ASSERT_NO_FATAL_FAILURE(ClickCaption(At({0})));
-        Select(c.selected);
+        tarnwicktest::SelectTreePaths(Document(), c.selected);
         Document()->SetModifiedFlag(0);
         QString asked;
         ASSERT_NO_FATAL_FAILURE(PressDelete(*c.answer ? c.answer : "n", &asked));
