@@ -3,9 +3,13 @@
 #include <QAction>
 #include <QMenuBar>
 
+#include <set>
+
 #include "LcTwApp.h"
+#include "app/LcOmMessageBox.h"
 #include "attrdlg/LcOmTransformAttributeDialog.h"
 #include "doc/LcOmDoc.h"
+#include "error/LcUError.h"
 #include "partition/LcOaPartition.h"
 #include "path/LcOaPathLink.h"
 #include "selection/LcOpSelection.h"
@@ -81,10 +85,46 @@ void LcTwMainFrame::OnTransform()
     }
 }
 
+void LcTwMainFrame::OnDeleteModels()
+{
+    LcOmDoc *document = GetDocument();
+    if (!document || document->IsEmpty())
+        return;
+    if (!document->IsDeleteSelectionOk()) {
+        SetStatusPaneText(ePANE_MESSAGE, QStringLiteral("Delete takes whole models out of the review: select "
+                                                        "the top items of the models to remove; one "
+                                                        "model stays."));
+        return;
+    }
+    std::set<int> models;
+    if (const LcOpSelection *selection = document->GetSelection())
+        for (int i = 0; i < selection->GetNumPaths(); ++i)
+            models.insert(document->PathToFile(selection->GetPath(i)));
+    const QString which = models.size() == 1 ? QStringLiteral("the selected model")
+                                             : QStringLiteral("the %1 selected models").arg(models.size());
+    const QString question = QStringLiteral("Remove %1 from the review?\nThis cannot be undone.").arg(which);
+    if (LcOmMessageBox::Show(question, LcUError::eMB_YESNO | LcUError::eMB_ICONQUESTION, this) !=
+        LcUError::eID_YES)
+        return;
+    if (document->DeleteSelection(nullptr) != 1) {
+        SetStatusPaneText(ePANE_MESSAGE,
+                          QStringLiteral("The models could not be removed: the review is being changed "
+                                         "elsewhere; try again when that is done."));
+        return;
+    }
+    // No undo step marks this change: the flag is set here.
+    document->SetModifiedFlag(1);
+    SetStatusPaneText(ePANE_MESSAGE, QString());
+}
+
 int LcTwMainFrame::OnCmdMsg(unsigned id)
 {
     if (id == kIdTransform) {
         OnTransform();
+        return 1;
+    }
+    if (id == kIdDelete) {
+        OnDeleteModels();
         return 1;
     }
     if (m_app->OnCommand(id))
@@ -105,6 +145,10 @@ int LcTwMainFrame::OnUpdateCmdUI(LcOmCmdUI *cmdUI)
     }
     if (id == kIdTransform) {
         cmdUI->Enable(TransformTarget() != nullptr);
+        return 1;
+    }
+    if (id == kIdDelete) {
+        cmdUI->Enable(GetDocument() && GetDocument()->IsDeleteSelectionOk());
         return 1;
     }
     if (id == LcTwApp::kIdSceneProperties || id == LcTwApp::kIdOptions) {

@@ -14,14 +14,37 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "LcTwApp.h"
 #include "LcTwMainFrame.h"
 #include "TarnwickTestKit.h"
 #include "TestQtApplication.h"
+#include "selection/LcOpSelection.h"
+#include "standard/LcOpSelectionElement.h"
+#include "state/LcOpAutoLock.h"
+#include "tree/LcOpStdSelectionTreeInterface.h"
 
 namespace tarnwicktest
 {
+
+// The review's selection set to the items at the paths of sibling indices
+// of the model tree, as another window would set it.
+inline void SelectTreePaths(LcOpState *state, const std::vector<std::vector<int>> &paths)
+{
+    {
+        LcOpAutoLock lock(LcOpSelectionElement::GetClass(), state, 0u);
+        LcOpSelection *selection = LcOpSelectionElement::Edit(state, lock)->Edit();
+        selection->SelectNone();
+        for (const auto &indices : paths) {
+            LcUInt32Vector path;
+            for (int i : indices)
+                path.PushBack(i);
+            selection->AddPath(LcOpStdSelectionTreeInterface::RelativePathToPath(state, path));
+        }
+    }
+    QApplication::processEvents();
+}
 
 class InProcessTarnwick : public ::testing::Test
 {

@@ -130,18 +130,7 @@ protected:
     // window would set it.
     void SelectElsewhere(const std::vector<std::vector<int>> &paths)
     {
-        {
-            LcOpAutoLock lock(LcOpSelectionElement::GetClass(), State(), 0u);
-            LcOpSelection *selection = LcOpSelectionElement::Edit(State(), lock)->Edit();
-            selection->SelectNone();
-            for (const auto &indices : paths) {
-                LcUInt32Vector path;
-                for (int i : indices)
-                    path.PushBack(i);
-                selection->AddPath(LcOpStdSelectionTreeInterface::RelativePathToPath(State(), path));
-            }
-        }
-        QApplication::processEvents();
+        tarnwicktest::SelectTreePaths(State(), paths);
     }
 
     // Lets the view finish its picture; the minute's guard only ends a hang.

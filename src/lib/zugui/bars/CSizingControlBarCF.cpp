@@ -122,6 +122,15 @@ QColor CSizingControlBarCF::SliceColour(const QColor &start, const QColor &end, 
                   mix(start.blue(), end.blue()));
 }
 
+QFont CSizingControlBarCF::CaptionFont() const
+{
+    // 8.5 points at 96 dots per inch, in pixels, whatever the display's density.
+    QFont font(m_captionFace);
+    const double dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
+    font.setPointSizeF(double(int(85.0 * 96.0 / dpi + 0.5)) / 10.0);
+    return font;
+}
+
 void CSizingControlBarCF::NcPaintGripper(QPainter &painter, const QRect &strip)
 {
     if (!HasGripper())
@@ -143,13 +152,9 @@ void CSizingControlBarCF::NcPaintGripper(QPainter &painter, const QRect &strip)
                             : QRect(band.left(), band.bottom() + 1 - to, band.width(), to - from);
         painter.fillRect(slice, SliceColour(start, end, i));
     }
-    // 8.5 points at 96 dots per inch, in pixels, whatever the display's density.
-    QFont font(m_captionFace);
-    const double dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
-    font.setPointSizeF(double(int(85.0 * 96.0 / dpi + 0.5)) / 10.0);
     painter.save();
     painter.setClipRect(band);
-    painter.setFont(font);
+    painter.setFont(CaptionFont());
     painter.setPen(text);
     const int offset = s_captionOffset;
     if (onTop) {

@@ -5,6 +5,7 @@
 // ones while the keyboard focus is inside the bar, else the inactive ones.
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 
 #include "bars/CSizingControlBarG.h"
@@ -25,6 +26,8 @@ public:
 
     // The caption band in strip coordinates.
     QRect CaptionBand() const;
+    // The font of the caption's title.
+    QFont CaptionFont() const;
     // Start and end colours of an active or inactive caption, and its text colour.
     void GetCaptionColours(int active, QColor *start, QColor *end, QColor *text) const;
     // The colour of slice i of the band's shading.

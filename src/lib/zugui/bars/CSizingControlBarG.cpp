@@ -208,9 +208,22 @@ void CSizingControlBarG::ApplyStateSize()
                              Qt::Vertical);
     } else if (m_frame && IsVertDocked()) {
         setMinimumSize(m_szMinVert);
-        m_frame->resizeDocks({this}, {CalcDynamicLayout(-1, kLayoutVertDock).width()}, Qt::Horizontal);
+        m_frame->resizeDocks({this}, {ColumnWidth()}, Qt::Horizontal);
     }
     m_applying = 0;
+}
+
+int CSizingControlBarG::ColumnWidth()
+{
+    int width = CalcDynamicLayout(-1, kLayoutVertDock).width();
+    if (!m_frame)
+        return width;
+    const Qt::DockWidgetArea area = m_frame->dockWidgetArea(this);
+    for (CSizingControlBarG *other : m_frame->findChildren<CSizingControlBarG *>(Qt::FindDirectChildrenOnly))
+        if (other != this && !other->isHidden() && !other->isFloating() &&
+            m_frame->dockWidgetArea(other) == area)
+            width = std::max(width, other->CalcDynamicLayout(-1, kLayoutVertDock).width());
+    return width;
 }
 
 void CSizingControlBarG::resizeEvent(QResizeEvent *event)

@@ -87,6 +87,11 @@ public:
     // Gives the bar the size its present state keeps, within its minimum,
     // as CalcDynamicLayout answers it.
     void ApplyStateSize();
+    // The width of the side column the bar is docked in: the widest docked
+    // width of the bars shown in it, as a row of docked bars is as thick as
+    // its thickest bar, so that a narrow bar docked below a wide one does
+    // not squeeze the wide one's caption.
+    int ColumnWidth();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

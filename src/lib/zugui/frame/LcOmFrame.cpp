@@ -435,7 +435,8 @@ int LcOmFrame::Create()
         m_bars[eBAR_COLLAB] = collab;
     }
 
-    // The attribute bar: floating at first, hidden until the user shows it.
+    // The attribute bar: docked on the right above the viewpoints bar
+    // (DockDefault), hidden until the user shows it.
     {
         auto *attributes = new LcOmAttributeDialog();
         attributes->SetResourceModule(m_module);
@@ -453,8 +454,6 @@ int LcOmFrame::Create()
         }
         attributes->m_szFloat = LcOmAttributeDialog::ReadSize(
             LcOmAttributeDialog::kStringFloatWidth, LcOmAttributeDialog::kStringFloatHeight, docked);
-        attributes->InitLayout(this);
-        attributes->hide();
         m_bars[eBAR_ATTRIBUTE] = attributes;
     }
 
@@ -665,6 +664,14 @@ void LcOmFrame::DockDefault()
     if (auto *dock = qobject_cast<QDockWidget *>(m_bars[eBAR_VIEWPOINTS])) {
         dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
         addDockWidget(Qt::RightDockWidgetArea, dock);
+    }
+    // The attribute bar above the viewpoints bar, in its column (hidden).
+    if (auto *dock = qobject_cast<QDockWidget *>(m_bars[eBAR_ATTRIBUTE])) {
+        dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
+        addDockWidget(Qt::RightDockWidgetArea, dock, Qt::Vertical);
+        if (auto *viewpoints = qobject_cast<QDockWidget *>(m_bars[eBAR_VIEWPOINTS]))
+            splitDockWidget(dock, viewpoints, Qt::Vertical);
+        dock->hide();
     }
     // Left: the selection tree bar, the selection sets bar below it
     // (hidden).

@@ -121,6 +121,11 @@ void LcOmThumbnail::LookFrom(const LcLVec3f &direction, const LcLVec3f &up)
     nav->ChangeProjection(LcNvCamera::eORTHOGRAPHIC);
     if (const LcOaPartition *root = m_renderer->GetPartition())
         nav->SetBoundingBox(root->GetBoundingBox());
+    // The model is framed for the picture's own shape: a first look comes
+    // before any capture has given the renderer a size.
+    const QRect thumb = CalcThumbRect(rect());
+    if (thumb.width() > 0 && thumb.height() > 0)
+        nav->SetExternalAspectRatio(double(thumb.width()) / double(thumb.height()));
     nav->ViewAll();
     nav->PostEdit(0);
     // The overview keeps the review's own planes: they cut it as they cut

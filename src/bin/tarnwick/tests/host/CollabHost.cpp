@@ -7,13 +7,16 @@
 //   - what the test needs to see and aim at is written, whenever it
 //     changes, to the file named by TARNWICK_HOST_STATE (replaced whole):
 //     the current viewpoint at full precision, where the view lies on the
-//     screen, the message pane's and the frame-time pane's texts,
-//     the modal dialog's class, where each shown bar docks, whether the menu bar is enabled, how many menus have opened, and the
-//     screen positions of the collaboration bar's buttons and the menu
-//     bar's titles.
+//     screen, the message pane's and the frame-time pane's texts, the
+//     modal dialog's class, where each shown bar docks (or that it
+//     floats), where the docked bars' captions lie and how wide their
+//     titles are, whether the menu bar is enabled, how many menus have
+//     opened, and the screen positions of the collaboration bar's buttons
+//     and the menu bar's titles.
 #include <QApplication>
 #include <QDockWidget>
 #include <QFile>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -30,6 +33,7 @@
 #include "LcTwMainFrame.h"
 #include "app/LcOmMessageBox.h"
 #include "bars/CSizingControlBarG.h"
+#include "bars/LcOmResizableControlBar.h"
 #include "collab/LcOmCollabBar.h"
 #include "doc/LcOmDoc.h"
 #include "filedialog/LcOmFileDialog.h"
@@ -116,14 +120,35 @@ QString StateOf(LcTwApp &app, const MenuCounter &menus)
             continue;
         const auto *sizing = dynamic_cast<const CSizingControlBarG *>(shown);
         const int id = sizing ? int(sizing->GetId()) : LcOmDesktopResourceModule::ControlId(shown);
-        if (id > 0 && shown->parentWidget() == frame && shown->isVisible())
+        if (id > 0 && shown->parentWidget() == frame && shown->isVisible()) {
             out += QStringLiteral("bar %1 %2 %3 %4 %5\n")
                        .arg(id)
                        .arg(shown->x())
                        .arg(shown->y())
                        .arg(shown->width())
                        .arg(shown->height());
+            // A floating bar is a window of its own: its place is on the
+            // screen.
+            if (auto *dock = qobject_cast<QDockWidget *>(shown); dock && dock->isFloating())
+                out += QStringLiteral("floating %1\n").arg(id);
+        }
     }
+    // Where each shown bar's caption is drawn on the screen, and how wide
+    // its title is in the caption's font.
+    for (auto *captioned : frame->findChildren<LcOmResizableControlBar *>(Qt::FindDirectChildrenOnly))
+        if (captioned->isVisible() && !captioned->isFloating() && captioned->IsCaptioned() &&
+            captioned->HasGripper() && captioned->GetGripper()) {
+            const QRect band =
+                captioned->CaptionBand().translated(captioned->GetGripper()->mapToGlobal(QPoint()));
+            out +=
+                QStringLiteral("caption %1 %2 %3 %4 %5 %6\n")
+                    .arg(captioned->GetId())
+                    .arg(band.x())
+                    .arg(band.y())
+                    .arg(band.width())
+                    .arg(band.height())
+                    .arg(QFontMetrics(captioned->CaptionFont()).horizontalAdvance(captioned->windowTitle()));
+        }
     QMenuBar *bar = frame->menuBar();
     out += QStringLiteral("menubar %1\n").arg(bar && bar->isEnabled() ? 1 : 0);
     out += QStringLiteral("menus %1\n").arg(menus.m_shown);

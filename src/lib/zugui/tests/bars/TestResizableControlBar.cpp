@@ -295,3 +295,42 @@ TEST_F(BarTest, DoubleClickOnTheGripperFloatsTheBarButNotOnItsControls)
     PumpUntil([] { return false; }, 200);
     EXPECT_TRUE(bar.isFloating());
 }
+
+TEST_F(BarTest, AColumnIsAsWideAsTheWidestBarShownInIt)
+{
+    // Two bars docked one below the other in the left column, the second
+    // docked last; a third, on the right, has a column of its own.
+    const struct
+    {
+        const char *what;
+        int first, second;
+        bool firstHidden;
+        int column;
+    } cases[] = {
+        {"a narrow bar docked below a wide one", 177, 80, false, 177},
+        {"a wide bar docked below a narrow one", 80, 177, false, 177},
+        {"a hidden wide bar widens nothing", 177, 80, true, 80},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Frame frame;
+        LabelBar first(frame.window.get(), "Selection Tree", 1), second(frame.window.get(), "Plan View", 1),
+            right(frame.window.get(), "Viewpoints", 1);
+        first.m_szVert = QSize(c.first, 80);
+        second.m_szVert = QSize(c.second, 80);
+        right.m_szVert = QSize(300, 80);
+        frame.window->addDockWidget(Qt::RightDockWidgetArea, &right);
+        frame.window->addDockWidget(Qt::LeftDockWidgetArea, &first);
+        if (c.firstHidden)
+            first.hide();
+        frame.window->addDockWidget(Qt::LeftDockWidgetArea, &second, Qt::Vertical);
+        EXPECT_EQ(second.ColumnWidth(), c.column);
+        frame.window->show();
+        ASSERT_TRUE(PumpUntil([&] { return second.isVisible() && second.width() == c.column; }))
+            << second.width();
+        if (!c.firstHidden) {
+            EXPECT_EQ(first.width(), c.column);
+        }
+        EXPECT_EQ(right.width(), 300);
+    }
+}
