@@ -428,13 +428,13 @@ void LcOwMaterialDict::WriteContents(LcUWriteStream *stream, LcOpElementRWContex
     m_mappings.WriteContents(stream);
 }
 
-void LcOwMaterialDict::ReadContents(LcUReadStream *stream, LcOpElementRWContext::Action action)
+int LcOwMaterialDict::ReadMaterialList(LcUReadStream *stream, LcOpElementRWContext::Action action)
 {
     const int count = stream->ReadInt32();
     m_mappings.RemoveAll(0);
     DestroyAll();
     if (stream->IsError())
-        return;
+        return 0;
     m_protocol->m_materials.reserve((size_t)std::clamp(count, 0, kMaxReserve));
     for (int i = 0; i < count && !stream->IsError(); ++i) {
         auto *material = new LcOwMaterial;
@@ -447,6 +447,13 @@ void LcOwMaterialDict::ReadContents(LcUReadStream *stream, LcOpElementRWContext:
         }
         Append(material);
     }
+    return 1;
+}
+
+void LcOwMaterialDict::ReadContents(LcUReadStream *stream, LcOpElementRWContext::Action action)
+{
+    if (!ReadMaterialList(stream, action))
+        return;
     if (!stream->IsError())
         m_mappings.ReadContents(stream, 0);
     // Stubs only kept the numbering; no assignment refers to one.
@@ -603,21 +610,8 @@ void LcOwMaterialDict::ReadFileVersion2(LcUReadStream *stream, LcOpElementReadCo
 {
     const LcOpElementRWContext::Action action =
         context ? context->GetAction() : LcOpElementRWContext::eACTION_NONE;
-    const int count = stream->ReadInt32();
-    m_mappings.RemoveAll(0);
-    DestroyAll();
-    if (stream->IsError())
+    if (!ReadMaterialList(stream, action))
         return;
-    m_protocol->m_materials.reserve((size_t)std::clamp(count, 0, kMaxReserve));
-    for (int i = 0; i < count && !stream->IsError(); ++i) {
-        auto *material = new LcOwMaterial;
-        material->ReadContents(stream, action, LcOwSerialize::SequenceHint(i, 0, count));
-        if (stream->IsError() && !material->IsEntityRep()) {
-            delete material;
-            break;
-        }
-        Append(material);
-    }
     const int n = stream->IsError() ? 0 : stream->ReadInt32();
     for (int i = 0; i < n && !stream->IsError(); ++i) {
         const int kind = stream->ReadInt32();

@@ -147,6 +147,9 @@ private:
     void SetWriteFlags(const LcUWriteStream *stream, LcOpElementRWContext::Action action);
     LcOwMaterial *Append(LcOwMaterial *material);
     void DestroyAll();
+    // Empties the dictionary and reads a counted list of materials into it;
+    // 0 when not even the count could be read.
+    int ReadMaterialList(LcUReadStream *stream, LcOpElementRWContext::Action action);
     // Reads a material list's entities, handing each to take.
     template <typename Take>
     void ReadMaterialList(LcUReadStream *stream, Take take);
