@@ -56,10 +56,13 @@ TEST(TextureSpaceSeedsTest, SeedsReadCleanAndTheirCutsFail)
             text += seed.substr(seed.rfind('/') + 1) + ": " +
                     std::to_string(TextureSpaceFuzzRead(data, bytes.size(), &model));
             // The body ends padded to eight bytes; a cut inside the padding
-            // may leave the record whole.
+            // may leave the record whole. Every cut within 256 bytes of
+            // either end is tried and every sixteenth between, which keeps
+            // the test within a minute under the sanitizers.
             size_t readable = 0;
             for (size_t cut = 0; cut < bytes.size(); ++cut)
-                if (TextureSpaceFuzzRead(data, cut, &model))
+                if ((cut < 256 || cut + 256 >= bytes.size() || cut % 16 == 0) &&
+                    TextureSpaceFuzzRead(data, cut, &model))
                     readable = std::max(readable, bytes.size() - cut);
             text += readable <= 8 ? " cuts fail; " : " a cut of " + std::to_string(readable) + " reads; ";
         }
