@@ -931,8 +931,15 @@ namespace
 // elements goes with the array.
 void DropObject(RlObjectType *t, LtNat32 code, void *object)
 {
-    if (code & kObjectArray)
+    if (code & kObjectArray) {
         LiDataObjectDeallocateArray(static_cast<RlObjectArray *>(object));
+    } else if (t->code == kTypedValueType) {
+        // A typed value's text is its reader's allocation too.
+        auto *value = static_cast<LtData *>(object);
+        if (value->type == LtTypeString && value->value.str)
+            if (RlObjectType *text = RlObjectTypeFind(kStringType); text && text->deallocator)
+                text->deallocator(const_cast<char *>(value->value.str));
+    }
     t->deallocator(object);
 }
 

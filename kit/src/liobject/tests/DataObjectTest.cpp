@@ -326,6 +326,55 @@ TEST_F(DataObject, DroppedArraysGiveBackTheirElements)
     RlObjectStreamClose(r, false);
 }
 
+// A typed value read whole and dropped gives back its text with it: when a
+// skip to the end meets it, and when its read fails on a damaged checksum
+// after the text is in.
+TEST_F(DataObject, DroppedTypedValuesGiveBackTheirText)
+{
+    ASSERT_EQ(RlObjectTypeSetAllocator(6, CountedAllocate, CountedFree), 0u);
+    ASSERT_EQ(RlObjectTypeSetAllocator(25, CountedAllocate, CountedFree), 0u);
+    LtData value{};
+    value.type = LtTypeString;
+    value.value.str = "a text";
+    size_t endAt = 0;
+    ByteVector bytes = WriteStream([&](RlObjectStream *s) {
+        ASSERT_EQ(LiDataObjectWrite(25, &value, s), 0u);
+        endAt = RlObjectStreamLength(s);
+    });
+
+    LiveBlocks() = 0;
+    RlObjectStream *r = ReadStream(bytes);
+    EXPECT_EQ(RlObjectStreamSkipToEnd(r), 0u);
+    EXPECT_EQ(LiveBlocks(), 0);
+    RlObjectStreamClose(r, false);
+
+    // The text's last byte.
+    ByteVector damaged = bytes;
+    damaged[endAt - 1] ^= 1;
+    r = ReadStream(damaged);
+    LtNat32 code = 0;
+    void *object = nullptr;
+    EXPECT_EQ(LiDataObjectReadAny(&code, &object, r), 2u);
+    EXPECT_EQ(code, 25u);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(LiveBlocks(), 0);
+    RlObjectStreamClose(r, false);
+
+    // Read by the caller, the value and its text are the caller's.
+    r = ReadStream(bytes);
+    ASSERT_EQ(LiDataObjectReadAny(&code, &object, r), 0u);
+    ASSERT_NE(object, nullptr);
+    auto *back = static_cast<LtData *>(object);
+    ASSERT_EQ(back->type, LtTypeString);
+    EXPECT_STREQ(back->value.str, "a text");
+    EXPECT_EQ(LiveBlocks(), 2);
+    CountedFree(const_cast<char *>(back->value.str));
+    CountedFree(back);
+    EXPECT_EQ(LiveBlocks(), 0);
+    EXPECT_EQ(RlObjectStreamSkipToEnd(r), 0u);
+    RlObjectStreamClose(r, false);
+}
+
 // The words an array of pointers and a plain structure point to are the
 // skip's to give back with them, once each however often the array names
 // one: after a whole read, after a read that fails on its checksum, and for
