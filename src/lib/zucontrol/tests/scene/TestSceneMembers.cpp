@@ -3,13 +3,20 @@
 // a read-only wrapper refuses writes (503), a kernel lock that cannot be had
 // fails them (504), and a scene reset invalidates (513).
 #include "SceneTestKit.h"
+
 #include "geomnode/LcOaExGeometry.h"
 #include "name/LcOaName.h"
 #include "resource/LcUResource.h"
+#include "string/LcUWideStringBuffer.h"
 #include "scene/tkOaNode.h"
 #include "scene/tkOaPartition.h"
 #include "values/tkLBox3f.h"
 #include "values/tkLVec3f.h"
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace scenetest;
 
@@ -128,8 +135,35 @@ TEST_F(SceneTest, BoundingBoxesTakeOnlyVariantTrueAsTrue)
     EXPECT_EQ(InvokeName(b.Get(), "tkReadOnly", DISPATCH_PROPERTYGET).value.boolVal, VARIANT_FALSE);
 }
 
+// The texts of the string tables for some keys, taken out while a test runs
+// without them (another test of the program may have loaded the tables) and
+// put back after.
+class WithoutStrings
+{
+public:
+    explicit WithoutStrings(std::initializer_list<const char *> keys)
+    {
+        for (const char *key : keys) {
+            LcUWideStringBuffer text;
+            if (LcUResource::FindString(key, &text))
+                m_kept.emplace_back(key,
+                                    std::u16string(reinterpret_cast<const char16_t *>(text.GetString())));
+            LcUResource::RemoveString(key);
+        }
+    }
+    ~WithoutStrings()
+    {
+        for (const auto &[key, text] : m_kept)
+            LcUResource::AddString(key, reinterpret_cast<const unsigned short *>(text.c_str()));
+    }
+
+private:
+    std::vector<std::pair<const char *, std::u16string>> m_kept;
+};
+
 TEST_F(SceneTest, ItemsAnswerTheirNamesAndTheirClassesNames)
 {
+    const WithoutStrings none{"LcOaExGroup", "LcOaPartition", "LcOaExTransform", "LcOaExGeometry"};
     // The plant's storeys, bays and items carry their names; none has a
     // class name of its own, so each answers its class's type name and
     // the text users read for it (here one text of the string tables).
