@@ -29,6 +29,7 @@
 #include "util/LcOwUtil.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <clocale>
 #include <cstring>
 
@@ -244,10 +245,41 @@ int LcOwMaterialDict::MakeUniqueName(LcUWideStringBuffer *result, const unsigned
                                      const unsigned short *qualifier) const
 {
     LcUWideTempStrVoidPtrDict names;
-    for (LcOwMaterial *material : m_protocol->m_materials)
-        if (material->GetWideName())
-            names.Enter(material->GetWideName(), material);
+    EnterNames(&names);
     return names.MakeUniqueName(result, name, qualifier);
+}
+
+void LcOwMaterialDict::EnterName(LcUWideTempStrVoidPtrDict *names, LcOwMaterial *material)
+{
+    // The first material of a name is the one a look-up by name finds.
+    void *found = nullptr;
+    if (material->GetWideName() && !names->Find(material->GetWideName(), &found))
+        names->Enter(material->GetWideName(), material);
+}
+
+void LcOwMaterialDict::EnterNames(LcUWideTempStrVoidPtrDict *names) const
+{
+    for (LcOwMaterial *material : m_protocol->m_materials)
+        EnterName(names, material);
+}
+
+LcOwMaterial *LcOwMaterialDict::FindByName(const LcUWideTempStrVoidPtrDict &names,
+                                           const unsigned short *name) const
+{
+    if (!name)
+        return GetMaterial(name);
+    void *found = nullptr;
+    return names.Find(name, &found) ? static_cast<LcOwMaterial *>(found) : nullptr;
+}
+
+std::unordered_set<const void *> LcOwMaterialDict::MappedMaterials() const
+{
+    std::unordered_set<const void *> mapped;
+    for (LcOaPathVoidPtrDictPathIt it = m_mappings.BeginPaths(); it.IsValid(); it.Next())
+        mapped.insert(it.GetValue());
+    for (LcOaPathVoidPtrDictNodeIt it = m_mappings.BeginNodes(); it.IsValid(); it.Next())
+        mapped.insert(it.GetValue());
+    return mapped;
 }
 
 void LcOwMaterialDict::ResolveFilenames()
@@ -474,18 +506,20 @@ void LcOwMaterialDict::AppendContents(LcOwMaterialDict *other, const unsigned sh
         return;
     std::vector<LcOwMaterial *> theirs;
     theirs.swap(other->m_protocol->m_materials);
+    LcUWideTempStrVoidPtrDict names;
+    EnterNames(&names);
     for (LcOwMaterial *material : theirs) {
-        LcOwMaterial *ours = GetMaterial(material->GetWideName());
+        LcOwMaterial *ours = FindByName(names, material->GetWideName());
         if (!ours) {
-            Append(material);
+            EnterName(&names, Append(material));
         } else if (LcOwUtil::UpdateMaterial(material->GetMaterial(), ours->GetMaterial(), 1) == 0) {
             other->SwitchMappingsBetweenMaterials(material, ours);
             delete material;
         } else {
             LcUWideStringBuffer unique;
-            MakeUniqueName(&unique, material->GetWideName(), qualifier);
+            names.MakeUniqueName(&unique, material->GetWideName(), qualifier);
             material->SetWideName(unique.GetString());
-            Append(material);
+            EnterName(&names, Append(material));
         }
     }
     for (LcOaPathVoidPtrDictPathIt it = other->m_mappings.BeginPaths(); it.IsValid(); it.Next())
@@ -502,29 +536,35 @@ void LcOwMaterialDict::OverlayContents(LcOwMaterialDict *other, const unsigned s
     std::vector<LcOwMaterial *> &list = m_protocol->m_materials;
     // Scene materials in use are marked; those the overlay leaves in use
     // are unmarked again, and what stays marked goes.
+    std::unordered_set<const void *> mapped = MappedMaterials();
     for (LcOwMaterial *material : list)
-        if (material->GetType() == LcOwSerialize::eENTITY_SCENE && MaterialIsMapped(material))
+        if (material->GetType() == LcOwSerialize::eENTITY_SCENE && mapped.count(material))
             material->SetType(LcOwSerialize::eENTITY_STUB);
     for (LcOaPathVoidPtrDictPathIt it = other->m_mappings.BeginPaths(); it.IsValid(); it.Next())
         m_mappings.Enter(it.GetKey(), it.GetValue());
     for (LcOaPathVoidPtrDictNodeIt it = other->m_mappings.BeginNodes(); it.IsValid(); it.Next())
         m_mappings.Enter(it.GetKey(), it.GetValue());
+    mapped = MappedMaterials();
     for (LcOwMaterial *material : list)
-        if (material->GetType() == LcOwSerialize::eENTITY_STUB && MaterialIsMapped(material))
+        if (material->GetType() == LcOwSerialize::eENTITY_STUB && mapped.count(material))
             material->SetType(LcOwSerialize::eENTITY_SCENE);
-    for (int i = (int)list.size() - 1; i >= 0; --i) {
-        if (list[i]->GetType() != LcOwSerialize::eENTITY_STUB)
-            continue;
-        delete list[i];
-        list.erase(list.begin() + i);
-    }
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [](LcOwMaterial *material) {
+                                  if (material->GetType() != LcOwSerialize::eENTITY_STUB)
+                                      return false;
+                                  delete material;
+                                  return true;
+                              }),
+               list.end());
     std::vector<LcOwMaterial *> theirs;
     theirs.swap(other->m_protocol->m_materials);
+    LcUWideTempStrVoidPtrDict names;
+    EnterNames(&names);
     for (LcOwMaterial *material : theirs) {
         LcUWideStringBuffer unique;
-        if (MakeUniqueName(&unique, material->GetWideName(), qualifier))
+        if (names.MakeUniqueName(&unique, material->GetWideName(), qualifier))
             material->SetWideName(unique.GetString());
-        Append(material);
+        EnterName(&names, Append(material));
     }
     other->m_mappings.RemoveAll(0);
 }

@@ -20,6 +20,7 @@
 #include "zucontrol/attribute/LcOwMaterialMapping.h"
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class LcOaNode;
@@ -27,6 +28,7 @@ class LcOaPathLink;
 class LcOaPathMap;
 class LcOpElementReadContext;
 class LcOpElementWriteContext;
+class LcUWideTempStrVoidPtrDict;
 class LcOaVistrelMaterial;
 class LcOpModelAction;
 class LcOwMaterial;
@@ -150,6 +152,13 @@ private:
     // Empties the dictionary and reads a counted list of materials into it;
     // 0 when not even the count could be read.
     int ReadMaterialList(LcUReadStream *stream, LcOpElementRWContext::Action action);
+    // The materials by name (the first of a name), for merges that look up
+    // and name many materials at once; the material a name finds in them.
+    static void EnterName(LcUWideTempStrVoidPtrDict *names, LcOwMaterial *material);
+    void EnterNames(LcUWideTempStrVoidPtrDict *names) const;
+    LcOwMaterial *FindByName(const LcUWideTempStrVoidPtrDict &names, const unsigned short *name) const;
+    // The materials some mapping assigns, in one pass over the mappings.
+    std::unordered_set<const void *> MappedMaterials() const;
     // Reads a material list's entities, handing each to take.
     template <typename Take>
     void ReadMaterialList(LcUReadStream *stream, Take take);
