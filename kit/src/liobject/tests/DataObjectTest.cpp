@@ -279,6 +279,28 @@ TEST_F(DataObject, SharedTextsMetOnlyBySkippingAreFreedOnce)
     EXPECT_EQ(LiveBlocks(), 0);
 }
 
+// One object written at the start of bytes, its last byte before endAt:
+// a skip to the end drops it and a read that fails on a damaged last byte
+// hands nothing out, and neither leaves a counted block behind.
+void ExpectDroppedWhole(ByteVector bytes, size_t endAt, LtNat32 expectedCode)
+{
+    LiveBlocks() = 0;
+    RlObjectStream *r = ReadStream(bytes);
+    EXPECT_EQ(RlObjectStreamSkipToEnd(r), 0u);
+    EXPECT_EQ(LiveBlocks(), 0);
+    RlObjectStreamClose(r, false);
+    ByteVector damaged = bytes;
+    damaged[endAt - 1] ^= 1;
+    r = ReadStream(damaged);
+    LtNat32 code = 0;
+    void *object = nullptr;
+    EXPECT_EQ(LiDataObjectReadAny(&code, &object, r), 2u);
+    EXPECT_EQ(code, expectedCode);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(LiveBlocks(), 0);
+    RlObjectStreamClose(r, false);
+}
+
 // An array read whole and dropped goes with its block of elements: when a
 // skip to the end meets it, and when its read fails on a damaged checksum
 // after the elements are in.
@@ -293,26 +315,13 @@ TEST_F(DataObject, DroppedArraysGiveBackTheirElements)
         endAt = RlObjectStreamLength(s);
     });
 
-    LiveBlocks() = 0;
-    RlObjectStream *r = ReadStream(bytes);
-    EXPECT_EQ(RlObjectStreamSkipToEnd(r), 0u);
-    EXPECT_EQ(LiveBlocks(), 0);
-    RlObjectStreamClose(r, false);
-
-    // The array's last byte, in its last element.
-    ByteVector damaged = bytes;
-    damaged[endAt - 1] ^= 1;
-    r = ReadStream(damaged);
+    // The array's last byte is in its last element.
+    ExpectDroppedWhole(bytes, endAt, kObjectArray);
     LtNat32 code = 0;
     void *object = nullptr;
-    EXPECT_EQ(LiDataObjectReadAny(&code, &object, r), 2u);
-    EXPECT_EQ(code, kObjectArray);
-    EXPECT_EQ(object, nullptr);
-    EXPECT_EQ(LiveBlocks(), 0);
-    RlObjectStreamClose(r, false);
 
     // Read by the caller, the array and its block are the caller's.
-    r = ReadStream(bytes);
+    RlObjectStream *r = ReadStream(bytes);
     ASSERT_EQ(LiDataObjectReadAny(&code, &object, r), 0u);
     ASSERT_NE(object, nullptr);
     auto *back = static_cast<RlObjectArray *>(object);
@@ -342,26 +351,13 @@ TEST_F(DataObject, DroppedTypedValuesGiveBackTheirText)
         endAt = RlObjectStreamLength(s);
     });
 
-    LiveBlocks() = 0;
-    RlObjectStream *r = ReadStream(bytes);
-    EXPECT_EQ(RlObjectStreamSkipToEnd(r), 0u);
-    EXPECT_EQ(LiveBlocks(), 0);
-    RlObjectStreamClose(r, false);
-
-    // The text's last byte.
-    ByteVector damaged = bytes;
-    damaged[endAt - 1] ^= 1;
-    r = ReadStream(damaged);
+    // The value's last byte is in its text.
+    ExpectDroppedWhole(bytes, endAt, 25);
     LtNat32 code = 0;
     void *object = nullptr;
-    EXPECT_EQ(LiDataObjectReadAny(&code, &object, r), 2u);
-    EXPECT_EQ(code, 25u);
-    EXPECT_EQ(object, nullptr);
-    EXPECT_EQ(LiveBlocks(), 0);
-    RlObjectStreamClose(r, false);
 
     // Read by the caller, the value and its text are the caller's.
-    r = ReadStream(bytes);
+    RlObjectStream *r = ReadStream(bytes);
     ASSERT_EQ(LiDataObjectReadAny(&code, &object, r), 0u);
     ASSERT_NE(object, nullptr);
     auto *back = static_cast<LtData *>(object);
