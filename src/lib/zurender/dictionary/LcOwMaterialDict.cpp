@@ -29,6 +29,7 @@
 #include "util/LcOwUtil.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 #include <clocale>
 #include <cstring>
@@ -508,12 +509,16 @@ void LcOwMaterialDict::AppendContents(LcOwMaterialDict *other, const unsigned sh
     theirs.swap(other->m_protocol->m_materials);
     LcUWideTempStrVoidPtrDict names;
     EnterNames(&names);
+    // An incoming material identical to one of ours of the same name goes;
+    // its assignments come over pointing at ours. The pointers of the gone
+    // materials are only looked up as keys, never followed.
+    std::unordered_map<const void *, LcOwMaterial *> replaced;
     for (LcOwMaterial *material : theirs) {
         LcOwMaterial *ours = FindByName(names, material->GetWideName());
         if (!ours) {
             EnterName(&names, Append(material));
         } else if (LcOwUtil::UpdateMaterial(material->GetMaterial(), ours->GetMaterial(), 1) == 0) {
-            other->SwitchMappingsBetweenMaterials(material, ours);
+            replaced.emplace(material, ours);
             delete material;
         } else {
             LcUWideStringBuffer unique;
@@ -522,10 +527,14 @@ void LcOwMaterialDict::AppendContents(LcOwMaterialDict *other, const unsigned sh
             EnterName(&names, Append(material));
         }
     }
+    const auto kept = [&replaced](void *value) -> void * {
+        const auto it = replaced.find(value);
+        return it == replaced.end() ? value : it->second;
+    };
     for (LcOaPathVoidPtrDictPathIt it = other->m_mappings.BeginPaths(); it.IsValid(); it.Next())
-        m_mappings.Enter(it.GetKey(), it.GetValue());
+        m_mappings.Enter(it.GetKey(), kept(it.GetValue()));
     for (LcOaPathVoidPtrDictNodeIt it = other->m_mappings.BeginNodes(); it.IsValid(); it.Next())
-        m_mappings.Enter(it.GetKey(), it.GetValue());
+        m_mappings.Enter(it.GetKey(), kept(it.GetValue()));
     other->m_mappings.RemoveAll(0);
 }
 
