@@ -42,7 +42,7 @@ LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 gro
 // makes a pinhole view, placing one reads it back.
 LI_EXPORT _LtView *LiViewCreate() __attribute__((weak));
 LI_EXPORT LtStatus LiViewDestroy(_LtView *view) __attribute__((weak));
-LI_EXPORT LtStatus LiViewGetParameter(_LtView *view, LtNat32 parameter, LtData *value) __attribute__((weak));
+LI_EXPORT LtStatus LiViewGetParameter(_LtView *view, LtNat32 parameter, LtData *value);
 LI_EXPORT LtStatus LiViewGetPinhole(_LtView *view, double *eye, double *at, double *up, LtNat32 *projection,
                                     double *fieldOfView) __attribute__((weak));
 LI_EXPORT LtStatus LiViewSetPinhole(_LtView *view, const double *eye, const double *at, const double *up,
@@ -682,7 +682,7 @@ void SessionUp(double *up)
     up[2] = 1;
     LtEntity session = RlSessionCurrentEntity();
     LtData d{};
-    if (!session || !LiViewGetParameter || (RlEntityGetVariable(session, 0xC0800D, &d) & 2) || !d.value.ptr)
+    if (!session || (RlEntityGetVariable(session, 0xC0800D, &d) & 2) || !d.value.ptr)
         return;
     LtData p{};
     if (LiViewGetParameter(static_cast<_LtView *>(d.value.ptr), 18, &p) == 0 && p.value.ptr)

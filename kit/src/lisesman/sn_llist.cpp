@@ -76,15 +76,14 @@ void AppendShaders(LtShaderReference *&to, LtShaderReference *from)
         to = from;
         return;
     }
-    // Two rings joined: the last of `to` leads to the first of `from`,
-    // the last of `from` back to the first of `to`.
-    LtShaderReference *lastTo = to, *lastFrom = from;
-    while (lastTo->next != to)
-        lastTo = lastTo->next;
-    while (lastFrom->next != from)
-        lastFrom = lastFrom->next;
-    lastTo->next = from;
-    lastFrom->next = to;
+    // Two rings joined, each known by its last node as the shading module's
+    // reference rings are: the last of `to` leads to the first of `from`,
+    // the last of `from` back to the first of `to`, and the joined ring is
+    // known by the last of `from`.
+    LtShaderReference *firstTo = to->next;
+    to->next = from->next;
+    from->next = firstTo;
+    to = from;
 }
 
 template <typename F>

@@ -13,7 +13,7 @@
 
 LI_EXPORT LtStatus LiViewSet(_LtView *view) __attribute__((weak));
 LI_EXPORT _LtView *LiViewGet(void) __attribute__((weak));
-LI_EXPORT LtStatus LiViewGetParameter(_LtView *view, LtNat32 parameter, LtData *value) __attribute__((weak));
+LI_EXPORT LtStatus LiViewGetParameter(_LtView *view, LtNat32 parameter, LtData *value);
 
 namespace rlmouse
 {
@@ -81,7 +81,7 @@ inline double Factor(double f)
 inline bool ParameterVector(_LtView *view, LtNat32 parameter, double *out, int count)
 {
     LtData d{};
-    if (!LiViewGetParameter || (LiViewGetParameter(view, parameter, &d) & 2))
+    if (LiViewGetParameter(view, parameter, &d) & 2)
         return false;
     std::memcpy(out, d.value.v, sizeof(double) * static_cast<size_t>(count));
     return true;

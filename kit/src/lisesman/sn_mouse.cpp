@@ -101,7 +101,7 @@ void *FetchView(RlSessionViewRecord *r)
 double Parameter(_LtView *view, LtNat32 parameter)
 {
     LtData d{};
-    if (!LiViewGetParameter || (LiViewGetParameter(view, parameter, &d) & 2))
+    if (LiViewGetParameter(view, parameter, &d) & 2)
         return 0;
     return d.value.d;
 }
@@ -109,7 +109,7 @@ double Parameter(_LtView *view, LtNat32 parameter)
 LtNat32 Projection(_LtView *view)
 {
     LtData d{};
-    if (!LiViewGetParameter || (LiViewGetParameter(view, 11, &d) & 2))
+    if (LiViewGetParameter(view, 11, &d) & 2)
         return 0;
     return d.value.n32;
 }

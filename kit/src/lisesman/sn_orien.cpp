@@ -23,6 +23,8 @@
 #include <cstring>
 
 struct _LtView;
+// The view module's parameters.
+LI_EXPORT LtStatus LiViewGetParameter(_LtView *view, LtNat32 parameter, LtData *value);
 // The transforms module's services.
 LI_EXPORT LtStatus LiTransformReset(LtTransform transform);
 LI_EXPORT LtStatus LiTransformTranslate(LtTransform transform, const LtFloat vector[3]);
@@ -32,10 +34,6 @@ LI_EXPORT LtStatus LiTransformScale(LtTransform transform, double sx, double sy,
 LI_EXPORT LtStatus LiTransformRotateMatrix(LtTransform transform, const LtFloat row0[3],
                                            const LtFloat row1[3], const LtFloat row2[3]);
 LI_EXPORT LtStatus LiTransformBounds(LtFloat out[6], const LtFloat bounds[6], LtTransform transform);
-// The view module stands in the library beside this one; programs over the
-// view stand-ins may leave it out, and the orientation then keeps the
-// module's own view vectors.
-LI_EXPORT LtStatus LiViewGetParameter(_LtView *view, LtNat32 parameter, LtData *value) __attribute__((weak));
 
 namespace
 {
@@ -302,7 +300,7 @@ LtStatus RlOrientationGetViewVectors(LtEntity context, double up[3], double d[3]
         std::memcpy(up, m.up, sizeof m.up);
     if (d)
         std::memcpy(d, m.d, sizeof m.d);
-    _LtView *view = LiViewGetParameter ? ViewOf(context) : nullptr;
+    _LtView *view = ViewOf(context);
     if (!view)
         return 0;
     LtData p{};

@@ -37,7 +37,7 @@ LI_EXPORT LtStatus LiDriverSetCallBack(_LtDriver *driver, LtNat32 code, LtFunc f
 LI_EXPORT _LtView *LiViewGet(void) __attribute__((weak));
 LI_EXPORT LtStatus LiViewSet(_LtView *view) __attribute__((weak));
 LI_EXPORT LtStatus LiViewEvaluate(_LtView *view) __attribute__((weak));
-LI_EXPORT LtStatus LiViewGetParameter(_LtView *view, LtNat32 parameter, LtData *value) __attribute__((weak));
+LI_EXPORT LtStatus LiViewGetParameter(_LtView *view, LtNat32 parameter, LtData *value);
 LI_EXPORT LtStatus LiViewSetResolution(_LtView *view, LtNat32 width, LtNat32 height, double aspect)
     __attribute__((weak));
 LI_EXPORT LtStatus LiViewGetResolution(_LtView *view, LtNat32 *width, LtNat32 *height, double *aspect)
@@ -324,7 +324,7 @@ LtStatus InitialiseView(RlSessionViewRecord *r, RlSessionViewRenderState *s)
     }
     int32_t changes = 0;
     LtData d{};
-    if (LiViewGetParameter && LiViewGetParameter(view, 22, &d) == 0 && d.value.ptr)
+    if (LiViewGetParameter(view, 22, &d) == 0 && d.value.ptr)
         std::memcpy(&changes, d.value.ptr, sizeof changes);
     if ((r->recordFlags & kStProjection) || changes != s->viewChangeCount)
         r->recordFlags |= kStViewChanged;
@@ -333,7 +333,7 @@ LtStatus InitialiseView(RlSessionViewRecord *r, RlSessionViewRenderState *s)
     double f = double(width) / double(height);
     if (r->viewFlags & kOptCameraAspect) {
         d = LtData{};
-        if (!LiViewGetParameter || (LiViewGetParameter(view, 28, &d) & 2) || !d.value.ptr)
+        if ((LiViewGetParameter(view, 28, &d) & 2) || !d.value.ptr)
             return kRefused;
         const auto *v = static_cast<const double *>(d.value.ptr);
         const double a = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
@@ -787,7 +787,7 @@ void End(RlSessionViewRecord *r, RlSessionViewRenderState *s)
         if (LiViewEvaluate)
             LiViewEvaluate(view);
         LtData d{};
-        if (LiViewGetParameter && LiViewGetParameter(view, 22, &d) == 0 && d.value.ptr)
+        if (LiViewGetParameter(view, 22, &d) == 0 && d.value.ptr)
             std::memcpy(&s->viewChangeCount, d.value.ptr, sizeof s->viewChangeCount);
     }
     g_update.bits &= ~kUpInterruptible;
@@ -1123,7 +1123,7 @@ LtStatus RlSessionViewUpdate(RlSessionViewRecord *r, LtNat32 request)
             LiViewGetBoundsClipping(view, nullptr, &nearDistance, &farDistance) == 0) {
             LtNat32 projection = 2;
             LtData d{};
-            if (LiViewGetParameter && LiViewGetParameter(view, 11, &d) == 0 && d.value.ptr)
+            if (LiViewGetParameter(view, 11, &d) == 0 && d.value.ptr)
                 std::memcpy(&projection, d.value.ptr, sizeof projection);
             RlSessionViewClampClipping(projection, r->viewFlags & kOptKeepNegativeNear, &nearDistance,
                                        &farDistance);

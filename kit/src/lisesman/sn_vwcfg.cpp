@@ -30,7 +30,7 @@ LI_EXPORT _LtView *LiViewCopy(_LtView *view) __attribute__((weak));
 LI_EXPORT LtStatus LiViewDestroy(_LtView *view) __attribute__((weak));
 LI_EXPORT _LtView *LiViewGet() __attribute__((weak));
 LI_EXPORT LtStatus LiViewEvaluate(_LtView *view) __attribute__((weak));
-LI_EXPORT LtStatus LiViewGetParameter(_LtView *view, LtNat32 parameter, LtData *value) __attribute__((weak));
+LI_EXPORT LtStatus LiViewGetParameter(_LtView *view, LtNat32 parameter, LtData *value);
 LI_EXPORT LtShader LiViewGetInterface(_LtView *view) __attribute__((weak));
 LI_EXPORT LtStatus LiViewSetInterface(_LtView *view, LtShader shader) __attribute__((weak));
 
@@ -90,7 +90,7 @@ _LtView *CopyView(_LtView *view)
 LtNat32 Parameter(_LtView *view, LtNat32 number)
 {
     LtData d{};
-    if (!view || !LiViewGetParameter || LiViewGetParameter(view, number, &d) != 0 || !d.value.ptr)
+    if (!view || LiViewGetParameter(view, number, &d) != 0 || !d.value.ptr)
         return 0;
     return *static_cast<const LtNat32 *>(d.value.ptr);
 }

@@ -17,11 +17,14 @@ namespace
 {
 
 std::atomic<int> g_live{0};
+std::atomic<bool> g_fail{false};
 
 } // namespace
 
 _LtEnvironment *__wrap_RlEnvironmentRecordAllocate()
 {
+    if (g_fail.load())
+        return nullptr;
     _LtEnvironment *map = __real_RlEnvironmentRecordAllocate();
     if (map)
         ++g_live;
@@ -40,4 +43,9 @@ LtStatus __wrap_LiEnvironmentDestroy(_LtEnvironment *map)
 int KitEnvironmentsLive()
 {
     return g_live.load();
+}
+
+void KitEnvironmentsFailAllocation(bool fail)
+{
+    g_fail.store(fail);
 }

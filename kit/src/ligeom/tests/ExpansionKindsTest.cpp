@@ -1,6 +1,6 @@
 // Expansion of the leaf kinds and what an expansion request carries: a
 // polyline is placed by its transform (or an instance's) and becomes its
-// ribbon on the screen of the test view (PrimitiveTest.cpp: world x and y
+// ribbon on the screen of the test view (ParallelTestView.h: world x and y
 // from -10 to 10 across the image, here 1000 x 500 pixels); a surface goes
 // to the surface module's own expansion; the request's contents gain the
 // module's expansion contents, the parent and the ancestors asked for, its
@@ -8,6 +8,7 @@
 // share their parent's ancestor information with 0x4000, and retained
 // results are brought up to the request each time they are handed out.
 #include "../../lisystem/tests/KitTestFixture.h"
+#include "ParallelTestView.h"
 #include "PrimitiveModelFixture.h"
 #include "ss_entry.h"
 #include "lixform.h"
@@ -16,7 +17,6 @@
 #include <cstring>
 #include <vector>
 
-extern LtNat32 gTestViewSize[2];
 
 namespace
 {
@@ -116,6 +116,7 @@ protected:
         ASSERT_EQ(LiInstallModule(LiEntryTransforms), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
         ASSERT_EQ(LiInstallModule(SurfaceEntry), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryView), 0u);
         RecordDiagnostics();
         ASSERT_EQ(LiSystemStart(), 0u);
         Recorded().clear();
@@ -126,8 +127,7 @@ protected:
             ASSERT_EQ(LiPrimitiveDeclareProperty("lixform:transform:291", LtTypeGenericPtr, 1),
                       LI_PROP_PRIM_TRANSFORM);
         }
-        gTestViewSize[0] = 1000;
-        gTestViewSize[1] = 500;
+        SetParallelTestView(1000, 500);
         klass_ = LiProceduralClassCreate();
         ASSERT_NE(klass_, nullptr);
         LiProceduralClassSetCallBack(klass_, 3, reinterpret_cast<LtFunc>(RecordingExpand));
@@ -137,7 +137,6 @@ protected:
         for (auto it = made_.rbegin(); it != made_.rend(); ++it)
             EXPECT_EQ(LiPrimitiveDestroy(*it), 0u);
         EXPECT_EQ(LiProceduralClassDestroy(klass_), 0u);
-        gTestViewSize[0] = gTestViewSize[1] = 100;
         g_uvPrimitive = nullptr;
         if (g_rlRegistry)
             LiSystemTerminate();

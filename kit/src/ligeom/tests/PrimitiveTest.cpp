@@ -3,55 +3,12 @@
 // primitive's refused destroy, bounds stored and computed, the material's
 // refusal of a missing value, and a contents change that keeps the rings
 // and the tag.
+#include "ParallelTestView.h"
 #include "PrimitiveModelFixture.h"
 #include "ge_primptr.h"
 
 #include <cstring>
 #include <vector>
-
-// The view projection of the test's own: x and y from -10 to 10 across an
-// image of 100 x 100 pixels (other tests may change the size, the eye and
-// the view direction for a while), z as it is, w = 1.
-LtNat32 gTestViewSize[2] = {100, 100};
-double gTestViewEye[3] = {0, 0, -100};
-double gTestViewDirection[3] = {0, 0, 1};
-
-LtStatus LiViewEvaluate(LtView)
-{
-    return 0;
-}
-
-LtStatus LiViewParamGet(LtNat32 parameter, LtData *result)
-{
-    if (!result)
-        return 2;
-    if (parameter == 12)
-        *result = RlDataPointer(gTestViewSize);
-    else if (parameter == 4)
-        *result = RlDataPointer(gTestViewEye);
-    else if (parameter == 19)
-        *result = RlDataPointer(gTestViewDirection);
-    else
-        return 2;
-    return 0;
-}
-
-LtStatus LiViewProjectWorldToScreen(const double *world, double *screen)
-{
-    screen[0] = (world[0] + 10) / 20;
-    screen[1] = (world[1] + 10) / 20;
-    screen[2] = world[2];
-    screen[3] = 1;
-    return 0;
-}
-
-LtStatus LiViewProjectScreenToWorld(const double *screen, double *world)
-{
-    world[0] = screen[0] / screen[3] * 20 - 10;
-    world[1] = screen[1] / screen[3] * 20 - 10;
-    world[2] = screen[2] / screen[3];
-    return 0;
-}
 
 // Materials of the test's own that count their references.
 struct _LtMaterial
@@ -250,7 +207,20 @@ TEST_F(Primitives, BoundsAreStoredOrComputedOnEveryRead)
     EXPECT_EQ(untouched[0], 9.0);
 }
 
-TEST_F(Primitives, APolylineOfOnePointIsWidenedByItsLineWidth)
+// Primitives bounded on the screen of the test view (ParallelTestView.h) of
+// 100 x 100 pixels.
+class ScreenBounds : public PrimitiveModelTest
+{
+protected:
+    void InstallModules() override { ASSERT_EQ(LiInstallModule(LiEntryView), 0u); }
+    void SetUp() override
+    {
+        PrimitiveModelTest::SetUp();
+        SetParallelTestView(100, 100);
+    }
+};
+
+TEST_F(ScreenBounds, APolylineOfOnePointIsWidenedByItsLineWidth)
 {
     struct Case
     {

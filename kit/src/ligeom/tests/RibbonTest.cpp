@@ -1,8 +1,9 @@
 // Polyline ribbons: quadrilaterals a fixed number of pixels wide on the
-// screen of the test view (PrimitiveTest.cpp: world x and y from -10 to 10
-// across the image, set here to 1000 x 500 pixels), one per segment, laid
+// screen of the test view (ParallelTestView.h: world x and y from -10 to 10
+// across the image, here of 1000 x 500 pixels), one per segment, laid
 // on the segment's plane where it faces the eye; segments too short on the
 // screen or with places that are not numbers give nothing.
+#include "ParallelTestView.h"
 #include "PrimitiveModelFixture.h"
 
 #include <cmath>
@@ -15,10 +16,6 @@ struct _LtMaterial
     int references;
 };
 
-extern LtNat32 gTestViewSize[2];
-extern double gTestViewEye[3];
-extern double gTestViewDirection[3];
-
 namespace
 {
 
@@ -27,11 +24,11 @@ using Point = std::array<double, 3>;
 class Ribbons : public PrimitiveModelTest
 {
 protected:
+    void InstallModules() override { ASSERT_EQ(LiInstallModule(LiEntryView), 0u); }
     void SetUp() override
     {
         PrimitiveModelTest::SetUp();
-        gTestViewSize[0] = 1000;
-        gTestViewSize[1] = 500;
+        SetParallelTestView(1000, 500);
     }
     void TearDown() override
     {
@@ -42,7 +39,6 @@ protected:
             }
             LiGenericReferenceDestroy(ring, nullptr);
         }
-        gTestViewSize[0] = gTestViewSize[1] = 100;
         PrimitiveModelTest::TearDown();
     }
 
@@ -257,8 +253,11 @@ TEST_F(Ribbons, NothingToDrawGivesNoRibbon)
     AddVertices(mesh, {{-5, 0, 0}, {5, 0, 0}});
     EXPECT_EQ(Ribbon(mesh), nullptr);
     EXPECT_EQ(Ribbon(nullptr), nullptr);
-    // An image without pixels: a ring with no ribbon.
-    gTestViewSize[1] = 0;
+    // A view that cannot be evaluated (its up along its direction): a ring
+    // with no ribbon.
+    const double from[3] = {0, 0, -100}, to[3] = {0, 0, 0}, up[3] = {0, 0, 1};
+    ASSERT_EQ(LiViewSetGeneral(nullptr, from, to, up, 1, 20, nullptr, nullptr), 0u);
+    ASSERT_NE(LiViewEvaluate(nullptr), 0u);
     r = Ribbon(line);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(Of(r), nullptr);

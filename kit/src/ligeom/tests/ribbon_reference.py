@@ -1,20 +1,49 @@
-# Corners of ribbon quadrilaterals for the ribbon tests: the test view maps
-# world x and y from -10..10 to screen 0..1 (z kept, w = 1) on an image of
-# 1000 x 500 pixels, the eye at (0, 0, -100) looking along +z. Prints each
-# case's four corners in world space, in the ribbon's corner order.
+# Corners of ribbon quadrilaterals for the ribbon tests. The test view
+# (ParallelTestView.h) is a parallel view from (0, 0, -100) towards the
+# origin, up (0, -1, 0), 20 units across, clipping 100 to 101, on an image of
+# 1000 x 500 pixels whose pixel aspect (0.5) makes the image's aspect 1.
+# Its world-to-screen matrix is built here from that camera: row vectors,
+# the near-plane point moved to the origin, the camera frame (right, down,
+# normal), then the scale to the window (x and y about 0.5) and the depth
+# range. Prints each case's four corners in world space, in the ribbon's
+# corner order.
 import numpy as np
 
 W, H = 1000, 500
 eye = np.array([0.0, 0.0, -100.0])
-direction = np.array([0.0, 0.0, 1.0])
+target = np.array([0.0, 0.0, 0.0])
+up = np.array([0.0, -1.0, 0.0])
+size, near, far, pixel_aspect = 20.0, 100.0, 101.0, 0.5
+direction = (target - eye) / np.linalg.norm(target - eye)
+
+
+def world_to_screen():
+    normal = direction
+    right = np.cross(normal, up)
+    right /= np.linalg.norm(right)
+    down = np.cross(normal, right)
+    translate = np.identity(4)
+    translate[3, :3] = -(eye + near * direction)
+    rotate = np.identity(4)
+    rotate[:3, 0], rotate[:3, 1], rotate[:3, 2] = right, down, normal
+    aspect = W * pixel_aspect / H
+    sx, sy = (1 / (size * aspect), 1 / size) if aspect >= 1 else (1 / size, aspect / size)
+    scale = np.diag([sx, sy, 1 / (far - near), 1.0])
+    scale[3, :2] = 0.5
+    return translate @ rotate @ scale
+
+
+M = world_to_screen()
+M_inverse = np.linalg.inv(M)
 
 
 def screen(p):
-    return np.array([(p[0] + 10) / 20, (p[1] + 10) / 20, p[2], 1.0])
+    return np.append(np.asarray(p, float), 1.0) @ M
 
 
 def world(s):
-    return np.array([s[0] * 20 - 10, s[1] * 20 - 10, s[2]])
+    h = np.asarray(s, float) @ M_inverse
+    return h[:3] / h[3]
 
 
 def corners(a, b, width, normal=None):

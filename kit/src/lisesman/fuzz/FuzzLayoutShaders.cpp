@@ -50,7 +50,8 @@ bool Start()
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
-    FakeShadingInstall();
+    LiInstallModule(LiEntryView);
+    LiInstallModule(LiEntryShader);
     LiInstallModule(LiEntryTransforms);
     LiInstallModule(LiEntrySuperLiteShaders);
     LiInstallModule(ConstructorsEntry);

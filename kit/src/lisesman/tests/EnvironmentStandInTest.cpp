@@ -1,8 +1,7 @@
-// Environment entities over the shading and image stand-ins, for what the
-// kit's own modules cannot show yet (the rest of the environment tests run
-// over the real shading services and images, in the program of the
-// session suites that reach them): a record of the shading services that
-// cannot be made, and a copy's own duplicate of a stored face image, which
+// Environment entities over the image stand-in, for what the kit's own
+// modules cannot show yet (the rest of the environment tests run over the
+// real shading services and images, in the program of the session suites
+// that reach them): a copy's own duplicate of a stored face image, which
 // the kit's image module does not build yet.
 #include <gtest/gtest.h>
 
@@ -21,7 +20,6 @@
 #include "FakeMaterials.h"
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
-#include "FakeShading.h"
 #include "LcArchiveOptions.h"
 #include "ElementEndFixture.h"
 #include "LcElementFrame.h"
@@ -76,6 +74,52 @@ void FixedSeeds(LtNat32, LtNat32 *seeds)
         seeds[i] = 0x5EED0000u + i * 0x9E3779B9u;
 }
 
+// The environment shaders as the shader index stand-in knows them, with
+// their index entries: "fixed cube map", "infinite cube map" and "none",
+// interfaces of class 0x8C000A with their face, centre and size
+// arguments; and the prototypes of the display faces' materials.
+void DefineEnvironmentShaders()
+{
+    FakeShaderIndexAddEnvironments();
+    LtData none{}, empty{}, word{};
+    none.type = LtTypeGenericPtr;
+    empty.type = LtTypeString;
+    empty.value.str = "";
+    word.type = LtTypeNat32;
+    word.value.n32 = 0x8C000A;
+    for (const char *name : {"fixed cube map", "infinite cube map"}) {
+        std::vector<TestShaderParameter> parameters = {{"interface class", LtTypeNat32, word}};
+        // The face pairs as the cube map shaders name them, negative x first.
+        static const char *const kFaces[6] = {"negative x", "positive x", "negative y",
+                                              "positive y", "negative z", "positive z"};
+        std::string names[12];
+        for (LtNat32 k = 0; k < 6; ++k) {
+            names[2 * k] = std::string(kFaces[k]) + " image";
+            names[2 * k + 1] = std::string(kFaces[k]) + " file name";
+        }
+        for (LtNat32 k = 0; k < 6; ++k) {
+            parameters.push_back({names[2 * k].c_str(), LtTypeGenericPtr, none});
+            parameters.push_back({names[2 * k + 1].c_str(), LtTypeString, empty});
+        }
+        if (std::string(name) == "fixed cube map") {
+            LtData origin{}, unit{};
+            origin.type = LtTypePoint;
+            unit.type = LtTypeDouble;
+            unit.value.d = 1;
+            parameters.push_back({"centre", LtTypePoint, origin});
+            parameters.push_back({"size", LtTypeDouble, unit});
+        }
+        TestShaderDefine(0x8C0001, name, 1, parameters);
+    }
+    TestShaderDefine(0x8C0001, "none", 1, {{"interface class", LtTypeNat32, word}});
+    // What the faces' materials are made of.
+    TestShaderDefine(0x50001, "wrapped image", 1,
+                     {{"image", LtTypeGenericPtr, none}, {"file name", LtTypeString, empty}});
+    TestShaderDefine(0x50002, "constant", 1, {});
+    TestShaderDefine(0x50003, "none", 1, {});
+    TestShaderDefine(0x50004, "none", 1, {});
+}
+
 class Environments : public ::testing::Test, public EnvironmentEntities
 {
 protected:
@@ -88,7 +132,7 @@ protected:
               LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         // Defined as the kit starts: the session manager's start makes shaders.
-        TestShadersAtStart() = [=] { FakeShadingAddEnvironmentShaders(); };
+        TestShadersAtStart() = [=] { DefineEnvironmentShaders(); };
         ASSERT_EQ(LiSystemStart(), 0u);
         FakeShaderIndexInstall();
         ASSERT_EQ(LiCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);
@@ -108,8 +152,6 @@ protected:
         EXPECT_EQ(FakeSessionViews().live, 0) << "every description given back";
         EXPECT_EQ(LivePrimitiveCount(), m_primitivesBefore) << "every face given back";
         EXPECT_EQ(FakeTransformsLive(), 0);
-        EXPECT_EQ(FakeShadingCalls().environments, 0);
-        FakeShadingCalls() = FakeShadingRecord{};
         FakeRenderContextReset();
         FakeSessionViewsReset();
         FakeShaderIndexClear();
@@ -120,23 +162,6 @@ protected:
         return images.back();
     }
 };
-
-// The shading services' records come from a free list that does not fail
-// as such: this stand-in fails it.
-TEST_F(Environments, AnUpdateWithoutAnEnvironmentRecordIsOutOfMemory)
-{
-    LtEntity e = Make("infinite cube map");
-    auto update = reinterpret_cast<LtStatus (*)(LtEntity, void *, LtNat32, LtNat32 *)>(
-        RlEntityClassCallback(RlEntityClassFind(14), RlClassUpdate));
-    ASSERT_NE(update, nullptr);
-    LtNat32 result = 0;
-    FakeShadingCalls().allocationFails = true;
-    EXPECT_EQ(update(e, Of(e), 0, &result), 0x20000006u);
-    EXPECT_EQ(Of(e)->environment, nullptr);
-    FakeShadingCalls().allocationFails = false;
-    EXPECT_EQ(update(e, Of(e), 0, &result), 0u);
-    EXPECT_NE(Of(e)->environment, nullptr);
-}
 
 class EnvironmentStorage : public Environments
 {

@@ -18,7 +18,6 @@
 #include "../../lisystem/bench/BenchRatioReporter.h"
 #include "FakeImage.h"
 #include "FakeShadingModule.h"
-#include "FakeViewProjection.h"
 #include "limemman.h"
 #include "lishader.h"
 #include "sh_pipe.h"
@@ -26,6 +25,7 @@
 #include "si_env.h"
 #include "si_filtr.h"
 #include "si_tex.h"
+#include "UnitParallelView.h"
 
 #include <Imath/ImathVec.h>
 #include <OpenImageIO/imagebuf.h>
@@ -71,7 +71,8 @@ constexpr int kChecks = 64;
 // from disk after the warm-up pass.
 constexpr int kCacheMegabytes = 2048;
 // The screen the footprints are projected to: one pixel per unit of the
-// footprint (the view projection stand-in keeps its identity matrix).
+// footprint (the unit parallel view moves a screen point as far as its
+// world point).
 LtNat32 screenEdge = kEdge;
 
 // One texture look-up: the position and the footprint in both forms, the
@@ -554,10 +555,13 @@ int main(int argc, char **argv)
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
+    LiInstallModule(LiEntryView);
     FakeShadingInstall();
     LiSystemStart();
     int status = 1;
-    {
+    if (!SetUnitParallelView(kEdge)) {
+        std::fprintf(stderr, "no unit parallel view\n");
+    } else {
         ScratchFolder folder;
         Setup &made = Made();
         if (Prepare(made, folder)) {

@@ -6,13 +6,13 @@
 // to the plain loop is printed.
 #include "../../lisystem/bench/BenchRatioReporter.h"
 #include "FakeShadingModule.h"
-#include "FakeViewProjection.h"
 #include "limemman.h"
 #include "lishader.h"
 #include "sh_pipe.h"
 #include "si_aautl.h"
 #include "si_filtr.h"
 #include "si_tex.h"
+#include "UnitParallelView.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,7 +26,8 @@ namespace
 
 constexpr int kEdge = 512;
 constexpr int kSamples = 1000000;
-// The screen the footprints are projected to.
+// The screen the footprints are projected to (through the unit parallel
+// view, a world step is the same step on the screen).
 LtNat32 screenEdge = kEdge;
 
 struct Textures
@@ -120,8 +121,13 @@ int main(int argc, char **argv)
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
+    LiInstallModule(LiEntryView);
     FakeShadingInstall();
     LiSystemStart();
+    if (!SetUnitParallelView(kEdge)) {
+        std::fprintf(stderr, "no unit parallel view\n");
+        return 1;
+    }
     Textures &made = Made();
     made.texels.resize(size_t(kEdge) * kEdge * 3);
     std::mt19937 random(9);

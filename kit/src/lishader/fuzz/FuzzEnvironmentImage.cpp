@@ -6,7 +6,8 @@
 // its face images made and the map destroyed; every step must answer and
 // nothing may leak.
 #include "FakeImage.h"
-#include "FakeShadingModule.h"
+#include "liview.h"
+#include "si_entry.h"
 #include "limemman.h"
 #include "lishader.h"
 #include "si_env.h"
@@ -28,7 +29,8 @@ bool Start()
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
-    FakeShadingInstall();
+    LiInstallModule(LiEntryView);
+    LiInstallModule(LiEntryShader);
     if (LiSystemStart() != 0)
         return false;
     LiCallBackSet(0x10000, reinterpret_cast<LtFunc>(Quiet));

@@ -5,7 +5,8 @@
 // set-up and the full stage run of a material between them. Every call
 // answers a status; nothing may crash or read out of bounds.
 #include "FakeShaderConstructors.h"
-#include "FakeShadingModule.h"
+#include "liview.h"
+#include "si_entry.h"
 #include "FakeShadingServices.h"
 #include "limemman.h"
 #include "lishader.h"
@@ -145,7 +146,8 @@ void Build()
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
-    FakeShadingInstall();
+    LiInstallModule(LiEntryView);
+    LiInstallModule(LiEntryShader);
     LiSystemStart();
     LiCallBackSet(0x10000, nullptr);
     FakeShaderPlain();

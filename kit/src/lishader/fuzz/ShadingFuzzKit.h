@@ -1,12 +1,14 @@
 // What the shading module's fuzz targets share: the kit started with the
-// memory module, the shader database and the shading module (and one more
-// module a target may add), its diagnostics kept quiet, and a reader of the
-// input that answers 0 once the bytes run out.
+// memory module, the shader database, the view module and the shading
+// module (and one more module a target may add), its diagnostics kept
+// quiet, and a reader of the input that answers 0 once the bytes run out.
 #pragma once
 
-#include "FakeShadingModule.h"
 #include "limemman.h"
+#include "lishaddb.h"
 #include "lishader.h"
+#include "liview.h"
+#include "si_entry.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +25,8 @@ inline bool ShadingFuzzKitStart(LtStatus (*extraModule)(LtNat32, LtData *) = nul
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
-    FakeShadingInstall();
+    LiInstallModule(LiEntryView);
+    LiInstallModule(LiEntryShader);
     if (extraModule)
         LiInstallModule(extraModule);
     if (LiSystemStart() != 0)

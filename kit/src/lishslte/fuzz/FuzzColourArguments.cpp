@@ -69,7 +69,8 @@ bool Start()
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
-    FakeShadingInstall();
+    LiInstallModule(LiEntryView);
+    LiInstallModule(LiEntryShader);
     LiInstallModule(LiEntryDriver);
     LiInstallModule(LiEntrySuperLiteShaders);
     LiInstallModule(ConstructorsEntry);

@@ -72,7 +72,8 @@ bool StartKit()
     LiInstallModule(LiEntryShaderDatabase);
     LiInstallModule(LiEntryGeometry);
     LiInstallModule(LiEntryTransforms);
-    FakeShadingInstall();
+    LiInstallModule(LiEntryView);
+    LiInstallModule(LiEntryShader);
     LiInstallModule(LiEntrySuperLiteShaders);
     LiInstallModule(ConstructorsEntry);
     if (LiSystemStart() != 0)

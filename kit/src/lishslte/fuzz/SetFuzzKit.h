@@ -17,7 +17,8 @@ inline bool SetFuzzKitStart(std::initializer_list<LtEntryFunc> modules)
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
-    FakeShadingInstall();
+    LiInstallModule(LiEntryView);
+    LiInstallModule(LiEntryShader);
     LiInstallModule(LiEntrySuperLiteShaders);
     for (LtEntryFunc module : modules)
         LiInstallModule(module);

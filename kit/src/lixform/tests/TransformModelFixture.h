@@ -10,10 +10,13 @@
 class TransformModelTest : public ::testing::Test
 {
 protected:
+    // Further modules a test needs started with the kit.
+    virtual void InstallModules() {}
     void SetUp() override
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
+        InstallModules();
         ASSERT_EQ(LiSystemStart(), 0u);
         RecordDiagnostics();
         ASSERT_EQ(RlGeometryModuleInitialise(), 0u);

@@ -3,49 +3,27 @@
 // polygons round only when geometry control 0x20008 is on; a transform that
 // does not mirror never turns them. A polyline's ribbon is laid where its
 // transform places the line, and holds the transform without placing again.
+#include "../../ligeom/tests/ParallelTestView.h"
 #include "TransformModelFixture.h"
 
 #include <algorithm>
 #include <vector>
 
-// The view of this program: world x and y from -10 to 10 across an image
-// of 1000 x 500 pixels, z kept, w = 1.
-LtStatus LiViewEvaluate(_LtView *)
-{
-    return 0;
-}
-
-LtStatus LiViewParamGet(LtNat32 parameter, LtData *result)
-{
-    static LtNat32 size[2] = {1000, 500};
-    if (parameter != 12 || !result)
-        return 2;
-    *result = RlDataPointer(size);
-    return 0;
-}
-
-LtStatus LiViewProjectWorldToScreen(const double *world, double *screen)
-{
-    screen[0] = (world[0] + 10) / 20;
-    screen[1] = (world[1] + 10) / 20;
-    screen[2] = world[2];
-    screen[3] = 1;
-    return 0;
-}
-
-LtStatus LiViewProjectScreenToWorld(const double *screen, double *world)
-{
-    world[0] = screen[0] / screen[3] * 20 - 10;
-    world[1] = screen[1] / screen[3] * 20 - 10;
-    world[2] = screen[2] / screen[3];
-    return 0;
-}
-
 namespace
 {
 
+// The kit's view is the parallel test view of 1000 x 500 pixels: world x
+// and y from -10 to 10 across the image.
 class TransformPlaceTest : public TransformModelTest
-{};
+{
+protected:
+    void InstallModules() override { ASSERT_EQ(LiInstallModule(LiEntryView), 0u); }
+    void SetUp() override
+    {
+        TransformModelTest::SetUp();
+        SetParallelTestView(1000, 500);
+    }
+};
 
 // A mesh of one triangle and one quadrilateral with normals (1, 0, 0).
 LtPrimitive Mesh(std::vector<void *> &vertices, std::vector<void *> &polygons)

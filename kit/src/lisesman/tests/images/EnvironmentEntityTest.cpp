@@ -476,6 +476,26 @@ TEST_F(EnvironmentFiles, FaceFilesAreFoundInTheTextureFolders)
         EXPECT_NEAR(greys[f], want[f], 2) << "face " << f + 1;
 }
 
+// A record the shading services cannot give makes the update out of memory
+// and leaves no environment map; the next update builds it from the faces.
+TEST_F(Environments, AnUpdateWithoutAnEnvironmentRecordIsOutOfMemory)
+{
+    LtEntity e = Make("infinite cube map");
+    for (LtNat32 face = 1; face <= kRlEnvironmentFaces; ++face)
+        ASSERT_EQ(Set(e, 0xE08000 + face, RlDataPointer(Image(4))), 0u);
+    auto update = reinterpret_cast<LtStatus (*)(LtEntity, void *, LtNat32, LtNat32 *)>(
+        RlEntityClassCallback(RlEntityClassFind(14), RlClassUpdate));
+    ASSERT_NE(update, nullptr);
+    LtNat32 result = 0;
+    KitEnvironmentsFailAllocation(true);
+    const LtStatus failed = update(e, Of(e), 0, &result);
+    KitEnvironmentsFailAllocation(false);
+    EXPECT_EQ(failed, 0x20000006u);
+    EXPECT_EQ(Of(e)->environment, nullptr);
+    EXPECT_EQ(update(e, Of(e), 0, &result), 0u);
+    EXPECT_NE(Of(e)->environment, nullptr);
+}
+
 TEST_F(Environments, ACopyKeepsTheSettingsAndIsOutOfDate)
 {
     LtEntity e = Make("fixed cube map");

@@ -2,9 +2,11 @@
 // studio transform baked into the lights and taken out again (against a
 // table numpy produced), the geometry of a light, the render light lists
 // with their scaling, grouping and shadow queue, and both stored forms
-// with truncated and damaged inputs.
-#include "../../licrypto/tests/CryptoTestSupport.h"
-#include "../../lirlaio/tests/CallerStore.h"
+// with truncated and damaged inputs; over the real shading module (its
+// shader reference rings, light groups and shadow calls), the driver and
+// JPEG modules, with the tests' light prototypes.
+#include "../../../licrypto/tests/CryptoTestSupport.h"
+#include "../../../lirlaio/tests/CallerStore.h"
 #include "FakeEntityCreators.h"
 #include "FakeEntityClasses.h"
 #include "FakeGeometry.h"
@@ -13,10 +15,13 @@
 #include "FakePrimitiveShading.h"
 #include "TestMeshes.h"
 #include "FakeSessionViews.h"
-#include "FakeMaterials.h"
+#include "dr_drivr.h"
+#include "lidriver.h"
+#include "lidrvjpg.h"
+#include "livm.h"
+#include "si_entry.h"
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
-#include "FakeShading.h"
 #include "ViewCount.h"
 #include "LcArchiveOptions.h"
 #include "liiomgr.h"
@@ -65,11 +70,86 @@ LtData Triple(LtNat32 type, double x, double y, double z)
     return d;
 }
 
+// The name of a shader's prototype, "" for none.
+std::string ShaderName(LtShader shader)
+{
+    LtNat32 shaderClass = 0, count = 0;
+    const char *name = nullptr;
+    const char *const *names = nullptr;
+    return shader && LiShaderEnquire(shader, &shaderClass, &name, &count, &names) == 0 && name ? name : "";
+}
+
 void FixedSeeds(LtNat32, LtNat32 *seeds)
 {
     for (LtNat32 i = 0; i < 256; ++i)
         seeds[i] = 0x5EED0000u + i * 0x9E3779B9u;
 }
+
+// The shadow batches the session manager hands the shading services (the
+// lights of each call and the queue as the call found it), and the light
+// groups it made and has not destroyed: the program links with --wrap over
+// these calls, which go on to the real ones.
+struct ShadowBatch
+{
+    std::vector<LtShader> shaders;
+    std::vector<RlShadowQueueEntry> queue;
+    double fraction = 0;
+};
+
+std::vector<ShadowBatch> &ShadowBatches()
+{
+    static std::vector<ShadowBatch> batches;
+    return batches;
+}
+
+int &LightGroupsLive()
+{
+    static int live = 0;
+    return live;
+}
+
+} // namespace
+
+extern "C" {
+LtStatus __real_LiLightListCreateShadows(LtShaderReference *list);
+LtStatus __wrap_LiLightListCreateShadows(LtShaderReference *list);
+LtLightGroup __real_LiLightGroupCreate(void);
+LtLightGroup __wrap_LiLightGroupCreate(void);
+LtStatus __real_LiLightGroupDestroy(LtLightGroup group);
+LtStatus __wrap_LiLightGroupDestroy(LtLightGroup group);
+}
+
+LtLightGroup __wrap_LiLightGroupCreate(void)
+{
+    LtLightGroup group = __real_LiLightGroupCreate();
+    if (group)
+        ++LightGroupsLive();
+    return group;
+}
+
+LtStatus __wrap_LiLightGroupDestroy(LtLightGroup group)
+{
+    const LtStatus status = __real_LiLightGroupDestroy(group);
+    if (group && status == 0)
+        --LightGroupsLive();
+    return status;
+}
+
+LtStatus __wrap_LiLightListCreateShadows(LtShaderReference *list)
+{
+    ShadowBatch batch;
+    for (LtShaderReference *n = list ? list->next : nullptr; n;) {
+        batch.shaders.push_back(n->shader);
+        n = n == list ? nullptr : n->next;
+    }
+    batch.queue.assign(RlShadowQueueEntries(), RlShadowQueueEntries() + RlShadowQueueCount());
+    RlShadowQueueCurrent(&batch.fraction);
+    ShadowBatches().push_back(batch);
+    return __real_LiLightListCreateShadows(list);
+}
+
+namespace
+{
 
 class LightStudio : public ::testing::Test
 {
@@ -101,12 +181,13 @@ protected:
                 FakeShaderIndexArguments()[index].push_back({number, name, 0});
                 FakeSessionViews().argumentNames[number] = name;
             }
-        m_shaders = FakeShadersLive();
+        m_shaders = TestShadersLive();
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-              LiEntryObject, LiEntryIOManager, LiEntryView, FakeJpegDriverEntry, LiEntryGeometry,
-              LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
+              LiEntryObject, LiEntryIOManager, LiEntryDriver, LiEntryDriverJPG, LiEntryView, LiEntryGeometry,
+              LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntryVirtualMachine,
+              LiEntryShader, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         // Defined as the kit starts: the session manager's start makes shaders.
         TestShadersAtStart() = [=] {
@@ -133,18 +214,18 @@ protected:
         ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
         m_entities = RlEntityLiveCount();
         m_primitives = LivePrimitiveCount();
+        m_groups = LightGroupsLive();
     }
     void TearDown() override
     {
         FakeRenderContextReset();
-        FakeShadingCalls() = FakeShadingRecord{};
         EXPECT_EQ(LivePrimitiveCount(), m_primitives) << "light primitives go with their lights";
         if (g_rlRegistry)
             LiSystemTerminate();
-        EXPECT_EQ(FakeShadersLive(), m_shaders);
+        EXPECT_EQ(TestShadersLive(), m_shaders);
         EXPECT_EQ(FakeSessionViews().live, 0);
         EXPECT_EQ(FakeTransformsLive(), 0);
-        EXPECT_EQ(FakeLightGroupsLive(), 0);
+        EXPECT_EQ(LightGroupsLive(), m_groups) << "every light group given back";
         FakeSessionViewsReset();
         FakeShaderIndexClear();
     }
@@ -195,14 +276,15 @@ protected:
         EXPECT_EQ(LiEntityGetVariable(e, code, &d), 0u) << std::hex << code;
         return d.value.n32;
     }
-    // The intensities of a render list, in its order.
+    // The intensities of a render list, in its order: the ring is known by
+    // its last node.
     static std::vector<double> Intensities(LtShaderReference *list)
     {
         std::vector<double> out;
-        for (LtShaderReference *n = list; n;) {
+        for (LtShaderReference *n = list ? list->next : nullptr; n;) {
             LtData d{};
             out.push_back(LiShaderGetArg(n->shader, "intensity", &d) ? -1.0 : d.value.d);
-            n = n->next == list ? nullptr : n->next;
+            n = n == list ? nullptr : n->next;
         }
         return out;
     }
@@ -214,7 +296,7 @@ protected:
     }
     int m_shaders = 0;
     LtNat32 m_entities = 0;
-    int m_primitives = 0;
+    int m_primitives = 0, m_groups = 0;
 };
 
 TEST_F(LightStudio, TheDefaultStudioHoldsTheEyeLight)
@@ -496,23 +578,22 @@ TEST_F(LightStudio, APointLightQueuesSixShadowMapsOfOneSixthEach)
     c.updatingView = studio;
     c.updateNumber = 17;
     LtEntity point = Light("point", "point", studio);
-    std::vector<double> fractions;
-    FakeShadingCalls().onMap = [&](const RlShadowQueueEntry &e) {
-        EXPECT_EQ(e.light, point);
-        EXPECT_DOUBLE_EQ(e.weight, 1.0 / 6.0);
-        double f = 0;
-        RlShadowQueueCurrent(&f);
-        fractions.push_back(f);
-    };
+    ShadowBatches().clear();
     LtShaderReference *list = RenderList(studio);
-    ASSERT_EQ(FakeShadingCalls().batches.size(), 1u);
-    EXPECT_EQ(FakeShadingCalls().batches[0].size(), 1u);
-    EXPECT_EQ(fractions, std::vector<double>(6, 1.0 / 6.0));
+    ASSERT_EQ(ShadowBatches().size(), 1u);
+    const ShadowBatch &batch = ShadowBatches()[0];
+    ASSERT_EQ(batch.queue.size(), 1u);
+    EXPECT_EQ(batch.shaders, std::vector<LtShader>{batch.queue[0].shader}) << "the light's render shader";
+    EXPECT_EQ(batch.queue[0].light, point);
+    EXPECT_EQ(batch.queue[0].maps, 6u);
+    EXPECT_DOUBLE_EQ(batch.queue[0].weight, 1.0 / 6.0);
+    EXPECT_DOUBLE_EQ(batch.fraction, 1.0 / 6.0) << "each map is a sixth of the queue";
     EXPECT_EQ(RlShadowQueueCount(), 0u) << "the queue is emptied";
     LiShaderReferenceDestroy(list, 0);
-    // At the same stamp a valid map is kept and nothing is queued.
-    FakeShadingCalls().valid.insert(FakeShadingCalls().batches[0][0]);
+    // At the same stamp a light whose map is not valid (a test light has
+    // none) is queued again.
     list = RenderList(studio);
+    EXPECT_EQ(ShadowBatches().size(), 2u);
     LiShaderReferenceDestroy(list, 0);
     LiEntityDestroy(studio);
 }
@@ -941,7 +1022,7 @@ std::string Describe(LtEntity e, int depth = 0)
     LiShaderGetArg(s, "location", &location);
     LiShaderGetArg(s, "intensity", &intensity);
     std::snprintf(line, sizeof line, " light %s flags %x usage %x at %g %g %g intensity %g index %u\n",
-                  FakeShaderName(s).c_str(), r->flags, r->usage, location.value.v[0], location.value.v[1],
+                  ShaderName(s).c_str(), r->flags, r->usage, location.value.v[0], location.value.v[1],
                   location.value.v[2], intensity.value.d, RlShaderDescGetIndex(r->description));
     return out + line;
 }
@@ -1030,12 +1111,12 @@ TEST_F(LightStudioStorage, ATruncatedStudioFailsAndLeavesNothing)
         CallerStore whole = Write(studio);
         LiEntityDestroy(studio);
         const LtNat32 live = RlEntityLiveCount();
-        const int shaders = FakeShadersLive(), descriptions = FakeSessionViews().live;
+        const int shaders = TestShadersLive(), descriptions = FakeSessionViews().live;
         for (size_t cut = 0; cut < whole.bytes.size(); cut += 7) {
             CallerStore part{Bytes(whole.bytes.begin(), whole.bytes.begin() + cut), 0};
             EXPECT_EQ(Read(part), nullptr) << std::hex << version << " cut at " << std::dec << cut;
             EXPECT_EQ(RlEntityLiveCount(), live) << "cut at " << cut;
-            EXPECT_EQ(FakeShadersLive(), shaders) << "cut at " << cut;
+            EXPECT_EQ(TestShadersLive(), shaders) << "cut at " << cut;
             EXPECT_EQ(FakeSessionViews().live, descriptions) << "cut at " << cut;
         }
     }
@@ -1054,7 +1135,7 @@ TEST_F(LightStudioStorage, ADamagedStudioArchiveFailsAndLeavesNothing)
     CallerStore whole = Write(studio);
     LiEntityDestroy(studio);
     const LtNat32 live = RlEntityLiveCount();
-    const int shaders = FakeShadersLive(), descriptions = FakeSessionViews().live;
+    const int shaders = TestShadersLive(), descriptions = FakeSessionViews().live;
     int read = 0, tried = 0;
     // The header and the first page's elements byte by byte, then a stride
     // through the rest of the page.
@@ -1067,7 +1148,7 @@ TEST_F(LightStudioStorage, ADamagedStudioArchiveFailsAndLeavesNothing)
             LiEntityDestroy(e);
         }
         EXPECT_EQ(RlEntityLiveCount(), live) << "flipped at " << at;
-        EXPECT_EQ(FakeShadersLive(), shaders) << "flipped at " << at;
+        EXPECT_EQ(TestShadersLive(), shaders) << "flipped at " << at;
         EXPECT_EQ(FakeSessionViews().live, descriptions) << "flipped at " << at;
     }
     EXPECT_LT(read, tried);
