@@ -670,8 +670,11 @@ TEST_F(ViewerBudgetTest, InputEndsAFrameOfTheViewOnShowAtTheNextCheckAndTheNextS
         }
         // The window takes the input, which moves the view or not, and
         // draws what is asked for: the first picture it swaps shows the
-        // input's view, whole.
-        viewer->TakeInput();
+        // input's view, whole. Input that moves nothing may go on coming
+        // (a key the view ignores, held down): the frame after one that
+        // gave way does not give way again.
+        if (c.input_moves)
+            viewer->TakeInput();
         viewer->m_swapped.clear();
         if (c.input_moves) {
             nav->SetViewPoint(c.view_moved ? here : moved);
