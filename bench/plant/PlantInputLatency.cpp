@@ -179,6 +179,8 @@ struct Trial
 {
     double m_latency = -1.0; // seconds from the input to the picture; < 0: none
     int m_stale_swaps = 0;   // swaps after the input that still showed the old view
+    // Seconds from the input to the end of the frame it arrived in.
+    double m_frame_end = -1.0;
 };
 
 enum Scenario
@@ -212,6 +214,8 @@ Trial RunTrial(LatencyViewer *viewer, const LcLBox3f &box, Scenario scenario, do
     Trial trial;
     for (int frames = 0; frames < kMaxFrames && Now() < arrival + kGiveUpSeconds; ++frames) {
         if (!taken && viewer->HasArrived()) {
+            if (frames > 0)
+                trial.m_frame_end = Now() - arrival;
             // The loop takes the input: the drag's first move.
             viewer->TakeInput();
             taken = 1;
@@ -370,10 +374,12 @@ int main(int argc, char **argv)
             for (int way : ways) {
                 viewer.SetYield(way);
                 const Trial trial = RunTrial(&viewer, box, s.scenario, at, old_picture, new_picture);
-                std::printf("%-8s yield %d  input at %.2f of the budget: %s %7.1f ms, %d stale swap(s)\n",
-                            s.name, way, at, trial.m_latency >= 0.0 ? "picture after" : "no picture in",
-                            (trial.m_latency >= 0.0 ? trial.m_latency : kGiveUpSeconds) * 1e3,
-                            trial.m_stale_swaps);
+                std::printf(
+                    "%-8s yield %d  input at %.2f of the budget: frame in progress ended %6.1f ms after "
+                    "it, %s %7.1f ms, %d stale swap(s)\n",
+                    s.name, way, at, trial.m_frame_end * 1e3,
+                    trial.m_latency >= 0.0 ? "picture after" : "no picture in",
+                    (trial.m_latency >= 0.0 ? trial.m_latency : kGiveUpSeconds) * 1e3, trial.m_stale_swaps);
                 if (trial.m_latency >= 0.0)
                     latency[way].push_back(trial.m_latency);
                 else

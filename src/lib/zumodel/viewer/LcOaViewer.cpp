@@ -10,6 +10,7 @@
 
 #include "appearance/ZuglAppearance.h"
 #include "avatar/LcOaAvatarSet.h"
+#include "clock/LcOcClock.h"
 #include "correct/LcOaViewCorrect.h"
 #include "driver/LcNvNavigator.h"
 #include "error/LcUComponent.h"
@@ -432,9 +433,11 @@ void LcOaViewer::GLRender(int measure)
         SetupFrameBuffer(0, 0, 0);
 
     const LcNvViewPoint &view = m_navigator->GetViewPoint();
+    const int held = m_last_ended_for_input && LcOcClock::GetTimeOfDay() - m_giving_way_since >=
+                                                   m_render_traversal.GetTargetFrameTime();
     m_gl_context->SetYieldToInput(m_render_traversal.GetPolicy() == LcOcRenderTraversal::ePOLICY_ADAPTIVE &&
-                                  !(redraw_bits & eREDRAW_RESIZED) && !m_last_ended_for_input &&
-                                  m_has_drawn_view && view == m_drawn_view);
+                                  !(redraw_bits & eREDRAW_RESIZED) && !held && m_has_drawn_view &&
+                                  view == m_drawn_view);
     m_drawn_view = view;
     m_has_drawn_view = 1;
     if (m_partition) {
@@ -455,6 +458,8 @@ void LcOaViewer::GLRender(int measure)
     // shown: the picture on show is of the same view and further on, and
     // the frame after it starts afresh rather than continue this one.
     const int ended_for_input = m_partition && m_render_traversal.WasEndedForInput();
+    if (ended_for_input && !m_last_ended_for_input)
+        m_giving_way_since = LcOcClock::GetTimeOfDay();
     m_last_ended_for_input = ended_for_input;
     const int dropped = ended_for_input && !m_frame_shown;
     if (!m_frame_shown && !dropped) {

@@ -404,13 +404,15 @@ private:
     int m_resized_before = 0;
     int m_frame_shown = 0;
     unsigned m_last_rendered_frame_id = 0;
-    // The view of the last frame drawn, and whether that frame ended for
-    // input: a frame gives way to input only when it draws that same view,
-    // and never two frames in a row, so that input that moves nothing
-    // cannot hold the picture back.
+    // The view of the last frame drawn, whether that frame ended for input,
+    // and since when frames have been ending for input in a row: a frame
+    // gives way to input only when it draws that same view, and only while
+    // the frames before it have given way for less than one frame budget,
+    // so that input that moves nothing cannot hold the picture back.
     LcNvViewPoint m_drawn_view;
     int m_has_drawn_view = 0;
     int m_last_ended_for_input = 0;
+    LcUTime m_giving_way_since;
     unsigned m_context_id = 0;
     unsigned m_opengl_features = 3;
     float m_near_clip_offset = 1e-12f;

@@ -670,11 +670,8 @@ TEST_F(ViewerBudgetTest, InputEndsAFrameOfTheViewOnShowAtTheNextCheckAndTheNextS
         }
         // The window takes the input, which moves the view or not, and
         // draws what is asked for: the first picture it swaps shows the
-        // input's view, whole. Input that moves nothing may go on coming
-        // (a key the view ignores, held down): the frame after one that
-        // gave way does not give way again.
-        if (c.input_moves)
-            viewer->TakeInput();
+        // input's view, whole.
+        viewer->TakeInput();
         viewer->m_swapped.clear();
         if (c.input_moves) {
             nav->SetViewPoint(c.view_moved ? here : moved);
@@ -687,6 +684,23 @@ TEST_F(ViewerBudgetTest, InputEndsAFrameOfTheViewOnShowAtTheNextCheckAndTheNextS
         EXPECT_EQ(CountDiffering(viewer->m_swapped[0], input_view_moved ? picture_moved : picture_here), 0);
         EXPECT_FALSE(traversal->WasEndedForInput());
     }
+
+    // Input that moves nothing and goes on coming (a key the view ignores,
+    // held down) holds the picture back no longer than one frame budget:
+    // then a frame draws on regardless, and the picture is finished.
+    SCOPED_TRACE("input-that-goes-on-coming");
+    viewer->SetTargetFrameTime(0.1);
+    viewer->Arrive(1);
+    viewer->AddRedrawBits(LcOaViewer::eREDRAW_VIEWER);
+    viewer->GLRender(1);
+    EXPECT_TRUE(traversal->WasEndedForInput());
+    EXPECT_TRUE(viewer->m_swapped.empty());
+    viewer->DrawPending(300);
+    EXPECT_EQ(viewer->GetRedrawBits(), 0u);
+    EXPECT_FALSE(viewer->m_swapped.empty());
+    ZuglImage finished;
+    ASSERT_EQ(viewer->ReadPicture(&finished), 1);
+    EXPECT_EQ(CountDiffering(finished, picture_here), 0);
 }
 
 } // namespace
