@@ -7,6 +7,9 @@
 // left button in the middle of the view and, 30 ms later, moves the
 // pointer by --dx pixels (the drag's first move; the clock starts before
 // xdotool is started, so its own start counts against the figure). The
+// moves with the button held are relative ones, which the X server makes
+// as a device's motion, as a mouse's; an absolute move only warps the
+// pointer, an event no device sends. The
 // middle of the view is read from the X server as fast as it answers
 // (a few milliseconds a picture, far more often than the window swaps) and
 // kept with its time; then the button is let go, the new view's picture
@@ -176,7 +179,7 @@ Trial Measure(ViewReader *reader, int cx, int cy, int dx, double after)
     else {
         Xdotool({"mousemove", std::to_string(cx), std::to_string(cy)});
         Xdotool({"mousedown", "1"});
-        Xdotool({"mousemove", std::to_string(cx - dx), std::to_string(cy)});
+        Xdotool({"mousemove_relative", "--", std::to_string(-dx), "0"});
         Xdotool({"mouseup", "1"});
         std::this_thread::sleep_for(std::chrono::duration<double>(after));
     }
@@ -185,7 +188,7 @@ Trial Measure(ViewReader *reader, int cx, int cy, int dx, double after)
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     const Picture before = reader->Shot();
     const double start = Now();
-    Xdotool({"mousemove", std::to_string(cx + dx), std::to_string(cy)});
+    Xdotool({"mousemove_relative", "--", std::to_string(dx), "0"});
     std::vector<std::pair<double, Picture>> shots;
     while (Now() < start + kTrialSeconds) {
         Picture p = reader->Shot();
