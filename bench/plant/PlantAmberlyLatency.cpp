@@ -42,6 +42,7 @@
 #include <thread>
 #include <vector>
 
+#include "PlantBenchClock.h"
 #include "TkTestRunProgram.h"
 
 namespace
@@ -60,19 +61,6 @@ const double kTrialSeconds = 1.2;
 // A picture is finished when it has not changed for this long.
 const double kSettledSeconds = 0.6;
 const double kSettleGuardSeconds = 120.0;
-
-double Now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-std::string LoadAverage()
-{
-    std::ifstream f("/proc/loadavg");
-    std::string one, five, fifteen;
-    f >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
-}
 
 using Picture = std::vector<std::uint32_t>;
 
@@ -139,16 +127,16 @@ int ShowsNewView(const Picture &p, const Picture &before, const Picture &new_vie
 // The picture once it stops changing; empty when it never does.
 Picture Settle(ViewReader *reader)
 {
-    const double guard = Now() + kSettleGuardSeconds;
+    const double guard = PlantNow() + kSettleGuardSeconds;
     Picture last = reader->Shot();
-    double since = Now();
-    while (Now() < guard) {
+    double since = PlantNow();
+    while (PlantNow() < guard) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         Picture p = reader->Shot();
         if (p != last) {
             last = std::move(p);
-            since = Now();
-        } else if (Now() - since >= kSettledSeconds)
+            since = PlantNow();
+        } else if (PlantNow() - since >= kSettledSeconds)
             return last;
     }
     return {};
@@ -187,12 +175,12 @@ Trial Measure(ViewReader *reader, int cx, int cy, int dx, double after)
     Xdotool({"mousedown", "1"});
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     const Picture before = reader->Shot();
-    const double start = Now();
+    const double start = PlantNow();
     Xdotool({"mousemove_relative", "--", std::to_string(dx), "0"});
     std::vector<std::pair<double, Picture>> shots;
-    while (Now() < start + kTrialSeconds) {
+    while (PlantNow() < start + kTrialSeconds) {
         Picture p = reader->Shot();
-        shots.emplace_back(Now(), std::move(p));
+        shots.emplace_back(PlantNow(), std::move(p));
     }
     Xdotool({"mouseup", "1"});
     const Picture new_view = Settle(reader);
@@ -285,7 +273,7 @@ int main(int argc, char **argv)
         screen.SetOrigin(wx, wy);
         const int cx = wx + kViewX + kViewWidth / 2, cy = wy + kViewY + kViewHeight / 2;
 
-        std::printf("amberly %s, %s: load %s\n", amberly.c_str(), doc.c_str(), LoadAverage().c_str());
+        std::printf("amberly %s, %s: load %s\n", amberly.c_str(), doc.c_str(), PlantLoadAverage().c_str());
         if (Settle(&screen).empty()) {
             std::fprintf(stderr, "the picture never settled\n");
             break;
@@ -310,7 +298,7 @@ int main(int argc, char **argv)
                     after.c_str(), latencies.empty() ? -1.0 : latencies[latencies.size() / 2] * 1e3,
                     latencies.empty() ? -1.0 : latencies.front() * 1e3,
                     latencies.empty() ? -1.0 : latencies.back() * 1e3, latencies.size(), missed,
-                    LoadAverage().c_str());
+                    PlantLoadAverage().c_str());
         status = 0;
     } while (false);
     if (pid != 0) {

@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "PlantBenchClock.h"
 #include "PlantModel.h"
 #include "attribute/LcOaTransform.h"
 #include "driver/LcNvNavigator.h"
@@ -62,19 +63,6 @@ int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
     return 1;
 }
 
-double Now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-std::string LoadAverage()
-{
-    std::ifstream f("/proc/loadavg");
-    std::string one, five, fifteen;
-    f >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
-}
-
 // The off-screen viewer as a window's: input arrives at a set moment and
 // stays waiting until the loop takes it; every swap's picture is read back.
 class LatencyViewer : public LcOaOffscreenViewer
@@ -88,7 +76,7 @@ public:
 
     void SetYield(int on) { m_yield = on; }
     void SetArrival(double t) { m_arrival = t; }
-    int HasArrived() const { return m_arrival > 0.0 && Now() >= m_arrival; }
+    int HasArrived() const { return m_arrival > 0.0 && PlantNow() >= m_arrival; }
     void TakeInput() { m_arrival = 0.0; }
     void SetWatching(int on)
     {
@@ -105,7 +93,7 @@ public:
         if (!m_watching)
             return;
         Swap swap;
-        swap.m_time = Now();
+        swap.m_time = PlantNow();
         ReadPicture(&swap.m_picture);
         m_swaps.push_back(std::move(swap));
     }
@@ -208,14 +196,14 @@ Trial RunTrial(LatencyViewer *viewer, const LcLBox3f &box, Scenario scenario, do
     viewer->AddRedrawBits(LcOaViewer::eREDRAW_VIEWER);
 
     viewer->SetWatching(1);
-    const double arrival = Now() + at * kTargetFrameTime;
+    const double arrival = PlantNow() + at * kTargetFrameTime;
     viewer->SetArrival(arrival);
     int taken = 0;
     Trial trial;
-    for (int frames = 0; frames < kMaxFrames && Now() < arrival + kGiveUpSeconds; ++frames) {
+    for (int frames = 0; frames < kMaxFrames && PlantNow() < arrival + kGiveUpSeconds; ++frames) {
         if (!taken && viewer->HasArrived()) {
             if (frames > 0)
-                trial.m_frame_end = Now() - arrival;
+                trial.m_frame_end = PlantNow() - arrival;
             // The loop takes the input: the drag's first move.
             viewer->TakeInput();
             taken = 1;
@@ -325,7 +313,7 @@ int main(int argc, char **argv)
     partition->Unref();
     viewer.SetTargetFrameTime(kTargetFrameTime);
     std::printf("model %s: %llu triangles, %zu items; budget %.3f s; load %s\n", obj.c_str(), model.GetTris(),
-                model.GetItems().size(), kTargetFrameTime, LoadAverage().c_str());
+                model.GetItems().size(), kTargetFrameTime, PlantLoadAverage().c_str());
 
     // The finished pictures of both views, and the time of one budgeted
     // frame of the old view.
@@ -339,9 +327,9 @@ int main(int argc, char **argv)
     for (int i = 0; i < 3; ++i) {
         viewer.ForceNextFrameInteractive();
         viewer.AddRedrawBits(LcOaViewer::eREDRAW_VIEWER);
-        const double t0 = Now();
+        const double t0 = PlantNow();
         viewer.GLRender(1);
-        std::printf("budgeted frame of the old view: %.1f ms, %u triangles\n", (Now() - t0) * 1e3,
+        std::printf("budgeted frame of the old view: %.1f ms, %u triangles\n", (PlantNow() - t0) * 1e3,
                     viewer.GetTrisRendered());
         DrawAll(&viewer);
     }
@@ -396,6 +384,6 @@ int main(int argc, char **argv)
                         stale[way]);
         }
     }
-    std::printf("load at the end %s\n", LoadAverage().c_str());
+    std::printf("load at the end %s\n", PlantLoadAverage().c_str());
     return 0;
 }
