@@ -81,4 +81,9 @@ int LcOcContext::IsInteractionPending()
     return 0;
 }
 
+int LcOcContext::IsInputWaiting()
+{
+    return 0;
+}
+
 void LcOcContext::PostRedrawRequest(RedrawType) {}

@@ -48,6 +48,12 @@ public:
     virtual double MarkDrawProgress(double elapsed);
     virtual int IsAutoInteractive();
     virtual int IsInteractionPending();
+    // Input has arrived that the picture being drawn cannot show, and this
+    // frame may give way to it: the traversal then ends the frame at its
+    // next check (WasEndedForInput), so that the next frame starts from
+    // what the input did. Asked every few milliseconds of a frame; 0 by
+    // default.
+    virtual int IsInputWaiting();
     virtual void PostRedrawRequest(RedrawType type);
 
     static int Initialise();

@@ -32,6 +32,11 @@ unsigned ToMicroseconds(double seconds)
 // Marks of the renderer's progress a budgeted frame places in its high band
 // time, when its context can tell the progress.
 constexpr double kMarksPerBudget = 20.0;
+// Seconds between a frame's questions whether input waits: short beside a
+// frame's budget, so that a frame giving way to input ends soon after it
+// arrives, and long beside the question (a read of the window system's
+// connection without waiting).
+constexpr double kInputCheckSeconds = 0.005;
 
 // The rendering side of the best-first walk.
 class RenderWalker
@@ -147,6 +152,7 @@ void LcOcPrioritizedTraversal::StartRender(LcOcTraversable *root)
     // the frame's own time does.
     const double first = IsMarkingProgress() ? std::fmin(high, m_mark_interval) : high;
     m_frame_timeout.SetTimeOut(ToMicroseconds(first), ToMicroseconds(first * 0.1));
+    m_input_timeout.SetTimeOut(ToMicroseconds(kInputCheckSeconds), ToMicroseconds(kInputCheckSeconds * 0.1));
     m_frame_shown = 0;
     m_frame_clipped = 0;
     m_end_render_clipped = 0;
@@ -229,8 +235,20 @@ int LcOcPrioritizedTraversal::FirstTraverse(LcOcTravState *s)
     return 1;
 }
 
+void LcOcPrioritizedTraversal::CheckInput()
+{
+    m_input_timeout.SetTimeOut(ToMicroseconds(kInputCheckSeconds), ToMicroseconds(kInputCheckSeconds * 0.1));
+    if (!GetContextOrDefault()->IsInputWaiting())
+        return;
+    SetEndedForInput();
+    m_frame_clipped = 1;
+    m_end_render_clipped = 1;
+}
+
 void LcOcPrioritizedTraversal::CheckWalkExpired(const LcOcTravState *s)
 {
+    if (!m_frame_clipped && m_input_timeout.HasExpired())
+        CheckInput();
     if (s->m_cull_data.m_priority <= -2.0 || m_frame_clipped ||
         !(GetTrisRendered() > GetTriangleTarget() || m_frame_timeout.HasExpired()))
         return;
@@ -319,6 +337,11 @@ int LcOcPrioritizedTraversal::EndRender()
     // frame is incomplete whatever its time, so it is reported clipped.
     if (IsFrameDropped())
         m_frame_clipped = 1;
+    // Nor does a frame that gave way to input draw anything after its walk.
+    if (WasEndedForInput()) {
+        m_end_render_clipped = 1;
+        return 0;
+    }
     if (GetPolicy() == ePOLICY_NEVER || GetPolicy() == ePOLICY_INTERRUPT)
         return !m_frame_clipped;
     const double limit = (GetTargetFrameTime() - GetOverheadTime()) * GetHighBand();
@@ -336,6 +359,11 @@ void LcOcPrioritizedTraversal::CheckEndRenderExpired()
 {
     if (m_end_render_clipped || GetPolicy() == ePOLICY_NEVER)
         return;
+    if (m_input_timeout.HasExpired()) {
+        CheckInput();
+        if (m_end_render_clipped)
+            return;
+    }
     if (GetPolicy() == ePOLICY_INTERRUPT) {
         m_end_render_clipped = GetContextOrDefault()->IsInteractionPending() ? 1 : 0;
         return;

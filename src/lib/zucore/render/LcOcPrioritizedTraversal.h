@@ -34,9 +34,12 @@ public:
     static int IsInitialised();
     static LcUComponent *GetComponent();
 
-    // The frame expiry test the context makes while it draws queued shapes.
+    // The frame expiry test the context makes while it draws queued shapes;
+    // every few milliseconds it also asks whether input waits.
     void CheckFrameExpired()
     {
+        if (!m_frame_clipped && m_input_timeout.HasExpired())
+            CheckInput();
         if (!m_frame_clipped && (GetTrisRendered() > GetTriangleTarget() || m_frame_timeout.HasExpired()))
             RealCheckFrameExpired();
     }
@@ -63,6 +66,9 @@ protected:
 private:
     friend class LcOcPrioritizedWalk;
     void RealCheckFrameExpired();
+    // Ends the frame when the context says input waits that the frame may
+    // give way to, and sets the time of the next such check.
+    void CheckInput();
     // The budget test of the walk itself, after a leaf or an opened group.
     void CheckWalkExpired(const LcOcTravState *s);
     // Expands one node; 0 when the node has surviving children to walk.
@@ -84,6 +90,7 @@ private:
     int m_end_render_clipped;
     LcOcTimeOut m_frame_timeout;
     LcOcTimeOut m_end_render_timeout;
+    LcOcTimeOut m_input_timeout;
     // Seconds between marks of the renderer's progress, and the time into
     // the frame at which the next is due.
     double m_mark_interval;

@@ -356,6 +356,9 @@ void LcOcRenderTraversal::InitTraversal()
     const int prev_dropped = m_frame_dropped;
     const int prev_interactive = m_interactive;
     ResetStats();
+    m_ended_for_input = 0;
+    m_prev_low_sample = prev_low;
+    m_prev_high_sample = prev_high;
     m_low_sample = {0.0, 0};
     m_mid_sample = {0.0, 0};
     m_high_sample = {0.0, 0};
@@ -616,6 +619,20 @@ void LcOcRenderTraversal::EndTraversal()
     LcOcContext *context = GetContextOrDefault();
     context->CompletedRenderTraversal();
     const int completed = EndRender();
+    if (m_ended_for_input) {
+        // A frame that gave way to input drew only the start of its
+        // picture: its time and triangles say nothing of what a whole
+        // frame holds, so the next frame is budgeted as the one before it
+        // left the budget, and no load is measured.
+        context->EndRender();
+        m_last_frame_time = GetElapsedTime();
+        m_low_sample = m_prev_low_sample;
+        m_high_sample = m_prev_high_sample;
+        m_load = 0.0;
+        if (m_policy != ePOLICY_ALWAYS)
+            context->PostRedrawRequest(LcOcContext::eCONTINUE_FRAME);
+        return;
+    }
     // With marks, the walk's time includes the drawing still queued when it
     // ended; the tail is then only what that estimate missed.
     const double t1 = MarkProgress();

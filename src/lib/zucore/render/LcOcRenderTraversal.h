@@ -133,6 +133,10 @@ public:
     double GetLoad() const { return m_load; }
     int IsFrameDropped() const { return m_frame_dropped; }
     void SetFrameDropped(int v) { m_frame_dropped = v; }
+    // 1 when the last frame ended because input was waiting (the context's
+    // IsInputWaiting): its picture is unfinished and out of date, and its
+    // figures are kept out of the budget of the frames after it.
+    int WasEndedForInput() const { return m_ended_for_input; }
 
     // Triangle targets and time bands.
     unsigned GetTriangleTarget() const { return m_triangle_target; }
@@ -250,6 +254,8 @@ public:
     LcOcContext *GetContextOrDefault() const;
 
 protected:
+    // The frame gives way to input (the prioritized traversal's checks).
+    void SetEndedForInput() { m_ended_for_input = 1; }
     void StartTraversal(LcOcTraversable *root) override;
     void EndTraversal() override;
     virtual void StartRender(LcOcTraversable *root) = 0;
@@ -318,6 +324,7 @@ private:
     double m_load;
     int m_develop_frame;
     int m_frame_dropped;
+    int m_ended_for_input = 0;
 
     unsigned m_triangle_target;
     unsigned m_triangle_limit;
@@ -330,6 +337,10 @@ private:
     double m_high_band;
     double m_high_band_time;
     TimeSample m_high_sample;
+    // The samples of the frame before this one, put back when this one
+    // ends for input.
+    TimeSample m_prev_low_sample = {0.0, 0};
+    TimeSample m_prev_high_sample = {0.0, 0};
 
     double m_stress;
     double m_low_load;

@@ -433,12 +433,8 @@ int LcOmViewer::IsUserEventPending()
 {
     if (IsWindowDisabled(1) || (!m_inactive_detail && !s_active_app))
         return 1;
-    if (LcOmWindow::IsUserEventPending())
+    if (IsInputWaiting())
         return 1;
-    for (int i = 0, n = LcOpDB::GetNumInputPlugins(); i < n; ++i)
-        if (LcOpInputPlugin *plugin = LcOpDB::GetInputPlugin(i))
-            if (plugin->HasEventPending())
-                return 1;
     if (GetFragmentsRendered() < 1)
         return 0;
     const std::int64_t now = GetTickCount();
@@ -446,6 +442,17 @@ int LcOmViewer::IsUserEventPending()
         m_last_paint_time = now;
         return 1;
     }
+    return 0;
+}
+
+int LcOmViewer::IsInputWaiting()
+{
+    if (LcOmWindow::IsUserEventPending())
+        return 1;
+    for (int i = 0, n = LcOpDB::GetNumInputPlugins(); i < n; ++i)
+        if (LcOpInputPlugin *plugin = LcOpDB::GetInputPlugin(i))
+            if (plugin->HasEventPending())
+                return 1;
     return 0;
 }
 

@@ -135,6 +135,9 @@ public:
     // LcOaViewer window services.
     void GetWindowSize(int *w, int *h) const override;
     int IsUserEventPending() override;
+    // Input has reached the window or waits at the X server's connection,
+    // or an input plug-in has events.
+    int IsInputWaiting() override;
     void RequestDelayedRedraw(unsigned bits) override;
     void RequestRedraw(unsigned bits) override;
     int StartFrame() override;

@@ -891,6 +891,11 @@ int LcOaGLContext::IsInteractionPending()
            m_viewer->IsUserEventPending();
 }
 
+int LcOaGLContext::IsInputWaiting()
+{
+    return m_yield_to_input && m_viewer && m_viewer->IsInputWaiting();
+}
+
 int LcOaGLContext::IsAutoInteractive()
 {
     if (IsDrivePending(m_force_interactive, m_viewer))

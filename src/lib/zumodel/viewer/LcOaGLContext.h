@@ -134,6 +134,9 @@ public:
     unsigned GetRenderBits() const { return m_render_bits; }
     void SetRenderBits(unsigned bits) { m_render_bits = bits; }
     void RaiseForceInteractive() { ++m_force_interactive; }
+    // Whether the next frames give way to input the viewer reports waiting
+    // (LcOaViewer::IsInputWaiting); the viewer says so frame by frame.
+    void SetYieldToInput(int on) { m_yield_to_input = on; }
     int GetForceInteractive() const { return m_force_interactive; }
     static void SetSoftwareQueries(SoftwareQueries mode) { s_software_queries = mode; }
     static SoftwareQueries GetSoftwareQueries() { return s_software_queries; }
@@ -191,6 +194,7 @@ public:
     void CompletedRenderTraversal() override;
     double EndRender() override;
     int IsInteractionPending() override;
+    int IsInputWaiting() override;
     int IsAutoInteractive() override;
     double MarkDrawProgress(double elapsed) override;
     void PostRedrawRequest(RedrawType type) override;
@@ -291,6 +295,7 @@ private:
     int m_query_history_index = 0;
     double m_query_threshold = kMinQueryThreshold;
     int m_force_interactive = 0;
+    int m_yield_to_input = 0;
     unsigned m_render_bits = 0;
     int m_hidden_line_shown_count = 0;
     LcUTimeOut m_overlay_timeout;

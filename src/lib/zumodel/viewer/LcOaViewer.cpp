@@ -10,6 +10,7 @@
 
 #include "appearance/ZuglAppearance.h"
 #include "avatar/LcOaAvatarSet.h"
+#include "clock/LcOcClock.h"
 #include "correct/LcOaViewCorrect.h"
 #include "driver/LcNvNavigator.h"
 #include "error/LcUComponent.h"
@@ -350,6 +351,7 @@ void LcOaViewer::GLRender(int measure)
             m_navigator->SetBoundingBox(box);
     }
 
+    const unsigned redraw_bits = m_redraw_bits;
     LcOcRenderTraversal::FrameType type;
     if ((m_redraw_bits & 0x17) == eREDRAW_CONTINUE && !m_render_traversal.IsInteractive() &&
         LcOcRenderTraversal::GetFrameId() == m_last_rendered_frame_id)
@@ -430,6 +432,14 @@ void LcOaViewer::GLRender(int measure)
     else
         SetupFrameBuffer(0, 0, 0);
 
+    const LcNvViewPoint &view = m_navigator->GetViewPoint();
+    const int held = m_last_ended_for_input && LcOcClock::GetTimeOfDay() - m_giving_way_since >=
+                                                   m_render_traversal.GetTargetFrameTime();
+    m_gl_context->SetYieldToInput(m_render_traversal.GetPolicy() == LcOcRenderTraversal::ePOLICY_ADAPTIVE &&
+                                  !(redraw_bits & eREDRAW_RESIZED) && !held && m_has_drawn_view &&
+                                  view == m_drawn_view);
+    m_drawn_view = view;
+    m_has_drawn_view = 1;
     if (m_partition) {
         SetupView();
         SetupClipPlane();
@@ -443,7 +453,16 @@ void LcOaViewer::GLRender(int measure)
         if (m_active_custom_render)
             m_active_custom_render->EndFragments();
     }
-    if (!m_frame_shown) {
+    m_gl_context->SetYieldToInput(0);
+    // A frame that gave way to input before it showed anything is not
+    // shown: the picture on show is of the same view and further on, and
+    // the frame after it starts afresh rather than continue this one.
+    const int ended_for_input = m_partition && m_render_traversal.WasEndedForInput();
+    if (ended_for_input && !m_last_ended_for_input)
+        m_giving_way_since = LcOcClock::GetTimeOfDay();
+    m_last_ended_for_input = ended_for_input;
+    const int dropped = ended_for_input && !m_frame_shown;
+    if (!m_frame_shown && !dropped) {
         ViewerRender();
         UserRender();
         HudRender();
@@ -461,15 +480,17 @@ void LcOaViewer::GLRender(int measure)
     }
     m_active_custom_render = nullptr;
 
-    if (m_overlay_mode) {
-        DoOverlayRender(0);
-        m_frame_shown = 1;
-    } else if (m_frame_shown)
-        SelectDrawBuffer(0);
-    else
-        SwapBuffers();
+    if (!dropped) {
+        if (m_overlay_mode) {
+            DoOverlayRender(0);
+            m_frame_shown = 1;
+        } else if (m_frame_shown)
+            SelectDrawBuffer(0);
+        else
+            SwapBuffers();
+    }
     EndFrame();
-    m_last_rendered_frame_id = LcOcRenderTraversal::GetFrameId();
+    m_last_rendered_frame_id = dropped ? 0 : LcOcRenderTraversal::GetFrameId();
 }
 
 void LcOaViewer::ShowRender()

@@ -120,6 +120,13 @@ public:
     // Window-system services of the subclass.
     virtual void GetWindowSize(int *w, int *h) const = 0;
     virtual int IsUserEventPending() = 0;
+    // Input (a button, a key, the wheel, a drag's move) has arrived that
+    // the frame being drawn cannot show. A budgeted frame that draws the
+    // view already on show (a developing picture, a frame of a drive that
+    // has not moved the view yet) then ends at its next check and is not
+    // shown, so that the next frame starts from what the input did and its
+    // swap shows it. 0 by default: the window's viewer asks its window.
+    virtual int IsInputWaiting() { return 0; }
     virtual void RequestDelayedRedraw(unsigned bits) = 0;
     virtual void RequestRedraw(unsigned bits) = 0;
     // Claims the surface and makes the OpenGL context current; 0 when
@@ -397,6 +404,15 @@ private:
     int m_resized_before = 0;
     int m_frame_shown = 0;
     unsigned m_last_rendered_frame_id = 0;
+    // The view of the last frame drawn, whether that frame ended for input,
+    // and since when frames have been ending for input in a row: a frame
+    // gives way to input only when it draws that same view, and only while
+    // the frames before it have given way for less than one frame budget,
+    // so that input that moves nothing cannot hold the picture back.
+    LcNvViewPoint m_drawn_view;
+    int m_has_drawn_view = 0;
+    int m_last_ended_for_input = 0;
+    LcUTime m_giving_way_since;
     unsigned m_context_id = 0;
     unsigned m_opengl_features = 3;
     float m_near_clip_offset = 1e-12f;

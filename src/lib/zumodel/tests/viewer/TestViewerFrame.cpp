@@ -4,6 +4,7 @@
 // whose later frames finish the same picture as one frame that was never
 // cut, with occlusion queries on and off.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -548,6 +549,158 @@ TEST_F(ViewerBudgetTest, FirstFrameStopsWithinTheBudgetAndLaterFramesFinishThePi
             EXPECT_EQ(m_viewer->GetRenderingContext()->GetQueriesIssued(), 0);
         SimulatedClock::Remove();
     }
+}
+
+// An off-screen viewer whose input arrives at a chosen check: from the
+// arrive_at-th time a frame asks whether input waits until the test hands
+// the input over (as a window's paint takes it), the answer is yes. Every
+// picture it swaps onto the screen is read back.
+class InputAtCheckViewer : public LcOaOffscreenViewer
+{
+public:
+    int IsInputWaiting() override
+    {
+        ++m_checks;
+        return m_arrive_at > 0 && m_checks >= m_arrive_at;
+    }
+    void SwapBuffers() override
+    {
+        LcOaOffscreenViewer::SwapBuffers();
+        ZuglImage shown;
+        EXPECT_EQ(ReadPicture(&shown), 1);
+        m_swapped.push_back(std::move(shown));
+    }
+    void Arrive(int at_check)
+    {
+        m_checks = 0;
+        m_arrive_at = at_check;
+        m_swapped.clear();
+    }
+    void TakeInput() { m_arrive_at = 0; }
+
+    int m_checks = 0;
+    int m_arrive_at = 0;
+    std::vector<ZuglImage> m_swapped;
+};
+
+int CountDiffering(const ZuglImage &a, const ZuglImage &b)
+{
+    EXPECT_EQ(a.GetWidth(), b.GetWidth());
+    EXPECT_EQ(a.GetHeight(), b.GetHeight());
+    int differing = 0;
+    for (int y = 0; y < std::min(a.GetHeight(), b.GetHeight()); ++y)
+        for (int x = 0; x < std::min(a.GetWidth(), b.GetWidth()); ++x)
+            differing += std::memcmp(a.GetPixel(x, y), b.GetPixel(x, y), 3) != 0;
+    return differing;
+}
+
+TEST_F(ViewerBudgetTest, InputEndsAFrameOfTheViewOnShowAtTheNextCheckAndTheNextSwapShowsWhatItDid)
+{
+    auto *viewer = new InputAtCheckViewer;
+    if (!StartViewer(kWidth, kHeight, 6.0, viewer))
+        GTEST_SKIP() << "no off-screen OpenGL: " << m_viewer->GetErrorText();
+    SimulatedClock clock;
+    clock.Install(viewer, kSecondsPerTri);
+    // No budget cuts a frame: only input ends one early. A whole picture
+    // takes a simulated second, the checks for input come every 5 ms.
+    viewer->SetTargetFrameTime(1000.0);
+    LcNvNavigator *nav = viewer->GetNavigator();
+    const LcNvViewPoint here = nav->GetViewPoint();
+    LcNvViewPoint moved = here;
+    LcNvCamera camera = moved.GetCamera();
+    camera.SetPosition(LcLPos3f(0.6, 0.3, 6.0));
+    moved.SetCamera(camera);
+    ZuglImage picture_moved, picture_here;
+    nav->SetViewPoint(moved);
+    EXPECT_EQ(DrawAll(&picture_moved), 1);
+    nav->SetViewPoint(here);
+    EXPECT_EQ(DrawAll(&picture_here), 1);
+    ASSERT_GT(CountDiffering(picture_here, picture_moved), kWidth * kHeight / 10);
+    LcOcPrioritizedTraversal *traversal = viewer->GetRenderTraversal();
+
+    const struct
+    {
+        const char *name;
+        // 1: a budgeted frame, as a drive draws; 0: a full-quality one.
+        int interactive;
+        // 1: the frame draws a view other than the one on show.
+        int view_moved;
+        // 1: the input moves the view; 0: it moves nothing.
+        int input_moves;
+        // The frame gives way to the input.
+        int ends;
+    } cases[] = {
+        {"budgeted-frame-of-the-view-on-show", 1, 0, 1, 1},
+        {"full-quality-frame-of-the-view-on-show", 0, 0, 1, 1},
+        {"input-that-moves-nothing", 0, 0, 0, 1},
+        {"frame-of-a-moved-view", 1, 1, 1, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        nav->SetViewPoint(here);
+        ZuglImage settled;
+        DrawAll(&settled);
+        ASSERT_EQ(CountDiffering(settled, picture_here), 0);
+        if (c.view_moved)
+            nav->SetViewPoint(moved);
+        viewer->AddRedrawBits(LcOaViewer::eREDRAW_VIEWER);
+        if (c.interactive)
+            viewer->ForceNextFrameInteractive();
+        constexpr int kArrival = 3;
+        viewer->Arrive(kArrival);
+        viewer->GLRender(1);
+        EXPECT_EQ(traversal->IsInteractive(), c.interactive);
+        if (c.ends) {
+            // Ended at the check that found the input, before the walk
+            // drew a tenth of the model, and never shown.
+            EXPECT_TRUE(traversal->WasEndedForInput());
+            EXPECT_EQ(viewer->m_checks, kArrival);
+            EXPECT_LT(viewer->GetTrisRendered(), kTotalTris / 10);
+            EXPECT_TRUE(viewer->m_swapped.empty());
+            ZuglImage on_show;
+            ASSERT_EQ(viewer->ReadPicture(&on_show), 1);
+            EXPECT_EQ(CountDiffering(on_show, picture_here), 0);
+        } else {
+            // A frame of a moved view is what the user waits for: it keeps
+            // its budget and is shown whole.
+            EXPECT_FALSE(traversal->WasEndedForInput());
+            EXPECT_EQ(viewer->m_checks, 0);
+            ASSERT_EQ(viewer->m_swapped.size(), 1u);
+            EXPECT_EQ(CountDiffering(viewer->m_swapped[0], picture_moved), 0);
+        }
+        // The window takes the input, which moves the view or not, and
+        // draws what is asked for: the first picture it swaps shows the
+        // input's view, whole.
+        viewer->TakeInput();
+        viewer->m_swapped.clear();
+        if (c.input_moves) {
+            nav->SetViewPoint(c.view_moved ? here : moved);
+            viewer->AddRedrawBits(LcOaViewer::eREDRAW_VIEWER);
+        }
+        const int input_view_moved = c.input_moves ? !c.view_moved : c.view_moved;
+        viewer->DrawPending(20);
+        EXPECT_EQ(viewer->GetRedrawBits(), 0u);
+        ASSERT_FALSE(viewer->m_swapped.empty());
+        EXPECT_EQ(CountDiffering(viewer->m_swapped[0], input_view_moved ? picture_moved : picture_here), 0);
+        EXPECT_FALSE(traversal->WasEndedForInput());
+    }
+
+    // Input that moves nothing and goes on coming (a key the view ignores,
+    // held down) holds the picture back no longer than one frame budget:
+    // then a frame draws on regardless, and the picture is finished.
+    SCOPED_TRACE("input-that-goes-on-coming");
+    viewer->SetTargetFrameTime(0.1);
+    viewer->Arrive(1);
+    viewer->AddRedrawBits(LcOaViewer::eREDRAW_VIEWER);
+    viewer->GLRender(1);
+    EXPECT_TRUE(traversal->WasEndedForInput());
+    EXPECT_TRUE(viewer->m_swapped.empty());
+    viewer->DrawPending(300);
+    EXPECT_EQ(viewer->GetRedrawBits(), 0u);
+    EXPECT_FALSE(viewer->m_swapped.empty());
+    ZuglImage finished;
+    ASSERT_EQ(viewer->ReadPicture(&finished), 1);
+    EXPECT_EQ(CountDiffering(finished, picture_here), 0);
 }
 
 } // namespace
