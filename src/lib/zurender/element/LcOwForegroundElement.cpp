@@ -2,6 +2,7 @@
 #include "element/LcOwForegroundElement.h"
 
 #include "element/LcOwModuleElement.h"
+#include "element/LcOwVistrelElement.h"
 #include "error/LcUComponent.h"
 #include "resource/LcUResource.h"
 #include "string/LcUWideLiteral.h"
@@ -26,7 +27,7 @@ int LcOwForegroundElement::Initialise()
     LcUComponent::Start start(&s_component, kClassName, __FILE__);
     if (!start.IsFirst())
         return 0;
-    LcOwModuleElement::StartVistrelComponent();
+    LcOwVistrelElement::Initialise();
     ElementT::Initialise();
     return 1;
 }
@@ -36,7 +37,7 @@ int LcOwForegroundElement::Terminate()
     if (!s_component.Terminate())
         return 0;
     ElementT::Terminate();
-    LcOwModuleElement::StopVistrelComponent();
+    LcOwVistrelElement::Terminate();
     return 1;
 }
 

@@ -11,7 +11,8 @@
 #include "container/LcUWideStrVoidPtrDict.h"
 #include "element/LcOpElementReadContext.h"
 #include "element/LcOpElementWriteContext.h"
-#include "element/LcOwModuleElement.h"
+#include "element/LcOwDeltaCommit.h"
+#include "element/LcOwVistrelElement.h"
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
 #include "light/LcOaDistantLight.h"
@@ -21,7 +22,6 @@
 #include "partition/LcOaPartition.h"
 #include "resource/LcOwVistrelResourceFile.h"
 #include "resource/LcUResource.h"
-#include "state/LcOpAutoLock.h"
 #include "state/LcOpState.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
@@ -82,30 +82,10 @@ std::unique_ptr<LcOwLightEntity> NewLight(_LtEntity *entity)
     return light;
 }
 
-// Fills the pending delta of the state's lights element and commits it:
-// the kernel applies it under its write lock and keeps the inverse for
-// undo. Without an element, create makes one under an automatic lock and
-// the delta is applied there at once (the lock already recorded that the
-// element was absent); otherwise the answer is 0.
 template <typename Fill>
-int Commit(LcOpState *state, bool create, Fill fill)
+int Commit(LcOpState *state, bool create, Fill &&fill)
 {
-    const int index = LcOwLightsElement::GetClassIndex();
-    if (!state || index < 0)
-        return 0;
-    if (const LcOwLightsElement *element = LcOwLightsElement::Get(state)) {
-        fill(static_cast<LcOwLightsDelta *>(element->EditDelta()));
-        return LcOpDeltaElement::CommitDelta(state, index);
-    }
-    if (!create)
-        return 0;
-    LcOpAutoLock lock(LcOwLightsElement::GetClass(), state, 0);
-    LcOwLightsElement *created = lock.IsLocked() ? LcOwLightsElement::Edit(state, lock) : nullptr;
-    if (!created)
-        return 0;
-    fill(static_cast<LcOwLightsDelta *>(created->EditDelta()));
-    created->ApplyForwardDelta(LcOpElementRWContext::eACTION_DO);
-    return 1;
+    return LcOwCommitDelta<LcOwLightsElement, LcOwLightsDelta>(state, create ? 1 : 0, fill);
 }
 
 // The localised text of key ("Spot Light") and, when number is not 0,
@@ -214,7 +194,7 @@ int LcOwLightsElement::Initialise()
     LcUComponent::Start start(&s_component, kClassName, __FILE__);
     if (!start.IsFirst())
         return 0;
-    LcOwModuleElement::StartVistrelComponent();
+    LcOwVistrelElement::Initialise();
     s_user_name = LcOwVistrelResourceFile::GetString(LcOwVistrelResourceFile::eLIGHTS_ELEMENT_NAME);
     if (s_user_name.IsEmpty())
         s_user_name = kUserNameDefault.Get();
@@ -228,7 +208,7 @@ int LcOwLightsElement::Terminate()
         return 0;
     ElementT::Terminate();
     s_user_name.SetString(nullptr);
-    LcOwModuleElement::StopVistrelComponent();
+    LcOwVistrelElement::Terminate();
     return 1;
 }
 

@@ -1,21 +1,10 @@
-// The start order and the shader-entity record of the module's smaller
-// elements.
+// The shader-entity record of the module's one-shader elements.
 #include "element/LcOwModuleElement.h"
 
 #include "element/LcOpElementReadContext.h"
 #include "element/LcOpElementWriteContext.h"
 #include "material/LcOwShaderEntity.h"
 #include "util/LcOwUtil.h"
-
-void LcOwModuleElement::StartVistrelComponent()
-{
-    LcOwUtil::Initialise();
-}
-
-void LcOwModuleElement::StopVistrelComponent()
-{
-    LcOwUtil::Terminate();
-}
 
 void LcOwModuleElement::WriteShaderEntity(LcOpElementWriteContext *context, const LcOwShaderEntity &entity)
 {

@@ -2,7 +2,7 @@
 // nearest entry up a fragment's path, and its undoable changes.
 #include "element/LcOwPrimitiveFlagsElement.h"
 
-#include "element/LcOwModuleElement.h"
+#include "element/LcOwVistrelElement.h"
 #include "error/LcUComponent.h"
 #include "fragment/LcOaFragment.h"
 #include "path/LcOaFragPath.h"
@@ -75,7 +75,7 @@ int LcOwPrimitiveFlagsElement::Initialise()
     LcUComponent::Start start(&s_component, kClassName, __FILE__);
     if (!start.IsFirst())
         return 0;
-    LcOwModuleElement::StartVistrelComponent();
+    LcOwVistrelElement::Initialise();
     LcOpPathDictElement::Initialise();
     s_protocol = new FlagsProtocol;
     ElementT::Initialise();
@@ -90,7 +90,7 @@ int LcOwPrimitiveFlagsElement::Terminate()
     delete s_protocol;
     s_protocol = nullptr;
     LcOpPathDictElement::Terminate();
-    LcOwModuleElement::StopVistrelComponent();
+    LcOwVistrelElement::Terminate();
     return 1;
 }
 

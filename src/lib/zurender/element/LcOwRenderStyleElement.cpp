@@ -4,6 +4,7 @@
 #include "element/LcOpElementReadContext.h"
 #include "element/LcOpElementWriteContext.h"
 #include "element/LcOwModuleElement.h"
+#include "element/LcOwVistrelElement.h"
 #include "error/LcUComponent.h"
 #include "resource/LcUResource.h"
 #include "stream/LcUReadStream.h"
@@ -30,7 +31,7 @@ int LcOwRenderStyleElement::Initialise()
     LcUComponent::Start start(&s_component, kClassName, __FILE__);
     if (!start.IsFirst())
         return 0;
-    LcOwModuleElement::StartVistrelComponent();
+    LcOwVistrelElement::Initialise();
     ElementT::Initialise();
     return 1;
 }
@@ -40,7 +41,7 @@ int LcOwRenderStyleElement::Terminate()
     if (!s_component.Terminate())
         return 0;
     ElementT::Terminate();
-    LcOwModuleElement::StopVistrelComponent();
+    LcOwVistrelElement::Terminate();
     return 1;
 }
 
