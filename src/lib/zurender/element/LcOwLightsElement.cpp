@@ -88,6 +88,15 @@ int Commit(LcOpState *state, bool create, Fill &&fill)
     return LcOwCommitDelta<LcOwLightsElement, LcOwLightsDelta>(state, create ? 1 : 0, fill);
 }
 
+// Whether the state's element has a light of entity's name: an edit of a
+// light that is not there is not committed.
+bool HasLight(LcOpState *state, _LtEntity *entity)
+{
+    const LcOwLightsElement *lights =
+        entity ? LcOwLightsElement::Get(static_cast<const LcOpState *>(state)) : nullptr;
+    return lights && lights->Find(entity) >= 0;
+}
+
 // The localised text of key ("Spot Light") and, when number is not 0,
 // " number" after it.
 LcUWideStringBuffer LightName(const char *key, const unsigned short *fallback, int number)
@@ -167,7 +176,8 @@ void LcOwLightsDelta::ReadContents(LcOpElementReadContext *context)
     m_entity = LcOwUtil::ReadEntity(stream, LcOwSerialize::eHINT_SINGLE);
     if (!m_entity) {
         // Nothing says where an unreadable entity ends.
-        stream->SetError(LcUStream::ePARSE_ERROR);
+        if (!stream->IsError())
+            stream->SetError(LcUStream::ePARSE_ERROR);
         return;
     }
     if (m_kind == eRENAME) {
@@ -295,7 +305,8 @@ void LcOwLightsElement::CopyFrom(const LcOpElement *other)
     if (!other || other == this || other->GetTypeData() != GetTypeData())
         return;
     m_lights.clear();
-    for (const std::unique_ptr<LcOwLightEntity> &light : static_cast<const LcOwLightsElement *>(other)->m_lights)
+    for (const std::unique_ptr<LcOwLightEntity> &light :
+         static_cast<const LcOwLightsElement *>(other)->m_lights)
         m_lights.push_back(std::make_unique<LcOwLightEntity>(*light));
     ClearDeltas();
 }
@@ -369,9 +380,8 @@ LcOpDelta *LcOwLightsElement::ApplyDelta(LcOpDelta *delta)
         return nullptr;
     switch (change->GetKind()) {
     case LcOwLightsDelta::eADD: {
-        const int position = change->GetPosition() >= 0 && change->GetPosition() < GetNum()
-                                 ? change->GetPosition()
-                                 : GetNum();
+        const int position =
+            change->GetPosition() >= 0 && change->GetPosition() < GetNum() ? change->GetPosition() : GetNum();
         Insert(entity, position);
         change->SetKind(LcOwLightsDelta::eREMOVE);
         change->SetPosition(position);
@@ -444,7 +454,7 @@ int LcOwLightsElement::DeltaAddLight(LcOpState *state, const unsigned short *nam
 
 int LcOwLightsElement::DeltaRemoveLight(LcOpState *state, _LtEntity *entity)
 {
-    if (!entity)
+    if (!HasLight(state, entity))
         return 0;
     return Commit(state, false, [&](LcOwLightsDelta *delta) {
         delta->SetKind(LcOwLightsDelta::eREMOVE);
@@ -454,7 +464,7 @@ int LcOwLightsElement::DeltaRemoveLight(LcOpState *state, _LtEntity *entity)
 
 int LcOwLightsElement::DeltaEditLight(LcOpState *state, _LtEntity *entity)
 {
-    if (!entity)
+    if (!HasLight(state, entity))
         return 0;
     return Commit(state, false, [&](LcOwLightsDelta *delta) {
         delta->SetKind(LcOwLightsDelta::eEDIT);
@@ -464,12 +474,16 @@ int LcOwLightsElement::DeltaEditLight(LcOpState *state, _LtEntity *entity)
 
 int LcOwLightsElement::DeltaRenameLight(LcOpState *state, const char *oldName, const char *newName)
 {
-    if (!oldName || !newName || !Get(state))
+    if (!oldName || !newName)
         return 0;
     _LtShader *eye = LiShaderCreate(kLightClass, kPlaceholderType);
     _LtEntity *placeholder = eye ? LiEntityCreateLight(oldName, eye) : nullptr;
     if (!placeholder)
         return 0;
+    if (!HasLight(state, placeholder)) {
+        LiEntityDestroy(placeholder);
+        return 0;
+    }
     bool taken = false;
     const int done = Commit(state, false, [&](LcOwLightsDelta *delta) {
         delta->SetKind(LcOwLightsDelta::eRENAME);
@@ -503,16 +517,18 @@ void LcOwLightsElement::AddSceneLightsIfNeeded(LcOpState *state)
         LtStatus status = 0;
         LcUWideStringBuffer name;
         if (type == LcOaSpotLight::GetClassType()) {
-            status = LcOwLightConvert::MakeSpotLightShader(*static_cast<const LcOaSpotLight *>(light), &shader);
+            status =
+                LcOwLightConvert::MakeSpotLightShader(*static_cast<const LcOaSpotLight *>(light), &shader);
             if (status == 0 && shader)
                 name = LightName(kSpotKey, kSpotDefault, ++spots);
         } else if (type == LcOaPointLight::GetClassType()) {
-            status = LcOwLightConvert::MakePointLightShader(*static_cast<const LcOaPointLight *>(light), &shader);
+            status =
+                LcOwLightConvert::MakePointLightShader(*static_cast<const LcOaPointLight *>(light), &shader);
             if (status == 0 && shader)
                 name = LightName(kPointKey, kPointDefault, ++points);
         } else if (type == LcOaDistantLight::GetClassType()) {
-            status =
-                LcOwLightConvert::MakeDistantLightShader(*static_cast<const LcOaDistantLight *>(light), &shader);
+            status = LcOwLightConvert::MakeDistantLightShader(*static_cast<const LcOaDistantLight *>(light),
+                                                              &shader);
             if (status == 0 && shader)
                 name = LightName(kDistantKey, kDistantDefault, ++distants);
         } else {

@@ -144,7 +144,8 @@ public:
     LcOpDelta *ApplyDelta(LcOpDelta *delta) override;
 
     // Edits committed through the kernel; 1 when committed. Adding makes
-    // the element when the state has none; the others need it.
+    // the element when the state has none; the others need the element and
+    // a light of the entity's (or the old) name, else they answer 0.
     static int DeltaAddLight(LcOpState *state, _LtEntity *entity);
     // A light made from the shader under name; the shader is the kit
     // light's from then on (destroyed when no light can be made).
