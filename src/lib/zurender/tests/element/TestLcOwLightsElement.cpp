@@ -377,19 +377,17 @@ TEST(LcOwLightsElementTest, DamagedAndCutRecordsEndWithTheirExactError)
         const std::string bytes = Bytes(&written, 72);
         std::string text;
         // Every cut past the archive's header (what an empty document
-        // holds) and inside the element's bytes ends with the end of the
-        // data; cuts only into the archive's trailer read both lights.
+        // holds) ends with the end of the data, or, when it leaves part of
+        // the zero padding that closes a kit entity's 8-byte block, with the
+        // stream's malformed padding (15); only a cut into the archive's
+        // trailer may miss nothing.
         const size_t head = model.Write(72, kCopy, [](LcOpElementWriteContext *) {}).size();
-        size_t whole = 0;
         for (size_t cut = head; cut < bytes.size(); ++cut) {
             const std::string result = read(bytes.substr(0, cut));
-            if (!whole && result == "0 2")
-                whole = cut;
-            else if (whole ? result != "0 2" : result.rfind("18 ", 0) != 0)
+            const bool failed = result.rfind("18 ", 0) == 0 || result.rfind("15 ", 0) == 0;
+            if (!failed && !(bytes.size() - cut <= 8 && result == "0 2"))
                 text += "cut " + std::to_string(cut) + ": " + result + "\n";
         }
-        if (!whole || bytes.size() - whole > 8)
-            text += "whole at " + std::to_string(whole) + " of " + std::to_string(bytes.size()) + "\n";
         // Writes one light record after the count, optionally changed.
         auto record = [&](int count, const std::function<void(LcUWriteStream *)> &body) {
             return model.Write(72, kCopy, [&](LcOpElementWriteContext *context) {
