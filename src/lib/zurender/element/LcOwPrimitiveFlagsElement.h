@@ -30,8 +30,10 @@ public:
     static constexpr const char *kClassName = "LcOwPrimitiveFlagsElement";
     static const unsigned short *ClassUserName();
     // Undo, published documents and file sets (both optional), modifies the
-    // review.
-    static constexpr unsigned kClassFlags = 0x1331;
+    // review; and a delta element (0x8000): the kernel applies a committed
+    // entry change itself only when it records the change for undo, so
+    // without the bit a change made while undo is off would be lost.
+    static constexpr unsigned kClassFlags = 0x9331;
     static constexpr LcOpPluginEnum::Part kClassPart = LcOpPluginEnum::ePART_NONE;
     static constexpr LcOpPluginEnum::LockType kClassLockType = LcOpPluginEnum::eLOCK_ELEMENT;
 
