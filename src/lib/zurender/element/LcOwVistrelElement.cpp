@@ -10,6 +10,7 @@
 #include "lisesman.h"
 #include "sn_api.h"
 
+#include "archive/LcOaArchive.h"
 #include "element/LcOpElementReadContext.h"
 #include "element/LcOpElementWriteContext.h"
 #include "error/LcUComponent.h"
@@ -18,15 +19,18 @@
 #include "geometry/ZuglGeometry.h"
 #include "geomnode/LcOaExGeometry.h"
 #include "material/LcOwMaterial.h"
+#include "object/LcOaBaseStreamContext.h"
 #include "partition/LcOaPartition.h"
 #include "path/LcOaBasePath.h"
 #include "path/LcOaFragPath.h"
 #include "path/LcOaPathLink.h"
+#include "path/LcOaPathLinkMap.h"
 #include "pathset/LcOaPathMap.h"
 #include "resource/LcOwResource.h"
 #include "resource/LcOwVistrelResourceFile.h"
 #include "resource/LcUResource.h"
 #include "stream/LcUReadStream.h"
+#include "stream/LcUStreamBlockBuffer.h"
 #include "stream/LcUWriteStream.h"
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideLiteral.h"
@@ -159,7 +163,69 @@ LcOwVistrelElement::~LcOwVistrelElement()
 }
 
 // ---------------------------------------------------------------------------
-// Merging and the document passes.
+// Copying, merging and the document passes.
+
+LcOaPartition *LcOwVistrelElement::FindRootPartition() const
+{
+    const LcOaPathLink *link = nullptr;
+    std::vector<std::unique_ptr<LcOwMaterialMapping>> mappings;
+    m_materials.GetMappings(&mappings);
+    for (const auto &mapping : mappings) {
+        link = mapping->GetPath() ? mapping->GetPath()
+                                  : (mapping->GetNode() ? mapping->GetNode()->GetFirstInstance() : nullptr);
+        if (link)
+            break;
+    }
+    for (LcOaPathVoidPtrDictNodeIt it = m_texture_spaces.GetDict().BeginNodes(); !link && it.IsValid();
+         it.Next())
+        link = it.GetKey()->GetFirstInstance();
+    LcOaNode *head = link ? link->GetHead() : nullptr;
+    return head && head->IsPartition() ? static_cast<LcOaPartition *>(head) : nullptr;
+}
+
+void LcOwVistrelElement::CopyFrom(const LcOpElement *other)
+{
+    if (!other || other == this || other->GetTypeData() != GetTypeData())
+        return;
+    const auto *from = static_cast<const LcOwVistrelElement *>(other);
+    LcOaPartition *root = from->FindRootPartition();
+    LcUStreamBlockBuffer buffer;
+    LcOaArchive archive(&buffer);
+    archive.SetAscii(0);
+    archive.SetCompressed(0);
+    {
+        LcOaBaseStreamContext *base = LcOaBase::GetBaseStreamContext(&archive);
+        base->SetRootPartition(root);
+        if (root)
+            base->GetPathLinkMap()->GenerateWriteMap(&archive);
+        LcOpElementWriteContext context(&archive, LcOpElementRWContext::eACTION_COPY, nullptr, root, nullptr);
+        if (!archive.BeginWrite(0))
+            return;
+        from->WriteValue(&context, nullptr);
+        if (archive.IsError() || !archive.EndWrite())
+            return;
+    }
+    LcOwVistrelElement copy;
+    LcUReadStream *in = archive.GetReadStream();
+    LcOaBaseStreamContext *base = LcOaBase::GetBaseStreamContext(in);
+    base->SetRootPartition(root);
+    if (!archive.BeginRead(0))
+        return;
+    if (root)
+        base->GetPathLinkMap()->GenerateReadMap(in);
+    int ok;
+    {
+        LcOpElementReadContext context(in, LcOpElementRWContext::eACTION_COPY, nullptr, root, nullptr);
+        copy.ReadValue(&context, nullptr);
+        ok = !in->IsError();
+    }
+    if (!archive.EndRead(1) || !ok)
+        return;
+    m_materials.Swap(copy.m_materials);
+    m_texture_spaces.Swap(copy.m_texture_spaces);
+    m_background = copy.m_background;
+    ClearDeltas();
+}
 
 void LcOwVistrelElement::AppendContents(LcOpElement *other, const unsigned short *qualifier)
 {

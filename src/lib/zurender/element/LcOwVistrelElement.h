@@ -34,6 +34,7 @@
 
 class LcOaExGeometry;
 class LcOaNode;
+class LcOaPartition;
 class LcOaPathLink;
 class LcOpLock;
 class LcOpState;
@@ -73,6 +74,11 @@ public:
     ~LcOwVistrelElement() override;
 
     // LcOpElement.
+    // The kernel's copy through a stream with action 6, with the paths of
+    // the other element's model numbered as a document of it numbers them
+    // (the keys are the same items of the same model); the pending deltas
+    // are cleared. A copy that fails leaves this element as it was.
+    void CopyFrom(const LcOpElement *other) override;
     void AppendContents(LcOpElement *other, const unsigned short *qualifier) override;
     void OverlayContents(LcOpElement *other, const unsigned short *qualifier) override;
     int RemoveOverlayContents() override;
@@ -218,6 +224,8 @@ private:
     {
         return m_texture_spaces.Remove(geometry);
     }
+    // The root partition of the model the keys belong to; null without keys.
+    LcOaPartition *FindRootPartition() const;
     // The older form of documents up to kOlderFormVersion.
     void WriteOlderForm(LcOpElementWriteContext *context) const;
     void ReadOlderForm(LcOpElementReadContext *context);
