@@ -3,10 +3,11 @@
 // undone and redone through the kernel's undo records, and damaged and cut
 // records.
 //
-// The kit's current entity form (documents from version 54 on) is sealed
-// with a fresh random key at every write, so byte-for-byte comparisons are
-// made at version 53, whose entity form holds the same content in stable
-// bytes; later versions are compared by what they read back.
+// A kit entity's record is not the same bytes twice: the current form
+// (documents from version 54 on) is sealed with a fresh random key at each
+// write and every form carries the time its shader was described. Lights
+// are therefore compared by what they hold (names, order, kinds and
+// arguments), never by their bytes.
 #include "MaterialTestModel.h"
 #include "ModuleElementsTestRun.h"
 
@@ -107,12 +108,15 @@ std::string Show(const LcOwLightsElement *lights)
             LiShaderGetArg(light, "location", &d);
             text += " x" + Number(d.value.v[0]);
         }
+        LiShaderGetArg(light, "intensity", &d);
+        if (type != "ambient" && d.value.d != 1)
+            text += " i" + Number(d.value.d);
     }
     return text;
 }
 
 // The element's document bytes at version with action.
-std::string Bytes(const LcOwLightsElement *lights, int version = 53, Action action = kCopy)
+std::string Bytes(const LcOwLightsElement *lights, int version = 72, Action action = kCopy)
 {
     MaterialTestModel model;
     return model.Write(version, action,
@@ -189,7 +193,9 @@ TEST(LcOwLightsElementTest, TheModelsLightsComeAsOneUndoStepCountedByKind)
         text += "; redo " + std::to_string(redone) + " " + Show(LcOwLightsElement::Get(&kernel));
         return text;
     });
-    const std::string lit = "Spot Light 1:spot | Point Light 1:point x3 | Spot Light 2:spot";
+    // White light is intensity sqrt(3) of unit colour, green 1.
+    const std::string lit =
+        "Spot Light 1:spot i1.73205 | Point Light 1:point x3 i1.73205 | Spot Light 2:spot";
     // The step takes the class's user name ("Undo Vistrel" without the
     // module's texts).
     EXPECT_EQ(answer,
@@ -238,8 +244,8 @@ TEST(LcOwLightsElementTest, NamesReadAreUniqueAndAnUnnamedLightIsCalledQuestionM
 }
 
 // Published documents, file sets and copies at the versions where the
-// records change read back the same lights; a second save of what was read
-// is the same bytes, or, for the sealed entity form, reads back the same.
+// records change read back the same lights, and a second save of what was
+// read reads back the same again.
 TEST(LcOwLightsElementTest, EachDocumentReadsBackTheSameLightsAndSavesAgainTheSame)
 {
     const std::string answer = RunWithElements([] {
@@ -264,7 +270,7 @@ TEST(LcOwLightsElementTest, EachDocumentReadsBackTheSameLightsAndSavesAgainTheSa
                 const int error = read(bytes, &first);
                 const std::string again = Bytes(&first, version, action);
                 const int secondError = read(again, &second);
-                const bool same = version < 54 ? again == bytes : Show(&second) == Show(&written);
+                const bool same = Show(&second) == Show(&written);
                 if (error || secondError || bytes.empty() || Show(&first) != Show(&written) || !same)
                     text += std::to_string(version) + "/" + std::to_string(action) + ": " +
                             std::to_string(error) + " " + Show(&first) +
@@ -279,9 +285,9 @@ TEST(LcOwLightsElementTest, EachDocumentReadsBackTheSameLightsAndSavesAgainTheSa
 }
 
 // Each kind of edit through the kernel changes the element; its undo,
-// read back from the kernel's undo record, gives the same bytes as before,
-// and its redo those after.
-TEST(LcOwLightsElementTest, EachEditUndoneAndRedoneGivesTheBytesBeforeAndAfter)
+// read back from the kernel's undo record, gives the lights as they were
+// before, and its redo those after.
+TEST(LcOwLightsElementTest, EachEditUndoneAndRedoneGivesTheLightsBeforeAndAfter)
 {
     struct Case
     {
@@ -314,15 +320,16 @@ TEST(LcOwLightsElementTest, EachEditUndoneAndRedoneGivesTheBytesBeforeAndAfter)
             for (int i = 1; i <= 3; ++i)
                 LcOwLightsElement::DeltaAddLight(
                     &kernel, Held(Light(("Lamp " + std::to_string(i)).c_str(), "point", i)));
-            const std::string before = Bytes(LcOwLightsElement::Get(&kernel));
+            const std::string before = Show(LcOwLightsElement::Get(&kernel));
             const int done = c.make(&kernel);
-            const std::string after = Bytes(LcOwLightsElement::Get(&kernel));
-            std::string text = std::to_string(done) + " " + Show(LcOwLightsElement::Get(&kernel));
+            const std::string after = Show(LcOwLightsElement::Get(&kernel));
+            std::string text = std::to_string(done) + " " + after;
             kernel.Undo();
-            text += Bytes(LcOwLightsElement::Get(&kernel)) == before ? "; undo same" : "; undo differs";
+            const std::string undone = Show(LcOwLightsElement::Get(&kernel));
+            text += undone == before ? "; undo same" : "; undo " + undone;
             kernel.Redo();
-            text += Bytes(LcOwLightsElement::Get(&kernel)) == after && after != before ? "; redo same"
-                                                                                       : "; redo differs";
+            const std::string redone = Show(LcOwLightsElement::Get(&kernel));
+            text += redone == after && after != before ? "; redo same" : "; redo " + redone;
             return text;
         });
         EXPECT_EQ(answer, std::string("1 ") + c.expected + "; undo same; redo same") << c.edit;
