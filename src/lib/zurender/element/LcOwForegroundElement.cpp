@@ -2,7 +2,6 @@
 #include "element/LcOwForegroundElement.h"
 
 #include "element/LcOwModuleElement.h"
-#include "element/LcOwVistrelElement.h"
 #include "error/LcUComponent.h"
 #include "resource/LcUResource.h"
 #include "string/LcUWideLiteral.h"
@@ -24,21 +23,12 @@ const unsigned short *LcOwForegroundElement::ClassUserName()
 
 int LcOwForegroundElement::Initialise()
 {
-    LcUComponent::Start start(&s_component, kClassName, __FILE__);
-    if (!start.IsFirst())
-        return 0;
-    LcOwVistrelElement::Initialise();
-    ElementT::Initialise();
-    return 1;
+    return LcOwModuleElement::StartComponent(&s_component, kClassName, [] { ElementT::Initialise(); });
 }
 
 int LcOwForegroundElement::Terminate()
 {
-    if (!s_component.Terminate())
-        return 0;
-    ElementT::Terminate();
-    LcOwVistrelElement::Terminate();
-    return 1;
+    return LcOwModuleElement::StopComponent(&s_component, [] { ElementT::Terminate(); });
 }
 
 int LcOwForegroundElement::IsInitialised()

@@ -12,7 +12,7 @@
 #include "element/LcOpElementReadContext.h"
 #include "element/LcOpElementWriteContext.h"
 #include "element/LcOwDeltaCommit.h"
-#include "element/LcOwVistrelElement.h"
+#include "element/LcOwModuleElement.h"
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
 #include "light/LcOaDistantLight.h"
@@ -201,25 +201,20 @@ const unsigned short *LcOwLightsElement::ClassUserName()
 
 int LcOwLightsElement::Initialise()
 {
-    LcUComponent::Start start(&s_component, kClassName, __FILE__);
-    if (!start.IsFirst())
-        return 0;
-    LcOwVistrelElement::Initialise();
-    s_user_name = LcOwVistrelResourceFile::GetString(LcOwVistrelResourceFile::eLIGHTS_ELEMENT_NAME);
-    if (s_user_name.IsEmpty())
-        s_user_name = kUserNameDefault.Get();
-    ElementT::Initialise();
-    return 1;
+    return LcOwModuleElement::StartComponent(&s_component, kClassName, [] {
+        s_user_name = LcOwVistrelResourceFile::GetString(LcOwVistrelResourceFile::eLIGHTS_ELEMENT_NAME);
+        if (s_user_name.IsEmpty())
+            s_user_name = kUserNameDefault.Get();
+        ElementT::Initialise();
+    });
 }
 
 int LcOwLightsElement::Terminate()
 {
-    if (!s_component.Terminate())
-        return 0;
-    ElementT::Terminate();
-    s_user_name.SetString(nullptr);
-    LcOwVistrelElement::Terminate();
-    return 1;
+    return LcOwModuleElement::StopComponent(&s_component, [] {
+        ElementT::Terminate();
+        s_user_name.SetString(nullptr);
+    });
 }
 
 int LcOwLightsElement::IsInitialised()

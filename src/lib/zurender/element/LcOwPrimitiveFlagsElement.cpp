@@ -2,7 +2,7 @@
 // nearest entry up a fragment's path, and its undoable changes.
 #include "element/LcOwPrimitiveFlagsElement.h"
 
-#include "element/LcOwVistrelElement.h"
+#include "element/LcOwModuleElement.h"
 #include "error/LcUComponent.h"
 #include "fragment/LcOaFragment.h"
 #include "path/LcOaFragPath.h"
@@ -72,26 +72,21 @@ LcOwPrimitiveFlagsElement &LcOwPrimitiveFlagsElement::operator=(const LcOwPrimit
 
 int LcOwPrimitiveFlagsElement::Initialise()
 {
-    LcUComponent::Start start(&s_component, kClassName, __FILE__);
-    if (!start.IsFirst())
-        return 0;
-    LcOwVistrelElement::Initialise();
-    LcOpPathDictElement::Initialise();
-    s_protocol = new FlagsProtocol;
-    ElementT::Initialise();
-    return 1;
+    return LcOwModuleElement::StartComponent(&s_component, kClassName, [] {
+        LcOpPathDictElement::Initialise();
+        s_protocol = new FlagsProtocol;
+        ElementT::Initialise();
+    });
 }
 
 int LcOwPrimitiveFlagsElement::Terminate()
 {
-    if (!s_component.Terminate())
-        return 0;
-    ElementT::Terminate();
-    delete s_protocol;
-    s_protocol = nullptr;
-    LcOpPathDictElement::Terminate();
-    LcOwVistrelElement::Terminate();
-    return 1;
+    return LcOwModuleElement::StopComponent(&s_component, [] {
+        ElementT::Terminate();
+        delete s_protocol;
+        s_protocol = nullptr;
+        LcOpPathDictElement::Terminate();
+    });
 }
 
 int LcOwPrimitiveFlagsElement::IsInitialised()

@@ -4,7 +4,6 @@
 #include "element/LcOpElementReadContext.h"
 #include "element/LcOpElementWriteContext.h"
 #include "element/LcOwModuleElement.h"
-#include "element/LcOwVistrelElement.h"
 #include "error/LcUComponent.h"
 #include "resource/LcUResource.h"
 #include "stream/LcUReadStream.h"
@@ -28,21 +27,12 @@ const unsigned short *LcOwRenderStyleElement::ClassUserName()
 
 int LcOwRenderStyleElement::Initialise()
 {
-    LcUComponent::Start start(&s_component, kClassName, __FILE__);
-    if (!start.IsFirst())
-        return 0;
-    LcOwVistrelElement::Initialise();
-    ElementT::Initialise();
-    return 1;
+    return LcOwModuleElement::StartComponent(&s_component, kClassName, [] { ElementT::Initialise(); });
 }
 
 int LcOwRenderStyleElement::Terminate()
 {
-    if (!s_component.Terminate())
-        return 0;
-    ElementT::Terminate();
-    LcOwVistrelElement::Terminate();
-    return 1;
+    return LcOwModuleElement::StopComponent(&s_component, [] { ElementT::Terminate(); });
 }
 
 int LcOwRenderStyleElement::IsInitialised()
