@@ -26,6 +26,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -284,9 +285,9 @@ TEST(LcOwLightsElementTest, EachDocumentReadsBackTheSameLightsAndSavesAgainTheSa
     EXPECT_EQ(answer, "Lamp:point x2 | Desk:spot | Eye:eye 12");
 }
 
-// Each kind of edit through the kernel changes the element; its undo,
-// read back from the kernel's undo record, gives the lights as they were
-// before, and its redo those after.
+// Each kind of edit through the kernel changes the element and marks the
+// review modified; its undo, read back from the kernel's undo record, gives
+// the lights as they were before, and its redo those after.
 TEST(LcOwLightsElementTest, EachEditUndoneAndRedoneGivesTheLightsBeforeAndAfter)
 {
     struct Case
@@ -321,9 +322,11 @@ TEST(LcOwLightsElementTest, EachEditUndoneAndRedoneGivesTheLightsBeforeAndAfter)
                 LcOwLightsElement::DeltaAddLight(
                     &kernel, Held(Light(("Lamp " + std::to_string(i)).c_str(), "point", i)));
             const std::string before = Show(LcOwLightsElement::Get(&kernel));
+            kernel.ClearModifiedFlags();
             const int done = c.make(&kernel);
             const std::string after = Show(LcOwLightsElement::Get(&kernel));
-            std::string text = std::to_string(done) + " " + after;
+            // The edit marks the review modified, so that it is saved.
+            std::string text = std::to_string(done) + " " + std::to_string(kernel.IsModified()) + " " + after;
             kernel.Undo();
             const std::string undone = Show(LcOwLightsElement::Get(&kernel));
             text += undone == before ? "; undo same" : "; undo " + undone;
@@ -332,7 +335,7 @@ TEST(LcOwLightsElementTest, EachEditUndoneAndRedoneGivesTheLightsBeforeAndAfter)
             text += redone == after && after != before ? "; redo same" : "; redo " + redone;
             return text;
         });
-        EXPECT_EQ(answer, std::string("1 ") + c.expected + "; undo same; redo same") << c.edit;
+        EXPECT_EQ(answer, std::string("1 1 ") + c.expected + "; undo same; redo same") << c.edit;
     }
 }
 
@@ -343,20 +346,28 @@ TEST(LcOwLightsElementTest, EditsOfAMissingLightOrElementAreNotCommitted)
     const std::string answer = RunWithElements([] {
         LitModel model({}, LcLVec3f(0, 0, 0));
         LcOpKernel &kernel = model.m_kernel;
-        std::string text = std::to_string(LcOwLightsElement::DeltaRemoveLight(&kernel, Held(Light("Lamp")))) +
-                           std::to_string(LcOwLightsElement::DeltaEditLight(&kernel, Held(Light("Lamp")))) +
-                           std::to_string(LcOwLightsElement::DeltaRenameLight(&kernel, "Lamp", "Desk")) +
-                           " " + Show(LcOwLightsElement::Get(&kernel));
+        // Each answer is taken before anything is shown.
+        std::string text;
+        auto answers = [&](std::initializer_list<int> done) {
+            for (int d : done)
+                text += std::to_string(d);
+        };
+        answers({LcOwLightsElement::DeltaRemoveLight(&kernel, Held(Light("Lamp"))),
+                 LcOwLightsElement::DeltaEditLight(&kernel, Held(Light("Lamp"))),
+                 LcOwLightsElement::DeltaRenameLight(&kernel, "Lamp", "Desk")});
+        text += " " + Show(LcOwLightsElement::Get(&kernel)) + "; ";
         LcOwLightsElement::DeltaAddLight(&kernel, Held(Light("Lamp")));
         kernel.ClearUndo();
-        text += "; " + std::to_string(LcOwLightsElement::DeltaRemoveLight(&kernel, Held(Light("Desk")))) +
-                std::to_string(LcOwLightsElement::DeltaEditLight(&kernel, Held(Light("Desk")))) +
-                std::to_string(LcOwLightsElement::DeltaRenameLight(&kernel, "Desk", "Lamp")) +
-                std::to_string(LcOwLightsElement::DeltaAddLight(&kernel, nullptr)) + " " +
-                Show(LcOwLightsElement::Get(&kernel)) + " step " + NextUndo(kernel);
+        kernel.ClearModifiedFlags();
+        answers({LcOwLightsElement::DeltaRemoveLight(&kernel, Held(Light("Desk"))),
+                 LcOwLightsElement::DeltaEditLight(&kernel, Held(Light("Desk"))),
+                 LcOwLightsElement::DeltaRenameLight(&kernel, "Desk", "Lamp"),
+                 LcOwLightsElement::DeltaAddLight(&kernel, nullptr)});
+        text += " " + Show(LcOwLightsElement::Get(&kernel)) + " step " + NextUndo(kernel) + " modified " +
+                std::to_string(kernel.IsModified());
         return text;
     });
-    EXPECT_EQ(answer, "000 (none); 0000 Lamp:point x1 step -");
+    EXPECT_EQ(answer, "000 (none); 0000 Lamp:point x1 step - modified 0");
 }
 
 // A cut anywhere ends the read with the end of the data; a count larger
