@@ -1,0 +1,69 @@
+// Feeds arbitrary input to the Vistrel element's readers: its record in a
+// document (the current form, or the older one up to version 38, by the
+// document's version), one delta record of an undo record, and its value
+// in a raw stream at versions 0 to 72, with any element action, over the
+// kit as the module starts it. Each must read or refuse the input without
+// a crash, a hang or a leak. The input's layout is VistrelElementFuzz.h's.
+#include "VistrelElementFuzz.h"
+
+#include "resource/LcUResource.h"
+#include "string/LcUWideStringBuffer.h"
+#include "texture/LcOwTextureSpaceDict.h"
+#include "util/LcOwUtil.h"
+
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+class LcOwVistrelElementKitAccess
+{
+public:
+    static unsigned Initialise(const unsigned short *dir) { return LcOwVistrelElement::InitialiseKIVO(dir); }
+};
+
+namespace
+{
+
+VistrelFuzzModel *s_model = nullptr;
+std::string s_folder;
+
+// At exit: the model goes, then the target's folder. The kit stays: its
+// thread-local state is gone by then.
+void Stop()
+{
+    delete s_model;
+    s_model = nullptr;
+    std::system(("rm -rf '" + s_folder + "'").c_str());
+}
+
+int Start()
+{
+    // The kit's writable folders go to a folder of the target's own.
+    std::string folder = "/tmp/zurender-fuzz-XXXXXX";
+    if (!mkdtemp(folder.data()))
+        std::abort();
+    s_folder = folder;
+    setenv("XDG_STATE_HOME", (folder + "/state").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
+    LcUResource::Initialise();
+    LcOwUtil::Initialise();
+    LcOwTextureSpaceDict::Initialise();
+    LcUWideStringBuffer dir;
+    dir.SetFromUTF8String(ZURTKIT_LIBRARY_DIR);
+    if (LcOwVistrelElementKitAccess::Initialise(dir.GetString()) != 0)
+        std::abort();
+    s_model = new VistrelFuzzModel;
+    std::atexit(Stop);
+    return 1;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static int started = Start();
+    (void)started;
+    VistrelFuzzRead(data, size, s_model);
+    return 0;
+}
