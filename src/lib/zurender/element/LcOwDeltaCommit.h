@@ -12,6 +12,7 @@
 // stay pending without a commit, so callers check whether the edit can be
 // made before they call this.
 
+#include "element/LcOpDelta.h"
 #include "element/LcOpDeltaElement.h"
 #include "state/LcOpAutoLock.h"
 #include "state/LcOpState.h"

@@ -10,8 +10,10 @@
 #include "string/LcUWideStringBuffer.h"
 #include "texture/LcOwTextureSpaceDict.h"
 #include "util/LcOwUtil.h"
+#include "zumodel/fuzz/TkArchiveFuzz.h"
 
 #include <cstdlib>
+#include <sanitizer/lsan_interface.h>
 #include <string>
 
 #include <unistd.h>
@@ -39,6 +41,9 @@ void Stop()
 
 int Start()
 {
+    // Posts go nowhere, and the memory pools allocate from the heap, which
+    // the leak checker searches.
+    TkFuzzStartQuiet();
     // The kit's writable folders go to a folder of the target's own.
     std::string folder = "/tmp/zurender-fuzz-XXXXXX";
     if (!mkdtemp(folder.data()))
@@ -53,8 +58,16 @@ int Start()
     dir.SetFromUTF8String(ZURTKIT_LIBRARY_DIR);
     if (LcOwVistrelElementKitAccess::Initialise(dir.GetString()) != 0)
         std::abort();
+    // The scene model's runtime hierarchy keeps a block of its own where
+    // the leak checker cannot follow the pointer: the model, made once for
+    // the run, is left out of its search.
+    __lsan_disable();
     s_model = new VistrelFuzzModel;
+    __lsan_enable();
     std::atexit(Stop);
+    // The kit loads its shader data and makes its first thumbnail once, on
+    // first use; done here, every input leaves the heap as it found it.
+    VistrelFuzzWarmUp(s_model);
     return 1;
 }
 

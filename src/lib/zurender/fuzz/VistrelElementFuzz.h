@@ -18,6 +18,10 @@
 #include "MaterialTestModel.h"
 #include "element/LcOwVistrelDelta.h"
 #include "element/LcOwVistrelElement.h"
+#include "lisesman.h"
+#include "material/LcOwMaterial.h"
+#include "vistrel/LcOaShader.h"
+#include "vistrel/LcOaVistrelMaterial.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUStreamBuffer.h"
 #include "texture/TextureTestScene.h"
@@ -40,17 +44,11 @@ constexpr int kVistrelFuzzLatestVersion = 72;
 // The model: the material tests' groups a, b, c and a box g of side 2.
 struct VistrelFuzzModel
 {
-    VistrelFuzzModel()
-    {
-        g = new texturetest::MeshNode(&corners);
-        model.m_partition->AddChild(g);
-        model.m_partition->Update(LcOaPartition::eUPDATE_ALL);
-    }
     texturetest::SceneClasses classes;
     std::vector<LcLPos3f> corners =
         texturetest::BoxCorners(LcLPos3f(0, 0, 0), LcLVec3f(1, 1, 1), texturetest::Identity());
-    MaterialTestModel model;
-    LcOaExGeometry *g = nullptr;
+    LcOaExGeometry *g = new texturetest::MeshNode(&corners);
+    MaterialTestModel model{0, g};
 };
 
 // The input of mode and action over a document or stream body.
@@ -97,4 +95,35 @@ inline int VistrelFuzzRead(const uint8_t *data, size_t size, VistrelFuzzModel *f
         }
     });
     return error == 0 ? 1 : 0;
+}
+
+// Reads what the kit loads or makes once, on first use: a described
+// material made a kit entity as a file set's read resolves its file names,
+// and a material entity of an undo record, whose thumbnail is made again.
+inline void VistrelFuzzWarmUp(VistrelFuzzModel *fuzz)
+{
+    LcOwVistrelElement element;
+    LcOaVistrelMaterial description;
+    auto *colour = new LcOaShader;
+    colour->SetName("plain");
+    colour->AddColorArg("colour", 1, 0, 0);
+    description.SetShader(LcOaVistrelMaterial::eCOLOR, colour);
+    const std::u16string name = u"Brick";
+    element.EditMaterialDict()
+        .AddTKMaterial(reinterpret_cast<const unsigned short *>(name.c_str()), description)
+        ->SetType(LcOwSerialize::eENTITY_USER);
+    const auto fileSet = LcOpElementRWContext::eACTION_TKF, undo = LcOpElementRWContext::eACTION_DO;
+    const std::string document =
+        fuzz->model.Write(kVistrelFuzzLatestVersion, fileSet,
+                          [&](LcOpElementWriteContext *c) { element.WriteContents(c, nullptr); });
+    LcOwVistrelDelta delta;
+    delta.SetKind(LcOwVistrelDelta::eADD_MATERIAL);
+    delta.TakeEntity(element.GetMaterial(0)->GetEntity()
+                         ? LiEntityCopy(element.GetMaterial(0)->GetEntity(), "Brick")
+                         : nullptr);
+    const std::string record = fuzz->model.Write(kVistrelFuzzLatestVersion, undo,
+                                                 [&](LcOpElementWriteContext *c) { delta.WriteContents(c); });
+    for (const std::string &input : {VistrelFuzzInput(eVISTREL_FUZZ_ELEMENT, fileSet, 0, document),
+                                     VistrelFuzzInput(eVISTREL_FUZZ_DELTA, undo, 0, record)})
+        VistrelFuzzRead(reinterpret_cast<const uint8_t *>(input.data()), input.size(), fuzz);
 }
