@@ -5,24 +5,12 @@
 // kit as the module starts it. Each must read or refuse the input without
 // a crash, a hang or a leak. The input's layout is VistrelElementFuzz.h's.
 #include "VistrelElementFuzz.h"
-
-#include "resource/LcUResource.h"
-#include "string/LcUWideStringBuffer.h"
-#include "texture/LcOwTextureSpaceDict.h"
-#include "util/LcOwUtil.h"
+#include "ZurenderFuzzKit.h"
 #include "zumodel/fuzz/TkArchiveFuzz.h"
 
 #include <cstdlib>
 #include <sanitizer/lsan_interface.h>
 #include <string>
-
-#include <unistd.h>
-
-class LcOwVistrelElementKitAccess
-{
-public:
-    static unsigned Initialise(const unsigned short *dir) { return LcOwVistrelElement::InitialiseKIVO(dir); }
-};
 
 namespace
 {
@@ -44,20 +32,7 @@ int Start()
     // Posts go nowhere, and the memory pools allocate from the heap, which
     // the leak checker searches.
     TkFuzzStartQuiet();
-    // The kit's writable folders go to a folder of the target's own.
-    std::string folder = "/tmp/zurender-fuzz-XXXXXX";
-    if (!mkdtemp(folder.data()))
-        std::abort();
-    s_folder = folder;
-    setenv("XDG_STATE_HOME", (folder + "/state").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
-    LcUResource::Initialise();
-    LcOwUtil::Initialise();
-    LcOwTextureSpaceDict::Initialise();
-    LcUWideStringBuffer dir;
-    dir.SetFromUTF8String(ZURTKIT_LIBRARY_DIR);
-    if (LcOwVistrelElementKitAccess::Initialise(dir.GetString()) != 0)
-        std::abort();
+    s_folder = ZurenderFuzzStartKit();
     // The scene model's runtime hierarchy keeps a block of its own where
     // the leak checker cannot follow the pointer: the model, made once for
     // the run, is left out of its search.
