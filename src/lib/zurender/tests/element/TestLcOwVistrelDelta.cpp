@@ -373,3 +373,57 @@ TEST(LcOwVistrelDeltaTest, DeltaRecordsReadBackAndDamagedOnesFailWithTheParseErr
                       "0 0 0 ->- - none 0\n"
                       "16 16 16 16 16 16 16 18 ");
 }
+
+// What the scripts' mapping collection asks of the materials element, over
+// the element itself: the collection reaches it through this interface.
+TEST(LcOwVistrelDeltaTest, TheMappingInterfaceListsAddsAndRemovesTheElementsAssignments)
+{
+    const std::string answer = RunWithElement([] {
+        std::string text;
+        World world;
+        LcOpState *state = &world.kernel;
+        for (auto [name, red] : {std::pair{"Steel", 0.7}, {"Glass", 0.9}}) {
+            _LtEntity *entity = MaterialEntity(name, red, 0, 0);
+            LcOwVistrelElement::DeltaAddMaterial(state, entity);
+            LiEntityDestroy(entity);
+        }
+        auto *element = const_cast<LcOwVistrelElement *>(world.Element());
+        LcOwMaterialMappingElement *mappings = element;
+        auto list = [&] {
+            std::vector<std::unique_ptr<LcOwMaterialMapping>> out;
+            mappings->GetMappings(&out);
+            std::string shown = std::to_string(mappings->GetNumMappings()) + ":";
+            for (const auto &m : out) {
+                LcUStringBuffer name;
+                mappings->GetMaterialName(m->GetMaterial(), &name);
+                shown += std::string(" ") +
+                         world.model.NameOf(m->GetPath() ? (const void *)m->GetPath() : m->GetNode()) +
+                         (m->IsAllInstances() ? "*" : "") + ">" + (name.IsNull() ? "?" : name.GetString());
+            }
+            return shown + "; ";
+        };
+        // The edit's answer, then the table after it.
+        auto step = [&](int done) { return std::to_string(done) + " " + list(); };
+        const LcOaPathLink *a = world.model.Link(world.model.m_a);
+        const LcOaNode *b = world.model.m_b;
+        text += std::to_string(mappings->GetMappingElement() == element) + " ";
+        text += step(mappings->DeltaAddMappingImpl(state, "Steel", a, nullptr));
+        // The same target takes the other material; a node maps every instance.
+        text += step(mappings->DeltaAddMappingImpl(state, "Glass", a, nullptr));
+        text += step(mappings->DeltaAddMappingImpl(state, "Steel", nullptr, b));
+        text += step(mappings->DeltaAddMappingImpl(state, "Brass", nullptr, b));
+        std::vector<std::unique_ptr<LcOwMaterialMapping>> out;
+        mappings->GetMappings(&out);
+        text += step(mappings->DeltaRemoveMapping(state, "Glass", *out[0]));
+        {
+            LcOpAutoLock lock(LcOwVistrelElement::GetClass(), state, 0);
+            LcOwVistrelElement::Edit(state, lock)->RemoveAllMappings();
+        }
+        text += list();
+        text += std::string(mappings->FindMaterialHandle("Glass") ? "found" : "missed") + " " +
+                (mappings->FindMaterialHandle("Brass") ? "found" : "missed");
+        return text;
+    });
+    EXPECT_EQ(answer, "1 1 1: a>Steel; 1 1: a>Glass; 1 2: a>Glass b*>Steel; 0 2: a>Glass b*>Steel; "
+                      "1 1: b*>Steel; 0:; found missed");
+}

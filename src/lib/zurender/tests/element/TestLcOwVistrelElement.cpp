@@ -5,6 +5,9 @@
 #include "ZurenderTestStreams.h"
 
 #include "element/LcOpElementClass.h"
+#include "geomnode/LcOaGeometry.h"
+#include "scene/LcOaExGroup.h"
+#include "vector/LcLVec2f.h"
 #include "element/LcOwVistrelDelta.h"
 #include "path/LcOaBasePath.h"
 #include "pathset/LcOaPathMap.h"
@@ -342,4 +345,74 @@ TEST(LcOwVistrelElementTest, AppendKeepsTheBackgroundOverlayTakesItsAndAPublishM
                       "unchanged: Brick/0 Slate/1 | a>Brick b*>Slate c>- | described plain/0 | g:3/0\n"
                       "published: Brick/1 Slate/1 | a>Brick b*>Slate c>- | described plain/1 | g:3/1\n"
                       "file set: | c>- | described plain/1 |");
+}
+
+namespace
+{
+
+// A box whose corners carry texture coordinates.
+class TexturedBox : public LcOaGeometry
+{
+public:
+    explicit TexturedBox(const std::vector<LcLPos3f> *corners) : m_corners(corners) {}
+
+    void Generate() override
+    {
+        // Vertex property 4: texture coordinates.
+        Begin(4, (int)m_corners->size());
+        for (const LcLPos3f &p : *m_corners) {
+            TexCoord(LcLVec2f(p[0], p[1]));
+            TriangleVertex(p);
+        }
+        End();
+    }
+
+private:
+    const std::vector<LcLPos3f> *m_corners;
+};
+
+} // namespace
+
+TEST(LcOwVistrelElementTest, TextureCoordinatesAreFoundOnEveryFragmentOfANode)
+{
+    const std::string answer = RunWithElement([] {
+        texturetest::SceneClasses classes;
+        const std::vector<LcLPos3f> corners =
+            texturetest::BoxCorners(LcLPos3f(0, 0, 0), LcLVec3f(1, 1, 1), texturetest::Identity());
+        auto *both = new LcOaExGroup, *textured = new LcOaExGroup;
+        LcOaExGeometry *plain = new texturetest::MeshNode(&corners), *mapped = new TexturedBox(&corners);
+        LcOaExGeometry *alone = new TexturedBox(&corners), *empty = new LcOaExGeometry;
+        both->AddChild(plain);
+        both->AddChild(mapped);
+        textured->AddChild(alone);
+        textured->AddChild(empty);
+        auto *root = new LcOaExGroup;
+        root->AddChild(both);
+        root->AddChild(textured);
+        MaterialTestModel model(0, root);
+        // plain, mapped, both (one fragment without), textured (the empty
+        // node adds no fragment), empty (reaches none), none; mapped's link.
+        std::string text;
+        for (const LcOaNode *node :
+             {static_cast<const LcOaNode *>(plain), static_cast<const LcOaNode *>(mapped),
+              static_cast<const LcOaNode *>(both), static_cast<const LcOaNode *>(textured),
+              static_cast<const LcOaNode *>(empty), static_cast<const LcOaNode *>(nullptr)})
+            text += std::to_string(LcOwVistrelElement::HasTextureCoordinates(node));
+        text += std::to_string(LcOwVistrelElement::HasTextureCoordinates(mapped->GetFirstInstance())) + " ";
+        // A node's mapping without a texture space follows its coordinates.
+        LcOwVistrelElement e;
+        text += std::to_string(e.GetTextureSpaceMapping(plain)) +
+                std::to_string(e.GetTextureSpaceMapping(mapped));
+        LcOwVistrelDelta fit;
+        fit.SetKind(LcOwVistrelDelta::eSET_TEXTURE_SPACE);
+        fit.SetKey(nullptr, mapped);
+        fit.SetMapping(3);
+        std::unique_ptr<LcOpDelta> inverse(e.ApplyDelta(&fit));
+        text += std::to_string(e.GetTextureSpaceMapping(mapped));
+        std::unique_ptr<LcOpDelta> back(e.ApplyDelta(inverse.get()));
+        text +=
+            std::to_string(e.GetTextureSpaceMapping(mapped)) + std::to_string(e.GetTextureSpaceDict().Size());
+        return text;
+    });
+    EXPECT_EQ(answer, "0101001 05350");
 }

@@ -101,13 +101,7 @@ inline void DescribeBackground(LcOwShaderEntity *background, double r, double g,
 class World
 {
 public:
-    World()
-    {
-        m_geometry = new texturetest::MeshNode(&m_corners);
-        model.m_partition->AddChild(m_geometry);
-        model.m_partition->Update(LcOaPartition::eUPDATE_ALL);
-        kernel.SetRootPartition(model.m_partition);
-    }
+    World() { kernel.SetRootPartition(model.m_partition); }
 
     const LcOwVistrelElement *Element() const
     {
@@ -181,14 +175,12 @@ private:
     texturetest::SceneClasses m_classes;
     std::vector<LcLPos3f> m_corners =
         texturetest::BoxCorners(LcLPos3f(0, 0, 0), LcLVec3f(1, 1, 1), texturetest::Identity());
+    LcOaExGeometry *m_geometry = new texturetest::MeshNode(&m_corners);
 
 public:
     // Before the kernel: the kernel and its elements go before the model.
-    MaterialTestModel model;
+    MaterialTestModel model{0, m_geometry};
     LcOpKernel kernel;
-
-private:
-    LcOaExGeometry *m_geometry = nullptr;
 };
 
 } // namespace vistreltest
