@@ -285,6 +285,29 @@ TEST(LcOwLightsElementTest, EachDocumentReadsBackTheSameLightsAndSavesAgainTheSa
     EXPECT_EQ(answer, "Lamp:point x2 | Desk:spot | Eye:eye 12");
 }
 
+// A copy holds lights of its own: changing them leaves the original; an
+// element of another class is not copied.
+TEST(LcOwLightsElementTest, ACopyHoldsLightsOfItsOwn)
+{
+    const std::string answer = RunWithElements([] {
+        LcOwLightsElement original, copy;
+        for (LtEntity entity : {Light("Lamp", "point", 2), Light("Desk", "spot")}) {
+            LcOwLightsDelta add;
+            add.SetKind(LcOwLightsDelta::eADD);
+            add.TakeEntity(entity);
+            original.ApplyDelta(&add);
+        }
+        copy.CopyFrom(&original);
+        copy.EditLight(Held(Light("Lamp", "point", 7)));
+        copy.RenameLight(Held(Light("Desk")), "Sky");
+        LcOwForegroundElement other;
+        LcOwLightsElement untouched;
+        untouched.CopyFrom(&other);
+        return Show(&original) + "; copy " + Show(&copy) + "; other " + std::to_string(untouched.GetNum());
+    });
+    EXPECT_EQ(answer, "Lamp:point x2 | Desk:spot; copy Lamp:point x7 | Sky:spot; other 0");
+}
+
 // Each kind of edit through the kernel changes the element and marks the
 // review modified; its undo, read back from the kernel's undo record, gives
 // the lights as they were before, and its redo those after.
