@@ -394,9 +394,10 @@ TEST(LcOwLightsElementTest, EditsOfAMissingLightOrElementAreNotCommitted)
 }
 
 // A cut anywhere ends the read with the end of the data; a count larger
-// than the records reads those there are; a bad entity type or kit bytes
-// the kit cannot read fail the stream with error 16; the lights read
-// before the damage stay.
+// than the records reads those there are; a record that makes no light is
+// dropped and the rest are read; a bad entity type or kit bytes the kit
+// cannot read fail the stream with error 16; the lights read before the
+// damage stay.
 TEST(LcOwLightsElementTest, DamagedAndCutRecordsEndWithTheirExactError)
 {
     const std::string answer = RunWithElements([] {
@@ -442,6 +443,11 @@ TEST(LcOwLightsElementTest, DamagedAndCutRecordsEndWithTheirExactError)
         };
         text += "inflated " + read(record(1000000, light));
         text += "; negative " + read(record(-1, light));
+        // A stub record makes no light: it is dropped and the next is read.
+        text += "; stub " + read(record(2, [&](LcUWriteStream *out) {
+                    out->WriteEnum(LcOwSerialize::eENTITY_STUB);
+                    light(out);
+                }));
         text += "; type " + read(record(2, [&](LcUWriteStream *out) {
                     light(out);
                     out->WriteEnum(7);
@@ -455,7 +461,7 @@ TEST(LcOwLightsElementTest, DamagedAndCutRecordsEndWithTheirExactError)
                 }));
         return text;
     });
-    EXPECT_EQ(answer, "inflated 18 1; negative 0 0; type 16 1; kit 16 1");
+    EXPECT_EQ(answer, "inflated 18 1; negative 0 0; stub 0 1; type 16 1; kit 16 1");
 }
 
 // A delta record reads back what was written; a kind outside 1 to 4 ends
