@@ -52,8 +52,6 @@ static_assert(std::is_same_v<LcOwVistrelElement::FileOpenCallback, LtFileOpenFun
 namespace
 {
 
-LcUComponent s_component;
-
 constexpr const char *kSection = "Vistrel";
 // Settings look-ups: user section first, the default written back; 11 also
 // searches the sections of earlier versions.
@@ -527,13 +525,6 @@ LtStatus Start(const unsigned short *dataDir)
 }
 
 } // namespace
-
-LcUComponent *LcOwVistrelElement::GetComponent()
-{
-    if (!s_component.IsInitialised())
-        s_component.Initialise("LcOwVistrelElement", nullptr);
-    return &s_component;
-}
 
 LcOwVistrelElement::FileOpenCallback LcOwVistrelElement::GetFileOpenCallback()
 {

@@ -5,22 +5,10 @@
 // input without a crash, a hang or a leak. The input's layout is
 // TextureSpaceFuzz.h's.
 #include "TextureSpaceFuzz.h"
-
-#include "element/LcOwVistrelElement.h"
-#include "resource/LcUResource.h"
-#include "string/LcUWideStringBuffer.h"
-#include "util/LcOwUtil.h"
+#include "ZurenderFuzzKit.h"
 
 #include <cstdlib>
 #include <string>
-
-#include <unistd.h>
-
-class LcOwVistrelElementKitAccess
-{
-public:
-    static unsigned Initialise(const unsigned short *dir) { return LcOwVistrelElement::InitialiseKIVO(dir); }
-};
 
 namespace
 {
@@ -40,20 +28,7 @@ void Stop()
 
 int Start()
 {
-    // The kit's writable folders go to a folder of the target's own.
-    std::string folder = "/tmp/zurender-fuzz-XXXXXX";
-    if (!mkdtemp(folder.data()))
-        std::abort();
-    s_folder = folder;
-    setenv("XDG_STATE_HOME", (folder + "/state").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
-    LcUResource::Initialise();
-    LcOwUtil::Initialise();
-    LcOwTextureSpaceDict::Initialise();
-    LcUWideStringBuffer dir;
-    dir.SetFromUTF8String(ZURTKIT_LIBRARY_DIR);
-    if (LcOwVistrelElementKitAccess::Initialise(dir.GetString()) != 0)
-        std::abort();
+    s_folder = ZurenderFuzzStartKit();
     s_model = new TextureSpaceFuzzModel;
     if (!s_model->updated)
         std::abort();

@@ -123,7 +123,9 @@ _LtEntity *LcOwShaderEntity::GetEntity(unsigned shaderClass)
         // A shader entity takes the shader, made or not.
         m_entity = LiEntityCreateShader("Shader", shader);
     }
-    m_description.Clear();
+    // A kit that makes no entity leaves the description, so nothing is lost.
+    if (m_entity)
+        m_description.Clear();
     return m_entity;
 }
 

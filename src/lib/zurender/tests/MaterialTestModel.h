@@ -24,7 +24,9 @@
 class MaterialTestModel
 {
 public:
-    explicit MaterialTestModel(int more = 0)
+    // extra, when given, is one more child of the partition, after the
+    // groups (a single update builds the runtime hierarchy once).
+    explicit MaterialTestModel(int more = 0, LcOaNode *extra = nullptr)
     {
         LcOaPartition::Initialise();
         m_partition = new LcOaPartition;
@@ -37,6 +39,8 @@ public:
             m_more.push_back(new LcOaExGroup);
             m_partition->AddChild(m_more.back());
         }
+        if (extra)
+            m_partition->AddChild(extra);
         m_partition->Update(LcOaPartition::eUPDATE_ALL);
     }
     ~MaterialTestModel()

@@ -1,0 +1,42 @@
+// The kit as the module's fuzz targets start it: over the data beside the
+// kit's library, with the module's resource, conversion and texture-space
+// components, and the kit's writable folders in a folder of the target's
+// own.
+#pragma once
+
+#include "element/LcOwVistrelElement.h"
+#include "resource/LcUResource.h"
+#include "string/LcUWideStringBuffer.h"
+#include "texture/LcOwTextureSpaceDict.h"
+#include "util/LcOwUtil.h"
+
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+// The kit's start, which the element keeps to its friends.
+class LcOwVistrelElementKitAccess
+{
+public:
+    static unsigned Initialise(const unsigned short *dir) { return LcOwVistrelElement::InitialiseKIVO(dir); }
+};
+
+// Starts all that and answers the target's folder, which the target
+// removes at its end; aborts when the kit does not start.
+inline std::string ZurenderFuzzStartKit()
+{
+    std::string folder = "/tmp/zurender-fuzz-XXXXXX";
+    if (!mkdtemp(folder.data()))
+        std::abort();
+    setenv("XDG_STATE_HOME", (folder + "/state").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
+    LcUResource::Initialise();
+    LcOwUtil::Initialise();
+    LcOwTextureSpaceDict::Initialise();
+    LcUWideStringBuffer dir;
+    dir.SetFromUTF8String(ZURTKIT_LIBRARY_DIR);
+    if (LcOwVistrelElementKitAccess::Initialise(dir.GetString()) != 0)
+        std::abort();
+    return folder;
+}
