@@ -2,6 +2,8 @@
 // the program's window while the server of an Open URL hangs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QComboBox>
 
 #include "AmberlyTestKit.h"
@@ -174,9 +176,13 @@ TEST(OpenURLWhileTheServerHangs, ADragTurnsTheShownModelAndEscapeCancelsTheOpen)
         EXPECT_NE(viewer.Errors().find("cancelled"), std::string::npos) << viewer.Errors();
         EXPECT_TRUE(viewer.Running());
         EXPECT_FALSE(viewer.MainWindow(title).empty());
-        const QImage after = amberlytest::Screenshot(folder / "after.png");
+        // The view is drawn again once the message is up: wait until it
+        // holds still rather than take it mid-frame.
+        const QImage after = stable("after.png");
         ASSERT_FALSE(after.isNull());
-        EXPECT_GT(amberlytest::Colours(after, left), 20);
+        // How much of the model the left part shows depends on how far the
+        // drag turned it; once the open is cancelled it shows as much again.
+        EXPECT_GE(amberlytest::Colours(after, left), std::min(20, amberlytest::Colours(turned, left)));
         EXPECT_LT(amberlytest::DifferentPixels(turned, after, left), left.width() * left.height() / 100);
         server.Thaw();
     }

@@ -435,9 +435,11 @@ void LcOaViewer::GLRender(int measure)
     const LcNvViewPoint &view = m_navigator->GetViewPoint();
     const int held = m_last_ended_for_input && LcOcClock::GetTimeOfDay() - m_giving_way_since >=
                                                    m_render_traversal.GetTargetFrameTime();
+    // A frame for a damaged or resized window must reach the window: only
+    // frames that redraw what is already on show give way.
     m_gl_context->SetYieldToInput(m_render_traversal.GetPolicy() == LcOcRenderTraversal::ePOLICY_ADAPTIVE &&
-                                  !(redraw_bits & eREDRAW_RESIZED) && !held && m_has_drawn_view &&
-                                  view == m_drawn_view);
+                                  !(redraw_bits & (eREDRAW_WINDOW | eREDRAW_RESIZED)) && !held &&
+                                  m_has_drawn_view && view == m_drawn_view);
     m_drawn_view = view;
     m_has_drawn_view = 1;
     if (m_partition) {
