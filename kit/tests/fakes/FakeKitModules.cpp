@@ -91,16 +91,6 @@ LtStatus FakeAdvancedRendererEntry(LtNat32 query, LtData *answer)
     return Answer(32, "lirenadv", true, query, answer);
 }
 
-LtStatus FakeRayTraceCoreEntry(LtNat32 query, LtData *answer)
-{
-    return Answer(136, "lirtcore", true, query, answer);
-}
-
-LtStatus FakeRayTraceFullEntry(LtNat32 query, LtData *answer)
-{
-    return Answer(137, "lirtfull", true, query, answer);
-}
-
 // The modules with controls the render styles override.
 
 std::map<LtNat32, LtData> &FakeKitControls()

@@ -1,8 +1,7 @@
 // Stand-ins for kit modules that the session manager needs installed: the
 // JPEG driver (79), which only answers the module protocol, and the
-// renderers whose actions the session manager runs (32 advanced, 136
-// ray-trace core, 137 full ray tracing), which record the actions they are
-// asked for.
+// advanced renderer (32), whose actions the session manager runs, which
+// records the actions it is asked for.
 #pragma once
 
 #include "lisystem.h"
@@ -13,8 +12,6 @@
 
 LtStatus FakeJpegDriverEntry(LtNat32 query, LtData *answer);
 LtStatus FakeAdvancedRendererEntry(LtNat32 query, LtData *answer);
-LtStatus FakeRayTraceCoreEntry(LtNat32 query, LtData *answer);
-LtStatus FakeRayTraceFullEntry(LtNat32 query, LtData *answer);
 // The render actions run, in order.
 std::vector<LtNat32> &FakeRenderActions();
 // The advanced renderer's action 0x200002 fills the image of the driver's
