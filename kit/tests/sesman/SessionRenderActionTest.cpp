@@ -6,9 +6,7 @@
 // in both passes against the sky behind them, and "Full" differs from
 // "Preview" only where it blends the edges. With the kit's ray tracers
 // beside it the quick render is "Intermediate" and the final render is the
-// full tracer's, which module 32 takes no part in. A material reduced to a
-// texture is baked by the same module's "Full" pass, and the kit's
-// rendering state is the caller's again afterwards. The full tracer farmed
+// full tracer's, which module 32 takes no part in. The full tracer farmed
 // over the module's own worker threads gives the one-thread picture of a
 // material with a texture space of its own, whether its colour reads
 // texture coordinates or not.
@@ -54,16 +52,6 @@ LtStatus Planar(LtShaderPrototype, RlShaderGlobals *g, void *)
         g->s = g->P[0];
         g->t = g->P[2];
     }
-    return 0;
-}
-
-// An entity whose variable 66 is the test's material.
-LtStatus BakedMaterial(LtEntity, void *data, LtNat32 code, LtData *out)
-{
-    if ((code & 0xFFF) != 66 || !out)
-        return 2;
-    out->type = LtTypeGenericPtr;
-    out->value.ptr = data;
     return 0;
 }
 
@@ -121,61 +109,6 @@ TEST_F(SessionRenderAction, WithoutTheRayTracersTheActionsRunTheAdvancedRenderer
     // renders.
     Render(0x170009, 0x20000012);
     EXPECT_TRUE(Passes().empty());
-}
-
-TEST_F(SessionRenderAction, AMaterialBakesThroughTheFullPassIntoEveryPixelAndTheStateComesBack)
-{
-    // The reduction's scene: the standard set's "constant" reflectance and
-    // "distant" light, and a "clouds" background of the sky's colour (the
-    // square fills the view, so only its colour shader's colour shows).
-    for (LtStatus (*make)() :
-         {rls_shader_arguments_dictionary, rls_constant_reflectance, rls_distant_light}) {
-        const LtStatus made = make();
-        ASSERT_TRUE(made == 0 || made == 0x20000102) << std::hex << made;
-    }
-    const LtData one = RlDataReal(1, LtTypeFloat);
-    LtData black{};
-    black.type = LtTypeColour;
-    const LtFunc sky = reinterpret_cast<LtFunc>(Sky), reset = reinterpret_cast<LtFunc>(ResetNothing);
-    ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlBackgroundClass,
-                                   .name = "clouds",
-                                   .arguments = {{"scale", one},
-                                                 {"background colour", black},
-                                                 {"detail", RlDataNat32(0, LtTypeInt32)}},
-                                   .entries = {{2, sky}, {3, sky}, {4, reset}}}),
-              0u);
-    _LtEntityClass *baked = LiEntityClassCreate("baked");
-    ASSERT_NE(baked, nullptr);
-    ASSERT_EQ(LiEntityClassSetCallBack(baked, RlClassGetVariable, reinterpret_cast<LtFunc>(BakedMaterial)),
-              0u);
-    LtEntity e = RlEntityCreate("baked", baked, material_);
-    ASSERT_NE(e, nullptr);
-    LtImage image = nullptr;
-    double u = 0, v = 0;
-    Passes().clear();
-    ASSERT_EQ(LiRLAMaterialToLower(e, 0, &image, &u, &v), 0u);
-    ASSERT_NE(image, nullptr);
-    images_.push_back(image);
-    // The unit square fills the view: every texel is the material's
-    // colour, rendered by "Full".
-    EXPECT_EQ(Passes(), std::vector<LtNat32>{kRlAdvancedFull});
-    ASSERT_EQ(image->width, 128u);
-    ASSERT_EQ(image->height, 128u);
-    size_t other = 0;
-    for (LtNat32 y = 0; y < image->height; ++y)
-        for (LtNat32 x = 0; x < image->width; ++x)
-            other +=
-                std::memcmp(image->data + size_t{y} * image->stride + 3 * size_t{x}, kOrangeBytes, 3) != 0;
-    EXPECT_EQ(other, 0u);
-    EXPECT_EQ(u, 1.0);
-    EXPECT_EQ(v, 1.0);
-    // The kit's view, primitives, background and driver are the test's
-    // again.
-    EXPECT_EQ(LiViewGet(), camera_);
-    EXPECT_EQ(LiPrimitiveListGet(), list_);
-    EXPECT_EQ(LiBackgroundGet(), background_);
-    EXPECT_EQ(LiDriverGet(), driver_);
-    LiEntityDestroy(e);
 }
 
 TEST_F(SessionRenderAction, WithTheRayTracersTheQuickRenderIsIntermediateAndTheFinalOneTraced)

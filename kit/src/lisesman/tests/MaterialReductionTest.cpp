@@ -1,9 +1,13 @@
 // Material to texture reduction over the session manager and the stand-ins
 // of its neighbours (shader database, primitive model, views, image driver
 // and advanced renderer): baked images read back from PNG and measured by
-// ImageMagick, the sizes of wrapped textures, the average-colour form, the
-// repeat scales, the displacement pipeline installed for the render, and
-// every piece of rendering state put back, on success and on failure.
+// ImageMagick, the sizes of wrapped textures read from PNG files, the
+// average-colour form and an average that cannot be taken, the repeat
+// scales of a texture space the render style's hook drives, and every piece
+// of rendering state put back, also when the render fails on demand or the
+// image driver is missing. The bake of a colour through the kit's own
+// advanced renderer, in its own state and through the displacement
+// pipeline, is tested over the real modules (tests/sesman/MaterialBakeTest).
 #include "FakeDriver.h"
 #include "FakeGeometry.h"
 #include "FakeImage.h"
@@ -285,34 +289,6 @@ protected:
     int m_shaders = 0, m_states = 0;
 };
 
-TEST_F(MaterialReduction, ThePlainColourBakesIntoEveryPixel)
-{
-    LtEntity e = Entity("plain", {{"colour", Colour(1.0, 0.5, 0.0)}});
-    double u = 0, v = 0;
-    const std::string path = Bake(e, 0, 0, &u, &v);
-    ASSERT_FALSE(path.empty());
-    EXPECT_EQ(Magick("identify -format '%w %h' " + path), "128 128");
-    LtImage back = LiImageRead(path.c_str());
-    ASSERT_NE(back, nullptr);
-    ASSERT_EQ(back->pixels.size(), 128u * 128u * 3u);
-    for (size_t p = 0; p < back->pixels.size(); p += 3)
-        ASSERT_EQ(std::vector<int>(back->pixels.begin() + long(p), back->pixels.begin() + long(p) + 3),
-                  (std::vector<int>{255, 128, 0}))
-            << p / 3;
-    LiImageDestroy(back);
-    EXPECT_EQ(u, 1.0);
-    EXPECT_EQ(v, 1.0);
-    EXPECT_EQ(FakeRenderActions(), std::vector<LtNat32>{0x200002});
-    // The render ran in its own geometry state, with the forced refresh
-    // mode and a pinhole view over the square's centre.
-    EXPECT_TRUE(Observed().ownState);
-    EXPECT_EQ(Observed().refresh, 6u);
-    EXPECT_EQ(Observed().eye[0], 0.5);
-    EXPECT_EQ(Observed().eye[2], 1.0);
-    EXPECT_DOUBLE_EQ(Observed().fieldOfView, 0.99);
-    EXPECT_TRUE(Observed().pipelineName.empty());
-}
-
 TEST_F(MaterialReduction, WrappedTexturesSizeTheImage)
 {
     struct Case
@@ -466,28 +442,6 @@ TEST_F(MaterialReduction, ScaleAndAspectAreOneDuringTheRenderAndMultiplyTheScale
         EXPECT_EQ(Argument(LiMaterialGetShader(m, 0x50001), "aspect ratio"), c.aspect);
         EXPECT_DOUBLE_EQ(u, c.u) << c.flags << " " << c.scale;
         EXPECT_DOUBLE_EQ(v, c.v) << c.flags << " " << c.scale;
-    }
-}
-
-TEST_F(MaterialReduction, ADisplacementRendersThroughTheDisplacementPipeline)
-{
-    struct Case
-    {
-        const char *displacement;
-        const char *pipeline;
-    } cases[] = {{"bumps", "add displacement"}, {"none", ""}};
-    for (const Case &c : cases) {
-        LtMaterial m = nullptr;
-        LtEntity e = Entity("plain", {}, &m);
-        LtShader d = LiShaderCreate(0x50004, c.displacement);
-        LiMaterialSetShader(m, d);
-        LiShaderDestroy(d);
-        Observed() = Seen{};
-        EXPECT_FALSE(Bake(e, 0, 0).empty());
-        EXPECT_EQ(Observed().pipelineName, c.pipeline) << c.displacement;
-        LtData now{};
-        ASSERT_EQ(LiControlGet(0x50023, &now), 0u);
-        EXPECT_EQ(now.value.ptr, nullptr) << c.displacement;
     }
 }
 
