@@ -4,16 +4,22 @@
 // name indexes of containers, the interned entity masks, the material
 // class's change bits and the tree's parent stamp they share stay whole,
 // so each thread sees the names a thread alone would see and under
-// ThreadSanitizer nothing races.
+// ThreadSanitizer nothing races. A session a worker makes while none is
+// current stays the worker's own, and update passes that run at once on
+// both threads are each given a change stamp of their own.
+#include "FakeEntityClasses.h"
 #include "SessionManagerFixture.h"
 #include "sn_api.h"
 #include "sn_bind.h"
 #include "sn_emask.h"
 #include "sn_entty.h"
 #include "sn_sess.h"
+#include "sn_updat.h"
 
+#include <condition_variable>
 #include <future>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +35,35 @@ using Texts = std::vector<std::string>;
 // The application's message handler: the work's messages are not looked at.
 int Quiet(void *, LtNat32, LtNat32, const char *, LtData *, const LtData *, LtNat32)
 {
+    return 0;
+}
+
+// Where one thread's update pass waits, inside its entity's update, until
+// the other thread's pass is over.
+struct Meeting
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    LtEntity waiter = nullptr;
+    bool inside = false, otherDone = false;
+};
+
+Meeting &TheMeeting()
+{
+    static Meeting meeting;
+    return meeting;
+}
+
+LtStatus MeetingUpdate(LtEntity entity, void *, LtNat32, LtNat32 *status)
+{
+    *status = 4;
+    Meeting &m = TheMeeting();
+    std::unique_lock<std::mutex> hold(m.lock);
+    if (entity == m.waiter) {
+        m.inside = true;
+        m.changed.notify_all();
+        m.changed.wait(hold, [&] { return m.otherDone; });
+    }
     return 0;
 }
 
@@ -138,6 +173,84 @@ TEST_F(SessionTwoThreads, EachThreadsSessionWorkGivesWhatItGivesAlone)
     EXPECT_EQ(RlEntityLiveCount(), live);
     EXPECT_EQ(LiSessionGet(), home);
     EXPECT_EQ(LiEntityDestroy(home), 0u);
+}
+
+// With no session current, a worker makes one: it is not made current for
+// the application, whose own new session is.
+TEST_F(SessionTwoThreads, ASessionAWorkerMakesWhileNoneIsCurrentStaysTheWorkersOwn)
+{
+    ASSERT_EQ(LiSessionGet(), nullptr);
+    ASSERT_EQ(LiThreadBegin(), 0u);
+    LtEntity made = nullptr;
+    LtStatus copied = 1, destroyed = 1, dropped = 1;
+    std::promise<void> workerMade, applicationMade;
+    std::thread worker([&] {
+        copied = LiContextCopy();
+        made = RlSessionCreate("worker", nullptr);
+        workerMade.set_value();
+        applicationMade.get_future().wait();
+        destroyed = made ? LiEntityDestroy(made) : 1;
+        dropped = LiContextDestroy();
+    });
+    workerMade.get_future().wait();
+    EXPECT_NE(made, nullptr);
+    EXPECT_EQ(LiSessionGet(), nullptr) << "the worker's session became current";
+    LtEntity own = RlSessionCreate("application", nullptr);
+    EXPECT_NE(own, nullptr);
+    EXPECT_EQ(LiSessionGet(), own);
+    applicationMade.set_value();
+    worker.join();
+    EXPECT_EQ(LiThreadEnd(), 0u);
+    EXPECT_EQ(copied, 0u);
+    EXPECT_EQ(destroyed, 0u);
+    EXPECT_EQ(dropped, 0u);
+    EXPECT_EQ(LiSessionGet(), own);
+    EXPECT_EQ(LiEntityDestroy(own), 0u);
+}
+
+// The worker's update pass waits inside its entity's update while the
+// application runs a whole pass of its own: each pass answers its own
+// stamp, and the tree's stamp is the later one.
+TEST_F(SessionTwoThreads, UpdatePassesRunAtOnceAreGivenStampsOfTheirOwn)
+{
+    _LtEntityClass *test = FakeTestClassRegister();
+    ASSERT_NE(test, nullptr);
+    ASSERT_EQ(LiEntityClassSetCallBack(test, RlClassUpdate, reinterpret_cast<LtFunc>(MeetingUpdate)), 0u);
+    LtEntity mine = RlEntityCreate("application's", test, FakeData(0)),
+             theirs = RlEntityCreate("worker's", test, FakeData(0));
+    ASSERT_TRUE(mine && theirs);
+    Meeting &m = TheMeeting();
+    m.waiter = theirs;
+    m.inside = m.otherDone = false;
+    const LtNat32 before = RlEntityTreeChangeStamp();
+    ASSERT_EQ(LiThreadBegin(), 0u);
+    LtStatus copied = 1, dropped = 1;
+    LtNat32 workerStamp = 0;
+    std::thread worker([&] {
+        copied = LiContextCopy();
+        workerStamp = LiEntityUpdate(theirs, 0x80000000);
+        dropped = LiContextDestroy();
+    });
+    {
+        std::unique_lock<std::mutex> hold(m.lock);
+        m.changed.wait(hold, [&] { return m.inside; });
+    }
+    const LtNat32 applicationStamp = LiEntityUpdate(mine, 0x80000000);
+    {
+        std::lock_guard<std::mutex> hold(m.lock);
+        m.otherDone = true;
+    }
+    m.changed.notify_all();
+    worker.join();
+    EXPECT_EQ(LiThreadEnd(), 0u);
+    EXPECT_EQ(copied, 0u);
+    EXPECT_EQ(dropped, 0u);
+    EXPECT_EQ(workerStamp, before + 1);
+    EXPECT_EQ(applicationStamp, before + 2);
+    EXPECT_EQ(RlEntityTreeChangeStamp(), before + 2);
+    m.waiter = nullptr;
+    RlEntityDestroy(mine, 0x80000000);
+    RlEntityDestroy(theirs, 0x80000000);
 }
 
 } // namespace
