@@ -32,7 +32,9 @@ constexpr LtNat32 kTreeReading = 0x2;
 typedef LtStatus (*UpdateFunc)(LtEntity entity, void *data, LtNat32 flags, LtNat32 *status);
 typedef LtStatus (*PurgeFunc)(LtEntity entity, void *data, LtNat32 flags);
 
-LtNat32 g_moduleStatus = 0;
+// The status words gathered by the update pass this thread runs: threads
+// each run passes of their own at once.
+thread_local LtNat32 g_moduleStatus = 0;
 
 RlEntityNode *Live(LtEntity entity)
 {
