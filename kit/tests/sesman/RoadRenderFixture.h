@@ -122,7 +122,8 @@ class RoadRender : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TestShadersAtStart() = [] { TestShaderDefineDefaults(); };
+        if (testDefaults_)
+            TestShadersAtStart() = [] { TestShaderDefineDefaults(); };
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
@@ -261,6 +262,8 @@ protected:
         return n;
     }
 
+    // Whether the start defines the tests' default prototypes.
+    bool testDefaults_ = true;
     _LtDriver *driver_ = nullptr;
     std::vector<LtPrimitive> road_;
     LtReference *list_ = nullptr;
