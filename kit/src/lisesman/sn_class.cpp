@@ -8,6 +8,7 @@
 #include "sn_strng.h"
 #include "sn_vars.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -252,7 +253,8 @@ LtStatus RlEntityClassGetAttribute(_LtEntityClass *c, LtNat32 attribute, LtData 
     case 4:
         return word(LtTypeNat32, c->invalidationStamp);
     case 5:
-        return word(LtTypeNat32, c->lastUpdateStamp);
+        return word(LtTypeNat32,
+                    std::atomic_ref<LtNat32>(c->lastUpdateStamp).load(std::memory_order_relaxed));
     case 6:
         return word(LtTypeNat32, c->lastChangeStamp);
     default:

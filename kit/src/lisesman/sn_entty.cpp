@@ -1043,6 +1043,20 @@ LtStatus RlEntityTreeSetChangeStamp(LtNat32 stamp)
     return 0;
 }
 
+LtNat32 RlEntityTreeChangeStampTake()
+{
+    return g_records ? g_records->changeStamp.fetch_add(1, std::memory_order_relaxed) + 1 : 0;
+}
+
+void RlEntityTreeChangeStampGiveBack(LtNat32 stamp)
+{
+    // Only while no later stamp was taken: otherwise the counter stays on
+    // the later one and this stamp is simply never seen again.
+    LtNat32 expected = stamp;
+    if (g_records)
+        g_records->changeStamp.compare_exchange_strong(expected, stamp - 1, std::memory_order_relaxed);
+}
+
 LtNat32 RlEntityTreeParentStamp()
 {
     return g_records ? g_records->parentStamp.load(std::memory_order_relaxed) : 0;

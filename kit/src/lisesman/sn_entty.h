@@ -121,6 +121,12 @@ int RlEntityHasClassDirectories(LtEntity entity);
 // changes are not marked); the flags change by RlFlagsUpdate.
 LtNat32 RlEntityTreeChangeStamp();
 LtStatus RlEntityTreeSetChangeStamp(LtNat32 stamp);
+// Takes the next change stamp, which no other caller (on any thread) is
+// given, and moves the counter onto it.
+LtNat32 RlEntityTreeChangeStampTake();
+// Gives back a stamp taken but not used: the counter goes back to the one
+// before it, unless a later stamp was taken meanwhile.
+void RlEntityTreeChangeStampGiveBack(LtNat32 stamp);
 LtNat32 RlEntityTreeStateFlags();
 // Moves on whenever a node's parent is set outside the tree's binding.
 LtNat32 RlEntityTreeParentStamp();

@@ -7,6 +7,8 @@
 
 #include "sn_dpipe.h"
 #include "sn_notfy.h"
+#include "lishader.h"
+#include "sh_pipe.h"
 
 #include <cmath>
 #include <cstring>
@@ -196,28 +198,32 @@ LtStatus Restore(const SavedState &s, Work &w)
 }
 
 // The repeat scales of the material's texture space: the texture
-// coordinates it gives one unit apart.
+// coordinates it gives one unit apart. The space runs on the shading
+// module's shader globals, at the points (0, 0, 0) and (1, 1, 0) with the
+// coordinates equal to the point's; what was there is put back.
 void RepeatScales(LtMaterial material, LtShader colour, double *u, double *v)
 {
     LtNat32 flags = 0;
     LtShader space = LiMaterialGetTextureSpace(material);
     if (!colour || !space || LiShaderGetFlags(colour, 0, &flags) != 0 || (flags != 1 && flags != 3) ||
-        !LiShaderGlobalsReset || !LiShaderGlobalsGet || !LiShaderReset || !LiShaderExecute)
+        !RlShadingContextGet || !LiShaderGlobalsReset || !LiShaderReset || !LiShaderExecute)
         return;
-    LiShaderGlobalsReset();
-    RlShadingGlobals *g = LiShaderGlobalsGet();
-    if (!g)
+    RlShadingContext *c = RlShadingContextGet();
+    RlShaderGlobals *g = c ? c->shaderGlobals : nullptr;
+    if (!g || LiShaderGlobalsReset() != 0)
         return;
+    double *const savedP = g->P;
     LiShaderReset(space);
     double result[2][2];
     for (int corner = 0; corner < 2; ++corner) {
         const double at = corner;
-        for (double *p : g->position)
-            p[0] = at, p[1] = at, p[2] = 0;
-        g->texture[0] = g->texture[1] = at;
+        double point[3] = {at, at, 0};
+        g->P = point;
+        g->s = g->t = at;
         LiShaderExecute(space);
-        result[corner][0] = g->texture[0], result[corner][1] = g->texture[1];
+        result[corner][0] = g->s, result[corner][1] = g->t;
     }
+    g->P = savedP;
     const double du = std::fabs(result[1][0] - result[0][0]), dv = std::fabs(result[1][1] - result[0][1]);
     *u = du < kNoStep ? 1.0 : 1.0 / du;
     *v = dv < kNoStep ? 1.0 : 1.0 / dv;

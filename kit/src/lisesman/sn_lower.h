@@ -16,14 +16,7 @@
 struct _LtGeometryState;
 typedef _LtGeometryState *LtGeometryState;
 struct _LtDriver;
-
-// The shading globals the material reduction drives a texture-space
-// shader through: two position vectors and the texture coordinates.
-struct RlShadingGlobals
-{
-    double position[2][3];
-    double texture[2];
-};
+struct RlShadingContext;
 
 // Services of the primitive model, views, image drivers, images and the
 // shader database, modules the session manager does not link; without
@@ -48,7 +41,7 @@ LI_EXPORT LtStatus LiDriverSet(_LtDriver *driver) LW_WEAK;
 LI_EXPORT LtImage LiImageRead(const char *fileName) LW_WEAK;
 LI_EXPORT LtStatus LiMaterialGetAverageColour(LtMaterial material, double *colour) LW_WEAK;
 LI_EXPORT LtStatus LiShaderGlobalsReset(void) LW_WEAK;
-LI_EXPORT RlShadingGlobals *LiShaderGlobalsGet(void) LW_WEAK;
+LI_EXPORT RlShadingContext *RlShadingContextGet(void) LW_WEAK;
 LI_EXPORT LtStatus LiShaderReset(LtShader shader) LW_WEAK;
 LI_EXPORT LtStatus LiShaderExecute(LtShader shader) LW_WEAK;
 #undef LW_WEAK

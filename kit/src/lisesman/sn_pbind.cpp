@@ -25,6 +25,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 
 namespace
@@ -51,6 +52,10 @@ struct RadiosityCalls
 
 struct Bindings
 {
+    // Threads that bind roles in sessions of their own at once share the
+    // role tables, the record list and the radiosity calls: they take this
+    // first.
+    std::recursive_mutex lock;
     RlFreeList *records = nullptr;
     RoleTable *tables[RlBindSlots] = {};
     _LtEntityMask *trackingMask = reinterpret_cast<_LtEntityMask *>(1);
@@ -59,6 +64,8 @@ struct Bindings
 };
 
 Bindings *g_bind = nullptr;
+
+using BindGuard = std::lock_guard<std::recursive_mutex>;
 
 constexpr LtNat32 kSlotClass[RlBindSlots] = {3, 13, 16};
 constexpr LtNat32 kSlotVariable[RlBindSlots] = {0x42, 0x43, 0x44};
@@ -90,9 +97,10 @@ void FreeString(void *s)
         RlSessionStringOps()->free(static_cast<char *>(s));
 }
 
-RadiosityCalls &Radiosity()
+RadiosityCalls Radiosity()
 {
     // The radiosity module hands its primitive calls out while it is there.
+    BindGuard guard(g_bind->lock);
     RadiosityCalls &c = g_bind->radiosity;
     if (LiModuleIsInitialised(6, 0) == 0) {
         if (!c.set) {
@@ -143,8 +151,10 @@ void RingRemove(RoleRing &r, LtPrimitive p)
     LiPrimitiveReferenceDestroy(node, 0);
 }
 
-LtStatus RoleTableMove(RoleTable *table, LtPrimitive p, LtEntity from, LtEntity to)
+LtStatus RoleTableMove(int slot, LtPrimitive p, LtEntity from, LtEntity to)
 {
+    BindGuard guard(g_bind->lock);
+    RoleTable *table = g_bind->tables[slot];
     if (!table)
         return 0;
     if (from) {
@@ -216,6 +226,7 @@ LtStatus StoreRecord(LtPrimitive p, RlPrimitiveBinding *record)
 
 RlPrimitiveBinding *NewBinding()
 {
+    BindGuard guard(g_bind->lock);
     auto *b = static_cast<RlPrimitiveBinding *>(LiFreeListAllocate(g_bind->records));
     if (b) {
         *b = RlPrimitiveBinding{};
@@ -226,6 +237,7 @@ RlPrimitiveBinding *NewBinding()
 
 void FreeBinding(RlPrimitiveBinding *b)
 {
+    BindGuard guard(g_bind->lock);
     for (int s = 0; s < RlBindSlots; ++s)
         if (b->state[s] == 0)
             FreeString(b->value[s]);
@@ -248,7 +260,7 @@ LtStatus Apply(LtPrimitive p, int slot, void *object, bool *changed)
         *changed = true;
         return LiPrimitiveSetTextureSpace(p, static_cast<LtShader>(object));
     default: {
-        RadiosityCalls &c = Radiosity();
+        const RadiosityCalls c = Radiosity();
         if (!c.set || (c.get && c.get(p) == object))
             return 0;
         *changed = true;
@@ -276,7 +288,7 @@ LtStatus Remove(LtPrimitive p, int slot, bool *changed)
         *changed = true;
         return LiPrimitiveSetTextureSpace(p, nullptr);
     default: {
-        RadiosityCalls &c = Radiosity();
+        const RadiosityCalls c = Radiosity();
         if (!c.set || !c.get || !c.get(p))
             return 0;
         *changed = true;
@@ -291,7 +303,6 @@ LtStatus Handle(LtPrimitive p, int slot, LtEntity entity, RlPrimitiveBinding **r
                 LtNat32 *change)
 {
     bool changed = false;
-    RoleTable *table = g_bind->tables[slot];
     RlPrimitiveBinding *b = *record;
     if (entity) {
         LtData out{};
@@ -304,7 +315,7 @@ LtStatus Handle(LtPrimitive p, int slot, LtEntity entity, RlPrimitiveBinding **r
         const LtEntity old = b->state[slot] ? static_cast<LtEntity>(b->value[slot]) : nullptr;
         if (old != entity || b->state[slot] == 0) {
             if (track)
-                if (LtStatus s = RoleTableMove(table, p, old, entity); s & 2)
+                if (LtStatus s = RoleTableMove(slot, p, old, entity); s & 2)
                     return s;
             if (b->state[slot] == 0)
                 FreeString(b->value[slot]);
@@ -318,7 +329,7 @@ LtStatus Handle(LtPrimitive p, int slot, LtEntity entity, RlPrimitiveBinding **r
             if (b->state[slot] == 0)
                 FreeString(b->value[slot]);
             else if (track)
-                RoleTableMove(table, p, static_cast<LtEntity>(b->value[slot]), nullptr);
+                RoleTableMove(slot, p, static_cast<LtEntity>(b->value[slot]), nullptr);
             b->value[slot] = nullptr;
             b->state[slot] = 3;
         }
@@ -382,7 +393,7 @@ LtStatus RlPrimitiveSetEntityRole(LtPrimitive primitive, LtNat32 role, LtEntity 
     if (!had && record)
         if (LtStatus s = StoreRecord(primitive, record); s & 2) {
             if (track && entity)
-                RoleTableMove(g_bind->tables[slot], primitive, entity, nullptr);
+                RoleTableMove(slot, primitive, entity, nullptr);
             record->value[slot] = nullptr;
             FreeBinding(record);
             return s;
@@ -444,7 +455,7 @@ LtEntity RlPrimitiveBindingResolve(LtEntity start, LtNat32 slot, LtPrimitive pri
         FreeString(b->value[slot]);
         b->value[slot] = found;
         b->state[slot] = 3;
-        RoleTableMove(g_bind->tables[slot], primitive, nullptr, found);
+        RoleTableMove(int(slot), primitive, nullptr, found);
     }
     LtEntity entity = static_cast<LtEntity>(b->value[slot]);
     if (change) {
@@ -637,6 +648,7 @@ LtStatus RlPrimitiveRoleTablesSet(_LtEntityMask *mask, LtNat32 mode)
 {
     if (!g_bind)
         return kBad;
+    BindGuard guard(g_bind->lock);
     LtStatus status = 0;
     for (int slot = 0; slot < RlBindSlots; ++slot) {
         RoleTable *&table = g_bind->tables[slot];
@@ -673,14 +685,22 @@ LtStatus RlPrimitiveRoleTablesSet(_LtEntityMask *mask, LtNat32 mode)
 LtStatus RlPrimitiveRoleEntityDestroyed(LtEntity entity, LtNat32 entityClass)
 {
     const int slot = g_bind ? SlotOfRole(entityClass) : -1;
-    RoleTable *table = slot >= 0 ? g_bind->tables[slot] : nullptr;
-    if (!table)
+    if (slot < 0)
         return 0;
-    auto it = table->find(entity);
-    if (it == table->end())
-        return 0;
-    LtReference *ring = it->second.ring;
-    table->erase(it);
+    // The ring leaves the table under the lock; the primitives on it are
+    // unbound after, each through the table again.
+    LtReference *ring = nullptr;
+    {
+        BindGuard guard(g_bind->lock);
+        RoleTable *table = g_bind->tables[slot];
+        if (!table)
+            return 0;
+        auto it = table->find(entity);
+        if (it == table->end())
+            return 0;
+        ring = it->second.ring;
+        table->erase(it);
+    }
     LtReference *n = ring;
     do {
         if (!n)
@@ -700,7 +720,10 @@ LtStatus RlTrackedEntityForget(LtEntity entity, LtNat32 number)
 
 LtReference *RlPrimitiveRoleRing(LtNat32 slot, LtEntity entity)
 {
-    if (!g_bind || slot >= RlBindSlots || !g_bind->tables[slot])
+    if (!g_bind || slot >= RlBindSlots)
+        return nullptr;
+    BindGuard guard(g_bind->lock);
+    if (!g_bind->tables[slot])
         return nullptr;
     auto it = g_bind->tables[slot]->find(entity);
     return it == g_bind->tables[slot]->end() ? nullptr : it->second.ring;
@@ -708,12 +731,18 @@ LtReference *RlPrimitiveRoleRing(LtNat32 slot, LtEntity entity)
 
 bool RlPrimitiveRoleTableExists(LtNat32 slot)
 {
-    return g_bind && slot < RlBindSlots && g_bind->tables[slot];
+    if (!g_bind || slot >= RlBindSlots)
+        return false;
+    BindGuard guard(g_bind->lock);
+    return g_bind->tables[slot] != nullptr;
 }
 
 _LtEntityMask *RlPrimitiveTrackingMask()
 {
-    return g_bind ? g_bind->trackingMask : reinterpret_cast<_LtEntityMask *>(1);
+    if (!g_bind)
+        return reinterpret_cast<_LtEntityMask *>(1);
+    BindGuard guard(g_bind->lock);
+    return g_bind->trackingMask;
 }
 
 // ---- Property 330 callbacks -------------------------------------------------
@@ -765,7 +794,7 @@ LtStatus PropertyFree(LtPrimitive p)
     }
     for (int s = 0; s < RlBindSlots; ++s)
         if (b->state[s] && b->value[s])
-            RoleTableMove(g_bind->tables[s], p, static_cast<LtEntity>(b->value[s]), nullptr);
+            RoleTableMove(s, p, static_cast<LtEntity>(b->value[s]), nullptr);
     FreeBinding(b);
     return 0;
 }

@@ -701,9 +701,7 @@ LtStatus SceneryRing(SceneryRecord *r, LtData *out)
         rebuilt = ring != nullptr;
     }
     if (changes || rebuilt) {
-        const LtNat32 stamp = RlEntityTreeChangeStamp() + 1;
-        RlEntityTreeSetChangeStamp(stamp);
-        r->stamp = stamp;
+        r->stamp = RlEntityTreeChangeStampTake();
     }
     *out = RlDataPointer(r->ring ? CopyRing(r->ring) : nullptr);
     return 0;

@@ -22,6 +22,7 @@
 #include "sn_utils.h"
 #include "sn_updat.h"
 #include "sn_vars.h"
+#include "ss_state.h"
 
 #include <algorithm>
 #include <atomic>
@@ -968,7 +969,7 @@ LtEntity RlSessionCreate(const char *sessionName, const char *fileName)
                     RlEntityDestroy(restored, kQuietDestroy | 1);
                     return nullptr;
                 }
-                if (!s->current)
+                if (!s->current && RlOnApplicationThread())
                     SetCurrent(restored, false);
                 return restored;
             }
@@ -1042,7 +1043,9 @@ LtEntity RlSessionCreate(const char *sessionName, const char *fileName)
         RlEntityDestroy(entity, kQuietDestroy | 1);
         return nullptr;
     }
-    if (!s->current)
+    // Which session is current is the application's: a session another
+    // thread makes while none is current stays that thread's own.
+    if (!s->current && RlOnApplicationThread())
         SetCurrent(entity, false);
     return entity;
 }

@@ -12,6 +12,7 @@
 #include "sn_utils.h"
 #include "sn_vars.h"
 
+#include <atomic>
 #include <cstdio>
 #include <initializer_list>
 #include <vector>
@@ -31,7 +32,9 @@ constexpr LtNat32 kTreeReading = 0x2;
 typedef LtStatus (*UpdateFunc)(LtEntity entity, void *data, LtNat32 flags, LtNat32 *status);
 typedef LtStatus (*PurgeFunc)(LtEntity entity, void *data, LtNat32 flags);
 
-LtNat32 g_moduleStatus = 0;
+// The status words gathered by the update pass this thread runs: threads
+// each run passes of their own at once.
+thread_local LtNat32 g_moduleStatus = 0;
 
 RlEntityNode *Live(LtEntity entity)
 {
@@ -144,8 +147,9 @@ LtStatus UpdateTree(LtEntity entity, LtNat32 stamp, LtNat32 flags, LtNat32 *stat
         if (*newest < 1)
             *newest = 1;
     }
+    // Threads updating entities of one class at once each stamp it.
     if (*newest == stamp && c)
-        c->lastUpdateStamp = stamp;
+        std::atomic_ref<LtNat32>(c->lastUpdateStamp).store(stamp, std::memory_order_relaxed);
     b->flags &= ~(kModified | kUpdating | kChildChanged);
     return result;
 }
@@ -167,13 +171,19 @@ LtNat32 RlEntityUpdate(LtEntity entity, LtNat32 flags, LtNat32 *status)
         RlEntityTreeUpdateStateFlags(0x40000000 | kPassRunning);
         g_moduleStatus = 0;
     }
-    const LtNat32 stamp = RlEntityTreeChangeStamp() + 1;
+    // The outermost pass takes a stamp of its own, which a pass another
+    // thread runs at once is not given too; passes nested in it stamp
+    // with the same one. A pass that updated nothing gives it back.
+    static thread_local LtNat32 passStamp = 0;
+    if (outermost)
+        passStamp = RlEntityTreeChangeStampTake();
+    const LtNat32 stamp = passStamp;
     LtNat32 newest = 0, word = 0;
     UpdateTree(entity, stamp, flags, &word, &newest);
     g_moduleStatus |= word;
     if (outermost) {
-        if (newest == stamp)
-            RlEntityTreeSetChangeStamp(stamp);
+        if (newest != stamp)
+            RlEntityTreeChangeStampGiveBack(stamp);
         RlEntityTreeUpdateStateFlags(0x80000000 | kPassRunning);
     }
     if (status)

@@ -1,8 +1,5 @@
 // Stand-ins for kit modules that the session manager needs installed: the
-// JPEG driver (79), which only answers the module protocol, and the
-// renderers whose actions the session manager runs (32 advanced, 136
-// ray-trace core, 137 full ray tracing), which record the actions they are
-// asked for.
+// JPEG driver (79), which only answers the module protocol.
 #pragma once
 
 #include "lisystem.h"
@@ -12,16 +9,8 @@
 #include <vector>
 
 LtStatus FakeJpegDriverEntry(LtNat32 query, LtData *answer);
-LtStatus FakeAdvancedRendererEntry(LtNat32 query, LtData *answer);
-LtStatus FakeRayTraceCoreEntry(LtNat32 query, LtData *answer);
-LtStatus FakeRayTraceFullEntry(LtNat32 query, LtData *answer);
-// The render actions run, in order.
+// The passes the recorders below run, in order.
 std::vector<LtNat32> &FakeRenderActions();
-// The advanced renderer's action 0x200002 fills the image of the driver's
-// control 0x1A000E with the colour of the first primitive's material (its
-// colour shader's "colour", else white), after calling the hook when set;
-// the hook's status is the action's.
-std::function<LtStatus()> &FakeAdvancedRenderHook();
 
 // Modules whose controls the render styles set for one render, each
 // recording the passes it runs in FakeRenderActions: the geometry module's

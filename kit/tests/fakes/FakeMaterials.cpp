@@ -427,18 +427,6 @@ LtStatus LiMaterialGetAverageColour(LtMaterial material, double *colour)
     return 0;
 }
 
-RlShadingGlobals *LiShaderGlobalsGet(void)
-{
-    static RlShadingGlobals globals;
-    return &globals;
-}
-
-LtStatus LiShaderGlobalsReset(void)
-{
-    *LiShaderGlobalsGet() = RlShadingGlobals{};
-    return 0;
-}
-
 // ---- Pipeline steps --------------------------------------------------------------
 
 FakePipelineScript &FakePipeline()

@@ -6,36 +6,11 @@
 // in both passes against the sky behind them, and "Full" differs from
 // "Preview" only where it blends the edges. With the kit's ray tracers
 // beside it the quick render is "Intermediate" and the final render is the
-// full tracer's, which module 32 takes no part in. A material reduced to a
-// texture is baked by the same module's "Full" pass, and the kit's
-// rendering state is the caller's again afterwards. The full tracer farmed
+// full tracer's, which module 32 takes no part in. The full tracer farmed
 // over the module's own worker threads gives the one-thread picture of a
 // material with a texture space of its own, whether its colour reads
 // texture coordinates or not.
-#include "FakeShaderConstructors.h"
-#include "KitTestFixture.h"
-#include "RoadScene.h"
-#include "TestShaders.h"
-#include "dr_drivr.h"
-#include "dr_image.h"
-#include "lidrvjpg.h"
-#include "ligeom.h"
-#include "lipoly.h"
-#include "lirenadv.h"
-#include "lisesman.h"
-#include "liview.h"
-#include "livm.h"
-#include "lishader.h"
-#include "lishslte.h"
-#include "limultit.h"
-#include "rc_api.h"
-#include "si_entry.h"
-#include "sn_class.h"
-#include "sn_entty.h"
-#include "sn_lower.h"
-#include "ss_entry.h"
-
-#include <gtest/gtest.h>
+#include "RoadRenderFixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,53 +21,10 @@
 #include <thread>
 #include <vector>
 
-LI_EXPORT LtStatus LiEntryTransforms(LtNat32 query, LtData *answer);
-LI_EXPORT LtStatus LiEntryStandardRenderer(LtNat32 query, LtData *answer);
-LI_EXPORT LtStatus LiEntryShaderDatabase(LtNat32 query, LtData *answer);
-LI_EXPORT LtStatus LiEntryObject(LtNat32 query, LtData *answer);
-LI_EXPORT LtStatus LiEntryIOManager(LtNat32 query, LtData *answer);
-LI_EXPORT LtStatus LiEntryCrypto(LtNat32 query, LtData *answer);
-LI_EXPORT LtStatus LiEntryRLAIO(LtNat32 query, LtData *answer);
-
 namespace
 {
 
-constexpr LtNat32 kWidth = 160, kHeight = 120;
-// The surfaces' and the sky's colours as bytes.
-const unsigned char kOrangeBytes[3] = {204, 102, 51}, kSkyBytes[3] = {51, 153, 255};
-
-std::vector<LtNat32> &Passes()
-{
-    static std::vector<LtNat32> passes;
-    return passes;
-}
-
-LtStatus RecordPass(LtNat32 code, const LtData *)
-{
-    const LtNat32 begin = RlRenderProgressCode(kRlAdvancedModule, 0, kRlRenderProgressBegin);
-    if ((code & 0xFFFF00FFu) == begin && RlAdvancedContextGet())
-        Passes().push_back(RlAdvancedContextGet()->passCode);
-    return 0;
-}
-
-// The sky behind the road: the unlit surfaces are black against it.
-LtStatus Sky(LtShaderPrototype, RlShaderGlobals *g, void *)
-{
-    g->Cb[0] = 0.2;
-    g->Cb[1] = 0.6;
-    g->Cb[2] = 1.0;
-    return 0;
-}
-
-// The road's surfaces: orange, as their colour shader gives it, left as it
-// is by their reflectance.
-LtStatus Orange(LtShaderPrototype, RlShaderGlobals *g, void *)
-{
-    g->Co[0] = 0.8;
-    g->Co[1] = 0.4;
-    g->Co[2] = 0.2;
-    return 0;
-}
+using namespace road_render;
 
 // The threads the striped colour shader ran on.
 std::mutex g_stripeThreadsLock;
@@ -123,142 +55,7 @@ LtStatus Planar(LtShaderPrototype, RlShaderGlobals *g, void *)
     return 0;
 }
 
-LtStatus Emitting(LtShaderPrototype, RlShaderGlobals *, void *)
-{
-    return 0;
-}
-
-LtStatus ResetNothing(void *)
-{
-    return 0;
-}
-
-// An entity whose variable 66 is the test's material.
-LtStatus BakedMaterial(LtEntity, void *data, LtNat32 code, LtData *out)
-{
-    if ((code & 0xFFF) != 66 || !out)
-        return 2;
-    out->type = LtTypeGenericPtr;
-    out->value.ptr = data;
-    return 0;
-}
-
-class SessionRenderAction : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        TestShadersAtStart() = [] { TestShaderDefineDefaults(); };
-        ASSERT_EQ(LiSystemInitialise(), 0u);
-        for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-              LiEntryObject, LiEntryIOManager, LiEntryDriver, LiEntryDriverJPG, LiEntryTransforms,
-              LiEntryPolygons, LiEntryGeometry, LiEntryView, LiEntryStandardRenderer, LiEntryAdvancedRenderer,
-              LiEntryVirtualMachine, LiEntryShader, LiEntrySuperLiteShaders, LiEntrySessionManager})
-            ASSERT_EQ(LiInstallModule(entry), 0u);
-        ASSERT_EQ(LiSystemStart() & 2, 0u);
-        driver_ = LiDriverFindFromName("lidrvimg");
-        ASSERT_NE(driver_, nullptr);
-        const LtFunc reset = reinterpret_cast<LtFunc>(ResetNothing);
-        auto entries = [reset](LtFunc f) { return std::vector<FakeShaderEntry>{{2, f}, {3, f}, {4, reset}}; };
-        ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlColourClass,
-                                       .name = "orange",
-                                       .entries = entries(reinterpret_cast<LtFunc>(Orange))}),
-                  0u);
-        ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlReflectanceClass,
-                                       .name = "emitting",
-                                       .entries = entries(reinterpret_cast<LtFunc>(Emitting))}),
-                  0u);
-        ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlBackgroundClass,
-                                       .name = "sky",
-                                       .entries = entries(reinterpret_cast<LtFunc>(Sky))}),
-                  0u);
-        material_ = LiMaterialCreate();
-        ASSERT_NE(material_, nullptr);
-        ASSERT_EQ(LiMaterialSetShaderByPrototype(material_, kRlColourClass, "orange"), 0u);
-        ASSERT_EQ(LiMaterialSetShaderByPrototype(material_, kRlReflectanceClass, "emitting"), 0u);
-        for (const RoadMesh &mesh : {RoadBox(), RoadSphere(), RoadFloor()}) {
-            LtPrimitive p = RoadPrimitive(mesh);
-            ASSERT_NE(p, nullptr) << mesh.name;
-            road_.push_back(p);
-            ASSERT_EQ(LiPrimitiveSetMaterial(p, material_), 0u);
-        }
-        list_ = LiPrimitiveListCreate(LtNat32(road_.size()), road_.data());
-        ASSERT_EQ(LiPrimitiveListSet(list_), 0u);
-        camera_ = RoadViewCreate();
-        ASSERT_NE(camera_, nullptr);
-        ASSERT_EQ(LiViewSet(camera_), 0u);
-        ASSERT_EQ(LiViewSetResolution(camera_, kWidth, kHeight, 1.0), 0u);
-        ASSERT_EQ(LiViewSetClipping(camera_, 0.1, 100), 0u);
-        ASSERT_EQ(LiDriverSet(driver_), 0u);
-        ASSERT_EQ(LiViewEvaluate(camera_), 0u);
-        ASSERT_EQ(LiSystemUpdate() & 2, 0u);
-        ASSERT_EQ(LiCallBackSet(0x1000C, reinterpret_cast<LtFunc>(RecordPass)), 0u);
-        background_ = LiShaderCreate(kRlBackgroundClass, "sky");
-        ASSERT_NE(background_, nullptr);
-        ASSERT_EQ(LiBackgroundSet(background_), 0u);
-    }
-    void TearDown() override
-    {
-        if (g_rlRegistry) {
-            LiCallBackSet(0x1000C, nullptr);
-            LiBackgroundSet(nullptr);
-            if (background_)
-                LiShaderDestroy(background_);
-            LiPrimitiveListSet(nullptr);
-            if (list_)
-                LiPrimitiveReferenceDestroy(list_, 0);
-            for (LtPrimitive p : road_)
-                LiPrimitiveDestroy(p);
-            if (material_)
-                LiMaterialDestroy(material_);
-            LiViewSet(nullptr);
-            if (camera_)
-                LiViewDestroy(camera_);
-            for (LtImage image : images_)
-                LiImageDestroy(image);
-            LiSystemTerminate();
-        }
-    }
-    // Runs a session manager action into a fresh image; the image.
-    LtImage Render(LtNat32 action, LtStatus expected = 0)
-    {
-        LtImage image = LiImageCreate();
-        EXPECT_NE(image, nullptr);
-        if (!image)
-            return nullptr;
-        images_.push_back(image);
-        image->width = kWidth;
-        image->height = kHeight;
-        EXPECT_EQ(LiImageAllocateData(image), 0u);
-        std::memset(image->data, 0x33, size_t{image->stride} * kHeight);
-        EXPECT_EQ(LiDriverDisplayBegin(driver_), 0u);
-        const LtData value = RlDataPointer(image);
-        EXPECT_EQ(LiDriverSetControl(driver_, kLiControlDriverImage, &value), 0u);
-        Passes().clear();
-        EXPECT_EQ(LiExecute(action), expected) << std::hex << action;
-        LiDriverDisplayEnd(driver_);
-        return image;
-    }
-    static size_t Drawn(LtImage image)
-    {
-        size_t drawn = 0;
-        for (LtNat32 y = 0; y < kHeight; ++y)
-            for (LtNat32 x = 0; x < kWidth; ++x) {
-                const unsigned char *p = image->data + size_t{y} * image->stride + 3 * size_t{x};
-                drawn += p[0] != 0x33 || p[1] != 0x33 || p[2] != 0x33;
-            }
-        return drawn;
-    }
-
-    _LtDriver *driver_ = nullptr;
-    std::vector<LtPrimitive> road_;
-    LtReference *list_ = nullptr;
-    LtView camera_ = nullptr;
-    LtShader background_ = nullptr;
-    LtMaterial material_ = nullptr;
-    std::vector<LtImage> images_;
-};
+using SessionRenderAction = RoadRender;
 
 } // namespace
 
@@ -314,67 +111,9 @@ TEST_F(SessionRenderAction, WithoutTheRayTracersTheActionsRunTheAdvancedRenderer
     EXPECT_TRUE(Passes().empty());
 }
 
-TEST_F(SessionRenderAction, AMaterialBakesThroughTheFullPassIntoEveryPixelAndTheStateComesBack)
-{
-    // The reduction's scene: the standard set's "constant" reflectance and
-    // "distant" light, and a "clouds" background of the sky's colour (the
-    // square fills the view, so only its colour shader's colour shows).
-    for (LtStatus (*make)() :
-         {rls_shader_arguments_dictionary, rls_constant_reflectance, rls_distant_light}) {
-        const LtStatus made = make();
-        ASSERT_TRUE(made == 0 || made == 0x20000102) << std::hex << made;
-    }
-    const LtData one = RlDataReal(1, LtTypeFloat);
-    LtData black{};
-    black.type = LtTypeColour;
-    const LtFunc sky = reinterpret_cast<LtFunc>(Sky), reset = reinterpret_cast<LtFunc>(ResetNothing);
-    ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlBackgroundClass,
-                                   .name = "clouds",
-                                   .arguments = {{"scale", one},
-                                                 {"background colour", black},
-                                                 {"detail", RlDataNat32(0, LtTypeInt32)}},
-                                   .entries = {{2, sky}, {3, sky}, {4, reset}}}),
-              0u);
-    _LtEntityClass *baked = LiEntityClassCreate("baked");
-    ASSERT_NE(baked, nullptr);
-    ASSERT_EQ(LiEntityClassSetCallBack(baked, RlClassGetVariable, reinterpret_cast<LtFunc>(BakedMaterial)),
-              0u);
-    LtEntity e = RlEntityCreate("baked", baked, material_);
-    ASSERT_NE(e, nullptr);
-    LtImage image = nullptr;
-    double u = 0, v = 0;
-    Passes().clear();
-    ASSERT_EQ(LiRLAMaterialToLower(e, 0, &image, &u, &v), 0u);
-    ASSERT_NE(image, nullptr);
-    images_.push_back(image);
-    // The unit square fills the view: every texel is the material's
-    // colour, rendered by "Full".
-    EXPECT_EQ(Passes(), std::vector<LtNat32>{kRlAdvancedFull});
-    ASSERT_EQ(image->width, 128u);
-    ASSERT_EQ(image->height, 128u);
-    size_t other = 0;
-    for (LtNat32 y = 0; y < image->height; ++y)
-        for (LtNat32 x = 0; x < image->width; ++x)
-            other +=
-                std::memcmp(image->data + size_t{y} * image->stride + 3 * size_t{x}, kOrangeBytes, 3) != 0;
-    EXPECT_EQ(other, 0u);
-    EXPECT_EQ(u, 1.0);
-    EXPECT_EQ(v, 1.0);
-    // The kit's view, primitives, background and driver are the test's
-    // again.
-    EXPECT_EQ(LiViewGet(), camera_);
-    EXPECT_EQ(LiPrimitiveListGet(), list_);
-    EXPECT_EQ(LiBackgroundGet(), background_);
-    EXPECT_EQ(LiDriverGet(), driver_);
-    LiEntityDestroy(e);
-}
-
 TEST_F(SessionRenderAction, WithTheRayTracersTheQuickRenderIsIntermediateAndTheFinalOneTraced)
 {
-    for (LtEntryFunc entry :
-         {LiEntryMultiThread, LiEntryRayTraceCore, LiEntryRayTraceShadows, LiEntryRayTraceFull})
-        ASSERT_EQ(LiInstallModule(entry), 0u);
-    ASSERT_EQ(LiSystemStart() & 2, 0u);
+    ASSERT_NO_FATAL_FAILURE(StartRayTracers());
     struct Case
     {
         LtNat32 action;
@@ -399,10 +138,7 @@ TEST_F(SessionRenderAction, WithTheRayTracersTheQuickRenderIsIntermediateAndTheF
 
 TEST_F(SessionRenderAction, TheFullTracerOnWorkersGivesTheOneThreadPictureOfATextureSpacedMaterial)
 {
-    for (LtEntryFunc entry :
-         {LiEntryMultiThread, LiEntryRayTraceCore, LiEntryRayTraceShadows, LiEntryRayTraceFull})
-        ASSERT_EQ(LiInstallModule(entry), 0u);
-    ASSERT_EQ(LiSystemStart() & 2, 0u);
+    ASSERT_NO_FATAL_FAILURE(StartRayTracers());
     // A colour shader that reads the texture coordinates and one that does
     // not, under a texture space of the material's own that gives them:
     // every worker loads the same shared material.

@@ -3,11 +3,15 @@
 // run through its render-style execute: the passes they choose by their
 // arguments and by which renderers are present, the kit controls they set
 // for one render and put back after it, the driver's edge callbacks of a
-// hidden-line render, and the capabilities they report. The renderers are
-// recorders that hold their controls; the shading module (with its
-// anti-aliasing and shadow controls), the geometry module (whose primitive
-// model the interfaces module declares its property on) and the driver
-// module are the kit's.
+// hidden-line render, and the capabilities they report. The wireframe,
+// standard and hidden-line renderers and the multi-thread module are
+// recorders that hold their controls, so a test can make a control
+// unreadable; the shading module (with its anti-aliasing and shadow
+// controls), the geometry module (whose primitive model the interfaces
+// module declares its property on) and the driver module are the kit's.
+// The passes "photorealistic" runs on the kit's own advanced renderer and
+// ray tracers, and its capabilities, are tested over those renderers
+// (tests/sesman/RenderStylePassTest).
 #include "FakeKitModules.h"
 #include "FakeShadingModule.h"
 #include "KitTestFixture.h"
@@ -144,7 +148,6 @@ LtStatus DriverEntry(LtNat32 query, LtData *answer)
 struct Present
 {
     bool hiddenLine = true;
-    bool fullTracer = false;
     bool threads = false;
     bool driver = true;
 };
@@ -163,15 +166,13 @@ protected:
         FakeKitPassHook() = nullptr;
         Edges() = EdgeDriver{};
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        std::vector<LtEntryFunc> entries = {
-            LiEntryMemory,      LiEntryShaderDatabase,     LiEntryVirtualMachine,     LiEntryGeometry,
-            FakeWireframeEntry, FakeStandardRendererEntry, FakeAdvancedRendererEntry, FakeRayTraceCoreEntry};
+        std::vector<LtEntryFunc> entries = {LiEntryMemory,         LiEntryShaderDatabase,
+                                            LiEntryVirtualMachine, LiEntryGeometry,
+                                            FakeWireframeEntry,    FakeStandardRendererEntry};
         if (present.driver)
             entries.push_back(LiEntryDriver);
         if (present.hiddenLine)
             entries.push_back(FakeHiddenLineEntry);
-        if (present.fullTracer)
-            entries.push_back(FakeRayTraceFullEntry);
         if (present.threads)
             entries.push_back(FakeMultiThreadEntry);
         for (LtEntryFunc entry : entries)
@@ -612,75 +613,6 @@ TEST_F(RenderStyleTest, SimpleShadedRunsThePassItsSmoothingNames)
     }
 }
 
-TEST_F(RenderStyleTest, PhotorealisticChoosesThePassTheMethodAndTheAntiAliasingMode)
-{
-    struct Case
-    {
-        const char *what;
-        Present present;
-        LtNat32 antiAliasing, threads, shadows, edges, transparency, textures, reflections;
-        LtNat32 pass;
-        LtInt32 method;
-        // 0x5001C and 0xC000E as the pass sees them (held: 0 and 1).
-        LtNat32 mode, oversampling;
-    };
-    const Present none{}, full{.fullTracer = true}, both{.fullTracer = true, .threads = true};
-    const Case cases[] = {
-        {"no anti-aliasing, two threads", none, 0, 2, 0, 0, 1, 0, 0, 0x880001, 0, 0, 1},
-        {"no anti-aliasing, transparent", none, 0, 1, 0, 0, 1, 0, 0, 0x200004, 0, 0, 1},
-        {"no anti-aliasing, opaque", none, 0, 0, 0, 0, 0, 0, 0, 0x200001, 0, 0, 1},
-        {"full tracer threaded", both, 1, 2, 0, 0, 1, 0, 0, 0x890001, 0, 0, 1},
-        {"threads without the full tracer", none, 1, 2, 0, 0, 1, 0, 0, 0x200002, 2, 0, 4},
-        {"anti-aliased shadows", full, 1, 1, 1, 0, 1, 0, 0, 0x890001, 3, 0x75F, 1},
-        {"textures and reflections, edges", full, 1, 1, 0, 1, 1, 1, 1, 0x200002, 3, 0x75F, 4},
-        {"textures and reflections, transparent", full, 1, 1, 0, 0, 1, 1, 1, 0x200004, 3, 0x75F, 4},
-        {"textures and reflections, opaque", full, 1, 1, 0, 0, 0, 1, 1, 0x200001, 3, 0x75F, 4},
-        {"plain anti-aliasing", full, 1, 1, 0, 0, 0, 0, 0, 0x200001, 2, 0, 4},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        Restart(c.present);
-        LtShader s = Style("photorealistic");
-        ASSERT_NE(s, nullptr);
-        ASSERT_EQ(Set(s, "anti aliasing", Word(kBool, c.antiAliasing)), 0u);
-        ASSERT_EQ(Set(s, "number of threads", Word(kNat, c.threads)), 0u);
-        ASSERT_EQ(Set(s, "anti alias shadows", Word(kBool, c.shadows)), 0u);
-        ASSERT_EQ(Set(s, "anti alias edges", Word(kBool, c.edges)), 0u);
-        ASSERT_EQ(Set(s, "transparency", Word(kBool, c.transparency)), 0u);
-        ASSERT_EQ(Set(s, "texture quality", Word(LtTypeEnum, c.textures)), 0u);
-        ASSERT_EQ(Set(s, "anti alias reflections", Word(kBool, c.reflections)), 0u);
-        ASSERT_EQ(Set(s, "oversampling level", Word(kNat, 4)), 0u);
-        LtData mode = Word(kBits, 0);
-        ASSERT_EQ(LiControlSet(0x5001C, &mode), 0u);
-        Before(s);
-        EXPECT_EQ(ShadingMethod(), c.method);
-        EXPECT_EQ(ShadingControl(0x5001C), c.mode);
-        EXPECT_EQ(ControlWord(0xC000E), c.oversampling);
-        After(s);
-        EXPECT_EQ(ShadingControl(0x5001C), 0u);
-        EXPECT_EQ(ControlWord(0xC000E), 1u);
-        // The whole render runs the pass chosen.
-        EXPECT_EQ(LiRenderStyleExecute(s), 0u);
-        EXPECT_EQ(FakeRenderActions(), std::vector<LtNat32>{c.pass});
-    }
-}
-
-TEST_F(RenderStyleTest, CapabilitiesFollowAntiAliasingAndTheFullTracer)
-{
-    struct Case
-    {
-        bool fullTracer;
-        LtNat32 antiAliasing, capabilities;
-    };
-    for (const Case &c : {Case{false, 0, 0x8}, {false, 1, 0x8}, {true, 0, 0x8}, {true, 1, 0x4}}) {
-        Restart({.fullTracer = c.fullTracer});
-        LtShader s = Style("photorealistic");
-        ASSERT_NE(s, nullptr);
-        ASSERT_EQ(Set(s, "anti aliasing", Word(kBool, c.antiAliasing)), 0u);
-        EXPECT_EQ(Capabilities(s), c.capabilities) << c.fullTracer << c.antiAliasing;
-    }
-}
-
 TEST_F(RenderStyleTest, ContributionsArePercentagesOfTheKitsFractions)
 {
     Start();
@@ -800,7 +732,7 @@ TEST_F(RenderStyleTest, ControlsThatCannotBeReadAreLeftAlone)
 TEST_F(RenderStyleTest, EqualStylesStayEqualAfterOneOfThemRendered)
 {
     Start();
-    for (const char *name : {"vector", "simple shaded", "photorealistic"}) {
+    for (const char *name : {"vector", "simple shaded"}) {
         LtShader a = Style(name), b = Style(name);
         ASSERT_TRUE(a && b);
         ASSERT_EQ(LiRenderStyleExecute(a), 0u);
@@ -808,9 +740,7 @@ TEST_F(RenderStyleTest, EqualStylesStayEqualAfterOneOfThemRendered)
         ASSERT_EQ(LiShaderCompare(a, b, &result, nullptr), 0u);
         EXPECT_EQ(result, 0u) << name << ": the state a render keeps is not an argument";
         // An argument does make them differ.
-        const char *first = name == std::string("simple shaded") ? "use smoothing" : "transparency";
-        if (name == std::string("vector"))
-            first = "show intersections";
+        const char *first = name == std::string("simple shaded") ? "use smoothing" : "show intersections";
         ASSERT_EQ(Set(b, first, Word(kBool, Arg(a, first).value.n32 ? 0 : 1)), 0u);
         ASSERT_EQ(LiShaderCompare(a, b, &result, nullptr), 0u);
         EXPECT_NE(result, 0u) << name;
