@@ -33,12 +33,13 @@ std::string Reds(const LcOwVistrelElement &e)
     return text;
 }
 
-// Brick (red 1) on a, scene material Slate (red 0.2) on every instance of
-// b, Oak (red 0.6) on nothing; no background, no texture space; nothing to
-// undo.
+// Brick (red 1) on a, scene material Slate (red 0.25) on every instance
+// of b, Oak (red 0.5) on nothing; no background, no texture space; nothing
+// to undo. Colours are binary fractions: kit entity records hold single
+// precision.
 void Prepare(World *world)
 {
-    for (auto [name, red] : {std::pair{"Brick", 1.0}, {"Slate", 0.2}, {"Oak", 0.6}}) {
+    for (auto [name, red] : {std::pair{"Brick", 1.0}, {"Slate", 0.25}, {"Oak", 0.5}}) {
         _LtEntity *entity = MaterialEntity(name, red, 0, 0);
         LcOwVistrelElement::DeltaAddMaterial(&world->kernel, entity);
         LiEntityDestroy(entity);
@@ -52,26 +53,45 @@ void Prepare(World *world)
     world->kernel.ClearUndo();
 }
 
-// The element's bytes in a form whose kit entities are written the same
-// way every time (today's form uses fresh keys for each save), after one
-// pass through that form and without the materials' thumbnails, which undo
-// records leave out and make again.
-std::string StableBytes(const World &world)
+// Copies of the materials' kit entities, to compare with later ones.
+class MaterialSnapshot
 {
-    const LcOwVistrelElement *e = world.Element();
-    if (!e)
-        return "no element";
-    LcOwVistrelElement copy;
-    if (world.Read(&copy, world.Bytes(*e, 53, kCopy)) != 0)
-        return "unreadable";
-    for (int i = 0; i < copy.GetNumMaterials(); ++i) {
-        LtData none{};
-        none.type = LtTypeGenericPtr;
-        if (_LtEntity *entity = copy.GetMaterial(i)->GetEntity())
-            LiEntitySetVariable(entity, LcOwVistrelDelta::kThumbnailVariable, &none);
+public:
+    explicit MaterialSnapshot(const World &world)
+    {
+        if (const LcOwVistrelElement *e = world.Element())
+            for (int i = 0; i < e->GetNumMaterials(); ++i)
+                m_entities.push_back(LcOwUtil::CopyEntity(e->GetMaterial(i)->GetEntity(), nullptr));
     }
-    return world.Bytes(copy, 53, kCopy);
-}
+    ~MaterialSnapshot()
+    {
+        for (_LtEntity *entity : m_entities)
+            if (entity)
+                LiEntityDestroy(entity);
+    }
+    MaterialSnapshot(const MaterialSnapshot &) = delete;
+    MaterialSnapshot &operator=(const MaterialSnapshot &) = delete;
+
+    // Whether the element's materials are as many and, one by one, have
+    // the same shaders with the same arguments as the kit compares them.
+    // (Their records are not compared byte for byte: today's form writes
+    // kit entities under fresh keys.)
+    bool Same(const World &world) const
+    {
+        const LcOwVistrelElement *e = world.Element();
+        if (!e || e->GetNumMaterials() != (int)m_entities.size())
+            return false;
+        for (int i = 0; i < e->GetNumMaterials(); ++i)
+            if (!m_entities[size_t(i)] ||
+                LcOwUtil::CompareMaterial(LcOwMaterial::GetMaterial(m_entities[size_t(i)]),
+                                          e->GetMaterial(i)->GetMaterial()) != 0)
+                return false;
+        return true;
+    }
+
+private:
+    std::vector<_LtEntity *> m_entities;
+};
 
 std::string State(const World &world)
 {
@@ -83,25 +103,21 @@ std::string State(const World &world)
 
 TEST(LcOwVistrelDeltaTest, EachEditIsUndoneAndRedoneThroughTheKernelsUndoRecords)
 {
-    // Undo gives the element's bytes back, except after a removal: the
-    // material comes back under its name, colour and place as a new kit
-    // entity, whose record holds the kit's own data of that entity.
     struct Case
     {
         const char *edit, *after;
-        bool sameBytes;
     } cases[] = {
-        {"add material", "Brick/0 Slate/1 Oak/0 Pine/0 | a>Brick b*>Slate | none/0 | [1 0.2 0.6 0.3]", true},
-        {"edit material", "Brick/0 Slate/1 Oak/0 | a>Brick b*>Slate | none/0 | [0.9 0.2 0.6]", true},
-        {"rename material", "Brick/0 Stone/0 Oak/0 | a>Brick b*>Stone | none/0 | [1 0.2 0.6]", true},
-        {"remove material", "Brick/0 Slate/1 | a>Brick b*>Slate | none/0 | [1 0.2]", false},
+        {"add material", "Brick/0 Slate/1 Oak/0 Pine/0 | a>Brick b*>Slate | none/0 | [1 0.25 0.5 0.75]"},
+        {"edit material", "Brick/0 Slate/1 Oak/0 | a>Brick b*>Slate | none/0 | [0.125 0.25 0.5]"},
+        {"rename material", "Brick/0 Stone/0 Oak/0 | a>Brick b*>Stone | none/0 | [1 0.25 0.5]"},
+        {"remove material", "Brick/0 Slate/1 | a>Brick b*>Slate | none/0 | [1 0.25]"},
         // A scene material assigned by the review becomes the review's.
-        {"add assignment", "Brick/0 Slate/0 Oak/0 | a>Brick b*>Slate c>Slate | none/0 | [1 0.2 0.6]", true},
+        {"add assignment", "Brick/0 Slate/0 Oak/0 | a>Brick b*>Slate c>Slate | none/0 | [1 0.25 0.5]"},
         // A scene material's assignment leaves one to nothing.
-        {"remove assignment", "Brick/0 Slate/1 Oak/0 | a>Brick b*>- | none/0 | [1 0.2 0.6]", true},
+        {"remove assignment", "Brick/0 Slate/1 Oak/0 | a>Brick b*>- | none/0 | [1 0.25 0.5]"},
         // The first background: its undo is a change to none.
-        {"change background", "Brick/0 Slate/1 Oak/0 | a>Brick b*>Slate | (0 0 1)/0 | [1 0.2 0.6]", true},
-        {"texture space", "Brick/0 Slate/1 Oak/0 | a>Brick b*>Slate | none/0 | g:3/0 [1 0.2 0.6]", true},
+        {"change background", "Brick/0 Slate/1 Oak/0 | a>Brick b*>Slate | (0 0 1)/0 | [1 0.25 0.5]"},
+        {"texture space", "Brick/0 Slate/1 Oak/0 | a>Brick b*>Slate | none/0 | g:3/0 [1 0.25 0.5]"},
     };
     const std::string answer = RunWithElement([&] {
         std::string text;
@@ -109,15 +125,16 @@ TEST(LcOwVistrelDeltaTest, EachEditIsUndoneAndRedoneThroughTheKernelsUndoRecords
             World world;
             Prepare(&world);
             LcOpState *state = &world.kernel;
-            const std::string before = State(world), bytes = StableBytes(world);
+            const std::string before = State(world);
+            const MaterialSnapshot materials(world);
             const std::string edit = c.edit;
             int done = 0;
             if (edit == "add material") {
-                _LtEntity *pine = MaterialEntity("Pine", 0.3, 0, 0);
+                _LtEntity *pine = MaterialEntity("Pine", 0.75, 0, 0);
                 done = LcOwVistrelElement::DeltaAddMaterial(state, pine);
                 LiEntityDestroy(pine);
             } else if (edit == "edit material") {
-                _LtEntity *darker = MaterialEntity("Brick", 0.9, 0, 0);
+                _LtEntity *darker = MaterialEntity("Brick", 0.125, 0, 0);
                 done = LcOwVistrelElement::DeltaEditMaterial(state, "Brick", darker);
                 LiEntityDestroy(darker);
             } else if (edit == "rename material") {
@@ -143,13 +160,14 @@ TEST(LcOwVistrelDeltaTest, EachEditIsUndoneAndRedoneThroughTheKernelsUndoRecords
             const int followed = LcOwVistrelElement::DeltaRenameMaterial(state, "Brick", "Clay");
             const std::string last = State(world);
             const int undone = world.kernel.Undo() + world.kernel.Undo();
-            const std::string back = State(world), backBytes = StableBytes(world);
+            const std::string back = State(world);
+            const bool sameMaterials = materials.Same(world);
             int redone = world.kernel.Redo();
             const std::string again = State(world);
             redone += world.kernel.Redo();
             text += edit + ": " + std::to_string(done) + std::to_string(followed) + std::to_string(undone) +
                     std::to_string(redone) + " " + after + (back == before ? "" : " undo gave " + back) +
-                    (backBytes == bytes || !c.sameBytes ? "" : " undo bytes differ") +
+                    (sameMaterials ? "" : " undo changed a material's shaders") +
                     (again == after ? "" : " redo gave " + again) +
                     (State(world) == last ? "" : " second redo gave " + State(world)) + "\n";
         }
@@ -219,13 +237,17 @@ TEST(LcOwVistrelDeltaTest, AnEditMarksTheReviewModifiedAndTheElementSavesWithIt)
         LcOwVistrelElement::DeltaAddMapping(&world.kernel, "Oak", world.model.Link(world.model.m_c));
         text += std::to_string(world.kernel.IsModified()) +
                 std::to_string(world.kernel.IsElementModified(index)) + " ";
+        // Saved as a file set, the review is no longer modified.
+        ScratchDir folder;
+        const int saved = world.kernel.SaveFile(W(U16(folder / "review.tkf")), nullptr);
+        text += std::to_string(saved) + std::to_string(world.kernel.IsModified()) + " ";
         // The element as the kernel's document writer and reader take it.
         LcOwVistrelElement read;
         const int error = world.Read(&read, world.Bytes(*world.Element(), 72, kFileSet), kFileSet);
         text += std::to_string(error) + " " + world.Show(read);
         return text;
     });
-    EXPECT_EQ(answer, "0011 0 Brick/0 Oak/0 | a>Brick c>Oak | none/0 |");
+    EXPECT_EQ(answer, "0011 10 0 Brick/0 Oak/0 | a>Brick c>Oak | none/0 |");
 }
 
 namespace

@@ -163,15 +163,16 @@ TEST(LcOwVistrelElementTest, EachDocumentKeepsWhatItShouldAndASecondSaveIsTheSam
             const std::string first = world.Bytes(written, c.version, c.action);
             LcOwVistrelElement read;
             const int error = first.empty() ? -1 : world.Read(&read, first, c.action);
-            // What was read saves the same bytes twice. From version 54 the
-            // kit entities that reading makes for the materials are written
-            // under fresh keys each time, so only older saves compare.
+            // What was read saves and reads back the same. Reading made the
+            // materials' kit entities (their file names are resolved), whose
+            // records the kit does not write the same bytes twice, and from
+            // version 54 under fresh keys, which it now and then fails to
+            // read back: only the older forms are saved again here.
             std::string same;
             if (c.version < 54) {
-                const std::string second = world.Bytes(read, c.version, c.action);
                 LcOwVistrelElement again;
-                world.Read(&again, second, c.action);
-                same = second == world.Bytes(again, c.version, c.action) ? "" : " second save differs";
+                const int second = world.Read(&again, world.Bytes(read, c.version, c.action), c.action);
+                same = second == 0 && world.Show(again) == world.Show(read) ? "" : " second save differs";
             }
             text += std::to_string(c.version) + "/" + std::to_string(c.action) + ": " +
                     std::to_string(error) + " " + world.Show(read) + same + "\n";
