@@ -376,6 +376,8 @@ int main(int argc, char **argv)
     const int settle_frames = viewer.DrawPendingFrames(kMaxContinuations, &settle, &settle_s);
     const int settle_queries = viewer.GetRenderingContext()->GetQueriesIssued();
     const int settle_polls = viewer.GetRenderingContext()->GetQueryPolls();
+    const int settle_runs = viewer.GetRenderingContext()->GetRunsDrawn();
+    const unsigned settle_in_runs = viewer.GetRenderingContext()->GetShapesInRuns();
 
     // A cut frame and its continuations.
     viewer.ForceNextFrameInteractive();
@@ -401,6 +403,9 @@ int main(int argc, char **argv)
                     "queries, %d polls for results\n",
                     settle_frames, settle_s * 1e3, settle.m_clipped ? "clipped" : "complete", settle_queries,
                     settle_polls);
+        std::printf("after the orbit: last frame drew %d runs of like shapes in one call each, %u shapes in "
+                    "them, of %u shapes\n",
+                    settle_runs, settle_in_runs, settle.m_shapes);
     }
     std::printf(
         "cut frame: complete after %d frame(s) (one budgeted, then continuations), %.1f ms, last %s\n",
