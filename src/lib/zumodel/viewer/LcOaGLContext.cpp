@@ -160,12 +160,13 @@ void LcOaGLContext::Construct()
         // Runs never grow past their limit, so drawing allocates nothing;
         // without the room shapes are drawn one by one.
         try {
-            m_run.reserve(kMaxRunShapes);
+            for (Run &run : m_runs)
+                run.m_shapes.reserve(kMaxRunShapes);
             m_run_counts.reserve(kMaxRunShapes);
             m_run_indices.reserve(kMaxRunShapes);
+            m_runs_ready = 1;
         } catch (const std::bad_alloc &) {
-            m_run.clear();
-            m_run.shrink_to_fit();
+            m_runs_ready = 0;
         }
     }
     ResetQueryBenefit();
@@ -280,7 +281,8 @@ void LcOaGLContext::StartRender()
     m_runs_drawn = 0;
     m_shapes_in_runs = 0;
     // Every frame draws its runs by its end; nothing of another is left.
-    m_run.clear();
+    for (Run &run : m_runs)
+        run.m_shapes.clear();
 
     if (m_traversal->GetFrameType() != LcOcRenderTraversal::eFRAME_SAME_ID) {
         m_transparent_list.Clear();
@@ -367,24 +369,43 @@ int LcOaGLContext::AddToRun(LcOaCoreShape *shape)
     // Runs are for the opaque shapes of the viewer's walk. Short of memory,
     // the queue pages geometry out as soon as it is drawn, which would take
     // the blocks of a run away before the run is drawn.
-    if (!s_draw_runs || !m_viewer || !m_traversal || m_end_render_phase ||
-        (m_render_bits & LcOaViewer::eRENDER_ANOTHER_PASS) || m_run.capacity() < std::size_t(kMaxRunShapes) ||
+    if (!s_draw_runs || !m_runs_ready || !m_viewer || !m_traversal || m_end_render_phase ||
+        (m_render_bits & LcOaViewer::eRENDER_ANOTHER_PASS) ||
         LcUMemory::GetMemoryAllocated64() > LcUPage::GetAllocMemoryZone64() ||
         !shape->GetRunDraw(this, &draw, &look, &state)) {
         FlushRun();
         return 0;
     }
-    if (!m_run.empty() && (look != m_run_look || state != m_run_state || !draw.CanRunWith(m_run_draw)))
-        FlushRun();
-    if (m_run.empty()) {
-        m_run_draw = draw;
-        m_run_look = look;
-        m_run_state = state;
+    Run *into = nullptr;
+    Run *empty = nullptr;
+    Run *idle = nullptr;
+    for (Run &run : m_runs) {
+        if (run.m_shapes.empty()) {
+            if (!empty)
+                empty = &run;
+        } else if (run.m_look == look && run.m_state == state && draw.CanRunWith(run.m_draw)) {
+            into = &run;
+            break;
+        } else if (!idle || run.m_used < idle->m_used) {
+            idle = &run;
+        }
     }
-    m_run.push_back(RunShape{shape, shape->GetGeomRef()->LoadedGeometry(), draw.m_block, draw.m_index_count,
-                             draw.m_index_offset});
-    if (m_run.size() >= std::size_t(kMaxRunShapes))
-        FlushRun();
+    if (!into) {
+        if (!empty) {
+            DrawRun(idle);
+            empty = idle;
+        }
+        into = empty;
+        into->m_draw = draw;
+        into->m_look = look;
+        into->m_state = state;
+        into->m_begun = ++m_run_clock;
+    }
+    into->m_used = ++m_run_clock;
+    into->m_shapes.push_back(RunShape{shape, shape->GetGeomRef()->LoadedGeometry(), draw.m_block,
+                                      draw.m_index_count, draw.m_index_offset});
+    if (into->m_shapes.size() >= std::size_t(kMaxRunShapes))
+        DrawRun(into);
     return 1;
 }
 
@@ -409,21 +430,37 @@ int IsBlockKept(const LcOaCoreShape *shape, const ZuglGeometry *geometry, const 
 
 } // namespace
 
+void LcOaGLContext::FlushRun()
+{
+    if (m_drawing_run)
+        return;
+    for (;;) {
+        Run *oldest = nullptr;
+        for (Run &run : m_runs)
+            if (!run.m_shapes.empty() && (!oldest || run.m_begun < oldest->m_begun))
+                oldest = &run;
+        if (!oldest)
+            return;
+        DrawRun(oldest);
+    }
+}
+
 // The first shape still in its block draws the run: the drawing layer sends
 // its appearance, state, placement and array pointers, which every shape of
 // the run shares, then draws all the run's strips in one call. A shape whose
 // block went is drawn alone afterwards, as is every shape when the strip set
 // could not use the run.
-void LcOaGLContext::FlushRun()
+void LcOaGLContext::DrawRun(Run *run)
 {
-    if (m_run.empty() || m_drawing_run)
+    if (run->m_shapes.empty() || m_drawing_run)
         return;
     m_drawing_run = 1;
+    std::vector<RunShape> &shapes = run->m_shapes;
     m_run_counts.clear();
     m_run_indices.clear();
     int leader = -1;
-    for (std::size_t i = 0; i < m_run.size(); ++i) {
-        RunShape &r = m_run[i];
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        RunShape &r = shapes[i];
         if (!IsBlockKept(r.m_shape, r.m_geometry, r.m_block, r.m_index_count, r.m_index_offset)) {
             r.m_block = nullptr;
             continue;
@@ -435,31 +472,31 @@ void LcOaGLContext::FlushRun()
     }
     int drawn = 0;
     if (leader >= 0 && m_run_counts.size() > 1 && m_zugl) {
-        ZuglDrawRun run;
-        run.m_buffer = m_run_draw.m_buffer;
-        run.m_counts = m_run_counts.data();
-        run.m_indices = m_run_indices.data();
-        run.m_num = int(m_run_counts.size());
-        m_zugl->SetDrawRun(&run);
-        m_run[std::size_t(leader)].m_shape->GLDraw(this);
+        ZuglDrawRun strips;
+        strips.m_buffer = run->m_draw.m_buffer;
+        strips.m_counts = m_run_counts.data();
+        strips.m_indices = m_run_indices.data();
+        strips.m_num = int(m_run_counts.size());
+        m_zugl->SetDrawRun(&strips);
+        shapes[std::size_t(leader)].m_shape->GLDraw(this);
         m_zugl->SetDrawRun(nullptr);
-        drawn = run.m_drawn;
+        drawn = strips.m_drawn;
         if (drawn) {
             ++m_runs_drawn;
-            m_shapes_in_runs += unsigned(run.m_num);
-            for (int i = 1; i < run.m_num; ++i)
+            m_shapes_in_runs += unsigned(strips.m_num);
+            for (int i = 1; i < strips.m_num; ++i)
                 CountShapeDrawn();
         }
     } else {
         leader = -1;
     }
-    for (std::size_t i = 0; i < m_run.size(); ++i) {
-        const RunShape &r = m_run[i];
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const RunShape &r = shapes[i];
         if (int(i) == leader || (drawn && r.m_block))
             continue;
         r.m_shape->GLDraw(this);
     }
-    m_run.clear();
+    shapes.clear();
     m_drawing_run = 0;
 }
 

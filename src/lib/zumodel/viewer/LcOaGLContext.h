@@ -33,12 +33,14 @@
 //
 // Opaque shapes that the drawing layer draws from its buffer objects at a
 // shared placement, with the same appearance and state (LcOaCoreShape::
-// GetRunDraw), are gathered into a run as they come, in the traversal's
-// order, and the run goes out in one multi-draw call. Whatever differs (a
+// GetRunDraw), are gathered into a run as they come, and the run goes out
+// in one multi-draw call. Up to kOpenRuns runs gather at once, so that the
+// shapes of a cell still group when their placements or buffers alternate;
+// runs are drawn in the order they were begun. Whatever differs (a
 // highlighted or overridden appearance, a transform of its own, a custom
 // render, geometry drawn from client memory) ends the run and is drawn
-// alone; a hidden shape never reaches the context, so the run goes on
-// round it. The run is drawn before anything else draws or reads the
+// alone, after the runs; a hidden shape never reaches the context, so the
+// run goes on round it. The runs are drawn before anything else draws or reads the
 // picture: an occlusion query, a progress mark, a wait for geometry, the
 // picture shown, the end of the traversal, or an end placement.
 //
@@ -84,6 +86,10 @@ public:
     // Shapes a run holds at most: the run is drawn when it has this many,
     // so that the renderer starts on them while the walk goes on.
     static constexpr int kMaxRunShapes = 256;
+    // Runs gathering at once; a shape that fits none of them ends the one
+    // that was added to least recently (a shape at a placement of its own
+    // then waits less than a run that keeps growing).
+    static constexpr int kOpenRuns = 16;
     // Fragments with fewer triangles are never queried: the query's box
     // would cost about as much as the fragment.
     static constexpr unsigned kMinQueryTris = 25;
@@ -250,10 +256,10 @@ private:
     void CheckBudget();
     int HasShownFrame() const;
     void DrawFragment(LcOaFragment *fragment);
-    // Adds shape to the run, drawing the run first when shape cannot join
-    // it; 0 when shape must be drawn alone (the run is drawn then).
+    // Adds shape to the run it fits, or begins one; 0 when shape must be
+    // drawn alone (every run is drawn first then).
     int AddToRun(LcOaCoreShape *shape);
-    // Draws the run's shapes and empties it.
+    // Draws every run, the oldest first, and empties them.
     void FlushRun();
     void QueueFragment(LcOaFragment *fragment, int wait);
     void DeferTransparent(LcOaFragment *fragment);
@@ -371,11 +377,21 @@ private:
     int m_software_renderer = -1;
     const ZuglContext *m_renderer_of = nullptr;
     Fences m_fences;
-    std::vector<RunShape> m_run;
-    // What every shape of the run shares.
-    ZuglBufferedDraw m_run_draw;
-    ZuglAppearance *m_run_look = nullptr;
-    unsigned m_run_state = 0;
+    // A run: what its shapes share, when it was begun and last added to.
+    struct Run
+    {
+        ZuglBufferedDraw m_draw;
+        ZuglAppearance *m_look = nullptr;
+        unsigned m_state = 0;
+        unsigned m_begun = 0;
+        unsigned m_used = 0;
+        std::vector<RunShape> m_shapes;
+    };
+    void DrawRun(Run *run);
+
+    Run m_runs[kOpenRuns];
+    unsigned m_run_clock = 0;
+    int m_runs_ready = 0;
     std::vector<int> m_run_counts;
     std::vector<const void *> m_run_indices;
     int m_drawing_run = 0;
