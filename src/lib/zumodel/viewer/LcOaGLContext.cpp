@@ -188,7 +188,7 @@ void LcOaGLContext::SetZuglContext(ZuglContext *zugl)
 {
     // Marks are cleared at the end of every frame, so none is left for the
     // old drawing layer context.
-    FlushRun();
+    FlushRuns();
     m_zugl = zugl;
     m_software_renderer = -1;
     m_renderer_of = nullptr;
@@ -373,7 +373,7 @@ int LcOaGLContext::AddToRun(LcOaCoreShape *shape)
         (m_render_bits & LcOaViewer::eRENDER_ANOTHER_PASS) ||
         LcUMemory::GetMemoryAllocated64() > LcUPage::GetAllocMemoryZone64() ||
         !shape->GetRunDraw(this, &draw, &look, &state)) {
-        FlushRun();
+        FlushRuns();
         return 0;
     }
     Run *into = nullptr;
@@ -430,7 +430,7 @@ int IsBlockKept(const LcOaCoreShape *shape, const ZuglGeometry *geometry, const 
 
 } // namespace
 
-void LcOaGLContext::FlushRun()
+void LcOaGLContext::FlushRuns()
 {
     if (m_drawing_run)
         return;
@@ -508,7 +508,7 @@ int LcOaGLContext::ProcessFragment(int type, LcOaFragment *fragment, void *data)
         if (ref) {
             // The renderer works on the run while the frame waits, and a
             // read may page out geometry the run draws from.
-            self->FlushRun();
+            self->FlushRuns();
             const LcUTime start = LcUTime::GetTimeOfDay();
             for (;;) {
                 self->CheckBudget();
@@ -600,7 +600,7 @@ void LcOaGLContext::QueueFragment(LcOaFragment *fragment, int wait)
 
 void LcOaGLContext::EndPlacement()
 {
-    FlushRun();
+    FlushRuns();
     if (m_zugl)
         m_zugl->EndPlacement();
 }
@@ -1079,7 +1079,7 @@ double LcOaGLContext::MarkDrawProgress(double elapsed)
     if (!m_viewer || !m_traversal || !m_zugl || !m_zugl->HasFencesARB() || LcOcClock::HasSource())
         return -1.0;
     // The mark counts what the run draws.
-    FlushRun();
+    FlushRuns();
     m_fences.m_zugl = m_zugl;
     return m_progress.Mark(elapsed);
 }

@@ -38,11 +38,11 @@
 // shapes of a cell still group when their placements or buffers alternate;
 // runs are drawn in the order they were begun. Whatever differs (a
 // highlighted or overridden appearance, a transform of its own, a custom
-// render, geometry drawn from client memory) ends the run and is drawn
-// alone, after the runs; a hidden shape never reaches the context, so the
-// run goes on round it. The runs are drawn before anything else draws or reads the
-// picture: an occlusion query, a progress mark, a wait for geometry, the
-// picture shown, the end of the traversal, or an end placement.
+// render, geometry drawn from client memory) is drawn alone, after the
+// runs; a hidden shape never reaches the context, so a run goes on round
+// it. The runs are drawn before anything else draws or reads the picture:
+// an occlusion query, a progress mark, a wait for geometry, the picture
+// shown, the end of the traversal, or an end placement.
 //
 // A context made without a viewer (from a drawing layer context alone)
 // draws every fragment the moment it arrives: tools and tests that set up
@@ -137,7 +137,7 @@ public:
     const LcLVec3f &GetRenderOffset() const { return m_render_offset; }
     void SetRenderOffset(const LcLVec3f &offset)
     {
-        FlushRun();
+        FlushRuns();
         m_render_offset = offset;
     }
     // The appearance the viewer configures for the render style and
@@ -147,14 +147,14 @@ public:
     ZuglAppearance *GetHighlightAppearance() const { return m_highlight; }
     void SetHighlightAppearance(ZuglAppearance *appearance)
     {
-        FlushRun();
+        FlushRuns();
         m_highlight = appearance;
     }
     // The viewer's indexed appearance, or for a context without viewer its own.
     ZuglAppearance *GetIndexedAppearance(int index) const;
     void SetIndexedAppearance(int index, ZuglAppearance *appearance)
     {
-        FlushRun();
+        FlushRuns();
         if (index > 0 && index <= kMaxAppearanceIndex)
             m_indexed[index] = appearance;
     }
@@ -168,13 +168,13 @@ public:
     LcOaCustomRender *GetActiveCustomRender() const { return m_active_custom_render; }
     void SetActiveCustomRender(LcOaCustomRender *custom)
     {
-        FlushRun();
+        FlushRuns();
         m_active_custom_render = custom;
     }
     unsigned GetRenderBits() const { return m_render_bits; }
     void SetRenderBits(unsigned bits)
     {
-        FlushRun();
+        FlushRuns();
         m_render_bits = bits;
     }
     void RaiseForceInteractive() { ++m_force_interactive; }
@@ -260,7 +260,7 @@ private:
     // drawn alone (every run is drawn first then).
     int AddToRun(LcOaCoreShape *shape);
     // Draws every run, the oldest first, and empties them.
-    void FlushRun();
+    void FlushRuns();
     void QueueFragment(LcOaFragment *fragment, int wait);
     void DeferTransparent(LcOaFragment *fragment);
     void IssueOcclusionQuery(unsigned id, const LcLBox3f &box);
