@@ -13,7 +13,6 @@
 #include "ViewerTestSupport.h"
 #include "appearance/ZuglAppearance.h"
 #include "appearance/ZuglMaterial.h"
-#include "node/LcOcVisitor.h"
 #include "shape/LcOaCoreShape.h"
 #include "transform/LcLTransform3f.h"
 
@@ -36,25 +35,15 @@ double TileX(int i)
     return (i - kMiddle) * (kSide + kGap);
 }
 
-std::vector<LcOaCoreShape *> Shapes(LcOaPartition *partition)
-{
-    struct Collect : LcOcVisitor
-    {
-        void VisitShape(LcOcShape *shape) override { m_out.push_back(dynamic_cast<LcOaCoreShape *>(shape)); }
-        std::vector<LcOaCoreShape *> m_out;
-    } collect;
-    collect.Apply(partition->GetTravRoot());
-    return collect.m_out;
-}
-
 // The shape whose box is centred nearest x.
 LcOaCoreShape *ShapeAt(LcOaPartition *partition, double x)
 {
     LcOaCoreShape *best = nullptr;
     double distance = 1e30;
-    for (LcOaCoreShape *s : Shapes(partition)) {
-        const double d = std::abs(s->CalcShapeBox().GetCenter()[0] - x);
-        if (s && d < distance) {
+    for (LcOaFragment *f : Fragments(partition)) {
+        LcOaCoreShape *s = dynamic_cast<LcOaCoreShape *>(f);
+        const double d = s ? std::abs(s->CalcShapeBox().GetCenter()[0] - x) : 1e30;
+        if (d < distance) {
             distance = d;
             best = s;
         }
@@ -138,7 +127,7 @@ TEST_F(ViewerRunsTest, ARunShowsWhatShapesDrawnAloneShow)
     if (!StartViewer(kW, kH, kEye))
         GTEST_SKIP() << "no off-screen OpenGL: " << m_viewer->GetErrorText();
     ASSERT_EQ(m_partition->Update(), 1);
-    ASSERT_EQ(int(Shapes(m_partition).size()), kTiles);
+    ASSERT_EQ(int(Fragments(m_partition).size()), kTiles);
     ZuglAppearance *red = Paint(1, 0, 0);
     ZuglAppearance *blue = Paint(0, 0, 1);
     m_viewer->SetHighlightAppearance(red);
