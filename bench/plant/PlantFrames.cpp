@@ -22,11 +22,13 @@
 // of the first budgeted frame are written as PNG files. All times are wall
 // times: llvmpipe rasterises on threads of its own.
 //
-// Usage: tk_plant_frames OBJ [--threshold N|auto] [--queries 0|1] [--frames N] [--out DIR]
+// Usage: tk_plant_frames OBJ [--threshold N|auto] [--queries 0|1] [--runs 0|1] [--frames N] [--out DIR]
 //
 // --threshold sets the runtime hierarchy's split threshold setting (auto:
 // the default one); the partition splits at the larger of the setting and
 // one ten-thousandth of the model's triangles, and both are printed.
+// --runs 0 draws every shape in a call of its own instead of like shapes in
+// runs of one call (the viewer's default, 1).
 
 #include <algorithm>
 #include <chrono>
@@ -193,13 +195,16 @@ void WritePicture(ZuglImage &image, const std::string &out, const char *name)
 int main(int argc, char **argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OBJ [--threshold N|auto] [--queries 0|1] [--frames N] [--out DIR]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s OBJ [--threshold N|auto] [--queries 0|1] [--runs 0|1] [--frames N] [--out DIR]\n",
+            argv[0]);
         return 2;
     }
     const std::string obj = argv[1];
     int threshold = LcOaPartition::kDefaultSplitThreshold;
     int queries = 0;
+    int runs = LcOaGLContext::IsDrawRuns();
     int frames = 20;
     std::string out;
     for (int i = 2; i + 1 < argc; i += 2) {
@@ -208,6 +213,8 @@ int main(int argc, char **argv)
                                                           : std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--queries"))
             queries = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--runs"))
+            runs = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--frames"))
             frames = std::max(0, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--out"))
@@ -232,6 +239,7 @@ int main(int argc, char **argv)
     LcOaPartition::SetSplitThreshold(threshold);
     LcOaGLContext::SetSoftwareQueries(queries ? LcOaGLContext::eSOFTWARE_QUERIES_ON
                                               : LcOaGLContext::eSOFTWARE_QUERIES_OFF);
+    LcOaGLContext::SetDrawRuns(runs);
 
     // Loading: the OBJ read and stripped, the partition made and updated.
     double t0 = Now();
@@ -376,6 +384,8 @@ int main(int argc, char **argv)
     const int settle_frames = viewer.DrawPendingFrames(kMaxContinuations, &settle, &settle_s);
     const int settle_queries = viewer.GetRenderingContext()->GetQueriesIssued();
     const int settle_polls = viewer.GetRenderingContext()->GetQueryPolls();
+    const int settle_runs = viewer.GetRenderingContext()->GetRunsDrawn();
+    const unsigned settle_in_runs = viewer.GetRenderingContext()->GetShapesInRuns();
 
     // A cut frame and its continuations.
     viewer.ForceNextFrameInteractive();
@@ -401,6 +411,9 @@ int main(int argc, char **argv)
                     "queries, %d polls for results\n",
                     settle_frames, settle_s * 1e3, settle.m_clipped ? "clipped" : "complete", settle_queries,
                     settle_polls);
+        std::printf("after the orbit: last frame drew %d runs of like shapes in one call each, %u shapes in "
+                    "them, of %u shapes\n",
+                    settle_runs, settle_in_runs, settle.m_shapes);
     }
     std::printf(
         "cut frame: complete after %d frame(s) (one budgeted, then continuations), %.1f ms, last %s\n",

@@ -437,6 +437,11 @@ void ZuglGeometry::GLRenderAt(ZuglContext *ctx, const LcLVec3f &base, const LcLV
     glPopMatrix();
 }
 
+int ZuglGeometry::GetBufferedDraw(ZuglContext *, const LcLVec3f &, const LcLVec3f &, ZuglBufferedDraw *) const
+{
+    return 0;
+}
+
 void ZuglGeometry::GLRender(ZuglContext *ctx)
 {
     const unsigned kinds = GetPrimitiveTypes();

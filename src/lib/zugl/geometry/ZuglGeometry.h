@@ -17,6 +17,7 @@
 class LcLPickSweep;
 class LcLVec3f;
 class ZuglContext;
+struct ZuglBufferedDraw;
 class ZuglPickFrustumContext;
 class ZuglSimplePrimitives;
 class ZuglVertexArrayContext;
@@ -56,6 +57,12 @@ public:
     // moved by its offset draws at one placement with the other geometry
     // of a run (ZuglContext::PlaceAt) instead.
     virtual void GLRenderAt(ZuglContext *ctx, const LcLVec3f &base, const LcLVec3f &offset);
+    // Where GLRenderAt with the same arguments would draw from the context's
+    // buffer objects, uploading the geometry first when needed: 1 with *out
+    // filled when that draw is one joined strip from one block, so it may
+    // join a run with others (ZuglDrawRun); 0 otherwise (always here).
+    virtual int GetBufferedDraw(ZuglContext *ctx, const LcLVec3f &base, const LcLVec3f &offset,
+                                ZuglBufferedDraw *out) const;
     // Feeds the primitives to pick until it asks to stop.
     virtual void PickFrustum(ZuglPickFrustumContext *pick);
     // Sweeps the triangles.

@@ -235,6 +235,24 @@ void ZuglVertexArrayContext::EndGL(const ZuglGeometry *, ZuglContext *ctx)
     PopArrays();
 }
 
+int ZuglVertexArrayContext::IsAllFromBuffers() const
+{
+    if (!m_buffers)
+        return 0;
+    const void *colours = m_color3f   ? static_cast<const void *>(m_color3f)
+                          : m_color4f ? static_cast<const void *>(m_color4f)
+                                      : static_cast<const void *>(m_color4ub);
+    const void *const data[] = {m_coord3f, m_normal3f, colours, m_tex[0].m_data};
+    static_assert(sizeof data / sizeof data[0] == ZuglVertexBuffer::eINDICES, "one array a slot");
+    for (int k = 0; k < ZuglVertexBuffer::eINDICES; ++k)
+        if (data[k] && data[k] != m_buffers->m_source[k])
+            return 0;
+    for (int unit = 1; unit < kNumTextureUnits; ++unit)
+        if (m_tex[unit].m_data)
+            return 0;
+    return 1;
+}
+
 void ZuglVertexArrayContext::SendGLArrays(ZuglContext *ctx) const
 {
     // Each array as the pointer call would give it: the array buffer bound

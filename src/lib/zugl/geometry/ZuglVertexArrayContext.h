@@ -157,6 +157,9 @@ public:
     // indices); 0 at first.
     void SetFromBufferStart(int on) { m_from_buffer_start = on; }
     int IsFromBufferStart() const { return m_from_buffer_start; }
+    // Whether the buffers are set and every array the context holds now was
+    // uploaded there, so that nothing would be sent from client memory.
+    int IsAllFromBuffers() const;
 
     // Saves the arrays, then hides normals unless props has 1, all texture
     // units unless it has 4 and the colours unless it has 2. Owned arrays

@@ -22,6 +22,7 @@
 #include "error/LcUComponent.h"
 #include "state/ZuglBufferPool.h"
 
+struct ZuglDrawRun;
 class ZuglAppearance;
 class ZuglMaterial;
 class ZuglVec4f;
@@ -193,6 +194,12 @@ public:
     int HasMultiDraw() const { return m_multi_draw_arrays != nullptr; }
     void MultiDrawArraysEXT(unsigned mode, const int *firsts, const int *counts, int n);
     void MultiDrawElementsEXT(unsigned mode, const int *counts, const void *const *indices, int n);
+
+    // The run the next filled strip draw from the run's buffer draws in
+    // place of its own strip (see ZuglDrawRun); null for none. Not owned:
+    // the caller clears it once it has drawn.
+    void SetDrawRun(ZuglDrawRun *run) { m_draw_run = run; }
+    ZuglDrawRun *GetDrawRun() const { return m_draw_run; }
 
     // Buffer objects (GL_ARB_vertex_buffer_object, unless the switch
     // "Disable Buffer Objects" or "Disable Extensions" is 1): the pool of the
@@ -403,6 +410,7 @@ private:
     DeleteSyncProc m_delete_sync = nullptr;
     MultiDrawArraysProc m_multi_draw_arrays = nullptr;
     MultiDrawElementsProc m_multi_draw_elements = nullptr;
+    ZuglDrawRun *m_draw_run = nullptr;
     int m_buffer_objects_disabled = 0;
     ZuglBufferPool::Procs m_buffer_procs; // bound only with the extension
     ZuglBufferPool *m_buffer_pool = nullptr;

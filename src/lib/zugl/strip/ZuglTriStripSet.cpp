@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "error/LcUComponent.h"
+#include "geometry/ZuglBufferedDraw.h"
+#include "geometry/ZuglDrawRun.h"
 #include "geometry/ZuglSimplePrimitives.h"
 #include "geometry/ZuglVertexArrayContext.h"
 #include "memory/LcUMemory.h"
@@ -240,6 +242,49 @@ void ZuglTriStripSet::GLRenderAt(ZuglContext *ctx, const LcLVec3f &base, const L
     GLRenderBuffered(ctx, arrays, buffers);
 }
 
+int ZuglTriStripSet::GetBufferedDraw(ZuglContext *ctx, const LcLVec3f &base, const LcLVec3f &offset,
+                                     ZuglBufferedDraw *out) const
+{
+    if (!(ctx->GetPrimitiveBits() & ZuglContext::eTRIANGLE_STRIPS) || !GetCoordSet() || GetNumStrips() == 0 ||
+        !(ctx->GetFeatureBits() & ZuglContext::eVERTEX_ARRAYS) || !ctx->IsFillingPolygons())
+        return 0;
+    ZuglVertexArrayContext arrays;
+    arrays.SetVertexArray(this, 255);
+    const ZuglVertexBuffer *buffers = AcquireBuffers(ctx, arrays, offset.GetValue());
+    if (!buffers || buffers->m_index_count <= 0)
+        return 0;
+    const void *colours = arrays.GetColor3f()   ? static_cast<const void *>(arrays.GetColor3f())
+                          : arrays.GetColor4f() ? static_cast<const void *>(arrays.GetColor4f())
+                                                : static_cast<const void *>(arrays.GetColor4ub());
+    const void *const data[ZuglBufferedDraw::kNumArrays] = {arrays.GetCoord3f(), arrays.GetNormal3f(),
+                                                            colours, arrays.GetTexCoordf(0)};
+    const std::int64_t start = std::int64_t(buffers->m_first) * buffers->m_stride;
+    for (int k = 0; k < ZuglBufferedDraw::kNumArrays; ++k) {
+        if (!data[k]) {
+            out->m_within[k] = -1;
+            continue;
+        }
+        // An array drawn from client memory would be another's in a run.
+        if (data[k] != buffers->m_source[k])
+            return 0;
+        out->m_within[k] = buffers->m_offset[k] - start;
+    }
+    out->m_block = buffers;
+    out->m_buffer = buffers->m_name;
+    out->m_stride = buffers->m_stride;
+    out->m_vertex_props = arrays.GetVertexProps();
+    out->m_colour_kind = arrays.GetColor3f() ? 1 : arrays.GetColor4f() ? 2 : arrays.GetColor4ub() ? 3 : 0;
+    out->m_tex_components = arrays.GetTexCoordf(0) ? arrays.GetTexCoordNumComponents(0) : 0;
+    out->m_colour_material = int(arrays.GetColorMaterial());
+    out->m_translucent = colours && HasTranslucentColors();
+    // As GLRenderAt places it.
+    for (int k = 0; k < 3; ++k)
+        out->m_place[k] = base[k] + (offset[k] - buffers->m_baked[k]);
+    out->m_index_count = buffers->m_index_count;
+    out->m_index_offset = buffers->m_offset[ZuglVertexBuffer::eINDICES];
+    return 1;
+}
+
 void ZuglTriStripSet::GLRenderArrayContext(ZuglContext *ctx, ZuglVertexArrayContext *arrays) const
 {
     if (ctx->GetPrimitiveBits() & ZuglContext::eTRIANGLE_STRIPS)
@@ -267,8 +312,23 @@ void ZuglTriStripSet::GLRenderLoop(ZuglContext *ctx, const ZuglVertexArrayContex
         const ZuglVertexBuffer *buffers = arrays.GetBuffers();
         if (buffers && arrays.IsFromBufferStart() && buffers->m_index_count > 0) {
             ctx->BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, buffers->m_name);
-            glDrawElements(GL_TRIANGLE_STRIP, GLsizei(buffers->m_index_count), GL_UNSIGNED_INT,
-                           reinterpret_cast<const void *>(buffers->m_offset[ZuglVertexBuffer::eINDICES]));
+            // A run handed over by the caller is drawn in this draw's place,
+            // with the state and pointers just sent for this set, when they
+            // are all the run's: every array from that buffer.
+            ZuglDrawRun *run = ctx->GetDrawRun();
+            if (run && !run->m_drawn && run->m_num > 0 && run->m_buffer == buffers->m_name &&
+                arrays.IsAllFromBuffers()) {
+                if (ctx->HasMultiDraw())
+                    ctx->MultiDrawElementsEXT(GL_TRIANGLE_STRIP, run->m_counts, run->m_indices, run->m_num);
+                else
+                    for (int i = 0; i < run->m_num; ++i)
+                        glDrawElements(GL_TRIANGLE_STRIP, GLsizei(run->m_counts[i]), GL_UNSIGNED_INT,
+                                       run->m_indices[i]);
+                run->m_drawn = 1;
+            } else {
+                glDrawElements(GL_TRIANGLE_STRIP, GLsizei(buffers->m_index_count), GL_UNSIGNED_INT,
+                               reinterpret_cast<const void *>(buffers->m_offset[ZuglVertexBuffer::eINDICES]));
+            }
             ctx->BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
             return;
         }

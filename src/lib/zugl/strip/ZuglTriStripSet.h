@@ -51,6 +51,11 @@ public:
     // its placement anchor, at the context's placement base plus the anchor;
     // from client memory (no buffers) at its own translation.
     void GLRenderAt(ZuglContext *ctx, const LcLVec3f &base, const LcLVec3f &offset) override;
+    // The joined strip GLRenderAt draws from buffers, for filled polygons
+    // with client arrays only (what it draws strip by strip or from client
+    // memory joins no run).
+    int GetBufferedDraw(ZuglContext *ctx, const LcLVec3f &base, const LcLVec3f &offset,
+                        ZuglBufferedDraw *out) const override;
     void GLRenderArrayContext(ZuglContext *ctx, ZuglVertexArrayContext *arrays) const override;
     void PickFrustum(ZuglPickFrustumContext *pick) override;
     void PickSweep(LcLPickSweep *sweep) override;

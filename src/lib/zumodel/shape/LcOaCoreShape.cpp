@@ -14,6 +14,7 @@
 #include "scene/LcOaNode.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
+#include "geometry/ZuglBufferedDraw.h"
 #include "geometry/ZuglGeometry.h"
 #include "paged/ZuglGeomRef.h"
 #include "pick/LcOcPickFrustumTraversal.h"
@@ -404,6 +405,25 @@ void LcOaCoreShape::GLDraw(LcOaGLContext *context)
         glPopMatrix();
     }
     context->CountShapeDrawn();
+}
+
+int LcOaCoreShape::GetRunDraw(LcOaGLContext *context, ZuglBufferedDraw *draw, ZuglAppearance **look,
+                              unsigned *state) const
+{
+    ZuglContext *zugl = context->GetZuglContext();
+    if (!zugl || !m_geom_ref || m_run_transform || !context->IsPlacementAllowed())
+        return 0;
+    const ZuglGeometry *geometry = m_geom_ref->LoadedGeometry();
+    if (!geometry || !geometry->GetBufferedDraw(
+                         zugl, context->GetRenderOffset(),
+                         IsOffsetTranslation() ? m_geom_ref->GetUserOffset() : LcLVec3f(0, 0, 0), draw))
+        return 0;
+    // What GLDraw sends on its placed path.
+    *look = ChooseAppearance(context);
+    *state = (IsGeometryUnnormalized() ? eRUN_NORMALIZE : 0u) |
+             (IsGeometryReversed() != IsTransformReverses() ? eRUN_CLOCKWISE : 0u) |
+             (IsSolid() ? eRUN_SOLID : 0u);
+    return 1;
 }
 
 void LcOaCoreShape::RenderShape(LcOcRenderTraversal *traversal)

@@ -16,6 +16,7 @@ class LcOaRunPath;
 class LcOaRunTransform;
 class LcUReadStream;
 class LcUWriteStream;
+struct ZuglBufferedDraw;
 
 class LcOaCoreShape : public LcOaFragment
 {
@@ -68,6 +69,21 @@ public:
     int HasTranslucentColors(const LcOaGLContext *context) const;
     // Draws the shape through the context's drawing layer.
     void GLDraw(LcOaGLContext *context);
+    // For the context's runs of like shapes drawn in one call: 1 when GLDraw
+    // would draw the loaded geometry as one joined strip from the drawing
+    // layer's buffer objects at a shared placement, with *draw filled (see
+    // ZuglBufferedDraw), *look the appearance GLDraw sets and *state the
+    // rest it sends (eRUN_* bits); 0 when the shape must be drawn alone (a
+    // custom render, its own transform, geometry not loaded or not drawn
+    // from buffers).
+    enum RunState : unsigned
+    {
+        eRUN_NORMALIZE = 1,
+        eRUN_CLOCKWISE = 2,
+        eRUN_SOLID = 4
+    };
+    int GetRunDraw(LcOaGLContext *context, ZuglBufferedDraw *draw, ZuglAppearance **look,
+                   unsigned *state) const;
 
     // Traversal operations.
     void Update() override;

@@ -6,11 +6,15 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "appearance/ZuglAppearance.h"
+#include "geometry/ZuglDrawRun.h"
+#include "geometry/ZuglVertexArray.h"
+#include "geometry/ZuglVertexArrayContext.h"
 #include "box/LcLBox3f.h"
 #include "clock/LcOcClock.h"
 #include "cull/LcOcRenderTravCull.h"
@@ -47,6 +51,7 @@ public:
 
 LcUComponent LcOaGLContext::m_component;
 LcOaGLContext::SoftwareQueries LcOaGLContext::s_software_queries = LcOaGLContext::eSOFTWARE_QUERIES_OFF;
+int LcOaGLContext::s_draw_runs = 1;
 
 namespace
 {
@@ -152,6 +157,17 @@ void LcOaGLContext::Construct()
         m_queue = new LcOaFragmentQueue(kPageAction, QueueProcess, this, kMaxQueueSize);
         m_timed_progress = new LcOaTimedPageOutProgress;
         m_user_progress = new LcOaUserPageOutProgress(m_viewer);
+        // Runs never grow past their limit, so drawing allocates nothing;
+        // without the room shapes are drawn one by one.
+        try {
+            for (Run &run : m_runs)
+                run.m_shapes.reserve(kMaxRunShapes);
+            m_run_counts.reserve(kMaxRunShapes);
+            m_run_indices.reserve(kMaxRunShapes);
+            m_runs_ready = 1;
+        } catch (const std::bad_alloc &) {
+            m_runs_ready = 0;
+        }
     }
     ResetQueryBenefit();
 }
@@ -172,6 +188,7 @@ void LcOaGLContext::SetZuglContext(ZuglContext *zugl)
 {
     // Marks are cleared at the end of every frame, so none is left for the
     // old drawing layer context.
+    FlushRuns();
     m_zugl = zugl;
     m_software_renderer = -1;
     m_renderer_of = nullptr;
@@ -261,6 +278,11 @@ void LcOaGLContext::StartRender()
     m_overlay_refresh_pending = 0;
     m_shapes_rendered = 0;
     m_tris_rendered = 0;
+    m_runs_drawn = 0;
+    m_shapes_in_runs = 0;
+    // Every frame draws its runs by its end; nothing of another is left.
+    for (Run &run : m_runs)
+        run.m_shapes.clear();
 
     if (m_traversal->GetFrameType() != LcOcRenderTraversal::eFRAME_SAME_ID) {
         m_transparent_list.Clear();
@@ -333,10 +355,149 @@ void LcOaGLContext::DrawFragment(LcOaFragment *fragment)
         DeferTransparent(fragment);
         return;
     }
-    if (shape)
+    if (shape && !AddToRun(shape))
         shape->GLDraw(this);
     ++m_shapes_rendered;
     m_tris_rendered += fragment->GetTris();
+}
+
+int LcOaGLContext::AddToRun(LcOaCoreShape *shape)
+{
+    ZuglBufferedDraw draw;
+    ZuglAppearance *look = nullptr;
+    unsigned state = 0;
+    // Runs are for the opaque shapes of the viewer's walk. Short of memory,
+    // the queue pages geometry out as soon as it is drawn, which would take
+    // the blocks of a run away before the run is drawn.
+    if (!s_draw_runs || !m_runs_ready || !m_viewer || !m_traversal || m_end_render_phase ||
+        (m_render_bits & LcOaViewer::eRENDER_ANOTHER_PASS) ||
+        LcUMemory::GetMemoryAllocated64() > LcUPage::GetAllocMemoryZone64() ||
+        !shape->GetRunDraw(this, &draw, &look, &state)) {
+        FlushRuns();
+        return 0;
+    }
+    Run *into = nullptr;
+    Run *empty = nullptr;
+    Run *idle = nullptr;
+    for (Run &run : m_runs) {
+        if (run.m_shapes.empty()) {
+            if (!empty)
+                empty = &run;
+        } else if (run.m_look == look && run.m_state == state && draw.CanRunWith(run.m_draw)) {
+            into = &run;
+            break;
+        } else if (!idle || run.m_used < idle->m_used) {
+            idle = &run;
+        }
+    }
+    if (!into) {
+        if (!empty) {
+            DrawRun(idle);
+            empty = idle;
+        }
+        into = empty;
+        into->m_draw = draw;
+        into->m_look = look;
+        into->m_state = state;
+        into->m_begun = ++m_run_clock;
+    }
+    into->m_used = ++m_run_clock;
+    into->m_shapes.push_back(RunShape{shape, shape->GetGeomRef()->LoadedGeometry(), draw.m_block,
+                                      draw.m_index_count, draw.m_index_offset});
+    if (into->m_shapes.size() >= std::size_t(kMaxRunShapes))
+        DrawRun(into);
+    return 1;
+}
+
+namespace
+{
+
+// Whether the block a run shape was found in still holds its geometry's
+// joined strip where it was: a geometry paged out or edited since has let it
+// go (and another geometry may have taken its place).
+int IsBlockKept(const LcOaCoreShape *shape, const ZuglGeometry *geometry, const ZuglVertexBuffer *block,
+                int index_count, std::int64_t index_offset)
+{
+    const ZuglGeomRef *ref = shape->GetGeomRef();
+    const ZuglGeometry *loaded = ref ? ref->LoadedGeometry() : nullptr;
+    if (!loaded || loaded != geometry)
+        return 0;
+    const ZuglVertexArray *array = dynamic_cast<const ZuglVertexArray *>(loaded);
+    const ZuglVertexBuffer *held = array ? array->GetGLBuffers() : nullptr;
+    return held && held == block && held->m_index_count == index_count &&
+           held->m_offset[ZuglVertexBuffer::eINDICES] == index_offset;
+}
+
+} // namespace
+
+void LcOaGLContext::FlushRuns()
+{
+    if (m_drawing_run)
+        return;
+    for (;;) {
+        Run *oldest = nullptr;
+        for (Run &run : m_runs)
+            if (!run.m_shapes.empty() && (!oldest || run.m_begun < oldest->m_begun))
+                oldest = &run;
+        if (!oldest)
+            return;
+        DrawRun(oldest);
+    }
+}
+
+// The first shape still in its block draws the run: the drawing layer sends
+// its appearance, state, placement and array pointers, which every shape of
+// the run shares, then draws all the run's strips in one call. A shape whose
+// block went is drawn alone afterwards, as is every shape when the strip set
+// could not use the run.
+void LcOaGLContext::DrawRun(Run *run)
+{
+    if (run->m_shapes.empty() || m_drawing_run)
+        return;
+    m_drawing_run = 1;
+    std::vector<RunShape> &shapes = run->m_shapes;
+    m_run_counts.clear();
+    m_run_indices.clear();
+    int leader = -1;
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        RunShape &r = shapes[i];
+        if (!IsBlockKept(r.m_shape, r.m_geometry, r.m_block, r.m_index_count, r.m_index_offset)) {
+            r.m_block = nullptr;
+            continue;
+        }
+        if (leader < 0)
+            leader = int(i);
+        m_run_counts.push_back(r.m_index_count);
+        m_run_indices.push_back(reinterpret_cast<const void *>(std::intptr_t(r.m_index_offset)));
+    }
+    int drawn = 0;
+    if (leader >= 0 && m_run_counts.size() > 1 && m_zugl) {
+        ZuglDrawRun strips;
+        strips.m_buffer = run->m_draw.m_buffer;
+        strips.m_counts = m_run_counts.data();
+        strips.m_indices = m_run_indices.data();
+        strips.m_num = int(m_run_counts.size());
+        m_zugl->SetDrawRun(&strips);
+        shapes[std::size_t(leader)].m_shape->GLDraw(this);
+        m_zugl->SetDrawRun(nullptr);
+        drawn = strips.m_drawn;
+        if (drawn) {
+            ++m_runs_drawn;
+            m_shapes_in_runs += unsigned(strips.m_num);
+            for (int i = 1; i < strips.m_num; ++i)
+                CountShapeDrawn();
+        }
+    } else {
+        leader = -1;
+    }
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const RunShape &r = shapes[i];
+        if (int(i) == leader || (drawn && r.m_block))
+            continue;
+        r.m_shape->GLDraw(this);
+    }
+    shapes.clear();
+    m_drawing_run = 0;
 }
 
 int LcOaGLContext::ProcessFragment(int type, LcOaFragment *fragment, void *data)
@@ -345,6 +506,9 @@ int LcOaGLContext::ProcessFragment(int type, LcOaFragment *fragment, void *data)
     if (type == LcOaFragmentQueue::ePROCESS_WAIT) {
         ZuglGeomRef *ref = fragment->GetGeomRef();
         if (ref) {
+            // The renderer works on the run while the frame waits, and a
+            // read may page out geometry the run draws from.
+            self->FlushRuns();
             const LcUTime start = LcUTime::GetTimeOfDay();
             for (;;) {
                 self->CheckBudget();
@@ -436,6 +600,7 @@ void LcOaGLContext::QueueFragment(LcOaFragment *fragment, int wait)
 
 void LcOaGLContext::EndPlacement()
 {
+    FlushRuns();
     if (m_zugl)
         m_zugl->EndPlacement();
 }
@@ -918,6 +1083,8 @@ double LcOaGLContext::MarkDrawProgress(double elapsed)
 {
     if (!m_viewer || !m_traversal || !m_zugl || !m_zugl->HasFencesARB() || LcOcClock::HasSource())
         return -1.0;
+    // The mark counts what the run draws.
+    FlushRuns();
     m_fences.m_zugl = m_zugl;
     return m_progress.Mark(elapsed);
 }

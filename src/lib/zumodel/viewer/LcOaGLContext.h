@@ -31,6 +31,19 @@
 // of the frame and counted (GetFragmentsSkipped), while its read goes on
 // for a later frame; what is here is drawn.
 //
+// Opaque shapes that the drawing layer draws from its buffer objects at a
+// shared placement, with the same appearance and state (LcOaCoreShape::
+// GetRunDraw), are gathered into a run as they come, and the run goes out
+// in one multi-draw call. Up to kOpenRuns runs gather at once, so that the
+// shapes of a cell still group when their placements or buffers alternate;
+// runs are drawn in the order they were begun. Whatever differs (a
+// highlighted or overridden appearance, a transform of its own, a custom
+// render, geometry drawn from client memory) is drawn alone, after the
+// runs; a hidden shape never reaches the context, so a run goes on round
+// it. The runs are drawn before anything else draws or reads the picture:
+// an occlusion query, a progress mark, a wait for geometry, the picture
+// shown, the end of the traversal, or an end placement.
+//
 // A context made without a viewer (from a drawing layer context alone)
 // draws every fragment the moment it arrives: tools and tests that set up
 // the view themselves use it that way.
@@ -38,13 +51,18 @@
 // Component "LcOaGLContext" (starts LcOcContext).
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "container/LcUPtrVector.h"
+#include "geometry/ZuglBufferedDraw.h"
 #include "memory/LcUFastArena.h"
 #include "node/LcOcContext.h"
 #include "render/LcOcDrawProgress.h"
 #include "time/LcUTimeOut.h"
 #include "vector/LcLVec3f.h"
 
+class LcOaCoreShape;
 class LcOaCustomRender;
 class LcOaFragment;
 class LcOaFragmentQueue;
@@ -55,6 +73,8 @@ class LcOcPrioritizedTraversal;
 class LcUComponent;
 class ZuglAppearance;
 class ZuglContext;
+class ZuglGeometry;
+struct ZuglVertexBuffer;
 
 class LcOaGLContext : public LcOcContext
 {
@@ -63,6 +83,13 @@ public:
     static constexpr int kMaxAppearanceIndex = 15;
     // The fragment queue's length above which its oldest entries are drawn.
     static constexpr int kMaxQueueSize = 500;
+    // Shapes a run holds at most: the run is drawn when it has this many,
+    // so that the renderer starts on them while the walk goes on.
+    static constexpr int kMaxRunShapes = 256;
+    // Runs gathering at once; a shape that fits none of them ends the one
+    // that was added to least recently (a shape at a placement of its own
+    // then waits less than a run that keeps growing).
+    static constexpr int kOpenRuns = 16;
     // Fragments with fewer triangles are never queried: the query's box
     // would cost about as much as the fragment.
     static constexpr unsigned kMinQueryTris = 25;
@@ -108,17 +135,26 @@ public:
     // box and clip plane is drawn translated by it, so that coordinates near
     // the camera stay small.
     const LcLVec3f &GetRenderOffset() const { return m_render_offset; }
-    void SetRenderOffset(const LcLVec3f &offset) { m_render_offset = offset; }
+    void SetRenderOffset(const LcLVec3f &offset)
+    {
+        FlushRuns();
+        m_render_offset = offset;
+    }
     // The appearance the viewer configures for the render style and
     // lighting; installed as the drawing layer's override appearance.
     ZuglAppearance *GetOverrideAppearance() const { return m_override_appearance; }
     // Not counted: the viewer keeps the appearances alive while it draws.
     ZuglAppearance *GetHighlightAppearance() const { return m_highlight; }
-    void SetHighlightAppearance(ZuglAppearance *appearance) { m_highlight = appearance; }
+    void SetHighlightAppearance(ZuglAppearance *appearance)
+    {
+        FlushRuns();
+        m_highlight = appearance;
+    }
     // The viewer's indexed appearance, or for a context without viewer its own.
     ZuglAppearance *GetIndexedAppearance(int index) const;
     void SetIndexedAppearance(int index, ZuglAppearance *appearance)
     {
+        FlushRuns();
         if (index > 0 && index <= kMaxAppearanceIndex)
             m_indexed[index] = appearance;
     }
@@ -130,14 +166,26 @@ public:
     int IsPlacementAllowed() const { return m_viewer && m_traversal && m_zugl && !m_active_custom_render; }
     void EndPlacement();
     LcOaCustomRender *GetActiveCustomRender() const { return m_active_custom_render; }
-    void SetActiveCustomRender(LcOaCustomRender *custom) { m_active_custom_render = custom; }
+    void SetActiveCustomRender(LcOaCustomRender *custom)
+    {
+        FlushRuns();
+        m_active_custom_render = custom;
+    }
     unsigned GetRenderBits() const { return m_render_bits; }
-    void SetRenderBits(unsigned bits) { m_render_bits = bits; }
+    void SetRenderBits(unsigned bits)
+    {
+        FlushRuns();
+        m_render_bits = bits;
+    }
     void RaiseForceInteractive() { ++m_force_interactive; }
     // Whether the next frames give way to input the viewer reports waiting
     // (LcOaViewer::IsInputWaiting); the viewer says so frame by frame.
     void SetYieldToInput(int on) { m_yield_to_input = on; }
     int GetForceInteractive() const { return m_force_interactive; }
+    // Switch for tests and benchmarks: whether like shapes are drawn in
+    // runs (1, the default) or each in a call of its own (0).
+    static void SetDrawRuns(int on) { s_draw_runs = on ? 1 : 0; }
+    static int IsDrawRuns() { return s_draw_runs; }
     static void SetSoftwareQueries(SoftwareQueries mode) { s_software_queries = mode; }
     static SoftwareQueries GetSoftwareQueries() { return s_software_queries; }
     // Whether the renderer of the current drawing layer context was found
@@ -160,6 +208,10 @@ public:
     // of those asks made the rasteriser start on a batch of queries.
     int GetQueryPolls() const { return m_query_polls; }
     int GetQueryBatchesPolled() const { return m_query_batches_polled; }
+    // Runs of the current or last frame drawn in one call, and the shapes
+    // they held (shapes drawn alone are not counted).
+    int GetRunsDrawn() const { return m_runs_drawn; }
+    unsigned GetShapesInRuns() const { return m_shapes_in_runs; }
     int GetMaxQueueLength() const { return m_max_queue_length; }
     double GetBusyWaitSeconds() const { return m_busy_wait_seconds; }
     // Times the frame slept waiting for paged geometry to arrive.
@@ -208,6 +260,11 @@ private:
     void CheckBudget();
     int HasShownFrame() const;
     void DrawFragment(LcOaFragment *fragment);
+    // Adds shape to the run it fits, or begins one; 0 when shape must be
+    // drawn alone (every run is drawn first then).
+    int AddToRun(LcOaCoreShape *shape);
+    // Draws every run, the oldest first, and empties them.
+    void FlushRuns();
     void QueueFragment(LcOaFragment *fragment, int wait);
     void DeferTransparent(LcOaFragment *fragment);
     void IssueOcclusionQuery(unsigned id, const LcLBox3f &box);
@@ -246,6 +303,19 @@ private:
 
     static LcUComponent m_component;
     static SoftwareQueries s_software_queries;
+    static int s_draw_runs;
+
+    // A shape of the run with what its draw was found to be, checked again
+    // when the run is drawn: a block released meanwhile (the geometry paged
+    // out or edited) is not drawn from.
+    struct RunShape
+    {
+        LcOaCoreShape *m_shape;
+        const ZuglGeometry *m_geometry;
+        const ZuglVertexBuffer *m_block;
+        int m_index_count;
+        std::int64_t m_index_offset;
+    };
 
     LcOaViewer *m_viewer = nullptr;
     ZuglContext *m_zugl = nullptr;
@@ -312,5 +382,25 @@ private:
     int m_software_renderer = -1;
     const ZuglContext *m_renderer_of = nullptr;
     Fences m_fences;
+    // A run: what its shapes share, when it was begun and last added to.
+    struct Run
+    {
+        ZuglBufferedDraw m_draw;
+        ZuglAppearance *m_look = nullptr;
+        unsigned m_state = 0;
+        unsigned m_begun = 0;
+        unsigned m_used = 0;
+        std::vector<RunShape> m_shapes;
+    };
+    void DrawRun(Run *run);
+
+    Run m_runs[kOpenRuns];
+    unsigned m_run_clock = 0;
+    int m_runs_ready = 0;
+    std::vector<int> m_run_counts;
+    std::vector<const void *> m_run_indices;
+    int m_drawing_run = 0;
+    int m_runs_drawn = 0;
+    unsigned m_shapes_in_runs = 0;
     LcOcDrawProgress m_progress{&m_fences};
 };

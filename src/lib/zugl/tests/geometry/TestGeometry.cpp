@@ -131,6 +131,55 @@ TEST(ZuglVertexArrayContext, SetVertexArrayTakesOnlyWhatIsAsked)
     g->Unref();
 }
 
+// Whether a draw would send everything from its buffers (so that a run
+// drawn with its state holds only buffered arrays): the arrays set from a
+// fan with colours and texture coordinates against a block whose sources
+// are those arrays, then with one array replaced, one more texture unit or
+// hidden arrays.
+TEST(ZuglVertexArrayContext, AllFromBuffersOnlyWhenEveryArrayWasUploaded)
+{
+    ZuglLayer layer;
+    ZuglTestIndexedArray *g = MakeFan(4, Colours(1, 5));
+    ZuglTexCoordSet2f *tex = new ZuglTexCoordSet2f;
+    tex->Coord().SetNum(5);
+    g->SetTexCoordSet(tex);
+    ZuglVec4f other[5];
+    float unit1[10] = {};
+    enum Change
+    {
+        eNONE,
+        eNO_BUFFERS,
+        eCOLOURS,
+        eUNIT_1,
+        eHIDDEN
+    };
+    const struct
+    {
+        Change change;
+        int expected;
+    } cases[] = {{eNONE, 1}, {eNO_BUFFERS, 0}, {eCOLOURS, 0}, {eUNIT_1, 0}, {eHIDDEN, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.change);
+        ZuglVertexArrayContext arrays;
+        arrays.SetVertexArray(g, 255);
+        ZuglVertexBuffer block;
+        block.m_source[ZuglVertexBuffer::eCOORDS] = arrays.GetCoord3f();
+        block.m_source[ZuglVertexBuffer::eNORMALS] = arrays.GetNormal3f();
+        block.m_source[ZuglVertexBuffer::eCOLORS] = arrays.GetColor4f();
+        block.m_source[ZuglVertexBuffer::eTEXCOORDS] = arrays.GetTexCoordf(0);
+        if (c.change != eNO_BUFFERS)
+            arrays.SetBuffers(&block);
+        if (c.change == eCOLOURS)
+            arrays.SetColor4f(other, 0);
+        if (c.change == eUNIT_1)
+            arrays.SetTexCoordf(unit1, 2, 0, 1);
+        if (c.change == eHIDDEN)
+            arrays.PushArrays(1);
+        EXPECT_EQ(arrays.IsAllFromBuffers(), c.expected);
+    }
+    g->Unref();
+}
+
 TEST(ZuglVertexArrayContext, OwnedArraysAreFreedOnceAndOnlyWhenOwned)
 {
     ZuglVec4f stack[3];

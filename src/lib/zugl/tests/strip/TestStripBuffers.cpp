@@ -25,6 +25,8 @@
 #include "appearance/ZuglAppearance.h"
 #include "context/ZuglImage.h"
 #include "context/ZuglOffscreenContext.h"
+#include "geometry/ZuglBufferedDraw.h"
+#include "geometry/ZuglDrawRun.h"
 #include "geometry/ZuglVertexArrayContext.h"
 #include "memory/LcUMemory.h"
 #include "paged/ZuglGeomPageFile.h"
@@ -904,6 +906,92 @@ TEST_F(PlacedStrips, PlacedDrawsMatchTranslatedOnesUpToRounding)
     Compare(reference, plain, &differing, &iou);
     EXPECT_LE(differing, kMaxDifferingPixels);
     EXPECT_GE(iou, kMinSilhouetteOverlap);
+    delete ctx;
+}
+
+// Items whose buffered draws agree (ZuglBufferedDraw::CanRunWith) drawn as
+// runs, each run by one item's draw with the run handed to the context,
+// make the picture that drawing them one by one makes: the scene's anchors
+// and shared geometries split it into several runs, each drawn in one call.
+// A run naming another buffer than the item's is left to its caller, and
+// the item draws only itself.
+TEST_F(PlacedStrips, RunsOfLikeDrawsMatchDrawsOneByOne)
+{
+    ZuglContext *ctx = NewContext(1);
+    // The first render uploads every geometry; the second is the reference.
+    ZuglImage reference;
+    for (int pass = 0; pass < 2; ++pass) {
+        PrepareView(ctx);
+        for (const Item &item : m_items)
+            item.m_ref->GLRenderAt(ctx, m_base, item.m_offset);
+        ctx->End();
+    }
+    ASSERT_EQ(m_gl.ReadPixels(ZuglOffscreenContext::eBACK, &reference), 1);
+    EXPECT_GT(Covered(reference), kPictureWidth * kPictureHeight / 10);
+
+    // The runs, in the items' order: an item joins the first run it agrees
+    // with.
+    PrepareView(ctx);
+    struct Run
+    {
+        ZuglBufferedDraw m_draw;
+        std::size_t m_leader;
+        std::vector<int> m_counts;
+        std::vector<const void *> m_indices;
+    };
+    std::vector<Run> runs;
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        ZuglBufferedDraw draw;
+        ASSERT_EQ(
+            m_items[i].m_ref->LoadedGeometry()->GetBufferedDraw(ctx, m_base, m_items[i].m_offset, &draw), 1);
+        auto run =
+            std::find_if(runs.begin(), runs.end(), [&](const Run &r) { return r.m_draw.CanRunWith(draw); });
+        if (run == runs.end())
+            run = runs.insert(runs.end(), Run{draw, i, {}, {}});
+        run->m_counts.push_back(draw.m_index_count);
+        run->m_indices.push_back(reinterpret_cast<const void *>(std::intptr_t(draw.m_index_offset)));
+    }
+    EXPECT_GT(runs.size(), 1u);
+    EXPECT_LT(runs.size(), m_items.size() / 4);
+    for (Run &run : runs) {
+        ZuglDrawRun strips;
+        strips.m_buffer = run.m_draw.m_buffer;
+        strips.m_counts = run.m_counts.data();
+        strips.m_indices = run.m_indices.data();
+        strips.m_num = int(run.m_counts.size());
+        ctx->SetDrawRun(&strips);
+        const Item &leader = m_items[run.m_leader];
+        leader.m_ref->GLRenderAt(ctx, m_base, leader.m_offset);
+        ctx->SetDrawRun(nullptr);
+        EXPECT_EQ(strips.m_drawn, 1);
+    }
+    ctx->End();
+    ASSERT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    ZuglImage together;
+    ASSERT_EQ(m_gl.ReadPixels(ZuglOffscreenContext::eBACK, &together), 1);
+    double differing = 1.0, iou = 0.0;
+    Compare(reference, together, &differing, &iou);
+    // Only where items meet at one depth may the order of runs show.
+    EXPECT_LE(differing, kMaxDifferingPixels);
+    EXPECT_GE(iou, kMinSilhouetteOverlap);
+
+    // A run of another buffer: the item draws itself alone.
+    const Run &first = runs.front();
+    ZuglDrawRun other;
+    other.m_buffer = first.m_draw.m_buffer + 1;
+    other.m_counts = first.m_counts.data();
+    other.m_indices = first.m_indices.data();
+    other.m_num = int(first.m_counts.size());
+    PrepareView(ctx);
+    ctx->SetDrawRun(&other);
+    m_items[first.m_leader].m_ref->GLRenderAt(ctx, m_base, m_items[first.m_leader].m_offset);
+    ctx->SetDrawRun(nullptr);
+    ctx->End();
+    EXPECT_EQ(other.m_drawn, 0);
+    ZuglImage alone;
+    ASSERT_EQ(m_gl.ReadPixels(ZuglOffscreenContext::eBACK, &alone), 1);
+    EXPECT_GT(Covered(alone), 0);
+    EXPECT_LT(Covered(alone), Covered(reference) / 4);
     delete ctx;
 }
 

@@ -25,17 +25,6 @@ namespace
 {
 
 // Every fragment of a partition, from its spatial hierarchy.
-std::vector<LcOaFragment *> Fragments(LcOaPartition *partition)
-{
-    struct Collect : LcOcVisitor
-    {
-        void VisitShape(LcOcShape *shape) override { m_out.push_back(dynamic_cast<LcOaFragment *>(shape)); }
-        std::vector<LcOaFragment *> m_out;
-    } collect;
-    collect.Apply(partition->GetTravRoot());
-    return collect.m_out;
-}
-
 double CentreZ(const LcOaFragment *f)
 {
     return f->CalcShapeBox().GetCenter()[2];

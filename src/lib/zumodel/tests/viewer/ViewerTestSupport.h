@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "CubeGeometry.h"
 #include "ViewerPictureFile.h"
@@ -17,7 +18,9 @@
 #include "clock/LcOcClock.h"
 #include "context/ZuglImage.h"
 #include "driver/LcNvNavigator.h"
+#include "fragment/LcOaFragment.h"
 #include "geomnode/LcOaGeometry.h"
+#include "node/LcOcVisitor.h"
 #include "partition/LcOaPartition.h"
 #include "time/LcUTime.h"
 #include "viewer/LcOaGLContext.h"
@@ -25,6 +28,18 @@
 
 namespace viewertest
 {
+
+// The fragments of the partition's runtime hierarchy, in its order.
+inline std::vector<LcOaFragment *> Fragments(LcOaPartition *partition)
+{
+    struct Collect : LcOcVisitor
+    {
+        void VisitShape(LcOcShape *shape) override { m_out.push_back(dynamic_cast<LcOaFragment *>(shape)); }
+        std::vector<LcOaFragment *> m_out;
+    } collect;
+    collect.Apply(partition->GetTravRoot());
+    return collect.m_out;
+}
 
 // A flat square tile facing +z, centred at (x, y, z) with side size, cut
 // into cells × cells squares of two triangles each, in one vertex colour.
