@@ -243,6 +243,53 @@ std::map<std::string, LtNat32> PrototypeArguments(LtShader shader)
     return out;
 }
 
+// The values of an enumeration or bit-field argument's definition, as
+// enabled value entries give them.
+std::vector<LtNat32> DefinitionValues(const RlShaderIndexEntry *argument)
+{
+    std::vector<LtNat32> values;
+    const RlShaderIndexEntry *d = RlShaderIndexEntryGet(argument->data.value.n32);
+    if (!d || d->type != kRlShidxEnumDef)
+        return values;
+    LtNat32 steps = 0;
+    for (const RlShaderIndexEntry *v = RlShaderIndexFirstEnabled(d->firstChild, &steps); v;
+         v = RlShaderIndexNextEnabled(v, &steps))
+        if (v->type == kRlShidxEnumValue)
+            values.push_back(v->code);
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+// An enumeration's definition lists exactly the values the shader's own
+// constraint accepts (of 0 to 256), and a bit field's exactly the single
+// bits it accepts, so an editor offers each choice the shader takes and
+// none it refuses.
+void ExpectTheShadersChoices(LtShader shader, const RlShaderIndexEntry *argument)
+{
+    SCOPED_TRACE(argument->name);
+    RlParameter *p = LiShaderArgFindFromName(LiShaderGetShaderPrototype(shader), argument->name);
+    ASSERT_NE(p, nullptr);
+    LtData constraint{};
+    // The allowed values are the parameter's first constraint; without
+    // one every value is taken and there is nothing to match.
+    ASSERT_EQ(LiParameterEnquire(p, 4, &constraint), 0u);
+    if (!constraint.value.ptr)
+        return;
+    const bool bits = argument->type == kRlShidxBitfieldArg;
+    std::vector<LtNat32> accepted;
+    for (LtNat32 k = 0; k < (bits ? 32u : 257u); ++k) {
+        const LtNat32 v = bits ? 1u << k : k;
+        const LtData value = RlDataNat32(v, bits ? LtTypeBitfield : LtTypeEnum);
+        int valid = 0;
+        ASSERT_EQ(LiParamConstraintCheckValue(static_cast<RlParamConstraint *>(constraint.value.ptr), &value,
+                                              &valid),
+                  0u);
+        if (valid)
+            accepted.push_back(v);
+    }
+    EXPECT_EQ(DefinitionValues(argument), accepted);
+}
+
 // The index finds every shader the kit makes by the shader itself, under a
 // stable number (not one given at run time), and its entry lists exactly
 // the shader's own arguments with their kit types, so an editor built from
@@ -271,6 +318,11 @@ TEST_F(ShippedIndex, EveryShaderTheKitMakesHasAnEntryWithItsOwnArguments)
             if (RlShaderIndexIsArgument(a) && a->name)
                 indexed[a->name] = RlShaderIndexArgumentKitType(a->type);
         EXPECT_EQ(indexed, PrototypeArguments(shader));
+        steps = 0;
+        for (const RlShaderIndexEntry *a = RlShaderIndexFirstEnabled(e->firstChild, &steps); a;
+             a = RlShaderIndexNextEnabled(a, &steps))
+            if (a->type == kRlShidxEnumArg || a->type == kRlShidxBitfieldArg)
+                ExpectTheShadersChoices(shader, a);
         LiShaderDestroy(shader);
     }
 }
