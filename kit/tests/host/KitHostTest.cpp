@@ -1,7 +1,8 @@
 // The kit as a host program uses it: this program links libzurtkit.so and
 // nothing else of the kit, includes its modules' headers, installs every
 // module the library holds in the order a host does and starts it, opens
-// the session manager over the data the library ships beside it, and
+// the session manager over the data the library ships beside it, makes
+// entities of the library's own shaders through the index it ships, and
 // renders the road's scene (box, sphere, floor) by scan line, ray trace
 // and OpenGL into kit images, each object's pixels compared with the
 // pixels POV-Ray 3.7 gives it, and lit in plastic and matte, the floor's
@@ -21,7 +22,11 @@
 #include "lisesman.h"
 #include "lishaddb.h"
 #include "lishader.h"
+#include "liitface.h"
 #include "liview.h"
+#include "sn_api.h"
+#include "sn_shdes.h"
+#include "sn_shidx.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +184,112 @@ TEST(KitHostStartTest, ASessionViewIsMadeOverTheLibrarysOwnDescriptions)
     EXPECT_EQ(LiEntityDestroy(view), 0u);
     LiSessionSet(nullptr);
     EXPECT_EQ(LiEntityDestroy(session), 0u);
+    LiSystemTerminate();
+}
+
+// Entities a host makes of the library's own shaders: each is made and
+// named, its shader's arguments are listed by the index and read back
+// through the entity by their numbers, and one argument set through the
+// entity by the number its names give reads back as set.
+TEST(KitHostStartTest, EntitiesOfTheLibrarysOwnShadersAreMadeAndTheirArgumentsReadBack)
+{
+    constexpr LtNat32 kNameVariable = 0x8001, kGetArgument = 10, kSetArgument = 0x8009,
+                      kQueryValue = 0x170002, kQueryArguments = 0x170027;
+    enum class Kind
+    {
+        Light,
+        TextureSpace,
+        Foreground,
+        RenderStyle
+    };
+    struct Case
+    {
+        Kind kind;
+        const char *className, *shader;
+        // Arguments the index lists for the shader, and one of them, a
+        // real, that is set and read back (none for a shader without).
+        size_t arguments;
+        const char *real;
+    };
+    const Case cases[] = {
+        {Kind::Light, "light", "distant", 15, "shadow softness"},
+        {Kind::Light, "light", "ambient", 2, "intensity"},
+        {Kind::Light, "light", "eye", 2, "intensity"},
+        {Kind::TextureSpace, "texture space", "arbitrary plane", 5, "aspect ratio"},
+        {Kind::Foreground, "foreground", "none", 0, nullptr},
+        {Kind::RenderStyle, "render style", "simple shaded", 2, nullptr},
+        {Kind::RenderStyle, "render style", "photorealistic", 18, "min ray contribution"},
+    };
+    ASSERT_EQ(StartKit(Modules::NoOpenGL), 0u);
+    ASSERT_EQ(OpenSessionManager(), 0u);
+    // A failed case ends at its first failure and the next one runs.
+    const auto check = [](const Case &c) {
+        SCOPED_TRACE(std::string(c.className) + " \"" + c.shader + "\"");
+        const std::string name = std::string("my ") + c.shader;
+        LtShader shader = c.kind == Kind::Light          ? LiShaderCreate(kLightClass, c.shader)
+                          : c.kind == Kind::TextureSpace ? LiShaderCreate(kTextureSpaceClass, c.shader)
+                          : c.kind == Kind::Foreground   ? LiShaderCreate(0x50006, c.shader)
+                                                         : LiInterfaceCreate(0x8C0001, c.shader);
+        ASSERT_NE(shader, nullptr);
+        // A number a document can keep: one of the index's own, not one
+        // given to a prototype at run time.
+        const LtNat32 index = LiShaderGetIndex(shader);
+        EXPECT_NE(index, 0u);
+        EXPECT_LT(index, kRlShidxFirstDefined);
+        LtEntity entity = nullptr;
+        switch (c.kind) {
+        case Kind::Light:
+            // The light takes the shader.
+            entity = LiEntityCreateLight(name.c_str(), shader);
+            break;
+        case Kind::TextureSpace:
+            entity = LiEntityCreateTextureSpace(name.c_str(), shader);
+            break;
+        case Kind::Foreground:
+            entity = LiEntityCreateForeground(name.c_str(), shader);
+            break;
+        case Kind::RenderStyle:
+            entity = LiEntityCreateRenderStyle(name.c_str(), shader);
+            break;
+        }
+        // The others copy it.
+        if (c.kind != Kind::Light)
+            LiShaderDestroy(shader);
+        ASSERT_NE(entity, nullptr);
+        LtData named{};
+        ASSERT_EQ(LiEntityGetVariable(entity, kNameVariable, &named), 0u);
+        ASSERT_EQ(named.type, LtTypeString);
+        EXPECT_STREQ(named.value.str, name.c_str());
+        LtData list{};
+        RlShaderDescArgBlock all{0, kQueryArguments, &list};
+        ASSERT_EQ(LiEntityAction(entity, kGetArgument, reinterpret_cast<LtData *>(&all)) & 2, 0u);
+        ASSERT_EQ(list.value.arr.count, c.arguments);
+        const std::vector<LtNat32> numbers(static_cast<const uint16_t *>(list.value.arr.elements),
+                                           static_cast<const uint16_t *>(list.value.arr.elements) +
+                                               c.arguments);
+        for (LtNat32 number : numbers) {
+            LtData value{};
+            RlShaderDescArgBlock one{number, kQueryValue, &value};
+            EXPECT_EQ(LiEntityAction(entity, kGetArgument, reinterpret_cast<LtData *>(&one)) & 2, 0u)
+                << "argument " << number;
+            EXPECT_NE(value.type, LtTypeNull) << "argument " << number;
+        }
+        if (c.real) {
+            const LtNat32 number = LiShaderStringGetIndex(c.className, c.shader, c.real) & 0xFFFF;
+            EXPECT_NE(std::find(numbers.begin(), numbers.end(), number), numbers.end()) << c.real;
+            LtData set = RlDataReal(0.375, LtTypeFloat);
+            RlShaderDescArgBlock write{number, 0, &set};
+            EXPECT_EQ(LiEntityAction(entity, kSetArgument, reinterpret_cast<LtData *>(&write)) & 2, 0u);
+            LtData read{};
+            RlShaderDescArgBlock back{number, kQueryValue, &read};
+            EXPECT_EQ(LiEntityAction(entity, kGetArgument, reinterpret_cast<LtData *>(&back)) & 2, 0u);
+            EXPECT_EQ(read.type, LtTypeFloat);
+            EXPECT_DOUBLE_EQ(read.value.d, 0.375);
+        }
+        EXPECT_EQ(LiEntityDestroy(entity), 0u);
+    };
+    for (const Case &c : cases)
+        check(c);
     LiSystemTerminate();
 }
 
