@@ -5,6 +5,7 @@
 // image is written as PNG and read back, and the pipeline control is the
 // caller's again afterwards.
 #include "ImagePng.h"
+#include "KitRenderState.h"
 #include "RoadRenderFixture.h"
 #include "TestMeshes.h"
 #include "sn_dpipe.h"
@@ -376,44 +377,19 @@ namespace
 {
 
 // The kit's current rendering state, compared before and after.
-struct RenderState
+using RenderState = KitRenderState;
+
+// The driver module's current image (its control 0x1A000E).
+void *CurrentDriverImage()
 {
-    LtGeometryState geometry;
-    LtShaderReference *lights;
-    LtReference *primitives;
-    LtView view;
-    LtNat32 width, height;
-    double aspect;
-    LtShader background;
-    _LtDriver *driver;
-    void *driverImage;
-    void *pipeline;
-    LtNat32 refresh;
-    double scale;
-    bool operator==(const RenderState &) const = default;
-};
+    LtData d{};
+    LiControlGet(0x1A000E, &d);
+    return d.value.ptr;
+}
 
 RenderState Current()
 {
-    RenderState s{};
-    s.geometry = LiGeometryStateGet();
-    s.lights = LiLightListGet();
-    s.primitives = LiPrimitiveListGet();
-    s.view = LiViewGet();
-    if (s.view)
-        LiViewGetResolution(s.view, &s.width, &s.height, &s.aspect);
-    s.background = LiBackgroundGet();
-    s.driver = LiDriverGet();
-    LtData d{};
-    LiControlGet(0x1A000E, &d);
-    s.driverImage = d.value.ptr;
-    LiControlGet(0x50023, &d);
-    s.pipeline = d.value.ptr;
-    LiControlGet(0x20005, &d);
-    s.refresh = d.value.n32;
-    LiControlGet(0x20004, &d);
-    s.scale = d.value.d;
-    return s;
+    return CurrentKitRenderState(CurrentDriverImage());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "FakeMaterials.h"
 #include "FakeRenderStyles.h"
 #include "FakeShading.h"
+#include "KitRenderState.h"
 #include "SessionManagerFixture.h"
 #include "TestShaders.h"
 #include "sn_class.h"
@@ -33,43 +34,11 @@ LtStatus BakedGetVariable(LtEntity, void *data, LtNat32 code, LtData *out)
 }
 
 // The kit's current rendering state, compared before and after.
-struct RenderState
-{
-    LtGeometryState geometry;
-    LtShaderReference *lights;
-    LtReference *primitives;
-    LtView view;
-    LtNat32 width, height;
-    double aspect;
-    LtShader background;
-    _LtDriver *driver;
-    void *driverImage;
-    void *pipeline;
-    LtNat32 refresh;
-    double scale;
-    bool operator==(const RenderState &) const = default;
-};
+using RenderState = KitRenderState;
 
 RenderState Current()
 {
-    RenderState s{};
-    s.geometry = LiGeometryStateGet();
-    s.lights = LiLightListGet();
-    s.primitives = LiPrimitiveListGet();
-    s.view = LiViewGet();
-    if (s.view)
-        LiViewGetResolution(s.view, &s.width, &s.height, &s.aspect);
-    s.background = LiBackgroundGet();
-    s.driver = LiDriverGet();
-    s.driverImage = FakeDriverImage();
-    LtData d{};
-    LiControlGet(0x50023, &d);
-    s.pipeline = d.value.ptr;
-    LiControlGet(0x20005, &d);
-    s.refresh = d.value.n32;
-    LiControlGet(0x20004, &d);
-    s.scale = d.value.d;
-    return s;
+    return CurrentKitRenderState(FakeDriverImage());
 }
 
 class MaterialReduction : public SessionManagerTest
