@@ -46,12 +46,8 @@
 #include "PlantViewer.h"
 #include "attribute/LcOaTransform.h"
 #include "driver/LcNvNavigator.h"
-#include "error/LcUError.h"
 #include "hierarchy/LcOcStaticLeaf.h"
 #include "partition/LcOaPartition.h"
-#include "strip/LcOgTriMeshOut.h"
-#include "time/LcUTime.h"
-#include "trimesh/LcOgTriMeshBuilder.h"
 #include "viewer/LcOaGLContext.h"
 
 namespace
@@ -66,11 +62,6 @@ const double kFieldOfView = 45.0 * M_PI / 180.0;
 const double kOrbitRadii = 1.2;
 // Frames a cut frame may take to complete before the benchmark gives up.
 const int kMaxContinuations = 200;
-
-int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
-{
-    return 1;
-}
 
 double Now()
 {
@@ -229,13 +220,7 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    LcUError::Initialise();
-    LcUError::SetHandler(AcceptEveryPost, -1, nullptr, -1);
-    LcUTime::Initialise();
-    LcOaViewer::Initialise();
-    LcOaTransform::Initialise();
-    LcOgTriMeshBuilder::Initialise();
-    LcOgTriMeshOut::Initialise();
+    PlantModel::StartLibraries();
     LcOaPartition::SetSplitThreshold(threshold);
     LcOaGLContext::SetSoftwareQueries(queries ? LcOaGLContext::eSOFTWARE_QUERIES_ON
                                               : LcOaGLContext::eSOFTWARE_QUERIES_OFF);

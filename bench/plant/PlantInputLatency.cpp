@@ -34,13 +34,8 @@
 
 #include "PlantBenchClock.h"
 #include "PlantModel.h"
-#include "attribute/LcOaTransform.h"
 #include "driver/LcNvNavigator.h"
-#include "error/LcUError.h"
 #include "partition/LcOaPartition.h"
-#include "strip/LcOgTriMeshOut.h"
-#include "time/LcUTime.h"
-#include "trimesh/LcOgTriMeshBuilder.h"
 #include "viewer/LcOaGLContext.h"
 #include "viewer/LcOaOffscreenViewer.h"
 
@@ -57,11 +52,6 @@ const double kDragRadians = 0.15;
 // input.
 const double kGiveUpSeconds = 10.0;
 const int kMaxFrames = 400;
-
-int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
-{
-    return 1;
-}
 
 // The off-screen viewer as a window's: input arrives at a set moment and
 // stays waiting until the loop takes it; every swap's picture is read back.
@@ -282,13 +272,7 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    LcUError::Initialise();
-    LcUError::SetHandler(AcceptEveryPost, -1, nullptr, -1);
-    LcUTime::Initialise();
-    LcOaViewer::Initialise();
-    LcOaTransform::Initialise();
-    LcOgTriMeshBuilder::Initialise();
-    LcOgTriMeshOut::Initialise();
+    PlantModel::StartLibraries();
 
     PlantModel model;
     std::string error;

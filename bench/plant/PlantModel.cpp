@@ -6,15 +6,40 @@
 #include <cstring>
 
 #include "PlantItemNode.h"
+#include "attribute/LcOaTransform.h"
+#include "error/LcUError.h"
 #include "partition/LcOaPartition.h"
 #include "scene/LcOaExGroup.h"
 #include "strip/LcOgTriMeshOut.h"
 #include "strip/ZuglTriStripSet.h"
+#include "time/LcUTime.h"
 #include "trimesh/LcOgTriMesh.h"
 #include "trimesh/LcOgTriMeshAlg.h"
 #include "trimesh/LcOgTriMeshBuilder.h"
 #include "vertex/ZuglCoordSet3f.h"
 #include "vertex/ZuglNormalSet3f.h"
+#include "viewer/LcOaViewer.h"
+
+namespace
+{
+
+int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
+{
+    return 1;
+}
+
+} // namespace
+
+void PlantModel::StartLibraries()
+{
+    LcUError::Initialise();
+    LcUError::SetHandler(AcceptEveryPost, -1, nullptr, -1);
+    LcUTime::Initialise();
+    LcOaViewer::Initialise();
+    LcOaTransform::Initialise();
+    LcOgTriMeshBuilder::Initialise();
+    LcOgTriMeshOut::Initialise();
+}
 
 namespace
 {

@@ -28,6 +28,10 @@ public:
         LcLVec3f m_offset;
     };
 
+    // Starts the libraries that read and draw the plant off screen; posts
+    // are accepted without a word.
+    static void StartLibraries();
+
     PlantModel() = default;
     ~PlantModel();
     PlantModel(const PlantModel &) = delete;
