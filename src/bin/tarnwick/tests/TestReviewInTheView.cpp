@@ -5,8 +5,10 @@
 // attribute bar shows it), Ctrl adds another, a click beside the model
 // empties the selection; the view's context menu hides the selected box
 // and shows every hidden item again, and the tree's context menu hides the
-// item it was opened on. Pen, line and ellipse redlines drawn after a saved
-// viewpoint is chosen are kept by that viewpoint and saved with the review.
+// item it was opened on; in select mode a right click on a box outside the
+// selection selects it for the view's menu. Pen, line and ellipse redlines
+// drawn after a saved viewpoint is chosen are kept by that viewpoint and
+// saved with the review.
 //
 // Pointer and keys go through xdotool to the test display; menus and
 // context menus are the real pop-ups.
@@ -463,6 +465,64 @@ TEST_F(ReviewInTheView, TheViewsContextMenuHidesTheSelectionAndUnhidesEverything
     dynamic_cast<LcOpKernel *>(State())->Undo();
     Pump();
     EXPECT_TRUE(node->IsOverrideHide());
+}
+
+TEST_F(ReviewInTheView, InSelectModeARightClickSelectsTheItemUnderThePointerForTheViewsMenu)
+{
+    const QImage plain = ViewShot("plain.png");
+    const std::vector<QPoint> boxes = BoxPoints(plain);
+    ASSERT_GE(boxes.size(), 2u) << "no boxes in the view";
+    const QPoint first = boxes.front(), second = boxes.back();
+    ASSERT_GT(second.x() - first.x(), 60);
+    const QPoint ground = GroundPoint(plain);
+    ASSERT_NE(ground, QPoint(-1, -1));
+    const QPoint origin = RenderRect().topLeft();
+
+    // Outside select mode a right click leaves the selection alone.
+    ASSERT_TRUE(ContextMenu(origin + first, {"Escape"}));
+    EXPECT_TRUE(Review().empty());
+
+    EnterSelectMode();
+    ClickInView(first);
+    ClickInView(second, 1, "ctrl");
+    ASSERT_TRUE(tarnwicktest::WaitFor([&] {
+        QApplication::processEvents();
+        return Review().size() == 2;
+    }));
+    const std::vector<std::string> both = Review();
+    // On a box of the selection, or beside the model, the selection stays.
+    const struct
+    {
+        const char *what;
+        QPoint at;
+    } kept[] = {{"a selected box", second}, {"beside the model", ground}};
+    for (const auto &k : kept) {
+        SCOPED_TRACE(k.what);
+        ASSERT_TRUE(ContextMenu(origin + k.at, {"Escape"}));
+        EXPECT_EQ(Review(), both);
+    }
+
+    // On a box outside the selection, the box becomes the selection and
+    // the menu's Hide hides it alone.
+    ClickInView(first);
+    ASSERT_TRUE(tarnwicktest::WaitFor([&] {
+        QApplication::processEvents();
+        return Review().size() == 1;
+    }));
+    const std::string firstName = Review().front();
+    ASSERT_TRUE(ContextMenu(origin + second, {"h"}));
+    ASSERT_EQ(Review().size(), 1u);
+    const std::string secondName = Review().front();
+    EXPECT_NE(secondName, firstName) << "the menu acted on the earlier selection";
+    auto nodeOf = [&](const std::string &name) {
+        return NodeAt({0, name[0] == 'A' ? 0 : 1, std::stoi(name.substr(2)) - 1});
+    };
+    ASSERT_NE(nodeOf(secondName), nullptr);
+    EXPECT_TRUE(nodeOf(secondName)->IsOverrideHide());
+    EXPECT_FALSE(nodeOf(firstName)->IsOverrideHide());
+    const QImage hidden = ViewShot("right-hidden.png");
+    EXPECT_EQ(hidden.pixel(second), plain.pixel(2, 2)) << "the right-clicked box still shows";
+    EXPECT_NE(hidden.pixel(first), plain.pixel(2, 2)) << "the box selected before is hidden";
 }
 
 TEST_F(ReviewInTheView, TheTreesContextMenuHidesAndRequiresTheItemItWasOpenedOn)
