@@ -6,9 +6,10 @@
 // empties the selection; the view's context menu hides the selected box
 // and shows every hidden item again, and the tree's context menu hides the
 // item it was opened on; in select mode a right click on a box outside the
-// selection selects it for the view's menu. Pen, line and ellipse redlines
-// drawn after a saved viewpoint is chosen are kept by that viewpoint and
-// saved with the review.
+// selection selects it for the view's menu. Pen, line, ellipse, cloud and
+// tag redlines (the tag with the comment typed into its dialog) drawn after
+// a saved viewpoint is chosen are kept by that viewpoint and saved with the
+// review.
 //
 // Pointer and keys go through xdotool to the test display; menus and
 // context menus are the real pop-ups.
@@ -18,6 +19,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
 
@@ -49,6 +52,9 @@
 #include "view/LcOmView.h"
 #include "view/LcOmViewViewer.h"
 #include "redline/LcOpRedlineEllipse.h"
+#include "redline/LcOpRedlineTag.h"
+#include "comments/LcOmResizableEditDlg.h"
+#include "comment/LcOpComment.h"
 #include "views/LcOpFolderView.h"
 #include "views/LcOpView.h"
 #include "window/LcOmWindow.h"
@@ -611,7 +617,36 @@ TEST_F(ReviewInTheView, RedlinesDrawnOnAChosenSavedViewpointAreKeptByItAndSaved)
         {"l", LcOpKernelTool::eREDLINE_LINE, false, false, true, {30, 120}, {160, 130}, {}},
         {"e", LcOpKernelTool::eREDLINE_ELLIPSE, true, false, false, {200, 40}, {300, 110}, {}},
         {"c", LcOpKernelTool::eREDLINE_CLOUD, false, false, true, {200, 150}, {300, 160}, {250, 220}},
+        {"t", LcOpKernelTool::eREDLINE_TAG, false, false, true, {60, 200}, {120, 170}, {}},
     };
+    // A tag's second click asks for its comment in a modal dialog: the text
+    // is typed into it and OK clicked, as a user does.
+    const QString tagComment = QStringLiteral("Check the tag");
+    int answerStep = 0, answerTicks = 0;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *dialog = dynamic_cast<LcOmResizableEditDlg *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        if (answerStep == 0) {
+            answerStep = 1;
+            tarnwicktest::Xdo({"windowfocus", "--sync", std::to_string(dialog->winId())});
+            tarnwicktest::Xdo({"type", "--delay", "20", tagComment.toStdString()});
+        } else if (answerStep == 1 && dialog->GetTextEdit()->toPlainText() == tagComment) {
+            answerStep = 2;
+            QPushButton *ok = dialog->GetOkButton();
+            const QPoint at = ok->mapToGlobal(ok->rect().center());
+            tarnwicktest::Xdo({"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y())});
+            tarnwicktest::Xdo({"click", "1"});
+        } else if ((answerStep == 1 || answerStep == 2) && ++answerTicks > kMenuGuardTicks) {
+            // The keys or the click did not reach the dialog: closed, so
+            // that a failing run ends instead of waiting in it.
+            answerStep = 3;
+            dialog->reject();
+        }
+    });
+    answer.start();
     int count = 0;
     for (const auto &k : kinds) {
         SCOPED_TRACE(k.key);
@@ -650,6 +685,17 @@ TEST_F(ReviewInTheView, RedlinesDrawnOnAChosenSavedViewpointAreKeptByItAndSaved)
     EXPECT_EQ(views->GetChild(0), kept);
     EXPECT_NE(kept, made);
     EXPECT_EQ(kept->GetRedlines().Size(), count);
+    // The tag's comment, typed into its dialog, is the viewpoint's.
+    EXPECT_NE(answerStep, 0) << "the tag asked for no comment";
+    EXPECT_NE(answerStep, 3) << "the comment dialog took neither the text nor the click on OK";
+    const auto *tag = dynamic_cast<const LcOpRedlineTag *>(kept->GetRedlines()[count - 1]);
+    ASSERT_NE(tag, nullptr);
+    bool commented = false;
+    for (int i = 0; i < kept->GetComments().Size(); ++i)
+        commented =
+            commented || (kept->GetComments()[i]->GetId() == tag->GetId() &&
+                          seltreetest::Narrow(kept->GetComments()[i]->GetBody()) == tagComment.toStdString());
+    EXPECT_TRUE(commented) << "the tag's comment is not the viewpoint's";
 
     // Saved with the review through the kernel and read back.
     const std::string saved = m_folder + "/review.tkf";
