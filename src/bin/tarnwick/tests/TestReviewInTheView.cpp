@@ -169,6 +169,18 @@ protected:
             }
         return QPoint(-1, -1);
     }
+    // Two boxes far apart in a picture of the view (the leftmost and the
+    // rightmost picture) and a point beside the model.
+    static void FarBoxesAndGround(const QImage &shot, QPoint *first, QPoint *second, QPoint *ground)
+    {
+        const std::vector<QPoint> boxes = BoxPoints(shot);
+        ASSERT_GE(boxes.size(), 2u) << "no boxes in the view";
+        *first = boxes.front();
+        *second = boxes.back();
+        ASSERT_GT(second->x() - first->x(), 60);
+        *ground = GroundPoint(shot);
+        ASSERT_NE(*ground, QPoint(-1, -1));
+    }
     // Moves the pointer to a global point and waits until it is there;
     // xdotool's wait for a move would wait in vain when it is there
     // already.
@@ -357,13 +369,8 @@ TEST_F(ReviewInTheView, InSelectModeAClickPicksTheItemUnderTheCursorAndTheTreeAn
     }
     const QImage plain = ViewShot("plain.png");
     ASSERT_FALSE(plain.isNull()) << "import could not take a screenshot";
-    const std::vector<QPoint> boxes = BoxPoints(plain);
-    ASSERT_GE(boxes.size(), 2u) << "no boxes in the view";
-    // Two boxes far apart: the leftmost and the rightmost picture.
-    const QPoint first = boxes.front(), second = boxes.back();
-    ASSERT_GT(second.x() - first.x(), 60);
-    const QPoint ground = GroundPoint(plain);
-    ASSERT_NE(ground, QPoint(-1, -1));
+    QPoint first, second, ground;
+    ASSERT_NO_FATAL_FAILURE(FarBoxesAndGround(plain, &first, &second, &ground));
 
     EnterSelectMode();
     const struct
@@ -476,12 +483,8 @@ TEST_F(ReviewInTheView, TheViewsContextMenuHidesTheSelectionAndUnhidesEverything
 TEST_F(ReviewInTheView, InSelectModeARightClickSelectsTheItemUnderThePointerForTheViewsMenu)
 {
     const QImage plain = ViewShot("plain.png");
-    const std::vector<QPoint> boxes = BoxPoints(plain);
-    ASSERT_GE(boxes.size(), 2u) << "no boxes in the view";
-    const QPoint first = boxes.front(), second = boxes.back();
-    ASSERT_GT(second.x() - first.x(), 60);
-    const QPoint ground = GroundPoint(plain);
-    ASSERT_NE(ground, QPoint(-1, -1));
+    QPoint first, second, ground;
+    ASSERT_NO_FATAL_FAILURE(FarBoxesAndGround(plain, &first, &second, &ground));
     const QPoint origin = RenderRect().topLeft();
 
     // Outside select mode a right click leaves the selection alone.
