@@ -1,7 +1,7 @@
 // The view under a modal dialog, the program running in the test process
-// over a generated plant of many items:
-// while the dialog is up, the view is drawn in full, where the dialog
-// uncovers it and when the main window grows.
+// over a generated plant of many items: while the dialog is up, the view
+// is drawn in full, where the dialog uncovers it and when the main window
+// grows.
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
