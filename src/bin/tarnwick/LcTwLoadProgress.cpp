@@ -1,5 +1,6 @@
 #include "LcTwLoadProgress.h"
 
+#include "frame/LcOmOperationProgress.h"
 #include "string/LcUWideStringBuffer.h"
 
 LcTwLoadProgress::LcTwLoadProgress(std::vector<std::string> *reports, const QString &name,
@@ -9,7 +10,7 @@ LcTwLoadProgress::LcTwLoadProgress(std::vector<std::string> *reports, const QStr
 
 QString LcTwLoadProgress::ProgressText(const QString &message, int percent)
 {
-    return QStringLiteral("%1 (%2%)").arg(message).arg(percent);
+    return LcOmOperationProgress::ProgressText(message, percent);
 }
 
 int LcTwLoadProgress::UpdateProgress(double overall, double)

@@ -3,9 +3,10 @@
 // when it is read again; Save As writes the review formats the kernel
 // writes and binds the review to the new file; a review opened from an
 // address saves through Save As; Edit Undo and Redo name the kernel's step
-// and replay it; the title marks a changed review; and Exit, Open and
-// closing the window ask "Save changes to …?" first, where Cancel keeps
-// the window and the review, Discard quits without writing and Save writes.
+// (every edit by a name users read) and replay it; the title marks a
+// changed review; and Exit, Open and closing the window ask "Save changes
+// to …?" first, where Cancel keeps the window and the review, Discard
+// quits without writing and Save writes.
 //
 // The in-process tests run the program in the test process over a small
 // site and choose the commands through the menu bar's own actions; the
@@ -51,6 +52,7 @@
 #include "string/LcUWideStringBuffer.h"
 #include "tree/LcOpStdSelectionTreeInterface.h"
 #include "views/LcOpGroupView.h"
+#include "view/LcOmCmdTarget.h"
 #include "views/LcOpView.h"
 
 namespace
@@ -58,6 +60,7 @@ namespace
 
 using tarnwicktest::WaitFor;
 using tarnwicktest::Xdo;
+using Cmd = LcOmCmdTarget;
 
 constexpr unsigned kAddViewpoint = 43165;
 constexpr unsigned kAddComment = 43245;
@@ -322,6 +325,47 @@ TEST_F(KeepTheReview, UndoAndRedoNameTheKernelsStepAndReplayIt)
         m_frame->GetRouter()->UpdateAll();
         EXPECT_EQ(undo->text().toStdString(), c.undoText);
         EXPECT_FALSE(redo->isEnabled());
+    }
+}
+
+TEST_F(KeepTheReview, EveryEditOfTheDesktopIsAnUndoStepWithAUsersName)
+{
+    Start(m_review);
+    QAction *undo = MenuAction("Edit", LcTwApp::kIdEditUndo);
+    QAction *redo = MenuAction("Edit", LcTwApp::kIdEditRedo);
+    ASSERT_NE(undo, nullptr);
+    ASSERT_NE(redo, nullptr);
+    // Edits whose first changed data has no name of its own (the saved
+    // views, the selection, the display overrides) or only its class's
+    // (the mode): each step is named for users, and its redo alike.
+    const struct
+    {
+        const char *what;
+        std::function<void()> edit;
+        const char *name;
+    } edits[] = {
+        {"Navigate, Add Viewpoint", [&] { Choose("Navigate", kAddViewpoint); }, "Change saved views"},
+        {"a selection", [&] { SelectFirstModel(); }, "Change selection"},
+        {"Hide", [&] { m_frame->GetRouter()->Route(Cmd::eID_HIDE); }, "Change display overrides"},
+        {"Unhide All", [&] { m_frame->GetRouter()->Route(Cmd::eID_UNHIDE_ALL); }, "Change display overrides"},
+        {"Select mode", [&] { Choose("Navigate", Cmd::eID_MODE_SELECT); }, "Change view"},
+        {"a set of the selection",
+         [&] { m_frame->GetRouter()->Route(LcOmSelectionSetBar::kCmdAddSelection); },
+         "Change selection sets"},
+    };
+    for (const auto &e : edits) {
+        SCOPED_TRACE(e.what);
+        e.edit();
+        QApplication::processEvents();
+        m_frame->GetRouter()->UpdateAll();
+        ASSERT_TRUE(undo->isEnabled());
+        EXPECT_EQ(undo->text().toStdString(), std::string("&Undo ") + e.name);
+        Choose("Edit", LcTwApp::kIdEditUndo);
+        m_frame->GetRouter()->UpdateAll();
+        EXPECT_EQ(redo->text().toStdString(), std::string("&Redo ") + e.name);
+        Choose("Edit", LcTwApp::kIdEditRedo);
+        m_frame->GetRouter()->UpdateAll();
+        EXPECT_EQ(undo->text().toStdString(), std::string("&Undo ") + e.name);
     }
 }
 

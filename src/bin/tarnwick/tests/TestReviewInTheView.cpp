@@ -5,8 +5,11 @@
 // attribute bar shows it), Ctrl adds another, a click beside the model
 // empties the selection; the view's context menu hides the selected box
 // and shows every hidden item again, and the tree's context menu hides the
-// item it was opened on. Pen, line and ellipse redlines drawn after a saved
-// viewpoint is chosen are kept by that viewpoint and saved with the review.
+// item it was opened on; in select mode a right click on a box outside the
+// selection selects it for the view's menu. Pen, line, ellipse, cloud and
+// tag redlines (the tag with the comment typed into its dialog) drawn after
+// a saved viewpoint is chosen are kept by that viewpoint and saved with the
+// review.
 //
 // Pointer and keys go through xdotool to the test display; menus and
 // context menus are the real pop-ups.
@@ -16,6 +19,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
 
@@ -47,6 +52,9 @@
 #include "view/LcOmView.h"
 #include "view/LcOmViewViewer.h"
 #include "redline/LcOpRedlineEllipse.h"
+#include "redline/LcOpRedlineTag.h"
+#include "comments/LcOmResizableEditDlg.h"
+#include "comment/LcOpComment.h"
 #include "views/LcOpFolderView.h"
 #include "views/LcOpView.h"
 #include "window/LcOmWindow.h"
@@ -160,6 +168,18 @@ protected:
                     return QPoint(x, y);
             }
         return QPoint(-1, -1);
+    }
+    // Two boxes far apart in a picture of the view (the leftmost and the
+    // rightmost picture) and a point beside the model.
+    static void FarBoxesAndGround(const QImage &shot, QPoint *first, QPoint *second, QPoint *ground)
+    {
+        const std::vector<QPoint> boxes = BoxPoints(shot);
+        ASSERT_GE(boxes.size(), 2u) << "no boxes in the view";
+        *first = boxes.front();
+        *second = boxes.back();
+        ASSERT_GT(second->x() - first->x(), 60);
+        *ground = GroundPoint(shot);
+        ASSERT_NE(*ground, QPoint(-1, -1));
     }
     // Moves the pointer to a global point and waits until it is there;
     // xdotool's wait for a move would wait in vain when it is there
@@ -349,13 +369,8 @@ TEST_F(ReviewInTheView, InSelectModeAClickPicksTheItemUnderTheCursorAndTheTreeAn
     }
     const QImage plain = ViewShot("plain.png");
     ASSERT_FALSE(plain.isNull()) << "import could not take a screenshot";
-    const std::vector<QPoint> boxes = BoxPoints(plain);
-    ASSERT_GE(boxes.size(), 2u) << "no boxes in the view";
-    // Two boxes far apart: the leftmost and the rightmost picture.
-    const QPoint first = boxes.front(), second = boxes.back();
-    ASSERT_GT(second.x() - first.x(), 60);
-    const QPoint ground = GroundPoint(plain);
-    ASSERT_NE(ground, QPoint(-1, -1));
+    QPoint first, second, ground;
+    ASSERT_NO_FATAL_FAILURE(FarBoxesAndGround(plain, &first, &second, &ground));
 
     EnterSelectMode();
     const struct
@@ -465,6 +480,60 @@ TEST_F(ReviewInTheView, TheViewsContextMenuHidesTheSelectionAndUnhidesEverything
     EXPECT_TRUE(node->IsOverrideHide());
 }
 
+TEST_F(ReviewInTheView, InSelectModeARightClickSelectsTheItemUnderThePointerForTheViewsMenu)
+{
+    const QImage plain = ViewShot("plain.png");
+    QPoint first, second, ground;
+    ASSERT_NO_FATAL_FAILURE(FarBoxesAndGround(plain, &first, &second, &ground));
+    const QPoint origin = RenderRect().topLeft();
+
+    // Outside select mode a right click leaves the selection alone.
+    ASSERT_TRUE(ContextMenu(origin + first, {"Escape"}));
+    EXPECT_TRUE(Review().empty());
+
+    EnterSelectMode();
+    ClickInView(first);
+    ClickInView(second, 1, "ctrl");
+    ASSERT_TRUE(tarnwicktest::WaitFor([&] {
+        QApplication::processEvents();
+        return Review().size() == 2;
+    }));
+    const std::vector<std::string> both = Review();
+    // On a box of the selection, or beside the model, the selection stays.
+    const struct
+    {
+        const char *what;
+        QPoint at;
+    } kept[] = {{"a selected box", second}, {"beside the model", ground}};
+    for (const auto &k : kept) {
+        SCOPED_TRACE(k.what);
+        ASSERT_TRUE(ContextMenu(origin + k.at, {"Escape"}));
+        EXPECT_EQ(Review(), both);
+    }
+
+    // On a box outside the selection, the box becomes the selection and
+    // the menu's Hide hides it alone.
+    ClickInView(first);
+    ASSERT_TRUE(tarnwicktest::WaitFor([&] {
+        QApplication::processEvents();
+        return Review().size() == 1;
+    }));
+    const std::string firstName = Review().front();
+    ASSERT_TRUE(ContextMenu(origin + second, {"h"}));
+    ASSERT_EQ(Review().size(), 1u);
+    const std::string secondName = Review().front();
+    EXPECT_NE(secondName, firstName) << "the menu acted on the earlier selection";
+    auto nodeOf = [&](const std::string &name) {
+        return NodeAt({0, name[0] == 'A' ? 0 : 1, std::stoi(name.substr(2)) - 1});
+    };
+    ASSERT_NE(nodeOf(secondName), nullptr);
+    EXPECT_TRUE(nodeOf(secondName)->IsOverrideHide());
+    EXPECT_FALSE(nodeOf(firstName)->IsOverrideHide());
+    const QImage hidden = ViewShot("right-hidden.png");
+    EXPECT_EQ(hidden.pixel(second), plain.pixel(2, 2)) << "the right-clicked box still shows";
+    EXPECT_NE(hidden.pixel(first), plain.pixel(2, 2)) << "the box selected before is hidden";
+}
+
 TEST_F(ReviewInTheView, TheTreesContextMenuHidesAndRequiresTheItemItWasOpenedOn)
 {
     Item *site = Tree()->GetRootItem();
@@ -551,7 +620,36 @@ TEST_F(ReviewInTheView, RedlinesDrawnOnAChosenSavedViewpointAreKeptByItAndSaved)
         {"l", LcOpKernelTool::eREDLINE_LINE, false, false, true, {30, 120}, {160, 130}, {}},
         {"e", LcOpKernelTool::eREDLINE_ELLIPSE, true, false, false, {200, 40}, {300, 110}, {}},
         {"c", LcOpKernelTool::eREDLINE_CLOUD, false, false, true, {200, 150}, {300, 160}, {250, 220}},
+        {"t", LcOpKernelTool::eREDLINE_TAG, false, false, true, {60, 200}, {120, 170}, {}},
     };
+    // A tag's second click asks for its comment in a modal dialog: the text
+    // is typed into it and OK clicked, as a user does.
+    const QString tagComment = QStringLiteral("Check the tag");
+    int answerStep = 0, answerTicks = 0;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *dialog = dynamic_cast<LcOmResizableEditDlg *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        if (answerStep == 0) {
+            answerStep = 1;
+            tarnwicktest::Xdo({"windowfocus", "--sync", std::to_string(dialog->winId())});
+            tarnwicktest::Xdo({"type", "--delay", "20", tagComment.toStdString()});
+        } else if (answerStep == 1 && dialog->GetTextEdit()->toPlainText() == tagComment) {
+            answerStep = 2;
+            QPushButton *ok = dialog->GetOkButton();
+            const QPoint at = ok->mapToGlobal(ok->rect().center());
+            tarnwicktest::Xdo({"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y())});
+            tarnwicktest::Xdo({"click", "1"});
+        } else if ((answerStep == 1 || answerStep == 2) && ++answerTicks > kMenuGuardTicks) {
+            // The keys or the click did not reach the dialog: closed, so
+            // that a failing run ends instead of waiting in it.
+            answerStep = 3;
+            dialog->reject();
+        }
+    });
+    answer.start();
     int count = 0;
     for (const auto &k : kinds) {
         SCOPED_TRACE(k.key);
@@ -590,6 +688,17 @@ TEST_F(ReviewInTheView, RedlinesDrawnOnAChosenSavedViewpointAreKeptByItAndSaved)
     EXPECT_EQ(views->GetChild(0), kept);
     EXPECT_NE(kept, made);
     EXPECT_EQ(kept->GetRedlines().Size(), count);
+    // The tag's comment, typed into its dialog, is the viewpoint's.
+    EXPECT_NE(answerStep, 0) << "the tag asked for no comment";
+    EXPECT_NE(answerStep, 3) << "the comment dialog took neither the text nor the click on OK";
+    const auto *tag = dynamic_cast<const LcOpRedlineTag *>(kept->GetRedlines()[count - 1]);
+    ASSERT_NE(tag, nullptr);
+    bool commented = false;
+    for (int i = 0; i < kept->GetComments().Size(); ++i)
+        commented =
+            commented || (kept->GetComments()[i]->GetId() == tag->GetId() &&
+                          seltreetest::Narrow(kept->GetComments()[i]->GetBody()) == tagComment.toStdString());
+    EXPECT_TRUE(commented) << "the tag's comment is not the viewpoint's";
 
     // Saved with the review through the kernel and read back.
     const std::string saved = m_folder + "/review.tkf";

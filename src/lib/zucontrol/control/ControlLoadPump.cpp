@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 
+#include "frame/LcOmOperationProgress.h"
 #include "progress/LcOpProgress.h"
 
 ControlLoadPump::ControlLoadPump(LcOpProgress *progress, QObject *view) : m_progress(progress), m_view(view)
@@ -19,28 +20,7 @@ ControlLoadPump::~ControlLoadPump()
 
 bool ControlLoadPump::IsHeldBack(const QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::TabletMove:
-    case QEvent::ContextMenu:
-    case QEvent::Close:
-        return true;
-    default:
-        return false;
-    }
+    return LcOmOperationProgress::IsHeldBack(event);
 }
 
 bool ControlLoadPump::IsViewInput(const QObject *watched, const QEvent *event) const

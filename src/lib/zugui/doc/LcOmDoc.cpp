@@ -8,6 +8,7 @@
 
 #include "app/LcOmApp.h"
 #include "app/LcOmMessageBox.h"
+#include "cmd/LcOmCmdRouter.h"
 #include "doc/LcOmDocHyperlinkTool.h"
 #include "error/LcUError.h"
 #include "fileurl/LcUFileURL.h"
@@ -17,6 +18,7 @@
 #include "text/LcOmImageList.h"
 #include "text/LcOmWin32BasicString.h"
 #include "tool/LcOmWin32RedlineTool.h"
+#include "view/LcOmViewFrame.h"
 
 namespace
 {
@@ -29,6 +31,14 @@ public:
     explicit LcOmDocRedlineTool(LcOmWin32Kernel *kernel) : LcOmWin32RedlineTool(kernel) {}
 
     QWidget *GetWin32MainWnd() override { return LcOmApp::GetMainWnd(); }
+    // The main window routes the command as its menus do: for a new tag's
+    // comment, the comments board asks for the text and adds the comment.
+    void SendMainWndCommand(int command) override
+    {
+        auto *frame = dynamic_cast<LcOmViewFrame *>(LcOmApp::GetMainWnd());
+        if (LcOmCmdRouter *router = frame ? frame->GetCmdRouter() : nullptr)
+            router->Route(unsigned(command));
+    }
 };
 
 } // namespace

@@ -34,6 +34,7 @@
 #include "find/LcOmFindObject.h"
 #include "fileurl/LcUFileURL.h"
 #include "frame/LcOmFrameStatusBar.h"
+#include "frame/LcOmOperationProgress.h"
 #include "frame/LcOmFrameURLStatusCB.h"
 #include "hyperlink/LcOaURLDef.h"
 #include "hyperlink/LcOaURLDefVector.h"
@@ -1504,7 +1505,17 @@ int LcOmFrame::OnExportAnimation()
         return -1;
     if (!plugin->Dialog(LcOpExportPlugin::eCAP_EXPORT_EXPLICIT, state))
         return -1;
-    return int(plugin->Export(LcOpExportPlugin::eCAP_EXPORT_EXPLICIT, state, nullptr, nullptr));
+    // A movie takes a while: how far it has come shows in the message pane,
+    // and Escape cancels it.
+    QString title = ModuleString(m_module, kCmdExportAnimation).section(u'\n', -1);
+    if (title.isEmpty())
+        title = QStringLiteral("Export Animation");
+    LcOmOperationProgress progress(title, [this](const QString &text) {
+        SetStatusPaneText(ePANE_MESSAGE, text);
+        if (m_status_bar)
+            m_status_bar->repaint();
+    });
+    return int(plugin->Export(LcOpExportPlugin::eCAP_EXPORT_EXPLICIT, state, &progress, nullptr));
 }
 
 // The collaboration commands go to the collaboration bar, the frame's only

@@ -3,7 +3,9 @@
 #include <QWidget>
 
 #include "doc/LcOmDoc.h"
+#include "options/LcOpGlobalProps.h"
 #include "tool/LcOpKernelTool.h"
+#include "tool/LcOpSelectTool.h"
 #include "view/LcOmView.h"
 #include "view/LcOmViewFrame.h"
 #include "view/LcOmViewViewer.h"
@@ -182,6 +184,22 @@ void LcOmRenderWnd::OnMouseWheel(unsigned flags, short delta, int x, int y)
         viewer->OnMouseWheel(flags, delta, x, y);
 }
 
+void LcOmRenderWnd::SelectForContextMenu(int x, int y)
+{
+    LcOmDoc *document = m_view->GetDocument();
+    if (!document || document->GetTool() != LcOpKernelTool::eSELECT)
+        return;
+    // The menu's commands act on the selection: an item under the pointer
+    // that is not selected becomes the selection, as a click would make
+    // it; one already selected keeps the selection it belongs to, and a
+    // miss leaves the selection alone.
+    const QPoint at = m_window->mapFromGlobal(QPoint(x, y));
+    const LcOpGlobalProps *global = document->GetGlobalProps();
+    const LcOpSelectProps props = global ? global->m_select : LcOpSelectProps();
+    LcOpSelectTool::DoSelect(document->GetState(), at.x(), m_window->FlipY(at.y()), props.m_radius, 1, 0,
+                             LcOpSelectTool::BehaviourType(props.m_behaviour));
+}
+
 void LcOmRenderWnd::OnContextMenu(int x, int y)
 {
     if (!m_attached || IsNavigationOnly(m_view))
@@ -191,6 +209,7 @@ void LcOmRenderWnd::OnContextMenu(int x, int y)
     LcOmViewViewer *viewer = m_view->GetViewer();
     if (viewer && viewer->OnContextMenu(m_window, x, y))
         return;
+    SelectForContextMenu(x, y);
     if (LcOmViewFrame *frame = m_view->GetFrame())
         frame->ShowContextMenu(QPoint(x, y));
 }

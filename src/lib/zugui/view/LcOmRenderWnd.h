@@ -12,7 +12,9 @@
 // tracking, timers to the command target and then to the viewer. While
 // the document loads, only navigation reaches the viewer (the left and
 // middle buttons, moves and the wheel), and nothing while a tool or the
-// focus pick is armed or the load has emptied the review.
+// focus pick is armed or the load has emptied the review. In select mode a
+// right click selects the item under the pointer, unless it is selected
+// already, before the view's context menu opens.
 
 #include "window/LcOmWindowHandler.h"
 
@@ -57,6 +59,10 @@ public:
     void OnContextMenu(int x, int y) override;
 
 private:
+    // In select mode, selects the item at the global point for the view's
+    // context menu.
+    void SelectForContextMenu(int x, int y);
+
     LcOmView *m_view;
     LcOmWindow *m_window;
     QWidget *m_container;

@@ -328,6 +328,11 @@ bool LcOmWindow::event(QEvent *event)
         if (m_handler)
             m_handler->OnMouseLeave();
         break;
+    case QEvent::WindowBlocked:
+        // A modal dialog opened while a button is held here (a tool asks
+        // for a tag's comment on a click): the pointer is the dialog's.
+        ReleaseCapture();
+        break;
     case QEvent::Show:
     case QEvent::Hide:
         if (m_handler)

@@ -122,6 +122,17 @@ void LcOpKernel::NameElementClasses()
     }
 }
 
+const unsigned short *LcOpKernel::GetBuiltInUserName(const char *className)
+{
+    LcOpKernelPlugins *plugins = LcOpKernelPlugins::Get();
+    if (!plugins || !className)
+        return nullptr;
+    for (const ClassNameKey &entry : kClassNameKeys)
+        if (std::strcmp(entry.m_class_name, className) == 0)
+            return plugins->LookupResourceString(kResourceModule, entry.m_key);
+    return nullptr;
+}
+
 int LcOpKernel::Terminate()
 {
     if (!s_component.Terminate())

@@ -111,6 +111,10 @@ public:
     // names (also the names of their undo steps) from the kernel's string
     // texts; the first start does it.
     static void NameElementClasses();
+    // The text of a built-in element class's user name in the kernel's
+    // string table; none for another class or a text the tables lack. Undo
+    // steps look it up when the string tables came after the start-up.
+    static const unsigned short *GetBuiltInUserName(const char *className);
     static unsigned GetDefaultUndoBufferSize() { return kDefaultUndoBufferSize; }
 
     // LcOpState.

@@ -3,18 +3,54 @@
 // undo list (on the redo list while an undo replays); a replay reads the
 // newest step back into the elements as one edit, whose own context records
 // the states it overwrites for the opposite direction.
+#include <cstring>
 #include <string>
 
 #include "element/LcOpDeltaElement.h"
 #include "element/LcOpElement.h"
 #include "element/LcOpElementClass.h"
 #include "kernel/LcOpKernel.h"
+#include "resource/LcUResource.h"
 #include "state/LcOpLock.h"
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideString.h"
 #include "string/LcUWideStringBuffer.h"
 #include "undo/LcOpUndoReadToken.h"
 #include "undo/LcOpUndoWriteToken.h"
+
+namespace
+{
+
+// A user's text in UTF-8; empty for none, or for the class's internal
+// name, which users cannot read.
+std::string ReadableName(const unsigned short *text, const char *internal)
+{
+    if (!text || !*text)
+        return std::string();
+    LcUStringBuffer name;
+    LcUWideString::ExtractMultiString(text, &name);
+    if (!name.GetString() || (internal && std::strcmp(name.GetString(), internal) == 0))
+        return std::string();
+    return name.GetString();
+}
+
+// The name an element class gives an undo step: its user name; for a
+// built-in class that is still nameless (the string tables came after the
+// start-up), its text in the kernel's string table; for a class registered
+// under its internal name, the text the string tables hold under that
+// name. Empty when there is none.
+std::string StepName(const LcOpElementClass *elementClass)
+{
+    const char *internal = elementClass->GetName();
+    std::string name = ReadableName(elementClass->GetUserNameA(), internal);
+    if (name.empty())
+        name = ReadableName(LcOpKernel::GetBuiltInUserName(internal), internal);
+    if (name.empty() && internal)
+        name = ReadableName(LcUResource::FindString(internal), internal);
+    return name;
+}
+
+} // namespace
 
 int LcOpKernel::InitElementBit(InitBit bit, int index)
 {
@@ -105,14 +141,13 @@ int LcOpKernel::RecordUndo(LcOpLock *lock, const LcOpElementClass *elementClass,
     LcOpElementRWContext::Action action = m_lock_table.GetUndoAction();
     if (!m_token) {
         m_token = m_context.BeginWrite(this, action);
-        if (m_context_name.empty() && elementClass->GetUserNameA()) {
-            LcUStringBuffer name;
-            LcUWideString::ExtractMultiString(elementClass->GetUserNameA(), &name);
-            if (name.GetString())
-                m_context_name = name.GetString();
-        }
         m_context_classes.Reset();
     }
+    // An unnamed step takes the name of the first class recorded that has
+    // one, so that a step whose first class is nameless is named all the
+    // same.
+    if (m_context_name.empty())
+        m_context_name = StepName(elementClass);
     unsigned flags = elementClass->GetFlags();
     LockType type = lock->GetLockType();
     void *object = const_cast<void *>(lock->GetObject());

@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +41,7 @@
 #include "export/LcOmAnimationExportPlugin.h"
 #include "export/LcOmAviOptionsDialog.h"
 #include "export/LcOmAviWriter.h"
+#include "frame/LcOmOperationProgress.h"
 #include "imageformat/LcOpAnimationFormatPlugin.h"
 #include "name/LcOaNameDict.h"
 #include "offscreen/LcOmOpenGLRendererFactory.h"
@@ -725,4 +729,68 @@ TEST_F(AnimExport, TheDialogListsThePluginsAndStaysOpenWithoutAnAnimation)
     EXPECT_STREQ(m_export->GetSettings().GetSourcePlugin(), OrbitSource::kName);
     EXPECT_STREQ(m_export->GetSettings().GetFormatPlugin(), RecordingFormat::kName);
     EXPECT_EQ(m_export->GetSettings().GetFramesPerSecond(), 12);
+}
+
+TEST_F(AnimExport, TheOperationProgressTellsHowFarTheExportIsAndEscapeCancelsIt)
+{
+    TestQtApplication();
+    // Input sent while the export runs: Escape cancels it; a click on a
+    // button is held back and reaches nothing.
+    QPushButton button;
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+    const struct
+    {
+        const char *what;
+        bool escape;
+        LcOpPluginEnum::ExportStatus status;
+        bool whole; // every frame of the orbit written
+    } cases[] = {
+        {"left to run", false, LcOpPluginEnum::eEXPORT_OK, true},
+        {"Escape pressed", true, LcOpPluginEnum::eEXPORT_CANCELED, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_recorder->m_log.clear();
+        std::vector<QString> shown;
+        QMouseEvent *press = new QMouseEvent(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2),
+                                             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent *release = new QMouseEvent(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2),
+                                               Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::postEvent(&button, press);
+        QCoreApplication::postEvent(&button, release);
+        if (c.escape)
+            QCoreApplication::postEvent(&button,
+                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        LcOpPluginEnum::ExportStatus status;
+        {
+            LcOmOperationProgress progress(QStringLiteral("Export Animation"),
+                                           [&](const QString &text) { shown.push_back(text); });
+            status = Export(Path("p.rec"), Options(4, RecordingFormat::kName), &progress);
+        }
+        EXPECT_EQ(status, c.status);
+        const std::string wholeLog = "begin frame frame frame frame frame frame end";
+        if (c.whole) {
+            EXPECT_EQ(m_recorder->m_log, wholeLog);
+        } else {
+            EXPECT_NE(m_recorder->m_log, wholeLog);
+        }
+        EXPECT_EQ(clicks, 0) << "a click reached the program during the export";
+        // The texts rise by whole percents to where the export ended; the
+        // pane is emptied after it.
+        ASSERT_GE(shown.size(), 2u);
+        EXPECT_EQ(shown.front(), QStringLiteral("Export Animation (0%)"));
+        EXPECT_TRUE(shown.back().isEmpty());
+        int last = -1;
+        for (size_t i = 0; i + 1 < shown.size(); ++i) {
+            const QString &text = shown[i];
+            ASSERT_TRUE(text.startsWith(QStringLiteral("Export Animation (")) &&
+                        text.endsWith(QStringLiteral("%)")))
+                << text.toStdString();
+            const int percent = text.mid(18, text.size() - 20).toInt();
+            EXPECT_GT(percent, last) << text.toStdString();
+            last = percent;
+        }
+        EXPECT_EQ(last == 100, c.whole) << last;
+    }
 }

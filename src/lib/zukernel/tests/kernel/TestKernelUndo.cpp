@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "KernelFixture.h"
+#include "resource/LcUResource.h"
 #include "string/LcUWideStringBuffer.h"
 #include "undo/LcOpUndoBlockSink.h"
 
@@ -484,6 +485,58 @@ TEST_F(KernelUndoTest, ADamagedStepEmptiesBothListsAndChangesNothing)
     EXPECT_TRUE(m_kernel->GetRedoList().IsEmpty());
     EXPECT_EQ(static_cast<const TestCounterElement *>(m_kernel->GetElement(m_counter))->m_count, 2u);
     EXPECT_EQ(m_kernel->Redo(), 0);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(KernelUndoTest, AnUnnamedStepTakesTheFirstNameUsersCanRead)
+{
+    const std::u16string viewName = u"Change the test view", countName = u"Count the test items";
+    auto wide = [](const std::u16string &text) {
+        return reinterpret_cast<const unsigned short *>(text.c_str());
+    };
+    const std::u16string counterInternal(TestCounterElement::kClassName,
+                                         TestCounterElement::kClassName +
+                                             std::strlen(TestCounterElement::kClassName));
+    // The counter is changed first, then the view, in one unnamed edit.
+    const struct
+    {
+        const char *what;
+        const unsigned short *counterName; // the counter class's user name
+        const unsigned short *counterText; // the tables' text under its internal name
+        const unsigned short *viewName;
+        const char *step;
+    } cases[] = {
+        {"a nameless class first", nullptr, nullptr, wide(viewName), "Change the test view"},
+        {"a class named by its internal name, with a text", wide(counterInternal), wide(countName),
+         wide(viewName), "Count the test items"},
+        {"a class named by its internal name, without a text", wide(counterInternal), nullptr, wide(viewName),
+         "Change the test view"},
+        {"nothing named", wide(counterInternal), nullptr, nullptr, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        LcOpElement::SetElementUserName(m_counter, c.counterName);
+        LcOpElement::SetElementUserName(m_view, c.viewName);
+        if (c.counterText)
+            LcUResource::AddString(TestCounterElement::kClassName, c.counterText);
+        m_kernel->BeginEdit(nullptr);
+        Count(7);
+        SetView(3.0);
+        m_kernel->EndEdit();
+        LcUResource::RemoveString(TestCounterElement::kClassName);
+        EXPECT_EQ(NextUndo(), c.step);
+        // The redo step keeps the name.
+        ASSERT_EQ(m_kernel->Undo(), 1);
+        EXPECT_EQ(NextRedo(), c.step);
+        ASSERT_EQ(m_kernel->Redo(), 1);
+        EXPECT_EQ(NextUndo(), c.step);
+    }
+    LcOpElement::SetElementUserName(m_counter, nullptr);
+    LcOpElement::SetElementUserName(m_view, nullptr);
 }
 
 } // namespace
