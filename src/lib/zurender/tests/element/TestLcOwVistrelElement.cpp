@@ -133,26 +133,28 @@ TEST(LcOwVistrelElementTest, EachDocumentKeepsWhatItShouldAndASecondSaveIsTheSam
         const char *expected;
     } cases[] = {
         // The older form: no entity types (a published document's
-        // materials are the scene's), no assignment to nothing.
-        {37, kFileSet, "Brick/0 Slate/0 | a>Brick b*>Slate | described plain/0 |"},
-        {37, kPublished, "Brick/1 Slate/1 | a>Brick b*>Slate | described plain/0 |"},
-        {38, kFileSet, "Brick/0 Slate/0 | a>Brick b*>Slate | described plain/0 |"},
-        {38, kPublished, "Brick/1 Slate/1 | a>Brick b*>Slate | described plain/0 |"},
+        // materials are the scene's), no assignment to nothing. Reading a
+        // published document or a file set resolves the background's file
+        // names, which makes its kit entity from the description.
+        {37, kFileSet, "Brick/0 Slate/0 | a>Brick b*>Slate | (0.5 0.5 0.5)/0 |"},
+        {37, kPublished, "Brick/1 Slate/1 | a>Brick b*>Slate | (0.5 0.5 0.5)/0 |"},
+        {38, kFileSet, "Brick/0 Slate/0 | a>Brick b*>Slate | (0.5 0.5 0.5)/0 |"},
+        {38, kPublished, "Brick/1 Slate/1 | a>Brick b*>Slate | (0.5 0.5 0.5)/0 |"},
         // The current form before entity types: nothing is stubbed.
-        {53, kFileSet, "Brick/0 Slate/0 | a>Brick b*>Slate | described plain/0 |"},
-        {53, kPublished, "Brick/1 Slate/1 | a>Brick b*>Slate | described plain/0 |"},
-        {54, kFileSet, "Brick/0 Slate/0 | a>Brick b*>Slate | described plain/0 |"},
-        {54, kPublished, "Brick/1 Slate/1 | a>Brick b*>Slate | described plain/0 |"},
-        {66, kFileSet, "Brick/0 Slate/0 | a>Brick b*>Slate | described plain/0 |"},
-        {66, kPublished, "Brick/1 Slate/1 | a>Brick b*>Slate | described plain/0 |"},
+        {53, kFileSet, "Brick/0 Slate/0 | a>Brick b*>Slate | (0.5 0.5 0.5)/0 |"},
+        {53, kPublished, "Brick/1 Slate/1 | a>Brick b*>Slate | (0.5 0.5 0.5)/0 |"},
+        {54, kFileSet, "Brick/0 Slate/0 | a>Brick b*>Slate | (0.5 0.5 0.5)/0 |"},
+        {54, kPublished, "Brick/1 Slate/1 | a>Brick b*>Slate | (0.5 0.5 0.5)/0 |"},
+        {66, kFileSet, "Brick/0 Slate/0 | a>Brick b*>Slate | (0.5 0.5 0.5)/0 |"},
+        {66, kPublished, "Brick/1 Slate/1 | a>Brick b*>Slate | (0.5 0.5 0.5)/0 |"},
         // From 67 a file set stubs the scene material and keeps the
         // assignment to nothing; a published document makes all the
         // scene's and keeps no assignment to nothing. The background's
         // record is written with action 0 and keeps its own type.
-        {67, kFileSet, "Brick/0 | a>Brick c>- | described plain/0 |"},
-        {67, kPublished, "Brick/1 Slate/1 | a>Brick b*>Slate | described plain/0 |"},
-        {72, kFileSet, "Brick/0 | a>Brick c>- | described plain/0 |"},
-        {72, kPublished, "Brick/1 Slate/1 | a>Brick b*>Slate | described plain/0 |"},
+        {67, kFileSet, "Brick/0 | a>Brick c>- | (0.5 0.5 0.5)/0 |"},
+        {67, kPublished, "Brick/1 Slate/1 | a>Brick b*>Slate | (0.5 0.5 0.5)/0 |"},
+        {72, kFileSet, "Brick/0 | a>Brick c>- | (0.5 0.5 0.5)/0 |"},
+        {72, kPublished, "Brick/1 Slate/1 | a>Brick b*>Slate | (0.5 0.5 0.5)/0 |"},
     };
     const std::string answer = RunWithElement([&] {
         std::string text;
@@ -333,7 +335,8 @@ TEST(LcOwVistrelElementTest, AppendKeepsTheBackgroundOverlayTakesItsAndAPublishM
         text += "unchanged: " + world.Show(published) + "\n";
         published.PostWriteSceneOrSet(&publish, LcOpPluginEnum::SaveStatus(0));
         text += "published: " + world.Show(published) + "\n";
-        // A file set after the publish holds stubs only.
+        // A file set after the publish holds stubs only; reading it makes the
+        // background's kit entity.
         LcOwVistrelElement stubs;
         world.Read(&stubs, world.Bytes(published, 72, kFileSet), kFileSet);
         text += "file set: " + world.Show(stubs);
@@ -345,7 +348,7 @@ TEST(LcOwVistrelElementTest, AppendKeepsTheBackgroundOverlayTakesItsAndAPublishM
                       "nothing to lose: 1\n"
                       "unchanged: Brick/0 Slate/1 | a>Brick b*>Slate c>- | described plain/0 | g:3/0\n"
                       "published: Brick/1 Slate/1 | a>Brick b*>Slate c>- | described plain/1 | g:3/1\n"
-                      "file set: | c>- | described plain/1 |");
+                      "file set: | c>- | (0.5 0.5 0.5)/1 |");
 }
 
 namespace
