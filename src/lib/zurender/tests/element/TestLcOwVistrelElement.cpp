@@ -1,6 +1,7 @@
 // The Vistrel element: its component and class, the documents it is
 // written into and read from at each version and action, the older form's
 // unit factor, merging, and what a publish changes.
+#include "MovedFiles.h"
 #include "VistrelElementTestKit.h"
 #include "ZurenderTestStreams.h"
 
@@ -419,4 +420,45 @@ TEST(LcOwVistrelElementTest, TextureCoordinatesAreFoundOnEveryFragmentOfANode)
         return text;
     });
     EXPECT_EQ(answer, "0101001 05350");
+}
+
+// Reading a published document or a file set re-points the background's
+// image file through the installed resolver; a copy keeps the name as
+// written.
+TEST(LcOwVistrelElementTest, PublishedDocumentsAndFileSetsRePointTheBackgroundsImageFile)
+{
+    const std::string answer = RunWithElement([] {
+        std::string text;
+        World world;
+        LcOwVistrelElement written;
+        _LtShader *shader = LiShaderCreate(0x50007, "image");
+        char file[] = "old/sky.jpg";
+        LtData name{};
+        name.type = LtTypeString;
+        name.value.str = file;
+        LiShaderSetArg(shader, "file name", &name);
+        _LtEntity *sky = LiEntityCreateBackground("Sky", shader);
+        LiShaderDestroy(shader);
+        written.SetBackgroundShader(sky);
+        LiEntityDestroy(sky);
+        for (Action action : {kPublished, kFileSet, kCopy}) {
+            const std::string bytes = world.Bytes(written, 72, action);
+            MovedFiles resolver;
+            LcOwUtil::SetFileResolver(&resolver);
+            LcOwVistrelElement read;
+            const int error = world.Read(&read, bytes, action);
+            LcOwUtil::SetFileResolver(nullptr);
+            LtData background{}, got{};
+            _LtEntity *entity = const_cast<LcOwShaderEntity &>(read.GetBackground()).GetEntity(0x50007);
+            const bool named =
+                entity && !(LiEntityGetVariable(entity, 0x41, &background) & 2) &&
+                LiShaderGetArg(static_cast<_LtShader *>(background.value.ptr), "file name", &got) == 0 &&
+                got.type == LtTypeString && got.value.str;
+            text += std::to_string(action) + ": " + std::to_string(error) + " " +
+                    (named ? got.value.str : "-") + " asked " + resolver.asked + "; ";
+        }
+        return text;
+    });
+    EXPECT_EQ(answer, "4: 0 new/sky.jpg asked 1:old/sky.jpg ; 5: 0 new/sky.jpg asked 1:old/sky.jpg ; "
+                      "6: 0 old/sky.jpg asked ; ");
 }
