@@ -27,8 +27,16 @@ namespace
 constexpr int kFirstTypedVersion = 67, kFirstDescribedVersion = 15;
 // The kit variable of the shader of a shader, light or texture-space entity.
 constexpr LtNat32 kShaderVariable = 65;
-// The kit's entity action that sets one argument of an entity's shader.
+// The kit's entity action that sets one argument of an entity's shader,
+// and the block it takes in place of its argument list: the argument's
+// number, the kind of value (0, a plain value) and the value.
 constexpr LtNat32 kSetArgumentAction = 0x8009;
+struct SetArgumentBlock
+{
+    LtNat32 number;
+    LtNat32 kind;
+    LtData *value;
+};
 constexpr unsigned kLightClass = 0x50008, kTextureSpaceClass = 0x50005, kFirstClass = 0x50001,
                    kLastClass = 0x50008;
 constexpr const char *kFileNameArgument = "file name";
@@ -179,8 +187,9 @@ int LcOwShaderEntity::ResolveShaderFilenames(LcOwFileResolver::FileType type, _L
     if (!classString || !typeName)
         return 0;
     const LtNat32 index = LiShaderStringGetIndex(classString, typeName, kFileNameArgument) & 0xFFFF;
-    LtData arguments[2] = {RlDataNat32(index), RlDataText(multi.IsNull() ? "" : multi.GetString())};
-    return (LiEntityAction(entity, kSetArgumentAction, arguments) & 2) ? 0 : 1;
+    LtData value = RlDataText(multi.IsNull() ? "" : multi.GetString());
+    SetArgumentBlock block{index, 0, &value};
+    return (LiEntityAction(entity, kSetArgumentAction, reinterpret_cast<LtData *>(&block)) & 2) ? 0 : 1;
 }
 
 int LcOwShaderEntity::WriteEntityType(LcUWriteStream *stream, LcOpElementRWContext::Action action,

@@ -1,14 +1,12 @@
 // The foreground and render-style elements and the light entity: equality
-// by description before any kit entity exists, their records in each kind
-// of document, the automatic-exposure switch of documents from version 66
-// on, and damaged and cut records.
-//
-// The kit as the module starts it has no foreground or render-style shader
-// it can make an entity of yet, so the records hold the descriptions that a
-// model brings.
+// by description before any kit entity exists, the descriptions a model
+// brings and the kit's own entities in each kind of document, the
+// automatic-exposure switch of documents from version 66 on, and damaged
+// and cut records.
 #include "MaterialTestModel.h"
 #include "ModuleElementsTestRun.h"
 
+#include "liitface.h"
 #include "lishaddb.h"
 #include "lishader.h"
 #include "lisesman.h"
@@ -25,7 +23,47 @@ namespace
 using Action = LcOpElementRWContext::Action;
 constexpr Action kPublished = LcOpElementRWContext::eACTION_TKD, kFileSet = LcOpElementRWContext::eACTION_TKF,
                  kCopy = LcOpElementRWContext::eACTION_COPY;
-constexpr LtNat32 kName = 0x8001;
+// The kit variables of an entity's name and of its shader.
+constexpr LtNat32 kName = 0x8001, kShader = 0x41;
+
+// A kit foreground or render-style entity of the kit's own shader, named.
+LtEntity Foreground(const char *name, const char *type = "none")
+{
+    LtShader shader = LiShaderCreate(LcOwForegroundEntity::kShaderClass, type);
+    LtEntity entity = LiEntityCreateForeground(name, shader);
+    LiShaderDestroy(shader);
+    return entity;
+}
+
+LtEntity RenderStyle(const char *name, const char *type)
+{
+    LtShader shader = LiInterfaceCreate(LcOwRenderStyleEntity::kShaderClass, type);
+    LtEntity entity = LiEntityCreateRenderStyle(name, shader);
+    LiShaderDestroy(shader);
+    return entity;
+}
+
+// "name:type" of a kit entity; "(none)" for none.
+std::string Show(LtEntity entity)
+{
+    if (!entity)
+        return "(none)";
+    LtData name{}, shader{};
+    LiEntityGetVariable(entity, kName, &name);
+    LiEntityGetVariable(entity, kShader, &shader);
+    return std::string(name.type == LtTypeString && name.value.str ? name.value.str : "?") + ":" +
+           (shader.type == LtTypeShader && shader.value.ptr
+                ? ShaderName(static_cast<LtShader>(shader.value.ptr))
+                : "?");
+}
+
+// The element keeps a copy of the entity it is given.
+template <typename Element>
+void SetKitEntity(Element *element, LtEntity entity)
+{
+    element->Set(entity);
+    LiEntityDestroy(entity);
+}
 
 template <typename Entity>
 void Describe(Entity *entity, const char *name, double density)
@@ -118,6 +156,33 @@ TEST(LcOwForegroundElementTest, EachDocumentReadsBackTheDescription)
     EXPECT_EQ(answer, "cleared 0 (empty)");
 }
 
+// The kit's own foreground reads back as a kit entity of the same name and
+// shader in every kind of document, and an element set to it holds an
+// entity, not a description; a cleared one reads back empty over it.
+TEST(LcOwForegroundElementTest, EachDocumentReadsBackTheKitsForeground)
+{
+    const std::string answer = RunWithElements([] {
+        LcOwForegroundElement set;
+        SetKitEntity(&set, Foreground("Clear"));
+        std::string text = Show(set.GetEntity()) + " " + Show(set.Get());
+        for (int version : {15, 38, 53, 54, 66, 67, 72}) {
+            for (Action action : {kPublished, kFileSet, kCopy}) {
+                LcOwForegroundElement read;
+                const int error = Read(Write(&set, version, action), &read, action);
+                const std::string got = std::to_string(error) + " " + Show(read.Get());
+                if (got != "0 Clear:none")
+                    text += "; " + std::to_string(version) + "/" + std::to_string(action) + ": " + got;
+            }
+        }
+        LcOwForegroundElement cleared, back;
+        cleared.Set(nullptr);
+        SetKitEntity(&back, Foreground("Clear"));
+        const int error = Read(Write(&cleared, 72, kCopy), &back, kCopy);
+        return text + "; cleared " + std::to_string(error) + " " + Show(back.GetEntity());
+    });
+    EXPECT_EQ(answer, "entity Clear:none; cleared 0 (empty)");
+}
+
 // A record of version 65 has no switch: reading it keeps the element's
 // own; from 66 on the record's switch is read.
 TEST(LcOwRenderStyleElementTest, TheAutoExposureSwitchIsReadFromVersion66On)
@@ -133,19 +198,19 @@ TEST(LcOwRenderStyleElementTest, TheAutoExposureSwitchIsReadFromVersion66On)
         std::string text;
         for (const Case &c : cases) {
             LcOwRenderStyleElement written, read;
-            Describe(&written.EditEntity(), "simple shaded", 1);
+            SetKitEntity(&written, RenderStyle("Shaded", "simple shaded"));
             written.SetAutoExposure(c.written);
             read.SetAutoExposure(c.before);
             const int error = Read(Write(&written, c.version, kFileSet), &read, kFileSet);
-            text += std::to_string(c.version) + ":" + std::to_string(error) + " " + Show(read.GetEntity()) +
-                    " " + std::to_string(read.GetAutoExposure()) + "; ";
+            text += std::to_string(c.version) + ":" + std::to_string(error) + " " + Show(read.Get()) + " " +
+                    std::to_string(read.GetAutoExposure()) + "; ";
         }
         return text;
     });
     std::string expected;
     for (const Case &c : cases)
         expected +=
-            std::to_string(c.version) + ":0 simple shaded density " + std::to_string(c.expected) + "; ";
+            std::to_string(c.version) + ":0 Shaded:simple shaded " + std::to_string(c.expected) + "; ";
     EXPECT_EQ(answer, expected);
 }
 
@@ -156,7 +221,7 @@ TEST(LcOwRenderStyleElementTest, DamagedAndCutRecordsEndWithTheirExactError)
 {
     const std::string answer = RunWithElements([] {
         LcOwRenderStyleElement written;
-        Describe(&written.EditEntity(), "simple shaded", 1);
+        SetKitEntity(&written, RenderStyle("Shaded", "simple shaded"));
         written.SetAutoExposure(1);
         MaterialTestModel model;
         auto document = [&](const std::function<void(LcUWriteStream *)> &body) {

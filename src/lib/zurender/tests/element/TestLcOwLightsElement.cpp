@@ -79,12 +79,14 @@ LtEntity Light(const char *name, const char *type = "point", double x = 1)
 std::string Number(double v)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%g", v);
+    // A negative zero shows as zero.
+    std::snprintf(text, sizeof text, "%g", v + 0.0);
     return text;
 }
 
 // "name:type" for each light, an ambient light's colour and intensity and
-// a point light's x after it; "(none)" without an element.
+// a point light's x or a distant light's location after it; "(none)"
+// without an element.
 std::string Show(const LcOwLightsElement *lights)
 {
     if (!lights)
@@ -108,6 +110,10 @@ std::string Show(const LcOwLightsElement *lights)
         } else if (type == "point") {
             LiShaderGetArg(light, "location", &d);
             text += " x" + Number(d.value.v[0]);
+        } else if (type == "distant") {
+            LiShaderGetArg(light, "location", &d);
+            text += " at (" + Number(d.value.v[0]) + " " + Number(d.value.v[1]) + " " + Number(d.value.v[2]) +
+                    ")";
         }
         LiShaderGetArg(light, "intensity", &d);
         if (type != "ambient" && d.value.d != 1)
@@ -156,30 +162,31 @@ public:
     LcOpKernel m_kernel;
 };
 
-// Two spot lights with a point light between them.
-std::vector<LcOaLight *> TwoSpotsAndAPointLight()
+// Two spot lights with a distant light between them.
+std::vector<LcOaLight *> TwoSpotsAndADistantLight()
 {
     auto *spot = Made<LcOaSpotLight>(LcLVec3f(1, 1, 1));
     spot->SetPosition(LcLPos3f(0, 0, 5));
     spot->SetDirection(LcLUnitVec3f(0, 0, -1));
     spot->SetCutoffAngle(0.5);
-    auto *point = Made<LcOaPointLight>(LcLVec3f(1, 1, 1));
-    point->SetPosition(LcLPos3f(3, 0, 0));
+    auto *distant = Made<LcOaDistantLight>(LcLVec3f(0.5, 0.5, 0.5));
+    distant->SetDirection(LcLUnitVec3f(0, 0, -1));
     auto *second = Made<LcOaSpotLight>(LcLVec3f(0, 1, 0));
     second->SetPosition(LcLPos3f(5, 0, 0));
     second->SetDirection(LcLUnitVec3f(-1, 0, 0));
     second->SetCutoffAngle(0.25);
-    return {spot, point, second};
+    return {spot, distant, second};
 }
 
 } // namespace
 
-// Lights are counted by kind; the set is one undo step, undone and redone
-// as one; a state that has lights takes none.
+// Lights are counted by kind; the ambient light comes last, white of the
+// grey's intensity; the set is one undo step, undone and redone as one; a
+// state that has lights takes none.
 TEST(LcOwLightsElementTest, TheModelsLightsComeAsOneUndoStepCountedByKind)
 {
     const std::string answer = RunWithElements([] {
-        LitModel model(TwoSpotsAndAPointLight(), LcLVec3f(0, 0, 0));
+        LitModel model(TwoSpotsAndADistantLight(), LcLVec3f(0.2f, 0.2f, 0.2f));
         LcOpKernel &kernel = model.m_kernel;
         LcOwLightsElement::AddSceneLightsIfNeeded(&kernel);
         std::string text = Show(LcOwLightsElement::Get(&kernel)) + "; step " + NextUndo(kernel);
@@ -194,13 +201,39 @@ TEST(LcOwLightsElementTest, TheModelsLightsComeAsOneUndoStepCountedByKind)
         text += "; redo " + std::to_string(redone) + " " + Show(LcOwLightsElement::Get(&kernel));
         return text;
     });
-    // White light is intensity sqrt(3) of unit colour, green 1.
-    const std::string lit =
-        "Spot Light 1:spot i1.73205 | Point Light 1:point x3 i1.73205 | Spot Light 2:spot";
+    // White light is intensity sqrt(3) of unit colour, green 1; the distant
+    // light of grey 0.5 shines from where it points away from.
+    const std::string lit = "Spot Light 1:spot i1.73205 | Distant Light 1:distant at (0 0 1) i0.866025 | "
+                            "Spot Light 2:spot | Ambient Light:ambient (1 1 1) 0.2";
     // The step takes the class's user name ("Undo Vistrel" without the
     // module's texts).
     EXPECT_EQ(answer,
               lit + "; step Undo Vistrel; again same " + lit + "; undo 1 (none) then 0; redo 1 " + lit);
+}
+
+// A coloured ambient light keeps its colour at intensity 1; a black one
+// gives no ambient light.
+TEST(LcOwLightsElementTest, TheAmbientColourGivesItsLightOrNone)
+{
+    struct Case
+    {
+        LcLVec3f ambient;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {LcLVec3f(0.1f, 0.2f, 0.3f), "Ambient Light:ambient (0.1 0.2 0.3) 1 step Undo Vistrel"},
+        {LcLVec3f(0.5f, 0.5f, 0.5f), "Ambient Light:ambient (1 1 1) 0.5 step Undo Vistrel"},
+        {LcLVec3f(0, 0, 0.25f), "Ambient Light:ambient (0 0 0.25) 1 step Undo Vistrel"},
+        {LcLVec3f(0, 0, 0), "(none) step -"},
+    };
+    for (const Case &c : cases) {
+        const std::string answer = RunWithElements([&] {
+            LitModel model({}, c.ambient);
+            LcOwLightsElement::AddSceneLightsIfNeeded(&model.m_kernel);
+            return Show(LcOwLightsElement::Get(&model.m_kernel)) + " step " + NextUndo(model.m_kernel);
+        });
+        EXPECT_EQ(answer, c.expected) << c.expected;
+    }
 }
 
 // A state without a model, or a model without lights and with a black

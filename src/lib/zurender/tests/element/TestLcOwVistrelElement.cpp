@@ -1,6 +1,7 @@
 // The Vistrel element: its component and class, the documents it is
 // written into and read from at each version and action, the older form's
 // unit factor, merging, and what a publish changes.
+#include "MovedFiles.h"
 #include "VistrelElementTestKit.h"
 #include "ZurenderTestStreams.h"
 
@@ -133,26 +134,28 @@ TEST(LcOwVistrelElementTest, EachDocumentKeepsWhatItShouldAndASecondSaveIsTheSam
         const char *expected;
     } cases[] = {
         // The older form: no entity types (a published document's
-        // materials are the scene's), no assignment to nothing.
-        {37, kFileSet, "Brick/0 Slate/0 | a>Brick b*>Slate | described plain/0 |"},
-        {37, kPublished, "Brick/1 Slate/1 | a>Brick b*>Slate | described plain/0 |"},
-        {38, kFileSet, "Brick/0 Slate/0 | a>Brick b*>Slate | described plain/0 |"},
-        {38, kPublished, "Brick/1 Slate/1 | a>Brick b*>Slate | described plain/0 |"},
+        // materials are the scene's), no assignment to nothing. Reading a
+        // published document or a file set resolves the background's file
+        // names, which makes its kit entity from the description.
+        {37, kFileSet, "Brick/0 Slate/0 | a>Brick b*>Slate | (0.5 0.5 0.5)/0 |"},
+        {37, kPublished, "Brick/1 Slate/1 | a>Brick b*>Slate | (0.5 0.5 0.5)/0 |"},
+        {38, kFileSet, "Brick/0 Slate/0 | a>Brick b*>Slate | (0.5 0.5 0.5)/0 |"},
+        {38, kPublished, "Brick/1 Slate/1 | a>Brick b*>Slate | (0.5 0.5 0.5)/0 |"},
         // The current form before entity types: nothing is stubbed.
-        {53, kFileSet, "Brick/0 Slate/0 | a>Brick b*>Slate | described plain/0 |"},
-        {53, kPublished, "Brick/1 Slate/1 | a>Brick b*>Slate | described plain/0 |"},
-        {54, kFileSet, "Brick/0 Slate/0 | a>Brick b*>Slate | described plain/0 |"},
-        {54, kPublished, "Brick/1 Slate/1 | a>Brick b*>Slate | described plain/0 |"},
-        {66, kFileSet, "Brick/0 Slate/0 | a>Brick b*>Slate | described plain/0 |"},
-        {66, kPublished, "Brick/1 Slate/1 | a>Brick b*>Slate | described plain/0 |"},
+        {53, kFileSet, "Brick/0 Slate/0 | a>Brick b*>Slate | (0.5 0.5 0.5)/0 |"},
+        {53, kPublished, "Brick/1 Slate/1 | a>Brick b*>Slate | (0.5 0.5 0.5)/0 |"},
+        {54, kFileSet, "Brick/0 Slate/0 | a>Brick b*>Slate | (0.5 0.5 0.5)/0 |"},
+        {54, kPublished, "Brick/1 Slate/1 | a>Brick b*>Slate | (0.5 0.5 0.5)/0 |"},
+        {66, kFileSet, "Brick/0 Slate/0 | a>Brick b*>Slate | (0.5 0.5 0.5)/0 |"},
+        {66, kPublished, "Brick/1 Slate/1 | a>Brick b*>Slate | (0.5 0.5 0.5)/0 |"},
         // From 67 a file set stubs the scene material and keeps the
         // assignment to nothing; a published document makes all the
         // scene's and keeps no assignment to nothing. The background's
         // record is written with action 0 and keeps its own type.
-        {67, kFileSet, "Brick/0 | a>Brick c>- | described plain/0 |"},
-        {67, kPublished, "Brick/1 Slate/1 | a>Brick b*>Slate | described plain/0 |"},
-        {72, kFileSet, "Brick/0 | a>Brick c>- | described plain/0 |"},
-        {72, kPublished, "Brick/1 Slate/1 | a>Brick b*>Slate | described plain/0 |"},
+        {67, kFileSet, "Brick/0 | a>Brick c>- | (0.5 0.5 0.5)/0 |"},
+        {67, kPublished, "Brick/1 Slate/1 | a>Brick b*>Slate | (0.5 0.5 0.5)/0 |"},
+        {72, kFileSet, "Brick/0 | a>Brick c>- | (0.5 0.5 0.5)/0 |"},
+        {72, kPublished, "Brick/1 Slate/1 | a>Brick b*>Slate | (0.5 0.5 0.5)/0 |"},
     };
     const std::string answer = RunWithElement([&] {
         std::string text;
@@ -333,7 +336,8 @@ TEST(LcOwVistrelElementTest, AppendKeepsTheBackgroundOverlayTakesItsAndAPublishM
         text += "unchanged: " + world.Show(published) + "\n";
         published.PostWriteSceneOrSet(&publish, LcOpPluginEnum::SaveStatus(0));
         text += "published: " + world.Show(published) + "\n";
-        // A file set after the publish holds stubs only.
+        // A file set after the publish holds stubs only; reading it makes the
+        // background's kit entity.
         LcOwVistrelElement stubs;
         world.Read(&stubs, world.Bytes(published, 72, kFileSet), kFileSet);
         text += "file set: " + world.Show(stubs);
@@ -345,7 +349,7 @@ TEST(LcOwVistrelElementTest, AppendKeepsTheBackgroundOverlayTakesItsAndAPublishM
                       "nothing to lose: 1\n"
                       "unchanged: Brick/0 Slate/1 | a>Brick b*>Slate c>- | described plain/0 | g:3/0\n"
                       "published: Brick/1 Slate/1 | a>Brick b*>Slate c>- | described plain/1 | g:3/1\n"
-                      "file set: | c>- | described plain/1 |");
+                      "file set: | c>- | (0.5 0.5 0.5)/1 |");
 }
 
 namespace
@@ -416,4 +420,45 @@ TEST(LcOwVistrelElementTest, TextureCoordinatesAreFoundOnEveryFragmentOfANode)
         return text;
     });
     EXPECT_EQ(answer, "0101001 05350");
+}
+
+// Reading a published document or a file set re-points the background's
+// image file through the installed resolver; a copy keeps the name as
+// written.
+TEST(LcOwVistrelElementTest, PublishedDocumentsAndFileSetsRePointTheBackgroundsImageFile)
+{
+    const std::string answer = RunWithElement([] {
+        std::string text;
+        World world;
+        LcOwVistrelElement written;
+        _LtShader *shader = LiShaderCreate(0x50007, "image");
+        char file[] = "old/sky.jpg";
+        LtData name{};
+        name.type = LtTypeString;
+        name.value.str = file;
+        LiShaderSetArg(shader, "file name", &name);
+        _LtEntity *sky = LiEntityCreateBackground("Sky", shader);
+        LiShaderDestroy(shader);
+        written.SetBackgroundShader(sky);
+        LiEntityDestroy(sky);
+        for (Action action : {kPublished, kFileSet, kCopy}) {
+            const std::string bytes = world.Bytes(written, 72, action);
+            MovedFiles resolver;
+            LcOwUtil::SetFileResolver(&resolver);
+            LcOwVistrelElement read;
+            const int error = world.Read(&read, bytes, action);
+            LcOwUtil::SetFileResolver(nullptr);
+            LtData background{}, got{};
+            _LtEntity *entity = const_cast<LcOwShaderEntity &>(read.GetBackground()).GetEntity(0x50007);
+            const bool named =
+                entity && !(LiEntityGetVariable(entity, 0x41, &background) & 2) &&
+                LiShaderGetArg(static_cast<_LtShader *>(background.value.ptr), "file name", &got) == 0 &&
+                got.type == LtTypeString && got.value.str;
+            text += std::to_string(action) + ": " + std::to_string(error) + " " +
+                    (named ? got.value.str : "-") + " asked " + resolver.asked + "; ";
+        }
+        return text;
+    });
+    EXPECT_EQ(answer, "4: 0 new/sky.jpg asked 1:old/sky.jpg ; 5: 0 new/sky.jpg asked 1:old/sky.jpg ; "
+                      "6: 0 old/sky.jpg asked ; ");
 }

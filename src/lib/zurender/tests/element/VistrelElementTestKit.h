@@ -74,18 +74,19 @@ inline _LtEntity *MaterialEntity(const char *name, double r, double g, double b)
     return entity;
 }
 
-// A shader entity of a plain colour for the background slot; the caller
-// destroys it. The kit of this build makes no entities of its background
-// class (its foreground and background entity class does not start), so
-// the slot, which keeps whatever shader entity it is given, holds one of
-// the colour class.
+// A kit background entity of a plain colour (class 0x50007); the caller
+// destroys it.
 inline _LtEntity *BackgroundEntity(double r, double g, double b)
 {
     LcOaShader description;
     description.SetName("plain");
     description.AddColorArg("colour", r, g, b);
-    _LtShader *shader = LcOwUtil::MakeShader(description, 0x50001);
-    return shader ? LiEntityCreateShader("Background", shader) : nullptr;
+    _LtShader *shader = LcOwUtil::MakeShader(description, 0x50007);
+    // The entity keeps a copy of the shader.
+    _LtEntity *entity = shader ? LiEntityCreateBackground("Background", shader) : nullptr;
+    if (shader)
+        LiShaderDestroy(shader);
+    return entity;
 }
 
 // A described background of a plain colour, as a model file brings one.

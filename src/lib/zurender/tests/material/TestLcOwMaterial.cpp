@@ -4,6 +4,7 @@
 // a material whose entity cannot be read, shaders built from descriptions,
 // and file names re-pointed through the installed resolver.
 #include "KitTestRun.h"
+#include "MovedFiles.h"
 #include "ZurenderTestStreams.h"
 
 #include "lishaddb.h"
@@ -248,24 +249,6 @@ TEST(LcOwMaterialTest, FileTypesFollowTheShaderClass)
         EXPECT_EQ(int(shader.GetFileType(c.shaderClass)), c.type) << std::hex << c.shaderClass;
     }
 }
-
-// Files moved from "old/" to "new/".
-class MovedFiles : public LcOwFileResolver
-{
-public:
-    void SetReadContext(LcOpElementReadContext *) override {}
-    int ResolveFileName(const unsigned short *name, FileType type, LcUWideStringBuffer *resolved,
-                        LcUWideStringBuffer *) override
-    {
-        asked += std::to_string(type) + ":" + Utf8(name) + " ";
-        const std::string text = Utf8(name);
-        if (text.rfind("old/", 0) != 0)
-            return 0;
-        resolved->SetFromUTF8String(("new/" + text.substr(4)).c_str());
-        return 1;
-    }
-    std::string asked;
-};
 
 TEST(LcOwMaterialTest, FileNamesAreAskedOfTheInstalledResolverOnly)
 {
