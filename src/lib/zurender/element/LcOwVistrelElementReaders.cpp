@@ -53,14 +53,12 @@ void LcOwVistrelElement::AddTKVistrelAttributes(LcOaNode *node)
             const int type = attribute->GetType();
             if (LcOaBase::IsTypeOfType(type, materialType)) {
                 LcOwMaterial *&material = madeFor[attribute];
+                // A material made from a description belongs to the model
+                // (a file set keeps only its stub); one found keeps its type.
                 if (!material) {
                     const auto *source = static_cast<const LcOaVistrelMaterialAttribute *>(attribute);
-                    const int before = m_materials.GetNumMaterials();
                     material = m_materials.AddTKMaterialNonLossy(source->GetUserNameEx(),
                                                                  source->GetMaterial(), nullptr);
-                    // The model's material: a file set keeps only its stub.
-                    if (material && m_materials.GetNumMaterials() != before)
-                        material->SetType(LcOwSerialize::eENTITY_SCENE);
                 }
                 if (material)
                     m_materials.AddMaterialMapping(static_cast<const LcOaNode *>(current), material);

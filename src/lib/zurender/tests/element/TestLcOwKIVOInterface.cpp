@@ -109,7 +109,9 @@ TEST(LcOwKIVOInterfaceTest, MaterialAttributesBecomeOneMaterialPerObjectOrEqualD
         // stays the review's.
         {"the review's own equal material",
          [](World &w, LcOwVistrelElement *e) {
-             e->EditMaterialDict().AddTKMaterial(W(u"Brick"), Plain(0.5, 0.25, 0));
+             e->EditMaterialDict()
+                 .AddTKMaterial(W(u"Brick"), Plain(0.5, 0.25, 0))
+                 ->SetType(LcOwSerialize::eENTITY_USER);
              w.model.m_a->AddAttribute(MaterialAttribute(u"Brick", 0.5, 0.25, 0));
              return nullptr;
          },
@@ -184,7 +186,7 @@ TEST(LcOwKIVOInterfaceTest, ReadersMaterialsAndTextureSpacesNeedAKey)
                                e.GetTextureSpaceDict().Find(world.Geometry()));
         return text + " " + world.Show(e);
     });
-    EXPECT_EQ(answer, "1 11 1 1 Brick/0 | a>Brick b*>Brick | none/0 | g:4/0");
+    EXPECT_EQ(answer, "1 111 1 Brick/1 | a>Brick b*>Brick | none/0 | g:4/0");
 }
 
 TEST(LcOwKIVOInterfaceTest, RegisteringInstallsOneInterfaceAndKeepsAnInstalledOne)
@@ -205,7 +207,7 @@ TEST(LcOwKIVOInterfaceTest, RegisteringInstallsOneInterfaceAndKeepsAnInstalledOn
         text += std::to_string(LcOpScenePlugin::GetVistrelInterface() == &other);
         return text;
     });
-    EXPECT_EQ(answer, "1 111 1");
+    EXPECT_EQ(answer, "1 1111 1");
 }
 
 TEST(LcOwKIVOInterfaceTest, AReaderStopsOnlyWhatItStarted)
