@@ -56,6 +56,8 @@ std::string AddedFrom(const std::function<LcOaNode *(World &, LcOwVistrelElement
     LcOaNode *from = setUp(world, &e);
     e.AddTKVistrelAttributes(from ? from : world.model.m_partition);
     std::string text = world.Show(e);
+    if (e.GetTextureSpaceDict().Size() != 0)
+        text += " spaces=" + std::to_string(e.GetTextureSpaceDict().Size());
     if (const LcOwTextureSpace *space = e.GetTextureSpaceDict().Find(world.Geometry()))
         text += std::string(" ") + space->GetShader().GetShader().GetName();
     return text;
@@ -94,17 +96,18 @@ TEST(LcOwKIVOInterfaceTest, MaterialAttributesBecomeOneMaterialPerObjectOrEqualD
              return nullptr;
          },
          "Brick/1 Brick (1)/1 | a*>Brick b*>Brick (1) | none/0 |"},
-        // The object's material stays its own, even when a later object took
-        // the name over.
-        {"one object on two nodes, another between them",
-         [](World &w, LcOwVistrelElement *) {
+        // The object's material is found again even when the name it was
+        // made under is not the attribute's: the review had a Brick of
+        // its own.
+        {"one object on two nodes, its name taken",
+         [](World &w, LcOwVistrelElement *e) {
+             e->EditMaterialDict().AddTKMaterial(W(u"Brick"), Plain(0.1, 0.1, 0.1));
              LcOaVistrelMaterialAttribute *brick = MaterialAttribute(u"Brick", 0.5, 0.25, 0);
              w.model.m_a->AddAttribute(brick);
-             w.model.m_b->AddAttribute(MaterialAttribute(u"Brick", 0.1, 0.1, 0.1));
-             w.model.m_c->AddAttribute(brick);
+             w.model.m_b->AddAttribute(brick);
              return nullptr;
          },
-         "Brick/1 Brick (1)/1 | a*>Brick b*>Brick (1) c*>Brick | none/0 |"},
+         "Brick/1 Brick (1)/1 | a*>Brick (1) b*>Brick (1) | none/0 |"},
         // A review's own material of that name and description is reused and
         // stays the review's.
         {"the review's own equal material",
@@ -150,17 +153,44 @@ TEST(LcOwKIVOInterfaceTest, TextureSpacesAreEnteredForGeometryNodesOnly)
              const_cast<LcOaExGeometry *>(w.Geometry())->AddAttribute(TextureSpaceAttribute(3));
              return nullptr;
          },
-         "| | none/0 | g:3/0 projection"},
+         "| | none/0 | g:3/0 spaces=1 projection"},
         {"on both, another mapping",
          [](World &w, LcOwVistrelElement *) {
              w.model.m_partition->AddAttribute(TextureSpaceAttribute(1));
              const_cast<LcOaExGeometry *>(w.Geometry())->AddAttribute(TextureSpaceAttribute(2));
              return nullptr;
          },
-         "| | none/0 | g:2/0 projection"},
+         "| | none/0 | g:2/0 spaces=1 projection"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(RunWithElement([&] { return AddedFrom(c.setUp); }), c.expected) << c.what;
+}
+
+// File names are resolved after the walk, as after a read: the materials
+// made from descriptions are built into kit entities for that.
+TEST(LcOwKIVOInterfaceTest, TheMaterialsAddedAreBuiltForTheirFileNames)
+{
+    const std::string answer = RunWithElement([] {
+        World world;
+        LcOaVistrelMaterial description;
+        auto *image = new LcOaShader;
+        image->SetName("wrapped image");
+        image->AddStringArg("file name", W(u"old/brick.jpg"));
+        description.SetShader(LcOaVistrelMaterial::eCOLOR, image);
+        auto *attribute = new LcOaVistrelMaterialAttribute;
+        attribute->SetUserName(W(u"Brick"));
+        attribute->SetMaterial(description);
+        world.model.m_a->AddAttribute(attribute);
+        LcOwVistrelElement e;
+        e.AddTKVistrelAttributes(world.model.m_partition);
+        if (e.GetNumMaterials() != 1)
+            return std::string("materials: ") + std::to_string(e.GetNumMaterials());
+        LcOwMaterial *material = e.GetMaterial(0);
+        std::string text = std::to_string(material->IsEntityRep());
+        _LtMaterial *kit = LcOwMaterial::GetMaterial(material->GetEntity());
+        return text + " " + ShaderName(kit ? LiMaterialGetShader(kit, 0x50001) : nullptr);
+    });
+    EXPECT_EQ(answer, "1 wrapped image");
 }
 
 TEST(LcOwKIVOInterfaceTest, ReadersMaterialsAndTextureSpacesNeedAKey)
