@@ -19,7 +19,7 @@ public:
     LcOwKIVOInterface() = default;
     LcOwKIVOInterface(const LcOwKIVOInterface &) = delete;
     LcOwKIVOInterface &operator=(const LcOwKIVOInterface &) = delete;
-    ~LcOwKIVOInterface() = default;
+    virtual ~LcOwKIVOInterface() = default;
 
     void Initialise() override;
     void Reserved() override {}
