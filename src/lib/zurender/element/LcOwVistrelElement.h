@@ -34,6 +34,8 @@
 
 class LcOaExGeometry;
 class LcOaNode;
+class LcOaVistrelMaterial;
+class LcOaVistrelTextureSpace;
 class LcOaPartition;
 class LcOaPathLink;
 class LcOpLock;
@@ -128,6 +130,26 @@ public:
     LcOwMaterial *AddUserMaterial(const LcOaNode *node, _LtEntity *entity);
     // The material of that kit name and its assignments go, when there is one.
     void RemoveMaterial(const char *kitName);
+
+    // What model readers bring (through the module's reader interface).
+    // Installs the interface when the scene plug-ins have none yet; true.
+    static bool RegisterVistrelInterface();
+    // The materials and texture spaces that node and everything below it
+    // carry as attributes: one material per attribute object (and one per
+    // name and equal description), every instance of a node assigned to
+    // it, a texture space for each geometry node that has one; then the
+    // file names are resolved. Materials made here belong to the model.
+    void AddTKVistrelAttributes(LcOaNode *node);
+    // The material of that name (made from description when there is none)
+    // assigned to the key; null without a key.
+    LcOwMaterial *AddTKUserMaterial(const LcOaPathLink *path, const unsigned short *name,
+                                    const LcOaVistrelMaterial &description);
+    LcOwMaterial *AddTKUserMaterial(const LcOaNode *node, const unsigned short *name,
+                                    const LcOaVistrelMaterial &description);
+    // A new texture space for the geometry node with the mapping and shader
+    // description of textureSpace; null without a node.
+    LcOwTextureSpace *AddTKTextureSpace(const LcOaExGeometry *geometry,
+                                        const LcOaVistrelTextureSpace &textureSpace);
 
     // Texture spaces.
     const LcOwTextureSpaceDict &GetTextureSpaceDict() const { return m_texture_spaces; }
