@@ -216,7 +216,12 @@ void LcOmResizableDialog::RestorePlacement()
 {
     if (!m_hasName)
         return;
-    setGeometry(ReadPlacement(m_name.constData(), geometry(), ScreenSize(this)));
+    // Without a stored place the dialog keeps the one it has: setting it
+    // anyway would pin a dialog not yet shown at the screen's corner
+    // instead of letting it open over its owner.
+    const QRect wanted = ReadPlacement(m_name.constData(), geometry(), ScreenSize(this));
+    if (wanted != geometry())
+        setGeometry(wanted);
     m_placement = geometry();
     raise();
 }

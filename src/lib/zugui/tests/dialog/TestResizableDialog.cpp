@@ -65,7 +65,7 @@ namespace
 class CornerDialog : public LcOmResizableDialog
 {
 public:
-    explicit CornerDialog(const char *name) : LcOmResizableDialog(name, 1)
+    explicit CornerDialog(const char *name, QWidget *parent = nullptr) : LcOmResizableDialog(name, 1, parent)
     {
         resize(300, 200);
         m_list = new QWidget(this);
@@ -169,6 +169,26 @@ TEST(ResizableDialog, PlacementIsSavedAndReadBackCheckedAfterARestart)
         dialog.show();
         EXPECT_EQ(dialog.geometry(), QRect(40, 50, 300, 200));
     }
+}
+
+// A dialog with no stored place opens over its owner, as a first comment
+// dialog must, not at the screen's corner.
+TEST(ResizableDialog, WithNothingStoredTheDialogOpensOverItsOwner)
+{
+    TestQtApplication();
+    DialogTestSettings settings;
+    LcUSysRegistry::Scope registry;
+    QWidget owner;
+    owner.setGeometry(400, 300, 600, 400);
+    owner.show();
+    PumpUntil([&] { return owner.isVisible() && owner.geometry().topLeft() == QPoint(400, 300); });
+    CornerDialog dialog("Fresh", &owner);
+    dialog.show();
+    PumpUntil([&] { return dialog.isVisible(); });
+    EXPECT_TRUE(owner.frameGeometry().contains(dialog.frameGeometry().center()))
+        << "owner " << owner.frameGeometry().x() << "," << owner.frameGeometry().y() << " dialog "
+        << dialog.frameGeometry().x() << "," << dialog.frameGeometry().y();
+    EXPECT_EQ(dialog.size(), QSize(300, 200));
 }
 
 TEST(ResizableDialog, SavedDialogOpensWhereItWasLeft)
