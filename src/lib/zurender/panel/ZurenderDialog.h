@@ -1,0 +1,34 @@
+// ZurenderDialog: what the module's state, session and view rendering ask
+// of its dock bar. The dock bar creates the session and its session view,
+// runs renders between synchronising the session and releasing its
+// geometry, and regenerates the lights' shadow maps on request. In control
+// mode there is no dock bar; hosts and callers then see a null pointer and
+// take their "no dock bar" branches.
+#pragma once
+
+class ZurenderSession;
+class ZurenderSessionView;
+
+class ZurenderDialog
+{
+public:
+    virtual ~ZurenderDialog() = default;
+
+    // The session and session view the dock bar created; null before.
+    virtual ZurenderSession *GetSession() = 0;
+    virtual ZurenderSessionView *GetSessionView() = 0;
+
+    // Brings the session up to date for a render; flag as the render command
+    // passes it. Answers a kit status (0 on success).
+    virtual int SyncSessionForRender(int flag) = 0;
+    // Frees the session's geometry after a render.
+    virtual void ReleaseSessionGeometry() = 0;
+    // 1 when the last render completed without being cancelled.
+    virtual int LastRenderCompleted() const = 0;
+
+    // Whether the dock bar has a window to receive queued commands.
+    virtual bool HasWindow() const = 0;
+    // Queues the shadow-map regeneration command (the dock bar runs the custom
+    // render's guarded light update with 1 and asks for a redraw).
+    virtual void PostLightsRegeneration() = 0;
+};
