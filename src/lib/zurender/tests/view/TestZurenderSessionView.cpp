@@ -5,6 +5,8 @@
 
 #include "dr_drivr.h"
 #include "liogldrv.h"
+#include "lisesman.h"
+#include "session/ZurenderSession.h"
 #include "session/ZurenderStateFacade.h"
 #include "view/ZurenderSessionView.h"
 
@@ -178,6 +180,34 @@ TEST_F(ZurenderSessionViewTest, AZoneResettingFromItsOwnDropOutlivesItsHandler)
                          "create view#3\ncreate sets#4\n"
                          "place view#3\ntop view#3\nplace sets#4\n"
                          "drop done sets#2\nrelease sets#2\n");
+}
+
+// Activate makes the module's kit session current again after another
+// session became current; a facade without a session changes nothing.
+TEST_F(ZurenderSessionViewTest, ActivateMakesTheModulesSessionCurrent)
+{
+    const std::string text = RunWithModule([] {
+        ZurenderStateFacade facade;
+        std::string out;
+        {
+            ZurenderSession session(nullptr, &facade);
+            LtEntity other = LiEntityCreateSession("other", nullptr);
+            LiSessionSet(other);
+            ZurenderSessionView view(&facade);
+            const int activated = view.Activate();
+            out += "activate " + std::to_string(activated) + " module session current " +
+                   std::to_string(int(session.GetLtSession() && LiSessionGet() == session.GetLtSession())) +
+                   "\n";
+            LiSessionSet(other);
+            ZurenderStateFacade empty;
+            ZurenderSessionView alone(&empty);
+            out += "alone " + std::to_string(alone.Activate()) + " other current " +
+                   std::to_string(int(LiSessionGet() == other)) + "\n";
+            LiEntityDestroy(other);
+        }
+        return out;
+    });
+    EXPECT_EQ(text, "activate 0 module session current 1\nalone 0 other current 1\n");
 }
 
 // Without a maker there are no zones, and nothing fails.
