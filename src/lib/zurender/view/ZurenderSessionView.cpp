@@ -137,7 +137,7 @@ LtStatus ZurenderSessionView::Render(int mode)
         return 0;
     LtData driver{};
     LtStatus status = LiEntityGetVariable(m_view, kViewDriver, &driver);
-    if (status == 0)
+    if (status == 0 && driver.value.ptr)
         LiDriverSet(static_cast<_LtDriver *>(driver.value.ptr));
     const LtData noClear = RlDataNat32(0, LtTypeBoolean);
     LiControlSet(kControlDriverClear, &noClear);
