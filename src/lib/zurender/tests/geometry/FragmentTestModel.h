@@ -11,6 +11,7 @@
 #include "node/LcOcTraversable.h"
 #include "node/LcOcVisitor.h"
 #include "paged/ZuglGeomRef.h"
+#include "pick/LcLPickFrustum3f.h"
 #include "shape/LcOaCoreShape.h"
 #include "strip/ZuglTriStripSet.h"
 #include "transform/LcOaRunTranslation.h"
@@ -54,9 +55,9 @@ public:
 
 // A fragment of one strip per three vertices (each one triangle), with
 // colours and texture coordinates when asked for, placed at offset; it
-// draws triangles (primitive kind 1). The caller releases it with Unref.
+// draws triangles (primitive kind 1). The caller deletes it.
 inline LcOaCoreShape *MakeFragment(const std::vector<TestVertex> &vertices, const LcLVec3f &offset,
-                                   bool colours, bool tex, unsigned shapeFlags = 0)
+                                   bool colours, bool tex, unsigned shapeFlags = 0, bool oneStrip = false)
 {
     auto *set = new ZuglTriStripSet;
     auto *coords = new ZuglCoordSet3f;
@@ -88,9 +89,10 @@ inline LcOaCoreShape *MakeFragment(const std::vector<TestVertex> &vertices, cons
             t->Coord().Set(i, vertices[size_t(i)].tex.data());
         set->SetTexCoordSet(t);
     }
-    set->StripLength().SetNum(n / 3);
-    for (int s = 0; s < n / 3; ++s)
-        set->StripLength().Set(s, 3);
+    const int strips = oneStrip ? 1 : n / 3;
+    set->StripLength().SetNum(strips);
+    for (int s = 0; s < strips; ++s)
+        set->StripLength().Set(s, oneStrip ? n : 3);
     auto *ref = new ZuglGeomRef;
     ref->Ref();
     ref->SetGeometry(set);
@@ -98,12 +100,11 @@ inline LcOaCoreShape *MakeFragment(const std::vector<TestVertex> &vertices, cons
     ref->SetUserBox(box);
     ref->SetUserOffset(offset);
     auto *shape = new LcOaCoreShape;
-    shape->Ref();
     shape->SetGeometryRef(ref);
     ref->Unref();
     shape->SetRunTransform(new LcOaRunTranslation(offset));
     shape->SetPrimitives(1);
-    shape->SetShapeFlags(shapeFlags);
+    shape->SetShapeFlags(shape->GetShapeFlags() | shapeFlags);
     return shape;
 }
 
@@ -140,32 +141,39 @@ inline std::vector<LtPrimitive> Primitives(LtReference *ring)
     return out;
 }
 
+// The object a link property of the record names: its place holds a key.
+inline void *Link(LtData &place, LtNat32 kind)
+{
+    return place.value.ptr ? RlGeomKeyObjectAt(place.value.ptr, kind) : nullptr;
+}
+
 inline std::vector<void *> Polygons(LtPrimitive p)
 {
     std::vector<void *> out;
     LtData d{};
     if (LiPrimitiveGetProperty(p, LI_PROP_PRIM_POLYS, &d) & 2)
         return out;
-    void *first = d.value.ptr;
+    void *first = Link(d, kRlKeyPolygon);
     for (void *poly = first; poly && out.size() < 100000;) {
         out.push_back(poly);
         LtData next{};
         if (LiPolygonGetProperty(p, poly, LI_PROP_POLY_NEXT, &next) & 2)
             break;
-        poly = next.value.ptr;
+        poly = Link(next, kRlKeyPolygon);
         if (poly == first)
             break;
     }
     return out;
 }
 
+// A polygon's corners in order, from the node after the ring's handle.
 inline std::vector<void *> Corners(LtPrimitive p, void *polygon)
 {
     std::vector<void *> out;
     LtData d{};
     if (LiPolygonGetProperty(p, polygon, LI_PROP_POLY_VREFS, &d) & 2)
         return out;
-    auto *ring = static_cast<RlGenericReference *>(d.value.ptr);
+    auto *ring = static_cast<RlGenericReference *>(Link(d, kRlKeyReferenceRing));
     if (!ring)
         return out;
     RlGenericReference *n = ring->next;
@@ -180,11 +188,9 @@ inline std::vector<void *> Corners(LtPrimitive p, void *polygon)
 inline std::vector<double> Values(LtPrimitive p, void *vertex, LtNat32 id, int count)
 {
     LtData d{};
-    if (LiVertexGetProperty(p, vertex, id, &d) & 2)
+    if ((LiVertexGetProperty(p, vertex, id, &d) & 2) || d.type != LtTypeGenericPtr || !d.value.ptr)
         return {};
-    const double *v = d.type == 14 ? static_cast<const double *>(d.value.ptr) : d.value.v;
-    if (!v)
-        return {};
+    const auto *v = static_cast<const double *>(d.value.ptr);
     return std::vector<double>(v, v + count);
 }
 
