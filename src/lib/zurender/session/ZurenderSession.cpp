@@ -207,8 +207,9 @@ ZurenderSession::ZurenderSession(LcOpState *state, ZurenderStateFacade *facade)
 
 ZurenderSession::~ZurenderSession()
 {
-    ClearDefaultMaterials();
+    // The session's primitives go with it, before the materials they name.
     Destroy();
+    ClearDefaultMaterials();
     if (m_procedural_class)
         LiProceduralClassDestroy(m_procedural_class);
     if (m_facade && m_facade->m_session == this)

@@ -357,3 +357,73 @@ TEST(ZurenderSessionTest, TheSessionIsTheInstanceWhileItLives)
     });
     EXPECT_EQ(answer, "11111 11");
 }
+
+// Default materials are converted once per drawing-layer material and
+// colour mode: two fragments of one material share a kit material, one
+// with per-vertex colours gets its own.
+TEST(ZurenderSessionTest, DefaultMaterialsAreSharedPerMaterialAndColourMode)
+{
+    const std::string answer = RunWithSession([](ZurenderSession &session, MillimetreKernel &) {
+        ZuglAppearance::Initialise();
+        auto *appearance = new ZuglAppearance;
+        appearance->Ref();
+        auto *material = new ZuglMaterial;
+        material->SetDiffuse(1, 0, 0);
+        appearance->SetMaterial(material);
+        LcOaCoreShape *plain = MakeFragment(Triangle(0), LcLVec3f(0, 0, 0), false, false);
+        LcOaCoreShape *again = MakeFragment(Triangle(2), LcLVec3f(0, 0, 0), false, false);
+        LcOaCoreShape *coloured = MakeFragment(Triangle(4), LcLVec3f(0, 0, 0), true, false);
+        for (LcOaCoreShape *f : {plain, again, coloured})
+            f->SetAppearance(appearance);
+        LtMaterial a = session.MaterialForFragment(plain);
+        LtMaterial b = session.MaterialForFragment(again);
+        LtMaterial c = session.MaterialForFragment(coloured);
+        // The vertex-coloured material keeps the diffuse red out of its
+        // colour shader.
+        auto colour = [](LtMaterial m) {
+            LtData d{};
+            LiShaderGetArg(LiMaterialGetShader(m, 0x50001), "colour", &d);
+            return std::to_string(d.value.v[0]) + "," + std::to_string(d.value.v[1]);
+        };
+        const std::string text = std::to_string(a != nullptr) + std::to_string(a == b) +
+                                 std::to_string(a != c) + std::to_string(c != nullptr) + " " + colour(a) +
+                                 " " + std::to_string(colour(c) != colour(a));
+        for (LcOaCoreShape *f : {plain, again, coloured})
+            delete f;
+        appearance->Unref();
+        ZuglAppearance::Terminate();
+        return text;
+    });
+    EXPECT_EQ(answer, "1111 1.000000,0.000000 1");
+}
+
+// The selected list, the scenery switch and the effects reach the session's
+// scene: a foreground and a background ("none" without elements) join it.
+TEST(ZurenderSessionTest, SelectedListSceneryAndEffectsReachTheScene)
+{
+    const std::string answer = RunWithSession([](ZurenderSession &session, MillimetreKernel &) {
+        Fragments fragments(1);
+        LtReference *selected = LiPrimitiveReferenceCreate(LiPrimitiveCreateGroup(nullptr));
+        std::string text = std::to_string(session.SetSelectedPrimitives(selected));
+        text += std::to_string(session.GetSelectedPrimitives() != nullptr);
+        LtData scene{};
+        LiEntityGetVariable(session.GetLtSession(), ZurenderSession::kSceneVariable, &scene);
+        auto *entity = static_cast<LtEntity>(scene.value.ptr);
+        for (int flag : {1, 0}) {
+            text += " " + std::to_string(session.DisableScenery(flag));
+            LtData word{};
+            LiEntityGetVariable(entity, 0x80C001, &word);
+            text += ":" + std::to_string((word.value.n32 & 0x4) != 0);
+        }
+        const size_t before = Children(entity).size();
+        session.SetEffectsFromState();
+        text += " +" + std::to_string(Children(entity).size() - before);
+        // Without automatic exposure the session's exposure mode is 0.
+        text += " exposure " + std::to_string(session.SetAutoExposureFromState() & 2);
+        LtData mode{};
+        LiEntityGetVariable(session.GetLtSession(), ZurenderSession::kExposureModeVariable, &mode);
+        text += ":" + std::to_string(mode.value.n32);
+        return text;
+    });
+    EXPECT_EQ(answer, "01 0:1 0:0 +2 exposure 0:0");
+}
