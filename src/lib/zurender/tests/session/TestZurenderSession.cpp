@@ -418,6 +418,15 @@ TEST(ZurenderSessionTest, SelectedListSceneryAndEffectsReachTheScene)
         const size_t before = Children(entity).size();
         session.SetEffectsFromState();
         text += " +" + std::to_string(Children(entity).size() - before);
+        // Applied again before the next render, effects and the studio take
+        // the old ones' place (the session's scene holds one studio from its
+        // start).
+        session.SetEffectsFromState();
+        session.SetLightsFromState();
+        const size_t once = Children(entity).size();
+        session.SetLightsFromState();
+        text += " again +" + std::to_string(Children(entity).size() - before) + " +" +
+                std::to_string(Children(entity).size() - once);
         // Without automatic exposure the session's exposure mode is 0.
         text += " exposure " + std::to_string(session.SetAutoExposureFromState() & 2);
         LtData mode{};
@@ -425,5 +434,5 @@ TEST(ZurenderSessionTest, SelectedListSceneryAndEffectsReachTheScene)
         text += ":" + std::to_string(mode.value.n32);
         return text;
     });
-    EXPECT_EQ(answer, "01 0:1 0:0 +2 exposure 0:0");
+    EXPECT_EQ(answer, "01 0:1 0:0 +2 again +2 +0 exposure 0:0");
 }
