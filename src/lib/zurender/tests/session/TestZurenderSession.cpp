@@ -436,3 +436,29 @@ TEST(ZurenderSessionTest, SelectedListSceneryAndEffectsReachTheScene)
     });
     EXPECT_EQ(answer, "01 0:1 0:0 +2 again +2 +0 exposure 0:0");
 }
+
+// A procedural primitive's triangles come when the kit expands it: a
+// polygonal primitive with the session's material, its texture space and
+// the flag of geometry built on demand.
+TEST(ZurenderSessionTest, TheKitExpandsProceduralPrimitivesIntoTheFragmentsTriangles)
+{
+    const std::string answer = RunWithSession([](ZurenderSession &session, MillimetreKernel &) {
+        LcUSysRegistry::SetBoolean(kSection, "Use procedural primitives", 1, kUserFirst);
+        Fragments fragments(1);
+        session.BuildGeometry(&fragments.list);
+        std::string text = DescribeList(session);
+        const std::vector<LtPrimitive> list = kitread::Primitives(session.GetPrimitives());
+        LtReference *expanded = list.empty() ? nullptr : LiPrimitiveExpand(list[0], nullptr, 0);
+        for (LtPrimitive p : kitread::Primitives(expanded))
+            text += "; polygons " + std::to_string(kitread::Polygons(p).size()) + " material " +
+                    std::to_string(LiPrimitiveGetMaterial(p) ==
+                                   session.MaterialForFragment(fragments.list.m_fragments[0])) +
+                    " " + ShaderText(LiPrimitiveGetTextureSpace(p)) + " demand " +
+                    std::to_string((LiPrimitiveGetFlags(p) & 1024) != 0);
+        if (!list.empty())
+            LiPrimitiveContract(list[0]);
+        session.DestroyGeometry();
+        return text;
+    });
+    EXPECT_EQ(answer, "15; polygons 1 material 1 local auto axis 1000 demand 1");
+}
