@@ -181,7 +181,9 @@ void ZurenderPrimitives::Line(const ZuglSimpleVertex &a, const ZuglSimpleVertex 
     LtPrimitive line = LiPrimitiveCreatePolyLine(2, 1, ids, data);
     if (!line)
         return;
-    LtData width = RlDataNat32(m_line_width);
+    // A property's value is handed over as the address of its bytes.
+    LtNat32 widthValue = m_line_width;
+    LtData width = RlDataPointer(&widthValue);
     LiPrimitiveSetProperty(line, kKitLineWidth, &width);
     Attach(line);
     m_result = LiPrimitiveReferenceAppend(m_result, LiPrimitiveReferenceCreate(line));

@@ -11,6 +11,7 @@
 #include "geometry/ZurenderProceduralClass.h"
 #include "lipoly.h"
 #include "lishaddb.h"
+#include "strip/ZuglLineStripSet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -248,4 +249,97 @@ TEST(BuildFragmentGeometryTest, ProceduralBoundsAndGeometryComeFromTheFragment)
     EXPECT_EQ(answer,
               "100,104,10,14,1,1; nulls 22; query 02; 2: | 100,10,1 104,10,1 100,14,1 | 100,14,1 104,10,1 "
               "104,14,1; flags 1024; clipped none");
+}
+
+namespace
+{
+
+// A fragment of one polyline through the points, at offset.
+LcOaCoreShape *LineFragment(const std::vector<std::array<float, 3>> &points, const LcLVec3f &offset)
+{
+    auto *set = new ZuglLineStripSet;
+    auto *coords = new ZuglCoordSet3f;
+    coords->Coord().SetNum(int(points.size()));
+    LcLBox3f box;
+    for (size_t i = 0; i < points.size(); ++i) {
+        coords->Coord().Set(int(i), points[i].data());
+        box.ExtendBy(LcLPos3f(points[i][0], points[i][1], points[i][2]));
+    }
+    set->SetCoordSet(coords);
+    set->StripLength().SetNum(1);
+    set->StripLength().Set(0, int(points.size()));
+    auto *ref = new ZuglGeomRef;
+    ref->Ref();
+    ref->SetGeometry(set);
+    ZuglBox3f userBox;
+    userBox.SetValue(box);
+    ref->SetUserBox(userBox);
+    ref->SetUserOffset(offset);
+    auto *shape = new LcOaCoreShape;
+    shape->SetGeometryRef(ref);
+    ref->Unref();
+    shape->SetRunTransform(new LcOaRunTranslation(offset));
+    shape->SetPrimitives(2);
+    return shape;
+}
+
+// Each polyline's two ends and its line width.
+std::string DescribeLines(LtReference *built)
+{
+    if (!built)
+        return "none";
+    std::string text;
+    for (LtPrimitive p : kitread::Primitives(built)) {
+        LtData ends{}, width{};
+        LiPrimitiveGetProperty(p, LI_PROP_PRIM_VERTS, &ends);
+        std::vector<std::string> corners;
+        LtData first{};
+        if (!(LiPrimitiveGetProperty(p, LI_PROP_PRIM_VERTS, &first) & 2)) {
+            void *v = kitread::Link(first, kRlKeyVertex);
+            for (int i = 0; v && i < 2; ++i) {
+                corners.push_back(Format(kitread::Values(p, v, LI_PROP_VERT_WORLD, 3)));
+                LtData next{};
+                LiVertexGetProperty(p, v, LI_PROP_VERT_NEXT, &next);
+                v = kitread::Link(next, kRlKeyVertex);
+            }
+        }
+        std::sort(corners.begin(), corners.end());
+        LiPrimitiveGetProperty(p, LI_PROP_PRIM_LINE_WIDTH, &width);
+        text += std::string(text.empty() ? "" : " | ") +
+                (corners.size() == 2 ? corners[0] + " " + corners[1] : "?") + " w" +
+                std::to_string(width.value.ptr ? *static_cast<const LtNat32 *>(width.value.ptr) : 0);
+    }
+    return text;
+}
+
+} // namespace
+
+// Line segments become polylines of two vertices with the view's line
+// width; a plane across one cuts it, a segment behind it yields none.
+TEST(BuildFragmentGeometryTest, SegmentsBecomePolylinesCutByThePlanes)
+{
+    const std::string answer = RunWithModule([] {
+        FragmentComponents components;
+        ZuglLineStripSet::Initialise();
+        // Two segments: (0,0,0)-(4,0,0) and (4,0,0)-(4,4,0), at offset x 10.
+        LcOaCoreShape *fragment = LineFragment({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}, LcLVec3f(10, 0, 0));
+        ZurenderFragmentView view;
+        view.m_line_width = 3;
+        LtReference *whole = BuildFragmentGeometry(fragment, nullptr, nullptr, nullptr, 0, view);
+        std::string text = DescribeLines(whole);
+        LiPrimitiveReferenceDestroy(whole, 1);
+        // Keeps x <= 12 in world coordinates: the first segment is cut at
+        // x 12, the second lies behind.
+        LcLPlane3f plane(LcLUnitVec3f(-1, 0, 0), LcLPos3f(12, 0, 0));
+        LcLPickFrustum3f frustum(&plane, 1);
+        view.m_frustum = &frustum;
+        view.m_num_planes = 1;
+        LtReference *cut = BuildFragmentGeometry(fragment, nullptr, nullptr, nullptr, 0, view);
+        text += "; cut " + DescribeLines(cut);
+        LiPrimitiveReferenceDestroy(cut, 1);
+        delete fragment;
+        ZuglLineStripSet::Terminate();
+        return text;
+    });
+    EXPECT_EQ(answer, "10,0,0 14,0,0 w3 | 14,0,0 14,4,0 w3; cut 10,0,0 12,0,0 w3");
 }
