@@ -13,10 +13,15 @@
 #include "lishaddb.h"
 #include "lishader.h"
 #include "lisesman.h"
+#include "lixform.h"
+// The kit library binds transforms to primitives.
+#define RL_XFORM_PRIMITIVE_BINDING
+#include "xf_procl.h"
 #include "paging/LcUPage.h"
 #include "paging/LcUPageOut.h"
 #include "unit/LcOaUnit.h"
 #include "registry/LcUSysRegistry.h"
+#include "geometry/BuildFragmentGeometry.h"
 #include "session/ZurenderSession.h"
 #include "session/ZurenderStateFacade.h"
 #include "sn_api.h"
@@ -461,4 +466,27 @@ TEST(ZurenderSessionTest, TheKitExpandsProceduralPrimitivesIntoTheFragmentsTrian
         return text;
     });
     EXPECT_EQ(answer, "15; polygons 1 material 1 local auto axis 1000 demand 1");
+}
+
+// A primitive's kit transform is the fragment's placement with the
+// geometry's origin offset taken off, since the kit's vertices carry it:
+// offset 100 along x placed 5 along x gives a kit translation of -95.
+TEST(ZurenderSessionTest, ThePrimitivesTransformTakesTheOriginOffsetOff)
+{
+    const std::string answer = RunWithSession([](ZurenderSession &session, MillimetreKernel &) {
+        LcOaCoreShape *fragment = MakeFragment(Triangle(0), LcLVec3f(100, 0, 0), false, false);
+        fragment->SetRunTransform(new LcOaRunTranslation(LcLVec3f(5, 0, 0)));
+        LtReference *built =
+            BuildFragmentGeometry(fragment, nullptr, nullptr, nullptr, 0, ZurenderFragmentView());
+        LtPrimitive primitive = kitread::Primitives(built)[0];
+        std::string text = std::to_string(session.AttachTransform(primitive, fragment) & 2);
+        double m[16] = {};
+        LiTransformGetMatrix(LiPrimitiveGetTransform(primitive), m);
+        for (double v : m)
+            text += " " + std::to_string(int(v));
+        LiPrimitiveReferenceDestroy(built, 1);
+        delete fragment;
+        return text;
+    });
+    EXPECT_EQ(answer, "0 1 0 0 0 0 1 0 0 0 0 1 0 -95 0 0 1");
 }
