@@ -490,3 +490,27 @@ TEST(ZurenderSessionTest, ThePrimitivesTransformTakesTheOriginOffsetOff)
     });
     EXPECT_EQ(answer, "0 1 0 0 0 0 1 0 0 0 0 1 0 -95 0 0 1");
 }
+
+// The settings' "Journal" switches the kit's journal on for as long as the
+// geometry is built.
+TEST(ZurenderSessionTest, TheJournalSettingHoldsTheKitsJournalOnWhileTheGeometryIsBuilt)
+{
+    const std::string answer = RunWithSession([](ZurenderSession &session, MillimetreKernel &) {
+        auto journal = [] {
+            LtData d{};
+            LiControlGet(0x10006, &d);
+            return std::to_string(d.value.n32 & 1);
+        };
+        Fragments fragments(1);
+        std::string text = journal();
+        session.BuildGeometry(&fragments.list);
+        text += journal();
+        LcUSysRegistry::SetBoolean(kSection, "Journal", 1, kUserFirst);
+        session.BuildGeometry(&fragments.list);
+        text += journal();
+        session.DestroyGeometry();
+        text += journal();
+        return text;
+    });
+    EXPECT_EQ(answer, "0010");
+}
