@@ -181,7 +181,9 @@ void ZurenderPrimitives::Line(const ZuglSimpleVertex &a, const ZuglSimpleVertex 
     LtPrimitive line = LiPrimitiveCreatePolyLine(2, 1, ids, data);
     if (!line)
         return;
-    LtData width = RlDataNat32(m_line_width);
+    // A property's value is handed over as the address of its bytes.
+    LtNat32 widthValue = m_line_width;
+    LtData width = RlDataPointer(&widthValue);
     LiPrimitiveSetProperty(line, kKitLineWidth, &width);
     Attach(line);
     m_result = LiPrimitiveReferenceAppend(m_result, LiPrimitiveReferenceCreate(line));
@@ -189,10 +191,16 @@ void ZurenderPrimitives::Line(const ZuglSimpleVertex &a, const ZuglSimpleVertex 
 
 void ZurenderPrimitives::Attach(_LtPrimitive *primitive) const
 {
-    LiPrimitiveSetMaterial(primitive, m_material);
-    LiPrimitiveSetTransform(primitive, m_transform);
-    LiPrimitiveSetSidedness(primitive, LtNat32(m_two_sided));
-    LiPrimitiveSetTextureSpace(primitive, m_texture_space);
+    // A property the primitive's layout lacks widens it (its records are
+    // copied), so only what differs from the kit's defaults is set.
+    if (m_material)
+        LiPrimitiveSetMaterial(primitive, m_material);
+    if (m_transform)
+        LiPrimitiveSetTransform(primitive, m_transform);
+    if (LiPrimitiveGetSidedness(primitive) != LtNat32(m_two_sided))
+        LiPrimitiveSetSidedness(primitive, LtNat32(m_two_sided));
+    if (m_texture_space)
+        LiPrimitiveSetTextureSpace(primitive, m_texture_space);
     if (m_primitive_flags)
         LiPrimitiveSetFlags(primitive, LiPrimitiveGetFlags(primitive) | m_primitive_flags);
 }

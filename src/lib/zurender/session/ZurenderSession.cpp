@@ -36,6 +36,8 @@
 #include "viewer/LcOaViewer.h"
 #include "viewpoint/LcNvViewPoint.h"
 
+#include <cstdint>
+
 ZurenderSession *ZurenderSession::m_session_instance = nullptr;
 
 // A converted default material, owned by the session's cache.
@@ -207,8 +209,9 @@ ZurenderSession::ZurenderSession(LcOpState *state, ZurenderStateFacade *facade)
 
 ZurenderSession::~ZurenderSession()
 {
-    ClearDefaultMaterials();
+    // The session's primitives go with it, before the materials they name.
     Destroy();
+    ClearDefaultMaterials();
     if (m_procedural_class)
         LiProceduralClassDestroy(m_procedural_class);
     if (m_facade && m_facade->m_session == this)
@@ -548,7 +551,8 @@ _LtMaterial *ZurenderSession::MakeMaterial(ZuglAppearance *appearance, LcOaFragm
     const ZuglMaterial *material = appearance ? appearance->GetMaterial() : nullptr;
     const ZuglGeometry *geometry = fragment ? fragment->Geometry() : nullptr;
     const int colours = geometry && (geometry->GetVertexProps() & kVertexColours) ? 1 : 0;
-    const void *key = reinterpret_cast<const char *>(material) + colours;
+    const void *key =
+        reinterpret_cast<const void *>(reinterpret_cast<std::uintptr_t>(material) + unsigned(colours));
     auto found = m_default_materials.find(key);
     if (found != m_default_materials.end())
         return found->second->m_material;
