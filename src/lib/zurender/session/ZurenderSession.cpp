@@ -29,6 +29,7 @@
 #include "registry/LcUSysRegistry.h"
 #include "geomnode/LcOaExGeometry.h"
 #include "session/ZurenderStateFacade.h"
+#include "view/ZurenderSessionView.h"
 #include "sn_api.h"
 #include "state/LcOpState.h"
 #include "texture/LcOwTextureSpace.h"
@@ -577,6 +578,24 @@ unsigned ZurenderSession::GetPrimitiveFlags(LcOaFragment *fragment)
     if (!element || !fragment)
         return 0;
     return element->GetPathKIVOFlags(fragment->GetFragPath());
+}
+
+LtStatus ZurenderSession::SetView(ZurenderSessionView *view, const LcNvCamera &camera,
+                                  const LcOaClipPlaneSet &planes, _LtView *config)
+{
+    const LcOaViewer *viewer = m_state ? m_state->GetViewer() : nullptr;
+    int width = 0, height = 0;
+    double lineWidth = 0.0;
+    if (viewer) {
+        viewer->GetWindowSize(&width, &height);
+        lineWidth = viewer->GetLineWidth();
+    }
+    SetViewClipping(planes, lineWidth);
+    if (!config && view)
+        config = view->GetViewConfig();
+    if (view)
+        view->SetSize(width, height, 0);
+    return LcOwUtil::ConvertView(camera, width, height, config, nullptr);
 }
 
 void ZurenderSession::SetViewClipping(const LcOaClipPlaneSet &planes, double lineWidth)

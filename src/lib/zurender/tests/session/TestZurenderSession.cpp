@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "../geometry/FragmentTestModel.h"
 #include "../element/ModuleElementsTestRun.h"
 #include "clip/LcOaClipPlane.h"
@@ -13,7 +15,9 @@
 #include "lishaddb.h"
 #include "lishader.h"
 #include "lisesman.h"
+#include "liview.h"
 #include "lixform.h"
+#include "camera/LcNvCamera.h"
 // The kit library binds transforms to primitives.
 #define RL_XFORM_PRIMITIVE_BINDING
 #include "xf_procl.h"
@@ -335,6 +339,42 @@ TEST(ZurenderSessionTest, FragmentsBehindTheClipPlanesAreLeftOut)
         EXPECT_EQ(answer, std::string(c.expected) + " planes " + std::to_string(c.enabled) + " width 2")
             << c.fullClip << c.enabled;
     }
+}
+
+// The view follows the viewer's camera: the enabled clip planes are taken
+// (a disabled one is not), and the camera reaches the configuration given
+// as the view conversion makes it; with no viewer the size is 0 x 0.
+TEST(ZurenderSessionTest, SetViewTakesTheEnabledPlanesAndConvertsTheCamera)
+{
+    const std::string answer = RunWithSession([&](ZurenderSession &session, MillimetreKernel &) {
+        LcOaClipPlaneSet planes;
+        for (int i = 0; i < 3; ++i) {
+            LcOaClipPlane *plane = planes.Edit(i);
+            plane->m_plane = LcLPlane3f(LcLUnitVec3f(1, 0, 0), LcLPos3f(float(i), 0, 0));
+            plane->m_enabled = i != 1;
+        }
+        LcNvCamera camera;
+        camera.SetPosition(LcLPos3f(1, 2, 30));
+        camera.SetHeightField(0.5);
+        camera.SetNear(1);
+        camera.SetFar(100);
+        LtView given = LiViewCreate(), direct = LiViewCreate();
+        const LtStatus status = session.SetView(nullptr, camera, planes, given);
+        const LtStatus expected = LcOwUtil::ConvertView(camera, 0, 0, direct, nullptr);
+        double e[2][3], t[2][3], u[2][3], value[2] = {};
+        LtNat32 projection[2] = {};
+        LiViewGetPinhole(given, e[0], t[0], u[0], &projection[0], &value[0]);
+        LiViewGetPinhole(direct, e[1], t[1], u[1], &projection[1], &value[1]);
+        LiViewDestroy(given);
+        LiViewDestroy(direct);
+        std::string text = "planes " + std::to_string(session.GetNumActiveClipPlanes()) + " status " +
+                           std::to_string(status == expected) + " eye " + std::to_string(e[0][2]);
+        if (std::memcmp(e[0], e[1], sizeof e[0]) || std::memcmp(t[0], t[1], sizeof t[0]) ||
+            projection[0] != projection[1] || value[0] != value[1])
+            text += " differs from the conversion";
+        return text;
+    });
+    EXPECT_EQ(answer, "planes 2 status 1 eye 30.000000");
 }
 
 // The session is the one instance while it lives, and the facade names it.
