@@ -199,6 +199,10 @@ int ZurenderRuntime::ResolveFileNameUTF8(const std::string &given, int type, std
         return 1;
     }
     const DocumentPaths paths = GetDocumentPaths();
+    // A name with a ".." segment is never placed on a server, not even by
+    // its base name.
+    const bool mayFetch =
+        !paths.local && !paths.document.empty() && !ZurenderFileNames::HasDotDotSegment(name);
     std::string found;
     if (!isURL && !isAbsolute) {
         for (int which : {LcUResource::eSearchApp, LcUResource::eSearchInstall})
@@ -212,7 +216,7 @@ int ZurenderRuntime::ResolveFileNameUTF8(const std::string &given, int type, std
                     *resolved = found;
                     return 1;
                 }
-            } else {
+            } else if (mayFetch) {
                 const std::string url = DocumentURL(paths, name);
                 if (!url.empty() && FetchChecked(url, &found)) {
                     *resolved = found;
@@ -237,7 +241,7 @@ int ZurenderRuntime::ResolveFileNameUTF8(const std::string &given, int type, std
                     *reference = found;
                 return 1;
             }
-        } else if (!ZurenderFileNames::HasDotDotSegment(base)) {
+        } else if (mayFetch) {
             const std::string url = maps + "/" + base;
             if (FetchChecked(url, &found)) {
                 *resolved = found;
@@ -246,7 +250,7 @@ int ZurenderRuntime::ResolveFileNameUTF8(const std::string &given, int type, std
             }
         }
     }
-    if (!paths.local && !paths.document.empty()) {
+    if (mayFetch) {
         const std::string url = DocumentURL(paths, name);
         if (!url.empty() && FetchChecked(url, &found)) {
             *resolved = found;
