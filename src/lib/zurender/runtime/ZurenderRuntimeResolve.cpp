@@ -190,7 +190,8 @@ int ZurenderRuntime::ResolveFileNameUTF8(const std::string &given, int type, std
 {
     *reference = given;
     const std::string name = ZurenderFileNames::Normalise(given);
-    if (name.empty())
+    // A name with a NUL inside would be checked whole and opened cut short.
+    if (name.empty() || name.find('\0') != std::string::npos)
         return 0;
     const bool isURL = ZurenderFileNames::IsURL(name) != 0;
     const bool isAbsolute = !isURL && ZurenderFileNames::IsAbsolute(name);
