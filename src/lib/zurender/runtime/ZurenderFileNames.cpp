@@ -185,3 +185,13 @@ int ZurenderFileNames::IsBelow(const std::string &folder, const std::string &pat
     return full == root ||
            (full.size() > root.size() && full.compare(0, root.size(), root) == 0 && full[root.size()] == '/');
 }
+
+std::string ZurenderFileNames::RelativeBelow(const std::string &folder, const std::string &path)
+{
+    if (!IsBelow(folder, path))
+        return std::string();
+    const std::string root = Lexical(folder), full = Lexical(path);
+    if (full.size() <= root.size())
+        return std::string();
+    return root == "/" ? full.substr(1) : full.substr(root.size() + 1);
+}

@@ -46,6 +46,9 @@ public:
     static std::string JoinBelow(const std::string &folder, const std::string &relative);
     // Whether the lexical form of path is folder itself or below it.
     static int IsBelow(const std::string &folder, const std::string &path);
+    // The lexical path of path relative to folder when it lies below it;
+    // "" otherwise.
+    static std::string RelativeBelow(const std::string &folder, const std::string &path);
 
 private:
     ZurenderFileNames() = delete;

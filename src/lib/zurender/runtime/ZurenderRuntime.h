@@ -57,7 +57,7 @@ public:
     };
     // A file kind that is never asked for interactively and never replaced
     // by the placeholder.
-    static constexpr int kFileNoPlaceholder = 4;
+    static constexpr int kFileNoPlaceholder = eFILE_NO_PLACEHOLDER;
     // The part the runtime locks while it owns the view's custom render.
     static constexpr unsigned kRenderPart = 0x40000000;
     static constexpr unsigned kSceneChangedPart = 0x20000;

@@ -2,7 +2,6 @@
 #include "runtime/ZurenderRuntime.h"
 
 #include "element/LcOpElementReadContext.h"
-#include "fileurl/LcUFileURL.h"
 #include "fileurl/LcUURL.h"
 #include "kernel/LcOpKernel.h"
 #include "plugin/LcOpPlugin.h"
@@ -133,20 +132,21 @@ std::string ZurenderRuntime::DocumentURL(const DocumentPaths &paths, const std::
     // A name that climbs out of its folder is not placed on a server.
     if (ZurenderFileNames::HasDotDotSegment(name) || paths.document.empty())
         return std::string();
-    if (!paths.base.empty()) {
-        LcUWideStringBuffer base, wideName, document, out;
-        Widen(paths.base, &base);
-        Widen(name, &wideName);
-        Widen(paths.document, &document);
-        LcUFileURL::CalculateURLName(base.GetString(), wideName.GetString(), document.GetString(), &out);
-        const std::string rebased = Narrow(out.GetString());
-        if (ZurenderFileNames::IsURL(rebased))
-            return rebased;
+    std::string relative = name;
+    if (ZurenderFileNames::IsAbsolute(name)) {
+        // An absolute name keeps its place relative to where the document
+        // was saved, when it lay below that folder: the URL is worked out
+        // here, without asking the server, so that every request goes
+        // through the access.
+        if (paths.base.empty())
+            return std::string();
+        relative = ZurenderFileNames::RelativeBelow(
+            ZurenderFileNames::Folder(LocalFromFileURL(ZurenderFileNames::Normalise(paths.base))), name);
+        if (relative.empty())
+            return std::string();
     }
-    if (ZurenderFileNames::IsAbsolute(name))
-        return std::string();
     std::string combined;
-    if (!LcUURL::Combine(paths.document, name, &combined))
+    if (!LcUURL::Combine(paths.document, relative, &combined))
         return std::string();
     return combined;
 }

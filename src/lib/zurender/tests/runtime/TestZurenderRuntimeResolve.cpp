@@ -224,6 +224,9 @@ TEST(ZurenderRuntimeResolveTest, TexturesBesideAWebDocumentAreFetched)
                          [](const httplib::Request &, httplib::Response &res) {
                              res.set_content("brick bytes", "image/jpeg");
                          });
+        server.Raw().Get("/docs/tex/oak.jpg", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content("oak bytes", "image/jpeg");
+        });
         if (!server.Start())
             return std::string("no server");
         vistreltest::World world;
@@ -231,9 +234,10 @@ TEST(ZurenderRuntimeResolveTest, TexturesBesideAWebDocumentAreFetched)
         locator.Install();
         ZurenderRuntime runtime;
         runtime.Activate(&world.kernel);
-        runtime.SetDocumentOverride(server.Url("/docs/plant.tkd"), "");
+        // Saved as /home/someone/models/plant.tkd before it went to the server.
+        runtime.SetDocumentOverride(server.Url("/docs/plant.tkd"), "/home/someone/models/plant.tkd");
         std::string text;
-        for (const char *name : {"wood.jpg", "/home/someone/brick.jpg"}) {
+        for (const char *name : {"wood.jpg", "/home/someone/brick.jpg", "/home/someone/models/tex/oak.jpg"}) {
             std::string resolved, reference;
             const int result = runtime.ResolveFileNameUTF8(name, 1, &resolved, &reference);
             text += std::to_string(result) + " " + ReadAll(resolved) + " " +
@@ -253,5 +257,6 @@ TEST(ZurenderRuntimeResolveTest, TexturesBesideAWebDocumentAreFetched)
         return text;
     });
     EXPECT_EQ(answer, "1 wood bytes /docs/wood.jpg\n1 brick bytes /docs/plant_Vistrel_Maps/brick.jpg\n"
+                      "1 oak bytes /docs/tex/oak.jpg\n"
                       "Missing.bmp Missing.bmp Missing.bmp Missing.bmp ");
 }
