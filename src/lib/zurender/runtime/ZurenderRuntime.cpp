@@ -3,11 +3,13 @@
 
 #include "lisystem.h"
 
+#include "custom/ZurenderCustomRender.h"
 #include "element/LcOwLightsElement.h"
 #include "element/LcOwPrimitiveFlagsElement.h"
 #include "element/LcOwVistrelElement.h"
 #include "kernel/LcOpKernel.h"
 #include "name/LcOaName.h"
+#include "viewer/LcOaViewer.h"
 #include "name/LcOaNameDict.h"
 #include "resource/LcUResource.h"
 #include "runtime/ZurenderFileAccess.h"
@@ -188,6 +190,11 @@ void ZurenderRuntime::Activate(LcOpState *state)
         AddWatch(c);
     m_lock = state->Lock(kRenderPart, eACCESS_BEGIN_WRITE, this);
     m_active = 1;
+    m_custom_render = new ZurenderCustomRender(state);
+    m_custom_render->SetDialog(m_dialog);
+    // Without a dock-bar window a frame that needs shadow maps queues their
+    // regeneration here: the maps are made and the view drawn again.
+    m_custom_render->SetRegenerationRequest([this] { RegenerateShadowMaps(); });
     AttachCustomRender();
     ApplyAllOptions();
 }
@@ -213,6 +220,7 @@ void ZurenderRuntime::Deactivate()
     if (!m_active)
         return;
     RemoveCustomRender();
+    delete m_custom_render;
     m_custom_render = nullptr;
     if (m_lock && GetState())
         GetState()->Unlock(m_lock);
@@ -221,9 +229,49 @@ void ZurenderRuntime::Deactivate()
     m_active = 0;
 }
 
-void ZurenderRuntime::AttachCustomRender() {}
+LcOaViewer *ZurenderRuntime::GetViewer() const
+{
+    LcOpState *state = GetState();
+    return state ? const_cast<LcOaViewer *>(state->GetViewer()) : nullptr;
+}
 
-void ZurenderRuntime::RemoveCustomRender() {}
+void ZurenderRuntime::AttachCustomRender()
+{
+    LcOaViewer *viewer = GetViewer();
+    if (!viewer || !m_custom_render)
+        return;
+    if (viewer->GetCustomRender() != m_custom_render) {
+        viewer->SetCustomRender(m_custom_render);
+        viewer->RequestRedraw(kRedrawBits);
+    }
+}
+
+void ZurenderRuntime::RemoveCustomRender()
+{
+    LcOaViewer *viewer = GetViewer();
+    if (!viewer || !m_custom_render)
+        return;
+    if (viewer->GetCustomRender() == m_custom_render) {
+        viewer->SetCustomRender(nullptr);
+        viewer->RequestRedraw(kRedrawBits);
+    }
+}
+
+void ZurenderRuntime::SetDialog(ZurenderDialog *dialog)
+{
+    m_dialog = dialog;
+    if (m_custom_render)
+        m_custom_render->SetDialog(dialog);
+}
+
+void ZurenderRuntime::RegenerateShadowMaps()
+{
+    if (!m_custom_render)
+        return;
+    m_custom_render->UpdateLightsGuarded(1);
+    if (LcOaViewer *viewer = GetViewer())
+        viewer->RequestRedraw(kRedrawBits);
+}
 
 const unsigned short *ZurenderRuntime::IGetParameter(int index, LcOaData *value)
 {
@@ -245,8 +293,8 @@ int ZurenderRuntime::IGetParameterEnabled(int index, LcOaData *value)
 {
     if (index != eHARDWARE_SHADING && index != eHARDWARE_DISPLACEMENT && index != eHARDWARE_SOLID_SHADERS)
         return 1;
-    // The hardware options need a custom render that has hardware shading;
-    // none is made here yet, so they show their off values.
+    if (m_custom_render && !m_custom_render->IsHardwareShadingDisabled())
+        return 1;
     if (value) {
         if (index == eHARDWARE_SHADING)
             SetEnumValue(value, kHardwareShadingEnum, 0);
@@ -312,25 +360,33 @@ int ZurenderRuntime::ISetParameter(int index, const LcOaData &value)
 void ZurenderRuntime::SetSmoothTextures(int on)
 {
     m_options[eSMOOTH_TEXTURES] = on ? 1 : 0;
-    if (m_custom_render)
-        SetNat32Control(kTextureQualityControl, on ? kSmoothQuality : kPlainQuality, LtTypeEnum);
+    if (!m_custom_render)
+        return;
+    SetNat32Control(kTextureQualityControl, on ? kSmoothQuality : kPlainQuality, LtTypeEnum);
+    m_custom_render->InvalidateMaterials(1);
 }
 
 void ZurenderRuntime::SetFilterTextures(int on)
 {
     m_options[eFILTER_TEXTURES] = on ? 1 : 0;
-    if (m_custom_render)
-        SetNat32Control(kMipmapControl, on ? 1 : 0, LtTypeBoolean);
+    if (!m_custom_render)
+        return;
+    SetNat32Control(kMipmapControl, on ? 1 : 0, LtTypeBoolean);
+    m_custom_render->InvalidateMaterials(1);
 }
 
 void ZurenderRuntime::SetMaterialInteraction(int on)
 {
     m_options[eMATERIAL_INTERACTION] = on ? 1 : 0;
+    if (m_custom_render)
+        m_custom_render->SetMaterialInteraction(m_options[eMATERIAL_INTERACTION]);
 }
 
 void ZurenderRuntime::SetLightingInteraction(int on)
 {
     m_options[eLIGHTING_INTERACTION] = on ? 1 : 0;
+    if (m_custom_render)
+        m_custom_render->SetLightingInteraction(m_options[eLIGHTING_INTERACTION]);
 }
 
 void ZurenderRuntime::SetMaxTextureSize(int value)
@@ -350,6 +406,8 @@ void ZurenderRuntime::SetMaxBGTextureSize(int value)
 {
     m_options[eMAX_BG_TEXTURE_SIZE] = value;
     SetNat32Control(kMaxBGTextureSizeControl, SizeFromBase(GetBGTextureBase(), value));
+    if (m_custom_render)
+        m_custom_render->InvalidateBackground();
 }
 
 void ZurenderRuntime::SetTextureAntiAliasing(int on)
@@ -363,30 +421,38 @@ void ZurenderRuntime::SetTextureAntiAliasing(int on)
     SetNat32Control(kAntiAliasModeControl, bits, LtTypeBitfield);
 }
 
-void ZurenderRuntime::SetAlphaCutOff(int)
+void ZurenderRuntime::SetAlphaCutOff(int on)
 {
-    // The switch lives in the custom render; without one there is nothing
-    // to set.
+    // The custom render's switch says whether wrapped masks are alpha-tested;
+    // the option is its negation.
+    if (m_custom_render)
+        m_custom_render->SetWrappedMaskAlphaTest(on ? 0 : 1);
 }
 
 int ZurenderRuntime::GetAlphaCutOff() const
 {
-    return 1;
+    return m_custom_render ? !m_custom_render->GetWrappedMaskAlphaTest() : 1;
 }
 
 void ZurenderRuntime::SetHardwareShading(int value)
 {
     m_options[eHARDWARE_SHADING] = value;
+    if (m_custom_render)
+        m_custom_render->SetHardwareShading(value);
 }
 
 void ZurenderRuntime::SetHardwareDisplacement(int on)
 {
     m_options[eHARDWARE_DISPLACEMENT] = on ? 1 : 0;
+    if (m_custom_render)
+        m_custom_render->SetHardwareDisplacement(m_options[eHARDWARE_DISPLACEMENT]);
 }
 
 void ZurenderRuntime::SetHardwareSolidShaders(int on)
 {
     m_options[eHARDWARE_SOLID_SHADERS] = on ? 1 : 0;
+    if (m_custom_render)
+        m_custom_render->SetHardwareSolidShaders(m_options[eHARDWARE_SOLID_SHADERS]);
 }
 
 void ZurenderRuntime::Notify(unsigned parts, Access access)

@@ -26,6 +26,7 @@
 #include <vector>
 
 class LcOaData;
+class LcOaViewer;
 class LcOpElementReadContext;
 class LcOpKernel;
 class LcOpLock;
@@ -61,6 +62,8 @@ public:
     // The part the runtime locks while it owns the view's custom render.
     static constexpr unsigned kRenderPart = 0x40000000;
     static constexpr unsigned kSceneChangedPart = 0x20000;
+    // The redraw request bits of attaching and regenerating.
+    static constexpr unsigned kRedrawBits = 2;
     static constexpr const char *kMissingImage = "Missing.bmp";
     static constexpr const char *kTextureEnum = "ZuRenderMaxTexureEnum";
     static constexpr const char *kBGTextureEnum = "ZuRenderMaxBGTexureEnum";
@@ -103,7 +106,8 @@ public:
     int GetHardwareShading() const { return m_options[eHARDWARE_SHADING]; }
     int IsHardwareDisplacement() const { return m_options[eHARDWARE_DISPLACEMENT]; }
     int IsHardwareSolidShaders() const { return m_options[eHARDWARE_SOLID_SHADERS]; }
-    void SetDialog(ZurenderDialog *dialog) { m_dialog = dialog; }
+    // The dock bar (null in control mode and while the product has none).
+    void SetDialog(ZurenderDialog *dialog);
     _LtEntity *GetRepository() const { return m_repository; }
     void SetRepository(_LtEntity *repository) { m_repository = repository; }
 
@@ -143,6 +147,10 @@ public:
     // plug-in); empty document gives the kernel's back.
     void SetDocumentOverride(const std::string &document, const std::string &base);
 
+    // Runs the queued shadow-map regeneration now (as the custom render's
+    // request does).
+    void RunRegenerationRequest() { RegenerateShadowMaps(); }
+
     // The state watcher.
     void Notify(unsigned parts, Access access) override;
     void NotifyElement(const LcOpElementClass *elementClass, unsigned parts, Access access) override;
@@ -166,6 +174,11 @@ private:
     void ReadLabels();
     void AttachCustomRender();
     void RemoveCustomRender();
+    // The custom render's queued shadow-map regeneration when no dock-bar
+    // window takes it: the guarded light update with regeneration allowed,
+    // then a redraw.
+    void RegenerateShadowMaps();
+    LcOaViewer *GetViewer() const;
     // A file below one of roots joined with relative, through the access.
     int FindBelow(const std::string &root, const std::string &relative, std::string *found);
     // Fetches url when the policy allows it; 1 and local on success.
