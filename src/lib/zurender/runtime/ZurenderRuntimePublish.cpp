@@ -5,7 +5,8 @@
 // Only files below the document's folder, the kit's data library and the
 // module's user and machine folders are copied: a document received from
 // someone else may name any absolute path (a key file, a password file),
-// and a publish must not carry such a file out in its maps folder. Two
+// and a publish must not carry such a file out in its maps folder; files
+// in hidden folders below those are not copied either. Two
 // different files of one base name get " (1)", " (2)" … before the
 // extension instead of overwriting each other.
 #include "runtime/ZurenderRuntime.h"
@@ -67,6 +68,17 @@ int ShaderFileName(_LtEntity *entity, std::string *name)
     return 1;
 }
 
+// Whether source lies below root without passing a hidden file or folder
+// (a name that starts with "."): a document beside the user's home folder
+// must not carry out what is kept in its dot folders.
+bool IsPublishable(const std::string &root, const std::string &source)
+{
+    const std::string relative = ZurenderFileNames::RelativeBelow(root, source);
+    if (relative.empty() || relative[0] == '.')
+        return false;
+    return relative.find("/.") == std::string::npos;
+}
+
 // "name (n).ext" for n ≥ 1.
 std::string Numbered(const std::string &base, int n)
 {
@@ -122,7 +134,7 @@ int ZurenderRuntime::CopyShaderFile(_LtEntity *entity, int type, const std::stri
         return 0;
     bool allowed = false;
     for (const std::string &root : roots)
-        allowed = allowed || ZurenderFileNames::IsBelow(root, source);
+        allowed = allowed || IsPublishable(root, source);
     if (!allowed)
         return 0;
     // One file named by several shaders is copied once.

@@ -60,8 +60,8 @@ std::string ReadAll(const std::string &path)
 }
 
 // Materials named by their files, added to the world's element on a, b, c
-// in turn.
-void AddMaterials(vistreltest::World *world, const std::vector<std::string> &files)
+// in turn; the number of materials the element then holds.
+int AddMaterials(vistreltest::World *world, const std::vector<std::string> &files)
 {
     world->Edit([&](LcOwVistrelElement *e) {
         const LcOaPathLink *links[] = {world->model.Link(world->model.m_a),
@@ -70,6 +70,7 @@ void AddMaterials(vistreltest::World *world, const std::vector<std::string> &fil
         for (size_t i = 0; i < files.size(); ++i)
             e->AddTKUserMaterial(links[i % 3], W(U16("M" + std::to_string(i))), Image(files[i]));
     });
+    return world->Element() ? world->Element()->GetNumMaterials() : 0;
 }
 
 } // namespace
@@ -129,7 +130,8 @@ TEST(ZurenderRuntimePublishTest, AModelWithoutImagesLeavesNoMapsFolder)
 }
 
 // A received document may name any file on the machine: only files below
-// its own folder, the data library and the module's folders are copied.
+// its own folder, the data library and the module's folders are copied,
+// and none from a hidden folder below them.
 TEST(ZurenderRuntimePublishTest, FilesOutsideTheDocumentsFoldersAreNotCopied)
 {
     const std::string answer = RunWithRuntime([] {
@@ -140,6 +142,9 @@ TEST(ZurenderRuntimePublishTest, FilesOutsideTheDocumentsFoldersAreNotCopied)
             ("mkdir -p '" + docs + "' '" + (scratch / "out") + "' '" + (scratch / "private") + "'").c_str());
         WriteFile(scratch / "private/key.png", "secret");
         WriteFile(folders.user + "/user.png", "user");
+        std::system(("mkdir -p '" + docs + "/.ssh'").c_str());
+        WriteFile(docs + "/.ssh/id.png", "key");
+        WriteFile(docs + "/.hidden.png", "hidden");
         vistreltest::World world;
         Locator locator;
         locator.Install();
@@ -148,14 +153,17 @@ TEST(ZurenderRuntimePublishTest, FilesOutsideTheDocumentsFoldersAreNotCopied)
         runtime.SetFileAccess(&access);
         runtime.Activate(&world.kernel);
         runtime.SetDocumentOverride(docs + "/plant.tkd", "");
-        AddMaterials(&world, {"/etc/passwd", scratch / "private/key.png", "../private/key.png", "user.png"});
+        const int materials =
+            AddMaterials(&world, {"/etc/passwd", scratch / "private/key.png", "../private/key.png",
+                                  ".ssh/id.png", docs + "/.hidden.png", "user.png"});
         const int copied = runtime.PublishMaps(scratch / "out/plant.tkd");
-        std::string text = std::to_string(copied) + " " + Listing(scratch / "out/plant_Vistrel_Maps") + " " +
+        std::string text = std::to_string(materials) + " " + std::to_string(copied) + " " +
+                           Listing(scratch / "out/plant_Vistrel_Maps") + " " +
                            std::to_string(access.With("copy ").size());
         runtime.Deactivate();
         return text;
     });
-    EXPECT_EQ(answer, "1 user.png; 1");
+    EXPECT_EQ(answer, "6 1 user.png; 1");
 }
 
 // Two files of one base name: the second copy is "wood (1).png", each with
