@@ -11,6 +11,18 @@
 
 using customtest::Scene;
 
+namespace
+{
+
+// A holder that only writes.
+class Writer : public LcOpStateWatcher
+{
+public:
+    void Notify(unsigned, Access) override {}
+};
+
+} // namespace
+
 TEST(ZurenderRuntimeViewTest, ActivatingAttachesTheCustomRenderToTheViewer)
 {
     const std::string answer = customtest::RunWithModuleElements([] {
@@ -107,4 +119,29 @@ TEST(ZurenderRuntimeViewTest, TheQueuedRegenerationUpdatesTheLightsAndRedraws)
         return text;
     });
     EXPECT_EQ(answer, "1 0 11");
+}
+
+// While another holder writes the render part, the viewer draws its own
+// way; the custom render comes back when the write ends.
+TEST(ZurenderRuntimeViewTest, AWriteOfTheRenderPartDetachesTheCustomRenderForItsTime)
+{
+    const std::string answer = customtest::RunWithModuleElements([] {
+        Scene s;
+        if (!s.m_ok)
+            return std::string("no scene");
+        ZurenderRuntime runtime;
+        runtime.Activate(s.m_kernel.get());
+        LcOaCustomRender *render = runtime.GetCustomRender();
+        std::string text = std::to_string(s.m_viewer->GetCustomRender() == render);
+        Writer writer;
+        writer.BeginNoWatch(s.m_kernel.get());
+        if (!writer.BeginWrite(ZurenderRuntime::kRenderPart))
+            return std::string("no write");
+        text += std::to_string(s.m_viewer->GetCustomRender() == nullptr);
+        writer.EndWrite(1);
+        text += std::to_string(s.m_viewer->GetCustomRender() == render);
+        runtime.Deactivate();
+        return text;
+    });
+    EXPECT_EQ(answer, "111");
 }
