@@ -191,7 +191,7 @@ private:
     std::string PlaceholderImage() const;
     int CopyShaderFile(_LtEntity *entity, int type, const std::string &folder,
                        const std::vector<std::string> &roots, std::map<std::string, std::string> *copied,
-                       std::set<std::string> *taken);
+                       std::set<std::string> *taken, std::map<std::string, int> *suffixes);
 
     static inline ZurenderRuntime *m_s_p_runtime = nullptr;
 

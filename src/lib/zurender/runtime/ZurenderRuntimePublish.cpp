@@ -36,8 +36,9 @@ namespace
 constexpr LtNat32 kShaderVariable = 65;
 constexpr LtNat32 kMaterialShaderChildren[] = {0x300004, 0x300006, 0x300005, 0x300007};
 constexpr const char *kFileNameArgument = "file name";
-// Past this many equal base names a file is not copied.
-constexpr int kMaxNameSuffix = 1000;
+// Past this many equal base names a file is not copied: the suffix stays
+// a short number.
+constexpr int kMaxNameSuffix = 1000000;
 
 std::string Narrow(const unsigned short *text)
 {
@@ -121,7 +122,8 @@ std::vector<std::string> ZurenderRuntime::GetPublishRoots() const
 
 int ZurenderRuntime::CopyShaderFile(_LtEntity *entity, int type, const std::string &folder,
                                     const std::vector<std::string> &roots,
-                                    std::map<std::string, std::string> *copied, std::set<std::string> *taken)
+                                    std::map<std::string, std::string> *copied, std::set<std::string> *taken,
+                                    std::map<std::string, int> *suffixes)
 {
     std::string name;
     if (!ShaderFileName(entity, &name))
@@ -142,10 +144,15 @@ int ZurenderRuntime::CopyShaderFile(_LtEntity *entity, int type, const std::stri
         return 0;
     const std::string base = ZurenderFileNames::BaseName(source);
     std::string target = base;
-    for (int n = 1; taken->count(target); ++n) {
-        if (n > kMaxNameSuffix)
-            return 0;
-        target = Numbered(base, n);
+    if (taken->count(target)) {
+        // Each base name keeps the last suffix it used, so that many files
+        // of one name do not each try every suffix before theirs.
+        int &n = (*suffixes)[base];
+        do {
+            if (++n > kMaxNameSuffix)
+                return 0;
+            target = Numbered(base, n);
+        } while (taken->count(target));
     }
     if (!m_access->Copy(source, folder + "/" + target))
         return 0;
@@ -161,6 +168,7 @@ int ZurenderRuntime::PublishMaps(const std::string &published)
     const std::vector<std::string> roots = GetPublishRoots();
     std::map<std::string, std::string> copied;
     std::set<std::string> taken;
+    std::map<std::string, int> suffixes;
     int count = 0;
     LcOpState *state = GetState();
     if (const LcOwVistrelElement *element = LcOwVistrelElement::Get(static_cast<const LcOpState *>(state))) {
@@ -171,14 +179,14 @@ int ZurenderRuntime::PublishMaps(const std::string &published)
             _LtEntity *entity = material->GetEntity();
             for (LtNat32 child : kMaterialShaderChildren)
                 count += CopyShaderFile(VariableEntity(entity, child), LcOwFileResolver::eFILE_IMAGE, folder,
-                                        roots, &copied, &taken);
+                                        roots, &copied, &taken, &suffixes);
             count += CopyShaderFile(LcOwMaterial::GetTextureSpace(entity), LcOwFileResolver::eFILE_IMAGE,
-                                    folder, roots, &copied, &taken);
+                                    folder, roots, &copied, &taken, &suffixes);
         }
         auto *editable = const_cast<LcOwVistrelElement *>(element);
         if (_LtEntity *background = editable->GetBackgroundShader())
-            count +=
-                CopyShaderFile(background, LcOwFileResolver::eFILE_IMAGE, folder, roots, &copied, &taken);
+            count += CopyShaderFile(background, LcOwFileResolver::eFILE_IMAGE, folder, roots, &copied, &taken,
+                                    &suffixes);
     }
     if (const LcOwLightsElement *lights = LcOwLightsElement::Get(static_cast<const LcOpState *>(state))) {
         for (const auto &light : lights->GetLights()) {
@@ -186,7 +194,7 @@ int ZurenderRuntime::PublishMaps(const std::string &published)
             if (type == LcOwFileResolver::eFILE_NOT_A_FILE || type == LcOwFileResolver::eFILE_NONE)
                 continue;
             count += CopyShaderFile(light->GetEntity(LcOwLightEntity::kShaderClass), type, folder, roots,
-                                    &copied, &taken);
+                                    &copied, &taken, &suffixes);
         }
     }
     if (count == 0)
