@@ -11,6 +11,9 @@
 #include "name/LcOaName.h"
 #include "viewer/LcOaViewer.h"
 #include "name/LcOaNameDict.h"
+#include "plugindb/LcOpDB.h"
+#include "property/LcOpPropertyPlugin2.h"
+#include "state/LcOpUserPropertyData.h"
 #include "resource/LcUResource.h"
 #include "runtime/ZurenderFileAccess.h"
 #include "scope/ZurenderResourceScope.h"
@@ -473,10 +476,32 @@ void ZurenderRuntime::Notify(unsigned parts, Access access)
     }
 }
 
-void ZurenderRuntime::NotifyElement(const LcOpElementClass *, unsigned, Access)
+LcOpPropertyPlugin2 *ZurenderRuntime::FindPropertyPlugin()
 {
-    // Property views follow the module's elements through the property
-    // plug-in, which the panels bring; none exists yet.
+    for (int i = 0; i < LcOpDB::GetNumPlugins(); ++i) {
+        auto *plugin = dynamic_cast<LcOpPropertyPlugin2 *>(LcOpDB::GetPlugin(i));
+        const char *name = plugin ? plugin->GetClassNameA() : nullptr;
+        if (name && std::strcmp(name, kPropertyClass) == 0)
+            return plugin;
+    }
+    return nullptr;
+}
+
+void ZurenderRuntime::NotifyElement(const LcOpElementClass *elementClass, unsigned, Access)
+{
+    if (!elementClass || (elementClass != LcOwVistrelElement::GetClass() &&
+                          elementClass != LcOwPrimitiveFlagsElement::GetClass()))
+        return;
+    LcOpPropertyPlugin2 *plugin = FindPropertyPlugin();
+    if (!plugin)
+        return;
+    // Property views of the module's properties refresh.
+    ZurenderResourceScope scope(ZurenderResourceScope::eMODULE_INSTANCE);
+    static const char16_t kUserName[] = u"Vistrel";
+    const LcOpUserPropertyData data(nullptr, kPropertyClass,
+                                    reinterpret_cast<const unsigned short *>(kUserName), nullptr, nullptr,
+                                    LcOpUserPropertyData::eTYPE_NO_PATH);
+    plugin->NotifyChange(GetState(), data);
 }
 
 void ZurenderRuntime::NotifyEvent(const LcOpStateEvent *event, Access)

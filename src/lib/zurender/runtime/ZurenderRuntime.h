@@ -30,6 +30,7 @@ class LcOaViewer;
 class LcOpElementReadContext;
 class LcOpKernel;
 class LcOpLock;
+class LcOpPropertyPlugin2;
 class LcOpState;
 class ZurenderCustomRender;
 class ZurenderDialog;
@@ -65,6 +66,8 @@ public:
     // The redraw request bits of attaching and regenerating.
     static constexpr unsigned kRedrawBits = 2;
     static constexpr const char *kMissingImage = "Missing.bmp";
+    // The attribute class of the module's property plug-in.
+    static constexpr const char *kPropertyClass = "ZurenderVistrelProperties";
     static constexpr const char *kTextureEnum = "ZuRenderMaxTexureEnum";
     static constexpr const char *kBGTextureEnum = "ZuRenderMaxBGTexureEnum";
     static constexpr const char *kHardwareShadingEnum = "ZurenderHardwareShadingEnum";
@@ -179,6 +182,8 @@ private:
     // then a redraw.
     void RegenerateShadowMaps();
     LcOaViewer *GetViewer() const;
+    // The loaded property plug-in of the module's properties; null when none.
+    static LcOpPropertyPlugin2 *FindPropertyPlugin();
     // A file below one of roots joined with relative, through the access.
     int FindBelow(const std::string &root, const std::string &relative, std::string *found);
     // Fetches url when the policy allows it; 1 and local on success.

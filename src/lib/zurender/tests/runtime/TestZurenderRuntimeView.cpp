@@ -5,6 +5,10 @@
 // and deactivating gives the viewer its own drawing back.
 #include "custom/CustomRenderScene.h"
 #include "runtime/ZurenderRuntime.h"
+#include "plugindb/LcOpDB.h"
+#include "property/LcOpPropertyPlugin2.h"
+#include "state/LcOpUserPropertyData.h"
+#include "string/LcUStringBuffer.h"
 #include "value/LcOaData.h"
 
 #include <gtest/gtest.h>
@@ -144,4 +148,61 @@ TEST(ZurenderRuntimeViewTest, AWriteOfTheRenderPartDetachesTheCustomRenderForIts
         return text;
     });
     EXPECT_EQ(answer, "111");
+}
+
+namespace
+{
+
+// A property plug-in of the module's property class, as the panels bring.
+class VistrelProperties : public LcOpPropertyPlugin2
+{
+public:
+    VistrelProperties() : LcOpPropertyPlugin2(eCAP_PROPERTY_TEXT, "TestVistrelProperties", 1) {}
+
+protected:
+    void IGetClassName(LcUStringBuffer *out) override { out->SetString(ZurenderRuntime::kPropertyClass); }
+};
+
+// Counts the kernel's user-property events and keeps the last class name.
+class PropertyEvents : public LcOpStateWatcher
+{
+public:
+    void Notify(unsigned, Access) override {}
+    void NotifyEvent(const LcOpStateEvent *, Access) override
+    {
+        ++count;
+        const LcOpUserPropertyData &data = kernel->GetUserPropertyEvent()->GetData();
+        name = data.GetAttributeClassName() ? data.GetAttributeClassName() : "";
+    }
+    LcOpKernel *kernel = nullptr;
+    int count = 0;
+    std::string name;
+};
+
+} // namespace
+
+// A change of the module's materials is announced as a change of the
+// module's user properties once its property plug-in is loaded.
+TEST(ZurenderRuntimeViewTest, MaterialChangesRefreshTheModulesPropertyViews)
+{
+    const std::string answer = customtest::RunWithModuleElements([] {
+        Scene s;
+        if (!s.m_ok)
+            return std::string("no scene");
+        ZurenderRuntime runtime;
+        runtime.Activate(s.m_kernel.get());
+        PropertyEvents events;
+        events.kernel = s.m_kernel.get();
+        events.BeginWatch(s.m_kernel.get(), 0);
+        events.AddWatch(s.m_kernel->GetUserPropertyEvent());
+        s.AddMaterial("Red", 1, 0, 0);
+        std::string text = std::to_string(events.count) + " ";
+        LcOpDB::LoadPlugin(new VistrelProperties, LcOpDB::eLOAD_DEFAULT);
+        s.AddMaterial("Green", 0, 1, 0);
+        text += std::to_string(events.count > 0) + " " + events.name;
+        events.EndWatch();
+        runtime.Deactivate();
+        return text;
+    });
+    EXPECT_EQ(answer, "0 1 ZurenderVistrelProperties");
 }
