@@ -6,6 +6,8 @@
 
 #include "name/LcOaName.h"
 #include "name/LcOaNameDict.h"
+#include "plugindb/LcOpDB.h"
+#include "string/LcUWideString.h"
 #include "value/LcOaData.h"
 
 using runtimetest::RunWithRuntime;
@@ -175,4 +177,29 @@ TEST(ZurenderRuntimeOptionsTest, TheRuntimeIsTheModulesResolverWhileItLives)
         return text;
     });
     EXPECT_EQ(answer, "111011");
+}
+
+// With the shipped string table and the resource library installed beside
+// the plug-ins, every option has its label: numbered texts of the resource
+// library and keyed texts alike.
+TEST(ZurenderRuntimeOptionsTest, TheShippedTablesLabelEveryOption)
+{
+    const std::string answer = RunWithRuntime([] {
+        const std::string plugins = Utf8(LcOpDB::GetPluginDir().GetString());
+        if (std::system(
+                ("chmod u+w '" + plugins + "' && cp '" ZURENDER_RESOURCE_LIBRARY "' '" + plugins + "/'")
+                    .c_str()) != 0)
+            return std::string("no library");
+        LcUResource::AddStrings(W(U16(TK_BINARY_DIR "/lib")), nullptr, nullptr);
+        vistreltest::World world;
+        ZurenderRuntime runtime;
+        std::string text;
+        for (int i = 0; i < ZurenderRuntime::eNUM_OPTIONS; ++i)
+            text += Utf8(runtime.IGetParameter(i, nullptr)) + ";";
+        return text;
+    });
+    EXPECT_EQ(answer,
+              "Smooth textures;Filter textures;Material interaction;Lighting interaction;Maximum texture "
+              "size;Maximum image texture size;Maximum background texture size;Alpha cut-off;Texture "
+              "anti-aliasing;Hardware shading;Hardware displacement;Hardware solid shaders;");
 }
