@@ -75,7 +75,8 @@ TEST(ZurenderRuntimeResolveTest, ThePlacesAreSearchedInOrder)
         for (const std::string &name :
              {std::string("wood.jpg"), std::string("user.jpg"), std::string("machine.jpg"),
               std::string("maps.jpg"), std::string("library.jpg"), std::string("sub\\\\deep\\bark.jpg"),
-              std::string("sub//deep/bark.jpg"), scratch / "abs//here.jpg", scratch / "moved/maps.jpg"})
+              std::string("sub//deep/bark.jpg"), scratch / "abs//here.jpg", scratch / "moved/maps.jpg",
+              std::string("C:\\textures\\\\maps.jpg")})
             text += Resolve(&runtime, scratch, name) + "\n";
         runtime.Deactivate();
         return text;
@@ -88,7 +89,9 @@ TEST(ZurenderRuntimeResolveTest, ThePlacesAreSearchedInOrder)
                       "~/docs/sub/deep/bark.jpg sub\\\\deep\\bark.jpg 1\n"
                       "~/docs/sub/deep/bark.jpg sub//deep/bark.jpg 1\n"
                       "~/abs/here.jpg ~/abs//here.jpg 1\n"
-                      "~/docs/plant_Vistrel_Maps/maps.jpg ~/docs/plant_Vistrel_Maps/maps.jpg 1\n");
+                      "~/docs/plant_Vistrel_Maps/maps.jpg ~/docs/plant_Vistrel_Maps/maps.jpg 1\n"
+                      // A drive path from another system: found by its base name.
+                      "~/docs/plant_Vistrel_Maps/maps.jpg C:\\textures\\\\maps.jpg 1\n");
 }
 
 // A name that climbs out of the document's folder is not looked for
