@@ -227,6 +227,17 @@ TEST(ZurenderRuntimeResolveTest, TexturesBesideAWebDocumentAreFetched)
                          [](const httplib::Request &, httplib::Response &res) {
                              res.set_content("brick bytes", "image/jpeg");
                          });
+        // Redirects: to another scheme (refused by the fetcher) and within
+        // the server (followed).
+        server.Raw().Get("/docs/away.jpg", [](const httplib::Request &, httplib::Response &res) {
+            res.set_redirect("file:///etc/passwd");
+        });
+        server.Raw().Get("/docs/ftp.jpg", [](const httplib::Request &, httplib::Response &res) {
+            res.set_redirect("ftp://127.0.0.1/wood.jpg");
+        });
+        server.Raw().Get("/docs/hop.jpg", [](const httplib::Request &, httplib::Response &res) {
+            res.set_redirect("/docs/wood.jpg");
+        });
         server.Raw().Get("/docs/tex/oak.jpg", [](const httplib::Request &, httplib::Response &res) {
             res.set_content("oak bytes", "image/jpeg");
         });
@@ -240,14 +251,15 @@ TEST(ZurenderRuntimeResolveTest, TexturesBesideAWebDocumentAreFetched)
         // Saved as /home/someone/models/plant.tkd before it went to the server.
         runtime.SetDocumentOverride(server.Url("/docs/plant.tkd"), "/home/someone/models/plant.tkd");
         std::string text;
-        for (const char *name : {"wood.jpg", "/home/someone/brick.jpg", "/home/someone/models/tex/oak.jpg"}) {
+        for (const char *name :
+             {"wood.jpg", "/home/someone/brick.jpg", "/home/someone/models/tex/oak.jpg", "hop.jpg"}) {
             std::string resolved, reference;
             const int result = runtime.ResolveFileNameUTF8(name, 1, &resolved, &reference);
             text += std::to_string(result) + " " + ReadAll(resolved) + " " +
                     reference.substr(reference.find("/docs/")) + "\n";
         }
         for (const char *name : {"../private/key.jpg", "sub/%2e%2e/%2e%2e/key.jpg", "file:///etc/passwd",
-                                 "ftp://127.0.0.1/x.jpg"}) {
+                                 "ftp://127.0.0.1/x.jpg", "away.jpg", "ftp.jpg"}) {
             std::string resolved, reference;
             runtime.ResolveFileNameUTF8(name, 1, &resolved, &reference);
             text += ZurenderFileNames::BaseName(resolved) + " ";
@@ -260,6 +272,6 @@ TEST(ZurenderRuntimeResolveTest, TexturesBesideAWebDocumentAreFetched)
         return text;
     });
     EXPECT_EQ(answer, "1 wood bytes /docs/wood.jpg\n1 brick bytes /docs/plant_Vistrel_Maps/brick.jpg\n"
-                      "1 oak bytes /docs/tex/oak.jpg\n"
-                      "Missing.bmp Missing.bmp Missing.bmp Missing.bmp ");
+                      "1 oak bytes /docs/tex/oak.jpg\n1 wood bytes /docs/hop.jpg\n"
+                      "Missing.bmp Missing.bmp Missing.bmp Missing.bmp Missing.bmp Missing.bmp ");
 }
