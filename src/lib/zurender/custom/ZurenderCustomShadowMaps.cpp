@@ -2,6 +2,11 @@
 #include "custom/ZurenderCustomShadowMaps.h"
 
 #include "box/LcLBox3f.h"
+#include "camera/LcNvCamera.h"
+#include "render/LcOcPrioritizedTraversal.h"
+#include "state/ZuglContext.h"
+#include "viewer/LcOaViewer.h"
+#include "viewpoint/LcNvViewPoint.h"
 #include "element/LcOwPrimitiveFlagsElement.h"
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
@@ -17,6 +22,11 @@ namespace
 
 LcUComponent s_component;
 LcOaViewer *s_shadow_viewer = nullptr;
+
+// The render bits of a shadow pass's partition render.
+constexpr unsigned kShadowRenderBits = 0x16F;
+// Full quality: the shadow pass is never cut short.
+constexpr int kShadowPolicy = 4;
 
 // Settings are read with inheritance from the machine's defaults.
 constexpr LcUSysRegistry::Mode kInherit = 11;
@@ -136,4 +146,49 @@ void ZurenderCustomShadowMaps::SetShadowViewer(LcOaViewer *viewer)
 LcOaViewer *ZurenderCustomShadowMaps::GetShadowViewer()
 {
     return s_shadow_viewer;
+}
+
+int ZurenderCustomShadowMaps::CullShadowless(const LcOcShape *shape, void *element)
+{
+    const auto *fragment = dynamic_cast<const LcOaFragment *>(shape);
+    const auto *flags = static_cast<const LcOwPrimitiveFlagsElement *>(element);
+    if (!fragment || !flags || !fragment->GetFragPath())
+        return 0;
+    return (flags->GetPathKIVOFlags(fragment->GetFragPath()) & LcOwPrimitiveFlagsElement::kKitNoShadows) != 0;
+}
+
+void ZurenderCustomShadowMaps::DrawCasters(LcOaViewer *viewer, const LcOpState *state,
+                                           const LcNvCamera &camera)
+{
+    if (!viewer)
+        return;
+    // Only triangles cast shadows.
+    LcNvViewPoint vp;
+    vp.SetPrimitives(LcNvViewPoint::ePOLYGONS);
+    vp.SetCamera(camera);
+    LcOcPrioritizedTraversal *traversal = viewer->GetRenderTraversal();
+    const LcOwPrimitiveFlagsElement *flags = state ? LcOwPrimitiveFlagsElement::Get(state) : nullptr;
+    if (flags)
+        traversal->SetDynamicShapeCullCallback(CullShadowless,
+                                               const_cast<LcOwPrimitiveFlagsElement *>(flags));
+    else
+        traversal->SetDynamicShapeCullCallback(nullptr, nullptr);
+    LcOaViewer::DefaultConfigureRenderTraversal(traversal);
+    LcOaViewer::DefaultConfigureRenderTraversalView(traversal, vp, &camera);
+    traversal->SetPolicy(static_cast<LcOcRenderTraversal::Policy>(kShadowPolicy));
+
+    viewer->SetupCamera(camera, 1);
+    ZuglContext *gl = viewer->GetGLContext();
+    if (gl) {
+        gl->Begin(viewer->GetContextId());
+        gl->SendCullFace(0);
+        gl->SendVertexProps(0);
+        gl->SetEnableAppearance(0);
+    }
+    viewer->Render(kShadowRenderBits);
+    if (gl) {
+        gl->SetEnableAppearance(1);
+        gl->End();
+    }
+    traversal->SetDynamicShapeCullCallback(nullptr, nullptr);
 }

@@ -15,7 +15,9 @@
 
 #include "lisystem.h"
 
+class LcNvCamera;
 class LcOaViewer;
+class LcOcShape;
 class LcOpState;
 class LcUComponent;
 struct _LtShader;
@@ -66,6 +68,15 @@ public:
     // Whether the fragment path's primitive flags in the state switch its
     // shadows off.
     static int IsShadowless(const LcOpState *state, const void *frag_path);
+
+    // Draws the casters of viewer's partition as camera sees them into the
+    // target current now (the kit's map): shapes whose paths the state's
+    // primitive flags switch off are culled, triangles only, no face
+    // culling, no appearances, at full quality.
+    static void DrawCasters(LcOaViewer *viewer, const LcOpState *state, const LcNvCamera &camera);
+    // The traversal's shape cull of DrawCasters: 1 for a fragment whose path
+    // the element (a LcOwPrimitiveFlagsElement) flags not to cast.
+    static int CullShadowless(const LcOcShape *shape, void *element);
 
     // The viewer whose model is drawn into the map being made; null outside
     // the kit's map creation.
