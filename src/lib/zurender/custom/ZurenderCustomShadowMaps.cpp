@@ -3,6 +3,8 @@
 
 #include "box/LcLBox3f.h"
 #include "camera/LcNvCamera.h"
+#include "custom/ZurenderCustomShadowFrustumVisitor.h"
+#include "util/LcOwUtil.h"
 #include "render/LcOcPrioritizedTraversal.h"
 #include "state/ZuglContext.h"
 #include "viewer/LcOaViewer.h"
@@ -22,6 +24,9 @@ namespace
 
 LcUComponent s_component;
 LcOaViewer *s_shadow_viewer = nullptr;
+
+// The frustum callback's refusal: the kit keeps its own distances.
+constexpr LtStatus kNotFitted = 2;
 
 // The render bits of a shadow pass's partition render.
 constexpr unsigned kShadowRenderBits = 0x16F;
@@ -191,4 +196,21 @@ void ZurenderCustomShadowMaps::DrawCasters(LcOaViewer *viewer, const LcOpState *
         gl->End();
     }
     traversal->SetDynamicShapeCullCallback(nullptr, nullptr);
+}
+
+LtStatus ZurenderCustomShadowMaps::FitShadowFrustum(_LtShader *, _LtView *view, double *near, double *far)
+{
+    if (!view || !near || !far)
+        return kNotFitted;
+    LcNvCamera camera;
+    if (LcOwUtil::ConvertView(view, &camera, nullptr, nullptr) & kNotFitted)
+        return kNotFitted;
+    if (camera.GetProjection() == LcNvCamera::eORTHOGRAPHIC)
+        return 0;
+    const LcOaViewer *viewer = s_shadow_viewer;
+    if (!viewer)
+        return kNotFitted;
+    const int fitted = ZurenderCustomShadowFrustumVisitor::Fit(camera, viewer->GetPartition(),
+                                                               viewer->GetBackfaceCull(), near, far);
+    return fitted == ZurenderCustomShadowFrustumVisitor::eFITTED ? 0 : kNotFitted;
 }

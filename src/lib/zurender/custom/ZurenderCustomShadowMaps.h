@@ -82,4 +82,10 @@ public:
     // the kit's map creation.
     static void SetShadowViewer(LcOaViewer *viewer);
     static LcOaViewer *GetShadowViewer();
+    // The kit's shadow-frustum callback (control 0x6F0031), called while a
+    // map is made with the light and its view: fits *near and *far to the
+    // shadow viewer's model. 0 when fitted or for an orthographic view
+    // (left alone); 2, with the distances unchanged, without a viewer, a
+    // readable view or anything to fit.
+    static LtStatus FitShadowFrustum(_LtShader *light, _LtView *view, double *near, double *far);
 };

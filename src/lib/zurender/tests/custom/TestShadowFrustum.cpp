@@ -2,9 +2,19 @@
 // the distance of the nearest triangle point in the light's frustum,
 // never below 0.00001, and far at least 1000 times near; geometry beside or
 // behind the light does not count, an orthographic camera and an empty
-// model leave the distances alone.
+// model leave the distances alone. The kit's callback does the same with
+// the light's view.
+#include "KitTestRun.h"
 #include "custom/ZurenderCustomShadowFrustumVisitor.h"
+#include "custom/ZurenderCustomShadowMaps.h"
 #include "texture/TextureTestScene.h"
+
+#include "liview.h"
+#include "util/LcOwUtil.h"
+#include "viewer/LcOaOffscreenViewer.h"
+
+#include <cstdio>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -135,4 +145,47 @@ TEST(ShadowFrustumTest, BackFacesAreSkippedOnlyWhenTheViewerCullsThem)
                                                       ZuglContext::eBACKFACE_ON, &near, &far),
               0);
     EXPECT_NEAR(near, 3.0, 1e-6);
+}
+
+// The kit's callback reads the light's view back into a camera and fits it
+// to the model of the viewer the map is made for; without that viewer, or
+// with a parallel view, the kit keeps its distances.
+TEST(ShadowFrustumTest, TheKitsCallbackFitsTheShadowViewersModel)
+{
+    const std::string answer = RunWithModule([] {
+        texturetest::Scene scene;
+        scene.Add(BoxCorners(LcLPos3f(0, 0, -0.5), LcLVec3f(5, 5, 0.5), Identity()));
+        if (scene.Update() != 1)
+            return std::string("no scene");
+        LcOaViewer::Initialise();
+        std::string text;
+        {
+            LcOaOffscreenViewer viewer;
+            viewer.SetPartition(scene.m_partition);
+            LtView view = LiViewCreate();
+            LcOwUtil::ConvertView(LightCamera(3.0), 256, 256, view, nullptr);
+            auto fit = [&] {
+                double near = 0.25, far = 7.0;
+                const LtStatus status =
+                    ZurenderCustomShadowMaps::FitShadowFrustum(nullptr, view, &near, &far);
+                char line[96];
+                std::snprintf(line, sizeof line, "%u %.6g %.6g", unsigned(status), near, far);
+                return std::string(line);
+            };
+            text = "none " + fit();
+            ZurenderCustomShadowMaps::SetShadowViewer(&viewer);
+            text += "; viewer " + fit();
+            LcNvCamera parallel = LightCamera(3.0);
+            parallel.SetProjection(LcNvCamera::eORTHOGRAPHIC);
+            parallel.SetHeightField(4.0);
+            LcOwUtil::ConvertView(parallel, 256, 256, view, nullptr);
+            text += "; parallel " + fit();
+            ZurenderCustomShadowMaps::SetShadowViewer(nullptr);
+            LiViewDestroy(view);
+            viewer.SetPartition(nullptr);
+        }
+        LcOaViewer::Terminate();
+        return text;
+    });
+    EXPECT_EQ(answer, "none 2 0.25 7; viewer 0 3 3000; parallel 0 0.25 7");
 }
