@@ -153,9 +153,15 @@ void LcOmDIBViewer::SetContextWindow(LcOmGLWnd *window)
         m_extensions = std::make_unique<LcOmWglExtensions>(window);
 }
 
+void LcOmDIBViewer::SetShareContext(void *display, void *context)
+{
+    m_share_display = context ? display : nullptr;
+    m_share_context = context;
+}
+
 int LcOmDIBViewer::SetTarget(Target target)
 {
-    if (target != eTARGET_DIB && !(m_extensions && m_extensions->CanShare()))
+    if (target != eTARGET_DIB && !(m_extensions && m_extensions->CanShare()) && !m_share_context)
         return 0;
     m_target = target;
     return 1;
@@ -202,6 +208,9 @@ int LcOmDIBViewer::BeginImage()
     if (m_extensions && m_extensions->CanShare()) {
         shareDisplay = m_extensions->GetDisplay();
         shareContext = m_extensions->GetContext();
+    } else if (m_share_context) {
+        shareDisplay = m_share_display;
+        shareContext = m_share_context;
     }
     int made = 0;
     {

@@ -105,6 +105,11 @@ public:
     // takes effect at the next BeginImage.
     void SetContextWindow(LcOmGLWnd *window);
     LcOmGLWnd *GetContextWindow() const { return m_context_window; }
+    // An EGL context that is not a window's (another off-screen viewer's)
+    // for the image's context to share display lists and textures with,
+    // used when no window is given; both null for none. Allows the
+    // framebuffer target as a window's context does.
+    void SetShareContext(void *display, void *context);
     // The probe of the window's context; null without a window or while
     // sharing is switched off.
     const LcOmWglExtensions *GetWglExtensions() const { return m_extensions.get(); }
@@ -228,6 +233,8 @@ private:
     Target m_target = eTARGET_DIB;
     LcOmGLWnd *m_context_window = nullptr;
     std::unique_ptr<LcOmWglExtensions> m_extensions;
+    void *m_share_display = nullptr;
+    void *m_share_context = nullptr;
     LcOpImage m_bitmap;
     int m_image_begun = 0;
     LcOpProgress *m_progress = nullptr;
