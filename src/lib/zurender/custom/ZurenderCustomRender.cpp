@@ -1210,16 +1210,6 @@ void ZurenderCustomRender::Revoke(LcOpLock *lock)
 // each answers what doing nothing means (no map made, nothing to draw, no
 // event consumed). They move out when those sources land.
 
-void ZurenderCustomRender::CreateProceduralClasses() {}
-void ZurenderCustomRender::DestroyProceduralClasses() {}
-int ZurenderCustomRender::GenerateShadowMap(LcOaViewer *, LightItem *)
-{
-    return 0;
-}
-int ZurenderCustomRender::UpdateShadowMaps(int)
-{
-    return 1;
-}
 int ZurenderCustomRender::IsGlyphMode() const
 {
     return m_nav_lighting == 3 && m_light_page_active;
