@@ -359,11 +359,17 @@ void LcOmDIBViewer::PreRender(LcOpProgress *progress)
     m_cancelled = 0;
     m_interrupted = 0;
     m_progress = progress;
+    m_outside_render = !m_rendering;
 }
 
 void LcOmDIBViewer::PostRender()
 {
     m_progress = nullptr;
+    if (m_outside_render && m_frame_started && m_image_begun)
+        GetOffscreenContext()->DoneCurrent();
+    if (m_outside_render)
+        m_frame_started = 0;
+    m_outside_render = 0;
 }
 
 void LcOmDIBViewer::RenderFromView(LcOpState *state, const LcOpAnonView *view, LcOpProgress *progress)
@@ -495,7 +501,7 @@ void LcOmDIBViewer::GetWindowSize(int *w, int *h) const
 
 int LcOmDIBViewer::StartFrame()
 {
-    if (!m_rendering || !m_image_begun)
+    if (!(m_rendering || m_outside_render) || !m_image_begun)
         return 0;
     ZuglOffscreenContext *gl = GetOffscreenContext();
     if (!gl->MakeCurrent())

@@ -158,6 +158,9 @@ public:
     void RenderFromView(LcOpState *state, const LcOpAnonView *view, LcOpProgress *progress);
     void RenderFromView(LcOpState *state, const LcOaViewer *source, const LcOpAnonView *view,
                         LcOpProgress *progress);
+    // Bracket a drawing of the caller's own into the image (a shadow map
+    // drawn through the viewer's Render): between them StartFrame makes the
+    // image's context current, and PostRender releases it.
     void PreRender(LcOpProgress *progress);
     void PostRender();
     int WasCanceled() const { return m_cancelled; }
@@ -249,5 +252,7 @@ private:
     // GLRender(progress) is running; a frame of the current pass started.
     int m_rendering = 0;
     int m_frame_started = 0;
+    // Between PreRender and PostRender called from outside GLRender.
+    int m_outside_render = 0;
     char m_error[160] = "";
 };

@@ -284,8 +284,10 @@ void ZurenderCustomRender::CheckContext(LcOaViewer *viewer)
             accelerated =
                 LcUSysRegistry::GetBoolean("OpenGL", "Treat Software As Accelerated", 0, kRegistryMode);
         if (!m_hw_shading_disabled && accelerated) {
-            LtData answer;
-            if (LiOpenGLQuery(4, nullptr, &answer) == 0) {
+            LtData answer{};
+            // The kit answers the context's shadow-map techniques with
+            // query 7 (query 4 tells whether Cg programs run).
+            if (LiOpenGLQuery(7, nullptr, &answer) == 0) {
                 m_shadow_map_support = (int)answer.value.n32;
                 if (m_shadow_map_support && LiOpenGLQuery(6, nullptr, &answer) == 0)
                     m_shadow_light_limit = (int)answer.value.n32;
