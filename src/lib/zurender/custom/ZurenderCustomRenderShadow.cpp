@@ -229,8 +229,7 @@ int ZurenderCustomRender::GenerateShadowMap(LcOaViewer *viewer, LightItem *item)
     // it ends by.
     auto offscreen = std::make_unique<LcOmDIBViewer>(0, 0, nullptr, nullptr);
     m_shadow_viewer = offscreen.get();
-    const int previous = IntArg(item->m_shader, "shadow resolution", 0);
-    int resolution = ZurenderCustomShadowMaps::ResolutionFor(previous);
+    int resolution = ZurenderCustomShadowMaps::ResolutionFor(IntArg(item->m_shader, "shadow resolution", 0));
     int made = 0;
     offscreen->SetSize(resolution, resolution);
     ShareWith(viewer, offscreen.get());
@@ -239,10 +238,7 @@ int ZurenderCustomRender::GenerateShadowMap(LcOaViewer *viewer, LightItem *item)
     } else {
         offscreen->SetPartition(viewer->GetPartition());
         const int started = ZurenderCustomShadowMaps::StartImage(
-            [&](int size) {
-                offscreen->SetSize(size, size);
-                return offscreen->BeginImage();
-            },
+            [&](int size) { return ZurenderCustomShadowMaps::StartImage(offscreen.get(), size); },
             &resolution);
         if (started) {
             SetIntArg(item->m_shader, "shadow resolution", resolution);
@@ -258,8 +254,11 @@ int ZurenderCustomRender::GenerateShadowMap(LcOaViewer *viewer, LightItem *item)
                 made = !(status & kRefused) && LiOpenGLShadowMapIsValid(item->m_shader);
             }
             offscreen->PostRender();
-            // The request stays the light's; the kit keeps the size it drew.
-            SetIntArg(item->m_shader, "shadow resolution", previous);
+            // The light's copy keeps the size the map was drawn at: the kit
+            // takes a map whose light asks for another size as stale, so
+            // putting the larger request back would leave the light without
+            // its shadow and nothing to make it again. The light entity
+            // keeps the user's request.
         }
         offscreen->SetPartition(nullptr);
     }

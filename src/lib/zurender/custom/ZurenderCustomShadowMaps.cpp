@@ -6,6 +6,7 @@
 #include "custom/ZurenderCustomShadowFrustumVisitor.h"
 #include "util/LcOwUtil.h"
 #include "render/LcOcPrioritizedTraversal.h"
+#include "offscreen/LcOmDIBViewer.h"
 #include "state/ZuglContext.h"
 #include "viewer/LcOaViewer.h"
 #include "viewpoint/LcNvViewPoint.h"
@@ -24,6 +25,7 @@ namespace
 
 LcUComponent s_component;
 LcOaViewer *s_shadow_viewer = nullptr;
+ZurenderCustomShadowMaps::ImageStarter s_image_starter;
 
 // The frustum callback's refusal: the kit keeps its own distances.
 constexpr LtStatus kNotFitted = 2;
@@ -94,6 +96,19 @@ int ZurenderCustomShadowMaps::StartImage(const std::function<int(int size)> &beg
     }
     *resolution = size;
     return 1;
+}
+
+void ZurenderCustomShadowMaps::SetImageStarter(ImageStarter starter)
+{
+    s_image_starter = std::move(starter);
+}
+
+int ZurenderCustomShadowMaps::StartImage(LcOmDIBViewer *viewer, int size)
+{
+    if (s_image_starter)
+        return s_image_starter(viewer, size);
+    viewer->SetSize(size, size);
+    return viewer->BeginImage();
 }
 
 void ZurenderCustomShadowMaps::PostNoPbuffer()

@@ -16,6 +16,7 @@
 #include "lisystem.h"
 
 class LcNvCamera;
+class LcOmDIBViewer;
 class LcOaViewer;
 class LcOcShape;
 class LcOpState;
@@ -56,6 +57,13 @@ public:
     // Once a size of 256 or less is refused too, posts kNoImageText and
     // answers 0. *resolution is the size reached.
     static int StartImage(const std::function<int(int size)> &begin, int *resolution);
+    // How a map's off-screen image of a square size is started: by default
+    // the viewer's SetSize and BeginImage. A stand-in driver (the tests'
+    // refusing sizes) may take its place; an empty function restores the
+    // default.
+    using ImageStarter = std::function<int(LcOmDIBViewer *viewer, int size)>;
+    static void SetImageStarter(ImageStarter starter);
+    static int StartImage(LcOmDIBViewer *viewer, int size);
     // Posts kNoPbufferText: the off-screen viewer refused the pixel-buffer
     // target.
     static void PostNoPbuffer();

@@ -16,6 +16,7 @@
 #include "attribute/LcOaTransform.h"
 #include "driver/LcNvNavigator.h"
 #include "lishaddb.h"
+#include "offscreen/LcOmDIBViewer.h"
 #include "og_light.h"
 #include "og_peers.h"
 #include "og_shmap.h"
@@ -66,8 +67,9 @@ protected:
     }
 };
 
-// A spot at (4, 0, 8) aimed at the origin with a wide even beam.
-_LtShader *Spot()
+// A spot at (4, 0, 8) aimed at the origin with a wide even beam, asking
+// for a map of resolution pixels a side (0: the light's default).
+_LtShader *Spot(int resolution)
 {
     _LtShader *spot = LiShaderCreate(0x50008, "spot");
     if (!spot)
@@ -79,13 +81,58 @@ _LtShader *Spot()
     LiShaderSetArg(spot, "cone angle", &cone);
     LiShaderSetArg(spot, "beam distribution", &beam);
     LiShaderSetArg(spot, "shadows", &on);
+    if (resolution) {
+        LtData r{};
+        r.type = LtTypeInt32;
+        r.value.i32 = resolution;
+        LiShaderSetArg(spot, "shadow resolution", &r);
+    }
     return spot;
 }
 
-// Draws the scene with the box's path flagged not to cast when asked; the
-// grey of the floor in the box's shadow and beside it, and what the light
-// item says.
-std::string DrawScene(int box_casts)
+int ResolutionArg(_LtShader *shader)
+{
+    LtData value{};
+    if (LiShaderGetArg(shader, "shadow resolution", &value) & 2)
+        return -1;
+    return value.type == LtTypeInt32 ? value.value.i32 : int(value.value.d);
+}
+
+struct Scenario
+{
+    int box_casts = 1;
+    // One spot light per entry, asking for that resolution.
+    std::vector<int> resolutions = {0};
+    // Per generation in order, the image sizes a stand-in driver refuses;
+    // none: the real off-screen images.
+    std::vector<std::vector<int>> refused;
+};
+
+// The map's depth under the light's axis, read in the main viewer's
+// context, which shares the map's texture; -1 without a map.
+double CentreDepth(LcOaOffscreenViewer *viewer, _LtShader *light, int *size)
+{
+    const RlOpenGLLight *record = RlOpenGLLightRecordGet(light);
+    const RlOpenGLShadowMap *map = record ? record->shadow : nullptr;
+    *size = map && map->texture ? map->size : 0;
+    if (!*size || !viewer->GetOffscreenContext()->MakeCurrent())
+        return -1.0;
+    std::vector<float> depth(size_t(map->size) * size_t(map->size));
+    glBindTexture(GL_TEXTURE_2D, map->texture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    viewer->GetOffscreenContext()->DoneCurrent();
+    const size_t mid = size_t(map->size / 2);
+    return depth[mid * size_t(map->size) + mid];
+}
+
+// Draws the box over the floor with the scenario's lights, the frame
+// queueing the maps' regeneration as without a dock bar, runs it as the
+// runtime does and draws again. Per light: its item's shadow state and
+// shadows, whether the kit holds a valid map, the map's size, the light's
+// resolution argument afterwards and the map's centre depth; then the
+// sizes the stand-in was asked for and the posts.
+std::string DrawScene(const Scenario &scenario)
 {
     return RunWithElements([&] {
         LcOwUtil::Initialise();
@@ -128,17 +175,37 @@ std::string DrawScene(int box_casts)
                 nav->SetViewPoint(vp);
                 viewer.SetPartition(partition);
                 kernel.SetViewer(&viewer);
-                if (!box_casts)
+                if (!scenario.box_casts)
                     LcOwPrimitiveFlagsElement::SetPathFlags(&kernel, box->GetFirstInstance(),
                                                             LcOwPrimitiveFlagsElement::eSHADOWS_OFF);
-                LcOwLightsElement::DeltaAddLight(&kernel, W(u"Spot"), Spot());
+                for (size_t i = 0; i < scenario.resolutions.size(); ++i) {
+                    const std::u16string name = u"Spot " + std::u16string(1, char16_t(u'A' + i));
+                    LcOwLightsElement::DeltaAddLight(&kernel, W(name), Spot(scenario.resolutions[i]));
+                }
+                // The stand-in driver: a generation starts at its largest
+                // size and halves, so a size not below the last asked for
+                // begins the next generation.
+                std::string tried;
+                int generation = -1, last = 0;
+                if (!scenario.refused.empty())
+                    ZurenderCustomShadowMaps::SetImageStarter([&](LcOmDIBViewer *image, int size) {
+                        if (generation < 0 || size >= last)
+                            ++generation;
+                        last = size;
+                        tried += (tried.empty() ? "" : " ") + std::to_string(generation) + ":" +
+                                 std::to_string(size);
+                        if (size_t(generation) < scenario.refused.size())
+                            for (int r : scenario.refused[size_t(generation)])
+                                if (r == size)
+                                    return 0;
+                        image->SetSize(size, size);
+                        return image->BeginImage();
+                    });
+                ComponentPosts posts(ZurenderCustomShadowMaps::GetComponent(), {0, 1});
                 {
                     ZurenderCustomRender render(&kernel);
                     render.SetHardwareShading(2);
                     viewer.SetCustomRender(&render);
-                    // As the runtime does without a dock bar: a frame that
-                    // needs maps made queues their regeneration, which runs
-                    // after the frame and asks for another.
                     int queued = 0;
                     render.SetRegenerationRequest([&] { ++queued; });
                     ZuglImage image;
@@ -148,36 +215,27 @@ std::string DrawScene(int box_casts)
                     viewer.AddRedrawBits(LcOaViewer::eREDRAW_WINDOW);
                     viewer.DrawPending(20);
                     viewer.ReadPicture(&image);
-                    text = "queued " + std::to_string(queued) + " regenerated " +
-                           std::to_string(regenerated) + " ";
                     viewer.SetCustomRender(nullptr);
-                    const auto &items = render.GetLightItems();
-                    char line[200];
-                    std::snprintf(line, sizeof line, "items %d state %d shadows %d valid %d; ",
-                                  int(items.size()), items.empty() ? -1 : items[0]->m_shadow_state,
-                                  items.empty() ? -1 : items[0]->m_shadows,
-                                  items.empty() ? -1 : LiOpenGLShadowMapIsValid(items[0]->m_shader));
-                    text += line;
-                    // The map's depth under the light's axis, read in the main
-                    // viewer's context, which shares the map's texture.
-                    const RlOpenGLLight *record =
-                        items.empty() ? nullptr : RlOpenGLLightRecordGet(items[0]->m_shader);
-                    const RlOpenGLShadowMap *map = record ? record->shadow : nullptr;
-                    if (map && map->texture && viewer.GetOffscreenContext()->MakeCurrent()) {
-                        std::vector<float> depth(size_t(map->size) * size_t(map->size));
-                        glBindTexture(GL_TEXTURE_2D, map->texture);
-                        glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
-                        glBindTexture(GL_TEXTURE_2D, 0);
-                        const int mid = map->size / 2;
-                        std::snprintf(line, sizeof line, "size %d centre %.4f", map->size,
-                                      depth[size_t(mid) * size_t(map->size) + size_t(mid)]);
+                    text = "queued " + std::to_string(queued) + " regenerated " + std::to_string(regenerated);
+                    for (const auto &item : render.GetLightItems()) {
+                        int size = 0;
+                        const double centre = CentreDepth(&viewer, item->m_shader, &size);
+                        char line[200];
+                        std::snprintf(line, sizeof line,
+                                      "; state %d shadows %d valid %d size %d resolution %d centre %.4f",
+                                      item->m_shadow_state, item->m_shadows,
+                                      LiOpenGLShadowMapIsValid(item->m_shader), size,
+                                      ResolutionArg(item->m_shader), centre);
                         text += line;
-                        viewer.GetOffscreenContext()->DoneCurrent();
-                    } else {
-                        text += "no map";
                     }
-                    KeepOpaquePicture(image, "TK_VIEWER_PNG_DIR", box_casts ? "shadow-cast" : "shadow-none");
+                    KeepOpaquePicture(image, "TK_VIEWER_PNG_DIR",
+                                      scenario.box_casts ? "shadow-cast" : "shadow-none");
                 }
+                ZurenderCustomShadowMaps::SetImageStarter(nullptr);
+                if (!tried.empty())
+                    text += "; tried " + tried;
+                for (const std::string &post : posts.texts)
+                    text += "; " + post;
                 kernel.SetViewer(nullptr);
             }
             kernel.SetRootPartition(nullptr);
@@ -194,6 +252,14 @@ std::string DrawScene(int box_casts)
     });
 }
 
+// The centre depth at the end of the first light's part of text; -1 when
+// the text has none.
+double Centre(const std::string &text)
+{
+    const size_t at = text.find("centre ");
+    return at == std::string::npos ? -1.0 : std::atof(text.c_str() + at + 7);
+}
+
 } // namespace
 
 // The map made through the viewer holds the box's depth under the light's
@@ -201,17 +267,61 @@ std::string DrawScene(int box_casts)
 // the floor's.
 TEST(ShadowMapGenerationTest, TheBoxCastsIntoTheLightsMapUnlessItsPathCastsNone)
 {
-    const std::string prefix = "queued 1 regenerated 1 items 1 state 0 shadows 1 valid 1; size 256 centre ";
     double depth[2] = {-1.0, -1.0};
     for (int casts : {1, 0}) {
-        const std::string text = DrawScene(casts);
+        Scenario scenario;
+        scenario.box_casts = casts;
+        const std::string text = DrawScene(scenario);
         SCOPED_TRACE(text);
         if (text == "no off-screen OpenGL")
             GTEST_SKIP() << text;
-        ASSERT_EQ(text.compare(0, prefix.size(), prefix), 0);
-        depth[casts] = std::atof(text.c_str() + prefix.size());
+        const std::string made =
+            "queued 1 regenerated 1; state 0 shadows 1 valid 1 size 256 resolution 256 centre ";
+        ASSERT_EQ(text.compare(0, made.size(), made), 0);
+        depth[casts] = Centre(text);
     }
     EXPECT_GT(depth[1], 0.0);
     EXPECT_LT(depth[0], 1.0);
     EXPECT_LT(depth[1] + 0.1, depth[0]) << "box " << depth[1] << " floor " << depth[0];
+}
+
+// A driver refusing 2048 and 1024 gets a map of 512, which the light's copy
+// then asks for, so that the kit keeps the map; one refusing every size down to 256 posts the error, leaves that
+// light without shadows, and the next light is still made.
+TEST(ShadowMapGenerationTest, RefusedSizesHalveAndAnUnmadeMapLeavesTheNextLightsToBeMade)
+{
+    struct Case
+    {
+        const char *what;
+        Scenario scenario;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"2048 and 1024 refused",
+         {1, {2048}, {{2048, 1024}}},
+         "queued 1 regenerated 1; state 0 shadows 1 valid 1 size 512 resolution 512 centre *; tried 0:2048 "
+         "0:1024 "
+         "0:512"},
+        {"3000 asked for, limited to 2048",
+         {1, {3000}, {{}}},
+         "queued 1 regenerated 1; state 0 shadows 1 valid 1 size 2048 resolution 2048 centre *; tried "
+         "0:2048"},
+        {"every size refused for the first light",
+         {1, {512, 512}, {{512, 256}, {}}},
+         "queued 1 regenerated 1; state 3 shadows 0 valid 0 size 0 resolution 512 centre -1.0000; state 0 "
+         "shadows 1 "
+         "valid 1 size 512 resolution 512 centre *; tried 0:512 0:256 1:512; 1 ZurenderCustomRender: Can't "
+         "create "
+         "pbuffer for shadow map"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = DrawScene(c.scenario);
+        if (text == "no off-screen OpenGL")
+            GTEST_SKIP() << text;
+        // The depths are the first test's; here only that there is one.
+        for (size_t at = text.find("centre 0."); at != std::string::npos; at = text.find("centre 0.", at))
+            text.replace(at + 7, 6, "*");
+        EXPECT_EQ(text, c.expected);
+    }
 }
