@@ -286,8 +286,9 @@ TEST(ShadowMapGenerationTest, TheBoxCastsIntoTheLightsMapUnlessItsPathCastsNone)
 }
 
 // A driver refusing 2048 and 1024 gets a map of 512, which the light's copy
-// then asks for, so that the kit keeps the map; one refusing every size down to 256 posts the error, leaves that
-// light without shadows, and the next light is still made.
+// then asks for, so that the kit keeps the map; one refusing every size
+// down to 256 posts the error, leaves that light without shadows, and the
+// next light is still made.
 TEST(ShadowMapGenerationTest, RefusedSizesHalveAndAnUnmadeMapLeavesTheNextLightsToBeMade)
 {
     struct Case
