@@ -35,7 +35,15 @@ public:
         return m_shadow_answer || allow;
     }
 
+    void EndFragments() override
+    {
+        if (MaterialEntry *entry = FindEntry("Red"))
+            m_foreign_seen += entry->m_foreign != nullptr;
+        ZurenderCustomRender::EndFragments();
+    }
+
     Status m_status = eNOT_USED;
+    int m_foreign_seen = 0;
     int m_shadow_answer = 1;
     int m_shadow_steps = 0;
     int m_allowed = 0;
@@ -270,4 +278,88 @@ TEST(ZurenderCustomRenderFrameTest, ANeededShadowMapIsQueuedToTheDockBarOrToTheR
         return text;
     });
     EXPECT_EQ(answer, "1 dock 1 runtime 0; 2 dock 0 runtime 1; ");
+}
+
+// A viewer with an OpenGL context of its own (an off-screen image of the
+// same model) draws with OpenGL materials made for that frame only, and
+// never with the main context's, which stay as they are.
+TEST(ZurenderCustomRenderFrameTest, AnotherContextGetsItsOwnMaterialsForItsFrame)
+{
+    const std::string answer = customtest::RunWithModuleElements([] {
+        Scene s;
+        if (!s.m_ok)
+            return std::string("no scene");
+        s.SetView(LcNvViewPoint::eLIGHTING_NONE, LcNvViewPoint::eTEXTURED);
+        NotingRender *render = AttachNoting(&s);
+        if (!s.AddMaterial("Red", 1, 0, 0))
+            return std::string("no material");
+        ZuglImage image;
+        s.Draw(&image);
+        ZurenderCustomRender::MaterialEntry *entry = render->FindEntry("Red");
+        LtOpenGLMaterialRep *main_gl = entry ? entry->m_gl : nullptr;
+        std::string text = Scene::Pixel(image, 48, 48) + " " + std::to_string(render->m_foreign_seen);
+        // The second viewer's context is another one, as a window of its
+        // own would give it.
+        LcOaOffscreenViewer other;
+        if (!other.Create(Scene::kSize, Scene::kSize))
+            return std::string("no second viewer");
+        other.OnCreate(2, other.GetOpenGLFeatures());
+        other.SetPartition(s.m_partition);
+        s.SetView(&other, LcNvViewPoint::eLIGHTING_NONE, LcNvViewPoint::eTEXTURED);
+        other.SetCustomRender(render);
+        ZuglImage second;
+        other.AddRedrawBits(LcOaViewer::eREDRAW_WINDOW);
+        other.DrawPending(20);
+        other.ReadPicture(&second);
+        other.SetCustomRender(nullptr);
+        text += "; other " + Scene::Pixel(second, 48, 48) + " " + std::to_string(render->m_foreign_seen) +
+                " " + std::to_string(entry->m_foreign == nullptr) + std::to_string(entry->m_gl == main_gl);
+        s.Draw(&image);
+        text += "; main again " + Scene::Pixel(image, 48, 48) + " " +
+                std::to_string(render->IsSameContext()) + std::to_string(entry->m_gl == main_gl);
+        return text;
+    });
+    EXPECT_EQ(answer, "(255 0 0) 0; other (255 0 0) 1 11; main again (255 0 0) 11");
+}
+
+// A blended material (the kit's plain coverage) is blended whatever the
+// wrapped-mask switch says, and its fragment goes to the transparent pass;
+// an opaque material's does not.
+TEST(ZurenderCustomRenderFrameTest, ABlendedMaterialIsDrawnInTheTransparentPass)
+{
+    struct Case
+    {
+        double coverage;
+        int alpha_test_switch;
+        const char *expected;
+    } cases[] = {{0.5, 1, "2 1"}, {0.5, 0, "2 1"}, {1.0, 1, "0 0"}};
+    const std::string answer = customtest::RunWithModuleElements([&] {
+        std::string text;
+        for (const Case &c : cases) {
+            Scene s;
+            if (!s.m_ok)
+                return std::string("no scene");
+            s.SetView(LcNvViewPoint::eLIGHTING_NONE, LcNvViewPoint::eTEXTURED);
+            ZurenderCustomRender *render = s.Attach();
+            render->SetWrappedMaskAlphaTest(c.alpha_test_switch);
+            // Coverage 1 stands for a plain material without transparency.
+            if (!(c.coverage < 1.0 ? s.AddCoverageMaterial("Glass", c.coverage)
+                                   : s.AddMaterial("Glass", 0, 0, 1)))
+                return std::string("no material");
+            ZuglImage image;
+            s.Draw(&image);
+            ZurenderCustomRender::MaterialEntry *entry = render->FindEntry("Glass");
+            LcOaFragPath *path = s.m_box->GetFirstInstance()->GetImplicitFragPathBegin().Current();
+            const LcOaFragment *fragment = dynamic_cast<LcOaFragment *>(path->GetFragment(0));
+            render->SetViewer(s.m_viewer.get());
+            const int transparent = render->IsTransparent(fragment, nullptr, nullptr);
+            render->SetViewer(nullptr);
+            const std::string got =
+                entry ? std::to_string(entry->m_blend) + " " + std::to_string(transparent) : "no entry";
+            if (got != c.expected)
+                text += "[" + std::to_string(&c - cases) + ": " + got + "] ";
+        }
+        return text;
+    });
+    EXPECT_EQ(answer, "");
 }
