@@ -389,4 +389,13 @@ private:
     LcLPos3f m_drag_point;
     double m_grab_offset = 0.0;
     double m_circle[kCirclePoints][2] = {};
+
+    // The placement of the fragment whose passes are drawn, for the
+    // per-vertex evaluations: the geometry's offset, the unit scale, the
+    // local-to-world transform (row-vector matrix) and whether normals
+    // need normalising there.
+    double m_pass_offset[3] = {0.0, 0.0, 0.0};
+    double m_pass_unit = 1.0;
+    double m_pass_to_world[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    int m_pass_normalise = 0;
 };

@@ -363,3 +363,34 @@ TEST(ZurenderCustomRenderFrameTest, ABlendedMaterialIsDrawnInTheTransparentPass)
     });
     EXPECT_EQ(answer, "");
 }
+
+// Under full lighting the module's lights light the box's material: a
+// distant light shining down on it makes its top red, brighter than
+// without the light (an empty light list), and the plane without a module
+// material is lit through the viewer's appearance.
+TEST(ZurenderCustomRenderFrameTest, TheModulesLightsLightTheMaterials)
+{
+    const std::string answer = customtest::RunWithModuleElements([] {
+        std::string text;
+        for (int with_light : {1, 0}) {
+            Scene s;
+            if (!s.m_ok)
+                return std::string("no scene");
+            if (with_light) {
+                _LtShader *light = Light("distant", 0, 0, 4, 0, 0, 0);
+                LcOwLightsElement::DeltaAddLight(s.m_kernel.get(), W(u"sun"), light);
+                LiShaderDestroy(light);
+            }
+            s.SetView(LcNvViewPoint::eLIGHTING_FULL, LcNvViewPoint::eTEXTURED);
+            ZurenderCustomRender *render = s.Attach();
+            if (!s.AddMaterial("Red", 1, 0, 0))
+                return std::string("no material");
+            ZuglImage image;
+            s.Draw(&image);
+            text += Scene::Pixel(image, 48, 48) + " " + std::to_string(render->GetLightingKind()) +
+                    std::to_string(RingLength(render->GetLightList())) + "; ";
+        }
+        return text;
+    });
+    EXPECT_EQ(answer, "(255 0 0) 21; (0 0 0) 20; ");
+}
