@@ -394,3 +394,34 @@ TEST(ZurenderCustomRenderFrameTest, TheModulesLightsLightTheMaterials)
     });
     EXPECT_EQ(answer, "(255 0 0) 21; (0 0 0) 20; ");
 }
+
+// A render destroyed while fragments still hold its entries leaves them
+// stale; the next render lets go of them at the fragments' first draw and
+// draws with entries of its own.
+TEST(ZurenderCustomRenderFrameTest, ANewRenderLetsGoOfTheEntriesTheLastOneLeft)
+{
+    const std::string answer = customtest::RunWithModuleElements([] {
+        Scene s;
+        if (!s.m_ok)
+            return std::string("no scene");
+        s.SetView(LcNvViewPoint::eLIGHTING_NONE, LcNvViewPoint::eTEXTURED);
+        s.Attach();
+        if (!s.AddMaterial("Red", 1, 0, 0))
+            return std::string("no material");
+        ZuglImage image;
+        s.Draw(&image);
+        std::string text = Scene::Pixel(image, 48, 48);
+        s.Detach();
+        s.m_render.reset();
+        s.Draw(&image);
+        text += " " + Scene::Pixel(image, 48, 48);
+        ZurenderCustomRender *second = s.Attach();
+        s.Draw(&image);
+        LcOaFragPath *path = s.m_box->GetFirstInstance()->GetImplicitFragPathBegin().Current();
+        const LcOaFragment *fragment = dynamic_cast<LcOaFragment *>(path->GetFragment(0));
+        text += " " + Scene::Pixel(image, 48, 48) + " " +
+                std::to_string(fragment->GetCustomRenderData() == second->FindEntry("Red"));
+        return text;
+    });
+    EXPECT_EQ(answer, "(255 0 0) (204 204 204) (255 0 0) 1");
+}
