@@ -7,6 +7,7 @@
 // their state asks for it, with a progress report.
 #include "custom/ZurenderCustomRender.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -131,11 +132,11 @@ LtNat32 ShadowGLNeeds(LtPrimitive, void *)
 // The map is drawn in a context of the main viewer's share group, so that
 // the frame finds the map's texture: the window's context, or without a
 // window the main viewer's own off-screen context.
-void ShareWith(LcOaViewer *viewer, LcOmDIBViewer *offscreen)
+void *ShareWith(LcOaViewer *viewer, LcOmDIBViewer *offscreen)
 {
     if (auto *window = dynamic_cast<LcOmViewer *>(viewer)) {
         offscreen->SetContextWindow(&window->EditNavWnd());
-        return;
+        return &window->EditNavWnd();
     }
     offscreen->SetContextWindow(nullptr);
     ZuglOffscreenContext *gl = nullptr;
@@ -143,9 +144,24 @@ void ShareWith(LcOaViewer *viewer, LcOmDIBViewer *offscreen)
         gl = plain->GetOffscreenContext();
     else if (auto *image = dynamic_cast<LcOmDIBViewer *>(viewer))
         gl = image->GetOffscreenContext();
-    if (gl && gl->IsCreated())
-        offscreen->SetShareContext(gl->GetEGLDisplay(), gl->GetEGLContext());
+    if (!gl || !gl->IsCreated())
+        return nullptr;
+    offscreen->SetShareContext(gl->GetEGLDisplay(), gl->GetEGLContext());
+    return gl->GetEGLContext();
 }
+
+// The off-screen images a render draws maps through, one per map size,
+// kept while the render lives and its main viewer's share group stays.
+// The kit draws a map into a framebuffer object of the context current at
+// its first drawing and draws the light's later maps into it again; a
+// framebuffer object dies with its context, so that context must outlive
+// the light's maps.
+struct KeptImages
+{
+    const void *share = nullptr;
+    std::map<int, std::unique_ptr<LcOmDIBViewer>> images;
+};
+std::map<const ZurenderCustomRender *, KeptImages> s_kept;
 
 // The text of key with %s replaced by name.
 void FormatText(const char *key, const unsigned short *name, LcUWideStringBuffer *out)
@@ -197,6 +213,7 @@ void ZurenderCustomRender::CreateProceduralClasses()
 
 void ZurenderCustomRender::DestroyProceduralClasses()
 {
+    s_kept.erase(this);
     if (LiCallBackGet(kShadowFrustumCallback) ==
         reinterpret_cast<LtFunc>(ZurenderCustomShadowMaps::FitShadowFrustum))
         LiCallBackSet(kShadowFrustumCallback, nullptr);
@@ -225,45 +242,59 @@ int ZurenderCustomRender::GenerateShadowMap(LcOaViewer *viewer, LightItem *item)
         return 0;
     }
 
-    // The off-screen viewer lives for this generation only, whatever path
-    // it ends by.
-    auto offscreen = std::make_unique<LcOmDIBViewer>(0, 0, nullptr, nullptr);
-    m_shadow_viewer = offscreen.get();
     int resolution = ZurenderCustomShadowMaps::ResolutionFor(IntArg(item->m_shader, "shadow resolution", 0));
     int made = 0;
-    offscreen->SetSize(resolution, resolution);
-    ShareWith(viewer, offscreen.get());
-    if (!offscreen->SetTarget(LcOmDIBViewer::eTARGET_FRAMEBUFFER)) {
+    KeptImages &kept = s_kept[this];
+    auto fresh = std::make_unique<LcOmDIBViewer>(0, 0, nullptr, nullptr);
+    const void *share = ShareWith(viewer, fresh.get());
+    if (kept.share != share) {
+        kept.images.clear();
+        kept.share = share;
+    }
+    LcOmDIBViewer *offscreen = nullptr;
+    auto found = kept.images.find(resolution);
+    if (found != kept.images.end() && found->second->IsImageBegun()) {
+        offscreen = found->second.get();
+    } else if (!fresh->SetTarget(LcOmDIBViewer::eTARGET_FRAMEBUFFER)) {
         ZurenderCustomShadowMaps::PostNoPbuffer();
     } else {
-        offscreen->SetPartition(viewer->GetPartition());
-        const int started = ZurenderCustomShadowMaps::StartImage(
-            [&](int size) { return ZurenderCustomShadowMaps::StartImage(offscreen.get(), size); },
-            &resolution);
-        if (started) {
-            SetIntArg(item->m_shader, "shadow resolution", resolution);
-            offscreen->PreRender(m_state ? m_state->GetProgress() : nullptr);
-            if (BindContext(offscreen.get())) {
-                m_shadow_pass = 1;
-                ZurenderCustomShadowMaps::SetShadowViewer(viewer);
-                const LtStatus status = LiOpenGLShadowMapCreate(item->m_shader, reference);
-                ZurenderCustomShadowMaps::SetShadowViewer(nullptr);
-                item->m_shadow_state = eSHADOW_VALID;
-                m_shadow_pass = 0;
-                ReleaseContext(offscreen.get());
-                made = !(status & kRefused) && LiOpenGLShadowMapIsValid(item->m_shader);
-            }
-            offscreen->PostRender();
-            // The light's copy keeps the size the map was drawn at: the kit
-            // takes a map whose light asks for another size as stale, so
-            // putting the larger request back would leave the light without
-            // its shadow and nothing to make it again. The light entity
-            // keeps the user's request.
+        fresh->SetSize(resolution, resolution);
+        if (ZurenderCustomShadowMaps::StartImage(
+                [&](int size) { return ZurenderCustomShadowMaps::StartImage(fresh.get(), size); },
+                &resolution)) {
+            // A size reached that an image is kept for already keeps that
+            // image (and the maps drawn through it).
+            std::unique_ptr<LcOmDIBViewer> &slot = kept.images[resolution];
+            if (!slot || !slot->IsImageBegun())
+                slot = std::move(fresh);
+            offscreen = slot.get();
         }
+    }
+    if (offscreen) {
+        m_shadow_viewer = offscreen;
+        offscreen->SetPartition(viewer->GetPartition());
+        // The light's copy asks for the size the map is drawn at: the kit
+        // takes a map whose light asks for another size as stale, so
+        // putting the larger request back would leave the light without its
+        // shadow and nothing to make it again. The light entity keeps the
+        // user's request.
+        SetIntArg(item->m_shader, "shadow resolution", resolution);
+        offscreen->PreRender(m_state ? m_state->GetProgress() : nullptr);
+        if (BindContext(offscreen)) {
+            m_shadow_pass = 1;
+            ZurenderCustomShadowMaps::SetShadowViewer(viewer);
+            const LtStatus status = LiOpenGLShadowMapCreate(item->m_shader, reference);
+            ZurenderCustomShadowMaps::SetShadowViewer(nullptr);
+            item->m_shadow_state = eSHADOW_VALID;
+            m_shadow_pass = 0;
+            ReleaseContext(offscreen);
+            made = !(status & kRefused) && LiOpenGLShadowMapIsValid(item->m_shader);
+        }
+        offscreen->PostRender();
         offscreen->SetPartition(nullptr);
     }
     m_shadow_viewer = nullptr;
-    offscreen.reset();
+    fresh.reset();
     LiPrimitiveReferenceDestroy(reference, 1);
     return made;
 }

@@ -98,6 +98,15 @@ int ResolutionArg(_LtShader *shader)
     return value.type == LtTypeInt32 ? value.value.i32 : int(value.value.d);
 }
 
+int ShadowsArg(_LtShader *shader)
+{
+    LtData value{};
+    if (LiShaderGetArg(shader, "shadows", &value) & 2)
+        return -1;
+    return value.type == LtTypeBoolean || value.type == LtTypeNat32 ? int(value.value.n32)
+                                                                    : int(value.value.d);
+}
+
 struct Scenario
 {
     int box_casts = 1;
@@ -106,6 +115,10 @@ struct Scenario
     // Per generation in order, the image sizes a stand-in driver refuses;
     // none: the real off-screen images.
     std::vector<std::vector<int>> refused;
+    // After the maps are made: they go stale, and the light update runs
+    // while the viewer navigates and once it has stopped, regeneration not
+    // allowed.
+    int navigate = 0;
 };
 
 // The map's depth under the light's axis, read in the main viewer's
@@ -215,6 +228,22 @@ std::string DrawScene(const Scenario &scenario)
                     viewer.AddRedrawBits(LcOaViewer::eREDRAW_WINDOW);
                     viewer.DrawPending(20);
                     viewer.ReadPicture(&image);
+                    std::string navigation;
+                    if (scenario.navigate && !render.GetLightItems().empty()) {
+                        _LtShader *copy = render.GetLightItems()[0]->m_shader;
+                        render.InvalidateShadowMaps();
+                        viewer.GetRenderTraversal()->StartInteractive();
+                        const int moving = render.UpdateLightsGuarded(0);
+                        const int shadows_moving = ShadowsArg(copy);
+                        viewer.GetRenderTraversal()->EndInteractive();
+                        const int stopped = render.UpdateLightsGuarded(0);
+                        const int state_stopped = render.GetLightItems()[0]->m_shadow_state;
+                        const int made = render.UpdateLightsGuarded(1);
+                        navigation = "; moving " + std::to_string(moving) + " shadows " +
+                                     std::to_string(shadows_moving) + " stopped " + std::to_string(stopped) +
+                                     " state " + std::to_string(state_stopped) + " allowed " +
+                                     std::to_string(made) + " shadows " + std::to_string(ShadowsArg(copy));
+                    }
                     viewer.SetCustomRender(nullptr);
                     text = "queued " + std::to_string(queued) + " regenerated " + std::to_string(regenerated);
                     for (const auto &item : render.GetLightItems()) {
@@ -228,6 +257,7 @@ std::string DrawScene(const Scenario &scenario)
                                       ResolutionArg(item->m_shader), centre);
                         text += line;
                     }
+                    text += navigation;
                     KeepOpaquePicture(image, "TK_VIEWER_PNG_DIR",
                                       scenario.box_casts ? "shadow-cast" : "shadow-none");
                 }
@@ -325,4 +355,21 @@ TEST(ShadowMapGenerationTest, RefusedSizesHalveAndAnUnmadeMapLeavesTheNextLights
             text.replace(at + 7, 6, "*");
         EXPECT_EQ(text, c.expected);
     }
+}
+
+// While the viewer navigates a stale map is not made: the light is drawn
+// without its shadow; once navigation stops the frame asks for the map,
+// and the update that may make it turns the shadow on again.
+TEST(ShadowMapGenerationTest, NavigationDrawsTheLightWithoutItsShadowUntilTheMapIsMade)
+{
+    Scenario scenario;
+    scenario.navigate = 1;
+    std::string text = DrawScene(scenario);
+    if (text == "no off-screen OpenGL")
+        GTEST_SKIP() << text;
+    for (size_t at = text.find("centre 0."); at != std::string::npos; at = text.find("centre 0.", at))
+        text.replace(at + 7, 6, "*");
+    EXPECT_EQ(text,
+              "queued 1 regenerated 1; state 0 shadows 1 valid 1 size 256 resolution 256 centre *; moving 1 "
+              "shadows 0 stopped 0 state 3 allowed 1 shadows 1");
 }
