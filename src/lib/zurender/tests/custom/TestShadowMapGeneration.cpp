@@ -22,7 +22,9 @@
 #include "og_shmap.h"
 
 #include <GL/gl.h>
+#include "progress/LcOpDummyProgress.h"
 #include "registry/LcUSysRegistry.h"
+#include "resource/LcUResource.h"
 #include "viewer/LcOaOffscreenViewer.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +32,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -119,6 +122,40 @@ struct Scenario
     // while the viewer navigates and once it has stopped, regeneration not
     // allowed.
     int navigate = 0;
+    // The kernel's progress reports the user's cancel from its second
+    // question on: during the first light's map.
+    int cancel = 0;
+};
+
+// A progress that keeps its sub-operations' texts and reports a cancel
+// once it has been asked once.
+class CancellingProgress : public LcOpDummyProgress
+{
+public:
+    int BeginSubOp(double, const unsigned short *message) override
+    {
+        m_texts += (m_texts.empty() ? "" : " | ") + Utf8(message);
+        return 1;
+    }
+    int WasCanceled() override { return m_asked++ > 0; }
+
+    std::string m_texts;
+    int m_asked = 0;
+};
+
+// A kernel whose progress is a CancellingProgress; its texts outlive it.
+class CancellingKernel : public LcOpKernel
+{
+public:
+    std::string m_texts;
+
+protected:
+    LcOpProgress *CreateProgress(const unsigned short *) override { return new CancellingProgress; }
+    void DestroyProgress(LcOpProgress *progress) override
+    {
+        m_texts += static_cast<CancellingProgress *>(progress)->m_texts;
+        delete progress;
+    }
 };
 
 // The map's depth under the light's axis, read in the main viewer's
@@ -154,6 +191,7 @@ std::string DrawScene(const Scenario &scenario)
         LcOaTransform::Initialise();
         LcOaMaterial::Initialise();
         LcUSysRegistry::SetBoolean("OpenGL", "Treat Software As Accelerated", 1, 1);
+        LcUResource::AddStrings(W(U16(TK_BINARY_DIR "/lib")), nullptr, nullptr);
         std::string text;
         {
             LcOaPartition *partition = new LcOaPartition;
@@ -168,7 +206,9 @@ std::string DrawScene(const Scenario &scenario)
             appearance->Ref();
             for (LcOaFragment *fragment : viewertest::Fragments(partition))
                 fragment->UpdateAppearance(appearance);
-            LcOpKernel kernel;
+            std::unique_ptr<LcOpKernel> owned =
+                scenario.cancel ? std::make_unique<CancellingKernel>() : std::make_unique<LcOpKernel>();
+            LcOpKernel &kernel = *owned;
             kernel.SetRootPartition(partition);
             LcOaOffscreenViewer viewer;
             if (!viewer.Create(kSize, kSize)) {
@@ -266,6 +306,8 @@ std::string DrawScene(const Scenario &scenario)
                     text += "; tried " + tried;
                 for (const std::string &post : posts.texts)
                     text += "; " + post;
+                if (scenario.cancel)
+                    text += "; progress " + static_cast<CancellingKernel &>(kernel).m_texts;
                 kernel.SetViewer(nullptr);
             }
             kernel.SetRootPartition(nullptr);
@@ -372,4 +414,23 @@ TEST(ShadowMapGenerationTest, NavigationDrawsTheLightWithoutItsShadowUntilTheMap
     EXPECT_EQ(text,
               "queued 1 regenerated 1; state 0 shadows 1 valid 1 size 256 resolution 256 centre *; moving 1 "
               "shadows 0 stopped 0 state 3 allowed 1 shadows 1");
+}
+
+// Cancelling the progress during the first light's map leaves that light
+// and every later one without shadows, the later ones not made at all; the
+// progress names each light's map.
+TEST(ShadowMapGenerationTest, ACancelTurnsShadowsOffForTheLightBeingMadeAndEveryLaterOne)
+{
+    Scenario scenario;
+    scenario.resolutions = {256, 256};
+    scenario.cancel = 1;
+    std::string text = DrawScene(scenario);
+    if (text == "no off-screen OpenGL")
+        GTEST_SKIP() << text;
+    for (size_t at = text.find("centre 0."); at != std::string::npos; at = text.find("centre 0.", at))
+        text.replace(at + 7, 6, "*");
+    EXPECT_EQ(text,
+              "queued 1 regenerated 1; state 0 shadows 0 valid 1 size 256 resolution 256 centre *; state 3 "
+              "shadows 0 valid 0 size 0 resolution 256 centre -1.0000; progress Generating the shadow map "
+              "of Spot A | Generating the shadow map of Spot B");
 }
