@@ -1040,9 +1040,7 @@ int ZurenderCustomRender::TryUpdateEntity(_LtEntity *entity)
 {
     if (!entity)
         return 2;
-    LtData type{};
-    LiEntityGetVariable(entity, 0x8000, &type);
-    const unsigned kind = type.value.n32;
+    const unsigned kind = LiEntityGetType(entity, nullptr);
     if (kind == 3) {
         char *name = LcOwMaterial::GetName(entity);
         MaterialEntry *entry = name ? FindEntry(name) : nullptr;
