@@ -47,20 +47,15 @@ void CopyArg(_LtShader *from, _LtShader *to, const char *name, double divide = 0
     LtData d{};
     if (!from || LiShaderGetArg(from, name, &d) != 0)
         return;
-    if (divide != 0.0) {
-        if (d.type == LtTypeFloat)
-            d.value.single = (float)(d.value.single / divide);
-        else
-            d.value.d /= divide;
-    }
+    // Real arguments (the kit's FLOAT and DOUBLE) carry a double.
+    if (divide != 0.0)
+        d.value.d /= divide;
     LiShaderSetArg(to, name, &d);
 }
 
-void SetDoubleArg(_LtShader *to, const char *name, double value)
+void SetRealArg(_LtShader *to, const char *name, double value)
 {
-    LtData d{};
-    d.type = LtTypeDouble;
-    d.value.d = value;
+    const LtData d = RlDataReal(value, LtTypeFloat);
     LiShaderSetArg(to, name, &d);
 }
 
@@ -183,7 +178,7 @@ void ZurenderCustomRender::RenderMaterialFragment(LtOpenGLMaterialRep *gl, int b
     default:
         shader = m_texture_spaces[3];
         if (shader)
-            SetDoubleArg(shader, "scale", unit != 0.0 ? 1.0 / unit : 1.0);
+            SetRealArg(shader, "scale", unit != 0.0 ? 1.0 / unit : 1.0);
         break;
     }
 
