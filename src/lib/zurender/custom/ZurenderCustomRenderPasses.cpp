@@ -337,7 +337,11 @@ void ZurenderCustomRender::RenderPassGeometry(const ZuglGeometry *geometry, Zugl
             for (int k = 0; k < 3; ++k)
                 at[k] = (p[k] + m_pass_offset[k]) * m_pass_unit;
             double base[3] = {constant[0], constant[1], constant[2]}, alpha = constant[3];
-            if ((flags & kOutLighting) && (flags & kOutColours) && (c3 || c4 || c4ub)) {
+            // The vertex's colour is the base when the pass asks for it, or
+            // when the material was made for the geometry's vertex colours
+            // (the kit does not ask for colours it lights per vertex then).
+            const int vertex_base = (flags & kOutColours) || m_pass_vertex_colours;
+            if ((flags & kOutLighting) && vertex_base && (c3 || c4 || c4ub)) {
                 for (int k = 0; k < 3; ++k)
                     base[k] = c4 ? c4[v][k] : c3 ? c3[v][k] : c4ub[v][k] / 255.0;
                 alpha = c4 ? c4[v][3] : c3 ? 1.0 : c4ub[v][3] / 255.0;

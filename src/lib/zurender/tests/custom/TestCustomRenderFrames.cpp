@@ -387,12 +387,16 @@ TEST(ZurenderCustomRenderFrameTest, TheModulesLightsLightTheMaterials)
                 return std::string("no material");
             ZuglImage image;
             s.Draw(&image);
+            // The plane, without a module material, is lit through a kit
+            // material made from its appearance (one, for its vertex colours).
             text += Scene::Pixel(image, 48, 48) + " " + std::to_string(render->GetLightingKind()) +
-                    std::to_string(RingLength(render->GetLightList())) + "; ";
+                    std::to_string(RingLength(render->GetLightList())) + " plane " +
+                    Scene::Pixel(image, 3, 3) + " " + std::to_string(render->GetNumAppearanceEntries()) +
+                    "; ";
         }
         return text;
     });
-    EXPECT_EQ(answer, "(255 0 0) 21; (0 0 0) 20; ");
+    EXPECT_EQ(answer, "(255 0 0) 21 plane (63 191 127) 1; (0 0 0) 20 plane (0 0 0) 1; ");
 }
 
 // A render destroyed while fragments still hold its entries leaves them
