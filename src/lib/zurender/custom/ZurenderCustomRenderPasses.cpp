@@ -284,8 +284,8 @@ void ZurenderCustomRender::RenderPassGeometry(const ZuglGeometry *geometry, Zugl
                     continue;
                 for (LtNat32 u = 0; u < count && u < kRlOpenGLTexUnitCapacity; ++u) {
                     const int c = components[u] ? (int)components[u] : 2;
-                    if (!units[u])
-                        units[u] = store->Add(u, c, n);
+                    if (!units[u] && !(units[u] = store->Add(u, c, n)))
+                        continue;
                     for (int k = 0; k < c && k < units[u]->m_components; ++k)
                         units[u]->m_data[(size_t)v * units[u]->m_components + k] = (float)out[u * 4 + k];
                 }
