@@ -5,6 +5,7 @@
 
 #include "lishader.h"
 #include "fragment/LcOaFragment.h"
+#include "model/LcOpModel.h"
 #include "registry/LcUSysRegistry.h"
 #include "path/LcOaFragPath.h"
 #include "si_slist.h"
@@ -387,12 +388,16 @@ TEST(ZurenderCustomRenderFrameTest, TheModulesLightsLightTheMaterials)
                 return std::string("no material");
             ZuglImage image;
             s.Draw(&image);
+            // The plane, without a module material, is lit through a kit
+            // material made from its appearance (one, for its vertex colours).
             text += Scene::Pixel(image, 48, 48) + " " + std::to_string(render->GetLightingKind()) +
-                    std::to_string(RingLength(render->GetLightList())) + "; ";
+                    std::to_string(RingLength(render->GetLightList())) + " plane " +
+                    Scene::Pixel(image, 3, 3) + " " + std::to_string(render->GetNumAppearanceEntries()) +
+                    "; ";
         }
         return text;
     });
-    EXPECT_EQ(answer, "(255 0 0) 21; (0 0 0) 20; ");
+    EXPECT_EQ(answer, "(255 0 0) 21 plane (63 191 127) 1; (0 0 0) 20 plane (0 0 0) 1; ");
 }
 
 // A render destroyed while fragments still hold its entries leaves them
@@ -424,4 +429,100 @@ TEST(ZurenderCustomRenderFrameTest, ANewRenderLetsGoOfTheEntriesTheLastOneLeft)
         return text;
     });
     EXPECT_EQ(answer, "(255 0 0) (204 204 204) (255 0 0) 1");
+}
+
+// Whether an editor's change of an entity shows by updating the render's
+// live copies: a material edit of nothing answers 0, of its colour 2 (a
+// full update); a material of no entry and an entity of another kind 2; a
+// light's edit that cannot touch a shadow map 1, one that needs a new
+// shader 2.
+TEST(ZurenderCustomRenderFrameTest, AnEditsAnswerSaysHowItCanBeShown)
+{
+    const std::string answer = customtest::RunWithModuleElements([] {
+        Scene s;
+        if (!s.m_ok)
+            return std::string("no scene");
+        _LtShader *spot = Light("spot", 0, 0, 4, 0, 0, 0);
+        LcOwLightsElement::DeltaAddLight(s.m_kernel.get(), W(u"spot"), spot);
+        LiShaderDestroy(spot);
+        s.SetView(LcNvViewPoint::eLIGHTING_FULL, LcNvViewPoint::eTEXTURED);
+        ZurenderCustomRender *render = s.Attach();
+        if (!s.AddMaterial("Red", 1, 0, 0))
+            return std::string("no material");
+        ZuglImage image;
+        s.Draw(&image);
+        std::string text;
+        _LtEntity *same = vistreltest::MaterialEntity("Red", 1, 0, 0);
+        _LtEntity *green = vistreltest::MaterialEntity("Red", 0, 1, 0);
+        _LtEntity *other = vistreltest::MaterialEntity("Other", 0, 1, 0);
+        text += std::to_string(render->TryUpdateEntity(same)) +
+                std::to_string(render->TryUpdateEntity(green)) +
+                std::to_string(render->TryUpdateEntity(other));
+        LiEntityDestroy(same);
+        LiEntityDestroy(green);
+        LiEntityDestroy(other);
+        // The element's own light, moved; then made a point light.
+        _LtEntity *light = LcOwLightsElement::Get(s.m_kernel.get())->Get(0);
+        _LtEntity *moved = light ? LiEntityCopy(light, "spot") : nullptr;
+        _LtShader *moved_shader = nullptr;
+        LtData d{};
+        if (moved && !(LiEntityGetVariable(moved, 65, &d) & 2))
+            moved_shader = static_cast<_LtShader *>(d.value.ptr);
+        if (moved_shader) {
+            LtData to{};
+            to.type = LtTypePoint;
+            to.value.v[0] = 1;
+            LiShaderSetArg(moved_shader, "to", &to);
+        }
+        text += " " + std::to_string(moved ? render->TryUpdateEntity(moved) : -1);
+        _LtShader *point = LiShaderCreate(0x50008, "point");
+        // The light entity takes the shader over.
+        _LtEntity *other_light = point ? LiEntityCreateLight("spot", point) : nullptr;
+        text += std::to_string(other_light ? render->TryUpdateEntity(other_light) : -1);
+        _LtEntity *space = LiEntityCreateTextureSpace("Texture Space", nullptr);
+        text += " " + std::to_string(render->TryUpdateEntity(space));
+        text += std::to_string(render->TryUpdateEntity(nullptr));
+        if (moved)
+            LiEntityDestroy(moved);
+        if (other_light)
+            LiEntityDestroy(other_light);
+        if (space)
+            LiEntityDestroy(space);
+        return text;
+    });
+    EXPECT_EQ(answer, "022 12 22");
+}
+
+// When the loaded models change: loading a document with as many models as
+// before drops every material entry; a change of their number (a model
+// appended) keeps the entries whose materials still exist.
+TEST(ZurenderCustomRenderFrameTest, ANewDocumentDropsTheEntriesAnAppendedModelKeepsThem)
+{
+    const std::string answer = customtest::RunWithModuleElements([] {
+        Scene s;
+        if (!s.m_ok)
+            return std::string("no scene");
+        s.SetView(LcNvViewPoint::eLIGHTING_NONE, LcNvViewPoint::eTEXTURED);
+        ZurenderCustomRender *render = s.Attach();
+        if (!s.AddMaterial("Red", 1, 0, 0))
+            return std::string("no material");
+        // The kernel's scene set as a load leaves it: one model.
+        LcOpSceneRefList &models = const_cast<LcOpSceneSet *>(s.m_kernel->GetSceneSet())->EditSceneRefs();
+        models.Append(new LcOpModel);
+        ZuglImage image;
+        std::string text;
+        auto step = [&](const char *what) {
+            s.Draw(&image);
+            const int before = render->GetNumEntries();
+            render->Notify(ZurenderCustomRender::kPartModels, LcOpPluginEnum::eACCESS_NOTIFY);
+            text += std::string(what) + " " + std::to_string(before) + ">" +
+                    std::to_string(render->GetNumEntries()) + "; ";
+        };
+        step("first");  // one model where there were none: kept
+        step("reload"); // one again: dropped
+        models.Append(new LcOpModel);
+        step("appended"); // two: kept
+        return text;
+    });
+    EXPECT_EQ(answer, "first 1>1; reload 1>0; appended 1>1; ");
 }
