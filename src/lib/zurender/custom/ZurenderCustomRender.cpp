@@ -160,23 +160,24 @@ ZurenderCustomRender::~ZurenderCustomRender()
         }
     DestroyProceduralClasses();
     DestroyLightItems();
-    // The entries the dictionary still holds go with it; fragments that
-    // still point at one are cleared by the runtime before the render goes.
+    // The entries still held go now, their OpenGL materials within the main
+    // viewer's context. An entry a fragment still points at stays, stale,
+    // until that fragment is drawn by a render again (which lets go of it).
+    LcOaViewer *main = GetMainViewer();
+    const int bound = !m_entries.IsEmpty() && main && BindContext(main);
     for (LcUStrVoidPtrDictIt it = m_entries.Begin(); it.IsValid(); it.Next()) {
         MaterialEntry *entry = static_cast<MaterialEntry *>(it.GetValue());
+        if (entry->m_gl && bound)
+            LiOpenGLMaterialDestroy(entry->m_gl);
         entry->m_stale = 1;
         entry->m_valid = 0;
         entry->m_gl = nullptr;
         entry->Unref();
     }
+    if (bound)
+        ReleaseContext(main);
     m_entries.RemoveAll();
-    for (LcUVoidPtrDictIt it = m_appearance_entries.Begin(); it.IsValid(); it.Next()) {
-        AppearanceEntry *entry = static_cast<AppearanceEntry *>(it.GetValue());
-        if (entry->m_material)
-            LiMaterialDestroy(entry->m_material);
-        delete entry;
-    }
-    m_appearance_entries.RemoveAll();
+    DestroyOpenGLMaterials();
 }
 
 ZurenderCustomRender::MaterialEntry *ZurenderCustomRender::NewDefaultEntry()
@@ -284,8 +285,11 @@ void ZurenderCustomRender::CheckContext(LcOaViewer *viewer)
             accelerated =
                 LcUSysRegistry::GetBoolean("OpenGL", "Treat Software As Accelerated", 0, kRegistryMode);
         if (!m_hw_shading_disabled && accelerated) {
+            // The kit answers its shadow capabilities with query 7 (its
+            // query 4 tells whether the Cg run time is usable) and the
+            // number of lights that may cast maps with query 6.
             LtData answer;
-            if (LiOpenGLQuery(4, nullptr, &answer) == 0) {
+            if (LiOpenGLQuery(7, nullptr, &answer) == 0) {
                 m_shadow_map_support = (int)answer.value.n32;
                 if (m_shadow_map_support && LiOpenGLQuery(6, nullptr, &answer) == 0)
                     m_shadow_light_limit = (int)answer.value.n32;
@@ -491,8 +495,13 @@ void ZurenderCustomRender::RenderFragment(const LcOaFragment *fragment, const Zu
     if (!gl && m_module_lights_on) {
         const ZuglGeometry *g = fragment->Geometry();
         const int vertex_colours = g && (g->GetVertexProps() & 2) ? 1 : 0;
-        if (AppearanceEntry *entry = GetAppearanceEntry(appearance, vertex_colours))
+        // A fragment without an appearance of its own looks as the drawing
+        // layer's default appearance makes it.
+        const ZuglAppearance *look = appearance ? appearance : zugl->GetDefaultAppearance();
+        if (AppearanceEntry *entry = GetAppearanceEntry(look, vertex_colours)) {
             gl = entry->m_gl;
+            m_pass_vertex_colours = vertex_colours;
+        }
     }
     if (!gl) {
         DrawViewerWay(fragment, appearance, geometry);
@@ -506,6 +515,7 @@ void ZurenderCustomRender::RenderFragment(const LcOaFragment *fragment, const Zu
     if (!cache)
         cache = GetFragmentCache(fragment, geometry);
     RenderMaterialFragment(gl, blend, cache, geometry, fragment);
+    m_pass_vertex_colours = 0;
     zugl->InvalidateAppearance();
     zugl->InvalidateColorMaterial();
     zugl->InvalidateTranspMode();
@@ -920,7 +930,9 @@ void ZurenderCustomRender::BuildLightList()
 int ZurenderCustomRender::UpdateLights(int allow_regeneration)
 {
     const LcOwLightsElement *lights = m_state ? LcOwLightsElement::Get(m_state) : nullptr;
-    LcOaViewer *main = GetMainViewer();
+    // Within a frame the frame's context is current and stays so; outside
+    // one the main viewer's is made current for the update.
+    LcOaViewer *main = GetViewer() ? GetViewer() : GetMainViewer();
     if (lights && main && BindContext(main)) {
         if (m_lights_dirty) {
             DestroyLightItems();
@@ -1034,9 +1046,7 @@ int ZurenderCustomRender::TryUpdateEntity(_LtEntity *entity)
 {
     if (!entity)
         return 2;
-    LtData type{};
-    LiEntityGetVariable(entity, 0x8000, &type);
-    const unsigned kind = type.value.n32;
+    const unsigned kind = LiEntityGetType(entity, nullptr);
     if (kind == 3) {
         char *name = LcOwMaterial::GetName(entity);
         MaterialEntry *entry = name ? FindEntry(name) : nullptr;
@@ -1210,16 +1220,6 @@ void ZurenderCustomRender::Revoke(LcOpLock *lock)
 // each answers what doing nothing means (no map made, nothing to draw, no
 // event consumed). They move out when those sources land.
 
-void ZurenderCustomRender::CreateProceduralClasses() {}
-void ZurenderCustomRender::DestroyProceduralClasses() {}
-int ZurenderCustomRender::GenerateShadowMap(LcOaViewer *, LightItem *)
-{
-    return 0;
-}
-int ZurenderCustomRender::UpdateShadowMaps(int)
-{
-    return 1;
-}
 int ZurenderCustomRender::IsGlyphMode() const
 {
     return m_nav_lighting == 3 && m_light_page_active;

@@ -271,8 +271,11 @@ public:
     int GenerateShadowMap(LcOaViewer *viewer, LightItem *item);
     // The shadow step of UpdateLights: 0 when a map must be regenerated and
     // regeneration is not allowed, else 1.
-    int UpdateShadowMaps(int allow_regeneration);
+    virtual int UpdateShadowMaps(int allow_regeneration);
     int IsShadowPass() const { return m_shadow_pass; }
+    // The off-screen viewer a generation draws the model through; null
+    // outside one.
+    LcOmDIBViewer *GetShadowViewer() const { return m_shadow_viewer; }
 
     // Light glyphs (their own source file).
     int IsGlyphMode() const;
@@ -389,4 +392,15 @@ private:
     LcLPos3f m_drag_point;
     double m_grab_offset = 0.0;
     double m_circle[kCirclePoints][2] = {};
+
+    // The placement of the fragment whose passes are drawn, for the
+    // per-vertex evaluations: the geometry's offset, the unit scale, the
+    // local-to-world transform (row-vector matrix) and whether normals
+    // need normalising there.
+    double m_pass_offset[3] = {0.0, 0.0, 0.0};
+    double m_pass_unit = 1.0;
+    double m_pass_to_world[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    int m_pass_normalise = 0;
+    // 1 while the fragment drawn uses a material made for its vertex colours.
+    int m_pass_vertex_colours = 0;
 };

@@ -10,6 +10,7 @@
 #include "og_texco.h"
 
 #include "custom/ZurenderCustomCache.h"
+#include "custom/ZurenderCustomGenerateTexCoordDerivs.h"
 #include "element/LcOwVistrelElement.h"
 #include "fragment/LcOaFragment.h"
 #include "geometry/ZuglGeometry.h"
@@ -29,6 +30,7 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
 #include <vector>
 
 namespace
@@ -36,27 +38,24 @@ namespace
 
 // The pass flags of the kit's material passes.
 constexpr unsigned kInAlways = 0x1, kInColours = 0x2, kInTexCoords = 0x4, kInTwoSided = 0x80000000u;
-constexpr unsigned kOutNormals = 0x1, kOutColours = 0x2, kOutTexCoords = 0x8, kOutGenerate = 0x10;
+constexpr unsigned kOutDerivatives = 0x400;
+constexpr unsigned kOutNormals = 0x1, kOutColours = 0x2, kOutColour = 0x4, kOutTexCoords = 0x8,
+                   kOutGenerate = 0x10, kOutLighting = 0x20;
 
 void CopyArg(_LtShader *from, _LtShader *to, const char *name, double divide = 0.0)
 {
     LtData d{};
     if (!from || LiShaderGetArg(from, name, &d) != 0)
         return;
-    if (divide != 0.0) {
-        if (d.type == LtTypeFloat)
-            d.value.single = (float)(d.value.single / divide);
-        else
-            d.value.d /= divide;
-    }
+    // Real arguments (the kit's FLOAT and DOUBLE) carry a double.
+    if (divide != 0.0)
+        d.value.d /= divide;
     LiShaderSetArg(to, name, &d);
 }
 
-void SetDoubleArg(_LtShader *to, const char *name, double value)
+void SetRealArg(_LtShader *to, const char *name, double value)
 {
-    LtData d{};
-    d.type = LtTypeDouble;
-    d.value.d = value;
+    const LtData d = RlDataReal(value, LtTypeFloat);
     LiShaderSetArg(to, name, &d);
 }
 
@@ -179,26 +178,34 @@ void ZurenderCustomRender::RenderMaterialFragment(LtOpenGLMaterialRep *gl, int b
     default:
         shader = m_texture_spaces[3];
         if (shader)
-            SetDoubleArg(shader, "scale", unit != 0.0 ? 1.0 / unit : 1.0);
+            SetRealArg(shader, "scale", unit != 0.0 ? 1.0 / unit : 1.0);
         break;
     }
 
-    // The fragment's placement: its local-to-world transform after the
-    // viewer's render offset, and the geometry's own offset unless the
-    // coordinates are generated relative to it.
+    // The fragment's placement: its local-to-world transform (which holds
+    // the geometry's own offset) after the viewer's render offset, summed
+    // in double precision so that geometry far from the origin keeps its
+    // precision.
     LcOaGLContext *context = GetViewer() ? GetViewer()->GetRenderingContext() : nullptr;
     zugl->EndPlacement();
     glPushMatrix();
-    if (context) {
-        const LcLVec3f t = context->GetRenderOffset();
-        glTranslated(t[0], t[1], t[2]);
-    }
     LcLTransform3f transform;
     fragment->GetLocalToWorldMatrix(&transform);
-    const LcLMatrix4f m = transform.GetMatrix();
+    LcLMatrix4f m = transform.GetMatrix();
+    m_pass_unit = unit;
+    for (int k = 0; k < 3; ++k)
+        m_pass_offset[k] = offset[k];
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 4; ++k)
+            m_pass_to_world[i][k] = m_module_lights_on ? m[i][k] : (i == k ? 1.0 : 0.0);
+    m_pass_normalise =
+        m_module_lights_on && (fragment->IsGeometryUnnormalized() || (transform.GetTraits() & 0x6));
+    if (context) {
+        const LcLVec3f t = context->GetRenderOffset();
+        for (int k = 0; k < 3; ++k)
+            m[3][k] += t[k];
+    }
     glMultMatrixd(m[0]);
-    if (fragment->IsOffsetTranslation())
-        glTranslated(offset[0], offset[1], offset[2]);
     const int reversed = fragment->IsGeometryReversed() != fragment->IsTransformReverses();
     glFrontFace(reversed ? GL_CW : GL_CCW);
     if (fragment->IsGeometryUnnormalized() || (transform.GetTraits() & 0x6))
@@ -213,7 +220,10 @@ void ZurenderCustomRender::RenderMaterialFragment(LtOpenGLMaterialRep *gl, int b
             glEnable(GL_ALPHA_TEST);
             glDisable(GL_BLEND);
         }
-        RenderPassGeometry(g, zugl, &arrays, cache, pass, flags, relative);
+        // The kit answers what the pass needs per vertex in the pass
+        // context; the flags word keeps what the geometry offers.
+        const unsigned needs = pass ? pass->needs : flags;
+        RenderPassGeometry(g, zugl, &arrays, cache, pass, needs, relative);
         LiOpenGLMaterialEndPass(gl);
     }
     if (blend == eBLEND_ALPHA_TEST) {
@@ -274,8 +284,8 @@ void ZurenderCustomRender::RenderPassGeometry(const ZuglGeometry *geometry, Zugl
                     continue;
                 for (LtNat32 u = 0; u < count && u < kRlOpenGLTexUnitCapacity; ++u) {
                     const int c = components[u] ? (int)components[u] : 2;
-                    if (!units[u])
-                        units[u] = store->Add(u, c, n);
+                    if (!units[u] && !(units[u] = store->Add(u, c, n)))
+                        continue;
                     for (int k = 0; k < c && k < units[u]->m_components; ++k)
                         units[u]->m_data[(size_t)v * units[u]->m_components + k] = (float)out[u * 4 + k];
                 }
@@ -284,8 +294,91 @@ void ZurenderCustomRender::RenderPassGeometry(const ZuglGeometry *geometry, Zugl
         for (LtNat32 u = 0; u < kRlOpenGLTexUnitCapacity; ++u)
             if (units[u])
                 arrays->SetTexCoordf(units[u]->m_data, units[u]->m_components, 0, (int)u);
+    } else if ((flags & kOutDerivatives) && pass && cache) {
+        // The first set is the geometry's own coordinates; the derivatives
+        // of s and t go to the next two sets' units.
+        const int n = arrays->GetArraySize();
+        ZurenderCustomCache::Array *ds = cache->Find(ZurenderCustomGenerateTexCoordDerivs::kSetS);
+        ZurenderCustomCache::Array *dt = cache->Find(ZurenderCustomGenerateTexCoordDerivs::kSetT);
+        if (!ds || !dt || ds->m_vertices != n || dt->m_vertices != n) {
+            cache->FreeArrays();
+            ZurenderCustomGenerateTexCoordDerivs derivatives(pass, geometry, n, cache);
+            derivatives.Generate();
+            ds = cache->Find(ZurenderCustomGenerateTexCoordDerivs::kSetS);
+            dt = cache->Find(ZurenderCustomGenerateTexCoordDerivs::kSetT);
+        }
+        const int unit_s = pass->setCount > 1 && pass->sets ? (int)pass->sets[1].unit : 1;
+        const int unit_t = pass->setCount > 2 && pass->sets ? (int)pass->sets[2].unit : 2;
+        if (ds && unit_s < ZuglVertexArrayContext::kNumTextureUnits)
+            arrays->SetTexCoordf(ds->m_data, 3, 0, unit_s);
+        if (dt && unit_t < ZuglVertexArrayContext::kNumTextureUnits)
+            arrays->SetTexCoordf(dt->m_data, 3, 0, unit_t);
+    }
+    // Colours evaluated per vertex on the processor: the procedural colour
+    // at the point, lit there when the pass lights per vertex.
+    if ((flags & (kOutColour | kOutLighting)) && pass && arrays->GetArraySize() > 0) {
+        const int n = arrays->GetArraySize();
+        ZuglVec4f *scratch = context->ScratchColor4fArray(n);
+        const ZuglVec3f *coords = arrays->GetCoord3f();
+        const ZuglVec3f *normals = arrays->GetNormal3f();
+        const ZuglVec3f *c3 = arrays->GetOrigColor3f();
+        const ZuglVec4f *c4 = arrays->GetOrigColor4f();
+        unsigned char(*c4ub)[4] = arrays->GetOrigColor4ub();
+        double constant[4] = {1.0, 1.0, 1.0, 1.0};
+        LiOpenGLProcRenContextGetColour(pass, constant);
+        for (int v = 0; scratch && coords && v < n; ++v) {
+            double p[3], nrm[3] = {0.0, 0.0, 1.0};
+            for (int k = 0; k < 3; ++k) {
+                p[k] = coords[v][k];
+                if (normals)
+                    nrm[k] = normals[v][k];
+            }
+            double at[3];
+            for (int k = 0; k < 3; ++k)
+                at[k] = (p[k] + m_pass_offset[k]) * m_pass_unit;
+            double base[3] = {constant[0], constant[1], constant[2]}, alpha = constant[3];
+            // The vertex's colour is the base when the pass asks for it, or
+            // when the material was made for the geometry's vertex colours
+            // (the kit does not ask for colours it lights per vertex then).
+            const int vertex_base = (flags & kOutColours) || m_pass_vertex_colours;
+            if ((flags & kOutLighting) && vertex_base && (c3 || c4 || c4ub)) {
+                for (int k = 0; k < 3; ++k)
+                    base[k] = c4 ? c4[v][k] : c3 ? c3[v][k] : c4ub[v][k] / 255.0;
+                alpha = c4 ? c4[v][3] : c3 ? 1.0 : c4ub[v][3] / 255.0;
+            } else if (flags & kOutColour) {
+                LiOpenGLProcRenEvalColour(pass, at, nrm, base, &alpha);
+            }
+            double out[3] = {base[0], base[1], base[2]};
+            if (flags & kOutLighting) {
+                // Lit where the fragment stands in the world.
+                double wp[3], wn[3];
+                for (int k = 0; k < 3; ++k) {
+                    wp[k] = p[0] * m_pass_to_world[0][k] + p[1] * m_pass_to_world[1][k] +
+                            p[2] * m_pass_to_world[2][k] + m_pass_to_world[3][k];
+                    wn[k] = nrm[0] * m_pass_to_world[0][k] + nrm[1] * m_pass_to_world[1][k] +
+                            nrm[2] * m_pass_to_world[2][k];
+                }
+                if (m_pass_normalise) {
+                    const double len = std::sqrt(wn[0] * wn[0] + wn[1] * wn[1] + wn[2] * wn[2]);
+                    if (len > 0.0)
+                        for (double &x : wn)
+                            x /= len;
+                }
+                LiOpenGLProcRenEvalLighting(pass, wp, wn, base, out);
+            }
+            scratch[v] = ZuglVec4f((float)out[0], (float)out[1], (float)out[2], (float)alpha);
+        }
+        arrays->SetColor3f(static_cast<ZuglVec3f *>(nullptr), 0);
+        arrays->SetColor4ub(static_cast<unsigned char(*)[4]>(nullptr), 0);
+        arrays->SetColor4f(scratch, 0);
     }
     arrays->SendGLArrays(context);
-    geometry->GLRenderArrayContext(context, arrays);
+    if (context->GetFeatureBits() & ZuglContext::eVERTEX_ARRAYS) {
+        context->LockArraysEXT(0, arrays->GetArraySize());
+        geometry->GLRenderArrayContext(context, arrays);
+        context->UnlockArraysEXT();
+    } else {
+        geometry->GLRenderArrayContext(context, arrays);
+    }
     arrays->PopArrays();
 }
