@@ -103,8 +103,8 @@ LI_EXPORT LtStatus LiMSDIBReadHeader(const void *block, size_t size, LtMSBitmapI
 // 1, a compression, a zero or huge size, or a depth other than 8 or 24; 6
 // when the pixel block is shorter than the header says. 8-bit pixels
 // become grey levels of their index.
-LI_EXPORT LtStatus LiMSDIBToQImage(const void *header, size_t headerSize, const void *pixels, size_t pixelSize,
-                                   QImage *out);
+LI_EXPORT LtStatus LiMSDIBToQImage(const void *header, size_t headerSize, const void *pixels,
+                                   size_t pixelSize, QImage *out);
 
 // Text input of the console, as the kit's text input: characters read,
 // size when the buffer filled, -1 in embedded mode or when interrupted.

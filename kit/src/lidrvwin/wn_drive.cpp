@@ -200,7 +200,8 @@ LtStatus RlWnImageBegin(LtInt32 x0, LtInt32 x1, LtInt32 y0, LtInt32 y1)
     if (s->width == 0) {
         s->width = static_cast<LtNat32>(std::max(x1 + 1, 1));
         if (embedded)
-            RlWnPost(0x20000000, 493, {"lidrvwin", "LI_CONTROL_DRIVER_WIDTH", std::to_string(s->width).c_str()});
+            RlWnPost(0x20000000, 493,
+                     {"lidrvwin", "LI_CONTROL_DRIVER_WIDTH", std::to_string(s->width).c_str()});
     }
     if (s->height == 0) {
         s->height = static_cast<LtNat32>(std::max(y1 + 1, 1));
@@ -248,8 +249,8 @@ LtStatus RlWnImageBegin(LtInt32 x0, LtInt32 x1, LtInt32 y0, LtInt32 y1)
         s->lastWidth = s->width;
         s->lastHeight = s->height;
     }
-    s->windowOffset = s->ownWindow ? QPoint(0, 0)
-                                    : QPoint(static_cast<int>(s->xOffset), static_cast<int>(s->yOffset));
+    s->windowOffset =
+        s->ownWindow ? QPoint(0, 0) : QPoint(static_cast<int>(s->xOffset), static_cast<int>(s->yOffset));
     LtData atOrigin{};
     const bool origin = LiControlGet(kLiControlDriverSetAtOrigin, &atOrigin) == 0 && atOrigin.value.n32;
     s->origin = origin ? QPoint(x0, y0) : QPoint(0, 0);
@@ -271,7 +272,8 @@ LtStatus RlWnImageBegin(LtInt32 x0, LtInt32 x1, LtInt32 y0, LtInt32 y1)
         s->refreshAt = s->windowOffset;
         if (s->mode == 0 && s->ownWindow) {
             LtData title{};
-            if (LiControlGet(kLiControlDriverTitle, &title) == 0 && title.type == LtTypeString && title.value.str)
+            if (LiControlGet(kLiControlDriverTitle, &title) == 0 && title.type == LtTypeString &&
+                title.value.str)
                 s->window->setWindowTitle(QString::fromUtf8(title.value.str));
         }
     }
@@ -368,8 +370,8 @@ LtStatus RlWnPoint2(const LtInt32 *point)
 
 LtStatus RlWnGetColourCell(LtNat32 rgb)
 {
-    const unsigned char bytes[3] = {static_cast<unsigned char>(rgb >> 16), static_cast<unsigned char>(rgb >> 8),
-                                    static_cast<unsigned char>(rgb)};
+    const unsigned char bytes[3] = {static_cast<unsigned char>(rgb >> 16),
+                                    static_cast<unsigned char>(rgb >> 8), static_cast<unsigned char>(rgb)};
     return static_cast<LtStatus>(LiDriverIndexFromRGBNat8(bytes));
 }
 
@@ -401,8 +403,9 @@ void RlWnFlushPolyline(RlWnState *s)
         p.painter.setPen(DrawingPen(s));
         if (points.size() > 1)
             p.painter.drawPolyline(points.data(), static_cast<int>(points.size()));
-        // The end pixel is set too, unless the line closes on its start.
-        if (points.size() == 1 || points.back() != points.front())
+        // The end pixel is set too, unless the line closes on its start; a
+        // line from a point to itself always gets it.
+        if (points.size() <= 2 || points.back() != points.front())
             p.painter.drawPoint(points.back());
         for (const QPoint &q : points)
             bounds = bounds.united(QRect(q, QSize(1, 1)));
@@ -442,7 +445,8 @@ namespace
 
 // The primitive's points in store coordinates: integer points or view
 // positions projected to the image. False for neither kind.
-bool PointsOf(RlWnState *s, LtNat32 flags, LtNat32 count, const LtDriverPointList *list, std::vector<QPoint> &out)
+bool PointsOf(RlWnState *s, LtNat32 flags, LtNat32 count, const LtDriverPointList *list,
+              std::vector<QPoint> &out)
 {
     out.clear();
     for (LtNat32 i = 0; i < count; ++i) {
@@ -486,7 +490,8 @@ LtStatus RlWnImagePrimitive(LtNat32 flags, LtNat32 count, const LtDriverPointLis
             return kUnsupported;
         StorePainter p(s);
         p.painter.setBrush(RlWnColourOfPixel(s->drawPixel));
-        p.painter.setPen(kind == kPolygonOutline ? QPen(RlWnColourOfPixel(s->drawPixel), 0) : QPen(Qt::NoPen));
+        p.painter.setPen(kind == kPolygonOutline ? QPen(RlWnColourOfPixel(s->drawPixel), 0)
+                                                 : QPen(Qt::NoPen));
         p.painter.drawPolygon(at.data(), static_cast<int>(at.size()));
         RlWnShow(s, s->imageRect);
         return 0;
@@ -547,7 +552,8 @@ LtStatus RlWnImagePrimitive(LtNat32 flags, LtNat32 count, const LtDriverPointLis
     if (flags & kArcChord) {
         const double toRadians = 2 * M_PI / kDegreesPerTurn;
         const QPointF first(c.x() + rx * std::cos(end * toRadians), c.y() + ry * std::sin(end * toRadians));
-        const QPointF second(c.x() + rx * std::cos(start * toRadians), c.y() + ry * std::sin(start * toRadians));
+        const QPointF second(c.x() + rx * std::cos(start * toRadians),
+                             c.y() + ry * std::sin(start * toRadians));
         if (flags & kPie) {
             painter.drawLine(first, c);
             painter.drawLine(c, second);

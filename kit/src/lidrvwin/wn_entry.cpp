@@ -77,8 +77,8 @@ LtStatus ControlSet(LtNat32 code, const LtData *value)
         s->makeChild = value->value.n32;
         return 0;
     case RL_WN_CONTROL_LOGICAL_UNITS: {
-        const RlWnUnitScale u = RlWnScaleOfUnits(value->value.i32, s->scale, s->verticalPixels,
-                                                 s->verticalMillimetres);
+        const RlWnUnitScale u =
+            RlWnScaleOfUnits(value->value.i32, s->scale, s->verticalPixels, s->verticalMillimetres);
         if (u.diagnostic)
             RlWnPost(0x20000000, u.diagnostic, {"lidrvwin"});
         s->units = u.units;

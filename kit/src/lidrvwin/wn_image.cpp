@@ -189,7 +189,8 @@ LtStatus LiMSDIBReadHeader(const void *block, size_t size, LtMSBitmapInfoHeader 
     return 0;
 }
 
-LtStatus LiMSDIBToQImage(const void *header, size_t headerSize, const void *pixels, size_t pixelSize, QImage *out)
+LtStatus LiMSDIBToQImage(const void *header, size_t headerSize, const void *pixels, size_t pixelSize,
+                         QImage *out)
 {
     LtMSBitmapInfoHeader h{};
     if (!out || LiMSDIBReadHeader(header, headerSize, &h) != 0)
@@ -230,9 +231,10 @@ LtNat32 LiImageToMSBitmap(LtImage image)
         return 0;
     LtMSBitmapInfoHeader h{};
     auto bitmap = std::make_unique<QImage>();
-    const LtStatus status = LiMSDIBReadHeader(header, kRlWnHeaderBlock24, &h) == 0
-                                ? LiMSDIBToQImage(header, kRlWnHeaderBlock24, pixels, h.biSizeImage, bitmap.get())
-                                : kBadBitmap;
+    const LtStatus status =
+        LiMSDIBReadHeader(header, kRlWnHeaderBlock24, &h) == 0
+            ? LiMSDIBToQImage(header, kRlWnHeaderBlock24, pixels, h.biSizeImage, bitmap.get())
+            : kBadBitmap;
     LiDeallocate(header);
     LiDeallocate(pixels);
     if (status != 0)

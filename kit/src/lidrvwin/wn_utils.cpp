@@ -66,7 +66,8 @@ double RlWnDefaultGamma()
     return fromEnvironment > 0 ? fromEnvironment : kDefaultGamma;
 }
 
-RlWnUnitScale RlWnScaleOfUnits(LtInt32 units, double userScale, double verticalPixels, double verticalMillimetres)
+RlWnUnitScale RlWnScaleOfUnits(LtInt32 units, double userScale, double verticalPixels,
+                               double verticalMillimetres)
 {
     const bool sized = verticalPixels > 0 && verticalMillimetres > 0;
     const double perMillimetre = sized ? verticalPixels / verticalMillimetres : 0;
@@ -74,7 +75,8 @@ RlWnUnitScale RlWnScaleOfUnits(LtInt32 units, double userScale, double verticalP
     case 0:
         return {0, 1.0, 0};
     case 1:
-        return sized ? RlWnUnitScale{1, perMillimetre, 0} : RlWnUnitScale{1, kFallbackPixelsPerMillimetre, 594};
+        return sized ? RlWnUnitScale{1, perMillimetre, 0}
+                     : RlWnUnitScale{1, kFallbackPixelsPerMillimetre, 594};
     case 2:
         return sized ? RlWnUnitScale{2, perMillimetre * kInchesPerThousandMillimetres, 0}
                      : RlWnUnitScale{2, kFallbackMil, 594};

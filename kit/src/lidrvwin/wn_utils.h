@@ -41,7 +41,8 @@ struct RlWnUnitScale
     double scale;
     LtNat32 diagnostic;
 };
-RlWnUnitScale RlWnScaleOfUnits(LtInt32 units, double userScale, double verticalPixels, double verticalMillimetres);
+RlWnUnitScale RlWnScaleOfUnits(LtInt32 units, double userScale, double verticalPixels,
+                               double verticalMillimetres);
 
 // Pointing state bits.
 enum : LtNat32

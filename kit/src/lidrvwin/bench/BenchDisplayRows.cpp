@@ -92,8 +92,9 @@ public:
     {
         ConsoleReporter::Finalize();
         if (m_driver > 0 && m_painter > 0)
-            std::printf("display driver %.0f rows/s, QPainter::drawImage %.0f rows/s, ratio driver/painter %.3f\n",
-                        m_driver, m_painter, m_driver / m_painter);
+            std::printf(
+                "display driver %.0f rows/s, QPainter::drawImage %.0f rows/s, ratio driver/painter %.3f\n",
+                m_driver, m_painter, m_driver / m_painter);
     }
 
 private:

@@ -1,0 +1,273 @@
+// The display driver over the real driver framework on Qt's offscreen
+// platform: a picture sent row by row and grabbed from the window equals
+// the source (ImageMagick's compare counts no differing pixel), buffering
+// keeps the window unchanged until image end, lines merge into one
+// polyline with its end pixel, rows outside the image are ignored, and the
+// controls, diagnostics, pointer and interrupt answer as the driver says.
+#include "WinDriverFixture.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <random>
+
+namespace
+{
+
+constexpr QRgb kWhite = 0xFFFFFFFF, kBlack = 0xFF000000;
+
+class DisplayDriverTest : public WinDriverTest
+{
+protected:
+    // Sends an RGB picture (3 bytes a pixel, row after row) through the
+    // driver as one image.
+    void SendPicture(const std::vector<unsigned char> &rgb, int width, int height, bool end = true)
+    {
+        ASSERT_EQ(LiDriverImageBegin(nullptr, 0, width - 1, 0, height - 1), 0u);
+        for (int y = 0; y < height; ++y)
+            ASSERT_EQ(LiDriverScanRGBNat8(nullptr, y, &rgb[size_t(y) * width * 3]), 0u);
+        if (end) {
+            ASSERT_EQ(LiDriverImageEnd(nullptr), 0u);
+        }
+    }
+    static std::vector<unsigned char> Noise(int width, int height)
+    {
+        std::mt19937 random(11);
+        std::vector<unsigned char> rgb(size_t(width) * height * 3);
+        for (auto &b : rgb)
+            b = static_cast<unsigned char>(random());
+        return rgb;
+    }
+    QImage Grab()
+    {
+        QWidget *window = LiDrvWinPictureWidget();
+        EXPECT_NE(window, nullptr);
+        QCoreApplication::processEvents();
+        return window ? window->grab().toImage().convertToFormat(QImage::Format_RGB32) : QImage();
+    }
+    void Line(int x0, int y0, int x1, int y1)
+    {
+        const LtInt32 a[2] = {x0, y0}, b[2] = {x1, y1};
+        ASSERT_EQ(LiDriverLine2(nullptr, a, b), 0u);
+    }
+};
+
+TEST_F(DisplayDriverTest, CopiedPictureGrabbedFromTheWindowIsExact)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWith(0));
+    SetGamma(1.0);
+    ASSERT_EQ(LiDriverDisplayBegin(nullptr), 0u);
+    constexpr int kWidth = 64, kHeight = 48;
+    std::vector<unsigned char> rgb = Noise(kWidth, kHeight);
+    ASSERT_NO_FATAL_FAILURE(SendPicture(rgb, kWidth, kHeight));
+    const QImage grabbed = Grab();
+    ASSERT_EQ(grabbed.size(), QSize(kWidth, kHeight));
+    const QImage source(rgb.data(), kWidth, kHeight, kWidth * 3, QImage::Format_RGB888);
+    const std::string a = Folder() + "source.png", b = Folder() + "window.png";
+    ASSERT_TRUE(source.save(QString::fromStdString(a)));
+    ASSERT_TRUE(grabbed.save(QString::fromStdString(b)));
+    EXPECT_EQ(ShellOutput("compare -metric AE '" + a + "' '" + b + "' null: 2>&1; true"), "0");
+    EXPECT_EQ(LiDriverDisplayEnd(nullptr), 0u);
+}
+
+TEST_F(DisplayDriverTest, BufferingShowsNothingBeforeImageEnd)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWith(0));
+    SetGamma(1.0);
+    SetModuleBoolean(kLiControlDriverBuffering, true);
+    ASSERT_EQ(LiDriverDisplayBegin(nullptr), 0u);
+    std::vector<unsigned char> rgb(size_t(8) * 4 * 3, 0);
+    ASSERT_NO_FATAL_FAILURE(SendPicture(rgb, 8, 4, false));
+    Line(0, 0, 7, 3);
+    QImage before = Grab();
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(before.pixel(x, y), kWhite) << x << "," << y;
+    ASSERT_EQ(LiDriverImageEnd(nullptr), 0u);
+    QImage after = Grab();
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(after.pixel(x, y), kBlack) << x << "," << y;
+}
+
+TEST_F(DisplayDriverTest, ConsecutiveLinesMergeIntoOnePolylineWithItsEndPixel)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWith(0));
+    SetGamma(1.0);
+    ASSERT_EQ(LiDriverDisplayBegin(nullptr), 0u);
+    ASSERT_EQ(LiDriverImageBegin(nullptr, 0, 19, 0, 9), 0u);
+    Line(0, 5, 9, 5);
+    Line(9, 5, 9, 0);
+    // Still pending: nothing drawn yet.
+    QImage pending = Grab();
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(pending.pixel(x, y), kWhite) << x << "," << y;
+    // A line that does not continue the polyline draws it first.
+    Line(15, 8, 15, 8);
+    QImage drawn = Grab();
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x) {
+            const bool on = (y == 5 && x <= 9) || (x == 9 && y <= 5) || (x == 15 && y == 8);
+            EXPECT_EQ(drawn.pixel(x, y), on ? kBlack : kWhite) << x << "," << y;
+        }
+    EXPECT_EQ(LiDriverImageEnd(nullptr), 0u);
+}
+
+TEST_F(DisplayDriverTest, RowsOutsideTheImageAreIgnored)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWith(0));
+    SetGamma(1.0);
+    ASSERT_EQ(LiDriverDisplayBegin(nullptr), 0u);
+    ASSERT_EQ(LiDriverImageBegin(nullptr, 0, 9, 0, 9), 0u);
+    std::vector<unsigned char> row(30, 0);
+    EXPECT_EQ(LiDriverScanRGBNat8(nullptr, 10, row.data()), 0u);
+    EXPECT_EQ(LiDriverScanRGBNat8(nullptr, 400, row.data()), 0u);
+    const QImage grabbed = Grab();
+    EXPECT_EQ(grabbed.pixel(0, 9), kWhite);
+    EXPECT_EQ(LiDriverImageEnd(nullptr), 0u);
+}
+
+TEST_F(DisplayDriverTest, SetAtOriginMovesTheImageToTheStoreCorner)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWith(0));
+    SetGamma(1.0);
+    SetModuleBoolean(kLiControlDriverSetAtOrigin, true);
+    const LtData w = RlDataNat32(10), h = RlDataNat32(10);
+    ASSERT_EQ(LiDriverSetControl(driver_, kLiControlDriverWidth, &w), 0u);
+    ASSERT_EQ(LiDriverSetControl(driver_, kLiControlDriverHeight, &h), 0u);
+    ASSERT_EQ(LiDriverDisplayBegin(nullptr), 0u);
+    ASSERT_EQ(LiDriverImageBegin(nullptr, 20, 29, 30, 39), 0u);
+    std::vector<unsigned char> row(30, 0);
+    ASSERT_EQ(LiDriverScanRGBNat8(nullptr, 30, row.data()), 0u);
+    ASSERT_EQ(LiDriverImageEnd(nullptr), 0u);
+    const QImage grabbed = Grab();
+    EXPECT_EQ(grabbed.pixel(0, 0), kBlack);
+    EXPECT_EQ(grabbed.pixel(9, 0), kBlack);
+    EXPECT_EQ(grabbed.pixel(0, 1), kWhite);
+}
+
+TEST_F(DisplayDriverTest, ImageBeginBeforeDisplayBeginIsRefused)
+{
+    // Making the driver current began its display: end it first.
+    ASSERT_NO_FATAL_FAILURE(StartWith(0));
+    ASSERT_EQ(LiDriverDisplayEnd(nullptr), 0u);
+    EXPECT_EQ(LiDriverImageBegin(nullptr, 0, 9, 0, 9), 18u);
+    EXPECT_TRUE(WinDiagnosed(491));
+    ASSERT_EQ(LiDriverDisplayBegin(nullptr), 0u);
+    EXPECT_EQ(LiDriverImageBegin(nullptr, 0, 9, 0, 9), 0u);
+}
+
+TEST_F(DisplayDriverTest, EmbeddedModeDrawsIntoTheApplicationWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWith(1));
+    SetGamma(1.0);
+    EXPECT_EQ(LiDrvWinConsoleWidget(), nullptr);
+    ASSERT_EQ(LiDriverDisplayBegin(nullptr), 0u);
+    EXPECT_EQ(LiDriverImageBegin(nullptr, 0, 9, 0, 9), 18u);
+    EXPECT_TRUE(WinDiagnosed(492));
+
+    QWidget host;
+    host.resize(40, 30);
+    LtWinDrvWindow window{};
+    window.widget = &host;
+    const LtData pointer = RlDataPointer(&window);
+    ASSERT_EQ(LiDriverSetControl(driver_, RL_WN_CONTROL_WINDOW, &pointer), 0u);
+    const LtData x = RlDataNat32(5), y = RlDataNat32(6);
+    ASSERT_EQ(LiDriverSetControl(driver_, RL_WN_CONTROL_XOFFSET, &x), 0u);
+    ASSERT_EQ(LiDriverSetControl(driver_, RL_WN_CONTROL_YOFFSET, &y), 0u);
+    std::vector<unsigned char> rgb(size_t(4) * 2 * 3, 0);
+    ASSERT_NO_FATAL_FAILURE(SendPicture(rgb, 4, 2));
+    // The size came from the image, as diagnostic 493 says.
+    EXPECT_TRUE(WinDiagnosed(493));
+    const QImage grabbed = host.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(grabbed.pixel(5, 6), kBlack);
+    EXPECT_EQ(grabbed.pixel(8, 7), kBlack);
+    // The store is the image's 4 x 2 at the offsets; the rest is the host's.
+    EXPECT_NE(grabbed.pixel(9, 7), kBlack);
+    EXPECT_NE(grabbed.pixel(4, 6), kBlack);
+    EXPECT_NE(grabbed.pixel(5, 8), kBlack);
+    // The same control answers the record, which the OpenGL driver reads.
+    LtData back{};
+    ASSERT_EQ(LiDriverGetControl(driver_, RL_WN_CONTROL_WINDOW, &back), 0u);
+    EXPECT_EQ(back.value.ptr, &window);
+    // No pointer in embedded mode.
+    LtNat32 state = 7;
+    LtInt32 px = 0, py = 0;
+    EXPECT_EQ(LiDrvWinGetPointingDevice(&state, &px, &py), 16u);
+    EXPECT_EQ(state, 0u);
+    EXPECT_EQ(LiDriverDisplayEnd(nullptr), 0u);
+}
+
+TEST_F(DisplayDriverTest, ControlsAnswerAsTheDriverKeepsThem)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWith(1));
+    LtData v{};
+    ASSERT_EQ(LiDriverGetControl(driver_, kLiControlDriverName, &v), 0u);
+    EXPECT_STREQ(v.value.str, "lidrvwin");
+    ASSERT_EQ(LiDriverGetControl(driver_, kLiControlDriverCapability, &v), 0u);
+    EXPECT_EQ(v.value.n32, 0x3A0Fu);
+    ASSERT_EQ(LiDriverGetControl(driver_, RL_WN_CONTROL_PALETTE_CELLS, &v), 0u);
+    EXPECT_EQ(v.value.n32, 0u);
+    const LtData spare = RlDataNat32(77);
+    ASSERT_EQ(LiDriverSetControl(driver_, RL_WN_CONTROL_SPARE_2, &spare), 0u);
+    ASSERT_EQ(LiDriverGetControl(driver_, RL_WN_CONTROL_SPARE_2, &v), 0u);
+    EXPECT_EQ(v.value.n32, 77u);
+    // A scale outside the user unit is refused with 592 and kept.
+    const LtData scale = RlDataReal(3.0);
+    ASSERT_EQ(LiDriverSetControl(driver_, RL_WN_CONTROL_SCALE, &scale), 0u);
+    EXPECT_TRUE(WinDiagnosed(592));
+    ASSERT_EQ(LiDriverGetControl(driver_, RL_WN_CONTROL_SCALE, &v), 0u);
+    EXPECT_DOUBLE_EQ(v.value.d, 1.0);
+    const LtData user = RlDataNat32(4, LtTypeEnum);
+    ASSERT_EQ(LiDriverSetControl(driver_, RL_WN_CONTROL_LOGICAL_UNITS, &user), 0u);
+    ASSERT_EQ(LiDriverSetControl(driver_, RL_WN_CONTROL_SCALE, &scale), 0u);
+    ASSERT_EQ(LiDriverGetControl(driver_, RL_WN_CONTROL_SCALE, &v), 0u);
+    EXPECT_DOUBLE_EQ(v.value.d, 3.0);
+    // The driver's own answer for an unknown control.
+    EXPECT_EQ(driver_->control_get(0x1A0030, &v), 0x102u);
+    EXPECT_EQ(driver_->control_set(0x1A0030, &v), 0x102u);
+}
+
+TEST_F(DisplayDriverTest, CtrlCInTheWindowInterrupts)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWith(0));
+    ASSERT_EQ(LiDriverDisplayBegin(nullptr), 0u);
+    ASSERT_EQ(LiDriverImageBegin(nullptr, 0, 9, 0, 9), 0u);
+    EXPECT_EQ(LiDriverCheckInterrupt(nullptr), 0u);
+    QWidget *window = LiDrvWinPictureWidget();
+    ASSERT_NE(window, nullptr);
+    QCoreApplication::postEvent(window,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, "\x03"));
+    EXPECT_EQ(LiDriverCheckInterrupt(nullptr), 64u);
+    EXPECT_EQ(LiDriverCheckInterrupt(nullptr), 0u);
+}
+
+TEST_F(DisplayDriverTest, ButtonsAndMotionBecomeThePointingState)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWith(0));
+    ASSERT_EQ(LiDriverDisplayBegin(nullptr), 0u);
+    ASSERT_EQ(LiDriverImageBegin(nullptr, 0, 19, 0, 19), 0u);
+    QWidget *window = LiDrvWinPictureWidget();
+    ASSERT_NE(window, nullptr);
+    LtNat32 state = 0;
+    LtInt32 x = 0, y = 0;
+    ASSERT_EQ(LiDrvWinGetPointingDevice(&state, &x, &y), 0u);
+    EXPECT_EQ(state & 0xFFFFF, 0x22222u);
+    QCoreApplication::postEvent(window,
+                                new QMouseEvent(QEvent::MouseButtonPress, QPointF(4, 7), QPointF(4, 7),
+                                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    LtNat32 changed = 0;
+    ASSERT_EQ(LiDrvWinNextPointingDevice(&state, &x, &y, &changed), 0u);
+    EXPECT_EQ(state & 0xFFFFF, 0x22000u | 0x1 | 0x20 | 0x200);
+    EXPECT_EQ(changed & 0x3, 0x3u);
+    EXPECT_EQ(x, 4);
+    EXPECT_EQ(y, 7);
+    ASSERT_EQ(LiDrvWinGetPointingDevice(&state, &x, &y), 0u);
+    EXPECT_TRUE(state & 0x200000); // inside the image rectangle
+    EXPECT_FALSE(state & 0x100000);
+}
+
+} // namespace
