@@ -184,6 +184,12 @@ void RlWnConsole::keyPressEvent(QKeyEvent *event)
     }
     const int key = event->key();
     const QString text = event->text();
+    // Keys that come after the line ended, in the same batch of events,
+    // wait for the next input in the order they came.
+    if (m_end != End::None) {
+        QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, key, event->modifiers(), text));
+        return;
+    }
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     if ((ctrl && key == Qt::Key_C) || (!text.isEmpty() && text[0].unicode() == kCtrlC)) {
         EraseInput();
