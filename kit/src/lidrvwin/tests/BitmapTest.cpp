@@ -193,3 +193,37 @@ TEST_F(BitmapTest, BitmapKeysAreOwnedAndChecked)
 }
 
 } // namespace
+
+namespace
+{
+
+// The fuzz target's seeds, as its input splits them: the first byte is
+// the header block's size.
+TEST(BitmapSeeds, SeedsReadAsTheirNamesSay)
+{
+    struct Case
+    {
+        const char *name;
+        LtStatus status;
+        QSize size;
+    };
+    const Case cases[] = {{"top-down-3x2", 0, {3, 2}}, {"bottom-up-3x2", 0, {3, 2}}, {"grey-5x3", 0, {5, 3}},
+                          {"one-pixel", 0, {1, 1}},    {"truncated-pixels", 6, {}},  {"compressed", 2, {}}};
+    for (const Case &c : cases) {
+        std::ifstream in(std::string(ZURTKITQT_SOURCE_DIR "/fuzz/corpus/FuzzDibBlocks/") + c.name,
+                         std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), 41u) << c.name;
+        const size_t headerSize = static_cast<unsigned char>(bytes[0]);
+        QImage image;
+        EXPECT_EQ(LiMSDIBToQImage(bytes.data() + 1, headerSize, bytes.data() + 1 + headerSize,
+                                  bytes.size() - 1 - headerSize, &image),
+                  c.status)
+            << c.name;
+        if (c.status == 0) {
+            EXPECT_EQ(image.size(), c.size) << c.name;
+        }
+    }
+}
+
+} // namespace

@@ -271,3 +271,63 @@ TEST_F(DisplayDriverTest, ButtonsAndMotionBecomeThePointingState)
 }
 
 } // namespace
+
+namespace
+{
+
+class DisplayPrimitiveTest : public DisplayDriverTest
+{};
+
+TEST_F(DisplayPrimitiveTest, PolygonsAndCirclesFillInTheDrawingColour)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWith(0));
+    SetGamma(1.0);
+    ASSERT_EQ(LiDriverImageBegin(nullptr, 0, 29, 0, 29), 0u);
+    const unsigned char red[3] = {255, 0, 0};
+    ASSERT_EQ(LiDriverColourRGBNat8(nullptr, red), 0u);
+    LtInt32 corners[4][2] = {{2, 2}, {8, 2}, {8, 8}, {2, 8}};
+    LtInt32 *list[4] = {corners[0], corners[1], corners[2], corners[3]};
+    LtDriverPointList polygon{list, nullptr};
+    ASSERT_EQ(LiDriverImagePrimitive(nullptr, 0x600 | 0x2, 4, &polygon), 0u);
+    LtInt32 circle[3] = {20, 20, 4};
+    LtInt32 *values[1] = {circle};
+    LtDriverPointList block{values, nullptr};
+    ASSERT_EQ(LiDriverImagePrimitive(nullptr, 0x2200, 1, &block), 0u);
+    // Neither integer nor view points, and an unknown kind.
+    EXPECT_EQ(LiDriverImagePrimitive(nullptr, 0x600, 4, &polygon), 0x100u);
+    EXPECT_EQ(LiDriverImagePrimitive(nullptr, 0x1000, 1, &block), 0x100u);
+    ASSERT_EQ(LiDriverImageEnd(nullptr), 0u);
+    const QImage grabbed = Grab();
+    const QRgb kRed = 0xFFFF0000;
+    EXPECT_EQ(grabbed.pixel(5, 5), kRed);
+    EXPECT_EQ(grabbed.pixel(2, 2), kRed);
+    EXPECT_EQ(grabbed.pixel(10, 5), kWhite);
+    EXPECT_EQ(grabbed.pixel(20, 20), kRed);
+    EXPECT_EQ(grabbed.pixel(17, 20), kRed);
+    EXPECT_EQ(grabbed.pixel(20, 26), kWhite);
+    EXPECT_EQ(grabbed.pixel(15, 15), kWhite);
+}
+
+TEST_F(DisplayPrimitiveTest, ThickLinesScaleWithTheUserUnit)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWith(0));
+    SetGamma(1.0);
+    const LtData user = RlDataNat32(4, LtTypeEnum), scale = RlDataReal(2.0);
+    ASSERT_EQ(LiDriverSetControl(driver_, RL_WN_CONTROL_LOGICAL_UNITS, &user), 0u);
+    ASSERT_EQ(LiDriverSetControl(driver_, RL_WN_CONTROL_SCALE, &scale), 0u);
+    const LtData w = RlDataNat32(30), h = RlDataNat32(30);
+    ASSERT_EQ(LiDriverSetControl(driver_, kLiControlDriverWidth, &w), 0u);
+    ASSERT_EQ(LiDriverSetControl(driver_, kLiControlDriverHeight, &h), 0u);
+    ASSERT_EQ(LiDriverImageBegin(nullptr, 0, 29, 0, 29), 0u);
+    // A line from (1, 5) to (10, 5) lands from (2, 10) to (20, 10).
+    Line(1, 5, 10, 5);
+    ASSERT_EQ(LiDriverImageEnd(nullptr), 0u);
+    const QImage grabbed = Grab();
+    EXPECT_EQ(grabbed.pixel(2, 10), kBlack);
+    EXPECT_EQ(grabbed.pixel(20, 10), kBlack);
+    EXPECT_EQ(grabbed.pixel(1, 10), kWhite);
+    EXPECT_EQ(grabbed.pixel(21, 10), kWhite);
+    EXPECT_EQ(grabbed.pixel(10, 5), kWhite);
+}
+
+} // namespace
