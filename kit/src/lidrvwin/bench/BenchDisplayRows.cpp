@@ -26,15 +26,13 @@ std::vector<unsigned char> Picture()
     std::vector<unsigned char> rgb(size_t{kWidth} * kHeight * 3);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
-            unsigned char *p = &rgb[(size_t{y} * kWidth + x) * 3];
+            unsigned char *p = &rgb[(size_t(y) * kWidth + x) * 3];
             p[0] = static_cast<unsigned char>(x);
             p[1] = static_cast<unsigned char>(y);
             p[2] = static_cast<unsigned char>(x ^ y);
         }
     return rgb;
 }
-
-double g_driverRows = 0, g_painterRows = 0;
 
 void BM_DriverRows(benchmark::State &state)
 {
@@ -43,16 +41,13 @@ void BM_DriverRows(benchmark::State &state)
     LiDriverSet(driver);
     const LtData gamma = RlDataReal(1.0);
     LiDriverSetControl(driver, kLiControlDriverGamma, &gamma);
-    LiDriverDisplayBegin(nullptr);
     for (auto _ : state) {
         LiDriverImageBegin(nullptr, 0, kWidth - 1, 0, kHeight - 1);
         for (int y = 0; y < kHeight; ++y)
-            LiDriverScanRGBNat8(nullptr, y, &rgb[size_t{y} * kWidth * 3]);
+            LiDriverScanRGBNat8(nullptr, y, &rgb[size_t(y) * kWidth * 3]);
         LiDriverImageEnd(nullptr);
     }
-    LiDriverDisplayEnd(nullptr);
     state.SetItemsProcessed(state.iterations() * kHeight);
-    g_driverRows = double(state.iterations()) * kHeight;
 }
 
 void BM_PainterDrawImage(benchmark::State &state)
@@ -65,7 +60,6 @@ void BM_PainterDrawImage(benchmark::State &state)
         painter.drawImage(0, 0, source);
     }
     state.SetItemsProcessed(state.iterations() * kHeight);
-    g_painterRows = double(state.iterations()) * kHeight;
 }
 
 BENCHMARK(BM_DriverRows)->Unit(benchmark::kMillisecond);
