@@ -123,6 +123,30 @@ TEST_F(BitmapTest, RowOrderPutsTheTopRowLast)
     LiImageDestroy(image);
 }
 
+TEST_F(BitmapTest, RgbImagesTakeTheDisplayConversionFirst)
+{
+    // An RGB image goes through the framework's display conversion; when
+    // that makes no image, its status comes back with 0x2 and no block is
+    // handed out. (The framework has no image-drawing port for the
+    // conversion yet, so it answers 0x20000012 here.)
+    LtImage rgb = Picture(kLiImageKindRGB);
+    LtImage converted = nullptr;
+    const LtStatus conversion = LiImageToDisplayFmt(rgb, &converted);
+    void *header = &rgb, *pixels = &rgb;
+    const LtStatus status = LiImageToMSDIB(rgb, &header, &pixels);
+    if (converted) {
+        EXPECT_EQ(status, conversion);
+        LiDeallocate(header);
+        LiDeallocate(pixels);
+        LiImageDestroy(converted);
+    } else {
+        EXPECT_EQ(status, conversion | 0x2);
+        EXPECT_EQ(header, nullptr);
+        EXPECT_EQ(pixels, nullptr);
+    }
+    LiImageDestroy(rgb);
+}
+
 TEST_F(BitmapTest, OtherKindsAreRefused)
 {
     LtImage image = Picture(kLiImageKindLirt);
