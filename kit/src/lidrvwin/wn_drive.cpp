@@ -13,6 +13,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -95,12 +96,29 @@ bool RlWnWindowFilter::eventFilter(QObject *watched, QEvent *event)
         return false;
     switch (event->type()) {
     case QEvent::Paint: {
+        // The window shows the display store; what lies outside it is the
+        // background.
         QPainter painter(s->window.data());
         const QRect dirty = static_cast<QPaintEvent *>(event)->rect();
         painter.setClipRect(dirty);
+        painter.fillRect(dirty, RlWnColourOfPixel(s->backPixel));
         painter.drawImage(s->refreshAt, s->display);
-        return s->ownWindow;
+        return true;
     }
+    case QEvent::Close:
+        if (!s->ownWindow)
+            return false;
+        // Closing the driver's own window ends it and its stores; the next
+        // image makes a new one.
+        s->window->removeEventFilter(this);
+        s->window->deleteLater();
+        s->window = nullptr;
+        s->ownWindow = false;
+        s->display = QImage();
+        s->working = QImage();
+        s->visible = false;
+        s->lastWidth = s->lastHeight = -1;
+        return true;
     case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
         if ((key->modifiers() & Qt::ControlModifier) && key->key() == Qt::Key_C)
@@ -222,8 +240,12 @@ LtStatus RlWnImageBegin(LtInt32 x0, LtInt32 x1, LtInt32 y0, LtInt32 y1)
                 s->window->setFocusPolicy(Qt::StrongFocus);
                 s->window->setMouseTracking(true);
             }
-            if (child)
+            if (child) {
                 s->window->move(static_cast<int>(s->xOffset), static_cast<int>(s->yOffset));
+            } else if (QScreen *screen = s->window->screen()) {
+                // A window larger than the screen shrinks its client part.
+                client = client.boundedTo(screen->availableGeometry().size());
+            }
             s->window->resize(client);
         } else {
             if (s->window != host) {
@@ -260,12 +282,17 @@ LtStatus RlWnImageBegin(LtInt32 x0, LtInt32 x1, LtInt32 y0, LtInt32 y1)
     const LtNat32 w = static_cast<LtNat32>(std::max(0, s->imageRect.width()));
     const LtNat32 h = static_cast<LtNat32>(std::max(0, s->imageRect.height()));
     LtStatus status = 0;
+    // The utilities convert rows of the image rectangle's width: a change of
+    // that width resizes them even when the window keeps its size, so a row
+    // is never read past what they converted.
+    const bool rectChanged = s->imageRect.size() != s->utilsSize;
     if (s->rebuild) {
         status |= LiDriverUpdateImageUtils(1, w, h);
         s->rebuild = false;
-    } else if (sizeChanged) {
+    } else if (sizeChanged || rectChanged) {
         status |= LiDriverSetImageSize(w, h);
     }
+    s->utilsSize = s->imageRect.size();
     LtData buffering{};
     s->buffering = LiControlGet(kLiControlDriverBuffering, &buffering) == 0 && buffering.value.n32;
     if (!s->buffering) {

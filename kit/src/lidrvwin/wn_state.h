@@ -69,6 +69,8 @@ struct RlWnState
     QImage display;
     QImage working;
     QRect imageRect;
+    // The image rectangle's size the colour utilities were sized for.
+    QSize utilsSize;
     QPoint windowOffset;
     QPoint refreshAt;
     QPoint origin;

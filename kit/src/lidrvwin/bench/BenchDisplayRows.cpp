@@ -1,7 +1,7 @@
 // Rows per second of a 1920 x 1080 picture sent through the display driver
-// (the framework's colour utilities, then the row into the display store),
-// beside QPainter::drawImage of the same picture into a store of that
-// size; the ratio is printed.
+// (the framework's colour utilities, then the row into the display store)
+// into an application window of that size, beside QPainter::drawImage of
+// the same picture into a store of that size; the ratio is printed.
 #include "lidrvwin.h"
 #include "limemman.h"
 #include "lisystem.h"
@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -105,10 +106,16 @@ int main(int argc, char **argv)
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryDriver);
     LiSystemStart();
-    const LtData mode = RlDataNat32(0, LtTypeBitfield);
+    const LtData mode = RlDataNat32(1, LtTypeBitfield);
     LiControlSet(kLiControlDriverMode, &mode);
     LiInstallModule(LiEntryDriverWin);
     LiSystemStart();
+    QWidget host;
+    host.resize(kWidth, kHeight);
+    LtWinDrvWindow window{};
+    window.widget = &host;
+    const LtData pointer = RlDataPointer(&window);
+    LiDriverSetControl(LiDriverFindFromName("lidrvwin"), RL_WN_CONTROL_WINDOW, &pointer);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -331,3 +331,51 @@ TEST_F(DisplayPrimitiveTest, ThickLinesScaleWithTheUserUnit)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(DisplayDriverTest, ClosingTheWindowEndsItUntilTheNextImage)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWith(0));
+    ASSERT_EQ(LiDriverImageBegin(nullptr, 0, 9, 0, 9), 0u);
+    QWidget *window = LiDrvWinPictureWidget();
+    ASSERT_NE(window, nullptr);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(LiDrvWinPictureWidget(), nullptr);
+    std::vector<unsigned char> row(30, 0);
+    EXPECT_EQ(LiDriverScanRGBNat8(nullptr, 0, row.data()), 18u);
+    EXPECT_EQ(LiDriverRefresh(nullptr), 18u);
+    LtNat32 state = 1;
+    LtInt32 x = 0, y = 0;
+    EXPECT_EQ(LiDrvWinGetPointingDevice(&state, &x, &y), 16u);
+    EXPECT_EQ(state, 0u);
+    ASSERT_EQ(LiDriverImageEnd(nullptr), 0u);
+    ASSERT_EQ(LiDriverImageBegin(nullptr, 0, 9, 0, 9), 0u);
+    EXPECT_NE(LiDrvWinPictureWidget(), nullptr);
+    EXPECT_EQ(LiDriverScanRGBNat8(nullptr, 0, row.data()), 0u);
+}
+
+TEST_F(DisplayDriverTest, AWiderImageInTheSameWindowConvertsWholeRows)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWith(0));
+    SetGamma(1.0);
+    const LtData w = RlDataNat32(40), h = RlDataNat32(4);
+    ASSERT_EQ(LiDriverSetControl(driver_, kLiControlDriverWidth, &w), 0u);
+    ASSERT_EQ(LiDriverSetControl(driver_, kLiControlDriverHeight, &h), 0u);
+    ASSERT_EQ(LiDriverImageBegin(nullptr, 0, 3, 0, 3), 0u);
+    ASSERT_EQ(LiDriverImageEnd(nullptr), 0u);
+    // Same window, an image rectangle ten times as wide.
+    std::vector<unsigned char> row(40 * 3, 0);
+    row[39 * 3] = 255;
+    ASSERT_EQ(LiDriverImageBegin(nullptr, 0, 39, 0, 3), 0u);
+    ASSERT_EQ(LiDriverScanRGBNat8(nullptr, 1, row.data()), 0u);
+    ASSERT_EQ(LiDriverImageEnd(nullptr), 0u);
+    const QImage grabbed = Grab();
+    EXPECT_EQ(grabbed.pixel(39, 1), 0xFFFF0000);
+    EXPECT_EQ(grabbed.pixel(20, 1), kBlack);
+    EXPECT_EQ(grabbed.pixel(20, 2), kWhite);
+}
+
+} // namespace
