@@ -7,6 +7,7 @@
 
 #include "liview.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -25,6 +26,7 @@ constexpr LtStatus kNotReady = 18;
 constexpr LtStatus kNoWindow = 16;
 constexpr LtStatus kUnsupported = 0x100;
 constexpr LtStatus kInterrupted = 64;
+constexpr LtStatus kNoWindowMade = 2;
 constexpr LtNat32 kPolygonFill = 0x200, kPolyline = 0x400, kPolygonOutline = 0x600;
 constexpr LtNat32 kCircle = 0x2000, kEllipse = 0x4000, kArc = 0x8000;
 constexpr LtNat32 kKindMask = 0xEE00, kFilled = 0x200, kIntegerPoints = 0x2, kViewPoints = 0x4;
@@ -178,6 +180,7 @@ LtStatus RlWnDisplayBegin()
     // blue in its bits 16, 8 and 0, as an RGB32 store keeps them.
     LtStatus status = LiDriverInitialiseImageUtils(1);
     s->rebuild = false;
+    s->utilsReady = status == 0;
     status |= RlWnColour(s->drawRGB);
     status |= RlWnBGColour(s->backRGB);
     s->polyline.clear();
@@ -194,6 +197,7 @@ LtStatus RlWnDisplayEnd()
     RlWnFlushPolyline(s);
     RlWnReleaseWindow(s);
     LiDriverTerminateImageUtils();
+    s->utilsReady = false;
     s->polyline.clear();
     s->begun = false;
     s->imageOpen = false;
@@ -227,6 +231,9 @@ LtStatus RlWnImageBegin(LtInt32 x0, LtInt32 x1, LtInt32 y0, LtInt32 y1)
             RlWnPost(0x20000000, 493,
                      {"lidrvwin", "LI_CONTROL_DRIVER_HEIGHT", std::to_string(s->height).c_str()});
     }
+    // Windows need the application object of the widget layer.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return kNoWindowMade;
     const bool child = embedded && s->makeChild;
     const bool sizeChanged = int64_t{s->width} != s->lastWidth || int64_t{s->height} != s->lastHeight;
     if (sizeChanged || !s->window) {
@@ -346,6 +353,12 @@ LtStatus RlWnColour(const unsigned char *rgb)
     RlWnState *s = RlWnStateGet();
     if (!s || !rgb)
         return kNotReady;
+    // Before display begin there are no colour utilities: the colour is
+    // kept and applied when the display begins.
+    if (!s->utilsReady) {
+        std::copy(rgb, rgb + 3, s->drawRGB);
+        return 0;
+    }
     const LtInt32 pixel = LiDriverIndexFromRGBNat8(rgb);
     if (pixel != s->drawPixel)
         RlWnFlushPolyline(s);
@@ -360,7 +373,8 @@ LtStatus RlWnBGColour(const unsigned char *rgb)
     if (!s || !rgb)
         return kNotReady;
     std::copy(rgb, rgb + 3, s->backRGB);
-    s->backPixel = LiDriverIndexFromRGBNat8(rgb);
+    if (s->utilsReady)
+        s->backPixel = LiDriverIndexFromRGBNat8(rgb);
     return 0;
 }
 
@@ -395,6 +409,8 @@ LtStatus RlWnPoint2(const LtInt32 *point)
     return 0;
 }
 
+// The framework passes the colour as one word: red, green and blue in
+// its bits 16, 8 and 0.
 LtStatus RlWnGetColourCell(LtNat32 rgb)
 {
     const unsigned char bytes[3] = {static_cast<unsigned char>(rgb >> 16),
@@ -407,7 +423,8 @@ LtStatus RlWnCheckInterrupt()
     RlWnState *s = RlWnStateGet();
     if (!s)
         return 0;
-    QCoreApplication::processEvents();
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
     if (s->interrupted) {
         s->interrupted = false;
         return kInterrupted;

@@ -5,6 +5,7 @@
 
 #include "limemman.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -259,7 +260,14 @@ LtStatus Initialise()
         }
     }
     g_state = s;
-    if (s->mode == 0 && QGuiApplication::instance()) {
+    // Stand-alone mode opens the console now: without the widget layer's
+    // application object no window can be made, and the module fails.
+    if (s->mode == 0 && !qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        g_state = nullptr;
+        delete s;
+        return kNoDriver;
+    }
+    if (s->mode == 0) {
         LtData title{};
         const char *text = LiControlGet(kLiControlDriverTitle, &title) == 0 && title.type == LtTypeString
                                ? title.value.str

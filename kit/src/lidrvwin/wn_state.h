@@ -45,6 +45,8 @@ struct RlWnState
     LtInt32 conversion = 0;
     double ditherAmp = 0;
     bool begun = false;
+    // Whether the framework's colour utilities are set up (display begun).
+    bool utilsReady = false;
     bool buffering = false;
     bool rowOrder = false;
     LtInt32 mult[3] = {0x10000, 0x100, 1};

@@ -379,3 +379,27 @@ TEST_F(DisplayDriverTest, AWiderImageInTheSameWindowConvertsWholeRows)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(DisplayDriverTest, ColoursSetBeforeDisplayBeginApplyWhenItBegins)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWith(0));
+    SetGamma(1.0);
+    ASSERT_EQ(LiDriverDisplayEnd(nullptr), 0u);
+    WinDiagnostics().clear();
+    const unsigned char green[3] = {0, 255, 0}, grey[3] = {60, 60, 60};
+    EXPECT_EQ(LiDriverColourRGBNat8(nullptr, green), 0u);
+    EXPECT_EQ(LiDriverBGColourRGBNat8(nullptr, grey), 0u);
+    EXPECT_TRUE(WinDiagnostics().empty());
+    ASSERT_EQ(LiDriverDisplayBegin(nullptr), 0u);
+    ASSERT_EQ(LiDriverImageBegin(nullptr, 0, 9, 0, 9), 0u);
+    Line(0, 0, 9, 0);
+    ASSERT_EQ(LiDriverImageEnd(nullptr), 0u);
+    const QImage grabbed = Grab();
+    EXPECT_EQ(grabbed.pixel(4, 0), 0xFF00FF00);
+    EXPECT_EQ(grabbed.pixel(4, 4), qRgb(60, 60, 60));
+}
+
+} // namespace
