@@ -1,6 +1,8 @@
 // The display driver's text console (see wn_text.h).
 #include "wn_text.h"
 
+#include "wn_state.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -179,6 +181,12 @@ LtInt32 RlWnConsole::Input(char *buffer, LtInt32 size)
 void RlWnConsole::keyPressEvent(QKeyEvent *event)
 {
     if (!m_active) {
+        // Outside input, Ctrl+C is the user's interrupt of the running work.
+        if ((event->modifiers() & Qt::ControlModifier) && event->key() == Qt::Key_C) {
+            if (RlWnState *s = RlWnStateGet())
+                s->interrupted = true;
+            return;
+        }
         event->ignore();
         return;
     }

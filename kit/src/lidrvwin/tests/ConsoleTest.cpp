@@ -151,6 +151,15 @@ TEST_F(ConsoleTest, CtrlCInterruptsTheInput)
     EXPECT_STREQ(buffer, "");
 }
 
+TEST_F(ConsoleTest, CtrlCOutsideInputIsTheInterrupt)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWith(0));
+    EXPECT_EQ(LiDriverCheckInterrupt(nullptr), 0u);
+    Key(Qt::Key_C, "\x03", Qt::ControlModifier);
+    EXPECT_EQ(LiDriverCheckInterrupt(nullptr), 64u);
+    EXPECT_EQ(LiDriverCheckInterrupt(nullptr), 0u);
+}
+
 TEST_F(ConsoleTest, EmbeddedModeHasNoConsole)
 {
     ASSERT_NO_FATAL_FAILURE(StartWith(16));

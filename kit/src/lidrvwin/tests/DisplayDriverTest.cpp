@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <cstring>
 #include <random>
 
 namespace
@@ -70,6 +71,29 @@ TEST_F(DisplayDriverTest, CopiedPictureGrabbedFromTheWindowIsExact)
     ASSERT_TRUE(grabbed.save(QString::fromStdString(b)));
     EXPECT_EQ(ShellOutput("compare -metric AE '" + a + "' '" + b + "' null: 2>&1; true"), "0");
     EXPECT_EQ(LiDriverDisplayEnd(nullptr), 0u);
+}
+
+TEST_F(DisplayDriverTest, KitImageCopiedToTheDriverIsExactInTheWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWith(0));
+    SetGamma(1.0);
+    constexpr int kWidth = 37, kHeight = 23;
+    LtImage image = LiImageCreate();
+    image->width = kWidth;
+    image->height = kHeight;
+    ASSERT_EQ(LiImageAllocateData(image), 0u);
+    const std::vector<unsigned char> rgb = Noise(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        std::memcpy(image->data + size_t(y) * image->stride, &rgb[size_t(y) * kWidth * 3], kWidth * 3);
+    ASSERT_EQ(LiDriverCopyImage(nullptr, image), 0u);
+    LiImageDestroy(image);
+    const QImage grabbed = Grab();
+    ASSERT_EQ(grabbed.size(), QSize(kWidth, kHeight));
+    const QImage source(rgb.data(), kWidth, kHeight, kWidth * 3, QImage::Format_RGB888);
+    const std::string a = Folder() + "copied.png", b = Folder() + "window.png";
+    ASSERT_TRUE(source.save(QString::fromStdString(a)));
+    ASSERT_TRUE(grabbed.save(QString::fromStdString(b)));
+    EXPECT_EQ(ShellOutput("compare -metric AE '" + a + "' '" + b + "' null: 2>&1; true"), "0");
 }
 
 TEST_F(DisplayDriverTest, BufferingShowsNothingBeforeImageEnd)
