@@ -90,7 +90,7 @@ TEST_F(BitmapTest, HeaderAndRowsOfAThreeByTwoImage)
     EXPECT_EQ(p[13], 20);
     EXPECT_EQ(p[14], 10);
 
-    const std::string listed = ShellOutput("convert '" + WriteBmp(header, pixels, 24) + "' txt:-");
+    const std::string listed = TkTestCommandOutput("convert '" + WriteBmp(header, pixels, 24) + "' txt:-");
     ASSERT_FALSE(listed.empty());
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x) {
@@ -115,7 +115,7 @@ TEST_F(BitmapTest, RowOrderPutsTheTopRowLast)
     EXPECT_EQ(p[12 + 2], 255); // the red pixel in the block's last row
     EXPECT_EQ(p[2], 10);
     // ImageMagick still sees the same picture.
-    const std::string listed = ShellOutput("convert '" + WriteBmp(header, pixels, 24) + "' txt:-");
+    const std::string listed = TkTestCommandOutput("convert '" + WriteBmp(header, pixels, 24) + "' txt:-");
     EXPECT_NE(listed.find("0,0: (255,0,0)"), std::string::npos) << listed;
     EXPECT_NE(listed.find("2,1: (255,255,255)"), std::string::npos) << listed;
     LiDeallocate(header);

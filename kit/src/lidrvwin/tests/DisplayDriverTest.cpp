@@ -69,7 +69,7 @@ TEST_F(DisplayDriverTest, CopiedPictureGrabbedFromTheWindowIsExact)
     const std::string a = Folder() + "source.png", b = Folder() + "window.png";
     ASSERT_TRUE(source.save(QString::fromStdString(a)));
     ASSERT_TRUE(grabbed.save(QString::fromStdString(b)));
-    EXPECT_EQ(ShellOutput("compare -metric AE '" + a + "' '" + b + "' null: 2>&1; true"), "0");
+    EXPECT_EQ(TkTestCommandOutput("compare -metric AE '" + a + "' '" + b + "' null: 2>&1"), "0");
     EXPECT_EQ(LiDriverDisplayEnd(nullptr), 0u);
 }
 
@@ -93,7 +93,7 @@ TEST_F(DisplayDriverTest, KitImageCopiedToTheDriverIsExactInTheWindow)
     const std::string a = Folder() + "copied.png", b = Folder() + "window.png";
     ASSERT_TRUE(source.save(QString::fromStdString(a)));
     ASSERT_TRUE(grabbed.save(QString::fromStdString(b)));
-    EXPECT_EQ(ShellOutput("compare -metric AE '" + a + "' '" + b + "' null: 2>&1; true"), "0");
+    EXPECT_EQ(TkTestCommandOutput("compare -metric AE '" + a + "' '" + b + "' null: 2>&1"), "0");
 }
 
 TEST_F(DisplayDriverTest, BufferingShowsNothingBeforeImageEnd)

@@ -1,18 +1,19 @@
 // A kit started with the memory and driver modules and then the window
 // display driver in the mode a test names, as a host starts it, with the
-// diagnostics the kit reports recorded; helpers to run shell tools on
-// files in a folder of the test's own.
+// diagnostics the kit reports recorded, and a folder of the test's own for
+// the files that outside tools read.
 #pragma once
 
 #include "lidrvwin.h"
 #include "limemman.h"
 #include "lisystem.h"
 
+#include "TkTestCommandOutput.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -41,19 +42,6 @@ inline bool WinDiagnosed(LtNat32 message)
         if (d.message == message && d.module == RL_WN_MODULE)
             return true;
     return false;
-}
-
-// The output of a shell command, or "" when it fails.
-inline std::string ShellOutput(const std::string &command)
-{
-    std::string out;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, n);
-    return pclose(pipe) == 0 ? out : std::string();
 }
 
 class WinDriverTest : public ::testing::Test
