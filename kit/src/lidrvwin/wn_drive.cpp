@@ -14,6 +14,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScreen>
 
 #include <algorithm>
@@ -106,6 +107,32 @@ bool RlWnWindowFilter::eventFilter(QObject *watched, QEvent *event)
         painter.fillRect(dirty, RlWnColourOfPixel(s->backPixel));
         painter.drawImage(s->refreshAt, s->display);
         return true;
+    }
+    case QEvent::Resize: {
+        // A top-level window of the driver's own never grows past the
+        // image; shrunk below it, the other side follows the image's
+        // aspect ratio.
+        if (!s->ownWindow || s->window->parentWidget() || s->fitting || s->display.isNull())
+            return false;
+        auto *resize = static_cast<QResizeEvent *>(event);
+        const QSize image = s->display.size(), now = resize->size(), before = resize->oldSize();
+        if (now.width() >= image.width() && now.height() >= image.height())
+            return false;
+        QSize fitted = now;
+        const bool widthDragged = !before.isValid() || std::abs(now.width() - before.width()) >=
+                                                           std::abs(now.height() - before.height());
+        if (widthDragged)
+            fitted.setHeight(std::max(
+                1, static_cast<int>(std::lround(double(now.width()) * image.height() / image.width()))));
+        else
+            fitted.setWidth(std::max(
+                1, static_cast<int>(std::lround(double(now.height()) * image.width() / image.height()))));
+        if (fitted != now) {
+            s->fitting = true;
+            s->window->resize(fitted);
+            s->fitting = false;
+        }
+        return false;
     }
     case QEvent::Close:
         if (!s->ownWindow)
@@ -253,7 +280,10 @@ LtStatus RlWnImageBegin(LtInt32 x0, LtInt32 x1, LtInt32 y0, LtInt32 y1)
                 // A window larger than the screen shrinks its client part.
                 client = client.boundedTo(screen->availableGeometry().size());
             }
+            s->window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
             s->window->resize(client);
+            if (!child)
+                s->window->setMaximumSize(client);
         } else {
             if (s->window != host) {
                 RlWnReleaseWindow(s);

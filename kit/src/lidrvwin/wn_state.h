@@ -68,6 +68,8 @@ struct RlWnState
     // Window and stores.
     QPointer<QWidget> window;
     bool ownWindow = false;
+    // Set while the driver itself resizes its window to keep the aspect.
+    bool fitting = false;
     QImage display;
     QImage working;
     QRect imageRect;

@@ -427,3 +427,30 @@ TEST_F(DisplayDriverTest, ColoursSetBeforeDisplayBeginApplyWhenItBegins)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(DisplayDriverTest, OwnWindowKeepsTheImageAspectWhenShrunk)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWith(0));
+    ASSERT_EQ(LiDriverImageBegin(nullptr, 0, 39, 0, 19), 0u);
+    QWidget *window = LiDrvWinPictureWidget();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->size(), QSize(40, 20));
+    EXPECT_EQ(window->maximumSize(), QSize(40, 20));
+    // Narrower: the height follows.
+    window->resize(20, 20);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->size(), QSize(20, 10));
+    // Lower: the width follows.
+    window->resize(20, 5);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->size(), QSize(10, 5));
+    // Never larger than the image.
+    window->resize(80, 40);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->size(), QSize(40, 20));
+}
+
+} // namespace
