@@ -399,10 +399,8 @@ void ZurenderCustomRender::BeginFragments()
     if (m_module_lights_on) {
         // Divisions by zero in the kit's material passes give infinities
         // instead of traps while module lights are drawn.
-        if (std::fegetenv(&m_saved_fenv) == 0) {
+        if (std::feholdexcept(&m_saved_fenv) == 0)
             m_fenv_saved = 1;
-            std::feclearexcept(FE_DIVBYZERO);
-        }
         glDisable(GL_LIGHTING);
     }
 }
