@@ -24,6 +24,8 @@
 #include "sn_api.h"
 #include "sh_tone.h"
 #include "sn_light.h"
+#include "sn_lprim.h"
+#include "sn_orien.h"
 #include "sn_shidx.h"
 #include "sn_entty.h"
 #include "sn_evars.h"
@@ -900,6 +902,71 @@ TEST_F(SessionViewPick, AClickOnTheSphereHitsItsNearSideAndChoosesItAsTheTarget)
     send(pixel[0], pixel[1], 3);
     send(pixel[0] + 3, pixel[1], 1);
     EXPECT_EQ(r->mouse.targetPrimitive, road_[1]);
+    handler.value.func = nullptr;
+    LiControlSet(0x170003, &handler);
+}
+
+// What the services that follow the session view being updated see from
+// inside an update: the application's handler runs there.
+struct UnderUpdate
+{
+    int calls = 0;
+    double up[3] = {}, d[3] = {}, size = 0;
+};
+UnderUpdate g_underUpdate;
+
+int RecordUnderUpdate(void *, LtNat32, LtNat32, const char *, LtData *, const LtData *, LtNat32)
+{
+    // The last call counts: the view's bounds are found during the update.
+    if (!RlSessionViewUnderUpdate())
+        return 0;
+    ++g_underUpdate.calls;
+    RlOrientationGetViewVectors(nullptr, g_underUpdate.up, g_underUpdate.d);
+    g_underUpdate.size = RlLightPrimitiveGeneratedSize();
+    return 0;
+}
+
+// Without a view of the current session, orientations take the up and
+// direction vectors of the session view being updated, and a light's bulb
+// is a fortieth of that view's diagonal; outside an update they fall back
+// to (0, 0, 1), (-1, 0, 0) and the default size.
+TEST_F(SessionViewLights, OrientationsAndBulbsFollowTheSessionViewUnderUpdate)
+{
+    LtData handler{};
+    handler.type = LtTypeFunc;
+    handler.value.func = reinterpret_cast<LtFunc>(RecordUnderUpdate);
+    ASSERT_EQ(LiControlSet(0x170003, &handler), 0u);
+    RlSessionViewRecord *r = RoadView();
+    ASSERT_NE(r, nullptr);
+    LtData sessionView{};
+    ASSERT_EQ(LiEntityGetVariable(session_, 0xC0800D, &sessionView), 0u);
+    ASSERT_EQ(sessionView.value.ptr, nullptr) << "the session has no kit view of its own";
+    LtImage image = NewImage();
+    ASSERT_NE(image, nullptr);
+    Target(image);
+    g_underUpdate = {};
+    ASSERT_EQ(RlSessionViewExecute(r, 0x1), 0u);
+    ASSERT_GT(g_underUpdate.calls, 0) << "the handler ran inside the update";
+    LtData up{}, d{};
+    ASSERT_EQ(LiViewGetParameter(static_cast<LtView>(r->view), 18, &up), 0u);
+    ASSERT_EQ(LiViewGetParameter(static_cast<LtView>(r->view), 19, &d), 0u);
+    const auto *u = static_cast<const double *>(up.value.ptr), *v = static_cast<const double *>(d.value.ptr);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(g_underUpdate.up[i], u[i], 1e-12) << i;
+        EXPECT_NEAR(g_underUpdate.d[i], v[i], 1e-12) << i;
+    }
+    EXPECT_GT(std::fabs(v[0] + 1) + std::fabs(v[1]) + std::fabs(v[2]), 0.1) << "not the fallback direction";
+    const double *b = r->bounds;
+    const double diagonal = std::sqrt((b[1] - b[0]) * (b[1] - b[0]) + (b[3] - b[2]) * (b[3] - b[2]) +
+                                      (b[5] - b[4]) * (b[5] - b[4]));
+    ASSERT_GT(diagonal, 1.0) << "the road's bounds";
+    EXPECT_NEAR(g_underUpdate.size, 0.025 * diagonal, 1e-12);
+    // Outside the update.
+    double outUp[3], outD[3];
+    ASSERT_EQ(RlOrientationGetViewVectors(nullptr, outUp, outD), 0u);
+    EXPECT_EQ((std::array<double, 3>{outUp[0], outUp[1], outUp[2]}), (std::array<double, 3>{0, 0, 1}));
+    EXPECT_EQ((std::array<double, 3>{outD[0], outD[1], outD[2]}), (std::array<double, 3>{-1, 0, 0}));
+    EXPECT_EQ(RlLightPrimitiveGeneratedSize(), 0.025);
     handler.value.func = nullptr;
     LiControlSet(0x170003, &handler);
 }
