@@ -26,6 +26,8 @@
 #include "sn_light.h"
 #include "sn_lprim.h"
 #include "sn_orien.h"
+#include "sn_rqueu.h"
+#include "sn_icon.h"
 #include "sn_shidx.h"
 #include "sn_entty.h"
 #include "sn_evars.h"
@@ -47,6 +49,7 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <thread>
 #include <vector>
 
 LI_EXPORT LtStatus LiEntryTransforms(LtNat32 query, LtData *answer);
@@ -1044,6 +1047,48 @@ TEST_F(SessionViewPick, ASelectDragTakesThePrimitivesInsideTheBoxAndAKindSixTarg
     EXPECT_EQ(MouseEvent(view_, 170, 120, 1), 0u);
     EXPECT_NE(LiPrimitiveGetTransform(road_[1]), nullptr) << "the selected sphere moved";
     EXPECT_EQ(LiPrimitiveGetTransform(road_[0]), nullptr) << "the box did not";
+}
+
+// The renders the queue hands over, with their request and thread.
+std::vector<std::pair<LtNat32, std::thread::id>> g_queuedRenders;
+
+LtStatus RecordAndExecute(RlSessionViewRecord *record, LtNat32 request)
+{
+    g_queuedRenders.push_back({request, std::this_thread::get_id()});
+    return RlSessionViewExecute(record, request);
+}
+
+// A preview render (the thumbnails' render step) draws its view at once
+// on the caller's thread, interrupting and requeuing a running render,
+// with the view's own selectors, even while the render queue runs its own
+// thread: the picture is there when the call returns. (The road's view
+// draws into its driver's target image; the image handed back is the
+// view's device.)
+TEST_F(SessionViewPicture, APreviewRenderDrawsAtOnceOnTheCallersThreadEvenWithTheQueueRunning)
+{
+    RlSessionViewRecord *r = RoadView();
+    ASSERT_NE(r, nullptr);
+    LtImage target = NewImage();
+    ASSERT_NE(target, nullptr);
+    Target(target);
+    g_queuedRenders.clear();
+    const RlRenderQueueExecuteFunc previous = RlRenderQueueSetExecute(RecordAndExecute);
+    ASSERT_EQ(RlRenderQueueAction(0, nullptr), 0u) << "the queue enabled";
+    LtImage image = nullptr;
+    const LtStatus status = RlPreviewViewRender(view_, &image);
+    const std::vector<std::pair<LtNat32, std::thread::id>> renders = g_queuedRenders;
+    const size_t drawn = Drawn(target);
+    RlRenderQueueTerminate();
+    RlRenderQueueSetExecute(previous);
+    EXPECT_EQ(status, 0u);
+    ASSERT_EQ(renders.size(), 1u) << "rendered before the call returned";
+    EXPECT_EQ(renders[0].first & 0x840000u, 0x840000u) << std::hex << renders[0].first;
+    EXPECT_EQ(renders[0].first & 0xFFu, r->defaultUpdate & 0xFFu) << "the view's own selectors";
+    EXPECT_EQ(renders[0].second, std::this_thread::get_id()) << "on the caller's thread";
+    EXPECT_GT(drawn, size_t{kWidth} * kHeight) << "the road drawn when the call returned";
+    EXPECT_NE(image, nullptr);
+    if (image)
+        LiImageDestroy(image);
 }
 
 // What the services that follow the session view being updated see from
