@@ -9,13 +9,14 @@
 //     y          scene material "Slate"      property Dims/Width 2 m (length)
 //     s          shared node: instances s1 (under root) and s2 (under y),
 //                scene material "Slate"
-//     g          a geometry node (box of side 2, no texture coordinates)
+//     g, h       geometry nodes (boxes of side 2, no texture coordinates)
 #pragma once
 
 #include "element/VistrelElementTestKit.h"
 
 #include "attribute/LcOaExMaterial.h"
 #include "attribute/LcOaPropertyAttribute.h"
+#include "element/LcOwPrimitiveFlagsElement.h"
 #include "options/LcOpGlobalProps.h"
 #include "selection/LcOpSelectionSet.h"
 #include "standard/LcOpSelectionElement.h"
@@ -99,6 +100,7 @@ public:
         SceneMaterial(m_shared, "Slate");
         y->AddChild(m_shared);
         m_partition->AddChild(m_geometry);
+        m_partition->AddChild(m_second);
         m_partition->Update(LcOaPartition::eUPDATE_ALL);
         kernel.SetRootPartition(m_partition);
         Label(m_partition->GetRootLink(), "");
@@ -112,7 +114,10 @@ public:
     }
     const LcOaPathLink *Link(const std::string &label) const { return m_links.at(label); }
     const LcOaNode *Node(const std::string &label) const { return Link(label)->GetNode(); }
-    const LcOaExGeometry *Geometry() const { return m_geometry; }
+    const LcOaExGeometry *Geometry(const std::string &label) const
+    {
+        return static_cast<const LcOaExGeometry *>(Node(label));
+    }
 
     // The module's materials of these names (plain colours).
     void AddMaterials(std::vector<const char *> names)
@@ -124,14 +129,17 @@ public:
         }
         kernel.ClearUndo();
     }
-    // Runs work in a child with the kit, the kernel, the element and the
-    // shipped string tables started.
+    // Runs work in a child with the kit, the kernel, the Vistrel and
+    // primitive-flags elements and the shipped string tables started.
     static std::string Run(const std::function<std::string()> &work)
     {
         return vistreltest::RunWithElement([&] {
             const std::u16string dir = U16(TK_BINARY_DIR "/lib");
             LcUResource::AddStrings(Wide(dir), nullptr, nullptr);
-            return work();
+            LcOwPrimitiveFlagsElement::Initialise();
+            const std::string text = work();
+            LcOwPrimitiveFlagsElement::Terminate();
+            return text;
         });
     }
     void Select(std::vector<std::string> labels)
@@ -212,6 +220,8 @@ private:
                 label = prefix.empty() ? "s1" : "s2";
             else if (c->GetNode() == m_geometry)
                 label = "g";
+            else if (c->GetNode() == m_second)
+                label = "h";
             m_links[label] = c;
             m_labels[c] = label;
             Label(c, label);
@@ -222,6 +232,7 @@ private:
     std::vector<LcLPos3f> m_corners =
         texturetest::BoxCorners(LcLPos3f(0, 0, 0), LcLVec3f(1, 1, 1), texturetest::Identity());
     LcOaExGeometry *m_geometry = new texturetest::MeshNode(&m_corners);
+    LcOaExGeometry *m_second = new texturetest::MeshNode(&m_corners);
     RulePartition m_root;
     LcOaPartition *m_partition = m_root.partition;
     LcOaExGroup *m_shared = nullptr;
