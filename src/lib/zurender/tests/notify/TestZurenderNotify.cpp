@@ -217,6 +217,48 @@ TEST(ZurenderNotifyTest, LibraryDropsAndDragsAreOneUndoStepEach)
                       "added 2; removed 2; | Brick | x>Brick y*>Brick");
 }
 
+TEST(ZurenderNotifyTest, ARenamedMaterialOfTheMaterialControlIsRenamedInTheReview)
+{
+    const std::string answer = RuleWorld::Run([&] {
+        std::string text;
+        RuleWorld w;
+        _LtEntity *session = LiEntityCreateSession("Review", nullptr);
+        LiSessionSet(session);
+        _LtEntity *placed = MaterialEntity("Placed", 0, 1, 0);
+        LiEntitySetEntity(session, placed, nullptr, 0x20000);
+        LtData read{};
+        LiEntityGetVariable(placed, 2, &read);
+        _LtEntity *container = static_cast<_LtEntity *>(read.value.ptr);
+        w.AddMaterials({"Placed"});
+        LcOwVistrelElement::DeltaAddMapping(&w.kernel, "Placed", w.Link("x"));
+        w.kernel.ClearUndo();
+        FakeNotifyTargets targets;
+        targets.m_control = container;
+        ZurenderNotify notify(&w.kernel, nullptr, &targets, nullptr);
+        auto rename = [&](const char *from, const char *to) {
+            Send(&notify, ZurenderNotify::eRENAMED,
+                 {RlDataPointer(placed), RlDataText(from), RlDataText(to)});
+        };
+        // An old name the review does not know changes nothing.
+        rename("Unknown", "Other");
+        text += targets.m_log + "| " + w.Assignments() + "\n";
+        rename("Placed", "Moss");
+        text += targets.m_log + "| " + w.Assignments() + "\n";
+        w.kernel.Undo();
+        text += w.Assignments() + "\n";
+        // The material list's container goes to its manager instead.
+        targets.m_log.clear();
+        targets.m_lists[ZurenderDialogNotifyTargets::eMATERIALS] = container;
+        rename("Placed", "Moss");
+        text += targets.m_log + "| " + w.Assignments();
+        return text;
+    });
+    EXPECT_EQ(answer, "| x>Placed\n"
+                      "entry Placed>Moss; | x>Moss\n"
+                      "x>Placed\n"
+                      "renamed 2 Placed>Moss; | x>Placed");
+}
+
 TEST(ZurenderNotifyTest, TheBusyMarkDoesNotOutliveALibraryEventWhoseLibraryCannotBeRead)
 {
     const std::string answer = RuleWorld::Run([&] {
