@@ -1,0 +1,105 @@
+// ReZodImageExportPlugin: the module's export plug-in that renders the
+// current view through the kit and writes the picture to an image file.
+//
+// The picture comes from the dock bar's kit session view: when its last
+// render completed and the export size is the view's size, that image is
+// written as it is; otherwise a copy of the session view renders at the
+// export size on the calling thread. The format's kit driver writes the
+// picture into a scratch file (mkostemp under $TMPDIR, unlinked at once),
+// which then replaces the target through LcUChunkFileReplace, so a failed
+// export never leaves a half-written file. Only formats whose driver the kit
+// has are written; any other answers "No driver found".
+//
+// Export answers 0 when the file is in place; 1 without a file name; 4
+// without a dock bar; 3 for every failure (no driver, a file that cannot be
+// made, a size outside 1 to 16384, no session view, a background renderer
+// that will not stop, a failed render or write), with the reason in
+// GetLastError. A script's export (IExportWithOptions) takes its file name
+// from the caller and its size and format from the options.
+#pragma once
+
+#include "export/LcOpExportPlugin.h"
+#include "export/LcOmImageExportSettings.h"
+
+#include "lisystem.h"
+
+#include <functional>
+#include <string>
+
+class ZurenderBackgroundRenderer;
+class ZurenderDialog;
+struct _LtEntity;
+struct _LtImage;
+
+class ReZodImageExportPlugin : public LcOpExportPlugin
+{
+public:
+    static constexpr const char *kName = "ReZodImageExportPlugin";
+    static constexpr unsigned kCapBits = 0x203;
+    static constexpr int kVersion = 1;
+    static constexpr const char *kRegistrySection = "Vistrel";
+    static constexpr const char *kRegistryFileType = "Export File Type";
+    static constexpr const char *kSettingsSection = "Vistrel Image Export";
+    // The user notifications of a failed export.
+    enum Notification
+    {
+        eNOTIFY_CANT_OPEN = 8007,
+        eNOTIFY_NO_DRIVER = 8008
+    };
+    // Tells the user (id, text); the default logs it.
+    using Notifier = std::function<void(int id, const std::string &text)>;
+
+    // dialog: the module's dock bar, not owned; null in control mode.
+    explicit ReZodImageExportPlugin(ZurenderDialog *dialog = nullptr);
+    ~ReZodImageExportPlugin() override;
+
+    void SetDialog(ZurenderDialog *dialog) { m_dialog = dialog; }
+    void SetNotifier(Notifier notifier);
+    // Not owned; null: none runs.
+    void SetBackgroundRenderer(ZurenderBackgroundRenderer *renderer) { m_background = renderer; }
+    // The JPEG comment the picture carries; empty: none.
+    void SetTitle(const std::string &title) { m_title = title; }
+
+    int GetFormatIndex() const { return m_format; }
+    // Indices outside the format table are ignored.
+    void SetFormatIndex(int index);
+    // The file name the dialog step chose (UTF-8).
+    void SetFileName(const std::string &name) { m_file_name = name; }
+    const std::string &GetFileName() const { return m_file_name; }
+    const LcOmImageExportSettings &GetSettings() const { return m_settings; }
+    LcOmImageExportSettings &EditSettings() { return m_settings; }
+    // Why the last export failed; empty after a success.
+    const std::string &GetLastError() const { return m_error; }
+
+    // Writes image through the driver of the format index into path,
+    // replacing it only when the whole picture was written; title as the
+    // picture's comment. eEXPORT_OK, else eEXPORT_FAIL with the reason in
+    // error (8007 or 8008 told through notify).
+    static ExportStatus WriteImage(_LtImage *image, int format, const std::string &path,
+                                   const std::string &title, const Notifier &notify, std::string *error);
+
+protected:
+    void IGetUserString(LcUWideStringBuffer *out) override;
+    void IGetFormatName(LcUWideStringBuffer *out) override;
+    void IGetFormatSuffix(LcUWideStringBuffer *out) override;
+    int IHelpExport() override { return 0; }
+    ExportStatus IExport(unsigned context, LcOpState *state, LcOpProgress *progress,
+                         const LcUWideString *fileName) override;
+    ExportStatus IExportWithOptions(unsigned context, LcOpState *state, LcOpProgress *progress,
+                                    const LcUWideString *fileName,
+                                    const LcOaPropertyVector *options) override;
+    int IGetCurrentOptions(LcOaPropertyVector *options) override;
+
+private:
+    ExportStatus Fail(const std::string &reason);
+    ExportStatus RenderAndWrite(_LtEntity *view, const std::string &path, int width, int height);
+
+    ZurenderDialog *m_dialog;
+    ZurenderBackgroundRenderer *m_background = nullptr;
+    Notifier m_notify;
+    LcOmImageExportSettings m_settings;
+    int m_format;
+    std::string m_file_name;
+    std::string m_title;
+    std::string m_error;
+};
