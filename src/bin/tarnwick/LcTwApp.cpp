@@ -133,7 +133,8 @@ bool LcTwApp::InitInstance(const std::vector<std::string> &parameters, int *exit
     // one replacement of the file when the start-up ends, not one synced
     // replacement each.
     LcUSysRegistry::DeferDefaults defaults;
-    InitialiseControlModule();
+    // The desktop program gets the plug-in modules' desktop plug-ins.
+    InitialiseControlModule(true);
     TkInstallMemoryReports("tarnwick");
     AddLiveControl();
     m_started = true;

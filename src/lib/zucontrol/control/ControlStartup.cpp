@@ -56,7 +56,7 @@ LcUWideString Widen(const std::string &text)
     return LcUWideString(reinterpret_cast<const unsigned short *>(wide.c_str()));
 }
 
-void StartComponents()
+void StartComponents(bool desktop)
 {
     LcUResource::Initialise();
     LcOpRegistry::Initialise();
@@ -75,7 +75,8 @@ void StartComponents()
     else
         LcUResource::AddStrings(folder.GetString(), nullptr, nullptr);
 
-    LcOpDB::SetActiveXMode();
+    if (!desktop)
+        LcOpDB::SetActiveXMode();
     LcOmWin32SetGResourceHandle(&ResourceModule());
     LcOpAnimation::Initialise();
     LcOpDB::Initialise();
@@ -123,13 +124,13 @@ void StopComponents()
 }
 } // namespace
 
-void InitialiseControlModule()
+void InitialiseControlModule(bool desktop)
 {
     std::lock_guard<std::recursive_mutex> lock(tkControlModule::GetStartupLock());
     if (g_started)
         return;
     g_started = true;
-    StartComponents();
+    StartComponents(desktop);
 }
 
 void AddLiveControl()

@@ -6,7 +6,11 @@
 // under the module's start-up lock.
 #pragma once
 
-void InitialiseControlModule();
+// desktop: the plug-in database starts in its desktop mode (every plug-in
+// module of the folder, the modules' desktop plug-ins), as the desktop
+// program wants; else in the control mode of the embeddable viewer. Only
+// the first start's choice counts.
+void InitialiseControlModule(bool desktop = false);
 // Counts one live control.
 void AddLiveControl();
 // Counts one live control down; the last one shuts the components down.

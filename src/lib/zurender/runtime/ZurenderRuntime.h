@@ -111,6 +111,7 @@ public:
     int IsHardwareSolidShaders() const { return m_options[eHARDWARE_SOLID_SHADERS]; }
     // The dock bar (null in control mode and while the product has none).
     void SetDialog(ZurenderDialog *dialog);
+    ZurenderDialog *GetDialog() const { return m_dialog; }
     _LtEntity *GetRepository() const { return m_repository; }
     void SetRepository(_LtEntity *repository) { m_repository = repository; }
 

@@ -51,7 +51,7 @@ const Resources &Load()
             resources.library = std::make_unique<LcOmResourceModule>("zurenderres", folder.c_str());
         else
             LcUError::Post(
-                LcUError::eERROR, LcOwVistrelElement::GetComponent(),
+                LcUError::eWARNING, LcOwVistrelElement::GetComponent(),
                 "libzurenderres.so is missing from \"%s\": the materials and lighting module cannot "
                 "start",
                 folder.c_str());

@@ -7,8 +7,9 @@
 // "zurenderres"), flag 1 the module's own texts ("zurender"); the
 // destructor puts back the resource module that was current before. The
 // library is looked for once per process. Without it the scope changes
-// nothing, IsValid answers 0 and one error is posted: the host and the
-// user's unsaved work live on, and the module starts none of its plug-ins.
+// nothing, IsValid answers 0 and one warning is posted (never an error,
+// which ends a program that has no error handler): the host and the user's
+// unsaved work live on, and the module starts none of its plug-ins.
 
 class LcOmResourceModule;
 

@@ -35,7 +35,7 @@ std::string ScopesOver(const std::string &folder)
         LcOpDB::LoadPlugins(W(U16(folder)), 0);
         const LcOmResourceModule host("host");
         LcOmWin32SetGResourceHandle(&host);
-        ComponentPosts errors(LcOwVistrelElement::GetComponent(), {LcUError::eERROR});
+        ComponentPosts errors(LcOwVistrelElement::GetComponent(), {LcUError::eWARNING});
         std::string text;
         for (int flag : {ZurenderResourceScope::eRESOURCE_LIBRARY, ZurenderResourceScope::eMODULE_INSTANCE}) {
             {

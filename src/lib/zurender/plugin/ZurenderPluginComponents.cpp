@@ -1,0 +1,88 @@
+// The module's counted component "ZurenderPlugin": the kernel plug-in
+// component and the module's element classes.
+#include "plugin/ZurenderPluginComponents.h"
+
+#include "element/LcOwForegroundElement.h"
+#include "element/LcOwLightsElement.h"
+#include "element/LcOwPrimitiveFlagsElement.h"
+#include "element/LcOwRenderStyleElement.h"
+#include "element/LcOwVistrelElement.h"
+#include "error/LcUComponent.h"
+#include "plugin/LcOpPlugin.h"
+#include "resource/LcUResource.h"
+#include "scope/ZurenderResourceScope.h"
+#include "string/LcUWideString.h"
+#include "string/LcUWideStringBuffer.h"
+#include "text/LcOmResourceModule.h"
+
+namespace
+{
+
+LcUComponent s_component;
+int s_app_layer = 0;
+
+constexpr unsigned kBarNameString = 972;
+const char kBrandingKey[] = "branding_zurender_export_name";
+
+} // namespace
+
+int ZurenderPluginStartComponents(int withApp)
+{
+    LcUComponent::Start start(&s_component, "ZurenderPlugin", __FILE__);
+    if (!start.IsFirst())
+        return 0;
+    LcOpPlugin::Initialise();
+    LcOwVistrelElement::Initialise();
+    LcOwLightsElement::Initialise();
+    LcOwRenderStyleElement::Initialise();
+    LcOwForegroundElement::Initialise();
+    LcOwPrimitiveFlagsElement::Initialise();
+    // The application layer's part of the module (its widget classes) comes
+    // with the panels; only the dock-bar plug-in asks for it.
+    if (withApp)
+        s_app_layer = 1;
+    // The resource library is looked for once, on the first start.
+    ZurenderResourceScope scope(ZurenderResourceScope::eRESOURCE_LIBRARY);
+    return 1;
+}
+
+void ZurenderPluginStopComponents(int)
+{
+    if (!s_component.Terminate())
+        return;
+    LcOwVistrelElement::Terminate();
+    LcOwLightsElement::Terminate();
+    LcOwRenderStyleElement::Terminate();
+    LcOwForegroundElement::Terminate();
+    LcOwPrimitiveFlagsElement::Terminate();
+    LcOpPlugin::Terminate();
+}
+
+int ZurenderPluginComponentsStarted()
+{
+    return s_component.IsInitialised();
+}
+
+int ZurenderPluginAppLayerStarted()
+{
+    return s_app_layer;
+}
+
+void ZurenderGetBarName(LcUWideStringBuffer *name)
+{
+    if (!name)
+        return;
+    if (LcUResource::FindString(kBrandingKey, name) && !name->IsEmpty())
+        return;
+    if (const LcOmResourceModule *library = ZurenderResourceScope::GetResourceLibrary())
+        if (const unsigned short *text = library->FindString(kBarNameString); !LcUWideString::IsEmpty(text)) {
+            name->SetString(text);
+            return;
+        }
+    name->SetFromUTF8String("Vistrel");
+}
+
+void ZurenderGetDialogTitle(LcUWideStringBuffer *title)
+{
+    ZurenderGetBarName(title);
+}

@@ -1,0 +1,259 @@
+// The module's own small plug-ins: context help of the dock bar and the
+// watcher, the geometry archive export without a dock bar, the renderer
+// factory and its renderer's temporary file and row order, and the item
+// properties of the module.
+#include "../element/VistrelElementTestKit.h"
+#include "ZurenderTestSupport.h"
+
+#include "plugin/LcOmGUIPlugin.h"
+#include "plugin/ReZodLGAExportPlugin.h"
+#include "plugin/ZurenderPlugin.h"
+#include "plugin/ZurenderPropertyPlugin.h"
+#include "plugin/ZurenderRendererFactory.h"
+#include "plugin/ZurenderRuntimePlugin.h"
+#include "plugin/ZurenderViewRenderer.h"
+#include "property/LcOaProperty.h"
+#include "property/LcOaPropertyVector.h"
+#include "name/LcOaName.h"
+#include "string/LcUStringBuffer.h"
+#include "string/LcUWideString.h"
+#include "string/LcUWideStringBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+struct HelpCase
+{
+    unsigned long id;
+    unsigned command;
+    int accepted;
+};
+
+} // namespace
+
+TEST(ZurenderPluginHelpTest, TheDockBarAnswersItsOwnContextIdsOnly)
+{
+    const HelpCase cases[] = {
+        {0x20000 | 901, 1, 1},
+        {0x20000 | 916, 1, 1},
+        {0x20000 | 621, 8, 1},
+        {0x20000 | 922, 10, 1},
+        {0x20000 | 910, 10, 1},
+        {0x20000 | 900, 1, 0},
+        {0x20000 | 917, 1, 0},
+        {0x20000 | 620, 1, 0},
+        {0x30000 | 901, 1, 0},
+        {0x10000 | 901, 1, 0},
+        {0x20000 | 901, 2, 0},
+        {0x20000 | 901, 0, 0},
+        {901, 1, 0},
+    };
+    for (const HelpCase &c : cases)
+        EXPECT_EQ(ZurenderPlugin::IsOwnHelpRequest(c.id, c.command), c.accepted)
+            << std::hex << c.id << " command " << c.command;
+}
+
+TEST(ZurenderPluginHelpTest, AcceptedRequestsOpenTheHelpAndRefusedOnesOpenNothing)
+{
+    const std::string answer = RunInChild([] {
+        int opened = 0;
+        LcOmGUIPlugin::SetUrlOpener([&](const QUrl &) {
+            ++opened;
+            return true;
+        });
+        ZurenderPlugin bar;
+        ZurenderRuntimePlugin watcher;
+        std::string text;
+        text += std::to_string(bar.WinHelp(0x20000 | 900, 1));
+        text += std::to_string(bar.WinHelp(0x20000 | 917, 1));
+        text += std::to_string(watcher.WinHelp(0x1A807, 2));
+        text += std::to_string(watcher.WinHelp(0x1A808, 1));
+        text += " opened " + std::to_string(opened) + " ";
+        text += std::to_string(bar.WinHelp(0x20000 | 901, 1));
+        text += std::to_string(watcher.WinHelp(0x1A807, 8));
+        LcOmGUIPlugin::SetUrlOpener({});
+        return text;
+    });
+    EXPECT_EQ(answer, "0000 opened 0 11");
+}
+
+TEST(ReZodLGAExportPluginTest, NoFileNameAnswersOneAndNoDockBarFour)
+{
+    ReZodLGAExportPlugin plugin;
+    LcUWideStringBuffer text;
+    plugin.GetFormatSuffix(&text);
+    EXPECT_EQ(Utf8(text.GetString()), ".lga");
+    plugin.GetFormatName(&text);
+    EXPECT_EQ(Utf8(text.GetString()), "Rayloom Geometry Archive");
+    EXPECT_EQ(plugin.GetCapBits(), 0x82u);
+    const LcUWideString empty(W(u""));
+    const LcUWideString name(W(u"/nowhere/room.lga"));
+    EXPECT_EQ(plugin.Export(0, nullptr, nullptr, nullptr), LcOpPlugin::eEXPORT_CANT_OPEN);
+    EXPECT_EQ(plugin.Export(0, nullptr, nullptr, &empty), LcOpPlugin::eEXPORT_CANT_OPEN);
+    EXPECT_EQ(plugin.Export(0, nullptr, nullptr, &name), LcOpPlugin::eEXPORT_UNIMPLEMENTED);
+}
+
+TEST(ZurenderRendererFactoryTest, MakesRenderersThatCannotStartWithoutADockBar)
+{
+    ZurenderRendererFactory factory;
+    EXPECT_EQ(factory.GetType(), LcOpPlugin::ePLUGIN_VIEW_RENDERER_FACTORY);
+    int width = -1, height = -1;
+    EXPECT_EQ(factory.GetRendererMaxSize(&width, &height), 0);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(height, 0);
+    EXPECT_EQ(factory.RendererSupportsAntiAliasing(), 0);
+    LcOpViewRenderer *renderer = factory.Create(nullptr);
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->Init(640, 480, nullptr), 0);
+    factory.Destroy(renderer);
+}
+
+namespace
+{
+
+struct FlipCase
+{
+    int height;
+    std::vector<int> rows; // the first byte of each row after the flip
+};
+
+} // namespace
+
+TEST(ZurenderViewRendererTest, RowsComeBackInReverseOrder)
+{
+    // Rows of 3 bytes numbered 0, 1, 2, ... by their first byte.
+    const FlipCase cases[] = {
+        {4, {3, 2, 1, 0}}, {-4, {3, 2, 1, 0}}, {3, {2, 1, 0}}, {1, {0}}, {2, {1, 0}},
+    };
+    for (const FlipCase &c : cases) {
+        const int rows = c.height < 0 ? -c.height : c.height;
+        std::vector<unsigned char> bits;
+        for (int r = 0; r < rows; ++r)
+            bits.insert(bits.end(), {(unsigned char)r, (unsigned char)(10 + r), (unsigned char)(20 + r)});
+        ZurenderViewRenderer::FlipRows(bits.data(), c.height, bits.size());
+        std::vector<int> firsts;
+        for (int r = 0; r < rows; ++r) {
+            firsts.push_back(bits[r * 3]);
+            EXPECT_EQ(bits[r * 3 + 1], 10 + bits[r * 3]);
+            EXPECT_EQ(bits[r * 3 + 2], 20 + bits[r * 3]);
+        }
+        EXPECT_EQ(firsts, c.rows) << "height " << c.height;
+    }
+    unsigned char one = 7;
+    ZurenderViewRenderer::FlipRows(&one, 0, 1);
+    EXPECT_EQ(one, 7);
+}
+
+TEST(ZurenderViewRendererTest, TheTemporaryFileIsPrivateUniqueAndRemovedOnEveryPath)
+{
+    ScratchDir folder;
+    std::string first, second;
+    FILE *a = ZurenderViewRenderer::OpenTempFile(folder.Path(), &first);
+    FILE *b = ZurenderViewRenderer::OpenTempFile(folder.Path(), &second);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.rfind(folder.Path() + "/tk", 0), 0u) << first;
+    EXPECT_EQ(first.substr(first.size() - 4), ".bmp");
+    struct stat st;
+    ASSERT_EQ(stat(first.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::fclose(a);
+    std::fclose(b);
+
+    // A folder that does not exist gives no file and no name.
+    std::string none = "x";
+    EXPECT_EQ(ZurenderViewRenderer::OpenTempFile(folder / "missing", &none), nullptr);
+    EXPECT_EQ(none, "");
+
+    const char *saved = std::getenv("TMPDIR");
+    const std::string kept = saved ? saved : "";
+    setenv("TMPDIR", folder.Path().c_str(), 1);
+    std::string byEnd, byTerm, byDelete;
+    {
+        ZurenderViewRenderer renderer;
+        ASSERT_EQ(renderer.BeginImage(), 1);
+        byEnd = renderer.GetTempFileName();
+        EXPECT_TRUE(IsFile(byEnd));
+        EXPECT_EQ(renderer.EndImage(), 1);
+        EXPECT_FALSE(IsFile(byEnd));
+        ASSERT_EQ(renderer.BeginImage(), 1);
+        byTerm = renderer.GetTempFileName();
+        renderer.Term();
+        EXPECT_FALSE(IsFile(byTerm));
+        ASSERT_EQ(renderer.BeginImage(), 1);
+        byDelete = renderer.GetTempFileName();
+        EXPECT_EQ(renderer.Render(nullptr, nullptr, nullptr), nullptr);
+    }
+    EXPECT_FALSE(IsFile(byDelete));
+    setenv("TMPDIR", (folder / "missing").c_str(), 1);
+    {
+        ZurenderViewRenderer renderer;
+        EXPECT_EQ(renderer.BeginImage(), 0);
+    }
+    if (saved)
+        setenv("TMPDIR", kept.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+}
+
+namespace
+{
+
+// "name=value" of every property of the list, space separated.
+std::string Show(const LcOaPropertyVector &properties)
+{
+    std::string text;
+    for (int i = 0; i < properties.Size(); ++i) {
+        const LcOaProperty *p = properties[i];
+        const LcOaData &value = p->GetValue();
+        text += (i ? " " : "") + std::string(p->GetName()->GetInternalName()) + "=" +
+                (value.IsBoolean() ? std::to_string(value.GetBoolean()) : Utf8(value.GetSafeWideString()));
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(ZurenderPropertyPluginTest, ItemsGetTheirOwnOrTheirInheritedMaterialAndNothingWithoutModuleData)
+{
+    const std::string answer = vistreltest::RunWithElement([] {
+        vistreltest::World world;
+        ZurenderPropertyPlugin plugin;
+        std::string text = std::to_string(ZurenderPropertyPlugin::GetInstance() == &plugin) + ";";
+        const LcOaPathLink *a = world.model.Link(world.model.m_a);
+        const LcOaPathLink *b = world.model.Link(world.model.m_b);
+        const LcOaPathLink *c = world.model.Link(world.model.m_c);
+        // No module data: nothing to add.
+        LcOaPropertyVector none;
+        plugin.Props2(&none, LcOaAttribute::ePROPS_DEFAULT, nullptr, a, &world.kernel);
+        text += " " + std::to_string(plugin.CanAdd2(a, &world.kernel, LcOaAttribute::ePROPS_DEFAULT)) + "[" +
+                Show(none) + "]";
+        world.Edit([&](LcOwVistrelElement *e) {
+            LcOwMaterialDict &dict = e->EditMaterialDict();
+            LcOwMaterial *brick = dict.AddTKMaterial(W(u"Brick"), vistreltest::Plain(0.5, 0.25, 0));
+            LcOwMaterial *slate = dict.AddTKMaterial(W(u"Slate"), vistreltest::Plain(0.2, 0.2, 0.3));
+            // a's parent (the partition) carries Brick, b its own Slate.
+            e->AddMaterialMapping(a->GetParent(), brick);
+            e->AddMaterialMapping(b, slate);
+        });
+        for (const LcOaPathLink *link : {a, b, c}) {
+            LcOaPropertyVector properties;
+            plugin.Props2(&properties, LcOaAttribute::ePROPS_DEFAULT, nullptr, link, &world.kernel);
+            text += " " + std::to_string(plugin.CanAdd2(link, &world.kernel, LcOaAttribute::ePROPS_DEFAULT)) +
+                    "[" + Show(properties) + "]";
+        }
+        return text;
+    });
+    EXPECT_EQ(answer, "1; 0[] 1[zurender_inherited_material=Brick] 1[zurender_material=Slate] "
+                      "1[zurender_inherited_material=Brick]");
+}
