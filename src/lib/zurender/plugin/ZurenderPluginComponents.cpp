@@ -8,6 +8,12 @@
 #include "element/LcOwRenderStyleElement.h"
 #include "element/LcOwVistrelElement.h"
 #include "error/LcUComponent.h"
+#include "lisystem.h"
+#include "registry/LcUSysRegistry.h"
+#include "resource/LcOwResource.h"
+#include "string/LcUStringBuffer.h"
+#include "string/LcUWideLiteral.h"
+#include "file/LcUSysFile.h"
 #include "plugin/LcOpPlugin.h"
 #include "resource/LcUResource.h"
 #include "scope/ZurenderResourceScope.h"
@@ -20,6 +26,44 @@ namespace
 
 LcUComponent s_component;
 int s_app_layer = 0;
+// The kit's API journal while the setting "Vistrel\\Journal" asks for one.
+FILE *s_journal = nullptr;
+
+constexpr LtNat32 kJournalFile = 0x10005;
+constexpr LtNat32 kJournalFlags = 0x10006;
+// The kit's file mode of a file written from its start.
+constexpr LtNat32 kKitFileWrite = 2;
+constexpr LcUWideLiteral kJournalName(u"vistreljournal.txt");
+// Reads look at the user's copy first; a missing value writes the default.
+constexpr LcUSysRegistry::Mode kJournalMode = 9;
+
+void OpenJournal()
+{
+    if (!LcUSysRegistry::GetBoolean("Vistrel", "Journal", 0, kJournalMode))
+        return;
+    LcUWideStringBuffer dir, path;
+    LcOwResource::GetVistrelDir(&dir);
+    LcUSysFile::PushPathW(dir.GetString(), kJournalName.Get(), &path);
+    LcUStringBuffer multi;
+    LcUWideString::ExtractMultiString(path.GetString(), &multi);
+    if (multi.IsNull())
+        return;
+    s_journal = LiFileOpen(multi.GetString(), kKitFileWrite);
+    if (!s_journal)
+        return;
+    const LtData file = RlDataPointer(s_journal);
+    LiControlSet(kJournalFile, &file);
+}
+
+void CloseJournal()
+{
+    if (!s_journal)
+        return;
+    const LtData off = RlDataNat32(0, LtTypeBitfield);
+    LiControlSet(kJournalFlags, &off);
+    LiFileClose(s_journal);
+    s_journal = nullptr;
+}
 
 constexpr unsigned kBarNameString = 972;
 const char kBrandingKey[] = "branding_zurender_export_name";
@@ -37,6 +81,7 @@ int ZurenderPluginStartComponents(int withApp)
     LcOwRenderStyleElement::Initialise();
     LcOwForegroundElement::Initialise();
     LcOwPrimitiveFlagsElement::Initialise();
+    OpenJournal();
     // The application layer's part of the module (its widget classes) comes
     // with the panels; only the dock-bar plug-in asks for it.
     if (withApp)
@@ -50,6 +95,7 @@ void ZurenderPluginStopComponents(int)
 {
     if (!s_component.Terminate())
         return;
+    CloseJournal();
     LcOwVistrelElement::Terminate();
     LcOwLightsElement::Terminate();
     LcOwRenderStyleElement::Terminate();
@@ -61,6 +107,11 @@ void ZurenderPluginStopComponents(int)
 int ZurenderPluginComponentsStarted()
 {
     return s_component.IsInitialised();
+}
+
+int ZurenderPluginJournalOpen()
+{
+    return s_journal ? 1 : 0;
 }
 
 int ZurenderPluginAppLayerStarted()

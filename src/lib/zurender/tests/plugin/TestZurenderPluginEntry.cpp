@@ -2,6 +2,7 @@
 // plug-ins of the desktop and of the control mode, in their order, the
 // module's start without the widget layer in control mode, and a missing
 // resource library that leaves the host alive.
+#include "KitTestFolders.h"
 #include "ZurenderTestSupport.h"
 
 #include "element/LcOwVistrelElement.h"
@@ -11,6 +12,7 @@
 #include "plugin/LcOpPluginList.h"
 #include "plugin/ZurenderPluginComponents.h"
 #include "plugindb/LcOpDB.h"
+#include "registry/LcUSysRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -157,4 +159,31 @@ TEST(ZurenderPluginEntryTest, AMissingResourceLibraryHandsOverNothingSaysWhyAndT
               "; 1 libzurenderres.so is missing from \"" + plugins.Path() +
                   "\": the materials and lighting module cannot start; 1 The materials and lighting "
                   "module hands over no plug-ins: its resource library libzurenderres.so is missing; alive");
+}
+
+TEST(ZurenderPluginComponentsTest, TheJournalSettingWritesTheKitsJournalBesideTheModuleWhileItRuns)
+{
+    KitFolders folders;
+    ASSERT_TRUE(folders.Ready());
+    const std::string journal = folders.Plugins() + "/Vistrel/vistreljournal.txt";
+    const std::string answer = RunInChild([&] {
+        folders.Enter();
+        std::string text;
+        for (int on : {0, 1}) {
+            LcUSysRegistry::SetBoolean("Vistrel", "Journal", on, 9);
+            ZurenderPluginStartComponents(0);
+            // A second start is counted and opens nothing more.
+            ZurenderPluginStartComponents(0);
+            text += std::to_string(on) + ": open " + std::to_string(ZurenderPluginJournalOpen()) + " file " +
+                    std::to_string(IsFile(journal) ? 1 : 0);
+            ZurenderPluginStopComponents(0);
+            text += " after one stop " + std::to_string(ZurenderPluginJournalOpen());
+            ZurenderPluginStopComponents(0);
+            text += " after both " + std::to_string(ZurenderPluginJournalOpen()) + "; ";
+        }
+        LcUSysRegistry::SetBoolean("Vistrel", "Journal", 0, 9);
+        return text;
+    });
+    EXPECT_EQ(answer, "0: open 0 file 0 after one stop 0 after both 0; "
+                      "1: open 1 file 1 after one stop 1 after both 0; ");
 }
