@@ -66,7 +66,8 @@ enum Phase
 };
 
 // Kit controls and callbacks the start-up sets.
-constexpr LtNat32 kDiagnosticFile = 0x10001, kDebugLevel = 0x10004, kOwnFreeListPool = 0x10014;
+constexpr LtNat32 kDiagnosticFile = 0x10001, kDiagnosticOutput = 0x10002, kDebugLevel = 0x10004,
+                  kOwnFreeListPool = 0x10014;
 constexpr LtNat32 kFreeListCreate = 0x10002, kFreeListCreateVariable = 0x10015, kFreeListDestroy = 0x10003,
                   kFreeListAllocate = 0x10004, kFreeListDeallocate = 0x10005, kFileOpen = 0x10012;
 constexpr LtNat32 kDriverMode = 0x1A0011, kDriverGamma = 0x1A0007, kDriverTextInput = 0x1A0016,
@@ -468,6 +469,9 @@ LtStatus Start(const unsigned short *dataDir)
         if (s.diagnostics)
             SetControl(kDiagnosticFile, RlDataPointer(s.diagnostics));
     }
+    // The kit's messages go to standard error: standard output belongs to
+    // the host, and carries a script's printed output.
+    SetControl(kDiagnosticOutput, RlDataPointer(stderr));
 
     LiInstallModule(LiEntryDriver);
     LiSystemStart();
