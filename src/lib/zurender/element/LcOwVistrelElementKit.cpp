@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -333,6 +334,28 @@ std::string MultiByte(const unsigned short *text)
 }
 
 
+// A stream whose every write is appended to the process's log; made once
+// and kept for the life of the process, as the kit may write to it at any
+// time.
+ssize_t WriteToLog(void *, const char *text, size_t size)
+{
+    LcUError::Log("%.*s", int(size), text);
+    return ssize_t(size);
+}
+
+FILE *KitMessageLog()
+{
+    static FILE *const log = [] {
+        cookie_io_functions_t functions{};
+        functions.write = WriteToLog;
+        FILE *file = fopencookie(nullptr, "w", functions);
+        if (file)
+            std::setvbuf(file, nullptr, _IOLBF, 0);
+        return file;
+    }();
+    return log;
+}
+
 LtStatus SetControl(LtNat32 code, const LtData &value)
 {
     return LiControlSet(code, &value);
@@ -469,9 +492,11 @@ LtStatus Start(const unsigned short *dataDir)
         if (s.diagnostics)
             SetControl(kDiagnosticFile, RlDataPointer(s.diagnostics));
     }
-    // The kit's messages go to standard error: standard output belongs to
-    // the host, and carries a script's printed output.
-    SetControl(kDiagnosticOutput, RlDataPointer(stderr));
+    // The kit's messages go to the process's log: standard output and
+    // standard error belong to the host (a script's printed output, the
+    // program's own reports).
+    if (FILE *log = KitMessageLog())
+        SetControl(kDiagnosticOutput, RlDataPointer(log));
 
     LiInstallModule(LiEntryDriver);
     LiSystemStart();
